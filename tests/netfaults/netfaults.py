@@ -104,6 +104,11 @@ class World:
             self.requests.append(request)
         self.heard()
 
+    @property
+    def targets(self):
+        with self.lock:
+            return [r["line"] for r in self.requests]
+
     def paths(self):
         with self.lock:
             return [r["path"] for r in self.requests]
@@ -130,7 +135,7 @@ def read_request(conn, pending):
     for line in lines[1:]:
         name, _, value = line.partition(":")
         headers[name.strip().lower()] = value.strip()
-    return {"target": target, "path": path, "headers": headers}, rest
+    return {"target": target, "path": path, "headers": headers, "line": lines[0]}, rest
 
 
 def sub_resource(conn, request, world, keep):
@@ -341,7 +346,8 @@ def redirect_to(location):
         if request["path"] != "/":
             conn.sendall(response("200 OK", ["Content-Type: text/html", "Connection: close"], html("Landed")))
             return False
-        headers = ["Connection: close"] + ([] if location is None else ["Location: " + location])
+        headers = ["Connection: close"] + ([] if location is None else
+                                           ["Location: " + location.replace("{port}", str(world.port))])
         conn.sendall(response("302 Found", headers, b""))
         return False
     return fault
@@ -366,6 +372,13 @@ def fault_length_too_long(conn, request, world):
 def fault_unasked_not_modified(conn, request, world):
     conn.sendall(b"HTTP/1.1 304 Not Modified\r\nContent-Type: text/html\r\n\r\n")
     return True
+
+
+def fault_no_content_chunked(conn, request, world):
+    """A page answered with "no content", framed as chunked with no chunk at all, on a connection kept open."""
+    conn.sendall(b"HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n")
+    hold(conn)
+    return False
 
 
 def fault_auth_loop(conn, request, world):
@@ -398,6 +411,166 @@ def fault_valid_page(conn, request, world):
     return False
 
 
+def fault_status_line_cut(conn, request, world):
+    conn.sendall(b"HTTP/1.1 2")
+    conn.shutdown(socket.SHUT_WR)
+    hold(conn, 5)
+    return False
+
+
+def length_claimed(claim):
+    """A small kept-alive page whose Content-Length says CLAIM, then the end of the connection."""
+    def fault(conn, request, world):
+        conn.sendall(response("200 OK", ["Content-Type: text/html", "Content-Length: " + claim,
+                                         "Connection: keep-alive"], html("Claimed"), length=False))
+        conn.shutdown(socket.SHUT_WR)
+        hold(conn, 5)
+        return False
+    return fault
+
+
+def chunks(body):
+    """A chunked page whose body is BODY as it stands, then the end of the connection."""
+    def fault(conn, request, world):
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n" + body)
+        conn.shutdown(socket.SHUT_WR)
+        hold(conn, 5)
+        return False
+    return fault
+
+
+def chunk(data):
+    return b"%x\r\n%s\r\n" % (len(data), data)
+
+
+def coded(coding, data, close=True):
+    """A page whose body is DATA (or what DATA, a procedure, makes) under the Content-Encoding CODING."""
+    def fault(conn, request, world):
+        body = data() if callable(data) else data
+        conn.sendall(response("200 OK", ["Content-Type: text/html", "Content-Encoding: " + coding,
+                                         "Connection: " + ("close" if close else "keep-alive")], body))
+        if close:
+            conn.shutdown(socket.SHUT_WR)
+            hold(conn, 5)
+        return not close
+    return fault
+
+
+def deflated(data, wbits):
+    packer = zlib.compressobj(9, zlib.DEFLATED, wbits)
+    return packer.compress(data) + packer.flush()
+
+
+LONG_PAGE = html("Deflated", "".join("<p>%d</p>" % i for i in range(3000)))
+
+
+def challenge(*values):
+    """Answers every request with a 401 carrying the WWW-Authenticate VALUES."""
+    def fault(conn, request, world):
+        conn.sendall(response("401 Unauthorized", ["WWW-Authenticate: " + v for v in values] +
+                              ["Content-Type: text/html", "Connection: keep-alive"], html("Denied")))
+        return True
+    return fault
+
+
+def cut_mid_head(conn):
+    """Begins an answer and closes the connection (a FIN) in the middle of its head."""
+    conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: ima")
+    conn.shutdown(socket.SHUT_WR)
+    conn.close()
+
+
+def fault_never_answers(conn, request, world):
+    hold(conn)
+    return False
+
+
+def fault_length_too_short(conn, request, world):
+    """A kept-alive page whose body runs past its Content-Length: the extra bytes are no answer to anything."""
+    body = html("Short", "".join("<img src=\"/p/%d.gif\">" % i for i in range(PICTURES)))
+    conn.sendall(response("200 OK", ["Content-Type: text/html", "Connection: keep-alive", "Keep-Alive: timeout=15",
+                                     "Content-Length: %d" % len(body)], body + b"<p>extra</p>" * 20, length=False))
+    return True
+
+
+def fault_interim_with_body(conn, request, world):
+    conn.sendall(b"HTTP/1.1 103 Early Hints\r\nContent-Length: 5\r\n\r\nhello" +
+                 response("200 OK", ["Content-Type: text/html", "Connection: close"], html("After")))
+    return False
+
+
+MIXED = 60
+
+
+def fault_mixed_crowd(conn, request, world):
+    """A page of pictures on kept-alive connections where every fifth picture is cut in its body and every
+    seventh in its head, and the connection ends there."""
+    if request["path"] == "/":
+        body = html("Mixed", "".join("<img src=\"/loop/%d.gif\">" % i for i in range(MIXED)))
+        conn.sendall(response("200 OK", ["Content-Type: text/html", "Connection: keep-alive"], body))
+        return True
+    number = int(request["path"].split("/")[-1].split(".")[0])
+    whole = response("200 OK", ["Content-Type: image/gif", "Connection: keep-alive", "Keep-Alive: timeout=15"], GIF)
+    if number % 5 == 4:
+        conn.sendall(whole[:-10])
+        conn.shutdown(socket.SHUT_WR)
+        return False
+    if number % 7 == 6:
+        conn.sendall(whole[:20])
+        conn.shutdown(socket.SHUT_WR)
+        return False
+    time.sleep(0.02)
+    conn.sendall(whole)
+    with world.lock:
+        world.served.append(request["path"])
+    return True
+
+
+SLOW_PICTURES = 40
+
+
+def fault_slow_kept_crowd(conn, request, world):
+    """A page of pictures on kept-alive connections whose every answer takes a while to come."""
+    if request["path"] == "/":
+        body = html("Slow crowd", "".join("<img src=\"/loop/s%d.gif\">" % i for i in range(SLOW_PICTURES)))
+        conn.sendall(response("200 OK", ["Content-Type: text/html", "Connection: keep-alive"], body))
+        return True
+    time.sleep(0.25)
+    conn.sendall(response("200 OK", ["Content-Type: image/gif", "Connection: keep-alive", "Keep-Alive: timeout=15"],
+                          GIF))
+    with world.lock:
+        world.served.append(request["path"])
+    return True
+
+
+def check_slow_crowd(run):
+    missing = [i for i in range(SLOW_PICTURES) if "/loop/s%d.gif" % i not in run.world.served]
+    asked = len(run.world.requests)
+    problems = ["pictures %r were never served" % missing[:20]] if missing else []
+    if asked > SLOW_PICTURES + 1:
+        problems.append("the server was asked %d times for %d pictures" % (asked, SLOW_PICTURES))
+    return problems
+
+
+def check_mixed(run):
+    missing = [i for i in range(MIXED) if i % 5 != 4 and i % 7 != 6 and "/loop/%d.gif" % i not in run.world.served]
+    return ["pictures %r were never served whole" % missing[:20]] if missing else []
+
+
+CROWD = 150
+
+
+def fault_crowd_page(conn, request, world):
+    body = html("Crowd", "".join("<img src=\"/c/%d.gif\">" % i for i in range(CROWD)))
+    conn.sendall(response("200 OK", ["Content-Type: text/html", "Connection: close"], body))
+    return False
+
+
+def check_crowd(run):
+    missing = [i for i in range(CROWD) if "/c/%d.gif" % i not in run.world.served]
+    return ["pictures %r were never served" % missing[:20]] if missing else []
+
+
 # ---- Servers ----------------------------------------------------------------------------
 
 def serve_connection(conn, case, world):
@@ -417,7 +590,7 @@ def serve_connection(conn, case, world):
                 return
             world.record(request)
             if case.reset_after and served >= case.reset_after:
-                reset(conn)
+                (case.cut or reset)(conn)
                 return
             served += 1
             page = request["path"] == "/" or request["path"].startswith("/loop/")
@@ -673,6 +846,22 @@ def check_bounded_requests(run):
     return [] if asked <= 32 else ["the server was asked %d times: the attempts have no limit" % asked]
 
 
+def check_clean_targets(run):
+    """Every request line the server read has three words of printable ASCII: nothing the redirect carried
+    (blanks, raw bytes of other scripts) went into it as it was."""
+    bad = [t for t in run.world.targets if len(t.split(" ")) != 3 or any(c < 0x21 or c > 0x7e for c in
+                                                                         t.encode("latin-1").replace(b" ", b""))]
+    problems = ["request lines %r are not clean" % bad[:3]] if bad else []
+    if not any(t.startswith("GET /loop/") for t in run.world.targets):
+        problems.append("the redirect was not followed: %r" % run.world.targets)
+    return problems
+
+
+def check_bounded_mixed(run):
+    asked = len(run.world.requests)
+    return [] if asked <= 4 * MIXED else ["the server was asked %d times for %d pictures" % (asked, MIXED)]
+
+
 def check_proxy_asked(run):
     targets = [r["target"] for r in run.world.requests]
     if not targets or "://" not in targets[0]:
@@ -705,15 +894,16 @@ def check_certificate_refused(run):
 
 
 Case = collections.namedtuple("Case", "name fault bound outcome title idle checks server dns reset_after prefs "
-                                      "run_ms")
+                                      "run_ms cut")
 
 
 def case(name, fault, bound, outcome, title=None, idle=False, checks=(), server="http", dns=None, reset_after=0,
-         prefs=(), run_ms=None):
+         prefs=(), run_ms=None, cut=None):
     """BOUND: seconds in which the load must end; OUTCOME: "ok" (the log says no error), "error" (it says a content
     load error) or "any"; TITLE: the title the host must hear; IDLE: the waiting must sleep; CHECKS: what must
-    not be lost; RUN_MS: run this long whether or not the load ended (for what happens after it)."""
-    return Case(name, fault, bound, outcome, title, idle, checks, server, dns, reset_after, prefs, run_ms)
+    not be lost; RUN_MS: run this long whether or not the load ended (for what happens after it); CUT: how a
+    kept-alive connection ends after RESET_AFTER answers (an RST when none)."""
+    return Case(name, fault, bound, outcome, title, idle, checks, server, dns, reset_after, prefs, run_ms, cut)
 
 
 PROXY_PREFS = ("UseProxy=1", "ProxyHost=127.0.0.1", "ProxyHTTPPort={port}", "ProxyHTTPSPort={port}")
@@ -748,6 +938,7 @@ CASES = [
     case("length-too-long", fault_length_too_long, 5, "error"),
     # "Not modified" to a load that named no copy brings no page: the page for an answer without one.
     case("not-modified-unasked", fault_unasked_not_modified, 5, "any", "ページがありません"),
+    case("no-content-chunked", fault_no_content_chunked, 5, "any"),
     case("redirect-relative", redirect_to("loop/x/../landed?q=1"), 5, "ok", "Landed"),
     # A redirect that cannot be followed fails the load; the log still names the 302 that came.
     case("redirect-without-location", redirect_to(None), 5, "error", checks=(check_page_status("302"),)),
@@ -761,6 +952,60 @@ CASES = [
     # Held kept-alive connections are waited on, not polled.
     case("keepalive-idle", fault_keepalive_page, 10, "ok", "Pictures", idle=True, checks=(check_all_pictures,),
          reset_after=1000, run_ms=6000),
+    case("keepalive-cut-mid-headers", fault_keepalive_page, 10, "ok", "Pictures", checks=(check_all_pictures,),
+         reset_after=RESET_AFTER, cut=cut_mid_head),
+    case("status-line-cut", fault_status_line_cut, 5, "error"),
+    # Lengths past what a 32-bit count holds: none of them may frame the body as shorter than it is.
+    case("length-past-32-bits", length_claimed("4294967296"), 5, "any", checks=(check_page_only,)),
+    case("length-past-64-bits", length_claimed("99999999999999999999999"), 5, "any", checks=(check_page_only,)),
+    case("length-sign-bit", length_claimed("2147483648"), 5, "any", checks=(check_page_only,)),
+    case("chunked-whole", chunks(chunk(html("Chunked")[:20]) + chunk(html("Chunked")[20:]) + b"0\r\n\r\n"), 5,
+         "ok", "Chunked"),
+    case("chunk-size-missing", chunks(html("Chunked") + b"\r\n0\r\n\r\n"), 5, "error"),
+    case("chunk-size-negative", chunks(b"-10\r\n" + html("Chunked") + b"\r\n0\r\n\r\n"), 5, "error"),
+    case("chunk-last-missing", chunks(chunk(html("Chunked"))), 5, "error"),
+    case("chunk-cut-mid-data", chunks(b"1000\r\n" + html("Chunked")), 5, "error"),
+    case("deflate-raw", coded("deflate", deflated(LONG_PAGE, -15)), 5, "ok", "Deflated"),
+    case("deflate-zlib", coded("deflate", deflated(LONG_PAGE, 15)), 5, "ok", "Deflated"),
+    case("deflate-truncated", coded("deflate", deflated(LONG_PAGE, 15)[:600], close=False), 5, "error"),
+    case("deflate-corrupt", coded("deflate", b"\x78\x9c" + bytes(range(256)) * 4), 5, "error"),
+    case("deflate-bomb", coded("deflate", lambda: deflated(bytes(BOMB_BYTES), 15)), 30, "any", checks=(check_bomb_memory,)),
+    case("gzip-bad-magic", coded("gzip", b"\x1f\x8c" + gzip.compress(LONG_PAGE)[2:]), 5, "error"),
+    case("gzip-cut-in-header", coded("gzip", gzip.compress(LONG_PAGE)[:6]), 5, "error"),
+    case("redirect-to-script", redirect_to("javascript:alert(1)"), 5, "error", checks=(check_page_only,)),
+    case("redirect-to-ftp", redirect_to("ftp://127.0.0.1/x"), 5, "error", checks=(check_page_only,)),
+    case("redirect-to-about", redirect_to("about:blank"), 5, "any", checks=(check_page_only,)),
+    # A challenge that cannot be answered leaves the answer itself as the page.
+    case("auth-no-challenge", challenge(), 5, "any", "Denied", checks=(check_page_only,)),
+    case("auth-unknown-scheme", challenge("NTLM", "Negotiate"), 5, "any", "Denied", checks=(check_page_only,)),
+    case("auth-no-realm", challenge("Basic charset=\"UTF-8\""), 5, "any", "Denied", checks=(check_page_only,)),
+    case("auth-huge-realm", challenge("Basic realm=\"%s\"" % ("r" * 200000)), 10, "error",
+         checks=(check_bounded_requests,)),
+    case("auth-malformed", challenge("Basic realm=\"open", "Digest", "Digest realm=\"d\", nonce=", ""), 10, "error",
+         checks=(check_bounded_requests,)),
+    case("auth-repeated", challenge(*["Basic realm=\"r%d\"" % i for i in range(500)]), 10, "error",
+         checks=(check_bounded_requests,)),
+    # The response time-out (20 s) ends it.
+    case("never-answers", fault_never_answers, 25, "error", idle=True),
+    case("length-too-short", fault_length_too_short, 10, "ok", "Short", checks=(check_all_pictures,)),
+    case("interim-with-body", fault_interim_with_body, 5, "ok", "After"),
+    case("redirect-huge-location", redirect_to("/loop/" + "l" * 300000), 10, "any"),
+    case("redirect-blocked-port", redirect_to("http://127.0.0.1:25/"), 5, "error", checks=(check_page_only,)),
+    case("redirect-port-out-of-range", redirect_to("http://127.0.0.1:99999/"), 5, "error",
+         checks=(check_page_only,)),
+    case("redirect-empty-host", redirect_to("http:///x"), 5, "any"),
+    case("redirect-open-bracket", redirect_to("http://[::1/"), 5, "error", checks=(check_page_only,)),
+    case("redirect-scheme-only", redirect_to("http:"), 5, "any"),
+    case("redirect-protocol-relative", redirect_to("//127.0.0.1:{port}/loop/landed"), 5, "ok", "Landed"),
+    case("mixed-crowd", fault_mixed_crowd, 30, "any", "Mixed", checks=(check_mixed, check_bounded_mixed)),
+    case("redirect-with-blanks", redirect_to("/loop/a b\tc"), 5, "ok", "Landed", checks=(check_clean_targets,)),
+    case("redirect-raw-utf8", redirect_to("/loop/\u5929\u6c17".encode("utf-8").decode("latin-1")), 5, "ok", "Landed",
+         checks=(check_clean_targets,)),
+    case("redirect-raw-shift-jis", redirect_to("/loop/\u5929\u6c17".encode("shift_jis").decode("latin-1")), 5, "ok",
+         "Landed", checks=(check_clean_targets,)),
+    case("redirect-with-fragment", redirect_to("/loop/x#frag"), 5, "ok", "Landed", checks=(check_clean_targets,)),
+    case("slow-kept-crowd", fault_slow_kept_crowd, 30, "ok", "Slow crowd", checks=(check_slow_crowd,)),
+    case("crowd", fault_crowd_page, 30, "ok", "Crowd", checks=(check_crowd,)),
     case("tls-valid", fault_valid_page, 5, "ok", "Fine", checks=(check_secure,), server="tls-valid"),
     case("tls-self-signed", fault_valid_page, 5, "error", checks=(check_certificate_refused,),
          server="tls-self-signed"),

@@ -421,8 +421,9 @@ int32_t Interpret(THTTPStream* stream)
                                       THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode));
         stream->fProxyAuthNode = THTTPAuthNodeRef{};
     }
-    if ((stream->fStatusCode == 204 || stream->fStatusCode == 304) && stream->fContentLength < 0 &&
-        !(stream->fFlags & TOVA_HTTP_STREAM_CHUNKED))
+    // These two never have a body, whatever framing the header names: a
+    // chunked one waited for chunks that no server sends.
+    if ((stream->fStatusCode == 204 || stream->fStatusCode == 304) && stream->fContentLength < 0)
         stream->fContentLength = 0;
     // The framing lines of an answer to HEAD tell of the body a GET would
     // have had; waiting for it would stall and eat the next answer.

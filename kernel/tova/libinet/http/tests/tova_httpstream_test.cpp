@@ -255,6 +255,35 @@ TEST_F(HTTPStreamTest, PostBodyFollowsItsTypeAndLength)
             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\na=1&b=2");
 }
 
+// A server that turns a body down before it has all come (413 to a big
+// upload) is read as the answer, not sent the rest of the body first.
+TEST_F(HTTPStreamTest, AnAnswerBeforeTheWholeBodyStopsTheBody)
+{
+    PlainServer server;
+    const int small = 4096;
+    setsockopt(server.fListener, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    THTTPStream* s = Stream();
+    ASSERT_EQ(THTTPStream_CreateRequest(s, TOVA_HTTP_METHOD_POST, Fixed(Local(server.fPort, "/up")), tova_vhandle_nil,
+                  tova_handle_nil, TOVA_HTTP_VERSION_1_1, 0, tova_false, 0),
+        TOVA_E_OK);
+    // More than the loopback's socket buffers take while the server reads nothing.
+    const std::string body(6 << 20, 'u');
+    ASSERT_EQ(THTTPStream_SetPostDataSS(s, TOVA_CONTENT_POST_PLAINTEXT, body.data(), int32_t(body.size())), TOVA_E_OK);
+    int32_t r = TOVA_E_WOULDBLOCK;
+    for (int i = 0; i < 200 && s->fState < TOVA_HTTP_STREAM_ST_REQ_SENDING; ++i)
+        r = THTTPStream_SendRequest(s, nullptr);
+    ASSERT_EQ(s->fState, TOVA_HTTP_STREAM_ST_REQ_SENDING) << r;
+    const int fd = server.Accept();
+    server.ReadUntil(fd, "\r\n\r\n");
+    server.Send(fd, "HTTP/1.1 413 Request Entity Too Large\r\nContent-Length: 4\r\n\r\nbig!");
+    ASSERT_EQ(Until([&] { return THTTPStream_SendRequest(s, nullptr); }), TOVA_E_OK);
+    EXPECT_LT(s->fBytesSent - s->fRequestLen, int32_t(body.size()));
+    std::string answer;
+    EXPECT_EQ(Receive(s, &answer), TOVA_E_OK);
+    EXPECT_EQ(THTTPStream_GetStatusCode(s), 413);
+    EXPECT_EQ(answer, "big!");
+}
+
 TEST_F(HTTPStreamTest, SecureRequestThroughTheProxyHasAConnectRequest)
 {
     THTTPStream* s = nullptr;
@@ -1061,6 +1090,37 @@ TEST_F(HTTPStreamTest, ZeroByteInAHeaderValueKeepsTheLinesAfterIt)
     EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_CONTENT_TYPE, 0, &offset, &length));
     EXPECT_EQ(header.substr(size_t(offset), size_t(length)), "text/html");
     EXPECT_TRUE(THTTPStream_GetHeaderSSWithOffset(e.fStream, TOVA_HPHDR_SET_COOKIE, 0, &offset, &length));
+}
+
+// 204 and 304 never have a body, whatever framing their header names: a
+// server that says "chunked" and sends nothing held the load until its
+// time-out.
+TEST_F(HTTPStreamTest, NoContentAndNotModifiedEndAtTheirHeaderWhenChunked)
+{
+    for (const char* status : {"204 No Content", "304 Not Modified"}) {
+        SCOPED_TRACE(status);
+        const Exchange e = Scripted(std::string("HTTP/1.1 ") + status + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+        EXPECT_EQ(e.fResult, TOVA_E_OK);
+        EXPECT_EQ(e.fBody, "");
+        Drop(e.fStream);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+    // The empty last chunk some servers send anyway is no answer to the
+    // next request on the connection.
+    PlainServer server;
+    THTTPStream* s = nullptr;
+    const int fd = Accepted(server, &s);
+    server.Send(fd, "HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n");
+    std::string body;
+    EXPECT_EQ(Receive(s, &body), TOVA_E_OK);
+    Drop(s);
+    THTTPStream* next = Sent(Local(server.fPort, "/next"));
+    EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find("GET /next HTTP/1.1"), std::string::npos)
+        << "the connection was kept";
+    server.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
+    EXPECT_EQ(Receive(next, &body), TOVA_E_OK);
+    EXPECT_EQ(body, "next");
+    Drop(next);
 }
 
 TEST_F(HTTPStreamTest, AnswerToHeadHasNoBodyWhateverItsHeaderAnnounces)
