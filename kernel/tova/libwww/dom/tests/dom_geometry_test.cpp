@@ -106,16 +106,20 @@ TEST_F(DOMGeometryTest, PositionedScrollBoxesMarqueesTablesAndPicturesAreOffsetP
          "<img id=rbi src=i.gif width=9 height=9 style='display:block;position:relative'>"
          "<input id=rin style='position:relative'><input id=rbin style='display:block;position:relative'>"
          "<iframe id=rif src='about:blank' width=9 height=9 style='position:relative'></iframe>"
+         "<embed id=rbe src=x.swf width=9 height=9 style='display:block;position:relative'>"
+         "<iframe id=rbf src='about:blank' width=9 height=9 style='display:block;position:relative'></iframe>"
          "</td></tr></table><img id=bi src=i.gif width=9 height=9 style='display:block;position:relative'></div>"
          "<div id=rd2 style='position:relative'><img id=fi src=i.gif width=9 height=9 style='position:fixed;"
-         "left:7px;top:9px'><input id=fin style='position:fixed;left:7px;top:30px'></div>");
+         "left:7px;top:9px'><input id=fin style='position:fixed;left:7px;top:30px'>"
+         "<marquee id=fm style='position:fixed;left:7px;top:50px;width:50px'>m</marquee>"
+         "<table id=ft2 style='position:fixed;left:7px;top:70px'><tr><td>t</td></tr></table></div>");
     const ScriptRow rows[] = {
         {"function parentOf(id) { var p = document.getElementById(id).offsetParent; return p ? p.id || p.tagName : 'null' }"
-         "var ids = ['rsb', 'amb', 'rmb', 'ftd', 'atd', 'ai', 'pin', 'pem', 'pif', 'rim', 'rbi', 'rin', 'rbin', 'rif',"
-         " 'plain', 'bi', 'fi', 'fin', 'ft'],"
+         "var ids = ['rsb', 'amb', 'rmb', 'ftd', 'atd', 'ai', 'pin', 'pem', 'pif', 'rim', 'rbi', 'rin', 'rbin', 'rif', 'rbe', 'rbf',"
+         " 'plain', 'bi', 'fi', 'fin', 'fm', 'ft2', 'ft'],"
          " out = [];"
          "for (var k = 0; k < ids.length; ++k) out.push(ids[k] + '>' + parentOf(ids[k])); out.join()",
-         "rsb>rs,amb>am,rmb>rm,ftd>ft,atd>at,ai>rd,pin>rd,pem>rd,pif>rd,rim>rd,rbi>rd,rin>rd,rbin>rd,rif>rd,plain>cell,bi>rd,fi>BODY,fin>BODY,ft>BODY"},
+         "rsb>rs,amb>am,rmb>rm,ftd>ft,atd>at,ai>rd,pin>rd,pem>rd,pif>rd,rim>rd,rbi>rd,rin>rd,rbin>rd,rif>rd,rbe>rd,rbf>rd,plain>cell,bi>rd,fi>BODY,fin>BODY,fm>BODY,ft2>BODY,ft>BODY"},
         // Offsets count from the scroll box's shown block.
         {"var rsb = document.getElementById('rsb'); rsb.offsetLeft + ',' + rsb.offsetTop", "0,0"},
         {"var ai = document.getElementById('ai'); ai.offsetLeft + ',' + ai.offsetTop", "1,2"},
