@@ -8,6 +8,10 @@
 //   quarter_ms  the time of the page of a quarter of them
 //   ratio       rows_ms over quarter_ms: 4 when the time grows with the rows
 //               alone, more when each row costs more than the one before
+//
+// BM_ScriptMeasures/<rows>, a page of that many blocks whose script reads
+// each one's offsetTop and offsetHeight once the page is laid out; the same
+// counters (a ratio of 16 when each read looks through the whole page).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,9 +25,21 @@ namespace {
 
 constexpr double kSecondsPerPage = 60;
 
-std::string PagePath(int64_t rows, bool detached)
+std::string PagePath(int64_t rows, bool detached, const char* kind = "")
 {
-    return "/tmp/bench_dom_" + std::to_string(getpid()) + "_" + std::to_string(rows) + (detached ? "d" : "") + ".html";
+    return "/tmp/bench_dom_" + std::to_string(getpid()) + "_" + std::to_string(rows) + (detached ? "d" : "") + kind +
+           ".html";
+}
+
+// The page written to the path, as the URL the kernel opens; empty when it
+// cannot be written.
+std::string WritePage(const std::string& page, const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return std::string();
+    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
+    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
 }
 
 // The rows go into the table shown, or (detached) into a new table that the
@@ -41,12 +57,7 @@ std::string WriteTablePage(int64_t rows, bool detached)
         "  td.appendChild(document.createTextNode('row ' + i + ' cell ' + j)); tr.appendChild(td); }"
         " t.appendChild(tr); }" +
         (detached ? "document.getElementById('d').appendChild(t);" : "") + "</script></body></html>";
-    const std::string path = PagePath(rows, detached);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return std::string();
-    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
-    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
+    return WritePage(page, PagePath(rows, detached));
 }
 
 // The seconds the page took, -1 when it did not end in its time.
@@ -68,6 +79,35 @@ void BM_ScriptTable(benchmark::State& state)
     std::remove(PagePath(rows, detached).c_str());
     std::remove(PagePath(rows / 4, detached).c_str());
 }
+// Blocks, each with a bold word, measured one after another by the page's
+// own script.
+std::string WriteMeasuredPage(int64_t rows)
+{
+    std::string page = "<html><body>";
+    for (int64_t i = 0; i < rows; ++i)
+        page += "<div id=d" + std::to_string(i) + ">row " + std::to_string(i) + " <b>x</b></div>";
+    page += "<script>var sum = 0; for (var i = 0; i < " + std::to_string(rows) +
+            "; ++i) { var e = document.getElementById('d' + i); sum += e.offsetTop + e.offsetHeight; }"
+            "</script></body></html>";
+    return WritePage(page, PagePath(rows, false, "m"));
+}
+
+void BM_ScriptMeasures(benchmark::State& state)
+{
+    const int64_t rows = state.range(0);
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string full = WriteMeasuredPage(rows), quarter = WriteMeasuredPage(rows / 4);
+    BenchPair(
+        state, "rows", [&] { return Load(full); }, "the page of all rows did not end", "quarter",
+        [&] { return Load(quarter); }, "the page of a quarter of the rows did not end");
+    std::remove(PagePath(rows, false, "m").c_str());
+    std::remove(PagePath(rows / 4, false, "m").c_str());
+}
+BENCHMARK(BM_ScriptMeasures)->Arg(4000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ScriptTable)
     ->Args({1000, 0})
     ->Args({1000, 1})
