@@ -118,6 +118,23 @@ TEST_F(DOMMarkupTest, MarkupWrittenIntoASelectKeepsItsOptions)
     ExpectPageScripts(rows);
 }
 
+// A form's markup is what it holds, without its end tag: a field a script
+// adds to that markup stays in the form, and is sent with it.
+TEST_F(DOMMarkupTest, AFieldAddedToAFormsMarkupStaysInTheForm)
+{
+    Open("http://a.example/f.html", "<form id=f action=go><input name=a></form><form id=g></form><p>after</p>");
+    const ScriptRow rows[] = {
+        {"var f = document.getElementById('f'), g = document.getElementById('g'); f.innerHTML + '#' + g.innerHTML",
+         "<input name=\"a\">#"},
+        {"f.outerHTML + '#' + g.outerHTML", "<form id=\"f\" action=\"go\"><input name=\"a\"></form>#<form id=\"g\"></form>"},
+        {"f.innerHTML += '<input name=b>'; f.elements.length + ',' + f.elements[0].name + f.elements[1].name",
+         "2,ab"},
+        {"f.innerHTML + '#' + f.innerText + '#' + document.getElementsByTagName('input').length",
+         "<input name=\"a\"><input name=\"b\">##2"},
+    };
+    ExpectPageScripts(rows);
+}
+
 // While its end has not come, an element's links and markup are not read:
 // a script the parser does not wait for (a timer, a script run beside the
 // page) waits and reads the whole element once it is closed; the script
