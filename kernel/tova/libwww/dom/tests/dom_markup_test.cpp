@@ -118,8 +118,9 @@ TEST_F(DOMMarkupTest, MarkupWrittenIntoASelectKeepsItsOptions)
     ExpectPageScripts(rows);
 }
 
-// A form's markup is what it holds, without its end tag: a field a script
-// adds to that markup stays in the form, and is sent with it.
+// A form's markup is what it holds, without its end tag, and markup written
+// into it goes before its end: a field a script adds stays in the form, and
+// is sent with it, and what follows the form stays out of it.
 TEST_F(DOMMarkupTest, AFieldAddedToAFormsMarkupStaysInTheForm)
 {
     Open("http://a.example/f.html", "<form id=f action=go><input name=a></form><form id=g></form><p>after</p>");
@@ -131,6 +132,14 @@ TEST_F(DOMMarkupTest, AFieldAddedToAFormsMarkupStaysInTheForm)
          "2,ab"},
         {"f.innerHTML + '#' + f.innerText + '#' + document.getElementsByTagName('input').length",
          "<input name=\"a\"><input name=\"b\">##2"},
+        // An empty form takes what is added to it.
+        {"g.innerHTML += '<input name=c>'; g.innerHTML", "<input name=\"c\">"},
+        {"g.elements.length + ',' + g.elements[0].name + ',' + f.elements.length", "1,c,2"},
+        // Content replaced whole leaves the form's end where it was.
+        {"f.innerHTML = '<input name=q>'; 1", "1"},
+        {"document.body.innerHTML.substring(document.body.innerHTML.indexOf('<form')) + ',' + f.elements.length",
+         "<form id=\"f\" action=\"go\"><input name=\"q\"></form><form id=\"g\"><input name=\"c\"></form>"
+         "<p>after</p>,1"},
     };
     ExpectPageScripts(rows);
 }
