@@ -13,6 +13,10 @@
 // one long delay (none fires while the page loads); counters timers_ms,
 // quarter_ms and ratio as above (4 when each timer is placed at once, 16
 // when each walks the timers set before it).
+//
+// BM_ScriptMeasures/<rows>, a page of that many blocks whose script reads
+// each one's offsetTop and offsetHeight once the page is laid out; the same
+// counters (a ratio of 16 when each read looks through the whole page).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -86,6 +90,35 @@ void BM_ScriptTable(benchmark::State& state)
     std::remove(PagePath(rows, detached ? "d" : "").c_str());
     std::remove(PagePath(rows / 4, detached ? "d" : "").c_str());
 }
+// Blocks, each with a bold word, measured one after another by the page's
+// own script.
+std::string WriteMeasuredPage(int64_t rows)
+{
+    std::string page = "<html><body>";
+    for (int64_t i = 0; i < rows; ++i)
+        page += "<div id=d" + std::to_string(i) + ">row " + std::to_string(i) + " <b>x</b></div>";
+    page += "<script>var sum = 0; for (var i = 0; i < " + std::to_string(rows) +
+            "; ++i) { var e = document.getElementById('d' + i); sum += e.offsetTop + e.offsetHeight; }"
+            "</script></body></html>";
+    return WritePage(PagePath(rows, "m"), page);
+}
+
+void BM_ScriptMeasures(benchmark::State& state)
+{
+    const int64_t rows = state.range(0);
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string full = WriteMeasuredPage(rows), quarter = WriteMeasuredPage(rows / 4);
+    BenchPair(
+        state, "rows", [&] { return Load(full); }, "the page of all rows did not end", "quarter",
+        [&] { return Load(quarter); }, "the page of a quarter of the rows did not end");
+    std::remove(PagePath(rows, "m").c_str());
+    std::remove(PagePath(rows / 4, "m").c_str());
+}
+BENCHMARK(BM_ScriptMeasures)->Arg(4000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ScriptTable)
     ->Args({1000, 0})
     ->Args({1000, 1})

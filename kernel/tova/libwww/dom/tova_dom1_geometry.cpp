@@ -21,6 +21,7 @@
 #include "tova/libwww/layout/tova_editor_elementbox.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -59,13 +60,31 @@ bool LayoutOf(TJSThread* thr, TJSObject obj, Laid* out)
     return out->fLayout != nullptr;
 }
 
+// The layout element of a document item. The page maker keeps the one it
+// made, found at once; a walk over the layout's elements (as long as the
+// page) finds one it does not know, or no longer stands in the tree, so
+// that a script measuring every element of a long page is not held up.
+tova_pix LayoutElementOf(const Laid& laid, tova_pix item)
+{
+    TPageEditor* editor = laid.fEditor;
+    TBrowserPageParts* parts = laid.fPane->fParts;
+    const tova_pix held = parts ? THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, item) : tova_pix_nil;
+    bool placed = held && TPageEditor_ItemTypeID(editor, held) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                  TPageEditor_Read(editor, held, &TEditorElement::fDocNode) == item;
+    tova_pix at = held;
+    while (placed && at && at != editor->fElementRoot)
+        at = TTree_Parent(&editor->fTree, at);
+    placed = placed && at;
+    return placed ? held : TPageEditor_ElementOfDocNode(editor, item);
+}
+
 Found Locate(TJSThread* thr, TJSObject obj, Laid* out)
 {
     const tova_pix item = TDOMObj_GetItem(thr->fClass, obj);
     if (!LayoutOf(thr, obj, out) || !item)
         return Found::kNone;
     out->fEditor = &out->fLayout->fEditor;
-    out->fElement = TPageEditor_ElementOfDocNode(out->fEditor, item);
+    out->fElement = LayoutElementOf(*out, item);
     if (!out->fElement)
         return TDOM1_WaitForLayoutItem(thr, out->fPane, out->fDoc, item) ? Found::kWait : Found::kNone;
     if (TPageEditor_ElementBindType(out->fEditor, out->fElement) == TOVA_EDITOR_BIND_NONE)

@@ -195,28 +195,110 @@ bool TPageEditor_IsElementPositioned(TPageEditor* editor, tova_pix element)
     }
 }
 
+namespace {
+
+// The box codes of elements taken out of the flow (absolutely or fixed):
+// a block, the inline of a picture, plug-in, field, picture button or inline
+// frame, a table and a marquee.
+bool IsOutOfFlowKind(int32_t kind)
+{
+    switch (kind) {
+    case TOVA_EDITOR_BIND_POSITIONEDBLOCK:
+    case 9:
+    case TOVA_EDITOR_BIND_POSITIONEDTABLE:
+    case 23:
+    case 27:
+    case 31:
+    case 35:
+    case TOVA_EDITOR_BIND_POSITIONEDMARQUEE: return true;
+    default: return false;
+    }
+}
+
+// Where a replaced inline's own boxes stand: in the paragraph of its content.
+tova_pix InlineContent(TPageEditor* e, tova_pix box)
+{
+    return TypeOf(e, box) == TOVA_EDITOR_TYPEID_INLINE ? TPageEditor_Read(e, box, &TEditorInline::fContent) : box;
+}
+
+// The nearest item of the type at or above the pix; nil when none.
+tova_pix SelfOrAbove(TPageEditor* e, tova_pix pix, int32_t type)
+{
+    while (pix && TypeOf(e, pix) != type)
+        pix = Parent(e, pix);
+    return pix;
+}
+
+// Whether an element taken out of the flow is fixed to the page: its float
+// base says so. A marquee's own float base holds its content; the one that
+// places it stands above the block it shows.
+bool IsFixed(TPageEditor* e, tova_pix element, int32_t kind)
+{
+    tova_pix box = InlineContent(e, BoxOf(e, element));
+    if (kind == TOVA_EDITOR_BIND_POSITIONEDMARQUEE)
+        box = Parent(e, Parent(e, Parent(e, box)));
+    const tova_pix base = SelfOrAbove(e, box, TOVA_EDITOR_TYPEID_FLOATBASE);
+    return base && (TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) ==
+                       TOVA_EDITOR_FLOATBASE_HASFIXEDPOS;
+}
+
+// Whether an element in the flow is relatively positioned: a block by its
+// block's flag (a marquee's or scroll box's block is the one it shows, a
+// replaced inline with a block of its own that block), an inline by its own.
+bool IsRelativeInFlow(TPageEditor* e, tova_pix element, int32_t kind)
+{
+    const tova_pix box = BoxOf(e, element);
+    tova_pix block = tova_pix_nil;
+    switch (kind) {
+    case TOVA_EDITOR_BIND_BLOCK:
+    case TOVA_EDITOR_BIND_FLOATBLOCK:
+    case TOVA_EDITOR_BIND_TABLE:
+    case TOVA_EDITOR_BIND_INLINETABLE:
+    case TOVA_EDITOR_BIND_FLOATTABLE: block = box; break;
+    case TOVA_EDITOR_BIND_MARQUEE:
+    case TOVA_EDITOR_BIND_SCROLL: block = Parent(e, Parent(e, Parent(e, box))); break;
+    case 10:
+    case 24:
+    case 28:
+    case 32:
+    case 36: block = SelfOrAbove(e, InlineContent(e, box), TOVA_EDITOR_TYPEID_BLOCK); break;
+    case TOVA_EDITOR_BIND_INLINE:
+    case TOVA_EDITOR_BIND_IMAGE:
+    case TOVA_EDITOR_BIND_EMBED:
+    case TOVA_EDITOR_BIND_INPUT:
+    case TOVA_EDITOR_BIND_IMAGEINPUT:
+    case TOVA_EDITOR_BIND_IFRAME:
+        return TypeOf(e, box) == TOVA_EDITOR_TYPEID_INLINE &&
+               (TPageEditor_ItemVariantFlag(e, box) & TOVA_EDITOR_INLINEVARIANT_RELATIVE) != 0;
+    default: return false;
+    }
+    return TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK &&
+           (TPageEditor_Read(e, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_RELATIVE) != 0;
+}
+
+}  // namespace
+
 tova_pix TPageEditor_OffsetParent(TPageEditor* editor, tova_pix element)
 {
     TPageEditor* e = editor;
     const tova_pix top1 = Top1(e), top2 = Top2(e);
     if (!top1 || !top2 || element == top1 || element == top2 || !IsElement(e, element))
         return tova_pix_nil;
+    const int32_t kind = TPageEditor_ElementBindType(e, element);
+    const bool out_of_flow = IsOutOfFlowKind(kind);
     // A fixed box is measured from the page.
-    const tova_pix box = BoxOf(e, element);
-    if (TypeOf(e, box) == TOVA_EDITOR_TYPEID_BLOCK && TypeOf(e, Parent(e, box)) == TOVA_EDITOR_TYPEID_FLOATBASE &&
-        (TPageEditor_Read(e, Parent(e, box), &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) ==
-            TOVA_EDITOR_FLOATBASE_HASFIXEDPOS)
+    if (out_of_flow && IsFixed(e, element, kind))
         return top2;
-    const bool positioned = TPageEditor_IsElementPositioned(e, element);
+    const bool positioned = out_of_flow || IsRelativeInFlow(e, element, kind);
     for (tova_pix p = Parent(e, element); p; p = Parent(e, p)) {
         if (p == top1 || p == top2)
             return p;
         if (!IsElement(e, p))
             return tova_pix_nil;
-        const int32_t kind = TPageEditor_ElementBindType(e, p);
-        const bool table_or_cell = kind == TOVA_EDITOR_BIND_TABLE || kind == TOVA_EDITOR_BIND_INLINETABLE ||
-                                   kind == TOVA_EDITOR_BIND_FLOATTABLE || kind == TOVA_EDITOR_BIND_TCELL;
-        if ((table_or_cell && !positioned) || TPageEditor_IsElementPositioned(e, p))
+        const int32_t at = TPageEditor_ElementBindType(e, p);
+        const bool table_or_cell = at == TOVA_EDITOR_BIND_TABLE || at == TOVA_EDITOR_BIND_INLINETABLE ||
+                                   at == TOVA_EDITOR_BIND_FLOATTABLE || at == TOVA_EDITOR_BIND_TCELL;
+        if (IsOutOfFlowKind(at) || (table_or_cell && !positioned) || IsRelativeInFlow(e, p, at))
             return p;
     }
     return tova_pix_nil;

@@ -519,6 +519,17 @@ void ToReplace(THTMLPageMaker* self, THTMLMutateItem* item)
     } else if (item->fPosition == TOVA_NETDOC_RANGE_CHILDREN) {
         item->fOldStartPix = TTree_FirstChild(tree, target);
         item->fOldEndPix = TTree_LastChild(tree, target);
+        // A form's end marker is no part of its content: it stays, and the
+        // new content goes before it (else the form would run on over what
+        // follows it in the page).
+        const tova_pix marker = item->fOldEndPix;
+        if (marker != tova_pix_nil &&
+            TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), marker) == TOVA_HTML_TAG_END_FORM) {
+            item->fBeforeThisPix = marker;
+            item->fOldEndPix = marker == item->fOldStartPix ? tova_pix_nil : TTree_Prev(tree, marker);
+            if (item->fOldEndPix == tova_pix_nil)
+                item->fOldStartPix = tova_pix_nil;
+        }
     }
     item->fType = TOVA_HTMLMUTATE_REPLACE;
 }

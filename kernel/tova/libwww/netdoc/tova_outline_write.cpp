@@ -432,11 +432,14 @@ bool Walk(Writer& w, tova_pix first, tova_pix last)
 {
     const bool outer = (w.fFlags & TOVA_OUTLINEWRITE_OUTER) != 0;
     TTree* tree = &w.fOutline->fTree;
+    // A form's end marker, the last of the items its content follows it
+    // as, writes the form's end tag: the outer markup's, not the content's.
+    const bool formEnd = last != first && last == TPageOutline_FormEndMarker(w.fOutline, first);
     tova_pix item = first;
     bool entering = true;
     while (item) {
         const bool atStart = item == first && entering;
-        const bool atEnd = item == last && !entering;
+        const bool atEnd = item == last && (!entering || formEnd);
         Step step = Step::kGoOn;
         if (outer || (!atStart && !atEnd))
             step = PutStep(w, item, entering);

@@ -86,6 +86,48 @@ TEST_F(DOMGeometryTest, PositionedBoxesTablesAndTheBody)
     EXPECT_EQ(Run("document.body.scrollTop + ',' + document.body.scrollLeft + ',' + abs.scrollTop"), "50,0,0");
 }
 
+// What lies in a positioned scroll box, marquee or table counts from it; a
+// positioned picture or field is not measured from the cell around it, and
+// a fixed one counts from the page.
+TEST_F(DOMGeometryTest, PositionedScrollBoxesMarqueesTablesAndPicturesAreOffsetParents)
+{
+    Open("http://a.example/o.html",
+         "<div id=rs style='position:relative;left:5px;overflow:auto;width:100px;height:50px'><b id=rsb>x</b></div>"
+         "<marquee id=am style='position:absolute;left:60px;top:300px;width:100px;height:20px'><b id=amb>m</b>"
+         "</marquee>"
+         "<marquee id=rm style='position:relative;width:100px;height:20px'><b id=rmb>m</b></marquee>"
+         "<table id=ft style='position:fixed;left:11px;top:13px'><tr><td id=ftd>f</td></tr></table>"
+         "<table id=at style='position:absolute;left:20px;top:400px'><tr><td id=atd>a</td></tr></table>"
+         "<div id=rd style='position:relative'><table><tr><td id=cell>"
+         "<img id=ai src=i.gif width=9 height=9 style='position:absolute;left:1px;top:2px'>"
+         "<input id=pin style='position:absolute;left:3px;top:4px'><img id=plain src=i.gif width=9 height=9>"
+         "<embed id=pem src=x.swf width=9 height=9 style='position:absolute'>"
+         "<iframe id=pif src='about:blank' width=9 height=9 style='position:absolute'></iframe>"
+         "<img id=rim src=i.gif width=9 height=9 style='position:relative'>"
+         "<img id=rbi src=i.gif width=9 height=9 style='display:block;position:relative'>"
+         "<input id=rin style='position:relative'><input id=rbin style='display:block;position:relative'>"
+         "<iframe id=rif src='about:blank' width=9 height=9 style='position:relative'></iframe>"
+         "<embed id=rbe src=x.swf width=9 height=9 style='display:block;position:relative'>"
+         "<iframe id=rbf src='about:blank' width=9 height=9 style='display:block;position:relative'></iframe>"
+         "</td></tr></table><img id=bi src=i.gif width=9 height=9 style='display:block;position:relative'></div>"
+         "<div id=rd2 style='position:relative'><img id=fi src=i.gif width=9 height=9 style='position:fixed;"
+         "left:7px;top:9px'><input id=fin style='position:fixed;left:7px;top:30px'>"
+         "<marquee id=fm style='position:fixed;left:7px;top:50px;width:50px'>m</marquee>"
+         "<table id=ft2 style='position:fixed;left:7px;top:70px'><tr><td>t</td></tr></table></div>");
+    const ScriptRow rows[] = {
+        {"function parentOf(id) { var p = document.getElementById(id).offsetParent; return p ? p.id || p.tagName : 'null' }"
+         "var ids = ['rsb', 'amb', 'rmb', 'ftd', 'atd', 'ai', 'pin', 'pem', 'pif', 'rim', 'rbi', 'rin', 'rbin', 'rif', 'rbe', 'rbf',"
+         " 'plain', 'bi', 'fi', 'fin', 'fm', 'ft2', 'ft'],"
+         " out = [];"
+         "for (var k = 0; k < ids.length; ++k) out.push(ids[k] + '>' + parentOf(ids[k])); out.join()",
+         "rsb>rs,amb>am,rmb>rm,ftd>ft,atd>at,ai>rd,pin>rd,pem>rd,pif>rd,rim>rd,rbi>rd,rin>rd,rbin>rd,rif>rd,rbe>rd,rbf>rd,plain>cell,bi>rd,fi>BODY,fin>BODY,fm>BODY,ft2>BODY,ft>BODY"},
+        // Offsets count from the scroll box's shown block.
+        {"var rsb = document.getElementById('rsb'); rsb.offsetLeft + ',' + rsb.offsetTop", "0,0"},
+        {"var ai = document.getElementById('ai'); ai.offsetLeft + ',' + ai.offsetTop", "1,2"},
+    };
+    ExpectScripts(rows);
+}
+
 // A page shown magnified answers in its own pixels.
 TEST_F(DOMGeometryTest, AMagnifiedPageAnswersInItsOwnPixels)
 {

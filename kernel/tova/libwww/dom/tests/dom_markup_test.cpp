@@ -118,6 +118,32 @@ TEST_F(DOMMarkupTest, MarkupWrittenIntoASelectKeepsItsOptions)
     ExpectPageScripts(rows);
 }
 
+// A form's markup is what it holds, without its end tag, and markup written
+// into it goes before its end: a field a script adds stays in the form, and
+// is sent with it, and what follows the form stays out of it.
+TEST_F(DOMMarkupTest, AFieldAddedToAFormsMarkupStaysInTheForm)
+{
+    Open("http://a.example/f.html", "<form id=f action=go><input name=a></form><form id=g></form><p>after</p>");
+    const ScriptRow rows[] = {
+        {"var f = document.getElementById('f'), g = document.getElementById('g'); f.innerHTML + '#' + g.innerHTML",
+         "<input name=\"a\">#"},
+        {"f.outerHTML + '#' + g.outerHTML", "<form id=\"f\" action=\"go\"><input name=\"a\"></form>#<form id=\"g\"></form>"},
+        {"f.innerHTML += '<input name=b>'; f.elements.length + ',' + f.elements[0].name + f.elements[1].name",
+         "2,ab"},
+        {"f.innerHTML + '#' + f.innerText + '#' + document.getElementsByTagName('input').length",
+         "<input name=\"a\"><input name=\"b\">##2"},
+        // An empty form takes what is added to it.
+        {"g.innerHTML += '<input name=c>'; g.innerHTML", "<input name=\"c\">"},
+        {"g.elements.length + ',' + g.elements[0].name + ',' + f.elements.length", "1,c,2"},
+        // Content replaced whole leaves the form's end where it was.
+        {"f.innerHTML = '<input name=q>'; 1", "1"},
+        {"document.body.innerHTML.substring(document.body.innerHTML.indexOf('<form')) + ',' + f.elements.length",
+         "<form id=\"f\" action=\"go\"><input name=\"q\"></form><form id=\"g\"><input name=\"c\"></form>"
+         "<p>after</p>,1"},
+    };
+    ExpectPageScripts(rows);
+}
+
 // While its end has not come, an element's links and markup are not read:
 // a script the parser does not wait for (a timer, a script run beside the
 // page) waits and reads the whole element once it is closed; the script

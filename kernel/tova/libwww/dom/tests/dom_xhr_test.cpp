@@ -181,6 +181,12 @@ TEST_F(DOMXHRTest, APostInAnyCaseSendsAUTF8BodyAsXML)
               "posted");
     const std::string sent = fServer->Requests().back();
     EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), "<r><k a=\"1\">x</k></r>");
+    // From its first item to its last, the root element's content with it.
+    EXPECT_EQ(Run("d = new DOMParser().parseFromString('<!--c--><r><k>x</k></r>', 'text/xml');"
+                  "r.open('POST', 'post', false); r.send(d); r.responseText"),
+              "posted");
+    const std::string commented = fServer->Requests().back();
+    EXPECT_EQ(commented.substr(commented.find("\r\n\r\n") + 4), "<!--c--><r><k>x</k></r>");
     // Any other method name is a GET.
     Run("r.open('PUT', 'post', false); r.send('x')");
     EXPECT_EQ(fServer->Requests().back().compare(0, 10, "GET /post "), 0) << fServer->Requests().back();
