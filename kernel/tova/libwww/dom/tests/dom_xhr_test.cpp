@@ -451,3 +451,41 @@ TEST_F(DOMXHRTest, AnXMLResponseIsADocumentOfItsOwn)
     EXPECT_EQ(Run("r.open('GET', 'doc.xml', false); r.responseXML + ',' + r.readyState"), "null,1");
 }
 
+// A page's unload handler runs as the link the user took replaces it; what
+// the handler asks of its window then (another page, a move in the history,
+// a reload, a new window, closing, a dialog) leaves the page it goes to in
+// place. The handlers never ran; once they did, a move back kept the window
+// on the page being left.
+TEST_F(DOMXHRTest, APagesUnloadHandlerRunsAndTakesItsWindowNowhereElse)
+{
+    const char* rows[] = {"",
+                          "location.href = 'b.html'",
+                          "location.assign('b.html')",
+                          "location.replace('b.html')",
+                          "location.reload()",
+                          "history.back()",
+                          "history.go(-1)",
+                          "history.go(0)",
+                          "open('b.html', 'other')",
+                          "open('b.html', '_self')",
+                          "close()",
+                          "alert('bye')"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        PageServer server(PageServer::Pages{
+            {"/u.html", std::string("<html><body onunload=\"window.name = 'left'; ") + row + "\"><p>u</p></body></html>"},
+            {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"}});
+        ASSERT_TRUE(ShowPage(server, "/u.html", 1));
+        EXPECT_TRUE(ShowPage(server, "/p.html", 2));
+        for (int i = 0; i < 50; ++i)
+            Step();
+        std::string paths;
+        for (const std::string& path : server.Paths())
+            paths += path + " ";
+        EXPECT_EQ(paths, "/u.html /p.html ");
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+        const TURLStringText url(TContent_URL(fRoot->fPageContent));
+        EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), server.URL("/p.html"));
+        EXPECT_EQ(Run("var seen = n + ',' + window.name; window.name = ''; seen"), "1,left");
+    }
+}
