@@ -859,6 +859,14 @@ void DOM_XMLHttpRequest_InstallClass(TDOMBindClass* klass)
         klass->fXMLHttpRequest = &kRequests;
 }
 
+TJSObject DOM_XMLHttpRequest_Prototype(TJSThread* thr, TDOMBind* bind)
+{
+    const TJSObject prototype = bind && bind->fClass && bind->fClass->fXMLHttpRequest ? Prototype(thr, bind) : 0;
+    if (!prototype)
+        TJSThread_SetMemoryError(thr);
+    return prototype;
+}
+
 TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object)
 {
     const TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
@@ -871,7 +879,7 @@ TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object)
 namespace {
 
 // `XMLHttpRequest` as a constructor: a new request object of the running binding.
-int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+int32_t Construct(TJSThread* thr, TJSValue*, TJSObject function, TJSRegArray*)
 {
     TDOMBind* bind = TDOMBind_OfThread(thr);
     TBrowserPane* pane = bind ? bind->fSelfPane : nullptr;
@@ -880,7 +888,18 @@ int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
         DOM_ThrowDOMException(thr, 9);
         return -1;
     }
-    const TJSObject prototype = Prototype(thr, bind);
+    // The constructor's "prototype" when a page made it another object.
+    TJSObject prototype = 0;
+    TJSValue given;
+    if (function && TJSObject_GetCS(thr, function, "prototype", &given)) {
+        if (given.fKind == JS_PRM_OBJECT)
+            prototype = TJSObject(given.fWord1);
+        TJSValue_Release(&given);
+    } else if (TJSThread_HasError(thr)) {
+        return -1;
+    }
+    if (!prototype)
+        prototype = Prototype(thr, bind);
     auto* info = prototype ? static_cast<TXMLHttpReqInfo*>(tova_std_memory_zeroalloc(int32_t(sizeof(TXMLHttpReqInfo))))
                            : nullptr;
     const TJSObject obj = info ? TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY) : 0;

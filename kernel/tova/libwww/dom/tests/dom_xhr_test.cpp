@@ -489,3 +489,20 @@ TEST_F(DOMXHRTest, APagesUnloadHandlerRunsAndTakesItsWindowNowhereElse)
         EXPECT_EQ(Run("var seen = n + ',' + window.name; window.name = ''; seen"), "1,left");
     }
 }
+
+// The constructor's prototype is the one every request has: a page that
+// adds a method there (as script libraries do) reaches each request with it.
+// There was none: reading it gave undefined, and such a page stopped there.
+TEST_F(DOMXHRTest, TheConstructorsPrototypeIsEveryRequests)
+{
+    EXPECT_EQ(Run("typeof XMLHttpRequest.prototype + ',' + typeof XMLHttpRequest.prototype.open"), "object,function");
+    EXPECT_EQ(Run("XMLHttpRequest.prototype.state = function () { return 's' + this.readyState };"
+                  "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', false);"
+                  "r.state() + ',' + new XMLHttpRequest().state() + ',' + (r instanceof XMLHttpRequest)"),
+              "s1,s0,true");
+    // A prototype the page put in its place is the new requests'.
+    EXPECT_EQ(Run("var kept = XMLHttpRequest.prototype; XMLHttpRequest.prototype = {k: 1};"
+                  "var o = new XMLHttpRequest(); XMLHttpRequest.prototype = kept;"
+                  "o.k + ',' + typeof o.open + ',' + typeof new XMLHttpRequest().open"),
+              "1,undefined,function");
+}
