@@ -23,6 +23,7 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_dombind.h"
@@ -215,6 +216,17 @@ bool ResponseAllowed(TXMLHttpReqInfo* info, TJSThread* thr)
     return same;
 }
 
+// The network failed the request: the browser hears of the failed load, as
+// of a page's, and the request goes back to its start untold.
+void Failed(TXMLHttpReqInfo* info)
+{
+    TContent* content = info->fContent;
+    if (TBrowser* browser = content && info->fPane ? TBrowserPane_Browser(info->fPane) : nullptr)
+        (void)TBrowser_PostLoadError(browser, info->fPane, TContent_ErrorCode(content), TContent_StatusCode(content),
+                                     TContent_URL(content), TContent_By(content) & 0xFFF000u, 1, tova_false);
+    Reset(info);
+}
+
 enum class Poll { kWait, kChanged, kDone };
 
 // One step of the response: a changed state, a wait, or done (unchanged,
@@ -227,7 +239,7 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
     switch (info->fReadyState) {
     case TOVA_XMLHTTPREQ_READYSTATE_LOADED:
         if (TContent_IsError(content)) {
-            Reset(info);
+            Failed(info);
             return Poll::kDone;
         }
         if (TContent_StatusCode(content) >= 0 || TContent_IsComplete(content)) {
@@ -241,7 +253,7 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
         return Poll::kWait;
     case TOVA_XMLHTTPREQ_READYSTATE_RECEIVING:
         if (TContent_IsError(content)) {
-            Reset(info);
+            Failed(info);
             return Poll::kDone;
         }
         // A response that is no XML leaves the document failed, not the
@@ -304,7 +316,7 @@ bool StepPolled(TXMLHttpReqInfo* info)
     if (!info->fContent)
         return false;
     if (TContent_IsError(info->fContent)) {
-        Reset(info);
+        Failed(info);
         return false;
     }
     TJSThread* probe = TJSThread_New(info->fBind->fScriptEngineClass, info->fBind->fScriptContext);

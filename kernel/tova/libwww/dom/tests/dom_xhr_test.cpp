@@ -2,6 +2,7 @@
 // browser and its HTTP stack: the readiness states each request passes, the
 // texts it gives, what it sends, and what of another site never reaches the
 // script.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -75,7 +76,8 @@ protected:
     }
     void Step()
     {
-        RunBrowser();
+        const std::vector<int32_t> codes = RunBrowser();
+        fCodes.insert(fCodes.end(), codes.begin(), codes.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The browser runs until the script's expression holds (or gives up).
@@ -87,6 +89,7 @@ protected:
         return Run(result);
     }
     std::string fOtherSite;
+    std::vector<int32_t> fCodes;  // the commands the browser posted, in order
     std::unique_ptr<PageServer> fServer;
     std::unique_ptr<PageServer> fOther;
 };
@@ -505,4 +508,26 @@ TEST_F(DOMXHRTest, TheConstructorsPrototypeIsEveryRequests)
                   "var o = new XMLHttpRequest(); XMLHttpRequest.prototype = kept;"
                   "o.k + ',' + typeof o.open + ',' + typeof new XMLHttpRequest().open"),
               "1,undefined,function");
+}
+
+// A request the network fails goes back to its start untold, and the
+// browser hears of the failed load as of a page's, so that the host may say
+// so; it heard nothing.
+TEST_F(DOMXHRTest, ARequestTheNetworkFailsIsToldToTheBrowser)
+{
+    const char* rows[] = {"false", "true"};
+    for (const char* async : rows) {
+        SCOPED_TRACE(async);
+        Run(kLogged);
+        fServer->SetOffline(true);
+        fCodes.clear();
+        const std::string send = std::string("var r = logged(new XMLHttpRequest()); r.open('GET', 'utf8.txt', ") +
+                                 async + "); r.send()";
+        Run(send.c_str());
+        EXPECT_EQ(WaitFor("r.readyState == 0", "r.readyState + ';' + log.join()"), "0;1,2");
+        for (int i = 0; i < 20; ++i)
+            Step();
+        fServer->SetOffline(false);
+        EXPECT_EQ(std::count(fCodes.begin(), fCodes.end(), TOVA_BROWSER_CMD_LOADERROR), 1);
+    }
 }
