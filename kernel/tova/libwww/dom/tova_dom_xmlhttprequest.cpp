@@ -471,8 +471,10 @@ int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         async = d == d && d != 0;
     }
     TDOMArgText user, password;
+    // A password not given is empty, not the text of a missing value.
     const bool credentials = TJSBuiltin_Argc(thr) >= 4;
-    if (credentials && (!user.Read(thr, regs, 3, false) || !password.Read(thr, regs, 4, false)))
+    if ((credentials && !user.Read(thr, regs, 3, false)) ||
+        (TJSBuiltin_Argc(thr) >= 5 && !password.Read(thr, regs, 4, false)))
         return TJSBuiltin_Pending(thr);
     const bool post = method.fLength == 4 && strncasecmp(method.fText, "post", 4) == 0;
     Reset(info);
@@ -490,7 +492,7 @@ int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (credentials) {
         TCredentialRecord* record = CredentialRecord_New(0, 0);
         if (record && TCredentialRecord_SetUser(record, user.fText, user.fLength, tova_true) &&
-            TCredentialRecord_SetPassword(record, password.fText, password.fLength, tova_true))
+            TCredentialRecord_SetPassword(record, password.fText ? password.fText : "", password.fLength, tova_true))
             TContentRequest_SetServerAuth(&info->fRequest, record);
         else if (record)
             TCredentialRecord_Delete(record);

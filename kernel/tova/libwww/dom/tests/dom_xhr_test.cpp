@@ -55,6 +55,8 @@ protected:
             {"/doc.xml", Answer("200 OK", "text/xml", "<?xml version='1.0'?><List><Item n='1'>a</Item><Item>b</Item></List>")},
             {"/broken.xml", Answer("200 OK", "text/xml", "<List><Item></List>")},
             {"/slow.txt", Answer("200 OK", "text/plain", "late")},
+            {"/locked.txt",
+             Answer("401 Unauthorized", "text/plain", "no", "WWW-Authenticate: Basic realm=\"r\"\r\n")},
             {"/mid.txt", Answer("200 OK", "text/plain", std::string(512 * 1024, 'x'))},
             {"/big.txt", Answer("200 OK", "text/plain", std::string(10 * 1024 * 1024, 'x'))},
             {"/redirect", Answer("302 Found", "text/plain", "", "Location: " + fOtherSite + "utf8.txt\r\n")},
@@ -529,5 +531,28 @@ TEST_F(DOMXHRTest, ARequestTheNetworkFailsIsToldToTheBrowser)
             Step();
         fServer->SetOffline(false);
         EXPECT_EQ(std::count(fCodes.begin(), fCodes.end(), TOVA_BROWSER_CMD_LOADERROR), 1);
+    }
+}
+
+// The user and password given to open answer the server's question; a
+// password not given is empty. It went as the text "undefined".
+TEST_F(DOMXHRTest, TheCredentialsOfOpenAnswerTheServer)
+{
+    const struct {
+        const char* fCredentials;
+        const char* fAuthorization;
+    } rows[] = {{"'user'", "Basic dXNlcjo="}, {"'user', 'pw'", "Basic dXNlcjpwdw=="}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fCredentials);
+        const std::string open = std::string("var r = new XMLHttpRequest(); r.open('GET', 'locked.txt', false, ") +
+                                 row.fCredentials + "); r.send(); r.readyState";
+        Run(open.c_str());
+        std::string last;
+        for (const std::string& request : fServer->Requests())
+            if (request.find("/locked.txt") != std::string::npos)
+                last = request;
+        const size_t at = last.find("Authorization: ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(last.substr(at + 15, last.find('\r', at) - at - 15), row.fAuthorization);
     }
 }
