@@ -493,6 +493,22 @@ TEST_F(DOMXHRTest, APagesUnloadHandlerRunsAndTakesItsWindowNowhereElse)
         EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), server.URL("/p.html"));
         EXPECT_EQ(Run("var seen = n + ',' + window.name; window.name = ''; seen"), "1,left");
     }
+    // A listener of the window hears it as the body's handler does; one of
+    // another event does not make the page wait for it.
+    const struct {
+        const char* fListens;
+        const char* fName;
+    } listeners[] = {{"addEventListener('unload', function () { window.name = 'heard' }, false)", "heard"},
+                     {"addEventListener('load', function () { window.name = 'loaded' }, false)", "loaded"}};
+    for (const auto& row : listeners) {
+        SCOPED_TRACE(row.fListens);
+        PageServer server(PageServer::Pages{
+            {"/u.html", std::string("<html><body><script>") + row.fListens + "</script><p>u</p></body></html>"},
+            {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"}});
+        ASSERT_TRUE(ShowPage(server, "/u.html", 1));
+        EXPECT_TRUE(ShowPage(server, "/p.html", 2));
+        EXPECT_EQ(Run("var seen = window.name; window.name = ''; seen"), row.fName);
+    }
 }
 
 // The constructor's prototype is the one every request has: a page that
