@@ -227,6 +227,24 @@ void Failed(TXMLHttpReqInfo* info)
     Reset(info);
 }
 
+bool BodyInScriptSet(TJSThread* thr, TXMLHttpReqInfo* info, std::string* out, bool* out_converted);
+
+// The whole response goes to its document: in the script's set when it came
+// in another, so that the document's texts are the script's as the page's
+// are (the set it is read in is then the script's, whatever its declaration
+// names).
+bool StartDocument(TXMLHttpReqInfo* info, TJSThread* thr)
+{
+    std::string bytes;
+    bool converted = false;
+    if (!BodyInScriptSet(thr, info, &bytes, &converted))
+        return false;
+    if (!converted)
+        return TDOMDetached_Start(info->fDocWindow, info->fContent);
+    return TDOMDetached_StartWithText(info->fDocWindow, TContent_ContentType(info->fContent),
+                                      int32_t(thr->fContext->fCharSet), bytes.data(), int32_t(bytes.size()));
+}
+
 enum class Poll { kWait, kChanged, kDone };
 
 // One step of the response: a changed state, a wait, or done (unchanged,
@@ -243,7 +261,7 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
             return Poll::kDone;
         }
         if (TContent_StatusCode(content) >= 0 || TContent_IsComplete(content)) {
-            if (!ResponseAllowed(info, thr) || !TDOMDetached_Start(info->fDocWindow, content)) {
+            if (!ResponseAllowed(info, thr)) {
                 Reset(info);
                 return Poll::kDone;
             }
@@ -256,15 +274,18 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
             Failed(info);
             return Poll::kDone;
         }
+        if (!TContent_IsComplete(content))
+            return Poll::kWait;
+        if (!info->fDocWindow->fDocument && !StartDocument(info, thr)) {
+            Reset(info);
+            return Poll::kDone;
+        }
         // A response that is no XML leaves the document failed, not the
         // request: its text is still the script's.
         if (TDOMDetached_Step(info->fDocWindow) == 0)
             return Poll::kWait;
-        if (TContent_IsComplete(content)) {
-            info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_COMPLETE;
-            return Poll::kChanged;
-        }
-        return Poll::kWait;
+        info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_COMPLETE;
+        return Poll::kChanged;
     default: return Poll::kDone;
     }
 }
@@ -363,18 +384,22 @@ bool SetText(TJSThread* thr, TJSValue* out, const char* text, int32_t length)
     return DOM_SetStringResult(thr, out, text, length) != 0;
 }
 
-// The whole body in the script's character set.
-bool ResponseText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
+// The whole body in the script's character set; `out_converted` tells
+// whether it is in another set than the content's bytes. False when memory
+// ran out (the thread's memory error).
+bool BodyInScriptSet(TJSThread* thr, TXMLHttpReqInfo* info, std::string* out, bool* out_converted = nullptr)
 {
     TContent* content = info->fContent;
     const tova_vhandle body = content ? TContent_Content(content) : tova_vhandle_nil;
-    if (info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_COMPLETE || !body)
-        return SetText(thr, out, "", 0);
+    if (out_converted)
+        *out_converted = false;
+    out->clear();
+    if (!body)
+        return true;
     const int32_t length = TContent_CurrentLength(content);
-    std::string bytes;
     {
         TovaLocked<const char, tova_vhandle> data(body);
-        bytes.assign(data.get(), size_t(length > 0 ? length : 0));
+        out->assign(data.get(), size_t(length > 0 ? length : 0));
     }
     // Without a set named in the answer the bytes tell, as they do for a page.
     int32_t source = TContent_HeaderCharSet(content);
@@ -384,19 +409,31 @@ bool ResponseText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
             browser && browser->fPageClasses ? &browser->fPageClasses->fSniffer : nullptr, content, -1);
     }
     const int32_t target = thr->fContext ? int32_t(thr->fContext->fCharSet) : -1;
-    if (source > 0 && target > 0 && source != target && CharSet_HasRoute(target, source)) {
-        TTextSlice span{bytes.data(), int32_t(bytes.size())};
-        const int32_t need = CharSet_ConvertSS(nullptr, &span, target, source);
-        std::string converted(size_t(need > 0 ? need : 0), '\0');
-        span = {bytes.data(), int32_t(bytes.size())};
-        const int32_t made = need > 0 ? CharSet_ConvertSS(converted.data(), &span, target, source) : 0;
-        if (made < 0) {
-            TJSThread_SetMemoryError(thr);
-            return false;
-        }
-        converted.resize(size_t(made));
-        bytes.swap(converted);
+    if (source <= 0 || target <= 0 || source == target || !CharSet_HasRoute(target, source))
+        return true;
+    TTextSlice span{out->data(), int32_t(out->size())};
+    const int32_t need = CharSet_ConvertSS(nullptr, &span, target, source);
+    std::string converted(size_t(need > 0 ? need : 0), '\0');
+    span = {out->data(), int32_t(out->size())};
+    const int32_t made = need > 0 ? CharSet_ConvertSS(converted.data(), &span, target, source) : 0;
+    if (made < 0) {
+        TJSThread_SetMemoryError(thr);
+        return false;
     }
+    converted.resize(size_t(made));
+    out->swap(converted);
+    if (out_converted)
+        *out_converted = true;
+    return true;
+}
+
+bool ResponseText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
+{
+    std::string bytes;
+    if (info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_COMPLETE)
+        return SetText(thr, out, "", 0);
+    if (!BodyInScriptSet(thr, info, &bytes))
+        return false;
     return SetText(thr, out, bytes.data(), int32_t(bytes.size()));
 }
 

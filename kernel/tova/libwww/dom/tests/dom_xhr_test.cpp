@@ -49,6 +49,10 @@ protected:
             {"/declared.xml", Answer("200 OK", "text/xml", "<?xml version='1.0' encoding='Shift_JIS'?><t>" +
                                                              kShiftJISSentence + "</t>")},
             {"/bare-utf8.txt", Answer("200 OK", "text/plain", kUTF8Sentence)},
+            {"/utf8.xml", Answer("200 OK", "text/xml",
+                                 "<?xml version='1.0' encoding='UTF-8'?><t a='" + kUTF8Sentence + "'>" +
+                                     kUTF8Sentence + "</t>")},
+            {"/labelled-utf8.xml", Answer("200 OK", "text/xml; charset=utf-8", "<t>" + kUTF8Sentence + "</t>")},
             {"/plain.txt", Answer("200", "text/plain", "bare", "X-Kind: plain\r\n")},
             {"/missing.txt", Answer("404 Not Found", "text/plain", "gone")},
             {"/post", Answer("200 OK", "text/plain", "posted")},
@@ -570,5 +574,26 @@ TEST_F(DOMXHRTest, TheCredentialsOfOpenAnswerTheServer)
         const size_t at = last.find("Authorization: ");
         ASSERT_NE(at, std::string::npos);
         EXPECT_EQ(last.substr(at + 15, last.find('\r', at) - at - 15), row.fAuthorization);
+    }
+}
+
+// An XML response in another character set than the page's reaches the
+// page's scripts in the page's: its texts and attribute values compare equal
+// to the same words the page has. A UTF-8 response read from a Shift_JIS page
+// gave its bytes as the page's set, unreadable.
+TEST_F(DOMXHRTest, AnXMLResponsesTextIsInThePagesSet)
+{
+    Run("var named = (function () { var r = new XMLHttpRequest(); r.open('GET', 'sentence.txt', false); r.send();"
+        " return r.responseText })();");
+    ASSERT_EQ(Run("document.characterSet + ',' + named.length"), "Shift_JIS,8");
+    const char* rows[] = {"utf8.xml", "labelled-utf8.xml", "declared.xml"};
+    for (const char* url : rows) {
+        SCOPED_TRACE(url);
+        const std::string read = std::string("var x = new XMLHttpRequest(); x.open('GET', '") + url +
+                                 "', false); x.send(); var t = x.responseXML.documentElement;"
+                                 " (t.firstChild.data === named) + ',' +"
+                                 " (t.getAttribute('a') === named || !t.getAttribute('a')) + ',' +"
+                                 " (x.responseText.indexOf(named) > 0)";
+        EXPECT_EQ(Run(read.c_str()), "true,true,true");
     }
 }
