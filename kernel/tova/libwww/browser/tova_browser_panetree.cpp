@@ -254,7 +254,7 @@ bool ShowsMultiContentItself(TBrowserPane* pane, TContent* content)
 bool ListensForUnload(TBrowserPane* pane)
 {
     return (Flags(pane) & TOVA_PANE_STARTED) && !(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) &&
-           pane->fUnloadListeners > 0;
+           (pane->fUnloadListeners > 0 || TPageDepot_HearsUnload(TBrowserPane_PageDepot(pane)));
 }
 
 }  // namespace
@@ -636,6 +636,11 @@ void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPage
 void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane)
 {
     Flags(pane) |= TOVA_PANE_UNLOAD_DONE;
+    // The page waiting for the handlers may come now: the handlers end within
+    // a step that has already found nothing to switch, so the host is asked
+    // for another.
+    if (pane->fNextContent)
+        TBrowser_WakeUpHost(TBrowserPane_Browser(pane));
     // A window whose closing waited for its pages' handlers may close now.
     const int32_t reason = pane->fUnloadReason;
     pane->fUnloadReason = 0;

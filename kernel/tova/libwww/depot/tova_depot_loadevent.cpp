@@ -5,12 +5,15 @@
 
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
@@ -60,6 +63,26 @@ int32_t TPageDepot_SendRootEvent(TPageDepot* depot, int32_t type)
 int32_t TPageDepot_SendUnloadEvent(TPageDepot* depot)
 {
     return TPageDepot_SendRootEvent(depot, TOVA_PAGEEVENT_TYPEID_UNLOAD);
+}
+
+tova_bool TPageDepot_HearsUnload(TPageDepot* depot)
+{
+    // The unload goes to the element root, and the handlers that hear it are
+    // the document's: the body's own and the window's listeners.
+    TPageScriptContext* context = depot && depot->fPane ? depot->fPane->fScriptContext : nullptr;
+    TPageOutline* outline = context ? TBrowserPane_Outline(depot->fPane) : nullptr;
+    const tova_pix document = outline ? TPageOutline_Root(outline) : tova_pix_nil;
+    if (!document || !ElementRoot(depot))
+        return tova_false;
+    if (TPageDepot_FindListener(context, uint32_t(document), TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT,
+                                TOVA_PAGEEVENT_TYPEID_UNLOAD))
+        return tova_true;
+    const tova_pix target = TPageDepot_ItemEventTarget(depot, document, tova_false);
+    const tova_pix last = target ? TTree_LastChild(&depot->fTree, target) : tova_pix_nil;
+    return last && TPageDepot_NextDOMListener(depot, target, tova_pix_nil, last, TOVA_PAGEEVENT_TYPEID_UNLOAD,
+                                              tova_handle_nil, tova_false, tova_false)
+               ? tova_true
+               : tova_false;
 }
 
 int32_t TPageDepot_SendLoadEvent(TPageDepot* depot)

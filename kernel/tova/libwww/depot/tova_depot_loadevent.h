@@ -19,6 +19,9 @@ struct TBrowserPane;
 int32_t TPageDepot_SendRootEvent(TPageDepot* depot, int32_t type);
 // The page's "unload", for the listeners of its element root; 1 when queued.
 int32_t TPageDepot_SendUnloadEvent(TPageDepot* depot);
+// Whether the page has a handler of its unload: the body's, or a listener of
+// its document or window.
+tova_bool TPageDepot_HearsUnload(TPageDepot* depot);
 // Sends the page's load when the depot is started, its page is done and the
 // load not yet sent, and every frame with an element and a pane has loaded;
 // 1 when sent.

@@ -75,25 +75,29 @@ bool TDOMDetached_Start(TDOMWindowEntry* window, TContent* content)
     return true;
 }
 
-TDOMWindowEntry* TDOMDetached_FromText(TDOMBindClass* klass, TBrowserPane* pane, TDOMBind* bind, int32_t mime_type,
-                                       int32_t charset, const char* text, int32_t length)
+bool TDOMDetached_StartWithText(TDOMWindowEntry* window, int32_t mime_type, int32_t charset, const char* text,
+                                int32_t length)
 {
-    TDOMWindowEntry* window = TDOMDetached_Make(klass, pane, bind);
-    if (!window)
-        return nullptr;
     const TURLString url = FixedString_NewCS("about:blank");
     TContent* content = nullptr;
     const bool made = url && Content_NewForWriting(nullptr, url, mime_type, charset, TOVA_CONTENT_BY_PROGRAM,
                                                    &content) == TOVA_E_OK && content;
     if (url)
         TFixedString_AddRefCount(url, -1);
-    window->fOwnContent = made ? content : nullptr;
-    if (!made || (length > 0 && !TContent_WriteData(content, text, length))) {
-        TDOMDetached_Drop(klass, window);
-        return nullptr;
-    }
+    if (!made)
+        return false;
+    window->fOwnContent = content;
+    if (length > 0 && !TContent_WriteData(content, text, length))
+        return false;
     TContent_EndWrite(content);
-    if (!TDOMDetached_Start(window, content)) {
+    return TDOMDetached_Start(window, content);
+}
+
+TDOMWindowEntry* TDOMDetached_FromText(TDOMBindClass* klass, TBrowserPane* pane, TDOMBind* bind, int32_t mime_type,
+                                       int32_t charset, const char* text, int32_t length)
+{
+    TDOMWindowEntry* window = TDOMDetached_Make(klass, pane, bind);
+    if (window && !TDOMDetached_StartWithText(window, mime_type, charset, text, length)) {
         TDOMDetached_Drop(klass, window);
         return nullptr;
     }

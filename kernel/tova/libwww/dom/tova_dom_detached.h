@@ -16,6 +16,11 @@ TDOMWindowEntry* TDOMDetached_Make(TDOMBindClass* klass, TBrowserPane* pane, TDO
 // The document starts reading the content (which stays its caller's and
 // must outlive the entry's use of it). False when it cannot.
 bool TDOMDetached_Start(TDOMWindowEntry* window, TContent* content);
+// The document starts reading the text as a content of that type and
+// character set (-1: none) at "about:blank", which the entry owns. False
+// when it cannot (memory is short).
+bool TDOMDetached_StartWithText(TDOMWindowEntry* window, int32_t mime_type, int32_t charset, const char* text,
+                                int32_t length);
 // A new entry whose document reads the text as a content of that type and
 // character set (-1: none) at "about:blank", which the entry owns; nil when
 // memory is short.

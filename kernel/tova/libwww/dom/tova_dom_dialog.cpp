@@ -424,7 +424,7 @@ int32_t DOM0_Method_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return OpenAnswer(thr, bind);
     (void)TDOM1_MethodBegin(thr, self, "open()", 0);
     TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, window);
-    if (!pane || (pane->fPage.fFlags & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)))
+    if (!pane || TDOMBind_PaneBeingReplaced(pane))
         return TJSThread_ResultNull(thr) ? 0 : -1;
     const char* name = argc >= 2 && args[1].fLength > 0 ? args[1].fText : nullptr;
     TBrowserPane* target = name ? TBrowserWindow_FindTargetPane(pane->fWindow, pane, name) : nullptr;

@@ -38,7 +38,10 @@ const TDOMConstructorEntry kConstructors[] = {
     {"Option", TDOMFactory_OptionConstructor, 4},
 };
 
-int32_t ConstructorObject(TJSThread* thread, TJSObject window, const TDOMConstructorEntry& c, TJSValue* out)
+// A constructor of the window's own; `prototype_of` gives the prototype its
+// objects share (nil: none of the binding's).
+int32_t ConstructorObject(TJSThread* thread, TJSObject window, const TDOMConstructorEntry& c, TJSValue* out,
+                          TJSObject (*prototype_of)(TJSThread*, TDOMBind*) = nullptr)
 {
     TDOMBind* bind = TDOMObj_GetBind(thread->fClass, window);
     if (!bind)
@@ -54,6 +57,14 @@ int32_t ConstructorObject(TJSThread* thread, TJSObject window, const TDOMConstru
                             : 0;
         if (fixed)
             TJSCore_FixedRelease(fixed);
+        if (constructor && prototype_of) {
+            TJSValue prototype;
+            TJSValue_SetObject(&prototype, thread->fClass, prototype_of(thread, bind));
+            if (!prototype.fWord1 || !TJSObject_SetPropertyCS(thread, constructor, "prototype", &prototype)) {
+                TJSObject_AddGCLock(thread->fClass, constructor, -1);
+                return TOVA_E_NOMEM;
+            }
+        }
         if (constructor && !TDOMBind_AddEntry(bind, &key, constructor, nullptr)) {
             TJSObject_AddGCLock(thread->fClass, constructor, -1);
             constructor = 0;
@@ -165,7 +176,8 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
     const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
     if (klass && klass->fXMLHttpRequest && Named(name, length, klass->fXMLHttpRequest->fConstructor.fName) &&
         !(klass->fFlags & TOVA_DOM_CLASS_NO_XMLHTTPREQUEST))
-        return ConstructorObject(thread, window, klass->fXMLHttpRequest->fConstructor, out);
+        return ConstructorObject(thread, window, klass->fXMLHttpRequest->fConstructor, out,
+                                 DOM_XMLHttpRequest_Prototype);
     TDOMWindowEntry* window_entry = TDOMObj_GetWindowPix(thread->fClass, window);
     if (!TDOMBind_DocumentOfWindow(nullptr, window_entry))
         return TOVA_E_NOTFOUND;

@@ -38,8 +38,6 @@ bool NameIs(TJSFixed name, const char* text)
     return n > 0 && n < int32_t(sizeof copy) && std::strlen(text) == size_t(n) && std::memcmp(copy, text, size_t(n)) == 0;
 }
 
-// A pane whose page is being replaced takes no load its own scripts ask for.
-constexpr uint32_t kBeingReplaced = TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE;
 
 // The pane of the window the receiver belongs to: a location's, a history's
 // or a window's own, never the calling script's; nil for an object of no
@@ -88,7 +86,7 @@ int32_t LoadAssigned(TJSThread* thr, TJSObject target, TBrowserPane* pane, const
 int32_t TDOMBind_SetLocation(TJSThread* thr, TJSObject target, const TJSValue* value)
 {
     TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, target);
-    if (!pane || (TBrowserPane_Flags(pane) & kBeingReplaced))
+    if (!pane || TDOMBind_PaneBeingReplaced(pane))
         return 0;
     int32_t length = 0;
     const TJSString given = TJSBuiltin_ToString(thr, value, &length);
@@ -127,7 +125,7 @@ int32_t DOM0_RWAttr_DOMString_url(TJSThread* thr, TDOMBind*, TJSObject obj, int3
                                  &next) != TOVA_E_OK)
         return 0;
     int32_t done = 1;
-    if (pane != own || !(TBrowserPane_Flags(own) & kBeingReplaced)) {
+    if (pane != own || !TDOMBind_PaneBeingReplaced(own)) {
         TURLStringText text(next);
         done = LoadAssigned(thr, obj, pane, text.Text(), text.Length());
     }

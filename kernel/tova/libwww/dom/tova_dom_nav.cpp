@@ -15,6 +15,7 @@
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_renovate.h"
 #include "tova/libwww/browser/tova_browser_scriptrequest.h"
@@ -165,6 +166,12 @@ int32_t TDOMBind_PostOpenWindow(TJSThread* thread, TDOMBind* bind, TBrowserPane*
     return posted ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);
 }
 
+tova_bool TDOMBind_PaneBeingReplaced(const TBrowserPane* pane)
+{
+    return pane && (TBrowserPane_Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) ? tova_true
+                                                                                               : tova_false;
+}
+
 int32_t TDOMBind_AssignLocation(TJSThread* thread, TJSObject window, TJSRegArray* regs, tova_bool assign)
 {
     TBrowserPane* pane = PaneOf(thread, window);
@@ -191,7 +198,7 @@ int32_t TDOMBind_AssignLocation(TJSThread* thread, TJSObject window, TJSRegArray
 int32_t TDOMBind_Reload(TJSThread* thread, TJSObject window, TJSRegArray* regs)
 {
     TBrowserPane* pane = PaneOf(thread, window);
-    if (!pane)
+    if (!pane || TDOMBind_PaneBeingReplaced(pane))
         return 0;
     uint32_t flags = 0;
     if (regs && TJSBuiltin_Argc(thread) >= 1) {
@@ -208,7 +215,7 @@ int32_t TDOMBind_Reload(TJSThread* thread, TJSObject window, TJSRegArray* regs)
 int32_t TDOMBind_HistoryMove(TJSThread* thread, TJSObject window, int32_t n)
 {
     TBrowserPane* pane = PaneOf(thread, window);
-    if (!pane || !pane->fWindow)
+    if (!pane || !pane->fWindow || TDOMBind_PaneBeingReplaced(pane))
         return 0;
     if (n == 0)
         return TDOMBind_Reload(thread, window, nullptr);

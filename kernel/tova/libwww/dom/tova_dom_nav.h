@@ -38,6 +38,9 @@ void TDOMBind_RequestOrigin(TJSThread* thread, TRequestOrigin* out);
 // the pane, or of an about:blank document the nearest framing ancestor's.
 TFixedString TDOMBind_BaseURLOfPane(TBrowserPane* pane);
 
+// Whether the pane's page is on its way out (its unload handlers run or
+// have run): its scripts then take the window nowhere.
+tova_bool TDOMBind_PaneBeingReplaced(const TBrowserPane* pane);
 // Loads the URL text, resolved against the base URL, in the pane: 0, a
 // failure of the URL or request layer, or -6 (the thread's memory error).
 int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject window, TBrowser* browser, TBrowserPane* pane,

@@ -23,6 +23,7 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_dombind.h"
@@ -215,6 +216,35 @@ bool ResponseAllowed(TXMLHttpReqInfo* info, TJSThread* thr)
     return same;
 }
 
+// The network failed the request: the browser hears of the failed load, as
+// of a page's, and the request goes back to its start untold.
+void Failed(TXMLHttpReqInfo* info)
+{
+    TContent* content = info->fContent;
+    if (TBrowser* browser = content && info->fPane ? TBrowserPane_Browser(info->fPane) : nullptr)
+        (void)TBrowser_PostLoadError(browser, info->fPane, TContent_ErrorCode(content), TContent_StatusCode(content),
+                                     TContent_URL(content), TContent_By(content) & 0xFFF000u, 1, tova_false);
+    Reset(info);
+}
+
+bool BodyInScriptSet(TJSThread* thr, TXMLHttpReqInfo* info, std::string* out, bool* out_converted);
+
+// The whole response goes to its document: in the script's set when it came
+// in another, so that the document's texts are the script's as the page's
+// are (the set it is read in is then the script's, whatever its declaration
+// names).
+bool StartDocument(TXMLHttpReqInfo* info, TJSThread* thr)
+{
+    std::string bytes;
+    bool converted = false;
+    if (!BodyInScriptSet(thr, info, &bytes, &converted))
+        return false;
+    if (!converted)
+        return TDOMDetached_Start(info->fDocWindow, info->fContent);
+    return TDOMDetached_StartWithText(info->fDocWindow, TContent_ContentType(info->fContent),
+                                      int32_t(thr->fContext->fCharSet), bytes.data(), int32_t(bytes.size()));
+}
+
 enum class Poll { kWait, kChanged, kDone };
 
 // One step of the response: a changed state, a wait, or done (unchanged,
@@ -227,11 +257,11 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
     switch (info->fReadyState) {
     case TOVA_XMLHTTPREQ_READYSTATE_LOADED:
         if (TContent_IsError(content)) {
-            Reset(info);
+            Failed(info);
             return Poll::kDone;
         }
         if (TContent_StatusCode(content) >= 0 || TContent_IsComplete(content)) {
-            if (!ResponseAllowed(info, thr) || !TDOMDetached_Start(info->fDocWindow, content)) {
+            if (!ResponseAllowed(info, thr)) {
                 Reset(info);
                 return Poll::kDone;
             }
@@ -241,6 +271,12 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
         return Poll::kWait;
     case TOVA_XMLHTTPREQ_READYSTATE_RECEIVING:
         if (TContent_IsError(content)) {
+            Failed(info);
+            return Poll::kDone;
+        }
+        if (!TContent_IsComplete(content))
+            return Poll::kWait;
+        if (!info->fDocWindow->fDocument && !StartDocument(info, thr)) {
             Reset(info);
             return Poll::kDone;
         }
@@ -248,11 +284,8 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
         // request: its text is still the script's.
         if (TDOMDetached_Step(info->fDocWindow) == 0)
             return Poll::kWait;
-        if (TContent_IsComplete(content)) {
-            info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_COMPLETE;
-            return Poll::kChanged;
-        }
-        return Poll::kWait;
+        info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_COMPLETE;
+        return Poll::kChanged;
     default: return Poll::kDone;
     }
 }
@@ -304,7 +337,7 @@ bool StepPolled(TXMLHttpReqInfo* info)
     if (!info->fContent)
         return false;
     if (TContent_IsError(info->fContent)) {
-        Reset(info);
+        Failed(info);
         return false;
     }
     TJSThread* probe = TJSThread_New(info->fBind->fScriptEngineClass, info->fBind->fScriptContext);
@@ -351,18 +384,22 @@ bool SetText(TJSThread* thr, TJSValue* out, const char* text, int32_t length)
     return DOM_SetStringResult(thr, out, text, length) != 0;
 }
 
-// The whole body in the script's character set.
-bool ResponseText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
+// The whole body in the script's character set; `out_converted` tells
+// whether it is in another set than the content's bytes. False when memory
+// ran out (the thread's memory error).
+bool BodyInScriptSet(TJSThread* thr, TXMLHttpReqInfo* info, std::string* out, bool* out_converted = nullptr)
 {
     TContent* content = info->fContent;
     const tova_vhandle body = content ? TContent_Content(content) : tova_vhandle_nil;
-    if (info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_COMPLETE || !body)
-        return SetText(thr, out, "", 0);
+    if (out_converted)
+        *out_converted = false;
+    out->clear();
+    if (!body)
+        return true;
     const int32_t length = TContent_CurrentLength(content);
-    std::string bytes;
     {
         TovaLocked<const char, tova_vhandle> data(body);
-        bytes.assign(data.get(), size_t(length > 0 ? length : 0));
+        out->assign(data.get(), size_t(length > 0 ? length : 0));
     }
     // Without a set named in the answer the bytes tell, as they do for a page.
     int32_t source = TContent_HeaderCharSet(content);
@@ -372,19 +409,31 @@ bool ResponseText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
             browser && browser->fPageClasses ? &browser->fPageClasses->fSniffer : nullptr, content, -1);
     }
     const int32_t target = thr->fContext ? int32_t(thr->fContext->fCharSet) : -1;
-    if (source > 0 && target > 0 && source != target && CharSet_HasRoute(target, source)) {
-        TTextSlice span{bytes.data(), int32_t(bytes.size())};
-        const int32_t need = CharSet_ConvertSS(nullptr, &span, target, source);
-        std::string converted(size_t(need > 0 ? need : 0), '\0');
-        span = {bytes.data(), int32_t(bytes.size())};
-        const int32_t made = need > 0 ? CharSet_ConvertSS(converted.data(), &span, target, source) : 0;
-        if (made < 0) {
-            TJSThread_SetMemoryError(thr);
-            return false;
-        }
-        converted.resize(size_t(made));
-        bytes.swap(converted);
+    if (source <= 0 || target <= 0 || source == target || !CharSet_HasRoute(target, source))
+        return true;
+    TTextSlice span{out->data(), int32_t(out->size())};
+    const int32_t need = CharSet_ConvertSS(nullptr, &span, target, source);
+    std::string converted(size_t(need > 0 ? need : 0), '\0');
+    span = {out->data(), int32_t(out->size())};
+    const int32_t made = need > 0 ? CharSet_ConvertSS(converted.data(), &span, target, source) : 0;
+    if (made < 0) {
+        TJSThread_SetMemoryError(thr);
+        return false;
     }
+    converted.resize(size_t(made));
+    out->swap(converted);
+    if (out_converted)
+        *out_converted = true;
+    return true;
+}
+
+bool ResponseText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
+{
+    std::string bytes;
+    if (info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_COMPLETE)
+        return SetText(thr, out, "", 0);
+    if (!BodyInScriptSet(thr, info, &bytes))
+        return false;
     return SetText(thr, out, bytes.data(), int32_t(bytes.size()));
 }
 
@@ -459,8 +508,10 @@ int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         async = d == d && d != 0;
     }
     TDOMArgText user, password;
+    // A password not given is empty, not the text of a missing value.
     const bool credentials = TJSBuiltin_Argc(thr) >= 4;
-    if (credentials && (!user.Read(thr, regs, 3, false) || !password.Read(thr, regs, 4, false)))
+    if ((credentials && !user.Read(thr, regs, 3, false)) ||
+        (TJSBuiltin_Argc(thr) >= 5 && !password.Read(thr, regs, 4, false)))
         return TJSBuiltin_Pending(thr);
     const bool post = method.fLength == 4 && strncasecmp(method.fText, "post", 4) == 0;
     Reset(info);
@@ -478,7 +529,7 @@ int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (credentials) {
         TCredentialRecord* record = CredentialRecord_New(0, 0);
         if (record && TCredentialRecord_SetUser(record, user.fText, user.fLength, tova_true) &&
-            TCredentialRecord_SetPassword(record, password.fText, password.fLength, tova_true))
+            TCredentialRecord_SetPassword(record, password.fText ? password.fText : "", password.fLength, tova_true))
             TContentRequest_SetServerAuth(&info->fRequest, record);
         else if (record)
             TCredentialRecord_Delete(record);
@@ -859,6 +910,14 @@ void DOM_XMLHttpRequest_InstallClass(TDOMBindClass* klass)
         klass->fXMLHttpRequest = &kRequests;
 }
 
+TJSObject DOM_XMLHttpRequest_Prototype(TJSThread* thr, TDOMBind* bind)
+{
+    const TJSObject prototype = bind && bind->fClass && bind->fClass->fXMLHttpRequest ? Prototype(thr, bind) : 0;
+    if (!prototype)
+        TJSThread_SetMemoryError(thr);
+    return prototype;
+}
+
 TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object)
 {
     const TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
@@ -871,7 +930,7 @@ TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object)
 namespace {
 
 // `XMLHttpRequest` as a constructor: a new request object of the running binding.
-int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+int32_t Construct(TJSThread* thr, TJSValue*, TJSObject function, TJSRegArray*)
 {
     TDOMBind* bind = TDOMBind_OfThread(thr);
     TBrowserPane* pane = bind ? bind->fSelfPane : nullptr;
@@ -880,7 +939,18 @@ int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
         DOM_ThrowDOMException(thr, 9);
         return -1;
     }
-    const TJSObject prototype = Prototype(thr, bind);
+    // The constructor's "prototype" when a page made it another object.
+    TJSObject prototype = 0;
+    TJSValue given;
+    if (function && TJSObject_GetCS(thr, function, "prototype", &given)) {
+        if (given.fKind == JS_PRM_OBJECT)
+            prototype = TJSObject(given.fWord1);
+        TJSValue_Release(&given);
+    } else if (TJSThread_HasError(thr)) {
+        return -1;
+    }
+    if (!prototype)
+        prototype = Prototype(thr, bind);
     auto* info = prototype ? static_cast<TXMLHttpReqInfo*>(tova_std_memory_zeroalloc(int32_t(sizeof(TXMLHttpReqInfo))))
                            : nullptr;
     const TJSObject obj = info ? TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY) : 0;

@@ -78,4 +78,7 @@ int32_t DOM_Method_parseFromString(TJSThread* thread, TJSValue* self, TJSObject 
 
 // The record of an object of the request class; nil for any other object.
 TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object);
+// The prototype the binding's requests share (made on first use); 0 with the
+// thread's memory error.
+TJSObject DOM_XMLHttpRequest_Prototype(TJSThread* thr, TDOMBind* bind);
 

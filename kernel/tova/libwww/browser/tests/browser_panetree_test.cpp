@@ -223,7 +223,13 @@ TEST_F(PaneTreeTest, UnloadHandlersInTwoFramesRunBeforeTheSwitch)
     EXPECT_EQ(TBrowserPane_SwitchContent(fRoot), -2);
     EXPECT_NE(TBrowserPane_NextContent(fRoot), nullptr);
 
+    // The handlers end inside a step that found no switch due: the host is
+    // asked for another, or the page waiting for them never came.
+    int32_t wakes = 0;
+    TBrowser_SetWakeUpCallback(&fBrowser, [](void* count) { ++*static_cast<int32_t*>(count); }, &wakes);
     TBrowserPane_NotifyUnloadDone(fRoot);
+    TBrowser_SetWakeUpCallback(&fBrowser, nullptr, nullptr);
+    EXPECT_EQ(wakes, 1);
     RunWindow();
     EXPECT_EQ(TBrowserPane_NextContent(fRoot), nullptr) << "switched once the handlers were through";
     EXPECT_EQ(fRoot->fFirstChild, nullptr) << "the frames went with the old page";

@@ -2,6 +2,7 @@
 // browser and its HTTP stack: the readiness states each request passes, the
 // texts it gives, what it sends, and what of another site never reaches the
 // script.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -48,12 +49,18 @@ protected:
             {"/declared.xml", Answer("200 OK", "text/xml", "<?xml version='1.0' encoding='Shift_JIS'?><t>" +
                                                              kShiftJISSentence + "</t>")},
             {"/bare-utf8.txt", Answer("200 OK", "text/plain", kUTF8Sentence)},
+            {"/utf8.xml", Answer("200 OK", "text/xml",
+                                 "<?xml version='1.0' encoding='UTF-8'?><t a='" + kUTF8Sentence + "'>" +
+                                     kUTF8Sentence + "</t>")},
+            {"/labelled-utf8.xml", Answer("200 OK", "text/xml; charset=utf-8", "<t>" + kUTF8Sentence + "</t>")},
             {"/plain.txt", Answer("200", "text/plain", "bare", "X-Kind: plain\r\n")},
             {"/missing.txt", Answer("404 Not Found", "text/plain", "gone")},
             {"/post", Answer("200 OK", "text/plain", "posted")},
             {"/doc.xml", Answer("200 OK", "text/xml", "<?xml version='1.0'?><List><Item n='1'>a</Item><Item>b</Item></List>")},
             {"/broken.xml", Answer("200 OK", "text/xml", "<List><Item></List>")},
             {"/slow.txt", Answer("200 OK", "text/plain", "late")},
+            {"/locked.txt",
+             Answer("401 Unauthorized", "text/plain", "no", "WWW-Authenticate: Basic realm=\"r\"\r\n")},
             {"/mid.txt", Answer("200 OK", "text/plain", std::string(512 * 1024, 'x'))},
             {"/big.txt", Answer("200 OK", "text/plain", std::string(10 * 1024 * 1024, 'x'))},
             {"/redirect", Answer("302 Found", "text/plain", "", "Location: " + fOtherSite + "utf8.txt\r\n")},
@@ -75,7 +82,8 @@ protected:
     }
     void Step()
     {
-        RunBrowser();
+        const std::vector<int32_t> codes = RunBrowser();
+        fCodes.insert(fCodes.end(), codes.begin(), codes.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The browser runs until the script's expression holds (or gives up).
@@ -87,6 +95,7 @@ protected:
         return Run(result);
     }
     std::string fOtherSite;
+    std::vector<int32_t> fCodes;  // the commands the browser posted, in order
     std::unique_ptr<PageServer> fServer;
     std::unique_ptr<PageServer> fOther;
 };
@@ -457,3 +466,140 @@ TEST_F(DOMXHRTest, AnXMLResponseIsADocumentOfItsOwn)
     EXPECT_EQ(Run("r.open('GET', 'doc.xml', false); r.responseXML + ',' + r.readyState"), "null,1");
 }
 
+// A page's unload handler runs as the link the user took replaces it; what
+// the handler asks of its window then (another page, a move in the history,
+// a reload, a new window, closing, a dialog) leaves the page it goes to in
+// place. The handlers never ran; once they did, a move back kept the window
+// on the page being left.
+TEST_F(DOMXHRTest, APagesUnloadHandlerRunsAndTakesItsWindowNowhereElse)
+{
+    const char* rows[] = {"",
+                          "location.href = 'b.html'",
+                          "location.assign('b.html')",
+                          "location.replace('b.html')",
+                          "location.reload()",
+                          "history.back()",
+                          "history.go(-1)",
+                          "history.go(0)",
+                          "open('b.html', 'other')",
+                          "open('b.html', '_self')",
+                          "close()",
+                          "alert('bye')"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        PageServer server(PageServer::Pages{
+            {"/u.html", std::string("<html><body onunload=\"window.name = 'left'; ") + row + "\"><p>u</p></body></html>"},
+            {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"}});
+        ASSERT_TRUE(ShowPage(server, "/u.html", 1));
+        EXPECT_TRUE(ShowPage(server, "/p.html", 2));
+        for (int i = 0; i < 50; ++i)
+            Step();
+        std::string paths;
+        for (const std::string& path : server.Paths())
+            paths += path + " ";
+        EXPECT_EQ(paths, "/u.html /p.html ");
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+        const TURLStringText url(TContent_URL(fRoot->fPageContent));
+        EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), server.URL("/p.html"));
+        EXPECT_EQ(Run("var seen = n + ',' + window.name; window.name = ''; seen"), "1,left");
+    }
+    // A listener of the window hears it as the body's handler does; one of
+    // another event does not make the page wait for it.
+    const struct {
+        const char* fListens;
+        const char* fName;
+    } listeners[] = {{"addEventListener('unload', function () { window.name = 'heard' }, false)", "heard"},
+                     {"addEventListener('load', function () { window.name = 'loaded' }, false)", "loaded"}};
+    for (const auto& row : listeners) {
+        SCOPED_TRACE(row.fListens);
+        PageServer server(PageServer::Pages{
+            {"/u.html", std::string("<html><body><script>") + row.fListens + "</script><p>u</p></body></html>"},
+            {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"}});
+        ASSERT_TRUE(ShowPage(server, "/u.html", 1));
+        EXPECT_TRUE(ShowPage(server, "/p.html", 2));
+        EXPECT_EQ(Run("var seen = window.name; window.name = ''; seen"), row.fName);
+    }
+}
+
+// The constructor's prototype is the one every request has: a page that
+// adds a method there (as script libraries do) reaches each request with it.
+// There was none: reading it gave undefined, and such a page stopped there.
+TEST_F(DOMXHRTest, TheConstructorsPrototypeIsEveryRequests)
+{
+    EXPECT_EQ(Run("typeof XMLHttpRequest.prototype + ',' + typeof XMLHttpRequest.prototype.open"), "object,function");
+    EXPECT_EQ(Run("XMLHttpRequest.prototype.state = function () { return 's' + this.readyState };"
+                  "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', false);"
+                  "r.state() + ',' + new XMLHttpRequest().state() + ',' + (r instanceof XMLHttpRequest)"),
+              "s1,s0,true");
+    // A prototype the page put in its place is the new requests'.
+    EXPECT_EQ(Run("var kept = XMLHttpRequest.prototype; XMLHttpRequest.prototype = {k: 1};"
+                  "var o = new XMLHttpRequest(); XMLHttpRequest.prototype = kept;"
+                  "o.k + ',' + typeof o.open + ',' + typeof new XMLHttpRequest().open"),
+              "1,undefined,function");
+}
+
+// A request the network fails goes back to its start untold, and the
+// browser hears of the failed load as of a page's, so that the host may say
+// so; it heard nothing.
+TEST_F(DOMXHRTest, ARequestTheNetworkFailsIsToldToTheBrowser)
+{
+    const char* rows[] = {"false", "true"};
+    for (const char* async : rows) {
+        SCOPED_TRACE(async);
+        Run(kLogged);
+        fServer->SetOffline(true);
+        fCodes.clear();
+        const std::string send = std::string("var r = logged(new XMLHttpRequest()); r.open('GET', 'utf8.txt', ") +
+                                 async + "); r.send()";
+        Run(send.c_str());
+        EXPECT_EQ(WaitFor("r.readyState == 0", "r.readyState + ';' + log.join()"), "0;1,2");
+        for (int i = 0; i < 20; ++i)
+            Step();
+        fServer->SetOffline(false);
+        EXPECT_EQ(std::count(fCodes.begin(), fCodes.end(), TOVA_BROWSER_CMD_LOADERROR), 1);
+    }
+}
+
+// The user and password given to open answer the server's question; a
+// password not given is empty. It went as the text "undefined".
+TEST_F(DOMXHRTest, TheCredentialsOfOpenAnswerTheServer)
+{
+    const struct {
+        const char* fCredentials;
+        const char* fAuthorization;
+    } rows[] = {{"'user'", "Basic dXNlcjo="}, {"'user', 'pw'", "Basic dXNlcjpwdw=="}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fCredentials);
+        const std::string open = std::string("var r = new XMLHttpRequest(); r.open('GET', 'locked.txt', false, ") +
+                                 row.fCredentials + "); r.send(); r.readyState";
+        Run(open.c_str());
+        std::string last;
+        for (const std::string& request : fServer->Requests())
+            if (request.find("/locked.txt") != std::string::npos)
+                last = request;
+        const size_t at = last.find("Authorization: ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(last.substr(at + 15, last.find('\r', at) - at - 15), row.fAuthorization);
+    }
+}
+
+// An XML response in another character set than the page's reaches the
+// page's scripts in the page's: its texts and attribute values compare equal
+// to the same words the page has. A UTF-8 response read from a Shift_JIS page
+// gave its bytes as the page's set, unreadable.
+TEST_F(DOMXHRTest, AnXMLResponsesTextIsInThePagesSet)
+{
+    Run("var named = (function () { var r = new XMLHttpRequest(); r.open('GET', 'sentence.txt', false); r.send();"
+        " return r.responseText })();");
+    ASSERT_EQ(Run("document.characterSet + ',' + named.length"), "Shift_JIS,8");
+    const char* rows[] = {"utf8.xml", "labelled-utf8.xml", "declared.xml"};
+    for (const char* url : rows) {
+        SCOPED_TRACE(url);
+        const std::string read = std::string("var x = new XMLHttpRequest(); x.open('GET', '") + url +
+                                 "', false); x.send(); var t = x.responseXML.documentElement;"
+                                 " (t.firstChild.data === named) + ',' +"
+                                 " (t.getAttribute('a') === named || !t.getAttribute('a')) + ',' +"
+                                 " (x.responseText.indexOf(named) > 0)";
+        EXPECT_EQ(Run(read.c_str()), "true,true,true");
+    }
+}
