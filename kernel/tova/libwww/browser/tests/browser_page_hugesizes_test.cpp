@@ -196,6 +196,35 @@ TEST_F(HugeSizesTest, ATableOfHugeSpacingPaddingOrBorderKeepsWhatFollowsInsideTh
     }
 }
 
+// A table's spacing attribute: 2 without digits, its number otherwise, held
+// to the largest length a style sheet can write.
+TEST_F(HugeSizesTest, ATablesSpacingAttributeGivesItsCellSpacing)
+{
+    const struct {
+        const char* fAttribute;
+        int32_t fSpacing;
+    } cases[] = {
+        {"cellspacing", 2},
+        {"cellspacing=wide", 2},
+        {"cellspacing=5", 5},
+        {"cellspacing=134217727", 134217727},
+        {"cellspacing=134217728", 134217727},
+        {"cellspacing=99999999999", 134217727},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fAttribute);
+        const std::string html = std::string("<html><body><table ") + c.fAttribute + "><tr><td>c</td></tr></table></body></html>";
+        fEditor = LaidOut(html.c_str());
+        ASSERT_NE(fEditor, nullptr);
+        const tova_pix table = TPageEditor_WalkDown(fEditor, fEditor->fContextRoot, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(fEditor, pix) == TOVA_EDITOR_TYPEID_TABLE ? 1 : 0;
+        });
+        ASSERT_NE(table, tova_pix_nil);
+        EXPECT_EQ(TPageEditor_TableWord(fEditor, table, TOVA_EDITOR_TABLE_HSPACING), c.fSpacing);
+        EXPECT_EQ(TPageEditor_TableWord(fEditor, table, TOVA_EDITOR_TABLE_VSPACING), c.fSpacing);
+    }
+}
+
 // A point over a page whose boxes stand past the largest coordinate finds the
 // text at the point, the far boxes' places adding up without wrapping round.
 TEST_F(HugeSizesTest, APointOverAPageOfFarBoxesGivesTheTextThere)
