@@ -513,10 +513,13 @@ TEST_F(EditorFormatTest, ARelativeInlineStacksInsideTheRelativeInlineAroundIt)
     fOwnLengths["b"] = {{TOVA_STYLE_NAME_Z_INDEX, 0}};
     fOwnLengths["i"] = {{TOVA_STYLE_NAME_Z_INDEX, 5}};
     fOwnLengths["em"] = {{TOVA_STYLE_NAME_Z_INDEX, 1}};
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnLengths["section"] = {{TOVA_STYLE_NAME_Z_INDEX, 2}};
     const struct {
         const char* fBody;
         const char* fContexts;
     } pages[] = {
+        {"<section><p>x<i>y</i></p></section><p><em>z</em></p>", "CONTEXT(INLINECONTEXT,BLOCKCONTEXT(INLINECONTEXT))"},
         {"<p><b>x<i>y</i></b><em>z</em></p>", "CONTEXT(INLINECONTEXT(INLINECONTEXT),INLINECONTEXT)"},
         {"<p><b>x<span>s<i>y</i></span></b><em>z</em></p>",
          "CONTEXT(INLINECONTEXT(INLINECONTEXT,INLINECONTEXT),INLINECONTEXT)"},
