@@ -70,6 +70,10 @@ struct TPLList {
     tova_pix fFoundItem;
     int32_t fFoundIndex;
     int32_t fFoundPosition;
+    // The lines of all entries, kept as entries come, go and wrap: the
+    // scroll bar asks for it at every entry added, and a sum over the
+    // entries each time cost a long list its square.
+    int32_t fLineTotal;
 };
 
 // The list block of a list style (and of the choice style, for its drop-down).

@@ -313,6 +313,7 @@ tova_pix InsertItem(TPLPlate self, const TPWSOptionPlace* place, const TPLListIt
         if (before)
             r.fFoundItem = tova_pix_nil;
         r.fItemNum = count;
+        r.fLineTotal += it.fLineNum;
         if (count == 1 || it.fWidth > r.fItemWidth)
             r.fItemWidth = it.fWidth;
         if (count == 1 || HeightOf(it) > r.fItemHeight)
@@ -357,6 +358,7 @@ void RemoveAt(TPLPlate self, int32_t position)
     Edit(self, [&](TPLList& r) {
         r.fFoundItem = tova_pix_nil;
         r.fItemNum = count;
+        r.fLineTotal -= it.fLineNum;
         if (wasSelected)
             r.fSelected = tova_pix_nil;
         r.fCaretPos = -1;
@@ -551,6 +553,7 @@ void TPLList_Common_Tidy(TPLPlate self)
     }
     Edit(self, [](TPLList& r) {
         r.fEntries = nullptr;
+        r.fLineTotal = 0;
         r.fFoundItem = tova_pix_nil;
         r.fScrollBar = kPLPlate_Nil;
         r.fSelected = r.fCaret = r.fTop = tova_pix_nil;
@@ -785,11 +788,7 @@ void* TPLList_Common_GetItemFontAt(TPLPlate self, int32_t position)
     return position < 0 ? nullptr : GetItem(l, Nth(l, position)).fFont;
 }
 
-int32_t TPLList_Common_GetLineNum(TPLPlate self)
-{
-    const TPLList l = Read(self);
-    return FirstLineOf(l, l.fEntries ? TList_Length(l.fEntries) : 0);
-}
+int32_t TPLList_Common_GetLineNum(TPLPlate self) { return Read(self).fLineTotal; }
 
 void TPLList_Common_GetItemMargins(TPLPlate, int32_t out[4])
 {
@@ -816,6 +815,7 @@ tova_bool TPLList_Common_WrapItem(TPLPlate self, tova_pix item, int32_t width)
     TPLListItem it = GetItem(l, item);
     if (!it.fText)
         return tova_false;
+    const int32_t was = it.fLineNum;
     // A growth that failed took the table: this wrap starts a new one.
     if (!it.fLineInfo) {
         it.fLineInfo = tova_std_vhandle_zeroalloc(kLineBlock * 2 * static_cast<int32_t>(sizeof(int32_t)));
@@ -870,6 +870,7 @@ tova_bool TPLList_Common_WrapItem(TPLPlate self, tova_pix item, int32_t width)
         it.fLineCap = 0;
         it.fLineNum = 0;
         PutItem(l, item, it);
+        Edit(self, [&](TPLList& r) { r.fLineTotal -= was; });
         return tova_false;
     }
     if (lines == 0) {
@@ -881,6 +882,7 @@ tova_bool TPLList_Common_WrapItem(TPLPlate self, tova_pix item, int32_t width)
     }
     it.fLineNum = lines;
     PutItem(l, item, it);
+    Edit(self, [&](TPLList& r) { r.fLineTotal += lines - was; });
     return tova_true;
 }
 

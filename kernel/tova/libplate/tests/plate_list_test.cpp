@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -621,6 +622,46 @@ TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
     gRecorder.Clear();
     TPLPlate_DrawChild(fRoot, DC(), list);
     EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawText).empty());
+}
+
+// The list's line count is the sum of its entries' lines through every
+// change of an entry: added, its text changed, wrapped again at a new
+// width, or taken out.
+TEST_F(ListTest, TheLineCountFollowsTheEntriesThroughEveryChange)
+{
+    SetConfig(TPLConfig_SetListEntryLines, 3);
+    const TPLPlate list = MakeList({0, 0, 38, 3 * kRow + 4}, 3);  // five characters a line
+    const auto sum = [&] {
+        int32_t lines = 0;
+        for (int32_t i = 0; i < TPLList_Common_GetItemNum(list); ++i)
+            lines += TPLList_Common_ItemLineCount(list, TPLList_Common_ItemAt(list, i));
+        return lines;
+    };
+    const tova_pix first = Add(list, "aaaaaaaaaaaa");
+    const tova_pix second = Add(list, "b");
+    const tova_pix third = Add(list, "cccccc");
+    const struct {
+        const char* fName;
+        std::function<void()> fChange;
+        int32_t fLines;
+    } steps[] = {
+        {"added", [] {}, 3 + 1 + 2},
+        {"a text made shorter", [&] { ASSERT_TRUE(TPLList_Common_SetItemText(list, 0, "aa", -1)); }, 1 + 1 + 2},
+        {"a text made longer", [&] { ASSERT_TRUE(TPLList_Common_SetItemText(list, 1, "bbbbbbbbbbb", -1)); }, 1 + 3 + 2},
+        {"wrapped wider", [&] { TPLPlate_Resize(list, 68, 3 * kRow + 4); }, 1 + 2 + 1},
+        {"wrapped narrower", [&] { TPLPlate_Resize(list, 38, 3 * kRow + 4); }, 1 + 3 + 2},
+        {"taken out", [&] { ASSERT_TRUE(TPLList_RemoveOption(list, third, 2)); }, 1 + 3},
+        {"all taken out", [&] {
+             ASSERT_TRUE(TPLList_RemoveOption(list, first, 0));
+             ASSERT_TRUE(TPLList_RemoveOption(list, second, 0));
+         }, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fName);
+        step.fChange();
+        EXPECT_EQ(sum(), step.fLines);
+        EXPECT_EQ(TPLList_Common_GetLineNum(list), step.fLines);
+    }
 }
 
 // The scroll bar counts an entry's lines as wrapped, when it comes and when

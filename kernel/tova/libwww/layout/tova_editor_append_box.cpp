@@ -279,7 +279,17 @@ tova_bool TPageEditor_MakeRelativeInlineContext(TPageEditor* editor, tova_pix el
 {
     int32_t z = 0, kind = 0;
     TPageEditor_ReadZIndex(editor, element, &z, &kind);
-    const tova_pix stacking = TPageEditor_StackingContextOf(editor, paragraph);
+    // The inline's own context is not made yet: it stacks where its nearest
+    // relative inline ancestor stands or stacks, so that a z-index there
+    // holds it; without one, where its paragraph stacks.
+    tova_pix from = paragraph;
+    for (tova_pix i = Parent(editor, inline_item); i && TypeOf(editor, i) == TOVA_EDITOR_TYPEID_INLINE; i = Parent(editor, i)) {
+        if (TPageEditor_ItemVariantFlag(editor, i) & TOVA_EDITOR_INLINEVARIANT_RELATIVE) {
+            from = i;
+            break;
+        }
+    }
+    const tova_pix stacking = TPageEditor_StackingContextOf(editor, from);
     const tova_pix context = TPageEditor_NewInlineContext(editor, stacking, z, kind, element, AppendsLast(editor, ref),
                                                           Parent(editor, paragraph), inline_item);
     if (!context) return tova_false;

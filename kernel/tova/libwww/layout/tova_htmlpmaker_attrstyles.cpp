@@ -13,6 +13,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_style_enum_texts.h"
 #include "tova/libwww/depot/tova_depot_script.h"
@@ -159,6 +160,16 @@ bool Number(const Attr& a, int32_t* out)
         return false;
     *out = value;
     return true;
+}
+
+// A table's border, spacing or padding number is held to the largest length
+// a style sheet can write: the grid adds it once per column and row, and
+// the sheets' limit is what leaves those sums room in 32 bits.
+int32_t TableNumber(const Attr& a, int32_t unset)
+{
+    int32_t n = unset;
+    (void)Number(a, &n);
+    return n > TOVA_CSS_LARGEST_NUMBER ? TOVA_CSS_LARGEST_NUMBER : n;
 }
 
 void Length(TStyleWriter* w, int32_t name, const Attr& a, bool refuse_star = false)
@@ -453,16 +464,13 @@ tova_bool TableAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
             break;
         case TOVA_HTML_ATTR_BGCOLOR: ColorAttr(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, a); break;
         case TOVA_HTML_ATTR_BORDER: {
-            int32_t n = 1;
-            (void)Number(a, &n);
-            BorderWidthsAndStyle(w, E("outset"), n);
+            BorderWidthsAndStyle(w, E("outset"), TableNumber(a, 1));
             BorderColors(w, kBorderGrey);
             bordered = true;
             break;
         }
         case TOVA_HTML_ATTR_CELLSPACING: {
-            int32_t n = 2;
-            (void)Number(a, &n);
+            const int32_t n = TableNumber(a, 2);
             TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BORDER_SPACING, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, n, n,
                                  TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
             break;
@@ -565,8 +573,7 @@ tova_bool CellAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
                 BorderColors(w, rgb);
         }
         if (const Attr* padding = of_table.Last(TOVA_HTML_ATTR_CELLPADDING)) {
-            int32_t n = 0;
-            (void)Number(*padding, &n);
+            const int32_t n = TableNumber(*padding, 0);
             Px(w, TOVA_STYLE_NAME_PADDING_TOP, n);
             Px(w, TOVA_STYLE_NAME_PADDING_RIGHT, n);
             Px(w, TOVA_STYLE_NAME_PADDING_BOTTOM, n);

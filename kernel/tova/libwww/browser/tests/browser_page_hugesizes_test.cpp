@@ -1,8 +1,10 @@
 // Pages that give sizes near the largest number a size can hold: what is laid
 // out keeps to that largest size instead of wrapping round to a negative one.
+#include <cstdio>
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_dump.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_table.h"
@@ -162,6 +164,64 @@ TEST_F(HugeSizesTest, HugeTableSpacingAndPaddingAreLaidOut)
         TEditorBlock body{};
         ASSERT_TRUE(BlockOfTheOne(html, TOVA_HTML_TAG_BODY, &body));
         EXPECT_GE(body.fHeight, 0);
+    }
+}
+
+// A table's spacing, padding or border attribute of the largest number is
+// held to the largest length a style sheet can give: the table stays inside
+// the page's coordinates, and so does what follows it.
+TEST_F(HugeSizesTest, ATableOfHugeSpacingPaddingOrBorderKeepsWhatFollowsInsideThePage)
+{
+    for (const char* attribute : {"cellspacing=2147483647", "cellpadding=2147483647", "border=2147483647",
+                                  "cellspacing=99999999999 cellpadding=99999999999 border=99999999999"}) {
+        SCOPED_TRACE(attribute);
+        const std::string html = std::string("<html><body><p>a</p><table ") + attribute +
+                                 "><tr><td>c</td><td>d</td></tr></table><p>b</p></body></html>";
+        TPageEditor* editor = fEditor = LaidOut(html.c_str());
+        ASSERT_NE(editor, nullptr);
+        TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+        std::string text(size_t(TPageEditor_DumpLayout(editor, outline, nullptr, 0)) + 1, '\0');
+        text.resize(size_t(TPageEditor_DumpLayout(editor, outline, text.data(), int32_t(text.size()))));
+        int32_t boxes = 0;
+        for (size_t at = 0; (at = text.find("> ", at)) != std::string::npos; ++at) {
+            long x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(text.c_str() + at + 2, "%ld,%ld %ldx%ld", &x, &y, &w, &h) != 4) continue;
+            SCOPED_TRACE(text.substr(text.rfind('\n', at) + 1, text.find('\n', at) - text.rfind('\n', at) - 1));
+            EXPECT_GE(w, 0);
+            EXPECT_GE(h, 0);
+            EXPECT_LT(int64_t(y) + h, int64_t(INT32_MAX));
+            ++boxes;
+        }
+        EXPECT_GE(boxes, 7) << text;
+    }
+}
+
+// A table's spacing attribute: 2 without digits, its number otherwise, held
+// to the largest length a style sheet can write.
+TEST_F(HugeSizesTest, ATablesSpacingAttributeGivesItsCellSpacing)
+{
+    const struct {
+        const char* fAttribute;
+        int32_t fSpacing;
+    } cases[] = {
+        {"cellspacing", 2},
+        {"cellspacing=wide", 2},
+        {"cellspacing=5", 5},
+        {"cellspacing=134217727", 134217727},
+        {"cellspacing=134217728", 134217727},
+        {"cellspacing=99999999999", 134217727},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fAttribute);
+        const std::string html = std::string("<html><body><table ") + c.fAttribute + "><tr><td>c</td></tr></table></body></html>";
+        fEditor = LaidOut(html.c_str());
+        ASSERT_NE(fEditor, nullptr);
+        const tova_pix table = TPageEditor_WalkDown(fEditor, fEditor->fContextRoot, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(fEditor, pix) == TOVA_EDITOR_TYPEID_TABLE ? 1 : 0;
+        });
+        ASSERT_NE(table, tova_pix_nil);
+        EXPECT_EQ(TPageEditor_TableWord(fEditor, table, TOVA_EDITOR_TABLE_HSPACING), c.fSpacing);
+        EXPECT_EQ(TPageEditor_TableWord(fEditor, table, TOVA_EDITOR_TABLE_VSPACING), c.fSpacing);
     }
 }
 

@@ -501,6 +501,40 @@ TEST_F(EditorFormatTest, ASliceWithTimeLeftFormatsEveryContextThatNeedsIt)
     }
 }
 
+// A relative inline's context goes into the stacking context its inline
+// ancestors give: one of an integer z-index holds the relative inlines
+// inside it, so that a later sibling of a higher z-index paints over the
+// whole of it; one of z-index auto holds none.
+TEST_F(EditorFormatTest, ARelativeInlineStacksInsideTheRelativeInlineAroundIt)
+{
+    const DocumentStyles relative = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE},
+                                     {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnSheet["b"] = fOwnSheet["i"] = fOwnSheet["em"] = fOwnSheet["span"] = relative;
+    fOwnLengths["b"] = {{TOVA_STYLE_NAME_Z_INDEX, 0}};
+    fOwnLengths["i"] = {{TOVA_STYLE_NAME_Z_INDEX, 5}};
+    fOwnLengths["em"] = {{TOVA_STYLE_NAME_Z_INDEX, 1}};
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnLengths["section"] = {{TOVA_STYLE_NAME_Z_INDEX, 2}};
+    const struct {
+        const char* fBody;
+        const char* fContexts;
+    } pages[] = {
+        {"<section><p>x<i>y</i></p></section><p><em>z</em></p>", "CONTEXT(INLINECONTEXT,BLOCKCONTEXT(INLINECONTEXT))"},
+        {"<p><b>x<i>y</i></b><em>z</em></p>", "CONTEXT(INLINECONTEXT(INLINECONTEXT),INLINECONTEXT)"},
+        {"<p><b>x<span>s<i>y</i></span></b><em>z</em></p>",
+         "CONTEXT(INLINECONTEXT(INLINECONTEXT,INLINECONTEXT),INLINECONTEXT)"},
+        {"<p><span>x<i>y</i></span><em>z</em></p>", "CONTEXT(INLINECONTEXT,INLINECONTEXT,INLINECONTEXT)"},
+        {"<p><i>y</i>x<b>w</b></p>", "CONTEXT(INLINECONTEXT,INLINECONTEXT)"},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.fBody);
+        StartAgain();
+        Lay(std::string("<html><body>") + page.fBody + "</body></html>");
+        EXPECT_EQ(Contexts(fEditor.fContextRoot), page.fContexts);
+    }
+}
+
+
 // Resetting the context states gives back a table being sized in slices and
 // keeps the marks, so that the context is formatted again.
 TEST_F(EditorFormatTest, AResetOfTheContextStatesGivesBackATableBeingSized)
