@@ -199,6 +199,7 @@ tova_pix TPageDepot_FindFrameOfElement(TPageDepot*, tova_pix) { return tova_pix_
 // No page is made, so none sends its load or unload, and no layout element stands for a document one.
 int32_t TPageDepot_SendLoadEvent(TPageDepot*) { return 0; }
 int32_t TPageDepot_SendUnloadEvent(TPageDepot*) { return 0; }
+tova_bool TPageDepot_HearsUnload(TPageDepot*) { return tova_false; }
 tova_pix TPageEditor_ElementOfDocNode(TPageEditor*, tova_pix) { return tova_pix_nil; }
 uintptr_t TPageDepot_DocElementOfNode(TPageDepot*, uintptr_t) { return 0; }
 tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { return tova_false; }
@@ -385,4 +386,7 @@ void TStyleReader_Open(TStyleReader* reader, const TElementStyleRef*, TElementSt
 void TStyleReader_Close(TStyleReader*) {}
 const TStyleTuple* TStyleReader_FindTuple(const TStyleReader*, int32_t) { return nullptr; }
 const uint8_t cTova_Style_TupleSizeTable[TOVA_STYLE_TUPLE_TYPES] = {};
+const TStyleNameInfo cTova_Style_NameInfo[TOVA_STYLE_NAME_COUNT] = {};
+void TStyleReader_BorderColors(const TStyleReader*, uint32_t out_colors[4]) { out_colors[0] = out_colors[1] = out_colors[2] = out_colors[3] = 0; }
+void TStyleTuple_SetWord(TStyleTuple*, int32_t, int32_t) {}
 #endif
