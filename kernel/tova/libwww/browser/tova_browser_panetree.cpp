@@ -23,6 +23,7 @@
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -253,8 +254,9 @@ bool ShowsMultiContentItself(TBrowserPane* pane, TContent* content)
 
 bool ListensForUnload(TBrowserPane* pane)
 {
-    return (Flags(pane) & TOVA_PANE_STARTED) && !(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)) &&
-           pane->fUnloadListeners > 0;
+    if (!(Flags(pane) & TOVA_PANE_STARTED) || (Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)))
+        return false;
+    return pane->fUnloadListeners > 0 || TPageDepot_HasUnloadHandler(pane->fScriptContext);
 }
 
 }  // namespace

@@ -299,6 +299,14 @@ TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32
     return nullptr;
 }
 
+tova_bool TPageDepot_HasUnloadHandler(const TPageScriptContext* context)
+{
+    for (const TPageScriptListener* l = context ? context->fListeners : nullptr; l; l = l->fNext)
+        if (l->fEvent == TOVA_PAGEEVENT_TYPEID_UNLOAD && (l->fSourceLength > 0 || l->fFunction))
+            return tova_true;
+    return tova_false;
+}
+
 TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
                                                   int32_t position, const char* source, int32_t length,
                                                   int32_t charset)

@@ -323,6 +323,9 @@ int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text
 // The page thread that runs the interpreter state; nil when none.
 TPageThread* TPageDepot_FindPageThread(TPageScriptContext* context, const TJSThread* state);
 TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32_t target, int32_t type, int32_t value);
+// Whether a handler of the page listens for its unload: one that has a
+// source or a function (a handler taken away does nothing).
+tova_bool TPageDepot_HasUnloadHandler(const TPageScriptContext* context);
 // A listener of the element's event-handler attribute with a copy of its
 // source; nil when memory runs out.
 TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,

@@ -624,6 +624,22 @@ TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
     EXPECT_NE(written->fRootPane.fPageContent, nullptr) << "the written page is shown";
 }
 
+// A page's unload handler runs as the next page replaces it, and what it
+// says to the user reaches the host like any alert.
+TEST_F(WindowTest, AnAlertOfAnUnloadHandlerIsShown)
+{
+    TempPages pages("sk3atx_unload_");
+    (void)pages.Add("b.html", "<p>b</p>");
+    SetLocation(pages.Add("a.html", "<body onunload=\"alert('leaving')\">a</body>").c_str());
+    BrowserTest_RunUntilIdle();
+    host.Clear();
+    SetLocation(pages.URL("b.html").c_str());
+    BrowserTest_RunUntilIdle();
+    const auto alerts = host.Of(2);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].args, std::vector<std::string>{"leaving"});
+}
+
 // With the pages' own openings refused, a script still opens the window the
 // user asked for (a link's click handler); only an opening no user caused
 // is refused.
