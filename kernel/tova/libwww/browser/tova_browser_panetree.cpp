@@ -638,6 +638,10 @@ void TPageEditor_SendPageEvent(TPageEditor* editor, tova_pix target, const TPage
 void TBrowserPane_NotifyUnloadDone(TBrowserPane* pane)
 {
     Flags(pane) |= TOVA_PANE_UNLOAD_DONE;
+    // The next content waits for this: the browser steps again to switch to
+    // it, also when nothing else is left to wake it (a handler's dialog
+    // answered, the page's loads all done).
+    TBrowser_WakeUpHost(TBrowserPane_Browser(pane));
     // A window whose closing waited for its pages' handlers may close now.
     const int32_t reason = pane->fUnloadReason;
     pane->fUnloadReason = 0;

@@ -628,16 +628,31 @@ TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
 // says to the user reaches the host like any alert.
 TEST_F(WindowTest, AnAlertOfAnUnloadHandlerIsShown)
 {
+    struct Row {
+        const char* name;
+        const char* page;
+    };
+    const Row rows[] = {
+        {"the host's address", "<body onunload=\"alert('leaving')\">a</body>"},
+        {"a page's own move", "<body onunload=\"alert('leaving')\" onload=\"location.href = 'b.html'\">a</body>"},
+    };
     TempPages pages("sk3atx_unload_");
     (void)pages.Add("b.html", "<p>b</p>");
-    SetLocation(pages.Add("a.html", "<body onunload=\"alert('leaving')\">a</body>").c_str());
-    BrowserTest_RunUntilIdle();
-    host.Clear();
-    SetLocation(pages.URL("b.html").c_str());
-    BrowserTest_RunUntilIdle();
-    const auto alerts = host.Of(2);
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].args, std::vector<std::string>{"leaving"});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.Clear();
+        SetLocation(pages.Add("a.html", row.page).c_str());
+        BrowserTest_RunUntilIdle();
+        if (host.Of(2).empty()) {
+            SetLocation(pages.URL("b.html").c_str());
+            BrowserTest_RunUntilIdle();
+        }
+        const auto alerts = host.Of(2);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].args, std::vector<std::string>{"leaving"});
+        const std::string shown = TBrowser_WindowRootPaneURL(GetGlueBrowser(), GetGlueBrowserWindow()->fCoreWindow);
+        EXPECT_NE(shown.find("b.html"), std::string::npos) << "the next page follows the answered alert: " << shown;
+    }
 }
 
 // With the pages' own openings refused, a script still opens the window the
