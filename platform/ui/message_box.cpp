@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sound/system_beep.h"
 #include "platform/sys/codepage.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
@@ -198,6 +199,8 @@ void MessageBeep(uint32_t type)
     }
     if (hook)
         hook(type);
+    else
+        (void)SystemBeep((type & mb::IconMask) == mb::IconExclamation || (type & mb::IconMask) == mb::IconStop);
 }
 
 int MessageBox(WindowHandle owner, std::string_view text, std::string_view caption, uint32_t style)

@@ -31,6 +31,9 @@ CASES = [
     ("dialogs", "script_dialogs.html", [],
      ["JavaScript Alert: first", "JavaScript Alert: second", "JavaScript Confirm: Go on?",
       "JavaScript Prompt: Your name? [taro]"]),
+    # The page's unload handler speaks as the page moves on by itself; once
+    # its alert is answered the next page shows, with nothing else to wake it.
+    ("unload", "script_unload.html", [], ["JavaScript Alert: leaving the page"]),
     # The timers' page writes what they did once the last one ran.
     ("timers", "script_timers.html", [], []),
     # A frame's timer writes into the page that holds the frame: the page

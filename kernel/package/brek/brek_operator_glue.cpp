@@ -65,11 +65,14 @@ namespace {
 COperatorGlue gOperatorGlue;
 bool gOperatorGlueMade = false;
 
-// What a window opening's request origin says caused it: a followed anchor,
-// a script of a clicked item, or the handler of an item's event.
-constexpr int16_t kOrigin_Anchor = TOVA_ORIGIN_ANCHOR;
-constexpr int16_t kOrigin_ClickScript = 2;
-constexpr int16_t kOrigin_ItemEvent = 3;
+// A script's request origin of an event's handler; its value holds the
+// event's type above its low twelve bits.
+constexpr int16_t kOrigin_Event = 3;
+// The events no user action causes.
+constexpr uint32_t kEvent_Load = 12;
+constexpr uint32_t kEvent_Unload = 13;
+constexpr uint32_t kEvent_Abort = 14;
+constexpr uint32_t kEvent_Error = 15;
 // The opening's source kind when a script's window.open asked for it.
 constexpr int32_t kOpenWindow_ByScript = 8;
 
@@ -620,18 +623,24 @@ int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command)
 {
     if (!command || command->fType != TOVA_BROWSER_CMD_OPENWINDOW)
         return 0;
-    // A request a program made opens its window by itself, whatever asked.
-    if (command->fByFlags & TOVA_CONTENT_BY_PROGRAM)
-        return 1;
-    // A followed anchor and the handler of an item's event are the user's;
-    // a script that no event ran (or a load handler) opens on its own.
-    switch (command->fOrigin.fKind) {
-    case kOrigin_Anchor:
-    case kOrigin_ClickScript:
-    case kOrigin_ItemEvent:
+    // A window a followed link or a form names is the user's. Every request a
+    // script makes carries the program bit, so the bit alone says only that
+    // a script asked, not that no user did.
+    if (command->u.fOpenWindow.fKind != kOpenWindow_ByScript && !(command->fByFlags & TOVA_CONTENT_BY_PROGRAM))
         return 0;
+    // A script's origin names the thread that ran it: only the handler of an
+    // event the user made counts as the user's; the page's own scripts, its
+    // timers and the events of loading open on their own.
+    if (command->fOrigin.fKind != kOrigin_Event)
+        return 1;
+    switch (uint32_t(command->fOrigin.fValue) >> 12) {
+    case kEvent_Load:
+    case kEvent_Unload:
+    case kEvent_Abort:
+    case kEvent_Error:
+        return 1;
     default:
-        return command->u.fOpenWindow.fKind == kOpenWindow_ByScript ? 1 : 0;
+        return 0;
     }
 }
 

@@ -24,24 +24,35 @@ namespace {
 
 TEST(BrekAutoOpen, OnlyAnOpeningNoUserCausedCountsAsAutomatic)
 {
+    // A script's origin kinds: 1 a deferred script element, 2 a script
+    // element, 3 an event's handler (the event above the low 12 bits), 4 a
+    // script of another source, 5 a timer. Every request a script makes
+    // carries the program bit.
+    constexpr uint32_t kScript = TOVA_CONTENT_BY_PROGRAM;
     const struct {
         const char* name;
         int32_t code;
         int32_t sourceKind;
         int16_t originKind;
+        int32_t originValue;
         uint32_t byFlags;
         int32_t automatic;
     } rows[] = {
-        {"a followed link with a target", TOVA_BROWSER_CMD_OPENWINDOW, 2, TOVA_ORIGIN_ANCHOR, 0, 0},
-        {"a link the host gave, no origin", TOVA_BROWSER_CMD_OPENWINDOW, 2, 0, 0, 0},
-        {"a script with no event", TOVA_BROWSER_CMD_OPENWINDOW, 8, 0, 0, 1},
-        {"a script of no user event", TOVA_BROWSER_CMD_OPENWINDOW, 8, 4, 0, 1},
-        {"a load handler's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, 5, 0, 1},
-        {"a clicked item's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, 2, 0, 0},
-        {"an item event's handler", TOVA_BROWSER_CMD_OPENWINDOW, 8, 3, 0, 0},
-        {"an anchor's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, TOVA_ORIGIN_ANCHOR, 0, 0},
-        {"a program's request", TOVA_BROWSER_CMD_OPENWINDOW, 2, TOVA_ORIGIN_ANCHOR, TOVA_CONTENT_BY_PROGRAM, 1},
-        {"another code", TOVA_BROWSER_CMD_LOAD, 8, 0, TOVA_CONTENT_BY_PROGRAM, 0},
+        {"a followed link with a target", TOVA_BROWSER_CMD_OPENWINDOW, 2, TOVA_ORIGIN_ANCHOR, 0, 0, 0},
+        {"a link the host gave, no origin", TOVA_BROWSER_CMD_OPENWINDOW, 2, 0, 0, 0, 0},
+        {"a script with no event", TOVA_BROWSER_CMD_OPENWINDOW, 8, 0, 0, 0, 1},
+        {"a script of no user event", TOVA_BROWSER_CMD_OPENWINDOW, 8, 4, 0, 0, 1},
+        {"a timer's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, 5, 0, kScript, 1},
+        {"the page's script element", TOVA_BROWSER_CMD_OPENWINDOW, 8, 2, 0, kScript, 1},
+        {"a deferred script element", TOVA_BROWSER_CMD_OPENWINDOW, 8, 1, 0, kScript, 1},
+        {"a load handler's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, 3, 12 << 12, kScript, 1},
+        {"an unload handler's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, 3, 13 << 12, kScript, 1},
+        {"an error handler's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, 3, 15 << 12, kScript, 1},
+        {"a clicked item's script", TOVA_BROWSER_CMD_OPENWINDOW, 8, 3, 3 << 12, kScript, 0},
+        {"a key's handler", TOVA_BROWSER_CMD_OPENWINDOW, 8, 3, 26 << 12, kScript, 0},
+        {"an item event's handler", TOVA_BROWSER_CMD_OPENWINDOW, 8, 3, 0, 0, 0},
+        {"a program's request", TOVA_BROWSER_CMD_OPENWINDOW, 2, TOVA_ORIGIN_ANCHOR, 0, TOVA_CONTENT_BY_PROGRAM, 1},
+        {"another code", TOVA_BROWSER_CMD_LOAD, 8, 0, 0, TOVA_CONTENT_BY_PROGRAM, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -49,6 +60,7 @@ TEST(BrekAutoOpen, OnlyAnOpeningNoUserCausedCountsAsAutomatic)
         command.fType = row.code;
         command.u.fOpenWindow.fKind = row.sourceKind;
         command.fOrigin.fKind = row.originKind;
+        command.fOrigin.fValue = row.originValue;
         command.fByFlags = row.byFlags;
         EXPECT_EQ(TBrowserCommand_IsAutoOpen(&command), row.automatic);
     }

@@ -624,6 +624,75 @@ TEST_F(WindowTest, AWindowOpenedUnderANameIsFoundByIt)
     EXPECT_NE(written->fRootPane.fPageContent, nullptr) << "the written page is shown";
 }
 
+// A page's unload handler runs as the next page replaces it, and what it
+// says to the user reaches the host like any alert.
+TEST_F(WindowTest, AnAlertOfAnUnloadHandlerIsShown)
+{
+    struct Row {
+        const char* name;
+        const char* page;
+    };
+    const Row rows[] = {
+        {"the host's address", "<body onunload=\"alert('leaving')\">a</body>"},
+        {"a page's own move", "<body onunload=\"alert('leaving')\" onload=\"location.href = 'b.html'\">a</body>"},
+    };
+    TempPages pages("sk3atx_unload_");
+    (void)pages.Add("b.html", "<p>b</p>");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.Clear();
+        SetLocation(pages.Add("a.html", row.page).c_str());
+        BrowserTest_RunUntilIdle();
+        if (host.Of(2).empty()) {
+            SetLocation(pages.URL("b.html").c_str());
+            BrowserTest_RunUntilIdle();
+        }
+        const auto alerts = host.Of(2);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].args, std::vector<std::string>{"leaving"});
+        const std::string shown = TBrowser_WindowRootPaneURL(GetGlueBrowser(), GetGlueBrowserWindow()->fCoreWindow);
+        EXPECT_NE(shown.find("b.html"), std::string::npos) << "the next page follows the answered alert: " << shown;
+    }
+}
+
+// With the pages' own openings refused, a script still opens the window the
+// user asked for (a link's click handler); only an opening no user caused
+// is refused.
+TEST_F(WindowTest, RefusedAutomaticOpeningsLeaveTheUsersOwn)
+{
+    struct Row {
+        const char* name;
+        const char* page;
+        bool select;  // the user moves onto the link and follows it
+        bool opens;
+    };
+    const Row rows[] = {
+        {"a script of the page", "<script>window.open('b.html');</script>", false, false},
+        {"the page's load handler", "<body onload=\"window.open('b.html')\">b</body>", false, false},
+        {"a link's click handler", "<a href='#' onclick=\"window.open('b.html'); return false\">o</a>", true, true},
+    };
+    TempPages pages("sk3atx_autorun_");
+    (void)pages.Add("b.html", "<p>b</p>");
+    CBrowserGlue* glue = GetBrowserGlue();
+    const int32_t saved = glue->fSettings.fUseWndAutorun;
+    (void)SetUseWndAutorun(0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetLocation(pages.Add("a.html", row.page).c_str());
+        BrowserTest_RunUntilIdle();
+        if (row.select) {
+            NotifyKeyDown(0x28, 0, 0);
+            BrowserTest_RunUntilIdle();
+            NotifyKeyDown(0x0D, 0, 0);
+            BrowserTest_RunUntilIdle();
+        }
+        EXPECT_EQ(glue->fWindowCount, row.opens ? 2 : 1);
+        while (glue->fWindowCount > 1)
+            ASSERT_EQ(CloseBrowserWindow(CGlueWindow_Id(glue->fWindows[glue->fWindowCount - 1])), 0);
+    }
+    glue->fSettings.fUseWndAutorun = saved;
+}
+
 // A window that a frame's page opens has that frame for its opener, not the
 // frameset around it: the new page's script reaches the page that opened it.
 TEST_F(WindowTest, AWindowOpenedInAFrameHasTheFrameForItsOpener)
