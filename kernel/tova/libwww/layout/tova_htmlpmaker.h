@@ -293,6 +293,9 @@ void THTMLMutateManager_Dump(THTMLPageMaker* self);
 int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix item);
 int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item);
 int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item);
+// A text of `parent` comes, goes or changes: when `parent` is a style
+// element of the page, the page's sheets are read again with its new text.
+void THTMLPageMaker_SheetTextChanging(THTMLPageMaker* self, tova_pix parent);
 // The next outline item after `at` in document order without leaving `root`'s subtree.
 tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root);
 // The same, passing over the item's children.

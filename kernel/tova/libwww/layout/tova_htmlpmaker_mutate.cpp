@@ -636,6 +636,8 @@ void Rewind(THTMLPageMaker* self, const Position& at)
     state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
 }
 
+void RetitlePage(THTMLPageMaker* self);
+
 // A text whose characters changed is wrapped again where it stands.
 int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t length, int32_t shift, int32_t)
 {
@@ -657,8 +659,14 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
         const int32_t token = boxless && parent != tova_pix_nil && InDocument(self, parent)
                                   ? TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), parent)
                                   : 0;
-        if (boxless && token != TOVA_HTML_TAG_TEXTAREA)
+        if (boxless && token != TOVA_HTML_TAG_TEXTAREA) {
+            // What a title or a style sheet holds shows as the page's name
+            // and its styles, not as boxes.
+            if (token == TOVA_HTML_TAG_TITLE)
+                RetitlePage(self);
+            THTMLPageMaker_SheetTextChanging(self, parent);
             return TOVA_E_OK;
+        }
         const int32_t queued = THTMLPageMaker_RequestRestyle(base, parent, 0);
         return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
     }

@@ -143,6 +143,21 @@ tova_pix THTMLPageMaker_NextPastChildren(TTree* tree, tova_pix at, tova_pix root
     return TTree_NextPastChildren(tree, at, root);
 }
 
+void THTMLPageMaker_SheetTextChanging(THTMLPageMaker* self, tova_pix parent)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (depot == nullptr || outline == nullptr || parent == tova_pix_nil ||
+        !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), parent))
+        return;
+    // Only a sheet in the page's order is read; the text itself is read
+    // again with it, once the change is made.
+    const tova_pix style = StyleOf(depot, outline, parent);
+    if (style != tova_pix_nil && TPageOutline_HTMLToken(outline, parent) == TOVA_HTML_TAG_STYLE &&
+        TTree_Parent(&depot->fTree, style) == depot->fPageStyleRoot)
+        depot->fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
+}
+
 int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix item)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
@@ -151,6 +166,8 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
     if (depot == nullptr || outline == nullptr || item == tova_pix_nil)
         return 0;
     TTree* tree = &outline->fTree;
+    THTMLPageMaker_SheetTextChanging(self, TTree_Parent(tree, item));
+    THTMLPageMaker_SheetTextChanging(self, parent);
     const tova_pix root = TPageOutline_Root(outline);
     const bool joins = parent != tova_pix_nil && root != tova_pix_nil && TPageOutline_IsAncestorOf(outline, root, parent);
     auto each_style = [&](auto visit) {
@@ -173,7 +190,10 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
 
 int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item)
 {
-    HoldInlineFrame(HTMLPageMaker_From(base), item, true);
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (TPageOutline* outline = THTMLPageMaker_Outline(self); outline && item != tova_pix_nil)
+        THTMLPageMaker_SheetTextChanging(self, TTree_Parent(&outline->fTree, item));
+    HoldInlineFrame(self, item, true);
     return OnStyleOf(base, item, TPageDepot_LoosenPageStyle);
 }
 

@@ -448,6 +448,50 @@ TEST_F(PageChangeKindsTest, HeadChangesAreMadeWhereTheyStand)
     EXPECT_NE(TBrowserPane_PageDepot(fRoot)->fFlag & TOVA_DEPOT_NOFOLLOW, 0u);
 }
 
+// What a title or a style element holds is the page's name or its sheet,
+// not boxes: a change of its text renames or restyles the page as a page
+// that came with the new text is named and laid out.
+TEST_F(PageChangeKindsTest, TextsOfTheTitleAndTheSheetNameAndStyleThePage)
+{
+    const char* head = "<title id=t>Old</title><style id=s>p { margin-left: 30px }</style>";
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageChangeKindsTest*)> fChange;
+        const char* fHeadAfter;  // the head of a page that came as the change left it
+    } cases[] = {
+        {"the title's text set",
+         [](PageChangeKindsTest* t) { return TNetDoc_SetText(t->Doc(), TTree_FirstChild(&t->Outline()->fTree, t->ById("t")), "New  one", 8, 0); },
+         "<title>New one</title><style>p { margin-left: 30px }</style>"},
+        {"the sheet's text set",
+         [](PageChangeKindsTest* t) {
+             return TNetDoc_SetText(t->Doc(), TTree_FirstChild(&t->Outline()->fTree, t->ById("s")), "p { margin-left: 12px }", 23, 0);
+         },
+         "<title>Old</title><style>p { margin-left: 12px }</style>"},
+        {"a text put into the sheet",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(t->ById("s"), nullptr, TNetDoc_CreateText(t->Doc(), " p { margin-top: 9px }", 22, 0));
+         },
+         "<title>Old</title><style>p { margin-left: 30px } p { margin-top: 9px }</style>"},
+        {"the sheet's text removed",
+         [](PageChangeKindsTest* t) {
+             const tova_pix text = TTree_FirstChild(&t->Outline()->fTree, t->ById("s"));
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("s"), text, text, 0);
+         },
+         "<title>Old</title><style></style>"},
+    };
+    const std::string body = "</head><body><p>one</p><div id=k>kept</div></body></html>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><head>") + head + body));
+        Settle();
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, FreshDump(std::string("<html><head>") + c.fHeadAfter + body));
+        EXPECT_STREQ(fRoot->fTitle ? fRoot->fTitle : "<none>", fFresh->fTitle ? fFresh->fTitle : "<none>");
+    }
+}
+
 // A title moved from the body into the head names the page; moved back, it
 // names it no more.
 TEST_F(PageChangeKindsTest, ATitleMovedIntoTheHeadNamesThePage)
