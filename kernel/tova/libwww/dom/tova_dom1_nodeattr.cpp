@@ -493,7 +493,9 @@ int32_t DOM1_ROAttr_Document(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t i
         return NodeOf(thr, obj, &node) ? ContentDocument(thr, node, v) : Null(v);
     if (DOMBind_GetNodeType(ClassOf(thr), interface_id) == 9)
         return Null(v);
-    if (!NodeOf(thr, obj, &node))
+    // An attribute that belongs to no element has no item, but it is of the
+    // document that made it all the same.
+    if (!NodeOf(thr, obj, &node) && !(node.fDoc && KindOf(thr, interface_id, TOVA_DOM1_IF_ATTR)))
         return Null(v);
     return NodeValue(thr, node, TPageOutline_Root(node.Outline()), v, true);
 }
