@@ -530,14 +530,8 @@ tova_pix FocusedElement(const Node& node)
     TBrowserPane* focused = pane ? TBrowserWindow_FocusedPane(TBrowserPane_Window(pane)) : nullptr;
     if (!focused)
         return tova_pix_nil;
-    if (focused == pane) {
-        const TPageFocusTarget* target = TBrowserPane_FocusedTarget(pane);
-        // A form control's target stands for its page input, which knows its element.
-        TPageDepot* depot = TBrowserPane_PageDepot(pane);
-        if (target && target->fPageInput && depot && TPageDepot_IsPageInput(depot, target->fPageInput))
-            return TPageDepot_ReadInput(depot, target->fPageInput).fElement;
-        return target ? TPageDepot_FocusTargetElement(pane, target) : tova_pix_nil;
-    }
+    if (focused == pane)
+        return TPageDepot_FocusTargetOwner(pane, TBrowserPane_FocusedTarget(pane));
     for (TBrowserPane* at = focused; at; at = at->fPage.fParent)
         if (at->fPage.fParent == pane)
             return at->fFrameElementPix;

@@ -7,6 +7,7 @@
 // The layout side of a change is taken down before the change is applied
 // (tova_htmlpmaker_mutate.cpp): an element that leaves for good takes its
 // kept layout item, which no box holds any more, with it.
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
@@ -176,8 +177,11 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
                 visit(style);
     };
     each_style([&](tova_pix style) { TPageDepot_LoosenPageStyle(depot, style); });
-    for (tova_pix at = item; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, item))
+    for (tova_pix at = item; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, item)) {
         HoldInlineFrame(self, at, !joins);
+        if (!joins && !self->fLayout)
+            TPageDepot_DropFocusOnElement(depot, at);
+    }
     if (!joins)
         return 0;
     // With the subtree's styles out of the order, the first style at or after
@@ -193,6 +197,10 @@ int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item)
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     if (TPageOutline* outline = THTMLPageMaker_Outline(self); outline && item != tova_pix_nil)
         THTMLPageMaker_SheetTextChanging(self, TTree_Parent(&outline->fTree, item));
+    // What leaves the page cannot keep the focus (document.activeElement
+    // would name an element out of it, the keys act on it).
+    if (TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self))
+        TPageDepot_DropFocusOnElement(depot, item);
     HoldInlineFrame(self, item, true);
     return OnStyleOf(base, item, TPageDepot_LoosenPageStyle);
 }

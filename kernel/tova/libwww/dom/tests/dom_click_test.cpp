@@ -172,6 +172,31 @@ TEST_F(DOMClickTest, FocusMovesToALinkOrAControlAndAway)
     ExpectScripts(rows);
 }
 
+// A link or a control a script takes out of the page, or out with what
+// holds it, takes the focus along: the active element is the body again.
+TEST_F(DOMClickTest, ALinkOrAControlTakenOutOfThePageTakesTheFocusAlong)
+{
+    const HostControls controls(&fBrowser);
+    Open("http://a.example/r.html", "<a id=k href='y.html'>k</a><div id=d><a id=l href='x.html'>l</a></div>"
+                                    "<form id=f><input id=t></form><a id=m href='z.html'>m</a><p id=p>p</p>");
+    const ScriptRow rows[] = {
+        {"var k = document.getElementById('k'); k.focus(); k.parentNode.removeChild(k);"
+         "document.activeElement.tagName",
+         "BODY"},
+        {"document.getElementById('l').focus(); var d = document.getElementById('d'); d.parentNode.removeChild(d);"
+         "document.activeElement.tagName",
+         "BODY"},
+        {"var t = document.getElementById('t'); t.focus(); document.createElement('div').appendChild(t);"
+         "document.activeElement.tagName",
+         "BODY"},
+        // One that only moves within the page keeps it.
+        {"var m = document.getElementById('m'); m.focus(); document.getElementById('p').appendChild(m);"
+         "document.activeElement.id",
+         "m"},
+    };
+    ExpectScripts(rows);
+}
+
 // A link or a control a script has just put in, or just shown, takes the
 // focus that same script gives it once the page has laid it out: here a
 // timer's script, run by the browser between its own formatting steps.
