@@ -591,8 +591,13 @@ int32_t THTMLPageMaker_Progress(TPageMaker* base);
 // references, so the page maker keeps one until page making ends. Nil without memory.
 TFixedString THTMLPageMaker_KeepString(THTMLPageMaker* self, const char* text, int32_t length);
 void THTMLPageMaker_ReleaseStrings(THTMLPageMaker* self);
-// The layout item of the nearest ancestor element that has one, nil none.
-tova_pix THTMLPageMaker_AncestorBox(THTMLPageMaker* self, tova_pix item);
+// The layout item of the nearest ancestor element that has one, nil none;
+// that element in `out_owner` when given.
+tova_pix THTMLPageMaker_AncestorBox(THTMLPageMaker* self, tova_pix item, tova_pix* out_owner = nullptr);
+// Whether the element is one the markup gives no content (an image, a line
+// break, a rule, a control): what a script puts under it has no place in
+// its box and is not laid out.
+tova_bool THTMLPageMaker_HoldsNoContent(THTMLPageMaker* self, tova_pix element);
 tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker* self, tova_pix element);
 void THTMLPageMaker_HoldScanFrontier(THTMLPageMaker* self, tova_bool raise);
 void THTMLPageMaker_HoldStyleFrontier(THTMLPageMaker* self, tova_bool raise);

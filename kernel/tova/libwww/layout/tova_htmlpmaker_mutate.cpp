@@ -377,7 +377,7 @@ bool LayoutDueUnder(THTMLPageMaker* self, TPageOutline* outline, tova_pix elemen
             continue;
         default:
             if (THTMLPageMaker_LayoutItemOf(self, at) != tova_pix_nil)
-                return true;
+                return !THTMLPageMaker_HoldsNoContent(self, at);
             continue;
         }
     }

@@ -492,6 +492,35 @@ TEST_F(PageChangeKindsTest, TextsOfTheTitleAndTheSheetNameAndStyleThePage)
     }
 }
 
+// An element the markup keeps empty (a picture, a line break, a field, a
+// rule) shows nothing a script puts under it: the page is laid out as it
+// is without it.
+TEST_F(PageChangeKindsTest, WhatAScriptPutsUnderAnEmptyElementIsNotLaidOut)
+{
+    const std::string page = "<html><body><p>a<img id=i width=20 height=20>b<br id=r>c<input id=n>d</p><hr id=h>"
+                             "<div id=k>kept</div></body></html>";
+    const struct {
+        const char* fName;
+        const char* fId;
+        bool fBlock;  // a block with a text, else a text
+    } cases[] = {
+        {"a text under a picture", "i", false},
+        {"a block under a line break", "r", true},
+        {"a block under a field", "n", true},
+        {"a text under a rule", "h", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(page));
+        Settle();
+        const tova_pix child = c.fBlock ? NewElement("div", "inside") : TNetDoc_CreateText(Doc(), "inside", 6, 0);
+        ASSERT_EQ(Insert(ById(c.fId), nullptr, child), 0);
+        Settle();
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, FreshDump(page));
+    }
+}
+
 // A title moved from the body into the head names the page; moved back, it
 // names it no more.
 TEST_F(PageChangeKindsTest, ATitleMovedIntoTheHeadNamesThePage)
@@ -546,6 +575,8 @@ TEST_F(PageChangeKindsTest, ChangesWhileThePageArrivesAreMadeWhereTheyStand)
         // The text the parser goes on with was laid out before the change.
         {"the word the parser read last removed", "<p>one <b id=b>bold</b>", " two</p><p>later</p>",
          [](PageChangeKindsTest* t) { return t->Remove("b"); }, false},
+        {"a block put under a picture the walk has left", "<p>one <img id=i width=20 height=20> two</p>",
+         "<p>later</p>", [](PageChangeKindsTest* t) { return t->Insert(t->ById("i"), nullptr, t->NewElement("div", "in")); }},
         {"a table moved into a block the walk has left",
          "<div id=d>one</div><table id=x border=1><tr><td>cell</td></tr></table><p>after</p>", "<p>later</p>",
          [](PageChangeKindsTest* t) { return t->Insert(t->ById("d"), nullptr, t->ById("x")); }},
