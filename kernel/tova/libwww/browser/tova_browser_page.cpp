@@ -307,7 +307,7 @@ tova_bool StyleText(void*, TPageDepot* depot, tova_pix element, const char** out
             if (got == TOVA_E_OK || got == TOVA_E_NOTFOUND) {
                 TStringText text(now);
                 const bool changed = int32_t(strlen(at->fText)) != text.Length() ||
-                                     (text.Length() > 0 && memcmp(at->fText, text.Text(), size_t(text.Length())) != 0);
+                                     memcmp(at->fText, text.Text(), size_t(text.Length())) != 0;
                 // Out of memory the sheet stays as it was read last.
                 if (changed)
                     (void)TPageDepot_ChangeStyleText(at, text.Text(), text.Length());
