@@ -292,13 +292,28 @@ int32_t ElementSheetReady(void* depot, tova_pix element)
     return 0;
 }
 
-// A style element's text, as the parser recorded it at the element's end (a
-// fixed block: it stays put while the depot copies it).
+// A style element's text (a fixed block: it stays put while the depot
+// copies it). A script may have changed the element's text since the parser
+// recorded it at the element's end: the sheet is what the element holds now.
 tova_bool StyleText(void*, TPageDepot* depot, tova_pix element, const char** out_text, int32_t* out_length)
 {
     TBrowserPageParts* parts = PartsOf(depot);
-    for (const TPageStyleInclusion* at = parts ? parts->fSheets.fFirst : nullptr; at; at = at->fNext) {
+    TPageOutline* outline = depot->fPane ? TBrowserPane_Outline(depot->fPane) : nullptr;
+    for (TPageStyleInclusion* at = parts ? parts->fSheets.fFirst : nullptr; at; at = at->fNext) {
         if (at->fOwner == element && at->fText) {
+            TString now = tova_vhandle_nil;
+            // An element without a text holds an empty sheet.
+            const int32_t got = outline ? TPageOutline_GetText(outline, element, &now, 0) : TOVA_E_GENERIC;
+            if (got == TOVA_E_OK || got == TOVA_E_NOTFOUND) {
+                TStringText text(now);
+                const bool changed = int32_t(strlen(at->fText)) != text.Length() ||
+                                     memcmp(at->fText, text.Text(), size_t(text.Length())) != 0;
+                // Out of memory the sheet stays as it was read last.
+                if (changed)
+                    (void)TPageDepot_ChangeStyleText(at, text.Text(), text.Length());
+            }
+            if (now)
+                tova_std_vhandle_free(now);
             *out_text = at->fText;
             *out_length = int32_t(strlen(at->fText));
             return tova_true;

@@ -162,6 +162,11 @@ tova_pix TPageDepot_TakenTargetPix(TBrowserPane* pane, const TPageFocusTarget* t
 TPageFocusTarget* TPageDepot_TakenTargetOf(TBrowserPane* pane, tova_pix target, tova_bool pointer);
 // The document element behind a target taken from the pane's page; nil for any other.
 tova_pix TPageDepot_FocusTargetElement(TBrowserPane* pane, const TPageFocusTarget* target);
+// The element a target stands for: a form control's, which its page input
+// knows, or the one behind the target; nil for none.
+tova_pix TPageDepot_FocusTargetOwner(TBrowserPane* pane, const TPageFocusTarget* target);
+// The element leaves the page: the focus and the last focus it held go.
+void TPageDepot_DropFocusOnElement(TPageDepot* depot, tova_pix element);
 // A page event (focus, blur) for the element of one of the pane's taken
 // targets, or for its document's root element; the element's focus state
 // follows the event. False when the pane's page has no such element.

@@ -122,6 +122,17 @@ int32_t TPageDepot_ChangeStyleLink(TPageStyleSheets*, TPageStyleInclusion* inclu
     return 0;
 }
 
+int32_t TPageDepot_ChangeStyleText(TPageStyleInclusion* inclusion, const char* text, int32_t length)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
+    char* new_text = nullptr;
+    if (!CopyText(text ? text : "", text ? length : 0, &new_text))
+        return TOVA_E_NOMEM;
+    FreeText(inclusion->fText);
+    inclusion->fText = new_text;
+    return 0;
+}
+
 void TPageDepot_RemoveStyleSheet(TPageStyleSheets* depot, TPageStyleInclusion* inclusion)
 {
     for (TPageStyleInclusion** link = &depot->fFirst; *link; link = &(*link)->fNext)

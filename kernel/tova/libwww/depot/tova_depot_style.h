@@ -68,5 +68,8 @@ void TPageDepot_ChainStyleSheet(TPageStyleSheets* depot, TPageStyleInclusion* in
 int32_t TPageDepot_ChangeStyleLink(TPageStyleSheets* depot, TPageStyleInclusion* inclusion, const char* url,
                                    int32_t url_length, uint32_t media, const char* title, int32_t title_length,
                                    uint32_t kind);
+// A style element's text changed: the record takes the new text; 0, or -6
+// out of memory with the record as it was.
+int32_t TPageDepot_ChangeStyleText(TPageStyleInclusion* inclusion, const char* text, int32_t length);
 // The record leaves the list and is freed.
 void TPageDepot_RemoveStyleSheet(TPageStyleSheets* depot, TPageStyleInclusion* inclusion);

@@ -287,6 +287,14 @@ tova_pix TPageDepot_FocusTargetElement(TBrowserPane* pane, const TPageFocusTarge
     return depot && pix ? tova_pix(TPageDepot_ReadEventTarget(depot, pix).fOutlineElement) : tova_pix_nil;
 }
 
+tova_pix TPageDepot_FocusTargetOwner(TBrowserPane* pane, const TPageFocusTarget* target)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (target && target->fPageInput && depot && TPageDepot_IsPageInput(depot, target->fPageInput))
+        return TPageDepot_ReadInput(depot, target->fPageInput).fElement;
+    return target ? TPageDepot_FocusTargetElement(pane, target) : tova_pix_nil;
+}
+
 int32_t TPageFocusTarget_Kind(const TPageFocusTarget* target)
 {
     if (!target)
@@ -632,6 +640,18 @@ void TPageDepot_DropFocusOn(TPageDepot* depot, tova_pix target)
         TPageDepot_DropInvisibleFocus(depot);
     if (state->fLastFocused && tova_pix(state->fLastFocused->fItem) == target)
         state->fLastFocused = nullptr;
+}
+
+void TPageDepot_DropFocusOnElement(TPageDepot* depot, tova_pix element)
+{
+    TBrowserPane* pane = PaneOf(depot);
+    TPageFocusState* state = element ? TPageDepot_KeptFocusState(pane) : nullptr;
+    if (!state)
+        return;
+    if (state->fLastFocused && TPageDepot_FocusTargetOwner(pane, state->fLastFocused) == element)
+        state->fLastFocused = nullptr;
+    if (state->fFocused && TPageDepot_FocusTargetOwner(pane, state->fFocused) == element)
+        TPageDepot_DropInvisibleFocus(depot);
 }
 
 namespace {

@@ -493,7 +493,9 @@ int32_t DOM1_ROAttr_Document(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t i
         return NodeOf(thr, obj, &node) ? ContentDocument(thr, node, v) : Null(v);
     if (DOMBind_GetNodeType(ClassOf(thr), interface_id) == 9)
         return Null(v);
-    if (!NodeOf(thr, obj, &node))
+    // An attribute that belongs to no element has no item, but it is of the
+    // document that made it all the same.
+    if (!NodeOf(thr, obj, &node) && !(node.fDoc && KindOf(thr, interface_id, TOVA_DOM1_IF_ATTR)))
         return Null(v);
     return NodeValue(thr, node, TPageOutline_Root(node.Outline()), v, true);
 }
@@ -528,14 +530,8 @@ tova_pix FocusedElement(const Node& node)
     TBrowserPane* focused = pane ? TBrowserWindow_FocusedPane(TBrowserPane_Window(pane)) : nullptr;
     if (!focused)
         return tova_pix_nil;
-    if (focused == pane) {
-        const TPageFocusTarget* target = TBrowserPane_FocusedTarget(pane);
-        // A form control's target stands for its page input, which knows its element.
-        TPageDepot* depot = TBrowserPane_PageDepot(pane);
-        if (target && target->fPageInput && depot && TPageDepot_IsPageInput(depot, target->fPageInput))
-            return TPageDepot_ReadInput(depot, target->fPageInput).fElement;
-        return target ? TPageDepot_FocusTargetElement(pane, target) : tova_pix_nil;
-    }
+    if (focused == pane)
+        return TPageDepot_FocusTargetOwner(pane, TBrowserPane_FocusedTarget(pane));
     for (TBrowserPane* at = focused; at; at = at->fPage.fParent)
         if (at->fPage.fParent == pane)
             return at->fFrameElementPix;

@@ -723,15 +723,28 @@ tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker* self, tova_pix element)
     return TTree_ReadItem<TOutlineItem>(&outline->fTree, element).uElement.fEditorElement;
 }
 
-tova_pix THTMLPageMaker_AncestorBox(THTMLPageMaker* self, tova_pix item)
+tova_pix THTMLPageMaker_AncestorBox(THTMLPageMaker* self, tova_pix item, tova_pix* out_owner)
 {
     TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
     for (tova_pix at = TTree_Parent(tree, item); at != tova_pix_nil; at = TTree_Parent(tree, at)) {
         const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
-        if (layout != tova_pix_nil)
+        if (layout != tova_pix_nil) {
+            if (out_owner)
+                *out_owner = at;
             return layout;
+        }
     }
+    if (out_owner)
+        *out_owner = tova_pix_nil;
     return tova_pix_nil;
+}
+
+tova_bool THTMLPageMaker_HoldsNoContent(THTMLPageMaker* self, tova_pix element)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (element == tova_pix_nil || TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return tova_false;
+    return HTMLElement_HoldsNoContent(TPageOutline_HTMLToken(outline, element));
 }
 
 void THTMLPageMaker_HoldScanFrontier(THTMLPageMaker* self, tova_bool raise)

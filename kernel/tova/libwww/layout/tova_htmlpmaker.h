@@ -293,6 +293,9 @@ void THTMLMutateManager_Dump(THTMLPageMaker* self);
 int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix item);
 int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item);
 int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item);
+// A text of `parent` comes, goes or changes: when `parent` is a style
+// element of the page, the page's sheets are read again with its new text.
+void THTMLPageMaker_SheetTextChanging(THTMLPageMaker* self, tova_pix parent);
 // The next outline item after `at` in document order without leaving `root`'s subtree.
 tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root);
 // The same, passing over the item's children.
@@ -588,8 +591,13 @@ int32_t THTMLPageMaker_Progress(TPageMaker* base);
 // references, so the page maker keeps one until page making ends. Nil without memory.
 TFixedString THTMLPageMaker_KeepString(THTMLPageMaker* self, const char* text, int32_t length);
 void THTMLPageMaker_ReleaseStrings(THTMLPageMaker* self);
-// The layout item of the nearest ancestor element that has one, nil none.
-tova_pix THTMLPageMaker_AncestorBox(THTMLPageMaker* self, tova_pix item);
+// The layout item of the nearest ancestor element that has one, nil none;
+// that element in `out_owner` when given.
+tova_pix THTMLPageMaker_AncestorBox(THTMLPageMaker* self, tova_pix item, tova_pix* out_owner = nullptr);
+// Whether the element is one the markup gives no content (an image, a line
+// break, a rule, a control): what a script puts under it has no place in
+// its box and is not laid out.
+tova_bool THTMLPageMaker_HoldsNoContent(THTMLPageMaker* self, tova_pix element);
 tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker* self, tova_pix element);
 void THTMLPageMaker_HoldScanFrontier(THTMLPageMaker* self, tova_bool raise);
 void THTMLPageMaker_HoldStyleFrontier(THTMLPageMaker* self, tova_bool raise);

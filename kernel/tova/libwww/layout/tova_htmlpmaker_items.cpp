@@ -1104,6 +1104,24 @@ tova_bool THTMLPageMaker_CloseTitle(THTMLPageMaker* self, tova_pix element)
     return CloseBox(self, element) ? tova_true : tova_false;
 }
 
+namespace {
+
+// Whether an element that holds no content stands between the item and the
+// ancestor whose box it would go in (that one included): a control keeps
+// no layout item of its own, so what lies under it finds the box beyond.
+bool UnderContentless(THTMLPageMaker* self, tova_pix item, tova_pix owner)
+{
+    for (tova_pix at = TTree_Parent(Tree(self), item); at != tova_pix_nil; at = TTree_Parent(Tree(self), at)) {
+        if (THTMLPageMaker_HoldsNoContent(self, at))
+            return true;
+        if (at == owner)
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
 int32_t THTMLPageMaker_LayoutElementStart(THTMLPageMaker* self, tova_pix item)
 {
     const tova_pix parent = TTree_Parent(Tree(self), item);
@@ -1136,7 +1154,10 @@ tova_bool THTMLPageMaker_AppendElement(THTMLPageMaker* self, tova_pix item)
             return tova_true;
         }
     }
-    const tova_pix parent_layout = THTMLPageMaker_AncestorBox(self, item);
+    tova_pix owner = tova_pix_nil;
+    const tova_pix parent_layout = THTMLPageMaker_AncestorBox(self, item, &owner);
+    if (UnderContentless(self, item, owner))
+        return tova_true;
     BuiltStyle style(self);
     if (token != TOVA_HTML_TAG_A && token != TOVA_HTML_TAG_AREA && !style.Build(item, parent_layout))
         return tova_false;
@@ -1361,7 +1382,10 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
     const uint32_t variant =
         TPageOutline_ItemVariant(Outline(self), item) & (TOVA_OUTLINE_VARIANT_NBSP | TOVA_OUTLINE_VARIANT_SHY);
     THTMLPageMaker_SetInsertion(self, item);
-    const tova_pix parent = THTMLPageMaker_AncestorBox(self, item);
+    tova_pix owner = tova_pix_nil;
+    const tova_pix parent = THTMLPageMaker_AncestorBox(self, item, &owner);
+    if (UnderContentless(self, item, owner))
+        return 0;
     tova_pix text = tova_pix_nil;
     if (ops) {
         if (!ops->fAppendText(ops->fUser, parent, variant, offset, length, &text))

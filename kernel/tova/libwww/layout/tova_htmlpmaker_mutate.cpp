@@ -377,7 +377,7 @@ bool LayoutDueUnder(THTMLPageMaker* self, TPageOutline* outline, tova_pix elemen
             continue;
         default:
             if (THTMLPageMaker_LayoutItemOf(self, at) != tova_pix_nil)
-                return true;
+                return !THTMLPageMaker_HoldsNoContent(self, at);
             continue;
         }
     }
@@ -674,9 +674,11 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
         if (boxless && token != TOVA_HTML_TAG_TEXTAREA) {
             if (!shown)
                 return TOVA_E_OK;
-            // The head's title names the page.
+            // What a title or a style sheet holds shows as the page's name
+            // and its styles, not as boxes; an option's text as its select.
             if (token == TOVA_HTML_TAG_TITLE && HeadPlace(self, parent))
                 RetitlePage(self);
+            THTMLPageMaker_SheetTextChanging(self, parent);
             return THTMLPageMaker_SyncSelectAround(self, parent) ? TOVA_E_OK : TOVA_E_NOMEM;
         }
         const int32_t queued = THTMLPageMaker_RequestRestyle(base, parent, 0);

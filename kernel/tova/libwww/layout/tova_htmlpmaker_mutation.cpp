@@ -7,6 +7,7 @@
 // The layout side of a change is taken down before the change is applied
 // (tova_htmlpmaker_mutate.cpp): an element that leaves for good takes its
 // kept layout item, which no box holds any more, with it.
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
@@ -143,6 +144,21 @@ tova_pix THTMLPageMaker_NextPastChildren(TTree* tree, tova_pix at, tova_pix root
     return TTree_NextPastChildren(tree, at, root);
 }
 
+void THTMLPageMaker_SheetTextChanging(THTMLPageMaker* self, tova_pix parent)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (depot == nullptr || outline == nullptr || parent == tova_pix_nil ||
+        !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), parent))
+        return;
+    // Only a sheet in the page's order is read; the text itself is read
+    // again with it, once the change is made.
+    const tova_pix style = StyleOf(depot, outline, parent);
+    if (style != tova_pix_nil && TPageOutline_HTMLToken(outline, parent) == TOVA_HTML_TAG_STYLE &&
+        TTree_Parent(&depot->fTree, style) == depot->fPageStyleRoot)
+        depot->fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
+}
+
 int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix item)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
@@ -151,6 +167,8 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
     if (depot == nullptr || outline == nullptr || item == tova_pix_nil)
         return 0;
     TTree* tree = &outline->fTree;
+    THTMLPageMaker_SheetTextChanging(self, TTree_Parent(tree, item));
+    THTMLPageMaker_SheetTextChanging(self, parent);
     const tova_pix root = TPageOutline_Root(outline);
     const bool joins = parent != tova_pix_nil && root != tova_pix_nil && TPageOutline_IsAncestorOf(outline, root, parent);
     auto each_style = [&](auto visit) {
@@ -159,8 +177,11 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
                 visit(style);
     };
     each_style([&](tova_pix style) { TPageDepot_LoosenPageStyle(depot, style); });
-    for (tova_pix at = item; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, item))
+    for (tova_pix at = item; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, item)) {
         HoldInlineFrame(self, at, !joins);
+        if (!joins && !self->fLayout)
+            TPageDepot_DropFocusOnElement(depot, at);
+    }
     if (!joins)
         return 0;
     // With the subtree's styles out of the order, the first style at or after
@@ -173,7 +194,14 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
 
 int32_t THTMLPageMaker_DetachItem(TPageMaker* base, tova_pix item)
 {
-    HoldInlineFrame(HTMLPageMaker_From(base), item, true);
+    THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (TPageOutline* outline = THTMLPageMaker_Outline(self); outline && item != tova_pix_nil)
+        THTMLPageMaker_SheetTextChanging(self, TTree_Parent(&outline->fTree, item));
+    // What leaves the page cannot keep the focus (document.activeElement
+    // would name an element out of it, the keys act on it).
+    if (TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self))
+        TPageDepot_DropFocusOnElement(depot, item);
+    HoldInlineFrame(self, item, true);
     return OnStyleOf(base, item, TPageDepot_LoosenPageStyle);
 }
 

@@ -675,6 +675,19 @@ int32_t HTMLAttr_ValueKind(int32_t element_token, int32_t attr_token)
     return TOVA_HTML_VALUE_TEXT;
 }
 
+tova_bool HTMLElement_HoldsNoContent(int32_t token)
+{
+    constexpr int32_t kEmpty[] = {TOVA_HTML_TAG_AREA,  TOVA_HTML_TAG_BASE,  TOVA_HTML_TAG_BASEFONT, TOVA_HTML_TAG_BGSOUND,
+                                  TOVA_HTML_TAG_BR,    TOVA_HTML_TAG_COL,   TOVA_HTML_TAG_EMBED,    TOVA_HTML_TAG_FRAME,
+                                  TOVA_HTML_TAG_HR,    TOVA_HTML_TAG_IMAGE, TOVA_HTML_TAG_IMG,      TOVA_HTML_TAG_INPUT,
+                                  TOVA_HTML_TAG_ISINDEX, TOVA_HTML_TAG_LINK, TOVA_HTML_TAG_META,    TOVA_HTML_TAG_PARAM,
+                                  TOVA_HTML_TAG_WBR};
+    for (const int32_t empty : kEmpty)
+        if (empty == token)
+            return tova_true;
+    return tova_false;
+}
+
 tova_bool HTMLElement_IsControl(int32_t token)
 {
     return token == TOVA_HTML_TAG_BUTTON || token == TOVA_HTML_TAG_INPUT || token == TOVA_HTML_TAG_SELECT ||

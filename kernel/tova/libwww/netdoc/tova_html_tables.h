@@ -494,6 +494,10 @@ void TPageOutline_FormRange(TPageOutline* self, tova_pix item, tova_pix* out_par
 // control; nil when there is none.
 tova_pix TPageOutline_FormLastControl(TPageOutline* self, tova_pix form);
 tova_bool HTMLElement_IsControl(int32_t token);
+// Whether the parser keeps the element empty (written without an end tag):
+// area, base, basefont, bgsound, br, col, embed, frame, hr, image, img,
+// input, isindex, link, meta, param, wbr.
+tova_bool HTMLElement_HoldsNoContent(int32_t token);
 
 // ---- Schema --------------------------------------------------------------------------------
 // Registers the HTML (key and id 0, flags 9) and XHTML (key and id 1, flags 8)

@@ -11,11 +11,6 @@
 
 namespace {
 
-// Elements the HTML parser keeps empty: written without an end tag.
-constexpr const char* kEmptyElements[] = {"area", "base",  "basefont", "bgsound", "br",      "col",
-                                          "embed", "frame", "hr",       "image",   "img",     "input",
-                                          "isindex", "link", "meta",    "param",   "wbr"};
-
 // Elements of the parser's own whose content is written but not they themselves.
 constexpr int32_t kUnwrittenElements[] = {TOVA_HTML_TAG_X_CAPTION,   TOVA_HTML_TAG_X_TD,
                                           TOVA_HTML_TAG_X_TR,        TOVA_HTML_TAG_IGNORED,
@@ -352,9 +347,8 @@ Step PutHTMLElement(Writer& w, tova_pix element, const TMarkupName& name, bool e
         // Its content follows it as siblings up to its end marker.
         step = Done(!entering || PutHTMLTag(w, element, text, length, true, true));
     } else if (!unwritten) {
-        bool empty = false;
-        for (const char* e : kEmptyElements)
-            empty = empty || Named(text, length, e);
+        // Elements the HTML parser keeps empty are written without an end tag.
+        const bool empty = HTMLElement_HoldsNoContent(token) != 0;
         if (empty && TTree_FirstChild(&w.fOutline->fTree, element) != tova_pix_nil)
             tovaDebugAssertFailPeer("TPageOutline_FirstChild(self, pix) == tova_pix_nil", __FILE__, __LINE__, nullptr,
                                     nullptr);

@@ -448,6 +448,79 @@ TEST_F(PageChangeKindsTest, HeadChangesAreMadeWhereTheyStand)
     EXPECT_NE(TBrowserPane_PageDepot(fRoot)->fFlag & TOVA_DEPOT_NOFOLLOW, 0u);
 }
 
+// What a title or a style element holds is the page's name or its sheet,
+// not boxes: a change of its text renames or restyles the page as a page
+// that came with the new text is named and laid out.
+TEST_F(PageChangeKindsTest, TextsOfTheTitleAndTheSheetNameAndStyleThePage)
+{
+    const char* head = "<title id=t>Old</title><style id=s>p { margin-left: 30px }</style>";
+    const struct {
+        const char* fName;
+        std::function<int32_t(PageChangeKindsTest*)> fChange;
+        const char* fHeadAfter;  // the head of a page that came as the change left it
+    } cases[] = {
+        {"the title's text set",
+         [](PageChangeKindsTest* t) { return TNetDoc_SetText(t->Doc(), TTree_FirstChild(&t->Outline()->fTree, t->ById("t")), "New  one", 8, 0); },
+         "<title>New one</title><style>p { margin-left: 30px }</style>"},
+        {"the sheet's text set",
+         [](PageChangeKindsTest* t) {
+             return TNetDoc_SetText(t->Doc(), TTree_FirstChild(&t->Outline()->fTree, t->ById("s")), "p { margin-left: 12px }", 23, 0);
+         },
+         "<title>Old</title><style>p { margin-left: 12px }</style>"},
+        {"a text put into the sheet",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(t->ById("s"), nullptr, TNetDoc_CreateText(t->Doc(), " p { margin-top: 9px }", 22, 0));
+         },
+         "<title>Old</title><style>p { margin-left: 30px } p { margin-top: 9px }</style>"},
+        {"the sheet's text removed",
+         [](PageChangeKindsTest* t) {
+             const tova_pix text = TTree_FirstChild(&t->Outline()->fTree, t->ById("s"));
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("s"), text, text, 0);
+         },
+         "<title>Old</title><style></style>"},
+    };
+    const std::string body = "</head><body><p>one</p><div id=k>kept</div></body></html>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><head>") + head + body));
+        Settle();
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, FreshDump(std::string("<html><head>") + c.fHeadAfter + body));
+        EXPECT_STREQ(fRoot->fTitle ? fRoot->fTitle : "<none>", fFresh->fTitle ? fFresh->fTitle : "<none>");
+    }
+}
+
+// An element the markup keeps empty (a picture, a line break, a field, a
+// rule) shows nothing a script puts under it: the page is laid out as it
+// is without it.
+TEST_F(PageChangeKindsTest, WhatAScriptPutsUnderAnEmptyElementIsNotLaidOut)
+{
+    const std::string page = "<html><body><p>a<img id=i width=20 height=20>b<br id=r>c<input id=n>d</p><hr id=h>"
+                             "<div id=k>kept</div></body></html>";
+    const struct {
+        const char* fName;
+        const char* fId;
+        bool fBlock;  // a block with a text, else a text
+    } cases[] = {
+        {"a text under a picture", "i", false},
+        {"a block under a line break", "r", true},
+        {"a block under a field", "n", true},
+        {"a text under a rule", "h", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(page));
+        Settle();
+        const tova_pix child = c.fBlock ? NewElement("div", "inside") : TNetDoc_CreateText(Doc(), "inside", 6, 0);
+        ASSERT_EQ(Insert(ById(c.fId), nullptr, child), 0);
+        Settle();
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, FreshDump(page));
+    }
+}
+
 // A title moved from the body into the head names the page; moved back, it
 // names it no more.
 TEST_F(PageChangeKindsTest, ATitleMovedIntoTheHeadNamesThePage)
@@ -502,6 +575,8 @@ TEST_F(PageChangeKindsTest, ChangesWhileThePageArrivesAreMadeWhereTheyStand)
         // The text the parser goes on with was laid out before the change.
         {"the word the parser read last removed", "<p>one <b id=b>bold</b>", " two</p><p>later</p>",
          [](PageChangeKindsTest* t) { return t->Remove("b"); }, false},
+        {"a block put under a picture the walk has left", "<p>one <img id=i width=20 height=20> two</p>",
+         "<p>later</p>", [](PageChangeKindsTest* t) { return t->Insert(t->ById("i"), nullptr, t->NewElement("div", "in")); }},
         {"a table moved into a block the walk has left",
          "<div id=d>one</div><table id=x border=1><tr><td>cell</td></tr></table><p>after</p>", "<p>later</p>",
          [](PageChangeKindsTest* t) { return t->Insert(t->ById("d"), nullptr, t->ById("x")); }},

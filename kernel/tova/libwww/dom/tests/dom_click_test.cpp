@@ -5,6 +5,9 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
@@ -170,6 +173,42 @@ TEST_F(DOMClickTest, FocusMovesToALinkOrAControlAndAway)
         {"document.activeElement.tagName", "BODY"},
     };
     ExpectScripts(rows);
+}
+
+// A link or a control a script takes out of the page, or out with what
+// holds it, takes the focus along: the active element is the body again.
+TEST_F(DOMClickTest, ALinkOrAControlTakenOutOfThePageTakesTheFocusAlong)
+{
+    const HostControls controls(&fBrowser);
+    Open("http://a.example/r.html", "<a id=k href='y.html'>k</a><div id=d><a id=l href='x.html'>l</a></div>"
+                                    "<form id=f><input id=t></form><a id=m href='z.html'>m</a><p id=p>p</p><i id=x>x</i>");
+    const ScriptRow rows[] = {
+        {"var k = document.getElementById('k'); k.focus(); k.parentNode.removeChild(k);"
+         "document.activeElement.tagName",
+         "BODY"},
+        {"document.getElementById('l').focus(); var d = document.getElementById('d'); d.parentNode.removeChild(d);"
+         "document.activeElement.tagName",
+         "BODY"},
+        {"var t = document.getElementById('t'); t.focus(); document.createElement('div').appendChild(t);"
+         "document.activeElement.tagName",
+         "BODY"},
+    };
+    ExpectScripts(rows);
+    // Nor is the last focus, from which the keys move on, left on one of them.
+    const TPageFocusState* state = TPageDepot_KeptFocusState(fRoot);
+    const tova_pix last = state && state->fLastFocused ? TPageDepot_FocusTargetOwner(fRoot, state->fLastFocused)
+                                                       : tova_pix_nil;
+    TPageOutline* outline = TBrowserPane_Outline(fRoot);
+    EXPECT_TRUE(last == tova_pix_nil || TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), last));
+    // One that only moves within the page keeps it, and so does one beside
+    // what a script takes out.
+    const ScriptRow moved[] = {
+        {"var m = document.getElementById('m'); m.focus(); document.getElementById('p').appendChild(m);"
+         "document.activeElement.id",
+         "m"},
+        {"var x = document.getElementById('x'); x.parentNode.removeChild(x); document.activeElement.id", "m"},
+    };
+    ExpectScripts(moved);
 }
 
 // A link or a control a script has just put in, or just shown, takes the

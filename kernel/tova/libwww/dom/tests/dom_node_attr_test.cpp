@@ -37,6 +37,11 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
         {"document.createDocumentFragment().nodeName", "#document-fragment"},
         {"html.tagName + ',' + (html.parentNode === document) + ',' + document.parentNode", "HTML,true,null"},
         {"(p.ownerDocument === document) + ',' + document.ownerDocument", "true,null"},
+        // An attribute is of the document that made it, on an element or not.
+        {"var x = document.createAttribute('x'); var o = [x.ownerDocument === document];"
+         " p.setAttributeNode(x); o.push(x.ownerDocument === document); p.removeAttributeNode(x);"
+         " o.push(x.ownerDocument === document, p.getAttributeNode('id').ownerDocument === document); o.join()",
+         "true,true,true,true"},
         {"(p.firstChild.nextSibling === p.lastChild) + ',' + (p.lastChild.previousSibling === p.firstChild) + ','"
          " + p.firstChild.previousSibling + ',' + p.lastChild.nextSibling",
          "true,true,null,null"},
