@@ -501,9 +501,9 @@ TEST_F(BrowserPageTest, TheHostsAnswersReachTheCookieJarTheScriptWordAndWhatWait
     TakeNotices();
 }
 
-// A move within a markup page makes the page again from its content and then shows the named place, or the place a
-// history step kept; any other document is only repositioned, at once.
-TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsRepositioned)
+// A move within a page keeps the page as it is made and shows the named place, or the place a history step kept, at
+// once, whatever kind of document it is.
+TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOneAtOnce)
 {
     std::string html = "<html><body>";
     for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
@@ -515,13 +515,12 @@ TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsR
         const char* name;
         int32_t type;
         bool history;
-        bool remade;
         int32_t y;  // where the view ends, -1 the named place
     } const rows[] = {
-        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, true, -1},
-        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, true, 37},
-        {"a link in a plain text", TOVA_MIMEID_TEXT_PLAIN, false, false, 20},
-        {"a history step in a plain text", TOVA_MIMEID_TEXT_PLAIN, true, false, 37},
+        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, -1},
+        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, 37},
+        {"a link in a plain text", TOVA_MIMEID_TEXT_PLAIN, false, 20},
+        {"a history step in a plain text", TOVA_MIMEID_TEXT_PLAIN, true, 37},
     };
     int32_t named = 0;
     for (const Row& row : rows) {
@@ -542,9 +541,13 @@ TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsR
         TContentRequest_Tidy(&request);
         EXPECT_FALSE(taken) << "no new content";
         EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
-        EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.remade);
-        if (!row.remade) {
-            EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, row.y) << "at once";
+        const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the page is not made again";
+        ASSERT_EQ(TBrowserPane_PageLayout(fRoot), layout);
+        if (row.y < 0) {
+            EXPECT_GT(layout->fScrollY, 20) << "at once";
+        } else {
+            EXPECT_EQ(layout->fScrollY, row.y) << "at once";
         }
         const std::vector<int32_t> codes = RunBrowser();
         iTBrowserHistory_FreeEntryItem(&fWindow->fHistory, entry);
