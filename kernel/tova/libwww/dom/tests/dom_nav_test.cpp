@@ -220,7 +220,7 @@ TEST_F(DOMNavTest, AMoveToAPlaceOfTheShownPageKeepsThePageAsItIs)
         EXPECT_EQ(fRoot->fScriptContext, fScripts) << "the page's scripts are not started again";
         EXPECT_EQ(Run("document.getElementById('a').firstChild.data"), "top+");
         EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), url + "#sec");
-        EXPECT_EQ(Run("location.hash + ' ' + location"), "#sec " + url + "#sec");
+        EXPECT_EQ(Run("location.hash + ' ' + location.href + ' ' + location"), "#sec " + url + "#sec " + url + "#sec");
         const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
         ASSERT_NE(layout, nullptr);
         EXPECT_GT(layout->fScrollY, layout->fViewHeight) << "eighty lines lie above the place";
@@ -258,7 +258,7 @@ TEST_F(DOMNavTest, AFrameMovedToAPlaceOfItsPageKeepsItsPage)
     fScripts = frame->fScriptContext;
     ASSERT_NE(fScripts, nullptr);
     EXPECT_EQ(Run("document.getElementById('a').firstChild.data"), "top+");
-    EXPECT_EQ(Run("'' + location"), in + "#sec");
+    EXPECT_EQ(Run("location.href"), in + "#sec");
     EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), top);
     const TPageLayout* layout = TBrowserPane_PageLayout(frame);
     ASSERT_NE(layout, nullptr);
