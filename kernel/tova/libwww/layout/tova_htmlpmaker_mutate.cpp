@@ -668,6 +668,10 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
                 RetitlePage(self);
             return THTMLPageMaker_SyncSelectAround(self, parent) ? TOVA_E_OK : TOVA_E_NOMEM;
         }
+        // The text area's control takes its text at once: the script that
+        // edited it may read its value next, before the re-make comes round.
+        if (token == TOVA_HTML_TAG_TEXTAREA && !THTMLPageMaker_CloseTextarea(self, parent))
+            return TOVA_E_NOMEM;
         const int32_t queued = THTMLPageMaker_RequestRestyle(base, parent, 0);
         return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
     }
