@@ -382,8 +382,6 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     const bool markup = browser && browser->fContentClass.fMIMEInfo &&
                         MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, TContent_ContentType(content),
                                              TOVA_MIMEFLAG_HTML) != 0;
-    if (markup)
-        pane->fPage.fFlags &= ~uint32_t(TOVA_PANE_ABORT);
     if (!markup || !renovated) {
         // The page stays as its scripts left it: made again from its
         // content it would lose their changes and run them again, and a load
@@ -407,6 +405,7 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     }
     // A renovated page is made again from its content: the named element is
     // placed once the page is made.
+    pane->fPage.fFlags &= ~uint32_t(TOVA_PANE_ABORT);
     const bool kept = layout != nullptr;
     const int32_t keptX = kept ? layout->fScrollX : -1, keptY = kept ? layout->fScrollY : -1;
     if (!TBrowserPane_Restart(pane))

@@ -502,7 +502,7 @@ TEST_F(BrowserPageTest, TheHostsAnswersReachTheCookieJarTheScriptWordAndWhatWait
 }
 
 // A move within a page keeps the page as it is made and shows the named place, or the place a history step kept, at
-// once, whatever kind of document it is.
+// once, whatever kind of document it is; a renovated markup page is made again and keeps its place.
 TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOneAtOnce)
 {
     std::string html = "<html><body>";
@@ -515,12 +515,14 @@ TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOne
         const char* name;
         int32_t type;
         bool history;
+        bool renovated;
         int32_t y;  // where the view ends, -1 the named place
     } const rows[] = {
-        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, -1},
-        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, 37},
-        {"a link in a plain text", TOVA_MIMEID_TEXT_PLAIN, false, 20},
-        {"a history step in a plain text", TOVA_MIMEID_TEXT_PLAIN, true, 37},
+        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, false, -1},
+        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, false, 37},
+        {"a link in a plain text", TOVA_MIMEID_TEXT_PLAIN, false, false, 20},
+        {"a history step in a plain text", TOVA_MIMEID_TEXT_PLAIN, true, false, 37},
+        {"a link in a renovated markup page", TOVA_MIMEID_TEXT_HTML, false, true, 20},
     };
     int32_t named = 0;
     for (const Row& row : rows) {
@@ -534,20 +536,23 @@ TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOne
         Entry(fWindow->fHistory, entry)->fHasPosition = tova_true;
         Entry(fWindow->fHistory, entry)->fPosY = 37;
         TContentRequest request;
-        ASSERT_TRUE(PageRequest(fRoot, "#sec", row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u, 0x2u, &request));
+        const uint32_t by = (row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u) |
+                            (row.renovated ? uint32_t(TOVA_CONTENT_BY_MULTICONTENT_ROOT) : 0u);
+        ASSERT_TRUE(PageRequest(fRoot, "#sec", by, 0x2u, &request));
         TContent_SetContentType(shown, row.type, tova_true);
         tova_bool taken = tova_true;
         EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? entry : tova_pix_nil, &taken), 0);
         TContentRequest_Tidy(&request);
         EXPECT_FALSE(taken) << "no new content";
         EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
-        const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
-        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the page is not made again";
-        ASSERT_EQ(TBrowserPane_PageLayout(fRoot), layout);
-        if (row.y < 0) {
-            EXPECT_GT(layout->fScrollY, 20) << "at once";
-        } else {
-            EXPECT_EQ(layout->fScrollY, row.y) << "at once";
+        EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.renovated) << "made again";
+        if (!row.renovated) {
+            const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+            if (row.y < 0) {
+                EXPECT_GT(layout->fScrollY, 20) << "at once";
+            } else {
+                EXPECT_EQ(layout->fScrollY, row.y) << "at once";
+            }
         }
         const std::vector<int32_t> codes = RunBrowser();
         iTBrowserHistory_FreeEntryItem(&fWindow->fHistory, entry);
