@@ -382,20 +382,31 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     const bool markup = browser && browser->fContentClass.fMIMEInfo &&
                         MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, TContent_ContentType(content),
                                              TOVA_MIMEFLAG_HTML) != 0;
-    if (!markup) {
-        // A document without elements has no place to show but the one the history kept.
+    if (!markup || !renovated) {
+        // The page stays as its scripts left it: made again from its
+        // content it would lose their changes and run them again, and a load
+        // handler that moves within its page would move it for ever. The
+        // view goes to the place the history kept, else to the element the
+        // fragment names (a document without elements has no such place).
         (void)TBrowser_PostContentChanged(browser, pane, 1);
-        if (layout) {
-            if (hasPosition)
-                TPageLayout_SetPendingScroll(layout, 0, posX, posY, -1);
+        if (!layout)
+            return 0;
+        if (hasPosition)
+            TPageLayout_SetPendingScroll(layout, 0, posX, posY, -1);
+        if (!markup) {
             (void)TPageLayout_Reposition(layout, jumped ? tova_true : tova_false);
+            return 0;
         }
+        if (!hasPosition)
+            TPageLayout_SetPendingScroll(layout, 0, -1, -1, -1);
+        TPageLayout_CheckFragment(layout);
+        (void)TPageLayout_KeepPosition(layout, tova_true);
         return 0;
     }
-    // A markup page is made again from its content: the named element is
+    // A renovated page is made again from its content: the named element is
     // placed once the page is made.
     pane->fPage.fFlags &= ~uint32_t(TOVA_PANE_ABORT);
-    const bool kept = renovated && layout;
+    const bool kept = layout != nullptr;
     const int32_t keptX = kept ? layout->fScrollX : -1, keptY = kept ? layout->fScrollY : -1;
     if (!TBrowserPane_Restart(pane))
         return TOVA_E_NOMEM;

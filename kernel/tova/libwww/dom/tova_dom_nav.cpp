@@ -319,7 +319,12 @@ int32_t TDOMBind_LocationURLPart(TJSThread* thread, const char* part, TFixedStri
                 ok = ok && Append(made, ":") && Append(made, p[TOVA_URLPART_PORT]);
             break;
         case kHostname: ok = ok && Append(made, p[TOVA_URLPART_HOST]); break;
-        case kHref: ok = ok && Append(made, Range{text.Text(), text.Length()}); break;
+        case kHref:
+            // The shown place is the content's fragment, which the URL of a
+            // page moved within keeps apart, as for the hash.
+            ok = ok && Append(made, Range{text.Text(), text.Length()}) &&
+                 (p[TOVA_URLPART_FRAGMENT].fLength > 0 || !extra || Append(made, extra));
+            break;
         case kPathname: ok = ok && Append(made, p[TOVA_URLPART_PATH]); break;
         case kPort: ok = ok && Append(made, p[TOVA_URLPART_PORT]); break;
         case kProtocol: ok = ok && Append(made, p[TOVA_URLPART_SCHEME]); break;

@@ -432,6 +432,10 @@ tova_bool THTMLPageMaker_WalkPassed(TTree* tree, const TTreeTraverse* walk, tova
 // The page's boxes taken down as a document change takes them down (the
 // element items stay, unplaced); false without memory.
 tova_bool THTMLPageMaker_TakeDownLayout(THTMLPageMaker* self);
+// A page whose making ran short of memory is laid out afresh at the next
+// change its document gets; true when the making is sound (again), false
+// while the memory still falls short.
+tova_bool THTMLPageMaker_Recover(THTMLPageMaker* self);
 // After a change in place, once its range is made: the controls after a
 // form that came or went join the forms the document now gives them, and
 // maps whose areas changed give them again. False without memory.

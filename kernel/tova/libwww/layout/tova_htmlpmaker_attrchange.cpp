@@ -501,8 +501,10 @@ int32_t THTMLPageMaker_AttributeChanged(TPageMaker* base, tova_pix element, cons
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     TPageOutline* outline = THTMLPageMaker_Outline(self);
-    if (outline == nullptr || (self->fFlag & TOVA_HTMLPMAKER_FAILED))
-        return (self->fFlag & TOVA_HTMLPMAKER_FAILED) ? TOVA_E_NOMEM : TOVA_E_OK;
+    if (outline == nullptr)
+        return TOVA_E_OK;
+    if (!THTMLPageMaker_Recover(self))
+        return TOVA_E_NOMEM;
     const NameText name(attribute);
     const int32_t token = TPageOutline_HTMLToken(outline, element);
     TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);

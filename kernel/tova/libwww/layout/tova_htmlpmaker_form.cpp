@@ -531,7 +531,8 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     bool failed = false;
     char* text = ControlText(self, element, false, &length, &failed);
     if (failed) return false;
-    if (!text) return true;
+    // A text area whose text went holds none.
+    const char* given = text ? text : "";
     // A text the history gave back stays in a text area, unless the browser
     // recalls nothing: then the page's text is the value again.
     const bool recalled = TPageDepot_ReadInput(depot, input).fInputFlag & TOVA_PAGEINPUT_FLAG_RECALLED;
@@ -540,8 +541,8 @@ bool CloseFormControl(THTMLPageMaker* self, tova_pix element, int32_t token)
     const bool edited = TPageDepot_IsInputEdited(depot, input);
     const tova_bool replace = (recall_off || !recalled) && !edited ? tova_true : tova_false;
     tova_bool resized = tova_false;
-    const tova_bool stored = TPageEditor_SetInputText(e, text, length, input, replace, &resized);
-    tova_std_memory_free(text);
+    const tova_bool stored = TPageEditor_SetInputText(e, given, length, input, replace, &resized);
+    if (text) tova_std_memory_free(text);
     if (!stored) return false;
     // What the page gave is what later edits are told against.
     if (replace) TPageDepot_SaveInputState(depot, input);

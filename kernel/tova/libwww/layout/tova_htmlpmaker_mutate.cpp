@@ -84,7 +84,7 @@ int32_t Enqueue(THTMLPageMaker* self, const THTMLMutateItem& item)
 // The refusals every structural change shares: 0 to go on.
 int32_t MayChange(THTMLPageMaker* self)
 {
-    if (Failed(self))
+    if (!THTMLPageMaker_Recover(self))
         return TOVA_E_NOMEM;
     if (THTMLPageMaker_NetDoc(self) == nullptr)
         return TOVA_E_GENERIC;
@@ -193,7 +193,7 @@ int32_t THTMLPageMaker_FragmentParsed(TPageMaker* base, tova_pix target, int32_t
                        const TRequestOrigin* origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
-    if (Failed(self))
+    if (!THTMLPageMaker_Recover(self))
         return TOVA_E_NOMEM;
     if (root == tova_pix_nil || target == tova_pix_nil)
         return TOVA_E_INVAL;
@@ -250,7 +250,7 @@ bool AddOutlineRule(THTMLPageMaker* self)
 int32_t THTMLPageMaker_RequestRestyle(TPageMaker* base, tova_pix element, uint32_t flags)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
-    if (Failed(self))
+    if (!THTMLPageMaker_Recover(self))
         return TOVA_E_NOMEM;
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     if (outline == nullptr)
@@ -655,7 +655,7 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
-    if (Failed(self))
+    if (!THTMLPageMaker_Recover(self))
         return TOVA_E_NOMEM;
     if (editor == nullptr)
         return TOVA_E_OK;
@@ -681,6 +681,10 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
             THTMLPageMaker_SheetTextChanging(self, parent);
             return THTMLPageMaker_SyncSelectAround(self, parent) ? TOVA_E_OK : TOVA_E_NOMEM;
         }
+        // The text area's control takes its text at once: the script that
+        // edited it may read its value next, before the re-make comes round.
+        if (token == TOVA_HTML_TAG_TEXTAREA && !THTMLPageMaker_CloseTextarea(self, parent))
+            return TOVA_E_NOMEM;
         const int32_t queued = THTMLPageMaker_RequestRestyle(base, parent, 0);
         return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
     }
@@ -1236,6 +1240,26 @@ int32_t THTMLMutateManager_Step(THTMLPageMaker* self)
 }
 
 tova_bool THTMLPageMaker_TakeDownLayout(THTMLPageMaker* self) { return TakeDownPage(self) ? tova_true : tova_false; }
+
+tova_bool THTMLPageMaker_Recover(THTMLPageMaker* self)
+{
+    if (!Failed(self))
+        return tova_true;
+    // Not from inside a step of the making, whose walks may be on the stack.
+    if (self->fBase.fState & TOVA_PAGEMAKER_IN_PROGRESS)
+        return tova_false;
+    // What was laid out of the page is cut where the memory gave out: the
+    // page is laid out afresh from its document as it stands, and a change
+    // that finds the memory back is made with it. Refusing every change
+    // for good would stop the page's scripts at their first one.
+    if (self->fCurrentState == &self->fPartialState)
+        THTMLPageMaker_AbortPartialFormat(self);
+    if (!TakeDownPage(self))
+        return tova_false;
+    self->fFlag &= ~uint32_t(TOVA_HTMLPMAKER_FAILED);
+    Rewind(self, Position{tova_pix_nil, TOVA_DOWN});
+    return tova_true;
+}
 
 tova_bool THTMLPageMaker_FinishChangeInPlace(THTMLPageMaker* self)
 {

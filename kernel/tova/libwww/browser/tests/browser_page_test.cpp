@@ -501,9 +501,9 @@ TEST_F(BrowserPageTest, TheHostsAnswersReachTheCookieJarTheScriptWordAndWhatWait
     TakeNotices();
 }
 
-// A move within a markup page makes the page again from its content and then shows the named place, or the place a
-// history step kept; any other document is only repositioned, at once.
-TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsRepositioned)
+// A move within a page keeps the page as it is made and shows the named place, or the place a history step kept, at
+// once, whatever kind of document it is; a renovated markup page is made again and keeps its place.
+TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOneAtOnce)
 {
     std::string html = "<html><body>";
     for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
@@ -515,13 +515,14 @@ TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsR
         const char* name;
         int32_t type;
         bool history;
-        bool remade;
+        bool renovated;
         int32_t y;  // where the view ends, -1 the named place
     } const rows[] = {
-        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, true, -1},
-        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, true, 37},
+        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, false, -1},
+        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, false, 37},
         {"a link in a plain text", TOVA_MIMEID_TEXT_PLAIN, false, false, 20},
         {"a history step in a plain text", TOVA_MIMEID_TEXT_PLAIN, true, false, 37},
+        {"a link in a renovated markup page", TOVA_MIMEID_TEXT_HTML, false, true, 20},
     };
     int32_t named = 0;
     for (const Row& row : rows) {
@@ -535,16 +536,23 @@ TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsR
         Entry(fWindow->fHistory, entry)->fHasPosition = tova_true;
         Entry(fWindow->fHistory, entry)->fPosY = 37;
         TContentRequest request;
-        ASSERT_TRUE(PageRequest(fRoot, "#sec", row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u, 0x2u, &request));
+        const uint32_t by = (row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u) |
+                            (row.renovated ? uint32_t(TOVA_CONTENT_BY_MULTICONTENT_ROOT) : 0u);
+        ASSERT_TRUE(PageRequest(fRoot, "#sec", by, 0x2u, &request));
         TContent_SetContentType(shown, row.type, tova_true);
         tova_bool taken = tova_true;
         EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? entry : tova_pix_nil, &taken), 0);
         TContentRequest_Tidy(&request);
         EXPECT_FALSE(taken) << "no new content";
         EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
-        EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.remade);
-        if (!row.remade) {
-            EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, row.y) << "at once";
+        EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.renovated) << "made again";
+        if (!row.renovated) {
+            const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+            if (row.y < 0) {
+                EXPECT_GT(layout->fScrollY, 20) << "at once";
+            } else {
+                EXPECT_EQ(layout->fScrollY, row.y) << "at once";
+            }
         }
         const std::vector<int32_t> codes = RunBrowser();
         iTBrowserHistory_FreeEntryItem(&fWindow->fHistory, entry);

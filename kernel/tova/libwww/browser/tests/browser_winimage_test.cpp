@@ -591,8 +591,9 @@ TEST_F(WinImageTest, AControlTakesTheFormOfTheControlBeforeItOrOfTheFormBeforeIt
 // them (4 and 20 when the host sets none); given ones are its own.
 TEST_F(WinImageTest, ATextAreasDefaultRowsAndColumnsAreTheBrowsersSettings)
 {
-    TovaTestPageServer server(TovaTestPageServer::Pages{
-        {"/t", "<html><body><form><textarea></textarea><textarea rows=2 cols=9></textarea></form></body></html>"}});
+    // The page again under another name, made afresh with the new settings.
+    const char* const page = "<html><body><form><textarea></textarea><textarea rows=2 cols=9></textarea></form></body></html>";
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/t", page}, {"/u", page}});
     const struct {
         int32_t rows, cols;  // the settings
         int32_t first_rows, first_cols;
@@ -601,7 +602,7 @@ TEST_F(WinImageTest, ATextAreasDefaultRowsAndColumnsAreTheBrowsersSettings)
         SCOPED_TRACE(row.rows);
         fBrowser.fPrefs[kBrowserPref_TextAreaDefaultRows] = row.rows;
         fBrowser.fPrefs[kBrowserPref_TextAreaDefaultCols] = row.cols;
-        ASSERT_TRUE(Show(server, "/t", 0, row.rows ? "#again" : ""));
+        ASSERT_TRUE(Show(server, row.rows ? "/u" : "/t", 0, ""));
         TPageDepot* depot = Depot();
         const tova_pix first = FirstFormInput();
         ASSERT_NE(first, tova_pix_nil);

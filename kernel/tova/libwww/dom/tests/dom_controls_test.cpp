@@ -126,6 +126,31 @@ TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
     ExpectScripts(rows, Between::kNothing);
 }
 
+TEST_F(DOMControlsTest, ATextAreasTextEditedReadsAsItsValueAtOnce)
+{
+    const struct Row {
+        const char* fEdit;
+        const char* fValues;  // value and defaultValue right after the edit
+    } rows[] = {
+        {"ta.firstChild.data = 'edited'", "edited,edited"},
+        {"ta.firstChild.nodeValue = 'edited'", "edited,edited"},
+        {"ta.firstChild.appendData('er')", "older,older"},
+        {"ta.firstChild.deleteData(0, 1)", "ld,ld"},
+        {"ta.appendChild(document.createTextNode('+'))", "old+,old+"},
+        {"ta.removeChild(ta.firstChild)", ","},
+        {"ta.value = 'typed'; ta.firstChild.data = 'edited'", "typed,edited"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fEdit);
+        Open("http://a.example/f.html", "<form><textarea id=ta>old</textarea></form>");
+        const std::string edit = std::string("var ta = document.getElementById('ta'); ") + row.fEdit +
+                                 "; ta.value + ',' + ta.defaultValue";
+        EXPECT_EQ(Run(edit.c_str()), row.fValues);
+        RunWindow();
+        EXPECT_EQ(Run("ta.value + ',' + ta.defaultValue"), row.fValues) << "and after the page took the change";
+    }
+}
+
 // The host shows a text field's control: what the user types there is the
 // field's value, and a value a script gives the field is shown there.
 TEST_F(DOMControlsTest, ATextFieldsValueIsItsHostControlsText)

@@ -3,6 +3,7 @@
 // and a document write, each seen as the request the browser gets.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +167,102 @@ TEST_F(DOMNavTest, WritingAPartLoadsTheURLWithThatPartChanged)
         EXPECT_EQ(asked[0].fURL, row.fURL);
         EXPECT_TRUE(asked[0].fFlags & TOVA_DOM_NAV_BY_SCRIPT);
     }
+}
+
+// A move to another place of the shown page, by a script's location or by a
+// link, scrolls to the element the fragment names and is a step of the
+// history (replace's takes the page's own step), and the page stays as its
+// scripts left it: it is not fetched or made again, so a page whose load
+// handler moves it moves once.
+TEST_F(DOMNavTest, AMoveToAPlaceOfTheShownPageKeepsThePageAsItIs)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const struct Row {
+        const char* fName;
+        const char* fOnload;  // the move, or "" when a link makes it
+        bool fStep;           // a step of the history back to the page's top
+    } rows[] = {
+        {"hash", "location.hash = 'sec'", true},
+        {"href", "location.href = location.href + '#sec'", true},
+        {"location", "location = '#sec'", true},
+        {"assign", "location.assign('#sec')", true},
+        {"replace", "location.replace('#sec')", false},
+        {"link", "", true},
+    };
+    int32_t page = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        std::string html = std::string("<html><body onload=\"document.getElementById('a').firstChild.data += '+'; ") +
+                           row.fOnload + "\"><p id=a>top</p>";
+        for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
+        html += "<p id=sec>end</p></body></html>";
+        const std::string url =
+            "file://" + WriteTempFile("nav_in_page" + std::to_string(++page) + ".html", html);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1),
+                  1);
+        std::vector<int32_t> codes = RunBrowser();
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        TContent* shown = fRoot->fPageContent;
+        if (!*row.fOnload) {
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 1);
+            Run("document.getElementById('a').firstChild.data = 'top+'");
+            TContentRequest request;
+            ASSERT_TRUE(PageRequest(fRoot, "#sec", 0, 0, &request));
+            ASSERT_EQ(TBrowserPane_RequestLocation(fRoot, fRoot, &request, nullptr, nullptr), 0);
+            TContentRequest_Tidy(&request);
+            codes = RunBrowser();
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 1);
+        } else {
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 2) << "the page's and the move's";
+        }
+        EXPECT_EQ(fRoot->fPageContent, shown);
+        EXPECT_EQ(fRoot->fScriptContext, fScripts) << "the page's scripts are not started again";
+        EXPECT_EQ(Run("document.getElementById('a').firstChild.data"), "top+");
+        EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), url + "#sec");
+        EXPECT_EQ(Run("location.hash + ' ' + location.href + ' ' + location"), "#sec " + url + "#sec " + url + "#sec");
+        const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_GT(layout->fScrollY, layout->fViewHeight) << "eighty lines lie above the place";
+        // The step behind is the page's top, or for replace the page before.
+        const char* back = nullptr;
+        ASSERT_TRUE(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, -1, &back, nullptr));
+        EXPECT_EQ(std::string(back) == url, row.fStep) << back;
+    }
+}
+
+// The same within an inline frame: its page's load handler moves it to a
+// place of its own once, and the page holding it stays.
+TEST_F(DOMNavTest, AFrameMovedToAPlaceOfItsPageKeepsItsPage)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    std::string inner = "<html><body onload=\"document.getElementById('a').firstChild.data += '+'; "
+                        "location.hash = 'sec'\"><p id=a>top</p>";
+    for (int i = 0; i < 40; ++i) inner += "<p>filler line</p>";
+    inner += "<p id=sec>end</p></body></html>";
+    const std::string in = "file://" + WriteTempFile("nav_in_frame_inner.html", inner);
+    const std::string top = "file://" + WriteTempFile(
+        "nav_in_frame.html", "<html><body><p>top</p><iframe src=\"nav_in_frame_inner.html\" width=200 height=100>"
+                             "</iframe></body></html>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, top.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    const TContent* shown = nullptr;
+    std::vector<int32_t> codes = RunBrowser();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    shown = frame->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    codes = RunBrowser();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOAD), 0) << "the frame rests";
+    EXPECT_EQ(frame->fPageContent, shown);
+    EXPECT_TRUE(TString_IsEqualCS(TContent_Fragment(frame->fPageContent), "#sec"));
+    fScripts = frame->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    EXPECT_EQ(Run("document.getElementById('a').firstChild.data"), "top+");
+    EXPECT_EQ(Run("location.href"), in + "#sec");
+    EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), top);
+    const TPageLayout* layout = TBrowserPane_PageLayout(frame);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->fScrollY, layout->fViewHeight);
 }
 
 TEST_F(DOMNavTest, ReplaceLeavesNoHistoryEntryWhereAssignDoes)

@@ -3,6 +3,7 @@
 // DOM exception of its kind.
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
 
 namespace {
 
@@ -144,6 +145,27 @@ TEST_F(DOMTreeTest, CharacterDataShortOfMemoryIsNoBadOffset)
             EXPECT_NE(got, "code 1") << "allocation " << n;
         }
     }
+}
+
+// A page whose making once ran short of memory takes its scripts' changes
+// again once the memory is back: the page is laid out afresh and shows them.
+TEST_F(DOMTreeTest, APageThatOnceRanShortTakesChangesAgain)
+{
+    Open("http://a.example/t.html", "<div id=d><p id=p>hello</p></div>");
+    Run("var d = document.getElementById('d'), p = document.getElementById('p'), was = p.offsetTop;");
+    // As when the tank gave out in a step of the making.
+    TBrowserPane_PageParts(fRoot)->fPageMaker.fFlag |= TOVA_HTMLPMAKER_FAILED;
+    const ScriptRow rows[] = {
+        {"p.firstChild.data = 'changed'; p.firstChild.data", "changed"},
+        {"var e = document.createElement('em'); e.appendChild(document.createTextNode('new'));"
+         "d.appendChild(e) === e",
+         "true"},
+        {"p.setAttribute('title', 't'); p.title", "t"},
+        {"[p.offsetTop == was, p.offsetHeight > 0, e.offsetWidth > 0, e.offsetTop > p.offsetTop].join()",
+         "true,true,true,true"},
+    };
+    ExpectScripts(rows);
+    EXPECT_FALSE(TBrowserPane_PageParts(fRoot)->fPageMaker.fFlag & TOVA_HTMLPMAKER_FAILED);
 }
 
 // A child replaced by the sibling right after it (or before it): the
