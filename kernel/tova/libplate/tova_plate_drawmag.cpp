@@ -21,8 +21,7 @@ int32_t Scale(int32_t value, int32_t numerator, int32_t denominator)
 }
 
 // A window that the toolkit draws (its root pane has a plate) is magnified
-// by its context's factor; the magnification preference stands in for the
-// others, also for a context whose window the host's own record draws.
+// by its context's factor.
 bool ByContext(const TBrowserWindow* window, bool toPage, int32_t* x, int32_t* y)
 {
     const TPL* pl = TBrowserWindow_PL(window);
@@ -40,31 +39,27 @@ bool ByContext(const TBrowserWindow* window, bool toPage, int32_t* x, int32_t* y
     return true;
 }
 
-// The magnification scales a display point down to the page and a page
-// point up to the display.
-void Convert(TBrowser* browser, const TBrowserWindow* window, bool toPage, int32_t* x, int32_t* y)
-{
-    if (ByContext(window, toPage, x, y))
-        return;
-    const int32_t m = window ? TBrowser_WindowMagnification(browser, window) : kUnit;
-    if (m == kUnit || m <= 0)
-        return;
-    const int32_t numerator = toPage ? kUnit : m;
-    const int32_t denominator = toPage ? m : kUnit;
-    if (x)
-        *x = Scale(*x, numerator, denominator);
-    if (y)
-        *y = Scale(*y, numerator, denominator);
-}
-
 }  // namespace
 
+// A display point goes down to the page only where a plate magnifies: the
+// host's own record draws a page at the display's magnified sizes (its
+// fonts scaled by the zoom), so a point on it already is the page's.
+// Up to the display, the magnification preference stands in for a plate.
 void PLDrawMag_ToPageCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y)
 {
-    Convert(browser, window, true, x, y);
+    (void)browser;
+    (void)ByContext(window, true, x, y);
 }
 
 void PLDrawMag_ToDisplayCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y)
 {
-    Convert(browser, window, false, x, y);
+    if (ByContext(window, false, x, y))
+        return;
+    const int32_t m = window ? TBrowser_WindowMagnification(browser, window) : kUnit;
+    if (m == kUnit || m <= 0)
+        return;
+    if (x)
+        *x = Scale(*x, m, kUnit);
+    if (y)
+        *y = Scale(*y, m, kUnit);
 }

@@ -105,7 +105,12 @@ TEST_F(DisplayPathTest, MouseReachesThePageInPageCoordinatesUnlessAnAnimationHas
     };
     const Row rows[] = {
         {"plain", 256, 0, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
-        {"magnified twice", 512, 0, 1, {{kPaneEvent_MouseDown, 20, 10}, {kPaneEvent_MouseUp, 20, 10}, {kPaneEvent_Click, 20, 10}}},
+        // Zoomed, the host draws the page at the display's magnified sizes
+        // (no plate magnifies it): the point drawn is the page's, so a link
+        // is followed where the user sees it.
+        {"magnified twice", 512, 0, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
+        {"magnified eight times", 2048, 0, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
+        {"a quarter", 64, 0, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
         {"animation in mode 1", 256, TOVA_MIMEID_FLASH, 1, {{kPaneEvent_MouseDown, 40, 20}, {kPaneEvent_MouseUp, 40, 20}, {kPaneEvent_Click, 40, 20}}},
         {"animation in mode 2", 256, TOVA_MIMEID_FLASH, 2, {}},
     };

@@ -710,18 +710,18 @@ TEST_F(ServicesTest, KeyIndicatorsOutsideZeroToFourAreIgnored)
 
 }  // namespace
 
-// Page coordinates of far display points at half magnification stop at the
+// Display coordinates of far page points at eight times stop at the
 // 32-bit range instead of wrapping round.
 TEST_F(ServicesTest, MagnifiedCoordinatesStayInRange)
 {
-    SetMagnification(128);
+    SetMagnification(2048);
     int32_t x = 1 << 30, y = -(1 << 30);
-    PLDrawMag_ToPageCoordinates(glue()->fBrowser, core(), &x, &y);
+    PLDrawMag_ToDisplayCoordinates(glue()->fBrowser, core(), &x, &y);
     EXPECT_EQ(x, INT32_MAX);
     EXPECT_EQ(y, INT32_MIN);
     x = 100;
     y = -7;
-    PLDrawMag_ToPageCoordinates(glue()->fBrowser, core(), &x, &y);
-    EXPECT_EQ(x, 200);
-    EXPECT_EQ(y, -14);
+    PLDrawMag_ToDisplayCoordinates(glue()->fBrowser, core(), &x, &y);
+    EXPECT_EQ(x, 800);
+    EXPECT_EQ(y, -56);
 }
