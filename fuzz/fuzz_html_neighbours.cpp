@@ -57,6 +57,7 @@ tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane*, const TPageFocusTarget*
 tova_bool TPageDepot_SendDocumentEvent(TBrowserPane*, int32_t) { return tova_false; }
 void TPageDepot_SaveFocusIndex(TBrowserPane*) {}
 tova_pix TPageDepot_FocusTargetElement(TBrowserPane*, const TPageFocusTarget*) { return tova_pix_nil; }
+tova_pix TPageDepot_FocusTargetOwner(TBrowserPane*, const TPageFocusTarget*) { return tova_pix_nil; }
 void TPageDepot_DropFocusTargets(TBrowserPane*) {}
 tova_pix TPageDepot_NextFocusTargetInView(TPageDepot*, tova_pix, int32_t, int32_t, int32_t, tova_bool*, TRect*)
 {
@@ -78,6 +79,7 @@ void TPageEditor_CutPage(TPageEditor*) {}
 TElementStyleStore* TPageEditor_StyleStore(TPageEditor*) { return nullptr; }
 int32_t TPageEditor_AccessKey(TPageEditor*, int32_t) { return 0; }
 void TPageLayout_SetPaneScrolling(TPageLayout*, int32_t) {}
+int32_t TPageLayout_KeepPosition(TPageLayout*, tova_bool) { return 0; }
 int32_t TPageLayout_Resize(TPageLayout*, int32_t, int32_t) { return 0; }
 uint32_t TBrowser_FrameOptions(const TBrowser*) { return 0; }
 tova_bool TNSPlugin_ShowsDocuments(TBrowser*, int32_t) { return tova_false; }
