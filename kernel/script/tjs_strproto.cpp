@@ -911,7 +911,9 @@ int32_t ReplaceByRegExp(TJSThread* thr, const Text& s, TJSObject re, const Text&
 // registers after the arguments: the result so far, then, while a call is
 // out, the call's result. User words: 0 the phase (0 first entry, 1
 // searching, 2 a call's result is in), 1 the byte offset where copying goes
-// on, 2 the byte offset where the next search starts.
+// on, 2 the byte offset where the next search starts. The register after the
+// arguments keeps this as a primitive: an object's conversion runs once, and
+// the offsets kept between the calls stay those of that one text.
 enum : uintptr_t { kReplaceStart = 0, kReplaceSearch = 1, kReplaceCalled = 2 };
 
 // Appends a text to the string in register `at` (a new string takes its place).
@@ -948,23 +950,32 @@ bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char*
 
 int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJSObject function)
 {
-    const int32_t argc = TJSBuiltin_Argc(thr);
-    const int32_t partial = argc;
+    const int32_t held = TJSBuiltin_Argc(thr);
+    const int32_t partial = held + 1;
     uintptr_t phase = TJSThread_FrameUserData(thr, 0);
     if (phase == kReplaceStart) {
+        TJSValue primitive;
+        if (!TJSBuiltin_PrimitiveThis(thr, regs, self, &primitive))
+            return -1;
         // The pattern argument becomes its text unless it is a RegExp.
         TJSValue pattern;
         TJSBuiltin_Arg(thr, regs, 0, &pattern);
         if (pattern.fKind == JS_PRM_OBJECT && !TJSRegExp_Of(&pattern) && !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1, &kTJSRegExpClass))
             return -1;
-        if (!TJSRegArray_SetLength(thr, regs, partial) || !TJSRegArray_PushText(thr, regs, "", 0))
+        TJSValue kept;
+        TJSValue_Copy(&primitive, &kept);
+        const bool ok = TJSRegArray_SetLength(thr, regs, held) && TJSRegArray_Push(thr, regs, &kept);
+        TJSValue_Release(&kept);
+        if (!ok || !TJSRegArray_PushText(thr, regs, "", 0))
             return -1;
         // The copy and search offsets start at 0, as a new frame's words do.
         phase = kReplaceSearch;
         TJSThread_SetFrameUserData(thr, 0, phase);
     }
+    TJSValue primitive;
+    TJSRegArray_Get(regs, held, &primitive);
     Text s;
-    if (!ThisText(thr, self, nullptr, &s))
+    if (!s.Of(thr, &primitive))
         return -1;
     TJSValue pattern;
     TJSBuiltin_Arg(thr, regs, 0, &pattern);

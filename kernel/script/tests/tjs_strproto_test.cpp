@@ -326,6 +326,14 @@ TEST_F(StringBuiltinTest, ReplaceWithAFunction)
          "'abc'.replace('b', function () { return new T(); })", "atc"},
         {"var r = /a/g; r.lastIndex = 2; 'aXa'.replace(r, function () { return 'b'; }) + r.lastIndex", "bXb0"},
         {"var n = 0; 'aaaa'.replace(/a/g, function () { return ++n; })", "1234"},
+        // An object this is read through its own conversion, once: the calls
+        // between the matches do not read it again.
+        {"var n = 0; function T() {} T.prototype.toString = function () { return ++n == 1 ? 'aXbXc' : 'z'; };"
+         "String.prototype.replace.call(new T(), /X/g, function () { return '-'; }) + n", "a-b-c1"},
+        {"function T() {} T.prototype.toString = function () { return 'aXbXc'; };"
+         "String.prototype.replace.call(new T(), 'X', function (m, i, s) { return i + s; })", "a1aXbXcbXc"},
+        {"String.prototype.replace.call(new Date(0), /.+/, function (m) { return m == String(new Date(0)); })",
+         "true"},
     });
     fContext.fCharSet = kTJSCharSet_ShiftJIS;
     EXPECT_EQ(Show("'\x82\xA0" "b" "\x82\xA2" "b'.replace(/b/g, function (m, i) { return i; })"),
