@@ -913,7 +913,9 @@ int32_t ReplaceByRegExp(TJSThread* thr, const Text& s, TJSObject re, const Text&
 // searching, 2 a call's result is in), 1 the byte offset where copying goes
 // on, 2 the byte offset where the next search starts. The register after the
 // arguments keeps this as a primitive: an object's conversion runs once, and
-// the offsets kept between the calls stay those of that one text.
+// the offsets kept between the calls stay those of that one text. The two
+// after the result so far keep the last match's byte offset and character
+// index, so each index is counted on from the one before.
 enum : uintptr_t { kReplaceStart = 0, kReplaceSearch = 1, kReplaceCalled = 2 };
 
 // Appends a text to the string in register `at` (a new string takes its place).
@@ -923,6 +925,26 @@ bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char*
         return true;
     TJSValue old;
     TJSRegArray_Get(regs, at, &old);
+    const TJSString held = TJSString(old.fWord1);
+    if (held && TJSString_RefCount(held) == 1) {
+        // Only the register holds it: it grows where it is, so a replacement
+        // of many matches does not copy the whole result at every one.
+        TJSStringCursor c;
+        TJSString_BeginEditOf(held, &c, old.fWords.fWord2);
+        const bool added = TJSThread_MakeOrCollect(thr, [&] { return TJSString_AppendBytes(held, &c, text, n); });
+        const int32_t length = TJSString_EndEdit(held, &c);
+        if (!added) {
+            TJSThread_SetMemoryError(thr);
+            return false;
+        }
+        TJSCoreVisit visit;
+        TJSValue* slot = TJSRegArray_LockWrite(thr, regs, at, &visit);
+        if (!slot)
+            return false;
+        slot->fWords.fWord2 = length;
+        TJSRegArray_UnlockWrite(regs, at, &visit);
+        return true;
+    }
     const TJSString grown =
         TJSThread_MakeOrCollect(thr, [&] { return TJSString_New(nullptr, old.fWords.fWord2 + n); });
     if (!grown) {
@@ -948,10 +970,23 @@ bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char*
     return true;
 }
 
+bool PutInt(TJSThread* thr, TJSRegArray* regs, int32_t at, int32_t value)
+{
+    TJSCoreVisit visit;
+    TJSValue* slot = TJSRegArray_LockWrite(thr, regs, at, &visit);
+    if (!slot)
+        return false;
+    TJSValue_Release(slot);
+    TJSValue_SetInt(slot, value);
+    TJSRegArray_UnlockWrite(regs, at, &visit);
+    return true;
+}
+
 int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJSObject function)
 {
     const int32_t held = TJSBuiltin_Argc(thr);
     const int32_t partial = held + 1;
+    const int32_t reached = held + 2;
     uintptr_t phase = TJSThread_FrameUserData(thr, 0);
     if (phase == kReplaceStart) {
         TJSValue primitive;
@@ -966,7 +1001,10 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
         TJSValue_Copy(&primitive, &kept);
         const bool ok = TJSRegArray_SetLength(thr, regs, held) && TJSRegArray_Push(thr, regs, &kept);
         TJSValue_Release(&kept);
-        if (!ok || !TJSRegArray_PushText(thr, regs, "", 0))
+        TJSValue zero;
+        TJSValue_SetInt(&zero, 0);
+        if (!ok || !TJSRegArray_PushText(thr, regs, "", 0) || !TJSRegArray_Push(thr, regs, &zero) ||
+            !TJSRegArray_Push(thr, regs, &zero))
             return -1;
         // The copy and search offsets start at 0, as a new frame's words do.
         phase = kReplaceSearch;
@@ -1043,8 +1081,18 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
     const int32_t groups = re ? m.fCount - 1 : 0;
     if (m.fSpans)
         TJSRegExpMatch_Done(&m);
-    TJSValue_SetInt(&v, TJSBuiltin_CharIndex(s.fText, start, charset));
-    ok = ok && TJSRegArray_Push(thr, regs, &v) && TJSRegArray_PushString(thr, regs, s.String());
+    TJSValue counted, index;
+    TJSRegArray_Get(regs, reached, &counted);
+    TJSRegArray_Get(regs, reached + 1, &index);
+    const int32_t from_index = counted.fWord1 <= start ? index.fWord1 : 0;
+    const int32_t from_offset = counted.fWord1 <= start ? counted.fWord1 : 0;
+    const int32_t match_index =
+        from_index + TJSBuiltin_CharCount(s.fText + from_offset, start - from_offset, charset);
+    TJSValue_SetInt(&v, match_index);
+    TJSValue whole;
+    TJSValue_SetString(&whole, s.String(), s.fLength);
+    ok = ok && PutInt(thr, regs, reached, start) && PutInt(thr, regs, reached + 1, match_index) &&
+         TJSRegArray_Push(thr, regs, &v) && TJSRegArray_Push(thr, regs, &whole);
     if (!ok)
         return -1;
     // An empty match keeps the character after it and the search moves past it.

@@ -334,6 +334,11 @@ TEST_F(StringBuiltinTest, ReplaceWithAFunction)
          "String.prototype.replace.call(new T(), 'X', function (m, i, s) { return i + s; })", "a1aXbXcbXc"},
         {"String.prototype.replace.call(new Date(0), /.+/, function (m) { return m == String(new Date(0)); })",
          "true"},
+        // The whole string reaches the function past a NUL byte, with each
+        // match's character index counted on from the last.
+        {"'a\\0bcb'.replace(/b/g, function (m, i, s) { return i + ':' + s.length; }).split('\\0')[1]",
+         "2:5c4:5"},
+        {"'a\\0bcb'.replace('c', function (m, i, s) { return s.length; }).split('\\0')[1]", "b5b"},
     });
     fContext.fCharSet = kTJSCharSet_ShiftJIS;
     EXPECT_EQ(Show("'\x82\xA0" "b" "\x82\xA2" "b'.replace(/b/g, function (m, i) { return i; })"),
