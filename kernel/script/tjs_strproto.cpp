@@ -333,7 +333,8 @@ bool TJSStrProto_ReadLength(TJSThread* thr, const TJSValue* base, TJSFixed name,
     if (base->fKind != JS_PRM_STRING || name != TJSClass_KnownName(thr->fClass, kTJSName_Length))
         return false;
     const TJSString s = TJSString(base->fWord1);
-    const int32_t count = TJSBuiltin_CharCount(TJSList_Lock(s), base->fWords.fWord2, CharSetOf(thr));
+    // Counted once per string: a loop up to a long text's length reads it at every turn.
+    const int32_t count = TJSBuiltin_StringCharCount(thr, s, TJSList_Lock(s), base->fWords.fWord2);
     TJSString_Unlock(s);
     TJSValue_SetInt(out, count);
     return true;
