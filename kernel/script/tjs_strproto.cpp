@@ -165,14 +165,16 @@ bool SameAt(const Text& s, int32_t at, const Text& search)
 }
 
 // The character index and byte offset of the first occurrence at or after
-// character `from`; -1 when there is none.
-int32_t FindFrom(const Text& s, const Text& search, int32_t from, int32_t charset, int32_t* offset)
+// character `from`; -1 when there is none. The place found is noted, so a
+// loop that looks on from each occurrence steps over the text once.
+int32_t FindFrom(TJSThread* thr, const Text& s, const Text& search, int32_t from, int32_t charset, int32_t* offset)
 {
-    int32_t at = TJSBuiltin_CharOffset(s.fText, s.fLength, from, charset);
-    int32_t index = TJSBuiltin_CharIndex(s.fText, at, charset);
+    int32_t at = OffsetOf(thr, s, from);
+    int32_t index = at < s.fLength ? from : TJSBuiltin_CharIndex(s.fText, at, charset);
     for (;; ++index) {
         if (SameAt(s, at, search)) {
             *offset = at;
+            TJSBuiltin_NoteCharOffset(thr, s.String(), index, at);
             return index;
         }
         if (at >= s.fLength)
@@ -558,7 +560,7 @@ int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return TJSBuiltin_AnswerInt(thr, pos < count ? pos : count);
     }
     int32_t offset = 0;
-    return TJSBuiltin_AnswerInt(thr, FindFrom(s, search, pos, charset, &offset));
+    return TJSBuiltin_AnswerInt(thr, FindFrom(thr, s, search, pos, charset, &offset));
 }
 
 int32_t LastIndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -1050,7 +1052,7 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
             Text search;
             if (!search.Of(thr, &pattern))
                 return -1;
-            if (FindFrom(s, search, 0, charset, &start) < 0)
+            if (FindFrom(thr, s, search, 0, charset, &start) < 0)
                 start = -1;
             end = start >= 0 ? start + search.fLength : -1;
         }
@@ -1134,7 +1136,7 @@ int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!search.Of(thr, &pattern))
         return -1;
     int32_t offset = 0;
-    if (FindFrom(s, search, 0, CharSetOf(thr), &offset) < 0)
+    if (FindFrom(thr, s, search, 0, CharSetOf(thr), &offset) < 0)
         return TJSBuiltin_AnswerText(thr, s.fText, s.fLength);
     const int32_t end = offset + search.fLength;
     const TJSTextPiece match = {s.fText + offset, search.fLength};

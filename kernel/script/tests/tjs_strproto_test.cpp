@@ -66,6 +66,14 @@ TEST_F(StringBuiltinTest, PositionsCarriedFromMemberToMember)
     EXPECT_EQ(Show(strings + "v.charAt(3) + u.slice(-2) + v.slice(-3) + w.charAt(3) + u.charAt(1) + v.charAt(2)"
                              " + w.slice(-2) + v.substring(1, 3) + u.slice(-8, 1) + w.charAt(1) + v.slice(-1)"),
               i + "gh" + i + "cd" + a + "b" + a + "yz" + "b" + a + "a" + "x" + "d");
+    // An occurrence found is where the next search on from it starts, in
+    // turn with the other strings' searches and cuts.
+    EXPECT_EQ(Show("var s = '" + a + "x" + i + "yx" + a + i + "x', t = 'x" + i + "x', out = '', at = -1, bt = -1;"
+                   "while ((at = s.indexOf('x', at + 1)) >= 0) {"
+                   " bt = t.indexOf('x', bt + 1); out += at + ':' + bt + s.charAt(at + 1) + s.slice(-1) + ' '; }"
+                   "out + '|' + s.indexOf('x', 2) + s.indexOf('x', 5) + s.indexOf('" + i + "', 3)"
+                   " + s.replace('x', function (m, k) { return k; }).length"),
+              "1:0" + i + "x 4:2" + a + "x 7:-1x |476" + "8");
 }
 
 // The noted positions hold their strings: the two used last are kept, the
