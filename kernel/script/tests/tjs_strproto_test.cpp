@@ -324,6 +324,7 @@ TEST_F(StringBuiltinTest, ReplaceWithAFunction)
     ExpectShows({
         {"'abc'.replace('b', function (m, i, s) { return '[' + m + i + s + ']'; })", "a[b1abc]c"},
         {"'abcb'.replace('b', function () { return 'x'; })", "axcb"},
+        {"'abca'.replace('a', function (m, i) { return '[' + i + ']'; })", "[0]bca"},
         {"'abc'.replace('q', function () { return 'x'; })", "abc"},
         {"'a1b22'.replace(/(\\d)(\\d)?/g, function (m, a, b, i, s) { return '<' + a + ',' + b + ',' + i + '>'; })",
          "a<1,,1>b<2,2,3>"},
