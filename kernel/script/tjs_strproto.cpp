@@ -165,14 +165,16 @@ bool SameAt(const Text& s, int32_t at, const Text& search)
 }
 
 // The character index and byte offset of the first occurrence at or after
-// character `from`; -1 when there is none.
-int32_t FindFrom(const Text& s, const Text& search, int32_t from, int32_t charset, int32_t* offset)
+// character `from`; -1 when there is none. The place found is noted, so a
+// loop that looks on from each occurrence steps over the text once.
+int32_t FindFrom(TJSThread* thr, const Text& s, const Text& search, int32_t from, int32_t charset, int32_t* offset)
 {
-    int32_t at = TJSBuiltin_CharOffset(s.fText, s.fLength, from, charset);
-    int32_t index = TJSBuiltin_CharIndex(s.fText, at, charset);
+    int32_t at = OffsetOf(thr, s, from);
+    int32_t index = at < s.fLength ? from : TJSBuiltin_CharIndex(s.fText, at, charset);
     for (;; ++index) {
         if (SameAt(s, at, search)) {
             *offset = at;
+            TJSBuiltin_NoteCharOffset(thr, s.String(), index, at);
             return index;
         }
         if (at >= s.fLength)
@@ -333,7 +335,8 @@ bool TJSStrProto_ReadLength(TJSThread* thr, const TJSValue* base, TJSFixed name,
     if (base->fKind != JS_PRM_STRING || name != TJSClass_KnownName(thr->fClass, kTJSName_Length))
         return false;
     const TJSString s = TJSString(base->fWord1);
-    const int32_t count = TJSBuiltin_CharCount(TJSList_Lock(s), base->fWords.fWord2, CharSetOf(thr));
+    // Counted once per string: a loop up to a long text's length reads it at every turn.
+    const int32_t count = TJSBuiltin_StringCharCount(thr, s, TJSList_Lock(s), base->fWords.fWord2);
     TJSString_Unlock(s);
     TJSValue_SetInt(out, count);
     return true;
@@ -557,7 +560,7 @@ int32_t IndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return TJSBuiltin_AnswerInt(thr, pos < count ? pos : count);
     }
     int32_t offset = 0;
-    return TJSBuiltin_AnswerInt(thr, FindFrom(s, search, pos, charset, &offset));
+    return TJSBuiltin_AnswerInt(thr, FindFrom(thr, s, search, pos, charset, &offset));
 }
 
 int32_t LastIndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -911,7 +914,11 @@ int32_t ReplaceByRegExp(TJSThread* thr, const Text& s, TJSObject re, const Text&
 // registers after the arguments: the result so far, then, while a call is
 // out, the call's result. User words: 0 the phase (0 first entry, 1
 // searching, 2 a call's result is in), 1 the byte offset where copying goes
-// on, 2 the byte offset where the next search starts.
+// on, 2 the byte offset where the next search starts. The register after the
+// arguments keeps this as a primitive: an object's conversion runs once, and
+// the offsets kept between the calls stay those of that one text. The two
+// after the result so far keep the last match's byte offset and character
+// index, so each index is counted on from the one before.
 enum : uintptr_t { kReplaceStart = 0, kReplaceSearch = 1, kReplaceCalled = 2 };
 
 // Appends a text to the string in register `at` (a new string takes its place).
@@ -921,6 +928,26 @@ bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char*
         return true;
     TJSValue old;
     TJSRegArray_Get(regs, at, &old);
+    const TJSString held = TJSString(old.fWord1);
+    if (held && TJSString_RefCount(held) == 1) {
+        // Only the register holds it: it grows where it is, so a replacement
+        // of many matches does not copy the whole result at every one.
+        TJSStringCursor c;
+        TJSString_BeginEditOf(held, &c, old.fWords.fWord2);
+        const bool added = TJSThread_MakeOrCollect(thr, [&] { return TJSString_AppendBytes(held, &c, text, n); });
+        const int32_t length = TJSString_EndEdit(held, &c);
+        if (!added) {
+            TJSThread_SetMemoryError(thr);
+            return false;
+        }
+        TJSCoreVisit visit;
+        TJSValue* slot = TJSRegArray_LockWrite(thr, regs, at, &visit);
+        if (!slot)
+            return false;
+        slot->fWords.fWord2 = length;
+        TJSRegArray_UnlockWrite(regs, at, &visit);
+        return true;
+    }
     const TJSString grown =
         TJSThread_MakeOrCollect(thr, [&] { return TJSString_New(nullptr, old.fWords.fWord2 + n); });
     if (!grown) {
@@ -946,25 +973,50 @@ bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char*
     return true;
 }
 
+bool PutInt(TJSThread* thr, TJSRegArray* regs, int32_t at, int32_t value)
+{
+    TJSCoreVisit visit;
+    TJSValue* slot = TJSRegArray_LockWrite(thr, regs, at, &visit);
+    if (!slot)
+        return false;
+    TJSValue_Release(slot);
+    TJSValue_SetInt(slot, value);
+    TJSRegArray_UnlockWrite(regs, at, &visit);
+    return true;
+}
+
 int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJSObject function)
 {
-    const int32_t argc = TJSBuiltin_Argc(thr);
-    const int32_t partial = argc;
+    const int32_t held = TJSBuiltin_Argc(thr);
+    const int32_t partial = held + 1;
+    const int32_t reached = held + 2;
     uintptr_t phase = TJSThread_FrameUserData(thr, 0);
     if (phase == kReplaceStart) {
+        TJSValue primitive;
+        if (!TJSBuiltin_PrimitiveThis(thr, regs, self, &primitive))
+            return -1;
         // The pattern argument becomes its text unless it is a RegExp.
         TJSValue pattern;
         TJSBuiltin_Arg(thr, regs, 0, &pattern);
         if (pattern.fKind == JS_PRM_OBJECT && !TJSRegExp_Of(&pattern) && !TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1, &kTJSRegExpClass))
             return -1;
-        if (!TJSRegArray_SetLength(thr, regs, partial) || !TJSRegArray_PushText(thr, regs, "", 0))
+        TJSValue kept;
+        TJSValue_Copy(&primitive, &kept);
+        const bool ok = TJSRegArray_SetLength(thr, regs, held) && TJSRegArray_Push(thr, regs, &kept);
+        TJSValue_Release(&kept);
+        TJSValue zero;
+        TJSValue_SetInt(&zero, 0);
+        if (!ok || !TJSRegArray_PushText(thr, regs, "", 0) || !TJSRegArray_Push(thr, regs, &zero) ||
+            !TJSRegArray_Push(thr, regs, &zero))
             return -1;
         // The copy and search offsets start at 0, as a new frame's words do.
         phase = kReplaceSearch;
         TJSThread_SetFrameUserData(thr, 0, phase);
     }
+    TJSValue primitive;
+    TJSRegArray_Get(regs, held, &primitive);
     Text s;
-    if (!ThisText(thr, self, nullptr, &s))
+    if (!s.Of(thr, &primitive))
         return -1;
     TJSValue pattern;
     TJSBuiltin_Arg(thr, regs, 0, &pattern);
@@ -1000,7 +1052,7 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
             Text search;
             if (!search.Of(thr, &pattern))
                 return -1;
-            if (FindFrom(s, search, 0, charset, &start) < 0)
+            if (FindFrom(thr, s, search, 0, charset, &start) < 0)
                 start = -1;
             end = start >= 0 ? start + search.fLength : -1;
         }
@@ -1032,8 +1084,18 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
     const int32_t groups = re ? m.fCount - 1 : 0;
     if (m.fSpans)
         TJSRegExpMatch_Done(&m);
-    TJSValue_SetInt(&v, TJSBuiltin_CharIndex(s.fText, start, charset));
-    ok = ok && TJSRegArray_Push(thr, regs, &v) && TJSRegArray_PushString(thr, regs, s.String());
+    TJSValue counted, index;
+    TJSRegArray_Get(regs, reached, &counted);
+    TJSRegArray_Get(regs, reached + 1, &index);
+    const int32_t from_index = counted.fWord1 <= start ? index.fWord1 : 0;
+    const int32_t from_offset = counted.fWord1 <= start ? counted.fWord1 : 0;
+    const int32_t match_index =
+        from_index + TJSBuiltin_CharCount(s.fText + from_offset, start - from_offset, charset);
+    TJSValue_SetInt(&v, match_index);
+    TJSValue whole;
+    TJSValue_SetString(&whole, s.String(), s.fLength);
+    ok = ok && PutInt(thr, regs, reached, start) && PutInt(thr, regs, reached + 1, match_index) &&
+         TJSRegArray_Push(thr, regs, &v) && TJSRegArray_Push(thr, regs, &whole);
     if (!ok)
         return -1;
     // An empty match keeps the character after it and the search moves past it.
@@ -1074,7 +1136,7 @@ int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!search.Of(thr, &pattern))
         return -1;
     int32_t offset = 0;
-    if (FindFrom(s, search, 0, CharSetOf(thr), &offset) < 0)
+    if (FindFrom(thr, s, search, 0, CharSetOf(thr), &offset) < 0)
         return TJSBuiltin_AnswerText(thr, s.fText, s.fLength);
     const int32_t end = offset + search.fLength;
     const TJSTextPiece match = {s.fText + offset, search.fLength};

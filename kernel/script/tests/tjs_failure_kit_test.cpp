@@ -104,6 +104,9 @@ TEST_F(FailureKitTest, EachFailedAllocationStopsTheScriptCleanly)
          " a.length = {valueOf: function() { return 1; }};"
          " 'ab'.split(u).length + ',' + [1, 2].join(u) + ',' + a.length + ',' + o.push('x') + o[4294967295]",
          "1,1undefined2,1,4294967296x"},
+        // A replacement function's calls on an object this, its result grown between them.
+        {"function T() {} T.prototype.toString = function () { return 'aXbXc'; };"
+         " String.prototype.replace.call(new T(), /X/g, function (m, i, s) { return '' + i + s.length; })", "a15b35c"},
     };
     for (const bool collector : {true, false})
         for (const auto& c : cases) {

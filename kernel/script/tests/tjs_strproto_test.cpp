@@ -66,6 +66,14 @@ TEST_F(StringBuiltinTest, PositionsCarriedFromMemberToMember)
     EXPECT_EQ(Show(strings + "v.charAt(3) + u.slice(-2) + v.slice(-3) + w.charAt(3) + u.charAt(1) + v.charAt(2)"
                              " + w.slice(-2) + v.substring(1, 3) + u.slice(-8, 1) + w.charAt(1) + v.slice(-1)"),
               i + "gh" + i + "cd" + a + "b" + a + "yz" + "b" + a + "a" + "x" + "d");
+    // An occurrence found is where the next search on from it starts, in
+    // turn with the other strings' searches and cuts.
+    EXPECT_EQ(Show("var s = '" + a + "x" + i + "yx" + a + i + "x', t = 'x" + i + "x', out = '', at = -1, bt = -1;"
+                   "while ((at = s.indexOf('x', at + 1)) >= 0) {"
+                   " bt = t.indexOf('x', bt + 1); out += at + ':' + bt + s.charAt(at + 1) + s.slice(-1) + ' '; }"
+                   "out + '|' + s.indexOf('x', 2) + s.indexOf('x', 5) + s.indexOf('" + i + "', 3)"
+                   " + s.replace('x', function (m, k) { return k; }).length"),
+              "1:0" + i + "x 4:2" + a + "x 7:-1x |476" + "8");
 }
 
 // The noted positions hold their strings: the two used last are kept, the
@@ -316,6 +324,7 @@ TEST_F(StringBuiltinTest, ReplaceWithAFunction)
     ExpectShows({
         {"'abc'.replace('b', function (m, i, s) { return '[' + m + i + s + ']'; })", "a[b1abc]c"},
         {"'abcb'.replace('b', function () { return 'x'; })", "axcb"},
+        {"'abca'.replace('a', function (m, i) { return '[' + i + ']'; })", "[0]bca"},
         {"'abc'.replace('q', function () { return 'x'; })", "abc"},
         {"'a1b22'.replace(/(\\d)(\\d)?/g, function (m, a, b, i, s) { return '<' + a + ',' + b + ',' + i + '>'; })",
          "a<1,,1>b<2,2,3>"},
@@ -326,6 +335,19 @@ TEST_F(StringBuiltinTest, ReplaceWithAFunction)
          "'abc'.replace('b', function () { return new T(); })", "atc"},
         {"var r = /a/g; r.lastIndex = 2; 'aXa'.replace(r, function () { return 'b'; }) + r.lastIndex", "bXb0"},
         {"var n = 0; 'aaaa'.replace(/a/g, function () { return ++n; })", "1234"},
+        // An object this is read through its own conversion, once: the calls
+        // between the matches do not read it again.
+        {"var n = 0; function T() {} T.prototype.toString = function () { return ++n == 1 ? 'aXbXc' : 'z'; };"
+         "String.prototype.replace.call(new T(), /X/g, function () { return '-'; }) + n", "a-b-c1"},
+        {"function T() {} T.prototype.toString = function () { return 'aXbXc'; };"
+         "String.prototype.replace.call(new T(), 'X', function (m, i, s) { return i + s; })", "a1aXbXcbXc"},
+        {"String.prototype.replace.call(new Date(0), /.+/, function (m) { return m == String(new Date(0)); })",
+         "true"},
+        // The whole string reaches the function past a NUL byte, with each
+        // match's character index counted on from the last.
+        {"'a\\0bcb'.replace(/b/g, function (m, i, s) { return i + ':' + s.length; }).split('\\0')[1]",
+         "2:5c4:5"},
+        {"'a\\0bcb'.replace('c', function (m, i, s) { return s.length; }).split('\\0')[1]", "b5b"},
     });
     fContext.fCharSet = kTJSCharSet_ShiftJIS;
     EXPECT_EQ(Show("'\x82\xA0" "b" "\x82\xA2" "b'.replace(/b/g, function (m, i) { return i; })"),
