@@ -11,7 +11,18 @@
 
 namespace {
 
-using DOMClickTest = DOMScriptPageTest;
+class DOMClickTest : public DOMScriptPageTest {
+protected:
+    // The script's answer once the browser has stepped on after it, as the
+    // focus changes it asked for take effect.
+    std::string RunThenStep(const char* source)
+    {
+        const std::string answer = Run(source);
+        for (int i = 0; i < 20; ++i)
+            RunBrowser();
+        return answer;
+    }
+};
 
 // The window shows form controls through the test's host for as long as this lives.
 class HostControls {
@@ -331,24 +342,24 @@ TEST_F(DOMClickTest, FocusHandlersOfAFrameAndItsPageLeaveThePointersFocusAlone)
 }
 
 
+// A top page's link beside an inline frame whose page holds a link of its own.
+PageServer::Pages LinkBesideAFrameOfALink()
+{
+    return {{"/top.html", "<html><body><script>var n;</script><a id=p href=x.html>p</a>"
+                          "<iframe id=f src=in.html></iframe></body></html>"},
+            {"/in.html", "<html><body><a id=q href=y.html>q</a></body></html>"}};
+}
+
 // A link that holds its frame's focus while the window's focus is in another
 // page is no focus to give up: blurring it leaves the focus where it is.
 TEST_F(DOMClickTest, BlurOfAFramesLinkLeavesTheWindowsFocusInAnotherPage)
 {
     const HostControls controls(&fBrowser);
-    PageServer server({{"/top.html", "<html><body><script>var n;</script><a id=p href=x.html>p</a>"
-                                     "<iframe id=f src=in.html></iframe>"
-                                     "</body></html>"},
-                       {"/in.html", "<html><body><a id=q href=y.html>q</a></body></html>"}});
+    PageServer server(LinkBesideAFrameOfALink());
     ShowWithFrame(server);
     if (HasFatalFailure())
         return;
-    const auto run = [&](const char* source) {
-        const std::string answer = Run(source);
-        for (int i = 0; i < 20; ++i)
-            RunBrowser();
-        return answer;
-    };
+    const auto run = [&](const char* source) { return RunThenStep(source); };
     run("var q = document.getElementById('f').contentDocument.getElementById('q'); q.focus(); 1");
     run("document.getElementById('p').focus(); 1");
     ASSERT_EQ(TBrowserWindow_FocusedPane(fRoot->fWindow), fRoot);
@@ -363,18 +374,11 @@ TEST_F(DOMClickTest, BlurOfAFramesLinkLeavesTheWindowsFocusInAnotherPage)
 TEST_F(DOMClickTest, ADocumentHasTheFocusWhileItsPaneOrAFrameInItHoldsIt)
 {
     const HostControls controls(&fBrowser);
-    PageServer server({{"/top.html", "<html><body><script>var n;</script><a id=p href=x.html>p</a>"
-                                     "<iframe id=f src=in.html></iframe></body></html>"},
-                       {"/in.html", "<html><body><a id=q href=y.html>q</a></body></html>"}});
+    PageServer server(LinkBesideAFrameOfALink());
     ShowWithFrame(server);
     if (HasFatalFailure())
         return;
-    const auto run = [&](const char* source) {
-        const std::string answer = Run(source);
-        for (int i = 0; i < 20; ++i)
-            RunBrowser();
-        return answer;
-    };
+    const auto run = [&](const char* source) { return RunThenStep(source); };
     const char* const kBoth = "[document.hasFocus(), frames[0].document.hasFocus()].join()";
     run("document.getElementById('p').focus(); 1");
     EXPECT_EQ(run(kBoth), "true,false");
@@ -423,9 +427,7 @@ TEST_F(DOMClickTest, APageHearsFocusAndBlurAsTheFocusEntersOrLeavesItsPane)
             for (int i = 0; i < 20; ++i)
                 RunBrowser();
         };
-        Run("document.getElementById('p').focus(); 1");
-        for (int i = 0; i < 20; ++i)
-            RunBrowser();
+        RunThenStep("document.getElementById('p').focus(); 1");
         EXPECT_EQ(Run("n"), "0") << "a link's focus stays in the page";
         focus(inner);
         EXPECT_EQ(Run("n"), "1010") << "the top page's blur, then the frame's focus";
