@@ -1009,10 +1009,11 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     if (made == 3)
         CutForMemory(pane, parts);
     // The page maker reports 1 done, 3 done after a failed parse; it is
-    // through only once the documents are.
+    // through only once the documents are. One waiting for a picture or a
+    // sheet is stepped again when the network or the depot's wait says.
     if ((made & 1) && (done & 0x1))
         done |= 0x2;
-    else if (!awaiting || made != TOVA_PAGEMAKER_CAUGHT_UP)
+    else if (made != TOVA_PAGEMAKER_WAITING && (!awaiting || made != TOVA_PAGEMAKER_CAUGHT_UP))
         wait = 0;
     // The page's images load and decode while the page is made.
     clock.Next(kStage_Depot);
@@ -1025,9 +1026,12 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     (void)TPageDepot_FinishPageVirusCheck(&parts->fDepot);
     clock.Next(kStage_Layout);
     SetHostSize(pane, &parts->fLayout);
+    // While the page maker waits for a load nothing new is appended: a
+    // layout has formatting left only where its slice ran out of time.
     if (TPageLayout_Step(&parts->fLayout))
         done |= 0x4;
-    else if (!awaiting || TPageEditor_IsFormatPending(&parts->fLayout.fEditor))
+    else if (made == TOVA_PAGEMAKER_WAITING ? parts->fLayout.fEditor.fSliceOutOfTime
+                                            : !awaiting || TPageEditor_IsFormatPending(&parts->fLayout.fEditor))
         wait = 0;
     if (parts->fLayout.fEditor.fEditorFlag & TOVA_EDITOR_FORMAT_FAILED)
         CutForMemory(pane, parts);

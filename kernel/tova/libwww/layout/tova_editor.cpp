@@ -142,6 +142,7 @@ void TPageEditor_Construct(TPageEditor* editor, const TPageEditorClass* klass, T
 tova_bool TPageEditor_Initialize(TPageEditor* editor)
 {
     editor->fContextRoot = tova_pix_nil;
+    editor->fSliceOutOfTime = tova_false;
     {
         TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEEDITOR);
         if (!TTree_Initialize(&editor->fTree)) return tova_false;

@@ -218,6 +218,9 @@ struct TPageEditor {
     tova_pix fFormattingContext;
     struct TPageEventTree* fEventTree;  // the page depot's view of the layout tree, nil none
     int32_t fDirtyContexts;
+    // The last format slice ended for its time with formatting left, not
+    // where the page made so far ends.
+    tova_bool fSliceOutOfTime;
     TPageEditorFormatCtx fFormatCtx;
     TPageEditorStyleEx fStyleEx;
     int32_t fFitWidth;  // -1 none

@@ -145,7 +145,10 @@ bool Run(TPageEditor* e, tova_pix context, int32_t budget, uint32_t started, boo
         }
         if (step == Step::kFailed) return false;
         if (step == Step::kSuspend) break;
-        if (budget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= budget) break;
+        if (budget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= budget) {
+            e->fSliceOutOfTime = tova_true;
+            break;
+        }
     }
     // Content appended while the walk ran stays counted: the next search
     // finds whether the walk reached it.
@@ -358,6 +361,8 @@ int32_t TPageEditor_NextContextToFormat(TPageEditor* editor, tova_pix* io_contex
 
 int32_t TPageEditor_FormatSlice(TPageEditor* editor)
 {
+    // Blocked formatting is held only for the moment: the next slice may go on.
+    editor->fSliceOutOfTime = (editor->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED) ? tova_true : tova_false;
     if (editor->fEditorFlag & TOVA_EDITOR_FORMAT_BLOCKED) return 0;
     const uint32_t window = WindowFlags(editor);
     if ((window & kBrowserWindow_Suspended) || PaneWithoutContent(editor)) return 1;

@@ -95,6 +95,7 @@ WalkEnd Walk(THTMLPageMaker* self, TTreeTraverse* walk, const THTMLHookTable* ta
         const int32_t answer = THTMLPageMaker_CallHook(self, table, item, direction);
         if (answer == TOVA_E_WOULDBLOCK) {
             *walk = before;
+            self->fWalkWaited = tova_true;
             return WalkEnd::kDone;
         }
         if (answer == TOVA_E_NOMEM || answer == TOVA_E_GENERIC || (layout && answer != 0))
@@ -295,6 +296,30 @@ bool CaughtUp(THTMLPageMaker* self, const THTMLPageMakerState* state)
     return styled.fItem == tova_pix_nil || AtPosition(state->fLayoutWalk, styled.fItem, styled.fDirection);
 }
 
+// Where the walks stood when a step began.
+struct WalksAt {
+    TTreeTraverse fScan;
+    TTreeTraverse fStyle;
+    TTreeTraverse fLayout;
+};
+
+bool Same(const TTreeTraverse& a, const TTreeTraverse& b)
+{
+    return a.fPix == b.fPix && a.fDirection == b.fDirection && a.fVisited == b.fVisited;
+}
+
+// A step whose walks all stand where they stood, one of them held by an
+// element waiting for its load, made nothing: stepping again at once would
+// make nothing either, until that load moves on.
+int32_t Yield(THTMLPageMaker* self, const THTMLPageMakerState* state, const WalksAt& began)
+{
+    if (CaughtUp(self, state))
+        return TOVA_PAGEMAKER_CAUGHT_UP;
+    const bool unmoved = Same(began.fScan, state->fScanWalk) && Same(began.fStyle, state->fStyleWalk) &&
+                         Same(began.fLayout, state->fLayoutWalk);
+    return self->fWalkWaited && unmoved && state->fPartialEndPix == tova_pix_nil ? TOVA_PAGEMAKER_WAITING : 0;
+}
+
 }  // namespace
 
 tova_bool THTMLPageMaker_ScanWalk(THTMLPageMaker* self, uint32_t start, int32_t slice)
@@ -336,8 +361,8 @@ tova_bool THTMLPageMaker_LayoutWalk(THTMLPageMaker* self, uint32_t start, int32_
 
 namespace {
 
-// One step: 0 more work, 1 done, TOVA_PAGEMAKER_CAUGHT_UP, 3 failed. `handed` tells whether the depot
-// holds a state's request origin, for the caller to clear.
+// One step: 0 more work, 1 done, TOVA_PAGEMAKER_CAUGHT_UP, TOVA_PAGEMAKER_WAITING, 3 failed.
+// `handed` tells whether the depot holds a state's request origin, for the caller to clear.
 int32_t Step(THTMLPageMaker* self, bool* handed)
 {
     const int32_t slice = self->fTimeSlice ? *self->fTimeSlice : -1;
@@ -346,6 +371,8 @@ int32_t Step(THTMLPageMaker* self, bool* handed)
     const tova_pix root = TPageOutline_Root(outline);
 again:
     THTMLPageMakerState* state = State(self);
+    const WalksAt began{state->fScanWalk, state->fStyleWalk, state->fLayoutWalk};
+    self->fWalkWaited = tova_false;
     // Changes of scripts come before the making of what is still to come; a
     // range made again finishes first.
     if (state != &self->fPartialState) {
@@ -406,7 +433,7 @@ again:
             state->fPhase = TOVA_HTMLPHASE_SCAN;
             // A pass that laid out yields, so that the view can be formatted between passes.
             if (laid_out)
-                return CaughtUp(self, state) ? TOVA_PAGEMAKER_CAUGHT_UP : 0;
+                return Yield(self, state, began);
             break;
         default:
             state->fPhase = TOVA_HTMLPHASE_SCAN;
@@ -414,7 +441,7 @@ again:
         }
         // A slice over with every walk where it may go leaves nothing to make.
         if (SliceOver(start, slice))
-            return CaughtUp(self, state) ? TOVA_PAGEMAKER_CAUGHT_UP : 0;
+            return Yield(self, state, began);
     }
 }
 
@@ -496,6 +523,7 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     self->fFlag = 0;
     self->fRemakeWanted = tova_false;
     self->fDoneOnce = tova_false;
+    self->fWalkWaited = tova_false;
     self->fFocusHidden = tova_pix_nil;
     memset(self->fChangePaths, 0, sizeof(self->fChangePaths));
     self->fInPlaceChanges = 0;

@@ -331,6 +331,9 @@ struct THTMLPageMaker {
     // The page was done once: making it again after a change ends without
     // telling the page's scripts and the depot that it is complete again.
     tova_bool fDoneOnce;
+    // A walk of this step stopped at an element that waits for what another
+    // load brings (a picture, a sheet): that load's step, not this one, moves it.
+    tova_bool fWalkWaited;
     // A restyle found a box that changes its display: only a new make of the
     // page builds it again, which its pane does after the page maker's step.
     tova_bool fRemakeWanted;

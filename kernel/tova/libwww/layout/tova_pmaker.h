@@ -100,8 +100,11 @@ tova_bool TPageMaker_Initialize(TPageMaker* self, const TPageMakerClass* cls, vo
 // A progress answer: the page made so far stands for all of its document
 // there is, and only the document's growing gives more to make.
 inline constexpr int32_t TOVA_PAGEMAKER_CAUGHT_UP = 2;
-// The class's progress: 0 more to make, 1 done, TOVA_PAGEMAKER_CAUGHT_UP, 3
-// failed; 1 without a class or progress slot, 0 when called from inside
+// A progress answer: nothing could be made, as the page waits at an element
+// for a load of its own (a picture, a sheet), whose arrival brings the next step.
+inline constexpr int32_t TOVA_PAGEMAKER_WAITING = 4;
+// The class's progress: 0 more to make, 1 done, TOVA_PAGEMAKER_CAUGHT_UP,
+// TOVA_PAGEMAKER_WAITING, 3 failed; 1 without a class or progress slot, 0 when called from inside
 // itself; an unfinished step of a document whose parsing failed is 3.
 int32_t TPageMaker_Progress(TPageMaker* self);
 void TPageMaker_Stop(TPageMaker* self);

@@ -476,7 +476,7 @@ TEST_F(HTMLPageMakerEditorTest, WhatFollowsALinkOrStyleElementWaitsUntilItsSheet
         return sReady ? 0 : TOVA_E_WOULDBLOCK;
     };
     Parse("<body><p>a</p><style>p { }</style><p>b</p></body>");
-    EXPECT_EQ(MakeParsed(&ops), 0) << "still waiting";
+    EXPECT_EQ(MakeParsed(&ops), TOVA_PAGEMAKER_WAITING) << "still waiting, for the sheet alone";
     EXPECT_NE(LayoutOf(Nth("p", 0)), tova_pix_nil);
     EXPECT_EQ(LayoutOf(Nth("p", 1)), tova_pix_nil) << "laid out before its sheet was read";
     sReady = true;
