@@ -1152,4 +1152,31 @@ INSTANTIATE_TEST_SUITE_P(
                       "<colgroup><col><col></colgroup>"}),
     [](const testing::TestParamInfo<ColumnBoxCase>& param) { return std::string(param.param.name); });
 
+struct ListNumbersCase {
+    const char* name;
+    const char* html;
+    std::vector<int32_t> numbers;
+};
+
+class ListNumbersTest : public HTMLPageMakerEditorTest, public testing::WithParamInterface<ListNumbersCase> {};
+
+// Numbers at their limits: a start beyond 32 bits is the largest, a sign
+// other than + reads nothing, and the number after the largest is 0.
+TEST_P(ListNumbersTest, AtTheirLimits)
+{
+    ASSERT_EQ(Make(GetParam().html), 1);
+    EXPECT_EQ(MarkerNumbers(), GetParam().numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListNumbersTest,
+    testing::Values(ListNumbersCase{"PlusSign", "<ol start=+3><li>a<li value=+9>b</ol>", {3, 9}},
+                    ListNumbersCase{"MinusSign", "<ol start=-3><li>a<li value=-9>b</ol>", {1, 2}},
+                    ListNumbersCase{"Huge", "<ol start=99999999999><li>a<li>b<li>c</ol>", {2147483647, 0, 1}},
+                    ListNumbersCase{"Zero", "<ol start=0><li>a<li value=0>b<li>c</ol>", {0, 0, 1}},
+                    ListNumbersCase{"NoDigits", "<ol start=x4><li>a<li value=' 7'>b</ol>", {1, 7}},
+                    ListNumbersCase{"StartOnlyOnOl", "<ul start=5><li>a</ul><menu start=5><li>b</menu>", {1, 1}},
+                    ListNumbersCase{"NestedInATable", "<ol start=4><li>a<table><tr><td><li>b</table></ol>", {4, 5}}),
+    [](const testing::TestParamInfo<ListNumbersCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
