@@ -1341,9 +1341,12 @@ tova_bool THTMLPageMaker_CloseElement(THTMLPageMaker* self, tova_pix item)
         return CloseBox(self, item);
     case TOVA_HTML_TAG_TITLE:
         return THTMLPageMaker_CloseTitle(self, item);
-    case TOVA_HTML_TAG_BR:
+    // A column or group that a style made a block or an inline is closed
+    // like any box, or the next column would open inside it.
     case TOVA_HTML_TAG_COL:
     case TOVA_HTML_TAG_COLGROUP:
+        return CloseBox(self, item);
+    case TOVA_HTML_TAG_BR:
     case TOVA_HTML_TAG_EMBED:
     case TOVA_HTML_TAG_END_FORM:
     case TOVA_HTML_TAG_FRAME:

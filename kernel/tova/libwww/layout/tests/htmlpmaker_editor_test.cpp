@@ -1096,3 +1096,87 @@ TEST_F(HTMLPageMakerLinkColourTest, ARelativelyPositionedTableIsMovedByItsOffset
         EXPECT_EQ(y, offsets[n][1]);
     }
 }
+
+namespace {
+
+struct ColumnBoxCase {
+    const char* name;
+    const char* sheet;
+    const char* columns;
+};
+
+class ColumnBoxTest : public HTMLPageMakerLinkColourTest, public testing::WithParamInterface<ColumnBoxCase> {};
+
+// A column or column group that a style makes a box is closed at its end like
+// any other box: its paragraphs are closed and its inlines end where it ends,
+// so that the next column does not open inside it.
+TEST_P(ColumnBoxTest, ClosesAtItsEnd)
+{
+    const ColumnBoxCase& c = GetParam();
+    Sheet(c.sheet);
+    ASSERT_EQ(MakeStyled(std::string("<body><table>") + c.columns + "<tr><td>a</td></tr></table>b</body>"), 1);
+    int32_t open_paragraphs = 0, opens = 0, closes = 0, depth = 0, deepest = 0;
+    TPageEditor_WalkDown(&fEditor, TPageEditor_ElementBoxPix(&fEditor, LayoutOf(Nth("table"))), [&](tova_pix pix) {
+        switch (TPageEditor_ItemTypeID(&fEditor, pix)) {
+        case TOVA_EDITOR_TYPEID_PARAGRAPH:
+            open_paragraphs += Get<TEditorParagraph>(pix).fParaFlag & TOVA_EDITOR_PARA_CLOSED ? 0 : 1;
+            break;
+        case TOVA_EDITOR_TYPEID_OPENINLINE:
+            ++opens;
+            deepest = std::max(deepest, ++depth);
+            break;
+        case TOVA_EDITOR_TYPEID_CLOSEINLINE:
+            ++closes;
+            --depth;
+            break;
+        default: break;
+        }
+        return 0;
+    });
+    EXPECT_EQ(open_paragraphs, 0);
+    EXPECT_EQ(closes, opens);
+    EXPECT_LE(deepest, 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>({"a", "b"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ColumnBoxTest,
+    testing::Values(
+        ColumnBoxCase{"GroupAsListItem", "colgroup { display: list-item }", "<colgroup><col></colgroup>"},
+        ColumnBoxCase{"GroupAsBlock", "colgroup { display: block }", "<colgroup span=2></colgroup>"},
+        ColumnBoxCase{"InlinesInABlockGroup", "colgroup { display: block } col { display: inline }",
+                      "<colgroup><col><col></colgroup>"},
+        ColumnBoxCase{"InlinesInAListItem", "colgroup { display: list-item } col { display: inline }",
+                      "<colgroup><col><col></colgroup>"},
+        ColumnBoxCase{"Blocks", "colgroup { display: block } col { display: block }",
+                      "<colgroup><col><col></colgroup>"}),
+    [](const testing::TestParamInfo<ColumnBoxCase>& param) { return std::string(param.param.name); });
+
+struct ListNumbersCase {
+    const char* name;
+    const char* html;
+    std::vector<int32_t> numbers;
+};
+
+class ListNumbersTest : public HTMLPageMakerEditorTest, public testing::WithParamInterface<ListNumbersCase> {};
+
+// Numbers at their limits: a start beyond 32 bits is the largest, a sign
+// other than + reads nothing, and the number after the largest is 0.
+TEST_P(ListNumbersTest, AtTheirLimits)
+{
+    ASSERT_EQ(Make(GetParam().html), 1);
+    EXPECT_EQ(MarkerNumbers(), GetParam().numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListNumbersTest,
+    testing::Values(ListNumbersCase{"PlusSign", "<ol start=+3><li>a<li value=+9>b</ol>", {3, 9}},
+                    ListNumbersCase{"MinusSign", "<ol start=-3><li>a<li value=-9>b</ol>", {1, 2}},
+                    ListNumbersCase{"Huge", "<ol start=99999999999><li>a<li>b<li>c</ol>", {2147483647, 0, 1}},
+                    ListNumbersCase{"Zero", "<ol start=0><li>a<li value=0>b<li>c</ol>", {0, 0, 1}},
+                    ListNumbersCase{"NoDigits", "<ol start=x4><li>a<li value=' 7'>b</ol>", {1, 7}},
+                    ListNumbersCase{"StartOnlyOnOl", "<ul start=5><li>a</ul><menu start=5><li>b</menu>", {1, 1}},
+                    ListNumbersCase{"NestedInATable", "<ol start=4><li>a<table><tr><td><li>b</table></ol>", {4, 5}}),
+    [](const testing::TestParamInfo<ListNumbersCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
