@@ -81,6 +81,8 @@ int32_t Decode(const char* in, int32_t in_len, void* out, int32_t capacity, cons
         // read as a digit it would add a 0xFF to what the callers get.
         if (c0 == '=') break;
         const uint8_t c1 = NextChar(in, in_len, pos, separator, separator_len, escaped);
+        // Likewise a group of one character: its six bits make no byte.
+        if (c1 == '=') break;
         const uint8_t c2 = NextChar(in, in_len, pos, separator, separator_len, escaped);
         const uint8_t c3 = NextChar(in, in_len, pos, separator, separator_len, escaped);
         if (emit((uint32_t(t[c0]) << 2) | (uint32_t(t[c1]) >> 4)) || c2 == '=') break;
