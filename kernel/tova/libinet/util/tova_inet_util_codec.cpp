@@ -71,11 +71,12 @@ int32_t Decode(const char* in, int32_t in_len, void* out, int32_t capacity, cons
     };
     int32_t pos = 0;
     while (pos < in_len) {
-        if (separator_len > 0 && pos + separator_len <= in_len &&
-            tova_memcmp(in + pos, separator, separator_len) == 0) {
+        // Every separator before a group is skipped, not only one: a blank
+        // line holds no data.
+        while (separator_len > 0 && pos + separator_len <= in_len &&
+               tova_memcmp(in + pos, separator, separator_len) == 0)
             pos += separator_len;
-            if (pos >= in_len) break;
-        }
+        if (pos >= in_len) break;
         const uint8_t c0 = NextChar(in, in_len, pos, nullptr, 0, escaped);
         // A pad where a group begins ends the data: it holds no byte, and
         // read as a digit it would add a 0xFF to what the callers get.
