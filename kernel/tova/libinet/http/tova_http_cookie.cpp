@@ -291,6 +291,10 @@ int32_t SetEntry(THTTPCookieStore* store, const THTTPCookie* cookie, bool have_t
         }
         e = next;
     }
+    if (store->fStoreHook && !store->fStoreHook(store, fresh, &same, &oldest, &oldest_of_domain)) {
+        tova_std_memory_free(fresh);
+        return TOVA_E_OK;
+    }
     const bool expires = (fresh->fFlag & TOVA_HTTPCOOKIE_VALID_EXPIRES) != 0;
     if (have_time && expires && tova_time_compare(&fresh->fExpires, &now, TOVA_TIME_LT)) {
         // An expired Set-Cookie deletes the stored cookie.
@@ -595,7 +599,11 @@ int32_t THTTPCookieStore_SetCookie(THTTPCookieStore* store, const char* url, int
         const int32_t step = THTTPCookieParser_Next(&parser, &cookie);
         if (step == 3)
             return TOVA_E_OK;
-        if (ReceiveCookie(store, &cookie, have_time, now) == TOVA_E_NOMEM)
+        const int32_t handled = store->fHandleReceivedCookieProc
+                                    ? store->fHandleReceivedCookieProc(store, &cookie, have_time ? &now : nullptr,
+                                          store->fHandleUser)
+                                    : ReceiveCookie(store, &cookie, have_time, now);
+        if (handled == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
         if (step == 1)
             return TOVA_E_OK;

@@ -76,12 +76,26 @@ struct THTTPCookieStore;
 using THTTPCookieReceiveProc = tova_bool (*)(THTTPCookieStore* store, const char* url, const char* value,
                                              int32_t length, void* user);
 using THTTPCookieEntryProc = void (*)(THTTPCookieEntry* entry, int32_t removed, void* user);
+// May veto storing `fresh` (false), and may change which entries storing it
+// replaces or evicts: the same cookie, the least recently used entry, and
+// the least recently used entry of its domain (each in/out, nil for none).
+using THTTPCookieStoreHook = tova_bool (*)(THTTPCookieStore* store, THTTPCookieEntry* fresh,
+                                           THTTPCookieEntry** io_same, THTTPCookieEntry** io_oldest,
+                                           THTTPCookieEntry** io_oldest_of_domain);
+// Handles one parsed cookie in place of the store's own checks and storing;
+// `now` is nil when the time is not known. TOVA_E_OK, TOVA_E_NOMEM, or
+// TOVA_E_INVAL for a refused cookie.
+using THTTPCookieHandleProc = int32_t (*)(THTTPCookieStore* store, THTTPCookie* cookie, const TTime* now,
+                                          void* user);
 
 struct THTTPCookieStore {
     uint32_t fOptions;
     int32_t fCookieMode;
     void* fReceiveUser;
     THTTPCookieReceiveProc fReceiveProc;
+    THTTPCookieStoreHook fStoreHook;
+    THTTPCookieHandleProc fHandleReceivedCookieProc;
+    void* fHandleUser;
     THTTPCookieEntry* fHead;  // least recently used
     THTTPCookieEntry* fTail;  // most recently used
     int32_t fMaxTotalCookies;

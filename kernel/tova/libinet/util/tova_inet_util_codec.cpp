@@ -71,16 +71,19 @@ int32_t Decode(const char* in, int32_t in_len, void* out, int32_t capacity, cons
     };
     int32_t pos = 0;
     while (pos < in_len) {
-        if (separator_len > 0 && pos + separator_len <= in_len &&
-            tova_memcmp(in + pos, separator, separator_len) == 0) {
+        // Every separator before a group is skipped, not only one: a blank
+        // line holds no data.
+        while (separator_len > 0 && pos + separator_len <= in_len &&
+               tova_memcmp(in + pos, separator, separator_len) == 0)
             pos += separator_len;
-            if (pos >= in_len) break;
-        }
+        if (pos >= in_len) break;
         const uint8_t c0 = NextChar(in, in_len, pos, nullptr, 0, escaped);
         // A pad where a group begins ends the data: it holds no byte, and
         // read as a digit it would add a 0xFF to what the callers get.
         if (c0 == '=') break;
         const uint8_t c1 = NextChar(in, in_len, pos, separator, separator_len, escaped);
+        // Likewise a group of one character: its six bits make no byte.
+        if (c1 == '=') break;
         const uint8_t c2 = NextChar(in, in_len, pos, separator, separator_len, escaped);
         const uint8_t c3 = NextChar(in, in_len, pos, separator, separator_len, escaped);
         if (emit((uint32_t(t[c0]) << 2) | (uint32_t(t[c1]) >> 4)) || c2 == '=') break;

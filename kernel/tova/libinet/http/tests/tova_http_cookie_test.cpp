@@ -237,6 +237,62 @@ TEST_F(CookieTest, TheEntryProcedureHearsOfEachCookieAddedAndRemoved)
     THTTPCookieStore_SetEntryProc(&fStore, nullptr, nullptr);
 }
 
+// The store hook may veto a cookie or choose what storing it evicts; a
+// handler of parsed cookies replaces the store's own checks and storing.
+TEST_F(CookieTest, TheStoreHookAndTheCookieHandlerStandInForTheStoresSteps)
+{
+    static bool veto;
+    static std::string spare;  // the name of the entry the hook has evicted instead
+    fStore.fStoreHook = [](THTTPCookieStore* store, THTTPCookieEntry*, THTTPCookieEntry**,
+                           THTTPCookieEntry**, THTTPCookieEntry** io_oldest_of_domain) -> tova_bool {
+        if (veto)
+            return tova_false;
+        for (THTTPCookieEntry* e = store->fHead; e; e = e->fNext)
+            if (*io_oldest_of_domain && spare == e->fName)
+                *io_oldest_of_domain = e;
+        return tova_true;
+    };
+    THTTPCookieStore_SetLimits(&fStore, 1000, 2, 4096);
+    veto = false;
+    Set("http://h.com/", "a=1");
+    veto = true;
+    Set("http://h.com/", "a=2");
+    Set("http://h.com/", "b=1");
+    Set("http://h.com/", "a=x; expires=Thu, 01-Jan-2004 00:00:00 GMT");
+    EXPECT_EQ(Sent("http://h.com/"), "a=1") << "a vetoed cookie replaces, adds and deletes nothing";
+    veto = false;
+    Set("http://h.com/", "b=1");
+    spare = "b";
+    Set("http://h.com/", "c=1");
+    EXPECT_EQ(Sent("http://h.com/"), "a=1; c=1") << "the domain's entry the hook named is evicted";
+    fStore.fStoreHook = nullptr;
+
+    struct Handled {
+        std::string fCookies;
+        bool fTimed = false;
+        int32_t fAnswer = TOVA_E_OK;
+    } handled;
+    fStore.fHandleUser = &handled;
+    fStore.fHandleReceivedCookieProc = [](THTTPCookieStore*, THTTPCookie* cookie, const TTime* now,
+                                          void* user) -> int32_t {
+        auto* h = static_cast<Handled*>(user);
+        h->fCookies += std::string(cookie->fName.s, size_t(cookie->fName.len)) + "=" +
+                       std::string(cookie->fValue.s, size_t(cookie->fValue.len)) + " ";
+        h->fTimed = now != nullptr;
+        return h->fAnswer;
+    };
+    THTTPCookieStore_ClearEntries(&fStore);
+    EXPECT_EQ(Set("http://h.com/", "d=4; path=/x"), TOVA_E_OK);
+    handled.fAnswer = TOVA_E_NOMEM;
+    EXPECT_EQ(Set("http://h.com/", "e=5"), TOVA_E_NOMEM);
+    handled.fAnswer = TOVA_E_INVAL;
+    EXPECT_EQ(Set("http://h.com/", "f=6"), TOVA_E_OK) << "a refused cookie is dropped without a word";
+    EXPECT_EQ(handled.fCookies, "d=4 e=5 f=6 ");
+    EXPECT_TRUE(handled.fTimed);
+    EXPECT_EQ(Count(), 0) << "the handler stores what it wants itself";
+    fStore.fHandleReceivedCookieProc = nullptr;
+}
+
 TEST_F(CookieTest, SavedLinesLoadBackAndKeepTheirTail)
 {
     Set("http://h.com/p/q", "kept=yes; expires=Tue, 05-Jan-2010 11:03:44 GMT");

@@ -98,13 +98,23 @@ TEST(Base64Test, Decode)
         {"other alphabet", "-_-_", 0, nullptr, url_table, false, "\xfb\xff\xbf"},
         {"escaped", "YW%4Aj", 0, nullptr, nullptr, true, "abc"},
         {"escaped pad", "YQ%3D%3D", 0, nullptr, nullptr, true, "a"},
-        {"percent kept plain", "YW%4A", 0, nullptr, nullptr, false, std::string("a\x7f\xf8\x0f", 4)},
+        {"percent kept plain", "YW%4AjA", 0, nullptr, nullptr, false, std::string("a\x7f\xf8\x02\x30", 5)},
         {"empty", "", 0, nullptr, nullptr, false, ""},
         // A pad where a group begins holds no byte.
         {"lone pad", "=", 0, nullptr, nullptr, false, ""},
         {"pad line after a group", "YWJj\r\n=\r\n", 0, "\r\n", nullptr, false, "abc"},
         {"pad group after a group", "YWJj====", 0, nullptr, nullptr, false, "abc"},
         {"escaped lone pad", "%3D", 0, nullptr, nullptr, true, ""},
+        // One character holds six bits, no whole byte: a body cut one
+        // character past a group gains no made-up byte.
+        {"one character left", "YWJjZ", 0, nullptr, nullptr, false, "abc"},
+        {"one character on the last line", "YWJj\r\nZ\r\n", 0, "\r\n", nullptr, false, "abc"},
+        {"a pad second in a group", "YWJjZ===", 0, nullptr, nullptr, false, "abc"},
+        {"one escaped character left", "YWJj%5A", 0, nullptr, nullptr, true, "abc"},
+        // Blank lines carry no data: read as characters they would add a
+        // made-up byte and shift every group after them.
+        {"blank line at the end", "YWJj\r\n\r\n", 0, "\r\n", nullptr, false, "abc"},
+        {"blank lines between groups", "YWJj\r\n\r\n\r\nZGVm\r\n", 0, "\r\n", nullptr, false, "abcdef"},
     };
     for (const Row& r : rows) EXPECT_EQ(Decode(r.in, r.capacity, r.separator, r.table, r.escaped), r.out) << r.name;
 
@@ -113,6 +123,9 @@ TEST(Base64Test, Decode)
     const std::string lf = "YWJj\nZGVm\nZw==\n";
     EXPECT_EQ(tova_base64_decode_text(lf.data(), int32_t(lf.size()), out.data(), &length), int32_t(lf.size()));
     EXPECT_EQ(out.substr(0, size_t(length)), "abcdefg");
+    const std::string blank = "YWJj\n\nZGVm\n\n";
+    EXPECT_EQ(tova_base64_decode_text(blank.data(), int32_t(blank.size()), out.data(), &length), int32_t(blank.size()));
+    EXPECT_EQ(out.substr(0, size_t(length)), "abcdef");
     const std::string cr = "YWJj\rZGVm";
     EXPECT_EQ(tova_base64_decode_text(cr.data(), int32_t(cr.size()), out.data(), &length), int32_t(cr.size()));
     EXPECT_EQ(out.substr(0, size_t(length)), "abcdef");
