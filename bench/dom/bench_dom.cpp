@@ -74,22 +74,33 @@ std::string WriteTimerPage(int64_t timers)
 // The seconds the page took, -1 when it did not end in its time.
 double Load(const std::string& url) { return url.empty() ? -1 : StartedBrowserLoad(url, kSecondsPerPage); }
 
+// The page of `count` of what it is made of against the page of a quarter
+// of them, each written by `write` under the path's kind and removed after.
+template <typename Write>
+void BenchPages(benchmark::State& state, const char* counter, const char* kind, int64_t count, Write write)
+{
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string full = write(count), quarter = write(count / 4);
+    const std::string full_failed = std::string("the page of all ") + counter + " did not end";
+    const std::string quarter_failed = std::string("the page of a quarter of the ") + counter + " did not end";
+    BenchPair(
+        state, counter, [&] { return Load(full); }, full_failed.c_str(), "quarter", [&] { return Load(quarter); },
+        quarter_failed.c_str());
+    std::remove(PagePath(count, kind).c_str());
+    std::remove(PagePath(count / 4, kind).c_str());
+}
+
 void BM_ScriptTable(benchmark::State& state)
 {
     const int64_t rows = state.range(0);
     const bool detached = state.range(1) != 0;
     state.SetLabel(detached ? "built apart" : "built in place");
-    if (!StartedBrowser()) {
-        state.SkipWithError("the kernel did not start");
-        return;
-    }
-    const std::string full = WriteTablePage(rows, detached), quarter = WriteTablePage(rows / 4, detached);
-    BenchPair(
-        state, "rows", [&] { return Load(full); }, "the page of all rows did not end", "quarter",
-        [&] { return Load(quarter); }, "the page of a quarter of the rows did not end");
-    std::remove(PagePath(rows, detached ? "d" : "").c_str());
-    std::remove(PagePath(rows / 4, detached ? "d" : "").c_str());
+    BenchPages(state, "rows", detached ? "d" : "", rows, [&](int64_t n) { return WriteTablePage(n, detached); });
 }
+
 // Blocks, each with a bold word, measured one after another by the page's
 // own script.
 std::string WriteMeasuredPage(int64_t rows)
@@ -105,17 +116,7 @@ std::string WriteMeasuredPage(int64_t rows)
 
 void BM_ScriptMeasures(benchmark::State& state)
 {
-    const int64_t rows = state.range(0);
-    if (!StartedBrowser()) {
-        state.SkipWithError("the kernel did not start");
-        return;
-    }
-    const std::string full = WriteMeasuredPage(rows), quarter = WriteMeasuredPage(rows / 4);
-    BenchPair(
-        state, "rows", [&] { return Load(full); }, "the page of all rows did not end", "quarter",
-        [&] { return Load(quarter); }, "the page of a quarter of the rows did not end");
-    std::remove(PagePath(rows, "m").c_str());
-    std::remove(PagePath(rows / 4, "m").c_str());
+    BenchPages(state, "rows", "m", state.range(0), WriteMeasuredPage);
 }
 BENCHMARK(BM_ScriptMeasures)->Arg(4000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -128,17 +129,7 @@ BENCHMARK(BM_ScriptTable)
 
 void BM_ScriptTimers(benchmark::State& state)
 {
-    const int64_t timers = state.range(0);
-    if (!StartedBrowser()) {
-        state.SkipWithError("the kernel did not start");
-        return;
-    }
-    const std::string full = WriteTimerPage(timers), quarter = WriteTimerPage(timers / 4);
-    BenchPair(
-        state, "timers", [&] { return Load(full); }, "the page of all timers did not end", "quarter",
-        [&] { return Load(quarter); }, "the page of a quarter of the timers did not end");
-    std::remove(PagePath(timers, "t").c_str());
-    std::remove(PagePath(timers / 4, "t").c_str());
+    BenchPages(state, "timers", "t", state.range(0), WriteTimerPage);
 }
 BENCHMARK(BM_ScriptTimers)->Arg(40000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
