@@ -9,6 +9,8 @@
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
+#include <memory>
+
 namespace {
 
 class DOMClickTest : public DOMScriptPageTest {
@@ -22,6 +24,17 @@ protected:
             RunBrowser();
         return answer;
     }
+    // A top page's link beside an inline frame whose page holds a link of its
+    // own, shown with its frame; the server stays for the test.
+    void ShowLinkBesideAFrameOfALink()
+    {
+        fServer = std::make_unique<PageServer>(
+            PageServer::Pages{{"/top.html", "<html><body><script>var n;</script><a id=p href=x.html>p</a>"
+                                            "<iframe id=f src=in.html></iframe></body></html>"},
+                              {"/in.html", "<html><body><a id=q href=y.html>q</a></body></html>"}});
+        ShowWithFrame(*fServer);
+    }
+    std::unique_ptr<PageServer> fServer;
 };
 
 // The window shows form controls through the test's host for as long as this lives.
@@ -342,30 +355,20 @@ TEST_F(DOMClickTest, FocusHandlersOfAFrameAndItsPageLeaveThePointersFocusAlone)
 }
 
 
-// A top page's link beside an inline frame whose page holds a link of its own.
-PageServer::Pages LinkBesideAFrameOfALink()
-{
-    return {{"/top.html", "<html><body><script>var n;</script><a id=p href=x.html>p</a>"
-                          "<iframe id=f src=in.html></iframe></body></html>"},
-            {"/in.html", "<html><body><a id=q href=y.html>q</a></body></html>"}};
-}
-
 // A link that holds its frame's focus while the window's focus is in another
 // page is no focus to give up: blurring it leaves the focus where it is.
 TEST_F(DOMClickTest, BlurOfAFramesLinkLeavesTheWindowsFocusInAnotherPage)
 {
     const HostControls controls(&fBrowser);
-    PageServer server(LinkBesideAFrameOfALink());
-    ShowWithFrame(server);
+    ShowLinkBesideAFrameOfALink();
     if (HasFatalFailure())
         return;
-    const auto run = [&](const char* source) { return RunThenStep(source); };
-    run("var q = document.getElementById('f').contentDocument.getElementById('q'); q.focus(); 1");
-    run("document.getElementById('p').focus(); 1");
+    RunThenStep("var q = document.getElementById('f').contentDocument.getElementById('q'); q.focus(); 1");
+    RunThenStep("document.getElementById('p').focus(); 1");
     ASSERT_EQ(TBrowserWindow_FocusedPane(fRoot->fWindow), fRoot);
-    run("q.blur(); 1");
+    RunThenStep("q.blur(); 1");
     EXPECT_EQ(TBrowserWindow_FocusedPane(fRoot->fWindow), fRoot);
-    EXPECT_EQ(run("document.activeElement.id"), "p");
+    EXPECT_EQ(RunThenStep("document.activeElement.id"), "p");
 }
 
 // A document has the focus when its window's focus is in its pane or in a
@@ -374,18 +377,16 @@ TEST_F(DOMClickTest, BlurOfAFramesLinkLeavesTheWindowsFocusInAnotherPage)
 TEST_F(DOMClickTest, ADocumentHasTheFocusWhileItsPaneOrAFrameInItHoldsIt)
 {
     const HostControls controls(&fBrowser);
-    PageServer server(LinkBesideAFrameOfALink());
-    ShowWithFrame(server);
+    ShowLinkBesideAFrameOfALink();
     if (HasFatalFailure())
         return;
-    const auto run = [&](const char* source) { return RunThenStep(source); };
     const char* const kBoth = "[document.hasFocus(), frames[0].document.hasFocus()].join()";
-    run("document.getElementById('p').focus(); 1");
-    EXPECT_EQ(run(kBoth), "true,false");
-    run("frames[0].document.getElementById('q').focus(); 1");
-    EXPECT_EQ(run(kBoth), "true,true");
+    RunThenStep("document.getElementById('p').focus(); 1");
+    EXPECT_EQ(RunThenStep(kBoth), "true,false");
+    RunThenStep("frames[0].document.getElementById('q').focus(); 1");
+    EXPECT_EQ(RunThenStep(kBoth), "true,true");
     (void)TBrowserWindow_ChangeFocus(fRoot->fWindow, fRoot, nullptr, 0, 0, 0);
-    EXPECT_EQ(run(kBoth), "true,false");
+    EXPECT_EQ(RunThenStep(kBoth), "true,false");
 }
 
 // A page hears "focus" and "blur" at its body's handlers and its window's
