@@ -6,12 +6,17 @@ namespace {
 int64_t Right(const TRect* r) { return int64_t(r->fX) + r->fWidth; }
 int64_t Bottom(const TRect* r) { return int64_t(r->fY) + r->fHeight; }
 
+// Edges may lie past the int32 range (a box at the largest size with more
+// after it); a size that would not fit holds at the largest one, so that a
+// huge box's bounds stay huge instead of turning negative.
+int32_t Size(int64_t v) { return v > INT32_MAX ? INT32_MAX : int32_t(v); }
+
 void SetEdges(TRect* r, int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
     r->fX = int32_t(left);
     r->fY = int32_t(top);
-    r->fWidth = int32_t(right - left);
-    r->fHeight = int32_t(bottom - top);
+    r->fWidth = Size(right - left);
+    r->fHeight = Size(bottom - top);
 }
 
 int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }

@@ -112,10 +112,11 @@ tova_bool TPageEditor_ScrollBoxOf(TPageEditor* editor, tova_pix scroll, TPageEdi
                           Max(0, o.fHeight - border[TOVA_EDITOR_SIDE_TOP] - border[TOVA_EDITOR_SIDE_BOTTOM])};
     TPageEditorBlockInfoEx hangs{};
     TPageEditor_ItemOverhangs(e, inner, &hangs);
-    out->fContentWidth = padding[TOVA_EDITOR_SIDE_LEFT] + Max(0, i.fWidth) + Max(0, hangs.fOverhangWidth) +
-                         padding[TOVA_EDITOR_SIDE_RIGHT];
-    out->fContentHeight = padding[TOVA_EDITOR_SIDE_TOP] + Max(0, i.fHeight) + Max(0, hangs.fOverhangHeight) +
-                          padding[TOVA_EDITOR_SIDE_BOTTOM];
+    // Content of the largest size with padding round it holds at that size.
+    out->fContentWidth = editorsteps::Clamp(int64_t(padding[TOVA_EDITOR_SIDE_LEFT]) + Max(0, i.fWidth) +
+                                            Max(0, hangs.fOverhangWidth) + padding[TOVA_EDITOR_SIDE_RIGHT]);
+    out->fContentHeight = editorsteps::Clamp(int64_t(padding[TOVA_EDITOR_SIDE_TOP]) + Max(0, i.fHeight) +
+                                             Max(0, hangs.fOverhangHeight) + padding[TOVA_EDITOR_SIDE_BOTTOM]);
     TPageEditor_UnlocateBlockBoxStyle(e, outer);
     out->fScroll = scroll;
     out->fOuter = outer;

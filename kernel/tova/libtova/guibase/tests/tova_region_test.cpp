@@ -104,6 +104,11 @@ TEST(TRectTest, IntersectAndUnion)
         // Edges past the int32 range are compared without overflow.
         {R(INT_MAX - 10, 0, 20, 10), R(INT_MAX - 5, 0, 3, 3), true, R(INT_MAX - 5, 0, 3, 3), true,
          R(INT_MAX - 10, 0, 20, 10)},
+        // A union wider or taller than a size holds keeps the largest size
+        // instead of wrapping to a negative one.
+        {R(0, 0, INT_MAX, INT_MAX), R(0, INT_MAX, 240, 12), false, R(0, 0, 0, 0), true, R(0, 0, INT_MAX, INT_MAX)},
+        {R(-10, 0, INT_MAX, 5), R(INT_MAX - 1, 0, 5, 5), false, R(0, 0, 0, 0), true,
+         R(-10, 0, INT_MAX, 5)},
     };
     for (const Row& row : rows) {
         TRect out = R(9, 9, 9, 9);

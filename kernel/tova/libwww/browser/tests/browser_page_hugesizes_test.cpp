@@ -2,6 +2,7 @@
 // out keeps to that largest size instead of wrapping round to a negative one.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
@@ -30,6 +31,33 @@ protected:
             return false;
         *out = TPageEditor_CopyOf<TEditorBlock>(fEditor, box);
         return true;
+    }
+    // The laid-out page's elements as the layout dump writes them, one a
+    // line: its own line of the dump and, when it shows a box (not "empty"
+    // or "unplaced"), x, y, width and height.
+    struct DumpedBox {
+        std::string fLine;
+        bool fShown;
+        long fX, fY, fWidth, fHeight;
+    };
+    std::vector<DumpedBox> DumpedBoxes(std::string* out_text)
+    {
+        TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+        std::string& text = *out_text;
+        text.assign(size_t(TPageEditor_DumpLayout(fEditor, outline, nullptr, 0)) + 1, '\0');
+        text.resize(size_t(TPageEditor_DumpLayout(fEditor, outline, text.data(), int32_t(text.size()))));
+        std::vector<DumpedBox> boxes;
+        for (size_t at = 0; (at = text.find("ELEMENT", at)) != std::string::npos; ++at) {
+            DumpedBox b{};
+            const size_t end = text.find('\n', at);
+            b.fLine = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            const size_t tag_end = b.fLine.find("> ");
+            const size_t numbers = tag_end != std::string::npos ? tag_end + 2 : sizeof("ELEMENT");
+            b.fShown = numbers < b.fLine.size() &&
+                       std::sscanf(b.fLine.c_str() + numbers, "%ld,%ld %ldx%ld", &b.fX, &b.fY, &b.fWidth, &b.fHeight) == 4;
+            boxes.push_back(b);
+        }
+        return boxes;
     }
     TPageEditor* fEditor = nullptr;
 };
@@ -177,22 +205,59 @@ TEST_F(HugeSizesTest, ATableOfHugeSpacingPaddingOrBorderKeepsWhatFollowsInsideTh
         SCOPED_TRACE(attribute);
         const std::string html = std::string("<html><body><p>a</p><table ") + attribute +
                                  "><tr><td>c</td><td>d</td></tr></table><p>b</p></body></html>";
-        TPageEditor* editor = fEditor = LaidOut(html.c_str());
-        ASSERT_NE(editor, nullptr);
-        TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
-        std::string text(size_t(TPageEditor_DumpLayout(editor, outline, nullptr, 0)) + 1, '\0');
-        text.resize(size_t(TPageEditor_DumpLayout(editor, outline, text.data(), int32_t(text.size()))));
-        int32_t boxes = 0;
-        for (size_t at = 0; (at = text.find("> ", at)) != std::string::npos; ++at) {
-            long x = 0, y = 0, w = 0, h = 0;
-            if (std::sscanf(text.c_str() + at + 2, "%ld,%ld %ldx%ld", &x, &y, &w, &h) != 4) continue;
-            SCOPED_TRACE(text.substr(text.rfind('\n', at) + 1, text.find('\n', at) - text.rfind('\n', at) - 1));
-            EXPECT_GE(w, 0);
-            EXPECT_GE(h, 0);
-            EXPECT_LT(int64_t(y) + h, int64_t(INT32_MAX));
-            ++boxes;
+        fEditor = LaidOut(html.c_str());
+        ASSERT_NE(fEditor, nullptr);
+        std::string text;
+        const std::vector<DumpedBox> boxes = DumpedBoxes(&text);
+        size_t shown = 0;
+        for (const DumpedBox& b : boxes) {
+            if (!b.fShown) continue;
+            SCOPED_TRACE(b.fLine);
+            EXPECT_GE(b.fWidth, 0);
+            EXPECT_GE(b.fHeight, 0);
+            EXPECT_LT(int64_t(b.fY) + b.fHeight, int64_t(INT32_MAX));
+            ++shown;
         }
-        EXPECT_GE(boxes, 7) << text;
+        EXPECT_GE(shown, 7u) << text;
+    }
+}
+
+// A box at the largest height or width with more after it: the sums of the
+// page around it hold at the largest size, so every box the page reports
+// has a size of zero or more, and the paragraph after the huge box stands
+// at or below its top.
+TEST_F(HugeSizesTest, WhatFollowsAHugeBoxKeepsThePagesSizesPositive)
+{
+    std::string cells;
+    for (int i = 0; i < 20; ++i) cells += "<td>x</td>";
+    const struct {
+        const char* fName;
+        std::string fHtml;
+    } rows[] = {
+        {"an hr of sizes past 32 bits", "<html><body><hr size=2147483648 width=4294967296><p>after</p></body></html>"},
+        {"20 columns of the largest spacing",
+         "<html><body><table style=\"border-spacing:134217727px\"><tr>" + cells + "</tr><tr>" + cells +
+             "</tr></table><p>after</p></body></html>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fEditor = LaidOut(row.fHtml.c_str());
+        ASSERT_NE(fEditor, nullptr);
+        std::string text;
+        const std::vector<DumpedBox> boxes = DumpedBoxes(&text);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes[0].fShown) << "the page's extent: " << text;
+        long huge_top = -1, after_top = -1;
+        for (const DumpedBox& b : boxes) {
+            SCOPED_TRACE(b.fLine);
+            EXPECT_GE(b.fWidth, 0);
+            EXPECT_GE(b.fHeight, 0);
+            if (huge_top < 0 && (b.fLine.find("<hr>") != std::string::npos || b.fLine.find("<table>") != std::string::npos))
+                huge_top = b.fY;
+            if (b.fLine.find("<p>") != std::string::npos) after_top = b.fY;
+        }
+        ASSERT_GE(huge_top, 0) << text;
+        EXPECT_GT(after_top, huge_top) << text;
     }
 }
 

@@ -225,3 +225,30 @@ TEST_F(BrowserScrollBoxTest, AScrollBoxThatGoesLeavesTheKeysToThePage)
 }
 
 }  // namespace
+
+// A box whose content is as tall or wide as a size holds, with padding round
+// it: the content's extent holds at the largest size instead of wrapping to
+// a negative one, so the box still scrolls down or across to it.
+TEST_F(BrowserScrollBoxTest, ContentOfTheLargestSizeKeepsItsBoxScrolling)
+{
+    const struct {
+        const char* fName;
+        const char* fContent;
+        bool fAcross;
+    } rows[] = {
+        {"tall", "<hr size=2147483648><p>after</p>", false},
+        {"wide", "<div style=\"width:134217727px\"><div style=\"width:134217727px\">x</div></div>"
+                 "<hr width=2147483648>", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string page = std::string("<html><body><div style=\"overflow:scroll; width:100px; height:40px; "
+                                             "padding:134217727px\">") + row.fContent + "</div></body></html>";
+        ASSERT_TRUE(Load(page.c_str()));
+        const std::vector<tova_pix> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const TPageEditorScrollBox box = Box(boxes[0]);
+        EXPECT_GT(row.fAcross ? box.fContentWidth : box.fContentHeight, 1000000);
+        EXPECT_GT(row.fAcross ? box.fMaxX : box.fMaxY, 0);
+    }
+}
