@@ -968,10 +968,12 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     TBrowser* browser = TBrowserPane_Browser(pane);
     // The sheets the documents registered are loaded and read before the page maker matches against them.
     (void)TPageDepot_Progress(&parts->fDepot, 1);
+    // Sheets still on their way are waited for as the network's wait says.
     const int32_t styled = TPageDepot_StyleStep(&parts->fDepot);
-    if (styled != 1)
+    const bool sheets_read = styled != 0 && styled != TOVA_DEPOT_STYLE_STEP_WAITING;
+    if (styled == 0)
         wait = 0;
-    if ((parts->fState & kBrowserPage_RestyleWaits) && styled != 0 && !FinishWaitingRestyle(pane, parts, styled)) {
+    if ((parts->fState & kBrowserPage_RestyleWaits) && sheets_read && !FinishWaitingRestyle(pane, parts, styled)) {
         *outWait = 0;
         return 0;
     }
@@ -1151,7 +1153,7 @@ bool RestyleInPlace(TBrowserPane* pane, TBrowserPageParts* parts)
     for (int32_t round = 0; step == 0 && round < 64; ++round)
         step = TPageDepot_StyleStep(depot);
     parts->fState &= ~kBrowserPage_RestyleWaits;
-    if (step == 0) {
+    if (step == 0 || step == TOVA_DEPOT_STYLE_STEP_WAITING) {
         // Meanwhile the page shows its old boxes, matched against what is read so far.
         if (!THTMLPageMaker_MatchAgain(&parts->fPageMaker))
             return false;

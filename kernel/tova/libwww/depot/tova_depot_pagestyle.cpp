@@ -265,8 +265,12 @@ bool Applying(const TPageStyle& s)
     return (s.fPageStyleFlag & TOVA_PAGESTYLE_APPLIES) && !(s.fPageStyleFlag & TOVA_PAGESTYLE_DISABLED);
 }
 
-// The plain step: -2 when blocked or out of time, 0 when every applying sheet is
-// parsed, or an error.
+// The plain step's answer when a sheet still loading held it: no step before
+// that sheet moves on finds more to parse.
+constexpr int32_t kBlockedByLoad = 1;
+
+// The plain step: -2 when out of time, kBlockedByLoad, 0 when every applying
+// sheet is parsed, or an error.
 int32_t PlainStep(TPageDepot* depot)
 {
     const uint32_t start = tovaGetTickCountPeer();
@@ -300,7 +304,7 @@ int32_t PlainStep(TPageDepot* depot)
         }
         noted = noted || Read(depot, at).fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN;
     }
-    const int32_t first = blocked ? TOVA_E_WOULDBLOCK : 0;
+    const int32_t first = blocked ? kBlockedByLoad : 0;
     if (!noted)
         return first;
     // Second pass: a sheet's second call comes after its imports are done.
@@ -316,7 +320,7 @@ int32_t PlainStep(TPageDepot* depot)
             const TPageStyle s = Read(depot, at);
             if (Applying(s)) {
                 if (Loading(depot, s))
-                    return TOVA_E_WOULDBLOCK;
+                    return kBlockedByLoad;
                 if (s.fStyleState == TOVA_PAGESTYLE_STATE_IMPORTS_OPEN) {
                     const int32_t parsed = Parse(depot, at, false);
                     if (parsed != 0)
@@ -674,6 +678,8 @@ int32_t TPageDepot_StyleStep(TPageDepot* depot)
         return 3;
     if (result == TOVA_E_WOULDBLOCK)
         return 0;
+    if (result == kBlockedByLoad)
+        return TOVA_DEPOT_STYLE_STEP_WAITING;
     return TPageDepot_AllStylesReady(depot, tova_true) == 0 ? 1 : 0;
 }
 

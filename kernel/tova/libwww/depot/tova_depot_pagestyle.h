@@ -116,10 +116,12 @@ tova_bool TPageDepot_PageStyleEquals(TPageDepot* depot, tova_pix style, tova_pix
 // 0 nothing pending, -2 while an applying sheet loads or waits for its imports, -3 a loaded sheet waits to be parsed.
 int32_t TPageDepot_StyleReady(TPageDepot* depot, tova_pix style);
 int32_t TPageDepot_AllStylesReady(TPageDepot* depot, tova_bool skip_disabled);
-// One step of the page-style work: 1 finished, 0 more to do, 3 out of memory.
+// A step's answer: nothing is to do until a sheet that still loads comes.
+inline constexpr int32_t TOVA_DEPOT_STYLE_STEP_WAITING = 2;
+// One step of the page-style work: 1 finished, 0 more to do, TOVA_DEPOT_STYLE_STEP_WAITING, 3 out of memory.
 int32_t TPageDepot_StyleStep(TPageDepot* depot);
 // The dictionary reset to the default sheets, page styles switched on, every
-// style evaluated again and the step run; -6 when memory runs out. The
+// style evaluated again and the step run, with the step's answer; -6 when memory runs out. The
 // elements' matches point into the reset dictionary: they are to be made again.
 int32_t TPageDepot_ReevaluatePageStyles(TPageDepot* depot);
 TPageStyle TPageDepot_ReadPageStyle(TPageDepot* depot, tova_pix style);

@@ -696,9 +696,12 @@ uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake)
                 break;
             TPageScriptContext* context = ScriptContext(doc);
             TPageThread* thread = top->fPageThread;
+            // A script that runs on only after a while (its external text
+            // still on its way) holds the parse without work for now.
+            bool script_waits = false;
             if (context) {
                 int32_t wake = INT_MAX;
-                (void)TPageDepot_StepScriptElement(context, thread, &wake);
+                script_waits = TPageDepot_StepScriptElement(context, thread, &wake) == TOVA_E_WOULDBLOCK && wake > 0;
                 if (io_wake && wake < *io_wake)
                     *io_wake = wake;
             }
@@ -713,8 +716,10 @@ uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake)
                     }
                 }
                 if (!(doc->fFlag & TOVA_NETDOC_SPECULATIVE_PARSE) &&
-                    (doc->fScriptDepth > 0 || (doc->fFlag & TOVA_NETDOC_PARTIALPARSE)))
+                    (doc->fScriptDepth > 0 || (doc->fFlag & TOVA_NETDOC_PARTIALPARSE))) {
+                    awaiting = script_waits;
                     break;
+                }
             }
         }
         if (!go_on) {

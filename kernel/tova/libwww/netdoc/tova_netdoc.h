@@ -175,7 +175,8 @@ void TNetDoc_Stop(TNetDoc* doc);
 void TNetDoc_Tidy(TNetDoc* doc);
 void TNetDoc_SetCharSet(TNetDoc* doc, const TCharSetState* state);
 // One slice; returns the parse state (WAITING while the parser has read all
-// that came of a content still arriving) and may lower *io_wake to the
+// that came of a content still arriving, or while it is held by a script
+// waiting for its external text) and may lower *io_wake to the
 // milliseconds until the document wants to run again.
 uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake);
 void TNetDoc_PruneDetached(TNetDoc* doc);

@@ -50,11 +50,15 @@ TEST_F(LoadWaitTest, APageWaitingForItsLoadAsksForNoStepAtOnceAndEndsWhenItComes
          true, 1},
         {"an inline frame's page", "<html><body>a<iframe src=/late.html></iframe>b</body></html>", "/late.html",
          false, 0},
+        {"a linked sheet", "<html><head><link rel=stylesheet href=/late.css></head><body>a</body></html>",
+         "/late.css", true, 0},
+        {"an external script", "<html><body>a<script src=/late.js></script>b</body></html>", "/late.js", true, 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         TovaTestPageServer server(
-            {{"/p.html", row.page}, {"/late.gif", GifText(20, 10)}, {"/late.html", "<html><body>c</body></html>"}});
+            {{"/p.html", row.page}, {"/late.gif", GifText(20, 10)}, {"/late.html", "<html><body>c</body></html>"},
+                                   {"/late.css", "p { color: red }"}, {"/late.js", "var seen = 1;"}});
         server.Hold(row.held);
         const std::string url = server.URL("/p.html");
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1),

@@ -121,7 +121,7 @@ TEST_F(PageStyleTest, ALinkedSheetStillLoadingHoldsBackALaterEmbeddedOne)
 {
     const tova_pix linked = Linked("a.css");
     Embedded("inline");
-    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
     EXPECT_TRUE(fParses.fCalls.empty());
     EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/a.css"}));
     // The embedded sheet has its text and waits to be parsed.
@@ -140,11 +140,11 @@ TEST_F(PageStyleTest, SheetsBehindALoadingOneLoadAtOnceButWaitToBeParsed)
     const tova_pix a = Linked("a.css");
     const tova_pix b = Linked("b.css");
     Embedded("last");
-    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
     EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/a.css", "http://example.test/b.css"}));
     EXPECT_EQ(fParses.fCalls, std::vector<std::string>({"first 1", "first 2"}));
     Arrive(b);
-    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
     EXPECT_EQ(fParses.fCalls.size(), 2u) << "b.css waits for a.css";
     Arrive(a);
     EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
@@ -192,10 +192,10 @@ TEST_F(PageStyleTest, ImportsAreParsedBeforeTheirSheetsSecondCallAndCyclesAreRef
     const tova_pix sheet = Linked("http://example.test/a.css");
     fParses.fImporter = sheet;
     fParses.fImports = {"http://example.test/a.css", "http://example.test/b.css"};
-    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
     Arrive(sheet);
     // The next step parses a.css's first part, whose imports then load: b.css holds the step.
-    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
     EXPECT_EQ(fParses.fImportResults, std::vector<int32_t>({TOVA_E_INVAL, 0}));
     EXPECT_EQ(fOpenLog.fURLs,
               std::vector<std::string>({"http://example.test/a.css", "http://example.test/b.css"}));
@@ -214,7 +214,7 @@ TEST_F(PageStyleTest, AStyleElementImportingItsOwnPageIsACycle)
     const tova_pix sheet = Embedded("inline");
     fParses.fImporter = sheet;
     fParses.fImports = {"http://example.test/page.html", "http://example.test/b.css"};
-    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+    EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
     EXPECT_EQ(fParses.fImportResults, std::vector<int32_t>({TOVA_E_INVAL, 0}));
     EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/b.css"}));
 }
@@ -306,7 +306,7 @@ TEST_F(PageStyleTest, ForcedStyleChangesLeaveTheRestyleToTheLayoutAndStylesOffFi
     EXPECT_FALSE(fDepot.fFlag & TOVA_DEPOT_PAGE_STYLES_OFF);
     EXPECT_FALSE(fDepot.fStyleFlag & (TOVA_DEPOT_STYLE_RESTYLE | TOVA_DEPOT_STYLE_SHEETS_CHANGED));
     for (int32_t steps = 0; steps < 4 && fOpenLog.fURLs.empty(); ++steps)
-        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
     EXPECT_EQ(fOpenLog.fURLs, std::vector<std::string>({"http://example.test/late.css"}));
     Arrive(late);
     EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
@@ -344,7 +344,7 @@ TEST_F(PageStyleTest, ALoadedSheetIsReadInItsOwnCharacterSetAndOnlyWhenServedAsA
         fClass.fFlag = row.fTypesOnly ? (fClass.fFlag | TOVA_DEPOTCLASS_CSS_TYPES_ONLY)
                                       : (fClass.fFlag & ~uint32_t(TOVA_DEPOTCLASS_CSS_TYPES_ONLY));
         const tova_pix sheet = Linked(row.fName);
-        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
         Arrive(sheet, row.fText, row.fType);
         EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
         EXPECT_EQ(TPageDepot_ReadPageStyle(&fDepot, sheet).fStyleState, TOVA_PAGESTYLE_STATE_DONE);
@@ -388,13 +388,13 @@ TEST_F(PageStyleTest, ASheetIsReadWithoutTheByteOrderMarkOfItsSet)
         if (row.fImported) {
             fParses.fImporter = sheet;
             fParses.fImports = {"http://example.test/imported.css"};
-            EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+            EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
             Arrive(sheet, "@import 'imported.css';", TOVA_MIMEID_TEXT_CSS);
-            EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+            EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
             read = TTree_FirstChild(&fDepot.fTree, sheet);
             ASSERT_NE(read, tova_pix_nil);
         } else {
-            EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+            EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
         }
         Arrive(read, row.fText, TOVA_MIMEID_TEXT_CSS);
         EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
@@ -430,7 +430,7 @@ TEST_F(PageStyleTest, ASheetReadOnceTheLayoutBeganAsksForARestyleUnlessSheetsAre
         fDepot.fFlag = row.fForced ? (fDepot.fFlag | TOVA_DEPOT_FORCE_STYLE_CHANGES)
                                    : (fDepot.fFlag & ~uint32_t(TOVA_DEPOT_FORCE_STYLE_CHANGES));
         const tova_pix linked = Linked(name.c_str());
-        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 0);
+        EXPECT_EQ(TPageDepot_StyleStep(&fDepot), TOVA_DEPOT_STYLE_STEP_WAITING);
         EXPECT_FALSE(fDepot.fStyleFlag & TOVA_DEPOT_STYLE_RESTYLE);
         Arrive(linked);
         EXPECT_EQ(TPageDepot_StyleStep(&fDepot), 1);
