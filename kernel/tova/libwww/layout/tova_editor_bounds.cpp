@@ -224,7 +224,7 @@ int32_t CollectBlock(TPageEditor* e, tova_pix block, TPageEditorBoundsCollector*
         return TOVA_E_WOULDBLOCK;
     int32_t x = 0, y = 0;
     const int32_t flags = TPageEditor_ItemPosition(e, block, &x, &y);
-    const int32_t line = b.fWidth > 0 && b.fHeight > 0 ? y + b.fHeight : INT_MAX;
+    const int32_t line = b.fWidth > 0 && b.fHeight > 0 ? BottomOf(TRect{x, y, b.fWidth, b.fHeight}) : INT_MAX;
     return Count(c, TRect{x, y, b.fWidth, b.fHeight}, x, line, flags, visible_only, true);
 }
 
