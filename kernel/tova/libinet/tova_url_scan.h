@@ -10,13 +10,12 @@ namespace urlscan {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// The scan's kinds: control and printable ASCII; designations and shifts of
-// ISO-2022 are copied as they stand; everything else is a non-ASCII character.
+// The scan's kinds: control and printable ASCII; everything else, the
+// designations and shifts of ISO-2022 among them, is a non-ASCII character.
+// A shift sequence is escaped like the two-byte run it opens: left raw, it
+// would make the escapes written inside that run part of the run the next
+// time the URL is read in its charset, and their "%" would be escaped again.
 inline bool IsControlKind(int32_t kind) { return kind == TOVA_CHARKIND_CONTROL; }
-inline bool IsNonASCIIKind(int32_t kind)
-{
-    return kind != TOVA_CHARKIND_CONTROL && kind != TOVA_CHARKIND_ASCII &&
-           !(kind >= TOVA_CHARKIND_DESIGNATION && kind <= TOVA_CHARKIND_SHIFT_FUNCTION);
-}
+inline bool IsNonASCIIKind(int32_t kind) { return kind != TOVA_CHARKIND_CONTROL && kind != TOVA_CHARKIND_ASCII; }
 
 }  // namespace urlscan

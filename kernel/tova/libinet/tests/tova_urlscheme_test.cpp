@@ -10,6 +10,7 @@
 
 #include "tova/libinet/tests/tova_url_test_support.h"
 #include "tova/libinet/tova_urlscheme.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/i18n/tova_charset.h"
 
 namespace {
@@ -333,6 +334,33 @@ TEST_F(URLSchemeTest, CharSetOfTheURL)
         EXPECT_EQ(Take(url), r.out);
         EXPECT_EQ(charset, r.charset);
     }
+}
+
+// A link of an ISO-2022-JP page is made from the page's text and, when it is
+// followed, made again from itself in the page's charset: the second making
+// must find the same URL, and the server must read the page's bytes out of
+// its escapes. Raw shift sequences left in the URL put its escapes inside a
+// two-byte run, where the second making escaped their "%" again.
+TEST_F(URLSchemeTest, ALinkOfAnISO2022JPPageIsTheSameWhenMadeAgain)
+{
+    // "/j/" NIHON "?q=" HIRAGANA A "#" HIRAGANA I, in UTF-8 as the page's text is decoded.
+    const std::string text = "/j/\xE6\x97\xA5\xE6\x9C\xAC?q=\xE3\x81\x82#\xE3\x81\x84";
+    const auto make = [this](TURLString base, const std::string& t, int32_t source) {
+        TURLString url = tova_handle_nil;
+        EXPECT_EQ(URLString_MakeI18NAbsoluteURL(base, t.data(), int32_t(t.size()), source,
+                                                TOVA_CHARSET_ISO_2022_JP, &fRegistry, &url, nullptr),
+                  TOVA_E_OK);
+        return Take(url);
+    };
+    TURLString base = NewURL("http://a/");
+    const std::string once = make(base, text, TOVA_CHARSET_UTF_8);
+    TFixedString_AddRefCount(base, -1);
+    EXPECT_EQ(once, "http://a/j/%1B%24BF%7CK%5C%1B(B?q=%1B%24B%24%22%1B(B#%1B%24B%24%24%1B(B");
+    EXPECT_EQ(make(tova_handle_nil, once, TOVA_CHARSET_ISO_2022_JP), once);
+    const std::string path = "%1B%24BF%7CK%5C%1B(B";
+    std::string bytes(path.size(), '\0');
+    bytes.resize(size_t(tova_url_format_unescape_ss(bytes.data(), path.data(), int32_t(path.size()))));
+    EXPECT_EQ(bytes, "\x1B$BF|K\\\x1B(B") << "the page's own bytes for NIHON";
 }
 
 TEST_F(URLSchemeTest, DocumentLinksWithAsciiHosts)

@@ -132,12 +132,12 @@ TEST_F(URLStringWrite, PartsBackTogether)
 TEST_F(URLStringWrite, ISO2022JPPartsAreScanned)
 {
     // "a b", a control byte and HIRAGANA A in ISO-2022-JP: the two-byte
-    // character is escaped byte by byte, the shift sequences stay.
+    // character and the shift sequences around it are escaped byte by byte.
     const std::string text = "http://h/a b\x01\x1B$B$\"\x1B(B";
     TURLStringParts parts;
     URLString_Parse(text.data(), int32_t(text.size()), &parts);
     const uint32_t flags[7] = {0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(Take(URLString_WriteParts(&fRegistry, &parts, 3, flags)), "http://h/a%20b\x1B$B%24%22\x1B(B");
+    EXPECT_EQ(Take(URLString_WriteParts(&fRegistry, &parts, 3, flags)), "http://h/a%20b%1B%24B%24%22%1B(B");
 }
 
 TEST_F(URLStringWrite, NoMemoryFreesThePartialString)
