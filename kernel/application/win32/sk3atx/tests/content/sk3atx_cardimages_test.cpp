@@ -152,6 +152,21 @@ TEST_F(CardImagesTest, PlaceholderAndCategories)
     EXPECT_FALSE(ClipaImage_IsDecodable("GIF89a\x01", 7));
 }
 
+// A card's own icon is shown only when it decodes to its end: a picture
+// cut short after its header would be an empty box on the card face.
+TEST_F(CardImagesTest, CutIconsAreNotDecodable)
+{
+    ASSERT_EQ(ClipaImageTable_Build(&fTable), 1);
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    ASSERT_EQ(ClipaImageTable_GetData(&fTable, 10, &data, &size), 1);
+    ASSERT_TRUE(ClipaImage_IsDecodable(data, size));
+    for (int32_t cut : {size / 2, size - 2, 40})
+        EXPECT_FALSE(ClipaImage_IsDecodable(data, cut)) << "icon cut to " << cut << " of " << size << " bytes";
+    const uint8_t jpegHead[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00};
+    EXPECT_FALSE(ClipaImage_IsDecodable(jpegHead, int32_t(sizeof jpegHead)));
+}
+
 TEST_F(CardImagesTest, DecorationFilesHaveTheirSizes)
 {
     struct Row {
