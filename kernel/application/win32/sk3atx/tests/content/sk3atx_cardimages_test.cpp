@@ -160,11 +160,19 @@ TEST_F(CardImagesTest, CutIconsAreNotDecodable)
     const uint8_t* data = nullptr;
     int32_t size = 0;
     ASSERT_EQ(ClipaImageTable_GetData(&fTable, 10, &data, &size), 1);
+    // Every rendering asks again: the question keeps nothing of the picture.
+    TTankUsage before{};
+    tova_std_memory_debug_usage(&before);
     ASSERT_TRUE(ClipaImage_IsDecodable(data, size));
     for (int32_t cut : {size / 2, size - 2, 40})
         EXPECT_FALSE(ClipaImage_IsDecodable(data, cut)) << "icon cut to " << cut << " of " << size << " bytes";
     const uint8_t jpegHead[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00};
     EXPECT_FALSE(ClipaImage_IsDecodable(jpegHead, int32_t(sizeof jpegHead)));
+    TTankUsage after{};
+    tova_std_memory_debug_usage(&after);
+    EXPECT_EQ(after.fHandles, before.fHandles);
+    EXPECT_EQ(after.fFragments, before.fFragments);
+    EXPECT_EQ(after.fRunBlocks, before.fRunBlocks);
 }
 
 TEST_F(CardImagesTest, DecorationFilesHaveTheirSizes)
