@@ -7,6 +7,7 @@
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 #include "tova/libtova/tank/tova_memory.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -432,11 +433,12 @@ struct TWholeDecode {
         WWWImage_Initialize(&fImages, &fPixmaps);
         fImage = WWWImage_New(&fImages);
         fDecoder = fImage ? ImageDecoder_New(decoderClass) : TImageDecoder{};
-        // Every call reads at least a window of new bytes, so the calls are
-        // bounded by the length; a decoder that never ends is refused.
-        const int32_t calls = length / TOVA_DECODER_WINDOW + 16;
+        // A call ends at a window of new bytes or at a frame, and every frame
+        // takes bytes of its own, so the calls are bounded by the length; a
+        // decoder that never ends is refused.
+        const int32_t calls = length < INT32_MAX - 16 ? length + 16 : INT32_MAX;
         int32_t code = TOVA_POLL_CONTINUE;
-        for (int32_t i = 0; fDecoder && i < calls && !(code & TOVA_POLL_DONE); ++i)
+        for (int32_t i = 0; fDecoder && i < calls && !(code & (TOVA_POLL_DONE | TOVA_POLL_ERROR)); ++i)
             code = TImageDecoder_Progress(fDecoder, fImage, data, length, length, -1, -1);
         fDecoded = (code & (TOVA_POLL_DONE | TOVA_POLL_ERROR)) == TOVA_POLL_DONE;
     }

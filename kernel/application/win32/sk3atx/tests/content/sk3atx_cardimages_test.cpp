@@ -168,6 +168,15 @@ TEST_F(CardImagesTest, CutIconsAreNotDecodable)
         EXPECT_FALSE(ClipaImage_IsDecodable(data, cut)) << "icon cut to " << cut << " of " << size << " bytes";
     const uint8_t jpegHead[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00};
     EXPECT_FALSE(ClipaImage_IsDecodable(jpegHead, int32_t(sizeof jpegHead)));
+    // A small animated icon of many frames decodes whole however many steps
+    // its frames take.
+    std::vector<uint8_t> animated = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+    for (int32_t frame = 0; frame < 200; ++frame) {
+        const uint8_t part[] = {0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0};
+        animated.insert(animated.end(), part, part + sizeof part);
+    }
+    animated.push_back(0x3B);
+    EXPECT_TRUE(ClipaImage_IsDecodable(animated.data(), int32_t(animated.size())));
     TTankUsage after{};
     tova_std_memory_debug_usage(&after);
     EXPECT_EQ(after.fHandles, before.fHandles);
