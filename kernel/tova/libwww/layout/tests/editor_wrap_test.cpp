@@ -375,6 +375,7 @@ TEST_F(EditorWrapTest, TheWordsBeforeACutOffCharacterKeepTheirWidth)
         {"one word", {"ab\x82"}, "ab", {20}},
         {"two words that fit", {"ab cd\x82"}, "ab cd", {50}},
         {"a word that no longer fits", {"abcdefgh ij\x82"}, "abcdefgh|ij", {80, 20}},
+        {"a word wider than the line", {"abcdefghijkl\x82"}, "abcdefghijkl", {120}},
         {"text after it", {"ab\x82", "cd ef"}, "ab|cd ef", {20, 50}},
     };
     for (const Row& row : rows) {
