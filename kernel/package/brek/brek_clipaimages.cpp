@@ -7,6 +7,7 @@
 #include "tova/libcodec/tova_decoder_ijgjpeg.h"
 #include "tova/libtova/tank/tova_memory.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -414,22 +415,60 @@ int32_t ClipaCat_Index(const char* cat, int32_t length)
     return value;
 }
 
+namespace {
+
+// A picture held whole in memory, decoded by one decoder class: progress
+// runs until the decoder says it is done, as the data will not grow.
+struct TWholeDecode {
+    TWWWPixelMapModule fPixmaps{};
+    TWWWImageModule fImages{};
+    TWWWImage fImage{};
+    TImageDecoder fDecoder{};
+    bool fDecoded = false;
+    bool fReleased = false;
+
+    TWholeDecode(TImageDecoderClass* decoderClass, const uint8_t* data, int32_t length)
+    {
+        WWWPixelMap_Initialize(&fPixmaps);
+        WWWImage_Initialize(&fImages, &fPixmaps);
+        fImage = WWWImage_New(&fImages);
+        fDecoder = fImage ? ImageDecoder_New(decoderClass) : TImageDecoder{};
+        // A call ends at a window of new bytes or at a frame, and every frame
+        // takes bytes of its own, so the calls are bounded by the length; a
+        // decoder that never ends is refused.
+        const int32_t calls = length < INT32_MAX - 16 ? length + 16 : INT32_MAX;
+        int32_t code = TOVA_POLL_CONTINUE;
+        for (int32_t i = 0; fDecoder && i < calls && !(code & (TOVA_POLL_DONE | TOVA_POLL_ERROR)); ++i)
+            code = TImageDecoder_Progress(fDecoder, fImage, data, length, length, -1, -1);
+        fDecoded = (code & (TOVA_POLL_DONE | TOVA_POLL_ERROR)) == TOVA_POLL_DONE;
+    }
+    ~TWholeDecode() { Release(); }
+    void Release()
+    {
+        if (fReleased)
+            return;
+        fReleased = true;
+        if (fDecoder)
+            TImageDecoder_Delete(fDecoder);
+        if (fImage)
+            TWWWImage_Delete(fImage);
+        WWWImage_Finalize(&fImages);
+        WWWPixelMap_Finalize(&fPixmaps);
+    }
+};
+
+}  // namespace
+
 plat::gfx::Surface* ClipaButton_NewSurface(const void* bmp, int32_t length)
 {
     if (!bmp || length <= 0)
         return nullptr;
-    TWWWPixelMapModule pixmaps{};
-    TWWWImageModule images{};
-    WWWPixelMap_Initialize(&pixmaps);
-    WWWImage_Initialize(&images, &pixmaps);
     TImageDecoderClass bmpClass{};
     BMPDecoder_Initialize(&bmpClass);
-    const TWWWImage image = WWWImage_New(&images);
-    const TImageDecoder decoder = image ? ImageDecoder_New(&bmpClass) : TImageDecoder{};
-    // The whole file is at hand, so one call decodes it or fails.
-    const int32_t code = decoder ? TImageDecoder_Progress(decoder, image, static_cast<const uint8_t*>(bmp), length, length, -1, -1) : TOVA_POLL_ERROR;
+    TWholeDecode decode(&bmpClass, static_cast<const uint8_t*>(bmp), length);
+    const TWWWImage image = decode.fImage;
     plat::gfx::Surface* surface = nullptr;
-    if ((code & TOVA_POLL_DONE) && !(code & TOVA_POLL_ERROR) && TWWWImage_Frames(image) > 0) {
+    if (decode.fDecoded && TWWWImage_Frames(image) > 0) {
         TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
         const auto* pixels = map ? static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr)) : nullptr;
         if (pixels && map->fPixelMapType == TOVA_WWWPIXMAP_RGB32 && map->fWidth * 2 == kClipaButton_Width &&
@@ -451,13 +490,8 @@ plat::gfx::Surface* ClipaButton_NewSurface(const void* bmp, int32_t length)
         if (map)
             TWWWImage_UnlockPixelMap(image, 0);
     }
-    if (decoder)
-        TImageDecoder_Delete(decoder);
-    if (image)
-        TWWWImage_Delete(image);
+    decode.Release();
     BMPDecoder_Finalize(&bmpClass);
-    WWWImage_Finalize(&images);
-    WWWPixelMap_Finalize(&pixmaps);
     return surface;
 }
 
@@ -472,20 +506,20 @@ bool ClipaImage_IsDecodable(const void* data, int32_t length)
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (!bytes || length < 4)
         return false;
-    int32_t width = 0, height = 0;
+    // A header alone names a size; only the whole decode shows a picture.
     if (length >= 6 && (std::memcmp(bytes, "GIF87a", 6) == 0 || std::memcmp(bytes, "GIF89a", 6) == 0)) {
         TGIFDecoderClass gif{};
         GIFDecoder_Initialize(&gif);
-        const int32_t known = ImageDecoder_GetSize(&gif.fBase, bytes, length, length, -1, -1, &width, &height);
+        const bool decoded = TWholeDecode(&gif.fBase, bytes, length).fDecoded;
         GIFDecoder_Finalize(&gif);
-        return known == TOVA_IMAGESIZE_KNOWN && width > 0 && height > 0;
+        return decoded;
     }
     if (bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
         TIJGJPEGDecoderClass jpeg{};
         IJGJPEGDecoder_Initialize(&jpeg);
-        const int32_t known = ImageDecoder_GetSize(&jpeg.fBase, bytes, length, length, -1, -1, &width, &height);
+        const bool decoded = TWholeDecode(&jpeg.fBase, bytes, length).fDecoded;
         IJGJPEGDecoder_Finalize(&jpeg);
-        return known == TOVA_IMAGESIZE_KNOWN && width > 0 && height > 0;
+        return decoded;
     }
     return false;
 }

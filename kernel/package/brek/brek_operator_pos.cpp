@@ -44,10 +44,12 @@ bool ReadAngle(const char* text, int32_t length, TPosAngle* out)
     }
     if (count > 1)
         return false;
-    // Decimal degrees, to the thousandth of a second.
+    // Decimal degrees, to the thousandth of a second. The scale grows past
+    // the 32-bit range with the nine digits a fraction may have.
     double fraction = 0;
-    for (int32_t i = 0, scale = 10; count == 1 && i < digits[1]; ++i, scale *= 10)
-        fraction += (text[length - digits[1] + i] - '0') / double(scale);
+    double scale = 10;
+    for (int32_t i = 0; count == 1 && i < digits[1]; ++i, scale *= 10)
+        fraction += (text[length - digits[1] + i] - '0') / scale;
     const int64_t thousandths = int64_t(fraction * 3600.0 * 1000.0 + 0.5);
     out->fDegrees = fields[0];
     out->fMinutes = int32_t(thousandths / 60000);

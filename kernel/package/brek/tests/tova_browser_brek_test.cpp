@@ -693,6 +693,8 @@ TEST_F(OperatorPackageTest, TheLocationSettingIsReadInEitherForm)
         {"lat=+35.39.29.157&lon=139.5", "+35.39.29.157", nullptr},
         {" lat = -0.25 & lon=1 & alt=-3.25 ", "-0.15.00.000", "-3.250"},
         {"LAT=35&LON=1&alt=12", "+35.00.00.000", "+12.000"},
+        {"lat=35.123456789&lon=1", "+35.07.24.444", nullptr},
+        {"lat=35.1234567890&lon=1", nullptr, nullptr},
         {"lat=35.&lon=1", nullptr, nullptr},
         {"lat=35.5.1&lon=1", nullptr, nullptr},
         {"lat=1.2.3.4.5&lon=1", nullptr, nullptr},

@@ -171,7 +171,11 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
                                                             [&](TEditorTextFragment* r) { r->fLength = at - f.fStart; });
                 break;
             }
-            if (!w->fBreakItem) RecordBreak(w, fragment, at - f.fStart, kBreakBeforeCutOff, Ahead(w));
+            // The word before them ends the line: it takes its width, and
+            // goes to the next line only when it does not fit on this one.
+            FlushWord(w, at);
+            if (!w->fBreakItem || w->fRules.fNowrap || int64_t(w->fPen) + w->fPending <= w->fAvailable)
+                RecordBreak(w, fragment, at - f.fStart, kBreakBeforeCutOff, Ahead(w));
             ended = true;
             break;
         }

@@ -341,7 +341,7 @@ TEST_F(EditorWrapTest, ACharacterCutOffAtATextsEndIsSteppedOver)
         {"after a word", "ab\x82", "ab|cd ef", 20, 50},
         {"after a space", "ab \x82", "ab|cd ef", 20, 50},
         {"alone", "\x82", "cd ef", 20, 50},
-        {"after the second word", "ab cd\x82", "ab|cd|cd ef", 20, 50},
+        {"after the second word", "ab cd\x82", "ab cd|cd ef", 20, 50},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
@@ -358,6 +358,41 @@ TEST_F(EditorWrapTest, ACharacterCutOffAtATextsEndIsSteppedOver)
         for (int32_t call = 0; call < 10 && suspended; ++call) suspended = Wrap(0).fSuspended;
         EXPECT_FALSE(suspended);
         EXPECT_EQ(Texts(), row.fLines);
+    }
+}
+
+// The words before a character cut off at a text's end are drawn in the
+// width they take: a page that ends in half a character still shows them,
+// on the line they fit.
+TEST_F(EditorWrapTest, TheWordsBeforeACutOffCharacterKeepTheirWidth)
+{
+    struct Row {
+        const char* fName;
+        std::vector<std::string> fTexts;
+        const char* fLines;
+        std::vector<int32_t> fWidths;
+    } const rows[] = {
+        {"one word", {"ab\x82"}, "ab", {20}},
+        {"two words that fit", {"ab cd\x82"}, "ab cd", {50}},
+        {"a word that no longer fits", {"abcdefgh ij\x82"}, "abcdefgh|ij", {80, 20}},
+        {"a word wider than the line", {"abcdefghijkl\x82"}, "abcdefghijkl", {120}},
+        {"text after it", {"ab\x82", "cd ef"}, "ab|cd ef", {20, 50}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Restart();
+        SetWidth(100);
+        for (const std::string& text : row.fTexts)
+            AddText(text);
+        Close();
+        bool suspended = true;
+        for (int32_t call = 0; call < 10 && suspended; ++call) suspended = Wrap(0).fSuspended;
+        EXPECT_FALSE(suspended);
+        EXPECT_EQ(Texts(), row.fLines);
+        std::vector<int32_t> widths;
+        for (const Line& line : Lines())
+            widths.push_back(line.fWidth);
+        EXPECT_EQ(widths, row.fWidths);
     }
 }
 

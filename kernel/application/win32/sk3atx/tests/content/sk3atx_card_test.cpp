@@ -244,6 +244,38 @@ TEST_F(CardTest, TheIconFollowsTheCategoryOrTheCardsOwnPicture)
     }
 }
 
+// A card's own icon shows on its face only when the picture decodes whole:
+// one cut short names no picture, rather than an empty box.
+TEST_F(CardTest, TheFaceShowsTheOwnIconOnlyWhenItDecodes)
+{
+    const std::string gif = "R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=";  // a 1 x 1 GIF
+    const auto card = [](const std::string& icon) {
+        return "Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nCat: 0001\r\n\r\n"
+               "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
+               "Content-Type: text/plain\r\nContent-Transfer-Encoding: 8bit\r\n\r\nhi\r\n--B\r\n"
+               "Content-Type: application/x-cicon\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <i>\r\n"
+               "Content-Disposition: inline; filename=i.gif\r\n\r\n" +
+               icon + "\r\n--B--\r\n";
+    };
+    const struct {
+        const char* name;
+        std::string icon;
+        const char* img;
+    } rows[] = {
+        {"whole", gif, "<img src=\"clipa-image:zadad\">"},
+        {"cut after its header", gif.substr(0, 24), "<img src=\"\">"},
+    };
+    const CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Show(card(row.icon).c_str());
+        ASSERT_TRUE(ClipaViewer_HoldsCard(viewer));
+        ASSERT_NE(viewer->fPages[0], nullptr);
+        EXPECT_NE(std::string(viewer->fPages[0]).find(row.img), std::string::npos) << viewer->fPages[0];
+        HostSettings_CloseViewers(GetBrowserGlue());
+    }
+}
+
 TEST(ClipaCells, LinesAreTwentyCellsWide)
 {
     const struct {

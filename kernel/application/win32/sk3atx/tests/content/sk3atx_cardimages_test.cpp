@@ -152,6 +152,38 @@ TEST_F(CardImagesTest, PlaceholderAndCategories)
     EXPECT_FALSE(ClipaImage_IsDecodable("GIF89a\x01", 7));
 }
 
+// A card's own icon is shown only when it decodes to its end: a picture
+// cut short after its header would be an empty box on the card face.
+TEST_F(CardImagesTest, CutIconsAreNotDecodable)
+{
+    ASSERT_EQ(ClipaImageTable_Build(&fTable), 1);
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    ASSERT_EQ(ClipaImageTable_GetData(&fTable, 10, &data, &size), 1);
+    // Every rendering asks again: the question keeps nothing of the picture.
+    TTankUsage before{};
+    tova_std_memory_debug_usage(&before);
+    ASSERT_TRUE(ClipaImage_IsDecodable(data, size));
+    for (int32_t cut : {size / 2, size - 2, 40})
+        EXPECT_FALSE(ClipaImage_IsDecodable(data, cut)) << "icon cut to " << cut << " of " << size << " bytes";
+    const uint8_t jpegHead[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00};
+    EXPECT_FALSE(ClipaImage_IsDecodable(jpegHead, int32_t(sizeof jpegHead)));
+    // A small animated icon of many frames decodes whole however many steps
+    // its frames take.
+    std::vector<uint8_t> animated = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+    for (int32_t frame = 0; frame < 200; ++frame) {
+        const uint8_t part[] = {0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0};
+        animated.insert(animated.end(), part, part + sizeof part);
+    }
+    animated.push_back(0x3B);
+    EXPECT_TRUE(ClipaImage_IsDecodable(animated.data(), int32_t(animated.size())));
+    TTankUsage after{};
+    tova_std_memory_debug_usage(&after);
+    EXPECT_EQ(after.fHandles, before.fHandles);
+    EXPECT_EQ(after.fFragments, before.fFragments);
+    EXPECT_EQ(after.fRunBlocks, before.fRunBlocks);
+}
+
 TEST_F(CardImagesTest, DecorationFilesHaveTheirSizes)
 {
     struct Row {
