@@ -332,6 +332,19 @@ void Apply(TBrowser* browser, int32_t index)
         browser->fVisitClass.fMaxRecords = value;
         TBrowserVisit_TrimToMax(&browser->fBrowserWindowClass.fVisits);
         break;
+    case 3:
+        // Any negative bound is none: the decoders take only -1 as such.
+        if (TBrowserPageClasses* classes = browser->fPageClasses)
+            classes->fDepotClass.fImageModule.fMaxLoops = value < 0 ? -1 : value;
+        break;
+    case 39:
+        if (TBrowserPageClasses* classes = browser->fPageClasses)
+            classes->fEditorClass.fEditorMaxStayTimeBG = value;
+        break;
+    case 40:
+        if (TBrowserPageClasses* classes = browser->fPageClasses)
+            classes->fEditorClass.fEditorMaxStayTimeFG = value;
+        break;
     case 42:
     case 145:
         // Auto refresh and the recall of form inputs are on while their preference is.
