@@ -244,6 +244,18 @@ int32_t NavigatorAttributeOf(int32_t index)
     return 0;
 }
 
+// A sending switch: the stream class's flag stops what goes with every
+// request at once, the windows open now included; the content module's
+// option marks the requests made from now on.
+void SetSendSwitch(TBrowser* browser, uint32_t streamFlag, uint32_t contentOption, bool on)
+{
+    SetBit(&browser->fNet.fChannelFlags, streamFlag, on);
+    SetBit(&browser->fNet.fContentFlags, contentOption, !on);
+    SetBit(&browser->fContentClass.fOption, contentOption, !on);
+    if (browser->fHTTPChannel)
+        SetBit(&browser->fHTTPChannel->fStreamClass.fFlags, streamFlag, on);
+}
+
 // Pushes a merged value into the part that uses it. Values that only new
 // windows read stay in the browser's array.
 void Apply(TBrowser* browser, int32_t index)
@@ -272,15 +284,9 @@ void Apply(TBrowser* browser, int32_t index)
         if (value >= 1 && value <= 4)
             net.fStreamCount = value;
         break;
-    case 151: SetBit(&net.fChannelFlags, 0x10, value != 0); break;
-    case 152:
-        SetBit(&net.fChannelFlags, 0x08, value != 0);
-        SetBit(&net.fContentFlags, 0x2, value == 0);
-        break;
-    case 150:
-        SetBit(&net.fChannelFlags, 0x20, value != 0);
-        SetBit(&net.fContentFlags, 0x1, value == 0);
-        break;
+    case 151: SetSendSwitch(browser, 0x10, 0, value != 0); break;
+    case 152: SetSendSwitch(browser, 0x08, 0x2, value != 0); break;
+    case 150: SetSendSwitch(browser, 0x20, 0x1, value != 0); break;
     case kBrowserPref_FileSchemeOff:
         if (value == 0)
             (void)TBrowser_RegisterChannel(browser, 2, TBrowser_SecondChannel(browser));
