@@ -351,6 +351,14 @@ void Apply(TBrowser* browser, int32_t index)
         if (TBrowserPageClasses* classes = browser->fPageClasses)
             classes->fEditorClass.fEditorMaxStayTimeFG = value;
         break;
+    // What the pages' scripts see: the low four bits (cookies on, off line)
+    // and whether they may make requests of their own.
+    case 134: {
+        uint32_t& flags = browser->fScriptEngineClass.fBind.fFlags;
+        flags = (flags & ~0xFu) | (uint32_t(value) & 0xFu);
+        break;
+    }
+    case 133: SetBit(&browser->fScriptEngineClass.fBind.fFlags, 0x10, value != 0); break;
     case 42:
     case 145:
         // Auto refresh and the recall of form inputs are on while their preference is.
