@@ -413,6 +413,7 @@ TEST_F(BrowserWindowTest, TheImageLimitBoundsTheLoopsOfAnimatedPictures)
         {"more plays than the bound are cut", 2, 5, 2},
         {"fewer plays stay", 3, 1, 2},
         {"another negative bound is none", -7, 0, 0},
+        {"a bound of 0 is passed on: the decoder makes it endless", 0, 5, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
