@@ -468,7 +468,9 @@ int32_t OpenStream(THTTPChannel* c)
         return r;
     }
     bool headers = true;
-    if (!(spec->fFlag & TOVA_HTTPCHANNEL_REQUEST_NO_REFERER)) {
+    // The stream class's switches hold for every request, as they do for the streams' own.
+    const uint32_t sending = klass->fStreamClass.fFlags;
+    if (!(spec->fFlag & TOVA_HTTPCHANNEL_REQUEST_NO_REFERER) && (sending & TOVA_HTTP_CLASS_SEND_REFERER)) {
         TURLString referer = TContentSpec_Referer(spec);
         if (referer && (klass->fFlags & TOVA_HTTPCHANNEL_FLAG_REFERER_NO_QUERY)) {
             TURLString stripped = tova_handle_nil;
@@ -487,7 +489,8 @@ int32_t OpenStream(THTTPChannel* c)
         }
         ReleaseURL(referer);
     }
-    if (headers && !(spec->fFlag & TOVA_HTTPCHANNEL_REQUEST_NO_COOKIE) && c->fCookie && TString_Length(c->fCookie) > 0)
+    if (headers && !(spec->fFlag & TOVA_HTTPCHANNEL_REQUEST_NO_COOKIE) && (sending & TOVA_HTTP_CLASS_SEND_COOKIES) &&
+        c->fCookie && TString_Length(c->fCookie) > 0)
         headers = THTTPStream_AddHeaderTS(c->fStream, TOVA_HPHDR_COOKIE, c->fCookie) != tova_false;
     if (headers && (spec->fFlag & TOVA_HTTPCHANNEL_REQUEST_IDENTITY)) {
         headers = THTTPStream_AddHeaderCS(c->fStream, TOVA_HPHDR_ACCEPT_ENCODING, "identity") != tova_false;

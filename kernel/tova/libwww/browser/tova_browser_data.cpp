@@ -165,7 +165,13 @@ int32_t TBrowser_RegisterSSLSessionDB(TBrowser* browser, void* const* procedures
     return streams ? HTTPStream_RegisterSSLSessionDB(streams, procedures, count) : 0;
 }
 
-void TBrowser_ClearSSLSessionCache(TBrowser* browser) { (void)browser; }
+void TBrowser_ClearSSLSessionCache(TBrowser* browser)
+{
+    // The class the connections use: the host's own when it brought one.
+    HTTPStreamClass* streams = Streams(browser);
+    if (TSSLClass* ssl = streams ? streams->fPool.fSSLClass : nullptr)
+        SSL_ClearSessionCache(ssl);
+}
 
 int32_t TBrowser_RegisterCertStore(TBrowser* browser, const TCertList* store)
 {

@@ -244,6 +244,18 @@ int32_t NavigatorAttributeOf(int32_t index)
     return 0;
 }
 
+// A sending switch: the stream class's flag stops what goes with every
+// request at once, the windows open now included; the content module's
+// option marks the requests made from now on.
+void SetSendSwitch(TBrowser* browser, uint32_t streamFlag, uint32_t contentOption, bool on)
+{
+    SetBit(&browser->fNet.fChannelFlags, streamFlag, on);
+    SetBit(&browser->fNet.fContentFlags, contentOption, !on);
+    SetBit(&browser->fContentClass.fOption, contentOption, !on);
+    if (browser->fHTTPChannel)
+        SetBit(&browser->fHTTPChannel->fStreamClass.fFlags, streamFlag, on);
+}
+
 // Pushes a merged value into the part that uses it. Values that only new
 // windows read stay in the browser's array.
 void Apply(TBrowser* browser, int32_t index)
@@ -272,15 +284,9 @@ void Apply(TBrowser* browser, int32_t index)
         if (value >= 1 && value <= 4)
             net.fStreamCount = value;
         break;
-    case 151: SetBit(&net.fChannelFlags, 0x10, value != 0); break;
-    case 152:
-        SetBit(&net.fChannelFlags, 0x08, value != 0);
-        SetBit(&net.fContentFlags, 0x2, value == 0);
-        break;
-    case 150:
-        SetBit(&net.fChannelFlags, 0x20, value != 0);
-        SetBit(&net.fContentFlags, 0x1, value == 0);
-        break;
+    case 151: SetSendSwitch(browser, 0x10, 0, value != 0); break;
+    case 152: SetSendSwitch(browser, 0x08, 0x2, value != 0); break;
+    case 150: SetSendSwitch(browser, 0x20, 0x1, value != 0); break;
     case kBrowserPref_FileSchemeOff:
         if (value == 0)
             (void)TBrowser_RegisterChannel(browser, 2, TBrowser_SecondChannel(browser));
@@ -332,6 +338,27 @@ void Apply(TBrowser* browser, int32_t index)
         browser->fVisitClass.fMaxRecords = value;
         TBrowserVisit_TrimToMax(&browser->fBrowserWindowClass.fVisits);
         break;
+    case 3:
+        // Any negative bound is none: the decoders take only -1 as such.
+        if (TBrowserPageClasses* classes = browser->fPageClasses)
+            classes->fDepotClass.fImageModule.fMaxLoops = value < 0 ? -1 : value;
+        break;
+    case 39:
+        if (TBrowserPageClasses* classes = browser->fPageClasses)
+            classes->fEditorClass.fEditorMaxStayTimeBG = value;
+        break;
+    case 40:
+        if (TBrowserPageClasses* classes = browser->fPageClasses)
+            classes->fEditorClass.fEditorMaxStayTimeFG = value;
+        break;
+    // What the pages' scripts see: the low four bits (cookies on, off line)
+    // and whether they may make requests of their own.
+    case 134: {
+        uint32_t& flags = browser->fScriptEngineClass.fBind.fFlags;
+        flags = (flags & ~0xFu) | (uint32_t(value) & 0xFu);
+        break;
+    }
+    case 133: SetBit(&browser->fScriptEngineClass.fBind.fFlags, 0x10, value != 0); break;
     case 42:
     case 145:
         // Auto refresh and the recall of form inputs are on while their preference is.

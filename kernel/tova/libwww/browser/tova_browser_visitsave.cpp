@@ -264,6 +264,9 @@ int32_t TBrowser_VisitDeserialize(TBrowser* browser, const void* bytes, int32_t 
     TBrowserVisit* store = VisitsOf(browser);
     if (!store || store->fSerializationMode != kIdle || !bytes || length <= 0)
         return TOVA_E_GENERIC;
+    // The block is the store: a visit made since it was saved goes, and a
+    // block that ends early leaves what was read before the fault.
+    TBrowserVisit_ClearAll(store);
     if (!PackedDataReader_IsPackedData(bytes, length))
         return iTBrowserVisit_ImportFlat(store, bytes, length) == length ? TOVA_E_OK : TOVA_E_GENERIC;
     TDeserializerSink sink;

@@ -72,6 +72,14 @@ int32_t Pref(TPageDepot* depot, int32_t index, int32_t fallback)
     return browser ? TBrowser_PrefInteger(browser, index) : fallback;
 }
 
+// A blink time as the timer takes it: the browser keeps a preference as it
+// was given, and a negative time is none.
+int32_t BlinkTime(TPageDepot* depot, int32_t index, int32_t fallback)
+{
+    const int32_t time = Pref(depot, index, fallback);
+    return time < 0 ? 0 : time;
+}
+
 // The browser offers no setting that starts marquees only once they are
 // shown: they start when laid out.
 bool MarqueesStartWhenShown(TPageDepot*) { return false; }
@@ -401,9 +409,9 @@ void BlinkStep(TPageDepot* depot, tova_pix timer)
     }
     if (invalidated && depot->fPane) TBrowserPane_UpdateDisplay(depot->fPane);
     if (phase_on)
-        (void)TPageDepot_ScheduleTimer(depot, timer, Pref(depot, kPrefBlinkOnTime, 1500));
+        (void)TPageDepot_ScheduleTimer(depot, timer, BlinkTime(depot, kPrefBlinkOnTime, 1500));
     else if (invalidated)
-        (void)TPageDepot_ScheduleTimer(depot, timer, Pref(depot, kPrefBlinkOffTime, 800));
+        (void)TPageDepot_ScheduleTimer(depot, timer, BlinkTime(depot, kPrefBlinkOffTime, 800));
 }
 
 }  // namespace
@@ -428,7 +436,7 @@ void TPageDepot_StartVisibleTimers(TPageDepot* depot, const TRect* rect)
     if (!visible)
         TPageDepot_UnscheduleTimer(depot, timer);
     else if (timer && !TPageDepot_IsTimerScheduled(depot, timer))
-        (void)TPageDepot_ScheduleTimer(depot, timer, Pref(depot, kPrefBlinkOffTime, 800));
+        (void)TPageDepot_ScheduleTimer(depot, timer, BlinkTime(depot, kPrefBlinkOffTime, 800));
 }
 
 void TPageDepot_RebindPageTimers(TPageDepot* depot)

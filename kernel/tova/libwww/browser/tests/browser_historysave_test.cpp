@@ -656,6 +656,36 @@ TEST_F(VisitSaveTest, VisitsComeBackByteForByteNewestFirst)
     EXPECT_EQ(Order(), (std::vector<std::string>{"http://c.test/ ''", "http://b.test/ *"}));
 }
 
+// Reading visits replaces the store's records, in either format: a visit
+// made since the block was saved does not stay beside the ones read.
+TEST_F(VisitSaveTest, ReadingVisitsReplacesTheRecordsOfTheStore)
+{
+    Visit("http://a.test/", "A", 1);
+    Visit("http://b.test/", "B", 0);
+    const std::vector<std::string> order = Order();
+    const Bytes saved = SaveVisits();
+    Visit("http://since.test/", "since", 0);
+    ASSERT_EQ(LoadVisits(saved), TOVA_E_OK);
+    EXPECT_EQ(Order(), order);
+    // An older flat block: the lengths of the URL and the title (none), the
+    // URL, then the title's set, the time and the flag.
+    TTime now{};
+    (void)tova_time_now(&now);
+    const std::string url = "http://f.test/";
+    Bytes flat;
+    auto word = [&flat](int32_t value) {
+        for (int32_t shift = 0; shift < 32; shift += 8)
+            flat.push_back(uint8_t(uint32_t(value) >> shift));
+    };
+    word(int32_t(url.size()));
+    word(-1);
+    flat.insert(flat.end(), url.begin(), url.end());
+    for (const int32_t value : {-1, int32_t(now.day), int32_t(now.msec), 0})
+        word(value);
+    ASSERT_EQ(LoadVisits(flat), TOVA_E_OK);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://f.test/"}));
+}
+
 TEST_F(VisitSaveTest, CutDamagedOrOtherVersionBlocksAreRefused)
 {
     Visit("http://a.test/", "A", 0);

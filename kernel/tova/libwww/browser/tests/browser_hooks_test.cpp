@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <openssl/ssl.h>
+
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentloadcore.h"
 #include "tova/libinet/content/tova_postdata.h"
@@ -19,6 +21,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_data.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_hooks.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -432,6 +435,28 @@ TEST_F(BrowserHooksTest, AnUntrustedServerCertificateWaitsForTheHostsAnswer)
         }
         HTTPStream_CloseAllKeepAlive(&Class()->fStreamClass);
     }
+}
+
+// A secure connection leaves its session in the SSL class's cache; clearing
+// the browser's SSL sessions empties it, so that no later connection can
+// take one up again.
+TEST_F(BrowserHooksTest, ClearingTheSSLSessionsEmptiesTheSessionCache)
+{
+    TlsTestServer::Options options;
+    options.fAnswer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\nsecret";
+    TlsTestServer server(options);
+    ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTPS, TBrowser_HTTPChannel(&fBrowser)), 1);
+    ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&fBrowser));
+    fHost.fAnswer = 1;
+    TContent* content = Load("https://127.0.0.1:" + std::to_string(server.Port()) + "/secure");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(ContentBody(content), "secret");
+    HTTPStream_CloseAllKeepAlive(&Class()->fStreamClass);
+    auto* context = static_cast<SSL_CTX*>(Class()->fStreamClass.fPool.fSSLClass->fContext);
+    ASSERT_NE(context, nullptr);
+    ASSERT_GT(SSL_CTX_sess_number(context), 0) << "the connection's session is kept";
+    TBrowser_ClearSSLSessionCache(&fBrowser);
+    EXPECT_EQ(SSL_CTX_sess_number(context), 0);
 }
 
 TEST_F(BrowserHooksTest, ALoadThatGoesWhileItsCertificateQuestionWaitsTakesTheQuestionAlong)

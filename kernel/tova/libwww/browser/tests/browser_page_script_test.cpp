@@ -250,3 +250,35 @@ TEST_F(BrowserPageTest, TheScriptTimeSliceSettingBoundsThePagesMadeAfterIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The script flags (preference 134, its low four bits) and the script
+// option (133) are what the pages' scripts see: whether cookies are on and
+// the browser on line, and whether they may make requests of their own.
+TEST_F(BrowserPageTest, TheScriptPreferencesAreWhatThePagesScriptsSee)
+{
+    struct Row {
+        const char* name;
+        int32_t flags, option;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"as made", 0, 0, "false true function"},
+        {"cookies on", 0x4, 0, "true true function"},
+        {"off line, with bits past the four left out", 0x8 | 0x30, 0, "false false function"},
+        {"no requests of their own", 0x4, 1, "true true undefined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetIntegerPref(&fBrowser, 134, row.flags);
+        SetIntegerPref(&fBrowser, 133, row.option);
+        ASSERT_TRUE(Load("<html><head><title>t</title></head><body><script>document.title = navigator.cookieEnabled"
+                         " + ' ' + navigator.onLine + ' ' + typeof XMLHttpRequest;</script></body></html>"));
+        RunWindow();
+        ASSERT_NE(fRoot->fTitle, nullptr);
+        EXPECT_EQ(std::string(fRoot->fTitle), row.title);
+    }
+}
+
+}  // namespace

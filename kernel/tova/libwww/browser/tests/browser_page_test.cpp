@@ -1055,6 +1055,42 @@ TEST_F(BrowserPageTest, AMetaSetCookieGoesToTheStoreThatLaterHTTPRequestsRead)
     EXPECT_NE(requests[1].find("Cookie: k=v"), std::string::npos) << requests[1];
 }
 
+// Sending cookies switched off reaches the requests of the windows already
+// open as well, and switched on again they go with them again; the other
+// two switches of the stream class follow their preferences alike.
+TEST_F(BrowserPageTest, TheSendingSwitchesReachTheRequestsOfOpenWindows)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    AcceptCookies(&fBrowser);
+    PageServer server({{"/a", "<html><head><meta http-equiv=Set-Cookie content='k=v; path=/'></head>"
+                              "<body>a</body></html>"},
+                       {"/b", "<html><body>b</body></html>"}});
+    server.NeverCache();
+    ASSERT_TRUE(ShowPage(server, "/a", 1));
+    const HTTPStreamClass& streams = fBrowser.fHTTPChannel->fStreamClass;
+    struct Row {
+        int32_t sendCookie;
+        bool sent;
+    };
+    size_t asked = 1;
+    for (const Row row : {Row{0, false}, Row{1, true}}) {
+        SCOPED_TRACE(row.sendCookie);
+        SetIntegerPref(&fBrowser, 150, row.sendCookie);
+        ASSERT_TRUE(ShowPage(server, row.sent ? "/a" : "/b", ++asked));
+        const std::string request = server.Requests().back();
+        EXPECT_EQ(request.find("Cookie: k=v") != std::string::npos, row.sent) << request;
+        EXPECT_EQ((fBrowser.fContentClass.fOption & 0x1) == 0, row.sent);
+    }
+    for (const auto& [id, bit] : {std::pair{151, uint32_t(TOVA_HTTP_CLASS_PROXY_CONNECTION)},
+                                  std::pair{152, uint32_t(TOVA_HTTP_CLASS_SEND_REFERER)}}) {
+        SetIntegerPref(&fBrowser, id, 0);
+        EXPECT_EQ(streams.fFlags & bit, 0u) << id;
+        SetIntegerPref(&fBrowser, id, 1);
+        EXPECT_EQ(streams.fFlags & bit, bit) << id;
+    }
+    EXPECT_EQ(fBrowser.fContentClass.fOption & 0x2, 0u) << "referrers on";
+}
+
 uint32_t gServedFlag = 0;
 
 // A content that says so stops what the shown page still reads as soon as the pane takes it.

@@ -12,6 +12,8 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/gif_writer_support.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -393,6 +395,55 @@ TEST_F(BrowserWindowTest, NetworkValuesReachTheHTTPSide)
     EXPECT_EQ(cache.fL1.fBase.fLimitTotalSize, 64000);
     EXPECT_EQ(cache.fL1.fBase.fLimitContentSize, 8000);
     EXPECT_EQ(cache.fL2.fBase.fLimitEntries, l2Entries);
+}
+
+// The image limit bounds how often the page's animated pictures play; a
+// negative one is no bound, as the picture's own count is.
+TEST_F(BrowserWindowTest, TheImageLimitBoundsTheLoopsOfAnimatedPictures)
+{
+    struct Row {
+        const char* name;
+        int32_t limit;    // preference 3
+        int32_t repeats;  // the picture's loop block: it plays once more than it repeats
+        int32_t loops;
+    };
+    const Row rows[] = {
+        {"no bound: an endless picture stays endless", -1, 0, 0},
+        {"an endless picture plays twice", 2, 0, 2},
+        {"more plays than the bound are cut", 2, 5, 2},
+        {"fewer plays stay", 3, 1, 2},
+        {"another negative bound is none", -7, 0, 0},
+        {"a bound of 0 is passed on: the decoder makes it endless", 0, 5, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetIntegerPref(&fBrowser, 3, row.limit);
+        const Bytes gif = Gif(4, 4, 2, row.repeats);
+        const TWWWImage image = TBrowser_DecodeWholeImage(&fBrowser, TOVA_MIMEID_GIF, gif.data(), int32_t(gif.size()));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(TWWWImage_Loops(image), row.loops);
+        TWWWImage_Delete(image);
+    }
+}
+
+// The two stay times are the formatting slices of every page's layout, in
+// the background (39) and in the foreground (40).
+TEST_F(BrowserWindowTest, TheStayTimesBecomeTheLayoutsSlices)
+{
+    const TPageEditorClass& editor = fBrowser.fPageClasses->fEditorClass;
+    EXPECT_EQ(editor.fEditorMaxStayTimeBG, 150);
+    EXPECT_EQ(editor.fEditorMaxStayTimeFG, 150);
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 39, 40));
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 40, 0));
+    TBrowser_SetPref(&fBrowser, &set);
+    EXPECT_EQ(editor.fEditorMaxStayTimeBG, 40);
+    EXPECT_EQ(editor.fEditorMaxStayTimeFG, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 39, -1));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(editor.fEditorMaxStayTimeBG, 40) << "a negative stay is ignored";
 }
 
 // The three time-out preferences become the waits of every stream made after

@@ -168,6 +168,38 @@ TEST_F(PageTimerTest, BlinkingTextIsHiddenAndShownInTurnAndItsRectangleRedrawnEa
     EXPECT_FALSE(TPageDepot_IsTimerScheduled(fDepot, timer));
 }
 
+// A negative blink time (a host may set any value) is no time at all: that
+// turn of the text comes at once, and the other time still holds.
+TEST_F(PageTimerTest, ANegativeBlinkTimeIsNoTimeAtAll)
+{
+    struct Row {
+        const char* name;
+        int32_t off, on;  // preferences 7 and 8
+        bool hidden;      // the text the other time keeps
+    };
+    const Row rows[] = {
+        {"no time shown", -1, 300, true},
+        {"no time hidden", 300, -2147483647 - 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetIntegerPref(&fBrowser, 7, row.off);
+        SetIntegerPref(&fBrowser, 8, row.on);
+        ASSERT_NE(Show("<html><body><p><blink>blinking words</blink></p></body></html>"), nullptr);
+        const tova_pix timer = TPageDepot_FindTimer(fDepot, TOVA_PAGETIMER_TYPE_BLINK);
+        for (int32_t turn = 0; turn < 3; ++turn) {
+            SCOPED_TRACE(turn);
+            Pass(299);
+            ASSERT_TRUE(TPageDepot_IsTimerScheduled(fDepot, timer));
+            EXPECT_EQ(bool(fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE), row.hidden);
+            fInvalidation = {};
+            Pass(1);
+            EXPECT_EQ(bool(fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE), row.hidden);
+            EXPECT_EQ(fInvalidation.fRects.size(), 2u) << "it turned and turned back";
+        }
+    }
+}
+
 // A pane that keeps blinking text shown (as its drawing does) stops the
 // blink: the timer's turn changes nothing and it is not scheduled again.
 TEST_F(PageTimerTest, APaneThatKeepsBlinkingTextShownLetsNothingBlink)

@@ -1066,6 +1066,7 @@ TEST_F(HTTPChannelTest, RequestHeadersFollowTheFlags)
         uint32_t request_flags;
         const char* present;
         const char* absent;
+        uint32_t stream_off;  // the stream class's sending switches turned off
     } cases[] = {
         {"all by default", 0, 0, 0, "Referer: http://from.test/list?page=2\r\n", "Accept-Encoding: identity"},
         {"referer without its query", TOVA_HTTPCHANNEL_FLAG_REFERER_NO_QUERY, 0, 0,
@@ -1073,13 +1074,17 @@ TEST_F(HTTPChannelTest, RequestHeadersFollowTheFlags)
         {"no referer", 0, 2, 0, "Cookie: k=v\r\n", "Referer:"},
         {"no cookie", 0, 1, 0, "Referer:", "Cookie:"},
         {"identity", 0, 0, TOVA_HTTPCHANNEL_REQUEST_IDENTITY, "Accept-Encoding: identity\r\n", "gzip"},
+        {"the streams send no referer", 0, 0, 0, "Cookie: k=v\r\n", "Referer:", TOVA_HTTP_CLASS_SEND_REFERER},
+        {"the streams send no cookie", 0, 0, 0, "Referer:", "Cookie:", TOVA_HTTP_CLASS_SEND_COOKIES},
     };
     const uint32_t base_flags = fHTTP.fFlags;
+    const uint32_t stream_flags = fHTTP.fStreamClass.fFlags;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fHTTP.fFlags = base_flags | c.class_flags;
         fClass.fOption = (fClass.fOption & ~3u) | c.options;
+        fHTTP.fStreamClass.fFlags = stream_flags & ~c.stream_off;
         // A path of its own each time, so that no copy in the cache answers.
         EXPECT_EQ(Body(Load(server.URL("/p" + std::to_string(n++)), TOVA_CONTENT_METHOD_GET,
                       c.request_flags | 0x200)),
