@@ -125,6 +125,33 @@ TEST_F(LinkFinderTest, LongTextAndBadArguments)
     EXPECT_EQ(TLinkFinder_ResetReader(fReader, nullptr, 4, TOVA_CHARSET_UTF_8, kLinkKind_All), -1);
     EXPECT_EQ(TLinkFinder_ResetReader(fReader, "abc", -1, TOVA_CHARSET_UTF_8, kLinkKind_All), -1);
     EXPECT_EQ(TLinkFinder_IsURL(fReader, nullptr, 0), -1);
+    // The phone check goes on to split the text, which no text cannot be.
+    EXPECT_EQ(TLinkFinder_IsPhone(fReader, nullptr, 4), -8);
+    EXPECT_EQ(TLinkFinder_IsPhone(fReader, "0312345678", -1), -8);
+}
+
+TEST_F(LinkFinderTest, LongRunsAreScannedOnce)
+{
+    // Runs that start a span at every character but are no link in the end:
+    // each must be read once, not again from each of its characters.
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"dial codes into a word", std::string(4000000, '*') + "x"},
+        {"dial codes and digits into a word", [] {
+             std::string s;
+             for (int i = 0; i < 2000000; ++i)
+                 s += "#1";
+             return s + "x";
+         }()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Find(row.text + " *1234"), std::vector<std::string>{"2 " + std::to_string(row.text.size() + 1) +
+                                                                      "+5 tel:*1234"});
+    }
 }
 
 TEST_F(LinkFinderTest, MemoryShortageEndsTheReadCleanly)
