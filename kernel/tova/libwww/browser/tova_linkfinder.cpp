@@ -279,7 +279,7 @@ bool IsBareNumber(const char* text, int32_t length)
 
 int32_t CheckWhole(TLinkReader* reader, int32_t kind, const char* text, int32_t length)
 {
-    if (TLinkFinder_ResetReader(reader, text, length, reader->fCharset, kind) != 0)
+    if (!reader || TLinkFinder_ResetReader(reader, text, length, reader->fCharset, kind) != 0)
         return -1;
     TLinkSpan span;
     const int32_t r = TLinkFinder_ReadSpan(reader, &span);
@@ -493,7 +493,8 @@ int32_t TLinkFinder_IsMail(TLinkReader* reader, const char* text, int32_t length
 int32_t TLinkFinder_IsPhone(TLinkReader* reader, const char* text, int32_t length)
 {
     const int32_t first = CheckWhole(reader, kLinkKind_Phone, text, length);
-    if (first == 0 || first == -6)
+    // Without a reader there are no accepted schemes to look at either.
+    if (first == 0 || first == -6 || !reader)
         return first;
     const TLinkFinder* finder = reader->fFinder;
     tova_bool allow_av = tova_false;

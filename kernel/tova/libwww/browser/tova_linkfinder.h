@@ -127,8 +127,9 @@ int32_t TLinkFinder_HandleSpan(TLinkReader* reader, int32_t kind, const char* st
 // bytes and no terminator; returns the full length.
 int32_t TLinkFinder_MakeURL(const TLinkSpan* span, char* out, int32_t room);
 
-// 0 when the whole text is one span of the kind, else -1 (no text; the
-// phone check gives -8 then), -6 (memory) or -8. The checks reset the reader.
+// 0 when the whole text is one span of the kind, else -1 (no reader, or no
+// text, for which the phone check gives -8), -6 (memory) or -8. The checks
+// reset the reader.
 int32_t TLinkFinder_IsURL(TLinkReader* reader, const char* text, int32_t length);
 int32_t TLinkFinder_IsPhone(TLinkReader* reader, const char* text, int32_t length);
 int32_t TLinkFinder_IsMail(TLinkReader* reader, const char* text, int32_t length);
