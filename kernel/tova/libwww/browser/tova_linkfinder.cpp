@@ -143,16 +143,23 @@ int32_t ScanNumber(const char* at, const char* end, int32_t* digits)
     return n;
 }
 
-int32_t ScanPhone(const TLinkReader* reader, const char* at, const char* end)
+// The length of the phone-link scheme with its colon at `at` ("tel:" or one
+// the finder was given), 0 for none.
+int32_t PhoneSchemeLength(const TLinkFinder* finder, const char* at, const char* end)
 {
-    const TLinkFinder* finder = reader->fFinder;
-    // A link with a scheme: "tel:" or one the finder was given.
-    int32_t scheme = StartsWith(at, end, "tel:", 4) ? 4 : 0;
-    for (int32_t i = 0; !scheme && i < finder->fPhoneSchemeCount; ++i) {
+    if (StartsWith(at, end, "tel:", 4))
+        return 4;
+    for (int32_t i = 0; i < finder->fPhoneSchemeCount; ++i) {
         const TLinkPhoneScheme& s = finder->fPhoneSchemes[i];
         if (StartsWith(at, end, s.fText, s.fLength) && at + s.fLength < end && at[s.fLength] == ':')
-            scheme = s.fLength + 1;
+            return s.fLength + 1;
     }
+    return 0;
+}
+
+int32_t ScanPhone(const TLinkReader* reader, const char* at, const char* end)
+{
+    const int32_t scheme = PhoneSchemeLength(reader->fFinder, at, end);
     int32_t n = 0;
     if (scheme) {
         n = scheme;
@@ -211,7 +218,8 @@ bool Step(TLinkReader* reader, int32_t* code)
     if (!reader->fAfterWord) {
         // A service code that gave no phone span gives none from any later
         // character of its run either; scanning each again is quadratic.
-        const bool dial = IsDialCode(uint8_t(*at));
+        // Where a scheme starts the phone scanner reads that instead.
+        const bool dial = IsDialCode(uint8_t(*at)) && !PhoneSchemeLength(reader->fFinder, at, end);
         const bool dial_failed = dial && reader->fAt < reader->fDialRunEnd;
         for (int32_t i = 0; i < 5; ++i) {
             const TLinkScanProc scan = reader->fFinder->fScanners[i];

@@ -249,6 +249,14 @@ TEST_F(LinkFinderTest, PhoneSchemesAndTelCheck)
     // A given phone-link check decides for scheme links the scanner did not take whole.
     TLinkFinder_SetTelCheck(&fFinder, [](const char*, int32_t, tova_bool allow_av) -> tova_bool { return allow_av; });
     EXPECT_EQ(TLinkFinder_IsPhone(fReader, "tel:1 2", 7), 0);
+    // A scheme of the finder's own may start inside a run of service-code characters.
+    TLinkFinder_Tidy(&fFinder);
+    TLinkFinder_Setup(&fFinder);
+    EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "#av:"), 1);
+    EXPECT_EQ(Find("*#av:117"), std::vector<std::string>{"2 1+7 tel:#av:117"});
+    // And a scheme that gave no link says nothing of the service codes after its first character.
+    EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "*#####:"), 1);
+    EXPECT_EQ(Find("*#####:x"), std::vector<std::string>{"2 1+5 tel:#####"});
 }
 
 TEST_F(LinkFinderTest, OperatorSpansPassTheirCheck)
