@@ -78,6 +78,8 @@ TEST_F(LinkFinderTest, FindsLinksInText)
         {"phone too many digits", "0123456789012345", {}},
         {"star code", "*1234 #123", {"2 0+5 tel:*1234"}},
         {"tel scheme", "tel:117", {"2 0+7 tel:117"}},
+        {"tel scheme and one digit", "tel:1", {"2 0+5 tel:1"}},
+        {"a colon is no scheme", "x :117", {}},
         {"several", "www.a.jp x@y.jp 0312345678",
          {"1 0+8 http://www.a.jp", "4 9+6 mailto:x@y.jp", "2 16+10 tel:0312345678"}},
     };
@@ -237,6 +239,7 @@ TEST_F(LinkFinderTest, PhoneSchemesAndTelCheck)
     EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "TEL-AV:"), 1);
     EXPECT_EQ(fFinder.fPhoneSchemeCount, 1);
     EXPECT_EQ(Find("tel-av:117 callto:117"), std::vector<std::string>{"2 0+10 tel-av:117"});
+    EXPECT_EQ(Find("tel-av:1"), std::vector<std::string>{"2 0+8 tel-av:1"});
     EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, ":"), 0);
     EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "tel"), 0);
     EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "abcdefghijklmnopq:"), 0);
