@@ -113,6 +113,16 @@ int32_t ScanMail(const TLinkReader* reader, const char* at, const char* end)
 }
 
 bool IsDialChar(uint8_t c) { return IsDigit(c) || c == '*' || c == '#' || c == '+' || c == '-'; }
+bool IsDialCode(uint8_t c) { return c == '*' || c == '#'; }
+
+// The service code that starts with "*" or "#": digits, stars and hashes.
+int32_t DialRunLength(const char* at, const char* end)
+{
+    int32_t n = 0;
+    while (at + n < end && (IsDigit(uint8_t(at[n])) || IsDialCode(uint8_t(at[n]))))
+        ++n;
+    return n;
+}
 
 // Digits with single hyphens between them, after an optional "+".
 int32_t ScanNumber(const char* at, const char* end, int32_t* digits)
@@ -133,16 +143,23 @@ int32_t ScanNumber(const char* at, const char* end, int32_t* digits)
     return n;
 }
 
-int32_t ScanPhone(const TLinkReader* reader, const char* at, const char* end)
+// The length of the phone-link scheme with its colon at `at` ("tel:" or one
+// the finder was given), 0 for none.
+int32_t PhoneSchemeLength(const TLinkFinder* finder, const char* at, const char* end)
 {
-    const TLinkFinder* finder = reader->fFinder;
-    // A link with a scheme: "tel:" or one the finder was given.
-    int32_t scheme = StartsWith(at, end, "tel:", 4) ? 4 : 0;
-    for (int32_t i = 0; !scheme && i < finder->fPhoneSchemeCount; ++i) {
+    if (StartsWith(at, end, "tel:", 4))
+        return 4;
+    for (int32_t i = 0; i < finder->fPhoneSchemeCount; ++i) {
         const TLinkPhoneScheme& s = finder->fPhoneSchemes[i];
         if (StartsWith(at, end, s.fText, s.fLength) && at + s.fLength < end && at[s.fLength] == ':')
-            scheme = s.fLength + 1;
+            return s.fLength + 1;
     }
+    return 0;
+}
+
+int32_t ScanPhone(const TLinkReader* reader, const char* at, const char* end)
+{
+    const int32_t scheme = PhoneSchemeLength(reader->fFinder, at, end);
     int32_t n = 0;
     if (scheme) {
         n = scheme;
@@ -150,9 +167,8 @@ int32_t ScanPhone(const TLinkReader* reader, const char* at, const char* end)
             ++n;
         if (n == scheme)
             return 0;
-    } else if (*at == '*' || *at == '#') {
-        while (at + n < end && (IsDigit(uint8_t(at[n])) || at[n] == '*' || at[n] == '#'))
-            ++n;
+    } else if (IsDialCode(uint8_t(*at))) {
+        n = DialRunLength(at, end);
         if (n < 5)
             return 0;
     } else if (*at == '0' || *at == '+') {
@@ -200,11 +216,20 @@ bool Step(TLinkReader* reader, int32_t* code)
     int32_t best = 0;
     int32_t best_kind = 0;
     if (!reader->fAfterWord) {
+        // A service code that gave no phone span gives none from any later
+        // character of its run either; scanning each again is quadratic.
+        // Where a scheme starts the phone scanner reads that instead.
+        const bool dial = IsDialCode(uint8_t(*at)) && !PhoneSchemeLength(reader->fFinder, at, end);
+        const bool dial_failed = dial && reader->fAt < reader->fDialRunEnd;
         for (int32_t i = 0; i < 5; ++i) {
             const TLinkScanProc scan = reader->fFinder->fScanners[i];
             if (!scan || !(reader->fKinds & kKindBits[i]))
                 continue;
+            if (kKindBits[i] == kLinkKind_Phone && dial_failed)
+                continue;
             const int32_t n = scan(reader, at, end);
+            if (kKindBits[i] == kLinkKind_Phone && dial && n == 0)
+                reader->fDialRunEnd = reader->fAt + DialRunLength(at, end);
             if (n > best) {
                 best = n;
                 best_kind = kKindBits[i];
@@ -262,7 +287,7 @@ bool IsBareNumber(const char* text, int32_t length)
 
 int32_t CheckWhole(TLinkReader* reader, int32_t kind, const char* text, int32_t length)
 {
-    if (TLinkFinder_ResetReader(reader, text, length, reader->fCharset, kind) != 0)
+    if (!reader || TLinkFinder_ResetReader(reader, text, length, reader->fCharset, kind) != 0)
         return -1;
     TLinkSpan span;
     const int32_t r = TLinkFinder_ReadSpan(reader, &span);
@@ -385,6 +410,7 @@ int32_t TLinkFinder_ResetReader(TLinkReader* reader, const char* text, int32_t l
     reader->fCharset = charset;
     reader->fKinds = kinds & kLinkKind_All;
     reader->fAfterWord = tova_false;
+    reader->fDialRunEnd = 0;
     return 0;
 }
 
@@ -475,7 +501,8 @@ int32_t TLinkFinder_IsMail(TLinkReader* reader, const char* text, int32_t length
 int32_t TLinkFinder_IsPhone(TLinkReader* reader, const char* text, int32_t length)
 {
     const int32_t first = CheckWhole(reader, kLinkKind_Phone, text, length);
-    if (first == 0 || first == -6 || first == -1)
+    // Without a reader there are no accepted schemes to look at either.
+    if (first == 0 || first == -6 || !reader)
         return first;
     const TLinkFinder* finder = reader->fFinder;
     tova_bool allow_av = tova_false;
@@ -484,7 +511,8 @@ int32_t TLinkFinder_IsPhone(TLinkReader* reader, const char* text, int32_t lengt
         if (s.fLength >= 6 && StartsWith(s.fText, s.fText + s.fLength, "tel-av", 6))
             allow_av = tova_true;
     }
-    if (length == 0)
+    // No text has no URL parts to split.
+    if (!text || length <= 0)
         return -8;
     const int32_t scheme = SchemeLength(text, length);
     if (!scheme)

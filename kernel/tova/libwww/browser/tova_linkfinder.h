@@ -87,6 +87,7 @@ struct TLinkReader {
     int32_t fCharset;
     int32_t fKinds;  // enabled kind bits
     tova_bool fAfterWord;  // the character before fAt is a letter or digit
+    int32_t fDialRunEnd;   // end of the last "*" or "#" run that gave no phone span
     int32_t fLimits[kLinkLimit_Count];
     uint8_t fPairs[kLinkFinder_PairCount][2];  // high, low bytes, kept for the operator scanners
 };
@@ -126,8 +127,9 @@ int32_t TLinkFinder_HandleSpan(TLinkReader* reader, int32_t kind, const char* st
 // bytes and no terminator; returns the full length.
 int32_t TLinkFinder_MakeURL(const TLinkSpan* span, char* out, int32_t room);
 
-// 0 when the whole text is one span of the kind, else -1 (no text), -6
-// (memory) or -8. The checks reset the reader.
+// 0 when the whole text is one span of the kind, else -1 (no reader, or no
+// text, for which the phone check gives -8), -6 (memory) or -8. The checks
+// reset the reader.
 int32_t TLinkFinder_IsURL(TLinkReader* reader, const char* text, int32_t length);
 int32_t TLinkFinder_IsPhone(TLinkReader* reader, const char* text, int32_t length);
 int32_t TLinkFinder_IsMail(TLinkReader* reader, const char* text, int32_t length);

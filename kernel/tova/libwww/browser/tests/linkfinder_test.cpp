@@ -1,5 +1,6 @@
 // Text link finder: the spans found in texts, the URLs they make, the limits,
 // the phone schemes, the single-text checks and bad input.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,19 @@ protected:
     std::vector<std::string> Find(const std::string& text, int32_t charset = TOVA_CHARSET_SHIFT_JIS,
                                   int32_t kinds = kLinkKind_All)
     {
+        return FindIn(text.data(), int32_t(text.size()), charset, kinds);
+    }
+    // The same over the first `size` bytes of a longer buffer.
+    std::vector<std::string> FindIn(const char* text, int32_t size, int32_t charset = TOVA_CHARSET_SHIFT_JIS,
+                                    int32_t kinds = kLinkKind_All)
+    {
         std::vector<std::string> found;
-        EXPECT_EQ(TLinkFinder_ResetReader(fReader, text.data(), int32_t(text.size()), charset, kinds), 0);
+        EXPECT_EQ(TLinkFinder_ResetReader(fReader, text, size, charset, kinds), 0);
         TLinkSpan span;
         int32_t r;
         while ((r = TLinkFinder_ReadSpan(fReader, &span)) == 1) {
-            EXPECT_EQ(span.fStart, text.data() + span.fOffset);
-            EXPECT_LE(span.fOffset + span.fLength, int32_t(text.size()));
+            EXPECT_EQ(span.fStart, text + span.fOffset);
+            EXPECT_LE(span.fOffset + span.fLength, size);
             char url[64];
             const int32_t n = TLinkFinder_MakeURL(&span, url, int32_t(sizeof url));
             found.push_back(std::to_string(span.fKind) + " " + std::to_string(span.fOffset) + "+" +
@@ -71,6 +78,8 @@ TEST_F(LinkFinderTest, FindsLinksInText)
         {"phone too many digits", "0123456789012345", {}},
         {"star code", "*1234 #123", {"2 0+5 tel:*1234"}},
         {"tel scheme", "tel:117", {"2 0+7 tel:117"}},
+        {"tel scheme and one digit", "tel:1", {"2 0+5 tel:1"}},
+        {"a colon is no scheme", "x :117", {}},
         {"several", "www.a.jp x@y.jp 0312345678",
          {"1 0+8 http://www.a.jp", "4 9+6 mailto:x@y.jp", "2 16+10 tel:0312345678"}},
     };
@@ -125,14 +134,71 @@ TEST_F(LinkFinderTest, LongTextAndBadArguments)
     EXPECT_EQ(TLinkFinder_ResetReader(fReader, nullptr, 4, TOVA_CHARSET_UTF_8, kLinkKind_All), -1);
     EXPECT_EQ(TLinkFinder_ResetReader(fReader, "abc", -1, TOVA_CHARSET_UTF_8, kLinkKind_All), -1);
     EXPECT_EQ(TLinkFinder_IsURL(fReader, nullptr, 0), -1);
+    // The phone check goes on to split the text, which no text cannot be.
+    EXPECT_EQ(TLinkFinder_IsPhone(fReader, nullptr, 4), -8);
+    EXPECT_EQ(TLinkFinder_IsPhone(fReader, "0312345678", -1), -8);
+    for (auto check : {TLinkFinder_IsURL, TLinkFinder_IsPhone, TLinkFinder_IsMail})
+        EXPECT_EQ(check(nullptr, "0312345678", 10), -1) << "no reader";
+}
+
+TEST_F(LinkFinderTest, LongRunsAreScannedOnce)
+{
+    // Runs that start a span at every character but are no link in the end:
+    // each must be read once, not again from each of its characters.
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"dial codes into a word", std::string(4000000, '*') + "x"},
+        {"dial codes and digits into a word", [] {
+             std::string s;
+             for (int i = 0; i < 2000000; ++i)
+                 s += "#1";
+             return s + "x";
+         }()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Find(row.text + " *1234"), std::vector<std::string>{"2 " + std::to_string(row.text.size() + 1) +
+                                                                      "+5 tel:*1234"});
+    }
 }
 
 TEST_F(LinkFinderTest, MemoryShortageEndsTheReadCleanly)
 {
-    int32_t r = 0;
-    const int failures = TovaFailEachAllocation([&] { return (r = TLinkFinder_IsMail(fReader, "x@ex.jp", 7)) == 0; },
-                                                [&] { EXPECT_EQ(r, -6); });
-    EXPECT_GE(failures, 1);
+    // The phone check's own rules never stand in for a read that found no memory.
+    for (auto check : {TLinkFinder_IsMail, TLinkFinder_IsPhone}) {
+        const char* text = check == TLinkFinder_IsMail ? "x@ex.jp" : "0312345678";
+        // A new reader, whose span list has no room yet.
+        TLinkFinder_DeleteReader(fReader);
+        ASSERT_EQ(TLinkFinder_NewReader(&fReader, &fFinder), 1);
+        int32_t r = 0;
+        const int failures = TovaFailEachAllocation(
+            [&] { return (r = check(fReader, text, int32_t(std::strlen(text)))) == 0; }, [&] { EXPECT_EQ(r, -6); });
+        EXPECT_GE(failures, 1);
+    }
+}
+
+TEST_F(LinkFinderTest, SpansEndWithTheTextGiven)
+{
+    // The bytes after the given length would carry each span on: none may be read.
+    struct Row {
+        const char* name;
+        std::string buffer;
+        int32_t length;
+        std::vector<std::string> spans;
+    };
+    const Row rows[] = {
+        {"service code", "*12345", 5, {"2 0+5 tel:*1234"}},
+        {"number", "03123456789", 10, {"2 0+10 tel:0312345678"}},
+        {"url", "http://ex.jp/ab", 13, {"1 0+13 http://ex.jp/"}},
+        {"mail", "a@ex.jpn", 7, {"4 0+7 mailto:a@ex.jp"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FindIn(row.buffer.data(), row.length), row.spans);
+    }
 }
 
 TEST_F(LinkFinderTest, SingleTextChecks)
@@ -173,6 +239,7 @@ TEST_F(LinkFinderTest, PhoneSchemesAndTelCheck)
     EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "TEL-AV:"), 1);
     EXPECT_EQ(fFinder.fPhoneSchemeCount, 1);
     EXPECT_EQ(Find("tel-av:117 callto:117"), std::vector<std::string>{"2 0+10 tel-av:117"});
+    EXPECT_EQ(Find("tel-av:1"), std::vector<std::string>{"2 0+8 tel-av:1"});
     EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, ":"), 0);
     EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "tel"), 0);
     EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "abcdefghijklmnopq:"), 0);
@@ -185,6 +252,14 @@ TEST_F(LinkFinderTest, PhoneSchemesAndTelCheck)
     // A given phone-link check decides for scheme links the scanner did not take whole.
     TLinkFinder_SetTelCheck(&fFinder, [](const char*, int32_t, tova_bool allow_av) -> tova_bool { return allow_av; });
     EXPECT_EQ(TLinkFinder_IsPhone(fReader, "tel:1 2", 7), 0);
+    // A scheme of the finder's own may start inside a run of service-code characters.
+    TLinkFinder_Tidy(&fFinder);
+    TLinkFinder_Setup(&fFinder);
+    EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "#av:"), 1);
+    EXPECT_EQ(Find("*#av:117"), std::vector<std::string>{"2 1+7 tel:#av:117"});
+    // And a scheme that gave no link says nothing of the service codes after its first character.
+    EXPECT_EQ(TLinkFinder_AddPhoneScheme(&fFinder, "*#####:"), 1);
+    EXPECT_EQ(Find("*#####:x"), std::vector<std::string>{"2 1+5 tel:#####"});
 }
 
 TEST_F(LinkFinderTest, OperatorSpansPassTheirCheck)
