@@ -202,6 +202,31 @@ TEST_F(ContentClassTest, DeferredPersistRunsInAQuietCycle)
     TContent_Delete(content);
 }
 
+// A load let go of before the quiet cycle leaves no persist waiting behind
+// it: the count would never come back to zero, and every quiet cycle would
+// walk all the done loads for one that is gone.
+TEST_F(ContentClassTest, ALoadLetGoBeforeItsPersistLeavesNothingWaiting)
+{
+    fScripted.fBody = "x";
+    TContent* quick = Open("http://h/quick");
+    fScripted.fRounds = 3;
+    TContent* slow = Open("http://h/slow");
+    int32_t count;
+    TContentClass_Progress(&fClass, &count);
+    ASSERT_TRUE(TContent_IsComplete(quick));
+    EXPECT_EQ(fClass.fPersistPending, 1);
+    EXPECT_EQ(fScripted.fHints, 0);
+    TContent_Delete(quick);
+    EXPECT_EQ(fClass.fPersistPending, 0);
+    EXPECT_EQ(fScripted.fHints, 1);  // the load's copy is still made persistent, once
+    RunUntilIdle();
+    EXPECT_EQ(fClass.fPersistPending, 1);
+    TContentClass_Progress(&fClass, &count);
+    EXPECT_EQ(fClass.fPersistPending, 0);
+    EXPECT_EQ(fScripted.fHints, 2);
+    TContent_Delete(slow);
+}
+
 TEST_F(ContentClassTest, OpeningUnderMemoryExhaustionLeavesNothing)
 {
     fScripted.fRounds = 1;
