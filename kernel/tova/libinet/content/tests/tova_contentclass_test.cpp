@@ -227,6 +227,29 @@ TEST_F(ContentClassTest, ALoadLetGoBeforeItsPersistLeavesNothingWaiting)
     TContent_Delete(slow);
 }
 
+// Two loads that ended on one kept copy (a revalidated load takes the
+// cache's copy of one still shown) wait for one persist: a walk that finds
+// no more marks leaves nothing counted, or every quiet cycle would walk again.
+TEST_F(ContentClassTest, LoadsEndingOnOneKeptCopyWaitForOnePersist)
+{
+    fScripted.fBody = "x";
+    TContent* shown = Open("http://h/logo");
+    TContent* revalidated = Open("http://h/logo2");
+    fScripted.fRounds = 3;
+    TContent* slow = Open("http://h/slow");
+    int32_t count;
+    TContentClass_Progress(&fClass, &count);
+    ASSERT_TRUE(TContent_IsComplete(shown) && TContent_IsComplete(revalidated));
+    TContentSpec_SetCoreSpec(revalidated->fContentSpec, TContentCoreSpec_AddRef(shown->fContentSpec->fCoreSpec));
+    EXPECT_EQ(fClass.fPersistPending, 2);
+    RunUntilIdle();
+    TContentClass_Progress(&fClass, &count);
+    EXPECT_EQ(fClass.fPersistPending, 0);
+    TContent_Delete(shown);
+    TContent_Delete(revalidated);
+    TContent_Delete(slow);
+}
+
 TEST_F(ContentClassTest, OpeningUnderMemoryExhaustionLeavesNothing)
 {
     fScripted.fRounds = 1;
