@@ -667,7 +667,8 @@ int32_t TContentClass_Progress(TContentClass* self, int32_t* out_count)
             sleep = normal;
     } else {
         if (self->fPersistMode == 2 && self->fPersistPending > 0) {
-            for (tova_pix item = list->fBoundary; item && self->fPersistPending > 0;) {
+            tova_pix item = list->fBoundary;
+            while (item && self->fPersistPending > 0) {
                 const tova_pix next = TTree_Next(&list->fTree, item);
                 TContentSpec* spec = SpecOf(list, item);
                 if (spec->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_PERSIST_PENDING) {
@@ -677,6 +678,10 @@ int32_t TContentClass_Progress(TContentClass* self, int32_t* out_count)
                 }
                 item = next;
             }
+            // The mark sits on the kept copy, which loads may share: a walk
+            // over every done load that found no more marks leaves none waiting.
+            if (!item)
+                self->fPersistPending = 0;
         }
         for (const TContentChannelEntry& entry : self->fChannelTable)
             if (entry.fSchemeID != -1 && entry.fChannelClass)

@@ -183,6 +183,15 @@ int32_t TContentSpec_Unref(TContentSpec* self, tova_bool aborted)
     }
     TOVA_ASSERT(self->fRefCount == 1 && self->fAbortCount == 1);
     AbortLoad(self);
+    // A persist deferred to a quiet cycle would find the load gone: the
+    // channel gets its hint now, and the class stops waiting for it.
+    TContentCoreSpec* core = self->fCoreSpec;
+    if (self->fPix && self->fClass && (core->fFlag & TOVA_CORESPEC_FLAG_PERSIST_PENDING)) {
+        core->fFlag &= ~uint32_t(TOVA_CORESPEC_FLAG_PERSIST_PENDING);
+        if (self->fClass->fPersistPending > 0)
+            --self->fClass->fPersistPending;
+        TContentSpec_Persist(self);
+    }
     if (self->fPix && self->fClass)
         TContentSpecList_Remove(&self->fClass->fContentSpecList, self);
     TContentSpec_CloseChannel(self);

@@ -252,8 +252,13 @@ int32_t TContent_NewStreamContent(TContentClass*, TContent* content, TStreamCont
     auto* self = static_cast<TStreamContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TStreamContent))));
     if (self == nullptr)
         return TOVA_E_NOMEM;
-    TContentSpec_AddRef(content->fContentSpec);
-    self->fContentSpec = content->fContentSpec;
+    TContentSpec* spec = content->fContentSpec;
+    TContentSpec_AddRef(spec);
+    self->fContentSpec = spec;
+    // The stream takes what it reads out of the body: a request that joined
+    // the load between now and the first consume would lose those bytes.
+    if (spec->fClass)
+        TContentSpecList_Unshare(&spec->fClass->fContentSpecList, spec);
     self->fRequestFlag = content->fRequestFlag;
     self->fURLCharSet = content->fURLCharSet;
     self->fRequestedType = content->fRequestedType;

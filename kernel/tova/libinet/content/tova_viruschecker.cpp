@@ -5,6 +5,20 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 
+namespace {
+
+// The factory has a word for these two kinds only; another is the caller's
+// mistake, reported and refused rather than read past the factory.
+bool IsKnownKind(int32_t kind)
+{
+    if (kind == TOVA_VIRUSCHECKER_DATA || kind == TOVA_VIRUSCHECKER_URL)
+        return true;
+    TOVA_ASSERT_MSG(false, "tova_false");
+    return false;
+}
+
+}  // namespace
+
 void TVirusCheckerClass_Initialize(TVirusCheckerClass* klass, int32_t kind, const TVirusCheckLogClass* log_class)
 {
     memset(klass, 0, sizeof(*klass));
@@ -28,18 +42,19 @@ void TVirusCheckerFactory_Initialize(TVirusCheckerFactory* factory, const TVirus
 
 int32_t TVirusCheckerFactory_InitChecker(const TVirusCheckerFactory* factory, int32_t kind, TVirusChecker* checker)
 {
-    checker->fClass = factory->fClasses[kind];
+    checker->fClass = nullptr;
     checker->fData = 0;
+    if (!IsKnownKind(kind))
+        return TOVA_E_INVAL;
+    checker->fClass = factory->fClasses[kind];
     return checker->fClass && checker->fClass->fInitProc ? checker->fClass->fInitProc(checker) : 0;
 }
 
 int32_t TVirusCheckerFactory_NewChecker(const TVirusCheckerFactory* factory, int32_t kind, TVirusChecker** out_checker)
 {
     *out_checker = nullptr;
-    if (kind != TOVA_VIRUSCHECKER_DATA && kind != TOVA_VIRUSCHECKER_URL) {
-        TOVA_ASSERT_MSG(false, "tova_false");
+    if (!IsKnownKind(kind))
         return TOVA_E_INVAL;
-    }
     auto* checker = static_cast<TVirusChecker*>(tova_std_memory_zeroalloc(int32_t(sizeof(TVirusChecker))));
     if (!checker) return TOVA_E_NOMEM;
     const int32_t code = TVirusCheckerFactory_InitChecker(factory, kind, checker);
@@ -118,11 +133,8 @@ int32_t TVirusChecker_InitLog(TVirusChecker* checker, TVirusCheckLog* log)
 int32_t TVirusChecker_MakeLog(TVirusChecker* checker, TVirusCheckLog** out_log)
 {
     *out_log = nullptr;
-    const int32_t kind = checker->fClass ? checker->fClass->fKind : -1;
-    if (kind != TOVA_VIRUSCHECKER_DATA && kind != TOVA_VIRUSCHECKER_URL) {
-        TOVA_ASSERT_MSG(false, "tova_false");
+    if (!IsKnownKind(checker->fClass ? checker->fClass->fKind : -1))
         return TOVA_E_INVAL;
-    }
     auto* log = static_cast<TVirusCheckLog*>(tova_std_memory_zeroalloc(int32_t(sizeof(TVirusCheckLog))));
     if (!log) return TOVA_E_NOMEM;
     const int32_t code = TVirusChecker_InitLog(checker, log);

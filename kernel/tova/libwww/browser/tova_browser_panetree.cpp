@@ -869,11 +869,13 @@ int32_t ProgressStep(TBrowserPane* pane, int32_t* outWait)
         if (handled != TOVA_E_WOULDBLOCK)
             (void)TBrowser_PostLoadError(TBrowserPane_Browser(pane), pane, handled, TContent_StatusCode(content),
                                          TContent_URL(content), TContent_By(content) & 0xFFF000u, 0, tova_false);
+        // Until the whole document has come there is nothing to show: its
+        // data, not the pane, brings the next step.
         if (handled != TOVA_E_WOULDBLOCK || pane->fNextContent) {
             Flags(pane) |= TOVA_PANE_NETDOCCHAIN_DONE;
             TBrowserPane_PageDone(pane);
+            *outWait = 0;
         }
-        *outWait = 0;
     } else if ((Flags(pane) & TOVA_PANE_STARTED) && content) {
         // A content without a page of its own is shown once it is complete;
         // its data, not the pane, brings the next step.

@@ -202,6 +202,54 @@ TEST_F(ContentClassTest, DeferredPersistRunsInAQuietCycle)
     TContent_Delete(content);
 }
 
+// A load let go of before the quiet cycle leaves no persist waiting behind
+// it: the count would never come back to zero, and every quiet cycle would
+// walk all the done loads for one that is gone.
+TEST_F(ContentClassTest, ALoadLetGoBeforeItsPersistLeavesNothingWaiting)
+{
+    fScripted.fBody = "x";
+    TContent* quick = Open("http://h/quick");
+    fScripted.fRounds = 3;
+    TContent* slow = Open("http://h/slow");
+    int32_t count;
+    TContentClass_Progress(&fClass, &count);
+    ASSERT_TRUE(TContent_IsComplete(quick));
+    EXPECT_EQ(fClass.fPersistPending, 1);
+    EXPECT_EQ(fScripted.fHints, 0);
+    TContent_Delete(quick);
+    EXPECT_EQ(fClass.fPersistPending, 0);
+    EXPECT_EQ(fScripted.fHints, 1);  // the load's copy is still made persistent, once
+    RunUntilIdle();
+    EXPECT_EQ(fClass.fPersistPending, 1);
+    TContentClass_Progress(&fClass, &count);
+    EXPECT_EQ(fClass.fPersistPending, 0);
+    EXPECT_EQ(fScripted.fHints, 2);
+    TContent_Delete(slow);
+}
+
+// Two loads that ended on one kept copy (a revalidated load takes the
+// cache's copy of one still shown) wait for one persist: a walk that finds
+// no more marks leaves nothing counted, or every quiet cycle would walk again.
+TEST_F(ContentClassTest, LoadsEndingOnOneKeptCopyWaitForOnePersist)
+{
+    fScripted.fBody = "x";
+    TContent* shown = Open("http://h/logo");
+    TContent* revalidated = Open("http://h/logo2");
+    fScripted.fRounds = 3;
+    TContent* slow = Open("http://h/slow");
+    int32_t count;
+    TContentClass_Progress(&fClass, &count);
+    ASSERT_TRUE(TContent_IsComplete(shown) && TContent_IsComplete(revalidated));
+    TContentSpec_SetCoreSpec(revalidated->fContentSpec, TContentCoreSpec_AddRef(shown->fContentSpec->fCoreSpec));
+    EXPECT_EQ(fClass.fPersistPending, 2);
+    RunUntilIdle();
+    TContentClass_Progress(&fClass, &count);
+    EXPECT_EQ(fClass.fPersistPending, 0);
+    TContent_Delete(shown);
+    TContent_Delete(revalidated);
+    TContent_Delete(slow);
+}
+
 TEST_F(ContentClassTest, OpeningUnderMemoryExhaustionLeavesNothing)
 {
     fScripted.fRounds = 1;

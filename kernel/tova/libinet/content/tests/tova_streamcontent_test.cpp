@@ -53,6 +53,26 @@ TEST_F(StreamContentTest, ConsumingFromTheFront)
     EXPECT_EQ(fScripted.fAborts, 1);
 }
 
+// A stream takes what it reads out of the body: a load asked for once a
+// stream stands on the spec, even before it read anything, is a load of its own.
+TEST_F(StreamContentTest, ALoadAskedForAfterAStreamStartedIsItsOwn)
+{
+    fScripted.fRounds = 2;
+    fScripted.fBody = "0123456789";
+    TContent* streamed = Open("http://h/media");
+    TStreamContent* stream = nullptr;
+    ASSERT_EQ(TContent_NewStreamContent(&fClass, streamed, &stream), TOVA_E_OK);
+    TContent* later = Open("http://h/media");
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(later->fContentSpec, streamed->fContentSpec);
+    RunUntilIdle();
+    EXPECT_EQ(TStreamContent_Consume(stream, 6), 6);
+    EXPECT_EQ(Body(later), "0123456789");
+    TStreamContent_Delete(stream);
+    TContent_Delete(streamed);
+    TContent_Delete(later);
+}
+
 TEST_F(StreamContentTest, TheTypeReadFromTheDataBecomesTheContentsOwn)
 {
     const struct {

@@ -8,6 +8,13 @@ using VirusCheckerTest = TovaTankTest;
 
 int32_t RefuseInit(TVirusChecker*) { return -7; }
 
+int gStrayInits = 0;
+int32_t CountStrayInit(TVirusChecker*)
+{
+    ++gStrayInits;
+    return 0;
+}
+
 TEST_F(VirusCheckerTest, FactoryMakesCheckersOfItsTwoKindsOnly)
 {
     TVirusCheckLogClass log_class{};  // its initialiser leaves the length and data procedures to the caller
@@ -48,6 +55,29 @@ TEST_F(VirusCheckerTest, FactoryMakesCheckersOfItsTwoKindsOnly)
     TovaFailAllocationAt(1);
     EXPECT_EQ(TVirusCheckerFactory_NewChecker(&factory, TOVA_VIRUSCHECKER_DATA, &checker), TOVA_E_NOMEM);
     TovaFailAllocationAt(0);
+}
+
+// A record the caller holds is set up only for the factory's two kinds: any
+// other kind names no word of the factory, and the word after it is not a class.
+TEST_F(VirusCheckerTest, ACheckerRecordOfAnUnknownKindIsRefused)
+{
+    TVirusCheckerClass stray_class{};
+    TVirusCheckerClass_Initialize(&stray_class, TOVA_VIRUSCHECKER_DATA, nullptr);
+    stray_class.fInitProc = CountStrayInit;
+    struct {
+        TVirusCheckerFactory fFactory;
+        const TVirusCheckerClass* fAfter;
+    } laid{{}, &stray_class};
+    TVirusCheckerFactory_Initialize(&laid.fFactory, nullptr, nullptr);
+    for (const int32_t kind : {2, -1}) {
+        SCOPED_TRACE(kind);
+        TVirusChecker checker{&stray_class, 5};
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TVirusCheckerFactory_InitChecker(&laid.fFactory, kind, &checker), TOVA_E_INVAL);
+        EXPECT_EQ(checker.fClass, nullptr);
+        EXPECT_EQ(checker.fData, 0u);
+    }
+    EXPECT_EQ(gStrayInits, 0);
 }
 
 }  // namespace

@@ -698,6 +698,28 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
     }
 }
 
+// A multipart document that is still arriving shows nothing until it is
+// whole, and asks for no step meanwhile: its data, not the pane, brings the
+// next one, and the host's loop sleeps instead of turning over at once.
+TEST_F(BrowserPageTest, AMultipartDocumentArrivingAsksForNoStep)
+{
+    TContent* arriving = LoadArriving("about:parts", TOVA_MIMEID_MULTIPART_MIXED,
+                                      "--b\r\nContent-Type: text/html\r\n\r\n<title>First</title>");
+    ASSERT_NE(arriving, nullptr);
+    TContentCoreSpec_SetHeader(arriving->fContentSpec->fCoreSpec,
+                               String_NewCS("Content-Type: multipart/mixed; boundary=b\r\n"));
+    bool rested = false;
+    for (int32_t step = 0; step < 200 && !rested; ++step)
+        rested = TBrowser_WindowProgress(&fBrowser, fWindow) != 0;
+    EXPECT_TRUE(rested) << "the pane asks for steps while the document arrives";
+    ASSERT_EQ(fRoot->fPageContent, arriving);
+    const char rest[] = "\r\n--b--\r\n";
+    ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+    TContent_EndWrite(arriving);
+    RunBrowser();
+    EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), "First");
+}
+
 // A related content's start parameter is looked for among its own parts
 // only: one naming no part (a file or a server's address) fails the load
 // and fetches nothing, as a saved page takes nothing from outside itself.
