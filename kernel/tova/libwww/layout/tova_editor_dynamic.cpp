@@ -12,6 +12,7 @@
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -495,7 +496,7 @@ tova_bool TPageEditor_RestyleElementBox(TPageEditor* editor, tova_pix element)
 
 tova_bool TPageEditor_RestyleFormControl(TPageEditor* editor, tova_pix element)
 {
-    return TPageEditor_ComputeElementStyle(editor, element);
+    return TPageEditor_RestyleFormControlWidget(editor, element);
 }
 
 // ---- Reading a computed value -----------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Layout tree: form controls bound to their page inputs.
 #include "tova/libwww/layout/tova_editor_form.h"
 
+#include "tova/libplate/pltypes.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -34,6 +36,33 @@ void ReadInputStyle(TPageEditor* e, tova_pix item, tova_pix element, TPageInputI
     info->fFont = inline_item ? TPageEditor_DrawFont(e, inline_item) : nullptr;
 }
 
+// The host draws a control's text and background in its own font: the
+// colours and the font of the description reach it only when it is told.
+// The page input keeps what the control took; true when it took a new font
+// (it is then to be measured again).
+bool HandStyleToWidget(TPageEditor* e, tova_pix input, const TPageInputInfo* info)
+{
+    TPageDepot* depot = e->fPageDepot;
+    TPageInput record = TPageDepot_ReadInput(depot, input);
+    if (!record.fHostWidget || !e->fPane) return false;
+    if (info->fTextColor != record.fColors[0] || info->fBackColor != record.fColors[1]) {
+        TPWSAttribute colors{};
+        colors.fCode = PWS_ATTR_COLORS;
+        colors.fValue[0] = intptr_t(info->fTextColor);
+        colors.fValue[1] = intptr_t(info->fBackColor);
+        if (TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &colors)) {
+            record.fColors[0] = info->fTextColor;
+            record.fColors[1] = info->fBackColor;
+            TPageDepot_WriteInput(depot, input, record);
+        }
+    }
+    if (!info->fFont || info->fFont == record.fFont) return false;
+    TPWSAttribute font{};
+    font.fCode = PWS_ATTR_FONT;
+    font.fValue[0] = reinterpret_cast<intptr_t>(info->fFont);
+    return TBrowserPane_SetWidgetProperty(e->fPane, record.fHostWidget, &font) != 0;
+}
+
 }  // namespace
 
 void TPageEditor_BindPageInput(TPageEditor* editor, tova_pix item, tova_pix element, TPageInputInfo* info,
@@ -45,8 +74,10 @@ void TPageEditor_BindPageInput(TPageEditor* editor, tova_pix item, tova_pix elem
     const TPageInput record = TPageDepot_ReadInput(depot, page_input);
     if (!(record.fInputFlag & TOVA_PAGEINPUT_FLAG_CREATED))
         (void)TPageDepot_CreateInputControl(depot, page_input, info);
-    else if (record.fHostWidget)
+    else if (record.fHostWidget) {
+        (void)HandStyleToWidget(editor, page_input, info);
         (void)TPageDepot_UpdateControlSize(depot, page_input, info);
+    }
     const bool shown = TPageDepot_ReadInput(depot, page_input).fHostWidget != nullptr;
     const tova_pix target = TPageEditor_ElementEventTarget(editor, element, info->fElement);
     if (!target) return;
@@ -205,6 +236,22 @@ tova_pix TPageEditor_ElementPageInput(TPageEditor* editor, tova_pix element)
     const tova_pix item = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fContent) : tova_pix_nil;
     if (!item || TPageEditor_ItemTypeID(editor, item) != TOVA_EDITOR_TYPEID_INPUT) return tova_pix_nil;
     return TPageEditor_Read(editor, item, &TEditorObject::fDepotObject);
+}
+
+tova_bool TPageEditor_RestyleFormControlWidget(TPageEditor* editor, tova_pix element)
+{
+    if (!TPageEditor_ComputeElementStyle(editor, element)) return tova_false;
+    TPageDepot* depot = editor->fPageDepot;
+    const tova_pix input = depot ? TPageEditor_ElementPageInput(editor, element) : tova_pix_nil;
+    if (!input || !TPageDepot_ReadInput(depot, input).fHostWidget) return tova_true;
+    const tova_pix inline_item = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    // Its inline draws with the new font from now on: the control's is that one.
+    if (!TPageEditor_ApplyInlineStyle(editor, element, inline_item)) return tova_false;
+    TPageInputInfo info{};
+    ReadInputStyle(editor, TPageEditor_Read(editor, inline_item, &TEditorInline::fContent), element, &info);
+    // Measured in a new font, the control takes the size its text needs.
+    if (HandStyleToWidget(editor, input, &info)) (void)TPageDepot_UpdateControlSize(depot, input, &info);
+    return tova_true;
 }
 
 tova_bool TPageEditor_RelayoutInput(TPageEditor* editor, tova_pix element)

@@ -29,6 +29,11 @@ tova_bool TPageEditor_SetInputText(TPageEditor* editor, const char* text, int32_
 // The page input a form control element is bound to (through its INPUT
 // item); nil for another element or one laid out without a box.
 tova_pix TPageEditor_ElementPageInput(TPageEditor* editor, tova_pix element);
+// The element's style computed again; a host control bound to it is given
+// the text and background colours and the font the new style has, when
+// they changed, and is measured again in a new font. False without memory
+// for the style.
+tova_bool TPageEditor_RestyleFormControlWidget(TPageEditor* editor, tova_pix element);
 // The control of the element's INPUT item changed its size after its line
 // was wrapped: the contexts above it format again from its line down. False
 // when there was nothing to lay out again (no item, or a line not wrapped yet,

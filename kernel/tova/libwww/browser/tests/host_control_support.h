@@ -20,6 +20,9 @@ inline int32_t gMade = 0;
 inline std::map<void*, std::string> gTexts;
 // The other properties the page set, control by control, in order.
 inline std::vector<std::pair<void*, int32_t>> gRequests;
+// The text and background colours and the font each control was last given.
+inline std::map<void*, std::pair<uint32_t, uint32_t>> gColors;
+inline std::map<void*, void*> gFonts;
 inline void* MakeControl(void*, const TPWSControlDesc* spec, int32_t)
 {
     void* control = reinterpret_cast<void*>(uintptr_t(0xC00 + ++gMade));
@@ -49,6 +52,14 @@ inline int32_t SetControlProperty(void* control, TPWSAttribute* value)
     const auto kept = gTexts.find(control);
     if (value->fCode != PWS_ATTR_VALUE)
         gRequests.emplace_back(control, value->fCode);
+    if (value->fCode == PWS_ATTR_COLORS) {
+        gColors[control] = {uint32_t(value->fValue[0]), uint32_t(value->fValue[1])};
+        return 1;
+    }
+    if (value->fCode == PWS_ATTR_FONT) {
+        gFonts[control] = reinterpret_cast<void*>(value->fValue[0]);
+        return 1;
+    }
     if (value->fCode != PWS_ATTR_VALUE || kept == gTexts.end()) return 0;
     kept->second = TPWSAttribute_Text(value) ? TPWSAttribute_Text(value) : "";
     return 1;
@@ -64,6 +75,8 @@ inline void Install(TAWSInterface* display)
     display->fWords[kAWSSlot_DestroyControl] = reinterpret_cast<void*>(DestroyControl);
     gMade = 0;
     gTexts.clear();
+    gColors.clear();
+    gFonts.clear();
 }
 
 }  // namespace host_controls

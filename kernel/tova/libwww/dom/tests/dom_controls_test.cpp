@@ -182,6 +182,52 @@ TEST_F(DOMControlsTest, SelectPicksTheWholeTextOfATextControl)
     TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
 }
 
+// A script's restyle reaches the host control, which draws its text and
+// background itself in its own font: the colours and the font it is given
+// follow the element's style.
+TEST_F(DOMControlsTest, AControlsColoursAndFontFollowAScriptsRestyle)
+{
+    const struct {
+        const char* fChange;
+        bool fColored;
+        uint32_t fText, fBack;
+        int32_t fFont;  // 0 none handed over, 1 a new one, 2 the one it was made in again
+    } rows[] = {
+        {"t.style.color = 'red'", true, 0xFF0000, 0xFF000000, 0},
+        {"document.getElementById('d').style.color = '#00ff00'", true, 0x00FF00, 0xFF000000, 0},
+        {"t.className = 'r'", true, 0xFF0000, 0xFF000000, 0},
+        {"t.style.backgroundColor = 'yellow'", true, 0x000000, 0xFFFF00, 0},
+        {"t.style.fontSize = '30px'", false, 0, 0, 1},
+        {"t.style.fontSize = '30px'; t.style.fontSize = ''", false, 0, 0, 2},
+        {"t.style.width = '80px'", false, 0, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fChange);
+        ShowHostControls();
+        Open("http://a.example/f.html",
+             "<style>.r { color: red }</style><div id=d><form><input id=t value=v></form></div>");
+        void* control = InputOf("t").fHostWidget;
+        ASSERT_NE(control, nullptr);
+        void* const made_in = InputOf("t").fFont;
+        Run((std::string("var t = document.getElementById('t');") + row.fChange).c_str());
+        RunWindow();
+        const auto colored = host_controls::gColors.find(control);
+        ASSERT_EQ(colored != host_controls::gColors.end(), row.fColored);
+        if (row.fColored) {
+            EXPECT_EQ(colored->second.first, row.fText);
+            EXPECT_EQ(colored->second.second, row.fBack);
+            EXPECT_EQ(InputOf("t").fColors[0], row.fText) << "the input keeps what its control took";
+        }
+        const auto font = host_controls::gFonts.find(control);
+        ASSERT_EQ(font != host_controls::gFonts.end(), row.fFont != 0);
+        if (row.fFont) {
+            EXPECT_EQ(font->second == made_in, row.fFont == 2);
+            EXPECT_EQ(InputOf("t").fFont, font->second) << "measured again in it";
+        }
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+    }
+}
+
 // While the pointer moves the focus, a focus handler selects no other
 // control's text, only its own.
 TEST_F(DOMControlsTest, AFocusHandlerSelectsOnlyItsOwnControlInThePointersMode)
