@@ -188,6 +188,8 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
         TDOMBind* bind = TDOMObj_GetBind(thread->fClass, window);
         return bind && TDOMBind_DebugPrintFunction(thread, bind, out) ? TOVA_E_OK : TOVA_E_NOMEM;
     }
+    if (TDOMNamed_IsMethodName(thread->fClass, window, name, length))
+        return TOVA_E_NOTFOUND;
     return ElementOfName(thread, window_entry, name, length, out);
 }
 
