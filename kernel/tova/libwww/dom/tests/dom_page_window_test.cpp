@@ -624,7 +624,7 @@ TEST_F(DOMPageTest, AWindowsMethodsAreNotShadowedByWhatThePageNames)
          "<iframe name=print src=about:blank></iframe><img id=shown>",
          "http://a.example/methods.html");
     const ScriptRow rows[] = {
-        {"typeof alert + typeof window.open + typeof setTimeout + typeof self.close + typeof print", 
+        {"typeof alert + typeof window.open + typeof setTimeout + typeof self.close + typeof print",
          "functionfunctionfunctionfunctionfunction"},
         {"window.alert === alert && 'alert' in window", "true"},
         // Names that are no method still give their elements.
