@@ -356,36 +356,89 @@ struct MarkupOf {
     TNetDoc* fDoc;
 };
 
-// What a script gave an element and the page maker refused lives in the
-// element's map alone: it is part of the element's markup all the same.
-tova_bool PutMapOnly(void* context, TPageOutline*, tova_pix item, TOutlineAttrSink* sink)
+// The element's map once built, nil before: a map not built yet holds
+// nothing the outline does not.
+const TDOMBindEntry* BuiltMapOf(const MarkupOf* of, tova_pix item)
 {
-    const auto* of = static_cast<const MarkupOf*>(context);
     TJSThread* thread = of->fThread;
-    TNetDoc* doc = of->fDoc;
     TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
-    const TJSObject element = klass ? TDOMBindClass_FindNodeObject(klass, doc, item, nullptr) : 0;
+    const TJSObject element = klass ? TDOMBindClass_FindNodeObject(klass, of->fDoc, item, nullptr) : 0;
     const TJSObject map = element ? TDOMAttr_ExistingMap(thread, element) : 0;
     const TDOMBindEntry* entry = map ? MapEntry(thread, map) : nullptr;
-    // A map not built yet holds nothing the outline does not.
-    if (!entry || entry->fDirection == 1)
-        return tova_true;
-    for (const TDOMListItem* at = entry->fFirstItem; at; at = at->fNext) {
+    return entry && entry->fDirection != 1 ? entry : nullptr;
+}
+
+// Runs `each` (name, value) on the map's nodes of no namespace in their
+// order until it answers false; false then.
+template <typename Each>
+bool EachNodeOfNoNamespace(TJSThread* thread, const TDOMBindEntry* map, Each each)
+{
+    for (const TDOMListItem* at = map->fFirstItem; at; at = at->fNext) {
         const TDOMBindEntry* node = TDOMAttr_Entry(thread, at->fObj);
-        if (!node || node->fKey.fURI)
-            continue;
-        const std::string name = TDOMAttr_FixedText(node->fKey.fLocalName);
-        int32_t offset = 0, length = 0;
-        if (TPageOutline_GetAttribute(&doc->fOutline, item, name.data(), int32_t(name.size()), -1, &offset, &length))
-            continue;
-        const TJSString value = node->fKey.fValue;
+        if (node && !node->fKey.fURI && !each(TDOMAttr_FixedText(node->fKey.fLocalName), node->fKey.fValue))
+            return false;
+    }
+    return true;
+}
+
+// Whether the outline has the attribute with the node's value as scripts
+// read it.
+bool OutlineHolds(TPageOutline* outline, tova_pix item, const std::string& name, TJSString value)
+{
+    int32_t offset = 0, length = 0;
+    if (!TPageOutline_GetAttribute(outline, item, name.data(), int32_t(name.size()), -1, &offset, &length))
+        return false;
+    const char* content = length > 0 ? TPageOutline_LockContent(outline) : nullptr;
+    const TJSString own = TDOMAttr_ValueString(outline, content ? content + offset : "", content ? length : 0);
+    if (length > 0)
+        TPageOutline_UnlockContent(outline);
+    if (!own)
+        return false;
+    const char* own_text = TJSList_Lock(own);
+    const char* text = TJSList_Lock(value);
+    const int32_t n = TJSList_Length(own);
+    const bool same = n == TJSList_Length(value) && std::memcmp(own_text, text, size_t(n)) == 0;
+    TJSString_Unlock(value);
+    TJSString_Unlock(own);
+    TJSString_Release(own, -1);
+    return same;
+}
+
+// Once a script has an element's attributes as nodes, the element's markup
+// has those nodes' names and values: the page maker keeps the page's own
+// value of an attribute it would not change (a parsed paragraph's title)
+// and of one it would not remove. The outline's attribute is written only
+// while the map has it with the same value; PutMapOnly writes the others.
+tova_bool WritesOutlineAttr(void* context, TPageOutline* outline, tova_pix item, const char* name, int32_t length)
+{
+    const auto* of = static_cast<const MarkupOf*>(context);
+    const TDOMBindEntry* map = BuiltMapOf(of, item);
+    if (!map)
+        return tova_true;
+    bool writes = false;
+    EachNodeOfNoNamespace(of->fThread, map, [&](const std::string& own, TJSString value) {
+        if (int32_t(own.size()) != length || strncasecmp(own.data(), name, size_t(length)) != 0)
+            return true;
+        writes = OutlineHolds(outline, item, own, value);
+        return false;
+    });
+    return writes ? tova_true : tova_false;
+}
+
+// What a script gave an element and the page maker refused lives in the
+// element's map alone: it is part of the element's markup all the same.
+tova_bool PutMapOnly(void* context, TPageOutline* outline, tova_pix item, TOutlineAttrSink* sink)
+{
+    const auto* of = static_cast<const MarkupOf*>(context);
+    const TDOMBindEntry* map = BuiltMapOf(of, item);
+    return !map || EachNodeOfNoNamespace(of->fThread, map, [&](const std::string& name, TJSString value) {
+        if (OutlineHolds(outline, item, name, value))
+            return true;
         const tova_bool put = TOutlineAttrSink_Put(sink, name.data(), int32_t(name.size()), TJSList_Lock(value),
                                                    TJSList_Length(value));
         TJSString_Unlock(value);
-        if (!put)
-            return tova_false;
-    }
-    return tova_true;
+        return put != 0;
+    }) ? tova_true : tova_false;
 }
 
 }  // namespace
@@ -395,7 +448,7 @@ int32_t TDOMAttr_WriteMarkup(TJSThread* thread, TNetDoc* doc, tova_pix item, uin
 {
     MarkupOf of{thread, doc};
     // A script reads the markup among the texts, in their set.
-    const TOutlineWriteExtras extras{PutMapOnly, &of, tova_true};
+    const TOutlineWriteExtras extras{PutMapOnly, &of, tova_true, WritesOutlineAttr};
     return TPageOutline_WriteWith(&doc->fOutline, item, tova_pix_nil, flags, xml, &extras, out);
 }
 

@@ -221,4 +221,25 @@ TEST_F(DOMMarkupTest, AttributesSetThroughPropertiesAreInTheMarkup)
     ExpectPageScripts(rows);
 }
 
+// An attribute the page wrote and a script then changed or removed is in
+// the markup as the script left it, also where the page maker keeps the
+// page's own value.
+TEST_F(DOMMarkupTest, AttributesThePageWroteAreInTheMarkupAsAScriptLeftThem)
+{
+    Open("http://a.example/p.html", "<div id=w><p id=p title=old lang=en class=c>p</p></div>");
+    const ScriptRow rows[] = {
+        {"var p = document.getElementById('p'); p.title = 'new'; p.removeAttribute('lang');"
+         "p.title + ',' + p.getAttribute('lang')",
+         "new,null"},
+        {"p.outerHTML", "<p id=\"p\" class=\"c\" title=\"new\">p</p>"},
+        {"document.getElementById('w').innerHTML", "<p id=\"p\" class=\"c\" title=\"new\">p</p>"},
+        {"new XMLSerializer().serializeToString(p)", "<p id=\"p\" class=\"c\" title=\"new\">p</p>"},
+        // Back at the page's own value, the attribute is written where the page had it.
+        {"p.attributes.getNamedItem('title').value = 'old'; p.outerHTML", "<p id=\"p\" title=\"old\" class=\"c\">p</p>"},
+        {"p.setAttribute('lang', 'ja'); p.style.color = 'red'; p.outerHTML",
+         "<p id=\"p\" title=\"old\" class=\"c\" style=\"color: red\" lang=\"ja\">p</p>"},
+    };
+    ExpectPageScripts(rows);
+}
+
 }  // namespace
