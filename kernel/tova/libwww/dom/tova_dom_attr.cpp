@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_core.h"
@@ -441,7 +443,147 @@ tova_bool PutMapOnly(void* context, TPageOutline* outline, tova_pix item, TOutli
     }) ? tova_true : tova_false;
 }
 
+// The copy's attributes follow the source's map: its values of those the
+// outline does not hold as they are, and none of those the map lacks. What
+// the page maker refuses the copy too goes to the copy's own map.
+class MapCopy {
+public:
+    MapCopy(TJSThread* thread, const TDOMBindEntry* map, TNetDoc* source, tova_pix from, TDOMWindowEntry* window,
+            TNetDoc* target, tova_pix to)
+        : fThread(thread), fMap(map), fSource(source), fFrom(from), fWindow(window), fTarget(target), fTo(to)
+    {
+        // The copy's objects made here may set off a collection: the source's
+        // map (with its element and nodes) stays while it is read.
+        TJSObject_AddGCLock(fThread->fClass, fMap->fObj, 1);
+    }
+    ~MapCopy()
+    {
+        if (fCopy)
+            TJSObject_AddGCLock(fThread->fClass, fCopy, -1);
+        TJSObject_AddGCLock(fThread->fClass, fMap->fObj, -1);
+    }
+    MapCopy(const MapCopy&) = delete;
+    MapCopy& operator=(const MapCopy&) = delete;
+    int32_t Run()
+    {
+        int32_t err = TOVA_E_OK;
+        EachNodeOfNoNamespace(fThread, fMap, [&](const std::string& name, TJSString value) {
+            if (!OutlineHolds(&fSource->fOutline, fFrom, name, value))
+                err = Set(name, value);
+            return err != TOVA_E_NOMEM;
+        });
+        for (const std::string& name : err == TOVA_E_OK ? Gone() : std::vector<std::string>{})
+            if ((err = Remove(name)) == TOVA_E_NOMEM)
+                break;
+        return err == TOVA_E_NOMEM ? err : TOVA_E_OK;
+    }
+
+private:
+    // The source's outline attributes of no namespace its map does not hold.
+    std::vector<std::string> Gone() const
+    {
+        std::vector<std::string> gone;
+        TPageOutline* outline = &fSource->fOutline;
+        TOutlineAttrIter iter;
+        if (!TOutlineAttrIter_Begin(&iter, outline, TPageOutline_AttrListPix(outline, fFrom)))
+            return gone;
+        TOutlineAttr* attr;
+        const char* value;
+        int32_t value_length;
+        while (TOutlineAttrIter_Next(&iter, &attr, &value, &value_length)) {
+            const char* name;
+            int32_t length;
+            TMarkupName markup;
+            std::memcpy(&markup, &attr->fName, sizeof markup);
+            if (attr->fNamespace || !TMarkupName_LockString(&markup, TOVA_MARKUPNAME_ATTR, &name, &length))
+                continue;
+            bool held = false;
+            EachNodeOfNoNamespace(fThread, fMap, [&](const std::string& own, TJSString) {
+                held = int32_t(own.size()) == length && strncasecmp(own.data(), name, size_t(length)) == 0;
+                return !held;
+            });
+            if (!held)
+                gone.emplace_back(name, size_t(length));
+            TMarkupName_UnlockString(&markup, TOVA_MARKUPNAME_ATTR);
+        }
+        TOutlineAttrIter_End(&iter);
+        return gone;
+    }
+    // The copy's map, made with the copy's object on first need; nil short of memory.
+    TJSObject CopyMap()
+    {
+        TJSValue v;
+        if (!fCopy) {
+            fCopy = TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(fThread->fClass), fThread, fWindow, fTo, tova_false,
+                                           -1, &v);
+            if (!fCopy)
+                return 0;
+            TJSObject_AddGCLock(fThread->fClass, fCopy, 1);
+        }
+        return TDOMAttr_ElementMap(fThread, fCopy, &v);
+    }
+    int32_t Set(const std::string& name, TJSString value)
+    {
+        const int32_t err = TDOMAttr_StoreInOutline(fTarget, fTo, nullptr, 0, nullptr, 0, name.data(),
+                                                    int32_t(name.size()), TJSList_Lock(value), TJSList_Length(value));
+        TJSString_Unlock(value);
+        if (err != TOVA_E_NOTSUPPORTED)
+            return err;
+        const TJSObject map = CopyMap();
+        TJSString_Release(value, 1);
+        return map ? TDOMAttr_SetByName(fThread, map, name.data(), int32_t(name.size()), value)
+                   : (TJSString_Release(value, -1), TOVA_E_NOMEM);
+    }
+    int32_t Remove(const std::string& name)
+    {
+        const int32_t err = TNetDoc_RemoveAttribute(fTarget, fTo, nullptr, 0, name.data(), int32_t(name.size()), 0);
+        if (err != TOVA_E_NOTSUPPORTED)
+            return err;
+        const TJSObject map = CopyMap();
+        if (!map)
+            return TOVA_E_NOMEM;
+        TJSObject removed = 0;
+        (void)TDOMAttr_RemoveNamedItem(fThread, map, name.data(), int32_t(name.size()), &removed);
+        if (removed)
+            TJSObject_AddGCLock(fThread->fClass, removed, -1);
+        return TOVA_E_OK;
+    }
+
+    TJSThread* fThread;
+    const TDOMBindEntry* fMap;
+    TNetDoc* fSource;
+    tova_pix fFrom;
+    TDOMWindowEntry* fWindow;
+    TNetDoc* fTarget;
+    tova_pix fTo;
+    TJSObject fCopy = 0;
+};
+
 }  // namespace
+
+int32_t TDOMAttr_CopyMapValues(TJSThread* thread, TNetDoc* source, tova_pix from, TDOMWindowEntry* window,
+                               TNetDoc* target, tova_pix to, tova_bool deep)
+{
+    const MarkupOf of{thread, source};
+    TTree* from_tree = &source->fOutline.fTree;
+    TTree* to_tree = &target->fOutline.fTree;
+    // The copy has the source's shape: the two are walked side by side, and
+    // left as they are where they part.
+    for (tova_pix at = from, copy = to; at && copy;) {
+        if (TPageOutline_ItemTypeID(&source->fOutline, at) != TPageOutline_ItemTypeID(&target->fOutline, copy))
+            break;
+        if (const TDOMBindEntry* map = BuiltMapOf(&of, at))
+            if (MapCopy(thread, map, source, at, window, target, copy).Run() == TOVA_E_NOMEM) {
+                TJSThread_SetMemoryError(thread);
+                return TOVA_E_NOMEM;
+            }
+        if (!deep)
+            break;
+        at = at == from ? TTree_FirstChild(from_tree, from) : TTree_NextInOrder(from_tree, at, from);
+        copy = copy == to ? TTree_FirstChild(to_tree, to) : TTree_NextInOrder(to_tree, copy, to);
+    }
+    return TOVA_E_OK;
+}
 
 int32_t TDOMAttr_WriteMarkup(TJSThread* thread, TNetDoc* doc, tova_pix item, uint32_t flags, tova_bool xml,
                              TString* out)

@@ -242,4 +242,26 @@ TEST_F(DOMMarkupTest, AttributesThePageWroteAreInTheMarkupAsAScriptLeftThem)
     ExpectPageScripts(rows);
 }
 
+// A copy of an element has the attributes as the script left them, not the
+// page's own values the page maker kept.
+TEST_F(DOMMarkupTest, ACopyHasTheAttributesAsAScriptLeftThem)
+{
+    Open("http://a.example/p.html", "<div id=w><p id=p title=old lang=en class=c>p<b title=bt>b</b></p></div>");
+    Run("var p = document.getElementById('p'); p.title = 'new'; p.removeAttribute('lang');"
+        "var b = p.getElementsByTagName('b')[0]; b.title = 'changed';");
+    const ScriptRow rows[] = {
+        {"var c = p.cloneNode(false); c.title + ',' + c.getAttribute('lang') + ',' + c.className + ',' + c.id",
+         "new,null,c,p"},
+        {"var d = document.getElementById('w').cloneNode(true); var dp = d.firstChild;"
+         "dp.title + ',' + dp.getAttribute('lang') + ',' + dp.firstChild.data + ',' + dp.lastChild.title",
+         "new,null,p,changed"},
+        {"d.innerHTML", "<p id=\"p\" class=\"c\" title=\"new\">p<b title=\"changed\">b</b></p>"},
+        {"var i = document.importNode(p, true); i.title + ',' + i.getAttribute('lang') + ',' + i.firstChild.data",
+         "new,null,p"},
+        // The page's own element keeps what the script left it.
+        {"p.title + ',' + b.title", "new,changed"},
+    };
+    ExpectPageScripts(rows);
+}
+
 }  // namespace
