@@ -1,6 +1,7 @@
 // An element's markup and text read and replaced by a page's scripts.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
+#include "script/tjs_gc.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 
 namespace {
@@ -262,6 +263,19 @@ TEST_F(DOMMarkupTest, ACopyHasTheAttributesAsAScriptLeftThem)
         {"p.title + ',' + b.title", "new,changed"},
     };
     ExpectPageScripts(rows);
+}
+
+// A copy that holds a value in its own map and that no script keeps goes
+// with the next collection, map and all.
+TEST_F(DOMMarkupTest, ACopyNoScriptKeepsIsCollected)
+{
+    Open("http://a.example/p.html", "<p id=p title=old>p</p>");
+    EXPECT_EQ(Run("var p = document.getElementById('p'); p.title = 'new'; p.cloneNode(false).title"), "new");
+    TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    const int32_t entries = fScripts->fDOMBind->fEntryCount;
+    EXPECT_EQ(Run("(function () { for (var i = 0; i < 5; ++i) p.cloneNode(false); return p.title })()"), "new");
+    TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_EQ(fScripts->fDOMBind->fEntryCount, entries);
 }
 
 }  // namespace
