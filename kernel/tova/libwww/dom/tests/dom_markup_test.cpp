@@ -253,10 +253,13 @@ TEST_F(DOMMarkupTest, ACopyHasTheAttributesAsAScriptLeftThem)
     const ScriptRow rows[] = {
         {"var c = p.cloneNode(false); c.title + ',' + c.getAttribute('lang') + ',' + c.className + ',' + c.id",
          "new,null,c,p"},
+        // A change the page maker takes reaches the copy beside one it refused.
+        {"p.className = 'k'; var k = p.cloneNode(false); k.className + ',' + k.title + ',' + k.getAttribute('class')",
+         "k,new,k"},
         {"var d = document.getElementById('w').cloneNode(true); var dp = d.firstChild;"
          "dp.title + ',' + dp.getAttribute('lang') + ',' + dp.firstChild.data + ',' + dp.lastChild.title",
          "new,null,p,changed"},
-        {"d.innerHTML", "<p id=\"p\" class=\"c\" title=\"new\">p<b title=\"changed\">b</b></p>"},
+        {"d.innerHTML", "<p id=\"p\" class=\"k\" title=\"new\">p<b title=\"changed\">b</b></p>"},
         {"var i = document.importNode(p, true); i.title + ',' + i.getAttribute('lang') + ',' + i.firstChild.data",
          "new,null,p"},
         // The page's own element keeps what the script left it.
