@@ -44,12 +44,6 @@ constexpr int32_t kNode = TOVA_DOM1_IF_NODE - 256;
 constexpr int32_t kElement = TOVA_DOM1_IF_ELEMENT - 256;
 constexpr int32_t kDocument = TOVA_DOM1_IF_DOCUMENT - 256;
 constexpr int32_t kHTMLElement = TOVA_DOM1_IF_HTMLELEMENT - 256;
-// The key word of the element lists getElementsByTagName makes.
-constexpr int32_t kTagNameListToken = 0x0300;
-// And of the name lists of getElementsByName.
-constexpr int32_t kNameListToken = 0x0301;
-// The lists by namespace take this word and the next.
-constexpr int32_t kTagNameNSListToken = 0x0302;
 
 const char* const kNames[kInterfaces] = {
     "DOMImplementation", "DocumentFragment", "Document", "Node", "NodeList", "NamedNodeMap", "CharacterData", "Attr",
@@ -329,7 +323,7 @@ int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     const bool any = local == "*";
     const TJSObject owner = TJSObject(self->fWord1);
     TJSValue v;
-    const TJSObject list = TDOMBind_TagNameList(target.fBind->fClass, thr, owner, kTagNameListToken,
+    const TJSObject list = TDOMBind_TagNameList(target.fBind->fClass, thr, owner, TOVA_DOM1_LIST_TOKEN_TAGNAME,
                                                 any ? nullptr : local.c_str(), ListInterfaceOf(thr, owner), &v);
     return list && TJSThread_ResultObject(thr, list) ? 0 : -1;
 }
@@ -348,7 +342,7 @@ int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
     const std::string local(name.fText, size_t(name.fLength));
     const bool any_uri = uri.fLength == 1 && uri.fText[0] == '*';
     TJSValue v;
-    const TJSObject list = TDOMBind_TagNameListNS(bind->fClass, thr, owner, kTagNameNSListToken, uri.fText,
+    const TJSObject list = TDOMBind_TagNameListNS(bind->fClass, thr, owner, TOVA_DOM1_LIST_TOKEN_TAGNAME_NS, uri.fText,
                                                   uri.fLength, any_uri, local == "*" ? nullptr : local.c_str(),
                                                   ListInterfaceOf(thr, owner), &v);
     return list && TJSThread_ResultObject(thr, list) ? 0 : -1;
@@ -383,7 +377,7 @@ int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
         return answer;
     TJSValue v;
     const TJSObject list =
-        TDOMBind_ComplexList(target.fBind->fClass, thr, TJSObject(self->fWord1), kNameListToken, name.fText,
+        TDOMBind_ComplexList(target.fBind->fClass, thr, TJSObject(self->fWord1), TOVA_DOM1_LIST_TOKEN_NAME, name.fText,
                              name.fLength, TOVA_DOM_TRAVERSE_MODE_ATTR, TOVA_DOM1_IF_NODELIST, &v);
     if (!list)
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
@@ -907,3 +901,14 @@ const TJSNative TDOM1_DocumentCreateElement = OnOwnDocument<DOM1_createElement>;
 const TJSNative TDOM1_DocumentCreateTextNode = OnOwnDocument<CreateTextNode>;
 const TJSNative TDOM1_DocumentGetElementById = OnOwnDocument<GetElementById>;
 const TJSNative TDOM1_DocumentGetElementsByTagName = OnOwnDocument<GetElementsByTagName>;
+
+const char* TDOM1_ListMethodName(uintptr_t token)
+{
+    switch (token) {
+    case TOVA_DOM1_LIST_TOKEN_TAGNAME: return "getElementsByTagName";
+    case TOVA_DOM1_LIST_TOKEN_NAME: return "getElementsByName";
+    case TOVA_DOM1_LIST_TOKEN_TAGNAME_NS:
+    case TOVA_DOM1_LIST_TOKEN_TAGNAME_NS + 1: return "getElementsByTagNameNS";
+    default: return nullptr;
+    }
+}

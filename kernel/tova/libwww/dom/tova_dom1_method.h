@@ -15,6 +15,16 @@ extern const TDOMIfModule kTDOM1Module;
 // with modules of its own keeps them), and the request class in any case.
 void TDOM1_InstallModules(TDOMBindClass* klass);
 
+// The key words of the lists the level-1 methods make: getElementsByTagName's,
+// getElementsByName's and getElementsByTagNameNS's (this word and the next).
+enum : int32_t {
+    TOVA_DOM1_LIST_TOKEN_TAGNAME = 0x0300,
+    TOVA_DOM1_LIST_TOKEN_NAME = 0x0301,
+    TOVA_DOM1_LIST_TOKEN_TAGNAME_NS = 0x0302,
+};
+// The name of the method whose lists carry the key word; nil for another.
+const char* TDOM1_ListMethodName(uintptr_t token);
+
 // The document's factories and search as the plain document object offers
 // them: `this` is its binding's document node.
 extern const TJSNative TDOM1_DocumentCreateElement;

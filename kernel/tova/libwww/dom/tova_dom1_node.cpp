@@ -294,6 +294,9 @@ int32_t DOM1_cloneNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
         return Null(thr);
     if (err != TOVA_E_OK || !copy)
         return Memory(thr);
+    if (TDOMAttr_CopyMapValues(thr, receiver.fDoc, receiver.fItem, receiver.fWindow, receiver.fDoc, copy,
+                               deep ? tova_true : tova_false) != TOVA_E_OK)
+        return -1;
     return NodeResult(thr, receiver, copy);
 }
 
@@ -620,6 +623,9 @@ int32_t DOM1_importNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
         return Throw(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
     if (err != TOVA_E_OK || !copy)
         return Memory(thr);
+    if (TDOMAttr_CopyMapValues(thr, imported.fDoc, imported.fItem, receiver.fWindow, receiver.fDoc, copy,
+                               TJSValue_ToBoolean(&deep) ? tova_true : tova_false) != TOVA_E_OK)
+        return -1;
     return NewItemResult(thr, receiver, copy);
 }
 

@@ -412,6 +412,8 @@ int32_t ChangeStyle(TJSThread* thr, TJSObject element, const char* name, const c
                                               TJSList_Lock(text), text_length, tova_false, 0);
     TJSString_Unlock(text);
     TJSString_Release(text, -1);
+    if (err == TOVA_E_OK)
+        err = TDOMAttr_MapTakesOutline(thr, element, TOVA_HTML_ATTR_STYLE);
     return err == TOVA_E_NOMEM ? 0 : 1;
 }
 

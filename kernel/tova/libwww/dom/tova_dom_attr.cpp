@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_core.h"
@@ -356,46 +358,239 @@ struct MarkupOf {
     TNetDoc* fDoc;
 };
 
-// What a script gave an element and the page maker refused lives in the
-// element's map alone: it is part of the element's markup all the same.
-tova_bool PutMapOnly(void* context, TPageOutline*, tova_pix item, TOutlineAttrSink* sink)
+// The element's map once built, nil before: a map not built yet holds
+// nothing the outline does not.
+const TDOMBindEntry* BuiltMapOf(const MarkupOf* of, tova_pix item)
 {
-    const auto* of = static_cast<const MarkupOf*>(context);
     TJSThread* thread = of->fThread;
-    TNetDoc* doc = of->fDoc;
     TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
-    const TJSObject element = klass ? TDOMBindClass_FindNodeObject(klass, doc, item, nullptr) : 0;
+    const TJSObject element = klass ? TDOMBindClass_FindNodeObject(klass, of->fDoc, item, nullptr) : 0;
     const TJSObject map = element ? TDOMAttr_ExistingMap(thread, element) : 0;
     const TDOMBindEntry* entry = map ? MapEntry(thread, map) : nullptr;
-    // A map not built yet holds nothing the outline does not.
-    if (!entry || entry->fDirection == 1)
-        return tova_true;
-    for (const TDOMListItem* at = entry->fFirstItem; at; at = at->fNext) {
+    return entry && entry->fDirection != 1 ? entry : nullptr;
+}
+
+// Runs `each` (name, value) on the map's nodes of no namespace in their
+// order until it answers false; false then.
+template <typename Each>
+bool EachNodeOfNoNamespace(TJSThread* thread, const TDOMBindEntry* map, Each each)
+{
+    for (const TDOMListItem* at = map->fFirstItem; at; at = at->fNext) {
         const TDOMBindEntry* node = TDOMAttr_Entry(thread, at->fObj);
-        if (!node || node->fKey.fURI)
-            continue;
-        const std::string name = TDOMAttr_FixedText(node->fKey.fLocalName);
-        int32_t offset = 0, length = 0;
-        if (TPageOutline_GetAttribute(&doc->fOutline, item, name.data(), int32_t(name.size()), -1, &offset, &length))
-            continue;
-        const TJSString value = node->fKey.fValue;
+        if (node && !node->fKey.fURI && !each(TDOMAttr_FixedText(node->fKey.fLocalName), node->fKey.fValue))
+            return false;
+    }
+    return true;
+}
+
+// Whether the outline has the attribute with the node's value as scripts
+// read it.
+bool OutlineHolds(TPageOutline* outline, tova_pix item, const std::string& name, TJSString value)
+{
+    int32_t offset = 0, length = 0;
+    if (!TPageOutline_GetAttribute(outline, item, name.data(), int32_t(name.size()), -1, &offset, &length))
+        return false;
+    const char* content = length > 0 ? TPageOutline_LockContent(outline) : nullptr;
+    const TJSString own = TDOMAttr_ValueString(outline, content ? content + offset : "", content ? length : 0);
+    if (length > 0)
+        TPageOutline_UnlockContent(outline);
+    if (!own)
+        return false;
+    const char* own_text = TJSList_Lock(own);
+    const char* text = TJSList_Lock(value);
+    const int32_t n = TJSList_Length(own);
+    const bool same = n == TJSList_Length(value) && std::memcmp(own_text, text, size_t(n)) == 0;
+    TJSString_Unlock(value);
+    TJSString_Unlock(own);
+    TJSString_Release(own, -1);
+    return same;
+}
+
+// Once a script has an element's attributes as nodes, the element's markup
+// has those nodes' names and values: the page maker keeps the page's own
+// value of an attribute it would not change (a parsed paragraph's title)
+// and of one it would not remove. The outline's attribute is written only
+// while the map has it with the same value; PutMapOnly writes the others.
+tova_bool WritesOutlineAttr(void* context, TPageOutline* outline, tova_pix item, const char* name, int32_t length)
+{
+    const auto* of = static_cast<const MarkupOf*>(context);
+    const TDOMBindEntry* map = BuiltMapOf(of, item);
+    if (!map)
+        return tova_true;
+    bool writes = false;
+    EachNodeOfNoNamespace(of->fThread, map, [&](const std::string& own, TJSString value) {
+        if (int32_t(own.size()) != length || strncasecmp(own.data(), name, size_t(length)) != 0)
+            return true;
+        writes = OutlineHolds(outline, item, own, value);
+        return false;
+    });
+    return writes ? tova_true : tova_false;
+}
+
+// What a script gave an element and the page maker refused lives in the
+// element's map alone: it is part of the element's markup all the same.
+tova_bool PutMapOnly(void* context, TPageOutline* outline, tova_pix item, TOutlineAttrSink* sink)
+{
+    const auto* of = static_cast<const MarkupOf*>(context);
+    const TDOMBindEntry* map = BuiltMapOf(of, item);
+    return !map || EachNodeOfNoNamespace(of->fThread, map, [&](const std::string& name, TJSString value) {
+        if (OutlineHolds(outline, item, name, value))
+            return true;
         const tova_bool put = TOutlineAttrSink_Put(sink, name.data(), int32_t(name.size()), TJSList_Lock(value),
                                                    TJSList_Length(value));
         TJSString_Unlock(value);
-        if (!put)
-            return tova_false;
-    }
-    return tova_true;
+        return put != 0;
+    }) ? tova_true : tova_false;
 }
 
+// The copy's attributes follow the source's map: its values of those the
+// outline does not hold as they are, and none of those the map lacks. What
+// the page maker refuses the copy too goes to the copy's own map.
+class MapCopy {
+public:
+    MapCopy(TJSThread* thread, const TDOMBindEntry* map, TNetDoc* source, tova_pix from, TDOMWindowEntry* window,
+            TNetDoc* target, tova_pix to)
+        : fThread(thread), fMap(map), fSource(source), fFrom(from), fWindow(window), fTarget(target), fTo(to)
+    {
+        // The copy's objects made here may set off a collection: the source's
+        // map (with its element and nodes) stays while it is read.
+        TJSObject_AddGCLock(fThread->fClass, fMap->fObj, 1);
+    }
+    ~MapCopy()
+    {
+        if (fCopy)
+            TJSObject_AddGCLock(fThread->fClass, fCopy, -1);
+        TJSObject_AddGCLock(fThread->fClass, fMap->fObj, -1);
+    }
+    MapCopy(const MapCopy&) = delete;
+    MapCopy& operator=(const MapCopy&) = delete;
+    int32_t Run()
+    {
+        int32_t err = TOVA_E_OK;
+        EachNodeOfNoNamespace(fThread, fMap, [&](const std::string& name, TJSString value) {
+            if (!OutlineHolds(&fSource->fOutline, fFrom, name, value))
+                err = Set(name, value);
+            return err != TOVA_E_NOMEM;
+        });
+        for (const std::string& name : err == TOVA_E_OK ? Gone() : std::vector<std::string>{})
+            if ((err = Remove(name)) == TOVA_E_NOMEM)
+                break;
+        return err == TOVA_E_NOMEM ? err : TOVA_E_OK;
+    }
+
+private:
+    // The source's outline attributes of no namespace its map does not hold.
+    std::vector<std::string> Gone() const
+    {
+        std::vector<std::string> gone;
+        TPageOutline* outline = &fSource->fOutline;
+        TOutlineAttrIter iter;
+        if (!TOutlineAttrIter_Begin(&iter, outline, TPageOutline_AttrListPix(outline, fFrom)))
+            return gone;
+        TOutlineAttr* attr;
+        const char* value;
+        int32_t value_length;
+        while (TOutlineAttrIter_Next(&iter, &attr, &value, &value_length)) {
+            const char* name;
+            int32_t length;
+            TMarkupName markup;
+            std::memcpy(&markup, &attr->fName, sizeof markup);
+            if (attr->fNamespace || !TMarkupName_LockString(&markup, TOVA_MARKUPNAME_ATTR, &name, &length))
+                continue;
+            bool held = false;
+            EachNodeOfNoNamespace(fThread, fMap, [&](const std::string& own, TJSString) {
+                held = int32_t(own.size()) == length && strncasecmp(own.data(), name, size_t(length)) == 0;
+                return !held;
+            });
+            if (!held)
+                gone.emplace_back(name, size_t(length));
+            TMarkupName_UnlockString(&markup, TOVA_MARKUPNAME_ATTR);
+        }
+        TOutlineAttrIter_End(&iter);
+        return gone;
+    }
+    // The copy's map, made with the copy's object on first need; nil short of memory.
+    TJSObject CopyMap()
+    {
+        TJSValue v;
+        if (!fCopy) {
+            fCopy = TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(fThread->fClass), fThread, fWindow, fTo, tova_false,
+                                           -1, &v);
+            if (!fCopy)
+                return 0;
+            TJSObject_AddGCLock(fThread->fClass, fCopy, 1);
+        }
+        return TDOMAttr_ElementMap(fThread, fCopy, &v);
+    }
+    int32_t Set(const std::string& name, TJSString value)
+    {
+        const int32_t err = TDOMAttr_StoreInOutline(fTarget, fTo, nullptr, 0, nullptr, 0, name.data(),
+                                                    int32_t(name.size()), TJSList_Lock(value), TJSList_Length(value));
+        TJSString_Unlock(value);
+        if (err != TOVA_E_NOTSUPPORTED)
+            return err;
+        const TJSObject map = CopyMap();
+        TJSString_Release(value, 1);
+        return map ? TDOMAttr_SetByName(fThread, map, name.data(), int32_t(name.size()), value)
+                   : (TJSString_Release(value, -1), TOVA_E_NOMEM);
+    }
+    int32_t Remove(const std::string& name)
+    {
+        const int32_t err = TNetDoc_RemoveAttribute(fTarget, fTo, nullptr, 0, name.data(), int32_t(name.size()), 0);
+        if (err != TOVA_E_NOTSUPPORTED)
+            return err;
+        const TJSObject map = CopyMap();
+        if (!map)
+            return TOVA_E_NOMEM;
+        TJSObject removed = 0;
+        (void)TDOMAttr_RemoveNamedItem(fThread, map, name.data(), int32_t(name.size()), &removed);
+        if (removed)
+            TJSObject_AddGCLock(fThread->fClass, removed, -1);
+        return TOVA_E_OK;
+    }
+
+    TJSThread* fThread;
+    const TDOMBindEntry* fMap;
+    TNetDoc* fSource;
+    tova_pix fFrom;
+    TDOMWindowEntry* fWindow;
+    TNetDoc* fTarget;
+    tova_pix fTo;
+    TJSObject fCopy = 0;
+};
+
 }  // namespace
+
+int32_t TDOMAttr_CopyMapValues(TJSThread* thread, TNetDoc* source, tova_pix from, TDOMWindowEntry* window,
+                               TNetDoc* target, tova_pix to, tova_bool deep)
+{
+    const MarkupOf of{thread, source};
+    TTree* from_tree = &source->fOutline.fTree;
+    TTree* to_tree = &target->fOutline.fTree;
+    // The copy has the source's shape: the two are walked side by side, and
+    // left as they are where they part.
+    for (tova_pix at = from, copy = to; at && copy;) {
+        if (TPageOutline_ItemTypeID(&source->fOutline, at) != TPageOutline_ItemTypeID(&target->fOutline, copy))
+            break;
+        if (const TDOMBindEntry* map = BuiltMapOf(&of, at))
+            if (MapCopy(thread, map, source, at, window, target, copy).Run() == TOVA_E_NOMEM) {
+                TJSThread_SetMemoryError(thread);
+                return TOVA_E_NOMEM;
+            }
+        if (!deep)
+            break;
+        at = at == from ? TTree_FirstChild(from_tree, from) : TTree_NextInOrder(from_tree, at, from);
+        copy = copy == to ? TTree_FirstChild(to_tree, to) : TTree_NextInOrder(to_tree, copy, to);
+    }
+    return TOVA_E_OK;
+}
 
 int32_t TDOMAttr_WriteMarkup(TJSThread* thread, TNetDoc* doc, tova_pix item, uint32_t flags, tova_bool xml,
                              TString* out)
 {
     MarkupOf of{thread, doc};
     // A script reads the markup among the texts, in their set.
-    const TOutlineWriteExtras extras{PutMapOnly, &of, tova_true};
+    const TOutlineWriteExtras extras{PutMapOnly, &of, tova_true, WritesOutlineAttr};
     return TPageOutline_WriteWith(&doc->fOutline, item, tova_pix_nil, flags, xml, &extras, out);
 }
 

@@ -82,9 +82,16 @@ int32_t TDOMAttr_RemoveNamedItemNS(TJSThread* thread, TJSObject map, const char*
                                    const char* local, int32_t local_length, TJSObject* out_removed);
 
 // The item's markup as the outline's writers write it (`flags` theirs),
-// each element with the attributes its map holds that its outline lists do
-// not (the page maker refused them): TOVA_E_OK with a new string, or
-// TOVA_E_NOMEM.
+// each element whose map is built with the attributes the map holds (the
+// page maker may have refused a script's change or removal): TOVA_E_OK with
+// a new string, or TOVA_E_NOMEM.
+// A copy of `from` (its subtree too when `deep`) just made at `to` in the
+// window's document takes the attributes of no namespace as the source
+// elements' maps hold them: TOVA_E_OK, or TOVA_E_NOMEM with the thread's
+// memory error.
+int32_t TDOMAttr_CopyMapValues(TJSThread* thread, TNetDoc* source, tova_pix from, TDOMWindowEntry* window,
+                               TNetDoc* target, tova_pix to, tova_bool deep);
+
 int32_t TDOMAttr_WriteMarkup(TJSThread* thread, TNetDoc* doc, tova_pix item, uint32_t flags, tova_bool xml,
                              TString* out);
 

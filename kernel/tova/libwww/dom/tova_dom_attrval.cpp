@@ -209,6 +209,29 @@ int32_t TDOMAttr_RemoveByToken(TJSThread* thread, TJSObject element, int32_t tok
     return Marked(thread, TNetDoc_RemoveAttribute(p.fDoc, p.fItem, nullptr, 0, name, name_length, 0));
 }
 
+int32_t TDOMAttr_MapTakesOutline(TJSThread* thread, TJSObject element, int32_t token)
+{
+    const TJSObject map = TDOMAttr_ExistingMap(thread, element);
+    const Place p = map ? PlaceOf(thread, element) : Place{};
+    const char* name;
+    int32_t length;
+    if (!p.fDoc || !TokenName(token, &name, &length))
+        return TOVA_E_OK;
+    TPageOutline* outline = &p.fDoc->fOutline;
+    int32_t offset = 0, n = 0;
+    if (!TPageOutline_GetAttribute(outline, p.fItem, name, length, 0, &offset, &n)) {
+        TJSObject removed = 0;
+        (void)TDOMAttr_RemoveNamedItem(thread, map, name, length, &removed);
+        if (removed)
+            TJSObject_AddGCLock(thread->fClass, removed, -1);
+        return TOVA_E_OK;
+    }
+    const char* content = TPageOutline_LockContent(outline);
+    const TJSString value = TDOMAttr_ValueString(outline, content ? content + offset : "", content ? n : 0);
+    TPageOutline_UnlockContent(outline);
+    return value ? TDOMAttr_SetByName(thread, map, name, length, value) : Marked(thread, TOVA_E_NOMEM);
+}
+
 int32_t TDOMAttr_SetOutlineByName(TJSThread* thread, TJSObject element, const char* name, int32_t length,
                                   TJSString value)
 {

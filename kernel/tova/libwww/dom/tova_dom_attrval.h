@@ -33,6 +33,10 @@ int32_t TDOMAttr_ReadByName(TJSThread* thread, TJSObject element, const char* na
 int32_t TDOMAttr_SetByToken(TJSThread* thread, TJSObject element, int32_t token, const char* text, int32_t length);
 int32_t TDOMAttr_SetByTokenFromValue(TJSThread* thread, TJSObject element, int32_t token, const TJSValue* value);
 int32_t TDOMAttr_RemoveByToken(TJSThread* thread, TJSObject element, int32_t token);
+// After the page maker wrote the token's attribute itself (a style property
+// set), the element's map, when it has one, takes the outline's value, or
+// forgets the node when the outline has none: reads prefer the map.
+int32_t TDOMAttr_MapTakesOutline(TJSThread* thread, TJSObject element, int32_t token);
 // The value string is released.
 int32_t TDOMAttr_SetOutlineByName(TJSThread* thread, TJSObject element, const char* name, int32_t length,
                                   TJSString value);

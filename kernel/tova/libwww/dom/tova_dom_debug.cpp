@@ -10,7 +10,9 @@
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_browser_script.h"
+#include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_outline_item.h"
@@ -82,6 +84,8 @@ struct Printer {
     // made for, in the module of the parent's interface.
     const char* RecordName(TJSObject parent, uintptr_t token) const
     {
+        if (const char* method = TDOM1_ListMethodName(token))
+            return method;
         const TDOMIfModule* module = DOMIF_Module(fBind->fClass, TDOMObj_GetInterface(fEngine, parent));
         if (!module || !module->fAttrLookup)
             return nullptr;
@@ -99,6 +103,17 @@ struct Printer {
         const char* content = TPageOutline_LockContent(outline);
         fPrint(label, length < kTextMax ? length : kTextMax, content ? content + offset : "");
         TPageOutline_UnlockContent(outline);
+    }
+    // "ELEMENT, " and the element's name as the document spells it.
+    void Element(TPageOutline* outline, tova_pix item) const
+    {
+        TOutlineItem copy = TPageOutline_CopyItem(outline, item);
+        const char* name = nullptr;
+        int32_t n = 0;
+        if (TMarkupName_LockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT, &name, &n)) {
+            fPrint("ELEMENT, %.*s", n, name);
+            TMarkupName_UnlockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT);
+        }
     }
     void Node(const TDOMBindEntry* e) const
     {
@@ -119,13 +134,7 @@ struct Printer {
         case TOVA_OUTLINE_TYPEID_ROOT: fPrint("ROOT"); break;
         case TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT:
         case TOVA_OUTLINE_TYPEID_ELEMENT: {
-            TOutlineItem copy = TPageOutline_CopyItem(outline, item);
-            const char* name = nullptr;
-            int32_t n = 0;
-            if (TMarkupName_LockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT, &name, &n)) {
-                fPrint("ELEMENT, %.*s", n, name);
-                TMarkupName_UnlockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT);
-            }
+            Element(outline, item);
             if (attrs) {
                 if (TString text = TPageOutline_AttributesText(outline, attrs)) {
                     const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
@@ -165,12 +174,13 @@ struct Printer {
         const auto owner = TJSObject(e->fKey.fWords[1]);
         fPrint("ATTR NODE %sObj = %x, class = %s, NodeObj = %x, type = ", Access(e), unsigned(e->fObj),
                Interface(e->fObj), unsigned(owner));
+        TNetDoc* doc = owner ? TDOMBind_DocumentOfWindow(fBind->fClass, TDOMObj_GetWindowPix(fEngine, owner)) : nullptr;
         if (!owner)
             fPrint("ELEMENT, null");
-        else if (!TDOMBind_DocumentOfWindow(fBind->fClass, TDOMObj_GetWindowPix(fEngine, owner)))
+        else if (!doc)
             fPrint("window is no more valid");
         else
-            fPrint("ELEMENT, %s", Interface(owner));
+            Element(&doc->fOutline, TDOMObj_GetItem(fEngine, owner));
         fPrint(", uri = %s", Fixed(e->fKey.fURI).c_str());
         if (e->fKey.fPrefix)
             fPrint(", prefix = %s", Fixed(e->fKey.fPrefix).c_str());
@@ -189,6 +199,17 @@ struct Printer {
     }
     void Argument(const TDOMBindEntry* e) const
     {
+        // A simple list's argument is the element record its walk picks.
+        const char* element = nullptr;
+        int32_t n = 0;
+        if (e->fKey.fType == TOVA_DOM_BIND_TYPE_SIMPLE_LIST) {
+            const THTMLElementInfo* info =
+                HTMLElementInfo_TableRecord(reinterpret_cast<const void*>(e->fKey.fArgument));
+            if (info && HTMLElement_TokenName(info->fToken.fID, &element, &n)) {
+                fPrint(", arg = %.*s", n, element);
+                return;
+            }
+        }
         if (!e->fKey.fValue) {
             fPrint(", arg = tova_nil");
             return;

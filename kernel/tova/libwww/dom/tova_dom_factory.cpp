@@ -78,6 +78,21 @@ int32_t ConstructorObject(TJSThread* thread, TJSObject window, const TDOMConstru
     return TOVA_E_OK;
 }
 
+// The binding of the window whose constructor of the record was called:
+// another window's Image or Option makes an element of that window's
+// document, whichever page calls it; the running page's own otherwise.
+TDOMBind* BindingOfConstructor(TJSThread* thread, TJSObject function, const TDOMConstructorEntry& c)
+{
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_METHOD;
+    key.fWords[0] = reinterpret_cast<uintptr_t>(&c);
+    if (const TDOMBindClass* klass = function ? TDOMBindClass_OfEngine(thread->fClass) : nullptr)
+        for (const TDOMWindowEntry* window = klass->fWindowList; window; window = window->fNext)
+            if (window->fBind && TDOMBind_FindEntry(window->fBind, &key) == function)
+                return window->fBind;
+    return TDOMBind_OfThread(thread);
+}
+
 // The elements a window is named after by their name: those that the
 // page's scripts address as window properties.
 bool NamedByName(TPageOutline* outline, tova_pix element)
@@ -188,10 +203,12 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
         TDOMBind* bind = TDOMObj_GetBind(thread->fClass, window);
         return bind && TDOMBind_DebugPrintFunction(thread, bind, out) ? TOVA_E_OK : TOVA_E_NOMEM;
     }
+    if (TDOMNamed_IsMethodName(thread->fClass, window, name, length))
+        return TOVA_E_NOTFOUND;
     return ElementOfName(thread, window_entry, name, length, out);
 }
 
-int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
 {
     TDOMArgText text, value;
     // A bare `new Option()` is an empty option a script fills in later, not
@@ -203,7 +220,7 @@ int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, T
     const bool default_selected = ArgBool(thread, regs, 2);
     const bool selected = ArgBool(thread, regs, 3);
 
-    TDOMBind* bind = TDOMBind_OfThread(thread);
+    TDOMBind* bind = BindingOfConstructor(thread, function, kConstructors[1]);
     TDOMWindowEntry* window = bind ? bind->fSelfWindowPix : nullptr;
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
     TBrowserPane* pane = bind ? bind->fSelfPane : nullptr;
@@ -266,14 +283,14 @@ int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, T
     return TJSThread_ResultObject(thread, node) ? 0 : -1;
 }
 
-int32_t TDOMFactory_ImageConstructor(TJSThread* thread, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t TDOMFactory_ImageConstructor(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
 {
     const int32_t count = TJSBuiltin_Argc(thread);
     int32_t sizes[2] = {0, 0};
     for (int32_t i = 0; i < count && i < 2; ++i)
         if (!TJSBuiltin_IntegerArg(thread, regs, i, &sizes[i]))
             return TJSBuiltin_Pending(thread);
-    TDOMBind* bind = TDOMBind_OfThread(thread);
+    TDOMBind* bind = BindingOfConstructor(thread, function, kConstructors[0]);
     TDOMWindowEntry* window = bind ? bind->fSelfWindowPix : nullptr;
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
     if (!doc) {

@@ -169,6 +169,16 @@ int32_t TDOMNamed_StyleSheet(TJSThread* thread, TJSObject object, int32_t n, TJS
                : TOVA_E_NOMEM;
 }
 
+tova_bool TDOMNamed_IsMethodName(TJSClass* engine, TJSObject object, const char* text, int32_t length)
+{
+    const int32_t interface_id = TDOMObj_GetInterface(engine, object);
+    const TDOMIfModule* module = DOMIF_Module(TDOMBindClass_OfEngine(engine), interface_id);
+    TJSNative routine = nullptr;
+    const TDOMMethodRecord* method =
+        module && module->fMethodLookup ? module->fMethodLookup(module, text, length, &routine) : nullptr;
+    return method && module->fIsMember(method->fInterfaces, DOMIF_GetIndex(interface_id)) ? tova_true : tova_false;
+}
+
 int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const char* text, int32_t length,
                                    TJSValue* out)
 {
@@ -176,15 +186,8 @@ int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const 
         return TOVA_E_NOTFOUND;
     TJSClass* engine = thread->fClass;
     // Every method a script calls on the document is asked here first, and
-    // each walks the whole document after the page changed: a page naming a
-    // form or picture after a method of the document could not call that
-    // method, so such a name is the method's at once.
-    const int32_t interface_id = TDOMObj_GetInterface(engine, document);
-    const TDOMIfModule* module = DOMIF_Module(TDOMBindClass_OfEngine(engine), interface_id);
-    TJSNative routine = nullptr;
-    const TDOMMethodRecord* method =
-        module && module->fMethodLookup ? module->fMethodLookup(module, text, length, &routine) : nullptr;
-    if (method && module->fIsMember(method->fInterfaces, DOMIF_GetIndex(interface_id)))
+    // each walks the whole document after the page changed.
+    if (TDOMNamed_IsMethodName(engine, document, text, length))
         return TOVA_E_NOTFOUND;
     TJSValue held;
     const TJSObject list = TDOMBind_ComplexList(TDOMBindClass_OfEngine(engine), thread, document,

@@ -32,6 +32,11 @@ TJSObject TDOMNamed_OptionsList(TJSThread* thread, TJSObject select, TJSValue* o
 int32_t TDOMNamed_FormProperty(TDOMBindClass* klass, TJSThread* thread, TJSObject form, const char* text,
                                int32_t length, TJSObject* out);
 
+// Whether the name is a method of the object's interface. A page naming an
+// element or a frame after such a method could no longer call it, so the
+// names a document or a window gives its elements leave the methods alone.
+tova_bool TDOMNamed_IsMethodName(TJSClass* engine, TJSObject object, const char* text, int32_t length);
+
 // A name read on a document: its one form, picture or applet of that name
 // (an inline frame: the frame's window), a node list when several have it,
 // else the picture, object, applet or embed whose id it is, else an object

@@ -257,6 +257,11 @@ bool PutAttributeList(Writer& w, tova_pix element, tova_pix first)
         if (!TOutlineAttr_HasName(entry) || (!xml && !IsHTML(name)) ||
             !TMarkupName_LockString(&name, TOVA_MARKUPNAME_ATTR, &text, &textLength))
             continue;
+        if (!ns && w.fExtras && w.fExtras->fWritesOwn &&
+            !w.fExtras->fWritesOwn(w.fExtras->fContext, w.fOutline, element, text, textLength)) {
+            TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ATTR);
+            continue;
+        }
         ok = Put(w, " ") && (!xml || PutPrefix(w, ns)) && Put(w, text, textLength);
         TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ATTR);
         // One the converter cannot take goes as the page has it.

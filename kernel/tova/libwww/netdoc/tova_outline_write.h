@@ -29,6 +29,11 @@ struct TOutlineWriteExtras {
     // The outline's values written in the set of its texts, for a reader of
     // the texts' set; else as the outline keeps them.
     tova_bool fValuesInTextSet = tova_false;
+    // Whether the outline's attribute of the name (of no namespace) is
+    // written; false for one the caller's own attributes stand for. Nil:
+    // every one is.
+    tova_bool (*fWritesOwn)(void* context, TPageOutline* outline, tova_pix element, const char* name,
+                            int32_t length) = nullptr;
 };
 // " name" and the value as the writer writes its own (on an HTML element
 // in lower case, as the page's are); false when an append failed.

@@ -63,8 +63,11 @@ TEST_F(DOMDebugTest, TheDumpListsTheEntriesAndHowTheBucketsAreFilled)
                         "total = 0, average = 0, sigma^2 = 0\r\n");
 
     TDOMBindClass_InstallDebugHooks(Klass(), nullptr, nullptr);
-    Open("http://a.example/d.html", "<p id=p class=c>text</p>");
+    Open("http://a.example/d.html", "<p id=p class=c>text</p><select id=s><option>o</option></select>");
     EXPECT_EQ(Run("var p = document.getElementById('p'), t = p.firstChild, i = document.images;"
+                  "var o = document.getElementById('s').options; o.length;"
+                  "var byTag = document.getElementsByTagName('p'), byName = document.getElementsByName('x'),"
+                  " byNS = document.getElementsByTagNameNS('*', 'p'); byTag.length + byName.length + byNS.length;"
                   "var a = document.createAttributeNS('urn:x', 'px:q'); a.value = 'v'; p.childNodes.length;"
                   "var ta = p.getAttributeNode('class'); t.data"),
               "text");
@@ -82,11 +85,20 @@ TEST_F(DOMDebugTest, TheDumpListsTheEntriesAndHowTheBucketsAreFilled)
                            "value = v\r\n"),
               std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("type = ELEMENT, HTMLParagraphElement, uri = , attr = class, value = c\r\n"),
+    // An attribute node names its owner by the element's name, as a node does.
+    EXPECT_NE(printed.find("type = ELEMENT, p, uri = , attr = class, value = c\r\n"),
               std::string::npos)
         << printed;
     EXPECT_NE(printed.find("Len = 1, FirstItem = 1, LastItem = 1"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("attr/method = images, arg = tova_nil, Len = "), std::string::npos) << printed;
+    // A list of one kind of element names it; one of every kind has none.
+    EXPECT_NE(printed.find("attr/method = images, arg = img, Len = "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("attr/method = options, arg = option, Len = 1"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("attr/method = childNodes, arg = tova_nil, Len = 1"), std::string::npos) << printed;
+    // A list a method made is named by the method.
+    for (const char* line : {"attr/method = getElementsByTagName, uri = *, local = p, Len = 1",
+                             "attr/method = getElementsByName, arg = x, Len = 0",
+                             "attr/method = getElementsByTagNameNS, uri = *, local = p, Len = 1"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
     // The bucket lines add up to the total.
     int32_t listed = 0;
     for (size_t at = printed.find("---- ["); at != std::string::npos; at = printed.find("---- [", at + 1)) {

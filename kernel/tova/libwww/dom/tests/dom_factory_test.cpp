@@ -138,6 +138,32 @@ TEST_F(DOMFactoryTest, ListsOfADocumentOfItsOwnFollowItsChanges)
     }
 }
 
+// A window's Image and Option make elements of that window's document,
+// whoever calls them: a page fills the list of a frame with the frame's
+// own options, as a frameset's menu does.
+TEST_F(DOMFactoryTest, AnotherWindowsConstructorsMakeElementsOfItsDocument)
+{
+    PageServer server({{"/top.html", "<html><body><script>var n = 0;</script><form name=tf><select name=ts></select>"
+                                     "</form><iframe name=fr src=in.html></iframe></body></html>"},
+                       {"/in.html", "<html><body><form name=ff><select name=s><option>x</option></select></form>"
+                                    "</body></html>"}});
+    ShowWithFrame(server);
+    Run("var s = fr.document.ff.s;");
+    const ScriptRow rows[] = {
+        {"new fr.Option('a', 'b').ownerDocument === fr.document && new fr.Image(2, 3).ownerDocument === fr.document",
+         "true"},
+        {"new Option('c').ownerDocument === document && new Image().ownerDocument === document", "true"},
+        {"s.appendChild(new fr.Option('a', 'b')); s.options[s.options.length] = new fr.Option('c', 'd');"
+         " s.options.length + ',' + s.options[1].text + s.options[1].value + s.options[2].text + s.options[2].value",
+         "3,abcd"},
+        // The page's own list takes the page's own options as before.
+        {"document.tf.ts.options[0] = new Option('e', 'f'); document.tf.ts.options.length", "1"},
+        // Another document's picture is not this page's to insert.
+        {"try { document.body.appendChild(new fr.Image(4)); 'let in' } catch (e) { e.code }", "4"},
+    };
+    ExpectScripts(rows);
+}
+
 TEST_F(DOMFactoryTest, AttributeNodesAndMapsKeepTheElementInStep)
 {
     Open("http://a.example/m.html", "<p id=p title=t>x</p><a id=a href='/z'>l</a><a id=n>n</a>");

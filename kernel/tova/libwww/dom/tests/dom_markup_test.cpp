@@ -1,6 +1,7 @@
 // An element's markup and text read and replaced by a page's scripts.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
+#include "script/tjs_gc.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 
 namespace {
@@ -219,6 +220,65 @@ TEST_F(DOMMarkupTest, AttributesSetThroughPropertiesAreInTheMarkup)
         {"new XMLSerializer().serializeToString(q)", "<p title=\"t\" lang=\"l\"><a accesskey=\"k\" /></p>"},
     };
     ExpectPageScripts(rows);
+}
+
+// An attribute the page wrote and a script then changed or removed is in
+// the markup as the script left it, also where the page maker keeps the
+// page's own value.
+TEST_F(DOMMarkupTest, AttributesThePageWroteAreInTheMarkupAsAScriptLeftThem)
+{
+    Open("http://a.example/p.html", "<div id=w><p id=p title=old lang=en class=c>p</p></div>");
+    const ScriptRow rows[] = {
+        {"var p = document.getElementById('p'); p.title = 'new'; p.removeAttribute('lang');"
+         "p.title + ',' + p.getAttribute('lang')",
+         "new,null"},
+        {"p.outerHTML", "<p id=\"p\" class=\"c\" title=\"new\">p</p>"},
+        {"document.getElementById('w').innerHTML", "<p id=\"p\" class=\"c\" title=\"new\">p</p>"},
+        {"new XMLSerializer().serializeToString(p)", "<p id=\"p\" class=\"c\" title=\"new\">p</p>"},
+        // Back at the page's own value, the attribute is written where the page had it.
+        {"p.attributes.getNamedItem('title').value = 'old'; p.outerHTML", "<p id=\"p\" title=\"old\" class=\"c\">p</p>"},
+        {"p.setAttribute('lang', 'ja'); p.style.color = 'red'; p.outerHTML",
+         "<p id=\"p\" title=\"old\" class=\"c\" style=\"color: red\" lang=\"ja\">p</p>"},
+    };
+    ExpectPageScripts(rows);
+}
+
+// A copy of an element has the attributes as the script left them, not the
+// page's own values the page maker kept.
+TEST_F(DOMMarkupTest, ACopyHasTheAttributesAsAScriptLeftThem)
+{
+    Open("http://a.example/p.html", "<div id=w><p id=p title=old lang=en class=c>p<b title=bt>b</b></p></div>");
+    Run("var p = document.getElementById('p'); p.title = 'new'; p.removeAttribute('lang');"
+        "var b = p.getElementsByTagName('b')[0]; b.title = 'changed';");
+    const ScriptRow rows[] = {
+        {"var c = p.cloneNode(false); c.title + ',' + c.getAttribute('lang') + ',' + c.className + ',' + c.id",
+         "new,null,c,p"},
+        // A change the page maker takes reaches the copy beside one it refused.
+        {"p.className = 'k'; var k = p.cloneNode(false); k.className + ',' + k.title + ',' + k.getAttribute('class')",
+         "k,new,k"},
+        {"var d = document.getElementById('w').cloneNode(true); var dp = d.firstChild;"
+         "dp.title + ',' + dp.getAttribute('lang') + ',' + dp.firstChild.data + ',' + dp.lastChild.title",
+         "new,null,p,changed"},
+        {"d.innerHTML", "<p id=\"p\" class=\"k\" title=\"new\">p<b title=\"changed\">b</b></p>"},
+        {"var i = document.importNode(p, true); i.title + ',' + i.getAttribute('lang') + ',' + i.firstChild.data",
+         "new,null,p"},
+        // The page's own element keeps what the script left it.
+        {"p.title + ',' + b.title", "new,changed"},
+    };
+    ExpectPageScripts(rows);
+}
+
+// A copy that holds a value in its own map and that no script keeps goes
+// with the next collection, map and all.
+TEST_F(DOMMarkupTest, ACopyNoScriptKeepsIsCollected)
+{
+    Open("http://a.example/p.html", "<p id=p title=old>p</p>");
+    EXPECT_EQ(Run("var p = document.getElementById('p'); p.title = 'new'; p.cloneNode(false).title"), "new");
+    TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    const int32_t entries = fScripts->fDOMBind->fEntryCount;
+    EXPECT_EQ(Run("(function () { for (var i = 0; i < 5; ++i) p.cloneNode(false); return p.title })()"), "new");
+    TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_EQ(fScripts->fDOMBind->fEntryCount, entries);
 }
 
 }  // namespace

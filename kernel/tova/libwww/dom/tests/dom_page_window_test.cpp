@@ -616,6 +616,23 @@ TEST_F(DOMPageTest, AWindowNamesItsElementsAndMakesImages)
     ExpectScripts(rows, Between::kNothing);
 }
 
+// A window's methods stay its own whatever the page names its elements or
+// frames: a page with an element named "alert" still calls alert().
+TEST_F(DOMPageTest, AWindowsMethodsAreNotShadowedByWhatThePageNames)
+{
+    Open("<p id=alert>p</p><a name=open href=x.html>a</a><img name=setTimeout><form name=close></form>"
+         "<iframe name=print src=about:blank></iframe><img id=shown>",
+         "http://a.example/methods.html");
+    const ScriptRow rows[] = {
+        {"typeof alert + typeof window.open + typeof setTimeout + typeof self.close + typeof print",
+         "functionfunctionfunctionfunctionfunction"},
+        {"window.alert === alert && 'alert' in window", "true"},
+        // Names that are no method still give their elements.
+        {"shown === document.getElementById('shown')", "true"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
 TEST(DOMQualifiedNameTest, APrefixNeedsItsNamespace)
 {
     constexpr const char* kXML = "http://www.w3.org/XML/1998/namespace";

@@ -104,6 +104,24 @@ TEST_F(DOMStyleTest, AStyleObjectReadsAndChangesTheElementsOwnDeclarations)
     ExpectScripts(rows);
 }
 
+// Once a script has the element's attributes as nodes, a property set
+// through the style object still changes what the style attribute reads.
+TEST_F(DOMStyleTest, APropertySetReachesTheStyleAttributeOfAnElementsAttributeNodes)
+{
+    Open("http://a.example/t.html", "<p id=p style='color: blue' title=t>p</p><p id=q>q</p>");
+    Run("var p = document.getElementById('p'), q = document.getElementById('q'); p.attributes.length;"
+        "var node = p.getAttributeNode('style'); q.getAttributeNode('title');");
+    const ScriptRow rows[] = {
+        {"p.style.color = 'red'; p.getAttribute('style') + ',' + p.style.cssText + ',' + node.value",
+         "color: red,color: red,color: red"},
+        {"p.outerHTML", "<p id=\"p\" style=\"color: red\" title=\"t\">p</p>"},
+        // An element without a style attribute gets one, in its map too.
+        {"q.style.width = '3px'; q.getAttribute('style') + ',' + q.attributes.length + ',' + q.attributes[1].name",
+         "width: 3px,2,style"},
+    };
+    ExpectScripts(rows);
+}
+
 // A style attribute that ends inside a string, a comment, brackets or an
 // escape, as a page may cut it: a property the script sets after it is still
 // the element's, not taken into what was left open.
