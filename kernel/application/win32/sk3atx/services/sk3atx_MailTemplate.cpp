@@ -306,6 +306,46 @@ void FilterBody(GildnoteTemplate* self)
     MailFilter_Finalize(&filter);
 }
 
+// The file extension of a part's type that the mail viewer tells its
+// pictures and movies by, none for another type.
+const char* ExtensionOfType(const char* type)
+{
+    static constexpr struct {
+        const char* fType;
+        const char* fExtension;
+    } kTypes[] = {{"image/gif", "gif"},   {"image/png", "png"}, {"image/bmp", "bmp"},
+                  {"image/jpeg", "jpg"},  {"image/jpg", "jpg"}, {"application/x-shockwave-flash", "swf"}};
+    const size_t length = std::strcspn(type, "; \t");
+    for (const auto& row : kTypes)
+        if (length == std::strlen(row.fType) && strncasecmp(type, row.fType, length) == 0)
+            return row.fExtension;
+    return nullptr;
+}
+
+bool NameTaken(TBREKMail* mail, int32_t count, const char* name)
+{
+    for (int32_t j = 0; j < count; ++j) {
+        char type[256], fileName[256], contentId[256];
+        TBREKMailPartNames names{type, sizeof type, 0, fileName, sizeof fileName, 0, contentId, sizeof contentId, 0};
+        if (BREKMail_GetPartNames(mail, j, &names) == 0 && strcasecmp(fileName, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A part the message names by its content id alone is written under a name
+// of its own: without one the folder could not be written and the whole
+// mail would show nothing.
+void NameNamelessPart(TBREKMail* mail, int32_t count, int32_t index, const char* type, char* out, size_t size)
+{
+    const char* extension = ExtensionOfType(type);
+    for (int32_t n = index + 1; n <= count + index + 1; ++n) {
+        std::snprintf(out, size, extension ? "part%d.%s" : "part%d", n, extension);
+        if (!NameTaken(mail, count, out))
+            return;
+    }
+}
+
 bool ReadParts(GildnoteTemplate* self, TBREKMail* mail)
 {
     const int32_t count = BREKMail_PartCount(mail);
@@ -318,6 +358,8 @@ bool ReadParts(GildnoteTemplate* self, TBREKMail* mail)
         TBREKMailPartNames names{type, sizeof type, 0, fileName, sizeof fileName, 0, contentId, sizeof contentId, 0};
         if (BREKMail_GetPartNames(mail, i, &names) != 0)
             return false;
+        if (!fileName[0])
+            NameNamelessPart(mail, count, i, type, fileName, sizeof fileName);
         char* data = nullptr;
         {
             TovaMemoryFromScope from(kMemoryFrom_HostLayer);

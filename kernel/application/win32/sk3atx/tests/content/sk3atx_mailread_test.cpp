@@ -122,4 +122,47 @@ TEST_F(MailReadTest, ReadThenSaved)
     fs::remove_all(box, ignored);
 }
 
+// A picture the message names by its content id alone is still written
+// into the folder: under a name of its own, with the extension of its type,
+// that no other part of the message has.
+TEST_F(MailReadTest, APartWithoutAFileNameGetsOne)
+{
+    const fs::path box = fs::temp_directory_path() / TempName("sk3atx_mailread_");
+    fs::remove_all(box);
+    struct Row {
+        const char* name;
+        const char* headers;
+        const char* savedAs;
+    } rows[] = {
+        {"a picture", "Content-Type: image/gif\r\nContent-ID: <part1>\r\n", "part1.gif"},
+        {"a type in capitals", "Content-Type: IMAGE/PNG; x=y\r\nContent-ID: <part1>\r\n", "part1.png"},
+        {"a type without extension", "Content-Type: application/octet-stream\r\nContent-ID: <part1>\r\n", "part1"},
+        {"no type", "Content-ID: <part1>\r\n", "part1"},
+    };
+    int32_t saved = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(Parse(Message("1.0", "multipart/related", row.headers, "R0lGODlh")), 1);
+        ASSERT_EQ(fTemplate.fPartCount, 1);
+        EXPECT_STREQ(fTemplate.fParts[0].fFileName, row.savedAs);
+        int32_t entries = -1;
+        ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "t", box.c_str(), &entries), 1);
+        char folder[16];
+        std::snprintf(folder, sizeof folder, "template%03d", ++saved);
+        std::ifstream info(box / folder / "MailInfo.txt", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(info), {}),
+                  std::string("body=body.html\r\nbody_img=cid:part1 ") + row.savedAs + "\r\n");
+        EXPECT_TRUE(fs::exists(box / folder / row.savedAs));
+    }
+    // A name another part already has is not taken.
+    std::string both = Message("1.0", "multipart/related", "Content-Type: image/gif\r\nContent-ID: <p>\r\n", "R0lG");
+    both.insert(both.rfind("--BB--"), "--BB\r\nContent-Type: image/gif; name=\"PART1.gif\"\r\n\r\nR0lG\r\n");
+    ASSERT_EQ(Parse(both), 1);
+    ASSERT_EQ(fTemplate.fPartCount, 2);
+    EXPECT_STREQ(fTemplate.fParts[0].fFileName, "part2.gif");
+    EXPECT_STREQ(fTemplate.fParts[1].fFileName, "PART1.gif");
+    std::error_code ignored;
+    fs::remove_all(box, ignored);
+}
+
 }  // namespace
