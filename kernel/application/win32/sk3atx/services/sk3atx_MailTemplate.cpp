@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/tank/tova_memory.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -322,26 +323,75 @@ const char* ExtensionOfType(const char* type)
     return nullptr;
 }
 
-bool NameTaken(TBREKMail* mail, int32_t count, const char* name)
+// The names of the folder's own files, which no part may take.
+bool IsFolderFileName(const char* name)
 {
+    return strcasecmp(name, "MailInfo.txt") == 0 || strcasecmp(name, "body.html") == 0 ||
+           strcasecmp(name, "body.txt") == 0;
+}
+
+// Whether a part already read is written under `name` (letter case
+// ignored: the handset's file names ignore it).
+bool ReadPartTakes(const GildnoteTemplate* self, const char* name)
+{
+    char base[kGildnote_NameCapacity];
+    for (int32_t j = 0; j < self->fPartCount; ++j)
+        if (SafeBaseName(self->fParts[j].fFileName, base, sizeof base) && strcasecmp(base, name) == 0)
+            return true;
+    return false;
+}
+
+// Whether `name` is the folder's, a part's already read, or any part's of
+// the message.
+bool NameTaken(const GildnoteTemplate* self, TBREKMail* mail, int32_t count, const char* name)
+{
+    if (IsFolderFileName(name) || ReadPartTakes(self, name))
+        return true;
+    char base[kGildnote_NameCapacity];
     for (int32_t j = 0; j < count; ++j) {
         char type[256], fileName[256], contentId[256];
         TBREKMailPartNames names{type, sizeof type, 0, fileName, sizeof fileName, 0, contentId, sizeof contentId, 0};
-        if (BREKMail_GetPartNames(mail, j, &names) == 0 && strcasecmp(fileName, name) == 0)
+        if (BREKMail_GetPartNames(mail, j, &names) == 0 && SafeBaseName(fileName, base, sizeof base) &&
+            strcasecmp(base, name) == 0)
             return true;
     }
     return false;
 }
 
-// A part the message names by its content id alone is written under a name
-// of its own: without one the folder could not be written and the whole
-// mail would show nothing.
-void NameNamelessPart(TBREKMail* mail, int32_t count, int32_t index, const char* type, char* out, size_t size)
+// The extension a fresh name keeps: the part's own, else its type's.
+const char* FreshExtension(const char* base, const char* type)
 {
-    const char* extension = ExtensionOfType(type);
-    for (int32_t n = index + 1; n <= count + index + 1; ++n) {
-        std::snprintf(out, size, extension ? "part%d.%s" : "part%d", n, extension);
-        if (!NameTaken(mail, count, out))
+    const char* dot = std::strrchr(base, '.');
+    if (dot && dot[1] && std::strlen(dot + 1) <= 8) {
+        bool plain = true;
+        for (const char* c = dot + 1; *c; ++c)
+            plain = plain && std::isalnum(static_cast<unsigned char>(*c));
+        if (plain)
+            return dot + 1;
+    }
+    return ExtensionOfType(type);
+}
+
+// Every part of a message is written into its folder as a file of its own:
+// one the message names by its content id alone, one whose name another
+// part already has, and one of the folder's own names are written under
+// part<N>, a name no other part has; without it the folder could not be
+// written, or a picture would show in another's place.
+void NameEveryPart(const GildnoteTemplate* self, TBREKMail* mail, int32_t count, int32_t index, const char* type,
+                   char* name, size_t size)
+{
+    char base[kGildnote_NameCapacity];
+    if (SafeBaseName(name, base, sizeof base) && !IsFolderFileName(base) && !ReadPartTakes(self, base))
+        return;
+    if (!SafeBaseName(name, base, sizeof base))
+        base[0] = 0;
+    char extension[16] = "";
+    if (const char* kept = FreshExtension(base, type))
+        std::snprintf(extension, sizeof extension, "%s", kept);
+    // Each name taken rules out at most one candidate.
+    for (int32_t n = index + 1; n <= index + 2 * count + 4; ++n) {
+        std::snprintf(name, size, extension[0] ? "part%d.%s" : "part%d", n, extension);
+        if (!NameTaken(self, mail, count, name))
             return;
     }
 }
@@ -358,8 +408,7 @@ bool ReadParts(GildnoteTemplate* self, TBREKMail* mail)
         TBREKMailPartNames names{type, sizeof type, 0, fileName, sizeof fileName, 0, contentId, sizeof contentId, 0};
         if (BREKMail_GetPartNames(mail, i, &names) != 0)
             return false;
-        if (!fileName[0])
-            NameNamelessPart(mail, count, i, type, fileName, sizeof fileName);
+        NameEveryPart(self, mail, count, i, type, fileName, sizeof fileName);
         char* data = nullptr;
         {
             TovaMemoryFromScope from(kMemoryFrom_HostLayer);

@@ -40,13 +40,31 @@ protected:
     void TearDown() override
     {
         GildnoteTemplate_FreeParts(&fTemplate);
+        std::error_code ignored;
+        fs::remove_all(fBox, ignored);
         BrowserTest::TearDown();
     }
     int32_t Parse(const std::string& message)
     {
         return GildnoteTemplate_Parse(&fTemplate, message.data(), static_cast<int32_t>(message.size()));
     }
+    // The template saved into the test's own mail box: the folder it took.
+    fs::path SaveNext()
+    {
+        int32_t entries = -1;
+        EXPECT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "t", fBox.c_str(), &entries), 1);
+        char folder[24];
+        std::snprintf(folder, sizeof folder, "template%03d", ++fSaved);
+        return fBox / folder;
+    }
+    static std::string FileText(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     GildnoteTemplate fTemplate{};
+    fs::path fBox = fs::temp_directory_path() / TempName("sk3atx_mailread_");
+    int32_t fSaved = 0;
 };
 
 TEST_F(MailReadTest, OnlyMultipartRelatedVersionOneIsATemplate)
@@ -127,8 +145,6 @@ TEST_F(MailReadTest, ReadThenSaved)
 // that no other part of the message has.
 TEST_F(MailReadTest, APartWithoutAFileNameGetsOne)
 {
-    const fs::path box = fs::temp_directory_path() / TempName("sk3atx_mailread_");
-    fs::remove_all(box);
     struct Row {
         const char* name;
         const char* headers;
@@ -139,20 +155,15 @@ TEST_F(MailReadTest, APartWithoutAFileNameGetsOne)
         {"a type without extension", "Content-Type: application/octet-stream\r\nContent-ID: <part1>\r\n", "part1"},
         {"no type", "Content-ID: <part1>\r\n", "part1"},
     };
-    int32_t saved = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(Parse(Message("1.0", "multipart/related", row.headers, "R0lGODlh")), 1);
         ASSERT_EQ(fTemplate.fPartCount, 1);
         EXPECT_STREQ(fTemplate.fParts[0].fFileName, row.savedAs);
-        int32_t entries = -1;
-        ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "t", box.c_str(), &entries), 1);
-        char folder[16];
-        std::snprintf(folder, sizeof folder, "template%03d", ++saved);
-        std::ifstream info(box / folder / "MailInfo.txt", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(info), {}),
+        const fs::path folder = SaveNext();
+        EXPECT_EQ(FileText(folder / "MailInfo.txt"),
                   std::string("body=body.html\r\nbody_img=cid:part1 ") + row.savedAs + "\r\n");
-        EXPECT_TRUE(fs::exists(box / folder / row.savedAs));
+        EXPECT_EQ(FileText(folder / row.savedAs), "R0lGODlh");
     }
     // A name another part already has is not taken.
     std::string both = Message("1.0", "multipart/related", "Content-Type: image/gif\r\nContent-ID: <p>\r\n", "R0lG");
@@ -161,8 +172,42 @@ TEST_F(MailReadTest, APartWithoutAFileNameGetsOne)
     ASSERT_EQ(fTemplate.fPartCount, 2);
     EXPECT_STREQ(fTemplate.fParts[0].fFileName, "part2.gif");
     EXPECT_STREQ(fTemplate.fParts[1].fFileName, "PART1.gif");
-    std::error_code ignored;
-    fs::remove_all(box, ignored);
+}
+
+// Parts written into one folder each keep a file of their own: a second
+// part of a name already there, or of the index's or the body's name, is
+// written under another, so that no picture shows in another's place.
+TEST_F(MailReadTest, EveryPartKeepsAFileOfItsOwn)
+{
+    struct Row {
+        const char* name;
+        const char* first;
+        const char* second;
+        const char* firstSaved;
+        const char* secondSaved;
+    } rows[] = {
+        {"the same name", "image.gif", "image.gif", "image.gif", "part2.gif"},
+        {"the same name in another case and folder", "a/x.gif", "b\\X.GIF", "x.gif", "part2.GIF"},
+        {"the index's name", "MailInfo.txt", "y.gif", "part1.txt", "y.gif"},
+        {"the body's name", "body.html", "BODY.TXT", "part1.html", "part2.TXT"},
+        {"a name another part takes", "part2.gif", "part2.gif", "part2.gif", "part3.gif"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string first = std::string("Content-Type: image/gif\r\nContent-ID: <one>\r\n"
+                                              "Content-Disposition: inline; filename=\"") + row.first + "\"\r\n";
+        std::string message = Message("1.0", "multipart/related", first.c_str(), "one");
+        message.insert(message.rfind("--BB--"), std::string("--BB\r\nContent-Type: image/gif; name=\"") + row.second +
+                                                   "\"\r\nContent-ID: <two>\r\n\r\ntwo\r\n");
+        ASSERT_EQ(Parse(message), 1);
+        ASSERT_EQ(fTemplate.fPartCount, 2);
+        const fs::path folder = SaveNext();
+        EXPECT_EQ(FileText(folder / "MailInfo.txt"), std::string("body=body.html\r\nbody_img=cid:one ") +
+                                                         row.firstSaved + "\r\nbody_img=cid:two " + row.secondSaved +
+                                                         "\r\n");
+        EXPECT_EQ(FileText(folder / row.firstSaved), "one");
+        EXPECT_EQ(FileText(folder / row.secondSaved), "two");
+    }
 }
 
 }  // namespace
