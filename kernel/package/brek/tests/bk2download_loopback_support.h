@@ -163,9 +163,15 @@ private:
                 std::lock_guard<std::mutex> lock(fMutex);
                 fPictures.push_back(path);
             }
+            // /pic/cut...: the connection closes after a part of the picture;
+            // /pic/gone...: there is none.
             const std::string body = "GIF89a" + path;
-            answer = "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(body.size()) +
-                     "\r\nConnection: close\r\n\r\n" + body;
+            const bool cut = path.rfind("/pic/cut", 0) == 0;
+            answer = path.rfind("/pic/gone", 0) == 0
+                         ? "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                         : "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " +
+                               std::to_string(body.size() + (cut ? 100 : 0)) + "\r\nConnection: close\r\n\r\n" +
+                               body;
         } else if (path.rfind("/paid/", 0) == 0) {
             // /paid/ok... answers as a charged content, /paid/bare without its result.
             fPaidHead = head;
