@@ -172,6 +172,14 @@ TEST_F(MailReadTest, APartWithoutAFileNameGetsOne)
     ASSERT_EQ(fTemplate.fPartCount, 2);
     EXPECT_STREQ(fTemplate.fParts[0].fFileName, "part2.gif");
     EXPECT_STREQ(fTemplate.fParts[1].fFileName, "PART1.gif");
+    // Nor one an earlier part was given.
+    both.insert(both.find("--BB\r\nContent-Type: image/gif; name"), "--BB\r\nContent-Type: image/gif\r\n\r\nR0lG\r\n");
+    GildnoteTemplate_FreeParts(&fTemplate);
+    ASSERT_EQ(Parse(both), 1);
+    ASSERT_EQ(fTemplate.fPartCount, 3);
+    EXPECT_STREQ(fTemplate.fParts[0].fFileName, "part2.gif");
+    EXPECT_STREQ(fTemplate.fParts[1].fFileName, "part3.gif");
+    EXPECT_STREQ(fTemplate.fParts[2].fFileName, "PART1.gif");
 }
 
 // Parts written into one folder each keep a file of their own: a second
@@ -191,6 +199,12 @@ TEST_F(MailReadTest, EveryPartKeepsAFileOfItsOwn)
         {"the index's name", "MailInfo.txt", "y.gif", "part1.txt", "y.gif"},
         {"the body's name", "body.html", "BODY.TXT", "part1.html", "part2.TXT"},
         {"a name another part takes", "part2.gif", "part2.gif", "part2.gif", "part3.gif"},
+        // A fresh name keeps the part's own extension when it is a plain one.
+        {"an extension of one letter", "a.b", "a.b", "a.b", "part2.b"},
+        {"an extension of eight", "a.abcdefgh", "a.abcdefgh", "a.abcdefgh", "part2.abcdefgh"},
+        {"an extension of nine", "a.abcdefghi", "a.abcdefghi", "a.abcdefghi", "part2.gif"},
+        {"an extension not plain", "a.g-f", "a.g-f", "a.g-f", "part2.gif"},
+        {"an extension not plain at its start", "a.-b", "a.-b", "a.-b", "part2.gif"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
