@@ -4,6 +4,7 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
+#include "package/brek/brek_mail.h"
 
 #include <cstdio>
 #include <cstring>
@@ -222,6 +223,23 @@ TEST_F(MailReadTest, EveryPartKeepsAFileOfItsOwn)
         EXPECT_EQ(FileText(folder / row.firstSaved), "one");
         EXPECT_EQ(FileText(folder / row.secondSaved), "two");
     }
+}
+
+// A message of more parts than are kept is still read: its first parts
+// are kept, the others left, and it shows with the pictures kept.
+TEST_F(MailReadTest, PartsBeyondThoseKeptAreLeft)
+{
+    std::string message = Message("1.0", "multipart/related", "Content-Type: image/gif\r\nContent-ID: <p0>\r\n", "0");
+    for (int32_t i = 1; i < kBREKMail_MaxParts + 8; ++i)
+        message.insert(message.rfind("--BB--"), "--BB\r\nContent-Type: image/gif\r\nContent-ID: <p" + std::to_string(i) +
+                                                   ">\r\n\r\n" + std::to_string(i) + "\r\n");
+    ASSERT_EQ(Parse(message), 1);
+    ASSERT_EQ(fTemplate.fPartCount, kBREKMail_MaxParts);
+    const TGildnotePart& last = fTemplate.fParts[kBREKMail_MaxParts - 1];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(last.fData), size_t(last.fLength)),
+              std::to_string(kBREKMail_MaxParts - 1));
+    EXPECT_EQ(FileText(SaveNext() / ("part" + std::to_string(kBREKMail_MaxParts) + ".gif")),
+              std::to_string(kBREKMail_MaxParts - 1));
 }
 
 }  // namespace
