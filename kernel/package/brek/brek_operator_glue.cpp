@@ -9,6 +9,7 @@
 #include "package/brek/brek_comm_log.h"
 #include "package/brek/brek_errorpages.h"
 #include "package/brek/brek_focus_move.h"
+#include "package/brek/brek_mailbox.h"
 #include "package/brek/brek_melody.h"
 #include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
@@ -375,6 +376,15 @@ int32_t OnDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBr
         const int32_t replied = CBrowserClient_BaseReply(client, command, answer);
         if (away.fURL && !ClipaViewer_LeaveFor(&client->fGlue->fClipaViewer, &away))
             tovaDebugPrintfPeer("card viewer: the linked page could not be asked for\n");
+        TViewerRequest_Delete(&away);
+        return replied;
+    }
+    // Nor does the mail's: a link out of the mail opens in the window the
+    // mail was shown over.
+    if (HTMLMailBox_TakeLocation(&client->fGlue->fMailBox, command, &away)) {
+        const int32_t replied = CBrowserClient_BaseReply(client, command, answer);
+        if (!HTMLMailBox_LeaveFor(&client->fGlue->fMailBox, &away))
+            tovaDebugPrintfPeer("mail viewer: the linked page could not be asked for\n");
         TViewerRequest_Delete(&away);
         return replied;
     }
