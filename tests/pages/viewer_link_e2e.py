@@ -27,6 +27,7 @@ CARD = ("Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/card\
 MAIL = ("MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
         "Content-Type: text/html; charset=Shift_JIS\r\n\r\n"
         "<html><body><p>News</p><p><a href=\"%s\">on</a></p></body></html>\r\n--B--\r\n")
+OWN = "#own"  # the link names a place in the mail's own page
 SHOWN = {"card.clipa": ("application/x-clipa", CARD), "mail.eml": ("application/x-gildnote-template", MAIL)}
 
 
@@ -35,7 +36,7 @@ def serve(shown, fragment, asked):
         base = "http://127.0.0.1:%d" % server.server_address[1]
         kind, text = SHOWN[shown]
         pages = {"/first": ("text/html", "<html><body>first page</body></html>"),
-                 "/" + shown: (kind, text % (base + "/second" + fragment)),
+                 "/" + shown: (kind, text % (OWN if fragment == OWN else base + "/second" + fragment)),
                  "/second": ("text/html", "<html><body>second page</body></html>")}
         asked.append(path)
         kind, text = pages.get(path, ("text/plain", "none"))
@@ -46,7 +47,8 @@ def serve(shown, fragment, asked):
 
 def main():
     kernelhost, kernel = sys.argv[1:3]
-    for shown, fragment in (("card.clipa", ""), ("card.clipa", "#part"), ("mail.eml", ""), ("mail.eml", "#part")):
+    for shown, fragment in (("card.clipa", ""), ("card.clipa", "#part"), ("mail.eml", ""), ("mail.eml", "#part"),
+                            ("mail.eml", OWN)):
         asked = []
         server = serve(shown, fragment, asked)
         base = "http://127.0.0.1:%d" % server.server_address[1]
@@ -62,6 +64,12 @@ def main():
         told = [line.split(" ", 3)[3] for line in output.splitlines() if line.startswith("slot 6 NotifyCurrentURL")]
         if proc.returncode != 0 or "ASSERT" in output:
             fail("kernelhost exit code %d" % proc.returncode, output)
+        if fragment == OWN:
+            # A place in the mail's own page: the mail stays, nothing is asked for.
+            if asked != ["/first", "/" + shown]:
+                fail("a place in the mail's page asked for %s" % asked, output)
+            print("%s %s: the link stayed in the mail" % (shown, fragment))
+            continue
         if "NXHTMLExt_NotifyDeleteWindow 2" not in output:
             fail("the viewer's window did not close (%s %s)" % (shown, fragment), output)
         if asked.count("/second") != 1:
