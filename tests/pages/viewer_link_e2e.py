@@ -5,8 +5,8 @@
 
 A loopback server sends a first page, then a card (saved by kernelhost and
 shown in the card viewer's window) or an HTML mail (shown in the HTML-mail
-viewer's window) whose page links to a second page, with or without a
-fragment. Down and select follow the link: the viewer's window closes, the
+viewer's window, its picture from the server left out) whose page links to
+a second page, with or without a fragment. Down and select follow the link: the viewer's window closes, the
 server is asked for the second page, the window the card or the mail was
 opened over shows it as its current page, and back returns to the first.
 """
@@ -26,9 +26,15 @@ CARD = ("Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/card\
         "<p><a href=\"%s\">on</a></p>\r\n--B--\r\n")
 MAIL = ("MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\n"
         "Content-Type: text/html; charset=Shift_JIS\r\n\r\n"
-        "<html><body><p>News</p><p><a href=\"%s\">on</a></p></body></html>\r\n--B--\r\n")
+        "<html><body><p>News <img src=\"%s\" width=8 height=8></p><p><a href=\"%s\">on</a></p></body></html>\r\n"
+        "--B--\r\n")
 OWN = "#own"  # the link names a place in the mail's own page
 SHOWN = {"card.clipa": ("application/x-clipa", CARD), "mail.eml": ("application/x-gildnote-template", MAIL)}
+
+
+def Fill(text, base, link):
+    """The shown page's text with its link; a mail's also with a picture of the server's, which it never asks for."""
+    return text % ((base + "/remote.gif", link) if text.count("%s") == 2 else link)
 
 
 def serve(shown, fragment, asked):
@@ -36,7 +42,7 @@ def serve(shown, fragment, asked):
         base = "http://127.0.0.1:%d" % server.server_address[1]
         kind, text = SHOWN[shown]
         pages = {"/first": ("text/html", "<html><body>first page</body></html>"),
-                 "/" + shown: (kind, text % (OWN if fragment == OWN else base + "/second" + fragment)),
+                 "/" + shown: (kind, Fill(text, base, OWN if fragment == OWN else base + "/second" + fragment)),
                  "/second": ("text/html", "<html><body>second page</body></html>")}
         asked.append(path)
         kind, text = pages.get(path, ("text/plain", "none"))

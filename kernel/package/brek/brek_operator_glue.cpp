@@ -490,6 +490,10 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnLoadRequest] = OperatorClient_OnLoadRequest;
     cls.fOps[kClient_OnInclusionQuery] = kBrowserClient_Base.fOps[kClient_OnInclusionQuery];
     cls.fOps[kClient_OnDeferredLocation] = OnDeferredLocation;
+    // A viewer asks for data its content lacks, such as a mail's picture
+    // from elsewhere: this host has none to give, and the picture stays
+    // without content.
+    cls.fOps[kClient_OnPageMaker] = CBrowserClient_BaseReply;
     cls.fOps[kClient_OnHistoryMove] = AcceptCommand;
     cls.fOps[kClient_OnRedirectConfirm] = AcceptCommand;
     cls.fOps[kClient_OnAuthentication] = CBrowserClient_BaseAuthentication;
