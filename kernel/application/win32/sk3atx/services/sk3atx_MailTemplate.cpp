@@ -376,10 +376,15 @@ const char* FreshExtension(const char* base, const char* type)
 // one the message names by its content id alone, one whose name another
 // part already has, and one of the folder's own names are written under
 // part<N>, a name no other part has; without it the folder could not be
-// written, or a picture would show in another's place.
+// written, or a picture would show in another's place. A blank in a name
+// becomes an underscore.
 void NameEveryPart(const GildnoteTemplate* self, TBREKMail* mail, int32_t count, int32_t index, const char* type,
                    char* name, size_t size)
 {
+    // The index ends a part's name at a blank.
+    for (char* c = name; *c; ++c)
+        if (*c == ' ' || *c == '\t')
+            *c = '_';
     char base[kGildnote_NameCapacity];
     if (SafeBaseName(name, base, sizeof base) && !IsFolderFileName(base) && !ReadPartTakes(self, base))
         return;

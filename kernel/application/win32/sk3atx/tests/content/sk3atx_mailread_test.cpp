@@ -185,7 +185,9 @@ TEST_F(MailReadTest, APartWithoutAFileNameGetsOne)
 
 // Parts written into one folder each keep a file of their own: a second
 // part of a name already there, or of the index's or the body's name, is
-// written under another, so that no picture shows in another's place.
+// written under another, so that no picture shows in another's place; a
+// blank in a name, which the index would read as the name's end, becomes
+// an underscore.
 TEST_F(MailReadTest, EveryPartKeepsAFileOfItsOwn)
 {
     struct Row {
@@ -206,6 +208,9 @@ TEST_F(MailReadTest, EveryPartKeepsAFileOfItsOwn)
         {"an extension of nine", "a.abcdefghi", "a.abcdefghi", "a.abcdefghi", "part2.gif"},
         {"an extension not plain", "a.g-f", "a.g-f", "a.g-f", "part2.gif"},
         {"an extension not plain at its start", "a.-b", "a.-b", "a.-b", "part2.gif"},
+        // The index separates a part's name from what follows it by a blank.
+        {"a name with blanks", "my logo.gif", "y.gif", "my_logo.gif", "y.gif"},
+        {"a name with blanks like another", "a_b.gif", "a\tb.gif", "a_b.gif", "part2.gif"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
