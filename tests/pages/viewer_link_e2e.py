@@ -29,6 +29,7 @@ MAIL = ("MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\
         "<html><body><p>News <img src=\"%s\" width=8 height=8></p><p><a href=\"%s\">on</a></p></body></html>\r\n"
         "--B--\r\n")
 OWN = "#own"  # the link names a place in the mail's own page
+MAILTO = "mailto:shop@example.com"  # the link writes a mail
 SHOWN = {"card.clipa": ("application/x-clipa", CARD), "mail.eml": ("application/x-gildnote-template", MAIL)}
 
 
@@ -42,7 +43,7 @@ def serve(shown, fragment, asked):
         base = "http://127.0.0.1:%d" % server.server_address[1]
         kind, text = SHOWN[shown]
         pages = {"/first": ("text/html", "<html><body>first page</body></html>"),
-                 "/" + shown: (kind, Fill(text, base, OWN if fragment == OWN else base + "/second" + fragment)),
+                 "/" + shown: (kind, Fill(text, base, fragment if fragment in (OWN, MAILTO) else base + "/second" + fragment)),
                  "/second": ("text/html", "<html><body>second page</body></html>")}
         asked.append(path)
         kind, text = pages.get(path, ("text/plain", "none"))
@@ -54,7 +55,7 @@ def serve(shown, fragment, asked):
 def main():
     kernelhost, kernel = sys.argv[1:3]
     for shown, fragment in (("card.clipa", ""), ("card.clipa", "#part"), ("mail.eml", ""), ("mail.eml", "#part"),
-                            ("mail.eml", OWN)):
+                            ("mail.eml", OWN), ("mail.eml", MAILTO)):
         asked = []
         server = serve(shown, fragment, asked)
         base = "http://127.0.0.1:%d" % server.server_address[1]
@@ -70,6 +71,14 @@ def main():
         told = [line.split(" ", 3)[3] for line in output.splitlines() if line.startswith("slot 6 NotifyCurrentURL")]
         if proc.returncode != 0 or "ASSERT" in output:
             fail("kernelhost exit code %d" % proc.returncode, output)
+        if fragment == MAILTO:
+            # The mail stays while the host is handed the address to write to.
+            told_at = output.find("NXHTMLExt_NotifyAnchorEvent 0 ")
+            closed_at = output.find("NXHTMLExt_NotifyDeleteWindow 2")
+            if asked != ["/first", "/" + shown] or told_at < 0 or closed_at < told_at:
+                fail("a mail's mailto link closed the mail or was not handed on: %s" % asked, output)
+            print("%s %s: the link was handed on, the mail stayed" % (shown, fragment))
+            continue
         if fragment == OWN:
             # A place in the mail's own page: the mail stays, nothing is asked for.
             if asked != ["/first", "/" + shown]:

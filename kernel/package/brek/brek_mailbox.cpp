@@ -232,11 +232,14 @@ bool HTMLMailBox_ShowReceivedMail(CHTMLMailBox* box, TMail mail) { return mail &
 
 namespace {
 
-// A link that stays within the mail: to one of its parts, or to a place in
-// the page the window shows.
+// A link that stays with the mail: one that names no page (a part of the
+// mail, an address to write to, a number to call: the window hands those
+// on as before), or a place in the page the window shows.
 bool StaysWithinMail(const TBrowserWindow* window, const TURLStringText& url)
 {
-    if (url.Length() >= 4 && strncasecmp(url.Text(), "cid:", 4) == 0)
+    const bool namesPage = (url.Length() >= 5 && strncasecmp(url.Text(), "http:", 5) == 0) ||
+                           (url.Length() >= 6 && strncasecmp(url.Text(), "https:", 6) == 0);
+    if (!namesPage)
         return true;
     const char* hash = static_cast<const char*>(std::memchr(url.Text(), '#', size_t(url.Length())));
     const TContent* shown = window->fRootPane.fPageContent;
