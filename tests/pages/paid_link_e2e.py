@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""End-to-end: a marked link of a charge-confirmation page, followed with keys.
+"""End-to-end: a marked link or form of a charge-confirmation page, followed with keys.
 
     paid_link_e2e.py KERNELHOST KERNEL
 
 A loopback server sends a page, charged (its answer says X-ETRESULT: OK and
-carries a content id) or not, with one link, marked "nxchrg" or not. Down
-and select follow the link twice. Only a marked link of a charged page is the
-paid downloader's: each time the server is asked with the page's values as
+carries a content id) or not, with one link or form, marked "nxchrg" or not.
+Down and select follow the link (or send the form) twice. Only a marked link
+or form of a charged page is the paid downloader's: each time the server is asked with the page's values as
 request headers, and the window stays on the page; any other link loads in
 the window as a plain page, without them. The second press finds the
 downloader free again: the first download's session has ended.
@@ -21,27 +21,32 @@ from loopback import http_server  # noqa: E402
 from scratch_user import fail, scratch_env  # noqa: E402
 
 DOWN, SELECT = 15, 12
-# (case, page charged, link marked, paid download expected)
-CASES = [("charged-marked", True, True, True),
-         ("charged-unmarked", True, False, False),
-         ("free-marked", False, True, False)]
+# (case, page charged, link marked, paid download expected, a form in place of the link)
+CASES = [("charged-marked", True, True, True, False),
+         ("charged-unmarked", True, False, False, False),
+         ("free-marked", False, True, False, False),
+         ("charged-marked-form", True, True, True, True),
+         ("charged-unmarked-form", True, False, False, True)]
 
 
-def serve(charged, marked, asked):
+def serve(charged, marked, form, asked):
     def answer(path, headers):
-        asked.append((path, headers.get("X-ETRESULT"), headers.get("X-ETCID")))
-        if path != "/charge":
+        asked.append((path.split("?")[0], headers.get("X-ETRESULT"), headers.get("X-ETCID")))
+        if path.split("?")[0] != "/charge":
             return 200, "text/html", b"<html><body>the paid content</body></html>", [("X-ETRESULT", "OK")]
-        page = "<html><body><p>buy?</p><p><a %shref=\"/paid\">yes</a></p></body></html>" % ("nxchrg " if marked else "")
+        mark = "nxchrg " if marked else ""
+        choice = ("<form %saction=\"/paid\"><input type=\"submit\" value=\"yes\"></form>" % mark if form else
+                  "<p><a %shref=\"/paid\">yes</a></p>" % mark)
+        page = "<html><body><p>buy?</p>%s</body></html>" % choice
         return 200, "text/html", page.encode(), [("X-ETRESULT", "OK"), ("X-ETCID", "77")] if charged else []
     return http_server(answer)
 
 
 def main():
     kernelhost, kernel = sys.argv[1:3]
-    for case, charged, marked, paid in CASES:
+    for case, charged, marked, paid, form in CASES:
         asked = []
-        server = serve(charged, marked, asked)
+        server = serve(charged, marked, form, asked)
         base = "http://127.0.0.1:%d" % server.server_address[1]
         with tempfile.TemporaryDirectory() as home:
             proc = subprocess.run([kernelhost, kernel, "--direct", "--url", base + "/charge", "--keys",
@@ -61,7 +66,7 @@ def main():
         else:
             if not fetched or any(a[1:] != (None, None) for a in fetched):
                 fail("%s: the link was asked for as %s" % (case, fetched), output)
-            if '"%s/paid"' % base not in told:
+            if not any(t.startswith('"%s/paid' % base) for t in told):
                 fail("%s: the window did not show the link's page: %s" % (case, told), output)
         print("%s: %s" % (case, "paid download with the page's values" if paid else "a plain page"))
 

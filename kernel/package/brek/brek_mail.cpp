@@ -272,8 +272,10 @@ int32_t AddLeaf(TBREKMail* mail, const TEntity& entity, TSpan content)
         return TOVA_E_OK;
     }
     if (mail->fPartCount >= kBREKMail_MaxParts) {
+        // A message of more parts is still read: those past the ones kept
+        // are left, as a mail of many pictures shows the first of them.
         Free(data);
-        return TOVA_E_GENERIC;
+        return TOVA_E_OK;
     }
     TBREKMailPart& part = mail->fParts[mail->fPartCount++];
     part = TBREKMailPart{};

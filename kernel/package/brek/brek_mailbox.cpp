@@ -6,6 +6,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/libbrek/brek_mail_parser.h"
+#include "package/brek/package/tova_nuvoviewer.h"
 #include "package/brek/package/tova_nxmailviewer.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "platform/sys/files.h"
@@ -14,6 +15,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <strings.h>
 
 bool HTMLMailBox_FolderPath(const char* name, char* out, int32_t size)
 {
@@ -226,6 +229,60 @@ int32_t HTMLMailBox_LoadReceivedMail(TMail mail, const TClipaViewerSink* sink)
 }
 
 bool HTMLMailBox_ShowReceivedMail(CHTMLMailBox* box, TMail mail) { return mail && OpenViewer(box, mail); }
+
+namespace {
+
+// A link that stays with the mail: one that names no page (a part of the
+// mail, an address to write to, a number to call: the window hands those
+// on as before), or a place in the page the window shows.
+bool StaysWithinMail(const TBrowserWindow* window, const TURLStringText& url)
+{
+    const bool namesPage = (url.Length() >= 5 && strncasecmp(url.Text(), "http:", 5) == 0) ||
+                           (url.Length() >= 6 && strncasecmp(url.Text(), "https:", 6) == 0);
+    if (!namesPage)
+        return true;
+    const char* hash = static_cast<const char*>(std::memchr(url.Text(), '#', size_t(url.Length())));
+    const TContent* shown = window->fRootPane.fPageContent;
+    const TURLString page = shown ? TContent_URL(shown) : tova_handle_nil;
+    if (!hash || !page)
+        return false;
+    const TURLStringText own(page);
+    const char* ownHash = static_cast<const char*>(std::memchr(own.Text(), '#', size_t(own.Length())));
+    const int32_t ownLength = ownHash ? int32_t(ownHash - own.Text()) : own.Length();
+    return int32_t(hash - url.Text()) == ownLength && std::memcmp(url.Text(), own.Text(), size_t(ownLength)) == 0;
+}
+
+}  // namespace
+
+bool HTMLMailBox_TakeLocation(const CHTMLMailBox* box, const TBrowserCommand* command, TViewerRequest* out)
+{
+    TViewerRequest_Initialize(out);
+    const TBrowserWindow* window = box->fWindow ? box->fWindow->fCoreWindow : nullptr;
+    if (!window || !command || command->fWindow != window)
+        return false;
+    TViewerRequest_FromCommand(out, command);
+    if (!out->fURL)
+        return false;
+    if (StaysWithinMail(window, TURLStringText(out->fURL))) {
+        TViewerRequest_Delete(out);
+        TViewerRequest_Initialize(out);
+        return false;
+    }
+    // A pane's own deferred load names no method (0): it is a plain fetch.
+    if (out->fMethod != TOVA_CONTENT_METHOD_POST)
+        out->fMethod = TOVA_CONTENT_METHOD_GET;
+    return true;
+}
+
+bool HTMLMailBox_LeaveFor(CHTMLMailBox* box, TViewerRequest* request)
+{
+    if (!box->fWindow || !request || !request->fURL)
+        return false;
+    CBrowserGlue* glue = GetBrowserGlue();
+    HTMLMailBox_CloseView(box);
+    CGlueWindow* back = glue->fActiveWindow;
+    return back && back->fCoreWindow && TViewerRequest_Open(glue->fBrowser, back->fCoreWindow, request) != 0;
+}
 
 const char* HTMLMailBox_CurrentFolder(const CHTMLMailBox* box) { return box->fFolderName; }
 int32_t HTMLMailBox_CurrentIndex(const CHTMLMailBox* box) { return box->fIndex; }

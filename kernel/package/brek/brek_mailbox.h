@@ -29,6 +29,16 @@ int32_t HTMLMailBox_LoadReceivedMail(TMail mail, const TClipaViewerSink* sink);
 // The HTML-mail viewer as such a loader's target.
 struct TNxMailViewer;
 TClipaViewerSink HTMLMailBox_ViewerSink(TNxMailViewer* viewer);
+// A link followed in the mail's window: true with `out` filled for
+// HTMLMailBox_LeaveFor when it leads out of the mail; false (and `out`
+// empty) for another window's command, or a link to the mail's parts or to
+// a place in its page, which the window keeps.
+struct TBrowserCommand;
+struct TViewerRequest;
+bool HTMLMailBox_TakeLocation(const CHTMLMailBox* box, const TBrowserCommand* command, TViewerRequest* out);
+// The mail's window closes and the request opens in the window it was shown
+// over; false when it cannot be asked for.
+bool HTMLMailBox_LeaveFor(CHTMLMailBox* box, TViewerRequest* request);
 const char* HTMLMailBox_CurrentFolder(const CHTMLMailBox* box);
 int32_t HTMLMailBox_CurrentIndex(const CHTMLMailBox* box);
 

@@ -9,6 +9,7 @@
 #include "package/brek/brek_comm_log.h"
 #include "package/brek/brek_errorpages.h"
 #include "package/brek/brek_focus_move.h"
+#include "package/brek/brek_mailbox.h"
 #include "package/brek/brek_melody.h"
 #include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
@@ -378,6 +379,15 @@ int32_t OnDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBr
         TViewerRequest_Delete(&away);
         return replied;
     }
+    // Nor does the mail's: a link out of the mail opens in the window the
+    // mail was shown over.
+    if (HTMLMailBox_TakeLocation(&client->fGlue->fMailBox, command, &away)) {
+        const int32_t replied = CBrowserClient_BaseReply(client, command, answer);
+        if (!HTMLMailBox_LeaveFor(&client->fGlue->fMailBox, &away))
+            tovaDebugPrintfPeer("mail viewer: the linked page could not be asked for\n");
+        TViewerRequest_Delete(&away);
+        return replied;
+    }
     return CBrowserClient_BaseDeferredLocation(client, command, answer);
 }
 
@@ -480,6 +490,10 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnLoadRequest] = OperatorClient_OnLoadRequest;
     cls.fOps[kClient_OnInclusionQuery] = kBrowserClient_Base.fOps[kClient_OnInclusionQuery];
     cls.fOps[kClient_OnDeferredLocation] = OnDeferredLocation;
+    // A viewer asks for data its content lacks, such as a mail's picture
+    // from elsewhere: this host has none to give, and the picture stays
+    // without content.
+    cls.fOps[kClient_OnPageMaker] = CBrowserClient_BaseReply;
     cls.fOps[kClient_OnHistoryMove] = AcceptCommand;
     cls.fOps[kClient_OnRedirectConfirm] = AcceptCommand;
     cls.fOps[kClient_OnAuthentication] = CBrowserClient_BaseAuthentication;

@@ -90,8 +90,9 @@ public:
     std::string fValidatorAsked;
     // How a ranged request is answered: the range asked, another first
     // byte, the whole entity with 200, or the range asked without a
-    // Content-Length and followed by bytes past the entity's end.
-    enum { kRight, kWrongFirstByte, kWhole, kOverlong } fRangeMode = kRight;
+    // Content-Length and followed by bytes past the entity's end, the range
+    // asked of an entity grown since, or the range asked but cut off halfway.
+    enum { kRight, kWrongFirstByte, kWhole, kOverlong, kOtherTotal, kCutShort } fRangeMode = kRight;
     bool fRefuseRanges = false;
     std::string fPaidHead;  // the last request for /paid/, as it came
     std::vector<std::string> fPictures;  // the /pic/ paths asked for, in order
@@ -162,9 +163,15 @@ private:
                 std::lock_guard<std::mutex> lock(fMutex);
                 fPictures.push_back(path);
             }
+            // /pic/cut...: the connection closes after a part of the picture;
+            // /pic/gone...: there is none.
             const std::string body = "GIF89a" + path;
-            answer = "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(body.size()) +
-                     "\r\nConnection: close\r\n\r\n" + body;
+            const bool cut = path.rfind("/pic/cut", 0) == 0;
+            answer = path.rfind("/pic/gone", 0) == 0
+                         ? "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                         : "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " +
+                               std::to_string(body.size() + (cut ? 100 : 0)) + "\r\nConnection: close\r\n\r\n" +
+                               body;
         } else if (path.rfind("/paid/", 0) == 0) {
             // /paid/ok... answers as a charged content, /paid/bare without its result.
             fPaidHead = head;
@@ -194,11 +201,12 @@ private:
                          ? "HTTP/1.1 412 Precondition Failed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                          : "HTTP/1.1 206 Partial Content\r\nContent-Type: video/3gpp\r\nContent-Range: bytes " +
                                std::to_string(first) + "-" + std::to_string(fMovie.size() - 1) + "/" +
-                               std::to_string(fMovie.size()) +
+                               std::to_string(fMovie.size() + (fRangeMode == kOtherTotal ? 100 : 0)) +
                                (fRangeMode == kOverlong
                                     ? "\r\nConnection: close\r\n\r\n" + part + std::string(500, '#')
                                     : "\r\nContent-Length: " + std::to_string(part.size()) +
-                                          "\r\nConnection: close\r\n\r\n" + part);
+                                          "\r\nConnection: close\r\n\r\n" +
+                                          (fRangeMode == kCutShort ? part.substr(0, part.size() / 2) : part));
         } else {
             answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         }

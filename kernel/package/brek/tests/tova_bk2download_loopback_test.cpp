@@ -287,13 +287,16 @@ TEST_F(RangeSessionTest, ASessionEndsOnlyOnceItsTransferHas)
 
 TEST_F(RangeSessionTest, AnswersThatAreNotTheContinuationFail)
 {
+    // What the session then reports holding is where a restart asks from.
     struct Row {
         const char* name;
         decltype(Server::kRight) mode;
-        int32_t result;
-    } rows[] = {{"another first byte", Server::kWrongFirstByte, TOVA_RANGESESSION_E_RANGE},
-                {"the whole entity", Server::kWhole, TOVA_RANGESESSION_E_STATUS},
-                {"bytes past the entity's end", Server::kOverlong, TOVA_RANGESESSION_E_RANGE}};
+        int32_t result, held;
+    } rows[] = {{"another first byte", Server::kWrongFirstByte, TOVA_RANGESESSION_E_RANGE, 2000},
+                {"the whole entity", Server::kWhole, TOVA_RANGESESSION_E_STATUS, 2000},
+                {"bytes past the entity's end", Server::kOverlong, TOVA_RANGESESSION_E_RANGE, 4000},
+                {"an entity grown since", Server::kOtherTotal, TOVA_RANGESESSION_E_RANGE, 2000},
+                {"a part cut off halfway", Server::kCutShort, TOVA_RANGESESSION_E_FAILED, 3000}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fNotices = Notices{};
@@ -303,6 +306,11 @@ TEST_F(RangeSessionTest, AnswersThatAreNotTheContinuationFail)
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(session->fResult, row.result);
         EXPECT_EQ(fNotices.fResult, row.result);
+        TRangeSessionInfo info;
+        ASSERT_EQ(TRangeDownloader_SessionInfo(&fRanged, session, &info), TOVA_E_OK);
+        EXPECT_EQ(info.fRangeInfo.fOffset, row.held);
+        EXPECT_EQ(info.fRangeInfo.fSize, 4000) << "the size asked for stays";
+        TRangeSessionInfo_Finalize(&info);
         TRangeDownloader_End(&fRanged, session);
     }
 }

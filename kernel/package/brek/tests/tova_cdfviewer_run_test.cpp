@@ -348,18 +348,27 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         const char* posted;  // nullptr: nothing posted
         bool hold;           // the host has not answered when the viewer ends
         const char* cut = nullptr;  // the page is only this: its end never comes
+        const char* methods = "Certcacherfrsh(n3);";
+        const char* after = "";  // what follows the elements
     } rows[] = {{1, true, "n3=Normal", false},
                 {1, false, nullptr, false},
                 {2, true, "HTMLERR=$Tag_repeated", false},
                 {1, true, nullptr, true},
-                {1, true, nullptr, false, "<html><body><x-tvxca>Certcacherfrsh(n3);"}};
+                {1, true, nullptr, false, "<html><body><x-tvxca>Certcacherfrsh(n3);"},
+                {1, true, "HTMLERR=$Form_used", false, nullptr, "Certcacherfrsh(n3);", "<form></form>"},
+                {1, true, "HTMLERR=$Unknown_Method", false, nullptr, "certcacherfrsh(n3);"},
+                {1, true, "HTMLERR=$Illegal_MethodNum", false, nullptr,
+                 "Certcacherfrsh(a);Certcacherfrsh(b);Certcacherfrsh(c);Certcacherfrsh(d);Certcacherfrsh(e);"
+                 "Certcacherfrsh(f);"},
+                {1, true, "HTMLERR=$Illegal_Param", false, nullptr, "Createp10(k, 0000AB0G, 1F2E, md5);"},
+                {1, true, "HTMLERR=$Illegal_Format", false, nullptr, "Certcacherfrsh(n3) x;"}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.elements) + (row.agree ? " agreed" : " refused"));
+        SCOPED_TRACE(std::to_string(row.elements) + (row.agree ? " agreed " : " refused ") + row.methods + row.after);
         TovaTestPageServer plain(TovaTestPageServer::Pages{{"/start", "<html><body>start</body></html>"}});
         std::string page = "<html><body>";
         for (int32_t i = 0; i < row.elements; ++i)
-            page += "<x-tvxca action=" + plain.URL("/post") + ">Certcacherfrsh(n3);</x-tvxca>";
-        page += "</body></html>";
+            page += "<x-tvxca action=" + plain.URL("/post") + ">" + row.methods + "</x-tvxca>";
+        page += std::string(row.after) + "</body></html>";
         if (row.cut)
             page = row.cut;
         TlsTestServer::Options options;
@@ -393,7 +402,8 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         // it, whose page reads as secure by the chain the viewer kept.
         const std::string secureURL = "1 https://127.0.0.1:" + std::to_string(secure.Port()) + "/ca";
         EXPECT_EQ(std::count(fSecure.begin(), fSecure.end(), secureURL), 2);
-        EXPECT_EQ(Count(kCDFCommand_CertCacheRefresh), row.elements == 1 ? 1 : 0);
+        EXPECT_EQ(Count(kCDFCommand_CertCacheRefresh), row.posted && std::strcmp(row.posted, "n3=Normal") != 0 ? 0
+                                                       : row.elements == 1 ? 1 : 0);
         EXPECT_EQ(Count(TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS), 1);
         std::string posted = "(none)";
         for (const std::string& request : plain.Requests())

@@ -519,6 +519,37 @@ TEST_F(PaidDownloadTest, APagesPicturesAreCollectedThenFetchedOneAfterTheOther)
     TPPVDownloader_EndSession(&fPaid, session);
 }
 
+// A picture that fails ends the fetching there: the pictures after it are
+// not asked for, and the session's end tells of the failure.
+TEST_F(PaidDownloadTest, APictureThatFailsEndsTheFetchingWithItsResult)
+{
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    PageFonts fonts;
+    fonts.Install(&fBrowser, SevenPixelFontProcs());
+    const struct {
+        const char* name;
+        const char* second;
+        int32_t result;
+    } rows[] = {{"cut off", "/pic/cut.gif", TOVA_PPV_E_FAILED}, {"not found", "/pic/gone.gif", TOVA_PPV_E_STATUS}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Server server("");
+        server.fPage = std::string("<html><body><img src=\"/pic/1.gif\"><img src=\"") + row.second +
+                       "\"><img src=\"/pic/3.gif\"></body></html>";
+        fKinds.clear();
+        fResults.clear();
+        TPPVSession* session = FetchPageAndPictures(server);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+        EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+        ASSERT_FALSE(fResults.empty());
+        EXPECT_EQ(fResults.back(), row.result);
+        EXPECT_EQ(server.Pictures(), (std::vector<std::string>{"/pic/1.gif", row.second}));
+        TPPVDownloader_EndSession(&fPaid, session);
+        ASSERT_EQ(fPaid.fSession, nullptr);
+    }
+}
+
 // A download window over a page still arriving: its result waits, and the
 // container's going stops the window and leaves it without a container.
 TEST_F(LoopbackDownloadTest, AWindowOverAPageStillArrivingWaitsAndLetsItsContainerGo)

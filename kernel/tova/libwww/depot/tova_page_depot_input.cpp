@@ -1289,11 +1289,18 @@ namespace {
 // What a form does for its button: reset, or send with the button as submitter.
 void ActOnForm(TPageDepot* depot, tova_pix form, tova_pix input, int32_t type, int32_t x, int32_t y)
 {
-    if (type == TOVA_PAGEINPUT_RESET)
+    if (type == TOVA_PAGEINPUT_RESET) {
         TPageDepot_ResetForm(depot, form);
-    else
-        TPageDepot_SubmitFormToPane(depot, form, input, type == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false, x, y,
-                                    tova_false, nullptr);
+        return;
+    }
+    // The form's element is where its request comes from, as an anchor is
+    // a link's: the operator's charge mark on a form is read there.
+    TRequestOrigin origin;
+    TRequestOrigin_Clear(&origin);
+    if (const tova_pix element = TPageDepot_ReadForm(depot, form).fElement)
+        TRequestOrigin_Set(&origin, TOVA_ORIGIN_ANCHOR, 0, element);
+    TPageDepot_SubmitFormToPane(depot, form, input, type == TOVA_PAGEINPUT_IMAGE ? tova_true : tova_false, x, y,
+                                tova_false, nullptr, origin.fKind ? &origin : nullptr);
 }
 
 // A reset or submit button pressed: the form hears "reset" or "submit"

@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/tank/tova_memory.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -306,6 +307,100 @@ void FilterBody(GildnoteTemplate* self)
     MailFilter_Finalize(&filter);
 }
 
+// The file extension of a part's type that the mail viewer tells its
+// pictures and movies by, none for another type.
+const char* ExtensionOfType(const char* type)
+{
+    static constexpr struct {
+        const char* fType;
+        const char* fExtension;
+    } kTypes[] = {{"image/gif", "gif"},   {"image/png", "png"}, {"image/bmp", "bmp"},
+                  {"image/jpeg", "jpg"},  {"image/jpg", "jpg"}, {"application/x-shockwave-flash", "swf"}};
+    const size_t length = std::strcspn(type, "; \t");
+    for (const auto& row : kTypes)
+        if (length == std::strlen(row.fType) && strncasecmp(type, row.fType, length) == 0)
+            return row.fExtension;
+    return nullptr;
+}
+
+// The names of the folder's own files, which no part may take.
+bool IsFolderFileName(const char* name)
+{
+    return strcasecmp(name, "MailInfo.txt") == 0 || strcasecmp(name, "body.html") == 0 ||
+           strcasecmp(name, "body.txt") == 0;
+}
+
+// Whether a part already read is written under `name` (letter case
+// ignored: the handset's file names ignore it).
+bool ReadPartTakes(const GildnoteTemplate* self, const char* name)
+{
+    char base[kGildnote_NameCapacity];
+    for (int32_t j = 0; j < self->fPartCount; ++j)
+        if (SafeBaseName(self->fParts[j].fFileName, base, sizeof base) && strcasecmp(base, name) == 0)
+            return true;
+    return false;
+}
+
+// Whether `name` is the folder's, a part's already read, or any part's of
+// the message.
+bool NameTaken(const GildnoteTemplate* self, TBREKMail* mail, int32_t count, const char* name)
+{
+    if (IsFolderFileName(name) || ReadPartTakes(self, name))
+        return true;
+    char base[kGildnote_NameCapacity];
+    for (int32_t j = 0; j < count; ++j) {
+        char type[256], fileName[256], contentId[256];
+        TBREKMailPartNames names{type, sizeof type, 0, fileName, sizeof fileName, 0, contentId, sizeof contentId, 0};
+        if (BREKMail_GetPartNames(mail, j, &names) == 0 && SafeBaseName(fileName, base, sizeof base) &&
+            strcasecmp(base, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The extension a fresh name keeps: the part's own, else its type's.
+const char* FreshExtension(const char* base, const char* type)
+{
+    const char* dot = std::strrchr(base, '.');
+    if (dot && dot[1] && std::strlen(dot + 1) <= 8) {
+        bool plain = true;
+        for (const char* c = dot + 1; *c; ++c)
+            plain = plain && std::isalnum(static_cast<unsigned char>(*c));
+        if (plain)
+            return dot + 1;
+    }
+    return ExtensionOfType(type);
+}
+
+// Every part of a message is written into its folder as a file of its own:
+// one the message names by its content id alone, one whose name another
+// part already has, and one of the folder's own names are written under
+// part<N>, a name no other part has; without it the folder could not be
+// written, or a picture would show in another's place. A blank in a name
+// becomes an underscore.
+void NameEveryPart(const GildnoteTemplate* self, TBREKMail* mail, int32_t count, int32_t index, const char* type,
+                   char* name, size_t size)
+{
+    // The index ends a part's name at a blank.
+    for (char* c = name; *c; ++c)
+        if (*c == ' ' || *c == '\t')
+            *c = '_';
+    char base[kGildnote_NameCapacity];
+    if (SafeBaseName(name, base, sizeof base) && !IsFolderFileName(base) && !ReadPartTakes(self, base))
+        return;
+    if (!SafeBaseName(name, base, sizeof base))
+        base[0] = 0;
+    char extension[16] = "";
+    if (const char* kept = FreshExtension(base, type))
+        std::snprintf(extension, sizeof extension, "%s", kept);
+    // Each name taken rules out at most one candidate.
+    for (int32_t n = index + 1; n <= index + 2 * count + 4; ++n) {
+        std::snprintf(name, size, extension[0] ? "part%d.%s" : "part%d", n, extension);
+        if (!NameTaken(self, mail, count, name))
+            return;
+    }
+}
+
 bool ReadParts(GildnoteTemplate* self, TBREKMail* mail)
 {
     const int32_t count = BREKMail_PartCount(mail);
@@ -318,6 +413,7 @@ bool ReadParts(GildnoteTemplate* self, TBREKMail* mail)
         TBREKMailPartNames names{type, sizeof type, 0, fileName, sizeof fileName, 0, contentId, sizeof contentId, 0};
         if (BREKMail_GetPartNames(mail, i, &names) != 0)
             return false;
+        NameEveryPart(self, mail, count, i, type, fileName, sizeof fileName);
         char* data = nullptr;
         {
             TovaMemoryFromScope from(kMemoryFrom_HostLayer);

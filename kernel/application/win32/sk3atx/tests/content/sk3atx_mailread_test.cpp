@@ -4,6 +4,7 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
+#include "package/brek/brek_mail.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,13 +41,31 @@ protected:
     void TearDown() override
     {
         GildnoteTemplate_FreeParts(&fTemplate);
+        std::error_code ignored;
+        fs::remove_all(fBox, ignored);
         BrowserTest::TearDown();
     }
     int32_t Parse(const std::string& message)
     {
         return GildnoteTemplate_Parse(&fTemplate, message.data(), static_cast<int32_t>(message.size()));
     }
+    // The template saved into the test's own mail box: the folder it took.
+    fs::path SaveNext()
+    {
+        int32_t entries = -1;
+        EXPECT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "t", fBox.c_str(), &entries), 1);
+        char folder[24];
+        std::snprintf(folder, sizeof folder, "template%03d", ++fSaved);
+        return fBox / folder;
+    }
+    static std::string FileText(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     GildnoteTemplate fTemplate{};
+    fs::path fBox = fs::temp_directory_path() / TempName("sk3atx_mailread_");
+    int32_t fSaved = 0;
 };
 
 TEST_F(MailReadTest, OnlyMultipartRelatedVersionOneIsATemplate)
@@ -120,6 +139,112 @@ TEST_F(MailReadTest, ReadThenSaved)
     EXPECT_FALSE(fs::exists(box.parent_path() / "evil.gif"));
     std::error_code ignored;
     fs::remove_all(box, ignored);
+}
+
+// A picture the message names by its content id alone is still written
+// into the folder: under a name of its own, with the extension of its type,
+// that no other part of the message has.
+TEST_F(MailReadTest, APartWithoutAFileNameGetsOne)
+{
+    struct Row {
+        const char* name;
+        const char* headers;
+        const char* savedAs;
+    } rows[] = {
+        {"a picture", "Content-Type: image/gif\r\nContent-ID: <part1>\r\n", "part1.gif"},
+        {"a type in capitals", "Content-Type: IMAGE/PNG; x=y\r\nContent-ID: <part1>\r\n", "part1.png"},
+        {"a type without extension", "Content-Type: application/octet-stream\r\nContent-ID: <part1>\r\n", "part1"},
+        {"no type", "Content-ID: <part1>\r\n", "part1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(Parse(Message("1.0", "multipart/related", row.headers, "R0lGODlh")), 1);
+        ASSERT_EQ(fTemplate.fPartCount, 1);
+        EXPECT_STREQ(fTemplate.fParts[0].fFileName, row.savedAs);
+        const fs::path folder = SaveNext();
+        EXPECT_EQ(FileText(folder / "MailInfo.txt"),
+                  std::string("body=body.html\r\nbody_img=cid:part1 ") + row.savedAs + "\r\n");
+        EXPECT_EQ(FileText(folder / row.savedAs), "R0lGODlh");
+    }
+    // A name another part already has is not taken.
+    std::string both = Message("1.0", "multipart/related", "Content-Type: image/gif\r\nContent-ID: <p>\r\n", "R0lG");
+    both.insert(both.rfind("--BB--"), "--BB\r\nContent-Type: image/gif; name=\"PART1.gif\"\r\n\r\nR0lG\r\n");
+    ASSERT_EQ(Parse(both), 1);
+    ASSERT_EQ(fTemplate.fPartCount, 2);
+    EXPECT_STREQ(fTemplate.fParts[0].fFileName, "part2.gif");
+    EXPECT_STREQ(fTemplate.fParts[1].fFileName, "PART1.gif");
+    // Nor one an earlier part was given.
+    both.insert(both.find("--BB\r\nContent-Type: image/gif; name"), "--BB\r\nContent-Type: image/gif\r\n\r\nR0lG\r\n");
+    GildnoteTemplate_FreeParts(&fTemplate);
+    ASSERT_EQ(Parse(both), 1);
+    ASSERT_EQ(fTemplate.fPartCount, 3);
+    EXPECT_STREQ(fTemplate.fParts[0].fFileName, "part2.gif");
+    EXPECT_STREQ(fTemplate.fParts[1].fFileName, "part3.gif");
+    EXPECT_STREQ(fTemplate.fParts[2].fFileName, "PART1.gif");
+}
+
+// Parts written into one folder each keep a file of their own: a second
+// part of a name already there, or of the index's or the body's name, is
+// written under another, so that no picture shows in another's place; a
+// blank in a name, which the index would read as the name's end, becomes
+// an underscore.
+TEST_F(MailReadTest, EveryPartKeepsAFileOfItsOwn)
+{
+    struct Row {
+        const char* name;
+        const char* first;
+        const char* second;
+        const char* firstSaved;
+        const char* secondSaved;
+    } rows[] = {
+        {"the same name", "image.gif", "image.gif", "image.gif", "part2.gif"},
+        {"the same name in another case and folder", "a/x.gif", "b\\X.GIF", "x.gif", "part2.GIF"},
+        {"the index's name", "MailInfo.txt", "y.gif", "part1.txt", "y.gif"},
+        {"the body's name", "body.html", "BODY.TXT", "part1.html", "part2.TXT"},
+        {"a name another part takes", "part2.gif", "part2.gif", "part2.gif", "part3.gif"},
+        // A fresh name keeps the part's own extension when it is a plain one.
+        {"an extension of one letter", "a.b", "a.b", "a.b", "part2.b"},
+        {"an extension of eight", "a.abcdefgh", "a.abcdefgh", "a.abcdefgh", "part2.abcdefgh"},
+        {"an extension of nine", "a.abcdefghi", "a.abcdefghi", "a.abcdefghi", "part2.gif"},
+        {"an extension not plain", "a.g-f", "a.g-f", "a.g-f", "part2.gif"},
+        {"an extension not plain at its start", "a.-b", "a.-b", "a.-b", "part2.gif"},
+        // The index separates a part's name from what follows it by a blank.
+        {"a name with blanks", "my logo.gif", "y.gif", "my_logo.gif", "y.gif"},
+        {"a name with blanks like another", "a_b.gif", "a\tb.gif", "a_b.gif", "part2.gif"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string first = std::string("Content-Type: image/gif\r\nContent-ID: <one>\r\n"
+                                              "Content-Disposition: inline; filename=\"") + row.first + "\"\r\n";
+        std::string message = Message("1.0", "multipart/related", first.c_str(), "one");
+        message.insert(message.rfind("--BB--"), std::string("--BB\r\nContent-Type: image/gif; name=\"") + row.second +
+                                                   "\"\r\nContent-ID: <two>\r\n\r\ntwo\r\n");
+        ASSERT_EQ(Parse(message), 1);
+        ASSERT_EQ(fTemplate.fPartCount, 2);
+        const fs::path folder = SaveNext();
+        EXPECT_EQ(FileText(folder / "MailInfo.txt"), std::string("body=body.html\r\nbody_img=cid:one ") +
+                                                         row.firstSaved + "\r\nbody_img=cid:two " + row.secondSaved +
+                                                         "\r\n");
+        EXPECT_EQ(FileText(folder / row.firstSaved), "one");
+        EXPECT_EQ(FileText(folder / row.secondSaved), "two");
+    }
+}
+
+// A message of more parts than are kept is still read: its first parts
+// are kept, the others left, and it shows with the pictures kept.
+TEST_F(MailReadTest, PartsBeyondThoseKeptAreLeft)
+{
+    std::string message = Message("1.0", "multipart/related", "Content-Type: image/gif\r\nContent-ID: <p0>\r\n", "0");
+    for (int32_t i = 1; i < kBREKMail_MaxParts + 8; ++i)
+        message.insert(message.rfind("--BB--"), "--BB\r\nContent-Type: image/gif\r\nContent-ID: <p" + std::to_string(i) +
+                                                   ">\r\n\r\n" + std::to_string(i) + "\r\n");
+    ASSERT_EQ(Parse(message), 1);
+    ASSERT_EQ(fTemplate.fPartCount, kBREKMail_MaxParts);
+    const TGildnotePart& last = fTemplate.fParts[kBREKMail_MaxParts - 1];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(last.fData), size_t(last.fLength)),
+              std::to_string(kBREKMail_MaxParts - 1));
+    EXPECT_EQ(FileText(SaveNext() / ("part" + std::to_string(kBREKMail_MaxParts) + ".gif")),
+              std::to_string(kBREKMail_MaxParts - 1));
 }
 
 }  // namespace
