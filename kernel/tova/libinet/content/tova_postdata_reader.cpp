@@ -91,7 +91,7 @@ bool ParseItem(const uint8_t* block, int32_t length, int32_t at, ItemView* out)
 // Each item (and the closing part after the last one) is a short list of
 // pieces. Text pieces are written only whole; raw, form-encoded, file and
 // special-file pieces may stop anywhere and go on at the exact byte.
-enum class PieceKind { Text, Raw, Form, File, Special };
+enum class PieceKind { Text, Raw, Form, Quoted, File, Special };
 
 struct Piece {
     PieceKind fKind;
@@ -133,32 +133,54 @@ bool Unchanged(uint8_t b)
            b == '.' || b == '_';
 }
 
-int32_t WriteForm(TPostDataReader* r, const Piece& piece, Sink* sink)
+// What one byte (or a CR LF) of a piece is written as: its group of bytes,
+// their count, and how many bytes of the piece it stands for.
+using EscapeProc = int32_t (*)(const uint8_t* text, int32_t at, int32_t length, char* group, int32_t* used);
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int32_t Percent(uint8_t b, char* group)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+    group[0] = '%';
+    group[1] = kHex[b >> 4];
+    group[2] = kHex[b & 15];
+    return 3;
+}
+
+int32_t FormGroup(const uint8_t* text, int32_t at, int32_t length, char* group, int32_t* used)
+{
+    const uint8_t b = text[at];
+    if (b == '\r' || b == '\n') {
+        memcpy(group, "%0D%0A", 6);
+        if (b == '\r' && at + 1 < length && text[at + 1] == '\n')
+            *used = 2;
+        return 6;
+    }
+    if (b == ' ' || Unchanged(b)) {
+        group[0] = b == ' ' ? '+' : char(b);
+        return 1;
+    }
+    return Percent(b, group);
+}
+
+// A name or file name between the double quotes of a part's header: a quote
+// or a line end in it would end the name, or the header, early.
+int32_t QuotedGroup(const uint8_t* text, int32_t at, int32_t, char* group, int32_t*)
+{
+    const uint8_t b = text[at];
+    if (b == '"' || b == '\r' || b == '\n')
+        return Percent(b, group);
+    group[0] = char(b);
+    return 1;
+}
+
+int32_t WriteEscaped(TPostDataReader* r, const Piece& piece, Sink* sink, EscapeProc escape)
+{
     const auto* text = reinterpret_cast<const uint8_t*>(piece.fText);
     while (r->fRemaining < piece.fLength) {
-        const uint8_t b = text[r->fRemaining];
         char group[6];
-        int32_t size;
         int32_t used = 1;
-        if (b == '\r' || b == '\n') {
-            memcpy(group, "%0D%0A", 6);
-            size = 6;
-            if (b == '\r' && r->fRemaining + 1 < piece.fLength && text[r->fRemaining + 1] == '\n')
-                used = 2;
-        } else if (b == ' ') {
-            group[0] = '+';
-            size = 1;
-        } else if (Unchanged(b)) {
-            group[0] = char(b);
-            size = 1;
-        } else {
-            group[0] = '%';
-            group[1] = kHex[b >> 4];
-            group[2] = kHex[b & 15];
-            size = 3;
-        }
+        const int32_t size = escape(text, r->fRemaining, piece.fLength, group, &used);
         if (sink->fOut == nullptr) {
             sink->fCounted += size;
         } else {
@@ -272,7 +294,9 @@ int32_t WritePiece(TPostDataReader* r, const Piece& piece, Sink* sink)
         return r->fRemaining < piece.fLength ? kPieceFull : kPieceDone;
     }
     case PieceKind::Form:
-        return WriteForm(r, piece, sink);
+        return WriteEscaped(r, piece, sink, FormGroup);
+    case PieceKind::Quoted:
+        return WriteEscaped(r, piece, sink, QuotedGroup);
     case PieceKind::File:
         return WriteFile(r, piece, sink);
     case PieceKind::Special:
@@ -335,14 +359,14 @@ bool MakePieces(const TPostDataReader* r, int32_t encoding, const uint8_t* block
         out->Text("\r\n");
         out->Text("Content-Disposition:");
         out->Text(" form-data; name=\"");
-        out->Add(PieceKind::Raw, item.fName.fText, item.fName.fLength);
+        out->Add(PieceKind::Quoted, item.fName.fText, item.fName.fLength);
         out->Text("\"");
         if (item.fKind == TOVA_POSTDATA_IS_VALUE) {
             out->Text("\r\n\r\n");
             out->Add(PieceKind::Raw, item.fValue.fText, item.fValue.fLength);
         } else {
             out->Text("; filename=\"");
-            out->Add(PieceKind::Raw, item.fValue.fText, item.fValue.fLength);
+            out->Add(PieceKind::Quoted, item.fValue.fText, item.fValue.fLength);
             out->Text("\"\r\n");
             out->Text("Content-Type:");
             out->Text(" ");

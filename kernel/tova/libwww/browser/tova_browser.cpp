@@ -467,6 +467,22 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, t
     return 0;
 }
 
+// A page the tank gave out on gives its memory back at the next load,
+// before anything of the new location is made: a tank still full of the
+// page would refuse the location's own records, and no page would ever load
+// again. The page freed may be the very content the request comes from, so
+// the request takes its origin from a copy made first (none when even that
+// finds no memory).
+int32_t ClearThenRequest(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
+                         uint32_t flags, int32_t charset, const TRequestOrigin* anchor)
+{
+    TContent* kept = origin ? TContent_Clone(origin) : nullptr;
+    (void)TBrowser_ClearForNextLoad(browser, window);
+    const int32_t made = RequestWindowLocation(browser, window, url, kept, flags, charset, tova_pix_nil, true, anchor);
+    TContent_Delete(kept);
+    return made;
+}
+
 }  // namespace
 
 int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
@@ -474,12 +490,7 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
 {
     if (!browser || !window || !url)
         return 0;
-    // A page the tank gave out on gives its memory back at the next load,
-    // before anything of the new location is made: a tank still full of the
-    // page would refuse the location's own records, and no page would ever
-    // load again.
-    (void)TBrowser_ClearForNextLoad(browser, window);
-    return RequestWindowLocation(browser, window, url, origin, flags, charset, tova_pix_nil, true);
+    return ClearThenRequest(browser, window, url, origin, flags, charset, nullptr);
 }
 
 int32_t TBrowser_WindowFollowLink(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
@@ -487,8 +498,7 @@ int32_t TBrowser_WindowFollowLink(TBrowser* browser, TBrowserWindow* window, con
 {
     if (!browser || !window || !url)
         return 0;
-    (void)TBrowser_ClearForNextLoad(browser, window);
-    return RequestWindowLocation(browser, window, url, origin, 0, -1, tova_pix_nil, true, anchor);
+    return ClearThenRequest(browser, window, url, origin, 0, -1, anchor);
 }
 
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)

@@ -95,6 +95,9 @@ TEST_F(PostDataTest, EncodesEveryEncoding)
         {"multipart value", TOVA_CONTENT_POST_MULTIPART, {{"a", "1"}},
          "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B--\r\n"},
         {"multipart without items", TOVA_CONTENT_POST_MULTIPART, {}, ""},
+        // A quote or line end would close the name, or the part's header, early.
+        {"multipart name quoted", TOVA_CONTENT_POST_MULTIPART, {{"a\"b\r\nX: y", "1\"\r\n"}},
+         "--B\r\nContent-Disposition: form-data; name=\"a%22b%0D%0AX: y\"\r\n\r\n1\"\r\n\r\n--B--\r\n"},
         {"raw sends the first value only", TOVA_CONTENT_POST_RAW, {{"a", "first"}, {"b", "second"}}, "first"},
     };
     for (const Row& r : rows) {
@@ -112,12 +115,15 @@ TEST_F(PostDataTest, EncodesEveryEncoding)
     AddValue(data, "big", big);
     AddFile(data, "f", "a.txt", "", file.Path());
     AddFile(data, "g", "none.txt", "text/plain", "");
+    AddFile(data, "h", "my \"best\".txt", "", "");
     EXPECT_EQ(Encode(data).first,
               "--B\r\nContent-Disposition: form-data; name=\"big\"\r\n\r\n" + big +
                   "\r\n--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.txt\"\r\n"
                   "Content-Type: application/octet-stream\r\n\r\nfile bytes\n\r\n"
                   "--B\r\nContent-Disposition: form-data; name=\"g\"; filename=\"none.txt\"\r\n"
-                  "Content-Type: text/plain\r\n\r\n\r\n--B--\r\n");
+                  "Content-Type: text/plain\r\n\r\n\r\n"
+                  "--B\r\nContent-Disposition: form-data; name=\"h\"; filename=\"my %22best%22.txt\"\r\n"
+                  "Content-Type: application/octet-stream\r\n\r\n\r\n--B--\r\n");
     EXPECT_EQ(TestPeers_OpenFiles(), 0);
     TPostData_Delete(data);
 

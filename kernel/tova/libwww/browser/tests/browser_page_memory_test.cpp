@@ -163,6 +163,30 @@ TEST_F(BrowserPageTest, AfterAMemoryShortageTheNextLoadFreesTheShownPageFirst)
         std::remove(page.c_str() + 7);
 }
 
+// A link followed after a shortage frees the page it is on before the
+// next one is asked for; the page it leaves is still the request's origin.
+TEST_F(BrowserPageTest, ALinkFollowedAfterAShortageLeavesThePageItFreed)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string from = "file://" + WriteTempFile("road_link_from.html", "<title>A</title><a href=x>a</a>");
+    const std::string to = "file://" + WriteTempFile("road_link_to.html", "<title>B</title><p>b");
+    ASSERT_TRUE(Visit(from));
+    TBrowser_RecoverMemoryAtNextLoad(&fBrowser);
+    (void)RunBrowser();
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    ASSERT_EQ(TBrowser_WindowFollowLink(&fBrowser, fWindow, to.c_str(), fRoot->fPageContent, nullptr), 1);
+    (void)RunBrowser();
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    const TFixedString url = TContent_URL(fRoot->fPageContent);
+    ASSERT_NE(url, tova_handle_nil);
+    EXPECT_EQ(std::string(static_cast<const char*>(tova_std_handle_lock(url)) + TOVA_FIXEDSTRING_TEXT,
+                          size_t(TFixedString_Length(url))),
+              to);
+    tova_std_handle_unlock(url);
+    std::remove(from.c_str() + 7);
+    std::remove(to.c_str() + 7);
+}
+
 // The limit reaches the windows there are and those made later, never a viewer window.
 TEST_F(BrowserPageTest, ThePageSizeLimitReachesTheBrowserWindowsOnly)
 {

@@ -102,6 +102,9 @@ TEST_F(DepotFormTest, ARecordTakesItsValueAndStateFromItsDescription)
         {"a reset button's caption", TOVA_PAGEINPUT_RESET, nullptr, "Reset"},
         {"a push button has none", TOVA_PAGEINPUT_BUTTON, nullptr, "-"},
         {"a text without value has none", TOVA_PAGEINPUT_TEXT, nullptr, "-"},
+        // The page goes on past a reference to no character, the value as written.
+        {"a reference to no character", TOVA_PAGEINPUT_HIDDEN, "a&#0;b", "a&#0;b"},
+        {"one past the last character", TOVA_PAGEINPUT_TEXT, "a&#x110000;b", "a&#x110000;b"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -110,6 +113,7 @@ TEST_F(DepotFormTest, ARecordTakesItsValueAndStateFromItsDescription)
         EXPECT_EQ(StringText(Read(input).fDefaultValue), row.expected);
         EXPECT_EQ(StringText(Read(input).fName), "n");
     }
+    EXPECT_EQ(StringText(Read(Make(Info(TOVA_PAGEINPUT_HIDDEN), "n&#0;", "v")).fName), "n&#0;");
     TPageInputInfo info = Info(TOVA_PAGEINPUT_CHECKBOX);
     info.fChecked = info.fReadOnly = tova_true;
     EXPECT_EQ(Read(Make(info)).fInputFlag, TOVA_PAGEINPUT_FLAG_CHECKED | TOVA_PAGEINPUT_FLAG_DEFAULT_CHECKED |

@@ -100,6 +100,34 @@ TEST_F(DepotMapTest, AreasTakeTheirShapesCountsAndCoordinates)
     EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, map), tova_pix_nil);
 }
 
+// A point level with a polygon's vertex is counted once where the outline
+// passes through it and not at all where the vertex is its top; the first
+// area that holds the point wins, so a default area first hides the rest.
+TEST_F(DepotMapTest, APointIsHitByThePolygonItLiesInAndByTheFirstAreaHoldingIt)
+{
+    const int32_t sizes[4] = {0, 0, 0, 0};
+    const tova_pix map = TPageDepot_NewMap(&fDepot, "poly", 4, 1);
+    const tova_pix triangle = Area(map, "poly", "0,0,10,10,0,20");
+    const struct {
+        int32_t fX, fY;
+        bool fHit;
+    } points[] = {
+        {5, 10, true},    // level with the vertex the outline turns at
+        {15, 10, false},  // level with it, outside
+        {-5, 0, false},   // level with the top vertex
+        {2, 5, true},
+        {9, 2, false},
+        {2, 19, false},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(TPageDepot_HitMapArea(&fDepot, map, p.fX, p.fY, sizes), p.fHit ? triangle : tova_pix_nil)
+            << p.fX << "," << p.fY;
+    const tova_pix covered = TPageDepot_NewMap(&fDepot, "covered", 7, 2);
+    const tova_pix all = Area(covered, "default", nullptr);
+    Area(covered, "rect", "0,0,10,10");
+    EXPECT_EQ(TPageDepot_HitMapArea(&fDepot, covered, 5, 5, sizes), all);
+}
+
 TEST_F(DepotMapTest, MapsAreFoundByNameIgnoringCaseAndByElement)
 {
     const tova_pix first = TPageDepot_NewMap(&fDepot, "Nav", 3, 1);
