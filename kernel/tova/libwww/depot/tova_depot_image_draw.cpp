@@ -324,15 +324,18 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
     const TPageDepotImageUse use(depot);
     const int32_t was_step = depot->fImageSettings.fImageStep;
     depot->fImageSettings.fImageStep = 1;
-    const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
     const bool repeat_x = style->fRepeat == TOVA_BGREPEAT_BOTH || style->fRepeat == TOVA_BGREPEAT_X;
     const bool repeat_y = style->fRepeat == TOVA_BGREPEAT_BOTH || style->fRepeat == TOVA_BGREPEAT_Y;
     const TRect area = style->fFixed ? context->fView : *box;
     TRect meet;
     if (Meet(*paint, context->fView, &meet)) {
+        // No line asks for a deferred background: being drawn in the view does.
+        (void)TPageDepot_RequestImageOnDisplay(depot, page_image);
         TPageDepot_MarkImageDisplayed(depot, page_image);
         TPageDepot_ReleaseImageAnimation(depot, page_image);
     }
+    // The request may have moved the page image under the inclusion that loads it.
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
     const TPageInclusionImage inc = depot_image::Read(depot, inclusion);
     const TWWWImage decoded = inc.fImage.fImage;
     bool complete = false;
