@@ -124,6 +124,11 @@ TEST_F(DepotImageTest, GrownImageLimitsFindTheDecodeSizeAgain)
     fDepot.fFlag |= TOVA_DEPOT_STARTED;
     TPageDepot_ImageLimitsChanged(&fDepot, w, h);
     EXPECT_FALSE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
+    // The larger size starts the picture over: the browser runs again for it.
+    fBrowser.fBrowserFlag &= ~TOVA_BROWSER_RUN_AGAIN;
+    (void)TPageDepot_ImageDecodeStep(&fDepot, pix, nullptr);
+    EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_OPEN);
+    EXPECT_TRUE(fBrowser.fBrowserFlag & TOVA_BROWSER_RUN_AGAIN);
     Steps(2);
     EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
     EXPECT_EQ(Part(pix).fWidth, 200);
@@ -843,4 +848,43 @@ TEST_F(DepotStepListTest, APictureWithoutBytesWaitsOnItsEntryUntilTheyComeOrItsR
     EXPECT_EQ(waiting_for(dropped), nullptr);
     EXPECT_FALSE(Inclusion(dropped).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING);
     Steps();
+}
+
+// Animations cut at every byte and arriving in slices: whatever the loop
+// count, each ends shown or broken, and the decoders it ran are given back.
+TEST_F(DepotAnimationTest, ACutAnimationArrivingInSlicesEndsShownOrBrokenAndGivesItsDecodersBack)
+{
+    for (int32_t repeats : {-1, 0, 65535}) {
+        const Bytes whole = Gif(6, 3, 3, repeats, 0);
+        for (size_t cut = 1; cut <= whole.size(); ++cut) {
+            SCOPED_TRACE(std::to_string(repeats) + " cut at " + std::to_string(cut));
+            const tova_pix pix = Image("http://example.test/cut.gif", Bytes(), false);
+            const tova_pix page_image = TPageDepot_AddPageImage(&fDepot, pix, 0, 0, tova_false);
+            TPageDepot_MarkImageLaidOut(&fDepot, page_image);
+            TContent* content = Inclusion(pix).fContent;
+            for (size_t at = 0; at < cut; at += 5) {
+                ASSERT_TRUE(TContent_WriteData(content, whole.data() + at, int32_t(std::min<size_t>(5, cut - at))));
+                Steps(3);
+                Advance(20);
+            }
+            TContent_EndWrite(content);
+            for (int32_t i = 0; i < 40; ++i) {
+                Steps(2);
+                Advance(20);
+            }
+            const TPageInclusionImagePart p = Part(pix);
+            EXPECT_TRUE((p.fFlag & TOVA_IMAGEINC_FAILED) || (p.fFlag & TOVA_IMAGEINC_HASFRAME)) << std::hex << p.fFlag;
+            if (cut == whole.size()) {
+                EXPECT_FALSE(p.fFlag & TOVA_IMAGEINC_FAILED);
+                EXPECT_EQ(TWWWImage_Frames(p.fImage), 3);
+            }
+            const int32_t running = p.fDecoder ? 1 : 0;
+            EXPECT_EQ(fClass.fActiveDecoders + fClass.fActiveAnimeDecoders, running);
+            EXPECT_TRUE(p.fState == TOVA_IMAGEINC_NONE || p.fState == TOVA_IMAGEINC_DECODING) << p.fState;
+            (void)TPageDepot_TidyImageInclusion(&fDepot, pix, 0, 1);
+            TPageDepot_TidyInclusionPix(&fDepot, pix);
+            TTree_Remove(&fDepot.fTree, pix);
+            EXPECT_EQ(fClass.fActiveDecoders + fClass.fActiveAnimeDecoders, 0);
+        }
+    }
 }
