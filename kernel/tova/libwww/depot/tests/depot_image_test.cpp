@@ -109,6 +109,10 @@ TEST_F(DepotImageTest, GrownImageLimitsFindTheDecodeSizeAgain)
     Steps(2);
     ASSERT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
     EXPECT_EQ(Part(pix).fWidth, 100);
+    fClass.fImageValues[TOVA_DEPOTCLASS_IMAGE_MAXDECODERS] = 1;
+    const tova_pix waiting = Image("http://example.test/waiting.gif", GifHeader(400, 300), false);
+    Steps(2);
+    ASSERT_EQ(Part(waiting).fState, TOVA_IMAGEINC_READY);
     int32_t w = 0, h = 0;
     TPageDepot_LayoutImageLimits(&fDepot, &w, &h);
 
@@ -124,8 +128,13 @@ TEST_F(DepotImageTest, GrownImageLimitsFindTheDecodeSizeAgain)
     fDepot.fFlag |= TOVA_DEPOT_STARTED;
     TPageDepot_ImageLimitsChanged(&fDepot, w, h);
     EXPECT_FALSE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
-    // The larger size starts the picture over: the browser runs again for it.
+    // Decoding, the larger size starts the picture over: the browser runs
+    // again for it. One waiting for a decoder takes the size as it waits.
     fBrowser.fBrowserFlag &= ~TOVA_BROWSER_RUN_AGAIN;
+    (void)TPageDepot_ImageDecodeStep(&fDepot, waiting, nullptr);
+    EXPECT_EQ(Part(waiting).fState, TOVA_IMAGEINC_READY);
+    EXPECT_EQ(Part(waiting).fWidth, 200);
+    EXPECT_FALSE(fBrowser.fBrowserFlag & TOVA_BROWSER_RUN_AGAIN);
     (void)TPageDepot_ImageDecodeStep(&fDepot, pix, nullptr);
     EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_OPEN);
     EXPECT_TRUE(fBrowser.fBrowserFlag & TOVA_BROWSER_RUN_AGAIN);
