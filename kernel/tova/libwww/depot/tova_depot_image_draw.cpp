@@ -135,9 +135,7 @@ tova_pix TPageDepot_AddBackgroundPageImage(TPageDepot* depot, tova_pix inclusion
     image.fElement = box;
     const tova_pix p = depot_image::AppendPageImage(depot, inclusion, &image);
     if (!p) return tova_pix_nil;
-    // A background is decoded at its natural size, whatever the page's limits.
-    if (!(depot_image::Read(depot, inclusion).fImage.fFlag & TOVA_IMAGEINC_NATURALDECODE))
-        depot_image::SetFlags(depot, inclusion, TOVA_IMAGEINC_NATURALDECODE, TOVA_IMAGEINC_DECODESIZEKNOWN);
+    depot_image::DecodeAtNaturalSize(depot, inclusion);
     // The box that asks for its background has been laid out: its frames
     // are shown as they come, as those of an image laid out in a line are.
     depot_image::SetFlags(depot, inclusion, TOVA_IMAGEINC_LAIDOUT, 0);

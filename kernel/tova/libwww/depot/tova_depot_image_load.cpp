@@ -310,7 +310,9 @@ bool NotRequested(const TPageInclusionImage& r)
 void MovePageImageUnder(TPageDepot* depot, tova_pix page_image, tova_pix target)
 {
     TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
-    image.fPageImageFlag &= TOVA_PAGEIMAGE_IMAGEINPUT;
+    // A fixed background stays counted as one by the page layout: the flag goes with it.
+    image.fPageImageFlag &= TOVA_PAGEIMAGE_IMAGEINPUT | TOVA_PAGEIMAGE_FIXEDBG;
+    if (image.fKind == TOVA_PAGEIMAGE_BACKGROUND) DecodeAtNaturalSize(depot, target);
     if (image.fCopy) TWWWImage_Delete(image.fCopy);
     image.fCopy = tova_handle_nil;
     TTree_WriteItem(&depot->fTree, page_image, image);

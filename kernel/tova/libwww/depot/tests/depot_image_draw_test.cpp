@@ -336,6 +336,23 @@ TEST_F(DepotImageDrawTest, ADeferredBackgroundIsFetchedOnceItsBoxIsDrawnInTheVie
         EXPECT_EQ(!fOpenLog.fURLs.empty(), row.fetched);
         EXPECT_EQ(Part(TTree_Parent(&fDepot.fTree, page_image)).fState == TOVA_IMAGEINC_OPEN, row.fetched);
     }
+    // A fixed one fetched so stays counted as fixed until it goes.
+    static TPageLayout layout{};
+    fPane->fPage.fPageLayout = &layout;
+    fDepot.fImageSettings.fImagesOff = 0;
+    const TURLString url = FixedString_NewCS("http://example.test/fixed.gif");
+    tova_pix fixed = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x200, tova_true, &fixed), TOVA_E_OK);
+    TFixedString_AddRefCount(url, -1);
+    TPageBackgroundStyle style{tova_true, fixed, 0, 0, TOVA_BGUNIT_PIXELS, TOVA_BGUNIT_PIXELS, TOVA_BGREPEAT_BOTH};
+    const TRect paint{0, 0, 100, 50};
+    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &paint, &paint, &style);
+    ASSERT_EQ(Part(TTree_Parent(&fDepot.fTree, fixed)).fState, TOVA_IMAGEINC_OPEN);
+    EXPECT_TRUE(Part(TTree_Parent(&fDepot.fTree, fixed)).fFlag & TOVA_IMAGEINC_NATURALDECODE);
+    EXPECT_EQ(layout.fFixedPosBGImages, 1);
+    TPageDepot_RemoveBackgroundImage(&fDepot, fixed);
+    EXPECT_EQ(layout.fFixedPosBGImages, 0);
+    fPane->fPage.fPageLayout = nullptr;
 }
 
 class DepotPlaceholderTest : public DepotImageDrawTest {
