@@ -165,8 +165,11 @@ void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_
         TRect box;
         const bool placed = TPageDepot_ImageEntryRect(depot, p, &box) != 0;
         // An image the layout cannot place yet is drawn with the whole view
-        // once the page is done, as it would be without a layout to ask.
-        if (!placed && ((mode & TOVA_IMAGEREFRESH_WHOLE) || complete || no_frame || band_rows > 0))
+        // once the page is done, as it would be without a layout to ask. A
+        // later frame of an animation has nothing to show where no box
+        // stands: an img not shown, or one whose source changed away, would
+        // redraw the whole view at every frame of the others.
+        if (!placed && !shown && ((mode & TOVA_IMAGEREFRESH_WHOLE) || complete || no_frame || band_rows > 0))
             depot->fRedrawWanted = 1;
         if (entry.fKind != TOVA_PAGEIMAGE_INLINE) {
             if (entry.fKind == TOVA_PAGEIMAGE_BACKGROUND && (r.fImage.fFlag & TOVA_IMAGEINC_FAILED)) continue;

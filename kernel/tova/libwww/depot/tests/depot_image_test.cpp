@@ -897,3 +897,35 @@ TEST_F(DepotAnimationTest, ACutAnimationArrivingInSlicesEndsShownOrBrokenAndGive
         }
     }
 }
+
+// A page image the layout does not place (an img not shown, or one whose
+// source changed away) shares the animation of a shown one: each new frame
+// redraws the shown one's place, not the whole view.
+TEST_F(DepotAnimationTest, AFrameOfAnAnimationRedrawsOnlyThePlacesItIsShownIn)
+{
+    const tova_pix pix = Image("http://example.test/shared_anim.gif", Gif(4, 2, 2, 0));
+    fTree.fImageRects[70] = {5, 6, 4, 2};
+    const tova_pix shown_image = TPageDepot_AddPageImage(&fDepot, pix, 70, 0x70, tova_false);
+    ASSERT_NE(TPageDepot_AddPageImage(&fDepot, pix, 0, 0x71, tova_false), tova_pix_nil);
+    TPageDepot_MarkImageLaidOut(&fDepot, shown_image);
+    auto current = [&] {
+        const int32_t frame = TWWWImage_Lock(Part(pix).fImage)->fCurrentFrame;
+        TWWWImage_Unlock(Part(pix).fImage);
+        return frame;
+    };
+    for (int32_t i = 0; i < 20 && current() < 0; ++i) {
+        Steps(1);
+        Advance(50);
+    }
+    ASSERT_EQ(current(), 0);
+    fDepot.fRedrawWanted = 0;
+    fTree.fInvalidated.clear();
+    for (int32_t i = 0; i < 20 && current() == 0; ++i) {
+        Advance(50);
+        (void)TPageDepot_ImageAnimationStep(&fDepot, pix);
+    }
+    ASSERT_EQ(current(), 1);
+    EXPECT_EQ(fDepot.fRedrawWanted, 0);
+    ASSERT_FALSE(fTree.fInvalidated.empty());
+    EXPECT_TRUE(TRect_IsEqual(&fTree.fInvalidated.back(), &fTree.fImageRects[70]));
+}
