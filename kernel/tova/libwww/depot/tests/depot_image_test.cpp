@@ -903,6 +903,14 @@ TEST_F(DepotAnimationTest, ACutAnimationArrivingInSlicesEndsShownOrBrokenAndGive
 // redraws the shown one's place, not the whole view.
 TEST_F(DepotAnimationTest, AFrameOfAnAnimationRedrawsOnlyThePlacesItIsShownIn)
 {
+    // Shown only where the layout places it, a picture redraws its place alone.
+    fTree.fImageRects[72] = {1, 1, 4, 2};
+    const tova_pix placed_only = Image("http://example.test/placed.gif", Gif(4, 2, 1, -1));
+    TPageDepot_MarkImageLaidOut(&fDepot, TPageDepot_AddPageImage(&fDepot, placed_only, 72, 0x72, tova_false));
+    Steps();
+    ASSERT_TRUE(Part(placed_only).fFlag & TOVA_IMAGEINC_ENDED);
+    EXPECT_EQ(fDepot.fRedrawWanted, 0);
+
     const tova_pix pix = Image("http://example.test/shared_anim.gif", Gif(4, 2, 2, 0));
     fTree.fImageRects[70] = {5, 6, 4, 2};
     const tova_pix shown_image = TPageDepot_AddPageImage(&fDepot, pix, 70, 0x70, tova_false);
@@ -918,6 +926,8 @@ TEST_F(DepotAnimationTest, AFrameOfAnAnimationRedrawsOnlyThePlacesItIsShownIn)
         Advance(50);
     }
     ASSERT_EQ(current(), 0);
+    // Its first frame is drawn with the whole view: the layout may yet place the other.
+    EXPECT_EQ(fDepot.fRedrawWanted, 1);
     fDepot.fRedrawWanted = 0;
     fTree.fInvalidated.clear();
     for (int32_t i = 0; i < 20 && current() == 0; ++i) {
