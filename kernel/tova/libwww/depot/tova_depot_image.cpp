@@ -656,6 +656,10 @@ int32_t CheckDecodeSize(TPageDepot* depot, tova_pix inclusion)
         const bool waited = (r.fImage.fFlag & TOVA_IMAGEINC_WAITDISPLAY) != 0;
         (void)TPageDepot_RestartImageDecode(depot, inclusion);
         if (!waited) SetFlags(depot, inclusion, 0, TOVA_IMAGEINC_WAITDISPLAY);
+        // Started over, the picture needs its header step before anything else wakes the browser.
+        TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+        if (browser && Read(depot, inclusion).fImage.fState == TOVA_IMAGEINC_OPEN)
+            browser->fBrowserFlag |= TOVA_BROWSER_RUN_AGAIN;
     }
     Update(depot, inclusion, [&](TPageInclusionImage* i) {
         i->fImage.fWidth = w;

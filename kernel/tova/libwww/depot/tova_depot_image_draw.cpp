@@ -135,9 +135,7 @@ tova_pix TPageDepot_AddBackgroundPageImage(TPageDepot* depot, tova_pix inclusion
     image.fElement = box;
     const tova_pix p = depot_image::AppendPageImage(depot, inclusion, &image);
     if (!p) return tova_pix_nil;
-    // A background is decoded at its natural size, whatever the page's limits.
-    if (!(depot_image::Read(depot, inclusion).fImage.fFlag & TOVA_IMAGEINC_NATURALDECODE))
-        depot_image::SetFlags(depot, inclusion, TOVA_IMAGEINC_NATURALDECODE, TOVA_IMAGEINC_DECODESIZEKNOWN);
+    depot_image::DecodeAtNaturalSize(depot, inclusion);
     // The box that asks for its background has been laid out: its frames
     // are shown as they come, as those of an image laid out in a line are.
     depot_image::SetFlags(depot, inclusion, TOVA_IMAGEINC_LAIDOUT, 0);
@@ -324,15 +322,18 @@ void TPageDepot_DrawBackgroundImage(TPageDepot* depot, TPageDrawContext* context
     const TPageDepotImageUse use(depot);
     const int32_t was_step = depot->fImageSettings.fImageStep;
     depot->fImageSettings.fImageStep = 1;
-    const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
     const bool repeat_x = style->fRepeat == TOVA_BGREPEAT_BOTH || style->fRepeat == TOVA_BGREPEAT_X;
     const bool repeat_y = style->fRepeat == TOVA_BGREPEAT_BOTH || style->fRepeat == TOVA_BGREPEAT_Y;
     const TRect area = style->fFixed ? context->fView : *box;
     TRect meet;
     if (Meet(*paint, context->fView, &meet)) {
+        // No line asks for a deferred background: being drawn in the view does.
+        (void)TPageDepot_RequestImageOnDisplay(depot, page_image);
         TPageDepot_MarkImageDisplayed(depot, page_image);
         TPageDepot_ReleaseImageAnimation(depot, page_image);
     }
+    // The request may have moved the page image under the inclusion that loads it.
+    const tova_pix inclusion = TTree_Parent(&depot->fTree, page_image);
     const TPageInclusionImage inc = depot_image::Read(depot, inclusion);
     const TWWWImage decoded = inc.fImage.fImage;
     bool complete = false;

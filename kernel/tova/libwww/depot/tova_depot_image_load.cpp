@@ -165,8 +165,11 @@ void TPageDepot_RefreshImageEntries(TPageDepot* depot, tova_pix inclusion, tova_
         TRect box;
         const bool placed = TPageDepot_ImageEntryRect(depot, p, &box) != 0;
         // An image the layout cannot place yet is drawn with the whole view
-        // once the page is done, as it would be without a layout to ask.
-        if (!placed && ((mode & TOVA_IMAGEREFRESH_WHOLE) || complete || no_frame || band_rows > 0))
+        // once the page is done, as it would be without a layout to ask. A
+        // later frame of an animation has nothing to show where no box
+        // stands: an img not shown, or one whose source changed away, would
+        // redraw the whole view at every frame of the others.
+        if (!placed && !shown && ((mode & TOVA_IMAGEREFRESH_WHOLE) || complete || no_frame || band_rows > 0))
             depot->fRedrawWanted = 1;
         if (entry.fKind != TOVA_PAGEIMAGE_INLINE) {
             if (entry.fKind == TOVA_PAGEIMAGE_BACKGROUND && (r.fImage.fFlag & TOVA_IMAGEINC_FAILED)) continue;
@@ -310,7 +313,9 @@ bool NotRequested(const TPageInclusionImage& r)
 void MovePageImageUnder(TPageDepot* depot, tova_pix page_image, tova_pix target)
 {
     TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, page_image);
-    image.fPageImageFlag &= TOVA_PAGEIMAGE_IMAGEINPUT;
+    // A fixed background stays counted as one by the page layout: the flag goes with it.
+    image.fPageImageFlag &= TOVA_PAGEIMAGE_IMAGEINPUT | TOVA_PAGEIMAGE_FIXEDBG;
+    if (image.fKind == TOVA_PAGEIMAGE_BACKGROUND) DecodeAtNaturalSize(depot, target);
     if (image.fCopy) TWWWImage_Delete(image.fCopy);
     image.fCopy = tova_handle_nil;
     TTree_WriteItem(&depot->fTree, page_image, image);

@@ -66,4 +66,12 @@ inline tova_pix AppendPageImage(TPageDepot* depot, tova_pix inclusion, TPageImag
     return p;
 }
 
+// A background is decoded at its natural size, whatever the page's limits;
+// the size is found again the first time an inclusion serves one.
+inline void DecodeAtNaturalSize(TPageDepot* depot, tova_pix inclusion)
+{
+    if (!(Read(depot, inclusion).fImage.fFlag & TOVA_IMAGEINC_NATURALDECODE))
+        SetFlags(depot, inclusion, TOVA_IMAGEINC_NATURALDECODE, TOVA_IMAGEINC_DECODESIZEKNOWN);
+}
+
 }  // namespace depot_image

@@ -305,6 +305,56 @@ TEST_F(DepotImageDrawTest, FixedBackgroundsAreCountedAndTheCountNeverGoesBelowZe
     TFixedString_AddRefCount(url, -1);
 }
 
+// With pictures deferred to the view, a background has no line that asks for
+// it: the box drawn in the view is what fetches it, unless backgrounds are off.
+TEST_F(DepotImageDrawTest, ADeferredBackgroundIsFetchedOnceItsBoxIsDrawnInTheView)
+{
+    fDepot.fFlag |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    fDepot.fImageSettings.fRequestMargin = 0;
+    const struct {
+        const char* url;
+        uint32_t off;
+        TRect paint;
+        bool fetched;
+    } rows[] = {
+        {"http://example.test/far.gif", 0, {0, 900, 100, 50}, false},
+        {"http://example.test/near.gif", 0, {0, 300, 100, 50}, true},
+        {"http://example.test/off.gif", 0x2, {0, 300, 100, 50}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        fOpenLog.fURLs.clear();
+        fDepot.fImageSettings.fImagesOff = row.off;
+        const TURLString url = FixedString_NewCS(row.url);
+        tova_pix page_image = tova_pix_nil;
+        ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x100, tova_false, &page_image), TOVA_E_OK);
+        TFixedString_AddRefCount(url, -1);
+        ASSERT_EQ(Part(TTree_Parent(&fDepot.fTree, page_image)).fState, TOVA_IMAGEINC_NEEDOPEN);
+        TPageBackgroundStyle style{tova_false, page_image, 0, 0, TOVA_BGUNIT_PIXELS, TOVA_BGUNIT_PIXELS,
+                                   TOVA_BGREPEAT_BOTH};
+        TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &row.paint, &row.paint, &style);
+        EXPECT_EQ(!fOpenLog.fURLs.empty(), row.fetched);
+        EXPECT_EQ(Part(TTree_Parent(&fDepot.fTree, page_image)).fState == TOVA_IMAGEINC_OPEN, row.fetched);
+    }
+    // A fixed one fetched so stays counted as fixed until it goes.
+    static TPageLayout layout{};
+    fPane->fPage.fPageLayout = &layout;
+    fDepot.fImageSettings.fImagesOff = 0;
+    const TURLString url = FixedString_NewCS("http://example.test/fixed.gif");
+    tova_pix fixed = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_AddBackgroundImage(&fDepot, url, 0x200, tova_true, &fixed), TOVA_E_OK);
+    TFixedString_AddRefCount(url, -1);
+    TPageBackgroundStyle style{tova_true, fixed, 0, 0, TOVA_BGUNIT_PIXELS, TOVA_BGUNIT_PIXELS, TOVA_BGREPEAT_BOTH};
+    const TRect paint{0, 0, 100, 50};
+    TPageDepot_DrawBackgroundImage(&fDepot, &fContext, &paint, &paint, &style);
+    ASSERT_EQ(Part(TTree_Parent(&fDepot.fTree, fixed)).fState, TOVA_IMAGEINC_OPEN);
+    EXPECT_TRUE(Part(TTree_Parent(&fDepot.fTree, fixed)).fFlag & TOVA_IMAGEINC_NATURALDECODE);
+    EXPECT_EQ(layout.fFixedPosBGImages, 1);
+    TPageDepot_RemoveBackgroundImage(&fDepot, fixed);
+    EXPECT_EQ(layout.fFixedPosBGImages, 0);
+    fPane->fPage.fPageLayout = nullptr;
+}
+
 class DepotPlaceholderTest : public DepotImageDrawTest {
 protected:
     void SetUp() override

@@ -109,6 +109,10 @@ TEST_F(DepotImageTest, GrownImageLimitsFindTheDecodeSizeAgain)
     Steps(2);
     ASSERT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
     EXPECT_EQ(Part(pix).fWidth, 100);
+    fClass.fImageValues[TOVA_DEPOTCLASS_IMAGE_MAXDECODERS] = 1;
+    const tova_pix waiting = Image("http://example.test/waiting.gif", GifHeader(400, 300), false);
+    Steps(2);
+    ASSERT_EQ(Part(waiting).fState, TOVA_IMAGEINC_READY);
     int32_t w = 0, h = 0;
     TPageDepot_LayoutImageLimits(&fDepot, &w, &h);
 
@@ -124,6 +128,16 @@ TEST_F(DepotImageTest, GrownImageLimitsFindTheDecodeSizeAgain)
     fDepot.fFlag |= TOVA_DEPOT_STARTED;
     TPageDepot_ImageLimitsChanged(&fDepot, w, h);
     EXPECT_FALSE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
+    // Decoding, the larger size starts the picture over: the browser runs
+    // again for it. One waiting for a decoder takes the size as it waits.
+    fBrowser.fBrowserFlag &= ~TOVA_BROWSER_RUN_AGAIN;
+    (void)TPageDepot_ImageDecodeStep(&fDepot, waiting, nullptr);
+    EXPECT_EQ(Part(waiting).fState, TOVA_IMAGEINC_READY);
+    EXPECT_EQ(Part(waiting).fWidth, 200);
+    EXPECT_FALSE(fBrowser.fBrowserFlag & TOVA_BROWSER_RUN_AGAIN);
+    (void)TPageDepot_ImageDecodeStep(&fDepot, pix, nullptr);
+    EXPECT_EQ(Part(pix).fState, TOVA_IMAGEINC_OPEN);
+    EXPECT_TRUE(fBrowser.fBrowserFlag & TOVA_BROWSER_RUN_AGAIN);
     Steps(2);
     EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
     EXPECT_EQ(Part(pix).fWidth, 200);
@@ -843,4 +857,85 @@ TEST_F(DepotStepListTest, APictureWithoutBytesWaitsOnItsEntryUntilTheyComeOrItsR
     EXPECT_EQ(waiting_for(dropped), nullptr);
     EXPECT_FALSE(Inclusion(dropped).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAITING);
     Steps();
+}
+
+// Animations cut at every byte and arriving in slices: whatever the loop
+// count, each ends shown or broken, and the decoders it ran are given back.
+TEST_F(DepotAnimationTest, ACutAnimationArrivingInSlicesEndsShownOrBrokenAndGivesItsDecodersBack)
+{
+    for (int32_t repeats : {-1, 0, 65535}) {
+        const Bytes whole = Gif(6, 3, 3, repeats, 0);
+        for (size_t cut = 1; cut <= whole.size(); ++cut) {
+            SCOPED_TRACE(std::to_string(repeats) + " cut at " + std::to_string(cut));
+            const tova_pix pix = Image("http://example.test/cut.gif", Bytes(), false);
+            const tova_pix page_image = TPageDepot_AddPageImage(&fDepot, pix, 0, 0, tova_false);
+            TPageDepot_MarkImageLaidOut(&fDepot, page_image);
+            TContent* content = Inclusion(pix).fContent;
+            for (size_t at = 0; at < cut; at += 5) {
+                ASSERT_TRUE(TContent_WriteData(content, whole.data() + at, int32_t(std::min<size_t>(5, cut - at))));
+                Steps(3);
+                Advance(20);
+            }
+            TContent_EndWrite(content);
+            for (int32_t i = 0; i < 40; ++i) {
+                Steps(2);
+                Advance(20);
+            }
+            const TPageInclusionImagePart p = Part(pix);
+            EXPECT_TRUE((p.fFlag & TOVA_IMAGEINC_FAILED) || (p.fFlag & TOVA_IMAGEINC_HASFRAME)) << std::hex << p.fFlag;
+            if (cut == whole.size()) {
+                EXPECT_FALSE(p.fFlag & TOVA_IMAGEINC_FAILED);
+                EXPECT_EQ(TWWWImage_Frames(p.fImage), 3);
+            }
+            const int32_t running = p.fDecoder ? 1 : 0;
+            EXPECT_EQ(fClass.fActiveDecoders + fClass.fActiveAnimeDecoders, running);
+            EXPECT_TRUE(p.fState == TOVA_IMAGEINC_NONE || p.fState == TOVA_IMAGEINC_DECODING) << p.fState;
+            (void)TPageDepot_TidyImageInclusion(&fDepot, pix, 0, 1);
+            TPageDepot_TidyInclusionPix(&fDepot, pix);
+            TTree_Remove(&fDepot.fTree, pix);
+            EXPECT_EQ(fClass.fActiveDecoders + fClass.fActiveAnimeDecoders, 0);
+        }
+    }
+}
+
+// A page image the layout does not place (an img not shown, or one whose
+// source changed away) shares the animation of a shown one: each new frame
+// redraws the shown one's place, not the whole view.
+TEST_F(DepotAnimationTest, AFrameOfAnAnimationRedrawsOnlyThePlacesItIsShownIn)
+{
+    // Shown only where the layout places it, a picture redraws its place alone.
+    fTree.fImageRects[72] = {1, 1, 4, 2};
+    const tova_pix placed_only = Image("http://example.test/placed.gif", Gif(4, 2, 1, -1));
+    TPageDepot_MarkImageLaidOut(&fDepot, TPageDepot_AddPageImage(&fDepot, placed_only, 72, 0x72, tova_false));
+    Steps();
+    ASSERT_TRUE(Part(placed_only).fFlag & TOVA_IMAGEINC_ENDED);
+    EXPECT_EQ(fDepot.fRedrawWanted, 0);
+
+    const tova_pix pix = Image("http://example.test/shared_anim.gif", Gif(4, 2, 2, 0));
+    fTree.fImageRects[70] = {5, 6, 4, 2};
+    const tova_pix shown_image = TPageDepot_AddPageImage(&fDepot, pix, 70, 0x70, tova_false);
+    ASSERT_NE(TPageDepot_AddPageImage(&fDepot, pix, 0, 0x71, tova_false), tova_pix_nil);
+    TPageDepot_MarkImageLaidOut(&fDepot, shown_image);
+    auto current = [&] {
+        const int32_t frame = TWWWImage_Lock(Part(pix).fImage)->fCurrentFrame;
+        TWWWImage_Unlock(Part(pix).fImage);
+        return frame;
+    };
+    for (int32_t i = 0; i < 20 && current() < 0; ++i) {
+        Steps(1);
+        Advance(50);
+    }
+    ASSERT_EQ(current(), 0);
+    // Its first frame is drawn with the whole view: the layout may yet place the other.
+    EXPECT_EQ(fDepot.fRedrawWanted, 1);
+    fDepot.fRedrawWanted = 0;
+    fTree.fInvalidated.clear();
+    for (int32_t i = 0; i < 20 && current() == 0; ++i) {
+        Advance(50);
+        (void)TPageDepot_ImageAnimationStep(&fDepot, pix);
+    }
+    ASSERT_EQ(current(), 1);
+    EXPECT_EQ(fDepot.fRedrawWanted, 0);
+    ASSERT_FALSE(fTree.fInvalidated.empty());
+    EXPECT_TRUE(TRect_IsEqual(&fTree.fInvalidated.back(), &fTree.fImageRects[70]));
 }
