@@ -307,6 +307,32 @@ TEST_F(BrowserPageTest, AWindowLocationIsLoadedThroughTheHostsYesAndItsChannel)
     std::remove(path.c_str());
 }
 
+// A location read in the browser's language set (charset -1) is asked for in
+// that set's own charset; a language set outside the known ones has none, and
+// its location is asked for in US-ASCII, as for the sets without one of their
+// own, where a charset of -1 would reach the URL as no charset at all.
+TEST_F(BrowserPageTest, ALocationInALanguageSetWithoutACharsetIsAskedForInUSASCII)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_ABOUT, TBrowser_AboutChannel(&fBrowser)));
+    const int32_t kept = fBrowser.fLanguageSet;
+    struct Row {
+        int32_t langset, url_charset;
+    } const rows[] = {
+        {1, TOVA_CHARSET_SHIFT_JIS}, {15, TOVA_CHARSET_UTF_8}, {7, TOVA_CHARSET_US_ASCII},
+        {16, TOVA_CHARSET_US_ASCII}, {-3, TOVA_CHARSET_US_ASCII}, {INT32_MAX, TOVA_CHARSET_US_ASCII},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.langset);
+        fBrowser.fLanguageSet = row.langset;
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+        (void)RunBrowser();
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+        EXPECT_EQ(TContent_URLCharSet(fRoot->fPageContent), row.url_charset);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    }
+    fBrowser.fLanguageSet = kept;
+}
+
 TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryStep)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
