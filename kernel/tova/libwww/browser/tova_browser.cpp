@@ -336,11 +336,8 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
                               uint32_t flags, int32_t charset, tova_pix entry = tova_pix_nil,
                               bool newLocation = false, const TRequestOrigin* anchor = nullptr)
 {
-    if (charset == -1)
-        charset = CharSet_LangSetArchetype(browser->fLanguageSet);
-    const int32_t urlCharset =
-        charset >= 0 && CharSetInfo_GetLangSet(charset) == TOVA_I18N_LANGSET_UNIVERSAL ? int32_t(TOVA_CHARSET_UTF_8)
-                                                                                      : charset;
+    int32_t urlCharset = -1;
+    charset = TBrowser_LocationCharSets(browser, charset, &urlCharset);
     TURLString absolute = tova_handle_nil;
     int32_t madeCharset = -1;
     {

@@ -384,11 +384,8 @@ int32_t TWWWAutoCrawler_SetLocationX(TWWWAutoCrawler* crawler, int32_t method, c
     if (!crawler->fWindow)
         return TOVA_E_GENERIC;
     TBrowserPane* root = &crawler->fWindow->fRootPane;
-    if (charset == -1)
-        charset = CharSet_LangSetArchetype(browser->fLanguageSet);
-    const int32_t url_charset = charset >= 0 && CharSetInfo_GetLangSet(charset) == TOVA_I18N_LANGSET_UNIVERSAL
-                                    ? int32_t(TOVA_CHARSET_UTF_8)
-                                    : charset;
+    int32_t url_charset = -1;
+    charset = TBrowser_LocationCharSets(browser, charset, &url_charset);
     TURLString absolute = tova_handle_nil;
     int32_t made_charset = -1;
     int32_t err = TOVA_E_OK;

@@ -19,6 +19,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -284,6 +285,20 @@ tova_bool TBrowserPane_HasHostWindow(const TBrowserPane* pane)
 }
 
 int32_t TBrowser_LanguageSet(const TBrowser* browser) { return browser ? browser->fLanguageSet : -1; }
+
+int32_t TBrowser_LocationCharSets(const TBrowser* browser, int32_t charset, int32_t* out_url_charset)
+{
+    if (charset == -1)
+        charset = CharSet_LangSetArchetype(browser->fLanguageSet);
+    // A language set the host gave outside the known ones has no charset of
+    // its own: it reads as those without one do, for the URL module takes no
+    // negative charset.
+    if (charset < 0)
+        charset = TOVA_CHARSET_US_ASCII;
+    *out_url_charset =
+        CharSetInfo_GetLangSet(charset) == TOVA_I18N_LANGSET_UNIVERSAL ? int32_t(TOVA_CHARSET_UTF_8) : charset;
+    return charset;
+}
 const void* TBrowser_VirusCheckerFactory(const TBrowser* browser)
 {
     return browser ? browser->fVirusCheckerFactory : nullptr;

@@ -196,6 +196,10 @@ int32_t TBrowserWindow_DocumentProgressCount(const TBrowserWindow* window);
 
 // The browser's language set (0 to 15; 1 Japanese at set-up).
 int32_t TBrowser_LanguageSet(const TBrowser* browser);
+// The charset a location's text is read in (the given one; for -1 the default
+// of the browser's language set) and, in *out_url_charset, the one its URL is
+// made in (UTF-8 for the Unicode charsets).
+int32_t TBrowser_LocationCharSets(const TBrowser* browser, int32_t charset, int32_t* out_url_charset);
 // The virus-checker factory, none when nothing is checked.
 const void* TBrowser_VirusCheckerFactory(const TBrowser* browser);
 const void* TBrowser_SetVirusCheckerFactory(TBrowser* browser, const void* factory);

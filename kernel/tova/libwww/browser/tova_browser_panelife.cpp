@@ -135,14 +135,31 @@ void TBrowserPane_InsertChild(TBrowserPane* parent, TBrowserPane* previous, TBro
 
 // ---- Closing ----------------------------------------------------------------------------------------
 
+namespace {
+
+// A page ended while it is still made keeps what was laid out: its open
+// paragraphs are closed, and its page maker lays out nothing more, or what
+// the parse still ends or adds would go after the paragraphs just closed.
+void CutPageBeingMade(TBrowserPane* pane)
+{
+    if ((Flags(pane) & TOVA_PANE_PAGEMAKER_DONE) || !pane->fParts)
+        return;
+    TPageMaker_Stop(&pane->fParts->fPageMaker.fBase);
+    TPageEditor_CutPage(&pane->fParts->fLayout.fEditor);
+}
+
+}  // namespace
+
 void TBrowserPane_Close(TBrowserPane* pane, int32_t mode)
 {
     if (mode == kBrowserPaneClose_WaitReuse && (Flags(pane) & TOVA_PANE_WAITING_REUSE))
         return;
     TBrowser* browser = TBrowserPane_Browser(pane);
     const TBrowserPaneClass* paneClass = TBrowser_PaneClass(browser);
-    if (Flags(pane) & TOVA_PANE_STARTED)
+    if (Flags(pane) & TOVA_PANE_STARTED) {
+        CutPageBeingMade(pane);
         TBrowserPane_PageDone(pane);
+    }
     if (paneClass && paneClass->fCloseHook)
         paneClass->fCloseHook(pane, mode);
     if (browser)
@@ -444,11 +461,11 @@ void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPag
         return;
     }
     // A page stopped while it is still made (a script holding up its parse)
-    // ends with what was laid out: its open paragraphs are closed first.
+    // ends with what was laid out.
     const bool ends =
         (Flags(pane) & TOVA_PANE_STARTED) && ((bits & TOVA_PANE_ABORT) || ((bits & TOVA_PANE_STOP) && !keepPage));
-    if (ends && !(Flags(pane) & TOVA_PANE_PAGEMAKER_DONE) && pane->fParts)
-        TPageEditor_CutPage(&pane->fParts->fLayout.fEditor);
+    if (ends)
+        CutPageBeingMade(pane);
     if ((bits & TOVA_PANE_STOP) && !keepPage && (Flags(pane) & TOVA_PANE_STARTED))
         TBrowserPane_PageDone(pane);
     if (bits & TOVA_PANE_ABORT) {

@@ -80,6 +80,13 @@ int32_t BlinkTime(TPageDepot* depot, int32_t index, int32_t fallback)
     return time < 0 ? 0 : time;
 }
 
+// With no time in either turn text cannot blink: turning at once both ways,
+// its timer would be due again at every step of the pane.
+bool BlinkHasNoTime(TPageDepot* depot)
+{
+    return BlinkTime(depot, kPrefBlinkOnTime, 1500) == 0 && BlinkTime(depot, kPrefBlinkOffTime, 800) == 0;
+}
+
 // The browser offers no setting that starts marquees only once they are
 // shown: they start when laid out.
 bool MarqueesStartWhenShown(TPageDepot*) { return false; }
@@ -382,6 +389,8 @@ void BlinkStep(TPageDepot* depot, tova_pix timer)
     if (BlinkingOff(depot)) return;
     const bool phase_on = !(depot->fFlag & TOVA_DEPOT_BLINK_PHASE);
     if (phase_on && (depot->fFlag & TOVA_DEPOT_BLINK_HELD)) return;
+    // Hidden text is shown once more and then left shown.
+    if (phase_on && BlinkHasNoTime(depot)) return;
     depot->fFlag ^= TOVA_DEPOT_BLINK_PHASE;
 
     const uint32_t now = Now();
@@ -435,7 +444,7 @@ void TPageDepot_StartVisibleTimers(TPageDepot* depot, const TRect* rect)
     const tova_pix timer = TPageDepot_FindTimer(depot, TOVA_PAGETIMER_TYPE_BLINK);
     if (!visible)
         TPageDepot_UnscheduleTimer(depot, timer);
-    else if (timer && !TPageDepot_IsTimerScheduled(depot, timer))
+    else if (timer && !TPageDepot_IsTimerScheduled(depot, timer) && !BlinkHasNoTime(depot))
         (void)TPageDepot_ScheduleTimer(depot, timer, BlinkTime(depot, kPrefBlinkOffTime, 800));
 }
 

@@ -64,6 +64,46 @@ TEST_F(BrowserPageTest, APageWaitingForItsDocumentsDataAsksForNoStep)
     slice = kept;
 }
 
+// A page aborted or closed while it is made (a script's load replacing it,
+// the inline frame holding it going) ends with what was laid out: its open
+// paragraphs are closed and nothing of what its parse still ends or adds is
+// appended after them; the test kit fails on the editor's failed checks.
+TEST_F(BrowserPageTest, APageEndedWhileMadeAppendsNothingAfterItsCut)
+{
+    struct Row {
+        const char* name;
+        const char* tail;  // what comes after the paragraph was laid out
+        bool close;        // else aborted
+    } const rows[] = {
+        {"aborted", "", false},
+        {"aborted, a block after", "<div>block</div>after", false},
+        {"closed", "", true},
+        {"closed, a block after", "<div>block</div>after", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TContent* arriving = LoadArriving("about:arriving", TOVA_MIMEID_TEXT_HTML, "<html><body>first<b>bold",
+                                          TOVA_CHARSET_SHIFT_JIS);
+        ASSERT_NE(arriving, nullptr);
+        for (int32_t step = 0; step < 400 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++step) {
+        }
+        ASSERT_EQ(fRoot->fPageContent, arriving);
+        ASSERT_EQ(Paragraphs(), 1);
+        ASSERT_EQ(Paragraphs(TOVA_EDITOR_PARA_CLOSED), 0) << "the paragraph is open while the data comes";
+        if (*row.tail)
+            (void)TContent_WriteData(arriving, row.tail, int32_t(std::strlen(row.tail)));
+        if (row.close) {
+            TBrowserPane_Close(fRoot, kBrowserPaneClose_Clear);
+            EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_STARTED);
+            continue;
+        }
+        TBrowserPane_ApplyStop(fRoot, TOVA_PANE_ABORT, tova_false);
+        RunWindow();
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(Paragraphs(), Paragraphs(TOVA_EDITOR_PARA_CLOSED)) << "every paragraph is closed";
+    }
+}
+
 // A text whose character set its bytes are to tell waits for them without
 // asking for steps, and is shown whole once it has come: its wait was no failure.
 TEST_F(BrowserPageTest, ATextWaitingForTheBytesThatTellItsCharacterSetRests)
@@ -265,6 +305,32 @@ TEST_F(BrowserPageTest, AWindowLocationIsLoadedThroughTheHostsYesAndItsChannel)
     }
     EXPECT_STREQ(TBrowser_WindowRootPaneTitle(&fBrowser, fWindow), "From a file");
     std::remove(path.c_str());
+}
+
+// A location read in the browser's language set (charset -1) is asked for in
+// that set's own charset; a language set outside the known ones has none, and
+// its location is asked for in US-ASCII, as for the sets without one of their
+// own, where a charset of -1 would reach the URL as no charset at all.
+TEST_F(BrowserPageTest, ALocationInALanguageSetWithoutACharsetIsAskedForInUSASCII)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_ABOUT, TBrowser_AboutChannel(&fBrowser)));
+    const int32_t kept = fBrowser.fLanguageSet;
+    struct Row {
+        int32_t langset, url_charset;
+    } const rows[] = {
+        {1, TOVA_CHARSET_SHIFT_JIS}, {15, TOVA_CHARSET_UTF_8}, {7, TOVA_CHARSET_US_ASCII},
+        {16, TOVA_CHARSET_US_ASCII}, {-3, TOVA_CHARSET_US_ASCII}, {INT32_MAX, TOVA_CHARSET_US_ASCII},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.langset);
+        fBrowser.fLanguageSet = row.langset;
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+        (void)RunBrowser();
+        ASSERT_NE(fRoot->fPageContent, nullptr);
+        EXPECT_EQ(TContent_URLCharSet(fRoot->fPageContent), row.url_charset);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    }
+    fBrowser.fLanguageSet = kept;
 }
 
 TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryStep)

@@ -1,6 +1,7 @@
 // Page timers on pages laid out in a window: the blink timer of a page's
 // blinking text and the marquee timers that move a marquee's content, under
 // a clock the test moves.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,53 @@ TEST_F(PageTimerTest, ANegativeBlinkTimeIsNoTimeAtAll)
             EXPECT_EQ(fInvalidation.fRects.size(), 2u) << "it turned and turned back";
         }
     }
+}
+
+// With no time in either turn the text cannot blink: it stays shown and its
+// timer is not scheduled, where turning at once both ways would have every
+// step of the pane run the timer again. A text hidden when both times went
+// to none is shown once more and then left.
+TEST_F(PageTimerTest, BlinkTimesThatAreBothNoneLeaveTheTextShown)
+{
+    struct Row {
+        const char* name;
+        int32_t off, on;  // preferences 7 and 8
+        bool hidden;      // the turn the text is in when the times go to none
+    };
+    const Row rows[] = {
+        {"both zero", 0, 0, false},
+        {"both negative", -5, -2147483647 - 1, false},
+        {"zero once hidden", 0, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetIntegerPref(&fBrowser, 7, 800);
+        SetIntegerPref(&fBrowser, 8, 1500);
+        if (!row.hidden) {
+            SetIntegerPref(&fBrowser, 7, row.off);
+            SetIntegerPref(&fBrowser, 8, row.on);
+        }
+        ASSERT_NE(Show("<html><body><p><blink>blinking words</blink></p></body></html>"), nullptr);
+        const tova_pix timer = TPageDepot_FindTimer(fDepot, TOVA_PAGETIMER_TYPE_BLINK);
+        if (row.hidden) {
+            Pass(800);
+            ASSERT_TRUE(fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE);
+            SetIntegerPref(&fBrowser, 7, row.off);
+            SetIntegerPref(&fBrowser, 8, row.on);
+            Pass(1500);
+        }
+        fInvalidation = {};
+        for (int32_t step = 0; step < 50; ++step) Pass(0);
+        EXPECT_FALSE(fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE) << "the text shows";
+        EXPECT_FALSE(TPageDepot_IsTimerScheduled(fDepot, timer));
+        EXPECT_LE(fInvalidation.fRects.size(), 1u) << "the steps turned the text over and over";
+        EXPECT_EQ(TPageDepot_RunTimers(fDepot), INT_MAX) << "the pane asks for no step";
+        const TRect view{0, 0, 240, 320};
+        TPageDepot_StartVisibleTimers(fDepot, &view);
+        EXPECT_FALSE(TPageDepot_IsTimerScheduled(fDepot, timer)) << "showing the text starts no blinking";
+    }
+    SetIntegerPref(&fBrowser, 7, 800);
+    SetIntegerPref(&fBrowser, 8, 1500);
 }
 
 // A pane that keeps blinking text shown (as its drawing does) stops the
