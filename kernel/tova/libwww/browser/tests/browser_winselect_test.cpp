@@ -577,3 +577,45 @@ TEST_F(BrowserWinSelectTest, ElementAndTextNodePositionsSelectTheirBoxes)
 }
 
 }  // namespace
+
+// A search runs on through the texts of a paragraph whatever their number:
+// hundreds of links under one paragraph, a match through a dozen inline
+// parts, found twice in a row, and texts whose boxes stand apart from the
+// flow (a float, a positioned box) between the parts of a line.
+TEST_F(BrowserWinSelectTest, ASearchRunsThroughManyTextsOfAParagraph)
+{
+    std::string links = "<p>";
+    for (int i = 0; i < 300; ++i) links += "<a href=\"l" + std::to_string(i) + ".html\">link " + std::to_string(i) + "</a> ";
+    links += "<b>ta</b>il</p>";
+    std::string parts;
+    for (int i = 0; i < 6; ++i) parts += "<b>a</b><i>b</i>";
+    const std::string twice = "<p>x" + parts + " " + parts + "</p>";
+    constexpr uint32_t kTop = TOVA_EDITOR_FIND_FROMSTART, kBack = TOVA_EDITOR_FIND_BACKWARDS | TOVA_EDITOR_FIND_TOEND;
+    struct Row {
+        const char* name;
+        std::string page;
+        const char* pattern;
+        uint32_t flags;
+        int32_t found;
+        const char* selected;
+    } rows[] = {
+        {"through a link, a space and a bold part", links, "k 299 tail", kTop, 1, "k 299 tail"},
+        {"the last link backwards", links, "link 29", kBack, 1, "link 29"},
+        {"a dozen parts", twice, "abababababab", kTop, 1, "abababababab"},
+        {"a dozen parts again", twice, "abababababab", 0, 1, "abababababab"},
+        {"a dozen parts the third time", twice, "abababababab", 0, 0, "abababababab"},
+        {"past a float", "<p>ab<span style=\"float:right\">cd</span>ef</p>", "ef", kTop, 1, "ef"},
+        {"past a positioned box", "<p>ab<span style=\"position:absolute;top:90px\">cd</span>ef</p>", "ef", kTop, 1, "ef"},
+        {"into a float", "<p>ab<span style=\"float:right\">cd</span>ef</p>", "bc", kTop, 0, "<none>"},
+    };
+    std::string loaded;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.page != loaded) {
+            ASSERT_TRUE(Load(row.page));
+            loaded = row.page;
+        }
+        EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, row.pattern, -1, -1, row.flags), row.found);
+        EXPECT_EQ(Selected(), row.selected);
+    }
+}
