@@ -479,15 +479,29 @@ int32_t Centred(int32_t start, int32_t size, int32_t view)
 
 // Brings the match into the pane's view, centred on an axis where it does
 // not show already.
-void Reveal(TPageEditor* e, const Match& m)
+void Reveal(TPageEditor* e, const Store& store, const Match& m)
 {
     TPageLayout* layout = e->fPageLayout;
     if (!layout) return;
     TRect area{};
     bool have = false;
+    // The match's own part of a fragment: a fragment of a long line (pre
+    // text, a word that does not wrap) may be far wider than the view, and
+    // brought in from its start would leave a match near its end outside.
+    const bool measured = store.fText && store.fSource && store.fSource->fTextWidth;
     auto add = [&](tova_pix text, int32_t offset) {
-        ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& r, tova_pix) {
+        ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& box, tova_pix owner) {
             if (offset < f.fStart || offset >= f.fStart + f.fLength) return;
+            TRect r = box;
+            if (measured) {
+                const char* bytes = store.fText + f.fStart;
+                const int32_t from = text == m.fStartText && m.fStart > f.fStart ? m.fStart - f.fStart : 0;
+                const int32_t to = text == m.fEndText && m.fEnd < f.fStart + f.fLength ? m.fEnd - f.fStart : f.fLength;
+                const int32_t left = Width(e, store, owner, bytes, from);
+                r.fX = box.fX + left;
+                r.fWidth = (to < f.fLength ? Width(e, store, owner, bytes, to) : box.fWidth) - left;
+                if (r.fWidth <= 0) return;
+            }
             if (have) TRect_BoundRect(&area, &r, &area);
             else area = r;
             have = true;
@@ -888,7 +902,7 @@ tova_bool TPageEditor_Find(TPageEditor* editor, const char* pattern, int32_t len
     }
     tova_std_memory_free(own);
     if (!found) return tova_false;
-    Reveal(e, hit);
+    Reveal(e, store, hit);
     const End anchor = StartOf(hit), focus = EndOf(hit);
     TPageEditor_SetSelection(e, &anchor, &focus, tova_true);
     return tova_true;

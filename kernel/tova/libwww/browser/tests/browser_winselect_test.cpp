@@ -2,6 +2,7 @@
 // and pane's public operations: select all, by a rectangle, the text with a
 // byte limit, search forwards, backwards and on, clearing, and none arguments.
 #include <climits>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -385,6 +386,34 @@ TEST_F(BrowserWinSelectTest, ASearchBringsTheMatchIntoView)
     EXPECT_EQ(layout->fScrollY, y) << "a match in view stays where it is";
     EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, "line", -1, -1, TOVA_EDITOR_FIND_FROMSTART), 1);
     EXPECT_EQ(layout->fScrollY, 0);
+}
+
+// A match far along a line wider than the view (pre text) is brought into
+// the view, not the line's start; one at its start leaves the view where it is.
+TEST_F(BrowserWinSelectTest, AMatchFarAlongAWideLineIsBroughtIntoView)
+{
+    // The match runs on from a bold part: its end lies in another text.
+    const std::string line = std::string(300, 'a') + " needle " + std::string(300, 'b');
+    ASSERT_TRUE(Load("<html><body><pre>" + std::string(300, 'a') + " <b>nee</b>dle " + std::string(300, 'b') +
+                     "</pre></body></html>"));
+    const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_GT(layout->fCanvasWidth, 2 * layout->fViewWidth);
+    struct Row {
+        const char* pattern;
+        size_t at;  // in the line
+        bool scrolls;
+    } rows[] = {{"needle", line.find("needle"), true}, {"aaa", 0, false}, {"needle bbb", line.find("needle"), true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        TBrowser_PaneScrollTo(&fBrowser, fRoot, 0, 0);
+        ASSERT_EQ(layout->fScrollX, 0);
+        const int32_t line_x = FragmentOf("aaa").fX;
+        ASSERT_EQ(TBrowser_PaneSearchText(&fBrowser, fRoot, row.pattern, -1, -1, TOVA_EDITOR_FIND_FROMSTART), 1);
+        EXPECT_EQ(layout->fScrollX != 0, row.scrolls);
+        const int32_t left = line_x + int32_t(row.at) * kCharWidth - layout->fScrollX;
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + int32_t(std::strlen(row.pattern)) * kCharWidth, layout->fViewWidth);
+    }
 }
 
 // A match in a frame below the root's view: the frame shows it already, the
