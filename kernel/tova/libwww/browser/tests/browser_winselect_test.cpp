@@ -402,7 +402,10 @@ TEST_F(BrowserWinSelectTest, AMatchFarAlongAWideLineIsBroughtIntoView)
         const char* pattern;
         size_t at;  // in the line
         bool scrolls;
-    } rows[] = {{"needle", line.find("needle"), true}, {"aaa", 0, false}, {"needle bbb", line.find("needle"), true}};
+    } rows[] = {{"needle", line.find("needle"), true},
+                {"aaa", 0, false},
+                {"needle bbb", line.find("needle"), true},
+                {"aaa nee", line.find("aaa nee"), true}};  // from far along the line's first text
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
         TBrowser_PaneScrollTo(&fBrowser, fRoot, 0, 0);
