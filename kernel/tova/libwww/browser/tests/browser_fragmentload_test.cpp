@@ -322,6 +322,7 @@ TEST_F(BrowserFragmentLoadTest, ATrackedLinkScrolledAwayFromIsFollowedNoMore)
         {"focused, cut by the view's edge", r.fY - layout->fViewHeight + r.fHeight / 2, true, -1, false},
         {"out of view, not focused", 0, false, -1, true},
         {"out of view while still being chosen", 0, true, 3, true},
+        {"chosen near the content's start", 0, true, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
