@@ -316,6 +316,7 @@ TEST_F(BrowserFragmentLoadTest, ATrackedLinkScrolledAwayFromIsFollowedNoMore)
         bool focused;
         int32_t saved_source;
         bool followed;
+        bool boxless = false;  // its element has no boxes any more
     } cases[] = {
         {"focused in view", r.fY - 10, true, -1, true},
         {"focused out of view", 0, true, -1, false},
@@ -323,6 +324,8 @@ TEST_F(BrowserFragmentLoadTest, ATrackedLinkScrolledAwayFromIsFollowedNoMore)
         {"out of view, not focused", 0, false, -1, true},
         {"out of view while still being chosen", 0, true, 3, true},
         {"chosen near the content's start", 0, true, 0, true},
+        {"showing no more", r.fY - 10, false, -1, false, true},
+        {"showing no more while still being chosen", r.fY - 10, false, 3, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,8 +334,15 @@ TEST_F(BrowserFragmentLoadTest, ATrackedLinkScrolledAwayFromIsFollowedNoMore)
         ASSERT_EQ(fRoot->fScrollY, c.view_y);
         state->fSavedSource = c.saved_source;
         state->fTracking = pix;
+        const TPageEventTarget kept = TPageDepot_ReadEventTarget(depot, pix);
+        if (c.boxless) {
+            TPageEventTarget boxless = kept;
+            boxless.fLayoutElement = 0;
+            TPageDepot_WriteEventTarget(depot, pix, boxless);
+        }
         EXPECT_EQ(TPageDepot_UpdateTargetBounds(depot, pix), 1);
         EXPECT_EQ(state->fTracking == pix, c.followed);
+        TPageDepot_WriteEventTarget(depot, pix, kept);
     }
     state->fSavedSource = -1;
     state->fTracking = tova_pix_nil;
