@@ -15,6 +15,10 @@
 //   limit_kb       the generation's tank
 //   hit_ms         the time the item under a point near the view's top left
 //                  takes to find, what a tap or a pointer asks
+//   find_ms        the time an in-page search for a word the page does not
+//                  hold takes over the whole page (it grows with the page's
+//                  text, not with its square: a paragraph of 50,000 links
+//                  once took minutes)
 //   whole          1 when the page was drawn whole: it ended, everything
 //                  appended was formatted and the layout holds an element for
 //                  every element the page was made of; 0 when it was cut or
@@ -58,6 +62,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -460,7 +465,7 @@ void BM_Scaling(benchmark::State& state)
         state.SkipWithError("the page could not be written");
         return;
     }
-    double seconds = -1, next = -1, hit = -1;
+    double seconds = -1, next = -1, hit = -1, find = -1;
     int64_t tank = 0, laid_out = 0, text_laid_out = 0;
     bool formatted = false;
     for (auto _ : state) {
@@ -484,6 +489,10 @@ void BM_Scaling(benchmark::State& state)
             TEditorHit found{};
             TPageEditor_FindHitAt(&const_cast<TPageLayout*>(Layout())->fEditor, 4, 4, tova_true, &found);
             hit = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const auto searched = std::chrono::steady_clock::now();
+            (void)TPageEditor_Find(&const_cast<TPageLayout*>(Layout())->fEditor, "zqxj", -1, -1,
+                                   TOVA_EDITOR_FIND_FROMSTART);
+            find = std::chrono::duration<double>(std::chrono::steady_clock::now() - searched).count();
         }
         laid_out = Layout() ? LaidOutElements() : 0;
         text_laid_out = Layout() ? LaidOutText() : 0;
@@ -497,6 +506,7 @@ void BM_Scaling(benchmark::State& state)
     state.counters["page_ms"] = seconds < 0 ? -1 : 1000 * seconds;
     state.counters["next_ms"] = next < 0 ? -1 : 1000 * next;
     state.counters["hit_ms"] = hit < 0 ? -1 : 1000 * hit;
+    state.counters["find_ms"] = find < 0 ? -1 : 1000 * find;
     state.counters["growth"] =
         smaller != gMeasured.end() && smaller->second > 0 && seconds > 0 ? seconds / smaller->second : 0;
     state.counters["tank_kb"] = double(tank) / 1024;

@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_script.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -1317,6 +1318,27 @@ int32_t UpdateMapImageBounds(TPageDepot* depot, tova_pix target)
 
 }  // namespace
 
+namespace {
+
+// Once its target is chosen, the view stops following a tracked target
+// that no longer shows, or that the user has scrolled away from while it
+// held the focus: the page's next formatting would pull the view back to it.
+void StopFollowingLeftTarget(TPageDepot* depot, tova_pix target, const TRect& before, const TRect& now)
+{
+    TBrowserPane* pane = depot->fPane;
+    TPageFocusState* state = pane ? TPageDepot_KeptFocusState(pane) : nullptr;
+    if (!state || state->fSavedSource >= 0 || state->fTracking != target) return;
+    bool stop = TRect_IsEmpty(&now);
+    if (!stop && state->fFocused && tova_pix(state->fFocused->fItem) == target && !TRect_IsEmpty(&before)) {
+        TRect view{};
+        TBrowserPane_PageView(pane, &view);
+        stop = !TRect_IsRectIn(&view, &before);
+    }
+    if (stop) state->fTracking = tova_pix_nil;
+}
+
+}  // namespace
+
 int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target)
 {
     TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
@@ -1361,6 +1383,7 @@ int32_t TPageDepot_UpdateTargetBounds(TPageDepot* depot, tova_pix target)
     if (found & TOVA_BOUNDS_FOUND_FRAME) t.fFlag |= TOVA_EVENTTARGET_HOLDS_FRAME;
     if (found & TOVA_BOUNDS_FOUND_EMBED) t.fFlag |= TOVA_EVENTTARGET_HOLDS_EMBED;
     if (found & TOVA_BOUNDS_FOUND_FIXED) t.fFlag |= TOVA_EVENTTARGET_VIEWONLY;
+    StopFollowingLeftTarget(depot, target, t.fBoundRect, rect);
     t.fBoundRect = rect;
     t.fRefX = start_x == INT_MIN ? 0 : start_x;
     t.fRefY = start_y;

@@ -278,12 +278,48 @@ bool BlockBetweenNodes(TPageEditor* e, tova_pix first, tova_pix second)
     }
 }
 
+tova_pix NextNode(TPageEditor* e, tova_pix node, bool into);
+
+// The document nodes of the texts a search feeds. Looked up from the
+// element alone, a page of many texts under one element (lines split by
+// breaks) would be walked once per text; the next text's node is nearly
+// always the next text node after the furthest one found, and a match
+// goes back over texts met just before.
+struct NodeTrail {
+    static constexpr int32_t kKept = 8;
+    tova_pix fText[kKept] = {};
+    tova_pix fNode[kKept] = {};
+    int32_t fNewest = -1;
+};
+
+tova_pix NodeOfText(TPageEditor* e, NodeTrail* trail, tova_pix text)
+{
+    for (int32_t i = 0; i < NodeTrail::kKept; ++i)
+        if (trail->fText[i] && trail->fText[i] == text) return trail->fNode[i];
+    tova_pix node = tova_pix_nil;
+    const tova_pix furthest = trail->fNewest >= 0 ? trail->fNode[trail->fNewest] : tova_pix_nil;
+    for (tova_pix p = furthest ? NextNode(e, furthest, true) : tova_pix_nil; p; p = NextNode(e, p, true)) {
+        if (TypeOf(e, p) != TOVA_EDITOR_TYPEID_TEXTNODE) continue;
+        const tova_pix box = TPageEditor_Read(e, p, &TEditorTextNode::fBox);
+        if (TypeOf(e, box) != TOVA_EDITOR_TYPEID_TEXT) continue;
+        if (box == text) node = p;
+        break;
+    }
+    // Out of document order (a box laid out apart from the flow): the whole page.
+    if (!node) node = NodeOfBox(e, text);
+    if (!node) return node;
+    trail->fNewest = (trail->fNewest + 1) % NodeTrail::kKept;
+    trail->fText[trail->fNewest] = text;
+    trail->fNode[trail->fNewest] = node;
+    return node;
+}
+
 // Whether a match may run on from one text into the next: no element that
 // is not inline lies between their nodes. Texts without nodes fall back on
 // their paragraphs.
-bool SameRun(TPageEditor* e, tova_pix before, tova_pix text)
+bool SameRun(TPageEditor* e, NodeTrail* trail, tova_pix before, tova_pix text)
 {
-    const tova_pix a = NodeOfBox(e, before), b = a ? NodeOfBox(e, text) : tova_pix_nil;
+    const tova_pix a = NodeOfText(e, trail, before), b = a ? NodeOfText(e, trail, text) : tova_pix_nil;
     if (!a || !b) return ParagraphOf(e, before) == ParagraphOf(e, text);
     return !BlockBetweenNodes(e, a, b);
 }
@@ -350,6 +386,7 @@ bool Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
     tova_pix pending_text = tova_pix_nil;  // where a match waiting for its word check ended
     int32_t pending_end = 0;
     bool ok = true;
+    NodeTrail trail;
     // Reports the match that ends at (end_text, end) and answers where the
     // search goes on (nil: it stops).
     auto report = [&](tova_pix end_text, int32_t end, tova_pix* out_text, int32_t* out_at) {
@@ -381,7 +418,7 @@ bool Scan(const Finder& f, tova_pix from_text, int32_t from_offset, Found found)
     tova_pix text = from_text;
     int32_t at = from_offset;
     for (;;) {
-        const bool new_run = !text || (!rejoin && (!last_text || !SameRun(e, last_text, text)));
+        const bool new_run = !text || (!rejoin && (!last_text || !SameRun(e, &trail, last_text, text)));
         rejoin = false;
         if (pending_text && new_run) {
             // The element's end ends the word of a match waiting for it.
@@ -442,15 +479,29 @@ int32_t Centred(int32_t start, int32_t size, int32_t view)
 
 // Brings the match into the pane's view, centred on an axis where it does
 // not show already.
-void Reveal(TPageEditor* e, const Match& m)
+void Reveal(TPageEditor* e, const Store& store, const Match& m)
 {
     TPageLayout* layout = e->fPageLayout;
     if (!layout) return;
     TRect area{};
     bool have = false;
+    // The match's own part of a fragment: a fragment of a long line (pre
+    // text, a word that does not wrap) may be far wider than the view, and
+    // brought in from its start would leave a match near its end outside.
+    const bool measured = store.fText && store.fSource && store.fSource->fTextWidth;
     auto add = [&](tova_pix text, int32_t offset) {
-        ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& r, tova_pix) {
+        ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& box, tova_pix owner) {
             if (offset < f.fStart || offset >= f.fStart + f.fLength) return;
+            TRect r = box;
+            if (measured) {
+                const char* bytes = store.fText + f.fStart;
+                const int32_t from = text == m.fStartText && m.fStart > f.fStart ? m.fStart - f.fStart : 0;
+                const int32_t to = text == m.fEndText && m.fEnd < f.fStart + f.fLength ? m.fEnd - f.fStart : f.fLength;
+                const int32_t left = Width(e, store, owner, bytes, from);
+                r.fX = box.fX + left;
+                r.fWidth = (to < f.fLength ? Width(e, store, owner, bytes, to) : box.fWidth) - left;
+                if (r.fWidth <= 0) return;
+            }
             if (have) TRect_BoundRect(&area, &r, &area);
             else area = r;
             have = true;
@@ -851,7 +902,7 @@ tova_bool TPageEditor_Find(TPageEditor* editor, const char* pattern, int32_t len
     }
     tova_std_memory_free(own);
     if (!found) return tova_false;
-    Reveal(e, hit);
+    Reveal(e, store, hit);
     const End anchor = StartOf(hit), focus = EndOf(hit);
     TPageEditor_SetSelection(e, &anchor, &focus, tova_true);
     return tova_true;

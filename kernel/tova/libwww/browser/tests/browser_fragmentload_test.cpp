@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -291,6 +292,59 @@ TEST_F(BrowserFragmentLoadTest, TheTrackedLinkKeepsItsPlaceInTheSavedViewUntilTh
     EXPECT_EQ(layout->fScrollY, 0);
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), other);
     EXPECT_EQ(state->fTracking, tova_pix_nil);
+    state->fTracking = tova_pix_nil;
+}
+
+// Once its link is chosen, the view follows a tracked link no more when the
+// link, focused, was scrolled out of the view by the user or shows no more;
+// while the link is still being chosen, or while it stays in view, it does.
+TEST_F(BrowserFragmentLoadTest, ATrackedLinkScrolledAwayFromIsFollowedNoMore)
+{
+    TPageLayout* layout = Open("<p><a id=sec href=next.html>here</a></p><p><a href=other.html>other</a></p>", "");
+    ASSERT_NE(layout, nullptr);
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_TRUE(state && depot);
+    TPageFocusTarget* link = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    const TRect r = link->fRect;
+    ASSERT_GT(r.fY, layout->fViewHeight);
+    const tova_pix pix = tova_pix(link->fItem);
+    struct Case {
+        const char* name;
+        int32_t view_y;
+        bool focused;
+        int32_t saved_source;
+        bool followed;
+        bool boxless = false;  // its element has no boxes any more
+    } cases[] = {
+        {"focused in view", r.fY - 10, true, -1, true},
+        {"focused out of view", 0, true, -1, false},
+        {"focused, cut by the view's edge", r.fY - layout->fViewHeight + r.fHeight / 2, true, -1, false},
+        {"out of view, not focused", 0, false, -1, true},
+        {"out of view while still being chosen", 0, true, 3, true},
+        {"chosen near the content's start", 0, true, 0, true},
+        {"showing no more", r.fY - 10, false, -1, false, true},
+        {"showing no more while still being chosen", r.fY - 10, false, 3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, c.focused ? link : nullptr, 0, 0, 0);
+        TBrowser_PaneScrollTo(&fBrowser, fRoot, 0, c.view_y);
+        ASSERT_EQ(fRoot->fScrollY, c.view_y);
+        state->fSavedSource = c.saved_source;
+        state->fTracking = pix;
+        const TPageEventTarget kept = TPageDepot_ReadEventTarget(depot, pix);
+        if (c.boxless) {
+            TPageEventTarget boxless = kept;
+            boxless.fLayoutElement = 0;
+            TPageDepot_WriteEventTarget(depot, pix, boxless);
+        }
+        EXPECT_EQ(TPageDepot_UpdateTargetBounds(depot, pix), 1);
+        EXPECT_EQ(state->fTracking == pix, c.followed);
+        TPageDepot_WriteEventTarget(depot, pix, kept);
+    }
+    state->fSavedSource = -1;
     state->fTracking = tova_pix_nil;
 }
 

@@ -2,6 +2,7 @@
 // and pane's public operations: select all, by a rectangle, the text with a
 // byte limit, search forwards, backwards and on, clearing, and none arguments.
 #include <climits>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -387,6 +388,37 @@ TEST_F(BrowserWinSelectTest, ASearchBringsTheMatchIntoView)
     EXPECT_EQ(layout->fScrollY, 0);
 }
 
+// A match far along a line wider than the view (pre text) is brought into
+// the view, not the line's start; one at its start leaves the view where it is.
+TEST_F(BrowserWinSelectTest, AMatchFarAlongAWideLineIsBroughtIntoView)
+{
+    // The match runs on from a bold part: its end lies in another text.
+    const std::string line = std::string(300, 'a') + " needle " + std::string(300, 'b');
+    ASSERT_TRUE(Load("<html><body><pre>" + std::string(300, 'a') + " <b>nee</b>dle " + std::string(300, 'b') +
+                     "</pre></body></html>"));
+    const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_GT(layout->fCanvasWidth, 2 * layout->fViewWidth);
+    struct Row {
+        const char* pattern;
+        size_t at;  // in the line
+        bool scrolls;
+    } rows[] = {{"needle", line.find("needle"), true},
+                {"aaa", 0, false},
+                {"needle bbb", line.find("needle"), true},
+                {"aaa nee", line.find("aaa nee"), true}};  // from far along the line's first text
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        TBrowser_PaneScrollTo(&fBrowser, fRoot, 0, 0);
+        ASSERT_EQ(layout->fScrollX, 0);
+        const int32_t line_x = FragmentOf("aaa").fX;
+        ASSERT_EQ(TBrowser_PaneSearchText(&fBrowser, fRoot, row.pattern, -1, -1, TOVA_EDITOR_FIND_FROMSTART), 1);
+        EXPECT_EQ(layout->fScrollX != 0, row.scrolls);
+        const int32_t left = line_x + int32_t(row.at) * kCharWidth - layout->fScrollX;
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + int32_t(std::strlen(row.pattern)) * kCharWidth, layout->fViewWidth);
+    }
+}
+
 // A match in a frame below the root's view: the frame shows it already, the
 // root scrolls until the frame's part holding it shows.
 std::map<uintptr_t, std::pair<int32_t, int32_t>> gPlaces;  // where each plate lies in its parent
@@ -577,3 +609,45 @@ TEST_F(BrowserWinSelectTest, ElementAndTextNodePositionsSelectTheirBoxes)
 }
 
 }  // namespace
+
+// A search runs on through the texts of a paragraph whatever their number:
+// hundreds of links under one paragraph, a match through a dozen inline
+// parts, found twice in a row, and texts whose boxes stand apart from the
+// flow (a float, a positioned box) between the parts of a line.
+TEST_F(BrowserWinSelectTest, ASearchRunsThroughManyTextsOfAParagraph)
+{
+    std::string links = "<p>";
+    for (int i = 0; i < 300; ++i) links += "<a href=\"l" + std::to_string(i) + ".html\">link " + std::to_string(i) + "</a> ";
+    links += "<b>ta</b>il</p>";
+    std::string parts;
+    for (int i = 0; i < 6; ++i) parts += "<b>a</b><i>b</i>";
+    const std::string twice = "<p>x" + parts + " " + parts + "</p>";
+    constexpr uint32_t kTop = TOVA_EDITOR_FIND_FROMSTART, kBack = TOVA_EDITOR_FIND_BACKWARDS | TOVA_EDITOR_FIND_TOEND;
+    struct Row {
+        const char* name;
+        std::string page;
+        const char* pattern;
+        uint32_t flags;
+        int32_t found;
+        const char* selected;
+    } rows[] = {
+        {"through a link, a space and a bold part", links, "k 299 tail", kTop, 1, "k 299 tail"},
+        {"the last link backwards", links, "link 29", kBack, 1, "link 29"},
+        {"a dozen parts", twice, "abababababab", kTop, 1, "abababababab"},
+        {"a dozen parts again", twice, "abababababab", 0, 1, "abababababab"},
+        {"a dozen parts the third time", twice, "abababababab", 0, 0, "abababababab"},
+        {"past a float", "<p>ab<span style=\"float:right\">cd</span>ef</p>", "ef", kTop, 1, "ef"},
+        {"past a positioned box", "<p>ab<span style=\"position:absolute;top:90px\">cd</span>ef</p>", "ef", kTop, 1, "ef"},
+        {"into a float", "<p>ab<span style=\"float:right\">cd</span>ef</p>", "bc", kTop, 0, "<none>"},
+    };
+    std::string loaded;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.page != loaded) {
+            ASSERT_TRUE(Load(row.page));
+            loaded = row.page;
+        }
+        EXPECT_EQ(TBrowser_WindowSearchText(&fBrowser, fWindow, row.pattern, -1, -1, row.flags), row.found);
+        EXPECT_EQ(Selected(), row.selected);
+    }
+}
