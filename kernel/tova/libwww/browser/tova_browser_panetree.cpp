@@ -916,7 +916,8 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
     TBrowserWindow_RecordVisit(pane->fWindow, pane);
     Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    if (pane->fReloadDelay > 0) {
+    // A delay of 0 is a reload due as soon as the page is loaded; only -1 is none.
+    if (pane->fReloadDelay >= 0) {
         pane->fReloadState |= 0x2;
         pane->fReloadStart = tovaGetTickCountPeer();
     }
