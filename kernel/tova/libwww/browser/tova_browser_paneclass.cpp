@@ -409,8 +409,8 @@ void TBrowserPane_SetAutoReload(TBrowserPane* pane, int32_t delay, int32_t mode)
     pane->fReloadDelay = delay < 0 ? -1 : delay;
     pane->fReloadMode = mode;
     pane->fReloadState &= ~0x2u;
-    // A page already loaded starts its wait now; only this start runs a
-    // timer of 0, so a record that was merely zeroed never reloads.
+    // A page already loaded starts its wait now; one still loading starts
+    // it when it is done.
     if (delay >= 0 && (pane->fReloadState & 0x1)) {
         pane->fReloadState |= 0x2;
         pane->fReloadStart = tovaGetTickCountPeer();

@@ -424,10 +424,11 @@ int32_t NewFramePane(TBrowserPane* pane, tova_bool noElement, bool inlineFrame, 
                                          : TBrowserPane_AWSCreatePane(pane, nullptr, &word, &host);
         if (made && host)
             TBrowserPane_AttachHostPane(browser, child, host);
-        if (inlineFrame) {
-            Flags(child) |= TOVA_PANE_IFRAMEROOT;
-            Flags(pane) |= 0x20u;  // the page holds inline frames
-        }
+    }
+    // Whoever made its display pane, the frame stands in its page as an inline one.
+    if (inlineFrame) {
+        Flags(child) |= TOVA_PANE_IFRAMEROOT;
+        Flags(pane) |= TOVA_PANE_HAS_IFRAMES;
     }
     if (element) {
         Flags(child) |= uint32_t(TOVA_PANE_HAS_FRAME_ELEMENT);
@@ -916,7 +917,8 @@ void TBrowserPane_PageDone(TBrowserPane* pane)
     TBrowserWindow_RecordVisit(pane->fWindow, pane);
     Flags(pane) |= TOVA_PANE_PAGEMAKER_DONE;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
-    if (pane->fReloadDelay > 0) {
+    // A delay of 0 is a reload due as soon as the page is loaded; only -1 is none.
+    if (pane->fReloadDelay >= 0) {
         pane->fReloadState |= 0x2;
         pane->fReloadStart = tovaGetTickCountPeer();
     }

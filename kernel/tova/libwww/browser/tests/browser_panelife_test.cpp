@@ -324,6 +324,17 @@ TEST_F(PaneLifeTest, TheFrontEndMakesAndDeletesTheDisplayPanesOfFrames)
     EXPECT_EQ(gDisplayCalls[0].displayPane, 77u);
     EXPECT_TRUE(gDisplayCalls[0].inlineFrame) << "the inline-frame form";
 
+    // An inline frame a page's depot asks for is one with the front end's display pane too.
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_HAS_IFRAMES);
+    TBrowserPane* made = nullptr;
+    ASSERT_EQ(TBrowserPane_NewInlineFramePane(fRoot, &made), 0);
+    EXPECT_NE(made->fPage.fFlags & TOVA_PANE_IFRAMEROOT, 0u);
+    EXPECT_NE(fRoot->fPage.fFlags & TOVA_PANE_HAS_IFRAMES, 0u) << "the page holds inline frames";
+    gDisplayCalls.clear();
+    TBrowserPane_Remove(made);
+    ASSERT_EQ(gDisplayCalls.size(), 1u);
+    EXPECT_TRUE(gDisplayCalls[0].inlineFrame) << "deleted in the inline-frame form";
+
     // A display pane the front end could not make makes no frame.
     gMakeAnswer = false;
     TakeNotices();

@@ -342,15 +342,20 @@ protected:
         }
         ASSERT_NE(fRoot->fPageContent, nullptr);
     }
-    // A page of the text in a character set (-1 none given), made and laid out with small host fonts.
-    void LoadPage(const char* html, int32_t charset)
+    // The pane's next content: the text in a character set (-1 none given), its writing not ended.
+    void WritePage(const char* html, int32_t charset)
     {
-        fFonts.Install(&fBrowser, SevenPixelFontProcs());
         const TFixedString url = FixedString_NewCS("about:page");
         const TString text = String_NewCS(html);
         ASSERT_TRUE(url && text && TBrowserPane_LoadString(fRoot, url, 10, text, charset, 0));
         (void)TFixedString_Delete(url);
         tova_std_vhandle_free(text);
+    }
+    // A page of the text in a character set (-1 none given), made and laid out with small host fonts.
+    void LoadPage(const char* html, int32_t charset)
+    {
+        fFonts.Install(&fBrowser, SevenPixelFontProcs());
+        WritePage(html, charset);
         TContent_EndWrite(TBrowserPane_NextContent(fRoot));
         for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0; ++i) {
         }
@@ -375,6 +380,23 @@ TEST_F(BrowserWinOpsPageTest, AutomaticReloadStopsOnANegativeDelayAndRunsAtOnceO
     EXPECT_EQ(fWakeUps, 1);
     (void)TBrowser_WindowProgress(&fBrowser, fWindow);
     EXPECT_EQ(fRoot->fReloadState & 0x3, 0u) << "the pane reloaded at its next step";
+    TakeNotices();
+}
+
+TEST_F(BrowserWinOpsPageTest, AZeroDelayReloadSetWhileThePageLoadsRunsOnceItIsLoaded)
+{
+    WritePage("<p>a", -1);
+    TContent* content = TBrowserPane_NextContent(fRoot);
+    for (int32_t i = 0; i < 20 && fRoot->fPageContent != content; ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    ASSERT_EQ(fRoot->fPageContent, content) << "the page is shown while it still arrives";
+    ASSERT_EQ(fRoot->fReloadState & 0x1, 0u) << "not yet loaded";
+    TBrowser_PaneSetAutoReload(&fBrowser, fRoot, 0, 0);
+    TContent_EndWrite(content);
+    for (int32_t i = 0; i < 200 && !(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE); ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    ASSERT_NE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE, 0u) << "the page is loaded";
+    EXPECT_EQ(fRoot->fReloadState & 0x3, 0u) << "the reload due at once ran when the page was loaded";
     TakeNotices();
 }
 
