@@ -5,6 +5,7 @@
 
 #include "brek_test_content.h"
 #include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/tova_urlscheme.h"
 
 #include <cstring>
 #include <filesystem>
@@ -380,6 +381,28 @@ TEST_F(OperatorPackageTest, MailPhoneAndLaunchLinksGoToTheHostAndLoadNothing)
     }
     for (const std::string& request : server.Requests())
         EXPECT_EQ(request.find("/launch"), std::string::npos) << "a launch link loads nothing";
+}
+
+// Mail and phone URLs are schemes of the browser's own registry, with the
+// ids every part of the kernel knows them by; a form sent by GET to a mail
+// address carries its fields in the address's query, as a mail link does.
+TEST_F(OperatorPackageTest, MailAndPhoneAreRegisteredSchemesAndAMailFormSendsItsFields)
+{
+    const URLSchemeInfo* registry = &Browser()->fURLSchemeInfo;
+    EXPECT_EQ(URLSchemeInfo_FindID(registry, "mailto:", 7), 7);
+    EXPECT_EQ(URLSchemeInfo_FindID(registry, "tel:", 4), 8);
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/form",
+                                "<html><body><form action=\"mailto:a@b.jp\" method=get>"
+                                "<input type=hidden name=subject value=Hi><input type=submit value=send>"
+                                "</form></body></html>"}});
+    GetBrowserGlue()->fLanguage = 1;
+    ASSERT_NO_FATAL_FAILURE(Load(server.URL("/form")));
+    host.Clear();
+    ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+    const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].args[0], std::to_string(kBrekAnchor_Mail));
+    EXPECT_EQ(events[0].args[1], "To:a@b.jp\r\nSub:Hi");
 }
 
 // A server that names no type leaves it to the bytes: the operator's own

@@ -221,6 +221,13 @@ void TCharSetState_SetCharSet(TCharSetState* state, int32_t id)
     state->fLangSet = int16_t(langset);
 }
 
+int32_t CharSet_ReadAs(int32_t charset)
+{
+    if (charset >= TOVA_CHARSET_UTF_16BE && charset <= TOVA_CHARSET_UCS_4_LE)
+        return TOVA_CHARSET_UTF_8;
+    return CharSet_UsesEscapes(charset) ? CharSet_LangSetArchetype(CharSetInfo_GetLangSet(charset)) : charset;
+}
+
 int32_t TCharSetState_ArchCharSet(const TCharSetState* state)
 {
     if (state->fLangSet == -1) return 0;

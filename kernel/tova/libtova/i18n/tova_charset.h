@@ -80,6 +80,12 @@ inline bool CharSet_UsesEscapes(int32_t id)
 {
     return id >= 0 && TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(id));
 }
+// The set a document's text in `charset` is read and held in (-1 stays -1):
+// a set whose bytes are no ASCII (UTF-16, UCS-2, UCS-4) is read as UTF-8, and
+// one that shifts through escape sequences (ISO-2022-JP) as its language
+// set's archetype, since the bytes of its two-byte runs are ASCII's, '<' and
+// '"' among them.
+int32_t CharSet_ReadAs(int32_t charset);
 inline int32_t TCharSetInfo_ID(const TCharSetInfo* info) { return info->fBase.fID; }
 // The stored name (zero-terminated; empty for the default row).
 const char* TCharSetInfo_Name(const TCharSetInfo* info);

@@ -46,9 +46,13 @@ int32_t WWWUtil_MakeURLFromText(TURLString* out_url, const char* text, int32_t l
                                 TURLString base, const TBrowserPane* pane, const URLSchemeInfo* registry,
                                 int32_t* out_charset)
 {
+    // The page's own set still decides the query's set.
+    const int32_t document_charset = charset;
+    charset = CharSet_ReadAs(charset);
     if (length > 0 && DecodesToItself(text, length, charset))
         return WWWUtil_MakeURL(out_url, text, length, TOVA_CHARSET_UTF_8,
-                               pane != nullptr ? TBrowserPane_Charset(pane, 0) : charset, base, registry, out_charset);
+                               pane != nullptr ? TBrowserPane_Charset(pane, 0) : document_charset, base, registry,
+                               out_charset);
     const int32_t needed =
         TContentParser_DecodeText(nullptr, nullptr, text, length, TOVA_CHARSET_UTF_8, charset, kURLDecodeMode);
     if (needed < 0)
@@ -67,10 +71,9 @@ int32_t WWWUtil_MakeURLFromText(TURLString* out_url, const char* text, int32_t l
         return TOVA_E_INVAL;
     }
     block[written] = 0;
-    if (pane != nullptr)
-        charset = TBrowserPane_Charset(pane, 0);
-    const int32_t result =
-        WWWUtil_MakeURL(out_url, block, written, TOVA_CHARSET_UTF_8, charset, base, registry, out_charset);
+    const int32_t result = WWWUtil_MakeURL(out_url, block, written, TOVA_CHARSET_UTF_8,
+                                           pane != nullptr ? TBrowserPane_Charset(pane, 0) : document_charset, base,
+                                           registry, out_charset);
     tova_std_memory_free(block);
     return result;
 }

@@ -1281,7 +1281,6 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     if (!URLSchemeInfo_Initialize(&browser->fURLSchemeInfo, nullptr))
         return Fail(browser);
     browser->fBuilt = kBuilt_Schemes;
-    URLSchemeTable_Initialize(&browser->fSchemes);
     TCertList_Initialize(&browser->fCertDB);
     // The secure connections verify against the system's trust store and
     // the roots the glue registers.
@@ -1400,10 +1399,6 @@ int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value)
     return previous;
 }
 
-TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser)
-{
-    return &browser->fSchemes;
-}
 
 void TBrowser_SocketReady(TBrowser* browser, int32_t socket)
 {

@@ -982,7 +982,6 @@ struct TBrowser {
     int32_t fPaneCount;             // live panes of the browser
     TBrowserPane fPanePool[4];      // pane records taken before the tank is asked
     TBrowserPaneClass fPaneClass;
-    TURLSchemeTable fSchemes;
     TSSLClass fSSL;
     TCertList fCertDB;
     TBrowserCharFallbackProc fCharFallback;
@@ -1113,7 +1112,6 @@ void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t mime, int32_t limit
 // and is shown as far as it came.
 void TBrowser_SetContentStoreLimit(TBrowser* browser, int32_t bytes);
 int32_t TBrowser_SetImageUseGuard(TBrowser* browser, int32_t value);
-TURLSchemeTable* TBrowser_SchemeTable(TBrowser* browser);
 TSSLClass* TBrowser_SSLClass(TBrowser* browser);
 // The host's socket peers report that `socket` is ready: when it is one of
 // the browser's connections, the loop runs its next step at once. Reports

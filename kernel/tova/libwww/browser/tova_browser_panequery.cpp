@@ -1,5 +1,6 @@
 // Pane queries: attributes, texts and ids of the pane's document, and its document mode.
 #include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -69,8 +70,8 @@ int32_t TBrowserPane_ElementAttrValue(TBrowserPane* pane, tova_pix element, cons
     // locked so that the tank cannot move it meanwhile.
     const char* content = TPageOutline_LockContent(outline);
     TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-    *out = WWWUtil_DecodeToString(content + offset, valueLength, pane, charset < 0 ? outline->fCharSet : charset,
-                                  outline->fCharSet, mode);
+    const int32_t values = TPageOutline_ValueSet(outline);
+    *out = WWWUtil_DecodeToString(content + offset, valueLength, pane, charset < 0 ? values : charset, values, mode);
     TPageOutline_UnlockContent(outline);
     return *out ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The operator package's small tools: object parameters, URLs of a pane's
 // document, commands whose answer goes to the package.
 #include "tova/libwww/browser/tova_browser_pkgutil.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 
 #include <cstddef>
 #include <cstring>
@@ -92,7 +93,7 @@ bool StoreAttributes(TObjectParams* params, TPageOutline* outline, int32_t index
         for (int32_t kind = 0; kind < 3; ++kind)
             if (TMarkupName_Matches(&entry->fName, kNames[kind], int32_t(std::strlen(kNames[kind])), -1,
                                     TOVA_MARKUPNAME_ATTR))
-                stored = StoreText(params, index, kind, value, length, outline->fCharSet);
+                stored = StoreText(params, index, kind, value, length, TPageOutline_ValueSet(outline));
     }
     TOutlineAttrIter_End(&iter);
     return stored;

@@ -634,7 +634,7 @@ tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, 
     // The value is copied out of the tree first: reading it allocates.
     // It is made the sheet's set, as the values that selectors compare, and
     // read in it: the parser holds the set of the sheet it read last.
-    const int32_t stored = tree->fCharSet >= 0 ? tree->fCharSet : parser->fCharset;
+    const int32_t stored = tree->fCharSet >= 0 ? TPageOutline_ValueSet(tree) : parser->fCharset;
     const int32_t read_in = TCSSLookup_StyleAttributeSet(parser, tree);
     const char* content = TPageOutline_LockContent(tree);
     TString decoded = WWWUtil_DecodeToString(content + offset, length, nullptr, read_in, stored, 11);

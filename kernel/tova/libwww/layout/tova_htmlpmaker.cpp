@@ -1,6 +1,7 @@
 // HTML page maker: class record, start, the progress state machine with its
 // three walks and frontiers, the element-style slot and the page's done step.
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 
 #include <cstring>
@@ -1184,7 +1185,7 @@ int32_t THTMLPageMaker_ScriptText(THTMLPageMaker* self, tova_pix element, TPageS
     const int32_t length = TString_Length(text);
     const char* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
     const int32_t answer = TPageDepot_SetScriptText(pane ? pane->fScriptContext : nullptr, script, bytes, length,
-                                                    outline->fCharSet, mode);
+                                                    TPageOutline_ValueSet(outline), mode);
     tova_std_vhandle_unlock(text);
     tova_std_vhandle_free(text);
     return answer;

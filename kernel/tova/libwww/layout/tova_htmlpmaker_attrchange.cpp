@@ -7,6 +7,7 @@
 // its new source. A restyle acts on the largest change it finds, and the
 // path it took is counted with the page maker's changes.
 #include <cstring>
+#include "tova/libtova/i18n/tova_charset.h"
 #include <initializer_list>
 
 #include "tova/libtova/util/tova_www_util.h"
@@ -490,7 +491,7 @@ int32_t SetEventAttribute(THTMLPageMaker* self, tova_pix element, int32_t token,
     if (TPageScriptListener* listener = TPageDepot_FindListener(scripts, uint32_t(target), 7, event))
         return TPageDepot_SetScriptListenerSource(scripts, listener, value ? value : "", length) ? TOVA_E_OK : TOVA_E_NOMEM;
     const TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
-    const int32_t charset = depot ? TPageDepot_DocumentCharset(depot, 0) : 0;
+    const int32_t charset = depot ? CharSet_ReadAs(TPageDepot_DocumentCharset(depot, 0)) : 0;
     return TPageDepot_NewScriptListener(scripts, uint32_t(target), event, -1, value ? value : "", length, charset)
                ? TOVA_E_OK
                : TOVA_E_NOMEM;

@@ -117,7 +117,8 @@ struct AttrValue {
         fLength = fRaw.fLength;
         TPageDepot* depot = Depot(self);
         const int32_t internal = depot ? TPageDepot_DocumentCharset(depot, 1) : -1;
-        const int32_t received = depot ? TPageDepot_DocumentCharset(depot, 0) : -1;
+        // The set the page's values were read in.
+        const int32_t received = depot ? CharSet_ReadAs(TPageDepot_DocumentCharset(depot, 0)) : -1;
         // Printable ASCII is the same in both sets; a stateful set's escapes are not printable.
         bool printable = true;
         for (int32_t i = 0; i < fLength && printable; ++i)

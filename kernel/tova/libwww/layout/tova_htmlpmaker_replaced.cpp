@@ -211,10 +211,10 @@ bool SetAltText(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova_
     const AttrText alt(self, element, "alt");
     if (!alt.fFound)
         return true;
-    // The value is as the page sent it; the picture's text is drawn in the internal set.
+    // The value is as the parser read the page; the picture's text is drawn in the internal set.
     const TString decoded = alt.fLength > 0 ? WWWUtil_DecodeToString(alt.fText, alt.fLength, nullptr,
                                                                      TPageDepot_DocumentCharset(depot, 1),
-                                                                     TPageDepot_DocumentCharset(depot, 0), 5)
+                                                                     CharSet_ReadAs(TPageDepot_DocumentCharset(depot, 0)), 5)
                                             : TString{};
     if (decoded) {
         const char* text = static_cast<const char*>(tova_std_vhandle_lock(decoded));

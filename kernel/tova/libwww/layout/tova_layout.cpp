@@ -605,12 +605,12 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* layout, tova_bool* out_resolve
         !(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE))
         return 0;
     // The content keeps its fragment escaped as in its URL; the document's
-    // names are in its own character set: the fragment is taken into it, and
-    // one that cannot be resolves nothing.
+    // names are in the set its attributes were read in (an EUC-JP page's in
+    // EUC-JP, not in the Shift_JIS its texts are shown in): the fragment is
+    // taken into it, and one that cannot be resolves nothing.
     const TPageEditor* editor = &layout->fEditor;
-    const int32_t document = editor->fTextSource ? editor->fTextSource->fCharset
-                                                 : editor->fPageDepot ? TPageDepot_DocumentCharset(editor->fPageDepot, 1)
-                                                                      : -1;
+    const int32_t document =
+        editor->fPageDepot ? CharSet_ReadAs(TPageDepot_DocumentCharset(editor->fPageDepot, 0)) : -1;
     const TString unescaped = TContent_UnescapedFragment(pane->fPageContent);
     if (!unescaped) return 0;
     const char* bytes = static_cast<const char*>(tova_std_vhandle_lock(unescaped));

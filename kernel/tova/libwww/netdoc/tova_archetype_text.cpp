@@ -76,14 +76,20 @@ bool ContentParser_ConvertText(int32_t arch, int32_t source, const char** io_tex
     return true;
 }
 
+int32_t TPageOutline_ValueSet(const TPageOutline* tree)
+{
+    return CharSet_ReadAs(tree->fCharSet);
+}
+
 bool TPageOutline_ValuesInOtherSet(const TPageOutline* tree)
 {
-    return tree->fArchCharSet > 0 && tree->fCharSet >= 0 && tree->fArchCharSet != tree->fCharSet;
+    const int32_t values = TPageOutline_ValueSet(tree);
+    return tree->fArchCharSet > 0 && values >= 0 && tree->fArchCharSet != values;
 }
 
 int32_t TPageOutline_TextSet(const TPageOutline* tree)
 {
-    return TPageOutline_ValuesInOtherSet(tree) ? tree->fArchCharSet : tree->fCharSet;
+    return TPageOutline_ValuesInOtherSet(tree) ? tree->fArchCharSet : TPageOutline_ValueSet(tree);
 }
 
 TOutlineValueText::~TOutlineValueText()
@@ -94,12 +100,12 @@ TOutlineValueText::~TOutlineValueText()
 
 bool TOutlineValueText::ToTexts(const TPageOutline* tree, const char* text, int32_t length)
 {
-    return Take(tree, tree->fArchCharSet, tree->fCharSet, text, length);
+    return Take(tree, tree->fArchCharSet, TPageOutline_ValueSet(tree), text, length);
 }
 
 bool TOutlineValueText::ToValues(const TPageOutline* tree, const char* text, int32_t length)
 {
-    return Take(tree, tree->fCharSet, tree->fArchCharSet, text, length);
+    return Take(tree, TPageOutline_ValueSet(tree), tree->fArchCharSet, text, length);
 }
 
 bool TOutlineValueText::Take(const TPageOutline* tree, int32_t to, int32_t from, const char* text, int32_t length)

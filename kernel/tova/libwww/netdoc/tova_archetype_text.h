@@ -15,6 +15,10 @@ constexpr int32_t TOVA_ARCHETYPE_STACK_BYTES = 512;
 bool ContentParser_ConvertText(int32_t arch, int32_t source, const char** io_text, int32_t* io_length, char* stack,
                                char** out_block);
 
+// The set the tree keeps its attribute values in: the page's own, or the one
+// the parser read it in when it read it converted (ISO-2022-JP as Shift_JIS,
+// UTF-16 as UTF-8); negative while it has none.
+int32_t TPageOutline_ValueSet(const TPageOutline* tree);
 // Whether the tree keeps its attribute values in another set than its texts:
 // the values are the page's own bytes, the texts (and so a sheet's names and
 // a script's strings) the archetype's.

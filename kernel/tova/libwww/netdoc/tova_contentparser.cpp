@@ -207,7 +207,7 @@ bool TContentParser_ArchetypeText(const TContentParser* self, int32_t source, co
 
 bool ContentParser_IsWideCharSet(int32_t charset)
 {
-    return charset >= TOVA_CHARSET_UTF_16BE && charset <= TOVA_CHARSET_UCS_4_LE;
+    return CharSet_ReadAs(charset) == TOVA_CHARSET_UTF_8 && charset != TOVA_CHARSET_UTF_8;
 }
 
 void ContentParser_SkipByteOrderMark(int32_t charset, const char** io_text, int32_t* io_length, int32_t* io_offset)

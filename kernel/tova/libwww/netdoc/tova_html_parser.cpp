@@ -66,7 +66,11 @@ const TPageObserverTable* TextHTMLParser_Observers(const TTextHTMLParser* parser
 namespace {
 
 // The sets that keep ASCII as it is are read as they come.
-bool Wide(const TTextHTMLParser* parser) { return ContentParser_IsWideCharSet(parser->fBase.fCharSetState.fCharSet); }
+bool Wide(const TTextHTMLParser* parser)
+{
+    const int32_t charset = parser->fBase.fCharSetState.fCharSet;
+    return CharSet_ReadAs(charset) != charset;
+}
 
 }  // namespace
 
@@ -75,7 +79,7 @@ int32_t TextHTMLParser_CharSet(const TTextHTMLParser* parser)
     const int32_t charset = parser->fBase.fCharSetState.fCharSet;
     if (charset < 0)
         return TOVA_CHARSET_SHIFT_JIS;
-    return ContentParser_IsWideCharSet(charset) ? int32_t(TOVA_CHARSET_UTF_8) : charset;
+    return CharSet_ReadAs(charset);
 }
 
 int32_t TextHTMLParser_Offset(TTextHTMLParser* parser, const char* at)
@@ -516,21 +520,33 @@ bool TakeWritten(TTextHTMLParser* parser)
 
 bool InputExhausted(TTextHTMLParser* parser);
 
-// Takes up to `want` bytes of a page in a set whose bytes are no ASCII into
-// the pending ones as UTF-8; false when memory runs out. A character cut by
-// the end of what came waits for its other bytes; one the content ends in
-// is dropped.
+// Takes up to `want` bytes of a page in a set read converted into the
+// pending ones in the set it is read in; false when memory runs out. A
+// character cut by the end of what came waits for its other bytes; one the
+// content ends in is dropped. A two-byte run of a set that shifts through
+// escapes is converted from its escape on, so one not ended yet is read again
+// with what comes after it; one the content ends in is ended.
 bool TakeWide(TTextHTMLParser* parser, int32_t want)
 {
+    static constexpr char kBackToASCII[] = "\x1B(B";
     const int32_t charset = parser->fBase.fCharSetState.fCharSet;
+    const int32_t target = TextHTMLParser_CharSet(parser);
+    const bool escapes = CharSet_UsesEscapes(charset);
     const int32_t held = parser->fWideHeldLength;
-    auto* raw = static_cast<char*>(tova_std_memory_alloc(held + want));
+    auto* raw = static_cast<char*>(tova_std_memory_alloc(held + want + int32_t(sizeof(kBackToASCII))));
     if (raw == nullptr)
         return false;
     memcpy(raw, parser->fWideHeld, size_t(held));
-    const int32_t got = held + TContentReader_Read(&parser->fBase.fContentReader, raw + held, want);
+    TContentReader* reader = &parser->fBase.fContentReader;
+    int32_t got = held + TContentReader_Read(reader, raw + held, want);
     TTextSlice span{raw, got};
-    const int32_t needed = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, charset);
+    int32_t needed = CharSet_ConvertSS(nullptr, &span, target, charset);
+    if (escapes && span.len < got && InputExhausted(parser)) {
+        memcpy(raw + got, kBackToASCII, sizeof(kBackToASCII) - 1);
+        got += int32_t(sizeof(kBackToASCII) - 1);
+        span = TTextSlice{raw, got};
+        needed = CharSet_ConvertSS(nullptr, &span, target, charset);
+    }
     // Less than one unit converts to nothing: there is nothing to make room for.
     const int32_t size = parser->fPendingLength + (needed > 0 ? needed : 0);
     bool ok = needed >= 0 && (needed == 0 || GrowPending(parser, size, size + size / 2));
@@ -538,7 +554,7 @@ bool TakeWide(TTextHTMLParser* parser, int32_t want)
         auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
         char* at = buffer + parser->fPendingLength;
         span.len = got;
-        const int32_t written = CharSet_ConvertSS(at, &span, TOVA_CHARSET_UTF_8, charset);
+        const int32_t written = CharSet_ConvertSS(at, &span, target, charset);
         ok = written >= 0;
         // What a read again has parsed before is made again, not parsed again.
         const int32_t drop = ok ? (parser->fWideSkip < written ? parser->fWideSkip : written) : 0;
@@ -552,7 +568,11 @@ bool TakeWide(TTextHTMLParser* parser, int32_t want)
     // nothing waits whole for the bytes that complete it.
     const int32_t left = !ok ? 0 : needed == 0 ? got : got - span.len;
     parser->fWideHeldLength = 0;
-    if (left > 0 && left <= int32_t(sizeof(parser->fWideHeld)) && !InputExhausted(parser)) {
+    parser->fRunBack = 0;
+    if (escapes && left > 0 && !InputExhausted(parser)) {
+        reader->fInput.fReadPosition -= left;
+        parser->fRunBack = left;
+    } else if (left > 0 && left <= int32_t(sizeof(parser->fWideHeld)) && !InputExhausted(parser)) {
         memcpy(parser->fWideHeld, raw + (got - left), size_t(left));
         parser->fWideHeldLength = left;
     }
@@ -589,7 +609,10 @@ bool TakeInput(TTextHTMLParser* parser, char** out_locked)
     // Bytes of an open token looked at in place come in whole: the token needs
     // them all before it can end, as when each piece was taken in.
     const int32_t ahead = parser->fOpenAhead - reader->fInput.fReadPosition;
-    const int32_t step = ahead > 0 && ahead < INT32_MAX - kReadStep ? ahead + kReadStep : kReadStep;
+    int32_t step = ahead > 0 && ahead < INT32_MAX - kReadStep ? ahead + kReadStep : kReadStep;
+    // A run read again comes with a step more, or one longer than a step would never end.
+    if (parser->fRunBack > 0 && parser->fRunBack < INT32_MAX - step)
+        step += parser->fRunBack;
     if (want > step)
         want = step;
     if (Wide(parser))
@@ -817,6 +840,7 @@ void ResetFields(TTextHTMLParser* parser)
     parser->fTextWaited = tova_false;
     parser->fWideHeldLength = 0;
     parser->fWideSkip = 0;
+    parser->fRunBack = 0;
 }
 
 // The response's Content-Language is the document's language until a meta element names another.
@@ -1060,6 +1084,7 @@ void TextHTMLParser_ReadAgainFrom(TTextHTMLParser* parser, int32_t offset)
     // The offsets of a page taken in as UTF-8 are not those of its bytes.
     const bool wide = Wide(parser);
     parser->fWideHeldLength = 0;
+    parser->fRunBack = 0;
     parser->fWideSkip = wide ? offset : 0;
     parser->fBase.fContentReader.fInput.fReadPosition = wide ? 0 : offset;
 }

@@ -271,6 +271,9 @@ struct TTextHTMLParser {
     char fWideHeld[4];
     int32_t fWideHeldLength;
     int32_t fWideSkip;
+    // A page in ISO-2022-JP is taken in as Shift_JIS the same way; the bytes
+    // of a two-byte run that had not ended yet are read again (fRunBack of them).
+    int32_t fRunBack;
 };
 static_assert(sizeof(TTextHTMLParser) <= sizeof(uContentParser));
 

@@ -425,8 +425,10 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     TBrowser_RegisterChannel(browser, 1, TBrowser_HTTPChannel(browser));
     TBrowser_RegisterChannel(browser, 2, TBrowser_SecondChannel(browser));
     TBrowser_RegisterChannel(browser, TOVA_URLSCHEME_ABOUT, TBrowser_AboutChannel(browser));
-    (void)URLSchemeInfo_Register(TBrowser_SchemeTable(browser), "mailto:", 16);
-    (void)URLSchemeInfo_Register(TBrowser_SchemeTable(browser), "tel:", 0);
+    // Right after the built-in schemes, so that they are 7 and 8; mail
+    // addresses take queries (a form sent to one carries its fields).
+    (void)URLSchemeInfo_Register(&browser->fURLSchemeInfo, "mailto:", 0x10);
+    (void)URLSchemeInfo_Register(&browser->fURLSchemeInfo, "tel:", 0);
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);

@@ -83,6 +83,26 @@ TEST_F(WWWURLTest, ReferencesDecodedBeforeTheURLIsMade)
         EXPECT_EQ(Make(r.text, r.charset, r.pane), r.out) << r.name;
 }
 
+// A page in a set the parser reads converted (UTF-16, ISO-2022-JP) holds its
+// attribute texts in the set it read them in; the URL is made of those
+// characters, not of their bytes read in the page's own set.
+TEST_F(WWWURLTest, TextsOfAPageReadConvertedAreInTheSetTheyWereReadIn)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        int32_t charset;
+        const char* out;
+    } rows[] = {
+        {"iso-2022-jp, held in shift_jis", "z/\x82\xA0?q=\x82\xA0", TOVA_CHARSET_ISO_2022_JP,
+         "http://h/a/z/%1B%24B%24%22%1B(B?q=%1B%24B%24%22%1B(B"},
+        {"utf-16, held in utf-8", "z/\xE3\x81\x82?q=\xE3\x81\x82", TOVA_CHARSET_UTF_16LE,
+         "http://h/a/z/%E3%81%82?q=%E3%81%82"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Make(r.text, r.charset, nullptr), r.out) << r.name;
+}
+
 TEST_F(WWWURLTest, NoRoomForTheDecodedText)
 {
     TURLString base = NewURL("http://h/a/");

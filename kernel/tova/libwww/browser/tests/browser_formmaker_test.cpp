@@ -2,9 +2,11 @@
 // ends and its option groups at their starts, in the select's order; a
 // button's content laid out in its own box; the document's base target for
 // forms without one; a field's input format and whether it must be filled.
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tests/served_page_support.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_history.h"
@@ -312,6 +314,30 @@ TEST_F(FormMakerTest, AScriptRightAfterAFormSendsIt)
               1);
     RunUntilRequests(server, 2);
     EXPECT_TRUE(Asked(server, "/sent?h=1")) << server.Requests().back();
+}
+
+// A control of a Japanese page holds the page's value in the internal set,
+// whichever set the page came in and the parser kept its values in.
+TEST_F(FormMakerTest, AJapanesePagesControlHoldsItsValueInTheInternalSet)
+{
+    struct Row {
+        const char* fSet;
+        const char* fA;  // the hiragana A in that set
+    } const rows[] = {{"Shift_JIS", "\x82\xa0"}, {"EUC-JP", "\xa4\xa2"}, {"ISO-2022-JP", "\x1b$B$\"\x1b(B"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSet);
+        // A page of its own each time: the same address again would keep its view.
+        const std::string page = std::string("/") + row.fSet;
+        TovaTestPageServer server(TovaTestPageServer::Pages{
+            {page, std::string("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=") + row.fSet +
+                       "\r\n\r\n<html><body><form action=/sent><input type=hidden name=h value=\"" + row.fA +
+                       "\"></form></body></html>"}});
+        ASSERT_TRUE(Show(server, page));
+        EXPECT_EQ(TPageDepot_DocumentCharset(Depot(), 0), CharSetInfo_LookupName(row.fSet, int32_t(strlen(row.fSet)))->fBase.fID);
+        const tova_pix input = FirstFormInput();
+        ASSERT_NE(input, tova_pix_nil);
+        EXPECT_EQ(Text(TPageDepot_ReadInput(Depot(), input).fValue), "\x82\xa0");
+    }
 }
 
 }  // namespace

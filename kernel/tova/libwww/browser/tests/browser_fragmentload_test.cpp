@@ -3,6 +3,7 @@
 // nothing leaves the view at the top. History's positions come back as they
 // were kept, and a script's scroll waits until the canvas can show it.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
@@ -11,6 +12,7 @@
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -19,7 +21,7 @@ namespace {
 class BrowserFragmentLoadTest : public BrowserPageTest {
 protected:
     // The page written as a file and opened at `fragment` ("" none); its layout.
-    TPageLayout* Open(const std::string& body, const std::string& fragment)
+    TPageLayout* Open(const std::string& body, const std::string& fragment, const std::string& head = "")
     {
         if (!TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser))) return nullptr;
         // A page of its own each time: the same address again would keep its view.
@@ -27,7 +29,7 @@ protected:
         fPath = BrowserTestDir() + "fragment_load" + std::to_string(++fPages) + ".html";
         FILE* file = std::fopen(fPath.c_str(), "wb");
         if (!file) return nullptr;
-        std::fputs("<html><body>", file);
+        std::fputs(("<html>" + head + "<body>").c_str(), file);
         for (int i = 0; i < 80; ++i) std::fputs("<p>filler line</p>", file);
         std::fputs(body.c_str(), file);
         for (int i = 0; i < 20; ++i) std::fputs("<p>tail line</p>", file);
@@ -417,6 +419,43 @@ TEST_F(BrowserFragmentLoadTest, AFragmentIsTakenIntoTheDocumentsCharacterSet)
     (void)TPageLayout_PositionAtFragment(layout, tova_false);
     EXPECT_GT(layout->fScrollY, layout->fViewHeight);
     EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
+}
+
+// Japanese pages in each of their sets, by a name in the set's own bytes and
+// by an ASCII one: the fragment, in UTF-8, finds the element either way.
+TEST_F(BrowserFragmentLoadTest, AFragmentFindsItsNameInEachJapaneseSet)
+{
+    struct Row {
+        const char* fSet;
+        const char* fA;      // the hiragana A in that set
+        const char* fWords;  // hiragana enough for the sniffer to tell the set
+    };
+    const Row rows[] = {
+        {"Shift_JIS", "\x82\xa0", "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad"},
+        {"EUC-JP", "\xa4\xa2", "\xa4\xa2\xa4\xa4\xa4\xa6\xa4\xa8\xa4\xaa\xa4\xab\xa4\xad\xa4\xaf"},
+        {"ISO-2022-JP", "\x1b$B$\"\x1b(B", "\x1b$B$\"$$$&$($*$+$-$/\x1b(B"},
+    };
+    for (const Row& row : rows) {
+        for (const bool ascii : {false, true}) {
+            SCOPED_TRACE(std::string(row.fSet) + (ascii ? " ascii" : " japanese"));
+            const std::string name = ascii ? std::string("top") : std::string(row.fA);
+            TPageLayout* layout =
+                Open(std::string("<p>") + row.fWords + "</p><a name=\"" + name + "\">here</a>", "",
+                     std::string("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=") + row.fSet +
+                         "\"></head>");
+            ASSERT_NE(layout, nullptr);
+            ASSERT_EQ(layout->fScrollY, 0);
+            ASSERT_EQ(std::string(TCharSetInfo_Name(CharSetInfo_IDToInfo(
+                          TPageDepot_DocumentCharset(layout->fEditor.fPageDepot, 0)))),
+                      row.fSet);
+            const char* fragment = ascii ? "#top" : "#\xe3\x81\x82";
+            ASSERT_TRUE(TContent_SetFragmentSS(fRoot->fPageContent, fragment, int32_t(strlen(fragment)),
+                                               TOVA_CHARSET_UTF_8));
+            (void)TPageLayout_PositionAtFragment(layout, tova_false);
+            EXPECT_GT(layout->fScrollY, layout->fViewHeight);
+            EXPECT_FALSE(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING);
+        }
+    }
 }
 
 }  // namespace

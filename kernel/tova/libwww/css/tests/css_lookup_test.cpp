@@ -222,8 +222,9 @@ TEST_F(CSSLookupTest, ConditionsOfTheSubject)
     }
 }
 
-// The page keeps attribute values as its own bytes, while a style element's
-// text reaches the sheet in the archetype set, Shift_JIS here.
+// The page keeps attribute values as its own bytes (an ISO-2022-JP page's as
+// the Shift_JIS it is read in), while a style element's text reaches the
+// sheet in the archetype set, Shift_JIS here.
 TEST_F(CSSLookupTest, JapaneseNamesMatchWhateverSetThePageIsIn)
 {
     struct Set {
@@ -237,7 +238,8 @@ TEST_F(CSSLookupTest, JapaneseNamesMatchWhateverSetThePageIsIn)
         {"EUC-JP", TOVA_CHARSET_EUC_JP, "\xb4\xc1\xbb\xfa", "\xcc\xbe\xc1\xb0", "\xc6\xfc\xcb\xdc"},
         {"UTF-8", TOVA_CHARSET_UTF_8, "\xe6\xbc\xa2\xe5\xad\x97", "\xe5\x90\x8d\xe5\x89\x8d",
          "\xe6\x97\xa5\xe6\x9c\xac"},
-        {"ISO-2022-JP", TOVA_CHARSET_ISO_2022_JP, "\x1b$B4A;z\x1b(B", "\x1b$BL>A0\x1b(B", "\x1b$BF|K\\\x1b(B"},
+        // The parser reads such a page as Shift_JIS, its values with it.
+        {"ISO-2022-JP", TOVA_CHARSET_ISO_2022_JP, "\x8a\xbf\x8e\x9a", "\x96\xbc\x91\x4f", "\x93\xfa\x96\x7b"},
     };
     struct Row {
         const char* name;

@@ -386,6 +386,59 @@ TEST_F(HTMLTokensTest, AUTF16PageIsTheSamePageAsInUTF8)
 }
 
 
+// A page in ISO-2022-JP is the page of its characters in Shift_JIS: the bytes
+// of a two-byte run are no markup ('"' and '<' among them), whether the set is
+// told by the header, a meta or the sniffer, whole or in pieces that cut its
+// escape sequences, and also when the page ends inside a run.
+TEST_F(HTMLTokensTest, AnISO2022JPPageIsTheSamePageAsInShiftJIS)
+{
+    // "/z/" a, the kanji of "day" and of "book" (JIS 24 22, 46 7C, 4B 5C) and
+    // the long-vowel mark (21 3C): their JIS bytes hold '"', '|', '\' and '<'.
+    const std::string jis_body = "<p id=x><a href=\"/z/\x1B$B$\"\x1B(B\">\x1B$BF|K\\!<\x1B(B</a>b";
+    const std::string sjis_body = "<p id=x><a href=\"/z/\x82\xA0\">\x93\xFA\x96\x7B\x81[</a>b";
+    const std::string meta = "<meta http-equiv=Content-Type content=\"text/html; charset=ISO-2022-JP\">";
+    const std::string cut_jis = "<p>a\x1B$BF|K\\";
+    const std::string cut_sjis = "<p>a\x93\xFA\x96\x7B";
+    std::string long_jis = "<p>\x1B$B", long_sjis = "<p>";
+    for (int i = 0; i < 40000; ++i) {
+        long_jis += "F|";
+        long_sjis += "\x93\xFA";
+    }
+    long_jis += "\x1B(B";
+    struct Row {
+        const char* fName;
+        std::string fJIS, fShiftJIS;
+        int32_t fCharSet, fHeaderCharSet;
+        size_t fPiece;
+    };
+    const Row rows[] = {
+        {"told by the header", jis_body, sjis_body, -1, TOVA_CHARSET_ISO_2022_JP, 0},
+        {"told by a meta", meta + jis_body, meta + sjis_body, -1, -1, 0},
+        {"told by the header, a byte at a time", jis_body, sjis_body, -1, TOVA_CHARSET_ISO_2022_JP, 1},
+        {"told by a meta, in pieces of 3 bytes", meta + jis_body, meta + sjis_body, -1, -1, 3},
+        {"arriving in it", jis_body, sjis_body, TOVA_CHARSET_ISO_2022_JP, -1, 0},
+        {"ending inside a run", cut_jis, cut_sjis, TOVA_CHARSET_ISO_2022_JP, -1, 0},
+        {"ending inside a run, in pieces of 2 bytes", cut_jis, cut_sjis, TOVA_CHARSET_ISO_2022_JP, -1, 2},
+        {"a run longer than the parser reads at once", long_jis, long_sjis, TOVA_CHARSET_ISO_2022_JP, -1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        HTMLParseOptions sjis;
+        sjis.fCharSet = TOVA_CHARSET_SHIFT_JIS;
+        ASSERT_TRUE(fPage.Parse(row.fShiftJIS, sjis));
+        const std::string expected = fPage.Dump();
+        HTMLParseOptions jis;
+        jis.fCharSet = row.fCharSet;
+        jis.fHeaderCharSet = row.fHeaderCharSet;
+        jis.fPiece = row.fPiece;
+        ASSERT_TRUE(fPage.Parse(row.fJIS, jis));
+        EXPECT_EQ(fPage.Parser()->fBase.fCharSetState.fCharSet, TOVA_CHARSET_ISO_2022_JP);
+        EXPECT_EQ(fPage.Dump(), expected);
+        fPage.Clear();
+    }
+}
+
+
 // Comment openings that never close are a script's text, tags between them
 // too; a large script of them is read in one pass, not one pass over the rest
 // of it per opening.
