@@ -662,3 +662,24 @@ TEST_F(PageHandlerEventTest, ScriptsAScriptOfTheParseMakesLetThePageBeMade)
     EXPECT_EQ(Text("read"), "yes");
     EXPECT_NE(RootPage().fMaker, nullptr) << "the page is made";
 }
+
+// A handler that takes its own element out of the page ends the event there:
+// no handler above it, the document's included, runs for that click.
+TEST_F(PageHandlerEventTest, AHandlerThatRemovesItsOwnElementEndsTheEvent)
+{
+    ASSERT_TRUE(Load("<html><body><div onclick=\"seen += ' div'\"><p><a href=\"next.html\" onclick=\"seen += 'link';"
+                     " this.parentNode.removeChild(this); return false\">next</a></p></div>"
+                     "<script>seen = ''; document.onclick = function () { seen += ' document' }</script>"
+                     "</body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    const TPageEventTarget target = TPageDepot_ReadEventTarget(depot, link);
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, target.fLayoutElement, TOVA_PAGEEVENT_TYPEID_CLICK));
+    RunWindow();
+    EXPECT_EQ(Text("seen"), "link");
+    EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
+}
