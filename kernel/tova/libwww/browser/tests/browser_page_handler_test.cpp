@@ -28,6 +28,14 @@ namespace {
 class PageHandlerEventTest : public BrowserPageTest {
 protected:
     TPageScriptContext* Scripts() { return fRoot->fScriptContext; }
+    // The event target of the page's first link (all zero when there is none).
+    TPageEventTarget FirstLinkTarget()
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        const tova_pix link = depot ? TPageDepot_FocusTargetAt(depot, 0) : tova_pix_nil;
+        EXPECT_NE(link, tova_pix_nil);
+        return link ? TPageDepot_ReadEventTarget(depot, link) : TPageEventTarget{};
+    }
     // A global of the page's window: its text, or "" when it is no string.
     std::string Text(const char* name)
     {
@@ -578,9 +586,7 @@ TEST_F(PageHandlerEventTest, AHandlerAttributeSetAfterTheLoadRunsItsNewText)
     RunWindow();
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     ASSERT_NE(depot, nullptr);
-    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
-    ASSERT_NE(link, tova_pix_nil);
-    const TPageEventTarget target = TPageDepot_ReadEventTarget(depot, link);
+    const TPageEventTarget target = FirstLinkTarget();
     TNetDoc* doc = fRoot->fParts ? fRoot->fParts->fNetDocs.fCurrent : nullptr;
     ASSERT_NE(doc, nullptr);
     auto set = [&](const char* value) {
@@ -675,9 +681,7 @@ TEST_F(PageHandlerEventTest, AHandlerThatRemovesItsOwnElementEndsTheEvent)
     RunWindow();
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     ASSERT_NE(depot, nullptr);
-    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
-    ASSERT_NE(link, tova_pix_nil);
-    const TPageEventTarget target = TPageDepot_ReadEventTarget(depot, link);
+    const TPageEventTarget target = FirstLinkTarget();
     ASSERT_TRUE(TPageDepot_SendElementEvent(depot, target.fLayoutElement, TOVA_PAGEEVENT_TYPEID_CLICK));
     RunWindow();
     EXPECT_EQ(Text("seen"), "link");
