@@ -687,3 +687,27 @@ TEST_F(PageHandlerEventTest, AHandlerThatRemovesItsOwnElementEndsTheEvent)
     EXPECT_EQ(Text("seen"), "link");
     EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
 }
+
+// A click waiting behind one whose handler takes the second link out of the
+// page is dropped with the link: the user no longer sees what it pressed,
+// and the link is not followed.
+TEST_F(PageHandlerEventTest, AQueuedClickOnALinkAHandlerRemovesGoesWithIt)
+{
+    ASSERT_TRUE(Load("<html><body><p><a href=\"a.html\" onclick=\"var b = document.getElementById('b');"
+                     " b.parentNode.removeChild(b); return false\">a</a></p>"
+                     "<p><a id=b href=\"b.html\" onclick=\"seen = 'b'\">b</a></p><script>seen = ''</script></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix a = TPageDepot_FocusTargetAt(depot, 0), b = TPageDepot_FocusTargetAt(depot, 1);
+    ASSERT_NE(a, tova_pix_nil);
+    ASSERT_NE(b, tova_pix_nil);
+    const uintptr_t b_element = TPageDepot_ReadEventTarget(depot, b).fLayoutElement;
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, a).fLayoutElement,
+                                            TOVA_PAGEEVENT_TYPEID_CLICK));
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, b_element, TOVA_PAGEEVENT_TYPEID_CLICK));
+    RunWindow();
+    EXPECT_EQ(Text("seen"), "");
+    EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
+}
