@@ -784,3 +784,28 @@ TEST_F(BrowserPageTest, APagesStylesTakeTheHostsSystemColoursMediumBordersAndMar
 
 }  // namespace
 
+namespace {
+
+// A style element a script makes applies once it is in the document,
+// whether its text came before or after it was put there; one taken out
+// again leaves nothing behind.
+TEST_F(BrowserPageTest, AStyleElementAScriptAddsAppliesAndOneItRemovesDoesNot)
+{
+    ASSERT_TRUE(Load("<html><head></head><body><p class=f>f<p class=g>g<p class=h>h<script>"
+                     "var h = document.getElementsByTagName('head')[0];"
+                     "var n = document.createElement('style'); n.appendChild(document.createTextNode('p.f { color: #ff8000 }'));"
+                     " h.appendChild(n);"
+                     "var m = document.createElement('style'); h.appendChild(m);"
+                     " m.appendChild(document.createTextNode('p.g { color: #ff0000 }'));"
+                     "var k = document.createElement('style'); k.appendChild(document.createTextNode('p { color: #808080 }'));"
+                     " h.appendChild(k); h.removeChild(k);"
+                     "</script></body></html>"));
+    RunWindow();
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(ColorOf(p[0]), 0xFF8000u);
+    EXPECT_EQ(ColorOf(p[1]), 0xFF0000u);
+    EXPECT_EQ(ColorOf(p[2]), 0x000000u);
+}
+
+}  // namespace
