@@ -788,10 +788,11 @@ namespace {
 
 // A style element a script makes applies once it is in the document,
 // whether its text came before or after it was put there; one taken out
-// again leaves nothing behind.
+// again leaves nothing behind, and text that reads as a sheet outside a
+// style element is only text.
 TEST_F(BrowserPageTest, AStyleElementAScriptAddsAppliesAndOneItRemovesDoesNot)
 {
-    ASSERT_TRUE(Load("<html><head></head><body><p class=f>f<p class=g>g<p class=h>h<script>"
+    ASSERT_TRUE(Load("<html><head></head><body><p class=f>f<p class=g>g<p class=h>h<p class=t>t<script>"
                      "var h = document.getElementsByTagName('head')[0];"
                      "var n = document.createElement('style'); n.appendChild(document.createTextNode('p.f { color: #ff8000 }'));"
                      " h.appendChild(n);"
@@ -799,13 +800,16 @@ TEST_F(BrowserPageTest, AStyleElementAScriptAddsAppliesAndOneItRemovesDoesNot)
                      " m.appendChild(document.createTextNode('p.g { color: #ff0000 }'));"
                      "var k = document.createElement('style'); k.appendChild(document.createTextNode('p { color: #808080 }'));"
                      " h.appendChild(k); h.removeChild(k);"
+                     "var d = document.createElement('div'); d.appendChild(document.createTextNode('p.t { color: #ff0000 }'));"
+                     " document.body.appendChild(d); document.body.appendChild(document.createTextNode('p.t { color: #00ff00 }'));"
                      "</script></body></html>"));
     RunWindow();
     const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
-    ASSERT_EQ(p.size(), 3u);
+    ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(ColorOf(p[0]), 0xFF8000u);
     EXPECT_EQ(ColorOf(p[1]), 0xFF0000u);
     EXPECT_EQ(ColorOf(p[2]), 0x000000u);
+    EXPECT_EQ(ColorOf(p[3]), 0x000000u);
 }
 
 }  // namespace
