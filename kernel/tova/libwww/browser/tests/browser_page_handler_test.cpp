@@ -36,6 +36,14 @@ protected:
         EXPECT_NE(link, tova_pix_nil);
         return link ? TPageDepot_ReadEventTarget(depot, link) : TPageEventTarget{};
     }
+    // A click on the page's first link, run to its end.
+    void ClickFirstLink()
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        ASSERT_NE(depot, nullptr);
+        ASSERT_TRUE(TPageDepot_SendElementEvent(depot, FirstLinkTarget().fLayoutElement, TOVA_PAGEEVENT_TYPEID_CLICK));
+        RunWindow();
+    }
     // A global of the page's window: its text, or "" when it is no string.
     std::string Text(const char* name)
     {
@@ -679,11 +687,7 @@ TEST_F(PageHandlerEventTest, AHandlerThatRemovesItsOwnElementEndsTheEvent)
                      "</body></html>",
                      nullptr, "http://road.test/a"));
     RunWindow();
-    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
-    ASSERT_NE(depot, nullptr);
-    const TPageEventTarget target = FirstLinkTarget();
-    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, target.fLayoutElement, TOVA_PAGEEVENT_TYPEID_CLICK));
-    RunWindow();
+    ClickFirstLink();
     EXPECT_EQ(Text("seen"), "link");
     EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
 }
@@ -710,4 +714,60 @@ TEST_F(PageHandlerEventTest, AQueuedClickOnALinkAHandlerRemovesGoesWithIt)
     RunWindow();
     EXPECT_EQ(Text("seen"), "");
     EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
+}
+
+// Capturing and bubbling listeners on the same element hear a click inside
+// it in their phases, capturing first; on the clicked element itself only
+// the bubbling one hears it.
+TEST_F(PageHandlerEventTest, CaptureAndBubbleListenersOnOneElementHearTheirPhases)
+{
+    ASSERT_TRUE(Load("<html><body><div id=d><p><a id=a href=\"next.html\" onclick=\"return false\">next</a></p></div>"
+                     "<script>seen = ''; var d = document.getElementById('d'), a = document.getElementById('a');"
+                     "d.addEventListener('click', function () { seen += ' d-bubble' }, false);"
+                     "d.addEventListener('click', function () { seen += ' d-capture' }, true);"
+                     "a.addEventListener('click', function () { seen += ' a-capture' }, true);"
+                     "a.addEventListener('click', function () { seen += ' a-bubble' }, false);"
+                     "</script></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    ClickFirstLink();
+    EXPECT_EQ(Text("seen"), " d-capture a-bubble d-bubble");
+}
+
+// A listener that takes a later one of its element away and adds another
+// while the click runs: the removed one does not hear it, the added one
+// hears only the next click.
+TEST_F(PageHandlerEventTest, ListenersRemovedOrAddedDuringAClickTakeEffectAtOnceOrNextTime)
+{
+    ASSERT_TRUE(Load("<html><body><p><a id=a href=\"next.html\" onclick=\"return false\">next</a></p>"
+                     "<script>seen = ''; var a = document.getElementById('a');"
+                     "function two() { seen += ' two' } function three() { seen += ' three' }"
+                     "a.addEventListener('click', function () { seen += ' one'; a.removeEventListener('click', two, false);"
+                     " a.addEventListener('click', three, false) }, false);"
+                     "a.addEventListener('click', two, false);"
+                     "</script></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    ClickFirstLink();
+    EXPECT_EQ(Text("seen"), " one");
+    ClickFirstLink();
+    EXPECT_EQ(Text("seen"), " one one three");
+}
+
+// A listener added after another was taken away comes after every listener
+// added before it, as any new listener does.
+TEST_F(PageHandlerEventTest, AListenerAddedAfterARemovalComesLast)
+{
+    ASSERT_TRUE(Load("<html><body><p><a id=a href=\"next.html\" onclick=\"return false\">next</a></p>"
+                     "<script>seen = ''; var a = document.getElementById('a');"
+                     "function one() { seen += ' one' } function two() { seen += ' two' }"
+                     "function three() { seen += ' three' } function four() { seen += ' four' }"
+                     "a.addEventListener('click', one, false); a.addEventListener('click', two, false);"
+                     "a.addEventListener('click', three, false); a.removeEventListener('click', two, false);"
+                     "a.addEventListener('click', four, false);"
+                     "</script></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    ClickFirstLink();
+    EXPECT_EQ(Text("seen"), " one three four");
 }
