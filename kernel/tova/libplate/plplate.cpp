@@ -591,8 +591,10 @@ void TPLPlate_Invalidate(TPLPlate self)
         TRect content;
         TPLPlate_GetContentRect(pane, &content);
         TPLPane_RectToLocal(pane, &content);
+        // A control scrolled out of the pane (in a scrolled box or a moving
+        // marquee) is still shown: nothing of it is to redraw.
         if (!TRect_IntersectRect(&rect, &content, &rect))
-            TOVA_ASSERT(!TRect_IsEmpty(&rect));
+            return;
     }
     if (TRect_IsEmpty(&rect))
         return;

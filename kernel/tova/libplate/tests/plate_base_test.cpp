@@ -297,4 +297,34 @@ TEST_F(PlateBaseTest, ANewWindowGetsItsContextAPanePlateAndAWindowPlateHoldingIt
     EXPECT_EQ(procs->fNewWindow(&window, frameHost, HostWindow(), 7, &context, &pane, &frame), 0) << "no such device";
 }
 
+// A field scrolled out of the page (in a scrolled box, a marquee) is still
+// shown; redrawing it must leave the screen alone without a fault report.
+TEST_F(PlateBaseTest, AControlOutsideTheRootPaneInvalidatesOnlyWhatIsInView)
+{
+    TRect content;
+    TPLPlate_GetContentRect(fRoot, &content);
+    ASSERT_GT(content.fWidth, 40);
+    ASSERT_GT(content.fHeight, 40);
+    struct Case {
+        TRect bounds;
+        bool seen;
+    } const cases[] = {
+        {{2, 2, 30, 20}, true},
+        {{2, content.fHeight + 500, 30, 20}, false},
+        {{2, -100, 30, 20}, false},
+        {{-4000, 2, 30, 20}, false},
+        {{content.fWidth, 2, 30, 20}, false},
+        {{2, content.fHeight - 5, 30, 20}, true},
+    };
+    for (const Case& c : cases) {
+        const TPLPlate field = NewControl(4, c.bounds);
+        ASSERT_TRUE(field);
+        TPLPlate_Show(field, tova_true);
+        gRecorder.Clear();
+        TPLPlate_Invalidate(field);
+        EXPECT_EQ(!gRecorder.Slot(kAWSSlot_InvalidateRect).empty(), c.seen)
+            << c.bounds.fX << "," << c.bounds.fY;
+    }
+}
+
 }  // namespace

@@ -430,6 +430,10 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
     TEventWayDown way(tree);
     for (;;) {
         event = TPageDepot_ReadEvent(depot, entry);
+        // A handler took the target out of the page: the parent it had is
+        // gone, and the document is no longer above it either.
+        if (event.fFlags & TOVA_PAGEEVENT_TARGET_REMOVED)
+            break;
         const uintptr_t node = event.fScriptNode;
         uint32_t element = 0;
         if (event.fQueueFlags & kHandlersCapturing) {

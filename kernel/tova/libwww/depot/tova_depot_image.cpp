@@ -1280,7 +1280,6 @@ int32_t TPageDepot_RequestImage(TPageDepot* depot, TURLString url, int32_t url_c
                                                                       TOVA_DEPOT_REQINCL_SHARE_NONE, &pix);
                 TContentRequest_Tidy(&request);
                 if (requested == -1) return TOVA_E_NOMEM;
-                ++depot->fNewRequests;
                 if (requested < 0 || !pix) return TOVA_E_INVAL;
                 if (requested == 1 || TPageDepot_InclusionType(depot, pix) != TOVA_PAGEINCL_TYPE_IMAGE) {
                     const bool virus = (Read(depot, pix).fBase.fVirusFlag & TOVA_PAGEINCL_VIRUS_LEVEL) != 0;

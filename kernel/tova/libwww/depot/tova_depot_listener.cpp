@@ -846,7 +846,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     // The page's handler attributes are listeners of the same walk: an
     // element gone from the page hears none, as a key still focused on it
     // would otherwise press what the user no longer sees.
-    if (!(event.fFlags & TOVA_PAGEEVENT_STOPPED) && !reached_detached) {
+    if (!(event.fFlags & (TOVA_PAGEEVENT_STOPPED | TOVA_PAGEEVENT_TARGET_REMOVED)) && !reached_detached) {
         const int32_t handled = TPageDepot_RunScriptHandlers(depot, entry);
         if (handled == TOVA_E_WOULDBLOCK) {
             // A handler runs on: its answer may still cancel the default action.
@@ -922,7 +922,9 @@ void TPageDepot_DetachEventsUnder(TPageDepot* depot, uintptr_t element)
     if (!depot->fEventQueueRoot) return;
     for (tova_pix e = TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot); e; e = TTree_Next(&depot->fTree, e))
         UpdateEvent(depot, e, [&](TPageEventRecord* r) {
-            if (IsUnder(depot, r->fTarget, element)) r->fCurrentNode = 0;
+            if (!IsUnder(depot, r->fTarget, element)) return;
+            r->fCurrentNode = 0;
+            r->fFlags |= TOVA_PAGEEVENT_TARGET_REMOVED;
         });
 }
 

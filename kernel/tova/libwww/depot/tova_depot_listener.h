@@ -23,6 +23,8 @@ enum : uint32_t {
     TOVA_PAGEEVENT_CANCELABLE = 0x2,
     TOVA_PAGEEVENT_STOPPED = 0x4,
     TOVA_PAGEEVENT_PREVENTED = 0x8,
+    // Its target left the page while it ran: no listener hears it any more.
+    TOVA_PAGEEVENT_TARGET_REMOVED = 0x10,
 };
 enum : int32_t { TOVA_PAGEEVENT_CAPTURING = 1, TOVA_PAGEEVENT_AT_TARGET = 2, TOVA_PAGEEVENT_BUBBLING = 3 };
 

@@ -288,6 +288,10 @@ int32_t TPageDepot_StartInclusionRequest(TPageDepot* depot, TContentRequest* req
     const int32_t opened = open ? open(depot, request, type, pix, expected_type, &content)
                                 : TContent_OpenRequest(request->fClass, request, &content);
     if (opened != TOVA_E_OK) return opened;
+    // Whatever step asked (a sheet's import, a script, a picture), the
+    // content module must run once more to start it: a local file sends no
+    // network event that would wake the browser for it.
+    ++depot->fNewRequests;
     // The host is asked first: the content comes with its answer.
     if (!content) return TOVA_E_OK;
     Update(depot, pix, [&](TPageInclusion* r) {

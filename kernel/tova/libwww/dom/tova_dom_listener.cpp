@@ -224,6 +224,13 @@ int32_t TDOMBind_AddListener(TJSThread* thr, TJSObject object, TJSObject routine
     if (TPageDepot_FindDOMListener(depot, target, type, name, length, uintptr_t(routine), capture))
         return 1;
     tova_pix listener = TPageDepot_FindDOMListener(depot, target, type, name, length, 0, capture);
+    // A removed listener's record is taken again only where a new one would
+    // go, and while no event is on its way: an event walking the element's
+    // listeners would hear the new one at once, and a record in the middle
+    // would put it before listeners added earlier.
+    if (listener && (TTree_Next(&depot->fTree, listener) != tova_pix_nil ||
+                     (depot->fEventQueueRoot && TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot) != tova_pix_nil)))
+        listener = tova_pix_nil;
     if (!listener) {
         listener = TPageDepot_NewDOMListener(depot, type, name, length, 0, phase);
         if (!listener) {

@@ -766,6 +766,9 @@ tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);
 // marked changed when the page's order of sheets changed. 0, or -6 without
 // memory.
 int32_t THTMLPageMaker_UpdateLinkStyleSheet(THTMLPageMaker* self, tova_pix link);
+// A style element a script put in the document gets the sheet the parser
+// gives one at its end tag: nothing when it has one already.
+int32_t THTMLPageMaker_AddScriptStyleElement(THTMLPageMaker* self, tova_pix element);
 // The character set a form sends in: `received` (the document's) when its
 // accept-charset names it or names none the kernel knows, else the first
 // one named that it knows.

@@ -211,3 +211,48 @@ int32_t THTMLPageMaker_UpdateLinkStyleSheet(THTMLPageMaker* self, tova_pix link)
         TPageDepot_PlacePageStyle(depot, made, TPageDepot_FindStyleAfter(depot, outline, link));
     return FollowSheetList(self, depot, link, sheet) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
+
+int32_t THTMLPageMaker_AddScriptStyleElement(THTMLPageMaker* self, tova_pix element)
+{
+    TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    TPageStyleSheets* sheets = depot && depot->fPane ? depot->fPane->fStyleSheets : nullptr;
+    if (depot == nullptr || outline == nullptr || sheets == nullptr ||
+        TPageDepot_FindElementStyle(depot, element) != tova_pix_nil || !StyleType(self, element))
+        return TOVA_E_OK;
+    const AttrText media_text(self, element, "media");
+    const uint32_t media =
+        media_text.fLength > 0 ? WWWUtil_ParseKeywordSet(media_text.fText, media_text.fLength) : sheets->fDefaultMedia;
+    const AttrText title_text(self, element, "title");
+    TFixedString title = tova_handle_nil;
+    if (title_text.fFound && !(title = FixedString_NewSS(title_text.fText, title_text.fLength)))
+        return TOVA_E_NOMEM;
+    // Its text may come later: the sheet reads the element's text again when it is parsed.
+    TString text = tova_vhandle_nil;
+    int32_t result = TPageOutline_GetText(outline, element, &text, 0) == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_OK;
+    TPageStyleInclusion* inclusion = nullptr;
+    if (result == TOVA_E_OK) {
+        const TStringText sheet(text);
+        const uint32_t kind = InBody(outline, element) ? uint32_t(TOVA_PAGEDEPOT_STYLE_IN_BODY) : 0u;
+        if (TPageDepot_AddStyleElement(sheets, uint32_t(element), text ? sheet.Text() : "", text ? sheet.Length() : 0,
+                                       media, title_text.fFound ? title_text.fText : nullptr,
+                                       title_text.fFound ? title_text.fLength : 0, kind, &inclusion) != 0)
+            result = TOVA_E_NOMEM;
+    }
+    if (text)
+        tova_std_vhandle_free(text);
+    tova_pix style = tova_pix_nil;
+    if (result == TOVA_E_OK) {
+        THTMLPageMaker_SetElementWord(self, element, TOVA_HTML_WORD(uStyleElement.fInclusion),
+                                      reinterpret_cast<uintptr_t>(inclusion));
+        TPageDepot_ChainStyleSheet(sheets, inclusion);
+        result = TPageDepot_AddEmbeddedStyle(depot, element, media, title, 0, &style);
+    }
+    if (result == TOVA_E_OK && style != tova_pix_nil) {
+        TPageDepot_MarkStyleComplete(depot, style);
+        depot->fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
+    }
+    if (title)
+        TFixedString_AddRefCount(title, -1);
+    return result;
+}

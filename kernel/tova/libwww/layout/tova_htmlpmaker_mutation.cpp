@@ -176,6 +176,11 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
             if (const tova_pix style = StyleOf(depot, outline, at))
                 visit(style);
     };
+    if (joins)
+        for (tova_pix at = item; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, item))
+            if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_STYLE)
+                (void)THTMLPageMaker_AddScriptStyleElement(self, at);
     each_style([&](tova_pix style) { TPageDepot_LoosenPageStyle(depot, style); });
     for (tova_pix at = item; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, item)) {
         HoldInlineFrame(self, at, !joins);

@@ -28,6 +28,22 @@ namespace {
 class PageHandlerEventTest : public BrowserPageTest {
 protected:
     TPageScriptContext* Scripts() { return fRoot->fScriptContext; }
+    // The event target of the page's first link (all zero when there is none).
+    TPageEventTarget FirstLinkTarget()
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        const tova_pix link = depot ? TPageDepot_FocusTargetAt(depot, 0) : tova_pix_nil;
+        EXPECT_NE(link, tova_pix_nil);
+        return link ? TPageDepot_ReadEventTarget(depot, link) : TPageEventTarget{};
+    }
+    // A click on the page's first link, run to its end.
+    void ClickFirstLink()
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        ASSERT_NE(depot, nullptr);
+        ASSERT_TRUE(TPageDepot_SendElementEvent(depot, FirstLinkTarget().fLayoutElement, TOVA_PAGEEVENT_TYPEID_CLICK));
+        RunWindow();
+    }
     // A global of the page's window: its text, or "" when it is no string.
     std::string Text(const char* name)
     {
@@ -578,9 +594,7 @@ TEST_F(PageHandlerEventTest, AHandlerAttributeSetAfterTheLoadRunsItsNewText)
     RunWindow();
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     ASSERT_NE(depot, nullptr);
-    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
-    ASSERT_NE(link, tova_pix_nil);
-    const TPageEventTarget target = TPageDepot_ReadEventTarget(depot, link);
+    const TPageEventTarget target = FirstLinkTarget();
     TNetDoc* doc = fRoot->fParts ? fRoot->fParts->fNetDocs.fCurrent : nullptr;
     ASSERT_NE(doc, nullptr);
     auto set = [&](const char* value) {
@@ -661,4 +675,99 @@ TEST_F(PageHandlerEventTest, ScriptsAScriptOfTheParseMakesLetThePageBeMade)
     EXPECT_EQ(Text("found"), "yes");
     EXPECT_EQ(Text("read"), "yes");
     EXPECT_NE(RootPage().fMaker, nullptr) << "the page is made";
+}
+
+// A handler that takes its own element out of the page ends the event there:
+// no handler above it, the document's included, runs for that click.
+TEST_F(PageHandlerEventTest, AHandlerThatRemovesItsOwnElementEndsTheEvent)
+{
+    ASSERT_TRUE(Load("<html><body><div onclick=\"seen += ' div'\"><p><a href=\"next.html\" onclick=\"seen += 'link';"
+                     " this.parentNode.removeChild(this); return false\">next</a></p></div>"
+                     "<script>seen = ''; document.onclick = function () { seen += ' document' }</script>"
+                     "</body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    ClickFirstLink();
+    EXPECT_EQ(Text("seen"), "link");
+    EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
+}
+
+// A click waiting behind one whose handler takes the second link out of the
+// page is dropped with the link: the user no longer sees what it pressed,
+// and the link is not followed.
+TEST_F(PageHandlerEventTest, AQueuedClickOnALinkAHandlerRemovesGoesWithIt)
+{
+    ASSERT_TRUE(Load("<html><body><p><a href=\"a.html\" onclick=\"var b = document.getElementById('b');"
+                     " b.parentNode.removeChild(b); return false\">a</a></p>"
+                     "<p><a id=b href=\"b.html\" onclick=\"seen = 'b'\">b</a></p><script>seen = ''</script></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix a = TPageDepot_FocusTargetAt(depot, 0), b = TPageDepot_FocusTargetAt(depot, 1);
+    ASSERT_NE(a, tova_pix_nil);
+    ASSERT_NE(b, tova_pix_nil);
+    const uintptr_t b_element = TPageDepot_ReadEventTarget(depot, b).fLayoutElement;
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, a).fLayoutElement,
+                                            TOVA_PAGEEVENT_TYPEID_CLICK));
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, b_element, TOVA_PAGEEVENT_TYPEID_CLICK));
+    RunWindow();
+    EXPECT_EQ(Text("seen"), "");
+    EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty());
+}
+
+// Capturing and bubbling listeners on the same element hear a click inside
+// it in their phases, capturing first; on the clicked element itself only
+// the bubbling one hears it.
+TEST_F(PageHandlerEventTest, CaptureAndBubbleListenersOnOneElementHearTheirPhases)
+{
+    ASSERT_TRUE(Load("<html><body><div id=d><p><a id=a href=\"next.html\" onclick=\"return false\">next</a></p></div>"
+                     "<script>seen = ''; var d = document.getElementById('d'), a = document.getElementById('a');"
+                     "d.addEventListener('click', function () { seen += ' d-bubble' }, false);"
+                     "d.addEventListener('click', function () { seen += ' d-capture' }, true);"
+                     "a.addEventListener('click', function () { seen += ' a-capture' }, true);"
+                     "a.addEventListener('click', function () { seen += ' a-bubble' }, false);"
+                     "</script></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    ClickFirstLink();
+    EXPECT_EQ(Text("seen"), " d-capture a-bubble d-bubble");
+}
+
+// A listener that takes a later one of its element away and adds another
+// while the click runs: the removed one does not hear it, the added one
+// hears only the next click.
+TEST_F(PageHandlerEventTest, ListenersRemovedOrAddedDuringAClickTakeEffectAtOnceOrNextTime)
+{
+    ASSERT_TRUE(Load("<html><body><p><a id=a href=\"next.html\" onclick=\"return false\">next</a></p>"
+                     "<script>seen = ''; var a = document.getElementById('a');"
+                     "function two() { seen += ' two' } function three() { seen += ' three' }"
+                     "a.addEventListener('click', function () { seen += ' one'; a.removeEventListener('click', two, false);"
+                     " a.addEventListener('click', three, false) }, false);"
+                     "a.addEventListener('click', two, false);"
+                     "</script></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    ClickFirstLink();
+    EXPECT_EQ(Text("seen"), " one");
+    ClickFirstLink();
+    EXPECT_EQ(Text("seen"), " one one three");
+}
+
+// A listener added after another was taken away comes after every listener
+// added before it, as any new listener does.
+TEST_F(PageHandlerEventTest, AListenerAddedAfterARemovalComesLast)
+{
+    ASSERT_TRUE(Load("<html><body><p><a id=a href=\"next.html\" onclick=\"return false\">next</a></p>"
+                     "<script>seen = ''; var a = document.getElementById('a');"
+                     "function one() { seen += ' one' } function two() { seen += ' two' }"
+                     "function three() { seen += ' three' } function four() { seen += ' four' }"
+                     "a.addEventListener('click', one, false); a.addEventListener('click', two, false);"
+                     "a.addEventListener('click', three, false); a.removeEventListener('click', two, false);"
+                     "a.addEventListener('click', four, false);"
+                     "</script></body></html>",
+                     nullptr, "http://road.test/a"));
+    RunWindow();
+    ClickFirstLink();
+    EXPECT_EQ(Text("seen"), " one three four");
 }

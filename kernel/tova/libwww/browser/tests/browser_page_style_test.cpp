@@ -1,6 +1,7 @@
 // Browser pages and their sheets: the preferences', the page's own and the
 // chosen ones, restyling in place or making the page again.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
@@ -453,6 +454,66 @@ TEST_F(BrowserPageTest, ImportedSheetsApplyBeneathTheRulesOfTheSheetThatImportsT
     }
 }
 
+// Sheets that import each other in a ring: each import that would come
+// back to a sheet on its way is refused, every sheet of the ring applies
+// once, and the page is finished.
+TEST_F(BrowserPageTest, SheetsThatImportEachOtherInARingApplyOnceAndThePageEnds)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/x.css", "@import url(y.css);\n.a { color: #0000ff }"},
+                       {"/y.css", "@import url(x.css);\n@import \"y.css\";\n.b { color: #00ff00 }"},
+                       {"/p", "<html><head><link rel=stylesheet href=x.css></head>"
+                              "<body><p class=a>a<p class=b>b</body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 3));
+    RunWindow();
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(ColorOf(p[0]), 0x0000FFu);
+    EXPECT_EQ(ColorOf(p[1]), 0x00FF00u);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    EXPECT_EQ(TPageDepot_AllStylesReady(depot, tova_false), 0);
+    const std::vector<std::string> paths = server.Paths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/x.css"), 1);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/y.css"), 1);
+}
+
+// A page opened from a file whose linked sheet imports another file: no
+// network wakes the browser when the imported file is read, so the step that
+// asks for it must not leave the window resting (it rested for ever, the page
+// never made).
+TEST_F(BrowserPageTest, ALinkedSheetOfAFileImportsAnotherFileAndThePageIsMade)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    (void)WriteTempFile("styleimport_y.css", ".b { color: #00ff00 }");
+    (void)WriteTempFile("styleimport_x.css", "@import url(styleimport_y.css);\n.a { color: #0000ff }");
+    const std::string page = "file://" + WriteTempFile("styleimport_p.html",
+                                                       "<html><head><link rel=stylesheet href=styleimport_x.css></head>"
+                                                       "<body><p class=a>a<p class=b>b</body></html>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, page.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    // Stepped only while the browser asks to be: a host sleeps for the wait
+    // it is given, and for ever when told nothing is due.
+    for (int32_t step = 0; step < 2000; ++step) {
+        const int32_t wait = TBrowser_AllProgress(&fBrowser);
+        bool answered = false;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+            answered = true;
+        }
+        if (!answered && wait == INT_MAX)
+            break;
+    }
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(ColorOf(p[0]), 0x0000FFu);
+    EXPECT_EQ(ColorOf(p[1]), 0x00FF00u);
+}
+
 // A style element's sheet is known by the document's base: an import of
 // the base itself (written out, or an empty URL) is refused, not fetched.
 TEST_F(BrowserPageTest, AStyleElementsImportOfTheDocumentsBaseIsNotFetched)
@@ -719,6 +780,36 @@ TEST_F(BrowserPageTest, APagesStylesTakeTheHostsSystemColoursMediumBordersAndMar
                               TOVA_MARQUEE_SPEED_NORMAL};
     for (size_t i = 0; i < spans.size(); ++i)
         read(spans[i], [&](TStyleReader* r) { EXPECT_EQ(TStyleReader_MarqueeSpeed(r), speeds[i]) << i; });
+}
+
+}  // namespace
+
+namespace {
+
+// A style element a script makes applies once it is in the document,
+// whether its text came before or after it was put there; one taken out
+// again leaves nothing behind, and text that reads as a sheet outside a
+// style element is only text.
+TEST_F(BrowserPageTest, AStyleElementAScriptAddsAppliesAndOneItRemovesDoesNot)
+{
+    ASSERT_TRUE(Load("<html><head></head><body><p class=f>f<p class=g>g<p class=h>h<p class=t>t<script>"
+                     "var h = document.getElementsByTagName('head')[0];"
+                     "var n = document.createElement('style'); n.appendChild(document.createTextNode('p.f { color: #ff8000 }'));"
+                     " h.appendChild(n);"
+                     "var m = document.createElement('style'); h.appendChild(m);"
+                     " m.appendChild(document.createTextNode('p.g { color: #ff0000 }'));"
+                     "var k = document.createElement('style'); k.appendChild(document.createTextNode('p { color: #808080 }'));"
+                     " h.appendChild(k); h.removeChild(k);"
+                     "var d = document.createElement('div'); d.appendChild(document.createTextNode('p.t { color: #ff0000 }'));"
+                     " document.body.appendChild(d); document.body.appendChild(document.createTextNode('p.t { color: #00ff00 }'));"
+                     "</script></body></html>"));
+    RunWindow();
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(ColorOf(p[0]), 0xFF8000u);
+    EXPECT_EQ(ColorOf(p[1]), 0xFF0000u);
+    EXPECT_EQ(ColorOf(p[2]), 0x000000u);
+    EXPECT_EQ(ColorOf(p[3]), 0x000000u);
 }
 
 }  // namespace
