@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <strings.h>
 
@@ -179,20 +180,23 @@ int32_t InlineType(TBREKParsedMail* parsed, int32_t index, int32_t kind)
 
 // Each inline part that has a Content-ID, under "cid:" and that id without
 // its angle brackets; parts without one cannot be referred to and are left.
+// The id is taken whole, however long: the viewer's comparison decides how
+// much of a reference has to agree with it.
 void LoadInlines(TBREKParsedMail* parsed, const TClipaViewerSink* sink)
 {
     for (int32_t i = 0; i < BREKMailUtil_InlineCount(parsed); ++i) {
-        char url[4 + 256] = "cid:";
-        int32_t idLength = int32_t(sizeof url) - 4;
-        int32_t size = 0, kind = 0;
-        if (BREKMailUtil_PartHeaderValue(parsed, 3, i, "Content-ID", 10, url + 4, &idLength, tova_true) != 0 ||
-            idLength <= 0 || idLength > int32_t(sizeof url) - 4 ||
-            BREKMailUtil_InlineData(parsed, i, nullptr, &size, &kind) != 0 || size <= 0)
+        int32_t idLength = 0, size = 0, kind = 0;
+        if (BREKMailUtil_PartHeaderValue(parsed, 3, i, "Content-ID", 10, nullptr, &idLength, tova_true) != 0 ||
+            idLength <= 0 || BREKMailUtil_InlineData(parsed, i, nullptr, &size, &kind) != 0 || size <= 0)
             continue;
-        const char* id = url + 4;
-        if (idLength >= 2 && id[0] == '<' && id[idLength - 1] == '>') {
-            std::memmove(url + 4, id + 1, size_t(idLength - 2));
-            idLength -= 2;
+        std::string url(4 + size_t(idLength), '\0');
+        std::memcpy(url.data(), "cid:", 4);
+        if (BREKMailUtil_PartHeaderValue(parsed, 3, i, "Content-ID", 10, url.data() + 4, &idLength, tova_true) != 0 ||
+            4 + size_t(idLength) != url.size())
+            continue;
+        if (idLength >= 2 && url[4] == '<' && url.back() == '>') {
+            url.pop_back();
+            url.erase(4, 1);
         }
         char* data = nullptr;
         {
@@ -203,7 +207,8 @@ void LoadInlines(TBREKParsedMail* parsed, const TClipaViewerSink* sink)
             continue;
         int32_t got = size;
         if (BREKMailUtil_InlineData(parsed, i, data, &got, &kind) == 0 && got == size)
-            (void)sink->fData(sink->fTarget, 2, url, 4 + idLength, InlineType(parsed, i, kind), data, size, -1, -1);
+            (void)sink->fData(sink->fTarget, 2, url.data(), int32_t(url.size()), InlineType(parsed, i, kind), data,
+                              size, -1, -1);
         tova_std_memory_free(data);
     }
 }

@@ -6,6 +6,8 @@
 #include "brek_test_content.h"
 
 #include "package/brek/libbrek/brek_mail_agent.h"
+#include "package/brek/libbrek/brek_mail_parser.h"
+#include "package/brek/package/mail/tova_brek_mail.h"
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_mailbox.h"
 #include "package/brek/package/mail/tests/mail_gateway.h"
@@ -501,6 +503,75 @@ TEST_F(GatewayMailTest, AReadMessageShowsInTheMailViewer)
     EXPECT_TRUE(TViewerWindow_GetViewerContentY(fCore, 0, &y)) << "the mail's body is laid out in the window";
     EXPECT_EQ(TViewerContent_GetSetMIMEType(fMail.fItems.fContent, fMail.fItems.fText[2], 0, tova_false),
               kBrekMIME_MailHTMLPart);
+}
+
+}  // namespace
+
+namespace {
+
+// A received mail read into a recording of what the viewer is handed.
+class ReceivedMailTest : public ViewersTest {
+protected:
+    void SetUp() override
+    {
+        ViewersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(TBREKMailClass_Initialize(&fClass));
+        fReceived = TMail_New(&fClass);
+        ASSERT_TRUE(fReceived);
+        ASSERT_EQ(BREKMailUtil_InitComposition(&fComposition), 0);
+    }
+    void TearDown() override
+    {
+        BREKMailUtil_FinalizeComposition(&fComposition);
+        if (fReceived)
+            TBREKMail_Delete(fReceived);
+        TBREKMailClass_Finalize(&fClass);
+        ViewersTest::TearDown();
+    }
+    static int32_t RecordText(void* target, int32_t, int32_t mime, const char* text, int32_t length)
+    {
+        auto* self = static_cast<ReceivedMailTest*>(target);
+        self->fTexts.emplace_back(mime, std::string(text, size_t(length)));
+        return 1;
+    }
+    // The part also goes to the mail viewer, which looks references up.
+    static int32_t RecordPart(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime,
+                              const void* data, int32_t length, int32_t, int32_t)
+    {
+        auto* self = static_cast<ReceivedMailTest*>(target);
+        self->fURLs.emplace_back(url, size_t(urlLength));
+        return TNxMailViewer_OpenPart(&self->fMail, kind, url, urlLength, mime, data, length, tova_false);
+    }
+    // 0 when the mail was read and handed on.
+    int32_t Load(const std::string& raw)
+    {
+        if (BREKMailUtil_SetRawText(&fComposition, raw.data(), int32_t(raw.size())) != 0 ||
+            BREKMailUtil_ComposeMail(&fComposition, fReceived) != 0)
+            return -100;
+        const TClipaViewerSink sink{this, RecordText, RecordPart};
+        return HTMLMailBox_LoadReceivedMail(fReceived, &sink);
+    }
+    TMailClass fClass{};
+    TMail fReceived{};
+    TBREKMailComposition fComposition{};
+    std::vector<std::pair<int32_t, std::string>> fTexts;
+    std::vector<std::string> fURLs;
+};
+
+// However long a part's Content-ID, the part is handed on under its whole id;
+// the viewer's own comparison decides how much of it counts.
+TEST_F(ReceivedMailTest, APartWithALongContentIdIsHandedOnWhole)
+{
+    const std::string id(300, 'a');
+    const std::string raw = "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=R\r\n\r\n--R\r\n"
+                            "Content-Type: text/html\r\n\r\n<img src=\"cid:" + id + "\">\r\n--R\r\n"
+                            "Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <" + id +
+                            ">\r\n\r\nR0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--R--\r\n";
+    ASSERT_EQ(Load(raw), 0);
+    EXPECT_EQ(fURLs, std::vector<std::string>{"cid:" + id});
+    EXPECT_GE(Find(&fMail.fItems, "cid:" + id), 0) << "the body's reference finds the picture";
 }
 
 }  // namespace
