@@ -9,6 +9,8 @@
 #include "package/brek/package/tova_nuvoviewer.h"
 #include "package/brek/package/tova_nxmailviewer.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "platform/sys/files.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "platform/sys/path.h"
@@ -70,6 +72,11 @@ void UnpackMail(const char* file, const char* folderName)
 int32_t MailText(void* target, int32_t kind, int32_t mime, const char* text, int32_t length)
 {
     return TNxMailViewer_SetText(static_cast<TNxMailViewer*>(target), kind, mime, text, length);
+}
+
+int32_t MailCharSet(void* target, int32_t kind, int32_t charset)
+{
+    return TNxMailViewer_SetTextCharSet(static_cast<TNxMailViewer*>(target), kind, charset);
 }
 
 // An animation keeps the size it is shown at beside its item.
@@ -159,7 +166,7 @@ bool HTMLMailBox_ShowMail(CHTMLMailBox* box, const char* url, const char* file, 
 
 void HTMLMailBox_CloseViewer(CHTMLMailBox* box) { CloseViewer(box); }
 
-TClipaViewerSink HTMLMailBox_ViewerSink(TNxMailViewer* viewer) { return TClipaViewerSink{viewer, MailText, MailData}; }
+TClipaViewerSink HTMLMailBox_ViewerSink(TNxMailViewer* viewer) { return TClipaViewerSink{viewer, MailText, MailData, MailCharSet}; }
 
 namespace {
 
@@ -213,6 +220,27 @@ void LoadInlines(TBREKParsedMail* parsed, const TClipaViewerSink* sink)
     }
 }
 
+// The kernel set named by the charset parameter of the body part's
+// Content-Type, -1 without one or for a name the kernel does not know.
+int32_t BodyCharSet(const TBREKParsedMail* parsed)
+{
+    const TMIMEHeaders* view = &parsed->fMainTextHeaders;
+    const int32_t type = TMIMEHeaders_FindHeaderIdxWithCaseNth(view, 0, "Content-Type", 12, tova_false, 0);
+    TMIMEHeaders params{};
+    if (type < 0 || TMIMEHeaders_GetMIMEParams(view, type, &params) <= 0)
+        return -1;
+    const int32_t at = TMIMEHeaders_FindHeaderIdxWithCaseNth(&params, 0, "charset", 7, tova_false, 0);
+    int32_t length = 0;
+    const char* name = at >= 0 ? TMIMEHeaders_RefSrc(&params, at, 1, 0, &length, nullptr) : nullptr;
+    if (!name)
+        return -1;
+    tova_ss_trim(&name, &length);
+    tova_ss_trim_quotes(&name, &length);
+    const TCharSetInfo* info = length > 0 ? CharSetInfo_FindByName(name, length) : nullptr;
+    TMIMEHeaders_UnrefSrc(&params, at, 1, 0);
+    return info ? TCharSetInfo_ID(info) : -1;
+}
+
 }  // namespace
 
 int32_t HTMLMailBox_LoadReceivedMail(TMail mail, const TClipaViewerSink* sink)
@@ -226,6 +254,9 @@ int32_t HTMLMailBox_LoadReceivedMail(TMail mail, const TClipaViewerSink* sink)
     if (BREKMailUtil_ParseMail(&parsed, mail) == 0 &&
         BREKMailUtil_GetBodyText(&parsed, &kind, &text, &length, &trailer, &trailerLength) == 0) {
         result = sink->fText(sink->fTarget, 2, kind == BREK_MAIL_KIND_TEXT_HTML ? 10 : 12, text, length) == 1 ? 0 : 19;
+        const int32_t charset = kind == BREK_MAIL_KIND_FLASH ? -1 : BodyCharSet(&parsed);
+        if (result == 0 && charset >= 0 && sink->fCharSet)
+            (void)sink->fCharSet(sink->fTarget, 2, charset);
         if (result == 0)
             LoadInlines(&parsed, sink);
     }

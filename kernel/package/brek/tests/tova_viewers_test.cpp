@@ -17,6 +17,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_viewer.h"
 
@@ -544,14 +545,15 @@ protected:
         self->fURLs.emplace_back(url, size_t(urlLength));
         return TNxMailViewer_OpenPart(&self->fMail, kind, url, urlLength, mime, data, length, tova_false);
     }
-    // 0 when the mail was read and handed on.
-    int32_t Load(const std::string& raw)
+    // 0 when the mail was read and handed on (to the recording, or to the
+    // given sink).
+    int32_t Load(const std::string& raw, const TClipaViewerSink* given = nullptr)
     {
         if (BREKMailUtil_SetRawText(&fComposition, raw.data(), int32_t(raw.size())) != 0 ||
             BREKMailUtil_ComposeMail(&fComposition, fReceived) != 0)
             return -100;
-        const TClipaViewerSink sink{this, RecordText, RecordPart};
-        return HTMLMailBox_LoadReceivedMail(fReceived, &sink);
+        const TClipaViewerSink sink{this, RecordText, RecordPart, nullptr};
+        return HTMLMailBox_LoadReceivedMail(fReceived, given ? given : &sink);
     }
     TMailClass fClass{};
     TMail fReceived{};
@@ -572,6 +574,47 @@ TEST_F(ReceivedMailTest, APartWithALongContentIdIsHandedOnWhole)
     ASSERT_EQ(Load(raw), 0);
     EXPECT_EQ(fURLs, std::vector<std::string>{"cid:" + id});
     EXPECT_GE(Find(&fMail.fItems, "cid:" + id), 0) << "the body's reference finds the picture";
+}
+
+// The body part's charset names the set its text is read in; without one
+// (or with one the kernel does not know) the text itself and the browser
+// decide, as for any page.
+TEST_F(ReceivedMailTest, TheBodyIsReadInItsPartsCharset)
+{
+    const struct {
+        const char* fContentType;
+        int32_t fCharSet;
+    } rows[] = {
+        {"text/html; charset=UTF-8", TOVA_CHARSET_UTF_8},
+        {"text/html; charset=\"utf-8\"", TOVA_CHARSET_UTF_8},
+        {"text/plain; charset=Shift_JIS", TOVA_CHARSET_SHIFT_JIS},
+        {"text/html", -1},
+        {"text/html; charset=x-no-such-set", -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fContentType);
+        TNxMailViewer_Reset(&fMail);
+        const std::string raw = std::string("MIME-Version: 1.0\r\nContent-Type: ") + row.fContentType +
+                                "\r\n\r\n<p>\xE4\xBC\x9A\xE8\xAD\xB0</p>\r\n";
+        const TClipaViewerSink viewer = HTMLMailBox_ViewerSink(&fMail);
+        ASSERT_EQ(Load(raw, &viewer), 0);
+        fMail.fItems.fWindow = fCore;
+        ASSERT_TRUE(TNxMailViewer_Show(&fMail));
+        EXPECT_EQ(TViewerContent_GetSetCharSet(fMail.fItems.fContent, fMail.fItems.fText[2], -1, tova_false),
+                  row.fCharSet);
+    }
+}
+
+// A text given again forgets the set named for the one it replaces.
+TEST_F(ViewersTest, ATextGivenAgainForgetsItsPredecessorsCharset)
+{
+    EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, 2, TOVA_CHARSET_UTF_8), 0) << "no body to name a set for";
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 2, 10, "<p>a", 4), 1);
+    ASSERT_EQ(TNxMailViewer_SetTextCharSet(&fMail, 2, TOVA_CHARSET_UTF_8), 1);
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 2, 10, "<p>b", 4), 1);
+    fMail.fItems.fWindow = fCore;
+    ASSERT_TRUE(TNxMailViewer_Show(&fMail));
+    EXPECT_EQ(TViewerContent_GetSetCharSet(fMail.fItems.fContent, fMail.fItems.fText[2], -1, tova_false), -1);
 }
 
 }  // namespace
