@@ -588,6 +588,7 @@ TEST_F(ReceivedMailTest, TheBodyIsReadInItsPartsCharset)
         {"text/html; charset=UTF-8", TOVA_CHARSET_UTF_8},
         {"text/html; charset=\"utf-8\"", TOVA_CHARSET_UTF_8},
         {"text/plain; charset=Shift_JIS", TOVA_CHARSET_SHIFT_JIS},
+        {"text/plain; charset=us-ascii", TOVA_CHARSET_US_ASCII},
         {"text/html", -1},
         {"text/html; charset=x-no-such-set", -1},
     };
@@ -615,6 +616,12 @@ TEST_F(ViewersTest, ATextGivenAgainForgetsItsPredecessorsCharset)
     fMail.fItems.fWindow = fCore;
     ASSERT_TRUE(TNxMailViewer_Show(&fMail));
     EXPECT_EQ(TViewerContent_GetSetCharSet(fMail.fItems.fContent, fMail.fItems.fText[2], -1, tova_false), -1);
+
+    // Only the three kinds there are take a set, the head among them.
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 0, 10, "<p>head", 7), 1);
+    EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, 0, TOVA_CHARSET_UTF_8), 1);
+    EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, kViewer_TextKinds, TOVA_CHARSET_UTF_8), 0);
+    EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, -1, TOVA_CHARSET_UTF_8), 0);
 }
 
 }  // namespace
