@@ -563,14 +563,16 @@ protected:
 };
 
 // However long a part's Content-ID, the part is handed on under its whole id;
-// the viewer's own comparison decides how much of it counts.
+// the viewer's own comparison decides how much of it counts. An empty id
+// names nothing a reference could find.
 TEST_F(ReceivedMailTest, APartWithALongContentIdIsHandedOnWhole)
 {
     const std::string id(300, 'a');
     const std::string raw = "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=R\r\n\r\n--R\r\n"
                             "Content-Type: text/html\r\n\r\n<img src=\"cid:" + id + "\">\r\n--R\r\n"
                             "Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <" + id +
-                            ">\r\n\r\nR0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--R--\r\n";
+                            ">\r\n\r\nR0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--R\r\n"
+                            "Content-Type: image/gif\r\nContent-ID:\r\n\r\nan empty id names nothing\r\n--R--\r\n";
     ASSERT_EQ(Load(raw), 0);
     EXPECT_EQ(fURLs, std::vector<std::string>{"cid:" + id});
     EXPECT_GE(Find(&fMail.fItems, "cid:" + id), 0) << "the body's reference finds the picture";
@@ -595,8 +597,8 @@ TEST_F(ReceivedMailTest, TheBodyIsReadInItsPartsCharset)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fContentType);
         TNxMailViewer_Reset(&fMail);
-        const std::string raw = std::string("MIME-Version: 1.0\r\nContent-Type: ") + row.fContentType +
-                                "\r\n\r\n<p>\xE4\xBC\x9A\xE8\xAD\xB0</p>\r\n";
+        const std::string raw = std::string("Content-Type: ") + row.fContentType +
+                                "\r\nMIME-Version: 1.0\r\n\r\n<p>\xE4\xBC\x9A\xE8\xAD\xB0</p>\r\n";
         const TClipaViewerSink viewer = HTMLMailBox_ViewerSink(&fMail);
         ASSERT_EQ(Load(raw, &viewer), 0);
         fMail.fItems.fWindow = fCore;
