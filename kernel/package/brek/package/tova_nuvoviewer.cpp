@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_viewer.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -226,6 +227,10 @@ tova_bool TViewerItems_Show(TViewerItems* items, void (*prepare)(TViewerItems* i
     TBrowserPane* pane = TBrowser_WindowRootPane(browser, window);
     const int32_t x = pane ? pane->fScrollX : 0;
     const int32_t y = pane ? pane->fScrollY : 0;
+    // The new page gives the focus back to the target at the same place
+    // among its targets once it is laid out.
+    if (pane)
+        TPageDepot_SaveFocusIndex(pane);
     TViewerContent_ClearTextItem(items->fContent);
     for (int32_t kind : {0, 2, 1}) {
         if (items->fText[kind] >= 0)

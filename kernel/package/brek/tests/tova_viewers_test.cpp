@@ -20,6 +20,7 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_viewer.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 #include <cstring>
 #include <filesystem>
@@ -624,6 +625,36 @@ TEST_F(ViewersTest, ATextGivenAgainForgetsItsPredecessorsCharset)
     EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, 0, TOVA_CHARSET_UTF_8), 1);
     EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, kViewer_TextKinds, TOVA_CHARSET_UTF_8), 0);
     EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, -1, TOVA_CHARSET_UTF_8), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Shown again (a text added), the mail keeps the link the user had moved
+// to, as it keeps its scroll position.
+TEST_F(ViewersTest, ShownAgainTheMailKeepsItsFocusedLink)
+{
+    const std::string body = "<a href=\"http://road.test/a\">A</a><br><a href=\"http://road.test/b\">B</a><br>"
+                             "<a href=\"http://road.test/c\">C</a>";
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 2, 10, body.data(), int32_t(body.size())), 1);
+    fMail.fItems.fWindow = fCore;
+    ASSERT_TRUE(TNxMailViewer_Show(&fMail));
+    BrowserTest_RunUntilIdle();
+    TBrowserPane* pane = TBrowser_WindowRootPane(fBrowser, fCore);
+    ASSERT_NE(pane, nullptr);
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    ASSERT_TRUE(state && state->fHead[TOVA_EVT_NEXT]);
+    TPageFocusTarget* second = state->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(second, nullptr);
+    (void)TBrowserWindow_ChangeFocus(fCore, pane, second, 0, 0, 0);
+    const int32_t index = TPageDepot_FocusTargetIndex(TBrowserPane_PageDepot(pane));
+    ASSERT_GT(index, 0);
+
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 1, 10, "<p>foot", 7), 1);
+    ASSERT_TRUE(TNxMailViewer_Show(&fMail));
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(TPageDepot_FocusTargetIndex(TBrowserPane_PageDepot(pane)), index);
 }
 
 }  // namespace
