@@ -19,6 +19,9 @@ struct TClipaViewerSink {
     // shown at, -1 its own.
     int32_t (*fData)(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime, const void* data,
                      int32_t length, int32_t width, int32_t height);
+    // The kernel set the kind's last text is in; none when the target reads
+    // every text in the browser's own choice.
+    int32_t (*fCharSet)(void* target, int32_t kind, int32_t charset);
 };
 
 // The host texts of the viewer.

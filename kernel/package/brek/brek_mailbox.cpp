@@ -9,12 +9,15 @@
 #include "package/brek/package/tova_nuvoviewer.h"
 #include "package/brek/package/tova_nxmailviewer.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "platform/sys/files.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "platform/sys/path.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <strings.h>
 
@@ -69,6 +72,11 @@ void UnpackMail(const char* file, const char* folderName)
 int32_t MailText(void* target, int32_t kind, int32_t mime, const char* text, int32_t length)
 {
     return TNxMailViewer_SetText(static_cast<TNxMailViewer*>(target), kind, mime, text, length);
+}
+
+int32_t MailCharSet(void* target, int32_t kind, int32_t charset)
+{
+    return TNxMailViewer_SetTextCharSet(static_cast<TNxMailViewer*>(target), kind, charset);
 }
 
 // An animation keeps the size it is shown at beside its item.
@@ -158,7 +166,7 @@ bool HTMLMailBox_ShowMail(CHTMLMailBox* box, const char* url, const char* file, 
 
 void HTMLMailBox_CloseViewer(CHTMLMailBox* box) { CloseViewer(box); }
 
-TClipaViewerSink HTMLMailBox_ViewerSink(TNxMailViewer* viewer) { return TClipaViewerSink{viewer, MailText, MailData}; }
+TClipaViewerSink HTMLMailBox_ViewerSink(TNxMailViewer* viewer) { return TClipaViewerSink{viewer, MailText, MailData, MailCharSet}; }
 
 namespace {
 
@@ -179,20 +187,23 @@ int32_t InlineType(TBREKParsedMail* parsed, int32_t index, int32_t kind)
 
 // Each inline part that has a Content-ID, under "cid:" and that id without
 // its angle brackets; parts without one cannot be referred to and are left.
+// The id is taken whole, however long: the viewer's comparison decides how
+// much of a reference has to agree with it.
 void LoadInlines(TBREKParsedMail* parsed, const TClipaViewerSink* sink)
 {
     for (int32_t i = 0; i < BREKMailUtil_InlineCount(parsed); ++i) {
-        char url[4 + 256] = "cid:";
-        int32_t idLength = int32_t(sizeof url) - 4;
-        int32_t size = 0, kind = 0;
-        if (BREKMailUtil_PartHeaderValue(parsed, 3, i, "Content-ID", 10, url + 4, &idLength, tova_true) != 0 ||
-            idLength <= 0 || idLength > int32_t(sizeof url) - 4 ||
-            BREKMailUtil_InlineData(parsed, i, nullptr, &size, &kind) != 0 || size <= 0)
+        int32_t idLength = 0, size = 0, kind = 0;
+        if (BREKMailUtil_PartHeaderValue(parsed, 3, i, "Content-ID", 10, nullptr, &idLength, tova_true) != 0 ||
+            idLength <= 0 || BREKMailUtil_InlineData(parsed, i, nullptr, &size, &kind) != 0 || size <= 0)
             continue;
-        const char* id = url + 4;
-        if (idLength >= 2 && id[0] == '<' && id[idLength - 1] == '>') {
-            std::memmove(url + 4, id + 1, size_t(idLength - 2));
-            idLength -= 2;
+        std::string url(4 + size_t(idLength), '\0');
+        std::memcpy(url.data(), "cid:", 4);
+        if (BREKMailUtil_PartHeaderValue(parsed, 3, i, "Content-ID", 10, url.data() + 4, &idLength, tova_true) != 0 ||
+            4 + size_t(idLength) != url.size())
+            continue;
+        if (idLength >= 2 && url[4] == '<' && url.back() == '>') {
+            url.pop_back();
+            url.erase(4, 1);
         }
         char* data = nullptr;
         {
@@ -203,9 +214,31 @@ void LoadInlines(TBREKParsedMail* parsed, const TClipaViewerSink* sink)
             continue;
         int32_t got = size;
         if (BREKMailUtil_InlineData(parsed, i, data, &got, &kind) == 0 && got == size)
-            (void)sink->fData(sink->fTarget, 2, url, 4 + idLength, InlineType(parsed, i, kind), data, size, -1, -1);
+            (void)sink->fData(sink->fTarget, 2, url.data(), int32_t(url.size()), InlineType(parsed, i, kind), data,
+                              size, -1, -1);
         tova_std_memory_free(data);
     }
+}
+
+// The kernel set named by the charset parameter of the body part's
+// Content-Type, -1 without one or for a name the kernel does not know.
+int32_t BodyCharSet(const TBREKParsedMail* parsed)
+{
+    const TMIMEHeaders* view = &parsed->fMainTextHeaders;
+    const int32_t type = TMIMEHeaders_FindHeaderIdxWithCaseNth(view, 0, "Content-Type", 12, tova_false, 0);
+    TMIMEHeaders params{};
+    if (type < 0 || TMIMEHeaders_GetMIMEParams(view, type, &params) <= 0)
+        return -1;
+    const int32_t at = TMIMEHeaders_FindHeaderIdxWithCaseNth(&params, 0, "charset", 7, tova_false, 0);
+    int32_t length = 0;
+    const char* name = at >= 0 ? TMIMEHeaders_RefSrc(&params, at, 1, 0, &length, nullptr) : nullptr;
+    if (!name)
+        return -1;
+    tova_ss_trim(&name, &length);
+    tova_ss_trim_quotes(&name, &length);
+    const TCharSetInfo* info = length > 0 ? CharSetInfo_FindByName(name, length) : nullptr;
+    TMIMEHeaders_UnrefSrc(&params, at, 1, 0);
+    return info ? TCharSetInfo_ID(info) : -1;
 }
 
 }  // namespace
@@ -221,6 +254,9 @@ int32_t HTMLMailBox_LoadReceivedMail(TMail mail, const TClipaViewerSink* sink)
     if (BREKMailUtil_ParseMail(&parsed, mail) == 0 &&
         BREKMailUtil_GetBodyText(&parsed, &kind, &text, &length, &trailer, &trailerLength) == 0) {
         result = sink->fText(sink->fTarget, 2, kind == BREK_MAIL_KIND_TEXT_HTML ? 10 : 12, text, length) == 1 ? 0 : 19;
+        const int32_t charset = kind == BREK_MAIL_KIND_FLASH ? -1 : BodyCharSet(&parsed);
+        if (result == 0 && charset >= 0 && sink->fCharSet)
+            (void)sink->fCharSet(sink->fTarget, 2, charset);
         if (result == 0)
             LoadInlines(&parsed, sink);
     }

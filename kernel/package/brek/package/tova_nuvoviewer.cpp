@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_viewer.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -146,8 +147,8 @@ tova_bool TViewerItems_Initialize(TViewerItems* items, TBrowser* browser, TViewe
     items->fBrowser = browser;
     items->fClass = browser->fViewerContentClass;
     items->fClass.fURLTextMatch = match;
-    for (int32_t& text : items->fText)
-        text = -1;
+    for (int32_t kind = 0; kind < kViewer_TextKinds; ++kind)
+        items->fText[kind] = items->fCharSet[kind] = -1;
     items->fContent = ViewerContent_New(&items->fClass);
     return items->fContent ? tova_true : tova_false;
 }
@@ -169,8 +170,8 @@ void TViewerItems_Reset(TViewerItems* items)
             TMultiContent_RemoveItem(multi, item);
     }
     items->fWindow = nullptr;
-    for (int32_t& text : items->fText)
-        text = -1;
+    for (int32_t kind = 0; kind < kViewer_TextKinds; ++kind)
+        items->fText[kind] = items->fCharSet[kind] = -1;
 }
 
 namespace {
@@ -202,6 +203,8 @@ int32_t TViewerItems_SetText(TViewerItems* items, int32_t kind, int32_t mime, co
     if (index < 0)
         return 0;
     items->fText[kind] = index;
+    // A new text says nothing of its set until its sender names one.
+    items->fCharSet[kind] = -1;
     return 1;
 }
 
@@ -224,10 +227,14 @@ tova_bool TViewerItems_Show(TViewerItems* items, void (*prepare)(TViewerItems* i
     TBrowserPane* pane = TBrowser_WindowRootPane(browser, window);
     const int32_t x = pane ? pane->fScrollX : 0;
     const int32_t y = pane ? pane->fScrollY : 0;
+    // The new page gives the focus back to the target at the same place
+    // among its targets once it is laid out.
+    if (pane)
+        TPageDepot_SaveFocusIndex(pane);
     TViewerContent_ClearTextItem(items->fContent);
     for (int32_t kind : {0, 2, 1}) {
         if (items->fText[kind] >= 0)
-            (void)TViewerContent_AppendTextItem(items->fContent, items->fText[kind], -1);
+            (void)TViewerContent_AppendTextItem(items->fContent, items->fText[kind], items->fCharSet[kind]);
     }
     if (prepare)
         prepare(items);

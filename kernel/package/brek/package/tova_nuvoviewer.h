@@ -38,6 +38,9 @@ struct TViewerItems {
     TViewerContentClass fClass;  // the browser's, with the viewer's URL comparison
     TViewerContent* fContent;
     int32_t fText[kViewer_TextKinds];  // item index per text kind, -1 none
+    // The set each kind's text is read in, as its sender named it; -1 leaves
+    // the choice to the text itself (a declaration) and the browser.
+    int32_t fCharSet[kViewer_TextKinds];
 };
 
 struct TNuvoViewer {

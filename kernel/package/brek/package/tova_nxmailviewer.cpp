@@ -114,6 +114,14 @@ int32_t TNxMailViewer_SetText(TNxMailViewer* viewer, int32_t kind, int32_t mime,
     return TViewerItems_SetText(&viewer->fItems, kind, mime, text, length, flags);
 }
 
+int32_t TNxMailViewer_SetTextCharSet(TNxMailViewer* viewer, int32_t kind, int32_t charset)
+{
+    if (kind < 0 || kind >= kViewer_TextKinds || viewer->fItems.fText[kind] < 0)
+        return 0;
+    viewer->fItems.fCharSet[kind] = charset;
+    return 1;
+}
+
 int32_t TNxMailViewer_OpenPart(TNxMailViewer* viewer, int32_t kind, const char* url, int32_t urlLength, int32_t mime,
                                const void* data, int32_t length, tova_bool main)
 {

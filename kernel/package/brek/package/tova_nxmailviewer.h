@@ -28,6 +28,9 @@ void TNxMailViewer_Reset(TNxMailViewer* viewer);
 // 1, or 0 without memory. A plain-text body (kind 2, type 12) loses its
 // trailing blanks, control characters and ideographic spaces.
 int32_t TNxMailViewer_SetText(TNxMailViewer* viewer, int32_t kind, int32_t mime, const char* text, int32_t length);
+// The kernel set the kind's text, as last given, is read in (its part's
+// charset); 1, or 0 when the kind has no text.
+int32_t TNxMailViewer_SetTextCharSet(TNxMailViewer* viewer, int32_t kind, int32_t charset);
 // The item index, or -1.
 int32_t TNxMailViewer_OpenPart(TNxMailViewer* viewer, int32_t kind, const char* url, int32_t urlLength, int32_t mime,
                                const void* data, int32_t length, tova_bool main);

@@ -6,6 +6,8 @@
 #include "brek_test_content.h"
 
 #include "package/brek/libbrek/brek_mail_agent.h"
+#include "package/brek/libbrek/brek_mail_parser.h"
+#include "package/brek/package/mail/tova_brek_mail.h"
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_mailbox.h"
 #include "package/brek/package/mail/tests/mail_gateway.h"
@@ -15,8 +17,10 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_viewer.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 
 #include <cstring>
 #include <filesystem>
@@ -501,6 +505,156 @@ TEST_F(GatewayMailTest, AReadMessageShowsInTheMailViewer)
     EXPECT_TRUE(TViewerWindow_GetViewerContentY(fCore, 0, &y)) << "the mail's body is laid out in the window";
     EXPECT_EQ(TViewerContent_GetSetMIMEType(fMail.fItems.fContent, fMail.fItems.fText[2], 0, tova_false),
               kBrekMIME_MailHTMLPart);
+}
+
+}  // namespace
+
+namespace {
+
+// A received mail read into a recording of what the viewer is handed.
+class ReceivedMailTest : public ViewersTest {
+protected:
+    void SetUp() override
+    {
+        ViewersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(TBREKMailClass_Initialize(&fClass));
+        fReceived = TMail_New(&fClass);
+        ASSERT_TRUE(fReceived);
+        ASSERT_EQ(BREKMailUtil_InitComposition(&fComposition), 0);
+    }
+    void TearDown() override
+    {
+        BREKMailUtil_FinalizeComposition(&fComposition);
+        if (fReceived)
+            TBREKMail_Delete(fReceived);
+        TBREKMailClass_Finalize(&fClass);
+        ViewersTest::TearDown();
+    }
+    static int32_t RecordText(void* target, int32_t, int32_t mime, const char* text, int32_t length)
+    {
+        auto* self = static_cast<ReceivedMailTest*>(target);
+        self->fTexts.emplace_back(mime, std::string(text, size_t(length)));
+        return 1;
+    }
+    // The part also goes to the mail viewer, which looks references up.
+    static int32_t RecordPart(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime,
+                              const void* data, int32_t length, int32_t, int32_t)
+    {
+        auto* self = static_cast<ReceivedMailTest*>(target);
+        self->fURLs.emplace_back(url, size_t(urlLength));
+        return TNxMailViewer_OpenPart(&self->fMail, kind, url, urlLength, mime, data, length, tova_false);
+    }
+    // 0 when the mail was read and handed on (to the recording, or to the
+    // given sink).
+    int32_t Load(const std::string& raw, const TClipaViewerSink* given = nullptr)
+    {
+        if (BREKMailUtil_SetRawText(&fComposition, raw.data(), int32_t(raw.size())) != 0 ||
+            BREKMailUtil_ComposeMail(&fComposition, fReceived) != 0)
+            return -100;
+        const TClipaViewerSink sink{this, RecordText, RecordPart, nullptr};
+        return HTMLMailBox_LoadReceivedMail(fReceived, given ? given : &sink);
+    }
+    TMailClass fClass{};
+    TMail fReceived{};
+    TBREKMailComposition fComposition{};
+    std::vector<std::pair<int32_t, std::string>> fTexts;
+    std::vector<std::string> fURLs;
+};
+
+// However long a part's Content-ID, the part is handed on under its whole id;
+// the viewer's own comparison decides how much of it counts. An empty id
+// names nothing a reference could find.
+TEST_F(ReceivedMailTest, APartWithALongContentIdIsHandedOnWhole)
+{
+    const std::string id(300, 'a');
+    const std::string raw = "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=R\r\n\r\n--R\r\n"
+                            "Content-Type: text/html\r\n\r\n<img src=\"cid:" + id + "\">\r\n--R\r\n"
+                            "Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <" + id +
+                            ">\r\n\r\nR0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--R\r\n"
+                            "Content-Type: image/gif\r\nContent-ID:\r\n\r\nan empty id names nothing\r\n--R--\r\n";
+    ASSERT_EQ(Load(raw), 0);
+    EXPECT_EQ(fURLs, std::vector<std::string>{"cid:" + id});
+    EXPECT_GE(Find(&fMail.fItems, "cid:" + id), 0) << "the body's reference finds the picture";
+}
+
+// The body part's charset names the set its text is read in; without one
+// (or with one the kernel does not know) the text itself and the browser
+// decide, as for any page.
+TEST_F(ReceivedMailTest, TheBodyIsReadInItsPartsCharset)
+{
+    const struct {
+        const char* fContentType;
+        int32_t fCharSet;
+    } rows[] = {
+        {"text/html; charset=UTF-8", TOVA_CHARSET_UTF_8},
+        {"text/html; charset=\"utf-8\"", TOVA_CHARSET_UTF_8},
+        {"text/plain; charset=Shift_JIS", TOVA_CHARSET_SHIFT_JIS},
+        {"text/plain; charset=us-ascii", TOVA_CHARSET_US_ASCII},
+        {"text/html", -1},
+        {"text/html; charset=x-no-such-set", -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fContentType);
+        TNxMailViewer_Reset(&fMail);
+        const std::string raw = std::string("Content-Type: ") + row.fContentType +
+                                "\r\nMIME-Version: 1.0\r\n\r\n<p>\xE4\xBC\x9A\xE8\xAD\xB0</p>\r\n";
+        const TClipaViewerSink viewer = HTMLMailBox_ViewerSink(&fMail);
+        ASSERT_EQ(Load(raw, &viewer), 0);
+        fMail.fItems.fWindow = fCore;
+        ASSERT_TRUE(TNxMailViewer_Show(&fMail));
+        EXPECT_EQ(TViewerContent_GetSetCharSet(fMail.fItems.fContent, fMail.fItems.fText[2], -1, tova_false),
+                  row.fCharSet);
+    }
+}
+
+// A text given again forgets the set named for the one it replaces.
+TEST_F(ViewersTest, ATextGivenAgainForgetsItsPredecessorsCharset)
+{
+    EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, 2, TOVA_CHARSET_UTF_8), 0) << "no body to name a set for";
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 2, 10, "<p>a", 4), 1);
+    ASSERT_EQ(TNxMailViewer_SetTextCharSet(&fMail, 2, TOVA_CHARSET_UTF_8), 1);
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 2, 10, "<p>b", 4), 1);
+    fMail.fItems.fWindow = fCore;
+    ASSERT_TRUE(TNxMailViewer_Show(&fMail));
+    EXPECT_EQ(TViewerContent_GetSetCharSet(fMail.fItems.fContent, fMail.fItems.fText[2], -1, tova_false), -1);
+
+    // Only the three kinds there are take a set, the head among them.
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 0, 10, "<p>head", 7), 1);
+    EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, 0, TOVA_CHARSET_UTF_8), 1);
+    EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, kViewer_TextKinds, TOVA_CHARSET_UTF_8), 0);
+    EXPECT_EQ(TNxMailViewer_SetTextCharSet(&fMail, -1, TOVA_CHARSET_UTF_8), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Shown again (a text added), the mail keeps the link the user had moved
+// to, as it keeps its scroll position.
+TEST_F(ViewersTest, ShownAgainTheMailKeepsItsFocusedLink)
+{
+    const std::string body = "<a href=\"http://road.test/a\">A</a><br><a href=\"http://road.test/b\">B</a><br>"
+                             "<a href=\"http://road.test/c\">C</a>";
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 2, 10, body.data(), int32_t(body.size())), 1);
+    fMail.fItems.fWindow = fCore;
+    ASSERT_TRUE(TNxMailViewer_Show(&fMail));
+    BrowserTest_RunUntilIdle();
+    TBrowserPane* pane = TBrowser_WindowRootPane(fBrowser, fCore);
+    ASSERT_NE(pane, nullptr);
+    TPageFocusState* state = TPageDepot_FocusState(pane);
+    ASSERT_TRUE(state && state->fHead[TOVA_EVT_NEXT]);
+    TPageFocusTarget* second = state->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT];
+    ASSERT_NE(second, nullptr);
+    (void)TBrowserWindow_ChangeFocus(fCore, pane, second, 0, 0, 0);
+    const int32_t index = TPageDepot_FocusTargetIndex(TBrowserPane_PageDepot(pane));
+    ASSERT_GT(index, 0);
+
+    ASSERT_EQ(TNxMailViewer_SetText(&fMail, 1, 10, "<p>foot", 7), 1);
+    ASSERT_TRUE(TNxMailViewer_Show(&fMail));
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(TPageDepot_FocusTargetIndex(TBrowserPane_PageDepot(pane)), index);
 }
 
 }  // namespace
