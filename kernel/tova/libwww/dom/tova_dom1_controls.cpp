@@ -380,11 +380,13 @@ int32_t TDOMControl_SelectValue(TJSThread* thread, TJSObject select, tova_bool i
     if (TDOMControl_Record(thread, select, &depot, &record) != 0)
         return 0;
     const Place p = PlaceOf(thread, select);
-    // Options the parser has given the select but the depot has not met yet.
+    // Options the parser has given the select but the depot has not met yet
+    // (one the layout passed without a record will never have one).
     if (p.fDoc && p.fDepot && StillParsing(p.fDoc) && InDocument(p.fDoc, p.fItem)) {
         const std::vector<tova_pix> options = OptionElements(p.fDoc, p.fItem);
         if (!options.empty() &&
-            !THTMLPageMaker_ElementWord(p.fMaker, options.back(), TOVA_HTML_WORD(uControlElement.fPageInput))) {
+            !THTMLPageMaker_ElementWord(p.fMaker, options.back(), TOVA_HTML_WORD(uControlElement.fPageInput)) &&
+            !THTMLPageMaker_LayoutPassed(p.fMaker, options.back())) {
             TJSThread_RequestBreak(thread);
             return 0;
         }

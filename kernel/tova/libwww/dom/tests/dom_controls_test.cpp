@@ -297,13 +297,15 @@ TEST_F(DOMControlsTest, AControlLeftWithoutItsRecordAnswersItsAttributesAtOnce)
         {"document.getElementById('c').checked", "true"},
         {"document.getElementById('o').selected", "true"},
         {"document.getElementById('o').index", "-1"},
+        // The select's own state: its option left without a record waits for none.
+        {"var s = document.getElementById('s'); s.selectedIndex + s.value", "0x"},
         // A text area has no value attribute to fall back on.
         {"document.getElementById('a').value", ""},
     };
     for (const ScriptRow& row : rows) {
         SCOPED_TRACE(row.fSource);
         Open("http://a.example/f.html", "<form><input id=t value=first><input id=c type=checkbox checked>"
-                                        "<select><option id=o selected>x</select><textarea id=a>old</textarea></form>");
+                                        "<select id=s><option id=o selected>x</select><textarea id=a>old</textarea></form>");
         TNetDoc* doc = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
         const uint32_t state = doc->fFlag & TOVA_NETDOC_STATE_MASK;
         doc->fFlag &= ~TOVA_NETDOC_STATE_MASK;
