@@ -862,6 +862,10 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     }
     int32_t result = 1;
     if (tree && tree->fDefaultAction) result = tree->fDefaultAction(tree->fUser, depot, &event);
+    // An action that let the page go (a link followed after a memory shortage
+    // clears the window) took the queue, this event with it: nothing is left
+    // to free, nor to run.
+    if (depot->fRunningEvent != entry) return -1;
     depot->fRunningEvent = was_running;
     return result == 1 ? 1 : 0;
 }

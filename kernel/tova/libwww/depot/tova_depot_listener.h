@@ -319,7 +319,8 @@ tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot* depot, const struct TRequest
 tova_bool TPageDepot_ScriptEntryOrigin(TPageDepot* depot, tova_pix entry, struct TRequestOrigin* out_origin);
 // An event of the type with its default flags aimed at the element.
 int32_t TPageDepot_SendElementEvent(TPageDepot* depot, uintptr_t element, int32_t type);
-// Dispatches or resumes one queued event: 1 finished, 0 suspended.
+// Dispatches or resumes one queued event: 1 finished, 0 suspended, -1 gone
+// with the page its default action let go.
 int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake);
 void TPageDepot_FreeEvent(TPageDepot* depot, tova_pix entry);
 // The queue's part of the depot step: resumes the head and goes on while time

@@ -22,6 +22,7 @@
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_named.h"
+#include "tova/libwww/layout/tova_editor_elementbox.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
@@ -245,8 +246,10 @@ int32_t TDOMControl_Record(TJSThread* thread, TJSObject element, TPageDepot** ou
     const Place p = PlaceOf(thread, element);
     *out_depot = p.fDepot;
     *out_record = RecordOf(p);
+    // Once the layout has passed the control its record will not come (memory
+    // ran short making it): waiting would run the statement again for ever.
     if (*out_record || !p.fDepot || !IsControlElement(&p.fDoc->fOutline, p.fItem) || !StillParsing(p.fDoc) ||
-        !InDocument(p.fDoc, p.fItem))
+        !InDocument(p.fDoc, p.fItem) || THTMLPageMaker_LayoutPassed(p.fMaker, p.fItem))
         return 0;
     tovaDebugPrintfPeer("Depot pix of Document tree input element is nil!\n");
     TJSThread_RequestBreak(thread);
@@ -377,11 +380,13 @@ int32_t TDOMControl_SelectValue(TJSThread* thread, TJSObject select, tova_bool i
     if (TDOMControl_Record(thread, select, &depot, &record) != 0)
         return 0;
     const Place p = PlaceOf(thread, select);
-    // Options the parser has given the select but the depot has not met yet.
+    // Options the parser has given the select but the depot has not met yet
+    // (one the layout passed without a record will never have one).
     if (p.fDoc && p.fDepot && StillParsing(p.fDoc) && InDocument(p.fDoc, p.fItem)) {
         const std::vector<tova_pix> options = OptionElements(p.fDoc, p.fItem);
         if (!options.empty() &&
-            !THTMLPageMaker_ElementWord(p.fMaker, options.back(), TOVA_HTML_WORD(uControlElement.fPageInput))) {
+            !THTMLPageMaker_ElementWord(p.fMaker, options.back(), TOVA_HTML_WORD(uControlElement.fPageInput)) &&
+            !THTMLPageMaker_LayoutPassed(p.fMaker, options.back())) {
             TJSThread_RequestBreak(thread);
             return 0;
         }

@@ -190,6 +190,29 @@ TEST_F(DepotEventTest, StopAndPreventEndTheWalkAndReachTheDefaultAction)
     EXPECT_TRUE(seen & TOVA_PAGEEVENT_PREVENTED);
 }
 
+// A default action may let the page go (a link followed after a memory
+// shortage clears the window, or the page closes): the queue and the event
+// went with it, and nothing is freed twice.
+TEST_F(DepotEventTest, ADefaultActionThatLetsThePageGoLeavesTheEventToIt)
+{
+    for (const int32_t keep : {1, 0}) {
+        SCOPED_TRACE(keep);
+        static int32_t gKeep;
+        gKeep = keep;
+        fTree.fProcs.fDefaultAction = [](void*, TPageDepot* depot, TPageEventRecord*) {
+            TPageDepot_Tidy(depot, gKeep);
+            EXPECT_EQ(TPageDepot_Initialize(depot, gKeep), 1);
+            return 1;
+        };
+        Send(3, TOVA_PAGEEVENT_TYPEID_KEYUP);
+        EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, fDepot.fEventQueueRoot), tova_pix_nil);
+        EXPECT_EQ(fDepot.fRunningEvent, tova_pix_nil);
+        // The page that follows hears its own events.
+        fTree.fProcs.fDefaultAction = [](void*, TPageDepot*, TPageEventRecord*) { return 1; };
+        EXPECT_EQ(TPageDepot_StepEvents(&fDepot), INT_MAX);
+    }
+}
+
 struct StateCase {
     const char* name;
     int32_t type;

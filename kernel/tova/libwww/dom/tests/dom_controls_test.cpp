@@ -264,20 +264,61 @@ TEST_F(DOMControlsTest, AControlNotYetMadeWaitsForItsState)
     const uint32_t state = doc->fFlag & TOVA_NETDOC_STATE_MASK;
     const tova_pix item = ItemOf("t");
     const uintptr_t input = THTMLPageMaker_ElementWord(Maker(), item, kPageInputWord);
+    TTreeTraverse& layout = Maker()->fPrimaryState.fLayoutWalk;
+    const TTreeTraverse laid_out = layout;
     doc->fFlag &= ~TOVA_NETDOC_STATE_MASK;
     THTMLPageMaker_SetElementWord(Maker(), item, kPageInputWord, 0);
+    TTreeTraverse_Initialize(&layout, TPageOutline_Root(&doc->fOutline), TOVA_DOWN);
     TovaClearDebugText();
     int32_t slices = 0;
     const std::string got = DOMPageRun(fScripts, "var t = document.getElementById('t'); t.value = 'typed'; t.value + t.getAttribute('value')",
                                        10, 100, [&] {
                                            // The page maker meets the control.
-                                           if (++slices == 2)
+                                           if (++slices == 2) {
                                                THTMLPageMaker_SetElementWord(Maker(), item, kPageInputWord, input);
+                                               layout = laid_out;
+                                           }
                                        });
+    layout = laid_out;
     doc->fFlag |= state;
     EXPECT_EQ(got, "typedfirst") << "the live value written, not the page's";
     EXPECT_EQ(slices, 3);
     EXPECT_NE(TovaDebugText().find("Depot pix of Document tree input element is nil!"), std::string::npos);
+}
+
+// A control the layout has passed without a record (memory ran short making
+// it) will not get one: while the page is still coming in, reading it answers
+// its attributes at once rather than waiting for ever.
+TEST_F(DOMControlsTest, AControlLeftWithoutItsRecordAnswersItsAttributesAtOnce)
+{
+    const ScriptRow rows[] = {
+        {"document.getElementById('t').value", "first"},
+        {"document.getElementById('t').defaultValue", "first"},
+        {"document.getElementById('c').checked", "true"},
+        {"document.getElementById('o').selected", "true"},
+        {"document.getElementById('o').index", "-1"},
+        // The select's own state: its option left without a record waits for none.
+        {"var s = document.getElementById('s'); s.selectedIndex + s.value", "0x"},
+        // A text area has no value attribute to fall back on.
+        {"document.getElementById('a').value", ""},
+    };
+    for (const ScriptRow& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        Open("http://a.example/f.html", "<form><input id=t value=first><input id=c type=checkbox checked>"
+                                        "<select id=s><option id=o selected>x</select><textarea id=a>old</textarea></form>");
+        TNetDoc* doc = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
+        const uint32_t state = doc->fFlag & TOVA_NETDOC_STATE_MASK;
+        doc->fFlag &= ~TOVA_NETDOC_STATE_MASK;
+        for (const char* id : {"t", "c", "o", "a"})
+            THTMLPageMaker_SetElementWord(Maker(), ItemOf(id), kPageInputWord, 0);
+        TovaClearDebugText();
+        int32_t slices = 0;
+        const std::string got = DOMPageRun(fScripts, row.fSource, 3, 100, [&] { ++slices; });
+        doc->fFlag |= state;
+        EXPECT_EQ(got, row.fResult);
+        EXPECT_EQ(slices, 1) << "answered in the first slice";
+        EXPECT_EQ(TovaDebugText().find("Depot pix of Document tree input element is nil!"), std::string::npos);
+    }
 }
 
 TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
