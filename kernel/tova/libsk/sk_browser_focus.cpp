@@ -285,7 +285,9 @@ TPageFocusTarget* BestInView(const Move& m, int32_t direction, const TRect& view
         TRect shown;
         const int64_t visible = Clip(r, view, &shown) ? int64_t{shown.fWidth} * shown.fHeight : 0;
         const int64_t area = std::max<int64_t>(int64_t{r.fWidth} * r.fHeight, 1);
-        if (visible > 0 && (!best || visible * bestArea > bestShown * area)) {
+        // A kept target not yet shown still counts (share 0): the move then
+        // scrolls towards it instead of stepping past it blindly.
+        if (!best || visible * bestArea > bestShown * area) {
             best = t;
             bestShown = visible;
             bestArea = area;

@@ -127,6 +127,34 @@ TEST_F(FocusTest, DownAtTheBottomWithoutWrapKeepsTheFocusAndTheView)
     EXPECT_EQ(Pane()->fScrollY, 0);
 }
 
+// The first Down on a page just shown, with nothing focused: the reference is
+// the view itself, so a row's target nearest the view's middle wins, and a
+// target not yet shown is still the candidate the view is moved towards.
+TEST_F(FocusTest, TheFirstDownWithNothingFocusedStartsFromTheView)
+{
+    struct Row {
+        const char* what;
+        std::vector<TRect> rects;
+        int32_t focused;  // index, or -1 for none
+        int32_t scrollY;
+    };
+    const Row rows[] = {
+        {"row of two links", {{4, 28, 36, 12}, {45, 28, 36, 12}, {0, 56, 54, 12}}, 1, 0},
+        {"first link just below the view", {{0, 105, 60, 12}, {0, 300, 60, 12}}, 0, 40},
+        {"first link far below the view", {{0, 300, 60, 12}}, -1, 30},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Page(240, 1000, row.rects);
+        Pane()->fScrollX = Pane()->fScrollY = 0;
+        TPageDepot_FocusState(Pane())->fFocused = nullptr;
+        TPageFocusTarget* const want = row.focused < 0 ? nullptr : &fTargets[size_t(row.focused)];
+        EXPECT_EQ(Move(kFocusMove_Down, &fHandler), want);
+        EXPECT_EQ(Focused(), want);
+        EXPECT_EQ(Pane()->fScrollY, row.scrollY);
+    }
+}
+
 TEST_F(FocusTest, WithoutHorizontalScrollingTheViewStaysAtTheLeft)
 {
     fHandler.fFlags = kFocusHandler_NoHorizontalScroll;
