@@ -129,6 +129,7 @@ TEST(CharSetGuess, FedOneByteAtATimeEqualsTheWholeText)
     const std::string texts[] = {
         "\x82\xB1\x82\xEA\x82\xCD\x93\xFA\x96\x7B\x8C\xEA", "\xA4\xA2\xA4\xA4\xC6\xFC\xCB\xDC",
         "\x1B\x24\x42\x24\x22\x1B\x28\x42", "\xEF\xBB\xBF\xE3\x81\x82", "abc\x82",
+        "\xC5\xEC\xB5\xFE\xC2\xE7\xB3\xD8",
     };
     for (const auto& text : texts) {
         for (int32_t weak = 0; weak < 2; ++weak) {
