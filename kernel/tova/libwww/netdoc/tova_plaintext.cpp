@@ -37,10 +37,18 @@ int32_t CharSet(TPlainTextParser* p)
     return charset >= 0 ? charset : TCharSetState_ArchCharSet(&p->fBase.fCharSetState);
 }
 
-// The set the tokens come in: a wide set's text is made UTF-8 before it is read.
+// Whether the text is converted before it is read: a wide set's is made
+// UTF-8, and ISO-2022-JP's, whose runs use ASCII's bytes, Shift_JIS.
+bool ReadConverted(TPlainTextParser* p)
+{
+    const int32_t charset = p->fBase.fCharSetState.fCharSet;
+    return CharSet_ReadAs(charset) != charset;
+}
+
+// The set the tokens come in.
 int32_t TokenCharSet(TPlainTextParser* p)
 {
-    return ContentParser_IsWideCharSet(p->fBase.fCharSetState.fCharSet) ? int32_t(TOVA_CHARSET_UTF_8) : CharSet(p);
+    return ReadConverted(p) ? CharSet_ReadAs(p->fBase.fCharSetState.fCharSet) : CharSet(p);
 }
 
 // ---- Tokenizer class -----------------------------------------------------------------------
@@ -232,6 +240,10 @@ void Release(TPlainTextParser* p)
         tova_std_vhandle_free(p->fSource);
     p->fSource = tova_vhandle_nil;
     p->fSourceLength = 0;
+    if (p->fWideHeld)
+        tova_std_memory_free(p->fWideHeld);
+    p->fWideHeld = nullptr;
+    p->fWideHeldLength = 0;
     p->fBound = tova_false;
 }
 
@@ -243,6 +255,7 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base, TCon
     p->fLinkLimit = cls->fMaxLinks;
     p->fLinks = 0;
     p->fParent = p->fPre = tova_pix_nil;
+    p->fWideHeld = nullptr;
     p->fWideHeldLength = 0;
     p->fSource = tova_std_vhandle_alloc(kChunk);
     p->fSourceLength = 0;
@@ -307,39 +320,59 @@ bool TakeBytes(TPlainTextParser* p, const char* data, int32_t length)
     return true;
 }
 
-// A piece of a wide set's content made UTF-8 at the end of the text; false
-// when memory runs out. A unit cut by the end of the piece waits for its
-// other bytes; one the content ends in is never shown.
+// A piece of a read-converted set's content, converted, at the end of the
+// text; false when memory runs out. A unit cut by the end of the piece waits
+// for its other bytes, and an ISO-2022-JP run for its end; a unit the content
+// ends in is never shown.
 bool TakeWide(TPlainTextParser* p, const char* data, int32_t length)
 {
     const int32_t charset = p->fBase.fCharSetState.fCharSet;
-    char raw[sizeof(p->fWideHeld) + kChunk];
+    const int32_t target = CharSet_ReadAs(charset);
     const int32_t held = p->fWideHeldLength;
-    memcpy(raw, p->fWideHeld, size_t(held));
+    if (int64_t(held) + length > INT32_MAX)
+        return false;
+    auto* raw = static_cast<char*>(tova_std_memory_alloc(held + length));
+    if (!raw)
+        return false;
+    if (held > 0)
+        memcpy(raw, p->fWideHeld, size_t(held));
     memcpy(raw + held, data, size_t(length));
+    if (p->fWideHeld)
+        tova_std_memory_free(p->fWideHeld);
+    p->fWideHeld = nullptr;
+    p->fWideHeldLength = 0;
     const int32_t got = held + length;
     TTextSlice span{raw, got};
-    const int32_t needed = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, charset);
-    if (needed < 0)
+    const int32_t needed = CharSet_ConvertSS(nullptr, &span, target, charset);
+    if (needed < 0) {
+        tova_std_memory_free(raw);
         return false;
+    }
     // The size asked alone counts bytes short of a unit as taken: what made
     // nothing waits whole for the bytes that complete it.
     int32_t taken = 0;
     if (needed > 0) {
         char* made = static_cast<char*>(tova_std_memory_alloc(needed));
-        if (!made)
-            return false;
         span = {raw, got};
-        const int32_t written = CharSet_ConvertSS(made, &span, TOVA_CHARSET_UTF_8, charset);
+        const int32_t written = made ? CharSet_ConvertSS(made, &span, target, charset) : -1;
         const bool ok = written >= 0 && TakeBytes(p, made, written);
-        tova_std_memory_free(made);
-        if (!ok)
+        if (made)
+            tova_std_memory_free(made);
+        if (!ok) {
+            tova_std_memory_free(raw);
             return false;
+        }
         taken = span.len;
     }
+    // No unit is longer than 4 bytes; a run waits whole however long it is.
     const int32_t left = got - taken;
-    p->fWideHeldLength = left <= int32_t(sizeof(p->fWideHeld)) ? left : 0;
-    memcpy(p->fWideHeld, raw + taken, size_t(p->fWideHeldLength));
+    if (left > 0 && (left <= 4 || CharSet_UsesEscapes(charset))) {
+        memmove(raw, raw + taken, size_t(left));
+        p->fWideHeld = raw;
+        p->fWideHeldLength = left;
+    } else {
+        tova_std_memory_free(raw);
+    }
     return true;
 }
 
@@ -362,7 +395,7 @@ int32_t ClassProgress(TContentParser* self)
     // The text is read in one set, decided before its first byte is read.
     if (!TContentParser_SniffCharSet(self, ended ? tova_true : tova_false))
         return ended ? 0 : 2;
-    const bool wide = ContentParser_IsWideCharSet(p->fBase.fCharSetState.fCharSet);
+    const bool wide = ReadConverted(p);
     char chunk[kChunk];
     int32_t got = 0;
     while ((got = TContentReader_Read(&self->fContentReader, chunk, kChunk)) > 0)
@@ -373,6 +406,13 @@ int32_t ClassProgress(TContentParser* self)
     // Asked again: reading may be what ended the content (a local file's last piece).
     const bool complete =
         ContentEnded(content) && self->fContentReader.fInput.fReadPosition >= TContent_CurrentLength(content);
+    // A run the content ends in is ended, so that what it holds is shown.
+    static constexpr char kBackToASCII[] = "\x1B(B";
+    if (complete && p->fWideHeldLength > 0 && CharSet_UsesEscapes(p->fBase.fCharSetState.fCharSet) &&
+        !TakeWide(p, kBackToASCII, int32_t(sizeof(kBackToASCII) - 1))) {
+        p->fFlags |= TOVA_PLAINTEXT_NOMEM;
+        return 3;
+    }
     int32_t consumed = 0;
     const auto* source = static_cast<const char*>(tova_std_vhandle_lock(p->fSource));
     const int32_t result = TContentParser_Parse(self, source, p->fSourceLength, source, TokenCharSet(p),

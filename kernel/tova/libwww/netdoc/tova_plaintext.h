@@ -67,7 +67,9 @@ struct TPlainTextParser {
     // point into: bytes with their count, since a text file may hold zeros.
     tova_vhandle fSource;
     int32_t fSourceLength;
-    char fWideHeld[4];  // the bytes of a wide set's unit cut by the end of a read
+    // The bytes of a read-converted set's unit cut by the end of a read, or of
+    // an ISO-2022-JP two-byte run not ended yet, which can be long (owned).
+    char* fWideHeld;
     int32_t fWideHeldLength;
     tova_bool fBound;
 };

@@ -11,13 +11,14 @@ namespace {
 bool NameIs(const TTextSlice& name, const char* text) { return tova_ss_streq_cs(name.s, name.len, text) != 0; }
 
 // Calls `visit(name, value)` for each attribute of a tag's attribute text until it answers true.
-template <typename Visit> bool ForEachAttribute(const TTextSlice& attributes, Visit visit)
+// `flags` are the tokenizer's mode bits the tag was cut in.
+template <typename Visit> bool ForEachAttribute(const TTextSlice& attributes, uint32_t flags, Visit visit)
 {
     TXXMLAttrScan scan{};
     scan.fCursor = attributes;
     while (scan.fCursor.len > 0) {
         const char* before = scan.fCursor.s;
-        XXMLTokenizer_ScanAttribute(&scan, tova_true, 0, nullptr, nullptr);
+        XXMLTokenizer_ScanAttribute(&scan, tova_true, flags, nullptr, nullptr);
         if (scan.fName.len > 0 && visit(scan.fName, scan.fValue))
             return true;
         if (scan.fCursor.s <= before)
@@ -36,11 +37,15 @@ int32_t KnownEncoding(const TTextSlice& encoding)
 
 bool IsXMLDeclaration(const TXXMLToken* token) { return NameIs(token->fName, "xml"); }
 
-// Runs the XML tokenizer over the text; the handler stops it by answering 2.
-int32_t ReadWith(TReaderHandler* handler, const char* text, int32_t length)
+// Runs the XML tokenizer over the text, in HTML mode when `html`; the handler
+// stops it by answering 2.
+int32_t ReadWith(TReaderHandler* handler, const char* text, int32_t length, bool html = false)
 {
     TXXMLTokenizerClass cls;
-    XMLTokenizer_Initialize(&cls);
+    if (html)
+        HTMLTokenizer_Initialize(&cls);
+    else
+        XMLTokenizer_Initialize(&cls);
     TXXMLTokenizer tokenizer{};
     int32_t result = TOVA_READER_ERROR;
     if (TTokenizer_Init(&tokenizer.fBase, &cls.fBase)) {
@@ -53,7 +58,10 @@ int32_t ReadWith(TReaderHandler* handler, const char* text, int32_t length)
         TReaderInput_Finalize(&input);
         TTokenizer_Tidy(&tokenizer.fBase);
     }
-    XMLTokenizer_Finalize(&cls);
+    if (html)
+        HTMLTokenizer_Finalize(&cls);
+    else
+        XMLTokenizer_Finalize(&cls);
     return result;
 }
 
@@ -132,7 +140,7 @@ int32_t RootNamespaceType(const TXXMLToken* token)
     const char* colon = name.len > 0 ? static_cast<const char*>(memchr(name.s, ':', size_t(name.len))) : nullptr;
     const TTextSlice prefix{name.s, colon ? int32_t(colon - name.s) : 0};
     int32_t type = 0;
-    ForEachAttribute(token->fData, [&](const TTextSlice& attr, const TTextSlice& value) {
+    ForEachAttribute(token->fData, 0, [&](const TTextSlice& attr, const TTextSlice& value) {
         bool match;
         if (colon)
             match = attr.len == 6 + prefix.len && memcmp(attr.s, "xmlns:", 6) == 0 &&
@@ -201,6 +209,7 @@ int32_t WatchType(TReaderHandler* handler, TReaderToken* base, void*)
 struct DeclWatch {
     TReaderHandler fBase;
     int32_t fCharSet;
+    uint32_t fFlags;  // the tokenizer's mode bits
 };
 
 int32_t WatchDeclaration(TReaderHandler* handler, TReaderToken* base, void*)
@@ -215,7 +224,7 @@ int32_t WatchDeclaration(TReaderHandler* handler, TReaderToken* base, void*)
                tova_ss_istreq_cs(token->fName.s, token->fName.len, "meta")) {
         bool http_equiv = false;
         int32_t charset = -1;
-        ForEachAttribute(token->fData, [&](const TTextSlice& attr, const TTextSlice& value) {
+        ForEachAttribute(token->fData, w->fFlags, [&](const TTextSlice& attr, const TTextSlice& value) {
             if (tova_ss_istreq_cs(attr.s, attr.len, "http-equiv")) {
                 http_equiv = true;
             } else if (tova_ss_istreq_cs(attr.s, attr.len, "content") && value.s && value.len > 0) {
@@ -260,14 +269,19 @@ int32_t TextTypeDetector(TContentSniffer* sniffer, const char* text, int32_t len
 int32_t DeclaredCharSetFinder(TContentSniffer* sniffer, const char* data, int32_t length)
 {
     const uint32_t markup = TOVA_MIMEFLAG_HTML | TOVA_MIMEFLAG_XML;
-    if (MIMEInfo_IDTestFlags(sniffer->fConfig ? sniffer->fConfig->fMIMEInfo : nullptr, sniffer->fType, markup) == 0)
+    const TMIMEInfo* info = sniffer->fConfig ? sniffer->fConfig->fMIMEInfo : nullptr;
+    if (MIMEInfo_IDTestFlags(info, sniffer->fType, markup) == 0)
         return -1;
+    // An HTML page's meta is HTML: read strictly, one with a bare attribute
+    // value was an error token and its charset was never seen.
+    const bool html = MIMEInfo_IDTestFlags(info, sniffer->fType, TOVA_MIMEFLAG_XML) == 0;
     TReaderHandlerClass cls;
     TReaderHandlerClass_Init(&cls, WatchDeclaration);
     DeclWatch watch{};
     TReaderHandler_Init(&watch.fBase, &cls);
     watch.fCharSet = -1;
-    ReadWith(&watch.fBase, data, length);
+    watch.fFlags = html ? uint32_t(TOVA_XXML_F_HTML) : 0;
+    ReadWith(&watch.fBase, data, length, html);
     TReaderHandler_Tidy(&watch.fBase);
     TReaderHandlerClass_Finalize(&cls);
     return watch.fCharSet;

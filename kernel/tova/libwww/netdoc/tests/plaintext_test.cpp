@@ -197,6 +197,29 @@ TEST_F(PlainTextTest, TextIsKeptInTheArchetypeSet)
     EXPECT_NE(tree.find("#href=http://nexa.jp/>"), std::string::npos) << tree;
 }
 
+// ISO-2022-JP text is read as Shift_JIS: its two-byte runs use ASCII's
+// bytes, so read raw, a run looks like ASCII to the recognisers and a text
+// cut inside one loses the escape that shifted it. A run cut between
+// arrivals waits for its end; one the content ends in is ended.
+TEST_F(PlainTextTest, ISO2022JPTextIsReadAsShiftJIS)
+{
+    int32_t state = 0;
+    const std::string sjis = "\x93\xFA\x96\x7B\x8C\xEA \x82\x4F\x82\x52-1234-5678 \x8F\xDA\x82\xB5 http://nexa.jp/x "
+                             "\x82\xF0\x81\x75\x8C\xA9\x82\xC4\x81\x76\x82\xA0\n";
+    const std::string iso = "\x1B$BF|K\\8l\x1B(B \x1B$B#0#3\x1B(B-1234-5678 \x1B$B>\\$7\x1B(B http://nexa.jp/x "
+                            "\x1B$B$r!V8+$F!W$\"\x1B(B\n";
+    const std::string expected = Parse(sjis, 0, &state, "Shift_JIS");
+    ASSERT_NE(expected.find("#href=tel:03-1234-5678>"), std::string::npos) << expected;
+    for (int32_t piece : {0, 1, 4}) {
+        SCOPED_TRACE("piece " + std::to_string(piece));
+        EXPECT_EQ(Parse(iso, piece, &state, "ISO-2022-JP"), expected);
+        EXPECT_EQ(state, 1);
+    }
+    // The content ends inside a run: what it holds is shown, the run ended.
+    const std::string cut = Parse("a \x1B$B$\"$$", 1, &state, "ISO-2022-JP");
+    EXPECT_NE(cut.find("\"a \x82\xA0\x82\xA2\""), std::string::npos) << cut;
+}
+
 // Memory running out anywhere in reading a wide text leaves nothing behind.
 TEST_F(PlainTextTest, MemoryRunningOutWhileReadingLeavesNothing)
 {
