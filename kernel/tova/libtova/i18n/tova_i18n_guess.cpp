@@ -108,7 +108,6 @@ int32_t ScanStep(TCharSetGuessScore* candidate, TISO2022State* state, const char
         if (ch.fKind == TOVA_CHARKIND_JIS_X0208 && ch.fBytes >= 2) {
             const JISClass k = ClassOf(id, ch.fData[0], ch.fData[1]);
             candidate->fScore += operator_rules ? OperatorPoints(k) : DefaultPoints(k);
-            if (k == JISClass::kKanji1 || k == JISClass::kKanji2) ++candidate->fKanji;
         }
         if (IsRare(id, &ch)) candidate->fRare += ch.fBytes;
         else candidate->fCommon += ch.fBytes;
@@ -151,7 +150,6 @@ void TCharSetGuessScore_Initialize(TCharSetGuessScore* candidate, int32_t id)
     candidate->fCommon = 0;
     candidate->fRare = 0;
     candidate->fInvalid = 0;
-    candidate->fKanji = 0;
 }
 
 int32_t CharSet_Guess(int32_t langset, const char* text, int32_t length, tova_bool accept_weak,
@@ -225,11 +223,8 @@ int32_t ChooseOperator(const TCharSetGuessScore (&c)[3], tova_bool accept_weak, 
             ++clean_count;
         }
     }
-    // Two kanji stand for the two kana a score above 2 needs: without them a
-    // page of kanji words fell to the default set, and one in EUC-JP showed garbled.
-    constexpr int32_t kKanjiEvidence = 2;
     int32_t chosen = -1;
-    if (clean_count == 1 && (c[clean].fScore > 2 || c[clean].fKanji >= kKanjiEvidence || accept_weak)) {
+    if (clean_count == 1 && (c[clean].fScore > 2 || accept_weak)) {
         chosen = clean;
     } else if (!accept_weak) {
         return TOVA_CHARSET_GUESS_NONE;

@@ -14,9 +14,6 @@ struct TCharSetGuessScore {
     int32_t fCommon;
     int32_t fRare;
     int32_t fInvalid;
-    // Kanji read (level 1 and 2): they add nothing to the operator's score,
-    // yet a text of kanji alone is still evidence of the one clean reading.
-    int32_t fKanji;
 };
 
 void TCharSetGuessScore_Initialize(TCharSetGuessScore* candidate, int32_t id);
