@@ -32,6 +32,14 @@ TEST(CharSetGuess, OperatorAndDefaultGuessers)
         {"eucjp_weak_wins_on_score", "\xA4\xA2\xA4\xA4", true, 2, 100, 2},
         {"iso2022jp_escapes", "\x1B\x24\x42\x24\x22\x1B\x28\x42", false, 3, 100, 3},
         {"utf8_mark_first", "\xEF\xBB\xBF\x82\xA0", false, 32, 100, -1},
+        // Kanji weigh nothing in the operator's score: a text of kanji alone gets no answer from it, as on
+        // the handset, where such a page without a charset takes the language set's default.
+        {"sjis_kanji_only_gives_nothing", "\x93\xFA\x96\x7B\x8D\x91\x93\xE0\x8A\x74", false, -2, -1, 1},
+        {"eucjp_kanji_only_gives_nothing", "\xC5\xEC\xB5\xFE\xC2\xE7\xB3\xD8", false, -2, -1, 2},
+        {"eucjp_kanji_sjis_reads_too", "\xC6\xFC\xCB\xDC\xB9\xF1\xC6\xE2\xB3\xD5", false, -2, -1, 2},
+        {"sjis_single_kanji_refused", "\x93\xFA", false, -2, -1, 1},
+        {"sjis_score_three_is_evidence", "\x82\xA0\x81\x40", false, 1, 100, -1},
+        {"sjis_kana_and_kanji_refused", "\x82\xA0\x93\xFA", false, -2, -1, -1},
         {"sjis_sentence", "\x82\xB1\x82\xEA\x82\xCD\x93\xFA\x96\x7B\x8C\xEA\x82\xC5\x82\xB7\x81\x42", false, 1, 100,
          1},
     };
