@@ -746,9 +746,14 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     const int32_t type = event.fEventType->fID;
     const tova_pix was_running = depot->fRunningEvent;
     depot->fRunningEvent = entry;
+    // Whatever runs for the event may let the page go (a link followed after
+    // a memory shortage clears the window, a frame closed): the queue took
+    // this event with it, and nothing is left to read, free or run.
+    const auto gone = [&] { return depot->fRunningEvent != entry; };
     if (type == TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME) {
         // No listeners: its threads are the scripts'.
         const int32_t ran = TPageDepot_RunScriptEntry(depot, entry, io_wake);
+        if (gone()) return -1;
         depot->fRunningEvent = was_running;
         return ran;
     }
@@ -798,6 +803,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
                         continue;
                     TPageEventRecord copy = event;
                     const uint16_t after = RunListener(depot, l, &copy);
+                    if (gone()) return -1;
                     way.Forget();
                     const bool still_there = depot->fRunningListener == l;
                     depot->fRunningListener = tova_pix_nil;
@@ -848,6 +854,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     // would otherwise press what the user no longer sees.
     if (!(event.fFlags & (TOVA_PAGEEVENT_STOPPED | TOVA_PAGEEVENT_TARGET_REMOVED)) && !reached_detached) {
         const int32_t handled = TPageDepot_RunScriptHandlers(depot, entry);
+        if (gone()) return -1;
         if (handled == TOVA_E_WOULDBLOCK) {
             // A handler runs on: its answer may still cancel the default action.
             depot->fRunningEvent = was_running;
@@ -862,10 +869,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     }
     int32_t result = 1;
     if (tree && tree->fDefaultAction) result = tree->fDefaultAction(tree->fUser, depot, &event);
-    // An action that let the page go (a link followed after a memory shortage
-    // clears the window) took the queue, this event with it: nothing is left
-    // to free, nor to run.
-    if (depot->fRunningEvent != entry) return -1;
+    if (gone()) return -1;
     depot->fRunningEvent = was_running;
     return result == 1 ? 1 : 0;
 }

@@ -213,6 +213,43 @@ TEST_F(DepotEventTest, ADefaultActionThatLetsThePageGoLeavesTheEventToIt)
     }
 }
 
+// A listener may let the page go in the middle of the walk (its handler
+// follows a link after a memory shortage clears the window, or closes its
+// frame): the event went with the page, so nothing after it runs, the
+// default action is not asked, and the next page hears its own events.
+TEST_F(DepotEventTest, AListenerThatLetsThePageGoEndsItsEventThere)
+{
+    for (const int32_t keep : {1, 0}) {
+        SCOPED_TRACE(keep);
+        static int32_t gKeep;
+        gKeep = keep;
+        fRuns.clear();
+        fTree.fDefaultActions.clear();
+        fTargets.clear();
+        for (uintptr_t n : {1, 2, 3}) fTargets[n] = Target(n);
+        Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 1, 0, [](DepotEventTest* t, tova_pix, TPageListener* l) {
+            l->fFlags |= TOVA_PAGELISTENER_STOP;
+            TPageDepot_Tidy(&t->fDepot, gKeep);
+            EXPECT_EQ(TPageDepot_Initialize(&t->fDepot, gKeep), 1);
+        });
+        Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 2);
+        Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 3);
+        Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+        EXPECT_EQ(fRuns, (std::vector<Ran>{{1, 2}}));
+        EXPECT_TRUE(fTree.fDefaultActions.empty());
+        EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, fDepot.fEventQueueRoot), tova_pix_nil);
+        EXPECT_EQ(fDepot.fRunningEvent, tova_pix_nil);
+
+        fRuns.clear();
+        fTargets.clear();
+        for (uintptr_t n : {1, 2, 3}) fTargets[n] = Target(n);
+        Listen(3, TOVA_PAGEEVENT_TYPEID_KEYUP, 4);
+        Send(3, TOVA_PAGEEVENT_TYPEID_KEYUP);
+        EXPECT_EQ(fRuns, (std::vector<Ran>{{4, 2}}));
+        EXPECT_EQ(fTree.fDefaultActions, (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_KEYUP}));
+    }
+}
+
 struct StateCase {
     const char* name;
     int32_t type;
