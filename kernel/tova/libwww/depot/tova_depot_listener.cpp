@@ -870,6 +870,10 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     int32_t result = 1;
     if (tree && tree->fDefaultAction) result = tree->fDefaultAction(tree->fUser, depot, &event);
     if (gone()) return -1;
+    if (result == 1 && depot->fClass && depot->fClass->fAfterEventProc) {
+        depot->fClass->fAfterEventProc(depot, &event, depot->fClass->fAfterEventArgument);
+        if (gone()) return -1;
+    }
     depot->fRunningEvent = was_running;
     return result == 1 ? 1 : 0;
 }

@@ -250,6 +250,36 @@ TEST_F(DepotEventTest, AListenerThatLetsThePageGoEndsItsEventThere)
     }
 }
 
+// The class hears each event once, when its default action has finished,
+// with the argument it gave: not while the action waits, nor for an event
+// that went with its page.
+TEST_F(DepotEventTest, TheClassHearsEachEventOnceItsDefaultActionFinished)
+{
+    static std::vector<int32_t> heard;
+    static int32_t waits;
+    heard.clear();
+    waits = 1;
+    static int32_t argument;
+    fClass.fAfterEventArgument = &argument;
+    fClass.fAfterEventProc = [](TPageDepot*, const TPageEventRecord* e, void* arg) {
+        EXPECT_EQ(arg, &argument);
+        heard.push_back(e->fEventType->fID);
+    };
+    fTree.fProcs.fDefaultAction = [](void*, TPageDepot*, TPageEventRecord*) { return waits-- > 0 ? 0 : 1; };
+    Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(TPageDepot_StepEvents(&fDepot), INT_MAX);
+    EXPECT_EQ(heard, (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_CLICK}));
+
+    Listen(3, TOVA_PAGEEVENT_TYPEID_KEYUP, 1, 0, [](DepotEventTest* t, tova_pix, TPageListener*) {
+        TPageDepot_Tidy(&t->fDepot, 1);
+        EXPECT_EQ(TPageDepot_Initialize(&t->fDepot, 1), 1);
+    });
+    Send(3, TOVA_PAGEEVENT_TYPEID_KEYUP);
+    EXPECT_EQ(heard, (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_CLICK}));
+    fClass.fAfterEventProc = nullptr;
+}
+
 struct StateCase {
     const char* name;
     int32_t type;
