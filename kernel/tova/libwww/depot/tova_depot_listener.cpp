@@ -101,14 +101,16 @@ bool IsUnder(const TPageDepot* depot, uintptr_t node, uintptr_t top)
 }
 
 
-// The element states that the event changes, from the node up.
+// The element states that the event changes, from its target up: a page
+// with a capture listener starts its walk at the root, yet what the user
+// pressed or points at is the target.
 void UpdateElementStates(TPageDepot* depot, const TPageEventRecord& event)
 {
     const TPageEventTree* t = Tree(depot);
     if (!t || !t->fState || !t->fSetState) return;
     const int32_t type = event.fEventType->fID;
     bool first = true;
-    for (uintptr_t node = event.fCurrentNode; node && Kind(depot, node) == TOVA_EVENTNODE_ELEMENT;
+    for (uintptr_t node = event.fTarget; node && Kind(depot, node) == TOVA_EVENTNODE_ELEMENT;
          node = Parent(depot, node), first = false) {
         const uint16_t was = t->fState(t->fUser, node);
         uint16_t now = was;

@@ -298,12 +298,19 @@ TEST_F(DepotEventTest, EventsChangeElementStatesAlongTheTree)
         {"focus only on the element", TOVA_PAGEEVENT_TYPEID_FOCUS, 0, F, A},
         {"mouseover hovers up the tree", TOVA_PAGEEVENT_TYPEID_MOUSEOVER, 0, H, H | A},
     };
-    for (const StateCase& c : cases) {
-        fTree.fNodes[3].fState = c.before;
-        fTree.fNodes[2].fState = A;
-        Send(3, c.type);
-        EXPECT_EQ(fTree.fNodes[3].fState, c.after) << c.name;
-        EXPECT_EQ(fTree.fNodes[2].fState, c.parent_after) << c.name;
+    // A page with a capture listener walks from its root, yet what the user
+    // pressed or pointed at is the element the event is aimed at.
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture);
+        if (capture) Listen(1, TOVA_PAGEEVENT_TYPEID_CLICK, 1, TOVA_PAGELISTENER_CAPTURE);
+        for (const StateCase& c : cases) {
+            fTree.fNodes[3].fState = c.before;
+            fTree.fNodes[2].fState = A;
+            fTree.fNodes[1].fState = 0;
+            Send(3, c.type);
+            EXPECT_EQ(fTree.fNodes[3].fState, c.after) << c.name;
+            EXPECT_EQ(fTree.fNodes[2].fState, c.parent_after) << c.name;
+        }
     }
     // A locked event leaves the states alone.
     fTree.fNodes[3].fState = 0;
