@@ -1,5 +1,6 @@
 // Page depot: event targets, listeners, the event queue and its dispatch.
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_script.h"
@@ -219,9 +220,12 @@ uint16_t RunListener(TPageDepot* depot, tova_pix pix, TPageEventRecord* event)
     case TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE:
         TPageDepot_ObserveState(depot, TTree_Parent(&depot->fTree, pix), pix, &l, event);
         break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_MARQUEE:
+        TPageDepot_ToggleMarquee(depot, tova_pix(l.fValue));
+        break;
     default:
-        // Scripts and marquees act through their own owners; a kind that
-        // carries only data does nothing here.
+        // Scripts act through their own owners; a kind that carries only
+        // data does nothing here.
         break;
     }
     if (depot->fRunningListener == pix) {

@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/depot/tests/depot_test_support.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 
 namespace {
 
@@ -278,6 +279,32 @@ TEST_F(DepotEventTest, TheClassHearsEachEventOnceItsDefaultActionFinished)
     Send(3, TOVA_PAGEEVENT_TYPEID_KEYUP);
     EXPECT_EQ(heard, (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_CLICK}));
     fClass.fAfterEventProc = nullptr;
+}
+
+// A press inside a marquee stops it and the next press lets it run on;
+// other events leave it as it is.
+TEST_F(DepotEventTest, APressInAMarqueeStopsItAndTheNextLetsItRunOn)
+{
+    const tova_pix marquee = TPageDepot_RegisterMarquee(&fDepot, 2);
+    ASSERT_NE(marquee, tova_pix_nil);
+    const tova_pix listener = TPageDepot_NewMarqueeListener(&fDepot, marquee);
+    ASSERT_NE(listener, tova_pix_nil);
+    TPageDepot_AddListener(&fDepot, fTargets[2], listener);
+    auto stopped = [&] { return (TPageDepot_Marquee(&fDepot, marquee).fFlags & TOVA_MARQUEE_STOPPED) != 0; };
+    const struct {
+        int32_t fType;
+        bool fStopped;
+    } steps[] = {
+        {TOVA_PAGEEVENT_TYPEID_CLICK, false},
+        {TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, true},
+        {TOVA_PAGEEVENT_TYPEID_MOUSEUP, true},
+        {TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fType);
+        Send(3, step.fType);
+        EXPECT_EQ(stopped(), step.fStopped);
+    }
 }
 
 struct StateCase {
