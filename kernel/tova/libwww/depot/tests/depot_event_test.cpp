@@ -278,6 +278,15 @@ TEST_F(DepotEventTest, TheClassHearsEachEventOnceItsDefaultActionFinished)
     });
     Send(3, TOVA_PAGEEVENT_TYPEID_KEYUP);
     EXPECT_EQ(heard, (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_CLICK}));
+
+    // The class itself may let the page go: the event went with it.
+    fClass.fAfterEventProc = [](TPageDepot* depot, const TPageEventRecord*, void*) {
+        TPageDepot_Tidy(depot, 0);
+        EXPECT_EQ(TPageDepot_Initialize(depot, 0), 1);
+    };
+    EXPECT_EQ(TPageDepot_SendElementEvent(&fDepot, 3, TOVA_PAGEEVENT_TYPEID_CLICK), 1);
+    EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, fDepot.fEventQueueRoot), tova_pix_nil);
+    EXPECT_EQ(fDepot.fRunningEvent, tova_pix_nil);
     fClass.fAfterEventProc = nullptr;
 }
 
