@@ -688,6 +688,8 @@ int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, t
 int32_t TPageDepot_PostWindowEvent(TPageDepot* depot, const TPageEventRecord* event, const TPageEvent* window_event,
                                    uintptr_t input)
 {
+    TOVA_ASSERT_MSG(!event->fEventType || event->fEventType->fID != TOVA_PAGEEVENT_TYPEID_USER,
+                    "a user event from the window system");
     TOVA_ASSERT_MSG(window_event->fParamHolderPix == event->fParamHolderPix,
                     "a window event with parameters other than its page event's");
     TQueuedWindowEvent window{*window_event, input};

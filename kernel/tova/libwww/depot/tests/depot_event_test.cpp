@@ -316,6 +316,32 @@ TEST_F(DepotEventTest, APressInAMarqueeStopsItAndTheNextLetsItRunOn)
     }
 }
 
+// What the window system sends is never a user event, and carries the
+// parameters of its page event: a sender that breaks either is reported.
+TEST_F(DepotEventTest, AWindowEventThatBreaksItsInvariantsIsReported)
+{
+    const struct {
+        const char* fName;
+        int32_t fType;
+        tova_pix fWindowHolder;
+        const char* fReport;
+    } rows[] = {
+        {"a user event", TOVA_PAGEEVENT_TYPEID_USER, tova_pix_nil, "user event"},
+        {"other parameters", TOVA_PAGEEVENT_TYPEID_CLICK, tova_pix(5), "parameters"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TPageEventRecord event{};
+        event.fEventType = TPageEventType_Of(row.fType);
+        TPageEvent window{};
+        window.fParamHolderPix = row.fWindowHolder;
+        TovaExpectAsserts asserts;
+        (void)TPageDepot_PostWindowEvent(&fDepot, &event, &window, 0);
+        EXPECT_EQ(asserts.Count(), 1u);
+        EXPECT_TRUE(asserts.Saw(row.fReport));
+    }
+}
+
 struct StateCase {
     const char* name;
     int32_t type;
