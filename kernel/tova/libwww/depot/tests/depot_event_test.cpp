@@ -342,6 +342,24 @@ TEST_F(DepotEventTest, AWindowEventThatBreaksItsInvariantsIsReported)
     }
 }
 
+// An event aimed at a text node (no target of its own) is heard by its
+// element and those above it as it bubbles, and by capture listeners on its
+// way down.
+TEST_F(DepotEventTest, AnEventOnATextNodeReachesItsElements)
+{
+    fTree.Add(4, 3);
+    fTree.fNodes[4].fKind = TOVA_EVENTNODE_OTHER;
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 3);
+    Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 2);
+    Send(4, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{3, 3}, {2, 3}}));
+
+    fRuns.clear();
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 30, TOVA_PAGELISTENER_CAPTURE);
+    Send(4, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{30, 1}, {3, 3}, {2, 3}}));
+}
+
 struct StateCase {
     const char* name;
     int32_t type;
