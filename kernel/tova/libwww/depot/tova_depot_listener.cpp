@@ -1,5 +1,6 @@
 // Page depot: event targets, listeners, the event queue and its dispatch.
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_script.h"
@@ -101,14 +102,16 @@ bool IsUnder(const TPageDepot* depot, uintptr_t node, uintptr_t top)
 }
 
 
-// The element states that the event changes, from the node up.
+// The element states that the event changes, from its target up: a page
+// with a capture listener starts its walk at the root, yet what the user
+// pressed or points at is the target.
 void UpdateElementStates(TPageDepot* depot, const TPageEventRecord& event)
 {
     const TPageEventTree* t = Tree(depot);
     if (!t || !t->fState || !t->fSetState) return;
     const int32_t type = event.fEventType->fID;
     bool first = true;
-    for (uintptr_t node = event.fCurrentNode; node && Kind(depot, node) == TOVA_EVENTNODE_ELEMENT;
+    for (uintptr_t node = event.fTarget; node && Kind(depot, node) == TOVA_EVENTNODE_ELEMENT;
          node = Parent(depot, node), first = false) {
         const uint16_t was = t->fState(t->fUser, node);
         uint16_t now = was;
@@ -217,9 +220,12 @@ uint16_t RunListener(TPageDepot* depot, tova_pix pix, TPageEventRecord* event)
     case TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE:
         TPageDepot_ObserveState(depot, TTree_Parent(&depot->fTree, pix), pix, &l, event);
         break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_MARQUEE:
+        TPageDepot_ToggleMarquee(depot, tova_pix(l.fValue));
+        break;
     default:
-        // Scripts and marquees act through their own owners; a kind that
-        // carries only data does nothing here.
+        // Scripts act through their own owners; a kind that carries only
+        // data does nothing here.
         break;
     }
     if (depot->fRunningListener == pix) {
@@ -682,6 +688,8 @@ int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, t
 int32_t TPageDepot_PostWindowEvent(TPageDepot* depot, const TPageEventRecord* event, const TPageEvent* window_event,
                                    uintptr_t input)
 {
+    TOVA_ASSERT_MSG(!event->fEventType || event->fEventType->fID != TOVA_PAGEEVENT_TYPEID_USER,
+                    "a user event from the window system");
     TOVA_ASSERT_MSG(window_event->fParamHolderPix == event->fParamHolderPix,
                     "a window event with parameters other than its page event's");
     TQueuedWindowEvent window{*window_event, input};
@@ -746,9 +754,14 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     const int32_t type = event.fEventType->fID;
     const tova_pix was_running = depot->fRunningEvent;
     depot->fRunningEvent = entry;
+    // Whatever runs for the event may let the page go (a link followed after
+    // a memory shortage clears the window, a frame closed): the queue took
+    // this event with it, and nothing is left to read, free or run.
+    const auto gone = [&] { return depot->fRunningEvent != entry; };
     if (type == TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME) {
         // No listeners: its threads are the scripts'.
         const int32_t ran = TPageDepot_RunScriptEntry(depot, entry, io_wake);
+        if (gone()) return -1;
         depot->fRunningEvent = was_running;
         return ran;
     }
@@ -798,6 +811,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
                         continue;
                     TPageEventRecord copy = event;
                     const uint16_t after = RunListener(depot, l, &copy);
+                    if (gone()) return -1;
                     way.Forget();
                     const bool still_there = depot->fRunningListener == l;
                     depot->fRunningListener = tova_pix_nil;
@@ -848,6 +862,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     // would otherwise press what the user no longer sees.
     if (!(event.fFlags & (TOVA_PAGEEVENT_STOPPED | TOVA_PAGEEVENT_TARGET_REMOVED)) && !reached_detached) {
         const int32_t handled = TPageDepot_RunScriptHandlers(depot, entry);
+        if (gone()) return -1;
         if (handled == TOVA_E_WOULDBLOCK) {
             // A handler runs on: its answer may still cancel the default action.
             depot->fRunningEvent = was_running;
@@ -862,10 +877,11 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     }
     int32_t result = 1;
     if (tree && tree->fDefaultAction) result = tree->fDefaultAction(tree->fUser, depot, &event);
-    // An action that let the page go (a link followed after a memory shortage
-    // clears the window) took the queue, this event with it: nothing is left
-    // to free, nor to run.
-    if (depot->fRunningEvent != entry) return -1;
+    if (gone()) return -1;
+    if (result == 1 && depot->fClass && depot->fClass->fAfterEventProc) {
+        depot->fClass->fAfterEventProc(depot, &event, depot->fClass->fAfterEventArgument);
+        if (gone()) return -1;
+    }
     depot->fRunningEvent = was_running;
     return result == 1 ? 1 : 0;
 }

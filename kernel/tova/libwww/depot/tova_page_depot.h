@@ -138,6 +138,9 @@ using TPageDepotContentRequestProc = int32_t (*)(TPageDepot* depot, TContentRequ
 // Supplies the content of an inclusion in place of its own, nil for none.
 using TPageDepotInclusionContentProc = TContent* (*)(TPageDepot* depot, tova_pix inclusion);
 using TPageDepotClassProc = void (*)();
+// Told of each event whose default action has finished, with the class's
+// argument for it.
+using TPageDepotAfterEventProc = void (*)(TPageDepot* depot, const struct TPageEventRecord* event, void* argument);
 // Whether the inclusion may be chosen in the image-select mode.
 using TPageDepotSelectProc = tova_bool (*)(TPageDepot* depot, tova_pix inclusion);
 // A page image's alternative text and its character set in place of its own
@@ -227,7 +230,8 @@ struct TPageDepotClass {
     TPageDepotFocusOrderProc fFocusOrderProc;      // nil: the built-in orders
     TPageDepotFocusInitialProc fFocusInitialProc;  // nil: TPageDepot_FocusInitial
     TPageDepotContentRequestProc fContentRequestProc;
-    uintptr_t fAfterEventProcs[2];
+    TPageDepotAfterEventProc fAfterEventProc;  // nil: none
+    void* fAfterEventArgument;
     TPageDepotClassProc fScriptProc;
     // Queues a page's user scripts when its page starts (TPageDepot_RunUserScript):
     // 0 when it queued them, non-zero when it has none; nil: pages have none.

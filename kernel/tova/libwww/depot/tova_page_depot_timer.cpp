@@ -515,6 +515,17 @@ void TPageDepot_StopMarquee(TPageDepot* depot, tova_pix record)
     TPageDepot_UnscheduleTimer(depot, m.fTimer);
 }
 
+void TPageDepot_ToggleMarquee(TPageDepot* depot, tova_pix record)
+{
+    if (!record) return;
+    TPageMarquee m = Load<TPageMarquee>(depot, record);
+    if (!(m.fFlags & TOVA_MARQUEE_STOPPED)) return TPageDepot_StopMarquee(depot, record);
+    // It goes on from where it stood, with the loops it had left.
+    m.fFlags &= ~uint32_t(TOVA_MARQUEE_STOPPED);
+    Store(depot, record, m);
+    TPageDepot_UpdateMarquee(depot, record, TOVA_MARQUEE_UPDATE_SCHEDULE);
+}
+
 void TPageDepot_CompleteMarquee(TPageDepot* depot, tova_pix record)
 {
     if (!record) return;

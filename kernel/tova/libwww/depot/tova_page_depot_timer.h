@@ -132,6 +132,8 @@ tova_pix TPageDepot_RegisterMarquee(TPageDepot* depot, uintptr_t element, tova_p
 tova_pix TPageDepot_FindMarquee(TPageDepot* depot, uintptr_t element);
 TPageMarquee TPageDepot_Marquee(TPageDepot* depot, tova_pix record);
 void TPageDepot_StopMarquee(TPageDepot* depot, tova_pix record);
+// Stops a running marquee, or lets a stopped one run on (a press on it).
+void TPageDepot_ToggleMarquee(TPageDepot* depot, tova_pix record);
 // The layout closed the marquee's element; registering it again (its
 // content made again) takes the mark back.
 void TPageDepot_CompleteMarquee(TPageDepot* depot, tova_pix record);

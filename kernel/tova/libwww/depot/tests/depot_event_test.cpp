@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/depot/tests/depot_test_support.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 
 namespace {
 
@@ -213,6 +214,152 @@ TEST_F(DepotEventTest, ADefaultActionThatLetsThePageGoLeavesTheEventToIt)
     }
 }
 
+// A listener may let the page go in the middle of the walk (its handler
+// follows a link after a memory shortage clears the window, or closes its
+// frame): the event went with the page, so nothing after it runs, the
+// default action is not asked, and the next page hears its own events.
+TEST_F(DepotEventTest, AListenerThatLetsThePageGoEndsItsEventThere)
+{
+    for (const int32_t keep : {1, 0}) {
+        SCOPED_TRACE(keep);
+        static int32_t gKeep;
+        gKeep = keep;
+        fRuns.clear();
+        fTree.fDefaultActions.clear();
+        fTargets.clear();
+        for (uintptr_t n : {1, 2, 3}) fTargets[n] = Target(n);
+        Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 1, 0, [](DepotEventTest* t, tova_pix, TPageListener* l) {
+            l->fFlags |= TOVA_PAGELISTENER_STOP;
+            TPageDepot_Tidy(&t->fDepot, gKeep);
+            EXPECT_EQ(TPageDepot_Initialize(&t->fDepot, gKeep), 1);
+        });
+        Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 2);
+        Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 3);
+        Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+        EXPECT_EQ(fRuns, (std::vector<Ran>{{1, 2}}));
+        EXPECT_TRUE(fTree.fDefaultActions.empty());
+        EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, fDepot.fEventQueueRoot), tova_pix_nil);
+        EXPECT_EQ(fDepot.fRunningEvent, tova_pix_nil);
+
+        fRuns.clear();
+        fTargets.clear();
+        for (uintptr_t n : {1, 2, 3}) fTargets[n] = Target(n);
+        Listen(3, TOVA_PAGEEVENT_TYPEID_KEYUP, 4);
+        Send(3, TOVA_PAGEEVENT_TYPEID_KEYUP);
+        EXPECT_EQ(fRuns, (std::vector<Ran>{{4, 2}}));
+        EXPECT_EQ(fTree.fDefaultActions, (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_KEYUP}));
+    }
+}
+
+// The class hears each event once, when its default action has finished,
+// with the argument it gave: not while the action waits, nor for an event
+// that went with its page.
+TEST_F(DepotEventTest, TheClassHearsEachEventOnceItsDefaultActionFinished)
+{
+    static std::vector<int32_t> heard;
+    static int32_t waits;
+    heard.clear();
+    waits = 1;
+    static int32_t argument;
+    fClass.fAfterEventArgument = &argument;
+    fClass.fAfterEventProc = [](TPageDepot*, const TPageEventRecord* e, void* arg) {
+        EXPECT_EQ(arg, &argument);
+        heard.push_back(e->fEventType->fID);
+    };
+    fTree.fProcs.fDefaultAction = [](void*, TPageDepot*, TPageEventRecord*) { return waits-- > 0 ? 0 : 1; };
+    Send(3, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(TPageDepot_StepEvents(&fDepot), INT_MAX);
+    EXPECT_EQ(heard, (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_CLICK}));
+
+    Listen(3, TOVA_PAGEEVENT_TYPEID_KEYUP, 1, 0, [](DepotEventTest* t, tova_pix, TPageListener*) {
+        TPageDepot_Tidy(&t->fDepot, 1);
+        EXPECT_EQ(TPageDepot_Initialize(&t->fDepot, 1), 1);
+    });
+    Send(3, TOVA_PAGEEVENT_TYPEID_KEYUP);
+    EXPECT_EQ(heard, (std::vector<int32_t>{TOVA_PAGEEVENT_TYPEID_CLICK}));
+
+    // The class itself may let the page go: the event went with it.
+    fClass.fAfterEventProc = [](TPageDepot* depot, const TPageEventRecord*, void*) {
+        TPageDepot_Tidy(depot, 0);
+        EXPECT_EQ(TPageDepot_Initialize(depot, 0), 1);
+    };
+    EXPECT_EQ(TPageDepot_SendElementEvent(&fDepot, 3, TOVA_PAGEEVENT_TYPEID_CLICK), 1);
+    EXPECT_EQ(TTree_FirstChild(&fDepot.fTree, fDepot.fEventQueueRoot), tova_pix_nil);
+    EXPECT_EQ(fDepot.fRunningEvent, tova_pix_nil);
+    fClass.fAfterEventProc = nullptr;
+}
+
+// A press inside a marquee stops it and the next press lets it run on;
+// other events leave it as it is.
+TEST_F(DepotEventTest, APressInAMarqueeStopsItAndTheNextLetsItRunOn)
+{
+    const tova_pix marquee = TPageDepot_RegisterMarquee(&fDepot, 2);
+    ASSERT_NE(marquee, tova_pix_nil);
+    const tova_pix listener = TPageDepot_NewMarqueeListener(&fDepot, marquee);
+    ASSERT_NE(listener, tova_pix_nil);
+    TPageDepot_AddListener(&fDepot, fTargets[2], listener);
+    auto stopped = [&] { return (TPageDepot_Marquee(&fDepot, marquee).fFlags & TOVA_MARQUEE_STOPPED) != 0; };
+    const struct {
+        int32_t fType;
+        bool fStopped;
+    } steps[] = {
+        {TOVA_PAGEEVENT_TYPEID_CLICK, false},
+        {TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, true},
+        {TOVA_PAGEEVENT_TYPEID_MOUSEUP, true},
+        {TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fType);
+        Send(3, step.fType);
+        EXPECT_EQ(stopped(), step.fStopped);
+    }
+}
+
+// What the window system sends is never a user event, and carries the
+// parameters of its page event: a sender that breaks either is reported.
+TEST_F(DepotEventTest, AWindowEventThatBreaksItsInvariantsIsReported)
+{
+    const struct {
+        const char* fName;
+        int32_t fType;
+        tova_pix fWindowHolder;
+        const char* fReport;
+    } rows[] = {
+        {"a user event", TOVA_PAGEEVENT_TYPEID_USER, tova_pix_nil, "user event"},
+        {"other parameters", TOVA_PAGEEVENT_TYPEID_CLICK, tova_pix(5), "parameters"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TPageEventRecord event{};
+        event.fEventType = TPageEventType_Of(row.fType);
+        TPageEvent window{};
+        window.fParamHolderPix = row.fWindowHolder;
+        TovaExpectAsserts asserts;
+        (void)TPageDepot_PostWindowEvent(&fDepot, &event, &window, 0);
+        EXPECT_EQ(asserts.Count(), 1u);
+        EXPECT_TRUE(asserts.Saw(row.fReport));
+    }
+}
+
+// An event aimed at a text node (no target of its own) is heard by its
+// element and those above it as it bubbles, and by capture listeners on its
+// way down.
+TEST_F(DepotEventTest, AnEventOnATextNodeReachesItsElements)
+{
+    fTree.Add(4, 3);
+    fTree.fNodes[4].fKind = TOVA_EVENTNODE_OTHER;
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 3);
+    Listen(2, TOVA_PAGEEVENT_TYPEID_CLICK, 2);
+    Send(4, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{3, 3}, {2, 3}}));
+
+    fRuns.clear();
+    Listen(3, TOVA_PAGEEVENT_TYPEID_CLICK, 30, TOVA_PAGELISTENER_CAPTURE);
+    Send(4, TOVA_PAGEEVENT_TYPEID_CLICK);
+    EXPECT_EQ(fRuns, (std::vector<Ran>{{30, 1}, {3, 3}, {2, 3}}));
+}
+
 struct StateCase {
     const char* name;
     int32_t type;
@@ -231,12 +378,19 @@ TEST_F(DepotEventTest, EventsChangeElementStatesAlongTheTree)
         {"focus only on the element", TOVA_PAGEEVENT_TYPEID_FOCUS, 0, F, A},
         {"mouseover hovers up the tree", TOVA_PAGEEVENT_TYPEID_MOUSEOVER, 0, H, H | A},
     };
-    for (const StateCase& c : cases) {
-        fTree.fNodes[3].fState = c.before;
-        fTree.fNodes[2].fState = A;
-        Send(3, c.type);
-        EXPECT_EQ(fTree.fNodes[3].fState, c.after) << c.name;
-        EXPECT_EQ(fTree.fNodes[2].fState, c.parent_after) << c.name;
+    // A page with a capture listener walks from its root, yet what the user
+    // pressed or pointed at is the element the event is aimed at.
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture);
+        if (capture) Listen(1, TOVA_PAGEEVENT_TYPEID_CLICK, 1, TOVA_PAGELISTENER_CAPTURE);
+        for (const StateCase& c : cases) {
+            fTree.fNodes[3].fState = c.before;
+            fTree.fNodes[2].fState = A;
+            fTree.fNodes[1].fState = 0;
+            Send(3, c.type);
+            EXPECT_EQ(fTree.fNodes[3].fState, c.after) << c.name;
+            EXPECT_EQ(fTree.fNodes[2].fState, c.parent_after) << c.name;
+        }
     }
     // A locked event leaves the states alone.
     fTree.fNodes[3].fState = 0;

@@ -562,3 +562,35 @@ TEST_F(DOMListenerTest, TheDocumentsListenersSeeTheDocumentItself)
 }
 
 }  // namespace
+
+namespace {
+
+// An event sent to an element goes up through its parents; once the
+// element is taken out of the page, neither the listener left on it nor
+// those of its old parents hear it, and the script is not held up.
+TEST_F(DOMListenerTest, AnElementTakenOutOfThePageHearsNoEventSentToIt)
+{
+    OpenWithLink();
+    Run("var a = document.getElementById('a'); var p = a.parentNode;"
+        "a.addEventListener('nosuch', function (e) { seen += 'a:' + e.eventPhase + ' ' }, false);"
+        "p.addEventListener('nosuch', function (e) { seen += 'p:' + e.eventPhase + ' ' }, false);"
+        "function send(to) { var e = document.createEvent('Events'); e.initEvent('nosuch', true, true);"
+        "  return String(to.dispatchEvent(e)) }");
+    const struct {
+        const char* fName;
+        const char* fSend;
+        const char* fHeard;
+    } rows[] = {
+        {"the link", "send(a)", "a:2 p:3 "},
+        {"the link once removed", "p.removeChild(a); send(a)", ""},
+        {"its old parent", "send(p)", "p:2 "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(Run((std::string("seen = ''; ") + row.fSend + " + ' sent'").c_str()), "true sent");
+        RunWindow();
+        EXPECT_EQ(Run("seen"), row.fHeard);
+    }
+}
+
+}  // namespace
