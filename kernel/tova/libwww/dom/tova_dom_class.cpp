@@ -175,10 +175,17 @@ bool DOMGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
         return TJSObjObj_Get(thr, obj, name, out);
     }
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
+    // A document's forms and pictures and a form's controls are named by the
+    // page: such a name hides the attribute (a control named "length" is
+    // what its form's length reads). Methods are the prototype's and stay.
+    const bool named_first =
+        interface_id == TOVA_DOM1_IF_HTMLDOCUMENT || interface_id == TOVA_DOM1_IF_HTMLFORMELEMENT;
+    if (named_first && TDOMBind_NamedItem(thr, obj, name, out) == 1)
+        return true;
     TDOMAttrHandler handler;
     const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
     if (!record) {
-        if (TDOMBind_NamedItem(thr, obj, name, out) == 1)
+        if (!named_first && TDOMBind_NamedItem(thr, obj, name, out) == 1)
             return true;
         // A plug-in element's own object knows the names the element does not.
         const int32_t plugin = TNSPluginNDC_GetElementProperty(thr, obj, name, out);
