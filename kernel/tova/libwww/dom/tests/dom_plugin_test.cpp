@@ -283,7 +283,8 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
                                                  int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
         ASSERT_NE(thr, nullptr);
         fScripts->fJSContext->fOptions |= 0x4;
-        while (TJSThread_IsActive(thr))
+        // Bounded: a read left waiting fails the row instead of hanging it.
+        for (int32_t n = 0; TJSThread_IsActive(thr) && n < 10; ++n)
             (void)TJSThread_RunSlice(thr, 100);
         fScripts->fJSContext->fOptions &= ~0x4u;
         TJSValue v;
