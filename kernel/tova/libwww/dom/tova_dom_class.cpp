@@ -175,15 +175,18 @@ bool DOMGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
         return TJSObjObj_Get(thr, obj, name, out);
     }
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
+    // A document's forms and pictures and a form's controls are named by the
+    // page: such a name hides the attribute (a control named "length" is
+    // what its form's length reads). Methods are the prototype's and stay.
+    const bool named_first =
+        interface_id == TOVA_DOM1_IF_HTMLDOCUMENT || interface_id == TOVA_DOM1_IF_HTMLFORMELEMENT;
+    if (named_first && TDOMBind_NamedItem(thr, obj, name, out) == 1)
+        return true;
     TDOMAttrHandler handler;
     const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
     if (!record) {
-        if (TDOMBind_NamedItem(thr, obj, name, out) == 1)
+        if (!named_first && TDOMBind_NamedItem(thr, obj, name, out) == 1)
             return true;
-        // A plug-in element's own object knows the names the element does not.
-        const int32_t plugin = TNSPluginNDC_GetElementProperty(thr, obj, name, out);
-        if (plugin != -5)
-            return plugin != -6;
         TDOMBind* bind = TDOMObj_GetBind(thr->fClass, obj);
         return NameIs(name, "debugPrint") && bind && TDOMBind_DebugPrintFunction(thr, bind, out);
     }
@@ -215,11 +218,11 @@ uint32_t DOMGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
     TDOMAttrHandler handler;
     const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
     if (!record) {
-        if ((Options(thr) & kOptionCompatibility) && NameIs(name, "version"))
-            return JS_ATTR_FOUND | kFlagReadOnly;
         uint32_t plugin = 0;
         if (TNSPluginNDC_PutElementProperty(thr, obj, name, nullptr, &plugin) == 0)
             return plugin == 1 ? JS_ATTR_FOUND | kFlagReadOnly : JS_ATTR_FOUND;
+        if ((Options(thr) & kOptionCompatibility) && NameIs(name, "version"))
+            return JS_ATTR_FOUND | kFlagReadOnly;
         return TOVA_DOM_ATTRS_NONE;
     }
     if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_WRITE))

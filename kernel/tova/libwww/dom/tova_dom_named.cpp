@@ -23,6 +23,7 @@
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_plugin.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -396,6 +397,13 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
     if (found) {
         TJSValue_SetObject(out, thread->fClass, found);
         return 1;
+    }
+    // A plug-in element's own object knows the names the element does not,
+    // before the host's and the engine's names.
+    if (interface_id == TOVA_DOM1_IF_HTMLOBJECTELEMENT || interface_id == TOVA_DOM1_IF_HTMLEMBEDELEMENT) {
+        const int32_t plugin = TNSPluginNDC_GetElementProperty(thread, object, name, out);
+        if (plugin != -5)
+            return plugin != -6;
     }
     // The host may know names of its own.
     const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);

@@ -103,3 +103,27 @@ TEST_F(DOMDocumentPropertyTest, ALongNameFindsWhatCarriesIt)
         EXPECT_EQ(Run(sources[i].c_str()), expected[i]);
     }
 }
+
+// A document or a form answers a name its elements carry before the
+// attribute of that name; a name nothing carries stays the attribute, and a
+// method stays the method. Scripts of the page still arriving read both.
+TEST_F(DOMDocumentPropertyTest, ANamedElementOfADocumentOrAFormComesBeforeItsAttribute)
+{
+    Open("http://a.example/n.html",
+         "<title>T</title><form name=title action=/go.cgi><input name=length value=l>"
+         "<input name=action value=a><input type=submit name=submit value=s></form>"
+         "<script>var early = document.forms.length + ',' + typeof document.title + ',' + document.URL;</script>"
+         "<img name=cookie src=a.gif><form name=plain action=/p.cgi method=post><input name=q></form>"
+         "<form name=write></form>");
+    const ScriptRow rows[] = {
+        {"early", "1,object,http://a.example/n.html"},
+        {"document.title.nodeName + document.cookie.nodeName", "FORMIMG"},
+        {"var f = document.forms[0]; f.length.value + f.action.value + f.submit.value", "las"},
+        {"f.length.nodeName + f.action.nodeName + typeof f.submit", "INPUTINPUTobject"},
+        // Nothing carries these names: the attributes answer.
+        {"var p = document.plain; p.length + ',' + p.method + ',' + p.action.slice(-6)", "1,post,/p.cgi"},
+        {"document.forms.length + ',' + document.URL + ',' + typeof document.body", "3,http://a.example/n.html,object"},
+        {"typeof document.write + typeof p.submit + typeof p.reset", "functionfunctionfunction"},
+    };
+    ExpectScripts(rows);
+}

@@ -105,8 +105,9 @@ const TNSPluginNDC_MethodDescription kMethods[] = {
 const TNSPluginNDC_PropertyDescription kProperties[] = {{"volume", GetVolume, SetVolume, 0},
                                                         {"frame", GetFrame, nullptr, 0},
                                                         {"script", GetScript, nullptr, 0},
-                                                        {"held", GetObject, nullptr, 0}};
-const TNSPluginNDC_Description kDescription{4, kMethods, 4, kProperties, 99};
+                                                        {"held", GetObject, nullptr, 0},
+                                                        {"version", GetVolume, SetVolume, 0}};
+const TNSPluginNDC_Description kDescription{4, kMethods, 5, kProperties, 99};
 
 class DOMPluginTest : public DOMScriptPageTest {
 protected:
@@ -273,6 +274,29 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
     EXPECT_EQ(Run("var o = document.getElementById('o'); (o.join === o.join) + ',' + (o.join !== e.join)"),
               "true,true");
     EXPECT_EQ(gWritten, "volume=x");
+    // The engine's compatibility mode names a "version" of its own only where
+    // the plug-in has none.
+    {
+        // The mode is the running engine's: the script is made before it is set.
+        const char* source = "e.version = 'v'; e.version + ',' + document.getElementById('p').version";
+        TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, source,
+                                                 int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
+        ASSERT_NE(thr, nullptr);
+        fScripts->fJSContext->fOptions |= 0x4;
+        // Bounded: a read left waiting fails the row instead of hanging it.
+        for (int32_t n = 0; TJSThread_IsActive(thr) && n < 10; ++n)
+            (void)TJSThread_RunSlice(thr, 100);
+        fScripts->fJSContext->fOptions &= ~0x4u;
+        TJSValue v;
+        TJSThread_CompletionValue(thr, &v);
+        const TJSString text = TJSValue_ToString(&v);
+        ASSERT_TRUE(text);
+        EXPECT_STREQ(TJSList_Lock(text), "movie,1.1.1.1");
+        TJSString_Unlock(text);
+        TJSString_Release(text, -1);
+        TJSThread_Finalize(thr);
+    }
+    EXPECT_EQ(gWritten, "version=v");
 
     // The element's handler attribute runs with the element as `this`.
     const TNSPlugin_Instance record = TNSPlugin_ReadInstance(TBrowser_PluginRegistry(&fBrowser), instance);
