@@ -54,7 +54,8 @@ TEST_F(StreamContentTest, ConsumingFromTheFront)
 }
 
 // A stream takes what it reads out of the body: a load asked for once a
-// stream stands on the spec, even before it read anything, is a load of its own.
+// stream stands on the shared load, even before it read anything, is a load
+// of its own.
 TEST_F(StreamContentTest, ALoadAskedForAfterAStreamStartedIsItsOwn)
 {
     fScripted.fRounds = 2;
