@@ -9,6 +9,7 @@
 #include "package/brek/package/tova_nuvoviewer.h"
 #include "package/brek/package/tova_nxmailviewer.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "platform/sys/files.h"
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <string>
 
-#include <strings.h>
 
 bool HTMLMailBox_FolderPath(const char* name, char* out, int32_t size)
 {
@@ -271,21 +271,18 @@ namespace {
 // A link that stays with the mail: one that names no page (a part of the
 // mail, an address to write to, a number to call: the window hands those
 // on as before), or a place in the page the window shows.
-bool StaysWithinMail(const TBrowserWindow* window, const TURLStringText& url)
+bool StaysWithinMail(const TBrowserWindow* window, TURLString url)
 {
-    const bool namesPage = (url.Length() >= 5 && strncasecmp(url.Text(), "http:", 5) == 0) ||
-                           (url.Length() >= 6 && strncasecmp(url.Text(), "https:", 6) == 0);
-    if (!namesPage)
+    if (!TURLString_IsHTTP(url) && !TURLString_IsHTTPS(url))
         return true;
-    const char* hash = static_cast<const char*>(std::memchr(url.Text(), '#', size_t(url.Length())));
+    const TURLStringText text(url);
     const TContent* shown = window->fRootPane.fPageContent;
     const TURLString page = shown ? TContent_URL(shown) : tova_handle_nil;
-    if (!hash || !page)
+    if (!page || !std::memchr(text.Text(), '#', size_t(text.Length())))
         return false;
-    const TURLStringText own(page);
-    const char* ownHash = static_cast<const char*>(std::memchr(own.Text(), '#', size_t(own.Length())));
-    const int32_t ownLength = ownHash ? int32_t(ownHash - own.Text()) : own.Length();
-    return int32_t(hash - url.Text()) == ownLength && std::memcmp(url.Text(), own.Text(), size_t(ownLength)) == 0;
+    constexpr uint32_t kAllButFragment = TOVA_URLCMP_SCHEME | TOVA_URLCMP_USER | TOVA_URLCMP_HOST |
+                                         TOVA_URLCMP_PORT | TOVA_URLCMP_PATH | TOVA_URLCMP_QUERY;
+    return TURLString_CompareUS(url, page, kAllButFragment) != 0;
 }
 
 }  // namespace
@@ -299,7 +296,7 @@ bool HTMLMailBox_TakeLocation(const CHTMLMailBox* box, const TBrowserCommand* co
     TViewerRequest_FromCommand(out, command);
     if (!out->fURL)
         return false;
-    if (StaysWithinMail(window, TURLStringText(out->fURL))) {
+    if (StaysWithinMail(window, out->fURL)) {
         TViewerRequest_Delete(out);
         TViewerRequest_Initialize(out);
         return false;
