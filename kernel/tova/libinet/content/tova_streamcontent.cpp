@@ -13,6 +13,10 @@ namespace {
 
 const TContentCoreSpec* Core(const TStreamContent* self) { return self->fContentSpec->fCoreSpec; }
 
+// Whether no one but this stream reads the body, so that what it consumed may
+// leave the body.
+bool Alone(const TStreamContent* self) { return self->fContentSpec->fRefCount <= self->fAloneCount; }
+
 bool IsLast(const TContentInput* self)
 {
     return TContent_CheckDone(self->fContent) && !TContentSpec_IsWriteOpen(self->fContent->fContentSpec);
@@ -253,8 +257,14 @@ int32_t TContent_NewStreamContent(TContentClass*, TContent* content, TStreamCont
     if (self == nullptr)
         return TOVA_E_NOMEM;
     TContentSpec* spec = content->fContentSpec;
+    // Made from a content alone on its load, the stream reads for that
+    // content, whose owner goes on through the stream; made from one of
+    // several, the others still read the body whole.
+    self->fAloneCount = int16_t(spec->fRefCount <= 1 ? 2 : 1);
     TContentSpec_AddRef(spec);
     self->fContentSpec = spec;
+    self->fPosition = spec->fConsumedLength;
+    self->fWindowSize = -1;
     // The stream takes what it reads out of the body: a request that joined
     // the load between now and the first consume would lose those bytes.
     if (spec->fClass)
@@ -343,7 +353,7 @@ int32_t TStreamContent_ContentType(const TStreamContent* self)
 
 int32_t TStreamContent_AvailLength(const TStreamContent* self)
 {
-    return Core(self)->fCurrentLength - self->fContentSpec->fConsumedLength;
+    return Core(self)->fCurrentLength - self->fPosition;
 }
 
 int32_t TStreamContent_Consume(TStreamContent* self, int32_t count)
@@ -355,14 +365,24 @@ int32_t TStreamContent_Consume(TStreamContent* self, int32_t count)
     const int32_t available = TStreamContent_AvailLength(self);
     if (count > available)
         count = available;
-    spec->fConsumedLength += count;
+    self->fPosition += count;
+    if (!Alone(self)) {
+        // The window this stream lent would stall the load of those who read the body whole.
+        if (self->fWindowSize >= 0 && spec->fWindowSize == self->fWindowSize)
+            spec->fWindowSize = -1;
+        return count;
+    }
+    if (self->fWindowSize >= 0)
+        spec->fWindowSize = self->fWindowSize;
+    const int32_t dropped = self->fPosition - spec->fConsumedLength;
+    spec->fConsumedLength = self->fPosition;
     const tova_vhandle body = spec->fCoreSpec->fContent;
     if (!body)
         return count;
-    const int32_t remaining = available - count;
+    const int32_t remaining = Core(self)->fCurrentLength - self->fPosition;
     {
         TovaLocked<char, tova_vhandle> data(body);
-        memmove(data.get(), data.get() + count, size_t(remaining));
+        memmove(data.get(), data.get() + dropped, size_t(remaining));
     }
     if (spec->fWindowSize < 0 && !tova_std_vhandle_realloc(body, remaining > 0 ? remaining : 1))
         TOVA_ASSERT(tova_false);
@@ -372,13 +392,17 @@ int32_t TStreamContent_Consume(TStreamContent* self, int32_t count)
 void TStreamContent_SetWindowSize(TStreamContent* self, int32_t size)
 {
     TContentSpec_DoNotCache(self->fContentSpec);
-    self->fContentSpec->fWindowSize = size;
+    self->fWindowSize = size;
+    if (Alone(self))
+        self->fContentSpec->fWindowSize = size;
 }
 
 const char* TStreamContent_LockData(const TStreamContent* self)
 {
     const tova_vhandle body = self->fContentSpec->fCoreSpec->fContent;
-    return body ? static_cast<const char*>(tova_std_vhandle_lock(body)) : nullptr;
+    if (!body)
+        return nullptr;
+    return static_cast<const char*>(tova_std_vhandle_lock(body)) + (self->fPosition - self->fContentSpec->fConsumedLength);
 }
 
 void TStreamContent_UnlockData(const TStreamContent* self)

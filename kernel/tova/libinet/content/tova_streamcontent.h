@@ -1,6 +1,8 @@
 // Stream contents and content inputs: two ways of reading a content while it
 // loads. A stream content consumes the body from its front (and so makes the
-// spec uncacheable), a window bounding how far the writer runs ahead; a
+// spec uncacheable), a window bounding how far the writer runs ahead; while
+// other contents share the load it only reads on, so that each of them keeps
+// the whole body, and drops nothing until it is alone on the load again; a
 // content input feeds the body to a consumer procedure as it arrives, raw or
 // converted into the engine's text charset, with byte-order marks skipped,
 // pushed-back text and restarts after a charset change.
@@ -17,6 +19,9 @@ struct TStreamContent {
     int32_t fURLCharSet;
     int32_t fRequestedType;
     TMultiContent* fMultiContent;
+    int32_t fPosition;      // the bytes this stream consumed, counted from the start of the data
+    int16_t fAloneCount;    // the spec's owner count at which no one but this stream reads its body
+    int32_t fWindowSize;    // the window asked for, lent to the spec only while the stream is alone
 };
 
 int32_t TContent_NewStreamContent(TContentClass* klass, TContent* content, TStreamContent** out_stream);

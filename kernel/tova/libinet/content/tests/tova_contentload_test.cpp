@@ -112,8 +112,7 @@ TEST_F(ContentSpecTest, WriteProtocolReservesGrowsAndWaitsForTheWindow)
     EXPECT_EQ(size, 0);
     TContentSpec_CommitWrite(spec, 0);
     TContent* content = Content_New(&fClass, nullptr);
-    TContentSpec_AddRef(spec);
-    TContent_SetContentSpec(content, spec);
+    TContent_SetContentSpec(content, spec);  // the load's only owner
     TStreamContent* stream = nullptr;
     ASSERT_EQ(TContent_NewStreamContent(&fClass, content, &stream), TOVA_E_OK);
     EXPECT_EQ(TStreamContent_Consume(stream, 1000), 1000);
@@ -121,9 +120,8 @@ TEST_F(ContentSpecTest, WriteProtocolReservesGrowsAndWaitsForTheWindow)
     EXPECT_EQ(size, 1000);
     TContentSpec_CommitWrite(spec, 0);
     TContentSpec_EndWrite(spec);
-    TStreamContent_Delete(stream);
     TContent_Delete(content);
-    TContentSpec_Unref(spec, tova_false);
+    TStreamContent_Delete(stream);
 }
 
 // A range answer continues a partial copy: the whole's length is the copy's

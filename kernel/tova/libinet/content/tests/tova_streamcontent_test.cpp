@@ -74,6 +74,48 @@ TEST_F(StreamContentTest, ALoadAskedForAfterAStreamStartedIsItsOwn)
     TContent_Delete(later);
 }
 
+// Contents that joined one load before streams were made on them each keep
+// the whole body, every stream reads all of the data at its own pace, and a
+// window asked for meanwhile stalls no one; the stream left alone on the load
+// drops what it read again.
+TEST_F(StreamContentTest, EveryReaderOfASharedLoadGetsTheWholeData)
+{
+    fScripted.fRounds = 2;
+    fScripted.fBody = "0123456789";
+    TContent* first = Open("http://h/shared");
+    TContent* second = Open("http://h/shared");
+    ASSERT_EQ(first->fContentSpec, second->fContentSpec);
+    TStreamContent* one = nullptr;
+    TStreamContent* two = nullptr;
+    ASSERT_EQ(TContent_NewStreamContent(&fClass, first, &one), TOVA_E_OK);
+    ASSERT_EQ(TContent_NewStreamContent(&fClass, second, &two), TOVA_E_OK);
+    TStreamContent_SetWindowSize(one, 4);
+    RunUntilIdle();
+    auto unread = [](TStreamContent* stream) {
+        const int32_t length = TStreamContent_AvailLength(stream);
+        std::string text(TStreamContent_LockData(stream), size_t(length > 0 ? length : 0));
+        TStreamContent_UnlockData(stream);
+        return text;
+    };
+    EXPECT_EQ(TStreamContent_Consume(one, 6), 6);
+    EXPECT_EQ(TStreamContent_Consume(two, 3), 3);
+    EXPECT_EQ(unread(one), "6789");
+    EXPECT_EQ(unread(two), "3456789");
+    EXPECT_EQ(Body(first), "0123456789");
+    EXPECT_EQ(Body(second), "0123456789");
+
+    TStreamContent_Delete(two);
+    TContent_Delete(second);
+    TContent_Delete(first);
+    EXPECT_EQ(TStreamContent_Consume(one, 2), 2);
+    EXPECT_EQ(unread(one), "89");
+    {
+        TovaLocked<const char, tova_vhandle> held(TStreamContent_Content(one));
+        EXPECT_EQ(std::string(held.get(), 2), "89");  // what it read left the body
+    }
+    TStreamContent_Delete(one);
+}
+
 TEST_F(StreamContentTest, TheTypeReadFromTheDataBecomesTheContentsOwn)
 {
     const struct {
