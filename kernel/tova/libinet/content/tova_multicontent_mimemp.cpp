@@ -947,8 +947,10 @@ int32_t iTMIMEMPContent_NewReviver(TMultiContentReviverClass* klass, TMultiConte
 {
     *out_reviver = nullptr;
     TMIMEMPContent* self = TMIMEMPContent_Of(multi);
-    TOVA_ASSERT_MSG(TContent_MultiContent(self->fSrcContent) == nullptr,
-                    "TContent_MultiContent(icont->fSrcContent) == tova_nil");
+    // A message part's own parts live only as long as the container that holds
+    // it: there is no request that would bring them back alone.
+    if (TContent_MultiContent(self->fSrcContent))
+        return TOVA_E_INVAL;
     TContentRequest request;
     const int32_t made = TContentRequest_InitFromContent(&request, self->fSrcContent->fRequestFlag, self->fSrcContent);
     if (made != TOVA_E_OK)
@@ -1036,7 +1038,10 @@ TMultiContent* MIMEMPContent_New(TMIMEMPContentClass* klass, TContent* content)
 {
     if (!content)
         return nullptr;
-    if (TContent_IsMultiContentType(content, TOVA_MULTICONTENT_MULTIPART))
+    // A part's nested multipart was cut into the same items, but a message
+    // part's body is only bytes there: its own parts are read afresh.
+    if (TContent_IsMultiContentType(content, TOVA_MULTICONTENT_MULTIPART) &&
+        TContent_ContentType(content) != TOVA_MIMEID_RFC822)
         return TMultiContent_AddRef(TContent_MultiContent(content));
     TMIMEMPContent* self;
     {

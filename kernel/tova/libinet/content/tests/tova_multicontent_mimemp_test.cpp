@@ -426,6 +426,37 @@ TEST_F(MIMEMPTest, AMessageWithItsOwnHeaderIsItsFirstItem)
     TContent_Delete(source);
 }
 
+// A message part's body is bytes to the container: the message's own parts
+// are read from it by a multi-content of its own, which no request brings
+// back without the container; a nested multipart's parts are the container's.
+TEST_F(MIMEMPTest, AMessagePartIsReadAsAMessageOfItsOwn)
+{
+    const std::string body =
+        "--b\r\nContent-Type: message/rfc822\r\n\r\n"
+        "Subject: s\r\nContent-Type: multipart/mixed; boundary=in\r\n\r\n"
+        "--in\r\nContent-Type: text/html\r\n\r\n<p>inner</p>\r\n--in--\r\n"
+        "\r\n--b\r\nContent-Type: text/plain\r\n\r\nafter\r\n--b--\r\n";
+    TContent* source = Complete("Content-Type: multipart/mixed; boundary=b\r\n", body);
+    TMultiContent* multi = New(source);
+    ASSERT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_FINISHED);
+    TContent* message = nullptr;
+    (void)PartBody(multi, source, 0, -1, nullptr, &message);
+    ASSERT_NE(message, nullptr);
+    ASSERT_EQ(TContent_ContentType(message), TOVA_MIMEID_RFC822);
+    TMultiContent* own = New(message);
+    EXPECT_NE(own, multi);
+    EXPECT_EQ(TMIMEMPContent_Progress(own), TOVA_MIMEMPCONT_STATE_FINISHED);
+    // Item 0 is the message with its header, the parts of its body follow.
+    EXPECT_EQ(PartBody(own, message, 1, -1, nullptr), "<p>inner</p>");
+    TMultiContentReviver* reviver = nullptr;
+    EXPECT_EQ(TMultiContent_NewReviver(own, &reviver), TOVA_E_INVAL);
+    EXPECT_EQ(reviver, nullptr);
+    TMultiContent_Delete(own);
+    TContent_Delete(message);
+    TMultiContent_Delete(multi);
+    TContent_Delete(source);
+}
+
 TEST_F(MIMEMPTest, ADocumentThatNeverClosesEndsItsPartsAtItsEnd)
 {
     const std::string body = "--b\r\nContent-Type: text/plain\r\n\r\nto the end";

@@ -739,6 +739,10 @@ TEST_F(BrowserPageTest, AMultipartContentShowsItsRootPart)
          "http://x.test/saved.html", "Saved"},
         {"mixed", TOVA_MIMEID_MULTIPART_MIXED, "Content-Type: multipart/mixed; boundary=b\r\n",
          "--b\r\nContent-Type: text/html\r\n\r\n<title>First</title>\r\n--b--\r\n", "about:parts", "First"},
+        {"a message as the first part", TOVA_MIMEID_MULTIPART_MIXED, "Content-Type: multipart/mixed; boundary=b\r\n",
+         "--b\r\nContent-Type: message/rfc822\r\n\r\n"
+         "Subject: s\r\nContent-Type: text/html\r\n\r\n<title>Inner</title>\r\n--b--\r\n",
+         "about:parts", "Inner"},
         {"related of an unknown type", TOVA_MIMEID_MULTIPART_RELATED,
          "Content-Type: multipart/related; boundary=b; type=\"x-unknown/none\"\r\n", "--b\r\n\r\nx\r\n--b--\r\n",
          nullptr, nullptr},
