@@ -269,6 +269,8 @@ int32_t AddLeaf(TBREKMail* mail, const TEntity& entity, TSpan content)
         if (!mail->fBody)
             return TOVA_E_NOMEM;
         CopyCut(mail->fBodyType, sizeof mail->fBodyType, type.fLength ? type : TSpan{"text/plain", 10});
+        if (entity.fHasType)
+            (void)Parameter(entity.fContentType, "charset", mail->fBodyCharSet, sizeof mail->fBodyCharSet);
         return TOVA_E_OK;
     }
     if (mail->fPartCount >= kBREKMail_MaxParts) {

@@ -55,6 +55,7 @@ struct TBREKMail {
     char* fBody;  // line ends normalised to LF, tank memory
     int32_t fBodyLength;
     char fBodyType[128];
+    char fBodyCharSet[64];  // the charset parameter of the body's Content-Type as written, empty for none
     TBREKMailPart fParts[kBREKMail_MaxParts];
     int32_t fPartCount;
 };

@@ -34,10 +34,22 @@ bool HTMLMailBox_FolderPath(const char* name, char* out, int32_t size)
 
 namespace {
 
+// The kernel set of a charset parameter's value, -1 for an empty one or a
+// name the kernel does not know.
+int32_t CharSetByName(const char* name, int32_t length)
+{
+    tova_ss_trim(&name, &length);
+    tova_ss_trim_quotes(&name, &length);
+    const TCharSetInfo* info = length > 0 ? CharSetInfo_FindByName(name, length) : nullptr;
+    return info ? TCharSetInfo_ID(info) : -1;
+}
+
 // The saved mail read and written into its folder: the index file, the
 // body and the parts, every name inside the folder. A mail that cannot be
 // read leaves the folder without index, so that nothing older is shown.
-void UnpackMail(const char* file, const char* folderName)
+// The body's charset is not a line of the index (its format is fixed): the
+// box keeps it for the viewer.
+void UnpackMail(CHTMLMailBox* box, const char* file, const char* folderName)
 {
     char folder[2048];
     char info[2048];
@@ -63,6 +75,7 @@ void UnpackMail(const char* file, const char* folderName)
         if (HTMLMailBox_FolderPath(nullptr, mailFolder, sizeof mailFolder))
             (void)plat::CreateFolder(mailFolder);
         (void)GildnoteTemplate_WriteFolder(&mail, folder, mail.fBodyIsHTML ? "body.html" : "body.txt");
+        std::snprintf(box->fBodyCharSet, sizeof box->fBodyCharSet, "%s", mail.fBodyCharSet);
     }
     GildnoteTemplate_FreeParts(&mail);
     if (data)
@@ -158,7 +171,8 @@ bool HTMLMailBox_ShowMail(CHTMLMailBox* box, const char* url, const char* file, 
     std::snprintf(box->fFolderName, sizeof box->fFolderName, "mail%03d", box->fIndex);
     std::snprintf(box->fLocation, sizeof box->fLocation, "%s", url ? url : "");
     box->fShowsMail = 1;
-    UnpackMail(file, box->fFolderName);
+    box->fBodyCharSet[0] = 0;
+    UnpackMail(box, file, box->fFolderName);
     // A mail that cannot be shown leaves the box as the window left it.
     (void)OpenViewer(box);
     return true;
@@ -234,11 +248,9 @@ int32_t BodyCharSet(const TBREKParsedMail* parsed)
     const char* name = at >= 0 ? TMIMEHeaders_RefSrc(&params, at, 1, 0, &length, nullptr) : nullptr;
     if (!name)
         return -1;
-    tova_ss_trim(&name, &length);
-    tova_ss_trim_quotes(&name, &length);
-    const TCharSetInfo* info = length > 0 ? CharSetInfo_FindByName(name, length) : nullptr;
+    const int32_t charset = CharSetByName(name, length);
     TMIMEHeaders_UnrefSrc(&params, at, 1, 0);
-    return info ? TCharSetInfo_ID(info) : -1;
+    return charset;
 }
 
 }  // namespace
@@ -318,6 +330,10 @@ bool HTMLMailBox_LeaveFor(CHTMLMailBox* box, TViewerRequest* request)
 }
 
 const char* HTMLMailBox_CurrentFolder(const CHTMLMailBox* box) { return box->fFolderName; }
+int32_t HTMLMailBox_CurrentCharSet(const CHTMLMailBox* box)
+{
+    return CharSetByName(box->fBodyCharSet, int32_t(std::strlen(box->fBodyCharSet)));
+}
 int32_t HTMLMailBox_CurrentIndex(const CHTMLMailBox* box) { return box->fIndex; }
 
 int32_t MailViewer_Setup(TMailViewer* viewer)

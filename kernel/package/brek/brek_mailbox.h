@@ -40,6 +40,9 @@ bool HTMLMailBox_TakeLocation(const CHTMLMailBox* box, const TBrowserCommand* co
 // over; false when it cannot be asked for.
 bool HTMLMailBox_LeaveFor(CHTMLMailBox* box, TViewerRequest* request);
 const char* HTMLMailBox_CurrentFolder(const CHTMLMailBox* box);
+// The kernel set the current mail's body part names, -1 for none or one the
+// kernel does not know.
+int32_t HTMLMailBox_CurrentCharSet(const CHTMLMailBox* box);
 int32_t HTMLMailBox_CurrentIndex(const CHTMLMailBox* box);
 
 // The mail viewer: records the parts it is given and lays them out one

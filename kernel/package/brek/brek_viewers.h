@@ -85,6 +85,8 @@ struct CHTMLMailBox {
     char fFolderName[64];
     int32_t fIndex;
     char fLocation[1024];
+    // The charset the current mail's body part names, as written; empty for none.
+    char fBodyCharSet[64];
 };
 void HTMLMailBox_SetDefaults(CHTMLMailBox* box);
 tova_bool HTMLMailBox_IsShowing(const CHTMLMailBox* box);

@@ -111,6 +111,9 @@ int32_t MailRender_LoadInto(CBrowserGlue* glue, const TClipaViewerSink* sink, in
                     result = 19;
                     break;
                 }
+                const int32_t charset = HTMLMailBox_CurrentCharSet(&glue->fMailBox);
+                if (charset >= 0 && sink->fCharSet)
+                    (void)sink->fCharSet(sink->fTarget, 2, charset);
                 result = 0;
             } else if (std::strcmp(line, "body_img") == 0) {
                 // "name [offset length]": the image is that run of the file.

@@ -460,8 +460,10 @@ int32_t ReadMessage(GildnoteTemplate* self, const void* data, int32_t length, bo
         int32_t bodyLength = 0;
         ok = BREKMailUtil_GetBodyText(&mail, &kind, &body, &bodyLength, nullptr, nullptr) == 0 &&
              GildnoteTemplate_SetBody(self, body, bodyLength);
-        if (ok)
+        if (ok) {
             self->fBodyIsHTML = kind == 1 ? 1 : 0;
+            std::snprintf(self->fBodyCharSet, sizeof self->fBodyCharSet, "%s", mail.fBodyCharSet);
+        }
         if (ok && bodyLength >= 1)
             FilterBody(self);
     }

@@ -23,6 +23,7 @@ struct GildnoteTemplate {
     TGildnotePart* fParts;
     int32_t fPartCapacity;
     int32_t fBodyIsHTML;  // the body part is text/html
+    char fBodyCharSet[64];  // the charset its Content-Type names as written, empty for none
 };
 
 // What a reader fills; false without memory (the template is unchanged).

@@ -421,6 +421,42 @@ TEST_F(CaptureTest, ADownloadedMailIsUnpackedForItsCapture)
     unsetenv("XDG_DOCUMENTS_DIR");
 }
 
+// A mail read from a file is shown in its body part's charset, as the same
+// mail is when it arrives from the network; a mail that names none, and the
+// next mail after one that did, leave the choice to the browser.
+TEST_F(CaptureTest, AMailFromAFileKeepsItsBodysCharset)
+{
+    const fs::path documents = fs::temp_directory_path() / TempName("sk3atx_charset_");
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const fs::path saved = documents / "saved.eml";
+    fs::create_directories(documents);
+    const struct {
+        const char* fContentType;
+        const char* fBody;
+        int32_t fCharSet;
+    } rows[] = {
+        {"text/plain; charset=ISO-2022-JP", "\x1B$B2q5D\x1B(B", TOVA_CHARSET_ISO_2022_JP},
+        {"text/html; charset=\"Shift_JIS\"", "<p>\x89\xEF\x8B\x63</p>", TOVA_CHARSET_SHIFT_JIS},
+        {"text/html", "<p>plain</p>", -1},
+    };
+    CHTMLMailBox* box = &GetBrowserGlue()->fMailBox;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fContentType);
+        std::ofstream(saved, std::ios::binary) << "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=M\r\n"
+                                                  "\r\n--M\r\nContent-Type: "
+                                               << row.fContentType << "\r\n\r\n" << row.fBody << "\r\n--M--\r\n";
+        ASSERT_TRUE(HTMLMailBox_ShowMail(box, "http://mail.test/m.eml", saved.c_str(), nullptr));
+        ASSERT_NE(box->fViewer, nullptr);
+        const TNxMailViewer* shown = box->fViewer;
+        EXPECT_EQ(TViewerContent_GetSetCharSet(shown->fItems.fContent, shown->fItems.fText[2], -1, tova_false),
+                  row.fCharSet);
+    }
+    HTMLMailBox_CloseView(box);
+    std::error_code ignored;
+    fs::remove_all(documents, ignored);
+    unsetenv("XDG_DOCUMENTS_DIR");
+}
+
 TEST(CapturePieces, SnipTextIsPaddedToAHundredColumns)
 {
     struct Row {
