@@ -116,6 +116,34 @@ TEST_F(StreamContentTest, EveryReaderOfASharedLoadGetsTheWholeData)
     TStreamContent_Delete(one);
 }
 
+// A stream alone on its load bounds the writer by its window at once; while
+// another owner reads the body whole the window is lifted, and it binds again
+// once the stream is alone.
+TEST_F(StreamContentTest, TheWindowBindsTheWriterOnlyWhileTheStreamIsAlone)
+{
+    TContent* content = Written("0123456789", false);
+    TContentSpec* spec = content->fContentSpec;
+    TStreamContent* stream = nullptr;
+    ASSERT_EQ(TContent_NewStreamContent(&fClass, content, &stream), TOVA_E_OK);
+    auto room = [&] {
+        int32_t size = 0;
+        (void)TContentSpec_GetWriteBuffer(spec, 100, &size);
+        TContentSpec_CommitWrite(spec, 0);
+        return size;
+    };
+    TStreamContent_SetWindowSize(stream, 12);
+    EXPECT_EQ(room(), 2);
+    TContent* other = TContent_Clone(content);
+    EXPECT_EQ(TStreamContent_Consume(stream, 4), 4);
+    EXPECT_GE(room(), 100);
+    TContent_Delete(other);
+    EXPECT_EQ(TStreamContent_Consume(stream, 2), 2);
+    EXPECT_EQ(room(), 8);  // four bytes held of the twelve
+    TContent_EndWrite(content);
+    TStreamContent_Delete(stream);
+    TContent_Delete(content);
+}
+
 TEST_F(StreamContentTest, TheTypeReadFromTheDataBecomesTheContentsOwn)
 {
     const struct {
