@@ -437,6 +437,7 @@ TEST_F(CaptureTest, AMailFromAFileKeepsItsBodysCharset)
     } rows[] = {
         {"text/plain; charset=ISO-2022-JP", "\x1B$B2q5D\x1B(B", TOVA_CHARSET_ISO_2022_JP},
         {"text/html; charset=\"Shift_JIS\"", "<p>\x89\xEF\x8B\x63</p>", TOVA_CHARSET_SHIFT_JIS},
+        {"text/plain; charset=us-ascii", "plain", TOVA_CHARSET_US_ASCII},
         {"text/html", "<p>plain</p>", -1},
     };
     CHTMLMailBox* box = &GetBrowserGlue()->fMailBox;
@@ -450,6 +451,12 @@ TEST_F(CaptureTest, AMailFromAFileKeepsItsBodysCharset)
         const TNxMailViewer* shown = box->fViewer;
         EXPECT_EQ(TViewerContent_GetSetCharSet(shown->fItems.fContent, shown->fItems.fText[2], -1, tova_false),
                   row.fCharSet);
+        // Its capture records the body, with no set to take.
+        TAbiVariant request = Window(HostWindow());
+        EXPECT_EQ(StartCapture(&request), 0);
+        EXPECT_EQ(Capture_MailViewer()->fPartCount, 1);
+        TAbiVariant none{};
+        (void)StartCapture(&none);
     }
     HTMLMailBox_CloseView(box);
     std::error_code ignored;
