@@ -606,12 +606,15 @@ int32_t DOM1_importNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
     TJSValue deep;
     TJSBuiltin_Arg(thr, regs, 1, &deep);
     Node imported, receiver;
+    // An attribute node is never imported, also one made by createAttribute,
+    // which stands on no item of its own and so resolves to none.
+    if (TDOMObj_IsValidDOMObj(thr->fClass, arg) &&
+        KindOf(thr, TDOMObj_GetInterface(thr->fClass, arg), TOVA_DOM1_IF_ATTR))
+        return Null(thr);
     if (!Resolve(thr, arg, &imported)) {
         DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
-    if (IsAttr(thr, imported))
-        return Null(thr);
     if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_DOCUMENT)) {
         DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
