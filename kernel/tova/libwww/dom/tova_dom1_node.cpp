@@ -1100,11 +1100,11 @@ int32_t DOM1_remove(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     TDOMArgText text;
     if (!text.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
-    // A decimal number with nothing after it.
+    // A decimal number with nothing after it, a character of code 0 included.
     const std::string digits(text.fText ? text.fText : "", size_t(text.fLength));
     char* end = nullptr;
     const long index = std::strtol(digits.c_str(), &end, 10);
-    if (end == digits.c_str() || *end != 0 || index < 0 || index > INT32_MAX)
+    if (end == digits.c_str() || end != digits.c_str() + digits.size() || index < 0 || index > INT32_MAX)
         return Undefined(thr);
     const TJSObject option = OptionAt(thr, TDOMObj_Self(self), int32_t(index));
     Node node;
