@@ -606,12 +606,15 @@ int32_t DOM1_importNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
     TJSValue deep;
     TJSBuiltin_Arg(thr, regs, 1, &deep);
     Node imported, receiver;
+    // An attribute node is never imported, also one made by createAttribute,
+    // which stands on no item of its own and so resolves to none.
+    if (TDOMObj_IsValidDOMObj(thr->fClass, arg) &&
+        KindOf(thr, TDOMObj_GetInterface(thr->fClass, arg), TOVA_DOM1_IF_ATTR))
+        return Null(thr);
     if (!Resolve(thr, arg, &imported)) {
         DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
-    if (IsAttr(thr, imported))
-        return Null(thr);
     if (!Resolve(thr, TDOMObj_Self(self), &receiver) || !KindOf(thr, receiver.fInterface, TOVA_DOM1_IF_DOCUMENT)) {
         DOM_ThrowInternalError(thr, kTJSError_Type);
         return -1;
@@ -1097,11 +1100,11 @@ int32_t DOM1_remove(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     TDOMArgText text;
     if (!text.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
-    // A decimal number with nothing after it.
+    // A decimal number with nothing after it, a character of code 0 included.
     const std::string digits(text.fText ? text.fText : "", size_t(text.fLength));
     char* end = nullptr;
     const long index = std::strtol(digits.c_str(), &end, 10);
-    if (end == digits.c_str() || *end != 0 || index < 0 || index > INT32_MAX)
+    if (end == digits.c_str() || end != digits.c_str() + digits.size() || index < 0 || index > INT32_MAX)
         return Undefined(thr);
     const TJSObject option = OptionAt(thr, TDOMObj_Self(self), int32_t(index));
     Node node;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "script/tjs_builtin.h"
+#include "script/tjs_core.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_func.h"
@@ -13,6 +14,8 @@
 #include "script/tjs_string.h"
 #include "script/tjs_value.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/dom/tova_dom1_controls.h"
 #include "tova/libwww/dom/tova_dom_class.h"
@@ -561,18 +564,33 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
 
 namespace {
 
+// The set the instance's page reads its scripts in; the system's own set
+// while the page has no scripts yet.
+int32_t ScriptCharSet(NPP instance)
+{
+    const auto* record = instance ? static_cast<const TNSPlugin_Instance*>(instance->ndata) : nullptr;
+    const TPageScriptContext* scripts = record && record->fPane ? record->fPane->fScriptContext : nullptr;
+    return scripts && scripts->fJSContext ? scripts->fJSContext->fCharSet : kTJSCharSet_ShiftJIS;
+}
+
 // The id as the text of a single-quoted script literal: an id with a quote,
-// a backslash or a line end still names its element.
-std::string QuotedLiteral(const std::string& text)
+// a backslash or a line end still names its element. A double-byte
+// character whose second byte is a backslash's (a kana of the handset's
+// set) is one character to the script reader: escaping that byte would
+// escape the closing quote.
+std::string QuotedLiteral(const std::string& text, int32_t charset)
 {
     std::string out;
-    for (const char c : text) {
-        if (c == '\\' || c == '\'')
-            out += '\\';
-        if (c == '\n' || c == '\r')
+    for (size_t at = 0; at < text.size();) {
+        const int32_t step = TJSCore_CharStep(text.data() + at, int32_t(text.size() - at), charset);
+        const char c = text[at];
+        if (step > 1)
+            out.append(text, at, size_t(step));
+        else if (c == '\n' || c == '\r')
             out += c == '\n' ? "\\n" : "\\r";
         else
-            out += c;
+            out += c == '\\' || c == '\'' ? std::string{'\\', c} : std::string{c};
+        at += size_t(step > 1 ? step : 1);
     }
     return out;
 }
@@ -610,7 +628,7 @@ int32_t TNSPluginNDC_RunEventHandler(NPP instance, const TNSPluginNDC_EventHandl
     if (!found)
         return -1;
     std::string url = "javascript:(function(event){" + found->fHandler + "}).call(";
-    url += found->fId.empty() ? std::string("null") : "document.getElementById('" + QuotedLiteral(found->fId) + "')";
+    url += found->fId.empty() ? std::string("null") : "document.getElementById('" + QuotedLiteral(found->fId, ScriptCharSet(instance)) + "')";
     if (argument)
         url += std::string(", ") + argument;
     url += ");";

@@ -30,6 +30,8 @@ TEST_F(DOMFactoryTest, NodesAreMadeByNameAndNamespaceAndImported)
          "P,,t,y,false"},
         {"document.importNode(p, false).hasChildNodes()", "false"},
         {"document.importNode(p.getAttributeNode('title'), true)", "null"},
+        // One of no element is an attribute node all the same.
+        {"document.importNode(document.createAttribute('n'), true)", "null"},
         // Too few arguments give undefined.
         {"document.importNode(p)", "undefined"},
         {"try { document.importNode.call(p, p, true) } catch (e) { e.name }", "TypeError"},

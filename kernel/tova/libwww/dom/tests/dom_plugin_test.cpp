@@ -325,6 +325,12 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
     ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, nullptr), 0);
     RunWindow();
     EXPECT_EQ(Run("window.hit"), "it's\\:undefined");
+    // A page's kana whose second byte is a backslash's is one character, no escape.
+    EXPECT_EQ(Run("q.id = '\x83\x74\x83\x67\x83\x5C'; window.hit = 'before'; q.id.length"), "3");
+    found.fId = "\x83\x74\x83\x67\x83\x5C";
+    ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, nullptr), 0);
+    RunWindow();
+    EXPECT_EQ(Run("window.hit"), "\x83\x74\x83\x67\x83\x5C:undefined");
     // The text runs as a script URL, whose escapes are decoded: a percent in
     // the id, the handler or the argument must stay the percent it was.
     EXPECT_EQ(Run("q.id = \"a%27)+(window.hit='injected')+('\"; window.hit = 'before'; q.id.length"), "32");

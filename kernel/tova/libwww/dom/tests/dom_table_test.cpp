@@ -50,6 +50,8 @@ TEST_F(DOMTableTest, OptionsAreAddedAndRemovedAtTheirPlace)
         // What is not an option is not added.
         {"typeof s.add(document.createElement('div')) + ',' + s.childNodes.length", "undefined,5"},
         {"s.remove(' 1'); s.remove('2x'); s.remove('9'); names()", "z,m,b,e"},
+        // What follows the number may be a character of code 0: still no number alone.
+        {"s.remove('0\\u0000'); s.remove('1\\u0000x'); names()", "z,m,b,e"},
         {"var g = document.createElement('optgroup'); s.add(g, null); s.lastChild === g", "true"},
         {"s.remove(); names()", "z,m,b,e"},
     };
