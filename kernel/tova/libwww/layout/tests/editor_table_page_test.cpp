@@ -755,6 +755,37 @@ TEST_F(EditorTablePageTest, AMarqueeBesideAFloatTakesTheRoomTheFloatLeaves)
     EXPECT_EQ(outer.fWidth, 240 - float_width);
 }
 
+// A cell that markup left outside a table gets an anonymous one, which is as
+// wide as its content asks within the room beside floats, as a table of
+// automatic width is: not squeezed to its longest word.
+TEST_F(EditorTablePageTest, AnAnonymousTableShrinksToItsContentWithinTheRoomBesideFloats)
+{
+    struct Case {
+        const char* fBody;
+        int32_t fLeft;   // where the wrapper stands
+        int32_t fWidth;  // the table's width
+    };
+    const int32_t float_width = 19 * 8;
+    const Case cases[] = {
+        {"<div><span>cell words here</span></div>", 0, 15 * 8},
+        {"<div><span>cell words</span><span>and more</span></div>", 0, 18 * 8},
+        // Beside the float there are 88 pixels: the cell wraps within them.
+        {"<div><aside>floatwords and more</aside><span>cell words that are long</span></div>", float_width,
+         240 - float_width},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fBody);
+        TearDown();
+        SetUp();
+        fOwnSheet["span"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL}};
+        const tova_pix table = FormattedTable(std::string("<html><body>") + c.fBody + "</body></html>");
+        ASSERT_NE(table, tova_pix_nil);
+        ASSERT_TRUE(TPageEditor_ItemVariantFlag(&fEditor, table) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS);
+        EXPECT_EQ(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), c.fWidth);
+        EXPECT_EQ(Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, table)).fX, c.fLeft);
+    }
+}
+
 TEST_F(EditorTablePageTest, AFloatHoldingATableShrinksToTheTableAndTextFlowsBesideIt)
 {
     ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><div><aside><table><tr><td>abc defgh</td></tr></table></aside>words beside</div></body></html>"));
