@@ -786,6 +786,22 @@ TEST_F(EditorTablePageTest, AnAnonymousTableShrinksToItsContentWithinTheRoomBesi
     }
 }
 
+// Only a block the tree builder made takes the room beside floats: a block
+// of its own width beside an anonymous table keeps it for its content.
+TEST_F(EditorTablePageTest, ABlockOfSetWidthBesideAnAnonymousTableKeepsItsWidth)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+    fOwnLengths["section"] = {{TOVA_STYLE_NAME_WIDTH, 100}};
+    fOwnSheet["span"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL}};
+    ASSERT_NE(FormattedTable("<html><body><div><section><p>aaaa bbbb cccc dddd</p></section><span>cell</span></div>"
+                             "</body></html>"),
+              tova_pix_nil);
+    const tova_pix paragraph = FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH);
+    ASSERT_NE(paragraph, tova_pix_nil);
+    EXPECT_EQ(Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, paragraph)).fWidth, 100);
+    EXPECT_EQ(Get<TEditorParagraph>(paragraph).fHeight, 20);  // two lines of 10
+}
+
 TEST_F(EditorTablePageTest, AFloatHoldingATableShrinksToTheTableAndTextFlowsBesideIt)
 {
     ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><div><aside><table><tr><td>abc defgh</td></tr></table></aside>words beside</div></body></html>"));
