@@ -958,6 +958,7 @@ TEST_F(EditorTablePageTest, RichPagesLayOutInOneMillisecondSlicesAsInOneUnbounde
 {
     fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
     fOwnLengths["div"] = {{TOVA_STYLE_NAME_MARGIN_BOTTOM, 9}};
+    fOwnSheet["span"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL}};
     const char* const pages[] = {
         "<html><body><table><tr><td><aside>float in a cell</aside>words beside it</td><td><div>a</div></td></tr>"
         "</table><p>after</p></body></html>",
@@ -967,6 +968,9 @@ TEST_F(EditorTablePageTest, RichPagesLayOutInOneMillisecondSlicesAsInOneUnbounde
         "<ul><li>one<li><table><tr><td>two</td><td>three</td></tr></table></ul></body></html>",
         "<html><body><div><aside><table><tr><td>cell in a float</td></tr><tr><td><div>b</div></td></tr></table>"
         "</aside>text flowing beside the floated table and below it</div><header>fixed</header></body></html>",
+        // Anonymous tables beside a float and in a cell.
+        "<html><body><div><aside>floating words</aside><span>anonymous cell words</span>text<span>more</span></div>"
+        "<table><tr><td><div><span>cell in a cell</span></div></td><td>b</td></tr></table></body></html>",
     };
     for (const char* page : pages) {
         SCOPED_TRACE(page);
