@@ -719,6 +719,9 @@ Step Enter(TPageEditor* e, tova_pix pix, int32_t budget, bool* skip, tova_pix si
             const bool scrolling = b.fElement && (display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE ||
                                                   display == TOVA_EDITOR_BOX_DISPLAY_SCROLL);
             if (!TPageEditor_PlaceBlock(e, pix)) return Step::kFailed;
+            // An anonymous table has no style to bound its automatic width:
+            // the room its wrapper has beside floats does.
+            TPageEditor_FitAnonymousBlockBesideFloats(e, pix);
             // Beside floats a scrolling box takes the room they leave.
             return !scrolling || TPageEditor_RefreshBlockWidth(e, b.fElement, pix) ? Step::kGoOn : Step::kFailed;
         }

@@ -510,9 +510,14 @@ tova_bool TPageEditor_PlaceBlockBesideFloats(TPageEditor* editor, tova_pix block
             r->fBlockFlag &= ~uint32_t(TOVA_EDITOR_BLOCK_CLEARED);
     });
     if (!cleared && !TPageEditor_CollapseMargins(editor, block, tova_false)) return tova_false;
-    if (!(TPageEditor_ItemVariantFlag(editor, block) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) || !parent)
-        return tova_true;
+    TPageEditor_FitAnonymousBlockBesideFloats(editor, block);
+    return tova_true;
+}
 
+void TPageEditor_FitAnonymousBlockBesideFloats(TPageEditor* editor, tova_pix block)
+{
+    const tova_pix parent = ParentBlock(editor, block);
+    if (!(TPageEditor_ItemVariantFlag(editor, block) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS) || !parent) return;
     int32_t left = 0, right = 0;
     TPageEditor_LineInterval(editor, parent, Placed(TPageEditor_Read(editor, block, &TEditorBlock::fY)), &left, &right);
     const int32_t width = right - left;
@@ -523,7 +528,6 @@ tova_bool TPageEditor_PlaceBlockBesideFloats(TPageEditor* editor, tova_pix block
             TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_AVAILWIDTH, width);
             TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_AVAILWIDTH + 1, 1);
         });
-    return tova_true;
 }
 
 tova_bool TPageEditor_PlaceParagraph(TPageEditor* editor, tova_pix paragraph)

@@ -22,6 +22,10 @@ inline constexpr int32_t TOVA_EDITOR_REACH_NONE_RIGHT = -1;
 
 tova_bool TPageEditor_PlaceBlock(TPageEditor* editor, tova_pix block);
 tova_bool TPageEditor_PlaceBlockBesideFloats(TPageEditor* editor, tova_pix block);
+// The width part of it: an anonymous block (a table wrapper the tree builder
+// made) takes the room between floats at its top as its specified width, and
+// its table that room as the bound of its automatic width.
+void TPageEditor_FitAnonymousBlockBesideFloats(TPageEditor* editor, tova_pix block);
 tova_bool TPageEditor_PlaceParagraph(TPageEditor* editor, tova_pix paragraph);
 // The block's provisional top in its parent; true when clearance moved it
 // below floats (its margin-top then added without collapsing).

@@ -18,8 +18,9 @@ TEST_F(PageFloatedTablePartTest, AnonymousCellsEndWithTheirTablePart)
         std::initializer_list<const char*> fTexts;
     };
     const Case cases[] = {
-        {"<table><tr style=\"float:left\"><td>a b</td></tr></table><p>after</p>", {"'a'", "'b'", "'after'"}},
-        // The float counts its content's widths for the anonymous cell: its words share a line.
+        // The float counts its content's widths for the anonymous table and
+        // the anonymous cell: their words share a line.
+        {"<table><tr style=\"float:left\"><td>a b</td></tr></table><p>after</p>", {"'a b'", "'after'"}},
         {"<table><tr><td style=\"float:left\">a b</td><td>c</td></tr></table>x", {"'a b'", "'c'", "'x'"}},
         {"<table><tr><th style=\"float:right\">h</th></tr><tr><td>d</td></tr></table>", {"'h'", "'d'"}},
         {"<table><tbody style=\"float:left\"><tr><td>e</td></tr></tbody></table><p>z</p>", {"'e'", "'z'"}},

@@ -755,6 +755,53 @@ TEST_F(EditorTablePageTest, AMarqueeBesideAFloatTakesTheRoomTheFloatLeaves)
     EXPECT_EQ(outer.fWidth, 240 - float_width);
 }
 
+// A cell that markup left outside a table gets an anonymous one, which is as
+// wide as its content asks within the room beside floats, as a table of
+// automatic width is: not squeezed to its longest word.
+TEST_F(EditorTablePageTest, AnAnonymousTableShrinksToItsContentWithinTheRoomBesideFloats)
+{
+    struct Case {
+        const char* fBody;
+        int32_t fLeft;   // where the wrapper stands
+        int32_t fWidth;  // the table's width
+    };
+    const int32_t float_width = 19 * 8;
+    const Case cases[] = {
+        {"<div><span>cell words here</span></div>", 0, 15 * 8},
+        {"<div><span>cell words</span><span>and more</span></div>", 0, 18 * 8},
+        // Beside the float there are 88 pixels: the cell wraps within them.
+        {"<div><aside>floatwords and more</aside><span>cell words that are long</span></div>", float_width,
+         240 - float_width},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fBody);
+        TearDown();
+        SetUp();
+        fOwnSheet["span"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL}};
+        const tova_pix table = FormattedTable(std::string("<html><body>") + c.fBody + "</body></html>");
+        ASSERT_NE(table, tova_pix_nil);
+        ASSERT_TRUE(TPageEditor_ItemVariantFlag(&fEditor, table) & TOVA_EDITOR_COMMONVARIANT_ANONYMOUS);
+        EXPECT_EQ(TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH), c.fWidth);
+        EXPECT_EQ(Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, table)).fX, c.fLeft);
+    }
+}
+
+// Only a block the tree builder made takes the room beside floats: a block
+// of its own width beside an anonymous table keeps it for its content.
+TEST_F(EditorTablePageTest, ABlockOfSetWidthBesideAnAnonymousTableKeepsItsWidth)
+{
+    fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+    fOwnLengths["section"] = {{TOVA_STYLE_NAME_WIDTH, 100}};
+    fOwnSheet["span"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL}};
+    ASSERT_NE(FormattedTable("<html><body><div><section><p>aaaa bbbb cccc dddd</p></section><span>cell</span></div>"
+                             "</body></html>"),
+              tova_pix_nil);
+    const tova_pix paragraph = FirstOfType(TOVA_EDITOR_TYPEID_PARAGRAPH);
+    ASSERT_NE(paragraph, tova_pix_nil);
+    EXPECT_EQ(Get<TEditorBlock>(TTree_Parent(&fEditor.fTree, paragraph)).fWidth, 100);
+    EXPECT_EQ(Get<TEditorParagraph>(paragraph).fHeight, 20);  // two lines of 10
+}
+
 TEST_F(EditorTablePageTest, AFloatHoldingATableShrinksToTheTableAndTextFlowsBesideIt)
 {
     ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><div><aside><table><tr><td>abc defgh</td></tr></table></aside>words beside</div></body></html>"));
@@ -911,6 +958,7 @@ TEST_F(EditorTablePageTest, RichPagesLayOutInOneMillisecondSlicesAsInOneUnbounde
 {
     fOwnSheet["section"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
     fOwnLengths["div"] = {{TOVA_STYLE_NAME_MARGIN_BOTTOM, 9}};
+    fOwnSheet["span"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL}};
     const char* const pages[] = {
         "<html><body><table><tr><td><aside>float in a cell</aside>words beside it</td><td><div>a</div></td></tr>"
         "</table><p>after</p></body></html>",
@@ -920,6 +968,9 @@ TEST_F(EditorTablePageTest, RichPagesLayOutInOneMillisecondSlicesAsInOneUnbounde
         "<ul><li>one<li><table><tr><td>two</td><td>three</td></tr></table></ul></body></html>",
         "<html><body><div><aside><table><tr><td>cell in a float</td></tr><tr><td><div>b</div></td></tr></table>"
         "</aside>text flowing beside the floated table and below it</div><header>fixed</header></body></html>",
+        // Anonymous tables beside a float and in a cell.
+        "<html><body><div><aside>floating words</aside><span>anonymous cell words</span>text<span>more</span></div>"
+        "<table><tr><td><div><span>cell in a cell</span></div></td><td>b</td></tr></table></body></html>",
     };
     for (const char* page : pages) {
         SCOPED_TRACE(page);
