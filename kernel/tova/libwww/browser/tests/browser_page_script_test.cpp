@@ -221,6 +221,22 @@ TEST_F(BrowserPageTest, AJavascriptLocationRunsInAPageWithoutScriptsAfterOneWith
     EXPECT_FALSE(TBrowser_PendingScript(&fBrowser, fRoot, nullptr));
 }
 
+// A javascript: URL the bindings left for a page still being made runs, once
+// the page is, as a javascript: URL does at once: its script part decoded.
+TEST_F(BrowserPageTest, AJavascriptLocationLeftForThePageRunsDecoded)
+{
+    constexpr char kURL[] = "javascript:var%20x%20=%20'a%20b';";
+    ASSERT_TRUE(TBrowser_SetPendingScript(&fBrowser, fRoot, kURL, int32_t(sizeof kURL - 1), 0, nullptr));
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    const TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(scripts->fSourcesRun, 1);
+    EXPECT_EQ(scripts->fErrors, 0);
+    EXPECT_EQ(std::string(scripts->fLastSource, size_t(scripts->fLastSourceLength)), "var x = 'a b';");
+    EXPECT_FALSE(TBrowser_PendingScript(&fBrowser, fRoot, nullptr));
+}
+
 }  // namespace
 
 namespace {
