@@ -458,6 +458,33 @@ TEST_F(DOMNavTest, AJavascriptURLRunsInAPageWithoutScriptsOnlyFromItsOwnSite)
     EXPECT_EQ(DOMPageRun(scripts, "typeof ran"), "number");
 }
 
+// While the page is still made, a javascript: URL waits for its end when the
+// page has not opened its engine, and runs at once in one that has.
+TEST_F(DOMNavTest, AJavascriptURLOfAPageStillMadeWaitsOnlyForAnEngineNotOpen)
+{
+    ASSERT_TRUE(Load("<html><body><p>no script</p></body></html>", nullptr, "http://a.example/d/p.html"));
+    RunWindow();
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_EQ(scripts->fDOMBind, nullptr);
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "engine open" : "no engine yet");
+        if (open) {
+            FilterJavascriptURL(scripts, "http://a.example/d/other.html", "javascript:opened=1");
+            RunWindow();
+            ASSERT_NE(scripts->fDOMBind, nullptr);
+        }
+        scripts->fPageComplete = tova_false;  // as while its parse goes on
+        const int32_t before = scripts->fSourcesRun;
+        FilterJavascriptURL(scripts, "http://a.example/d/other.html", "javascript:ran=1");
+        RunWindow();
+        EXPECT_EQ(TBrowser_PendingScript(&fBrowser, fRoot, nullptr) != 0, !open);
+        EXPECT_EQ(scripts->fSourcesRun - before, open ? 1 : 0);
+        TBrowser_DropPendingScript(&fBrowser, fRoot);
+        scripts->fPageComplete = tova_true;
+    }
+}
+
 // A script may send another site's frame to a new page, but a javascript:
 // URL it sends there, by its location or by its name, runs only in a frame
 // of its own site.
