@@ -432,6 +432,20 @@ int32_t TPageDepot_OpenInclusion(TPageDepot* depot, void* glue, tova_pix pix, ui
 int32_t TPageDepot_ShareInclusionContent(TPageDepot* depot, tova_pix pix)
 {
     const TPageInclusion r = Read(depot, pix);
+    if (!r.fContent) {
+        // The load came to nothing: those that waited for it wait no more,
+        // and a plug-in stream among them ends as the load's own did.
+        for (tova_pix p = HasInclusions(depot) ? TTree_FirstChild(&depot->fTree, depot->fInclusionRoot) : tova_pix_nil;
+             p; p = TTree_Next(&depot->fTree, p)) {
+            const TPageInclusion w = Read(depot, p);
+            const bool same_kind = w.fInclusionType == r.fAllocKind ||
+                                   (w.fInclusionType == TOVA_PAGEINCL_UNTYPED && AllocFits(w.fAllocKind, r.fAllocKind));
+            if (!(w.fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE) || w.fURL != r.fURL || !same_kind) continue;
+            Update(depot, p, [](TPageInclusion* i) { i->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_SHARE; });
+            TNSPlugin_InclusionAnswered(depot, p, nullptr, 1);
+        }
+        return 1;
+    }
     TPageInclusionMatch match = {3, r.fURL, r.fAllocKind, r.fContent};
     return TPageDepot_MatchInclusion(depot, tova_pix_nil, &match) ? 0 : 1;
 }
