@@ -140,6 +140,37 @@ TEST_F(DepotInclusionTest, ShareContentWhileQueuedWaitsForTheBrowsersDelivery)
     EXPECT_NE(Inclusion(second).fContent, delivered);
 }
 
+// A delivery that brings no content lets the inclusions of its URL and kind
+// that waited to share it go, typed or not yet; others wait on.
+TEST_F(DepotInclusionTest, ADeliveryWithoutContentEndsTheWaitForIt)
+{
+    fPane->fPage.fLoadOptions = 0x1;  // images load through the browser's queue
+    tova_pix first, typed, untyped;
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &first), 1);
+    ReleaseAndQueue(first);
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &typed), 1);
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &untyped), 1);
+    ASSERT_EQ(TPageDepot_SetInclusionType(&fDepot, untyped, TOVA_PAGEINCL_UNTYPED), 1);
+    // One of another kind waiting for the same URL is none of this load's.
+    tova_pix other = tova_pix_nil;
+    const TFixedString url = Inclusion(first).fURL;
+    ASSERT_EQ(TPageDepot_NewInclusion(&fDepot, TOVA_PAGEINCL_TYPE_STYLE, 20, url, nullptr,
+                                      TOVA_PAGEINCL_FLAG_WAIT_SHARE, &other),
+              TOVA_E_OK);
+
+    // The browser could open nothing for the first one.
+    TPageInclusion* r = static_cast<TPageInclusion*>(TTree_LockItem(&fDepot.fTree, first));
+    r->fInclusionFlag &= ~uint32_t(TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    TTree_UnlockItem(&fDepot.fTree, first);
+    EXPECT_EQ(TPageDepot_ShareInclusionContent(&fDepot, first), 1);
+    for (const tova_pix waited : {typed, untyped}) {
+        EXPECT_FALSE(Inclusion(waited).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+        EXPECT_EQ(Inclusion(waited).fContent, nullptr);
+        EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, waited), 1);
+    }
+    EXPECT_TRUE(Inclusion(other).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+}
+
 TEST_F(DepotInclusionTest, InsecureImageOfASecurePageIsRefusedAndTheUserTold)
 {
     SetDocURL("https://example.test/page.html");
