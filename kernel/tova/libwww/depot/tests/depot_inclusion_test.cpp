@@ -171,6 +171,35 @@ TEST_F(DepotInclusionTest, ADeliveryWithoutContentEndsTheWaitForIt)
     EXPECT_TRUE(Inclusion(other).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
 }
 
+// Aborting the loads of some kinds (pictures turned off) leaves a script that
+// waits for the host's answer waiting for it; the loads it stops wait no
+// more, so nothing waits for an answer that will never come.
+TEST_F(DepotInclusionTest, AbortingSomeKindsStopsOnlyTheirQueuedLoads)
+{
+    fPane->fPage.fLoadOptions = 0x1 | 0x4;  // pictures and scripts through the browser's queue
+    tova_pix image;
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &image), 1);
+    ReleaseAndQueue(image);
+    const TFixedString url = FixedString_NewCS("http://example.test/s.js");
+    tova_pix script = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_RequestScript(&fDepot, url, &script), TOVA_E_OK);
+    TFixedString_AddRefCount(url, -1);
+    TPageDepot_ReleaseInclusionContent(&fDepot, script);
+    ASSERT_EQ(TPageDepot_OpenInclusion(&fDepot, nullptr, script, 0), TOVA_E_OK);
+    ASSERT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 2);
+
+    TPageDepot_AbortInclusions(&fDepot, TOVA_PAGEINCL_MASK_IMAGE);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 1);
+    EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, image), 1);
+    EXPECT_TRUE(Inclusion(script).fInclusionFlag & TOVA_PAGEINCL_FLAG_QUEUED) << "the script still comes";
+    EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, script), 0);
+
+    TPageDepot_Stop(&fDepot, TOVA_DEPOT_STOP_LOADS);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 0);
+    EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, script), 1);
+    EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_false), 0);
+}
+
 TEST_F(DepotInclusionTest, InsecureImageOfASecurePageIsRefusedAndTheUserTold)
 {
     SetDocURL("https://example.test/page.html");
