@@ -187,16 +187,27 @@ TEST_F(DepotInclusionTest, AbortingSomeKindsStopsOnlyTheirQueuedLoads)
     TPageDepot_ReleaseInclusionContent(&fDepot, script);
     ASSERT_EQ(TPageDepot_OpenInclusion(&fDepot, nullptr, script, 0), TOVA_E_OK);
     ASSERT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 2);
+    // A picture kept untyped goes by the kind it was made for.
+    ASSERT_EQ(TPageDepot_SetInclusionType(&fDepot, image, TOVA_PAGEINCL_UNTYPED), 1);
+    // A sheet loading over the network, not through the queue.
+    const TFixedString sheet_url = FixedString_NewCS("http://example.test/s.css");
+    tova_pix sheet = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, sheet_url, 20, &sheet), TOVA_E_OK);
+    TFixedString_AddRefCount(sheet_url, -1);
+    TContent* loading = Inclusion(sheet).fContent;
+    ASSERT_NE(loading, nullptr);
 
     TPageDepot_AbortInclusions(&fDepot, TOVA_PAGEINCL_MASK_IMAGE);
     EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 1);
     EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, image), 1);
     EXPECT_TRUE(Inclusion(script).fInclusionFlag & TOVA_PAGEINCL_FLAG_QUEUED) << "the script still comes";
     EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, script), 0);
+    EXPECT_FALSE(TContent_CheckDone(loading) & TOVA_CONTENT_DONE) << "the sheet still comes";
 
     TPageDepot_Stop(&fDepot, TOVA_DEPOT_STOP_LOADS);
     EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 0);
     EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, script), 1);
+    EXPECT_TRUE(TContent_CheckDone(loading) & TOVA_CONTENT_DONE);
     EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_false), 0);
 }
 
