@@ -100,7 +100,8 @@ int32_t TBrowser_AnswerInclusionRequest(TBrowser* browser, TBrowserCommand* comm
     // the stream of one that was refused or failed.
     if (stream)
         TNSPlugin_InclusionAnswered(depot, pix, content, reply->fAnswer);
-    if (share && content)
+    // Those waiting to share it take a clone, or, when it came to nothing, give up their wait.
+    if (share)
         (void)TPageDepot_ShareInclusionContent(depot, pix);
     return result;
 }

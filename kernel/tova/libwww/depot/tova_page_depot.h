@@ -547,6 +547,8 @@ void TPageDepot_RecordDoneTime(TPageDepot* depot);
 // a load that waits for the host's answer counts as in.
 int32_t TPageDepot_AllInclusionsReady(TPageDepot* depot, tova_bool skip_deferred);
 int32_t TPageDepot_Progress(TPageDepot* depot, int32_t quick);
+// Aborts the unfinished loads of the kinds in the mask and withdraws their
+// questions to the host (every one of the pane's when the mask has every kind).
 void TPageDepot_AbortInclusions(TPageDepot* depot, uint32_t type_mask);
 void TPageDepot_AbortSubPaneLoads(TPageDepot* depot);
 int32_t TPageDepot_KeepValue(TPageDepot* depot, int32_t kind, uint32_t value);

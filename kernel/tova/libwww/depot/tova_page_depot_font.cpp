@@ -63,10 +63,15 @@ bool FixedSizes(const TBrowserPane* pane)
 }
 
 // The character set's own byte-length procedure, whose codec row rides as the state.
+// The row answers 0 for a character the end of the text cuts off (a page
+// whose load stopped mid-character, a run that ends in a stray lead byte):
+// the bytes left are that one character, and the text before it keeps its width.
 int32_t CodecCharLength(const uint8_t* text, int32_t length, void* state)
 {
     int32_t kind = 0;
-    return static_cast<const TCharSetCodec*>(state)->fLength(reinterpret_cast<const char*>(text), length, &kind);
+    const int32_t bytes =
+        static_cast<const TCharSetCodec*>(state)->fLength(reinterpret_cast<const char*>(text), length, &kind);
+    return bytes == 0 ? length : bytes;
 }
 
 }  // namespace

@@ -91,6 +91,22 @@ constexpr uint32_t kHoldsFlags[4] = {TOVA_DEPOT_HAS_IMAGES, TOVA_DEPOT_HAS_PLUGI
 constexpr uint32_t kMaskBits[6] = {TOVA_PAGEINCL_MASK_IMAGE,  TOVA_PAGEINCL_MASK_NPSTREAM, TOVA_PAGEINCL_MASK_STYLE,
                                    TOVA_PAGEINCL_MASK_SCRIPT, TOVA_PAGEINCL_MASK_OBJECT,   TOVA_PAGEINCL_MASK_CALLBACK};
 
+// The load of `r` brings no content: those that waited to share it wait no
+// more, and a plug-in stream among them ends as the host's answer (0 refused
+// or stopped, else failed) ends the load's own.
+void ReleaseSharers(TPageDepot* depot, const TPageInclusion& r, int32_t answer)
+{
+    for (tova_pix p = HasInclusions(depot) ? TTree_FirstChild(&depot->fTree, depot->fInclusionRoot) : tova_pix_nil; p;
+         p = TTree_Next(&depot->fTree, p)) {
+        const TPageInclusion w = Read(depot, p);
+        const bool same_kind = w.fInclusionType == r.fAllocKind ||
+                               (w.fInclusionType == TOVA_PAGEINCL_UNTYPED && AllocFits(w.fAllocKind, r.fAllocKind));
+        if (!(w.fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE) || w.fURL != r.fURL || !same_kind) continue;
+        Update(depot, p, [](TPageInclusion* i) { i->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_SHARE; });
+        TNSPlugin_InclusionAnswered(depot, p, nullptr, answer);
+    }
+}
+
 // Removes an inclusion after tidying its record.
 void TidyAndRemove(TPageDepot* depot, tova_pix pix)
 {
@@ -432,6 +448,11 @@ int32_t TPageDepot_OpenInclusion(TPageDepot* depot, void* glue, tova_pix pix, ui
 int32_t TPageDepot_ShareInclusionContent(TPageDepot* depot, tova_pix pix)
 {
     const TPageInclusion r = Read(depot, pix);
+    if (!r.fContent) {
+        // The load came to nothing (answer 1: it failed).
+        ReleaseSharers(depot, r, 1);
+        return 1;
+    }
     TPageInclusionMatch match = {3, r.fURL, r.fAllocKind, r.fContent};
     return TPageDepot_MatchInclusion(depot, tova_pix_nil, &match) ? 0 : 1;
 }
@@ -661,12 +682,28 @@ void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep)
 void TPageDepot_AbortInclusions(TPageDepot* depot, uint32_t type_mask)
 {
     if (!IsStarted(depot)) return;
+    // Only the loads of the kinds asked for stop, those waiting for the
+    // host's answer among them: a sheet or script the parse waits for goes
+    // on when only pictures stop. A load whose question is withdrawn waits
+    // for no answer any more, nor do those that waited to share it.
+    constexpr uint32_t kEveryKind = 63;
+    const bool every = (type_mask & kEveryKind) == kEveryKind;
     for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix)) {
         const TPageInclusion r = Read(depot, pix);
-        if (!TPageDepot_InclusionTypeInMask(r.fInclusionType, type_mask)) continue;
-        if (r.fContent && !(TContent_CheckDone(r.fContent) & TOVA_CONTENT_DONE)) TContent_Abort(r.fContent);
+        if (TPageDepot_InclusionTypeInMask(r.fInclusionType, type_mask) && r.fContent &&
+            !(TContent_CheckDone(r.fContent) & TOVA_CONTENT_DONE))
+            TContent_Abort(r.fContent);
+        const int32_t kind = r.fInclusionType != TOVA_PAGEINCL_UNTYPED ? r.fInclusionType : r.fAllocKind;
+        if (!(r.fInclusionFlag & TOVA_PAGEINCL_FLAG_QUEUED) || !TPageDepot_InclusionTypeInMask(kind, type_mask))
+            continue;
+        if (!every) TBrowser_CancelInclusionCommand(Browser(depot), depot->fPane, pix);
+        Update(depot, pix, [](TPageInclusion* i) {
+            i->fInclusionFlag &= ~(TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+        });
+        TNSPlugin_InclusionAnswered(depot, pix, nullptr, 0);
+        ReleaseSharers(depot, r, 0);
     }
-    TBrowser_CancelPaneLoadsOfCode(Browser(depot), depot->fPane, TOVA_BROWSER_CMD_INCLUSION);
+    if (every) TBrowser_CancelPaneLoadsOfCode(Browser(depot), depot->fPane, TOVA_BROWSER_CMD_INCLUSION);
 }
 
 // ---- Style sheets, scripts and objects ------------------------------------------------------------

@@ -156,6 +156,9 @@ int32_t TPageDepot_RequestInclusion(TPageDepot* depot, TContentRequest* request,
 int32_t TPageDepot_StartInclusionRequest(TPageDepot* depot, TContentRequest* request, int32_t type,
                                          int32_t expected_type, tova_pix pix);
 int32_t TPageDepot_OpenInclusion(TPageDepot* depot, void* glue, tova_pix pix, uint32_t request_flags);
+// The inclusion's delivered content goes as a clone to those waiting to share
+// it (1, or 0 when a clone could not be made); without a content they stop
+// waiting (1).
 int32_t TPageDepot_ShareInclusionContent(TPageDepot* depot, tova_pix pix);
 int32_t TPageDepot_IsInclusionReady(TPageDepot* depot, tova_pix pix);
 TContent* TPageDepot_InclusionContent(TPageDepot* depot, tova_pix pix);

@@ -405,7 +405,9 @@ int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* 
     if (!TDOMAccess_JavascriptURLAllowed(klass, doc_url ? doc_text.Text() : nullptr, doc_text.Length(),
                                          from ? from_text.Text() : nullptr, from_text.Length()))
         return 0;
-    if (!bound) {
+    // A page complete without a script of its own never opens its engine:
+    // the URL's thread opens it, as for the first page the browser shows.
+    if (!bound && !(scripts && scripts->fPageComplete)) {
         // The page has no script engine yet: the script waits for the page.
         return browser && TBrowser_SetPendingScript(browser, pane, text.Text(), text.Length(), 0, origin)
                    ? 0
@@ -413,10 +415,10 @@ int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* 
     }
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
     TPageThread* thread = nullptr;
-    const int32_t queued = TPageDepot_RunSchemeScript(scripts, text.Text(), text.Length(), 0,
-                                                      depot ? TPageDepot_DocumentCharset(depot, 1)
-                                                            : int32_t(scripts->fJSContext->fCharSet),
-                                                      origin, &thread);
+    const int32_t charset = depot                ? TPageDepot_DocumentCharset(depot, 1)
+                            : scripts->fJSContext ? int32_t(scripts->fJSContext->fCharSet)
+                                                  : int32_t(TOVA_CHARSET_UTF_8);
+    const int32_t queued = TPageDepot_RunSchemeScript(scripts, text.Text(), text.Length(), 0, charset, origin, &thread);
     return queued == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
 }
 

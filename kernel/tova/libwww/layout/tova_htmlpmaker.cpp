@@ -154,11 +154,18 @@ bool QueuePendingScript(THTMLPageMaker* self)
     if (pane->fScriptContext) {
         TPageDepot* depot = THTMLPageMaker_Depot(self);
         const char* text = static_cast<const char*>(tova_std_handle_lock(request.fText)) + TOVA_FIXEDSTRING_TEXT;
+        const int32_t length = TFixedString_Length(request.fText);
+        const int32_t charset = depot ? TPageDepot_DocumentCharset(depot, 1) : TOVA_CHARSET_UTF_8;
+        const TRequestOrigin* origin = request.fOrigin.fKind != 0 ? &request.fOrigin : nullptr;
         TPageThread* thread = nullptr;
-        const int32_t queued = TPageDepot_QueueScriptSource(
-            pane->fScriptContext, text, TFixedString_Length(request.fText), request.fValue,
-            depot ? TPageDepot_DocumentCharset(depot, 1) : TOVA_CHARSET_UTF_8,
-            request.fOrigin.fKind != 0 ? &request.fOrigin : nullptr, &thread);
+        // What the bindings left is a javascript: URL, whose script part is
+        // escaped as URLs are; a script's own text goes as it is.
+        const int32_t queued =
+            tova_ss_iprefix_cs(text, length, "javascript:")
+                ? TPageDepot_RunSchemeScript(pane->fScriptContext, text, length, request.fValue, charset, origin,
+                                             &thread)
+                : TPageDepot_QueueScriptSource(pane->fScriptContext, text, length, request.fValue, charset, origin,
+                                               &thread);
         tova_std_handle_unlock(request.fText);
         if (queued == TOVA_E_NOMEM)
             return false;

@@ -272,6 +272,37 @@ TEST_F(BrowserPageTest, TheHostsAnswerAboutAnEmbedsDataReachesItsPlugIn)
     fInclusionAnswer = 1;
 }
 
+// Two embeds of one source share its load: the second waits for the first's,
+// which goes by the host. When nothing can fetch it, the second waits no more
+// either: both streams end, and the page is done loading.
+TEST_F(BrowserPageTest, AnEmbedSharingALoadNothingCanFetchEndsWithIt)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    constexpr int32_t kStreamKind = 0x08;  // the host's mask bit of plug-in inclusions
+    TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, kStreamKind);
+    RecordingPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
+    const std::string html =
+        "<html><body><embed type=application/pdf width=20 height=10 src=nosuchscheme://h/a.pdf>"
+        "<embed type=application/pdf width=20 height=10 src=nosuchscheme://h/a.pdf></body></html>";
+    const std::string url = "file://" + WriteTempFile("sharing.html", html);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    const std::vector<int32_t> codes = RunBrowser();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_INCLUSION), 1) << "one load, shared";
+    ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const auto streams = PluginStreams(depot);
+    ASSERT_EQ(streams.size(), 2u);
+    for (const auto& stream : streams) {
+        EXPECT_EQ(TPageDepot_IsInclusionReady(depot, stream.first), 1);
+        EXPECT_EQ(EndOf(depot, stream.first), TOVA_NPREASON_NETWORK);
+        EXPECT_FALSE(TTree_ReadItem<TPageInclusion>(&depot->fTree, stream.first).fInclusionFlag &
+                     TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    }
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
+}
+
 // An instance runs, and fetches what it asks for, only once the host lets it
 // start; a request nothing can fetch fails at once, with no stream to tell.
 TEST_F(BrowserPageTest, APlugInsRequestIsFetchedOnlyWhenTheHostAllowsIt)

@@ -195,6 +195,48 @@ TEST_F(BrowserPageTest, AJavascriptLocationRunsInThePageAndLoadsNothing)
     EXPECT_EQ(TBrowserPane_DocURL(fRoot), shown);
 }
 
+// Once a page has run a script, the browser hands javascript: URLs to the
+// bindings. A later page that has none of its own (a "back" link of
+// javascript:history.back() on a page without script elements) runs the URL
+// all the same.
+TEST_F(BrowserPageTest, AJavascriptLocationRunsInAPageWithoutScriptsAfterOneWithThem)
+{
+    ASSERT_TRUE(Load("<html><body><script>var opened = 1;</script></body></html>", nullptr, "about:first"));
+    RunWindow();
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    ASSERT_NE(fRoot->fScriptContext->fDOMBind, nullptr) << "the first page opened its engine";
+    ASSERT_TRUE(Load("<html><body><p>no scripts here</p></body></html>", nullptr, "about:second"));
+    RunWindow();
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    ASSERT_EQ(fRoot->fScriptContext->fDOMBind, nullptr);
+    TContentRequest request;
+    ASSERT_TRUE(PageRequest(fRoot, "javascript:var%20x%20=%20'a%20b';", 1, 0, &request));
+    EXPECT_EQ(TBrowserPane_RequestLocation(fRoot, nullptr, &request, nullptr, nullptr), 0);
+    TContentRequest_Tidy(&request);
+    RunWindow();
+    const TPageScriptContext* scripts = fRoot->fScriptContext;
+    EXPECT_EQ(scripts->fSourcesRun, 1);
+    EXPECT_EQ(scripts->fErrors, 0);
+    EXPECT_EQ(std::string(scripts->fLastSource, size_t(scripts->fLastSourceLength)), "var x = 'a b';");
+    EXPECT_FALSE(TBrowser_PendingScript(&fBrowser, fRoot, nullptr));
+}
+
+// A javascript: URL the bindings left for a page still being made runs, once
+// the page is, as a javascript: URL does at once: its script part decoded.
+TEST_F(BrowserPageTest, AJavascriptLocationLeftForThePageRunsDecoded)
+{
+    constexpr char kURL[] = "javascript:var%20x%20=%20'a%20b';";
+    ASSERT_TRUE(TBrowser_SetPendingScript(&fBrowser, fRoot, kURL, int32_t(sizeof kURL - 1), 0, nullptr));
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    const TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(scripts->fSourcesRun, 1);
+    EXPECT_EQ(scripts->fErrors, 0);
+    EXPECT_EQ(std::string(scripts->fLastSource, size_t(scripts->fLastSourceLength)), "var x = 'a b';");
+    EXPECT_FALSE(TBrowser_PendingScript(&fBrowser, fRoot, nullptr));
+}
+
 }  // namespace
 
 namespace {

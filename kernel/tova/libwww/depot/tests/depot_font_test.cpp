@@ -224,6 +224,34 @@ TEST_F(DepotTextWidthTest, LongerCharactersOfTheScannersSetAreOneWidth)
     EXPECT_EQ(Width("\xE3\x81\x82", 3, TOVA_CHARSET_UTF_8), 18);
 }
 
+// A character the end of the text cuts off is one character of its first
+// byte's width: the letters before it keep theirs, and no invariant fails.
+TEST_F(DepotTextWidthTest, ACharacterCutOffByTheEndIsOneWidth)
+{
+    struct Case {
+        const char* name;
+        int32_t charset;
+        const char* text;
+        int32_t length;
+    };
+    const Case cases[] = {
+        {"UTF-8 three bytes, one missing", TOVA_CHARSET_UTF_8, "ab\xE3\x81", 4},
+        {"UTF-8 four bytes, one missing", TOVA_CHARSET_UTF_8, "ab\xF0\x9F\x98", 5},
+        {"EUC-JP supplementary plane, one missing", TOVA_CHARSET_EUC_JP, "ab\x8F\xB0", 4},
+        {"UTF-16LE surrogate pair, one unit missing", TOVA_CHARSET_UTF_16LE, "a\0b\0\x3D\xD8", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPageCharScanner_Init(&fScanner, CharSetInfo_IDToInfo(c.charset));
+        const uint8_t lead = uint8_t(c.text[c.charset == TOVA_CHARSET_UTF_16LE ? 4 : 2]);
+        SetLeadWidth(lead, 12);
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(Width(c.text, c.length, c.charset), 6 + 6 + 12);
+        EXPECT_EQ(asserts.Count(), 0u);
+        SetLeadWidth(lead, 6);
+    }
+}
+
 TEST_F(DepotTextWidthTest, FontWithoutTableIsMeasuredWhole)
 {
     fFontLog.fGiveTable = false;

@@ -140,6 +140,77 @@ TEST_F(DepotInclusionTest, ShareContentWhileQueuedWaitsForTheBrowsersDelivery)
     EXPECT_NE(Inclusion(second).fContent, delivered);
 }
 
+// A delivery that brings no content lets the inclusions of its URL and kind
+// that waited to share it go, typed or not yet; others wait on.
+TEST_F(DepotInclusionTest, ADeliveryWithoutContentEndsTheWaitForIt)
+{
+    fPane->fPage.fLoadOptions = 0x1;  // images load through the browser's queue
+    tova_pix first, typed, untyped;
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &first), 1);
+    ReleaseAndQueue(first);
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &typed), 1);
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_CONT, &untyped), 1);
+    ASSERT_EQ(TPageDepot_SetInclusionType(&fDepot, untyped, TOVA_PAGEINCL_UNTYPED), 1);
+    // One of another kind waiting for the same URL is none of this load's.
+    tova_pix other = tova_pix_nil;
+    const TFixedString url = Inclusion(first).fURL;
+    ASSERT_EQ(TPageDepot_NewInclusion(&fDepot, TOVA_PAGEINCL_TYPE_STYLE, 20, url, nullptr,
+                                      TOVA_PAGEINCL_FLAG_WAIT_SHARE, &other),
+              TOVA_E_OK);
+
+    // The browser could open nothing for the first one.
+    TPageInclusion* r = static_cast<TPageInclusion*>(TTree_LockItem(&fDepot.fTree, first));
+    r->fInclusionFlag &= ~uint32_t(TOVA_PAGEINCL_FLAG_QUEUED | TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    TTree_UnlockItem(&fDepot.fTree, first);
+    EXPECT_EQ(TPageDepot_ShareInclusionContent(&fDepot, first), 1);
+    for (const tova_pix waited : {typed, untyped}) {
+        EXPECT_FALSE(Inclusion(waited).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+        EXPECT_EQ(Inclusion(waited).fContent, nullptr);
+        EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, waited), 1);
+    }
+    EXPECT_TRUE(Inclusion(other).fInclusionFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+}
+
+// Aborting the loads of some kinds (pictures turned off) leaves a script that
+// waits for the host's answer waiting for it; the loads it stops wait no
+// more, so nothing waits for an answer that will never come.
+TEST_F(DepotInclusionTest, AbortingSomeKindsStopsOnlyTheirQueuedLoads)
+{
+    fPane->fPage.fLoadOptions = 0x1 | 0x4;  // pictures and scripts through the browser's queue
+    tova_pix image;
+    ASSERT_EQ(RequestImage("http://example.test/a.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &image), 1);
+    ReleaseAndQueue(image);
+    const TFixedString url = FixedString_NewCS("http://example.test/s.js");
+    tova_pix script = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_RequestScript(&fDepot, url, &script), TOVA_E_OK);
+    TFixedString_AddRefCount(url, -1);
+    TPageDepot_ReleaseInclusionContent(&fDepot, script);
+    ASSERT_EQ(TPageDepot_OpenInclusion(&fDepot, nullptr, script, 0), TOVA_E_OK);
+    ASSERT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 2);
+    // A picture kept untyped goes by the kind it was made for.
+    ASSERT_EQ(TPageDepot_SetInclusionType(&fDepot, image, TOVA_PAGEINCL_UNTYPED), 1);
+    // A sheet loading over the network, not through the queue.
+    const TFixedString sheet_url = FixedString_NewCS("http://example.test/s.css");
+    tova_pix sheet = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, sheet_url, 20, &sheet), TOVA_E_OK);
+    TFixedString_AddRefCount(sheet_url, -1);
+    TContent* loading = Inclusion(sheet).fContent;
+    ASSERT_NE(loading, nullptr);
+
+    TPageDepot_AbortInclusions(&fDepot, TOVA_PAGEINCL_MASK_IMAGE);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 1);
+    EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, image), 1);
+    EXPECT_TRUE(Inclusion(script).fInclusionFlag & TOVA_PAGEINCL_FLAG_QUEUED) << "the script still comes";
+    EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, script), 0);
+    EXPECT_FALSE(TContent_CheckDone(loading) & TOVA_CONTENT_DONE) << "the sheet still comes";
+
+    TPageDepot_Stop(&fDepot, TOVA_DEPOT_STOP_LOADS);
+    EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_INCLUSION), 0);
+    EXPECT_EQ(TPageDepot_IsInclusionReady(&fDepot, script), 1);
+    EXPECT_TRUE(TContent_CheckDone(loading) & TOVA_CONTENT_DONE);
+    EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_false), 0);
+}
+
 TEST_F(DepotInclusionTest, InsecureImageOfASecurePageIsRefusedAndTheUserTold)
 {
     SetDocURL("https://example.test/page.html");

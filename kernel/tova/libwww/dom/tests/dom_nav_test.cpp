@@ -429,17 +429,19 @@ TEST_F(DOMNavTest, AJavascriptURLRunsOnlyForItsOwnSite)
     }
 }
 
-// A page that has run no script yet keeps a javascript: URL for later only
-// when the page that asked for it is of its own site.
-TEST_F(DOMNavTest, AJavascriptURLWaitsForAPageOnlyOfItsOwnSite)
+// A complete page that has run no script yet runs a javascript: URL only
+// when the page that asked for it is of its own site; neither is kept for
+// later, as nothing would run it.
+TEST_F(DOMNavTest, AJavascriptURLRunsInAPageWithoutScriptsOnlyFromItsOwnSite)
 {
     ASSERT_TRUE(Load("<html><body><p>no script</p></body></html>", nullptr, "http://a.example/d/p.html"));
     RunWindow();
     TPageScriptContext* scripts = fRoot->fScriptContext;
-    ASSERT_TRUE(scripts == nullptr || scripts->fDOMBind == nullptr) << "the page has no engine yet";
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_EQ(scripts->fDOMBind, nullptr) << "the page has no engine yet";
     struct Row {
         const char* fFrom;
-        bool fKept;
+        bool fRuns;
     };
     const Row rows[] = {
         {"http://b.example/x.html", false},
@@ -447,9 +449,39 @@ TEST_F(DOMNavTest, AJavascriptURLWaitsForAPageOnlyOfItsOwnSite)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fFrom);
+        const int32_t before = scripts->fSourcesRun;
         FilterJavascriptURL(scripts, row.fFrom, "javascript:ran=1");
-        EXPECT_EQ(TBrowser_PendingScript(&fBrowser, fRoot, nullptr) != 0, row.fKept);
+        RunWindow();
+        EXPECT_FALSE(TBrowser_PendingScript(&fBrowser, fRoot, nullptr));
+        EXPECT_EQ(scripts->fSourcesRun - before, row.fRuns ? 1 : 0);
+    }
+    EXPECT_EQ(DOMPageRun(scripts, "typeof ran"), "number");
+}
+
+// While the page is still made, a javascript: URL waits for its end when the
+// page has not opened its engine, and runs at once in one that has.
+TEST_F(DOMNavTest, AJavascriptURLOfAPageStillMadeWaitsOnlyForAnEngineNotOpen)
+{
+    ASSERT_TRUE(Load("<html><body><p>no script</p></body></html>", nullptr, "http://a.example/d/p.html"));
+    RunWindow();
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_EQ(scripts->fDOMBind, nullptr);
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "engine open" : "no engine yet");
+        if (open) {
+            FilterJavascriptURL(scripts, "http://a.example/d/other.html", "javascript:opened=1");
+            RunWindow();
+            ASSERT_NE(scripts->fDOMBind, nullptr);
+        }
+        scripts->fPageComplete = tova_false;  // as while its parse goes on
+        const int32_t before = scripts->fSourcesRun;
+        FilterJavascriptURL(scripts, "http://a.example/d/other.html", "javascript:ran=1");
+        RunWindow();
+        EXPECT_EQ(TBrowser_PendingScript(&fBrowser, fRoot, nullptr) != 0, !open);
+        EXPECT_EQ(scripts->fSourcesRun - before, open ? 1 : 0);
         TBrowser_DropPendingScript(&fBrowser, fRoot);
+        scripts->fPageComplete = tova_true;
     }
 }
 
