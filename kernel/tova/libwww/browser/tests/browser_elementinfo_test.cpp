@@ -22,6 +22,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_viewerpmaker.h"
 
 namespace {
 
@@ -211,6 +212,35 @@ TEST_F(BrowserElementInfoTest, ALinkWithoutURLGetsAnEmptyValueOfItsOwn)
               uint32_t(kPageElementInfo_Link | kPageElementInfo_LinkHeld));
     EXPECT_EQ(Fixed(info.fLinkValue), "");
     EXPECT_EQ(Text(info.fLinkText), "Go on");
+    TPageElementInfo_Tidy(&info);
+}
+
+// A viewer's page hands its links to the host through a listener of its own
+// in place of the anchor's: the host still hears each link's URL, under the
+// point and behind its target.
+TEST_F(BrowserElementInfoTest, AViewersLinkTellsTheURLItsOwnListenerHolds)
+{
+    ASSERT_TRUE(Load(kPage));
+    const Point go = OnWord("Go");
+    TPageElementInfo info{};
+    ASSERT_EQ(TBrowser_PanePageElementInfo(&fBrowser, fRoot, go.fX, go.fY, &info), 1);
+    TPageFocusTarget* const target = info.fTarget;
+    ASSERT_NE(target, nullptr);
+    TPageElementInfo_Tidy(&info);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix pix = TPageDepot_TakenTargetPix(fRoot, target);
+    const TPageEventTarget link = TPageDepot_ReadEventTarget(depot, pix);
+    ASSERT_EQ(ViewerContentPageMaker_TakeLink(depot, pix, tova_pix(link.fLayoutElement), 0), TOVA_E_OK);
+    ASSERT_FALSE(TPageDepot_FindListener(depot, pix, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC));
+
+    ASSERT_EQ(TBrowser_PanePageElementInfo(&fBrowser, fRoot, go.fX, go.fY, &info), 1);
+    EXPECT_TRUE(info.fFlags & kPageElementInfo_Link);
+    EXPECT_EQ(info.fFlags & (kPageElementInfo_LinkMade | kPageElementInfo_LinkHeld), 0u) << "the listener's own";
+    EXPECT_EQ(Fixed(info.fLinkValue), "http://h/next");
+    EXPECT_EQ(Text(info.fLinkText), "Go on");
+    TPageElementInfo_Tidy(&info);
+    ASSERT_EQ(TBrowser_PanePageElementInfoByEventTarget(&fBrowser, fRoot, target, &info), 1);
+    EXPECT_EQ(Fixed(info.fLinkValue), "http://h/next");
     TPageElementInfo_Tidy(&info);
 }
 
