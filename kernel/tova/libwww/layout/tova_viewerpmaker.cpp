@@ -445,12 +445,16 @@ void ViewerFormSubmitted(TPageDepot* depot, tova_pix listener, TPageListener* re
 void RemoveViewerListener(TPageDepot* depot, tova_pix target, TPageListenerProc proc)
 {
     for (tova_pix at = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK);
-         at; at = TPageDepot_FindListener(depot, target, TTree_Next(&depot->fTree, at),
-                                          TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK))
+         at;) {
         if (TPageDepot_ReadListener(depot, at).fValue == reinterpret_cast<uintptr_t>(proc)) {
             TPageDepot_RemoveListener(depot, at);
             return;
         }
+        // A search from no listener starts again at the first: after the
+        // last one there is none left.
+        const tova_pix next = TTree_Next(&depot->fTree, at);
+        at = next ? TPageDepot_FindListener(depot, target, next, TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK) : tova_pix_nil;
+    }
 }
 
 }  // namespace

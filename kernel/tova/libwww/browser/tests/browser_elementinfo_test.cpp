@@ -2,6 +2,7 @@
 // focus target, on a laid-out page: the element's kind, its link with URL
 // and text, its target and whether that holds the focus.
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "tova/libtova/string/tova_string.h"
@@ -230,6 +231,20 @@ TEST_F(BrowserElementInfoTest, AViewersLinkTellsTheURLItsOwnListenerHolds)
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     const tova_pix pix = TPageDepot_TakenTargetPix(fRoot, target);
     const TPageEventTarget link = TPageDepot_ReadEventTarget(depot, pix);
+    // A callback of another procedure before it holds no link, whatever its own data.
+    const TFixedString other = FixedString_NewCS("http://h/other");
+    ASSERT_TRUE(other);
+    const tova_pix stranger = TPageDepot_NewCallbackListener(
+        depot, TOVA_PAGEEVENT_TYPEID_CLICK, 0, [](TPageDepot*, tova_pix, TPageListener*, TPageEventRecord*) {}, nullptr,
+        int32_t(sizeof(TPageListener) + 4 * sizeof(uint32_t)));
+    ASSERT_TRUE(stranger);
+    {
+        auto* at = static_cast<char*>(TTree_LockItem(&depot->fTree, stranger));
+        const uint32_t words[4] = {other.fId, other.fId, 0, 0};
+        std::memcpy(at + sizeof(TPageListener), words, sizeof words);
+        TTree_UnlockItem(&depot->fTree, stranger);
+    }
+    TPageDepot_AddListener(depot, pix, stranger);
     ASSERT_EQ(ViewerContentPageMaker_TakeLink(depot, pix, tova_pix(link.fLayoutElement), 0), TOVA_E_OK);
     ASSERT_FALSE(TPageDepot_FindListener(depot, pix, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC));
 
@@ -242,6 +257,8 @@ TEST_F(BrowserElementInfoTest, AViewersLinkTellsTheURLItsOwnListenerHolds)
     ASSERT_EQ(TBrowser_PanePageElementInfoByEventTarget(&fBrowser, fRoot, target, &info), 1);
     EXPECT_EQ(Fixed(info.fLinkValue), "http://h/next");
     TPageElementInfo_Tidy(&info);
+    TPageDepot_RemoveListener(depot, stranger);
+    TFixedString_AddRefCount(other, -1);
 }
 
 // An image with a map: the area under the point is the link, with the
