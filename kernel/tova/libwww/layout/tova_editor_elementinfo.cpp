@@ -22,6 +22,7 @@
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_editor_tree_steps.h"
+#include "tova/libwww/layout/tova_viewerpmaker.h"
 
 namespace {
 
@@ -200,12 +201,21 @@ void FillByItem(const Lookup& l, tova_pix item, TPageElementInfo* out)
     }
 }
 
-// The first link value among the target's listeners (an anchor's URL); nil none.
+// The first link value among the target's listeners: an anchor's URL, or the
+// one a viewer's page keeps in its own listener of the link; nil none.
 TFixedString ListenerLinkValue(TPageDepot* depot, tova_pix target)
 {
-    const tova_pix src = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
-    const uintptr_t value = src ? TPageDepot_ReadListener(depot, src).fValue : 0;
-    return TFixedString{uint32_t(value)};
+    for (tova_pix p = TTree_FirstChild(&depot->fTree, target); p; p = TTree_Next(&depot->fTree, p)) {
+        const TPageListener l = TPageDepot_ReadListener(depot, p);
+        if (l.fFlags & TOVA_PAGELISTENER_REMOVED)
+            continue;
+        const TFixedString value = l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SRC
+                                       ? TFixedString{uint32_t(l.fValue)}
+                                       : ViewerContentPageMaker_LinkURL(depot, p);
+        if (value)
+            return value;
+    }
+    return tova_handle_nil;
 }
 
 // An image with a map in use: the area target under the point (relative to

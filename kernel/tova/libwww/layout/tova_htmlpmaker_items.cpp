@@ -1352,13 +1352,17 @@ tova_bool THTMLPageMaker_CloseElement(THTMLPageMaker* self, tova_pix item)
     case TOVA_HTML_TAG_FRAME:
     case TOVA_HTML_TAG_HR:
     case TOVA_HTML_TAG_HTML:
-    case TOVA_HTML_TAG_IFRAME:
     case TOVA_HTML_TAG_IMG:
     case TOVA_HTML_TAG_INPUT:
     case TOVA_HTML_TAG_OPTION:
     case TOVA_HTML_TAG_OPTGROUP:
     case TOVA_HTML_TAG_WBR:
         return tova_true;
+    // A frame's box is its atomic inline, which holds nothing to close.
+    case TOVA_HTML_TAG_IFRAME:
+        return !THTMLPageMaker_FrameShownAsBox(
+                   self, tova_pix(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uFrameElement.fPageFrame)))) ||
+               CloseBox(self, item);
     case TOVA_HTML_TAG_TD:
     case TOVA_HTML_TAG_TH: {
         if (!CloseBox(self, item))

@@ -145,6 +145,10 @@ bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
 bool CloseEmbed(THTMLPageMaker* self, tova_pix element, tova_pix embed, const THTMLParamsRecipe* recipe);
 bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style);
 bool AppendApplet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style);
+// Whether an inline frame of this frame record (nil none) is laid out as a
+// plain box: without a frame of its own (inline frames off) or in a layout of
+// the maker's own. Such a box is closed at its end like any other.
+bool THTMLPageMaker_FrameShownAsBox(THTMLPageMaker* self, tova_pix frame);
 bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
                                      TElementStyleRef style, tova_pix frame);
 bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,

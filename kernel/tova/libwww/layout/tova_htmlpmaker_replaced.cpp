@@ -354,15 +354,20 @@ bool CloseEmbed(THTMLPageMaker* self, tova_pix element, tova_pix embed, const TH
     return ok;
 }
 
+bool THTMLPageMaker_FrameShownAsBox(THTMLPageMaker* self, tova_pix frame)
+{
+    return Ops(self) || Editor(self) == nullptr || frame == tova_pix_nil;
+}
+
 // An inline frame's start tag (an iframe, a frame object, or a frame shown
 // in its frameset's cell in frames-inline mode): the frame in its box, or
 // in its cell, and the element's target.
 bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
                                      TElementStyleRef style, tova_pix frame)
 {
-    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
-    if (e == nullptr || frame == tova_pix_nil)
+    if (THTMLPageMaker_FrameShownAsBox(self, frame))
         return AppendBox(self, element, parent_layout, style);
+    TPageEditor* e = Editor(self);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     const bool ok = Token(self, element) == TOVA_HTML_TAG_FRAME
                         ? TPageEditor_AppendFlattenedFrame(Appending(e), EditorParent(e, parent_layout), &style, frame,

@@ -445,12 +445,16 @@ void ViewerFormSubmitted(TPageDepot* depot, tova_pix listener, TPageListener* re
 void RemoveViewerListener(TPageDepot* depot, tova_pix target, TPageListenerProc proc)
 {
     for (tova_pix at = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK);
-         at; at = TPageDepot_FindListener(depot, target, TTree_Next(&depot->fTree, at),
-                                          TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK))
+         at;) {
         if (TPageDepot_ReadListener(depot, at).fValue == reinterpret_cast<uintptr_t>(proc)) {
             TPageDepot_RemoveListener(depot, at);
             return;
         }
+        // A search from no listener starts again at the first: after the
+        // last one there is none left.
+        const tova_pix next = TTree_Next(&depot->fTree, at);
+        at = next ? TPageDepot_FindListener(depot, target, next, TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK) : tova_pix_nil;
+    }
 }
 
 }  // namespace
@@ -474,6 +478,11 @@ int32_t ViewerContentPageMaker_AppendLinkOrForm(THTMLPageMaker* self, tova_pix e
         TPageDepot_AddListener(depot, target, listener);
         return 0;
     }
+    return ViewerContentPageMaker_TakeLink(depot, target, element, kind);
+}
+
+int32_t ViewerContentPageMaker_TakeLink(TPageDepot* depot, tova_pix target, tova_pix element, int32_t kind)
+{
     const tova_pix link = TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
     if (link == tova_pix_nil)
         return 0;
@@ -489,6 +498,15 @@ int32_t ViewerContentPageMaker_AppendLinkOrForm(THTMLPageMaker* self, tova_pix e
     TPageDepot_RemoveListener(depot, link);
     TPageDepot_AddListener(depot, target, listener);
     return 0;
+}
+
+TFixedString ViewerContentPageMaker_LinkURL(TPageDepot* depot, tova_pix listener)
+{
+    const TPageListener l = TPageDepot_ReadListener(depot, listener);
+    if (l.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK ||
+        l.fValue != reinterpret_cast<uintptr_t>(&ViewerLinkChosen))
+        return tova_handle_nil;
+    return ListenerData<ViewerLinkData>(depot, listener).fURL;
 }
 
 int32_t ViewerContentPageMaker_AppendItem(THTMLPageMaker* self, tova_pix item)

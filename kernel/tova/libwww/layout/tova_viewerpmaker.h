@@ -42,6 +42,14 @@ int32_t ViewerContentPageMaker_Navigate(TPageMaker* self, void* pane, struct TCo
 // URL, the target and whether it lies in a system item; the page never
 // follows or sends it. 0, or -6 without memory.
 int32_t ViewerContentPageMaker_AppendLinkOrForm(THTMLPageMaker* self, tova_pix element);
+// The link half of it: the anchor's SRC listener of the target gives way to
+// the viewer's own, which keeps the anchor's URL and target for the host
+// (`kind`: the tag of the item the link lies in). 0, also for a target
+// without anchor, or -6 without memory.
+int32_t ViewerContentPageMaker_TakeLink(TPageDepot* depot, tova_pix target, tova_pix element, int32_t kind);
+// The URL a viewer's link listener keeps (its reference, not a new one);
+// nil for any other listener.
+TFixedString ViewerContentPageMaker_LinkURL(TPageDepot* depot, tova_pix listener);
 // An item element's block under the nearest box above it.
 int32_t ViewerContentPageMaker_AppendItem(THTMLPageMaker* self, tova_pix item);
 // The built-in look, where a table inside an item starts with the item's text colour.

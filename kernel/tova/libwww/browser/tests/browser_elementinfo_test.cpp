@@ -2,6 +2,7 @@
 // focus target, on a laid-out page: the element's kind, its link with URL
 // and text, its target and whether that holds the focus.
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "tova/libtova/string/tova_string.h"
@@ -22,6 +23,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_viewerpmaker.h"
 
 namespace {
 
@@ -212,6 +214,51 @@ TEST_F(BrowserElementInfoTest, ALinkWithoutURLGetsAnEmptyValueOfItsOwn)
     EXPECT_EQ(Fixed(info.fLinkValue), "");
     EXPECT_EQ(Text(info.fLinkText), "Go on");
     TPageElementInfo_Tidy(&info);
+}
+
+// A viewer's page hands its links to the host through a listener of its own
+// in place of the anchor's: the host still hears each link's URL, under the
+// point and behind its target.
+TEST_F(BrowserElementInfoTest, AViewersLinkTellsTheURLItsOwnListenerHolds)
+{
+    ASSERT_TRUE(Load(kPage));
+    const Point go = OnWord("Go");
+    TPageElementInfo info{};
+    ASSERT_EQ(TBrowser_PanePageElementInfo(&fBrowser, fRoot, go.fX, go.fY, &info), 1);
+    TPageFocusTarget* const target = info.fTarget;
+    ASSERT_NE(target, nullptr);
+    TPageElementInfo_Tidy(&info);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix pix = TPageDepot_TakenTargetPix(fRoot, target);
+    const TPageEventTarget link = TPageDepot_ReadEventTarget(depot, pix);
+    // A callback of another procedure before it holds no link, whatever its own data.
+    const TFixedString other = FixedString_NewCS("http://h/other");
+    ASSERT_TRUE(other);
+    const tova_pix stranger = TPageDepot_NewCallbackListener(
+        depot, TOVA_PAGEEVENT_TYPEID_CLICK, 0, [](TPageDepot*, tova_pix, TPageListener*, TPageEventRecord*) {}, nullptr,
+        int32_t(sizeof(TPageListener) + 4 * sizeof(uint32_t)));
+    ASSERT_TRUE(stranger);
+    {
+        auto* at = static_cast<char*>(TTree_LockItem(&depot->fTree, stranger));
+        const uint32_t words[4] = {other.fId, other.fId, 0, 0};
+        std::memcpy(at + sizeof(TPageListener), words, sizeof words);
+        TTree_UnlockItem(&depot->fTree, stranger);
+    }
+    TPageDepot_AddListener(depot, pix, stranger);
+    ASSERT_EQ(ViewerContentPageMaker_TakeLink(depot, pix, tova_pix(link.fLayoutElement), 0), TOVA_E_OK);
+    ASSERT_FALSE(TPageDepot_FindListener(depot, pix, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC));
+
+    ASSERT_EQ(TBrowser_PanePageElementInfo(&fBrowser, fRoot, go.fX, go.fY, &info), 1);
+    EXPECT_TRUE(info.fFlags & kPageElementInfo_Link);
+    EXPECT_EQ(info.fFlags & (kPageElementInfo_LinkMade | kPageElementInfo_LinkHeld), 0u) << "the listener's own";
+    EXPECT_EQ(Fixed(info.fLinkValue), "http://h/next");
+    EXPECT_EQ(Text(info.fLinkText), "Go on");
+    TPageElementInfo_Tidy(&info);
+    ASSERT_EQ(TBrowser_PanePageElementInfoByEventTarget(&fBrowser, fRoot, target, &info), 1);
+    EXPECT_EQ(Fixed(info.fLinkValue), "http://h/next");
+    TPageElementInfo_Tidy(&info);
+    TPageDepot_RemoveListener(depot, stranger);
+    TFixedString_AddRefCount(other, -1);
 }
 
 // An image with a map: the area under the point is the link, with the

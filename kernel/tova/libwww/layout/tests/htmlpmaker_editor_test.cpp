@@ -1152,6 +1152,44 @@ INSTANTIATE_TEST_SUITE_P(
                       "<colgroup><col><col></colgroup>"}),
     [](const testing::TestParamInfo<ColumnBoxCase>& param) { return std::string(param.param.name); });
 
+// An inline frame shown without a frame of its own (inline frames off, or a
+// page without frame records) is a box like any other: its end closes it,
+// so that what follows it stands outside, and no paragraph of its stays open.
+TEST_F(HTMLPageMakerLinkColourTest, AnInlineFrameWithoutItsFrameIsClosedAtItsEnd)
+{
+    const struct {
+        const char* name;
+        const char* sheet;
+    } rows[] = {
+        {"inline", "iframe { border: 2px solid }"},
+        {"block", "iframe { display: block }"},
+        {"list item", "iframe { display: list-item }"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        Sheet(row.sheet);
+        ASSERT_EQ(MakeStyled("<body><p>a<iframe src=f.html>fb</iframe>b<span>c</span></p></body>"), 1);
+        const tova_pix frame = LayoutOf(Nth("iframe"));
+        ASSERT_TRUE(TPageEditor_ElementBoxPix(&fEditor, frame)) << "shown as a box";
+        int32_t open_paragraphs = 0, opens = 0, closes = 0;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            switch (TPageEditor_ItemTypeID(&fEditor, pix)) {
+            case TOVA_EDITOR_TYPEID_PARAGRAPH:
+                open_paragraphs += Get<TEditorParagraph>(pix).fParaFlag & TOVA_EDITOR_PARA_CLOSED ? 0 : 1;
+                break;
+            case TOVA_EDITOR_TYPEID_OPENINLINE: ++opens; break;
+            case TOVA_EDITOR_TYPEID_CLOSEINLINE: ++closes; break;
+            default: break;
+            }
+            return 0;
+        });
+        EXPECT_EQ(open_paragraphs, 0);
+        EXPECT_EQ(closes, opens);
+    }
+}
+
 struct ListNumbersCase {
     const char* name;
     const char* html;
