@@ -120,15 +120,16 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
     }
     const int32_t prefix_len = tova_strlen(prefix);
     const int32_t sep_len = tova_strlen(separator);
-    const int32_t escapes = quoted ? CountEscapes(value, value_length) : 0;
-    // The room test keeps two bytes in hand beyond what the line takes.
-    int32_t written = name_length + value_length + escapes + prefix_len + sep_len + (quoted ? 2 : 0);
-    int32_t word_encoding = 0;
-    int32_t word_len = 0;
     // A line break written raw would end the line and let the rest of the
     // value read as a header of its own; as a word it reads back unchanged.
     const bool as_word =
         value_length > 0 && ((charset != 0 && charset != -1) || HasLineBreak(value, value_length));
+    // A word holds no quote or backslash of its own to escape.
+    const int32_t escapes = quoted && !as_word ? CountEscapes(value, value_length) : 0;
+    // The room test keeps two bytes in hand beyond what the line takes.
+    int32_t written = name_length + value_length + escapes + prefix_len + sep_len + (quoted ? 2 : 0);
+    int32_t word_encoding = 0;
+    int32_t word_len = 0;
     if (as_word && charset == -1) charset = 0;
     if (as_word) {
         const int32_t line = self->fRoom - (written + 2) + value_length;

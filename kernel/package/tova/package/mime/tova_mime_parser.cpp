@@ -452,7 +452,7 @@ int32_t iMIME_EncodeQuotedPrintableLine(const char* src, int32_t src_length, cha
         const uint8_t b = uint8_t(src[i]);
         const bool must = ((b == '\t' || b == ' ') && i + 1 < src_length && src[i + 1] == '\r') ||
                           (b < 0x20 && b != '\t') || b > 0x7E || b == '=' ||
-                          (word && (b == ' ' || b == '\t' || b == '?' || b == '_'));
+                          (word && (b == ' ' || b == '\t' || b == '?' || b == '_' || b == '"' || b == '\\'));
         if (must && b == '\r') {
             if (eol) write(eol, eol_len);
             room -= eol_len;

@@ -183,6 +183,7 @@ int32_t MIME_EncodeQuotedPrintableLine(const char* src, int32_t src_length, char
                                        const char* eol, int32_t* out_consumed);
 // The same; a line for an encoded word (`word` set) also escapes the space,
 // the tab, the question mark and the underscore, which such a word may not
-// hold as they are.
+// hold as they are, and the double quote and the backslash, which would end
+// or escape within the quoted parameter value that holds the word.
 int32_t iMIME_EncodeQuotedPrintableLine(const char* src, int32_t src_length, char* dst, int32_t line_length,
                                         const char* eol, int32_t* out_consumed, tova_bool word);

@@ -1,5 +1,6 @@
 // MIME generator: the bytes written for built messages, the room-limited
 // stream that must be drained, body encodings, and write-parse-write.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,6 +192,43 @@ TEST_F(MimeGenTest, LineBreaksInAValueNeverStartANewHeader)
     EXPECT_EQ(dump.find("Bcc: x [-1]"), std::string::npos) << dump;
     TMIMEData_Delete(again.fMessage);
     TMIMEData_Delete(r.fMessage);
+}
+
+// A parameter in a charset is a word inside double quotes: a quote or a
+// backslash left raw in the word would end the quoted value early or escape
+// the byte after it.
+TEST_F(MimeGenTest, AParameterWordReadsBackWithItsQuotesAndBackslashes)
+{
+    TMIMEParts children{};
+    MakeTopMultipart("b1", &children);
+    TMIMEHeaders h = HeadersOf(top, 0);
+    TMIMEHeaders params{};
+    TMIMEHeaders_GetMIMEParams(&h, 0, &params);
+    const struct {
+        const char* value;
+        int32_t charset;
+    } rows[] = {{"5\"", 32}, {"a\\\"b", 32}, {"x\"\r\nand more", -1}};
+    for (const auto& row : rows)
+        ASSERT_GE(TMIMEHeaders_AddHeaderSS(&params, "title", 5, row.value, int32_t(std::strlen(row.value)), row.charset),
+                  0);
+    ASSERT_EQ(TMIMEParts_AddPart(&children), 0);
+    TMIMEHeaders child = HeadersOf(children, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&child, 2, 1, 3, 12), 0);
+    const std::string text = Write(data);
+    // A pipe that holds the longest item (its ";", line break and line) and
+    // the two bytes the writer keeps in hand is enough: a word takes the room
+    // it writes, with no escapes for the quotes of its value.
+    size_t longest = 0;
+    for (size_t at = 0, end = 0; (end = text.find("\r\n", at)) <= text.find("\r\n\r\n"); at = end + 2)
+        longest = std::max(longest, end - at - (text[end - 1] == ';' ? 1 : 0));
+    EXPECT_EQ(Write(data, int32_t(longest) + 5), text);
+    mimetest::ParseResult r = mimetest::Parse(&tree, text, mimetest::Feed::kPush, 0);
+    ASSERT_EQ(r.fResult, 0) << text;
+    const std::string dump = mimetest::Dump(r.fMessage);
+    TMIMEData_Delete(r.fMessage);
+    EXPECT_NE(dump.find("  p title=5\" [32]\n  p title=a\\x5c\"b [32]\n  p title=x\"\\x0d\\x0aand more [0]\n"),
+              std::string::npos)
+        << text << dump;
 }
 
 TEST_F(MimeGenTest, SmallRoomWaitsUntilDrainedAndGivesTheSameText)
