@@ -510,7 +510,7 @@ int32_t TTextHTMLParser_Search(TTextHTMLParser* parser, int32_t mode, const THTM
     if (out_item)
         *out_item = tova_pix_nil;
     const bool by_flags = mode == TOVA_HTML_SEARCH_FLAGS_TABLE || mode == TOVA_HTML_SEARCH_FLAGS_SELECT;
-    int32_t stop = -1;
+    int32_t stop = -1;  // none: an unknown element (token -1) does not stop the search
     if (mode == TOVA_HTML_SEARCH_EXACT_TABLE || mode == TOVA_HTML_SEARCH_FLAGS_TABLE)
         stop = TOVA_HTML_TAG_TABLE;
     else if (mode == TOVA_HTML_SEARCH_EXACT_SELECT || mode == TOVA_HTML_SEARCH_FLAGS_SELECT)
@@ -523,7 +523,7 @@ int32_t TTextHTMLParser_Search(TTextHTMLParser* parser, int32_t mode, const THTM
         if (info == nullptr)
             break;
         const bool match = by_flags ? (info->fFlag & flags) != 0 : info == wanted;
-        if (match || info->fToken.fID == stop) {
+        if (match || (stop >= 0 && info->fToken.fID == stop)) {
             *out_found = info;
             if (out_item)
                 *out_item = at;

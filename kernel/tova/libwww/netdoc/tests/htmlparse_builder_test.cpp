@@ -51,6 +51,20 @@ TEST_F(HTMLBuilderTest, ATableClosesAnOpenParagraphOnlyInStandardsMode)
     EXPECT_EQ(Tree("<p>a<table><td>b</table>"), Body("p(\"a\",table(tbody(tr(td(\"b\")))))"));
 }
 
+// An element of an unknown name between the current node and the element a
+// tag closes is closed with it: the table's end tag ends the table, and what
+// follows it is no longer taken into the cell.
+TEST_F(HTMLBuilderTest, AnOpenUnknownElementDoesNotHideTheElementATagCloses)
+{
+    ExpectBodies({
+        {"table", "<table><tr><td><foo>x</table>y", "table(tbody(tr(td(foo(\"x\"))))),\"y\""},
+        {"applet", "<applet><foo></applet>y", "applet(foo),\"y\""},
+        {"map", "<map><foo><map>x", "map(foo),map(\"x\")"},
+        {"a table nested in the unknown element's cell", "<table><tr><td><foo><table><td>z</table>y</table>w",
+         "table(tbody(tr(td(foo(table(tbody(tr(td(\"z\")))),\"y\"))))),\"w\""},
+    });
+}
+
 TEST_F(HTMLBuilderTest, HeadElementsAndImpliedElements)
 {
     EXPECT_EQ(Tree("<title>t</title><meta name=a>x"), "html(head(title(\"t\"),meta),body(\"x\"))");
