@@ -460,6 +460,7 @@ tova_pix TextHTMLParser_OpenElement(TTextHTMLParser* parser, const THTMLElementI
     TTree_ChainChildBefore(&outline->fTree, parser->fWriterPix, tova_pix_nil, item);
     TextHTMLParser_RegisterEvents(parser, element, item);
     parser->fWriterPix = item;
+    TextHTMLParser_CountOpen(parser, element, 1);
     if (!(parser->fFlag & (TOVA_HTML_PARSER_FLAG_PARTIAL | TOVA_HTML_PARSER_FLAG_STOPREADABLE))) {
         const int32_t token = element->fToken.fID;
         const bool holds = token == TOVA_HTML_TAG_TITLE || token == TOVA_HTML_TAG_SCRIPT ||
@@ -486,6 +487,7 @@ void TextHTMLParser_CloseCurrent(TTextHTMLParser* parser)
     TOVA_ASSERT(parent != tova_pix_nil);
     if (parent == tova_pix_nil)
         return;
+    TextHTMLParser_CountOpen(parser, TTextHTMLParser_ElementInfo(parser), -1);
     parser->fWriterPix = parent;
     if (!(parser->fFlag & (TOVA_HTML_PARSER_FLAG_PARTIAL | TOVA_HTML_PARSER_FLAG_STOPREADABLE)))
         SetProgressPosition(parser, parent, TOVA_UP);

@@ -251,6 +251,7 @@ bool BecomeFrameset(TTextHTMLParser* parser, const THTMLElementInfo* element, co
     item->uSimpleElement.fName = name;
     TTree_UnlockItem(Tree(parser), body);
     TMarkupName_Tidy(&old);
+    TextHTMLParser_RecountOpen(parser);
     if (!MergeInto(parser, body, element, attrs, attrs_length))
         return false;
     parser->fFlag &= ~TOVA_HTML_PARSER_FLAG_INBODY;
@@ -503,6 +504,42 @@ const THTMLElementInfo* TTextHTMLParser_ElementInfo(TTextHTMLParser* parser)
     return RecordOf(parser, parser->fWriterPix);
 }
 
+void TextHTMLParser_CountOpen(TTextHTMLParser* parser, const THTMLElementInfo* element, int32_t delta)
+{
+    if (element == nullptr)
+        return;
+    const int32_t token = element->fToken.fID;
+    if (token >= -1 && token + 1 < TOVA_HTML_OPEN_TOKENS)
+        parser->fOpenTokens[token + 1] += delta;
+    for (int32_t bit = 0; bit < 32; ++bit) {
+        if (element->fFlag & (uint32_t(1) << bit))
+            parser->fOpenFlags[bit] += delta;
+    }
+}
+
+void TextHTMLParser_RecountOpen(TTextHTMLParser* parser)
+{
+    std::memset(parser->fOpenTokens, 0, sizeof parser->fOpenTokens);
+    std::memset(parser->fOpenFlags, 0, sizeof parser->fOpenFlags);
+    for (tova_pix at = parser->fWriterPix; at && at != parser->fPartialRoot; at = TTree_Parent(Tree(parser), at))
+        TextHTMLParser_CountOpen(parser, RecordOf(parser, at), 1);
+}
+
+bool TextHTMLParser_MayBeOpen(const TTextHTMLParser* parser, int32_t token)
+{
+    // A token without a count of its own may always be open.
+    return token < -1 || token + 1 >= TOVA_HTML_OPEN_TOKENS || parser->fOpenTokens[token + 1] != 0;
+}
+
+bool TextHTMLParser_MayBeOpenWith(const TTextHTMLParser* parser, uint32_t flags)
+{
+    for (int32_t bit = 0; bit < 32; ++bit) {
+        if ((flags & (uint32_t(1) << bit)) && parser->fOpenFlags[bit] != 0)
+            return true;
+    }
+    return false;
+}
+
 int32_t TTextHTMLParser_Search(TTextHTMLParser* parser, int32_t mode, const THTMLElementInfo* wanted, uint32_t flags,
                                const THTMLElementInfo** out_found, tova_pix* out_item)
 {
@@ -510,11 +547,17 @@ int32_t TTextHTMLParser_Search(TTextHTMLParser* parser, int32_t mode, const THTM
     if (out_item)
         *out_item = tova_pix_nil;
     const bool by_flags = mode == TOVA_HTML_SEARCH_FLAGS_TABLE || mode == TOVA_HTML_SEARCH_FLAGS_SELECT;
-    int32_t stop = -1;
+    int32_t stop = -1;  // none: an unknown element (token -1) does not stop the search
     if (mode == TOVA_HTML_SEARCH_EXACT_TABLE || mode == TOVA_HTML_SEARCH_FLAGS_TABLE)
         stop = TOVA_HTML_TAG_TABLE;
     else if (mode == TOVA_HTML_SEARCH_EXACT_SELECT || mode == TOVA_HTML_SEARCH_FLAGS_SELECT)
         stop = TOVA_HTML_TAG_SELECT;
+    // Neither what is wanted nor the element that stops the search is open:
+    // the walk would reach the top without a match.
+    const bool may_match = by_flags ? TextHTMLParser_MayBeOpenWith(parser, flags)
+                                    : wanted != nullptr && TextHTMLParser_MayBeOpen(parser, wanted->fToken.fID);
+    if (!may_match && (stop < 0 || !TextHTMLParser_MayBeOpen(parser, stop)))
+        return 0;
     int32_t depth = 1;
     for (tova_pix at = parser->fWriterPix; at; at = TTree_Parent(Tree(parser), at), ++depth) {
         if (at == parser->fPartialRoot)
@@ -523,7 +566,7 @@ int32_t TTextHTMLParser_Search(TTextHTMLParser* parser, int32_t mode, const THTM
         if (info == nullptr)
             break;
         const bool match = by_flags ? (info->fFlag & flags) != 0 : info == wanted;
-        if (match || info->fToken.fID == stop) {
+        if (match || (stop >= 0 && info->fToken.fID == stop)) {
             *out_found = info;
             if (out_item)
                 *out_item = at;
@@ -716,7 +759,8 @@ bool StartAnchor(const StartTagRead& tag)
 {
     TTextHTMLParser* parser = tag.parser;
     int32_t depth = 1;
-    for (tova_pix at = parser->fWriterPix; at && at != parser->fPartialRoot; at = TTree_Parent(Tree(parser), at), ++depth) {
+    tova_pix from = TextHTMLParser_MayBeOpen(parser, TOVA_HTML_TAG_A) ? parser->fWriterPix : tova_pix_nil;
+    for (tova_pix at = from; at && at != parser->fPartialRoot; at = TTree_Parent(Tree(parser), at), ++depth) {
         const THTMLElementInfo* info = RecordOf(parser, at);
         if (info == nullptr)
             break;
@@ -1294,6 +1338,7 @@ void TTextHTMLParser_RenameFramesetToBody(TTextHTMLParser* parser)
     TTree_UnlockItem(Tree(parser), frameset);
     TMarkupName_Tidy(&old);
     outline->fFlag &= ~TOVA_OUTLINE_FRAMESET;
+    TextHTMLParser_RecountOpen(parser);
 }
 
 // ---- End of the document ----------------------------------------------------------------------

@@ -866,6 +866,7 @@ bool StartDocument(TTextHTMLParser* parser, TContent* content)
         return false;
     outline->fSourceOffset = 0;
     parser->fWriterPix = root;
+    TextHTMLParser_RecountOpen(parser);
     SetProgressPosition(parser, root, TOVA_UP);
     parser->fStartedScripts = 0;
     parser->fLineBase = 0;

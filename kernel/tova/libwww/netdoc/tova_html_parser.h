@@ -198,6 +198,9 @@ struct THTMLNamespaceDecl {
     tova_pix fOwner;  // nil while the declaring tag's element is not made
 };
 
+// Element tokens -1 (unknown) to 126 have an open count of their own.
+constexpr int32_t TOVA_HTML_OPEN_TOKENS = 128;
+
 struct TTextHTMLParser {
     TContentParser fBase;
     uint32_t fFlag;
@@ -274,6 +277,13 @@ struct TTextHTMLParser {
     // A page in ISO-2022-JP is taken in as Shift_JIS the same way; the bytes
     // of a two-byte run that had not ended yet are read again (fRunBack of them).
     int32_t fRunBack;
+    // How many of the open elements (the current node and its ancestors, up
+    // to a range parse's root) have each element token (at token + 1) and each
+    // element flag bit: a search for what none of them is ends at once rather
+    // than after a walk up a chain that markup may nest 100,000 deep. A count
+    // may be above the truth, never below it.
+    int32_t fOpenTokens[TOVA_HTML_OPEN_TOKENS];
+    int32_t fOpenFlags[32];
 };
 static_assert(sizeof(TTextHTMLParser) <= sizeof(uContentParser));
 
@@ -323,6 +333,13 @@ tova_pix TextHTMLParser_OpenElement(TTextHTMLParser* parser, const THTMLElementI
                                     int32_t name_length, const char* attrs, int32_t attrs_length, int32_t offset);
 // Closes the current node.
 void TextHTMLParser_CloseCurrent(TTextHTMLParser* parser);
+// The open counts: an element of the record opened (delta 1) or closed (-1),
+// and counted anew after the current node was set otherwise.
+void TextHTMLParser_CountOpen(TTextHTMLParser* parser, const THTMLElementInfo* element, int32_t delta);
+void TextHTMLParser_RecountOpen(TTextHTMLParser* parser);
+// False when no open element has the token, or any of the element flags.
+bool TextHTMLParser_MayBeOpen(const TTextHTMLParser* parser, int32_t token);
+bool TextHTMLParser_MayBeOpenWith(const TTextHTMLParser* parser, uint32_t flags);
 // Collects the attributes of a tag for an element into the parser's collector.
 tova_bool TextHTMLParser_CollectAttributes(TTextHTMLParser* parser, const THTMLElementInfo* element,
                                            const char* attrs, int32_t attrs_length);

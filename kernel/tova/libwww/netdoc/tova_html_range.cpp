@@ -36,6 +36,7 @@ void RestoreState(TTextHTMLParser* parser, const THTMLSavedState& state)
 {
     parser->fFlag = state.fFlag;
     parser->fWriterPix = state.fWriterPix;
+    TextHTMLParser_RecountOpen(parser);
     TextHTMLParser_SetRawKind(parser, state.fRawKind, state.fRawTextToken);
     parser->fTableNests = state.fTableNests;
     parser->fPreNests = state.fPreNests;
@@ -120,6 +121,7 @@ int32_t ClassBeginRange(TContentParser* self, tova_pix parent, uint32_t flags)
     parser->fPreNests = 0;
     parser->fFormPix = tova_pix_nil;
     parser->fWriterPix = partial;
+    TextHTMLParser_RecountOpen(parser);
     parser->fRewindOffset = -1;
     return TOVA_E_OK;
 }

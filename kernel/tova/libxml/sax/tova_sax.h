@@ -298,6 +298,8 @@ struct TXMLReaderTokenBinding {
     TXMLReaderErrorTokenProc fErrorToken;
 };
 
+constexpr int32_t TOVA_XMLREADER_PREFIX_BUCKETS = 64;
+
 struct TXMLReader {
     const TXMLReaderClass* fClass;
     // The open elements' scopes, innermost last, and the namespace bindings
@@ -305,6 +307,10 @@ struct TXMLReader {
     // the last one with that prefix.
     TFastArray fScopes;
     TFastArray fBindings;
+    // The visible bindings chained by their prefix's hash, each head a binding
+    // index plus one (0: none), so that a name is resolved without a walk over
+    // every binding of a deeply nested document.
+    int32_t fPrefixHeads[TOVA_XMLREADER_PREFIX_BUCKETS];
     int32_t fDepth;
     TFixedString fEmptyURI;  // the empty namespace, which unbound names without a prefix take
     TFixedString fXMLURI;    // the namespace the prefix xml is bound to

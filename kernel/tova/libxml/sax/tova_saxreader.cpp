@@ -21,6 +21,10 @@ struct Scope {
 struct Binding {
     TFixedString fPrefix;  // empty for the default namespace
     TFixedString fURI;
+    int32_t fBucket;    // of the prefix's hash
+    int32_t fNext;      // the next visible binding of the bucket, index plus one (0: none)
+    int32_t fHides;     // the binding of the same prefix this one hides, index plus one (0: none)
+    int32_t fHiddenBy;  // the binding that hides this one, index plus one (0: visible)
 };
 
 
@@ -77,6 +81,87 @@ Binding BindingAt(TXMLReader* reader, int32_t index)
     return binding;
 }
 
+void PutBinding(TXMLReader* reader, int32_t index, const Binding& binding)
+{
+    TFastArray_SetItem(&reader->fBindings, index, &binding);
+}
+
+int32_t BucketOf(const char* prefix, int32_t length)
+{
+    return int32_t(uint32_t(tova_ss_hash(prefix, length)) % uint32_t(TOVA_XMLREADER_PREFIX_BUCKETS));
+}
+
+// The visible binding of a prefix, index plus one (0: none); `before` gets
+// the binding chained in front of it (0: it is the bucket's head).
+int32_t FindVisible(TXMLReader* reader, int32_t bucket, const char* prefix, int32_t length, int32_t* before)
+{
+    *before = 0;
+    for (int32_t at = reader->fPrefixHeads[bucket]; at != 0;) {
+        const Binding binding = BindingAt(reader, at - 1);
+        if (TFixedString_IsEqualSS(binding.fPrefix, prefix, length))
+            return at;
+        *before = at;
+        at = binding.fNext;
+    }
+    return 0;
+}
+
+// Points the chain link in front of a visible binding (`before`, 0 for the head) at `to`.
+void Relink(TXMLReader* reader, int32_t bucket, int32_t before, int32_t to)
+{
+    if (before == 0) {
+        reader->fPrefixHeads[bucket] = to;
+        return;
+    }
+    Binding prev = BindingAt(reader, before - 1);
+    prev.fNext = to;
+    PutBinding(reader, before - 1, prev);
+}
+
+// Appends a binding as the visible one of its prefix; false when out of memory.
+bool AddBinding(TXMLReader* reader, Binding binding, const char* prefix, int32_t length)
+{
+    const int32_t index = TFastArray_Count(&reader->fBindings);
+    binding.fBucket = BucketOf(prefix, length);
+    int32_t before = 0;
+    const int32_t hidden = FindVisible(reader, binding.fBucket, prefix, length, &before);
+    binding.fHides = hidden;
+    binding.fHiddenBy = 0;
+    binding.fNext = hidden ? BindingAt(reader, hidden - 1).fNext : reader->fPrefixHeads[binding.fBucket];
+    if (TFastArray_Append(&reader->fBindings, &binding) < 0)
+        return false;
+    if (hidden) {
+        // The new binding takes the hidden one's place in the chain.
+        Binding old = BindingAt(reader, hidden - 1);
+        old.fHiddenBy = index + 1;
+        PutBinding(reader, hidden - 1, old);
+        Relink(reader, binding.fBucket, before, index + 1);
+    } else {
+        reader->fPrefixHeads[binding.fBucket] = index + 1;
+    }
+    return true;
+}
+
+// Takes the last binding out of its chain; the binding it hid is visible again.
+void RemoveLastBinding(TXMLReader* reader, const Binding& binding)
+{
+    const int32_t index = TFastArray_Count(&reader->fBindings) - 1;
+    int32_t before = 0;
+    for (int32_t at = reader->fPrefixHeads[binding.fBucket]; at != 0 && at != index + 1;
+         at = BindingAt(reader, at - 1).fNext)
+        before = at;
+    if (binding.fHides) {
+        Binding old = BindingAt(reader, binding.fHides - 1);
+        old.fHiddenBy = 0;
+        old.fNext = binding.fNext;
+        PutBinding(reader, binding.fHides - 1, old);
+        Relink(reader, binding.fBucket, before, binding.fHides);
+    } else {
+        Relink(reader, binding.fBucket, before, binding.fNext);
+    }
+    TFastArray_RemoveLast(&reader->fBindings);
+}
+
 void DropBinding(const Binding& binding)
 {
     TFixedString_Delete(binding.fPrefix);
@@ -114,7 +199,7 @@ int32_t PopScope(TXMLReader* reader, bool tell)
             if (!GoesOn(told))
                 result = StepOf(told) == TOVA_XMLREADER_NOMEM ? kNoMem : kError;
         }
-        TFastArray_RemoveLast(&reader->fBindings);
+        RemoveLastBinding(reader, binding);
         DropBinding(binding);
     }
     TFastArray_RemoveLast(&reader->fScopes);
@@ -130,10 +215,10 @@ TFixedString BoundURI(TXMLReader* reader, const char* prefix, int32_t length, TF
 {
     if (tova_ss_streq_cs(prefix, length, "xml"))
         return xml;
-    for (int32_t i = TFastArray_Count(&reader->fBindings) - 1; i >= 0; --i) {
-        const Binding binding = BindingAt(reader, i);
-        if (TFixedString_IsEqualSS(binding.fPrefix, prefix, length))
-            return binding.fURI ? binding.fURI : empty;
+    int32_t before = 0;
+    if (const int32_t at = FindVisible(reader, BucketOf(prefix, length), prefix, length, &before)) {
+        const Binding binding = BindingAt(reader, at - 1);
+        return binding.fURI ? binding.fURI : empty;
     }
     return length == 0 ? empty : tova_handle_nil;
 }
@@ -432,10 +517,10 @@ int32_t DeclareNamespaces(TXMLReader* reader, const TXXMLToken* token)
             return kNoMem;
         if (uri_length < 0)
             return RefusedValue(reader, uri_length);
-        Binding binding = {FixedString_NewSS(prefix.s, prefix.len), FixedString_NewSS(value, uri_length)};
+        Binding binding = {FixedString_NewSS(prefix.s, prefix.len), FixedString_NewSS(value, uri_length), 0, 0, 0, 0};
         if (value != stack)
             tova_std_memory_free(value);
-        if (!binding.fPrefix || !binding.fURI || TFastArray_Append(&reader->fBindings, &binding) < 0) {
+        if (!binding.fPrefix || !binding.fURI || !AddBinding(reader, binding, prefix.s, prefix.len)) {
             if (binding.fPrefix)
                 TFixedString_Delete(binding.fPrefix);
             if (binding.fURI)
@@ -1003,14 +1088,9 @@ int32_t TXMLReader_HandleReplacement(TXMLReader* self, const char* text, int32_t
 
 tova_bool TXMLReader_ForEachBinding(TXMLReader* self, TXMLReaderBindingProc proc, void* user)
 {
-    const int32_t count = TFastArray_Count(&self->fBindings);
-    for (int32_t i = count - 1; i >= 0; --i) {
+    for (int32_t i = TFastArray_Count(&self->fBindings) - 1; i >= 0; --i) {
         const Binding binding = BindingAt(self, i);
-        // Fixed strings are interned: a later binding of the same prefix has the same handle and hides this one.
-        bool hidden = false;
-        for (int32_t j = i + 1; j < count && !hidden; ++j)
-            hidden = BindingAt(self, j).fPrefix == binding.fPrefix;
-        if (!hidden && !proc(user, binding.fPrefix, binding.fURI))
+        if (!binding.fHiddenBy && !proc(user, binding.fPrefix, binding.fURI))
             return tova_false;
     }
     return tova_true;

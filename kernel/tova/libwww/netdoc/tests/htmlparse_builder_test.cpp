@@ -51,6 +51,20 @@ TEST_F(HTMLBuilderTest, ATableClosesAnOpenParagraphOnlyInStandardsMode)
     EXPECT_EQ(Tree("<p>a<table><td>b</table>"), Body("p(\"a\",table(tbody(tr(td(\"b\")))))"));
 }
 
+// An element of an unknown name between the current node and the element a
+// tag closes is closed with it: the table's end tag ends the table, and what
+// follows it is no longer taken into the cell.
+TEST_F(HTMLBuilderTest, AnOpenUnknownElementDoesNotHideTheElementATagCloses)
+{
+    ExpectBodies({
+        {"table", "<table><tr><td><foo>x</table>y", "table(tbody(tr(td(foo(\"x\"))))),\"y\""},
+        {"applet", "<applet><foo></applet>y", "applet(foo),\"y\""},
+        {"map", "<map><foo><map>x", "map(foo),map(\"x\")"},
+        {"a table nested in the unknown element's cell", "<table><tr><td><foo><table><td>z</table>y</table>w",
+         "table(tbody(tr(td(foo(table(tbody(tr(td(\"z\")))),\"y\"))))),\"w\""},
+    });
+}
+
 TEST_F(HTMLBuilderTest, HeadElementsAndImpliedElements)
 {
     EXPECT_EQ(Tree("<title>t</title><meta name=a>x"), "html(head(title(\"t\"),meta),body(\"x\"))");
@@ -197,6 +211,48 @@ TEST_F(HTMLBuilderTest, NestingDeeperThanTheCountsLeavesLaterElementsAsUsual)
         TPageOutline* outline = &fPage.Doc()->fOutline;
         const tova_pix last = TTree_LastChild(&outline->fTree, TPageOutline_BodyElement(outline));
         EXPECT_EQ(fPage.DumpItem(last, false), row.fTree);
+    }
+}
+
+// A search up the open elements for one that is not open ends at once: tags
+// that look for an element in vain under markup nested 100,000 deep are read
+// in a moment (each used to walk the whole chain), and the element opened
+// afterwards is found as before.
+TEST_F(HTMLBuilderTest, TagsThatFindNothingUnderDeepNestingAreReadToTheEnd)
+{
+    struct Row {
+        const char* fStray;
+        const char* fAfter;
+        const char* fInnermost;  // the children of the innermost div
+    };
+    const Row rows[] = {
+        {"</b>", "<b>x</b>y", "b(\"x\"),\"y\""},
+        {"</p>", "<p>x</p>y", "p(\"x\"),\"y\""},
+        {"</li>", "<li>x</li>y", "li(\"x\"),\"y\""},
+        {"<legend>", "<fieldset><legend>x<legend>y</fieldset>", "fieldset(legend(\"x\"),legend(\"y\"))"},
+    };
+    constexpr int kDepth = 100000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fStray);
+        std::string html;
+        for (int i = 0; i < kDepth; ++i)
+            html += "<div>";
+        for (int i = 0; i < kDepth; ++i)
+            html += row.fStray;
+        html += row.fAfter;
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        // A hundred thousand items: compacting before each would take the run's time.
+        tova_std_memory_debug_set_compact_every_alloc(tova_false);
+        const bool parsed = fPage.Parse(html, options);
+        tova_std_memory_debug_set_compact_every_alloc(TovaCompactEveryAllocRequested() ? tova_true : tova_false);
+        ASSERT_TRUE(parsed);
+        TPageOutline* outline = &fPage.Doc()->fOutline;
+        tova_pix innermost = TPageOutline_BodyElement(outline);
+        for (tova_pix at = innermost; TPageOutline_HTMLToken(outline, at = TTree_FirstChild(&outline->fTree, at)) ==
+                                      TOVA_HTML_TAG_DIV;)
+            innermost = at;
+        EXPECT_EQ(fPage.DumpItem(innermost, false), std::string("div(") + row.fInnermost + ")");
     }
 }
 

@@ -3,6 +3,10 @@
 // input is cut.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+#include <vector>
+
 #include "sax_trace.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -282,6 +286,71 @@ TEST_F(SaxReaderTest, FeaturesAndProperties)
     EXPECT_EQ(value, 1);
     TXMLReaderInput_Finalize(&input);
     TXMLReader_Tidy(&reader.fReader);
+}
+
+// Names take the namespace of the latest declaration of their prefix in
+// force, whatever the number of open elements and of prefixes declared.
+TEST_F(SaxReaderTest, NamesTakeTheLatestDeclarationInForceAtAnyDepth)
+{
+    // Level i declares p(i % 50) as urn:i and holds a p(7i % 50):y before the next
+    // level; after each level ends, a p(3i % 50):z of its parent follows.
+    constexpr int kLevels = 300;
+    std::string text = "<r>";
+    std::vector<std::map<int, int>> scopes(1);
+    std::string expected;
+    auto uri = [&](int prefix) {
+        const auto found = scopes.back().find(prefix);
+        return found == scopes.back().end() ? std::string("(nil)") : "urn:" + std::to_string(found->second);
+    };
+    for (int i = 0; i < kLevels; ++i) {
+        const std::string p = "p" + std::to_string(i % 50);
+        text += "<" + p + ":e xmlns:" + p + "='urn:" + std::to_string(i) + "'>";
+        scopes.push_back(scopes.back());
+        scopes.back()[i % 50] = i;
+        expected += p + ":e " + uri(i % 50) + "\n";
+        const int y = 7 * i % 50;
+        text += "<p" + std::to_string(y) + ":y/>";
+        expected += "p" + std::to_string(y) + ":y " + uri(y) + "\n";
+    }
+    for (int i = kLevels - 1; i >= 0; --i) {
+        text += "</p" + std::to_string(i % 50) + ":e>";
+        scopes.pop_back();
+        const int z = 3 * i % 50;
+        text += "<p" + std::to_string(z) + ":z/>";
+        expected += "p" + std::to_string(z) + ":z " + uri(z) + "\n";
+    }
+    text += "</r>";
+
+    const SaxTrace trace = SaxParse(text);
+    ASSERT_EQ(trace.fResult, TOVA_XMLREADER_DONE) << trace.fError;
+    std::string got;
+    std::istringstream lines(trace.fEvents);
+    for (std::string line; std::getline(lines, line);) {
+        // "<qname {uri}local ..." of each start tag but the root's.
+        if (line.rfind("<p", 0) != 0)
+            continue;
+        const size_t open = line.find(" {"), close = line.find('}');
+        got += line.substr(1, open - 1) + " " + line.substr(open + 2, close - open - 2) + "\n";
+    }
+    EXPECT_EQ(got, expected);
+}
+
+// A document nested 100,000 deep, each element declaring the same prefix,
+// is read to its end (each name used to be looked up over every binding).
+TEST_F(SaxReaderTest, DeepNestingWithADeclarationAtEachLevelIsReadToTheEnd)
+{
+    constexpr int kDepth = 100000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i)
+        text += "<a xmlns:p='urn:p'>";
+    text += "<p:b/><c/>";
+    for (int i = 0; i < kDepth; ++i)
+        text += "</a>";
+    const SaxTrace trace = SaxParse(text);
+    ASSERT_EQ(trace.fResult, TOVA_XMLREADER_DONE) << trace.fError;
+    const std::string inner = "<p:b {urn:p}b\n</p:b {urn:p}\n<c {}c\n</c {}\n</a {}\n/ns p\n";
+    EXPECT_NE(trace.fEvents.find("ns p=urn:p\n<a {}a\n" + inner), std::string::npos);
+    EXPECT_TRUE(trace.fEvents.ends_with("</a {}\n/ns p\n/doc\n"));
 }
 
 TEST_F(SaxReaderTest, OutOfMemoryAtEveryAllocationLeavesNothingBehind)
