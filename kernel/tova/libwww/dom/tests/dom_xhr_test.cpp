@@ -30,6 +30,8 @@ const std::string kUTF8Sentence =
     "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x81\xA7\xE3\x81\x99";
 const std::string kShiftJISSentence = "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6\x8F\xCD\x82\xC5\x82\xB7";
 
+const std::string kMetaShiftJIS = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">";
+
 class DOMXHRTest : public BrowserPageTest {
 protected:
     void SetUp() override
@@ -49,6 +51,7 @@ protected:
             {"/declared.xml", Answer("200 OK", "text/xml", "<?xml version='1.0' encoding='Shift_JIS'?><t>" +
                                                              kShiftJISSentence + "</t>")},
             {"/bare-utf8.txt", Answer("200 OK", "text/plain", kUTF8Sentence)},
+            {"/meta-sjis.html", Answer("200 OK", "text/html", kMetaShiftJIS + "<p>" + kShiftJISSentence + "</p>")},
             {"/utf8.xml", Answer("200 OK", "text/xml",
                                  "<?xml version='1.0' encoding='UTF-8'?><t a='" + kUTF8Sentence + "'>" +
                                      kUTF8Sentence + "</t>")},
@@ -64,6 +67,7 @@ protected:
             {"/mid.txt", Answer("200 OK", "text/plain", std::string(512 * 1024, 'x'))},
             {"/big.txt", Answer("200 OK", "text/plain", std::string(10 * 1024 * 1024, 'x'))},
             {"/redirect", Answer("302 Found", "text/plain", "", "Location: " + fOtherSite + "utf8.txt\r\n")},
+            {"/hop", Answer("302 Found", "text/plain", "", "Location: /plain.txt\r\n")},
         });
         fServer->NeverCache();
         ASSERT_TRUE(ShowPage(*fServer, "/p.html", 1));
@@ -143,7 +147,8 @@ TEST_F(DOMXHRTest, ARequestNothingHoldsIsCollected)
 }
 
 // A response that names no character set is read as its bytes show: as the
-// set its XML declaration names, else as UTF-8, the set of XML.
+// set its XML declaration or an HTML answer's meta names, else as UTF-8,
+// the set of XML (the request asks for XML, so no guess is made).
 TEST_F(DOMXHRTest, AResponseWithoutItsSetIsReadInTheSetItsBytesShow)
 {
     Run("function text(url) { var r = new XMLHttpRequest(); r.open('GET', url, false); r.send(); return r.responseText }"
@@ -151,8 +156,9 @@ TEST_F(DOMXHRTest, AResponseWithoutItsSetIsReadInTheSetItsBytesShow)
     ASSERT_EQ(Run("named.length"), "8");
     const struct {
         const char* fURL;
-        const char* fExpected;
+        std::string fExpected;
     } rows[] = {{"bare-utf8.txt", "named"},
+                {"meta-sjis.html", "'" + kMetaShiftJIS + "<p>' + named + '</p>'"},
                 {"declared.xml", "\"<?xml version='1.0' encoding='Shift_JIS'?><t>\" + named + '</t>'"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fURL);
@@ -438,10 +444,13 @@ TEST_F(DOMXHRTest, AnotherSiteNeverReachesTheScript)
     const std::string open = "var o = new XMLHttpRequest(); try { o.open('GET', '" + fOtherSite +
                              "utf8.txt', false) } catch (e) { e.name + ': ' + e.message + ',' + o.readyState }";
     EXPECT_EQ(Run(open.c_str()), "Error: operation is inhibited,0");
-    // A redirect there is followed by the network, but its answer is dropped.
+    // A redirect there fails the load: the other site is not asked at all.
     EXPECT_EQ(Run("var r = logged(new XMLHttpRequest()); r.open('GET', 'redirect', false); r.send();"
                   "r.readyState + ';' + log.join() + ';' + r.responseText + ';' + r.status"),
               "0;1,2;;0");
+    for (int i = 0; i < 50; ++i)
+        Step();
+    EXPECT_TRUE(fOther->Paths().empty());
 }
 
 }  // namespace
@@ -602,4 +611,16 @@ TEST_F(DOMXHRTest, AnXMLResponsesTextIsInThePagesSet)
                                  " (x.responseText.indexOf(named) > 0)";
         EXPECT_EQ(Run(read.c_str()), "true,true,true");
     }
+}
+
+// A redirect within the page's site is followed, in both kinds of send: the
+// script sees the answer it leads to.
+TEST_F(DOMXHRTest, ARedirectWithinTheSiteIsFollowed)
+{
+    Run(kLogged);
+    EXPECT_EQ(Run("var r = logged(new XMLHttpRequest()); r.open('GET', 'hop', false); r.send();"
+                  "r.readyState + ';' + log.join() + ';' + r.status + ';' + r.responseText"),
+              "4;1,2,3,4;200;bare");
+    Run("log = []; var a = logged(new XMLHttpRequest()); a.open('GET', 'hop', true); a.send()");
+    EXPECT_EQ(WaitFor("a.readyState == 4", "log.join() + ';' + a.responseText"), "1,2,3,4;bare");
 }
