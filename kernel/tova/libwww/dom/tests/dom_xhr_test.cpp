@@ -104,6 +104,15 @@ protected:
     std::unique_ptr<PageServer> fOther;
 };
 
+// The paths a server was asked for, in order, each with a space after it.
+std::string PathsOf(PageServer& server)
+{
+    std::string paths;
+    for (const std::string& path : server.Paths())
+        paths += path + " ";
+    return paths;
+}
+
 // The states a request passed, as its handler saw them.
 constexpr const char* kLogged =
     "var log = []; function logged(r) { r.onreadystatechange = function () { log.push(this.readyState) }; return r }";
@@ -503,10 +512,7 @@ TEST_F(DOMXHRTest, APagesUnloadHandlerRunsAndTakesItsWindowNowhereElse)
         EXPECT_TRUE(ShowPage(server, "/p.html", 2));
         for (int i = 0; i < 50; ++i)
             Step();
-        std::string paths;
-        for (const std::string& path : server.Paths())
-            paths += path + " ";
-        EXPECT_EQ(paths, "/u.html /p.html ");
+        EXPECT_EQ(PathsOf(server), "/u.html /p.html ");
         ASSERT_NE(fRoot->fPageContent, nullptr);
         const TURLStringText url(TContent_URL(fRoot->fPageContent));
         EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), server.URL("/p.html"));
@@ -625,54 +631,52 @@ TEST_F(DOMXHRTest, ARedirectWithinTheSiteIsFollowed)
     EXPECT_EQ(WaitFor("a.readyState == 4", "log.join() + ';' + a.responseText"), "1,2,3,4;bare");
 }
 
-// A synchronous request from a page's unload handler neither holds up the
-// page that comes nor harms the window. The page being left asks the cache
-// only, as its pane is stopped for the next page: an answer the cache does
-// not hold ends the request untold, and the handler goes on.
+// A synchronous request from a page's unload handler holds nothing up and
+// harms no window. Replaced by the next page, the pane is stopped and asks
+// the cache only: the answer, not held there, ends the request untold, and
+// the handler and the next page go on. Closed by the host, the window's
+// handler has its request go to the network, and the window is let close
+// after the handler.
 TEST_F(DOMXHRTest, ASynchronousRequestOfAnUnloadHandlerHoldsNothingUp)
 {
-    PageServer server(PageServer::Pages{
-        {"/u.html", "<html><body onunload=\"var r = new XMLHttpRequest(); r.open('GET', 't.txt', false); r.send();"
-                    " window.name = r.readyState + ',' + r.responseText\"><p>u</p></body></html>"},
-        {"/t.txt", Answer("200 OK", "text/plain", "bye")},
-        {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"}});
-    ASSERT_TRUE(ShowPage(server, "/u.html", 1));
-    EXPECT_TRUE(ShowPage(server, "/p.html", 2));
-    for (int i = 0; i < 50; ++i)
-        Step();
-    std::string paths;
-    for (const std::string& path : server.Paths())
-        paths += path + " ";
-    EXPECT_EQ(paths, "/u.html /p.html ");
-    ASSERT_NE(fRoot->fScriptContext, nullptr);
-    EXPECT_EQ(Run("n + ';' + window.name"), "1;0,");
-    // The page that came asks the network again.
-    const std::string url = server.URL("/t.txt");
-    EXPECT_EQ(Run(("var q = new XMLHttpRequest(); q.open('GET', '" + url + "', false); q.send(); q.responseText").c_str()),
-              "bye");
-}
-
-// A window the host closes runs its page's unload handler first: a
-// synchronous request there goes to the network, the handler has its
-// answer, and the window is let close after it.
-TEST_F(DOMXHRTest, ASynchronousRequestOfAnUnloadHandlerBeforeTheWindowCloses)
-{
-    PageServer server(PageServer::Pages{
-        {"/u.html", "<html><body onunload=\"var r = new XMLHttpRequest(); r.open('GET', 't.txt', false); r.send();"
-                    " window.name = r.readyState + ',' + r.responseText\"><p>u</p></body></html>"},
-        {"/t.txt", Answer("200 OK", "text/plain", "bye")}});
-    ASSERT_TRUE(ShowPage(server, "/u.html", 1));
-    int host_window = 0;
-    fWindow->fHostWindowObject = &host_window;
-    fCodes.clear();
-    ASSERT_EQ(TBrowser_WindowDeleteWithEvent(&fBrowser, fWindow, 0), 1);
-    for (int i = 0; i < 200 && std::find(fCodes.begin(), fCodes.end(), TOVA_BROWSER_CMD_CLOSENOW) == fCodes.end(); ++i)
-        Step();
-    fWindow->fHostWindowObject = nullptr;
-    EXPECT_NE(std::find(fCodes.begin(), fCodes.end(), TOVA_BROWSER_CMD_CLOSENOW), fCodes.end());
-    std::string paths;
-    for (const std::string& path : server.Paths())
-        paths += path + " ";
-    EXPECT_EQ(paths, "/u.html /t.txt ");
-    EXPECT_EQ(Run("window.name"), "4,bye");
+    const struct {
+        bool fClosed;
+        const char* fPaths;
+        const char* fSeen;
+    } rows[] = {{false, "/u.html /p.html ", "0,"}, {true, "/u.html /t.txt ", "4,bye"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fPaths);
+        PageServer server(PageServer::Pages{
+            {"/u.html", "<html><body onunload=\"var r = new XMLHttpRequest(); r.open('GET', 't.txt', false); r.send();"
+                        " window.name = r.readyState + ',' + r.responseText\"><p>u</p></body></html>"},
+            {"/t.txt", Answer("200 OK", "text/plain", "bye")},
+            {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"}});
+        ASSERT_TRUE(ShowPage(server, "/u.html", 1));
+        if (row.fClosed) {
+            int host_window = 0;
+            fWindow->fHostWindowObject = &host_window;
+            fCodes.clear();
+            ASSERT_EQ(TBrowser_WindowDeleteWithEvent(&fBrowser, fWindow, 0), 1);
+            const auto closed = [this] {
+                return std::find(fCodes.begin(), fCodes.end(), TOVA_BROWSER_CMD_CLOSENOW) != fCodes.end();
+            };
+            for (int i = 0; i < 200 && !closed(); ++i)
+                Step();
+            fWindow->fHostWindowObject = nullptr;
+            EXPECT_TRUE(closed());
+        } else {
+            EXPECT_TRUE(ShowPage(server, "/p.html", 2));
+            for (int i = 0; i < 50; ++i)
+                Step();
+        }
+        EXPECT_EQ(PathsOf(server), row.fPaths);
+        EXPECT_EQ(Run("var seen = window.name; window.name = ''; seen"), row.fSeen);
+        if (!row.fClosed) {
+            EXPECT_EQ(Run("n"), "1");
+            // The page that came asks the network again.
+            const std::string again = "var q = new XMLHttpRequest(); q.open('GET', '" + server.URL("/t.txt") +
+                                      "', false); q.send(); q.responseText";
+            EXPECT_EQ(Run(again.c_str()), "bye");
+        }
+    }
 }
