@@ -680,3 +680,29 @@ TEST_F(DOMXHRTest, ASynchronousRequestOfAnUnloadHandlerHoldsNothingUp)
         }
     }
 }
+
+// A handler that open or send tells of a change runs to its end before the
+// call goes on, also one that waits on the way for a dialog or a request of
+// its own. Such a handler was stopped where it waited: what it did after
+// the wait never happened.
+TEST_F(DOMXHRTest, AHandlerThatWaitsRunsToItsEndBeforeTheCallGoesOn)
+{
+    const struct {
+        int32_t fState;
+        const char* fWait;
+        const char* fCall;
+        const char* fGot;
+    } rows[] = {
+        {1, "var s = new XMLHttpRequest(); s.open('GET', 'plain.txt', false); s.send(); got = s.responseText",
+         "r.open('GET', 'utf8.txt', false)", "bare"},
+        {4, "alert(r.responseText); got = 'after'", "r.open('GET', 'plain.txt', false); r.send()", "after"},
+        {2, "alert('sent'); got = 'after'", "r.open('GET', 'plain.txt', true); r.send()", "after"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fCall);
+        const std::string source = "var got = 'none'; var r = new XMLHttpRequest(); r.onreadystatechange = function () {"
+                                   " if (r.readyState == " + std::to_string(row.fState) + ") { " + row.fWait + " } }; " +
+                                   row.fCall + "; got";
+        EXPECT_EQ(Run(source.c_str()), row.fGot);
+    }
+}
