@@ -141,15 +141,22 @@ TEST_F(DOMXHRTest, ARequestNothingHoldsIsCollected)
         "new XMLHttpRequest()",
         "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', true); r = null",
         "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', false); r.send(null); r = null",
+        "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', true); r.send(null); r = null",
     };
     TJSClass* engine = fRoot->fScriptContext->fEngine;
+    // Each run with the browser going on after it, so that a request sent is done.
+    const auto done = [this](const char* source) {
+        Run(source);
+        for (int32_t i = 0; i < 50; ++i)
+            Step();
+    };
     for (const char* row : rows) {
         SCOPED_TRACE(row);
-        Run(row);
+        done(row);
         TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
         const int32_t after_one = engine->fObjectCount;
         for (int32_t i = 0; i < 5; ++i)
-            Run(row);
+            done(row);
         TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
         EXPECT_EQ(engine->fObjectCount, after_one);
     }
