@@ -713,3 +713,19 @@ TEST_F(DOMXHRTest, AHandlerThatWaitsRunsToItsEndBeforeTheCallGoesOn)
         EXPECT_EQ(Run(source.c_str()), row.fGot);
     }
 }
+
+// The handler of open has the call's first two arguments, also when the
+// address is an object that a function of the page turns into text.
+TEST_F(DOMXHRTest, OpenGivesItsHandlerItsFirstTwoArguments)
+{
+    const char* rows[] = {"'utf8.txt', false", "{toString: function () { return 'utf8.txt' }}, false, 'u', 'p'",
+                          "'utf8.txt'"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        const std::string source = std::string("var seen = ''; var r = new XMLHttpRequest(); r.onreadystatechange ="
+                                               " function () { seen = arguments.length + ':' + arguments[0] + ',' +"
+                                               " arguments[1] }; r.open('GET', ") +
+                                   row + "); seen + ';' + r.readyState";
+        EXPECT_EQ(Run(source.c_str()), "2:GET,utf8.txt;1");
+    }
+}
