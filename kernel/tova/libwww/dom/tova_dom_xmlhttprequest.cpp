@@ -43,7 +43,8 @@ namespace {
 
 constexpr int32_t kClassId = 21;
 constexpr int32_t kInfoWord = 0;
-// A program's request that bypasses the cache yet leaves what it read cached.
+// A program's request that bypasses the cache and leaves what the cache holds
+// there, writing nothing of its own answer into it.
 constexpr uint32_t kRequestFlags =
     uint32_t(TOVA_HTTPCHANNEL_REQUEST_KEEP_CACHED) | TOVA_CONTENT_BY_PROGRAM | TOVA_CONTENT_CACHEMODE_BYPASS;
 constexpr uint32_t kPaneOwnRequests = 0x80000;
