@@ -814,7 +814,9 @@ bool HandleAuth(THTTPChannel* c)
     return false;
 }
 
-// The redirect's new location may be followed (the same-origin rule of the content record).
+// The redirect's new location may be followed (the same-origin rule of the
+// content record): a script's load goes on only within its site, so that no
+// other site is asked on its behalf.
 bool CanRedirect(THTTPChannel* c, TFixedString location)
 {
     if (!(c->fContentSpec->fAttrFlag & TOVA_CONTENTSPEC_ATTR_XHR))
@@ -822,7 +824,8 @@ bool CanRedirect(THTTPChannel* c, TFixedString location)
     THTTPChannelClass* klass = c->fChannelClass;
     if (klass->fRedirectCheckProc)
         return klass->fRedirectCheckProc(klass, c->fURL, location) != tova_false;
-    return TURLString_CompareUS(c->fURL, location, kSameOriginParts) == 0;
+    // The comparison answers non-zero when the parts match.
+    return TURLString_CompareUS(c->fURL, location, kSameOriginParts) != 0;
 }
 
 // A 301, 302, 303 or 307: true when the header handling goes on.

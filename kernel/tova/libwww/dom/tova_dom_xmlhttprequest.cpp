@@ -43,7 +43,8 @@ namespace {
 
 constexpr int32_t kClassId = 21;
 constexpr int32_t kInfoWord = 0;
-// A program's request that bypasses the cache yet leaves what it read cached.
+// A program's request that bypasses the cache and leaves what the cache holds
+// there, writing nothing of its own answer into it.
 constexpr uint32_t kRequestFlags =
     uint32_t(TOVA_HTTPCHANNEL_REQUEST_KEEP_CACHED) | TOVA_CONTENT_BY_PROGRAM | TOVA_CONTENT_CACHEMODE_BYPASS;
 constexpr uint32_t kPaneOwnRequests = 0x80000;
@@ -52,8 +53,6 @@ constexpr uint32_t kOwnRequestFlag = 0x400;
 constexpr uint32_t kRequestOptions = TOVA_CONTENTREQUEST_OPT_NOSHARE | TOVA_CONTENTREQUEST_OPT_XHR;
 // Of the pane's first option word: its host confirms every request first.
 constexpr uint32_t kPaneConfirmsRequests = 0x20;
-// How long a synchronous report may run its handler before the call goes on.
-constexpr int32_t kHandlerSlices = 50;
 constexpr int32_t kHandlerSliceMs = 20;
 
 // ---- The record ----------------------------------------------------------------------------
@@ -183,22 +182,6 @@ TJSThread* HandlerThread(TXMLHttpReqInfo* info, TJSThread* thr, const TJSValue* 
     return state;
 }
 
-// The change told at once, the handler run to its end (a handler that goes
-// on past its slices is stopped).
-void ReportNow(TXMLHttpReqInfo* info, TJSThread* thr, TJSRegArray* regs)
-{
-    TJSValue args[2];
-    const int32_t argc = TJSBuiltin_Argc(thr) < 2 ? TJSBuiltin_Argc(thr) : 2;
-    for (int32_t i = 0; i < argc; ++i)
-        TJSBuiltin_Arg(thr, regs, i, &args[i]);
-    TJSThread* state = HandlerThread(info, thr, args, argc);
-    for (int32_t n = 0; state && TJSThread_IsActive(state) && n < kHandlerSlices; ++n)
-        if (TJSThread_RunSlice(state, kHandlerSliceMs) == kTJSSlice_NoMemory)
-            break;
-    if (state)
-        TJSThread_Finalize(state);
-}
-
 // ---- Polling ----------------------------------------------------------------------------------
 // The content's own URL (after any redirect) against the page's site.
 bool ResponseAllowed(TXMLHttpReqInfo* info, TJSThread* thr)
@@ -318,6 +301,42 @@ bool RunHandlerSlice(TXMLHttpReqInfo* info, TJSThread* handler)
     if (browser)
         browser->fBrowserFlag |= TOVA_BROWSER_RUN_AGAIN;
     return ran;
+}
+
+// ---- Reports of open and send ---------------------------------------------------------------
+// The handler of a change that open or send tells runs on a thread of its
+// own, a slice at each entry of the call, which waits for it meanwhile: the
+// browser goes on between the slices, so that what the handler waits for
+// (a dialog's answer, a request of its own) comes, and the call goes on once
+// the handler is through. The handler's thread goes with the call's frame.
+void DropHandler(TJSThread*, void* handler) { TJSThread_Finalize(static_cast<TJSThread*>(handler)); }
+
+// A slice of the call's running handler: true while it runs on (the call
+// waits for its next entry).
+bool HandlerRunsOn(TXMLHttpReqInfo* info, TJSThread* thr)
+{
+    auto* handler = static_cast<TJSThread*>(TJSThread_CallState(thr));
+    if (handler && TJSThread_IsActive(handler) && RunHandlerSlice(info, handler) && TJSThread_IsActive(handler)) {
+        TJSThread_RequestBreak(thr);
+        return true;
+    }
+    TJSThread_SetCallState(thr, nullptr, nullptr);
+    return false;
+}
+
+// The change told to the handler with the call's first two arguments: true
+// while the handler runs on.
+bool Report(TXMLHttpReqInfo* info, TJSThread* thr, TJSRegArray* regs)
+{
+    TJSValue args[2];
+    const int32_t argc = TJSBuiltin_Argc(thr) < 2 ? TJSBuiltin_Argc(thr) : 2;
+    for (int32_t i = 0; i < argc; ++i)
+        TJSBuiltin_Arg(thr, regs, i, &args[i]);
+    TJSThread* handler = HandlerThread(info, thr, args, argc);
+    if (!handler)
+        return false;
+    TJSThread_SetCallState(thr, handler, DropHandler);
+    return HandlerRunsOn(info, thr);
 }
 
 // One step of a polled request: its running handler first, then the
@@ -497,6 +516,10 @@ int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TXMLHttpReqInfo* info = InfoOf(thr, self);
     if (!info)
         return -1;
+    // Entered again while the handler of the open runs.
+    constexpr uintptr_t kReporting = 1;
+    if (TJSThread_IsResumed(thr) && TJSThread_FrameUserData(thr, 0) == kReporting)
+        return HandlerRunsOn(info, thr) ? 0 : Undefined(thr);
     TDOMArgText method, url;
     if (!method.Read(thr, regs, 0, false) || !url.Read(thr, regs, 1, false))
         return TJSBuiltin_Pending(thr);
@@ -549,7 +572,10 @@ int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         DOM_ThrowInhibitedError(thr);
         return -1;
     }
-    ReportNow(info, thr, regs);
+    if (Report(info, thr, regs)) {
+        TJSThread_SetFrameUserData(thr, 0, kReporting);
+        return 0;
+    }
     return Undefined(thr);
 }
 
@@ -742,19 +768,44 @@ bool AskConfirmation(TXMLHttpReqInfo* info, TJSThread* thr)
     return false;
 }
 
+// An asynchronous request sent (and still so after its handler): it goes on
+// in a progress entry of its own.
+int32_t Polled(TXMLHttpReqInfo* info, TJSThread* thr)
+{
+    if (!info->fPolled && info->fReadyState == TOVA_XMLHTTPREQ_READYSTATE_LOADED) {
+        info->fProgress = TDOMBind_AddProgressEntry(info->fBind, StepEntry, FinishEntry, uintptr_t(info));
+        if (!info->fProgress) {
+            Reset(info);
+            TJSThread_SetMemoryError(thr);
+            return -1;
+        }
+        TJSObject_AddGCLock(thr->fClass, info->fObject, 1);
+        info->fPolled = true;
+    }
+    return Undefined(thr);
+}
+
 int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TXMLHttpReqInfo* info = InfoOf(thr, self);
     if (!info)
         return -1;
-    // Where a synchronous send goes on when it is entered again.
+    // Where a send goes on when it is entered again: a synchronous one polls
+    // (after the handler of its last change), an asynchronous one goes on
+    // after the handler of its sending.
     constexpr uintptr_t kPolling = 2;
-    if (TJSThread_IsResumed(thr) && TJSThread_FrameUserData(thr, 0) == kPolling) {
+    constexpr uintptr_t kReportingSent = 3;
+    const uintptr_t step = TJSThread_IsResumed(thr) ? TJSThread_FrameUserData(thr, 0) : 0;
+    if ((step == kPolling || step == kReportingSent) && HandlerRunsOn(info, thr))
+        return 0;
+    if (step == kReportingSent)
+        return Polled(info, thr);
+    if (step == kPolling) {
         switch (PollRequest(info, thr)) {
         case Poll::kWait: TJSThread_RequestBreak(thr); return 0;
         case Poll::kChanged:
-            ReportNow(info, thr, regs);
-            TJSThread_RequestBreak(thr);
+            if (!Report(info, thr, regs))
+                TJSThread_RequestBreak(thr);
             return 0;
         case Poll::kDone: return Undefined(thr);
         }
@@ -805,23 +856,14 @@ int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_LOADED;
     content->fRequestedType = TOVA_MIMEID_TEXT_XML;
     const bool async = (info->fXHRFlag & TOVA_XMLHTTPREQ_FLAG_ASYNC) != 0;
-    ReportNow(info, thr, regs);
+    TJSThread_SetFrameUserData(thr, 0, async ? kReportingSent : kPolling);
+    if (Report(info, thr, regs))
+        return 0;
     if (!async) {
-        TJSThread_SetFrameUserData(thr, 0, kPolling);
         TJSThread_RequestBreak(thr);
         return 0;
     }
-    if (!info->fPolled && info->fReadyState == TOVA_XMLHTTPREQ_READYSTATE_LOADED) {
-        info->fProgress = TDOMBind_AddProgressEntry(info->fBind, StepEntry, FinishEntry, uintptr_t(info));
-        if (!info->fProgress) {
-            Reset(info);
-            TJSThread_SetMemoryError(thr);
-            return -1;
-        }
-        TJSObject_AddGCLock(thr->fClass, info->fObject, 1);
-        info->fPolled = true;
-    }
-    return Undefined(thr);
+    return Polled(info, thr);
 }
 
 int32_t GetAllResponseHeaders(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)

@@ -30,6 +30,8 @@ const std::string kUTF8Sentence =
     "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x81\xA7\xE3\x81\x99";
 const std::string kShiftJISSentence = "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6\x8F\xCD\x82\xC5\x82\xB7";
 
+const std::string kMetaShiftJIS = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">";
+
 class DOMXHRTest : public BrowserPageTest {
 protected:
     void SetUp() override
@@ -49,6 +51,7 @@ protected:
             {"/declared.xml", Answer("200 OK", "text/xml", "<?xml version='1.0' encoding='Shift_JIS'?><t>" +
                                                              kShiftJISSentence + "</t>")},
             {"/bare-utf8.txt", Answer("200 OK", "text/plain", kUTF8Sentence)},
+            {"/meta-sjis.html", Answer("200 OK", "text/html", kMetaShiftJIS + "<p>" + kShiftJISSentence + "</p>")},
             {"/utf8.xml", Answer("200 OK", "text/xml",
                                  "<?xml version='1.0' encoding='UTF-8'?><t a='" + kUTF8Sentence + "'>" +
                                      kUTF8Sentence + "</t>")},
@@ -64,6 +67,7 @@ protected:
             {"/mid.txt", Answer("200 OK", "text/plain", std::string(512 * 1024, 'x'))},
             {"/big.txt", Answer("200 OK", "text/plain", std::string(10 * 1024 * 1024, 'x'))},
             {"/redirect", Answer("302 Found", "text/plain", "", "Location: " + fOtherSite + "utf8.txt\r\n")},
+            {"/hop", Answer("302 Found", "text/plain", "", "Location: /plain.txt\r\n")},
         });
         fServer->NeverCache();
         ASSERT_TRUE(ShowPage(*fServer, "/p.html", 1));
@@ -100,6 +104,15 @@ protected:
     std::unique_ptr<PageServer> fOther;
 };
 
+// The paths a server was asked for, in order, each with a space after it.
+std::string PathsOf(PageServer& server)
+{
+    std::string paths;
+    for (const std::string& path : server.Paths())
+        paths += path + " ";
+    return paths;
+}
+
 // The states a request passed, as its handler saw them.
 constexpr const char* kLogged =
     "var log = []; function logged(r) { r.onreadystatechange = function () { log.push(this.readyState) }; return r }";
@@ -128,22 +141,30 @@ TEST_F(DOMXHRTest, ARequestNothingHoldsIsCollected)
         "new XMLHttpRequest()",
         "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', true); r = null",
         "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', false); r.send(null); r = null",
+        "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', true); r.send(null); r = null",
     };
     TJSClass* engine = fRoot->fScriptContext->fEngine;
+    // Each run with the browser going on after it, so that a request sent is done.
+    const auto done = [this](const char* source) {
+        Run(source);
+        for (int32_t i = 0; i < 50; ++i)
+            Step();
+    };
     for (const char* row : rows) {
         SCOPED_TRACE(row);
-        Run(row);
+        done(row);
         TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
         const int32_t after_one = engine->fObjectCount;
         for (int32_t i = 0; i < 5; ++i)
-            Run(row);
+            done(row);
         TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
         EXPECT_EQ(engine->fObjectCount, after_one);
     }
 }
 
 // A response that names no character set is read as its bytes show: as the
-// set its XML declaration names, else as UTF-8, the set of XML.
+// set its XML declaration or an HTML answer's meta names, else as UTF-8,
+// the set of XML (the request asks for XML, so no guess is made).
 TEST_F(DOMXHRTest, AResponseWithoutItsSetIsReadInTheSetItsBytesShow)
 {
     Run("function text(url) { var r = new XMLHttpRequest(); r.open('GET', url, false); r.send(); return r.responseText }"
@@ -151,8 +172,9 @@ TEST_F(DOMXHRTest, AResponseWithoutItsSetIsReadInTheSetItsBytesShow)
     ASSERT_EQ(Run("named.length"), "8");
     const struct {
         const char* fURL;
-        const char* fExpected;
+        std::string fExpected;
     } rows[] = {{"bare-utf8.txt", "named"},
+                {"meta-sjis.html", "'" + kMetaShiftJIS + "<p>' + named + '</p>'"},
                 {"declared.xml", "\"<?xml version='1.0' encoding='Shift_JIS'?><t>\" + named + '</t>'"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fURL);
@@ -438,10 +460,13 @@ TEST_F(DOMXHRTest, AnotherSiteNeverReachesTheScript)
     const std::string open = "var o = new XMLHttpRequest(); try { o.open('GET', '" + fOtherSite +
                              "utf8.txt', false) } catch (e) { e.name + ': ' + e.message + ',' + o.readyState }";
     EXPECT_EQ(Run(open.c_str()), "Error: operation is inhibited,0");
-    // A redirect there is followed by the network, but its answer is dropped.
+    // A redirect there fails the load: the other site is not asked at all.
     EXPECT_EQ(Run("var r = logged(new XMLHttpRequest()); r.open('GET', 'redirect', false); r.send();"
                   "r.readyState + ';' + log.join() + ';' + r.responseText + ';' + r.status"),
               "0;1,2;;0");
+    for (int i = 0; i < 50; ++i)
+        Step();
+    EXPECT_TRUE(fOther->Paths().empty());
 }
 
 }  // namespace
@@ -494,10 +519,7 @@ TEST_F(DOMXHRTest, APagesUnloadHandlerRunsAndTakesItsWindowNowhereElse)
         EXPECT_TRUE(ShowPage(server, "/p.html", 2));
         for (int i = 0; i < 50; ++i)
             Step();
-        std::string paths;
-        for (const std::string& path : server.Paths())
-            paths += path + " ";
-        EXPECT_EQ(paths, "/u.html /p.html ");
+        EXPECT_EQ(PathsOf(server), "/u.html /p.html ");
         ASSERT_NE(fRoot->fPageContent, nullptr);
         const TURLStringText url(TContent_URL(fRoot->fPageContent));
         EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), server.URL("/p.html"));
@@ -601,5 +623,109 @@ TEST_F(DOMXHRTest, AnXMLResponsesTextIsInThePagesSet)
                                  " (t.getAttribute('a') === named || !t.getAttribute('a')) + ',' +"
                                  " (x.responseText.indexOf(named) > 0)";
         EXPECT_EQ(Run(read.c_str()), "true,true,true");
+    }
+}
+
+// A redirect within the page's site is followed, in both kinds of send: the
+// script sees the answer it leads to.
+TEST_F(DOMXHRTest, ARedirectWithinTheSiteIsFollowed)
+{
+    Run(kLogged);
+    EXPECT_EQ(Run("var r = logged(new XMLHttpRequest()); r.open('GET', 'hop', false); r.send();"
+                  "r.readyState + ';' + log.join() + ';' + r.status + ';' + r.responseText"),
+              "4;1,2,3,4;200;bare");
+    Run("log = []; var a = logged(new XMLHttpRequest()); a.open('GET', 'hop', true); a.send()");
+    EXPECT_EQ(WaitFor("a.readyState == 4", "log.join() + ';' + a.responseText"), "1,2,3,4;bare");
+}
+
+// A synchronous request from a page's unload handler holds nothing up and
+// harms no window. Replaced by the next page, the pane is stopped and asks
+// the cache only: the answer, not held there, ends the request untold, and
+// the handler and the next page go on. Closed by the host, the window's
+// handler has its request go to the network, and the window is let close
+// after the handler.
+TEST_F(DOMXHRTest, ASynchronousRequestOfAnUnloadHandlerHoldsNothingUp)
+{
+    const struct {
+        bool fClosed;
+        const char* fPaths;
+        const char* fSeen;
+    } rows[] = {{false, "/u.html /p.html ", "0,"}, {true, "/u.html /t.txt ", "4,bye"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fPaths);
+        PageServer server(PageServer::Pages{
+            {"/u.html", "<html><body onunload=\"var r = new XMLHttpRequest(); r.open('GET', 't.txt', false); r.send();"
+                        " window.name = r.readyState + ',' + r.responseText\"><p>u</p></body></html>"},
+            {"/t.txt", Answer("200 OK", "text/plain", "bye")},
+            {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"}});
+        ASSERT_TRUE(ShowPage(server, "/u.html", 1));
+        if (row.fClosed) {
+            int host_window = 0;
+            fWindow->fHostWindowObject = &host_window;
+            fCodes.clear();
+            ASSERT_EQ(TBrowser_WindowDeleteWithEvent(&fBrowser, fWindow, 0), 1);
+            const auto closed = [this] {
+                return std::find(fCodes.begin(), fCodes.end(), TOVA_BROWSER_CMD_CLOSENOW) != fCodes.end();
+            };
+            for (int i = 0; i < 200 && !closed(); ++i)
+                Step();
+            fWindow->fHostWindowObject = nullptr;
+            EXPECT_TRUE(closed());
+        } else {
+            EXPECT_TRUE(ShowPage(server, "/p.html", 2));
+            for (int i = 0; i < 50; ++i)
+                Step();
+        }
+        EXPECT_EQ(PathsOf(server), row.fPaths);
+        EXPECT_EQ(Run("var seen = window.name; window.name = ''; seen"), row.fSeen);
+        if (!row.fClosed) {
+            EXPECT_EQ(Run("n"), "1");
+            // The page that came asks the network again.
+            const std::string again = "var q = new XMLHttpRequest(); q.open('GET', '" + server.URL("/t.txt") +
+                                      "', false); q.send(); q.responseText";
+            EXPECT_EQ(Run(again.c_str()), "bye");
+        }
+    }
+}
+
+// A handler that open or send tells of a change runs to its end before the
+// call goes on, also one that waits on the way for a dialog or a request of
+// its own. Such a handler was stopped where it waited: what it did after
+// the wait never happened.
+TEST_F(DOMXHRTest, AHandlerThatWaitsRunsToItsEndBeforeTheCallGoesOn)
+{
+    const struct {
+        int32_t fState;
+        const char* fWait;
+        const char* fCall;
+        const char* fGot;
+    } rows[] = {
+        {1, "var s = new XMLHttpRequest(); s.open('GET', 'plain.txt', false); s.send(); got = s.responseText",
+         "r.open('GET', 'utf8.txt', false)", "bare"},
+        {4, "alert(r.responseText); got = 'after'", "r.open('GET', 'plain.txt', false); r.send()", "after"},
+        {2, "alert('sent'); got = 'after'", "r.open('GET', 'plain.txt', true); r.send()", "after"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fCall);
+        const std::string source = "var got = 'none'; var r = new XMLHttpRequest(); r.onreadystatechange = function () {"
+                                   " if (r.readyState == " + std::to_string(row.fState) + ") { " + row.fWait + " } }; " +
+                                   row.fCall + "; got";
+        EXPECT_EQ(Run(source.c_str()), row.fGot);
+    }
+}
+
+// The handler of open has the call's first two arguments, also when the
+// address is an object that a function of the page turns into text.
+TEST_F(DOMXHRTest, OpenGivesItsHandlerItsFirstTwoArguments)
+{
+    const char* rows[] = {"'utf8.txt', false", "{toString: function () { return 'utf8.txt' }}, false, 'u', 'p'",
+                          "'utf8.txt'"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        const std::string source = std::string("var seen = ''; var r = new XMLHttpRequest(); r.onreadystatechange ="
+                                               " function () { seen = arguments.length + ':' + arguments[0] + ',' +"
+                                               " arguments[1] }; r.open('GET', ") +
+                                   row + "); seen + ';' + r.readyState";
+        EXPECT_EQ(Run(source.c_str()), "2:GET,utf8.txt;1");
     }
 }
