@@ -10,7 +10,19 @@
 
 namespace {
 
-class HTMLBuilderTest : public HTMLParseTest {};
+class HTMLBuilderTest : public HTMLParseTest {
+protected:
+    // Tens of thousands of items: compacting before each would take the run's time.
+    bool ParseDeep(const std::string& html)
+    {
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        tova_std_memory_debug_set_compact_every_alloc(tova_false);
+        const bool parsed = fPage.Parse(html, options);
+        tova_std_memory_debug_set_compact_every_alloc(TovaCompactEveryAllocRequested() ? tova_true : tova_false);
+        return parsed;
+    }
+};
 
 TEST_F(HTMLBuilderTest, BodyContent)
 {
@@ -201,13 +213,7 @@ TEST_F(HTMLBuilderTest, NestingDeeperThanTheCountsLeavesLaterElementsAsUsual)
         for (int i = 0; i < 33000; ++i)
             html += row.fClose;
         html += row.fAfter;
-        HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
-        // Tens of thousands of items: compacting before each would take the run's time.
-        tova_std_memory_debug_set_compact_every_alloc(tova_false);
-        const bool parsed = fPage.Parse(html, options);
-        tova_std_memory_debug_set_compact_every_alloc(TovaCompactEveryAllocRequested() ? tova_true : tova_false);
-        ASSERT_TRUE(parsed);
+        ASSERT_TRUE(ParseDeep(html));
         TPageOutline* outline = &fPage.Doc()->fOutline;
         const tova_pix last = TTree_LastChild(&outline->fTree, TPageOutline_BodyElement(outline));
         EXPECT_EQ(fPage.DumpItem(last, false), row.fTree);
@@ -240,13 +246,7 @@ TEST_F(HTMLBuilderTest, TagsThatFindNothingUnderDeepNestingAreReadToTheEnd)
         for (int i = 0; i < kDepth; ++i)
             html += row.fStray;
         html += row.fAfter;
-        HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
-        // A hundred thousand items: compacting before each would take the run's time.
-        tova_std_memory_debug_set_compact_every_alloc(tova_false);
-        const bool parsed = fPage.Parse(html, options);
-        tova_std_memory_debug_set_compact_every_alloc(TovaCompactEveryAllocRequested() ? tova_true : tova_false);
-        ASSERT_TRUE(parsed);
+        ASSERT_TRUE(ParseDeep(html));
         TPageOutline* outline = &fPage.Doc()->fOutline;
         tova_pix innermost = TPageOutline_BodyElement(outline);
         for (tova_pix at = innermost; TPageOutline_HTMLToken(outline, at = TTree_FirstChild(&outline->fTree, at)) ==
