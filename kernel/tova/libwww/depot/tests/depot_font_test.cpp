@@ -195,23 +195,25 @@ TEST_F(DepotTextWidthTest, CharacterLengthProcedureMaySkipBytes)
     EXPECT_EQ(asserts.Count(), 1u);
 }
 
+// A text in a set, as the width tests' tables give it.
+struct CharSetText {
+    const char* name;
+    int32_t charset;
+    const char* text;
+    int32_t length;
+};
+
 // Characters the two-byte class test does not cover are measured whole by
 // the set's own length: one table entry for the first byte, none for the rest.
 TEST_F(DepotTextWidthTest, LongerCharactersOfTheScannersSetAreOneWidth)
 {
-    struct Case {
-        const char* name;
-        int32_t charset;
-        const char* text;
-        int32_t length;
-    };
-    const Case cases[] = {
+    const CharSetText cases[] = {
         {"UTF-8 three bytes", TOVA_CHARSET_UTF_8, "\xE3\x81\x82" "a", 4},
         {"UTF-8 four bytes", TOVA_CHARSET_UTF_8, "\xF0\x9F\x98\x80" "a", 5},
         {"EUC-JP supplementary plane", TOVA_CHARSET_EUC_JP, "\x8F\xB0\xA1" "a", 4},
         {"UTF-16LE units", TOVA_CHARSET_UTF_16LE, "\x42\x30" "a\0", 4},
     };
-    for (const Case& c : cases) {
+    for (const CharSetText& c : cases) {
         SCOPED_TRACE(c.name);
         TPageCharScanner_Init(&fScanner, CharSetInfo_IDToInfo(c.charset));
         SetLeadWidth(uint8_t(c.text[0]), 12);
@@ -228,19 +230,13 @@ TEST_F(DepotTextWidthTest, LongerCharactersOfTheScannersSetAreOneWidth)
 // byte's width: the letters before it keep theirs, and no invariant fails.
 TEST_F(DepotTextWidthTest, ACharacterCutOffByTheEndIsOneWidth)
 {
-    struct Case {
-        const char* name;
-        int32_t charset;
-        const char* text;
-        int32_t length;
-    };
-    const Case cases[] = {
+    const CharSetText cases[] = {
         {"UTF-8 three bytes, one missing", TOVA_CHARSET_UTF_8, "ab\xE3\x81", 4},
         {"UTF-8 four bytes, one missing", TOVA_CHARSET_UTF_8, "ab\xF0\x9F\x98", 5},
         {"EUC-JP supplementary plane, one missing", TOVA_CHARSET_EUC_JP, "ab\x8F\xB0", 4},
         {"UTF-16LE surrogate pair, one unit missing", TOVA_CHARSET_UTF_16LE, "a\0b\0\x3D\xD8", 6},
     };
-    for (const Case& c : cases) {
+    for (const CharSetText& c : cases) {
         SCOPED_TRACE(c.name);
         TPageCharScanner_Init(&fScanner, CharSetInfo_IDToInfo(c.charset));
         const uint8_t lead = uint8_t(c.text[c.charset == TOVA_CHARSET_UTF_16LE ? 4 : 2]);
