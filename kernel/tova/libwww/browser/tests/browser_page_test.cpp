@@ -64,21 +64,26 @@ TEST_F(BrowserPageTest, APageWaitingForItsDocumentsDataAsksForNoStep)
     slice = kept;
 }
 
-// A page aborted or closed while it is made (a script's load replacing it,
-// the inline frame holding it going) ends with what was laid out: its open
-// paragraphs are closed and nothing of what its parse still ends or adds is
-// appended after them; the test kit fails on the editor's failed checks.
+// A page aborted, stopped or closed while it is made (a script's load
+// replacing it, the renovation of its pane, the inline frame holding it
+// going) ends with what was laid out: its open paragraphs are closed and
+// nothing of what its parse still ends or adds is appended after them; the
+// test kit fails on the editor's failed checks. A stop that keeps the page
+// ends its making as well: it only leaves the page to be marked done.
 TEST_F(BrowserPageTest, APageEndedWhileMadeAppendsNothingAfterItsCut)
 {
     struct Row {
         const char* name;
         const char* tail;  // what comes after the paragraph was laid out
-        bool close;        // else aborted
+        bool close;        // else stopped with the bits
+        uint32_t bits;
+        tova_bool keep;
     } const rows[] = {
-        {"aborted", "", false},
-        {"aborted, a block after", "<div>block</div>after", false},
-        {"closed", "", true},
-        {"closed, a block after", "<div>block</div>after", true},
+        {"aborted", "", false, TOVA_PANE_ABORT, tova_false},
+        {"aborted, a block after", "<div>block</div>after", false, TOVA_PANE_ABORT, tova_false},
+        {"stopped keeping the page, a block after", "<div>block</div>after", false, TOVA_PANE_STOP, tova_true},
+        {"closed", "", true, 0, tova_false},
+        {"closed, a block after", "<div>block</div>after", true, 0, tova_false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -97,7 +102,9 @@ TEST_F(BrowserPageTest, APageEndedWhileMadeAppendsNothingAfterItsCut)
             EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_STARTED);
             continue;
         }
-        TBrowserPane_ApplyStop(fRoot, TOVA_PANE_ABORT, tova_false);
+        TBrowserPane_ApplyStop(fRoot, row.bits, row.keep);
+        EXPECT_EQ((fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) != 0, !row.keep);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_DOCUMENTS_STOPPED) << "its documents read on";
         RunWindow();
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(Paragraphs(), Paragraphs(TOVA_EDITOR_PARA_CLOSED)) << "every paragraph is closed";
