@@ -304,6 +304,29 @@ TEST_F(LoadEventTest, AFrameOfANestedFramesetLoadsThroughTheOuterFrameset)
                                                  "load page.frame1", "load page"}));
 }
 
+// An inline frame a script takes out of the page while its page still loads
+// (the script may keep the element to put it back) is no frame of the page
+// any more: the page's load waits for it no longer.
+TEST_F(LoadEventTest, APageLoadsWithoutTheInlineFrameTakenOutOfIt)
+{
+    gDocuments["http://x.test/c.html"] = {"text/html", "<html><body><p>c</p></body></html>"};
+    ASSERT_TRUE(LoadPageText(fRoot, "<html><body><p>p</p><iframe src=c.html></iframe></body></html>",
+                             "http://x.test/p.html"));
+    Run();
+    EXPECT_EQ(Heard(), std::vector<std::string>{}) << "its frame still loads";
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    tova_pix element = tova_pix_nil;
+    TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& frame) {
+        element = frame.fFrameElement;
+        return true;
+    });
+    ASSERT_NE(element, tova_pix_nil);
+    TNetDoc* doc = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
+    ASSERT_EQ(TNetDoc_RemoveNodes(doc, TTree_Parent(&doc->fOutline.fTree, element), element, element, 0), 0);
+    Run();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"load page"});
+}
+
 }  // namespace
 
 namespace {
