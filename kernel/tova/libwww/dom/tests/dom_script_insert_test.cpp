@@ -102,6 +102,39 @@ TEST_F(DOMScriptInsertTest, AnInsertedScriptRunsOnceInlineOrFetchedWhereverItGoe
     }
 }
 
+// A script element set up already that a script gives a new source is set
+// up again from it and, in the page, runs it: one put in empty, one that ran
+// another source, one the parser read with the page. One out of the page
+// runs its source once it is put in.
+TEST_F(DOMScriptInsertTest, AScriptGivenANewSourceRunsIt)
+{
+    struct Row {
+        const char* fName;
+        const char* fBefore;  // what runs first, noting fFirst
+        const char* fFirst;
+        const char* fChange;
+    } const rows[] = {
+        {"put in empty", "var s = document.createElement('script'); document.body.appendChild(s)", "", "s.src = 'b.js'"},
+        {"run from another source",
+         "var s = document.createElement('script'); s.src = 'a.js'; document.body.appendChild(s)", "a:function",
+         "s.src = 'b.js'"},
+        {"read with the page", "var s = document.getElementsByTagName('script')[0]", "",
+         "s.setAttribute('src', '/b.js')"},
+        {"out of the page", "var s = document.createElement('script'); document.body.appendChild(s);"
+                            "document.body.removeChild(s)", "",
+         "s.src = 'b.js'; document.getElementById('d').appendChild(s)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Run("ran = []");
+        Run(row.fBefore);
+        EXPECT_EQ(Noted(), row.fFirst);
+        Run("ran = []");
+        Run(row.fChange);
+        EXPECT_EQ(Noted(), "b");
+    }
+}
+
 // Fetched in the page's character set (the element names none); a source
 // the page may not fetch runs nothing and the page goes on changing.
 TEST_F(DOMScriptInsertTest, AFetchedScriptIsReadInThePagesSetAndARefusedOneRunsNothing)
