@@ -1037,6 +1037,53 @@ TEST_F(BrowserPageTest, TheEncodingPreferencesDecideHowAnUndeclaredPageIsRead)
     std::remove(path.c_str());
 }
 
+// The URLs a page's depot makes of its attributes (pictures, frames, forms)
+// follow the browser's URL preferences as its links do: 162 builds http:
+// URLs in UTF-8, 165 gives their host names the ASCII-compatible form.
+TEST_F(BrowserPageTest, APagesAttributeURLsFollowTheURLPreferences)
+{
+    struct Row {
+        int32_t utf8, idn;
+        const char* path;  // HIRAGANA A in the Shift_JIS page
+        const char* host;
+    } const rows[] = {
+        {1, 0, "http://h/%E3%81%82", "http://%E3%81%82.example/"},
+        {0, 1, "http://h/%82%A0", "http://xn--l8j.example/"},
+        {0, 0, "http://h/%82%A0", "http://%82%A0.example/"},
+    };
+    ASSERT_TRUE(LoadArriving("about:page", TOVA_MIMEID_TEXT_HTML, "<html><body>p</body></html>", TOVA_CHARSET_SHIFT_JIS));
+    TContent_EndWrite(TBrowserPane_NextContent(fRoot));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const auto make = [&](const char* text) {
+        TURLString url = tova_handle_nil;
+        int32_t charset = -1;
+        EXPECT_EQ(TPageDepot_MakeAttributeURL(depot, tova_handle_nil, text, int32_t(std::strlen(text)), &url, &charset),
+                  TOVA_E_OK);
+        std::string made;
+        if (url) {
+            {
+                TURLStringText view(url);
+                made.assign(view.Text(), size_t(view.Length()));
+            }
+            TFixedString_AddRefCount(url, -1);
+        }
+        return made;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.utf8 << row.idn);
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 162, row.utf8));
+        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 165, row.idn));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        EXPECT_EQ(make("http://h/\x82\xA0"), row.path);
+        EXPECT_EQ(make("http://\x82\xA0.example/"), row.host);
+    }
+}
+
 // A done page's depot is told so, and the pane's stop bits reach it: any stop ends its refresh
 // timer, stopping the scripts stops the depot's steps, and only that does.
 TEST_F(BrowserPageTest, APanesStopReachesItsPagesDepot)
