@@ -204,9 +204,9 @@ int32_t ReloadImage(THTMLPageMaker* self, tova_pix element, int32_t word)
 // A script element already set up that gets a new source is set up again
 // from it: its old record runs no more, and one in the page runs the new
 // source as a script put in does; one out of the page runs it once it is
-// put in. The old record goes with its fetched text when nothing else uses
-// it; a thread still running it (the parser's among them, which holds no
-// use of its own) keeps it to the page's end.
+// put in. The element lets its old record go, which goes with its fetched
+// text once a thread still running it lets go too; the parser's thread
+// holds no use of its own, so a record it runs is kept to the page's end.
 int32_t ChangeScriptSource(THTMLPageMaker* self, tova_pix element)
 {
     const int32_t flags_word = TOVA_HTML_WORD(uScriptElement.fFlags);
@@ -219,7 +219,7 @@ int32_t ChangeScriptSource(THTMLPageMaker* self, tova_pix element)
     TNetDoc* doc = THTMLPageMaker_NetDoc(self);
     const int32_t script_word = TOVA_HTML_WORD(uScriptElement.fScript);
     if (auto* old = reinterpret_cast<TPageScript*>(THTMLPageMaker_ElementWord(self, element, script_word)); old && scripts) {
-        if (old->fUseCount == 1 && !(doc && TNetDoc_FindScript(doc, old) >= 0))
+        if (!(doc && TNetDoc_FindScript(doc, old) >= 0))
             TPageDepot_ReleasePageScript(scripts, old, TOVA_PAGESCRIPT_NORUN);
         else
             old->fState |= TOVA_PAGESCRIPT_NORUN;
@@ -231,7 +231,7 @@ int32_t ChangeScriptSource(THTMLPageMaker* self, tova_pix element)
     if (!TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), element) ||
         TPageMaker_IsInPendingChange(&self->fBase, element))
         return TOVA_E_OK;
-    return THTMLPageMaker_ScanScript(self, element) == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_OK;
+    return THTMLPageMaker_ScanScript(self, element);
 }
 
 // The picture's alternative text is what a picture not shown (yet) draws,
