@@ -148,6 +148,21 @@ TEST_F(DOMScriptInsertTest, AScriptGivenANewSourceRunsIt)
     }
 }
 
+// A script the parser runs that names its own new source as it runs: the
+// parser still holds its record, and the new source runs after it.
+TEST_F(DOMScriptInsertTest, AScriptReadWithThePageThatNamesItsOwnNewSourceRunsItAfter)
+{
+    PageServer server(PageServer::Pages{
+        {"/q.html", "<html><body><script>var ran = []; function note(n) { ran.push(n) }</script>"
+                    "<script id=s>note('x'); document.getElementById('s').src = 'b.js'; note('y')</script>"
+                    "<p>q</p></body></html>"},
+        {"/b.js", "note('b')"},
+    });
+    server.NeverCache();
+    ASSERT_TRUE(ShowPage(server, "/q.html", 2));
+    EXPECT_EQ(Noted(), "x,y,b");
+}
+
 // Fetched in the page's character set (the element names none); a source
 // the page may not fetch runs nothing and the page goes on changing.
 TEST_F(DOMScriptInsertTest, AFetchedScriptIsReadInThePagesSetAndARefusedOneRunsNothing)
