@@ -1073,12 +1073,8 @@ TEST_F(BrowserPageTest, APagesAttributeURLsFollowTheURLPreferences)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.utf8 << row.idn);
-        TBrowserPrefSet set;
-        TBrowserPrefSet_Initialize(&set, 0);
-        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 162, row.utf8));
-        ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, 165, row.idn));
-        TBrowser_SetPref(&fBrowser, &set);
-        TBrowserPrefSet_Finalize(&set);
+        SetIntegerPref(&fBrowser, 162, row.utf8);
+        SetIntegerPref(&fBrowser, 165, row.idn);
         EXPECT_EQ(make("http://h/\x82\xA0"), row.path);
         EXPECT_EQ(make("http://\x82\xA0.example/"), row.host);
     }
