@@ -506,8 +506,7 @@ TContentClass* TBrowser_ContentClass(const TBrowser* browser)
 
 const URLSchemeInfo* TBrowser_URLSettings(const TBrowser* browser)
 {
-    (void)browser;
-    return nullptr;
+    return browser ? &browser->fURLSchemeInfo : nullptr;
 }
 
 namespace {

@@ -254,8 +254,10 @@ int32_t TBrowserPane_UnscaleByTextMag(const TBrowserPane* pane, int32_t length);
 // The pane's font size limits in pixels: 0 and INT_MAX when it sets none.
 void TBrowserPane_FontSizeLimits(const TBrowserPane* pane, int32_t* out_min, int32_t* out_max);
 
-// The browser's content class for the page's requests, and its URL settings
-// (none: URLs go by the built-in schemes, which the URL module owns).
+// The browser's content class for the page's requests, and its URL settings:
+// the scheme registry its pages' URLs are made and compared with (the
+// schemes registered at start and the URL preferences); none without a
+// browser, and URLs then go by the built-in schemes alone.
 struct TContentClass;
 struct URLSchemeInfo;
 TContentClass* TBrowser_ContentClass(const TBrowser* browser);

@@ -140,12 +140,17 @@ namespace {
 // A page ended while it is still made keeps what was laid out: its open
 // paragraphs are closed, and its page maker lays out nothing more, or what
 // the parse still ends or adds would go after the paragraphs just closed.
+// Its documents read no further either: a parse held by a script whose load
+// the stop ends would go on with what came after it, running its scripts.
 void CutPageBeingMade(TBrowserPane* pane)
 {
-    if ((Flags(pane) & TOVA_PANE_PAGEMAKER_DONE) || !pane->fParts)
+    TBrowserPageParts* parts = pane->fParts;
+    if ((Flags(pane) & TOVA_PANE_PAGEMAKER_DONE) || !parts)
         return;
-    TPageMaker_Stop(&pane->fParts->fPageMaker.fBase);
-    TPageEditor_CutPage(&pane->fParts->fLayout.fEditor);
+    if (parts->fState & kBrowserPage_NetDocStarted)
+        TNetDocChain_Stop(&parts->fNetDocs);
+    TPageMaker_Stop(&parts->fPageMaker.fBase);
+    TPageEditor_CutPage(&parts->fLayout.fEditor);
 }
 
 }  // namespace
@@ -461,10 +466,8 @@ void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPag
         return;
     }
     // A page stopped while it is still made (a script holding up its parse)
-    // ends with what was laid out.
-    const bool ends =
-        (Flags(pane) & TOVA_PANE_STARTED) && ((bits & TOVA_PANE_ABORT) || ((bits & TOVA_PANE_STOP) && !keepPage));
-    if (ends)
+    // ends with what was laid out; a page kept is only not marked done.
+    if ((Flags(pane) & TOVA_PANE_STARTED) && (bits & (TOVA_PANE_ABORT | TOVA_PANE_STOP)))
         CutPageBeingMade(pane);
     if ((bits & TOVA_PANE_STOP) && !keepPage && (Flags(pane) & TOVA_PANE_STARTED))
         TBrowserPane_PageDone(pane);

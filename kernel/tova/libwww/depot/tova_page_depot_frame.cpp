@@ -5,6 +5,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
@@ -164,12 +165,14 @@ tova_bool TPageDepot_FrameDone(TPageDepot* depot, const TBrowserPane* frame_pane
     return tova_false;
 }
 
-void TPageDepot_MarkInlineFrameLoaded(TPageDepot* depot, tova_pix frame)
+int32_t TPageDepot_MarkInlineFrameLoaded(TPageDepot* depot, tova_pix frame)
 {
     TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     TOVA_ASSERT_MSG(record.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME, "not an inline frame");
     record.fFrameFlag |= TOVA_PAGEFRAME_FLAG_LOADED;
     TPageDepot_WriteFrame(depot, frame, record);
+    // The page may have waited only for this frame.
+    return TPageDepot_SendLoadEvent(depot);
 }
 
 void TPageDepot_RemoveInlineFrame(TPageDepot* depot, tova_pix frame)

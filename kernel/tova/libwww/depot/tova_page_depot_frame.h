@@ -89,8 +89,9 @@ tova_bool TPageDepot_AllFramesLoaded(TPageDepot* depot, tova_bool formatting_fra
 // TOVA_PAGEFRAME_FLAG_LOADED. False when no record holds the pane (a
 // record of an earlier page: nothing is marked).
 tova_bool TPageDepot_FrameDone(TPageDepot* depot, const TBrowserPane* frame_pane);
-// An inline frame only: gets TOVA_PAGEFRAME_FLAG_LOADED.
-void TPageDepot_MarkInlineFrameLoaded(TPageDepot* depot, tova_pix frame);
+// An inline frame only: gets TOVA_PAGEFRAME_FLAG_LOADED; then the page's
+// load is tried (TPageDepot_SendLoadEvent's result).
+int32_t TPageDepot_MarkInlineFrameLoaded(TPageDepot* depot, tova_pix frame);
 // An inline frame only (and a frame without a pane: panes are deleted by
 // their owner first): its texts are released and the record removed.
 void TPageDepot_RemoveInlineFrame(TPageDepot* depot, tova_pix frame);

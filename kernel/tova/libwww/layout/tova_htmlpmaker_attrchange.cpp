@@ -201,6 +201,39 @@ int32_t ReloadImage(THTMLPageMaker* self, tova_pix element, int32_t word)
     return Remake(self, element);
 }
 
+// A script element already set up that gets a new source is set up again
+// from it: its old record runs no more, and one in the page runs the new
+// source as a script put in does; one out of the page runs it once it is
+// put in. The element lets its old record go, which goes with its fetched
+// text once a thread still running it lets go too; the parser's thread
+// holds no use of its own, so a record it runs is kept to the page's end.
+int32_t ChangeScriptSource(THTMLPageMaker* self, tova_pix element)
+{
+    const int32_t flags_word = TOVA_HTML_WORD(uScriptElement.fFlags);
+    const uintptr_t flags = THTMLPageMaker_ElementWord(self, element, flags_word);
+    // Not yet set up, its setting-up reads the new source.
+    if (!(flags & TOVA_HTML_SCRIPT_HAS_RECORD) || (flags & TOVA_HTML_SCRIPT_FROM_RANGE))
+        return TOVA_E_OK;
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    TPageScriptContext* scripts = pane ? pane->fScriptContext : nullptr;
+    TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    const int32_t script_word = TOVA_HTML_WORD(uScriptElement.fScript);
+    if (auto* old = reinterpret_cast<TPageScript*>(THTMLPageMaker_ElementWord(self, element, script_word)); old && scripts) {
+        if (!(doc && TNetDoc_FindScript(doc, old) >= 0))
+            TPageDepot_ReleasePageScript(scripts, old, TOVA_PAGESCRIPT_NORUN);
+        else
+            old->fState |= TOVA_PAGESCRIPT_NORUN;
+    }
+    THTMLPageMaker_SetElementWord(self, element, script_word, 0);
+    THTMLPageMaker_SetElementWord(self, element, flags_word,
+                                  flags & ~uintptr_t(TOVA_HTML_SCRIPT_HAS_RECORD | TOVA_HTML_SCRIPT_RUN_LATER));
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (!TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), element) ||
+        TPageMaker_IsInPendingChange(&self->fBase, element))
+        return TOVA_E_OK;
+    return THTMLPageMaker_ScanScript(self, element);
+}
+
 // The picture's alternative text is what a picture not shown (yet) draws,
 // and what sizes its box when the page gives no size: the line is wrapped
 // again when the box changes, else the picture is only drawn again.
@@ -553,6 +586,8 @@ int32_t THTMLPageMaker_AttributeChanged(TPageMaker* base, tova_pix element, cons
     }
     if (name.Is("src") && (token == TOVA_HTML_TAG_IFRAME || token == TOVA_HTML_TAG_FRAME))
         return THTMLPageMaker_UpdateFrameSrc(self, element);
+    if (name.Is("src") && token == TOVA_HTML_TAG_SCRIPT)
+        return ChangeScriptSource(self, element);
     if (name.Is("src") && token == TOVA_HTML_TAG_IMG)
         return ReloadImage(self, element, TOVA_HTML_WORD(uImageElement.fImageUse));
     if (name.Is("src") && token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))

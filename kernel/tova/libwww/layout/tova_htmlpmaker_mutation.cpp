@@ -100,7 +100,8 @@ void ReleaseInlineFrame(THTMLPageMaker* self, tova_pix item)
 // element, but the page it shows is held while no one can see it: its
 // timers and scripts wait as those of a suspended pane do, and go on once
 // the element is back. Only a hold made here is lifted here; a pane whose
-// scripts were stopped already, or whose parent's are, stays stopped.
+// scripts were stopped already, or whose parent's are, stays stopped. The
+// page's load waits for it no more, as for a frame whose page came.
 void HoldInlineFrame(THTMLPageMaker* self, tova_pix element, bool hold)
 {
     TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
@@ -113,9 +114,16 @@ void HoldInlineFrame(THTMLPageMaker* self, tova_pix element, bool hold)
     if (record == tova_pix_nil)
         return;
     TPageFrame frame = TPageDepot_ReadFrame(depot, record);
+    if (!(frame.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME))
+        return;
+    // Out of the page it is none of the frames the page's load waits for.
+    if (hold && !(frame.fFrameFlag & TOVA_PAGEFRAME_FLAG_LOADED)) {
+        (void)TPageDepot_MarkInlineFrameLoaded(depot, record);
+        frame = TPageDepot_ReadFrame(depot, record);
+    }
     TBrowserPane* pane = frame.fFramePane;
     const bool held = (frame.fFrameFlag & TOVA_PAGEFRAME_FLAG_HELD) != 0;
-    if (!(frame.fFrameFlag & TOVA_PAGEFRAME_FLAG_IFRAME) || pane == nullptr || hold == held)
+    if (pane == nullptr || hold == held)
         return;
     if (hold && (pane->fPage.fFlags & TOVA_PANE_SCRIPTS_ABORTED))
         return;

@@ -304,6 +304,55 @@ TEST_F(LoadEventTest, AFrameOfANestedFramesetLoadsThroughTheOuterFrameset)
                                                  "load page.frame1", "load page"}));
 }
 
+// An inline frame a script takes out of the page while its page still loads
+// (the script may keep the element to put it back) is no frame of the page
+// any more: the page's load waits for it no longer. One moved within the
+// page is still waited for; one out of the page that got no pane (the
+// browser's panes ran out) goes as quietly.
+TEST_F(LoadEventTest, APageLoadsWithoutTheInlineFrameTakenOutOfIt)
+{
+    constexpr int32_t kMorePanes = 12;
+    struct Row {
+        const char* fName;
+        int32_t fFrames;
+        bool fPaneless;  // the frame acted on is one without a pane
+        bool fMoved;     // else taken out
+        bool fLoads;
+    } const rows[] = {
+        {"taken out", 1, false, false, true},
+        {"moved within the page", 1, false, true, false},
+        {"taken out without a pane", kMorePanes, true, false, false},
+    };
+    gDocuments["http://x.test/c.html"] = {"text/html", "<html><body><p>c</p></body></html>"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fHeard.clear();
+        std::string page = "<html><body><p>p</p>";
+        for (int32_t i = 0; i < row.fFrames; ++i)
+            page += "<iframe src=c.html></iframe>";
+        ASSERT_TRUE(LoadPageText(fRoot, (page + "</body></html>").c_str(), "http://x.test/p.html"));
+        Run();
+        EXPECT_EQ(Heard(), std::vector<std::string>{}) << "its frames still load";
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        tova_pix element = tova_pix_nil;
+        TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& frame) {
+            if ((frame.fFramePane == nullptr) == row.fPaneless)
+                element = frame.fFrameElement;
+            return element != tova_pix_nil;
+        });
+        ASSERT_NE(element, tova_pix_nil) << "no such frame";
+        TNetDoc* doc = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
+        TTree* tree = &doc->fOutline.fTree;
+        const tova_pix parent = TTree_Parent(tree, element);
+        ASSERT_EQ(row.fMoved ? TNetDoc_InsertNodes(doc, parent, TTree_FirstChild(tree, parent), element, element, 0)
+                             : TNetDoc_RemoveNodes(doc, parent, element, element, 0),
+                  0);
+        Run();
+        EXPECT_EQ(TPageDepot_AllFramesLoaded(depot, tova_false) != 0, row.fLoads);
+        EXPECT_EQ(Heard(), row.fLoads ? std::vector<std::string>{"load page"} : std::vector<std::string>{});
+    }
+}
+
 }  // namespace
 
 namespace {

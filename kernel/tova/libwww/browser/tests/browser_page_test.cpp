@@ -64,21 +64,26 @@ TEST_F(BrowserPageTest, APageWaitingForItsDocumentsDataAsksForNoStep)
     slice = kept;
 }
 
-// A page aborted or closed while it is made (a script's load replacing it,
-// the inline frame holding it going) ends with what was laid out: its open
-// paragraphs are closed and nothing of what its parse still ends or adds is
-// appended after them; the test kit fails on the editor's failed checks.
+// A page aborted, stopped or closed while it is made (a script's load
+// replacing it, the renovation of its pane, the inline frame holding it
+// going) ends with what was laid out: its open paragraphs are closed and
+// nothing of what its parse still ends or adds is appended after them; the
+// test kit fails on the editor's failed checks. A stop that keeps the page
+// ends its making as well: it only leaves the page to be marked done.
 TEST_F(BrowserPageTest, APageEndedWhileMadeAppendsNothingAfterItsCut)
 {
     struct Row {
         const char* name;
         const char* tail;  // what comes after the paragraph was laid out
-        bool close;        // else aborted
+        bool close;        // else stopped with the bits
+        uint32_t bits;
+        tova_bool keep;
     } const rows[] = {
-        {"aborted", "", false},
-        {"aborted, a block after", "<div>block</div>after", false},
-        {"closed", "", true},
-        {"closed, a block after", "<div>block</div>after", true},
+        {"aborted", "", false, TOVA_PANE_ABORT, tova_false},
+        {"aborted, a block after", "<div>block</div>after", false, TOVA_PANE_ABORT, tova_false},
+        {"stopped keeping the page, a block after", "<div>block</div>after", false, TOVA_PANE_STOP, tova_true},
+        {"closed", "", true, 0, tova_false},
+        {"closed, a block after", "<div>block</div>after", true, 0, tova_false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -97,7 +102,9 @@ TEST_F(BrowserPageTest, APageEndedWhileMadeAppendsNothingAfterItsCut)
             EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_STARTED);
             continue;
         }
-        TBrowserPane_ApplyStop(fRoot, TOVA_PANE_ABORT, tova_false);
+        TBrowserPane_ApplyStop(fRoot, row.bits, row.keep);
+        EXPECT_EQ((fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) != 0, !row.keep);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_DOCUMENTS_STOPPED) << "its documents read on";
         RunWindow();
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(Paragraphs(), Paragraphs(TOVA_EDITOR_PARA_CLOSED)) << "every paragraph is closed";
@@ -1032,6 +1039,49 @@ TEST_F(BrowserPageTest, TheEncodingPreferencesDecideHowAnUndeclaredPageIsRead)
         EXPECT_EQ(TNetDoc_Parser(parts->fNetDocs.fCurrent)->fSniffer.fCharSet, c.read);
     }
     std::remove(path.c_str());
+}
+
+// The URLs a page's depot makes of its attributes (pictures, frames, forms)
+// follow the browser's URL preferences as its links do: 162 builds http:
+// URLs in UTF-8, 165 gives their host names the ASCII-compatible form.
+TEST_F(BrowserPageTest, APagesAttributeURLsFollowTheURLPreferences)
+{
+    struct Row {
+        int32_t utf8, idn;
+        const char* path;  // HIRAGANA A in the Shift_JIS page
+        const char* host;
+    } const rows[] = {
+        {1, 0, "http://h/%E3%81%82", "http://%E3%81%82.example/"},
+        {0, 1, "http://h/%82%A0", "http://xn--l8j.example/"},
+        {0, 0, "http://h/%82%A0", "http://%82%A0.example/"},
+    };
+    ASSERT_TRUE(LoadArriving("about:page", TOVA_MIMEID_TEXT_HTML, "<html><body>p</body></html>", TOVA_CHARSET_SHIFT_JIS));
+    TContent_EndWrite(TBrowserPane_NextContent(fRoot));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const auto make = [&](const char* text) {
+        TURLString url = tova_handle_nil;
+        int32_t charset = -1;
+        EXPECT_EQ(TPageDepot_MakeAttributeURL(depot, tova_handle_nil, text, int32_t(std::strlen(text)), &url, &charset),
+                  TOVA_E_OK);
+        std::string made;
+        if (url) {
+            {
+                TURLStringText view(url);
+                made.assign(view.Text(), size_t(view.Length()));
+            }
+            TFixedString_AddRefCount(url, -1);
+        }
+        return made;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.utf8 << row.idn);
+        SetIntegerPref(&fBrowser, 162, row.utf8);
+        SetIntegerPref(&fBrowser, 165, row.idn);
+        EXPECT_EQ(make("http://h/\x82\xA0"), row.path);
+        EXPECT_EQ(make("http://\x82\xA0.example/"), row.host);
+    }
 }
 
 // A done page's depot is told so, and the pane's stop bits reach it: any stop ends its refresh

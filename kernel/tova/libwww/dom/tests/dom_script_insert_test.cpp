@@ -102,6 +102,67 @@ TEST_F(DOMScriptInsertTest, AnInsertedScriptRunsOnceInlineOrFetchedWhereverItGoe
     }
 }
 
+// A script element set up already that a script gives a new source is set
+// up again from it and, in the page, runs it: one put in empty, one that ran
+// another source, one the parser read with the page, one whose own text
+// names its new source as it runs. One out of the page runs its source
+// only once it is put in.
+TEST_F(DOMScriptInsertTest, AScriptGivenANewSourceRunsIt)
+{
+    struct Row {
+        const char* fName;
+        const char* fBefore;  // what runs first, noting fFirst
+        const char* fFirst;
+        const char* fChange;
+        const char* fPutIn;  // what puts it in the page after the change, if anything
+    } const rows[] = {
+        {"put in empty", "var s = document.createElement('script'); document.body.appendChild(s)", "", "s.src = 'b.js'",
+         nullptr},
+        {"run from another source",
+         "var s = document.createElement('script'); s.src = 'a.js'; document.body.appendChild(s)", "a:function",
+         "s.src = 'b.js'", nullptr},
+        {"read with the page", "var s = document.getElementsByTagName('script')[0]", "",
+         "s.setAttribute('src', '/b.js')", nullptr},
+        {"named by its own text", "var s = inline('note(7); s.src = \\'b.js\\''); document.body.appendChild(s)",
+         "7,b", "", nullptr},
+        {"out of the page",
+         "var s = document.createElement('script'); document.body.appendChild(s); document.body.removeChild(s)", "",
+         "s.src = 'b.js'", "document.getElementById('d').appendChild(s)"},
+    };
+    Run("function inline(source) { var s = document.createElement('script');"
+        " s.appendChild(document.createTextNode(source)); return s }");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Run("ran = []");
+        Run(row.fBefore);
+        EXPECT_EQ(Noted(), row.fFirst);
+        if (!*row.fChange)
+            continue;
+        Run("ran = []");
+        Run(row.fChange);
+        if (row.fPutIn) {
+            EXPECT_EQ(Noted(), "") << "out of the page, it runs nothing";
+            Run(row.fPutIn);
+        }
+        EXPECT_EQ(Noted(), "b");
+    }
+}
+
+// A script the parser runs that names its own new source as it runs: the
+// parser still holds its record, and the new source runs after it.
+TEST_F(DOMScriptInsertTest, AScriptReadWithThePageThatNamesItsOwnNewSourceRunsItAfter)
+{
+    PageServer server(PageServer::Pages{
+        {"/q.html", "<html><body><script>var ran = []; function note(n) { ran.push(n) }</script>"
+                    "<script id=s>note('x'); document.getElementById('s').src = 'b.js'; note('y')</script>"
+                    "<p>q</p></body></html>"},
+        {"/b.js", "note('b')"},
+    });
+    server.NeverCache();
+    ASSERT_TRUE(ShowPage(server, "/q.html", 2));
+    EXPECT_EQ(Noted(), "x,y,b");
+}
+
 // Fetched in the page's character set (the element names none); a source
 // the page may not fetch runs nothing and the page goes on changing.
 TEST_F(DOMScriptInsertTest, AFetchedScriptIsReadInThePagesSetAndARefusedOneRunsNothing)
