@@ -848,7 +848,10 @@ void TBrowser_CommandDrop(TBrowser* browser, TBrowserCommand* command)
     if (refusable && browser) {
         TBrowserReply reply{};
         TBrowserReply_Initialize(&reply, command);
-        reply.fAnswer = 0;
+        // Refused: a page's own document stays unshown with 0, but for an
+        // inclusion 0 opens the URL named, which the user never agreed to.
+        const bool inclusion = command->fType == TOVA_BROWSER_CMD_VIRUSDETECTED && command->fValue == 1;
+        reply.fAnswer = inclusion ? TOVA_DEPOT_VIRUS_ANSWER_NONE : 0;
         (void)TBrowser_ReplyToCommand(browser, command, &reply);
         return;
     }

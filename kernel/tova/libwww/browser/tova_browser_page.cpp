@@ -1274,14 +1274,17 @@ TContent* TBrowser_PaneGetBGSoundContent(TBrowser* browser, TBrowserPane* pane, 
 namespace {
 
 // The network document the checked content is read by (the newest when the
-// notice names no content).
+// notice names no content). A content no document reads any more went with
+// its page: its answer must not let another page show.
 TNetDoc* CheckedNetDoc(TBrowserPageParts* parts, const TContent* content)
 {
-    for (TNetDoc* doc = &parts->fNetDocs.fFirst; content && doc; doc = doc->fNext) {
+    if (!content)
+        return parts->fNetDocs.fCurrent;
+    for (TNetDoc* doc = &parts->fNetDocs.fFirst; doc; doc = doc->fNext) {
         if (doc->fContent == content)
             return doc;
     }
-    return parts->fNetDocs.fCurrent;
+    return nullptr;
 }
 
 }  // namespace

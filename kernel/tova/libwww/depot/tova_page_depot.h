@@ -316,6 +316,9 @@ enum : uint32_t {
     TOVA_DEPOT_VIRUS_IN_PROGRESS = 0x40,
     TOVA_DEPOT_VIRUS_STOPPED = 0x80,
 };
+// An answer to an inclusion's virus notice that selects no inclusion: what
+// was held stays held (-1, levels and 0 open some, 11 silences the rest).
+inline constexpr int32_t TOVA_DEPOT_VIRUS_ANSWER_NONE = -2;
 
 // The host's word on the page's scripts (fScriptPermission).
 enum : uint32_t {

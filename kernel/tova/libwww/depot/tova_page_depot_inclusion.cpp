@@ -927,6 +927,8 @@ int32_t TPageDepot_PostVirusNotices(TPageDepot* depot)
 
 int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot* depot, TFixedString url, int32_t code)
 {
+    // An answer may come after the page went: there is nothing left to open.
+    if (!IsStarted(depot)) return 0;
     if (code == 11) {
         depot->fVirusCheckFlag |= TOVA_DEPOT_VIRUS_NO_MORE_NOTICES;
         return 1;
@@ -935,7 +937,9 @@ int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot* depot, TFixedString url, i
         const TPageInclusion r = Read(depot, pix);
         const int32_t level = int32_t(r.fVirusFlag & TOVA_PAGEINCL_VIRUS_LEVEL);
         if (!level || (r.fVirusFlag & TOVA_PAGEINCL_VIRUS_ANSWERED)) continue;
-        TOVA_ASSERT_MSG(r.fVirusFlag & TOVA_PAGEINCL_POSTED_DETECTVIRUS, "an answer for a notice never posted");
+        // Notices go one at a time: one not posted yet waits for its own
+        // answer, whatever this one covers.
+        if (!(r.fVirusFlag & TOVA_PAGEINCL_POSTED_DETECTVIRUS)) continue;
         const bool selected = code == -1 || (code > 0 && code >= level) || (code == 0 && r.fURL == url);
         if (!selected) continue;
         if (r.fAllocKind == TOVA_PAGEINCL_TYPE_IMAGE) TPageDepot_SetImageLoadState(depot, pix, TOVA_IMAGEINC_OPEN);

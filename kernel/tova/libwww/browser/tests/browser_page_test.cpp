@@ -519,6 +519,7 @@ TEST_F(BrowserPageTest, TheHostsAnswersReachTheCookieJarTheScriptWordAndWhatWait
         return out;
     };
     constexpr int32_t kUnanswered = -100;
+    TContent gone{};  // a content that no document of the pane reads
     struct Row {
         const char* name;
         std::function<int32_t()> post;
@@ -548,6 +549,16 @@ TEST_F(BrowserPageTest, TheHostsAnswersReachTheCookieJarTheScriptWordAndWhatWait
              return TBrowser_PostVirusDetected(&fBrowser, 0, fRoot, nullptr, 0, 3);
          },
          kUnanswered, [&] { EXPECT_EQ(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_WAIT_ANSWER, 0u); }},
+        {"a late answer for a document no longer read",
+         [&] {
+             doc->fVirusCheckFlag |= TOVA_NETDOC_VIRUS_WAIT_ANSWER;
+             return TBrowser_PostVirusDetected(&fBrowser, 0, fRoot, &gone, 0, 3);
+         },
+         TOVA_NETDOC_VIRUS_ANSWER_SHOW,
+         [&] {
+             EXPECT_NE(doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_WAIT_ANSWER, 0u) << "the page shown still waits";
+             doc->fVirusCheckFlag &= ~TOVA_NETDOC_VIRUS_WAIT_ANSWER;
+         }},
         {"inclusions' virus: no more notices",
          [&] {
              depot->fScriptPermission = 0;

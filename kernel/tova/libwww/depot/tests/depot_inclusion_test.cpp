@@ -364,6 +364,64 @@ TEST_F(DepotVirusTest, AnswerReopensOnlyTheInclusionsItCovers)
     EXPECT_EQ(TPageDepot_ImageLoadState(&fDepot, two), TOVA_IMAGEINC_OPEN);
 }
 
+// A notice that leaves the queue unanswered (its window went, nobody took it)
+// is no choice of the user's: what it named stays held, and the next notice
+// may come.
+TEST_F(DepotVirusTest, ADroppedNoticeLeavesTheInclusionItNamedHeld)
+{
+    tova_pix two, five;
+    ASSERT_EQ(RequestImage("http://example.test/two.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &two), 1);
+    ASSERT_EQ(RequestImage("http://example.test/five.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &five), 1);
+    ASSERT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
+    TBrowserCommand* notice = TBrowser_CommandFetch(&fBrowser, nullptr);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_EQ(notice->fType, TOVA_BROWSER_CMD_VIRUSDETECTED);
+    TBrowser_CommandDrop(&fBrowser, notice);
+    EXPECT_TRUE(fOpenLog.fURLs.empty());
+    EXPECT_EQ(Inclusion(two).fContent, nullptr);
+    EXPECT_EQ(fDepot.fVirusCheckFlag & TOVA_DEPOT_VIRUS_NO_MORE_NOTICES, 0u) << "the user asked for nothing";
+    ASSERT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
+    EXPECT_EQ(LastCommand(TOVA_BROWSER_CMD_VIRUSDETECTED)->fErrorCode, 5) << "the next notice came";
+}
+
+// Notices come one at a time, so an answer comes while later inclusions are
+// still unnamed: it opens none of those, and each is named in its turn.
+TEST_F(DepotVirusTest, AnAnswerOpensNoInclusionTheUserWasNotYetToldOf)
+{
+    tova_pix first, second, five;
+    ASSERT_EQ(RequestImage("http://example.test/two.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &first), 1);
+    ASSERT_EQ(RequestImage("http://example.test/two-b.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &second), 1);
+    ASSERT_EQ(RequestImage("http://example.test/five.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &five), 1);
+    const struct {
+        const char* name;
+        tova_pix named;
+        int32_t code;
+    } rows[] = {{"the one named", first, 0}, {"all", second, -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fOpenLog.fURLs.clear();
+        ASSERT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
+        TPageDepot_NotifyVirusCheckResult(&fDepot, Inclusion(row.named).fURL, row.code);
+        fDepot.fVirusCheckFlag &= ~uint32_t(TOVA_DEPOT_VIRUS_NOTICE_PENDING);
+        ASSERT_EQ(fOpenLog.fURLs.size(), 1u);
+        EXPECT_NE(Inclusion(row.named).fContent, nullptr);
+        EXPECT_EQ(Inclusion(five).fContent, nullptr);
+    }
+    ASSERT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
+    EXPECT_EQ(LastCommand(TOVA_BROWSER_CMD_VIRUSDETECTED)->fErrorCode, 5) << "the last one is named in its turn";
+}
+
+// An answer that comes after the page went finds no inclusions to open.
+TEST_F(DepotTest, AnAnswerToADepotNotStartedDoesNothing)
+{
+    for (int32_t code : {-1, 0, 3, 11}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(TPageDepot_NotifyVirusCheckResult(&fDepot, tova_handle_nil, code), 0);
+        EXPECT_EQ(fDepot.fVirusCheckFlag, 0u);
+        EXPECT_TRUE(fOpenLog.fURLs.empty());
+    }
+}
+
 TEST_F(DepotVirusTest, FailedURLCheckStopsTheChecksOfThePage)
 {
     gURLLevel = -3;
