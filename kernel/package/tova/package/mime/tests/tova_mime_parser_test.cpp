@@ -184,6 +184,8 @@ const Case kCases[] = {
      0},
     {"an encoded word with a lower-case b stays text", "Subject: =?ISO-2022-JP?b?GyRCJEYbKEI=?=\r\n\r\n",
      "part\n h Subject: =?ISO-2022-JP?b?GyRCJEYbKEI=?= [-1]\n", 0},
+    {"an encoded word with bytes outside base64 stays text", "Subject: =?UTF-8?B?Y*Q==?=\r\nX: =?UTF-8?B?YQ\x80=?=\r\n\r\n",
+     "part\n h Subject: =?UTF-8?B?Y*Q==?= [-1]\n h X: =?UTF-8?B?YQ\\x80=?= [-1]\n", 0},
     {"two encoded words stay text", "Subject: =?UTF-8?B?YQ==?= =?UTF-8?B?Yg==?=\r\n\r\n",
      "part\n h Subject: =?UTF-8?B?YQ==?= =?UTF-8?B?Yg==?= [-1]\n", 0},
     {"a continuation that is an encoded word adds its bytes without a space",
