@@ -183,6 +183,7 @@ TEST_F(ComposerTest, SchemaFlagsDropWhiteSpaceAndOneLineBreak)
         {"<pre>\n<b>y", "<pre><b>y"},  // nothing left of the text: no call
         {"<table>  \n <b> \n x", "<table><b> \n x"},  // space-only text dropped, then leading space
         {"<table> \t y", "<table>y"},
+        {"<table>\x01\x1F\x7F\x0B y", "<table>y"},  // every control byte is white space
         {"<caption></caption>  z", "<caption></caption>z"},
         {"<p>  z", "<p>  z"},
     });
