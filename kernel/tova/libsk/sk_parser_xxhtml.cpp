@@ -496,6 +496,11 @@ int32_t TComposerParser_Text(TComposerParser* parser, const TXXMLToken* token)
     return parser->fClass->fTextOut(parser, &out) ? 0 : TOVA_COMPOSER_E_FAILED;
 }
 
+tova_bool TComposerParser_PeekToken(TComposerParser* parser, TXXMLToken* token)
+{
+    return parser->fReading ? XXMLTokenizer_PeekToken(&parser->fTokenizer.fBase, &parser->fInput, token) : tova_false;
+}
+
 int32_t TComposerParser_Entity(TComposerParser* parser, const TXXMLToken* token)
 {
     const TTextSlice name = token->fName;

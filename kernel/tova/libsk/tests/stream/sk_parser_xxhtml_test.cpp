@@ -356,6 +356,31 @@ TEST_F(ComposerTest, DerivedSlotsReplaceTheStandardHandling)
     EXPECT_EQ(log, "DPCSbEb");
 }
 
+TEST_F(ComposerTest, AProcedureSeesTheTokenThatFollows)
+{
+    static std::string log;
+    log.clear();
+    fClass.fText = [](TComposerParser* parser, const TXXMLToken* token) -> int32_t {
+        TXXMLToken next{};
+        if (!TComposerParser_PeekToken(parser, &next))
+            log += "[none]";
+        else
+            log += "[" + std::to_string(next.fBase.fType) + " " +
+                   std::string(next.fBase.fWhole.s, size_t(next.fBase.fWhole.len)) + "]";
+        return TComposerParser_Text(parser, token);
+    };
+    // Each token still comes after it was looked at; a tag cut at the end of
+    // the input is no token yet.
+    EXPECT_EQ(Parse("<p>a</p>b<i>c&amp;d<b"), "<p>a</p>b<i>c|&|d");
+    const auto seen = [](int32_t type, const char* text) { return "[" + std::to_string(type) + " " + text + "]"; };
+    EXPECT_EQ(log, seen(TOVA_XXML_TOKEN_END_TAG, "</p>") + seen(TOVA_XXML_TOKEN_START_TAG, "<i>") +
+                       seen(TOVA_XXML_TOKEN_REFERENCE, "&amp;") + seen(TOVA_XXML_TOKEN_TEXT, "d") + "[none]");
+    TXXMLToken next{};
+    TComposerParser* parser = Make();
+    EXPECT_FALSE(TComposerParser_PeekToken(parser, &next)) << "outside a step";
+    Drop(parser);
+}
+
 // A procedure of the class that sets new text while a step reads the old one
 // is refused: the step's text stays whole under it. Once the run has ended,
 // the end procedure may set the next text.
