@@ -222,12 +222,22 @@ void Close(TNxMailFilter* filter, int32_t token, const TTextSlice& name)
     }
 }
 
+bool EndTagFollows(TNxMailFilter* filter)
+{
+    TXXMLToken next{};
+    return XXMLTokenizer_PeekToken(&filter->fTokenizer.fBase, &filter->fInput, &next) &&
+           next.fBase.fType == TOVA_XXML_TOKEN_END_TAG;
+}
+
 // Text inside an element that keeps its white space goes in as written, but
-// the line break that ends it belongs to the end tag's line.
+// a line break right before an end tag belongs to the end tag's line; one
+// before anything else is a line of the text.
 bool AddText(TNxMailFilter* filter, const char* bytes, int32_t length)
 {
     if ((filter->fOptions & kNxMailFilter_InTitle) || !InWhiteSpaceElement(filter))
         return AddCharacters(filter, bytes, length);
+    if (length < 1 || (bytes[length - 1] != '\r' && bytes[length - 1] != '\n') || !EndTagFollows(filter))
+        return Verbatim(filter, bytes, length);
     if (length >= 2 && bytes[length - 2] == '\r' && bytes[length - 1] == '\n')
         length -= 2;
     else if (length >= 1 && (bytes[length - 1] == '\r' || bytes[length - 1] == '\n'))

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 
@@ -40,7 +41,6 @@ void ShareResolver(TComposerParser* parser)
     tz->fRawDetect = parser->fResolver && !PlainText(parser) ? 1 : 0;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 TXXMLToken TextToken(const char* text, int32_t length, int32_t charset)
@@ -473,13 +473,11 @@ int32_t TComposerParser_Text(TComposerParser* parser, const TXXMLToken* token)
     int32_t length = text ? whole.len : 0;
     if (parser->fTextFlags & (TOVA_COMPOSER_SKIP_SPACE_START | TOVA_COMPOSER_SKIP_SPACE_END)) {
         if (!PlainText(parser)) {
-            int32_t lead = 0;
-            while (lead < length && IsSpace(text[lead]))
-                ++lead;
-            if (lead == length)
+            // White space is the space and every control byte, as the
+            // kernel's slice helpers skip it.
+            tova_ss_skip_space(&text, &length);
+            if (length == 0)
                 return 0;
-            text += lead;
-            length -= lead;
         }
         parser->fTextFlags &= ~uint32_t(TOVA_COMPOSER_SKIP_SPACE_START | TOVA_COMPOSER_SKIP_SPACE_END);
     } else if (parser->fTextFlags & TOVA_COMPOSER_SKIP_NEWLINE) {
@@ -496,6 +494,11 @@ int32_t TComposerParser_Text(TComposerParser* parser, const TXXMLToken* token)
         return 0;
     const TXXMLToken out = TextToken(text, length, token->fBase.fCharSet);
     return parser->fClass->fTextOut(parser, &out) ? 0 : TOVA_COMPOSER_E_FAILED;
+}
+
+tova_bool TComposerParser_PeekToken(TComposerParser* parser, TXXMLToken* token)
+{
+    return parser->fReading ? XXMLTokenizer_PeekToken(&parser->fTokenizer.fBase, &parser->fInput, token) : tova_false;
 }
 
 int32_t TComposerParser_Entity(TComposerParser* parser, const TXXMLToken* token)

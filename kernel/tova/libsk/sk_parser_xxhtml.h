@@ -147,4 +147,8 @@ void TComposerParser_Tidy(TComposerParser* parser);
 int32_t TComposerParser_Run(TComposerParser* parser);
 int32_t TComposerParser_Dispatch(TReaderHandler* handler, TReaderToken* token, void* user);
 int32_t TComposerParser_Text(TComposerParser* parser, const TXXMLToken* token);
+// For a procedure of the class while a step reads: the token after the one
+// being handled, which the step still delivers next; false when the input
+// given so far holds no complete token after it.
+tova_bool TComposerParser_PeekToken(TComposerParser* parser, TXXMLToken* token);
 int32_t TComposerParser_Entity(TComposerParser* parser, const TXXMLToken* token);

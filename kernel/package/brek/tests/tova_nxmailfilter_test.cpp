@@ -69,7 +69,8 @@ TEST_F(MailFilterTest, TheBodyGivesItsTextTitleBackgroundAndParts)
     const Filtered cut = Filter(std::string(nul, sizeof nul - 1));
     EXPECT_EQ(cut.cids, (std::vector<std::string>{"cid:a"})) << "a reference with a NUL byte is none";
 
-    // An element that keeps its white space keeps its line breaks but the last.
+    // An element that keeps its white space keeps its line breaks but one
+    // right before an end tag.
     const struct {
         const char* name;
         const char* body;
@@ -78,7 +79,12 @@ TEST_F(MailFilterTest, TheBodyGivesItsTextTitleBackgroundAndParts)
         {"pre", "a  b<pre>x  y\r\n z<br>\r\n</pre>c<br>d", "a b" "x  y\r\n z" "c\r\nd"},
         {"single break", "<PRE>x\n</PRE><listing>y\r</listing>", "xy"},
         {"text after the last one closed", "<pre>x</pre>a  b", "xa b"},
-        {"inside an element in pre", "<pre><b>x  y</b>\n<br></pre>", "x y"},
+        {"inside an element in pre", "<pre><b>x  y</b>\n<br></pre>", "x y\n"},
+        {"a break before a start tag", "<pre>a\r\n<b>b</b></pre>", "a\r\nb"},
+        {"a break before a reference", "<pre>a\n&amp;\n</pre>", "a\n&"},
+        {"a break at the end of the data", "<pre>a\r\n", "a\r\n"},
+        {"a break before an end tag cut short", "<xmp>a\n</xm", "a\n</xm"},
+        {"a break before a raw element's end", "<xmp>a<b>\n</xmp>", "a<b>"},
         {"unclosed inside pre", "<pre><p>x<br></pre>y  z", "x\r\ny z"},
         {"long names closed", "<pre><abcdefghijk></ABCDEFGHIJK><abcdefghijkl></abcdefghijkl>a  b</pre>", "a  b"},
         {"long names kept apart", "<pre><abcdefghijkl></abcdefghijk>a  b</pre>", "a b"},

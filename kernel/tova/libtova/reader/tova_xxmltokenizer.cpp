@@ -897,6 +897,21 @@ int32_t XXMLTokenizer_Tokenize(TTokenizer* tokenizer, TReaderInput* input, TXXML
     return result;
 }
 
+tova_bool XXMLTokenizer_PeekToken(TTokenizer* tokenizer, const TReaderInput* input, TXXMLToken* token)
+{
+    const TTextSlice current = XXMLTokenizer_From(tokenizer)->fToken.fBase.fWhole;
+    const char* first = TReaderInput_Unread(input);
+    if (!current.s || current.s < first || current.s + current.len > first + TReaderInput_UnreadLength(input))
+        return tova_false;
+    // A copy over its own ring: reading on in it moves no read offset of the
+    // real input, whichever buffer that reads.
+    TReaderInput ahead = *input;
+    ahead.fRing = *TReaderInput_Ring(input);
+    ahead.fBuffer = nullptr;
+    TRingBuffer_AdvanceRead(&ahead.fRing, int32_t(current.s + current.len - first), TOVA_SEEK_CUR);
+    return XXMLTokenizer_Tokenize(tokenizer, &ahead, token) == TOVA_TKNZ_E_OK ? tova_true : tova_false;
+}
+
 int32_t HTMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input)
 {
     TXXMLTokenizer* tz = XXMLTokenizer_From(tokenizer);

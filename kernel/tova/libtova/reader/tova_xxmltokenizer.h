@@ -186,6 +186,11 @@ int32_t XXMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input);
 int32_t HTMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input);
 // The same scan into the caller's token, leaving the tokenizer unchanged (a look ahead).
 int32_t XXMLTokenizer_Tokenize(TTokenizer* tokenizer, TReaderInput* input, TXXMLToken* token);
+// The token after the one the tokenizer holds (which starts at the input's
+// first unread byte, as while a reader's handler runs), scanned into the
+// caller's token; the input and the tokenizer stay as they are, so the reader
+// still delivers it next. True only for a complete token.
+tova_bool XXMLTokenizer_PeekToken(TTokenizer* tokenizer, const TReaderInput* input, TXXMLToken* token);
 
 // ---- Scanners for direct use ---------------------------------------------------------------
 struct TXXMLAttrScan {

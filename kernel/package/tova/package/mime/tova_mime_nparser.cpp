@@ -234,6 +234,11 @@ int32_t MIME_DecodeEncodedWord(const char* text, int32_t length, char* buffer, i
     // Text between two words, or a second word, is no part of one word.
     for (int32_t i = 0; i < encoded_len; ++i)
         if (encoded[i] == '?' || IsSpace(uint8_t(encoded[i]))) return -1;
+    // The base64 decoder reads a byte outside its alphabet as all ones: a
+    // damaged word would show as bytes nobody wrote. It stays as it came.
+    if (rest[0] == 'B')
+        for (int32_t i = 0; i < encoded_len; ++i)
+            if (encoded[i] != '=' && !tova_memchr(tova_base64_alphabet, uint8_t(encoded[i]), 64)) return -1;
     int32_t result = 0;
     if (rest[0] == 'B') {
         result = encoded_len > 0 ? tova_base64_decode(encoded, encoded_len, buffer, buffer ? size : 0, "\r\n", nullptr)

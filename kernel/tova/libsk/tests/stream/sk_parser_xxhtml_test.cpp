@@ -183,6 +183,7 @@ TEST_F(ComposerTest, SchemaFlagsDropWhiteSpaceAndOneLineBreak)
         {"<pre>\n<b>y", "<pre><b>y"},  // nothing left of the text: no call
         {"<table>  \n <b> \n x", "<table><b> \n x"},  // space-only text dropped, then leading space
         {"<table> \t y", "<table>y"},
+        {"<table>\x01\x1F\x7F\x0B y", "<table>y"},  // every control byte is white space
         {"<caption></caption>  z", "<caption></caption>z"},
         {"<p>  z", "<p>  z"},
     });
@@ -353,6 +354,31 @@ TEST_F(ComposerTest, DerivedSlotsReplaceTheStandardHandling)
     // Plain text: an end tag is text, as written.
     EXPECT_EQ(Parse("a</b>", TOVA_CHARSET_UTF_8, TOVA_XXML_F_RAW_SCRIPT), "a|</b>");
     EXPECT_EQ(log, "DPCSbEb");
+}
+
+TEST_F(ComposerTest, AProcedureSeesTheTokenThatFollows)
+{
+    static std::string log;
+    log.clear();
+    fClass.fText = [](TComposerParser* parser, const TXXMLToken* token) -> int32_t {
+        TXXMLToken next{};
+        if (!TComposerParser_PeekToken(parser, &next))
+            log += "[none]";
+        else
+            log += "[" + std::to_string(next.fBase.fType) + " " +
+                   std::string(next.fBase.fWhole.s, size_t(next.fBase.fWhole.len)) + "]";
+        return TComposerParser_Text(parser, token);
+    };
+    // Each token still comes after it was looked at; a tag cut at the end of
+    // the input is no token yet.
+    EXPECT_EQ(Parse("<p>a</p>b<i>c&amp;d<b"), "<p>a</p>b<i>c|&|d");
+    const auto seen = [](int32_t type, const char* text) { return "[" + std::to_string(type) + " " + text + "]"; };
+    EXPECT_EQ(log, seen(TOVA_XXML_TOKEN_END_TAG, "</p>") + seen(TOVA_XXML_TOKEN_START_TAG, "<i>") +
+                       seen(TOVA_XXML_TOKEN_REFERENCE, "&amp;") + seen(TOVA_XXML_TOKEN_TEXT, "d") + "[none]");
+    TXXMLToken next{};
+    TComposerParser* parser = Make();
+    EXPECT_FALSE(TComposerParser_PeekToken(parser, &next)) << "outside a step";
+    Drop(parser);
 }
 
 // A procedure of the class that sets new text while a step reads the old one
