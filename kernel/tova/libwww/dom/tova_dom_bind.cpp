@@ -466,7 +466,8 @@ TDOMBind* TDOMBind_Finalize(TDOMBind* bind)
             --bind->fEntryCount;
         }
     }
-    tova_std_memory_free(bind->fSplitBuckets);
+    if (bind->fSplitBuckets)
+        tova_std_memory_free(bind->fSplitBuckets);
     bind->fSplitBuckets = nullptr;
     bind->fSplits = 0;
     bind->fLists = nullptr;
@@ -623,7 +624,8 @@ void GrowWhenCrowded(TDOMBind* bind)
             *to = entry;
         }
     }
-    tova_std_memory_free(bind->fSplitBuckets);
+    if (bind->fSplitBuckets)
+        tova_std_memory_free(bind->fSplitBuckets);
     bind->fSplitBuckets = grown;
     bind->fSplits = splits;
 }

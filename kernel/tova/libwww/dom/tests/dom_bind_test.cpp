@@ -87,7 +87,9 @@ TEST_F(DOMBindTest, AFinalisedBindingLeavesWhatScriptsHoldInert)
 {
     const TJSObject node = Node(0x200);
     Hold(node);
+    TovaClearDebugText();
     TDOMBind_Finalize(fBind);
+    EXPECT_EQ(TovaDebugText(), "") << "a table that never grew has nothing more to free";
     EXPECT_EQ(fBind->fEntryCount, 0);
     EXPECT_FALSE(TDOMObj_IsDOMObjX(fEngine, node));
     EXPECT_EQ(TJSObject_Class(fEngine, node)->fClassId, TOVA_DOM_CLASS_DETACHED);
@@ -143,6 +145,7 @@ TEST_F(DOMBindTest, ManyItemsKeepTheirObjectsAsTheTableGrows)
     constexpr int32_t kItems = 3000;
     const auto item_at = [](int32_t i) { return tova_pix(0x1000 + 8 * i); };
     std::vector<TJSObject> objects;
+    TovaClearDebugText();
     for (int32_t i = 0; i < kItems; ++i) {
         objects.push_back(Node(item_at(i)));
         ASSERT_NE(objects.back(), 0u) << i;
@@ -158,6 +161,9 @@ TEST_F(DOMBindTest, ManyItemsKeepTheirObjectsAsTheTableGrows)
     for (int32_t i = 0; i < kItems; i += 2)
         ASSERT_EQ(TDOMBind_FindNodeEntry(fBind, item_at(i), nullptr, tova_false), 0u) << i;
     // An object moved to another item is found by that item alone.
+    for (int32_t i = kItems; i < 2 * kItems; ++i)
+        ASSERT_NE(Node(item_at(i)), 0u) << i;
+    EXPECT_EQ(TovaDebugText(), "") << "each larger table replaces the one before";
     TDOMObj_SetNodePix(fEngine, objects[1], item_at(kItems));
     EXPECT_EQ(TDOMBind_FindNodeEntry(fBind, item_at(kItems), nullptr, tova_false), objects[1]);
     EXPECT_EQ(TDOMBind_FindNodeEntry(fBind, item_at(1), nullptr, tova_false), 0u);
