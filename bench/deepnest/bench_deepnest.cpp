@@ -13,7 +13,10 @@
 // given by the select's add and by an index of its options; "events" 50 clicks a script sends to a text n blocks deep, the
 // document listening on the way down; "absolute", "relative" and "fixed" n
 // positioned blocks each with a word in the one before; "placed" n
-// absolutely positioned blocks side by side.
+// absolutely positioned blocks side by side; "items" a list of n items;
+// "blocks" n blocks each in the one before and "worded" the same with a
+// word in each, against "lists"; "chained" n blocks each appended by script
+// to the one before, none of them in the document.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -39,10 +42,14 @@ enum Kind : int64_t {
     kRelative,
     kFixed,
     kPlaced,
+    kItems,
+    kBlocks,
+    kWorded,
+    kChained,
     kKinds
 };
 const char* const kKindNames[kKinds] = {"lists", "divs",  "removals", "options", "added", "indexed",
-                                        "events", "absolute", "relative", "fixed", "placed"};
+                                        "events", "absolute", "relative", "fixed", "placed", "items", "blocks", "worded", "chained"};
 
 std::string Repeated(const std::string& s, int64_t n)
 {
@@ -56,6 +63,13 @@ std::string MakePage(int64_t kind, int64_t n)
     const std::string count = std::to_string(n);
     switch (kind) {
     case kLists: return "<html><body>" + Repeated("<ul><li>", n) + "deep" + Repeated("</li></ul>", n) + "</body></html>";
+    case kItems: return "<html><body><ol>" + Repeated("<li>item", n) + "</ol></body></html>";
+    case kBlocks: return "<html><body>" + Repeated("<div>", n) + "deep" + Repeated("</div>", n) + "</body></html>";
+    case kWorded: return "<html><body>" + Repeated("<div>w ", n) + Repeated("</div>", n) + "</body></html>";
+    case kChained:
+        return "<html><body><script>var chain = document.createElement('div'), p = chain; for (var i = 0; i < " + count +
+               "; ++i) { var d = document.createElement('div'); p.appendChild(d); p = d; }"
+               "p.appendChild(document.createTextNode('deep'));</script>chained</body></html>";
     case kDivs:
         return "<html><body><script>var p = document.body; for (var i = 0; i < " + count +
                "; ++i) { var d = document.createElement('div'); p.appendChild(d); p = d; }"
@@ -141,6 +155,11 @@ BENCHMARK(BM_Deep)
     ->Args({kRelative, 4000})
     ->Args({kFixed, 4000})
     ->Args({kPlaced, 8000})
+    ->Args({kItems, 8000})
+    ->Args({kBlocks, 4000})
+    ->Args({kWorded, 4000})
+    ->Args({kChained, 30000})
+    ->Args({kChained, 12000})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

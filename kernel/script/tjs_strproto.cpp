@@ -578,9 +578,17 @@ int32_t LastIndexOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
             pos = 0;
     }
     const int32_t charset = CharSetOf(thr);
-    if (search.fLength == 0) {
-        const int32_t count = TJSBuiltin_CharCount(s.fText, s.fLength, charset);
+    const int32_t count = TJSBuiltin_StringCharCount(thr, s.String(), s.fText, s.fLength);
+    if (search.fLength == 0)
         return TJSBuiltin_AnswerInt(thr, pos < count ? pos : count);
+    if (count == s.fLength) {
+        // Every character is one byte: look back from the position, so that a
+        // walk from the end to the start, each look before the last one found,
+        // reads the text once instead of from its start each time.
+        for (int32_t at = std::min(pos, s.fLength - search.fLength); at >= 0; --at)
+            if (SameAt(s, at, search))
+                return TJSBuiltin_AnswerInt(thr, at);
+        return TJSBuiltin_AnswerInt(thr, -1);
     }
     int32_t found = -1;
     int32_t at = 0;

@@ -45,6 +45,53 @@ TEST_F(StringBuiltinTest, ShiftJISPositionsCountCharacters)
     EXPECT_EQ(Show("(5).length + ':' + true.length"), "undefined:undefined");
 }
 
+// lastIndexOf over one-byte text and over text with multi-byte characters:
+// the position argument in every form it comes in, and walks back from the end.
+TEST_F(StringBuiltinTest, LastIndexOfTable)
+{
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    const std::string a = "\x82\xA0", i = "\x82\xA2";
+    const struct {
+        std::string fSource, fResult;
+    } rows[] = {
+        {"'abcabc'.lastIndexOf('')", "6"},
+        {"'abcabc'.lastIndexOf('', 2)", "2"},
+        {"'abcabc'.lastIndexOf('', 99)", "6"},
+        {"'abcabc'.lastIndexOf('', -4)", "0"},
+        {"'abcabc'.lastIndexOf('', 0 / 0)", "6"},
+        {"''.lastIndexOf('')", "0"},
+        {"''.lastIndexOf('a')", "-1"},
+        {"'abcabc'.lastIndexOf('abc')", "3"},
+        {"'abcabc'.lastIndexOf('abc', 2)", "0"},
+        {"'abcabc'.lastIndexOf('abc', 3)", "3"},
+        {"'abcabc'.lastIndexOf('bc', 99)", "4"},
+        {"'abcabc'.lastIndexOf('bc', 1 / 0)", "4"},
+        {"'abcabc'.lastIndexOf('ab', -1 / 0)", "0"},
+        {"'abcabc'.lastIndexOf('bc', -1)", "-1"},
+        {"'abcabc'.lastIndexOf('a', 0)", "0"},
+        {"'abcabc'.lastIndexOf('c', 0 / 0)", "5"},
+        {"'abcabc'.lastIndexOf('c', 'x')", "5"},
+        {"'abcabc'.lastIndexOf('c', '4')", "2"},
+        {"'abcabc'.lastIndexOf('c', 4.9)", "2"},
+        {"'abcabc'.lastIndexOf('abcabcd')", "-1"},
+        {"'aaaa'.lastIndexOf('aa')", "2"},
+        {"'aaaa'.lastIndexOf('aa', 1)", "1"},
+        {"'abc'.lastIndexOf('C')", "-1"},
+        {"String.prototype.lastIndexOf.call(12312, 12)", "3"},
+        {"var t = 'x;yy;z;'; var r = ''; for (var at = t.lastIndexOf(';'); at >= 0;"
+         " at = at > 0 ? t.lastIndexOf(';', at - 1) : -1) r += at; r",
+         "641"},
+        {"'" + a + "b" + i + "b'.lastIndexOf('b')", "3"},
+        {"'" + a + "b" + i + "b'.lastIndexOf('b', 2)", "1"},
+        {"'" + a + "b" + i + "b'.lastIndexOf('" + i + "')", "2"},
+        {"'" + a + "b" + i + "b'.lastIndexOf('\xA2')", "-1"},
+        {"'" + a + "b" + i + "b'.lastIndexOf('', 99)", "4"},
+        {"'" + a + a + "'.lastIndexOf('" + a + "', 0 / 0)", "1"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Show(row.fSource), row.fResult) << row.fSource;
+}
+
 // Positions found in one string serve the next member on it, backwards and
 // forwards, across a one-byte prefix and the multi-byte characters after it.
 TEST_F(StringBuiltinTest, PositionsCarriedFromMemberToMember)

@@ -66,6 +66,13 @@ struct TDOMBind {
     TFixedString fURL;
     struct TDOMLocalParam* fLocalParams;
     TDOMBindEntry* fBuckets[TOVA_DOM_BIND_BUCKETS];
+    // Once the entries outgrow the buckets, each bucket is split into
+    // fSplits chains (a power of two; those of bucket b from b * fSplits on)
+    // and the buckets above stay empty: a page that makes many thousands of
+    // nodes would otherwise look through hundreds of entries per lookup.
+    // Nil and 0 while the buckets serve.
+    TDOMBindEntry** fSplitBuckets;
+    int32_t fSplits;
     int32_t fEntryCount;
     // The live lists among the entries, chained by their fNextList: every
     // change of the document is told to them, and a page holds far more

@@ -406,6 +406,8 @@ int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engi
     bind->fOwner = owner;
     for (TDOMBindEntry*& head : bind->fBuckets)
         head = nullptr;
+    bind->fSplitBuckets = nullptr;
+    bind->fSplits = 0;
     bind->fEntryCount = 0;
     bind->fLists = nullptr;
     bind->fOrigin = tova_handle_nil;
@@ -453,7 +455,8 @@ TDOMBind* TDOMBind_Finalize(TDOMBind* bind)
     Print(bind, "==== DOM binding Finalize ====");
     TOVA_ASSERT_MSG(TDOMBind_FindLocalParam(bind, TOVA_DBLCPRM_DIALOG) == nullptr, "a script dialog is still awaited");
     TJSClass* engine = bind->fScriptEngineClass;
-    for (TDOMBindEntry*& head : bind->fBuckets) {
+    for (int32_t chain = 0; chain < TDOMBind_ChainCount(bind); ++chain) {
+        TDOMBindEntry*& head = *TDOMBind_ChainAt(bind, chain);
         while (TDOMBindEntry* entry = head) {
             head = entry->fLink;
             if (entry->fKey.fType != TOVA_DOM_BIND_TYPE_METHOD && entry->fObj)
@@ -463,6 +466,10 @@ TDOMBind* TDOMBind_Finalize(TDOMBind* bind)
             --bind->fEntryCount;
         }
     }
+    if (bind->fSplitBuckets)
+        tova_std_memory_free(bind->fSplitBuckets);
+    bind->fSplitBuckets = nullptr;
+    bind->fSplits = 0;
     bind->fLists = nullptr;
     while (TDOMLocalParam* param = bind->fLocalParams) {
         bind->fLocalParams = param->fNext;
@@ -565,6 +572,72 @@ int32_t TDOMBind_Bucket(const TDOMBindKey* key)
     return int32_t((head + uint32_t(key->fWords[0])) % uint32_t(TOVA_DOM_BIND_BUCKETS));
 }
 
+int32_t TDOMBind_ChainCount(const TDOMBind* bind)
+{
+    return bind->fSplitBuckets ? TOVA_DOM_BIND_BUCKETS * bind->fSplits : TOVA_DOM_BIND_BUCKETS;
+}
+
+TDOMBindEntry** TDOMBind_ChainAt(TDOMBind* bind, int32_t chain)
+{
+    return bind->fSplitBuckets ? &bind->fSplitBuckets[chain] : &bind->fBuckets[chain];
+}
+
+int32_t TDOMBind_ChainBucket(const TDOMBind* bind, int32_t chain)
+{
+    return bind->fSplitBuckets ? chain / bind->fSplits : chain;
+}
+
+namespace {
+
+// Which of its bucket's chains a key goes to: its first key word spread over
+// the high bits, since node items and objects differ mostly in their low ones
+// and equal keys share that word.
+int32_t SplitOf(const TDOMBindKey* key, int32_t splits)
+{
+    const uint64_t spread = uint64_t(key->fWords[0]) * 0x9E3779B97F4A7C15ull;
+    return int32_t(uint32_t(spread >> 32) & uint32_t(splits - 1));
+}
+
+TDOMBindEntry** ChainIn(TDOMBindEntry** chains, int32_t splits, const TDOMBindKey* key)
+{
+    return &chains[TDOMBind_Bucket(key) * splits + SplitOf(key, splits)];
+}
+
+// Four times as many chains once they hold four entries each on average; without
+// the memory the chains stay as they are, only longer.
+void GrowWhenCrowded(TDOMBind* bind)
+{
+    const int32_t chains = TDOMBind_ChainCount(bind);
+    if (bind->fEntryCount <= 4 * chains || chains > (1 << 22))
+        return;
+    const int32_t splits = (bind->fSplitBuckets ? bind->fSplits : 1) * 4;
+    auto* grown = static_cast<TDOMBindEntry**>(
+        NewBlock(int32_t(sizeof(TDOMBindEntry*)) * TOVA_DOM_BIND_BUCKETS * splits));
+    if (grown == nullptr)
+        return;
+    for (int32_t chain = 0; chain < chains; ++chain) {
+        TDOMBindEntry*& head = *TDOMBind_ChainAt(bind, chain);
+        while (TDOMBindEntry* entry = head) {
+            head = entry->fLink;
+            TDOMBindEntry** to = ChainIn(grown, splits, &entry->fKey);
+            entry->fLink = *to;
+            *to = entry;
+        }
+    }
+    if (bind->fSplitBuckets)
+        tova_std_memory_free(bind->fSplitBuckets);
+    bind->fSplitBuckets = grown;
+    bind->fSplits = splits;
+}
+
+}  // namespace
+
+TDOMBindEntry** TDOMBind_ChainOf(TDOMBind* bind, const TDOMBindKey* key)
+{
+    return bind->fSplitBuckets ? ChainIn(bind->fSplitBuckets, bind->fSplits, key)
+                               : &bind->fBuckets[TDOMBind_Bucket(key)];
+}
+
 tova_bool TDOMBind_SameKey(const TDOMBindKey* a, const TDOMBindKey* b)
 {
     if (a->fType != b->fType || a->fFlags != b->fFlags || a->fType < 0 || a->fType > 13)
@@ -599,7 +672,7 @@ tova_bool TDOMBind_SameKey(const TDOMBindKey* a, const TDOMBindKey* b)
 
 TJSObject TDOMBind_FindEntry(TDOMBind* bind, const TDOMBindKey* key)
 {
-    for (TDOMBindEntry* entry = bind->fBuckets[TDOMBind_Bucket(key)]; entry; entry = entry->fLink)
+    for (TDOMBindEntry* entry = *TDOMBind_ChainOf(bind, key); entry; entry = entry->fLink)
         if (TDOMBind_SameKey(&entry->fKey, key))
             return entry->fObj;
     return 0;
@@ -626,7 +699,7 @@ tova_bool TDOMBind_AddEntry(TDOMBind* bind, TDOMBindKey* key, TJSObject object, 
     key->fURI = key->fPrefix = key->fLocalName = 0;
     key->fValue = 0;
     entry->fObj = object;
-    TDOMBindEntry*& head = bind->fBuckets[TDOMBind_Bucket(&entry->fKey)];
+    TDOMBindEntry*& head = *TDOMBind_ChainOf(bind, &entry->fKey);
     entry->fLink = head;
     head = entry;
     if (TDOMBind_IsListType(entry->fKey.fType)) {
@@ -634,6 +707,7 @@ tova_bool TDOMBind_AddEntry(TDOMBind* bind, TDOMBindKey* key, TJSObject object, 
         bind->fLists = entry;
     }
     ++bind->fEntryCount;
+    GrowWhenCrowded(bind);
     if (entry->fKey.fType != TOVA_DOM_BIND_TYPE_METHOD) {
         TJSClass* engine = bind->fScriptEngineClass;
         TDOMObj_SetWindowPix(engine, object, window);
@@ -694,7 +768,7 @@ void TDOMBind_RemoveEntryFromHash(TDOMBind* bind, TDOMBindEntry* entry)
             }
         }
     }
-    for (TDOMBindEntry** link = &bind->fBuckets[TDOMBind_Bucket(&entry->fKey)]; *link; link = &(*link)->fLink) {
+    for (TDOMBindEntry** link = TDOMBind_ChainOf(bind, &entry->fKey); *link; link = &(*link)->fLink) {
         if (*link == entry) {
             *link = entry->fLink;
             return;

@@ -384,6 +384,13 @@ struct TDOMBindEntry {
 // first key word, modulo 33.
 int32_t TDOMBind_Bucket(const TDOMBindKey* key);
 tova_bool TDOMBind_SameKey(const TDOMBindKey* a, const TDOMBindKey* b);
+// The chains of the binding's entries, grouped by bucket in bucket order:
+// their count, the head of one, and the bucket that chain belongs to.
+int32_t TDOMBind_ChainCount(const TDOMBind* bind);
+TDOMBindEntry** TDOMBind_ChainAt(TDOMBind* bind, int32_t chain);
+int32_t TDOMBind_ChainBucket(const TDOMBind* bind, int32_t chain);
+// The head of the chain that holds, or would hold, an entry of the key.
+TDOMBindEntry** TDOMBind_ChainOf(TDOMBind* bind, const TDOMBindKey* key);
 // Whether entries of the type are live lists of the document.
 bool TDOMBind_IsListType(int32_t type);
 // The object of the entry with an equal key; nil when none.

@@ -281,9 +281,9 @@ void TDOMBind_DumpBindingTable(TDOMBind* bind)
     const int32_t bytes = bind->fEntryCount * int32_t(sizeof(TDOMBindEntry));
     print("-- dump DOM binding table -- (total memory usage = %d bytes)\r\n", (bytes + 1023) / 1024 * 1024);
     int32_t counts[TOVA_DOM_BIND_BUCKETS] = {};
-    for (int32_t i = 0; i < TOVA_DOM_BIND_BUCKETS; ++i)
-        for (const TDOMBindEntry* e = bind->fBuckets[i]; e; e = e->fLink) {
-            ++counts[i];
+    for (int32_t chain = 0; chain < TDOMBind_ChainCount(bind); ++chain)
+        for (const TDOMBindEntry* e = *TDOMBind_ChainAt(bind, chain); e; e = e->fLink) {
+            ++counts[TDOMBind_ChainBucket(bind, chain)];
             if (p.Entry(e))
                 print("\r\n");
         }

@@ -58,7 +58,7 @@ void TDOMObj_SetNodePix(TJSClass* engine, TJSObject object, tova_pix item)
     // The item is a key word: the entry moves to the bucket of its new key.
     TDOMBind_RemoveEntryFromHash(bind, entry);
     entry->fKey.fWords[0] = uintptr_t(item);
-    TDOMBindEntry*& head = bind->fBuckets[TDOMBind_Bucket(&entry->fKey)];
+    TDOMBindEntry*& head = *TDOMBind_ChainOf(bind, &entry->fKey);
     entry->fLink = head;
     head = entry;
 }

@@ -9,6 +9,13 @@
 // ---- Relations -------------------------------------------------------------------------------
 tova_bool TPageOutline_IsAncestorOf(TPageOutline* self, tova_pix ancestor, tova_pix item)
 {
+    // An item without children is the ancestor of itself alone: a script that
+    // appends each new element to the one before asks this of a fresh element
+    // against a parent as deep as the tree, and must not walk that chain.
+    if (ancestor == tova_pix_nil)
+        return tova_false;
+    if (!TTree_FirstChild(&self->fTree, ancestor))
+        return ancestor == item ? tova_true : tova_false;
     for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(&self->fTree, at))
         if (at == ancestor)
             return tova_true;

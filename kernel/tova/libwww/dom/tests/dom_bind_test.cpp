@@ -2,6 +2,8 @@
 // was collected, inert objects once the binding is gone.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "script/tjs_builtin.h"
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
@@ -11,6 +13,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_objinfo.h"
 
 namespace {
 
@@ -84,7 +87,9 @@ TEST_F(DOMBindTest, AFinalisedBindingLeavesWhatScriptsHoldInert)
 {
     const TJSObject node = Node(0x200);
     Hold(node);
+    TovaClearDebugText();
     TDOMBind_Finalize(fBind);
+    EXPECT_EQ(TovaDebugText(), "") << "a table that never grew has nothing more to free";
     EXPECT_EQ(fBind->fEntryCount, 0);
     EXPECT_FALSE(TDOMObj_IsDOMObjX(fEngine, node));
     EXPECT_EQ(TJSObject_Class(fEngine, node)->fClassId, TOVA_DOM_CLASS_DETACHED);
@@ -133,6 +138,41 @@ TEST_F(DOMBindTest, KeysHashByTheirHeadAndFirstWord)
     EXPECT_FALSE(TDOMBind_SameKey(&node, &other_window)) << "a node is the item in one window";
     EXPECT_FALSE(TDOMBind_SameKey(&node, &prototype));
     EXPECT_TRUE(TDOMBind_SameKey(&prototype, &prototype_other)) << "a prototype is keyed by its interface alone";
+}
+
+TEST_F(DOMBindTest, ManyItemsKeepTheirObjectsAsTheTableGrows)
+{
+    constexpr int32_t kItems = 3000;
+    const auto item_at = [](int32_t i) { return tova_pix(0x1000 + 8 * i); };
+    std::vector<TJSObject> objects;
+    TovaClearDebugText();
+    for (int32_t i = 0; i < kItems; ++i) {
+        objects.push_back(Node(item_at(i)));
+        ASSERT_NE(objects.back(), 0u) << i;
+        if (i % 2)
+            TJSObject_AddGCLock(fEngine, objects.back(), 1);
+    }
+    for (int32_t i = 1; i < kItems; i += 14)
+        EXPECT_EQ(Node(item_at(i)), objects[i]) << i;
+    TJSGC_Collect(fEngine, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_EQ(fBind->fEntryCount, kItems / 2) << "the entries of the collected objects went with them";
+    for (int32_t i = 1; i < kItems; i += 2)
+        ASSERT_EQ(TDOMBind_FindNodeEntry(fBind, item_at(i), nullptr, tova_false), objects[i]) << i;
+    for (int32_t i = 0; i < kItems; i += 2)
+        ASSERT_EQ(TDOMBind_FindNodeEntry(fBind, item_at(i), nullptr, tova_false), 0u) << i;
+    // An object moved to another item is found by that item alone.
+    for (int32_t i = kItems; i < 2 * kItems; ++i)
+        ASSERT_NE(Node(item_at(i)), 0u) << i;
+    EXPECT_EQ(TovaDebugText(), "") << "each larger table replaces the one before";
+    TDOMObj_SetNodePix(fEngine, objects[1], item_at(kItems));
+    EXPECT_EQ(TDOMBind_FindNodeEntry(fBind, item_at(kItems), nullptr, tova_false), objects[1]);
+    EXPECT_EQ(TDOMBind_FindNodeEntry(fBind, item_at(1), nullptr, tova_false), 0u);
+    TDOMBind_Finalize(fBind);
+    EXPECT_EQ(fBind->fEntryCount, 0);
+    for (int32_t i = 1; i < kItems; i += 2) {
+        EXPECT_FALSE(TDOMObj_IsDOMObjX(fEngine, objects[i])) << i;
+        TJSObject_AddGCLock(fEngine, objects[i], -1);
+    }
 }
 
 TEST_F(DOMBindTest, AnObjectThatCannotBeMadeLeavesNoEntry)

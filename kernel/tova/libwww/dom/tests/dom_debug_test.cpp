@@ -114,3 +114,32 @@ TEST_F(DOMDebugTest, TheDumpListsTheEntriesAndHowTheBucketsAreFilled)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DOMDebugTest, TheDumpOfAGrownTableStillCountsByBucket)
+{
+    Open("http://a.example/d.html", "<p>p</p>");
+    EXPECT_EQ(Run("var keep = []; for (var i = 0; i < 1500; ++i) keep[i] = document.createElement('div'); keep.length"),
+              "1500");
+    TDOMBind* bind = fScripts->fDOMBind;
+    ASSERT_NE(bind, nullptr);
+    ASSERT_GT(bind->fEntryCount, 1500);
+    ASSERT_NE(bind->fSplitBuckets, nullptr) << "the buckets were split";
+    TDOMBindClass_InstallDebugHooks(Klass(), DOMTestPrint, nullptr);
+    gDOMPrinted.clear();
+    TDOMBind_DumpBindingTable(bind);
+    const std::string printed = Printed();
+    int32_t listed = 0, last = -1;
+    for (size_t at = printed.find("---- ["); at != std::string::npos; at = printed.find("---- [", at + 1)) {
+        int32_t bucket = 0, count = 0;
+        ASSERT_EQ(std::sscanf(printed.c_str() + at, "---- [%d] %d entries ----", &bucket, &count), 2);
+        EXPECT_GT(bucket, last) << "each bucket once, in order";
+        EXPECT_LT(bucket, TOVA_DOM_BIND_BUCKETS);
+        last = bucket;
+        listed += count;
+    }
+    EXPECT_EQ(listed, bind->fEntryCount);
+}
+
+}  // namespace

@@ -621,6 +621,33 @@ TEST_F(OutlineTest, InsertionChecksRefuseCycles)
     EXPECT_FALSE(TPageOutline_CanReplaceChild(&outline, root, a, a, a));
 }
 
+TEST_F(OutlineTest, AncestryHoldsForLeavesAndChainsAlike)
+{
+    const tova_pix a = Element(root, "a");
+    const tova_pix a1 = Element(a, "a1");
+    const tova_pix a2 = Element(a1, "a2");
+    const tova_pix empty = Element(root, "empty");
+    const tova_pix t = TPageOutline_AddText(&outline, a2, "t", 1, 1, 0);
+    const struct {
+        const char* fName;
+        tova_pix fAncestor, fItem;
+        bool fIs;
+    } rows[] = {
+        {"the root over a deep text", root, t, true},   {"a chain's top over its leaf", a, t, true},
+        {"an element over itself", a1, a1, true},       {"an empty element over itself", empty, empty, true},
+        {"a text over itself", t, t, true},             {"an empty element over another", empty, a2, false},
+        {"a text over its parent", t, a2, false},       {"a leaf over the root", t, root, false},
+        {"a deep element over its top", a2, a, false},  {"a sibling's subtree", empty, t, false},
+        {"no ancestor", tova_pix_nil, t, false},        {"no item", a, tova_pix_nil, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TPageOutline_IsAncestorOf(&outline, row.fAncestor, row.fItem) != 0, row.fIs) << row.fName;
+    // An element without children still cannot take itself, nor a chain its own top.
+    EXPECT_FALSE(TPageOutline_CanInsertRange(&outline, empty, tova_pix_nil, empty, empty));
+    EXPECT_FALSE(TPageOutline_CanInsertRange(&outline, a2, tova_pix_nil, a, a));
+    EXPECT_TRUE(TPageOutline_CanInsertRange(&outline, a2, tova_pix_nil, empty, empty));
+}
+
 TEST_F(OutlineTest, DumpPrintsOneLinePerItem)
 {
     const tova_pix p = Element(root, "p");
