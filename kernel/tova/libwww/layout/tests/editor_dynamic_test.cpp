@@ -309,7 +309,7 @@ TEST_F(EditorDynamicTest, ARelativeBoxMovedPastThePagesEdgeWidensTheCanvas)
 // the page, and the lines below it stay out of its area.
 TEST_F(EditorDynamicTest, ARelativeInlinesAreaIsItsLineSoMovedWithinItsParagraphItGrowsNoCanvas)
 {
-    const char* page = "<html><body><p><b>moved</b><br>two<br>three<br>four</p></body></html>";
+    const char* page = "<html><body><p>above</p><p><b>moved</b><br>two<br>three<br>four</p></body></html>";
     fOwnSheet["b"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}};
     Lay(page);
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
@@ -335,6 +335,7 @@ TEST_F(EditorDynamicTest, ARelativeInlinesAreaIsItsLineSoMovedWithinItsParagraph
     EXPECT_EQ(area.fY, p.fY + line.fY);
     EXPECT_EQ(area.fWidth, p.fWidth);
     EXPECT_EQ(area.fHeight, line.fHeight);
+    EXPECT_GT(p.fY, 0) << "the paragraph stands below another, in its block";
     EXPECT_LT(area.fHeight + 10, p.fHeight);
     EXPECT_EQ(fLayout.fCanvasHeight, height);
 }
