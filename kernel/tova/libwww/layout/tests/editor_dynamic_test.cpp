@@ -309,14 +309,16 @@ TEST_F(EditorDynamicTest, ARelativeBoxMovedPastThePagesEdgeWidensTheCanvas)
 // the page, and the lines below it stay out of its area.
 TEST_F(EditorDynamicTest, ARelativeInlinesAreaIsItsLineSoMovedWithinItsParagraphItGrowsNoCanvas)
 {
-    const char* page = "<html><body><p>above</p><p><b>moved</b><br>two<br>three<br>four</p></body></html>";
+    const char* page = "<html><body><div><p>above</p><b>moved</b><br>two<br>three<br>four</div></body></html>";
     fOwnSheet["b"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}};
+    fOwnSheet["div"] = fOwnSheet["p"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
     Lay(page);
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
     const int32_t height = fLayout.fCanvasHeight;
     TearDown();
     SetUp();
     fOwnSheet["b"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnSheet["div"] = fOwnSheet["p"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
     fOwnLengths["b"] = {{TOVA_STYLE_NAME_TOP, 10}};
     Lay(page);
     ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
@@ -335,7 +337,7 @@ TEST_F(EditorDynamicTest, ARelativeInlinesAreaIsItsLineSoMovedWithinItsParagraph
     EXPECT_EQ(area.fY, p.fY + line.fY);
     EXPECT_EQ(area.fWidth, p.fWidth);
     EXPECT_EQ(area.fHeight, line.fHeight);
-    EXPECT_GT(p.fY, 0) << "the paragraph stands below another, in its block";
+    EXPECT_GT(p.fY, 0) << "the paragraph stands below a block, in their block";
     EXPECT_LT(area.fHeight + 10, p.fHeight);
     EXPECT_EQ(fLayout.fCanvasHeight, height);
 }
