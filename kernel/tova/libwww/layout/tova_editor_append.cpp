@@ -11,6 +11,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -18,6 +19,7 @@
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_editor_tree_steps.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
 
@@ -473,18 +475,60 @@ void TPageEditor_MoveByInlines(TPageEditor* editor, tova_pix item, int32_t* io_x
     *io_y = HeldPosition(int64_t(*io_y) + dy);
 }
 
+tova_pix TPageEditor_InlineContextParagraph(TPageEditor* editor, tova_pix inline_context)
+{
+    const tova_pix inline_item = TPageEditor_Read(editor, inline_context, &TEditorInlineContext::fInline);
+    tova_pix p = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fContent) : tova_pix_nil;
+    while (p && TypeOf(editor, p) != TOVA_EDITOR_TYPEID_PARAGRAPH) p = Parent(editor, p);
+    return p;
+}
+
 TRect TPageEditor_InlineContextArea(TPageEditor* editor, tova_pix inline_context)
 {
     const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(editor, inline_context);
     if (ctx.fArea.fY != INT_MIN) return ctx.fArea;
-    // Nothing records where the lines put the inline, so its paragraph stands
-    // for it: that holds every line the inline can be on, before its offsets.
-    tova_pix p = ctx.fInline ? TPageEditor_Read(editor, ctx.fInline, &TEditorInline::fContent) : tova_pix_nil;
-    while (p && TypeOf(editor, p) != TOVA_EDITOR_TYPEID_PARAGRAPH) p = Parent(editor, p);
+    // Lines not wrapped yet (or none holding the inline): its paragraph stands
+    // for it, which holds every line the inline can be on, before its offsets.
+    const tova_pix p = TPageEditor_InlineContextParagraph(editor, inline_context);
     if (!p) return TRect{0, 0, 0, 0};
     const TEditorParagraph para = TPageEditor_CopyOf<TEditorParagraph>(editor, p);
     if (para.fY == INT_MIN) return TRect{0, 0, 0, 0};
     return TRect{para.fX, para.fY, para.fWidth, para.fHeight};
+}
+
+namespace {
+
+struct AreaRecording {
+    TPageEditor* fEditor;
+    TRect fLine;  // nil's y (INT_MIN): forget the area
+};
+
+void RecordArea(void* user, tova_pix context)
+{
+    auto* r = static_cast<AreaRecording*>(user);
+    if (TypeOf(r->fEditor, context) != TOVA_EDITOR_TYPEID_INLINECONTEXT) return;
+    TPageEditor_EditAs<TEditorInlineContext>(r->fEditor, context, [&](TEditorInlineContext* c) {
+        if (r->fLine.fY == INT_MIN || c->fArea.fY == INT_MIN) c->fArea = r->fLine;
+        else TRect_BoundRect(&c->fArea, &r->fLine, &c->fArea);
+    });
+}
+
+}  // namespace
+
+void TPageEditor_RecordInlineAreas(TPageEditor* editor, tova_pix paragraph)
+{
+    const TEditorParagraph para = TPageEditor_CopyOf<TEditorParagraph>(editor, paragraph);
+    AreaRecording r{editor, TRect{0, INT_MIN, 0, 0}};
+    // An inline that no line holds any more keeps no area of earlier lines.
+    TPageEditor_VisitItemContexts(editor, TPageEditor_NextFlowItem(editor, paragraph), tova_pix_nil, RecordArea, &r);
+    if (!para.fLineRoot) return;
+    const int32_t y = para.fY == INT_MIN ? 0 : para.fY;
+    // Each line is taken whole across its paragraph, as drawing culls lines.
+    for (tova_pix line = TTree_FirstChild(&editor->fTree, para.fLineRoot); line; line = TTree_Next(&editor->fTree, line)) {
+        const TEditorLineRecord l = TPageEditor_CopyOf<TEditorLine>(editor, line).fLine;
+        r.fLine = TRect{para.fX, HeldPosition(int64_t(y) + l.fY), para.fWidth < 0 ? 0 : para.fWidth, l.fHeight};
+        TPageEditor_VisitItemContexts(editor, l.fFirst, l.fLast, RecordArea, &r);
+    }
 }
 
 void TPageEditor_OffsetByInlines(TPageEditor* editor, tova_pix item, TRect* rect)

@@ -35,8 +35,13 @@ void TPageEditor_InlineOffsets(TPageEditor* editor, tova_pix item, int32_t* out_
 // offsets that would take it past what a position holds stop at the edge.
 void TPageEditor_MoveByInlines(TPageEditor* editor, tova_pix item, int32_t* io_x, int32_t* io_y);
 void TPageEditor_OffsetByInlines(TPageEditor* editor, tova_pix item, TRect* rect);
-// Where a relative inline's context lies in its block, before the inline offsets.
+// Where a relative inline's context lies in its block, before the inline offsets:
+// the lines that hold what it paints, or its paragraph before they are wrapped.
 TRect TPageEditor_InlineContextArea(TPageEditor* editor, tova_pix inline_context);
+// The paragraph that holds a relative inline's content; nil when none does.
+tova_pix TPageEditor_InlineContextParagraph(TPageEditor* editor, tova_pix inline_context);
+// Records the areas of the inline contexts painted in a paragraph's lines.
+void TPageEditor_RecordInlineAreas(TPageEditor* editor, tova_pix paragraph);
 
 // ---- Insertion primitives ------------------------------------------------------------------------
 // "before" is the sibling the item goes before; nil appends it last.

@@ -435,13 +435,14 @@ void LeaveBlock(TPageEditor* e, tova_pix block, const TEditorBlock* b, TEditorDr
     MoveOrigin(c, bx, by, -1);
 }
 
-void EnterParagraph(TPageEditor* e, tova_pix paragraph, int32_t x, int32_t y, const TRect* rect, TEditorDrawCookie* c)
+void EnterParagraph(TPageEditor* e, tova_pix paragraph, int32_t x, int32_t y, const TRect* rect, TEditorDrawCookie* c,
+                    const TRect* within = nullptr)
 {
     c->fParaPix = paragraph;
     c->fPara = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
     c->fParaX = TPageEditor_DrawPlace(x, c->fPara.fX);
     c->fParaY = TPageEditor_DrawPlace(y, c->fPara.fY == INT_MIN ? 0 : c->fPara.fY);
-    TPageEditor_DrawParagraph(e, rect, c);
+    TPageEditor_DrawParagraphWithin(e, rect, within, c);
 }
 
 }  // namespace
@@ -1226,10 +1227,18 @@ void TPageEditor_DrawInlineContext(TPageEditor* editor, tova_pix block, tova_pix
     TPageEditor_MoveByInlines(e, ctx.fInline, &ox, &oy);
     TRect area = TPageEditor_InlineContextArea(e, inline_context);
     TRect_Offset(&area, ox, oy);
+    // The area is the lines' boxes; what they paint beyond them is culled as a line is.
+    if (const tova_pix paragraph = TPageEditor_InlineContextParagraph(e, inline_context)) {
+        int32_t hangs[4];
+        TPageEditor_ParagraphLineHangs(e, paragraph, hangs);
+        TRect_InsetEdges(&area, -hangs[2], -hangs[1], -hangs[3], -hangs[0]);
+        if (area.fWidth < 0) area.fWidth = 0;
+    }
     if (!Meets(area, rect)) return;
     TPageEditor_WalkDown(e, block, [&](tova_pix item) {
         if (TypeOf(e, item) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
-        EnterParagraph(e, item, ox, oy, rect, cookie);
+        // Only the lines of the area hold what the context paints.
+        EnterParagraph(e, item, ox, oy, rect, cookie, &area);
         return 2;
     });
 }

@@ -288,10 +288,19 @@ tova_bool TPageEditor_DrawPosAfter(TPageEditor* editor, const TEditorDrawPos* a,
 
 // ---- Lines, text and decorations (tova_editor_draw_text.cpp) --------------------------------------
 void TPageEditor_DrawParagraph(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie);
+// The same, passing over the lines whose boxes miss `within` (nil: none is passed over).
+void TPageEditor_DrawParagraphWithin(TPageEditor* editor, const TRect* rect, const TRect* within,
+                                     TEditorDrawCookie* cookie);
 void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie);
 // The rectangle of a line item in its paragraph (fItemRect) and the inline it is painted for
 // (fInlinePix); false for items that paint nothing and for those of another inline context.
 tova_bool TPageEditor_LineItemGeometry(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix item);
+// How far a paragraph's lines paint beyond their boxes: left, right, top and bottom.
+void TPageEditor_ParagraphLineHangs(TPageEditor* editor, tova_pix paragraph, int32_t out_hangs[4]);
+// Each inline context that the flow items from `first` to `last` (nil: to the
+// flow's end) can be painted in, once for every item that names it.
+void TPageEditor_VisitItemContexts(TPageEditor* editor, tova_pix first, tova_pix last, void (*visit)(void*, tova_pix),
+                                   void* user);
 void TPageEditor_DrawLineItem(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix item, const TRect* rect);
 void TPageEditor_SyncSelectionState(TPageEditor* editor, tova_pix fragment, TEditorDrawCookie* cookie);
 void TPageEditor_DrawTextFragment(TPageEditor* editor, TEditorDrawCookie* cookie, const char* text, int32_t length);

@@ -284,7 +284,26 @@ void* TPageEditor_DrawFont(TPageEditor* editor, tova_pix inline_item)
 
 // ---- Paragraphs and lines -----------------------------------------------------------------------------------
 
+namespace {
+
+// The box a line is culled by: across its paragraph, grown by how far the lines paint beyond it.
+TRect LineCullRect(const TEditorDrawCookie* c)
+{
+    TRect r{c->fParaX, TPageEditor_DrawPlace(c->fParaY, c->fLine.fY), c->fPara.fWidth, c->fLine.fHeight};
+    TRect_InsetEdges(&r, -c->fLineOverhang[2], -c->fLineOverhang[1], -c->fLineOverhang[3], -c->fLineOverhang[0]);
+    if (r.fWidth < 0) r.fWidth = 0;
+    return r;
+}
+
+}  // namespace
+
 void TPageEditor_DrawParagraph(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie)
+{
+    TPageEditor_DrawParagraphWithin(editor, rect, nullptr, cookie);
+}
+
+void TPageEditor_DrawParagraphWithin(TPageEditor* editor, const TRect* rect, const TRect* within,
+                                     TEditorDrawCookie* cookie)
 {
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
@@ -300,20 +319,15 @@ void TPageEditor_DrawParagraph(TPageEditor* editor, const TRect* rect, TEditorDr
         return;
     }
     c->fBlockInline = TPageEditor_Read(e, Parent(e, c->fParaPix), &TEditorBlock::fInline);
-    std::memset(c->fLineOverhang, 0, sizeof(c->fLineOverhang));
-    if (c->fPara.fOverhang) {
-        const TPageEditorParaInfoEx info = TPageEditor_CopyOf<TPageEditorParaInfoEx>(e, c->fPara.fOverhang);
-        c->fLineOverhang[0] = info.fHangs.fUnderhangWidth;
-        c->fLineOverhang[1] = info.fHangs.fOverhangWidth;
-        c->fLineOverhang[2] = info.fMaxLineUnderhangHeight;
-        c->fLineOverhang[3] = info.fMaxLineOverhangHeight;
-    }
+    TPageEditor_ParagraphLineHangs(e, c->fParaPix, c->fLineOverhang);
     const tova_pix lines = c->fPara.fLineRoot;
     for (tova_pix line = lines ? TTree_FirstChild(&e->fTree, lines) : tova_pix_nil; line;
          line = TTree_Next(&e->fTree, line)) {
         c->fLinePix = line;
         c->fLine = TPageEditor_CopyOf<TEditorLine>(e, line).fLine;
-        TPageEditor_DrawLine(e, rect, c);
+        // A line outside `within` is passed over as one outside the rectangle is.
+        if (within && !Meets(LineCullRect(c), within)) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
+        else TPageEditor_DrawLine(e, rect, c);
     }
     c->fLinePix = tova_pix_nil;
     if (c->fPara.fParaFlag & 0x10) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
@@ -323,10 +337,7 @@ void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCoo
 {
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
-    TRect r{c->fParaX, TPageEditor_DrawPlace(c->fParaY, c->fLine.fY), c->fPara.fWidth, c->fLine.fHeight};
-    TRect_InsetEdges(&r, -c->fLineOverhang[2], -c->fLineOverhang[1], -c->fLineOverhang[3], -c->fLineOverhang[0]);
-    if (r.fWidth < 0) r.fWidth = 0;
-    if (!Meets(r, rect)) {
+    if (!Meets(LineCullRect(c), rect)) {
         c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
         return;
     }
@@ -337,6 +348,36 @@ void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCoo
         if (item == c->fLine.fLast) break;
     }
     if (c->fHasOutline) TPageEditor_DrawLineOutlines(e, rect, c);
+}
+
+void TPageEditor_ParagraphLineHangs(TPageEditor* editor, tova_pix paragraph, int32_t out_hangs[4])
+{
+    std::memset(out_hangs, 0, 4 * sizeof(int32_t));
+    const tova_pix record = TPageEditor_Read(editor, paragraph, &TEditorParagraph::fOverhang);
+    if (!record) return;
+    const TPageEditorParaInfoEx info = TPageEditor_CopyOf<TPageEditorParaInfoEx>(editor, record);
+    out_hangs[0] = info.fHangs.fUnderhangWidth;
+    out_hangs[1] = info.fHangs.fOverhangWidth;
+    out_hangs[2] = info.fMaxLineUnderhangHeight;
+    out_hangs[3] = info.fMaxLineOverhangHeight;
+}
+
+void TPageEditor_VisitItemContexts(TPageEditor* editor, tova_pix first, tova_pix last, void (*visit)(void*, tova_pix),
+                                   void* user)
+{
+    TPageEditor* e = editor;
+    for (tova_pix item = first; item; item = TPageEditor_NextFlowItem(e, item)) {
+        // As TPageEditor_DrawLineItem takes them: an item's own inline's, and
+        // after a replaced item or a close mark the one of the inline around it.
+        const int32_t type = TypeOf(e, item);
+        if (const tova_pix owner = OwnerInline(e, item)) {
+            if (const tova_pix context = InlineContextOf(e, owner)) visit(user, context);
+        }
+        if (IsReplaced(type) || type == TOVA_EDITOR_TYPEID_CLOSEINLINE) {
+            if (const tova_pix context = InlineContextOf(e, Parent(e, ItemInline(e, item)))) visit(user, context);
+        }
+        if (item == last) break;
+    }
 }
 
 tova_bool TPageEditor_LineItemGeometry(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix item)

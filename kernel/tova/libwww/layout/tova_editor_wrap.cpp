@@ -1531,6 +1531,7 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         if (!request->fSuspended) p->fParaFlag |= TOVA_EDITOR_PARA_WRAPPED;
         if (blank_tail) p->fParaFlag |= TOVA_EDITOR_PARA_BLANK_TAIL;
     });
+    TPageEditor_RecordInlineAreas(editor, paragraph);
     TearDown(&w);
     return ok ? tova_true : tova_false;
 }

@@ -200,6 +200,10 @@ bool Place(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElem
         }
         if (!made)
             return false;
+        // Debug output names an item by its element: the end-of-page check reports an open paragraph's.
+        const char* name = nullptr;
+        if (layout && HTMLElement_TokenName(Token(self, element), &name, nullptr))
+            TPageEditor_SetElementLabel(e, layout, name);
     } else {
         return true;
     }

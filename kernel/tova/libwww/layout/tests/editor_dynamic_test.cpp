@@ -304,6 +304,44 @@ TEST_F(EditorDynamicTest, ARelativeBoxMovedPastThePagesEdgeWidensTheCanvas)
     EXPECT_EQ(fLayout.fCanvasWidth, after.fX + after.fWidth);
 }
 
+// A relative inline's area is the line that holds it, not its whole
+// paragraph: moved down within the paragraph it leaves the canvas as tall as
+// the page, and the lines below it stay out of its area.
+TEST_F(EditorDynamicTest, ARelativeInlinesAreaIsItsLineSoMovedWithinItsParagraphItGrowsNoCanvas)
+{
+    const char* page = "<html><body><div><p>above</p><b>moved</b><br>two<br>three<br>four</div></body></html>";
+    fOwnSheet["b"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}};
+    fOwnSheet["div"] = fOwnSheet["p"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+    Lay(page);
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    const int32_t height = fLayout.fCanvasHeight;
+    TearDown();
+    SetUp();
+    fOwnSheet["b"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}};
+    fOwnSheet["div"] = fOwnSheet["p"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+    fOwnLengths["b"] = {{TOVA_STYLE_NAME_TOP, 10}};
+    Lay(page);
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    tova_pix context = tova_pix_nil;
+    for (tova_pix c = TTree_FirstChild(&fEditor.fTree, fEditor.fContextRoot); c; c = TTree_Next(&fEditor.fTree, c))
+        if (TPageEditor_ItemTypeID(&fEditor, c) == TOVA_EDITOR_TYPEID_INLINECONTEXT) context = c;
+    ASSERT_NE(context, tova_pix_nil);
+    const tova_pix paragraph = TPageEditor_InlineContextParagraph(&fEditor, context);
+    ASSERT_NE(paragraph, tova_pix_nil);
+    const TEditorParagraph p = Get<TEditorParagraph>(paragraph);
+    const tova_pix first_line = TTree_FirstChild(&fEditor.fTree, p.fLineRoot);
+    ASSERT_NE(first_line, tova_pix_nil);
+    const TEditorLineRecord line = Get<TEditorLine>(first_line).fLine;
+    const TRect area = TPageEditor_InlineContextArea(&fEditor, context);
+    EXPECT_EQ(area.fX, p.fX);
+    EXPECT_EQ(area.fY, p.fY + line.fY);
+    EXPECT_EQ(area.fWidth, p.fWidth);
+    EXPECT_EQ(area.fHeight, line.fHeight);
+    EXPECT_GT(p.fY, 0) << "the paragraph stands below a block, in their block";
+    EXPECT_LT(area.fHeight + 10, p.fHeight);
+    EXPECT_EQ(fLayout.fCanvasHeight, height);
+}
+
 // The canvas holds a box moved at the bottom of a nest of floats where it
 // stands, and leaves it out when a float around it clips what overflows it.
 class EditorDynamicNestTest : public EditorDynamicTest, public ::testing::WithParamInterface<bool> {};

@@ -1,0 +1,67 @@
+// Redrawing a page of n relatively positioned inlines, each a context of its
+// own, against the same page of n plain inlines, loaded in a started kernel.
+// What a scroll pays: the whole view is drawn again, `kDraws` times.
+//
+// BM_RelativeInlines/<n>, counters:
+//   relative_ms  the draws of the page of `<b style="position:relative">x</b>`
+//   plain_ms     the draws of the page of `<b>x</b>`
+//   ratio        relative_ms over plain_ms; the goal is near 1 whatever n is
+//                (when every context walked all the lines of its paragraph,
+//                3,000 inlines took seconds a draw)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "bench/bench_pair.h"
+#include "bench/started_browser.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
+
+namespace {
+
+constexpr double kSecondsPerPage = 120;
+constexpr int kDraws = 5;
+
+std::string WritePage(bool relative, int64_t n)
+{
+    const std::string open = relative ? "<b style=\"position:relative\">x</b> " : "<b>x</b> ";
+    std::string page = "<html><body><p>";
+    for (int64_t i = 0; i < n; ++i) page += open;
+    page += "</p></body></html>";
+    const std::string path = "/tmp/bench_relinline_" + std::to_string(getpid()) + (relative ? "_r" : "_p") +
+                             std::to_string(n) + ".html";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string();
+    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
+    return std::fclose(f) == 0 && written ? path : std::string();
+}
+
+// Seconds the draws of the loaded page take; -1 when it did not load.
+double Draws(const std::string& path)
+{
+    if (path.empty() || StartedBrowserLoad("file:///C:" + path, kSecondsPerPage) < 0) return -1;
+    TPageEditor* editor = &const_cast<TPageLayout*>(StartedBrowserLayout())->fEditor;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kDraws; ++i) (void)TPageEditor_Draw(editor, nullptr);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RelativeInlines(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string relative = WritePage(true, n), plain = WritePage(false, n);
+    BenchPair(
+        state, "relative", [&] { return Draws(relative); }, "the page of relative inlines did not load", "plain",
+        [&] { return Draws(plain); }, "the page of plain inlines did not load");
+    std::remove(relative.c_str());
+    std::remove(plain.c_str());
+}
+BENCHMARK(BM_RelativeInlines)->Arg(3000)->Arg(12000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
