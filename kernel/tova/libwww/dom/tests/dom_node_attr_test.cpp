@@ -167,7 +167,7 @@ TEST_F(DOMNodeAttrTest, AFramesDocumentIsWrittenByThePageThatHoldsTheFrame)
 // its blank frame is no more the framing page's to read than the page
 // itself, and a script written there does not reach past that page. The
 // page that holds the blank frame still reaches it, and so does a page of
-// its own site that holds it.
+// its own site that holds it; so does a javascript: address sent to it.
 TEST_F(DOMNodeAttrTest, ABlankFrameGoesByTheOriginOfThePageThatHoldsIt)
 {
     const char* inner = "<html><body><iframe src='about:blank'></iframe><script>var n = 1;"
@@ -205,6 +205,13 @@ TEST_F(DOMNodeAttrTest, ABlankFrameGoesByTheOriginOfThePageThatHoldsIt)
         EXPECT_EQ(DOMPageRun(blank->fScriptContext, "up.indexOf('iframe') >= 0 || up"),
                   same_site ? "true" : "operation is inhibited");
         EXPECT_EQ(DOMPageRun(middle->fScriptContext, "frames[0].document.body.firstChild.firstChild.data"), "secret");
+        Run("frames[0].frames[0].location = 'javascript:void(parent.stolen = parent.document.body.innerHTML)'");
+        for (int i = 0; i < 100; ++i) {
+            TovaTestClock::Advance(10);
+            RunBrowser();
+        }
+        EXPECT_EQ(DOMPageRun(middle->fScriptContext, "typeof stolen"), same_site ? "string" : "undefined")
+            << "a javascript: address given to the blank frame runs only for its holder's site";
     }
 }
 
