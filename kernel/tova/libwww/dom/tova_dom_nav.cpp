@@ -390,7 +390,7 @@ TFixedString OwnerDocURL(const TBrowserPane* pane)
 {
     for (const TBrowserPane* at = pane; at; at = TBrowserPane_ParentPane(at)) {
         const TFixedString url{TBrowserPane_DocURL(at)};
-        if (url && TFixedString_Length(url) > 0 && !TFixedString_IsEqualSS(url, "about:blank", 11))
+        if (url && !TFixedString_IsEqualSS(url, "about:blank", 11))
             return url;
     }
     return TFixedString{TBrowserPane_DocURL(pane)};
