@@ -12,6 +12,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
@@ -99,7 +100,7 @@ PublicDomainTable* DomainTable(TDOMBind* bind)
 const TDOMBind* OriginBinding(const TDOMBind* bind, const TBrowserPane* pane)
 {
     while (bind && ((bind->fFlags & TOVA_DOM_BIND_ABOUT_BLANK) || !bind->fOrigin)) {
-        pane = pane ? pane->fPage.fParent : nullptr;
+        pane = TBrowserPane_ParentPane(pane);
         const TPageScriptContext* scripts = pane ? pane->fScriptContext : nullptr;
         bind = scripts ? scripts->fDOMBind : nullptr;
     }
