@@ -12,6 +12,8 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 
@@ -90,6 +92,21 @@ PublicDomainTable* DomainTable(TDOMBind* bind)
     return browser && browser->fHTTPChannel ? &browser->fHTTPChannel->fStreamClass.fDomainTable : nullptr;
 }
 
+// The binding whose origin a document goes by. A blank document, or one a
+// script wrote that has no address of its own, is its frame's holder's: that
+// page made or wrote it, and another site must not read through it what the
+// page put there, nor a script written there reach past the page. A window
+// with no page above it (a blank popup) stays anyone's.
+const TDOMBind* OriginBinding(const TDOMBind* bind, const TBrowserPane* pane)
+{
+    while (bind && ((bind->fFlags & TOVA_DOM_BIND_ABOUT_BLANK) || !bind->fOrigin)) {
+        pane = TBrowserPane_ParentPane(pane);
+        const TPageScriptContext* scripts = pane ? pane->fScriptContext : nullptr;
+        bind = scripts ? scripts->fDOMBind : nullptr;
+    }
+    return bind;
+}
+
 }  // namespace
 
 int32_t TDOMAccess_Check(TJSThread* thread, TJSObject object, const char* record, int32_t mode)
@@ -104,9 +121,11 @@ int32_t TDOMAccess_Check(TJSThread* thread, TJSObject object, const char* record
     if (self && window && window->fPane && window->fPane == self->fSelfPane)
         return 1;
     const TDOMBind* other = window ? window->fBind : nullptr;
-    if (!other || (other->fFlags & TOVA_DOM_BIND_ABOUT_BLANK))
+    if (!other || !self)
         return 1;
-    if (!self || !self->fOrigin || !other->fOrigin)
+    other = OriginBinding(other, (window->fFlags & TOVA_DOM_WINDOW_GONE) ? nullptr : window->fPane);
+    self = OriginBinding(self, self->fSelfPane);
+    if (!other || !self)
         return 1;
     // Equal origin texts are one shared string. A page that narrowed its
     // domain meets only pages that set theirs too: narrowing alone would let

@@ -380,6 +380,24 @@ int32_t TDOMBind_LocationURLPart(TJSThread* thread, const char* part, TFixedStri
 }
 
 // ---- javascript: URLs -------------------------------------------------------------------
+namespace {
+
+// The address a pane's document goes by: a blank one, or one a script wrote
+// without an address, is the nearest page's above that has its own (the page
+// that holds and fills it), as the access rules take it; a blank window with
+// no page above keeps its own.
+TFixedString OwnerDocURL(const TBrowserPane* pane)
+{
+    for (const TBrowserPane* at = pane; at; at = TBrowserPane_ParentPane(at)) {
+        const TFixedString url{TBrowserPane_DocURL(at)};
+        if (url && !TFixedString_IsEqualSS(url, "about:blank", 11))
+            return url;
+    }
+    return TFixedString{TBrowserPane_DocURL(pane)};
+}
+
+}  // namespace
+
 int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* pane, TBrowserPane* requester,
                                      TContentRequest* request, const TRequestOrigin* origin,
                                      tova_bool* out_not_handled)
@@ -398,7 +416,7 @@ int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* 
     const bool bound = scripts && scripts->fDOMBind;
     const TDOMBindClass* klass =
         bound ? scripts->fDOMBind->fClass : browser ? &browser->fScriptEngineClass.fBind : nullptr;
-    const TFixedString doc_url{TBrowserPane_DocURL(pane)};
+    const TFixedString doc_url = OwnerDocURL(pane);
     const TFixedString from = requester ? TFixedString{TBrowserPane_DocURL(requester)} : request->fReferer;
     TURLStringText doc_text(doc_url);
     TURLStringText from_text(from);

@@ -393,6 +393,18 @@ TEST_F(DOMDispatchTest, CrossOriginAccessFollowsTheInterfaceAndTheOrigins)
     fB.fBind.fOrigin = origin;
 }
 
+// A script that runs for no page (the host's own) has no origin to hold
+// it back: it reaches another page's window as the rules leave it.
+TEST_F(DOMDispatchTest, AScriptOfNoPageReachesAPagesWindow)
+{
+    TJSContext* bare = TJSContext_New(fEngine, TOVA_CHARSET_UTF_8);
+    ASSERT_NE(bare, nullptr);
+    TJSThread* thr = TJSThread_New(fEngine, bare);
+    ASSERT_NE(thr, nullptr);
+    EXPECT_EQ(TDOMAccess_Check(thr, GlobalOf(fB), "name", TOVA_DOM_MODE_READ), 1);
+    TJSThread_Finalize(thr);
+}
+
 TEST_F(DOMDispatchTest, OriginsAreSchemeHostAndPort)
 {
     struct Row {

@@ -163,6 +163,58 @@ TEST_F(DOMNodeAttrTest, AFramesDocumentIsWrittenByThePageThatHoldsTheFrame)
               "written,null,P");
 }
 
+// A blank frame is its holder's: what a page of another site writes into
+// its blank frame is no more the framing page's to read than the page
+// itself, and a script written there does not reach past that page. The
+// page that holds the blank frame still reaches it, and so does a page of
+// its own site that holds it; so does a javascript: address sent to it.
+TEST_F(DOMNodeAttrTest, ABlankFrameGoesByTheOriginOfThePageThatHoldsIt)
+{
+    const char* inner = "<html><body><iframe src='about:blank'></iframe><script>var n = 1;"
+                        "setTimeout(function () { var d = frames[0].document; d.write('<b>secret</b>"
+                        "<script>var up = 0; try { up = top.document.body.innerHTML } catch (e) { up = e.message }"
+                        "</' + 'script>'); d.close(); n = 2; }, 50);</script></body></html>";
+    for (const bool same_site : {false, true}) {
+        SCOPED_TRACE(same_site ? "the frame's page of the top page's site" : "the frame's page of another site");
+        PageServer other(PageServer::Pages{{"/in.html", inner}});
+        PageServer server(PageServer::Pages{
+            {"/top.html", "<html><body><script>var n = 1;</script><iframe src='" +
+                              (same_site ? std::string("in.html") : other.URL("/in.html")) + "'></iframe></body></html>"},
+            {"/in.html", inner}});
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+        ASSERT_TRUE(ShowPage(server, "/top.html", same_site ? 2 : 1));
+        TBrowserPane* middle = nullptr;
+        TBrowserPane* blank = nullptr;
+        auto written = [&] {
+            return blank && blank->fScriptContext && blank->fScriptContext->fJSContext &&
+                   DOMPageRun(blank->fScriptContext, "typeof up") == "string";
+        };
+        for (int i = 0; i < 500 && !written(); ++i) {
+            TovaTestClock::Advance(10);
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            middle = fRoot->fFirstChild;
+            blank = middle ? middle->fFirstChild : nullptr;
+        }
+        ASSERT_NE(blank, nullptr);
+        ASSERT_NE(blank->fScriptContext, nullptr);
+        ASSERT_NE(middle->fScriptContext, nullptr);
+        fScripts = fRoot->fScriptContext;
+        const char* read = "try { frames[0].frames[0].document.body.firstChild.firstChild.data } catch (e) { e.message }";
+        EXPECT_EQ(Run(read), same_site ? "secret" : "operation is inhibited");
+        EXPECT_EQ(DOMPageRun(blank->fScriptContext, "up.indexOf('iframe') >= 0 || up"),
+                  same_site ? "true" : "operation is inhibited");
+        EXPECT_EQ(DOMPageRun(middle->fScriptContext, "frames[0].document.body.firstChild.firstChild.data"), "secret");
+        Run("frames[0].frames[0].location = 'javascript:void(parent.stolen = parent.document.body.innerHTML)'");
+        for (int i = 0; i < 100; ++i) {
+            TovaTestClock::Advance(10);
+            RunBrowser();
+        }
+        EXPECT_EQ(DOMPageRun(middle->fScriptContext, "typeof stolen"), same_site ? "string" : "undefined")
+            << "a javascript: address given to the blank frame runs only for its holder's site";
+    }
+}
+
 TEST_F(DOMNodeAttrTest, LastModifiedWithoutAHeaderIsTheContentsTimeSpelledOut)
 {
     Open("http://a.example/t.html");
