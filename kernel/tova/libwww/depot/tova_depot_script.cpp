@@ -741,6 +741,11 @@ int32_t StartPageThread(TPageScriptContext* context, TPageThread* thread)
     }
     if (thread->fNetDoc == nullptr || thread->fScriptThread == nullptr)
         return TOVA_E_INVAL;
+    // A record its element gave up while the thread waited its turn (a new
+    // source, the element gone) is not run: the element's new record runs
+    // in its place.
+    if (static_cast<const TPageScript*>(thread->fScriptThread)->fState & TOVA_PAGESCRIPT_NORUN)
+        return TOVA_E_INVAL;
     TJSThread* state = nullptr;
     const int32_t started = TNetDoc_StartScriptElement(thread->fNetDoc, thread->fScriptThread, &state);
     if (started == TOVA_E_OK && state == nullptr)

@@ -148,6 +148,17 @@ TEST_F(DOMScriptInsertTest, AScriptGivenANewSourceRunsIt)
     }
 }
 
+// A script element whose first source is queued behind the script that put
+// it in, not yet started, and that script then gives it a new source: the
+// first never runs, the new one does, once.
+TEST_F(DOMScriptInsertTest, AQueuedSourceReplacedBeforeItStartsDoesNotRun)
+{
+    Run("ran = []");
+    Run("var s = document.createElement('script'); s.src = 'a.js'; document.body.appendChild(s);"
+        "s.src = 'b.js'");
+    EXPECT_EQ(Noted(), "b");
+}
+
 // A script the parser runs that names its own new source as it runs: the
 // parser still holds its record, and the new source runs after it.
 TEST_F(DOMScriptInsertTest, AScriptReadWithThePageThatNamesItsOwnNewSourceRunsItAfter)
