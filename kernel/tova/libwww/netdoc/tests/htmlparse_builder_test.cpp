@@ -256,6 +256,21 @@ TEST_F(HTMLBuilderTest, TagsThatFindNothingUnderDeepNestingAreReadToTheEnd)
     }
 }
 
+// A text keeps its spaces when the nearer of its open pre and table is the
+// pre, and loses them when it is the table.
+TEST_F(HTMLBuilderTest, TextKeepsSpacesUnderTheNearerPre)
+{
+    ExpectBodies({
+        {"pre alone", "<pre><b>a  b</b></pre>", "pre(b(\"a  b\"))"},
+        {"table in a pre", "<pre><table><td><b>a  b</b></table></pre>",
+         "pre(table(tbody(tr(td(b(\"a b\"))))))"},
+        {"pre in a table", "<table><td><pre><b>a  b</b></pre></table>",
+         "table(tbody(tr(td(pre(b(\"a  b\"))))))"},
+        {"table closed in a pre", "<pre><table><td>x</table><b>a  b</b></pre>",
+         "pre(table(tbody(tr(td(\"x\")))),b(\"a  b\"))"},
+    });
+}
+
 // Texts under a pre keep their spaces however deeply the pre holds them:
 // thousands of texts under a pre and 100,000 divs are read in a moment (each
 // text used to look for its pre up the whole chain). The texts are as many as
