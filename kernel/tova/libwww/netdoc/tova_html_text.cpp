@@ -98,6 +98,26 @@ tova_bool TextHTMLParser_InsertText(TTextHTMLParser* parser, const char* text, i
 
 namespace {
 
+// Whether the nearest open pre-or-table is a pre. The open counts answer
+// unless both are open: only then is the chain, which markup may nest
+// 100,000 deep, walked up to the nearer of the two.
+bool NearestPreOrTableIsPre(TTextHTMLParser* parser)
+{
+    if (!TextHTMLParser_MayBeOpen(parser, TOVA_HTML_TAG_PRE))
+        return false;
+    if (!TextHTMLParser_MayBeOpen(parser, TOVA_HTML_TAG_TABLE))
+        return true;
+    TPageOutline* outline = Outline(parser);
+    for (tova_pix at = parser->fWriterPix; at; at = TTree_Parent(&outline->fTree, at)) {
+        const int32_t token = TPageOutline_HTMLToken(outline, at);
+        if (token == TOVA_HTML_TAG_PRE)
+            return true;
+        if (token == TOVA_HTML_TAG_TABLE)
+            return false;
+    }
+    return false;
+}
+
 tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t length, int32_t offset,
                               int32_t variant)
 {
@@ -108,20 +128,8 @@ tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t
         flags = 1;
     } else if (raw == TOVA_HTML_RAW_PLAINTEXT || raw == TOVA_HTML_RAW_RCDATA) {
         flags = 3;
-    } else if (parser->fPreNests > 0) {
-        tova_pix pre = tova_pix_nil;
-        const THTMLElementInfo* pre_info = nullptr;
-        // The nearest pre-or-table ancestor decides.
-        for (tova_pix at = parser->fWriterPix; at; at = TTree_Parent(&outline->fTree, at)) {
-            const int32_t token = TPageOutline_HTMLToken(outline, at);
-            if (token == TOVA_HTML_TAG_PRE || token == TOVA_HTML_TAG_TABLE) {
-                pre = at;
-                pre_info = ElementOf(token);
-                break;
-            }
-        }
-        if (pre && pre_info && pre_info->fToken.fID == TOVA_HTML_TAG_PRE)
-            flags = 3;
+    } else if (parser->fPreNests > 0 && NearestPreOrTableIsPre(parser)) {
+        flags = 3;
     }
     // A title's text is collapsed whatever holds it (only other flags need the look).
     if (flags != 0 && TPageOutline_HTMLToken(outline, parser->fWriterPix) == TOVA_HTML_TAG_TITLE)
@@ -179,15 +187,7 @@ bool Preformatted(TTextHTMLParser* parser)
         return false;
     if (parser->fTableNests <= 0)
         return true;
-    TPageOutline* outline = Outline(parser);
-    for (tova_pix at = parser->fWriterPix; at; at = TTree_Parent(&outline->fTree, at)) {
-        const int32_t token = TPageOutline_HTMLToken(outline, at);
-        if (token == TOVA_HTML_TAG_PRE)
-            return true;
-        if (token == TOVA_HTML_TAG_TABLE)
-            return false;
-    }
-    return false;
+    return NearestPreOrTableIsPre(parser);
 }
 
 }  // namespace

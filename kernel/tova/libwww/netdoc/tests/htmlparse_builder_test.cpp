@@ -256,4 +256,44 @@ TEST_F(HTMLBuilderTest, TagsThatFindNothingUnderDeepNestingAreReadToTheEnd)
     }
 }
 
+// A text keeps its spaces when the nearer of its open pre and table is the
+// pre, and loses them when it is the table.
+TEST_F(HTMLBuilderTest, TextKeepsSpacesUnderTheNearerPre)
+{
+    ExpectBodies({
+        {"pre alone", "<pre><b>a  b</b></pre>", "pre(b(\"a  b\"))"},
+        {"table in a pre", "<pre><table><td><b>a  b</b></table></pre>",
+         "pre(table(tbody(tr(td(b(\"a b\"))))))"},
+        {"pre in a table", "<table><td><pre><b>a  b</b></pre></table>",
+         "table(tbody(tr(td(pre(b(\"a  b\"))))))"},
+        {"table closed in a pre", "<pre><table><td>x</table><b>a  b</b></pre>",
+         "pre(table(tbody(tr(td(\"x\")))),b(\"a  b\"))"},
+    });
+}
+
+// Texts under a pre keep their spaces however deeply the pre holds them:
+// thousands of texts under a pre and 100,000 divs are read in a moment (each
+// text used to look for its pre up the whole chain). The texts are as many as
+// the outline's items allow beside the divs.
+TEST_F(HTMLBuilderTest, TextsDeepUnderAPreAreReadToTheEnd)
+{
+    constexpr int kDepth = 100000;
+    constexpr int kTexts = 15000;
+    std::string html = "<pre>";
+    for (int i = 0; i < kDepth; ++i)
+        html += "<div>";
+    for (int i = 0; i < kTexts; ++i)
+        html += "a  b<br>";
+    html += "c  d";
+    ASSERT_TRUE(ParseDeep(html));
+    TPageOutline* outline = &fPage.Doc()->fOutline;
+    tova_pix innermost = TTree_FirstChild(&outline->fTree, TPageOutline_BodyElement(outline));
+    ASSERT_EQ(TPageOutline_HTMLToken(outline, innermost), TOVA_HTML_TAG_PRE);
+    for (tova_pix at = innermost; TPageOutline_HTMLToken(outline, at = TTree_FirstChild(&outline->fTree, at)) ==
+                                  TOVA_HTML_TAG_DIV;)
+        innermost = at;
+    EXPECT_EQ(fPage.DumpItem(TTree_FirstChild(&outline->fTree, innermost), false), "\"a  b\"");
+    EXPECT_EQ(fPage.DumpItem(TTree_LastChild(&outline->fTree, innermost), false), "\"c  d\"");
+}
+
 }  // namespace
