@@ -465,6 +465,18 @@ tova_bool TBrowserCommandMatcher_IsEqual(const TBrowserCommandMatcher* a, const 
 
 // ---- Replies ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The answer to a virus notice that the user never gave: a page's own
+// document stays unshown with 0, but for an inclusion 0 opens the URL named,
+// which the user never agreed to, so it gets the answer that opens nothing.
+int32_t VirusNoticeUnchosenAnswer(const TBrowserCommand* command)
+{
+    return command->fValue == 1 ? TOVA_DEPOT_VIRUS_ANSWER_NONE : 0;
+}
+
+}  // namespace
+
 void TBrowserReply_Initialize(TBrowserReply* reply, const TBrowserCommand* command)
 {
     switch (command->fType) {
@@ -505,6 +517,9 @@ void TBrowserReply_Initialize(TBrowserReply* reply, const TBrowserCommand* comma
     case TOVA_BROWSER_CMD_OPENWINDOW:
         reply->fAnswer = 0;
         reply->fWord2 = reinterpret_cast<const void*>(intptr_t(1));
+        break;
+    case TOVA_BROWSER_CMD_VIRUSDETECTED:
+        reply->fAnswer = VirusNoticeUnchosenAnswer(command);
         break;
     default:
         break;
@@ -847,11 +862,8 @@ void TBrowser_CommandDrop(TBrowser* browser, TBrowserCommand* command)
                            !command->fCancelProc;
     if (refusable && browser) {
         TBrowserReply reply{};
+        // Refused: the default answer of each is the one that grants nothing.
         TBrowserReply_Initialize(&reply, command);
-        // Refused: a page's own document stays unshown with 0, but for an
-        // inclusion 0 opens the URL named, which the user never agreed to.
-        const bool inclusion = command->fType == TOVA_BROWSER_CMD_VIRUSDETECTED && command->fValue == 1;
-        reply.fAnswer = inclusion ? TOVA_DEPOT_VIRUS_ANSWER_NONE : 0;
         (void)TBrowser_ReplyToCommand(browser, command, &reply);
         return;
     }

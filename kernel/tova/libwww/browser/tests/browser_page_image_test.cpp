@@ -132,7 +132,7 @@ int32_t CleanData(TVirusChecker*, const void*, int32_t length, tova_bool, int32_
 }
 
 // A picture that the page's URL check holds back is named to the user, and
-// the user's answer (the host's default, to load it) lets it load.
+// the user's answer (to load the one named) lets it load.
 TEST_F(BrowserPageTest, APictureHeldForItsURLsVirusLevelIsNamedToTheUserAndLoadsOnceAnswered)
 {
     VirusCheckers checkers;
@@ -140,6 +140,7 @@ TEST_F(BrowserPageTest, APictureHeldForItsURLsVirusLevelIsNamedToTheUserAndLoads
     checkers.fData.fCheckProc = CleanData;
     TBrowser_SetVirusCheckerFactory(&fBrowser, checkers.Factory(true, true));
     gPictureURLLevel = 3;
+    fVirusAnswer = 0;
     const bool loaded = LoadFilePage("held_image.gif", Gif(8, 4, 1, 0), "held_images.html",
                                      "<html><body><p>a<img src=held_image.gif>b</p></body></html>");
     ASSERT_TRUE(loaded);

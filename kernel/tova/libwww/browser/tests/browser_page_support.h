@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <chrono>
 #include <thread>
@@ -275,6 +276,8 @@ protected:
                 TBrowserReply_Initialize(&reply, command);
                 if (command->fType == TOVA_BROWSER_CMD_INCLUSION)
                     reply.fAnswer = fInclusionAnswer;
+                if (command->fType == TOVA_BROWSER_CMD_VIRUSDETECTED && fVirusAnswer)
+                    reply.fAnswer = *fVirusAnswer;
                 const bool plugin_request = command->fType == TOVA_BROWSER_CMD_PLUGINREQUEST;
                 if (plugin_request)
                     reply.fAnswer = fPluginAnswer;
@@ -405,5 +408,6 @@ protected:
     std::function<void()> fEachStep;    // looks at the browser after each of RunBrowser's steps
     bool fAbortOnErrorNotice = false;   // the host stops the window on each, as the simulator does
     int32_t fPluginAnswer = 1;     // and to a plug-in's request
+    std::optional<int32_t> fVirusAnswer;  // the user's choice on a virus notice, if any
     std::vector<int32_t> fPluginReplies;  // what each reply to a plug-in's request returned
 };

@@ -333,6 +333,17 @@ protected:
         fCheckers.fURL.fCheckURLProc = LevelByURL;
         StartChecking(false, true);
     }
+    // Two pictures held for their levels, and the notice naming the first,
+    // taken by the host.
+    TBrowserCommand* TakeFirstNotice(tova_pix* two, tova_pix* five)
+    {
+        EXPECT_EQ(RequestImage("http://example.test/two.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, two), 1);
+        EXPECT_EQ(RequestImage("http://example.test/five.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, five), 1);
+        EXPECT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
+        TBrowserCommand* notice = TBrowser_CommandFetch(&fBrowser, nullptr);
+        EXPECT_TRUE(notice && notice->fType == TOVA_BROWSER_CMD_VIRUSDETECTED);
+        return notice && notice->fType == TOVA_BROWSER_CMD_VIRUSDETECTED ? notice : nullptr;
+    }
 };
 
 TEST_F(DepotVirusTest, AnswerReopensOnlyTheInclusionsItCovers)
@@ -370,18 +381,30 @@ TEST_F(DepotVirusTest, AnswerReopensOnlyTheInclusionsItCovers)
 TEST_F(DepotVirusTest, ADroppedNoticeLeavesTheInclusionItNamedHeld)
 {
     tova_pix two, five;
-    ASSERT_EQ(RequestImage("http://example.test/two.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &two), 1);
-    ASSERT_EQ(RequestImage("http://example.test/five.gif", TOVA_DEPOT_REQINCL_SHARE_ALL, &five), 1);
-    ASSERT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
-    TBrowserCommand* notice = TBrowser_CommandFetch(&fBrowser, nullptr);
+    TBrowserCommand* notice = TakeFirstNotice(&two, &five);
     ASSERT_NE(notice, nullptr);
-    ASSERT_EQ(notice->fType, TOVA_BROWSER_CMD_VIRUSDETECTED);
     TBrowser_CommandDrop(&fBrowser, notice);
     EXPECT_TRUE(fOpenLog.fURLs.empty());
     EXPECT_EQ(Inclusion(two).fContent, nullptr);
     EXPECT_EQ(fDepot.fVirusCheckFlag & TOVA_DEPOT_VIRUS_NO_MORE_NOTICES, 0u) << "the user asked for nothing";
     ASSERT_EQ(TPageDepot_PostVirusNotices(&fDepot), 1);
     EXPECT_EQ(LastCommand(TOVA_BROWSER_CMD_VIRUSDETECTED)->fErrorCode, 5) << "the next notice came";
+}
+
+// A host that replies without choosing leaves the answer the reply started
+// with: that is no choice of the user's either, so nothing named is opened.
+TEST_F(DepotVirusTest, AReplyLeftAtItsDefaultOpensNoInclusion)
+{
+    tova_pix two, five;
+    TBrowserCommand* notice = TakeFirstNotice(&two, &five);
+    ASSERT_NE(notice, nullptr);
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, notice);
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, notice, &reply), 1);
+    EXPECT_TRUE(fOpenLog.fURLs.empty());
+    EXPECT_EQ(Inclusion(two).fContent, nullptr);
+    EXPECT_EQ(Inclusion(five).fContent, nullptr);
+    EXPECT_EQ(fDepot.fVirusCheckFlag & TOVA_DEPOT_VIRUS_NO_MORE_NOTICES, 0u);
 }
 
 // Notices come one at a time, so an answer comes while later inclusions are
