@@ -7,6 +7,7 @@
 #include "script/tjs_engine.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -92,20 +93,54 @@ PublicDomainTable* DomainTable(TDOMBind* bind)
     return browser && browser->fHTTPChannel ? &browser->fHTTPChannel->fStreamClass.fDomainTable : nullptr;
 }
 
-// The binding whose origin a document goes by. A blank document, or one a
-// script wrote that has no address of its own, is its frame's holder's: that
-// page made or wrote it, and another site must not read through it what the
-// page put there, nor a script written there reach past the page. A window
-// with no page above it (a blank popup) stays anyone's.
-const TDOMBind* OriginBinding(const TDOMBind* bind, const TBrowserPane* pane)
-{
-    while (bind && ((bind->fFlags & TOVA_DOM_BIND_ABOUT_BLANK) || !bind->fOrigin)) {
-        pane = TBrowserPane_ParentPane(pane);
-        const TPageScriptContext* scripts = pane ? pane->fScriptContext : nullptr;
-        bind = scripts ? scripts->fDOMBind : nullptr;
+// The origin a document goes by. A blank document, or one a script wrote
+// that has no address of its own, is its frame's holder's: that page made or
+// wrote it, and another site must not read through it what the page put
+// there, nor a script written there reach past the page. A holder with no
+// scripts has no binding and goes by its own address. A window with no page
+// above it (a blank popup) stays anyone's.
+class HolderOrigin {
+public:
+    HolderOrigin(const TDOMBind* bind, const TBrowserPane* pane)
+    {
+        while (true) {
+            if (bind && !(bind->fFlags & TOVA_DOM_BIND_ABOUT_BLANK) && bind->fOrigin) {
+                fText = bind->fOrigin;
+                fDomainSet = (bind->fFlags & TOVA_DOM_BIND_DOMAIN_SET) != 0;
+                return;
+            }
+            if (!bind && pane) {
+                const TFixedString url = pane->fPageContent ? TContent_URL(pane->fPageContent) : tova_handle_nil;
+                if (!TDOMBind_AddressOrigin(url, &fText)) {
+                    fShort = true;
+                    return;
+                }
+                if (fText) {
+                    fOwned = true;
+                    return;
+                }
+            }
+            pane = TBrowserPane_ParentPane(pane);
+            if (!pane)
+                return;
+            const TPageScriptContext* scripts = pane->fScriptContext;
+            bind = scripts ? scripts->fDOMBind : nullptr;
+        }
     }
-    return bind;
-}
+    ~HolderOrigin()
+    {
+        if (fOwned)
+            (void)TFixedString_Delete(fText);
+    }
+    HolderOrigin(const HolderOrigin&) = delete;
+    HolderOrigin& operator=(const HolderOrigin&) = delete;
+
+    TFixedString fText = tova_handle_nil;  // nil: anyone's
+    bool fDomainSet = false;
+    bool fShort = false;  // memory ran out finding it
+private:
+    bool fOwned = false;
+};
 
 }  // namespace
 
@@ -123,15 +158,16 @@ int32_t TDOMAccess_Check(TJSThread* thread, TJSObject object, const char* record
     const TDOMBind* other = window ? window->fBind : nullptr;
     if (!other || !self)
         return 1;
-    other = OriginBinding(other, (window->fFlags & TOVA_DOM_WINDOW_GONE) ? nullptr : window->fPane);
-    self = OriginBinding(self, self->fSelfPane);
-    if (!other || !self)
+    const HolderOrigin theirs(other, (window->fFlags & TOVA_DOM_WINDOW_GONE) ? nullptr : window->fPane);
+    const HolderOrigin ours(self, self->fSelfPane);
+    if (theirs.fShort || ours.fShort)
+        return 0;
+    if (!theirs.fText || !ours.fText)
         return 1;
     // Equal origin texts are one shared string. A page that narrowed its
     // domain meets only pages that set theirs too: narrowing alone would let
     // a page of any host below a domain into the domain's own pages.
-    const bool alike = (self->fFlags & TOVA_DOM_BIND_DOMAIN_SET) == (other->fFlags & TOVA_DOM_BIND_DOMAIN_SET);
-    if (self->fOrigin == other->fOrigin && alike)
+    if (ours.fText == theirs.fText && ours.fDomainSet == theirs.fDomainSet)
         return 1;
     if (TDOMObj_IsAnyClassObj(engine, object))
         return 0;

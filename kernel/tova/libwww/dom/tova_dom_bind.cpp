@@ -102,6 +102,17 @@ bool MakeOrigin(const URLSchemeInfo* schemes, const char* text, int32_t length, 
     return bool(*out);
 }
 
+// The origin of a document URL, with whether it is about:blank.
+bool AddressOrigin(TFixedString url, TFixedString* out, bool* blank)
+{
+    const char* text = static_cast<const char*>(tova_std_handle_lock(url)) + TOVA_FIXEDSTRING_TEXT;
+    const int32_t length = TFixedString_Length(url);
+    *blank = length == 11 && std::memcmp(text, "about:blank", 11) == 0;
+    const bool made = MakeOrigin(nullptr, text, length, out);
+    tova_std_handle_unlock(url);
+    return made;
+}
+
 void ReleaseFixed(TJSFixed* name)
 {
     if (*name)
@@ -396,6 +407,21 @@ tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix ite
 }
 
 // ---- Bindings ---------------------------------------------------------------------------
+tova_bool TDOMBind_AddressOrigin(TFixedString url, TFixedString* out)
+{
+    *out = tova_handle_nil;
+    bool blank = false;
+    if (!url)
+        return tova_true;
+    if (!AddressOrigin(url, out, &blank))
+        return tova_false;
+    if (blank && *out) {
+        (void)TFixedString_Delete(*out);
+        *out = tova_handle_nil;
+    }
+    return tova_true;
+}
+
 int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engine, TJSContext* context,
                             TFixedString url, void* owner)
 {
@@ -413,15 +439,12 @@ int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engi
     bind->fOrigin = tova_handle_nil;
     bind->fURL = tova_handle_nil;
     if (url) {
-        const char* text = static_cast<const char*>(tova_std_handle_lock(url)) + TOVA_FIXEDSTRING_TEXT;
-        const int32_t length = TFixedString_Length(url);
-        if (length == 11 && std::memcmp(text, "about:blank", 11) == 0)
-            bind->fFlags |= TOVA_DOM_BIND_ABOUT_BLANK;
+        bool blank = false;
         TFixedString origin;
-        const bool made = MakeOrigin(nullptr, text, length, &origin);
-        tova_std_handle_unlock(url);
-        if (!made)
+        if (!AddressOrigin(url, &origin, &blank))
             return 0;
+        if (blank)
+            bind->fFlags |= TOVA_DOM_BIND_ABOUT_BLANK;
         if (origin) {
             bind->fOrigin = origin;
             bind->fURL = url;

@@ -308,6 +308,10 @@ tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix ite
 void TDOMBind_BreakForParser(TJSThread* thread);
 
 // ---- Bindings ---------------------------------------------------------------------------
+// The origin (a new reference) a document of this URL goes by on its own:
+// nil for no URL, one without scheme or host, and about:blank, which goes
+// by its holder's. False when memory is short.
+tova_bool TDOMBind_AddressOrigin(TFixedString url, TFixedString* out);
 // The binding of a page script engine's context, with the URL of its document
 // (nil none) and its owner. 1, or 0 with nothing left made.
 int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engine, TJSContext* context,

@@ -215,6 +215,41 @@ TEST_F(DOMNodeAttrTest, ABlankFrameGoesByTheOriginOfThePageThatHoldsIt)
     }
 }
 
+// A page with no scripts of its own still holds its blank frame: a page of
+// another site that frames it and reaches the frame by its name, past the
+// holder, may neither write nor read it; one of the holder's site may.
+TEST_F(DOMNodeAttrTest, AScriptlessPagesBlankFrameGoesByThatPagesAddress)
+{
+    const char* plain = "<html><body><iframe name=k src='about:blank'></iframe></body></html>";
+    for (const bool same_site : {false, true}) {
+        SCOPED_TRACE(same_site ? "the frame's page of the top page's site" : "the frame's page of another site");
+        PageServer other(PageServer::Pages{{"/plain.html", plain}});
+        PageServer server(PageServer::Pages{
+            {"/top.html", "<html><body><script>var n = 1;</script><iframe src='" +
+                              (same_site ? std::string("plain.html") : other.URL("/plain.html")) +
+                              "'></iframe></body></html>"},
+            {"/plain.html", plain}});
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+        ASSERT_TRUE(ShowPage(server, "/top.html", same_site ? 2 : 1));
+        for (int i = 0; i < 100 && !(fRoot->fFirstChild && fRoot->fFirstChild->fFirstChild); ++i) {
+            TovaTestClock::Advance(10);
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(fRoot->fFirstChild, nullptr);
+        ASSERT_NE(fRoot->fFirstChild->fFirstChild, nullptr);
+        fScripts = fRoot->fScriptContext;
+        const ScriptRow rows[] = {
+            {"try { var d = window.open('', 'k').document; d.write('<b>planted</b>'); d.close(); 'written' }"
+             " catch (e) { e.message }",
+             same_site ? "written" : "operation is inhibited"},
+            {"try { String(window.open('', 'k').document.body) } catch (e) { e.message }",
+             same_site ? "[object HTMLBodyElement]" : "operation is inhibited"},
+        };
+        ExpectScripts(rows);
+    }
+}
+
 TEST_F(DOMNodeAttrTest, LastModifiedWithoutAHeaderIsTheContentsTimeSpelledOut)
 {
     Open("http://a.example/t.html");
