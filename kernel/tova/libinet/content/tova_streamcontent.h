@@ -1,6 +1,6 @@
 // Stream contents and content inputs: two ways of reading a content while it
 // loads. A stream content consumes the body from its front (and so makes the
-// spec uncacheable), a window bounding how far the writer runs ahead; while
+// load uncacheable), a window bounding how far the writer runs ahead; while
 // other contents share the load it only reads on, so that each of them keeps
 // the whole body, and drops nothing until it is alone on the load again; a
 // content input feeds the body to a consumer procedure as it arrives, raw or
@@ -20,8 +20,8 @@ struct TStreamContent {
     int32_t fRequestedType;
     TMultiContent* fMultiContent;
     int32_t fPosition;      // the bytes this stream consumed, counted from the start of the data
-    int16_t fAloneCount;    // the spec's owner count at which no one but this stream reads its body
-    int32_t fWindowSize;    // the window asked for, lent to the spec only while the stream is alone
+    int16_t fAloneCount;    // the load's owner count at which no one but this stream reads its body
+    int32_t fWindowSize;    // the window asked for, lent to the load only while the stream is alone
 };
 
 int32_t TContent_NewStreamContent(TContentClass* klass, TContent* content, TStreamContent** out_stream);
