@@ -205,6 +205,14 @@ void ConvertChar(const TCharSetChar* ch, TUCSCharProc to_ucs, TUCSCharProc from_
     TCharSetChar pivot, res;
     to_ucs(ch, &pivot);
     if (pivot.fBytes < 0) return;
+    if (pivot.fBytes == 0 && pivot.fKind != TOVA_CHARKIND_UCS2_BOM &&
+        CharSetInfo_GetLangSet(ch->fCharSet) == TOVA_I18N_LANGSET_UNIVERSAL) {
+        // A character beyond U+FFFF, which the pivot cannot carry and no set
+        // outside the Unicode group holds: it stands in the text as one the
+        // target lacks would, so a page shows that something was there.
+        CharSet_PutReplacement(io_out, io_total, target_id);
+        return;
+    }
     from_ucs(&pivot, &res);
     if (res.fBytes > 0) {
         if (*io_out != nullptr) {

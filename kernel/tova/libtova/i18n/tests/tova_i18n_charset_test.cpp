@@ -132,6 +132,14 @@ TEST(CharSetState, ConvertToArch)
     const int32_t n = TCharSetState_ConvertToArch(&st, out, &span);
     EXPECT_EQ(std::string(out, size_t(n)), "\x82\xA0\x41");
     EXPECT_EQ(span.len, 3);
+
+    // So is a UTF-8 one; an emoji, which Shift_JIS lacks, leaves its mark.
+    TCharSetState_SetCharSet(&st, TOVA_CHARSET_UTF_8);
+    const char utf8[] = "\xE3\x81\x82\xF0\x9F\x98\x80!";
+    span = {utf8, 8};
+    const int32_t m = TCharSetState_ConvertToArch(&st, out, &span);
+    EXPECT_EQ(std::string(out, size_t(m > 0 ? m : 0)), "\x82\xA0\x81\x40!");
+    EXPECT_EQ(span.len, 8);
 }
 
 TEST(CharSetLib, StartAndEnd)

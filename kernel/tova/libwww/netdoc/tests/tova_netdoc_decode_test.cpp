@@ -52,6 +52,7 @@ TEST_F(DecodeTextTest, References)
         {"numeric references", "&#65;&#x42;&#X43", kUTF8, kUTF8, "ABC"},
         {"beyond the 16-bit plane", "&#x1F600;", kUTF8, kUTF8, "\xF0\x9F\x98\x80"},
         {"into Shift_JIS", "&#x3042;&nbsp;", kSJIS, kUTF8, "\x82\xA0 "},
+        {"beyond the 16-bit plane into Shift_JIS", "a&#x1F600;b", kSJIS, kUTF8, "a\x81\x40" "b"},
         {"text converted too", "\x82\xA0&amp;", kUTF8, kSJIS, "\xE3\x81\x82&"},
         {"an ampersand byte inside a kana", "\x1B$B$&\x1B(B&amp;", kUTF8, TOVA_CHARSET_ISO_2022_JP,
          "\xE3\x81\x86&"},
