@@ -208,10 +208,10 @@ void ConvertChar(const TCharSetChar* ch, TUCSCharProc to_ucs, TUCSCharProc from_
     if (pivot.fBytes == 0 && pivot.fKind != TOVA_CHARKIND_UCS2_BOM &&
         CharSetInfo_GetLangSet(ch->fCharSet) == TOVA_I18N_LANGSET_UNIVERSAL) {
         // A character beyond U+FFFF, which the pivot cannot carry and no set
-        // outside the Unicode group holds: it stands in the text as one the
-        // target lacks would, so a page shows that something was there.
-        CharSet_PutReplacement(io_out, io_total, target_id);
-        return;
+        // outside the Unicode group holds: it goes on as U+FFFF, the code of a
+        // character without a mapping, so the target treats it as any
+        // character it lacks (Shift_JIS shows its ideographic space).
+        pivot = TCharSetChar{TOVA_CHARSET_UCS_2, TOVA_CHARKIND_UCS2, 0, 2, {0xFF, 0xFF}};
     }
     from_ucs(&pivot, &res);
     if (res.fBytes > 0) {

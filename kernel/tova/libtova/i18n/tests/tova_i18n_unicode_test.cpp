@@ -186,20 +186,21 @@ TEST_F(UnicodeConvertTest, EdgesOfTheUnicodeConversions)
 }
 
 // The UCS-2 pivot cannot carry a character beyond U+FFFF, and no set outside
-// the Unicode group has one: on its way into such a set it becomes the
-// target's replacement, as a character the target lacks does, rather than
-// leaving the page without a trace.
-TEST_F(UnicodeConvertTest, CharactersBeyondThePivotBecomeTheReplacement)
+// the Unicode group has one: on its way into such a set it goes as a character
+// the target lacks, so Shift_JIS and ISO-2022-JP show their ideographic space
+// (and windows-1252 its space) where EUC-JP and GB18030 drop it, as they drop
+// any character without a mapping.
+TEST_F(UnicodeConvertTest, CharactersBeyondThePivotGoAsOnesTheTargetLacks)
 {
     const ConvertCase rows[] = {
         {"emoji_to_sjis", "a\xF0\x9F\x98\x80" "b", 32, 1, "a\x81\x40" "b", 6},
         {"ideograph_plane2_to_sjis", "\xF0\xA0\xAE\xB7\xE6\x97\xA5", 32, 1, "\x81\x40\x93\xFA", 7},
         {"utf16_pair_to_sjis", std::string("\xD8\x3D\xDE\x00\x00\x41", 6), 33, 1, "\x81\x40" "A", 6},
         {"ucs4_to_sjis", std::string("\x00\x01\xF6\x00", 4), 37, 1, "\x81\x40", 4},
-        {"emoji_to_eucjp", "\xF0\x9F\x98\x80", 32, 2, "\xA1\xA1", 4},
+        {"emoji_to_eucjp", "\xF0\x9F\x98\x80", 32, 2, "", 4},
         {"emoji_to_iso2022jp", "\xF0\x9F\x98\x80", 32, 3, "\x1B\x24\x42\x21\x21\x1B\x28\x42", 4},
         {"emoji_to_cp1252", "\xF0\x9F\x98\x80", 32, 6, " ", 4},
-        {"emoji_to_gb18030", "a\xF0\x9F\x98\x80", 32, 11, "a ", 5},
+        {"emoji_to_gb18030", "a\xF0\x9F\x98\x80", 32, 11, "a", 5},
         {"cut_off_emoji_waits", "a\xF0\x9F\x98", 32, 1, "a", 1},
     };
     i18ntest::ExpectConversions(CharSet_ConvertSS, rows, 8);
