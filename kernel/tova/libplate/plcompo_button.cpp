@@ -39,13 +39,14 @@ TPLButton Read(TPLPlate self) { return TPLPlate_ReadExtension<TPLButton>(self); 
 
 
 
-int32_t TextWidth(TPLPlate pane, void* font, TString text)
+// Measured in the label's character set, as it is drawn in it.
+int32_t TextWidth(TPLPlate pane, void* font, TString text, int32_t charset)
 {
     if (!text)
         return 0;
     const int32_t length = TString_Length(text);
     const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
-    const int32_t width = bytes ? TPLPlate_MeasureText(pane, font, bytes, length, 0) : 0;
+    const int32_t width = bytes ? TPLPlate_MeasureText(pane, font, bytes, length, charset) : 0;
     tova_std_vhandle_unlock(text);
     return width;
 }
@@ -53,7 +54,7 @@ int32_t TextWidth(TPLPlate pane, void* font, TString text)
 void MeasureLabel(TPLPlate self)
 {
     const TPLButton button = Read(self);
-    const int32_t width = TextWidth(PLCompo_MeasurePane(self), button.fFont, button.fLabel);
+    const int32_t width = TextWidth(PLCompo_MeasurePane(self), button.fFont, button.fLabel, button.fCharset);
     LockedButton b(self);
     if (b)
         b->fTextWidth = width;
@@ -411,7 +412,7 @@ void TPLButton_MeasureRequest(TPLPlate self, const TPWSControlDesc* request, int
     if (request && request->fValue) {
         const int32_t length =
             request->fValueLength >= 0 ? request->fValueLength : static_cast<int32_t>(std::strlen(request->fValue));
-        width = TPLPlate_MeasureText(pane, request->fFont, request->fValue, length, 0);
+        width = TPLPlate_MeasureText(pane, request->fFont, request->fValue, length, request->fCharset);
     }
     *outWidth = width + h;
     *outHeight = (request ? TPLPlate_GetLineHeight(pane, request->fFont) : 0) + v;

@@ -99,12 +99,15 @@ int32_t ClientWidth(TPLPlate self)
     return client.fWidth;
 }
 
+// Measured in the list's character set, as the rows are drawn in it.
 int32_t TextWidth(TPLPlate self, void* font, TString text, int32_t start, int32_t length)
 {
     if (!text || length <= 0)
         return 0;
+    const int32_t charset = Read(self).fCharset;
     const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
-    const int32_t width = bytes ? TPLPlate_MeasureText(PLCompo_MeasurePane(self), font, bytes + start, length, 0) : 0;
+    const int32_t width =
+        bytes ? TPLPlate_MeasureText(PLCompo_MeasurePane(self), font, bytes + start, length, charset) : 0;
     tova_std_vhandle_unlock(text);
     return width;
 }

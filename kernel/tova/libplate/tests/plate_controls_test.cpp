@@ -510,6 +510,32 @@ TEST_F(ButtonTest, AButtonMeasuresItsLabelAndARequestsTextWithTheInsets)
 
 }
 
+// The host measures a label in its character set, as it is drawn in it: a
+// button's size and a measuring request go by its answer.
+TEST_F(ButtonTest, ALabelAndARequestAreMeasuredInTheirCharacterSet)
+{
+    gRecorder.fWideCharset = 1;
+    TPWSControlDesc desc{};
+    desc.fKind = 4;
+    desc.fOwnerPane = fRoot;
+    desc.fPix = 0x400;
+    desc.fFont = Font();
+    desc.fCharset = 1;
+    desc.fValue = "OK";
+    desc.fValueLength = 2;
+    desc.fForeColor = desc.fBackColor = kPL_NoColor;
+    const TPLPlate button = PlaceControl(desc, {0, 0, 40, 20});
+    int32_t w = 0, h = 0;
+    TPLButton_GetSize(button, &w, &h);
+    EXPECT_EQ(w, 2 * 12 + 8);
+    TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&desc)}};
+    ASSERT_EQ(TPLPlate_GetProperty(button, &measure), 1);
+    EXPECT_EQ(measure.fValue[1], 2 * 12 + 8);
+    desc.fCharset = 4;
+    ASSERT_EQ(TPLPlate_GetProperty(button, &measure), 1);
+    EXPECT_EQ(measure.fValue[1], 2 * 6 + 8) << "a request's own character set";
+}
+
 TEST_F(ButtonTest, OnlyAChangedAlignmentAsksForARedraw)
 {
     const TPLPlate button = MakeButton({0, 0, 40, 20}, "OK");

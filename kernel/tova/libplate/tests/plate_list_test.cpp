@@ -624,6 +624,23 @@ TEST_F(ListTest, MultiLineEntriesWrapByCharactersUpToTheLineLimit)
     EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawText).empty());
 }
 
+// The host measures an entry in the list's character set, as the row is
+// drawn in it (a Shift_JIS font's symbols differ from their single-byte
+// reading): the entry's width, the list's and the wrap go by its answer.
+TEST_F(ListTest, EntriesAreMeasuredInTheListsCharacterSet)
+{
+    gRecorder.fWideCharset = 1;  // the list's
+    SetConfig(TPLConfig_SetListEntryLines, 2);
+    const TPLPlate list = MakeList({0, 0, 38, 3 * kRow + 4}, 3);
+    Add(list, "abcd");
+    int32_t w = 0, h = 0;
+    TPLList_Common_GetPreferredSize(list, &w, &h);
+    EXPECT_EQ(w, 4 * 12 + 4 + 4) << "the entry's margins and the list's borders";
+    int32_t start = 0, length = 0;
+    ASSERT_TRUE(TPLList_Common_ItemLine(list, TPLList_Common_ItemAt(list, 0), 0, &start, &length));
+    EXPECT_EQ(length, 2) << "two characters of 12 in the 34 pixels of a line";
+}
+
 // The list's line count is the sum of its entries' lines through every
 // change of an entry: added, its text changed, wrapped again at a new
 // width, or taken out.
