@@ -1563,7 +1563,12 @@ TEST_F(FlashHostTest, AbortingAMoviesRequestsLeavesItsOwnDataAlone)
         {"/vars.txt", "a=1"},
     });
     server.Hold("/vars.txt");
-    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    // Not through OpenURL: its settling rounds each wait out the held
+    // connection, seconds for nothing.
+    RecordingHost::Get().Clear();
+    SetLocation(server.URL("/page.html").c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    TFlashLitePlugin* instance = FlashHost_AnimationClass()->fInstances;
     ASSERT_NE(instance, nullptr);
     TPageDepot* depot = instance->fDepot;
     const auto streams = [&](bool source) {
