@@ -47,8 +47,10 @@ def run(nexasim, handset, pages, page, presses, out):
     url = "file:///C:%s/%s" % (SHARED_PAGES, page)
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home, own_registry=True)
+        # Thirty presses on a frame page come slowly on a loaded machine: the
+        # default 15 s for the page to be done cut them off there.
         command = [nexasim, "--verbose", "--handset", handset, "--pointer", "--press", presses, "--capture", out,
-                   "/mode:8", url]
+                   "--capture-timeout", "60000", "/mode:8", url]
         proc = subprocess.run(command, env=env, timeout=180, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True)
     lock.close()
