@@ -327,10 +327,12 @@ TEST_F(ClipaTest, ACardItemWhoseLengthDisagreesWithItsFieldsIsRefused)
 // own, so that the text said what the card did not.
 TEST_F(ClipaTest, AFieldThatWouldEndItsLineIsRefused)
 {
-    const auto withURL = [](const std::string& url, const std::vector<uint8_t>& tail) {
+    const auto withURL = [](const std::string& url, const std::vector<uint8_t>& tail, const std::string& data1 = "") {
         std::vector<uint8_t> c{1, '2', '1', uint8_t(url.size()), 0};
         c.insert(c.end(), url.begin(), url.end());
-        const std::vector<uint8_t> rest{0, 0, 0, 0, 0, 0, 0x01, 0x02};
+        c.insert(c.end(), {uint8_t(data1.size()), 0});
+        c.insert(c.end(), data1.begin(), data1.end());
+        const std::vector<uint8_t> rest{0, 0, 0, 0, 0x01, 0x02};
         c.insert(c.end(), rest.begin(), rest.end());
         c.insert(c.end(), tail.begin(), tail.end());
         return Form({Item(0x20, c)});
@@ -350,6 +352,8 @@ TEST_F(ClipaTest, AFieldThatWouldEndItsLineIsRefused)
         {"a lone carriage return", withURL("u\rv", plain), 0, "u\rv"},
         {"a lone line feed", withURL("u\nv", plain), 0, "u\nv"},
         {"a carriage return last", withURL("u\r", plain), 0, "u\r"},
+        // The length of the ten bytes of Data1 after it is the byte of a line feed.
+        {"a carriage return before the next field", withURL("u\r", plain, "0123456789"), 0, "u\r"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
