@@ -939,7 +939,8 @@ int32_t TPPVDownloader_Restart(TPPVDownloader* self, TPPVSession* session, const
         return TOVA_E_NOMEM;
     TRangeInfo range;
     TRangeInfo_Clear(&range);
-    TContentRequest request;
+    // Zeroed, so that a request left half-made by a failure can be tidied.
+    TContentRequest request{};
     const bool ranged = validator_length > 0 || position > 0;
     int32_t result = ranged ? RestartRange(klass, target, validator, validator_length, position, &range, &request)
                             : TContentRequest_InitWithURL(&request, klass, TOVA_PPV_REQUEST_CONTINUED,
@@ -948,6 +949,8 @@ int32_t TPPVDownloader_Restart(TPPVDownloader* self, TPPVSession* session, const
     TFixedString_Delete(target);
     if (result == TOVA_E_OK)
         result = SendAgain(self, session, &request, ranged ? &range : nullptr, false);
+    else
+        TContentRequest_Tidy(&request);
     TRangeInfo_Finalize(&range);
     return result;
 }

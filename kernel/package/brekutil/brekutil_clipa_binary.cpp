@@ -44,6 +44,17 @@ struct TCard {
     int32_t fColour;
 };
 
+// A line end of the text form inside a field's bytes: written out, the
+// field would end its line there and the rest would read as lines of their
+// own.
+bool HoldsLineEnd(const uint8_t* bytes, int32_t length)
+{
+    for (int32_t i = 0; i + 1 < length; ++i)
+        if (bytes[i] == '\r' && bytes[i + 1] == '\n')
+            return true;
+    return false;
+}
+
 int32_t FindCardItem(const uint8_t* data, int32_t length, int32_t* start, int32_t* size)
 {
     const int32_t count = data[0];
@@ -125,6 +136,10 @@ int32_t ReadCard(const uint8_t* data, int32_t length, TCard* card)
         return kClipa_Format;
     if (card->fURL.fLength == 0 && card->fData[0].fLength == 0 && card->fData[1].fLength == 0 &&
         card->fData[2].fLength == 0)
+        return kClipa_Format;
+    // The Data fields go out in base64; the others are written as they are.
+    if (HoldsLineEnd(card->fURL.fData, card->fURL.fLength) || HoldsLineEnd(card->fIPID.fData, card->fIPID.fLength) ||
+        HoldsLineEnd(card->fSortID, card->fSortIDLength))
         return kClipa_Format;
     return 0;
 }

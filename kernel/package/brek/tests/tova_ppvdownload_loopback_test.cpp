@@ -648,6 +648,10 @@ TEST_F(PaidDownloadTest, ARestartAsksForTheURLAgainByItsRangeOrWhole)
         << "still sending";
     RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
     ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(TPPVDownloader_Restart(&fPaid, session, url.data(), int32_t(url.size()), nullptr, 0, 2500),
+              TOVA_E_GENERIC)
+        << "a range with nothing to validate it";
+    EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED) << "the session rests as it was";
 
     ASSERT_EQ(TPPVDownloader_Restart(&fPaid, session, url.data(), int32_t(url.size()), kLastModified,
                                      int32_t(strlen(kLastModified)), 2500),

@@ -322,6 +322,53 @@ TEST_F(ClipaTest, ACardItemWhoseLengthDisagreesWithItsFieldsIsRefused)
     }
 }
 
+// Each text field of the binary form becomes one line of the text form: a
+// field holding a line end would end its line there and add lines of its
+// own, so that the text said what the card did not.
+TEST_F(ClipaTest, AFieldThatWouldEndItsLineIsRefused)
+{
+    const auto withURL = [](const std::string& url, const std::vector<uint8_t>& tail, const std::string& data1 = "") {
+        std::vector<uint8_t> c{1, '2', '1', uint8_t(url.size()), 0};
+        c.insert(c.end(), url.begin(), url.end());
+        c.insert(c.end(), {uint8_t(data1.size()), 0});
+        c.insert(c.end(), data1.begin(), data1.end());
+        const std::vector<uint8_t> rest{0, 0, 0, 0, 0x01, 0x02};
+        c.insert(c.end(), rest.begin(), rest.end());
+        c.insert(c.end(), tail.begin(), tail.end());
+        return Form({Item(0x20, c)});
+    };
+    const std::vector<uint8_t> plain{1, 0, 'i', 'k', 'a', 0, 0, 3, 4};
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> form;
+        int32_t result;
+        const char* url;  // as the text reads it back
+    } rows[] = {
+        {"a URL with a line end", withURL("u\r\nData1: QQ==", plain), kClipa_Format, nullptr},
+        {"a URL ending the block", withURL("u\r\n\r\nx", plain), kClipa_Format, nullptr},
+        {"an IP-ID with a line end", withURL("u", {4, 0, 'i', '\r', '\n', 'p', 'k', 'a', 0, 0, 3, 4}), kClipa_Format,
+         nullptr},
+        {"a Sort-ID of a line end", withURL("u", {1, 0, 'i', '\r', '\n', 0, 0, 3, 4}), kClipa_Format, nullptr},
+        {"a lone carriage return", withURL("u\rv", plain), 0, "u\rv"},
+        {"a lone line feed", withURL("u\nv", plain), 0, "u\nv"},
+        {"a carriage return last", withURL("u\r", plain), 0, "u\r"},
+        // The length of the ten bytes of Data1 after it is the byte of a line feed.
+        {"a carriage return before the next field", withURL("u\r", plain, "0123456789"), 0, "u\r"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t result = 0;
+        const std::string text = ToText(row.form, &result);
+        EXPECT_EQ(result, row.result);
+        if (!row.url)
+            continue;
+        ASSERT_EQ(Parse(text), 0);
+        TClipaText url;
+        ASSERT_EQ(ClipaRecord_GetField(fRecord, &url, kClipaField_URL), 0);
+        EXPECT_EQ(std::string(url.fText, size_t(url.fLength)), row.url);
+    }
+}
+
 TEST_F(ClipaTest, TheCardItemIsWrittenFromARecord)
 {
     struct Row {

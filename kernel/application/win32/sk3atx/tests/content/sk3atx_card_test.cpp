@@ -462,3 +462,20 @@ TEST_F(CardTest, NoCardNoCapture)
 }
 
 }  // namespace
+
+// A card file that broke off at any byte is shown as far as it reads, or
+// refused with exactly one text.
+TEST_F(CardTest, ACardCutAnywhereIsShownOrRefusedWithOneText)
+{
+    CClipaViewer* viewer = &GetBrowserGlue()->fClipaViewer;
+    for (const std::string& whole : {std::string(kSnip), std::string(kCard)}) {
+        for (size_t n = 0; n <= whole.size(); ++n) {
+            SCOPED_TRACE(whole.substr(0, n));
+            host.Clear();
+            Show(whole.substr(0, n).c_str());
+            const bool shown = ClipaViewer_HoldsCard(viewer);
+            EXPECT_EQ(host.Of(0).size(), shown ? 0u : 1u);
+            HostSettings_CloseViewers(GetBrowserGlue());
+        }
+    }
+}
