@@ -728,9 +728,11 @@ int32_t TCSSLookup_ElementPropertyText(TCSSParser* parser, TPageOutline* tree, T
     const bool collected = CollectElement(parser, tree, base, element, &context, lists, &list_count);
     if (collected && context.fCascade) {
         // What applies to the element as it stands: rules of its dynamic
-        // states, of its generated content or blocked by its ancestors' are left out.
+        // states, of its generated content, of its first line or letter (they
+        // style only that part) or blocked by its ancestors' are left out.
         constexpr uint32_t kNotNow = TOVA_CSS_STATE_DYNAMIC | TOVA_CSS_STATE_ANCESTOR_DYNAMIC | TOVA_CSS_STATE_AFTER |
-                                     TOVA_CSS_STATE_BEFORE | TOVA_CSS_STATE_BLOCKED;
+                                     TOVA_CSS_STATE_BEFORE | (1u << TOVA_CSS_PSEUDO_FIRST_LETTER) |
+                                     (1u << TOVA_CSS_PSEUDO_FIRST_LINE) | TOVA_CSS_STATE_BLOCKED;
         TCSSCascade* cascade = context.fCascade;
         int32_t kept = 0;
         for (int32_t i = 0; i < cascade->fCount; ++i)

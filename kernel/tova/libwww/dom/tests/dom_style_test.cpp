@@ -356,3 +356,21 @@ TEST_F(DOMStyleTest, ABorderColourLeftUnsaidIsTheElementsColour)
 }
 
 }  // namespace
+namespace {
+
+// The rules of an element's first line and first letter style only that
+// part of it: the element's style does not read their values as its own,
+// while its own rules still read.
+TEST_F(DOMStyleTest, AFirstLineOrFirstLetterRuleIsNotTheElementsOwnStyle)
+{
+    Open("http://a.example/l.html",
+         "<style>p:first-line { color: green; font-size: 30px } div:first-letter { color: red }"
+         " p { margin-left: 3px } div { color: blue }</style><p id=p>p</p><div id=d>d</div>");
+    const ScriptRow rows[] = {
+        {"var p = document.getElementById('p').style; p.color + '|' + p.fontSize + '|' + p.marginLeft", "||3px"},
+        {"document.getElementById('d').style.color", "blue"},
+    };
+    ExpectScripts(rows);
+}
+
+}  // namespace
