@@ -493,6 +493,19 @@ uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* 
     return element == self->fFocusHidden ? state & ~kFocusState : state;
 }
 
+uint32_t THTMLPageMaker_ElementLinkState(THTMLPageMaker* self, TPageOutline* tree, tova_pix element)
+{
+    if (tree != Outline(self) || element == tova_pix_nil || TPageOutline_HTMLToken(tree, element) != TOVA_HTML_TAG_A)
+        return 0;
+    TURLString url = tova_handle_nil;
+    (void)LinkURL(self, element, &url);
+    if (!url)
+        return 0;
+    const uint32_t state = AnchorState(self, element, url) & (kLinkState | kVisitedState);
+    TFixedString_AddRefCount(url, -1);
+    return state;
+}
+
 namespace {
 
 // A focused link's text-state bits (style property 95): the kernel's own

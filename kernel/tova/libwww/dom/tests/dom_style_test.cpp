@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
@@ -369,6 +370,33 @@ TEST_F(DOMStyleTest, AFirstLineOrFirstLetterRuleIsNotTheElementsOwnStyle)
     const ScriptRow rows[] = {
         {"var p = document.getElementById('p').style; p.color + '|' + p.fontSize + '|' + p.marginLeft", "||3px"},
         {"document.getElementById('d').style.color", "blue"},
+    };
+    ExpectScripts(rows);
+}
+
+}  // namespace
+namespace {
+
+// A link's style reads the rules of the state it is drawn in: :link for a
+// link not yet visited, :visited for one visited; an anchor without a link
+// is in neither, and reads neither.
+TEST_F(DOMStyleTest, ALinksStyleReadsTheRulesOfItsOwnLinkState)
+{
+    const TFixedString seen = FixedString_NewCS("http://a.example/seen.html");
+    ASSERT_NE(seen, tova_handle_nil);
+    const TBrowserVisitInfo visit{1, seen, nullptr, 0, -1, {}, 0};
+    ASSERT_EQ(TBrowserVisit_Record(&fBrowser.fBrowserWindowClass.fVisits, &visit), TOVA_E_OK);
+    TFixedString_Delete(seen);
+    Open("http://a.example/v.html",
+         "<style>a:link { color: #00ff00 } a:visited { color: #ff0000; margin-left: 2px } a { margin-top: 1px }"
+         "</style><a id=u href=new.html>u</a><a id=v href=seen.html>v</a><a id=n name=n>n</a>");
+    const ScriptRow rows[] = {
+        {"function s(id) { var t = document.getElementById(id).style; return t.color + ',' + t.marginLeft; }"
+         " s('u') + '|' + s('v') + '|' + s('n')",
+         "#00ff00,|#ff0000,2px|,"},
+        {"document.getElementById('u').currentStyle.color + '|' + document.getElementById('v').currentStyle.color",
+         "#00ff00|#ff0000"},
+        {"document.getElementById('n').style.marginTop", "1px"},
     };
     ExpectScripts(rows);
 }
