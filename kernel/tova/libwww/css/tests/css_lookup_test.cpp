@@ -790,3 +790,46 @@ TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t gLinkState = 0;
+uint32_t TestLinkState(const TCSSParserOwner*, TPageOutline*, tova_pix) { return gLinkState; }
+
+// An element's property text through the page's rules keeps the rules of
+// :link and :visited only for the link state its owner says it is in; an
+// owner that cannot tell keeps both, the later then winning.
+TEST_F(CSSLookupTest, APropertyTextReadsTheRulesOfTheElementsLinkState)
+{
+    Sheet("a:visited { color: red } a:link { color: lime } a { margin-left: 1px }");
+    const tova_pix a = El(0, "a", {{"href", "x.html"}});
+    const struct {
+        bool hook;
+        uint32_t state;
+        const char* color;
+    } rows[] = {
+        {false, 0, "lime"},
+        {true, 1u << TOVA_CSS_PSEUDO_LINK, "lime"},
+        {true, 1u << TOVA_CSS_PSEUDO_VISITED, "red"},
+        {true, 0, ""},
+    };
+    const auto text_of = [&](int32_t property) {
+        TString text = tova_vhandle_nil;
+        EXPECT_EQ(TCSSLookup_ElementPropertyText(&fParser, &fTree, tova_handle_nil, a, property, &text), TOVA_E_OK);
+        if (!text) return std::string("(nil)");
+        std::string s(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+        return s;
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.color);
+        fOwner.fLinkState = r.hook ? TestLinkState : nullptr;
+        gLinkState = r.state;
+        EXPECT_EQ(text_of(TOVA_TKID_CSSP_color), r.color);
+        EXPECT_EQ(text_of(TOVA_TKID_CSSP_margin_left), "1px");
+    }
+    fOwner.fLinkState = nullptr;
+}
+
+}  // namespace
