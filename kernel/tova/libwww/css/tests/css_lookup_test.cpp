@@ -18,6 +18,16 @@ namespace {
 
 using Attrs = std::initializer_list<std::pair<const char*, const char*>>;
 
+// A made text as a string, "(nil)" for none; the text is freed.
+std::string Taken(TString text)
+{
+    if (!text) return "(nil)";
+    std::string s(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    return s;
+}
+
 class CSSLookupTest : public TovaTankTest {
 protected:
     void SetUp() override
@@ -500,11 +510,7 @@ TEST_F(CSSLookupTest, OnePropertyOfTheStyleAttributeAsText)
         const TCSSStyleDocument document{&fTree, tova_handle_nil, tova_handle_nil, r.lenient};
         TString text = tova_vhandle_nil;
         *out_result = TCSSParser_GetStyleAttributeProperty(&fOwner, &document, r.element, r.property, &text);
-        if (!text) return std::string("(nil)");
-        std::string s(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-        return s;
+        return Taken(text);
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
@@ -816,11 +822,7 @@ TEST_F(CSSLookupTest, APropertyTextReadsTheRulesOfTheElementsLinkState)
     const auto text_of = [&](int32_t property) {
         TString text = tova_vhandle_nil;
         EXPECT_EQ(TCSSLookup_ElementPropertyText(&fParser, &fTree, tova_handle_nil, a, property, &text), TOVA_E_OK);
-        if (!text) return std::string("(nil)");
-        std::string s(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-        return s;
+        return Taken(text);
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.color);
