@@ -835,3 +835,21 @@ TEST_F(CSSLookupTest, APropertyTextReadsTheRulesOfTheElementsLinkState)
 }
 
 }  // namespace
+
+namespace {
+
+// Every lookup of an element reads its style attribute again: the strings
+// and URLs of its values are the dictionary's to keep once, not once more
+// at every reading, or a page that restyles or reads its styles in a loop
+// fills the tank.
+TEST_F(CSSLookupTest, AStyleAttributeReadAgainKeepsItsStringsOnce)
+{
+    const tova_pix p =
+        El(0, "p", {{"style", "font-family: a, b; background-image: url(http://h/x.png); color: blue"}});
+    ASSERT_NE(Result(p), 0u);
+    const TTankUsage once = TovaTankUsage();
+    for (int i = 0; i < 300; ++i) ASSERT_NE(Result(p), 0u);
+    TovaExpectSameUsage(once, "after the attribute was read again");
+}
+
+}  // namespace
