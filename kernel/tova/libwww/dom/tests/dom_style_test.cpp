@@ -379,7 +379,8 @@ namespace {
 
 // A link's style reads the rules of the state it is drawn in: :link for a
 // link not yet visited, :visited for one visited; an anchor without a link
-// is in neither, and reads neither.
+// is in neither, and reads neither. What the link holds is drawn in its
+// link's state, and reads so.
 TEST_F(DOMStyleTest, ALinksStyleReadsTheRulesOfItsOwnLinkState)
 {
     const TFixedString seen = FixedString_NewCS("http://a.example/seen.html");
@@ -389,7 +390,9 @@ TEST_F(DOMStyleTest, ALinksStyleReadsTheRulesOfItsOwnLinkState)
     TFixedString_Delete(seen);
     Open("http://a.example/v.html",
          "<style>a:link { color: #00ff00 } a:visited { color: #ff0000; margin-left: 2px } a { margin-top: 1px }"
-         "</style><a id=u href=new.html>u</a><a id=v href=seen.html>v</a><a id=n name=n>n</a>");
+         " a:link b { margin-left: 4px } a:visited b { margin-right: 5px }</style><a id=u href=new.html>u</a>"
+         "<a id=v href=seen.html>v</a><a id=n name=n>n</a><a href=new.html><b id=ub>b</b></a>"
+         "<a href=seen.html><b id=vb>b</b></a>");
     const ScriptRow rows[] = {
         {"function s(id) { var t = document.getElementById(id).style; return t.color + ',' + t.marginLeft; }"
          " s('u') + '|' + s('v') + '|' + s('n')",
@@ -397,6 +400,9 @@ TEST_F(DOMStyleTest, ALinksStyleReadsTheRulesOfItsOwnLinkState)
         {"document.getElementById('u').currentStyle.color + '|' + document.getElementById('v').currentStyle.color",
          "#00ff00|#ff0000"},
         {"document.getElementById('n').style.marginTop", "1px"},
+        {"function m(id) { var t = document.getElementById(id).style; return t.marginLeft + ',' + t.marginRight; }"
+         " m('ub') + '|' + m('vb')",
+         "4px,|,5px"},
     };
     ExpectScripts(rows);
 }
