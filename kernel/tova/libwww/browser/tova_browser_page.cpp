@@ -378,6 +378,14 @@ uint32_t ElementState(const TCSSParserOwner* owner, TPageOutline* tree, tova_pix
     return THTMLPageMaker_ElementDynamicState(&parts->fPageMaker, tree, element);
 }
 
+// A link's :link or :visited, as its own style reads its rules.
+uint32_t LinkState(const TCSSParserOwner* owner, TPageOutline* tree, tova_pix element)
+{
+    auto* parts = reinterpret_cast<TBrowserPageParts*>(reinterpret_cast<char*>(const_cast<TCSSParserOwner*>(owner)) -
+                                                       offsetof(TBrowserPageParts, fCSSOwner));
+    return THTMLPageMaker_ElementLinkState(&parts->fPageMaker, tree, element);
+}
+
 // The depot's page styles: what applies and how sheets are read.
 tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
 {
@@ -396,6 +404,7 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
     }
     owner->fRequestImport = RequestImport;
     owner->fElementState = ElementState;
+    owner->fLinkState = LinkState;
     if (!TCSSParser_Initialize(&parts->fCSS, &classes->fCSSClass, owner)) {
         TCSSParser_Finalize(&parts->fCSS);
         return tova_false;

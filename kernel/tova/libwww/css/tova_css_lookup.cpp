@@ -728,13 +728,20 @@ int32_t TCSSLookup_ElementPropertyText(TCSSParser* parser, TPageOutline* tree, T
     const bool collected = CollectElement(parser, tree, base, element, &context, lists, &list_count);
     if (collected && context.fCascade) {
         // What applies to the element as it stands: rules of its dynamic
-        // states, of its generated content or blocked by its ancestors' are left out.
+        // states, of a link state it is not in, of its generated content, of
+        // its first line or letter (they style only that part) or blocked by
+        // its ancestors' are left out.
         constexpr uint32_t kNotNow = TOVA_CSS_STATE_DYNAMIC | TOVA_CSS_STATE_ANCESTOR_DYNAMIC | TOVA_CSS_STATE_AFTER |
-                                     TOVA_CSS_STATE_BEFORE | TOVA_CSS_STATE_BLOCKED;
+                                     TOVA_CSS_STATE_BEFORE | (1u << TOVA_CSS_PSEUDO_FIRST_LETTER) |
+                                     (1u << TOVA_CSS_PSEUDO_FIRST_LINE) | TOVA_CSS_STATE_BLOCKED;
+        constexpr uint32_t kLinkStates = (1u << TOVA_CSS_PSEUDO_LINK) | (1u << TOVA_CSS_PSEUDO_VISITED);
+        const TCSSParserOwner* owner = parser->fOwner;
+        const uint32_t not_now =
+            kNotNow | (owner && owner->fLinkState ? kLinkStates & ~owner->fLinkState(owner, tree, element) : 0u);
         TCSSCascade* cascade = context.fCascade;
         int32_t kept = 0;
         for (int32_t i = 0; i < cascade->fCount; ++i)
-            if (!(cascade->fEntries[i].fOrigin & kNotNow)) cascade->fEntries[kept++] = cascade->fEntries[i];
+            if (!(cascade->fEntries[i].fOrigin & not_now)) cascade->fEntries[kept++] = cascade->fEntries[i];
         cascade->fCount = kept;
         // The page's dictionary has no parser of its own to tell the scale
         // its sizes were read on: the one that read them tells it.

@@ -211,6 +211,15 @@ tova_bool MatchEqual(void*, const void* stored, const void* key, uint32_t)
            memcmp(StoredWords(stored), k->fWords, size_t(k->fCount) * 12) == 0;
 }
 
+// Kept strings: the key is the string's handle.
+const void* KeptKey(const void* located) { return &static_cast<const TCSSKeptString*>(located)->fString; }
+uint32_t KeptKeyHash(const void* key) { return static_cast<const TFixedString*>(key)->fId * 2654435761u >> 8; }
+uint32_t KeptEntryHash(void*, const void* key) { return KeptKeyHash(key); }
+tova_bool KeptEqual(void*, const void* stored, const void* key, uint32_t)
+{
+    return static_cast<const TFixedString*>(stored)->fId == static_cast<const TFixedString*>(key)->fId;
+}
+
 void InitializeTables(TCSSDict* dict)
 {
     THashTable_Initialize(&dict->fRuleTable, TOVA_CSS_RULE_BUCKETS, kRuleLink, &dict->fBag, dict, THashTable_ItemIsKey,
@@ -225,6 +234,9 @@ void InitializeTables(TCSSDict* dict)
     THashTable_Initialize(&dict->fMatchTable, TOVA_CSS_MATCH_BUCKETS, int32_t(offsetof(TCSSMatchListHead, fLink)),
                           &dict->fBag, dict, THashTable_ItemIsKey, MatchEntryHash, MatchKeyHash, MatchEqual,
                           THashTable_LockBagItem, THashTable_UnlockBagItem, dict->fMatchBuckets);
+    THashTable_Initialize(&dict->fKeptTable, TOVA_CSS_KEPT_BUCKETS, int32_t(offsetof(TCSSKeptString, fHashLink)),
+                          &dict->fBag, dict, KeptKey, KeptEntryHash, KeptKeyHash, KeptEqual, THashTable_LockBagItem,
+                          THashTable_UnlockBagItem, dict->fKeptBuckets);
 }
 
 // Enters a fresh item at the head of the bucket that a find reported.
@@ -499,10 +511,12 @@ void TCSSDict_Finalize(TCSSDict* dict)
     THashTable_Finalize(&dict->fSelectorTable);
     THashTable_Finalize(&dict->fValueTable);
     THashTable_Finalize(&dict->fMatchTable);
+    THashTable_Finalize(&dict->fKeptTable);
     memset(dict->fRuleBuckets, 0, sizeof(dict->fRuleBuckets));
     memset(dict->fSelectorBuckets, 0, sizeof(dict->fSelectorBuckets));
     memset(dict->fValueBuckets, 0, sizeof(dict->fValueBuckets));
     memset(dict->fMatchBuckets, 0, sizeof(dict->fMatchBuckets));
+    memset(dict->fKeptBuckets, 0, sizeof(dict->fKeptBuckets));
     FreeSelectorIndex(dict);
 }
 
@@ -553,12 +567,20 @@ void TCSSDict_Clear(TCSSDict* dict)
 TFixedString TCSSDict_KeepString(TCSSDict* dict, TFixedString string, uint32_t flags)
 {
     if (!string) return string;
+    // A string kept already stays alive through its record: the caller's
+    // reference is dropped and no second record is made.
+    int32_t bucket = 0;
+    if (THashTable_Find(&dict->fKeptTable, &string, &bucket)) {
+        TFixedString_AddRefCount(string, -1);
+        return string;
+    }
     const tova_pix pix = TCSSDict_NewRecord(dict, int32_t(sizeof(TCSSKeptString)));
     if (!pix) {
         TFixedString_AddRefCount(string, -1);
         return tova_handle_nil;
     }
-    Put(dict, pix, TCSSKeptString{dict->fKeptStrings, flags, string});
+    Put(dict, pix, TCSSKeptString{dict->fKeptStrings, flags, string, 0});
+    InsertAt(dict, &dict->fKeptTable, pix, bucket);
     dict->fKeptStrings = pix;
     return string;
 }
@@ -574,7 +596,12 @@ void TCSSDict_ReleaseStrings(TCSSDict* dict, tova_pix chain, tova_bool keep)
     for (tova_pix e = chain; e;) {
         auto record = Get<TCSSKeptString>(dict, e);
         const tova_pix next = record.fNext;
-        if (record.fString) TFixedString_AddRefCount(record.fString, -1);
+        // Out of the table while the record still holds the key it is found by.
+        if (record.fString) {
+            (void)THashTable_Remove(&dict->fKeptTable, e);
+            record.fHashLink = 0;
+            TFixedString_AddRefCount(record.fString, -1);
+        }
         if (keep) {
             TCSSDict_ResetStringRecord(&record);
             Put(dict, e, record);

@@ -120,8 +120,9 @@ struct TCSSKeptString {
     tova_pix fNext;
     uint32_t fFlags;
     TFixedString fString;
+    tova_pix fHashLink;  // the kept strings' table: each string is kept once
 };
-static_assert(sizeof(TCSSKeptString) == 12);
+static_assert(sizeof(TCSSKeptString) == 16);
 
 // A match list: link, count, header word, then three words per element.
 struct TCSSMatchListHead {
@@ -137,6 +138,7 @@ enum : int32_t {
     TOVA_CSS_SELECTOR_BUCKETS = 59,
     TOVA_CSS_VALUE_BUCKETS = 23,
     TOVA_CSS_MATCH_BUCKETS = 23,
+    TOVA_CSS_KEPT_BUCKETS = 64,
 };
 
 using TCSSDictPrintProc = int (*)(const char* format, ...);
@@ -170,10 +172,14 @@ struct TCSSDict {
     THashTable fSelectorTable;
     THashTable fValueTable;
     THashTable fMatchTable;
+    // The kept strings by handle: a page reads its style attributes again at
+    // every lookup, and each reading would otherwise keep their strings anew.
+    THashTable fKeptTable;
     THashEntry fRuleBuckets[TOVA_CSS_RULE_BUCKETS];
     THashEntry fSelectorBuckets[TOVA_CSS_SELECTOR_BUCKETS];
     THashEntry fValueBuckets[TOVA_CSS_VALUE_BUCKETS];
     THashEntry fMatchBuckets[TOVA_CSS_MATCH_BUCKETS];
+    THashEntry fKeptBuckets[TOVA_CSS_KEPT_BUCKETS];
     // The selector table hashes the key compound alone, so rules that end in
     // the same compound share one bucket and an added rule would be compared
     // with every one before it: past a few dozen selectors each is found here

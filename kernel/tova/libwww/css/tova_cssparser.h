@@ -50,6 +50,10 @@ struct TCSSParserOwner {
     // The dynamic states an element of the tree has now, as pseudo-class
     // state bits (hover, active, focus). May be nil: no element has one.
     uint32_t (*fElementState)(const TCSSParserOwner* owner, TPageOutline* tree, tova_pix element);
+    // The link state (:link or :visited, as pseudo-class state bits) an
+    // element of the tree is drawn in, its own or its link's; 0 for one in
+    // no link. May be nil: every element then reads the rules of both.
+    uint32_t (*fLinkState)(const TCSSParserOwner* owner, TPageOutline* tree, tova_pix element);
 };
 
 // ---- Class record --------------------------------------------------------------------------------

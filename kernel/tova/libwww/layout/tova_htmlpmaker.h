@@ -758,6 +758,10 @@ tova_bool THTMLPageMaker_RestyleForState(THTMLPageMaker* self, tova_pix element,
 // The pointer's and focus's states an element of the page has now, as the
 // style rules' state bits; 0 for an element not laid out (or of another tree).
 uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* tree, tova_pix element);
+// The link state an element of the page is styled in, as the style rules'
+// state bits (:link or :visited): its anchor's, or that of the anchor it
+// lies in; 0 for an element in no link (or of another tree).
+uint32_t THTMLPageMaker_ElementLinkState(THTMLPageMaker* self, TPageOutline* tree, tova_pix element);
 // A laid-out anchor's link follows its new href: its target's listener and
 // link flags. False without memory.
 tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element);

@@ -493,6 +493,25 @@ uint32_t THTMLPageMaker_ElementDynamicState(THTMLPageMaker* self, TPageOutline* 
     return element == self->fFocusHidden ? state & ~kFocusState : state;
 }
 
+uint32_t THTMLPageMaker_ElementLinkState(THTMLPageMaker* self, TPageOutline* tree, tova_pix element)
+{
+    if (tree != Outline(self))
+        return 0;
+    // What an anchor holds is styled in the anchor's state.
+    tova_pix anchor = element;
+    while (anchor != tova_pix_nil && TPageOutline_HTMLToken(tree, anchor) != TOVA_HTML_TAG_A)
+        anchor = TTree_Parent(&tree->fTree, anchor);
+    if (anchor == tova_pix_nil)
+        return 0;
+    TURLString url = tova_handle_nil;
+    (void)LinkURL(self, anchor, &url);
+    if (!url)
+        return 0;
+    const uint32_t state = AnchorState(self, anchor, url) & (kLinkState | kVisitedState);
+    TFixedString_AddRefCount(url, -1);
+    return state;
+}
+
 namespace {
 
 // A focused link's text-state bits (style property 95): the kernel's own

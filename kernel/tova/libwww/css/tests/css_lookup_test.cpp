@@ -18,6 +18,16 @@ namespace {
 
 using Attrs = std::initializer_list<std::pair<const char*, const char*>>;
 
+// A made text as a string, "(nil)" for none; the text is freed.
+std::string Taken(TString text)
+{
+    if (!text) return "(nil)";
+    std::string s(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    return s;
+}
+
 class CSSLookupTest : public TovaTankTest {
 protected:
     void SetUp() override
@@ -500,11 +510,7 @@ TEST_F(CSSLookupTest, OnePropertyOfTheStyleAttributeAsText)
         const TCSSStyleDocument document{&fTree, tova_handle_nil, tova_handle_nil, r.lenient};
         TString text = tova_vhandle_nil;
         *out_result = TCSSParser_GetStyleAttributeProperty(&fOwner, &document, r.element, r.property, &text);
-        if (!text) return std::string("(nil)");
-        std::string s(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-        return s;
+        return Taken(text);
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
@@ -787,6 +793,63 @@ TEST_F(CSSLookupTest, AppliedDeclarationsCarryTheOriginOfTheirSheet)
     for (TElementStyleRef* ref : {&by_level, &every_level, &important, &all})
         TElementStyleRef_Release(ref, &store);
     ElementStyle_FinalizeStore(&store);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t gLinkState = 0;
+uint32_t TestLinkState(const TCSSParserOwner*, TPageOutline*, tova_pix) { return gLinkState; }
+
+// An element's property text through the page's rules keeps the rules of
+// :link and :visited only for the link state its owner says it is in; an
+// owner that cannot tell keeps both, the later then winning.
+TEST_F(CSSLookupTest, APropertyTextReadsTheRulesOfTheElementsLinkState)
+{
+    Sheet("a:visited { color: red } a:link { color: lime } a { margin-left: 1px }");
+    const tova_pix a = El(0, "a", {{"href", "x.html"}});
+    const struct {
+        bool hook;
+        uint32_t state;
+        const char* color;
+    } rows[] = {
+        {false, 0, "lime"},
+        {true, 1u << TOVA_CSS_PSEUDO_LINK, "lime"},
+        {true, 1u << TOVA_CSS_PSEUDO_VISITED, "red"},
+        {true, 0, ""},
+    };
+    const auto text_of = [&](int32_t property) {
+        TString text = tova_vhandle_nil;
+        EXPECT_EQ(TCSSLookup_ElementPropertyText(&fParser, &fTree, tova_handle_nil, a, property, &text), TOVA_E_OK);
+        return Taken(text);
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.color);
+        fOwner.fLinkState = r.hook ? TestLinkState : nullptr;
+        gLinkState = r.state;
+        EXPECT_EQ(text_of(TOVA_TKID_CSSP_color), r.color);
+        EXPECT_EQ(text_of(TOVA_TKID_CSSP_margin_left), "1px");
+    }
+    fOwner.fLinkState = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Every lookup of an element reads its style attribute again: the strings
+// and URLs of its values are the dictionary's to keep once, not once more
+// at every reading, or a page that restyles or reads its styles in a loop
+// fills the tank.
+TEST_F(CSSLookupTest, AStyleAttributeReadAgainKeepsItsStringsOnce)
+{
+    const tova_pix p =
+        El(0, "p", {{"style", "font-family: a, b; background-image: url(http://h/x.png); color: blue"}});
+    ASSERT_NE(Result(p), 0u);
+    const TTankUsage once = TovaTankUsage();
+    for (int i = 0; i < 300; ++i) ASSERT_NE(Result(p), 0u);
+    TovaExpectSameUsage(once, "after the attribute was read again");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
@@ -351,6 +352,57 @@ TEST_F(DOMStyleTest, ABorderColourLeftUnsaidIsTheElementsColour)
         {"cs('n').borderRightColor + '|' + cs('n').color", "#000000|#000000"},
         // The sides' other values are left as they were.
         {"cs('n').borderTopStyle + '|' + cs('j').borderTopStyle", "none|solid"},
+    };
+    ExpectScripts(rows);
+}
+
+}  // namespace
+namespace {
+
+// The rules of an element's first line and first letter style only that
+// part of it: the element's style does not read their values as its own,
+// while its own rules still read.
+TEST_F(DOMStyleTest, AFirstLineOrFirstLetterRuleIsNotTheElementsOwnStyle)
+{
+    Open("http://a.example/l.html",
+         "<style>p:first-line { color: green; font-size: 30px } div:first-letter { color: red }"
+         " p { margin-left: 3px } div { color: blue }</style><p id=p>p</p><div id=d>d</div>");
+    const ScriptRow rows[] = {
+        {"var p = document.getElementById('p').style; p.color + '|' + p.fontSize + '|' + p.marginLeft", "||3px"},
+        {"document.getElementById('d').style.color", "blue"},
+    };
+    ExpectScripts(rows);
+}
+
+}  // namespace
+namespace {
+
+// A link's style reads the rules of the state it is drawn in: :link for a
+// link not yet visited, :visited for one visited; an anchor without a link
+// is in neither, and reads neither. What the link holds is drawn in its
+// link's state, and reads so.
+TEST_F(DOMStyleTest, ALinksStyleReadsTheRulesOfItsOwnLinkState)
+{
+    const TFixedString seen = FixedString_NewCS("http://a.example/seen.html");
+    ASSERT_NE(seen, tova_handle_nil);
+    const TBrowserVisitInfo visit{1, seen, nullptr, 0, -1, {}, 0};
+    ASSERT_EQ(TBrowserVisit_Record(&fBrowser.fBrowserWindowClass.fVisits, &visit), TOVA_E_OK);
+    TFixedString_Delete(seen);
+    Open("http://a.example/v.html",
+         "<style>a:link { color: #00ff00 } a:visited { color: #ff0000; margin-left: 2px } a { margin-top: 1px }"
+         " a:link b { margin-left: 4px } a:visited b { margin-right: 5px }</style><a id=u href=new.html>u</a>"
+         "<a id=v href=seen.html>v</a><a id=n name=n>n</a><a href=new.html><b id=ub>b</b></a>"
+         "<a href=seen.html><b id=vb>b</b></a>");
+    const ScriptRow rows[] = {
+        {"function s(id) { var t = document.getElementById(id).style; return t.color + ',' + t.marginLeft; }"
+         " s('u') + '|' + s('v') + '|' + s('n')",
+         "#00ff00,|#ff0000,2px|,"},
+        {"document.getElementById('u').currentStyle.color + '|' + document.getElementById('v').currentStyle.color",
+         "#00ff00|#ff0000"},
+        {"document.getElementById('n').style.marginTop", "1px"},
+        {"function m(id) { var t = document.getElementById(id).style; return t.marginLeft + ',' + t.marginRight; }"
+         " m('ub') + '|' + m('vb')",
+         "4px,|,5px"},
     };
     ExpectScripts(rows);
 }
