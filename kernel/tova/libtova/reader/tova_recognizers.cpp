@@ -274,16 +274,26 @@ int32_t FieldsEnd(const TMailRecognizerClass* cls, const char* word, int32_t at,
     return done;
 }
 
+// Whether the bytes are atoms joined by dots and nothing else, as the local
+// part of a bare address before its "@".
+bool IsDotAtom(const char* word, int32_t from, int32_t to)
+{
+    TInetMsgScan scan{{word + from, to - from}, {}, {}};
+    return to > from && InetMsg_ScanDottedWords(&scan, tova_true, kMailScan, TOVA_INETMSG_W_ATOM) == TOVA_INETMSG_FOUND &&
+           scan.fToken.len == to - from;
+}
+
 // The mail address in the word: its start and end, false without one.
 bool FindAddress(const TMailRecognizerClass* cls, const char* word, int32_t length, int32_t* out_start,
                  int32_t* out_end)
 {
     for (int32_t from = 0; from < length;) {
-        int32_t start = -1, list = -1;
+        int32_t start = -1, list = -1, at_sign = -1;
         bool mailto = false;
         for (int32_t i = from; i < length && start < 0; ++i) {
             if (word[i] == '@') {
                 start = list = from;
+                at_sign = i;
             } else if (word[i] == ':') {
                 if (i - from >= 6 && tova_ss_istreq_cs(word + i - 6, 6, "mailto")) {
                     start = i - 6;
@@ -298,7 +308,11 @@ bool FindAddress(const TMailRecognizerClass* cls, const char* word, int32_t leng
             return false;
         const int32_t end = AddressListEnd(word, list, length);
         if (end < 0) {
-            from = start + 1;
+            // A start further inside a local part that holds up to the "@"
+            // meets the same "@" and what follows it, and fails alike: going
+            // on a byte at a time read a long word before a lone "@" once for
+            // each of its bytes.
+            from = !mailto && IsDotAtom(word, start, at_sign) ? at_sign : start + 1;
             continue;
         }
         *out_start = start;

@@ -241,6 +241,13 @@ TEST_F(ParallelTokenizerTest, MailAddresses)
         list += ",a@b.jp";
     const std::string marks = "," + std::string(50000, '.');
     EXPECT_EQ(Run(list + marks), "3[" + list + "]0[" + marks + "]");
+    // A long word before a lone "@" holds no address, and is read once, not
+    // once for each of its bytes.
+    std::string dotted = "a";
+    while (dotted.size() < 200000)
+        dotted += ".a";
+    for (const std::string& word : {std::string(200000, 'a'), dotted})
+        EXPECT_EQ(Run(word + "@ x@y.jp"), "0[" + word + "@ ]3[x@y.jp]");
     fMail.fOptions = TOVA_MAIL_ANY_FIELD;
     EXPECT_EQ(Run("mailto:a@b.jp?x-id=1"), "3[mailto:a@b.jp?x-id=1]");
 }
