@@ -274,13 +274,28 @@ int32_t FieldsEnd(const TMailRecognizerClass* cls, const char* word, int32_t at,
     return done;
 }
 
-// Whether the bytes are atoms joined by dots and nothing else, as the local
-// part of a bare address before its "@".
-bool IsDotAtom(const char* word, int32_t from, int32_t to)
+// Where the next bare address that can hold starts, once the one at `from`
+// failed with its "@" at `at_sign`; -1 when that cannot be told so soon.
+//
+// Before the "@" lie only atoms and dots: a start makes a local part only
+// where atoms joined by single dots run from it to the "@", and all such
+// starts meet the same "@" and what follows it, so they hold or fail alike.
+// The first of them is the one to try, and once it has failed none holds.
+// Trying every start a byte at a time read a long word before a lone "@"
+// once for each of its bytes.
+int32_t NextBareStart(const char* word, int32_t from, int32_t at_sign)
 {
-    TInetMsgScan scan{{word + from, to - from}, {}, {}};
-    return to > from && InetMsg_ScanDottedWords(&scan, tova_true, kMailScan, TOVA_INETMSG_W_ATOM) == TOVA_INETMSG_FOUND &&
-           scan.fToken.len == to - from;
+    for (int32_t i = from; i < at_sign; ++i)
+        if (word[i] != '.' && !InetMsg_IsAtomByte(uint8_t(word[i]), kMailScan))
+            return -1;
+    int32_t first = at_sign;  // the first start of atoms joined by single dots up to the "@"
+    if (at_sign > from && word[at_sign - 1] != '.') {
+        first = at_sign - 1;
+        while (first > from && (word[first - 1] != '.' || (first - 1 > from && word[first - 2] != '.')))
+            first -= word[first - 1] != '.' ? 1 : 2;
+    }
+    const int32_t next = first == from ? at_sign : first;
+    return next > from ? next : from + 1;
 }
 
 // The mail address in the word: its start and end, false without one.
@@ -308,11 +323,8 @@ bool FindAddress(const TMailRecognizerClass* cls, const char* word, int32_t leng
             return false;
         const int32_t end = AddressListEnd(word, list, length);
         if (end < 0) {
-            // A start further inside a local part that holds up to the "@"
-            // meets the same "@" and what follows it, and fails alike: going
-            // on a byte at a time read a long word before a lone "@" once for
-            // each of its bytes.
-            from = !mailto && IsDotAtom(word, start, at_sign) ? at_sign : start + 1;
+            const int32_t next = mailto ? -1 : NextBareStart(word, start, at_sign);
+            from = next > start ? next : start + 1;
             continue;
         }
         *out_start = start;

@@ -246,7 +246,7 @@ TEST_F(ParallelTokenizerTest, MailAddresses)
     std::string dotted = "a";
     while (dotted.size() < 200000)
         dotted += ".a";
-    for (const std::string& word : {std::string(200000, 'a'), dotted})
+    for (const std::string& word : {std::string(200000, 'a'), dotted, dotted + ".", dotted + "..a"})
         EXPECT_EQ(Run(word + "@ x@y.jp"), "0[" + word + "@ ]3[x@y.jp]");
     fMail.fOptions = TOVA_MAIL_ANY_FIELD;
     EXPECT_EQ(Run("mailto:a@b.jp?x-id=1"), "3[mailto:a@b.jp?x-id=1]");
