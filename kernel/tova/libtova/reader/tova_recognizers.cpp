@@ -1,6 +1,7 @@
 // Link recognisers: web addresses and telephone numbers in plain text.
 #include "tova/libtova/reader/tova_recognizers.h"
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -336,18 +337,44 @@ bool FindAddress(const TMailRecognizerClass* cls, const char* word, int32_t leng
     return false;
 }
 
+// The end of the word the last call read, when `at` lies inside it past its
+// first byte (a token was taken from it); -1 otherwise. The text and the
+// stream must both place the word there: a text that moved, or another one,
+// is read again.
+int32_t KnownWordEnd(const TRecognizerTokenizer* self, const Text& text, int32_t stream, int32_t at)
+{
+    const int32_t into = stream + at - self->fWordOffset;
+    if (self->fWordLength <= 0 || into <= 0 || into >= self->fWordLength ||
+        uintptr_t(text.fText + at) - uintptr_t(self->fWordText) != uintptr_t(into))
+        return -1;
+    const int32_t end = at + self->fWordLength - into;
+    return end < text.fLength || (end == text.fLength && text.fEOF) ? end : -1;
+}
+
 int32_t MailNext(TTokenizer* t, TReaderInput* input)
 {
     const auto* cls = reinterpret_cast<const TMailRecognizerClass*>(t->fClass);
+    TRecognizerTokenizer* self = Self(t);
     const Text text = Unread(input);
+    const int32_t stream = input->fBaseOffset + TReaderInput_Ring(input)->fReadOff;
     int32_t at = 0;
     while (at < text.fLength) {
         int32_t bytes = 1;
         while (at < text.fLength && !IsAddressChar(text.Code(at, &bytes)))
             at += bytes;
-        int32_t end = at;
-        while (end < text.fLength && IsAddressChar(text.Code(end, &bytes)))
-            end += bytes;
+        int32_t end = KnownWordEnd(self, text, stream, at);
+        if (end < 0) {
+            end = at;
+            while (end < text.fLength && IsAddressChar(text.Code(end, &bytes)))
+                end += bytes;
+            // A word that ends inside the text, or with a text that has
+            // ended, ends there whatever comes later.
+            if (end < text.fLength || text.fEOF) {
+                self->fWordText = text.fText + at;
+                self->fWordOffset = stream + at;
+                self->fWordLength = end - at;
+            }
+        }
         if (end >= text.fLength && !text.fEOF)
             return at > 0 ? Skip(t, text, at) : kMore;
         int32_t start = 0, stop = 0;

@@ -248,6 +248,15 @@ TEST_F(ParallelTokenizerTest, MailAddresses)
         dotted += ".a";
     for (const std::string& word : {std::string(200000, 'a'), dotted, dotted + ".", dotted + "..a"})
         EXPECT_EQ(Run(word + "@ x@y.jp"), "0[" + word + "@ ]3[x@y.jp]");
+    // Addresses one after another in a long word are each a link, the word
+    // read once rather than once for each of them.
+    std::string word, links;
+    for (int i = 0; i < 50000; ++i) {
+        word += "a@b.jp;";
+        links += "3[a@b.jp]0[;]";
+    }
+    EXPECT_EQ(Run(word + " x"), links.substr(0, links.size() - 1) + " x]");
+    EXPECT_EQ(Run(word), links);
     fMail.fOptions = TOVA_MAIL_ANY_FIELD;
     EXPECT_EQ(Run("mailto:a@b.jp?x-id=1"), "3[mailto:a@b.jp?x-id=1]");
 }
