@@ -303,18 +303,23 @@ int32_t NextBareStart(const char* word, int32_t from, int32_t at_sign)
 bool FindAddress(const TMailRecognizerClass* cls, const char* word, int32_t length, int32_t* out_start,
                  int32_t* out_end)
 {
+    // Where the last search met the "@" or "mailto:" it started from: no "@"
+    // or ":" lies between the next start and it, so the next search goes on
+    // there rather than reading the same bytes again for every start.
+    int32_t mark = -1;
     for (int32_t from = 0; from < length;) {
         int32_t start = -1, list = -1, at_sign = -1;
         bool mailto = false;
-        for (int32_t i = from; i < length && start < 0; ++i) {
+        for (int32_t i = mark >= from ? mark : from; i < length && start < 0; ++i) {
             if (word[i] == '@') {
                 start = list = from;
-                at_sign = i;
+                at_sign = mark = i;
             } else if (word[i] == ':') {
                 if (i - from >= 6 && tova_ss_istreq_cs(word + i - 6, 6, "mailto")) {
                     start = i - 6;
                     list = i + 1;
                     mailto = true;
+                    mark = i;
                 } else {
                     from = i + 1;
                 }

@@ -251,6 +251,11 @@ TEST_F(ParallelTokenizerTest, MailAddresses)
         dotted += ".a";
     for (const std::string& word : {std::string(200000, 'a'), dotted, dotted + ".", dotted + "..a"})
         EXPECT_EQ(Run(word + "@ x@y.jp"), "0[" + word + "@ ]3[x@y.jp]");
+    // Nor is a long word of marks before its address.
+    std::string marks_before;
+    for (int i = 0; i < 200000; ++i)
+        marks_before += "a,";
+    EXPECT_EQ(Run(marks_before + "b@x.jp y"), "0[" + marks_before + "]3[b@x.jp]0[ y]");
     // Addresses one after another in a long word are each a link, the word
     // read once rather than once for each of them.
     std::string word, links;
