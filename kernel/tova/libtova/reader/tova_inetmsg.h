@@ -48,6 +48,8 @@ enum : uint32_t {
 };
 
 // ---- Scanners --------------------------------------------------------------------------
+// Whether a byte may stand in an atom under the mode flags.
+tova_bool InetMsg_IsAtomByte(uint8_t byte, uint32_t flags);
 // The line break at the cursor: 2 CR LF; 1 a lone CR or LF (-8 with `strict`);
 // -2 a CR that ends the data while more may come; 0 none; for an empty cursor
 // -9 at the end of the input, else -2. The cursor does not move.

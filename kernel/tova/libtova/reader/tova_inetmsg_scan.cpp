@@ -206,6 +206,8 @@ int32_t InetMsg_ScanDelimited(TInetMsgScan* scan, tova_bool eof, uint32_t flags,
     return TOVA_INETMSG_FOUND;
 }
 
+tova_bool InetMsg_IsAtomByte(uint8_t byte, uint32_t flags) { return IsAtomByte(byte, flags, false) ? tova_true : tova_false; }
+
 int32_t InetMsg_ScanWord(TInetMsgScan* scan, tova_bool eof, uint32_t flags, uint32_t what)
 {
     const char* start = scan->fCursor.s;

@@ -1,6 +1,7 @@
 // Link recognisers: web addresses and telephone numbers in plain text.
 #include "tova/libtova/reader/tova_recognizers.h"
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -274,21 +275,51 @@ int32_t FieldsEnd(const TMailRecognizerClass* cls, const char* word, int32_t at,
     return done;
 }
 
+// Where the next bare address that can hold starts, once the one at `from`
+// failed with its "@" at `at_sign`; -1 when that cannot be told so soon.
+//
+// Before the "@" lie only atoms and dots: a start makes a local part only
+// where atoms joined by single dots run from it to the "@", and all such
+// starts meet the same "@" and what follows it, so they hold or fail alike.
+// The first of them is the one to try, and once it has failed none holds.
+// Trying every start a byte at a time read a long word before a lone "@"
+// once for each of its bytes.
+int32_t NextBareStart(const char* word, int32_t from, int32_t at_sign)
+{
+    for (int32_t i = from; i < at_sign; ++i)
+        if (word[i] != '.' && !InetMsg_IsAtomByte(uint8_t(word[i]), kMailScan))
+            return -1;
+    int32_t first = at_sign;  // the first start of atoms joined by single dots up to the "@"
+    if (at_sign > from && word[at_sign - 1] != '.') {
+        first = at_sign - 1;
+        while (first > from && (word[first - 1] != '.' || (first - 1 > from && word[first - 2] != '.')))
+            first -= word[first - 1] != '.' ? 1 : 2;
+    }
+    const int32_t next = first == from ? at_sign : first;
+    return next > from ? next : from + 1;
+}
+
 // The mail address in the word: its start and end, false without one.
 bool FindAddress(const TMailRecognizerClass* cls, const char* word, int32_t length, int32_t* out_start,
                  int32_t* out_end)
 {
+    // Where the last search met the "@" or "mailto:" it started from: no "@"
+    // or ":" lies between the next start and it, so the next search goes on
+    // there rather than reading the same bytes again for every start.
+    int32_t mark = -1;
     for (int32_t from = 0; from < length;) {
-        int32_t start = -1, list = -1;
+        int32_t start = -1, list = -1, at_sign = -1;
         bool mailto = false;
-        for (int32_t i = from; i < length && start < 0; ++i) {
+        for (int32_t i = mark >= from ? mark : from; i < length && start < 0; ++i) {
             if (word[i] == '@') {
                 start = list = from;
+                at_sign = mark = i;
             } else if (word[i] == ':') {
                 if (i - from >= 6 && tova_ss_istreq_cs(word + i - 6, 6, "mailto")) {
                     start = i - 6;
                     list = i + 1;
                     mailto = true;
+                    mark = i;
                 } else {
                     from = i + 1;
                 }
@@ -298,7 +329,8 @@ bool FindAddress(const TMailRecognizerClass* cls, const char* word, int32_t leng
             return false;
         const int32_t end = AddressListEnd(word, list, length);
         if (end < 0) {
-            from = start + 1;
+            const int32_t next = mailto ? -1 : NextBareStart(word, start, at_sign);
+            from = next > start ? next : start + 1;
             continue;
         }
         *out_start = start;
@@ -310,18 +342,44 @@ bool FindAddress(const TMailRecognizerClass* cls, const char* word, int32_t leng
     return false;
 }
 
+// The end of the word the last call read, when `at` lies inside it past its
+// first byte (a token was taken from it); -1 otherwise. The text and the
+// stream must both place the word there: a text that moved, or another one,
+// is read again.
+int32_t KnownWordEnd(const TRecognizerTokenizer* self, const Text& text, int32_t stream, int32_t at)
+{
+    const int32_t into = stream + at - self->fWordOffset;
+    if (self->fWordLength <= 0 || into <= 0 || into >= self->fWordLength ||
+        uintptr_t(text.fText + at) - uintptr_t(self->fWordText) != uintptr_t(into))
+        return -1;
+    const int32_t end = at + self->fWordLength - into;
+    return end < text.fLength || (end == text.fLength && text.fEOF) ? end : -1;
+}
+
 int32_t MailNext(TTokenizer* t, TReaderInput* input)
 {
     const auto* cls = reinterpret_cast<const TMailRecognizerClass*>(t->fClass);
+    TRecognizerTokenizer* self = Self(t);
     const Text text = Unread(input);
+    const int32_t stream = input->fBaseOffset + TReaderInput_Ring(input)->fReadOff;
     int32_t at = 0;
     while (at < text.fLength) {
         int32_t bytes = 1;
         while (at < text.fLength && !IsAddressChar(text.Code(at, &bytes)))
             at += bytes;
-        int32_t end = at;
-        while (end < text.fLength && IsAddressChar(text.Code(end, &bytes)))
-            end += bytes;
+        int32_t end = KnownWordEnd(self, text, stream, at);
+        if (end < 0) {
+            end = at;
+            while (end < text.fLength && IsAddressChar(text.Code(end, &bytes)))
+                end += bytes;
+            // A word that ends inside the text, or with a text that has
+            // ended, ends there whatever comes later.
+            if (end < text.fLength || text.fEOF) {
+                self->fWordText = text.fText + at;
+                self->fWordOffset = stream + at;
+                self->fWordLength = end - at;
+            }
+        }
         if (end >= text.fLength && !text.fEOF)
             return at > 0 ? Skip(t, text, at) : kMore;
         int32_t start = 0, stop = 0;

@@ -6,10 +6,16 @@
 
 #include "tova/libtova/reader/tova_reader.h"
 
-// The object every recogniser makes: the framework's token and nothing else.
+// The object every recogniser makes: the framework's token, and the word the
+// mail recogniser read last (where its first byte lies in the text and in the
+// stream, and its length), so that the tokens taken one by one from a long
+// word do not each read it to its end again.
 struct TRecognizerTokenizer {
     TTokenizer fBase;
     TReaderToken fToken;
+    const char* fWordText;
+    int32_t fWordOffset;
+    int32_t fWordLength;  // 0: none
 };
 
 struct TURLRecognizerClass {

@@ -228,6 +228,9 @@ TEST_F(ParallelTokenizerTest, MailAddresses)
         {"mailto:a@b.jp?cc=c@d.jp.", "3[mailto:a@b.jp?cc=c@d.jp]0[.]"},
         {"a@b.jp..", "3[a@b.jp]0[..]"},
         {"@., x", "0[@., x]"},
+        {"a..b@c.jp", "0[a..]3[b@c.jp]"},
+        {"a..bc@d.jp a.b.@c.jp", "0[a..]3[bc@d.jp]0[ a.b.@c.jp]"},
+        {"@a@b.jp", "0[@]3[a@b.jp]"},
     };
     for (const auto& c : cases)
         for (int32_t piece : {0, 1, 4}) {
@@ -241,8 +244,54 @@ TEST_F(ParallelTokenizerTest, MailAddresses)
         list += ",a@b.jp";
     const std::string marks = "," + std::string(50000, '.');
     EXPECT_EQ(Run(list + marks), "3[" + list + "]0[" + marks + "]");
+    // A long word before a lone "@" holds no address, and is read once, not
+    // once for each of its bytes.
+    std::string dotted = "a";
+    while (dotted.size() < 200000)
+        dotted += ".a";
+    for (const std::string& word : {std::string(200000, 'a'), dotted, dotted + ".", dotted + "..a"})
+        EXPECT_EQ(Run(word + "@ x@y.jp"), "0[" + word + "@ ]3[x@y.jp]");
+    // Nor is a long word of marks before its address.
+    std::string marks_before;
+    for (int i = 0; i < 200000; ++i)
+        marks_before += "a,";
+    EXPECT_EQ(Run(marks_before + "b@x.jp y"), "0[" + marks_before + "]3[b@x.jp]0[ y]");
+    // Addresses one after another in a long word are each a link, the word
+    // read once rather than once for each of them.
+    std::string word, links;
+    for (int i = 0; i < 50000; ++i) {
+        word += "a@b.jp;";
+        links += "3[a@b.jp]0[;]";
+    }
+    EXPECT_EQ(Run(word + " x"), links.substr(0, links.size() - 1) + " x]");
+    EXPECT_EQ(Run(word), links);
     fMail.fOptions = TOVA_MAIL_ANY_FIELD;
     EXPECT_EQ(Run("mailto:a@b.jp?x-id=1"), "3[mailto:a@b.jp?x-id=1]");
+}
+
+// The next token of a mail recogniser over the text, read from `offset` on.
+std::string MailToken(TTokenizer* mail, const std::string& text, int32_t offset)
+{
+    TReaderInput input;
+    TReaderInput_Initialize(&input, text.data(), int32_t(text.size()), TOVA_CHARSET_UTF_8, tova_true);
+    TRingBuffer_AdvanceRead(TReaderInput_Ring(&input), offset, TOVA_SEEK_CUR);
+    TTokenizer_Reset(mail, TOVA_CHARSET_UTF_8);
+    const int32_t r = TTokenizer_NextToken(mail, &input);
+    const TTextSlice whole = TTokenizer_CurrentToken(mail)->fWhole;
+    TReaderInput_Finalize(&input);
+    return std::to_string(r) + "[" + std::string(whole.s, size_t(whole.len)) + "]";
+}
+
+TEST_F(ParallelTokenizerTest, AMailWordIsReadAgainInATextThatMoved)
+{
+    TTokenizer* mail = TTokenizer_New(&fMail.fBase);
+    ASSERT_TRUE(mail);
+    const std::string first = "a@b.jp;c@d.jp x";
+    EXPECT_EQ(MailToken(mail, first, 0), "0[a@b.jp]");
+    // The same place in the stream, in other bytes elsewhere.
+    const std::string moved = "a@b.jp;c@d.jpyz x";
+    EXPECT_EQ(MailToken(mail, moved, 6), "0[c@d.jpyz]");
+    TTokenizer_Delete(mail);
 }
 
 TEST_F(ParallelTokenizerTest, RecognizersTakeShiftJISCharactersWhole)
