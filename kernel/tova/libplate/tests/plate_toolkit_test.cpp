@@ -683,6 +683,34 @@ TEST_F(ScrollBarTest, DraggingTheKnobMovesByTheTrackShareUntilReleaseOrHiding)
     }
 }
 
+// A second press on the knob the bar already holds (its release was lost)
+// starts the drag again from there; one release then lets the pointer go.
+TEST_F(ScrollBarTest, ASecondPressOnTheHeldKnobNeedsOnlyOneRelease)
+{
+    static std::vector<int32_t> positions;
+    positions.clear();
+    const TPLPlate bar = NewControl(14, {0, 0, 10, 100}, kPLPlate_Nil, 0x400, 1);
+    TPLScrollBar_SetBarWidth(bar, 10);
+    TPLScrollBar_SetArrows(bar, tova_false);
+    TPLScrollBar_SetScrollProc(bar, [](TPLPlate, intptr_t, int32_t position) -> tova_bool {
+        positions.push_back(position);
+        return tova_true;
+    }, 0);
+    Range(bar, 40000, 50000, 200000);  // knob 20 to 45 of the 100-long track
+    TPLEvent e;
+    for (const int32_t y : {20, 30}) {
+        TPLEvent_InitMouseDown(&e, bar, 5, y, 0, 0, 1, 0);
+        EXPECT_TRUE(TPLEvent_Dispatch(&e));
+    }
+    TPLEvent_InitMouseMove(&e, bar, 5, 35, 0, 0);
+    EXPECT_TRUE(TPLEvent_Dispatch(&e));
+    EXPECT_EQ(positions, (std::vector<int32_t>{50000}));  // 5 pixels from the second press
+    TPLEvent_InitMouseUp(&e, bar, 5, 35, 0, 0, 1, 0);
+    EXPECT_TRUE(TPLEvent_Dispatch(&e));
+    EXPECT_FALSE(TPLScrollBar_IsDragging(bar));
+    EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
+}
+
 // A plain vertical bar 9 wide over 40: arrows in 3D boxes with their
 // triangles, the knob's box at the top of the 13-long track, the track's
 // rest, and the corner square. Disabled, every colour but the corner's is
