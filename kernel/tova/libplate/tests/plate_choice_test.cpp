@@ -460,6 +460,55 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
               std::vector<int32_t>({0, 0, 30, 20}));
 }
 
+// A choice narrower than its button keeps the button, its arrow and its
+// skin inside its own bounds: the button is cut to the inner box, at the
+// right edge (the left one mirrored), and the arrow to the button.
+TEST_F(ChoiceTest, AChoiceNarrowerThanItsButtonDrawsNothingOutsideItself)
+{
+    struct Row {
+        int32_t fWidth;
+        bool fMirrored;
+        const char* fButtonRow;  // row 10 of the area from x 20, plain drawing
+    };
+    const Row rows[] = {
+        {1, false, "#"},
+        {4, false, "####"},
+        {8, false, "##AAAA##"},
+        {8, true, "##AAAA##"},
+        {12, false, "##bAAAAAAb##"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fWidth);
+        SCOPED_TRACE(r.fMirrored);
+        const TPLPlate choice = Make(11, {20, 0, r.fWidth, 20});
+        if (r.fMirrored)
+            TPLPlate_SetLayoutFlags(choice, PLATE_LAYOUT_MIRRORED);
+        TPLPlate_Resize(choice, r.fWidth, 20);
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, DC(), choice);
+        const Picture painted = Painted({0, 0, 60, 20}, {{0xAAAAAA, '#'}, {0xFFFFFF, 'w'}, {0xDDDFE9, 'b'},
+                                                         {0x2D3049, 'A'}, {0xFCFCFD, 's'}});
+        for (const std::string& line : painted) {
+            EXPECT_EQ(line.substr(0, 20), std::string(20, '.'));
+            EXPECT_EQ(line.substr(20 + static_cast<size_t>(r.fWidth)), std::string(40 - r.fWidth, '.'));
+        }
+        EXPECT_EQ(painted[9].substr(20, static_cast<size_t>(r.fWidth)), r.fButtonRow);
+    }
+
+    // Skinned, the button's skin goes inside the bounds too.
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    for (const int32_t width : {4, 8}) {
+        SCOPED_TRACE(width);
+        const TPLPlate choice = Make(11, {20, 0, width, 20});
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, DC(), choice);
+        const TRect bounds = {20, 0, width, 20};
+        for (const HostCall* map : gRecorder.Slot(kAWSSlot_DrawPixelMap))
+            EXPECT_TRUE(TRect_IsRectIn(&bounds, &map->fRect))
+                << map->fRect.fX << "," << map->fRect.fY << " " << map->fRect.fWidth << "x" << map->fRect.fHeight;
+    }
+}
+
 TEST_F(ChoiceTest, AChoiceMeasuresItsWidestItemWithItsButton)
 {
     const TPLPlate choice = Make(11, {0, 0, 30, 20});
