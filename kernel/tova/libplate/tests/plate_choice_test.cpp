@@ -431,6 +431,12 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
     gRecorder.Clear();
     TPLPlate_DrawChild(fRoot, DC(), choice);
     EXPECT_EQ(Painted({18, 5, 10, 1}, {{0xF9F9FB, 'b'}, {0xF1F2F6, 'f'}}).front(), "bbffffffbb");
+    // Its frame is 2 pixels on every side, the face the rest.
+    const Picture button = Painted({18, 2, 10, 16}, {{0xF9F9FB, 'b'}, {0xF1F2F6, 'f'}, {0xABABB6, 'A'}, {0xFEFEFE, 's'}});
+    for (const int32_t row : {0, 1, 14, 15})
+        EXPECT_EQ(button[static_cast<size_t>(row)], "bbbbbbbbbb") << row;
+    for (const int32_t row : {2, 3, 12, 13})
+        EXPECT_EQ(button[static_cast<size_t>(row)], "bbffffffbb") << row;
     TPLPlate_SetDisabledFlag(choice, tova_false);
 
     // Skinned, the body and the button come from the built-in resource.
@@ -495,17 +501,22 @@ TEST_F(ChoiceTest, AChoiceNarrowerThanItsButtonDrawsNothingOutsideItself)
         EXPECT_EQ(painted[9].substr(20, static_cast<size_t>(r.fWidth)), r.fButtonRow);
     }
 
-    // Skinned, the button's skin goes inside the bounds too.
+    // Skinned, the button's skin goes inside the bounds too, over what is
+    // left of the button (nothing of a box with no room).
     ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
     for (const int32_t width : {4, 8}) {
         SCOPED_TRACE(width);
         const TPLPlate choice = Make(11, {20, 0, width, 20});
         gRecorder.Clear();
         TPLPlate_DrawChild(fRoot, DC(), choice);
-        const TRect bounds = {20, 0, width, 20};
-        for (const HostCall* map : gRecorder.Slot(kAWSSlot_DrawPixelMap))
+        const TRect bounds = {20, 0, width, 20}, button = {22, 2, width - 4, 16};
+        bool buttonSkin = false;
+        for (const HostCall* map : gRecorder.Slot(kAWSSlot_DrawPixelMap)) {
             EXPECT_TRUE(TRect_IsRectIn(&bounds, &map->fRect))
                 << map->fRect.fX << "," << map->fRect.fY << " " << map->fRect.fWidth << "x" << map->fRect.fHeight;
+            buttonSkin = buttonSkin || TRect_IsEqual(&map->fRect, &button);
+        }
+        EXPECT_EQ(buttonSkin, width == 8);
     }
 }
 

@@ -391,7 +391,9 @@ TEST_F(PlateFrameSetTest, HidingABorderInTheMiddleOfADragEndsIt)
     ASSERT_TRUE(TPLPane_SetFrameSet(set, Schema("100,*", "*", 6), frames.data(), 2));
     TPLPane_LayoutFrameSet(set, 300, 100);
     (void)TPWS_DeliverPointerDown(&fRootListener, 102, 50, 0, 0, 1, 0);
-    (void)TPWS_DeliverPointerDrag(&fRootListener, 132, 50, 0x10, 0);
+    // The layout of each move shows the border again: that goes on with the drag.
+    for (const int32_t x : {122, 132})
+        (void)TPWS_DeliverPointerDrag(&fRootListener, x, 50, 0x10, 0);
     ASSERT_EQ(Text(Bounds(frames[0])), "0,0 130x100");
     const std::vector<TPLPlate> borders = Borders(set);
     ASSERT_EQ(borders.size(), 1u);
