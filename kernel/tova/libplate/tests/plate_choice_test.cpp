@@ -499,6 +499,10 @@ TEST_F(ChoiceTest, AChoiceNarrowerThanItsButtonDrawsNothingOutsideItself)
             EXPECT_EQ(line.substr(20 + static_cast<size_t>(r.fWidth)), std::string(40 - r.fWidth, '.'));
         }
         EXPECT_EQ(painted[9].substr(20, static_cast<size_t>(r.fWidth)), r.fButtonRow);
+        // Nor is the host handed a frame with no inside: it fills between
+        // the outer and inner corners, which would reach past an empty button.
+        for (const HostCall* frame : gRecorder.Slot(kAWSSlot_DrawBorder))
+            EXPECT_TRUE(frame->fRect.fWidth > 0 && frame->fRect.fHeight > 0);
     }
 
     // Skinned, the button's skin goes inside the bounds too, over what is
