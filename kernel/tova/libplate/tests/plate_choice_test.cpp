@@ -466,39 +466,48 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
               std::vector<int32_t>({0, 0, 30, 20}));
 }
 
-// A choice narrower than its button keeps the button, its arrow and its
-// skin inside its own bounds: the button is cut to the inner box, at the
-// right edge (the left one mirrored), and the arrow to the button.
-TEST_F(ChoiceTest, AChoiceNarrowerThanItsButtonDrawsNothingOutsideItself)
+// A choice narrower or lower than its button keeps the button, its arrow
+// and its skin inside its own bounds: the button is cut to the inner box, at
+// the right edge (the left one mirrored), and the arrow to the button.
+TEST_F(ChoiceTest, AChoiceSmallerThanItsButtonDrawsNothingOutsideItself)
 {
     struct Row {
-        int32_t fWidth;
+        int32_t fWidth, fHeight;
         bool fMirrored;
-        const char* fButtonRow;  // row 10 of the area from x 20, plain drawing
+        const char* fArrowRow;  // y 9 from x 20, the arrow's first row in a choice 20 high; nullptr: lower
     };
     const Row rows[] = {
-        {1, false, "#"},
-        {4, false, "####"},
-        {8, false, "##AAAA##"},
-        {8, true, "##AAAA##"},
-        {12, false, "##bAAAAAAb##"},
+        {1, 20, false, "#"},
+        {4, 20, false, "####"},
+        {8, 20, false, "##AAAA##"},
+        {8, 20, true, "##AAAA##"},
+        {12, 20, false, "##bAAAAAAb##"},
+        {12, 3, false, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fWidth);
+        SCOPED_TRACE(r.fHeight);
         SCOPED_TRACE(r.fMirrored);
-        const TPLPlate choice = Make(11, {20, 0, r.fWidth, 20});
+        const TPLPlate choice = Make(11, {20, 0, r.fWidth, r.fHeight});
         if (r.fMirrored)
             TPLPlate_SetLayoutFlags(choice, PLATE_LAYOUT_MIRRORED);
-        TPLPlate_Resize(choice, r.fWidth, 20);
+        TPLPlate_Resize(choice, r.fWidth, r.fHeight);
         gRecorder.Clear();
         TPLPlate_DrawChild(fRoot, DC(), choice);
-        const Picture painted = Painted({0, 0, 60, 20}, {{0xAAAAAA, '#'}, {0xFFFFFF, 'w'}, {0xDDDFE9, 'b'},
+        const Picture painted = Painted({0, 0, 60, 30}, {{0xAAAAAA, '#'}, {0xFFFFFF, 'w'}, {0xDDDFE9, 'b'},
                                                          {0x2D3049, 'A'}, {0xFCFCFD, 's'}});
-        for (const std::string& line : painted) {
+        for (size_t y = 0; y < painted.size(); ++y) {
+            const std::string& line = painted[y];
+            if (y >= static_cast<size_t>(r.fHeight)) {
+                EXPECT_EQ(line, std::string(60, '.')) << "y " << y;
+                continue;
+            }
             EXPECT_EQ(line.substr(0, 20), std::string(20, '.'));
             EXPECT_EQ(line.substr(20 + static_cast<size_t>(r.fWidth)), std::string(40 - r.fWidth, '.'));
         }
-        EXPECT_EQ(painted[9].substr(20, static_cast<size_t>(r.fWidth)), r.fButtonRow);
+        if (r.fArrowRow) {
+            EXPECT_EQ(painted[9].substr(20, static_cast<size_t>(r.fWidth)), r.fArrowRow);
+        }
         // Nor is the host handed a frame with no inside: it fills between
         // the outer and inner corners, which would reach past an empty button.
         for (const HostCall* frame : gRecorder.Slot(kAWSSlot_DrawBorder))
