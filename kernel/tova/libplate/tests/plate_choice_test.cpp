@@ -533,6 +533,27 @@ TEST_F(ChoiceTest, AChoiceSmallerThanItsButtonDrawsNothingOutsideItself)
     }
 }
 
+// A button cut to nothing draws no skin: a nine-part skin with unequal
+// sides would still lay a column of its corner beside it, here right of a
+// choice 1 pixel wide.
+TEST_F(ChoiceTest, AButtonCutToNothingDrawsNoSkin)
+{
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    ASSERT_TRUE(TPLToolkit_ResetSkins(fGlobal));
+    TWWWPixelMap* picture = NewMap(12, 12);
+    ASSERT_NE(picture, nullptr);
+    TPLSkin* skin =
+        TPLToolkit_RegisterSkin(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE), 0, 4, 0, 0, picture);
+    ASSERT_NE(skin, nullptr);
+    TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);
+    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_SEPARATE);
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 2, 4, 2, 2));
+    const TPLPlate choice = Make(11, {20, 0, 1, 20});
+    gRecorder.Clear();
+    TPLPlate_DrawChild(fRoot, DC(), choice);
+    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawPixelMap).empty());
+}
+
 TEST_F(ChoiceTest, AChoiceMeasuresItsWidestItemWithItsButton)
 {
     const TPLPlate choice = Make(11, {0, 0, 30, 20});
