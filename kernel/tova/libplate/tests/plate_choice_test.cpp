@@ -48,6 +48,20 @@ protected:
         auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
         EXPECT_EQ(add(PWS_PlateWord(control), reinterpret_cast<intptr_t>(&option), position, 0), 1);
     }
+    // A skin of the choice class for a part in state 0 that owns `picture`;
+    // nil when there is none to register or it cannot be.
+    TPLSkin* ChoiceSkin(int32_t part, int32_t type, TWWWPixelMap* picture)
+    {
+        TPLSkin* skin =
+            picture ? TPLToolkit_RegisterSkin(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE), 0, part, 0, 0,
+                                              picture)
+                    : nullptr;
+        if (skin) {
+            TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);
+            TPLSkin_SetType(skin, type);
+        }
+        return skin;
+    }
     uintptr_t fNextPix = 0x500;
 };
 
@@ -448,13 +462,7 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
     EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawText).size(), 1u);
 
     // With a margin its own skin goes over the whole bounds first.
-    TWWWPixelMap* margin = NewMap(5, 5);
-    ASSERT_NE(margin, nullptr);
-    TPLSkin* skin =
-        TPLToolkit_RegisterSkin(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE), 0, 3, 0, 0, margin);
-    ASSERT_NE(skin, nullptr);
-    TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);
-    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_STRETCH);
+    ASSERT_NE(ChoiceSkin(3, PLATE_SKIN_TYPE_STRETCH, NewMap(5, 5)), nullptr);
     const int32_t margins[4] = {2, 2, 2, 2}, borders[4] = {2, 2, 2, 2}, none[4] = {};
     TPLPlate_SetEdges(choice, margins, borders, none);
     gRecorder.Clear();
@@ -540,13 +548,8 @@ TEST_F(ChoiceTest, AButtonCutToNothingDrawsNoSkin)
 {
     ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
     ASSERT_TRUE(TPLToolkit_ResetSkins(fGlobal));
-    TWWWPixelMap* picture = NewMap(12, 12);
-    ASSERT_NE(picture, nullptr);
-    TPLSkin* skin =
-        TPLToolkit_RegisterSkin(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE), 0, 4, 0, 0, picture);
+    TPLSkin* skin = ChoiceSkin(4, PLATE_SKIN_TYPE_SEPARATE, NewMap(12, 12));
     ASSERT_NE(skin, nullptr);
-    TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);
-    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_SEPARATE);
     ASSERT_TRUE(TPLSkin_SetSeparate(skin, 2, 4, 2, 2));
     const TPLPlate choice = Make(11, {20, 0, 1, 20});
     gRecorder.Clear();
