@@ -542,19 +542,22 @@ TEST_F(ChoiceTest, AChoiceSmallerThanItsButtonDrawsNothingOutsideItself)
 }
 
 // A button cut to nothing draws no skin: a nine-part skin with unequal
-// sides would still lay a column of its corner beside it, here right of a
-// choice 1 pixel wide.
+// sides would still lay a strip of its corners beside it, right of a choice
+// 1 pixel wide or below one 3 pixels high.
 TEST_F(ChoiceTest, AButtonCutToNothingDrawsNoSkin)
 {
     ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
     ASSERT_TRUE(TPLToolkit_ResetSkins(fGlobal));
     TPLSkin* skin = ChoiceSkin(4, PLATE_SKIN_TYPE_SEPARATE, NewMap(12, 12));
     ASSERT_NE(skin, nullptr);
-    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 2, 4, 2, 2));
-    const TPLPlate choice = Make(11, {20, 0, 1, 20});
-    gRecorder.Clear();
-    TPLPlate_DrawChild(fRoot, DC(), choice);
-    EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawPixelMap).empty());
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 2, 4, 2, 4));
+    for (const TRect& bounds : {TRect{20, 0, 1, 20}, TRect{20, 0, 12, 3}}) {
+        SCOPED_TRACE(bounds.fWidth);
+        const TPLPlate choice = Make(11, bounds);
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, DC(), choice);
+        EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawPixelMap).empty());
+    }
 }
 
 TEST_F(ChoiceTest, AChoiceMeasuresItsWidestItemWithItsButton)
