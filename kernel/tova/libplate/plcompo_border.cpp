@@ -117,14 +117,6 @@ void Draw(TPLPlate self, void* dc, TPLPlate)
     }
 }
 
-void TPLBorder_Show(TPLPlate self, tova_bool shown)
-{
-    TPLPlate_SetShowFlag(self, shown);
-    TPL* pl = TPLPlate_GetPL(self);
-    if (!shown && pl && TPL_GetCapturing(pl) == self)
-        TPL_ReleaseCapture(pl);
-}
-
 bool Capturing(TPLPlate self)
 {
     const TPL* pl = TPLPlate_GetPL(self);
@@ -209,14 +201,16 @@ tova_bool TPLBorder_OnPointerMove(TPLPlate self, TPLEvent* event)
     return tova_true;
 }
 
-tova_bool TPLBorder_OnPointerRelease(TPLPlate self, TPLEvent*)
+// Ends a drag the border runs: lets the pointer go, unlocks the schema and
+// fixes the dragged axis at what the drag left.
+void EndDrag(TPLPlate self)
 {
     if (!Capturing(self))
-        return tova_true;
+        return;
     TPL_ReleaseCapture(TPLPlate_GetPL(self));
     const TPLPlate pane = SchemaPane(self);
     if (!pane)
-        return tova_true;
+        return;
     SetDragLock(pane, 0);
     const bool vertical = (Read(self).fFlags & kBorder_Vertical) != 0;
     int32_t size = 0, virtual_size = 0;
@@ -225,7 +219,22 @@ tova_bool TPLBorder_OnPointerRelease(TPLPlate self, TPLEvent*)
     TFrameSetSchema_ToAbstractSizeX(static_cast<TFrameSetSchema*>(tova_std_handle_lock(handle)), size, virtual_size,
                                     vertical ? tova_true : tova_false);
     tova_std_handle_unlock(handle);
+}
+
+tova_bool TPLBorder_OnPointerRelease(TPLPlate self, TPLEvent*)
+{
+    EndDrag(self);
     return tova_true;
+}
+
+// Hidden in the middle of a drag, the border ends it as a release would:
+// the schema left locked would keep its pixel sizes through every later
+// layout of the pane.
+void TPLBorder_Show(TPLPlate self, tova_bool shown)
+{
+    TPLPlate_SetShowFlag(self, shown);
+    if (!shown)
+        EndDrag(self);
 }
 
 }  // namespace

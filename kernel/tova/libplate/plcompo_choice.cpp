@@ -5,6 +5,7 @@
 // operations to the list, and places the list over the page when it opens.
 // Closing selects the list's selection again with notification: that is how
 // the page learns the choice's new value.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -134,7 +135,9 @@ void UpdateContentRect(TPLPlate self)
     TPLPlate_SetContentRectWithin(self, r);
 }
 
-// The drop-down button: the width of the style at the inner box's right edge (left when mirrored).
+// The drop-down button: the width of the style at the inner box's right edge (left when mirrored). A box
+// narrower than that (a select styled a few pixels wide) cuts the button to what it has, so that it never
+// reaches out over the page; a box with no room leaves it empty.
 TRect ButtonRect(TPLPlate self)
 {
     TRect inner;
@@ -144,20 +147,25 @@ TRect ButtonRect(TPLPlate self)
         if (p)
             TRect_InsetEdges(&inner, p->fBorderWidth[0], p->fBorderWidth[1], p->fBorderWidth[2], p->fBorderWidth[3]);
     }
-    const int32_t w = ButtonWidth(self);
-    const int32_t x = TPLPlate_IsMirrored(self) ? inner.fX : inner.fX + inner.fWidth - w;
-    return TRect{x, inner.fY, w, inner.fHeight};
+    const int32_t room = std::max(inner.fWidth, 0);
+    const int32_t w = std::min(ButtonWidth(self), room);
+    const int32_t x = TPLPlate_IsMirrored(self) ? inner.fX : inner.fX + room - w;
+    return TRect{x, inner.fY, w, std::max(inner.fHeight, 0)};
 }
 
+// The arrow is cut to the button: a button narrower or lower than the arrow shows only its part.
 void DrawArrow(TPLPlate self, void* dc, const TRect& button, const TPWSControlColors& colors)
 {
     const int32_t x = button.fX + (button.fWidth - 6) / 2;
     const int32_t y = button.fY + (button.fHeight - 6) / 2 + 2;
+    auto fill = [&](const TRect& r, uint32_t color) {
+        TRect part;
+        if (TRect_IntersectRect(&r, &button, &part))
+            PLPlate_FillRect(self, dc, &part, color);
+    };
     for (int32_t row = 0; row < 3; ++row) {
-        const TRect line = {x + row, y + row, 6 - 2 * row, 1};
-        const TRect shadow = {x + row, y + row + 1, 6 - 2 * row, 1};
-        PLPlate_FillRect(self, dc, &line, colors.fArrow);
-        PLPlate_FillRect(self, dc, &shadow, colors.fArrowShadow);
+        fill({x + row, y + row, 6 - 2 * row, 1}, colors.fArrow);
+        fill({x + row, y + row + 1, 6 - 2 * row, 1}, colors.fArrowShadow);
     }
 }
 
@@ -189,16 +197,18 @@ void DrawPlain(TPLPlate self, void* dc, TPLPlate pane, const TPWSControlColors& 
     TPLPlate_GetBorderBox(self, &box);
     PLPlate_DrawEdgedBox(self, dc, &box, colors.fBorder, colors.fBack);
     const TRect button = ButtonRect(self);
-    TRect face = button;
-    TRect_InsetEdges(&face, 2, 2, 2, 2);
-    const int32_t look = IsOpen(self) ? kStyleId_Solid : kStyleId_Outset;
-    const int32_t lookStyles[4] = {look, look, look, look};
-    const int32_t border = static_cast<int32_t>(colors.fButtonBorder);
-    const int32_t borders[4] = {border, border, border, border};
-    PWS_DrawFrame(self, dc, &button, &face, borders, lookStyles);
-    if (face.fWidth > 0 && face.fHeight > 0)
-        PLPlate_FillRect(self, dc, &face, colors.fButtonFace);
-    DrawArrow(self, dc, button, colors);
+    if (button.fWidth > 0 && button.fHeight > 0) {
+        TRect face = button;
+        TRect_InsetEdges(&face, 2, 2, 2, 2);
+        const int32_t look = IsOpen(self) ? kStyleId_Solid : kStyleId_Outset;
+        const int32_t lookStyles[4] = {look, look, look, look};
+        const int32_t border = static_cast<int32_t>(colors.fButtonBorder);
+        const int32_t borders[4] = {border, border, border, border};
+        PWS_DrawFrame(self, dc, &button, &face, borders, lookStyles);
+        if (face.fWidth > 0 && face.fHeight > 0)
+            PLPlate_FillRect(self, dc, &face, colors.fButtonFace);
+        DrawArrow(self, dc, button, colors);
+    }
     DrawText(self, dc, pane, colors);
 }
 
@@ -215,8 +225,9 @@ void DrawSkinned(TPLPlate self, void* dc, TPLPlate pane, const TPWSControlColors
             PLPlate_DrawSkin(self, dc, skin, &bounds);
     if (TPLSkin* skin = TPLToolkit_GetSkin(toolkit, cls, TPLChoice_BodyState(self), 2, box.fHeight))
         PLPlate_DrawSkin(self, dc, skin, &box);
-    if (TPLSkin* skin = TPLToolkit_GetSkin(toolkit, cls, TPLChoice_ButtonState(self), 4, button.fHeight))
-        PLPlate_DrawSkin(self, dc, skin, &button);
+    if (button.fWidth > 0 && button.fHeight > 0)
+        if (TPLSkin* skin = TPLToolkit_GetSkin(toolkit, cls, TPLChoice_ButtonState(self), 4, button.fHeight))
+            PLPlate_DrawSkin(self, dc, skin, &button);
     DrawText(self, dc, pane, colors);
 }
 

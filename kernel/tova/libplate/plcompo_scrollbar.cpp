@@ -235,7 +235,10 @@ tova_bool BarPress(TPLPlate self, TPLEvent* e)
                 b->fDragOffset = t;
                 b->fDragPosition = b->fPosition;
             }
-            if (TPL* pl = TPLPlate_GetPL(self))
+            // A second press on the knob it already holds (a lost release)
+            // must not stack the capture, or one release would leave it held.
+            TPL* pl = TPLPlate_GetPL(self);
+            if (pl && TPL_GetCapturing(pl) != self)
                 TPL_Capture(pl, self);
         } else if (knob || t >= o + n) {
             position = bar.fPosition + bar.fPageSize;

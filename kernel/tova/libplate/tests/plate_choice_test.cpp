@@ -48,6 +48,20 @@ protected:
         auto add = Slot<intptr_t (*)(void*, intptr_t, intptr_t, intptr_t)>(kAWSSlot_Option46);
         EXPECT_EQ(add(PWS_PlateWord(control), reinterpret_cast<intptr_t>(&option), position, 0), 1);
     }
+    // A skin of the choice class for a part in state 0 that owns `picture`;
+    // nil when there is none to register or it cannot be.
+    TPLSkin* ChoiceSkin(int32_t part, int32_t type, TWWWPixelMap* picture)
+    {
+        TPLSkin* skin =
+            picture ? TPLToolkit_RegisterSkin(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE), 0, part, 0, 0,
+                                              picture)
+                    : nullptr;
+        if (skin) {
+            TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);
+            TPLSkin_SetType(skin, type);
+        }
+        return skin;
+    }
     uintptr_t fNextPix = 0x500;
 };
 
@@ -431,6 +445,12 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
     gRecorder.Clear();
     TPLPlate_DrawChild(fRoot, DC(), choice);
     EXPECT_EQ(Painted({18, 5, 10, 1}, {{0xF9F9FB, 'b'}, {0xF1F2F6, 'f'}}).front(), "bbffffffbb");
+    // Its frame is 2 pixels on every side, the face the rest.
+    const Picture button = Painted({18, 2, 10, 16}, {{0xF9F9FB, 'b'}, {0xF1F2F6, 'f'}, {0xABABB6, 'A'}, {0xFEFEFE, 's'}});
+    for (const int32_t row : {0, 1, 14, 15})
+        EXPECT_EQ(button[static_cast<size_t>(row)], "bbbbbbbbbb") << row;
+    for (const int32_t row : {2, 3, 12, 13})
+        EXPECT_EQ(button[static_cast<size_t>(row)], "bbffffffbb") << row;
     TPLPlate_SetDisabledFlag(choice, tova_false);
 
     // Skinned, the body and the button come from the built-in resource.
@@ -442,13 +462,7 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
     EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawText).size(), 1u);
 
     // With a margin its own skin goes over the whole bounds first.
-    TWWWPixelMap* margin = NewMap(5, 5);
-    ASSERT_NE(margin, nullptr);
-    TPLSkin* skin =
-        TPLToolkit_RegisterSkin(fGlobal, TPLToolkit_GetClass(fGlobal, PLATE_CLASSID_CHOICE), 0, 3, 0, 0, margin);
-    ASSERT_NE(skin, nullptr);
-    TPLSkin_SetPixelMapReleaseProc(skin, PLPixelMap_Delete);
-    TPLSkin_SetType(skin, PLATE_SKIN_TYPE_STRETCH);
+    ASSERT_NE(ChoiceSkin(3, PLATE_SKIN_TYPE_STRETCH, NewMap(5, 5)), nullptr);
     const int32_t margins[4] = {2, 2, 2, 2}, borders[4] = {2, 2, 2, 2}, none[4] = {};
     TPLPlate_SetEdges(choice, margins, borders, none);
     gRecorder.Clear();
@@ -458,6 +472,92 @@ TEST_F(ChoiceTest, AClosedChoiceDrawsItsBoxButtonArrowAndSelectedText)
     EXPECT_EQ(std::vector<int32_t>({maps[0]->fRect.fX, maps[0]->fRect.fY, maps[0]->fRect.fWidth,
                                     maps[0]->fRect.fHeight}),
               std::vector<int32_t>({0, 0, 30, 20}));
+}
+
+// A choice narrower or lower than its button keeps the button, its arrow
+// and its skin inside its own bounds: the button is cut to the inner box, at
+// the right edge (the left one mirrored), and the arrow to the button.
+TEST_F(ChoiceTest, AChoiceSmallerThanItsButtonDrawsNothingOutsideItself)
+{
+    struct Row {
+        int32_t fWidth, fHeight;
+        bool fMirrored;
+        const char* fArrowRow;  // y 9 from x 20, the arrow's first row in a choice 20 high; nullptr: lower
+    };
+    const Row rows[] = {
+        {1, 20, false, "#"},
+        {4, 20, false, "####"},
+        {8, 20, false, "##AAAA##"},
+        {8, 20, true, "##AAAA##"},
+        {12, 20, false, "##bAAAAAAb##"},
+        {12, 3, false, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fWidth);
+        SCOPED_TRACE(r.fHeight);
+        SCOPED_TRACE(r.fMirrored);
+        const TPLPlate choice = Make(11, {20, 0, r.fWidth, r.fHeight});
+        if (r.fMirrored)
+            TPLPlate_SetLayoutFlags(choice, PLATE_LAYOUT_MIRRORED);
+        TPLPlate_Resize(choice, r.fWidth, r.fHeight);
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, DC(), choice);
+        const Picture painted = Painted({0, 0, 60, 30}, {{0xAAAAAA, '#'}, {0xFFFFFF, 'w'}, {0xDDDFE9, 'b'},
+                                                         {0x2D3049, 'A'}, {0xFCFCFD, 's'}});
+        for (size_t y = 0; y < painted.size(); ++y) {
+            const std::string& line = painted[y];
+            if (y >= static_cast<size_t>(r.fHeight)) {
+                EXPECT_EQ(line, std::string(60, '.')) << "y " << y;
+                continue;
+            }
+            EXPECT_EQ(line.substr(0, 20), std::string(20, '.'));
+            EXPECT_EQ(line.substr(20 + static_cast<size_t>(r.fWidth)), std::string(40 - r.fWidth, '.'));
+        }
+        if (r.fArrowRow) {
+            EXPECT_EQ(painted[9].substr(20, static_cast<size_t>(r.fWidth)), r.fArrowRow);
+        }
+        // Nor is the host handed a frame with no inside: it fills between
+        // the outer and inner corners, which would reach past an empty button.
+        for (const HostCall* frame : gRecorder.Slot(kAWSSlot_DrawBorder))
+            EXPECT_TRUE(frame->fRect.fWidth > 0 && frame->fRect.fHeight > 0);
+    }
+
+    // Skinned, the button's skin goes inside the bounds too, over what is
+    // left of the button (nothing of a box with no room).
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    for (const int32_t width : {4, 8}) {
+        SCOPED_TRACE(width);
+        const TPLPlate choice = Make(11, {20, 0, width, 20});
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, DC(), choice);
+        const TRect bounds = {20, 0, width, 20}, button = {22, 2, width - 4, 16};
+        bool buttonSkin = false;
+        for (const HostCall* map : gRecorder.Slot(kAWSSlot_DrawPixelMap)) {
+            EXPECT_TRUE(TRect_IsRectIn(&bounds, &map->fRect))
+                << map->fRect.fX << "," << map->fRect.fY << " " << map->fRect.fWidth << "x" << map->fRect.fHeight;
+            buttonSkin = buttonSkin || TRect_IsEqual(&map->fRect, &button);
+        }
+        EXPECT_EQ(buttonSkin, width == 8);
+    }
+}
+
+// A button cut to nothing draws no skin: a nine-part skin with unequal
+// sides would still lay a strip of its corners beside it, right of a choice
+// 1 pixel wide or below one 3 pixels high.
+TEST_F(ChoiceTest, AButtonCutToNothingDrawsNoSkin)
+{
+    ASSERT_EQ(TPWSGlobalContext_SetDefaultStyle(&fGlobal), 1);
+    ASSERT_TRUE(TPLToolkit_ResetSkins(fGlobal));
+    TPLSkin* skin = ChoiceSkin(4, PLATE_SKIN_TYPE_SEPARATE, NewMap(12, 12));
+    ASSERT_NE(skin, nullptr);
+    ASSERT_TRUE(TPLSkin_SetSeparate(skin, 2, 4, 2, 4));
+    for (const TRect& bounds : {TRect{20, 0, 1, 20}, TRect{20, 0, 12, 3}}) {
+        SCOPED_TRACE(bounds.fWidth);
+        const TPLPlate choice = Make(11, bounds);
+        gRecorder.Clear();
+        TPLPlate_DrawChild(fRoot, DC(), choice);
+        EXPECT_TRUE(gRecorder.Slot(kAWSSlot_DrawPixelMap).empty());
+    }
 }
 
 TEST_F(ChoiceTest, AChoiceMeasuresItsWidestItemWithItsButton)

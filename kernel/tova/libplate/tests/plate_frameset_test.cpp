@@ -378,6 +378,38 @@ TEST_F(PlateFrameSetTest, DraggingABorderMovesTheEdgeBetweenItsNeighbours)
     }
 }
 
+// A border hidden while it is dragged ends the drag as a release does: the
+// pointer is free, the schema unlocked, and later layouts share the pane
+// again, keeping what the drag left.
+TEST_F(PlateFrameSetTest, HidingABorderInTheMiddleOfADragEndsIt)
+{
+    std::vector<TPLPlate> frames;
+    const TPLPlate set = NewFrameSet({0, 0, 300, 100}, 2, &frames);
+    TPLPane_SetType(set, PLATE_PANETYPE_FRAMESET);
+    for (const TPLPlate pane : {set, frames[0], frames[1]})
+        TPLPlate_SetPix(pane, 0x888);
+    ASSERT_TRUE(TPLPane_SetFrameSet(set, Schema("100,*", "*", 6), frames.data(), 2));
+    TPLPane_LayoutFrameSet(set, 300, 100);
+    (void)TPWS_DeliverPointerDown(&fRootListener, 102, 50, 0, 0, 1, 0);
+    // The layout of each move shows the border again: that goes on with the drag.
+    for (const int32_t x : {122, 132})
+        (void)TPWS_DeliverPointerDrag(&fRootListener, x, 50, 0x10, 0);
+    ASSERT_EQ(Text(Bounds(frames[0])), "0,0 130x100");
+    const std::vector<TPLPlate> borders = Borders(set);
+    ASSERT_EQ(borders.size(), 1u);
+    TPLPlate_Show(borders[0], tova_false);
+    EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
+    const tova_handle copy = TPLPane_GetFrameSetSchema(set);
+    EXPECT_EQ(static_cast<TFrameSetSchema*>(tova_std_handle_lock(copy))->fResizing, 0);
+    tova_std_handle_unlock(copy);
+    // 144 pixels shared as the drag left them, 130 to 164.
+    const TRect half = {0, 0, 150, 100};
+    TPLPlate_SetBounds(set, &half);
+    TPLPane_LayoutFrameSet(set, 150, 100);
+    EXPECT_EQ(Text(Bounds(frames[0])), "0,0 64x100");
+    EXPECT_EQ(Text(Bounds(frames[1])), "70,0 80x100");
+}
+
 // The release fixes the lengths of the dragged axis only: the other axis
 // keeps its percentages and relative lengths.
 TEST_F(PlateFrameSetTest, AReleasedDragFixesOnlyTheDraggedAxis)

@@ -536,6 +536,21 @@ protected:
         TPWSAttribute a{PWS_ATTR_SCROLL_RANGE, {position, page, total}};
         EXPECT_EQ(TPLPlate_SetProperty(bar, &a), 1);
     }
+    // A vertical bar 10 × 100 without arrows whose callback keeps what it
+    // is handed in gPositions (emptied here).
+    TPLPlate NewRecordingBar()
+    {
+        gPositions.clear();
+        const TPLPlate bar = NewControl(14, {0, 0, 10, 100}, kPLPlate_Nil, 0x400, 1);
+        TPLScrollBar_SetBarWidth(bar, 10);
+        TPLScrollBar_SetArrows(bar, tova_false);
+        TPLScrollBar_SetScrollProc(bar, [](TPLPlate, intptr_t, int32_t position) -> tova_bool {
+            gPositions.push_back(position);
+            return tova_true;
+        }, 0);
+        return bar;
+    }
+    static inline std::vector<int32_t> gPositions;
 };
 
 TEST_F(ScrollBarTest, TheKnobTakesItsShareOfTheTrackAndNeverLessThanItsMinimum)
@@ -616,16 +631,8 @@ TEST_F(ScrollBarTest, ShortBarsShareTheirLengthBetweenTheArrows)
 
 TEST_F(ScrollBarTest, APressAboveTheKnobPagesBackAndAMoveWithoutAPressIsNotHandled)
 {
-    static std::vector<int32_t> positions;
-    positions.clear();
-    const TPLPlate bar = NewControl(14, {0, 0, 10, 100}, kPLPlate_Nil, 0x400, 1);
-    TPLScrollBar_SetBarWidth(bar, 10);
-    TPLScrollBar_SetArrows(bar, tova_false);
+    const TPLPlate bar = NewRecordingBar();
     Range(bar, 20, 50, 200);
-    TPLScrollBar_SetScrollProc(bar, [](TPLPlate, intptr_t, int32_t position) -> tova_bool {
-        positions.push_back(position);
-        return tova_true;
-    }, 0);
     TRect first, second, track, corner;
     TPLScrollBar_Layout(bar, &first, &second, &track, &corner);
     int32_t offset = 0, length = 0;
@@ -634,7 +641,7 @@ TEST_F(ScrollBarTest, APressAboveTheKnobPagesBackAndAMoveWithoutAPressIsNotHandl
     TPLEvent down;
     TPLEvent_InitMouseDown(&down, bar, 5, track.fY + offset - 2, 0, 0, 1, 0);
     EXPECT_TRUE(TPLEvent_Dispatch(&down));
-    EXPECT_EQ(positions, (std::vector<int32_t>{-30}));  // the position less the page, even below 0
+    EXPECT_EQ(gPositions, (std::vector<int32_t>{-30}));  // the position less the page, even below 0
     TPLEvent move;
     TPLEvent_InitMouseDrag(&move, bar, 5, 50, 0, 0);
     EXPECT_FALSE(TPLEvent_Dispatch(&move));
@@ -644,23 +651,16 @@ TEST_F(ScrollBarTest, APressAboveTheKnobPagesBackAndAMoveWithoutAPressIsNotHandl
 // bar holds the capture; letting go, or hiding the bar, ends the drag.
 TEST_F(ScrollBarTest, DraggingTheKnobMovesByTheTrackShareUntilReleaseOrHiding)
 {
-    static std::vector<int32_t> positions;
-    const TPLPlate bar = NewControl(14, {0, 0, 10, 100}, kPLPlate_Nil, 0x400, 1);
-    TPLScrollBar_SetBarWidth(bar, 10);
-    TPLScrollBar_SetArrows(bar, tova_false);
-    TPLScrollBar_SetScrollProc(bar, [](TPLPlate, intptr_t, int32_t position) -> tova_bool {
-        positions.push_back(position);
-        return tova_true;
-    }, 0);
+    const TPLPlate bar = NewRecordingBar();
     enum class End { Release, Hide };
     for (const End end : {End::Release, End::Hide}) {
-        positions.clear();
+        gPositions.clear();
         TPLPlate_Show(bar, tova_true);
         Range(bar, 40000, 50000, 200000);  // knob 20 to 45 of the 100-long track
         TPLEvent e;
         TPLEvent_InitMouseDown(&e, bar, 5, 20, 0, 0, 1, 0);  // the knob's first pixel
         EXPECT_TRUE(TPLEvent_Dispatch(&e));
-        EXPECT_TRUE(positions.empty());  // grabbing the knob moves nothing
+        EXPECT_TRUE(gPositions.empty());  // grabbing the knob moves nothing
         EXPECT_TRUE(TPLScrollBar_IsDragging(bar));
         EXPECT_EQ(TPL_GetCapturing(fPL), bar);
         for (const int32_t y : {30, 15, -10}) {
@@ -668,7 +668,7 @@ TEST_F(ScrollBarTest, DraggingTheKnobMovesByTheTrackShareUntilReleaseOrHiding)
             EXPECT_TRUE(TPLEvent_Dispatch(&e));
         }
         // 2000 positions a pixel from where the knob was grabbed, below 0 unclamped.
-        EXPECT_EQ(positions, (std::vector<int32_t>{60000, 30000, -20000}));
+        EXPECT_EQ(gPositions, (std::vector<int32_t>{60000, 30000, -20000}));
         if (end == End::Release) {
             TPLEvent_InitMouseUp(&e, bar, 5, 0, 0, 0, 1, 0);
             EXPECT_TRUE(TPLEvent_Dispatch(&e));
@@ -679,8 +679,28 @@ TEST_F(ScrollBarTest, DraggingTheKnobMovesByTheTrackShareUntilReleaseOrHiding)
         EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
         TPLEvent_InitMouseMove(&e, bar, 5, 60, 0, 0);
         EXPECT_FALSE(TPLEvent_Dispatch(&e));
-        EXPECT_EQ(positions.size(), 3u);
+        EXPECT_EQ(gPositions.size(), 3u);
     }
+}
+
+// A second press on the knob the bar already holds (its release was lost)
+// starts the drag again from there; one release then lets the pointer go.
+TEST_F(ScrollBarTest, ASecondPressOnTheHeldKnobNeedsOnlyOneRelease)
+{
+    const TPLPlate bar = NewRecordingBar();
+    Range(bar, 40000, 50000, 200000);  // knob 20 to 45 of the 100-long track
+    TPLEvent e;
+    for (const int32_t y : {20, 30}) {
+        TPLEvent_InitMouseDown(&e, bar, 5, y, 0, 0, 1, 0);
+        EXPECT_TRUE(TPLEvent_Dispatch(&e));
+    }
+    TPLEvent_InitMouseMove(&e, bar, 5, 35, 0, 0);
+    EXPECT_TRUE(TPLEvent_Dispatch(&e));
+    EXPECT_EQ(gPositions, (std::vector<int32_t>{50000}));  // 5 pixels from the second press
+    TPLEvent_InitMouseUp(&e, bar, 5, 35, 0, 0, 1, 0);
+    EXPECT_TRUE(TPLEvent_Dispatch(&e));
+    EXPECT_FALSE(TPLScrollBar_IsDragging(bar));
+    EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
 }
 
 // A plain vertical bar 9 wide over 40: arrows in 3D boxes with their
