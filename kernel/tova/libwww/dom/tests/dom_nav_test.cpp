@@ -343,6 +343,43 @@ TEST_F(DOMNavTest, ScrollToAndScrollByMoveTheView)
     EXPECT_EQ(layout->fScrollY, 0);
 }
 
+// In a magnified window a place as far as numbers go, made device units,
+// lies as far: past the page's end (or before its start), not wrapped round
+// to the other side of it.
+TEST_F(DOMNavTest, AMagnifiedScrollAsFarAsNumbersGoStaysOnItsSide)
+{
+    std::string tall;
+    for (int32_t i = 0; i < 80; ++i)
+        tall += "<p>line</p>";
+    Open("http://a.example/tall.html", tall.c_str());
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_Magnification, 512));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    const int32_t end = layout->fCanvasHeight - layout->fViewHeight;
+    ASSERT_GT(end, 400);
+    const struct {
+        const char* fScroll;
+        int32_t fY;
+    } rows[] = {
+        {"scrollTo(0, 100)", 200},
+        {"scrollTo(0, 1.5e9)", end},
+        {"scrollTo(0, 2147483647)", end},
+        {"scrollTo(0, 100); scrollBy(0, 2147483647)", end},
+        {"scrollTo(0, 100); scrollBy(0, -2147483648)", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fScroll);
+        Run("scrollTo(0, 0)");
+        EXPECT_EQ(Run(row.fScroll), "undefined");
+        EXPECT_EQ(layout->fScrollY, row.fY);
+    }
+}
+
 // A page's own script that scrolls over what came before it finds that part
 // laid out first, as a measure would: the view moves, and the rest of the
 // page still comes after the script.
