@@ -712,6 +712,7 @@ TEST_F(DOMNavTest, GoFindsAnEntryByItsURLOrMovesByAWholeNumber)
         {"history.go(-1)", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
         {"history.go(1.5)", -1, 0},
         {"history.go(true)", -1, 0},
+        {"history.go({toString: function () { return '1'; }})", TOVA_BROWSER_CMD_HISTORYMOVE, 1},
         {"history.go(5)", -1, 0},
         {"history.go()", -1, 0},
         {"history.back()", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
