@@ -794,6 +794,11 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         {nullptr, "frames[0].location.hash = 'h'", "h", frame, "http://a.example/in/f.html?x=1#h"},
         {nullptr, "frames[0].location.reload(true)", "undefined", frame, "http://a.example/in/f.html?x=1"},
         {nullptr, "frames[0].location = ''", "", nullptr, nullptr},
+        // An object assigned goes by its text, as to the window's own location.
+        {frame, "parent.location = {toString: function () { return 'o.html'; }}; 'sent'", "sent", fRoot,
+         "http://a.example/in/o.html"},
+        {nullptr, "frames[0].location = {toString: function () { return 'o.html'; }}; 'sent'", "sent", frame,
+         "http://a.example/dir/o.html"},
         {nullptr, "frames[0].location.pathname + frames[0].location.search + ',' + location.pathname",
          "/in/f.html?x=1,/dir/p.html", nullptr, nullptr},
         {nullptr, "'' + frames[0].location", "http://a.example/in/f.html?x=1", nullptr, nullptr},
