@@ -255,13 +255,30 @@ int32_t DOM0_LocationText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     return TJSThread_ReturnText(thr, text.data(), int32_t(text.size())) ? 0 : -1;
 }
 
+namespace {
+
+// User word 0 of history.go: how its argument is read.
+constexpr int32_t kGoKindWord = 0;
+constexpr uintptr_t kGoByURL = 1;
+constexpr uintptr_t kGoByNumber = 2;
+
+}  // namespace
+
 int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "go()", 1))
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
-    TJSValue arg;
-    TJSBuiltin_Arg(thr, regs, 0, &arg);
-    const bool by_url = arg.fKind == JS_PRM_STRING || arg.fKind == JS_PRM_RAWSTRING;
+    // Whether the argument came as a string is decided on the first entry:
+    // an object's text, converted meanwhile, is in its register when the
+    // call is entered again, and is read as a number all the same.
+    uintptr_t kind = TJSThread_FrameUserData(thr, kGoKindWord);
+    if (!kind) {
+        TJSValue arg;
+        TJSBuiltin_Arg(thr, regs, 0, &arg);
+        kind = arg.fKind == JS_PRM_STRING || arg.fKind == JS_PRM_RAWSTRING ? kGoByURL : kGoByNumber;
+        TJSThread_SetFrameUserData(thr, kGoKindWord, kind);
+    }
+    const bool by_url = kind == kGoByURL;
     TDOMArgText text;
     if (!text.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);

@@ -1,6 +1,8 @@
 // DOM bindings: navigation, document writing and scrolling services.
 #include "tova/libwww/dom/tova_dom_nav.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "script/tjs_builtin.h"
@@ -608,6 +610,12 @@ bool AwaitsLayoutUpTo(TBrowserPane* pane, TPageLayout* layout, tova_pix script)
     return false;
 }
 
+// A script's place in the magnified view's device units, held within 32 bits.
+int32_t DeviceUnits(int32_t v, int32_t scale)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(v) * scale / 256, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, tova_bool by)
@@ -622,8 +630,10 @@ int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, 
     if (layout) {
         const int32_t scale = TBrowser_WindowMagnification(TBrowserPane_Browser(pane), pane->fWindow);
         if (scale != 256) {
-            x = int32_t(int64_t(x) * scale / 256);
-            y = int32_t(int64_t(y) * scale / 256);
+            // A place as far as numbers go stays as far in device units:
+            // cut to 32 bits it would wrap round to the page's other side.
+            x = DeviceUnits(x, scale);
+            y = DeviceUnits(y, scale);
         }
         // A script's place may lie as far as numbers go: the sums must not wrap round before the page.
         const int64_t right = int64_t(by ? layout->fScrollX : 0) + x + TPageLayout_ViewWidth(layout);

@@ -97,6 +97,16 @@ bool RedirectPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
     }
 }
 
+// The window's own answer to whether a name can be written, and as what:
+// an object assigned to another window's location is then made its text
+// first, as for the window's own, not stored as an object whose text the
+// load can no longer have run.
+int32_t RedirectReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    TJSObject global;
+    return Resolve(thr, obj, &global) == 0 ? TJSObject_CanPut(thr, global, name) : 0x10;
+}
+
 uint32_t RedirectGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     TJSObject global;
@@ -143,7 +153,7 @@ constexpr TJSClassOps MakeRedirectClass()
     ops.fClassName = "window";
     ops.fGetOwn = RedirectGet;
     ops.fPutOwn = RedirectPut;
-    ops.fReadOnlyOwn = nullptr;
+    ops.fReadOnlyOwn = RedirectReadOnlyOwn;
     ops.fHasOwn = RedirectHas;
     ops.fDeleteOwn = RedirectDelete;
     ops.fDefaultValue = RedirectDefaultValue;

@@ -343,6 +343,43 @@ TEST_F(DOMNavTest, ScrollToAndScrollByMoveTheView)
     EXPECT_EQ(layout->fScrollY, 0);
 }
 
+// In a magnified window a place as far as numbers go, made device units,
+// lies as far: past the page's end (or before its start), not wrapped round
+// to the other side of it.
+TEST_F(DOMNavTest, AMagnifiedScrollAsFarAsNumbersGoStaysOnItsSide)
+{
+    std::string tall;
+    for (int32_t i = 0; i < 80; ++i)
+        tall += "<p>line</p>";
+    Open("http://a.example/tall.html", tall.c_str());
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, 0);
+    ASSERT_TRUE(TBrowserPrefSet_SetInteger(&set, kBrowserPref_Magnification, 512));
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    const int32_t end = layout->fCanvasHeight - layout->fViewHeight;
+    ASSERT_GT(end, 400);
+    const struct {
+        const char* fScroll;
+        int32_t fY;
+    } rows[] = {
+        {"scrollTo(0, 100)", 200},
+        {"scrollTo(0, 1.5e9)", end},
+        {"scrollTo(0, 2147483647)", end},
+        {"scrollTo(0, 100); scrollBy(0, 2147483647)", end},
+        {"scrollTo(0, 100); scrollBy(0, -2147483648)", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fScroll);
+        Run("scrollTo(0, 0)");
+        EXPECT_EQ(Run(row.fScroll), "undefined");
+        EXPECT_EQ(layout->fScrollY, row.fY);
+    }
+}
+
 // A page's own script that scrolls over what came before it finds that part
 // laid out first, as a measure would: the view moves, and the rest of the
 // page still comes after the script.
@@ -675,6 +712,7 @@ TEST_F(DOMNavTest, GoFindsAnEntryByItsURLOrMovesByAWholeNumber)
         {"history.go(-1)", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
         {"history.go(1.5)", -1, 0},
         {"history.go(true)", -1, 0},
+        {"history.go({toString: function () { return '1'; }})", TOVA_BROWSER_CMD_HISTORYMOVE, 1},
         {"history.go(5)", -1, 0},
         {"history.go()", -1, 0},
         {"history.back()", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
@@ -756,6 +794,11 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         {nullptr, "frames[0].location.hash = 'h'", "h", frame, "http://a.example/in/f.html?x=1#h"},
         {nullptr, "frames[0].location.reload(true)", "undefined", frame, "http://a.example/in/f.html?x=1"},
         {nullptr, "frames[0].location = ''", "", nullptr, nullptr},
+        // An object assigned goes by its text, as to the window's own location.
+        {frame, "parent.location = {toString: function () { return 'o.html'; }}; 'sent'", "sent", fRoot,
+         "http://a.example/in/o.html"},
+        {nullptr, "frames[0].location = {toString: function () { return 'o.html'; }}; 'sent'", "sent", frame,
+         "http://a.example/dir/o.html"},
         {nullptr, "frames[0].location.pathname + frames[0].location.search + ',' + location.pathname",
          "/in/f.html?x=1,/dir/p.html", nullptr, nullptr},
         {nullptr, "'' + frames[0].location", "http://a.example/in/f.html?x=1", nullptr, nullptr},
