@@ -263,11 +263,18 @@ bool HandleReference(TTextHTMLParser* parser, const TXXMLToken* token, int32_t o
     char buffer[32];
     int32_t length = -1;
     if (resolved) {
-        const int32_t needed = TCDataFormatter_FormatChar(formatter, nullptr, code, TextHTMLParser_CharSet(parser), flags);
-        if (needed > 0 && needed <= int32_t(sizeof(buffer)))
-            length = TCDataFormatter_FormatChar(formatter, buffer, code, TextHTMLParser_CharSet(parser), flags);
+        const int32_t charset = TextHTMLParser_CharSet(parser);
+        const int32_t needed = TCDataFormatter_FormatChar(formatter, nullptr, code, charset, flags);
+        if (needed == 0)
+            length = 0;
+        else if (needed > 0 && needed <= int32_t(sizeof(buffer)))
+            length = TCDataFormatter_FormatChar(formatter, buffer, code, charset, flags);
     }
-    if (length <= 0)
+    // A character the page's set has no form for (a code above U+FFFF, a
+    // kanji outside EUC-JP) is dropped, as the same character written out
+    // would be; only a reference that names nothing, or one too long for the
+    // buffer, stays as its text.
+    if (length < 0)
         return HandleText(parser, raw.s, raw.len, offset);
     return HandleText(parser, buffer, length, offset);
 }

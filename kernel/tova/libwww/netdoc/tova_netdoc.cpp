@@ -1157,8 +1157,12 @@ tova_bool TNetDoc_NotifyItem(TNetDoc* doc, tova_pix item, int32_t type)
         return tova_false;
     if (doc->fMetainfoProc && !doc->fMetainfoProc(doc->fMetainfoPool, doc, event, item))
         return tova_false;
+    // A leaving element takes its name entries too: a script's setAttribute
+    // enters names that its insertion did not, and an entry left behind would
+    // name an element outside the document, or one already deleted.
+    const uint32_t leaving_kinds = index_kinds | TOVA_OUTLINE_ATTRKIND_NAME;
     if (IsElementType(item_type) && type == TOVA_NETDOC_NTFY_REMOVED &&
-        !TPageOutline_UnindexIdClass(outline, formatter, item, index_kinds))
+        !TPageOutline_UnindexIdClass(outline, formatter, item, leaving_kinds))
         return tova_false;
     return tova_true;
 }

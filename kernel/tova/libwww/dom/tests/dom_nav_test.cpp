@@ -169,6 +169,23 @@ TEST_F(DOMNavTest, WritingAPartLoadsTheURLWithThatPartChanged)
     }
 }
 
+// An element a script named and then took out of the page is no place of
+// it: a move to that name goes to the anchor of the page that has it.
+TEST_F(DOMNavTest, AMoveToANameGoesPastAnElementThatLeftThePage)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    std::string html = "<html><body onload=\"var x = document.getElementById('x'); x.setAttribute('name', 'sec');"
+                       " x.parentNode.removeChild(x); location.hash = 'sec'\"><p id=x>gone</p>";
+    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
+    html += "<a name=sec>end</a></body></html>";
+    const std::string url = "file://" + WriteTempFile("nav_to_name.html", html);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->fScrollY, layout->fViewHeight) << "eighty lines lie above the anchor";
+}
+
 // A move to another place of the shown page, by a script's location or by a
 // link, scrolls to the element the fragment names and is a step of the
 // history (replace's takes the page's own step), and the page stays as its

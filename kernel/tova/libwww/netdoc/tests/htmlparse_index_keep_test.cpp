@@ -1,6 +1,6 @@
 // The id and class index follows an element's attribute lists when a new
-// attribute makes a list again: the entries stay findable and leave with the
-// element.
+// attribute makes a list again, and a script's names: the entries stay
+// findable and leave with the element.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,7 +21,10 @@ int32_t OwnCategory(TPageMaker*, tova_pix, const TMarkupName* attribute, uint32_
         name.assign(text, size_t(length));
         TMarkupName_UnlockString(attribute, TOVA_MARKUPNAME_ATTR);
     }
-    *out_category = name == "id" ? TOVA_OUTLINE_ATTRKIND_ID : name == "class" ? TOVA_OUTLINE_ATTRKIND_CLASS : 8u;
+    *out_category = name == "id"      ? TOVA_OUTLINE_ATTRKIND_ID
+                    : name == "class" ? TOVA_OUTLINE_ATTRKIND_CLASS
+                    : name == "name"  ? TOVA_OUTLINE_ATTRKIND_NAME
+                                      : 8u;
     return TOVA_E_OK;
 }
 
@@ -76,6 +79,21 @@ TEST_F(NetDocIndexKeepTest, AnEntryLeavesWithItsElementAfterANewAttributeRemadeT
         ASSERT_EQ(TNetDoc_DetachNodes(Doc(), span, span), 0);
         EXPECT_EQ(Indexed(table, c.fValue), tova_pix_nil);
     }
+}
+
+// A name a script gives an element enters the index, which an element's
+// insertion does not do for the names of its markup: it leaves with the
+// element all the same, so that no entry names an element outside the
+// document (or, once pruned, none at all).
+TEST_F(NetDocIndexKeepTest, ANameAScriptGaveLeavesWithItsElement)
+{
+    ASSERT_TRUE(fPage.Parse("<p><span id=\"one\">x</span>y</p>"));
+    const tova_pix span = FirstIn(FirstIn(TPageOutline_BodyElement(Outline())));
+    ASSERT_EQ(Set(span, "name", "n"), 0);
+    EXPECT_EQ(Indexed(&Outline()->fIdTable, "n"), span);
+    ASSERT_EQ(TNetDoc_DetachNodes(Doc(), span, span), 0);
+    EXPECT_EQ(Indexed(&Outline()->fIdTable, "n"), tova_pix_nil);
+    EXPECT_EQ(Indexed(&Outline()->fIdTable, "one"), tova_pix_nil);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "htmlparse_support.h"
+#include "tova/libwww/netdoc/tests/charset_names.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
@@ -21,6 +22,23 @@ protected:
             options.fCharSet = TOVA_CHARSET_UTF_8;
         EXPECT_TRUE(fPage.Parse(html, options));
         return fPage.Dump();
+    }
+    // A named piece of markup, the set it arrives in and the children its body gets.
+    struct SetBodyRow {
+        const char* fName;
+        int32_t fCharSet;
+        const char* fHTML;
+        const char* fBody;
+    };
+    void ExpectBodiesInSets(std::initializer_list<SetBodyRow> rows)
+    {
+        for (const SetBodyRow& row : rows) {
+            SCOPED_TRACE(row.fName);
+            HTMLParseOptions options;
+            options.fCharSet = row.fCharSet;
+            EXPECT_EQ(Tree(row.fHTML, options), std::string("html(head,body(") + row.fBody + "))");
+            fPage.Clear();
+        }
     }
 };
 
@@ -129,13 +147,7 @@ TEST_F(HTMLTokensTest, ADerivedLanguageThatRefusesANameIgnoresTheTagOrDropsTheAt
 
 TEST_F(HTMLTokensTest, DecimalReferencesToPictogramCodesOfAShiftJISPageAreThosePictograms)
 {
-    struct Row {
-        const char* fName;
-        int32_t fCharSet;
-        const char* fHTML;
-        const char* fBody;
-    };
-    const Row rows[] = {
+    ExpectBodiesInSets({
         {"the first, a middle and the last code of both blocks", TOVA_CHARSET_SHIFT_JIS,
          "<p>&#63647;&#63740;&#63808;&#63996;", "p(\"\xF8\x9F\xF8\xFC\xF9\x40\xF9\xFC\")"},
         {"numbers beside the blocks are characters", TOVA_CHARSET_SHIFT_JIS, "<p>&#12354;&#63646;&#63997;",
@@ -145,14 +157,23 @@ TEST_F(HTMLTokensTest, DecimalReferencesToPictogramCodesOfAShiftJISPageAreThoseP
          "p(\"\x81@\xF8\x9F\")"},
         {"without its semicolon too", TOVA_CHARSET_SHIFT_JIS, "<p>&#63647 x", "p(\"\xF8\x9F x\")"},
         {"in a UTF-8 page the number is the character", TOVA_CHARSET_UTF_8, "<p>&#63647;", "p(\"\x81@\")"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fName);
-        HTMLParseOptions options;
-        options.fCharSet = row.fCharSet;
-        EXPECT_EQ(Tree(row.fHTML, options), std::string("html(head,body(") + row.fBody + "))");
-        fPage.Clear();
-    }
+    });
+}
+
+// A reference is the character it names in the page's own set: one that set
+// has no form for is dropped, as the same character written out would be,
+// and only a reference that names nothing stays as its text.
+TEST_F(HTMLTokensTest, AReferenceToACharacterThePagesSetLacksIsDropped)
+{
+    ExpectBodiesInSets({
+        {"a code above U+FFFF in a Shift_JIS page", kSJIS, "<p>a&#x1F600;b&#128512;c", "p(\"abc\")"},
+        {"a kanji outside EUC-JP", kEUCJP, "<p>a&#x4E02;b", "p(\"ab\")"},
+        {"a kana in a Latin-1 page", kLatin1, "<p>a&#x3042;b", "p(\"ab\")"},
+        {"as in a UTF-8 page, written out or referred to", kUTF8, "<p>a\xF0\x9F\x98\x80" "b&#x1F600;c", "p(\"abc\")"},
+        // Shift_JIS has a stand-in for the characters of the BMP it lacks.
+        {"a kanji outside Shift_JIS is its stand-in", kSJIS, "<p>a&#x4E02;b", "p(\"a\x81@b\")"},
+        {"references that name nothing stay", kSJIS, "<p>a&#0;b&bogus;c", "p(\"a&#0;b&bogus;c\")"},
+    });
 }
 
 TEST_F(HTMLTokensTest, WAPXHTMLIsParsedAsHTMLAndXHTMLAsXHTML)
