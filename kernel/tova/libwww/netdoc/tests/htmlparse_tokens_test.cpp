@@ -166,12 +166,15 @@ TEST_F(HTMLTokensTest, DecimalReferencesToPictogramCodesOfAShiftJISPageAreThoseP
 TEST_F(HTMLTokensTest, AReferenceToACharacterThePagesSetLacksIsDropped)
 {
     ExpectBodiesInSets({
-        {"a code above U+FFFF in a Shift_JIS page", kSJIS, "<p>a&#x1F600;b&#128512;c", "p(\"abc\")"},
         {"a kanji outside EUC-JP", kEUCJP, "<p>a&#x4E02;b", "p(\"ab\")"},
         {"a kana in a Latin-1 page", kLatin1, "<p>a&#x3042;b", "p(\"ab\")"},
-        {"as in a UTF-8 page, written out or referred to", kUTF8, "<p>a\xF0\x9F\x98\x80" "b&#x1F600;c", "p(\"abc\")"},
-        // Shift_JIS has a stand-in for the characters of the BMP it lacks.
+        {"a code above U+FFFF in an EUC-JP page", kEUCJP, "<p>a&#x1F600;b", "p(\"ab\")"},
+        // Shift_JIS has a stand-in for the characters it lacks, those above
+        // U+FFFF too, written out in a UTF-8 page or referred to.
         {"a kanji outside Shift_JIS is its stand-in", kSJIS, "<p>a&#x4E02;b", "p(\"a\x81@b\")"},
+        {"a code above U+FFFF in a Shift_JIS page", kSJIS, "<p>a&#x1F600;b&#128512;c", "p(\"a\x81@b\x81@c\")"},
+        {"as in a UTF-8 page, written out or referred to", kUTF8, "<p>a\xF0\x9F\x98\x80" "b&#x1F600;c",
+         "p(\"a\x81@b\x81@c\")"},
         {"references that name nothing stay", kSJIS, "<p>a&#0;b&bogus;c", "p(\"a&#0;b&bogus;c\")"},
     });
 }
