@@ -277,6 +277,7 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
         {"a length past the text's end reads no further than the text", false, "ab", "ab", 4096},
         {"a shorter length still cuts the text", false, "abc", "ab", 2},
         {"a count past the text's end reads no further", false, std::string("ab\0cd", 5), "ab"},
+        {"a UTF-8 count past the text's end reads no further than the text", true, "ab", "ab", INT32_MAX},
     };
     for (const Row& row : rows) {
         live.fPlayerState = kFlashPlayer_Paused;
