@@ -295,6 +295,10 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
     EXPECT_EQ(live.fInputLength, 0) << "a negative count";
     EXPECT_EQ(EndFlashInputText(nullptr, 3), 0);
     EXPECT_EQ(live.fInputLength, 0) << "no text";
+    EXPECT_EQ(EndFlashInputTextUTF8("ab", -1), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "a negative UTF-8 count";
+    EXPECT_EQ(EndFlashInputTextUTF8(nullptr, 3), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "no UTF-8 bytes";
 
     EmbedWnd_Dispose(window);
     EXPECT_EQ(CBrowserWnd_EmbedKeyBinding(0)->fWindow, 0u) << "the window's players are unbound";
