@@ -66,7 +66,7 @@ bool Swept(const char* name)
 
 void SweepEveryExport()
 {
-    for (const int32_t value : {0, -1, INT_MAX, 65536}) {
+    for (const int32_t value : {0, -1, INT_MAX, INT_MIN, 65536}) {
         for (const bool null : {true, false}) {
             gArgs.value = value;
             gArgs.null = null;
