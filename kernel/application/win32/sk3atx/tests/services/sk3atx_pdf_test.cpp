@@ -51,6 +51,28 @@ protected:
     TPDFViewer fViewer{};
 };
 
+// Up and left move the other way; the most negative distance up, which has
+// no opposite, moves down as far as a distance goes.
+TEST_F(PDFTest, TheScrollExportsMoveTheViewerTheirWay)
+{
+    struct Row {
+        int32_t (*scroll)(int32_t);
+        int32_t amount;
+        int32_t x, y;
+    };
+    const Row rows[] = {
+        {PDF_ScrollDown, 7, 0, 7},  {PDF_ScrollUp, 3, 0, -3},  {PDF_ScrollRight, 5, 5, 0},
+        {PDF_ScrollLeft, 2, -2, 0}, {PDF_ScrollUp, INT32_MIN, 0, INT32_MAX}, {PDF_ScrollLeft, INT32_MIN, INT32_MAX, 0},
+    };
+    for (const Row& row : rows) {
+        fViewer.fX = 0;
+        fViewer.fY = 0;
+        EXPECT_EQ(row.scroll(row.amount), 0) << row.amount;
+        EXPECT_EQ(fViewer.fX, row.x) << row.amount;
+        EXPECT_EQ(fViewer.fY, row.y) << row.amount;
+    }
+}
+
 TEST_F(PDFTest, WithoutAPDFEveryServiceAnswers30)
 {
     OperatorGlue_SetPDFViewer(nullptr);
