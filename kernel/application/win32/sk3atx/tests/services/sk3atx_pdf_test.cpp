@@ -343,6 +343,14 @@ TEST_F(LivePDFTest, TheShownViewerScrollsByAnyDistance)
     EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 1);
     EXPECT_EQ(PDF_ScrollDown(INT32_MIN), 0);
     EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 0) << "up as far as it goes";
+    int32_t x = 0, before = 0;
+    TDocJoin_GetPosition(fLive->fHandle, &before, nullptr);
+    EXPECT_EQ(PDF_ScrollRight(5), 0);
+    TDocJoin_GetPosition(fLive->fHandle, &x, nullptr);
+    EXPECT_EQ(x, before + 5);
+    EXPECT_EQ(PDF_ScrollLeft(5), 0);
+    TDocJoin_GetPosition(fLive->fHandle, &x, nullptr);
+    EXPECT_EQ(x, before);
     EXPECT_EQ(PDF_ScrollRight(INT32_MIN), 0);
 }
 
