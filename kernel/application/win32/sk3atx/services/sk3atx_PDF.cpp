@@ -15,6 +15,8 @@
 #include "tova/noredist/pdf/nppdf/tova_pdf_transfer.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cctype>
 #include <cstring>
@@ -233,18 +235,20 @@ int32_t PDFService_Scroll(CBrowserGlue* glue, int32_t dx, int32_t dy)
 {
     PDF_REQUIRE_LIVE(glue);
     if (live) {
-        if (dy > 0)
+        // A negative distance scrolls up or left: the viewer takes the sign,
+        // which the most negative distance could not give up.
+        if (dy != 0)
             (void)TPDFUtil_ScrollDown(live, dy);
-        else if (dy < 0)
-            (void)TPDFUtil_ScrollUp(live, -dy);
-        if (dx > 0)
+        if (dx != 0)
             (void)TPDFUtil_ScrollRight(live, dx);
-        else if (dx < 0)
-            (void)TPDFUtil_ScrollLeft(live, -dx);
         return kPDF_OK;
     }
-    viewer->fX += dx;
-    viewer->fY += dy;
+    // The record's position stops at the ends of its range.
+    const auto moved = [](int32_t at, int32_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} + by, INT32_MIN, INT32_MAX));
+    };
+    viewer->fX = moved(viewer->fX, dx);
+    viewer->fY = moved(viewer->fY, dy);
     return kPDF_OK;
 }
 

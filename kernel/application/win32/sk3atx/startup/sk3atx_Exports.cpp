@@ -141,6 +141,10 @@ void FocusedLink(TKernelText* url)
     TPageElementInfo_Tidy(&element);
 }
 
+// Up and left are the other way: the most negative distance, which has no
+// opposite, goes as far as the other way goes.
+int32_t Opposite(int32_t amount) { return amount == INT32_MIN ? INT32_MAX : -amount; }
+
 }  // namespace
 
 // ---- Lifecycle ----------------------------------------------------------------------------
@@ -859,9 +863,9 @@ SK3ATX_EXPORT int32_t PDF_SaveData(int32_t flags)
     ModuleStateScope state;
     return PDFRunning() ? PDFService_SaveData(Glue(), flags) : kResult_NoPDF;
 }
-SK3ATX_EXPORT int32_t PDF_ScrollUp(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), 0, -amount)); }
+SK3ATX_EXPORT int32_t PDF_ScrollUp(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), 0, Opposite(amount))); }
 SK3ATX_EXPORT int32_t PDF_ScrollDown(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), 0, amount)); }
-SK3ATX_EXPORT int32_t PDF_ScrollLeft(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), -amount, 0)); }
+SK3ATX_EXPORT int32_t PDF_ScrollLeft(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), Opposite(amount), 0)); }
 SK3ATX_EXPORT int32_t PDF_ScrollRight(int32_t amount) { return PDFDisp(PDFService_Scroll(PDFGlue(), amount, 0)); }
 SK3ATX_EXPORT int32_t PDF_GetPagesNum(int32_t* count) { return PDFOut(PDFService_PagesNum, count); }
 SK3ATX_EXPORT int32_t PDF_GetCurrentPage(int32_t* page) { return PDFOut(PDFService_CurrentPage, page); }

@@ -191,7 +191,9 @@ bool CBrowserWnd_HandFlashInputTextUTF8(const char* bytes, int32_t count)
     const TFlashInstanceTable* table = GetBrowserWnd()->fGlue->fFlashInstances;
     if (!table || !table->fInstances)
         return false;
-    const std::string_view utf8(bytes ? bytes : "", bytes && count > 0 ? static_cast<size_t>(count) : 0);
+    // As with the ANSI text, a count past the bytes ends at their terminating zero.
+    const size_t kept = bytes && count > 0 ? strnlen(bytes, static_cast<size_t>(count)) : 0;
+    const std::string_view utf8(bytes ? bytes : "", kept);
     // One character the code page lacks must not cost the whole entry.
     const std::string text = plat::Utf8ToAnsiLossy(utf8);
     return CBrowserWnd_HandFlashInputText(text.data(), static_cast<int32_t>(text.size()));

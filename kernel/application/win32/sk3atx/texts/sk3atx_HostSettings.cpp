@@ -8,6 +8,8 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_page_save.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -16,6 +18,13 @@ bool Enlarged(const CBrowserGlue* glue)
 {
     const int32_t zoom = glue->fSettings.fZoomRate;
     return zoom >= 0 && zoom <= 2;
+}
+
+// A frame edge moved left by the host's distance: any distance the host
+// gives stops at the ends of the coordinate range instead of wrapping.
+int32_t MovedLeft(int32_t edge, int32_t dx)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{edge} - dx, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -42,8 +51,8 @@ void HostSettings_SetScroll(CBrowserGlue* glue, int32_t dx, int32_t dy)
     // Scrolling the frame moves its contents, the page's pane window.
     if (dx != 0 && window->fPane) {
         THostRect rect = HostWnd_ScreenRect(window->fPane);
-        rect.fLeft -= dx;
-        rect.fRight -= dx;
+        rect.fLeft = MovedLeft(rect.fLeft, dx);
+        rect.fRight = MovedLeft(rect.fRight, dx);
         HostWnd_SetScreenRect(window->fPane, &rect);
     }
     if (TBrowserPane* root = CGlueWindow_RootPane(glue, window))

@@ -277,6 +277,7 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
         {"a length past the text's end reads no further than the text", false, "ab", "ab", 4096},
         {"a shorter length still cuts the text", false, "abc", "ab", 2},
         {"a count past the text's end reads no further", false, std::string("ab\0cd", 5), "ab"},
+        {"a UTF-8 count past the text's end reads no further than the text", true, "ab", "ab", INT32_MAX},
     };
     for (const Row& row : rows) {
         live.fPlayerState = kFlashPlayer_Paused;
@@ -294,6 +295,10 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
     EXPECT_EQ(live.fInputLength, 0) << "a negative count";
     EXPECT_EQ(EndFlashInputText(nullptr, 3), 0);
     EXPECT_EQ(live.fInputLength, 0) << "no text";
+    EXPECT_EQ(EndFlashInputTextUTF8("ab", -1), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "a negative UTF-8 count";
+    EXPECT_EQ(EndFlashInputTextUTF8(nullptr, 3), 0);
+    EXPECT_EQ(live.fInputLength, 0) << "no UTF-8 bytes";
 
     EmbedWnd_Dispose(window);
     EXPECT_EQ(CBrowserWnd_EmbedKeyBinding(0)->fWindow, 0u) << "the window's players are unbound";

@@ -51,6 +51,36 @@ protected:
     TPDFViewer fViewer{};
 };
 
+// Up and left move the other way; the most negative distance up, which has
+// no opposite, moves down as far as a distance goes, and no distance moves
+// the viewer past the ends of its coordinates.
+TEST_F(PDFTest, TheScrollExportsMoveTheViewerTheirWay)
+{
+    struct Row {
+        int32_t (*scroll)(int32_t);
+        int32_t amount;
+        int32_t x, y;
+        int32_t from = 0;  // where both coordinates start
+    };
+    const Row rows[] = {
+        {PDF_ScrollDown, 7, 0, 7},
+        {PDF_ScrollUp, 3, 0, -3},
+        {PDF_ScrollRight, 5, 5, 0},
+        {PDF_ScrollLeft, 2, -2, 0},
+        {PDF_ScrollUp, INT32_MIN, 0, INT32_MAX},
+        {PDF_ScrollLeft, INT32_MIN, INT32_MAX, 0},
+        {PDF_ScrollDown, INT32_MAX, 1, INT32_MAX, 1},
+        {PDF_ScrollLeft, INT32_MAX, INT32_MIN, -1, -1},
+    };
+    for (const Row& row : rows) {
+        fViewer.fX = row.from;
+        fViewer.fY = row.from;
+        EXPECT_EQ(row.scroll(row.amount), 0) << row.amount;
+        EXPECT_EQ(fViewer.fX, row.x) << row.amount;
+        EXPECT_EQ(fViewer.fY, row.y) << row.amount;
+    }
+}
+
 TEST_F(PDFTest, WithoutAPDFEveryServiceAnswers30)
 {
     OperatorGlue_SetPDFViewer(nullptr);
@@ -305,6 +335,24 @@ protected:
     int32_t fPlatformWindow = 0;
     NPWindow fWindow{&fPlatformWindow, 0, 0, 100, 100, {}, 0};
 };
+
+// The shown viewer takes any distance, the most negative one too.
+TEST_F(LivePDFTest, TheShownViewerScrollsByAnyDistance)
+{
+    EXPECT_EQ(PDF_GoNextPage(), 0);
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 1);
+    EXPECT_EQ(PDF_ScrollDown(INT32_MIN), 0);
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 0) << "up as far as it goes";
+    int32_t x = 0, before = 0;
+    TDocJoin_GetPosition(fLive->fHandle, &before, nullptr);
+    EXPECT_EQ(PDF_ScrollRight(5), 0);
+    TDocJoin_GetPosition(fLive->fHandle, &x, nullptr);
+    EXPECT_EQ(x, before + 5);
+    EXPECT_EQ(PDF_ScrollLeft(5), 0);
+    TDocJoin_GetPosition(fLive->fHandle, &x, nullptr);
+    EXPECT_EQ(x, before);
+    EXPECT_EQ(PDF_ScrollRight(INT32_MIN), 0);
+}
 
 TEST_F(LivePDFTest, PagesScaleRotationLayoutAndScrollBarsAreTheShownViewers)
 {
