@@ -38,13 +38,14 @@ std::string WritePage(bool relative, int64_t n)
     return std::fclose(f) == 0 && written ? path : std::string();
 }
 
-// Seconds the draws of the loaded page take; -1 when it did not load.
-double Draws(const std::string& path)
+// Seconds the draws of the loaded page take, of the whole view or of `rect`;
+// -1 when it did not load.
+double Draws(const std::string& path, const TRect* rect = nullptr)
 {
     if (path.empty() || StartedBrowserLoad("file:///C:" + path, kSecondsPerPage) < 0) return -1;
     TPageEditor* editor = &const_cast<TPageLayout*>(StartedBrowserLayout())->fEditor;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kDraws; ++i) (void)TPageEditor_Draw(editor, nullptr);
+    for (int i = 0; i < kDraws; ++i) (void)TPageEditor_Draw(editor, rect);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -63,5 +64,24 @@ void BM_RelativeInlines(benchmark::State& state)
     std::remove(plain.c_str());
 }
 BENCHMARK(BM_RelativeInlines)->Arg(3000)->Arg(12000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same pages drawn in a strip at the top that holds few of the inlines:
+// what lies outside the strip costs next to nothing, whatever n is.
+void BM_RelativeInlinesStrip(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const TRect strip{0, 0, 240, 2};
+    const std::string relative = WritePage(true, n), plain = WritePage(false, n);
+    BenchPair(
+        state, "relative", [&] { return Draws(relative, &strip); }, "the page of relative inlines did not load",
+        "plain", [&] { return Draws(plain, &strip); }, "the page of plain inlines did not load");
+    std::remove(relative.c_str());
+    std::remove(plain.c_str());
+}
+BENCHMARK(BM_RelativeInlinesStrip)->Arg(3000)->Arg(12000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
