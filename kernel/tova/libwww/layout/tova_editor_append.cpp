@@ -515,7 +515,10 @@ void RecordArea(void* user, tova_pix context)
         const bool forget = r->fLine.fY == INT_MIN;
         if (forget || c->fArea.fY == INT_MIN) c->fArea = r->fLine;
         else TRect_BoundRect(&c->fArea, &r->fLine, &c->fArea);
-        if (!own) return;
+        if (!own) {
+            if (!forget) c->fSpansParagraphs = 1;
+            return;
+        }
         if (forget) c->fFirstLine = c->fLastLine = TOVA_EDITOR_LINES_NONE;
         else if (c->fFirstLine < 0) c->fFirstLine = c->fLastLine = r->fOrdinal;
         else c->fLastLine = r->fOrdinal;

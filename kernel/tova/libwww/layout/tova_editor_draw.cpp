@@ -1258,9 +1258,11 @@ namespace {
 TRect InlineContextDrawArea(TPageEditor* e, tova_pix inline_context, const TEditorInlineContext& ctx,
                             tova_pix paragraph, int32_t* io_x, int32_t* io_y)
 {
+    TPageEditor_MoveByInlines(e, ctx.fInline, io_x, io_y);
+    // Its lines in several paragraphs: no one area holds them all.
+    if (ctx.fSpansParagraphs) return TRect{INT_MIN / 2, INT_MIN / 2, INT_MAX, INT_MAX};
     // The wrap put none of it on a line (yet): there is nothing to paint.
     if (ctx.fFirstLine == TOVA_EDITOR_LINES_NONE && ctx.fArea.fY == INT_MIN) return TRect{0, 0, 0, 0};
-    TPageEditor_MoveByInlines(e, ctx.fInline, io_x, io_y);
     TRect area = TPageEditor_InlineContextArea(e, inline_context);
     TRect_Offset(&area, *io_x, *io_y);
     if (paragraph) {
@@ -1297,7 +1299,7 @@ void TPageEditor_DrawInlineContext(TPageEditor* editor, tova_pix block, tova_pix
     TPageEditor_WalkDown(e, block, [&](tova_pix item) {
         if (TypeOf(e, item) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
         // Only the lines of the area hold what the context paints.
-        EnterParagraph(e, item, ox, oy, rect, cookie, &area, &lines);
+        EnterParagraph(e, item, ox, oy, rect, cookie, ctx.fSpansParagraphs ? nullptr : &area, &lines);
         return 2;
     });
 }

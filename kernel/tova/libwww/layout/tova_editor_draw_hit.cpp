@@ -366,7 +366,9 @@ tova_pix TPageEditor_FindInInlineContext(Search& s, tova_pix block, tova_pix inl
     const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, inline_context);
     int32_t ox = c.fOriginX, oy = c.fOriginY;
     TPageEditor_MoveByInlines(e, ctx.fInline, &ox, &oy);
-    if (!Holds(Moved(TPageEditor_InlineContextArea(e, inline_context), ox, oy), s.fX, s.fY)) return tova_pix_nil;
+    // Lines in several paragraphs: no one area holds them all.
+    if (!ctx.fSpansParagraphs && !Holds(Moved(TPageEditor_InlineContextArea(e, inline_context), ox, oy), s.fX, s.fY))
+        return tova_pix_nil;
     TTreeTraverse walk;
     TTreeTraverse_Initialize(&walk, block, TOVA_DOWN);
     while (!TTreeTraverse_IsDone(&walk, block, TOVA_UP)) {

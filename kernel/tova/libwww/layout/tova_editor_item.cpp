@@ -554,6 +554,7 @@ tova_pix TEditorItem_NewInlineContext(TPageEditor* editor, int32_t z_kind, int32
     ic->fInline = inline_item;
     ic->fArea = kUnplaced;
     ic->fFirstLine = ic->fLastLine = TOVA_EDITOR_LINES_UNKNOWN;
+    ic->fSpansParagraphs = 0;
     TPageEditor_Unlock(editor, pix);
     return pix;
 }

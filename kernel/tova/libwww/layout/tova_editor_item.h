@@ -276,6 +276,10 @@ struct TOVA_EDITOR_RECORD TEditorInlineContext {
     // what it paints, as the wrap left them: TOVA_EDITOR_LINES_UNKNOWN before
     // the wrap counted them, TOVA_EDITOR_LINES_NONE when no line holds any.
     int32_t fFirstLine, fLastLine;
+    // Set once lines of another paragraph than the one it starts in hold
+    // some of it (an inline around a block): its area then stands for one
+    // paragraph's part only.
+    int32_t fSpansParagraphs;
 };
 enum : int32_t { TOVA_EDITOR_LINES_UNKNOWN = -1, TOVA_EDITOR_LINES_NONE = -2 };
 

@@ -174,6 +174,9 @@ TEST_F(BrowserInlineStepsTest, ARelativeInlineOfNoOffsetsPaintsWhatTheSameInline
          "<p>a <span style='{s}; background:#ffff00; border:2px solid #ff0000'>boxed text that wraps over the end "
          "of the line</span> b</p>"},
         {"after a paragraph of its own", "<p>first</p><p>second <b style='{s}'>bold</b> last</p>"},
+        {"around a block, over three paragraphs",
+         "<div>one two <b style='{s}'>three four five six seven eight nine ten eleven<div>twelve</div>thirteen "
+         "fourteen fifteen sixteen seventeen eighteen nineteen</b> twenty</div>"},
     };
     auto draw = [&](const char* html, const char* style, bool selected) {
         std::string page = html;
@@ -202,6 +205,21 @@ TEST_F(BrowserInlineStepsTest, ARelativeInlineOfNoOffsetsPaintsWhatTheSameInline
             EXPECT_FALSE(in_flow.empty());
             EXPECT_EQ(draw(row.fHtml, "position:relative", selected), in_flow);
         }
+    }
+}
+
+// A relative inline around a block has lines in the paragraphs before and
+// after the block: its text in each is found where it is drawn.
+TEST_F(BrowserInlineStepsTest, ARelativeInlineAroundABlockIsFoundInEachOfItsParagraphs)
+{
+    ASSERT_TRUE(Load("<div>one <b style='position:relative'>two<div>three</div>four</b> five</div>"));
+    DrawView();
+    for (const char* word : {"two", "four"}) {
+        SCOPED_TRACE(word);
+        const TRect at = DrawnText(word);
+        ASSERT_GE(at.fY, 0);
+        const tova_pix hit = TPageEditor_FindItemAt(Editor(), at.fX + 1, at.fY + 1, nullptr);
+        EXPECT_EQ(TPageEditor_ItemTypeID(Editor(), hit), TOVA_EDITOR_TYPEID_TEXTFRAGMENT);
     }
 }
 
