@@ -8,6 +8,10 @@
 //   ratio        relative_ms over plain_ms; the goal is near 1 whatever n is
 //                (when every context walked all the lines of its paragraph,
 //                3,000 inlines took seconds a draw)
+// BM_RelativeInlinesStrip/<n>: the same, drawing a strip at the top only.
+// BM_RelativeInlinesHit/<n>: the same, looking for the item under a point
+// near the top `kDraws` times (each context going through every item of its
+// paragraph, 12,000 took 39 s a search).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -49,7 +53,20 @@ double Draws(const std::string& path, const TRect* rect = nullptr)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_RelativeInlines(benchmark::State& state)
+// Seconds the item searches at a point of the loaded page take; -1 when it did not load.
+double Hits(const std::string& path)
+{
+    if (path.empty() || StartedBrowserLoad("file:///C:" + path, kSecondsPerPage) < 0) return -1;
+    TPageEditor* editor = &const_cast<TPageLayout*>(StartedBrowserLayout())->fEditor;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kDraws; ++i) (void)TPageEditor_FindItemAt(editor, 20 + i, 1, nullptr);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The page of n relative inlines against the page of n plain ones, each
+// measured(path) in seconds.
+template <typename Measure>
+void RelativeAgainstPlain(benchmark::State& state, Measure measure)
 {
     const int64_t n = state.range(0);
     if (!StartedBrowser()) {
@@ -58,10 +75,15 @@ void BM_RelativeInlines(benchmark::State& state)
     }
     const std::string relative = WritePage(true, n), plain = WritePage(false, n);
     BenchPair(
-        state, "relative", [&] { return Draws(relative); }, "the page of relative inlines did not load", "plain",
-        [&] { return Draws(plain); }, "the page of plain inlines did not load");
+        state, "relative", [&] { return measure(relative); }, "the page of relative inlines did not load", "plain",
+        [&] { return measure(plain); }, "the page of plain inlines did not load");
     std::remove(relative.c_str());
     std::remove(plain.c_str());
+}
+
+void BM_RelativeInlines(benchmark::State& state)
+{
+    RelativeAgainstPlain(state, [](const std::string& path) { return Draws(path); });
 }
 BENCHMARK(BM_RelativeInlines)->Arg(3000)->Arg(12000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -69,19 +91,13 @@ BENCHMARK(BM_RelativeInlines)->Arg(3000)->Arg(12000)->UseManualTime()->Iteration
 // what lies outside the strip costs next to nothing, whatever n is.
 void BM_RelativeInlinesStrip(benchmark::State& state)
 {
-    const int64_t n = state.range(0);
-    if (!StartedBrowser()) {
-        state.SkipWithError("the kernel did not start");
-        return;
-    }
     const TRect strip{0, 0, 240, 2};
-    const std::string relative = WritePage(true, n), plain = WritePage(false, n);
-    BenchPair(
-        state, "relative", [&] { return Draws(relative, &strip); }, "the page of relative inlines did not load",
-        "plain", [&] { return Draws(plain, &strip); }, "the page of plain inlines did not load");
-    std::remove(relative.c_str());
-    std::remove(plain.c_str());
+    RelativeAgainstPlain(state, [&](const std::string& path) { return Draws(path, &strip); });
 }
 BENCHMARK(BM_RelativeInlinesStrip)->Arg(3000)->Arg(12000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the pointer pays on the same pages: the item under a point near the top.
+void BM_RelativeInlinesHit(benchmark::State& state) { RelativeAgainstPlain(state, Hits); }
+BENCHMARK(BM_RelativeInlinesHit)->Arg(3000)->Arg(12000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
