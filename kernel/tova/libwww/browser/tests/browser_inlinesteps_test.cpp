@@ -183,8 +183,9 @@ TEST_F(BrowserInlineStepsTest, ARelativeInlineOfNoOffsetsPaintsWhatTheSameInline
         for (size_t at; (at = page.find("{s}")) != std::string::npos;) page.replace(at, 3, style);
         std::vector<std::string> drawn;
         if (!Load(page)) return drawn;
+        // From within the first line's text before the inline to the second line.
         if (selected) {
-            TPageEditor_BeginSelectionAt(Editor(), 20, 5);
+            TPageEditor_BeginSelectionAt(Editor(), 20, 20);
             TPageEditor_ExtendSelectionTo(Editor(), 60, 30);
         }
         DrawView();
@@ -220,6 +221,24 @@ TEST_F(BrowserInlineStepsTest, ARelativeInlineAroundABlockIsFoundInEachOfItsPara
         ASSERT_GE(at.fY, 0);
         const tova_pix hit = TPageEditor_FindItemAt(Editor(), at.fX + 1, at.fY + 1, nullptr);
         EXPECT_EQ(TPageEditor_ItemTypeID(Editor(), hit), TOVA_EDITOR_TYPEID_TEXTFRAGMENT);
+    }
+}
+
+// An inline's outline is drawn after its line, a ring round its piece, in
+// the flow and in a relative inline's own context alike.
+TEST_F(BrowserInlineStepsTest, AnInlinesOutlineIsARingRoundItsPiece)
+{
+    for (const char* style : {"", "position:relative; "}) {
+        SCOPED_TRACE(style);
+        ASSERT_TRUE(Load(std::string("<p>a <span style='") + style + "outline:2px solid #00ff00'>ring</span> b</p>"));
+        DrawView();
+        const TRect text = DrawnText("ring");
+        ASSERT_GE(text.fY, 0);
+        // Across: two pixels out on either side of the text.
+        std::vector<std::pair<int32_t, int32_t>> rings;
+        for (const DrawnItem& d : Drawn())
+            if (d.fWhat == "border" && d.fColor == 0x00FF00) rings.emplace_back(d.fRect.fX, d.fRect.fWidth);
+        EXPECT_EQ(rings, (std::vector<std::pair<int32_t, int32_t>>{{text.fX - 2, text.fWidth + 4}}));
     }
 }
 
