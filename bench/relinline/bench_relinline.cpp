@@ -8,6 +8,10 @@
 //   ratio        relative_ms over plain_ms; the goal is near 1 whatever n is
 //                (when every context walked all the lines of its paragraph,
 //                3,000 inlines took seconds a draw)
+// BM_RelativeInlinesStrip/<n>: the same, drawing a strip at the top only.
+// BM_RelativeInlinesHit/<n>: the same, looking for the item under a point
+// near the top `kDraws` times (each context going through every item of its
+// paragraph, 12,000 took 39 s a search).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -38,17 +42,31 @@ std::string WritePage(bool relative, int64_t n)
     return std::fclose(f) == 0 && written ? path : std::string();
 }
 
-// Seconds the draws of the loaded page take; -1 when it did not load.
-double Draws(const std::string& path)
+// Seconds the draws of the loaded page take, of the whole view or of `rect`;
+// -1 when it did not load.
+double Draws(const std::string& path, const TRect* rect = nullptr)
 {
     if (path.empty() || StartedBrowserLoad("file:///C:" + path, kSecondsPerPage) < 0) return -1;
     TPageEditor* editor = &const_cast<TPageLayout*>(StartedBrowserLayout())->fEditor;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kDraws; ++i) (void)TPageEditor_Draw(editor, nullptr);
+    for (int i = 0; i < kDraws; ++i) (void)TPageEditor_Draw(editor, rect);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_RelativeInlines(benchmark::State& state)
+// Seconds the item searches at a point of the loaded page take; -1 when it did not load.
+double Hits(const std::string& path)
+{
+    if (path.empty() || StartedBrowserLoad("file:///C:" + path, kSecondsPerPage) < 0) return -1;
+    TPageEditor* editor = &const_cast<TPageLayout*>(StartedBrowserLayout())->fEditor;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kDraws; ++i) (void)TPageEditor_FindItemAt(editor, 20 + i, 1, nullptr);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The page of n relative inlines against the page of n plain ones, each
+// measured(path) in seconds.
+template <typename Measure>
+void RelativeAgainstPlain(benchmark::State& state, Measure measure)
 {
     const int64_t n = state.range(0);
     if (!StartedBrowser()) {
@@ -57,11 +75,29 @@ void BM_RelativeInlines(benchmark::State& state)
     }
     const std::string relative = WritePage(true, n), plain = WritePage(false, n);
     BenchPair(
-        state, "relative", [&] { return Draws(relative); }, "the page of relative inlines did not load", "plain",
-        [&] { return Draws(plain); }, "the page of plain inlines did not load");
+        state, "relative", [&] { return measure(relative); }, "the page of relative inlines did not load", "plain",
+        [&] { return measure(plain); }, "the page of plain inlines did not load");
     std::remove(relative.c_str());
     std::remove(plain.c_str());
 }
+
+void BM_RelativeInlines(benchmark::State& state)
+{
+    RelativeAgainstPlain(state, [](const std::string& path) { return Draws(path); });
+}
 BENCHMARK(BM_RelativeInlines)->Arg(3000)->Arg(12000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same pages drawn in a strip at the top that holds few of the inlines:
+// what lies outside the strip costs next to nothing, whatever n is.
+void BM_RelativeInlinesStrip(benchmark::State& state)
+{
+    const TRect strip{0, 0, 240, 2};
+    RelativeAgainstPlain(state, [&](const std::string& path) { return Draws(path, &strip); });
+}
+BENCHMARK(BM_RelativeInlinesStrip)->Arg(3000)->Arg(12000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the pointer pays on the same pages: the item under a point near the top.
+void BM_RelativeInlinesHit(benchmark::State& state) { RelativeAgainstPlain(state, Hits); }
+BENCHMARK(BM_RelativeInlinesHit)->Arg(3000)->Arg(12000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -500,16 +500,28 @@ namespace {
 
 struct AreaRecording {
     TPageEditor* fEditor;
+    tova_pix fParagraph;
     TRect fLine;  // nil's y (INT_MIN): forget the area
+    int32_t fOrdinal;
 };
 
 void RecordArea(void* user, tova_pix context)
 {
     auto* r = static_cast<AreaRecording*>(user);
     if (TypeOf(r->fEditor, context) != TOVA_EDITOR_TYPEID_INLINECONTEXT) return;
+    // Line numbers count in the paragraph that holds the inline's start only.
+    const bool own = TPageEditor_InlineContextParagraph(r->fEditor, context) == r->fParagraph;
     TPageEditor_EditAs<TEditorInlineContext>(r->fEditor, context, [&](TEditorInlineContext* c) {
-        if (r->fLine.fY == INT_MIN || c->fArea.fY == INT_MIN) c->fArea = r->fLine;
+        const bool forget = r->fLine.fY == INT_MIN;
+        if (forget || c->fArea.fY == INT_MIN) c->fArea = r->fLine;
         else TRect_BoundRect(&c->fArea, &r->fLine, &c->fArea);
+        if (!own) {
+            if (!forget) c->fSpansParagraphs = 1;
+            return;
+        }
+        if (forget) c->fFirstLine = c->fLastLine = TOVA_EDITOR_LINES_NONE;
+        else if (c->fFirstLine < 0) c->fFirstLine = c->fLastLine = r->fOrdinal;
+        else c->fLastLine = r->fOrdinal;
     });
 }
 
@@ -518,13 +530,14 @@ void RecordArea(void* user, tova_pix context)
 void TPageEditor_RecordInlineAreas(TPageEditor* editor, tova_pix paragraph)
 {
     const TEditorParagraph para = TPageEditor_CopyOf<TEditorParagraph>(editor, paragraph);
-    AreaRecording r{editor, TRect{0, INT_MIN, 0, 0}};
+    AreaRecording r{editor, paragraph, TRect{0, INT_MIN, 0, 0}, 0};
     // An inline that no line holds any more keeps no area of earlier lines.
     TPageEditor_VisitItemContexts(editor, TPageEditor_NextFlowItem(editor, paragraph), tova_pix_nil, RecordArea, &r);
     if (!para.fLineRoot) return;
     const int32_t y = para.fY == INT_MIN ? 0 : para.fY;
     // Each line is taken whole across its paragraph, as drawing culls lines.
-    for (tova_pix line = TTree_FirstChild(&editor->fTree, para.fLineRoot); line; line = TTree_Next(&editor->fTree, line)) {
+    for (tova_pix line = TTree_FirstChild(&editor->fTree, para.fLineRoot); line;
+         line = TTree_Next(&editor->fTree, line), ++r.fOrdinal) {
         const TEditorLineRecord l = TPageEditor_CopyOf<TEditorLine>(editor, line).fLine;
         r.fLine = TRect{para.fX, HeldPosition(int64_t(y) + l.fY), para.fWidth < 0 ? 0 : para.fWidth, l.fHeight};
         TPageEditor_VisitItemContexts(editor, l.fFirst, l.fLast, RecordArea, &r);

@@ -436,13 +436,31 @@ void LeaveBlock(TPageEditor* e, tova_pix block, const TEditorBlock* b, TEditorDr
 }
 
 void EnterParagraph(TPageEditor* e, tova_pix paragraph, int32_t x, int32_t y, const TRect* rect, TEditorDrawCookie* c,
-                    const TRect* within = nullptr)
+                    const TRect* within = nullptr, const TEditorContextLines* lines = nullptr)
 {
     c->fParaPix = paragraph;
     c->fPara = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
     c->fParaX = TPageEditor_DrawPlace(x, c->fPara.fX);
     c->fParaY = TPageEditor_DrawPlace(y, c->fPara.fY == INT_MIN ? 0 : c->fPara.fY);
-    TPageEditor_DrawParagraphWithin(e, rect, within, c);
+    TPageEditor_DrawParagraphWithin(e, rect, within, lines, c);
+}
+
+// Where an inline context's painting starts and ends in its paragraph: the
+// lines the wrap counted, from the inline's open item (or its replaced box)
+// to its close item; without them the whole paragraph is gone through.
+TEditorContextLines ContextLines(TPageEditor* e, const TEditorInlineContext& ctx, tova_pix paragraph)
+{
+    TEditorContextLines lines{paragraph, ctx.fFirstLine, ctx.fLastLine, tova_pix_nil, tova_pix_nil};
+    const tova_pix first = ctx.fInline ? TPageEditor_Read(e, ctx.fInline, &TEditorInline::fContent) : tova_pix_nil;
+    const int32_t type = TypeOf(e, first);
+    if (type == TOVA_EDITOR_TYPEID_OPENINLINE) {
+        lines.fFirstItem = first;
+        lines.fLastItem = TPageEditor_Read(e, first, &TEditorOpenInline::fCloseInline);
+    } else if (type == TOVA_EDITOR_TYPEID_IMAGE || type == TOVA_EDITOR_TYPEID_INPUT ||
+               type == TOVA_EDITOR_TYPEID_IFRAME || type == TOVA_EDITOR_TYPEID_EMBED) {
+        lines.fFirstItem = lines.fLastItem = first;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -602,6 +620,11 @@ struct DrawFrame {
     // before, whose answer ends the next one's climb.
     Placed fLastInner;
     bool fHasLastInner;
+    // The drawing origin of the block of the inline context painted last:
+    // its siblings in the same block stand on it, so one whose area misses
+    // the rectangle is passed over without a cookie of its own.
+    tova_pix fInlineBlock;
+    int32_t fInlineOriginX, fInlineOriginY;
 };
 
 // The frames of the outermost contexts stand in the pass's own room, so that
@@ -736,9 +759,18 @@ void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle
     DrawFrame room[kFramesInRoom];
     for (DrawFrame* top = OpenDrawFrame(e, context, handle, nullptr, room); top;) {
         if (const tova_pix child = StepDrawFrame(e, top, rect)) {
+            // Contexts inside it may be moved into the rectangle by offsets of their own.
+            if (top->fInlineBlock && TypeOf(e, child) == TOVA_EDITOR_TYPEID_INLINECONTEXT &&
+                !TTree_FirstChild(&e->fTree, child) &&
+                TPageEditor_Read(e, child, &TEditorInlineContext::fBlock) == top->fInlineBlock &&
+                TPageEditor_InlineContextMisses(e, child, top->fInlineOriginX, top->fInlineOriginY, rect))
+                continue;
             if (DrawFrame* inner = OpenDrawFrame(e, child, handle, top, room)) {
                 top->fLastInner = inner->fPlaced;
                 top->fHasLastInner = true;
+                top->fInlineBlock = inner->fInlineContext ? inner->fBlock : tova_pix_nil;
+                top->fInlineOriginX = inner->fCookie.fOriginX;
+                top->fInlineOriginY = inner->fCookie.fOriginY;
                 top = inner;
             }
             continue;
@@ -1218,27 +1250,56 @@ void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect*
     }
 }
 
+namespace {
+
+// Where an inline context paints, in drawing coordinates from its block's
+// origin: its area moved by its inline's offsets, grown by what the lines
+// paint beyond their boxes (culled as a line is).
+TRect InlineContextDrawArea(TPageEditor* e, tova_pix inline_context, const TEditorInlineContext& ctx,
+                            tova_pix paragraph, int32_t* io_x, int32_t* io_y)
+{
+    TPageEditor_MoveByInlines(e, ctx.fInline, io_x, io_y);
+    // Its lines in several paragraphs: no one area holds them all.
+    if (ctx.fSpansParagraphs) return TRect{INT_MIN / 2, INT_MIN / 2, INT_MAX, INT_MAX};
+    // The wrap put none of it on a line (yet): there is nothing to paint.
+    if (ctx.fFirstLine == TOVA_EDITOR_LINES_NONE && ctx.fArea.fY == INT_MIN) return TRect{0, 0, 0, 0};
+    TRect area = TPageEditor_InlineContextArea(e, inline_context);
+    TRect_Offset(&area, *io_x, *io_y);
+    if (paragraph) {
+        int32_t hangs[4];
+        TPageEditor_ParagraphLineHangs(e, paragraph, hangs);
+        TRect_InsetEdges(&area, -hangs[2], -hangs[1], -hangs[3], -hangs[0]);
+        if (area.fWidth < 0) area.fWidth = 0;
+    }
+    return area;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_InlineContextMisses(TPageEditor* editor, tova_pix inline_context, int32_t origin_x,
+                                          int32_t origin_y, const TRect* rect)
+{
+    const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(editor, inline_context);
+    const tova_pix paragraph = TPageEditor_InlineContextParagraph(editor, inline_context);
+    return Meets(InlineContextDrawArea(editor, inline_context, ctx, paragraph, &origin_x, &origin_y), rect)
+               ? tova_false
+               : tova_true;
+}
+
 void TPageEditor_DrawInlineContext(TPageEditor* editor, tova_pix block, tova_pix inline_context, const TRect* rect,
                                    TEditorDrawCookie* cookie)
 {
     TPageEditor* e = editor;
     const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, inline_context);
     int32_t ox = cookie->fOriginX, oy = cookie->fOriginY;
-    TPageEditor_MoveByInlines(e, ctx.fInline, &ox, &oy);
-    TRect area = TPageEditor_InlineContextArea(e, inline_context);
-    TRect_Offset(&area, ox, oy);
-    // The area is the lines' boxes; what they paint beyond them is culled as a line is.
-    if (const tova_pix paragraph = TPageEditor_InlineContextParagraph(e, inline_context)) {
-        int32_t hangs[4];
-        TPageEditor_ParagraphLineHangs(e, paragraph, hangs);
-        TRect_InsetEdges(&area, -hangs[2], -hangs[1], -hangs[3], -hangs[0]);
-        if (area.fWidth < 0) area.fWidth = 0;
-    }
+    const tova_pix paragraph = TPageEditor_InlineContextParagraph(e, inline_context);
+    const TRect area = InlineContextDrawArea(e, inline_context, ctx, paragraph, &ox, &oy);
     if (!Meets(area, rect)) return;
+    const TEditorContextLines lines = ContextLines(e, ctx, paragraph);
     TPageEditor_WalkDown(e, block, [&](tova_pix item) {
         if (TypeOf(e, item) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
         // Only the lines of the area hold what the context paints.
-        EnterParagraph(e, item, ox, oy, rect, cookie, &area);
+        EnterParagraph(e, item, ox, oy, rect, cookie, ctx.fSpansParagraphs ? nullptr : &area, &lines);
         return 2;
     });
 }

@@ -278,6 +278,10 @@ void TPageEditor_LeaveTableBody(TPageEditor* editor, TTreeTraverse* walk, tova_p
 void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect* rect, TEditorDrawCookie* cookie);
 void TPageEditor_DrawInlineContext(TPageEditor* editor, tova_pix block, tova_pix inline_context, const TRect* rect,
                                    TEditorDrawCookie* cookie);
+// Whether what an inline context paints misses the rectangle, its block's
+// content standing at the drawing origin given.
+tova_bool TPageEditor_InlineContextMisses(TPageEditor* editor, tova_pix inline_context, int32_t origin_x,
+                                          int32_t origin_y, const TRect* rect);
 tova_bool TPageEditor_PushClip(TPageEditor* editor, TEditorDrawCookie* cookie, tova_pix block, TRect* out_clip);
 tova_pix TPageEditor_TopClipBlock(TPageEditor* editor, TEditorDrawCookie* cookie, TRect* out_rect);
 void TPageEditor_PopClip(TPageEditor* editor, TEditorDrawCookie* cookie);
@@ -288,9 +292,19 @@ tova_bool TPageEditor_DrawPosAfter(TPageEditor* editor, const TEditorDrawPos* a,
 
 // ---- Lines, text and decorations (tova_editor_draw_text.cpp) --------------------------------------
 void TPageEditor_DrawParagraph(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie);
-// The same, passing over the lines whose boxes miss `within` (nil: none is passed over).
+// What of its paragraph an inline context paints: its lines from the first to
+// the last (counted from 0), from its first item on the first line to its
+// last item on the last.
+struct TEditorContextLines {
+    tova_pix fParagraph;
+    int32_t fFirstLine, fLastLine;
+    tova_pix fFirstItem, fLastItem;  // nil: from the line's start, to its end
+};
+// The paragraph's lines that hold what the inline context `lines` (may be nil)
+// paints, in the paragraph it names; the lines whose boxes miss `within` (nil:
+// none) are passed over.
 void TPageEditor_DrawParagraphWithin(TPageEditor* editor, const TRect* rect, const TRect* within,
-                                     TEditorDrawCookie* cookie);
+                                     const TEditorContextLines* lines, TEditorDrawCookie* cookie);
 void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie);
 // The rectangle of a line item in its paragraph (fItemRect) and the inline it is painted for
 // (fInlinePix); false for items that paint nothing and for those of another inline context.

@@ -6,6 +6,7 @@
 // item paints its box, then the depot draws the image (placeholder, then
 // its current frame) into its content box. Form controls, inline frames and
 // embedded objects paint nothing yet.
+#include <climits>
 #include <cstring>
 
 #include "tova/libtova/util/tova_www_util.h"
@@ -402,22 +403,44 @@ void TPageEditor_DrawTableBoxes(TPageEditor* editor, const TRect* rect, tova_pix
               TPageEditor_DrawCellBorder);
 }
 
+namespace {
+
+// How far from the drawing origin a ring's edge is kept: its sides stay
+// summable in 32 bits, and what lies beyond is never in a view.
+constexpr int64_t kRingReach = INT_MAX / 2;
+
+int64_t WithinReach(int64_t v) { return v < -kRingReach ? -kRingReach : v > kRingReach ? kRingReach : v; }
+
+TRect RingEdges(int64_t left, int64_t top, int64_t width, int64_t height)
+{
+    const int64_t l = WithinReach(left), t = WithinReach(top);
+    return TRect{int32_t(l), int32_t(t), int32_t(WithinReach(left + width) - l), int32_t(WithinReach(top + height) - t)};
+}
+
+}  // namespace
+
 void TPageEditor_DrawOutline(TPageEditor* editor, TEditorDrawCookie* cookie, const TRect* rect, int32_t width,
                              uint32_t color, int32_t style, int32_t offset)
 {
     if (width <= 0) return;
-    TRect inner{rect->fX - offset, rect->fY - offset, rect->fWidth + 2 * offset, rect->fHeight + 2 * offset};
-    const TRect outer{inner.fX - width, inner.fY - width, inner.fWidth + 2 * width, inner.fHeight + 2 * width};
-    if (outer.fWidth <= 0 || outer.fHeight <= 0) return;
+    // A style's widths and offsets reach any length, so the ring is measured wide.
+    int64_t ix = int64_t(rect->fX) - offset, iy = int64_t(rect->fY) - offset;
+    int64_t iw = int64_t(rect->fWidth) + 2 * int64_t(offset), ih = int64_t(rect->fHeight) + 2 * int64_t(offset);
+    const int64_t ow = iw + 2 * int64_t(width), oh = ih + 2 * int64_t(width);
+    if (ow <= 0 || oh <= 0) return;
+    const TRect outer = RingEdges(ix - width, iy - width, ow, oh);
     // An inner side collapsed below nothing stands at its middle.
-    if (inner.fWidth < 0) {
-        inner.fX += inner.fWidth / 2;
-        inner.fWidth = 0;
+    if (iw < 0) {
+        ix += iw / 2;
+        iw = 0;
     }
-    if (inner.fHeight < 0) {
-        inner.fY += inner.fHeight / 2;
-        inner.fHeight = 0;
+    if (ih < 0) {
+        iy += ih / 2;
+        ih = 0;
     }
+    const TRect inner = RingEdges(ix, iy, iw, ih);
+    // A ring wholly out of reach shows nowhere.
+    if (TRect_IsEqual(&outer, &inner)) return;
     const uint32_t colors[4] = {color, color, color, color};
     const int32_t styles[4] = {style, style, style, style};
     TBrowserPane_DrawBorder(editor->fPane, cookie->fDrawHandle, &outer, &inner, colors, styles);

@@ -149,18 +149,31 @@ tova_pix TPageEditor_FindInLine(const Search& s, TEditorDrawCookie* c)
     return tova_pix_nil;
 }
 
-tova_pix TPageEditor_FindInParagraph(const Search& s, TEditorDrawCookie* c, tova_pix paragraph, int32_t x, int32_t y)
+tova_pix TPageEditor_FindInParagraph(const Search& s, TEditorDrawCookie* c, tova_pix paragraph, int32_t x, int32_t y,
+                                     bool as_painted = false)
 {
     TPageEditor* e = s.fEditor;
     c->fParaPix = paragraph;
     c->fPara = TPageEditor_CopyOf<TEditorParagraph>(e, paragraph);
     c->fParaX = Place(x, c->fPara.fX);
     c->fParaY = Place(y, c->fPara.fY == INT_MIN ? 0 : c->fPara.fY);
+    // An inline context is looked for in the lines that its painting would
+    // reach at the point only: every one of a page's many relative inlines
+    // going through all the items of its paragraph took seconds a search.
+    int32_t hangs[4] = {};
+    if (as_painted) TPageEditor_ParagraphLineHangs(e, paragraph, hangs);
     const tova_pix lines = c->fPara.fLineRoot;
     for (tova_pix line = lines ? TTree_LastChild(&e->fTree, lines) : tova_pix_nil; line;
          line = TTree_Prev(&e->fTree, line)) {
         c->fLinePix = line;
         c->fLine = TPageEditor_CopyOf<TEditorLine>(e, line).fLine;
+        if (as_painted) {
+            TRect r{c->fParaX, Place(c->fParaY, c->fLine.fY), c->fPara.fWidth < 0 ? 0 : c->fPara.fWidth,
+                    c->fLine.fHeight};
+            TRect_InsetEdges(&r, -hangs[2], -hangs[1], -hangs[3], -hangs[0]);
+            if (r.fWidth < 0) r.fWidth = 0;
+            if (!Holds(r, s.fX, s.fY)) continue;
+        }
         if (const tova_pix item = TPageEditor_FindInLine(s, c)) return item;
     }
     return tova_pix_nil;
@@ -361,12 +374,16 @@ tova_pix TPageEditor_FindBlockIn(Search& s, tova_pix block, int32_t kind)
 tova_pix TPageEditor_FindInInlineContext(Search& s, tova_pix block, tova_pix inline_context)
 {
     TPageEditor* e = s.fEditor;
+    const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, inline_context);
+    // The wrap put none of it on a line (yet): there is nothing of it to find.
+    if (!ctx.fSpansParagraphs && ctx.fFirstLine == TOVA_EDITOR_LINES_NONE && ctx.fArea.fY == INT_MIN) return tova_pix_nil;
     TEditorDrawCookie c;
     if (!TPageEditor_ChainOrigin(e, block, inline_context, &c)) return tova_pix_nil;
-    const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, inline_context);
     int32_t ox = c.fOriginX, oy = c.fOriginY;
     TPageEditor_MoveByInlines(e, ctx.fInline, &ox, &oy);
-    if (!Holds(Moved(TPageEditor_InlineContextArea(e, inline_context), ox, oy), s.fX, s.fY)) return tova_pix_nil;
+    // Lines in several paragraphs: no one area holds them all.
+    if (!ctx.fSpansParagraphs && !Holds(Moved(TPageEditor_InlineContextArea(e, inline_context), ox, oy), s.fX, s.fY))
+        return tova_pix_nil;
     TTreeTraverse walk;
     TTreeTraverse_Initialize(&walk, block, TOVA_DOWN);
     while (!TTreeTraverse_IsDone(&walk, block, TOVA_UP)) {
@@ -376,7 +393,7 @@ tova_pix TPageEditor_FindInInlineContext(Search& s, tova_pix block, tova_pix inl
         if (!item) break;
         if (direction != TOVA_DOWN || TypeOf(e, item) != TOVA_EDITOR_TYPEID_PARAGRAPH) continue;
         TTreeTraverse_SkipChildren(&walk);
-        if (const tova_pix found = TPageEditor_FindInParagraph(s, &c, item, ox, oy)) {
+        if (const tova_pix found = TPageEditor_FindInParagraph(s, &c, item, ox, oy, true)) {
             s.fRect = c.fItemRect;
             s.fInline = c.fInlinePix;
             return found;

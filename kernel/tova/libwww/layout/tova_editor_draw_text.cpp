@@ -295,15 +295,33 @@ TRect LineCullRect(const TEditorDrawCookie* c)
     return r;
 }
 
+// The line's items from `from` up to `to` (or the line's last), as TPageEditor_DrawLine paints them.
+void DrawLineItems(TPageEditor* e, const TRect* rect, TEditorDrawCookie* c, tova_pix from, tova_pix to)
+{
+    if (!Meets(LineCullRect(c), rect)) {
+        c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
+        return;
+    }
+    c->fHasOutline = tova_false;
+    c->fItemContext = tova_pix_nil;
+    // Items passed over may hold a selection edge: the next fragment reads where it stands.
+    if (from != c->fLine.fFirst) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
+    for (tova_pix item = from; item; item = TPageEditor_NextFlowItem(e, item)) {
+        TPageEditor_DrawLineItem(e, c, item, rect);
+        if (item == to || item == c->fLine.fLast) break;
+    }
+    if (c->fHasOutline) TPageEditor_DrawLineOutlines(e, rect, c);
+}
+
 }  // namespace
 
 void TPageEditor_DrawParagraph(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie)
 {
-    TPageEditor_DrawParagraphWithin(editor, rect, nullptr, cookie);
+    TPageEditor_DrawParagraphWithin(editor, rect, nullptr, nullptr, cookie);
 }
 
 void TPageEditor_DrawParagraphWithin(TPageEditor* editor, const TRect* rect, const TRect* within,
-                                     TEditorDrawCookie* cookie)
+                                     const TEditorContextLines* lines, TEditorDrawCookie* cookie)
 {
     TPageEditor* e = editor;
     TEditorDrawCookie* c = cookie;
@@ -320,14 +338,32 @@ void TPageEditor_DrawParagraphWithin(TPageEditor* editor, const TRect* rect, con
     }
     c->fBlockInline = TPageEditor_Read(e, Parent(e, c->fParaPix), &TEditorBlock::fInline);
     TPageEditor_ParagraphLineHangs(e, c->fParaPix, c->fLineOverhang);
-    const tova_pix lines = c->fPara.fLineRoot;
-    for (tova_pix line = lines ? TTree_FirstChild(&e->fTree, lines) : tova_pix_nil; line;
-         line = TTree_Next(&e->fTree, line)) {
+    // An inline context of this paragraph paints on its own lines only, and
+    // there only its own items: a page of many of them paints each once.
+    const TEditorContextLines* own = lines && lines->fParagraph == c->fParaPix &&
+                                             ((lines->fFirstLine >= 0 && lines->fLastLine >= lines->fFirstLine) ||
+                                              lines->fFirstLine == TOVA_EDITOR_LINES_NONE)
+                                         ? lines
+                                         : nullptr;
+    const tova_pix root = c->fPara.fLineRoot;
+    int32_t ordinal = 0;
+    for (tova_pix line = root ? TTree_FirstChild(&e->fTree, root) : tova_pix_nil; line;
+         line = TTree_Next(&e->fTree, line), ++ordinal) {
+        if (own && (own->fFirstLine < 0 || ordinal < own->fFirstLine || ordinal > own->fLastLine)) {
+            c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
+            if (own->fFirstLine < 0 || ordinal > own->fLastLine) break;
+            continue;
+        }
         c->fLinePix = line;
         c->fLine = TPageEditor_CopyOf<TEditorLine>(e, line).fLine;
         // A line outside `within` is passed over as one outside the rectangle is.
-        if (within && !Meets(LineCullRect(c), within)) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
-        else TPageEditor_DrawLine(e, rect, c);
+        if (within && !Meets(LineCullRect(c), within)) {
+            c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
+            continue;
+        }
+        const tova_pix from = own && ordinal == own->fFirstLine && own->fFirstItem ? own->fFirstItem : c->fLine.fFirst;
+        const tova_pix to = own && own->fLastItem ? own->fLastItem : c->fLine.fLast;
+        DrawLineItems(e, rect, c, from, to);
     }
     c->fLinePix = tova_pix_nil;
     if (c->fPara.fParaFlag & 0x10) c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
@@ -335,19 +371,7 @@ void TPageEditor_DrawParagraphWithin(TPageEditor* editor, const TRect* rect, con
 
 void TPageEditor_DrawLine(TPageEditor* editor, const TRect* rect, TEditorDrawCookie* cookie)
 {
-    TPageEditor* e = editor;
-    TEditorDrawCookie* c = cookie;
-    if (!Meets(LineCullRect(c), rect)) {
-        c->fDrawFlag |= TOVA_EDITORDRAW_FLAG_SELDIRTY;
-        return;
-    }
-    c->fHasOutline = tova_false;
-    c->fItemContext = tova_pix_nil;
-    for (tova_pix item = c->fLine.fFirst; item; item = TPageEditor_NextFlowItem(e, item)) {
-        TPageEditor_DrawLineItem(e, c, item, rect);
-        if (item == c->fLine.fLast) break;
-    }
-    if (c->fHasOutline) TPageEditor_DrawLineOutlines(e, rect, c);
+    DrawLineItems(editor, rect, cookie, cookie->fLine.fFirst, cookie->fLine.fLast);
 }
 
 void TPageEditor_ParagraphLineHangs(TPageEditor* editor, tova_pix paragraph, int32_t out_hangs[4])

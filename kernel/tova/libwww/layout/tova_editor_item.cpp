@@ -553,6 +553,8 @@ tova_pix TEditorItem_NewInlineContext(TPageEditor* editor, int32_t z_kind, int32
     ic->fBlock = block;
     ic->fInline = inline_item;
     ic->fArea = kUnplaced;
+    ic->fFirstLine = ic->fLastLine = TOVA_EDITOR_LINES_UNKNOWN;
+    ic->fSpansParagraphs = 0;
     TPageEditor_Unlock(editor, pix);
     return pix;
 }

@@ -272,7 +272,16 @@ struct TOVA_EDITOR_RECORD TEditorInlineContext {
     tova_pix fBlock;
     tova_pix fInline;
     TRect fArea;
+    // The first and last of its paragraph's lines (counted from 0) that hold
+    // what it paints, as the wrap left them: TOVA_EDITOR_LINES_UNKNOWN before
+    // the wrap counted them, TOVA_EDITOR_LINES_NONE when no line holds any.
+    int32_t fFirstLine, fLastLine;
+    // Set once lines of another paragraph than the one it starts in hold
+    // some of it (an inline around a block): its area then stands for one
+    // paragraph's part only.
+    int32_t fSpansParagraphs;
 };
+enum : int32_t { TOVA_EDITOR_LINES_UNKNOWN = -1, TOVA_EDITOR_LINES_NONE = -2 };
 
 // FRAMESET, FRAME, CLOSEINLINEBGMARK and MARKERMARK: one reference.
 struct TOVA_EDITOR_RECORD TEditorRefItem {

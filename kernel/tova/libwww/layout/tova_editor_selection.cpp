@@ -163,8 +163,12 @@ void ForEachFragment(TPageEditor* e, tova_pix text, Visit visit)
 
 // ---- Text of the selection ----------------------------------------------------------------
 
+// The copy is written through one cookie, which holds the string's length:
+// appending to the string by itself would measure it anew every time, and a
+// page's copy of many texts would take the square of its length.
 struct Writer {
     TString fOut;
+    TStringCookie* fCookie;
     int32_t fLimit;  // negative: none
     int32_t fUsed;
     int32_t fCharset;
@@ -180,7 +184,7 @@ void Append(Writer* w, const char* text, int32_t n)
         n = CharSet_BoundaryLength(text, w->fLimit - w->fUsed, &chars, w->fCharset);
         w->fDone = true;
     }
-    if (n > 0 && !TString_AppendSS(w->fOut, text, n)) {
+    if (n > 0 && !TStringCookie_AppendSS(w->fOut, w->fCookie, text, n)) {
         w->fDone = w->fFailed = true;
         return;
     }
@@ -775,7 +779,9 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
         out = String_NewCS("");
     }
     if (!out) return tova_vhandle_nil;
-    Writer w{out, limit, 0, store.fCharset, false, false};
+    TStringCookie cookie;
+    TStringCookie_Open(out, &cookie);
+    Writer w{out, &cookie, limit, 0, store.fCharset, false, false};
     // An object of its own, so that the separator is told from the other gaps by its address.
     static const char kNoSeparator[1] = {0};
     const char* sep = separator ? separator : kNoSeparator;
@@ -828,6 +834,7 @@ TString TPageEditor_SelectionText(TPageEditor* editor, const char* separator, in
             if (item == last.fPix) break;
         }
     }
+    (void)TStringCookie_Close(out, &cookie);
     // A cut copy would be pasted as if it were the whole selection.
     if (w.fFailed) {
         tova_std_vhandle_free(out);

@@ -3,6 +3,7 @@
 // percentages of the containing block (heights too), and the containing
 // block of a box is the block that holds it, or a positioned box's padding
 // box; table parts have none of their own.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 #include "tova/libwww/css/tova_style.h"
 #include "common/operator_style_sheet.h"
@@ -149,6 +151,94 @@ TEST_F(BrowserInlineStepsTest, ARelativelyPositionedInlineIsDrawnAndBoundedMoved
         EXPECT_EQ(moved.fY, still.fY + row.fY);
         EXPECT_EQ(moved.fWidth, still.fWidth);
         EXPECT_EQ(moved.fHeight, still.fHeight);
+    }
+}
+
+// A relative inline of no offsets paints just what the same inline in the
+// flow paints, where it paints it, selected where the flow's is: its own
+// context goes through its own lines and items only, from where it opens
+// (in the middle of a line) to where it closes, over lines in between.
+TEST_F(BrowserInlineStepsTest, ARelativeInlineOfNoOffsetsPaintsWhatTheSameInlineInTheFlowPaints)
+{
+    struct Row {
+        const char* fName;
+        const char* fHtml;  // each {s} is the style of a box that is relative or not
+    } rows[] = {
+        {"mid-line over three lines",
+         "<p>head <b style='{s}'>bold text that runs on over the end of this line and the next one to end "
+         "in the middle of a third</b> tail</p>"},
+        {"two on a line and one in another",
+         "<p>x <b style='{s}'>one</b> y <i style='{s}'>two <b style='{s}'>three</b> four</i> z</p>"},
+        {"a picture", "<p>a <img width=20 height=10 style='{s}'> b</p>"},
+        {"a box of background and border over lines",
+         "<p>a <span style='{s}; background:#ffff00; border:2px solid #ff0000'>boxed text that wraps over the end "
+         "of the line</span> b</p>"},
+        {"after a paragraph of its own", "<p>first</p><p>second <b style='{s}'>bold</b> last</p>"},
+        {"around a block, over three paragraphs",
+         "<div>one two <b style='{s}'>three four five six seven eight nine ten eleven<div>twelve</div>thirteen "
+         "fourteen fifteen sixteen seventeen eighteen nineteen</b> twenty</div>"},
+    };
+    auto draw = [&](const char* html, const char* style, bool selected) {
+        std::string page = html;
+        for (size_t at; (at = page.find("{s}")) != std::string::npos;) page.replace(at, 3, style);
+        std::vector<std::string> drawn;
+        if (!Load(page)) return drawn;
+        // From within the first line's text before the inline to the second line.
+        if (selected) {
+            TPageEditor_BeginSelectionAt(Editor(), 20, 20);
+            TPageEditor_ExtendSelectionTo(Editor(), 60, 30);
+        }
+        DrawView();
+        for (const DrawnItem& d : Drawn()) {
+            char line[200];
+            std::snprintf(line, sizeof line, "%s %d,%d %dx%d %06X '%s'", d.fWhat.c_str(), d.fRect.fX, d.fRect.fY,
+                          d.fRect.fWidth, d.fRect.fHeight, unsigned(d.fColor), d.fText.c_str());
+            drawn.push_back(line);
+        }
+        // A context paints after the flow: the order is its own.
+        std::sort(drawn.begin(), drawn.end());
+        return drawn;
+    };
+    for (const Row& row : rows) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(row.fName) + (selected ? ", selected" : ""));
+            const std::vector<std::string> in_flow = draw(row.fHtml, "", selected);
+            EXPECT_FALSE(in_flow.empty());
+            EXPECT_EQ(draw(row.fHtml, "position:relative", selected), in_flow);
+        }
+    }
+}
+
+// A relative inline around a block has lines in the paragraphs before and
+// after the block: its text in each is found where it is drawn.
+TEST_F(BrowserInlineStepsTest, ARelativeInlineAroundABlockIsFoundInEachOfItsParagraphs)
+{
+    ASSERT_TRUE(Load("<div>one <b style='position:relative'>two<div>three</div>four</b> five</div>"));
+    DrawView();
+    for (const char* word : {"two", "four"}) {
+        SCOPED_TRACE(word);
+        const TRect at = DrawnText(word);
+        ASSERT_GE(at.fY, 0);
+        const tova_pix hit = TPageEditor_FindItemAt(Editor(), at.fX + 1, at.fY + 1, nullptr);
+        EXPECT_EQ(TPageEditor_ItemTypeID(Editor(), hit), TOVA_EDITOR_TYPEID_TEXTFRAGMENT);
+    }
+}
+
+// An inline's outline is drawn after its line, a ring round its piece, in
+// the flow and in a relative inline's own context alike.
+TEST_F(BrowserInlineStepsTest, AnInlinesOutlineIsARingRoundItsPiece)
+{
+    for (const char* style : {"", "position:relative; "}) {
+        SCOPED_TRACE(style);
+        ASSERT_TRUE(Load(std::string("<p>a <span style='") + style + "outline:2px solid #00ff00'>ring</span> b</p>"));
+        DrawView();
+        const TRect text = DrawnText("ring");
+        ASSERT_GE(text.fY, 0);
+        // Across: two pixels out on either side of the text.
+        std::vector<std::pair<int32_t, int32_t>> rings;
+        for (const DrawnItem& d : Drawn())
+            if (d.fWhat == "border" && d.fColor == 0x00FF00) rings.emplace_back(d.fRect.fX, d.fRect.fWidth);
+        EXPECT_EQ(rings, (std::vector<std::pair<int32_t, int32_t>>{{text.fX - 2, text.fWidth + 4}}));
     }
 }
 

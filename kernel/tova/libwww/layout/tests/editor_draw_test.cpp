@@ -1,5 +1,6 @@
 // Layout drawing against a recording display: the stacking order of a context, clips restored after
 // their blocks, decoration geometry, text contrast and selected text.
+#include <climits>
 #include <algorithm>
 #include <cstdio>
 
@@ -643,6 +644,7 @@ TEST_F(DrawOrderTest, TextPlacedPastThe32BitRangeIsNotHit)
 // that collapses stands at its middle.
 TEST_F(EditorDrawTest, AnOutlineIsARingOutsideItsRectangle)
 {
+    constexpr int32_t kReach = INT_MAX / 2;
     struct Row {
         TRect fRect;
         int32_t fWidth, fOffset;
@@ -653,6 +655,12 @@ TEST_F(EditorDrawTest, AnOutlineIsARingOutsideItsRectangle)
         {{10, 10, -4, 6}, 3, 0, true, {7, 7, 2, 12}, {8, 10, 0, 6}},
         {{5, 5, 10, 10}, 0, 1, false, {}, {}},
         {{10, 10, -8, 6}, 3, 0, false, {}, {}},  // nothing left outside
+        // Widths and offsets of any length: the ring is measured wide and its
+        // edges kept within reach of the view.
+        {{5, 5, 10, 10}, INT_MAX, 0, true, {-kReach, -kReach, 2 * kReach, 2 * kReach}, {5, 5, 10, 10}},
+        {{5, 5, 10, 10}, 2, -INT_MAX, false, {}, {}},
+        {{5, 5, 10, 10}, 2, INT_MAX, false, {}, {}},  // wholly out of reach
+        {{5, 5, 10, 10}, INT_MAX, -20, true, {-kReach, -kReach, 2 * kReach, 2 * kReach}, {10, 10, 0, 0}},
     };
     for (const Row& row : rows) {
         fDisplay.fCalls.clear();
