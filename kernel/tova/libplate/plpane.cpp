@@ -250,7 +250,9 @@ tova_bool PanePointerPress(TPLPlate self, TPLEvent*)
     if (TPLPane_GetType(self) != PLATE_PANETYPE_EMBED)
         return tova_false;
     (void)TPLPlate_Focus(self);
-    if (TPL* pl = TPLPlate_GetPL(self))
+    // A second press on the window it already holds (a lost release) must
+    // not stack the capture, or one release would leave it held.
+    if (TPL* pl = TPLPlate_GetPL(self); pl && TPL_GetCapturing(pl) != self)
         TPL_Capture(pl, self);
     return tova_true;
 }

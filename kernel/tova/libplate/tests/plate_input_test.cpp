@@ -246,6 +246,26 @@ TEST_F(PlateInputTest, AnEmbedWindowIsAPaneThatTakesTheFocusAndThePointer)
     EXPECT_EQ(gRecorder.fCore[0].fWhat, "embed");  // the focused embed window's own listener
 }
 
+// A second press on the embed window before its release (the release was
+// lost) must not stack the capture: one release lets the pointer go, and the
+// next click reaches the page.
+TEST_F(PlateInputTest, ASecondPressOnAnEmbedWindowNeedsOnlyOneRelease)
+{
+    TPLPlate record = kPLPlate_Nil;
+    const TPLPlate window = EmbedWindow(&record);
+    ASSERT_TRUE(window);
+    fMade.push_back(window);
+    (void)TPWS_DeliverPointerDown(&fRootListener, 20, 20, 0, 16, 1, 0);
+    (void)TPWS_DeliverPointerDown(&fRootListener, 30, 30, 0, 16, 1, 0);
+    EXPECT_EQ(TPL_GetCapturing(fPL), window);
+    (void)TPWS_DeliverPointerUp(&fRootListener, 30, 30, 0, 16, 1, 0);
+    EXPECT_EQ(TPL_GetCapturing(fPL), kPLPlate_Nil);
+    gRecorder.Clear();
+    (void)TPWS_DeliverPointerDown(&fRootListener, 200, 200, 0, 16, 1, 0);
+    (void)TPWS_DeliverPointerUp(&fRootListener, 200, 200, 0, 16, 1, 0);
+    EXPECT_FALSE(gRecorder.fCore.empty()) << "the page hears the pointer again";
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 #include "tova/libwww/dom/tests/dom_page_support.h"
 
 #include "script/tjs_engine.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
@@ -387,6 +388,55 @@ TEST_F(DOMTimerDialogTest, AFrameTakenOutOfThePageHoldsItsTimersUntilItIsBack)
     Eval("document.body.appendChild(d)");
     rounds(30);
     EXPECT_NE(Eval("ticks"), "0");
+}
+
+// A frame's window outlives its element only as long as the element does:
+// taken out but held by the script, the frame keeps its page, to come back
+// with it; once nothing holds the element and a collection takes it, the
+// pane goes, and what the script kept of its window reads it closed and
+// neither navigates nor writes nor submits there.
+TEST_F(DOMTimerDialogTest, AFramesWindowClosesWithItsElementNotBefore)
+{
+    ASSERT_TRUE(Load("<html><body><script>var x = 1;</script><div id=h><iframe id=f></iframe></div></body></html>",
+                     nullptr, "http://a.example/page.html"));
+    RunWindow();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><form action=/s><input name=q></form><script>var here = 1;</script></body></html>",
+                     frame, "http://a.example/frame.html"));
+    RunWindow();
+    const auto drop = [&] {
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowser_CommandDrop(&fBrowser, command);
+    };
+    EXPECT_EQ(Eval("var w = frames[0], l = w.location, d = w.document, g = d.forms[0];"
+                   "var f = document.getElementById('f'); f.parentNode.removeChild(f);"
+                   "frames.length + ',' + w.closed + ',' + w.here"),
+              "0,false,1");
+    EXPECT_EQ(Eval("document.body.appendChild(f); frames.length + ',' + w.here"), "1,1") << "back with its page";
+    Eval("document.body.removeChild(f); f = null; 1");
+    RunWindow();
+    TJSGC_Collect(fRoot->fScriptContext->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    RunWindow();
+    EXPECT_EQ(fRoot->fFirstChild, nullptr) << "the frame's pane went with its element";
+    drop();
+    const struct {
+        const char* fSource;
+        const char* fResult;
+    } rows[] = {
+        {"w.closed + ',' + w.here", "true,undefined"},
+        {"w.location = 'http://a.example/w.html'; typeof w.location", "undefined"},
+        {"l.href = 'http://a.example/l.html'; 1", "1"},
+        {"try { d.write('x'); 'written' } catch (e) { 'refused' }", "refused"},
+        {"try { g.submit(); 'sent' } catch (e) { 'refused' }", "refused"},
+        {"try { l.replace('http://a.example/r.html'); 'went' } catch (e) { 'refused' }", "refused"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Eval(row.fSource), row.fResult);
+        EXPECT_EQ(Queued(TOVA_BROWSER_CMD_LOAD), 0) << "nothing loads for the pane gone";
+        drop();
+    }
 }
 
 // A page that swaps its inline frame, a new element for the one it takes
