@@ -333,6 +333,9 @@ TEST_F(PageStyleTest, ALoadedSheetIsReadInItsOwnCharacterSetAndOnlyWhenServedAsA
     } const rows[] = {
         {"a byte order mark", true, false, "\xEF\xBB\xBFp{}", TOVA_MIMEID_TEXT_CSS, true, TOVA_CHARSET_UTF_8},
         {"without a sniffer: the document's", false, false, "\xEF\xBB\xBFp{}", TOVA_MIMEID_TEXT_CSS, true, document},
+        {"ISO-2022-JP is read in the document's", true, false, "p{}\x1B$B%\"\x1B(B", TOVA_MIMEID_TEXT_CSS, true, document},
+        {"UTF-16 is read in the document's", true, false, std::string("\xFF\xFEp\0{\0}\0", 8), TOVA_MIMEID_TEXT_CSS, true,
+         document},
         {"a sheet type is read with the option", true, true, "p{}", TOVA_MIMEID_TEXT_PLAIN, true, -1},
         {"an image type is not read with the option", true, true, "p{}", TOVA_MIMEID_GIF, false, -1},
         {"an image type is read without it", true, false, "p{}", TOVA_MIMEID_GIF, true, -1},
