@@ -495,15 +495,37 @@ int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedStr
     return AddElementStyle(depot, element, TOVA_PAGESTYLE_SRC_LINKED, url, media, title, flags, out_style);
 }
 
+namespace {
+
+// Deeper imports than a handset page has any use for, and more imported
+// sheets in one page, are refused as cycles are.
+constexpr int32_t kImportDepthLimit = 16;
+constexpr int32_t kImportedStyleLimit = 256;
+
+int32_t ImportedStyles(TPageDepot* depot)
+{
+    TTree* tree = Tree(depot);
+    const tova_pix root = depot->fPageStyleRoot;
+    int32_t count = 0;
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, root))
+        count += Source(Read(depot, at)) == TOVA_PAGESTYLE_SRC_IMPORTED ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
 int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix position, TFixedString url,
                                     uint32_t media, uint32_t flags, tova_pix* out_style)
 {
     *out_style = tova_pix_nil;
     TTree* tree = Tree(depot);
-    // An import of the sheet itself or of a sheet that imports it would never end.
-    for (tova_pix at = parent; at != tova_pix_nil && at != depot->fPageStyleRoot; at = TTree_Parent(tree, at))
-        if (SameTitle(Read(depot, at).fURL, url))
+    // An import of the sheet itself or of a sheet that imports it would never
+    // end, nor would a server's answer that imports a new URL every time.
+    int32_t depth = 0;
+    for (tova_pix at = parent; at != tova_pix_nil && at != depot->fPageStyleRoot; at = TTree_Parent(tree, at)) {
+        if (SameTitle(Read(depot, at).fURL, url) || ++depth > kImportDepthLimit)
             return TOVA_E_INVAL;
+    }
     for (tova_pix child = TTree_FirstChild(tree, parent); child != tova_pix_nil; child = TTree_Next(tree, child)) {
         const TPageStyle s = Read(depot, child);
         if (Source(s) == TOVA_PAGESTYLE_SRC_IMPORTED && s.fElement == position &&
@@ -516,6 +538,9 @@ int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix
             return 0;
         }
     }
+    // Sheets that each import several new ones would still load without end.
+    if (ImportedStyles(depot) >= kImportedStyleLimit)
+        return TOVA_E_INVAL;
     const tova_pix made =
         NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_IMPORTED, position, url, media,
                  tova_handle_nil);

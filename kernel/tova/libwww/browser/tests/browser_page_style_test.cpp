@@ -2,6 +2,7 @@
 // chosen ones, restyling in place or making the page again.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
@@ -453,6 +454,26 @@ TEST_F(BrowserPageTest, ALinkedSheetInAnEscapedOrWideSetKeepsItsRules)
         ASSERT_EQ(p.size(), 2u);
         EXPECT_EQ(ColorOf(p[1]), 0x00FF00u);
     }
+}
+
+// A server that answers every import with an import of a new URL holds the
+// page back no longer than sixteen imports deep: the page is made, with the
+// rules of the sheets read up to there.
+TEST_F(BrowserPageTest, AnEndlessChainOfNewImportsEndsSixteenDeep)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server(PageServer::PageOfPath([](const std::string& path) {
+        if (path == "/p")
+            return std::string("<html><head><link rel=stylesheet href=s0.css></head>"
+                               "<body><p class=s16>in<p class=s17>beyond</body></html>");
+        const int n = std::atoi(path.c_str() + 2);
+        return "@import 's" + std::to_string(n + 1) + ".css'; .s" + std::to_string(n) + " { color: #00ff00 }";
+    }));
+    ASSERT_TRUE(ShowPage(server, "/p", 18));
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
+    EXPECT_NE(ColorOf(p[1]), 0x00FF00u);
 }
 
 // A sheet a style element or a linked sheet imports applies, and the importing
