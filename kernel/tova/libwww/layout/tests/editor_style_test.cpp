@@ -194,14 +194,14 @@ TEST_F(EditorStyleTest, PairsAndClipSidesBecomePixelsOneByOne)
     clip.fEnum = TOVA_STYLE_ENUM_ANON;
     const uint8_t flags[4] = {TOVA_STYLE_UNIT_EX | kFloat, TOVA_STYLE_CLIP_AUTO, TOVA_STYLE_UNIT_PX | kFloat,
                               TOVA_STYLE_UNIT_PT};
-    const int32_t values[4] = {3000, 0, 7500, 9};
+    const int32_t values[4] = {3000, 0, 7500, 750};
     for (int32_t edge = 0; edge < 4; ++edge) {
         clip.fPayload[edge] = flags[edge];
         TStyleTuple_SetWord(&clip, 1 + edge, values[edge]);
     }
     TPageEditor_ResolveLength(&fContext, &font, clip.fName, &clip);
     const uint8_t units[4] = {TOVA_STYLE_UNIT_PX, TOVA_STYLE_CLIP_AUTO, TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX};
-    const int32_t pixels[4] = {15, 0, 7, 12};  // 3ex of a 10 px font, auto, 7.5px, 9pt at 96 dpi
+    const int32_t pixels[4] = {15, 0, 7, 1000};  // 3ex of a 10 px font, auto, 7.5px, 750pt at 96 dpi
     for (int32_t edge = 0; edge < 4; ++edge) {
         SCOPED_TRACE(edge);
         EXPECT_EQ(TStyleTuple_EdgeFlag(&clip, edge), units[edge]);
