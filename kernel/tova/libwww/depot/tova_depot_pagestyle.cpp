@@ -8,7 +8,9 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_charset_decode.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -145,6 +147,54 @@ int32_t SheetCharset(TPageDepot* depot, TContent* content)
                                                TPageDepot_DocumentCharset(depot, 1));
 }
 
+// The bytes copied into a new block; their count, or -1 without memory.
+int32_t CopyBytes(const char* text, int32_t length, char** out_copy)
+{
+    *out_copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (*out_copy == nullptr)
+        return -1;
+    memcpy(*out_copy, text, size_t(length));
+    return length;
+}
+
+// Whether the parser can step through a text of the set: it reads ASCII
+// bytes as the sheet's syntax and steps over the characters of the set. The
+// bytes of a set that shifts through escapes (ISO-2022-JP) are ASCII's, braces,
+// quotes and backslashes among them, and those of UTF-16 or UCS hold them.
+bool ParsedAsItCame(int32_t charset)
+{
+    const TCharSetInfo* info = CharSetInfo_IDToInfo(charset);
+    return !info || !(info->fFlags & (TOVA_CHARSET_FLAG_ISO2022 | TOVA_CHARSET_FLAG_NOT_ASCII_SAFE));
+}
+
+// A loaded sheet's text: as it came, or, in a set the parser cannot step
+// through, in the set the page's own texts are held in, as a style element's
+// text is. A set the converter has no way from is read as it came. The count,
+// or -1 without memory.
+int32_t CopyInDocumentSet(TPageDepot* depot, const char* text, int32_t length, int32_t* io_charset, char** out_copy)
+{
+    const int32_t document = TPageDepot_DocumentCharset(depot, 1);
+    if (ParsedAsItCame(*io_charset) || *io_charset == document || length == 0 ||
+        !CharSet_HasRoute(document, *io_charset))
+        return CopyBytes(text, length, out_copy);
+    TTextSlice measure{text, length};
+    const int32_t room = CharSet_ConvertSS(nullptr, &measure, document, *io_charset);
+    if (room < 0)
+        return -1;
+    *out_copy = static_cast<char*>(tova_std_memory_alloc(room + 1));
+    if (*out_copy == nullptr)
+        return -1;
+    TTextSlice span{text, length};
+    const int32_t written = CharSet_ConvertSS(*out_copy, &span, document, *io_charset);
+    if (written < 0) {
+        tova_std_memory_free(*out_copy);
+        *out_copy = nullptr;
+        return -1;
+    }
+    *io_charset = document;
+    return written;
+}
+
 // A loaded sheet's text, copied out: the parser may allocate. -5 when there is
 // none, TOVA_E_NOTSUPPORTED for content that the class refuses to read as a sheet.
 int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32_t* out_length,
@@ -180,15 +230,15 @@ int32_t SheetText(TPageDepot* depot, const TPageStyle& s, char** out_text, int32
     const int32_t mark = CharSet_ByteOrderMarkLength(text, length, *out_charset);
     text += mark;
     length -= mark;
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (copy)
-        memcpy(copy, text, size_t(length));
+    char* copy = nullptr;
+    const int32_t made =
+        content ? CopyInDocumentSet(depot, text, length, out_charset, &copy) : CopyBytes(text, length, &copy);
     if (content)
         tova_std_vhandle_unlock(TContent_ContentSpec(content)->fCoreSpec->fContent);
-    if (copy == nullptr)
+    if (made < 0)
         return TOVA_E_NOMEM;
     *out_text = copy;
-    *out_length = length;
+    *out_length = made;
     return 0;
 }
 
@@ -445,15 +495,37 @@ int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedStr
     return AddElementStyle(depot, element, TOVA_PAGESTYLE_SRC_LINKED, url, media, title, flags, out_style);
 }
 
+namespace {
+
+// Deeper imports than a handset page has any use for, and more imported
+// sheets in one page, are refused as cycles are.
+constexpr int32_t kImportDepthLimit = 16;
+constexpr int32_t kImportedStyleLimit = 256;
+
+int32_t ImportedStyles(TPageDepot* depot)
+{
+    TTree* tree = Tree(depot);
+    const tova_pix root = depot->fPageStyleRoot;
+    int32_t count = 0;
+    for (tova_pix at = TTree_FirstChild(tree, root); at != tova_pix_nil; at = TTree_NextInOrder(tree, at, root))
+        count += Source(Read(depot, at)) == TOVA_PAGESTYLE_SRC_IMPORTED ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
 int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix position, TFixedString url,
                                     uint32_t media, uint32_t flags, tova_pix* out_style)
 {
     *out_style = tova_pix_nil;
     TTree* tree = Tree(depot);
-    // An import of the sheet itself or of a sheet that imports it would never end.
-    for (tova_pix at = parent; at != tova_pix_nil && at != depot->fPageStyleRoot; at = TTree_Parent(tree, at))
-        if (SameTitle(Read(depot, at).fURL, url))
+    // An import of the sheet itself or of a sheet that imports it would never
+    // end, nor would a server's answer that imports a new URL every time.
+    int32_t depth = 0;
+    for (tova_pix at = parent; at != tova_pix_nil && at != depot->fPageStyleRoot; at = TTree_Parent(tree, at)) {
+        if (SameTitle(Read(depot, at).fURL, url) || ++depth > kImportDepthLimit)
             return TOVA_E_INVAL;
+    }
     for (tova_pix child = TTree_FirstChild(tree, parent); child != tova_pix_nil; child = TTree_Next(tree, child)) {
         const TPageStyle s = Read(depot, child);
         if (Source(s) == TOVA_PAGESTYLE_SRC_IMPORTED && s.fElement == position &&
@@ -466,6 +538,9 @@ int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix
             return 0;
         }
     }
+    // Sheets that each import several new ones would still load without end.
+    if (ImportedStyles(depot) >= kImportedStyleLimit)
+        return TOVA_E_INVAL;
     const tova_pix made =
         NewStyle(depot, (flags & ~TOVA_PAGESTYLE_SRC_MASK) | TOVA_PAGESTYLE_SRC_IMPORTED, position, url, media,
                  tova_handle_nil);

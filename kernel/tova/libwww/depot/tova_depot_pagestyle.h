@@ -89,7 +89,8 @@ int32_t TPageDepot_AddEmbeddedStyle(TPageDepot* depot, tova_pix element, uint32_
                                     uint32_t flags, tova_pix* out_style);
 int32_t TPageDepot_AddLinkedStyle(TPageDepot* depot, tova_pix element, TFixedString url, uint32_t media,
                                   TFixedString title, uint32_t flags, tova_pix* out_style);
-// -8 when the URL is the parent's or one of its ancestors' (an import cycle).
+// -8 when the URL is the parent's or one of its ancestors' (an import cycle), when the
+// parent lies 16 imports deep, or when the page holds 256 imported sheets.
 int32_t TPageDepot_AddImportedStyle(TPageDepot* depot, tova_pix parent, tova_pix position, TFixedString url,
                                     uint32_t media, uint32_t flags, tova_pix* out_style);
 void TPageDepot_RefreshPageStyle(TPageDepot* depot, tova_pix style, tova_bool recompute);

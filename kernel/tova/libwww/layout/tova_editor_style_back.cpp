@@ -100,7 +100,7 @@ tova_bool TPageEditor_ReadClip(const TStyleReader* reader, int32_t out_clip[4])
     tova_bool automatic[4];
     if (!TStyleReader_Clip(reader, values, units, automatic)) return tova_false;
     for (int32_t side = 0; side < 4; ++side) {
-        // Only pixel sides are read: another unit has no size here.
+        // The computed style holds every side that is no auto in whole pixels.
         TOVA_ASSERT_MSG(automatic[side] || units[side] == TOVA_STYLE_UNIT_PX, "units[i] == TOVA_STYLE_UNIT_PX");
         const bool low = side == TOVA_EDITOR_SIDE_TOP || side == TOVA_EDITOR_SIDE_LEFT;
         out_clip[side] = automatic[side] ? (low ? INT_MIN : INT_MAX) : values[side];

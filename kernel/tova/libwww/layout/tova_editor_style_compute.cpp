@@ -219,18 +219,19 @@ void TPageEditor_ResolveFontWeight(int32_t parent_weight, TStyleTuple* tuple)
                     "tuple->fEnum >= TOVA_STYLE_ENUM_100 && tuple->fEnum <= TOVA_STYLE_ENUM_900");
 }
 
-void TPageEditor_ResolveLength(const TPageEditorLengthContext* context, const TPageEditorFontBasis* font,
-                               int32_t name, TStyleTuple* tuple)
+namespace {
+
+// A length of `unit`, in thousandths, as whole pixels; false when it is none
+// that becomes pixels here (a percentage of a box, a plain number).
+bool PixelsOf(const TPageEditorLengthContext* context, const TPageEditorFontBasis* font, int32_t name, bool inherited,
+              int64_t milli, int32_t unit, int32_t* out_px)
 {
-    if (!Numeric(tuple)) return;
-    const int64_t milli = Milli(tuple);
-    const bool inherited = Inherited(tuple);
     int32_t px = 0;
     int32_t a = 1, x = 1;
-    switch (UnitOf(tuple)) {
+    switch (unit) {
     case TOVA_STYLE_UNIT_PT:
     case TOVA_STYLE_UNIT_PX:
-        px = UnitOf(tuple) == TOVA_STYLE_UNIT_PT ? TruncatedPixels(milli, context->fDpi, 72) : TruncatedPixels(milli, 1, 1);
+        px = unit == TOVA_STYLE_UNIT_PT ? TruncatedPixels(milli, context->fDpi, 72) : TruncatedPixels(milli, 1, 1);
         if (!inherited && (context->fMagFlags & 0x1) && name != TOVA_STYLE_NAME_FONT_SIZE &&
             name != TOVA_STYLE_NAME_TEXT_DECORATION)
             px = MagnifyTruncated(px, context->fMag);
@@ -240,13 +241,65 @@ void TPageEditor_ResolveLength(const TPageEditorLengthContext* context, const TP
     case TOVA_STYLE_UNIT_EM: EmOf(font, false, &a, &x); px = TruncatedPixels(milli, a, x); break;
     case TOVA_STYLE_UNIT_EX: EmOf(font, true, &a, &x); px = TruncatedPixels(milli, a, x); break;
     case TOVA_STYLE_UNIT_PERCENT:
-        if (name != TOVA_STYLE_NAME_LINE_HEIGHT) return;  // a percentage of a box stays one
+        if (name != TOVA_STYLE_NAME_LINE_HEIGHT) return false;  // a percentage of a box stays one
         EmOf(font, false, &a, &x);
         px = TruncatedPixels(milli, a, int64_t(x) * 100);
         break;
-    default: return;
+    default: return false;
     }
-    SetInteger(tuple, px);
+    *out_px = px;
+    return true;
+}
+
+// A component of a pair or of a clip rectangle: its flag holds the unit and
+// whether the value is in thousandths.
+int64_t ComponentMilli(uint32_t flag, int32_t value)
+{
+    return (flag & TOVA_STYLE_SCALARPAIR_FLOAT) ? value : int64_t(value) * 1000;
+}
+
+}  // namespace
+
+void TPageEditor_ResolveLength(const TPageEditorLengthContext* context, const TPageEditorFontBasis* font,
+                               int32_t name, TStyleTuple* tuple)
+{
+    const bool inherited = Inherited(tuple);
+    if (tuple->fEnum != TOVA_STYLE_ENUM_ANON) return;
+    int32_t px = 0;
+    if (tuple->fType == TOVA_STYLE_TUPLE_SCALARPAIR) {
+        // Each value of a pair counts on its own; the drawing takes anything
+        // but a percentage as pixels.
+        int32_t values[2];
+        uint16_t flags[2];
+        for (int32_t which = 0; which < 2; ++which) {
+            flags[which] = TStyleTuple_PairFlag(tuple, which);
+            values[which] = TStyleTuple_Word(tuple, 1 + which);
+            if (PixelsOf(context, font, name, inherited, ComponentMilli(flags[which], values[which]),
+                         flags[which] & TOVA_STYLE_UNITMASK, &px)) {
+                values[which] = px;
+                flags[which] = uint16_t((flags[which] & ~(TOVA_STYLE_UNITMASK | TOVA_STYLE_SCALARPAIR_FLOAT)) |
+                                        TOVA_STYLE_UNIT_PX);
+            }
+        }
+        TStyleTuple_SetPair(tuple, values[0], values[1], flags[0], flags[1]);
+        return;
+    }
+    if (tuple->fType == TOVA_STYLE_TUPLE_CLIPRECT) {
+        // The clip is read as whole pixels side by side; an auto side stays.
+        for (int32_t edge = 0; edge < 4; ++edge) {
+            const uint8_t flag = TStyleTuple_EdgeFlag(tuple, edge);
+            if (flag & TOVA_STYLE_CLIP_AUTO) continue;
+            if (!PixelsOf(context, font, name, inherited, ComponentMilli(flag, TStyleTuple_EdgeValue(tuple, edge)),
+                          flag & TOVA_STYLE_UNITMASK, &px))
+                continue;
+            tuple->fPayload[edge] = uint8_t((flag & ~(TOVA_STYLE_UNITMASK | TOVA_STYLE_SCALARPAIR_FLOAT)) |
+                                            TOVA_STYLE_UNIT_PX);
+            TStyleTuple_SetWord(tuple, 1 + edge, px);
+        }
+        return;
+    }
+    if (!Numeric(tuple)) return;
+    if (PixelsOf(context, font, name, inherited, Milli(tuple), UnitOf(tuple), &px)) SetInteger(tuple, px);
 }
 
 void TPageEditor_LengthContext(TPageEditor* editor, TPageEditorLengthContext* out)

@@ -89,6 +89,24 @@ TEST_F(BrowserHitOrderTest, ClippedContentIsNotFound)
     EXPECT_EQ(ElementTextAt(3, shown.fY + 2), "shown");
 }
 
+// A clip edge counts in the box's own font as other lengths do: the line
+// below an edge of about one line is cut away whatever unit gives it.
+TEST_F(BrowserHitOrderTest, AClipEdgeInAnyUnitCutsWhereItsPixelsLie)
+{
+    for (const char* edge : {"1em", "2ex", "10.5px", "9pt"}) {
+        SCOPED_TRACE(edge);
+        ASSERT_TRUE(Load(std::string("<body style='margin:0'><div style='position:absolute;left:0;top:0;width:200px;"
+                                     "clip:rect(0 200px ") +
+                         edge + " 0)'><p style='margin:0'>shown</p><p style='margin:0'>cutaway</p></div></body>"));
+        DrawView();
+        const TRect shown = DrawnText("shown");
+        ASSERT_GT(shown.fHeight, 0);
+        EXPECT_EQ(DrawnText("cutaway").fY, -1) << "drawn";
+        EXPECT_EQ(ElementTextAt(3, shown.fY + 2), "shown");
+        EXPECT_NE(ElementTextAt(3, shown.fY + shown.fHeight + 2), "cutaway");
+    }
+}
+
 // Below all content the search ends at the root element's box, whose
 // content box comes with it; the element lookup names no element there.
 TEST_F(BrowserHitOrderTest, BelowAllContentTheRootBoxIsFound)

@@ -2,6 +2,7 @@
 // chosen ones, restyling in place or making the page again.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
@@ -421,6 +422,58 @@ TEST_F(BrowserPageTest, ALinkedSheetIsLoadedAndReadBeforeTheBodyIsMade)
     const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
+}
+
+// A sheet in a set whose bytes the parser cannot step through is read in the
+// page's own set: a Japanese character of ISO-2022-JP whose bytes hold a quote
+// does not end the string it is in, nor do UTF-16's zero bytes break the words,
+// and the rule after it applies.
+TEST_F(BrowserPageTest, ALinkedSheetInAnEscapedOrWideSetKeepsItsRules)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    const std::string rules = ".a { font-family: \"\x1B$B%\"\x1B(B\" } .b { color: #00ff00 }";
+    std::string wide = "\xFF\xFE";
+    for (const char c : std::string(".a { font-family: \"x\" } .b { color: #00ff00 }")) {
+        wide += c;
+        wide += '\0';
+    }
+    auto answer = [](const std::string& type, const std::string& body) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
+    };
+    const std::string page = "<html><head><link rel=stylesheet href=s></head><body><p class=a>a<p class=b>b</body></html>";
+    PageServer server({{"/j/s", answer("text/css; charset=ISO-2022-JP", rules)},
+                       {"/w/s", answer("text/css", wide)},
+                       {"/j/p", page},
+                       {"/w/p", page}});
+    for (const char* at : {"/j/p", "/w/p"}) {
+        SCOPED_TRACE(at);
+        const size_t before = server.Requests().size();
+        ASSERT_TRUE(ShowPage(server, at, before + 2));
+        const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_EQ(ColorOf(p[1]), 0x00FF00u);
+    }
+}
+
+// A server that answers every import with an import of a new URL holds the
+// page back no longer than sixteen imports deep: the page is made, with the
+// rules of the sheets read up to there.
+TEST_F(BrowserPageTest, AnEndlessChainOfNewImportsEndsSixteenDeep)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server(PageServer::PageOfPath([](const std::string& path) {
+        if (path == "/p")
+            return std::string("<html><head><link rel=stylesheet href=s0.css></head>"
+                               "<body><p class=s16>in<p class=s17>beyond</body></html>");
+        const int n = std::atoi(path.c_str() + 2);
+        return "@import 's" + std::to_string(n + 1) + ".css'; .s" + std::to_string(n) + " { color: #00ff00 }";
+    }));
+    ASSERT_TRUE(ShowPage(server, "/p", 18));
+    const std::vector<tova_pix> p = ItemsOf(TOVA_HTML_TAG_P);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(ColorOf(p[0]), 0x00FF00u);
+    EXPECT_NE(ColorOf(p[1]), 0x00FF00u);
 }
 
 // A sheet a style element or a linked sheet imports applies, and the importing

@@ -1,5 +1,6 @@
 // Page styles: sheets parsed in page order behind a sheet that still loads,
 // title selection, imports and their cycles, and the step's time budget.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct ParseLog {
     std::vector<int32_t> fImportResults;
     std::vector<int32_t> fCharsets;  // of each call
     std::vector<std::string> fTexts;  // of each call
+    int32_t fFanOut = 0;  // new URLs that every sheet's first call imports
+    int32_t fMadeURLs = 0;
     std::string NameOf(tova_pix style)
     {
         for (const auto& entry : fNames)
@@ -34,6 +37,14 @@ int32_t RecordParse(void*, TPageDepot* depot, tova_pix style, const char* text, 
     gParses->fCharsets.push_back(charset);
     gParses->fTexts.emplace_back(text, size_t(length));
     gParses->fCalls.push_back(gParses->NameOf(style) + (first_part ? " 1" : " 2"));
+    for (int32_t i = 0; first_part && i < gParses->fFanOut; ++i) {
+        const std::string url = "http://example.test/n" + std::to_string(++gParses->fMadeURLs) + ".css";
+        const TFixedString u = FixedString_NewCS(url.c_str());
+        tova_pix made = tova_pix_nil;
+        gParses->fImportResults.push_back(
+            TPageDepot_AddImportedStyle(depot, style, tova_pix(i + 1), u, 1, TOVA_PAGESTYLE_APPLIES, &made));
+        TFixedString_AddRefCount(u, -1);
+    }
     if (first_part && style == gParses->fImporter) {
         for (const std::string& url : gParses->fImports) {
             const TFixedString u = FixedString_NewCS(url.c_str());
@@ -207,6 +218,29 @@ TEST_F(PageStyleTest, ImportsAreParsedBeforeTheirSheetsSecondCallAndCyclesAreRef
                                                          "http://example.test/b.css 2", "http://example.test/a.css 2"}));
 }
 
+// Sheets that each import two new ones, as a server may answer them without
+// end, stop loading: the page's import tree is bounded in size, not in depth
+// alone, and the step finishes.
+TEST_F(PageStyleTest, SheetsThatEachImportNewOnesStopLoading)
+{
+    const tova_pix sheet = Linked("http://example.test/a.css");
+    fParses.fFanOut = 2;
+    bool finished = false;
+    for (int32_t round = 0; round < 1000 && !finished; ++round) {
+        finished = TPageDepot_StyleStep(&fDepot) == 1;
+        const tova_pix root = fDepot.fPageStyleRoot;
+        for (tova_pix at = sheet; at != tova_pix_nil; at = TTree_NextInOrder(&fDepot.fTree, at, root)) {
+            const TPageStyle s = TPageDepot_ReadPageStyle(&fDepot, at);
+            TContent* content = s.fInclusion ? TPageDepot_InclusionContent(&fDepot, s.fInclusion) : nullptr;
+            if (content && !TContent_IsComplete(content))
+                Arrive(at);
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_NE(std::find(fParses.fImportResults.begin(), fParses.fImportResults.end(), TOVA_E_INVAL),
+              fParses.fImportResults.end());
+}
+
 // A style element's sheet is the document's: importing the page itself (an
 // empty URL resolves to it) is a cycle, and nothing is fetched for it.
 TEST_F(PageStyleTest, AStyleElementImportingItsOwnPageIsACycle)
@@ -333,6 +367,9 @@ TEST_F(PageStyleTest, ALoadedSheetIsReadInItsOwnCharacterSetAndOnlyWhenServedAsA
     } const rows[] = {
         {"a byte order mark", true, false, "\xEF\xBB\xBFp{}", TOVA_MIMEID_TEXT_CSS, true, TOVA_CHARSET_UTF_8},
         {"without a sniffer: the document's", false, false, "\xEF\xBB\xBFp{}", TOVA_MIMEID_TEXT_CSS, true, document},
+        {"ISO-2022-JP is read in the document's", true, false, "p{}\x1B$B%\"\x1B(B", TOVA_MIMEID_TEXT_CSS, true, document},
+        {"UTF-16 is read in the document's", true, false, std::string("\xFF\xFEp\0{\0}\0", 8), TOVA_MIMEID_TEXT_CSS, true,
+         document},
         {"a sheet type is read with the option", true, true, "p{}", TOVA_MIMEID_TEXT_PLAIN, true, -1},
         {"an image type is not read with the option", true, true, "p{}", TOVA_MIMEID_GIF, false, -1},
         {"an image type is read without it", true, false, "p{}", TOVA_MIMEID_GIF, true, -1},

@@ -171,6 +171,44 @@ TEST_F(EditorStyleTest, LengthsBecomePixelsAndMagnificationNeverErasesThem)
     EXPECT_EQ(TStyleTuple_Word(&inherited, 0), 20);
 }
 
+// The values of a pair and the sides of a clip count one by one, as other
+// lengths; a percentage and an auto side stay as written.
+TEST_F(EditorStyleTest, PairsAndClipSidesBecomePixelsOneByOne)
+{
+    const TPageEditorFontBasis font{10, tova_false, -1, -1, 3};
+    constexpr uint16_t kFloat = TOVA_STYLE_SCALARPAIR_FLOAT;
+    TStyleTuple pair{};
+    pair.fName = TOVA_STYLE_NAME_BACKGROUND_POSITION;
+    pair.fType = TOVA_STYLE_TUPLE_SCALARPAIR;
+    pair.fEnum = TOVA_STYLE_ENUM_ANON;
+    TStyleTuple_SetPair(&pair, 50000, 2500, TOVA_STYLE_UNIT_PERCENT | kFloat, TOVA_STYLE_UNIT_EM | kFloat);
+    TPageEditor_ResolveLength(&fContext, &font, pair.fName, &pair);
+    EXPECT_EQ(TStyleTuple_PairFlag(&pair, 0), TOVA_STYLE_UNIT_PERCENT | kFloat);
+    EXPECT_EQ(TStyleTuple_Word(&pair, 1), 50000);
+    EXPECT_EQ(TStyleTuple_PairFlag(&pair, 1), TOVA_STYLE_UNIT_PX);
+    EXPECT_EQ(TStyleTuple_Word(&pair, 2), 25);
+
+    TStyleTuple clip{};
+    clip.fName = TOVA_STYLE_NAME_CLIP;
+    clip.fType = TOVA_STYLE_TUPLE_CLIPRECT;
+    clip.fEnum = TOVA_STYLE_ENUM_ANON;
+    const uint8_t flags[4] = {TOVA_STYLE_UNIT_EX | kFloat, TOVA_STYLE_CLIP_AUTO, TOVA_STYLE_UNIT_PX | kFloat,
+                              TOVA_STYLE_UNIT_PT};
+    const int32_t values[4] = {3000, 0, 7500, 750};
+    for (int32_t edge = 0; edge < 4; ++edge) {
+        clip.fPayload[edge] = flags[edge];
+        TStyleTuple_SetWord(&clip, 1 + edge, values[edge]);
+    }
+    TPageEditor_ResolveLength(&fContext, &font, clip.fName, &clip);
+    const uint8_t units[4] = {TOVA_STYLE_UNIT_PX, TOVA_STYLE_CLIP_AUTO, TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX};
+    const int32_t pixels[4] = {15, 0, 7, 1000};  // 3ex of a 10 px font, auto, 7.5px, 750pt at 96 dpi
+    for (int32_t edge = 0; edge < 4; ++edge) {
+        SCOPED_TRACE(edge);
+        EXPECT_EQ(TStyleTuple_EdgeFlag(&clip, edge), units[edge]);
+        EXPECT_EQ(TStyleTuple_EdgeValue(&clip, edge), pixels[edge]);
+    }
+}
+
 TEST_F(EditorStyleTest, AComputedStyleInheritsAndResolvesAgainstItsParent)
 {
     // The parent: 12 px and bold; the child: 150% and lighter, with an em margin.
