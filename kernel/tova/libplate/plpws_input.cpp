@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tova/libplate/plcompo.h"
+#include "tova/libplate/plcontext.h"
 #include "tova/libplate/plevent.h"
 #include "tova/libplate/plpane.h"
 #include "tova/libplate/plpws.h"
@@ -40,6 +41,24 @@ TAWSEventListener ListenerFor(const TPWSHit& hit, TAWSEventListener* given, int3
 }
 
 bool Enabled(TPLPlate component) { return component && !TPLPlate_IsDisabled(component); }
+
+// The pane plate a point of the listener is hit-tested in. A host that keeps
+// its own panes gives each pane holding controls a native pane plate over the
+// pane's own window, whose input comes in that window's coordinates: the
+// point is that plate's, and a pane holding none has nothing to hit.
+TPLPlate StartPane(TPL* pl, const TAWSEventListener* listener)
+{
+    const TBrowserPane* pane = TAWSEventListener_Pane(listener);
+    bool ownPanes = false;
+    for (const TPLHostPane& row : pl->fGlobal->fHostPanes) {
+        if (!row.fPlate || TPLPlate_GetPL(row.fPlate) != pl)
+            continue;
+        if (row.fPane == pane)
+            return row.fPlate;
+        ownPanes = true;
+    }
+    return ownPanes ? kPLPlate_Nil : TPL_GetTopPane(pl);
+}
 
 }  // namespace
 
@@ -138,8 +157,10 @@ void TPWS_HitTest(TAWSEventListener* listener, int32_t x, int32_t y, TPWSHit* ou
         TOVA_ASSERT(TPLPlate_IsClassId(out->fTargetPane, PLATE_CLASSID_PANE));
         out->fToPaneListener = out->fTargetPane != pl->fRootPane;
     } else {
-        const TPLPlate top = TPL_GetTopPane(pl);
-        const TPLPlate target = top ? TPLPane_HitTest(top, x, y) : kPLPlate_Nil;
+        const TPLPlate top = StartPane(pl, listener);
+        if (!top)
+            return;
+        const TPLPlate target = TPLPane_HitTest(top, x, y);
         TOVA_ASSERT(target);
         if (!target)
             return;

@@ -222,6 +222,52 @@ TEST_F(HostControlsTest, TheMeasuringPanePassesToAPaneStillHoldingControls)
     TPL_SetRootPane(fPL, root);
 }
 
+// Each frame's pointer comes in its own pane's coordinates: a press in a
+// frame without controls opens no choice of another frame that lies at the
+// same point of its own pane, and a press in the choice's frame does.
+TEST_F(HostControlsTest, APressInOneFrameReachesOnlyThatFramesControls)
+{
+    const TPLPlate root = TPL_GetRootPane(fPL);
+    TPL_SetRootPane(fPL, kPLPlate_Nil);
+    TBrowserPane text{}, form{};
+    for (TBrowserPane* frame : {&text, &form}) {
+        frame->fWindow = &fWindow;
+        frame->fPage.fParent = &fWindow.fRootPane;
+    }
+    text.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7004});
+    form.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7005});
+    fWindow.fRootPane.fFirstChild = &text;
+    text.fNextSibling = &form;
+    TPWSControlDesc desc{};
+    desc.fKind = 11;
+    desc.fPix = 0x440;
+    desc.fWindow = &fWindow;
+    desc.fSize = 1;
+    desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
+    void* choice = Core<CoreCreate>(kAWSSlot_CreateControl)(form.fHostPane, &desc, 12);
+    ASSERT_NE(choice, nullptr);
+    using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
+    TPWSHostOption one{"one", tova_true, 0x441};
+    ASSERT_NE(Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(&one), -1, 0), 0);
+    TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
+    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
+    (void)Core<CoreShow>(kAWSSlot_ShowControl)(form.fHostPane, nullptr, choice, nullptr, 1);
+    const TPLPlate plate = PWS_WordPlate(choice);
+
+    TAWSEventListener inText{}, inForm{};
+    ASSERT_TRUE(TAWSPaneEventListener_Initialize(&inText, &text));
+    ASSERT_TRUE(TAWSPaneEventListener_Initialize(&inForm, &form));
+    (void)TPWS_DeliverPointerDown(&inText, 10, 8, 0, 0, 1, 0);
+    EXPECT_FALSE(TPWS_IsEditing(plate)) << "a press in the other frame opened the choice";
+    (void)TPWS_DeliverPointerDown(&inForm, 10, 8, 0, 0, 1, 0);
+    EXPECT_TRUE(TPWS_IsEditing(plate)) << "a press on the choice left it closed";
+    TPWS_SetEditing(plate, tova_false);
+
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(form.fHostPane, choice, 11);
+    fWindow.fRootPane.fFirstChild = nullptr;
+    TPL_SetRootPane(fPL, root);
+}
+
 // A select of several rows or several choices is a list box, as the host's
 // own; a one-row single select is a choice. The options reach either.
 TEST_F(HostControlsTest, ASelectOfSeveralRowsOrChoicesIsAListBox)
