@@ -45,19 +45,21 @@ bool Enabled(TPLPlate component) { return component && !TPLPlate_IsDisabled(comp
 // The pane plate a point of the listener is hit-tested in. A host that keeps
 // its own panes gives each pane holding controls a native pane plate over the
 // pane's own window, whose input comes in that window's coordinates: the
-// point is that plate's, and a pane holding none has nothing to hit.
-TPLPlate StartPane(TPL* pl, const TAWSEventListener* listener)
+// point is that plate's, and a pane holding none has nothing to hit. Such a
+// plate is a root pane of its own; `ownPanes` tells whether the host keeps them.
+TPLPlate StartPane(TPL* pl, const TAWSEventListener* listener, bool* ownPanes)
 {
     const TBrowserPane* pane = TAWSEventListener_Pane(listener);
-    bool ownPanes = false;
+    *ownPanes = false;
+    TPLPlate found = kPLPlate_Nil;
     for (const TPLHostPane& row : pl->fGlobal->fHostPanes) {
         if (!row.fPlate || TPLPlate_GetPL(row.fPlate) != pl)
             continue;
+        *ownPanes = true;
         if (row.fPane == pane)
-            return row.fPlate;
-        ownPanes = true;
+            found = row.fPlate;
     }
-    return ownPanes ? kPLPlate_Nil : TPL_GetTopPane(pl);
+    return *ownPanes ? found : TPL_GetTopPane(pl);
 }
 
 }  // namespace
@@ -147,26 +149,30 @@ void TPWS_HitTest(TAWSEventListener* listener, int32_t x, int32_t y, TPWSHit* ou
     TPL* pl = TPWS_ContextOfListener(listener);
     if (!pl)
         return;
-    if (const TPLPlate capturing = pl->fCapturing) {
-        if (TPLPlate_GetKind(capturing) == PLATE_KIND_PANE) {
-            out->fTargetPane = capturing;
-        } else {
-            out->fTargetPane = TPLPlate_GetParent(capturing);
+    bool ownPanes = false;
+    const TPLPlate start = StartPane(pl, listener, &ownPanes);
+    const TPLPlate capturing = pl->fCapturing;
+    const TPLPlate capturingPane =
+        !capturing ? kPLPlate_Nil
+                   : TPLPlate_GetKind(capturing) == PLATE_KIND_PANE ? capturing : TPLPlate_GetParent(capturing);
+    // The host's own panes each take their own window's input: a press in
+    // another pane's window is that pane's, whatever plate holds the capture.
+    if (capturing && (!ownPanes || capturingPane == start)) {
+        out->fTargetPane = capturingPane;
+        if (capturingPane != capturing)
             out->fComponent = capturing;
-        }
         TOVA_ASSERT(TPLPlate_IsClassId(out->fTargetPane, PLATE_CLASSID_PANE));
-        out->fToPaneListener = out->fTargetPane != pl->fRootPane;
+        out->fToPaneListener = !TPLPane_IsRoot(out->fTargetPane);
     } else {
-        const TPLPlate top = StartPane(pl, listener);
-        if (!top)
+        if (!start)
             return;
-        const TPLPlate target = TPLPane_HitTest(top, x, y);
+        const TPLPlate target = TPLPane_HitTest(start, x, y);
         TOVA_ASSERT(target);
         if (!target)
             return;
         if (TPLPlate_GetKind(target) == PLATE_KIND_PANE) {
             out->fTargetPane = target;
-            out->fToPaneListener = target != pl->fRootPane;
+            out->fToPaneListener = !TPLPane_IsRoot(target);
         } else {
             TOVA_ASSERT(TPLPlate_IsCompo(target));
             out->fTargetPane = TPLPlate_GetParent(target);

@@ -222,9 +222,10 @@ TEST_F(HostControlsTest, TheMeasuringPanePassesToAPaneStillHoldingControls)
     TPL_SetRootPane(fPL, root);
 }
 
-// Each frame's pointer comes in its own pane's coordinates: a press in a
-// frame without controls opens no choice of another frame that lies at the
-// same point of its own pane, and a press in the choice's frame does.
+// Each frame's pointer comes in its own pane's coordinates. A press in a
+// frame without controls opens no choice of another frame lying at the same
+// point of its own pane, nor picks an option of its open list; a press on a
+// frame's page reaches its page as it came; a press on the choice opens it.
 TEST_F(HostControlsTest, APressInOneFrameReachesOnlyThatFramesControls)
 {
     const TPLPlate root = TPL_GetRootPane(fPL);
@@ -238,6 +239,9 @@ TEST_F(HostControlsTest, APressInOneFrameReachesOnlyThatFramesControls)
     form.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7005});
     fWindow.fRootPane.fFirstChild = &text;
     text.fNextSibling = &form;
+    // A control of the window's own pane makes its plate the context's root pane.
+    void* other = Make(4, 0x43F);
+    ASSERT_NE(other, nullptr);
     TPWSControlDesc desc{};
     desc.fKind = 11;
     desc.fPix = 0x440;
@@ -247,23 +251,39 @@ TEST_F(HostControlsTest, APressInOneFrameReachesOnlyThatFramesControls)
     void* choice = Core<CoreCreate>(kAWSSlot_CreateControl)(form.fHostPane, &desc, 12);
     ASSERT_NE(choice, nullptr);
     using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
-    TPWSHostOption one{"one", tova_true, 0x441};
-    ASSERT_NE(Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(&one), -1, 0), 0);
+    TPWSHostOption one{"one", tova_true, 0x441}, two{"two", tova_false, 0x442};
+    for (TPWSHostOption* option : {&one, &two})
+        ASSERT_NE(Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(option), -1, 0), 0);
     TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
     (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
     (void)Core<CoreShow>(kAWSSlot_ShowControl)(form.fHostPane, nullptr, choice, nullptr, 1);
     const TPLPlate plate = PWS_WordPlate(choice);
+    const TPLPlate list = TPLChoice_GetDropDownList(plate);
 
     TAWSEventListener inText{}, inForm{};
     ASSERT_TRUE(TAWSPaneEventListener_Initialize(&inText, &text));
     ASSERT_TRUE(TAWSPaneEventListener_Initialize(&inForm, &form));
+    auto heard = [](int32_t x, int32_t y) {
+        return !gRecorder.fCore.empty() && gRecorder.fCore.back().fWhat == "pane" &&
+               gRecorder.fCore.back().fEvent == TOVA_AWSEVENT_MOUSE_DOWN && gRecorder.fCore.back().fX == x &&
+               gRecorder.fCore.back().fY == y;
+    };
+    gRecorder.Clear();
     (void)TPWS_DeliverPointerDown(&inText, 10, 8, 0, 0, 1, 0);
     EXPECT_FALSE(TPWS_IsEditing(plate)) << "a press in the other frame opened the choice";
+    EXPECT_TRUE(heard(10, 8)) << "the frame's page did not hear its press";
+    (void)TPWS_DeliverPointerDown(&inForm, 100, 100, 0, 0, 1, 0);
+    EXPECT_TRUE(heard(100, 100)) << "the choice's frame's page did not hear a press beside it";
     (void)TPWS_DeliverPointerDown(&inForm, 10, 8, 0, 0, 1, 0);
-    EXPECT_TRUE(TPWS_IsEditing(plate)) << "a press on the choice left it closed";
+    ASSERT_TRUE(TPWS_IsEditing(plate)) << "a press on the choice left it closed";
+    TRect at;
+    TPLPlate_GetBounds(list, &at);
+    (void)TPWS_DeliverPointerDown(&inText, at.fX + 10, at.fY + at.fHeight - 6, 0, 0, 1, 0);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 0) << "a press in the other frame picked an option";
     TPWS_SetEditing(plate, tova_false);
 
     Core<CoreDestroy>(kAWSSlot_DestroyControl)(form.fHostPane, choice, 11);
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), other, 4);
     fWindow.fRootPane.fFirstChild = nullptr;
     TPL_SetRootPane(fPL, root);
 }
