@@ -62,6 +62,18 @@ TPLPlate StartPane(TPL* pl, const TAWSEventListener* listener, bool* ownPanes)
     return *ownPanes ? found : TPL_GetTopPane(pl);
 }
 
+// How far a point of the listener's pane window lies from the same screen
+// point in the window of the host's pane `to`, by the host's own word;
+// false when either window or the word is missing.
+bool OffsetTo(TPL* pl, const TAWSEventListener* listener, TPLPlate to, int32_t* dx, int32_t* dy)
+{
+    void* from = TBrowserPane_HostPane(TAWSEventListener_Pane(listener));
+    void* into = TPLPlate_GetHostWindow(to);
+    const TAWSInterface* host = TPWSGlobalContext_HostDisplay(pl->fGlobal, TPLPane_GetDisplay(to));
+    const auto relative = TAWSInterface_Slot<TPWSRelativePositionProc>(host, kAWSSlot_GetRelativePosition);
+    return from && into && relative && relative(from, into, 0, dx, dy) != 0;
+}
+
 }  // namespace
 
 // ---- Embed windows ---------------------------------------------------------------------------------------
@@ -155,9 +167,13 @@ void TPWS_HitTest(TAWSEventListener* listener, int32_t x, int32_t y, TPWSHit* ou
     const TPLPlate capturingPane =
         !capturing ? kPLPlate_Nil
                    : TPLPlate_GetKind(capturing) == PLATE_KIND_PANE ? capturing : TPLPlate_GetParent(capturing);
-    // The host's own panes each take their own window's input: a press in
-    // another pane's window is that pane's, whatever plate holds the capture.
-    if (capturing && (!ownPanes || capturingPane == start)) {
+    // The capture holder hears the pointer wherever it is; a host's pane of
+    // its own has it come from another pane's window in that window's
+    // coordinates, moved into its own (or, unable to, left to that pane).
+    int32_t dx = 0, dy = 0;
+    if (capturing && (!ownPanes || capturingPane == start || OffsetTo(pl, listener, capturingPane, &dx, &dy))) {
+        out->fDX = dx;
+        out->fDY = dy;
         out->fTargetPane = capturingPane;
         if (capturingPane != capturing)
             out->fComponent = capturing;
@@ -247,7 +263,7 @@ int32_t TPWS_DeliverPointerMove(TAWSEventListener* listener, int32_t x, int32_t 
     }
     if (Enabled(hit.fComponent)) {
         int32_t lx = 0, ly = 0;
-        TPLPlate_PointToLocal(hit.fComponent, x, y, &lx, &ly);
+        TPLPlate_PointToLocal(hit.fComponent, x + hit.fDX, y + hit.fDY, &lx, &ly);
         if (pl->fPointedCompo != hit.fComponent) {
             TPLEvent e;
             if (const TPLPlate old = pl->fPointedCompo) {
@@ -328,7 +344,7 @@ int32_t DeliverPointer(TAWSEventListener* listener, const Pointer& p)
     TPLEvent e;
     if (Enabled(hit.fComponent)) {
         int32_t lx = 0, ly = 0;
-        TPLPlate_PointToLocal(hit.fComponent, p.fX, p.fY, &lx, &ly);
+        TPLPlate_PointToLocal(hit.fComponent, p.fX + hit.fDX, p.fY + hit.fDY, &lx, &ly);
         Build(&e, hit.fComponent, p, lx, ly);
         return TPLEvent_Dispatch(&e);
     }

@@ -276,10 +276,23 @@ TEST_F(HostControlsTest, APressInOneFrameReachesOnlyThatFramesControls)
     EXPECT_TRUE(heard(100, 100)) << "the choice's frame's page did not hear a press beside it";
     (void)TPWS_DeliverPointerDown(&inForm, 10, 8, 0, 0, 1, 0);
     ASSERT_TRUE(TPWS_IsEditing(plate)) << "a press on the choice left it closed";
+    // The open list holds the pointer wherever it is: a press in the frame
+    // beside, which lies left of the choice's on the screen, is a press
+    // outside the list, which closes it with nothing picked.
     TRect at;
     TPLPlate_GetBounds(list, &at);
+    fGlobal->fHostCopy.fWords[kAWSSlot_GetRelativePosition] = reinterpret_cast<void*>(
+        +[](void* window, void* reference, int32_t, int32_t* dx, int32_t* dy) -> int32_t {
+            auto left = [](void* w) { return w == reinterpret_cast<void*>(uintptr_t{0x7005}) ? 120 : 0; };
+            *dx = left(window) - left(reference);
+            *dy = 0;
+            return 1;
+        });
     (void)TPWS_DeliverPointerDown(&inText, at.fX + 10, at.fY + at.fHeight - 6, 0, 0, 1, 0);
+    (void)TPWS_DeliverPointerUp(&inText, at.fX + 10, at.fY + at.fHeight - 6, 0, 0, 1, 0);
+    (void)TPWS_DeliverClick(&inText, at.fX + 10, at.fY + at.fHeight - 6, 0, 0, 1, 0);
     EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 0) << "a press in the other frame picked an option";
+    EXPECT_FALSE(TPWS_IsEditing(plate)) << "a press outside the open list left it open";
     TPWS_SetEditing(plate, tova_false);
 
     Core<CoreDestroy>(kAWSSlot_DestroyControl)(form.fHostPane, choice, 11);
