@@ -49,6 +49,42 @@ protected:
         desc.fSize = 1;
         return Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
     }
+    // Two frames of the window's root pane, in the host's panes 0x7004 and 0x7005.
+    void TwoFrames(TBrowserPane* first, TBrowserPane* second)
+    {
+        for (TBrowserPane* frame : {first, second}) {
+            frame->fWindow = &fWindow;
+            frame->fPage.fParent = &fWindow.fRootPane;
+        }
+        first->fHostPane = reinterpret_cast<void*>(uintptr_t{0x7004});
+        second->fHostPane = reinterpret_cast<void*>(uintptr_t{0x7005});
+        fWindow.fRootPane.fFirstChild = first;
+        first->fNextSibling = second;
+    }
+    // A shown choice 60 by 16 in a host's pane, of options "one" and "two"
+    // (handles pix + 1 and + 2), the one at `selected` chosen; nil on failure.
+    void* ShownChoice(void* hostPane, uintptr_t pix, int32_t selected)
+    {
+        TPWSControlDesc desc{};
+        desc.fKind = 11;
+        desc.fPix = pix;
+        desc.fWindow = &fWindow;
+        desc.fSize = 1;
+        desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
+        void* choice = Core<CoreCreate>(kAWSSlot_CreateControl)(hostPane, &desc, 12);
+        if (!choice)
+            return nullptr;
+        using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
+        TPWSHostOption one{"one", selected == 0 ? tova_true : tova_false, pix + 1};
+        TPWSHostOption two{"two", selected == 1 ? tova_true : tova_false, pix + 2};
+        for (TPWSHostOption* option : {&one, &two})
+            if (!Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(option), -1, 0))
+                return nullptr;
+        TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
+        (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
+        (void)Core<CoreShow>(kAWSSlot_ShowControl)(hostPane, nullptr, choice, nullptr, 1);
+        return choice;
+    }
     TAWSInterface fCore{};
 };
 
@@ -190,14 +226,7 @@ TEST_F(HostControlsTest, TheMeasuringPanePassesToAPaneStillHoldingControls)
     const TPLPlate root = TPL_GetRootPane(fPL);
     TPL_SetRootPane(fPL, kPLPlate_Nil);
     TBrowserPane first{}, second{};
-    for (TBrowserPane* frame : {&first, &second}) {
-        frame->fWindow = &fWindow;
-        frame->fPage.fParent = &fWindow.fRootPane;
-    }
-    first.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7004});
-    second.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7005});
-    fWindow.fRootPane.fFirstChild = &first;
-    first.fNextSibling = &second;
+    TwoFrames(&first, &second);
     auto make = [&](void* hostPane) {
         TPWSControlDesc desc{};
         desc.fKind = 4;
@@ -231,32 +260,12 @@ TEST_F(HostControlsTest, APressInOneFrameReachesOnlyThatFramesControls)
     const TPLPlate root = TPL_GetRootPane(fPL);
     TPL_SetRootPane(fPL, kPLPlate_Nil);
     TBrowserPane text{}, form{};
-    for (TBrowserPane* frame : {&text, &form}) {
-        frame->fWindow = &fWindow;
-        frame->fPage.fParent = &fWindow.fRootPane;
-    }
-    text.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7004});
-    form.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7005});
-    fWindow.fRootPane.fFirstChild = &text;
-    text.fNextSibling = &form;
+    TwoFrames(&text, &form);
     // A control of the window's own pane makes its plate the context's root pane.
     void* other = Make(4, 0x43F);
     ASSERT_NE(other, nullptr);
-    TPWSControlDesc desc{};
-    desc.fKind = 11;
-    desc.fPix = 0x440;
-    desc.fWindow = &fWindow;
-    desc.fSize = 1;
-    desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
-    void* choice = Core<CoreCreate>(kAWSSlot_CreateControl)(form.fHostPane, &desc, 12);
+    void* choice = ShownChoice(form.fHostPane, 0x440, 0);
     ASSERT_NE(choice, nullptr);
-    using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
-    TPWSHostOption one{"one", tova_true, 0x441}, two{"two", tova_false, 0x442};
-    for (TPWSHostOption* option : {&one, &two})
-        ASSERT_NE(Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(option), -1, 0), 0);
-    TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
-    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
-    (void)Core<CoreShow>(kAWSSlot_ShowControl)(form.fHostPane, nullptr, choice, nullptr, 1);
     const TPLPlate plate = PWS_WordPlate(choice);
     const TPLPlate list = TPLChoice_GetDropDownList(plate);
 
@@ -523,21 +532,8 @@ TEST_F(HostControlsTest, TheFocusWordFocusesAChoiceWithoutOpeningIt)
 // select key closes it with the option chosen, and the keys are the page's again.
 TEST_F(HostControlsTest, TheSelectKeyOpensAChoiceThatTakesTheKeysUntilItCloses)
 {
-    TPWSControlDesc desc{};
-    desc.fKind = 11;
-    desc.fPix = 0x430;
-    desc.fWindow = &fWindow;
-    desc.fSize = 1;
-    desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
-    void* choice = Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+    void* choice = ShownChoice(HostPane(), 0x430, 1);
     ASSERT_NE(choice, nullptr);
-    using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
-    TPWSHostOption one{"one", tova_false, 0x431}, two{"two", tova_true, 0x432};
-    for (TPWSHostOption* option : {&one, &two})
-        ASSERT_NE(Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(option), -1, 0), 0);
-    TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
-    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
-    (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, choice, nullptr, 1);
     const TPLPlate plate = PWS_WordPlate(choice);
     const TPLPlate list = TPLChoice_GetDropDownList(plate);
     EXPECT_FALSE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10026, 0)) << "nothing open takes a key";
