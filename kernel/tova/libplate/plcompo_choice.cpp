@@ -866,8 +866,13 @@ void TPLChoice_PreferredSize(TPLPlate self, const TPWSControlDesc* desc, int32_t
     if (height < TPLList_Common_GetItemHeight(list))
         height = TPLList_Common_GetItemHeight(list);
     height += own[0] + own[2];
-    if (desc && desc->fOwnerPane) {
-        const TPLPlate root = TPLPane_RootPane(desc->fOwnerPane);
+    // A page whose panes the host draws names no pane plate; the choice's
+    // own pane is then the one it is laid out in.
+    TPLPlate owner = desc ? desc->fOwnerPane : kPLPlate_Nil;
+    if (!owner && desc && TPLPlate_IsClassId(TPLPlate_GetParent(self), PLATE_CLASSID_PANE))
+        owner = TPLPlate_GetParent(self);
+    if (owner) {
+        const TPLPlate root = TPLPane_RootPane(owner);
         const auto* browserPane = root ? static_cast<const TBrowserPane*>(TPLPane_GetBrowserPane(root)) : nullptr;
         if (browserPane && !(browserPane->fPage.fFlags2 & kBrowserPane_Flags2_WideControls)) {
             TRect view;

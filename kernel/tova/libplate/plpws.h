@@ -157,6 +157,10 @@ struct TPWSHit {
     TPLPlate fTargetPane;
     TPLPlate fComponent;
     tova_bool fToPaneListener;
+    // What the point takes to come into the target pane's coordinates: a
+    // capture holder that the host keeps a pane of its own for hears the
+    // other panes' input, which comes in their windows' coordinates.
+    int32_t fDX, fDY;
 };
 void TPWS_HitTest(TAWSEventListener* listener, int32_t x, int32_t y, TPWSHit* out);
 

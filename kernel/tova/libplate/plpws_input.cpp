@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tova/libplate/plcompo.h"
+#include "tova/libplate/plcontext.h"
 #include "tova/libplate/plevent.h"
 #include "tova/libplate/plpane.h"
 #include "tova/libplate/plpws.h"
@@ -40,6 +41,38 @@ TAWSEventListener ListenerFor(const TPWSHit& hit, TAWSEventListener* given, int3
 }
 
 bool Enabled(TPLPlate component) { return component && !TPLPlate_IsDisabled(component); }
+
+// The pane plate a point of the listener is hit-tested in. A host that keeps
+// its own panes gives each pane holding controls a native pane plate over the
+// pane's own window, whose input comes in that window's coordinates: the
+// point is that plate's, and a pane holding none has nothing to hit. Such a
+// plate is a root pane of its own; `ownPanes` tells whether the host keeps them.
+TPLPlate StartPane(TPL* pl, const TAWSEventListener* listener, bool* ownPanes)
+{
+    const TBrowserPane* pane = TAWSEventListener_Pane(listener);
+    *ownPanes = false;
+    TPLPlate found = kPLPlate_Nil;
+    for (const TPLHostPane& row : pl->fGlobal->fHostPanes) {
+        if (!row.fPlate || TPLPlate_GetPL(row.fPlate) != pl)
+            continue;
+        *ownPanes = true;
+        if (row.fPane == pane)
+            found = row.fPlate;
+    }
+    return *ownPanes ? found : TPL_GetTopPane(pl);
+}
+
+// How far a point of the listener's pane window lies from the same screen
+// point in the window of the host's pane `to`, by the host's own word;
+// false when either window or the word is missing.
+bool OffsetTo(TPL* pl, const TAWSEventListener* listener, TPLPlate to, int32_t* dx, int32_t* dy)
+{
+    void* from = TBrowserPane_HostPane(TAWSEventListener_Pane(listener));
+    void* into = TPLPlate_GetHostWindow(to);
+    const TAWSInterface* host = TPWSGlobalContext_HostDisplay(pl->fGlobal, TPLPane_GetDisplay(to));
+    const auto relative = TAWSInterface_Slot<TPWSRelativePositionProc>(host, kAWSSlot_GetRelativePosition);
+    return from && into && relative && relative(from, into, 0, dx, dy) != 0;
+}
 
 }  // namespace
 
@@ -128,24 +161,34 @@ void TPWS_HitTest(TAWSEventListener* listener, int32_t x, int32_t y, TPWSHit* ou
     TPL* pl = TPWS_ContextOfListener(listener);
     if (!pl)
         return;
-    if (const TPLPlate capturing = pl->fCapturing) {
-        if (TPLPlate_GetKind(capturing) == PLATE_KIND_PANE) {
-            out->fTargetPane = capturing;
-        } else {
-            out->fTargetPane = TPLPlate_GetParent(capturing);
+    bool ownPanes = false;
+    const TPLPlate start = StartPane(pl, listener, &ownPanes);
+    const TPLPlate capturing = pl->fCapturing;
+    const TPLPlate capturingPane =
+        !capturing ? kPLPlate_Nil
+                   : TPLPlate_GetKind(capturing) == PLATE_KIND_PANE ? capturing : TPLPlate_GetParent(capturing);
+    // The capture holder hears the pointer wherever it is; a host's pane of
+    // its own has it come from another pane's window in that window's
+    // coordinates, moved into its own (or, unable to, left to that pane).
+    int32_t dx = 0, dy = 0;
+    if (capturing && (!ownPanes || capturingPane == start || OffsetTo(pl, listener, capturingPane, &dx, &dy))) {
+        out->fDX = dx;
+        out->fDY = dy;
+        out->fTargetPane = capturingPane;
+        if (capturingPane != capturing)
             out->fComponent = capturing;
-        }
         TOVA_ASSERT(TPLPlate_IsClassId(out->fTargetPane, PLATE_CLASSID_PANE));
-        out->fToPaneListener = out->fTargetPane != pl->fRootPane;
+        out->fToPaneListener = !TPLPane_IsRoot(out->fTargetPane);
     } else {
-        const TPLPlate top = TPL_GetTopPane(pl);
-        const TPLPlate target = top ? TPLPane_HitTest(top, x, y) : kPLPlate_Nil;
+        if (!start)
+            return;
+        const TPLPlate target = TPLPane_HitTest(start, x, y);
         TOVA_ASSERT(target);
         if (!target)
             return;
         if (TPLPlate_GetKind(target) == PLATE_KIND_PANE) {
             out->fTargetPane = target;
-            out->fToPaneListener = target != pl->fRootPane;
+            out->fToPaneListener = !TPLPane_IsRoot(target);
         } else {
             TOVA_ASSERT(TPLPlate_IsCompo(target));
             out->fTargetPane = TPLPlate_GetParent(target);
@@ -220,7 +263,7 @@ int32_t TPWS_DeliverPointerMove(TAWSEventListener* listener, int32_t x, int32_t 
     }
     if (Enabled(hit.fComponent)) {
         int32_t lx = 0, ly = 0;
-        TPLPlate_PointToLocal(hit.fComponent, x, y, &lx, &ly);
+        TPLPlate_PointToLocal(hit.fComponent, x + hit.fDX, y + hit.fDY, &lx, &ly);
         if (pl->fPointedCompo != hit.fComponent) {
             TPLEvent e;
             if (const TPLPlate old = pl->fPointedCompo) {
@@ -301,7 +344,7 @@ int32_t DeliverPointer(TAWSEventListener* listener, const Pointer& p)
     TPLEvent e;
     if (Enabled(hit.fComponent)) {
         int32_t lx = 0, ly = 0;
-        TPLPlate_PointToLocal(hit.fComponent, p.fX, p.fY, &lx, &ly);
+        TPLPlate_PointToLocal(hit.fComponent, p.fX + hit.fDX, p.fY + hit.fDY, &lx, &ly);
         Build(&e, hit.fComponent, p, lx, ly);
         return TPLEvent_Dispatch(&e);
     }

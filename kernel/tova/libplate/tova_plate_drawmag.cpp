@@ -6,20 +6,6 @@
 
 namespace {
 
-constexpr int32_t kUnit = 256;
-
-// Coordinates far out on a page, at a small magnification, would not fit
-// 32 bits: they stop at the range's ends instead of wrapping round.
-int32_t Scale(int32_t value, int32_t numerator, int32_t denominator)
-{
-    const int64_t scaled = static_cast<int64_t>(value) * numerator / denominator;
-    if (scaled > INT32_MAX)
-        return INT32_MAX;
-    if (scaled < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(scaled);
-}
-
 // A window that the toolkit draws (its root pane has a plate) is magnified
 // by its context's factor.
 bool ByContext(const TBrowserWindow* window, bool toPage, int32_t* x, int32_t* y)
@@ -41,10 +27,9 @@ bool ByContext(const TBrowserWindow* window, bool toPage, int32_t* x, int32_t* y
 
 }  // namespace
 
-// A display point goes down to the page only where a plate magnifies: the
+// A point moves between display and page only where a plate magnifies: the
 // host's own record draws a page at the display's magnified sizes (its
-// fonts scaled by the zoom), so a point on it already is the page's.
-// Up to the display, the magnification preference stands in for a plate.
+// fonts scaled by the zoom), so a point on it is the page's either way.
 void PLDrawMag_ToPageCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y)
 {
     (void)browser;
@@ -53,13 +38,6 @@ void PLDrawMag_ToPageCoordinates(TBrowser* browser, const TBrowserWindow* window
 
 void PLDrawMag_ToDisplayCoordinates(TBrowser* browser, const TBrowserWindow* window, int32_t* x, int32_t* y)
 {
-    if (ByContext(window, false, x, y))
-        return;
-    const int32_t m = window ? TBrowser_WindowMagnification(browser, window) : kUnit;
-    if (m == kUnit || m <= 0)
-        return;
-    if (x)
-        *x = Scale(*x, m, kUnit);
-    if (y)
-        *y = Scale(*y, m, kUnit);
+    (void)browser;
+    (void)ByContext(window, false, x, y);
 }

@@ -575,6 +575,11 @@ TEST_F(ChoiceTest, AChoiceMeasuresItsWidestItemWithItsButton)
         Add(choice, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");  // wider than the window
     ASSERT_EQ(TPLPlate_GetProperty(choice, &measure), 1);
     EXPECT_EQ(measure.fValue[1], 240);
+    // A page whose panes the host draws itself names no pane plate: the
+    // choice's own pane holds it within the window all the same.
+    request.fOwnerPane = kPLPlate_Nil;
+    ASSERT_EQ(TPLPlate_GetProperty(choice, &measure), 1);
+    EXPECT_EQ(measure.fValue[1], 240);
 }
 
 // ---- File select ---------------------------------------------------------------------------------------------

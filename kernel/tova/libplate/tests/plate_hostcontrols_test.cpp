@@ -49,6 +49,42 @@ protected:
         desc.fSize = 1;
         return Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
     }
+    // Two frames of the window's root pane, in the host's panes 0x7004 and 0x7005.
+    void TwoFrames(TBrowserPane* first, TBrowserPane* second)
+    {
+        for (TBrowserPane* frame : {first, second}) {
+            frame->fWindow = &fWindow;
+            frame->fPage.fParent = &fWindow.fRootPane;
+        }
+        first->fHostPane = reinterpret_cast<void*>(uintptr_t{0x7004});
+        second->fHostPane = reinterpret_cast<void*>(uintptr_t{0x7005});
+        fWindow.fRootPane.fFirstChild = first;
+        first->fNextSibling = second;
+    }
+    // A shown choice 60 by 16 in a host's pane, of options "one" and "two"
+    // (handles pix + 1 and + 2), the one at `selected` chosen; nil on failure.
+    void* ShownChoice(void* hostPane, uintptr_t pix, int32_t selected)
+    {
+        TPWSControlDesc desc{};
+        desc.fKind = 11;
+        desc.fPix = pix;
+        desc.fWindow = &fWindow;
+        desc.fSize = 1;
+        desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
+        void* choice = Core<CoreCreate>(kAWSSlot_CreateControl)(hostPane, &desc, 12);
+        if (!choice)
+            return nullptr;
+        using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
+        TPWSHostOption one{"one", selected == 0 ? tova_true : tova_false, pix + 1};
+        TPWSHostOption two{"two", selected == 1 ? tova_true : tova_false, pix + 2};
+        for (TPWSHostOption* option : {&one, &two})
+            if (!Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(option), -1, 0))
+                return nullptr;
+        TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
+        (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
+        (void)Core<CoreShow>(kAWSSlot_ShowControl)(hostPane, nullptr, choice, nullptr, 1);
+        return choice;
+    }
     TAWSInterface fCore{};
 };
 
@@ -190,14 +226,7 @@ TEST_F(HostControlsTest, TheMeasuringPanePassesToAPaneStillHoldingControls)
     const TPLPlate root = TPL_GetRootPane(fPL);
     TPL_SetRootPane(fPL, kPLPlate_Nil);
     TBrowserPane first{}, second{};
-    for (TBrowserPane* frame : {&first, &second}) {
-        frame->fWindow = &fWindow;
-        frame->fPage.fParent = &fWindow.fRootPane;
-    }
-    first.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7004});
-    second.fHostPane = reinterpret_cast<void*>(uintptr_t{0x7005});
-    fWindow.fRootPane.fFirstChild = &first;
-    first.fNextSibling = &second;
+    TwoFrames(&first, &second);
     auto make = [&](void* hostPane) {
         TPWSControlDesc desc{};
         desc.fKind = 4;
@@ -218,6 +247,65 @@ TEST_F(HostControlsTest, TheMeasuringPanePassesToAPaneStillHoldingControls)
     EXPECT_EQ(TPL_GetRootPane(fPL), plate_b) << "the pane still holding a control takes over";
     Core<CoreDestroy>(kAWSSlot_DestroyControl)(second.fHostPane, b, 4);
     EXPECT_EQ(TPL_GetRootPane(fPL), kPLPlate_Nil);
+    fWindow.fRootPane.fFirstChild = nullptr;
+    TPL_SetRootPane(fPL, root);
+}
+
+// Each frame's pointer comes in its own pane's coordinates. A press in a
+// frame without controls opens no choice of another frame lying at the same
+// point of its own pane, nor picks an option of its open list; a press on a
+// frame's page reaches its page as it came; a press on the choice opens it.
+TEST_F(HostControlsTest, APressInOneFrameReachesOnlyThatFramesControls)
+{
+    const TPLPlate root = TPL_GetRootPane(fPL);
+    TPL_SetRootPane(fPL, kPLPlate_Nil);
+    TBrowserPane text{}, form{};
+    TwoFrames(&text, &form);
+    // A control of the window's own pane makes its plate the context's root pane.
+    void* other = Make(4, 0x43F);
+    ASSERT_NE(other, nullptr);
+    void* choice = ShownChoice(form.fHostPane, 0x440, 0);
+    ASSERT_NE(choice, nullptr);
+    const TPLPlate plate = PWS_WordPlate(choice);
+    const TPLPlate list = TPLChoice_GetDropDownList(plate);
+
+    TAWSEventListener inText{}, inForm{};
+    ASSERT_TRUE(TAWSPaneEventListener_Initialize(&inText, &text));
+    ASSERT_TRUE(TAWSPaneEventListener_Initialize(&inForm, &form));
+    auto heard = [](int32_t x, int32_t y) {
+        return !gRecorder.fCore.empty() && gRecorder.fCore.back().fWhat == "pane" &&
+               gRecorder.fCore.back().fEvent == TOVA_AWSEVENT_MOUSE_DOWN && gRecorder.fCore.back().fX == x &&
+               gRecorder.fCore.back().fY == y;
+    };
+    gRecorder.Clear();
+    (void)TPWS_DeliverPointerDown(&inText, 10, 8, 0, 0, 1, 0);
+    EXPECT_FALSE(TPWS_IsEditing(plate)) << "a press in the other frame opened the choice";
+    EXPECT_TRUE(heard(10, 8)) << "the frame's page did not hear its press";
+    (void)TPWS_DeliverPointerDown(&inForm, 100, 100, 0, 0, 1, 0);
+    EXPECT_TRUE(heard(100, 100)) << "the choice's frame's page did not hear a press beside it";
+    (void)TPWS_DeliverPointerDown(&inForm, 10, 8, 0, 0, 1, 0);
+    ASSERT_TRUE(TPWS_IsEditing(plate)) << "a press on the choice left it closed";
+    // The open list holds the pointer wherever it is: a press in the frame
+    // beside, which lies left of the choice's on the screen, is a press
+    // outside the list, which closes it with nothing picked.
+    TRect at;
+    TPLPlate_GetBounds(list, &at);
+    fGlobal->fHostCopy.fWords[kAWSSlot_GetRelativePosition] = reinterpret_cast<void*>(
+        +[](void* window, void* reference, int32_t, int32_t* dx, int32_t* dy) -> int32_t {
+            auto left = [](void* w) { return w == reinterpret_cast<void*>(uintptr_t{0x7005}) ? 120 : 0; };
+            *dx = left(window) - left(reference);
+            *dy = 0;
+            return 1;
+        });
+    (void)TPWS_DeliverPointerDown(&inText, at.fX + 10, at.fY + at.fHeight - 6, 0, 0, 1, 0);
+    (void)TPWS_DeliverPointerUp(&inText, at.fX + 10, at.fY + at.fHeight - 6, 0, 0, 1, 0);
+    (void)TPWS_DeliverClick(&inText, at.fX + 10, at.fY + at.fHeight - 6, 0, 0, 1, 0);
+    EXPECT_EQ(TPLList_Common_GetSelectedPos(list), 0) << "a press in the other frame picked an option";
+    EXPECT_FALSE(TPWS_IsEditing(plate)) << "a press outside the open list left it open";
+    TPWS_SetEditing(plate, tova_false);
+
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(form.fHostPane, choice, 11);
+    Core<CoreDestroy>(kAWSSlot_DestroyControl)(HostPane(), other, 4);
     fWindow.fRootPane.fFirstChild = nullptr;
     TPL_SetRootPane(fPL, root);
 }
@@ -444,21 +532,8 @@ TEST_F(HostControlsTest, TheFocusWordFocusesAChoiceWithoutOpeningIt)
 // select key closes it with the option chosen, and the keys are the page's again.
 TEST_F(HostControlsTest, TheSelectKeyOpensAChoiceThatTakesTheKeysUntilItCloses)
 {
-    TPWSControlDesc desc{};
-    desc.fKind = 11;
-    desc.fPix = 0x430;
-    desc.fWindow = &fWindow;
-    desc.fSize = 1;
-    desc.fFont = reinterpret_cast<void*>(uintptr_t{0x90010});
-    void* choice = Core<CoreCreate>(kAWSSlot_CreateControl)(HostPane(), &desc, 12);
+    void* choice = ShownChoice(HostPane(), 0x430, 1);
     ASSERT_NE(choice, nullptr);
-    using AddOption = intptr_t (*)(void*, intptr_t, intptr_t, intptr_t);
-    TPWSHostOption one{"one", tova_false, 0x431}, two{"two", tova_true, 0x432};
-    for (TPWSHostOption* option : {&one, &two})
-        ASSERT_NE(Core<AddOption>(kAWSSlot_Option46)(choice, reinterpret_cast<intptr_t>(option), -1, 0), 0);
-    TPWSAttribute size{PWS_ATTR_SIZE, {60, 16}};
-    (void)Core<CoreProperty>(kAWSSlot_SetControlProperty)(choice, &size);
-    (void)Core<CoreShow>(kAWSSlot_ShowControl)(HostPane(), nullptr, choice, nullptr, 1);
     const TPLPlate plate = PWS_WordPlate(choice);
     const TPLPlate list = TPLChoice_GetDropDownList(plate);
     EXPECT_FALSE(TPLToolkit_TakeHostKey(&fBrowser, tova_true, 0x10026, 0)) << "nothing open takes a key";

@@ -715,18 +715,18 @@ TEST_F(ServicesTest, KeyIndicatorsOutsideZeroToFourAreIgnored)
 
 }  // namespace
 
-// Display coordinates of far page points at eight times stop at the
-// 32-bit range instead of wrapping round.
-TEST_F(ServicesTest, MagnifiedCoordinatesStayInRange)
+// The host draws a zoomed page at the display's magnified sizes: a page
+// point, near or far, is the display's point as it is, at eight times too.
+TEST_F(ServicesTest, MagnifiedCoordinatesAreTheDrawnOnes)
 {
     SetMagnification(2048);
     int32_t x = 1 << 30, y = -(1 << 30);
     PLDrawMag_ToDisplayCoordinates(glue()->fBrowser, core(), &x, &y);
-    EXPECT_EQ(x, INT32_MAX);
-    EXPECT_EQ(y, INT32_MIN);
+    EXPECT_EQ(x, 1 << 30);
+    EXPECT_EQ(y, -(1 << 30));
     x = 100;
     y = -7;
     PLDrawMag_ToDisplayCoordinates(glue()->fBrowser, core(), &x, &y);
-    EXPECT_EQ(x, 800);
-    EXPECT_EQ(y, -56);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, -7);
 }

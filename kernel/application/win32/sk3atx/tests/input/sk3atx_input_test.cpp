@@ -524,10 +524,13 @@ TEST_F(VibrationTest, PointerMoves)
         EXPECT_EQ(plat::CursorIsShown(), row.hidden == 0) << row.name;
         EXPECT_EQ(plat::CursorGet(), row.cursor) << row.name;
     }
-    // A magnified page puts the cursor on the magnified point.
-    magnify(512);
-    Pointer_MoveProc(browser, core, 12, 20, 0, 1);
-    EXPECT_EQ(plat::CursorPosition(), (plat::CursorPoint{pane.fLeft + 24, pane.fTop + 40}));
+    // A zoomed page is drawn by the host at the display's magnified sizes:
+    // the pointer's point is where the page shows it, at any zoom.
+    for (const int32_t zoom : {512, 64}) {
+        magnify(zoom);
+        Pointer_MoveProc(browser, core, 12, 20 + zoom, 0, 1);
+        EXPECT_EQ(plat::CursorPosition(), (plat::CursorPoint{pane.fLeft + 12, pane.fTop + 20 + zoom})) << zoom;
+    }
     plat::CursorReset();
     PlateVP_SetWindowMode(browser, core, 0);
     EXPECT_EQ(Pointer_DisplayProc(nullptr, nullptr, nullptr), 0);
