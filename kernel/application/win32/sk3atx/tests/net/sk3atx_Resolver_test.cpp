@@ -783,6 +783,47 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
     rmdir(folder);
 }
 
+// A file saved with a byte-order mark keeps its first entry, and an entry
+// written fully qualified ("name.") is found as the name is asked, with or
+// without its final dot.
+TEST_F(ResolverTest, HostsFileMarkAndFinalDots)
+{
+    char folder[] = "/tmp/sk3atx_hosts_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string native = std::string(folder) + "/hosts";
+    std::ofstream(native, std::ios::binary) << "\xEF\xBB\xBF" "10.0.0.1 marked\r\n"
+                                               "10.0.0.2 dotted. plain\n"
+                                               "10.0.0.3 .\n"
+                                               "\xEF\xBB\xBF" "10.0.0.4 inner\n";
+    gHostsPath = "C:" + native;
+    for (char& c : gHostsPath)
+        if (c == '/')
+            c = '\\';
+    DNSPeer_SetHostsFileSettingsProc(UseTestHostsFile);
+    struct Row {
+        const char* name;
+        uint8_t last;  // 0: left for DNS
+    };
+    const Row rows[] = {{"marked", 1}, {"dotted", 2}, {"DOTTED.", 2}, {"plain.", 2}, {"inner", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t request =
+            tovaDNSRequestResolvePeer(fResolver, row.name, static_cast<int32_t>(std::strlen(row.name)));
+        ASSERT_EQ(request, 0);
+        TTCPPeerAddress address{};
+        if (row.last) {
+            EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), 0);
+            EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
+            EXPECT_EQ(address.fAddress[3], row.last);
+        } else {
+            EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_GENERIC);  // left for DNS: no server
+        }
+        tovaDNSRequestCancelPeer(fResolver, request);
+    }
+    std::remove(native.c_str());
+    rmdir(folder);
+}
+
 // A hosts file of several megabytes, and one whose path is longer than a
 // Windows path may be, still answer; one that cannot be read says so in the
 // log instead of being passed over in silence.
