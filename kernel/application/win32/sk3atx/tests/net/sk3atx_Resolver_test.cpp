@@ -726,12 +726,17 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
     char folder[] = "/tmp/sk3atx_hosts_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string native = std::string(folder) + "/hosts";
-    std::ofstream(native, std::ios::binary) << "# local names\r\n"
+    // Saved with a byte-order mark, as editors do; a name written fully
+    // qualified ("name.") is found with or without its final dot.
+    std::ofstream(native, std::ios::binary) << "\xEF\xBB\xBF" "10.0.0.5 marked\r\n"
+                                               "# local names\r\n"
                                                "192.168.0.10 devhost dev\n"
                                                " 10.0.0.1 blank\n"
                                                "10.0.0.2 named # comment other\n"
                                                "255.255.255.255 broadcast\n"
-                                               "10.0.0.3\tfirst\n10.0.0.4 first\n";
+                                               "10.0.0.3\tfirst\n10.0.0.4 first\n"
+                                               "10.0.0.6 dotted. plain\n"
+                                               "\xEF\xBB\xBF" "10.0.0.7 inner\n";
     gHostsPath = "C:" + native;
     for (char& c : gHostsPath)
         if (c == '/')
@@ -745,6 +750,8 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
     const Row rows[] = {
         {"devhost", true, 10}, {"DEV", true, 10}, {"named", true, 2},   {"first", true, 3},
         {"blank", false, 0},   {"comment", false, 0}, {"other", false, 0}, {"broadcast", false, 0},
+        {"marked", true, 5},   {"dotted", true, 6},   {"DOTTED.", true, 6}, {"plain.", true, 6},
+        {"inner", false, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -779,47 +786,6 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
             return ok;
         },
         [] {});
-    std::remove(native.c_str());
-    rmdir(folder);
-}
-
-// A file saved with a byte-order mark keeps its first entry, and an entry
-// written fully qualified ("name.") is found as the name is asked, with or
-// without its final dot.
-TEST_F(ResolverTest, HostsFileMarkAndFinalDots)
-{
-    char folder[] = "/tmp/sk3atx_hosts_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string native = std::string(folder) + "/hosts";
-    std::ofstream(native, std::ios::binary) << "\xEF\xBB\xBF" "10.0.0.1 marked\r\n"
-                                               "10.0.0.2 dotted. plain\n"
-                                               "10.0.0.3 .\n"
-                                               "\xEF\xBB\xBF" "10.0.0.4 inner\n";
-    gHostsPath = "C:" + native;
-    for (char& c : gHostsPath)
-        if (c == '/')
-            c = '\\';
-    DNSPeer_SetHostsFileSettingsProc(UseTestHostsFile);
-    struct Row {
-        const char* name;
-        uint8_t last;  // 0: left for DNS
-    };
-    const Row rows[] = {{"marked", 1}, {"dotted", 2}, {"DOTTED.", 2}, {"plain.", 2}, {"inner", 0}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const int32_t request =
-            tovaDNSRequestResolvePeer(fResolver, row.name, static_cast<int32_t>(std::strlen(row.name)));
-        ASSERT_EQ(request, 0);
-        TTCPPeerAddress address{};
-        if (row.last) {
-            EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), 0);
-            EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, request, &address, 1, nullptr), 1);
-            EXPECT_EQ(address.fAddress[3], row.last);
-        } else {
-            EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_GENERIC);  // left for DNS: no server
-        }
-        tovaDNSRequestCancelPeer(fResolver, request);
-    }
     std::remove(native.c_str());
     rmdir(folder);
 }
