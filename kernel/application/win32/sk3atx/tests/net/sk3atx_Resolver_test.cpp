@@ -728,7 +728,7 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
     const std::string native = std::string(folder) + "/hosts";
     // Saved with a byte-order mark, as editors do; a name written fully
     // qualified ("name.") is found with or without its final dot.
-    std::ofstream(native, std::ios::binary) << "\xEF\xBB\xBF" "10.0.0.5 marked\r\n"
+    std::ofstream(native, std::ios::binary) << "\xEF\xBB\xBF" "1.0.0.5 marked\r\n"
                                                "# local names\r\n"
                                                "192.168.0.10 devhost dev\n"
                                                " 10.0.0.1 blank\n"
