@@ -35,7 +35,8 @@ void ObserveRequest(THTTPChannel* channel, void* user)
                           : nullptr;
     tova_vhandle body = tova_vhandle_nil;
     int32_t bodyLength = 0;
-    if (post && !(post->fType & TOVA_POSTDATA_HAS_FILES) && TPostData_MakeData(post, &body, &bodyLength) != 0) {
+    // A form's passwords go to the log masked; the body sent keeps them.
+    if (post && !(post->fType & TOVA_POSTDATA_HAS_FILES) && TPostData_MakeShownData(post, &body, &bodyLength) != 0) {
         body = tova_vhandle_nil;
         bodyLength = 0;
     }

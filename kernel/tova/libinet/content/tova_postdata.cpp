@@ -84,6 +84,8 @@ void TPostData_Delete(TPostData* self)
     if (self == nullptr || --self->fRefCount > 0)
         return;
     tova_std_vhandle_free(self->fData);
+    if (self->fSecrets)
+        tova_std_vhandle_free(self->fSecrets);
     tova_std_memory_free(self);
 }
 
@@ -116,6 +118,64 @@ int32_t TPostData_AppendData(TPostData* self, const char* name, int32_t name_len
         *at++ = TOVA_POSTDATA_IS_VALUE;
         PutText(at, value, value_length);
     });
+}
+
+int32_t TPostData_AppendSecretData(TPostData* self, const char* name, int32_t name_length, const char* value,
+                                   int32_t value_length)
+{
+    const int32_t at = self->fDataLength;
+    const int32_t made = TPostData_AppendData(self, name, name_length, value, value_length);
+    if (made != TOVA_E_OK)
+        return made;
+    // Without room to remember the secret the pair goes too: never shown in the clear.
+    TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+    const int32_t size = (self->fSecretCount + 1) * int32_t(sizeof(TPostDataSecret));
+    const bool kept = self->fSecrets ? tova_std_vhandle_realloc(self->fSecrets, size)
+                                     : (self->fSecrets = tova_std_vhandle_alloc(size)) != tova_vhandle_nil;
+    if (!kept) {
+        self->fDataLength = at;
+        return TOVA_E_NOMEM;
+    }
+    TovaLocked<TPostDataSecret, tova_vhandle> secrets(self->fSecrets);
+    secrets.get()[self->fSecretCount++] = TPostDataSecret{at, name_length, self->fDataLength};
+    return TOVA_E_OK;
+}
+
+TPostData* TPostData_NewShownCopy(TPostData* self)
+{
+    // A copy of the items with each secret value the mask.
+    TPostData* shown = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, self->fEncoding);
+    if (!shown)
+        return nullptr;
+    shown->fType = self->fType;
+    shown->fFetchSpecialFileProc = self->fFetchSpecialFileProc;
+    shown->fDeleteSpecialFileProc = self->fDeleteSpecialFileProc;
+    int32_t result = TOVA_E_OK;
+    int32_t from = 0;
+    for (int32_t i = 0; i <= self->fSecretCount && result == TOVA_E_OK; ++i) {
+        TPostDataSecret secret{self->fDataLength, 0, self->fDataLength};
+        if (i < self->fSecretCount) {
+            TovaLocked<const TPostDataSecret, tova_vhandle> secrets(self->fSecrets);
+            secret = secrets.get()[i];
+        }
+        // Locked while the copy grows: the source stays where it is.
+        TovaLocked<const uint8_t, tova_vhandle> block(self->fData);
+        const uint8_t* bytes = block.get();
+        // The items before the secret as they are.
+        if (secret.fAt > from)
+            result = GrowAndWrite(shown, secret.fAt - from,
+                                  [&](uint8_t* to) { memcpy(to, bytes + from, size_t(secret.fAt - from)); });
+        if (i < self->fSecretCount && result == TOVA_E_OK)
+            result = TPostData_AppendData(shown, reinterpret_cast<const char*>(bytes + secret.fAt + 4),
+                                          secret.fNameLength, TOVA_POSTDATA_SECRET_MASK,
+                                          int32_t(sizeof TOVA_POSTDATA_SECRET_MASK - 1));
+        from = secret.fEnd;
+    }
+    if (result != TOVA_E_OK) {
+        TPostData_Delete(shown);
+        return nullptr;
+    }
+    return shown;
 }
 
 namespace {

@@ -43,6 +43,13 @@ using TPostDataFetchProc = tova_bool (*)(uint32_t token, void* buffer, int32_t s
                                          int32_t mode);
 using TPostDataDeleteProc = void (*)(uint32_t token);
 
+// A secret item: where it starts, its name's length, where it ends.
+struct TPostDataSecret {
+    int32_t fAt;
+    int32_t fNameLength;
+    int32_t fEnd;
+};
+
 struct TPostData {
     uint32_t fType;          // type plus the HAS_ bits
     int32_t fEncoding;
@@ -51,6 +58,10 @@ struct TPostData {
     tova_vhandle fData;      // on-demand: the items; actual: the raw body
     TPostDataFetchProc fFetchSpecialFileProc;
     TPostDataDeleteProc fDeleteSpecialFileProc;
+    // The items whose values are secrets (a form's passwords), in order, as
+    // TPostDataSecret records: a copy for the eyes hides their values.
+    tova_vhandle fSecrets;
+    int32_t fSecretCount;
 };
 
 struct TPostDataOfflen {
@@ -97,6 +108,16 @@ int32_t TPostData_AppendSpecialFileData(TPostData* self, const char* name, int32
 int32_t TPostData_SetActualData(TPostData* self, const char* bytes, int32_t length);
 // 0 with a new vhandle holding the whole body and its length.
 int32_t TPostData_MakeData(TPostData* self, tova_vhandle* out_data, int32_t* out_length);
+// A pair whose value is a secret (a password): sent as it is, shown masked.
+int32_t TPostData_AppendSecretData(TPostData* self, const char* name, int32_t name_length, const char* value,
+                                   int32_t value_length);
+// What the body's secret values are shown as.
+inline constexpr char TOVA_POSTDATA_SECRET_MASK[] = "********";
+// A new copy whose secret values are the mask; nil without memory.
+TPostData* TPostData_NewShownCopy(TPostData* self);
+// As TPostData_MakeData, but each secret value made the mask: the body as a
+// log may show it. The body sent is never this one.
+int32_t TPostData_MakeShownData(TPostData* self, tova_vhandle* out_data, int32_t* out_length);
 
 TPostDataReader* PostDataReader_New(TPostData* data, int32_t chunk_size);
 // 0 the body is complete; -2 the chunk is full and more follows; -1 or -8.

@@ -476,6 +476,20 @@ int32_t TPostData_MakeData(TPostData* self, tova_vhandle* out_data, int32_t* out
     return TOVA_E_OK;
 }
 
+int32_t TPostData_MakeShownData(TPostData* self, tova_vhandle* out_data, int32_t* out_length)
+{
+    if (self->fSecretCount == 0)
+        return TPostData_MakeData(self, out_data, out_length);
+    *out_data = tova_vhandle_nil;
+    *out_length = 0;
+    TPostData* shown = TPostData_NewShownCopy(self);
+    if (!shown)
+        return TOVA_E_NOMEM;
+    const int32_t result = TPostData_MakeData(shown, out_data, out_length);
+    TPostData_Delete(shown);
+    return result;
+}
+
 TPostDataReader* PostDataReader_New(TPostData* data, int32_t chunk_size)
 {
     // Whole pieces (the 42-byte boundary, header texts, a "%0D%0A") must fit

@@ -123,23 +123,26 @@ TString TPageDepot_ConvertFormTextByChar(const uint8_t* text, int32_t length, in
 
 namespace {
 
-bool AppendPair(TPostData* data, TString name, TString value)
+bool AppendPair(TPostData* data, TString name, TString value, bool secret = false)
 {
     const auto* n = static_cast<const char*>(tova_std_vhandle_lock(name));
     const auto* v = value ? static_cast<const char*>(tova_std_vhandle_lock(value)) : "";
-    const int32_t made = TPostData_AppendData(data, n, TString_Length(name), v, value ? TString_Length(value) : 0);
+    const auto append = secret ? TPostData_AppendSecretData : TPostData_AppendData;
+    const int32_t made = append(data, n, TString_Length(name), v, value ? TString_Length(value) : 0);
     if (value) tova_std_vhandle_unlock(value);
     tova_std_vhandle_unlock(name);
     return made == TOVA_E_OK;
 }
 
 // The pair name and the value converted with the option word; false to stop.
-bool AddValue(TPageDepot* depot, TPostData* data, TString name, TString value, int32_t charset, int32_t index)
+// A secret value (a password's) is sent as it is but never shown in a log.
+bool AddValue(TPageDepot* depot, TPostData* data, TString name, TString value, int32_t charset, int32_t index,
+              bool secret = false)
 {
     const TString converted = value ? TPageDepot_ConvertFormText(depot, value, charset, TPageDepot_SubmitOptions(depot, index))
                                     : String_NewSS("", 0);
     if (!converted) return false;
-    const bool added = AppendPair(data, name, converted);
+    const bool added = AppendPair(data, name, converted, secret);
     tova_std_vhandle_free(converted);
     return added;
 }
@@ -446,7 +449,7 @@ int32_t TPageDepot_AddInputToFormData(TPageDepot* depot, const TPageInput* recor
             ok = AddFile(depot, record, input, name, text, charset, encoding, data);
         } else {
             StoreValue(depot, input, text);
-            ok = AddValue(depot, data, name, text, charset, TOVA_SUBMIT_OPTION_TYPED);
+            ok = AddValue(depot, data, name, text, charset, TOVA_SUBMIT_OPTION_TYPED, type == TOVA_PAGEINPUT_PASSWORD);
         }
         tova_std_vhandle_free(text);
         break;

@@ -581,6 +581,10 @@ bool ParseLine(CHostsFile* self, char* line)
             ++p;
         const bool more = *p != 0;
         *p = 0;
+        // A name written fully qualified matches as a request's does: the
+        // request drops its one final dot, so the entry drops its own.
+        if (p - name > 1 && p[-1] == '.')
+            p[-1] = 0;
         if (!ParseOctets(address, octets))
             return true;
         if (!AppendEntry(self, name, octets))
@@ -606,6 +610,10 @@ bool CHostsFile_Parse(CHostsFile* self, const char* text, int32_t length)
     self->fText = copy;
     char* p = copy;
     char* end = copy + length;
+    // Editors save a UTF-8 file with a byte-order mark, which would begin
+    // the first address. (The table needs no charset library for it.)
+    if (length >= 3 && std::memcmp(copy, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;
     while (p < end) {
         while (p < end && (*p == '\r' || *p == '\n'))
             ++p;

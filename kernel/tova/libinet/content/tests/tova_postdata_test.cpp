@@ -213,6 +213,64 @@ TEST_F(PostDataTest, AppendOutOfMemoryChangesNothing)
     TPostData_Delete(data);
 }
 
+std::string MakeBody(TPostData* data, bool shown)
+{
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    const int32_t made = (shown ? TPostData_MakeShownData : TPostData_MakeData)(data, &block, &length);
+    if (made != TOVA_E_OK)
+        return "<error " + std::to_string(made) + ">";
+    std::string body;
+    {
+        TovaLocked<const char, tova_vhandle> text(block);
+        body.assign(text.get(), size_t(length));
+    }
+    tova_std_vhandle_free(block);
+    return body;
+}
+
+// A secret value goes out as it is; the body as shown has the mask in its
+// place and everything else as sent.
+TEST_F(PostDataTest, SecretValuesAreSentButShownMasked)
+{
+    struct Row {
+        const char* name;
+        int32_t encoding;
+        const char* sent;
+        const char* shown;
+    } rows[] = {
+        {"url-encoded", TOVA_CONTENT_POST_URLENCODED, "a=1&pw=p+w%26&b=2&pin=9", "a=1&pw=********&b=2&pin=********"},
+        {"plain text", TOVA_CONTENT_POST_PLAINTEXT, "a=1\r\npw=p w&\r\nb=2\r\npin=9\r\n",
+         "a=1\r\npw=********\r\nb=2\r\npin=********\r\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TPostData* data = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, r.encoding);
+        AddValue(data, "a", "1");
+        ASSERT_EQ(TPostData_AppendSecretData(data, "pw", 2, "p w&", 4), TOVA_E_OK);
+        AddValue(data, "b", "2");
+        ASSERT_EQ(TPostData_AppendSecretData(data, "pin", 3, "9", 1), TOVA_E_OK);
+        EXPECT_EQ(MakeBody(data, false), r.sent);
+        EXPECT_EQ(MakeBody(data, true), r.shown);
+        EXPECT_EQ(MakeBody(data, false), r.sent);
+        TPostData_Delete(data);
+    }
+
+    // Out of memory: a secret not remembered is not kept either, and the body
+    // as shown is made whole or not at all.
+    TPostData* data = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_URLENCODED);
+    AddValue(data, "a", "1");
+    TovaFailEachAllocation([&] { return TPostData_AppendSecretData(data, "pw", 2, "hid", 3) == TOVA_E_OK; },
+                           [&] {
+                               EXPECT_EQ(data->fDataLength, 11);
+                               EXPECT_EQ(MakeBody(data, true), "a=1");
+                           });
+    AddValue(data, "b", "2");
+    TovaFailEachAllocation([&] { return MakeBody(data, true) == "a=1&pw=********&b=2"; },
+                           [&] { EXPECT_EQ(MakeBody(data, true).find("hid"), std::string::npos); });
+    TPostData_Delete(data);
+}
+
 // Special files come from the caller's procedures and are deleted after one reading.
 struct SpecialFiles {
     static inline std::string sContent;

@@ -183,6 +183,48 @@ TEST_F(PagesTest, APostedRequestIsLoggedWithItsParametersInItsWindowsLog)
     EXPECT_NE(log.find("  [who=e2e]\r\n  [word=kana]\r\nStatus code: 200\r\n"), std::string::npos) << log;
 }
 
+// A form's password reaches the server as typed but the log only masked,
+// whatever the form's encoding; the other fields are logged as before.
+TEST_F(PagesTest, APostedPasswordIsSentButLoggedMasked)
+{
+    struct Row {
+        const char* enctype;
+        const char* sent;    // in the body the server gets
+        const char* logged;  // in the log
+    };
+    const Row rows[] = {
+        {"application/x-www-form-urlencoded", "who=kim&pw=s3cr%21t&pw=two", "  [who=kim]\r\n  [pw=********]\r\n  [pw=********]\r\n"},
+        {"text/plain", "pw=s3cr!t", "pw=********"},
+        {"multipart/form-data", "\r\n\r\ns3cr!t\r\n", "\r\n\r\n********\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.enctype);
+        const std::string form = std::string("<html><body onload=\"document.forms[0].submit()\"><form method=\"post\" "
+                                             "action=\"/sent\" enctype=\"") +
+                                 row.enctype +
+                                 "\"><input name=\"who\" value=\"kim\"><input type=\"password\" name=\"pw\" "
+                                 "value=\"s3cr!t\"><input type=\"password\" name=\"pw\" value=\"two\"></form></body></html>";
+        TovaTestPageServer server({{"/form", form}, {"/sent", "<html><body>sent</body></html>"}});
+        host.Clear();
+        SetLocation(server.URL("/form").c_str());
+        std::string log;
+        for (int32_t round = 0; round < 50 && log.find("/sent") == std::string::npos; ++round) {
+            BrowserTest_RunUntilIdle();
+            for (const HostCall& call : host.Of(26))
+                if (call.args[0] == server.URL("/sent"))
+                    log = call.args[1];
+        }
+        const std::vector<std::string> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_NE(requests[1].find(row.sent), std::string::npos) << requests[1];
+        ASSERT_NE(log.find("URL: " + server.URL("/sent")), std::string::npos) << log;
+        EXPECT_NE(log.find(row.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("s3cr"), std::string::npos) << log;
+        EXPECT_EQ(log.find("two"), std::string::npos) << log;
+        EXPECT_NE(log.find("kim"), std::string::npos) << log;
+    }
+}
+
 }  // namespace
 
 namespace {

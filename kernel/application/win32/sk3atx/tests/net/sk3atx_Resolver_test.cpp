@@ -726,12 +726,17 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
     char folder[] = "/tmp/sk3atx_hosts_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string native = std::string(folder) + "/hosts";
-    std::ofstream(native, std::ios::binary) << "# local names\r\n"
+    // Saved with a byte-order mark, as editors do; a name written fully
+    // qualified ("name.") is found with or without its final dot.
+    std::ofstream(native, std::ios::binary) << "\xEF\xBB\xBF" "1.0.0.5 marked\r\n"
+                                               "# local names\r\n"
                                                "192.168.0.10 devhost dev\n"
                                                " 10.0.0.1 blank\n"
                                                "10.0.0.2 named # comment other\n"
                                                "255.255.255.255 broadcast\n"
-                                               "10.0.0.3\tfirst\n10.0.0.4 first\n";
+                                               "10.0.0.3\tfirst\n10.0.0.4 first\n"
+                                               "10.0.0.6 dotted. plain\n"
+                                               "\xEF\xBB\xBF" "10.0.0.7 inner\n";
     gHostsPath = "C:" + native;
     for (char& c : gHostsPath)
         if (c == '/')
@@ -745,6 +750,8 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
     const Row rows[] = {
         {"devhost", true, 10}, {"DEV", true, 10}, {"named", true, 2},   {"first", true, 3},
         {"blank", false, 0},   {"comment", false, 0}, {"other", false, 0}, {"broadcast", false, 0},
+        {"marked", true, 5},   {"dotted", true, 6},   {"DOTTED.", true, 6}, {"plain.", true, 6},
+        {"inner", false, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
