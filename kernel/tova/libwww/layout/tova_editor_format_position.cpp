@@ -186,8 +186,8 @@ void NoteSpannedContext(void* user, tova_pix context)
 
 // Where the lines of an inline context that spans paragraphs lie, from its
 // block's origin, before its inline's offsets: its recorded area holds only
-// the paragraph wrapped last, and those of nested blocks stand from their own.
-// False when no line holds it.
+// the paragraph wrapped last. Each paragraph is placed from the block, so
+// one in a nested block counts where it stands. False when no line holds it.
 bool SpannedArea(TPageEditor* e, tova_pix context, tova_pix block, TRect* out)
 {
     PositionMemo memo;
