@@ -173,6 +173,48 @@ int32_t TPageEditor_ItemPositionFrom(TPageEditor* editor, tova_pix pix, const TE
 
 namespace {
 
+struct SpanSearch {
+    tova_pix fContext;
+    bool fFound;
+};
+
+void NoteSpannedContext(void* user, tova_pix context)
+{
+    auto* s = static_cast<SpanSearch*>(user);
+    if (context == s->fContext) s->fFound = true;
+}
+
+// Where the lines of an inline context that spans paragraphs lie, from its
+// block's origin, before its inline's offsets: its recorded area holds only
+// the paragraph wrapped last. Each paragraph is placed from the block, so
+// one in a nested block counts where it stands. False when no line holds it.
+bool SpannedArea(TPageEditor* e, tova_pix context, tova_pix block, TRect* out)
+{
+    PositionMemo memo;
+    int64_t bx = 0, by = 0;
+    (void)RawPosition(e, block, &bx, &by, &memo, nullptr);
+    bool any = false;
+    TPageEditor_WalkDown(e, block, [&](tova_pix pix) -> int32_t {
+        if (TypeOf(e, pix) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
+        const TEditorParagraph para = TPageEditor_CopyOf<TEditorParagraph>(e, pix);
+        if (!para.fLineRoot || para.fY == INT_MIN) return 2;
+        int64_t px = 0, py = 0;
+        (void)RawPosition(e, pix, &px, &py, &memo, nullptr);
+        for (tova_pix line = TTree_FirstChild(&e->fTree, para.fLineRoot); line; line = TTree_Next(&e->fTree, line)) {
+            const TEditorLineRecord l = TPageEditor_CopyOf<TEditorLine>(e, line).fLine;
+            SpanSearch search{context, false};
+            TPageEditor_VisitItemContexts(e, l.fFirst, l.fLast, NoteSpannedContext, &search);
+            if (!search.fFound) continue;
+            const TRect r{Clamp(px - bx), Clamp(py - by + l.fY), para.fWidth < 0 ? 0 : para.fWidth, l.fHeight};
+            if (any) TRect_BoundRect(out, &r, out);
+            else *out = r;
+            any = true;
+        }
+        return 2;
+    });
+    return any;
+}
+
 // The extent of a context's block on the page, and its position flags; false
 // when the context has no block yet.
 // `io_known` is the block of the context before, whose place a context nested
@@ -198,7 +240,8 @@ bool ContextExtent(TPageEditor* e, tova_pix context, int32_t id, KnownPlace* io_
         const TEditorInlineContext ctx = TPageEditor_CopyOf<TEditorInlineContext>(e, context);
         int32_t ox = 0, oy = 0;
         TPageEditor_InlineOffsets(e, ctx.fInline, &ox, &oy);
-        const TRect area = TPageEditor_InlineContextArea(e, context);
+        TRect area = TPageEditor_InlineContextArea(e, context);
+        if (ctx.fSpansParagraphs) (void)SpannedArea(e, context, block, &area);
         right = int64_t(ox) + area.fX + area.fWidth;
         bottom = int64_t(oy) + area.fY + area.fHeight;
     } else {

@@ -275,7 +275,7 @@ bool ScanFragment(Wrap* w, tova_pix fragment)
     if (!w->fMeasure)
         TPageEditor_EditAs<TEditorTextFragment>(w->fEditor, fragment, [&](TEditorTextFragment* r) {
             r->fWord = x;
-            r->fWidth = Max(0, (ended ? w->fBreakPen : Ahead(w)) - x);
+            r->fWidth = Max(0, Saturated(int64_t(ended ? w->fBreakPen : Ahead(w)) - x));
         });
     return ended;
 }
@@ -843,7 +843,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         }
         TPageEditor_EditAs<TEditorTextFragment>(e, last, [&](TEditorTextFragment* r) {
             r->fLength = w->fBreakOffset;
-            r->fWidth = Max(0, pen - r->fWord);
+            r->fWidth = Max(0, Saturated(int64_t(pen) - r->fWord));
         });
     } else if (w->fBreakKind == kBreakBefore) {
         // The line ends with the item before the break.

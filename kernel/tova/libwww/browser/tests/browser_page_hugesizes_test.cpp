@@ -310,4 +310,22 @@ TEST_F(HugeSizesTest, APointOverAPageOfFarBoxesGivesTheTextThere)
     }
 }
 
+// A paragraph of several words whose spacings and indent are near the
+// largest lengths is laid out, its fragments of no negative width.
+TEST_F(HugeSizesTest, AParagraphOfTheLargestSpacingsAndIndentIsLaidOut)
+{
+    fEditor = LaidOut("<html><body><p style='letter-spacing:-99999999px;word-spacing:99999999px;"
+                      "text-indent:2147483647px'>one two three four five six seven</p><p>after</p></body></html>");
+    ASSERT_NE(fEditor, nullptr);
+    bool any = false;
+    TPageEditor_WalkDown(fEditor, fEditor->fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(fEditor, pix) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
+            any = true;
+            EXPECT_GE(TPageEditor_CopyOf<TEditorTextFragment>(fEditor, pix).fWidth, 0);
+        }
+        return 0;
+    });
+    EXPECT_TRUE(any);
+}
+
 }  // namespace

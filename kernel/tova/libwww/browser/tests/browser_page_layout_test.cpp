@@ -9,6 +9,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -734,6 +735,33 @@ TEST_F(BrowserPageTest, AScrollOfThePanesPageRedrawsItsView)
     ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 100), 1);
     EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_NEEDS_UPDATE);
     TBrowserPane_HoldPaint(fRoot, -1);
+}
+
+// A relatively placed inline that spans paragraphs, moved down at the page's
+// end, can be scrolled to whole, also once one of its paragraphs other than
+// the last is wrapped again (as a change in it wraps that one alone).
+TEST_F(BrowserPageTest, AMovedInlineAcrossParagraphsAtThePagesEndCanBeScrolledTo)
+{
+    const char* still = "<html><body style='margin:0'><b>one<div>two</div>three</b></body></html>";
+    const char* moved = "<html><body style='margin:0'><b style='position:relative;top:500px'>one<div>two</div>three</b>"
+                        "</body></html>";
+    TPageEditor* editor = LaidOut(still);
+    ASSERT_NE(editor, nullptr);
+    const int32_t unmoved = TBrowserPane_PageLayout(fRoot)->fCanvasHeight;
+    ASSERT_GT(unmoved, 0);
+    editor = LaidOut(moved);
+    ASSERT_NE(editor, nullptr);
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    EXPECT_EQ(layout->fCanvasHeight, unmoved + 500);
+    const tova_pix first = TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+        return TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH ? 1 : 0;
+    });
+    ASSERT_NE(first, tova_pix_nil);
+    TPageEditorWrapRequest request{};
+    request.fBudget = -1;
+    ASSERT_TRUE(TPageEditor_WrapParagraph(editor, first, &request));
+    (void)TPageEditor_UpdateCanvasSize(editor);
+    EXPECT_EQ(layout->fCanvasHeight, unmoved + 500) << "the first paragraph wrapped again";
 }
 
 }  // namespace

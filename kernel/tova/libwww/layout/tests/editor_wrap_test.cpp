@@ -233,6 +233,24 @@ TEST_F(EditorWrapTest, LetterAndWordSpacingWidenTheTextTheyAreMeasuredAndWrapped
     }
 }
 
+// An indent and spacings near the largest lengths put a line's words far to
+// either side: a fragment's width, from where it starts to where the line
+// ends, stops at the largest width instead of wrapping round to nothing.
+TEST_F(EditorWrapTest, AFragmentFromFarLeftToTheLinesEndHasTheLargestWidth)
+{
+    ASSERT_TRUE(IndentBlock(-INT_MAX));
+    StyleInline(fInline, [](TEditorInlineStyle* s) { s->fWordSpacing = INT_MAX / 2; });
+    const tova_pix text = AddText("a b c d e");
+    Close();
+    SetWidth(100);
+    Wrap();
+    // The spaces bring the pen back from the far left: the line ends after "c".
+    EXPECT_EQ(Texts(), "a b c|d|e");
+    const TEditorTextFragment first = Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text));
+    EXPECT_EQ(first.fWord, -INT_MAX);
+    EXPECT_EQ(first.fWidth, INT_MAX);
+}
+
 TEST_F(EditorWrapTest, LinesBreakAtSpacesAndAnExactFitEndsTheLine)
 {
     struct Row {
