@@ -361,6 +361,50 @@ TEST_F(DOMPageTest, ADetachedSubtreeNoScriptReachesLeavesTheOutline)
     }
 }
 
+// Objects of a deep chain of nodes, the innermost marked, through collections
+// between which the chain leaves the document and comes back: each
+// collection judges the chain by where it is then.
+TEST_F(DOMPageTest, ADeepChainIsJudgedByItsPlaceAtEachCollection)
+{
+    Open("<div id=d></div>", "http://a.example/chain.html");
+    Run("var d = document.getElementById('d'), e = d, kept = null;"
+        "for (var i = 0; i < 60; ++i) { var c = document.createElement('div'); c.id = 'n' + i;"
+        " e.appendChild(c); e = c; } e.mark = 7; kept = d.firstChild; e = c = null; 1");
+    const auto collect = [&] {
+        TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+        RunWindow();
+    };
+    const auto detached = [&] {
+        int32_t count = 0;
+        for (const tova_pix root : {fOutline->fUnchainRoot, fOutline->fDeleteRoot})
+            for (tova_pix at = TTree_FirstChild(&fOutline->fTree, root); at; at = TTree_Next(&fOutline->fTree, at))
+                ++count;
+        return count;
+    };
+    const struct {
+        const char* fSource;
+        const char* fMark;  // the innermost node's mark, read through the outermost
+        int32_t fDetached;
+    } steps[] = {
+        {"1", "7", 0},
+        {"d.removeChild(kept); 1", "7", 1},
+        {"d.appendChild(kept); kept = null; 1", "7", 0},
+        {"kept = d.removeChild(d.firstChild); 1", "7", 1},
+        {"d.appendChild(kept); kept = at = null; d.removeChild(d.firstChild); 1", "", 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fSource);
+        Run(step.fSource);
+        collect();
+        collect();
+        EXPECT_EQ(detached(), step.fDetached);
+        if (*step.fMark) {
+            EXPECT_EQ(Run("var at = kept || d.firstChild; while (at.firstChild) at = at.firstChild; String(at.mark)"),
+                      step.fMark);
+        }
+    }
+}
+
 // The handlers a script gave an element go with the element's item: an item
 // made later in its place hears none of them.
 TEST_F(DOMPageTest, TheHandlersOfAnElementThatLeavesTheOutlineGoWithIt)
