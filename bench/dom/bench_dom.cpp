@@ -17,10 +17,6 @@
 // BM_ScriptMeasures/<rows>, a page of that many blocks whose script reads
 // each one's offsetTop and offsetHeight once the page is laid out; the same
 // counters (a ratio of 16 when each read looks through the whole page).
-//
-// BM_ScriptNested/<depth>: a page whose script appends that many blocks,
-// each into the one appended before; counters depth_ms, quarter_ms and ratio
-// as above (4 when each append costs the same whatever its depth).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -135,20 +131,6 @@ void BM_ScriptTimers(benchmark::State& state)
 {
     BenchPages(state, "timers", "t", state.range(0), WriteTimerPage);
 }
-std::string WriteNestedPage(int64_t depth)
-{
-    return WritePage(PagePath(depth, "n"), "<html><body><div id=d></div><script>var e = document.getElementById('d');"
-                                           " for (var i = 0; i < " + std::to_string(depth) +
-                                               "; ++i) { var c = document.createElement('div');"
-                                               " e.appendChild(c); e = c; }</script></body></html>");
-}
-
-void BM_ScriptNested(benchmark::State& state)
-{
-    BenchPages(state, "depth", "n", state.range(0), WriteNestedPage);
-}
-BENCHMARK(BM_ScriptNested)->Arg(30000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
 BENCHMARK(BM_ScriptTimers)->Arg(40000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
