@@ -264,4 +264,35 @@ BENCHMARK(BM_ParserArrival)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// One paragraph of many pieces of text and references ('a  b&amp;'), all of
+// one text item, parsed whole: "ratio" is the time of that many pieces over
+// four times a quarter of them's (1 when each piece costs the same however
+// long the item has grown).
+void BM_ReferencedText(benchmark::State& state)
+{
+    const auto paragraph = [](int64_t pieces) {
+        std::string page = "<html><body><p>";
+        for (int64_t i = 0; i < pieces; ++i)
+            page += "a  b&amp;";
+        return page + "</p></body></html>";
+    };
+    const std::string full = paragraph(state.range(0)), quarter = paragraph(state.range(0) / 4);
+    Kernel kernel;
+    const auto parse = [&](const std::string& page, int times) {
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        const auto t0 = std::chrono::steady_clock::now();
+        bool ok = true;
+        for (int i = 0; ok && i < times; ++i) {
+            ok = kernel.fPage.Parse(page, options);
+            kernel.fPage.Clear();
+        }
+        return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : -1.0;
+    };
+    BenchPair(
+        state, "pieces", [&] { return parse(full, 1); }, "the whole paragraph failed", "quarters",
+        [&] { return parse(quarter, 4); }, "the quarter paragraph failed");
+}
+BENCHMARK(BM_ReferencedText)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -271,7 +271,11 @@ int32_t Sweep(TJSClass* cls)
     return freed;
 }
 
+uint64_t gCollections = 0;
+
 }  // namespace
+
+uint64_t TJSGC_Collections() { return gCollections; }
 
 void TJSGC_Collect(TJSClass* cls, uint16_t gen)
 {
@@ -290,6 +294,7 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
     // A kept activation is garbage a collection would have freed.
     TJSFunction_DropSpareActivations(cls);
     cls->fCollecting = true;
+    ++gCollections;
     cls->fMarkOverflow = false;
     // A noted character position would keep its string past its last use.
     TJSBuiltin_ForgetCharOffset(cls);

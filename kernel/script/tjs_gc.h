@@ -18,6 +18,10 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen);
 void TJSGC_FreeAll(TJSClass* cls);
 // The instance's collection before allocating and after a refused one.
 void TJSGC_CollectTemporary(TJSClass* cls);
+// The collections begun in the process so far, of every instance: what a
+// class's marking and keep-alive hooks work out for one collection holds
+// while this stands.
+uint64_t TJSGC_Collections();
 // Objects on the mark stack (0 outside a collection).
 int32_t TJSGC_MarkStackLength(const TJSClass* cls);
 

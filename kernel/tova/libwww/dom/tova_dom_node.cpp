@@ -1,6 +1,9 @@
 // DOM bindings: the life of node objects and their detached subtrees.
 #include "tova/libwww/dom/tova_dom_node.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "script/tjs_engine.h"
 #include "script/tjs_gc.h"
 #include "script/tjs_object.h"
@@ -49,11 +52,59 @@ tova_pix DetachedTop(TPageOutline* outline, tova_pix item)
     return tova_pix_nil;
 }
 
-bool Retained(TPageOutline* outline, const TDOMWindowEntry* window, tova_pix item)
+// The same, asked by a collection: it asks after every node object, and the
+// objects of nested nodes share their ancestors, so each item's answer is
+// kept and a later walk stops at the first item an earlier one passed. The
+// answers hold for one collection and one shape of one tree (nothing is
+// chained or unchained while a collection marks).
+tova_pix CollectedTop(TJSClass* engine, TPageOutline* outline, tova_pix item)
+{
+    struct Memo {
+        uint64_t fCollection = 0;
+        const TTree* fTree = nullptr;
+        uint32_t fChanges = 0;
+        tova_pix fUnchainRoot = tova_pix_nil, fDeleteRoot = tova_pix_nil;
+        std::unordered_map<tova_pix, tova_pix> fTops;
+        std::vector<tova_pix> fPath;
+    };
+    static Memo memo;
+    TTree* tree = &outline->fTree;
+    if (!engine->fCollecting)
+        return DetachedTop(outline, item);
+    if (memo.fCollection != TJSGC_Collections() || memo.fTree != tree || memo.fChanges != tree->fChanges ||
+        memo.fUnchainRoot != outline->fUnchainRoot || memo.fDeleteRoot != outline->fDeleteRoot) {
+        memo.fCollection = TJSGC_Collections();
+        memo.fTree = tree;
+        memo.fChanges = tree->fChanges;
+        memo.fUnchainRoot = outline->fUnchainRoot;
+        memo.fDeleteRoot = outline->fDeleteRoot;
+        memo.fTops.clear();
+    }
+    tova_pix top = tova_pix_nil;
+    memo.fPath.clear();
+    for (tova_pix at = item; at;) {
+        if (const auto known = memo.fTops.find(at); known != memo.fTops.end()) {
+            top = known->second;
+            break;
+        }
+        memo.fPath.push_back(at);
+        const tova_pix parent = TTree_Parent(tree, at);
+        if (parent && (parent == outline->fUnchainRoot || parent == outline->fDeleteRoot)) {
+            top = at;
+            break;
+        }
+        at = parent;
+    }
+    for (const tova_pix at : memo.fPath)
+        memo.fTops.emplace(at, top);
+    return top;
+}
+
+bool Retained(TJSClass* engine, TPageOutline* outline, const TDOMWindowEntry* window, tova_pix item)
 {
     if (window->fFlags & TOVA_DOM_WINDOW_DISCARDED)
         return false;
-    return !item || !HasDetachedItems(outline) || !DetachedTop(outline, item);
+    return !item || !HasDetachedItems(outline) || !CollectedTop(engine, outline, item);
 }
 
 }  // namespace
@@ -70,12 +121,12 @@ bool TDOMNode_KeepAlive(TJSClass* engine, TJSObject object)
     case TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT:
     case TOVA_DOM_BIND_TYPE_COMPLEX_OBJECT:
     case TOVA_DOM_BIND_TYPE_INDEXED_OBJECT: return true;
-    case TOVA_DOM_BIND_TYPE_NODE: return Retained(outline, window, tova_pix(entry->fKey.fWords[0]));
+    case TOVA_DOM_BIND_TYPE_NODE: return Retained(engine, outline, window, tova_pix(entry->fKey.fWords[0]));
     case TOVA_DOM_BIND_TYPE_ATTR_NODE:
         return entry->fKey.fWords[1] &&
-               Retained(outline, window, TDOMObj_GetItem(engine, TJSObject(entry->fKey.fWords[1])));
+               Retained(engine, outline, window, TDOMObj_GetItem(engine, TJSObject(entry->fKey.fWords[1])));
     default:  // styles and lists go with their parent's item
-        return Retained(outline, window, TDOMObj_GetItem(engine, TJSObject(entry->fKey.fWords[0])));
+        return Retained(engine, outline, window, TDOMObj_GetItem(engine, TJSObject(entry->fKey.fWords[0])));
     }
 }
 
@@ -88,7 +139,7 @@ void TDOMNode_MarkDetachedNeighbour(TJSClass* engine, const TDOMBindEntry* entry
     const tova_pix item = tova_pix(entry->fKey.fWords[0]);
     if (!bind || !outline || !HasDetachedItems(outline))
         return;
-    const tova_pix top = DetachedTop(outline, item);
+    const tova_pix top = CollectedTop(engine, outline, item);
     if (!top || (item == top && !TTree_FirstChild(&outline->fTree, top)))
         return;
     const auto object_of = [&](tova_pix at) { return TDOMBind_FindNodeEntry(bind, at, window, tova_false); };

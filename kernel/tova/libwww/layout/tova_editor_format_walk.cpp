@@ -115,11 +115,18 @@ void MarkFloatPlaced(TPageEditor* e, tova_pix c, bool placed)
 bool PlaceFloats(TPageEditor* e, tova_pix paragraph)
 {
     const tova_pix block = Parent(e, paragraph);
-    if (!TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE)) return true;
+    // Where the paragraph stands in its float base is asked of the first
+    // float anchored at it: both walks go up the whole depth, and most
+    // paragraphs of a deeply nested page anchor none.
+    bool found = false;
     int32_t py = 0;
-    TPageEditor_OffsetInFloatBase(e, paragraph, nullptr, &py);
     for (tova_pix c = TTree_FirstChild(&e->fTree, block); c && c != paragraph; c = TTree_Next(&e->fTree, c)) {
         if (!AnchoredFloat(e, paragraph, c)) continue;
+        if (!found) {
+            if (!TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE)) return true;
+            TPageEditor_OffsetInFloatBase(e, paragraph, nullptr, &py);
+            found = true;
+        }
         if (e->fTextSource) {
             MarkFloatPlaced(e, c, false);
             continue;

@@ -841,10 +841,12 @@ bool ChangesTheHeadOnly(THTMLPageMaker* self, const THTMLMutateItem& item)
     if (item.fType == TOVA_HTMLMUTATE_STYLE || self->fCurrentState != state ||
         !(state->fStateFlag & (TOVA_HTMLSTATE_IN_BODY | TOVA_HTMLSTATE_DONE)))
         return false;
-    if (!InDocument(self, item.fParentPix) || !HeadPlace(self, item.fParentPix))
+    // Where the items stand is read before whether they are in the document:
+    // that walks to the top, and nearly every change is made outside the head.
+    if (!HeadPlace(self, item.fParentPix) || !InDocument(self, item.fParentPix))
         return false;
-    if (item.fChildStartPix != tova_pix_nil && InDocument(self, item.fChildStartPix) &&
-        !HeadPlace(self, TTree_Parent(Doc(self), item.fChildStartPix)))
+    if (item.fChildStartPix != tova_pix_nil && !HeadPlace(self, TTree_Parent(Doc(self), item.fChildStartPix)) &&
+        InDocument(self, item.fChildStartPix))
         return false;
     return (item.fChildStartPix == tova_pix_nil || HeadData(self, item.fChildStartPix, item.fChildEndPix)) &&
            (item.fOldStartPix == tova_pix_nil || HeadData(self, item.fOldStartPix, item.fOldEndPix));

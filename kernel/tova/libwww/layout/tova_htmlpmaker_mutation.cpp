@@ -156,14 +156,16 @@ void THTMLPageMaker_SheetTextChanging(THTMLPageMaker* self, tova_pix parent)
 {
     TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
     TPageOutline* outline = THTMLPageMaker_Outline(self);
-    if (depot == nullptr || outline == nullptr || parent == tova_pix_nil ||
-        !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), parent))
+    if (depot == nullptr || outline == nullptr || parent == tova_pix_nil)
         return;
     // Only a sheet in the page's order is read; the text itself is read
-    // again with it, once the change is made.
+    // again with it, once the change is made. Whether the style element is
+    // in the document is asked last: that walks to the top, and every
+    // change of a deep page's tree comes here.
     const tova_pix style = StyleOf(depot, outline, parent);
     if (style != tova_pix_nil && TPageOutline_HTMLToken(outline, parent) == TOVA_HTML_TAG_STYLE &&
-        TTree_Parent(&depot->fTree, style) == depot->fPageStyleRoot)
+        TTree_Parent(&depot->fTree, style) == depot->fPageStyleRoot &&
+        TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), parent))
         depot->fStyleFlag |= TOVA_DEPOT_STYLE_SHEETS_CHANGED;
 }
 

@@ -120,13 +120,18 @@ namespace {
 // otherwise than by boxes of its own (a control has made it already).
 bool PlaceInBody(THTMLPageMaker* self, TPageOutline* outline, tova_pix parent)
 {
+    // One walk up to the body: a place under none, or under one that takes
+    // more on the way, is not.
     const tova_pix body = TPageOutline_BodyElement(outline);
-    if (body == tova_pix_nil || (parent != body && !TPageOutline_IsAncestorOf(outline, body, parent)))
+    if (body == tova_pix_nil)
         return false;
-    for (tova_pix at = parent; at != tova_pix_nil && at != body; at = TTree_Parent(Doc(self), at))
+    for (tova_pix at = parent; at != tova_pix_nil; at = TTree_Parent(Doc(self), at)) {
+        if (at == body)
+            return true;
         if (PlaceTakesMore(TPageOutline_HTMLToken(outline, at)))
             return false;
-    return true;
+    }
+    return false;
 }
 
 // Whether the place has a box to add to that the layout tree takes apart one by one.

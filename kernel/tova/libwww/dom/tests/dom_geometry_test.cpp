@@ -209,4 +209,27 @@ TEST_F(DOMGeometryTest, ScrollExtentsAndInlinesOverLines)
     ExpectScripts(rows);
 }
 
+// Floats met in a paragraph deep in padded blocks stand at the line that
+// meets them, side by side, however deep the paragraph (offsets count from
+// inside the positioned block's padding): the first and the
+// last paragraph of the nest, with floats and without.
+TEST_F(DOMGeometryTest, FloatsDeepInANestStandAtTheirParagraphsLine)
+{
+    Open("http://a.example/f.html",
+         "<div id=o style='position:relative;padding-top:10px;width:200px'>"
+         "<div style='padding-top:7px'><div style='padding-top:5px'>x"
+         "<span id=f style='float:left;width:20px;height:20px'></span>"
+         "<span id=g style='float:left;width:30px;height:20px'></span>y"
+         "<div style='padding-top:3px'><div id=e>z</div>w"
+         "<span id=h style='float:right;width:10px;height:10px'></span></div></div></div></div>");
+    const ScriptRow rows[] = {
+        {"var f = document.getElementById('f'), g = document.getElementById('g'), h = document.getElementById('h');"
+         "[f.offsetTop, f.offsetLeft, g.offsetTop, g.offsetLeft].join()",
+         "12,0,12,20"},
+        {"var e = document.getElementById('e'); [h.offsetTop - e.offsetTop - e.offsetHeight, h.offsetLeft].join()",
+         "0,190"},
+    };
+    ExpectScripts(rows);
+}
+
 }  // namespace

@@ -63,6 +63,16 @@ TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
     }
 }
 
+// The subtrees the outline holds out of its document, removed or never put in.
+int32_t DetachedSubtrees(TPageOutline* outline)
+{
+    int32_t count = 0;
+    for (const tova_pix root : {outline->fUnchainRoot, outline->fDeleteRoot})
+        for (tova_pix at = TTree_FirstChild(&outline->fTree, root); at; at = TTree_Next(&outline->fTree, at))
+            ++count;
+    return count;
+}
+
 // A page with a script loaded in the root pane, and what its engine's
 // binding reaches.
 class DOMPageTest : public DOMScriptPageTest {
@@ -343,21 +353,51 @@ TEST_F(DOMPageTest, ADetachedSubtreeNoScriptReachesLeavesTheOutline)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fSource);
         Open("<div id=d><p>1<b>2</b></p><p>3</p></div>", "http://a.example/detached.html");
-        const auto detached = [&] {
-            int32_t count = 0;
-            for (const tova_pix root : {fOutline->fUnchainRoot, fOutline->fDeleteRoot})
-                for (tova_pix at = TTree_FirstChild(&fOutline->fTree, root); at; at = TTree_Next(&fOutline->fTree, at))
-                    ++count;
-            return count;
-        };
         Run(row.fSource);
         RunWindow();
-        EXPECT_EQ(detached(), 1) << "held by its object, the subtree stays";
+        EXPECT_EQ(DetachedSubtrees(fOutline), 1) << "held by its object, the subtree stays";
         Run("gone = null; 1");
         TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
         RunWindow();
-        EXPECT_EQ(detached(), 0);
+        EXPECT_EQ(DetachedSubtrees(fOutline), 0);
         EXPECT_EQ(Run("document.getElementById('d').innerHTML"), row.fLeft);
+    }
+}
+
+// Objects of a deep chain of nodes, the innermost marked, through collections
+// between which the chain leaves the document and comes back: each
+// collection judges the chain by where it is then.
+TEST_F(DOMPageTest, ADeepChainIsJudgedByItsPlaceAtEachCollection)
+{
+    Open("<div id=d></div>", "http://a.example/chain.html");
+    Run("var d = document.getElementById('d'), e = d, kept = null;"
+        "for (var i = 0; i < 60; ++i) { var c = document.createElement('div'); c.id = 'n' + i;"
+        " e.appendChild(c); e = c; } e.mark = 7; kept = d.firstChild; e = c = null; 1");
+    const auto collect = [&] {
+        TJSGC_Collect(fScripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+        RunWindow();
+    };
+    const struct {
+        const char* fSource;
+        const char* fMark;  // the innermost node's mark, read through the outermost
+        int32_t fDetached;
+    } steps[] = {
+        {"1", "7", 0},
+        {"d.removeChild(kept); 1", "7", 1},
+        {"d.appendChild(kept); kept = null; 1", "7", 0},
+        {"kept = d.removeChild(d.firstChild); 1", "7", 1},
+        {"d.appendChild(kept); kept = at = null; d.removeChild(d.firstChild); 1", "", 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fSource);
+        Run(step.fSource);
+        collect();
+        collect();
+        EXPECT_EQ(DetachedSubtrees(fOutline), step.fDetached);
+        if (*step.fMark) {
+            EXPECT_EQ(Run("var at = kept || d.firstChild; while (at.firstChild) at = at.firstChild; String(at.mark)"),
+                      step.fMark);
+        }
     }
 }
 
