@@ -116,11 +116,18 @@ void MarkFloatPlaced(TPageEditor* e, tova_pix c, bool placed)
 bool PlaceFloats(TPageEditor* e, tova_pix paragraph)
 {
     const tova_pix block = Parent(e, paragraph);
-    if (!TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE)) return true;
+    // Where the paragraph stands in its float base is looked for only when a
+    // float is anchored at it: both climb to the base, which for every
+    // paragraph of blocks nested thousands deep costs the depth's square.
+    bool placed = false;
     int32_t py = 0;
-    TPageEditor_OffsetInFloatBase(e, paragraph, nullptr, &py);
     for (tova_pix c = TTree_FirstChild(&e->fTree, block); c && c != paragraph; c = TTree_Next(&e->fTree, c)) {
         if (!AnchoredFloat(e, paragraph, c)) continue;
+        if (!placed) {
+            if (!TPageEditor_AncestorOfType(e, paragraph, TOVA_EDITOR_TYPEID_FLOATBASE)) return true;
+            TPageEditor_OffsetInFloatBase(e, paragraph, nullptr, &py);
+            placed = true;
+        }
         if (e->fTextSource) {
             MarkFloatPlaced(e, c, false);
             continue;
