@@ -336,36 +336,93 @@ int32_t TTree_Depth(TTree* self, tova_pix in_pix)
     return depth;
 }
 
+namespace {
+
+// The order of two different children of one parent, found by a walk out
+// from the first both ways at once: it ends at the nearer of them.
+int32_t SiblingOrder(TTree* self, tova_pix parent, tova_pix in_pix1, tova_pix in_pix2)
+{
+    const tova_pix first = Get(self, parent, Link::FirstChild);
+    tova_pix ahead = in_pix1, back = in_pix1;
+    while (ahead || back) {
+        if (ahead && (ahead = Get(self, ahead, Link::Next)) == in_pix2) return TOVA_TREE_ORDER_FIRST;
+        if (back && (back = back == first ? tova_pix_nil : Get(self, back, Link::Prev)) == in_pix2)
+            return TOVA_TREE_ORDER_SECOND;
+    }
+    return TOVA_TREE_ORDER_SECOND;
+}
+
+// The order when one of the two holds the other: the holder's entry comes
+// before everything inside it and its exit after.
+int32_t HolderOrder(bool first_holds, int32_t in_dir1, int32_t in_dir2)
+{
+    if (first_holds) return in_dir1 == TOVA_UP ? TOVA_TREE_ORDER_SECOND : TOVA_TREE_ORDER_FIRST;
+    return in_dir2 == TOVA_DOWN ? TOVA_TREE_ORDER_SECOND : TOVA_TREE_ORDER_FIRST;
+}
+
+// Ancestors of each side a near pair is looked for among.
+constexpr int32_t kNearSteps = 16;
+
+// The order of a near pair, found by climbing from both a step at a time
+// until one side's climb meets the other's: an element and one of its
+// ancestors, or two cousins, cost their distance rather than their depth.
+// TOVA_TREE_ORDER_NONE when the two do not meet within kNearSteps.
+int32_t NearOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_pix in_pix2, int32_t in_dir2)
+{
+    tova_pix up1[kNearSteps + 1] = {in_pix1}, up2[kNearSteps + 1] = {in_pix2};
+    int32_t n1 = 1, n2 = 1;
+    // Where the climbs met: the common point is up1[i] == up2[j].
+    auto met = [&](int32_t i, int32_t j) {
+        if (i == 0) return HolderOrder(true, in_dir1, in_dir2);
+        if (j == 0) return HolderOrder(false, in_dir1, in_dir2);
+        return SiblingOrder(self, up1[i], up1[i - 1], up2[j - 1]);
+    };
+    bool climbing1 = true, climbing2 = true;
+    while (climbing1 || climbing2) {
+        if (climbing1) {
+            const tova_pix p = n1 <= kNearSteps ? Get(self, up1[n1 - 1], Link::Parent) : tova_pix_nil;
+            climbing1 = p != tova_pix_nil;
+            if (climbing1) {
+                up1[n1] = p;
+                for (int32_t j = 0; j < n2; ++j)
+                    if (up2[j] == p) return met(n1, j);
+                ++n1;
+            }
+        }
+        if (climbing2) {
+            const tova_pix p = n2 <= kNearSteps ? Get(self, up2[n2 - 1], Link::Parent) : tova_pix_nil;
+            climbing2 = p != tova_pix_nil;
+            if (climbing2) {
+                up2[n2] = p;
+                for (int32_t i = 0; i < n1; ++i)
+                    if (up1[i] == p) return met(i, n2);
+                ++n2;
+            }
+        }
+    }
+    return TOVA_TREE_ORDER_NONE;
+}
+
+}  // namespace
+
 int32_t TTree_CompareOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_pix in_pix2, int32_t in_dir2)
 {
     TOVA_ASSERT(in_pix1 != tova_pix_nil || in_pix2 != tova_pix_nil);
     if (in_pix1 == in_pix2 && in_dir1 == in_dir2) return TOVA_TREE_ORDER_SAME;
     if (!in_pix1 || !in_pix2) return TOVA_TREE_ORDER_NONE;
-    // Siblings, as a record placed among those made before it asks, are
-    // ordered by a walk out from the first both ways at once: it ends at the
-    // nearer of them, where the depths of a deeply nested pair would each
-    // walk up to the root.
-    if (const tova_pix parent = Get(self, in_pix1, Link::Parent);
-        in_pix1 != in_pix2 && parent && parent == Get(self, in_pix2, Link::Parent)) {
-        const tova_pix first = Get(self, parent, Link::FirstChild);
-        tova_pix ahead = in_pix1, back = in_pix1;
-        while (ahead || back) {
-            if (ahead && (ahead = Get(self, ahead, Link::Next)) == in_pix2) return TOVA_TREE_ORDER_FIRST;
-            if (back && (back = back == first ? tova_pix_nil : Get(self, back, Link::Prev)) == in_pix2)
-                return TOVA_TREE_ORDER_SECOND;
-        }
-        return TOVA_TREE_ORDER_SECOND;
-    }
+    if (in_pix1 == in_pix2) return HolderOrder(true, in_dir1, in_dir2);
+    // A record placed among those made before it asks about its sibling, an
+    // element about its parent or a cousin: near pairs of a deeply nested
+    // tree are ordered without each walking up to the root.
+    if (const int32_t near = NearOrder(self, in_pix1, in_dir1, in_pix2, in_dir2); near != TOVA_TREE_ORDER_NONE)
+        return near;
     const int32_t d1 = TTree_Depth(self, in_pix1);
     const int32_t d2 = TTree_Depth(self, in_pix2);
     tova_pix a1 = in_pix1;
     tova_pix a2 = in_pix2;
     for (int32_t d = d1; d > d2; --d) a1 = Get(self, a1, Link::Parent);
     for (int32_t d = d2; d > d1; --d) a2 = Get(self, a2, Link::Parent);
-    if (a1 == a2) {
-        if (d1 > d2) return in_dir2 == TOVA_DOWN ? TOVA_TREE_ORDER_SECOND : TOVA_TREE_ORDER_FIRST;
-        return in_dir1 == TOVA_UP ? TOVA_TREE_ORDER_SECOND : TOVA_TREE_ORDER_FIRST;
-    }
+    if (a1 == a2) return HolderOrder(d1 <= d2, in_dir1, in_dir2);
     for (;;) {
         const tova_pix p1 = Get(self, a1, Link::Parent);
         const tova_pix p2 = Get(self, a2, Link::Parent);
@@ -377,10 +434,7 @@ int32_t TTree_CompareOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_
         a1 = p1;
         a2 = p2;
     }
-    for (tova_pix s = Get(self, a1, Link::Next); s; s = Get(self, s, Link::Next)) {
-        if (s == a2) return TOVA_TREE_ORDER_FIRST;
-    }
-    return TOVA_TREE_ORDER_SECOND;
+    return SiblingOrder(self, Get(self, a1, Link::Parent), a1, a2);
 }
 
 tova_bool TTree_Walk(TTree* self, int32_t in_mode, tova_pix in_start, TTreeWalkProc in_proc, void* in_user,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <vector>
 
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -983,6 +984,15 @@ bool ReplaceFloatsBefore(TPageEditor* e, tova_pix base, tova_pix below)
 {
     bool ok = true;
     bool done = false;
+    // Walked in document order, a base that holds `below` meets every item
+    // before it first: what the walk meets is before it unless it is one of
+    // its ancestors, and those come from the top down. (Comparing each item
+    // with `below` went through the siblings between them, which over
+    // thousands of paragraphs side by side costs the square of their number.)
+    const bool held = TPageEditor_IsAncestorOf(e, base, below);
+    std::vector<tova_pix> ancestors;  // below's under the base, the nearest first
+    if (held)
+        for (tova_pix p = Parent(e, below); p && p != base; p = Parent(e, p)) ancestors.push_back(p);
     TPageEditor_WalkDown(e, base, [&](tova_pix pix) -> int32_t {
         if (done || pix == below) {
             done = true;
@@ -990,8 +1000,14 @@ bool ReplaceFloatsBefore(TPageEditor* e, tova_pix base, tova_pix below)
         }
         if (pix == base) return 0;
         const int32_t id = TypeOf(e, pix);
-        if (TPageEditor_IsAncestorOf(e, pix, below)) return 0;
-        if (TTree_CompareOrder(&e->fTree, pix, TOVA_DOWN, below, TOVA_DOWN) != TOVA_TREE_ORDER_FIRST) {
+        if (held) {
+            if (!ancestors.empty() && pix == ancestors.back()) {
+                ancestors.pop_back();
+                return 0;
+            }
+        } else if (TPageEditor_IsAncestorOf(e, pix, below)) {
+            return 0;
+        } else if (TTree_CompareOrder(&e->fTree, pix, TOVA_DOWN, below, TOVA_DOWN) != TOVA_TREE_ORDER_FIRST) {
             done = true;
             return 1;
         }

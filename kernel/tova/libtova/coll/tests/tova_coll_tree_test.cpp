@@ -302,6 +302,39 @@ TEST_F(TreeTest, CompareOrderOfPositions)
     EXPECT_EQ(TTree_Depth(&tree, pixOf["C"]), 2);
 }
 
+// Pairs near and far in a deep tree, each ordered as a walk of the whole
+// tree meets their entries and exits.
+TEST_F(TreeTest, CompareOrderInDeepTree)
+{
+    // N0(N1(N2(... L) S2) S1) S0 with a side child K5 of N5 ahead of N6:
+    // ancestors, cousins, siblings and pairs apart by more than a few levels.
+    constexpr int kDepth = 40;
+    std::string shape = "L";
+    for (int i = kDepth - 1; i >= 0; --i)
+        shape = "N" + std::to_string(i) + "(" + (i == 5 ? "K5 " : "") + shape + " S" + std::to_string(i) + ")";
+    Build("R(" + shape + " T)");
+    std::vector<std::pair<tova_pix, int32_t>> positions;
+    std::function<void(tova_pix)> visit = [&](tova_pix pix) {
+        positions.push_back({pix, TOVA_DOWN});
+        for (tova_pix c = TTree_FirstChild(&tree, pix); c; c = TTree_Next(&tree, c)) visit(c);
+        positions.push_back({pix, TOVA_UP});
+    };
+    visit(pixOf["R"]);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        for (size_t j = 0; j < positions.size(); ++j) {
+            const auto [p1, d1] = positions[i];
+            const auto [p2, d2] = positions[j];
+            const int32_t expected = i == j ? TOVA_TREE_ORDER_SAME : i < j ? TOVA_TREE_ORDER_FIRST : TOVA_TREE_ORDER_SECOND;
+            ASSERT_EQ(TTree_CompareOrder(&tree, p1, d1, p2, d2), expected)
+                << names[p1] << d1 << " vs " << names[p2] << d2;
+        }
+    }
+    const tova_pix other = Item("Z");
+    TTree_ChainChildBefore(&tree, other, tova_pix_nil, Item("Y"));
+    EXPECT_EQ(TTree_CompareOrder(&tree, pixOf["L"], TOVA_DOWN, pixOf["Y"], TOVA_DOWN), TOVA_TREE_ORDER_NONE);
+    EXPECT_EQ(TTree_CompareOrder(&tree, pixOf["Y"], TOVA_UP, pixOf["N3"], TOVA_DOWN), TOVA_TREE_ORDER_NONE);
+}
+
 TEST_F(TreeTest, WalkModes)
 {
     const tova_pix r = Build("R(A(A1 A2) B)");

@@ -555,3 +555,28 @@ TEST_F(EditorFormatTest, AFloatOfAutomaticWidthFitsItsBoxInItsRoomWithinItsMinim
             << Geometry();
     }
 }
+
+namespace {
+
+// Without text to make lines of, a float stands at the top of the paragraph
+// it is anchored at, however far down its float base that paragraph is.
+TEST_F(EditorFormatTest, WithoutTextAFloatStandsAtTheTopOfItsParagraph)
+{
+    Lay("<html><body><div><p>x<aside>a b</aside>y</p></div></body></html>");
+    Finish();
+    const tova_pix floated = LastFloatBase(TOVA_EDITOR_FLOATBASE_ISFLOAT);
+    ASSERT_NE(floated, tova_pix_nil);
+    const tova_pix block = TTree_FirstChild(&fEditor.fTree, floated);
+    StyleWidth(block, 40);
+    const tova_pix paragraph = TTree_Parent(&fEditor.fTree, Get<TEditorFloatBase>(floated).fMark);
+    ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, paragraph), TOVA_EDITOR_TYPEID_PARAGRAPH);
+    const tova_pix holder = TTree_Parent(&fEditor.fTree, floated);
+    Restyle(Get<TEditorBlock>(holder).fElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}},
+            {{TOVA_STYLE_NAME_PADDING_TOP, 17}});
+    TPageEditor_SetTextSource(&fEditor, nullptr);
+    ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+    EXPECT_GT(PagePosition(paragraph).second, 0);
+    EXPECT_EQ(PagePosition(block).second, PagePosition(paragraph).second);
+}
+
+}  // namespace
