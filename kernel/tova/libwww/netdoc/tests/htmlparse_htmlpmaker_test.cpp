@@ -708,21 +708,30 @@ TEST_F(HTMLPageMakerTest, NarrowScreensKeepTextClearOfALoneBackgroundImage)
 {
     fStyleLog.fImage = FixedString_NewCS("http://h/i.png");
     fPage.Pane()->fPage.fLayoutOptions = 0x2;
+    const int32_t direction = fStore.fDefaults.fDirection;
+    // Right of centre the padding goes right; else on the start side,
+    // which a right-to-left page has on the right.
     struct Row {
         int32_t fAt;
+        int32_t fDirection;
         int32_t fSide;
     };
-    for (const Row& row : {Row{80000, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT}, Row{20000, TOVA_STYLE_NAME_X_MAX_PADDING_LEFT}}) {
-        SCOPED_TRACE(row.fAt);
+    for (const Row& row : {Row{80000, TOVA_STYLE_ENUM_LTR, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT},
+                           Row{20000, TOVA_STYLE_ENUM_LTR, TOVA_STYLE_NAME_X_MAX_PADDING_LEFT},
+                           Row{20000, TOVA_STYLE_ENUM_RTL, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT},
+                           Row{80000, TOVA_STYLE_ENUM_RTL, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT}}) {
+        SCOPED_TRACE(testing::Message() << row.fAt << " direction " << row.fDirection);
         fRecording.Release();
         fRecording.fNames.clear();
         fStyleLog.fImageAt = row.fAt;
+        fStore.fDefaults.fDirection = row.fDirection;
         ASSERT_EQ(Make("<div>x</div>"), 1);
         const Value padding = Read(StyleNamed("div"), row.fSide);
         ASSERT_TRUE(padding.fFound);
         EXPECT_EQ(padding.fValue, 2000);
         EXPECT_EQ(padding.fUnit, TOVA_STYLE_UNIT_EM);
     }
+    fStore.fDefaults.fDirection = direction;
     fPage.Pane()->fPage.fLayoutOptions = 0;
     TFixedString_AddRefCount(fStyleLog.fImage, -1);
 }
