@@ -733,7 +733,8 @@ void BackgroundPadding(TStyleWriter* writer, bool rtl)
         const uint16_t flag = TStyleTuple_PairFlag(position, 0);
         if (position->fType == TOVA_STYLE_TUPLE_SCALARPAIR && (flag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PERCENT) {
             const int32_t x = TStyleTuple_Word(position, 1);
-            right = x > ((flag & TOVA_STYLE_SCALARPAIR_FLOAT) ? 50000 : 50);
+            // Right of centre moves it right; a right-to-left page starts there anyway.
+            right = rtl || x > ((flag & TOVA_STYLE_SCALARPAIR_FLOAT) ? 50000 : 50);
         }
     }
     TStyleWriter_SetFloat(writer, right ? TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT : TOVA_STYLE_NAME_X_MAX_PADDING_LEFT,

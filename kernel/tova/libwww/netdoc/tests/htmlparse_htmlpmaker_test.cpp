@@ -109,6 +109,7 @@ struct RecordingStyles {
     std::vector<std::string> fBackgrounds;  // element names whose defaults set a background colour
     bool fAuthorPadding = false;            // the author sheet gives every element padding-left 10 px
     int32_t fImageAt = -1;                  // the author sheet gives every element a lone image at this % (thousandths)
+    bool fImageAtWhole = false;             // fImageAt is in whole percent instead
     TFixedString fImage = tova_handle_nil;
     HTMLParseHarness* fPage = nullptr;
 };
@@ -140,7 +141,8 @@ tova_bool ByLevel(void* user, TStyleWriter* writer, uint32_t, int32_t low, int32
     if (Styles(user)->fImageAt >= 0 && low == 2) {
         TStyleWriter_SetURL(writer, TOVA_STYLE_NAME_BACKGROUND_IMAGE, 0, TOVA_STYLE_ENUM_ANON, Styles(user)->fImage);
         TStyleWriter_SetEnum(writer, TOVA_STYLE_NAME_BACKGROUND_REPEAT, 0, TOVA_STYLE_ENUM_NONE - 1);  // no_repeat
-        const int32_t percent = TOVA_STYLE_UNIT_PERCENT | TOVA_STYLE_SCALARPAIR_FLOAT;
+        const int32_t percent =
+            TOVA_STYLE_UNIT_PERCENT | (Styles(user)->fImageAtWhole ? 0 : TOVA_STYLE_SCALARPAIR_FLOAT);
         TStyleWriter_SetPair(writer, TOVA_STYLE_NAME_BACKGROUND_POSITION, 0, TOVA_STYLE_ENUM_ANON,
                              Styles(user)->fImageAt, 0, percent, percent);
     }
@@ -708,21 +710,37 @@ TEST_F(HTMLPageMakerTest, NarrowScreensKeepTextClearOfALoneBackgroundImage)
 {
     fStyleLog.fImage = FixedString_NewCS("http://h/i.png");
     fPage.Pane()->fPage.fLayoutOptions = 0x2;
+    const int32_t direction = fStore.fDefaults.fDirection;
+    // Right of centre the padding goes right; else on the start side,
+    // which a right-to-left page has on the right.
+    // Centre itself is not right of it.
     struct Row {
         int32_t fAt;
+        bool fWhole;
+        int32_t fDirection;
         int32_t fSide;
     };
-    for (const Row& row : {Row{80000, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT}, Row{20000, TOVA_STYLE_NAME_X_MAX_PADDING_LEFT}}) {
-        SCOPED_TRACE(row.fAt);
+    for (const Row& row : {Row{80000, false, TOVA_STYLE_ENUM_LTR, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT},
+                           Row{20000, false, TOVA_STYLE_ENUM_LTR, TOVA_STYLE_NAME_X_MAX_PADDING_LEFT},
+                           Row{50000, false, TOVA_STYLE_ENUM_LTR, TOVA_STYLE_NAME_X_MAX_PADDING_LEFT},
+                           Row{51, true, TOVA_STYLE_ENUM_LTR, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT},
+                           Row{50, true, TOVA_STYLE_ENUM_LTR, TOVA_STYLE_NAME_X_MAX_PADDING_LEFT},
+                           Row{20000, false, TOVA_STYLE_ENUM_RTL, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT},
+                           Row{80000, false, TOVA_STYLE_ENUM_RTL, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT}}) {
+        SCOPED_TRACE(testing::Message() << row.fAt << (row.fWhole ? " whole" : "") << " direction " << row.fDirection);
         fRecording.Release();
         fRecording.fNames.clear();
         fStyleLog.fImageAt = row.fAt;
+        fStyleLog.fImageAtWhole = row.fWhole;
+        fStore.fDefaults.fDirection = row.fDirection;
         ASSERT_EQ(Make("<div>x</div>"), 1);
         const Value padding = Read(StyleNamed("div"), row.fSide);
         ASSERT_TRUE(padding.fFound);
         EXPECT_EQ(padding.fValue, 2000);
         EXPECT_EQ(padding.fUnit, TOVA_STYLE_UNIT_EM);
     }
+    fStore.fDefaults.fDirection = direction;
+    fStyleLog.fImageAtWhole = false;
     fPage.Pane()->fPage.fLayoutOptions = 0;
     TFixedString_AddRefCount(fStyleLog.fImage, -1);
 }
