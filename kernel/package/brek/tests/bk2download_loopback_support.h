@@ -94,6 +94,7 @@ public:
     // asked of an entity grown since, or the range asked but cut off halfway.
     enum { kRight, kWrongFirstByte, kWhole, kOverlong, kOtherTotal, kCutShort } fRangeMode = kRight;
     bool fRefuseRanges = false;
+    std::string fLastModified = kLastModified;  // sent with the whole movie
     std::string fPaidHead;  // the last request for /paid/, as it came
     std::vector<std::string> fPictures;  // the /pic/ paths asked for, in order
     std::string fPage;  // what /page answers, charged, as HTML
@@ -184,7 +185,7 @@ private:
             answer = "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.dd+xml\r\nContent-Length: " +
                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         } else if (path == "/movie" && Header(head, "Range").empty()) {
-            answer = "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nLast-Modified: " + std::string(kLastModified) +
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nLast-Modified: " + fLastModified +
                      "\r\nContent-Length: " + std::to_string(fMovie.size()) + "\r\nConnection: close\r\n\r\n" +
                      fMovie.substr(0, fMovie.size() / 2);
         } else if (path == "/movie") {

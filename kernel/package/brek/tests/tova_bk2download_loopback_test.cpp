@@ -89,6 +89,45 @@ TEST_F(LoopbackDownloadTest, ADescriptorLeadsToATransferThatResumesFromItsStored
     TRangeRecord_Finalize(&resumed);
 }
 
+// A Last-Modified holding a control byte is stored without it: the record
+// reads back and the rest is asked for with the date as the server meant it.
+TEST_F(LoopbackDownloadTest, AStoredRecordWithAControlByteInItsDateResumes)
+{
+    const std::string movie = LetterMovie('C', 5);
+    Server server(movie);
+    server.fLastModified = "Mon, 01 Jun 2009 10:00:00\x01 GMT";
+    Heard heard;
+    TBK2DLCont* first = FetchURL(server.Url("/movie"), &heard);
+    ASSERT_NE(first, nullptr);
+    const std::string half = Body(first);
+    TRangeRecord stored;
+    TRangeRecord_Initialize(&stored);
+    ASSERT_EQ(TBK2DLCont_GetRangeInfo(first, &stored.fRangeInfo), TOVA_E_OK);
+    TBK2DLCont_Delete(first);
+    ASSERT_NE(stored.fRangeInfo.fLastModified, tova_vhandle_nil);
+    stored.fRangeInfo.fType = String_NewCS("video/3gpp");
+    int32_t length = 0;
+    ASSERT_EQ(TRangeRecord_Write(&stored, nullptr, 0, &length), TOVA_E_OK);
+    std::string text(size_t(length), '\0');
+    ASSERT_EQ(TRangeRecord_Write(&stored, text.data(), length, &length), TOVA_E_OK);
+    TRangeRecord_Finalize(&stored);
+
+    TRangeRecord resumed;
+    TRangeRecord_Initialize(&resumed);
+    ASSERT_EQ(TRangeRecord_Read(&resumed, text.data(), int32_t(text.size())), TOVA_E_OK);
+    TContentRequest request;
+    ASSERT_EQ(TRangeInfo_AddRequestHeaders(&resumed.fRangeInfo, &request, TBrowser_ContentClass(&fBrowser), 0),
+              TOVA_E_OK);
+    TBK2DLCont* rest = Fetch(&request, &resumed.fRangeInfo, &heard);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+    EXPECT_EQ(server.fValidatorAsked, kLastModified);
+    EXPECT_EQ(half + Body(rest), movie);
+    TBK2DLCont_Delete(rest);
+    TRangeRecord_Finalize(&resumed);
+}
+
 // A ranged session for the second half of the movie, and what the host heard.
 struct Notices {
     int32_t fStarted = 0;

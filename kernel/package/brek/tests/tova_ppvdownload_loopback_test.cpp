@@ -333,6 +333,52 @@ TEST_F(PaidDownloadTest, AStoredResumeRecordStartsTheRestInALaterRun)
     TPPVDownloader_EndSession(&fPaid, session);
 }
 
+// A control byte in the server's date or in a value that the record keeps
+// is left out of the stored record, which loads and resumes.
+TEST_F(PaidDownloadTest, AResumeRecordWithControlBytesLoadsAndResumes)
+{
+    const std::string movie = LetterMovie('d', 7);
+    Server server(movie);
+    server.fLastModified = "Mon, 01 Jun 2009 10:00:00\x01 GMT";
+    TPPVSession* session = Start(server.Url("/movie"), true);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_NE(fFirst, nullptr);
+    const std::string half = Body(fFirst);
+    TPPVResumeInfo record;
+    TPPVResumeInfo_Initialize(&record);
+    ASSERT_EQ(TPPVDownloader_GetResumeInfo(&fPaid, session, &record), TOVA_E_OK);
+    TPPVDownloader_EndSession(&fPaid, session);
+    ASSERT_TRUE(TPPVXHdrVals_Set(&record.fValues, TOVA_BK2PPVXHDR_ETCID, "1\x1f" "2", 3));
+    int32_t length = 0;
+    ASSERT_EQ(TPPVResumeInfo_Save(&record, nullptr, 0, &length), TOVA_E_OK);
+    std::string text(size_t(length), '\0');
+    ASSERT_EQ(TPPVResumeInfo_Save(&record, text.data(), length, &length), TOVA_E_OK);
+    TPPVResumeInfo_Finalize(&record);
+
+    TPPVResumeInfo loaded;
+    TPPVResumeInfo_Initialize(&loaded);
+    ASSERT_EQ(TPPVResumeInfo_Load(&loaded, text.data(), int32_t(text.size())), TOVA_E_OK);
+    TPPVStartInfo start;
+    TPPVStartInfo_Initialize(&start, &fBrowser);
+    ASSERT_EQ(TPPVStartInfo_FromResumeInfo(&fBrowser, &loaded, &start), TOVA_E_OK);
+    TPPVResumeInfo_Finalize(&loaded);
+    const char* value = nullptr;
+    ASSERT_TRUE(TPPVXHdrVals_Get(start.fValues, TOVA_BK2PPVXHDR_ETCID, &value, &length));
+    EXPECT_EQ(std::string(value, size_t(length)), "12");
+    fFirst = nullptr;
+    session = nullptr;
+    ASSERT_EQ(TPPVDownloader_Start(&fPaid, &start, &session), TOVA_E_OK);
+    TPPVStartInfo_Finalize(&start);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+    EXPECT_EQ(server.fValidatorAsked, kLastModified);
+    ASSERT_NE(fFirst, nullptr);
+    EXPECT_EQ(half + Body(fFirst), movie);
+    TPPVDownloader_EndSession(&fPaid, session);
+}
+
 // A document of that type is held to a size of its own.
 TEST_F(PaidDownloadTest, ADocumentOfTheLimitedTypeIsRefusedOneByteOverItsSize)
 {
