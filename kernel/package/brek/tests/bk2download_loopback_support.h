@@ -46,6 +46,8 @@
 namespace bk2loopback {
 
 inline constexpr char kLastModified[] = "Mon, 01 Jun 2009 10:00:00 GMT";
+// The same date as a server may send it, with a control byte.
+inline constexpr char kDateWithAControlByte[] = "Mon, 01 Jun 2009 10:00:00\x01 GMT";
 
 // A movie of 4,000 letters from `first` on, `step` letters apart, so that a
 // byte out of its place shows in a comparison.
