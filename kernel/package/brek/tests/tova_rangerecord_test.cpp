@@ -182,10 +182,10 @@ TEST_F(RangeRecordTest, ARecordHoldingAControlByteReadsBack)
         TRangeRecord read;
         TRangeRecord_Initialize(&read);
         ASSERT_EQ(TRangeRecord_Read(&read, text.data(), int32_t(text.size())), TOVA_E_OK) << b;
-        if (!kept) {
-            EXPECT_EQ(Text(read.fRangeInfo.fLastModified), "Mon, 01 Jun2009") << b;
-            EXPECT_EQ(Text(read.fParams.fValues[0]), "ab") << b;
-        }
+        // Tab and line breaks are XML characters and stay.
+        const std::string between = kept ? std::string(1, char(b)) : "";
+        EXPECT_EQ(Text(read.fRangeInfo.fLastModified), "Mon, 01 Jun" + between + "2009") << b;
+        EXPECT_EQ(Text(read.fParams.fValues[0]), "a" + between + "b") << b;
         EXPECT_EQ(Text(read.fParams.fNames[0]), "title") << b;
         TRangeRecord_Finalize(&read);
     }
