@@ -191,6 +191,18 @@ TEST_F(RangeRecordTest, ARecordHoldingAControlByteReadsBack)
     }
 }
 
+// The address cannot lose a byte as the other texts do: it would name
+// another object, and the checksum over it would no longer hold. A record
+// that could not be read back is refused in writing.
+TEST_F(RangeRecordTest, AnAddressHoldingAControlByteIsRefusedInWriting)
+{
+    const char url[] = "http://127.0.0.1/a\x01z";
+    ASSERT_EQ(TRangeRecord_SetURL(&fRecord, url, int32_t(sizeof url - 1)), TOVA_E_OK);
+    int32_t length = 1;
+    EXPECT_EQ(TRangeRecord_Write(&fRecord, nullptr, 0, &length), TOVA_E_INVAL);
+    EXPECT_EQ(length, 0);
+}
+
 TEST_F(RangeRecordTest, WhatCannotBeWrittenOrRead)
 {
     tova_std_vhandle_free(fRecord.fRangeInfo.fType);

@@ -27,10 +27,9 @@ void Put(Out* out, const char* data, int32_t length)
         out->fResult = out->fSink(out->fUser, data, length, &written);
 }
 
-// A control byte that is no XML character is left out: the reader refuses
-// it, even as a reference, and a stored record holding one (a server's date,
-// an object parameter) could never be read back. Only the bytes below the
-// space are such: a byte from 0x80 on belongs to a multi-byte character.
+// A control byte that is no XML character is left out (TDDF_WriterDropsByte):
+// a stored record holding one (a server's date, an object parameter) could
+// otherwise never be read back.
 void PutEscaped(Out* out, const char* text, int32_t length)
 {
     int32_t from = 0;
@@ -43,7 +42,7 @@ void PutEscaped(Out* out, const char* text, int32_t length)
         case '"': entity = "&quot;"; break;
         case '\'': entity = "&apos;"; break;
         default:
-            if (uint8_t(text[i]) >= 0x20 || TXMLReader_IsXMLChar(uint8_t(text[i])))
+            if (!TDDF_WriterDropsByte(text[i]))
                 continue;
             entity = "";
             break;
@@ -237,6 +236,10 @@ int32_t TDDFTree_Write(TDDFTree* self, TDDFSink sink, void* user)
     }
     return out.fResult;
 }
+
+// Only the bytes below the space are such: a byte from 0x80 on belongs to a
+// multi-byte character.
+tova_bool TDDF_WriterDropsByte(char c) { return uint8_t(c) < 0x20 && !TXMLReader_IsXMLChar(uint8_t(c)); }
 
 int32_t TDDF_Checksum(const char* name, int32_t name_length, const char* uri, int32_t uri_length, int32_t size)
 {
