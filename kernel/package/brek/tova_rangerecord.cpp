@@ -172,6 +172,11 @@ int32_t TRangeRecord_WriteHeader(TDDFTree* descriptor, const TRangeInfo* info, c
     if (!media)
         return TOVA_E_NOMEM;
     TURLStringText url(info->fURL);
+    // An address cannot lose a byte in writing as the other texts may: it
+    // would name another object and fail its checksum when read back.
+    for (int32_t i = 0; i < url.Length(); ++i)
+        if (TDDF_WriterDropsByte(url.Text()[i]))
+            return TOVA_E_INVAL;
     const int32_t checksum = TDDF_Checksum(name, length, url.Text(), url.Length(), info->fSize);
     int32_t result = TDDFTree_AddTextElement(descriptor, media, TOVA_PDEELEM_NAME, name, length);
     if (result == TOVA_E_OK)

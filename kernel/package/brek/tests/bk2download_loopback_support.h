@@ -46,6 +46,8 @@
 namespace bk2loopback {
 
 inline constexpr char kLastModified[] = "Mon, 01 Jun 2009 10:00:00 GMT";
+// The same date as a server may send it, with a control byte.
+inline constexpr char kDateWithAControlByte[] = "Mon, 01 Jun 2009 10:00:00\x01 GMT";
 
 // A movie of 4,000 letters from `first` on, `step` letters apart, so that a
 // byte out of its place shows in a comparison.
@@ -94,6 +96,7 @@ public:
     // asked of an entity grown since, or the range asked but cut off halfway.
     enum { kRight, kWrongFirstByte, kWhole, kOverlong, kOtherTotal, kCutShort } fRangeMode = kRight;
     bool fRefuseRanges = false;
+    std::string fLastModified = kLastModified;  // sent with the whole movie
     std::string fPaidHead;  // the last request for /paid/, as it came
     std::vector<std::string> fPictures;  // the /pic/ paths asked for, in order
     std::string fPage;  // what /page answers, charged, as HTML
@@ -184,7 +187,7 @@ private:
             answer = "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.dd+xml\r\nContent-Length: " +
                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         } else if (path == "/movie" && Header(head, "Range").empty()) {
-            answer = "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nLast-Modified: " + std::string(kLastModified) +
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nLast-Modified: " + fLastModified +
                      "\r\nContent-Length: " + std::to_string(fMovie.size()) + "\r\nConnection: close\r\n\r\n" +
                      fMovie.substr(0, fMovie.size() / 2);
         } else if (path == "/movie") {

@@ -33,60 +33,66 @@ void ReadDescriptor(const std::string& descriptor, std::string* out_uri, int32_t
 TEST_F(LoopbackDownloadTest, ADescriptorLeadsToATransferThatResumesFromItsStoredRecord)
 {
     const std::string movie = LetterMovie('A', 7);
-    Server server(movie);
+    // A control byte in the server's date is left out of the stored record,
+    // which reads back and asks for the rest with the date as it was meant.
+    for (const char* date : {kLastModified, kDateWithAControlByte}) {
+        SCOPED_TRACE(date);
+        Server server(movie);
+        server.fLastModified = date;
 
-    // The descriptor, read as the downloaders read one.
-    Heard heard;
-    TBK2DLCont* dd = FetchURL(server.Url("/movie.dd"), &heard);
-    ASSERT_NE(dd, nullptr);
-    ASSERT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
-    const std::string descriptor = Body(dd);
-    TBK2DLCont_Delete(dd);
-    std::string uri;
-    int32_t size = 0;
-    ASSERT_NO_FATAL_FAILURE(ReadDescriptor(descriptor, &uri, &size));
-    EXPECT_EQ(size, int32_t(movie.size()));
+        // The descriptor, read as the downloaders read one.
+        Heard heard;
+        TBK2DLCont* dd = FetchURL(server.Url("/movie.dd"), &heard);
+        ASSERT_NE(dd, nullptr);
+        ASSERT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
+        const std::string descriptor = Body(dd);
+        TBK2DLCont_Delete(dd);
+        std::string uri;
+        int32_t size = 0;
+        ASSERT_NO_FATAL_FAILURE(ReadDescriptor(descriptor, &uri, &size));
+        EXPECT_EQ(size, int32_t(movie.size()));
 
-    // Its object, cut off by the server at half.
-    TBK2DLCont* first = FetchURL(uri, &heard);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(heard.fLast, 0);
-    const std::string half = Body(first);
-    ASSERT_EQ(half, movie.substr(0, movie.size() / 2));
-    TRangeRecord stored;
-    TRangeRecord_Initialize(&stored);
-    ASSERT_EQ(TBK2DLCont_GetRangeInfo(first, &stored.fRangeInfo), TOVA_E_OK);
-    TBK2DLCont_Delete(first);
-    EXPECT_EQ(stored.fRangeInfo.fOffset, int32_t(half.size()));
-    EXPECT_EQ(stored.fRangeInfo.fSize, int32_t(movie.size()));
-    stored.fRangeInfo.fType = String_NewCS("video/3gpp");
-    int32_t length = 0;
-    ASSERT_EQ(TRangeRecord_Write(&stored, nullptr, 0, &length), TOVA_E_OK);
-    std::string text(size_t(length), '\0');
-    ASSERT_EQ(TRangeRecord_Write(&stored, text.data(), length, &length), TOVA_E_OK);
-    TRangeRecord_Finalize(&stored);
+        // Its object, cut off by the server at half.
+        TBK2DLCont* first = FetchURL(uri, &heard);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(heard.fLast, 0);
+        const std::string half = Body(first);
+        ASSERT_EQ(half, movie.substr(0, movie.size() / 2));
+        TRangeRecord stored;
+        TRangeRecord_Initialize(&stored);
+        ASSERT_EQ(TBK2DLCont_GetRangeInfo(first, &stored.fRangeInfo), TOVA_E_OK);
+        TBK2DLCont_Delete(first);
+        EXPECT_EQ(stored.fRangeInfo.fOffset, int32_t(half.size()));
+        EXPECT_EQ(stored.fRangeInfo.fSize, int32_t(movie.size()));
+        stored.fRangeInfo.fType = String_NewCS("video/3gpp");
+        int32_t length = 0;
+        ASSERT_EQ(TRangeRecord_Write(&stored, nullptr, 0, &length), TOVA_E_OK);
+        std::string text(size_t(length), '\0');
+        ASSERT_EQ(TRangeRecord_Write(&stored, text.data(), length, &length), TOVA_E_OK);
+        TRangeRecord_Finalize(&stored);
 
-    // A later run reads the record back and asks for the rest.
-    TRangeRecord resumed;
-    TRangeRecord_Initialize(&resumed);
-    ASSERT_EQ(TRangeRecord_Read(&resumed, text.data(), int32_t(text.size())), TOVA_E_OK);
-    TContentRequest request;
-    ASSERT_EQ(TRangeInfo_AddRequestHeaders(&resumed.fRangeInfo, &request, TBrowser_ContentClass(&fBrowser), 0),
-              TOVA_E_OK);
-    TBK2DLCont* rest = Fetch(&request, &resumed.fRangeInfo, &heard);
-    ASSERT_NE(rest, nullptr);
-    EXPECT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
-    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
-    EXPECT_EQ(server.fValidatorAsked, kLastModified);
-    const TString header = TContent_HTTPHeader(TBK2DLCont_Content(rest));
-    ASSERT_NE(header, tova_vhandle_nil);
-    {
-        TovaLocked<const char, TString> bytes(header);
-        EXPECT_EQ(TBK2DLCont_CheckPartial(rest, bytes.get(), TString_Length(header), true), TOVA_E_OK);
+        // A later run reads the record back and asks for the rest.
+        TRangeRecord resumed;
+        TRangeRecord_Initialize(&resumed);
+        ASSERT_EQ(TRangeRecord_Read(&resumed, text.data(), int32_t(text.size())), TOVA_E_OK);
+        TContentRequest request;
+        ASSERT_EQ(TRangeInfo_AddRequestHeaders(&resumed.fRangeInfo, &request, TBrowser_ContentClass(&fBrowser), 0),
+                  TOVA_E_OK);
+        TBK2DLCont* rest = Fetch(&request, &resumed.fRangeInfo, &heard);
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
+        EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+        EXPECT_EQ(server.fValidatorAsked, kLastModified);
+        const TString header = TContent_HTTPHeader(TBK2DLCont_Content(rest));
+        ASSERT_NE(header, tova_vhandle_nil);
+        {
+            TovaLocked<const char, TString> bytes(header);
+            EXPECT_EQ(TBK2DLCont_CheckPartial(rest, bytes.get(), TString_Length(header), true), TOVA_E_OK);
+        }
+        EXPECT_EQ(half + Body(rest), movie) << "the resumed file is the source, byte for byte";
+        TBK2DLCont_Delete(rest);
+        TRangeRecord_Finalize(&resumed);
     }
-    EXPECT_EQ(half + Body(rest), movie) << "the resumed file is the source, byte for byte";
-    TBK2DLCont_Delete(rest);
-    TRangeRecord_Finalize(&resumed);
 }
 
 // A ranged session for the second half of the movie, and what the host heard.

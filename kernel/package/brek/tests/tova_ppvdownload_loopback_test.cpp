@@ -288,49 +288,59 @@ TEST_F(PaidDownloadTest, AResumedAnswerLongerThanTheRestIsRefused)
 TEST_F(PaidDownloadTest, AStoredResumeRecordStartsTheRestInALaterRun)
 {
     const std::string movie = LetterMovie('a', 3);
-    Server server(movie);
-    TPPVSession* session = Start(server.Url("/movie"), true);
-    ASSERT_NE(session, nullptr);
-    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
-    ASSERT_NE(fFirst, nullptr);
-    const std::string half = Body(fFirst);
-    EXPECT_EQ(TPPVDownloader_SetContentType(&fPaid, session, -1), TOVA_E_INVAL);
-    TPPVResumeInfo record;
-    TPPVResumeInfo_Initialize(&record);
-    ASSERT_EQ(TPPVDownloader_GetResumeInfo(&fPaid, session, &record), TOVA_E_OK);
-    TPPVDownloader_EndSession(&fPaid, session);
-    EXPECT_EQ(record.fRangeInfo.fOffset, 2000);
-    EXPECT_EQ(record.fRangeInfo.fSize, 4000);
-    ASSERT_NE(record.fRangeInfo.fType, tova_vhandle_nil) << "the type named from the content's";
-    int32_t length = 0;
-    ASSERT_EQ(TPPVResumeInfo_Save(&record, nullptr, 0, &length), TOVA_E_OK);
-    std::string text(size_t(length), '\0');
-    ASSERT_EQ(TPPVResumeInfo_Save(&record, text.data(), length, &length), TOVA_E_OK);
-    TPPVResumeInfo_Finalize(&record);
+    // Control bytes in the server's date or in a value kept are left out of
+    // the stored record, which loads and resumes.
+    for (const char* date : {kLastModified, kDateWithAControlByte}) {
+        SCOPED_TRACE(date);
+        Server server(movie);
+        server.fLastModified = date;
+        fFirst = nullptr;
+        TPPVSession* session = Start(server.Url("/movie"), true);
+        ASSERT_NE(session, nullptr);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_NE(fFirst, nullptr);
+        const std::string half = Body(fFirst);
+        EXPECT_EQ(TPPVDownloader_SetContentType(&fPaid, session, -1), TOVA_E_INVAL);
+        TPPVResumeInfo record;
+        TPPVResumeInfo_Initialize(&record);
+        ASSERT_EQ(TPPVDownloader_GetResumeInfo(&fPaid, session, &record), TOVA_E_OK);
+        TPPVDownloader_EndSession(&fPaid, session);
+        EXPECT_EQ(record.fRangeInfo.fOffset, 2000);
+        EXPECT_EQ(record.fRangeInfo.fSize, 4000);
+        ASSERT_NE(record.fRangeInfo.fType, tova_vhandle_nil) << "the type named from the content's";
+        if (date == kDateWithAControlByte) {
+            ASSERT_TRUE(TPPVXHdrVals_Set(&record.fValues, TOVA_BK2PPVXHDR_ETCID, "1\x1f" "2", 3));
+        }
+        int32_t length = 0;
+        ASSERT_EQ(TPPVResumeInfo_Save(&record, nullptr, 0, &length), TOVA_E_OK);
+        std::string text(size_t(length), '\0');
+        ASSERT_EQ(TPPVResumeInfo_Save(&record, text.data(), length, &length), TOVA_E_OK);
+        TPPVResumeInfo_Finalize(&record);
 
-    TPPVResumeInfo loaded;
-    TPPVResumeInfo_Initialize(&loaded);
-    ASSERT_EQ(TPPVResumeInfo_Load(&loaded, text.data(), int32_t(text.size())), TOVA_E_OK);
-    TPPVStartInfo start;
-    TPPVStartInfo_Initialize(&start, &fBrowser);
-    ASSERT_EQ(TPPVStartInfo_FromResumeInfo(&fBrowser, &loaded, &start), TOVA_E_OK);
-    TPPVResumeInfo_Finalize(&loaded);
-    EXPECT_EQ(start.fContentTypeId, MIMEInfo_IDFindByX(&fBrowser.fMIMEInfo, "video/3gpp", 10, TOVA_MIMEFIND_NAME));
-    const char* value = nullptr;
-    ASSERT_TRUE(TPPVXHdrVals_Get(start.fValues, TOVA_BK2PPVXHDR_ETCID, &value, &length));
-    EXPECT_EQ(std::string(value, size_t(length)), "12");
-    fFirst = nullptr;
-    session = nullptr;
-    ASSERT_EQ(TPPVDownloader_Start(&fPaid, &start, &session), TOVA_E_OK);
-    TPPVStartInfo_Finalize(&start);
-    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
-    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
-    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
-    EXPECT_EQ(server.fValidatorAsked, kLastModified);
-    EXPECT_EQ(fResults.back(), TOVA_E_OK);
-    ASSERT_NE(fFirst, nullptr);
-    EXPECT_EQ(half + Body(fFirst), movie) << "the resumed file is the source, byte for byte";
-    TPPVDownloader_EndSession(&fPaid, session);
+        TPPVResumeInfo loaded;
+        TPPVResumeInfo_Initialize(&loaded);
+        ASSERT_EQ(TPPVResumeInfo_Load(&loaded, text.data(), int32_t(text.size())), TOVA_E_OK);
+        TPPVStartInfo start;
+        TPPVStartInfo_Initialize(&start, &fBrowser);
+        ASSERT_EQ(TPPVStartInfo_FromResumeInfo(&fBrowser, &loaded, &start), TOVA_E_OK);
+        TPPVResumeInfo_Finalize(&loaded);
+        EXPECT_EQ(start.fContentTypeId, MIMEInfo_IDFindByX(&fBrowser.fMIMEInfo, "video/3gpp", 10, TOVA_MIMEFIND_NAME));
+        const char* value = nullptr;
+        ASSERT_TRUE(TPPVXHdrVals_Get(start.fValues, TOVA_BK2PPVXHDR_ETCID, &value, &length));
+        EXPECT_EQ(std::string(value, size_t(length)), "12");
+        fFirst = nullptr;
+        session = nullptr;
+        ASSERT_EQ(TPPVDownloader_Start(&fPaid, &start, &session), TOVA_E_OK);
+        TPPVStartInfo_Finalize(&start);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+        EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+        EXPECT_EQ(server.fValidatorAsked, kLastModified);
+        EXPECT_EQ(fResults.back(), TOVA_E_OK);
+        ASSERT_NE(fFirst, nullptr);
+        EXPECT_EQ(half + Body(fFirst), movie) << "the resumed file is the source, byte for byte";
+        TPPVDownloader_EndSession(&fPaid, session);
+    }
 }
 
 // A document of that type is held to a size of its own.

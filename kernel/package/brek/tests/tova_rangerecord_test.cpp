@@ -167,6 +167,42 @@ TEST_F(RangeRecordTest, AStoredSizeBelowTheUnknownOneIsRefused)
     }
 }
 
+// A server's date or an object parameter may hold any byte; what is written
+// must read back, the control bytes that no XML text may hold left out (a
+// string ends at its first zero byte, so that one is never held).
+TEST_F(RangeRecordTest, ARecordHoldingAControlByteReadsBack)
+{
+    for (int b = 1; b < 0x20; ++b) {
+        const bool kept = b == '\t' || b == '\n' || b == '\r';
+        const std::string date = std::string("Mon, 01 Jun") + char(b) + "2009", value = std::string("a") + char(b) + "b";
+        fRecord.fRangeInfo.fLastModified = TString_SetSS(fRecord.fRangeInfo.fLastModified, date.data(),
+                                                         int32_t(date.size()));
+        fRecord.fParams.fValues[0] = TString_SetSS(fRecord.fParams.fValues[0], value.data(), int32_t(value.size()));
+        const std::string text = Written(&fRecord);
+        TRangeRecord read;
+        TRangeRecord_Initialize(&read);
+        ASSERT_EQ(TRangeRecord_Read(&read, text.data(), int32_t(text.size())), TOVA_E_OK) << b;
+        // Tab and line breaks are XML characters and stay.
+        const std::string between = kept ? std::string(1, char(b)) : "";
+        EXPECT_EQ(Text(read.fRangeInfo.fLastModified), "Mon, 01 Jun" + between + "2009") << b;
+        EXPECT_EQ(Text(read.fParams.fValues[0]), "a" + between + "b") << b;
+        EXPECT_EQ(Text(read.fParams.fNames[0]), "title") << b;
+        TRangeRecord_Finalize(&read);
+    }
+}
+
+// The address cannot lose a byte as the other texts do: it would name
+// another object, and the checksum over it would no longer hold. A record
+// that could not be read back is refused in writing.
+TEST_F(RangeRecordTest, AnAddressHoldingAControlByteIsRefusedInWriting)
+{
+    const char url[] = "http://127.0.0.1/a\x01z";
+    ASSERT_EQ(TRangeRecord_SetURL(&fRecord, url, int32_t(sizeof url - 1)), TOVA_E_OK);
+    int32_t length = 1;
+    EXPECT_EQ(TRangeRecord_Write(&fRecord, nullptr, 0, &length), TOVA_E_INVAL);
+    EXPECT_EQ(length, 0);
+}
+
 TEST_F(RangeRecordTest, WhatCannotBeWrittenOrRead)
 {
     tova_std_vhandle_free(fRecord.fRangeInfo.fType);

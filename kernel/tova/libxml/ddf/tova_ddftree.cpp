@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libxml/sax/tova_sax.h"
 
 const TDDFElement kDDFElements[TOVA_PDEELEM_COUNT] = {
 #define TOVA_PDEELEM_ENTRY(id, name) {name, TOVA_PDEELEM_##id},
@@ -26,6 +27,9 @@ void Put(Out* out, const char* data, int32_t length)
         out->fResult = out->fSink(out->fUser, data, length, &written);
 }
 
+// A control byte that is no XML character is left out (TDDF_WriterDropsByte):
+// a stored record holding one (a server's date, an object parameter) could
+// otherwise never be read back.
 void PutEscaped(Out* out, const char* text, int32_t length)
 {
     int32_t from = 0;
@@ -37,7 +41,11 @@ void PutEscaped(Out* out, const char* text, int32_t length)
         case '>': entity = "&gt;"; break;
         case '"': entity = "&quot;"; break;
         case '\'': entity = "&apos;"; break;
-        default: continue;
+        default:
+            if (!TDDF_WriterDropsByte(text[i]))
+                continue;
+            entity = "";
+            break;
         }
         Put(out, text + from, i - from);
         Put(out, entity, int32_t(strlen(entity)));
@@ -228,6 +236,10 @@ int32_t TDDFTree_Write(TDDFTree* self, TDDFSink sink, void* user)
     }
     return out.fResult;
 }
+
+// Only the bytes below the space are such: a byte from 0x80 on belongs to a
+// multi-byte character.
+tova_bool TDDF_WriterDropsByte(char c) { return uint8_t(c) < 0x20 && !TXMLReader_IsXMLChar(uint8_t(c)); }
 
 int32_t TDDF_Checksum(const char* name, int32_t name_length, const char* uri, int32_t uri_length, int32_t size)
 {

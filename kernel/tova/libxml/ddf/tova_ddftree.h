@@ -141,6 +141,9 @@ using TDDFSink = int32_t (*)(void* user, const void* data, int32_t length, int32
 // The tree in document order as plain tags and escaped texts, with no
 // declaration, attributes or white space: TOVA_E_OK, or the sink's result.
 int32_t TDDFTree_Write(TDDFTree* self, TDDFSink sink, void* user);
+// Whether the writer leaves the byte out of a text: a control byte that is
+// no XML character, which the reader refuses even as a reference.
+tova_bool TDDF_WriterDropsByte(char c);
 // The descriptor checksum: the size plus every byte of the name and of the
 // object URI (unsigned, summed in 32 bits); -1 for a negative size or a
 // missing text.

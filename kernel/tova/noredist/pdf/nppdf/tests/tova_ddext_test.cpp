@@ -413,6 +413,22 @@ TEST_F(DDExtTest, SavesTheLastDisplayWithinWhatAFileHolds)
     EXPECT_EQ(TDDExtTree_SaveLastVisible(&tree, 1, 2, 3, 100, 0, 0, false), -5);
 }
 
+// A control byte that no XML text may hold would make the saved file
+// unreadable: it is left out of what is written.
+TEST_F(DDExtTest, ATitleHoldingAControlByteIsSavedReadably)
+{
+    ASSERT_EQ(Parse(File()), 0);
+    TDDExtBookmark bookmark;
+    TDDExtBookmark_Clear(&bookmark);
+    bookmark.fTitle = String_NewCS("a\x01" "b");
+    bookmark.fPage = 1;
+    ASSERT_EQ(TDDExtTree_AppendBookmarkElement(&tree, 1, &bookmark), 0);
+    TDDExtBookmark_Tidy(&bookmark);
+    const std::string text = Written();
+    EXPECT_NE(text.find("<title>ab</title>"), std::string::npos) << text;
+    EXPECT_EQ(Parse(text), 0);
+}
+
 TEST_F(DDExtTest, WritesPlainTagsAndEscapedTexts)
 {
     ASSERT_EQ(Parse(File()), 0);
