@@ -340,12 +340,8 @@ TEST_F(HistorySaveTest, AFormHoldingOptionsTakenOutOfTheirSelectComesBack)
     last->fText = TankCopy("after");
     last->fTextLength = 5;
     last->fTextCharset = TOVA_CHARSET_UTF_8;
-    Bytes saved;
-    {
-        TovaExpectAsserts asserts;
-        saved = SaveHistory(&History());
-        EXPECT_EQ(asserts.Count(), 2u) << "each is the writer's report of a type it writes bare";
-    }
+    // A sound state: the writer reports nothing (a report fails the test).
+    const Bytes saved = SaveHistory(&History());
     TBrowserHistory read;
     ASSERT_EQ(LoadHistory(&fBrowser, &read, saved), TOVA_E_OK);
     {
