@@ -582,6 +582,36 @@ TEST_F(ChoiceTest, AChoiceMeasuresItsWidestItemWithItsButton)
     EXPECT_EQ(measure.fValue[1], 240);
 }
 
+// Only the choice keeps to the window: the handset's list box and push
+// button measure their whole widest caption, and a page that wants them
+// narrower has fit-to-width shrink them in its layout.
+TEST_F(ChoiceTest, AListBoxAndAButtonMeasureTheirWholeCaptionPastTheWindow)
+{
+    const char* wide = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+    const struct {
+        int32_t fKind, fSize;
+    } cases[] = {{11, 4}, {9, 1}};
+    for (const auto& c : cases) {
+        TPWSControlDesc desc{};
+        desc.fKind = c.fKind;
+        desc.fSize = c.fSize;
+        desc.fOwnerPane = fRoot;
+        desc.fPix = 0x400;
+        desc.fFont = Font();
+        desc.fCharset = 1;
+        desc.fForeColor = desc.fBackColor = kPL_NoColor;
+        desc.fValue = wide;
+        desc.fValueLength = int32_t(std::strlen(wide));
+        const TPLPlate control = PlaceControl(desc, {0, 0, 30, 20});
+        ASSERT_TRUE(control) << c.fKind;
+        if (c.fKind == 11)
+            Add(control, wide);
+        TPWSAttribute measure{PWS_ATTR_MEASURE, {reinterpret_cast<intptr_t>(&desc)}};
+        ASSERT_EQ(TPLPlate_GetProperty(control, &measure), 1) << c.fKind;
+        EXPECT_GT(measure.fValue[1], 240) << c.fKind;
+    }
+}
+
 // ---- File select ---------------------------------------------------------------------------------------------
 
 int32_t gBegins = 0, gEnds = 0, gAnswer = 1;

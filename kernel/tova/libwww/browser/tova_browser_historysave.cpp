@@ -18,11 +18,12 @@ constexpr char kModule[] = "BrowserHistory";
 // The root and its frames: a window never holds more panes than this.
 constexpr int32_t kMaxNodes = 64;
 constexpr int32_t kMethodGet = 1, kMethodPost = 3;
-constexpr int32_t kTypePassword = 1, kTypeCheckbox = 2, kTypeRadio = 3, kTypeSelect = 11, kTypeLast = 11;
+constexpr int32_t kTypePassword = 1, kTypeCheckbox = 2, kTypeRadio = 3, kTypeSelect = 11;
 // An option or option group a script took out of its select waits in the
 // page's default form, so a form may hold them: written by their type alone,
-// and read back so, not refused with the whole history.
-constexpr int32_t kTypeOptGroup = 13;
+// and read back so, not refused with the whole history. Writer and reader
+// share the one bound, so that what is written reads back.
+constexpr int32_t kTypeOptGroup = 13, kTypeLast = kTypeOptGroup;
 
 bool IsTextType(int32_t type) { return type == 0 || type == 6 || type == 10; }
 
@@ -640,7 +641,7 @@ void ReadForms(Reader& in, TBrowserHistoryForm** form_link)
         for (int32_t i = 0; in.err == TOVA_E_OK && i < inputs; ++i) {
             int32_t type = -1;
             in.Int(&type);
-            if (type < 0 || type > kTypeOptGroup)
+            if (type < 0 || type > kTypeLast)
                 in.Refuse();
             TBrowserHistoryInput value{};
             value.fInputType = type;

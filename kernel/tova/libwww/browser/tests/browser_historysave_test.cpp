@@ -340,12 +340,8 @@ TEST_F(HistorySaveTest, AFormHoldingOptionsTakenOutOfTheirSelectComesBack)
     last->fText = TankCopy("after");
     last->fTextLength = 5;
     last->fTextCharset = TOVA_CHARSET_UTF_8;
-    Bytes saved;
-    {
-        TovaExpectAsserts asserts;
-        saved = SaveHistory(&History());
-        EXPECT_EQ(asserts.Count(), 2u) << "each is the writer's report of a type it writes bare";
-    }
+    // A sound state: the writer reports nothing (a report fails the test).
+    const Bytes saved = SaveHistory(&History());
     TBrowserHistory read;
     ASSERT_EQ(LoadHistory(&fBrowser, &read, saved), TOVA_E_OK);
     {
@@ -359,6 +355,29 @@ TEST_F(HistorySaveTest, AFormHoldingOptionsTakenOutOfTheirSelectComesBack)
         types.push_back(input->fInputType);
         EXPECT_EQ(types, (std::vector<int32_t>{0, 12, 13, 0}));
         EXPECT_EQ(std::string(input->fText, size_t(input->fTextLength)), "after");
+    }
+    TBrowserHistory_Finalize(&read);
+}
+
+// Stored files keep each kind's value in its place: a radio's and a check
+// box's state after their type, nothing after a button's.
+TEST_F(HistorySaveTest, SavedChecksAndButtonsReadFromTheirStoredLayout)
+{
+    const Bytes stored = HandMade("BrowserHistory", 3, {[&] {
+        Unit u = EntryUnit("http://127.0.0.1:9/checks");
+        u.back() = I(1);
+        u.insert(u.end(), {I(4), I(3), B(true), I(2), B(false), I(4), I(2), B(true)});
+        return u;
+    }()});
+    TBrowserHistory read;
+    ASSERT_EQ(LoadHistory(&fBrowser, &read, stored), TOVA_E_OK);
+    {
+        const THistoryEntryPin first = Entry(read, read.fHeadEntry);
+        ASSERT_TRUE(first && first->fForms);
+        std::vector<std::pair<int32_t, int32_t>> inputs;
+        for (const TBrowserHistoryInput* input = first->fForms->fInput; input; input = input->fNext)
+            inputs.emplace_back(input->fInputType, input->fChecked);
+        EXPECT_EQ(inputs, (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {2, 0}, {4, 0}, {2, 1}}));
     }
     TBrowserHistory_Finalize(&read);
 }
