@@ -377,30 +377,30 @@ int32_t NearOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_pix in_pi
         if (j == 0) return HolderOrder(false, in_dir1, in_dir2);
         return SiblingOrder(self, up1[i], up1[i - 1], up2[j - 1]);
     };
+    // One step up one side: false once it cannot climb on or has met the
+    // other's climb (then `met_at` holds the steps of side 1 and side 2).
+    bool joined = false;
+    int32_t met_at[2] = {0, 0};
+    auto step = [&](tova_pix* up, int32_t& n, const tova_pix* other, int32_t other_n, int32_t side) {
+        const tova_pix p = n <= kNearSteps ? Get(self, up[n - 1], Link::Parent) : tova_pix_nil;
+        if (p == tova_pix_nil) return false;
+        up[n] = p;
+        for (int32_t k = 0; k < other_n; ++k)
+            if (other[k] == p) {
+                met_at[side] = n;
+                met_at[1 - side] = k;
+                joined = true;
+                return false;
+            }
+        ++n;
+        return true;
+    };
     bool climbing1 = true, climbing2 = true;
-    while (climbing1 || climbing2) {
-        if (climbing1) {
-            const tova_pix p = n1 <= kNearSteps ? Get(self, up1[n1 - 1], Link::Parent) : tova_pix_nil;
-            climbing1 = p != tova_pix_nil;
-            if (climbing1) {
-                up1[n1] = p;
-                for (int32_t j = 0; j < n2; ++j)
-                    if (up2[j] == p) return met(n1, j);
-                ++n1;
-            }
-        }
-        if (climbing2) {
-            const tova_pix p = n2 <= kNearSteps ? Get(self, up2[n2 - 1], Link::Parent) : tova_pix_nil;
-            climbing2 = p != tova_pix_nil;
-            if (climbing2) {
-                up2[n2] = p;
-                for (int32_t i = 0; i < n1; ++i)
-                    if (up1[i] == p) return met(i, n2);
-                ++n2;
-            }
-        }
+    while ((climbing1 || climbing2) && !joined) {
+        if (climbing1) climbing1 = step(up1, n1, up2, n2, 0);
+        if (climbing2 && !joined) climbing2 = step(up2, n2, up1, n1, 1);
     }
-    return TOVA_TREE_ORDER_NONE;
+    return joined ? met(met_at[0], met_at[1]) : TOVA_TREE_ORDER_NONE;
 }
 
 }  // namespace
