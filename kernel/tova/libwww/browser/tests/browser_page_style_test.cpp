@@ -608,7 +608,8 @@ TEST_F(BrowserPageTest, ALinkedSheetsRulesForTheHtmlElementReachTheCanvas)
 }
 
 // A rule and a word break are closed as they are made: content the sheet puts
-// before or after them is closed with them, and no paragraph stays open.
+// before or after them is closed with them, no paragraph stays open, and the
+// text after them goes on in their parent's flow, not inside their box.
 TEST_F(BrowserPageTest, ContentBeforeOrAfterARuleOrAWordBreakIsClosedWithIt)
 {
     struct Row {
@@ -618,6 +619,8 @@ TEST_F(BrowserPageTest, ContentBeforeOrAfterARuleOrAWordBreakIsClosedWithIt)
     } const rows[] = {
         {"<style>hr::after{content:'y'}</style><p>b<hr>c</p>", TOVA_HTML_TAG_HR, TOVA_EDITOR_ELEM_FLAG_HAS_AFTER},
         {"<style>hr::before{content:'y'}</style><div>b<hr>c</div>", TOVA_HTML_TAG_HR, TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE},
+        {"<style>hr:before{content:'x'} hr:after{content:'y'}</style>b<hr>c", TOVA_HTML_TAG_HR,
+         TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE | TOVA_EDITOR_ELEM_FLAG_HAS_AFTER},
         {"<style>wbr::before{content:'z'}</style><p>c<wbr>d</p>", TOVA_HTML_TAG_WBR, TOVA_EDITOR_ELEM_FLAG_HAS_BEFORE},
     };
     for (const Row& row : rows) {
@@ -627,7 +630,15 @@ TEST_F(BrowserPageTest, ContentBeforeOrAfterARuleOrAWordBreakIsClosedWithIt)
         ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         const std::vector<tova_pix> items = ItemsOf(row.fTag);
         ASSERT_EQ(items.size(), 1u);
-        EXPECT_TRUE(TPageEditor_CopyOf<TEditorElement>(editor, items[0]).fElementFlag & row.fMark);
+        EXPECT_EQ(TPageEditor_CopyOf<TEditorElement>(editor, items[0]).fElementFlag & row.fMark, row.fMark);
+        const tova_pix after = TTree_Next(&editor->fTree, items[0]);
+        ASSERT_EQ(TPageEditor_ItemTypeID(editor, after), TOVA_EDITOR_TYPEID_TEXTNODE);
+        const tova_pix box = TPageEditor_ElementBoxPix(editor, items[0]);
+        const tova_pix text = TPageEditor_ElementBoxPix(editor, after);
+        ASSERT_NE(box, tova_pix_nil);
+        ASSERT_NE(text, tova_pix_nil);
+        for (tova_pix up = text; up; up = TTree_Parent(&editor->fTree, up))
+            EXPECT_NE(up, box) << "the text after the element was laid out inside its box";
     }
 }
 
