@@ -21,6 +21,8 @@ struct TBuiltInScheme {
 
 constexpr const char* kPictHost = "www.pictogram-url.org";
 
+constexpr int32_t kLastPort = 65535;
+
 constexpr TBuiltInScheme kBuiltIn[TOVA_TOKEN_SCHEME_ENUMS] = {
     {"http:", 0x100FB, nullptr, 80, -2},        {"https:", 0x100FB, nullptr, 443, -2},
     {"file:", 0x5B, "localhost", -1, -2},       {"pict:", 0x10023, kPictHost, 80, -2},
@@ -529,7 +531,14 @@ int32_t URLString_MakeAbsoluteURLX(const URLSchemeInfo* registry, TURLString bas
     if (p[TOVA_URLPART_AUTHORITY].fLength > 0 && !(mode & TOVA_URLMAKE_KEEP_DEFAULTS)) {
         if (P >= 0) {
             int32_t digits = 0;
-            if (URLString_PortValue(&parts, P, &digits) == P)
+            const int32_t port = URLString_PortValue(&parts, P, &digits);
+            // A number past the last TCP port names no server; such a URL
+            // is refused here rather than kept for a request that cannot be.
+            if (digits > 0 && port > kLastPort) {
+                work.Release();
+                return TOVA_E_INVAL;
+            }
+            if (port == P)
                 p[TOVA_URLPART_PORT].fLength = 0;
             else
                 p[TOVA_URLPART_PORT].fLength = digits;

@@ -199,6 +199,9 @@ void URLString_SplitAuthority(uint32_t properties, tova_bool split_port, TURLStr
     int32_t from = 0;
     for (int32_t i = 0; i < n; ++i) {
         if (s[i] == '[') {
+            // A bracket that never closes holds the rest: taking its first
+            // ":" for the port would turn "[::1" into the host "[".
+            from = n;
             for (int32_t j = i + 1; j < n; ++j) {
                 if (s[j] == ']') {
                     from = j + 1;

@@ -182,6 +182,31 @@ TEST_F(URLSchemeTest, ADotPathNeverBecomesAHost)
     }
 }
 
+TEST_F(URLSchemeTest, HostsAndPortsOfBadAuthorities)
+{
+    // The host is never cut short to a piece of what was written, and a port
+    // no server can listen on makes no URL.
+    struct Row {
+        std::string text;
+        const char* out;
+    } rows[] = {
+        {"http://[::1", "http://[::1/"},
+        {"http://[::1:8080/x", "http://[::1:8080/x"},
+        {"http://[::1]:8080/x", "http://[::1]:8080/x"},
+        {"https://[::1]:443/", "https://[::1]/"},
+        {"http://h:65535/", "http://h:65535/"},
+        {"http://h:0000000000080/", "http://h/"},
+        {"http://h:65536/", "error -8"},
+        {"http://[::1]:99999/", "error -8"},
+        {"http://h:655350x/", "error -8"},
+        {"http://h:99999999999999999999/", "error -8"},
+        {"http://h:4294967376/", "error -8"},
+        {"foo://h:99999/", "foo://h:99999/"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Make(nullptr, r.text), r.out) << r.text;
+}
+
 TEST_F(URLSchemeTest, AnEmptyUserPartKeepsItsAtBeforeAHostHoldingOne)
 {
     // The user part runs to the first '@': left out when empty, a host
