@@ -849,14 +849,19 @@ bool HandleRedirect(THTTPChannel* c)
     }
     TFixedString location = tova_handle_nil;
     int32_t charset = 0;
+    int32_t made = TOVA_E_NOMEM;
     {
         TovaLocked<const char, TString> text(THTTPStream_GetResponseHeader(c->fStream));
         // Raw bytes beyond ASCII in a Location are taken as UTF-8 and escaped so.
-        URLString_MakeI18NAbsoluteURL(c->fURL, text.get() + offset, length, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8,
-            klass->fBase.fURLSchemeInfo, &location, &charset);
+        made = URLString_MakeI18NAbsoluteURL(c->fURL, text.get() + offset, length, TOVA_CHARSET_UTF_8,
+            TOVA_CHARSET_UTF_8, klass->fBase.fURLSchemeInfo, &location, &charset);
     }
-    if (!location)
+    // A Location that makes no URL (a port past the last one) fails the load
+    // as a bad redirect, never with no error at all.
+    if (!location) {
+        Error(c, made == TOVA_E_NOMEM ? int32_t(TOVA_E_NOMEM) : int32_t(TOVA_E_HTTP_REDIRECT_FORMAT));
         return false;
+    }
     // A server may send the load on only to http and https: never to a
     // local file or any other scheme.
     if ((!TURLString_IsHTTP(location) && !TURLString_IsHTTPS(location)) || !CanRedirect(c, location)) {

@@ -355,7 +355,10 @@ TEST_F(HTTPChannelTest, TheResponseProcedureHearsAnAnswerWhoseRedirectFails)
         const std::string path = request.substr(4, request.find(' ', 4) - 4);
         if (path == "/page")
             return std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-        const std::string location = path == "/empty" ? "" : path == "/file" ? "file:///etc/hostname" : "/loop";
+        const std::string location = path == "/empty" ? ""
+                                     : path == "/file" ? "file:///etc/hostname"
+                                     : path == "/port" ? "http://127.0.0.1:99999/"
+                                                       : "/loop";
         return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
     });
     struct Heard {
@@ -375,6 +378,7 @@ TEST_F(HTTPChannelTest, TheResponseProcedureHearsAnAnswerWhoseRedirectFails)
     } rows[] = {{"/page", 0, 1, 0},
                 {"/empty", TOVA_E_HTTP_REDIRECT_FORMAT, 1, 3},
                 {"/file", TOVA_E_HTTP_REDIRECT_FORMAT, 1, 3},
+                {"/port", TOVA_E_HTTP_REDIRECT_FORMAT, 1, 3},
                 {"/loop", TOVA_HTTPCHANNEL_E_REDIRECT_LIMIT, 31, 3}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
