@@ -528,21 +528,17 @@ int32_t URLString_MakeAbsoluteURLX(const URLSchemeInfo* registry, TURLString bas
 
     // 13, 14. The authority without its defaults.
     URLString_SplitAuthority(F, P >= 0 ? tova_true : tova_false, &parts);
+    int32_t digits = 0;
+    const int32_t port = P >= 0 ? URLString_PortValue(&parts, P, &digits) : -1;
+    // A number past the last TCP port names no server; such a URL is refused
+    // here rather than kept for a request that cannot be.
+    if (digits > 0 && port > kLastPort) {
+        work.Release();
+        return TOVA_E_INVAL;
+    }
     if (p[TOVA_URLPART_AUTHORITY].fLength > 0 && !(mode & TOVA_URLMAKE_KEEP_DEFAULTS)) {
-        if (P >= 0) {
-            int32_t digits = 0;
-            const int32_t port = URLString_PortValue(&parts, P, &digits);
-            // A number past the last TCP port names no server; such a URL
-            // is refused here rather than kept for a request that cannot be.
-            if (digits > 0 && port > kLastPort) {
-                work.Release();
-                return TOVA_E_INVAL;
-            }
-            if (port == P)
-                p[TOVA_URLPART_PORT].fLength = 0;
-            else
-                p[TOVA_URLPART_PORT].fLength = digits;
-        }
+        if (P >= 0)
+            p[TOVA_URLPART_PORT].fLength = port == P ? 0 : digits;
         if (H && p[TOVA_URLPART_USER].fLength == 0 && p[TOVA_URLPART_PORT].fLength == 0 &&
             tova_ss_istreq_cs(p[TOVA_URLPART_HOST].fText, p[TOVA_URLPART_HOST].fLength, H))
             p[TOVA_URLPART_HOST].fLength = 0;

@@ -185,26 +185,35 @@ TEST_F(URLSchemeTest, ADotPathNeverBecomesAHost)
 TEST_F(URLSchemeTest, HostsAndPortsOfBadAuthorities)
 {
     // The host is never cut short to a piece of what was written, and a port
-    // no server can listen on makes no URL.
+    // no server can listen on makes no URL, whether defaults are dropped or kept.
+    const uint32_t keep = TOVA_URLMAKE_KEEP_CRLF | TOVA_URLMAKE_KEEP_DEFAULTS;
     struct Row {
         std::string text;
+        uint32_t mode;
         const char* out;
     } rows[] = {
-        {"http://[::1", "http://[::1/"},
-        {"http://[::1:8080/x", "http://[::1:8080/x"},
-        {"http://[::1]:8080/x", "http://[::1]:8080/x"},
-        {"https://[::1]:443/", "https://[::1]/"},
-        {"http://h:65535/", "http://h:65535/"},
-        {"http://h:0000000000080/", "http://h/"},
-        {"http://h:65536/", "error -8"},
-        {"http://[::1]:99999/", "error -8"},
-        {"http://h:655350x/", "error -8"},
-        {"http://h:99999999999999999999/", "error -8"},
-        {"http://h:4294967376/", "error -8"},
-        {"foo://h:99999/", "foo://h:99999/"},
+        {"http://[::1", TOVA_URLMAKE_KEEP_CRLF, "http://[::1/"},
+        {"http://[::1:8080/x", TOVA_URLMAKE_KEEP_CRLF, "http://[::1:8080/x"},
+        {"http://[::1]:8080/x", TOVA_URLMAKE_KEEP_CRLF, "http://[::1]:8080/x"},
+        {"https://[::1]:443/", TOVA_URLMAKE_KEEP_CRLF, "https://[::1]/"},
+        {"http://h:65535/", TOVA_URLMAKE_KEEP_CRLF, "http://h:65535/"},
+        {"http://h:0000000000080/", TOVA_URLMAKE_KEEP_CRLF, "http://h/"},
+        {"http://h:65536/", TOVA_URLMAKE_KEEP_CRLF, "error -8"},
+        {"http://[::1]:99999/", TOVA_URLMAKE_KEEP_CRLF, "error -8"},
+        {"http://h:655350x/", TOVA_URLMAKE_KEEP_CRLF, "error -8"},
+        {"http://h:99999999999999999999/", TOVA_URLMAKE_KEEP_CRLF, "error -8"},
+        {"http://h:4294967376/", TOVA_URLMAKE_KEEP_CRLF, "error -8"},
+        {"http://h:65536/", keep, "error -8"},
+        {"http://h:80/", keep, "http://h:80/"},
+        {"foo://h:99999/", TOVA_URLMAKE_KEEP_CRLF, "foo://h:99999/"},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(Make(nullptr, r.text), r.out) << r.text;
+    for (const Row& r : rows) {
+        TURLString url = tova_handle_nil;
+        const int32_t made = URLString_MakeAbsoluteURLX(&fRegistry, tova_handle_nil, r.text.data(),
+                                                        int32_t(r.text.size()), 0, 0, 0x0A, r.mode, &url, nullptr,
+                                                        nullptr);
+        EXPECT_EQ(made == TOVA_E_OK ? Take(url) : "error " + std::to_string(made), r.out) << r.text;
+    }
 }
 
 TEST_F(URLSchemeTest, AnEmptyUserPartKeepsItsAtBeforeAHostHoldingOne)
