@@ -120,9 +120,14 @@ bool AppendHeader(THTTPStream* stream, TString string, int32_t token, const char
            Append(string, value, length) && Append(string, "\r\n", 2);
 }
 
+// Credentials are the only values given as strings: a Digest value quotes the
+// user name as typed or given by a script, and a line end in it would start a
+// header of its own. Such a value is left out, so the server asks anew.
 bool AppendHeaderTS(THTTPStream* stream, TString string, int32_t token, TString value)
 {
     TovaLocked<const char, TString> text(value);
+    if (HasLineEnd(text.get(), TString_Length(value)))
+        return true;
     return AppendHeader(stream, string, token, text.get(), TString_Length(value));
 }
 
