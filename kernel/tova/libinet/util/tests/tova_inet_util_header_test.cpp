@@ -390,6 +390,7 @@ TEST(InetAddressTest, Parse)
         {"192.168.0.1", true, 4, "c0a80001000000000000000000000000"},
         {"255.0.00.007", true, 4, "ff000007000000000000000000000000"},
         // Cut to 8 bits or read in part, these would name another host.
+        {"1.2.3.256", false, 0, ""},
         {"1.2.3.300", false, 0, ""},
         {"1.2.3.4294967297", false, 0, ""},
         {"1.2.3.4.5", false, 0, ""},
