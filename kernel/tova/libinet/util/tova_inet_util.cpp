@@ -541,8 +541,9 @@ tova_bool tova_inet_parse_ipv6(const char* text, int32_t len, TInetAddress* out_
     while (p < e) {
         const char* start = p;
         uint32_t v = 0;
-        while (p < e && *p != ':') v = (v << 4 | uint32_t(tova_digit_value(uint8_t(*p++)))) & 0xFFFF;
-        if (p == start || count == 8) return tova_false;
+        while (p < e && *p != ':') v = v << 4 | uint32_t(tova_digit_value(uint8_t(*p++)));
+        // A group of more than four digits holds no two bytes: cut, it would name another host.
+        if (p == start || p - start > 4 || count == 8) return tova_false;
         groups[count++] = uint16_t(v);
         if (p >= e) break;
         ++p;  // the ':'

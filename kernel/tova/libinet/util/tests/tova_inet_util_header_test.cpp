@@ -409,6 +409,10 @@ TEST(InetAddressTest, Parse)
         {":1::2", false, 0, ""},
         {"1:2:3:4:5:6:7:8:9", false, 0, ""},
         {"g::1", false, 0, ""},
+        {"[0:FFFF::1]", true, 6, "0000ffff000000000000000000000001"},
+        {"0000ffff::1", false, 0, ""},
+        {"12345::1", false, 0, ""},
+        {"1::00000000001", false, 0, ""},
         {"example.com", false, 0, ""},
     };
     for (const Row& r : rows) {
