@@ -120,9 +120,18 @@ bool AppendHeader(THTTPStream* stream, TString string, int32_t token, const char
            Append(string, value, length) && Append(string, "\r\n", 2);
 }
 
+// Credentials are the only values given as strings. A value that could not be
+// made (a Digest challenge without nonce) is left out rather than failing every
+// request under the realm; so is one with a line end (a Digest value quotes the
+// user name as typed or given by a script, and the line end would start a
+// header of its own). Either way the server asks anew.
 bool AppendHeaderTS(THTTPStream* stream, TString string, int32_t token, TString value)
 {
+    if (!value)
+        return true;
     TovaLocked<const char, TString> text(value);
+    if (HasLineEnd(text.get(), TString_Length(value)))
+        return true;
     return AppendHeader(stream, string, token, text.get(), TString_Length(value));
 }
 
@@ -219,7 +228,7 @@ int32_t BuildConnectRequest(THTTPStream* stream)
         const tova_pix info = THTTPAuthCache_FindForURL(&self->fAuthCache, &key, &node);
         if (info) {
             TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, info, node, "CONNECT", stream->fURL);
-            ok = value && AppendHeaderTS(stream, r, TOVA_HPHDR_PROXY_AUTHORIZATION, value);
+            ok = AppendHeaderTS(stream, r, TOVA_HPHDR_PROXY_AUTHORIZATION, value);
             HTTPStream_ReleaseTS(&value);
             stream->fProxyAuthNode = THTTPAuthCache_RefOfNode(&self->fAuthCache, node);
         }
@@ -436,7 +445,7 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
         const tova_pix info = THTTPAuthCache_FindForURL(&self->fAuthCache, &key, &node);
         if (info) {
             TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, info, node, kMethods[method].fText, url);
-            ok = value && AppendHeaderTS(stream, req, TOVA_HPHDR_AUTHORIZATION, value);
+            ok = AppendHeaderTS(stream, req, TOVA_HPHDR_AUTHORIZATION, value);
             HTTPStream_ReleaseTS(&value);
             stream->fAuthNode = THTTPAuthCache_RefOfNode(&self->fAuthCache, node);
             if (THTTPAuthCache_NodeScheme(&self->fAuthCache, node) == 1)
@@ -453,7 +462,7 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
         }
         if (info) {
             TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, info, node, kMethods[method].fText, url);
-            ok = value && AppendHeaderTS(stream, req, TOVA_HPHDR_PROXY_AUTHORIZATION, value);
+            ok = AppendHeaderTS(stream, req, TOVA_HPHDR_PROXY_AUTHORIZATION, value);
             HTTPStream_ReleaseTS(&value);
             stream->fProxyAuthNode = THTTPAuthCache_RefOfNode(&self->fAuthCache, node);
             if (THTTPAuthCache_NodeScheme(&self->fAuthCache, node) == 1)

@@ -732,8 +732,12 @@ tova_bool THTTPL2Cache_Sync(THTTPL2Cache* l2)
     const int32_t capacity = l2->fTotalEntrySize + TOVA_L2CACHE_INDEX_HEAD;
     TovaMemoryFromScope from(TOVA_MEMFROM_HTTP_CACHE);
     auto* image = static_cast<uint8_t*>(tova_std_memory_alloc(capacity));
-    if (!image)
+    if (!image) {
+        // Nothing was written: the changes wait for the next write (at the
+        // latest the one at the end), or the entries since are lost with it.
+        l2->fDirty = 1;
         return tova_false;
+    }
     int32_t at = TOVA_L2CACHE_INDEX_HEAD;
     for (THTTPCacheItem* item = l2->fBase.fHead; item; item = item->fNext) {
         const THTTPL2CacheEntry* e = THTTPL2Cache_Entry(item);

@@ -493,15 +493,21 @@ tova_bool tova_inet_parse_address(const char* text, int32_t len, TInetAddress* o
         else if (!tova_isdigit(uint8_t(text[i]))) dotted = false;
     }
     if (!dotted) return tova_inet_parse_ipv6(text, len, out_address);
-    if (dots < 3) return tova_false;
+    // Exactly four parts of 0 to 255: a part cut to 8 bits ("1.2.3.300" as
+    // 1.2.3.44), an empty part or a fifth one would connect another host than
+    // the one named.
+    if (dots != 3) return tova_false;
     uint8_t bytes[4] = {};
     const char* p = text;
     const char* e = text + len;
     for (int32_t k = 0; k < 4; ++k) {
         const char* end = k < 3 ? FindByte(p, e, '.') : e;
-        if (k == 3 && p >= e) return tova_false;
+        if (end == p) return tova_false;
         uint32_t v = 0;
-        for (const char* q = p; q < end && tova_isdigit(uint8_t(*q)); ++q) v = v * 10 + uint32_t(*q - '0');
+        for (const char* q = p; q < end; ++q) {
+            v = v * 10 + uint32_t(*q - '0');
+            if (v > 255) return tova_false;
+        }
         bytes[k] = uint8_t(v);
         p = end < e ? end + 1 : e;
     }
@@ -535,8 +541,9 @@ tova_bool tova_inet_parse_ipv6(const char* text, int32_t len, TInetAddress* out_
     while (p < e) {
         const char* start = p;
         uint32_t v = 0;
-        while (p < e && *p != ':') v = (v << 4 | uint32_t(tova_digit_value(uint8_t(*p++)))) & 0xFFFF;
-        if (p == start || count == 8) return tova_false;
+        while (p < e && *p != ':') v = v << 4 | uint32_t(tova_digit_value(uint8_t(*p++)));
+        // A group of more than four digits holds no two bytes: cut, it would name another host.
+        if (p == start || p - start > 4 || count == 8) return tova_false;
         groups[count++] = uint16_t(v);
         if (p >= e) break;
         ++p;  // the ':'

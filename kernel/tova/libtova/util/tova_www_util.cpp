@@ -381,11 +381,13 @@ tova_bool WWWUtil_ParseRefresh(const char* text, int32_t length, int32_t* out_de
     const char* end = text + length;
     while (p < end && IsWhite(*p))
         ++p;
-    if (p >= end || !IsDigit(*p))
-        return tova_false;
     const char* rest;
     int32_t rest_length;
+    // The number reader takes a '+' sign, so "+5" is five seconds; only a text that reads
+    // no digits at all (nothing consumed) is no refresh.
     int32_t seconds = WWWUtil_ParseNonNegative(p, static_cast<int32_t>(end - p), &rest, &rest_length);
+    if (rest == p)
+        return tova_false;
     // Milliseconds must fit in 32 bits.
     if (seconds > kMaxRefreshSeconds)
         seconds = kMaxRefreshSeconds;

@@ -561,10 +561,17 @@ void ReadResponseHeader(CPageLogRequest* request, const char* header, int32_t le
             return;
         char* text = copy.fText;
         if (lineLength >= 5 && SameNameIgnoringCasePrefix(text, "HTTP/")) {
+            // The code is the three characters after the first space as a whole: "2x0" or a
+            // code cut short is no number, so the log shows 0 rather than a piece of it.
             int32_t status = 0;
             if (const char* space = std::strchr(text, ' ')) {
-                for (int k = 1; k <= 3 && space[k] >= '0' && space[k] <= '9'; ++k)
+                for (int k = 1; k <= 3; ++k) {
+                    if (space[k] < '0' || space[k] > '9') {
+                        status = 0;
+                        break;
+                    }
                     status = status * 10 + (space[k] - '0');
+                }
             }
             request->fStatus = status;
         } else {

@@ -1556,3 +1556,42 @@ TEST_F(HTTPStreamTest, AResponseReadWithoutMemoryEndsWithTheMemoryErrorAndLeaksN
 }
 
 }  // namespace
+
+// Credentials that cannot go as they are (a Digest value quotes the user name
+// as given, from a script or pasted; a challenge may lack its nonce) are left
+// out: no header of the user's making, and no request failing for them.
+TEST_F(HTTPStreamTest, CredentialsThatCannotBeSentAreLeftOut)
+{
+    struct Row {
+        const char* name;
+        const char* challenge;
+        const char* user;
+    };
+    const Row rows[] = {
+        {"a line end in the user name", "Digest realm=\"r\", nonce=\"abc\", qop=\"auth\"", "bob\r\nX-Evil: 1"},
+        {"a challenge without nonce", "Digest realm=\"r\"", "bob"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainServer server;
+        ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_DIGEST, tova_false, row.challenge, "r",
+            row.user, "pw", Fixed(Local(server.fPort, "/private/page")), tova_handle_nil, 0, tova_true,
+            tova_false));
+        THTTPStream* s = Sent(Local(server.fPort, "/private/x"));
+        const int fd = server.Accept();
+        const std::string head = server.ReadUntil(fd, "\r\n\r\n");
+        EXPECT_EQ(head.find("X-Evil"), std::string::npos) << head;
+        EXPECT_EQ(head.find("Authorization:"), std::string::npos) << head;
+        // Well-formed credentials of the same realm still go.
+        ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_DIGEST, tova_false,
+            "Digest realm=\"r\", nonce=\"abc\"", "r", "bob", "pw", Fixed(Local(server.fPort, "/private/page")),
+            tova_handle_nil, 0, tova_true, tova_false));
+        Drop(s);
+        s = Sent(Local(server.fPort, "/private/y"));
+        const int next = server.Accept();
+        EXPECT_NE(server.ReadUntil(next, "\r\n\r\n").find("\r\nAuthorization: Digest username=\"bob\", realm=\"r\""),
+            std::string::npos);
+        Drop(s);
+        HTTPStream_ClearAuthCache(&fClass);
+    }
+}

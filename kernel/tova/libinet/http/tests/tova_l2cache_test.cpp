@@ -172,6 +172,16 @@ TEST_F(L2CacheTest, IndexRoundTripsWithPersistedFlagsOnly)
     TContentCoreSpec_Unref(spec);
 }
 
+TEST_F(L2CacheTest, AnIndexNotWrittenForWantOfMemoryIsWrittenLater)
+{
+    ASSERT_TRUE(Write(Key("http://a.test/1"), "first"));
+    TovaFailAllocationAt(1);
+    EXPECT_FALSE(THTTPL2Cache_Sync(&fL2));
+    TovaFailAllocationAt(0);
+    Restart();
+    EXPECT_EQ(URLs(), (std::vector<std::string>{"http://a.test/1"}));
+}
+
 TEST_F(L2CacheTest, UnkeptEntriesLeaveTheIndexAndTheirFiles)
 {
     ASSERT_TRUE(Write(Key("http://a.test/kept"), "kept"));

@@ -171,7 +171,8 @@ TEST(WWWUtilTest, Refresh)
     for (const Row& r : {Row{"5; URL='next.html'", true, 5000, "next.html"}, Row{"0", true, 0, nullptr},
                          Row{"x", false, -1, nullptr}, Row{" 2.5;url = a b ", true, 2000, "a b "},
                          Row{"1;url=\"open", true, 1000, "open"}, Row{"3;url=", true, 3000, nullptr},
-                         Row{"3 next", true, 3000, nullptr},
+                         Row{"3 next", true, 3000, nullptr}, Row{" +5;url=a", true, 5000, "a"},
+                         Row{"+", false, -1, nullptr}, Row{"-5", false, -1, nullptr}, Row{"", false, -1, nullptr},
                          // Delays too long for 32-bit milliseconds are capped, not wrapped.
                          Row{"4294967", true, 2147483000, nullptr}, Row{"99999999999", true, 2147483000, nullptr}}) {
         int32_t delay = 7;

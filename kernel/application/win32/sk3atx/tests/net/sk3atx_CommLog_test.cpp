@@ -245,6 +245,22 @@ TEST_F(CommLogTest, AnswersGoToTheirRequests)
     CPageLog_Delete(log);
 }
 
+TEST_F(CommLogTest, StatusIsTheThreeCharactersAfterTheFirstSpace)
+{
+    struct Row {
+        const char* line;
+        int32_t status;
+    };
+    for (const Row& r : {Row{"HTTP/1.1 204 No Content", 204}, Row{"http/1.0 2x0 Odd", 0}, Row{"HTTP/1.1 20", 0},
+                         Row{"HTTP/1.1 2000 Long", 200}, Row{"HTTP/1.1  200", 0}, Row{"HTTP/1.1", 0}}) {
+        CPageLog* log = CPageLog_Create("http://example.test/", "", 1);
+        ASSERT_TRUE(CPageLog_AddRequest(log));
+        Header(log, std::string(r.line) + "\r\nServer: x\r\n");
+        EXPECT_EQ(log->fRequests[0].fStatus, r.status) << r.line;
+        CPageLog_Delete(log);
+    }
+}
+
 TEST_F(CommLogTest, PeersFillThePaneLogAndEndingHandsItOn)
 {
     int window = 0;
