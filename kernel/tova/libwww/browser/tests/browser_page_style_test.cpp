@@ -876,4 +876,36 @@ TEST_F(BrowserPageTest, AStyleElementAScriptAddsAppliesAndOneItRemovesDoesNot)
     EXPECT_EQ(ColorOf(p[3]), 0x000000u);
 }
 
+// The canvas margins come from the host, past the sheets' own limit on
+// lengths: a margin as large as a 32-bit value places the page where a
+// sheet's margin of that size does, and its text keeps its box.
+TEST_F(BrowserPageTest, AHugeCanvasMarginPlacesThePageAsTheSameSheetMarginDoes)
+{
+    auto bold = [&](const char* page, int32_t margin) {
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, 0);
+        (void)TBrowserPrefSet_SetInteger(&set, kBrowserPref_CanvasMarginWidth, margin);
+        (void)TBrowserPrefSet_SetInteger(&set, kBrowserPref_CanvasMarginHeight, margin);
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+        TRect r{};
+        if (!Load(page))
+            return r;
+        RunWindow();
+        TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        const std::vector<tova_pix> b = ItemsOf(TOVA_HTML_TAG_B);
+        int32_t first_x = 0, top_line = 0;
+        if (layout && b.size() == 1)
+            (void)TPageEditor_ElementBoundsRect(&layout->fEditor, b[0], &r, &first_x, &top_line, tova_true);
+        return r;
+    };
+    const TRect sheet = bold("<html><body style=\"margin:2147483647px\"><p>x <b>y</b> z</p></body></html>", 0);
+    const TRect preference = bold("<html><body><p>x <b>y</b> z</p></body></html>", INT32_MAX);
+    EXPECT_GT(sheet.fWidth, 0);
+    EXPECT_EQ(preference.fX, sheet.fX);
+    EXPECT_EQ(preference.fY, sheet.fY);
+    EXPECT_EQ(preference.fWidth, sheet.fWidth);
+    EXPECT_EQ(preference.fHeight, sheet.fHeight);
+}
+
 }  // namespace
