@@ -160,8 +160,19 @@ int32_t Group(TPackedDataWriterOps* w, Body body)
     return err;
 }
 
-int32_t WritePostData(TPackedDataWriterOps* w, const TPostData* post)
+int32_t WritePostData(TPackedDataWriterOps* w, TPostData* post)
 {
+    // A form's passwords are sent again only while the entry lives in
+    // memory: the block, which the host keeps in a file, gets the body
+    // without them (and so nothing a reader would have to keep hidden).
+    if (post && post->fSecretCount > 0 && !(post->fType & TOVA_POSTDATA_HAS_SPECIALFILES)) {
+        TPostData* kept = TPostData_NewCopyWithoutSecrets(post);
+        if (!kept)
+            return TOVA_E_NOMEM;
+        const int32_t err = WritePostData(w, kept);
+        TPostData_Delete(kept);
+        return err;
+    }
     // A body with files of the host's own cannot be sent again without the
     // host's procedures: the entry is written as reached without one.
     if (!post || (post->fType & TOVA_POSTDATA_HAS_SPECIALFILES)) {
@@ -229,7 +240,7 @@ int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* e
                           int32_t node)
 {
     const THistoryPaneNode* frame = FrameOf(nodes, node);
-    const TPostData* post = frame ? frame->fPostData : entry->fPostData;
+    TPostData* post = frame ? frame->fPostData : entry->fPostData;
     const int32_t method = frame ? (frame->fMethod > 0 ? frame->fMethod : kMethodGet) : (post ? kMethodPost : kMethodGet);
     const char* referer = frame ? frame->fReferer : nullptr;
     int32_t err = TSerializer_WriteInt(w, method);
