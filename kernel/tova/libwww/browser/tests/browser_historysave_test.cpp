@@ -633,6 +633,38 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
     TakeNotices();
 }
 
+// A later entry grafted deep in an older one's frames may bring the whole
+// tree to the depth a window's panes reach, not beyond.
+TEST_F(HistorySaveTest, AGraftedEntryMayNestFramesAsDeepAsAWindowDoes)
+{
+    const std::string good = "http://127.0.0.1:9/good";
+    // The oldest entry: the root and a chain of frames under it, as deep as a window goes.
+    Unit frames;
+    const int32_t chain = kBrowserHistory_MaxDepth - 1;
+    for (int32_t i = 0; i < chain; ++i)
+        frames.insert(frames.end(), {I(i), Y(""), I(0), I(0), I(0), I(0), B(false), I(0)});
+    struct Row {
+        const char* name;
+        int32_t below;  // frames under the grafted one
+        bool taken;
+    } rows[] = {{"as deep as a window", 0, true}, {"one deeper", 1, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Unit below;
+        for (int32_t i = 0; i < r.below; ++i)
+            below.insert(below.end(), {I(i), Y(""), I(0), I(0), I(0), I(0), B(false), I(0)});
+        // The newer entry replaces the deepest frame (pre-order index `chain`) with a page and its frames.
+        Unit newer = EntryUnit(good + "/deep", below, 0);
+        newer[1] = I(chain);
+        TBrowserHistory read;
+        const int32_t result = LoadHistory(&fBrowser, &read, HandMade("BrowserHistory", 3, {EntryUnit(good, frames), newer}));
+        EXPECT_EQ(result == TOVA_E_OK, r.taken);
+        EXPECT_EQ(read.fLength, r.taken ? 2 : 1);
+        EXPECT_EQ(read.fCurrentIndex, 0);
+        TBrowserHistory_Finalize(&read);
+    }
+}
+
 TEST_F(HistorySaveTest, TheWindowTakesASavedHistoryAndShowsItsFirstPage)
 {
     MakeSession();
