@@ -141,9 +141,11 @@ int32_t TPostData_AppendSecretData(TPostData* self, const char* name, int32_t na
     return TOVA_E_OK;
 }
 
-TPostData* TPostData_NewShownCopy(TPostData* self)
+namespace {
+
+// A copy of the items with each secret pair masked or left out.
+TPostData* CopyHidingSecrets(TPostData* self, bool masked)
 {
-    // A copy of the items with each secret value the mask.
     TPostData* shown = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, self->fEncoding);
     if (!shown)
         return nullptr;
@@ -165,7 +167,7 @@ TPostData* TPostData_NewShownCopy(TPostData* self)
         if (secret.fAt > from)
             result = GrowAndWrite(shown, secret.fAt - from,
                                   [&](uint8_t* to) { memcpy(to, bytes + from, size_t(secret.fAt - from)); });
-        if (i < self->fSecretCount && result == TOVA_E_OK)
+        if (masked && i < self->fSecretCount && result == TOVA_E_OK)
             result = TPostData_AppendData(shown, reinterpret_cast<const char*>(bytes + secret.fAt + 4),
                                           secret.fNameLength, TOVA_POSTDATA_SECRET_MASK,
                                           int32_t(sizeof TOVA_POSTDATA_SECRET_MASK - 1));
@@ -177,6 +179,12 @@ TPostData* TPostData_NewShownCopy(TPostData* self)
     }
     return shown;
 }
+
+}  // namespace
+
+TPostData* TPostData_NewShownCopy(TPostData* self) { return CopyHidingSecrets(self, true); }
+
+TPostData* TPostData_NewCopyWithoutSecrets(TPostData* self) { return CopyHidingSecrets(self, false); }
 
 namespace {
 

@@ -115,6 +115,9 @@ int32_t TPostData_AppendSecretData(TPostData* self, const char* name, int32_t na
 inline constexpr char TOVA_POSTDATA_SECRET_MASK[] = "********";
 // A new copy whose secret values are the mask; nil without memory.
 TPostData* TPostData_NewShownCopy(TPostData* self);
+// A new copy with the secret pairs left out, for bodies kept where secrets
+// must not lie (a history written to a file); nil without memory.
+TPostData* TPostData_NewCopyWithoutSecrets(TPostData* self);
 // As TPostData_MakeData, but each secret value made the mask: the body as a
 // log may show it. The body sent is never this one.
 int32_t TPostData_MakeShownData(TPostData* self, tova_vhandle* out_data, int32_t* out_length);

@@ -173,20 +173,23 @@ void iTBrowserHistory_DeleteOldest(TBrowserHistory* history)
     FreeEntry(history, oldest);
 }
 
-void DropNewest(TBrowserHistory* history)
+// The newest entries go, never the current one, until at most `length`
+// are left; the end is found once, so that a long history read back is cut
+// in one pass.
+void DropNewestUntil(TBrowserHistory* history, int32_t length)
 {
     tova_pix newest = history->fCurrentEntry;
     while (const tova_pix next = iTBrowserHistory_NextEntry(history, newest))
         newest = next;
-    Unlink(history, newest);
-    FreeEntry(history, newest);
+    while (history->fLength > length && newest && newest != history->fCurrentEntry) {
+        const tova_pix prev = iTBrowserHistory_PrevEntry(history, newest);
+        Unlink(history, newest);
+        FreeEntry(history, newest);
+        newest = prev;
+    }
 }
 
-void DropForward(TBrowserHistory* history)
-{
-    while (history->fCurrentEntry && iTBrowserHistory_NextEntry(history, history->fCurrentEntry))
-        DropNewest(history);
-}
+void DropForward(TBrowserHistory* history) { DropNewestUntil(history, 0); }
 
 // The oldest entries go until the class's limit holds, but the entry before
 // the current one stays while newer ones follow it (back must still lead
@@ -822,9 +825,8 @@ void TBrowserHistory_TrimToMax(TBrowserHistory* history)
     const int32_t limit = Limit(history);
     while (history->fLength > limit && history->fHeadEntry != history->fCurrentEntry)
         iTBrowserHistory_DeleteOldest(history);
-    while (history->fLength > limit && history->fCurrentEntry &&
-           iTBrowserHistory_NextEntry(history, history->fCurrentEntry))
-        DropNewest(history);
+    if (history->fLength > limit)
+        DropNewestUntil(history, limit);
 }
 
 // ---- What the window asks of its history --------------------------------------------------------

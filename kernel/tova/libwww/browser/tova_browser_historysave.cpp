@@ -160,8 +160,19 @@ int32_t Group(TPackedDataWriterOps* w, Body body)
     return err;
 }
 
-int32_t WritePostData(TPackedDataWriterOps* w, const TPostData* post)
+int32_t WritePostData(TPackedDataWriterOps* w, TPostData* post)
 {
+    // A form's passwords are sent again only while the entry lives in
+    // memory: the block, which the host keeps in a file, gets the body
+    // without them (and so nothing a reader would have to keep hidden).
+    if (post && post->fSecretCount > 0 && !(post->fType & TOVA_POSTDATA_HAS_SPECIALFILES)) {
+        TPostData* kept = TPostData_NewCopyWithoutSecrets(post);
+        if (!kept)
+            return TOVA_E_NOMEM;
+        const int32_t err = WritePostData(w, kept);
+        TPostData_Delete(kept);
+        return err;
+    }
     // A body with files of the host's own cannot be sent again without the
     // host's procedures: the entry is written as reached without one.
     if (!post || (post->fType & TOVA_POSTDATA_HAS_SPECIALFILES)) {
@@ -229,7 +240,7 @@ int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* e
                           int32_t node)
 {
     const THistoryPaneNode* frame = FrameOf(nodes, node);
-    const TPostData* post = frame ? frame->fPostData : entry->fPostData;
+    TPostData* post = frame ? frame->fPostData : entry->fPostData;
     const int32_t method = frame ? (frame->fMethod > 0 ? frame->fMethod : kMethodGet) : (post ? kMethodPost : kMethodGet);
     const char* referer = frame ? frame->fReferer : nullptr;
     int32_t err = TSerializer_WriteInt(w, method);
@@ -461,11 +472,30 @@ int32_t iTBrowserHistory_WriteUnit(TSerializerSource* source, void* unit, TPacke
 
 // ---- Reading -----------------------------------------------------------------------------------
 
+// While reading, the newest entry taken is current, so that checking the
+// next one moves the history one step rather than across all it read; the
+// written tree of each entry taken (its nodes in pre-order, as read) is kept
+// apart for the entries grafted on it later, since a move changes what the
+// older entries hold.
 struct ReadContext {
     bool fVersionRead;
     tova_pix fCurEntry;
     int32_t fEntries;
+    tova_pix* fWritten;    // the written trees one after the other
+    int32_t fWrittenCount;
+    int32_t fWrittenCapacity;
+    int32_t* fStarts;      // per entry taken: where its tree starts in fWritten
+    int32_t fStartsCapacity;
 };
+
+void FreeReadContext(ReadContext* ctx)
+{
+    if (ctx->fWritten)
+        tova_std_memory_free(ctx->fWritten);
+    if (ctx->fStarts)
+        tova_std_memory_free(ctx->fStarts);
+    tova_std_memory_free(ctx);
+}
 
 // The nodes read so far (the entry's root first), pinned, and the path of
 // ancestors from the root to the node read last, by index.
@@ -689,24 +719,52 @@ void ReadForms(Reader& in, TBrowserHistoryForm** form_link)
 // The node an entry read is grafted on: the one of that pre-order index in
 // an older entry's written tree; a unit without one (or written whole)
 // differs at the root. Nil for bad data.
-tova_pix GraftOf(const TBrowserHistory* history, int32_t index, int32_t graft_entry, int32_t graft_node)
+tova_pix GraftOf(const ReadContext* ctx, int32_t index, int32_t graft_entry, int32_t graft_node)
 {
-    if (graft_entry < 0 || graft_node < 0) {
-        const THistoryEntryPin head{history, history->fHeadEntry};
-        return head ? head->fRootNode : tova_pix_nil;
-    }
+    // The oldest entry's root stays the whole tree's root whichever entry is current.
+    if (graft_entry < 0 || graft_node < 0)
+        return index > 0 ? ctx->fWritten[0] : tova_pix_nil;
     // Only an entry read before can be built on (bad data otherwise, not a broken invariant).
     if (graft_entry > index - 1)
         return tova_pix_nil;
-    const THistoryEntryPin older{history, TBrowserHistory_EntryAt(history, graft_entry)};
-    if (!older)
-        return tova_pix_nil;
-    NodeList list{history};
-    ListNodes(older.Get(), &list);
+    const int32_t count = ctx->fStarts[graft_entry + 1] - ctx->fStarts[graft_entry];
     // An older entry's own root stands in for a node of another tree: nothing is grafted on it.
-    if (graft_node >= list.fCount || (graft_entry > 0 && graft_node == 0))
+    if (graft_node >= count || (graft_entry > 0 && graft_node == 0))
         return tova_pix_nil;
-    return list.fPix[graft_node];
+    return ctx->fWritten[ctx->fStarts[graft_entry] + graft_node];
+}
+
+// Grows the array to hold `need` values; false without memory.
+template <typename T>
+bool Reserve(T** array, int32_t* capacity, int32_t need)
+{
+    if (need <= *capacity)
+        return true;
+    const int32_t grown = need > 2 * *capacity ? need : 2 * *capacity;
+    if (grown > INT32_MAX / int32_t(sizeof(T)))
+        return false;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
+    T* moved = static_cast<T*>(tova_std_memory_realloc(*array, grown * int32_t(sizeof(T))));
+    if (!moved)
+        return false;
+    *array = moved;
+    *capacity = grown;
+    return true;
+}
+
+// Keeps the written tree of the entry just taken, the index-th; false without memory.
+bool KeepWrittenTree(TBrowserHistory* history, ReadContext* ctx, const TBrowserHistoryEntry* entry, int32_t index)
+{
+    NodeList list{history};
+    ListNodes(entry, &list);
+    if (!Reserve(&ctx->fStarts, &ctx->fStartsCapacity, index + 2) ||
+        !Reserve(&ctx->fWritten, &ctx->fWrittenCapacity, ctx->fWrittenCount + list.fCount))
+        return false;
+    ctx->fStarts[index] = ctx->fWrittenCount;
+    for (int32_t i = 0; i < list.fCount; ++i)
+        ctx->fWritten[ctx->fWrittenCount++] = list.fPix[i];
+    ctx->fStarts[index + 1] = ctx->fWrittenCount;
+    return true;
 }
 
 int32_t Depth(const TBrowserHistory* history, tova_pix pix)
@@ -729,23 +787,23 @@ tova_pix RootNodeOf(const TBrowserHistory* history, tova_pix entry)
 }
 
 // Whether the entry just read (the newest, not the first) fits the chain:
-// its graft node is part of its older neighbour's whole tree, and its own
-// whole tree is no deeper than a window's panes go. The history is moved
-// there and back (the oldest entry is current while reading).
-bool FitsChain(TBrowserHistory* history, TBrowserHistoryEntry* entry, int32_t index)
+// its graft node is part of its older neighbour's whole tree (that
+// neighbour is current), and its own whole tree is no deeper than a
+// window's panes go. When it fits it becomes current.
+bool FitsChain(TBrowserHistory* history, TBrowserHistoryEntry* entry)
 {
-    (void)iTBrowserHistory_Move(history, index - 1, tova_false);
-    bool fits = iTBrowserHistory_TreeHolds(history, RootNodeOf(history, history->fCurrentEntry), entry->fDiffPaneNode) != 0;
-    if (fits) {
-        (void)iTBrowserHistory_Move(history, 1, tova_false);
-        fits = Depth(history, RootNodeOf(history, history->fCurrentEntry)) <= kBrowserHistory_MaxDepth;
-    }
-    (void)iTBrowserHistory_Move(history, -history->fCurrentIndex, tova_false);
-    return fits;
+    if (!iTBrowserHistory_TreeHolds(history, RootNodeOf(history, history->fCurrentEntry), entry->fDiffPaneNode))
+        return false;
+    (void)iTBrowserHistory_Move(history, 1, tova_false);
+    if (Depth(history, RootNodeOf(history, history->fCurrentEntry)) <= kBrowserHistory_MaxDepth)
+        return true;
+    (void)iTBrowserHistory_Move(history, -1, tova_false);
+    return false;
 }
 
 // Reads the unit into the (cleared) entry, the index-th one read.
-int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, TBrowserHistoryEntry* entry, int32_t index)
+int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, const ReadContext* ctx,
+                  TBrowserHistoryEntry* entry, int32_t index)
 {
     Reader in{r};
     int32_t graft_entry = 0, graft_node = 0, request_id = 0;
@@ -764,7 +822,7 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, TBrowserHis
         in.Refuse();
     if (in.err != TOVA_E_OK)
         return in.err;
-    const tova_pix graft = index > 0 ? GraftOf(history, index, graft_entry, graft_node) : tova_pix_nil;
+    const tova_pix graft = index > 0 ? GraftOf(ctx, index, graft_entry, graft_node) : tova_pix_nil;
     if (index > 0 && !graft)
         return TOVA_E_INVAL;
     if (!entry->fRootNode && !(entry->fRootNode = iTHistoryPaneNode_New(history)))
@@ -956,12 +1014,18 @@ int32_t iTBrowserHistory_ReadUnit(TDeserializerSink* sink, void* unit, TPackedDa
         ctx->fVersionRead = true;
     }
     (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_BEGIN);
-    int32_t err = ReadEntry(r, history, entry, ctx->fEntries - 1);
-    if (err == TOVA_E_OK && ctx->fEntries > 1 && !FitsChain(history, entry, ctx->fEntries - 1))
+    const int32_t index = ctx->fEntries - 1;
+    const int32_t kept = ctx->fWrittenCount;
+    int32_t err = ReadEntry(r, history, ctx, entry, index);
+    // Its written tree is taken before a move makes it the whole one.
+    if (err == TOVA_E_OK && !KeepWrittenTree(history, ctx, entry, index))
+        err = TOVA_E_NOMEM;
+    if (err == TOVA_E_OK && index > 0 && !FitsChain(history, entry))
         err = TOVA_E_INVAL;
     if (err != TOVA_E_OK) {
         // The unit is read again from its start, or refused.
         (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_ABANDON);
+        ctx->fWrittenCount = kept;
         ClearEntry(history, entry);
         return IsRetry(err) || err == TOVA_E_NOMEM ? err : TOVA_E_GENERIC;
     }
@@ -975,6 +1039,9 @@ void iTBrowserHistory_EndRead(TDeserializerSink* sink, void*, int32_t status)
     auto* ctx = static_cast<ReadContext*>(history->fSerialCtx);
     if (!ctx || !(history->fFlag & TOVA_BRHISTORY_DESERIALIZING))
         return;
+    // The oldest entry current again before the unit cut off goes: the
+    // newest entry taken may be current.
+    (void)iTBrowserHistory_Move(history, -history->fCurrentIndex, tova_false);
     if (status != TOVA_DESERIALIZER_END_ALL && ctx->fCurEntry) {
         iTBrowserHistory_DeleteEntry(history, ctx->fCurEntry);
         ctx->fCurEntry = tova_pix_nil;
@@ -1005,8 +1072,12 @@ void TBrowserHistory_EndSerialization(TBrowserHistory* history)
             (void)iTBrowserHistory_Move(history,
                                         iTBrowserHistory_Distance(history, history->fCurrentEntry, ctx->fWasCurrent),
                                         tova_false);
+            tova_std_memory_free(history->fSerialCtx);
+        } else {
+            // A history read ends with its oldest entry current.
+            (void)iTBrowserHistory_Move(history, -history->fCurrentIndex, tova_false);
+            FreeReadContext(static_cast<ReadContext*>(history->fSerialCtx));
         }
-        tova_std_memory_free(history->fSerialCtx);
     }
     history->fSerialCtx = nullptr;
     history->fFlag &= ~(TOVA_BRHISTORY_SERIALIZING | TOVA_BRHISTORY_DESERIALIZING);

@@ -321,6 +321,62 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     TBrowserHistory_Finalize(&read);
 }
 
+// What a login form sent lies in the saved history without its password:
+// the block holds no trace of it, the pairs around it come back as sent, and
+// the window's own entry still sends the whole body while it is in memory.
+TEST_F(HistorySaveTest, APostedPasswordIsLeftOutOfTheSavedHistory)
+{
+    struct Row {
+        const char* name;
+        int32_t encoding;
+        const char* readBack;
+    } rows[] = {
+        {"url-encoded", TOVA_CONTENT_POST_URLENCODED, "user=ann&go=1"},
+        {"multipart", TOVA_CONTENT_POST_MULTIPART, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TBrowserHistory_DeleteAll(&History());
+        Push(std::string("http://127.0.0.1:9/login-") + r.name);
+        TPostData* sent = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, r.encoding);
+        ASSERT_EQ(TPostData_AppendData(sent, "user", 4, "ann", 3), TOVA_E_OK);
+        ASSERT_EQ(TPostData_AppendSecretData(sent, "pw", 2, "hunter2", 7), TOVA_E_OK);
+        ASSERT_EQ(TPostData_AppendData(sent, "go", 2, "1", 1), TOVA_E_OK);
+        Entry(History(), History().fCurrentEntry)->fPostData = sent;
+
+        const Bytes saved = SaveHistory(&History());
+        ASSERT_FALSE(saved.empty());
+        const std::string text(saved.begin(), saved.end());
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << "the password is not in the block";
+        EXPECT_NE(text.find("ann"), std::string::npos);
+
+        TBrowserHistory read;
+        ASSERT_EQ(LoadHistory(&fBrowser, &read, saved), TOVA_E_OK);
+        {
+            const THistoryEntryPin first = Entry(read, read.fHeadEntry);
+            ASSERT_NE(first->fPostData, nullptr);
+            EXPECT_EQ(first->fPostData->fSecretCount, 0);
+            TPostData* expected = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, r.encoding);
+            ASSERT_EQ(TPostData_AppendData(expected, "user", 4, "ann", 3), TOVA_E_OK);
+            ASSERT_EQ(TPostData_AppendData(expected, "go", 2, "1", 1), TOVA_E_OK);
+            EXPECT_TRUE(TPostData_IsEqual(first->fPostData, expected)) << "the other pairs as sent";
+            TPostData_Delete(expected);
+            if (r.readBack) {
+                tova_vhandle body = tova_vhandle_nil;
+                int32_t length = 0;
+                ASSERT_EQ(TPostData_MakeData(first->fPostData, &body, &length), TOVA_E_OK);
+                {
+                    TovaLocked<const char, tova_vhandle> bytes(body);
+                    EXPECT_EQ(std::string(bytes.get(), size_t(length)), r.readBack);
+                }
+                tova_std_vhandle_free(body);
+            }
+        }
+        TBrowserHistory_Finalize(&read);
+        EXPECT_EQ(sent->fSecretCount, 1) << "the window's entry keeps its whole body";
+    }
+}
+
 // A script that adds an option and removes another leaves the removed one in
 // the page's default form: the history written at the end must still read.
 TEST_F(HistorySaveTest, AFormHoldingOptionsTakenOutOfTheirSelectComesBack)
@@ -575,6 +631,38 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
         EXPECT_EQ(TovaDebugText().find("Try to free invalid memory"), std::string::npos);
     }
     TakeNotices();
+}
+
+// A later entry grafted deep in an older one's frames may bring the whole
+// tree to the depth a window's panes reach, not beyond.
+TEST_F(HistorySaveTest, AGraftedEntryMayNestFramesAsDeepAsAWindowDoes)
+{
+    const std::string good = "http://127.0.0.1:9/good";
+    // The oldest entry: the root and a chain of frames under it, as deep as a window goes.
+    Unit frames;
+    const int32_t chain = kBrowserHistory_MaxDepth - 1;
+    for (int32_t i = 0; i < chain; ++i)
+        frames.insert(frames.end(), {I(i), Y(""), I(0), I(0), I(0), I(0), B(false), I(0)});
+    struct Row {
+        const char* name;
+        int32_t below;  // frames under the grafted one
+        bool taken;
+    } rows[] = {{"as deep as a window", 0, true}, {"one deeper", 1, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Unit below;
+        for (int32_t i = 0; i < r.below; ++i)
+            below.insert(below.end(), {I(i), Y(""), I(0), I(0), I(0), I(0), B(false), I(0)});
+        // The newer entry replaces the deepest frame (pre-order index `chain`) with a page and its frames.
+        Unit newer = EntryUnit(good + "/deep", below, 0);
+        newer[1] = I(chain);
+        TBrowserHistory read;
+        const int32_t result = LoadHistory(&fBrowser, &read, HandMade("BrowserHistory", 3, {EntryUnit(good, frames), newer}));
+        EXPECT_EQ(result == TOVA_E_OK, r.taken);
+        EXPECT_EQ(read.fLength, r.taken ? 2 : 1);
+        EXPECT_EQ(read.fCurrentIndex, 0);
+        TBrowserHistory_Finalize(&read);
+    }
 }
 
 TEST_F(HistorySaveTest, TheWindowTakesASavedHistoryAndShowsItsFirstPage)
