@@ -85,38 +85,53 @@ std::vector<uint8_t> Block(int32_t count)
     return bytes;
 }
 
+// Seconds to read the block into an empty history and cut it, or -1 when
+// it was not read whole.
+double ReadSeconds(TBrowserHistoryClass* klass, const std::vector<uint8_t>& block, int32_t count)
+{
+    TBrowserHistory history;
+    (void)TBrowserHistory_Initialize(&history, klass, nullptr, nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    TDeserializerSink sink;
+    TBrowserHistory_ReaderProcs(&history, &sink);
+    const int32_t read = iTBrowser_LoadBlock(&sink, block.data(), int32_t(block.size()));
+    TBrowserHistory_EndSerialization(&history);
+    const int32_t length = history.fLength;
+    TBrowserHistory_TrimToMax(&history);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    TBrowserHistory_Finalize(&history);
+    return read == TOVA_E_OK && length == count ? took : -1;
+}
+
+// The time per entry at n entries against the time per entry of a 250-entry
+// history read in the same iteration: "ratio" near 1 when a read is linear.
 void BM_ReadHistory(benchmark::State& state)
 {
+    constexpr int32_t kSmall = 250;
     const int32_t count = int32_t(state.range(0));
     ScopedTovaTank tank;
-    const std::vector<uint8_t> block = Block(count);
-    if (block.empty()) {
+    const std::vector<uint8_t> block = Block(count), small = Block(kSmall);
+    if (block.empty() || small.empty()) {
         state.SkipWithError("no block");
         return;
     }
     TBrowserHistoryClass klass;
     BrowserHistoryClass_Initialize(&klass);
-    double seconds = 0;
+    double seconds = 0, small_seconds = 0;
     for (auto _ : state) {
-        TBrowserHistory history;
-        (void)TBrowserHistory_Initialize(&history, &klass, nullptr, nullptr);
-        const auto t0 = std::chrono::steady_clock::now();
-        TDeserializerSink sink;
-        TBrowserHistory_ReaderProcs(&history, &sink);
-        const int32_t read = iTBrowser_LoadBlock(&sink, block.data(), int32_t(block.size()));
-        TBrowserHistory_EndSerialization(&history);
-        const int32_t length = history.fLength;
-        TBrowserHistory_TrimToMax(&history);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        TBrowserHistory_Finalize(&history);
-        if (read != TOVA_E_OK || length != count) {
+        const double took = ReadSeconds(&klass, block, count), small_took = ReadSeconds(&klass, small, kSmall);
+        if (took < 0 || small_took < 0) {
             state.SkipWithError("the block was not read whole");
             return;
         }
         seconds += took;
+        small_seconds += small_took;
         state.SetIterationTime(took);
     }
-    state.counters["us_per_entry"] = 1e6 * seconds / double(state.iterations()) / count;
+    const double per_entry = seconds / double(state.iterations()) / count;
+    const double small_per_entry = small_seconds / double(state.iterations()) / kSmall;
+    state.counters["us_per_entry"] = 1e6 * per_entry;
+    state.counters["ratio"] = small_per_entry > 0 ? per_entry / small_per_entry : 0;
 }
 
 BENCHMARK(BM_ReadHistory)->Arg(1000)->Arg(4000)->Arg(16000)->UseManualTime()->Unit(benchmark::kMillisecond);
