@@ -222,6 +222,37 @@ TEST_F(HugeSizesTest, ATableOfHugeSpacingPaddingOrBorderKeepsWhatFollowsInsideTh
     }
 }
 
+// A height or width attribute of the largest number is held to the largest
+// length a style sheet can give, as the same length written in a sheet is:
+// the table after it, its caption and its border, and the paragraph after
+// that stand below it, one under the other, inside the page's coordinates.
+TEST_F(HugeSizesTest, AHugeHeightAttributeLeavesWhatFollowsBelowItInsideThePage)
+{
+    for (const char* first : {"<table height=2147483647><tr><td>c</td></tr></table>",
+                              "<table><tr><td height=99999999999>c</td></tr></table>",
+                              "<table height=99999999999 width=99999999999><tr><td height=2147483647>c</td></tr></table>",
+                              "<hr size=2147483647>"}) {
+        SCOPED_TRACE(first);
+        const std::string html = std::string("<html><body>") + first +
+                                 "<table border=1><caption>t</caption><tr><td>d</td></tr></table><p>b</p></body></html>";
+        fEditor = LaidOut(html.c_str());
+        ASSERT_NE(fEditor, nullptr);
+        std::string text;
+        long caption_top = -1, cell_top = -1, after_top = -1;
+        for (const DumpedBox& b : DumpedBoxes(&text)) {
+            if (!b.fShown) continue;
+            SCOPED_TRACE(b.fLine);
+            EXPECT_GE(b.fY, 0);
+            EXPECT_LT(int64_t(b.fY) + b.fHeight, int64_t(INT32_MAX));
+            if (b.fLine.find("<caption>") != std::string::npos) caption_top = b.fY;
+            if (caption_top >= 0 && b.fLine.find("<td>") != std::string::npos) cell_top = b.fY;
+            if (b.fLine.find("<p>") != std::string::npos) after_top = b.fY;
+        }
+        EXPECT_GT(cell_top, caption_top) << text;
+        EXPECT_GT(after_top, cell_top) << text;
+    }
+}
+
 // A box at the largest height or width with more after it: the sums of the
 // page around it hold at the largest size, so every box the page reports
 // has a size of zero or more, and the paragraph after the huge box stands
