@@ -294,13 +294,40 @@ void TakeAtomic(Wrap* w, tova_pix item, int32_t width, int32_t height)
     w->fHasContent = true;
 }
 
-// Whether an atomic inline `width` wide must go to the next line; the break is then recorded.
+// Opening punctuation may not end a line: what follows it belongs to its word.
+bool GluedToOpening(const Wrap* w)
+{
+    return w->fPrevClass == TOVA_EDITOR_BREAKCLASS_NARROW_NOEND || w->fPrevClass == TOVA_EDITOR_BREAKCLASS_WIDE_NOEND;
+}
+
+// Whether an atomic inline `width` wide must go to the next line; the break
+// is then recorded. One after opening punctuation stays with it: without an
+// earlier break both overflow this line together.
 bool BreaksBeforeAtomic(Wrap* w, tova_pix item, int32_t width)
 {
+    if (GluedToOpening(w)) {
+        if (w->fRules.fNowrap || !w->fBreakItem) return false;
+        return int64_t(w->fPen) + w->fPending + width > w->fAvailable;
+    }
     w->fLongestWord = Max(w->fLongestWord, w->fPending);
     if (w->fRules.fNowrap || item == w->fStart) return false;
     if (int64_t(w->fPen) + w->fPending + width <= w->fAvailable) return false;
     if (!w->fBreakItem) RecordBreak(w, item, 0, kBreakBefore, Ahead(w));
+    return true;
+}
+
+// The atomic inline after opening punctuation joins that word, which a
+// later break measures and places whole.
+bool GlueAtomic(Wrap* w, int32_t width, int32_t height)
+{
+    if (!GluedToOpening(w)) return false;
+    w->fLineHeight = Max(w->fLineHeight, height);
+    w->fPending = Saturated(int64_t(w->fPending) + width);
+    w->fTextHead = false;
+    w->fSpaceItem = tova_pix_nil;
+    w->fSpaceWidth = 0;
+    w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
+    w->fHasContent = true;
     return true;
 }
 
@@ -326,6 +353,7 @@ bool PlaceAtomic(Wrap* w, tova_pix item)
             r->fRect.fWidth = width;
             r->fRect.fHeight = height;
         });
+    if (GlueAtomic(w, width, height)) return false;
     w->fLongestWord = Max(w->fLongestWord, width);
     TakeAtomic(w, item, width, height);
     return false;
@@ -396,6 +424,7 @@ bool PlaceInlineBlock(Wrap* w, tova_pix mark)
     const tova_pix base = TPageEditor_Read(w->fEditor, mark, &TEditorInlineBlockMark::fFloatBase);
     if (!w->fMeasure && base)
         TPageEditor_EditAs<TEditorFloatBase>(w->fEditor, base, [&](TEditorFloatBase* f) { f->fX = Ahead(w); });
+    if (GlueAtomic(w, size.fWidth, size.fHeight)) return false;
     w->fLongestWord = Max(w->fLongestWord, narrowest);
     TakeAtomic(w, mark, size.fWidth, size.fHeight);
     return false;

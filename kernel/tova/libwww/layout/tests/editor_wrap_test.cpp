@@ -590,6 +590,45 @@ TEST_F(EditorWrapTest, AnImageTallerThanTheTextGrowsItsLine)
     EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, 30);
 }
 
+// A picture after opening punctuation is glued to it, as the next word's
+// first character would be: a line never ends with the bracket and leaves
+// its picture for the next line, nor does a table cell measure them apart.
+TEST_F(EditorWrapTest, APictureKeepsToTheOpeningBracketBeforeIt)
+{
+    struct Row {
+        const char* text;
+        size_t lines;
+        int32_t minimum;
+    };
+    const Row rows[] = {
+        {"(", 1, 50},                 // ASCII opening parenthesis, 10 px
+        {"\x81\x75", 1, 60},          // ideographic opening corner bracket, 20 px
+        {"a", 2, 40},                 // a letter breaks before the picture
+        {"\x82\xA0", 2, 40},          // so does a hiragana
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        Restart();
+        SetWidth(45);
+        AddText(row.text);
+        const tova_pix image_inline = TEditorItem_NewInline(&fEditor);
+        StyleInline(image_inline, [](TEditorInlineStyle* s) {
+            s->fAtomicWidth = 40;
+            s->fAtomicHeight = 20;
+        });
+        const tova_pix image = TPageEditor_NewImageItem(&fEditor, fParagraph, tova_pix_nil, image_inline, tova_pix_nil);
+        Close();
+        int32_t minimum = 0;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, nullptr, nullptr));
+        EXPECT_EQ(minimum, row.minimum);
+        Wrap();
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), row.lines);
+        EXPECT_EQ(lines.back().fLast, image);
+        EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, row.lines == 1 ? row.minimum - 40 : 0);
+    }
+}
+
 TEST_F(EditorWrapTest, AnImageStandsOnTheLineByItsVerticalAlignment)
 {
     // Text of ascent 9 and descent 3 in its page font beside an image.
