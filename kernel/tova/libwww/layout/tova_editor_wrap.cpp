@@ -439,16 +439,17 @@ bool PlaceEdge(Wrap* w, tova_pix mark, bool open)
     else TPageEditor_SetCloseInlineEdges(e, mark);
     const int32_t edge = open ? TPageEditor_Read(e, mark, &TEditorOpenInline::fRect).fWidth
                               : TPageEditor_Read(e, mark, &TEditorCloseInline::fRect).fWidth;
-    if (edge > 0 && !w->fRules.fNowrap && w->fBreakItem &&
-        int64_t(w->fPen) + w->fPending + edge - w->fSpaceWidth > w->fAvailable)
+    if (edge != 0 && !w->fRules.fNowrap && w->fBreakItem &&
+        int64_t(w->fPen) + w->fPending + Max(edge, 0) - w->fSpaceWidth > w->fAvailable)
         return true;
     const int32_t x = Ahead(w);
     if (!w->fMeasure) {
         if (open) TPageEditor_EditAs<TEditorOpenInline>(e, mark, [&](TEditorOpenInline* m) { m->fRect.fX = x; });
         else TPageEditor_EditAs<TEditorCloseInline>(e, mark, [&](TEditorCloseInline* m) { m->fRect.fX = x; });
     }
-    if (edge <= 0) return false;
-    w->fHasContent = w->fHasText = true;
+    if (edge == 0) return false;
+    // A negative margin takes room back: what follows stands over what came before.
+    if (edge > 0) w->fHasContent = w->fHasText = true;
     const int32_t previous = w->fPrevClass;
     const bool glued_before = previous == TOVA_EDITOR_BREAKCLASS_START ||
                               previous == TOVA_EDITOR_BREAKCLASS_NARROW_NOEND ||

@@ -767,6 +767,44 @@ TEST_F(EditorWrapTest, InlineBoxEdgesTakeTheirRoomOnTheLine)
     EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fX, 46);
 }
 
+// A negative margin pulls what follows its edge back over what stands
+// before it, as the inline's background (drawn from the margin) is.
+TEST_F(EditorWrapTest, ANegativeInlineMarginPullsTheTextAfterItsEdgeBack)
+{
+    struct Row {
+        int32_t left, right;
+        int32_t span_x, after_x, width;
+    };
+    const Row rows[] = {
+        {-20, 0, 0, 20, 40},
+        {0, -20, 20, 20, 40},
+        {-5, -5, 15, 30, 50},
+        {4, 0, 24, 44, 64},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.left << " " << row.right);
+        Restart();
+        SetWidth(200);
+        AddText("a ");
+        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        StyleInline(span, [&](TEditorInlineStyle* s) {
+            s->fMargin[TOVA_EDITOR_SIDE_LEFT] = row.left;
+            s->fMargin[TOVA_EDITOR_SIDE_RIGHT] = row.right;
+        });
+        tova_pix open = tova_pix_nil, close = tova_pix_nil;
+        AddSpan(span, "bb", &open, &close);
+        const tova_pix after = AddText(" c");
+        Close();
+        Wrap();
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].fWidth, row.width);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, TTree_Next(&fEditor.fTree, open))).fWord,
+                  row.span_x);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, after)).fWord, row.after_x);
+    }
+}
+
 TEST_F(EditorWrapTest, AnOverlongWordBreaksAnywhereOnlyWhenLinesMustFit)
 {
     SetWidth(30);
