@@ -597,19 +597,22 @@ TEST_F(EditorWrapTest, APictureKeepsToTheOpeningBracketBeforeIt)
 {
     struct Row {
         const char* text;
+        int32_t width;
         size_t lines;
-        int32_t minimum;
+        int32_t minimum, x;
     };
     const Row rows[] = {
-        {"(", 1, 50},                 // ASCII opening parenthesis, 10 px
-        {"\x81\x75", 1, 60},          // ideographic opening corner bracket, 20 px
-        {"a", 2, 40},                 // a letter breaks before the picture
-        {"\x82\xA0", 2, 40},          // so does a hiragana
+        {"(", 45, 1, 50, 10},          // ASCII opening parenthesis, 10 px
+        {"\x81\x75", 45, 1, 60, 20},   // ideographic opening corner bracket, 20 px
+        {"a", 45, 2, 40, 0},           // a letter breaks before the picture
+        {"\x82\xA0", 45, 2, 40, 0},    // so does a hiragana
+        {"x (", 70, 1, 50, 30},        // an exact fit stays on the line
+        {"x (", 69, 2, 50, 10},        // else both go down from the space
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
+        SCOPED_TRACE(testing::Message() << row.text << " " << row.width);
         Restart();
-        SetWidth(45);
+        SetWidth(row.width);
         AddText(row.text);
         const tova_pix image_inline = TEditorItem_NewInline(&fEditor);
         StyleInline(image_inline, [](TEditorInlineStyle* s) {
@@ -625,7 +628,7 @@ TEST_F(EditorWrapTest, APictureKeepsToTheOpeningBracketBeforeIt)
         const std::vector<Line> lines = Lines();
         ASSERT_EQ(lines.size(), row.lines);
         EXPECT_EQ(lines.back().fLast, image);
-        EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, row.lines == 1 ? row.minimum - 40 : 0);
+        EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, row.x);
     }
 }
 
