@@ -600,6 +600,7 @@ TEST_F(EditorWrapTest, APictureKeepsToTheOpeningBracketBeforeIt)
         int32_t width;
         size_t lines;
         int32_t minimum, x;
+        bool line_break = false;  // one follows the picture
     };
     const Row rows[] = {
         {"(", 45, 1, 50, 10},          // ASCII opening parenthesis, 10 px
@@ -608,6 +609,7 @@ TEST_F(EditorWrapTest, APictureKeepsToTheOpeningBracketBeforeIt)
         {"\x82\xA0", 45, 2, 40, 0},    // so does a hiragana
         {"x (", 70, 1, 50, 30},        // an exact fit stays on the line
         {"x (", 69, 2, 50, 10},        // else both go down from the space
+        {"x (", 69, 2, 50, 10, true},  // also before a line break
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.text << " " << row.width);
@@ -620,6 +622,9 @@ TEST_F(EditorWrapTest, APictureKeepsToTheOpeningBracketBeforeIt)
             s->fAtomicHeight = 20;
         });
         const tova_pix image = TPageEditor_NewImageItem(&fEditor, fParagraph, tova_pix_nil, image_inline, tova_pix_nil);
+        const tova_pix br = row.line_break
+                                ? TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE)
+                                : tova_pix_nil;
         Close();
         int32_t minimum = 0;
         ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, nullptr, nullptr));
@@ -627,7 +632,7 @@ TEST_F(EditorWrapTest, APictureKeepsToTheOpeningBracketBeforeIt)
         Wrap();
         const std::vector<Line> lines = Lines();
         ASSERT_EQ(lines.size(), row.lines);
-        EXPECT_EQ(lines.back().fLast, image);
+        EXPECT_EQ(lines.back().fLast, row.line_break ? br : image);
         EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, row.x);
     }
 }
