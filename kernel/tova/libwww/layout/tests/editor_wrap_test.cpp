@@ -65,6 +65,14 @@ protected:
         ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
         Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
     }
+    // A span in the block's inline, its style changed by `edit`.
+    template <typename Edit>
+    tova_pix StyledSpan(Edit edit)
+    {
+        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        StyleInline(span, edit);
+        return span;
+    }
     // The span's open mark, its text and its close mark at the paragraph's end.
     void AddSpan(tova_pix span, const std::string& text, tova_pix* out_open, tova_pix* out_close)
     {
@@ -732,8 +740,7 @@ TEST_F(EditorWrapTest, AnInlineBackgroundCoversItsTextOnEachLine)
         Restart();
         if (row.fStandards) fEditor.fEditorFlag |= TOVA_EDITOR_LAYOUTMODE_B;
         SetWidth(25);
-        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
-        StyleInline(span, [&](TEditorInlineStyle* s) {
+        const tova_pix span = StyledSpan([&](TEditorInlineStyle* s) {
             s->fPadding[TOVA_EDITOR_SIDE_TOP] = row.fPaddingTop;
             s->fPadding[TOVA_EDITOR_SIDE_BOTTOM] = row.fPaddingBottom;
         });
@@ -794,8 +801,7 @@ TEST_F(EditorWrapTest, ANegativeInlineMarginPullsTheTextAfterItsEdgeBack)
         Restart();
         SetWidth(200);
         AddText("a ");
-        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
-        StyleInline(span, [&](TEditorInlineStyle* s) {
+        const tova_pix span = StyledSpan([&](TEditorInlineStyle* s) {
             s->fMargin[TOVA_EDITOR_SIDE_LEFT] = row.left;
             s->fMargin[TOVA_EDITOR_SIDE_RIGHT] = row.right;
         });
