@@ -933,13 +933,16 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     // The line's alignment in its free interval, then its items at their x and y in the paragraph.
     const int32_t width = Max(pen, 0);
     int32_t shift = 0;
-    if (!w->fMeasure && width < w->fAvailable && w->fWidth != INT_MAX) {
+    if (!w->fMeasure && pen < w->fAvailable && w->fWidth != INT_MAX) {
         const tova_pix block = TTree_Parent(&e->fTree, w->fParagraph);
         const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
         const int32_t align = box->fTextAlign;
         TPageEditor_UnlocateBlockBoxStyle(e, block);
-        if (align == TOVA_STYLE_ENUM_CENTER || align == TOVA_STYLE_ENUM_X_CENTER) shift = (w->fAvailable - width) / 2;
-        else if (align == TOVA_STYLE_ENUM_RIGHT || align == TOVA_STYLE_ENUM_X_RIGHT) shift = w->fAvailable - width;
+        // By the pen, not the line's width: negative margins may leave the
+        // content narrower than nothing, and it still ends where it aligns.
+        const int64_t room = int64_t(w->fAvailable) - pen;
+        if (align == TOVA_STYLE_ENUM_CENTER || align == TOVA_STYLE_ENUM_X_CENTER) shift = Saturated(room / 2);
+        else if (align == TOVA_STYLE_ENUM_RIGHT || align == TOVA_STYLE_ENUM_X_RIGHT) shift = Saturated(room);
     }
     const int32_t dx = w->fLeft + shift;
     const tova_pix end = last ? last : w->fStart;

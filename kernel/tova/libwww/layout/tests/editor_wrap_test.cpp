@@ -871,6 +871,32 @@ TEST_F(EditorWrapTest, LinesAlignByTheBlocksTextAlign)
     }
 }
 
+// A line that negative margins make narrower than nothing still ends at the
+// right edge when it aligns right, as its text then stands.
+TEST_F(EditorWrapTest, ALineNarrowerThanNothingAlignsByItsOwnWidth)
+{
+    SetWidth(100);
+    const tova_pix span = StyledSpan([](TEditorInlineStyle* s) { s->fMargin[TOVA_EDITOR_SIDE_LEFT] = -30; });
+    tova_pix open = tova_pix_nil, close = tova_pix_nil;
+    AddSpan(span, "ab", &open, &close);
+    Close();
+    const tova_pix text = TTree_Next(&fEditor.fTree, open);
+    struct Row {
+        int32_t fAlign, fX;
+    } rows[] = {{TOVA_STYLE_ENUM_LEFT, -30}, {TOVA_STYLE_ENUM_CENTER, 25}, {TOVA_STYLE_ENUM_RIGHT, 80}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fAlign);
+        TEditorBlockBoxStyle box;
+        tova_pix field = Get<TEditorBlock>(fBlock).fBoxStyle;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextAlign = r.fAlign;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        Wrap();
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, r.fX);
+    }
+}
+
 // Under screen-fit lines a paragraph of the root context wider than the
 // view wraps within a screen's width, at its left, middle or right by its
 // text-align; other paragraphs keep their whole width.
