@@ -203,8 +203,7 @@ tova_bool FillInlineStyle(TPageEditor* editor, tova_pix element, tova_pix inline
     s.fBaselineOffset = -s.fAscent - (line_box - em) / 2;
     int32_t length = 0, unit = TOVA_STYLE_UNIT_PX;
     s.fVerticalAlign = TStyleReader_VerticalAlign(&reader, &length, &unit);
-    s.fVerticalAlignLength =
-        unit == TOVA_STYLE_UNIT_PERCENT ? int32_t(int64_t(line_box) * length / 100000) : length;
+    s.fVerticalAlignLength = unit == TOVA_STYLE_UNIT_PERCENT ? TPageEditor_PercentOf(line_box, length) : length;
     if (!root_inline) TStyleReader_BorderWidths(&reader, s.fBorderWidth, 256);
     s.fWhiteSpace = TStyleReader_WhiteSpace(&reader);
     s.fLetterSpacing = TStyleReader_LetterSpacing(&reader);

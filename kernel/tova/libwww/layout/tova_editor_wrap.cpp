@@ -294,13 +294,40 @@ void TakeAtomic(Wrap* w, tova_pix item, int32_t width, int32_t height)
     w->fHasContent = true;
 }
 
-// Whether an atomic inline `width` wide must go to the next line; the break is then recorded.
+// Opening punctuation may not end a line: what follows it belongs to its word.
+bool GluedToOpening(const Wrap* w)
+{
+    return w->fPrevClass == TOVA_EDITOR_BREAKCLASS_NARROW_NOEND || w->fPrevClass == TOVA_EDITOR_BREAKCLASS_WIDE_NOEND;
+}
+
+// Whether an atomic inline `width` wide must go to the next line; the break
+// is then recorded. One after opening punctuation stays with it: without an
+// earlier break both overflow this line together.
 bool BreaksBeforeAtomic(Wrap* w, tova_pix item, int32_t width)
 {
+    if (GluedToOpening(w)) {
+        if (w->fRules.fNowrap || !w->fBreakItem) return false;
+        return int64_t(w->fPen) + w->fPending + width > w->fAvailable;
+    }
     w->fLongestWord = Max(w->fLongestWord, w->fPending);
     if (w->fRules.fNowrap || item == w->fStart) return false;
     if (int64_t(w->fPen) + w->fPending + width <= w->fAvailable) return false;
     if (!w->fBreakItem) RecordBreak(w, item, 0, kBreakBefore, Ahead(w));
+    return true;
+}
+
+// The atomic inline after opening punctuation joins that word, which a
+// later break measures and places whole.
+bool GlueAtomic(Wrap* w, int32_t width, int32_t height)
+{
+    if (!GluedToOpening(w)) return false;
+    w->fLineHeight = Max(w->fLineHeight, height);
+    w->fPending = Saturated(int64_t(w->fPending) + width);
+    w->fTextHead = false;
+    w->fSpaceItem = tova_pix_nil;
+    w->fSpaceWidth = 0;
+    w->fPrevClass = TOVA_EDITOR_BREAKCLASS_ATOMIC;
+    w->fHasContent = true;
     return true;
 }
 
@@ -326,6 +353,7 @@ bool PlaceAtomic(Wrap* w, tova_pix item)
             r->fRect.fWidth = width;
             r->fRect.fHeight = height;
         });
+    if (GlueAtomic(w, width, height)) return false;
     w->fLongestWord = Max(w->fLongestWord, width);
     TakeAtomic(w, item, width, height);
     return false;
@@ -396,6 +424,7 @@ bool PlaceInlineBlock(Wrap* w, tova_pix mark)
     const tova_pix base = TPageEditor_Read(w->fEditor, mark, &TEditorInlineBlockMark::fFloatBase);
     if (!w->fMeasure && base)
         TPageEditor_EditAs<TEditorFloatBase>(w->fEditor, base, [&](TEditorFloatBase* f) { f->fX = Ahead(w); });
+    if (GlueAtomic(w, size.fWidth, size.fHeight)) return false;
     w->fLongestWord = Max(w->fLongestWord, narrowest);
     TakeAtomic(w, mark, size.fWidth, size.fHeight);
     return false;
@@ -410,16 +439,17 @@ bool PlaceEdge(Wrap* w, tova_pix mark, bool open)
     else TPageEditor_SetCloseInlineEdges(e, mark);
     const int32_t edge = open ? TPageEditor_Read(e, mark, &TEditorOpenInline::fRect).fWidth
                               : TPageEditor_Read(e, mark, &TEditorCloseInline::fRect).fWidth;
-    if (edge > 0 && !w->fRules.fNowrap && w->fBreakItem &&
-        int64_t(w->fPen) + w->fPending + edge - w->fSpaceWidth > w->fAvailable)
+    if (edge != 0 && !w->fRules.fNowrap && w->fBreakItem &&
+        int64_t(w->fPen) + w->fPending + Max(edge, 0) - w->fSpaceWidth > w->fAvailable)
         return true;
     const int32_t x = Ahead(w);
     if (!w->fMeasure) {
         if (open) TPageEditor_EditAs<TEditorOpenInline>(e, mark, [&](TEditorOpenInline* m) { m->fRect.fX = x; });
         else TPageEditor_EditAs<TEditorCloseInline>(e, mark, [&](TEditorCloseInline* m) { m->fRect.fX = x; });
     }
-    if (edge <= 0) return false;
-    w->fHasContent = w->fHasText = true;
+    if (edge == 0) return false;
+    // A negative margin takes room back: what follows stands over what came before.
+    if (edge > 0) w->fHasContent = w->fHasText = true;
     const int32_t previous = w->fPrevClass;
     const bool glued_before = previous == TOVA_EDITOR_BREAKCLASS_START ||
                               previous == TOVA_EDITOR_BREAKCLASS_NARROW_NOEND ||
@@ -903,13 +933,16 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
     // The line's alignment in its free interval, then its items at their x and y in the paragraph.
     const int32_t width = Max(pen, 0);
     int32_t shift = 0;
-    if (!w->fMeasure && width < w->fAvailable && w->fWidth != INT_MAX) {
+    if (!w->fMeasure && pen < w->fAvailable && w->fWidth != INT_MAX) {
         const tova_pix block = TTree_Parent(&e->fTree, w->fParagraph);
         const TEditorBlockBoxStyle* box = TPageEditor_LocateBlockBoxStyle(e, block);
         const int32_t align = box->fTextAlign;
         TPageEditor_UnlocateBlockBoxStyle(e, block);
-        if (align == TOVA_STYLE_ENUM_CENTER || align == TOVA_STYLE_ENUM_X_CENTER) shift = (w->fAvailable - width) / 2;
-        else if (align == TOVA_STYLE_ENUM_RIGHT || align == TOVA_STYLE_ENUM_X_RIGHT) shift = w->fAvailable - width;
+        // By the pen, not the line's width: negative margins may leave the
+        // content narrower than nothing, and it still ends where it aligns.
+        const int64_t room = int64_t(w->fAvailable) - pen;
+        if (align == TOVA_STYLE_ENUM_CENTER || align == TOVA_STYLE_ENUM_X_CENTER) shift = Saturated(room / 2);
+        else if (align == TOVA_STYLE_ENUM_RIGHT || align == TOVA_STYLE_ENUM_X_RIGHT) shift = Saturated(room);
     }
     const int32_t dx = w->fLeft + shift;
     const tova_pix end = last ? last : w->fStart;

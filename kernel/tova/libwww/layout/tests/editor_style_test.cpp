@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
@@ -318,6 +319,31 @@ TEST_F(EditorStyleTest, InlineStylesTakeLineHeightsAlignmentAndEdges)
     ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, plain_span, plain_inline));
     TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(plain_inline).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
     EXPECT_EQ(s.fLineHeight, -1);
+}
+
+// A percentage of a tall line may be far past what 32 bits hold: it stops
+// at the largest length, on its own side of the baseline, instead of
+// wrapping round to a shift the other way.
+TEST_F(EditorStyleTest, AHugeVerticalAlignPercentageStopsAtTheLargestLength)
+{
+    for (const int32_t sign : {1, -1}) {
+        SCOPED_TRACE(sign);
+        const TElementStyleRef style = Written([&](TStyleWriter* w) {
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 12);
+            TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_LINE_HEIGHT, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 9999999);
+            TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON,
+                                  sign * TOVA_CSS_LARGEST_NUMBER);
+        });
+        const tova_pix span = Element(TTree_Root(&fEditor.fTree), style);
+        ASSERT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, span));
+        const tova_pix inline_item = TEditorItem_NewInline(&fEditor);
+        TPageEditor_BindElementInline(&fEditor, span, TOVA_EDITOR_BIND_INLINE, inline_item);
+        ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, span, inline_item));
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(inline_item).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+        EXPECT_EQ(s.fLineHeight, 9999999);
+        EXPECT_EQ(s.fVerticalAlignLength, sign * TOVA_CSS_LARGEST_NUMBER);
+    }
 }
 
 TEST_F(EditorStyleTest, InlineBoxStylesCarryBackgroundsOutlinesAndInheritedLineColours)

@@ -65,6 +65,14 @@ protected:
         ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
         Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
     }
+    // A span in the block's inline, its style changed by `edit`.
+    template <typename Edit>
+    tova_pix StyledSpan(Edit edit)
+    {
+        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+        StyleInline(span, edit);
+        return span;
+    }
     // The span's open mark, its text and its close mark at the paragraph's end.
     void AddSpan(tova_pix span, const std::string& text, tova_pix* out_open, tova_pix* out_close)
     {
@@ -590,6 +598,53 @@ TEST_F(EditorWrapTest, AnImageTallerThanTheTextGrowsItsLine)
     EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, 30);
 }
 
+// A picture after opening punctuation is glued to it, as the next word's
+// first character would be: a line never ends with the bracket and leaves
+// its picture for the next line, nor does a table cell measure them apart.
+TEST_F(EditorWrapTest, APictureKeepsToTheOpeningBracketBeforeIt)
+{
+    struct Row {
+        const char* text;
+        int32_t width;
+        size_t lines;
+        int32_t minimum, x;
+        bool line_break = false;  // one follows the picture
+    };
+    const Row rows[] = {
+        {"(", 45, 1, 50, 10},          // ASCII opening parenthesis, 10 px
+        {"\x81\x75", 45, 1, 60, 20},   // ideographic opening corner bracket, 20 px
+        {"a", 45, 2, 40, 0},           // a letter breaks before the picture
+        {"\x82\xA0", 45, 2, 40, 0},    // so does a hiragana
+        {"x (", 70, 1, 50, 30},        // an exact fit stays on the line
+        {"x (", 69, 2, 50, 10},        // else both go down from the space
+        {"x (", 69, 2, 50, 10, true},  // also before a line break
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.text << " " << row.width);
+        Restart();
+        SetWidth(row.width);
+        AddText(row.text);
+        const tova_pix image_inline = TEditorItem_NewInline(&fEditor);
+        StyleInline(image_inline, [](TEditorInlineStyle* s) {
+            s->fAtomicWidth = 40;
+            s->fAtomicHeight = 20;
+        });
+        const tova_pix image = TPageEditor_NewImageItem(&fEditor, fParagraph, tova_pix_nil, image_inline, tova_pix_nil);
+        const tova_pix br = row.line_break
+                                ? TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE)
+                                : tova_pix_nil;
+        Close();
+        int32_t minimum = 0;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, nullptr, nullptr));
+        EXPECT_EQ(minimum, row.minimum);
+        Wrap();
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), row.lines);
+        EXPECT_EQ(lines.back().fLast, row.line_break ? br : image);
+        EXPECT_EQ(Get<TEditorReplaced>(image).fRect.fX, row.x);
+    }
+}
+
 TEST_F(EditorWrapTest, AnImageStandsOnTheLineByItsVerticalAlignment)
 {
     // Text of ascent 9 and descent 3 in its page font beside an image.
@@ -685,8 +740,7 @@ TEST_F(EditorWrapTest, AnInlineBackgroundCoversItsTextOnEachLine)
         Restart();
         if (row.fStandards) fEditor.fEditorFlag |= TOVA_EDITOR_LAYOUTMODE_B;
         SetWidth(25);
-        const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
-        StyleInline(span, [&](TEditorInlineStyle* s) {
+        const tova_pix span = StyledSpan([&](TEditorInlineStyle* s) {
             s->fPadding[TOVA_EDITOR_SIDE_TOP] = row.fPaddingTop;
             s->fPadding[TOVA_EDITOR_SIDE_BOTTOM] = row.fPaddingBottom;
         });
@@ -726,6 +780,43 @@ TEST_F(EditorWrapTest, InlineBoxEdgesTakeTheirRoomOnTheLine)
     EXPECT_EQ(lines[0].fWidth, 10 + 10 + 6 + 20 + 4 + 10 + 10);
     EXPECT_EQ(Get<TEditorOpenInline>(open).fRect.fX, 20);
     EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fX, 46);
+}
+
+// A negative margin pulls what follows its edge back over what stands
+// before it, as the inline's background (drawn from the margin) is.
+TEST_F(EditorWrapTest, ANegativeInlineMarginPullsTheTextAfterItsEdgeBack)
+{
+    struct Row {
+        int32_t left, right;
+        int32_t span_x, after_x, width;
+    };
+    const Row rows[] = {
+        {-20, 0, 0, 20, 40},
+        {0, -20, 20, 20, 40},
+        {-5, -5, 15, 30, 50},
+        {4, 0, 24, 44, 64},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.left << " " << row.right);
+        Restart();
+        SetWidth(200);
+        AddText("a ");
+        const tova_pix span = StyledSpan([&](TEditorInlineStyle* s) {
+            s->fMargin[TOVA_EDITOR_SIDE_LEFT] = row.left;
+            s->fMargin[TOVA_EDITOR_SIDE_RIGHT] = row.right;
+        });
+        tova_pix open = tova_pix_nil, close = tova_pix_nil;
+        AddSpan(span, "bb", &open, &close);
+        const tova_pix after = AddText(" c");
+        Close();
+        Wrap();
+        const std::vector<Line> lines = Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].fWidth, row.width);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, TTree_Next(&fEditor.fTree, open))).fWord,
+                  row.span_x);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, after)).fWord, row.after_x);
+    }
 }
 
 TEST_F(EditorWrapTest, AnOverlongWordBreaksAnywhereOnlyWhenLinesMustFit)
@@ -776,6 +867,32 @@ TEST_F(EditorWrapTest, LinesAlignByTheBlocksTextAlign)
         Wrap();
         const TEditorLineRecord line = Get<TEditorLine>(TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(fParagraph).fLineRoot)).fLine;
         EXPECT_EQ(line.fX, r.fX);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, r.fX);
+    }
+}
+
+// A line that negative margins make narrower than nothing still ends at the
+// right edge when it aligns right, as its text then stands.
+TEST_F(EditorWrapTest, ALineNarrowerThanNothingAlignsByItsOwnWidth)
+{
+    SetWidth(100);
+    const tova_pix span = StyledSpan([](TEditorInlineStyle* s) { s->fMargin[TOVA_EDITOR_SIDE_LEFT] = -30; });
+    tova_pix open = tova_pix_nil, close = tova_pix_nil;
+    AddSpan(span, "ab", &open, &close);
+    Close();
+    const tova_pix text = TTree_Next(&fEditor.fTree, open);
+    struct Row {
+        int32_t fAlign, fX;
+    } rows[] = {{TOVA_STYLE_ENUM_LEFT, -30}, {TOVA_STYLE_ENUM_CENTER, 25}, {TOVA_STYLE_ENUM_RIGHT, 80}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fAlign);
+        TEditorBlockBoxStyle box;
+        tova_pix field = Get<TEditorBlock>(fBlock).fBoxStyle;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextAlign = r.fAlign;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        Wrap();
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, r.fX);
     }
 }
