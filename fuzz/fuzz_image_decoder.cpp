@@ -2,16 +2,17 @@
 //
 // Built once per decoder (FUZZ_DECODER_GIF, _BMP, _PNG or _JPEG). Input: four
 // option bytes, then the image. Option 0 seeds the piece sizes; option 1 picks
-// the total (bit 0: -1, "until done"; bit 1: the length known only at the end)
-// and whether shown frames are tidied while the decoder runs (bit 2, as a page
-// does in an animation's last loop), option 2 the output size (1 to 255 pixels
-// a side, 0xFF the image's own) and option 3 a clip rectangle (GIF). After
-// every call each frame's valid rows and update band must lie inside its map;
-// the decoder must finish once everything is given and known; a picture that
-// decodes must come out the same, in the frames left untidied, when its
-// content is given whole at once (a JPEG libjpeg decoded without a warning),
-// and at the size the size probe gave for the same pieces; a failed check, a
-// leak or a pixel read past the map aborts.
+// the total (bit 0: -1, "until done"; bit 1: the length known only at the end),
+// whether shown frames are tidied while the decoder runs (bit 2, as a page
+// does in an animation's last loop) and a JPEG frame of 16-bit pixels (bit 3;
+// bit 4 makes it 1-5-5-5 rather than 5-6-5); option 2 the output size (1 to
+// 255 pixels a side, 0xFF the image's own) and option 3 a clip rectangle
+// (GIF). After every call each frame's valid rows and update band must lie
+// inside its map; the decoder must finish once everything is given and known;
+// a picture that decodes must come out the same, in the frames left untidied,
+// when its content is given whole at once (a JPEG libjpeg decoded without a
+// warning), and at the size the size probe gave for the same pieces; a failed
+// check, a leak or a pixel read past the map aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -233,6 +234,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool untilDone = data[1] & 1;
     const bool knownAtEnd = data[1] & 2;
     const bool tidy = data[1] & 4;
+#if defined(FUZZ_DECODER_JPEG)
+    // A 16-bit display has the decoder write its own type (bits 3 and 4).
+    gJpeg.fPixelType = !(data[1] & 8)   ? TOVA_WWWPIXMAP_RGB32
+                       : (data[1] & 16) ? TOVA_WWWPIXMAP_ARGB16
+                                        : TOVA_WWWPIXMAP_RGB16;
+#endif
     // Consumers mostly ask for a bounded size; 0xFF asks for the image's own.
     const int32_t outSide = data[2] == 0xFF ? -1 : data[2] + 1;
     const uint8_t clip = data[3];
