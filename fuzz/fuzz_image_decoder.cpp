@@ -3,13 +3,16 @@
 // Built once per decoder (FUZZ_DECODER_GIF, _BMP, _PNG or _JPEG). Input: four
 // option bytes, then the image. Option 0 seeds the piece sizes; option 1 picks
 // the total (bit 0: -1, "until done"; bit 1: the length known only at the end),
-// option 2 the output size (1 to 255 pixels a side, 0xFF the image's own) and
-// option 3 a clip rectangle (GIF). After every call each frame's valid rows
-// and update band must lie inside its map; the decoder must finish once
-// everything is given and known; a picture that decodes must come out the
-// same when its content is given whole at once (a JPEG libjpeg decoded
-// without a warning), and at the size the size probe gave for the same
-// pieces; a failed check, a leak or a pixel read past the map aborts.
+// whether shown frames are tidied while the decoder runs (bit 2, as a page
+// does in an animation's last loop) and a JPEG frame of 16-bit pixels (bit 3;
+// bit 4 makes it 1-5-5-5 rather than 5-6-5); option 2 the output size (1 to
+// 255 pixels a side, 0xFF the image's own) and option 3 a clip rectangle
+// (GIF). After every call each frame's valid rows and update band must lie
+// inside its map; the decoder must finish once everything is given and known;
+// a picture that decodes must come out the same, in the frames left untidied,
+// when its content is given whole at once (a JPEG libjpeg decoded without a
+// warning), and at the size the size probe gave for the same pieces; a failed
+// check, a leak or a pixel read past the map aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +93,21 @@ void CheckFrames(TWWWImage image)
     }
 }
 
+// Tidies every complete frame but the newest through the decoder, as a page
+// does with the frames it has shown while later ones are still coming.
+void TidyShownFrames(TImageDecoder decoder, TWWWImage image)
+{
+    const int32_t frames = TWWWImage_Frames(image);
+    for (int32_t i = 0; i + 1 < frames; ++i) {
+        const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, i);
+        const bool shown = (map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK) != TOVA_WWWPIXMAP_FLAG_NODATA &&
+                           (map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DECODED);
+        TWWWImage_UnlockPixelMap(image, i);
+        if (shown)
+            TImageDecoder_TidyFrame(decoder, image, i);
+    }
+}
+
 // The size probe over the same pieces: it reads only the bytes given, its
 // answer is one of its three codes, and once it knows the size it keeps
 // knowing the same one; a picture that decodes has the size it announced.
@@ -116,8 +134,9 @@ struct SizeProbe {
             return;
         const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
         const int32_t w = map->fWidth, h = map->fHeight;
+        const bool tidied = (map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK) == TOVA_WWWPIXMAP_FLAG_NODATA;
         TWWWImage_UnlockPixelMap(image, 0);
-        if (w != fWidth || h != fHeight)
+        if (!tidied && (w != fWidth || h != fHeight))
             Fail("frame size differs from the probe's", w, fWidth);
     }
 };
@@ -166,6 +185,11 @@ void CheckSameAsWhole(TImageDecoderClass* cls, TWWWImage image, const uint8_t* d
         for (int32_t i = 0; i < TWWWImage_Frames(whole); ++i) {
             TWWWPixelMap* a = TWWWImage_LockPixelMap(image, i);
             TWWWPixelMap* b = TWWWImage_LockPixelMap(whole, i);
+            if ((a->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK) == TOVA_WWWPIXMAP_FLAG_NODATA) {
+                TWWWImage_UnlockPixelMap(whole, i);
+                TWWWImage_UnlockPixelMap(image, i);
+                continue;  // tidied
+            }
             if (a->fWidth != b->fWidth || a->fHeight != b->fHeight || a->fPixelMapType != b->fPixelMapType)
                 Fail("frame size differs whole", a->fWidth, b->fWidth);
             const uint8_t* pa = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(a, nullptr, nullptr));
@@ -209,6 +233,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Pieces pieces{data[0] * 2654435761u + 1, int32_t(size - 4)};
     const bool untilDone = data[1] & 1;
     const bool knownAtEnd = data[1] & 2;
+    const bool tidy = data[1] & 4;
+#if defined(FUZZ_DECODER_JPEG)
+    // A 16-bit display has the decoder write its own type (bits 3 and 4).
+    gJpeg.fPixelType = !(data[1] & 8)   ? TOVA_WWWPIXMAP_RGB32
+                       : (data[1] & 16) ? TOVA_WWWPIXMAP_ARGB16
+                                        : TOVA_WWWPIXMAP_RGB16;
+#endif
     // Consumers mostly ask for a bounded size; 0xFF asks for the image's own.
     const int32_t outSide = data[2] == 0xFF ? -1 : data[2] + 1;
     const uint8_t clip = data[3];
@@ -245,6 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (code < 0 || (code & ~(TOVA_POLL_DONE | TOVA_POLL_ERROR | TOVA_POLL_WAIT | TOVA_POLL_FRAME)) != 0)
             Fail("progress code", code, calls);
         CheckFrames(image);
+        if (tidy && (code & TOVA_POLL_FRAME))
+            TidyShownFrames(decoder, image);
         if (code & (TOVA_POLL_DONE | TOVA_POLL_ERROR))
             break;
         if (avail == length) {

@@ -52,7 +52,9 @@ def gif(w, h, frames, loop=True):
 
 def main():
     corpus, out = sys.argv[1], sys.argv[2]
-    options = [bytes([7, 0, 0, 0]), bytes([91, 1, 0, 0]), bytes([33, 2, 24, 0]), bytes([200, 1, 9, 0x9B])]
+    # The last two tidy shown frames and ask a JPEG for 16-bit frames (5-6-5, then 1-5-5-5).
+    options = [bytes([7, 0, 0, 0]), bytes([91, 1, 0, 0]), bytes([33, 2, 24, 0]), bytes([200, 1, 9, 0x9B]),
+               bytes([57, 4 | 8, 0xFF, 0]), bytes([141, 4 | 8 | 16, 40, 0])]
     picks = {
         "png": [os.path.join(corpus, "pngsuite", n) for n in sorted(os.listdir(os.path.join(corpus, "pngsuite")))
                 if n.endswith(".png")][::6],

@@ -851,7 +851,9 @@ int32_t GetSize(const uint8_t* data, int32_t avail, int32_t total, int32_t max_w
         if (i >= avail)
             return more;
         const uint8_t marker = data[i++];
-        if ((marker >= 0xD0 && marker <= 0xD8) || marker == 0x01)
+        // FF 00 is a stuffed zero, no marker: libjpeg passes over it as over
+        // any stray byte, so a length read behind it would size another picture.
+        if ((marker >= 0xD0 && marker <= 0xD8) || marker == 0x01 || marker == 0x00)
             continue;
         if (marker == 0xD9 || marker == 0xDA)
             break;

@@ -183,6 +183,32 @@ TEST_F(JPEGDecoderTest, TruncatedProgressiveStartsOverOnce)
     EXPECT_LT(far, static_cast<int32_t>(reference.pixels.size() / 20));
 }
 
+// Between two segments libjpeg passes over stray bytes, a stuffed pair FF 00
+// and a marker without a length (here RST0), so the probe must pass them
+// too: had it read a length behind them, the next two bytes would have
+// skipped the frame header or run past the data.
+TEST_F(JPEGDecoderTest, ProbePassesWhatLibjpegPassesBetweenSegments)
+{
+    const Bytes plain = MakeJpeg(40, 24, false);
+    const size_t afterFirst = 4 + ((size_t{plain[4]} << 8) | plain[5]);  // behind SOI and the first segment
+    for (const Bytes& run :
+         {Bytes{0xFF, 0x00, 0x7F, 0xFF}, Bytes{0xFF, 0x00, 0x01, 0x00}, Bytes{0xFF, 0xD0, 0x7F, 0xFF}}) {
+        Bytes jpeg = plain;
+        jpeg.insert(jpeg.begin() + static_cast<long>(afterFirst), run.begin(), run.end());
+        const int32_t size = static_cast<int32_t>(jpeg.size());
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(ImageDecoder_GetSize(Cls(), jpeg.data(), size, size, -1, -1, &w, &h), TOVA_IMAGESIZE_KNOWN)
+            << int{run[1]} << " " << int{run[2]};
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 24);
+        Frame reference;
+        ASSERT_TRUE(ReferenceDecode(jpeg, 1, true, false, &reference));
+        const Decoded d = Run(Cls(), jpeg, 0);
+        ASSERT_EQ(d.frames.size(), 1u);
+        ExpectSamePixels(d.frames[0], reference, "marker " + std::to_string(run[1]));
+    }
+}
+
 TEST_F(JPEGDecoderTest, FailuresAndPixelTypes)
 {
     const Bytes eoi = {0xFF, 0xD9, 0xFF, 0xD8};

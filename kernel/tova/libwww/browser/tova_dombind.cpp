@@ -1,13 +1,16 @@
 // Document object model bindings: the navigator store the pages' scripts read.
 #include "tova/libwww/browser/tova_dombind.h"
 
+#include <climits>
 #include <cstring>
 
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_gc.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_timer.h"
 
 namespace {
 
@@ -201,4 +204,27 @@ void TPageScriptEngineClass_OutlineWillChange(TPageScriptEngineClass* klass, TNe
                                               tova_pix second)
 {
     TDOMBindClass_OutlineWillChange(&klass->fBind, document, item, second);
+}
+
+int32_t TPageScriptEngineClass_TimerWait(TPageScriptEngineClass* klass)
+{
+    if (!klass)
+        return INT_MAX;
+    // The timers' bookkeeping comes before any collection.
+    const int32_t wait = TDOMBindClass_TimerWait(&klass->fBind);
+    TJSClass* engine = klass->fScriptClass;
+    if (!engine)
+        return wait;
+    if (engine->fFlags & kTJSClass_FullCollectionWanted) {
+        // A context let go of its global object: one collection of everything
+        // old, or with no context left the whole engine at once.
+        engine->fFlags &= ~uint32_t(kTJSClass_FullCollectionWanted | kTJSClass_CollectionWanted);
+        if (engine->fUsedContext <= 0)
+            (void)TPageScriptEngineClass_Reset(klass);
+        else
+            TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    } else if (engine->fFlags & kTJSClass_CollectionWanted) {
+        TJSGC_Collect(engine, TOVA_JSGC_GEN_TEMPORARY);  // what ended page threads left
+    }
+    return wait;
 }

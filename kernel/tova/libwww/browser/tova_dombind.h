@@ -176,3 +176,6 @@ uint32_t TPageScriptEngineClass_FindNodeObject(TPageScriptEngineClass* klass, TN
 // nil for none): the live lists it touches forget what they found.
 void TPageScriptEngineClass_OutlineWillChange(TPageScriptEngineClass* klass, TNetDoc* document, tova_pix item,
                                               tova_pix second);
+// The wait until the first script timer is due; then the collection the
+// engine has asked for since the last step, if any.
+int32_t TPageScriptEngineClass_TimerWait(TPageScriptEngineClass* klass);

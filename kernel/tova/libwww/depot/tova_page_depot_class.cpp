@@ -223,7 +223,7 @@ int32_t TPageDepot_SecondProgress(TPageDepotClass* klass)
     if (!klass)
         return INT_MAX;
     const int32_t idle = TPageDepotClass_NextIdleWake(klass);
-    const int32_t timers = TDOMBindClass_TimerWait(ScriptTimers(klass));
+    const int32_t timers = ScriptTimers(klass) ? TPageScriptEngineClass_TimerWait(klass->fEngineClass) : INT_MAX;
     // The scripts' long work (their asynchronous requests) takes its slices with the timers.
     const int32_t requests = TDOMBindClass_RunProgressEntries(ScriptTimers(klass));
     const int32_t scripts = timers < requests ? timers : requests;

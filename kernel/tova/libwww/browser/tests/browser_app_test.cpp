@@ -299,6 +299,51 @@ TEST_F(BrowserAppTest, TheScriptEngineStaysForTheContextsThatLiveOn)
     TPageScriptEngineClass_Finalize(&alone);
 }
 
+// The depot's second step collects the script garbage that the engine asks
+// for, once the timers have had their turn: nothing unasked, the temporary
+// generation when a page thread has ended, the permanent one when a context
+// with a global object went while others live, everything when none lives.
+TEST_F(BrowserAppTest, TheSecondStepCollectsWhatTheEngineAsksFor)
+{
+    TJSClass* engine = fBrowser.fScriptEngineClass.fScriptClass;
+    ASSERT_NE(engine, nullptr);
+    TPageDepotClass* depots = TBrowser_PageDepotClass(&fBrowser);
+    constexpr uint32_t kWanted = kTJSClass_CollectionWanted | kTJSClass_FullCollectionWanted;
+    auto garbage = [engine](uint16_t generation) {
+        const TJSObject object = TJSObject_New(engine, nullptr, generation);
+        TJSObject_AddGCLock(engine, object, -1);
+    };
+    engine->fFlags &= ~kWanted;
+    const int32_t base = TJSClass_ObjectCount(engine);
+    garbage(TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(TPageDepot_SecondProgress(depots), INT_MAX);
+    EXPECT_EQ(TJSClass_ObjectCount(engine), base + 1) << "nothing asked, nothing collected";
+    engine->fFlags |= kTJSClass_CollectionWanted;
+    (void)TPageDepot_SecondProgress(depots);
+    EXPECT_EQ(TJSClass_ObjectCount(engine), base) << "a thread's garbage";
+    EXPECT_EQ(engine->fFlags & kWanted, 0u);
+
+    TJSContext* gone = TJSContext_New(engine, 0);
+    TJSContext* lives = TJSContext_New(engine, 0);
+    ASSERT_TRUE(gone && lives);
+    for (TJSContext* context : {gone, lives}) {
+        const TJSObject global = TJSObject_New(engine, context, TOVA_JSGC_GEN_PERMANENT);
+        TJSContext_SetGlobal(context, global);
+        TJSObject_AddGCLock(engine, global, -1);  // the context's hold alone keeps it
+    }
+    const int32_t withBoth = TJSClass_ObjectCount(engine);
+    EXPECT_EQ(TJSContext_Delete(gone), 1);
+    engine->fFlags |= kTJSClass_CollectionWanted;
+    (void)TPageDepot_SecondProgress(depots);
+    EXPECT_LT(TJSClass_ObjectCount(engine), withBoth) << "the global of the context that went";
+    EXPECT_GT(TJSClass_ObjectCount(engine), 0) << "a live context is not reset";
+    EXPECT_EQ(engine->fFlags & kWanted, 0u);
+    EXPECT_EQ(TJSContext_Delete(lives), 0);
+    (void)TPageDepot_SecondProgress(depots);
+    EXPECT_EQ(TJSClass_ObjectCount(engine), 0) << "no context left: every object goes";
+    EXPECT_EQ(engine->fFlags & kWanted, 0u);
+}
+
 // The browser's engine class sits in its depot class's one engine place, set
 // up once with the plug-in host, and its page maker has the binding
 // procedure; a second class, or one whose set-up fails, is turned away
