@@ -489,6 +489,45 @@ TEST_F(BrowserPageTest, APositionedImageIsPlacedAsItsObjectWithItsSpacingByItsOf
     EXPECT_EQ(placed(images[1]).fX, width - 5 - 20);
 }
 
+// An object that takes its size from itself, not from its style, is anchored
+// at the right and the bottom of its containing block by that size.
+TEST_F(BrowserPageTest, APositionedObjectOfItsOwnSizeIsAnchoredByThatSize)
+{
+    const struct {
+        const char* fMarkup;
+        int32_t fTag;
+    } cases[] = {
+        {"<iframe style=\"position:absolute;right:5px;bottom:7px\"></iframe>", TOVA_HTML_TAG_IFRAME},
+        {"<embed src=\"m.swf\" style=\"position:absolute;right:5px;bottom:7px\">", TOVA_HTML_TAG_EMBED},
+        {"<iframe style=\"position:absolute;right:5px;top:7px;border:3px solid\"></iframe>", TOVA_HTML_TAG_IFRAME},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fMarkup);
+        const std::string page =
+            std::string("<html><body><div style=\"position:relative;width:1000px;height:600px\"><p>text</p>") +
+            c.fMarkup + "</div></body></html>";
+        TPageEditor* editor = LaidOut(page.c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> objects = ItemsOf(c.fTag);
+        ASSERT_EQ(objects.size(), 1u);
+        const tova_pix block = CarrierOf(editor, objects[0]);
+        const TEditorBlock carrier = TPageEditor_CopyOf<TEditorBlock>(editor, block);
+        ASSERT_GT(carrier.fWidth, 0);
+        ASSERT_GT(carrier.fHeight, 0);
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(editor, block, &x, &y);
+        const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
+        ASSERT_EQ(divs.size(), 1u);
+        int32_t left = 0, top = 0;
+        (void)TPageEditor_ItemPosition(editor, TPageEditor_ElementBoxPix(editor, divs[0]), &left, &top);
+        EXPECT_EQ(x - left, 1000 - 5 - carrier.fWidth);
+        if (std::strstr(c.fMarkup, "bottom"))
+            EXPECT_EQ(y - top, 600 - 7 - carrier.fHeight);
+        else
+            EXPECT_EQ(y - top, 7);
+    }
+}
+
 // A relatively positioned body is the containing block of the boxes placed
 // absolutely in it, as any relatively positioned block is, and moves by its
 // offsets with what it holds.
