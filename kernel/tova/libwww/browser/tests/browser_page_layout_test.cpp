@@ -496,10 +496,13 @@ TEST_F(BrowserPageTest, APositionedObjectOfItsOwnSizeIsAnchoredByThatSize)
     const struct {
         const char* fMarkup;
         int32_t fTag;
+        int32_t fWidth = -1;  // of a percentage: the containing block's share, not the object's own block's
     } cases[] = {
         {"<iframe style=\"position:absolute;right:5px;bottom:7px\"></iframe>", TOVA_HTML_TAG_IFRAME},
         {"<embed src=\"m.swf\" style=\"position:absolute;right:5px;bottom:7px\">", TOVA_HTML_TAG_EMBED},
         {"<iframe style=\"position:absolute;right:5px;top:7px;border:3px solid\"></iframe>", TOVA_HTML_TAG_IFRAME},
+        {"<iframe style=\"position:absolute;right:5px;top:7px;width:50%\"></iframe>", TOVA_HTML_TAG_IFRAME, 500},
+        {"<embed src=\"m.swf\" style=\"position:absolute;right:5px;bottom:7px;width:30%\">", TOVA_HTML_TAG_EMBED, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fMarkup);
@@ -514,6 +517,12 @@ TEST_F(BrowserPageTest, APositionedObjectOfItsOwnSizeIsAnchoredByThatSize)
         const TEditorBlock carrier = TPageEditor_CopyOf<TEditorBlock>(editor, block);
         ASSERT_GT(carrier.fWidth, 0);
         ASSERT_GT(carrier.fHeight, 0);
+        if (c.fWidth >= 0) {
+            const TEditorInlineStyle* own =
+                TPageEditor_LocateInlineStyle(editor, TPageEditor_Read(editor, objects[0], &TEditorElement::fBox));
+            EXPECT_EQ(own->fAtomicWidth, c.fWidth);
+            TPageEditor_UnlocateInlineStyle(editor, TPageEditor_Read(editor, objects[0], &TEditorElement::fBox));
+        }
         int32_t x = 0, y = 0;
         (void)TPageEditor_ItemPosition(editor, block, &x, &y);
         const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
