@@ -273,6 +273,16 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
     }
     int32_t W = 0, H = -1;
     const tova_pix containing = TPageEditor_FloatBaseAvailableSize(editor, base, &W, &H);
+    const bool table = TPageEditor_ElementBindType(editor, element) == TOVA_EDITOR_BIND_POSITIONEDTABLE;
+    if (table && M >= 0) {
+        // A table is measured with its own borders and paddings, which the
+        // solver keeps apart: counted twice they would move it off its offsets.
+        TPageEditorBoxDesc edges = desc;
+        (void)TPageEditor_ResolveBoxPercentages(&edges, W, H);
+        const int32_t insets = Insets(&edges, TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT);
+        m = Clamp(Max64(int64_t(m) - insets, 0));
+        if (M != INT_MAX) M = Clamp(Max64(int64_t(M) - insets, 0));
+    }
     TPageEditorPositionedBox solved;
     TPageEditor_ResolvePositionedBox(&desc, W, H, m, M, &solved);
     const bool absolute = (f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISABSOLUTE;
@@ -286,7 +296,6 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
     // A positioned table's block only places it: the table draws its own
     // borders and paddings, its wrapper stands at the margins, and the
     // table's box, borders included, is the solved width.
-    const bool table = TPageEditor_ElementBindType(editor, element) == TOVA_EDITOR_BIND_POSITIONEDTABLE;
     int32_t width = solved.fX.fValue[TOVA_EDITOR_AXIS_SIZE].fValue;
     if (width < 0) {
         // Nothing measured: the room between both offsets, within the

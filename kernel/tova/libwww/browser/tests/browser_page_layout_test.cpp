@@ -537,6 +537,30 @@ TEST_F(BrowserPageTest, APositionedObjectOfItsOwnSizeIsAnchoredByThatSize)
     }
 }
 
+// A positioned table's measured widths hold its own borders and paddings:
+// anchored at the right, its border box stands at the offset, whatever its edges.
+TEST_F(BrowserPageTest, APositionedTableAnchoredAtTheRightEndsAtItsOffset)
+{
+    for (const char* edges : {"", "border:5px solid", "padding:4px", "border:3px solid;padding:2px"}) {
+        SCOPED_TRACE(edges);
+        const std::string page = std::string("<html><body><div style=\"position:relative;width:300px;height:200px\">"
+                                             "<table style=\"position:absolute;right:7px;top:0;") +
+                                 edges + "\"><tr><td>cell</td></tr></table></div></body></html>";
+        TPageEditor* editor = LaidOut(page.c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> tables = ItemsOf(TOVA_HTML_TAG_TABLE);
+        const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
+        ASSERT_EQ(tables.size(), 1u);
+        ASSERT_EQ(divs.size(), 1u);
+        TRect table{}, div{};
+        int32_t first_x = 0, top_line = 0;
+        ASSERT_EQ(TPageEditor_ElementBoundsRect(editor, tables[0], &table, &first_x, &top_line, tova_true), 1);
+        ASSERT_EQ(TPageEditor_ElementBoundsRect(editor, divs[0], &div, &first_x, &top_line, tova_true), 1);
+        ASSERT_GT(table.fWidth, 0);
+        EXPECT_EQ(table.fX + table.fWidth, div.fX + 300 - 7);
+    }
+}
+
 // A relatively positioned body is the containing block of the boxes placed
 // absolutely in it, as any relatively positioned block is, and moves by its
 // offsets with what it holds.
