@@ -537,27 +537,45 @@ TEST_F(BrowserPageTest, APositionedObjectOfItsOwnSizeIsAnchoredByThatSize)
     }
 }
 
-// A positioned table's measured widths hold its own borders and paddings:
-// anchored at the right, its border box stands at the offset, whatever its edges.
-TEST_F(BrowserPageTest, APositionedTableAnchoredAtTheRightEndsAtItsOffset)
+// A positioned table's measured widths hold its own borders and paddings, a
+// block's do not: anchored at the right, either's border box stands at the
+// offset and is as wide as its content with its edges.
+TEST_F(BrowserPageTest, APositionedBoxAnchoredAtTheRightEndsAtItsOffset)
 {
-    for (const char* edges : {"", "border:5px solid", "padding:4px", "border:3px solid;padding:2px"}) {
-        SCOPED_TRACE(edges);
-        const std::string page = std::string("<html><body><div style=\"position:relative;width:300px;height:200px\">"
-                                             "<table style=\"position:absolute;right:7px;top:0;") +
-                                 edges + "\"><tr><td>cell</td></tr></table></div></body></html>";
-        TPageEditor* editor = LaidOut(page.c_str());
-        ASSERT_NE(editor, nullptr);
-        const std::vector<tova_pix> tables = ItemsOf(TOVA_HTML_TAG_TABLE);
-        const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
-        ASSERT_EQ(tables.size(), 1u);
-        ASSERT_EQ(divs.size(), 1u);
-        TRect table{}, div{};
-        int32_t first_x = 0, top_line = 0;
-        ASSERT_EQ(TPageEditor_ElementBoundsRect(editor, tables[0], &table, &first_x, &top_line, tova_true), 1);
-        ASSERT_EQ(TPageEditor_ElementBoundsRect(editor, divs[0], &div, &first_x, &top_line, tova_true), 1);
-        ASSERT_GT(table.fWidth, 0);
-        EXPECT_EQ(table.fX + table.fWidth, div.fX + 300 - 7);
+    const struct {
+        const char* fOpen;
+        const char* fClose;
+        int32_t fTag;
+    } kinds[] = {
+        {"<table style=\"position:absolute;right:7px;top:0;", "\"><tr><td>cell</td></tr></table>", TOVA_HTML_TAG_TABLE},
+        {"<div style=\"position:absolute;right:7px;top:0;", "\">cell</div>", TOVA_HTML_TAG_DIV},
+    };
+    const struct {
+        const char* fStyle;
+        int32_t fSides;  // the left and right borders and paddings together
+    } edges[] = {{"", 0}, {"border:5px solid", 10}, {"padding:4px", 8}, {"border:3px solid;padding:2px", 10}};
+    for (const auto& kind : kinds) {
+        int32_t bare = -1;
+        for (const auto& edge : edges) {
+            SCOPED_TRACE(std::string(kind.fOpen) + edge.fStyle);
+            const std::string box = std::string(kind.fOpen) + edge.fStyle + kind.fClose;
+            const std::string page = "<html><body><span style=\"position:relative;display:block;width:300px;height:200px\">" +
+                                     box + "</span></body></html>";
+            TPageEditor* editor = LaidOut(page.c_str());
+            ASSERT_NE(editor, nullptr);
+            const std::vector<tova_pix> spans = ItemsOf(TOVA_HTML_TAG_SPAN);
+            const std::vector<tova_pix> placed = ItemsOf(kind.fTag);
+            ASSERT_EQ(placed.size(), 1u);
+            ASSERT_FALSE(spans.empty());
+            TRect rect{}, holder{};
+            int32_t first_x = 0, top_line = 0;
+            ASSERT_EQ(TPageEditor_ElementBoundsRect(editor, placed[0], &rect, &first_x, &top_line, tova_true), 1);
+            ASSERT_EQ(TPageEditor_ElementBoundsRect(editor, spans[0], &holder, &first_x, &top_line, tova_true), 1);
+            ASSERT_GT(rect.fWidth, 0);
+            EXPECT_EQ(rect.fX + rect.fWidth, holder.fX + 300 - 7);
+            if (bare < 0) bare = rect.fWidth;
+            EXPECT_EQ(rect.fWidth, bare + edge.fSides);
+        }
     }
 }
 
