@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_editor_tree_steps.h"
 
@@ -272,6 +273,16 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
     }
     int32_t W = 0, H = -1;
     const tova_pix containing = TPageEditor_FloatBaseAvailableSize(editor, base, &W, &H);
+    const bool table = TPageEditor_ElementBindType(editor, element) == TOVA_EDITOR_BIND_POSITIONEDTABLE;
+    if (table && M >= 0) {
+        // A table is measured with its own borders and paddings, which the
+        // solver keeps apart: counted twice they would move it off its offsets.
+        TPageEditorBoxDesc edges = desc;
+        (void)TPageEditor_ResolveBoxPercentages(&edges, W, H);
+        const int32_t insets = Insets(&edges, TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT);
+        m = Clamp(Max64(int64_t(m) - insets, 0));
+        if (M != INT_MAX) M = Clamp(Max64(int64_t(M) - insets, 0));
+    }
     TPageEditorPositionedBox solved;
     TPageEditor_ResolvePositionedBox(&desc, W, H, m, M, &solved);
     const bool absolute = (f.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISABSOLUTE;
@@ -285,7 +296,6 @@ tova_bool TPageEditor_ApplyPositionedBox(TPageEditor* editor, tova_pix element, 
     // A positioned table's block only places it: the table draws its own
     // borders and paddings, its wrapper stands at the margins, and the
     // table's box, borders included, is the solved width.
-    const bool table = TPageEditor_ElementBindType(editor, element) == TOVA_EDITOR_BIND_POSITIONEDTABLE;
     int32_t width = solved.fX.fValue[TOVA_EDITOR_AXIS_SIZE].fValue;
     if (width < 0) {
         // Nothing measured: the room between both offsets, within the
@@ -348,6 +358,17 @@ tova_bool TPageEditor_ApplyInlinePositionedBox(TPageEditor* editor, tova_pix ele
     // The object's own margins, borders and paddings are its inline's; its
     // box is the object with them, placed by the element's offsets alone.
     const tova_pix inline_item = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    const tova_pix base = TTree_Parent(&editor->fTree, block);
+    int32_t W = 0, H = -1;
+    const tova_pix containing = TPageEditor_FloatBaseAvailableSize(editor, base, &W, &H);
+    // Sized first: its record has no size before its line is first made (a
+    // control measured since, a picture whose header came since), and a box
+    // anchored at the right or the bottom stands off by that size.
+    const tova_pix item = TPageEditor_Read(editor, inline_item, &TEditorInline::fContent);
+    const tova_pix paragraph = item ? TTree_Parent(&editor->fTree, item) : tova_pix_nil;
+    if (TPageEditor_ItemTypeID(editor, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH &&
+        !TPageEditor_ApplyParagraphObjects(editor, paragraph, W, item))
+        return tova_false;
     const TEditorInlineStyle* own = TPageEditor_LocateInlineStyle(editor, inline_item);
     int64_t size[2] = {own->fAtomicWidth, own->fAtomicHeight};
     int64_t spacing[2] = {0, 0};
@@ -371,9 +392,6 @@ tova_bool TPageEditor_ApplyInlinePositionedBox(TPageEditor* editor, tova_pix ele
     desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH] = Px(Clamp(size[0] + spacing[0]));
     desc.fSlot[TOVA_EDITOR_BOXDESC_HEIGHT] = Px(Clamp(size[1] + spacing[1]));
 
-    const tova_pix base = TTree_Parent(&editor->fTree, block);
-    int32_t W = 0, H = -1;
-    const tova_pix containing = TPageEditor_FloatBaseAvailableSize(editor, base, &W, &H);
     TPageEditorPositionedBox solved;
     TPageEditor_ResolvePositionedBox(&desc, W, H, -1, -1, &solved);
     const bool absolute = (TPageEditor_Read(editor, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) ==

@@ -16,6 +16,7 @@
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_floatband.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
@@ -147,6 +148,17 @@ void DependOnView(TPageEditor* e, tova_pix item)
 int32_t ContainingWidth(TPageEditor* e, tova_pix item)
 {
     const tova_pix block = TPageEditor_AncestorOfType(e, item, TOVA_EDITOR_TYPEID_BLOCK);
+    // The block of a positioned object is as wide as the object it is sized
+    // for: the object's percentages are of the block that contains the box.
+    if (block) {
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+        if (b.fElement && TPageEditor_EntryBoxOf(b.fBlockType, TPageEditor_ElementBindType(e, b.fElement)) ==
+                              TPageEditorEntryBox::kPositionedAtomic) {
+            int32_t width = 0, height = -1;
+            (void)TPageEditor_FloatBaseAvailableSize(e, TTree_Parent(&e->fTree, block), &width, &height);
+            return Max(width, 0);
+        }
+    }
     const int32_t width = block ? TPageEditor_Read(e, block, &TEditorBlock::fSpecifiedWidth) : -1;
     if (width >= 0) return width;
     DependOnView(e, item);

@@ -489,6 +489,96 @@ TEST_F(BrowserPageTest, APositionedImageIsPlacedAsItsObjectWithItsSpacingByItsOf
     EXPECT_EQ(placed(images[1]).fX, width - 5 - 20);
 }
 
+// An object that takes its size from itself, not from its style, is anchored
+// at the right and the bottom of its containing block by that size.
+TEST_F(BrowserPageTest, APositionedObjectOfItsOwnSizeIsAnchoredByThatSize)
+{
+    const struct {
+        const char* fMarkup;
+        int32_t fTag;
+        int32_t fWidth = -1;  // of a percentage: the containing block's share, not the object's own block's
+    } cases[] = {
+        {"<iframe style=\"position:absolute;right:5px;bottom:7px\"></iframe>", TOVA_HTML_TAG_IFRAME},
+        {"<embed src=\"m.swf\" style=\"position:absolute;right:5px;bottom:7px\">", TOVA_HTML_TAG_EMBED},
+        {"<iframe style=\"position:absolute;right:5px;top:7px;border:3px solid\"></iframe>", TOVA_HTML_TAG_IFRAME},
+        {"<iframe style=\"position:absolute;right:5px;top:7px;width:50%\"></iframe>", TOVA_HTML_TAG_IFRAME, 500},
+        {"<embed src=\"m.swf\" style=\"position:absolute;right:5px;bottom:7px;width:30%\">", TOVA_HTML_TAG_EMBED, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fMarkup);
+        const std::string page =
+            std::string("<html><body><div style=\"position:relative;width:1000px;height:600px\"><p>text</p>") +
+            c.fMarkup + "</div></body></html>";
+        TPageEditor* editor = LaidOut(page.c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> objects = ItemsOf(c.fTag);
+        ASSERT_EQ(objects.size(), 1u);
+        const tova_pix block = CarrierOf(editor, objects[0]);
+        const TEditorBlock carrier = TPageEditor_CopyOf<TEditorBlock>(editor, block);
+        ASSERT_GT(carrier.fWidth, 0);
+        ASSERT_GT(carrier.fHeight, 0);
+        if (c.fWidth >= 0) {
+            const TEditorInlineStyle* own =
+                TPageEditor_LocateInlineStyle(editor, TPageEditor_Read(editor, objects[0], &TEditorElement::fBox));
+            EXPECT_EQ(own->fAtomicWidth, c.fWidth);
+            TPageEditor_UnlocateInlineStyle(editor, TPageEditor_Read(editor, objects[0], &TEditorElement::fBox));
+        }
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPosition(editor, block, &x, &y);
+        const std::vector<tova_pix> divs = ItemsOf(TOVA_HTML_TAG_DIV);
+        ASSERT_EQ(divs.size(), 1u);
+        int32_t left = 0, top = 0;
+        (void)TPageEditor_ItemPosition(editor, TPageEditor_ElementBoxPix(editor, divs[0]), &left, &top);
+        EXPECT_EQ(x - left, 1000 - 5 - carrier.fWidth);
+        if (std::strstr(c.fMarkup, "bottom"))
+            EXPECT_EQ(y - top, 600 - 7 - carrier.fHeight);
+        else
+            EXPECT_EQ(y - top, 7);
+    }
+}
+
+// A positioned table's measured widths hold its own borders and paddings, a
+// block's do not: anchored at the right, either's border box stands at the
+// offset and is as wide as its content with its edges.
+TEST_F(BrowserPageTest, APositionedBoxAnchoredAtTheRightEndsAtItsOffset)
+{
+    const struct {
+        const char* fOpen;
+        const char* fClose;
+        int32_t fTag;
+    } kinds[] = {
+        {"<table style=\"position:absolute;right:7px;top:0;", "\"><tr><td>cell</td></tr></table>", TOVA_HTML_TAG_TABLE},
+        {"<div style=\"position:absolute;right:7px;top:0;", "\">cell</div>", TOVA_HTML_TAG_DIV},
+    };
+    const struct {
+        const char* fStyle;
+        int32_t fSides;  // the left and right borders and paddings together
+    } edges[] = {{"", 0}, {"border:5px solid", 10}, {"padding:4px", 8}, {"border:3px solid;padding:2px", 10}};
+    for (const auto& kind : kinds) {
+        int32_t bare = -1;
+        for (const auto& edge : edges) {
+            SCOPED_TRACE(std::string(kind.fOpen) + edge.fStyle);
+            const std::string box = std::string(kind.fOpen) + edge.fStyle + kind.fClose;
+            const std::string page = "<html><body><span style=\"position:relative;display:block;width:300px;height:200px\">" +
+                                     box + "</span></body></html>";
+            TPageEditor* editor = LaidOut(page.c_str());
+            ASSERT_NE(editor, nullptr);
+            const std::vector<tova_pix> spans = ItemsOf(TOVA_HTML_TAG_SPAN);
+            const std::vector<tova_pix> placed = ItemsOf(kind.fTag);
+            ASSERT_EQ(placed.size(), 1u);
+            ASSERT_FALSE(spans.empty());
+            TRect rect{}, holder{};
+            int32_t first_x = 0, top_line = 0;
+            ASSERT_EQ(TPageEditor_ElementBoundsRect(editor, placed[0], &rect, &first_x, &top_line, tova_true), 1);
+            ASSERT_EQ(TPageEditor_ElementBoundsRect(editor, spans[0], &holder, &first_x, &top_line, tova_true), 1);
+            ASSERT_GT(rect.fWidth, 0);
+            EXPECT_EQ(rect.fX + rect.fWidth, holder.fX + 300 - 7);
+            if (bare < 0) bare = rect.fWidth;
+            EXPECT_EQ(rect.fWidth, bare + edge.fSides);
+        }
+    }
+}
+
 // A relatively positioned body is the containing block of the boxes placed
 // absolutely in it, as any relatively positioned block is, and moves by its
 // offsets with what it holds.
