@@ -37,6 +37,18 @@ protected:
         EXPECT_TRUE(TPageEditor_ApplyBoxStyle(&fEditor, element, TOVA_EDITOR_APPLY_BLOCK, block));
         return block;
     }
+    // The computed style of a new inline element of the style.
+    TEditorInlineStyle InlineStyleOf(TElementStyleRef style)
+    {
+        const tova_pix span = Element(TTree_Root(&fEditor.fTree), style);
+        EXPECT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, span));
+        const tova_pix inline_item = TEditorItem_NewInline(&fEditor);
+        TPageEditor_BindElementInline(&fEditor, span, TOVA_EDITOR_BIND_INLINE, inline_item);
+        EXPECT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, span, inline_item));
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(inline_item).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+        return s;
+    }
     // A numeric tuple: integer px-like values, or a float of thousandths.
     static TStyleTuple Number(int32_t value, uint8_t unit, bool is_float = false, int32_t name = TOVA_STYLE_NAME_FONT_SIZE)
     {
@@ -278,13 +290,7 @@ TEST_F(EditorStyleTest, InlineStylesTakeLineHeightsAlignmentAndEdges)
     });
 
     // As an inline element.
-    const tova_pix span = Element(TTree_Root(&fEditor.fTree), style);
-    ASSERT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, span));
-    const tova_pix inline_item = TEditorItem_NewInline(&fEditor);
-    TPageEditor_BindElementInline(&fEditor, span, TOVA_EDITOR_BIND_INLINE, inline_item);
-    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, span, inline_item));
-    TEditorInlineStyle s;
-    TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(inline_item).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    TEditorInlineStyle s = InlineStyleOf(style);
     EXPECT_EQ(s.fLineHeight, 18);
     EXPECT_EQ(s.fVerticalAlign, TOVA_STYLE_ENUM_ANON);
     EXPECT_EQ(s.fVerticalAlignLength, 9);
@@ -312,12 +318,7 @@ TEST_F(EditorStyleTest, InlineStylesTakeLineHeightsAlignmentAndEdges)
     const TElementStyleRef plain = Written([](TStyleWriter* w) {
         TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 12);
     });
-    const tova_pix plain_span = Element(TTree_Root(&fEditor.fTree), plain);
-    ASSERT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, plain_span));
-    const tova_pix plain_inline = TEditorItem_NewInline(&fEditor);
-    TPageEditor_BindElementInline(&fEditor, plain_span, TOVA_EDITOR_BIND_INLINE, plain_inline);
-    ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, plain_span, plain_inline));
-    TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(plain_inline).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+    s = InlineStyleOf(plain);
     EXPECT_EQ(s.fLineHeight, -1);
 }
 
@@ -334,13 +335,7 @@ TEST_F(EditorStyleTest, AHugeVerticalAlignPercentageStopsAtTheLargestLength)
             TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON,
                                   sign * TOVA_CSS_LARGEST_NUMBER);
         });
-        const tova_pix span = Element(TTree_Root(&fEditor.fTree), style);
-        ASSERT_TRUE(TPageEditor_ComputeRootStyle(&fEditor, span));
-        const tova_pix inline_item = TEditorItem_NewInline(&fEditor);
-        TPageEditor_BindElementInline(&fEditor, span, TOVA_EDITOR_BIND_INLINE, inline_item);
-        ASSERT_TRUE(TPageEditor_ComputeInlineStyle(&fEditor, span, inline_item));
-        TEditorInlineStyle s;
-        TPageEditor_CopyStyleEx(&fEditor, Get<TEditorInline>(inline_item).fInlineStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+        const TEditorInlineStyle s = InlineStyleOf(style);
         EXPECT_EQ(s.fLineHeight, 9999999);
         EXPECT_EQ(s.fVerticalAlignLength, sign * TOVA_CSS_LARGEST_NUMBER);
     }

@@ -44,6 +44,16 @@ protected:
         fText.clear();
         SetUp();
     }
+    // The block's box style given the text alignment.
+    void AlignBlock(int32_t align)
+    {
+        TEditorBlockBoxStyle box;
+        tova_pix field = Get<TEditorBlock>(fBlock).fBoxStyle;
+        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fTextAlign = align;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
+        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+    }
     void SetWidth(int32_t width)
     {
         Change<TEditorParagraph>(fParagraph, [&](TEditorParagraph* p) { p->fWidth = width; });
@@ -858,12 +868,7 @@ TEST_F(EditorWrapTest, LinesAlignByTheBlocksTextAlign)
     } rows[] = {{TOVA_STYLE_ENUM_LEFT, 0}, {TOVA_STYLE_ENUM_CENTER, 40}, {TOVA_STYLE_ENUM_X_RIGHT, 80}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fAlign);
-        TEditorBlockBoxStyle box;
-        tova_pix field = Get<TEditorBlock>(fBlock).fBoxStyle;
-        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-        box.fTextAlign = r.fAlign;
-        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
-        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        AlignBlock(r.fAlign);
         Wrap();
         const TEditorLineRecord line = Get<TEditorLine>(TTree_FirstChild(&fEditor.fTree, Get<TEditorParagraph>(fParagraph).fLineRoot)).fLine;
         EXPECT_EQ(line.fX, r.fX);
@@ -886,12 +891,7 @@ TEST_F(EditorWrapTest, ALineNarrowerThanNothingAlignsByItsOwnWidth)
     } rows[] = {{TOVA_STYLE_ENUM_LEFT, -30}, {TOVA_STYLE_ENUM_CENTER, 25}, {TOVA_STYLE_ENUM_RIGHT, 80}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fAlign);
-        TEditorBlockBoxStyle box;
-        tova_pix field = Get<TEditorBlock>(fBlock).fBoxStyle;
-        TPageEditor_CopyStyleEx(&fEditor, field, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-        box.fTextAlign = r.fAlign;
-        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &box));
-        Change<TEditorBlock>(fBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+        AlignBlock(r.fAlign);
         Wrap();
         EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, r.fX);
     }
