@@ -6,7 +6,9 @@
 #include "app/dialogs/mode_bars.h"
 #include "app/dialogs/progress_dialogs.h"
 #include "app/dialogs/scroll_bars.h"
+#include "app/shell/bars.h"
 #include "app/shell/settings.h"
+#include "platform/gfx/gfx.h"
 #include "platform/ui/menu.h"
 
 namespace viewtest {
@@ -135,6 +137,36 @@ TEST_F(FrameTest, TheURLBarSwitchKeepsTheSkinAreaAndIsRemembered)
     Frame().Send(plat::msg::Command, sk3::ID_TOGGLE_URLBAR, 0);
     EXPECT_EQ(Frame().GetRect(), before);
     EXPECT_EQ(Settings().urlBarVisible, 1);
+}
+
+// Back, forward, stop, reload, home and the terminal choice: each button of
+// the main tool bar shows a picture of its own on the bar's face.
+TEST_F(FrameTest, EachButtonOfTheToolBarShowsItsOwnPicture)
+{
+    Start({});
+    Frame().Send(plat::msg::Command, sk3::ID_TOGGLE_TOOLBAR, 0);
+    Run();
+    const sk3::CSK3StdToolBar& bar = Frame().GetToolBar();
+    ASSERT_TRUE(plat::WindowIsShown(bar.GetSafeHandle()));
+    ASSERT_EQ(bar.GetCount(), 6u);
+    const plat::gfx::Surface* surface = plat::gfx::WindowSurface(bar.GetSafeHandle());
+    ASSERT_NE(surface, nullptr);
+    const plat::Rect at = plat::gfx::WindowSurfaceRect(bar.GetSafeHandle());
+    const plat::gfx::Rgb face = plat::gfx::RgbFromColorRef(plat::ui::SystemColor(plat::ui::SysColor::ButtonFace));
+    std::vector<std::vector<plat::gfx::Rgb>> pictures;
+    for (size_t i = 0; i < bar.GetCount(); ++i) {
+        const plat::Rect r = bar.GetItemRect(i);
+        std::vector<plat::gfx::Rgb> pixels;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                pixels.push_back(surface->pixel(at.left + x, at.top + y));
+        EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [&](plat::gfx::Rgb p) { return p != face; }))
+            << "button " << i << " is blank";
+        pictures.push_back(std::move(pixels));
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_TRUE(pictures[i] != pictures[j]) << "buttons " << i << " and " << j << " look the same";
 }
 
 // A stored placement that is damaged (sides so far apart that their
