@@ -11,9 +11,10 @@
 //   res/bitmap<id>.bmp                     the built-in handset in eight themes (293,
 //                                          354, 358, 501-505), their previews (506,
 //                                          508-514), the scroll toggle (180), the
-//                                          main tool bar's button pictures (128) and
-//                                          the status indicator's background and
-//                                          marks (287, 348-351)
+//                                          button pictures of the main tool bar (128)
+//                                          and the URL bar (264), and the status
+//                                          indicator's background and marks (287,
+//                                          348-351)
 //
 // One handset per kernel generation. Every keypad keeps the system's standard
 // keypad geometry (the cursor pad at the place of the skin's built-in pad
@@ -481,7 +482,7 @@ std::unique_ptr<gfx::Surface> DrawScrollToggle()
 // The main tool bar's six 16 x 15 pictures side by side (back, forward,
 // stop, reload, home, terminal choice), on the strip's background grey,
 // which the bar shows as its own face.
-constexpr int32_t kToolImageWidth = 16, kToolImageHeight = 15;
+constexpr int32_t kToolImageHeight = 15;
 constexpr const char* kToolImages[][kToolImageHeight] = {
     {"................", "................", ".......k........", "......kk........", ".....kgk........",
      "....kggkkkkkkk..", "...kggggggggggk.", "..kggggggggggggk", "...kggggggggggk.", "....kggkkkkkkk..",
@@ -503,15 +504,25 @@ constexpr const char* kToolImages[][kToolImageHeight] = {
      ".....kwdwdk.....", ".....kddddk.....", ".....kwdwdk.....", ".....kddddk.....", "......kkkk......"},
 };
 
-std::unique_ptr<gfx::Surface> DrawToolBarStrip()
+// The URL bar's go button, 24 x 15.
+constexpr const char* kGoImage[][kToolImageHeight] = {
+    {"........................", "........................", "..............k.........", "..............kk........",
+     "..............kgk.......", "..kkkkkkkkkkkkkggk......", "..kgggggggggggggggk.....", "..kggggggggggggggggk....",
+     "..kgggggggggggggggk.....", "..kkkkkkkkkkkkkggk......", "..............kgk.......", "..............kk........",
+     "..............k.........", "........................", "........................"},
+};
+
+// A strip of tool-bar pictures drawn from their letters, one colour each.
+template <size_t N>
+std::unique_ptr<gfx::Surface> DrawToolStrip(const char* const (&images)[N][kToolImageHeight], int32_t width)
 {
-    constexpr int32_t count = static_cast<int32_t>(std::size(kToolImages));
-    auto picture = gfx::Surface::Create(count * kToolImageWidth, kToolImageHeight, 32);
+    constexpr auto count = static_cast<int32_t>(N);
+    auto picture = gfx::Surface::Create(count * width, kToolImageHeight, 32);
     for (int32_t i = 0; i < count; ++i)
         for (int32_t y = 0; y < kToolImageHeight; ++y)
-            for (int32_t x = 0; x < kToolImageWidth; ++x) {
+            for (int32_t x = 0; x < width; ++x) {
                 Rgb c = 0xC0C0C0;
-                switch (kToolImages[i][y][x]) {
+                switch (images[i][y][x]) {
                 case 'k': c = 0x202020; break;
                 case 'g': c = 0x30A040; break;
                 case 'r': c = 0xD03020; break;
@@ -522,7 +533,7 @@ std::unique_ptr<gfx::Surface> DrawToolBarStrip()
                 case 'd': c = 0x506070; break;
                 default: break;
                 }
-                picture->setPixel(i * kToolImageWidth + x, y, c);
+                picture->setPixel(i * width + x, y, c);
             }
     return picture;
 }
@@ -695,7 +706,9 @@ int main(int argc, char** argv)
     }
     if (!SaveBmp(*DrawScrollToggle(), out + "/res/bitmap" + std::to_string(sk3::kScrollToggleBitmap) + ".bmp"))
         return 1;
-    if (!SaveBmp(*DrawToolBarStrip(), out + "/res/bitmap" + std::to_string(sk3::IDR_MAIN_TOOLBAR) + ".bmp"))
+    const std::string res = out + "/res/bitmap";
+    if (!SaveBmp(*DrawToolStrip(kToolImages, 16), res + std::to_string(sk3::IDR_MAIN_TOOLBAR) + ".bmp") ||
+        !SaveBmp(*DrawToolStrip(kGoImage, 24), res + std::to_string(sk3::IDR_URL_TOOLBAR) + ".bmp"))
         return 1;
     for (const auto& [id, picture] : DrawStatusIndicator())
         if (!SaveBmp(*picture, out + "/res/bitmap" + std::to_string(id) + ".bmp"))

@@ -139,34 +139,43 @@ TEST_F(FrameTest, TheURLBarSwitchKeepsTheSkinAreaAndIsRemembered)
     EXPECT_EQ(Settings().urlBarVisible, 1);
 }
 
-// Back, forward, stop, reload, home and the terminal choice: each button of
-// the main tool bar shows a picture of its own on the bar's face.
-TEST_F(FrameTest, EachButtonOfTheToolBarShowsItsOwnPicture)
+// Back, forward, stop, reload, home and the terminal choice on the main
+// tool bar, go on the URL bar: each button shows a picture of its own on
+// its bar's face.
+TEST_F(FrameTest, EachButtonOfTheBarsShowsItsOwnPicture)
 {
     Start({});
     Frame().Send(plat::msg::Command, sk3::ID_TOGGLE_TOOLBAR, 0);
     Run();
-    const sk3::CSK3StdToolBar& bar = Frame().GetToolBar();
-    ASSERT_TRUE(plat::WindowIsShown(bar.GetSafeHandle()));
-    ASSERT_EQ(bar.GetCount(), 6u);
-    const plat::gfx::Surface* surface = plat::gfx::WindowSurface(bar.GetSafeHandle());
-    ASSERT_NE(surface, nullptr);
-    const plat::Rect at = plat::gfx::WindowSurfaceRect(bar.GetSafeHandle());
     const plat::gfx::Rgb face = plat::gfx::RgbFromColorRef(plat::ui::SystemColor(plat::ui::SysColor::ButtonFace));
-    std::vector<std::vector<plat::gfx::Rgb>> pictures;
-    for (size_t i = 0; i < bar.GetCount(); ++i) {
-        const plat::Rect r = bar.GetItemRect(i);
-        std::vector<plat::gfx::Rgb> pixels;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            for (int32_t x = r.left; x < r.right; ++x)
-                pixels.push_back(surface->pixel(at.left + x, at.top + y));
-        EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [&](plat::gfx::Rgb p) { return p != face; }))
-            << "button " << i << " is blank";
-        pictures.push_back(std::move(pixels));
+    const struct {
+        const char* name;
+        const plat::ui::ToolBar& bar;
+        size_t buttons;
+    } rows[] = {{"tool bar", Frame().GetToolBar(), 6}, {"URL bar", Frame().GetURLBar(), 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(plat::WindowIsShown(row.bar.GetSafeHandle()));
+        ASSERT_EQ(row.bar.GetCount(), row.buttons);
+        const plat::gfx::Surface* surface = plat::gfx::WindowSurface(row.bar.GetSafeHandle());
+        ASSERT_NE(surface, nullptr);
+        const plat::Rect at = plat::gfx::WindowSurfaceRect(row.bar.GetSafeHandle());
+        std::vector<std::vector<plat::gfx::Rgb>> pictures;
+        for (size_t i = 0; i < row.bar.GetCount(); ++i) {
+            // What the bar shows of the button: one may reach past a narrow bar's end.
+            const plat::Rect r = plat::gfx::Intersect(row.bar.GetItemRect(i), row.bar.GetClientRect());
+            std::vector<plat::gfx::Rgb> pixels;
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    pixels.push_back(surface->pixel(at.left + x, at.top + y));
+            EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [&](plat::gfx::Rgb p) { return p != face; }))
+                << "button " << i << " is blank";
+            pictures.push_back(std::move(pixels));
+        }
+        for (size_t i = 0; i < pictures.size(); ++i)
+            for (size_t j = i + 1; j < pictures.size(); ++j)
+                EXPECT_TRUE(pictures[i] != pictures[j]) << "buttons " << i << " and " << j << " look the same";
     }
-    for (size_t i = 0; i < pictures.size(); ++i)
-        for (size_t j = i + 1; j < pictures.size(); ++j)
-            EXPECT_TRUE(pictures[i] != pictures[j]) << "buttons " << i << " and " << j << " look the same";
 }
 
 // A stored placement that is damaged (sides so far apart that their
