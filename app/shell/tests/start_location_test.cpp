@@ -19,7 +19,8 @@ TEST_F(StartLocationTest, SaysWhatIsWrongWithThePage)
     const std::string page = folder + "/start-location-page.html";
     std::ofstream(page) << "<p>x";
     // Internet shortcuts that exist but lead nowhere the handset goes.
-    const std::string script = folder + "/script.url", empty = folder + "/empty.URL";
+    const std::string script = folder + "/script.url", empty = folder + "/empty.URL", blank = folder + "/blank.url";
+    std::ofstream{blank};
     std::ofstream(script) << "[InternetShortcut]\r\nURL=javascript:alert(1)\r\n";
     std::ofstream(empty) << "[DEFAULT]\nBASEURL=\n[InternetShortcut]\nURL=  \n";
     const char* schemes = "http:// https:// file://";
@@ -48,6 +49,8 @@ TEST_F(StartLocationTest, SaysWhatIsWrongWithThePage)
              "https:// file://"},
         {"a shortcut without an address", empty, empty, false,
          "the shortcut \"" + empty + "\" holds no address (URL= in its [InternetShortcut] section)"},
+        {"an empty shortcut file", blank, blank, false,
+         "the shortcut \"" + blank + "\" holds no address (URL= in its [InternetShortcut] section)"},
         {"a missing shortcut", folder + "/missing.url", folder + "/missing.url", false,
          "\"" + folder + "/missing.url\" is neither an address (http://..., file://...) nor a file that exists"},
     };
