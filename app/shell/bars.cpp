@@ -27,6 +27,8 @@ constexpr plat::WParam kLeftButtonKey = 0x0001;
 constexpr int kBoxGap = 2;
 constexpr int kBarLeft = 4;
 constexpr size_t kAddressLimit = 2048;
+// The pictures of the bars' strips: the main tool bar's, and the URL bar's go button.
+constexpr int32_t kToolImageWidth = 16, kGoImageWidth = 24, kToolImageHeight = 15;
 
 CSK3StdView* AppView() { return GetBrowserView(); }
 
@@ -34,11 +36,14 @@ CSK3StdView* AppView() { return GetBrowserView(); }
 
 // ---- the tool bar ----------------------------------------------------------------------------------
 
-bool CSK3StdToolBar::CreateBar(ui::Window& parent, uint32_t)
+bool CSK3StdToolBar::CreateBar(ui::Window& parent, uint32_t resourceId)
 {
     if (!Create(parent.GetSafeHandle()))
         return false;
     SetButtons({ID_HISTORY_BACK, ID_HISTORY_FORWARD, ID_STOP, ID_RELOAD, ID_HOME, 32799});
+    // An installation without the pictures still has working (blank) buttons.
+    if (std::unique_ptr<plat::gfx::Surface> strip = ui::LoadBitmapResource(resourceId))
+        SetBitmap(std::move(strip), kToolImageWidth, kToolImageHeight);
     m_hBox = ui::ControlCreate({ui::kComboBoxClass, "", ui::ws::Child | ui::ws::VScroll | ui::cbs::DropDownList,
                                 0, GetSafeHandle(), {kBoxLeft, 1, 100, 200}, IDC_COMBO_TELEPHONE});
     return m_hBox != plat::kNoWindow;
@@ -235,11 +240,13 @@ void CSK3StdURLDialog::OnEditChange()
     m_strCurrent = text;
 }
 
-bool CSK3StdURLBar::CreateBar(ui::Window& parent, uint32_t)
+bool CSK3StdURLBar::CreateBar(ui::Window& parent, uint32_t resourceId)
 {
     if (!Create(parent.GetSafeHandle()))
         return false;
     SetButtons({ID_URLBAR_JUMP});
+    if (std::unique_ptr<plat::gfx::Surface> go = ui::LoadBitmapResource(resourceId))
+        SetBitmap(std::move(go), kGoImageWidth, kToolImageHeight);
     m_pDialog = std::make_unique<CSK3StdURLDialog>(this);
     if (!m_pDialog->Create(this, false))
         return false;

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <filesystem>
 
+#include "app/shell/terminal_list.h"
 #include "common/mbtext.h"
 #include "platform/sys/codepage.h"
+#include "platform/sys/files.h"
 #include "platform/sys/path.h"
 
 namespace sk3 {
@@ -70,6 +72,14 @@ std::string StartLocationProblem(std::string_view given, std::string_view locati
         if (native && std::filesystem::is_directory(*native, ec))
             return "\"" + shown + "\" is a folder, not a page";
         return "no such file: " + (native ? *native : shown);
+    }
+    // A shortcut file that is there: what it leads to is the problem.
+    if (IsShortcutName(location) && plat::FileLength(location) >= 0) {
+        const std::string url = ReadShortcutURL(location);
+        if (url.empty())
+            return "the shortcut \"" + shown + "\" holds no address (URL= in its [InternetShortcut] section)";
+        return "the shortcut \"" + shown + "\" leads to \"" + plat::AnsiToUtf8Lossy(url) +
+               "\", which the handset's browser does not open; it opens " + std::string(schemes);
     }
     const std::string_view scheme = SchemeOf(given);
     if (!scheme.empty())

@@ -483,10 +483,8 @@ bool CSK3StdTerminalList::CheckLocation(std::string& location)
 {
     if (IsAcceptedURL(location))
         return true;
-    if (std::string ext = mbtext::GetExtension(location); ext.size() == 3 && mbtext::StartsWithNoCase(ext, "url")) {
-        std::string value = ProfileString(location, "DEFAULT", "BASEURL");
-        if (value.empty())
-            value = ProfileString(location, "InternetShortcut", "URL");
+    if (IsShortcutName(location)) {
+        const std::string value = ReadShortcutURL(location);
         if (value.empty() || !IsAcceptedURL(value))
             return false;
         location = value;
@@ -521,6 +519,20 @@ bool CSK3StdTerminalList::CheckLocation(std::string& location)
     }
     location = out;
     return true;
+}
+
+// ---- Internet shortcuts ---------------------------------------------------------------------------
+
+bool IsShortcutName(std::string_view location)
+{
+    const std::string ext = mbtext::GetExtension(location);
+    return ext.size() == 3 && mbtext::StartsWithNoCase(ext, "url");
+}
+
+std::string ReadShortcutURL(std::string_view path)
+{
+    std::string value = ProfileString(path, "DEFAULT", "BASEURL");
+    return value.empty() ? ProfileString(path, "InternetShortcut", "URL") : value;
 }
 
 // ---- pictogram fonts ------------------------------------------------------------------------------

@@ -113,6 +113,13 @@ protected:
     std::unique_ptr<CSK3StdSkin> MakeSkin(plat::WindowHandle owner) override;
 };
 
+// ---- Internet shortcuts -------------------------------------------------------------------
+// Whether a location names an Internet shortcut file (extension "url", any letter case).
+[[nodiscard]] bool IsShortcutName(std::string_view location);
+// The address a shortcut file holds: BASEURL of [DEFAULT], else URL of
+// [InternetShortcut]; "" when it holds none or cannot be read.
+[[nodiscard]] std::string ReadShortcutURL(std::string_view path);
+
 // ---- pictogram fonts ----------------------------------------------------------------------
 // The system's switch for end-user-defined characters; false here, where it does not exist.
 bool SetEUDCEnabled(bool enabled);

@@ -10,9 +10,11 @@
 //                                          window shows
 //   res/bitmap<id>.bmp                     the built-in handset in eight themes (293,
 //                                          354, 358, 501-505), their previews (506,
-//                                          508-514), the scroll toggle (180) and the
-//                                          status indicator's background and marks
-//                                          (287, 348-351)
+//                                          508-514), the scroll toggle (180), the
+//                                          button pictures of the main tool bar (128)
+//                                          and the URL bar (264), and the status
+//                                          indicator's background and marks (287,
+//                                          348-351)
 //
 // One handset per kernel generation. Every keypad keeps the system's standard
 // keypad geometry (the cursor pad at the place of the skin's built-in pad
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "app/dialogs/status_indicator.h"
+#include "app/shell/bars.h"
 #include "app/shell/containers.h"
 #include "app/shell/skin.h"
 #include "app/shell/terminal_list.h"
@@ -476,6 +479,65 @@ std::unique_ptr<gfx::Surface> DrawScrollToggle()
     return picture;
 }
 
+// The main tool bar's six 16 x 15 pictures side by side (back, forward,
+// stop, reload, home, terminal choice), on the strip's background grey,
+// which the bar shows as its own face.
+constexpr int32_t kToolImageHeight = 15;
+constexpr const char* kToolImages[][kToolImageHeight] = {
+    {"................", "................", ".......k........", "......kk........", ".....kgk........",
+     "....kggkkkkkkk..", "...kggggggggggk.", "..kggggggggggggk", "...kggggggggggk.", "....kggkkkkkkk..",
+     ".....kgk........", "......kk........", ".......k........", "................", "................"},
+    {"................", "................", "........k.......", "........kk......", "........kgk.....",
+     "..kkkkkkkggk....", ".kggggggggggk...", "kggggggggggggk..", ".kggggggggggk...", "..kkkkkkkggk....",
+     "........kgk.....", "........kk......", "........k.......", "................", "................"},
+    {"................", ".....kkkkkk.....", "....krrrrrrk....", "...krrrrrrrrk...", "..krrwrrrrwrrk..",
+     "..krrwwrrwwrrk..", "..krrrwwwwrrrk..", "..krrrrwwrrrrk..", "..krrrwwwwrrrk..", "..krrwwrrwwrrk..",
+     "..krrwrrrrwrrk..", "...krrrrrrrrk...", "....krrrrrrk....", ".....kkkkkk.....", "................"},
+    {"................", ".....bbbbb.b....", "...bbb...bbbb...", "..bb.......bb...", "..b.......bbb...",
+     ".bb.............", ".b..............", ".b..............", ".b..............", ".bb.........bb..",
+     "..b.........b...", "..bb.......bb...", "...bbb...bbb....", ".....bbbbb......", "................"},
+    {"................", ".......kk.......", "......krrk......", ".....krrrrk.kk..", "....krrrrrrkyk..",
+     "...krrrrrrrrkk..", "..krrrrrrrrrrk..", ".kkkkkkkkkkkkkk.", "..kyyyyyyyyyyk..", "..kyykkkyyyyyk..",
+     "..kyykwkylllyk..", "..kyykwkylllyk..", "..kyykwkyyyyyk..", "..kkkkkkkkkkkk..", "................"},
+    {"......kkkk......", ".....kddddk.....", ".....kllllk.....", ".....kllllk.....", ".....kllllk.....",
+     ".....kddddk.....", ".....kwdwdk.....", ".....kddddk.....", ".....kwdwdk.....", ".....kddddk.....",
+     ".....kwdwdk.....", ".....kddddk.....", ".....kwdwdk.....", ".....kddddk.....", "......kkkk......"},
+};
+
+// The URL bar's go button, 24 x 15.
+constexpr const char* kGoImage[][kToolImageHeight] = {
+    {"........................", "........................", "..............k.........", "..............kk........",
+     "..............kgk.......", "..kkkkkkkkkkkkkggk......", "..kgggggggggggggggk.....", "..kggggggggggggggggk....",
+     "..kgggggggggggggggk.....", "..kkkkkkkkkkkkkggk......", "..............kgk.......", "..............kk........",
+     "..............k.........", "........................", "........................"},
+};
+
+// A strip of tool-bar pictures drawn from their letters, one colour each.
+template <size_t N>
+std::unique_ptr<gfx::Surface> DrawToolStrip(const char* const (&images)[N][kToolImageHeight], int32_t width)
+{
+    constexpr auto count = static_cast<int32_t>(N);
+    auto picture = gfx::Surface::Create(count * width, kToolImageHeight, 32);
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t y = 0; y < kToolImageHeight; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                Rgb c = 0xC0C0C0;
+                switch (images[i][y][x]) {
+                case 'k': c = 0x202020; break;
+                case 'g': c = 0x30A040; break;
+                case 'r': c = 0xD03020; break;
+                case 'w': c = 0xFFFFFF; break;
+                case 'b': c = 0x1050C0; break;
+                case 'y': c = 0xE8D8A8; break;
+                case 'l': c = 0x90C8F0; break;
+                case 'd': c = 0x506070; break;
+                default: break;
+                }
+                picture->setPixel(i * width + x, y, c);
+            }
+    return picture;
+}
+
 // The status indicator's rows: a light band closed by a rule. The marks are
 // copied onto the band as they are, so each carries the rows it covers.
 Rgb StatusRow(int32_t y)
@@ -643,6 +705,10 @@ int main(int argc, char** argv)
             return 1;
     }
     if (!SaveBmp(*DrawScrollToggle(), out + "/res/bitmap" + std::to_string(sk3::kScrollToggleBitmap) + ".bmp"))
+        return 1;
+    const std::string res = out + "/res/bitmap";
+    if (!SaveBmp(*DrawToolStrip(kToolImages, 16), res + std::to_string(sk3::IDR_MAIN_TOOLBAR) + ".bmp") ||
+        !SaveBmp(*DrawToolStrip(kGoImage, 24), res + std::to_string(sk3::IDR_URL_TOOLBAR) + ".bmp"))
         return 1;
     for (const auto& [id, picture] : DrawStatusIndicator())
         if (!SaveBmp(*picture, out + "/res/bitmap" + std::to_string(id) + ".bmp"))

@@ -18,6 +18,11 @@ TEST_F(StartLocationTest, SaysWhatIsWrongWithThePage)
     const std::string folder = native_;
     const std::string page = folder + "/start-location-page.html";
     std::ofstream(page) << "<p>x";
+    // Internet shortcuts that exist but lead nowhere the handset goes.
+    const std::string script = folder + "/script.url", empty = folder + "/empty.URL", blank = folder + "/blank.url";
+    std::ofstream{blank};
+    std::ofstream(script) << "[InternetShortcut]\r\nURL=javascript:alert(1)\r\n";
+    std::ofstream(empty) << "[DEFAULT]\nBASEURL=\n[InternetShortcut]\nURL=  \n";
     const char* schemes = "http:// https:// file://";
     struct Row {
         const char* name;
@@ -38,6 +43,16 @@ TEST_F(StartLocationTest, SaysWhatIsWrongWithThePage)
          "\"www.a.example\" is neither an address (http://..., file://...) nor a file that exists"},
         {"a drive letter is no scheme", "Q:page.html", "Q:page.html", false,
          "\"Q:page.html\" is neither an address (http://..., file://...) nor a file that exists"},
+        {"a shortcut to a refused address", script, script, false,
+         "the shortcut \"" + script +
+             "\" leads to \"javascript:alert(1)\", which the handset's browser does not open; it opens http:// "
+             "https:// file://"},
+        {"a shortcut without an address", empty, empty, false,
+         "the shortcut \"" + empty + "\" holds no address (URL= in its [InternetShortcut] section)"},
+        {"an empty shortcut file", blank, blank, false,
+         "the shortcut \"" + blank + "\" holds no address (URL= in its [InternetShortcut] section)"},
+        {"a missing shortcut", folder + "/missing.url", folder + "/missing.url", false,
+         "\"" + folder + "/missing.url\" is neither an address (http://..., file://...) nor a file that exists"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -6,7 +6,9 @@
 #include "app/dialogs/mode_bars.h"
 #include "app/dialogs/progress_dialogs.h"
 #include "app/dialogs/scroll_bars.h"
+#include "app/shell/bars.h"
 #include "app/shell/settings.h"
+#include "platform/gfx/gfx.h"
 #include "platform/ui/menu.h"
 
 namespace viewtest {
@@ -135,6 +137,67 @@ TEST_F(FrameTest, TheURLBarSwitchKeepsTheSkinAreaAndIsRemembered)
     Frame().Send(plat::msg::Command, sk3::ID_TOGGLE_URLBAR, 0);
     EXPECT_EQ(Frame().GetRect(), before);
     EXPECT_EQ(Settings().urlBarVisible, 1);
+}
+
+// Back, forward, stop, reload, home and the terminal choice on the main
+// tool bar (resource 128, 16 x 15 each), go on the URL bar (resource 264,
+// 24 x 15): each button shows its own picture of the strip, centred, on its
+// bar's face (the strip's grey is the face). A greyed button shows the same
+// shape in paler colours.
+TEST_F(FrameTest, EachButtonOfTheBarsShowsItsOwnPicture)
+{
+    Start({});
+    Frame().Send(plat::msg::Command, sk3::ID_TOGGLE_TOOLBAR, 0);
+    Run();
+    const plat::gfx::Rgb face = plat::gfx::RgbFromColorRef(plat::ui::SystemColor(plat::ui::SysColor::ButtonFace));
+    constexpr int32_t kHeight = 15;
+    const struct {
+        const char* name;
+        const plat::ui::ToolBar& bar;
+        uint32_t resource;
+        int32_t width;
+        size_t buttons;
+    } rows[] = {{"tool bar", Frame().GetToolBar(), sk3::IDR_MAIN_TOOLBAR, 16, 6},
+                {"URL bar", Frame().GetURLBar(), sk3::IDR_URL_TOOLBAR, 24, 1}};
+    using Shape = std::vector<std::pair<int32_t, int32_t>>;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(plat::WindowIsShown(row.bar.GetSafeHandle()));
+        ASSERT_EQ(row.bar.GetCount(), row.buttons);
+        const auto strip = plat::ui::LoadBitmapResource(row.resource);
+        ASSERT_NE(strip, nullptr);
+        const plat::gfx::Surface* surface = plat::gfx::WindowSurface(row.bar.GetSafeHandle());
+        ASSERT_NE(surface, nullptr);
+        const plat::Rect at = plat::gfx::WindowSurfaceRect(row.bar.GetSafeHandle());
+        std::vector<Shape> shapes;
+        for (size_t i = 0; i < row.bar.GetCount(); ++i) {
+            const plat::Rect button = row.bar.GetItemRect(i);
+            // What the bar shows of the button: one may reach past a narrow bar's end.
+            const plat::Rect shown = plat::gfx::Intersect(button, row.bar.GetClientRect());
+            Shape drawn, expected;
+            for (int32_t y = shown.top; y < shown.bottom; ++y)
+                for (int32_t x = shown.left; x < shown.right; ++x)
+                    if (surface->pixel(at.left + x, at.top + y) != face)
+                        drawn.emplace_back(x, y);
+            const int32_t left = button.left + (button.width() - row.width) / 2;
+            const int32_t top = button.top + (button.height() - kHeight) / 2;
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < row.width; ++x)
+                    if (strip->pixel(static_cast<int32_t>(i) * row.width + x, y) != 0xC0C0C0 &&
+                        left + x >= shown.left && left + x < shown.right && top + y >= shown.top &&
+                        top + y < shown.bottom)
+                        expected.emplace_back(left + x, top + y);
+            std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+                return a.second != b.second ? a.second < b.second : a.first < b.first;
+            });
+            EXPECT_FALSE(expected.empty()) << "picture " << i << " is empty";
+            EXPECT_TRUE(drawn == expected) << "button " << i << " does not show picture " << i;
+            shapes.push_back(std::move(drawn));
+        }
+        for (size_t i = 0; i < shapes.size(); ++i)
+            for (size_t j = i + 1; j < shapes.size(); ++j)
+                EXPECT_TRUE(shapes[i] != shapes[j]) << "buttons " << i << " and " << j << " look the same";
+    }
 }
 
 // A stored placement that is damaged (sides so far apart that their
