@@ -96,7 +96,8 @@ void CallSettingsHooks(TBrowserPane* pane, bool before)
 
 // The parser and the layout read the display switches from the pane's option
 // words: tables off drops the table tags in the parser, and a table part that
-// reaches the page maker otherwise (a script's) is shown as plain boxes.
+// reaches the page maker otherwise (a script's) is shown as plain boxes;
+// fit into pane is the layout's fit-to-width.
 void TakeDisplaySwitches(TBrowserPane* pane, uint32_t display)
 {
     const bool tablesOff = (display & kWindowDisplay_TablesOff) != 0;
@@ -104,6 +105,7 @@ void TakeDisplaySwitches(TBrowserPane* pane, uint32_t display)
                                                       : display & kWindowDisplay_TablesFold ? TOVA_PANE_TABLES_FOLD
                                                                                             : 0;
     TBrowser_ChangeBits(&pane->fOptionWords[2], TOVA_PANE_OPT2_TABLES_OFF, tablesOff);
+    TBrowser_ChangeBits(&pane->fOptionWords[0], TOVA_PANE_FIT_TO_WIDTH, (display & kWindowDisplay_FitIntoPane) != 0);
 }
 
 }  // namespace
