@@ -994,9 +994,10 @@ int main(int argc, char** argv)
     std::vector<std::string> handsetPrefs = HandsetPrefs(options.handset, options.kernel, error);
     if (!error.empty())
         return Usage(error.c_str());
-    // A kernel's own preference block starts with pictures off; the program
-    // shows them unless its user turned them off, and so does this host.
-    handsetPrefs.insert(handsetPrefs.begin(), "DisplayImage=1");
+    // A kernel's own preference block starts with pictures and tables off;
+    // the program shows both unless its user turned them off, and so does
+    // this host (--tables comes later and wins).
+    handsetPrefs.insert(handsetPrefs.begin(), {"DisplayImage=1", "DisplayTable=1"});
     // Through the control a preference is the property of its full name.
     if (!options.direct)
         for (std::string& pref : handsetPrefs) pref.insert(0, "Pref");

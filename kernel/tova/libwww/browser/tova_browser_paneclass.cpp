@@ -94,6 +94,20 @@ void CallSettingsHooks(TBrowserPane* pane, bool before)
     }
 }
 
+// The parser and the layout read the display switches from the pane's option
+// words: tables off drops the table tags in the parser, and a table part that
+// reaches the page maker otherwise (a script's) is shown as plain boxes;
+// fit into pane is the layout's fit-to-width.
+void TakeDisplaySwitches(TBrowserPane* pane, uint32_t display)
+{
+    const bool tablesOff = (display & kWindowDisplay_TablesOff) != 0;
+    pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = tablesOff                              ? TOVA_PANE_TABLES_PLAIN
+                                                      : display & kWindowDisplay_TablesFold ? TOVA_PANE_TABLES_FOLD
+                                                                                            : 0;
+    TBrowser_ChangeBits(&pane->fOptionWords[2], TOVA_PANE_OPT2_TABLES_OFF, tablesOff);
+    TBrowser_ChangeBits(&pane->fOptionWords[0], TOVA_PANE_FIT_TO_WIDTH, (display & kWindowDisplay_FitIntoPane) != 0);
+}
+
 }  // namespace
 
 uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
@@ -106,9 +120,6 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
     pane->fSettings = window->fSettings;
     CallSettingsHooks(pane, true);
     TBrowserWindowSettings& settings = pane->fSettings;
-    // The layout reads the table display mode from the pane's option words.
-    const uint32_t tables = settings.fDisplayFlags & (kWindowDisplay_TablesOff | kWindowDisplay_TablesFold);
-    pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = tables == kWindowDisplay_TablesFold ? TOVA_PANE_TABLES_FOLD : 0;
     if ((window->fSettings.fDisplayFlags & kWindowDisplay_KinsokuOff) &&
         (Flags(pane) & (TOVA_PANE_IFRAMEROOT | kPane_OwnFrameFlags)) == TOVA_PANE_IFRAMEROOT)
         settings.fDisplayFlags |= kDisplay_InlineFramePlain;
@@ -128,6 +139,7 @@ uint32_t TBrowserPane_SyncSettings(TBrowserPane* pane)
         }
     }
     CallSettingsHooks(pane, false);
+    TakeDisplaySwitches(pane, settings.fDisplayFlags);
     // Frames shown as inline frames are the panes' frames-inline mode. The
     // option only sets it: a pane's words may have it from elsewhere (a
     // frame's record), and a pane keeps it for its life.

@@ -27,18 +27,13 @@ void Wake(TBrowser* browser)
         TBrowser_WakeUpApplication(browser);
 }
 
-void ChangeBits(uint32_t* word, uint32_t bits, bool set)
-{
-    *word = set ? *word | bits : *word & ~bits;
-}
-
 // An "off" switch: its bit stands while the feature is switched off.
 void SetOffBit(TBrowser* browser, TBrowserWindow* window, uint32_t TBrowserWindowSettings::*word, uint32_t bit,
                int32_t on)
 {
     if (!window)
         return;
-    ChangeBits(&(window->fSettings.*word), bit, on == 0);
+    TBrowser_ChangeBits(&(window->fSettings.*word), bit, on == 0);
     Wake(browser);
 }
 
@@ -46,7 +41,7 @@ void SetOnBit(TBrowser* browser, TBrowserWindow* window, uint32_t bit, int32_t o
 {
     if (!window)
         return;
-    ChangeBits(&window->fSettings.fDisplayFlags, bit, on != 0);
+    TBrowser_ChangeBits(&window->fSettings.fDisplayFlags, bit, on != 0);
     Wake(browser);
 }
 
@@ -158,15 +153,16 @@ void TBrowser_WindowSetFitIntoPane(TBrowser* browser, TBrowserWindow* window, in
 {
     if (!window)
         return;
-    ChangeBits(&window->fSettings.fDisplayFlags, kWindowDisplay_FitIntoPane, on != 0);
-    ChangeBits(&window->fSettings.fLayoutFlags, kWindowLayout_FitIntoPane, on != 0);
+    TBrowser_ChangeBits(&window->fSettings.fDisplayFlags, kWindowDisplay_FitIntoPane, on != 0);
+    TBrowser_ChangeBits(&window->fSettings.fLayoutFlags, kWindowLayout_FitIntoPane, on != 0);
     Wake(browser);
 }
 
 void TBrowser_WindowSetDisplayTable(TBrowser* browser, TBrowserWindow* window, int32_t on)
 {
     if (window)
-        ChangeBits(&window->fSettings.fDisplayFlags, kWindowDisplay_TablesFold, on == kBrowserTableDisplay_Fold);
+        TBrowser_ChangeBits(&window->fSettings.fDisplayFlags, kWindowDisplay_TablesFold,
+                            on == kBrowserTableDisplay_Fold);
     SetOffBit(browser, window, &TBrowserWindowSettings::fDisplayFlags, kWindowDisplay_TablesOff, on);
 }
 
@@ -286,7 +282,7 @@ void TBrowser_WindowSetTextSizeMode(TBrowser* browser, TBrowserWindow* window, i
     if (!window)
         return;
     window->fSettings.fMode = mode;
-    ChangeBits(&window->fSettings.fLayoutFlags, kWindowLayout_TextSizeMode2, mode == 2);
+    TBrowser_ChangeBits(&window->fSettings.fLayoutFlags, kWindowLayout_TextSizeMode2, mode == 2);
     Wake(browser);
 }
 
@@ -715,7 +711,7 @@ int32_t TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window
 void TBrowser_EnableAutomaticMouseClick(TBrowser* browser, int32_t on)
 {
     if (TPageDepotClass* depots = browser ? TBrowser_PageDepotClass(browser) : nullptr)
-        ChangeBits(&depots->fFlag, TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK, on != 0);
+        TBrowser_ChangeBits(&depots->fFlag, TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK, on != 0);
 }
 
 // ---- Focus ---------------------------------------------------------------------------------

@@ -38,6 +38,9 @@ enum : uint32_t {
     kWindowLayout_TextSizeMode2 = 0x20 | 0x40,
 };
 
+// Sets the bits of a settings word when set is true, clears them otherwise.
+inline void TBrowser_ChangeBits(uint32_t* word, uint32_t bits, bool set) { *word = set ? *word | bits : *word & ~bits; }
+
 // Magnifications as a ratio (nothing unless the product of the terms is
 // positive): the window's, its text's and its images'.
 void TBrowser_WindowSetMag(TBrowser* browser, TBrowserWindow* window, int32_t numerator, int32_t denominator);

@@ -138,6 +138,7 @@ inline constexpr int64_t TOVA_TABLE_MAX_CELLS = 1 << 15;
 // Pane settings the table layout reads (option words of the pane).
 // The table display mode: 1 no table layout, 2 folding (its own word: the fifth holds the ink-extent switch).
 inline constexpr int32_t TOVA_PANE_TABLE_OPTION_WORD = 6;
+inline constexpr uint32_t TOVA_PANE_TABLES_PLAIN = 1;
 inline constexpr uint32_t TOVA_PANE_TABLES_FOLD = 2;
 inline constexpr int32_t TOVA_PANE_HEIGHT_OPTION_WORD = 5;  // bits 0-3 height mode, 4-7 frame-cell height option
 // The same word's bits 8-11 hold the width mode and bits 12-15 the line-height mode.

@@ -115,7 +115,7 @@ TElementStyleRef StyleOf(THTMLPageMaker* self, tova_pix layout)
 bool TablesAsPlainBoxes(THTMLPageMaker* self)
 {
     const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
-    return pane && pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] == 1;
+    return pane && pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] == TOVA_PANE_TABLES_PLAIN;
 }
 
 void ShowTablePartPlainly(TStyleWriter* writer, int32_t token)

@@ -1,11 +1,12 @@
 // The table-display setting of a window reaches its panes' table display
-// mode: 2 folds tables too wide for the screen, any other value leaves the
-// tables as they are (0 also turns them off as before).
+// mode: 0 lays no tables out (and the parser drops their tags), 2 folds
+// tables too wide for the screen, any other value leaves them as they are.
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST_F(BrowserTableDisplayTest, APaneTakesTheFoldingModeFromItsWindowsTableDispl
         bool fOff, fFold;
         uint32_t fMode;
     } rows[] = {
-        {0, true, false, 0},
+        {0, true, false, TOVA_PANE_TABLES_PLAIN},
         {1, false, false, 0},
         {2, false, true, TOVA_PANE_TABLES_FOLD},
         {7, false, false, 0},
@@ -33,6 +34,7 @@ TEST_F(BrowserTableDisplayTest, APaneTakesTheFoldingModeFromItsWindowsTableDispl
         EXPECT_EQ((flags & kWindowDisplay_TablesFold) != 0, row.fFold);
         (void)TBrowserPane_SyncSettings(fRoot);
         EXPECT_EQ(fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD], row.fMode);
+        EXPECT_EQ((fRoot->fOptionWords[2] & TOVA_PANE_OPT2_TABLES_OFF) != 0, row.fOff) << "the parser's word";
         EXPECT_EQ(fRoot->fOptionWords[4], 0u) << "the ink-extent word is not the table mode's";
     }
 }
