@@ -416,6 +416,8 @@ void Finalize(TPDFUtil* self)
     self->fScatterContent = nullptr;
     if (self->fPassword) tova_std_vhandle_free(self->fPassword);
     self->fPassword = tova_vhandle_nil;
+    if (self->fSearchText) tova_std_memory_free(self->fSearchText);
+    self->fSearchText = nullptr;
 }
 
 }  // namespace

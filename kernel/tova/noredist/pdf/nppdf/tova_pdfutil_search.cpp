@@ -69,14 +69,24 @@ int32_t TPDFUtil_Search(TPDFUtil* self, const char* text, int32_t length, int32_
     }
     memset(wide + converted, 0, 2);
     const int32_t stored = self->fSearchFlag & ~TOVA_PDFSEARCH_FLAG_ABORTSEARCH;
-    if (flags != stored) {
+    // The glue goes on with the text it was given first: another text starts
+    // anew, as other flags do.
+    const bool other_text = self->fSearchText && (self->fSearchTextLength != converted ||
+                                                  memcmp(self->fSearchText, wide, size_t(converted)) != 0);
+    if (flags != stored || other_text) {
         self->fSearchFlag = (self->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH) | flags;
         flags |= kSearchFlagsChanged;
     }
     uint16_t* units = reinterpret_cast<uint16_t*>(wide);
     const int32_t started = TDocJoin_StartSearch(self->fHandle, units, converted / 2, flags, first, last);
-    tova_std_memory_free(wide);
-    if (started == 0) self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH;
+    if (started == 0) {
+        if (self->fSearchText) tova_std_memory_free(self->fSearchText);
+        self->fSearchText = wide;
+        self->fSearchTextLength = converted;
+        self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH;
+    } else {
+        tova_std_memory_free(wide);
+    }
     TPDFUtil_RequestRedraw(self);
     TPDFUtil_Schedule(self);
     return started == 0 ? TOVA_E_OK : TOVA_E_GENERIC;
