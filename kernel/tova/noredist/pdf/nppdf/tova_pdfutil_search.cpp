@@ -69,11 +69,12 @@ int32_t TPDFUtil_Search(TPDFUtil* self, const char* text, int32_t length, int32_
     }
     memset(wide + converted, 0, 2);
     const int32_t stored = self->fSearchFlag & ~TOVA_PDFSEARCH_FLAG_ABORTSEARCH;
-    // The glue goes on with the text it was given first: another text starts
-    // anew, as other flags do.
-    const bool other_text = self->fSearchText && (self->fSearchTextLength != converted ||
-                                                  memcmp(self->fSearchText, wide, size_t(converted)) != 0);
-    if (flags != stored || other_text) {
+    // The glue goes on with the text and pages it was given first: another
+    // text or other pages start anew, as other flags do.
+    const bool other_search = self->fSearchText && (self->fSearchTextLength != converted ||
+                                                    memcmp(self->fSearchText, wide, size_t(converted)) != 0 ||
+                                                    self->fSearchFirst != first || self->fSearchLast != last);
+    if (flags != stored || other_search) {
         self->fSearchFlag = (self->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH) | flags;
         flags |= kSearchFlagsChanged;
     }
@@ -83,6 +84,8 @@ int32_t TPDFUtil_Search(TPDFUtil* self, const char* text, int32_t length, int32_
         if (self->fSearchText) tova_std_memory_free(self->fSearchText);
         self->fSearchText = wide;
         self->fSearchTextLength = converted;
+        self->fSearchFirst = first;
+        self->fSearchLast = last;
         self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH;
     } else {
         tova_std_memory_free(wide);

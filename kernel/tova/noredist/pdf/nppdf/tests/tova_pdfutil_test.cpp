@@ -1040,6 +1040,29 @@ TEST_F(PDFUtilTest, ASearchForAnotherTextLooksForThatText)
     EXPECT_EQ(found("world"), "world on page 1");
 }
 
+// A search of the pages shown looks at the pages shown now, not at those
+// shown when the same text was looked for before.
+TEST_F(PDFUtilTest, ASearchOfThePagesShownFollowsThePageShown)
+{
+    OpenServed(viewer, Document(3, 0, "hello world"), 3);
+    const auto found = [&]() {
+        EXPECT_EQ(TPDFUtil_Search(viewer, "hello", 5, TOVA_CHARSET_UTF_8, 0x10), TOVA_E_OK);
+        for (int32_t round = 0; round < 100 && (viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH); round++)
+            TPDFUtil_Step(viewer);
+        return TPDFUtil_MostVisiblePage(viewer);
+    };
+    EXPECT_EQ(found(), 0);
+    ASSERT_EQ(TPDFUtil_GoToPage(viewer, 2), 1);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    ASSERT_EQ(TPDFUtil_MostVisiblePage(viewer), 2);
+    messages.clear();
+    values.clear();
+    EXPECT_EQ(found(), 2);
+    const auto told = std::find(messages.begin(), messages.end(), TOVA_PDFMES_SEARCH_RESULT);
+    ASSERT_NE(told, messages.end());
+    EXPECT_EQ(values[size_t(told - messages.begin())], 0) << "found on the page shown";
+}
+
 TEST_F(PDFUtilTest, TheSelectedTextIsMadeOnlyWhenThereIsASelection)
 {
     OpenServed(viewer, Document(2, 0, "hello world"));
