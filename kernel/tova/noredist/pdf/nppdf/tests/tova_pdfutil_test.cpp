@@ -1038,6 +1038,9 @@ TEST_F(PDFUtilTest, ASearchForAnotherTextLooksForThatText)
     EXPECT_EQ(found("world"), "world on page 0");
     EXPECT_EQ(found("hello"), "hello on page 1");
     EXPECT_EQ(found("world"), "world on page 1");
+    // The same search goes on past its last place, also once its highlight is gone.
+    TPDFUtil_ClearSelection(viewer);
+    EXPECT_EQ(found("world"), "<none> on page 1");
 }
 
 // A search of the pages shown looks at the pages shown now, not at those
