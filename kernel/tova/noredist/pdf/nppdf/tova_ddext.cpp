@@ -312,7 +312,7 @@ int32_t Renumber(TDDExtTree* tree, tova_pix list, int32_t element)
     return 0;
 }
 
-void Dump(TDDExtTree* tree, tova_pix pix, int32_t depth)
+void DumpItem(TDDExtTree* tree, tova_pix pix, int32_t depth)
 {
     static const char kHyphens[] = "--------";
     const int32_t indent = depth < 8 ? depth : 8;
@@ -325,7 +325,28 @@ void Dump(TDDExtTree* tree, tova_pix pix, int32_t depth)
         const TStringText t(item.fText);
         tovaDebugPrintfPeer("%.*sTEXT %.*s\n", indent, kHyphens, t.Length(), t.Text());
     }
-    for (tova_pix c = TTree_FirstChild(&tree->fTree, pix); c; c = TTree_Next(&tree->fTree, c)) Dump(tree, c, depth + 1);
+}
+
+// Walked without recursion: a file may nest its elements deeper than the
+// stack would hold.
+void Dump(TDDExtTree* tree)
+{
+    TTree* t = &tree->fTree;
+    const tova_pix root = TTree_Root(t);
+    int32_t depth = 0;
+    for (tova_pix pix = root; pix;) {
+        DumpItem(tree, pix, depth);
+        if (const tova_pix child = TTree_FirstChild(t, pix)) {
+            pix = child;
+            ++depth;
+            continue;
+        }
+        while (pix != root && !TTree_Next(t, pix)) {
+            pix = TTree_Parent(t, pix);
+            --depth;
+        }
+        pix = pix == root ? tova_pix_nil : TTree_Next(t, pix);
+    }
 }
 
 // ---- Writing ----
@@ -412,7 +433,7 @@ int32_t TDDExtTree_ParseFile(TDDExtTree* self, const char* text, int32_t length,
     if (Renumber(self, TDDExtTree_FindChild(self, media, TOVA_PDEELEM_MARKS), TOVA_PDEELEM_MARK) != 0 ||
         Renumber(self, TDDExtTree_FindChild(self, media, TOVA_PDEELEM_BOOKMARKS), TOVA_PDEELEM_BOOKMARK) != 0)
         return -6;
-    Dump(self, TTree_Root(&self->fTree), 0);
+    Dump(self);
     return 0;
 }
 

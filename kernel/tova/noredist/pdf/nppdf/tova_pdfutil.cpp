@@ -5,6 +5,7 @@
 
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/util/tova_www_url.h"
@@ -229,6 +230,16 @@ int32_t TPDFUtil_MakeURL(TPDFUtil* self, const char* text, int32_t length, TFixe
 
 namespace {
 
+// Whether a document's link may be loaded in place of the page: a script
+// would run in the page that embeds the document, and a local file would be
+// opened for whoever sent it.
+bool MayFollow(TPDFUtil* self, TURLString url)
+{
+    const TBrowser* browser = TNPNFunc_InstanceBrowser(self->fNPP);
+    const int32_t scheme = browser ? URLSchemeInfo_FindIDOfURL(&browser->fURLSchemeInfo, url) : -1;
+    return scheme != TOVA_URLSCHEME_JAVASCRIPT && scheme != TOVA_URLSCHEME_FILE;
+}
+
 // A link's target, made absolute against the page's base and loaded in the
 // viewer's own frame.
 int32_t FollowLinkURI(TPDFUtil* self, const void* counted)
@@ -240,6 +251,7 @@ int32_t FollowLinkURI(TPDFUtil* self, const void* counted)
         const char* text = static_cast<const char*>(counted) + sizeof length;
         TURLString url{};
         result = TPDFUtil_MakeURL(self, text, length, TNPNFunc_BaseURL(self->fNPP), &url);
+        if (result == TOVA_E_OK && url && !MayFollow(self, url)) result = TOVA_E_INVAL;
         if (result == TOVA_E_OK && url) {
             TovaLocked<const char, TFixedString> block(url);
             (void)TNSPlugin_BrowserFuncs()->geturl(self->fNPP, block.get() + TOVA_FIXEDSTRING_TEXT, "_self");
@@ -404,6 +416,8 @@ void Finalize(TPDFUtil* self)
     self->fScatterContent = nullptr;
     if (self->fPassword) tova_std_vhandle_free(self->fPassword);
     self->fPassword = tova_vhandle_nil;
+    if (self->fSearchText) tova_std_memory_free(self->fSearchText);
+    self->fSearchText = nullptr;
 }
 
 }  // namespace

@@ -194,6 +194,11 @@ struct TPDFUtil : TPDFTransfer {
     uint32_t fFlag;
     uint32_t fDisplayFlag;
     int32_t fSearchFlag;
+    // The 16-bit text and the pages of the search the glue runs, to tell a
+    // new one from it.
+    char* fSearchText;
+    int32_t fSearchTextLength;
+    int32_t fSearchFirst, fSearchLast;
     int32_t fPMax, fDMax;
     int32_t fCacheLimit;
     TDocJoinGluePref fGluePref;

@@ -69,14 +69,27 @@ int32_t TPDFUtil_Search(TPDFUtil* self, const char* text, int32_t length, int32_
     }
     memset(wide + converted, 0, 2);
     const int32_t stored = self->fSearchFlag & ~TOVA_PDFSEARCH_FLAG_ABORTSEARCH;
-    if (flags != stored) {
+    // The glue goes on with the text and pages it was given first: another
+    // text or other pages start anew, as other flags do.
+    const bool other_search = self->fSearchText && (self->fSearchTextLength != converted ||
+                                                    memcmp(self->fSearchText, wide, size_t(converted)) != 0 ||
+                                                    self->fSearchFirst != first || self->fSearchLast != last);
+    if (flags != stored || other_search) {
         self->fSearchFlag = (self->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH) | flags;
         flags |= kSearchFlagsChanged;
     }
     uint16_t* units = reinterpret_cast<uint16_t*>(wide);
     const int32_t started = TDocJoin_StartSearch(self->fHandle, units, converted / 2, flags, first, last);
-    tova_std_memory_free(wide);
-    if (started == 0) self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH;
+    if (started == 0) {
+        if (self->fSearchText) tova_std_memory_free(self->fSearchText);
+        self->fSearchText = wide;
+        self->fSearchTextLength = converted;
+        self->fSearchFirst = first;
+        self->fSearchLast = last;
+        self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH;
+    } else {
+        tova_std_memory_free(wide);
+    }
     TPDFUtil_RequestRedraw(self);
     TPDFUtil_Schedule(self);
     return started == 0 ? TOVA_E_OK : TOVA_E_GENERIC;

@@ -451,3 +451,28 @@ TEST_F(DDExtTest, WritesPlainTagsAndEscapedTexts)
 }
 
 }  // namespace
+
+namespace {
+
+// Elements nested far deeper than any extension file needs are read, logged
+// and written back without running out of stack.
+TEST_F(DDExtTest, ReadsLogsAndWritesElementsNestedDeep)
+{
+    constexpr int32_t kDepth = 200000;
+    std::string nested;
+    for (int32_t i = 0; i < kDepth; ++i) nested += "<description>";
+    nested += "d";
+    for (int32_t i = 0; i < kDepth; ++i) nested += "</description>";
+    const std::string text = File("", "", kChecksum, "10", "http://h/a.pdf", nested);
+    TovaClearDebugText();
+    ASSERT_EQ(Parse(text), 0);
+    EXPECT_EQ(Written(), text);
+    // The log shows each item once, indented by its depth up to eight.
+    const std::string log = TovaDebugText();
+    EXPECT_NE(log.find("ROOT\n-ELEM media\n--ELEM Name\n---TEXT a.pdf\n--ELEM size\n---TEXT 10\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("--------ELEM description\n--------TEXT d\n--ELEM extension\n---ELEM checksum\n"),
+              std::string::npos);
+}
+
+}  // namespace

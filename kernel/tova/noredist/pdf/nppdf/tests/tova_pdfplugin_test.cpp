@@ -716,6 +716,58 @@ int32_t gWakes = 0;
 void Wake(uintptr_t) { gWakes++; }
 }  // namespace
 
+// A document's link goes to the page as any link of the page would, but one
+// that would run a script in the page or open a local file is not followed.
+TEST_F(PDFPluginTest, ADocumentsLinkLoadsOnlyWhatThePageMayBeSentTo)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    static TPageDepot page{};
+    page.fPane = fRoot;
+    TNSPlugin_Instance instance{};
+    instance.fPane = fRoot;
+    instance.fPageDepot = &page;
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    static int32_t scripts = 0;
+    scripts = 0;
+    fBrowser.fPaneClass.fScriptURL = [](TPageScriptContext*, TBrowserPane*, TBrowserPane*, TContentRequest*,
+                                        const TRequestOrigin*, tova_bool* out_not_handled) {
+        ++scripts;
+        *out_not_handled = tova_false;
+        return int32_t(0);
+    };
+    struct Case {
+        const char* fURI;
+        int32_t fLoads;
+    } cases[] = {
+        {"http://other.test/a.html", 1},
+        {"HTTPS://other.test/b.html", 1},
+        {"javascript:alert(1)", 0},
+        {"JavaScript:alert(1)", 0},
+        {"file:///etc/passwd", 0},
+        {"FILE:///C|/secret.txt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fURI);
+        const int32_t length = int32_t(strlen(c.fURI));
+        std::vector<char> counted(sizeof length + size_t(length) + 2, 0);
+        memcpy(counted.data(), &length, sizeof length);
+        memcpy(counted.data() + sizeof length, c.fURI, size_t(length));
+        TDocJoinWord record[2] = {TOVA_PDF_SIDEEFFECT_LINKURI, reinterpret_cast<TDocJoinWord>(counted.data())};
+        viewer->fFlag |= TOVA_PDFUTIL_LINK_PENDING;
+        (void)TPDFUtil_SideEffectProc(viewer, record);
+        EXPECT_EQ(TakeLoadsFor(fRoot), c.fLoads);
+        EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_LINK_PENDING, 0u) << "the link's action is over either way";
+    }
+    EXPECT_EQ(scripts, 0);
+    fBrowser.fPaneClass.fScriptURL = nullptr;
+    viewer->fNPP = nullptr;
+    TPDFUtil_Delete(viewer);
+    TPDFPlugin_ClassFin();
+}
+
 TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
 {
     ASSERT_TRUE(TPDFPlugin_ClassInit());

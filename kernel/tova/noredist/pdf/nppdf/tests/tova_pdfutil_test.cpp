@@ -1017,6 +1017,55 @@ TEST_F(PDFUtilTest, TheSideEffectHookTakesViewReportsAndArmedRefusals)
     EXPECT_NE(viewer->fPendingPage, 7) << "without a hook the viewer restores the most visible page";
 }
 
+// Searching again for the same text finds its next place; searching for
+// another text looks for that one, from the place found last.
+TEST_F(PDFUtilTest, ASearchForAnotherTextLooksForThatText)
+{
+    OpenServed(viewer, Document(2, 0, "hello world"));
+    const auto found = [&](const char* what) {
+        EXPECT_EQ(TPDFUtil_Search(viewer, what, int32_t(strlen(what)), TOVA_CHARSET_UTF_8, 0), TOVA_E_OK);
+        for (int32_t round = 0; round < 100 && (viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH); round++)
+            TPDFUtil_Step(viewer);
+        TString text{};
+        int32_t charset = 0;
+        std::string selected = "<none>";
+        if (TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset) == 0 && text) {
+            selected = Text(text);
+            tova_std_vhandle_free(text);
+        }
+        return selected + " on page " + std::to_string(TPDFUtil_MostVisiblePage(viewer));
+    };
+    EXPECT_EQ(found("world"), "world on page 0");
+    EXPECT_EQ(found("hello"), "hello on page 1");
+    EXPECT_EQ(found("world"), "world on page 1");
+    // The same search goes on past its last place, also once its highlight is gone.
+    TPDFUtil_ClearSelection(viewer);
+    EXPECT_EQ(found("world"), "<none> on page 1");
+}
+
+// A search of the pages shown looks at the pages shown now, not at those
+// shown when the same text was looked for before.
+TEST_F(PDFUtilTest, ASearchOfThePagesShownFollowsThePageShown)
+{
+    OpenServed(viewer, Document(3, 0, "hello world"), 3);
+    const auto found = [&]() {
+        EXPECT_EQ(TPDFUtil_Search(viewer, "hello", 5, TOVA_CHARSET_UTF_8, 0x10), TOVA_E_OK);
+        for (int32_t round = 0; round < 100 && (viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH); round++)
+            TPDFUtil_Step(viewer);
+        return TPDFUtil_MostVisiblePage(viewer);
+    };
+    EXPECT_EQ(found(), 0);
+    ASSERT_EQ(TPDFUtil_GoToPage(viewer, 2), 1);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    ASSERT_EQ(TPDFUtil_MostVisiblePage(viewer), 2);
+    messages.clear();
+    values.clear();
+    EXPECT_EQ(found(), 2);
+    const auto told = std::find(messages.begin(), messages.end(), TOVA_PDFMES_SEARCH_RESULT);
+    ASSERT_NE(told, messages.end());
+    EXPECT_EQ(values[size_t(told - messages.begin())], 0) << "found on the page shown";
+}
+
 TEST_F(PDFUtilTest, TheSelectedTextIsMadeOnlyWhenThereIsASelection)
 {
     OpenServed(viewer, Document(2, 0, "hello world"));
