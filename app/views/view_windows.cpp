@@ -2,6 +2,7 @@
 // vector-animation errors, function keys fed back by the kernel, the kernel's windows as tabs, the
 // PDF password and local PDF questions, and the kernel's return to the default display.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "app/dialogs/info_dialogs.h"
@@ -147,7 +148,10 @@ void CSK3CNTView::OnStartFlashInputTextUTF8(long initial, long length, long maxL
         return;
     // The initial text arrives as the address id of the kernel's UTF-8 bytes.
     const char* bytes = plat::AddressResolveAs<const char>(static_cast<int32_t>(initial));
-    const std::string utf8 = bytes && length > 0 ? std::string(bytes, static_cast<size_t>(length)) : std::string();
+    // The length is the kernel's word for it; the text ends at its NUL all
+    // the same, so a length past the end reads nothing behind it.
+    const std::string utf8 =
+        bytes && length > 0 ? std::string(bytes, ::strnlen(bytes, static_cast<size_t>(length))) : std::string();
     const std::string shown = plat::Utf8ToAnsi(utf8).value_or(std::string());
     const plat::WindowHandle focus = plat::ui::FocusGet();
     {

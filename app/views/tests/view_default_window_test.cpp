@@ -151,6 +151,19 @@ TEST_F(DisplayEventsTest, AnAnimationsTextRequestIsAnsweredWhenItsDialogCloses)
     EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[1].Int(), 3);
 }
 
+// A kernel that says its UTF-8 text is longer than it is: the text ends at
+// its NUL, nothing behind it is read.
+TEST_F(DisplayEventsTest, AnAnimationsUTF8TextEndsAtItsNulWhateverItsLength)
+{
+    sk3::GetSettings()->SetSimulationMode(8);
+    {
+        DialogAnswer answer("Text Input", {}, plat::ui::IDOK);
+        Procs().NXHTMLExt_NotifyStartFlashInputTextUTF8(User(), "abc", 0x7FFFFFFF, 10, 0);
+    }
+    ASSERT_NE(FakeKernel().Last("EndFlashInputTextUTF8"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[0].text, "abc");
+}
+
 TEST_F(DisplayEventsTest, APDFPasswordTypedAndConfirmedGoesToTheKernel)
 {
     TAbiBstr password = nullptr;
