@@ -8,6 +8,8 @@
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/debug.h"
+#include "platform/sys/library.h"
+#include "platform/sys/path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -481,6 +483,20 @@ TEST_F(ViewTest, TheVersionTextsNameTheControlAndTheKernel)
     EXPECT_EQ(kernelVersion, "1.72");
     DialogAnswer closed("Version Information", {}, plat::ui::IDOK);
     View().SendCommand(sk3::IDM_ACTIVEXINFO);
+}
+
+// A handset may name its kernel by a path: the version box reads the
+// version of the very kernel that runs.
+TEST_F(ViewTest, TheVersionTextsOfAKernelNamedByAPath)
+{
+    const std::string kernel = *plat::SystemPathFromNative(plat::ProgramFolder() + "/fake_kernel_172.dll");
+    AddHandset("PATHED", kernel, 172, 0);
+    Start({}, "PATHED");
+    ASSERT_TRUE(View().IsBrowserRunning());
+    std::string control, product, version, path, kernelVersion;
+    View().GetVersionTexts(control, product, version, path, kernelVersion);
+    EXPECT_EQ(path, kernel);
+    EXPECT_EQ(kernelVersion, "1.72");
 }
 
 TEST(ResultNames, CodesHaveTheirNamesAndUnknownCodesNone)
