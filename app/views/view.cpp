@@ -575,6 +575,9 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     m_nOverloadMode = 0;
     m_bOverloadAdjustable = false;
     m_bAdjusting = false;
+    // The kernel's end serves the messages posted before it: steps of an
+    // earlier start among them are passed over.
+    m_nStartStep = 0;
     m_bEndingBrowser = true;
     m_BrowserWnd.EndBrowser();
     m_bEndingBrowser = false;
@@ -588,11 +591,22 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     SetCurrentURL("");
     m_strPendingURL = url;
     RefreshView();
+    m_nStartStep = 1;
     PostCommand(IDC_START_BROWSER1);
+}
+
+bool CSK3StdView::TakeStartStep(int step)
+{
+    if (m_nStartStep != step)
+        return false;
+    m_nStartStep = 0;
+    return true;
 }
 
 void CSK3StdView::OnStartBrowser1()
 {
+    if (!TakeStartStep(1))
+        return;
     WaitCursor wait;
     CSK3CNTSettings* settings = GetSettings();
     const std::string name = settings ? settings->GetKernelName() : std::string();
@@ -604,6 +618,7 @@ void CSK3StdView::OnStartBrowser1()
         m_strKernelName = name;
         m_nKernelVersion = version;
         RefreshView();
+        m_nStartStep = 2;
         PostCommand(IDC_START_BROWSER2);
         return;
     }
@@ -616,6 +631,8 @@ void CSK3StdView::OnStartBrowser1()
 
 void CSK3StdView::OnStartBrowser2()
 {
+    if (!TakeStartStep(2))
+        return;
     PushPreferences();
     m_bStartIdle = false;
     long result;
@@ -628,6 +645,7 @@ void CSK3StdView::OnStartBrowser2()
     if (result == SK3ATX_S_OK) {
         LoadRootCertificates();
         RefreshView();
+        m_nStartStep = 3;
         PostCommand(IDC_START_BROWSER3);
         return;
     }
@@ -637,6 +655,8 @@ void CSK3StdView::OnStartBrowser2()
 
 void CSK3StdView::OnStartBrowser3()
 {
+    if (!TakeStartStep(3))
+        return;
     if (!m_strPendingURL.empty()) {
         const std::string url = m_strPendingURL;
         m_strPendingURL.clear();
@@ -1124,6 +1144,8 @@ void CSK3CNTView::ShowFirstLogWindow()
 
 void CSK3CNTView::OnStartBrowser3()
 {
+    if (!IsStartStepDue(3))
+        return;
     CSK3CNTSettings* s = GetSettings();
     const int32_t mode = s ? s->GetSimulationMode() : 0;
     // A start completed while the browser is being ended (the kernel's end

@@ -499,6 +499,46 @@ TEST_F(ViewTest, TheVersionTextsOfAKernelNamedByAPath)
     EXPECT_EQ(kernelVersion, "1.72");
 }
 
+namespace {
+
+// Runs the posted messages up to and including the view's command `id`.
+void DispatchThroughCommand(uint32_t id)
+{
+    plat::Message m;
+    while (plat::MessagePeek(m)) {
+        plat::MessageDispatch(m);
+        if (m.message == plat::msg::Command && (m.wParam & 0xFFFF) == id)
+            return;
+    }
+    FAIL() << "command " << id << " was not posted";
+}
+
+}  // namespace
+
+// A restart asked for while an earlier start is still on its way (a
+// hand-over, a handset chosen meanwhile) is the start that counts: the steps
+// left of the earlier one neither start the browser before the new kernel is
+// loaded nor take the new page with them. The value is the step of the
+// earlier start that has run when the restart comes.
+class RestartDuringAStart : public ViewTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RestartDuringAStart, IsTheStartThatCounts)
+{
+    StartRunning();
+    View().RestartBrowser("http://first.test/");
+    DispatchThroughCommand(GetParam());
+    View().RestartBrowser("http://second.test/");
+    Run();
+    EXPECT_TRUE(shown.empty()) << shown.front().text;
+    EXPECT_TRUE(View().IsBrowserRunning());
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://second.test/");
+    EXPECT_EQ(View().GetCurrentURL(), "http://second.test/");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RestartDuringAStart,
+                         ::testing::Values(sk3::IDC_START_BROWSER1, sk3::IDC_START_BROWSER2));
+
 TEST(ResultNames, CodesHaveTheirNamesAndUnknownCodesNone)
 {
     CSK3StdView view;
