@@ -437,6 +437,8 @@ void CSK3CNTView::OnDefaultWindow()
     if (!s)
         return;
     const int mode = s->GetSimulationMode();
+    // A display in characters is none in dots, whatever dots are kept beside it.
+    const bool inDots = s->GetDispMode() == 0;
     s->SetDispMode(0);
     CSize size = DefaultDisplaySize(mode);
     const CSize current = s->GetDispDotSize();
@@ -445,7 +447,7 @@ void CSK3CNTView::OnDefaultWindow()
         size.cy = current.cy;
     // The kernel asks again whenever it shows a card, and the restart loads
     // the card again: a browser already on the default display is kept.
-    const bool alreadyDefault = s->GetDispMode() == 0 && s->GetDispFontSize() == kDefaultDisplayFontSize &&
+    const bool alreadyDefault = inDots && s->GetDispFontSize() == kDefaultDisplayFontSize &&
                                 current.cx == size.cx && current.cy == size.cy;
     int defaultMark = 0;
     if (s->GetDispFontSize() == kDefaultDisplayFontSize && current.cx == size.cx && current.cy == size.cy) {
