@@ -182,6 +182,12 @@ TEST_F(DisplayEventsTest, AnAnimationsUTF8TextEndsAtItsNulWhateverItsLength)
     }
     ASSERT_NE(FakeKernel().Last("EndFlashInputTextUTF8"), nullptr);
     EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[0].text, "abc");
+    // No text at all, whatever length comes with it: the dialog starts empty.
+    {
+        DialogAnswer answer("Text Input", {}, plat::ui::IDOK);
+        Procs().NXHTMLExt_NotifyStartFlashInputTextUTF8(User(), nullptr, 5, 10, 0);
+    }
+    EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[0].text, "");
 }
 
 TEST_F(DisplayEventsTest, APDFPasswordTypedAndConfirmedGoesToTheKernel)
