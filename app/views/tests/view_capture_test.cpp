@@ -6,6 +6,7 @@
 #include "app/views/tests/view_fixture.h"
 #include "platform/gfx/bitmap_handles.h"
 #include "platform/loop/loop.h"
+#include "platform/sys/path.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -138,6 +139,23 @@ TEST_F(CaptureTest, SavingWritesABitmapWhereTheUserNamesIt)
     in.read(magic, 2);
     EXPECT_EQ(std::string(magic, 2), "BM");
     EXPECT_TRUE(shown.empty());
+}
+
+// A place where no file can be made (even by the superuser): the user is
+// told, and nothing is left half written.
+TEST_F(CaptureTest, SavingWhereNoFileCanBeMadeIsTold)
+{
+    sk3::GetSettings()->SetImageFilePath(*plat::SystemPathFromNative("/proc"));
+    View().SetCaptureBorder(false);
+    FileDialogAnswer answer("page");
+    ASSERT_TRUE(View().StartCapture(3));
+    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
+    Poll();
+    (void)answer.Offered();
+    EXPECT_FALSE(std::filesystem::exists("/proc/page.bmp"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().text, "A DIB file can't be made.");
+    EXPECT_EQ(View().GetCaptureList().size(), 1u) << "the capture stays in the list";
 }
 
 // A folder whose double-byte name ends in the backslash's byte ("表") is
