@@ -876,8 +876,13 @@ void CSK3StdView::OnUpdate(ui::View*, intptr_t hint, void* object)
     case 3: {
         OpenURLIfSupported(text);
         std::string location = text;
-        if (m_TerminalList.CheckLocation(location))
+        if (m_TerminalList.CheckLocation(location)) {
+            // A browser on its way up opens nothing yet: its start takes the
+            // location as the page it opens.
+            if (m_nStartStep != 0 && !IsBrowserRunning())
+                m_strPendingURL = location;
             SetCurrentURL(location);
+        }
         break;
     }
     case 4: m_strSkinFile = text; break;

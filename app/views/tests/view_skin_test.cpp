@@ -81,6 +81,20 @@ TEST_F(ViewTest, AHandedOverLocationTheHandsetRefusesChangesNothing)
     EXPECT_EQ(View().GetCurrentURL(), "http://example.test/first.html");
 }
 
+// A location handed over while the browser is on its way up (a second copy
+// started just after the first) is the page the start opens, not lost.
+TEST_F(ViewTest, ALocationHandedOverDuringAStartIsThePageItOpens)
+{
+    StartRunning();
+    View().RestartBrowser("http://example.test/first.html");
+    std::string handed = "http://example.test/handed.html";
+    app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverURL, &handed);
+    Run();
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, handed);
+    EXPECT_EQ(View().GetCurrentURL(), handed);
+}
+
 TEST_F(ViewTest, TheFrameRefusesToCloseWhileABoxForTheKernelIsUp)
 {
     Start({});
