@@ -874,15 +874,16 @@ void CSK3StdView::OnUpdate(ui::View*, intptr_t hint, void* object)
     case 1: SetUpSkin(text); break;
     case 2: ShutDownBrowser(); break;
     case 3: {
-        OpenURLIfSupported(text);
         std::string location = text;
-        if (m_TerminalList.CheckLocation(location)) {
-            // A browser on its way up opens nothing yet: its start takes the
-            // location as the page it opens.
-            if (m_nStartStep != 0 && !IsBrowserRunning())
-                m_strPendingURL = location;
+        const bool accepted = m_TerminalList.CheckLocation(location);
+        // A start on its way would open its own page after this one (or this
+        // one not at all, before its browser runs): the start opens it.
+        if (accepted && m_nStartStep != 0)
+            m_strPendingURL = location;
+        else
+            OpenURLIfSupported(text);
+        if (accepted)
             SetCurrentURL(location);
-        }
         break;
     }
     case 4: m_strSkinFile = text; break;

@@ -82,18 +82,30 @@ TEST_F(ViewTest, AHandedOverLocationTheHandsetRefusesChangesNothing)
 }
 
 // A location handed over while the browser is on its way up (a second copy
-// started just after the first) is the page the start opens, not lost.
-TEST_F(ViewTest, ALocationHandedOverDuringAStartIsThePageItOpens)
+// started just after the first) is the page the start opens, once: before
+// the browser runs (no step of the start has run yet), and once it runs
+// with the start's last step still to come.
+class HandOverDuringAStart : public ViewTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(HandOverDuringAStart, TheLocationIsThePageItOpens)
 {
     StartRunning();
     View().RestartBrowser("http://example.test/first.html");
+    if (GetParam() != 0)
+        DispatchThroughCommand(GetParam());
     std::string handed = "http://example.test/handed.html";
     app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverURL, &handed);
     Run();
     ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
     EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, handed);
     EXPECT_EQ(View().GetCurrentURL(), handed);
+    int opened = 0;
+    for (const FakeKernelCall& call : FakeKernel().calls)
+        opened += call.name == "SetLocation" && call.args[0].text == handed ? 1 : 0;
+    EXPECT_EQ(opened, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, HandOverDuringAStart, ::testing::Values(0u, sk3::IDC_START_BROWSER2));
 
 TEST_F(ViewTest, TheFrameRefusesToCloseWhileABoxForTheKernelIsUp)
 {

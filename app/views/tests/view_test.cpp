@@ -499,22 +499,6 @@ TEST_F(ViewTest, TheVersionTextsOfAKernelNamedByAPath)
     EXPECT_EQ(kernelVersion, "1.72");
 }
 
-namespace {
-
-// Runs the posted messages up to and including the view's command `id`.
-void DispatchThroughCommand(uint32_t id)
-{
-    plat::Message m;
-    while (plat::MessagePeek(m)) {
-        plat::MessageDispatch(m);
-        if (m.message == plat::msg::Command && (m.wParam & 0xFFFF) == id)
-            return;
-    }
-    FAIL() << "command " << id << " was not posted";
-}
-
-}  // namespace
-
 // A restart asked for while an earlier start is still on its way (a
 // hand-over, a handset chosen meanwhile) is the start that counts: the steps
 // left of the earlier one neither start the browser before the new kernel is
