@@ -79,6 +79,12 @@ TEST_F(ViewTest, AHandedOverLocationTheHandsetRefusesChangesNothing)
     Run();
     EXPECT_EQ(FakeKernel().Count("SetLocation"), 0);
     EXPECT_EQ(View().GetCurrentURL(), "http://example.test/first.html");
+    // Nor does it become the page of a start on its way.
+    View().RestartBrowser("http://example.test/again.html");
+    app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverURL, &refused);
+    Run();
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/again.html");
 }
 
 // A location handed over while the browser is on its way up (a second copy
