@@ -501,9 +501,17 @@ bool CSK3StdView::CreateBrowser()
     if (CSK3StdApp* app = App())
         m_TerminalList.showRanges = app->buttonFlag != 0;
     const CSK3StdSkin::PictureCache pictures;
+    // The handsets are read once per theme: a damaged one would be told as
+    // often, each box to be answered; each text is told once.
+    std::vector<std::string> told;
     for (int theme = 0; theme < 8; ++theme) {
-        if (!m_TerminalList.Build(GetSafeHandle(), theme) || !m_TerminalList.Rebuild(true, theme))
-            SK3MessageBox(this, m_TerminalList.GetErrorText(), kBoxWarningSystemModal);
+        if (m_TerminalList.Build(GetSafeHandle(), theme) && m_TerminalList.Rebuild(true, theme))
+            continue;
+        const std::string text = m_TerminalList.GetErrorText();
+        if (std::find(told.begin(), told.end(), text) != told.end())
+            continue;
+        told.push_back(text);
+        SK3MessageBox(this, text, kBoxWarningSystemModal);
     }
     m_pDownload = std::make_unique<CDlgDownload>(this);
     if (!m_pDownload->Create(this, false))

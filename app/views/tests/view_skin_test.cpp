@@ -1,6 +1,8 @@
 // The view's skin set-up and the frame: placement of a floating screen, hints, closing, hand-over receivers.
 #include "app/views/tests/view_fixture.h"
 
+#include <fstream>
+
 #include <functional>
 
 #include "app/shell/bars.h"
@@ -68,6 +70,22 @@ TEST(FloatingPlaceTest, TheScreenStandsAboveTheFrameElseBesideItElseAsNearAsTheS
         EXPECT_EQ(at.x, c.place.x);
         EXPECT_EQ(at.y, c.place.y);
     }
+}
+
+// A damaged handset folder is told once at the start, not once for each of
+// the themes the handsets are read for.
+TEST_F(ViewTest, ADamagedHandsetIsToldOnceAtTheStart)
+{
+    std::filesystem::create_directories(native_ + "/install/Terminals/BROKEN");
+    std::ofstream(native_ + "/install/Terminals/BROKEN/" + sk3::kKeyFileName) << "garbage\n";
+    Start({});
+    ASSERT_FALSE(shown.empty());
+    const std::string told = shown.front().text;
+    EXPECT_NE(told.find("BROKEN"), std::string::npos) << told;
+    std::vector<std::string> texts;
+    for (const auto& box : shown)
+        texts.push_back(box.text);
+    EXPECT_EQ(texts, std::vector<std::string>{told});
 }
 
 TEST_F(ViewTest, AHandedOverLocationTheHandsetRefusesChangesNothing)
