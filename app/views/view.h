@@ -380,10 +380,6 @@ public:
     // The last start has ended: the first page was asked for, or a step failed.
     [[nodiscard]] bool IsStartFinished() const { return m_bStarted || m_bStartFailed; }
     [[nodiscard]] bool IsStartFailed() const { return m_bStartFailed; }
-    // Whether the posted start step `step` is the one the last restart is
-    // waiting for; TakeStartStep also marks it as run.
-    [[nodiscard]] bool IsStartStepDue(int step) const { return m_nStartStep == step; }
-    bool TakeStartStep(int step);
     // The errors the browser reported in this run, shown or suppressed.
     [[nodiscard]] int GetBrowserErrorCount() const { return m_nBrowserErrors; }
     // The browser cut the page at the handset's page-size limit in this run.
@@ -490,6 +486,10 @@ protected:
     bool m_bInputEnabled = true;
     int m_nModalDepth = 0;
     bool m_bEndingBrowser = false;  // a restart is ending the kernel
+    // Whether the posted start step `step` is the one the last restart is
+    // waiting for; TakeStartStep also marks it as run.
+    [[nodiscard]] bool IsStartStepDue(int step) const { return m_nStartStep == step; }
+    bool TakeStartStep(int step);
     // The start step (1 to 3) posted last and not yet run, 0 when none is on
     // its way. A restart begins the steps anew, so that the steps an earlier
     // start had still posted are passed over when they come.
