@@ -589,6 +589,9 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     m_bEndingBrowser = true;
     m_BrowserWnd.EndBrowser();
     m_bEndingBrowser = false;
+    // A capture the ended kernel drew is not reported any more: the next
+    // browser would wait for it, unusable, until its time-out said it failed.
+    AbandonCapture();
     m_bCanGoBack = m_bCanGoForward = false;
     m_strKernelName.clear();
     m_nKernelVersion = 0;

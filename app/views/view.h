@@ -456,6 +456,8 @@ protected:
     void OnImageCopySettings() { EditImageCopySettings(this); }
     void OnCaptureTimeout();
     void FailCapture();
+    // Ends a capture the ended kernel will not report any more, without a word.
+    void AbandonCapture();
     // A capture warning (a text of the string table) over the held input.
     void WarnCapture(uint32_t textId);
     // The newest capture can be made into a picture; false, the user told, when there is none or it is too big.

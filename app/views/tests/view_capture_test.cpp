@@ -158,6 +158,22 @@ TEST_F(CaptureTest, SavingWhereNoFileCanBeMadeIsTold)
     EXPECT_EQ(View().GetCaptureList().size(), 1u) << "the capture stays in the list";
 }
 
+// A restart while the kernel draws a capture (a handset handed over) ends
+// the kernel and its capture with it: the browser it starts is usable at
+// once, and no failure is told twenty seconds later.
+TEST_F(CaptureTest, ARestartEndsACaptureTheKernelDrew)
+{
+    ASSERT_TRUE(View().StartCapture(0));
+    View().RestartBrowser("http://page.example/");
+    Run();
+    EXPECT_TRUE(View().IsCaptureIdle());
+    EXPECT_TRUE(View().IsBrowserUsable());
+    plat::MessageSend(View().GetSafeHandle(), plat::msg::Timer, 6, 0);
+    Poll();
+    EXPECT_TRUE(shown.empty()) << shown.front().text;
+    EXPECT_EQ(plat::gfx::BitmapHandleCount(), 0) << "the picture the kernel gave is not left behind";
+}
+
 // A folder whose double-byte name ends in the backslash's byte ("表") is
 // where the dialog opens, where the picture goes and what is remembered.
 TEST_F(CaptureTest, SavingIntoADoubleByteFolderKeepsTheFolder)
