@@ -46,6 +46,17 @@ protected:
         Poll();
     }
     void Poll() { plat::MessageSend(View().GetSafeHandle(), plat::msg::Timer, 1, 0); }
+    // A capture saved under the name the user types in the save dialog.
+    void SaveCaptureAs(const std::string& name)
+    {
+        FileDialogAnswer answer(name);
+        // The application view gives the save command's number to View Source:
+        // the save is the capture's mode 3.
+        ASSERT_TRUE(View().StartCapture(3));
+        FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
+        Poll();
+        (void)answer.Offered();
+    }
     [[nodiscard]] bool CaptureFailedBoxShown() const
     {
         return std::any_of(shown.begin(), shown.end(),
@@ -124,13 +135,7 @@ TEST_F(CaptureTest, SavingWritesABitmapWhereTheUserNamesIt)
     std::filesystem::create_directories(native_ + "/shots");
     sk3::GetSettings()->SetImageFilePath(SystemPath("shots") + "\\");
     View().SetCaptureBorder(false);
-    FileDialogAnswer answer("page");
-    // The application view gives the save command's number to View Source:
-    // the save is the capture's mode 3.
-    ASSERT_TRUE(View().StartCapture(3));
-    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
-    Poll();
-    (void)answer.Offered();
+    ASSERT_NO_FATAL_FAILURE(SaveCaptureAs("page"));
     const std::string file = native_ + "/shots/page.bmp";
     ASSERT_TRUE(std::filesystem::exists(file)) << "the default extension is added";
     EXPECT_EQ(std::filesystem::file_size(file), 14u + 40u + 40u * 3u * 30u);
@@ -147,11 +152,7 @@ TEST_F(CaptureTest, SavingWhereNoFileCanBeMadeIsTold)
 {
     sk3::GetSettings()->SetImageFilePath(*plat::SystemPathFromNative("/proc"));
     View().SetCaptureBorder(false);
-    FileDialogAnswer answer("page");
-    ASSERT_TRUE(View().StartCapture(3));
-    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
-    Poll();
-    (void)answer.Offered();
+    ASSERT_NO_FATAL_FAILURE(SaveCaptureAs("page"));
     EXPECT_FALSE(std::filesystem::exists("/proc/page.bmp"));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.front().text, "A DIB file can't be made.");
@@ -182,11 +183,7 @@ TEST_F(CaptureTest, SavingIntoADoubleByteFolderKeepsTheFolder)
     const std::string folder = SystemPath("\u8868") + "\\";
     ASSERT_NE(folder.find("\x95\x5c\\"), std::string::npos);
     sk3::GetSettings()->SetImageFilePath(folder);
-    FileDialogAnswer answer("page");
-    ASSERT_TRUE(View().StartCapture(3));
-    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
-    Poll();
-    (void)answer.Offered();
+    ASSERT_NO_FATAL_FAILURE(SaveCaptureAs("page"));
     EXPECT_TRUE(std::filesystem::exists(native_ + "/\u8868/page.bmp"));
     EXPECT_EQ(sk3::GetSettings()->GetImageFilePath(), folder);
 }
