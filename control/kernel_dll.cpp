@@ -1,6 +1,7 @@
 // The kernel library: loading, the export table, the call lock.
 #include "control/kernel_dll.h"
 
+#include "common/kernel_library_file.h"
 #include "common/mbtext.h"
 #include "platform/sys/path.h"
 #include "platform/sys/time.h"
@@ -11,7 +12,6 @@
 namespace sk3atx {
 
 using mbtext::GetFileTitle;
-using mbtext::HasPathSeparator;
 using mbtext::StrTrimSeparator;
 
 // ---- The call lock -----------------------------------------------------------------
@@ -88,12 +88,7 @@ bool CSK3KernelDll::LoadDll(int32_t versionId)
         std::error_code ec;
         std::filesystem::current_path(*folder, ec);
     }
-    std::string name = m_strFileName;
-    if (HasPathSeparator(name)) {
-        if (auto native = plat::NativePath(name))
-            name = *native;
-    }
-    if (!m_Module.load(name))
+    if (!m_Module.load(KernelLibraryFile(m_strFileName)))
         return false;
     if (versionId > 100 && !CheckActiveXVersion(versionId))
         return false;

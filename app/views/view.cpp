@@ -501,9 +501,17 @@ bool CSK3StdView::CreateBrowser()
     if (CSK3StdApp* app = App())
         m_TerminalList.showRanges = app->buttonFlag != 0;
     const CSK3StdSkin::PictureCache pictures;
+    // The handsets are read once per theme: a damaged one would be told as
+    // often, each box to be answered; each text is told once.
+    std::vector<std::string> told;
     for (int theme = 0; theme < 8; ++theme) {
-        if (!m_TerminalList.Build(GetSafeHandle(), theme) || !m_TerminalList.Rebuild(true, theme))
-            SK3MessageBox(this, m_TerminalList.GetErrorText(), kBoxWarningSystemModal);
+        if (m_TerminalList.Build(GetSafeHandle(), theme) && m_TerminalList.Rebuild(true, theme))
+            continue;
+        const std::string text = m_TerminalList.GetErrorText();
+        if (std::find(told.begin(), told.end(), text) != told.end())
+            continue;
+        told.push_back(text);
+        SK3MessageBox(this, text, kBoxWarningSystemModal);
     }
     m_pDownload = std::make_unique<CDlgDownload>(this);
     if (!m_pDownload->Create(this, false))
@@ -575,9 +583,15 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     m_nOverloadMode = 0;
     m_bOverloadAdjustable = false;
     m_bAdjusting = false;
+    // The kernel's end serves the messages posted before it: steps of an
+    // earlier start among them are passed over.
+    m_nStartStep = 0;
     m_bEndingBrowser = true;
     m_BrowserWnd.EndBrowser();
     m_bEndingBrowser = false;
+    // A capture the ended kernel drew is not reported any more: the next
+    // browser would wait for it, unusable, until its time-out said it failed.
+    AbandonCapture();
     m_bCanGoBack = m_bCanGoForward = false;
     m_strKernelName.clear();
     m_nKernelVersion = 0;
@@ -588,11 +602,22 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     SetCurrentURL("");
     m_strPendingURL = url;
     RefreshView();
+    m_nStartStep = 1;
     PostCommand(IDC_START_BROWSER1);
+}
+
+bool CSK3StdView::TakeStartStep(int step)
+{
+    if (m_nStartStep != step)
+        return false;
+    m_nStartStep = 0;
+    return true;
 }
 
 void CSK3StdView::OnStartBrowser1()
 {
+    if (!TakeStartStep(1))
+        return;
     WaitCursor wait;
     CSK3CNTSettings* settings = GetSettings();
     const std::string name = settings ? settings->GetKernelName() : std::string();
@@ -604,6 +629,7 @@ void CSK3StdView::OnStartBrowser1()
         m_strKernelName = name;
         m_nKernelVersion = version;
         RefreshView();
+        m_nStartStep = 2;
         PostCommand(IDC_START_BROWSER2);
         return;
     }
@@ -616,6 +642,8 @@ void CSK3StdView::OnStartBrowser1()
 
 void CSK3StdView::OnStartBrowser2()
 {
+    if (!TakeStartStep(2))
+        return;
     PushPreferences();
     m_bStartIdle = false;
     long result;
@@ -628,6 +656,7 @@ void CSK3StdView::OnStartBrowser2()
     if (result == SK3ATX_S_OK) {
         LoadRootCertificates();
         RefreshView();
+        m_nStartStep = 3;
         PostCommand(IDC_START_BROWSER3);
         return;
     }
@@ -637,6 +666,8 @@ void CSK3StdView::OnStartBrowser2()
 
 void CSK3StdView::OnStartBrowser3()
 {
+    if (!TakeStartStep(3))
+        return;
     if (!m_strPendingURL.empty()) {
         const std::string url = m_strPendingURL;
         m_strPendingURL.clear();
@@ -854,9 +885,15 @@ void CSK3StdView::OnUpdate(ui::View*, intptr_t hint, void* object)
     case 1: SetUpSkin(text); break;
     case 2: ShutDownBrowser(); break;
     case 3: {
-        OpenURLIfSupported(text);
         std::string location = text;
-        if (m_TerminalList.CheckLocation(location))
+        const bool accepted = m_TerminalList.CheckLocation(location);
+        // A start on its way would open its own page after this one (or this
+        // one not at all, before its browser runs): the start opens it.
+        if (accepted && m_nStartStep != 0)
+            m_strPendingURL = location;
+        else
+            OpenURLIfSupported(text);
+        if (accepted)
             SetCurrentURL(location);
         break;
     }
@@ -1124,6 +1161,8 @@ void CSK3CNTView::ShowFirstLogWindow()
 
 void CSK3CNTView::OnStartBrowser3()
 {
+    if (!IsStartStepDue(3))
+        return;
     CSK3CNTSettings* s = GetSettings();
     const int32_t mode = s ? s->GetSimulationMode() : 0;
     // A start completed while the browser is being ended (the kernel's end

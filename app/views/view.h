@@ -456,6 +456,8 @@ protected:
     void OnImageCopySettings() { EditImageCopySettings(this); }
     void OnCaptureTimeout();
     void FailCapture();
+    // Ends a capture the ended kernel will not report any more, without a word.
+    void AbandonCapture();
     // A capture warning (a text of the string table) over the held input.
     void WarnCapture(uint32_t textId);
     // The newest capture can be made into a picture; false, the user told, when there is none or it is too big.
@@ -486,6 +488,14 @@ protected:
     bool m_bInputEnabled = true;
     int m_nModalDepth = 0;
     bool m_bEndingBrowser = false;  // a restart is ending the kernel
+    // Whether the posted start step `step` is the one the last restart is
+    // waiting for; TakeStartStep also marks it as run.
+    [[nodiscard]] bool IsStartStepDue(int step) const { return m_nStartStep == step; }
+    bool TakeStartStep(int step);
+    // The start step (1 to 3) posted last and not yet run, 0 when none is on
+    // its way. A restart begins the steps anew, so that the steps an earlier
+    // start had still posted are passed over when they come.
+    int m_nStartStep = 0;
     // A restart asked for while the kernel waited for a box: its URL.
     std::optional<std::string> m_DeferredRestart;
     bool m_bInputLocked = false;

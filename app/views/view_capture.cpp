@@ -148,6 +148,19 @@ void CSK3StdView::OnCaptureTimeout()
 
 void CSK3StdView::FailCapture() { WarnCapture(kCaptureFailed); }
 
+void CSK3StdView::AbandonCapture()
+{
+    if (!m_bCapturing)
+        return;
+    KillTimer(kTimeoutTimer);
+    HideCaptureProgress();
+    m_bCapturing = false;
+    m_nCaptureStatus = kNoStatus;
+    if (m_hCapture)
+        plat::gfx::BitmapHandleDelete(m_hCapture);
+    m_hCapture = 0;
+}
+
 void CSK3StdView::WarnCapture(uint32_t textId)
 {
     CModalHold hold(*this);

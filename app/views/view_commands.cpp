@@ -10,6 +10,7 @@
 #include "app/shell/strings.h"
 #include "app/views/view.h"
 #include "common/kernel_exports.h"
+#include "common/kernel_library_file.h"
 #include "common/mbtext.h"
 #include "platform/sys/library.h"
 #include "platform/sys/path.h"
@@ -489,7 +490,7 @@ void CSK3StdView::GetVersionTexts(std::string& controlPath, std::string& product
         return;
     kernelPath = m_strKernelName;
     plat::Library library;
-    if (!library.load(m_strKernelName))
+    if (!library.load(KernelLibraryFile(m_strKernelName)))
         return;
     if (auto version = library.function<TKernel_GetActiveXVersion>(kExport_GetActiveXVersion)) {
         const int32_t id = version();

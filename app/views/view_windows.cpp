@@ -2,6 +2,7 @@
 // vector-animation errors, function keys fed back by the kernel, the kernel's windows as tabs, the
 // PDF password and local PDF questions, and the kernel's return to the default display.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "app/dialogs/info_dialogs.h"
@@ -147,7 +148,10 @@ void CSK3CNTView::OnStartFlashInputTextUTF8(long initial, long length, long maxL
         return;
     // The initial text arrives as the address id of the kernel's UTF-8 bytes.
     const char* bytes = plat::AddressResolveAs<const char>(static_cast<int32_t>(initial));
-    const std::string utf8 = bytes && length > 0 ? std::string(bytes, static_cast<size_t>(length)) : std::string();
+    // The length is the kernel's word for it; the text ends at its NUL all
+    // the same, so a length past the end reads nothing behind it.
+    const std::string utf8 =
+        bytes && length > 0 ? std::string(bytes, ::strnlen(bytes, static_cast<size_t>(length))) : std::string();
     const std::string shown = plat::Utf8ToAnsi(utf8).value_or(std::string());
     const plat::WindowHandle focus = plat::ui::FocusGet();
     {
@@ -433,6 +437,8 @@ void CSK3CNTView::OnDefaultWindow()
     if (!s)
         return;
     const int mode = s->GetSimulationMode();
+    // A display in characters is none in dots, whatever dots are kept beside it.
+    const bool inDots = s->GetDispMode() == 0;
     s->SetDispMode(0);
     CSize size = DefaultDisplaySize(mode);
     const CSize current = s->GetDispDotSize();
@@ -441,7 +447,7 @@ void CSK3CNTView::OnDefaultWindow()
         size.cy = current.cy;
     // The kernel asks again whenever it shows a card, and the restart loads
     // the card again: a browser already on the default display is kept.
-    const bool alreadyDefault = s->GetDispMode() == 0 && s->GetDispFontSize() == kDefaultDisplayFontSize &&
+    const bool alreadyDefault = inDots && s->GetDispFontSize() == kDefaultDisplayFontSize &&
                                 current.cx == size.cx && current.cy == size.cy;
     int defaultMark = 0;
     if (s->GetDispFontSize() == kDefaultDisplayFontSize && current.cx == size.cx && current.cy == size.cy) {

@@ -6,6 +6,7 @@
 #include "app/views/tests/view_fixture.h"
 #include "platform/gfx/bitmap_handles.h"
 #include "platform/loop/loop.h"
+#include "platform/sys/path.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -45,6 +46,17 @@ protected:
         Poll();
     }
     void Poll() { plat::MessageSend(View().GetSafeHandle(), plat::msg::Timer, 1, 0); }
+    // A capture saved under the name the user types in the save dialog.
+    void SaveCaptureAs(const std::string& name)
+    {
+        FileDialogAnswer answer(name);
+        // The application view gives the save command's number to View Source:
+        // the save is the capture's mode 3.
+        ASSERT_TRUE(View().StartCapture(3));
+        FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
+        Poll();
+        (void)answer.Offered();
+    }
     [[nodiscard]] bool CaptureFailedBoxShown() const
     {
         return std::any_of(shown.begin(), shown.end(),
@@ -123,13 +135,7 @@ TEST_F(CaptureTest, SavingWritesABitmapWhereTheUserNamesIt)
     std::filesystem::create_directories(native_ + "/shots");
     sk3::GetSettings()->SetImageFilePath(SystemPath("shots") + "\\");
     View().SetCaptureBorder(false);
-    FileDialogAnswer answer("page");
-    // The application view gives the save command's number to View Source:
-    // the save is the capture's mode 3.
-    ASSERT_TRUE(View().StartCapture(3));
-    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
-    Poll();
-    (void)answer.Offered();
+    ASSERT_NO_FATAL_FAILURE(SaveCaptureAs("page"));
     const std::string file = native_ + "/shots/page.bmp";
     ASSERT_TRUE(std::filesystem::exists(file)) << "the default extension is added";
     EXPECT_EQ(std::filesystem::file_size(file), 14u + 40u + 40u * 3u * 30u);
@@ -140,6 +146,35 @@ TEST_F(CaptureTest, SavingWritesABitmapWhereTheUserNamesIt)
     EXPECT_TRUE(shown.empty());
 }
 
+// A place where no file can be made (even by the superuser): the user is
+// told, and nothing is left half written.
+TEST_F(CaptureTest, SavingWhereNoFileCanBeMadeIsTold)
+{
+    sk3::GetSettings()->SetImageFilePath(*plat::SystemPathFromNative("/proc"));
+    View().SetCaptureBorder(false);
+    ASSERT_NO_FATAL_FAILURE(SaveCaptureAs("page"));
+    EXPECT_FALSE(std::filesystem::exists("/proc/page.bmp"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().text, "A DIB file can't be made.");
+    EXPECT_EQ(View().GetCaptureList().size(), 1u) << "the capture stays in the list";
+}
+
+// A restart while the kernel draws a capture (a handset handed over) ends
+// the kernel and its capture with it: the browser it starts is usable at
+// once, and no failure is told twenty seconds later.
+TEST_F(CaptureTest, ARestartEndsACaptureTheKernelDrew)
+{
+    ASSERT_TRUE(View().StartCapture(0));
+    View().RestartBrowser("http://page.example/");
+    Run();
+    EXPECT_TRUE(View().IsCaptureIdle());
+    EXPECT_TRUE(View().IsBrowserUsable());
+    plat::MessageSend(View().GetSafeHandle(), plat::msg::Timer, 6, 0);
+    Poll();
+    EXPECT_TRUE(shown.empty()) << shown.front().text;
+    EXPECT_EQ(plat::gfx::BitmapHandleCount(), 0) << "the picture the kernel gave is not left behind";
+}
+
 // A folder whose double-byte name ends in the backslash's byte ("表") is
 // where the dialog opens, where the picture goes and what is remembered.
 TEST_F(CaptureTest, SavingIntoADoubleByteFolderKeepsTheFolder)
@@ -148,11 +183,7 @@ TEST_F(CaptureTest, SavingIntoADoubleByteFolderKeepsTheFolder)
     const std::string folder = SystemPath("\u8868") + "\\";
     ASSERT_NE(folder.find("\x95\x5c\\"), std::string::npos);
     sk3::GetSettings()->SetImageFilePath(folder);
-    FileDialogAnswer answer("page");
-    ASSERT_TRUE(View().StartCapture(3));
-    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
-    Poll();
-    (void)answer.Offered();
+    ASSERT_NO_FATAL_FAILURE(SaveCaptureAs("page"));
     EXPECT_TRUE(std::filesystem::exists(native_ + "/\u8868/page.bmp"));
     EXPECT_EQ(sk3::GetSettings()->GetImageFilePath(), folder);
 }

@@ -91,6 +91,26 @@ TEST_F(DisplayEventsTest, TheDefaultWindowRestartsOnlyADisplayThatWasNotTheDefau
     EXPECT_EQ(FakeKernel().Last("SetZoomRate")->args[0].Int(), 3);
 }
 
+// A display in characters is no default display, whatever size in dots is
+// kept beside it: the request restarts the browser on the dots.
+TEST_F(DisplayEventsTest, TheDefaultWindowRestartsADisplayInCharacters)
+{
+    sk3::CSK3CNTSettings& s = *sk3::GetSettings();
+    s.SetSimulationMode(3);
+    s.SetDispMode(1);
+    s.SetDispCharSize({20, 10});
+    s.SetDispDotSize({240, 320});
+    s.SetDispFontSize(20);
+    View().RestartBrowser("");
+    Run();
+    ASSERT_EQ(s.GetDispMode(), 1) << "the browser runs on the characters";
+    const int starts = FakeKernel().Count("StartBrowser");
+    Procs().NXHTMLExt_NotifyDefaultWindow(User());
+    plat::LoopRunUntilIdle(5000);
+    EXPECT_EQ(FakeKernel().Count("StartBrowser"), starts + 1);
+    EXPECT_EQ(s.GetDispMode(), 0);
+}
+
 // The size menu's marks: a display that already is the default keeps the
 // "Default" mark as the option; any other loses every mark.
 TEST_F(DisplayEventsTest, TheDefaultWindowKeepsOrClearsTheSizeMenusMarks)
@@ -149,6 +169,25 @@ TEST_F(DisplayEventsTest, AnAnimationsTextRequestIsAnsweredWhenItsDialogCloses)
     ASSERT_NE(FakeKernel().Last("EndFlashInputTextUTF8"), nullptr);
     EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[0].text, "abc") << "the text it came with, unchanged";
     EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[1].Int(), 3);
+}
+
+// A kernel that says its UTF-8 text is longer than it is: the text ends at
+// its NUL, nothing behind it is read.
+TEST_F(DisplayEventsTest, AnAnimationsUTF8TextEndsAtItsNulWhateverItsLength)
+{
+    sk3::GetSettings()->SetSimulationMode(8);
+    {
+        DialogAnswer answer("Text Input", {}, plat::ui::IDOK);
+        Procs().NXHTMLExt_NotifyStartFlashInputTextUTF8(User(), "abc", 0x7FFFFFFF, 10, 0);
+    }
+    ASSERT_NE(FakeKernel().Last("EndFlashInputTextUTF8"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[0].text, "abc");
+    // No text at all, whatever length comes with it: the dialog starts empty.
+    {
+        DialogAnswer answer("Text Input", {}, plat::ui::IDOK);
+        Procs().NXHTMLExt_NotifyStartFlashInputTextUTF8(User(), nullptr, 5, 10, 0);
+    }
+    EXPECT_EQ(FakeKernel().Last("EndFlashInputTextUTF8")->args[0].text, "");
 }
 
 TEST_F(DisplayEventsTest, APDFPasswordTypedAndConfirmedGoesToTheKernel)

@@ -271,6 +271,18 @@ private:
     plat::WindowHandle m_hWnd = plat::kNoWindow;
 };
 
+// Runs the posted messages up to and including the view's command `id`.
+inline void DispatchThroughCommand(uint32_t id)
+{
+    plat::Message m;
+    while (plat::MessagePeek(m)) {
+        plat::MessageDispatch(m);
+        if (m.message == plat::msg::Command && (m.wParam & 0xFFFF) == id)
+            return;
+    }
+    FAIL() << "command " << id << " was not posted";
+}
+
 class ViewTest : public shelltest::ShellTest {
 protected:
     void SetUp() override

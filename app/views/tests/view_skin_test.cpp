@@ -1,6 +1,8 @@
 // The view's skin set-up and the frame: placement of a floating screen, hints, closing, hand-over receivers.
 #include "app/views/tests/view_fixture.h"
 
+#include <fstream>
+
 #include <functional>
 
 #include "app/shell/bars.h"
@@ -70,6 +72,22 @@ TEST(FloatingPlaceTest, TheScreenStandsAboveTheFrameElseBesideItElseAsNearAsTheS
     }
 }
 
+// A damaged handset folder is told once at the start, not once for each of
+// the themes the handsets are read for.
+TEST_F(ViewTest, ADamagedHandsetIsToldOnceAtTheStart)
+{
+    std::filesystem::create_directories(native_ + "/install/Terminals/BROKEN");
+    std::ofstream(native_ + "/install/Terminals/BROKEN/" + sk3::kKeyFileName) << "garbage\n";
+    Start({});
+    ASSERT_FALSE(shown.empty());
+    const std::string told = shown.front().text;
+    EXPECT_NE(told.find("BROKEN"), std::string::npos) << told;
+    std::vector<std::string> texts;
+    for (const auto& box : shown)
+        texts.push_back(box.text);
+    EXPECT_EQ(texts, std::vector<std::string>{told});
+}
+
 TEST_F(ViewTest, AHandedOverLocationTheHandsetRefusesChangesNothing)
 {
     Start({"http://example.test/first.html"});
@@ -79,7 +97,39 @@ TEST_F(ViewTest, AHandedOverLocationTheHandsetRefusesChangesNothing)
     Run();
     EXPECT_EQ(FakeKernel().Count("SetLocation"), 0);
     EXPECT_EQ(View().GetCurrentURL(), "http://example.test/first.html");
+    // Nor does it become the page of a start on its way.
+    View().RestartBrowser("http://example.test/again.html");
+    app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverURL, &refused);
+    Run();
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/again.html");
 }
+
+// A location handed over while the browser is on its way up (a second copy
+// started just after the first) is the page the start opens, once: before
+// the browser runs (no step of the start has run yet), and once it runs
+// with the start's last step still to come.
+class HandOverDuringAStart : public ViewTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(HandOverDuringAStart, TheLocationIsThePageItOpens)
+{
+    StartRunning();
+    View().RestartBrowser("http://example.test/first.html");
+    if (GetParam() != 0)
+        DispatchThroughCommand(GetParam());
+    std::string handed = "http://example.test/handed.html";
+    app->mainWindow->GetActiveDocument()->UpdateAllViews(nullptr, sk3::kHintHandOverURL, &handed);
+    Run();
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, handed);
+    EXPECT_EQ(View().GetCurrentURL(), handed);
+    int opened = 0;
+    for (const FakeKernelCall& call : FakeKernel().calls)
+        opened += call.name == "SetLocation" && call.args[0].text == handed ? 1 : 0;
+    EXPECT_EQ(opened, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HandOverDuringAStart, ::testing::Values(0u, sk3::IDC_START_BROWSER2));
 
 TEST_F(ViewTest, TheFrameRefusesToCloseWhileABoxForTheKernelIsUp)
 {

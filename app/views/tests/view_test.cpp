@@ -8,6 +8,8 @@
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/debug.h"
+#include "platform/sys/library.h"
+#include "platform/sys/path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -482,6 +484,44 @@ TEST_F(ViewTest, TheVersionTextsNameTheControlAndTheKernel)
     DialogAnswer closed("Version Information", {}, plat::ui::IDOK);
     View().SendCommand(sk3::IDM_ACTIVEXINFO);
 }
+
+// A handset may name its kernel by a path: the version box reads the
+// version of the very kernel that runs.
+TEST_F(ViewTest, TheVersionTextsOfAKernelNamedByAPath)
+{
+    const std::string kernel = *plat::SystemPathFromNative(plat::ProgramFolder() + "/fake_kernel_172.dll");
+    AddHandset("PATHED", kernel, 172, 0);
+    Start({}, "PATHED");
+    ASSERT_TRUE(View().IsBrowserRunning());
+    std::string control, product, version, path, kernelVersion;
+    View().GetVersionTexts(control, product, version, path, kernelVersion);
+    EXPECT_EQ(path, kernel);
+    EXPECT_EQ(kernelVersion, "1.72");
+}
+
+// A restart asked for while an earlier start is still on its way (a
+// hand-over, a handset chosen meanwhile) is the start that counts: the steps
+// left of the earlier one neither start the browser before the new kernel is
+// loaded nor take the new page with them. The value is the step of the
+// earlier start that has run when the restart comes.
+class RestartDuringAStart : public ViewTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RestartDuringAStart, IsTheStartThatCounts)
+{
+    StartRunning();
+    View().RestartBrowser("http://first.test/");
+    DispatchThroughCommand(GetParam());
+    View().RestartBrowser("http://second.test/");
+    Run();
+    EXPECT_TRUE(shown.empty()) << shown.front().text;
+    EXPECT_TRUE(View().IsBrowserRunning());
+    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://second.test/");
+    EXPECT_EQ(View().GetCurrentURL(), "http://second.test/");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RestartDuringAStart,
+                         ::testing::Values(sk3::IDC_START_BROWSER1, sk3::IDC_START_BROWSER2));
 
 TEST(ResultNames, CodesHaveTheirNamesAndUnknownCodesNone)
 {
