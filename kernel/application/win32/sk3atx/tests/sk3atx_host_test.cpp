@@ -215,10 +215,11 @@ int32_t StartRecordedBrowser()
     // As every host does: a history of the control's default length (0 would switch it off).
     const int32_t histories = 10;
     SetPrefMaxHistories(&histories);
-    // The control's own block starts with pictures off; every host shows them
-    // unless its user turned them off.
-    const int32_t images = 1;
-    SetPrefDisplayImage(&images);
+    // The control's own block starts with pictures and tables off; every host
+    // shows them unless its user turned them off.
+    const int32_t shown = 1;
+    SetPrefDisplayImage(&shown);
+    SetPrefDisplayTable(&shown);
     return StartBrowser(static_cast<TAbiWindow>(sHostWindow));
 }
 
