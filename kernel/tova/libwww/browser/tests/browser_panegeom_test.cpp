@@ -124,6 +124,9 @@ TEST_F(PaneGeometryTest, AHugeScrollStepStopsAtTheEndItGoesTowards)
 // in range.
 TEST_F(PaneGeometryTest, AHostScrollFarPastThePageEndsAtItsLastView)
 {
+    TBrowser_PaneScrollTo(&fBrowser, fRoot, 30, 500);
+    EXPECT_EQ(fRoot->fScrollX, 30) << "no page size known yet: the place as asked";
+    EXPECT_EQ(fRoot->fScrollY, 500);
     ASSERT_TRUE(LoadTall());
     TPageLayout* layout = Layout();
     ASSERT_NE(layout, nullptr);
