@@ -467,6 +467,28 @@ TEST_F(PageWindowEventsTest, APointerEventCarriesItsWindowItemPageAndScreenPosit
     EXPECT_EQ(at[7], y + 500);
 }
 
+// The host's pointer places are any int32: on a scrolled page in a pane off
+// the screen's origin, one at the end of the range has its page and screen
+// places held there, not wrapped round to the range's start.
+TEST_F(PageWindowEventsTest, APointerAtTheRangesEndKeepsItsPlacesThere)
+{
+    ASSERT_TRUE(Load("<html><body><div style=\"height:900px\">tall</div></body></html>"));
+    Settle();
+    fDisplay.fWords[kAWSSlot_GetRelativePosition] = reinterpret_cast<void*>(ScreenPlace);
+    ASSERT_NE(TPageLayout_ScrollBy(TBrowserPane_PageLayout(fRoot), 0, 800, tova_false), 0);
+    ASSERT_GT(TBrowserPane_PageLayout(fRoot)->fScrollY, 0);
+    TPageEvent event = PointerEvent(TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, INT32_MAX, INT32_MAX);
+    TPageEditorHitTest hit{};
+    TPageEventRecord record{};
+    TPageEditor_HitTest(Editor(), &event, 0, &hit, &record);
+    const int32_t* at = record.fPositions;
+    EXPECT_EQ(at[0], INT32_MAX);
+    EXPECT_EQ(at[1], INT32_MAX);
+    EXPECT_EQ(at[5], INT32_MAX) << "the page place";
+    EXPECT_EQ(at[6], INT32_MAX) << "the screen places";
+    EXPECT_EQ(at[7], INT32_MAX);
+}
+
 TEST_F(PageWindowEventsTest, AQueuedPointerEventHitsWhatIsThereWhenItIsDispatched)
 {
     ASSERT_TRUE(Load("<html><body><p id=a>first line</p><p id=b>second line</p></body></html>"));
