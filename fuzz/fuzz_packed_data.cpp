@@ -111,22 +111,12 @@ struct Sink {
     }
 };
 
-// Hostile bytes meet the reader's reports by design: a value cut short, a
-// name over its length, a newer patch level.
-bool ExpectedReport(const char* expression)
-{
-    return strcmp(expression, "len == read_len") == 0 ||
-           strcmp(expression, "name_len <= TOVA_SRLZVERINFO_MAX_MODULE_LEN") == 0 ||
-           strcmp(expression, "ptr[2] <= TOVA_PACKEDDATA_VER_PATCH") == 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3 || size > 64 * 1024 || !FuzzStartTankAndStrings(gArea, sizeof gArea))
         return 0;
-    FuzzSetAssertFilter(ExpectedReport);
     const TTankUsage before = FuzzTankUsage();
     {
         const size_t piece = data[0];

@@ -17,18 +17,6 @@ namespace {
 
 alignas(16) uint8_t gArea[4 * 1024 * 1024];
 
-// What a block may claim and the readers report by design, going on: a later
-// patch of a format or module, a module name over its limit, an item shorter
-// than a value it was to hold.
-bool ReportedByDesign(const char* expression)
-{
-    for (const char* known : {"ptr[2] <= TOVA_PACKEDDATA_VER_PATCH", "TOVA_BRVISIT_VERSION_PATCH >= info.fPatch",
-                              "name_len <= TOVA_SRLZVERINFO_MAX_MODULE_LEN", "len == read_len"})
-        if (std::strcmp(expression, known) == 0)
-            return true;
-    return false;
-}
-
 struct Block {
     tova_vhandle fHandle = tova_vhandle_nil;
     int32_t fLength = 0;
@@ -134,7 +122,6 @@ extern "C" uint32_t tovaGetTickCountPeer() { return FuzzNowMs(); }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool started = [] {
-        FuzzSetAssertFilter(ReportedByDesign);
         if (tova_std_memory_initialize(gArea, sizeof gArea) == 0)
             return false;
         FixedString_Initialize();

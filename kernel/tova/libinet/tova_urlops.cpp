@@ -169,6 +169,50 @@ int32_t TURLString_CompareUU(const URLSchemeInfo* registry, TURLString a, TURLSt
     return TURLString_CompareWithSchemesSS(registry, a, t.Text(), t.Length(), mask);
 }
 
+uint32_t TURLString_HashUU(const URLSchemeInfo* registry, TURLString url, uint32_t mask)
+{
+    TURLStringText t(url);
+    TURLStringParts p;
+    const char* default_host;
+    int32_t default_port;
+    URLSchemeInfo_ParseURL(registry, t.Text(), t.Length(), &p, nullptr, nullptr, &default_host, &default_port);
+    const TURLRange* parts = p.fPart;
+    uint32_t h = 0;
+    auto mix = [&h](uint32_t value) { h = (h ^ value) * 0x01000193u; };
+    // The same parts in the same way as URLString_CompareParts: the case of
+    // the scheme and the host does not count, the port counts by its value.
+    for (uint32_t bit = 0x01; bit <= 0x40; bit <<= 1) {
+        if (!(mask & bit))
+            continue;
+        switch (bit) {
+        case TOVA_URLCMP_SCHEME:
+            mix(uint32_t(tova_ss_ihash(parts[0].fText, parts[0].fLength)));
+            break;
+        case TOVA_URLCMP_USER:
+            mix(uint32_t(tova_ss_hash(parts[TOVA_URLPART_USER].fText, parts[TOVA_URLPART_USER].fLength)));
+            break;
+        case TOVA_URLCMP_HOST: {
+            const TURLRange host = EffectiveHost(&p, default_host, default_port);
+            mix(uint32_t(tova_ss_ihash(host.fText, host.fLength)));
+            break;
+        }
+        case TOVA_URLCMP_PORT:
+            mix(uint32_t(URLString_PortValue(&p, default_port, nullptr)));
+            break;
+        case TOVA_URLCMP_PATH:
+            mix(uint32_t(tova_ss_hash(parts[TOVA_URLPART_PATH].fText, parts[TOVA_URLPART_PATH].fLength)));
+            break;
+        case TOVA_URLCMP_QUERY:
+            mix(uint32_t(tova_ss_hash(parts[TOVA_URLPART_QUERY].fText, parts[TOVA_URLPART_QUERY].fLength)));
+            break;
+        default:
+            mix(uint32_t(tova_ss_hash(parts[TOVA_URLPART_FRAGMENT].fText, parts[TOVA_URLPART_FRAGMENT].fLength)));
+            break;
+        }
+    }
+    return h;
+}
+
 int32_t TURLString_StripQuery(TURLString url, const URLSchemeInfo* registry, TURLString* out_url)
 {
     *out_url = tova_handle_nil;

@@ -24,6 +24,9 @@ int32_t TURLString_CompareUS(TURLString a, TURLString b, uint32_t mask);
 int32_t TURLString_CompareWithSchemesSS(const URLSchemeInfo* registry, TURLString url, const char* text,
                                         int32_t length, uint32_t mask);
 int32_t TURLString_CompareUU(const URLSchemeInfo* registry, TURLString a, TURLString b, uint32_t mask);
+// A hash of the parts the mask names, each as TURLString_CompareUU compares
+// it: URLs that comparison finds equal hash alike (an index's key).
+uint32_t TURLString_HashUU(const URLSchemeInfo* registry, TURLString url, uint32_t mask);
 int32_t URLString_CompareParts(const TURLStringParts* a, const TURLStringParts* b, const char* host_a,
                                const char* host_b, int32_t port_a, int32_t port_b, uint32_t mask);
 

@@ -48,6 +48,43 @@ TEST_F(URLOpsTest, Compare)
     TFixedString_AddRefCount(h, -1);
 }
 
+// The hash is an index's key for the comparison: URLs it finds the same hash
+// alike under the same mask, and these others, differing in one part the
+// mask names, apart.
+TEST_F(URLOpsTest, TheHashAgreesWithTheComparison)
+{
+    struct Row {
+        const char* a;
+        const char* b;
+        uint32_t mask;
+    } rows[] = {
+        {"http://a/", "HTTP://A:80/", 0x7F},
+        {"https://a/", "https://a:443/", 0x7F},
+        {"http://a/", "http://a:8080/", 0x7F},
+        {"http://a:080/", "http://a:80/", 0x7F},
+        {"file:///x", "file://localhost/x", 0x7F},
+        {"file://user@/x", "file://localhost/x", 0x04},
+        {"http://a/#x", "http://a/#X", 0x7F},
+        {"http://a/#x", "http://a/#X", 0x3F},
+        {"http://a/p?q", "http://a/p?Q", 0x7F},
+        {"http://a/p", "http://a/P", 0x7F},
+        {"http://u@a/p?q", "http://v@a/p?q", 0x7D},
+        {"http://u@a/p?q", "http://v@a/p?q", 0x7F},
+        {"http://a/", "https://a/", 0x76},
+        {"http://a/", "https://a/", 0x01},
+        {"http://a/", "http://b/", 0x7F},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.a) + " " + r.b);
+        TURLString a = NewURL(r.a);
+        TURLString b = NewURL(r.b);
+        const bool same = TURLString_CompareUU(&fRegistry, a, b, r.mask) != 0;
+        EXPECT_EQ(TURLString_HashUU(&fRegistry, a, r.mask) == TURLString_HashUU(&fRegistry, b, r.mask), same);
+        TFixedString_AddRefCount(a, -1);
+        TFixedString_AddRefCount(b, -1);
+    }
+}
+
 TEST_F(URLOpsTest, DerivedURLs)
 {
     struct Row {

@@ -507,8 +507,9 @@ int32_t R_ReadFileHeader(PackedDataReader* r)
     PD_ReadAt(pd, 0, ptr_all, TOVA_PACKEDDATA_HEADER_LEN);
     if (memcmp(ptr_all, kFileHeader, kMagicLen) != 0) return TOVA_E_INVAL;
     const uint8_t* ptr = ptr_all + kMagicLen;
+    // A later patch level keeps the layout of this one and is read as it.
+    // The header comes from a file, so it is no invariant to assert.
     if (ptr[0] != TOVA_PACKEDDATA_VER_MAJOR || ptr[1] != TOVA_PACKEDDATA_VER_MINOR) return TOVA_E_INVAL;
-    TOVA_ASSERT(ptr[2] <= TOVA_PACKEDDATA_VER_PATCH);
     pd->fStartOff = pd->fCurOff = pd->fEndOff = TOVA_PACKEDDATA_HEADER_LEN;
     r->fFlag |= TOVA_PKDDATREADER_FLAG_HEADER_DONE;
     return TOVA_E_OK;
@@ -593,10 +594,8 @@ int32_t R_ReadExact(PackedDataReader* r, void* out_buf, int32_t len)
     const int32_t err = R_ReadData(r, out_buf, len, &read_len);
     if (err == TOVA_E_EOF) return len == 0 ? TOVA_E_OK : TOVA_E_EOF;
     if (err != TOVA_E_OK) return err;
-    if (len != read_len) {
-        TOVA_ASSERT(len == read_len);
-        return TOVA_E_INVAL;
-    }
+    // An item shorter than its fields is damaged data, not a fault of ours.
+    if (len != read_len) return TOVA_E_INVAL;
     return TOVA_E_OK;
 }
 
@@ -639,7 +638,7 @@ int32_t R_ReadVerInfo(PackedDataReader* r)
         if (name_len < 0) err = TOVA_E_INVAL;
     }
     if (err == TOVA_E_OK) {
-        TOVA_ASSERT(name_len <= TOVA_SRLZVERINFO_MAX_MODULE_LEN);
+        // A longer name than any writer stores is cut as the writer cuts it.
         if (name_len > TOVA_SRLZVERINFO_MAX_MODULE_LEN) name_len = TOVA_SRLZVERINFO_MAX_MODULE_LEN;
         err = R_ReadExact(r, r->fVerInfo.fNameBuf, name_len);
     }

@@ -153,18 +153,13 @@ void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, in
 {
     if (!pane)
         return;
-    // Never before the start; past the end only while no height is known
-    // (nothing laid out yet). A step of any size stops at the end it goes
-    // towards rather than wrapping round to the other.
+    // A step of any size stops at the end it goes towards rather than
+    // wrapping round to the other; the scroll to the place holds it within
+    // the page.
     const auto held = [](int64_t value) {
         return int32_t(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
     };
-    int32_t y = held(int64_t{pane->fScrollY} + dy);
-    if (pane->fScrollExtentY > 0) {
-        const int32_t end = pane->fScrollExtentY - TBrowserPane_ViewHeight(browser, pane);
-        y = y > end ? end : y;
-    }
-    TBrowser_PaneScrollTo(browser, pane, held(int64_t{pane->fScrollX} + dx), y);
+    TBrowser_PaneScrollTo(browser, pane, held(int64_t{pane->fScrollX} + dx), held(int64_t{pane->fScrollY} + dy));
 }
 
 namespace {

@@ -571,7 +571,9 @@ int32_t TBrowser_PostDataCommand(TBrowser* browser, int32_t code, int32_t value,
                                  TBrowserUserReplyProc reply, TBrowserUserTidyProc tidy,
                                  TBrowserUserMatchProc match, const void* data, int32_t size)
 {
-    if (size < 0)
+    // Bytes to copy from nowhere are a caller's fault, answered like a
+    // negative size: nothing is allocated or posted.
+    if (size < 0 || (size > 0 && !data))
         return 0;
     void* copy = nullptr;
     {

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/layout/tova_layout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -106,12 +107,29 @@ void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const T
         TPageLayout_Paint(layout, dc, rect);
 }
 
+namespace {
+
+// A place on one axis held between the start and the last view of the page,
+// as the layout holds its own scroll; an extent not known yet (nothing laid
+// out) sets no end. Past the end, the page positions of pointer events,
+// view place plus scroll, would leave the int32 range.
+int32_t HeldPlace(int32_t at, int32_t extent, int32_t view)
+{
+    const int32_t end = extent > 0 ? std::max(extent - view, 0) : INT32_MAX;
+    return std::clamp(at, 0, end);
+}
+
+}  // namespace
+
 void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y)
 {
     if (!pane)
         return;
-    pane->fScrollX = x < 0 ? 0 : x;
-    pane->fScrollY = y < 0 ? 0 : y;
+    const TPageFocusState* state = TPageDepot_FocusState(pane);
+    TRect view;
+    TBrowserPane_PageView(pane, &view);
+    pane->fScrollX = HeldPlace(x, state ? state->fPageWidth : 0, view.fWidth);
+    pane->fScrollY = HeldPlace(y, pane->fScrollExtentY, view.fHeight);
     if (TPageLayout* layout = pane->fPage.fPageLayout)
         TPageLayout_FollowPaneScroll(layout);
     // The whole pane shows other content now.

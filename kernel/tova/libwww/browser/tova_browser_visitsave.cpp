@@ -122,8 +122,8 @@ int32_t ReadUnit(TDeserializerSink* sink, void*, TPackedDataReaderOps* r)
         if (std::strcmp(info.fModuleName, kModule) != 0 || info.fMajor != TOVA_BRVISIT_VERSION_MAJOR ||
             info.fMinor > TOVA_BRVISIT_VERSION_MINOR)
             return TOVA_E_GENERIC;
-        // A later patch of the same version is read as this one.
-        TOVA_ASSERT_MSG(TOVA_BRVISIT_VERSION_PATCH >= info.fPatch, "TOVA_BRVISIT_VERSION_PATCH >= in_info->fPatch");
+        // A later patch of the same version is read as this one; it comes
+        // from a saved file, so it is not asserted on.
         store->fSerializationCtx = reinterpret_cast<void*>(kAfterVersion);
     }
     (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_BEGIN);

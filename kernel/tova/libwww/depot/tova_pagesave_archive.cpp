@@ -1,6 +1,7 @@
 // Saved-page archive: the writer and reader state machines over the archive's bytes.
 #include "tova/libwww/depot/tova_pagesave_archive.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "tova/libinet/content/tova_viruschecker.h"
@@ -730,32 +731,75 @@ int32_t TBrowserPageSaveInfo_PendingLength(const TBrowserPageSaveInfo* info) { r
 
 namespace {
 
+// A primary entry begins with its key: its URL and that URL's hash under the
+// comparison. A lookup's key is the same pair.
 struct AliasPrimary {
     TFixedString fURL;
+    uint32_t fHash;
+    THashEntry fLink;  // the next primary of its bucket
+};
+struct AliasKey {
+    TFixedString fURL;
+    uint32_t fHash;
 };
 struct AliasEntry {
     TFixedString fAlias;
     int32_t fType;
 };
 
+constexpr uint32_t kAllParts = 0x7F;
+
 // One address however it is written (the case of its scheme and host, its
 // scheme's own port given or not).
-bool SameURL(const TAliasURLTable* table, TFixedString a, TFixedString b)
+bool SameURL(const URLSchemeInfo* urls, TFixedString a, TFixedString b)
 {
     if (a.fId == b.fId)
         return true;
-    constexpr uint32_t kAllParts = 0x7F;
-    return a && b && TURLString_CompareUU(table->fURLs, a, b, kAllParts) != 0;
+    return a && b && TURLString_CompareUU(urls, a, b, kAllParts) != 0;
 }
 
-tova_pix PrimaryOf(const TAliasURLTable* table, TFixedString url)
+bool SameURL(const TAliasURLTable* table, TFixedString a, TFixedString b) { return SameURL(table->fURLs, a, b); }
+
+const void* PrimaryKey(const void* located) { return located; }
+uint32_t KeyHash(const void* key) { return static_cast<const AliasKey*>(key)->fHash; }
+uint32_t StoredHash(void*, const void* key) { return KeyHash(key); }
+// Equal URLs hash alike, so one of another hash is passed over unread; the
+// comparison itself decides among those left.
+tova_bool SameKey(void* urls, const void* stored, const void* key, uint32_t hash)
+{
+    const auto* a = static_cast<const AliasKey*>(stored);
+    const auto* b = static_cast<const AliasKey*>(key);
+    return a->fHash == hash && SameURL(static_cast<const URLSchemeInfo*>(urls), a->fURL, b->fURL) ? tova_true
+                                                                                                   : tova_false;
+}
+void* LockPrimary(void* tree, THashEntry entry) { return TTree_LockItem(static_cast<TTree*>(tree), tova_pix(entry)); }
+void UnlockPrimary(void* tree, THashEntry entry) { TTree_UnlockItem(static_cast<TTree*>(tree), tova_pix(entry)); }
+
+void InitIndex(TAliasURLTable* table)
+{
+    THashTable_Initialize(&table->fIndex, TOVA_ALIAS_URL_INDEX_BUCKETS, int32_t(offsetof(AliasPrimary, fLink)),
+                          table->fTree, table->fURLs, PrimaryKey, StoredHash, KeyHash, SameKey, LockPrimary,
+                          UnlockPrimary, table->fBuckets);
+}
+
+static_assert(offsetof(AliasPrimary, fURL) == offsetof(AliasKey, fURL) &&
+              offsetof(AliasPrimary, fHash) == offsetof(AliasKey, fHash));
+
+AliasKey KeyOf(const TAliasURLTable* table, TFixedString url)
+{
+    return AliasKey{url, TURLString_HashUU(table->fURLs, url, kAllParts)};
+}
+
+tova_pix PrimaryOfKey(TAliasURLTable* table, const AliasKey& key)
+{
+    return tova_pix(THashTable_Find(&table->fIndex, &key, nullptr));
+}
+
+tova_pix PrimaryOf(TAliasURLTable* table, TFixedString url)
 {
     if (!table->fTree || table->fRootPix == tova_pix_nil || !url)
         return tova_pix_nil;
-    for (tova_pix p = TTree_FirstChild(table->fTree, table->fRootPix); p; p = TTree_Next(table->fTree, p))
-        if (SameURL(table, TTree_ReadItem<AliasPrimary>(table->fTree, p).fURL, url))
-            return p;
-    return tova_pix_nil;
+    return PrimaryOfKey(table, KeyOf(table, url));
 }
 
 // A new item of the record as the last child of the parent; nil without memory.
@@ -774,7 +818,10 @@ tova_pix AddChild(TTree* tree, tova_pix parent, const T& record)
 
 void TAliasURLTable_Initialize(TAliasURLTable* table, URLSchemeInfo* urls, TTree* tree)
 {
-    *table = TAliasURLTable{urls, tree, tova_pix_nil};
+    table->fURLs = urls;
+    table->fTree = tree;
+    table->fRootPix = tova_pix_nil;
+    InitIndex(table);
 }
 
 void TAliasURLTable_Clear(TAliasURLTable* table)
@@ -790,6 +837,7 @@ void TAliasURLTable_Clear(TAliasURLTable* table)
     // Removing the root takes its subtree with it.
     TTree_Remove(tree, table->fRootPix);
     table->fRootPix = tova_pix_nil;
+    InitIndex(table);
 }
 
 tova_bool TAliasURLTable_Add(TAliasURLTable* table, TFixedString url, TFixedString alias, int32_t type)
@@ -807,11 +855,14 @@ tova_bool TAliasURLTable_Add(TAliasURLTable* table, TFixedString url, TFixedStri
     TovaMemoryFromScope from(kMemoryFrom_Browser);
     if (table->fRootPix == tova_pix_nil && (table->fRootPix = TTree_NewZeroItem(tree, int32_t(sizeof(int32_t)))) == tova_pix_nil)
         return tova_false;
-    tova_pix primary = PrimaryOf(table, url);
+    const AliasKey key = KeyOf(table, url);
+    tova_pix primary = PrimaryOfKey(table, key);
     if (primary == tova_pix_nil) {
-        primary = AddChild(tree, table->fRootPix, AliasPrimary{url});
+        primary = AddChild(tree, table->fRootPix, AliasPrimary{url, key.fHash, 0});
         if (primary == tova_pix_nil)
             return tova_false;
+        // Not found above, so it goes in as the only one of its URL.
+        (void)THashTable_Insert(&table->fIndex, THashEntry(primary), nullptr, 0);
         (void)TFixedString_AddRefCount(url, 1);
     }
     for (tova_pix a = TTree_FirstChild(tree, primary); a; a = TTree_Next(tree, a)) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "tova/libtova/clib/tova_clib_time.h"
+#include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 
@@ -73,10 +74,16 @@ struct TBrowserPageSaveCtx {
 // when their interned strings are. A table without a tree takes nothing.
 inline constexpr int32_t TOVA_ALIAS_URL_TYPE_ALL = -1;  // any type, in lookups only
 inline constexpr int32_t TOVA_ALIAS_URL_TYPE_ORIGINAL = 1;
+inline constexpr int32_t TOVA_ALIAS_URL_INDEX_BUCKETS = 512;
 struct TAliasURLTable {
     URLSchemeInfo* fURLs;
     TTree* fTree;
     tova_pix fRootPix;  // nil until the first alias
+    // The primary entries by the hash of the parts the URL comparison
+    // compares, so that finding one does not walk them all. Its buckets
+    // travel with it: the table may be copied, never its index alone.
+    THashTable fIndex;
+    THashEntry fBuckets[TOVA_ALIAS_URL_INDEX_BUCKETS];
 };
 void TAliasURLTable_Initialize(TAliasURLTable* table, URLSchemeInfo* urls, TTree* tree);
 // Drops every URL and item; the table stays usable.

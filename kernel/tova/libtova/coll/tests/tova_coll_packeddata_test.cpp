@@ -630,14 +630,13 @@ TEST_F(PackedDataTest, ChangedDataByteIsRejectedWhenTheItemIsRead)
         EXPECT_EQ(sink.lastError, row.sinkSaw);
         EXPECT_TRUE(sink.log.empty());
     }
-    // A later patch level is reported and read all the same.
+    // A later patch level is read all the same; a file's header is outside
+    // data, so it raises no assertion.
     Bytes patched = good;
     patched[14] = 1;
     {
-        TovaExpectAsserts asserts;
         TestSink sink("i");
         EXPECT_EQ(Restore(patched, sink), TOVA_E_OK);
-        EXPECT_TRUE(asserts.Saw("ptr[2] <= TOVA_PACKEDDATA_VER_PATCH"));
         EXPECT_EQ(sink.log, std::vector<std::string>{"int:7"});
     }
     // Cut short inside an item.

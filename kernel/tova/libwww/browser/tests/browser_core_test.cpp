@@ -748,6 +748,34 @@ TEST_F(BrowserCoreTest, DataCommandsOwnACopyAndWithoutMemoryPostNothing)
     FetchAllValues();
 }
 
+// Data that cannot be copied posts nothing, and the caller's tidy never runs.
+TEST_F(BrowserCoreTest, ADataCommandWithoutItsBytesIsNotPosted)
+{
+    gTidies = 0;
+    struct Row {
+        const char* name;
+        const void* data;
+        int32_t size;
+        int32_t result;
+    };
+    const int32_t word = 7;
+    const Row rows[] = {
+        {"no data of some bytes", nullptr, 4, 0},
+        {"a negative size", &word, -1, 0},
+        {"no data of no bytes", nullptr, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TBrowser_PostDataCommand(&fBrowser, 103, 0, nullptr, nullptr, CountTidy, nullptr, row.data, row.size),
+                  row.result);
+        TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
+        EXPECT_EQ(fetched != nullptr, row.result == 1);
+        if (fetched)
+            TBrowserCommand_Tidy(fetched);
+    }
+    EXPECT_EQ(gTidies, 1) << "only the posted command is tidied";
+}
+
 // Notices have no continuation of their own: a reply only tidies them and
 // wakes the host, unless a user command's reply procedure answers.
 TEST_F(BrowserCoreTest, ANoticesReplyOnlyTidiesItUnlessAUserReplyProcedureAnswers)

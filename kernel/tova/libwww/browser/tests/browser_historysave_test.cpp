@@ -821,6 +821,110 @@ TEST_F(VisitSaveTest, CutDamagedOrOtherVersionBlocksAreRefused)
     }
 }
 
+// The block with its version item's data replaced (and its checksum made
+// anew): the item follows the 16-byte file header, its length at 4 and its
+// checksum at 8 of its own 16-byte header.
+Bytes WithVersionData(const Bytes& saved, const Bytes& data)
+{
+    auto word = [&saved](size_t at) {
+        return uint32_t(saved[at]) | uint32_t(saved[at + 1]) << 8 | uint32_t(saved[at + 2]) << 16 |
+               uint32_t(saved[at + 3]) << 24;
+    };
+    const size_t rest = 32 + word(20);
+    Bytes out(saved.begin(), saved.begin() + 32);
+    const uint32_t sum = tova_adler32_update(tova_adler32_init(), data.data(), int32_t(data.size()));
+    for (int i = 0; i < 4; ++i) {
+        out[20 + i] = uint8_t(uint32_t(data.size()) >> (8 * i));
+        out[24 + i] = uint8_t(sum >> (8 * i));
+    }
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), saved.begin() + rest, saved.end());
+    return out;
+}
+
+// The version fields as the writer lays them out: major, minor, patch, the
+// name's length (as given) and the name.
+Bytes VersionData(int32_t major, int32_t patch, int32_t name_length, const std::string& name)
+{
+    Bytes data;
+    for (const int32_t value : {major, 0, patch, name_length})
+        for (int i = 0; i < 4; ++i)
+            data.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+    data.insert(data.end(), name.begin(), name.end());
+    return data;
+}
+
+// Saved visits and histories are files the program reads back: a later patch
+// level is read as this one, damaged version data is refused, and neither
+// raises an assertion (which the test kit counts as a failure).
+TEST_F(VisitSaveTest, LaterPatchesAreReadAndDamagedVersionDataRefusedWithoutAssertions)
+{
+    Visit("http://a.test/", "A", 0);
+    const Bytes visits = SaveVisits();
+    const std::vector<std::string> visited = Order();
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://127.0.0.1:9/kept")));
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
+    const Bytes history = TakeBlock(block, length);
+    struct Store {
+        const char* name;
+        const Bytes& saved;
+        const char* module;
+        int32_t major;
+        std::function<int32_t(const Bytes&)> load;
+        std::function<bool()> kept;
+    };
+    const Store stores[] = {
+        {"visits", visits, "BrowserVisit", 1, [&](const Bytes& b) { return LoadVisits(b); },
+         [&] { return Order() == visited; }},
+        {"history", history, "BrowserHistory", 3,
+         [&](const Bytes& b) {
+             return TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, b.data(), int32_t(b.size()));
+         },
+         [&] { return fWindow->fHistory.fLength == 1; }},
+    };
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Store&)> make;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a later patch of the format",
+         [](const Store& st) {
+             Bytes b = st.saved;
+             b[14] = 1;
+             return b;
+         },
+         true},
+        {"a later patch of the store's version",
+         [](const Store& st) {
+             return WithVersionData(st.saved, VersionData(st.major, 2, int32_t(std::strlen(st.module)), st.module));
+         },
+         true},
+        {"a name longer than any writer's",
+         [](const Store& st) { return WithVersionData(st.saved, VersionData(st.major, 0, 40, std::string(40, 'M'))); },
+         false},
+        {"version data shorter than its fields",
+         [](const Store& st) { return WithVersionData(st.saved, Bytes(10, 1)); }, false},
+    };
+    for (const Store& store : stores) {
+        const Bytes remade =
+            WithVersionData(store.saved, VersionData(store.major, 0, int32_t(std::strlen(store.module)), store.module));
+        ASSERT_EQ(store.load(remade), TOVA_E_OK) << store.name << ": the block made anew reads as the saved one";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(store.name) + ": " + c.name);
+            const int32_t result = store.load(c.make(store));
+            EXPECT_EQ(result == TOVA_E_OK, c.read);
+            if (c.read) {
+                EXPECT_TRUE(store.kept());
+            }
+        }
+    }
+    TBrowser_WindowClear(&fBrowser, fWindow);
+    TakeNotices();
+}
+
 TEST_F(VisitSaveTest, ATitleInASetThatCannotBeConvertedIsLeftOutNotTheRecord)
 {
     Visit("http://a.test/", "kept", 0);

@@ -1,6 +1,7 @@
 // Pane geometry and queries on a made page: scrolling through the layout,
 // pending positions, what must move to show a rectangle, the page's source,
 // the editor's toggles and the sizes of inline frames.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_font.h"
@@ -101,7 +103,7 @@ TEST_F(PaneGeometryTest, TheViewHeightAndTheScrollEndAreTheLayoutsOnceItReportsT
 TEST_F(PaneGeometryTest, AHugeScrollStepStopsAtTheEndItGoesTowards)
 {
     ASSERT_TRUE(LoadTall());
-    TBrowserPane_SetPageGeometry(fRoot, 240, 200, 240, 2000);
+    TBrowserPane_SetPageGeometry(fRoot, 240, 200, 480, 2000);
     struct Row {
         int32_t fromY, dy, y;
     } rows[] = {{1800, INT32_MAX, 1800}, {100, INT32_MAX, 1800}, {100, INT32_MIN, 0}, {1800, INT32_MIN, 0}};
@@ -114,6 +116,42 @@ TEST_F(PaneGeometryTest, AHugeScrollStepStopsAtTheEndItGoesTowards)
     TBrowser_PaneScrollTo(&fBrowser, fRoot, 100, 0);
     TBrowser_PaneScrollBy(&fBrowser, fRoot, INT32_MAX, 0);
     EXPECT_GE(fRoot->fScrollX, 100) << "a step to the right never lands left of where it began";
+}
+
+// The host scrolls to the places of its bars and keys. One far past the page
+// ends at the page's last view, as the layout's own scroll does, so that
+// what is added to the view's place later (a pointer's page position) stays
+// in range.
+TEST_F(PaneGeometryTest, AHostScrollFarPastThePageEndsAtItsLastView)
+{
+    TBrowser_PaneScrollTo(&fBrowser, fRoot, 30, 500);
+    EXPECT_EQ(fRoot->fScrollX, 30) << "no page size known yet: the place as asked";
+    EXPECT_EQ(fRoot->fScrollY, 500);
+    ASSERT_TRUE(LoadTall());
+    TPageLayout* layout = Layout();
+    ASSERT_NE(layout, nullptr);
+    const int32_t endX = std::max(layout->fCanvasWidth - layout->fViewWidth, 0);
+    const int32_t endY = layout->fCanvasHeight - layout->fViewHeight;
+    ASSERT_GT(endY, 100);
+    struct Row {
+        const char* name;
+        int32_t x, y, wantX, wantY;
+    } const rows[] = {
+        {"far past both ends", INT32_MAX, INT32_MAX, endX, endY},
+        {"within the page", 0, 100, 0, 100},
+        {"just past the end", 0, endY + 1, 0, endY},
+        {"before the start", INT32_MIN, INT32_MIN, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TBrowser_PaneScrollTo(&fBrowser, fRoot, row.x, row.y);
+        EXPECT_EQ(fRoot->fScrollX, row.wantX);
+        EXPECT_EQ(fRoot->fScrollY, row.wantY);
+        EXPECT_EQ(layout->fScrollY, row.wantY) << "the layout shows the same view";
+        // A press and a release at the view's far corner.
+        TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, INT32_MAX / 2, INT32_MAX / 2, 0, 0, 1, 0, nullptr);
+        TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, INT32_MAX / 2, INT32_MAX / 2, 0, 0, 1, 0, nullptr);
+    }
 }
 
 TEST_F(PaneGeometryTest, ScrollingGoesThroughTheLayoutAndAPendingPositionWaitsForThePage)

@@ -467,6 +467,57 @@ TEST_F(PageWindowEventsTest, APointerEventCarriesItsWindowItemPageAndScreenPosit
     EXPECT_EQ(at[7], y + 500);
 }
 
+// The host's pointer places are any int32: on a scrolled page in a pane off
+// the screen's origin, one at the end of the range has its page and screen
+// places held there, not wrapped round to the range's start.
+TEST_F(PageWindowEventsTest, APointerAtTheRangesEndKeepsItsPlacesThere)
+{
+    ASSERT_TRUE(Load("<html><body><div style=\"height:900px\">tall</div></body></html>"));
+    Settle();
+    fDisplay.fWords[kAWSSlot_GetRelativePosition] = reinterpret_cast<void*>(ScreenPlace);
+    ASSERT_NE(TPageLayout_ScrollBy(TBrowserPane_PageLayout(fRoot), 0, 800, tova_false), 0);
+    ASSERT_GT(TBrowserPane_PageLayout(fRoot)->fScrollY, 0);
+    TPageEvent event = PointerEvent(TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, INT32_MAX, INT32_MAX);
+    TPageEditorHitTest hit{};
+    TPageEventRecord record{};
+    TPageEditor_HitTest(Editor(), &event, 0, &hit, &record);
+    const int32_t* at = record.fPositions;
+    EXPECT_EQ(at[0], INT32_MAX);
+    EXPECT_EQ(at[1], INT32_MAX);
+    EXPECT_EQ(at[2], INT32_MAX) << "no item hit: the item places are the window's";
+    EXPECT_EQ(at[3], INT32_MAX);
+    EXPECT_EQ(at[5], INT32_MAX) << "the page place";
+    EXPECT_EQ(at[6], INT32_MAX) << "the screen places";
+    EXPECT_EQ(at[7], INT32_MAX);
+}
+
+// A native control's pointer event counts from the control: its window place
+// is where the control stands in the view, so the view's hit test there
+// finds the control's element, and the item places are the event's own.
+TEST_F(PageWindowEventsTest, ANativeControlsPointerIsPlacedInTheViewWhereTheControlStands)
+{
+    ASSERT_TRUE(Load("<html><body><div style=\"height:300px\">above</div><form><p>"
+                     "<input id=t type=text name=t value=one></p></form></body></html>"));
+    Settle();
+    const tova_pix input =
+        tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("t"), TOVA_HTML_WORD(uInputElement.fPageInput)));
+    ASSERT_NE(input, tova_pix_nil);
+    TPageEvent event = PointerEvent(TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, 3, 4);
+    event.fFlags |= kPageEvent_ElementIsTarget;
+    TPageEditorHitTest hit{};
+    TPageEventRecord record{};
+    TPageEditor_HitTest(Editor(), &event, input, &hit, &record);
+    ASSERT_EQ(hit.fElement, LayoutOf("t"));
+    const int32_t* at = record.fPositions;
+    EXPECT_EQ(at[2], 3);
+    EXPECT_EQ(at[3], 4);
+    EXPECT_GT(at[1], 250) << "below the block above the control";
+    TPageEvent there = PointerEvent(TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, at[0], at[1]);
+    TPageEditorHitTest found{};
+    TPageEditor_HitTest(Editor(), &there, 0, &found);
+    EXPECT_EQ(found.fItemElement, LayoutOf("t"));
+}
+
 TEST_F(PageWindowEventsTest, AQueuedPointerEventHitsWhatIsThereWhenItIsDispatched)
 {
     ASSERT_TRUE(Load("<html><body><p id=a>first line</p><p id=b>second line</p></body></html>"));

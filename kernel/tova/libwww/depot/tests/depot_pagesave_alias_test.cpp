@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pagesave_archive_support.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -92,6 +93,20 @@ TEST_F(PageSaveAliasTest, URLsAreTheSameByTheirPartsNotByTheirText)
     EXPECT_EQ(Of(TAliasURLTable_FindPrimary(&fTable, S("HTTP://h/a"), nullptr)), "http://h/b");
     EXPECT_EQ(Of(TAliasURLTable_FindPrimary(&fTable, S("http://h/b"), nullptr)), "(none)");
     EXPECT_EQ(Of(TAliasURLTable_FirstOriginal(&fTable, S("http://h:8080/b"))), "(none)") << "another port";
+}
+
+// The table finds a URL by its hash first: two URLs of one hash are still
+// two entries, each with its own aliases.
+TEST_F(PageSaveAliasTest, URLsOfOneHashAreStillToldApart)
+{
+    const TFixedString a = S("http://h/p1481.gif"), b = S("http://h/p1876.gif");
+    ASSERT_EQ(TURLString_HashUU(&fURLs, a, 0x7F), TURLString_HashUU(&fURLs, b, 0x7F)) << "the paths' hashes meet";
+    ASSERT_TRUE(TAliasURLTable_Add(&fTable, a, S("http://h/a-asked"), 1));
+    ASSERT_TRUE(TAliasURLTable_Add(&fTable, b, S("http://h/b-asked"), 1));
+    EXPECT_EQ(Of(TAliasURLTable_FirstOriginal(&fTable, S("http://h/p1481.gif"))), "http://h/a-asked");
+    EXPECT_EQ(Of(TAliasURLTable_FirstOriginal(&fTable, S("HTTP://H:80/p1876.gif"))), "http://h/b-asked");
+    int32_t type = TOVA_ALIAS_URL_TYPE_ALL;
+    EXPECT_EQ(Of(TAliasURLTable_FindAlias(&fTable, a, S("http://h/a-asked"), &type)), "(none)");
 }
 
 TEST_F(PageSaveAliasTest, ATableWithoutATreeTakesNothing)
