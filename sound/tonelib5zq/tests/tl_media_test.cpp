@@ -210,6 +210,12 @@ TEST_F(TlMediaTest, FilesBuffersAndTheLastError)
     EXPECT_TRUE(Tl_MediaViewOf(buffer).empty);
     const Bytes big(2000, 0);
     EXPECT_EQ(media.LoadMemory(buffer, big.data(), int32_t(big.size())), -22);
+    // The buffer is measured against what is given, not against what the
+    // melody's header announces of it.
+    Bytes padded = LongSmf(500);
+    padded.resize(2000, 0);
+    EXPECT_EQ(media.LoadMemory(buffer, padded.data(), int32_t(padded.size())), -22);
+    EXPECT_EQ(media.GetLastError(), -22);
     EXPECT_EQ(media.LoadMemory(buffer, nullptr, 10), -3);
     EXPECT_EQ(media.LoadMemory(nullptr, big.data(), 10), -2);
     const Bytes tune = LongSmf(3000);
