@@ -446,18 +446,20 @@ private:
         if (count == 0)
             endless = true;
         // A section that takes no time is not repeated: without end it
-        // would hold the melody at this moment for ever.
+        // would hold the melody at this moment for ever. Its time counts
+        // from the last going back to the start, as another end of the
+        // same loop may have gone back since the start was read.
         if (!t.loopStart[level] || t.loopTicks[level] == elapsedTicks_) {
             t.loopCount[level] = kNoLoop;
             return;
         }
         if (t.loopCount[level] == kNoLoop)
             t.loopCount[level] = count;
-        if (count == 0) {
+        if (count == 0 || t.loopCount[level] > 0) {
+            if (count != 0)
+                --t.loopCount[level];
             t.at = t.loopStart[level];
-        } else if (t.loopCount[level] > 0) {
-            --t.loopCount[level];
-            t.at = t.loopStart[level];
+            t.loopTicks[level] = elapsedTicks_;
         } else {
             t.loopCount[level] = kNoLoop;
         }

@@ -875,6 +875,34 @@ TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
     PlayerFree(player);
 }
 
+// A loop end that takes no time since its loop last went back to its start
+// is passed over, though it took none either when the loop began: going
+// back to the start each time would hold the melody's time where it is.
+// Here the loop of count 1 goes back once a pass and the endless end is
+// passed over each time, so the melody repeats 11 ticks for ever.
+TEST(PortReaderTest, ALoopEndReachedAgainInNoTimeIsPassedOver)
+{
+    const Bytes track = {0, 0xFF, 0xDD, 0x00, 0, 0xFF, 0xDD, 0x01, 11, 0xFF, 0xDD, 0x05, 0, 0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {track});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, PortReaderSink{});
+    ASSERT_NE(r, nullptr);
+    for (uint32_t pass = 0; pass < 5; ++pass) {
+        PortReader_Step(r);
+        ASSERT_EQ(PortReader_Time(r), 110 * pass);
+    }
+    EXPECT_FALSE(PortReader_Ended(r));
+    PortReader_Free(r);
+
+    // The playing-time measurement's seek comes back, and finds no end.
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(PlayerSeek(player, 60000), 0);
+    EXPECT_GE(PlayerGetCurrentTime(player), 60000);
+    EXPECT_EQ(PlayerIsInfinite(player), 1);
+    PlayerFree(player);
+}
+
 // An endless loop of the longest deltas at the slowest tick passes 2^32 ms
 // within 132 rounds and 2^32 ticks within 65,537: the clock stops at its
 // last time and never runs back.
