@@ -718,6 +718,36 @@ TEST(PortReaderTest, MelodyReaderChannelCodes)
     EXPECT_EQ(heard, expected);
 }
 
+// Channel 9 is the melody's drum channel from its start and again after a
+// reset: its notes take keys from 35, as the engine's sequencer plays them
+// and as the drum bank the channel starts with expects them.
+TEST(PortReaderTest, ChannelNineStartsAsTheDrumChannel)
+{
+    std::vector<std::string> heard;
+    PortReaderSink sink{};
+    sink.user = &heard;
+    sink.noteOn = [](void* u, int32_t c, int32_t k, int32_t) { Hear(u, std::to_string(c) + " " + std::to_string(k)); };
+    const Bytes track = {
+        0, 0x3F, 0xE5, 9,     // selector 0 drives channel 9
+        0, 0x7F, 0xE5, 8,     // selector 1 drives channel 8
+        0, 0x0A, 1,           // note 10 on channel 9
+        0, 0x4A, 1,           // and on channel 8
+        2, 0xFF, 0xBA, 0x48,  // channel 9 in mode 0
+        0, 0x0A, 1,
+        2, 0xFF, 0xBF, 0,     // reset
+        0, 0x0A, 1,
+        0, 0x4A, 1,
+        2, 0xFF, 0xDF, 0,
+    };
+    const Bytes melo = Melo({}, {track});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    PortReader_Free(r);
+    EXPECT_EQ(heard, (std::vector<std::string>{"9 45", "8 55", "9 55", "9 45", "8 55"}));
+}
+
 // Every note a melody starts is ended: by its own length, at once for a
 // length of 0, and whichever channels and keys sound together.
 TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
