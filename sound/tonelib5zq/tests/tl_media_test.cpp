@@ -674,6 +674,16 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
 // What a reader sent its sequencer, in order.
 void Hear(void* user, std::string text) { static_cast<std::vector<std::string>*>(user)->push_back(std::move(text)); }
 
+// Reads a melody through to its end into `sink`.
+void PlayThrough(const Bytes& melo, const PortReaderSink& sink)
+{
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    PortReader_Free(r);
+}
+
 TEST(PortReaderTest, MelodyReaderChannelCodes)
 {
     std::vector<std::string> heard;
@@ -739,12 +749,7 @@ TEST(PortReaderTest, ChannelNineStartsAsTheDrumChannel)
         0, 0x4A, 1,
         2, 0xFF, 0xDF, 0,
     };
-    const Bytes melo = Melo({}, {track});
-    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
-    ASSERT_NE(r, nullptr);
-    while (!PortReader_Ended(r))
-        PortReader_Step(r);
-    PortReader_Free(r);
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(Melo({}, {track}), sink));
     EXPECT_EQ(heard, (std::vector<std::string>{"9 45", "8 55", "9 55", "9 45", "8 55"}));
 }
 
@@ -790,12 +795,7 @@ TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
         track.insert(track.end(), {0, uint8_t((i % 4) << 6 | i / 4), uint8_t(i < 2 ? 10 : 200)});
     track.insert(track.end(), {250, 0xFF, 0xDF, 0});
     heard.clear();
-    const Bytes melo = Melo({}, {track});
-    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
-    ASSERT_NE(r, nullptr);
-    while (!PortReader_Ended(r))
-        PortReader_Step(r);
-    PortReader_Free(r);
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(Melo({}, {track}), sink));
     ASSERT_GT(heard.size(), 129u);
     EXPECT_EQ(heard[127], "on 3 76");
     EXPECT_EQ(heard[128], "off 0 45");
@@ -878,6 +878,25 @@ TEST(PortReaderTest, ANotesExtensionByteGivesItsVelocityAndOctave)
     }
 }
 
+// A plug-in player sought a minute into the melody, as the playing-time
+// measurement seeks it: where it stands, and whether the melody loops
+// without end (time -1 when the player refuses the data or the seek).
+struct Sought {
+    int32_t time;
+    bool infinite;
+};
+Sought MeasuringSeek(const Bytes& melo)
+{
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    Sought sought{-1, false};
+    if (PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr) == 0 &&
+        PlayerSeek(player, 60000) == 0)
+        sought = {PlayerGetCurrentTime(player), PlayerIsInfinite(player) == 1};
+    PlayerFree(player);
+    return sought;
+}
+
 // A loop whose section takes no time ends after one pass: repeating it
 // would never let the melody's time move on.
 TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
@@ -897,12 +916,7 @@ TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
     PortReader_Free(r);
 
     // A seek, as the playing-time measurement makes, comes back.
-    const PortCreateRecord record{16, 128, 0, nullptr};
-    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
-    ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(PlayerSeek(player, 60000), 0);
-    EXPECT_EQ(PlayerGetCurrentTime(player), 480);
-    PlayerFree(player);
+    EXPECT_EQ(MeasuringSeek(melo).time, 480);
 }
 
 // A loop end that takes no time since its loop last went back to its start
@@ -924,13 +938,9 @@ TEST(PortReaderTest, ALoopEndReachedAgainInNoTimeIsPassedOver)
     PortReader_Free(r);
 
     // The playing-time measurement's seek comes back, and finds no end.
-    const PortCreateRecord record{16, 128, 0, nullptr};
-    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
-    ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(PlayerSeek(player, 60000), 0);
-    EXPECT_GE(PlayerGetCurrentTime(player), 60000);
-    EXPECT_EQ(PlayerIsInfinite(player), 1);
-    PlayerFree(player);
+    const Sought sought = MeasuringSeek(melo);
+    EXPECT_GE(sought.time, 60000);
+    EXPECT_TRUE(sought.infinite);
 }
 
 // An endless loop of the longest deltas at the slowest tick passes 2^32 ms
