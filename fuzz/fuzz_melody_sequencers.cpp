@@ -2,7 +2,8 @@
 // network: a standard MIDI file or a "melo" melody is loaded, scanned for
 // its start cue, played through the MIDI channel state into the MIDI
 // handler's ring (a melody's own instruments into a DLS handler on the same
-// ring), rewound and played again.
+// ring), rewound and played again, then rewound, run silently to a start
+// position and played on from there.
 //
 // Input: the melody data. Every step returns, a pass reaches its end within
 // a bounded number of fills, and nothing reads outside the data.
@@ -71,6 +72,23 @@ void SampleSink(void*, int32_t message, const void* payload)
     }
 }
 
+// A start position a minute in, as a player's start property asks: the
+// sequencer runs there silently in one call, then the channel state is
+// sent as it stands.
+constexpr uint64_t kStartUs = 60ull * 1000000;
+
+template <typename PlayTo>
+void SkipTo(MidiState& state, MidiEncoder& encoder, PlayTo playTo)
+{
+    state.forwarding = false;
+    state.targetUs = kStartUs;
+    (void)playTo();
+    state.forwarding = true;
+    state.targetUs = 0;
+    MidiState_Restore(state);
+    Drain(encoder.ring);
+}
+
 template <typename Step>
 void Run(MidiEncoder& encoder, Step step)
 {
@@ -97,6 +115,8 @@ void PlaySmf(const uint8_t* data, uint32_t size, int32_t cueMode)
         Run(encoder, [] { return Smf_Fill(context); });
         Smf_Rewind(context);
     }
+    SkipTo(state, encoder, [] { return Smf_PlayTo(context); });
+    Run(encoder, [] { return Smf_Fill(context); });
 }
 
 void PlayQto(const uint8_t* data, uint32_t size, int32_t cueMode)
@@ -132,6 +152,8 @@ void PlayQto(const uint8_t* data, uint32_t size, int32_t cueMode)
         });
         Qto_Rewind(p.context);
     }
+    SkipTo(p.state, p.encoder, [] { return Qto_PlayTo(p.context); });
+    Run(p.encoder, [] { return Qto_Fill(p.context); });
 }
 
 }  // namespace

@@ -402,10 +402,13 @@ void Start(int32_t n)
     }
     s.waveLowPending = false;
     if (e.synth) {
+        // The device plays a rhythm channel's notes as drums whatever its
+        // bank; the synthesizer takes drums from the drum bank alone, so
+        // the rhythm channel keeps that one.
         if (s.mode == 2)
             for (int c = 0; c < kEmuChannels; ++c) {
-                s.bank[c] = 125;
-                SendProgram(n, c, 125, 0);
+                s.bank[c] = s.rhythm[c] ? 120 : 125;
+                SendProgram(n, c, s.bank[c], 0);
             }
         e.instanceActive[n] = SynthOn(n);
     }

@@ -52,6 +52,10 @@ struct ChannelRecord {
     uint8_t bytes[3];
 };
 constexpr ChannelRecord kChannelDefaults = {0, 0, 0, 0, {32, 32, 63}};
+// The melody format's drum channel starts in mode 1, its notes from key 35,
+// as the engine's sequencer plays it and the drum bank it is given expects.
+constexpr int32_t kDrumChannel = 9;
+constexpr uint8_t kDrumMode = 1;
 
 class MelodyReader final : public PortReader {
 public:
@@ -159,8 +163,7 @@ public:
         elapsedTicks_ = 0;
         pending_ = 0;
         std::memset(notes_, 0, sizeof notes_);
-        for (ChannelRecord& c : channels_)
-            c = kChannelDefaults;
+        ResetChannels();
         for (int32_t i = 0; i < count_; ++i) {
             Track& t = tracks_[i];
             for (int32_t sel = 0; sel < 4; ++sel)
@@ -446,18 +449,20 @@ private:
         if (count == 0)
             endless = true;
         // A section that takes no time is not repeated: without end it
-        // would hold the melody at this moment for ever.
+        // would hold the melody at this moment for ever. Its time counts
+        // from the last going back to the start, as another end of the
+        // same loop may have gone back since the start was read.
         if (!t.loopStart[level] || t.loopTicks[level] == elapsedTicks_) {
             t.loopCount[level] = kNoLoop;
             return;
         }
         if (t.loopCount[level] == kNoLoop)
             t.loopCount[level] = count;
-        if (count == 0) {
+        if (count == 0 || t.loopCount[level] > 0) {
+            if (count != 0)
+                --t.loopCount[level];
             t.at = t.loopStart[level];
-        } else if (t.loopCount[level] > 0) {
-            --t.loopCount[level];
-            t.at = t.loopStart[level];
+            t.loopTicks[level] = elapsedTicks_;
         } else {
             t.loopCount[level] = kNoLoop;
         }
@@ -506,6 +511,13 @@ private:
         }
     }
 
+    void ResetChannels()
+    {
+        for (ChannelRecord& c : channels_)
+            c = kChannelDefaults;
+        channels_[kDrumChannel].mode = kDrumMode;
+    }
+
     static int32_t Limit(int32_t v, int32_t top) { return v < 0 ? 0 : v > top ? top : v; }
 
     // Tempo and channels as at the start; what still sounds
@@ -516,8 +528,7 @@ private:
         ticks_ = 0;
         tempo_ = 125;
         masterVolume = 100;
-        for (ChannelRecord& c : channels_)
-            c = kChannelDefaults;
+        ResetChannels();
         for (Note& n : notes_)
             if (n.left) {
                 n.left = 0;

@@ -194,7 +194,9 @@ int32_t LoadMemory(TlMedia& m, const uint8_t* data, uint32_t given, bool reuse)
 {
     const uint32_t length = AnnouncedLength(data, given);
     if (reuse) {
-        if (length > m.capacity)
+        // The handset weighs the buffer against all it is given, though it
+        // keeps only what the melody announces.
+        if (given > m.capacity)
             return kCodeNoMemory;
     } else {
         FreeData(m);

@@ -267,6 +267,23 @@ TEST_F(EmuTest, KeyShiftFoldsIntoRangeAndSparesRhythmChannels)
     EXPECT_EQ(on[2], "on s0 0 22 100");
 }
 
+// A start in mode 2 gives every channel the melody bank, but the rhythm
+// channel the drum bank: the synthesizer plays a bank of the melody's as
+// melodic instruments, and channel 9 of a melody is its drum channel until
+// the melody says otherwise.
+TEST_F(EmuTest, AGatedStartLeavesTheRhythmChannelOnTheDrumBank)
+{
+    Feed(kSeq0Port, {0x00, 0x29, 3, 0x00, 0x20, 3});
+    Play(0, 2);
+    Render();
+    const std::vector<std::string> programs = FakeSynth::Of("program");
+    ASSERT_EQ(programs.size(), 18u);
+    EXPECT_EQ(programs[0], "program s0 0 125 0");
+    EXPECT_EQ(programs[9], "program s0 9 120 0");
+    EXPECT_EQ(programs[16], "program s0 9 120 3") << "a program change keeps the drum bank";
+    EXPECT_EQ(programs[17], "program s0 0 125 3");
+}
+
 TEST_F(EmuTest, RealtimeVolumeSetsTheTargetSequencerAndItsLevel)
 {
     Feed(kSeq0Port, {0x00, 0xCC, 0x11, 50});

@@ -210,6 +210,12 @@ TEST_F(TlMediaTest, FilesBuffersAndTheLastError)
     EXPECT_TRUE(Tl_MediaViewOf(buffer).empty);
     const Bytes big(2000, 0);
     EXPECT_EQ(media.LoadMemory(buffer, big.data(), int32_t(big.size())), -22);
+    // The buffer is measured against what is given, not against what the
+    // melody's header announces of it.
+    Bytes padded = LongSmf(500);
+    padded.resize(2000, 0);
+    EXPECT_EQ(media.LoadMemory(buffer, padded.data(), int32_t(padded.size())), -22);
+    EXPECT_EQ(media.GetLastError(), -22);
     EXPECT_EQ(media.LoadMemory(buffer, nullptr, 10), -3);
     EXPECT_EQ(media.LoadMemory(nullptr, big.data(), 10), -2);
     const Bytes tune = LongSmf(3000);
@@ -668,6 +674,16 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
 // What a reader sent its sequencer, in order.
 void Hear(void* user, std::string text) { static_cast<std::vector<std::string>*>(user)->push_back(std::move(text)); }
 
+// Reads a melody through to its end into `sink`.
+void PlayThrough(const Bytes& melo, const PortReaderSink& sink)
+{
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    PortReader_Free(r);
+}
+
 TEST(PortReaderTest, MelodyReaderChannelCodes)
 {
     std::vector<std::string> heard;
@@ -712,6 +728,31 @@ TEST(PortReaderTest, MelodyReaderChannelCodes)
     EXPECT_EQ(heard, expected);
 }
 
+// Channel 9 is the melody's drum channel from its start and again after a
+// reset: its notes take keys from 35, as the engine's sequencer plays them
+// and as the drum bank the channel starts with expects them.
+TEST(PortReaderTest, ChannelNineStartsAsTheDrumChannel)
+{
+    std::vector<std::string> heard;
+    PortReaderSink sink{};
+    sink.user = &heard;
+    sink.noteOn = [](void* u, int32_t c, int32_t k, int32_t) { Hear(u, std::to_string(c) + " " + std::to_string(k)); };
+    const Bytes track = {
+        0, 0x3F, 0xE5, 9,     // selector 0 drives channel 9
+        0, 0x7F, 0xE5, 8,     // selector 1 drives channel 8
+        0, 0x0A, 1,           // note 10 on channel 9
+        0, 0x4A, 1,           // and on channel 8
+        2, 0xFF, 0xBA, 0x48,  // channel 9 in mode 0
+        0, 0x0A, 1,
+        2, 0xFF, 0xBF, 0,     // reset
+        0, 0x0A, 1,
+        0, 0x4A, 1,
+        2, 0xFF, 0xDF, 0,
+    };
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(Melo({}, {track}), sink));
+    EXPECT_EQ(heard, (std::vector<std::string>{"9 45", "8 55", "9 55", "9 45", "8 55"}));
+}
+
 // Every note a melody starts is ended: by its own length, at once for a
 // length of 0, and whichever channels and keys sound together.
 TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
@@ -754,12 +795,7 @@ TEST(PortReaderTest, MelodyReaderEndsEveryNoteItStarts)
         track.insert(track.end(), {0, uint8_t((i % 4) << 6 | i / 4), uint8_t(i < 2 ? 10 : 200)});
     track.insert(track.end(), {250, 0xFF, 0xDF, 0});
     heard.clear();
-    const Bytes melo = Melo({}, {track});
-    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
-    ASSERT_NE(r, nullptr);
-    while (!PortReader_Ended(r))
-        PortReader_Step(r);
-    PortReader_Free(r);
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(Melo({}, {track}), sink));
     ASSERT_GT(heard.size(), 129u);
     EXPECT_EQ(heard[127], "on 3 76");
     EXPECT_EQ(heard[128], "off 0 45");
@@ -842,6 +878,25 @@ TEST(PortReaderTest, ANotesExtensionByteGivesItsVelocityAndOctave)
     }
 }
 
+// A plug-in player sought a minute into the melody, as the playing-time
+// measurement seeks it: where it stands, and whether the melody loops
+// without end (time -1 when the player refuses the data or the seek).
+struct Sought {
+    int32_t time;
+    bool infinite;
+};
+Sought MeasuringSeek(const Bytes& melo)
+{
+    const PortCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    Sought sought{-1, false};
+    if (PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr) == 0 &&
+        PlayerSeek(player, 60000) == 0)
+        sought = {PlayerGetCurrentTime(player), PlayerIsInfinite(player) == 1};
+    PlayerFree(player);
+    return sought;
+}
+
 // A loop whose section takes no time ends after one pass: repeating it
 // would never let the melody's time move on.
 TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
@@ -861,12 +916,31 @@ TEST(PortReaderTest, ALoopThatTakesNoTimeIsPlayedOnce)
     PortReader_Free(r);
 
     // A seek, as the playing-time measurement makes, comes back.
-    const PortCreateRecord record{16, 128, 0, nullptr};
-    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
-    ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(PlayerSeek(player, 60000), 0);
-    EXPECT_EQ(PlayerGetCurrentTime(player), 480);
-    PlayerFree(player);
+    EXPECT_EQ(MeasuringSeek(melo).time, 480);
+}
+
+// A loop end that takes no time since its loop last went back to its start
+// is passed over, though it took none either when the loop began: going
+// back to the start each time would hold the melody's time where it is.
+// Here the loop of count 1 goes back once a pass and the endless end is
+// passed over each time, so the melody repeats 11 ticks for ever.
+TEST(PortReaderTest, ALoopEndReachedAgainInNoTimeIsPassedOver)
+{
+    const Bytes track = {0, 0xFF, 0xDD, 0x00, 0, 0xFF, 0xDD, 0x01, 11, 0xFF, 0xDD, 0x05, 0, 0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {track});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, PortReaderSink{});
+    ASSERT_NE(r, nullptr);
+    for (uint32_t pass = 0; pass < 5; ++pass) {
+        PortReader_Step(r);
+        ASSERT_EQ(PortReader_Time(r), 110 * pass);
+    }
+    EXPECT_FALSE(PortReader_Ended(r));
+    PortReader_Free(r);
+
+    // The playing-time measurement's seek comes back, and finds no end.
+    const Sought sought = MeasuringSeek(melo);
+    EXPECT_GE(sought.time, 60000);
+    EXPECT_TRUE(sought.infinite);
 }
 
 // An endless loop of the longest deltas at the slowest tick passes 2^32 ms
