@@ -14,10 +14,12 @@ constexpr uint32_t kDefaultTempo = 500000;
 // Every time from 2^32 ms on is handed out as the last one.
 constexpr uint64_t kPastLastMs = 1ull << 32;
 
-// The handset's 24.8 fixed-point factors lose nothing against the exact
-// quotient, which is worked out in whole quotients and a rest so that no
-// product of ticks and tempo outgrows 64 bits, and stops past the last time
-// so that sums of such times do not either.
+// Times are the exact quotient, not the handset's 24.8 fixed-point factors,
+// which round down (480 ticks of a 500 ms quarter come out 499 ms, where
+// the reader's own example gives 500). The quotient is worked out in whole
+// quotients and a rest so that no product of ticks and tempo outgrows 64
+// bits, and stops past the last time so that sums of such times do not
+// either.
 uint64_t TicksToMs(uint64_t ticks, uint32_t tempo, uint32_t division)
 {
     if (division == 0)
