@@ -731,6 +731,25 @@ TEST_F(FlashHostTest, SharedObjectsOutliveARestartAndACorruptOneIsRefusedAlone)
     EXPECT_EQ(readable, 1);
 }
 
+// The store is kept in memory while the browser runs; a folder that cannot
+// be written only keeps it from the next run.
+TEST_F(FlashHostTest, AStoreFolderThatCannotBeWrittenKeepsEveryWriteInMemory)
+{
+    {
+        std::ofstream blocker(fFolder);  // a file where the folder would be
+    }
+    Movie movie(GetGlueBrowserRootPane());
+    movie.Record()->fMaxStorage = 10;
+    for (const char* text : {"old", "new"}) {
+        EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "key/", "a", text, 3, 1), 1) << text;
+        EXPECT_EQ(movie.State().fLastReportKind, kFlashReport_WriteDone) << text;
+    }
+    char buffer[4] = {};
+    ASSERT_EQ(FlashLiteHost_ReadSharedObject(movie.fPlayer, "key/", "a", buffer, 3, 2), 1);
+    EXPECT_STREQ(buffer, "new");
+    EXPECT_TRUE(fs::is_regular_file(fFolder));
+}
+
 TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
 {
     Movie movie(GetGlueBrowserRootPane());
