@@ -731,6 +731,36 @@ TEST_F(FlashHostTest, SharedObjectsOutliveARestartAndACorruptOneIsRefusedAlone)
     EXPECT_EQ(readable, 1);
 }
 
+// A record's file cut short at any byte is no record: the next run reads
+// nothing of it and leaves it where it is.
+TEST_F(FlashHostTest, ASharedObjectFileCutShortAnywhereIsRefused)
+{
+    {
+        Movie movie(GetGlueBrowserRootPane());
+        movie.Record()->fMaxStorage = 10;
+        ASSERT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "key/", "name", "data", 4, 1), 1);
+    }
+    const std::vector<fs::path> files = Files(fFolder);
+    ASSERT_EQ(files.size(), 1u);
+    std::string whole;
+    {
+        std::ifstream in(files[0], std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 8u);
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        BREK2Glue_ForgetSharedObjects();
+        std::ofstream(files[0], std::ios::binary | std::ios::trunc).write(whole.data(), std::streamsize(cut));
+        EXPECT_EQ(BREK2Glue_LoadSharedObjects(), 0);
+        EXPECT_EQ(BREK2Glue_SharedObjectStore()->fCount, 0);
+        EXPECT_EQ(fs::file_size(files[0]), cut);
+    }
+    BREK2Glue_ForgetSharedObjects();
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc).write(whole.data(), std::streamsize(whole.size()));
+    EXPECT_EQ(BREK2Glue_LoadSharedObjects(), 1) << "the whole file reads again";
+}
+
 // The store is kept in memory while the browser runs; a folder that cannot
 // be written only keeps it from the next run.
 TEST_F(FlashHostTest, AStoreFolderThatCannotBeWrittenKeepsEveryWriteInMemory)
