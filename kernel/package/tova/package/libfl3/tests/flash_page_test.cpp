@@ -543,6 +543,16 @@ TEST_F(FlashPageTest, AMovieWhoseBoxGrowsPastAnyFrameBufferShowsThePlaceholder)
     Draw();
     EXPECT_TRUE(std::any_of(Fills().begin(), Fills().end(), [](const Fill& f) { return f.fColour == 0x404040; }))
         << "the placeholder's icon is drawn";
+    // The plug-in host hears of it as memory that ran out.
+    LoadMovie(RedGreenBlue(), false);
+    Draw();
+    record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fPlayer, nullptr);
+    TFlashLiteWindow huge = record->fWindow;
+    huge.fWidth = huge.fHeight = 8191;
+    EXPECT_EQ(TFlashLitePlugin_SetWindow(record, &huge), NPERR_OUT_OF_MEMORY_ERROR);
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_FAILED);
 }
 
 TEST_F(FlashPageTest, AMovieScrolledOutOfViewPausesAndResumesAtItsNextPaint)
