@@ -215,7 +215,10 @@ tova_bool BREK2Glue_AppendSharedObject(const void*, const TFlashLiteSharedObject
 tova_bool BREK2Glue_SaveSharedObject(const TFlashLiteSharedObject* record)
 {
     if (!record || !record->fKey || record->fKind == kKind_Transient) return tova_false;
-    return WriteAtomically(FileOf(*record), Encode(*record)) ? tova_true : tova_false;
+    const std::filesystem::path file = FileOf(*record);
+    if (WriteAtomically(file, Encode(*record))) return tova_true;
+    tovaDebugPrintfPeer("shared objects: %s cannot be written, kept for this run only\n", file.c_str());
+    return tova_false;
 }
 
 void BREK2Glue_RemoveSharedObject(TFlashLiteSharedObject* record)

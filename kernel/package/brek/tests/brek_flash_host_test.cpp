@@ -731,6 +731,55 @@ TEST_F(FlashHostTest, SharedObjectsOutliveARestartAndACorruptOneIsRefusedAlone)
     EXPECT_EQ(readable, 1);
 }
 
+// A record's file cut short at any byte is no record: the next run reads
+// nothing of it and leaves it where it is.
+TEST_F(FlashHostTest, ASharedObjectFileCutShortAnywhereIsRefused)
+{
+    {
+        Movie movie(GetGlueBrowserRootPane());
+        movie.Record()->fMaxStorage = 10;
+        ASSERT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "key/", "name", "data", 4, 1), 1);
+    }
+    const std::vector<fs::path> files = Files(fFolder);
+    ASSERT_EQ(files.size(), 1u);
+    std::string whole;
+    {
+        std::ifstream in(files[0], std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 8u);
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        BREK2Glue_ForgetSharedObjects();
+        std::ofstream(files[0], std::ios::binary | std::ios::trunc).write(whole.data(), std::streamsize(cut));
+        EXPECT_EQ(BREK2Glue_LoadSharedObjects(), 0);
+        EXPECT_EQ(BREK2Glue_SharedObjectStore()->fCount, 0);
+        EXPECT_EQ(fs::file_size(files[0]), cut);
+    }
+    BREK2Glue_ForgetSharedObjects();
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc).write(whole.data(), std::streamsize(whole.size()));
+    EXPECT_EQ(BREK2Glue_LoadSharedObjects(), 1) << "the whole file reads again";
+}
+
+// The store is kept in memory while the browser runs; a folder that cannot
+// be written only keeps it from the next run.
+TEST_F(FlashHostTest, AStoreFolderThatCannotBeWrittenKeepsEveryWriteInMemory)
+{
+    {
+        std::ofstream blocker(fFolder);  // a file where the folder would be
+    }
+    Movie movie(GetGlueBrowserRootPane());
+    movie.Record()->fMaxStorage = 10;
+    for (const char* text : {"old", "new"}) {
+        EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "key/", "a", text, 3, 1), 1) << text;
+        EXPECT_EQ(movie.State().fLastReportKind, kFlashReport_WriteDone) << text;
+    }
+    char buffer[4] = {};
+    ASSERT_EQ(FlashLiteHost_ReadSharedObject(movie.fPlayer, "key/", "a", buffer, 3, 2), 1);
+    EXPECT_STREQ(buffer, "new");
+    EXPECT_TRUE(fs::is_regular_file(fFolder));
+}
+
 TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
 {
     Movie movie(GetGlueBrowserRootPane());

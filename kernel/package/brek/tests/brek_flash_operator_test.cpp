@@ -1832,6 +1832,7 @@ TEST_F(FlashHostTest, TheOperatorsPaintDrawsByStageAndLeavesStartingToTheRules)
     {
         Movie movie(pane);
         TFlashLitePlugin& r = movie.fInstance;
+        r.fClass = FlashHost_AnimationClass();  // its frame buffer is made in the class's pixel format
         r.fPlayerState = TOVA_FLASHLITE_STATE_READY;
         r.fDisplayStage = 4;
         NPP_t npp{&r, nullptr};

@@ -144,10 +144,11 @@ int16_t FlashLiteHost_WriteSharedObject(FLPlayer* object, const char* keyText, c
         Report(instance, requestId, 0, kFlashReport_WriteFailed);
         return 0;
     }
-    const bool kept = found ? BREK2Glue_SaveSharedObject(found) || r->fKind == 4
-                            : BREK2Glue_AppendSharedObject(instance, &fresh);
-    if (!kept) {
-        if (found) BREK2Glue_RemoveSharedObject(found);
+    // The store lives in memory; its file only carries it to the next run,
+    // so a file that cannot be written fails no write.
+    if (found)
+        (void)BREK2Glue_SaveSharedObject(found);
+    else if (!BREK2Glue_AppendSharedObject(instance, &fresh)) {
         Report(instance, requestId, 0, kFlashReport_WriteFailed);
         return 0;
     }

@@ -463,7 +463,12 @@ int32_t TFlashLitePlugin_SetWindow(TFlashLitePlugin* self, const TFlashLiteWindo
                                                        int16_t(d.fX + d.fWidth), int16_t(d.fY + d.fHeight)) != 1)
             return 1;
         self->fWindowRect = TRect{0, 0, window->fWidth, window->fHeight};
-        if (!TFlashLitePlugin_MakeFrameBuffer(self)) return 5;
+        if (!TFlashLitePlugin_MakeFrameBuffer(self)) {
+            // The old buffer went with the attempt: the player would go on
+            // drawing into memory it no longer has.
+            TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+            return 5;
+        }
         self->fFrameBufferMade = 1;
         TFlashLitePlugin_SetTimer(self, 8);
     }

@@ -519,6 +519,42 @@ TEST_F(FlashPageTest, AMovieWhoseBoxAScriptResizesPlaysAtTheBoxsNewSize)
     EXPECT_EQ(record->fWindow.fHeight, 90);
 }
 
+// A box grown past any frame buffer memory can give: the buffer the player
+// drew into is gone with the attempt, so the player goes too and the box
+// shows the failure placeholder, not a blank the player goes on drawing into.
+TEST_F(FlashPageTest, AMovieWhoseBoxGrowsPastAnyFrameBufferShowsThePlaceholder)
+{
+    LoadMovie(RedGreenBlue(), false, "id=m", "<script>var n = 1;</script>");
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fPlayer, nullptr);
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    DOMPageRun(scripts, "var m = document.getElementById('m'); m.style.width = '8191px'; m.style.height = '8191px'; 1");
+    RunWindow();
+    Draw();
+    EXPECT_EQ(record->fWindow.fWidth, 8191);
+    EXPECT_EQ(record->fPlayer, nullptr) << "no player is left holding the released buffer";
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_FAILED);
+    EXPECT_EQ(record->fIcon, kFlashIcon_Failed);
+    Tick(200);
+    Draw();
+    EXPECT_TRUE(std::any_of(Fills().begin(), Fills().end(), [](const Fill& f) { return f.fColour == 0x404040; }))
+        << "the placeholder's icon is drawn";
+    // The plug-in host hears of it as memory that ran out.
+    LoadMovie(RedGreenBlue(), false);
+    Draw();
+    record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fPlayer, nullptr);
+    TFlashLiteWindow huge = record->fWindow;
+    huge.fWidth = huge.fHeight = 8191;
+    EXPECT_EQ(TFlashLitePlugin_SetWindow(record, &huge), NPERR_OUT_OF_MEMORY_ERROR);
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_FAILED);
+}
+
 TEST_F(FlashPageTest, AMovieScrolledOutOfViewPausesAndResumesAtItsNextPaint)
 {
     LoadMovie(RedGreenBlue(), false);
