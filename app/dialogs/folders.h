@@ -33,10 +33,10 @@ inline constexpr int CSIDL_SYSTEM = 0x0025;
 // folder would be a file at the root of the drive, outside the user's folders.
 [[nodiscard]] std::string PathBelow(std::string_view folder, std::string_view name);
 
-// The user's documents and application-data folders that exist here but
-// whose names cannot be written in the system's code page (a home folder
-// named with letters outside it), as shown to the user; empty when both
-// can be named.
+// The user's documents and application-data folders whose names cannot be
+// written in the system's code page (a home folder named with letters
+// outside it), as shown to the user, one a line; empty when both can be
+// named.
 [[nodiscard]] std::string UnnamedUserFolders();
 
 // Tells the user, once, what is not kept while UnnamedUserFolders() is not
