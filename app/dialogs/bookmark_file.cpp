@@ -58,7 +58,7 @@ std::string BookmarkFilePath()
     CSK3CNTSettings* settings = GetSettings();
     if (!settings)
         return {};
-    return mbtext::JoinPath(settings->GetBookmarkPath(), settings->GetBookmarkName());
+    return PathBelow(settings->GetBookmarkPath(), settings->GetBookmarkName());
 }
 
 namespace {

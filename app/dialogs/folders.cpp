@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/shell/message_boxes.h"
+#include "app/shell/strings.h"
 #include "common/mbtext.h"
+#include "platform/com/ansi.h"
 #include "platform/sys/debug.h"
 #include "platform/sys/files.h"
 #include "platform/sys/library.h"
@@ -38,6 +41,34 @@ std::string GetSpecialFolderPath(int csidl)
     case CSIDL_SYSTEM: return InstallationSystemFolder();
     default: return {};
     }
+}
+
+std::string PathBelow(std::string_view folder, std::string_view name)
+{
+    return folder.empty() ? std::string() : mbtext::JoinPath(folder, name);
+}
+
+std::string UnnamedUserFolders()
+{
+    std::string shown;
+    for (const plat::SpecialFolder folder : {plat::SpecialFolder::Documents, plat::SpecialFolder::Config}) {
+        const std::string native = plat::SpecialFolderPath(folder);
+        if (plat::SystemPathFromNative(native))
+            continue;
+        if (!shown.empty())
+            shown += "\n";
+        shown += plat::Utf8ToAnsiLossy(native);
+    }
+    return shown;
+}
+
+void ReportUnnamedUserFolders()
+{
+    const std::string folders = UnnamedUserFolders();
+    if (folders.empty())
+        return;
+    plat::DebugPrintf("nexasim: these folders cannot be named in the system's code page: %s\n", folders.c_str());
+    (void)SK3WarningBox(nullptr, LoadResString(ids::kUserFoldersUnnamed) + "\n\n" + folders);
 }
 
 std::string GetMyDocumentsFolder() { return mbtext::StrRemoveBackslash(GetSpecialFolderPath(CSIDL_PERSONAL)); }

@@ -28,6 +28,21 @@ inline constexpr int CSIDL_SYSTEM = 0x0025;
 [[nodiscard]] std::string GetAppDataFolder();
 [[nodiscard]] std::string GetSystemFolder();
 
+// `name` below `folder`, or empty when the folder is empty: a user folder
+// whose name the system cannot write has no path, and a name joined to no
+// folder would be a file at the root of the drive, outside the user's folders.
+[[nodiscard]] std::string PathBelow(std::string_view folder, std::string_view name);
+
+// The user's documents and application-data folders whose names cannot be
+// written in the system's code page (a home folder named with letters
+// outside it), as shown to the user, one a line; empty when both can be
+// named.
+[[nodiscard]] std::string UnnamedUserFolders();
+
+// Tells the user, once, what is not kept while UnnamedUserFolders() is not
+// empty and how to give the program folders it can name.
+void ReportUnnamedUserFolders();
+
 // Creates every missing folder of the path, from the top down; true when
 // the whole path exists afterwards.
 bool CreateFolderTree(std::string_view path);

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include "app/dialogs/folders.h"
 #include "app/dialogs/progress_dialogs.h"
 #include "app/shell/instance.h"
 #include "app/shell/main_frame.h"
@@ -222,6 +223,8 @@ bool CSK3CNTApp::InitInstance()
     }
     if (simulationMode == 0)
         simulationMode = settings->GetSimulationMode();
+    // Said before anything is lost: the user may end the program and give it folders it can name.
+    ReportUnnamedUserFolders();
 
     // The frame is made hidden and shows itself once its start arguments are applied.
     showFirstFrame = false;

@@ -35,7 +35,7 @@ std::string CSK3StdDispTemplateList::GetTemplateFilePath()
     CSK3CNTSettings* settings = GetSettings();
     if (!settings)
         return {};
-    return mbtext::JoinPath(settings->GetUserDataFolder(), settings->GetTemplateFileName());
+    return PathBelow(settings->GetUserDataFolder(), settings->GetTemplateFileName());
 }
 
 void CSK3StdDispTemplateList::ReadTemplateFile()

@@ -11,6 +11,7 @@
 #include "app/shell/strings.h"
 #include "common/mbtext.h"
 #include "common/version_info.h"
+#include "platform/com/ansi.h"
 #include "platform/sys/path.h"
 #include "platform/ui/document.h"
 
@@ -146,6 +147,11 @@ bool CSK3StdSettings::LoadSettings()
     // Otherwise the user would find every setting back at its default without a word why.
     if (f.WasDamaged())
         SK3CaptionBox(nullptr, LoadResString(ids::kSettingsUnreadable), SK3MessageBoxTitle(), 0x30);
+    // The start has written to the store already (the desktop's network
+    // values); otherwise every change of this run would be lost unseen.
+    if (const std::string unkept = f.UnkeptStorePath(); !unkept.empty())
+        SK3CaptionBox(nullptr, LoadResString(ids::kSettingsNotWritable) + "\n\n" + plat::Utf8ToAnsiLossy(unkept),
+                      SK3MessageBoxTitle(), 0x30);
     // The installation's own page is kept as its template, so that each
     // build or install that reads the settings opens its own copy.
     homePageURL = f.GetString(kArrangement, kHomePageKey, kHomePageTemplate);

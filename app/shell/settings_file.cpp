@@ -60,6 +60,13 @@ bool CSK3SettingsFile::OpenRegistry(uint32_t rootKey)
 
 bool CSK3SettingsFile::WasDamaged() const { return m_nMode == 2 && ProfStore_WasDamaged(m_hStore) != 0; }
 
+std::string CSK3SettingsFile::UnkeptStorePath() const
+{
+    if (m_nMode != 2 || ProfStore_WritesFail(m_hStore) == 0)
+        return {};
+    return ProfStore_FilePath(m_hStore);
+}
+
 int32_t CSK3SettingsFile::SelectRoot(std::string_view path) { return ProfStore_SelectRoot(m_hStore, Text(path).c_str()); }
 
 void CSK3SettingsFile::Commit()

@@ -80,6 +80,10 @@ public:
     [[nodiscard]] bool InWriteTransaction() const { return m_nWrite != 0; }
     // The registry store was there but could not be read, and reads as empty.
     [[nodiscard]] bool WasDamaged() const;
+    // The native path of the registry store's file when what is written to
+    // it cannot be kept there (its name taken by a folder, a write refused);
+    // empty otherwise.
+    [[nodiscard]] std::string UnkeptStorePath() const;
 
 protected:
     virtual void OnWriteFailed();

@@ -116,7 +116,9 @@ void CSK3StdSettings::ReplaceText(std::string& text, size_t position, std::strin
 
 void CSK3StdSettings::ReplacePath(std::string& text, size_t position, std::string_view macro, std::string_view folder)
 {
-    text = text.substr(0, position) + mbtext::JoinPath(folder, text.substr(position + macro.size()));
+    // A folder without a name leaves no path: what is below it is not put at the root instead.
+    const std::string below = PathBelow(folder, text.substr(position + macro.size()));
+    text = below.empty() ? std::string() : text.substr(0, position) + below;
 }
 
 std::string CSK3StdSettings::CombinePageText(std::string_view text, size_t position, std::string_view macro,

@@ -30,6 +30,19 @@ constexpr plat::ui::StringResource kStrings[] = {
      "The settings could not be read, so the default settings are used.\nWhat the settings file held is kept "
      "beside it, with \".damaged\" added to its name.",
      "設定を読み込めなかったため、既定の設定を使います。\n設定ファイルの内容は、名前に \".damaged\" を付けて残してあります。"},
+    {ids::kUserFoldersUnnamed,
+     "The names of these folders hold characters that this program cannot use, so bookmarks, the history, display "
+     "templates, page sources and downloads are not saved.\nSet XDG_DOCUMENTS_DIR and XDG_CONFIG_HOME to folders "
+     "whose names use only Latin letters without accents, digits or Japanese characters, and start the program again.",
+     "次のフォルダ名にこのプログラムで使えない文字が含まれているため、ブックマーク、履歴、表示テンプレート、ソース、"
+     "ダウンロードは保存されません。\nXDG_DOCUMENTS_DIR と XDG_CONFIG_HOME に、半角英数字または日本語だけの名前のフォルダを"
+     "指定して、プログラムを起動し直してください。"},
+    {ids::kSettingsNotWritable,
+     "The settings cannot be saved, so the changes made in this run are lost when the program ends.\nMake the "
+     "settings file below a file that can be written (move away a folder of that name, or give write permission), "
+     "and start the program again.",
+     "設定を保存できないため、今回の変更はプログラムの終了時に失われます。\n次の設定ファイルを書き込めるようにして"
+     "（同じ名前のフォルダを移動するか、書き込み権限を与えて）、プログラムを起動し直してください。"},
     {ids::kControlUnknown, "ActiveX can't be recognized.", "ActiveX を認識できません。"},
     {ids::kScrollLabel, "Scroll", "ｽｸﾛｰﾙ"},
     {ids::kNoBitmapResource, "A bitmap resource doesn't exist.", "ビットマップリソースが存在しません。"},

@@ -32,6 +32,10 @@ inline constexpr uint32_t kSourceFileFailed = 50033;
 inline constexpr uint32_t kSourceNotOpened = 50063;
 // The simulator's own: the settings store could not be read.
 inline constexpr uint32_t kSettingsUnreadable = 50064;
+// The simulator's own: user folders whose names the code page cannot write.
+inline constexpr uint32_t kUserFoldersUnnamed = 50065;
+// The simulator's own: the settings store cannot be written.
+inline constexpr uint32_t kSettingsNotWritable = 50066;
 inline constexpr uint32_t kControlUnknown = 50031;
 inline constexpr uint32_t kScrollLabel = 50032;
 inline constexpr uint32_t kNoBitmapResource = 50054;

@@ -10,6 +10,8 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "common/mbtext.h"
+#include "platform/com/ansi.h"
+#include "platform/sys/debug.h"
 #include "platform/sys/files.h"
 #include "platform/sys/library.h"
 #include "platform/sys/path.h"
@@ -194,9 +196,16 @@ void CSK3StdTerminalList::ListFolders(std::vector<std::string>& folders, std::st
     std::error_code ec;
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(*native, ec))
-        if (entry.is_directory(ec))
-            if (auto path = plat::SystemPathFromNative(entry.path().string()))
+        if (entry.is_directory(ec)) {
+            if (auto path = plat::SystemPathFromNative(entry.path().string())) {
                 found.push_back(*path);
+                continue;
+            }
+            // The handset would be missing from the list with nothing to say why.
+            plat::DebugPrintf("nexasim: the handset folder %s is left out: its name holds characters the system's "
+                              "code page cannot write; rename it with Latin letters, digits or Japanese characters\n",
+                              plat::Utf8ToAnsiLossy(entry.path().string()).c_str());
+        }
     // The finder's order here is the names' order, as a sorted file system gives it.
     std::sort(found.begin(), found.end());
     folders.insert(folders.end(), found.begin(), found.end());

@@ -11,7 +11,7 @@
 
 namespace sk3 {
 
-std::string GetWorkFolderPath() { return GetMyDocumentsFolder() + "\\TVXnxHTLMSimTmp"; }
+std::string GetWorkFolderPath() { return PathBelow(GetMyDocumentsFolder(), "TVXnxHTLMSimTmp"); }
 
 bool CreateWorkFolder(std::string_view path)
 {

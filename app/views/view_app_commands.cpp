@@ -37,8 +37,8 @@ void CSK3CNTView::OnViewSource()
         (void)SK3MessageBox(BoxOwner(), ids::kNoSource, kBoxOK);
         return;
     }
-    const std::string folder = mbtext::JoinPath(GetMyDocumentsFolder(), "QarTalvex");
-    const std::string file = mbtext::JoinPath(folder, "source.txt");
+    const std::string folder = PathBelow(GetMyDocumentsFolder(), "QarTalvex");
+    const std::string file = PathBelow(folder, "source.txt");
     // The page's own bytes, as the kernel holds them: no line ends are changed.
     if (!CreateFolderTree(folder) || !plat::WriteWholeFile(file, text)) {
         (void)SK3MessageBox(BoxOwner(), ids::kSourceFileFailed, kBoxOK);

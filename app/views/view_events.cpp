@@ -1,6 +1,7 @@
 // The browser view's answers to the control's events, the texts they share, and the result-code names.
 #include <cstdio>
 
+#include "app/dialogs/folders.h"
 #include "app/dialogs/kernel_dialogs.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/message_boxes.h"
@@ -405,7 +406,7 @@ void CSK3StdView::OnFileDownloadEnd(const std::string& name, long state)
 
 std::string CSK3StdView::GetDownloadPath(const std::string& suggested)
 {
-    return mbtext::JoinPath(GetWorkFolderPath(), DownloadFileName(suggested));
+    return PathBelow(GetWorkFolderPath(), DownloadFileName(suggested));
 }
 
 // ---- key pictures ------------------------------------------------------------------------------

@@ -48,6 +48,7 @@ struct Store {
     std::optional<Stamp> stamp;
     std::string textBuffer;
     bool damagedAtOpen = false;
+    bool writeFailed = false;
 };
 
 struct Stores {
@@ -101,6 +102,8 @@ bool Flush(Store& s, std::vector<Change> changes)
         return changed;
     });
     Reread(s);
+    if (!written && changed)
+        s.writeFailed = true;
     return written || !changed;
 }
 
@@ -316,6 +319,21 @@ const char* ProfStore_ReadText(int32_t store, const char* section, const char* k
 int32_t ProfStore_WasDamaged(int32_t store)
 {
     return WithStore<int32_t>(store, 0, [](Store& s) -> int32_t { return s.damagedAtOpen ? 1 : 0; });
+}
+
+int32_t ProfStore_WritesFail(int32_t store)
+{
+    return WithStore<int32_t>(store, 0, [](Store& s) -> int32_t {
+        std::error_code ec;
+        const auto status = std::filesystem::status(s.path, ec);
+        const bool taken = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+        return s.writeFailed || taken ? 1 : 0;
+    });
+}
+
+const char* ProfStore_FilePath(int32_t store)
+{
+    return WithStore<const char*>(store, "", [](Store& s) { return s.path.c_str(); });
 }
 
 void* ProfStore_ByOrdinal(int32_t ordinal)

@@ -57,5 +57,13 @@ PROFSTORE_API const char* ProfStore_ReadText(int32_t store, const char* section,
 // empty; the file is kept beside the new one at the first write.
 PROFSTORE_API int32_t ProfStore_WasDamaged(int32_t store);
 
+// Not imported by ordinal: non-zero when what is written to the store cannot
+// reach its file: the file's name is taken by something that is no file (a
+// folder) or a write to it has failed since the handle was opened.
+PROFSTORE_API int32_t ProfStore_WritesFail(int32_t store);
+// Not imported by ordinal: the native path of the store's file, valid until
+// the handle is closed; empty for an unknown handle.
+PROFSTORE_API const char* ProfStore_FilePath(int32_t store);
+
 // The function of an ordinal above, nullptr for another number.
 PROFSTORE_API void* ProfStore_ByOrdinal(int32_t ordinal);

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "app/dialogs/bookmark_file.h"
+#include "app/dialogs/folders.h"
 #include "app/shell/bookmarks.h"
 #include "app/shell/disp_template.h"
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/shell/work_folder.h"
+#include "platform/com/ansi.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/ui/archive.h"
@@ -255,6 +257,64 @@ TEST_F(ListsTest, DeletingTheWorkFolderLeavesWhatItsLinksPointAt)
     EXPECT_TRUE(sk3::DeleteWorkFolder(work));
     EXPECT_FALSE(plat::FolderExists(work));
     EXPECT_TRUE(plat::FileExists(SystemPath("mine/keep.txt"))) << "a link is removed, not what it points at";
+}
+
+// A home folder named with a letter the system's code page lacks has no
+// system path: the user data, bookmarks and work folder once went to the
+// root of the drive ("\QarTalvex\KobiVersions", "\TVXnxHTLMSimTmp") without
+// a word. Each path is checked empty before anything is written through it.
+TEST_F(ListsTest, AHomeFolderTheSystemCannotNameKeepsNothingAtTheRootAndSaysSo)
+{
+    boxes_.clear();
+    sk3::ReportUnnamedUserFolders();
+    EXPECT_TRUE(boxes_.empty()) << "folders it can name are not reported";
+
+    const std::string home = native_ + "/jos\xC3\xA9";
+    std::filesystem::create_directories(home + "/Documents");
+    const char* before = std::getenv("HOME");
+    const std::string oldHome = before ? before : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    const auto restore = [&] {
+        setenv("HOME", oldHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (native_ + "/config").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (native_ + "/docs").c_str(), 1);
+    };
+    struct Row {
+        const char* name;
+        std::string path;
+    } rows[] = {
+        {"documents", sk3::GetMyDocumentsFolder()},
+        {"application data", sk3::GetAppDataFolder()},
+        {"user data, where the history goes", settings_->GetUserDataFolder()},
+        {"macro", settings_->ExpandPath("&MyDocuments&QarTalvex\\source.txt")},
+        {"bookmark file", sk3::BookmarkFilePath()},
+        {"template file", sk3::CSK3StdDispTemplateList::GetTemplateFilePath()},
+        {"work folder", sk3::GetWorkFolderPath()},
+    };
+    bool rooted = false;
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.path, "") << row.name;
+        rooted = rooted || !row.path.empty();
+    }
+    if (rooted) {
+        restore();
+        FAIL() << "nothing is written through a path at the root";
+    }
+    sk3::CSK3StdBookmarkList list;
+    EXPECT_TRUE(list.AddBookmark("T", "http://a/"));
+    sk3::SaveBookmarks(list);
+    EXPECT_FALSE(sk3::CreateWorkFolder(sk3::GetWorkFolderPath()));
+    EXPECT_FALSE(std::filesystem::exists("/QarTalvex"));
+    EXPECT_FALSE(std::filesystem::exists("/TVXnxHTLMSimTmp"));
+
+    boxes_.clear();
+    sk3::ReportUnnamedUserFolders();
+    const std::string shown = plat::Utf8ToAnsiLossy(home);
+    EXPECT_EQ(boxes_, (std::vector<std::string>{sk3::LoadResString(sk3::ids::kUserFoldersUnnamed) + "\n\n" + shown +
+                                                "/Documents\n" + shown + "/.config"}));
+    restore();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The settings object: kept values and their ranges, keyed accessors, mode lists, macros, desktop network values.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "app/shell/strings.h"
 #include "common/mbtext.h"
 #include "common/version_record.h"
+#include "platform/com/ansi.h"
 #include "platform/sys/files.h"
 #include "platform/ui/resources.h"
 #include "shell_fixture.h"
@@ -416,6 +418,47 @@ TEST(IPAddressControlTest, APartOutsideAFieldsRangeIsHeldAtItsEnd)
         sk3::CSK3StdSettings::SetIPAddressText(row.text, control);
         EXPECT_EQ(sk3::CSK3StdSettings::GetIPAddressText(control), row.shown);
     }
+}
+
+// The changes of a run whose store could not be written were lost at its
+// end, with one line in the log as the only notice.
+TEST_F(SettingsTest, AStoreThatCannotKeepChangesIsToldAtStart)
+{
+    const std::string folder = native_ + "/config/nexasim/registry";
+    const std::string store = folder + "/HKEY_CURRENT_USER.reg";
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+    } rows[] = {
+        {"a folder has the store's name", [&] { std::filesystem::create_directories(store); }},
+        {"a file has its folder's name", [&] { Write("config/nexasim/registry", "x"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(folder);
+        row.make();
+        boxes_.clear();
+        {
+            TestSettings s;
+            s.LoadSettings();
+            s.SetFontSize(5, 30);
+        }
+        EXPECT_EQ(boxes_, std::vector<std::string>{sk3::LoadResString(sk3::ids::kSettingsNotWritable) + "\n\n" +
+                                                   plat::Utf8ToAnsiLossy(store)});
+    }
+    std::filesystem::remove_all(folder);
+    boxes_.clear();
+    {
+        TestSettings s;
+        s.LoadSettings();
+        s.SetFontSize(5, 30);
+    }
+    {
+        TestSettings s;
+        s.LoadSettings();
+        EXPECT_EQ(s.GetFontSize(5), 30);
+    }
+    EXPECT_TRUE(boxes_.empty()) << "a store that keeps what is written says nothing";
 }
 
 TEST_F(SettingsTest, FoldersOfTheDesktop)

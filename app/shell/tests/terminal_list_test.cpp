@@ -11,6 +11,8 @@
 #include "app/shell/settings.h"
 #include "app/shell/strings.h"
 #include "app/shell/terminal_list.h"
+#include "platform/com/ansi.h"
+#include "platform/sys/debug.h"
 #include "platform/sys/library.h"
 #include "platform/text/text.h"
 #include "platform/ui/resources.h"
@@ -99,6 +101,23 @@ TEST_F(TerminalListTest, BrokenFoldersAreLeftOutWithTheirMessage)
     EXPECT_TRUE(only.Build(plat::kNoWindow, 0)) << "an empty folder of terminals is no error";
     EXPECT_EQ(Names(only), (std::vector<std::string>{"nx-HTML"}));
     EXPECT_FALSE(only.HasNoTerminals());
+}
+
+// Such a folder was dropped without a word: the user saw a handset missing
+// and nothing anywhere said why.
+TEST_F(TerminalListTest, AHandsetFolderTheSystemCannotNameIsLoggedAsLeftOut)
+{
+    Terminal("good");
+    const std::string odd = native_ + "/install/Terminals/jos\xC3\xA9";
+    std::filesystem::create_directories(odd);
+    std::string log;
+    plat::DebugSink before = plat::SetDebugSink([&log](std::string_view text) { log += text; });
+    sk3::CSK3CNTTerminalList list;
+    const bool built = list.Build(plat::kNoWindow, 0);
+    plat::SetDebugSink(std::move(before));
+    EXPECT_TRUE(built) << list.GetErrorText();
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"good", "nx-HTML"}));
+    EXPECT_NE(log.find("the handset folder " + plat::Utf8ToAnsiLossy(odd) + " is left out"), std::string::npos) << log;
 }
 
 TEST_F(TerminalListTest, ChoosingByNameAndTheSkinFromAFile)
