@@ -659,16 +659,21 @@ int32_t PDFService_Search(CBrowserGlue* glue, const char* text, int32_t flags)
         (void)CBrowserWnd_ShowMessage(KernelText_Get(&notice), 0x101);
         KernelText_Free(&notice);
     }
-    *searching = 1;
+    // A refused search does not run: left marked running, it would keep the
+    // next search of a document still arriving from telling the user so.
     if (std::strlen(t) > static_cast<size_t>(kPDF_MaxSearchBytes))
         return kPDF_SearchRefused;
+    *searching = 1;
     CopyText(last, lastSize, t);
     if (!live)
         return kPDF_OK;
     op->fSearchFlags = flags;
     // A document still arriving is searched on the page shown only.
     const int32_t asked = (flags & 0xF) | (whole ? 0 : kPDFSearch_CurrentPageOnly);
-    return OperatorGlue_BrowserPDFSearch(CBrowserGlue_Browser(glue), t, asked) == 0 ? kPDF_OK : kPDF_SearchRefused;
+    if (OperatorGlue_BrowserPDFSearch(CBrowserGlue_Browser(glue), t, asked) == 0)
+        return kPDF_OK;
+    *searching = 0;
+    return kPDF_SearchRefused;
 }
 
 int32_t PDFService_ClearSearch(CBrowserGlue* glue)

@@ -641,6 +641,9 @@ namespace {
 
 int32_t WriteLastPosition(TDDExtTree* self, tova_pix extension, int32_t page, int32_t x, int32_t y)
 {
+    // No page shown (page -1) is no position: a "0" would make the file's
+    // last position unreadable, and the one it held is still the user's.
+    if (page < 0) return 0;
     const auto coordinate = [](int32_t v) { return ValidCoordinate(v) ? v : 0; };
     int32_t saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTPAGE, page + 1 < 9999 ? page + 1 : 9999);
     if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTX, coordinate(x));

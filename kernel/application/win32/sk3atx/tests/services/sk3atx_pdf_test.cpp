@@ -139,6 +139,19 @@ TEST_F(PDFTest, PagesRotationLayoutAndSearch)
     EXPECT_STREQ(fViewer.fSearchText, "0123456789abcdef");
 }
 
+// A search the panel refuses does not run: the next search of a document
+// still arriving tells the user that only the page shown is searched.
+TEST_F(PDFTest, ARefusedSearchIsNotLeftRunning)
+{
+    fViewer.fFullyLoaded = 0;
+    EXPECT_EQ(PDF_Search("0123456789abcdefg", 0), 35);
+    EXPECT_EQ(fViewer.fSearching, 0);
+    host.Clear();
+    EXPECT_EQ(PDF_Search("needle", 0), 0);
+    EXPECT_FALSE(host.Of(0).empty()) << "the box for a partial document";
+    EXPECT_EQ(fViewer.fSearching, 1);
+}
+
 TEST_F(PDFTest, BookmarksUpToTen)
 {
     for (int32_t i = 0; i < 10; ++i)
@@ -407,6 +420,8 @@ TEST_F(LivePDFTest, PagesScaleRotationLayoutAndScrollBarsAreTheShownViewers)
     EXPECT_STREQ(fViewer.fSearchText, "");
     EXPECT_TRUE(host.Of(0).empty()) << "no box";
     EXPECT_EQ(PDF_ClearSearch(), 0);
+    EXPECT_EQ(OperatorGlue_PDFState()->fSearching, 0);
+    EXPECT_EQ(PDF_Search("", 0), 35) << "the viewer has no text to look for";
     EXPECT_EQ(OperatorGlue_PDFState()->fSearching, 0);
 
     // The media information is the shown document's extension record.

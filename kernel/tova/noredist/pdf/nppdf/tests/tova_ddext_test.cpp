@@ -400,6 +400,9 @@ TEST_F(DDExtTest, SavesTheLastDisplayWithinWhatAFileHolds)
         {0, 0, 0, 1001, 90, TOVA_DDEXT_DISP_CONTINUOUS,
          "<lastpage>1</lastpage><lastx>0</lastx><lasty>0</lasty><lastrate>100</lastrate>"
          "<lastrotation>90</lastrotation><lastdisp>continuous</lastdisp>"},
+        // No page shown: the page the file held is kept, no position is made up.
+        {-1, 7, 8, 100, 0, TOVA_DDEXT_DISP_SINGLE,
+         "<lastpage>4</lastpage><lastrate>100</lastrate><lastrotation>0</lastrotation><lastdisp>single</lastdisp>"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Parse(File("<lastpage>4</lastpage>")), 0);
