@@ -22,7 +22,11 @@ std::string SystemPath(const std::string& native) { return plat::SystemPathFromN
 // The installation's system folder, with the hosts file seeded when it has none yet.
 std::string InstallationSystemFolder()
 {
-    const std::string folder = mbtext::JoinPath(SystemPath(plat::ProgramFolder()), kSystemFolderName);
+    // An installation under a folder the system cannot name has no system
+    // folder: joined to nothing it would be one at the root of the drive.
+    const std::string folder = PathBelow(SystemPath(plat::ProgramFolder()), kSystemFolderName);
+    if (folder.empty())
+        return {};
     const std::string hosts = mbtext::JoinPath(folder, "drivers\\etc\\hosts");
     if (!plat::FileExists(hosts) && CreateFolderTree(mbtext::JoinPath(folder, "drivers\\etc"))) {
         const auto seed = plat::ReadWholeFile("C:\\etc\\hosts");

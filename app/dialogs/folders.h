@@ -8,7 +8,9 @@
 //   system folder     the installation's "system" folder, which holds a
 //                     drivers\etc\hosts seeded from this machine's /etc/hosts
 //                     on first use, so that "&System&drivers\etc\hosts"
-//                     leads to a hosts file the user may edit.
+//                     leads to a hosts file the user may edit (none for
+//                     an installation under a folder the system cannot
+//                     name).
 #pragma once
 
 #include <functional>
