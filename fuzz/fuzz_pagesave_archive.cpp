@@ -12,27 +12,15 @@
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tests/pagesave_aliases_support.h"
 #include "tova/libwww/depot/tova_pagesave_archive.h"
 
 namespace {
 
 alignas(16) uint8_t gArea[8 * 1024 * 1024];
 
-// The tree and URL context the alias tables keep their items in, made for
-// each run so that the tank's usage after it is what it was before.
-struct Aliases {
-    TTree fTree{};
-    URLSchemeInfo fURLs{};
-    bool fMade = TTree_Initialize(&fTree) && URLSchemeInfo_Initialize(&fURLs, nullptr);
-    ~Aliases()
-    {
-        URLSchemeInfo_Finalize(&fURLs);
-        TTree_Finalize(&fTree);
-    }
-};
-
 // An info whose alias table keeps what the alias blocks name.
-void Start(TBrowserPageSaveInfo* info, Aliases* aliases)
+void Start(TBrowserPageSaveInfo* info, PageSaveAliases* aliases)
 {
     TBrowserPageSaveInfo_Initialize(info);
     TAliasURLTable_Initialize(&info->fAliases, &aliases->fURLs, &aliases->fTree);
@@ -79,7 +67,7 @@ void Archive(const uint8_t* data, size_t size)
     const size_t piece = size_t(data[0] & 0x7F) + 1;
     const bool skip = (data[0] & 0x80) != 0;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    Aliases aliases;
+    PageSaveAliases aliases;
     if (!aliases.fMade)
         abort();
     TBrowserPageSaveInfo first;

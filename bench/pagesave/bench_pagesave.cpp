@@ -16,6 +16,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/depot/tests/pagesave_aliases_support.h"
 #include "tova/libwww/depot/tova_pagesave_archive.h"
 
 namespace {
@@ -46,22 +47,10 @@ std::string Archive(int32_t count, bool aliases)
     return out;
 }
 
-// The tree and URL context an alias table keeps its entries in.
-struct Aliases {
-    TTree fTree{};
-    URLSchemeInfo fURLs{};
-    bool fMade = TTree_Initialize(&fTree) && URLSchemeInfo_Initialize(&fURLs, nullptr);
-    ~Aliases()
-    {
-        URLSchemeInfo_Finalize(&fURLs);
-        TTree_Finalize(&fTree);
-    }
-};
-
 // Seconds to read the whole archive at once, or -1 when it was not read.
 double ReadSeconds(const std::string& archive, int32_t count)
 {
-    Aliases aliases;
+    PageSaveAliases aliases;
     if (!aliases.fMade)
         return -1;
     TBrowserPageSaveInfo info;
@@ -81,7 +70,7 @@ double ReadSeconds(const std::string& archive, int32_t count)
 // their aliases from the table; -1 when the bytes differ from the archive.
 double WriteSeconds(const std::string& archive, int32_t count)
 {
-    Aliases aliases;
+    PageSaveAliases aliases;
     if (!aliases.fMade)
         return -1;
     TBrowserPageSaveInfo read;
