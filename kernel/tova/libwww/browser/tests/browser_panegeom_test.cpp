@@ -695,3 +695,74 @@ TEST_F(PaneGeometryTest, TheAlternativeStringFallsBackToTheBaseStringAndGoesWith
 }
 
 }  // namespace
+
+// The host's rectangles and moves may lie anywhere in the int32 range. On a
+// scrolled page one at either end of the range stays at that end when the
+// scroll is taken off or added, so that the view moves towards it, and is
+// not wrapped round to the range's other end.
+TEST_F(PaneGeometryTest, AHostRectangleAtTheRangesEndsMovesTheViewTowardsIt)
+{
+    ASSERT_TRUE(LoadTall());
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 400), 1);
+    struct Row {
+        const char* name;
+        TRect page;
+        bool up;  // the view moves up to show it, else down
+    } const rows[] = {
+        {"at the range's start", {0, INT32_MIN, 10, 10}, true},
+        {"just after the range's start", {0, INT32_MIN + 1, 10, 10}, true},
+        {"at the range's end", {0, INT32_MAX - 10, 10, 10}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t x = 1, y = 0;
+        ASSERT_TRUE(TBrowserPane_VisibleArea(fRoot, fRoot, &row.page, &x, &y));
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y < 0, row.up) << y;
+        EXPECT_NE(y, 0);
+    }
+}
+
+// A rectangle at the ends of the range moved into the parent of an inline
+// frame stays at those ends, on the side it lay.
+TEST_F(PaneGeometryTest, AnInlineFramesRectangleAtTheRangesEndsStaysThereInTheParent)
+{
+    std::string html = "<html><body><p>one</p><div id=\"f\">frame</div>";
+    for (int32_t i = 0; i < 60; ++i) html += "<p>line</p>";
+    ASSERT_TRUE(Load((html + "</body></html>").c_str()));
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
+    TBrowserPane_ChangeFlags(frame, TOVA_PANE_STARTED | TOVA_PANE_IFRAMEROOT, 0);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix item = TPageDepot_NewFrameItem(depot, tova_pix_nil);
+    ASSERT_NE(item, tova_pix_nil);
+    TPageDepot_ChainFrameItem(depot, tova_pix_nil, tova_pix_nil, item);
+    TPageFrame record = TPageDepot_ReadFrame(depot, item);
+    record.fFrameFlag = TOVA_PAGEFRAME_FLAG_IFRAME;
+    record.fFramePane = frame;
+    record.fFrameElement = TBrowserPane_GetElementById(fRoot, "f", 1, nullptr);
+    TPageDepot_WriteFrame(depot, item, record);
+    TRect at{0, 0, 10, 10};
+    ASSERT_TRUE(TBrowserPane_PositionInParent(frame, &at));
+    ASSERT_GT(at.fX, 0) << "the frame lies right of the parent's start";
+    ASSERT_GT(at.fY, 0) << "and below it";
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 400), 1);
+    ASSERT_TRUE(TBrowserPane_PositionInParent(frame, &at));
+    ASSERT_LT(at.fY, 0) << "scrolled out above the view";
+    struct Row {
+        const char* name;
+        TRect rect;
+        int32_t x, y;
+    } const rows[] = {
+        {"right at the end, up at the start", {INT32_MAX, INT32_MIN, 10, 10}, INT32_MAX, INT32_MIN},
+        {"just inside both ends", {INT32_MAX - 1, INT32_MIN + 1, 10, 10}, INT32_MAX, INT32_MIN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TRect r = row.rect;
+        ASSERT_TRUE(TBrowserPane_PositionInParent(frame, &r));
+        EXPECT_EQ(r.fX, row.x);
+        EXPECT_EQ(r.fY, row.y);
+        EXPECT_EQ(r.fWidth, 10);
+    }
+}
