@@ -723,6 +723,66 @@ TEST_F(PaneGeometryTest, AHostRectangleAtTheRangesEndsMovesTheViewTowardsIt)
     }
 }
 
+// What a focus-move record's entry lies outside the view, for a record the
+// host hands back with places at the ends of the range: the distance keeps
+// its direction and stops at the range's end.
+TEST_F(PaneGeometryTest, AFocusEntryAtTheRangesEndsLiesOutsideTheViewTowardsThatEnd)
+{
+    ASSERT_TRUE(LoadTall());
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 400), 1);
+    struct Row {
+        const char* name;
+        TRect rect;
+        int32_t y;
+    } const rows[] = {
+        {"above, at the range's start", {0, INT32_MIN, 10, 10}, INT32_MIN},
+        {"below, reaching past the range's end", {0, INT32_MAX, 10, INT32_MAX}, INT32_MAX},
+        {"in the view", {0, 410, 10, 10}, 0},
+    };
+    TBrowserFocusMoveInfo info{};
+    info.fFocusedPane = fRoot;
+    info.fNext[0] = reinterpret_cast<TPageFocusTarget*>(&info);  // set; only its rectangle is read
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        info.fNextRect[0] = row.rect;
+        int32_t x = 1, y = 1;
+        ASSERT_EQ(TBrowser_PaneFocusOffset(&fBrowser, &info, 0, &x, &y), 1);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, row.y);
+    }
+}
+
+// The host asks where a focus move would go with the view moved by any
+// int32; a view moved past the ends of the range holds none of the page's
+// links.
+TEST_F(PaneGeometryTest, AFocusMoveWithTheViewMovedPastTheRangeFindsNothingInView)
+{
+    std::string html = "<html><body>";
+    for (int32_t i = 0; i < 60; ++i) html += "<p><a href=\"a" + std::to_string(i) + "\">link</a></p>";
+    ASSERT_TRUE(Load((html + "</body></html>").c_str()));
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 400), 1);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+    // A link in the view.
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* shown = nullptr;
+    for (int32_t i = 0; i < state->fMadeCount && !shown; ++i)
+        if (state->fMade[i].fRect.fY >= 450 && state->fMade[i].fRect.fY < 500)
+            shown = &state->fMade[i];
+    ASSERT_NE(shown, nullptr);
+    TBrowserFocusMoveInfo info{};
+    TBrowser_FocusMoveInfoByTarget(&fBrowser, fWindow, shown, &info, 0, 0);
+    ASSERT_TRUE(info.fCurrentInView);
+    const int32_t moves[][2] = {{0, INT32_MAX}, {INT32_MAX, 0}, {INT32_MAX, INT32_MAX}, {0, INT32_MIN}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(testing::Message() << move[0] << ", " << move[1]);
+        TBrowser_FocusMoveInfoByTarget(&fBrowser, fWindow, shown, &info, move[0], move[1]);
+        EXPECT_FALSE(info.fCurrentInView);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_FALSE(info.fNextReachable[i]) << i;
+    }
+}
+
 // A rectangle at the ends of the range moved into the parent of an inline
 // frame stays at those ends, on the side it lay.
 TEST_F(PaneGeometryTest, AnInlineFramesRectangleAtTheRangesEndsStaysThereInTheParent)
