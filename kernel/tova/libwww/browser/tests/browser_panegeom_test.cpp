@@ -397,6 +397,30 @@ TEST_F(PaneGeometryTest, AnInlineFrameIsPlacedByItsElementsBoxInTheParent)
     (void)TBrowserPane_ScrollTo(fRoot, 0, 15);
     ASSERT_TRUE(place("f", &scrolled));
     EXPECT_EQ(scrolled.fY, f.fY - 15);
+    // A rectangle at the ends of the range stays at the end it lay towards:
+    // the frame lies right of the parent's start, and below or above its
+    // view as the parent scrolls.
+    ASSERT_GT(f.fX, 1);
+    struct Row {
+        const char* name;
+        int32_t scroll;
+        TRect rect;
+        int32_t x, y;
+    } const rows[] = {
+        {"below, at the end", 0, {INT32_MAX, INT32_MAX, 10, 10}, INT32_MAX, INT32_MAX},
+        {"below, just inside the end", 0, {INT32_MAX - 1, INT32_MAX - 1, 10, 10}, INT32_MAX, INT32_MAX},
+        {"above, at the start", 400, {INT32_MAX, INT32_MIN, 10, 10}, INT32_MAX, INT32_MIN},
+        {"above, just inside the start", 400, {0, INT32_MIN + 1, 10, 10}, f.fX - 1, INT32_MIN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        (void)TBrowserPane_ScrollTo(fRoot, 0, row.scroll);
+        TRect r = row.rect;
+        ASSERT_TRUE(TBrowserPane_PositionInParent(frame, &r));
+        EXPECT_EQ(r.fX, row.x);
+        EXPECT_EQ(r.fY, row.y);
+        EXPECT_EQ(r.fWidth, 10);
+    }
     EXPECT_FALSE(place("h", &none)) << "no box";
     EXPECT_FALSE(place(nullptr, &none)) << "no element";
 }
@@ -780,49 +804,5 @@ TEST_F(PaneGeometryTest, AFocusMoveWithTheViewMovedPastTheRangeFindsNothingInVie
         EXPECT_FALSE(info.fCurrentInView);
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_FALSE(info.fNextReachable[i]) << i;
-    }
-}
-
-// A rectangle at the ends of the range moved into the parent of an inline
-// frame stays at those ends, on the side it lay.
-TEST_F(PaneGeometryTest, AnInlineFramesRectangleAtTheRangesEndsStaysThereInTheParent)
-{
-    std::string html = "<html><body><p>one</p><div id=\"f\">frame</div>";
-    for (int32_t i = 0; i < 60; ++i) html += "<p>line</p>";
-    ASSERT_TRUE(Load((html + "</body></html>").c_str()));
-    TBrowserPane* frame = nullptr;
-    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
-    TBrowserPane_ChangeFlags(frame, TOVA_PANE_STARTED | TOVA_PANE_IFRAMEROOT, 0);
-    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
-    const tova_pix item = TPageDepot_NewFrameItem(depot, tova_pix_nil);
-    ASSERT_NE(item, tova_pix_nil);
-    TPageDepot_ChainFrameItem(depot, tova_pix_nil, tova_pix_nil, item);
-    TPageFrame record = TPageDepot_ReadFrame(depot, item);
-    record.fFrameFlag = TOVA_PAGEFRAME_FLAG_IFRAME;
-    record.fFramePane = frame;
-    record.fFrameElement = TBrowserPane_GetElementById(fRoot, "f", 1, nullptr);
-    TPageDepot_WriteFrame(depot, item, record);
-    TRect at{0, 0, 10, 10};
-    ASSERT_TRUE(TBrowserPane_PositionInParent(frame, &at));
-    ASSERT_GT(at.fX, 0) << "the frame lies right of the parent's start";
-    ASSERT_GT(at.fY, 0) << "and below it";
-    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 400), 1);
-    ASSERT_TRUE(TBrowserPane_PositionInParent(frame, &at));
-    ASSERT_LT(at.fY, 0) << "scrolled out above the view";
-    struct Row {
-        const char* name;
-        TRect rect;
-        int32_t x, y;
-    } const rows[] = {
-        {"right at the end, up at the start", {INT32_MAX, INT32_MIN, 10, 10}, INT32_MAX, INT32_MIN},
-        {"just inside both ends", {INT32_MAX - 1, INT32_MIN + 1, 10, 10}, INT32_MAX, INT32_MIN},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TRect r = row.rect;
-        ASSERT_TRUE(TBrowserPane_PositionInParent(frame, &r));
-        EXPECT_EQ(r.fX, row.x);
-        EXPECT_EQ(r.fY, row.y);
-        EXPECT_EQ(r.fWidth, 10);
     }
 }
