@@ -31,6 +31,7 @@
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -156,10 +157,8 @@ void TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, in
     // A step of any size stops at the end it goes towards rather than
     // wrapping round to the other; the scroll to the place holds it within
     // the page.
-    const auto held = [](int64_t value) {
-        return int32_t(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
-    };
-    TBrowser_PaneScrollTo(browser, pane, held(int64_t{pane->fScrollX} + dx), held(int64_t{pane->fScrollY} + dy));
+    TBrowser_PaneScrollTo(browser, pane, editorsteps::Clamp(int64_t{pane->fScrollX} + dx),
+                          editorsteps::Clamp(int64_t{pane->fScrollY} + dy));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 // From the depot's image header, which cannot be included beside the page
@@ -116,8 +117,9 @@ tova_bool TBrowserPane_PositionInParent(TBrowserPane* pane, TRect* inOut)
                             : TBrowserPane_RelativePosition(pane, parent, kPanePosition_Parent, &dx, &dy);
     if (!placed)
         return tova_false;
-    inOut->fX += dx;
-    inOut->fY += dy;
+    // The rectangle is the host's or a page's: anywhere in the int32 range.
+    inOut->fX = editorsteps::Clamp(int64_t{inOut->fX} + dx);
+    inOut->fY = editorsteps::Clamp(int64_t{inOut->fY} + dy);
     return tova_true;
 }
 
@@ -229,7 +231,9 @@ tova_bool TBrowserPane_VisibleArea(TBrowserPane* pane, TBrowserPane* descendant,
     if (rect) {
         int32_t sx = 0, sy = 0;
         TBrowserPane_ScrollOrigin(descendant, &sx, &sy);
-        running = TRect{rect->fX - sx, rect->fY - sy, rect->fWidth, rect->fHeight};
+        // The host's rectangle may lie anywhere in the int32 range.
+        running = TRect{editorsteps::Clamp(int64_t{rect->fX} - sx), editorsteps::Clamp(int64_t{rect->fY} - sy),
+                        rect->fWidth, rect->fHeight};
     } else {
         TBrowserPane_ViewRect(descendant, &running);
     }
@@ -264,8 +268,8 @@ tova_bool TBrowserPane_VisibleArea(TBrowserPane* pane, TBrowserPane* descendant,
         return tova_false;
     int32_t sx = 0, sy = 0;
     TBrowserPane_ScrollOrigin(pane, &sx, &sy);
-    running.fX += sx;
-    running.fY += sy;
+    running.fX = editorsteps::Clamp(int64_t{running.fX} + sx);
+    running.fY = editorsteps::Clamp(int64_t{running.fY} + sy);
     TPageLayout_VisibleArea(layout, &running, outX, outY);
     return tova_true;
 }

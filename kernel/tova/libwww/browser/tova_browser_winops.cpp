@@ -16,6 +16,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 
@@ -721,10 +722,11 @@ namespace {
 // How far [start, start + length) reaches out of [viewStart, viewStart + viewLength).
 int32_t Outside(int32_t start, int32_t length, int32_t viewStart, int32_t viewLength)
 {
+    // The record is the host's to hand back: its places may be any int32.
     if (start < viewStart)
-        return start - viewStart;
+        return editorsteps::Clamp(int64_t{start} - viewStart);
     const int64_t end = int64_t(start) + length, viewEnd = int64_t(viewStart) + viewLength;
-    return end > viewEnd ? int32_t(end - viewEnd) : 0;
+    return end > viewEnd ? editorsteps::Clamp(end - viewEnd) : 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ tova_bool TPageDepot_IsFocusTargetInView(TBrowserPane* pane, const TPageFocusTar
         return tova_false;
     TRect view;
     TBrowserPane_PageView(pane, &view);
-    view.fX += dx;
-    view.fY += dy;
+    // The host's move may be any int32: a view moved past the range's end stays there.
+    view.fX = editorsteps::Clamp(int64_t{view.fX} + dx);
+    view.fY = editorsteps::Clamp(int64_t{view.fY} + dy);
     TRect meet;
     return TRect_IntersectRect(&view, &target->fRect, &meet);
 }

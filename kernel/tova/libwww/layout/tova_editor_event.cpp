@@ -1,6 +1,5 @@
 #include "tova/libwww/layout/tova_editor_event.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -30,6 +29,7 @@
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/layout/tova_editor_input.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
@@ -518,13 +518,10 @@ void FillPositions(TPageEditor* editor, const TPageEvent* event, int32_t item_x,
     const int32_t scroll_x = editor->fPageLayout ? editor->fPageLayout->fScrollX : 0;
     const int32_t scroll_y = editor->fPageLayout ? editor->fPageLayout->fScrollY : 0;
     // The host's places are any int32: a sum past the range stays at its end.
-    const auto sum = [](int64_t a, int64_t b, int64_t c = 0) {
-        return int32_t(std::clamp<int64_t>(a + b + c, INT32_MIN, INT32_MAX));
-    };
     int32_t view_x = event->fX, view_y = event->fY;
     if (origin) {
-        view_x = sum(view_x, origin[0], -int64_t{scroll_x});
-        view_y = sum(view_y, origin[1], -int64_t{scroll_y});
+        view_x = editorsteps::Clamp(int64_t{view_x} + origin[0] - scroll_x);
+        view_y = editorsteps::Clamp(int64_t{view_y} + origin[1] - scroll_y);
     }
     int32_t screen_x = 0, screen_y = 0;
     if (!editor->fPane || !TBrowserPane_RelativePosition(editor->fPane, nullptr, 0, &screen_x, &screen_y))
@@ -532,12 +529,12 @@ void FillPositions(TPageEditor* editor, const TPageEvent* event, int32_t item_x,
     int32_t* at = out->fPositions;
     at[0] = view_x;
     at[1] = view_y;
-    at[2] = origin ? event->fX : sum(event->fX, -int64_t{item_x});
-    at[3] = origin ? event->fY : sum(event->fY, -int64_t{item_y});
-    at[4] = sum(view_x, scroll_x);
-    at[5] = sum(view_y, scroll_y);
-    at[6] = sum(view_x, screen_x);
-    at[7] = sum(view_y, screen_y);
+    at[2] = origin ? event->fX : editorsteps::Clamp(int64_t{event->fX} - item_x);
+    at[3] = origin ? event->fY : editorsteps::Clamp(int64_t{event->fY} - item_y);
+    at[4] = editorsteps::Clamp(int64_t{view_x} + scroll_x);
+    at[5] = editorsteps::Clamp(int64_t{view_y} + scroll_y);
+    at[6] = editorsteps::Clamp(int64_t{view_x} + screen_x);
+    at[7] = editorsteps::Clamp(int64_t{view_y} + screen_y);
 }
 
 }  // namespace

@@ -397,6 +397,30 @@ TEST_F(PaneGeometryTest, AnInlineFrameIsPlacedByItsElementsBoxInTheParent)
     (void)TBrowserPane_ScrollTo(fRoot, 0, 15);
     ASSERT_TRUE(place("f", &scrolled));
     EXPECT_EQ(scrolled.fY, f.fY - 15);
+    // A rectangle at the ends of the range stays at the end it lay towards:
+    // the frame lies right of the parent's start, and below or above its
+    // view as the parent scrolls.
+    ASSERT_GT(f.fX, 1);
+    struct Row {
+        const char* name;
+        int32_t scroll;
+        TRect rect;
+        int32_t x, y;
+    } const rows[] = {
+        {"below, at the end", 0, {INT32_MAX, INT32_MAX, 10, 10}, INT32_MAX, INT32_MAX},
+        {"below, just inside the end", 0, {INT32_MAX - 1, INT32_MAX - 1, 10, 10}, INT32_MAX, INT32_MAX},
+        {"above, at the start", 400, {INT32_MAX, INT32_MIN, 10, 10}, INT32_MAX, INT32_MIN},
+        {"above, just inside the start", 400, {0, INT32_MIN + 1, 10, 10}, f.fX - 1, INT32_MIN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        (void)TBrowserPane_ScrollTo(fRoot, 0, row.scroll);
+        TRect r = row.rect;
+        ASSERT_TRUE(TBrowserPane_PositionInParent(frame, &r));
+        EXPECT_EQ(r.fX, row.x);
+        EXPECT_EQ(r.fY, row.y);
+        EXPECT_EQ(r.fWidth, 10);
+    }
     EXPECT_FALSE(place("h", &none)) << "no box";
     EXPECT_FALSE(place(nullptr, &none)) << "no element";
 }
@@ -695,3 +719,90 @@ TEST_F(PaneGeometryTest, TheAlternativeStringFallsBackToTheBaseStringAndGoesWith
 }
 
 }  // namespace
+
+// The host's rectangles and moves may lie anywhere in the int32 range. On a
+// scrolled page one at either end of the range stays at that end when the
+// scroll is taken off or added, so that the view moves towards it, and is
+// not wrapped round to the range's other end.
+TEST_F(PaneGeometryTest, AHostRectangleAtTheRangesEndsMovesTheViewTowardsIt)
+{
+    ASSERT_TRUE(LoadTall());
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 400), 1);
+    struct Row {
+        const char* name;
+        TRect page;
+        bool up;  // the view moves up to show it, else down
+    } const rows[] = {
+        {"at the range's start", {0, INT32_MIN, 10, 10}, true},
+        {"just after the range's start", {0, INT32_MIN + 1, 10, 10}, true},
+        {"at the range's end", {0, INT32_MAX - 10, 10, 10}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t x = 1, y = 0;
+        ASSERT_TRUE(TBrowserPane_VisibleArea(fRoot, fRoot, &row.page, &x, &y));
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y < 0, row.up) << y;
+        EXPECT_NE(y, 0);
+    }
+}
+
+// What a focus-move record's entry lies outside the view, for a record the
+// host hands back with places at the ends of the range: the distance keeps
+// its direction and stops at the range's end.
+TEST_F(PaneGeometryTest, AFocusEntryAtTheRangesEndsLiesOutsideTheViewTowardsThatEnd)
+{
+    ASSERT_TRUE(LoadTall());
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 400), 1);
+    struct Row {
+        const char* name;
+        TRect rect;
+        int32_t y;
+    } const rows[] = {
+        {"above, at the range's start", {0, INT32_MIN, 10, 10}, INT32_MIN},
+        {"below, reaching past the range's end", {0, INT32_MAX, 10, INT32_MAX}, INT32_MAX},
+        {"in the view", {0, 410, 10, 10}, 0},
+    };
+    TBrowserFocusMoveInfo info{};
+    info.fFocusedPane = fRoot;
+    info.fNext[0] = reinterpret_cast<TPageFocusTarget*>(&info);  // set; only its rectangle is read
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        info.fNextRect[0] = row.rect;
+        int32_t x = 1, y = 1;
+        ASSERT_EQ(TBrowser_PaneFocusOffset(&fBrowser, &info, 0, &x, &y), 1);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, row.y);
+    }
+}
+
+// The host asks where a focus move would go with the view moved by any
+// int32; a view moved past the ends of the range holds none of the page's
+// links.
+TEST_F(PaneGeometryTest, AFocusMoveWithTheViewMovedPastTheRangeFindsNothingInView)
+{
+    std::string html = "<html><body>";
+    for (int32_t i = 0; i < 60; ++i) html += "<p><a href=\"a" + std::to_string(i) + "\">link</a></p>";
+    ASSERT_TRUE(Load((html + "</body></html>").c_str()));
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 400), 1);
+    (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, nullptr, 0, 0, 0);
+    // A link in the view.
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    ASSERT_NE(state, nullptr);
+    TPageFocusTarget* shown = nullptr;
+    for (int32_t i = 0; i < state->fMadeCount && !shown; ++i)
+        if (state->fMade[i].fRect.fY >= 450 && state->fMade[i].fRect.fY < 500)
+            shown = &state->fMade[i];
+    ASSERT_NE(shown, nullptr);
+    TBrowserFocusMoveInfo info{};
+    TBrowser_FocusMoveInfoByTarget(&fBrowser, fWindow, shown, &info, 0, 0);
+    ASSERT_TRUE(info.fCurrentInView);
+    const int32_t moves[][2] = {{0, INT32_MAX}, {INT32_MAX, 0}, {INT32_MAX, INT32_MAX}, {0, INT32_MIN}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(testing::Message() << move[0] << ", " << move[1]);
+        TBrowser_FocusMoveInfoByTarget(&fBrowser, fWindow, shown, &info, move[0], move[1]);
+        EXPECT_FALSE(info.fCurrentInView);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_FALSE(info.fNextReachable[i]) << i;
+    }
+}
