@@ -161,13 +161,18 @@ void TDummyDocument_Finalize(TDummyDocument* holder)
     TPageDepot_Finalize(&holder->fDepot);
     TScratchXMLParser_Finalize(&holder->fParser);
     TPageEnv_Finalize(&holder->fEnv);
-    if (TWritingContent* content = holder->fContent) {
-        if (TDummyDocListEntry* entry = holder->fOwnerEntry) {
+    TWritingContent* content = holder->fContent;
+    if (TDummyDocListEntry* entry = holder->fOwnerEntry) {
+        // The values are the content's; a holder whose opening failed has
+        // none to give, but its entry must not keep pointing at it.
+        if (content) {
             entry->fSpecValue = content->fSpecValue;
             entry->fState4 = (content->fState & 0x10) != 0;
-            entry->fDocument = nullptr;
-            holder->fOwnerEntry = nullptr;
         }
+        entry->fDocument = nullptr;
+        holder->fOwnerEntry = nullptr;
+    }
+    if (content) {
         TWritingContent_AbortLoading(content);
         TWritingContent_Delete(content);
         holder->fContent = nullptr;

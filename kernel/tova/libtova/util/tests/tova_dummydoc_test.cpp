@@ -82,6 +82,24 @@ TEST_F(DummyDocTest, CallerErrorsAndListEntry)
     EXPECT_TRUE(entry.fState4);
 }
 
+// A holder whose opening failed is deleted with no content: its list entry
+// still forgets it, and keeps the values it had.
+TEST_F(DummyDocTest, AnEntryForgetsAHolderDeletedWithoutContent)
+{
+    TDummyDocument* doc = TDummyDocument_New(&fApp);
+    ASSERT_NE(doc, nullptr);
+    TDummyDocListEntry entry{doc, 7, tova_true};
+    doc->fOwnerEntry = &entry;
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(TDummyDocument_Open(doc, nullptr, nullptr, 0), TOVA_E_NOMEM);
+    TovaFailAllocationAt(0);
+    ASSERT_EQ(doc->fContent, nullptr);
+    TDummyDocument_Delete(doc);
+    EXPECT_EQ(entry.fDocument, nullptr);
+    EXPECT_EQ(entry.fSpecValue, 7);
+    EXPECT_TRUE(entry.fState4);
+}
+
 TEST_F(DummyDocTest, OutOfMemoryGivesNoMemAndNoContent)
 {
     TovaFailEachAllocation(
