@@ -3,6 +3,7 @@
 // output, shared objects kept across runs, and the operator record.
 #include "brek_flash_host_test_support.h"
 #include "brek_fake_soundlib.h"
+#include "package/tova/package/libfl3/flash_host.h"
 
 #include <tuple>
 
@@ -586,6 +587,39 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     EXPECT_EQ(FlashLiteHost_PlayMelody(first.fPlayer, "melo", 4, 1), 1);
     EXPECT_EQ(first.State().fDeviceSoundStatus, 2);
     Terminal().fFlashDispMode = 1;
+}
+
+// A player that goes without closing its sound takes its output and its
+// melody with it; another movie's sound plays on, and may then be opened.
+TEST_F(FlashHostTest, APlayerThatGoesLeavesTheSoundToTheOthers)
+{
+    gFake = FakeSound{};
+    SoundLibraryQto5API api = FakeApi();
+    ASSERT_TRUE(SoundLib_UseEntry(&api));
+    Movie first(GetGlueBrowserRootPane());
+    Movie second(GetGlueBrowserRootPane());
+    first.fInstance.fClass = second.fInstance.fClass = FlashHost_AnimationClass();
+    const char melody[8] = {'m', 'e', 'l', 'o', 0, 0, 0, 1};
+
+    // The second goes first, owning nothing: the first's sound is untouched.
+    ASSERT_EQ(FlashLiteHost_OpenSound(first.fPlayer), 1);
+    ASSERT_EQ(FlashLiteHost_PlayMelody(first.fPlayer, melody, int32_t(sizeof(melody)), 1), 1);
+    TFlashLitePlugin_ReleasePlayer(&second.fInstance);
+    second.fPlayer = second.fInstance.fPlayer = FL_CreatePlayer(second.fHeap.data(), 1024, &second.fInstance, nullptr, 0);
+    EXPECT_EQ(FlashLiteHost_IsMelodyOwner(&first.fInstance), 1);
+    EXPECT_EQ(gFake.stops, 0);
+    std::vector<uint8_t> pcm(8192, 0);
+    EXPECT_EQ(FlashLiteHost_WriteSound(first.fPlayer, pcm.data()), 1) << "its output still open";
+
+    TFlashLitePlugin_ReleasePlayer(&first.fInstance);
+    EXPECT_EQ(FlashLiteHost_IsMelodyOwner(&first.fInstance), 0) << "no owner left behind";
+    EXPECT_EQ(gFake.stops, 1) << "its melody ends with it";
+    EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 1) << "the output is free";
+    EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1);
+
+    first.fPlayer = first.fInstance.fPlayer = FL_CreatePlayer(first.fHeap.data(), 1024, &first.fInstance, nullptr, 0);
+    first.fInstance.fClass = second.fInstance.fClass = nullptr;
+    SoundLib_Unload();
 }
 
 // While the host asks for a movie's text its melody is paused, and it plays
