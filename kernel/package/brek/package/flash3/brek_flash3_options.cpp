@@ -70,6 +70,13 @@ int32_t TFlashLitePlugin_BREK_IsDigits(const char* text)
     return 1;
 }
 
+int32_t TFlashLitePlugin_BREK_ReadDigits(const char* text, int32_t* into)
+{
+    if (!TFlashLitePlugin_BREK_IsDigits(text)) return 0;
+    *into = std::atoi(text);
+    return 1;
+}
+
 void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length)
 {
     TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
@@ -93,7 +100,7 @@ void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_
         };
         const auto firstNumber = [&](int32_t id, int32_t* into) {
             char* value = TFlashLitePlugin_GetMetaParams(instance, id, 0);
-            if (TFlashLitePlugin_BREK_IsDigits(value)) *into = std::atoi(value);
+            (void)TFlashLitePlugin_BREK_ReadDigits(value, into);
             if (value) tova_std_memory_free(value);
         };
         TBrowser* browser = BrowserOf(instance);
