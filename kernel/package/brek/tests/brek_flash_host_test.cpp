@@ -855,6 +855,31 @@ TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
 
     for (const auto& [text, digits] : {std::pair{"5", 1}, {"5a", 0}, {"", 0}, {"12", 1}})
         EXPECT_EQ(TFlashLitePlugin_BREK_IsDigits(text), digits) << text;
+
+    // A number past the 32-bit range stays past every limit instead of
+    // wrapping into one (a maxstorage of 1, a bgalpha of 0).
+    const struct {
+        const char* fText;
+        int32_t fRead, fValue;
+    } numbers[] = {
+        {"5", 1, 5},
+        {"0010", 1, 10},
+        {"2147483647", 1, 2147483647},
+        {"2147483648", 1, 2147483647},
+        {"4294967297", 1, 2147483647},
+        {"4294967296", 1, 2147483647},
+        {"99999999999999999999999", 1, 2147483647},
+        {"-1", 0, -7},
+        {" 5", 0, -7},
+        {"", 0, -7},
+    };
+    for (const auto& n : numbers) {
+        int32_t value = -7;
+        EXPECT_EQ(TFlashLitePlugin_BREK_ReadDigits(n.fText, &value), n.fRead) << n.fText;
+        EXPECT_EQ(value, n.fValue) << n.fText;
+    }
+    movie.Record()->fMaxStorage = 2147483647;
+    EXPECT_EQ(FlashLiteHost_SharedObjectLimit(&movie.fInstance), 0u) << "no allowance past 10 KB";
 }
 
 }  // namespace

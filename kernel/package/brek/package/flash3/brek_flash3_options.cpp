@@ -10,6 +10,7 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/clib/tova_clib_format.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_metadata.h"
@@ -73,7 +74,9 @@ int32_t TFlashLitePlugin_BREK_IsDigits(const char* text)
 int32_t TFlashLitePlugin_BREK_ReadDigits(const char* text, int32_t* into)
 {
     if (!TFlashLitePlugin_BREK_IsDigits(text)) return 0;
-    *into = std::atoi(text);
+    // Past the 32-bit range the value saturates: a wrapped one could land
+    // inside a limit (4294967297 would allow a kilobyte of storage).
+    *into = tova_ss_to_long(text, int32_t(std::strlen(text)), nullptr, nullptr, 10, nullptr);
     return 1;
 }
 
