@@ -25,7 +25,8 @@ int32_t HeapSize(TFlashLitePlugin*) { return kFlashLite_HeapBytes; }
 void FocusFrame(TFlashLitePlugin* instance, tova_bool on) { instance->fDirty = on ? 1 : instance->fDirty; }
 
 // The host's own notify: the per-instance record and animation slot come
-// with a new instance and go with it; a player made clears the error mark.
+// with a new instance and go with it; a player made clears the error mark,
+// and one that goes ends the sound it owns.
 int32_t HostNotify(uintptr_t, TFlashLitePlugin* instance, int32_t code)
 {
     switch (code) {
@@ -38,6 +39,10 @@ int32_t HostNotify(uintptr_t, TFlashLitePlugin* instance, int32_t code)
     }
     case TOVA_FLASHLITE_NOTIFYEX_PLAYER_CREATED:
         if (BREK2GlueFlashRecord* record = TFlashLitePlugin_BREK_HostRecord(instance)) record->fFatal = 0;
+        return 0;
+    case TOVA_FLASHLITE_NOTIFYEX_PLAYER_DESTROY:
+        // Told before the player goes, while its object still names it.
+        FlashLiteHost_ReleaseSound(instance->fPlayer);
         return 0;
     case TOVA_FLASHLITE_NOTIFYEX_INSTANCE_DESTROY:
         if (BREK2GlueFlashRecord* record = TFlashLitePlugin_BREK_HostRecord(instance)) {

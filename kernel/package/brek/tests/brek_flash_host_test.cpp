@@ -3,6 +3,7 @@
 // output, shared objects kept across runs, and the operator record.
 #include "brek_flash_host_test_support.h"
 #include "brek_fake_soundlib.h"
+#include "package/tova/package/libfl3/flash_host.h"
 
 #include <tuple>
 
@@ -588,6 +589,39 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     Terminal().fFlashDispMode = 1;
 }
 
+// A player that goes without closing its sound takes its output and its
+// melody with it; another movie's sound plays on, and may then be opened.
+TEST_F(FlashHostTest, APlayerThatGoesLeavesTheSoundToTheOthers)
+{
+    gFake = FakeSound{};
+    SoundLibraryQto5API api = FakeApi();
+    ASSERT_TRUE(SoundLib_UseEntry(&api));
+    Movie first(GetGlueBrowserRootPane());
+    Movie second(GetGlueBrowserRootPane());
+    first.fInstance.fClass = second.fInstance.fClass = FlashHost_AnimationClass();
+    const char melody[8] = {'m', 'e', 'l', 'o', 0, 0, 0, 1};
+
+    // The second goes first, owning nothing: the first's sound is untouched.
+    ASSERT_EQ(FlashLiteHost_OpenSound(first.fPlayer), 1);
+    ASSERT_EQ(FlashLiteHost_PlayMelody(first.fPlayer, melody, int32_t(sizeof(melody)), 1), 1);
+    TFlashLitePlugin_ReleasePlayer(&second.fInstance);
+    second.fPlayer = second.fInstance.fPlayer = FL_CreatePlayer(second.fHeap.data(), 1024, &second.fInstance, nullptr, 0);
+    EXPECT_EQ(FlashLiteHost_IsMelodyOwner(&first.fInstance), 1);
+    EXPECT_EQ(gFake.stops, 0);
+    std::vector<uint8_t> pcm(8192, 0);
+    EXPECT_EQ(FlashLiteHost_WriteSound(first.fPlayer, pcm.data()), 1) << "its output still open";
+
+    TFlashLitePlugin_ReleasePlayer(&first.fInstance);
+    EXPECT_EQ(FlashLiteHost_IsMelodyOwner(&first.fInstance), 0) << "no owner left behind";
+    EXPECT_EQ(gFake.stops, 1) << "its melody ends with it";
+    EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 1) << "the output is free";
+    EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1);
+
+    first.fPlayer = first.fInstance.fPlayer = FL_CreatePlayer(first.fHeap.data(), 1024, &first.fInstance, nullptr, 0);
+    first.fInstance.fClass = second.fInstance.fClass = nullptr;
+    SoundLib_Unload();
+}
+
 // While the host asks for a movie's text its melody is paused, and it plays
 // on once the text has come; a melody that had ended stays ended.
 TEST_F(FlashHostTest, TheHostsTextInputPausesTheMelodyUntilTheTextComes)
@@ -821,6 +855,31 @@ TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
 
     for (const auto& [text, digits] : {std::pair{"5", 1}, {"5a", 0}, {"", 0}, {"12", 1}})
         EXPECT_EQ(TFlashLitePlugin_BREK_IsDigits(text), digits) << text;
+
+    // A number past the 32-bit range stays past every limit instead of
+    // wrapping into one (a maxstorage of 1, a bgalpha of 0).
+    const struct {
+        const char* fText;
+        int32_t fRead, fValue;
+    } numbers[] = {
+        {"5", 1, 5},
+        {"0010", 1, 10},
+        {"2147483647", 1, 2147483647},
+        {"2147483648", 1, 2147483647},
+        {"4294967297", 1, 2147483647},
+        {"4294967296", 1, 2147483647},
+        {"99999999999999999999999", 1, 2147483647},
+        {"-1", 0, -7},
+        {" 5", 0, -7},
+        {"", 0, -7},
+    };
+    for (const auto& n : numbers) {
+        int32_t value = -7;
+        EXPECT_EQ(TFlashLitePlugin_BREK_ReadDigits(n.fText, &value), n.fRead) << n.fText;
+        EXPECT_EQ(value, n.fValue) << n.fText;
+    }
+    movie.Record()->fMaxStorage = 2147483647;
+    EXPECT_EQ(FlashLiteHost_SharedObjectLimit(&movie.fInstance), 0u) << "no allowance past 10 KB";
 }
 
 }  // namespace

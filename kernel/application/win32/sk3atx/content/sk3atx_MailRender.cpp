@@ -3,6 +3,7 @@
 
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_mailbox.h"
+#include "outside/flashlite3/flashlite3.h"
 #include "platform/sys/files.h"
 #include "platform/sys/library.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -187,13 +188,8 @@ void MailRender_MovieSize(const void* data, int32_t length, int32_t windowWidth,
 {
     *width = -1;
     *height = -1;
-    struct TTwipsRect {
-        int32_t fLeft;
-        int32_t fTop;
-        int32_t fRight;
-        int32_t fBottom;
-    };
-    using TGetSwfInfo = int32_t (*)(const void* data, int32_t length, void* buffer, TTwipsRect* frame);
+    // The library fills its whole record, the version after the frame.
+    using TGetSwfInfo = int32_t (*)(const void* data, int32_t length, void* buffer, FLSwfInfo* info);
     plat::Library library;
     if (!library.load("flashlite.dll"))
         return;
@@ -204,14 +200,14 @@ void MailRender_MovieSize(const void* data, int32_t length, int32_t windowWidth,
     void* buffer = tova_std_memory_alloc(0xFFFF);
     if (!buffer)
         return;
-    TTwipsRect frame{};
+    FLSwfInfo frame{};
     const int32_t result = info(data, length, buffer, &frame);
     tova_std_memory_free(buffer);
     library.unload();
     if (result < 0)
         return;
-    int32_t w = (frame.fRight - frame.fLeft) / 20;
-    int32_t h = (frame.fBottom - frame.fTop) / 20;
+    int32_t w = (frame.fXMax - frame.fXMin) / 20;
+    int32_t h = (frame.fYMax - frame.fYMin) / 20;
     w = w > 0 ? w : -1;
     h = h > 0 ? h : -1;
     if (w > 0 && h > 0 && windowWidth > 0 && windowWidth < w) {

@@ -185,6 +185,8 @@ void FlashLiteHost_StopMelody(FLPlayer* object);
 int32_t FlashLiteHost_IsMelodyOwner(const TFlashLitePlugin* instance);
 void FlashLiteHost_PauseMelody();
 void FlashLiteHost_ResumeMelody();
+// The player is about to go: the output and the melody it owns end with it.
+void FlashLiteHost_ReleaseSound(const FLPlayer* object);
 void FlashLiteHost_Initialize(int32_t soundLibChoice);
 void FlashLiteHost_Finalize();
 

@@ -288,6 +288,22 @@ void FlashLiteHost_ResumeMelody()
     SoundLib_ResumePlayer(1);
 }
 
+void FlashLiteHost_ReleaseSound(const FLPlayer* object)
+{
+    if (!object) return;
+    // A player that goes without closing its output or stopping its melody
+    // leaves neither to a pointer it no longer backs: its sound ends with it.
+    if (object == gAudio.fOwner) {
+        CloseAudioOut();
+        gAudio.fOwner = nullptr;
+    }
+    if (object == gMelodyOwner) {
+        SoundLib_StopPlayer();
+        gMelodyOwner = nullptr;
+        gMelodyPaused = false;
+    }
+}
+
 void FlashLiteHost_Initialize(int32_t soundLibChoice) { (void)SoundLib_Load(soundLibChoice); }
 
 void FlashLiteHost_Finalize()

@@ -153,6 +153,9 @@ int32_t TFlashLitePlugin_BREK_BgAlpha(const TFlashLitePlugin* instance);
 int32_t TFlashLitePlugin_BREK_WindowMode(const TFlashLitePlugin* instance);
 int32_t TFlashLitePlugin_BREK_ForwardLock(const TFlashLitePlugin* instance);
 int32_t TFlashLitePlugin_BREK_IsDigits(const char* text);
+// A metadata number: text of decimal digits alone is read into `into` (1);
+// any other text leaves it (0). Past the 32-bit range it reads as INT32_MAX.
+int32_t TFlashLitePlugin_BREK_ReadDigits(const char* text, int32_t* into);
 
 // Movie options read once the movie's own data has arrived: its contents
 // version and metadata (navigation, storage, background alpha, forward lock).

@@ -10,6 +10,7 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/clib/tova_clib_format.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_metadata.h"
@@ -70,6 +71,15 @@ int32_t TFlashLitePlugin_BREK_IsDigits(const char* text)
     return 1;
 }
 
+int32_t TFlashLitePlugin_BREK_ReadDigits(const char* text, int32_t* into)
+{
+    if (!TFlashLitePlugin_BREK_IsDigits(text)) return 0;
+    // Past the 32-bit range the value saturates: a wrapped one could land
+    // inside a limit (4294967297 would allow a kilobyte of storage).
+    *into = tova_ss_to_long(text, int32_t(std::strlen(text)), nullptr, nullptr, 10, nullptr);
+    return 1;
+}
+
 void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length)
 {
     TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
@@ -93,7 +103,7 @@ void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_
         };
         const auto firstNumber = [&](int32_t id, int32_t* into) {
             char* value = TFlashLitePlugin_GetMetaParams(instance, id, 0);
-            if (TFlashLitePlugin_BREK_IsDigits(value)) *into = std::atoi(value);
+            (void)TFlashLitePlugin_BREK_ReadDigits(value, into);
             if (value) tova_std_memory_free(value);
         };
         TBrowser* browser = BrowserOf(instance);

@@ -12,6 +12,7 @@
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/clib/tova_clib_format.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -34,6 +35,14 @@ int32_t None(TFlashLiteScriptResult* out)
     *out = TFlashLiteScriptResult{};
     return TOVA_E_OK;
 }
+// A page's number argument as the handset reads it, a 32-bit value that
+// stays at the end of that range past it: the desktop's wider long would
+// otherwise wrap round to a small number when cut to 32 bits.
+int32_t ArgumentNumber(const char* text)
+{
+    return text ? tova_ss_to_long(text, int32_t(std::strlen(text)), nullptr, nullptr, 10, nullptr) : 0;
+}
+
 int32_t Number(TFlashLiteScriptResult* out, double value)
 {
     *out = TFlashLiteScriptResult{TOVA_FLSCRIPT_NUMBER, 0, value, nullptr, nullptr};
@@ -165,7 +174,7 @@ int32_t Zoom(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const c
              TFlashLiteScriptResult* out)
 {
     ADMIT(1, Check::kPlayer);
-    const int32_t percent = int32_t(std::strtol(argv[0], nullptr, 10));
+    const int32_t percent = ArgumentNumber(argv[0]);
     return TFlashLitePlugin_Zoom(self, percent, 1) ? None(out) : Throw(out);
 }
 
@@ -173,7 +182,7 @@ int32_t Pan(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const ch
 {
     ADMIT(3, Check::kPlayer);
     if (!self->fHasWindow) return Throw(out);
-    const bool percent = std::strtol(argv[2], nullptr, 10) == 1;
+    const bool percent = ArgumentNumber(argv[2]) == 1;
     // The page's numbers can lie beyond the player's 16.16 range: they pan as
     // far as it goes, not wrapped round to the other side.
     const auto Offset = [&](const char* text, int32_t extent) {
@@ -216,7 +225,7 @@ int32_t TCurrentFrame(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc
 // The property of a target the arguments name, as the player's text.
 const char* PropertyText(TFlashLitePlugin* self, const char* const* argv)
 {
-    return Ops(self).fGetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)));
+    return Ops(self).fGetProperty(self->fPlayer, argv[0], ArgumentNumber(argv[1]));
 }
 
 int32_t TCurrentLabel(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
@@ -246,7 +255,7 @@ int32_t TSetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc,
                      TFlashLiteScriptResult* out)
 {
     ADMIT(3, Check::kClass);
-    Ops(self).fSetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)), argv[2]);
+    Ops(self).fSetProperty(self->fPlayer, argv[0], ArgumentNumber(argv[1]), argv[2]);
     return None(out);
 }
 
@@ -269,7 +278,7 @@ int32_t LoadMovie(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, co
                   TFlashLiteScriptResult* out)
 {
     ADMIT(2, Check::kPlayer);
-    Ops(self).fLoadMovie(self->fPlayer, int32_t(std::strtol(argv[0], nullptr, 10)), argv[1]);
+    Ops(self).fLoadMovie(self->fPlayer, ArgumentNumber(argv[0]), argv[1]);
     return None(out);
 }
 

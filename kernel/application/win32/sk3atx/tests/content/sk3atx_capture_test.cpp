@@ -6,6 +6,7 @@
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
 #include "application/win32/sk3atx/content/sk3atx_CardRender.h"
 #include "application/win32/sk3atx/content/sk3atx_MailRender.h"
+#include "outside/flashlite3/flashlite3.h"
 #include "package/brek/brek_errorpages.h"
 #include "package/brek/brek_mailbox.h"
 #include "package/brek/brek_operator_glue.h"
@@ -511,6 +512,41 @@ TEST(CapturePieces, ButtonColourAndImageType)
     int32_t w = 0, h = 0;
     MailRender_MovieSize("FWS", 3, 240, &w, &h);
     EXPECT_EQ(w, -1) << "without the player library the size is unknown";
+    EXPECT_EQ(h, -1);
+}
+
+// A mail's movie is as large as the frame the player library reports, in
+// pixels, narrowed to the window keeping its shape.
+TEST_F(CaptureTest, AMailMovieTakesTheFramesSizeFromThePlayerLibrary)
+{
+    const struct {
+        const char* fName;
+        FLSwfInfo fInfo;
+        int32_t fWindow, fWidth, fHeight;
+    } rows[] = {
+        {"a frame at the origin", {0, 4800, 0, 3200, 7}, 480, 240, 160},
+        {"a frame off the origin", {200, 5000, 400, 3600, 7}, 480, 240, 160},
+        {"a wide frame in a narrow window", {0, 4800, 0, 3200, 7}, 120, 120, 80},
+        {"a window as wide as the movie", {0, 4800, 0, 3200, 7}, 240, 240, 160},
+        {"no window width", {0, 4800, 0, 3200, 7}, 0, 240, 160},
+        {"a frame of no size", {0, 0, 0, 0, 7}, 480, -1, -1},
+        {"a frame turned inside out", {4800, 0, 0, 3200, 7}, 480, -1, 160},
+        {"under a pixel high", {0, 4800, 0, 19, 7}, 480, 240, -1},
+    };
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(FLASHLITE_DIR);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        int32_t w = 0, h = 0;
+        MailRender_MovieSize(&row.fInfo, int32_t(sizeof(row.fInfo)), row.fWindow, &w, &h);
+        EXPECT_EQ(w, row.fWidth);
+        EXPECT_EQ(h, row.fHeight);
+    }
+    // Bytes the library refuses leave the size unknown.
+    int32_t w = 0, h = 0;
+    MailRender_MovieSize("FWS", 3, 240, &w, &h);
+    std::filesystem::current_path(was);
+    EXPECT_EQ(w, -1);
     EXPECT_EQ(h, -1);
 }
 

@@ -342,10 +342,17 @@ TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
     EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "played again";
     EXPECT_FALSE(Call(record, "LoadMovie", {"0", "a.swf"}).Threw());
     EXPECT_TRUE(Call(record, "LoadMovie", {"a.swf"}).Threw());
+    for (const auto& [layer, loaded] : {std::pair{"4294967297", 2147483647}, {"-4294967297", -2147483647 - 1}, {"7", 7}}) {
+        EXPECT_FALSE(Call(record, "LoadMovie", {layer, "a.swf"}).Threw());
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastLoadLayer, loaded) << layer;
+    }
     const struct {
         const char* fPercent;
         double fFactor;
-    } zooms[] = {{"50", 2}, {"50", 4}, {"0", 1}, {"200", 1}, {"1", 32}, {"0", 1}};
+    } zooms[] = {{"50", 2}, {"50", 4}, {"0", 1}, {"200", 1}, {"1", 32}, {"0", 1},
+                 // Past the 32-bit range a percentage stays as far out as it goes,
+                 // never wrapped round to 50 (or to 0, a reset).
+                 {"50", 2}, {"4294967346", 1}, {"50", 2}, {"-4294967246", 1}, {"50", 2}, {"4294967296", 1}};
     for (const auto& z : zooms) {
         EXPECT_FALSE(Call(record, "Zoom", {z.fPercent}).Threw());
         EXPECT_EQ(record->fZoom, z.fFactor) << z.fPercent;
