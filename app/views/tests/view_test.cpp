@@ -523,6 +523,25 @@ TEST_P(RestartDuringAStart, IsTheStartThatCounts)
 INSTANTIATE_TEST_SUITE_P(Steps, RestartDuringAStart,
                          ::testing::Values(sk3::IDC_START_BROWSER1, sk3::IDC_START_BROWSER2));
 
+// A failing result shows in the status bar by its name, one outside the
+// table (a kernel's own value) by its number; a success clears it.
+TEST_F(ViewTest, AFailingResultShowsInTheStatusBarNamedOrNumbered)
+{
+    Start({"http://example.test/page.html"});
+    long answer = 0;
+    FakeKernel().handlers["JumpHistory"] = [&answer](FakeKernelCall&) { return static_cast<int32_t>(answer); };
+    const struct {
+        long result;
+        const char* text;
+    } cases[] = {{10, "SK3ATX_ERROR_HISTORY_NOT_FOUND"}, {27, "27"}, {-3, "-3"}, {0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        answer = c.result;
+        View().SendCommand(sk3::ID_HISTORY_BACK);
+        EXPECT_EQ(Frame().GetStatusBar().GetPaneText(0), c.text);
+    }
+}
+
 TEST(ResultNames, CodesHaveTheirNamesAndUnknownCodesNone)
 {
     CSK3StdView view;
