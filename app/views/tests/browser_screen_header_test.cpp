@@ -127,6 +127,10 @@ TEST_F(ScreenHeaderTest, TheBlockTakesTheScreensInputWhileABoxIsUp)
     EXPECT_TRUE(plat::ui::WindowIsEnabled(row));
     Screen().EnableBrowserInput(true);
     EXPECT_TRUE(plat::ui::WindowIsEnabled(row));
+    // An enable without a hold banks nothing: the next box blocks again.
+    Screen().EnableBrowserInput(false);
+    EXPECT_NE(Screen().GetInputBlock(), plat::kNoWindow);
+    Screen().EnableBrowserInput(true);
 }
 
 }  // namespace
