@@ -415,9 +415,13 @@ void CBrowserTabContainer::AskWindowToClose(int32_t* action, int32_t* window)
 
 void CBrowserTabContainer::EnableBrowserInput(bool enable)
 {
-    m_bInputBlocked = !enable;
+    if (!enable)
+        ++m_nInputHolds;
+    else if (m_nInputHolds > 0)
+        --m_nInputHolds;
+    const bool blocked = m_nInputHolds > 0;
     const plat::WindowHandle control = GetControl().GetSafeHandle();
-    if (enable && m_hInputBlock != plat::kNoWindow) {
+    if (!blocked && m_hInputBlock != plat::kNoWindow) {
         const bool hadFocus = ui::FocusGet() == m_hInputBlock;
         plat::WindowDestroy(m_hInputBlock);
         m_hInputBlock = plat::kNoWindow;
@@ -425,7 +429,7 @@ void CBrowserTabContainer::EnableBrowserInput(bool enable)
         if (hadFocus && plat::WindowExists(m_hFocusBeforeBlock))
             ui::FocusSet(m_hFocusBeforeBlock);
         m_hFocusBeforeBlock = plat::kNoWindow;
-    } else if (!enable && m_hInputBlock == plat::kNoWindow && control != plat::kNoWindow) {
+    } else if (blocked && m_hInputBlock == plat::kNoWindow && control != plat::kNoWindow) {
         static const bool registered = plat::WindowClassAdd(kInputBlockClass, &InputBlockProcedure);
         (void)registered;
         plat::CreateInfo info;
@@ -442,7 +446,7 @@ void CBrowserTabContainer::EnableBrowserInput(bool enable)
             ui::FocusSet(m_hInputBlock);
         }
     }
-    m_TabCtrl.Enable(enable);
+    m_TabCtrl.Enable(!blocked);
 }
 
 void CBrowserTabContainer::DockToSkin()

@@ -131,8 +131,10 @@ public:
     bool GetActiveTabTitle(std::string& title) { return m_TabCtrl.GetActiveTabTitle(title); }
 
     // Input disabled: the control and the tabs take none (the view shows a box).
+    // Holds nest (a kernel's box over a dialog of the view's): input comes
+    // back with the enable that ends the last of them.
     void EnableBrowserInput(bool enable) override;
-    [[nodiscard]] bool IsBrowserInputEnabled() const { return !m_bInputBlocked; }
+    [[nodiscard]] bool IsBrowserInputEnabled() const { return m_nInputHolds == 0; }
     void DockToSkin() override;
     void ShowFloating() override;
     void DrawScreen(plat::gfx::DrawContext& dc, const plat::Rect& rect) override;
@@ -180,7 +182,7 @@ private:
     [[nodiscard]] bool IsFloating() const;
 
     CBrowserTabCtrl m_TabCtrl;
-    bool m_bInputBlocked = false;
+    int m_nInputHolds = 0;
     bool m_bSizedScreen = false;
     plat::WindowHandle m_hInputBlock = plat::kNoWindow;
     plat::WindowHandle m_hFocusBeforeBlock = plat::kNoWindow;

@@ -570,10 +570,13 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     if (DeferRestart(url))
         return;
     // A kernel serves the host's messages while its thread stops: a restart
-    // one of them asks for is this one (ending the kernel again from inside
-    // its end would wait on its call lock and fail).
-    if (m_bEndingBrowser)
+    // one of them asks for is kept for the start that follows the end
+    // (ending the kernel again from inside its end would wait on its call
+    // lock and fail).
+    if (m_bEndingBrowser) {
+        m_DeferredRestart = url;
         return;
+    }
     m_DeferredRestart.reset();
     KillTimer(5);
     if (CSK3StdMainFrame* frame = GetMainFrame())
@@ -589,6 +592,12 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     m_bEndingBrowser = true;
     m_BrowserWnd.EndBrowser();
     m_bEndingBrowser = false;
+    // A restart asked for during the end (from a message it served, or held
+    // back from a box or event it raised) came after this one: its page is
+    // the one to open, and this start is the one it asked for.
+    std::string target = url;
+    if (m_DeferredRestart)
+        target = *std::exchange(m_DeferredRestart, std::nullopt);
     // A capture the ended kernel drew is not reported any more: the next
     // browser would wait for it, unusable, until its time-out said it failed.
     AbandonCapture();
@@ -600,7 +609,7 @@ void CSK3StdView::RestartBrowser(const std::string& url)
     m_bStartFailed = false;
     SetPageTitle("");
     SetCurrentURL("");
-    m_strPendingURL = url;
+    m_strPendingURL = target;
     RefreshView();
     m_nStartStep = 1;
     PostCommand(IDC_START_BROWSER1);

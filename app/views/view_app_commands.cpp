@@ -57,16 +57,18 @@ void CSK3CNTView::OnRetry()
         CheckResult(GetControl().RestartAnimations());
 }
 
+// The clearing's result is not shown: a failure text of an earlier call
+// stays in the status bar.
 void CSK3CNTView::OnCacheClear()
 {
     if (IsBrowserUsable() && !IsInputLocked())
-        CheckResult(GetControl().NXHTMLExt_ClearCache());
+        (void)GetControl().NXHTMLExt_ClearCache();
 }
 
 void CSK3CNTView::OnCookieClear()
 {
     if (IsBrowserUsable() && !IsInputLocked())
-        CheckResult(GetControl().NXHTMLExt_ClearCookie());
+        (void)GetControl().NXHTMLExt_ClearCookie();
 }
 
 }  // namespace sk3

@@ -478,7 +478,13 @@ int CSK3StdView::CheckResult(long result)
     return result == 0 ? 1 : 0;
 }
 
-void CSK3StdView::GetResultText(std::string& out, long code) { out = GetResultName(code); }
+void CSK3StdView::GetResultText(std::string& out, long code)
+{
+    out = GetResultName(code);
+    // A kernel's own code has no name; an empty text would read as success.
+    if (out.empty())
+        out = std::to_string(code);
+}
 
 std::string CSK3StdView::GetResultName(long code)
 {

@@ -118,12 +118,19 @@ TEST_F(ScreenHeaderTest, TheBlockTakesTheScreensInputWhileABoxIsUp)
     Screen().EnableBrowserInput(false);
     EXPECT_EQ(Screen().GetInputBlock(), block) << "blocked twice, one block";
     Screen().EnableBrowserInput(true);
+    EXPECT_EQ(Screen().GetInputBlock(), block) << "the outer hold still stands";
+    EXPECT_FALSE(plat::ui::WindowIsEnabled(row));
+    Screen().EnableBrowserInput(true);
     EXPECT_EQ(Screen().GetInputBlock(), plat::kNoWindow);
     EXPECT_EQ(plat::ui::FocusGet(), kernel.Handle()) << "the keys go back to the kernel";
     EXPECT_FALSE(plat::WindowExists(block));
     EXPECT_TRUE(plat::ui::WindowIsEnabled(row));
     Screen().EnableBrowserInput(true);
     EXPECT_TRUE(plat::ui::WindowIsEnabled(row));
+    // An enable without a hold banks nothing: the next box blocks again.
+    Screen().EnableBrowserInput(false);
+    EXPECT_NE(Screen().GetInputBlock(), plat::kNoWindow);
+    Screen().EnableBrowserInput(true);
 }
 
 }  // namespace

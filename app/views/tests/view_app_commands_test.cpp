@@ -135,4 +135,18 @@ TEST_F(AppCommandsTest, RetryCacheAndCookieClearGoToTheKernel)
     }
 }
 
+// Retry reports its result like every checked call (a success clears an
+// earlier failure's text); the two clearings leave the status bar alone.
+TEST_F(AppCommandsTest, OnlyRetrysResultReachesTheStatusBar)
+{
+    const std::string failure = "SK3ATX_ERROR_HISTORY_NOT_FOUND";
+    for (const auto& [command, kept] : {std::pair{sk3::ID_CACHE_CLEAR, true}, std::pair{sk3::ID_COOKIE_CLEAR, true},
+                                        std::pair{sk3::ID_RETRY, false}}) {
+        SCOPED_TRACE(command);
+        Frame().SetStatusText(failure);
+        View().SendCommand(command);
+        EXPECT_EQ(Frame().GetStatusBar().GetPaneText(0), kept ? failure : "");
+    }
+}
+
 }  // namespace

@@ -621,6 +621,30 @@ TEST_F(ViewDialogsTest, TheAboutBoxHoldsTheWindowsInputWhileItIsUp)
     EXPECT_TRUE(CNT().GetTabContainer().IsBrowserInputEnabled());
 }
 
+// A box the kernel shows while a dialog of the view's is up ends only its
+// own hold: the screen stays covered until the dialog closes too.
+TEST_F(ViewDialogsTest, AKernelBoxOverTheBookmarksKeepsTheScreensHold)
+{
+    bool heldAfterBox = false, dialogShown = false;
+    (void)ui::DialogSetShownHook([&](ui::Dialog& dialog) {
+        if (!dynamic_cast<sk3::CDlgBookmarks*>(&dialog)) {
+            (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, ui::IDOK, 0);
+            return;
+        }
+        FakeKernel().procs.NotifyJavaScriptAlert(FakeKernel().user, "Wait");
+        heldAfterBox = !CNT().GetTabContainer().IsBrowserInputEnabled() &&
+                       CNT().GetTabContainer().GetInputBlock() != plat::kNoWindow;
+        dialogShown = true;
+        (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, ui::IDCANCEL, 0);
+    });
+    View().SendCommand(sk3::ID_BOOKMARKS);
+    (void)ui::DialogSetShownHook(nullptr);
+    ASSERT_TRUE(dialogShown) << "the dialog came up";
+    EXPECT_TRUE(heldAfterBox);
+    EXPECT_TRUE(CNT().GetTabContainer().IsBrowserInputEnabled());
+    EXPECT_EQ(CNT().GetTabContainer().GetInputBlock(), plat::kNoWindow);
+}
+
 // A restart (a new handset, a hand-over) closes the speed dialog: its
 // measurement belonged to the browser that ended.
 TEST_F(ViewDialogsTest, ARestartClosesTheCommunicationSpeedDialog)

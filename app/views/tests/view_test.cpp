@@ -226,23 +226,54 @@ TEST_F(ViewTest, ARestartAskedDuringAKernelEventWaitsForItsEnd)
 }
 
 // Ending a kernel serves the host's messages while the kernel's thread
-// stops: a restart they ask for (new start values handed over with a skin)
-// is the restart under way, which opens its own address.
-TEST_F(ViewTest, ARestartAskedWhileTheKernelEndsIsTheRestartUnderWay)
+// stops: a restart they ask for (new start values handed over with a skin,
+// a start request) is kept for the start that follows the end, one start
+// that opens the page the later request named.
+TEST_F(ViewTest, ARestartAskedWhileTheKernelEndsIsKeptForTheStartThatFollows)
 {
-    Start({"http://example.test/page.html"});
-    FakeKernel().calls.clear();
-    FakeKernel().handlers["EndBrowser"] = [this](FakeKernelCall&) {
-        View().SendCommand(sk3::IDC_NOTIFY_START_BROWSER);
-        return 0;
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        const char* page;
+    } cases[] = {
+        // Asked for at the page being left: the first case starts there.
+        {"a start request", [this] { View().SendCommand(sk3::IDC_NOTIFY_START_BROWSER); },
+         "http://example.test/page.html"},
+        {"a restart with a page", [this] { View().RestartBrowser("http://example.test/asked.html"); },
+         "http://example.test/asked.html"},
+        {"a restart without a page", [this] { View().RestartBrowser(""); }, nullptr},
+        {"a restart asked under a box of the end",
+         [this] {
+             plat::ui::MessageBoxSetHook([this](const plat::ui::MessageBoxRequest&) -> std::optional<int> {
+                 View().RestartBrowser("http://example.test/boxed.html");
+                 return plat::ui::IDOK;
+             });
+             (void)Procs().NotifyShowMessageBox(User(), "Ending", "", 0);
+             plat::ui::MessageBoxSetHook(nullptr);
+         },
+         "http://example.test/boxed.html"},
     };
-    View().RestartBrowser("http://example.test/next.html");
-    Run();
-    FakeKernel().handlers.erase("EndBrowser");
-    EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);
-    EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
-    ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
-    EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, "http://example.test/next.html");
+    Start({"http://example.test/page.html"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeKernel().calls.clear();
+        FakeKernel().handlers["EndBrowser"] = [&c](FakeKernelCall&) {
+            c.ask();
+            return 0;
+        };
+        View().RestartBrowser("http://example.test/next.html");
+        Run();
+        FakeKernel().handlers.erase("EndBrowser");
+        EXPECT_EQ(FakeKernel().Count("EndBrowser"), 1);
+        EXPECT_EQ(FakeKernel().Count("StartBrowser"), 1);
+        EXPECT_TRUE(View().IsBrowserRunning());
+        if (c.page) {
+            ASSERT_NE(FakeKernel().Last("SetLocation"), nullptr);
+            EXPECT_EQ(FakeKernel().Last("SetLocation")->args[0].text, c.page);
+        } else {
+            EXPECT_EQ(FakeKernel().Last("SetLocation"), nullptr);
+        }
+    }
 }
 
 TEST_F(ViewTest, CommunicationLogLinesReachTheLogStore)
@@ -522,6 +553,25 @@ TEST_P(RestartDuringAStart, IsTheStartThatCounts)
 
 INSTANTIATE_TEST_SUITE_P(Steps, RestartDuringAStart,
                          ::testing::Values(sk3::IDC_START_BROWSER1, sk3::IDC_START_BROWSER2));
+
+// A failing result shows in the status bar by its name, one outside the
+// table (a kernel's own value) by its number; a success clears it.
+TEST_F(ViewTest, AFailingResultShowsInTheStatusBarNamedOrNumbered)
+{
+    Start({"http://example.test/page.html"});
+    long answer = 0;
+    FakeKernel().handlers["JumpHistory"] = [&answer](FakeKernelCall&) { return static_cast<int32_t>(answer); };
+    const struct {
+        long result;
+        const char* text;
+    } cases[] = {{10, "SK3ATX_ERROR_HISTORY_NOT_FOUND"}, {27, "27"}, {-3, "-3"}, {0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        answer = c.result;
+        View().SendCommand(sk3::ID_HISTORY_BACK);
+        EXPECT_EQ(Frame().GetStatusBar().GetPaneText(0), c.text);
+    }
+}
 
 TEST(ResultNames, CodesHaveTheirNamesAndUnknownCodesNone)
 {
