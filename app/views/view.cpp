@@ -1258,6 +1258,11 @@ void CSK3CNTView::ApplyPictogramFont(bool running)
 void CSK3CNTView::OnNotifyStartBrowser()
 {
     UpdateLogWindowTitle();
+    // A start asked for while a restart ends the kernel names the page being
+    // left; the restart under way starts the browser with the same settings,
+    // and its own page stays the one to open.
+    if (m_bEndingBrowser)
+        return;
     CSK3CNTSettings* s = GetSettings();
     RestartBrowser(GetCurrentURL().empty() && s ? s->GetHomePageURL() : GetCurrentURL());
 }

@@ -236,9 +236,9 @@ TEST_F(ViewTest, ARestartAskedWhileTheKernelEndsIsKeptForTheStartThatFollows)
         std::function<void()> ask;
         const char* page;
     } cases[] = {
-        // Asked for at the page being left: the first case starts there.
+        // Asked for at the page being left: the restart under way is that start.
         {"a start request", [this] { View().SendCommand(sk3::IDC_NOTIFY_START_BROWSER); },
-         "http://example.test/page.html"},
+         "http://example.test/next.html"},
         {"a restart with a page", [this] { View().RestartBrowser("http://example.test/asked.html"); },
          "http://example.test/asked.html"},
         {"a restart without a page", [this] { View().RestartBrowser(""); }, nullptr},
