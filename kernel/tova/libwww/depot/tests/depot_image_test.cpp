@@ -373,6 +373,14 @@ TEST_F(DepotImageTest, PageImagesOfOneSourceAreFoundByKeyAndEachHearsTheLoad)
         if (row.fFound) EXPECT_EQ(found, row.fFound);
         else EXPECT_TRUE(std::find(made.begin(), made.end(), found) == made.end() && found != unbound);
     }
+    // A key shown under both sources, its first page image removed: the other
+    // is the key's own again, found without a walk.
+    const tova_pix first = TPageDepot_AddPageImage(&fDepot, one, 7, 0xB0, tova_false);
+    const tova_pix second = TPageDepot_AddPageImage(&fDepot, two, 7, 0xB0, tova_false);
+    ASSERT_NE(first, tova_pix_nil);
+    ASSERT_NE(second, tova_pix_nil);
+    TPageDepot_RemovePageImage(&fDepot, first);
+    EXPECT_EQ(TPageDepot_AddPageImage(&fDepot, two, 7, 0xB0, tova_false), second);
     // Each page image with an element hears its inclusion's load: element 3
     // shows both sources, 5 and 6 have a second page image of the first.
     Steps();
