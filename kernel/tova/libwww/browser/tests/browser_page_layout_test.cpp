@@ -1072,6 +1072,7 @@ TEST_F(BrowserPageTest, AFloatedObjectTakesItsPercentageOfItsContainingBlock)
         const char* fMarkup;
         int32_t fTag;
         int32_t fWidth;
+        int32_t fBoxWidth = -1;  // of the block that carries the object; -1 within the 100 px
     } cases[] = {
         {"<img style=\"float:left;width:50%\">", TOVA_HTML_TAG_IMG, 50},
         {"<img src=\"a.png\" style=\"float:right;width:40%\">", TOVA_HTML_TAG_IMG, 40},
@@ -1079,6 +1080,9 @@ TEST_F(BrowserPageTest, AFloatedObjectTakesItsPercentageOfItsContainingBlock)
         {"<iframe style=\"float:right;width:50%\"></iframe>", TOVA_HTML_TAG_IFRAME, 50},
         {"<embed src=\"m.swf\" style=\"float:left;width:30%\">", TOVA_HTML_TAG_EMBED, 30},
         {"<img style=\"display:block;width:50%\">", TOVA_HTML_TAG_IMG, 50},
+        // In a floated block the frame is measured at its own size, as in any
+        // box whose width comes from its content; then it takes half that box.
+        {"<div style=\"float:left\"><iframe style=\"width:50%\"></iframe></div>", TOVA_HTML_TAG_IFRAME, 151, 302},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fMarkup);
@@ -1095,7 +1099,8 @@ TEST_F(BrowserPageTest, AFloatedObjectTakesItsPercentageOfItsContainingBlock)
         EXPECT_EQ(width, c.fWidth);
         // The float is as wide as its object: measured at its share, not at the object's own size.
         const int32_t carrier = TPageEditor_CopyOf<TEditorBlock>(editor, CarrierOf(editor, objects[0])).fWidth;
-        EXPECT_LE(carrier, 100);
+        if (c.fBoxWidth >= 0) EXPECT_EQ(carrier, c.fBoxWidth);
+        else EXPECT_LE(carrier, 100);
         if (!std::strstr(c.fMarkup, "float:right")) continue;
         const tova_pix block = CarrierOf(editor, objects[0]);
         int32_t x = 0, y = 0, left = 0, top = 0;
