@@ -277,7 +277,8 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
                                  tova_bool image_button)
 {
     bool alone = false;
-    for (tova_pix p = PageImageOfKey(depot, inclusion, key, &alone); p; p = alone ? tova_pix_nil : TTree_Next(&depot->fTree, p)) {
+    for (tova_pix p = PageImageOfKey(depot, inclusion, key, &alone); p;
+         p = alone ? tova_pix_nil : TTree_Next(&depot->fTree, p)) {
         TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
         if (image.fKind != TOVA_PAGEIMAGE_INLINE || !key || image.fKey != key) continue;
         image.fPageImageFlag &= ~TOVA_PAGEIMAGE_DROPPED;
@@ -1172,7 +1173,8 @@ void TPageDepot_SendOwedImageEvents(TPageDepot* depot)
                 const uint32_t detaches = depot->fPageImageDetaches;
                 if (sent & TOVA_IMAGEINC_ERRORSENT)
                     (void)TPageDepot_SendElementEvent(depot, element, TOVA_IMAGEEVENT_ERROR);
-                if (sent & TOVA_IMAGEINC_LOADSENT) (void)TPageDepot_SendElementEvent(depot, element, TOVA_IMAGEEVENT_LOAD);
+                if (sent & TOVA_IMAGEINC_LOADSENT)
+                    (void)TPageDepot_SendElementEvent(depot, element, TOVA_IMAGEEVENT_LOAD);
                 again = depot->fPageImageDetaches != detaches;
                 from = TTree_Next(&depot->fTree, heard);
             }

@@ -119,8 +119,10 @@ void OwnOffsets(TPageEditor* e, tova_pix pix, int32_t* out_x, int32_t* out_y)
         // Its cells and captions lie in its drawn box, below its top captions.
         const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(e, pix);
         // Each word may be near the largest: the sum stops there.
-        *out_x = editorsteps::Clamp(int64_t(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X)) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDX));
-        *out_y = editorsteps::Clamp(int64_t(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y)) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDY));
+        *out_x = editorsteps::Clamp(int64_t(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X)) +
+                                    TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDX));
+        *out_y = editorsteps::Clamp(int64_t(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y)) +
+                                    TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDY));
         break;
     }
     case TOVA_EDITOR_TYPEID_TCAPTION: {

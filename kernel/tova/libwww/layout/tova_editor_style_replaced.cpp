@@ -550,7 +550,8 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     }
     if (measuring) {
         if (const int32_t base = FloatedMeasureBase(editor, item); base >= 0)
-            for (const int32_t slot : {TOVA_EDITOR_BOXDESC_WIDTH, TOVA_EDITOR_BOXDESC_MINWIDTH, TOVA_EDITOR_BOXDESC_MAXWIDTH})
+            for (const int32_t slot :
+                 {TOVA_EDITOR_BOXDESC_WIDTH, TOVA_EDITOR_BOXDESC_MINWIDTH, TOVA_EDITOR_BOXDESC_MAXWIDTH})
                 if (TPageEditorBoxValue& v = desc.fSlot[slot]; IsPercent(v)) {
                     v.fValue = Percent(base, v.fValue);
                     v.fUnit = TOVA_STYLE_UNIT_PX;
