@@ -2,6 +2,7 @@
 #include "tools/kernelhost/control_host.h"
 
 #include "tools/kernelhost/chooser.h"
+#include "tools/kernelhost/load_log.h"
 #include "tools/kernelhost/user.h"
 
 #include "common/kernel_abi.h"
@@ -35,6 +36,8 @@ constexpr plat::Guid kClassId = plat::MakeGuid(kSk3ClassIdText);
 constexpr plat::Guid kEventsId = plat::MakeGuid(kSk3EventInterfaceIdText);
 // The callback slot of the kernel's login dialog.
 constexpr int kLoginSlot = 17;
+// The callback slot of a page's communication log.
+constexpr int kPageLogSlot = 26;
 
 std::string Quoted(std::u16string_view text)
 {
@@ -84,6 +87,10 @@ public:
         }
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
+        // A page's log comes as its URL and its text, in the kernel's code page before the control widened it.
+        if (event && event->slot == kPageLogSlot && params->argCount == 2 && params->args[0].vt == plat::VT_BSTR &&
+            params->args[0].bstrVal)
+            (void)kernelhost::NoteLoadLog(plat::WideToAnsi(plat::BstrView(params->args[0].bstrVal)));
         // A login's two answer slots come as address ids, the user's first.
         if (event && event->slot == kLoginSlot && params->argCount == 2)
             kernelhost::AnswerLogin(plat::AddressResolveAs<plat::BSTR>(params->args[1].lVal),

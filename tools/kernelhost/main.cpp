@@ -15,10 +15,10 @@
 #include "capture.h"
 #include "chooser.h"
 #include "control_host.h"
+#include "load_log.h"
 #include "user.h"
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
-#include "app/dialogs/log_store.h"
 #include "app/shell/skin.h"
 #include "common/handset_defaults.h"
 #include "common/operator_style_sheet.h"
@@ -387,21 +387,12 @@ void NoteProgress(int slot, int32_t type, int32_t id, const char*)
     std::fprintf(stderr, "kernelhost: the page is larger than the page-size limit and was cut there "
                          "(Size of this page is not supported.)\n");
 }
-// A page's log (slot 26) that says its contents could not be loaded whole:
-// a load that failed, or one the tank could hold only in part, drawn as
-// far as it came.
-bool gLoadFailed = false;
+// A page's log (slot 26): each that says its contents could not be loaded
+// whole is told, the page drawn as far as it came.
 void NoteProgress(int slot, const char*, const char* text)
 {
-    if (slot != 26 || gLoadFailed || !text)
-        return;
-    sk3::CHTTPLogStore log;
-    log.AddLogText(text);
-    if (!log.HasContentLoadError())
-        return;
-    gLoadFailed = true;
-    std::fprintf(stderr, "kernelhost: the page's load ended with an error; the window shows what arrived of it "
-                         "(Content load error.)\n");
+    if (slot == 26 && text)
+        (void)kernelhost::NoteLoadLog(text);
 }
 void NoteProgress(int slot, int32_t state)
 {

@@ -382,6 +382,13 @@ TWWWImage TWWWImage_NewTiled(TWWWImage self, int32_t in_w, int32_t in_h)
     TWWWPixelMap* src = TWWWImage_LockPixelMap(self, current);
     const int32_t type = src->fPixelMapType;
     const uint32_t optimized = src->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_OPTIMIZED;
+    // Only the rows the decoder wrote are tiled: a picture still loading has
+    // rows below them that hold nothing yet. Its tile is as far decoded as
+    // its first repetition; the rows below wait, as the picture's do.
+    const int32_t valid = src->fValidRows < 0 ? 0 : src->fValidRows > H ? H : src->fValidRows;
+    const bool whole = valid == H;
+    const uint32_t decoded = whole ? uint32_t(TOVA_WWWPIXMAP_FLAG_DECODED)
+                                   : src->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DECODED;
     TWWWImage_UnlockPixelMap(self, current);
 
     const TWWWImage tiled = WWWImage_New(module);
@@ -393,8 +400,8 @@ TWWWImage TWWWImage_NewTiled(TWWWImage self, int32_t in_w, int32_t in_h)
     }
     src = TWWWImage_LockPixelMap(self, current);
     TWWWPixelMap* dst = TWWWImage_LockPixelMap(tiled, 0);
-    dst->fPixelMapFlag |= TOVA_WWWPIXMAP_FLAG_DECODED | optimized;
-    dst->fValidRows = TH;
+    dst->fPixelMapFlag |= decoded | optimized;
+    dst->fValidRows = whole ? TH : valid;
     void* srcMask = nullptr;
     void* dstMask = nullptr;
     const uint8_t* sp = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(src, &srcMask, nullptr));
@@ -402,20 +409,20 @@ TWWWImage TWWWImage_NewTiled(TWWWImage self, int32_t in_w, int32_t in_h)
     if (sp && dp) {
         const int32_t bpp = TWWWPixelMap_Class(src)->fBytesPerPixel;
         const size_t rowCopy = static_cast<size_t>(W) * bpp;
-        for (int32_t y = 0; y < H; ++y)
+        for (int32_t y = 0; y < valid; ++y)
             for (int32_t x = 0; x < TW; x += W)
                 std::memcpy(dp + static_cast<size_t>(y) * dst->fRowBytes + static_cast<size_t>(x) * bpp,
                             sp + static_cast<size_t>(y) * src->fRowBytes, rowCopy);
-        for (int32_t y = H; y < TH; y += H)
+        for (int32_t y = H; whole && y < TH; y += H)
             std::memcpy(dp + static_cast<size_t>(y) * dst->fRowBytes, dp, static_cast<size_t>(H) * dst->fRowBytes);
         if (srcMask && dstMask) {
             const uint8_t* sm = static_cast<const uint8_t*>(srcMask);
             uint8_t* dm = static_cast<uint8_t*>(dstMask);
-            for (int32_t y = 0; y < H; ++y)
+            for (int32_t y = 0; y < valid; ++y)
                 for (int32_t x = 0; x < TW; x += W)
                     std::memcpy(dm + static_cast<size_t>(y) * dst->fMaskRowBytes + x,
                                 sm + static_cast<size_t>(y) * src->fMaskRowBytes, static_cast<size_t>(W));
-            for (int32_t y = H; y < TH; y += H)
+            for (int32_t y = H; whole && y < TH; y += H)
                 std::memcpy(dm + static_cast<size_t>(y) * dst->fMaskRowBytes, dm,
                             static_cast<size_t>(H) * dst->fMaskRowBytes);
         }

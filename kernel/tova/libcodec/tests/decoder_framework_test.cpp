@@ -124,6 +124,7 @@ TEST_F(WWWImageTest, TilingRepeatsTheCurrentFrame)
             p[y * 10 + x] = static_cast<uint32_t>(y * 100 + x);
     TWWWPixelMap_UnlockPixel(map);
     map->fPixelMapFlag |= TOVA_WWWPIXMAP_FLAG_DECODED;
+    map->fValidRows = 7;
     TWWWImage_UnlockPixelMap(image, 0);
     // Keep the tile in the source type so that its pixels can be read back.
     WWWImage_SetNativePixelMapType(&fImages, TOVA_WWWPIXMAP_RGB32, TOVA_WWWPIXMAP_RGB32);
@@ -150,6 +151,52 @@ TEST_F(WWWImageTest, TilingRepeatsTheCurrentFrame)
     EXPECT_EQ(TWWWImage_Height(image), 7);
     EXPECT_EQ(TWWWImage_NextFrameExpire(image), 1234);
     TWWWImage_Delete(image);
+}
+
+// A frame still decoding (or stopped by an error) is tiled only as far as
+// its rows were written: the tile holds that many rows of each repetition
+// across, and the rows below, never written, are not valid.
+TEST_F(WWWImageTest, TilingAPartlyDecodedFrameTakesOnlyItsWrittenRows)
+{
+    WWWImage_SetNativePixelMapType(&fImages, TOVA_WWWPIXMAP_RGB32, TOVA_WWWPIXMAP_RGB32);
+    const struct {
+        const char* name;
+        int32_t written;
+        bool decoded;  // stopped by an error: what was decoded shows
+        int32_t validRows;
+        bool tileDecoded;
+    } rows[] = {
+        {"nothing yet", 0, false, 0, false},
+        {"the top rows", 3, false, 3, false},
+        {"stopped with an error", 5, true, 5, true},
+        {"every row", 8, false, 32, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TWWWImage image = WWWImage_New(&fImages);
+        ASSERT_TRUE(TWWWImage_AppendFirstFrame(image, TOVA_WWWPIXMAP_RGB32, 4, 8));
+        TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
+        auto* p = static_cast<uint32_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+        for (int32_t i = 0; i < 4 * 8; ++i) p[i] = 0xDEAD;  // what an unwritten row may hold
+        for (int32_t y = 0; y < row.written; ++y)
+            for (int32_t x = 0; x < 4; ++x) p[y * 4 + x] = static_cast<uint32_t>(y * 10 + x);
+        TWWWPixelMap_UnlockPixel(map);
+        map->fValidRows = row.written;
+        if (row.decoded) map->fPixelMapFlag |= TOVA_WWWPIXMAP_FLAG_DECODED;
+        TWWWImage_UnlockPixelMap(image, 0);
+        const TWWWImage tiled = TWWWImage_NewTiled(image, 32, 32);
+        ASSERT_TRUE(tiled);
+        const Frame f = ReadFrame(tiled, 0);
+        EXPECT_EQ(f.width, 32);
+        EXPECT_EQ(f.height, 32);
+        EXPECT_EQ(f.validRows, row.validRows);
+        EXPECT_EQ((f.flag & TOVA_WWWPIXMAP_FLAG_DECODED) != 0, row.tileDecoded);
+        for (int32_t y = 0; y < f.validRows; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                ASSERT_EQ(f.At(x, y), static_cast<uint32_t>(y % 8 * 10 + x % 4)) << x << "," << y;
+        TWWWImage_Delete(tiled);
+        TWWWImage_Delete(image);
+    }
 }
 
 }  // namespace

@@ -254,12 +254,31 @@ bool RegisterPageImage(TPageDepot* depot, uintptr_t key, tova_pix page_image)
     return TPageDepot_NewImageEntry(depot, TOVA_PAGEIMAGEENTRY_IMAGE, key, page_image) != tova_pix_nil;
 }
 
+// Where the inline page image of `key` under the inclusion may be: nil when
+// no page image holds the key; the one page image whose key's slot is the
+// key's, or the inclusion's first page image to walk from (a slot shared).
+// A page of pictures of one source asks this for each picture twice (made,
+// then laid out): a walk each time cost pictures squared.
+tova_pix PageImageOfKey(TPageDepot* depot, tova_pix inclusion, uintptr_t key, bool* out_alone)
+{
+    *out_alone = false;
+    const TPixSlot* slot = key ? TPixTable_Find(&depot->fPageImageKeys.fCounts, TPageDepotTally_KeyOf(key)) : nullptr;
+    if (!slot || slot->fA == 0) return tova_pix_nil;
+    if (slot->fA == 1 && slot->fB) {
+        *out_alone = true;
+        return TTree_Parent(&depot->fTree, tova_pix(slot->fB)) == inclusion ? tova_pix(slot->fB) : tova_pix_nil;
+    }
+    return TTree_FirstChild(&depot->fTree, inclusion);
+}
+
 }  // namespace
 
 tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_t element, uintptr_t key,
                                  tova_bool image_button)
 {
-    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+    bool alone = false;
+    for (tova_pix p = PageImageOfKey(depot, inclusion, key, &alone); p;
+         p = alone ? tova_pix_nil : TTree_Next(&depot->fTree, p)) {
         TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
         if (image.fKind != TOVA_PAGEIMAGE_INLINE || !key || image.fKey != key) continue;
         image.fPageImageFlag &= ~TOVA_PAGEIMAGE_DROPPED;
@@ -274,12 +293,17 @@ tova_pix TPageDepot_AddPageImage(TPageDepot* depot, tova_pix inclusion, uintptr_
     image.fPageImageFlag = image_button ? uint32_t(TOVA_PAGEIMAGE_IMAGEINPUT) : 0u;
     image.fElement = element;
     image.fKey = key;
+    if (key && !TPageDepotTally_Add(&depot->fPageImageKeys, TPageDepotTally_KeyOf(key))) return tova_pix_nil;
     const tova_pix p = AppendPageImage(depot, inclusion, &image);
-    if (!p) return tova_pix_nil;
-    if (key && element && !RegisterPageImage(depot, key, p)) {
-        TTree_Remove(&depot->fTree, p);
+    if (!p || (key && element && !RegisterPageImage(depot, key, p))) {
+        if (p) TTree_Remove(&depot->fTree, p);
+        if (key) TPageDepotTally_Remove(&depot->fPageImageKeys, TPageDepotTally_KeyOf(key));
         return tova_pix_nil;
     }
+    // The first page image of its key's slot is found without a walk.
+    if (TPixSlot* slot = key ? TPixTable_Find(&depot->fPageImageKeys.fCounts, TPageDepotTally_KeyOf(key)) : nullptr;
+        slot && slot->fA == 1)
+        slot->fB = uint32_t(p);
     NoteOwedEvents(depot, inclusion, image);
     return p;
 }
@@ -308,8 +332,15 @@ void TPageDepot_RemovePageImage(TPageDepot* depot, tova_pix page_image)
         const TPageImageEntry e = TPageDepot_ReadImageEntry(depot, entry);
         if (e.fKind == TOVA_PAGEIMAGEENTRY_IMAGE && e.fItem == page_image) TPageDepot_RemoveImageEntry(depot, entry);
     }
+    if (image.fKind == TOVA_PAGEIMAGE_INLINE && image.fKey) {
+        const uint32_t slot_key = TPageDepotTally_KeyOf(image.fKey);
+        if (TPixSlot* slot = TPixTable_Find(&depot->fPageImageKeys.fCounts, slot_key); slot && slot->fB == page_image)
+            slot->fB = 0;
+        TPageDepotTally_Remove(&depot->fPageImageKeys, slot_key);
+    }
     if (image.fCopy) TWWWImage_Delete(image.fCopy);
     if (image.fAltText) TFixedString_AddRefCount(image.fAltText, -1);
+    ++depot->fPageImageDetaches;
     TTree_Remove(&depot->fTree, page_image);
 }
 
@@ -1039,24 +1070,29 @@ int32_t TPageDepot_StepImageHeader(TPageDepot* depot, tova_pix inclusion)
 
 namespace {
 
-// The first inline page image of the inclusion with an element that has not
-// heard the event, now marked as having heard it; its element, 0 for none.
-uintptr_t TakeUnheard(TPageDepot* depot, tova_pix inclusion)
+// The first inline page image of the inclusion from `from` on with an
+// element that has not heard the event, now marked as having heard it (its
+// element in *out_element); nil for none.
+tova_pix TakeUnheard(TPageDepot* depot, tova_pix from, uintptr_t* out_element)
 {
-    for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
+    for (tova_pix p = from; p; p = TTree_Next(&depot->fTree, p)) {
         TPageImage image = TTree_ReadItem<TPageImage>(&depot->fTree, p);
         if (image.fKind != TOVA_PAGEIMAGE_INLINE || !image.fElement || (image.fPageImageFlag & TOVA_PAGEIMAGE_HEARD))
             continue;
         image.fPageImageFlag |= TOVA_PAGEIMAGE_HEARD;
         TTree_WriteItem(&depot->fTree, p, image);
-        return image.fElement;
+        *out_element = image.fElement;
+        return p;
     }
-    return 0;
+    return tova_pix_nil;
 }
 
 // Backgrounds and list markers get no events. A listener may change the
-// inclusion's page images (a new source removes one): the walk starts again
-// after each event and passes the page images that heard it.
+// inclusion's page images (a new source removes one): after each event the
+// walk goes on after the page image that heard it while no page image has
+// left its inclusion since (new ones come last), and otherwise starts
+// again, passing the page images that heard it. Sent from the start each
+// time, a page of many pictures of one source cost pictures squared.
 void SendToPageImages(TPageDepot* depot, tova_pix inclusion, int32_t type)
 {
     for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p)) {
@@ -1065,7 +1101,14 @@ void SendToPageImages(TPageDepot* depot, tova_pix inclusion, int32_t type)
         image.fPageImageFlag &= ~TOVA_PAGEIMAGE_HEARD;
         TTree_WriteItem(&depot->fTree, p, image);
     }
-    while (const uintptr_t element = TakeUnheard(depot, inclusion)) (void)TPageDepot_SendElementEvent(depot, element, type);
+    tova_pix from = TTree_FirstChild(&depot->fTree, inclusion);
+    uintptr_t element = 0;
+    while (const tova_pix heard = TakeUnheard(depot, from, &element)) {
+        const uint32_t detaches = depot->fPageImageDetaches;
+        (void)TPageDepot_SendElementEvent(depot, element, type);
+        from = depot->fPageImageDetaches == detaches ? TTree_Next(&depot->fTree, heard)
+                                                     : TTree_FirstChild(&depot->fTree, inclusion);
+    }
 }
 
 }  // namespace
@@ -1114,7 +1157,8 @@ void TPageDepot_SendOwedImageEvents(TPageDepot* depot)
 {
     if (!depot->fImageEventsOwed || !(depot->fFlag & TOVA_DEPOT_IMAGE_EVENTS) || !depot->fInclusionRoot) return;
     depot->fImageEventsOwed = tova_false;
-    // Each event may change the page: the walk starts again after it.
+    // Each event may change the page: the walk starts again after one that
+    // took a page image from its inclusion, and otherwise goes on.
     for (bool again = true; again;) {
         again = false;
         for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix && !again;
@@ -1122,11 +1166,18 @@ void TPageDepot_SendOwedImageEvents(TPageDepot* depot)
             const TPageInclusionImage r = Read(depot, pix);
             const uint32_t sent = r.fImage.fFlag & (TOVA_IMAGEINC_LOADSENT | TOVA_IMAGEINC_ERRORSENT);
             if (!IsImage(r) || !sent) continue;
-            const uintptr_t element = TakeUnheard(depot, pix);
-            if (!element) continue;
-            if (sent & TOVA_IMAGEINC_ERRORSENT) (void)TPageDepot_SendElementEvent(depot, element, TOVA_IMAGEEVENT_ERROR);
-            if (sent & TOVA_IMAGEINC_LOADSENT) (void)TPageDepot_SendElementEvent(depot, element, TOVA_IMAGEEVENT_LOAD);
-            again = true;
+            uintptr_t element = 0;
+            for (tova_pix from = TTree_FirstChild(&depot->fTree, pix); !again;) {
+                const tova_pix heard = TakeUnheard(depot, from, &element);
+                if (!heard) break;
+                const uint32_t detaches = depot->fPageImageDetaches;
+                if (sent & TOVA_IMAGEINC_ERRORSENT)
+                    (void)TPageDepot_SendElementEvent(depot, element, TOVA_IMAGEEVENT_ERROR);
+                if (sent & TOVA_IMAGEINC_LOADSENT)
+                    (void)TPageDepot_SendElementEvent(depot, element, TOVA_IMAGEEVENT_LOAD);
+                again = depot->fPageImageDetaches != detaches;
+                from = TTree_Next(&depot->fTree, heard);
+            }
         }
     }
 }

@@ -319,6 +319,7 @@ void MovePageImageUnder(TPageDepot* depot, tova_pix page_image, tova_pix target)
     if (image.fCopy) TWWWImage_Delete(image.fCopy);
     image.fCopy = tova_handle_nil;
     TTree_WriteItem(&depot->fTree, page_image, image);
+    ++depot->fPageImageDetaches;
     TTree_Unchain(&depot->fTree, page_image);
     TTree_ChainChildAfter(&depot->fTree, target, TTree_LastChild(&depot->fTree, target), page_image);
     if (!TPageDepot_RelayoutImageEntry(depot, page_image, 0) && !(TBrowserPane_Flags(depot->fPane) & TOVA_PANE_DOCUMENTS_STOPPED))

@@ -105,6 +105,7 @@ void FreeTallies(TPageDepot* depot)
 {
     TPageDepotTally_Free(&depot->fInclusionURLs);
     TPageDepotTally_Free(&depot->fImageEntryKeys);
+    TPageDepotTally_Free(&depot->fPageImageKeys);
     TPageDepotTally_Free(&depot->fMarqueeKeys);
 }
 

@@ -449,6 +449,14 @@ struct TPageDepot {
     // picture and its key find their entry without a walk over all of them
     // (a page of pictures torn down cost pictures squared).
     TPageDepotTally fImageEntryKeys;
+    // The inline page images by key, under any inclusion: a page image made
+    // for a key none holds needs no walk over its inclusion's others (a page
+    // of many pictures of one source cost pictures squared).
+    TPageDepotTally fPageImageKeys;
+    // Counts the page images taken from their inclusions (removed or moved
+    // under another): a walk of an inclusion's page images that sends each an
+    // event goes on from where it stood while this stands.
+    uint32_t fPageImageDetaches;
     // The marquee records by element key: a marquee registered for the first
     // time needs no walk over the others (a nest of marquees cost its depth squared).
     TPageDepotTally fMarqueeKeys;

@@ -111,6 +111,8 @@ void ReleaseSharers(TPageDepot* depot, const TPageInclusion& r, int32_t answer)
 void TidyAndRemove(TPageDepot* depot, tova_pix pix)
 {
     TPageDepot_TidyInclusionPix(depot, pix);
+    // Page images still under it go with it.
+    if (TTree_FirstChild(&depot->fTree, pix)) ++depot->fPageImageDetaches;
     TTree_Remove(&depot->fTree, pix);
 }
 

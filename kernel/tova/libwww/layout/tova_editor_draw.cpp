@@ -19,6 +19,7 @@
 #include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_tree_steps.h"
 
 namespace {
 
@@ -117,8 +118,11 @@ void OwnOffsets(TPageEditor* e, tova_pix pix, int32_t* out_x, int32_t* out_y)
     case TOVA_EDITOR_TYPEID_TABLE: {
         // Its cells and captions lie in its drawn box, below its top captions.
         const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(e, pix);
-        *out_x = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDX);
-        *out_y = TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y) + TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDY);
+        // Each word may be near the largest: the sum stops there.
+        *out_x = editorsteps::Clamp(int64_t(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_X)) +
+                                    TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDX));
+        *out_y = editorsteps::Clamp(int64_t(TEditorTable_Word(&t, TOVA_EDITOR_TABLE_Y)) +
+                                    TEditorTable_Word(&t, TOVA_EDITOR_TABLE_GRIDY));
         break;
     }
     case TOVA_EDITOR_TYPEID_TCAPTION: {

@@ -76,7 +76,7 @@ void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* i
     // wrapping to the other side of the page.
     int64_t dx = 0, dy = 0;
     for (tova_pix p = pix; p; p = TTree_Parent(&editor->fTree, p)) {
-        int32_t x = 0, y = 0;
+        int64_t x = 0, y = 0;
         switch (TPageEditor_ItemTypeID(editor, p)) {
         case TOVA_EDITOR_TYPEID_FLOATBASE: p = tova_pix_nil; break;
         case TOVA_EDITOR_TYPEID_BLOCK:
@@ -94,8 +94,8 @@ void TPageEditor_OffsetInFloatBase(TPageEditor* editor, tova_pix pix, int32_t* i
         case TOVA_EDITOR_TYPEID_TABLE: {
             const auto* t = TPageEditor_LockAs<TEditorTable>(editor, p);
             // Its parts lie in its drawn box, which the grid offsets place.
-            x = TEditorTable_Word(t, TOVA_EDITOR_TABLE_X) + TEditorTable_Word(t, TOVA_EDITOR_TABLE_GRIDX);
-            y = TEditorTable_Word(t, TOVA_EDITOR_TABLE_Y) + TEditorTable_Word(t, TOVA_EDITOR_TABLE_GRIDY);
+            x = int64_t(TEditorTable_Word(t, TOVA_EDITOR_TABLE_X)) + TEditorTable_Word(t, TOVA_EDITOR_TABLE_GRIDX);
+            y = int64_t(TEditorTable_Word(t, TOVA_EDITOR_TABLE_Y)) + TEditorTable_Word(t, TOVA_EDITOR_TABLE_GRIDY);
             TPageEditor_Unlock(editor, p);
             break;
         }

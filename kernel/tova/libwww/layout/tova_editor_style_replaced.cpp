@@ -145,19 +145,51 @@ void DependOnView(TPageEditor* e, tova_pix item)
             TPageEditor_EditAs<TEditorFloatBase>(e, p, [](TEditorFloatBase* f) { f->fFlag |= 0x400; });
 }
 
-int32_t ContainingWidth(TPageEditor* e, tova_pix item)
+// The block a float's block floats in: the float's block lies in its float
+// base, the float base in that block; nil for none.
+tova_pix FloatHolder(TPageEditor* e, tova_pix block)
+{
+    const tova_pix base = TTree_Parent(&e->fTree, block);
+    const tova_pix holder =
+        TPageEditor_ItemTypeID(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE ? TTree_Parent(&e->fTree, base) : tova_pix_nil;
+    return TPageEditor_ItemTypeID(e, holder) == TOVA_EDITOR_TYPEID_BLOCK ? holder : tova_pix_nil;
+}
+
+// The width a floated object's percentages take while it is measured: the
+// block it floats in, when that width is known; else -1 (its own size
+// stands in, as for any measured object). The float shrinks to the measure,
+// so an object measured at its own size would make its float that wide.
+int32_t FloatedMeasureBase(TPageEditor* e, tova_pix item)
 {
     const tova_pix block = TPageEditor_AncestorOfType(e, item, TOVA_EDITOR_TYPEID_BLOCK);
-    // The block of a positioned object is as wide as the object it is sized
-    // for: the object's percentages are of the block that contains the box.
+    if (!block) return -1;
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    if (!b.fElement || !(b.fBlockType & TOVA_EDITOR_BOX_FLOATMASK) ||
+        TPageEditor_EntryBoxOf(b.fBlockType, TPageEditor_ElementBindType(e, b.fElement)) !=
+            TPageEditorEntryBox::kCarrierWidth)
+        return -1;
+    const tova_pix holder = FloatHolder(e, block);
+    return holder ? TPageEditor_Read(e, holder, &TEditorBlock::fSpecifiedWidth) : -1;
+}
+
+int32_t ContainingWidth(TPageEditor* e, tova_pix item)
+{
+    tova_pix block = TPageEditor_AncestorOfType(e, item, TOVA_EDITOR_TYPEID_BLOCK);
+    // The block of a positioned or floated object is as wide as the object
+    // it is sized for: the object's percentages are of the block that
+    // contains the box, or the share would feed on itself.
     if (block) {
         const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
-        if (b.fElement && TPageEditor_EntryBoxOf(b.fBlockType, TPageEditor_ElementBindType(e, b.fElement)) ==
-                              TPageEditorEntryBox::kPositionedAtomic) {
+        const TPageEditorEntryBox entry =
+            b.fElement ? TPageEditor_EntryBoxOf(b.fBlockType, TPageEditor_ElementBindType(e, b.fElement))
+                       : TPageEditorEntryBox::kNone;
+        if (entry == TPageEditorEntryBox::kPositionedAtomic) {
             int32_t width = 0, height = -1;
             (void)TPageEditor_FloatBaseAvailableSize(e, TTree_Parent(&e->fTree, block), &width, &height);
             return Max(width, 0);
         }
+        if (entry == TPageEditorEntryBox::kCarrierWidth && (b.fBlockType & TOVA_EDITOR_BOX_FLOATMASK))
+            block = FloatHolder(e, block);
     }
     const int32_t width = block ? TPageEditor_Read(e, block, &TEditorBlock::fSpecifiedWidth) : -1;
     if (width >= 0) return width;
@@ -516,7 +548,16 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
         int32_t containing_width = -1;
         (void)TPageEditor_ContainingBlockSize(editor, element, &containing_width, &size.fContainingHeight, nullptr);
     }
-    if (measuring) TPageEditor_ReadReplacedSize(editor, &desc, type, &size);
+    if (measuring) {
+        if (const int32_t base = FloatedMeasureBase(editor, item); base >= 0)
+            for (const int32_t slot :
+                 {TOVA_EDITOR_BOXDESC_WIDTH, TOVA_EDITOR_BOXDESC_MINWIDTH, TOVA_EDITOR_BOXDESC_MAXWIDTH})
+                if (TPageEditorBoxValue& v = desc.fSlot[slot]; IsPercent(v)) {
+                    v.fValue = Percent(base, v.fValue);
+                    v.fUnit = TOVA_STYLE_UNIT_PX;
+                }
+        TPageEditor_ReadReplacedSize(editor, &desc, type, &size);
+    }
     else TPageEditor_ResolveReplacedPercent(editor, &desc, item, type, &size);
     // A picture whose header has not come yet has a size only where the page
     // gives both sides; else it waits, and its line is laid out again once

@@ -1062,3 +1062,51 @@ TEST_F(BrowserPageTest, AResizeReformatsTheWholePageForAClassThatAsksForIt)
     editor->fClass = was;
     editor->fEditorFlag &= ~TOVA_EDITOR_FULL_RELAYOUT;
 }
+
+// A floated object's percentage width is of the block the float stands in,
+// not of the block made to carry it (as wide as the object): the share of a
+// 100 px box, and a right float stands at that box's right edge.
+TEST_F(BrowserPageTest, AFloatedObjectTakesItsPercentageOfItsContainingBlock)
+{
+    const struct {
+        const char* fMarkup;
+        int32_t fTag;
+        int32_t fWidth;
+        int32_t fBoxWidth = -1;  // of the block that carries the object; -1 within the 100 px
+    } cases[] = {
+        {"<img style=\"float:left;width:50%\">", TOVA_HTML_TAG_IMG, 50},
+        {"<img src=\"a.png\" style=\"float:right;width:40%\">", TOVA_HTML_TAG_IMG, 40},
+        {"<input style=\"float:right;width:50%\">", TOVA_HTML_TAG_INPUT, 50},
+        {"<iframe style=\"float:right;width:50%\"></iframe>", TOVA_HTML_TAG_IFRAME, 50},
+        {"<embed src=\"m.swf\" style=\"float:left;width:30%\">", TOVA_HTML_TAG_EMBED, 30},
+        {"<img style=\"display:block;width:50%\">", TOVA_HTML_TAG_IMG, 50},
+        // In a floated block the frame is measured at its own size, as in any
+        // box whose width comes from its content; then it takes half that box.
+        {"<div style=\"float:left\"><iframe style=\"width:50%\"></iframe></div>", TOVA_HTML_TAG_IFRAME, 151, 302},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fMarkup);
+        const std::string page =
+            std::string("<html><body><div style=\"width:100px\">") + c.fMarkup + "text</div></body></html>";
+        TPageEditor* editor = LaidOut(page.c_str());
+        ASSERT_NE(editor, nullptr);
+        const std::vector<tova_pix> objects = ItemsOf(c.fTag);
+        ASSERT_EQ(objects.size(), 1u);
+        const tova_pix box = TPageEditor_Read(editor, objects[0], &TEditorElement::fBox);
+        const TEditorInlineStyle* own = TPageEditor_LocateInlineStyle(editor, box);
+        const int32_t width = own->fAtomicWidth;
+        TPageEditor_UnlocateInlineStyle(editor, box);
+        EXPECT_EQ(width, c.fWidth);
+        // The float is as wide as its object: measured at its share, not at the object's own size.
+        const int32_t carrier = TPageEditor_CopyOf<TEditorBlock>(editor, CarrierOf(editor, objects[0])).fWidth;
+        if (c.fBoxWidth >= 0) EXPECT_EQ(carrier, c.fBoxWidth);
+        else EXPECT_LE(carrier, 100);
+        if (!std::strstr(c.fMarkup, "float:right")) continue;
+        const tova_pix block = CarrierOf(editor, objects[0]);
+        int32_t x = 0, y = 0, left = 0, top = 0;
+        (void)TPageEditor_ItemPosition(editor, block, &x, &y);
+        (void)TPageEditor_ItemPosition(editor, TPageEditor_ElementBoxPix(editor, ItemsOf(TOVA_HTML_TAG_DIV).at(0)), &left,
+                                       &top);
+        EXPECT_EQ(x - left, 100 - carrier);
+    }
+}

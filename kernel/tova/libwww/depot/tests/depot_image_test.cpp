@@ -335,6 +335,61 @@ TEST_F(DepotImageTest, LoadEventWaitsForThePageAndComesAgainAfterASourceChange)
     EXPECT_FALSE(Part(broken).fFlag & TOVA_IMAGEINC_EVENTBITS);
 }
 
+// Many elements showing one source: a key finds its own page image under
+// that inclusion again (not one of another inclusion, nor one made for no
+// element that held it first), and each element hears the load once.
+TEST_F(DepotImageTest, PageImagesOfOneSourceAreFoundByKeyAndEachHearsTheLoad)
+{
+    gEvents = &fEvents;
+    fTree.Add(1, 0);
+    const tova_pix one = Image("http://example.test/one.gif", Gif(2, 2, 1, -1));
+    const tova_pix two = Image("http://example.test/two.gif", Gif(2, 2, 1, -1));
+    std::vector<tova_pix> made;
+    for (uintptr_t n = 2; n <= 6; ++n) {
+        ElementWithListener(n);
+        made.push_back(TPageDepot_AddPageImage(&fDepot, one, n, n * 0x10, tova_false));
+        ASSERT_NE(made.back(), tova_pix_nil);
+    }
+    const tova_pix unbound = TPageDepot_AddPageImage(&fDepot, one, 0, 0x90, tova_false);
+    ASSERT_NE(unbound, tova_pix_nil);
+    const struct {
+        const char* fName;
+        tova_pix fInclusion;
+        uintptr_t fElement, fKey;
+        tova_pix fFound;  // nil: a page image of its own
+    } rows[] = {
+        {"a key of the inclusion", one, 4, 0x40, made[2]},
+        {"the first key", one, 2, 0x20, made[0]},
+        {"a key made for no element", one, 6, 0x90, unbound},
+        {"a key of another inclusion", two, 3, 0x30, tova_pix_nil},
+        {"a key none holds", one, 5, 0xA0, tova_pix_nil},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const tova_pix found = TPageDepot_AddPageImage(&fDepot, row.fInclusion, row.fElement, row.fKey, tova_false);
+        ASSERT_NE(found, tova_pix_nil);
+        EXPECT_EQ(TTree_Parent(&fDepot.fTree, found), row.fInclusion);
+        EXPECT_EQ(TPageDepot_ReadPageImage(&fDepot, found).fElement, row.fElement);
+        if (row.fFound) EXPECT_EQ(found, row.fFound);
+        else EXPECT_TRUE(std::find(made.begin(), made.end(), found) == made.end() && found != unbound);
+    }
+    // A key shown under both sources, its first page image removed: the other
+    // is the key's own again, found without a walk.
+    const tova_pix first = TPageDepot_AddPageImage(&fDepot, one, 7, 0xB0, tova_false);
+    const tova_pix second = TPageDepot_AddPageImage(&fDepot, two, 7, 0xB0, tova_false);
+    ASSERT_NE(first, tova_pix_nil);
+    ASSERT_NE(second, tova_pix_nil);
+    TPageDepot_RemovePageImage(&fDepot, first);
+    EXPECT_EQ(TPageDepot_AddPageImage(&fDepot, two, 7, 0xB0, tova_false), second);
+    // Each page image with an element hears its inclusion's load: element 3
+    // shows both sources, 5 and 6 have a second page image of the first.
+    Steps();
+    TPageDepot_SendPendingImageEvents(&fDepot);
+    std::vector<int32_t> heard = fEvents;
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<int32_t>{212, 312, 312, 412, 512, 512, 612, 612}));
+}
+
 TEST_F(DepotImageTest, RemainingImagesDecodeOnceThePageHasLoaded)
 {
     fDepot.fImageSettings.fDecodeMode = 2;

@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_floatband.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -742,6 +743,18 @@ TEST_F(EditorGeometryTest, AnOffsetPastTheLargestPositionStaysAtItsEnd)
     Change<TEditorBlock>(inner, [](TEditorBlock* b) { b->fX = b->fY = 100; });
     int32_t x = 0, y = 0;
     TPageEditor_OffsetInFloatBase(&fEditor, inner, &x, &y);
+    EXPECT_EQ(x, INT_MAX);
+    EXPECT_EQ(y, INT_MAX);
+    // A table's own place and its grid's offset inside it, each near the largest.
+    tova_pix wrapper = tova_pix_nil, table = tova_pix_nil;
+    (void)TableIn301(&wrapper, &table);
+    ASSERT_NE(table, tova_pix_nil);
+    TPageEditor_SetTableWord(&fEditor, table, TOVA_EDITOR_TABLE_X, INT_MAX - 10);
+    TPageEditor_SetTableWord(&fEditor, table, TOVA_EDITOR_TABLE_GRIDX, 100);
+    TPageEditor_SetTableWord(&fEditor, table, TOVA_EDITOR_TABLE_Y, INT_MAX - 10);
+    TPageEditor_SetTableWord(&fEditor, table, TOVA_EDITOR_TABLE_GRIDY, 100);
+    x = y = 0;
+    TPageEditor_OffsetInFloatBase(&fEditor, table, &x, &y);
     EXPECT_EQ(x, INT_MAX);
     EXPECT_EQ(y, INT_MAX);
 }
