@@ -9,9 +9,14 @@
 //                with n (when each new page image looked through every
 //                earlier one, and each event started again from the first,
 //                10,000 pictures took 7.5 s, a ratio of 85; now 0.4 s, 4)
-// A picture as small as its one pixel instead (no width and height) puts
-// thousands in the view: what grows then is the pane's redraw of as many
-// small rectangles, not the depot.
+//
+// BM_OnePixelPictures/<n>, the same counters for `<img src="same.gif">`: a
+// picture as small as its one pixel puts thousands in the view, and each
+// arrival has the pane redraw one small rectangle. The goal is again a ratio
+// that does not grow with n (when each added rectangle was cut piece by
+// piece by every one before it, even those it missed, and the flush walked
+// the region from its first rectangle again for each, 10,000 pictures took about 4 s, a ratio of 44 against 20 at
+// 2,500; now 1.3 s, 16 against 14)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -38,17 +43,18 @@ std::string Written(const std::string& name, const std::string& data)
     return std::fclose(f) == 0 && written ? path : std::string();
 }
 
-std::string WritePage(bool pictures, int64_t n, const std::string& gif)
+std::string WritePage(bool pictures, int64_t n, const std::string& gif, bool sized = true)
 {
-    const std::string one =
-        pictures ? "<img src=\"" + gif.substr(gif.rfind('/') + 1) + "\" width=16 height=16>" : "<b>x</b>";
+    const std::string one = pictures ? "<img src=\"" + gif.substr(gif.rfind('/') + 1) + "\"" +
+                                           (sized ? " width=16 height=16>" : ">")
+                                     : "<b>x</b>";
     std::string page = "<html><body><p>";
     for (int64_t i = 0; i < n; ++i) page += one;
     page += "</p></body></html>";
     return Written(std::string(pictures ? "p" : "t") + std::to_string(n) + ".html", page);
 }
 
-void BM_SameSourcePictures(benchmark::State& state)
+void LoadAgainstTexts(benchmark::State& state, bool sized)
 {
     const int64_t n = state.range(0);
     if (!StartedBrowser()) {
@@ -56,7 +62,7 @@ void BM_SameSourcePictures(benchmark::State& state)
         return;
     }
     const std::string gif = Written("same.gif", std::string(reinterpret_cast<const char*>(kGif), sizeof kGif));
-    const std::string pictures = WritePage(true, n, gif), texts = WritePage(false, n, gif);
+    const std::string pictures = WritePage(true, n, gif, sized), texts = WritePage(false, n, gif);
     const auto load = [](const std::string& path) {
         return path.empty() ? -1 : StartedBrowserLoad("file:///C:" + path, kSecondsPerPage);
     };
@@ -65,6 +71,9 @@ void BM_SameSourcePictures(benchmark::State& state)
         [&] { return load(texts); }, "the page of texts did not load");
     for (const std::string& path : {gif, pictures, texts}) std::remove(path.c_str());
 }
+void BM_SameSourcePictures(benchmark::State& state) { LoadAgainstTexts(state, true); }
+void BM_OnePixelPictures(benchmark::State& state) { LoadAgainstTexts(state, false); }
 BENCHMARK(BM_SameSourcePictures)->Arg(2500)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePixelPictures)->Arg(2500)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -188,6 +188,11 @@ tova_bool TRegion_AddRect(TRegion region, const TRect* r)
     List_Init(&next);
     bool ok = List_Append(&work, r, rec->fFrom);
     for (int32_t i = 0; ok && i < own.fCount && work.fCount > 0; ++i) {
+        // Every piece lies inside r: a rectangle that misses r would hand
+        // each piece back unchanged, in order, so the pass is skipped. A page
+        // of thousands of small pictures adds that many apart from each other.
+        if (!TRect_IntersectRect(r, &own.fItems[i], nullptr))
+            continue;
         next.fCount = 0;
         for (int32_t k = 0; ok && k < work.fCount; ++k)
             ok = List_AppendSub(&next, &work.fItems[k], &own.fItems[i], rec->fFrom);

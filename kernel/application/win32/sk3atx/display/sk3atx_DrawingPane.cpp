@@ -647,22 +647,19 @@ void CPane_Flush(CPane* pane)
         const TRegion region = pane->fInvalid;
         pane->fInvalid = tova_handle_nil;
         pane->fDirty = EmptyRect();
-        // Painting may allocate: copy each rectangle out before using it.
-        const int32_t count = TRegion_Length(region);
-        for (int32_t i = 0; i < count; ++i) {
-            TRegionVisit visit{};
-            TRect r = EmptyRect();
-            if (TRegion_BeginVisit(region, &visit)) {
-                TRect* at = TRegion_VisitFirst(region, &visit);
-                for (int32_t k = 0; at && k < i; ++k)
-                    at = TRegion_VisitNext(region, &visit);
-                if (at)
-                    r = *at;
-                TRegion_EndVisit(region, &visit);
-            }
-            PaintRect(pane, &r);
+        // Painting may allocate and move the region's block: the rectangles
+        // are copied out in one walk before any is painted.
+        std::vector<TRect> rects;
+        rects.reserve(size_t(TRegion_Length(region)));
+        TRegionVisit visit{};
+        if (TRegion_BeginVisit(region, &visit)) {
+            for (TRect* at = TRegion_VisitFirst(region, &visit); at; at = TRegion_VisitNext(region, &visit))
+                rects.push_back(*at);
+            TRegion_EndVisit(region, &visit);
         }
         TRegion_Delete(region);
+        for (const TRect& r : rects)
+            PaintRect(pane, &r);
         painted = true;
     }
     if (painted)

@@ -195,6 +195,34 @@ TEST_F(TRegionTest, AddingCoversTheUnionWithoutOverlap)
     EXPECT_EQ(TRegion_Length(region), 2);
 }
 
+// Rectangles of the region that the added one misses change nothing: its
+// pieces come out in the order the cuts by the others give, last piece first.
+TEST_F(TRegionTest, AddedPiecesKeepTheirOrderPastRectanglesTheyMiss)
+{
+    struct Case {
+        std::vector<TRect> before;
+        TRect added;
+        const char* expected;
+    } cases[] = {
+        {{R(0, 0, 10, 10), R(50, 50, 5, 5)}, R(5, 5, 20, 10), "{0,0,10,10}{50,50,5,5}{5,10,20,5}{10,5,15,5}"},
+        {{R(50, 50, 5, 5), R(0, 0, 10, 10)}, R(5, 5, 20, 10), "{50,50,5,5}{0,0,10,10}{5,10,20,5}{10,5,15,5}"},
+        // Touching edges do not meet: the added rectangle stays whole.
+        {{R(0, 0, 10, 10), R(20, 0, 5, 5)}, R(10, 0, 10, 10), "{0,0,10,10}{20,0,5,5}{10,0,10,10}"},
+        // Cut by the first, a piece is cut again by a later one past a miss.
+        {{R(0, 0, 10, 10), R(90, 90, 1, 1), R(12, 0, 3, 3)},
+         R(0, 0, 20, 4),
+         "{0,0,10,10}{90,90,1,1}{12,0,3,3}{12,3,8,1}{10,0,2,4}{15,0,5,3}"},
+    };
+    for (const Case& c : cases) {
+        TRegion region = New();
+        for (const TRect& r : c.before)
+            ASSERT_TRUE(TRegion_AddRect(region, &r));
+        ASSERT_TRUE(TRegion_AddRect(region, &c.added));
+        EXPECT_EQ(Text(Rects(region)), c.expected) << Text(c.added);
+        PixelsOf(Rects(region));
+    }
+}
+
 // Region operations against a model of pixel sets, over a fixed run of rectangles.
 TEST_F(TRegionTest, OperationsAgreeWithPixelModel)
 {
