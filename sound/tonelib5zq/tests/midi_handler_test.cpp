@@ -535,3 +535,29 @@ TEST_F(MidiHandlerTest, APacedRestartAnswersBusyUntilItsTimeIsUsed)
 }
 
 }  // namespace
+
+// A melody that turns channel 9 melodic leaves the next melody on the same
+// sequencer its drums on channel 9.
+TEST_F(MidiHandlerTest, TheNextMelodyStartsWithChannelNineAsDrums)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint8_t rhythm, bank;
+    } melodies[] = {
+        {"melodic bank on 9", SmfFile(0, 500, {SmfTrackOf({{9, 60, 10, 100}}, {0, 0xB9, 0, 121, 0, 0xC9, 0})}), 0, 121},
+        {"plain", SmfFile(0, 500, {SmfTrackOf({{9, 60, 10, 100}})}), 1, 120},
+    };
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    for (const auto& m : melodies) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(StartFile(handler, m.file));
+        Render(handler, 20);
+        const EmuSequencer& s = EmuState().sequencers[0];
+        EXPECT_EQ(s.rhythm[9], m.rhythm);
+        EXPECT_EQ(s.bank[9], m.bank);
+        Render(handler, 100);
+    }
+    Component_Close(handler);
+}
