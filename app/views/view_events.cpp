@@ -26,6 +26,15 @@ namespace {
 constexpr long kOk = 0x0, kOkCancel = 0x1, kYesNoCancel = 0x3, kYesNo = 0x4;
 constexpr long kIconHand = 0x10, kIconQuestion = 0x20, kIconExclamation = 0x30, kIconInformation = 0x40;
 
+// A kernel's own code has no name; an empty text would read as success, or
+// leave an error box naming no error.
+std::string NameOrNumber(std::string name, long code)
+{
+    if (name.empty())
+        return std::to_string(code);
+    return name;
+}
+
 // A dialog for the kernel: the browser window takes no input while it is up,
 // and the focus goes back where it was.
 class InputHold {
@@ -148,7 +157,7 @@ void CSK3StdView::SetPageTitle(const std::string& title)
 
 void CSK3StdView::BuildErrorText(std::string& out, long, long id, const std::string& url)
 {
-    out = GetInternalErrorName(id) + "\nurl: " + DecodeDisplayURL(url);
+    out = NameOrNumber(GetInternalErrorName(id), id) + "\nurl: " + DecodeDisplayURL(url);
 }
 
 // ---- events ------------------------------------------------------------------------------------
@@ -480,10 +489,7 @@ int CSK3StdView::CheckResult(long result)
 
 void CSK3StdView::GetResultText(std::string& out, long code)
 {
-    out = GetResultName(code);
-    // A kernel's own code has no name; an empty text would read as success.
-    if (out.empty())
-        out = std::to_string(code);
+    out = NameOrNumber(GetResultName(code), code);
 }
 
 std::string CSK3StdView::GetResultName(long code)

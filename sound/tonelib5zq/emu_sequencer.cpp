@@ -293,6 +293,19 @@ void EmuSeq_ResetNotes(int32_t n)
         note = EmuNote{};
 }
 
+namespace {
+
+// Channel 9 plays drums, the others melodies, until a melody says otherwise.
+void ResetRhythm(EmuSequencer& s)
+{
+    for (int c = 0; c < kEmuChannels; ++c) {
+        s.rhythm[c] = c == 9;
+        s.bank[c] = c == 9 ? 120 : 121;
+    }
+}
+
+}  // namespace
+
 void EmuSeq_Init(int32_t n)
 {
     EmuSequencer& s = E().sequencers[n];
@@ -300,9 +313,8 @@ void EmuSeq_Init(int32_t n)
     s.tickLength = 1000;
     s.timeScale = 100;
     s.volume = 100;
+    ResetRhythm(s);
     for (int c = 0; c < kEmuChannels; ++c) {
-        s.rhythm[c] = c == 9;
-        s.bank[c] = c == 9 ? 120 : 121;
         s.noteEnable[c] = 1;
         for (int k = 0; k < 128; ++k)
             s.replaceKey[c][k] = uint8_t(k);
@@ -391,6 +403,9 @@ void Start(int32_t n)
     s.tickLength = s.mode == 0 ? 1000 : 10000;
     s.carry = 0;
     EmuSeq_ResetNotes(n);
+    // The synthesizer reset its channels when the last melody stopped; one
+    // that turned channel 9 melodic must not leave the next without drums.
+    ResetRhythm(s);
     // A melody brings its own voice blocks and key tables.
     std::memset(s.dlsLength, 0, sizeof s.dlsLength);
     std::memset(s.prohibitKey, 0, sizeof s.prohibitKey);

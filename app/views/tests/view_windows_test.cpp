@@ -251,6 +251,27 @@ TEST_F(WindowEventsTest, ShownURLsHaveTheirEscapesDecoded)
     EXPECT_NE(shown.back().text.find("\nurl: http://h/a b/\xe3\x81\x82"), std::string::npos) << shown.back().text;
 }
 
+// An error id the names do not cover still names the error, by its number.
+TEST_F(WindowEventsTest, AnErrorWithoutANameShowsItsNumber)
+{
+    const struct {
+        long id;
+        const char* text;
+    } cases[] = {
+        {5, "SK3ATX_INTERNAL_ERR_HTTP_DNS_NOTFOUND\nurl: http://h/"},
+        {50, "50\nurl: http://h/"},
+        {-1, "-1\nurl: http://h/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        shown.clear();
+        View().Navigate("http://h/");  // a page asked for shows its first error again
+        Procs().NotifyBrowserError(User(), 1, c.id, "http://h/");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().text, c.text);
+    }
+}
+
 // The page's URL is kept as the kernel gave it: a restart, a bookmark or a
 // capture that used it decoded would ask for another page.
 TEST_F(WindowEventsTest, TheCurrentURLKeepsItsEscapesForWhatReopensIt)

@@ -535,3 +535,34 @@ TEST_F(MidiHandlerTest, APacedRestartAnswersBusyUntilItsTimeIsUsed)
 }
 
 }  // namespace
+
+// A melody that turns channel 9 melodic and channel 0 to drums leaves the
+// next melody on the same sequencer its drums on channel 9 alone.
+TEST_F(MidiHandlerTest, TheNextMelodyStartsWithChannelNineAsDrums)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint8_t rhythm[2], bank[2];  // channels 9 and 0
+    } melodies[] = {
+        {"banks swapped",
+         SmfFile(0, 500,
+                 {SmfTrackOf({{9, 60, 10, 100}}, {0, 0xB9, 0, 121, 0, 0xC9, 0, 0, 0xB0, 0, 120, 0, 0xC0, 0})}),
+         {0, 1}, {121, 120}},
+        {"plain", SmfFile(0, 500, {SmfTrackOf({{9, 60, 10, 100}})}), {1, 0}, {120, 121}},
+    };
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    for (const auto& m : melodies) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(StartFile(handler, m.file));
+        Render(handler, 20);
+        const EmuSequencer& s = EmuState().sequencers[0];
+        EXPECT_EQ(s.rhythm[9], m.rhythm[0]);
+        EXPECT_EQ(s.bank[9], m.bank[0]);
+        EXPECT_EQ(s.rhythm[0], m.rhythm[1]);
+        EXPECT_EQ(s.bank[0], m.bank[1]);
+        Render(handler, 100);
+    }
+    Component_Close(handler);
+}

@@ -105,8 +105,12 @@ int32_t ScrollingBox(TPageEditor* e, tova_pix element, tova_pix content_block, t
         (void)BoxRect(e, content_block, false, &content);
         if (TPageEditor_ElementBoundsRect(e, element, &held, nullptr, nullptr, tova_false) == 1 && !TRect_IsEmpty(&held))
             (void)TRect_UnionRect(&content, &held, &content);
-        rect.fWidth = std::max(rect.fWidth, content.fX + content.fWidth - rect.fX);
-        rect.fHeight = std::max(rect.fHeight, content.fY + content.fHeight - rect.fY);
+        // Content far down a long page reaches past the largest coordinate:
+        // its edge stops there rather than wrapping round.
+        const int32_t right = editorsteps::Clamp(int64_t(content.fX) + content.fWidth);
+        const int32_t bottom = editorsteps::Clamp(int64_t(content.fY) + content.fHeight);
+        rect.fWidth = std::max(rect.fWidth, editorsteps::Clamp(int64_t(right) - rect.fX));
+        rect.fHeight = std::max(rect.fHeight, editorsteps::Clamp(int64_t(bottom) - rect.fY));
     }
     if (!(flags & TOVA_ELEMENTBOX_PAGE))
         rect.fX = rect.fY = 0;

@@ -3,6 +3,7 @@
 // follows: a click on a link follows it, a click on a check box toggles it
 // once. Element bounds answer for inline, block and replaced elements.
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -905,3 +906,34 @@ TEST_F(PageEditorEventsTest, TheNextTargetIsInViewWhereAScrollWouldLeaveTheView)
 }
 
 }  // namespace
+
+// A scroll box's extent over content nested far out on the page ends at the
+// largest coordinate: its right and bottom edges are still coordinates.
+TEST_F(PageEditorEventsTest, AScrollBoxExtentOverFarContentStopsAtTheLargestCoordinate)
+{
+    const struct {
+        const char* side;  // the margin that pushes the content out
+        const char* box;   // the scroll box's own style
+    } cases[] = {
+        {"margin-left", ""},
+        {"margin-left", "position:relative;left:-1000px;"},
+        {"margin-top", "margin-top:40px;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + " " + c.box);
+        std::string nest;
+        for (int i = 0; i < 20; ++i)
+            nest += std::string("<div style=\"") + c.side + ":134217727px\">";
+        nest += "<div style=\"width:134217727px;height:134217727px\">far</div>";
+        for (int i = 0; i < 20; ++i)
+            nest += "</div>";
+        ASSERT_TRUE(Load(std::string("<html><body><div id=m style=\"overflow:scroll;width:80px;height:30px;") + c.box +
+                         "\">" + nest + "</div></body></html>"));
+        Settle();
+        TRect box{};
+        ASSERT_EQ(TPageEditor_ElementBox(Editor(), LayoutOf("m"), TOVA_ELEMENTBOX_EXTENT | TOVA_ELEMENTBOX_PAGE, &box), 1);
+        EXPECT_LE(int64_t(box.fX) + box.fWidth, INT_MAX);
+        EXPECT_LE(int64_t(box.fY) + box.fHeight, INT_MAX);
+        EXPECT_GT(std::max(box.fWidth, box.fHeight), 134217727) << "the extent reaches the far content";
+    }
+}
