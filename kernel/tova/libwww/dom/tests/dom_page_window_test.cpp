@@ -63,6 +63,22 @@ TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
     }
 }
 
+// A variable a script of a loading page declares without a value is the
+// window's from then on: the window's lookup of a named element, which must
+// wait while the parser may still bring one of that name, does not keep the
+// name from being declared, and a later script reads it.
+TEST_F(BrowserPageTest, AVariableDeclaredWithoutAValueWhileThePageLoadsStaysDeclared)
+{
+    ASSERT_TRUE(Load("<html><body><script>var kept; var given = 1, later; function made() {}</script><p>p</p>"
+                     "<script>var seen = typeof kept + ',' + String(later) + ',' + typeof made;</script>"
+                     "</body></html>",
+                     nullptr, "http://a.example/page.html"));
+    RunWindow();
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "seen"), "undefined,undefined,function");
+    EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "'kept' in window && 'later' in window && 'made' in window"), "true");
+}
+
 // The subtrees the outline holds out of its document, removed or never put in.
 int32_t DetachedSubtrees(TPageOutline* outline)
 {
