@@ -67,16 +67,18 @@ TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
 // window's from then on: the window's lookup of a named element, which must
 // wait while the parser may still bring one of that name, does not keep the
 // name from being declared, and a later script reads it; declaring a name
-// again leaves the value it has.
+// again leaves the value it has, and a declared name of an element already
+// in the page stays that element.
 TEST_F(BrowserPageTest, AVariableDeclaredWithoutAValueWhileThePageLoadsStaysDeclared)
 {
-    ASSERT_TRUE(Load("<html><body><script>var kept; var given = 1, later; function made() {}</script><p>p</p>"
-                     "<script>var given, made; var seen = typeof kept + ',' + String(later) + ',' + typeof made + given;</script>"
+    ASSERT_TRUE(Load("<html><body><form name=there></form>"
+                     "<script>var kept; var given = 1, later, there; function made() {}</script><p>p</p>"
+                     "<script>var given, made; var seen = typeof kept + ',' + String(later) + ',' + typeof made + given + there.nodeName;</script>"
                      "</body></html>",
                      nullptr, "http://a.example/page.html"));
     RunWindow();
     ASSERT_NE(fRoot->fScriptContext, nullptr);
-    EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "seen"), "undefined,undefined,function1");
+    EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "seen"), "undefined,undefined,function1FORM");
     EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "'kept' in window && 'later' in window && 'made' in window"), "true");
 }
 
