@@ -82,6 +82,23 @@ TEST_F(BrowserPageTest, AVariableDeclaredWithoutAValueWhileThePageLoadsStaysDecl
     EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "'kept' in window && 'later' in window && 'made' in window"), "true");
 }
 
+// Another site's window does not tell which names its page's elements carry.
+TEST_F(BrowserPageTest, AnotherSitesWindowHidesTheNamesOfItsElements)
+{
+    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe></iframe></body></html>", nullptr,
+                     "http://a.example/page.html"));
+    RunWindow();
+    ASSERT_NE(fRoot->fFirstChild, nullptr);
+    for (const char* address : {"http://a.example/frame.html", "http://b.example/frame.html"}) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(Load("<html><body><form name=secret></form><script>var m = 1;</script></body></html>",
+                         fRoot->fFirstChild, address));
+        RunWindow();
+        const bool same = std::strstr(address, "a.example") != nullptr;
+        EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "'secret' in frames[0]"), same ? "true" : "false");
+    }
+}
+
 // The subtrees the outline holds out of its document, removed or never put in.
 int32_t DetachedSubtrees(TPageOutline* outline)
 {
