@@ -933,6 +933,28 @@ bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v)
     return false;
 }
 
+namespace {
+
+// Whether the name is already there to declare. A host's lookup that must
+// wait (a window's named element the parser may still bring) answers "there"
+// and asks for a break; declarations run once, before the code, and are not
+// entered again, so such a name is declared as absent and the break dropped:
+// left undeclared, the name would be unknown to every later script.
+bool Declared(TJSThread* thr, TJSObject varobj, TJSFixed name)
+{
+    constexpr uint32_t kWaits = TOVA_JSFRAME_FLAG_WOULDBLOCK | TOVA_JSFRAME_FLAG_IOSLEEP;
+    uint32_t& flags = thr->fFrame.fFrameFlag;
+    const uint32_t before = flags & kWaits;
+    if (!TJSObject_HasProperty(thr, varobj, name))
+        return false;
+    if (before || !(flags & kWaits))
+        return true;
+    flags &= ~kWaits;
+    return false;
+}
+
+}  // namespace
+
 bool TJSFunction_DeclareVariables(TJSThread* thr, TJSObject varobj, TJSScope scope, TJSFunction* code)
 {
     TJSClass* cls = thr->fClass;
@@ -942,7 +964,7 @@ bool TJSFunction_DeclareVariables(TJSThread* thr, TJSObject varobj, TJSScope sco
     for (int32_t i = 0; i < TJSCore_ArrayLength(code->fVars); ++i) {
         TJSFixed name = 0;
         TJSCore_ArrayGet(code->fVars, i, &name);
-        if (!TJSObject_HasProperty(thr, varobj, name) && !ops->fPutOwn(thr, varobj, name, &undefined, JS_ATTR_DONTDELETE))
+        if (!Declared(thr, varobj, name) && !ops->fPutOwn(thr, varobj, name, &undefined, JS_ATTR_DONTDELETE))
             return false;
         if (TJSThread_HasError(thr))
             return false;

@@ -17,6 +17,7 @@
 #include "tova/libwww/dom/tova_dom_debug.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_node.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
@@ -366,6 +367,15 @@ bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
     uint32_t plugin = 0;
     if (TNSPluginNDC_PutElementProperty(thr, obj, name, nullptr, &plugin) == 0)
         return true;
+    // A window's element already in the page is there for good; only the
+    // value waits for the rest of the page, which the read does. A
+    // declaration, which cannot wait, keeps the element.
+    if (TDOMObj_GetInterface(thr->fClass, obj) == TOVA_DOM0_IF_WINDOW) {
+        char text[kNameMax];
+        int32_t length = 0;
+        if (NameText(name, text, &length) && TDOMFactory_WindowNamesElement(thr, obj, text, length))
+            return true;
+    }
     // Names resolve through scopes by this answer: a window's constructors
     // and a list's items must be found here to be read at all.
     TJSValue value;

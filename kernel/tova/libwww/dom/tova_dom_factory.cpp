@@ -114,17 +114,12 @@ bool IsFrame(TPageOutline* outline, tova_pix element)
 // name in document order: a frame or inline frame (the last one) as the
 // frame's window, else the first with the id or of a kind named so by its
 // name; -5 none.
-int32_t ElementOfName(TJSThread* thread, TDOMWindowEntry* window, const char* name, int32_t length, TJSValue* out)
+// The elements of the name in the document so far: the last frame and the
+// first other element the window answers with.
+void ElementsOfName(TPageOutline* outline, const char* name, int32_t length, tova_pix* element, tova_pix* frame)
 {
-    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
-    TPageOutline* outline = &doc->fOutline;
-    if (length <= 0)
-        return TOVA_E_NOTFOUND;
-    tova_pix element = tova_pix_nil, frame = tova_pix_nil;
+    *element = *frame = tova_pix_nil;
     const tova_pix root = TPageOutline_Root(outline);
-    // An element of the name may still be to come.
-    if (TDOMBind_BreakOnOpenItem(thread, doc, root))
-        return TOVA_E_WOULDBLOCK;
     for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at;
          at = TDOMList_NextInSubtree(outline, root, at)) {
         if (!TPageOutline_IsDOMReadableNode(outline, at))
@@ -133,10 +128,23 @@ int32_t ElementOfName(TJSThread* thread, TDOMWindowEntry* window, const char* na
         if (!by_id && !TDOMList_AttributeIs(outline, at, "name", name, length))
             continue;
         if (IsFrame(outline, at))
-            frame = at;
-        else if (!element && (by_id || NamedByName(outline, at)))
-            element = at;
+            *frame = at;
+        else if (!*element && (by_id || NamedByName(outline, at)))
+            *element = at;
     }
+}
+
+int32_t ElementOfName(TJSThread* thread, TDOMWindowEntry* window, const char* name, int32_t length, TJSValue* out)
+{
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    TPageOutline* outline = &doc->fOutline;
+    if (length <= 0)
+        return TOVA_E_NOTFOUND;
+    // An element of the name may still be to come.
+    if (TDOMBind_BreakOnOpenItem(thread, doc, TPageOutline_Root(outline)))
+        return TOVA_E_WOULDBLOCK;
+    tova_pix element, frame;
+    ElementsOfName(outline, name, length, &element, &frame);
     if (!element && !frame)
         return TOVA_E_NOTFOUND;
     const TJSObject node = TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(thread->fClass), thread, window,
@@ -174,6 +182,18 @@ bool AppendText(TNetDoc* doc, tova_pix element, const char* text, int32_t length
 }
 
 }  // namespace
+
+bool TDOMFactory_WindowNamesElement(TJSThread* thread, TJSObject window, const char* name, int32_t length)
+{
+    if (length <= 0 || !TDOMAccess_Check(thread, window, nullptr, TOVA_DOM_MODE_READ))
+        return false;
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thread->fClass, window));
+    if (!doc)
+        return false;
+    tova_pix element, frame;
+    ElementsOfName(&doc->fOutline, name, length, &element, &frame);
+    return element || frame;
+}
 
 int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const char* name, int32_t length,
                                    TJSValue* out)

@@ -7,6 +7,10 @@
 
 // The window's property of that name: 0 with the value in `out`, -5 when the
 // window has none, -6 memory short.
+// Whether the window's document so far has an element or frame the window
+// is named after by it, without waiting for the rest of the page: the name
+// exists, whatever element the window answers with once the page is read.
+bool TDOMFactory_WindowNamesElement(TJSThread* thread, TJSObject window, const char* name, int32_t length);
 int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const char* name, int32_t length,
                                    TJSValue* out);
 

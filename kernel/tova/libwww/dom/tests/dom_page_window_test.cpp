@@ -63,6 +63,42 @@ TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
     }
 }
 
+// A variable a script of a loading page declares without a value is the
+// window's from then on: the window's lookup of a named element, which must
+// wait while the parser may still bring one of that name, does not keep the
+// name from being declared, and a later script reads it; declaring a name
+// again leaves the value it has, and a declared name of an element already
+// in the page stays that element.
+TEST_F(BrowserPageTest, AVariableDeclaredWithoutAValueWhileThePageLoadsStaysDeclared)
+{
+    ASSERT_TRUE(Load("<html><body><form name=there></form>"
+                     "<script>var kept; var given = 1, later, there; function made() {}</script><p>p</p>"
+                     "<script>var given, made; var seen = typeof kept + ',' + String(later) + ',' + typeof made + given + there.nodeName;</script>"
+                     "</body></html>",
+                     nullptr, "http://a.example/page.html"));
+    RunWindow();
+    ASSERT_NE(fRoot->fScriptContext, nullptr);
+    EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "seen"), "undefined,undefined,function1FORM");
+    EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "'kept' in window && 'later' in window && 'made' in window"), "true");
+}
+
+// Another site's window does not tell which names its page's elements carry.
+TEST_F(BrowserPageTest, AnotherSitesWindowHidesTheNamesOfItsElements)
+{
+    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><iframe></iframe></body></html>", nullptr,
+                     "http://a.example/page.html"));
+    RunWindow();
+    ASSERT_NE(fRoot->fFirstChild, nullptr);
+    for (const char* address : {"http://a.example/frame.html", "http://b.example/frame.html"}) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(Load("<html><body><form name=secret></form><script>var m = 1;</script></body></html>",
+                         fRoot->fFirstChild, address));
+        RunWindow();
+        const bool same = std::strstr(address, "a.example") != nullptr;
+        EXPECT_EQ(DOMPageRun(fRoot->fScriptContext, "'secret' in frames[0]"), same ? "true" : "false");
+    }
+}
+
 // The subtrees the outline holds out of its document, removed or never put in.
 int32_t DetachedSubtrees(TPageOutline* outline)
 {
