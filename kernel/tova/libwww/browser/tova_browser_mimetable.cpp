@@ -143,6 +143,10 @@ int32_t HandleDefault(TMIMEHandlerTable* table, TContent* content, TBrowserPane*
         return TOVA_E_NOTFOUND;
     const tova_bool loading = IsPaneLoading(table, pane, content);
     const int32_t taken = table->fPane.fHelper(table->fBrowser, content);
+    // With no stream opened nobody holds a content that is not the pane's
+    // load (a request dispatched on its own): it goes here or leaks.
+    if (taken == TOVA_E_NOMEM && !loading)
+        Discard(content);
     if (taken != TOVA_E_OK)
         return taken;
     if (loading) {

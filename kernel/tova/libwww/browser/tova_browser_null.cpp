@@ -129,37 +129,56 @@ int32_t HandleOne(TBrowser* browser, TBrowserCommandHandler* handler)
     return result;
 }
 
-bool Collected(const TWWWAutoCrawler* crawler, TFixedString url)
+// The slot of the URL: its own when collected, else the empty one where it would go.
+// Equal texts share one fixed string, so the handle stands for the text.
+int32_t* SlotOf(const TWWWAutoCrawler* crawler, TFixedString url)
 {
+    const uint32_t mask = uint32_t(crawler->fURLCapacity) * 2 - 1;
+    for (uint32_t at = (uint32_t(url.fId) * 2654435761u) & mask;; at = (at + 1) & mask) {
+        int32_t* slot = &crawler->fURLSlots[at];
+        if (*slot == 0 || crawler->fURLs[*slot - 1].fId == url.fId)
+            return slot;
+    }
+}
+
+// Doubles the list and its slots; false without memory (nothing changed).
+bool Grow(TWWWAutoCrawler* crawler)
+{
+    const int32_t capacity = crawler->fURLCapacity ? crawler->fURLCapacity * 2 : 16;
+    TovaMemoryFromScope from(kMemoryFrom_Browser);
+    auto* slots = static_cast<int32_t*>(tova_std_memory_zeroalloc(int32_t(sizeof(int32_t)) * capacity * 2));
+    if (!slots)
+        return false;
+    auto* grown =
+        static_cast<TFixedString*>(tova_std_memory_realloc(crawler->fURLs, int32_t(sizeof(TFixedString)) * capacity));
+    if (!grown) {
+        tova_std_memory_free(slots);
+        return false;
+    }
+    if (crawler->fURLSlots)
+        tova_std_memory_free(crawler->fURLSlots);
+    crawler->fURLs = grown;
+    crawler->fURLCapacity = capacity;
+    crawler->fURLSlots = slots;
     for (int32_t i = 0; i < crawler->fURLCount; ++i)
-        if (crawler->fURLs[i].fId == url.fId)
-            return true;
-    return false;
+        *SlotOf(crawler, crawler->fURLs[i]) = i + 1;
+    return true;
 }
 
 // Keeps the URL (taking the caller's reference) unless it is there already; false without memory.
 bool Collect(TWWWAutoCrawler* crawler, TFixedString url)
 {
-    if (Collected(crawler, url)) {
+    if (crawler->fURLCapacity > 0 && *SlotOf(crawler, url) != 0) {
         (void)TFixedString_Delete(url);
         return true;
     }
-    if (crawler->fURLCount == crawler->fURLCapacity) {
-        const int32_t capacity = crawler->fURLCapacity ? crawler->fURLCapacity * 2 : 16;
-        TFixedString* grown = nullptr;
-        {
-            TovaMemoryFromScope from(kMemoryFrom_Browser);
-            grown = static_cast<TFixedString*>(
-                tova_std_memory_realloc(crawler->fURLs, int32_t(sizeof(TFixedString)) * capacity));
-        }
-        if (!grown) {
-            (void)TFixedString_Delete(url);
-            return false;
-        }
-        crawler->fURLs = grown;
-        crawler->fURLCapacity = capacity;
+    if (crawler->fURLCount == crawler->fURLCapacity && !Grow(crawler)) {
+        (void)TFixedString_Delete(url);
+        return false;
     }
+    int32_t* slot = SlotOf(crawler, url);
     crawler->fURLs[crawler->fURLCount++] = url;
+    *slot = crawler->fURLCount;
     return true;
 }
 
@@ -361,6 +380,8 @@ void TWWWAutoCrawler_Finalize(TWWWAutoCrawler* crawler)
         (void)TFixedString_Delete(crawler->fURLs[i]);
     if (crawler->fURLs)
         tova_std_memory_free(crawler->fURLs);
+    if (crawler->fURLSlots)
+        tova_std_memory_free(crawler->fURLSlots);
     crawler->fBrowser->fContentClass.fDefaultCacheMode = crawler->fSavedRequestBy;
     *crawler = TWWWAutoCrawler{};
 }

@@ -53,6 +53,9 @@ struct TWWWAutoCrawler {
     TFixedString* fURLs;
     int32_t fURLCount;
     int32_t fURLCapacity;
+    // Twice the capacity of slots, each 0 or a list index + 1, placed by the
+    // URL's handle: a page of n links is checked in n steps, not n * n.
+    int32_t* fURLSlots;
 };
 
 // A requested-by value other than 0, 0x100 and 0x800 becomes the browser's

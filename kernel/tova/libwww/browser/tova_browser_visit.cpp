@@ -21,16 +21,46 @@ void Index(TBrowserVisit* store, TBrowserVisitRecord* record)
 {
     TBrowserVisitRecord** bucket = BucketOf(store, record->fURL);
     record->fIndexNext = *bucket;
+    record->fIndexLink = bucket;
+    if (*bucket)
+        (*bucket)->fIndexLink = &record->fIndexNext;
     *bucket = record;
 }
 
-void Unindex(TBrowserVisit* store, const TBrowserVisitRecord* record)
+void Unindex(TBrowserVisitRecord* record)
 {
-    TBrowserVisitRecord** link = BucketOf(store, record->fURL);
-    while (*link && *link != record)
-        link = &(*link)->fIndexNext;
-    if (*link)
-        *link = record->fIndexNext;
+    if (!record->fIndexLink)
+        return;
+    *record->fIndexLink = record->fIndexNext;
+    if (record->fIndexNext)
+        record->fIndexNext->fIndexLink = record->fIndexLink;
+    record->fIndexNext = nullptr;
+    record->fIndexLink = nullptr;
+}
+
+// Takes the record out of the newest-first list.
+void Unlink(TBrowserVisit* store, TBrowserVisitRecord* record)
+{
+    (record->fPrev ? record->fPrev->fNext : store->fFirst) = record->fNext;
+    (record->fNext ? record->fNext->fPrev : store->fLast) = record->fPrev;
+    record->fNext = nullptr;
+    record->fPrev = nullptr;
+}
+
+void LinkFirst(TBrowserVisit* store, TBrowserVisitRecord* record)
+{
+    record->fPrev = nullptr;
+    record->fNext = store->fFirst;
+    (store->fFirst ? store->fFirst->fPrev : store->fLast) = record;
+    store->fFirst = record;
+}
+
+void LinkLast(TBrowserVisit* store, TBrowserVisitRecord* record)
+{
+    record->fNext = nullptr;
+    record->fPrev = store->fLast;
+    (store->fLast ? store->fLast->fNext : store->fFirst) = record;
+    store->fLast = record;
 }
 
 TBrowserVisitRecord* Indexed(TBrowserVisit* store, TFixedString url)
@@ -60,37 +90,20 @@ int32_t Ask(TBrowserVisit* store, int32_t kind, const TBrowserVisitRecord* recor
     return store->fChangeProc ? store->fChangeProc(store, kind, record, info, store->fChangeUser) : 0;
 }
 
-// Unlinks and frees the record that follows `before` (none: the first).
-void iTBrowserVisit_Delete(TBrowserVisit* store, TBrowserVisitRecord* before)
+// Unlinks and frees the record (none: nothing).
+void iTBrowserVisit_Delete(TBrowserVisit* store, TBrowserVisitRecord* record)
 {
-    TBrowserVisitRecord** link = before ? &before->fNext : &store->fFirst;
-    TBrowserVisitRecord* record = *link;
     if (!record)
         return;
     (void)Ask(store, TOVA_BRVISIT_CHANGE_DELETE, record, nullptr);
-    Unindex(store, record);
-    *link = record->fNext;
+    Unindex(record);
+    Unlink(store, record);
     --store->fCount;
     FreeRecord(record);
     Changed(store);
 }
 
-// The last record (nil for an empty store), with the one before it.
-TBrowserVisitRecord* Oldest(TBrowserVisit* store, TBrowserVisitRecord** out_before)
-{
-    *out_before = nullptr;
-    TBrowserVisitRecord* at = store->fFirst;
-    for (; at && at->fNext; at = at->fNext)
-        *out_before = at;
-    return at;
-}
-
-void DeleteOldest(TBrowserVisit* store)
-{
-    TBrowserVisitRecord* before = nullptr;
-    (void)Oldest(store, &before);
-    iTBrowserVisit_Delete(store, before);
-}
+void DeleteOldest(TBrowserVisit* store) { iTBrowserVisit_Delete(store, store->fLast); }
 
 int32_t MaxRecords(const TBrowserVisit* store) { return store->fClass ? store->fClass->fMaxRecords : 0; }
 
@@ -118,7 +131,7 @@ void BrowserVisitClass_Finalize(TBrowserVisitClass* klass) { (void)klass; }
 
 tova_bool TBrowserVisit_Initialize(TBrowserVisit* store, TBrowserVisitClass* klass)
 {
-    *store = TBrowserVisit{klass, nullptr, 0, nullptr, 0, nullptr, nullptr, TBrowserVisit_WriterProcs,
+    *store = TBrowserVisit{klass, nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr, TBrowserVisit_WriterProcs,
                            TBrowserVisit_ReaderProcs, {}};
     return tova_true;
 }
@@ -167,10 +180,10 @@ void TBrowserVisit_DeleteNth(TBrowserVisit* store, int32_t n)
         n += store->fCount;
     if (n < 0 || n >= store->fCount)
         return;
-    TBrowserVisitRecord* before = nullptr;
-    for (TBrowserVisitRecord* at = store->fFirst; n-- > 0; at = at->fNext)
-        before = at;
-    iTBrowserVisit_Delete(store, before);
+    TBrowserVisitRecord* at = store->fFirst;
+    while (n-- > 0)
+        at = at->fNext;
+    iTBrowserVisit_Delete(store, at);
 }
 
 void TBrowserVisit_NewIterator(TBrowserVisit* store, TBrowserVisitIterator* out_iterator)
@@ -195,6 +208,7 @@ void TBrowserVisit_Finalize(TBrowserVisit* store)
         store->fFirst = record->fNext;
         FreeRecord(record);
     }
+    store->fLast = nullptr;
     store->fCount = 0;
     for (TBrowserVisitRecord*& bucket : store->fIndex)
         bucket = nullptr;
@@ -220,10 +234,11 @@ void TBrowserVisit_DropExpired(TBrowserVisit* store)
     // From the oldest end up to the first record still fresh: a title set in
     // place renews a record's time without moving it, so a fresh record may
     // lie behind an expired one and must not go with it.
-    TBrowserVisitRecord* before = nullptr;
-    for (TBrowserVisitRecord* oldest; (oldest = Oldest(store, &before)) &&
-                                      TBrowserVisit_IsExpired(store->fClass, &oldest->fTime, &now);)
-        iTBrowserVisit_Delete(store, before);
+    // From the oldest end up to the first record still fresh: a title set in
+    // place renews a record's time without moving it, so a fresh record may
+    // lie behind an expired one and must not go with it.
+    while (store->fLast && TBrowserVisit_IsExpired(store->fClass, &store->fLast->fTime, &now))
+        DeleteOldest(store);
 }
 
 void TBrowserVisit_TrimToMax(TBrowserVisit* store)
@@ -235,7 +250,7 @@ void TBrowserVisit_TrimToMax(TBrowserVisit* store)
 void TBrowserVisit_ClearAll(TBrowserVisit* store)
 {
     while (store->fFirst)
-        iTBrowserVisit_Delete(store, nullptr);
+        iTBrowserVisit_Delete(store, store->fFirst);
 }
 
 TBrowserVisitRecord* TBrowserVisit_Find(TBrowserVisit* store, TFixedString url)
@@ -267,12 +282,8 @@ int32_t iTBrowserVisit_Update(TBrowserVisit* store, TBrowserVisitRecord* record,
     if (old_title)
         tova_std_vhandle_free(old_title);
     record->fFlag = (info->fFlags & 0x2) ? 1 : 0;
-    TBrowserVisitRecord** link = &store->fFirst;
-    while (*link != record)
-        link = &(*link)->fNext;
-    *link = record->fNext;
-    record->fNext = store->fFirst;
-    store->fFirst = record;
+    Unlink(store, record);
+    LinkFirst(store, record);
     Changed(store);
     return 0;
 }
@@ -292,14 +303,14 @@ int32_t iTBrowserVisit_New(TBrowserVisit* store, const TBrowserVisitInfo* info, 
         return TOVA_E_NOMEM;
     }
     (void)TFixedString_AddRefCount(info->fURL, 1);
-    *record = TBrowserVisitRecord{store->fFirst, nullptr, info->fURL, title, info->fTitleCharset, info->fTime,
-                                  (info->fFlags & 0x2) ? 1 : 0};
+    *record = TBrowserVisitRecord{nullptr, nullptr, nullptr, nullptr, info->fURL, title, info->fTitleCharset,
+                                  info->fTime, (info->fFlags & 0x2) ? 1 : 0};
     if (const int32_t refused = Ask(store, TOVA_BRVISIT_CHANGE_ADD, record, info)) {
         FreeRecord(record);
         return refused;
     }
     Index(store, record);
-    store->fFirst = record;
+    LinkFirst(store, record);
     ++store->fCount;
     if (store->fCount > MaxRecords(store))
         DeleteOldest(store);
@@ -348,16 +359,14 @@ int32_t iTBrowserVisit_Restore(TBrowserVisit* store, TFixedString url, TString t
         return drop(0);
     if (Indexed(store, url))
         return drop(0);
-    TBrowserVisitRecord** link = &store->fFirst;
-    while (*link)
-        link = &(*link)->fNext;
     TovaMemoryFromScope from(kMemoryFrom_Browser);
     auto* record = static_cast<TBrowserVisitRecord*>(tova_std_memory_alloc(int32_t(sizeof(TBrowserVisitRecord))));
     if (!record)
         return drop(TOVA_E_NOMEM);
     (void)TFixedString_AddRefCount(url, 1);
-    *record = TBrowserVisitRecord{nullptr, nullptr, url, title, title ? title_charset : -1, *time, flag ? 1 : 0};
-    *link = record;
+    *record = TBrowserVisitRecord{nullptr, nullptr, nullptr, nullptr, url, title, title ? title_charset : -1, *time,
+                                  flag ? 1 : 0};
+    LinkLast(store, record);
     Index(store, record);
     ++store->fCount;
     Changed(store);

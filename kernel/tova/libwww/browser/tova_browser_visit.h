@@ -23,7 +23,9 @@ struct TBrowserVisitClass {
 
 struct TBrowserVisitRecord {
     TBrowserVisitRecord* fNext;  // the next older record
+    TBrowserVisitRecord* fPrev;  // the next newer record, so the oldest end is reached at once
     TBrowserVisitRecord* fIndexNext;  // the next record of its bucket of the URL index
+    TBrowserVisitRecord** fIndexLink;  // what points to it in its bucket, so it leaves without a walk
     TFixedString fURL;           // one reference of the record's
     TString fTitle;              // none
     int32_t fTitleCharset;       // -1 none
@@ -56,6 +58,7 @@ using TBrowserVisitReaderMaker = void (*)(TBrowserVisit* store, TDeserializerSin
 struct TBrowserVisit {
     TBrowserVisitClass* fClass;
     TBrowserVisitRecord* fFirst;  // newest
+    TBrowserVisitRecord* fLast;   // oldest: lookups drop expired records from here, full stores trim here
     int32_t fCount;
     // While written: the next record to write (none past the last); while
     // read: 1 before the version information, 2 after it. Nil otherwise.

@@ -986,7 +986,7 @@ TEST_F(VisitSaveTest, AFlatBlockGivesItsCompleteRecordsAndTheBytesTheyTook)
     TTime now{};
     (void)tova_time_now(&now);
     Bytes flat;
-    FlatRecord(flat, "http://old.test/", "Old", now.day, 1);
+    FlatRecord(flat, "http://old.test/", "Old", now.day, 7);  // any word but 0 sets the flag
     FlatRecord(flat, "http://older.test/", nullptr, now.day - 1, 0);
     const int32_t complete = int32_t(flat.size());
     FlatRecord(flat, "http://cut.test/", "Cut", now.day, 0);
@@ -995,6 +995,7 @@ TEST_F(VisitSaveTest, AFlatBlockGivesItsCompleteRecordsAndTheBytesTheyTook)
     EXPECT_EQ(Order(), (std::vector<std::string>{"http://old.test/ 'Old' *", "http://older.test/"}));
     EXPECT_EQ(Visits().fFirst->fTime.msec, 80000000 + now.day % 7);
     EXPECT_EQ(Visits().fFirst->fTime.day, now.day);
+    EXPECT_EQ(Visits().fFirst->fFlag, 1);
     EXPECT_NE(LoadVisits(flat), TOVA_E_OK) << "a cut flat block is reported";
     Bytes whole(flat.begin(), flat.begin() + complete);
     TBrowser_VisitClearAll(&fBrowser);

@@ -139,4 +139,38 @@ TEST_F(MIMEBuiltinTest, ThePaneEndsItsLoadWithTheReasonOfItsHandling)
     }
 }
 
+// A helper that cannot open its stream for lack of memory leaves a request's
+// content with no owner: the table lets it go rather than keep it forever.
+TEST_F(MIMEBuiltinTest, AHelperOutOfMemoryLetsTheRequestedContentGo)
+{
+    ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)), 1);
+    ASSERT_EQ(TBrowser_HelperAppRegisterCommand(&fBrowser, kOctets, nullptr), 1);
+    const TFixedString url = FixedString_NewCS("http://h.example/data.bin");
+    THelperApp* app = &fBrowser.fHelperApp;
+    const auto dropStreams = [&] {
+        while (const tova_pix stream = TTree_LastChild(app->fTree, THelperApp_LastEntry(app))) {
+            THelperApp_DeleteStream(app, stream);
+            (void)THelperApp_Progress(app);
+        }
+        for (TBrowserCommand& command : Taken())
+            TBrowserCommand_Tidy(&command);
+    };
+    // Every failed run must leave the tank as before it (checked by the kit).
+    TovaFailEachAllocation(
+        [&] {
+            TContentRequest request;
+            int32_t result = TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0,
+                                                         TOVA_CONTENT_METHOD_GET, tova_handle_nil, url, 1, nullptr);
+            if (result == TOVA_E_OK)
+                result = TMIMEHandlerTable_HandleRequest(Table(), &request, kOctets);
+            TContentRequest_Tidy(&request);
+            for (TBrowserCommand& command : Taken())
+                TBrowserCommand_Tidy(&command);
+            return result == TOVA_E_OK;
+        },
+        [] {}, dropStreams);
+    dropStreams();
+    (void)TFixedString_Delete(url);
+}
+
 }  // namespace
