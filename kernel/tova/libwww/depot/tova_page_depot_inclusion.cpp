@@ -674,10 +674,11 @@ void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep)
         if (keep && (r.fContent || EmptyURL(r.fURL))) continue;
         TidyAndRemove(depot, pix);
     }
-    // Without keep nothing is left to step or to find by its URL.
+    // Without keep nothing is left to step or to find by its URL or key.
     if (!keep) {
         TPageDepot_FreeStepList(depot);
         TPageDepotTally_Free(&depot->fInclusionURLs);
+        TPageDepotTally_Free(&depot->fPageImageKeys);
     }
 }
 
