@@ -108,6 +108,9 @@ inline constexpr int32_t TOVA_CSS_VALUE_KEYWORDS = 248;
 // The largest whole number a sheet can write: a length of any unit is held
 // to it, which leaves the layout's sums of lengths room in 32 bits.
 inline constexpr int32_t TOVA_CSS_LARGEST_NUMBER = 134217727;
+// A length from outside the sheets (an attribute, a host's preference) held
+// to what a sheet can write.
+inline int32_t TCSS_HeldToSheetLength(int32_t n) { return n > TOVA_CSS_LARGEST_NUMBER ? TOVA_CSS_LARGEST_NUMBER : n; }
 
 enum : int32_t {
     TOVA_CSS_FUNC_RGB = 0,

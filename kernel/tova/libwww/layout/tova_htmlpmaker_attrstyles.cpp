@@ -166,13 +166,11 @@ bool Number(const Attr& a, int32_t* out)
 // sheet can write: the layout adds a table's border, spacing or padding
 // once per column and row, and places what follows a box below it, and
 // the sheets' limit is what leaves those sums room in 32 bits.
-int32_t SheetLength(int32_t n) { return n > TOVA_CSS_LARGEST_NUMBER ? TOVA_CSS_LARGEST_NUMBER : n; }
-
 int32_t TableNumber(const Attr& a, int32_t unset)
 {
     int32_t n = unset;
     (void)Number(a, &n);
-    return SheetLength(n);
+    return TCSS_HeldToSheetLength(n);
 }
 
 void Length(TStyleWriter* w, int32_t name, const Attr& a, bool refuse_star = false)
@@ -183,7 +181,7 @@ void Length(TStyleWriter* w, int32_t name, const Attr& a, bool refuse_star = fal
     if (kind == TOVA_LENGTH_PERCENT)
         TStyleWriter_SetFloat(w, name, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, value);
     else
-        Px(w, name, SheetLength(value));
+        Px(w, name, TCSS_HeldToSheetLength(value));
 }
 
 bool ColorOf(const Attr& a, uint32_t* out)

@@ -560,8 +560,7 @@ bool BodyMargin(THTMLPageMaker* self, bool width, int32_t* out)
     *out = TBrowser_PrefInteger(browser, width ? kBrowserPref_CanvasMarginWidth : kBrowserPref_CanvasMarginHeight);
     // The preference is the host's, not a sheet's: it is held to the largest
     // length a sheet can write, which leaves the layout's sums room in 32 bits.
-    if (*out > TOVA_CSS_LARGEST_NUMBER)
-        *out = TOVA_CSS_LARGEST_NUMBER;
+    *out = TCSS_HeldToSheetLength(*out);
     return *out >= 0;
 }
 
