@@ -3,7 +3,9 @@
 // only an input of the kind that saved it.
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/served_page_support.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_history.h"
@@ -119,5 +121,52 @@ TEST_F(FormRecallTest, AnOptionTakesOnlyWhatASelectSavedAtItsPlace)
         EXPECT_EQ(r.fInputFlag & TOVA_PAGEINPUT_FLAG_CHECKED, 0u);
     }
 }
+
+
+// Over the history's text budget a text is not kept and the window hears
+// once of what was dropped; the field comes back empty (not with the page's
+// value), as on the handset, and a later text that still fits is kept.
+TEST_F(FormRecallTest, TextPastTheBudgetIsDroppedWithOneNotice)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/t", "<html><body><form><input type=text name=a value=p><input type=text name=b value=q>"
+               "<input type=text name=c value=r></form></body></html>"},
+        {"/other", "<html><body>other</body></html>"}});
+    TAWSInterface controls;
+    TAWSInterface_Init(&controls);
+    host_controls::Install(&controls);
+    const DisplayWords display(&fBrowser, {{kAWSSlot_CreateControl, controls.fWords[kAWSSlot_CreateControl]},
+                                           {kAWSSlot_GetControlProperty, controls.fWords[kAWSSlot_GetControlProperty]},
+                                           {kAWSSlot_SetControlProperty, controls.fWords[kAWSSlot_SetControlProperty]},
+                                           {kAWSSlot_DestroyControl, controls.fWords[kAWSSlot_DestroyControl]}});
+    ASSERT_TRUE(Show(server, "/t"));
+    TPageDepot* depot = Depot();
+    const std::string typed[] = {std::string(60, 'x'), std::string(60, 'y'), std::string(30, 'z')};
+    int32_t n = 0;
+    for (tova_pix at = FirstFormInput(); at && n < 3; at = TTree_Next(&depot->fTree, at), ++n) {
+        void* control = TPageDepot_ReadInput(depot, at).fHostWidget;
+        ASSERT_TRUE(host_controls::gTexts.count(control));
+        host_controls::gTexts[control] = typed[n];
+    }
+    ASSERT_EQ(n, 3);
+    fWindow->fHistory.fClass->fTextBudget = 100;
+    while (TBrowser_CommandNum(&fBrowser) > 0) (void)AnswerEveryCommand(&fBrowser);
+    ASSERT_TRUE(TBrowserHistory_RecordCurrent(&fWindow->fHistory));
+    std::vector<int32_t> notices;
+    for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i) {
+        TBrowserCommand peeked;
+        ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, i), &peeked));
+        if (peeked.fType == int32_t(TOVA_BROWSER_CMD_ERRORNOTICE)) notices.push_back(peeked.fNoticeKind);
+    }
+    EXPECT_EQ(notices, std::vector<int32_t>{8});
+    ASSERT_TRUE(Show(server, "/other"));
+    ASSERT_TRUE(Step(server, -1, "/t"));
+    depot = Depot();
+    std::string values;
+    for (tova_pix at = FirstFormInput(); at; at = TTree_Next(&depot->fTree, at))
+        values += host_controls::gTexts[TPageDepot_ReadInput(depot, at).fHostWidget] + "|";
+    EXPECT_EQ(values, typed[0] + "||" + typed[2] + "|");
+}
+
 
 }  // namespace
