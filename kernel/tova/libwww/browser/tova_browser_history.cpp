@@ -911,7 +911,10 @@ namespace {
 // A step for the pane's new page (`url` taken over). `leaving` when the
 // pane still shows the page the step leaves, which is recorded first;
 // `keepForward` when the page leaves the steps ahead whatever its node says.
-tova_bool RecordStep(TBrowserWindow* window, TBrowserPane* pane, char* url, bool leaving, bool keepForward)
+// The body a form sent by POST (`post`, one more reference) goes with the
+// step the history makes, never into an entry it did not make for the page.
+tova_bool RecordStep(TBrowserWindow* window, TBrowserPane* pane, char* url, bool leaving, bool keepForward,
+                     TPostData* post = nullptr)
 {
     TBrowserHistory* history = &window->fHistory;
     // Switched off, the history keeps no step, and drops the ones it had
@@ -947,6 +950,8 @@ tova_bool RecordStep(TBrowserWindow* window, TBrowserPane* pane, char* url, bool
     }
     if (!iTBrowserHistory_AddEntryForPane(history, pane, url, keepForward ? tova_true : tova_false))
         return tova_false;
+    if (const THistoryEntryPin current{history, history->fCurrentEntry}; post && current)
+        current->fPostData = TPostData_Ref(post);
     // A step made as its page arrives holds the pane tree as it stands from
     // the start: its frames' pages, the arriving page's request and what it
     // was served by. One made while the pane still shows the page it leaves
@@ -999,11 +1004,7 @@ tova_bool AddRootStep(TBrowserWindow* window, char* text, bool form, TPostData* 
         tova_std_memory_free(text);
         return tova_true;
     }
-    if (!RecordStep(window, &window->fRootPane, text, leaving, saved))
-        return tova_false;
-    if (const THistoryEntryPin current{history, history->fCurrentEntry}; post && current)
-        current->fPostData = TPostData_Ref(post);
-    return tova_true;
+    return RecordStep(window, &window->fRootPane, text, leaving, saved, post);
 }
 
 tova_bool AddFrameStep(TBrowserWindow* window, TBrowserPane* frame, bool leaving)

@@ -197,8 +197,21 @@ TEST_F(HistoryOpsTest, TheClassesRecordProcedureTakesEachPanesNewContent)
         EXPECT_EQ(Push("b"), answer == tova_true);
         EXPECT_EQ(TBrowserWindow_AddFrameStep(fWindow, frame), answer);
     }
+    // A page a form sent by POST is the procedure's too: its body is not
+    // kept in the entry of the page shown before.
+    gAnswer = tova_true;
+    TContentRequest request;
+    const TFixedString url = FixedString_NewCS("http://example.test/form");
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, TOVA_CONTENT_FLAG_FORM,
+                                          TOVA_CONTENT_METHOD_POST, tova_handle_nil, url, 0, nullptr),
+              TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    ASSERT_TRUE(TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_URLENCODED, "a=1", 3));
+    EXPECT_TRUE(TBrowserWindow_AddHistoryEntry(fWindow, &request));
+    TContentRequest_Tidy(&request);
+    EXPECT_EQ(Entry(History(), History().fCurrentEntry)->fPostData, nullptr);
     History().fClass->fRecordProc = nullptr;
-    EXPECT_EQ(gRecorded, (std::vector<TBrowserPane*>{fRoot, frame, fRoot, frame}));
+    EXPECT_EQ(gRecorded, (std::vector<TBrowserPane*>{fRoot, frame, fRoot, frame, fRoot}));
     EXPECT_EQ(Steps(), (std::vector<std::string>{"[a]"})) << "the procedure made no step";
     EXPECT_TRUE(TBrowserWindow_AddFrameStep(fWindow, frame));
     EXPECT_EQ(Steps(), (std::vector<std::string>{"a", "[a]"})) << "a frame's step keeps the frameset page's URL";
