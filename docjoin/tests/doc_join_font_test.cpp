@@ -230,6 +230,16 @@ TEST(DocJoinFont, AResourceTheHostHasNeitherInMemoryNorAsAFileRaises) {
     fz_buffer* whole = DocJoinFont_OpenResource(ctx, true, name.c_str());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole->data), whole->len), "WHOLE");
     fz_drop_buffer(ctx, whole);
+
+    // No bytes in memory: the file of that name is asked for.
+    host.fResources["Empty.otf"] = "";
+    const int32_t opens = host.fCalls[62];
+    fz_try(ctx) {
+        fz_drop_buffer(ctx, DocJoinFont_OpenResource(ctx, true, "Empty"));
+    }
+    fz_catch(ctx) {
+    }
+    EXPECT_EQ(host.fCalls[62], opens + 1);
     TDocJoin_Delete(h);
 }
 
