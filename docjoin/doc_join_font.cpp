@@ -82,12 +82,13 @@ namespace {
 // A resource's name: a font's with ".otf", a CMap's as it is; made in host
 // memory, as long as the name is (null when there is none of it).
 char* NewResourceName(bool font_kind, const char* name) {
+    const char* suffix = font_kind ? ".otf" : "";
     size_t length = strlen(name);
-    size_t size = length + (font_kind ? 5 : 1);
-    auto* resource = static_cast<char*>(TPDFStub_MemoryAllocate(size));
+    size_t ending = strlen(suffix) + 1;
+    auto* resource = static_cast<char*>(TPDFStub_MemoryAllocate(length + ending));
     if (resource != nullptr) {
         memcpy(resource, name, length);
-        memcpy(resource + length, font_kind ? ".otf" : "", size - length);
+        memcpy(resource + length, suffix, ending);
     }
     return resource;
 }
