@@ -142,15 +142,26 @@ void ReadInfo(CDocJoinDoc* doc) {
         char key[32];
         snprintf(key, sizeof(key), "info:%s", kInfoKeys[i]);
         int found = -1;
+        char* text = buffer;
+        fz_var(text);
         fz_try(ctx) {
             found = fz_lookup_metadata(ctx, doc->fDocument, key, buffer, sizeof(buffer));
+            // The answer is the room the whole entry needs: a longer one is
+            // read again into room of its own rather than cut.
+            if (found > static_cast<int>(sizeof(buffer))) {
+                text = static_cast<char*>(fz_malloc(ctx, static_cast<size_t>(found)));
+                found = fz_lookup_metadata(ctx, doc->fDocument, key, text, found);
+            }
         }
         fz_catch(ctx) {
             failed = true;
         }
         if (found > 0 && !failed) {
-            doc->fInfo[i] = DocJoin_NewCountedUTF16FromUTF8(buffer);
+            doc->fInfo[i] = DocJoin_NewCountedUTF16FromUTF8(text);
             failed = doc->fInfo[i] == nullptr;
+        }
+        if (text != buffer) {
+            fz_free(ctx, text);
         }
     }
     if (failed) {

@@ -77,14 +77,33 @@ const char* DocJoinFont_SubstituteName(int32_t ordering, bool serif, int32_t whi
     return kSubstitutes[ordering][style ? 1 : 0];
 }
 
-bool DocJoinFont_HasResource(bool font_kind, const char* name) {
-    char resource[256];
-    snprintf(resource, sizeof(resource), font_kind ? "%s.otf" : "%s", name);
-    int32_t length = 0;
-    if (TPDFStub_FontResourceData(resource, &length) != nullptr) {
-        return true;
+namespace {
+
+// A resource's name: a font's with ".otf", a CMap's as it is; made in host
+// memory, as long as the name is (null when there is none of it).
+char* NewResourceName(bool font_kind, const char* name) {
+    const char* suffix = font_kind ? ".otf" : "";
+    size_t length = strlen(name);
+    size_t ending = strlen(suffix) + 1;
+    auto* resource = static_cast<char*>(TPDFStub_MemoryAllocate(length + ending));
+    if (resource != nullptr) {
+        memcpy(resource, name, length);
+        memcpy(resource + length, suffix, ending);
     }
-    return TPDFStub_MemoryQuery(resource) != 0;
+    return resource;
+}
+
+}  // namespace
+
+bool DocJoinFont_HasResource(bool font_kind, const char* name) {
+    char* resource = NewResourceName(font_kind, name);
+    if (resource == nullptr) {
+        return false;
+    }
+    int32_t length = 0;
+    bool held = TPDFStub_FontResourceData(resource, &length) != nullptr || TPDFStub_MemoryQuery(resource) != 0;
+    TPDFStub_MemoryFree(resource);
+    return held;
 }
 
 bool DocJoinFont_IsHostCIDFont(const char* registry, const char* ordering, int32_t supplement, int32_t style,
@@ -106,14 +125,20 @@ bool DocJoinFont_IsHostCIDFont(const char* registry, const char* ordering, int32
 }
 
 fz_buffer* DocJoinFont_OpenResource(fz_context* ctx, bool font_kind, const char* name) {
-    char resource[256];
-    snprintf(resource, sizeof(resource), font_kind ? "%s.otf" : "%s", name);
+    char* resource = NewResourceName(font_kind, name);
+    if (resource == nullptr) {
+        Kit_Throw(ctx, kKitRuntime, 0);
+    }
     int32_t length = 0;
     const uint8_t* data = TPDFStub_FontResourceData(resource, &length);
+    TPDFFile file = -1;
+    if (data == nullptr || length <= 0) {
+        file = TPDFStub_FileOpen(resource, 1);
+    }
+    TPDFStub_MemoryFree(resource);
     if (data != nullptr && length > 0) {
         return fz_new_buffer_from_shared_data(ctx, data, static_cast<size_t>(length));
     }
-    TPDFFile file = TPDFStub_FileOpen(resource, 1);
     if (file == -1 || file == 0) {
         Kit_Throw(ctx, kKitRuntime, 1);
     }

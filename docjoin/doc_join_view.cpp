@@ -1118,12 +1118,16 @@ int32_t TDocJoin_LinkExistsInAperture(TDocJoin* h) {
     return h->fView->m_linkInAperture;
 }
 
+// The engine tells the flags only on its way into link navigation: out of
+// it (or on another document) what it last told no longer holds.
 void TDocJoin_SelectableLinksExist(TDocJoin* h, int32_t* first, int32_t* second) {
+    CDocJoinView* v = h->fView;
+    bool navigating = v->m_pageView != nullptr && KitPageView_LinkMode(v->m_pageView) == 1;
     if (first != nullptr) {
-        *first = h->fView->m_canSelectLink;
+        *first = navigating ? v->m_canSelectLink : 0;
     }
     if (second != nullptr) {
-        *second = h->fView->m_canSelectNextLink;
+        *second = navigating ? v->m_canSelectNextLink : 0;
     }
 }
 

@@ -219,6 +219,27 @@ TEST(DocJoinFont, AResourceTheHostHasNeitherInMemoryNorAsAFileRaises) {
     EXPECT_STREQ(domain, "tetraphilia_runtime");
     EXPECT_EQ(code, 1);
     EXPECT_EQ(host.fFontNames.back(), "Absent");
+
+    // A long name keeps its suffix: the resource found is that name's, never
+    // one whose name is the long name cut short.
+    const std::string name(300, 'n');
+    host.fResources[name.substr(0, 255)] = "CUT";
+    EXPECT_FALSE(DocJoinFont_HasResource(true, name.c_str()));
+    host.fResources[name + ".otf"] = "WHOLE";
+    ASSERT_TRUE(DocJoinFont_HasResource(true, name.c_str()));
+    fz_buffer* whole = DocJoinFont_OpenResource(ctx, true, name.c_str());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole->data), whole->len), "WHOLE");
+    fz_drop_buffer(ctx, whole);
+
+    // No bytes in memory: the file of that name is asked for.
+    host.fResources["Empty.otf"] = "";
+    const int32_t opens = host.fCalls[62];
+    fz_try(ctx) {
+        fz_drop_buffer(ctx, DocJoinFont_OpenResource(ctx, true, "Empty"));
+    }
+    fz_catch(ctx) {
+    }
+    EXPECT_EQ(host.fCalls[62], opens + 1);
     TDocJoin_Delete(h);
 }
 

@@ -331,6 +331,17 @@ TEST(DocJoinDocument, InformationStringsByKeyIgnoringCase) {
     EXPECT_EQ(TDocJoin_FileSize(doc.h), static_cast<int32_t>(doc.content.fSource.size()));
 }
 
+TEST(DocJoinDocument, InformationStringsComeWholeHoweverLong) {
+    FakeDocument doc("long-info.pdf");
+    void* s = nullptr;
+    ASSERT_EQ(TDocJoin_MakeDocInfoString(doc.h, "Title", &s), 0);
+    EXPECT_EQ(CountedUTF16(s), std::u16string(1500, u'\u3042') + u"END");
+    doc.host.fProcs.fCountedStringFree(s);
+    ASSERT_EQ(TDocJoin_MakeDocInfoString(doc.h, "Author", &s), 0);
+    EXPECT_EQ(CountedUTF16(s), std::u16string(3000, u'a'));
+    doc.host.fProcs.fCountedStringFree(s);
+}
+
 TEST(DocJoinDocument, DamagedFilesOpenRepairedOrFailWithAState) {
     for (const char* name : {"damaged.pdf"}) {
         SCOPED_TRACE(name);

@@ -292,6 +292,8 @@ TEST(DocJoinView, LinksGoToPagesWebAddressesAndOtherFiles) {
     view.Pump();
     EXPECT_EQ(TDocJoin_LinkMode(h), 0);
     TDocJoin_SelectableLinksExist(h, &a, &b);
+    EXPECT_EQ(a, 0) << "no link is selectable without link navigation";
+    EXPECT_EQ(b, 0);
 
     int32_t x = 0, y = 0;
     view.At(0, 100, 600, &x, &y);

@@ -178,6 +178,11 @@ def main():
             objects.append(b"<< /Type /Annot /Subtype /Link /Rect [10 %d 190 %d] /Border [0 0 0]"
                            b" /A << /S /URI /URI (http://example.com/%d/%d) >> >>" % (10 + 18 * i, 26 + 18 * i, n, i))
     write_pdf(os.path.join(out, "many-links.pdf"), objects)
+    # Information longer than any buffer of a kilobyte, in letters of two UTF-16 bytes.
+    write_pdf(os.path.join(out, "long-info.pdf"),
+              [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+               b"<< /Title <FEFF" + b"3042" * 1500 + b"0045004E0044> /Author (%s) >>" % (b"a" * 3000)], info=4)
     write_pdf(os.path.join(out, "chained-outline.pdf"),
               [b"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>",
                b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",

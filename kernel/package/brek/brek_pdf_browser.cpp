@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int32_t kGlueText_FileOpenError = 100;  // "file open error."
+constexpr int32_t kGlueText_LargeContent = 105;   // "Content length exceeds 500KB.\nDownload?"
 constexpr int32_t kGlueText_TooLarge = 106;       // "Unable to download.\nData exceeds maximun size."
 constexpr int32_t kGlueText_NoRangeServer = 111;  // "Server does not support PDF file."
 
@@ -92,6 +93,21 @@ void AskPassword(TPDFUtil* viewer)
     else
         TPDFUtil_GiveUpPassword(viewer);
     KernelText_Free(&password);
+}
+
+// A document longer than the soft limit waits for the user's word before
+// any more of it is fetched. A host that only acknowledges the box agrees.
+// The question may have outlived its opening: only a viewer still waiting
+// is asked.
+void AskLargeContent(TPDFUtil* viewer)
+{
+    if (viewer->fState != TOVA_PDFSTATE_CHECK_CONTENT_LENGTH)
+        return;
+    TKernelText text{};
+    GetGlueText(kGlueText_LargeContent, &text);
+    const int32_t result = CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x804);
+    KernelText_Free(&text);
+    TPDFUtil_AnswerContentLength(viewer, result == kIDYES || result == kIDOK ? tova_true : tova_false);
 }
 
 constexpr int32_t kDDFileRead = 51;  // an extension file was read: the host checks it
@@ -239,6 +255,9 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
     case TOVA_PDFMES_REQUEST_PASSWORD:
     case TOVA_PDFMES_REQUEST_PASSWORD_AGAIN:
         AskPassword(static_cast<TPDFUtil*>(viewer));
+        break;
+    case TOVA_PDFMES_CONFIRM_LARGE_CONTENT:
+        AskLargeContent(static_cast<TPDFUtil*>(viewer));
         break;
     case kDDFileRead:
         AskWhereTheDocumentIs(static_cast<TPDFUtil*>(viewer));

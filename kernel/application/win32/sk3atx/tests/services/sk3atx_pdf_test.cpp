@@ -964,3 +964,39 @@ TEST_F(LivePDFTest, ANewViewerReadsByRangesWithinTheHostsLimits)
     EXPECT_EQ(OperatorGlue_HandlePDFMessages(), 0) << "answered at once, nothing queued";
     TPDFUtil_Delete(viewer);
 }
+
+// A document longer than the soft limit waits for the user: the host asks
+// whether to download it, and the answer goes on with the opening or ends
+// it. A question left over from an opening that moved on is not asked.
+TEST_F(LivePDFTest, ADocumentAboveTheSoftLimitOpensWhenTheUserAgrees)
+{
+    const TPDFUtilMessage asked{TOVA_PDFMES_CONFIRM_LARGE_CONTENT, 0, 0};
+    struct Row {
+        int32_t answer;  // the host's: 2 yes, 3 no
+        int32_t state;
+    };
+    for (const Row row : {Row{3, TOVA_PDFSTATE_DONE}, Row{2, TOVA_PDFSTATE_FIRSTPAGE_SIZE}}) {
+        SCOPED_TRACE(row.answer);
+        fLive->fSoftLimit = 10;
+        fLive->fFlag &= ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS);
+        TPDFUtil_RecordState(fLive, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH);
+        EXPECT_EQ(TPDFUtil_Advance(fLive), 0);
+        ASSERT_NE(fLive->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u) << "waits for the answer";
+        host.Clear();
+        host.answers[0] = row.answer;
+        (void)OperatorGlue_PDFMessage(fBrowser, fLive, &asked);
+        (void)OperatorGlue_HandlePDFMessages();
+        const std::vector<HostCall> boxes = host.Of(0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].args.at(0).find("500KB"), std::string::npos) << boxes[0].args.at(0);
+        EXPECT_EQ(fLive->fState, row.state);
+        EXPECT_EQ((fLive->fFlag & TOVA_PDFUTIL_STOP_PROGRESS) == 0, row.answer == 2);
+    }
+    TPDFUtil_RecordState(fLive, TOVA_PDFSTATE_DONE);
+    host.Clear();
+    (void)OperatorGlue_PDFMessage(fBrowser, fLive, &asked);
+    (void)OperatorGlue_HandlePDFMessages();
+    EXPECT_TRUE(host.Of(0).empty()) << "no box";
+    EXPECT_EQ(fLive->fState, TOVA_PDFSTATE_DONE);
+    host.answers.erase(0);
+}
