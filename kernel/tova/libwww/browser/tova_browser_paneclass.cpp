@@ -22,6 +22,7 @@
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ void CallSettingsHooks(TBrowserPane* pane, bool before)
 // The parser and the layout read the display switches from the pane's option
 // words: tables off drops the table tags in the parser, and a table part that
 // reaches the page maker otherwise (a script's) is shown as plain boxes;
-// fit into pane is the layout's fit-to-width.
+// fit into pane is the layout's fit-to-width; word wrap off and the Japanese
+// rules off are the line breaking's own switches.
 void TakeDisplaySwitches(TBrowserPane* pane, uint32_t display)
 {
     const bool tablesOff = (display & kWindowDisplay_TablesOff) != 0;
@@ -106,6 +108,8 @@ void TakeDisplaySwitches(TBrowserPane* pane, uint32_t display)
                                                                                             : 0;
     TBrowser_ChangeBits(&pane->fOptionWords[2], TOVA_PANE_OPT2_TABLES_OFF, tablesOff);
     TBrowser_ChangeBits(&pane->fOptionWords[0], TOVA_PANE_FIT_TO_WIDTH, (display & kWindowDisplay_FitIntoPane) != 0);
+    TBrowser_ChangeBits(&pane->fOptionWords[0], TOVA_EDITOR_WRAP_NOWORDWRAP, (display & kWindowDisplay_WordWrapOff) != 0);
+    TBrowser_ChangeBits(&pane->fOptionWords[0], TOVA_EDITOR_WRAP_NOKINSOKU, (display & kWindowDisplay_KinsokuOff) != 0);
 }
 
 }  // namespace
