@@ -255,12 +255,17 @@ int32_t InterpretLine(THTTPStream* stream, int32_t token, const char* value, int
             return TOVA_E_GENERIC;
         int64_t number = 0;
         bool valid = true;
+        bool too_long = false;
         for (int32_t i = 0; i < length && valid; ++i) {
             valid = value[i] >= '0' && value[i] <= '9';
-            number = number * 10 + (value[i] - '0');
-            if (number > INT32_MAX)
-                valid = false;
+            if (!too_long)
+                number = number * 10 + (value[i] - '0');
+            too_long = too_long || number > INT32_MAX;
         }
+        // A length no 32-bit count reaches cannot end its body: read to the
+        // close instead, a body cut short would come out complete.
+        if (valid && too_long)
+            return TOVA_E_GENERIC;
         stream->fResponseLen = valid ? int32_t(number) : -1;
         if (!(stream->fFlags & (TOVA_HTTP_STREAM_GZIP | TOVA_HTTP_STREAM_DEFLATE)))
             stream->fContentLength = stream->fResponseLen;

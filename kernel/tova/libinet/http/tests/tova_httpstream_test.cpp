@@ -989,6 +989,12 @@ TEST_F(HTTPStreamTest, BodiesAreReadWholeOrFail)
     const Row rows[] = {
         // The server keeps the connection: only the length could end the body.
         {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello", false, TOVA_E_GENERIC},
+        // No 32-bit count reaches these lengths: read to the close, a body
+        // cut short came out complete.
+        {"length of the sign bit, cut short", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\nhello", true,
+         TOVA_E_GENERIC},
+        {"length past 64 bits, cut short",
+         "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nhello", true, TOVA_E_GENERIC},
         {"gzip cut in its data", with_length("Content-Encoding: gzip\r\n", gz.substr(0, gz.size() / 2)), false,
          TOVA_E_HTTP_INFLATE},
         {"gzip cut, to the close", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gz.substr(0, gz.size() / 2),
