@@ -416,14 +416,23 @@ int32_t Interpret(THTTPStream* stream)
     } else if (!http11 && !(stream->fFlags & TOVA_HTTP_STREAM_KEEPALIVE)) {
         KeepAliveOff(stream);
     }
-    // 9: rejected credentials are asked anew next time.
+    // 9: rejected credentials are asked anew next time, but only while they
+    // are still the ones that apply: others entered while the request was on
+    // its way were never refused.
     if (stream->fStatusCode == 401 && stream->fAuthNode.fNode) {
-        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fAuthNode));
+        tova_pix node = tova_pix_nil;
+        const tova_pix info = THTTPStream_FindServerAuth(stream, stream->fURL, &node);
+        if (info && THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fAuthNode) == info &&
+            node == stream->fAuthNode.fNode)
+            THTTPAuthCache_InvalidateInfo(&self->fAuthCache, info);
         stream->fAuthNode = THTTPAuthNodeRef{};
     }
     if (stream->fStatusCode == 407 && stream->fProxyAuthNode.fNode) {
-        THTTPAuthCache_InvalidateInfo(&self->fAuthCache,
-                                      THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode));
+        tova_pix node = tova_pix_nil;
+        const tova_pix info = THTTPStream_FindProxyAuth(stream, &node);
+        if (info && THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode) == info &&
+            node == stream->fProxyAuthNode.fNode)
+            THTTPAuthCache_InvalidateInfo(&self->fAuthCache, info);
         stream->fProxyAuthNode = THTTPAuthNodeRef{};
     }
     // These two never have a body, whatever framing the header names: a

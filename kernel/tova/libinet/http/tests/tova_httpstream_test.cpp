@@ -1258,6 +1258,45 @@ TEST_F(HTTPStreamTest, StoredCredentialsGoWithTheNextRequestUntilRefused)
     Drop(elsewhere);
 }
 
+// A refusal is an answer to the credentials the request carried: those
+// entered while it was on its way were never refused and stay.
+TEST_F(HTTPStreamTest, ARefusalKeepsCredentialsEnteredWhileItCame)
+{
+    const std::string aladdin = "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n";
+    const std::string bob = "Authorization: Basic Qm9iOmI=\r\n";
+    struct Row {
+        const char* name;
+        const char* realm;      // of the credentials entered meanwhile, as user "Bob"
+        const char* asked_for;  // the path they were entered for
+        const char* next;       // a later request...
+        std::string carries;    // ...and the credentials it goes with
+    };
+    const Row rows[] = {
+        {"another realm's credentials apply since", "q", "/private/dir/x", "/private/other", aladdin},
+        {"the realm's credentials were changed", "r", "/other/x", "/private/again", bob},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HTTPStream_ClearAuthCache(&fClass);
+        PlainServer server;
+        ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_BASIC, tova_false, nullptr, "r", "Aladdin",
+            "open sesame", Fixed(Local(server.fPort, "/private/page")), tova_handle_nil, 0, tova_false, tova_false));
+        THTTPStream* refused = Sent(Local(server.fPort, "/private/dir/page"));
+        const int fd = server.Accept();
+        EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find(aladdin), std::string::npos);
+        ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_BASIC, tova_false, nullptr, row.realm, "Bob",
+            "b", Fixed(Local(server.fPort, row.asked_for)), tova_handle_nil, 0, tova_false, tova_false));
+        server.Send(fd, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\nContent-Length: 0\r\n\r\n");
+        std::string body;
+        ASSERT_EQ(Receive(refused, &body), TOVA_E_OK);
+        Drop(refused);
+        THTTPStream* next = Sent(Local(server.fPort, row.next));
+        const std::string head = server.ReadUntil(fd, "\r\n\r\n");
+        EXPECT_NE(head.find(row.carries), std::string::npos) << head;
+        Drop(next);
+    }
+}
+
 std::string AuthText(const TAuthText& t) { return t.s ? std::string(t.s, size_t(t.len)) : "<none>"; }
 
 TString TaggedValue(THTTPAuthCache*, int32_t target, THTTPAuthInfo* info, const char* method, TFixedString,
