@@ -813,6 +813,9 @@ bool HandleAuth(THTTPChannel* c)
         Error(c, answer);
         return false;
     }
+    // Without a dialog no further try can be made: the load fails as one
+    // past its tries would, not without a code (which reads as a page).
+    Error(c, TOVA_HTTPCHANNEL_E_AUTH_LIMIT);
     return false;
 }
 

@@ -476,6 +476,7 @@ TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
     TContent* refused = Load(server.URL("/private/"));
     EXPECT_TRUE(TContent_CheckDone(refused) & 2);
     EXPECT_EQ(TContent_StatusCode(refused), 401);
+    EXPECT_EQ(TContent_ErrorCode(refused), TOVA_HTTPCHANNEL_E_AUTH_LIMIT) << "no further try can be made";
 
     // The user declines: the refusal is the content.
     gAuthAnswer = TOVA_HTTPCHANNEL_NO_CREDENTIALS;
