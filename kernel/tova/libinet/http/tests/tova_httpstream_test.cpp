@@ -993,6 +993,8 @@ TEST_F(HTTPStreamTest, BodiesAreReadWholeOrFail)
         // cut short came out complete.
         {"length of the sign bit, cut short", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\nhello", true,
          TOVA_E_GENERIC},
+        {"the largest length, cut short", "HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\nhello", true,
+         TOVA_E_HTTP_TCP_READ},
         {"length past 64 bits, cut short",
          "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nhello", true, TOVA_E_GENERIC},
         {"gzip cut in its data", with_length("Content-Encoding: gzip\r\n", gz.substr(0, gz.size() / 2)), false,
