@@ -1260,6 +1260,19 @@ TEST_F(HTTPStreamTest, StoredCredentialsGoWithTheNextRequestUntilRefused)
     Drop(elsewhere);
 }
 
+// The site's root covers a URL that names no path: its directory is "/".
+TEST_F(HTTPStreamTest, CredentialsOfTheRootGoWithAURLOfNoPath)
+{
+    PlainServer server;
+    ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_BASIC, tova_false, nullptr, "r", "Aladdin",
+        "open sesame", Fixed(Local(server.fPort, "/")), tova_handle_nil, 0, tova_false, tova_false));
+    THTTPStream* s = Sent("http://127.0.0.1:" + std::to_string(server.fPort));
+    const int fd = server.Accept();
+    const std::string head = server.ReadUntil(fd, "\r\n\r\n");
+    EXPECT_NE(head.find("\r\nAuthorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"), std::string::npos) << head;
+    Drop(s);
+}
+
 // A refusal is an answer to the credentials the request carried: those
 // entered while it was on its way were never refused and stay; the refused
 // ones entered again go with the refusal.
