@@ -955,10 +955,10 @@ CASES = [
     case("keepalive-cut-mid-headers", fault_keepalive_page, 10, "ok", "Pictures", checks=(check_all_pictures,),
          reset_after=RESET_AFTER, cut=cut_mid_head),
     case("status-line-cut", fault_status_line_cut, 5, "error"),
-    # Lengths past what a 32-bit count holds: none of them may frame the body as shorter than it is.
-    case("length-past-32-bits", length_claimed("4294967296"), 5, "any", checks=(check_page_only,)),
-    case("length-past-64-bits", length_claimed("99999999999999999999999"), 5, "any", checks=(check_page_only,)),
-    case("length-sign-bit", length_claimed("2147483648"), 5, "any", checks=(check_page_only,)),
+    # Lengths past what a 32-bit count holds fail: read to the close, a body cut short came out complete.
+    case("length-past-32-bits", length_claimed("4294967296"), 5, "error", checks=(check_page_only,)),
+    case("length-past-64-bits", length_claimed("99999999999999999999999"), 5, "error", checks=(check_page_only,)),
+    case("length-sign-bit", length_claimed("2147483648"), 5, "error", checks=(check_page_only,)),
     case("chunked-whole", chunks(chunk(html("Chunked")[:20]) + chunk(html("Chunked")[20:]) + b"0\r\n\r\n"), 5,
          "ok", "Chunked"),
     case("chunk-size-missing", chunks(html("Chunked") + b"\r\n0\r\n\r\n"), 5, "error"),

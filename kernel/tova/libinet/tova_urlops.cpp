@@ -536,7 +536,12 @@ void FreeFields(TMailToInfo* info)
     }
 }
 
-tova_bool AppendValue(TString field, const char* text, int32_t length, tova_bool unescape)
+constexpr int32_t kMailBodyField = 7;
+
+// A decoded "%0D%0A" in a field that becomes a mail header line would start
+// a header line of its own (a Bcc the page chose): there a line end becomes a
+// space, as an unfolded header reads it. The body keeps its line ends.
+tova_bool AppendValue(TString field, const char* text, int32_t length, tova_bool unescape, bool header)
 {
     if (length <= 0)
         return tova_true;
@@ -545,8 +550,14 @@ tova_bool AppendValue(TString field, const char* text, int32_t length, tova_bool
     tova_bool ok;
     if (unescape) {
         ok = TStringCookie_Reserve(field, &cookie, length);
-        if (ok)
-            cookie.fOffset += tova_url_format_unescape_ss(cookie.fText + cookie.fOffset, text, length);
+        if (ok) {
+            char* at = cookie.fText + cookie.fOffset;
+            const int32_t n = tova_url_format_unescape_ss(at, text, length);
+            for (int32_t i = 0; header && i < n; ++i)
+                if (at[i] == '\r' || at[i] == '\n')
+                    at[i] = ' ';
+            cookie.fOffset += n;
+        }
     } else {
         ok = TStringCookie_AppendSS(field, &cookie, text, length);
     }
@@ -603,7 +614,7 @@ tova_bool TMailToInfo_MakeInfo(TMailToInfo* info, const char* text, int32_t leng
         ++q;
     tova_bool ok = tova_true;
     if (info->fField[0])
-        ok = AppendValue(info->fField[0], text, q, unescape);
+        ok = AppendValue(info->fField[0], text, q, unescape, true);
     if (ok && q < length && !(info->fFlags & TOVA_MAILTO_NO_QUERY)) {
         const char* s = text + q + 1;
         const char* end = text + length;
@@ -628,7 +639,7 @@ tova_bool TMailToInfo_MakeInfo(TMailToInfo* info, const char* text, int32_t leng
                         ok = TString_AppendSS(field, ",", 1);
                 }
                 if (ok)
-                    ok = AppendValue(field, s + name, n - name, unescape);
+                    ok = AppendValue(field, s + name, n - name, unescape, i != kMailBodyField);
                 break;
             }
             s = e + 1;

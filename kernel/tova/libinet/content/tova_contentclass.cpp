@@ -178,8 +178,12 @@ bool Reopen(TContentClass* self, TContentSpec* spec)
         TFixedString_Delete(spec->fInitialURL);
         spec->fInitialURL = tova_handle_nil;
     }
-    return TContentSpecList_Insert(&self->fContentSpecList, spec,
-                                   was_sharable ? 0u : uint32_t(TOVA_SPECLIST_INSERT_UNSHARED)) != tova_pix_nil;
+    if (TContentSpecList_Insert(&self->fContentSpecList, spec,
+            was_sharable ? 0u : uint32_t(TOVA_SPECLIST_INSERT_UNSHARED)) == tova_pix_nil) {
+        spec->fErrorCode = TOVA_E_NOMEM;
+        return false;
+    }
+    return true;
 }
 
 void CheckSizeLimits(TContentClass* self, TContentSpec* spec)

@@ -738,11 +738,20 @@ tova_bool THTTPAuthCache_UpdateUserPass(THTTPAuthCache* cache, tova_pix item, co
         return tova_false;
     }
     THTTPAuthInfo info = Read<THTTPAuthInfo>(cache, item);
+    const bool changed = !info.fUser.s || !info.fPass.s || strcmp(info.fUser.s, user) != 0 ||
+                         strcmp(info.fPass.s, password) != 0;
     FreeText(&info.fUser);
     FreeText(&info.fPass);
     info.fUser = new_user;
     info.fPass = new_pass;
     Write(cache, item, info);
+    // Requests on their way went with the old pair: new stamps tell their
+    // refusal from one of the new pair (THTTPAuthCache_InfoOfNode).
+    for (tova_pix n = changed ? First(cache, item) : tova_pix_nil; n; n = Next(cache, n)) {
+        THTTPAuthNode node = Read<THTTPAuthNode>(cache, n);
+        node.fStamp = ++cache->fLastStamp;
+        Write(cache, n, node);
+    }
     LogInfo(cache, "UpdateUserPass", item);
     Changed(cache);
     return tova_true;

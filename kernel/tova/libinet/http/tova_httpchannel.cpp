@@ -625,8 +625,10 @@ int32_t Finish(THTTPChannel* c)
     } else if (Has(c, TOVA_HTTPCHANNEL_AUTH_RETRY)) {
         ++counts.fAuthRetry;
         TFixedString url = FixedString_NewFS(c->fURL);
-        if (!url)
+        if (!url) {
+            Error(c, TOVA_E_NOMEM);
             return kFailed;
+        }
         TContentSpec_SetRedirectURL(c->fContentSpec, url);
         Set(c, TOVA_HTTPCHANNEL_REDIRECT);
     } else {
@@ -811,6 +813,9 @@ bool HandleAuth(THTTPChannel* c)
         Error(c, answer);
         return false;
     }
+    // Without a dialog no further try can be made: the load fails as one
+    // past its tries would, not without a code (which reads as a page).
+    Error(c, TOVA_HTTPCHANNEL_E_AUTH_LIMIT);
     return false;
 }
 
@@ -964,9 +969,12 @@ int32_t HeaderReceived(THTTPChannel* c, int32_t result)
         TContentCoreSpecInfo info;
         TContentCoreSpecInfo_Initialize(&info);
         const uint32_t options = spec->fClass ? spec->fClass->fOption : 0u;
-        if (TContentCoreSpecInfo_ParseHeaderTS(&info, copy, &now, c->fChannelClass->fDefaultFreshness, options) !=
-            TOVA_E_OK)
+        const int32_t parsed =
+            TContentCoreSpecInfo_ParseHeaderTS(&info, copy, &now, c->fChannelClass->fDefaultFreshness, options);
+        if (parsed != TOVA_E_OK) {
+            Error(c, parsed);
             return kFailed;
+        }
         TContentSpec_SetCoreSpecInfo(spec, &info);
         TContentCoreSpecInfo_Tidy(&info);
         const int32_t type = TContentSpec_HeaderContentType(spec);

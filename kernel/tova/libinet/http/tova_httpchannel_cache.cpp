@@ -112,6 +112,8 @@ void THTTPChannel_CacheMaintenance(THTTPChannel* c)
     ClearValidating(c);
     THTTPCacheItem* item = THTTPCache_Write(&c->fChannelClass->fCache, spec);
     if (!item) {
+        // A failure without its code would read as a page that came.
+        TContentSpec_SetErrorCode(spec, TOVA_E_NOMEM);
         c->fResult = kFailed;
         return;
     }

@@ -501,6 +501,10 @@ inline bool HTTPStream_MaskAdmits(const THTTPHeaderMask& mask, int32_t token)
 }
 void HTTPStream_Debug(const HTTPStreamClass* self, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void THTTPStream_SetState(THTTPStream* stream, int16_t state);
+// The credentials that now apply to a request of the stream: for `url` at its
+// server (host, port and directory), or at its proxy; their info, or none.
+tova_pix THTTPStream_FindServerAuth(THTTPStream* stream, TFixedString url, tova_pix* out_node);
+tova_pix THTTPStream_FindProxyAuth(THTTPStream* stream, tova_pix* out_node);
 void THTTPStream_Reopen(THTTPStream* stream);
 tova_bool THTTPStream_TakeRetry(THTTPStream* stream);
 int32_t THTTPStream_CheckTimeout(THTTPStream* stream, int32_t* out_time_left);

@@ -223,9 +223,8 @@ int32_t BuildConnectRequest(THTTPStream* stream)
     if (ok && self->fUserAgent && TFixedString_Length(self->fUserAgent) > 0)
         ok = AppendCS(r, "User-Agent: ") && AppendFS(r, self->fUserAgent) && Append(r, "\r\n", 2);
     if (ok) {
-        const THTTPAuthKey key{stream->fConnectHost, stream->fConnectPort, nullptr, 0, tova_true};
         tova_pix node = tova_pix_nil;
-        const tova_pix info = THTTPAuthCache_FindForURL(&self->fAuthCache, &key, &node);
+        const tova_pix info = THTTPStream_FindProxyAuth(stream, &node);
         if (info) {
             TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, info, node, "CONNECT", stream->fURL);
             ok = AppendHeaderTS(stream, r, TOVA_HPHDR_PROXY_AUTHORIZATION, value);
@@ -336,6 +335,30 @@ void THTTPStream_Delete(THTTPStream* stream)
     tova_std_memory_free(stream);
 }
 
+// ---- Credentials --------------------------------------------------------------------------------
+tova_pix THTTPStream_FindServerAuth(THTTPStream* stream, TFixedString url, tova_pix* out_node)
+{
+    *out_node = tova_pix_nil;
+    if (!url || !stream->fHost)
+        return tova_pix_nil;
+    const HTTPFixedText text(url);
+    TURLStringParts parts;
+    URLString_Parse(text.text(), text.length(), &parts);
+    const TURLRange path = parts.fPart[TOVA_URLPART_PATH];
+    int32_t directory = path.fLength;
+    while (directory > 0 && path.fText[directory - 1] != '/')
+        --directory;
+    const THTTPAuthKey key{stream->fHost, stream->fPort, directory > 0 ? path.fText : "/",
+                           directory > 0 ? directory : 1, tova_false};
+    return THTTPAuthCache_FindForURL(&stream->fClass->fAuthCache, &key, out_node);
+}
+
+tova_pix THTTPStream_FindProxyAuth(THTTPStream* stream, tova_pix* out_node)
+{
+    const THTTPAuthKey key{stream->fConnectHost, stream->fConnectPort, nullptr, 0, tova_true};
+    return THTTPAuthCache_FindForURL(&stream->fClass->fAuthCache, &key, out_node);
+}
+
 // ---- Request building --------------------------------------------------------------------------
 int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFixedString url, TString extra,
                                         int32_t version, int32_t cache_mode, tova_bool pipeline, uint32_t ssl_flags)
@@ -432,17 +455,8 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
         ok = AppendHeader(stream, req, TOVA_HPHDR_USER_AGENT, agent.text(), agent.length());
     }
     if (ok) {
-        const HTTPFixedText text(url);
-        TURLStringParts parts;
-        URLString_Parse(text.text(), text.length(), &parts);
-        const TURLRange path = parts.fPart[TOVA_URLPART_PATH];
-        int32_t directory = path.fLength;
-        while (directory > 0 && path.fText[directory - 1] != '/')
-            --directory;
-        const THTTPAuthKey key{stream->fHost, stream->fPort, directory > 0 ? path.fText : "/",
-                               directory > 0 ? directory : 1, tova_false};
         tova_pix node = tova_pix_nil;
-        const tova_pix info = THTTPAuthCache_FindForURL(&self->fAuthCache, &key, &node);
+        const tova_pix info = THTTPStream_FindServerAuth(stream, url, &node);
         if (info) {
             TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, info, node, kMethods[method].fText, url);
             ok = AppendHeaderTS(stream, req, TOVA_HPHDR_AUTHORIZATION, value);
@@ -456,10 +470,8 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* stream, int32_t method, TFi
         // The CONNECT's node may have gone with its realm since.
         tova_pix info = THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode);
         tova_pix node = info ? stream->fProxyAuthNode.fNode : tova_pix_nil;
-        if (!info) {
-            const THTTPAuthKey key{stream->fConnectHost, stream->fConnectPort, nullptr, 0, tova_true};
-            info = THTTPAuthCache_FindForURL(&self->fAuthCache, &key, &node);
-        }
+        if (!info)
+            info = THTTPStream_FindProxyAuth(stream, &node);
         if (info) {
             TString value = THTTPAuthCache_MakeCredentials(&self->fAuthCache, info, node, kMethods[method].fText, url);
             ok = AppendHeaderTS(stream, req, TOVA_HPHDR_PROXY_AUTHORIZATION, value);

@@ -255,12 +255,17 @@ int32_t InterpretLine(THTTPStream* stream, int32_t token, const char* value, int
             return TOVA_E_GENERIC;
         int64_t number = 0;
         bool valid = true;
+        bool too_long = false;
         for (int32_t i = 0; i < length && valid; ++i) {
             valid = value[i] >= '0' && value[i] <= '9';
-            number = number * 10 + (value[i] - '0');
-            if (number > INT32_MAX)
-                valid = false;
+            if (!too_long)
+                number = number * 10 + (value[i] - '0');
+            too_long = too_long || number > INT32_MAX;
         }
+        // A length no 32-bit count reaches cannot end its body: read to the
+        // close instead, a body cut short would come out complete.
+        if (valid && too_long)
+            return TOVA_E_GENERIC;
         stream->fResponseLen = valid ? int32_t(number) : -1;
         if (!(stream->fFlags & (TOVA_HTTP_STREAM_GZIP | TOVA_HTTP_STREAM_DEFLATE)))
             stream->fContentLength = stream->fResponseLen;
@@ -411,14 +416,23 @@ int32_t Interpret(THTTPStream* stream)
     } else if (!http11 && !(stream->fFlags & TOVA_HTTP_STREAM_KEEPALIVE)) {
         KeepAliveOff(stream);
     }
-    // 9: rejected credentials are asked anew next time.
+    // 9: rejected credentials are asked anew next time, but only while they
+    // are still the ones that apply: others entered while the request was on
+    // its way were never refused.
     if (stream->fStatusCode == 401 && stream->fAuthNode.fNode) {
-        THTTPAuthCache_InvalidateInfo(&self->fAuthCache, THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fAuthNode));
+        tova_pix node = tova_pix_nil;
+        const tova_pix info = THTTPStream_FindServerAuth(stream, stream->fURL, &node);
+        if (info && THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fAuthNode) == info &&
+            node == stream->fAuthNode.fNode)
+            THTTPAuthCache_InvalidateInfo(&self->fAuthCache, info);
         stream->fAuthNode = THTTPAuthNodeRef{};
     }
     if (stream->fStatusCode == 407 && stream->fProxyAuthNode.fNode) {
-        THTTPAuthCache_InvalidateInfo(&self->fAuthCache,
-                                      THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode));
+        tova_pix node = tova_pix_nil;
+        const tova_pix info = THTTPStream_FindProxyAuth(stream, &node);
+        if (info && THTTPAuthCache_InfoOfNode(&self->fAuthCache, stream->fProxyAuthNode) == info &&
+            node == stream->fProxyAuthNode.fNode)
+            THTTPAuthCache_InvalidateInfo(&self->fAuthCache, info);
         stream->fProxyAuthNode = THTTPAuthNodeRef{};
     }
     // These two never have a body, whatever framing the header names: a

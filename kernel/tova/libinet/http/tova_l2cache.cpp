@@ -747,6 +747,10 @@ tova_bool THTTPL2Cache_Sync(THTTPL2Cache* l2)
     iTHTTPL2Cache_StampIndex(l2, image + TOVA_L2CACHE_INDEX_HEAD, at - TOVA_L2CACHE_INDEX_HEAD, image);
     const bool written = iTHTTPL2Cache_WriteIndexFile(l2, image, at) == TOVA_E_OK;
     tova_std_memory_free(image);
+    // The index on disk is now stale or cut short: the entries wait for the
+    // next write as they do after a want of memory.
+    if (!written)
+        l2->fDirty = 1;
     return written ? tova_true : tova_false;
 }
 
@@ -766,10 +770,9 @@ int32_t iTHTTPL2Cache_WriteIndexFile(THTTPL2Cache* l2, const uint8_t* image, int
     const bool written = f != tova_file_nil && WriteAll(f, image, length);
     if (f != tova_file_nil)
         tovaFileClosePeer(f);
-    if (written)
-        return TOVA_E_OK;
-    l2->fFileDeleteAllProc(l2);
-    return TOVA_E_GENERIC;
+    // No delete-all here: the content files still hold every entry the next
+    // write names; an index left cut is met at the next start, which deletes.
+    return written ? TOVA_E_OK : TOVA_E_GENERIC;
 }
 
 void THTTPL2Cache_GetInfo(THTTPL2Cache*, THTTPCacheItem* item, TContentCoreSpecInfo* out_info)

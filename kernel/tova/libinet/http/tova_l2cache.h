@@ -92,8 +92,8 @@ int32_t THTTPL2Cache_GetTotalSize(THTTPL2Cache* l2, tova_bool content, tova_bool
 void THTTPL2Cache_GetInfo(THTTPL2Cache* l2, THTTPCacheItem* item, TContentCoreSpecInfo* out_info);
 // The last two steps of writing an index, for callers that choose its records:
 // the image (24 bytes plus the records' length) gets the magic, the digest and
-// the records; then it is written as the index file (TOVA_E_OK, or -1 after
-// the delete-all procedure when the file cannot be written whole).
+// the records; then it is written as the index file (TOVA_E_OK, or -1 when
+// the file cannot be written whole).
 void iTHTTPL2Cache_StampIndex(THTTPL2Cache* l2, const uint8_t* records, int32_t length, uint8_t* image);
 int32_t iTHTTPL2Cache_WriteIndexFile(THTTPL2Cache* l2, const uint8_t* image, int32_t length);
 // The next file number: one no entry uses, at most one above the highest.

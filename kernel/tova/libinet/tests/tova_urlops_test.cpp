@@ -206,6 +206,10 @@ TEST_F(URLOpsTest, MailToFields)
          {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
         {"query not read", 0x20021, nullptr, "a@b?subject=x", false, true,
          {"a@b", nullptr, nullptr, nullptr, nullptr, "", nullptr, nullptr}},
+        // A decoded line end would give a mail header a line of the page's own.
+        {"line ends decoded in headers, kept in the body", 0x100FF, nullptr,
+         "mailto:a@b%0D%0ABcc:%20x@y?subject=Hi%0D%0ABcc:%20c@d&cc=e%0af&comments=g%0dh&body=l1%0D%0Al2", true, true,
+         {"a@b  Bcc: x@y", "e f", "", "", "", "Hi  Bcc: c@d", "g h", "l1\r\nl2"}},
     };
     for (const Row& r : rows) {
         TMailToInfo info;

@@ -989,6 +989,14 @@ TEST_F(HTTPStreamTest, BodiesAreReadWholeOrFail)
     const Row rows[] = {
         // The server keeps the connection: only the length could end the body.
         {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello", false, TOVA_E_GENERIC},
+        // No 32-bit count reaches these lengths: read to the close, a body
+        // cut short came out complete.
+        {"length of the sign bit, cut short", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\nhello", true,
+         TOVA_E_GENERIC},
+        {"the largest length, cut short", "HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\nhello", true,
+         TOVA_E_HTTP_TCP_READ},
+        {"length past 64 bits, cut short",
+         "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nhello", true, TOVA_E_GENERIC},
         {"gzip cut in its data", with_length("Content-Encoding: gzip\r\n", gz.substr(0, gz.size() / 2)), false,
          TOVA_E_HTTP_INFLATE},
         {"gzip cut, to the close", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gz.substr(0, gz.size() / 2),
@@ -1250,6 +1258,92 @@ TEST_F(HTTPStreamTest, StoredCredentialsGoWithTheNextRequestUntilRefused)
     THTTPStream* elsewhere = Sent(Local(server.fPort, "/public/"));
     EXPECT_EQ(server.ReadUntil(fd, "\r\n\r\n").find("Authorization:"), std::string::npos);
     Drop(elsewhere);
+}
+
+// The site's root covers a URL that names no path: its directory is "/".
+TEST_F(HTTPStreamTest, CredentialsOfTheRootGoWithAURLOfNoPath)
+{
+    PlainServer server;
+    ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_BASIC, tova_false, nullptr, "r", "Aladdin",
+        "open sesame", Fixed(Local(server.fPort, "/")), tova_handle_nil, 0, tova_false, tova_false));
+    THTTPStream* s = Sent("http://127.0.0.1:" + std::to_string(server.fPort));
+    const int fd = server.Accept();
+    const std::string head = server.ReadUntil(fd, "\r\n\r\n");
+    EXPECT_NE(head.find("\r\nAuthorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"), std::string::npos) << head;
+    Drop(s);
+}
+
+// A refusal is an answer to the credentials the request carried: those
+// entered while it was on its way were never refused and stay; the refused
+// ones entered again go with the refusal.
+TEST_F(HTTPStreamTest, ARefusalKeepsCredentialsEnteredWhileItCame)
+{
+    const std::string aladdin = "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n";
+    const std::string bob = "Authorization: Basic Qm9iOmI=\r\n";
+    const std::string aladdin_b = "Authorization: Basic QWxhZGRpbjpi\r\n";
+    struct Row {
+        const char* name;
+        bool proxy;
+        const char* realm;      // of the credentials entered meanwhile...
+        const char* user;
+        const char* password;
+        const char* asked_for;  // ...and the path they were entered for
+        const char* next;       // a later request...
+        std::string carries;    // ...and the credentials it goes with ("" none)
+    };
+    const Row rows[] = {
+        {"another realm's credentials apply since", false, "q", "Bob", "b", "/private/dir/x", "/private/other",
+         aladdin},
+        {"the realm's user and password were changed", false, "r", "Bob", "b", "/other/x", "/private/again", bob},
+        {"the realm's password was changed", false, "r", "Aladdin", "b", "/other/x", "/private/again", aladdin_b},
+        {"the refused pair was entered again", false, "r", "Aladdin", "open sesame", "/other/x", "/private/again",
+         ""},
+        {"the proxy's user and password were changed", true, "r", "Bob", "b", "", "/private/again", "Proxy-" + bob},
+        {"the proxy's refused pair was entered again", true, "r", "Aladdin", "open sesame", "", "/private/again",
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HTTPStream_ClearAuthCache(&fClass);
+        PlainServer server;
+        // Through the proxy the page is another host's; the proxy is asked for it.
+        auto url = [&](const std::string& path) {
+            return row.proxy ? "http://pages.test" + path : Local(server.fPort, path);
+        };
+        auto enter = [&](const char* realm, const char* user, const char* password, const std::string& path) {
+            return HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_TYPE_BASIC, row.proxy, nullptr, realm, user,
+                password, Fixed(url(path)), row.proxy ? Fixed("127.0.0.1") : tova_handle_nil,
+                row.proxy ? server.fPort : 0, tova_false, tova_false);
+        };
+        if (row.proxy) {
+            ASSERT_TRUE(HTTPStream_SetProxy(&fClass, Fixed("127.0.0.1"), server.fPort, server.fPort,
+                tova_vhandle_nil));
+            fClass.fFlags |= TOVA_HTTP_CLASS_USE_PROXY;
+        } else {
+            fClass.fFlags &= ~uint32_t(TOVA_HTTP_CLASS_USE_PROXY);
+        }
+        const std::string refused_line = (row.proxy ? "Proxy-" : "") + aladdin;
+        ASSERT_TRUE(enter("r", "Aladdin", "open sesame", "/private/page"));
+        THTTPStream* refused = Sent(url("/private/dir/page"));
+        const int fd = server.Accept();
+        EXPECT_NE(server.ReadUntil(fd, "\r\n\r\n").find(refused_line), std::string::npos);
+        ASSERT_TRUE(enter(row.realm, row.user, row.password, row.asked_for));
+        server.Send(fd, row.proxy ? "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                                    "realm=\"r\"\r\nContent-Length: 0\r\n\r\n"
+                                  : "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+                                    "Content-Length: 0\r\n\r\n");
+        std::string body;
+        ASSERT_EQ(Receive(refused, &body), TOVA_E_OK);
+        Drop(refused);
+        THTTPStream* next = Sent(url(row.next));
+        const std::string head = server.ReadUntil(fd, "\r\n\r\n");
+        if (row.carries.empty()) {
+            EXPECT_EQ(head.find("Authorization:"), std::string::npos) << head;
+        } else {
+            EXPECT_NE(head.find(row.carries), std::string::npos) << head;
+        }
+        Drop(next);
+    }
 }
 
 std::string AuthText(const TAuthText& t) { return t.s ? std::string(t.s, size_t(t.len)) : "<none>"; }

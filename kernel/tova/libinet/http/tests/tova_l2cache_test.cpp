@@ -182,6 +182,31 @@ TEST_F(L2CacheTest, AnIndexNotWrittenForWantOfMemoryIsWrittenLater)
     EXPECT_EQ(URLs(), (std::vector<std::string>{"http://a.test/1"}));
 }
 
+bool gDeletedAll = false;
+
+// An index that cannot be written (a full disk, a file in the way) leaves the
+// one on disk stale or cut: the entries wait for the next write, and their
+// files are not the cache's to delete.
+TEST_F(L2CacheTest, AnIndexThatCannotBeWrittenIsWrittenLater)
+{
+    gDeletedAll = false;
+    fL2.fFileDeleteAllProc = [](THTTPL2Cache*) {
+        gDeletedAll = true;
+        return 0;
+    };
+    ASSERT_TRUE(Write(Key("http://a.test/1"), "first"));
+    ASSERT_TRUE(THTTPL2Cache_Sync(&fL2));
+    ASSERT_TRUE(Write(Key("http://a.test/2"), "second"));
+    ASSERT_EQ(unlink(Index().c_str()), 0);
+    ASSERT_EQ(mkdir(Index().c_str(), 0700), 0);
+    EXPECT_FALSE(THTTPL2Cache_Sync(&fL2));
+    EXPECT_FALSE(gDeletedAll);
+    ASSERT_EQ(rmdir(Index().c_str()), 0);
+    Restart();
+    EXPECT_EQ(URLs(), (std::vector<std::string>{"http://a.test/2", "http://a.test/1"}));
+    EXPECT_TRUE(Exists(File(1)) && Exists(File(2)));
+}
+
 TEST_F(L2CacheTest, UnkeptEntriesLeaveTheIndexAndTheirFiles)
 {
     ASSERT_TRUE(Write(Key("http://a.test/kept"), "kept"));

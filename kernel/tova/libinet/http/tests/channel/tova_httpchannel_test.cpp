@@ -476,6 +476,7 @@ TEST_F(HTTPChannelTest, ChallengeAnsweredThroughTheDialog)
     TContent* refused = Load(server.URL("/private/"));
     EXPECT_TRUE(TContent_CheckDone(refused) & 2);
     EXPECT_EQ(TContent_StatusCode(refused), 401);
+    EXPECT_EQ(TContent_ErrorCode(refused), TOVA_HTTPCHANNEL_E_AUTH_LIMIT) << "no further try can be made";
 
     // The user declines: the refusal is the content.
     gAuthAnswer = TOVA_HTTPCHANNEL_NO_CREDENTIALS;
@@ -1096,6 +1097,47 @@ TEST_F(HTTPChannelTest, RequestHeadersFollowTheFlags)
         const std::string request = server.Requests().back();
         EXPECT_NE(request.find(c.present), std::string::npos) << request;
         EXPECT_EQ(request.find(c.absent), std::string::npos) << request;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Whichever allocation fails, a load that ends failed names its error: one
+// without a code reads as a page that came.
+TEST_F(HTTPChannelTest, ALoadFailedForWantOfMemoryNamesItsError)
+{
+    ScriptServer server([](const std::string& request) {
+        if (request.rfind("GET /moved ", 0) == 0)
+            return std::string("HTTP/1.1 302 Found\r\nLocation: /page\r\nContent-Length: 0\r\n\r\n");
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\nhello");
+    });
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        TovaFailAllocationAt(n);
+        TContent* content = Open(server.URL("/moved"), TOVA_CONTENT_METHOD_GET, TOVA_CONTENT_CACHEMODE_BYPASS);
+        for (int i = 0; content && i < kPasses && !(TContent_CheckDone(content) & 1); ++i) {
+            int32_t count = 0;
+            TContentClass_Progress(&fClass, &count);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        const bool delivered = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        if (content) {
+            const uint32_t done = TContent_CheckDone(content);
+            EXPECT_TRUE(done & 1);
+            if (done & TOVA_CONTENT_FAILED) {
+                EXPECT_NE(TContent_ErrorCode(content), 0);
+            }
+            if (!delivered) {
+                EXPECT_EQ(Body(content), "hello");
+            }
+            TContent_Delete(content);
+        }
+        RunUntilIdle();
+        if (!delivered)
+            break;
     }
 }
 
