@@ -349,6 +349,40 @@ TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
     EXPECT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(&movie.fInstance, nullptr, 0, &key), 0) << "no valid movie";
 }
 
+
+// A player may hand the key as UTF-16 (turned into the page's code page) and
+// claim any length for it: one past what a text here can hold gave an empty
+// key as a key, shared by every such movie.
+TEST_F(FlashHostTest, AMoviesSharedObjectKeyInEitherTextAndOnlyWhereItFits)
+{
+    const std::string file = swf_writer::Write(swf_writer::Movie{}, false);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    char* plain = nullptr;
+    ASSERT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &plain), 1);
+    const std::string key = plain;
+    tova_std_memory_free(plain);
+    struct Row {
+        const char* fName;
+        int32_t fEncoding, fLength;
+        bool fKept;
+    };
+    const Row rows[] = {
+        {"UTF-16", 2, -1, true},
+        {"UTF-16 past the largest text", 2, INT32_MAX / 2 + 1, false},
+        {"UTF-16 at the largest length", 2, INT32_MAX, false},
+        {"8-bit at the largest length", 1, INT32_MAX, false},
+    };
+    for (const Row& row : rows) {
+        FLStandIn_SetGuidAnswer(row.fEncoding, row.fLength);
+        char* got = nullptr;
+        const int32_t kept = TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &got);
+        FLStandIn_SetGuidAnswer(1, -1);
+        EXPECT_EQ(kept, row.fKept ? 1 : 0) << row.fName;
+        EXPECT_EQ(got ? std::string(got) : std::string("(none)"), row.fKept ? key : "(none)") << row.fName;
+        if (got) tova_std_memory_free(got);
+    }
+}
+
 }  // namespace
 
 namespace {
