@@ -352,7 +352,7 @@ TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
 
 // A player may hand the key as UTF-16 (turned into the page's code page) and
 // claim any length for it: one past what a text here can hold gave an empty
-// key as a key, shared by every such movie.
+// key as a key, shared by every such movie. An empty key it hands is its own.
 TEST_F(FlashHostTest, AMoviesSharedObjectKeyInEitherTextAndOnlyWhereItFits)
 {
     const std::string file = swf_writer::Write(swf_writer::Movie{}, false);
@@ -364,21 +364,23 @@ TEST_F(FlashHostTest, AMoviesSharedObjectKeyInEitherTextAndOnlyWhereItFits)
     struct Row {
         const char* fName;
         int32_t fEncoding, fLength;
-        bool fKept;
+        std::string fKey;  // "(none)" when there is none
     };
     const Row rows[] = {
-        {"UTF-16", 2, -1, true},
-        {"UTF-16 past the largest text", 2, INT32_MAX / 2 + 1, false},
-        {"UTF-16 at the largest length", 2, INT32_MAX, false},
-        {"8-bit at the largest length", 1, INT32_MAX, false},
+        {"UTF-16", 2, -1, key},
+        {"UTF-16, empty: the player's own answer", 2, 0, ""},
+        {"8-bit, empty", 1, 0, ""},
+        {"UTF-16 past the largest text", 2, INT32_MAX / 2 + 1, "(none)"},
+        {"UTF-16 at the largest length", 2, INT32_MAX, "(none)"},
+        {"8-bit at the largest length", 1, INT32_MAX, "(none)"},
     };
     for (const Row& row : rows) {
         FLStandIn_SetGuidAnswer(row.fEncoding, row.fLength);
         char* got = nullptr;
         const int32_t kept = TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &got);
         FLStandIn_SetGuidAnswer(1, -1);
-        EXPECT_EQ(kept, row.fKept ? 1 : 0) << row.fName;
-        EXPECT_EQ(got ? std::string(got) : std::string("(none)"), row.fKept ? key : "(none)") << row.fName;
+        EXPECT_EQ(kept, row.fKey == "(none)" ? 0 : 1) << row.fName;
+        EXPECT_EQ(got ? std::string(got) : std::string("(none)"), row.fKey) << row.fName;
         if (got) tova_std_memory_free(got);
     }
 }
