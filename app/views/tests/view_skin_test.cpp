@@ -245,8 +245,9 @@ TEST_F(ViewTest, TheStatusBarHasItsPanesAndTheSSLStateLeavesItsLockMark)
     EXPECT_TRUE(Frame().GetStatusMark());
 }
 
-// The lock mark stands in the middle of the last pane while it is on, with
-// a second pane or without; off, the pane is blank again.
+// The lock mark, the installation's picture, stands in the middle of the
+// last pane while it is on, with a second pane or without; off, the pane is
+// blank again.
 TEST_F(ViewTest, TheLockMarkStandsInTheLastPaneWhileItIsOn)
 {
     Start({});
@@ -272,7 +273,18 @@ TEST_F(ViewTest, TheLockMarkStandsInTheLastPaneWhileItIsOn)
             return false;
         };
         Frame().SetStatusMark(true);
-        EXPECT_TRUE(anyInk(cx - 6, cy - 6, cx + 7, cy + 7)) << "the mark in the middle";
+        const auto mark = plat::ui::LoadBitmapResource(sk3::IDB_LOCK_MARK);
+        ASSERT_NE(mark, nullptr) << "the installation has the picture";
+        ASSERT_EQ(mark->width(), sk3::kLockMarkSize);
+        ASSERT_EQ(mark->height(), sk3::kLockMarkSize);
+        const int mx = at.left + pane.left + (pane.width() - sk3::kLockMarkSize) / 2;
+        const int my = at.top + pane.top + (pane.height() - sk3::kLockMarkSize) / 2;
+        bool same = true;
+        for (int y = 0; y < sk3::kLockMarkSize; ++y)
+            for (int x = 0; x < sk3::kLockMarkSize; ++x)
+                same = same && pixels->pixel(mx + x, my + y) == mark->pixel(x, y);
+        EXPECT_TRUE(same) << "the picture in the middle";
+        EXPECT_TRUE(anyInk(cx - 6, cy - 6, cx + 7, cy + 7)) << "a mark to see";
         // Inside the pane's sunken edge.
         const int left = at.left + pane.left + 2, top = at.top + pane.top + 2;
         const int right = at.left + pane.right - 1, bottom = at.top + pane.bottom - 1;
