@@ -286,9 +286,7 @@ void CSK3StdURLBar::LayoutURLBar(int frameWidth)
 
 namespace {
 
-constexpr uint32_t kMarkPicture = 146;
 constexpr int kMarkPaneWidth = 32;
-constexpr int kMarkSize = 13;
 constexpr uintptr_t kMarkTimer = 1;
 constexpr uint32_t kMarkPeriodMs = 200;
 
@@ -353,17 +351,13 @@ void CSK3StdStatusBar::DrawPane(plat::gfx::DrawContext& dc, size_t index, const 
     m_rcMark = rect;
     if (!m_bMark)
         return;
-    const int x = rect.left + (rect.width() - kMarkSize) / 2, y = rect.top + (rect.height() - kMarkSize) / 2;
-    static const std::unique_ptr<plat::gfx::Surface> picture = ui::LoadBitmapResource(kMarkPicture);
-    if (picture) {
-        plat::gfx::DrawContext from(picture.get(), {}, picture->bounds());
-        plat::gfx::BitBlt(dc, x, y, kMarkSize, kMarkSize, from, 0, 0);
+    // The installation's picture (the handset tool draws it); without it the pane stays blank.
+    static const std::unique_ptr<plat::gfx::Surface> picture = ui::LoadBitmapResource(IDB_LOCK_MARK);
+    if (!picture)
         return;
-    }
-    // Without the installed picture, a padlock of plain shapes.
-    plat::gfx::FillRect(dc, {x + 1, y + 6, x + 12, y + 13}, 0x0000A0C0);
-    plat::gfx::FillRect(dc, {x + 3, y + 1, x + 10, y + 6}, 0x00404040);
-    plat::gfx::FillRect(dc, {x + 5, y + 3, x + 8, y + 6}, ui::SystemColor(ui::SysColor::ButtonFace));
+    const int x = rect.left + (rect.width() - kLockMarkSize) / 2, y = rect.top + (rect.height() - kLockMarkSize) / 2;
+    plat::gfx::DrawContext from(picture.get(), {}, picture->bounds());
+    plat::gfx::BitBlt(dc, x, y, kLockMarkSize, kLockMarkSize, from, 0, 0);
 }
 
 plat::LResult CSK3StdStatusBar::WindowProc(plat::MessageId message, plat::WParam wParam, plat::LParam lParam)

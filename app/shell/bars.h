@@ -19,6 +19,9 @@ class CDlgZoomBar;
 inline constexpr uint32_t IDC_COMBO_URLBAR = 32838;
 inline constexpr uint32_t IDR_MAIN_TOOLBAR = 128;
 inline constexpr uint32_t IDR_URL_TOOLBAR = 264;
+// The status bar's lock mark, a picture of this size.
+inline constexpr uint32_t IDB_LOCK_MARK = 146;
+inline constexpr int kLockMarkSize = 13;
 
 class CSK3StdToolBar : public plat::ui::ToolBar {
 public:

@@ -98,6 +98,12 @@ CSK3StdProfile::CSK3StdProfile() { m_SettingsFile.OpenRegistry(HKEY_CURRENT_USER
 
 CSK3StdProfile::~CSK3StdProfile() { m_SettingsFile.Close(); }
 
+void CSK3StdProfile::CStoreFile::OnWriteFailed()
+{
+    CSK3SettingsFile::OnWriteFailed();
+    m_Owner.OnStoreWriteFailed();
+}
+
 CSK3SettingsFile& CSK3StdProfile::GetSettingsFile() const
 {
     if (!m_bKeySelected) {
@@ -149,9 +155,8 @@ bool CSK3StdSettings::LoadSettings()
         SK3CaptionBox(nullptr, LoadResString(ids::kSettingsUnreadable), SK3MessageBoxTitle(), 0x30);
     // The start has written to the store already (the desktop's network
     // values); otherwise every change of this run would be lost unseen.
-    if (const std::string unkept = f.UnkeptStorePath(); !unkept.empty())
-        SK3CaptionBox(nullptr, LoadResString(ids::kSettingsNotWritable) + "\n\n" + plat::Utf8ToAnsiLossy(unkept),
-                      SK3MessageBoxTitle(), 0x30);
+    m_bLoaded = true;
+    TellUnkeptStore();
     // The installation's own page is kept as its template, so that each
     // build or install that reads the settings opens its own copy.
     homePageURL = f.GetString(kArrangement, kHomePageKey, kHomePageTemplate);
@@ -161,6 +166,20 @@ bool CSK3StdSettings::LoadSettings()
     SK3_SETTINGS_KEPT_KEYS(SK3_LOAD_KEPT)
 #undef SK3_LOAD_KEPT
     return true;
+}
+
+void CSK3StdSettings::TellUnkeptStore()
+{
+    if (m_bUnkeptTold)
+        return;
+    const std::string unkept = GetSettingsFile().UnkeptStorePath();
+    if (unkept.empty())
+        return;
+    // Told before the box opens: writes made while it is up fail alike.
+    m_bUnkeptTold = true;
+    // The title is this object's own: at the end of the run it is no longer the program's settings.
+    SK3CaptionBox(nullptr, LoadResString(ids::kSettingsNotWritable) + "\n\n" + plat::Utf8ToAnsiLossy(unkept),
+                  GetMessageBoxTitle(), 0x30);
 }
 
 bool CSK3StdSettings::SaveSettings()

@@ -59,8 +59,23 @@ public:
     virtual std::string GetApplicationTitle() = 0;
     virtual std::string GetApplicationVersionTitle() = 0;
 
+protected:
+    // A write the registry store refused; the wrapper has failed it already.
+    virtual void OnStoreWriteFailed() {}
+
 private:
-    mutable CSK3SettingsFile m_SettingsFile;
+    class CStoreFile : public CSK3SettingsFile {
+    public:
+        explicit CStoreFile(CSK3StdProfile& owner) : m_Owner(owner) {}
+
+    protected:
+        void OnWriteFailed() override;
+
+    private:
+        CSK3StdProfile& m_Owner;
+    };
+
+    mutable CStoreFile m_SettingsFile{*this};
     mutable bool m_bKeySelected = false;
 };
 
@@ -270,8 +285,23 @@ protected:
     [[nodiscard]] virtual int32_t DefaultTemplateIndex() { return -1; }
     [[nodiscard]] virtual std::string DefaultGpsLocationData() { return {}; }
     [[nodiscard]] virtual std::string DefaultMyProfileData() { return {}; }
+    // A store that stops taking writes during the run (its disk full, its
+    // file replaced) loses the run's changes as one that refused them from
+    // the start does: the user is told the same.
+    // The start's own writes (the desktop's network values) wait for
+    // LoadSettings, which tells what the store cannot keep.
+    void OnStoreWriteFailed() override
+    {
+        if (m_bLoaded)
+            TellUnkeptStore();
+    }
 
 private:
+    // Once a run: the store does not keep what is written to it, and the
+    // user is told which file to make writable.
+    void TellUnkeptStore();
+    bool m_bUnkeptTold = false;
+    bool m_bLoaded = false;
     int32_t ReadInt(std::string_view section, std::string_view key, int32_t def);
     bool WriteInt(std::string_view section, std::string_view key, int32_t value);
     int32_t ReadFlag(std::string_view section, std::string_view key, int32_t def);

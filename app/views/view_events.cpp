@@ -379,8 +379,11 @@ long CSK3StdView::OnHTTPAuthentication(plat::BSTR* user, plat::BSTR* password)
 
 void CSK3StdView::OnCaptureFinished(long status, long task)
 {
+    // The kernel goes on drawing a capture the view has given up on (its
+    // time-out); that end must not finish a capture started after it.
+    if (!m_bCapturing || task != m_nCaptureTask)
+        return;
     m_nCaptureStatus = status;
-    m_nCaptureTask = task;
 }
 
 void CSK3StdView::OnFileDownloadStatus(const std::string& name, long done, long total)

@@ -589,6 +589,17 @@ FLStandInState FLStandIn_State(const FLPlayer* player)
                           self->fLastLoadURL.c_str()};
 }
 
+namespace {
+int32_t gGuidEncoding = 1;
+int32_t gGuidLength = -1;
+}  // namespace
+
+void FLStandIn_SetGuidAnswer(int32_t encoding, int32_t claimedLength)
+{
+    gGuidEncoding = encoding;
+    gGuidLength = claimedLength;
+}
+
 int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,
                                FLStringReceiver* receiver)
 {
@@ -608,6 +619,14 @@ int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t l
     char text[17];
     for (int i = 0; i < 16; ++i) text[i] = "0123456789abcdef"[(hash >> (60 - 4 * i)) & 15];
     text[16] = 0;
-    receiver->fText8(receiver, text, 16);
+    const int32_t claimed = gGuidLength < 0 ? 16 : gGuidLength;
+    if (gGuidEncoding == 2) {
+        if (!receiver->fText16) return 0;
+        uint16_t wide[17];
+        for (int i = 0; i <= 16; ++i) wide[i] = uint8_t(text[i]);
+        receiver->fText16(receiver, wide, claimed);
+    } else {
+        receiver->fText8(receiver, text, claimed);
+    }
     return 1;
 }

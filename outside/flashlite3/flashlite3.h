@@ -320,3 +320,7 @@ struct FLStandInState {
     const char* fLastLoadURL;
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);
+// How the stand-in hands its shared-object key from now on: as 8-bit text
+// (encoding 1, at first) or UTF-16 (2), with the length it claims for it
+// (-1 the key's own, 16), as other players may hand theirs.
+void FLStandIn_SetGuidAnswer(int32_t encoding, int32_t claimedLength);

@@ -12,7 +12,8 @@
 //                                          354, 358, 501-505), their previews (506,
 //                                          508-514), the scroll toggle (180), the
 //                                          button pictures of the main tool bar (128)
-//                                          and the URL bar (264), and the status
+//                                          and the URL bar (264), the status bar's
+//                                          lock mark (146), and the status
 //                                          indicator's background and marks (287,
 //                                          348-351)
 //
@@ -479,6 +480,21 @@ std::unique_ptr<gfx::Surface> DrawScrollToggle()
     return picture;
 }
 
+// The status bar's padlock on the bar's own face: the closed shackle above
+// a body with its key hole.
+std::unique_ptr<gfx::Surface> DrawLockMark()
+{
+    constexpr int32_t m = sk3::kLockMarkSize;
+    auto picture = gfx::Surface::Create(m, m, 32);
+    gfx::DrawContext dc(picture.get(), {}, picture->bounds());
+    const gfx::ColorRef face = ui::SystemColor(ui::SysColor::ButtonFace);
+    gfx::FillRect(dc, {0, 0, m, m}, face);
+    gfx::FillRect(dc, {1, 6, 12, 13}, 0x0000A0C0);
+    gfx::FillRect(dc, {3, 1, 10, 6}, 0x00404040);
+    gfx::FillRect(dc, {5, 3, 8, 6}, face);
+    return picture;
+}
+
 // The main tool bar's six 16 x 15 pictures side by side (back, forward,
 // stop, reload, home, terminal choice), on the strip's background grey,
 // which the bar shows as its own face.
@@ -708,7 +724,8 @@ int main(int argc, char** argv)
         return 1;
     const std::string res = out + "/res/bitmap";
     if (!SaveBmp(*DrawToolStrip(kToolImages, 16), res + std::to_string(sk3::IDR_MAIN_TOOLBAR) + ".bmp") ||
-        !SaveBmp(*DrawToolStrip(kGoImage, 24), res + std::to_string(sk3::IDR_URL_TOOLBAR) + ".bmp"))
+        !SaveBmp(*DrawToolStrip(kGoImage, 24), res + std::to_string(sk3::IDR_URL_TOOLBAR) + ".bmp") ||
+        !SaveBmp(*DrawLockMark(), res + std::to_string(sk3::IDB_LOCK_MARK) + ".bmp"))
         return 1;
     for (const auto& [id, picture] : DrawStatusIndicator())
         if (!SaveBmp(*picture, out + "/res/bitmap" + std::to_string(id) + ".bmp"))

@@ -11,7 +11,8 @@
 // "result NAME CODE" for each call that returns a code; reasons for failures
 // go to stderr. Every option is checked before anything is loaded (--help
 // lists them). The exit status is 0 when the browser started and ended every
-// time, 1 when it did not, 2 for a bad command line.
+// time, 1 when it did not, 2 for a bad command line; a page whose load failed
+// is told on stderr and leaves it at 0 (docs/kernelhost.md says why).
 #include "capture.h"
 #include "chooser.h"
 #include "control_host.h"

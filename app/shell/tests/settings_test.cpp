@@ -461,6 +461,41 @@ TEST_F(SettingsTest, AStoreThatCannotKeepChangesIsToldAtStart)
     EXPECT_TRUE(boxes_.empty()) << "a store that keeps what is written says nothing";
 }
 
+// A store that took the start's writes and then stops taking them (here a
+// folder comes in place of its file) lost the run's changes with a log line
+// only: the first refused write tells, once, however many follow.
+TEST_F(SettingsTest, AStoreThatStopsKeepingChangesDuringTheRunIsToldOnce)
+{
+    const std::string store = native_ + "/config/nexasim/registry/HKEY_CURRENT_USER.reg";
+    struct Row {
+        const char* name;
+        std::function<void(TestSettings&)> change;
+    } rows[] = {
+        {"values written at once",
+         [](TestSettings& s) {
+             EXPECT_FALSE(s.SetDispDotSize({240, 320}));
+             EXPECT_FALSE(s.SetDispCharSize({12, 16}));
+         }},
+        {"the kept values at the end", [](TestSettings& s) { s.SetFontSize(5, 30); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(store);
+        boxes_.clear();
+        {
+            TestSettings s;
+            s.LoadSettings();
+            ASSERT_TRUE(boxes_.empty());
+            std::filesystem::remove_all(store);
+            std::filesystem::create_directories(store);
+            row.change(s);
+        }
+        EXPECT_EQ(boxes_, std::vector<std::string>{sk3::LoadResString(sk3::ids::kSettingsNotWritable) + "\n\n" +
+                                                   plat::Utf8ToAnsiLossy(store)});
+    }
+    std::filesystem::remove_all(store);
+}
+
 TEST_F(SettingsTest, FoldersOfTheDesktop)
 {
     EXPECT_EQ(sk3::GetMyDocumentsFolder(), SystemPath("docs"));

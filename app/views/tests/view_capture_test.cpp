@@ -175,6 +175,34 @@ TEST_F(CaptureTest, ARestartEndsACaptureTheKernelDrew)
     EXPECT_EQ(plat::gfx::BitmapHandleCount(), 0) << "the picture the kernel gave is not left behind";
 }
 
+// The kernel reports a capture it was still drawing when the view gave up on
+// it; the end comes while the failure box is up, and the user captures again
+// at once: the new capture waits for its own end (the kernel writes its
+// picture only then), and that end is the one kept.
+TEST_F(CaptureTest, ALateEndOfAnEarlierCaptureLeavesTheNextOneWaiting)
+{
+    View().SetCaptureBorder(false);
+    ASSERT_TRUE(View().StartCapture(0));
+    plat::MessageSend(View().GetSafeHandle(), plat::msg::Timer, 6, 0);
+    ASSERT_TRUE(CaptureFailedBoxShown());
+    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask);
+    shown.clear();
+    const auto next = FakeKernel().handlers["GetContentsCapture"];
+    FakeKernel().handlers["GetContentsCapture"] = [next](FakeKernelCall& call) {
+        const int result = next(call);
+        *call.args[2].As<int32_t>() = kTask + 1;
+        return result;
+    };
+    ASSERT_TRUE(View().StartCapture(0));
+    Poll();
+    EXPECT_FALSE(View().IsCaptureIdle()) << "the earlier capture's end finishes nothing";
+    FakeKernel().procs.NotifyCaptureFinished(FakeKernel().user, 0, kTask + 1);
+    Poll();
+    EXPECT_TRUE(View().IsCaptureIdle());
+    EXPECT_EQ(View().GetCaptureList().size(), 1u);
+    EXPECT_TRUE(shown.empty());
+}
+
 // A folder whose double-byte name ends in the backslash's byte ("表") is
 // where the dialog opens, where the picture goes and what is remembered.
 TEST_F(CaptureTest, SavingIntoADoubleByteFolderKeepsTheFolder)

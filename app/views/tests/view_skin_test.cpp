@@ -245,6 +245,56 @@ TEST_F(ViewTest, TheStatusBarHasItsPanesAndTheSSLStateLeavesItsLockMark)
     EXPECT_TRUE(Frame().GetStatusMark());
 }
 
+// The lock mark, the installation's picture, stands in the middle of the
+// last pane while it is on, with a second pane or without; off, the pane is
+// blank again.
+TEST_F(ViewTest, TheLockMarkStandsInTheLastPaneWhileItIsOn)
+{
+    Start({});
+    sk3::CSK3StdStatusBar& bar = Frame().GetStatusBar();
+    if (!bar.IsVisible())
+        Frame().SendCommand(sk3::ID_TOGGLE_STATUSBAR);
+    ASSERT_TRUE(bar.IsVisible());
+    const plat::gfx::Rgb face = plat::gfx::RgbFromColorRef(plat::ui::SystemColor(plat::ui::SysColor::ButtonFace));
+    for (const int second : {0, 80}) {
+        SCOPED_TRACE(second);
+        bar.SetSecondPaneWidth(second);
+        const plat::Rect pane = bar.GetItemRect(second ? 2 : 1);
+        const plat::Rect at = plat::gfx::WindowSurfaceRect(bar.GetSafeHandle());
+        const plat::gfx::Surface* pixels = plat::gfx::WindowSurface(bar.GetSafeHandle());
+        ASSERT_NE(pixels, nullptr);
+        const int cx = at.left + (pane.left + pane.right) / 2, cy = at.top + (pane.top + pane.bottom) / 2;
+        const auto inked = [&](int x, int y) { return pixels->pixel(x, y) != face; };
+        const auto anyInk = [&](int left, int top, int right, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    if (inked(x, y))
+                        return true;
+            return false;
+        };
+        Frame().SetStatusMark(true);
+        const auto mark = plat::ui::LoadBitmapResource(sk3::IDB_LOCK_MARK);
+        ASSERT_NE(mark, nullptr) << "the installation has the picture";
+        ASSERT_EQ(mark->width(), sk3::kLockMarkSize);
+        ASSERT_EQ(mark->height(), sk3::kLockMarkSize);
+        const int mx = at.left + pane.left + (pane.width() - sk3::kLockMarkSize) / 2;
+        const int my = at.top + pane.top + (pane.height() - sk3::kLockMarkSize) / 2;
+        bool same = true;
+        for (int y = 0; y < sk3::kLockMarkSize; ++y)
+            for (int x = 0; x < sk3::kLockMarkSize; ++x)
+                same = same && pixels->pixel(mx + x, my + y) == mark->pixel(x, y);
+        EXPECT_TRUE(same) << "the picture in the middle";
+        EXPECT_TRUE(anyInk(cx - 6, cy - 6, cx + 7, cy + 7)) << "a mark to see";
+        // Inside the pane's sunken edge.
+        const int left = at.left + pane.left + 2, top = at.top + pane.top + 2;
+        const int right = at.left + pane.right - 1, bottom = at.top + pane.bottom - 1;
+        EXPECT_FALSE(anyInk(left, top, cx - 7, bottom)) << "nothing left of it";
+        EXPECT_FALSE(anyInk(cx + 7, top, right, bottom)) << "nor right of it";
+        Frame().SetStatusMark(false);
+        EXPECT_FALSE(anyInk(left, top, right, bottom)) << "blank when off";
+    }
+}
+
 void SelectTerminalEntry(plat::WindowHandle box, const std::string& name)
 {
     const auto count = plat::MessageSend(box, plat::ui::msg::CbGetCount, 0, 0);

@@ -349,6 +349,42 @@ TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
     EXPECT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(&movie.fInstance, nullptr, 0, &key), 0) << "no valid movie";
 }
 
+
+// A player may hand the key as UTF-16 (turned into the page's code page) and
+// claim any length for it: one past what a text here can hold gave an empty
+// key as a key, shared by every such movie. An empty key it hands is its own.
+TEST_F(FlashHostTest, AMoviesSharedObjectKeyInEitherTextAndOnlyWhereItFits)
+{
+    const std::string file = swf_writer::Write(swf_writer::Movie{}, false);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    char* plain = nullptr;
+    ASSERT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &plain), 1);
+    const std::string key = plain;
+    tova_std_memory_free(plain);
+    struct Row {
+        const char* fName;
+        int32_t fEncoding, fLength;
+        std::string fKey;  // "(none)" when there is none
+    };
+    const Row rows[] = {
+        {"UTF-16", 2, -1, key},
+        {"UTF-16, empty: the player's own answer", 2, 0, ""},
+        {"8-bit, empty", 1, 0, ""},
+        {"UTF-16 past the largest text", 2, INT32_MAX / 2 + 1, "(none)"},
+        {"UTF-16 at the largest length", 2, INT32_MAX, "(none)"},
+        {"8-bit at the largest length", 1, INT32_MAX, "(none)"},
+    };
+    for (const Row& row : rows) {
+        FLStandIn_SetGuidAnswer(row.fEncoding, row.fLength);
+        char* got = nullptr;
+        const int32_t kept = TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &got);
+        FLStandIn_SetGuidAnswer(1, -1);
+        EXPECT_EQ(kept, row.fKey == "(none)" ? 0 : 1) << row.fName;
+        EXPECT_EQ(got ? std::string(got) : std::string("(none)"), row.fKey) << row.fName;
+        if (got) tova_std_memory_free(got);
+    }
+}
+
 }  // namespace
 
 namespace {

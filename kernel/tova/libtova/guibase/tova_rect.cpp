@@ -22,6 +22,10 @@ void SetEdges(TRect* r, int64_t left, int64_t top, int64_t right, int64_t bottom
 int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
 
+// A position moved past the int32 range holds at its end: wrapped round, a
+// box far below or right of everything would come back on the screen.
+int32_t Position(int64_t v) { return int32_t(Max(INT32_MIN, Min(v, INT32_MAX))); }
+
 // v * to / from, rounded up when the division leaves a remainder.
 int64_t ScaleEdge(int64_t v, int32_t from, int32_t to)
 {
@@ -135,8 +139,8 @@ int32_t TRect_SubRect(const TRect* a, const TRect* b, TRect out[4])
 
 TRect* TRect_Offset(TRect* r, int32_t dx, int32_t dy)
 {
-    r->fX = int32_t(int64_t(r->fX) + dx);
-    r->fY = int32_t(int64_t(r->fY) + dy);
+    r->fX = Position(int64_t(r->fX) + dx);
+    r->fY = Position(int64_t(r->fY) + dy);
     return r;
 }
 

@@ -1242,10 +1242,13 @@ struct TGuidReceiver : FLStringReceiver {
     int32_t fLength;
 };
 
+// A length the player hands is believed only as far as a text here can hold
+// it (with its NUL, or as bytes of UTF-16): past that its sum wrapped round,
+// and a UTF-16 key came out empty, the key of every such movie.
 void Keep8(FLStringReceiver* self, const char* text, int32_t length)
 {
     auto* r = static_cast<TGuidReceiver*>(self);
-    if (r->fText || !text || length < 0) return;
+    if (r->fText || !text || length < 0 || length == INT32_MAX) return;
     r->fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
     if (!r->fText) return;
     std::memcpy(r->fText, text, size_t(length));
@@ -1256,7 +1259,7 @@ void Keep8(FLStringReceiver* self, const char* text, int32_t length)
 void Keep16(FLStringReceiver* self, const uint16_t* text, int32_t length)
 {
     auto* r = static_cast<TGuidReceiver*>(self);
-    if (r->fText || !text || length < 0) return;
+    if (r->fText || !text || length < 0 || length > INT32_MAX / 2) return;
     int32_t made = 0;
     char* sjis = TFlashLitePlugin_ConvertText(reinterpret_cast<const char*>(text), length * 2, TOVA_CHARSET_SHIFT_JIS,
                                               TOVA_CHARSET_UTF_16LE, &made);

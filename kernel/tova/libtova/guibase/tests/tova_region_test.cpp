@@ -87,6 +87,28 @@ TEST(TRectTest, Operations)
     EXPECT_FALSE(TRect_IsRectIn(&box, &outside));
 }
 
+// A rectangle moved past the coordinate range stays at its end: wrapped
+// round, one far below the page came back at its top.
+TEST(TRectTest, AnOffsetPastTheRangeHoldsAtItsEnd)
+{
+    struct Row {
+        const char* fName;
+        TRect fFrom;
+        int32_t fDx, fDy;
+        TRect fTo;
+    };
+    const Row rows[] = {
+        {"down", R(0, INT32_MAX - 10, 5, 5), 3, 100, R(3, INT32_MAX, 5, 5)},
+        {"right", R(INT32_MAX, 0, 5, 5), INT32_MAX, -7, R(INT32_MAX, -7, 5, 5)},
+        {"up and left", R(INT32_MIN + 5, -20, 5, 5), -6, INT32_MIN, R(INT32_MIN, INT32_MIN, 5, 5)},
+        {"back from the end", R(INT32_MAX, INT32_MIN, 5, 5), INT32_MIN, INT32_MAX, R(-1, -1, 5, 5)},
+    };
+    for (const Row& row : rows) {
+        TRect r = row.fFrom;
+        EXPECT_EQ(Text(*TRect_Offset(&r, row.fDx, row.fDy)), Text(row.fTo)) << row.fName;
+    }
+}
+
 TEST(TRectTest, IntersectAndUnion)
 {
     struct Row {
