@@ -279,16 +279,18 @@ TEST_F(BrowserReplacedStepsTest, APictureOfItsOwnBlockSharesTheBandBesideAFloat)
 {
     const struct {
         const char* fMargins;
-        int32_t fX;
+        int32_t fWidth, fX, fY;
     } rows[] = {
-        {"margin-left:auto;margin-right:auto", 150},
-        {"margin-left:auto", 200},
+        {"margin-left:auto;margin-right:auto", 40, 150, 0},
+        {"margin-left:auto", 40, 200, 0},
+        // Wider than the band: no margin at all, and below the float.
+        {"margin-left:auto;margin-right:auto", 200, 0, 50},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fMargins);
         ASSERT_TRUE(Load(std::string("<body style='margin:0'><div style='float:left;width:100px;height:50px'></div>"
                                      "<img style='display:block;") +
-                         row.fMargins + "' width=40 height=10></body>"));
+                         row.fMargins + "' width=" + std::to_string(row.fWidth) + " height=10></body>"));
         const std::vector<tova_pix> images = LaidOutElementsOf(fRoot, TOVA_HTML_TAG_IMG);
         ASSERT_EQ(images.size(), 1u);
         const tova_pix element = images[0];
@@ -296,7 +298,7 @@ TEST_F(BrowserReplacedStepsTest, APictureOfItsOwnBlockSharesTheBandBesideAFloat)
         int32_t first_x = 0, top_line = 0;
         ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), element, &r, &first_x, &top_line, tova_true), 1);
         EXPECT_EQ(r.fX, row.fX);
-        EXPECT_EQ(r.fY, 0);
-        EXPECT_EQ(r.fWidth, 40);
+        EXPECT_EQ(r.fY, row.fY);
+        EXPECT_EQ(r.fWidth, row.fWidth);
     }
 }
