@@ -274,7 +274,8 @@ TEST_F(BrowserReplacedStepsTest, AFormControlsSizesFollowThePanesWidthAndHeightM
 
 // A picture of a block of its own shares what the floats leave of its line
 // between its automatic margins, as a block would: it stands beside a float
-// the band has room for, centred or at the right of that band.
+// the band has room for, centred or at the right of that band, and one too
+// wide for the band shares the room below the float.
 TEST_F(BrowserReplacedStepsTest, APictureOfItsOwnBlockSharesTheBandBesideAFloat)
 {
     const struct {
@@ -283,8 +284,8 @@ TEST_F(BrowserReplacedStepsTest, APictureOfItsOwnBlockSharesTheBandBesideAFloat)
     } rows[] = {
         {"margin-left:auto;margin-right:auto", 40, 150, 0},
         {"margin-left:auto", 40, 200, 0},
-        // Wider than the band: no margin at all, and below the float.
-        {"margin-left:auto;margin-right:auto", 200, 0, 50},
+        // Wider than the band: below the float, centred in the room there.
+        {"margin-left:auto;margin-right:auto", 200, 20, 50},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fMargins);
