@@ -286,6 +286,8 @@ TEST_F(BrowserReplacedStepsTest, APictureOfItsOwnBlockSharesTheBandBesideAFloat)
         {"margin-left:auto", 40, 200, 0},
         // Wider than the band: below the float, centred in the room there.
         {"margin-left:auto;margin-right:auto", 200, 20, 50},
+        {"margin-left:auto;margin-right:auto", 140, 100, 0},
+        {"margin-left:auto;margin-right:auto", 300, 0, 50},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fMargins);
