@@ -687,11 +687,19 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
         }
     }
     // In a block of its own, auto side margins share what the line leaves, as
-    // a block's do; after the shrink, which counts them as none.
+    // a block's do; after the shrink, which counts them as none. What the line
+    // leaves is the band beside the floats at it: shared out of the whole
+    // width, the margins would push the object below a float it fits beside.
     if (!measuring && (left_auto || right_auto) && InFlowBlockBind(TPageEditor_ElementBindType(editor, element))) {
         const int64_t used = int64_t(Max(width, 0)) + s.fMargin[kLeft] + s.fMargin[kRight] + s.fBorderWidth[kLeft] +
                              s.fBorderWidth[kRight] + s.fPadding[kLeft] + s.fPadding[kRight];
-        const int32_t free = room > 0 && int64_t(room) > used ? int32_t(room - used) : 0;
+        // A paragraph not laid out yet has no band, and an object wider than
+        // the band goes below the floats, where the whole room is its line:
+        // the room given stands in for both (or the object would share no
+        // margins before the page's pictures arrive, and some after).
+        const int32_t band = TPageEditor_ParagraphRoomAt(editor, tova_pix_nil, item);
+        const int32_t line = band > 0 && int64_t(band) >= used ? band : room;
+        const int32_t free = line > 0 && int64_t(line) > used ? int32_t(line - used) : 0;
         if (left_auto && right_auto) {
             s.fMargin[kLeft] = free / 2;
             s.fMargin[kRight] = free - free / 2;

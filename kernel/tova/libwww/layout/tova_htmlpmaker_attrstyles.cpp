@@ -230,11 +230,14 @@ int32_t VerticalAlign(const Attr& a)
     return -1;
 }
 
+// Held as a sheet's lengths are: a picture's place adds both its margins to
+// its side, and two of the largest number would leave it no box between them.
 void Margins(TStyleWriter* w, const Attr& a, int32_t first, int32_t second)
 {
     int32_t n = 0;
     if (!Number(a, &n))
         return;
+    n = TCSS_HeldToSheetLength(n);
     Px(w, first, n);
     Px(w, second, n);
 }

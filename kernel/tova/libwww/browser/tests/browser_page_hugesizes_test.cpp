@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/layout/tova_editor_dump.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -74,14 +75,40 @@ TEST_F(HugeSizesTest, TheBoxOfAnElementOfHugeSizesIsNotMadeNegative)
     }
 }
 
-TEST_F(HugeSizesTest, APictureOfHugeMarginsTakesTheLargestWidthOnItsLine)
+// Its place on the line is both margins, held to the largest length a
+// sheet can write, and its own side.
+TEST_F(HugeSizesTest, APictureOfHugeMarginsTakesTheirWholeWidthOnItsLine)
 {
     const tova_pix box = BoxOfTheOne("<html><body><img hspace=2147483647 width=10 height=10>after</body></html>",
                                      TOVA_HTML_TAG_IMG);
     ASSERT_NE(box, tova_pix_nil);
     const tova_pix item = TPageEditor_Read(fEditor, box, &TEditorInline::fContent);
     ASSERT_EQ(TPageEditor_ItemTypeID(fEditor, item), TOVA_EDITOR_TYPEID_IMAGE);
-    EXPECT_EQ(TPageEditor_CopyOf<TEditorReplaced>(fEditor, item).fRect.fWidth, INT32_MAX);
+    EXPECT_EQ(TPageEditor_CopyOf<TEditorReplaced>(fEditor, item).fRect.fWidth, 2 * TOVA_CSS_LARGEST_NUMBER + 10);
+}
+
+// A picture's hspace or vspace of the largest number is held to the largest
+// length a style sheet can write, as its width and height are: the picture
+// keeps its own box on the page between those margins.
+TEST_F(HugeSizesTest, APictureOfHugeSpaceAttributesKeepsItsBox)
+{
+    for (const char* space : {"hspace=2147483647", "vspace=2147483647", "hspace=99999999999 vspace=99999999999"}) {
+        SCOPED_TRACE(space);
+        const std::string html = std::string("<html><body>a<img ") + space + " width=10 height=10>b</body></html>";
+        fEditor = LaidOut(html.c_str());
+        ASSERT_NE(fEditor, nullptr);
+        std::string text;
+        const DumpedBox* picture = nullptr;
+        const std::vector<DumpedBox> boxes = DumpedBoxes(&text);
+        for (const DumpedBox& b : boxes)
+            if (b.fLine.find("<img>") != std::string::npos) picture = &b;
+        ASSERT_NE(picture, nullptr) << text;
+        EXPECT_TRUE(picture->fShown) << text;
+        EXPECT_EQ(picture->fWidth, 10) << text;
+        EXPECT_EQ(picture->fHeight, 10) << text;
+        EXPECT_GE(picture->fX, 0) << text;
+        EXPECT_GE(picture->fY, 0) << text;
+    }
 }
 
 // An inline frame whose own size is near the largest number is held to the

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "tova/libwww/browser/tests/editor_walk_support.h"
+#include "tova/libwww/browser/tests/laid_out_support.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
@@ -269,3 +271,37 @@ TEST_F(BrowserReplacedStepsTest, AFormControlsSizesFollowThePanesWidthAndHeightM
 }
 
 }  // namespace
+
+// A picture of a block of its own shares what the floats leave of its line
+// between its automatic margins, as a block would: it stands beside a float
+// the band has room for, centred or at the right of that band, and one too
+// wide for the band shares the room below the float.
+TEST_F(BrowserReplacedStepsTest, APictureOfItsOwnBlockSharesTheBandBesideAFloat)
+{
+    const struct {
+        const char* fMargins;
+        int32_t fWidth, fX, fY;
+    } rows[] = {
+        {"margin-left:auto;margin-right:auto", 40, 150, 0},
+        {"margin-left:auto", 40, 200, 0},
+        // Wider than the band: below the float, centred in the room there.
+        {"margin-left:auto;margin-right:auto", 200, 20, 50},
+        {"margin-left:auto;margin-right:auto", 140, 100, 0},
+        {"margin-left:auto;margin-right:auto", 300, 0, 50},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fMargins);
+        ASSERT_TRUE(Load(std::string("<body style='margin:0'><div style='float:left;width:100px;height:50px'></div>"
+                                     "<img style='display:block;") +
+                         row.fMargins + "' width=" + std::to_string(row.fWidth) + " height=10></body>"));
+        const std::vector<tova_pix> images = LaidOutElementsOf(fRoot, TOVA_HTML_TAG_IMG);
+        ASSERT_EQ(images.size(), 1u);
+        const tova_pix element = images[0];
+        TRect r{};
+        int32_t first_x = 0, top_line = 0;
+        ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), element, &r, &first_x, &top_line, tova_true), 1);
+        EXPECT_EQ(r.fX, row.fX);
+        EXPECT_EQ(r.fY, row.fY);
+        EXPECT_EQ(r.fWidth, row.fWidth);
+    }
+}
