@@ -20,6 +20,7 @@ struct Log {
     std::vector<std::pair<std::string, NPError>> asked;  // the request and what the host answered
     const char* requestURL = nullptr;
     const char* requestTarget = nullptr;
+    const char* postBuffer = nullptr;  // sent with header lines by `newp` when set
     bool destroyInWrite = false;
     bool refuseWrite = false;        // `write` answers -1
     bool twice = false;
@@ -48,6 +49,10 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[], NPSavedDat
         if (gLog.twice)
             gLog.asked.emplace_back("plain", browser->geturl(npp, gLog.requestURL, nullptr));
     }
+    if (gLog.postBuffer)
+        gLog.asked.emplace_back("post", browser->posturlnotify(npp, "more.dcr", nullptr,
+                                                               uint32_t(std::strlen(gLog.postBuffer)),
+                                                               gLog.postBuffer, false, &gNotifyData));
     return NPERR_NO_ERROR;
 }
 NPError Destroy(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
@@ -242,6 +247,30 @@ TEST_F(BrowserNPStreamTest, RequestsThatMakeNoStream)
         EXPECT_EQ(gLog.asked[0].second, row.fAnswer);
         for (const std::string& line : gLog.lines)
             EXPECT_EQ(line.find("urlnotify"), std::string::npos) << "never told: " << line;
+    }
+}
+
+// A body's header lines that can be no header refuse the request as the
+// plug-in's error: it is never told it ran out of memory.
+TEST_F(BrowserNPStreamTest, AHeaderLineThatIsNoHeaderRefusesThePostAsInvalid)
+{
+    const struct {
+        const char* fName;
+        const char* fBuffer;
+    } rows[] = {
+        {"a line without a colon", "abc\ndef"},
+        {"a line without a name", " : v\n\nabc"},
+        {"a value with a bare carriage return", "X-A: 1\rX-B: 2\n\nabc"},
+        {"a name with a bare carriage return", "X\rA: 1\n\nabc"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gLog = Log{};
+        gLog.postBuffer = row.fBuffer;
+        Show();
+        ASSERT_EQ(gLog.asked.size(), 1u);
+        EXPECT_EQ(gLog.asked[0].second, NPERR_GENERIC_ERROR);
+        EXPECT_EQ(Of("more.dcr"), Lines{}) << "nothing was asked for";
     }
 }
 
