@@ -307,6 +307,31 @@ TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
         if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
 }
 
+// Stopping a pane tree leaves the window's other panes (a frame beside it)
+// playing, and their movies still waiting to start when seen.
+TEST_F(FlashHostTest, StopAllEndsOnlyTheAnimationsOfItsPaneTree)
+{
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    TBrowserPane beside{};
+    beside.fWindow = root->fWindow;
+    Movie inTree(root), outside(&beside);
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    TFlashLitePlugin* before = cls->fInstances;
+    inTree.fInstance.fNext = &outside.fInstance;
+    outside.fInstance.fNext = before;
+    cls->fInstances = &inTree.fInstance;
+    outside.Record()->fStartWhenVisible = 1;
+
+    TFlashLitePlugin_BREK_StopAll(GetGlueBrowser(), root);
+    EXPECT_EQ(inTree.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(outside.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_EQ(outside.fInstance.fPlayer, outside.fPlayer) << "its player kept";
+    EXPECT_EQ(outside.Record()->fStartWhenVisible, 1);
+    cls->fInstances = before;
+    for (Movie* m : {&inTree, &outside})
+        if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
+}
+
 // The host's opening of a new page window is what pauses the movies of the
 // window it leaves, to be resumed on return.
 TEST_F(FlashHostTest, OpeningAPageWindowPausesTheMoviesOfTheOneItLeaves)
