@@ -21,6 +21,7 @@ struct Log {
     const char* requestURL = nullptr;
     const char* requestTarget = nullptr;
     const char* postBuffer = nullptr;  // sent with header lines by `newp` when set
+    const TNPNFunc_Header* header = nullptr;  // the glue's one header for that POST
     bool destroyInWrite = false;
     bool refuseWrite = false;        // `write` answers -1
     bool twice = false;
@@ -49,10 +50,15 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[], NPSavedDat
         if (gLog.twice)
             gLog.asked.emplace_back("plain", browser->geturl(npp, gLog.requestURL, nullptr));
     }
-    if (gLog.postBuffer)
+    if (gLog.postBuffer && !gLog.header)
         gLog.asked.emplace_back("post", browser->posturlnotify(npp, "more.dcr", nullptr,
                                                                uint32_t(std::strlen(gLog.postBuffer)),
                                                                gLog.postBuffer, false, &gNotifyData));
+    if (gLog.postBuffer && gLog.header) {
+        const TNPNFunc_Request request{"more.dcr", nullptr, 0x80060, 1, 1, gLog.postBuffer,
+                                       uint32_t(std::strlen(gLog.postBuffer)), 1, &gNotifyData, gLog.header, 1};
+        gLog.asked.emplace_back("post", TNPNFunc_SendRequest(npp, &request));
+    }
     return NPERR_NO_ERROR;
 }
 NPError Destroy(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
@@ -250,23 +256,29 @@ TEST_F(BrowserNPStreamTest, RequestsThatMakeNoStream)
     }
 }
 
-// A body's header lines that can be no header refuse the request as the
-// plug-in's error: it is never told it ran out of memory.
+// A body's header lines, or the glue's headers, that can be no header refuse
+// the request as the plug-in's error: it is never told it ran out of memory.
 TEST_F(BrowserNPStreamTest, AHeaderLineThatIsNoHeaderRefusesThePostAsInvalid)
 {
+    const TNPNFunc_Header noValue{"X-A", nullptr}, noName{nullptr, "1"}, breaking{"X-A", "1\r\nX-B: 2"};
     const struct {
         const char* fName;
         const char* fBuffer;
+        const TNPNFunc_Header* fHeader;
     } rows[] = {
-        {"a line without a colon", "abc\ndef"},
-        {"a line without a name", " : v\n\nabc"},
-        {"a value with a bare carriage return", "X-A: 1\rX-B: 2\n\nabc"},
-        {"a name with a bare carriage return", "X\rA: 1\n\nabc"},
+        {"a line without a colon", "abc\ndef", nullptr},
+        {"a line without a name", " : v\n\nabc", nullptr},
+        {"a value with a bare carriage return", "X-A: 1\rX-B: 2\n\nabc", nullptr},
+        {"a name with a bare carriage return", "X\rA: 1\n\nabc", nullptr},
+        {"a glue header without a value", "abc", &noValue},
+        {"a glue header without a name", "abc", &noName},
+        {"a glue header that would add a line", "abc", &breaking},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
         gLog = Log{};
         gLog.postBuffer = row.fBuffer;
+        gLog.header = row.fHeader;
         Show();
         ASSERT_EQ(gLog.asked.size(), 1u);
         EXPECT_EQ(gLog.asked[0].second, NPERR_GENERIC_ERROR);
