@@ -307,6 +307,30 @@ TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
         if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
 }
 
+// A new window pauses the movies of the page window it opens from, not
+// those of another window.
+TEST_F(FlashHostTest, ANewWindowLeavesAnotherWindowsMoviesPlaying)
+{
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    TBrowserWindow other{};
+    TBrowserPane elsewhere{};
+    elsewhere.fWindow = &other;
+    Movie here(root), there(&elsewhere);
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    TFlashLitePlugin* before = cls->fInstances;
+    here.fInstance.fNext = &there.fInstance;
+    there.fInstance.fNext = before;
+    cls->fInstances = &here.fInstance;
+    there.Record()->fStartWhenVisible = 1;
+
+    TFlashLitePlugin_BREK_PauseForNewWindow(GetGlueBrowser(), root->fWindow);
+    EXPECT_EQ(here.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_EQ(there.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_EQ(there.Record()->fResumeLater, 0);
+    EXPECT_EQ(there.Record()->fStartWhenVisible, 1);
+    cls->fInstances = before;
+}
+
 // Stopping a pane tree leaves the window's other panes (a frame beside it)
 // playing, and their movies still waiting to start when seen.
 TEST_F(FlashHostTest, StopAllEndsOnlyTheAnimationsOfItsPaneTree)
@@ -314,21 +338,25 @@ TEST_F(FlashHostTest, StopAllEndsOnlyTheAnimationsOfItsPaneTree)
     TBrowserPane* root = GetGlueBrowserRootPane();
     TBrowserPane beside{};
     beside.fWindow = root->fWindow;
-    Movie inTree(root), outside(&beside);
+    Movie inTree(root), failed(root), outside(&beside);
     TFlashLiteClass* cls = FlashHost_AnimationClass();
     TFlashLitePlugin* before = cls->fInstances;
-    inTree.fInstance.fNext = &outside.fInstance;
+    inTree.fInstance.fNext = &failed.fInstance;
+    failed.fInstance.fNext = &outside.fInstance;
     outside.fInstance.fNext = before;
     cls->fInstances = &inTree.fInstance;
     outside.Record()->fStartWhenVisible = 1;
+    failed.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_FAILED;
 
     TFlashLitePlugin_BREK_StopAll(GetGlueBrowser(), root);
     EXPECT_EQ(inTree.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(failed.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_FAILED) << "its placeholder stays";
+    EXPECT_EQ(failed.fInstance.fPlayer, failed.fPlayer);
     EXPECT_EQ(outside.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
     EXPECT_EQ(outside.fInstance.fPlayer, outside.fPlayer) << "its player kept";
     EXPECT_EQ(outside.Record()->fStartWhenVisible, 1);
     cls->fInstances = before;
-    for (Movie* m : {&inTree, &outside})
+    for (Movie* m : {&inTree, &failed, &outside})
         if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
 }
 
