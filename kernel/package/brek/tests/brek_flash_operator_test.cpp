@@ -11,6 +11,7 @@
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 #include <zlib.h>
 
@@ -1451,6 +1452,38 @@ TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
     EXPECT_EQ(TFlashLitePlugin_RequestPOST(instance, form.c_str(), nullptr, 1, "a", 1, nullptr, nullptr, nullptr, 0, 0), 1)
         << "a file is never sent";
     EXPECT_EQ(TFlashLitePlugin_OpenStream(nullptr, form.c_str(), 1, nullptr, TFlashLiteStreamForm::kPlayer), 0);
+}
+
+// A plug-in's POST buffer of a header line, an empty line and a body: the
+// form with notification sends the line as a header and the rest as the
+// body, the plain form sends the buffer whole.
+TEST_F(FlashHostTest, APostBufferIsSentWholeOrAsHeaderLinesAndABody)
+{
+    ServedMovie served;
+    TovaTestPageServer& server = served.fServer;
+    ASSERT_TRUE(served.fInstance);
+    const std::string form = server.URL("/form");
+    static const char kBuffer[] = "X-Form: 1\r\n\r\nq=1";
+    const NPNetscapeFuncs* browser = TNSPlugin_BrowserFuncs();
+    for (const bool withHeaders : {true, false}) {
+        SCOPED_TRACE(withHeaders ? "with notification" : "plain");
+        const size_t before = server.Requests().size();
+        {
+            const TFlashLiteHostCall call(served.fInstance);
+            ASSERT_NE(call.NPP_(), nullptr);
+            const NPError sent =
+                withHeaders ? browser->posturlnotify(call.NPP_(), form.c_str(), nullptr, sizeof kBuffer - 1, kBuffer,
+                                                     false, nullptr)
+                            : browser->posturl(call.NPP_(), form.c_str(), nullptr, sizeof kBuffer - 1, kBuffer, false);
+            ASSERT_EQ(sent, NPERR_NO_ERROR);
+        }
+        const std::vector<std::string> heard = Heard(server, before, 1);
+        ASSERT_EQ(heard.size(), 1u);
+        const size_t end = heard[0].find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos) << heard[0];
+        EXPECT_EQ(heard[0].substr(end + 4), withHeaders ? "q=1" : kBuffer);
+        EXPECT_EQ(Has(heard[0].substr(0, end + 2), "\r\nX-Form: 1\r\n"), withHeaders) << heard[0];
+    }
 }
 
 // Requests held while the host is asked go, once it allows, as the player
