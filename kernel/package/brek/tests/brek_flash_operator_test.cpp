@@ -275,16 +275,33 @@ TEST_F(FlashHostTest, TheHostsNotifySeesTheCodeInProgress)
     *host = saved;
 }
 
+// The movies first in the class's list of live records, as the class keeps
+// them, for the scope; a movie whose player went gets a new stand-in for its end.
+struct ListedMovies {
+    explicit ListedMovies(std::initializer_list<Movie*> movies) : fMovies(movies)
+    {
+        TFlashLiteClass* cls = FlashHost_AnimationClass();
+        fBefore = cls->fInstances;
+        for (auto at = fMovies.rbegin(); at != fMovies.rend(); ++at) {
+            (*at)->fInstance.fNext = cls->fInstances;
+            cls->fInstances = &(*at)->fInstance;
+        }
+    }
+    ~ListedMovies()
+    {
+        FlashHost_AnimationClass()->fInstances = fBefore;
+        for (Movie* m : fMovies)
+            if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
+    }
+    std::vector<Movie*> fMovies;
+    TFlashLitePlugin* fBefore = nullptr;
+};
+
 TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
 {
     TBrowserPane* pane = GetGlueBrowserRootPane();
     Movie playing(pane), interrupted(pane), destroyed(pane);
-    TFlashLiteClass* cls = FlashHost_AnimationClass();
-    TFlashLitePlugin* before = cls->fInstances;
-    playing.fInstance.fNext = &interrupted.fInstance;
-    interrupted.fInstance.fNext = &destroyed.fInstance;
-    destroyed.fInstance.fNext = before;
-    cls->fInstances = &playing.fInstance;
+    const ListedMovies listed{&playing, &interrupted, &destroyed};
 
     playing.Record()->fStartWhenVisible = 1;
     interrupted.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_INTERRUPTED;
@@ -302,10 +319,6 @@ TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
     EXPECT_EQ(flag, 0) << "an interrupted player is let go on";
     EXPECT_EQ(interrupted.fInstance.fPlayer, nullptr) << "its player released";
     EXPECT_NE(destroyed.fInstance.fPlayer, nullptr) << "a destroyed one has nothing more to release";
-    cls->fInstances = before;
-    // The fixture's players were released with them: new stand-ins for their ends.
-    for (Movie* m : {&playing, &interrupted})
-        if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
 }
 
 // A new window pauses the movies of the page window it opens from, not
@@ -317,11 +330,7 @@ TEST_F(FlashHostTest, ANewWindowLeavesAnotherWindowsMoviesPlaying)
     TBrowserPane elsewhere{};
     elsewhere.fWindow = &other;
     Movie here(root), there(&elsewhere);
-    TFlashLiteClass* cls = FlashHost_AnimationClass();
-    TFlashLitePlugin* before = cls->fInstances;
-    here.fInstance.fNext = &there.fInstance;
-    there.fInstance.fNext = before;
-    cls->fInstances = &here.fInstance;
+    const ListedMovies listed{&here, &there};
     there.Record()->fStartWhenVisible = 1;
 
     TFlashLitePlugin_BREK_PauseForNewWindow(GetGlueBrowser(), root->fWindow);
@@ -329,7 +338,6 @@ TEST_F(FlashHostTest, ANewWindowLeavesAnotherWindowsMoviesPlaying)
     EXPECT_EQ(there.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
     EXPECT_EQ(there.Record()->fResumeLater, 0);
     EXPECT_EQ(there.Record()->fStartWhenVisible, 1);
-    cls->fInstances = before;
 }
 
 // Stopping a pane tree leaves the window's other panes (a frame beside it)
@@ -340,12 +348,7 @@ TEST_F(FlashHostTest, StopAllEndsOnlyTheAnimationsOfItsPaneTree)
     TBrowserPane beside{};
     beside.fWindow = root->fWindow;
     Movie inTree(root), failed(root), outside(&beside);
-    TFlashLiteClass* cls = FlashHost_AnimationClass();
-    TFlashLitePlugin* before = cls->fInstances;
-    inTree.fInstance.fNext = &failed.fInstance;
-    failed.fInstance.fNext = &outside.fInstance;
-    outside.fInstance.fNext = before;
-    cls->fInstances = &inTree.fInstance;
+    const ListedMovies listed{&inTree, &failed, &outside};
     outside.Record()->fStartWhenVisible = 1;
     failed.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_FAILED;
 
@@ -356,9 +359,6 @@ TEST_F(FlashHostTest, StopAllEndsOnlyTheAnimationsOfItsPaneTree)
     EXPECT_EQ(outside.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
     EXPECT_EQ(outside.fInstance.fPlayer, outside.fPlayer) << "its player kept";
     EXPECT_EQ(outside.Record()->fStartWhenVisible, 1);
-    cls->fInstances = before;
-    for (Movie* m : {&inTree, &failed, &outside})
-        if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
 }
 
 // The host's opening of a new page window is what pauses the movies of the

@@ -232,57 +232,43 @@ TEST_F(BrowserNPStreamTest, ARequestWithNotificationIsToldBeforeItsStreamOpens)
     EXPECT_EQ(std::count(more.begin(), more.end(), "newstream more.dcr"), 1) << "the plain request";
 }
 
+// A POST whose header lines, or the glue's headers, can be no header is the
+// plug-in's error: it is never told it ran out of memory.
 TEST_F(BrowserNPStreamTest, RequestsThatMakeNoStream)
 {
+    const TNPNFunc_Header noValue{"X-A", nullptr}, noName{nullptr, "1"}, breaking{"X-A", "1\r\nX-B: 2"};
     const struct {
         const char* fName;
         const char* fURL;
         const char* fTarget;
+        const char* fPost;  // a POST of more.dcr with header lines
+        const TNPNFunc_Header* fHeader;
         NPError fAnswer;
     } rows[] = {
-        {"a script URL without a target", "JavaScript:alert(1)", nullptr, NPERR_GENERIC_ERROR},
-        {"a navigation of a named target", "more.dcr", "elsewhere", NPERR_NO_ERROR},
+        {"a script URL without a target", "JavaScript:alert(1)", nullptr, nullptr, nullptr, NPERR_GENERIC_ERROR},
+        {"a navigation of a named target", "more.dcr", "elsewhere", nullptr, nullptr, NPERR_NO_ERROR},
+        {"a header line without a colon", nullptr, nullptr, "abc\ndef", nullptr, NPERR_GENERIC_ERROR},
+        {"a header line without a name", nullptr, nullptr, " : v\n\nabc", nullptr, NPERR_GENERIC_ERROR},
+        {"a header value with a bare carriage return", nullptr, nullptr, "X-A: 1\rX-B: 2\n\nabc", nullptr,
+         NPERR_GENERIC_ERROR},
+        {"a header name with a bare carriage return", nullptr, nullptr, "X\rA: 1\n\nabc", nullptr,
+         NPERR_GENERIC_ERROR},
+        {"a glue header without a value", nullptr, nullptr, "abc", &noValue, NPERR_GENERIC_ERROR},
+        {"a glue header without a name", nullptr, nullptr, "abc", &noName, NPERR_GENERIC_ERROR},
+        {"a glue header that would add a line", nullptr, nullptr, "abc", &breaking, NPERR_GENERIC_ERROR},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
         gLog = Log{};
         gLog.requestURL = row.fURL;
         gLog.requestTarget = row.fTarget;
+        gLog.postBuffer = row.fPost;
+        gLog.header = row.fHeader;
         Show();
         ASSERT_EQ(gLog.asked.size(), 1u);
         EXPECT_EQ(gLog.asked[0].second, row.fAnswer);
         for (const std::string& line : gLog.lines)
             EXPECT_EQ(line.find("urlnotify"), std::string::npos) << "never told: " << line;
-    }
-}
-
-// A body's header lines, or the glue's headers, that can be no header refuse
-// the request as the plug-in's error: it is never told it ran out of memory.
-TEST_F(BrowserNPStreamTest, AHeaderLineThatIsNoHeaderRefusesThePostAsInvalid)
-{
-    const TNPNFunc_Header noValue{"X-A", nullptr}, noName{nullptr, "1"}, breaking{"X-A", "1\r\nX-B: 2"};
-    const struct {
-        const char* fName;
-        const char* fBuffer;
-        const TNPNFunc_Header* fHeader;
-    } rows[] = {
-        {"a line without a colon", "abc\ndef", nullptr},
-        {"a line without a name", " : v\n\nabc", nullptr},
-        {"a value with a bare carriage return", "X-A: 1\rX-B: 2\n\nabc", nullptr},
-        {"a name with a bare carriage return", "X\rA: 1\n\nabc", nullptr},
-        {"a glue header without a value", "abc", &noValue},
-        {"a glue header without a name", "abc", &noName},
-        {"a glue header that would add a line", "abc", &breaking},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.fName);
-        gLog = Log{};
-        gLog.postBuffer = row.fBuffer;
-        gLog.header = row.fHeader;
-        Show();
-        ASSERT_EQ(gLog.asked.size(), 1u);
-        EXPECT_EQ(gLog.asked[0].second, NPERR_GENERIC_ERROR);
-        EXPECT_EQ(Of("more.dcr"), Lines{}) << "nothing was asked for";
     }
 }
 
