@@ -11,6 +11,7 @@
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 #include <zlib.h>
 
@@ -274,16 +275,33 @@ TEST_F(FlashHostTest, TheHostsNotifySeesTheCodeInProgress)
     *host = saved;
 }
 
+// The movies first in the class's list of live records, as the class keeps
+// them, for the scope; a movie whose player went gets a new stand-in for its end.
+struct ListedMovies {
+    explicit ListedMovies(std::initializer_list<Movie*> movies) : fMovies(movies)
+    {
+        TFlashLiteClass* cls = FlashHost_AnimationClass();
+        fBefore = cls->fInstances;
+        for (auto at = fMovies.rbegin(); at != fMovies.rend(); ++at) {
+            (*at)->fInstance.fNext = cls->fInstances;
+            cls->fInstances = &(*at)->fInstance;
+        }
+    }
+    ~ListedMovies()
+    {
+        FlashHost_AnimationClass()->fInstances = fBefore;
+        for (Movie* m : fMovies)
+            if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
+    }
+    std::vector<Movie*> fMovies;
+    TFlashLitePlugin* fBefore = nullptr;
+};
+
 TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
 {
     TBrowserPane* pane = GetGlueBrowserRootPane();
     Movie playing(pane), interrupted(pane), destroyed(pane);
-    TFlashLiteClass* cls = FlashHost_AnimationClass();
-    TFlashLitePlugin* before = cls->fInstances;
-    playing.fInstance.fNext = &interrupted.fInstance;
-    interrupted.fInstance.fNext = &destroyed.fInstance;
-    destroyed.fInstance.fNext = before;
-    cls->fInstances = &playing.fInstance;
+    const ListedMovies listed{&playing, &interrupted, &destroyed};
 
     playing.Record()->fStartWhenVisible = 1;
     interrupted.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_INTERRUPTED;
@@ -301,10 +319,46 @@ TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
     EXPECT_EQ(flag, 0) << "an interrupted player is let go on";
     EXPECT_EQ(interrupted.fInstance.fPlayer, nullptr) << "its player released";
     EXPECT_NE(destroyed.fInstance.fPlayer, nullptr) << "a destroyed one has nothing more to release";
-    cls->fInstances = before;
-    // The fixture's players were released with them: new stand-ins for their ends.
-    for (Movie* m : {&playing, &interrupted})
-        if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
+}
+
+// A new window pauses the movies of the page window it opens from, not
+// those of another window.
+TEST_F(FlashHostTest, ANewWindowLeavesAnotherWindowsMoviesPlaying)
+{
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    TBrowserWindow other{};
+    TBrowserPane elsewhere{};
+    elsewhere.fWindow = &other;
+    Movie here(root), there(&elsewhere);
+    const ListedMovies listed{&here, &there};
+    there.Record()->fStartWhenVisible = 1;
+
+    TFlashLitePlugin_BREK_PauseForNewWindow(GetGlueBrowser(), root->fWindow);
+    EXPECT_EQ(here.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_EQ(there.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_EQ(there.Record()->fResumeLater, 0);
+    EXPECT_EQ(there.Record()->fStartWhenVisible, 1);
+}
+
+// Stopping a pane tree leaves the window's other panes (a frame beside it)
+// playing, and their movies still waiting to start when seen.
+TEST_F(FlashHostTest, StopAllEndsOnlyTheAnimationsOfItsPaneTree)
+{
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    TBrowserPane beside{};
+    beside.fWindow = root->fWindow;
+    Movie inTree(root), failed(root), outside(&beside);
+    const ListedMovies listed{&inTree, &failed, &outside};
+    outside.Record()->fStartWhenVisible = 1;
+    failed.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_FAILED;
+
+    TFlashLitePlugin_BREK_StopAll(GetGlueBrowser(), root);
+    EXPECT_EQ(inTree.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(failed.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_FAILED) << "its placeholder stays";
+    EXPECT_EQ(failed.fInstance.fPlayer, failed.fPlayer);
+    EXPECT_EQ(outside.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_EQ(outside.fInstance.fPlayer, outside.fPlayer) << "its player kept";
+    EXPECT_EQ(outside.Record()->fStartWhenVisible, 1);
 }
 
 // The host's opening of a new page window is what pauses the movies of the
@@ -1434,6 +1488,38 @@ TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
     EXPECT_EQ(TFlashLitePlugin_RequestPOST(instance, form.c_str(), nullptr, 1, "a", 1, nullptr, nullptr, nullptr, 0, 0), 1)
         << "a file is never sent";
     EXPECT_EQ(TFlashLitePlugin_OpenStream(nullptr, form.c_str(), 1, nullptr, TFlashLiteStreamForm::kPlayer), 0);
+}
+
+// A plug-in's POST buffer of a header line, an empty line and a body: the
+// form with notification sends the line as a header and the rest as the
+// body, the plain form sends the buffer whole.
+TEST_F(FlashHostTest, APostBufferIsSentWholeOrAsHeaderLinesAndABody)
+{
+    ServedMovie served;
+    TovaTestPageServer& server = served.fServer;
+    ASSERT_TRUE(served.fInstance);
+    const std::string form = server.URL("/form");
+    static const char kBuffer[] = "X-Form: 1\r\n\r\nq=1";
+    const NPNetscapeFuncs* browser = TNSPlugin_BrowserFuncs();
+    for (const bool withHeaders : {true, false}) {
+        SCOPED_TRACE(withHeaders ? "with notification" : "plain");
+        const size_t before = server.Requests().size();
+        {
+            const TFlashLiteHostCall call(served.fInstance);
+            ASSERT_NE(call.NPP_(), nullptr);
+            const NPError sent =
+                withHeaders ? browser->posturlnotify(call.NPP_(), form.c_str(), nullptr, sizeof kBuffer - 1, kBuffer,
+                                                     false, nullptr)
+                            : browser->posturl(call.NPP_(), form.c_str(), nullptr, sizeof kBuffer - 1, kBuffer, false);
+            ASSERT_EQ(sent, NPERR_NO_ERROR);
+        }
+        const std::vector<std::string> heard = Heard(server, before, 1);
+        ASSERT_EQ(heard.size(), 1u);
+        const size_t end = heard[0].find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos) << heard[0];
+        EXPECT_EQ(heard[0].substr(end + 4), withHeaders ? "q=1" : kBuffer);
+        EXPECT_EQ(Has(heard[0].substr(0, end + 2), "\r\nX-Form: 1\r\n"), withHeaders) << heard[0];
+    }
 }
 
 // Requests held while the host is asked go, once it allows, as the player

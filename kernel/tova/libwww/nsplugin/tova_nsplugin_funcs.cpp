@@ -170,6 +170,20 @@ NPError ErrorOf(int32_t result)
 
 bool IsScriptURL(const char* url) { return strncasecmp(url, "javascript:", 11) == 0; }
 
+// A header of the plug-in's: one the request refuses as no header (no name,
+// or a line break that would begin a header line of its own) is the
+// plug-in's error; otherwise only memory can have failed.
+int32_t AddHeader(TContentRequest* request, const char* name, int32_t nameLength, const char* value,
+                  int32_t valueLength)
+{
+    if (TContentRequest_AddHTTPHeaderX(request, name, 0, nameLength, value, valueLength))
+        return TOVA_E_OK;
+    const auto breaks = [](const char* text, int32_t length) {
+        return text && (std::memchr(text, '\r', size_t(length)) || std::memchr(text, '\n', size_t(length)));
+    };
+    return nameLength <= 0 || breaks(name, nameLength) || breaks(value, valueLength) ? TOVA_E_INVAL : TOVA_E_NOMEM;
+}
+
 // The body of a POST with header lines: "name: value" lines up to the
 // first empty line become request headers, the rest is the body; a buffer
 // without any line end is all body.
@@ -206,9 +220,10 @@ int32_t AttachHeadersAndBody(TContentRequest* request, const char* buffer, uint3
         const char* valueEnd = last;
         trim(name, nameEnd);
         trim(value, valueEnd);
-        if (!TContentRequest_AddHTTPHeaderX(request, name, 0, int32_t(nameEnd - name), value,
-                                            int32_t(valueEnd - value)))
-            return TOVA_E_NOMEM;
+        if (const int32_t added =
+                AddHeader(request, name, int32_t(nameEnd - name), value, int32_t(valueEnd - value));
+            added != TOVA_E_OK)
+            return added;
         line = next;
     }
     return TContentRequest_SetPostData(request, TOVA_CONTENT_POST_RAW, line, int32_t(end - line)) ? TOVA_E_OK
@@ -244,12 +259,9 @@ NPError SendRequest(NPP npp, const char* url, const char* target, uint32_t flags
         return ErrorOf(result);
     for (int32_t i = 0; result == TOVA_E_OK && i < headerCount; ++i) {
         const TNPNFunc_Header& h = headers[i];
-        // A name or value that would begin a header line of its own is refused like a missing one.
-        if (!h.fName || !h.fValue)
-            result = TOVA_E_INVAL;
-        else if (!TContentRequest_AddHTTPHeaderX(&request, h.fName, 0, int32_t(std::strlen(h.fName)), h.fValue,
-                                                 int32_t(std::strlen(h.fValue))))
-            result = std::strpbrk(h.fName, "\r\n") || std::strpbrk(h.fValue, "\r\n") ? TOVA_E_INVAL : TOVA_E_NOMEM;
+        result = h.fName && h.fValue ? AddHeader(&request, h.fName, int32_t(std::strlen(h.fName)), h.fValue,
+                                                 int32_t(std::strlen(h.fValue)))
+                                     : TOVA_E_INVAL;
     }
     if (result == TOVA_E_OK && body == Body::kRaw)
         result = TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_RAW, buffer ? buffer : "",

@@ -24,6 +24,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
@@ -998,17 +999,23 @@ namespace {
 
 TBrowserPane* TopPane(TBrowserPane* pane) { return pane && pane->fWindow ? &pane->fWindow->fRootPane : pane; }
 
-// Calls `step` on every animation of the class shown in the window.
-template <typename Step>
-void ForEachInWindow(TBrowserWindow* window, Step step)
+// Calls `step` on every animation of the class whose pane `shows` picks.
+template <typename Shows, typename Step>
+void ForEachShown(Shows shows, Step step)
 {
     TFlashLiteClass* cls = FlashHost_AnimationClass();
     for (TFlashLitePlugin* r = cls ? cls->fInstances : nullptr; r;) {
         TFlashLitePlugin* next = r->fNext;  // a step may end the player, never the record
-        TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(r);
-        if (pane && pane->fWindow == window) step(r);
+        if (shows(TFlashLitePlugin_BREK_Pane(r))) step(r);
         r = next;
     }
+}
+
+// Calls `step` on every animation of the class shown in the window.
+template <typename Step>
+void ForEachInWindow(TBrowserWindow* window, Step step)
+{
+    ForEachShown([window](const TBrowserPane* pane) { return pane && pane->fWindow == window; }, step);
 }
 
 }  // namespace
@@ -1048,20 +1055,25 @@ void TFlashLitePlugin_BREK_PauseForNewWindow(TBrowser*, TBrowserWindow* pageWind
 
 namespace {
 
-// Every animation of the window but `keep` that plays or holds a player goes back to waiting.
+// An animation that plays or holds a player goes back to waiting.
+void Stop(TFlashLitePlugin* r, bool noStartInView)
+{
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(r); record && noStartInView)
+        record->fStartWhenVisible = 0;
+    const int32_t state = r->fPlayerState;
+    if (state < TOVA_FLASHLITE_STATE_PLAYING || state > TOVA_FLASHLITE_STATE_INTERRUPTED) return;
+    if ((state == TOVA_FLASHLITE_STATE_INTERRUPTING || state == TOVA_FLASHLITE_STATE_INTERRUPTED) && r->fInterrupt)
+        *r->fInterrupt = 0;
+    if (state != TOVA_FLASHLITE_STATE_DESTROYING && state != TOVA_FLASHLITE_STATE_DESTROYED)
+        TFlashLitePlugin_ReleasePlayer(r);
+    r->fPlayerState = TOVA_FLASHLITE_STATE_READY;
+}
+
+// Every animation of the window but `keep` goes back to waiting.
 void StopOthers(TBrowserWindow* window, const TFlashLitePlugin* keep, bool noStartInView)
 {
     ForEachInWindow(window, [keep, noStartInView](TFlashLitePlugin* r) {
-        if (r == keep) return;
-        if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(r); record && noStartInView)
-            record->fStartWhenVisible = 0;
-        const int32_t state = r->fPlayerState;
-        if (state < TOVA_FLASHLITE_STATE_PLAYING || state > TOVA_FLASHLITE_STATE_INTERRUPTED) return;
-        if ((state == TOVA_FLASHLITE_STATE_INTERRUPTING || state == TOVA_FLASHLITE_STATE_INTERRUPTED) && r->fInterrupt)
-            *r->fInterrupt = 0;
-        if (state != TOVA_FLASHLITE_STATE_DESTROYING && state != TOVA_FLASHLITE_STATE_DESTROYED)
-            TFlashLitePlugin_ReleasePlayer(r);
-        r->fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        if (r != keep) Stop(r, noStartInView);
     });
 }
 
@@ -1069,7 +1081,12 @@ void StopOthers(TBrowserWindow* window, const TFlashLitePlugin* keep, bool noSta
 
 void TFlashLitePlugin_BREK_StopAll(TBrowser*, TBrowserPane* pane)
 {
-    if (pane) StopOthers(pane->fWindow, nullptr, true);
+    if (!pane) return;
+    // The pane's tree only: a frame's neighbours play on.
+    TBrowserPane_EachDown(pane, [](TBrowserPane* inTree) {
+        ForEachShown([inTree](const TBrowserPane* shown) { return shown == inTree; },
+                     [](TFlashLitePlugin* r) { Stop(r, true); });
+    });
 }
 
 // ---- Size info and SaveData events ------------------------------------------------------------

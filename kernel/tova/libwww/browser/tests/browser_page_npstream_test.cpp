@@ -20,6 +20,8 @@ struct Log {
     std::vector<std::pair<std::string, NPError>> asked;  // the request and what the host answered
     const char* requestURL = nullptr;
     const char* requestTarget = nullptr;
+    const char* postBuffer = nullptr;  // sent with header lines by `newp` when set
+    const TNPNFunc_Header* header = nullptr;  // the glue's one header for that POST
     bool destroyInWrite = false;
     bool refuseWrite = false;        // `write` answers -1
     bool twice = false;
@@ -47,6 +49,15 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[], NPSavedDat
                                 browser->geturlnotify(npp, gLog.requestURL, gLog.requestTarget, &gNotifyData));
         if (gLog.twice)
             gLog.asked.emplace_back("plain", browser->geturl(npp, gLog.requestURL, nullptr));
+    }
+    if (gLog.postBuffer && !gLog.header)
+        gLog.asked.emplace_back("post", browser->posturlnotify(npp, "more.dcr", nullptr,
+                                                               uint32_t(std::strlen(gLog.postBuffer)),
+                                                               gLog.postBuffer, false, &gNotifyData));
+    if (gLog.postBuffer && gLog.header) {
+        const TNPNFunc_Request request{"more.dcr", nullptr, 0x80060, 1, 1, gLog.postBuffer,
+                                       uint32_t(std::strlen(gLog.postBuffer)), 1, &gNotifyData, gLog.header, 1};
+        gLog.asked.emplace_back("post", TNPNFunc_SendRequest(npp, &request));
     }
     return NPERR_NO_ERROR;
 }
@@ -221,22 +232,38 @@ TEST_F(BrowserNPStreamTest, ARequestWithNotificationIsToldBeforeItsStreamOpens)
     EXPECT_EQ(std::count(more.begin(), more.end(), "newstream more.dcr"), 1) << "the plain request";
 }
 
+// A POST whose header lines, or the glue's headers, can be no header is the
+// plug-in's error: it is never told it ran out of memory.
 TEST_F(BrowserNPStreamTest, RequestsThatMakeNoStream)
 {
+    const TNPNFunc_Header noValue{"X-A", nullptr}, noName{nullptr, "1"}, breaking{"X-A", "1\r\nX-B: 2"};
     const struct {
         const char* fName;
         const char* fURL;
         const char* fTarget;
+        const char* fPost;  // a POST of more.dcr with header lines
+        const TNPNFunc_Header* fHeader;
         NPError fAnswer;
     } rows[] = {
-        {"a script URL without a target", "JavaScript:alert(1)", nullptr, NPERR_GENERIC_ERROR},
-        {"a navigation of a named target", "more.dcr", "elsewhere", NPERR_NO_ERROR},
+        {"a script URL without a target", "JavaScript:alert(1)", nullptr, nullptr, nullptr, NPERR_GENERIC_ERROR},
+        {"a navigation of a named target", "more.dcr", "elsewhere", nullptr, nullptr, NPERR_NO_ERROR},
+        {"a header line without a colon", nullptr, nullptr, "abc\ndef", nullptr, NPERR_GENERIC_ERROR},
+        {"a header line without a name", nullptr, nullptr, " : v\n\nabc", nullptr, NPERR_GENERIC_ERROR},
+        {"a header value with a bare carriage return", nullptr, nullptr, "X-A: 1\rX-B: 2\n\nabc", nullptr,
+         NPERR_GENERIC_ERROR},
+        {"a header name with a bare carriage return", nullptr, nullptr, "X\rA: 1\n\nabc", nullptr,
+         NPERR_GENERIC_ERROR},
+        {"a glue header without a value", nullptr, nullptr, "abc", &noValue, NPERR_GENERIC_ERROR},
+        {"a glue header without a name", nullptr, nullptr, "abc", &noName, NPERR_GENERIC_ERROR},
+        {"a glue header that would add a line", nullptr, nullptr, "abc", &breaking, NPERR_GENERIC_ERROR},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
         gLog = Log{};
         gLog.requestURL = row.fURL;
         gLog.requestTarget = row.fTarget;
+        gLog.postBuffer = row.fPost;
+        gLog.header = row.fHeader;
         Show();
         ASSERT_EQ(gLog.asked.size(), 1u);
         EXPECT_EQ(gLog.asked[0].second, row.fAnswer);
