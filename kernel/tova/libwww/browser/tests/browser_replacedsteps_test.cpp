@@ -151,6 +151,7 @@ TEST_F(BrowserReplacedStepsTest, APaintOfPartOfALineDrawsThereWhatTheWholeViewDr
         TRect fPart;
     } rows[] = {
         {"within the first picture", {pictures[0].fX + 5, pictures[0].fY + 5, 1, 1}},
+        {"on the first picture's border alone", {pictures[0].fX, pictures[0].fY + 5, 1, 1}},
         {"the ring left of the second", {ring.fX, pictures[1].fY + 5, 1, 1}},
         {"the ring right of the second", {ring.fX + ring.fWidth - 1, pictures[1].fY + 5, 1, 1}},
         {"the ring and the third picture", {ring.fX + ring.fWidth - 1, pictures[2].fY + 5,
