@@ -998,27 +998,48 @@ TEST(PortReaderTest, ASeekThroughRepeatedPassesLeavesTheMelodyWherePlayingThemWo
         {"a master volume falling to its bottom", {0, 0xFF, 0xBD, 55, 6, 0x0C, 3}},
         {"a channel message", {0, 0x3F, 0xE2, 40, 6, 0x0C, 3}},
     };
+    struct Shape {
+        std::string what;
+        Bytes looped, written;
+    };
+    std::vector<Shape> shapes;
     for (const auto& row : rows) {
         // 15 passes in each of two nested loops, and the 225 passes written out.
-        Bytes looped = {0, 0xFF, 0xDD, 0x00, 0, 0xFF, 0xDD, 0x40};
-        Bytes written;
-        looped.insert(looped.end(), row.section.begin(), row.section.end());
-        looped.insert(looped.end(), {0, 0xFF, 0xDD, 0x40 | 14 << 2 | 1, 0, 0xFF, 0xDD, 14 << 2 | 1});
+        Shape shape{row.what, {0, 0xFF, 0xDD, 0x00, 0, 0xFF, 0xDD, 0x40}, {}};
+        shape.looped.insert(shape.looped.end(), row.section.begin(), row.section.end());
+        shape.looped.insert(shape.looped.end(), {0, 0xFF, 0xDD, 0x40 | 14 << 2 | 1, 0, 0xFF, 0xDD, 14 << 2 | 1});
         for (int32_t pass = 0; pass < 225; ++pass)
-            written.insert(written.end(), row.section.begin(), row.section.end());
-        for (Bytes* track : {&looped, &written})
+            shape.written.insert(shape.written.end(), row.section.begin(), row.section.end());
+        shapes.push_back(shape);
+    }
+    {
+        // A loop whose end lies before its start within another loop's
+        // section: the section plays A C B first, then A B twice (going back
+        // past C to the inner start) and A C B once (the inner loop done) in
+        // turn, so no two passes in a row stand alike.
+        const Bytes a = {4, 0x0C, 3}, c = {6, 0x13, 3}, b = {5, 0x10, 3};
+        Shape shape{"a loop ending before its start", {0, 0xFF, 0xDD, 0x80}, {}};
+        shape.looped = Cat({shape.looped, a, {0, 0xFF, 0xDD, 0xC0 | 2 << 2 | 1}, c, {0, 0xFF, 0xDD, 0xC0}, b,
+                            {0, 0xFF, 0xDD, 0x80 | 14 << 2 | 1}});
+        shape.written = Cat({a, c, b});
+        for (int32_t pass = 2; pass <= 15; ++pass)
+            shape.written = (pass - 2) % 3 == 2 ? Cat({shape.written, a, c, b}) : Cat({shape.written, a, b});
+        shapes.push_back(shape);
+    }
+    for (Shape& shape : shapes) {
+        for (Bytes* track : {&shape.looped, &shape.written})
             track->insert(track->end(), {0, 0xFF, 0xDF, 0});
         for (const uint32_t position : {0u, 100u, 1237u, 5000u, 17777u, 40000u, 1000000u}) {
-            SCOPED_TRACE(std::string(row.what) + " to " + std::to_string(position) + " ms");
-            EXPECT_EQ(run(looped, position), run(written, position));
+            SCOPED_TRACE(shape.what + " to " + std::to_string(position) + " ms");
+            EXPECT_EQ(run(shape.looped, position), run(shape.written, position));
         }
-        const Bytes looped_melo = Melo({}, {looped}), written_melo = Melo({}, {written});
+        const Bytes looped_melo = Melo({}, {shape.looped}), written_melo = Melo({}, {shape.written});
         TlHandle a = MediaResource_CreateFromMemory(looped_melo.data(), int32_t(looped_melo.size()));
         TlHandle b = MediaResource_CreateFromMemory(written_melo.data(), int32_t(written_melo.size()));
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(MediaResource_GetDuration(a), MediaResource_GetDuration(b)) << row.what;
-        EXPECT_GT(MediaResource_GetDuration(a), 0) << row.what;
+        EXPECT_EQ(MediaResource_GetDuration(a), MediaResource_GetDuration(b)) << shape.what;
+        EXPECT_GT(MediaResource_GetDuration(a), 0) << shape.what;
         MediaResource_Free(a);
         MediaResource_Free(b);
     }
