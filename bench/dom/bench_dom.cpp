@@ -127,6 +127,39 @@ BENCHMARK(BM_ScriptTable)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
+// Paragraphs, each with a text, appended by the page's script to its body
+// (0), or the same number written in the page and each given a class by
+// script (1).
+std::string WriteParagraphPage(int64_t count, bool restyled)
+{
+    const std::string n = std::to_string(count);
+    if (!restyled)
+        return WritePage(PagePath(count, "p"), "<html><body><script>for (var i = 0; i < " + n +
+                                                   "; ++i) { var p = document.createElement('p');"
+                                                   " p.appendChild(document.createTextNode('paragraph ' + i));"
+                                                   " document.body.appendChild(p); }</script></body></html>");
+    std::string paragraphs;
+    for (int64_t i = 0; i < count; ++i)
+        paragraphs += "<p id=p" + std::to_string(i) + ">paragraph</p>";
+    return WritePage(PagePath(count, "c"), "<html><body>" + paragraphs + "<script>for (var i = 0; i < " + n +
+                                               "; ++i) document.getElementById('p' + i).className = 'x';"
+                                               "</script></body></html>");
+}
+
+void BM_ScriptParagraphs(benchmark::State& state)
+{
+    const bool restyled = state.range(1) != 0;
+    state.SetLabel(restyled ? "restyled" : "appended");
+    BenchPages(state, "paragraphs", restyled ? "c" : "p", state.range(0),
+               [&](int64_t n) { return WriteParagraphPage(n, restyled); });
+}
+BENCHMARK(BM_ScriptParagraphs)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ScriptTimers(benchmark::State& state)
 {
     BenchPages(state, "timers", "t", state.range(0), WriteTimerPage);

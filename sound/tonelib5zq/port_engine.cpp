@@ -409,8 +409,7 @@ int32_t Port_Seek(PortEngine* engine, int32_t port, uint32_t positionMs)
     s.seeking = true;
     if (engine->router)
         engine->router->Seeking(port, true);
-    while (!s.reader->ended() && s.reader->nextEventTime() <= positionMs)
-        s.reader->step();
+    PortReader_SeekTo(s.reader, positionMs);
     s.seeking = false;
     if (engine->router)
         engine->router->Seeking(port, false);

@@ -2,7 +2,9 @@
 // up to four tracks stepped in time order, notes with their lengths, tempo
 // and timebase, channel settings, loop points and the end mark; and data
 // of one "adat" resource alone, played once.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "sound/tonelib5zq/port_smf_reader.h"
 
@@ -179,6 +181,8 @@ public:
         }
         stopped_ = false;
         played_ = false;
+        for (Pass& pass : passes_)
+            pass.set = false;
         for (int32_t map = 0; map < 2; ++map)
             for (int32_t c = 0; c < 16; ++c)
                 if (maps_[map][c] != kUnmapped && sink_.assign3d)
@@ -463,8 +467,10 @@ private:
                 --t.loopCount[level];
             t.at = t.loopStart[level];
             t.loopTicks[level] = elapsedTicks_;
+            passOver(t, level, count == 0);
         } else {
             t.loopCount[level] = kNoLoop;
+            passes_[level].set = false;
         }
     }
 
@@ -506,6 +512,7 @@ private:
             channels_[(value >> 3) & 15].mode = value & 7;
         } else if (code == 0xBF) {
             Reset();
+            ++told_;
             if (sink_.reset)
                 sink_.reset(sink_.user);
         }
@@ -544,6 +551,7 @@ private:
         const int32_t channel = t.channels[selector];
         ChannelRecord& c = channels_[channel];
         const auto send = [&](int32_t status, int32_t a, int32_t b) {
+            ++told_;
             if (sink_.channelMessage)
                 sink_.channelMessage(sink_.user, status | channel, a, b);
         };
@@ -567,6 +575,7 @@ private:
             send(0xB0, 7, c.volume * 2);
             break;
         case 0xE7:
+            ++told_;
             if (value < 25 && sink_.programByte)
                 sink_.programByte(sink_.user, channel, value);
             break;
@@ -687,6 +696,7 @@ private:
         if (first == kSampleClass && second == 0x90 && SampleEvents()) {
             const int32_t part = value >> 6;
             const bool sampleChannel = (value & 0x20) != 0;
+            ++told_;
             if (sink_.assign3d)
                 sink_.assign3d(sink_.user, sampleChannel, sampleChannel ? TrackIndex(t) * 4 + part : t.channels[part],
                                value & 0x1F);
@@ -728,6 +738,124 @@ private:
     bool played_ = false;
     Note notes_[kNotes] = {};
     ChannelRecord channels_[16] = {};
+    // What a pass of a loop leaves, taken each time a seek goes back to the
+    // loop's start: the next passes repeat one exactly when the reader stands
+    // as it stood at the last going back, but for the time that went by.
+    struct Pass {
+        bool set = false;
+        int32_t track = -1;
+        Track tracks[kMaxTracks];
+        Note notes[kNotes];
+        ChannelRecord channels[16];
+        uint32_t tempo, timebase, pending, told;
+        uint64_t base, ticks, elapsed;
+        int32_t current, masterVolume, masterSecond;
+        bool stopped;
+    };
+
+    uint32_t told_ = 0;  // what the reader told that a seek passes on, counted
+    Pass passes_[4];  // by loop number
+
+    void Take(Pass& p, int32_t track) const
+    {
+        p.set = true;
+        p.track = track;
+        std::copy(std::begin(tracks_), std::end(tracks_), p.tracks);
+        std::copy(std::begin(notes_), std::end(notes_), p.notes);
+        std::copy(std::begin(channels_), std::end(channels_), p.channels);
+        p.tempo = tempo_, p.timebase = timebase_, p.pending = pending_, p.told = told_;
+        p.base = base_, p.ticks = ticks_, p.elapsed = elapsedTicks_;
+        p.current = current_, p.masterVolume = masterVolume, p.masterSecond = masterSecond;
+        p.stopped = stopped_;
+    }
+
+    // Whether the reader stands as at `p` but for the time and the loop's
+    // own count. A loop's start time (read only to find a pass of no time)
+    // either stayed, or was set again in the pass as far before now as
+    // before: the loops of `track` whose times go on with the time come back.
+    bool StandsAsAt(const Pass& p, int32_t track, int32_t level, uint32_t* moving) const
+    {
+        *moving = 0;
+        if (p.tempo != tempo_ || p.timebase != timebase_ || p.pending != pending_ || p.told != told_ ||
+            p.current != current_ || p.masterVolume != masterVolume || p.masterSecond != masterSecond ||
+            p.stopped != stopped_ || std::memcmp(p.channels, channels_, sizeof channels_) != 0)
+            return false;
+        for (int32_t i = 0; i < kNotes; ++i)
+            if (p.notes[i].left != notes_[i].left || p.notes[i].channel != notes_[i].channel ||
+                p.notes[i].key != notes_[i].key)
+                return false;
+        for (int32_t i = 0; i < count_; ++i) {
+            const Track &a = p.tracks[i], &b = tracks_[i];
+            if (a.at != b.at || a.remaining != b.remaining || a.high != b.high || a.ended != b.ended ||
+                std::memcmp(a.channels, b.channels, sizeof a.channels) != 0)
+                return false;
+            for (int32_t l = 0; l < 4; ++l) {
+                if (a.loopStart[l] != b.loopStart[l] || (a.loopCount[l] != b.loopCount[l] && !(i == track && l == level)))
+                    return false;
+                if (!a.loopStart[l] || a.loopTicks[l] == b.loopTicks[l])
+                    continue;
+                if (i != track || a.loopTicks[l] - p.elapsed != b.loopTicks[l] - elapsedTicks_)
+                    return false;
+                *moving |= 1u << l;
+            }
+        }
+        return true;
+    }
+
+    // In a seek, after the loop of `level` went back to its start: when
+    // this pass repeated the last one exactly and told nothing a seek passes
+    // on (notes are not played while seeking), the passes that end before
+    // the time sought are passed over at once, as each would leave the
+    // reader as the last one did, only later.
+    void passOver(Track& t, int32_t level, bool endlessLoop)
+    {
+        Pass& last = passes_[level];
+        const int32_t track = TrackIndex(t);
+        bool alone = true;
+        for (int32_t i = 0; i < count_; ++i)
+            alone = alone && (i == track || tracks_[i].ended);
+        if (passLimitMs < 0 || !alone) {
+            last.set = false;
+            return;
+        }
+        uint32_t moving = 0;
+        if (last.set && last.track == track && StandsAsAt(last, track, level, &moving)) {
+            const uint64_t ticks = elapsedTicks_ - last.elapsed;
+            // No tempo change in the pass: the ticks since the last one run on;
+            // one in each: the time before it grows by as much each pass.
+            const bool run = base_ == last.base && ticks_ - last.ticks == ticks;
+            const bool changed = ticks_ == last.ticks && base_ > last.base;
+            const uint64_t grown = base_ - last.base;
+            const auto endsBy = [&](uint64_t passes) {
+                const uint64_t fixed = run ? Fixed(ticks_ + passes * ticks) + base_ : Fixed(ticks_) + base_ + passes * grown;
+                return (fixed >> 8) <= uint64_t(passLimitMs);
+            };
+            if (ticks > 0 && (run || changed)) {
+                // No more than 2^40 ticks at a time, so that the times stay within 64 bits.
+                const uint64_t most = (uint64_t(1) << 40) / ticks;
+                uint64_t low = 0, high = endlessLoop || t.loopCount[level] > most ? most : t.loopCount[level];
+                while (low < high) {
+                    const uint64_t mid = low + (high - low + 1) / 2;
+                    if (endsBy(mid))
+                        low = mid;
+                    else
+                        high = mid - 1;
+                }
+                const uint64_t passes = low;
+                elapsedTicks_ += passes * ticks;
+                if (run)
+                    ticks_ += passes * ticks;
+                else
+                    base_ += passes * grown;
+                for (int32_t l = 0; l < 4; ++l)
+                    if (moving & (1u << l))
+                        t.loopTicks[l] += passes * ticks;
+                if (!endlessLoop)
+                    t.loopCount[level] -= uint32_t(passes);
+            }
+        }
+        Take(last, track);
+    }
 };
 
 }  // namespace

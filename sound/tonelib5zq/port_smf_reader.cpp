@@ -424,6 +424,13 @@ void Smf_TextScan(const char* mode, const uint8_t* data, uint32_t length, SmfTex
 }
 
 void PortReader_Step(PortReader* reader) { reader->step(); }
+void PortReader_SeekTo(PortReader* reader, uint32_t positionMs)
+{
+    reader->passLimitMs = positionMs;
+    while (!reader->ended() && reader->nextEventTime() <= positionMs)
+        reader->step();
+    reader->passLimitMs = -1;
+}
 bool PortReader_Ended(const PortReader* reader) { return reader->ended(); }
 uint32_t PortReader_Time(const PortReader* reader) { return reader->time(); }
 void PortReader_Rewind(PortReader* reader) { reader->rewind(); }

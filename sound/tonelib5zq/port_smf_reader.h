@@ -60,11 +60,18 @@ struct PortReader {
     // its second master byte, as its events leave them.
     int32_t masterVolume = 100;
     int32_t masterSecond = 0;
+    // While a seek runs, the time it seeks (else -1): up to it a reader may
+    // pass over whole passes of a loop that repeat the last one exactly and
+    // tell nothing a seek passes on, rather than read each again.
+    int64_t passLimitMs = -1;
 };
 
 // The readers' operations for code built with type information (the
 // library's own is built without it).
 void PortReader_Step(PortReader* reader);
+// Steps through every event due by `positionMs`, as a seek plays the melody
+// up to where it goes (passes of a loop that repeat exactly may be passed over).
+void PortReader_SeekTo(PortReader* reader, uint32_t positionMs);
 bool PortReader_Ended(const PortReader* reader);
 uint32_t PortReader_Time(const PortReader* reader);
 void PortReader_Rewind(PortReader* reader);

@@ -943,6 +943,108 @@ TEST(PortReaderTest, ALoopEndReachedAgainInNoTimeIsPassedOver)
     EXPECT_TRUE(sought.infinite);
 }
 
+// A seek passes over the passes of a loop that repeat the last one, as a
+// load's measure seeks through melodies looped for hours: it leaves the
+// melody where playing each pass would, so what plays after the seek, and
+// every channel message the seek passed on, are those of the same melody
+// with its loops written out. Sections of notes, of a note held over the
+// loop's end, of two tempos, of a tempo or a master volume moving each
+// pass up to its limit, and of a channel message.
+TEST(PortReaderTest, ASeekThroughRepeatedPassesLeavesTheMelodyWherePlayingThemWould)
+{
+    struct Heard {
+        PortReader* reader = nullptr;
+        bool playing = false;
+        std::vector<std::string> events;
+    };
+    auto run = [](const Bytes& track, uint32_t position) {
+        const Bytes melo = Melo({}, {track});
+        Heard heard;
+        PortReaderSink sink{};
+        sink.user = &heard;
+        sink.noteOn = [](void* u, int32_t channel, int32_t key, int32_t) {
+            auto* h = static_cast<Heard*>(u);
+            if (h->playing)
+                h->events.push_back("note " + std::to_string(PortReader_Time(h->reader)) + " " +
+                                    std::to_string(channel) + "/" + std::to_string(key) + " volume " +
+                                    std::to_string(PortReader_MasterVolume(h->reader)));
+        };
+        sink.channelMessage = [](void* u, int32_t status, int32_t a, int32_t b) {
+            auto* h = static_cast<Heard*>(u);
+            h->events.push_back("message " + std::to_string(PortReader_Time(h->reader)) + " " +
+                                std::to_string(status) + " " + std::to_string(a) + " " + std::to_string(b));
+        };
+        heard.reader = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+        if (!heard.reader)
+            return std::vector<std::string>{"not read"};
+        PortReader_SeekTo(heard.reader, position);
+        heard.events.push_back("sought " + std::to_string(PortReader_Time(heard.reader)));
+        heard.playing = true;
+        for (int32_t step = 0; step < 60 && !PortReader_Ended(heard.reader); ++step)
+            PortReader_Step(heard.reader);
+        heard.events.push_back("at " + std::to_string(PortReader_Time(heard.reader)) +
+                               (PortReader_Ended(heard.reader) ? " ended" : ""));
+        PortReader_Free(heard.reader);
+        return heard.events;
+    };
+    const struct {
+        const char* what;
+        Bytes section;
+    } rows[] = {
+        {"notes", {4, 0x0C, 3, 4, 0x10, 3, 8, 0x13, 6}},
+        {"a note held over the end", {4, 0x0C, 3, 2, 0x10, 9}},
+        {"two tempos", {0, 0xFF, 0xC3, 100, 5, 0x0C, 3, 0, 0xFF, 0xC3, 130, 7, 0x10, 3}},
+        {"a tempo rising to its top", {0, 0xFF, 0xBC, 84, 6, 0x0C, 3}},
+        {"a master volume falling to its bottom", {0, 0xFF, 0xBD, 55, 6, 0x0C, 3}},
+        {"a channel message", {0, 0x3F, 0xE2, 40, 6, 0x0C, 3}},
+    };
+    struct Shape {
+        std::string what;
+        Bytes looped, written;
+    };
+    std::vector<Shape> shapes;
+    for (const auto& row : rows) {
+        // 15 passes in each of two nested loops, and the 225 passes written out.
+        Shape shape{row.what, {0, 0xFF, 0xDD, 0x00, 0, 0xFF, 0xDD, 0x40}, {}};
+        shape.looped.insert(shape.looped.end(), row.section.begin(), row.section.end());
+        shape.looped.insert(shape.looped.end(), {0, 0xFF, 0xDD, 0x40 | 14 << 2 | 1, 0, 0xFF, 0xDD, 14 << 2 | 1});
+        for (int32_t pass = 0; pass < 225; ++pass)
+            shape.written.insert(shape.written.end(), row.section.begin(), row.section.end());
+        shapes.push_back(shape);
+    }
+    {
+        // A loop whose end lies before its start within another loop's
+        // section: the section plays A C B first, then A B twice (going back
+        // past C to the inner start) and A C B once (the inner loop done) in
+        // turn, so no two passes in a row stand alike.
+        const Bytes a = {4, 0x0C, 3}, c = {6, 0x13, 3}, b = {5, 0x10, 3};
+        Shape shape{"a loop ending before its start", {0, 0xFF, 0xDD, 0x80}, {}};
+        shape.looped = Cat({shape.looped, a, {0, 0xFF, 0xDD, 0xC0 | 2 << 2 | 1}, c, {0, 0xFF, 0xDD, 0xC0}, b,
+                            {0, 0xFF, 0xDD, 0x80 | 14 << 2 | 1}});
+        shape.written = Cat({a, c, b});
+        for (int32_t pass = 2; pass <= 15; ++pass)
+            shape.written = (pass - 2) % 3 == 2 ? Cat({shape.written, a, c, b}) : Cat({shape.written, a, b});
+        shapes.push_back(shape);
+    }
+    for (Shape& shape : shapes) {
+        for (Bytes* track : {&shape.looped, &shape.written})
+            track->insert(track->end(), {0, 0xFF, 0xDF, 0});
+        for (const uint32_t position : {0u, 100u, 1237u, 5000u, 17777u, 40000u, 1000000u}) {
+            SCOPED_TRACE(shape.what + " to " + std::to_string(position) + " ms");
+            EXPECT_EQ(run(shape.looped, position), run(shape.written, position));
+        }
+        const Bytes looped_melo = Melo({}, {shape.looped}), written_melo = Melo({}, {shape.written});
+        TlHandle a = MediaResource_CreateFromMemory(looped_melo.data(), int32_t(looped_melo.size()));
+        TlHandle b = MediaResource_CreateFromMemory(written_melo.data(), int32_t(written_melo.size()));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(MediaResource_GetDuration(a), MediaResource_GetDuration(b)) << shape.what;
+        EXPECT_GT(MediaResource_GetDuration(a), 0) << shape.what;
+        MediaResource_Free(a);
+        MediaResource_Free(b);
+    }
+}
+
 // An endless loop of the longest deltas at the slowest tick passes 2^32 ms
 // within 132 rounds and 2^32 ticks within 65,537: the clock stops at its
 // last time and never runs back.

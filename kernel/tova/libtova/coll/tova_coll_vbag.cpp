@@ -308,6 +308,9 @@ void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix)
     self->fItems -= 1;
     TOVA_ASSERT(self->fItems >= 0);
     self->fAllocatedBytes -= h;
+    // The free block the holder ends in, merged with its neighbours: the only
+    // block of the page that grew.
+    int32_t merged = h;
     if (prev != 0 && prev + FreeSize(page, prev) == o) {
         int32_t size = FreeSize(page, prev) + h;
         if (cur != TOVA_VARBAG_NEXT_FREE_NONE && o + h == cur) {
@@ -316,9 +319,11 @@ void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix)
             SetPageFree(page, PageFree(page) - 1);
         }
         SetFreeSize(page, prev, size);
+        merged = size;
     } else {
         if (cur != TOVA_VARBAG_NEXT_FREE_NONE && o + h == cur) {
-            SetFreeSize(page, o, h + FreeSize(page, cur));
+            merged = h + FreeSize(page, cur);
+            SetFreeSize(page, o, merged);
             SetFreeNext(page, o, FreeNext(page, cur));
         } else {
             SetFreeSize(page, o, h);
@@ -341,8 +346,12 @@ void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix)
         UnlockPage(self, page_off);
         if (page_off / 1024 < self->fSearchPage) self->fSearchPage = int16_t(page_off / 1024);
     }
-    for (int16_t& from : self->fScanFrom)
-        if (page_off / 1024 < from) from = int16_t(page_off / 1024);
+    // Only the classes the merged block has room for may now find room on
+    // this page: a small holder freed low in a large bag leaves the searches
+    // for larger ones where they were, which would otherwise walk every page
+    // above it again (a page freed whole has room for all).
+    for (int32_t c = 0; c < TOVA_VARBAG_SCAN_CLASSES && ClassSize(c) <= merged; ++c)
+        if (page_off / 1024 < self->fScanFrom[c]) self->fScanFrom[c] = int16_t(page_off / 1024);
 }
 
 void TVarBag_DeleteItem(TVarBag* self, tova_pix in_pix) { TVarBag_FreeHolder(self, in_pix); }

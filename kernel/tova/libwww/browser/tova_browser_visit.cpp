@@ -1,6 +1,8 @@
 // Visited-link store: recording, finding, expiring and trimming the visited URLs.
 #include "tova/libwww/browser/tova_browser_visit.h"
 
+#include <bit>
+
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_visitsave.h"
@@ -8,23 +10,72 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
-constexpr int32_t kIndexBuckets = 16;
+constexpr int32_t kFewBuckets = 16;
+// Past this the buckets' bytes would leave 32 bits; the records share them.
+constexpr int32_t kMostBuckets = 1 << 26;
+static_assert(sizeof(TBrowserVisitIndex::fFew) / sizeof(TBrowserVisitRecord*) == kFewBuckets);
+
+TBrowserVisitRecord** Buckets(TBrowserVisit* store)
+{
+    return store->fIndex.fBuckets ? store->fIndex.fBuckets : store->fIndex.fFew;
+}
+
+int32_t BucketCount(const TBrowserVisit* store) { return store->fIndex.fBuckets ? store->fIndex.fSize : kFewBuckets; }
 
 TBrowserVisitRecord** BucketOf(TBrowserVisit* store, TFixedString url)
 {
     TovaLocked<const char, TFixedString> block(url);
     const auto* header = reinterpret_cast<const TFixedStringHeader*>(block.get());
-    return &store->fIndex[header ? uint32_t(header->fHash) % kIndexBuckets : 0];
+    // A power of two of buckets: the top bits of the hash times the golden
+    // ratio choose one, so that hashes alike in their low bits spread.
+    const int bits = std::countr_zero(uint32_t(BucketCount(store)));
+    return &Buckets(store)[header ? (uint32_t(header->fHash) * 2654435761u) >> (32 - bits) : 0];
 }
 
-void Index(TBrowserVisit* store, TBrowserVisitRecord* record)
+void LinkInBucket(TBrowserVisitRecord** bucket, TBrowserVisitRecord* record)
 {
-    TBrowserVisitRecord** bucket = BucketOf(store, record->fURL);
     record->fIndexNext = *bucket;
     record->fIndexLink = bucket;
     if (*bucket)
         (*bucket)->fIndexLink = &record->fIndexNext;
     *bucket = record;
+}
+
+// Twice the buckets once there are more records than buckets; the records
+// move over from the old buckets, each told where it is linked from now.
+void GrowIndex(TBrowserVisit* store, int32_t records)
+{
+    const int32_t count = BucketCount(store);
+    if (records <= count || count >= kMostBuckets)
+        return;
+    TBrowserVisitRecord** grown = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        grown = static_cast<TBrowserVisitRecord**>(
+            tova_std_memory_alloc(int32_t(sizeof(TBrowserVisitRecord*)) * count * 2));
+    }
+    if (!grown)
+        return;
+    for (int32_t i = 0; i < count * 2; ++i)
+        grown[i] = nullptr;
+    TBrowserVisitRecord** old = Buckets(store);
+    const bool owned = store->fIndex.fBuckets != nullptr;
+    store->fIndex.fBuckets = grown;
+    store->fIndex.fSize = count * 2;
+    for (int32_t i = 0; i < count; ++i) {
+        while (TBrowserVisitRecord* record = old[i]) {
+            old[i] = record->fIndexNext;
+            LinkInBucket(BucketOf(store, record->fURL), record);
+        }
+    }
+    if (owned)
+        tova_std_memory_free(old);
+}
+
+void Index(TBrowserVisit* store, TBrowserVisitRecord* record)
+{
+    GrowIndex(store, store->fCount + 1);
+    LinkInBucket(BucketOf(store, record->fURL), record);
 }
 
 void Unindex(TBrowserVisitRecord* record)
@@ -210,8 +261,9 @@ void TBrowserVisit_Finalize(TBrowserVisit* store)
     }
     store->fLast = nullptr;
     store->fCount = 0;
-    for (TBrowserVisitRecord*& bucket : store->fIndex)
-        bucket = nullptr;
+    if (store->fIndex.fBuckets)
+        tova_std_memory_free(store->fIndex.fBuckets);
+    store->fIndex = TBrowserVisitIndex{};
 }
 
 tova_bool TBrowserVisit_IsExpired(const TBrowserVisitClass* klass, const TTime* recorded, const TTime* now)

@@ -55,6 +55,19 @@ using TBrowserVisitChangeProc = int32_t (*)(TBrowserVisit* store, int32_t kind, 
 using TBrowserVisitWriterMaker = void (*)(TBrowserVisit* store, TSerializerSource* out_source);
 using TBrowserVisitReaderMaker = void (*)(TBrowserVisit* store, TDeserializerSink* out_sink);
 
+// The buckets of the URL index: 16 of its own, then a power of two of them
+// doubled as the store grows, so that a bucket holds about one record however
+// many the store keeps (the preferences set no upper limit). When memory for
+// more buckets runs out the records share the ones there are. Walked as an
+// array of buckets.
+struct TBrowserVisitIndex {
+    TBrowserVisitRecord** fBuckets;  // none: the 16 below
+    int32_t fSize;                   // of fBuckets
+    TBrowserVisitRecord* fFew[16];
+    TBrowserVisitRecord* const* begin() const { return fBuckets ? fBuckets : fFew; }
+    TBrowserVisitRecord* const* end() const { return fBuckets ? fBuckets + fSize : fFew + 16; }
+};
+
 struct TBrowserVisit {
     TBrowserVisitClass* fClass;
     TBrowserVisitRecord* fFirst;  // newest
@@ -70,7 +83,7 @@ struct TBrowserVisit {
     TBrowserVisitReaderMaker fReaderMaker;
     // The records by URL: a bucket by the fixed string's stored hash, and the
     // same fixed string within it (equal texts share one).
-    TBrowserVisitRecord* fIndex[16];
+    TBrowserVisitIndex fIndex;
 };
 
 // The records newest first, one at a time; the store must not change meanwhile.

@@ -558,6 +558,15 @@ void TPageEditor_DrawImage(TPageEditor* editor, TEditorDrawCookie* cookie, const
     if (ReplacedBoxesOf(e, cookie, &boxes)) return;
     const TEditorInlineBoxStyle& ib = boxes.fStyle;
     const TRect box = boxes.fBox, padding = boxes.fPadding, content = boxes.fContent;
+    // A picture beside the rectangle paints nothing in it: a small repaint of
+    // a line of thousands draws only the ones it meets. Not when it has a
+    // background picture (one in the view is asked for however it is cut) or
+    // a focus mark (a ring may reach past a small box).
+    if (!TRect_IntersectRect(&box, rect, nullptr) && !TRect_IntersectRect(&content, rect, nullptr) &&
+        !ib.fBack.fImage && !(cookie->fInline.fTextDecor & (TOVA_STYLE_TEXTDECOR_FOCUSED | TOVA_STYLE_TEXTDECOR_MARKED))) {
+        if (ib.fOutlineWidth > 0) cookie->fHasOutline = tova_true;
+        return;
+    }
     if (ib.fBack.fColor != TOVA_STYLE_COLOR_TRANSPARENT)
         TBrowserPane_FillRect(e->fPane, cookie->fDrawHandle, &box, ib.fBack.fColor);
     TPageEditor_DrawBackgroundImage(e, cookie->fDrawHandle, &box, &content, &ib.fBack);

@@ -2,7 +2,10 @@
 // through the host's scale and adjust hooks (the pane's image magnification
 // and the page's largest image size by default), and fit-to-width shrinks a
 // picture to the room that the floats leave at its line.
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tova/libwww/browser/tests/editor_walk_support.h"
@@ -113,6 +116,58 @@ TEST_F(BrowserReplacedStepsTest, TheHostsHooksScaleAndAdjustAnImagesSize)
     ASSERT_TRUE(TPageEditor_ApplyImageSize(Editor(), images[0], -1));
     EXPECT_EQ(StyleOf(images[0]).fAtomicWidth, 40);
     EXPECT_EQ(StyleOf(images[0]).fAtomicHeight, 30);
+}
+
+// A paint of a small part of a line of pictures draws there what a draw of
+// the whole view draws there: a picture it misses still has its outline
+// drawn where the ring reaches into the part.
+TEST_F(BrowserReplacedStepsTest, APaintOfPartOfALineDrawsThereWhatTheWholeViewDraws)
+{
+    ASSERT_TRUE(Load("<p><img width=20 height=10 style='background:#0000ff; border:1px solid #ff0000'> "
+                     "<img width=20 height=10 style='background:#0000ff; outline:3px solid #00ff00'> "
+                     "<img width=20 height=10 style='background:#0000ff'></p>"));
+    DrawView();
+    const std::vector<DrawnItem> whole = Drawn();
+    TRect ring{0, -1, 0, 0};
+    std::vector<TRect> pictures;
+    for (const DrawnItem& d : whole) {
+        if (d.fWhat == "border" && d.fColor == 0x00FF00) ring = d.fRect;
+        if (d.fWhat == "fill" && d.fColor == 0x0000FF) pictures.push_back(d.fRect);
+    }
+    ASSERT_GE(ring.fY, 0);
+    ASSERT_EQ(pictures.size(), 3u);
+    auto within = [](const std::vector<DrawnItem>& drawn, const TRect& part) {
+        std::vector<std::string> lines;
+        for (const DrawnItem& d : drawn) {
+            if (!TRect_IntersectRect(&d.fRect, &part, nullptr)) continue;
+            char line[120];
+            std::snprintf(line, sizeof line, "%s %d,%d %dx%d %06X", d.fWhat.c_str(), d.fRect.fX, d.fRect.fY,
+                          d.fRect.fWidth, d.fRect.fHeight, unsigned(d.fColor));
+            lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    const struct {
+        const char* fName;
+        TRect fPart;
+    } rows[] = {
+        {"within the first picture", {pictures[0].fX + 5, pictures[0].fY + 5, 1, 1}},
+        {"on the first picture's border alone", {pictures[0].fX, pictures[0].fY + 5, 1, 1}},
+        {"the ring left of the second", {ring.fX, pictures[1].fY + 5, 1, 1}},
+        {"the ring right of the second", {ring.fX + ring.fWidth - 1, pictures[1].fY + 5, 1, 1}},
+        {"the ring and the third picture", {ring.fX + ring.fWidth - 1, pictures[2].fY + 5,
+                                            pictures[2].fX + 2 - (ring.fX + ring.fWidth - 1), 1}},
+        {"the whole line", {0, ring.fY, 240, ring.fHeight}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::vector<std::string> expected = within(whole, row.fPart);
+        EXPECT_FALSE(expected.empty());
+        Drawn().clear();
+        ASSERT_NE(TPageEditor_Draw(Editor(), &row.fPart), 0);
+        EXPECT_EQ(within(Drawn(), row.fPart), expected);
+    }
 }
 
 TEST_F(BrowserReplacedStepsTest, FittedToTheScreenAPictureBesideAFloatTakesTheRoomItLeaves)

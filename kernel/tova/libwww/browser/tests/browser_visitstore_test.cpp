@@ -198,4 +198,42 @@ TEST_F(VisitStoreTest, TheIndexFindsEveryRecordAndForgetsTheOnesThatGo)
         EXPECT_EQ(bucket, nullptr);
 }
 
+// The index takes more buckets as the store grows; when memory for them runs
+// out the records share the buckets there are, and a later growth moves them
+// all over.
+TEST_F(VisitStoreTest, AnIndexThatCannotGrowStillFindsEveryRecord)
+{
+    fClass.fMaxRecords = 1000;
+    std::vector<TFixedString> urls;
+    for (int32_t i = 0; i < 300; ++i)
+        urls.push_back(URL("http://h/" + std::to_string(i)));
+    bool refused = false;
+    for (int32_t i = 0; i < 300; ++i) {
+        // The record is the first allocation of a visit, more buckets the second.
+        TovaFailAllocationAt(i < 150 ? 2 : 0);
+        const TBrowserVisitInfo info{0, urls[size_t(i)], nullptr, 0, -1, fNow, 0};
+        ASSERT_EQ(TBrowserVisit_Add(&fStore, &info), 0) << i;
+        refused |= TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        if (i == 149) {
+            EXPECT_TRUE(refused) << "the buckets never asked for more memory";
+            for (int32_t j = 0; j <= i; ++j)
+                EXPECT_NE(TBrowserVisit_Find(&fStore, urls[size_t(j)]), nullptr) << j;
+        }
+    }
+    TBrowserVisit_DeleteNth(&fStore, 7);  // 292
+    for (int32_t i = 0; i < 300; ++i) {
+        const TBrowserVisitRecord* record = TBrowserVisit_Find(&fStore, urls[size_t(i)]);
+        EXPECT_EQ(record != nullptr, i != 292) << i;
+        if (record) {
+            EXPECT_EQ(record->fURL, urls[size_t(i)]) << i;
+        }
+    }
+    int32_t indexed = 0;
+    for (const TBrowserVisitRecord* bucket : fStore.fIndex)
+        for (const TBrowserVisitRecord* at = bucket; at; at = at->fIndexNext)
+            ++indexed;
+    EXPECT_EQ(indexed, fStore.fCount);
+}
+
 }  // namespace
