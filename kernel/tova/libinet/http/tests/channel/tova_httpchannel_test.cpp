@@ -1100,6 +1100,42 @@ TEST_F(HTTPChannelTest, RequestHeadersFollowTheFlags)
     }
 }
 
+// A chunked answer names no length ahead: once it is whole, the page's
+// length is what came, the packed bytes themselves when the load asked for
+// them unpacked by nobody. Unpacked here, the length stays unknown.
+TEST_F(HTTPChannelTest, AChunkedAnswerKnowsItsLengthOnceWhole)
+{
+    static const char kPacked[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xb3\x29\xb0\x2b\x48\x4c\xce\x4e\x4d"
+                                  "\xb1\xd1\x2f\xb0\x03\x00\x7d\x31\x5c\xf5\x0d\x00\x00\x00";
+    const std::string packed(kPacked, sizeof kPacked - 1);
+    ScriptServer server([&packed](const std::string& request) {
+        const bool gzip = request.rfind("GET /gzip", 0) == 0;
+        const std::string body = gzip ? packed : std::string("<p>plain</p>");
+        char size[16];
+        snprintf(size, sizeof size, "%zx", body.size());
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n") +
+               (gzip ? "Content-Encoding: gzip\r\n" : "") + "\r\n" + size + "\r\n" + body + "\r\n0\r\n\r\n";
+    });
+    const struct Row {
+        const char* path;
+        uint32_t flags;
+        std::string body;
+        int32_t entity;
+    } rows[] = {
+        {"/plain", 0, "<p>plain</p>", 12},
+        {"/gzip-raw", TOVA_HTTPCHANNEL_REQUEST_IDENTITY, packed, int32_t(packed.size())},
+        {"/gzip", 0, "<p>packed</p>", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        TContent* content = Load(server.URL(r.path), TOVA_CONTENT_METHOD_GET, r.flags | TOVA_CONTENT_CACHEMODE_BYPASS);
+        ASSERT_TRUE(content);
+        EXPECT_FALSE(TContent_CheckDone(content) & TOVA_CONTENT_FAILED);
+        EXPECT_EQ(Body(content), r.body);
+        EXPECT_EQ(TContent_EntityLength(content), r.entity);
+    }
+}
+
 }  // namespace
 
 namespace {
