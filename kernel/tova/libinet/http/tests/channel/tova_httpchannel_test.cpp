@@ -415,6 +415,48 @@ TEST_F(HTTPChannelTest, PartialCopyIsResumedWithARange)
     EXPECT_NE(requests[1].find("\r\nIf-Range: \"p1\"\r\n"), std::string::npos) << requests[1];
 }
 
+// A copy completed by a range is whole, however the range's body was framed:
+// the next load takes it from the cache instead of asking for a range again.
+TEST_F(HTTPChannelTest, ACopyCompletedByARangeIsServedWhole)
+{
+    const struct {
+        const char* name;
+        const char* framing;
+        const char* body;
+    } cases[] = {
+        {"length", "Content-Length: 5\r\n", "world"},
+        {"chunks", "Transfer-Encoding: chunked\r\n", "5\r\nworld\r\n0\r\n\r\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptServer server([&c](const std::string& request) {
+            if (request.find("Range: ") == std::string::npos)
+                return std::string("\x01HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"p1\"\r\n"
+                                   "Content-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello");
+            return std::string("HTTP/1.1 206 Partial Content\r\nAccept-Ranges: bytes\r\nETag: \"p1\"\r\n"
+                               "Content-Range: bytes 5-9/10\r\n") +
+                   c.framing + "\r\n" + c.body;
+        });
+        // A path of its own each time, so that no copy of the row before answers.
+        const std::string url = server.URL("/big" + std::to_string(n++));
+        EXPECT_EQ(TContent_ErrorCode(Load(url)), TOVA_E_HTTP_TCP_READ);
+        EXPECT_EQ(Body(Load(url)), "helloworld");
+        for (TContent* content : fContents)
+            TContent_Delete(content);
+        fContents.clear();
+        RunUntilIdle();
+        TContent* again = Load(url);
+        EXPECT_EQ(Body(again), "helloworld");
+        EXPECT_EQ(TContent_ErrorCode(again), 0);
+        EXPECT_EQ(server.Requests().size(), 2u) << "the whole copy answers the third load";
+        for (TContent* content : fContents)
+            TContent_Delete(content);
+        fContents.clear();
+        RunUntilIdle();
+    }
+}
+
 TEST_F(HTTPChannelTest, RedirectsKeepOrDropTheBodyAndStopAtTheLimit)
 {
     ScriptServer server([](const std::string& request) {
