@@ -1136,7 +1136,13 @@ int32_t KeepBody(THTTPChannel* c, int32_t* out_wake, int32_t* out_r)
     if (r == TOVA_E_OK) {
         TContentSpec_EndWrite(spec);
         TContentCoreSpec* core = spec->fCoreSpec;
-        if ((THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_CHUNKED) && !(THTTPStream_GetFlags(s) & TOVA_HTTP_STREAM_CODED))
+        // A chunked body is the whole entity once it ends: a coding left
+        // packed (the load asked for identity) still counts what came; an
+        // unpacked body's length differs from the wire's, and a range only
+        // completes the copy, whose entity length stays the one it was kept with.
+        const uint32_t flags = THTTPStream_GetFlags(s);
+        if ((flags & TOVA_HTTP_STREAM_CHUNKED) && !(flags & (TOVA_HTTP_STREAM_GZIP | TOVA_HTTP_STREAM_DEFLATE)) &&
+            c->fStatusCode != 206)
             TContentCoreSpec_SetEntityLength(core, THTTPStream_GetContentLength(s));
         if (core->fEntityLength < 0 || core->fEntityLength == core->fCurrentLength)
             TContentCoreSpec_SetFlag(core, TOVA_CORESPEC_FLAG_PARTIAL, tova_false);

@@ -415,6 +415,48 @@ TEST_F(HTTPChannelTest, PartialCopyIsResumedWithARange)
     EXPECT_NE(requests[1].find("\r\nIf-Range: \"p1\"\r\n"), std::string::npos) << requests[1];
 }
 
+// A copy completed by a range is whole, however the range's body was framed:
+// the next load takes it from the cache instead of asking for a range again.
+TEST_F(HTTPChannelTest, ACopyCompletedByARangeIsServedWhole)
+{
+    const struct {
+        const char* name;
+        const char* framing;
+        const char* body;
+    } cases[] = {
+        {"length", "Content-Length: 5\r\n", "world"},
+        {"chunks", "Transfer-Encoding: chunked\r\n", "5\r\nworld\r\n0\r\n\r\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptServer server([&c](const std::string& request) {
+            if (request.find("Range: ") == std::string::npos)
+                return std::string("\x01HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"p1\"\r\n"
+                                   "Content-Type: text/plain\r\nContent-Length: 10\r\n\r\nhello");
+            return std::string("HTTP/1.1 206 Partial Content\r\nAccept-Ranges: bytes\r\nETag: \"p1\"\r\n"
+                               "Content-Range: bytes 5-9/10\r\n") +
+                   c.framing + "\r\n" + c.body;
+        });
+        // A path of its own each time, so that no copy of the row before answers.
+        const std::string url = server.URL("/big" + std::to_string(n++));
+        EXPECT_EQ(TContent_ErrorCode(Load(url)), TOVA_E_HTTP_TCP_READ);
+        EXPECT_EQ(Body(Load(url)), "helloworld");
+        for (TContent* content : fContents)
+            TContent_Delete(content);
+        fContents.clear();
+        RunUntilIdle();
+        TContent* again = Load(url);
+        EXPECT_EQ(Body(again), "helloworld");
+        EXPECT_EQ(TContent_ErrorCode(again), 0);
+        EXPECT_EQ(server.Requests().size(), 2u) << "the whole copy answers the third load";
+        for (TContent* content : fContents)
+            TContent_Delete(content);
+        fContents.clear();
+        RunUntilIdle();
+    }
+}
+
 TEST_F(HTTPChannelTest, RedirectsKeepOrDropTheBodyAndStopAtTheLimit)
 {
     ScriptServer server([](const std::string& request) {
@@ -1097,6 +1139,42 @@ TEST_F(HTTPChannelTest, RequestHeadersFollowTheFlags)
         const std::string request = server.Requests().back();
         EXPECT_NE(request.find(c.present), std::string::npos) << request;
         EXPECT_EQ(request.find(c.absent), std::string::npos) << request;
+    }
+}
+
+// A chunked answer names no length ahead: once it is whole, the page's
+// length is what came, the packed bytes themselves when the load asked for
+// them unpacked by nobody. Unpacked here, the length stays unknown.
+TEST_F(HTTPChannelTest, AChunkedAnswerKnowsItsLengthOnceWhole)
+{
+    static const char kPacked[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xb3\x29\xb0\x2b\x48\x4c\xce\x4e\x4d"
+                                  "\xb1\xd1\x2f\xb0\x03\x00\x7d\x31\x5c\xf5\x0d\x00\x00\x00";
+    const std::string packed(kPacked, sizeof kPacked - 1);
+    ScriptServer server([&packed](const std::string& request) {
+        const bool gzip = request.rfind("GET /gzip", 0) == 0;
+        const std::string body = gzip ? packed : std::string("<p>plain</p>");
+        char size[16];
+        snprintf(size, sizeof size, "%zx", body.size());
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n") +
+               (gzip ? "Content-Encoding: gzip\r\n" : "") + "\r\n" + size + "\r\n" + body + "\r\n0\r\n\r\n";
+    });
+    const struct Row {
+        const char* path;
+        uint32_t flags;
+        std::string body;
+        int32_t entity;
+    } rows[] = {
+        {"/plain", 0, "<p>plain</p>", 12},
+        {"/gzip-raw", TOVA_HTTPCHANNEL_REQUEST_IDENTITY, packed, int32_t(packed.size())},
+        {"/gzip", 0, "<p>packed</p>", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        TContent* content = Load(server.URL(r.path), TOVA_CONTENT_METHOD_GET, r.flags | TOVA_CONTENT_CACHEMODE_BYPASS);
+        ASSERT_TRUE(content);
+        EXPECT_FALSE(TContent_CheckDone(content) & TOVA_CONTENT_FAILED);
+        EXPECT_EQ(Body(content), r.body);
+        EXPECT_EQ(TContent_EntityLength(content), r.entity);
     }
 }
 
