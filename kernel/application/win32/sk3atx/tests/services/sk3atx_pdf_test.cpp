@@ -1000,3 +1000,21 @@ TEST_F(LivePDFTest, ADocumentAboveTheSoftLimitOpensWhenTheUserAgrees)
     EXPECT_EQ(fLive->fState, TOVA_PDFSTATE_DONE);
     host.answers.erase(0);
 }
+
+// A document the viewer cannot read by parts (no length, or an encoded
+// body) ends its opening: the user is told, with the warning sign of a
+// failure, that it cannot be shown.
+TEST_F(LivePDFTest, ADocumentWithoutAUsableLengthTellsTheUser)
+{
+    const TPDFUtilMessage stopped{TOVA_PDFMES_ERROR_NO_LENGTH, 0, 0};
+    const int32_t english = 1, japanese = 0;
+    SetPrefOSLocale(&english);
+    host.Clear();
+    (void)OperatorGlue_PDFMessage(fBrowser, fLive, &stopped);
+    (void)OperatorGlue_HandlePDFMessages();
+    SetPrefOSLocale(&japanese);
+    const std::vector<HostCall> boxes = host.Of(0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].args.at(0), "The data is not supported.\nUnable to display.");
+    EXPECT_NE(std::stoi(boxes[0].args.at(2)) & 0x200, 0) << boxes[0].args.at(2);
+}
