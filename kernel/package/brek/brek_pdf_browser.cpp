@@ -271,6 +271,11 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
         // by parts, and the viewer has let its stream go: nothing will show.
         Tell(kGlueText_NotSupported, 0x201);
         break;
+    case TOVA_PDFMES_CONFIRM_PURGE:
+        // What the viewer holds passed its memory limit: it may let go of
+        // what it can fetch again and read on.
+        TPDFUtil_AllowPurge(static_cast<TPDFUtil*>(viewer));
+        break;
     case TOVA_PDFMES_ERROR_TOO_LARGE:
         // A document past the memory limit is never shown: the warning sign
         // (0x200) as for a failed open; the view stays where it is.

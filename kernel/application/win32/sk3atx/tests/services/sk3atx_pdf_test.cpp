@@ -1018,3 +1018,17 @@ TEST_F(LivePDFTest, ADocumentWithoutAUsableLengthTellsTheUser)
     EXPECT_EQ(boxes[0].args.at(0), "The data is not supported.\nUnable to display.");
     EXPECT_NE(std::stoi(boxes[0].args.at(2)) & 0x200, 0) << boxes[0].args.at(2);
 }
+
+// A viewer whose held data passed its limit waits for the host's word on
+// purging: it is allowed, and the viewer reads on.
+TEST_F(LivePDFTest, AViewerPastItsMemoryLimitMayPurgeAndReadOn)
+{
+    fLive->fFlag = (fLive->fFlag | TOVA_PDFUTIL_STOP_PROGRESS) & ~uint32_t(TOVA_PDFUTIL_PURGE_ALLOWED);
+    const TPDFUtilMessage asked{TOVA_PDFMES_CONFIRM_PURGE, 0, 0};
+    host.Clear();
+    (void)OperatorGlue_PDFMessage(fBrowser, fLive, &asked);
+    (void)OperatorGlue_HandlePDFMessages();
+    EXPECT_TRUE(host.Of(0).empty()) << "no box";
+    EXPECT_EQ(fLive->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    EXPECT_NE(fLive->fFlag & TOVA_PDFUTIL_PURGE_ALLOWED, 0u);
+}
