@@ -14,6 +14,10 @@ coloured square on white), /lead.html linking /plain.pdf, and /plain.pdf with th
   nothing; the user is told "Server does not support PDF file." once and the linking page is back
   (pdfplain.HANDSET.png, its link focused).
 
+- /nolength.pdf, sent without a length, and /gzip.pdf, sent gzip-encoded: the viewer cannot read either by
+  parts; the user is told "The data is not supported. Unable to display." once, the run fails and no page
+  shows.
+
 - /doc.pdf again with the handset's page keys pressed once the document shows: Page Down shows the second
   page's green square alone, equal to pdfpaged.HANDSET.png, and so do Page Down twice and Page Up once; Page
   Down three times stays on the third page (its blue square alone);
@@ -27,6 +31,7 @@ each document.
 The address box, which shows the port the server happened to get, is left out of the comparison. With
 NEXASIM_UPDATE_REFERENCE=1 the pictures become the references.
 """
+import gzip
 import http.server
 import os
 import subprocess
@@ -57,6 +62,7 @@ WORD = "kiwi"  # written on the second page only
 NOTHING_FOUND = "nexasim: box: No matching text could be found."
 END_REACHED = "nexasim: box: Search has reached the end of the file."
 NO_RANGE = "nexasim: box: Server does not support PDF file."
+NOT_SUPPORTED = "nexasim: box: The data is not supported."
 FONT = " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"
 
 
@@ -96,16 +102,22 @@ def make_handler(requests):
             requests.append((self.path, self.headers.get("Range", "")))
             if self.path in ("/", "/lead.html"):
                 body, kind = PAGE if self.path == "/" else LEADS, "text/html"
-            elif self.path in ("/doc.pdf", "/plain.pdf"):
+            elif self.path in ("/doc.pdf", "/plain.pdf", "/nolength.pdf"):
                 body, kind = pdf, "application/pdf"
+            elif self.path == "/gzip.pdf":
+                body, kind = gzip.compress(pdf), "application/pdf"
             else:
                 self.send_error(404)
                 return
             self.send_response(200)
             self.send_header("Content-Type", kind)
-            self.send_header("Content-Length", str(len(body)))
+            # Without a length the body ends where the connection does.
+            if self.path != "/nolength.pdf":
+                self.send_header("Content-Length", str(len(body)))
             if self.path == "/plain.pdf":
                 self.send_header("Accept-Ranges", "none")
+            if self.path == "/gzip.pdf":
+                self.send_header("Content-Encoding", "gzip")
             self.end_headers()
             self.wfile.write(body)
 
@@ -115,7 +127,7 @@ def make_handler(requests):
     return Handler
 
 
-def capture(nexasim, handset, url, out, presses=(), finds=()):
+def capture(nexasim, handset, url, out, presses=(), finds=(), fails=False):
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY"))
         press = ["--press", ",".join(str(p) for p in presses)] if presses else []
@@ -123,7 +135,7 @@ def capture(nexasim, handset, url, out, presses=(), finds=()):
             press += ["--find", find]
         proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out] + press + [url], env=env,
                               timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if proc.returncode != 0:
+    if (proc.returncode != 0) != fails:
         print(proc.stdout)
         fail("nexasim exit code %d for %s" % (proc.returncode, url))
     return proc.stdout
@@ -200,6 +212,12 @@ def main():
         if [path for path, _ in requests] != ["/lead.html", "/plain.pdf", "/lead.html"]:
             fail("the refused document did not lead back to its page: %r" % requests)
         compare(out, os.path.join(references, "nexasim", "pdfplain.%s.png" % handset))
+        # A document the viewer cannot read by parts: it says so, and no page shows.
+        for name in ("nolength", "gzip"):
+            out = os.path.join(outs, "pdf%s.%s.png" % (name, handset))
+            said = capture(nexasim, handset, base + name + ".pdf", out, fails=True)
+            if said.count(NOT_SUPPORTED) != 1 or (os.path.exists(out) and count(out, red) >= 100):
+                fail("a document sent %s was not refused once with a word:\n%s" % (name, said))
         out = os.path.join(outs, "pdfpaged.%s.png" % handset)
         capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,))
         only(out, green, "the second page")

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int32_t kGlueText_FileOpenError = 100;  // "file open error."
+constexpr int32_t kGlueText_NotSupported = 103;   // "The data is not supported.\nUnable to display."
 constexpr int32_t kGlueText_LargeContent = 105;   // "Content length exceeds 500KB.\nDownload?"
 constexpr int32_t kGlueText_TooLarge = 106;       // "Unable to download.\nData exceeds maximun size."
 constexpr int32_t kGlueText_NoRangeServer = 111;  // "Server does not support PDF file."
@@ -264,6 +265,16 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
         break;
     case TOVA_PDFMES_ERROR_NO_RANGE:
         GiveUp(static_cast<TPDFUtil*>(viewer), kGlueText_NoRangeServer, 0x1);
+        break;
+    case TOVA_PDFMES_ERROR_NO_LENGTH:
+        // A body without a usable length (or one sent encoded) cannot be read
+        // by parts, and the viewer has let its stream go: nothing will show.
+        Tell(kGlueText_NotSupported, 0x201);
+        break;
+    case TOVA_PDFMES_CONFIRM_PURGE:
+        // What the viewer holds passed its memory limit: it may let go of
+        // what it can fetch again and read on.
+        TPDFUtil_AllowPurge(static_cast<TPDFUtil*>(viewer));
         break;
     case TOVA_PDFMES_ERROR_TOO_LARGE:
         // A document past the memory limit is never shown: the warning sign

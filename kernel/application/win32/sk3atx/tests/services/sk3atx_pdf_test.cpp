@@ -1000,3 +1000,35 @@ TEST_F(LivePDFTest, ADocumentAboveTheSoftLimitOpensWhenTheUserAgrees)
     EXPECT_EQ(fLive->fState, TOVA_PDFSTATE_DONE);
     host.answers.erase(0);
 }
+
+// A document the viewer cannot read by parts (no length, or an encoded
+// body) ends its opening: the user is told, with the warning sign of a
+// failure, that it cannot be shown.
+TEST_F(LivePDFTest, ADocumentWithoutAUsableLengthTellsTheUser)
+{
+    const TPDFUtilMessage stopped{TOVA_PDFMES_ERROR_NO_LENGTH, 0, 0};
+    const int32_t english = 1, japanese = 0;
+    SetPrefOSLocale(&english);
+    host.Clear();
+    (void)OperatorGlue_PDFMessage(fBrowser, fLive, &stopped);
+    (void)OperatorGlue_HandlePDFMessages();
+    SetPrefOSLocale(&japanese);
+    const std::vector<HostCall> boxes = host.Of(0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].args.at(0), "The data is not supported.\nUnable to display.");
+    EXPECT_NE(std::stoi(boxes[0].args.at(2)) & 0x200, 0) << boxes[0].args.at(2);
+}
+
+// A viewer whose held data passed its limit waits for the host's word on
+// purging: it is allowed, and the viewer reads on.
+TEST_F(LivePDFTest, AViewerPastItsMemoryLimitMayPurgeAndReadOn)
+{
+    fLive->fFlag = (fLive->fFlag | TOVA_PDFUTIL_STOP_PROGRESS) & ~uint32_t(TOVA_PDFUTIL_PURGE_ALLOWED);
+    const TPDFUtilMessage asked{TOVA_PDFMES_CONFIRM_PURGE, 0, 0};
+    host.Clear();
+    (void)OperatorGlue_PDFMessage(fBrowser, fLive, &asked);
+    (void)OperatorGlue_HandlePDFMessages();
+    EXPECT_TRUE(host.Of(0).empty()) << "no box";
+    EXPECT_EQ(fLive->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    EXPECT_NE(fLive->fFlag & TOVA_PDFUTIL_PURGE_ALLOWED, 0u);
+}
