@@ -317,5 +317,13 @@ void TPDFUtil_DebugBarProc(TPDFUtil* self, int32_t off, int32_t len, int32_t con
         b /= 1024;
         c /= 1024;
     }
-    for (int64_t cell = a * 1024 / c; cell < b * 1024 / c; cell++) map[cell % 1024] = uint8_t(map[cell % 1024] + amount);
+    // A block far past a small length (a server answering more than asked)
+    // runs round the map many times: each whole round adds the same step to
+    // every cell, so they are added at once and only the rest cell by cell.
+    const int64_t start = a * 1024 / c, cells = b * 1024 / c - start;
+    if (cells <= 0) return;
+    const uint8_t rounds = uint8_t(int64_t(amount) * (cells / 1024));
+    if (rounds != 0)
+        for (int32_t cell = 0; cell < 1024; cell++) map[cell] = uint8_t(map[cell] + rounds);
+    for (int64_t cell = start; cell < start + cells % 1024; cell++) map[cell % 1024] = uint8_t(map[cell % 1024] + amount);
 }

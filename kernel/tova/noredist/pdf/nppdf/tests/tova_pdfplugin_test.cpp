@@ -1,6 +1,7 @@
 // The PDF class in the browser's plug-in host: what it registers for, its
 // class record with the host's words, and the entry procedures' fixed answers.
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -1027,6 +1028,43 @@ TEST_F(PDFComponentsTest, TheDebugMapShowsHeldCellsAndEvery300Kilobytes)
     TPDFUtil_DrawComponents(viewer, &port, &origin, &origin);
     EXPECT_TRUE(Filled(TRect{190, 0, 10, 150}, 0));
     EXPECT_TRUE(gTexts.empty());
+}
+
+// A block marks the cells of its share of the document, round the map as
+// often as the share is larger than the whole: a block far past a tiny
+// length (a server sending more than asked) ends at once.
+TEST_F(PDFComponentsTest, ABlockMarksItsShareOfTheDebugMapHoweverFarItRuns)
+{
+    viewer->fDebugBarWidth = 10;
+    uint8_t* map = TDocJoin_DebugBar(viewer->fHandle);
+    ASSERT_NE(map, nullptr);
+    struct Row {
+        int32_t fOffset, fLength, fTotal, fAmount;
+        // After it every cell holds fEvery, and the cells from fFrom up to
+        // fTo (counted round the map) the step more.
+        uint8_t fEvery;
+        int32_t fFrom, fTo;
+    } rows[] = {
+        {250, 250, 1000, 1, 0, 256, 512},       // its share
+        {900, 100, 1000, 1, 0, 921, 1024},      // its share, to the end
+        {500, 1000, 1000, 1, 1, 0, 0},          // exactly once round
+        {0, 1500, 1000, 1, 1, 0, 512},          // once round and half again
+        {750, 1500, 1000, 1, 1, 768, 1280},     // the same, wrapping past the end
+        {0, 3000, 1000, -1, 253, 0, 0},         // three times round, taken off
+        {0, INT32_MAX, 1, 1, 255, 0, 0},        // 2^31 - 1 times round
+        {0, 0, 1000, 1, 0, 0, 0},               // nothing held
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.fOffset << "+" << row.fLength << " of " << row.fTotal);
+        std::fill(map, map + 1024, 0);
+        TPDFUtil_DebugBarProc(viewer, row.fOffset, row.fLength, row.fTotal, row.fAmount);
+        int32_t wrong = 0, first = -1;
+        for (int32_t cell = 0; cell < 1024; cell++) {
+            const bool more = (cell - row.fFrom + 1024) % 1024 < row.fTo - row.fFrom;
+            if (map[cell] != uint8_t(row.fEvery + (more ? row.fAmount : 0)) && wrong++ == 0) first = cell;
+        }
+        EXPECT_EQ(wrong, 0) << "first at cell " << first;
+    }
 }
 
 TEST_F(PDFComponentsTest, LinkModesWaitForTheDocumentAndPointerDownsAnswerForTheView)
