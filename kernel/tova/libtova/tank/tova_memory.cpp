@@ -1024,7 +1024,8 @@ void* tova_std_memory_alloc_keep(int32_t size, int32_t blocks)
 
 char* tova_std_memory_copytext(const void* bytes, int32_t length)
 {
-    if (length < 0)
+    // The longest length leaves no room for the NUL in a 32-bit size.
+    if (length < 0 || length == INT32_MAX)
         return nullptr;
     auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
     if (copy) {

@@ -564,8 +564,8 @@ TEST_F(SmallTankTest, FixedRealloc)
 }
 
 // A text's copy carries a zero byte after its bytes (an empty text is that
-// byte alone) and the category of the caller's scope; a negative length or a
-// failed allocation gives nil.
+// byte alone) and the category of the caller's scope; a negative length, one
+// that leaves no room for that byte, or a failed allocation gives nil.
 TEST_F(SmallTankTest, ATextCopyIsEndedAndBelongsToTheCallersScope)
 {
     const std::string whole("ab\0cdef", 7);
@@ -582,6 +582,7 @@ TEST_F(SmallTankTest, ATextCopyIsEndedAndBelongsToTheCallersScope)
         tova_std_memory_free(copy);
     }
     EXPECT_EQ(tova_std_memory_copytext("abc", -1), nullptr);
+    EXPECT_EQ(tova_std_memory_copytext("abc", INT32_MAX), nullptr);
     TovaFailEachAllocation(
         [] {
             char* copy = tova_std_memory_copytext("abc", 3);
