@@ -207,6 +207,30 @@ TEST_F(TlPlayerTest, EmptyMediaStartsAndEndsAtOnce)
     EXPECT_EQ(api.mediaResource.Free(media), 0);
 }
 
+// A synthesizer-type selector and a sample set hold no events: the slot
+// takes them, and the player plays nothing until it is stopped.
+TEST_F(TlPlayerTest, ASelectorOrASampleSetPlaysNothingUntilStopped)
+{
+    for (const char* text : {"ZSYN:SMF", "ZASI:SAMP32000:"}) {
+        SCOPED_TRACE(text);
+        TlHandle media = api.mediaResource.CreateFromMemory(text, int32_t(std::strlen(text)));
+        ASSERT_NE(media, nullptr);
+        const std::vector<uint8_t> block = PlayerBlock();
+        TlHandle player = api.player.Create(block.data(), 0);
+        ASSERT_NE(player, nullptr);
+        Events events;
+        ASSERT_NO_FATAL_FAILURE(Bind(player, media, OnEvent, reinterpret_cast<intptr_t>(&events)));
+        EXPECT_EQ(api.player.Play(player), 0);
+        EXPECT_EQ(api.player.GetState(player), 3);
+        ASSERT_GE(events.count.load(), 1);
+        EXPECT_EQ(events.codes[0].load(), 1);
+        EXPECT_EQ(api.player.Stop(player), 0);
+        EXPECT_EQ(api.player.GetState(player), 2);
+        EXPECT_EQ(api.player.Free(player), 0);
+        EXPECT_EQ(api.mediaResource.Free(media), 0);
+    }
+}
+
 TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
 {
     TlHandle player, spot;
