@@ -211,16 +211,11 @@ TEST_F(TlPlayerTest, EmptyMediaStartsAndEndsAtOnce)
 // takes them, and the player plays nothing until it is stopped.
 TEST_F(TlPlayerTest, ASelectorOrASampleSetPlaysNothingUntilStopped)
 {
-    for (const char* text : {"ZSYN:SMF", "ZASI:SAMP32000:"}) {
+    for (const std::string text : {"ZSYN:SMF", "ZASI:SAMP32000:"}) {
         SCOPED_TRACE(text);
-        TlHandle media = api.mediaResource.CreateFromMemory(text, int32_t(std::strlen(text)));
-        ASSERT_NE(media, nullptr);
-        const std::vector<uint8_t> block = PlayerBlock();
-        TlHandle player = api.player.Create(block.data(), 0);
-        ASSERT_NE(player, nullptr);
+        TlHandle media, player;
         Events events;
-        ASSERT_NO_FATAL_FAILURE(Bind(player, media, OnEvent, reinterpret_cast<intptr_t>(&events)));
-        EXPECT_EQ(api.player.Play(player), 0);
+        ASSERT_NO_FATAL_FAILURE(Start(std::vector<uint8_t>(text.begin(), text.end()), media, player, events));
         EXPECT_EQ(api.player.GetState(player), 3);
         ASSERT_GE(events.count.load(), 1);
         EXPECT_EQ(events.codes[0].load(), 1);
