@@ -80,6 +80,7 @@ struct EmuSequencer {
     uint8_t keepSettings;
     uint32_t skipCount;
     uint32_t waitStart;
+    uint32_t pausedClock;  // the clock at the last pass of a pause
     uint32_t waitLength;
     uint32_t waitPosition;
     uint32_t carry;

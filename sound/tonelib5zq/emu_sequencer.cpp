@@ -768,9 +768,16 @@ void EmuSeq_Control(int32_t n, bool run)
         if (s.previousState != kStopped)
             Stop(n);
     } else if (s.state == kPaused) {
-        if (s.previousState != kPaused && e.synth)
-            AllSoundOff(n);
-        s.waitStart = e.clock;
+        if (s.previousState != kPaused) {
+            if (e.synth)
+                AllSoundOff(n);
+            s.pausedClock = e.clock;
+        }
+        // Paused time does not count: the wait's start moves on with the
+        // clock, so what was waited before the pause still counts after it
+        // and the position does not fall back when the sequence resumes.
+        s.waitStart += e.clock - s.pausedClock;
+        s.pausedClock = e.clock;
     } else {
         if (s.previousState == kStopped)
             Start(n);

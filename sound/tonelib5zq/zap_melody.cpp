@@ -51,6 +51,9 @@ struct MelodyWork {
     MidiState channels;
     SampleManager samples;
     MidiInstrumentBlock instruments;  // the sequencer's way to the DLS handler
+    // The context of a kind without events (a synthesizer-type selector, a
+    // sample set), which its own load fills.
+    alignas(8) uint8_t kindContext[64];
 };
 
 }  // namespace
@@ -130,6 +133,10 @@ void Unlink(ZapMelody* m)
 }
 
 bool IsQto(const ZapMelody* m) { return m->kindNumber == kMediaKindQto; }
+
+// Qto melodies and standard MIDI files have events to play; the other kinds
+// only set something up.
+bool HasEvents(const ZapMelody* m) { return IsQto(m) || m->kindNumber == kMediaKindSmf; }
 
 int32_t SequencerFill(ZapMelody* m)
 {
@@ -542,6 +549,21 @@ int32_t ZapMelody_Load(ZapMelody* m, const ZapDataDescriptor* data)
     if (!m || !data || !data->data)
         return 0;
     MelodyWork& w = *m->work;
+    if (!HasEvents(m)) {
+        // Its kind takes it into its context; the object then plays nothing,
+        // without an end, until it is stopped.
+        const MediaKindDescriptor& kind = w.kind;
+        if (!kind.Load || !kind.ContextSize || kind.ContextSize() > sizeof w.kindContext)
+            return 0;
+        // Cleared, it has no engine resources: nothing of it reaches the device.
+        std::memset(w.kindContext, 0, sizeof w.kindContext);
+        if (kind.Load(w.kindContext, MediaData{data->data, data->length}, 0) != 1)
+            return 0;
+        m->data = *data;
+        m->loaded = true;
+        m->stopping = false;
+        return 1;
+    }
     bool loaded = false;
     if (IsQto(m)) {
         w.qto = QtoMelody{};
@@ -567,7 +589,7 @@ void ZapMelody_Begin(ZapMelody* m, const ZapDataDescriptor*, const ZapPlayParame
     m->repeatCount = play.repeatCount;
     m->cueMode = play.field0;
     m->elapsedMs = 0;
-    if (m->loaded) {
+    if (m->loaded && HasEvents(m)) {
         SequencerRewind(m);
         SkipTo(m, play.startMs);
     }

@@ -186,6 +186,26 @@ TEST_F(EmuTest, DeltaZeroRunsInTheSameBlockAndTimeScaleStretchesWaits)
     }
 }
 
+TEST_F(EmuTest, APauseKeepsTheTimeAlreadyWaited)
+{
+    // Mode 0, ticks of 1 ms: a note, then one 100 ms later.
+    Feed(kSeq0Port, {0x00, 0x90, 60, 100, 0x64, 0x90, 62, 100});
+    Play(0, 0);
+    const auto position = [] {
+        return (Emu_ReadRegister(23) & 0x0F) << 16 | Emu_ReadRegister(24) << 8 | Emu_ReadRegister(25);
+    };
+    Render(16);  // 60 ms of the wait
+    const int before = position();
+    Emu_WriteRegister(kSeq0Control, 0x08);
+    Render(50);
+    EXPECT_EQ(position(), before) << "a pause holds the position";
+    Emu_WriteRegister(kSeq0Control, 0x10);
+    Render();
+    EXPECT_GT(position(), before) << "the position goes on from where it stood";
+    Render(9);  // 100 ms played in all
+    EXPECT_EQ(FakeSynth::Of("on").size(), 2u) << "the wait went on from 60 ms, not from its start";
+}
+
 TEST_F(EmuTest, NotesInModeZeroLastUntilNoteOffAndGatedNotesEndUnderHold)
 {
     Feed(kSeq0Port, {0x00, 0x90, 60, 100, 0x7F, 0xD0, 0x7F, 0xD0});

@@ -207,6 +207,25 @@ TEST_F(TlPlayerTest, EmptyMediaStartsAndEndsAtOnce)
     EXPECT_EQ(api.mediaResource.Free(media), 0);
 }
 
+// A synthesizer-type selector and a sample set hold no events: the slot
+// takes them, and the player plays nothing until it is stopped.
+TEST_F(TlPlayerTest, ASelectorOrASampleSetPlaysNothingUntilStopped)
+{
+    for (const std::string text : {"ZSYN:SMF", "ZASI:SAMP32000:"}) {
+        SCOPED_TRACE(text);
+        TlHandle media, player;
+        Events events;
+        ASSERT_NO_FATAL_FAILURE(Start(std::vector<uint8_t>(text.begin(), text.end()), media, player, events));
+        EXPECT_EQ(api.player.GetState(player), 3);
+        ASSERT_GE(events.count.load(), 1);
+        EXPECT_EQ(events.codes[0].load(), 1);
+        EXPECT_EQ(api.player.Stop(player), 0);
+        EXPECT_EQ(api.player.GetState(player), 2);
+        EXPECT_EQ(api.player.Free(player), 0);
+        EXPECT_EQ(api.mediaResource.Free(media), 0);
+    }
+}
+
 TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
 {
     TlHandle player, spot;
