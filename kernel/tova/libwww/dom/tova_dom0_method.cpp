@@ -175,8 +175,9 @@ void ReloadPluginPages(TBrowser* browser)
     }
 }
 
-// The plug-in list is not read again, but with a true argument the pages
-// that show plug-ins are reloaded; the host hears of the call either way
+// The plug-in list is not read again, but with an argument whose number is
+// not zero the pages that show plug-ins are reloaded: a text that is no
+// number ("yes") is not zero either. The host hears of the call either way
 // (after too few arguments).
 int32_t Refresh(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
@@ -186,7 +187,7 @@ int32_t Refresh(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         TJSBuiltin_ToNumber(thr, &arg, &number);
         const double value = TJSBuiltin_Double(&number);
         const TDOMBindClass* klass = ClassOf(thr);
-        if (value != 0 && value == value && klass)
+        if (value != 0 && klass)
             ReloadPluginPages(klass->fBrowser);
     }
     TDOMBind_NotifyUnsupported(thr, self, "refresh()");

@@ -1,7 +1,10 @@
 // Vector-animation host services.
 #include "flash_host.h"
 
+#include <cstring>
+
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 namespace {
 
@@ -12,8 +15,12 @@ struct TFlashHostState {
 };
 TFlashHostState gFlashHost{};
 
-TFlashLitePlugin* gInstanceSlots[kFlashInstance_Capacity];
-TFlashInstanceTable gInstances{0, gInstanceSlots};
+// A window may show any number of movies: past its first room the table
+// grows by doubling in the tank, and goes back to that room when its last
+// instance does: the host layer takes a table without a list for no table.
+TFlashLitePlugin* gFirstRoom[kFlashInstance_FirstRoom];
+TFlashInstanceTable gInstances{0, gFirstRoom};
+int32_t gInstanceRoom = kFlashInstance_FirstRoom;
 
 }  // namespace
 
@@ -49,12 +56,24 @@ void FlashHost_UnregisterAnimationClass(TBrowser* browser)
 
 tova_bool FlashHost_AddInstance(TFlashLitePlugin* instance)
 {
-    if (!instance || gInstances.fCount >= kFlashInstance_Capacity)
+    if (!instance)
         return tova_false;
     for (int32_t i = 0; i < gInstances.fCount; ++i)
-        if (gInstanceSlots[i] == instance)
+        if (gInstances.fInstances[i] == instance)
             return tova_false;
-    gInstanceSlots[gInstances.fCount++] = instance;
+    if (gInstances.fCount == gInstanceRoom) {
+        const int32_t room = gInstanceRoom * 2;
+        const bool first = gInstances.fInstances == gFirstRoom;
+        void* grown = tova_std_memory_realloc(first ? nullptr : gInstances.fInstances,
+                                              room * int32_t(sizeof(TFlashLitePlugin*)));
+        if (!grown)
+            return tova_false;
+        if (first)
+            memcpy(grown, gFirstRoom, sizeof(gFirstRoom));
+        gInstances.fInstances = static_cast<TFlashLitePlugin**>(grown);
+        gInstanceRoom = room;
+    }
+    gInstances.fInstances[gInstances.fCount++] = instance;
     return tova_true;
 }
 
@@ -62,12 +81,17 @@ tova_bool FlashHost_AddInstance(TFlashLitePlugin* instance)
 void FlashHost_RemoveInstance(TFlashLitePlugin* instance)
 {
     for (int32_t i = 0; i < gInstances.fCount; ++i) {
-        if (gInstanceSlots[i] != instance)
+        if (gInstances.fInstances[i] != instance)
             continue;
         for (int32_t j = i + 1; j < gInstances.fCount; ++j)
-            gInstanceSlots[j - 1] = gInstanceSlots[j];
-        gInstanceSlots[--gInstances.fCount] = nullptr;
-        return;
+            gInstances.fInstances[j - 1] = gInstances.fInstances[j];
+        gInstances.fInstances[--gInstances.fCount] = nullptr;
+        break;
+    }
+    if (gInstances.fCount == 0 && gInstances.fInstances != gFirstRoom) {
+        tova_std_memory_free(gInstances.fInstances);
+        gInstances.fInstances = gFirstRoom;
+        gInstanceRoom = kFlashInstance_FirstRoom;
     }
 }
 

@@ -15,11 +15,12 @@ struct TFlashInstanceTable {
     TFlashLitePlugin** fInstances;
 };
 
-inline constexpr int32_t kFlashInstance_Capacity = 8;
+// The table's own room; it grows past it as pages add more.
+inline constexpr int32_t kFlashInstance_FirstRoom = 8;
 // The library's instance table, which the operator glue's start hands to the
 // glue; an instance is registered while its player exists.
 TFlashInstanceTable* FlashHost_Instances();
-// False when the table is full or the instance is registered already.
+// False when the instance is registered already or the table cannot grow.
 tova_bool FlashHost_AddInstance(TFlashLitePlugin* instance);
 void FlashHost_RemoveInstance(TFlashLitePlugin* instance);
 

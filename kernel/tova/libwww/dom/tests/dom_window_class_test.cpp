@@ -602,8 +602,9 @@ TEST_F(DOMWindowAttrTest, ALevelZeroMethodTracesItsOwnNameOnceACall)
     }
 }
 
-// refresh with a true argument loads again the windows whose pages show a
-// plug-in; the host hears of the call either way.
+// refresh with an argument whose number is not zero (a text that is no
+// number counts) loads again the windows whose pages show a plug-in; the
+// host hears of the call either way.
 TEST_F(DOMWindowAttrTest, RefreshReloadsTheWindowsThatShowAPlugIn)
 {
     Open("http://a.example/t.html");
@@ -626,7 +627,8 @@ TEST_F(DOMWindowAttrTest, RefreshReloadsTheWindowsThatShowAPlugIn)
     const Case cases[] = {
         {0, "navigator.plugins.refresh(true)", 0},
         {1, "navigator.plugins.refresh(0)", 0},
-        {1, "navigator.plugins.refresh('x')", 0},
+        {1, "navigator.plugins.refresh('0')", 0},
+        {1, "navigator.plugins.refresh('yes')", 1},
         {1, "navigator.plugins.refresh(1)", 1},
     };
     for (const Case& c : cases) {

@@ -307,6 +307,41 @@ TEST_F(ServicesTest, PlayersOfTheStartsTableServeThePlugInWindows)
     EXPECT_EQ(FlashHost_Instances()->fCount, 0);
 }
 
+// A window may show more movies than the table first makes room for: every
+// one of them is held, in page order, and gets the entered text.
+TEST_F(ServicesTest, EveryMovieOfACrowdedPageGetsTheEnteredText)
+{
+    constexpr int kMovies = 17;
+    std::vector<TFlashLitePlugin> movies(kMovies, TFlashLitePlugin{kFlashPlayer_Paused, 1});
+    for (TFlashLitePlugin& movie : movies) {
+        movie.fPlayer = FL_CreatePlayer(&movie, 1, &movie, nullptr, 0);
+        ASSERT_TRUE(FlashHost_AddInstance(&movie));
+    }
+    const TFlashInstanceTable* table = FlashHost_Instances();
+    ASSERT_EQ(table->fCount, kMovies);
+    EXPECT_FALSE(FlashHost_AddInstance(&movies[kMovies - 1])) << "registered once";
+    FlashHost_RemoveInstance(&movies[3]);
+    EXPECT_EQ(table->fInstances[3], &movies[4]) << "the rest keep their order";
+    EXPECT_EQ(table->fInstances[kMovies - 2], &movies[kMovies - 1]);
+
+    EXPECT_EQ(EndFlashInputText("ab", 2), 0);
+    for (int i = 0; i < kMovies; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(movies[i].fInputCount, i == 3 ? 0 : 1);
+        EXPECT_EQ(movies[i].fPlayerState, i == 3 ? kFlashPlayer_Paused : kFlashPlayer_Playing);
+    }
+    for (TFlashLitePlugin& movie : movies) {
+        FlashHost_RemoveInstance(&movie);
+        movie.fPlayer->fInterface->fDestroy(movie.fPlayer);
+    }
+    EXPECT_EQ(table->fCount, 0);
+    // With no movie left the end of an entry still gives the focus back.
+    ASSERT_NE(GetBrowserWnd()->fWindow, THostWindow{0});
+    GetBrowserWnd()->fSavedFocus = GetBrowserWnd()->fWindow;
+    EXPECT_EQ(EndFlashInputText("ab", 2), 0);
+    EXPECT_EQ(GetBrowserWnd()->fSavedFocus, THostWindow{0});
+}
+
 TEST_F(ServicesTest, EnteredTextIsCutAtAWholeCharacter)
 {
     TFlashLitePlugin player{kFlashPlayer_Playing, 1};

@@ -18,6 +18,7 @@
 #include "package/tova/package/libfl3/flash_script.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -2687,3 +2688,23 @@ TEST_F(FlashImageTest, TheFrameLoopServesImageRequests)
 }
 
 }  // namespace
+
+// The host's table takes its first movies in its own room; past it a movie
+// that finds no memory for more room is refused and the others stay listed.
+TEST_F(FlashPageTest, TheHostsTableGrowsOnlyPastItsOwnRoom)
+{
+    std::vector<TFlashLitePlugin> movies(kFlashInstance_FirstRoom + 2);
+    const TFlashInstanceTable* table = FlashHost_Instances();
+    TovaFailAllocationAt(1);
+    for (int i = 0; i < kFlashInstance_FirstRoom; ++i) ASSERT_TRUE(FlashHost_AddInstance(&movies[i]));
+    EXPECT_FALSE(TovaAllocationFailureDelivered()) << "the own room needs no memory";
+    EXPECT_FALSE(FlashHost_AddInstance(&movies[kFlashInstance_FirstRoom])) << "no memory for more room";
+    TovaFailAllocationAt(0);
+    ASSERT_EQ(table->fCount, kFlashInstance_FirstRoom);
+    for (int i = 0; i < kFlashInstance_FirstRoom; ++i) EXPECT_EQ(table->fInstances[i], &movies[i]);
+    EXPECT_TRUE(FlashHost_AddInstance(&movies[kFlashInstance_FirstRoom]));
+    EXPECT_TRUE(FlashHost_AddInstance(&movies[kFlashInstance_FirstRoom + 1]));
+    EXPECT_EQ(table->fInstances[0], &movies[0]) << "the first movies came along";
+    for (TFlashLitePlugin& movie : movies) FlashHost_RemoveInstance(&movie);
+    EXPECT_EQ(table->fCount, 0);
+}
