@@ -609,7 +609,10 @@ void iTBrowser_WindowHistoryGo(TBrowser* browser, TBrowserWindow* window, int32_
     // followed a link) loads only the frames that differ.
     const bool samePage = TBrowserHistory_IsFramesStep(window, to);
     const uint32_t direction = steps < 0 ? TOVA_CONTENT_BY_HISTORY_BACK : TOVA_CONTENT_BY_HISTORY_FORWARD;
-    const uint32_t flags = TOVA_CONTENT_BY_LOCATION | direction;
+    // A step without a move list asks as a listed one does: with the
+    // history's own request flags, so that a kept copy serves the page.
+    const uint32_t flags =
+        (history->fClass ? history->fClass->fRequestFlags : 0u) | TOVA_CONTENT_BY_LOCATION | direction;
     TBrowserHistory_RecordCurrent(history);
     if (samePage) {
         const int32_t requested = iTBrowserHistory_IssueRequests(history, to, flags, nullptr, list, count);
