@@ -440,12 +440,14 @@ TEST_F(DOMControlsTest, ATablesRowsAreALiveCollection)
 // The engine's read-only-override mode (0x10) and input-check mode (0x20):
 // the attributes the first reports read-only keep their value when written
 // (a check box's, radio button's, submit's or reset's name among them, a
-// text field's not), the second ignores negative sizes of text fields.
+// text field's or file field's not), the second ignores negative sizes of
+// text fields.
 TEST_F(DOMControlsTest, TheEnginesOverrideAndInputCheckModesKeepTheirAttributes)
 {
     Open("http://a.example/f.html",
          "<title>t</title><form><input id=t name=n maxlength=5 size=4><input id=c type=checkbox name=n>"
-         "<input id=s type=submit name=n><textarea id=a cols=3 rows=2></textarea>"
+         "<input id=s type=submit name=n><input id=r type=reset name=n><input id=f type=file name=n>"
+         "<textarea id=a cols=3 rows=2></textarea>"
          "<select id=l><option id=o>x</select><img id=i name=n width=1></form>");
     fScripts->fJSContext->fOptions |= 0x30;
     const ScriptRow rows[] = {
@@ -454,7 +456,8 @@ TEST_F(DOMControlsTest, TheEnginesOverrideAndInputCheckModesKeepTheirAttributes)
         {"var a = document.getElementById('a'); a.cols = -1; a.rows = -1; a.cols + ',' + a.rows", "3,2"},
         {"t.name = 'm'; t.name", "m"},
         {"var c = document.getElementById('c'); c.name = 'm'; c.name", "n"},
-        {"document.getElementById('s').name = 'm'; document.getElementById('s').name", "n"},
+        {"var names = ''; for (var id in {s: 0, r: 0, f: 0}) {"
+         " var e = document.getElementById(id); e.name = 'm'; names += e.name; } names", "nnm"},
         {"document.title = 'u'; document.title", "t"},
         {"var i = document.getElementById('i'); i.name = 'm'; i.name", "n"},
     };
