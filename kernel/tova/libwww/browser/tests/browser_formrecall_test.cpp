@@ -17,6 +17,30 @@ namespace {
 
 class FormRecallTest : public ServedPageTest {
 protected:
+    // The host's own controls stand in for the page's text fields (their
+    // texts in host_controls::gTexts) while this lives.
+    class HostControls {
+    public:
+        explicit HostControls(TBrowser* browser)
+            : fControls(Installed()),
+              fDisplay(browser, {{kAWSSlot_CreateControl, fControls.fWords[kAWSSlot_CreateControl]},
+                                 {kAWSSlot_GetControlProperty, fControls.fWords[kAWSSlot_GetControlProperty]},
+                                 {kAWSSlot_SetControlProperty, fControls.fWords[kAWSSlot_SetControlProperty]},
+                                 {kAWSSlot_DestroyControl, fControls.fWords[kAWSSlot_DestroyControl]}})
+        {
+        }
+
+    private:
+        static TAWSInterface Installed()
+        {
+            TAWSInterface controls;
+            TAWSInterface_Init(&controls);
+            host_controls::Install(&controls);
+            return controls;
+        }
+        TAWSInterface fControls;
+        DisplayWords fDisplay;
+    };
     // The browser keeps pages in its memory cache, as the handset does: a
     // step takes the page typed into from there.
     void SetUp() override
@@ -142,13 +166,7 @@ TEST_F(FormRecallTest, TextPastTheBudgetIsDroppedWithOneNotice)
         {"/t", "<html><body><form><input type=text name=a value=p><input type=text name=b value=q>"
                "<input type=text name=c value=r></form></body></html>"},
         {"/other", "<html><body>other</body></html>"}});
-    TAWSInterface controls;
-    TAWSInterface_Init(&controls);
-    host_controls::Install(&controls);
-    const DisplayWords display(&fBrowser, {{kAWSSlot_CreateControl, controls.fWords[kAWSSlot_CreateControl]},
-                                           {kAWSSlot_GetControlProperty, controls.fWords[kAWSSlot_GetControlProperty]},
-                                           {kAWSSlot_SetControlProperty, controls.fWords[kAWSSlot_SetControlProperty]},
-                                           {kAWSSlot_DestroyControl, controls.fWords[kAWSSlot_DestroyControl]}});
+    const HostControls controls(&fBrowser);
     ASSERT_TRUE(Show(server, "/t"));
     TPageDepot* depot = Depot();
     const std::string typed[] = {std::string(60, 'x'), std::string(60, 'y'), std::string(30, 'z')};
@@ -193,13 +211,7 @@ TEST_F(FormRecallTest, TypedTextComesBackOnlyIntoAPageFromTheCache)
         {"dropped from the cache", true, false, "page"},
         {"reloaded", false, true, "page"},
     };
-    TAWSInterface controls;
-    TAWSInterface_Init(&controls);
-    host_controls::Install(&controls);
-    const DisplayWords display(&fBrowser, {{kAWSSlot_CreateControl, controls.fWords[kAWSSlot_CreateControl]},
-                                           {kAWSSlot_GetControlProperty, controls.fWords[kAWSSlot_GetControlProperty]},
-                                           {kAWSSlot_SetControlProperty, controls.fWords[kAWSSlot_SetControlProperty]},
-                                           {kAWSSlot_DestroyControl, controls.fWords[kAWSSlot_DestroyControl]}});
+    const HostControls controls(&fBrowser);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TovaTestPageServer server(TovaTestPageServer::Pages{
