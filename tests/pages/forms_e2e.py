@@ -11,7 +11,8 @@ query or body bytes the case names: the successful controls in document
 order, in the form's character set, percent-encoded, with only the pressed
 submit button (an image button's name.x and name.y last). Going back after
 sending shows the form with what was typed (sent once more, the same bytes
-arrive); going forward to a page a form made by POST sends the form again
+arrive), the form page coming from the memory cache a handset skin gives
+(kernelhost --pref L1Cache...); going forward to a page a form made by POST sends the form again
 (the host is asked first: kernelhost --answer yes sends it again, --answer no
 sends nothing, and the server counts what arrives). With the virtual pointer
 on, a drop-down list opened by select takes down and select until it closes,
@@ -140,21 +141,26 @@ CASES = [
     ("an image button pressed with select", "/image", [DOWN, SELECT],
      ("POST", "/sent", b"h=1&go.x=0&go.y=0")),
 ]
-# name, page, key groups (the first --keys, each further one --then), the requests sent in order.
+# name, page, key groups (the first --keys, each further one --then), the requests sent in order, and
+# kernelhost's further options.
 POST_B1 = ("POST", "/sent?old=1", (SJIS_FIELDS + "&b1=%91%97%90M").encode())
 # The check box pressed off with select before sending.
 UNTICKED = ("POST", "/sent?old=1", (SJIS_FIELDS.replace("&ck=%93%FA%96%7B", "") + "&b1=%91%97%90M").encode())
 # The first radio button checked with select instead of the one the page checks.
 OTHER_RADIO = ("POST", "/sent?old=1", (SJIS_FIELDS.replace("&r=b", "&r=a") + "&b1=%91%97%90M").encode())
+# The memory cache of a handset skin's defaults: a step back takes the form page typed into from there.
+SKIN_CACHE = ["--pref", "L1CacheEntries=10", "--pref", "L1CacheTotalSize=512000", "--pref",
+              "L1CacheContentSize=102400"]
 STEPS = [
     # Back there, the focus is on the button that sent the form again.
     ("back shows what was typed and ticked", "/post",
-     [TYPED + [DOWN, DOWN, SELECT] + [DOWN] * 7 + [SELECT], ["back"], [SELECT]], [UNTICKED, UNTICKED]),
+     [TYPED + [DOWN, DOWN, SELECT] + [DOWN] * 7 + [SELECT], ["back"], [SELECT]], [UNTICKED, UNTICKED], SKIN_CACHE),
     # Back there, the radio button the user checked is its group's only check.
     ("back shows the radio button the user checked", "/post",
-     [TYPED + [DOWN] * 4 + [SELECT] + [DOWN] * 5 + [SELECT], ["back"], [SELECT]], [OTHER_RADIO, OTHER_RADIO]),
+     [TYPED + [DOWN] * 4 + [SELECT] + [DOWN] * 5 + [SELECT], ["back"], [SELECT]], [OTHER_RADIO, OTHER_RADIO],
+     SKIN_CACHE),
     ("forward sends the form again", "/post", [TYPED + [DOWN] * 9 + [SELECT], ["back"], ["forward"]],
-     [POST_B1, POST_B1]),
+     [POST_B1, POST_B1], []),
 ]
 # Going forward to the page a POST made asks the host once; its yes sends the form again, its no sends nothing.
 ASKED = [
@@ -269,9 +275,9 @@ def main():
                 runs.append((name, [kernelhost, kernel, "--direct", "--url", url, "--keys", pressed, "--capture",
                                     os.path.join(home, "page.png")],
                              expected if isinstance(expected, list) else [expected]))
-            for name, path, groups, expected in STEPS:
+            for name, path, groups, expected, options in STEPS:
                 command = [kernelhost, kernel, "--direct", "--url", f"http://127.0.0.1:{port}{path}", "--capture",
-                           os.path.join(home, "page.png")]
+                           os.path.join(home, "page.png")] + options
                 for i, group in enumerate(groups):
                     command += ["--keys" if i == 0 else "--then", ",".join(str(k) for k in group)]
                 runs.append((name, command, expected))

@@ -11,8 +11,8 @@ coloured square on white), /lead.html linking /plain.pdf, and /plain.pdf with th
   not loaded), the window equal to REFERENCE_DIR/nexasim/pdfembed.HANDSET.png;
 - http://127.0.0.1:PORT/doc.pdf directly: the viewer takes the whole window, equal to pdfdirect.HANDSET.png;
 - /lead.html, whose link is followed to /plain.pdf: from a server that will not send parts the viewer takes
-  nothing; the user is told "Server does not support PDF file." once and the linking page is back
-  (pdfplain.HANDSET.png, its link focused).
+  nothing; the user is told "Server does not support PDF file." once and the linking page is back from the
+  memory cache, not asked for again (pdfplain.HANDSET.png, its link focused).
 
 - /nolength.pdf, sent without a length, and /gzip.pdf, sent gzip-encoded: the viewer cannot read either by
   parts; the user is told "The data is not supported. Unable to display." once, the run fails and no page
@@ -203,13 +203,14 @@ def main():
         capture(nexasim, handset, base + "doc.pdf", out)
         red_square(out)
         compare(out, os.path.join(references, "nexasim", "pdfdirect.%s.png" % handset))
-        # A server that will not send parts: the viewer gives up and says so, and the page that led there is back.
+        # A server that will not send parts: the viewer gives up and says so, and the page that led there is back,
+        # the step back taking it from the memory cache.
         out = os.path.join(outs, "pdfplain.%s.png" % handset)
         del requests[:]
         said = capture(nexasim, handset, base + "lead.html", out, presses=(DOWN, SELECT))
         if said.count(NO_RANGE) != 1 or count(out, red) >= 100:
             fail("a document from a server without parts was not refused once:\n" + said)
-        if [path for path, _ in requests] != ["/lead.html", "/plain.pdf", "/lead.html"]:
+        if [path for path, _ in requests] != ["/lead.html", "/plain.pdf"]:
             fail("the refused document did not lead back to its page: %r" % requests)
         compare(out, os.path.join(references, "nexasim", "pdfplain.%s.png" % handset))
         # A document the viewer cannot read by parts: it says so, and no page shows.

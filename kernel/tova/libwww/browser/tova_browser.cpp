@@ -174,17 +174,24 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* pane, const char* name, TStri
     TBrowser* browser = pane->fWindow->fBrowser;
     if (!browser->fNewWindowProc)
         return nullptr;
+    // The name is the window's own: the caller's text may go once this
+    // returns. It is copied first, so that short of memory no window is
+    // made rather than one a target name can no longer reach.
+    const TFixedString copy = name && *name ? FixedString_NewCS(name) : tova_handle_nil;
+    if (name && *name && !copy)
+        return nullptr;
     // The URL's text is pinned only while the host looks at it.
     const char* text = url ? static_cast<const char*>(tova_std_vhandle_lock(url)) : nullptr;
     TBrowserPane* root =
         browser->fNewWindowProc(browser->fNewWindowData, pane, text, text ? TString_Length(url) : 0);
     if (text)
         tova_std_vhandle_unlock(url);
-    if (!root)
+    if (!root) {
+        if (copy)
+            (void)TFixedString_Delete(copy);
         return nullptr;
+    }
     root->fOpener = pane;
-    // The name is the window's own: the caller's text may go once this returns.
-    const TFixedString copy = name && *name ? FixedString_NewCS(name) : tova_handle_nil;
     if (root->fNameStr)
         (void)TFixedString_Delete(root->fNameStr);
     root->fNameStr = copy;
@@ -609,7 +616,10 @@ void iTBrowser_WindowHistoryGo(TBrowser* browser, TBrowserWindow* window, int32_
     // followed a link) loads only the frames that differ.
     const bool samePage = TBrowserHistory_IsFramesStep(window, to);
     const uint32_t direction = steps < 0 ? TOVA_CONTENT_BY_HISTORY_BACK : TOVA_CONTENT_BY_HISTORY_FORWARD;
-    const uint32_t flags = TOVA_CONTENT_BY_LOCATION | direction;
+    // A step without a move list asks as a listed one does: with the
+    // history's own request flags, so that a kept copy serves the page.
+    const uint32_t flags =
+        (history->fClass ? history->fClass->fRequestFlags : 0u) | TOVA_CONTENT_BY_LOCATION | direction;
     TBrowserHistory_RecordCurrent(history);
     if (samePage) {
         const int32_t requested = iTBrowserHistory_IssueRequests(history, to, flags, nullptr, list, count);

@@ -16,7 +16,8 @@
 namespace {
 
 constexpr int32_t kErrorTextBudget = 8;
-// Contents made by the browser itself (multipart parts, programs) rather than fetched.
+// Loads that make the page anew whatever the cache holds: a reload, a
+// multi-content's root and a load not to be shared.
 constexpr uint32_t kNotFetchedBy = 0x130000;
 
 template <typename T>
@@ -333,11 +334,11 @@ void TBrowserHistory_DropFreshFormValues(TBrowserHistory* history, TBrowserPane*
     if (!slot.fForms || !*slot.fForms || !content) return;
     const TContentSpec* spec = TContent_Spec(content);
     const TURLString url = TContent_URL(content);
+    // Only a page the cache gives back is the one the user typed into: the
+    // handset drops the values of a page fetched again, on a step back to
+    // a page the cache no longer holds too.
     const bool fetched = spec && spec->fCacheType == 0 && url && (TURLString_IsHTTP(url) || TURLString_IsHTTPS(url));
-    // A step back or forward brings the page back as the user left it, even
-    // when the cache could not keep it and it came from the network again.
-    const bool stepped = (TContent_By(content) & TOVA_CONTENT_BY_HISTORY) != 0;
-    if (stepped || (!(TContent_By(content) & kNotFetchedBy) && !fetched)) return;
+    if (!(TContent_By(content) & kNotFetchedBy) && !fetched) return;
     iTBrowserHistory_DeleteFormValues(*slot.fForms);
     *slot.fForms = nullptr;
 }

@@ -593,7 +593,10 @@ void TBrowserPane_SetCurrentContent(TBrowserPane* pane, TContent* content)
     }
     const bool fresh = content && pane->fPageContent != content;
     pane->fPageContent = content;
-    if (fresh && pane->fWindow)
+    // A history step's page belongs to its entry only once the window has
+    // moved there (the switch drops its values then): the current entry is
+    // still the page left, whose values are not this page's to drop.
+    if (fresh && pane->fWindow && !pane->fHistoryEntry)
         TBrowserHistory_DropFreshFormValues(&pane->fWindow->fHistory, pane);
 }
 

@@ -14,6 +14,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -760,9 +761,11 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     const tova_pix entry = pane->fHistoryEntry;
     pane->fHistoryEntry = tova_pix_nil;
     pane->fHistoryStepContent = nullptr;
-    if (entry && pane->fWindow)
+    if (entry && pane->fWindow) {
         TBrowserWindow_GoToHistoryEntry(pane->fWindow, entry);
-    else if (step)
+        // Before the page makes its inputs, which take what is left.
+        TBrowserHistory_DropFreshFormValues(&pane->fWindow->fHistory, pane);
+    } else if (step)
         (void)TBrowserHistory_AddPaneContent(&pane->fWindow->fHistory, pane);
     (void)TBrowserPane_SyncSettings(pane);
     // A new document starts at its top: the view words of the page before

@@ -5,6 +5,7 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
@@ -697,9 +698,7 @@ int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window)
 int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
 {
     (void)browser;
-    if (!window || window->fHistory.fCurrentIndex < 0)
-        return 0;
-    return TBrowserHistory_EntryAt(&window->fHistory, window->fHistory.fCurrentIndex + steps) ? 1 : 0;
+    return TBrowserHistory_CanBackForw(window, steps) ? 1 : 0;
 }
 
 int32_t TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value)

@@ -253,10 +253,13 @@ int32_t TDOMAccess_SetDomain(TJSThread* thread, TDOMBind* bind, const TJSValue* 
     }
     char wanted[256];
     const int32_t length = TJSList_Length(s);
+    // Only a locked string is unlocked: an unpaired unlock would let the
+    // tank move a block another holder has pinned.
     const bool fits = length < int32_t(sizeof wanted);
-    if (fits)
+    if (fits) {
         std::memcpy(wanted, TJSList_Lock(s), size_t(length));
-    TJSString_Unlock(s);
+        TJSString_Unlock(s);
+    }
     TJSString_Release(s, -1);
     if (!fits || !bind->fOrigin)
         return -1;

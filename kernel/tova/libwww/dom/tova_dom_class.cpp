@@ -12,8 +12,10 @@
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/dom/tova_dom1_controls.h"
 #include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_debug.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
@@ -128,7 +130,20 @@ bool Refuse(TJSThread* thr)
     return false;
 }
 
-bool ReadOnlyOverride(TJSThread* thr, int32_t interface_id, const char* name)
+// A button-like input's name (check box, radio button, submit, reset: input
+// types 2 to 5) is the page's own in the read-only-override mode.
+bool InputNameFixed(TJSThread* thr, TJSObject obj)
+{
+    TJSString type = 0;
+    if (TDOMAttr_ReadByName(thr, obj, "type", 4, &type) != 0 || !type)
+        return false;
+    const int32_t id = WWWUtil_InputTypeID(TJSList_Lock(type), TJSList_Length(type));
+    TJSString_Unlock(type);
+    TJSString_Release(type, -1);
+    return id >= 2 && id <= 5;
+}
+
+bool ReadOnlyOverride(TJSThread* thr, TJSObject obj, int32_t interface_id, const char* name)
 {
     struct Row {
         int32_t fInterface;
@@ -152,7 +167,8 @@ bool ReadOnlyOverride(TJSThread* thr, int32_t interface_id, const char* name)
     for (const Row& row : kRows)
         if (row.fInterface == interface_id && std::strcmp(row.fName, name) == 0)
             return true;
-    return false;
+    return interface_id == TOVA_DOM1_IF_HTMLINPUTELEMENT && std::strcmp(name, "name") == 0 &&
+           InputNameFixed(thr, obj);
 }
 
 // Another window's object is checked as a whole only for what scripts put on
@@ -228,7 +244,7 @@ uint32_t DOMGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
     }
     if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_WRITE))
         return TOVA_DOM_ATTRS_NONE;
-    if (ReadOnlyOverride(thr, interface_id, record->fName))
+    if (ReadOnlyOverride(thr, obj, interface_id, record->fName))
         return JS_ATTR_FOUND | kFlagReadOnly;
     uint32_t flags = JS_ATTR_FOUND;
     if (record->fFlags & TOVA_DOM_ATTR_READONLY)
@@ -310,7 +326,11 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
         if (record) {
             if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_WRITE))
                 return Refuse(thr);
-            if (handler && !(v->fKind <= JS_PRM_DOUBLE && NegativeSizeIgnored(thr, interface_id, record->fName, v))) {
+            // Reported read-only, the attribute takes no write: its handler
+            // would take one.
+            if (ReadOnlyOverride(thr, obj, interface_id, record->fName))
+                return true;
+            if (handler && !(v->fKind <= JS_PRM_NEGZERO && NegativeSizeIgnored(thr, interface_id, record->fName, v))) {
                 TJSValue value = *v;
                 (void)handler(thr, TDOMObj_GetBind(thr->fClass, obj), obj, interface_id, record, &value,
                               TOVA_DOM_MODE_WRITE);

@@ -7,6 +7,7 @@
 
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libwww/browser/tova_browser_data.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
@@ -16,6 +17,39 @@ namespace {
 
 class FormRecallTest : public ServedPageTest {
 protected:
+    // The host's own controls stand in for the page's text fields (their
+    // texts in host_controls::gTexts) while this lives.
+    class HostControls {
+    public:
+        explicit HostControls(TBrowser* browser)
+            : fControls(Installed()),
+              fDisplay(browser, {{kAWSSlot_CreateControl, fControls.fWords[kAWSSlot_CreateControl]},
+                                 {kAWSSlot_GetControlProperty, fControls.fWords[kAWSSlot_GetControlProperty]},
+                                 {kAWSSlot_SetControlProperty, fControls.fWords[kAWSSlot_SetControlProperty]},
+                                 {kAWSSlot_DestroyControl, fControls.fWords[kAWSSlot_DestroyControl]}})
+        {
+        }
+
+    private:
+        static TAWSInterface Installed()
+        {
+            TAWSInterface controls;
+            TAWSInterface_Init(&controls);
+            host_controls::Install(&controls);
+            return controls;
+        }
+        TAWSInterface fControls;
+        DisplayWords fDisplay;
+    };
+    // The browser keeps pages in its memory cache, as the handset does: a
+    // step takes the page typed into from there.
+    void SetUp() override
+    {
+        ServedPageTest::SetUp();
+        SetIntegerPref(&fBrowser, 80, 16);
+        SetIntegerPref(&fBrowser, 81, 1 << 20);
+        SetIntegerPref(&fBrowser, 79, 1 << 18);
+    }
     // One step through the history, until the page at `path` is shown again.
     bool Step(TovaTestPageServer& server, int32_t steps, const std::string& path)
     {
@@ -132,13 +166,7 @@ TEST_F(FormRecallTest, TextPastTheBudgetIsDroppedWithOneNotice)
         {"/t", "<html><body><form><input type=text name=a value=p><input type=text name=b value=q>"
                "<input type=text name=c value=r></form></body></html>"},
         {"/other", "<html><body>other</body></html>"}});
-    TAWSInterface controls;
-    TAWSInterface_Init(&controls);
-    host_controls::Install(&controls);
-    const DisplayWords display(&fBrowser, {{kAWSSlot_CreateControl, controls.fWords[kAWSSlot_CreateControl]},
-                                           {kAWSSlot_GetControlProperty, controls.fWords[kAWSSlot_GetControlProperty]},
-                                           {kAWSSlot_SetControlProperty, controls.fWords[kAWSSlot_SetControlProperty]},
-                                           {kAWSSlot_DestroyControl, controls.fWords[kAWSSlot_DestroyControl]}});
+    const HostControls controls(&fBrowser);
     ASSERT_TRUE(Show(server, "/t"));
     TPageDepot* depot = Depot();
     const std::string typed[] = {std::string(60, 'x'), std::string(60, 'y'), std::string(30, 'z')};
@@ -168,5 +196,47 @@ TEST_F(FormRecallTest, TextPastTheBudgetIsDroppedWithOneNotice)
     EXPECT_EQ(values, typed[0] + "||" + typed[2] + "|");
 }
 
+// What was typed comes back only into the page the user typed into: one the
+// cache gives back. A page the cache no longer holds comes from the network
+// on the step, with the page's own value, and so does a reload.
+TEST_F(FormRecallTest, TypedTextComesBackOnlyIntoAPageFromTheCache)
+{
+    struct Row {
+        const char* name;
+        bool dropped;
+        bool reload;
+        const char* shown;
+    } const rows[] = {
+        {"from the cache", false, false, "typed"},
+        {"dropped from the cache", true, false, "page"},
+        {"reloaded", false, true, "page"},
+    };
+    const HostControls controls(&fBrowser);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TovaTestPageServer server(TovaTestPageServer::Pages{
+            {"/t", "<html><body><form><input type=text name=a value=page></form></body></html>"},
+            {"/other", "<html><body>other</body></html>"}});
+        const auto shown = [&] {
+            const tova_pix input = FirstFormInput();
+            return input ? host_controls::gTexts[TPageDepot_ReadInput(Depot(), input).fHostWidget] : "(no input)";
+        };
+        ASSERT_TRUE(Show(server, "/t"));
+        ASSERT_EQ(shown(), "page");
+        host_controls::gTexts[TPageDepot_ReadInput(Depot(), FirstFormInput()).fHostWidget] = "typed";
+        ASSERT_TRUE(Show(server, "/other"));
+        if (row.dropped) {
+            ASSERT_EQ(TBrowser_ClearL1Cache(&fBrowser), 1);
+        }
+        ASSERT_TRUE(Step(server, -1, "/t"));
+        if (row.reload) {
+            ASSERT_EQ(shown(), "typed");
+            host_controls::gTexts[TPageDepot_ReadInput(Depot(), FirstFormInput()).fHostWidget] = "typed again";
+            ASSERT_EQ(TBrowser_WindowReload(&fBrowser, fWindow, 0), 1);
+            ASSERT_TRUE(WaitShown(server, "/t"));
+        }
+        EXPECT_EQ(shown(), row.shown);
+    }
+}
 
 }  // namespace

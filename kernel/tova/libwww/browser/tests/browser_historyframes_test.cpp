@@ -8,6 +8,7 @@
 
 #include "tova/libwww/browser/tests/served_page_support.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -278,9 +279,32 @@ TEST_F(HistoryFramesTest, APageWithAnInlineFrameThatSendsItsFormToItselfComesBac
     }
 }
 
+// A step the host asks for takes the page from the memory cache, as every
+// request of a history move does: neither back nor forward asks the server.
+TEST_F(HistoryFramesTest, AHostsStepTakesThePageTheCacheKeeps)
+{
+    SetIntegerPref(&fBrowser, 80, 16);
+    SetIntegerPref(&fBrowser, 81, 1 << 20);
+    SetIntegerPref(&fBrowser, 79, 1 << 18);
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/a", "<html><body>a</body></html>"},
+                                                        {"/b", "<html><body>b</body></html>"}});
+    ASSERT_TRUE(Show(server, "/a"));
+    ASSERT_TRUE(Show(server, "/b"));
+    const std::vector<std::string> asked = server.Paths();
+    for (const auto& [steps, path] : {std::pair<int32_t, const char*>{-1, "/a"}, {1, "/b"}}) {
+        SCOPED_TRACE(path);
+        TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, steps);
+        ASSERT_TRUE(WaitShown(server, path));
+        ASSERT_NE(TContent_Spec(fRoot->fPageContent), nullptr);
+        EXPECT_NE(TContent_Spec(fRoot->fPageContent)->fCacheType, 0);
+    }
+    EXPECT_EQ(server.Paths(), asked);
+}
+
 // An earlier visit to a page with an inline frame, with another page
-// between, is a page of its own too: two steps back ask for it again. Two
-// steps of its frame alone bring back only the frame.
+// between, is a page of its own too: two steps back make it again (the
+// kept copy serves the page, its frame is asked for anew). Two steps of its
+// frame alone bring back only the frame.
 TEST_F(HistoryFramesTest, AnEarlierVisitToAPageWithAnInlineFrameComesBackWhole)
 {
     TovaTestPageServer server(TovaTestPageServer::Pages{
@@ -295,8 +319,10 @@ TEST_F(HistoryFramesTest, AnEarlierVisitToAPageWithAnInlineFrameComesBackWhole)
         ASSERT_TRUE(Show(server, path));
     RunUntilRequests(server, 5);
     ASSERT_EQ(fWindow->fHistory.fLength, 3);
-    StepAsksFirst(-2, server, "/p");
+    StepAsksFirst(-2, server, "/one.html");
     EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 0);
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    EXPECT_NE(TContent_By(fRoot->fPageContent) & TOVA_CONTENT_BY_HISTORY_BACK, 0u) << "the page is made again";
 
     RunUntilRequests(server, server.Requests().size() + 1);
     for (const char* source : {"frames['f'].location = '/two.html'", "frames['f'].location = '/three.html'"}) {

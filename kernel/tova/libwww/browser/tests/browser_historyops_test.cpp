@@ -1,5 +1,6 @@
 // Session history: the class's procedures, the marks that keep or drop an
 // entry when the window leaves it, and the start of a move the host confirms.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -141,6 +142,31 @@ TEST_F(HistoryOpsTest, AMoveIsRefusedWhileAnotherRunsOrTheHistoryIsBusy)
     History().fFlag = TOVA_BRHISTORY_SERIALIZING;
     EXPECT_EQ(TBrowserHistory_CanBackForw(fWindow, 0), tova_pix_nil);
     History().fFlag = 0;
+}
+
+// The host's question whether a step exists is the history's: steps of any
+// size count from the current entry without wrapping round, and a history
+// being written or read has none.
+TEST_F(HistoryOpsTest, TheHostIsToldOfAStepAsTheHistoryKnowsIt)
+{
+    for (const char* url : {"a", "b", "c"})
+        ASSERT_TRUE(Push(url));
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
+    struct Row {
+        uint32_t flag;
+        int32_t steps;
+        int32_t exists;
+    } const rows[] = {
+        {0, -1, 1}, {0, 1, 1}, {0, 0, 1}, {0, -2, 0}, {0, 2, 0},
+        {0, INT32_MAX, 0}, {0, INT32_MIN, 0}, {0, INT32_MAX - 1, 0},
+        {TOVA_BRHISTORY_SERIALIZING, -1, 0}, {TOVA_BRHISTORY_DESERIALIZING, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.steps);
+        History().fFlag = row.flag;
+        EXPECT_EQ(TBrowser_WindowHistoryCanBackForw(&fBrowser, fWindow, row.steps), row.exists);
+        History().fFlag = 0;
+    }
 }
 
 TEST_F(HistoryOpsTest, TheHostsNoLeavesTheHistoryAndAMoveWithoutLoadsTakesTheTargetAtOnce)

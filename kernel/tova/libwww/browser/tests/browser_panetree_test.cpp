@@ -520,6 +520,40 @@ TEST_F(PaneTreeTest, ANewWindowKnowsItsOpenerKeepsItsNameAndAWrittenOneStartsEmp
     TakeCodes();
 }
 
+// Short of memory, a link's new window is named as asked or not made at
+// all: the host is asked for none whose name could not be kept.
+TEST_F(PaneTreeTest, ANewWindowShortOfMemoryIsNamedOrNotMade)
+{
+    static TBrowserWindow* made = nullptr;
+    TBrowser_SetNewWindowProc(
+        &fBrowser,
+        [](void* data, TBrowserPane*, const char*, int32_t) -> TBrowserPane* {
+            made = TBrowser_WindowNewWithInherit(static_cast<TBrowser*>(data), nullptr, nullptr, nullptr, nullptr);
+            return made ? &made->fRootPane : nullptr;
+        },
+        &fBrowser);
+    bool delivered = true;
+    for (int n = 1; delivered && n < 200; ++n) {
+        SCOPED_TRACE(n);
+        made = nullptr;
+        TovaFailAllocationAt(n);
+        TBrowserPane* root = TBrowserPane_NewWindow(fRoot, "results", tova_vhandle_nil, 0);
+        delivered = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        if (root) {
+            ASSERT_TRUE(root->fNameStr) << "the window lost its name";
+            EXPECT_TRUE(TFixedString_IsEqualSS(root->fNameStr, "results", 7));
+        } else {
+            EXPECT_EQ(made, nullptr) << "a window not handed back was made";
+        }
+        if (made)
+            TBrowser_WindowDelete(&fBrowser, made);
+    }
+    EXPECT_FALSE(delivered) << "the window was never made without a shortage";
+    TBrowser_SetNewWindowProc(&fBrowser, nullptr, nullptr);
+    TakeCodes();
+}
+
 tova_bool NeverMayProgress(TBrowserWindow*) { return tova_false; }
 
 TEST_F(PaneTreeTest, ClearingAfterAShortageEndsEvenWhenThePanesMayNotStep)

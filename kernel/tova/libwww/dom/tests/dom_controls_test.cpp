@@ -437,6 +437,34 @@ TEST_F(DOMControlsTest, ATablesRowsAreALiveCollection)
     ExpectScripts(rows, Between::kNothing);
 }
 
+// The engine's read-only-override mode (0x10) and input-check mode (0x20):
+// the attributes the first reports read-only keep their value when written
+// (a check box's, radio button's, submit's or reset's name among them, a
+// text field's or file field's not), the second ignores negative sizes of
+// text fields.
+TEST_F(DOMControlsTest, TheEnginesOverrideAndInputCheckModesKeepTheirAttributes)
+{
+    Open("http://a.example/f.html",
+         "<title>t</title><form><input id=t name=n maxlength=5 size=4><input id=c type=checkbox name=n>"
+         "<input id=s type=submit name=n><input id=r type=reset name=n><input id=f type=file name=n>"
+         "<textarea id=a cols=3 rows=2></textarea>"
+         "<select id=l><option id=o>x</select><img id=i name=n width=1></form>");
+    fScripts->fJSContext->fOptions |= 0x30;
+    const ScriptRow rows[] = {
+        {"var t = document.getElementById('t'); t.maxLength = -1; t.size = -2; t.maxLength + ',' + t.size", "5,4"},
+        {"t.maxLength = 7; t.maxLength", "7"},
+        {"var a = document.getElementById('a'); a.cols = -1; a.rows = -1; a.cols + ',' + a.rows", "3,2"},
+        {"t.name = 'm'; t.name", "m"},
+        {"var c = document.getElementById('c'); c.name = 'm'; c.name", "n"},
+        {"var names = ''; for (var id in {s: 0, r: 0, f: 0}) {"
+         " var e = document.getElementById(id); e.name = 'm'; names += e.name; } names", "nnm"},
+        {"document.title = 'u'; document.title", "t"},
+        {"var i = document.getElementById('i'); i.name = 'm'; i.name", "n"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+    fScripts->fJSContext->fOptions &= ~0x30u;
+}
+
 TEST_F(DOMControlsTest, ABorderIsANumberInTheEnginesCompatibilityMode)
 {
     Open("http://a.example/f.html", "<table id=t border=2><tr><td>c</td></tr></table>");

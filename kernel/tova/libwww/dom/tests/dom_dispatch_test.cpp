@@ -823,7 +823,10 @@ TEST_F(DOMDomainTest, ADomainIsTheHostOrATailOfItAtALabel)
         int32_t fResult;
         const char* fOrigin;
     };
+    // Longer than any host: refused, the script's string left as it was.
+    const std::string overlong = std::string(300, 'w') + ".www.a.example";
     const Row rows[] = {
+        {overlong.c_str(), -1, "http://www.a.example:8080"},
         {"example", -1, "http://www.a.example:8080"},
         {"b.example", -1, "http://www.a.example:8080"},
         {"ww.a.example", -1, "http://www.a.example:8080"},

@@ -1,5 +1,6 @@
 // What the user typed into a form comes back when the window steps back to
-// its page, inside a frame with the frame when it steps back to the frameset.
+// its page, inside a frame with the frame when it steps back to the frameset,
+// as long as the cache gives the page back: a page fetched again is new.
 #include <string>
 
 #include "history/history_pages.h"
@@ -19,6 +20,12 @@ protected:
     {
         BrowserTest::SetUp();
         ASSERT_TRUE(fStarted);
+        // The memory cache the host's settings give the handset: a step
+        // takes the page typed into from there.
+        const int32_t entries = 16, total = 1 << 20, content = 1 << 18;
+        SetPrefL1CacheEntries(&entries);
+        SetPrefL1CacheTotalSize(&total);
+        SetPrefL1CacheContentSize(&content);
     }
     static TBrowserPane* Root() { return GetGlueBrowserRootPane(); }
     static TBrowserPane* Frame(int index) { return RootFrame(index); }
@@ -79,7 +86,6 @@ TEST_F(HistoryFrameFormsTest, SteppingBackToAFramesetGivesEachFrameItsTypedValue
         {"/r", form("r")},
         {"/b", TallPage("b", 10)},
     });
-    site.NeverCache();
     ASSERT_TRUE(Open(site, "/f"));
     ASSERT_EQ(Value(Frame(0)), "page default");
     ASSERT_TRUE(Type(Frame(0), "typed left"));
@@ -124,7 +130,6 @@ TEST_F(HistoryFrameFormsTest, SteppingBackToAPageGivesItsFormTheTypedValue)
                "<input type=\"text\" name=\"q\" value=\"page default\"></form></body></html>"},
         {"/b", TallPage("b", 10)},
     });
-    site.NeverCache();
     ASSERT_TRUE(Open(site, "/p"));
     ASSERT_EQ(Value(Root()), "page default");
     ASSERT_TRUE(Type(Root(), "typed"));
