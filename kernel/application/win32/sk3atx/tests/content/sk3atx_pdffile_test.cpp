@@ -92,6 +92,36 @@ TEST_F(PDFFileTest, MarkingAndVersionByFileName)
     EXPECT_EQ(PDF_SetRedistributionFlagByFileName(missing.c_str(), 1), 27);
 }
 
+// The marking counts only within the file's first 1024 bytes: a header
+// line that runs past them must not take it beyond them and call that done.
+TEST_F(PDFFileTest, MarkingStaysWhereItIsRead)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int32_t setResult;
+        int32_t flagAfter;  // 0: prohibited; 1: may be sent on
+    };
+    const Row rows[] = {
+        {"header line past the window", "%PDF-1.4 " + std::string(1100, ' ') + "\n%%EOF\n", 0, 0},
+        {"second line starts at the window's end", "%PDF-1.4" + std::string(1010, ' ') + "\n%\xE2\xE3\n%%EOF\n", 0, 0},
+        {"header too far in to mark", std::string(1000, ' ') + "%PDF-1.4 " + std::string(200, ' '), 27, 1},
+    };
+    for (const Row& row : rows) {
+        const std::string path = (fDir / "long.pdf").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << row.bytes;
+        EXPECT_EQ(PDF_SetRedistributionFlagByFileName(path.c_str(), 0), row.setResult) << row.name;
+        int32_t flag = -1;
+        EXPECT_EQ(PDF_GetRedistributionFlagByFileName(path.c_str(), &flag), 0) << row.name;
+        EXPECT_EQ(flag, row.flagAfter) << row.name;
+        TAbiVariant version{};
+        EXPECT_EQ(PDF_GetPDFVersionByFileName(path.c_str(), &version), 0) << row.name;
+        EXPECT_EQ(VariantText(version), "1.4") << row.name;
+        EXPECT_EQ(PDF_SetRedistributionFlagByFileName(path.c_str(), 1), 0) << row.name;
+        EXPECT_EQ(FileBytes(path), row.bytes) << row.name;
+    }
+}
+
 TEST_F(PDFFileTest, FileSizeWithTheCurrentMarking)
 {
     (void)PDFService_OpenWithExtensionFile(GetBrowserGlue(), fPath.c_str());
