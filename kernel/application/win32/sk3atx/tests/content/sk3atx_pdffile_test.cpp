@@ -55,6 +55,8 @@ TEST_F(PDFFileTest, MarkingAndVersionByFileName)
     const std::string text = (fDir / "text.txt").string();
     std::ofstream(text, std::ios::binary) << "no header here";
     const std::string missing = (fDir / "none.pdf").string();
+    const std::string bare = (fDir / "bare.pdf").string();
+    std::ofstream(bare, std::ios::binary) << "%PDF-\n%%EOF\n";
     struct Row {
         const char* name;
         const std::string* path;
@@ -68,6 +70,7 @@ TEST_F(PDFFileTest, MarkingAndVersionByFileName)
         {"empty file", &empty, 37, -1, 37, ""},
         {"no PDF header", &text, 0, 1, 37, ""},
         {"missing file", &missing, 27, -1, 27, ""},
+        {"header without a version", &bare, 0, 1, 0, ""},
     };
     for (const Row& row : rows) {
         int32_t flag = -1;
@@ -96,24 +99,28 @@ TEST_F(PDFFileTest, MarkingAndVersionByFileName)
 // line that runs past them must not take it beyond them and call that done.
 TEST_F(PDFFileTest, MarkingStaysWhereItIsRead)
 {
+    constexpr size_t kNotWritten = std::string::npos;
     struct Row {
         const char* name;
         std::string bytes;
-        int32_t setResult;
-        int32_t flagAfter;  // 0: prohibited; 1: may be sent on
+        size_t markedAt;  // where the marking lands
     };
     const Row rows[] = {
-        {"header line past the window", "%PDF-1.4 " + std::string(1100, ' ') + "\n%%EOF\n", 0, 0},
-        {"second line starts at the window's end", "%PDF-1.4" + std::string(1010, ' ') + "\n%\xE2\xE3\n%%EOF\n", 0, 0},
-        {"header too far in to mark", std::string(1000, ' ') + "%PDF-1.4 " + std::string(200, ' '), 27, 1},
+        {"header line past the window", "%PDF-1.4 " + std::string(1100, ' ') + "\n%%EOF\n", 8},
+        {"second line past the window", "%PDF-1.4" + std::string(1010, ' ') + "\n%\xE2\xE3\n%%EOF\n", 8},
+        {"second line where it just fits", "%PDF-1.4" + std::string(982, ' ') + "\n%\xE2\xE3\n%%EOF\n", 992},
+        {"header where it just fits", std::string(984, ' ') + "%PDF-1.4 " + std::string(200, ' '), 992},
+        {"header too far in", std::string(985, ' ') + "%PDF-1.4 " + std::string(200, ' '), kNotWritten},
     };
     for (const Row& row : rows) {
         const std::string path = (fDir / "long.pdf").string();
         std::ofstream(path, std::ios::binary | std::ios::trunc) << row.bytes;
-        EXPECT_EQ(PDF_SetRedistributionFlagByFileName(path.c_str(), 0), row.setResult) << row.name;
+        EXPECT_EQ(PDF_SetRedistributionFlagByFileName(path.c_str(), 0), row.markedAt == kNotWritten ? 27 : 0)
+            << row.name;
+        EXPECT_EQ(FileBytes(path).find(kPDFMarking_Text), row.markedAt) << row.name;
         int32_t flag = -1;
         EXPECT_EQ(PDF_GetRedistributionFlagByFileName(path.c_str(), &flag), 0) << row.name;
-        EXPECT_EQ(flag, row.flagAfter) << row.name;
+        EXPECT_EQ(flag, row.markedAt == kNotWritten ? 1 : 0) << row.name;
         TAbiVariant version{};
         EXPECT_EQ(PDF_GetPDFVersionByFileName(path.c_str(), &version), 0) << row.name;
         EXPECT_EQ(VariantText(version), "1.4") << row.name;
