@@ -111,6 +111,7 @@ TEST_F(PDFFileTest, MarkingStaysWhereItIsRead)
         {"second line where it just fits", "%PDF-1.4" + std::string(982, ' ') + "\n%\xE2\xE3\n%%EOF\n", 992},
         {"header where it just fits", std::string(984, ' ') + "%PDF-1.4 " + std::string(200, ' '), 992},
         {"header too far in", std::string(985, ' ') + "%PDF-1.4 " + std::string(200, ' '), kNotWritten},
+        {"versionless header past the window", "%PDF- " + std::string(1100, ' '), 5},
     };
     for (const Row& row : rows) {
         const std::string path = (fDir / "long.pdf").string();
@@ -123,7 +124,7 @@ TEST_F(PDFFileTest, MarkingStaysWhereItIsRead)
         EXPECT_EQ(flag, row.markedAt == kNotWritten ? 1 : 0) << row.name;
         TAbiVariant version{};
         EXPECT_EQ(PDF_GetPDFVersionByFileName(path.c_str(), &version), 0) << row.name;
-        EXPECT_EQ(VariantText(version), "1.4") << row.name;
+        EXPECT_EQ(VariantText(version), row.bytes.find("%PDF-1.4") == kNotWritten ? "" : "1.4") << row.name;
         EXPECT_EQ(PDF_SetRedistributionFlagByFileName(path.c_str(), 1), 0) << row.name;
         EXPECT_EQ(FileBytes(path), row.bytes) << row.name;
     }
