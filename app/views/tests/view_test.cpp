@@ -317,6 +317,15 @@ TEST_F(ViewTest, TheLogWindowFollowsAStoreAtItsMaximum)
                           reinterpret_cast<plat::LParam>(&shown[i]));
     EXPECT_EQ(shown, (std::vector<std::string>{"four", "five", "six"}));
     EXPECT_EQ(plat::MessageSend(list, plat::ui::msg::LbGetCurSel, 0, 0), 2) << "the latest line is selected";
+    // Cleared, the store starts the list over, and its width with it.
+    const auto wide = plat::MessageSend(list, plat::ui::msg::LbGetHorizontalExtent, 0, 0);
+    View().GetLogStore().Clear();
+    k.procs.NXHTMLExt_NotifyAddLog(k.user, "http://a.test/", "7");
+    std::string only;
+    plat::MessageSend(list, plat::ui::msg::LbGetText, 0, reinterpret_cast<plat::LParam>(&only));
+    EXPECT_EQ(plat::MessageSend(list, plat::ui::msg::LbGetCount, 0, 0), 1);
+    EXPECT_EQ(only, "7");
+    EXPECT_LT(plat::MessageSend(list, plat::ui::msg::LbGetHorizontalExtent, 0, 0), wide);
 }
 
 TEST_F(ViewTest, KernelBoxesAreConvertedBothWays)
