@@ -58,10 +58,19 @@ void CDlgViewLog::RefreshLogList()
     if (list == plat::kNoWindow)
         return;
     const auto& lines = m_Store.Lines();
-    if (lines.size() < m_nShown) {
-        plat::MessageSend(list, ui::msg::LbResetContent, 0, 0);
+    // The lines the store let go since the last refresh leave the list's
+    // top; a store cleared or wholly renewed starts the list over.
+    const size_t gone = m_Store.GetGoneCount() - m_nGone;
+    m_nGone = m_Store.GetGoneCount();
+    if (gone >= m_nShown) {
+        if (m_nShown > 0)
+            plat::MessageSend(list, ui::msg::LbResetContent, 0, 0);
         m_nShown = 0;
         m_nExtent = 0;
+    } else {
+        for (size_t i = 0; i < gone; ++i)
+            plat::MessageSend(list, ui::msg::LbDeleteString, 0, 0);
+        m_nShown -= gone;
     }
     // The list scrolls sideways as far as its widest line reaches (the
     // item's own margin on both sides), so that a long header can be read.

@@ -21,8 +21,8 @@ public:
     [[nodiscard]] const plat::ui::MessageMap* GetMessageMap() const override { return ThisMap(); }
 
     bool OnInitDialog() override;
-    // Appends the lines the store got since the last refresh (all of them
-    // again when the store holds fewer than are shown).
+    // Appends the lines the store got since the last refresh, after taking
+    // off the top those it has let go since.
     void RefreshLogList();
     [[nodiscard]] size_t GetShownCount() const { return m_nShown; }
 
@@ -34,6 +34,7 @@ protected:
 private:
     CHTTPLogStore& m_Store;
     size_t m_nShown = 0;
+    size_t m_nGone = 0;  // the store's gone count at the last refresh
     int32_t m_nExtent = 0;  // the widest line shown, in dots
 };
 

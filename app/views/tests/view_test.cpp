@@ -299,6 +299,35 @@ TEST_F(ViewTest, CommunicationLogLinesReachTheLogStore)
     EXPECT_TRUE(window->IsVisible());
 }
 
+// A store held to a maximum drops its oldest line for each new one, so its
+// count stops growing: the window still shows what the store holds.
+TEST_F(ViewTest, TheLogWindowFollowsAStoreAtItsMaximum)
+{
+    Start({});
+    const FakeKernelState& k = FakeKernel();
+    sk3::CDlgViewLog* window = View().GetLogWindow();
+    ASSERT_NE(window, nullptr);
+    View().GetLogStore().SetMaxLines(3);
+    for (const char* text : {"one", "two", "three", "four", "five\nsix"})
+        k.procs.NXHTMLExt_NotifyAddLog(k.user, "http://a.test/", text);
+    const plat::WindowHandle list = window->GetItem(sk3::IDC_LOG_LIST);
+    std::vector<std::string> shown(size_t(plat::MessageSend(list, plat::ui::msg::LbGetCount, 0, 0)));
+    for (size_t i = 0; i < shown.size(); ++i)
+        plat::MessageSend(list, plat::ui::msg::LbGetText, static_cast<plat::WParam>(i),
+                          reinterpret_cast<plat::LParam>(&shown[i]));
+    EXPECT_EQ(shown, (std::vector<std::string>{"four", "five", "six"}));
+    EXPECT_EQ(plat::MessageSend(list, plat::ui::msg::LbGetCurSel, 0, 0), 2) << "the latest line is selected";
+    // Cleared, the store starts the list over, and its width with it.
+    const auto wide = plat::MessageSend(list, plat::ui::msg::LbGetHorizontalExtent, 0, 0);
+    View().GetLogStore().Clear();
+    k.procs.NXHTMLExt_NotifyAddLog(k.user, "http://a.test/", "7");
+    std::string only;
+    plat::MessageSend(list, plat::ui::msg::LbGetText, 0, reinterpret_cast<plat::LParam>(&only));
+    EXPECT_EQ(plat::MessageSend(list, plat::ui::msg::LbGetCount, 0, 0), 1);
+    EXPECT_EQ(only, "7");
+    EXPECT_LT(plat::MessageSend(list, plat::ui::msg::LbGetHorizontalExtent, 0, 0), wide);
+}
+
 TEST_F(ViewTest, KernelBoxesAreConvertedBothWays)
 {
     Start({});

@@ -102,7 +102,8 @@ inline constexpr int32_t kPDFMarking_Window = 1024;
 enum : int32_t { kPDFMarking_OK = 0, kPDFMarking_NotOpened = 1, kPDFMarking_Empty = 3, kPDFMarking_NoHeader = 4 };
 // Whether the marking lies in the first 1024 bytes: 0 read, 1 not opened, 3 empty.
 int32_t PDFMarking_Read(const char* path, int32_t* marked);
-// Writes (marked 1) or removes (0) the marking: 0 on success, else 1.
+// Writes (marked 1) or removes (0) the marking: 0 on success, 1 not opened
+// or not written, 4 no place for it within the first 1024 bytes.
 int32_t PDFMarking_Write(const char* path, int32_t marked);
 // The file's size with (1) or without (0) the marking, -1 when not opened.
 int64_t PDFMarking_FileSize(const char* path, int32_t marked);

@@ -19,20 +19,35 @@ constexpr char kExtHeader[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<
 
 int32_t FindMarking(const std::string& bytes) { return PDFMarking_Find(bytes.data(), bytes.size()); }
 
+// Where the version after a "%PDF-" that ends at `from` ends: its digits and dots.
+size_t VersionEnd(std::string_view text, size_t from)
+{
+    while (from < text.size() && ((text[from] >= '0' && text[from] <= '9') || text[from] == '.'))
+        ++from;
+    return from;
+}
+
 // The marking goes into a comment near the top, so that the file stays a
 // PDF: after the '%' of the second line when it is a comment, else at the
-// end of the header line.
+// end of the header line. It is only read within the file's first window,
+// so when that place lies past it the marking follows the header's version
+// instead; npos when even that is too far in.
 size_t MarkingPlace(const std::string& bytes)
 {
-    const size_t eol = bytes.find_first_of("\r\n");
-    if (eol == std::string::npos)
-        return bytes.size();
-    size_t next = eol + 1;
-    if (bytes[eol] == '\r' && next < bytes.size() && bytes[next] == '\n')
-        ++next;
-    if (next < bytes.size() && bytes[next] == '%')
-        return next + 1;
-    return eol;
+    constexpr size_t kLast = size_t{kPDFMarking_Window - kMarkingLength};
+    size_t place = bytes.size();
+    if (const size_t eol = bytes.find_first_of("\r\n"); eol != std::string::npos) {
+        size_t next = eol + 1;
+        if (bytes[eol] == '\r' && next < bytes.size() && bytes[next] == '\n')
+            ++next;
+        place = next < bytes.size() && bytes[next] == '%' ? next + 1 : eol;
+    }
+    if (place <= kLast)
+        return place;
+    const std::string_view window = std::string_view(bytes).substr(0, size_t{kPDFMarking_Window});
+    const size_t header = window.find("%PDF-");
+    const size_t version = header == std::string_view::npos ? header : VersionEnd(window, header + 5);
+    return version <= kLast ? version : std::string::npos;
 }
 
 void CopyText(char* out, size_t size, const char* text, size_t length)
@@ -284,9 +299,12 @@ int32_t PDFMarking_Write(const char* path, int32_t marked)
     const int32_t at = FindMarking(*bytes);
     if ((at >= 0) == (marked != 0))
         return kPDFMarking_OK;
-    if (marked)
-        bytes->insert(MarkingPlace(*bytes), kPDFMarking_Text);
-    else
+    if (marked) {
+        const size_t place = MarkingPlace(*bytes);
+        if (place == std::string::npos)
+            return kPDFMarking_NoHeader;
+        bytes->insert(place, kPDFMarking_Text);
+    } else
         bytes->erase(static_cast<size_t>(at), static_cast<size_t>(kMarkingLength));
     return plat::WriteWholeFile(path, *bytes) ? kPDFMarking_OK : kPDFMarking_NotOpened;
 }
@@ -312,9 +330,7 @@ int32_t PDFMarking_Version(const char* path, char* version, int32_t size)
     const size_t at = head.find("%PDF-");
     if (at == std::string::npos)
         return kPDFMarking_NoHeader;
-    size_t end = at + 5;
-    while (end < head.size() && ((head[end] >= '0' && head[end] <= '9') || head[end] == '.'))
-        ++end;
+    const size_t end = VersionEnd(head, at + 5);
     CopyText(version, static_cast<size_t>(size), head.data() + at + 5, end - at - 5);
     return kPDFMarking_OK;
 }

@@ -55,6 +55,8 @@ TEST_F(PDFFileTest, MarkingAndVersionByFileName)
     const std::string text = (fDir / "text.txt").string();
     std::ofstream(text, std::ios::binary) << "no header here";
     const std::string missing = (fDir / "none.pdf").string();
+    const std::string bare = (fDir / "bare.pdf").string();
+    std::ofstream(bare, std::ios::binary) << "%PDF-\n%%EOF\n";
     struct Row {
         const char* name;
         const std::string* path;
@@ -68,6 +70,7 @@ TEST_F(PDFFileTest, MarkingAndVersionByFileName)
         {"empty file", &empty, 37, -1, 37, ""},
         {"no PDF header", &text, 0, 1, 37, ""},
         {"missing file", &missing, 27, -1, 27, ""},
+        {"header without a version", &bare, 0, 1, 0, ""},
     };
     for (const Row& row : rows) {
         int32_t flag = -1;
@@ -90,6 +93,41 @@ TEST_F(PDFFileTest, MarkingAndVersionByFileName)
     EXPECT_EQ(PDF_SetRedistributionFlagByFileName(fPath.c_str(), 1), 0);
     EXPECT_EQ(FileBytes(fPath), before);
     EXPECT_EQ(PDF_SetRedistributionFlagByFileName(missing.c_str(), 1), 27);
+}
+
+// The marking counts only within the file's first 1024 bytes: a header
+// line that runs past them must not take it beyond them and call that done.
+TEST_F(PDFFileTest, MarkingStaysWhereItIsRead)
+{
+    constexpr size_t kNotWritten = std::string::npos;
+    struct Row {
+        const char* name;
+        std::string bytes;
+        size_t markedAt;  // where the marking lands
+    };
+    const Row rows[] = {
+        {"header line past the window", "%PDF-1.4 " + std::string(1100, ' ') + "\n%%EOF\n", 8},
+        {"second line past the window", "%PDF-1.4" + std::string(1010, ' ') + "\n%\xE2\xE3\n%%EOF\n", 8},
+        {"second line where it just fits", "%PDF-1.4" + std::string(982, ' ') + "\n%\xE2\xE3\n%%EOF\n", 992},
+        {"header where it just fits", std::string(984, ' ') + "%PDF-1.4 " + std::string(200, ' '), 992},
+        {"header too far in", std::string(985, ' ') + "%PDF-1.4 " + std::string(200, ' '), kNotWritten},
+        {"versionless header past the window", "%PDF- " + std::string(1100, ' '), 5},
+    };
+    for (const Row& row : rows) {
+        const std::string path = (fDir / "long.pdf").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << row.bytes;
+        EXPECT_EQ(PDF_SetRedistributionFlagByFileName(path.c_str(), 0), row.markedAt == kNotWritten ? 27 : 0)
+            << row.name;
+        EXPECT_EQ(FileBytes(path).find(kPDFMarking_Text), row.markedAt) << row.name;
+        int32_t flag = -1;
+        EXPECT_EQ(PDF_GetRedistributionFlagByFileName(path.c_str(), &flag), 0) << row.name;
+        EXPECT_EQ(flag, row.markedAt == kNotWritten ? 1 : 0) << row.name;
+        TAbiVariant version{};
+        EXPECT_EQ(PDF_GetPDFVersionByFileName(path.c_str(), &version), 0) << row.name;
+        EXPECT_EQ(VariantText(version), row.bytes.find("%PDF-1.4") == kNotWritten ? "" : "1.4") << row.name;
+        EXPECT_EQ(PDF_SetRedistributionFlagByFileName(path.c_str(), 1), 0) << row.name;
+        EXPECT_EQ(FileBytes(path), row.bytes) << row.name;
+    }
 }
 
 TEST_F(PDFFileTest, FileSizeWithTheCurrentMarking)
