@@ -129,33 +129,62 @@ BENCHMARK(BM_ScriptTable)
 
 // Paragraphs, each with a text, appended by the page's script to its body
 // (0), or the same number written in the page and each given a class by
-// script (1).
+// script (1). The script names the page when it is through: a script the
+// kernel stopped (the handset's memory holds some 9,000 such paragraphs)
+// fails the benchmark instead of timing a page cut short.
+constexpr const char* kParagraphsDone = "paragraphs done";
+
 std::string WriteParagraphPage(int64_t count, bool restyled)
 {
     const std::string n = std::to_string(count);
+    const std::string done = std::string(" document.title = '") + kParagraphsDone + "';";
     if (!restyled)
         return WritePage(PagePath(count, "p"), "<html><body><script>for (var i = 0; i < " + n +
                                                    "; ++i) { var p = document.createElement('p');"
                                                    " p.appendChild(document.createTextNode('paragraph ' + i));"
-                                                   " document.body.appendChild(p); }</script></body></html>");
+                                                   " document.body.appendChild(p); }" +
+                                                   done + "</script></body></html>");
     std::string paragraphs;
     for (int64_t i = 0; i < count; ++i)
         paragraphs += "<p id=p" + std::to_string(i) + ">paragraph</p>";
     return WritePage(PagePath(count, "c"), "<html><body>" + paragraphs + "<script>for (var i = 0; i < " + n +
-                                               "; ++i) document.getElementById('p' + i).className = 'x';"
+                                               "; ++i) document.getElementById('p' + i).className = 'x';" + done +
                                                "</script></body></html>");
+}
+
+// Whether the page loaded last was named by its script as done.
+bool ParagraphsDone()
+{
+    for (const HostCall& call : RecordingHost::Get().calls)
+        if (call.slot == 7 && !call.args.empty() && call.args[0] == kParagraphsDone)
+            return true;
+    return false;
 }
 
 void BM_ScriptParagraphs(benchmark::State& state)
 {
     const bool restyled = state.range(1) != 0;
     state.SetLabel(restyled ? "restyled" : "appended");
-    BenchPages(state, "paragraphs", restyled ? "c" : "p", state.range(0),
-               [&](int64_t n) { return WriteParagraphPage(n, restyled); });
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const int64_t count = state.range(0);
+    const char* kind = restyled ? "c" : "p";
+    const std::string full = WriteParagraphPage(count, restyled), quarter = WriteParagraphPage(count / 4, restyled);
+    const auto load = [](const std::string& url) {
+        const double seconds = Load(url);
+        return seconds >= 0 && ParagraphsDone() ? seconds : -1;
+    };
+    BenchPair(
+        state, "paragraphs", [&] { return load(full); }, "the script of all paragraphs did not end", "quarter",
+        [&] { return load(quarter); }, "the script of a quarter of the paragraphs did not end");
+    std::remove(PagePath(count, kind).c_str());
+    std::remove(PagePath(count / 4, kind).c_str());
 }
 BENCHMARK(BM_ScriptParagraphs)
-    ->Args({10000, 0})
-    ->Args({10000, 1})
+    ->Args({8000, 0})
+    ->Args({8000, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 // Variable-size item bag: first-fit holders on 1 KB pages with merged free lists.
 #include "tova/libtova/coll/tova_coll_vbag.h"
 
+#include <algorithm>
+
 namespace {
 
 // Page fields and free-holder fields, at page offsets.
@@ -90,6 +92,17 @@ void ResetScanLevels(TVarBag* self)
 {
     for (int16_t& from : self->fScanFrom)
         from = 0;
+    self->fRoomCount = 0;
+}
+
+// The largest free block of a locked page.
+int32_t LargestFree(const uint8_t* page)
+{
+    int32_t most = 0;
+    for (int32_t cur = PageFirstFree(page); cur != TOVA_VARBAG_NEXT_FREE_NONE && ValidHolderOffset(cur);
+         cur = FreeNext(page, cur))
+        most = std::max(most, FreeSize(page, cur));
+    return most;
 }
 
 bool gScanLevels = true;
@@ -119,8 +132,66 @@ void NoteNoRoomBelow(TVarBag* self, int32_t n, int32_t index)
 {
     int32_t c = ClassAtMost(n);
     if (ClassSize(c) < n) ++c;
-    for (; c < TOVA_VARBAG_SCAN_CLASSES && self->fScanFrom[c] < index; ++c)
-        self->fScanFrom[c] = int16_t(index);
+    for (; c < TOVA_VARBAG_SCAN_CLASSES; ++c)
+        if (self->fScanFrom[c] < index)
+            self->fScanFrom[c] = int16_t(index);
+    for (int32_t i = 0; i < self->fRoomCount && self->fRoom[i].fPage < index; ++i)
+        self->fRoom[i].fMost = int16_t(std::min<int32_t>(self->fRoom[i].fMost, n - 4));
+}
+
+// The searches of the classes a page's largest free block has room for
+// start at the page at the latest.
+void LowerScanLevels(TVarBag* self, int32_t index, int32_t most)
+{
+    for (int32_t c = 0; c < TOVA_VARBAG_SCAN_CLASSES && ClassSize(c) <= most; ++c)
+        if (index < self->fScanFrom[c])
+            self->fScanFrom[c] = int16_t(index);
+}
+
+// A free left a block of `most` bytes on the page at `index`. Below the searches' starts, the page becomes a room page instead
+// of bringing those starts down to it: a bag whose items are remade one
+// after another low in it had each search walk every page above them again.
+// The room page that says the least gives way when they are all taken.
+void NoteRoomOn(TVarBag* self, int32_t index, int32_t most)
+{
+    bool below = false;
+    for (int32_t c = 0; c < TOVA_VARBAG_SCAN_CLASSES && ClassSize(c) <= most && !below; ++c)
+        below = index < self->fScanFrom[c];
+    if (!below)
+        return;
+    int32_t at = 0;
+    for (; at < self->fRoomCount && self->fRoom[at].fPage < index; ++at) {
+    }
+    if (at < self->fRoomCount && self->fRoom[at].fPage == index) {
+        self->fRoom[at].fMost = int16_t(std::max<int32_t>(self->fRoom[at].fMost, most));
+        return;
+    }
+    if (self->fRoomCount == TOVA_VARBAG_ROOM_PAGES) {
+        int32_t least = 0;
+        for (int32_t i = 1; i < self->fRoomCount; ++i)
+            if (self->fRoom[i].fMost < self->fRoom[least].fMost)
+                least = i;
+        if (most <= self->fRoom[least].fMost) {
+            LowerScanLevels(self, index, most);
+            return;
+        }
+        LowerScanLevels(self, self->fRoom[least].fPage, self->fRoom[least].fMost);
+        std::copy(self->fRoom + least + 1, self->fRoom + self->fRoomCount, self->fRoom + least);
+        --self->fRoomCount;
+        if (least < at)
+            --at;
+    }
+    std::copy_backward(self->fRoom + at, self->fRoom + self->fRoomCount, self->fRoom + self->fRoomCount + 1);
+    self->fRoom[at] = TVarBagRoomPage{int16_t(index), int16_t(most)};
+    ++self->fRoomCount;
+}
+
+// A search saw the page's largest free block.
+void NoteLargest(TVarBag* self, int32_t index, int32_t most)
+{
+    for (int32_t i = 0; i < self->fRoomCount; ++i)
+        if (self->fRoom[i].fPage == index)
+            self->fRoom[i].fMost = int16_t(most);
 }
 
 }  // namespace
@@ -187,40 +258,47 @@ tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder)
     if (self->fItems > 0) {
         int32_t empty_slot = -1;
         const int32_t last_index = self->fLastPage / 1024;
-        const int32_t first_index = ScanStart(self, n);
-        for (int32_t k = -1; k <= last_index && found == 0; ++k) {
-            if (k >= 0 && k < first_index)
-                k = first_index;
-            const int32_t index = k < 0 ? self->fSearchPage : k;
-            if (index > last_index) continue;
+        // Whether the page has room, first fit; a page with none is left unlocked.
+        const auto look = [&](int32_t index) {
+            if (index > last_index)
+                return false;
             const int32_t off = index * 1024;
             if (!TovaColl_PageHandle(&self->fNode, uint32_t(off))) {
                 if (empty_slot < 0) empty_slot = off;
-                continue;
+                return false;
             }
             uint8_t* p = LockPage(self, off);
-            if (p == nullptr) continue;
+            if (p == nullptr) return false;
             int32_t before = 0;
             int32_t cur = PageFirstFree(p);
             while (cur != TOVA_VARBAG_NEXT_FREE_NONE && ValidHolderOffset(cur)) {
                 if (FreeSize(p, cur) >= n) {
                     found = cur;
                     prev = before;
-                    break;
+                    page = p;
+                    page_off = off;
+                    return true;
                 }
                 before = cur;
                 cur = FreeNext(p, cur);
             }
-            if (found) {
-                page = p;
-                page_off = off;
-                // The pages searched before this one lacked room (an empty page
-                // among them would still be taken before a new one is made).
-                if (k >= 0 && empty_slot < 0)
-                    NoteNoRoomBelow(self, n, index);
-            } else {
-                UnlockPage(self, off);
-            }
+            NoteLargest(self, index, LargestFree(p));
+            UnlockPage(self, off);
+            return false;
+        };
+        // The page of the last search, the room pages below the start that
+        // may hold the block, in page order, then every page from the start.
+        const int32_t first_index = ScanStart(self, n);
+        bool done = look(self->fSearchPage);
+        for (int32_t i = 0; gScanLevels && !done && i < self->fRoomCount && self->fRoom[i].fPage < first_index; ++i)
+            if (self->fRoom[i].fMost >= n && self->fRoom[i].fPage != self->fSearchPage)
+                done = look(self->fRoom[i].fPage);
+        for (int32_t k = first_index; k <= last_index && !done; ++k) {
+            done = look(k);
+            // The pages searched before this one lacked room (an empty page
+            // among them would still be taken before a new one is made).
+            if (done && empty_slot < 0)
+                NoteNoRoomBelow(self, n, k);
         }
         if (!found) {
             page_off = empty_slot >= 0 ? empty_slot : self->fLastPage + 1024;
@@ -350,8 +428,7 @@ void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix)
     // this page: a small holder freed low in a large bag leaves the searches
     // for larger ones where they were, which would otherwise walk every page
     // above it again (a page freed whole has room for all).
-    for (int32_t c = 0; c < TOVA_VARBAG_SCAN_CLASSES && ClassSize(c) <= merged; ++c)
-        if (page_off / 1024 < self->fScanFrom[c]) self->fScanFrom[c] = int16_t(page_off / 1024);
+    NoteRoomOn(self, page_off / 1024, merged);
 }
 
 void TVarBag_DeleteItem(TVarBag* self, tova_pix in_pix) { TVarBag_FreeHolder(self, in_pix); }

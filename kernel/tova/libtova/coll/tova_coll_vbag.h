@@ -14,6 +14,14 @@ inline constexpr int32_t TOVA_VARBAG_SCAN_CLASSES = 88;
 
 struct TVarBagHold;
 
+// A page below the start of some searches that a free gave room: no free
+// block of it larger than fMost bytes is room the searches do not know of.
+struct TVarBagRoomPage {
+    int16_t fPage;
+    int16_t fMost;
+};
+inline constexpr int32_t TOVA_VARBAG_ROOM_PAGES = 8;
+
 struct TVarBag {
     TMemNode fNode;  // first, so that a bag is passed wherever a node is expected
     int32_t fItems;
@@ -22,9 +30,12 @@ struct TVarBag {
     int32_t fLastPage;     // offset of the highest page used since the last clear
     int32_t fAllocatedBytes;
     // The pages below fScanFrom[c] have no free block of class c's smallest
-    // size or more, so a search for such a block starts there and a growing
-    // bag stays linear to fill. Never lower for a larger class.
+    // size or more, but the room pages whose fMost is that size or more, so
+    // a search for such a block looks at those, then starts there, and a
+    // growing bag stays linear to fill.
     int16_t fScanFrom[TOVA_VARBAG_SCAN_CLASSES];
+    TVarBagRoomPage fRoom[TOVA_VARBAG_ROOM_PAGES];  // in page order
+    int16_t fRoomCount;
     TVarBagHold* fHold;  // the hold in force, nil when none
 };
 

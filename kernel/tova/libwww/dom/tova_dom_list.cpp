@@ -133,6 +133,19 @@ bool TagListHolds(TPageOutline* outline, tova_pix at, int32_t token, const void*
 }
 
 
+// The elements a document names by their id as well as by their name.
+bool IsNamedObjectToken(int32_t token)
+{
+    return token == TOVA_HTML_TAG_APPLET || token == TOVA_HTML_TAG_EMBED || token == TOVA_HTML_TAG_IMG ||
+           token == TOVA_HTML_TAG_OBJECT;
+}
+
+// The elements a document names at all: its lists of a name hold no other.
+bool IsDocumentPropertyToken(int32_t token)
+{
+    return IsNamedObjectToken(token) || token == TOVA_HTML_TAG_FORM || token == TOVA_HTML_TAG_IFRAME;
+}
+
 // A form's control matches the sought text by its name, or else by its id.
 bool ControlMatches(TPageOutline* outline, const TDOMBindEntry* list, tova_pix item)
 {
@@ -258,9 +271,8 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
             if (!TPageOutline_IsDOMReadableNode(outline, at) || !IsElement(outline, at))
                 continue;
             const int32_t token = TPageOutline_HTMLToken(outline, at);
-            const bool object = token == TOVA_HTML_TAG_APPLET || token == TOVA_HTML_TAG_EMBED ||
-                                token == TOVA_HTML_TAG_IMG || token == TOVA_HTML_TAG_OBJECT;
-            if (!object && token != TOVA_HTML_TAG_FORM && token != TOVA_HTML_TAG_IFRAME)
+            const bool object = IsNamedObjectToken(token);
+            if (!IsDocumentPropertyToken(token))
                 continue;
             const TJSString sought = list->fKey.fValue;
             const char* text = sought ? TJSList_Lock(sought) : nullptr;
@@ -312,17 +324,35 @@ bool HasName(TPageOutline* outline, tova_pix item)
     return IsElement(outline, item) && TPageOutline_GetAttribute(outline, item, "name", 4, 0, &offset, &n);
 }
 
-// Whether no element of the item's subtree carries a name; a subtree too
-// large to look through counts as named.
-bool NamelessSubtree(TPageOutline* outline, tova_pix top)
+// Whether no item of the subtree is one `is` answers true for; a subtree
+// too large to look through counts as holding one.
+template <typename Is>
+bool SubtreeLacks(TPageOutline* outline, tova_pix top, Is is)
 {
     constexpr int32_t kMostLooked = 64;
     int32_t looked = 0;
     for (tova_pix at = top; at; at = TDOMList_NextInSubtree(outline, top, at)) {
-        if (++looked > kMostLooked || HasName(outline, at))
+        if (++looked > kMostLooked || is(at))
             return false;
     }
     return true;
+}
+
+// Whether no element of the item's subtree carries a name.
+bool NamelessSubtree(TPageOutline* outline, tova_pix top)
+{
+    return SubtreeLacks(outline, top, [&](tova_pix at) { return HasName(outline, at); });
+}
+
+// Whether a chaining of the subtree leaves a document-property list as it
+// is: the subtree holds none of the elements such a list counts, and the
+// walk's cursor is not in it (a walk still going on goes on from there).
+bool LeavesDocumentProperty(TPageOutline* outline, const TDOMBindEntry* list, tova_pix top)
+{
+    return SubtreeLacks(outline, top, [&](tova_pix at) {
+        return at == list->fCursor ||
+               (IsElement(outline, at) && IsDocumentPropertyToken(TPageOutline_HTMLToken(outline, at)));
+    });
 }
 
 // The owner's list of the key (of the owner's binding; its strings made when
@@ -629,6 +659,11 @@ void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix ch
             return item && (root == item || TPageOutline_IsAncestorOf(outline, root, item));
         };
         if (!form_lists && !holds(changed) && !(second && second != changed && holds(second)))
+            continue;
+        // Scripts read the document's attributes (its body) through its
+        // names between each of their appends: a walk of the whole document
+        // for each read made a page that builds itself grow with its square.
+        if (entry->fMode == TOVA_DOM_TRAVERSE_MODE_DOCPROP && second && LeavesDocumentProperty(outline, entry, changed))
             continue;
         // Only a chaining (the one change told with a second item) comes
         // with its subtree whole; any other may bring a name unseen.

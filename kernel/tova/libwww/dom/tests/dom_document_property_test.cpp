@@ -66,6 +66,33 @@ TEST_F(DOMDocumentPropertyTest, ListsKeptByAScriptFollowTheDocument)
     ExpectScripts(rows);
 }
 
+// A name read once is kept across the changes that cannot bring or take
+// an element of that name, and found again after those that can: a large
+// subtree, an element of a named kind, a move of where the walk of the
+// page still arriving stands.
+TEST_F(DOMDocumentPropertyTest, ANameReadAgainAfterAChangeFindsWhatTheDocumentHolds)
+{
+    Open("http://a.example/k.html",
+         "<img name=n src=a.gif><script>var w = document.body.appendChild(document.createElement('div'));"
+         "var first = document.n.nodeName; document.body.insertBefore(w, document.body.firstChild);"
+         "var moved = document.n.nodeName + typeof document.n.length;</script><div id=holder></div>");
+    Run("var holder = document.getElementById('holder');"
+        "function add(tag, name) { var e = document.createElement(tag); if (name) e.setAttribute('name', name);"
+        " holder.appendChild(e); return e; }");
+    const ScriptRow rows[] = {
+        {"first + ',' + moved", "IMG,IMGundefined"},
+        {"typeof document.late + (add('p'), add('img', 'late'), document.late.nodeName)", "undefinedIMG"},
+        {"typeof document.deep + (function () { var d = document.createElement('div');"
+         " for (var i = 0; i < 70; ++i) d.appendChild(document.createElement('p'));"
+         " var f = document.createElement('form'); f.setAttribute('name', 'deep'); d.appendChild(f);"
+         " holder.appendChild(d); return document.deep.nodeName; })()",
+         "undefinedFORM"},
+        {"add('p').appendChild(document.n); typeof document.n.length + document.n.nodeName", "undefinedIMG"},
+        {"holder.removeChild(holder.lastChild); typeof document.n", "undefined"},
+    };
+    ExpectScripts(rows);
+}
+
 // The mark the parser leaves where a form's scope ends is no element of the
 // page: no list holds it, also where the form ends past a table.
 TEST_F(DOMDocumentPropertyTest, AFormsEndIsNoElementOfTheLists)
