@@ -171,6 +171,17 @@ const std::vector<DecisionCase>& DecisionCases()
         {"DeclaredImageKeepsImage", {14}, kGIF, 14, -1},
         {"LocalFileWithoutTypeUsesMagic", {-1, -1, -1, true}, "%PDF-1.4 ....", 44, -1},
         {"EmptyBodyTakesPreferenceDefault", {10}, "", 10, kSJIS},
+        // Unlabelled text: whole UTF-8 sequences and no bad byte make it UTF-8,
+        // Shift_JIS read as UTF-8 is not, and ASCII keeps the language set's default.
+        {"UnlabelledUTF8TextIsUTF8", {10},
+         "<html><body><p>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8"
+         "\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82</p></body></html>",
+         10, kUTF8},
+        {"UnlabelledShiftJISTextStaysShiftJIS", {10},
+         "<html><body><p>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x79\x81\x5B\x83\x57\x82\xC5\x82\xB7\x81\x42</p></body></html>",
+         10, kSJIS},
+        {"UnlabelledASCIIStaysShiftJIS", {10}, "<html><body><p>plain</p></body></html>", 10, kSJIS},
+        {"UTF8WithABadByteIsNotSure", {10}, "<p>\xE6\x97\xA5\xE6\x9C\xAC\xFF</p>", 10, kSJIS},
         {"ExplicitLangSetIgnoresMarkAndHeader", {10, kEUCJP}, UTF16LE("<p>x</p>"), 10, kLatin1, 0},
     };
     return cases;
