@@ -265,6 +265,18 @@ TEST_F(SnifferTest, ExplicitCharSetWinsAndCharsetFallsBack)
     EXPECT_EQ(sniffer.fCharSet, kEUCJP);
 }
 
+// The universal guess looks at its window only: a window that ends inside a
+// UTF-8 character is still sure UTF-8, and a bad byte beyond it is not seen.
+TEST_F(SnifferTest, UTF8WindowCutInsideACharacter)
+{
+    const std::string body = "<p>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E</p>\xFF";
+    for (int32_t limit : {7, 8, 12}) {
+        SCOPED_TRACE(limit);
+        ASSERT_TRUE(TContentSnifferConfig_SetLimit(&fConfig, 12, limit));
+        EXPECT_EQ(Sniff({"cut", {10}, body, 10, kUTF8}, false), (Outcome{1, 10, kUTF8}));
+    }
+}
+
 // A guesser and a declaration finder of the test's choosing, so that the
 // confidences meet the thresholds exactly.
 struct FakeGuess {
