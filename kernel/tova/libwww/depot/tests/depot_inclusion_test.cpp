@@ -5,6 +5,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/depot/tests/depot_test_support.h"
 #include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
 
 namespace {
 
@@ -512,6 +513,41 @@ TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
     // A second step checks nothing again.
     EXPECT_EQ(TPageDepot_Progress(&fDepot, 0), INT_MAX);
     EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSCHECK), 1);
+}
+
+// The checker reads a sheet in the set its response names, else in the one
+// its bytes show (a byte-order mark, sure UTF-8, a Japanese guess), else
+// Shift_JIS.
+int32_t gCheckedSet = -2;
+void CheckedSet(TVirusChecker*, int32_t charset) { gCheckedSet = charset; }
+
+TEST_F(DepotDataCheckTest, TheCheckerReadsASheetInTheSetItsBytesShow)
+{
+    fCheckers.fData.fSetLengthProc = CheckedSet;
+    int32_t langset = TOVA_I18N_LANGSET_JAPANESE;
+    TContentSnifferConfig sniffer;
+    TContentSnifferConfig_Init(&sniffer, &langset, &fBrowser.fMIMEInfo);
+    TContentSnifferConfig_InstallBrowserProcs(&sniffer);
+    fDepot.fStyleSelection.fSniffer = &sniffer;
+    const struct {
+        const char* fName;
+        const char* fText;
+        int32_t fCharSet;
+    } rows[] = {
+        {"a.css", "p { color: red }", TOVA_CHARSET_SHIFT_JIS},
+        {"b.css", "p:before { content: \"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\" }", TOVA_CHARSET_UTF_8},
+        {"c.css", "\xEF\xBB\xBFp { color: red }", TOVA_CHARSET_UTF_8},
+        {"d.css", "p:before { content: \"\x1B$BF|K\\\x1B(B\" }", TOVA_CHARSET_ISO_2022_JP},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gCheckedSet = -2;
+        LoadedSheet(row.fName, row.fText);
+        (void)TPageDepot_Progress(&fDepot, 0);
+        EXPECT_EQ(gCheckedSet, row.fCharSet);
+    }
+    fDepot.fStyleSelection.fSniffer = nullptr;
+    TContentSnifferConfig_Tidy(&sniffer);
 }
 
 }  // namespace
