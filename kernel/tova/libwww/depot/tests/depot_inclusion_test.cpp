@@ -546,6 +546,21 @@ TEST_F(DepotDataCheckTest, TheCheckerReadsASheetInTheSetItsBytesShow)
         (void)TPageDepot_Progress(&fDepot, 0);
         EXPECT_EQ(gCheckedSet, row.fCharSet);
     }
+    // A set the response names is taken at once, before the sheet has come,
+    // US-ASCII (set 0) too.
+    gCheckedSet = -2;
+    const TFixedString url = FixedString_NewCS("e.css");
+    tova_pix pix = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, url, 20, &pix), TOVA_E_OK);
+    TFixedString_AddRefCount(url, -1);
+    TContent* content = Inclusion(pix).fContent;
+    const char header[] = "Content-Type: text/css; charset=US-ASCII\r\n\r\n";
+    TContentCoreSpec_SetHeader(TContent_ContentSpec(content)->fCoreSpec,
+                               String_NewSS(header, int32_t(sizeof(header) - 1)));
+    EXPECT_TRUE(TContent_WriteData(content, "p {", 3));
+    (void)TPageDepot_Progress(&fDepot, 0);
+    EXPECT_EQ(gCheckedSet, TOVA_CHARSET_US_ASCII);
+    TContent_EndWrite(content);
     fDepot.fStyleSelection.fSniffer = nullptr;
     TContentSnifferConfig_Tidy(&sniffer);
 }
