@@ -9,7 +9,8 @@ handset keys (down moves the focus, digits type into a focused field, select
 presses the focused button) and the server must have received exactly the
 query or body bytes the case names: the successful controls in document
 order, in the form's character set, percent-encoded, with only the pressed
-submit button (an image button's name.x and name.y last). Going back after
+submit button (an image button's name.x and name.y last); a value a script
+gives a hidden field is sent in the page's set too. Going back after
 sending shows the form with what was typed (sent once more, the same bytes
 arrive), the form page coming from the memory cache a handset skin gives
 (kernelhost --pref L1Cache...); going forward to a page a form made by POST sends the form again
@@ -81,6 +82,12 @@ PAGES = {
     "/eucpage": page("EUC-JP", '<form action="/sent" method="get"><input type="text" name="t">\n'
                                '<input type="hidden" name="h" value="値"><br><input type="submit" name="b" value="送信">'
                                '</form>\n'),
+    # A script gives the hidden field a Japanese value and sends the form: it goes in the page's set.
+    **{f"/scripted-{charset}": page(charset, '<form name="f" action="/sent" method="get">'
+                                             '<input type="hidden" name="h" value="x">\n'
+                                             '<input type="button" value="go" '
+                                             'onclick="document.f.h.value = \'変更\'; document.f.submit()"></form>\n')
+       for charset in ("Shift_JIS", "EUC-JP", "ISO-2022-JP", "UTF-8")},
     # The server answers these actions with a redirect of the status they name.
     "/to303": page("Shift_JIS", '<form action="/sent-303" method="post"><input type="text" name="t">\n'
                                 '<br><input type="submit" name="b" value="go"></form>\n'),
@@ -133,6 +140,10 @@ CASES = [
     ("voicing marks by the star", "/kana", [DOWN, 6, 10, 10, DOWN, 2, 10, DOWN, SELECT],
      ("GET", "/sent?h=%82%CF&k=%B6%DE&b=go", b"")),
     ("GET from an EUC-JP page", "/eucpage", TYPED + [DOWN, SELECT], ("GET", "/sent?t=bd&h=%C3%CD&b=%C1%F7%BF%AE", b"")),
+    *((f"a value a script gives, sent from a page in {charset}", f"/scripted-{charset}", [DOWN, SELECT],
+       ("GET", "/sent?h=" + query, b""))
+      for charset, query in (("Shift_JIS", "%95%CF%8DX"), ("EUC-JP", "%CA%D1%B9%B9"),
+                             ("ISO-2022-JP", "%1B%24BJQ99%1B%28B"), ("UTF-8", "%E5%A4%89%E6%9B%B4"))),
     ("a POST the server sends on by 303 arrives as a GET without its body", "/to303", TYPED + [DOWN, SELECT],
      [("POST", "/sent-303", b"t=bd&b=go"), ("GET", "/sent-landed", b"")]),
     ("a POST the server sends on by 307 is posted again with its body", "/to307", TYPED + [DOWN, SELECT],

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/browser/tova_browser_progress.h"
 #include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
@@ -837,10 +838,15 @@ void TPageDepot_CheckInclusionData(TPageDepot* depot, tova_pix pix)
         }
         TVirusChecker_SetType(r.fDataChecker, r.fInclusionType == TOVA_PAGEINCL_TYPE_STYLE ? 0x14 : 0x15);
         // The character set the checker reads the text in goes to the word
-        // after its type procedure: the one the content declares, else 1.
+        // after its type procedure: the one the content declares, else the
+        // one the whole content shows to the page's sniffer, as the sheet
+        // itself is read, else 1.
         const int32_t declared = TContentSpec_HeaderCharSet(TContent_Spec(r.fContent));
         if (declared < 0 && !(TContent_CheckDone(r.fContent) & TOVA_CONTENT_DONE)) return;  // wait for the data
-        TVirusChecker_SetLength(r.fDataChecker, declared >= 0 ? declared : TOVA_CHARSET_SHIFT_JIS);
+        TVirusChecker_SetLength(r.fDataChecker,
+                                declared >= 0 ? declared
+                                              : TContentSniffer_WholeContentCharSet(depot->fStyleSelection.fSniffer,
+                                                                                    r.fContent, TOVA_CHARSET_SHIFT_JIS));
         Update(depot, pix, [](TPageInclusion* i) { i->fVirusFlag |= TOVA_PAGEINCL_VIRUS_CHECK_STARTED; });
     }
 

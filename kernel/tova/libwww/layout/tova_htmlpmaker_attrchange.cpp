@@ -438,6 +438,16 @@ int32_t ControlAttribute(THTMLPageMaker* self, TPageDepot* depot, tova_pix eleme
                    : 1;
     const int32_t type = TPageDepot_ReadInput(depot, input).fInputType;
     const bool present = value != nullptr;
+    // The control keeps its texts in the set the tree keeps its texts in, as
+    // it took them when it was made; the attribute came in the values' set
+    // (a UTF-8 or EUC-JP page's own bytes), which it would otherwise be read
+    // and sent as Shift_JIS in. One that cannot be converted is taken as it
+    // came, as the page's own are.
+    TOutlineValueText text;
+    if (present && name.IsOneOf({"value", "name"}) && text.ToTexts(THTMLPageMaker_Outline(self), value, length)) {
+        value = text.fText;
+        length = text.fLength;
+    }
     if (name.Is("checked") && token == TOVA_HTML_TAG_INPUT)
         return TPageDepot_SetInputChecked(depot, input, present, TOVA_INPUT_FLAG_DEFAULT) == TOVA_E_NOMEM
                    ? TOVA_E_NOMEM

@@ -444,8 +444,12 @@ Step UniversalGuess(TContentSniffer* s)
         int32_t length;
         if (!body.Window(s->fLimits[TOVA_SNIFFER_LIMIT_UNIVERSAL], &data, &length))
             return Step::Wait;
+        // Weak answers are asked for: without them the universal guesser only
+        // repeats the byte-order marks state 8 has already read, and UTF-8
+        // without a mark is never seen. Its confidence still decides: only a
+        // window without a bad byte (100) is taken over the language set's guess.
         int32_t confidence = 0;
-        const int32_t found = CharSet_Guess(TOVA_I18N_LANGSET_UNIVERSAL, data, length, tova_false, &confidence);
+        const int32_t found = CharSet_Guess(TOVA_I18N_LANGSET_UNIVERSAL, data, length, tova_true, &confidence);
         if (found >= 0) {
             s->fUnicodeCharSet = found;
             s->fUnicodeConfidence = confidence;

@@ -14,6 +14,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_page_depot_submit.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
@@ -314,6 +315,35 @@ TEST_F(FormMakerTest, AScriptRightAfterAFormSendsIt)
               1);
     RunUntilRequests(server, 2);
     EXPECT_TRUE(Asked(server, "/sent?h=1")) << server.Requests().back();
+}
+
+// A form of a page in another set than the internal one is sent in the
+// page's set, the page's own value and the button's converted.
+TEST_F(FormMakerTest, AFormOfAPageInAnotherSetIsSentInIt)
+{
+    struct Row {
+        const char* fSet;
+        std::string fValue;  // "値" in the page's set
+        const char* fQuery;  // and as the form sends it
+    } const rows[] = {
+        {"Shift_JIS", "\x92\x6C", "%92l"},
+        {"UTF-8", "\xE5\x80\xA4", "%E5%80%A4"},
+        {"EUC-JP", "\xC3\xCD", "%C3%CD"},
+        {"ISO-2022-JP", "\x1B\x24\x42\x43\x4D\x1B\x28\x42", "%1B%24BCM%1B%28B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSet);
+        const std::string sent = std::string("/sent?a=1&h=") + row.fQuery;
+        TovaTestPageServer server(TovaTestPageServer::Pages{
+            {"/p", std::string("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=") +
+                       row.fSet + "\"></head><body><form action=\"/sent\"><input type=\"hidden\" name=\"a\" value=\"1\">"
+                       "<input type=\"hidden\" name=\"h\" value=\"" + row.fValue + "\"></form></body></html>"},
+            {sent, "<html><body>sent</body></html>"}});
+        ASSERT_TRUE(Show(server, "/p"));
+        TPageDepot_SubmitFormToPane(Depot(), PageForm(), tova_pix_nil, tova_false, 0, 0, tova_false, nullptr);
+        RunUntilRequests(server, 2);
+        EXPECT_TRUE(Asked(server, sent)) << server.Requests().back();
+    }
 }
 
 // A control of a Japanese page holds the page's value in the internal set,

@@ -6,6 +6,7 @@
 
 #include "tova/libwww/browser/tests/laid_out_support.h"
 #include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libwww/depot/tova_page_depot_submit.h"
 
 namespace {
 
@@ -120,6 +121,45 @@ TEST_F(ScriptCharsetTest, AScriptReadsAndWritesAttributeValuesInTheSetItRunsIn)
         const uint32_t red = 0xFF0000;
         EXPECT_NE(colours[0], red);
         EXPECT_EQ(colours, std::vector<uint32_t>({colours[0], red, red, red, red}));
+    }
+}
+
+// A value a script gives a control that keeps it as its attribute (a hidden
+// field, a button), and a name it gives by the attribute, are held as the
+// control's texts are: the script reads back what it wrote, and the form
+// sends it in the page's set.
+TEST_F(ScriptCharsetTest, AValueAScriptGivesAControlIsSentInThePagesSet)
+{
+    struct Row {
+        const char* fSet;
+        std::string fKanji;  // "変更" in the page's set
+        const char* fQuery;  // and as the form sends it
+    } const rows[] = {
+        {"Shift_JIS", "\x95\xCF\x8D\x58", "%95%CF%8DX"},
+        {"UTF-8", "\xE5\xA4\x89\xE6\x9B\xB4", "%E5%A4%89%E6%9B%B4"},
+        {"EUC-JP", "\xCA\xD1\xB9\xB9", "%CA%D1%B9%B9"},
+        {"ISO-2022-JP", "\x1B\x24\x42\x4A\x51\x39\x39\x1B\x28\x42", "%1B%24BJQ99%1B%28B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSet);
+        const std::string page =
+            std::string("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=") + row.fSet +
+            "\"></head><body><form name=\"f\" action=\"/sent\"><input type=\"hidden\" name=\"h\" value=\"x\">"
+            "<input type=\"hidden\" name=\"n\" value=\"1\">"
+            "<input type=\"submit\" name=\"b\" value=\"x\"></form><script>var K = '" + row.fKanji +
+            "', f = document.f; f.h.value = K; f.b.setAttribute('value', K);"
+            "document.title = (f.h.value == K) + ' ' + (f.b.value == K); f.n.setAttribute('name', K);"
+            "</script></body></html>";
+        const std::string sent = std::string("/sent?h=") + row.fQuery + "&" + row.fQuery + "=1&b=" + row.fQuery;
+        TovaTestPageServer server(TovaTestPageServer::Pages{{"/p", page}, {sent, "<html><body>sent</body></html>"}});
+        ASSERT_TRUE(Show(server, "/p"));
+        ASSERT_NE(fRoot->fTitle, nullptr);
+        EXPECT_EQ(std::string(fRoot->fTitle), "true true");
+        // Sent by its button.
+        const tova_pix button = TTree_LastChild(&Depot()->fTree, PageForm());
+        TPageDepot_SubmitFormToPane(Depot(), PageForm(), button, tova_false, 0, 0, tova_false, nullptr);
+        RunUntilRequests(server, 2);
+        EXPECT_TRUE(Asked(server, sent)) << server.Requests().back();
     }
 }
 

@@ -1013,27 +1013,34 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
 
 // The encoding the user picks, and the language set the host assumes for pages
 // that name none, reach the pages' sniffer: a page that declares nothing is
-// read in the picked set, or guessed within the assumed language set.
+// read in the picked set, else as UTF-8 when its bytes are sure UTF-8, else
+// guessed within the assumed language set.
 TEST_F(BrowserPageTest, TheEncodingPreferencesDecideHowAnUndeclaredPageIsRead)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    // Japanese text in UTF-8 with no declaration, which the Japanese guess takes for another set.
-    const std::string path = WriteTempFile("undeclared_utf8.txt",
+    // Japanese text in UTF-8 with no declaration, and ASCII text, which tells no set.
+    const std::string utf8 = WriteTempFile("undeclared_utf8.txt",
                                            "<html><body><p>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE"
                                            "\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8\xE3\x81\xA7\xE3\x81\x99"
                                            "</p></body></html>");
+    const std::string ascii = WriteTempFile("undeclared_ascii.txt", "<html><body><p>plain</p></body></html>");
     const struct {
         const char* name;
+        const std::string& path;
         int32_t forced;   // the picked encoding, -1 for automatic
         int32_t langset;  // the language set assumed
         int32_t read;
     } cases[] = {
-        {"automatic, Japanese assumed", -1, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_SHIFT_JIS},
-        {"UTF-8 picked", TOVA_CHARSET_UTF_8, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_UTF_8},
-        {"EUC-JP picked", TOVA_CHARSET_EUC_JP, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_EUC_JP},
-        {"automatic, Unicode assumed", -1, TOVA_I18N_LANGSET_UNIVERSAL, TOVA_CHARSET_UTF_8},
-        {"automatic, Western assumed", -1, TOVA_I18N_LANGSET_WESTERN, TOVA_CHARSET_ISO_8859_1},
-        {"automatic, none assumed: the browser's language set", -1, -1, TOVA_CHARSET_SHIFT_JIS},
+        {"UTF-8, automatic, Japanese assumed", utf8, -1, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_UTF_8},
+        {"UTF-8, UTF-8 picked", utf8, TOVA_CHARSET_UTF_8, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_UTF_8},
+        {"UTF-8, EUC-JP picked", utf8, TOVA_CHARSET_EUC_JP, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_EUC_JP},
+        {"UTF-8, automatic, Unicode assumed", utf8, -1, TOVA_I18N_LANGSET_UNIVERSAL, TOVA_CHARSET_UTF_8},
+        {"UTF-8, automatic, Western assumed", utf8, -1, TOVA_I18N_LANGSET_WESTERN, TOVA_CHARSET_UTF_8},
+        {"ASCII, automatic, Japanese assumed", ascii, -1, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_SHIFT_JIS},
+        {"ASCII, EUC-JP picked", ascii, TOVA_CHARSET_EUC_JP, TOVA_I18N_LANGSET_JAPANESE, TOVA_CHARSET_EUC_JP},
+        {"ASCII, automatic, Unicode assumed", ascii, -1, TOVA_I18N_LANGSET_UNIVERSAL, TOVA_CHARSET_UTF_8},
+        {"ASCII, automatic, Western assumed", ascii, -1, TOVA_I18N_LANGSET_WESTERN, TOVA_CHARSET_ISO_8859_1},
+        {"ASCII, automatic, none assumed: the browser's language set", ascii, -1, -1, TOVA_CHARSET_SHIFT_JIS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1043,13 +1050,14 @@ TEST_F(BrowserPageTest, TheEncodingPreferencesDecideHowAnUndeclaredPageIsRead)
         (void)TBrowserPrefSet_SetInteger(&set, 67, c.langset);
         TBrowser_SetPref(&fBrowser, &set);
         TBrowserPrefSet_Finalize(&set);
-        ASSERT_TRUE(Visit("file://" + path + "?" + c.name));
+        ASSERT_TRUE(Visit("file://" + c.path + "?" + c.name));
         TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
         ASSERT_NE(parts, nullptr);
         ASSERT_NE(parts->fNetDocs.fCurrent, nullptr);
         EXPECT_EQ(TNetDoc_Parser(parts->fNetDocs.fCurrent)->fSniffer.fCharSet, c.read);
     }
-    std::remove(path.c_str());
+    std::remove(utf8.c_str());
+    std::remove(ascii.c_str());
 }
 
 // The URLs a page's depot makes of its attributes (pictures, frames, forms)

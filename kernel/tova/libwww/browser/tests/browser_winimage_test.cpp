@@ -816,7 +816,7 @@ TEST_F(WinImageTest, AFormsControlsAreMadeByTheHostAndGoWithThePage)
         {TOVA_PAGEINPUT_FILE, "-", 20, 0, 0, false},
         {11, "-", 1, 0, 0, false},  // a select shows one row at least
         {TOVA_PAGEINPUT_TEXTAREA, "-", 0, 2, 9, false},
-        {4, "Submit", 0, 0, 0, false},
+        {4, "\x91\x97\x90M", 0, 0, 0, false},  // a Japanese page's button says "send" in its set
     };
     EXPECT_EQ(gMade, expected);
     TPageDepot* depot = Depot();

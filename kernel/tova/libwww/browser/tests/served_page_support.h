@@ -11,6 +11,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/i18n/tova_charsetlib.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
@@ -90,6 +91,11 @@ protected:
     void SetUp() override
     {
         BrowserWithWindowTest::SetUp();
+        // The kernel's start registers the character-set library's conversions
+        // with the strings; without them a form of a page in another set than
+        // the internal one (UTF-8, EUC-JP, ISO-2022-JP) could not be converted
+        // and sent nothing.
+        ASSERT_TRUE(CharSetLib_Initialize());
         ASSERT_TRUE(ShowPagesOverHTTP(&fBrowser, fRoot, this, &fFonts, fDisplay, PaneSize));
         TBrowser_SetWakeUpCallback(&fBrowser, [](void* self) { ++static_cast<ServedPageTest*>(self)->fWakeUps; }, this);
     }
@@ -97,6 +103,7 @@ protected:
     {
         TBrowserPane_ForgetHostPane(fRoot, this);
         TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
+        CharSetLib_Finalize();
         BrowserWithWindowTest::TearDown();
     }
     // Steps the browser, the host answering every command with its defaults, until it rests.

@@ -5,6 +5,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/depot/tests/depot_test_support.h"
 #include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/netdoc/tova_sniffer.h"
 
 namespace {
 
@@ -512,6 +513,56 @@ TEST_F(DepotDataCheckTest, InfectedSheetPostsItsLogAndACleanOneIsReleased)
     // A second step checks nothing again.
     EXPECT_EQ(TPageDepot_Progress(&fDepot, 0), INT_MAX);
     EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_VIRUSCHECK), 1);
+}
+
+// The checker reads a sheet in the set its response names, else in the one
+// its bytes show (a byte-order mark, sure UTF-8, a Japanese guess), else
+// Shift_JIS.
+int32_t gCheckedSet = -2;
+void CheckedSet(TVirusChecker*, int32_t charset) { gCheckedSet = charset; }
+
+TEST_F(DepotDataCheckTest, TheCheckerReadsASheetInTheSetItsBytesShow)
+{
+    fCheckers.fData.fSetLengthProc = CheckedSet;
+    int32_t langset = TOVA_I18N_LANGSET_JAPANESE;
+    TContentSnifferConfig sniffer;
+    TContentSnifferConfig_Init(&sniffer, &langset, &fBrowser.fMIMEInfo);
+    TContentSnifferConfig_InstallBrowserProcs(&sniffer);
+    fDepot.fStyleSelection.fSniffer = &sniffer;
+    const struct {
+        const char* fName;
+        const char* fText;
+        int32_t fCharSet;
+    } rows[] = {
+        {"a.css", "p { color: red }", TOVA_CHARSET_SHIFT_JIS},
+        {"b.css", "p:before { content: \"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\" }", TOVA_CHARSET_UTF_8},
+        {"c.css", "\xEF\xBB\xBFp { color: red }", TOVA_CHARSET_UTF_8},
+        {"d.css", "p:before { content: \"\x1B$BF|K\\\x1B(B\" }", TOVA_CHARSET_ISO_2022_JP},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gCheckedSet = -2;
+        LoadedSheet(row.fName, row.fText);
+        (void)TPageDepot_Progress(&fDepot, 0);
+        EXPECT_EQ(gCheckedSet, row.fCharSet);
+    }
+    // A set the response names is taken at once, before the sheet has come,
+    // US-ASCII (set 0) too.
+    gCheckedSet = -2;
+    const TFixedString url = FixedString_NewCS("e.css");
+    tova_pix pix = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_RequestStyleOrScript(&fDepot, url, 20, &pix), TOVA_E_OK);
+    TFixedString_AddRefCount(url, -1);
+    TContent* content = Inclusion(pix).fContent;
+    const char header[] = "Content-Type: text/css; charset=US-ASCII\r\n\r\n";
+    TContentCoreSpec_SetHeader(TContent_ContentSpec(content)->fCoreSpec,
+                               String_NewSS(header, int32_t(sizeof(header) - 1)));
+    EXPECT_TRUE(TContent_WriteData(content, "p {", 3));
+    (void)TPageDepot_Progress(&fDepot, 0);
+    EXPECT_EQ(gCheckedSet, TOVA_CHARSET_US_ASCII);
+    TContent_EndWrite(content);
+    fDepot.fStyleSelection.fSniffer = nullptr;
+    TContentSnifferConfig_Tidy(&sniffer);
 }
 
 }  // namespace

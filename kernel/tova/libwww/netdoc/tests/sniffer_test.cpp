@@ -171,6 +171,17 @@ const std::vector<DecisionCase>& DecisionCases()
         {"DeclaredImageKeepsImage", {14}, kGIF, 14, -1},
         {"LocalFileWithoutTypeUsesMagic", {-1, -1, -1, true}, "%PDF-1.4 ....", 44, -1},
         {"EmptyBodyTakesPreferenceDefault", {10}, "", 10, kSJIS},
+        // Unlabelled text: whole UTF-8 sequences and no bad byte make it UTF-8,
+        // Shift_JIS read as UTF-8 is not, and ASCII keeps the language set's default.
+        {"UnlabelledUTF8TextIsUTF8", {10},
+         "<html><body><p>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8"
+         "\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82</p></body></html>",
+         10, kUTF8},
+        {"UnlabelledShiftJISTextStaysShiftJIS", {10},
+         "<html><body><p>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x79\x81\x5B\x83\x57\x82\xC5\x82\xB7\x81\x42</p></body></html>",
+         10, kSJIS},
+        {"UnlabelledASCIIStaysShiftJIS", {10}, "<html><body><p>plain</p></body></html>", 10, kSJIS},
+        {"UTF8WithABadByteIsNotSure", {10}, "<p>\xE6\x97\xA5\xE6\x9C\xAC\xFF</p>", 10, kSJIS},
         {"ExplicitLangSetIgnoresMarkAndHeader", {10, kEUCJP}, UTF16LE("<p>x</p>"), 10, kLatin1, 0},
     };
     return cases;
@@ -252,6 +263,18 @@ TEST_F(SnifferTest, ExplicitCharSetWinsAndCharsetFallsBack)
     TContentSniffer_Start(&sniffer, &fConfig, content.fContent, nullptr);
     EXPECT_EQ(TContentSniffer_Progress(&sniffer), 1);
     EXPECT_EQ(sniffer.fCharSet, kEUCJP);
+}
+
+// The universal guess looks at its window only: a window that ends inside a
+// UTF-8 character is still sure UTF-8, and a bad byte beyond it is not seen.
+TEST_F(SnifferTest, UTF8WindowCutInsideACharacter)
+{
+    const std::string body = "<p>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E</p>\xFF";
+    for (int32_t limit : {7, 8, 12}) {
+        SCOPED_TRACE(limit);
+        ASSERT_TRUE(TContentSnifferConfig_SetLimit(&fConfig, 12, limit));
+        EXPECT_EQ(Sniff({"cut", {10}, body, 10, kUTF8}, false), (Outcome{1, 10, kUTF8}));
+    }
 }
 
 // A guesser and a declaration finder of the test's choosing, so that the
