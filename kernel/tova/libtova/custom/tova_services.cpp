@@ -25,7 +25,7 @@ int32_t TDummyDocument_StepParse(TDummyDocument* holder, int32_t* io_delay)
     return TNetDocChain_Step(&holder->fDepot, io_delay);
 }
 
-tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uint32_t userData)
+tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t userData)
 {
     return TBrowser_SetNSPluginClassUserData(browser, TOVA_MIMEID_FLASH, userData);
 }

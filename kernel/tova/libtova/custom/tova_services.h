@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tova/libtova/util/tova_dummydoc.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 // ---- Page-environment reference cells ------------------------------------------------------
 // One word next to a page environment, through which the page depot and the
@@ -38,7 +39,5 @@ void TStreamInflate_Delete(TStreamInflate* self);
 // A net document waiting on a timer lowers `*io_delay` to the time left.
 int32_t TDummyDocument_StepParse(TDummyDocument* holder, int32_t* io_delay);
 
-struct TBrowser;
-// Hands the vector-animation player's class ("application/x-shockwave-flash",
-// MIME type id 45) its user data; 1, or 0 when no such class is registered.
-tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uint32_t userData);
+// TBrowser_SetFlashLiteClassUserData, defined here, is declared beside the
+// plug-in host's own setter, where the player's package reaches it too.

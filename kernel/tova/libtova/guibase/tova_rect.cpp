@@ -22,9 +22,10 @@ void SetEdges(TRect* r, int64_t left, int64_t top, int64_t right, int64_t bottom
 int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
 
-// A position moved past the int32 range holds at its end: wrapped round, a
-// box far below or right of everything would come back on the screen.
-int32_t Position(int64_t v) { return int32_t(Max(INT32_MIN, Min(v, INT32_MAX))); }
+// A position or size moved past the int32 range holds at its end: wrapped
+// round, a box far below or right of everything would come back on the
+// screen, and a box grown past the largest size would turn negative.
+int32_t Held(int64_t v) { return int32_t(Max(INT32_MIN, Min(v, INT32_MAX))); }
 
 // v * to / from, rounded up when the division leaves a remainder.
 int64_t ScaleEdge(int64_t v, int32_t from, int32_t to)
@@ -139,8 +140,8 @@ int32_t TRect_SubRect(const TRect* a, const TRect* b, TRect out[4])
 
 TRect* TRect_Offset(TRect* r, int32_t dx, int32_t dy)
 {
-    r->fX = Position(int64_t(r->fX) + dx);
-    r->fY = Position(int64_t(r->fY) + dy);
+    r->fX = Held(int64_t(r->fX) + dx);
+    r->fY = Held(int64_t(r->fY) + dy);
     return r;
 }
 
@@ -153,8 +154,8 @@ TRect* TRect_Offset0(TRect* r)
 
 void TRect_Inflate(TRect* r, int32_t dw, int32_t dh)
 {
-    r->fWidth = int32_t(int64_t(r->fWidth) + dw);
-    r->fHeight = int32_t(int64_t(r->fHeight) + dh);
+    r->fWidth = Held(int64_t(r->fWidth) + dw);
+    r->fHeight = Held(int64_t(r->fHeight) + dh);
 }
 
 void TRect_Inset(TRect* r, int32_t dx, int32_t dy)
@@ -164,10 +165,10 @@ void TRect_Inset(TRect* r, int32_t dx, int32_t dy)
 
 void TRect_InsetEdges(TRect* r, int32_t top, int32_t right, int32_t bottom, int32_t left)
 {
-    r->fX = int32_t(int64_t(r->fX) + left);
-    r->fY = int32_t(int64_t(r->fY) + top);
-    r->fWidth = int32_t(int64_t(r->fWidth) - (int64_t(right) + left));
-    r->fHeight = int32_t(int64_t(r->fHeight) - (int64_t(top) + bottom));
+    r->fX = Held(int64_t(r->fX) + left);
+    r->fY = Held(int64_t(r->fY) + top);
+    r->fWidth = Held(int64_t(r->fWidth) - (int64_t(right) + left));
+    r->fHeight = Held(int64_t(r->fHeight) - (int64_t(top) + bottom));
 }
 
 void TRect_Resize(TRect* r, int32_t from_width, int32_t from_height, int32_t to_width, int32_t to_height)

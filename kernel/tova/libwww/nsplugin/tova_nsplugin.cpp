@@ -13,7 +13,7 @@ int32_t TNSPlugin_Progress(TNSPlugin* plugin)
     return TNSPlugin_NextWakeTime(plugin);
 }
 
-tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uint32_t userData)
+tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uintptr_t userData)
 {
     const char* type = browser ? MIMEInfo_IDToCS(&browser->fMIMEInfo, mimeTypeId) : nullptr;
     const tova_pix entry = type ? TNSPlugin_FindMIMEEntryInAll(&browser->fPlugins, type, -1) : tova_pix_nil;

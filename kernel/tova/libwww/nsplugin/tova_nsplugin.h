@@ -54,8 +54,15 @@ tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, const TRe
 
 // Stores `userData` as the registrar's word of the plug-in class registered
 // for the MIME type id. 1 on success; 0 when the id
-// has no name or no class is registered for it.
-tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uint32_t userData);
+// has no name or no class is registered for it. The word is pointer-wide:
+// a host may hand a class its own record.
+tova_bool TBrowser_SetNSPluginClassUserData(TBrowser* browser, int32_t mimeTypeId, uintptr_t userData);
+// Hands the vector-animation player's class ("application/x-shockwave-flash",
+// MIME type id 45) its user data; 1, or 0 when no such class is registered.
+// The class takes the word as its user value when it makes its next player
+// (the first argument of its host procedures). Defined with the core's
+// services (tova_services.cpp).
+tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t userData);
 
 // Whether the depot's item is a plug-in stream.
 tova_bool TNSPlugin_IsStream(TPageDepot* depot, tova_pix pix);

@@ -206,20 +206,6 @@ tova_bool TNSPlugin_RegisterFlashLiteClass(TNSPluginRegistry* registry, TFlashLi
     return TNSPlugin_RegisterFlashLiteNPClass(registry, cls, TFlashLitePlugin_NPPFuncs());
 }
 
-tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value)
-{
-    TNSPlugin* registry = TBrowser_PluginRegistry(browser);
-    const tova_pix pix = registry ? TNSPlugin_FindClass(registry, kFlashLite_MIMEText, -1, nullptr, 0, nullptr, 0,
-                                                        nullptr)
-                                  : tova_pix_nil;
-    TFlashLiteClass* cls = FlashClassOf(registry, pix);
-    if (!cls) return tova_false;
-    cls->fUserValue = value;
-    // The plug-in reads the registrar's word back at New (extension function 14).
-    TNSPlugin_SetClassData(registry, pix, value);
-    return tova_true;
-}
-
 TFlashLitePlugin* TFlashLitePlugin_OfInstance(TPageDepot* depot, tova_pix instance)
 {
     TNSPlugin* registry = depot && depot->fPane ? TBrowser_PluginRegistry(TBrowserPane_Browser(depot->fPane)) : nullptr;
@@ -797,8 +783,10 @@ NPError flNPP_New(NPMIMEType, NPP instance, uint16_t mode, int16_t argc, char* a
     TFlashLiteClass* cls =
         host ? FlashClassOf(host->fNSPlugin, TNSPlugin_InstanceClass(host->fNSPlugin, host->fNPInstancePix)) : nullptr;
     if (!host || !host->fPageDepot || !cls) return NPERR_INVALID_INSTANCE_ERROR;
-    // The registrar's word, which a host may have set since, is the class's user value.
-    if (const uintptr_t user = TNPNFunc_ClassData(instance)) cls->fUserValue = user;
+    // The registrar's word, which a host may have set since (0 included), is the
+    // class's user value: registering copies the value in, the host's setter
+    // changes only the word.
+    cls->fUserValue = TNPNFunc_ClassData(instance);
     return NewRecord(cls, host->fPageDepot, host->fNPInstancePix, instance, mode, argc, argn, argv);
 }
 

@@ -129,8 +129,6 @@ NPError TFlashLitePlugin_GetScriptObject(NPP instance, int32_t variable, void* v
 void TFlashLitePlugin_SetScriptContext(TFlashLitePlugin* self);
 // Whether the movie's script access lets its page script it (and so run the movie's script URLs).
 tova_bool TFlashLitePlugin_PageMayScript(const TFlashLitePlugin* self);
-// The user value of the animation class; 0 when no such class is registered.
-tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value);
 // The record of a plug-in host instance of the animation class, nil for another.
 TFlashLitePlugin* TFlashLitePlugin_OfInstance(TPageDepot* depot, tova_pix instance);
 

@@ -109,6 +109,40 @@ TEST(TRectTest, AnOffsetPastTheRangeHoldsAtItsEnd)
     }
 }
 
+// Insetting or growing a box past the coordinate range holds its edges and
+// sizes at the range's ends, as an offset does: wrapped round, a focus ring
+// one pixel outside a box of the largest width came out negative.
+TEST(TRectTest, AnInsetOrGrowthPastTheRangeHoldsAtItsEnd)
+{
+    struct Row {
+        const char* fName;
+        TRect fFrom;
+        int32_t fTop, fRight, fBottom, fLeft;
+        TRect fTo;
+    };
+    const Row rows[] = {
+        {"ring outside the largest box", R(0, 0, INT32_MAX, INT32_MAX), -1, -1, -1, -1,
+         R(-1, -1, INT32_MAX, INT32_MAX)},
+        {"left edge past the far left", R(INT32_MIN + 2, INT32_MIN + 2, 10, 10), -5, 0, 0, -5,
+         R(INT32_MIN, INT32_MIN, 15, 15)},
+        {"edges moved past the far right", R(INT32_MAX - 1, INT32_MAX - 1, 4, 4), 9, 0, 0, 9,
+         R(INT32_MAX, INT32_MAX, -5, -5)},
+        {"insets larger than the range", R(0, 0, INT32_MIN + 1, 8), 2, INT32_MAX, 0, 2,
+         R(2, 2, INT32_MIN, 6)},
+    };
+    for (const Row& row : rows) {
+        TRect r = row.fFrom;
+        TRect_InsetEdges(&r, row.fTop, row.fRight, row.fBottom, row.fLeft);
+        EXPECT_EQ(Text(r), Text(row.fTo)) << row.fName;
+    }
+    TRect r = R(0, 0, INT32_MAX, 10);
+    TRect_Inset(&r, -1, 0);
+    EXPECT_EQ(Text(r), Text(R(-1, 0, INT32_MAX, 10))) << "the even inset is the edges' own";
+    r = R(3, 4, INT32_MAX - 1, -5);
+    TRect_Inflate(&r, 2, INT32_MIN);
+    EXPECT_EQ(Text(r), Text(R(3, 4, INT32_MAX, INT32_MIN))) << "growth holds alike";
+}
+
 TEST(TRectTest, IntersectAndUnion)
 {
     struct Row {

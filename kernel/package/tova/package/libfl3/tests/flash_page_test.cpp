@@ -1525,6 +1525,27 @@ TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
     EXPECT_EQ(TPageDepot_ReadEmbed(Depot(), embed).fPluginPix, tova_pix_nil) << "the page's embed forgets its instance";
 }
 
+// The host's word for the animation class is the user value its players'
+// procedures are given, whichever header the host reached the setter by.
+TEST_F(FlashPageTest, TheHostsUserValueIsTheClassesForItsNextPlayer)
+{
+    TNSPluginRegistry* registry = TBrowser_PluginRegistry(&fBrowser);
+    const tova_pix pix =
+        TNSPlugin_FindClass(registry, "application/x-shockwave-flash", -1, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_NE(pix, tova_pix_nil);
+    static int hostRecord;
+    const auto word = reinterpret_cast<uintptr_t>(&hostRecord);
+    ASSERT_TRUE(TBrowser_SetFlashLiteClassUserData(&fBrowser, word));
+    EXPECT_EQ(TNSPlugin_ReadClass(registry, pix).fClassData, word) << "a pointer-wide word is kept whole";
+    LoadMovie(RedGreenBlue(), false);
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(fClass.fUserValue, word);
+    ASSERT_TRUE(TBrowser_SetFlashLiteClassUserData(&fBrowser, 0));
+    LoadMovie(RedGreenBlue(), false);
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(fClass.fUserValue, 0u) << "a word taken back to 0 reaches the class too";
+}
+
 // What New finds of the movie before a player is made decides whether it plays.
 TEST_F(FlashPageTest, NewPlaysTheMovieItsPageGivesWhereThePageAllowsIt)
 {
