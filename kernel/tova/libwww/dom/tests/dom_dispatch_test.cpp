@@ -732,6 +732,14 @@ TEST_F(DOMDispatchTest, AnotherWindowsDocumentWaitsForItsPageAndIsRefusedWithout
     TJSValue v;
     EXPECT_EQ(TDOMBind_DocumentObjectOfWindow(&fClass, fA.fSetup, window, &v), 1);
     EXPECT_FALSE(TJSThread_CheckBreakProgress(fA.fSetup));
+    // A closed window waits for nothing: its pane is no longer its own.
+    TDOMBindClass_ClosePaneWindows(&fClass, fA.fPane, tova_true);
+    TJSThread* other = TJSThread_New(fEngine, fB.fContext);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(TDOMBind_DocumentObjectOfWindow(&fClass, other, window, &v), 1);
+    EXPECT_FALSE(TJSThread_CheckBreakProgress(other));
+    EXPECT_EQ(v.fKind, JS_PRM_NULL);
+    TJSThread_Finish(other);
     fA.fPane->fNextContent = nullptr;
 }
 
