@@ -353,11 +353,20 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
     // A page a form sent by POST is asked for by POST again: the network asks
     // the user before it sends the form a second time.
     TPostData* post = nullptr;
-    if (THistoryEntryPin record{&window->fHistory, entry})
+    // A step sends the referer its page was first asked with.
+    TURLString referer = tova_handle_nil;
+    if (THistoryEntryPin record{&window->fHistory, entry}) {
         post = record->fPostData;
+        if (record->fReferer && !(referer = FixedString_NewCS(record->fReferer))) {
+            (void)TFixedString_Delete(absolute);
+            return 0;
+        }
+    }
     const int32_t made = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags,
                                                      post ? TOVA_CONTENT_METHOD_POST : TOVA_CONTENT_METHOD_GET,
-                                                     tova_handle_nil, absolute, urlCharset, origin);
+                                                     referer, absolute, urlCharset, origin);
+    if (referer)
+        (void)TFixedString_Delete(referer);
     if (made == TOVA_E_OK && post && !TContentRequest_AttachPostData(&request, post)) {
         TContentRequest_Tidy(&request);
         (void)TFixedString_Delete(absolute);

@@ -229,12 +229,12 @@ void iTBrowserHistory_ReleaseEntryData(TBrowserHistory* history, TBrowserHistory
         tova_std_memory_free(entry->fContentURL);
     entry->fContentURL = nullptr;
     // A unit read in part and given up has no URL yet.
-    for (char* text : {entry->fURL, entry->fFragment, entry->fJoinedURL, entry->fTitle})
+    for (char* text : {entry->fURL, entry->fFragment, entry->fJoinedURL, entry->fTitle, entry->fReferer})
         if (text)
             tova_std_memory_free(text);
     entry->fForms = nullptr;
     entry->fPostData = nullptr;
-    entry->fURL = entry->fFragment = entry->fJoinedURL = entry->fTitle = nullptr;
+    entry->fURL = entry->fFragment = entry->fJoinedURL = entry->fTitle = entry->fReferer = nullptr;
 }
 
 void iTBrowserHistory_SplitURL(const char* url, int32_t* out_length, const char** out_fragment,

@@ -123,6 +123,7 @@ struct TBrowserHistoryEntry {
     uint32_t fNodeFlags;  // the root pane's node: kBrowserHistoryNode_* bits
     TBrowserHistoryForm* fForms;  // the page's form values, once the window left it
     TPostData* fPostData;         // a page a form sent by POST: what it sent (one reference)
+    char* fReferer;               // the page the root page was asked from, none when it had none
     // A root page a multi-content served: what makes that multi-content
     // again (one reference) and the page's own URL in it; none otherwise.
     struct TMultiContentReviver* fReviver;

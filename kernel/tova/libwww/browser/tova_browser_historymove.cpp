@@ -535,6 +535,10 @@ void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* 
     const TContent* content = window->fRootPane.fPageContent;
     if (const TContentSpec* spec = content ? TContent_Spec(content) : nullptr)
         entry->fRequestID = spec->fRequestID;
+    // A step asks for the root page from where it was first asked, as it
+    // does for a frame's; the first page recorded for the entry keeps it.
+    if (content && content->fReferer && !entry->fReferer)
+        entry->fReferer = CopyURLText(content->fReferer);
     // The page a multi-content served is opened there again by its own URL
     // (a part's place, not the location the window was sent to).
     TMultiContent* multi = content ? TContent_MultiContent(content) : nullptr;

@@ -242,7 +242,7 @@ int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* e
     const THistoryPaneNode* frame = FrameOf(nodes, node);
     TPostData* post = frame ? frame->fPostData : entry->fPostData;
     const int32_t method = frame ? (frame->fMethod > 0 ? frame->fMethod : kMethodGet) : (post ? kMethodPost : kMethodGet);
-    const char* referer = frame ? frame->fReferer : nullptr;
+    const char* referer = frame ? frame->fReferer : entry->fReferer;
     int32_t err = TSerializer_WriteInt(w, method);
     if (err == TOVA_E_OK)
         err = TSerializer_WriteInt(w, frame ? int32_t(frame->fByFlags & 0xFFF000u) : 0);
@@ -931,6 +931,8 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, const ReadC
             entry->fPosX = scroll1;
             entry->fHasPosition = tova_true;
             entry->fFocus = focus;
+            if (referer_length > 0 && !(entry->fReferer = CopyBytes(referer, referer_length)))
+                return TOVA_E_NOMEM;
             if (post_type != 0 && !(entry->fPostData = MakePostData(post_type, post_encoding, post, post_size, &in.err)))
                 return in.err;
         } else if (content_url_length > 0) {

@@ -27,28 +27,6 @@ TDOMBind* CurrentBinding(TJSThread* thr, TBrowserPane* pane)
     return bind && bind->fScriptEngineClass == thr->fClass && bind->fSelfPane == pane ? bind : nullptr;
 }
 
-// The pane's next page is on its way: loading, or its load still waits in
-// the browser's queue.
-bool LoadPending(TBrowserPane* pane)
-{
-    if (pane->fNextContent)
-        return true;
-    TBrowser* browser = TBrowserPane_Browser(pane);
-    TBrowserCommandQueue* queue = browser ? &browser->fCommandQueue : nullptr;
-    const int32_t count = queue ? TBrowserCommandQueue_Count(queue) : 0;
-    for (int32_t i = 0; i < count; ++i) {
-        TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(queue, i);
-        const TBrowserCommand* command = item ? TBrowser_CommandLock(browser, item) : nullptr;
-        if (!command)
-            continue;
-        const bool load = command->fPane == pane && !(command->fFlags & kBrowserCommand_Cancelled) &&
-                          (command->fType == TOVA_BROWSER_CMD_LOAD || command->fType == TOVA_BROWSER_CMD_SETLOCATION);
-        TBrowser_CommandUnlock(browser, item);
-        if (load)
-            return true;
-    }
-    return false;
-}
 
 // What a redirect forwards to; the answer of TDOMBind_ResolveRedirect.
 int32_t Resolve(TJSThread* thr, TJSObject obj, TJSObject* global)
@@ -260,6 +238,27 @@ int32_t TDOMBind_WindowObjectOfPane(TDOMBind* bind, TJSThread* thread, TBrowserP
     return 1;
 }
 
+tova_bool TDOMBind_PaneLoadPending(TBrowserPane* pane)
+{
+    if (pane->fNextContent)
+        return tova_true;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TBrowserCommandQueue* queue = browser ? &browser->fCommandQueue : nullptr;
+    const int32_t count = queue ? TBrowserCommandQueue_Count(queue) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(queue, i);
+        const TBrowserCommand* command = item ? TBrowser_CommandLock(browser, item) : nullptr;
+        if (!command)
+            continue;
+        const bool load = command->fPane == pane && !(command->fFlags & kBrowserCommand_Cancelled) &&
+                          (command->fType == TOVA_BROWSER_CMD_LOAD || command->fType == TOVA_BROWSER_CMD_SETLOCATION);
+        TBrowser_CommandUnlock(browser, item);
+        if (load)
+            return tova_true;
+    }
+    return tova_false;
+}
+
 int32_t TDOMBind_ResolveRedirect(TJSThread* thread, TJSObject object, TJSObject* out_global)
 {
     *out_global = 0;
@@ -272,7 +271,7 @@ int32_t TDOMBind_ResolveRedirect(TJSThread* thread, TJSObject object, TJSObject*
     if (!pane)
         return TOVA_E_GENERIC;
     // The window's next page is on its way: what it holds now is about to go.
-    if (LoadPending(pane) && !TDOMBind_IsUnderOwnPane(thread, pane)) {
+    if (TDOMBind_PaneLoadPending(pane) && !TDOMBind_IsUnderOwnPane(thread, pane)) {
         // A has and a get of one statement both come here.
         if (!TJSThread_CheckBreakProgress(thread))
             TJSThread_RequestBreak(thread);

@@ -18,6 +18,9 @@ int32_t TDOMBind_BindGlobalObject(TDOMBind* bind, TJSThread* thread, TJSObject g
 // The global object for the binding's own pane, else the pane's redirect
 // object, into `out`. 1, or 0 with the memory error.
 int32_t TDOMBind_WindowObjectOfPane(TDOMBind* bind, TJSThread* thread, TBrowserPane* pane, TJSValue* out);
+// Whether the pane's next page is on its way: loading, or its load still
+// waits in the browser's queue.
+tova_bool TDOMBind_PaneLoadPending(TBrowserPane* pane);
 // The pane's current global object of a Window object or redirect: 0 with
 // it; -2 while the pane's page is on its way (the thread waits); -1 when the
 // pane is gone, shows nothing or has no script engine of this one's; -6 out

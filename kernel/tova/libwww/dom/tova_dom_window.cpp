@@ -79,10 +79,24 @@ bool MakeStandInDocument(TJSThread* thr, TJSObject window, TDOMBind* bind)
 
 int32_t TDOMBind_DocumentObjectOfWindow(TDOMBindClass* klass, TJSThread* thr, TDOMWindowEntry* window, TJSValue* out)
 {
+    // The page the window shows now is about to go: the statement waits for
+    // the next one. A pane under the script's own is not waited for, as its
+    // load goes on only once the script lets its page's parser go on.
+    TBrowserPane* pane = window && !(window->fFlags & TOVA_DOM_WINDOW_GONE) ? window->fPane : nullptr;
+    if (pane && TDOMBind_PaneLoadPending(pane) && !TDOMBind_IsUnderOwnPane(thr, pane)) {
+        // Another read of the same statement may have asked for the break already.
+        if (!TJSThread_CheckBreakProgress(thr))
+            TJSThread_RequestBreak(thr);
+        return TOVA_E_WOULDBLOCK;
+    }
     TNetDoc* doc = window ? TDOMBind_DocumentOfWindow(klass, window) : nullptr;
     if (!doc) {
         TJSValue_SetNull(out);
         return 1;
+    }
+    if (!(doc->fFlag & TOVA_NETDOC_DOM_TREE)) {
+        DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
+        return TOVA_E_NOTSUPPORTED;
     }
     return TDOMBind_CreateNodeObj(klass, thr, window, TPageOutline_Root(&doc->fOutline), tova_true,
                                   TOVA_DOM1_IF_HTMLDOCUMENT, out)

@@ -29,7 +29,10 @@ TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread);
 
 // The window's document object: the node object of its document's root
 // (read only); null while the window shows no document ready for scripts.
-// 1, or 0 with the thread's memory error.
+// 1; -2 with the thread's break while the window's next page is on its way
+// (not for the script's own pane or a frame under it); -10 with
+// NOT_SUPPORTED_ERR thrown for a document scripts may not reach; 0 with the
+// thread's memory error.
 int32_t TDOMBind_DocumentObjectOfWindow(TDOMBindClass* klass, TJSThread* thread, TDOMWindowEntry* window,
                                         TJSValue* out);
 

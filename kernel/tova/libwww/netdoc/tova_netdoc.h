@@ -45,6 +45,7 @@ enum : uint32_t {
     TOVA_NETDOC_WAIT_RESTART = 0x400,
     TOVA_NETDOC_SPECULATIVE_PARSE = 0x800,
     TOVA_NETDOC_HTML_TREE = 0x3000,  // both set by the HTML parser when it starts
+    TOVA_NETDOC_DOM_TREE = 0x2000,   // of those, the one that lets scripts reach the tree
     TOVA_NETDOC_REWIND = 0x4000,
     TOVA_NETDOC_DOCWRITE_SUPPORTED = 0x8000,
 };

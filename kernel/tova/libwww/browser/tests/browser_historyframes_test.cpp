@@ -12,6 +12,7 @@
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_page_depot_submit.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 
@@ -299,6 +300,43 @@ TEST_F(HistoryFramesTest, AHostsStepTakesThePageTheCacheKeeps)
         EXPECT_NE(TContent_Spec(fRoot->fPageContent)->fCacheType, 0);
     }
     EXPECT_EQ(server.Paths(), asked);
+}
+
+// A step back to a page a form asked for from another sends the referer
+// the first visit sent, as a frame's step does; the step to a page asked
+// for with none sends none.
+TEST_F(HistoryFramesTest, AStepBackToAPageSendsTheRefererItWasFirstAskedWith)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{
+        {"/a", "<html><body><form action=/b><input type=hidden name=h value=1></form></body></html>"},
+        {"/b", "<html><body>b</body></html>"},
+        {"/c", "<html><body>c</body></html>"}});
+    server.NeverCache();
+    TBrowser_WindowSetSendReferer(&fBrowser, fWindow, 1);
+    ASSERT_TRUE(Show(server, "/a"));
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix form = TTree_Next(&depot->fTree, TTree_FirstChild(&depot->fTree, depot->fFormRoot));
+    ASSERT_NE(form, tova_pix_nil);
+    TPageDepot_SubmitFormToPane(depot, form, tova_pix_nil, tova_false, 0, 0, tova_false, nullptr);
+    ASSERT_TRUE(WaitShown(server, "/b?h=1"));
+    ASSERT_TRUE(Show(server, "/c"));
+    const std::string referer = "Referer: " + server.URL("/a") + "\r\n";
+    ASSERT_EQ(Sent(server, "GET /b?h=1 ").size(), 1u);
+    ASSERT_NE(Sent(server, "GET /b?h=1 ")[0].find(referer), std::string::npos) << Sent(server, "GET /b?h=1 ")[0];
+    const struct {
+        const char* fPath;
+        bool fReferer;
+    } steps[] = {{"/b?h=1", true}, {"/a", false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fPath);
+        TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+        ASSERT_TRUE(WaitShown(server, step.fPath));
+        const std::vector<std::string> asked = Sent(server, std::string("GET ") + step.fPath + " ");
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].find(step.fReferer ? referer : "Referer: ") != std::string::npos, step.fReferer)
+            << asked[1];
+    }
 }
 
 // An earlier visit to a page with an inline frame, with another page

@@ -171,6 +171,8 @@ protected:
         first->fPosX = 3;
         first->fPosY = 250;
         first->fHasPosition = tova_true;
+        // The form page was asked for from another page: its step sends that referer.
+        first->fReferer = TankCopy("http://127.0.0.1:9/start");
         first->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_RAW);
         const char body[] = "a=1&b=\0\xff binary";
         ASSERT_EQ(TPostData_SetActualData(first->fPostData, body, int32_t(sizeof body)), TOVA_E_OK);
@@ -263,6 +265,8 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_STREQ(first->fTitle, "Sent form");
     EXPECT_EQ(first->fPosX, 3);
     EXPECT_EQ(first->fPosY, 250);
+    EXPECT_STREQ(first->fReferer, "http://127.0.0.1:9/start");
+    EXPECT_EQ(Entry(read, first->fNext)->fReferer, nullptr) << "no referer, not an empty one";
     ASSERT_NE(first->fPostData, nullptr);
     EXPECT_TRUE(TPostData_IsEqual(first->fPostData, Entry(History(), History().fHeadEntry)->fPostData)) << "POST body byte for byte";
     const TBrowserHistoryInput* input = first->fForms->fInput;

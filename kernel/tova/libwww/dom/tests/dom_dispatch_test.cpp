@@ -35,6 +35,7 @@
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
+#include "tova/libwww/dom/tova_dom_window.h"
 
 namespace {
 
@@ -685,6 +686,61 @@ TEST_F(DOMDispatchTest, AnObjectsPaneTellsItsLoadItsURLAndItsFragment)
     fA.fPane->fPageContent = nullptr;
     fA.fBind.fSelfWindowPix->fDocument = nullptr;
     (void)TFixedString_Delete(spec.fURL);
+}
+
+// The document object of another window: the statement waits while that
+// window's next page is on its way, is null while it shows nothing, and a
+// document scripts may not reach is refused as not supported.
+TEST_F(DOMDispatchTest, AnotherWindowsDocumentWaitsForItsPageAndIsRefusedWithoutATree)
+{
+    TDOMWindowEntry* window = fA.fBind.fSelfWindowPix;
+    auto doc = std::make_unique<TNetDoc>();
+    doc->fOutline.fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    TContent next{};
+    struct Row {
+        const char* fCase;
+        TNetDoc* fShown;
+        TContent* fNext;
+        int32_t fResult;
+        bool fBreak;
+        bool fError;
+    };
+    const Row rows[] = {
+        {"nothing shown", nullptr, nullptr, 1, false, false},
+        {"a page on its way", doc.get(), &next, TOVA_E_WOULDBLOCK, true, false},
+        {"a tree scripts may not reach", doc.get(), nullptr, TOVA_E_NOTSUPPORTED, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fCase);
+        window->fDocument = row.fShown;
+        fA.fPane->fNextContent = row.fNext;
+        TJSThread* thr = TJSThread_New(fEngine, fB.fContext);
+        ASSERT_NE(thr, nullptr);
+        TJSValue v;
+        TJSValue_SetInt(&v, 5);
+        EXPECT_EQ(TDOMBind_DocumentObjectOfWindow(&fClass, thr, window, &v), row.fResult);
+        EXPECT_EQ(TJSThread_CheckBreakProgress(thr), row.fBreak);
+        EXPECT_EQ(TJSThread_HasError(thr), row.fError);
+        if (row.fResult == 1) {
+            EXPECT_EQ(v.fKind, JS_PRM_NULL);
+        }
+        TJSThread_Finish(thr);
+    }
+    // The window's own scripts are not held up by its own next page.
+    fA.fPane->fNextContent = &next;
+    window->fDocument = nullptr;
+    TJSValue v;
+    EXPECT_EQ(TDOMBind_DocumentObjectOfWindow(&fClass, fA.fSetup, window, &v), 1);
+    EXPECT_FALSE(TJSThread_CheckBreakProgress(fA.fSetup));
+    // A closed window waits for nothing: its pane is no longer its own.
+    TDOMBindClass_ClosePaneWindows(&fClass, fA.fPane, tova_true);
+    TJSThread* other = TJSThread_New(fEngine, fB.fContext);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(TDOMBind_DocumentObjectOfWindow(&fClass, other, window, &v), 1);
+    EXPECT_FALSE(TJSThread_CheckBreakProgress(other));
+    EXPECT_EQ(v.fKind, JS_PRM_NULL);
+    TJSThread_Finish(other);
+    fA.fPane->fNextContent = nullptr;
 }
 
 // The membership test answers the bit's own value.
