@@ -4,7 +4,9 @@
 //
 // Input: one option byte, then the feed. Bits 0-1 the kind (RDF, RSS, Atom,
 // and Atom read by the RSS transformer, as a feed whose type lies), bits
-// 2-4 the piece size (1, 2, 3, 7, 16, 61, 256, 4096). Both reads must end,
+// 2-4 the piece size (1, 2, 3, 7, 16, 61, 256, 4096), bits 5-6 the character
+// set the response header names (UTF-8, Shift_JIS, EUC-JP, none: the
+// bytes tell). Both reads must end,
 // alike, with the same tree; the transformer must end; the tank must be left
 // as it was. A failed check aborts.
 #include <cstdio>
@@ -24,6 +26,9 @@ namespace {
 alignas(16) uint8_t gArea[8 * 1024 * 1024];
 
 constexpr int32_t kPieces[] = {1, 2, 3, 7, 16, 61, 256, 4096};
+const char* const kHeaders[] = {"Content-Type: text/xml; charset=UTF-8\r\n\r\n",
+                                "Content-Type: text/xml; charset=Shift_JIS\r\n\r\n",
+                                "Content-Type: text/xml; charset=EUC-JP\r\n\r\n", "Content-Type: text/xml\r\n\r\n"};
 // More steps than any content within the input's length takes: a parser
 // still at work after them is stuck.
 constexpr int32_t kMostSteps = 200000;
@@ -56,7 +61,8 @@ struct Settings {
 // Reads `text` into `outline` in pieces of `piece` bytes (0: whole), the
 // parser stepping between them as the network document does; the parser's
 // last answer, 0 when it never ended.
-int32_t ReadFeed(Settings& s, int32_t feed, const std::string& text, int32_t piece, TPageOutline* outline)
+int32_t ReadFeed(Settings& s, int32_t feed, const char* header, const std::string& text, int32_t piece,
+                 TPageOutline* outline)
 {
     TFeedParserClass cls;
     FeedParserClass_Initialize(&cls, feed, nullptr, &s.fFormatterClass, &s.fSchema, nullptr);
@@ -64,8 +70,7 @@ int32_t ReadFeed(Settings& s, int32_t feed, const std::string& text, int32_t pie
     cls.fBase.fBase.fMIMEInfo = &s.fMIME;
     TContent* content = nullptr;
     int32_t state = -1;
-    if (NewContentForWriting("http://h/feeds/feed", 29 + feed, "Content-Type: text/xml; charset=UTF-8\r\n\r\n",
-                             &content) == TOVA_E_OK) {
+    if (NewContentForWriting("http://h/feeds/feed", 29 + feed, header, &content) == TOVA_E_OK) {
         TXMLContentParser parser{};
         if (TContentParser_Bind(&parser.fBase, &cls.fBase.fBase, content, nullptr, outline)) {
             state = 0;
@@ -113,10 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!TPageOutline_Initialize(&whole, nullptr) || !TPageOutline_Initialize(&pieces, nullptr) ||
             !TPageOutline_Initialize(&meta, MetaDoc_ItemDataSize))
             FuzzFail("no tree");
-        const int32_t read = ReadFeed(s, feed, text, 0, &whole);
+        const char* header = kHeaders[(bits >> 5) & 3];
+        const int32_t read = ReadFeed(s, feed, header, text, 0, &whole);
         if (read == 0)
             FuzzFail("the feed read whole never ended");
-        const int32_t read_in_pieces = ReadFeed(s, feed, text, kPieces[(bits >> 2) & 7], &pieces);
+        const int32_t read_in_pieces = ReadFeed(s, feed, header, text, kPieces[(bits >> 2) & 7], &pieces);
         const std::string tree = XMLDumpTree(&whole, TPageOutline_Root(&whole));
         if (read_in_pieces != read || XMLDumpTree(&pieces, TPageOutline_Root(&pieces)) != tree) {
             fprintf(stderr, "whole (%d):\n%s\nin pieces (%d):\n%s\n", read, tree.c_str(), read_in_pieces,
