@@ -615,7 +615,12 @@ bool RSSElementEnd(TFeedTransformer* t, tova_pix element)
 {
     const ElementName name = NameOf(t->fSource, element);
     const int32_t state = t->fState;
-    if (state == TOVA_TRANSFORMER_NONE && name.fToken != kRSS_channel && name.fToken != kRSS_Channel)
+    // Outside a channel, item, image or text input only the channel's own
+    // end counts; the token alone does not tell it (a Dublin Core date has
+    // the channel's number).
+    const bool channel =
+        name.fLanguage == TOVA_xxML_RSS && (name.fToken == kRSS_channel || name.fToken == kRSS_Channel);
+    if (state == TOVA_TRANSFORMER_NONE && !channel)
         return true;
     if (name.fLanguage == TOVA_xxML_RSS) {
         switch (name.fToken) {

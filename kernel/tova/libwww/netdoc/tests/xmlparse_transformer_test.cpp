@@ -227,6 +227,50 @@ TEST_F(TransformerTest, AnRDFItemBeforeItsChannelIsPassedOver)
               "    \"Late\"\n");
 }
 
+// A Dublin Core date shares its token number with the RSS channel: outside
+// any channel or item it still creates nothing, wherever it stands.
+TEST_F(TransformerTest, ADublinCoreElementOutsideChannelAndItemsCreatesNothing)
+{
+    const struct {
+        const char* fName;
+        int32_t fFeed;
+        const char* fText;
+        const char* fMeta;
+    } cases[] = {
+        {"RSS 2.0, the channel's date after its items", TOVA_FEED_RSS,
+         "<rss version='2.0' xmlns:dc='http://purl.org/dc/elements/1.1/'><channel><title>C</title>"
+         "<item><title>One</title></item><dc:date>2027-01-03</dc:date><dc:language>ja</dc:language>"
+         "<dc:rights>r</dc:rights></channel></rss>",
+         "ITEM kind 1\n"
+         "  TEXT 1 C\n"
+         "  HEADER\n"
+         "    \"C\"\n"
+         "ITEM kind 0\n"
+         "  TEXT 1 One\n"
+         "  HEADER\n"
+         "    \"One\"\n"},
+        {"RDF whose elements are of no known language", TOVA_FEED_RDF,
+         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+         "xmlns:dc='http://purl.org/dc/elements/1.1/'><channel><title>C</title></channel>"
+         "<item><title>One</title><dc:date>2027-01-03</dc:date></item></rdf:RDF>",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        Parse(c.fFeed, c.fText);
+        EXPECT_EQ(Transform(TOVA_TRANSFORMER_RSS), c.fMeta);
+        // The next case starts on fresh trees, as the fixture's first does.
+        FeedTransformer_Tidy(&fTransformer);
+        fTransformer = TFeedTransformer{};
+        TPageOutline_Tidy(&fSource);
+        TPageOutline_Tidy(&fDest);
+        fSource = TPageOutline{};
+        fDest = TPageOutline{};
+        ASSERT_TRUE(NewOutline(&fSource));
+        ASSERT_TRUE(NewOutline(&fDest, MetaDoc_ItemDataSize));
+    }
+}
+
 TEST_F(TransformerTest, AnAtomFeedTakesItsLinksByRelation)
 {
     Parse(TOVA_FEED_ATOM,
