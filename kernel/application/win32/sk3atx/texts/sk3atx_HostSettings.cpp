@@ -131,7 +131,11 @@ int32_t HostSettings_ShowDownloadedContent(CBrowserGlue* glue, const char* url, 
         const THostRect r = HostWnd_ClientRect(wnd->fWindow);
         const int32_t width = r.fRight - r.fLeft;
         const int32_t height = r.fBottom - r.fTop;
-        if (glue->fSettings.fZoomRate == 3 && glue->fPrefs.fFontSize[4] == 40 && width == 480 && height >= 480)
+        // At 100%, with the medium size (FontSize4, kept doubled) at 20 and a
+        // screen of 480 by 480 or more, the card fits the window it is in.
+        constexpr int32_t kMediumFontSize = 3;
+        if (glue->fSettings.fZoomRate == 3 && glue->fPrefs.fFontSize[kMediumFontSize] == 40 && width == 480 &&
+            height >= 480)
             return 1;
         if (wnd->fCardShownFlag == 0) {
             viewer->fActive = 1;

@@ -124,4 +124,48 @@ TEST_F(ViewersTest, ASecondCardIsRefusedAndViewersClose)
     EXPECT_FALSE(HTMLMailBox_IsShowing(&glue->fMailBox));
 }
 
+// A card shown at 100% with the medium font size 20 in a window of 480 by
+// 480 or more needs no default window; any other size of the medium font,
+// or of the window, does.
+TEST_F(ViewersTest, TheDefaultWindowFollowsTheMediumFontSizeAndTheWindow)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    CBrowserWnd* wnd = GetBrowserWnd();
+    const THostRect was = HostWnd_ClientRect(wnd->fWindow);
+    const int32_t zoomWas = glue->fSettings.fZoomRate;
+    int32_t sizesWas[kGluePref_FontSizeCount];
+    std::memcpy(sizesWas, glue->fPrefs.fFontSize, sizeof sizesWas);
+    const std::string card = (fDir / "a.txt").string();
+    std::ofstream(card, std::ios::binary) << "Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nCat: \r\n\r\n";
+    const struct {
+        const char* fName;
+        int32_t fMedium, fLarge, fWidth, fHeight;
+        bool fDefaultWindow;
+    } rows[] = {
+        {"medium 20 in 480 by 480", 20, 24, 480, 480, false},
+        {"medium 20 in 480 by 640", 20, 24, 480, 640, false},
+        {"medium 16, the next size 20", 16, 20, 480, 480, true},
+        {"medium 20 in a lower window", 20, 24, 480, 479, true},
+        {"medium 20 in a wider window", 20, 24, 481, 480, true},
+    };
+    (void)SetZoomRate(3);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        (void)SetPrefFontSize4(&row.fMedium);
+        (void)SetPrefFontSize5(&row.fLarge);
+        const THostRect rect{0, 0, row.fWidth, row.fHeight};
+        HostWnd_SetRect(wnd->fWindow, &rect);
+        HostSettings_CloseViewers(glue);
+        wnd->fCardShownFlag = 0;
+        host.Clear();
+        EXPECT_EQ(HostSettings_ShowDownloadedContent(glue, "http://c.test/a", card.c_str(), 10015, nullptr), 1);
+        EXPECT_TRUE(ClipaViewer_HoldsCard(&glue->fClipaViewer));
+        EXPECT_EQ(host.Of(45).size(), row.fDefaultWindow ? 1u : 0u);
+    }
+    HostSettings_CloseViewers(glue);
+    HostWnd_SetRect(wnd->fWindow, &was);
+    glue->fSettings.fZoomRate = zoomWas;
+    std::memcpy(glue->fPrefs.fFontSize, sizesWas, sizeof sizesWas);
+}
+
 }  // namespace
