@@ -3,6 +3,7 @@
 
 #include "common/kernel_exports.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -371,4 +372,7 @@ SK3ATX_EXPORT void SetPrefOSLocale(const int32_t* value)
         return;
     Prefs().fOSLocale = *value;
     Glue()->fLanguage = *value;
+    // The form controls read the language from the host record the start
+    // gave them: a locale set while the browser runs counts for them too.
+    HostAreas().fStartup.fNativeHost.language = *value;
 }

@@ -15,6 +15,7 @@
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 #include "package/brek/brek_upload.h"
+#include "platform/sys/codepage.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/loop.h"
 #include "platform/ui/ui.h"
@@ -118,6 +119,41 @@ TEST_F(NativeControlTest, AFileSelectAndAButtonWorkBesideAnotherKernelsClassesAn
     }
     for (const char* name : theirs)
         EXPECT_TRUE(plat::WindowClassRemove(name));
+}
+
+// The file select's button is labelled in the language of the texts at the
+// time it is made: a locale the host changes while the browser runs counts
+// at once, as it does for the other texts.
+TEST_F(NativeControlTest, AFileSelectsButtonFollowsTheLocaleSetWhileRunning)
+{
+    ASSERT_TRUE(fStarted);
+    auto* create = WordAs<decltype(Win32GUI_CreateControl)>(kAWS_CreateControlProc);
+    auto* dispose = WordAs<decltype(Win32GUI_DisposeControl)>(kAWS_DisposeControlProc);
+    const THostRect rect{0, 0, 240, 320};
+    CPane* pane = CPane_New(GetBrowserWnd()->fWindow, &rect, true, 1, 32);
+    ASSERT_NE(pane, nullptr);
+    const auto browse = plat::Utf8ToAnsi("\xE5\x8F\x82\xE7\x85\xA7");
+    ASSERT_TRUE(browse);
+    const struct {
+        int32_t fLocale;
+        std::string fCaption;
+    } rows[] = {{1, "Browse"}, {0, *browse}, {1041, "Browse"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fLocale);
+        SetPrefOSLocale(&row.fLocale);
+        TPWSControlDesc desc{};
+        desc.fKind = static_cast<int32_t>(NativeControlType::File);
+        desc.fSize = 10;
+        desc.fMaxLength = -1;
+        desc.fPix = 7;
+        TNativeControl* file = create(pane, &desc, 12);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(plat::WindowGetText(file->button), row.fCaption);
+        dispose(nullptr, file, desc.fKind);
+    }
+    CPane_Delete(pane);
+    const int32_t japanese = 0;
+    SetPrefOSLocale(&japanese);
 }
 
 // An edit made through word 43 takes a value through word 44 and gives it
