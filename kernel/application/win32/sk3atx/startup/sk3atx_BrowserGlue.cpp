@@ -316,6 +316,7 @@ void CBrowserGlue_ReleaseHostData(CBrowserGlue* glue)
     for (THostText* text :
          {&s.fHostsFilePath, &s.fSimulateMode, &s.fGpsLocationData, &s.fMyProfileData, &s.fDataSaveDirectory})
         HostText_Free(text);
+    GluePrefs_ReleaseTexts(&glue->fPrefs);
     BrowserData_Forget(glue);
 }
 

@@ -227,6 +227,8 @@ void BrowserTest::SetUp()
 {
     const CBrowserGlue* glue = GetBrowserGlue();
     fSavedPrefs = glue->fPrefs;
+    fSavedNoProxyFor = HostText_Get(&glue->fPrefs.fNoProxyFor);
+    fSavedStyleSheet = HostText_Get(&glue->fPrefs.fDefaultStyleSheet);
     fSavedLanguage = glue->fLanguage;
     fSavedDDFLoaded = glue->fDDFLoaded;
     host.calls.clear();
@@ -249,7 +251,15 @@ void BrowserTest::TearDown()
     if (fStarted)
         EndBrowser();
     CBrowserGlue* glue = GetBrowserGlue();
+    // The texts the test's setters made stay the block's; they are given
+    // the saved values again.
+    const THostText noProxyFor = glue->fPrefs.fNoProxyFor;
+    const THostText styleSheet = glue->fPrefs.fDefaultStyleSheet;
     glue->fPrefs = fSavedPrefs;
+    glue->fPrefs.fNoProxyFor = noProxyFor;
+    glue->fPrefs.fDefaultStyleSheet = styleSheet;
+    (void)HostText_Set(&glue->fPrefs.fNoProxyFor, fSavedNoProxyFor.c_str());
+    (void)HostText_Set(&glue->fPrefs.fDefaultStyleSheet, fSavedStyleSheet.c_str());
     glue->fLanguage = fSavedLanguage;
     glue->fDDFLoaded = fSavedDDFLoaded;
     HostMem_SetRefusal(0);

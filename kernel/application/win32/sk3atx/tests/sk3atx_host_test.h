@@ -119,6 +119,10 @@ protected:
 
 private:
     TGluePrefs fSavedPrefs{};
+    // The block's texts in the platform's memory, kept by value: the block
+    // itself holds only their addresses, which a setter frees.
+    std::string fSavedNoProxyFor;
+    std::string fSavedStyleSheet;
     int32_t fSavedLanguage = 0;
     int32_t fSavedDDFLoaded = 0;
 };

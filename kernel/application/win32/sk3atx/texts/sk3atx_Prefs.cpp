@@ -29,6 +29,11 @@ void PutText(TBrowserPrefSet* set, int32_t index, const TGlueFixedText& text)
     (void)TBrowserPrefSet_SetText(set, index, text.fText);
 }
 
+void PutText(TBrowserPrefSet* set, int32_t index, const THostText& text)
+{
+    (void)TBrowserPrefSet_SetText(set, index, HostText_Get(&text));
+}
+
 int32_t CookieMode(int32_t useCookie)
 {
     return useCookie == 0 ? 1 : useCookie == 1 ? 0 : 2;
@@ -111,6 +116,15 @@ void SetText(TGlueFixedText* field, const char* const* text)
     if (!text)
         return;
     GlueFixedText_Set(field, *text);
+    CBrowserGlue_ApplyPreferences(Glue());
+}
+
+// Without memory for the copy the text set before stays.
+void SetText(THostText* field, const char* const* text)
+{
+    if (!text)
+        return;
+    (void)HostText_Set(field, *text);
     CBrowserGlue_ApplyPreferences(Glue());
 }
 
@@ -202,6 +216,12 @@ void UserAgent_Rebuild(const TGluePrefs* prefs, TGlueFixedText* out)
     append(")", 1);
     built.fText[n] = 0;
     *out = built;
+}
+
+void GluePrefs_ReleaseTexts(TGluePrefs* prefs)
+{
+    HostText_Free(&prefs->fNoProxyFor);
+    HostText_Free(&prefs->fDefaultStyleSheet);
 }
 
 // ---- Application ----------------------------------------------------------------------------

@@ -1,11 +1,15 @@
 // Host layer: the glue's preference block and its application to the core.
 //
-// The host sets the block before the core (and its tank) exists, so texts
-// are kept in the block itself; longer texts are cut to fit. While the core
-// runs, every applying setter sends the whole block as one preference set.
+// The host sets the block before the core (and its tank) exists, so short
+// texts (names, addresses) are kept in the block itself and longer ones cut
+// to fit; the two that can run long (a style sheet, a list of hosts) live in
+// the platform's memory and are kept whole. While the core runs, every
+// applying setter sends the whole block as one preference set.
 #pragma once
 
 #include <cstdint>
+
+#include "application/win32/sk3atx/texts/sk3atx_Text.h"
 
 struct CBrowserGlue;
 
@@ -22,7 +26,7 @@ struct TGluePrefs {
     TGlueFixedText fPrimaryDNS;
     TGlueFixedText fSecondaryDNS;
     TGlueFixedText fProxyHost;
-    TGlueFixedText fNoProxyFor;
+    THostText fNoProxyFor;
     int32_t fUseProxy;
     int32_t fProxyHTTPPort;
     int32_t fProxyHTTPSPort;
@@ -48,7 +52,7 @@ struct TGluePrefs {
     int32_t fDisplayTable;
     int32_t fDisplayImage;
     int32_t fAnimateImage;
-    TGlueFixedText fDefaultStyleSheet;
+    THostText fDefaultStyleSheet;
     int32_t fSingleSelectDefaultSize;
     int32_t fMultipleSelectDefaultSize;
     int32_t fTextAreaDefaultRows;
@@ -112,3 +116,5 @@ void UserAgent_Rebuild(const TGluePrefs* prefs, TGlueFixedText* out);
 // or the whole block, each sent as one set.
 void CBrowserGlue_ApplyStartupPreferences(CBrowserGlue* glue);
 void CBrowserGlue_ApplyPreferences(CBrowserGlue* glue);
+// Frees the block's texts in the platform's memory (the library's end).
+void GluePrefs_ReleaseTexts(TGluePrefs* prefs);

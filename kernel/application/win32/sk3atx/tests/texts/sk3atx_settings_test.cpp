@@ -219,6 +219,33 @@ TEST_F(PrefsTest, TextsAndUserAgent)
     }
 }
 
+// A style sheet or a list of hosts without the proxy longer than a kilobyte
+// reaches the core whole, not cut at the length of the glue's short texts.
+TEST_F(PrefsTest, LongTextsReachTheCoreWhole)
+{
+    std::string sheet;
+    while (sheet.size() < 3000)
+        sheet += "p.c" + std::to_string(sheet.size()) + " { color: red }\n";
+    const char* text = sheet.c_str();
+    SetPrefDefaultStyleSheet(&text);
+    EXPECT_EQ(PageDefaultSheet(), sheet);
+    std::string hosts;
+    while (hosts.size() < 2000)
+        hosts += "h" + std::to_string(hosts.size()) + ".example.invalid;";
+    text = hosts.c_str();
+    SetPrefNoProxyFor(&text);
+    std::string core(hosts.size() + 16, '\0');
+    const int32_t length = TBrowser_PrefText(GetGlueBrowser(), 129, core.data(), int32_t(core.size()));
+    ASSERT_GE(length, 0);
+    EXPECT_EQ(core.c_str(), hosts);
+    // The values stay the host's for the next start.
+    EndBrowser();
+    fStarted = false;
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    fStarted = true;
+    EXPECT_EQ(PageDefaultSheet(), sheet);
+}
+
 // The core merges only flagged values of the right kind, drops a
 // magnification below 1 and keeps its own copies of the texts.
 TEST_F(PrefsTest, PreferenceSetMerging)
