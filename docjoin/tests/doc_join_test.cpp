@@ -225,6 +225,8 @@ TEST(DocJoinDocument, AWidenedRangeStaysWithinTheDocumentAndTheOffsets) {
         {"across a page edge", {4095, 2}, 0, true, {0, 8192}},
         {"to the document's end", {0, 10000}, 10000, true, {0, 10000}},
         {"the last byte", {9999, 1}, 10000, true, {8192, 1808}},
+        {"a whole page", {0, 4096}, 0, true, {0, 4096}},
+        {"from the document's end", {8192, 100}, 8192, false, {}},
         {"past the end", {12288, 100}, 10000, false, {}},
         {"at the top of the offsets", {kTop - 4095, 4096}, 0, true, {kTop - 4095, 4095}},
         {"the last offset", {kTop - 1, 1}, 0, true, {kTop - 4095, 4095}},

@@ -186,7 +186,7 @@ int32_t StoredLength(const TScatterContent* self, int32_t first, int32_t last, i
     int64_t length = int64_t(last) - first + 1;
     if (arrived < length) length = arrived;
     if (asked < length) length = asked;
-    if (self->fContentLength > 0 && int64_t(self->fContentLength) - first < length)
+    if (self->fContentLength >= 0 && int64_t(self->fContentLength) - first < length)
         length = int64_t(self->fContentLength) - first;
     return length > 0 ? int32_t(length) : 0;
 }
