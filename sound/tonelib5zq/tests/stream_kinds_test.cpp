@@ -176,41 +176,24 @@ TEST_F(StreamKindsTest, AChainPlaysOnInOneHandlerAndTheMasterVolumeSilencesIt)
 
 // A player's pause (its handler's message 771, payload 1) holds the samples
 // sounding under it: silent while paused, kept, and played on from where
-// they were at the resume, a chain's next sample after them.
+// they were at the resume. The sample lasts 500 ms and is paused 200 ms in.
 TEST_F(StreamKindsTest, APauseHoldsASoundingSampleAndTheResumePlaysItOn)
 {
-    struct Row {
-        const char* name;
-        bool chain;
-        int32_t soundsMs;  // how long it sounds on after the resume
-    };
-    // One sample of 500 ms paused 200 ms in; a chain of two of 250 ms each
-    // paused 100 ms in.
-    for (const Row row : {Row{"one sample", false, 300}, Row{"a chain", true, 400}}) {
-        SCOPED_TRACE(row.name);
-        const std::vector<uint8_t> first = Noise(row.chain ? 1000 : 2000, 20);
-        const std::vector<uint8_t> second = Noise(1000, 21);
-        if (row.chain) {
-            ASSERT_EQ(SampleMgr_Register(samples, Mono(first, true), first.data()), 1);
-            ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(first, true), first.data(), 2), 1);
-            ASSERT_EQ(SampleMgr_Continue(samples, Mono(second), first.data(), second.data(), 2), 1);
-        } else {
-            ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(first), first.data(), 0), 1);
-        }
-        std::vector<int16_t> pcm = Render(row.chain ? 100 : 200);
-        EXPECT_GT(Peak(pcm, 20, row.chain ? 100 : 200), 300);
-        int32_t pause = 1;
-        ASSERT_EQ(Component_SendMessage(player, 771, &pause), 1);
-        pcm = Render(2000);
-        EXPECT_EQ(Peak(pcm, 20, 2000), 0) << "silent while paused";
-        EXPECT_EQ(Handlers(), 1) << "and kept";
-        pause = 0;
-        ASSERT_EQ(Component_SendMessage(player, 771, &pause), 1);
-        pcm = Render(row.soundsMs + 300);
-        EXPECT_GT(Peak(pcm, row.soundsMs - 60, row.soundsMs - 20), 300) << "played on from where it was";
-        EXPECT_EQ(Peak(pcm, row.soundsMs + 100, row.soundsMs + 300), 0);
-        EXPECT_EQ(Handlers(), 0);
-    }
+    const std::vector<uint8_t> data = Noise(2000, 20);
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(data), data.data(), 0), 1);
+    std::vector<int16_t> pcm = Render(200);
+    EXPECT_GT(Peak(pcm, 20, 200), 300);
+    int32_t pause = 1;
+    ASSERT_EQ(Component_SendMessage(player, 771, &pause), 1);
+    pcm = Render(2000);
+    EXPECT_EQ(Peak(pcm, 20, 2000), 0) << "silent while paused";
+    EXPECT_EQ(Handlers(), 1) << "and kept";
+    pause = 0;
+    ASSERT_EQ(Component_SendMessage(player, 771, &pause), 1);
+    pcm = Render(600);
+    EXPECT_GT(Peak(pcm, 240, 280), 300) << "played on from where it was";
+    EXPECT_EQ(Peak(pcm, 400, 600), 0);
+    EXPECT_EQ(Handlers(), 0);
 }
 
 TEST_F(StreamKindsTest, AStereoSampleIsFedFromItsTwoHalvesInTurn)

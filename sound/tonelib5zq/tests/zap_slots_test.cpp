@@ -629,10 +629,10 @@ TEST_F(ZapPlaybackTest, ContentOfNoLengthEndsOnceEvenWhenEndless)
 
 // A melody of one sample, 2000 bytes at 4 bits and 8 kHz (500 ms), is
 // paused by the slot's stop 200 ms in: the sample holds with the melody and
-// sounds again after the play that resumes it.
+// sounds its rest after the play that resumes it.
 TEST_F(ZapPlaybackTest, APausedMelodysSampleHoldsUntilItPlaysOn)
 {
-    std::vector<uint8_t> adat = {0, 11, 0x81, 0x00, 'a', 'd', 'p', 'm', 0, 3, 8, 4, 0};
+    std::vector<uint8_t> adat = {0, 11, 0x81, 0x00, 'a', 'd', 'p', 'm', 0, 3, 8, 4, 1};
     uint32_t seed = 1;
     for (int32_t i = 0; i < 2000; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -672,8 +672,8 @@ TEST_F(ZapPlaybackTest, APausedMelodysSampleHoldsUntilItPlaysOn)
     ASSERT_EQ(State(slot), kSlotPaused);
     EXPECT_EQ(render(600, 20), 0) << "silent while paused";
     ASSERT_EQ(zap_Play(slot), 0);
-    EXPECT_GT(render(100, 0), 300) << "sounding again after the resume";
-    EXPECT_EQ(render(800, 600), 0) << "and ended";
+    EXPECT_GT(render(280, 220), 300) << "the rest of the sample after the resume";
+    EXPECT_EQ(render(400, 200), 0) << "and no more";
 }
 
 TEST_F(ZapPlaybackTest, StartPositionSkipsWhatComesBeforeIt)
