@@ -766,14 +766,32 @@ int32_t CDocJoinDoc_LookUpXRefOffset(CDocJoinDoc* doc) {
     return doc->fXRefOffset;
 }
 
+// Offsets near the top of the range would overflow 32 bits when rounded up,
+// so the widening is worked out wide.
+bool CDocJoinDoc_WidenRange(TScatterRange range, int32_t length, TScatterRange* out) {
+    const int64_t first = range.off < 0 ? 0 : int64_t(range.off);
+    const int64_t start = first & ~int64_t(4095);
+    int64_t end = (int64_t(range.off) + (range.len < 0 ? 0 : range.len) + 4095) & ~int64_t(4095);
+    if (length > 0 && end > length) {
+        end = length;
+    }
+    if (end > INT32_MAX) {
+        end = INT32_MAX;
+    }
+    if (end <= start) {
+        return false;
+    }
+    *out = TScatterRange{int32_t(start), int32_t(end - start)};
+    return true;
+}
+
 // Adds a range widened to whole pages, but never past the end: bytes beyond
 // the file are never held. False when the host's list cannot take it.
 static bool AddWidened(CDocJoinDoc* doc, TScatterRange range, TScatterRangeList* list) {
-    int32_t start = range.off & ~4095;
-    int32_t end = (range.off + range.len + 4095) & ~4095;
-    int32_t length = TPDFStub_ScatterContentLength(doc->fOpenContent);
-    end = length > 0 && end > length ? length : end;
-    TScatterRange widened = {start, end - start};
+    TScatterRange widened;
+    if (!CDocJoinDoc_WidenRange(range, TPDFStub_ScatterContentLength(doc->fOpenContent), &widened)) {
+        return true;
+    }
     return TPDFStub_RangeListAdd(list, &widened) != 0;
 }
 

@@ -246,6 +246,10 @@ bool CDocJoinDoc_MayReadPages(CDocJoinDoc* doc, const KitRange* ranges, int32_t 
 void CDocJoinDoc_FollowURI(CDocJoinDoc* doc, const char* uri);
 void CDocJoinDoc_FollowRemote(CDocJoinDoc* doc);
 bool CDocJoinDoc_AddPageRanges(CDocJoinDoc* doc, int32_t page, TScatterRangeList* list);
+// A range widened to whole 4096-byte pages, never past the document's end
+// (`length`, 0 or less when unknown) nor past the last offset a range can
+// name; false when nothing of it is left to ask.
+bool CDocJoinDoc_WidenRange(TScatterRange range, int32_t length, TScatterRange* out);
 
 // ---- View (doc_join_view) ----------------------------------------------------------------------
 struct CDocJoinSearcher {

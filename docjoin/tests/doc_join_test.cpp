@@ -208,6 +208,41 @@ TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     FakeRangeList_Delete(list);
 }
 
+// The bytes asked for a page or a hint set are whole 4096-byte pages, cut
+// at the document's end and at the last offset a range can name; a range
+// past the end asks nothing.
+TEST(DocJoinDocument, AWidenedRangeStaysWithinTheDocumentAndTheOffsets) {
+    constexpr int32_t kTop = 2147483647;
+    struct Case {
+        const char* name;
+        TScatterRange range;
+        int32_t length;  // 0: not known
+        bool asked;
+        TScatterRange widened;
+    };
+    const Case cases[] = {
+        {"the first byte", {0, 1}, 10000, true, {0, 4096}},
+        {"across a page edge", {4095, 2}, 0, true, {0, 8192}},
+        {"to the document's end", {0, 10000}, 10000, true, {0, 10000}},
+        {"the last byte", {9999, 1}, 10000, true, {8192, 1808}},
+        {"a whole page", {0, 4096}, 0, true, {0, 4096}},
+        {"from the document's end", {8192, 100}, 8192, false, {}},
+        {"past the end", {12288, 100}, 10000, false, {}},
+        {"at the top of the offsets", {kTop - 4095, 4096}, 0, true, {kTop - 4095, 4095}},
+        {"the last offset", {kTop - 1, 1}, 0, true, {kTop - 4095, 4095}},
+        {"the last offset of a long document", {kTop - 100, 100}, kTop, true, {kTop - 4095, 4095}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScatterRange widened{-1, -1};
+        ASSERT_EQ(CDocJoinDoc_WidenRange(c.range, c.length, &widened), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(widened.off, c.widened.off);
+            EXPECT_EQ(widened.len, c.widened.len);
+        }
+    }
+}
+
 TEST(DocJoinDocument, PageHintsOfALongDocumentStartEachPageAtAnObject) {
     if (!HaveFixture("long-linear.pdf")) {
         FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no linearised fixture";

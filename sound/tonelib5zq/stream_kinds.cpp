@@ -18,6 +18,7 @@ constexpr uint8_t kEventEnded = 30;
 constexpr int32_t kEveryChannel = 255;
 constexpr int32_t kStreams = 4;
 constexpr uint32_t kFeedBytes = 256;
+constexpr uint8_t kStreamPaused = 1;
 constexpr uint8_t kStreamPlaying = 2;
 constexpr int32_t kPcmLevels = 1538;
 constexpr int32_t kNoticeCallBack = 2 << 8 | 5;
@@ -122,6 +123,21 @@ void StartStream(StreamHandlerData& h)
     h.playing = true;
 }
 
+// A pause holds a sounding sample where it is: its channel keeps what it
+// holds without playing it, and its time limit waits with it; the resume
+// plays on from there.
+void PauseStream(StreamHandlerData& h, bool pause)
+{
+    if (!h.playing || h.paused == pause)
+        return;
+    h.paused = pause;
+    if (pause)
+        h.pausedAt = EngineServices_Now();
+    else
+        h.startTime += EngineServices_Now() - h.pausedAt;
+    zap_StreamControl(h.slot, FormatOf(h, pause ? kStreamPaused : kStreamPlaying));
+}
+
 void StopStream(StreamHandlerData& h)
 {
     if (h.playing)
@@ -212,7 +228,7 @@ int32_t HandlerClose(void* data)
 // has played out what it holds.
 void HandlerRound(StreamHandlerData& h)
 {
-    if (!h.playing)
+    if (!h.playing || h.paused)
         return;
     const bool timeUp = h.durationMs >= 0 && (EngineServices_Now() - h.startTime) / 10 >= uint32_t(h.durationMs);
     if (timeUp)
@@ -339,6 +355,8 @@ void Start(StreamPlayerData& p, const SampleStartRecord& record)
     Component_Subscribe(request.handler, ended);
     SendLevels(p, i);
     Msg_PcmSetSample(request.handler, &request.record);
+    if (p.paused)
+        PauseStream(Handler(request.handler->data), true);
 }
 
 void Continue(StreamPlayerData& p, const SampleStartRecord& record)
@@ -574,7 +592,21 @@ int32_t PlayerStop(void* data, void*)
     // What was decoded but not yet played is not to sound.
     for (StreamOperation& operation : Player(data).scheduled)
         operation.inUse = false;
+    // A stop ends a pause: what is started next sounds.
+    Player(data).paused = false;
     Stop(Player(data), every);
+    return 1;
+}
+
+// Method slot 17: payload 1 pauses every sounding sample, anything else
+// resumes them.
+int32_t PlayerPause(void* data, void* payload)
+{
+    StreamPlayerData& p = Player(data);
+    p.paused = payload && *static_cast<const int32_t*>(payload) == 1;
+    for (ComponentInstance* child = p.children; child; child = child->nextSibling)
+        if (child->descriptor == &kHandlerDescriptor)
+            PauseStream(Handler(child->data), p.paused);
     return 1;
 }
 
@@ -589,7 +621,7 @@ constexpr KindDescriptor kPlayerDescriptor = {
     .initialise = PlayerInitialise,
     .close = PlayerClose,
     .notify = PlayerNotice,
-    .methods = {nullptr, PlayerStop},
+    .methods = {nullptr, PlayerStop, PlayerPause},
 };
 
 }  // namespace

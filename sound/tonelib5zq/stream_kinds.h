@@ -42,6 +42,7 @@ struct StreamPlayerData {
     StreamOperation scheduled[kStreamScheduled];
     uint8_t nextCallBack;
     uint32_t nextOrder;
+    bool paused;
 };
 
 // Message 1538.
@@ -71,6 +72,8 @@ struct StreamHandlerData {
     bool continuation;
     bool ended;
     bool playing;
+    bool paused;
+    uint32_t pausedAt;  // tenths of milliseconds
     int32_t slot;  // the emulation's stream channel
 };
 

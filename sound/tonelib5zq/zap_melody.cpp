@@ -659,6 +659,8 @@ void ZapMelody_Pause(ZapMelody* m, bool on)
     }
     int32_t pause = on ? 1 : 0;
     CallHandlers(m, kSlotPause, &pause);
+    // The melody's samples sound on their own channels: they hold too.
+    Component_CallMethod(m->stream, kSlotPause, &pause);
 }
 
 void ZapMelody_KeyShift(ZapMelody* m, int32_t shift)

@@ -12,6 +12,8 @@
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libtova/tova_charset_ids.h"
+#include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
@@ -112,6 +114,23 @@ void AskLargeContent(TPDFUtil* viewer)
 }
 
 constexpr int32_t kDDFileRead = 51;  // an extension file was read: the host checks it
+
+// The viewer stopped on a failed load of its document: a network error, an
+// answer it could not read (error -1), or only an HTTP status it cannot use
+// (error 0: the server sent no content of the document). The host hears of
+// it as of any failed load, naming the document, unless the window keeps
+// its errors to itself.
+void TellLoadFailed(TPDFUtil* viewer, int32_t error)
+{
+    const auto* instance = viewer->fNPP ? static_cast<const TNSPlugin_Instance*>(viewer->fNPP->ndata) : nullptr;
+    if (instance && instance->fPane && instance->fPane->fWindow && (instance->fPane->fWindow->fState & 1u))
+        return;
+    const TURLString url = TPDFUtil_ContentURL(viewer);
+    const std::string address = url ? std::string(TURLStringText(url).Text(), size_t(TURLStringText(url).Length()))
+                                     : std::string();
+    CBrowserWnd_NotifyBrowserError(0, BrekOperator_HostErrorId(error != 0 ? error : TOVA_CONTENT_E_EMPTYSTATUS),
+                                   address.c_str());
+}
 
 // A URL's text; the reference is let go.
 std::string TakeURLText(TURLString url)
@@ -265,6 +284,9 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
         break;
     case TOVA_PDFMES_ERROR_NO_RANGE:
         GiveUp(static_cast<TPDFUtil*>(viewer), kGlueText_NoRangeServer, 0x1);
+        break;
+    case TOVA_PDFMES_ERROR_HTTP:
+        TellLoadFailed(static_cast<TPDFUtil*>(viewer), message.fValue);
         break;
     case TOVA_PDFMES_ERROR_NO_LENGTH:
         // A body without a usable length (or one sent encoded) cannot be read

@@ -174,6 +174,28 @@ TEST_F(StreamKindsTest, AChainPlaysOnInOneHandlerAndTheMasterVolumeSilencesIt)
     EXPECT_EQ(Handlers(), 0);
 }
 
+// A player's pause (its handler's message 771, payload 1) holds the samples
+// sounding under it: silent while paused, kept, and played on from where
+// they were at the resume. The sample lasts 500 ms and is paused 200 ms in.
+TEST_F(StreamKindsTest, APauseHoldsASoundingSampleAndTheResumePlaysItOn)
+{
+    const std::vector<uint8_t> data = Noise(2000, 20);
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(data), data.data(), 0), 1);
+    std::vector<int16_t> pcm = Render(200);
+    EXPECT_GT(Peak(pcm, 20, 200), 300);
+    int32_t pause = 1;
+    ASSERT_EQ(Component_SendMessage(player, 771, &pause), 1);
+    pcm = Render(2000);
+    EXPECT_EQ(Peak(pcm, 20, 2000), 0) << "silent while paused";
+    EXPECT_EQ(Handlers(), 1) << "and kept";
+    pause = 0;
+    ASSERT_EQ(Component_SendMessage(player, 771, &pause), 1);
+    pcm = Render(600);
+    EXPECT_GT(Peak(pcm, 240, 280), 300) << "played on from where it was";
+    EXPECT_EQ(Peak(pcm, 400, 600), 0);
+    EXPECT_EQ(Handlers(), 0);
+}
+
 TEST_F(StreamKindsTest, AStereoSampleIsFedFromItsTwoHalvesInTurn)
 {
     std::vector<uint8_t> left(4000, 0x11);

@@ -627,6 +627,55 @@ TEST_F(ZapPlaybackTest, ContentOfNoLengthEndsOnceEvenWhenEndless)
     EXPECT_FALSE(Noticed("1/33/0"));
 }
 
+// A melody of one sample, 2000 bytes at 4 bits and 8 kHz (500 ms), is
+// paused by the slot's stop 200 ms in: the sample holds with the melody and
+// sounds its rest after the play that resumes it.
+TEST_F(ZapPlaybackTest, APausedMelodysSampleHoldsUntilItPlaysOn)
+{
+    std::vector<uint8_t> adat = {0, 11, 0x81, 0x00, 'a', 'd', 'p', 'm', 0, 3, 8, 4, 1};
+    uint32_t seed = 1;
+    for (int32_t i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        adat.push_back(uint8_t(seed >> 16));
+    }
+    std::vector<uint8_t> body = {0, 21, 0, 0, 0, 'v', 'e', 'r', 's', 0, 4, '0', '4', '0', '0', 'a', 'i', 'n', 'f', 0, 2,
+                                 0x41, 0};
+    PutChunk(body, "adat", adat);
+    file.clear();
+    PutChunk(file, "melo", body);
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    // The service thread's rounds: the timer, and the device's interrupts,
+    // whose call-backs start the sample at its time; the peak of bus 0's
+    // left channel from `fromMs` on.
+    const auto render = [](int32_t ms, int32_t fromMs) {
+        static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
+        int32_t* pointers[kEmuBuffers];
+        for (int b = 0; b < kEmuBuffers; ++b)
+            pointers[b] = buffers[b];
+        int32_t peak = 0;
+        for (int32_t block = 0; block < ms / 4; ++block) {
+            if (block % 2 == 0)
+                zap_CommandTimerTick();
+            if (zap_DriverInterruptPending())
+                (void)zap_CommandInterruptService();
+            Emu_RenderBlock(pointers, kEmuBlockFrames);
+            for (int i = 0; block * 4 >= fromMs && i < kEmuBlockFrames; ++i)
+                peak = std::max(peak, std::abs(buffers[0][2 * i] / 0x4000));
+        }
+        return peak;
+    };
+    ASSERT_GT(render(200, 40), 300);
+    ASSERT_EQ(zap_Stop(slot), 0);
+    ASSERT_EQ(State(slot), kSlotPaused);
+    EXPECT_EQ(render(600, 20), 0) << "silent while paused";
+    ASSERT_EQ(zap_Play(slot), 0);
+    EXPECT_GT(render(280, 220), 300) << "the rest of the sample after the resume";
+    EXPECT_EQ(render(400, 200), 0) << "and no more";
+}
+
 TEST_F(ZapPlaybackTest, StartPositionSkipsWhatComesBeforeIt)
 {
     const uint8_t slot = Allocate();

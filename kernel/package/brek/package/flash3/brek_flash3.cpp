@@ -355,7 +355,7 @@ NPError brekNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
         if (TFlashLitePlugin_IsMovieNPStream(self, stream)) {
             // A movie that waits to start in view asks the host to start it now it is here.
             if (record->fStartWhenVisible && InView(self))
-                (void)TFlashLitePlugin_BREK_Notify(self->fClass ? self->fClass->fUserValue : 0, self,
+                (void)TFlashLitePlugin_BREK_Notify(TFlashLitePlugin_UserValue(self), self,
                                                    kBrekFlash_NotifyStart);
             else if (record->fStartWhenVisible)
                 record->fRestartWhenVisible = 1;

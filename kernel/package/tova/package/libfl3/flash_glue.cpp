@@ -282,10 +282,16 @@ void TFlashLitePlugin_ClearTimer(TFlashLitePlugin* self)
     HostTimer(self, -1);
 }
 
+uintptr_t TFlashLitePlugin_UserValue(const TFlashLitePlugin* self)
+{
+    if (!self || !self->fClass) return 0;
+    return self->fNPP && self->fNPP->ndata ? TNPNFunc_ClassData(self->fNPP) : self->fClass->fUserValue;
+}
+
 int32_t TFlashLitePlugin_Notify(TFlashLitePlugin* self, int32_t code)
 {
     const TFlashLiteClass* cls = self->fClass;
-    return cls && cls->fNotifyProc ? cls->fNotifyProc(cls->fUserValue, self, code) : 0;
+    return cls && cls->fNotifyProc ? cls->fNotifyProc(TFlashLitePlugin_UserValue(self), self, code) : 0;
 }
 
 int32_t TFlashLitePlugin_MakePlayer(TFlashLitePlugin* self)

@@ -156,6 +156,11 @@ uint32_t TFlashLitePlugin_Now(const TFlashLitePlugin* self);
 void TFlashLitePlugin_SetTimer(TFlashLitePlugin* self, int32_t ms);
 void TFlashLitePlugin_ClearTimer(TFlashLitePlugin* self);
 int32_t TFlashLitePlugin_Notify(TFlashLitePlugin* self, int32_t code);
+// The class's user value that the host procedures are given first: the
+// word of the instance's plug-in class as the host last set it (its setter
+// writes only that word, also while players run); an instance of the
+// kernel's form, which has no plug-in class, gets its class's own value.
+uintptr_t TFlashLitePlugin_UserValue(const TFlashLitePlugin* self);
 // Makes the player: 0 made, -1 failed, -2 try again soon, -3 no memory now.
 int32_t TFlashLitePlugin_MakePlayer(TFlashLitePlugin* self);
 void TFlashLitePlugin_ReleasePlayer(TFlashLitePlugin* self);

@@ -445,7 +445,7 @@ void TFlashLitePlugin_SIGetInputText(TFlashLitePlugin* instance, const FLTextRec
     TFlashLiteClass* cls = instance ? instance->fClass : nullptr;
     if (!cls || !cls->fTextInputProc || !first) return;
     const FLTextRecord empty{"\0\0", first->fEncoding, 0};
-    cls->fTextInputProc(cls->fUserValue, instance, first, first->fLength, second ? second : &empty,
+    cls->fTextInputProc(TFlashLitePlugin_UserValue(instance), instance, first, first->fLength, second ? second : &empty,
                         second ? second->fLength : 0, a, b);
 }
 
@@ -483,7 +483,7 @@ void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code)
     int32_t state = 0;
     if (!playsOn) (void)TFlashLitePlugin_Interrupt(instance, &state);
     if (instance->fClass && instance->fClass->fErrorProc)
-        instance->fClass->fErrorProc(instance->fClass->fUserValue, instance, code);
+        instance->fClass->fErrorProc(TFlashLitePlugin_UserValue(instance), instance, code);
 }
 
 void TFlashLitePlugin_NotifySoundBufferDone(TFlashLitePlugin* instance)

@@ -347,7 +347,7 @@ int16_t SendPlayerGetURL(TFlashLitePlugin* self, const char* url, const char* ta
 
 void AskNetwork(TFlashLitePlugin* self)
 {
-    if (self->fClass && self->fClass->fNetworkAskProc) self->fClass->fNetworkAskProc(self->fClass->fUserValue, self);
+    if (self->fClass && self->fClass->fNetworkAskProc) self->fClass->fNetworkAskProc(TFlashLitePlugin_UserValue(self), self);
 }
 
 bool IsFileURL(const TFlashLitePlugin* self, const char* url)

@@ -473,7 +473,7 @@ tova_bool iTScatterContent_MakeRangeHeader(TScatterContent* self, tova_pix reque
         if (r.len == TOVA_SCTRANGE_TO_END)
             at += snprintf(text + at, size_t(room - at), "%s%d-", comma, r.off);
         else
-            at += snprintf(text + at, size_t(room - at), "%s%d-%d", comma, r.off, r.off + r.len - 1);
+            at += snprintf(text + at, size_t(room - at), "%s%d-%d", comma, r.off, iTScatterRange_End(r) - 1);
     }
     *out_value = text;
     return tova_true;

@@ -176,19 +176,29 @@ bool AddReceivedBlock(TScatterContent* self, tova_pix req, int32_t off, int32_t 
     return true;
 }
 
-// What an answer's range puts in the store: no more than arrived. The range is
-// counted wide, as a server may name the last byte the offsets can hold.
-int32_t StoredLength(int32_t first, int32_t last, int32_t arrived)
+// What an answer's range puts in the store: no more than arrived, than was
+// asked from its first byte (`asked`), or than the document holds. A server
+// may send more than asked; those bytes would lie over blocks the store
+// already holds and be counted twice, or lie past the document's end. The
+// range is counted wide, as a server may name the last byte the offsets can hold.
+int32_t StoredLength(const TScatterContent* self, int32_t first, int32_t last, int32_t arrived, int32_t asked)
 {
-    const int64_t named = int64_t(last) - first + 1;
-    return named < arrived ? int32_t(named) : arrived;
+    int64_t length = int64_t(last) - first + 1;
+    if (arrived < length) length = arrived;
+    if (asked < length) length = asked;
+    if (self->fContentLength >= 0 && int64_t(self->fContentLength) - first < length)
+        length = int64_t(self->fContentLength) - first;
+    return length > 0 ? int32_t(length) : 0;
 }
 
-bool IsWantedOffset(TScatterContent* self, tova_pix req, int32_t off)
+// The length the request asked from `off`, -1 when it asked nothing there.
+int32_t WantedLength(TScatterContent* self, tova_pix req, int32_t off)
 {
-    for (tova_pix w = TTree_FirstChild(&self->fTree, req); w; w = TTree_Next(&self->fTree, w))
-        if (iTScatterContent_ReadWanted(self, w).off == off) return true;
-    return false;
+    for (tova_pix w = TTree_FirstChild(&self->fTree, req); w; w = TTree_Next(&self->fTree, w)) {
+        const TScatterRange wanted = iTScatterContent_ReadWanted(self, w);
+        if (wanted.off == off) return wanted.len;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -456,10 +466,11 @@ int32_t WriteMultipart(TScatterContent* self, tova_pix req, TContent* content, c
         NextLine(&part.fHeaderCursor, &part.fHeaderRemain, &line, &line_length);
         const char* part_body = part.fHeaderCursor;
         const int32_t part_bytes = part.fHeaderRemain;
-        const bool wanted = first >= 0 && IsWantedOffset(self, req, first);
+        const int32_t asked = first >= 0 ? WantedLength(self, req, first) : -1;
+        const bool wanted = asked >= 0;
         const bool good = wanted && last >= first && (total == 0 || last < total);
         if (good) {
-            int32_t len = StoredLength(first, last, part_bytes);
+            int32_t len = StoredLength(self, first, last, part_bytes, asked);
             // The line break before a boundary line belongs to the boundary: a
             // part shorter than its range must not store it as the document's.
             if (len == part_bytes && !(reader.fFlag & 1) && len >= 1 && part_body[len - 1] == '\n') {
@@ -542,13 +553,13 @@ int32_t WriteRangeData(TScatterContent* self, tova_pix req)
     } else {
         int32_t first = -1, last = -1, total = -1;
         const tova_pix wanted = TTree_FirstChild(&self->fTree, req);
-        const int32_t want_off = wanted ? iTScatterContent_ReadWanted(self, wanted).off : -1;
-        if (TScatterContent_ReadContentRange(content, &first, &last, &total) != 0 || first != want_off ||
+        const TScatterRange want = wanted ? iTScatterContent_ReadWanted(self, wanted) : TScatterRange{-1, 0};
+        if (TScatterContent_ReadContentRange(content, &first, &last, &total) != 0 || first != want.off ||
             last < first || (total != 0 && last >= total))
             return FailRequest(self, req, content);
         const int32_t received = TContent_CurrentLength(content);
-        const int32_t len = StoredLength(first, last, received);
-        if (!AddReceivedBlock(self, req, first, len, 0)) {
+        const int32_t len = StoredLength(self, first, last, received, want.len);
+        if (len > 0 && !AddReceivedBlock(self, req, first, len, 0)) {
             iTScatterContent_CloseRequest(self, req);
             return TOVA_E_NOMEM;
         }

@@ -11,6 +11,7 @@
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_transfer.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
@@ -1017,6 +1018,58 @@ TEST_F(LivePDFTest, ADocumentWithoutAUsableLengthTellsTheUser)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].args.at(0), "The data is not supported.\nUnable to display.");
     EXPECT_NE(std::stoi(boxes[0].args.at(2)) & 0x200, 0) << boxes[0].args.at(2);
+}
+
+// A range the viewer asked for that failed stops it: the host hears of it
+// as of any failed load, with the document's address, also when the server
+// only answered with a status the viewer cannot read.
+TEST_F(LivePDFTest, AFailedRangeRequestIsToldToTheHost)
+{
+    const char* const url = "http://example.test/a.pdf";
+    TScatterContent* const kept = fLive->fScatterContent;
+    TScatterContent* const store = TScatterContent_New(nullptr, nullptr);
+    ASSERT_NE(store, nullptr);
+    TScatterContent_SetURL(store, FixedString_NewCS(url));
+    fLive->fScatterContent = store;
+    struct Row {
+        const char* what;
+        int32_t error;
+        int32_t status;
+        const char* id;  // SK3ATX_INTERNAL_ERR_*
+    };
+    const Row rows[] = {
+        {"a refused connection", -195, -1, "7"},    // HTTP_TCP_CONNECT
+        {"an error answer", 0, 404, "30"},          // CONTENT_NO_CONTENT
+        {"a final redirection", 0, 302, "30"},
+        {"a range answer that does not fit", -1, 206, "0"},  // GENERIC
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        host.Clear();
+        const TPDFUtilMessage stopped{TOVA_PDFMES_ERROR_HTTP, row.error, row.status};
+        (void)OperatorGlue_PDFMessage(fBrowser, fLive, &stopped);
+        (void)OperatorGlue_HandlePDFMessages();
+        const std::vector<HostCall> errors = host.Of(10);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].args, (std::vector<std::string>{"0", row.id, url}));
+    }
+    // A window that keeps its errors to itself keeps this one too.
+    static TBrowserWindow quiet{};
+    quiet.fState = 1;
+    quiet.fRootPane.fWindow = &quiet;
+    TNSPlugin_Instance instance{};
+    instance.fPane = &quiet.fRootPane;
+    NPP_t npp{};
+    npp.ndata = &instance;
+    fLive->fNPP = &npp;
+    host.Clear();
+    const TPDFUtilMessage stopped{TOVA_PDFMES_ERROR_HTTP, -195, -1};
+    (void)OperatorGlue_PDFMessage(fBrowser, fLive, &stopped);
+    (void)OperatorGlue_HandlePDFMessages();
+    fLive->fNPP = nullptr;
+    fLive->fScatterContent = kept;
+    TScatterContent_Delete(store);
+    EXPECT_TRUE(host.Of(10).empty());
 }
 
 // A viewer whose held data passed its limit waits for the host's word on

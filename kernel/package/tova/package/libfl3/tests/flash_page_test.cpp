@@ -1546,6 +1546,29 @@ TEST_F(FlashPageTest, TheHostsUserValueIsTheClassesForItsNextPlayer)
     EXPECT_EQ(fClass.fUserValue, 0u) << "a word taken back to 0 reaches the class too";
 }
 
+// A word the host sets while a player runs is the one that player's
+// procedures are given from then on: the value is the class's, reached
+// through the player's plug-in class at each call.
+TEST_F(FlashPageTest, TheHostsUserValueReachesARunningPlayer)
+{
+    static uintptr_t heard;
+    heard = 0;
+    fClass.fErrorProc = [](uintptr_t value, TFlashLitePlugin*, int32_t) { heard = value; };
+    ASSERT_TRUE(TBrowser_SetFlashLiteClassUserData(&fBrowser, 0x1111));
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TFlashLitePlugin_SINotifyError(record, 5);
+    EXPECT_EQ(heard, 0x1111u);
+    for (const uintptr_t word : {uintptr_t(0x2222), uintptr_t(0)}) {
+        ASSERT_TRUE(TBrowser_SetFlashLiteClassUserData(&fBrowser, word));
+        heard = 0xDEAD;
+        TFlashLitePlugin_SINotifyError(record, 5);
+        EXPECT_EQ(heard, word);
+    }
+    EXPECT_EQ(Record(), record) << "the same player";
+}
+
 // What New finds of the movie before a player is made decides whether it plays.
 TEST_F(FlashPageTest, NewPlaysTheMovieItsPageGivesWhereThePageAllowsIt)
 {

@@ -225,6 +225,29 @@ TEST_F(ScatterTest, WantedRangesAreSentInTheOrderAdded)
     EXPECT_EQ(TTree_Next(&store->fTree, FirstRequest()), tova_pix_nil);  // one request gathers both
 }
 
+// A wanted range's last byte is named as the offsets can hold it: one
+// reaching past the last offset a range can name asks up to that offset.
+TEST_F(ScatterTest, TheRangeHeaderNamesTheLastByteWithinTheOffsets)
+{
+    struct Row {
+        TScatterRange wanted;
+        const char* header;
+    };
+    const Row rows[] = {
+        {{0, 1}, "bytes=0-0"},
+        {{2147483547, 100}, "bytes=2147483547-2147483646"},
+        {{2147483547, 200}, "bytes=2147483547-2147483646"},
+        {{2147483646, TOVA_SCTRANGE_TO_END}, "bytes=2147483646-"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.header);
+        TScatterContent_Delete(store);
+        store = TScatterContent_New(nullptr, nullptr);
+        ASSERT_TRUE(TScatterContent_AddRange(store, row.wanted.off, row.wanted.len, tova_false));
+        EXPECT_EQ(Header(FirstRequest()), row.header);
+    }
+}
+
 TEST_F(ScatterTest, RequestsCoverOffsetsUntilDoneAndPurgeDropsUnkept)
 {
     TScatterContent_SetContentLength(store, 10000);

@@ -134,6 +134,54 @@ TEST_F(ScatterRequestTest, AnAnswerNamingTheLastPossibleByteStoresWhatArrived)
     EXPECT_EQ(BlockBytes(0), body);
 }
 
+// A server that sends more than was asked leaves in the store only what
+// was asked and what the document holds: the rest would lie over the blocks
+// beside it. Single ranges and parts alike, at the document's edges and at
+// the last offset a range can name.
+TEST_F(ScatterRequestTest, AnAnswerLongerThanAskedStoresOnlyWhatWasAsked)
+{
+    constexpr int32_t kLast = 2147483647;
+    struct Case {
+        const char* name;
+        int32_t length;  // the document's, -1 unknown
+        TScatterRange asked;
+        std::string range;
+        int32_t sent;
+        int32_t stored;
+    };
+    const Case cases[] = {
+        {"from 0", 10000, {0, 100}, "bytes 0-199/10000", 200, 100},
+        {"named to the last offset", 10000, {0, 100}, "bytes 0-2147483646/*", 300, 100},
+        {"to the document's end", 10000, {0, TOVA_SCTRANGE_TO_END}, "bytes 0-9999/10000", 10000, 10000},
+        {"past the document's end", 10000, {9900, TOVA_SCTRANGE_TO_END}, "bytes 9900-10099/*", 200, 100},
+        {"of an unknown length", -1, {9900, TOVA_SCTRANGE_TO_END}, "bytes 9900-10099/*", 200, 200},
+        {"of an empty document", 0, {0, TOVA_SCTRANGE_TO_END}, "bytes 0-99/*", 100, 0},
+        {"at the last offset", -1, {kLast - 100, 100}, "bytes 2147483547-2147483646/*", 300, 100},
+    };
+    for (const bool multipart : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (multipart ? ", a part" : ""));
+            TScatterContent_Delete(store);
+            store = TScatterContent_New(&fClass, nullptr);
+            TScatterContent_SetURL(store, URL("http://pdf.test/doc.pdf"));
+            if (c.length >= 0) TScatterContent_SetContentLength(store, c.length);
+            ASSERT_TRUE(TScatterContent_AddRange(store, c.asked.off, c.asked.len, tova_false));
+            std::string body;
+            for (int32_t i = 0; i < c.sent; i++) body += char('a' + i % 26);
+            if (multipart)
+                EXPECT_EQ(Answer(206, "Content-Type: multipart/byteranges; boundary=b1\r\n",
+                                 "--b1\r\nContent-Range: " + c.range + "\r\n\r\n" + body + "\r\n--b1--\r\n"),
+                          0);
+            else
+                EXPECT_EQ(Answer(206, "Content-Range: " + c.range + "\r\n", body), 0);
+            EXPECT_EQ(TScatterContent_CurrentLength(store), c.stored);
+            EXPECT_EQ(BlockBytes(c.asked.off), c.stored ? body.substr(0, size_t(c.stored)) : "<none>");
+            if (c.stored) {
+                EXPECT_EQ(TScatterContent_LastOffset(store), c.asked.off + c.stored - 1);
+            }
+        }
+}
+
 TEST_F(ScatterRequestTest, MultipartPartsPointIntoTheOneBody)
 {
     ASSERT_TRUE(TScatterContent_AddRange(store, 0, 4, tova_false));
