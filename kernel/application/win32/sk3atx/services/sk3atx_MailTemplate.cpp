@@ -3,6 +3,7 @@
 
 #include "package/brek/brek_mail.h"
 #include "package/brek/brek_mailfilter.h"
+#include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 #include "platform/sys/files.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -27,19 +28,18 @@ void Free(void* block)
 bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
 
 // The last component of a name from the template: no folder parts, never
-// "." or "..", no line breaks. False when nothing safe is left.
+// "." or "..", no line breaks. False when nothing safe is left. The path
+// utilities read a double-byte character whole: in many Japanese names its
+// second byte is the backslash's, which ends no folder.
 bool SafeBaseName(const char* name, char* out, size_t size)
 {
     if (!name || HasLineBreak(name))
         return false;
-    const char* base = name;
-    for (const char* p = name; *p; ++p) {
-        if (*p == '/' || *p == '\\' || *p == ':')
-            base = p + 1;
-    }
-    if (!base[0] || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
-        return false;
-    const int written = std::snprintf(out, size, "%s", base);
+    TKernelText base{};
+    const char* text = PathFileName(name, &base) ? KernelText_Get(&base) : "";
+    const bool safe = text[0] && std::strcmp(text, ".") != 0 && std::strcmp(text, "..") != 0;
+    const int written = safe ? std::snprintf(out, size, "%s", text) : 0;
+    KernelText_Free(&base);
     return written > 0 && static_cast<size_t>(written) < size;
 }
 
