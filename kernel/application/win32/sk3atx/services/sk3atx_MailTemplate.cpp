@@ -3,6 +3,7 @@
 
 #include "package/brek/brek_mail.h"
 #include "package/brek/brek_mailfilter.h"
+#include "application/win32/sk3atx/net/sk3atx_NetNames.h"
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 #include "platform/sys/files.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -331,12 +332,13 @@ bool IsFolderFileName(const char* name)
 }
 
 // Whether a part already read is written under `name` (letter case
-// ignored: the handset's file names ignore it).
+// ignored: the handset's file names ignore it; a double-byte character is
+// compared whole, its trail byte is no letter).
 bool ReadPartTakes(const GildnoteTemplate* self, const char* name)
 {
     char base[kGildnote_NameCapacity];
     for (int32_t j = 0; j < self->fPartCount; ++j)
-        if (SafeBaseName(self->fParts[j].fFileName, base, sizeof base) && strcasecmp(base, name) == 0)
+        if (SafeBaseName(self->fParts[j].fFileName, base, sizeof base) && NetName_Same(base, name))
             return true;
     return false;
 }
@@ -352,7 +354,7 @@ bool NameTaken(const GildnoteTemplate* self, TBREKMail* mail, int32_t count, con
         char type[256], fileName[256], contentId[256];
         TBREKMailPartNames names{type, sizeof type, 0, fileName, sizeof fileName, 0, contentId, sizeof contentId, 0};
         if (BREKMail_GetPartNames(mail, j, &names) == 0 && SafeBaseName(fileName, base, sizeof base) &&
-            strcasecmp(base, name) == 0)
+            NetName_Same(base, name))
             return true;
     }
     return false;
