@@ -1,4 +1,5 @@
-// Host layer: how the network compares names (host names, header names).
+// Host layer: how names compare where letter case is ignored (host names,
+// header names, the file names of the mail box).
 //
 // A-Z match a-z; a Shift_JIS double-byte character compares whole and
 // unfolded, so that its trail byte is never taken for a letter.

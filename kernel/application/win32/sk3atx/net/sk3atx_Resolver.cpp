@@ -354,8 +354,10 @@ TDNSPeerService* tovaDNSSetServerPeer(TDNSPeerService* resolver, const TTCPPeerA
 {
     int32_t count = 0;
     const TTCPPeerAddress* const given[] = {server1, server2};
+    // The socket peers speak IPv4 only: a server of another kind cannot be
+    // asked, and the other one serves alone.
     for (const TTCPPeerAddress* server : given)
-        if (server)
+        if (server && server->fKind == 4)
             resolver->fServers[count++] = *server;
     resolver->fServerCount = count;
     if (resolver->fCurrentServer >= count)

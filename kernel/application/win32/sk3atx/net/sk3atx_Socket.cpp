@@ -94,6 +94,11 @@ void SetPeerClosed(int32_t socket, bool closed)
     entry->fClosed = closed;
 }
 
+// The peers speak IPv4 only. An address of another kind (an IPv6 one, from
+// a page's URL or a name-server setting) is no IPv4 address: its first four
+// bytes would reach another host than the one named.
+bool IsIPv4(const TTCPPeerAddress* address) { return address && address->fKind == 4; }
+
 plat::net::Endpoint ToEndpoint(const TTCPPeerAddress* address, int32_t port)
 {
     plat::net::Endpoint endpoint;
@@ -208,6 +213,8 @@ int32_t tovaTCPOpenPeer()
 
 int32_t tovaTCPConnectPeer(int32_t socket, const TTCPPeerAddress* address, int32_t port)
 {
+    if (!IsIPv4(address))
+        return TOVA_E_GENERIC;
     return MapResult(plat::net::TcpConnect(socket, ToEndpoint(address, port)));
 }
 
@@ -283,6 +290,8 @@ int32_t tovaUDPCanReadWritePeer(int32_t socket, int32_t what) { return ReadWrite
 
 int32_t tovaUDPSendToPeer(int32_t socket, const void* data, int32_t length, const TTCPPeerAddress* address, int32_t port)
 {
+    if (!IsIPv4(address))
+        return TOVA_E_GENERIC;
     return MapResult(plat::net::UdpSendTo(socket, data, length, ToEndpoint(address, port)));
 }
 

@@ -1,6 +1,8 @@
 // Host layer: the decorated-mail template writer.
 #include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
 
+#include "application/win32/sk3atx/net/sk3atx_NetNames.h"
+#include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 #include "package/brek/brek_mail.h"
 #include "package/brek/brek_mailfilter.h"
 #include "platform/sys/files.h"
@@ -27,19 +29,18 @@ void Free(void* block)
 bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
 
 // The last component of a name from the template: no folder parts, never
-// "." or "..", no line breaks. False when nothing safe is left.
+// "." or "..", no line breaks. False when nothing safe is left. The path
+// utilities read a double-byte character whole: in many Japanese names its
+// second byte is the backslash's, which ends no folder.
 bool SafeBaseName(const char* name, char* out, size_t size)
 {
     if (!name || HasLineBreak(name))
         return false;
-    const char* base = name;
-    for (const char* p = name; *p; ++p) {
-        if (*p == '/' || *p == '\\' || *p == ':')
-            base = p + 1;
-    }
-    if (!base[0] || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
-        return false;
-    const int written = std::snprintf(out, size, "%s", base);
+    TKernelText base{};
+    const char* text = PathFileName(name, &base) ? KernelText_Get(&base) : "";
+    const bool safe = text[0] && std::strcmp(text, ".") != 0 && std::strcmp(text, "..") != 0;
+    const int written = safe ? std::snprintf(out, size, "%s", text) : 0;
+    KernelText_Free(&base);
     return written > 0 && static_cast<size_t>(written) < size;
 }
 
@@ -331,12 +332,13 @@ bool IsFolderFileName(const char* name)
 }
 
 // Whether a part already read is written under `name` (letter case
-// ignored: the handset's file names ignore it).
+// ignored: the handset's file names ignore it; a double-byte character is
+// compared whole, its trail byte is no letter).
 bool ReadPartTakes(const GildnoteTemplate* self, const char* name)
 {
     char base[kGildnote_NameCapacity];
     for (int32_t j = 0; j < self->fPartCount; ++j)
-        if (SafeBaseName(self->fParts[j].fFileName, base, sizeof base) && strcasecmp(base, name) == 0)
+        if (SafeBaseName(self->fParts[j].fFileName, base, sizeof base) && NetName_Same(base, name))
             return true;
     return false;
 }
@@ -352,7 +354,7 @@ bool NameTaken(const GildnoteTemplate* self, TBREKMail* mail, int32_t count, con
         char type[256], fileName[256], contentId[256];
         TBREKMailPartNames names{type, sizeof type, 0, fileName, sizeof fileName, 0, contentId, sizeof contentId, 0};
         if (BREKMail_GetPartNames(mail, j, &names) == 0 && SafeBaseName(fileName, base, sizeof base) &&
-            strcasecmp(base, name) == 0)
+            NetName_Same(base, name))
             return true;
     }
     return false;

@@ -230,6 +230,24 @@ TEST_F(MailReadTest, EveryPartKeepsAFileOfItsOwn)
     }
 }
 
+// Letter case is ignored in names, but a double-byte character is compared
+// whole: "ア.gif" (0x83 0x41) and "ヂ.gif" (0x83 0x61) differ only in a
+// trail byte that reads as "A" or "a", and each keeps its own name.
+TEST_F(MailReadTest, DoubleByteNamesAreNotFoldedTogether)
+{
+    std::string message = Message("1.0", "multipart/related",
+                                  "Content-Type: image/gif; name=\"\x83\x41.gif\"\r\nContent-ID: <one>\r\n", "one");
+    message.insert(message.rfind("--BB--"),
+                   "--BB\r\nContent-Type: image/gif; name=\"\x83\x61.gif\"\r\nContent-ID: <two>\r\n\r\ntwo\r\n");
+    ASSERT_EQ(Parse(message), 1);
+    ASSERT_EQ(fTemplate.fPartCount, 2);
+    EXPECT_STREQ(fTemplate.fParts[0].fFileName, "\x83\x41.gif");
+    EXPECT_STREQ(fTemplate.fParts[1].fFileName, "\x83\x61.gif");
+    const fs::path folder = SaveNext();
+    EXPECT_EQ(FileText(folder / "\xE3\x82\xA2.gif"), "one");  // ア.gif
+    EXPECT_EQ(FileText(folder / "\xE3\x83\x82.gif"), "two");  // ヂ.gif
+}
+
 // A message of more parts than are kept is still read: its first parts
 // are kept, the others left, and it shows with the pictures kept.
 TEST_F(MailReadTest, PartsBeyondThoseKeptAreLeft)

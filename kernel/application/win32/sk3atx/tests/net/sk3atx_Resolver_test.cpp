@@ -460,6 +460,34 @@ TEST_F(ResolverTest, SimultaneousLookupsAllEndWithTwoServers)
     }
 }
 
+// The peers speak IPv4 only: a name server given by an address of another
+// kind cannot be asked, so the other one serves alone, and with none left
+// the resolver has no server.
+TEST_F(ResolverTest, OnlyIPv4NameServersAreAsked)
+{
+    UdpEndpoint server;
+    TTCPPeerAddress other = Loopback();
+    other.fKind = 6;
+    other.fAddress[3] = 2;  // 127.0.0.2, where no server listens
+    const TTCPPeerAddress ipv4 = Loopback();
+    (void)tovaDNSSetDNSPortPeer(fResolver, server.port());
+    for (const bool otherFirst : {true, false}) {
+        SCOPED_TRACE(otherFirst ? "first" : "second");
+        (void)tovaDNSSetServerPeer(fResolver, otherFirst ? &other : &ipv4, otherFirst ? &ipv4 : &other);
+        const int32_t request = tovaDNSRequestResolvePeer(fResolver, "host.test", 9);
+        sockaddr_in from{};
+        const Query q = SendAndCatch(request, server, &from);
+        EXPECT_EQ(q.name, "host.test");
+        server.SendTo(Answer(q, 0x8180, {A(10, 0, 0, 7)}), from);
+        ExpectResolvedTo(request, 10);
+    }
+    (void)tovaDNSSetServerPeer(fResolver, &other, nullptr);
+    const int32_t request = tovaDNSRequestResolvePeer(fResolver, "host.test", 9);
+    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, request), TOVA_E_GENERIC);
+    EXPECT_TRUE(server.Receive(100).empty());
+    tovaDNSRequestCancelPeer(fResolver, request);
+}
+
 TEST_F(ResolverTest, ALateAnswerToAnEarlierTryIsTaken)
 {
     nettest::FakeTick tick;

@@ -364,6 +364,27 @@ TEST_F(SocketPeerTest, ReadinessTestWaitsOnlyWithoutAWakeUpProcedure)
     EXPECT_GE(elapsedMs(), 90u);
 }
 
+// The peers speak IPv4 only: an address of another kind is refused, never
+// taken for the IPv4 address of its first four bytes (here 127.0.0.1,
+// where a server listens), which is another host than the one named.
+TEST_F(SocketPeerTest, AddressesOfAnotherKindAreRefused)
+{
+    TcpServer server;
+    nettest::UdpEndpoint endpoint;
+    for (const int32_t kind : {6, 0, 5}) {
+        SCOPED_TRACE(kind);
+        TTCPPeerAddress to = Loopback();
+        to.fKind = kind;
+        const int32_t tcp = Open();
+        EXPECT_EQ(tovaTCPConnectPeer(tcp, &to, server.port()), TOVA_E_GENERIC);
+        const int32_t udp = tovaUDPOpenPeer();
+        ASSERT_GE(udp, 0);
+        EXPECT_EQ(tovaUDPSendToPeer(udp, "query", 5, &to, endpoint.port()), TOVA_E_GENERIC);
+        EXPECT_TRUE(endpoint.Receive(100).empty());
+        EXPECT_EQ(tovaUDPClosePeer(udp), 0);
+    }
+}
+
 TEST_F(SocketPeerTest, UdpDatagramsWithAndWithoutTheSender)
 {
     const int32_t a = tovaUDPOpenPeer();

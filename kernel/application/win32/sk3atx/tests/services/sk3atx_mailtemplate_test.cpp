@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,6 +109,35 @@ TEST_F(MailTemplateTest, NamesStayInsideTheMailBox)
         EXPECT_EQ(FileBytes(fBox / "template001" / row.savedAs), "GIF8") << row.name;
         EXPECT_FALSE(fs::exists(fBox.parent_path() / row.savedAs)) << row.name;
         EXPECT_FALSE(fs::exists(fBox / row.savedAs)) << row.name;
+    }
+}
+
+// A Japanese name whose character ends in the backslash's byte (0x5C) is
+// one name, not a folder and a file: it is written whole, and the index
+// names it whole.
+TEST_F(MailTemplateTest, DoubleByteNamesAreKeptWhole)
+{
+    struct Row {
+        const char* name;
+        const char* fileName;  // CP932
+        const char* onDisk;    // UTF-8
+    };
+    const Row rows[] = {
+        {"pair inside", "\x83\x5C\x83\x74\x83\x67.gif", "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88.gif"},  // ソフト.gif
+        {"pair before the dot", "\x95\x5C.gif", "\xE8\xA1\xA8.gif"},                                   // 表.gif
+        {"folder before it", "x/\x95\x5C.gif", "\xE8\xA1\xA8.gif"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(fBox);
+        Fill("<x>", row.fileName);
+        int32_t entries = -1;
+        ASSERT_EQ(GildnoteTemplate_Save(nullptr, &fTemplate, "t", fBox.c_str(), &entries), 1);
+        const fs::path folder = fBox / "template001";
+        EXPECT_EQ(FileBytes(folder / row.onDisk), "GIF8");
+        const std::string base = std::strrchr(row.fileName, '/') ? std::strrchr(row.fileName, '/') + 1 : row.fileName;
+        EXPECT_EQ(FileBytes(folder / "MailInfo.txt"),
+                  "body=body.html\r\nbody_img=cid:x " + base + "\r\nbody_img=cid:b b.png\r\n");
     }
 }
 
