@@ -644,6 +644,41 @@ TEST_F(PackedDataTest, ChangedDataByteIsRejectedWhenTheItemIsRead)
     EXPECT_EQ(Restore(Bytes(good.begin(), good.end() - 2), sink), TOVA_E_GENERIC);
 }
 
+// Data cut off at an item boundary inside a unit's stream is short, not done:
+// only an item with the end bit ends a stream, so the unit is not handed on
+// with part of its stream (or none of it) as if that were all.
+TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
+{
+    const Bytes payload = Pattern(2500);
+    TestSource source;
+    source.units.push_back([&](TPackedDataWriterOps* w) {
+        int32_t written = 0;
+        int32_t err = TSerializer_WriteInt(w, 42);
+        if (err == TOVA_E_OK) err = w->fWriteStream(w, payload.data(), int32_t(payload.size()), tova_true, &written);
+        return err;
+    });
+    Bytes good;
+    ASSERT_TRUE(Save(source, &good));
+    // Items: version (ends at 60), unit start (80), stream items (1104, 2128, 2628), unit end.
+    const struct {
+        const char* name;
+        size_t keep;
+    } rows[] = {
+        {"before the stream", 80},
+        {"after its first item", 1104},
+        {"after its second item", 2128},
+    };
+    for (const auto& row : rows) {
+        for (size_t chunk : {size_t(0), size_t(7)}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", chunk " << chunk);
+            TestSink sink("is");
+            EXPECT_EQ(Restore(Bytes(good.begin(), good.begin() + long(row.keep)), sink, chunk), TOVA_E_GENERIC);
+            EXPECT_TRUE(sink.log.empty());
+            EXPECT_EQ(sink.lastError, TOVA_E_INVAL);
+        }
+    }
+}
+
 // An item whose stored length carries its end to the top of the offsets
 // leaves no room for the header that would follow it: the data is corrupt.
 // Arriving just after the version item, the item is read at the front of the
