@@ -570,20 +570,22 @@ namespace {
 
 TList* ListOf(TObjectIterator* itr) { return static_cast<TList*>(itr->fCollection); }
 
-tova_bool ListIterator_First(TObjectIterator* itr)
+}  // namespace
+
+tova_bool TListIterator_First(TObjectIterator* itr)
 {
     itr->fCurrent = ListOf(itr)->fFirst;
     return itr->fCurrent != tova_pix_nil;
 }
 
-tova_bool ListIterator_Next(TObjectIterator* itr)
+tova_bool TListIterator_Next(TObjectIterator* itr)
 {
     if (itr->fCurrent == tova_pix_nil) return tova_false;
     itr->fCurrent = TList_Next(ListOf(itr), tova_pix(itr->fCurrent));
     return itr->fCurrent != tova_pix_nil;
 }
 
-void* SpecListIterator_Lock(TObjectIterator* in_itr)
+void* TSpecListIterator_Lock(TObjectIterator* in_itr)
 {
     if (TListIterator_IsDone(in_itr)) {
         TOVA_ASSERT(!TListIterator_IsDone(in_itr));
@@ -592,7 +594,7 @@ void* SpecListIterator_Lock(TObjectIterator* in_itr)
     return TBag_LockItem(&ListOf(in_itr)->fBag, tova_pix(in_itr->fCurrent));
 }
 
-void SpecListIterator_Unlock(TObjectIterator* in_itr)
+void TSpecListIterator_Unlock(TObjectIterator* in_itr)
 {
     if (TListIterator_IsDone(in_itr)) {
         TOVA_ASSERT(!TListIterator_IsDone(in_itr));
@@ -601,7 +603,7 @@ void SpecListIterator_Unlock(TObjectIterator* in_itr)
     TBag_UnlockItem(&ListOf(in_itr)->fBag, tova_pix(in_itr->fCurrent));
 }
 
-void* OpaqueListIterator_Lock(TObjectIterator* in_itr)
+void* TOpaqueListIterator_Lock(TObjectIterator* in_itr)
 {
     if (TListIterator_IsDone(in_itr)) {
         TOVA_ASSERT(!TListIterator_IsDone(in_itr));
@@ -609,8 +611,6 @@ void* OpaqueListIterator_Lock(TObjectIterator* in_itr)
     }
     return reinterpret_cast<void*>(uintptr_t(TBag_GetOpaque(&ListOf(in_itr)->fBag, tova_pix(in_itr->fCurrent))));
 }
-
-}  // namespace
 
 tova_bool TListIterator_IsDone(TObjectIterator* in_itr) { return in_itr->fCurrent == tova_pix_nil; }
 
@@ -620,8 +620,8 @@ void TListIterator_Initialize(TList* in_list, TObjectIterator* io_itr)
     io_itr->fCollection = in_list;
     io_itr->fCurrent = tova_pix_nil;
     io_itr->fIsDone = TListIterator_IsDone;
-    io_itr->fFirst = ListIterator_First;
-    io_itr->fNext = ListIterator_Next;
+    io_itr->fFirst = TListIterator_First;
+    io_itr->fNext = TListIterator_Next;
     io_itr->fLock = nullptr;
     io_itr->fUnlock = nullptr;
     io_itr->fFinalize = nullptr;
@@ -630,12 +630,12 @@ void TListIterator_Initialize(TList* in_list, TObjectIterator* io_itr)
 void TSpecListIterator_Initialize(TList* in_list, TObjectIterator* io_itr)
 {
     TListIterator_Initialize(in_list, io_itr);
-    io_itr->fLock = SpecListIterator_Lock;
-    io_itr->fUnlock = SpecListIterator_Unlock;
+    io_itr->fLock = TSpecListIterator_Lock;
+    io_itr->fUnlock = TSpecListIterator_Unlock;
 }
 
 void TOpaqueListIterator_Initialize(TList* in_list, TObjectIterator* io_itr)
 {
     TListIterator_Initialize(in_list, io_itr);
-    io_itr->fLock = OpaqueListIterator_Lock;
+    io_itr->fLock = TOpaqueListIterator_Lock;
 }

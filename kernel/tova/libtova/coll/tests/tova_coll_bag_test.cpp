@@ -246,6 +246,44 @@ TEST_F(ListTest, VisitsAndIteratorsSurviveCompaction)
     TObjectIterator_Finalize(&it);
 }
 
+// The list iterators are made of the named list steps, which callers also
+// use on their own; a done iterator does not step on.
+TEST_F(ListTest, ListIteratorsAreMadeOfTheNamedSteps)
+{
+    using Lock = void* (*)(TObjectIterator*);
+    using Unlock = void (*)(TObjectIterator*);
+    const struct {
+        const char* name;
+        void (*initialize)(TList*, TObjectIterator*);
+        Lock lock;
+        Unlock unlock;
+    } rows[] = {
+        {"list", TListIterator_Initialize, nullptr, nullptr},
+        {"spec list", TSpecListIterator_Initialize, TSpecListIterator_Lock, TSpecListIterator_Unlock},
+        {"opaque list", TOpaqueListIterator_Initialize, TOpaqueListIterator_Lock, nullptr},
+    };
+    TList list;
+    ASSERT_TRUE(TOpaqueList_Initialize(&list));
+    const tova_pix only = TOpaqueList_InsertBefore(&list, tova_pix_nil, 5);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TObjectIterator it;
+        row.initialize(&list, &it);
+        EXPECT_EQ(it.fIsDone, TListIterator_IsDone);
+        EXPECT_EQ(it.fFirst, TListIterator_First);
+        EXPECT_EQ(it.fNext, TListIterator_Next);
+        EXPECT_EQ(it.fLock, row.lock);
+        EXPECT_EQ(it.fUnlock, row.unlock);
+        EXPECT_EQ(it.fFinalize, nullptr);
+        ASSERT_TRUE(TListIterator_First(&it));
+        EXPECT_EQ(it.fCurrent, only);
+        EXPECT_FALSE(TListIterator_Next(&it));
+        EXPECT_TRUE(TListIterator_IsDone(&it));
+        EXPECT_FALSE(TListIterator_Next(&it));
+    }
+    TList_Finalize(&list);
+}
+
 TEST_F(ListTest, OutOfMemoryChangesNothing)
 {
     TList records;
