@@ -263,12 +263,14 @@ void LinkBetween(TList* self, tova_pix prev, tova_pix next, tova_pix pix)
     Poke(self, next, kPrev, pix);
 }
 
-// An empty list takes `pix` as its one item, linked to itself; whether it was empty.
-bool ChainIntoEmpty(TList* self, tova_pix neighbour, tova_pix pix)
+// An empty list takes `pix` as its one item, linked to itself; whether it was
+// empty. A position given for an empty list names no item of it and is
+// reported with the caller's check.
+bool ChainIntoEmpty(TList* self, tova_pix neighbour, tova_pix pix, const char* check)
 {
     if (self->fFirst)
         return false;
-    TOVA_ASSERT(neighbour == tova_pix_nil);
+    if (neighbour != tova_pix_nil) tovaDebugAssertFailPeer(check, __FILE__, __LINE__, nullptr, nullptr);
     Poke(self, pix, kPrev, pix);
     Poke(self, pix, kNext, pix);
     self->fFirst = pix;
@@ -327,7 +329,7 @@ void TList_ChainAfterX(TList* self, tova_pix in_after_this, tova_pix in_pix, voi
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TList_ChainAfterX")) return;
     self->fLength += 1;
-    if (ChainIntoEmpty(self, in_after_this, in_pix))
+    if (ChainIntoEmpty(self, in_after_this, in_pix, "in_after_this == tova_pix_nil"))
         return;
     tova_pix a = in_after_this;
     if (!a) {
@@ -342,7 +344,7 @@ void TList_ChainBeforeX(TList* self, tova_pix in_before_this, tova_pix in_pix, v
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TList_ChainBeforeX")) return;
     self->fLength += 1;
-    if (ChainIntoEmpty(self, in_before_this, in_pix))
+    if (ChainIntoEmpty(self, in_before_this, in_pix, "in_before_this == tova_pix_nil"))
         return;
     tova_pix b = in_before_this;
     if (b == self->fFirst) self->fFirst = in_pix;

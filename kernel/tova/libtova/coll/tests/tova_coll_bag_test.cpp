@@ -284,6 +284,36 @@ TEST_F(ListTest, ListIteratorsAreMadeOfTheNamedSteps)
     TList_Finalize(&list);
 }
 
+// A position given for an empty list names no item of it: the report says
+// which check failed, and the item becomes the list's only one.
+TEST_F(ListTest, APositionInAnEmptyListIsReportedByItsCheck)
+{
+    const struct {
+        const char* check;
+        void (*chain)(TList*, tova_pix, tova_pix, void*);
+    } rows[] = {
+        {"in_after_this == tova_pix_nil", TList_ChainAfterX},
+        {"in_before_this == tova_pix_nil", TList_ChainBeforeX},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.check);
+        TList list;
+        ASSERT_TRUE(TSpecList_Initialize(&list, 4));
+        const tova_pix stray = TBag_NewItem(&list.fBag);
+        const tova_pix item = TBag_NewItem(&list.fBag);
+        {
+            TovaExpectAsserts asserts;
+            row.chain(&list, stray, item, nullptr);
+            EXPECT_EQ(asserts.Count(), 1u);
+            EXPECT_TRUE(asserts.Saw(row.check));
+        }
+        EXPECT_EQ(list.fFirst, item);
+        EXPECT_EQ(list.fLength, 1);
+        EXPECT_EQ(TList_Last(&list), item);
+        TList_Finalize(&list);
+    }
+}
+
 TEST_F(ListTest, OutOfMemoryChangesNothing)
 {
     TList records;
