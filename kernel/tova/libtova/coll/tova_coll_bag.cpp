@@ -505,9 +505,22 @@ void* TList_VisitLast(TList* self, TListVisit* io_visit)
     return last ? TList_VisitAt(self, last, io_visit) : nullptr;
 }
 
+namespace {
+
+// A visit that is not open holds no item to step from: a caller error,
+// reported as the other visit moves report it.
+bool VisitIsOpen(const TListVisit* in_visit)
+{
+    const bool open = in_visit->fIndex && in_visit->fHandle && in_visit->fItemHolder;
+    TOVA_ASSERT(in_visit->fIndex && in_visit->fHandle && in_visit->fItemHolder);
+    return open;
+}
+
+}  // namespace
+
 void* TList_VisitNext(TList* self, TListVisit* io_visit)
 {
-    if (!io_visit->fItemHolder) return nullptr;
+    if (!VisitIsOpen(io_visit)) return nullptr;
     tova_pix next;
     memcpy(&next, io_visit->fItemHolder + kNext, sizeof(next));
     if (!next || next == self->fFirst) return nullptr;
@@ -516,7 +529,7 @@ void* TList_VisitNext(TList* self, TListVisit* io_visit)
 
 void* TList_VisitPrev(TList* self, TListVisit* io_visit)
 {
-    if (!io_visit->fItemHolder || io_visit->fIndex == self->fFirst) return nullptr;
+    if (!VisitIsOpen(io_visit) || io_visit->fIndex == self->fFirst) return nullptr;
     tova_pix prev;
     memcpy(&prev, io_visit->fItemHolder + kPrev, sizeof(prev));
     return prev ? TList_VisitAt(self, prev, io_visit) : nullptr;

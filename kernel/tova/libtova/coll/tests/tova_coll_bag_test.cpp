@@ -314,6 +314,40 @@ TEST_F(ListTest, APositionInAnEmptyListIsReportedByItsCheck)
     }
 }
 
+// Every move of a visit that is not open (never begun, or ended) is a
+// caller error that is reported; it answers nil and holds nothing.
+TEST_F(ListTest, MovingAVisitThatIsNotOpenIsReported)
+{
+    TList list;
+    ASSERT_TRUE(TOpaqueList_Initialize(&list));
+    TListVisit never;
+    EXPECT_FALSE(TList_BeginVisit(&list, tova_pix_nil, &never));
+    ASSERT_TRUE(TOpaqueList_InsertBefore(&list, tova_pix_nil, 1));
+    ASSERT_TRUE(TOpaqueList_InsertBefore(&list, tova_pix_nil, 2));
+    TListVisit ended;
+    ASSERT_TRUE(TList_BeginVisit(&list, TList_Last(&list), &ended));
+    TList_EndVisit(&list, &ended);
+    const struct {
+        const char* name;
+        void* (*move)(TList*, TListVisit*);
+    } moves[] = {
+        {"first", TList_VisitFirst},
+        {"last", TList_VisitLast},
+        {"next", TList_VisitNext},
+        {"prev", TList_VisitPrev},
+    };
+    for (TListVisit* visit : {&never, &ended}) {
+        for (const auto& move : moves) {
+            SCOPED_TRACE(testing::Message() << (visit == &never ? "never begun, " : "ended, ") << move.name);
+            TovaExpectAsserts asserts;
+            EXPECT_EQ(move.move(&list, visit), nullptr);
+            EXPECT_EQ(asserts.Count(), 1u);
+            EXPECT_FALSE(visit->fHandle);
+        }
+    }
+    TList_Finalize(&list);
+}
+
 TEST_F(ListTest, OutOfMemoryChangesNothing)
 {
     TList records;
