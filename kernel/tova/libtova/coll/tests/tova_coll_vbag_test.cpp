@@ -164,9 +164,10 @@ TEST_F(VarBagTest, FreeingTheMiddleOfThreeMergesWithBothNeighbours)
     TovaColl_UnlockAt(&bag.fNode, 0);
 }
 
-// A page whose free list is damaged (a link that does not run upward, a
-// count that disagrees with the list) is reported by the walk that meets it,
-// which then stops instead of going round the list for ever.
+// A page whose free list is damaged (a link that does not run upward inside
+// the page, a count that disagrees with the list) is reported by the walk
+// that meets it, which then stops instead of going round the list for ever
+// or reading outside the page.
 TEST_F(VarBagTest, ADamagedFreeListIsReportedAndEndsTheWalk)
 {
     const struct {
@@ -178,6 +179,9 @@ TEST_F(VarBagTest, ADamagedFreeListIsReportedAndEndsTheWalk)
         {"a link back to the first free holder", 1012 + 2, 4, true},
         {"a link to itself", 4 + 2, 4, false},
         {"no free holder counted but one listed", 0, 0, true},
+        {"a first link out of the page", 2, 1100, true},
+        {"a link out of the page", 1012 + 2, 1100, true},
+        {"a link out of the page, met by a free", 4 + 2, 1100, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
