@@ -810,7 +810,12 @@ int32_t R_Fill(TPackedDataReaderOps* ops)
         (r->fFlag & TOVA_PKDDATREADER_FLAG_HEADER_PENDING) || !(r->fFlag & TOVA_PKDDATREADER_FLAG_HEADER_DONE)
             ? pd->fEndOff + TOVA_PACKEDDATA_ITEM_HEADER_LEN
             : pd->fEndOff;
+    // What the item still misses is its stored length, which is data: taken
+    // in steps, the buffer grows with the bytes that arrive, not with what a
+    // damaged length claims (that item is short once the input ends).
+    constexpr int64_t kMostPerFill = 65536;
     int64_t room = int64_t(wanted_end) - pd->fCurLen;
+    if (room > kMostPerFill) room = kMostPerFill;
     if (room < 4096) room = 4096;
     if (room > INT32_MAX - int64_t(pd->fCurLen)) room = INT32_MAX - int64_t(pd->fCurLen);
     if (!TGrowBuffer_Reserve(&pd->fBuffer.fGrow, pd->fCurLen + int32_t(room))) {

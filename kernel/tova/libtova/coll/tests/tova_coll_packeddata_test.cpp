@@ -709,6 +709,53 @@ TEST_F(PackedDataTest, AnItemEndingAtTheOffsetLimitIsRejected)
     }
 }
 
+// A stored item length is outside data: one that claims far more than the
+// input brings is a short item once the input ends, not a want of memory,
+// and the reader takes no more room than the bytes that arrive need.
+TEST_F(PackedDataTest, AnItemClaimingMoreThanTheInputHoldsIsShortNotOutOfMemory)
+{
+    Bytes ver;
+    for (uint32_t v : {1u, 0u, 0u, 4u}) Put32(ver, v);
+    ver.insert(ver.end(), {'T', 'e', 's', 't'});
+    for (uint32_t length : {0x100000u, 0x10000000u, uint32_t(INT32_MAX) - 100}) {
+        for (size_t chunk : {size_t(0), size_t(1000)}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", chunk " << chunk);
+            Bytes bytes = FileHeader();
+            PutItem(bytes, TOVA_PACKEDDATA_ITEM_VERINFO | TOVA_PACKEDDATA_ITEM_START | TOVA_PACKEDDATA_ITEM_END, ver);
+            Bytes seven;
+            Put32(seven, 7);
+            PutItem(bytes, TOVA_PACKEDDATA_ITEM_UNIT | TOVA_PACKEDDATA_ITEM_START, seven);
+            // A stream read waits for its item where it stands, so the whole
+            // claimed length is what the item still misses.
+            Put32(bytes, TOVA_PACKEDDATA_ITEM_STREAM | TOVA_PACKEDDATA_ITEM_START | TOVA_PACKEDDATA_ITEM_END);
+            Put32(bytes, length);
+            Put32(bytes, 1);
+            Put32(bytes, 0);
+            const Bytes rest = Pattern(3000);
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
+            TestSink sink("is");
+            EXPECT_EQ(Restore(bytes, sink, chunk), TOVA_E_GENERIC);
+            EXPECT_EQ(sink.lastError, TOVA_E_INVAL);
+            EXPECT_TRUE(sink.log.empty());
+        }
+    }
+    // An item that really is long is still read whole, however its bytes arrive.
+    const Bytes payload = Pattern(300000);
+    TestSource source;
+    source.units.push_back([&](TPackedDataWriterOps* w) {
+        return TSerializer_WriteBytes(w, payload.data(), int32_t(payload.size()));
+    });
+    Bytes good;
+    ASSERT_TRUE(Save(source, &good));
+    for (size_t chunk : {size_t(0), size_t(50000)}) {
+        SCOPED_TRACE(testing::Message() << "long item, chunk " << chunk);
+        TestSink sink("y");
+        ASSERT_EQ(Restore(good, sink, chunk), TOVA_E_OK);
+        ASSERT_EQ(sink.log.size(), 1u);
+        EXPECT_EQ(sink.log[0], "bytes:" + std::string(payload.begin(), payload.end()));
+    }
+}
+
 // ---- Texts in other character sets ----------------------------------------------------------------
 
 TEST_F(PackedDataTest, TextsInOtherSetsAreStoredInUtf8)
