@@ -263,12 +263,14 @@ void LinkBetween(TList* self, tova_pix prev, tova_pix next, tova_pix pix)
     Poke(self, next, kPrev, pix);
 }
 
-// An empty list takes `pix` as its one item, linked to itself; whether it was empty.
-bool ChainIntoEmpty(TList* self, tova_pix neighbour, tova_pix pix)
+// An empty list takes `pix` as its one item, linked to itself; whether it was
+// empty. A position given for an empty list names no item of it and is
+// reported with the caller's check.
+bool ChainIntoEmpty(TList* self, tova_pix neighbour, tova_pix pix, const char* check)
 {
     if (self->fFirst)
         return false;
-    TOVA_ASSERT(neighbour == tova_pix_nil);
+    if (neighbour != tova_pix_nil) tovaDebugAssertFailPeer(check, __FILE__, __LINE__, nullptr, nullptr);
     Poke(self, pix, kPrev, pix);
     Poke(self, pix, kNext, pix);
     self->fFirst = pix;
@@ -327,7 +329,7 @@ void TList_ChainAfterX(TList* self, tova_pix in_after_this, tova_pix in_pix, voi
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TList_ChainAfterX")) return;
     self->fLength += 1;
-    if (ChainIntoEmpty(self, in_after_this, in_pix))
+    if (ChainIntoEmpty(self, in_after_this, in_pix, "in_after_this == tova_pix_nil"))
         return;
     tova_pix a = in_after_this;
     if (!a) {
@@ -342,7 +344,7 @@ void TList_ChainBeforeX(TList* self, tova_pix in_before_this, tova_pix in_pix, v
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TList_ChainBeforeX")) return;
     self->fLength += 1;
-    if (ChainIntoEmpty(self, in_before_this, in_pix))
+    if (ChainIntoEmpty(self, in_before_this, in_pix, "in_before_this == tova_pix_nil"))
         return;
     tova_pix b = in_before_this;
     if (b == self->fFirst) self->fFirst = in_pix;
@@ -503,9 +505,22 @@ void* TList_VisitLast(TList* self, TListVisit* io_visit)
     return last ? TList_VisitAt(self, last, io_visit) : nullptr;
 }
 
+namespace {
+
+// A visit that is not open holds no item to step from: a caller error,
+// reported as the other visit moves report it.
+bool VisitIsOpen(const TListVisit* in_visit)
+{
+    const bool open = in_visit->fIndex && in_visit->fHandle && in_visit->fItemHolder;
+    TOVA_ASSERT(in_visit->fIndex && in_visit->fHandle && in_visit->fItemHolder);
+    return open;
+}
+
+}  // namespace
+
 void* TList_VisitNext(TList* self, TListVisit* io_visit)
 {
-    if (!io_visit->fItemHolder) return nullptr;
+    if (!VisitIsOpen(io_visit)) return nullptr;
     tova_pix next;
     memcpy(&next, io_visit->fItemHolder + kNext, sizeof(next));
     if (!next || next == self->fFirst) return nullptr;
@@ -514,7 +529,7 @@ void* TList_VisitNext(TList* self, TListVisit* io_visit)
 
 void* TList_VisitPrev(TList* self, TListVisit* io_visit)
 {
-    if (!io_visit->fItemHolder || io_visit->fIndex == self->fFirst) return nullptr;
+    if (!VisitIsOpen(io_visit) || io_visit->fIndex == self->fFirst) return nullptr;
     tova_pix prev;
     memcpy(&prev, io_visit->fItemHolder + kPrev, sizeof(prev));
     return prev ? TList_VisitAt(self, prev, io_visit) : nullptr;
@@ -570,20 +585,22 @@ namespace {
 
 TList* ListOf(TObjectIterator* itr) { return static_cast<TList*>(itr->fCollection); }
 
-tova_bool ListIterator_First(TObjectIterator* itr)
+}  // namespace
+
+tova_bool TListIterator_First(TObjectIterator* itr)
 {
     itr->fCurrent = ListOf(itr)->fFirst;
     return itr->fCurrent != tova_pix_nil;
 }
 
-tova_bool ListIterator_Next(TObjectIterator* itr)
+tova_bool TListIterator_Next(TObjectIterator* itr)
 {
     if (itr->fCurrent == tova_pix_nil) return tova_false;
     itr->fCurrent = TList_Next(ListOf(itr), tova_pix(itr->fCurrent));
     return itr->fCurrent != tova_pix_nil;
 }
 
-void* SpecListIterator_Lock(TObjectIterator* in_itr)
+void* TSpecListIterator_Lock(TObjectIterator* in_itr)
 {
     if (TListIterator_IsDone(in_itr)) {
         TOVA_ASSERT(!TListIterator_IsDone(in_itr));
@@ -592,7 +609,7 @@ void* SpecListIterator_Lock(TObjectIterator* in_itr)
     return TBag_LockItem(&ListOf(in_itr)->fBag, tova_pix(in_itr->fCurrent));
 }
 
-void SpecListIterator_Unlock(TObjectIterator* in_itr)
+void TSpecListIterator_Unlock(TObjectIterator* in_itr)
 {
     if (TListIterator_IsDone(in_itr)) {
         TOVA_ASSERT(!TListIterator_IsDone(in_itr));
@@ -601,7 +618,7 @@ void SpecListIterator_Unlock(TObjectIterator* in_itr)
     TBag_UnlockItem(&ListOf(in_itr)->fBag, tova_pix(in_itr->fCurrent));
 }
 
-void* OpaqueListIterator_Lock(TObjectIterator* in_itr)
+void* TOpaqueListIterator_Lock(TObjectIterator* in_itr)
 {
     if (TListIterator_IsDone(in_itr)) {
         TOVA_ASSERT(!TListIterator_IsDone(in_itr));
@@ -609,8 +626,6 @@ void* OpaqueListIterator_Lock(TObjectIterator* in_itr)
     }
     return reinterpret_cast<void*>(uintptr_t(TBag_GetOpaque(&ListOf(in_itr)->fBag, tova_pix(in_itr->fCurrent))));
 }
-
-}  // namespace
 
 tova_bool TListIterator_IsDone(TObjectIterator* in_itr) { return in_itr->fCurrent == tova_pix_nil; }
 
@@ -620,8 +635,8 @@ void TListIterator_Initialize(TList* in_list, TObjectIterator* io_itr)
     io_itr->fCollection = in_list;
     io_itr->fCurrent = tova_pix_nil;
     io_itr->fIsDone = TListIterator_IsDone;
-    io_itr->fFirst = ListIterator_First;
-    io_itr->fNext = ListIterator_Next;
+    io_itr->fFirst = TListIterator_First;
+    io_itr->fNext = TListIterator_Next;
     io_itr->fLock = nullptr;
     io_itr->fUnlock = nullptr;
     io_itr->fFinalize = nullptr;
@@ -630,12 +645,12 @@ void TListIterator_Initialize(TList* in_list, TObjectIterator* io_itr)
 void TSpecListIterator_Initialize(TList* in_list, TObjectIterator* io_itr)
 {
     TListIterator_Initialize(in_list, io_itr);
-    io_itr->fLock = SpecListIterator_Lock;
-    io_itr->fUnlock = SpecListIterator_Unlock;
+    io_itr->fLock = TSpecListIterator_Lock;
+    io_itr->fUnlock = TSpecListIterator_Unlock;
 }
 
 void TOpaqueListIterator_Initialize(TList* in_list, TObjectIterator* io_itr)
 {
     TListIterator_Initialize(in_list, io_itr);
-    io_itr->fLock = OpaqueListIterator_Lock;
+    io_itr->fLock = TOpaqueListIterator_Lock;
 }

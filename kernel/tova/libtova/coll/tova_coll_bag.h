@@ -108,5 +108,10 @@ void TObjectIterator_Finalize(TObjectIterator* self);
 
 void TListIterator_Initialize(TList* in_list, TObjectIterator* io_itr);
 tova_bool TListIterator_IsDone(TObjectIterator* in_itr);
+tova_bool TListIterator_First(TObjectIterator* in_itr);
+tova_bool TListIterator_Next(TObjectIterator* in_itr);
+void* TSpecListIterator_Lock(TObjectIterator* in_itr);
+void TSpecListIterator_Unlock(TObjectIterator* in_itr);
+void* TOpaqueListIterator_Lock(TObjectIterator* in_itr);
 void TSpecListIterator_Initialize(TList* in_list, TObjectIterator* io_itr);
 void TOpaqueListIterator_Initialize(TList* in_list, TObjectIterator* io_itr);

@@ -734,6 +734,15 @@ int32_t R_ReadValue(TPackedDataReaderOps* ops, int32_t in_type, TSerializerValue
 
 bool R_IsStreamItem(PackedDataReader* r) { return ItemKind(R_CurrentFlag(r)) == TOVA_PACKEDDATA_ITEM_STREAM; }
 
+// The next item for a stream read. Only an item with the end bit ends a
+// stream: input that ends before it was cut off, and answering its end would
+// hand the sink a shortened stream as the whole one.
+int32_t R_NextStreamItem(PackedDataReader* r)
+{
+    const int32_t err = R_NextItem(r);
+    return err == TOVA_E_EOF ? TOVA_E_INVAL : err;
+}
+
 int32_t R_ReadStream(TPackedDataReaderOps* ops, void* out_buf, int32_t in_len, int32_t* out_read)
 {
     PackedDataReader* r = R_Of(ops);
@@ -741,14 +750,14 @@ int32_t R_ReadStream(TPackedDataReaderOps* ops, void* out_buf, int32_t in_len, i
     int32_t total = 0;
     if (out_read) *out_read = 0;
     if (r->fFlag & TOVA_PKDDATREADER_FLAG_HEADER_PENDING) {
-        const int32_t err = R_NextItem(r);
+        const int32_t err = R_NextStreamItem(r);
         if (err != TOVA_E_OK) return err;
     }
     // A stream that has been read to its end does not continue into the next one.
     const bool in_stream = R_IsStreamItem(r) && !(r->fFlag & kReaderStreamEnded);
     if (!in_stream) {
         for (;;) {
-            const int32_t err = R_NextItem(r);
+            const int32_t err = R_NextStreamItem(r);
             if (err != TOVA_E_OK) return err;
             const uint32_t flag = R_CurrentFlag(r);
             if (ItemKind(flag) == TOVA_PACKEDDATA_ITEM_STREAM) {
@@ -760,7 +769,7 @@ int32_t R_ReadStream(TPackedDataReaderOps* ops, void* out_buf, int32_t in_len, i
     uint8_t* out = static_cast<uint8_t*>(out_buf);
     while (total < in_len) {
         if (r->fFlag & TOVA_PKDDATREADER_FLAG_HEADER_PENDING) {
-            const int32_t err = R_NextItem(r);
+            const int32_t err = R_NextStreamItem(r);
             if (err != TOVA_E_OK) return err;
         }
         if (!R_IsStreamItem(r)) return TOVA_E_INVAL;
@@ -772,7 +781,7 @@ int32_t R_ReadStream(TPackedDataReaderOps* ops, void* out_buf, int32_t in_len, i
                 r->fFlag |= kReaderStreamEnded;
                 return TOVA_E_EOF;
             }
-            const int32_t next = R_NextItem(r);
+            const int32_t next = R_NextStreamItem(r);
             if (next != TOVA_E_OK) return next;
             continue;
         }
@@ -801,7 +810,12 @@ int32_t R_Fill(TPackedDataReaderOps* ops)
         (r->fFlag & TOVA_PKDDATREADER_FLAG_HEADER_PENDING) || !(r->fFlag & TOVA_PKDDATREADER_FLAG_HEADER_DONE)
             ? pd->fEndOff + TOVA_PACKEDDATA_ITEM_HEADER_LEN
             : pd->fEndOff;
+    // What the item still misses is its stored length, which is data: taken
+    // in steps, the buffer grows with the bytes that arrive, not with what a
+    // damaged length claims (that item is short once the input ends).
+    constexpr int64_t kMostPerFill = 65536;
     int64_t room = int64_t(wanted_end) - pd->fCurLen;
+    if (room > kMostPerFill) room = kMostPerFill;
     if (room < 4096) room = 4096;
     if (room > INT32_MAX - int64_t(pd->fCurLen)) room = INT32_MAX - int64_t(pd->fCurLen);
     if (!TGrowBuffer_Reserve(&pd->fBuffer.fGrow, pd->fCurLen + int32_t(room))) {

@@ -20,6 +20,30 @@ int32_t RoundUp4(int32_t n) { return (n + 3) & ~3; }
 // A free-list link must name a holder inside the page's holder area.
 bool ValidHolderOffset(int32_t off) { return off >= TOVA_VARBAG_PAGE_HEADER && off < 1024 && (off & 3) == 0; }
 
+// A page's free list runs upward in the page's holder area: a link that does
+// not is damage, reported, and ends the walk (followed, it would go round
+// for ever or read outside the page). The first link is checked against 0.
+bool FreeLinkRunsOn(int32_t cur, int32_t next)
+{
+    if (next == TOVA_VARBAG_NEXT_FREE_NONE || (next > cur && ValidHolderOffset(next))) return true;
+    TOVA_ASSERT(next == TOVA_VARBAG_NEXT_FREE_NONE || (next > cur && ValidHolderOffset(next)));
+    return false;
+}
+
+// The page's first free holder, none when the link to it is damaged.
+int32_t FirstFree(const uint8_t* page)
+{
+    const int32_t first = PageFirstFree(page);
+    return FreeLinkRunsOn(0, first) ? first : TOVA_VARBAG_NEXT_FREE_NONE;
+}
+
+// Either no free holder is counted and none is listed, or some are and the
+// list names the first.
+void CheckFreeCount(const uint8_t* page)
+{
+    TOVA_ASSERT((PageFree(page) == 0) == (PageFirstFree(page) == TOVA_VARBAG_NEXT_FREE_NONE));
+}
+
 uint8_t* LockPage(TVarBag* self, int32_t page_off) { return TVarBag_LockAt(self, uint32_t(page_off)); }
 void UnlockPage(TVarBag* self, int32_t page_off) { TVarBag_UnlockAt(self, uint32_t(page_off)); }
 
@@ -99,9 +123,12 @@ void ResetScanLevels(TVarBag* self)
 int32_t LargestFree(const uint8_t* page)
 {
     int32_t most = 0;
-    for (int32_t cur = PageFirstFree(page); cur != TOVA_VARBAG_NEXT_FREE_NONE && ValidHolderOffset(cur);
-         cur = FreeNext(page, cur))
+    for (int32_t cur = FirstFree(page); cur != TOVA_VARBAG_NEXT_FREE_NONE;) {
         most = std::max(most, FreeSize(page, cur));
+        const int32_t next = FreeNext(page, cur);
+        if (!FreeLinkRunsOn(cur, next)) break;
+        cur = next;
+    }
     return most;
 }
 
@@ -270,8 +297,9 @@ tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder)
             uint8_t* p = LockPage(self, off);
             if (p == nullptr) return false;
             int32_t before = 0;
-            int32_t cur = PageFirstFree(p);
-            while (cur != TOVA_VARBAG_NEXT_FREE_NONE && ValidHolderOffset(cur)) {
+            CheckFreeCount(p);
+            int32_t cur = FirstFree(p);
+            while (cur != TOVA_VARBAG_NEXT_FREE_NONE) {
                 if (FreeSize(p, cur) >= n) {
                     found = cur;
                     prev = before;
@@ -281,6 +309,7 @@ tova_pix TVarBag_AllocHolder(TVarBag* self, int32_t in_size, void** out_holder)
                 }
                 before = cur;
                 cur = FreeNext(p, cur);
+                if (!FreeLinkRunsOn(before, cur)) break;
             }
             NoteLargest(self, index, LargestFree(p));
             UnlockPage(self, off);
@@ -369,10 +398,15 @@ void TVarBag_FreeHolder(TVarBag* self, tova_pix in_pix)
         return;
     }
     int32_t prev = 0;
-    int32_t cur = PageFirstFree(page);
+    CheckFreeCount(page);
+    int32_t cur = FirstFree(page);
     while (cur != TOVA_VARBAG_NEXT_FREE_NONE && cur < o) {
         prev = cur;
         cur = FreeNext(page, cur);
+        if (!FreeLinkRunsOn(prev, cur)) {
+            UnlockPage(self, page_off);
+            return;
+        }
     }
     // A holder that overlaps a free one is not in use (freed twice, or a stale
     // pix); merging it would corrupt the page's free list.

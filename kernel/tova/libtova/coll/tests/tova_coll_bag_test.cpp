@@ -246,6 +246,108 @@ TEST_F(ListTest, VisitsAndIteratorsSurviveCompaction)
     TObjectIterator_Finalize(&it);
 }
 
+// The list iterators are made of the named list steps, which callers also
+// use on their own; a done iterator does not step on.
+TEST_F(ListTest, ListIteratorsAreMadeOfTheNamedSteps)
+{
+    using Lock = void* (*)(TObjectIterator*);
+    using Unlock = void (*)(TObjectIterator*);
+    const struct {
+        const char* name;
+        void (*initialize)(TList*, TObjectIterator*);
+        Lock lock;
+        Unlock unlock;
+    } rows[] = {
+        {"list", TListIterator_Initialize, nullptr, nullptr},
+        {"spec list", TSpecListIterator_Initialize, TSpecListIterator_Lock, TSpecListIterator_Unlock},
+        {"opaque list", TOpaqueListIterator_Initialize, TOpaqueListIterator_Lock, nullptr},
+    };
+    TList list;
+    ASSERT_TRUE(TOpaqueList_Initialize(&list));
+    const tova_pix only = TOpaqueList_InsertBefore(&list, tova_pix_nil, 5);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TObjectIterator it;
+        row.initialize(&list, &it);
+        EXPECT_EQ(it.fIsDone, TListIterator_IsDone);
+        EXPECT_EQ(it.fFirst, TListIterator_First);
+        EXPECT_EQ(it.fNext, TListIterator_Next);
+        EXPECT_EQ(it.fLock, row.lock);
+        EXPECT_EQ(it.fUnlock, row.unlock);
+        EXPECT_EQ(it.fFinalize, nullptr);
+        ASSERT_TRUE(TListIterator_First(&it));
+        EXPECT_EQ(it.fCurrent, only);
+        EXPECT_FALSE(TListIterator_Next(&it));
+        EXPECT_TRUE(TListIterator_IsDone(&it));
+        EXPECT_FALSE(TListIterator_Next(&it));
+    }
+    TList_Finalize(&list);
+}
+
+// A position given for an empty list names no item of it: the report says
+// which check failed, and the item becomes the list's only one.
+TEST_F(ListTest, APositionInAnEmptyListIsReportedByItsCheck)
+{
+    const struct {
+        const char* check;
+        void (*chain)(TList*, tova_pix, tova_pix, void*);
+    } rows[] = {
+        {"in_after_this == tova_pix_nil", TList_ChainAfterX},
+        {"in_before_this == tova_pix_nil", TList_ChainBeforeX},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.check);
+        TList list;
+        ASSERT_TRUE(TSpecList_Initialize(&list, 4));
+        const tova_pix stray = TBag_NewItem(&list.fBag);
+        const tova_pix item = TBag_NewItem(&list.fBag);
+        {
+            TovaExpectAsserts asserts;
+            row.chain(&list, stray, item, nullptr);
+            EXPECT_EQ(asserts.Count(), 1u);
+            EXPECT_TRUE(asserts.Saw(row.check));
+        }
+        EXPECT_EQ(list.fFirst, item);
+        EXPECT_EQ(list.fLength, 1);
+        EXPECT_EQ(TList_Last(&list), item);
+        TList_Finalize(&list);
+    }
+}
+
+// Every move of a visit that is not open (never begun, or ended) is a
+// caller error that is reported; it answers nil and holds nothing.
+TEST_F(ListTest, MovingAVisitThatIsNotOpenIsReported)
+{
+    TList list;
+    ASSERT_TRUE(TOpaqueList_Initialize(&list));
+    TListVisit never;
+    EXPECT_FALSE(TList_BeginVisit(&list, tova_pix_nil, &never));
+    ASSERT_TRUE(TOpaqueList_InsertBefore(&list, tova_pix_nil, 1));
+    ASSERT_TRUE(TOpaqueList_InsertBefore(&list, tova_pix_nil, 2));
+    TListVisit ended;
+    ASSERT_TRUE(TList_BeginVisit(&list, TList_Last(&list), &ended));
+    TList_EndVisit(&list, &ended);
+    const struct {
+        const char* name;
+        void* (*move)(TList*, TListVisit*);
+    } moves[] = {
+        {"first", TList_VisitFirst},
+        {"last", TList_VisitLast},
+        {"next", TList_VisitNext},
+        {"prev", TList_VisitPrev},
+    };
+    for (TListVisit* visit : {&never, &ended}) {
+        for (const auto& move : moves) {
+            SCOPED_TRACE(testing::Message() << (visit == &never ? "never begun, " : "ended, ") << move.name);
+            TovaExpectAsserts asserts;
+            EXPECT_EQ(move.move(&list, visit), nullptr);
+            EXPECT_EQ(asserts.Count(), 1u);
+            EXPECT_FALSE(visit->fHandle);
+        }
+    }
+    TList_Finalize(&list);
+}
+
 TEST_F(ListTest, OutOfMemoryChangesNothing)
 {
     TList records;

@@ -644,6 +644,41 @@ TEST_F(PackedDataTest, ChangedDataByteIsRejectedWhenTheItemIsRead)
     EXPECT_EQ(Restore(Bytes(good.begin(), good.end() - 2), sink), TOVA_E_GENERIC);
 }
 
+// Data cut off at an item boundary inside a unit's stream is short, not done:
+// only an item with the end bit ends a stream, so the unit is not handed on
+// with part of its stream (or none of it) as if that were all.
+TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
+{
+    const Bytes payload = Pattern(2500);
+    TestSource source;
+    source.units.push_back([&](TPackedDataWriterOps* w) {
+        int32_t written = 0;
+        int32_t err = TSerializer_WriteInt(w, 42);
+        if (err == TOVA_E_OK) err = w->fWriteStream(w, payload.data(), int32_t(payload.size()), tova_true, &written);
+        return err;
+    });
+    Bytes good;
+    ASSERT_TRUE(Save(source, &good));
+    // Items: version (ends at 60), unit start (80), stream items (1104, 2128, 2628), unit end.
+    const struct {
+        const char* name;
+        size_t keep;
+    } rows[] = {
+        {"before the stream", 80},
+        {"after its first item", 1104},
+        {"after its second item", 2128},
+    };
+    for (const auto& row : rows) {
+        for (size_t chunk : {size_t(0), size_t(7)}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", chunk " << chunk);
+            TestSink sink("is");
+            EXPECT_EQ(Restore(Bytes(good.begin(), good.begin() + long(row.keep)), sink, chunk), TOVA_E_GENERIC);
+            EXPECT_TRUE(sink.log.empty());
+            EXPECT_EQ(sink.lastError, TOVA_E_INVAL);
+        }
+    }
+}
+
 // An item whose stored length carries its end to the top of the offsets
 // leaves no room for the header that would follow it: the data is corrupt.
 // Arriving just after the version item, the item is read at the front of the
@@ -671,6 +706,53 @@ TEST_F(PackedDataTest, AnItemEndingAtTheOffsetLimitIsRejected)
             EXPECT_EQ(Restore(bytes, sink, chunk), TOVA_E_GENERIC);
             EXPECT_TRUE(sink.log.empty());
         }
+    }
+}
+
+// A stored item length is outside data: one that claims far more than the
+// input brings is a short item once the input ends, not a want of memory,
+// and the reader takes no more room than the bytes that arrive need.
+TEST_F(PackedDataTest, AnItemClaimingMoreThanTheInputHoldsIsShortNotOutOfMemory)
+{
+    Bytes ver;
+    for (uint32_t v : {1u, 0u, 0u, 4u}) Put32(ver, v);
+    ver.insert(ver.end(), {'T', 'e', 's', 't'});
+    for (uint32_t length : {0x100000u, 0x10000000u, uint32_t(INT32_MAX) - 100}) {
+        for (size_t chunk : {size_t(0), size_t(1000)}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", chunk " << chunk);
+            Bytes bytes = FileHeader();
+            PutItem(bytes, TOVA_PACKEDDATA_ITEM_VERINFO | TOVA_PACKEDDATA_ITEM_START | TOVA_PACKEDDATA_ITEM_END, ver);
+            Bytes seven;
+            Put32(seven, 7);
+            PutItem(bytes, TOVA_PACKEDDATA_ITEM_UNIT | TOVA_PACKEDDATA_ITEM_START, seven);
+            // A stream read waits for its item where it stands, so the whole
+            // claimed length is what the item still misses.
+            Put32(bytes, TOVA_PACKEDDATA_ITEM_STREAM | TOVA_PACKEDDATA_ITEM_START | TOVA_PACKEDDATA_ITEM_END);
+            Put32(bytes, length);
+            Put32(bytes, 1);
+            Put32(bytes, 0);
+            const Bytes rest = Pattern(3000);
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
+            TestSink sink("is");
+            EXPECT_EQ(Restore(bytes, sink, chunk), TOVA_E_GENERIC);
+            EXPECT_EQ(sink.lastError, TOVA_E_INVAL);
+            EXPECT_TRUE(sink.log.empty());
+        }
+    }
+    // An item that really is long is still read whole, however its bytes arrive.
+    const Bytes payload = Pattern(300000);
+    TestSource source;
+    source.units.push_back([&](TPackedDataWriterOps* w) {
+        return TSerializer_WriteBytes(w, payload.data(), int32_t(payload.size()));
+    });
+    Bytes good;
+    ASSERT_TRUE(Save(source, &good));
+    for (size_t chunk : {size_t(0), size_t(50000)}) {
+        SCOPED_TRACE(testing::Message() << "long item, chunk " << chunk);
+        TestSink sink("y");
+        ASSERT_EQ(Restore(good, sink, chunk), TOVA_E_OK);
+        ASSERT_EQ(sink.log.size(), 1u);
+        EXPECT_EQ(sink.log[0], "bytes:" + std::string(payload.begin(), payload.end()));
     }
 }
 

@@ -164,6 +164,47 @@ TEST_F(VarBagTest, FreeingTheMiddleOfThreeMergesWithBothNeighbours)
     TovaColl_UnlockAt(&bag.fNode, 0);
 }
 
+// A page whose free list is damaged (a link that does not run upward inside
+// the page, a count that disagrees with the list) is reported by the walk
+// that meets it, which then stops instead of going round the list for ever
+// or reading outside the page.
+TEST_F(VarBagTest, ADamagedFreeListIsReportedAndEndsTheWalk)
+{
+    const struct {
+        const char* name;
+        int32_t at;  // page offset of the 16-bit word to damage
+        int32_t value;
+        bool allocate;  // else free the middle item
+    } rows[] = {
+        {"a link back to the first free holder", 1012 + 2, 4, true},
+        {"a link to itself", 4 + 2, 4, false},
+        {"no free holder counted but one listed", 0, 0, true},
+        {"a first link out of the page", 2, 1100, true},
+        {"a link out of the page", 1012 + 2, 1100, true},
+        {"a link out of the page, met by a free", 4 + 2, 1100, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TVarBag_Clear(&bag);
+        const tova_pix a = TVarBag_NewItem(&bag, 8);  // 1012
+        const tova_pix b = TVarBag_NewItem(&bag, 8);  // 1000
+        const tova_pix c = TVarBag_NewItem(&bag, 8);  // 988
+        ASSERT_EQ(a, 1012u);
+        TVarBag_DeleteItem(&bag, c);
+        TVarBag_DeleteItem(&bag, a);  // free list: 4 (996 bytes), then 1012 (12 bytes)
+        uint8_t* page = TovaColl_LockAt(&bag.fNode, 0);
+        TovaColl_Put16(page + row.at, row.value);
+        TovaColl_UnlockAt(&bag.fNode, 0);
+        TovaExpectAsserts asserts;
+        if (row.allocate)
+            (void)TVarBag_NewItem(&bag, 1000);
+        else
+            TVarBag_DeleteItem(&bag, b);
+        EXPECT_GE(asserts.Count(), 1u);
+    }
+    TVarBag_Clear(&bag);
+}
+
 TEST_F(VarBagTest, AFreedPageSlotIsReusedBeforeTheNodeGrows)
 {
     const tova_pix p0 = TVarBag_NewItem(&bag, 1016);
