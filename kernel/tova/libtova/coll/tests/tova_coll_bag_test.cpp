@@ -258,9 +258,9 @@ TEST_F(ListTest, ListIteratorsAreMadeOfTheNamedSteps)
         Lock lock;
         Unlock unlock;
     } rows[] = {
-        {"list", TListIterator_Initialize, nullptr, nullptr},
-        {"spec list", TSpecListIterator_Initialize, TSpecListIterator_Lock, TSpecListIterator_Unlock},
-        {"opaque list", TOpaqueListIterator_Initialize, TOpaqueListIterator_Lock, nullptr},
+        {"TList", TListIterator_Initialize, nullptr, nullptr},
+        {"TSpecList", TSpecListIterator_Initialize, TSpecListIterator_Lock, TSpecListIterator_Unlock},
+        {"TOpaqueList", TOpaqueListIterator_Initialize, TOpaqueListIterator_Lock, nullptr},
     };
     TList list;
     ASSERT_TRUE(TOpaqueList_Initialize(&list));
