@@ -483,13 +483,13 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, t
 // again. The page freed may be the very content the request comes from, so
 // the request takes its origin from a copy made first (none when even that
 // finds no memory).
-// A followed link names the page it leaves as its referer.
+// The page the request comes from (a followed link's) is its referer.
 int32_t ClearThenRequest(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
-                         uint32_t flags, int32_t charset, const TRequestOrigin* anchor, bool link = false)
+                         uint32_t flags, int32_t charset, const TRequestOrigin* anchor)
 {
     TContent* kept = origin ? TContent_Clone(origin) : nullptr;
     (void)TBrowser_ClearForNextLoad(browser, window);
-    const TURLString referer = link && kept ? TURLString{TContent_URL(kept)} : tova_handle_nil;
+    const TURLString referer = kept ? TContent_URL(kept) : tova_handle_nil;
     const int32_t made =
         RequestWindowLocation(browser, window, url, kept, flags, charset, tova_pix_nil, true, anchor, referer);
     TContent_Delete(kept);
@@ -511,7 +511,7 @@ int32_t TBrowser_WindowFollowLink(TBrowser* browser, TBrowserWindow* window, con
 {
     if (!browser || !window || !url)
         return 0;
-    return ClearThenRequest(browser, window, url, origin, 0, -1, anchor, true);
+    return ClearThenRequest(browser, window, url, origin, 0, -1, anchor);
 }
 
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
@@ -657,7 +657,7 @@ int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, 
         return 0;
     // The page the frame's link is on is its referer; the host's own
     // location comes from no page.
-    const TURLString referer = origin ? TURLString{TContent_URL(origin)} : tova_handle_nil;
+    const TURLString referer = origin ? TContent_URL(origin) : tova_handle_nil;
     TContentRequest request;
     if (TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_GET, referer, url,
                                     int32_t(TOVA_CHARSET_UTF_8), origin) != TOVA_E_OK)
