@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libssl/tests/tls_test_server.h"
 #include "tova/libwww/browser/tests/served_page_support.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -22,6 +23,25 @@ protected:
         for (const std::string& request : server.Requests())
             if (request.rfind("GET " + path + " ", 0) == 0) found = request;
         return found;
+    }
+    // Steps until the browser rests, a server's certificate taken on the
+    // user's yes, every other command answered with its default.
+    void RunTrusting()
+    {
+        for (int32_t i = 0; i < 400; ++i) {
+            const int32_t wait = TBrowser_AllProgress(&fBrowser);
+            bool answered = false;
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+                TBrowserReply reply{};
+                TBrowserReply_Initialize(&reply, command);
+                if (command->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG) reply.fAnswer = 1;
+                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                TBrowser_CommandDrop(&fBrowser, command);
+                answered = true;
+            }
+            if (!answered && wait != 0 && TBrowser_NumOfProgressingWindows(&fBrowser) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     // The focus moved onto the pane's first link and the select key pressed.
     bool FollowFirstLink(TBrowserPane* pane)
@@ -67,6 +87,32 @@ TEST_F(LinkRefererTest, AFollowedLinkSendsThePageItWasOnAsReferer)
             EXPECT_EQ(sent.find("Referer:"), std::string::npos) << sent;
         }
     }
+}
+
+// A secure page's link to a plain one tells it nothing: the page's address
+// stays the secure server's business.
+TEST_F(LinkRefererTest, ALinkFromASecurePageToAPlainOneSendsNoReferer)
+{
+    TovaTestPageServer plain(TovaTestPageServer::Pages{{"/b", "<html><body>b</body></html>"}});
+    const std::string page = "<html><body><a href='" + plain.URL("/b") + "'>b</a></body></html>";
+    TlsTestServer::Options options;
+    options.fAnswer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                      std::to_string(page.size()) + "\r\n\r\n" + page;
+    TlsTestServer secure(options);
+    ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTPS, TBrowser_HTTPChannel(&fBrowser)), 1);
+    ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&fBrowser));
+    TBrowser_WindowSetSendReferer(&fBrowser, fWindow, 1);
+    const std::string from = "https://127.0.0.1:" + std::to_string(secure.Port()) + "/a";
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, from.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    for (int i = 0; i < 200 && !(fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE)); ++i)
+        RunTrusting();
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    ASSERT_EQ(Text(TContent_URL(fRoot->fPageContent)), from);
+    ASSERT_TRUE(FollowFirstLink(fRoot));
+    for (int i = 0; i < 100 && plain.Requests().empty(); ++i)
+        RunTrusting();
+    ASSERT_EQ(plain.Requests().size(), 1u);
+    EXPECT_EQ(plain.Requests()[0].find("Referer:"), std::string::npos) << plain.Requests()[0];
 }
 
 // A link in a frame, followed into another frame, names the frame's page.
