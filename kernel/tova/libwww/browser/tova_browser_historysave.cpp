@@ -933,10 +933,12 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, const ReadC
         // tells which pairs they are: sent again, or shown in the log, they
         // would go in clear. The page comes back as reached without it, as
         // one whose body could not be written does.
-        if (ctx->fBodiesAsSent && (post_type & TOVA_POSTDATA_TYPE_MASK) == TOVA_POSTDATA_TYPE_ONDEMAND) {
+        if (ctx->fBodiesAsSent && (post_type & TOVA_POSTDATA_TYPE_MASK) == TOVA_POSTDATA_TYPE_ONDEMAND)
             post_type = 0;
+        // A page reached by POST without a body to send again is asked for
+        // as reached without one, not by an empty POST.
+        if (post_type == 0 && method == kMethodPost)
             method = kMethodGet;
-        }
         if (!frame) {
             entry->fPosY = scroll2;
             entry->fPosX = scroll1;

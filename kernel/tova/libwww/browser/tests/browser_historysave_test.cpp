@@ -389,7 +389,9 @@ TEST_F(HistorySaveTest, APostedPasswordIsLeftOutOfTheSavedHistory)
 // as it was sent, its passwords among the pairs and nothing marking them:
 // such a body is not taken back (its page is asked for as reached without
 // one), for it would go out, and show in the log, in clear. A raw body has
-// no passwords to hide and comes back, as every body of a newer block does.
+// no passwords to hide and comes back, as every body of a newer block does
+// but one holding the host's own files, which a block cannot keep: a frame
+// is then asked for as reached without a body too, not by an empty POST.
 TEST_F(HistorySaveTest, AFormsBodyInABlockWrittenBeforePasswordsWereLeftOutIsNotTakenBack)
 {
     const struct {
@@ -398,23 +400,37 @@ TEST_F(HistorySaveTest, AFormsBodyInABlockWrittenBeforePasswordsWereLeftOutIsNot
         bool fForm;       // a form's fields, else a raw body
         bool fInFrame;
         bool fKept;
+        bool fHostFiles = false;  // a file of the host's own in the body, which no block can hold
     } rows[] = {
         {"old, a form's body", 0, true, false, false},
         {"old, a frame's form body", 0, true, true, false},
         {"old, a raw body", 0, false, false, true},
         {"newer, a form's body", -1, true, false, true},
         {"newer, a frame's form body", -1, true, true, true},
+        {"newer, a frame's body with the host's files", -1, true, true, false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
         TBrowserHistory_DeleteAll(&History());
         Push("http://127.0.0.1:9/login");
         // As the block of an old writer held it: every pair as sent, none marked.
-        TPostData* sent = row.fForm ? PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_URLENCODED)
+        TPostData* sent = row.fForm ? PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, row.fHostFiles
+                                                                                   ? TOVA_CONTENT_POST_MULTIPART
+                                                                                   : TOVA_CONTENT_POST_URLENCODED)
                                     : PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_RAW);
         if (row.fForm) {
             ASSERT_EQ(TPostData_AppendData(sent, "user", 4, "ann", 3), TOVA_E_OK);
             ASSERT_EQ(TPostData_AppendData(sent, "pw", 2, "hunter2", 7), TOVA_E_OK);
+            if (row.fHostFiles) {
+                ASSERT_EQ(TPostData_AppendSpecialFileData(
+                              sent, "f", 1, "f.bin", 5, "", 0, 1,
+                              [](uint32_t, void*, int32_t, int32_t* count, int32_t) -> tova_bool {
+                                  *count = 0;
+                                  return tova_true;
+                              },
+                              [](uint32_t) {}),
+                          TOVA_E_OK);
+            }
         } else {
             ASSERT_EQ(TPostData_SetActualData(sent, "raw", 3), TOVA_E_OK);
         }
