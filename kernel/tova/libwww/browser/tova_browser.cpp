@@ -335,7 +335,8 @@ namespace {
 // is no step of the history.
 int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
                               uint32_t flags, int32_t charset, tova_pix entry = tova_pix_nil,
-                              bool newLocation = false, const TRequestOrigin* anchor = nullptr)
+                              bool newLocation = false, const TRequestOrigin* anchor = nullptr,
+                              TURLString linkReferer = tova_handle_nil)
 {
     int32_t urlCharset = -1;
     charset = TBrowser_LocationCharSets(browser, charset, &urlCharset);
@@ -353,7 +354,8 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
     // A page a form sent by POST is asked for by POST again: the network asks
     // the user before it sends the form a second time.
     TPostData* post = nullptr;
-    // A step sends the referer its page was first asked with.
+    // A step sends the referer its page was first asked with; a link, the
+    // page it is on.
     TURLString referer = tova_handle_nil;
     if (THistoryEntryPin record{&window->fHistory, entry}) {
         post = record->fPostData;
@@ -364,7 +366,8 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
     }
     const int32_t made = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags,
                                                      post ? TOVA_CONTENT_METHOD_POST : TOVA_CONTENT_METHOD_GET,
-                                                     referer, absolute, urlCharset, origin);
+                                                     referer ? referer : linkReferer, absolute, urlCharset,
+                                                     origin);
     if (referer)
         (void)TFixedString_Delete(referer);
     if (made == TOVA_E_OK && post && !TContentRequest_AttachPostData(&request, post)) {
@@ -480,12 +483,15 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, t
 // again. The page freed may be the very content the request comes from, so
 // the request takes its origin from a copy made first (none when even that
 // finds no memory).
+// The page the request comes from (a followed link's) is its referer.
 int32_t ClearThenRequest(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
                          uint32_t flags, int32_t charset, const TRequestOrigin* anchor)
 {
     TContent* kept = origin ? TContent_Clone(origin) : nullptr;
     (void)TBrowser_ClearForNextLoad(browser, window);
-    const int32_t made = RequestWindowLocation(browser, window, url, kept, flags, charset, tova_pix_nil, true, anchor);
+    const TURLString referer = kept ? TContent_URL(kept) : tova_handle_nil;
+    const int32_t made =
+        RequestWindowLocation(browser, window, url, kept, flags, charset, tova_pix_nil, true, anchor, referer);
     TContent_Delete(kept);
     return made;
 }
@@ -649,9 +655,12 @@ int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, 
 {
     if (!browser || !window || !frame || !url || frame == &window->fRootPane)
         return 0;
+    // The page the frame's link is on is its referer; the host's own
+    // location comes from no page.
+    const TURLString referer = origin ? TContent_URL(origin) : tova_handle_nil;
     TContentRequest request;
-    if (TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil,
-                                    url, int32_t(TOVA_CHARSET_UTF_8), origin) != TOVA_E_OK)
+    if (TContentRequest_InitWithURL(&request, &browser->fContentClass, 0, TOVA_CONTENT_METHOD_GET, referer, url,
+                                    int32_t(TOVA_CHARSET_UTF_8), origin) != TOVA_E_OK)
         return 0;
     const int32_t result =
         TBrowser_WindowFrameRequest(browser, window, frame, frame->fPage.fParent, &request, nullptr);

@@ -461,9 +461,10 @@ void TBrowser_WindowSetModeBits(TBrowser* browser, TBrowserWindow* window, uint3
 inline uint32_t TBrowser_WindowModeBits(const TBrowserWindow* window) { return window->fModeBits; }
 TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window);
 // Asks the root pane to load the URL text (in the charset, -1 the language
-// set's; the originating content or none; the request flags): the result of
-// the pane's request, or 0 when the URL is unusable (an error notice of kind
-// 5 tells the host) or no request could be made.
+// set's; the originating content, whose page is the request's referer, or
+// none; the request flags): the result of the pane's request, or 0 when the
+// URL is unusable (an error notice of kind 5 tells the host) or no request
+// could be made.
 int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
                                     uint32_t flags, int32_t charset);
 // A link of the page of `origin` followed in the whole window, as a new

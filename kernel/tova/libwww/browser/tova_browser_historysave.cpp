@@ -345,7 +345,7 @@ tova_bool iTBrowserHistory_DescribeWriter(TSerializerSource*, TSrlzVerInfo* out)
 {
     out->fModuleName = kModule;
     out->fMajor = TOVA_BRHISTORY_VERSION;
-    out->fMinor = 0;
+    out->fMinor = TOVA_BRHISTORY_MINOR_NO_SECRETS;
     out->fPatch = 0;
     return tova_true;
 }
@@ -479,6 +479,9 @@ int32_t iTBrowserHistory_WriteUnit(TSerializerSource* source, void* unit, TPacke
 // older entries hold.
 struct ReadContext {
     bool fVersionRead;
+    // A block written before the writer left passwords out: its form bodies
+    // hold them as sent, unmarked.
+    bool fBodiesAsSent;
     tova_pix fCurEntry;
     int32_t fEntries;
     tova_pix* fWritten;    // the written trees one after the other
@@ -926,6 +929,16 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, const ReadC
             in.Refuse();
         if (in.err != TOVA_E_OK)
             return in.err;
+        // A form's body of an older block may hold its passwords, and nothing
+        // tells which pairs they are: sent again, or shown in the log, they
+        // would go in clear. The page comes back as reached without it, as
+        // one whose body could not be written does.
+        if (ctx->fBodiesAsSent && (post_type & TOVA_POSTDATA_TYPE_MASK) == TOVA_POSTDATA_TYPE_ONDEMAND)
+            post_type = 0;
+        // A page reached by POST without a body to send again is asked for
+        // as reached without one, not by an empty POST.
+        if (post_type == 0 && method == kMethodPost)
+            method = kMethodGet;
         if (!frame) {
             entry->fPosY = scroll2;
             entry->fPosX = scroll1;
@@ -1014,6 +1027,7 @@ int32_t iTBrowserHistory_ReadUnit(TDeserializerSink* sink, void* unit, TPackedDa
         if (std::strcmp(info.fModuleName, kModule) != 0 || info.fMajor != TOVA_BRHISTORY_VERSION)
             return TOVA_E_GENERIC;
         ctx->fVersionRead = true;
+        ctx->fBodiesAsSent = info.fMinor < TOVA_BRHISTORY_MINOR_NO_SECRETS;
     }
     (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_BEGIN);
     const int32_t index = ctx->fEntries - 1;

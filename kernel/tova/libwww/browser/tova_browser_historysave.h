@@ -11,6 +11,10 @@
 #include "tova/libwww/browser/tova_browser_history.h"
 
 inline constexpr int32_t TOVA_BRHISTORY_VERSION = 3;
+// The minor number of blocks whose form bodies hold no passwords (the writer
+// leaves them out). Readers of the version take any minor number; blocks
+// written before carry 0.
+inline constexpr int32_t TOVA_BRHISTORY_MINOR_NO_SECRETS = 1;
 enum : uint32_t { TOVA_BRHISTORY_SERIALIZING = 0x8, TOVA_BRHISTORY_DESERIALIZING = 0x10 };
 
 // Writing starts at the oldest entry; a history being written or read

@@ -24,6 +24,8 @@ TFixedString AnchorName(const TPageListener& anchor) { return TFixedString{uint3
 // The request for the URL text relative to the page, sent to the pane the
 // target name gives, or out under that name when no pane has it. The
 // anchor's element goes with it, for the host to read its attributes.
+// The page is the link's referer, as it is a form's; the network leaves it
+// out where the window's switch or the pages' schemes say so.
 void Follow(TPageDepot* depot, TFixedString url, TFixedString target_name, tova_pix element)
 {
     TBrowserPane* pane = depot->fPane;
@@ -34,9 +36,9 @@ void Follow(TPageDepot* depot, TFixedString url, TFixedString target_name, tova_
     int32_t made;
     {
         TURLStringText text(url);
+        const TURLString page{TBrowserPane_DocURL(pane)};
         made = TContentRequest_InitWithRelativeURL(&request, TBrowser_ContentClass(browser), kRequestByAnchor,
-                                                   TOVA_CONTENT_METHOD_GET, tova_handle_nil,
-                                                   TURLString{TBrowserPane_DocURL(pane)}, text.Text(),
+                                                   TOVA_CONTENT_METHOD_GET, page, page, text.Text(),
                                                    text.Length(),
                                                    TPageDepot_RequestCharset(depot), TBrowser_PaneContent(browser, pane));
     }

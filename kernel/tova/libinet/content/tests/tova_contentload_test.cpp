@@ -287,6 +287,41 @@ TEST_F(ContentSpecTest, RequestFields)
         TFixedString_Delete(u);
 }
 
+// A plain page is named to any server; a secure one only to its own
+// secure origin, never to another host, port or a plain page.
+TEST_F(ContentSpecTest, TheRefererSentDependsOnTheSchemesAndOrigins)
+{
+    const struct {
+        const char* fURL;
+        const char* fReferer;
+        bool fSent;
+    } rows[] = {
+        {"http://other/p", "http://h/a", true},
+        {"https://h/p", "http://h/a", true},
+        {"https://h/p", "https://h/a?q", true},
+        {"http://h/p", "https://h/a", false},
+        {"https://other/p", "https://h/a", false},
+        {"https://h:444/p", "https://h/a", false},
+        {"http://h/p", "file:///a", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fReferer) + " to " + row.fURL);
+        const TURLString url = URL(row.fURL);
+        const TURLString referer = URL(row.fReferer);
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, &fClass, 0, TOVA_CONTENT_METHOD_GET, referer, url, 0,
+                                              nullptr),
+                  TOVA_E_OK);
+        const TURLString sent = TContentRequest_Referer(&request);
+        EXPECT_EQ(Text(sent), row.fSent ? row.fReferer : "<nil>");
+        if (sent)
+            TFixedString_Delete(sent);
+        TContentRequest_Tidy(&request);
+        TFixedString_Delete(url);
+        TFixedString_Delete(referer);
+    }
+}
+
 TEST_F(ContentSpecTest, RequestFragmentIsReplacedWithItsCharset)
 {
     TContentRequest request;

@@ -40,18 +40,22 @@ struct HandMadeSource {
     TSerializerSource fOps{};
     std::string fName;
     int32_t fVersion;
+    int32_t fMinor;
     std::vector<Unit> fUnits;
     size_t fNext = 0;
 };
 
-Bytes HandMade(const std::string& name, int32_t version, std::vector<Unit> units)
+// The minor number the history's writer gives its blocks by default.
+Bytes HandMade(const std::string& name, int32_t version, std::vector<Unit> units,
+               int32_t minor = TOVA_BRHISTORY_MINOR_NO_SECRETS)
 {
-    HandMadeSource source{{}, name, version, std::move(units)};
+    HandMadeSource source{{}, name, version, minor, std::move(units)};
     source.fOps.fSource = &source;
     source.fOps.fGetVerInfo = [](TSerializerSource* s, TSrlzVerInfo* out) -> tova_bool {
         auto* self = static_cast<HandMadeSource*>(s->fSource);
         out->fModuleName = self->fName.c_str();
         out->fMajor = self->fVersion;
+        out->fMinor = self->fMinor;
         return tova_true;
     };
     source.fOps.fNextUnit = [](TSerializerSource* s, void** out) -> int32_t {
@@ -378,6 +382,101 @@ TEST_F(HistorySaveTest, APostedPasswordIsLeftOutOfTheSavedHistory)
         }
         TBrowserHistory_Finalize(&read);
         EXPECT_EQ(sent->fSecretCount, 1) << "the window's entry keeps its whole body";
+    }
+}
+
+// A block written before the writer left passwords out keeps a form's body
+// as it was sent, its passwords among the pairs and nothing marking them:
+// such a body is not taken back (its page is asked for as reached without
+// one), for it would go out, and show in the log, in clear. A raw body has
+// no passwords to hide and comes back, as every body of a newer block does
+// but one holding the host's own files, which a block cannot keep: a frame
+// is then asked for as reached without a body too, not by an empty POST.
+TEST_F(HistorySaveTest, AFormsBodyInABlockWrittenBeforePasswordsWereLeftOutIsNotTakenBack)
+{
+    const struct {
+        const char* fName;
+        int32_t fMinor;   // 0: written before; the writer's own otherwise
+        bool fForm;       // a form's fields, else a raw body
+        bool fInFrame;
+        bool fKept;
+        bool fHostFiles = false;  // a file of the host's own in the body, which no block can hold
+    } rows[] = {
+        {"old, a form's body", 0, true, false, false},
+        {"old, a frame's form body", 0, true, true, false},
+        {"old, a raw body", 0, false, false, true},
+        {"newer, a form's body", -1, true, false, true},
+        {"newer, a frame's form body", -1, true, true, true},
+        {"newer, a frame's body with the host's files", -1, true, true, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TBrowserHistory_DeleteAll(&History());
+        Push("http://127.0.0.1:9/login");
+        // As the block of an old writer held it: every pair as sent, none marked.
+        TPostData* sent = row.fForm ? PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, row.fHostFiles
+                                                                                   ? TOVA_CONTENT_POST_MULTIPART
+                                                                                   : TOVA_CONTENT_POST_URLENCODED)
+                                    : PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_RAW);
+        if (row.fForm) {
+            ASSERT_EQ(TPostData_AppendData(sent, "user", 4, "ann", 3), TOVA_E_OK);
+            ASSERT_EQ(TPostData_AppendData(sent, "pw", 2, "hunter2", 7), TOVA_E_OK);
+            if (row.fHostFiles) {
+                ASSERT_EQ(TPostData_AppendSpecialFileData(
+                              sent, "f", 1, "f.bin", 5, "", 0, 1,
+                              [](uint32_t, void*, int32_t, int32_t* count, int32_t) -> tova_bool {
+                                  *count = 0;
+                                  return tova_true;
+                              },
+                              [](uint32_t) {}),
+                          TOVA_E_OK);
+            }
+        } else {
+            ASSERT_EQ(TPostData_SetActualData(sent, "raw", 3), TOVA_E_OK);
+        }
+        if (row.fInFrame) {
+            const THistoryEntryPin entry = Entry(History(), History().fCurrentEntry);
+            const tova_pix frame = NewNode("http://127.0.0.1:9/sent", "main");
+            Node(History(), entry->fRootNode)->fFirstSubPane = frame;
+            const THistoryNodePin node = Node(History(), frame);
+            node->fMethod = 3;
+            node->fPostData = sent;
+        } else {
+            Entry(History(), History().fCurrentEntry)->fPostData = sent;
+        }
+        TSerializerSource source;
+        TBrowserHistory_WriterProcs(&History(), &source);
+        if (row.fMinor >= 0)
+            source.fGetVerInfo = [](TSerializerSource*, TSrlzVerInfo* out) -> tova_bool {
+                out->fModuleName = "BrowserHistory";
+                out->fMajor = TOVA_BRHISTORY_VERSION;
+                return tova_true;
+            };
+        const Bytes saved = SaveBlock(&source);
+        TBrowserHistory_EndSerialization(&History());
+        ASSERT_FALSE(saved.empty());
+
+        TBrowserHistory read;
+        ASSERT_EQ(LoadHistory(&fBrowser, &read, saved), TOVA_E_OK);
+        {
+            const THistoryEntryPin first = Entry(read, read.fHeadEntry);
+            ASSERT_TRUE(first);
+            EXPECT_STREQ(first->fURL, "http://127.0.0.1:9/login") << "the step itself stays";
+            TPostData* body = first->fPostData;
+            if (row.fInFrame) {
+                const THistoryNodePin root = Node(read, first->fRootNode);
+                ASSERT_NE(root->fFirstSubPane, tova_pix_nil);
+                const THistoryNodePin frame = Node(read, root->fFirstSubPane);
+                EXPECT_STREQ(frame->fURL, "http://127.0.0.1:9/sent");
+                body = frame->fPostData;
+                EXPECT_EQ(frame->fMethod, row.fKept ? 3 : 1) << "asked for as a page reached without a body";
+            }
+            EXPECT_EQ(body != nullptr, row.fKept);
+            if (body && row.fKept) {
+                EXPECT_TRUE(TPostData_IsEqual(body, sent));
+            }
+        }
+        TBrowserHistory_Finalize(&read);
     }
 }
 
