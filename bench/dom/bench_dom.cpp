@@ -14,6 +14,8 @@
 // quarter_ms and ratio as above (4 when each timer is placed at once, 16
 // when each walks the timers set before it).
 //
+// BM_ScriptIds/<ids>: see WriteIdPage.
+//
 // BM_ScriptMeasures/<rows>, a page of that many blocks whose script reads
 // each one's offsetTop and offsetHeight once the page is laid out; the same
 // counters (a ratio of 16 when each read looks through the whole page).
@@ -128,14 +130,15 @@ BENCHMARK(BM_ScriptTable)
     ->Unit(benchmark::kMillisecond);
 
 // Paragraphs, each with a text, appended by the page's script to its body
-// (0), or the same number written in the page and each given a class by
-// script (1). The script names the page when it is through: a script the
+// (0), or the same number written in the page and each given a class (1) or
+// a title (2) by script. The script names the page when it is through: a script the
 // kernel stopped (the handset's memory holds some 9,000 such paragraphs)
 // fails the benchmark instead of timing a page cut short.
 constexpr const char* kParagraphsDone = "paragraphs done";
 
-std::string WriteParagraphPage(int64_t count, bool restyled)
+std::string WriteParagraphPage(int64_t count, int64_t kind)
 {
+    const bool restyled = kind != 0;
     const std::string n = std::to_string(count);
     const std::string done = std::string(" document.title = '") + kParagraphsDone + "';";
     if (!restyled)
@@ -147,47 +150,87 @@ std::string WriteParagraphPage(int64_t count, bool restyled)
     std::string paragraphs;
     for (int64_t i = 0; i < count; ++i)
         paragraphs += "<p id=p" + std::to_string(i) + ">paragraph</p>";
-    return WritePage(PagePath(count, "c"), "<html><body>" + paragraphs + "<script>for (var i = 0; i < " + n +
-                                               "; ++i) document.getElementById('p' + i).className = 'x';" + done +
-                                               "</script></body></html>");
+    const char* member = kind == 1 ? "className" : "title";
+    return WritePage(PagePath(count, kind == 1 ? "c" : "i"), "<html><body>" + paragraphs +
+                                                                 "<script>for (var i = 0; i < " + n +
+                                                                 "; ++i) document.getElementById('p' + i)." + member +
+                                                                 " = 'x';" + done + "</script></body></html>");
 }
 
-// Whether the page loaded last was named by its script as done.
-bool ParagraphsDone()
+// Whether the page loaded last was given the name by its script.
+bool PageNamed(const char* name)
 {
     for (const HostCall& call : RecordingHost::Get().calls)
-        if (call.slot == 7 && !call.args.empty() && call.args[0] == kParagraphsDone)
+        if (call.slot == 7 && !call.args.empty() && call.args[0] == name)
             return true;
     return false;
 }
 
 void BM_ScriptParagraphs(benchmark::State& state)
 {
-    const bool restyled = state.range(1) != 0;
-    state.SetLabel(restyled ? "restyled" : "appended");
+    const int64_t kind = state.range(1);
+    state.SetLabel(kind == 0 ? "appended" : kind == 1 ? "restyled" : "titled");
     if (!StartedBrowser()) {
         state.SkipWithError("the kernel did not start");
         return;
     }
     const int64_t count = state.range(0);
-    const char* kind = restyled ? "c" : "p";
-    const std::string full = WriteParagraphPage(count, restyled), quarter = WriteParagraphPage(count / 4, restyled);
+    const char* path_kind = kind == 0 ? "p" : kind == 1 ? "c" : "i";
+    const std::string full = WriteParagraphPage(count, kind), quarter = WriteParagraphPage(count / 4, kind);
     const auto load = [](const std::string& url) {
         const double seconds = Load(url);
-        return seconds >= 0 && ParagraphsDone() ? seconds : -1;
+        return seconds >= 0 && PageNamed(kParagraphsDone) ? seconds : -1;
     };
     BenchPair(
         state, "paragraphs", [&] { return load(full); }, "the script of all paragraphs did not end", "quarter",
         [&] { return load(quarter); }, "the script of a quarter of the paragraphs did not end");
-    std::remove(PagePath(count, kind).c_str());
-    std::remove(PagePath(count / 4, kind).c_str());
+    std::remove(PagePath(count, path_kind).c_str());
+    std::remove(PagePath(count / 4, path_kind).c_str());
 }
 BENCHMARK(BM_ScriptParagraphs)
     ->Args({8000, 0})
     ->Args({8000, 1})
+    ->Args({8000, 2})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Spans, each with an id, written in the page and each looked up by its id
+// ten times by the page's script, which names the page when it is through: a
+// ratio of 4 when a lookup costs the same however many ids the page has, 16
+// when it walks a share of them.
+constexpr const char* kIdsDone = "ids done";
+
+std::string WriteIdPage(int64_t count)
+{
+    std::string page = "<html><body>";
+    for (int64_t i = 0; i < count; ++i)
+        page += "<span id=s" + std::to_string(i) + ">s</span>";
+    page += "<script>var found = 0; for (var k = 0; k < 10; ++k) for (var i = 0; i < " + std::to_string(count) +
+            "; ++i) if (document.getElementById('s' + i)) ++found; if (found == " + std::to_string(10 * count) +
+            ") document.title = '" + kIdsDone + "';</script></body></html>";
+    return WritePage(PagePath(count, "s"), page);
+}
+
+void BM_ScriptIds(benchmark::State& state)
+{
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const int64_t count = state.range(0);
+    const std::string full = WriteIdPage(count), quarter = WriteIdPage(count / 4);
+    const auto load = [](const std::string& url) {
+        const double seconds = Load(url);
+        return seconds >= 0 && PageNamed(kIdsDone) ? seconds : -1;
+    };
+    BenchPair(
+        state, "ids", [&] { return load(full); }, "the script of all ids did not find them", "quarter",
+        [&] { return load(quarter); }, "the script of a quarter of the ids did not find them");
+    std::remove(PagePath(count, "s").c_str());
+    std::remove(PagePath(count / 4, "s").c_str());
+}
+BENCHMARK(BM_ScriptIds)->Arg(6000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptTimers(benchmark::State& state)
 {
