@@ -166,6 +166,52 @@ TEST_F(OutlineAttrTest, ManyValuesAreFoundAgainAfterTheirBucketsEmpty)
     }
 }
 
+// More values than the index's own buckets take buckets of their own; when
+// any allocation on the way fails (the buckets' included) every value the
+// index took is found, and no value it refused.
+TEST_F(OutlineAttrTest, ValuesPastTheOwnBucketsAreFoundWhateverAllocationFails)
+{
+    constexpr int kValues = 120;
+    ExpectEveryFailedAllocationTidied([&](TPageOutline& o, tova_pix r) {
+        std::vector<tova_pix> elements;
+        std::vector<bool> indexed;
+        bool all = true;
+        for (int i = 0; i < kValues; ++i) {
+            const std::string v = "v" + std::to_string(i);
+            TOutlineAttrBuilder builder;
+            bool ok = TOutlineAttrBuilder_Begin(&builder, &o, 1) &&
+                      TOutlineAttrBuilder_Add(&builder, &Name("id"), v.data(), int32_t(v.size()), 0, 1);
+            tova_pix attrs = tova_pix_nil;
+            TOutlineAttrBuilder_End(&builder, ok ? &attrs : nullptr);
+            const tova_pix e = ok ? TPageOutline_AddElement(&o, r, &Name("div"), attrs, 0) : tova_pix_nil;
+            if (ok && e == tova_pix_nil)
+                TPageOutline_DeleteAttrLists(&o, attrs);
+            ok = e != tova_pix_nil && TPageOutline_IndexIdClass(&o, nullptr, e, 7);
+            elements.push_back(e);
+            indexed.push_back(ok);
+            all = all && ok;
+        }
+        for (int i = 0; i < kValues; ++i) {
+            const std::string v = "v" + std::to_string(i), upper = "V" + std::to_string(i);
+            const tova_pix exact = TPageOutline_FindIdClassList(&o, &o.fIdTable, v.data(), int32_t(v.size()));
+            const tova_pix group =
+                TPageOutline_FindIdClassList(&o, &o.fIdTableNoCase, upper.data(), int32_t(upper.size()));
+            EXPECT_EQ(exact != tova_pix_nil, bool(indexed[size_t(i)])) << v;
+            EXPECT_EQ(group != tova_pix_nil, bool(indexed[size_t(i)])) << v;
+        }
+        for (int i = 0; i < kValues; i += 2)
+            if (indexed[size_t(i)])
+                TPageOutline_UnindexIdClass(&o, nullptr, elements[size_t(i)], 7);
+        for (int i = 0; i < kValues; ++i) {
+            const std::string v = "v" + std::to_string(i);
+            EXPECT_EQ(TPageOutline_FindIdClassList(&o, &o.fIdTable, v.data(), int32_t(v.size())) != tova_pix_nil,
+                      i % 2 == 1 && indexed[size_t(i)])
+                << v;
+        }
+        return all;
+    });
+}
+
 TEST_F(OutlineAttrTest, ClassNamesAreIndexedOncePerElement)
 {
     const tova_pix e = WithAttrs(root, "p", {{"class", " a b\ta "}});
