@@ -16,9 +16,10 @@
 //
 // BM_ScriptIds/<ids>: see WriteIdPage.
 //
-// BM_ScriptMeasures/<rows>, a page of that many blocks whose script reads
-// each one's offsetTop and offsetHeight once the page is laid out; the same
-// counters (a ratio of 16 when each read looks through the whole page).
+// BM_ScriptMeasures/<rows>/<loaded>, a page of that many blocks whose script
+// reads each one's offsetTop and offsetHeight as it comes to them (0) or from
+// the page's onload (1); the same counters (a ratio of 16 when each read
+// looks through the whole page).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -104,23 +105,32 @@ void BM_ScriptTable(benchmark::State& state)
 }
 
 // Blocks, each with a bold word, measured one after another by the page's
-// own script.
-std::string WriteMeasuredPage(int64_t rows)
+// own script: as it comes to them (0), while the page is still being laid
+// out, or once the page has loaded (1).
+std::string WriteMeasuredPage(int64_t rows, bool loaded)
 {
-    std::string page = "<html><body>";
+    std::string page = loaded ? "<html><body onload=\"measure()\">" : "<html><body>";
     for (int64_t i = 0; i < rows; ++i)
         page += "<div id=d" + std::to_string(i) + ">row " + std::to_string(i) + " <b>x</b></div>";
-    page += "<script>var sum = 0; for (var i = 0; i < " + std::to_string(rows) +
-            "; ++i) { var e = document.getElementById('d' + i); sum += e.offsetTop + e.offsetHeight; }"
-            "</script></body></html>";
-    return WritePage(PagePath(rows, "m"), page);
+    page += "<script>function measure() { var sum = 0; for (var i = 0; i < " + std::to_string(rows) +
+            "; ++i) { var e = document.getElementById('d' + i); sum += e.offsetTop + e.offsetHeight; } }" +
+            (loaded ? "" : "measure();") + "</script></body></html>";
+    return WritePage(PagePath(rows, loaded ? "l" : "m"), page);
 }
 
 void BM_ScriptMeasures(benchmark::State& state)
 {
-    BenchPages(state, "rows", "m", state.range(0), WriteMeasuredPage);
+    const bool loaded = state.range(1) != 0;
+    state.SetLabel(loaded ? "once loaded" : "as it comes");
+    BenchPages(state, "rows", loaded ? "l" : "m", state.range(0),
+               [&](int64_t n) { return WriteMeasuredPage(n, loaded); });
 }
-BENCHMARK(BM_ScriptMeasures)->Arg(4000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptMeasures)
+    ->Args({4000, 0})
+    ->Args({4000, 1})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ScriptTable)
     ->Args({1000, 0})
