@@ -77,10 +77,22 @@ std::string WriteTimerPage(int64_t timers)
 // The seconds the page took, -1 when it did not end in its time.
 double Load(const std::string& url) { return url.empty() ? -1 : StartedBrowserLoad(url, kSecondsPerPage); }
 
+// Whether the page loaded last was given the name by its script.
+bool PageNamed(const char* name)
+{
+    for (const HostCall& call : RecordingHost::Get().calls)
+        if (call.slot == 7 && !call.args.empty() && call.args[0] == name)
+            return true;
+    return false;
+}
+
 // The page of `count` of what it is made of against the page of a quarter
 // of them, each written by `write` under the path's kind and removed after.
+// With `named`, a page counts only when its script gave it that name (a
+// script the kernel stopped leaves it unnamed).
 template <typename Write>
-void BenchPages(benchmark::State& state, const char* counter, const char* kind, int64_t count, Write write)
+void BenchPages(benchmark::State& state, const char* counter, const char* kind, int64_t count, Write write,
+                const char* named = nullptr)
 {
     if (!StartedBrowser()) {
         state.SkipWithError("the kernel did not start");
@@ -89,8 +101,12 @@ void BenchPages(benchmark::State& state, const char* counter, const char* kind, 
     const std::string full = write(count), quarter = write(count / 4);
     const std::string full_failed = std::string("the page of all ") + counter + " did not end";
     const std::string quarter_failed = std::string("the page of a quarter of the ") + counter + " did not end";
+    const auto load = [named](const std::string& url) {
+        const double seconds = Load(url);
+        return seconds >= 0 && (!named || PageNamed(named)) ? seconds : -1;
+    };
     BenchPair(
-        state, counter, [&] { return Load(full); }, full_failed.c_str(), "quarter", [&] { return Load(quarter); },
+        state, counter, [&] { return load(full); }, full_failed.c_str(), "quarter", [&] { return load(quarter); },
         quarter_failed.c_str());
     std::remove(PagePath(count, kind).c_str());
     std::remove(PagePath(count / 4, kind).c_str());
@@ -167,35 +183,13 @@ std::string WriteParagraphPage(int64_t count, int64_t kind)
                                                                  " = 'x';" + done + "</script></body></html>");
 }
 
-// Whether the page loaded last was given the name by its script.
-bool PageNamed(const char* name)
-{
-    for (const HostCall& call : RecordingHost::Get().calls)
-        if (call.slot == 7 && !call.args.empty() && call.args[0] == name)
-            return true;
-    return false;
-}
-
 void BM_ScriptParagraphs(benchmark::State& state)
 {
     const int64_t kind = state.range(1);
     state.SetLabel(kind == 0 ? "appended" : kind == 1 ? "restyled" : "titled");
-    if (!StartedBrowser()) {
-        state.SkipWithError("the kernel did not start");
-        return;
-    }
-    const int64_t count = state.range(0);
-    const char* path_kind = kind == 0 ? "p" : kind == 1 ? "c" : "i";
-    const std::string full = WriteParagraphPage(count, kind), quarter = WriteParagraphPage(count / 4, kind);
-    const auto load = [](const std::string& url) {
-        const double seconds = Load(url);
-        return seconds >= 0 && PageNamed(kParagraphsDone) ? seconds : -1;
-    };
-    BenchPair(
-        state, "paragraphs", [&] { return load(full); }, "the script of all paragraphs did not end", "quarter",
-        [&] { return load(quarter); }, "the script of a quarter of the paragraphs did not end");
-    std::remove(PagePath(count, path_kind).c_str());
-    std::remove(PagePath(count / 4, path_kind).c_str());
+    BenchPages(
+        state, "paragraphs", kind == 0 ? "p" : kind == 1 ? "c" : "i", state.range(0),
+        [&](int64_t n) { return WriteParagraphPage(n, kind); }, kParagraphsDone);
 }
 BENCHMARK(BM_ScriptParagraphs)
     ->Args({8000, 0})
@@ -224,21 +218,7 @@ std::string WriteIdPage(int64_t count)
 
 void BM_ScriptIds(benchmark::State& state)
 {
-    if (!StartedBrowser()) {
-        state.SkipWithError("the kernel did not start");
-        return;
-    }
-    const int64_t count = state.range(0);
-    const std::string full = WriteIdPage(count), quarter = WriteIdPage(count / 4);
-    const auto load = [](const std::string& url) {
-        const double seconds = Load(url);
-        return seconds >= 0 && PageNamed(kIdsDone) ? seconds : -1;
-    };
-    BenchPair(
-        state, "ids", [&] { return load(full); }, "the script of all ids did not find them", "quarter",
-        [&] { return load(quarter); }, "the script of a quarter of the ids did not find them");
-    std::remove(PagePath(count, "s").c_str());
-    std::remove(PagePath(count / 4, "s").c_str());
+    BenchPages(state, "ids", "s", state.range(0), WriteIdPage, kIdsDone);
 }
 BENCHMARK(BM_ScriptIds)->Arg(6000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -263,28 +263,42 @@ void LinkChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_thi
 
 }  // namespace
 
+namespace {
+
+// A chain of either side, its items checked: the item leaves where it is, is
+// linked next to the sibling given and takes its parent's rooted bit.
+template <void (*LinkChild)(TTree*, tova_pix, tova_pix, tova_pix)>
+void Rechain(TTree* self, tova_pix in_parent_pix, tova_pix in_sibling, tova_pix in_pix)
+{
+    UnlinkToChain(self, in_pix);
+    LinkChild(self, in_parent_pix, in_sibling, in_pix);
+    SettleRooted(self, in_pix);
+}
+
+void NoteChain(TTree* self)
+{
+    self->fChildless = tova_pix_nil;
+    ++self->fChanges;
+}
+
+}  // namespace
+
 void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_after_this, tova_pix in_pix)
 {
     const TTreeHold hold(self);
-    self->fChildless = tova_pix_nil;
-    ++self->fChanges;
-    if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter")) return;
-    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter")) return;
-    UnlinkToChain(self, in_pix);
-    LinkChildAfter(self, in_parent_pix, in_after_this, in_pix);
-    SettleRooted(self, in_pix);
+    NoteChain(self);
+    if (TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter") &&
+        TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter"))
+        Rechain<LinkChildAfter>(self, in_parent_pix, in_after_this, in_pix);
 }
 
 void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_this, tova_pix in_pix)
 {
     const TTreeHold hold(self);
-    self->fChildless = tova_pix_nil;
-    ++self->fChanges;
-    if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore")) return;
-    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore")) return;
-    UnlinkToChain(self, in_pix);
-    LinkChildBefore(self, in_parent_pix, in_before_this, in_pix);
-    SettleRooted(self, in_pix);
+    NoteChain(self);
+    if (TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore") &&
+        TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore"))
+        Rechain<LinkChildBefore>(self, in_parent_pix, in_before_this, in_pix);
 }
 
 void TTree_Unchain(TTree* self, tova_pix in_pix)
