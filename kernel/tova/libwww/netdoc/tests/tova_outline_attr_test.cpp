@@ -154,8 +154,10 @@ TEST_F(OutlineAttrTest, CaseVariantIdsShareAGroup)
     EXPECT_EQ(Find(outline.fIdTableNoCase, "top"), tova_pix_nil);
 }
 
-// Hundreds of values in 89 buckets: long chains, where a new value is told
-// apart from the ones its bucket holds, and buckets emptied and filled again.
+// Hundreds of values, past the index's own 89 buckets and through the grown
+// ones doubling: a new value is told apart from the ones its bucket holds,
+// every list stays in the bucket of its hash, and buckets are emptied and
+// filled again.
 TEST_F(OutlineAttrTest, ManyValuesAreFoundAgainAfterTheirBucketsEmpty)
 {
     constexpr int kValues = 400;
