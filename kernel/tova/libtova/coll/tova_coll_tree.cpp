@@ -21,7 +21,13 @@ constexpr size_t LinkOffset(Link link)
 // One link of an item, read through its own page lock (nil for a missing page).
 // Linking reads and writes links by the handful, nearly all through a hold:
 // the calls are made in place.
-[[gnu::always_inline]] inline tova_pix Get(TTree* t, tova_pix pix, Link link)
+// Holders lie on 4-byte steps, so no pix has its lowest bit set: the parent
+// link's lowest bit says whether the item is the root or below it (rooted).
+// Asking that of an item is then one read, not a climb to the root.
+constexpr tova_pix kRootedBit = 1;
+
+// The link word as stored, the rooted bit included.
+[[gnu::always_inline]] inline tova_pix GetWord(TTree* t, tova_pix pix, Link link)
 {
     tova_pix v;
     if (const uint8_t* held = TVarBag_HeldAt(&t->fBag, pix)) {
@@ -35,7 +41,7 @@ constexpr size_t LinkOffset(Link link)
     return v;
 }
 
-[[gnu::always_inline]] inline void Set(TTree* t, tova_pix pix, Link link, tova_pix v)
+[[gnu::always_inline]] inline void SetWord(TTree* t, tova_pix pix, Link link, tova_pix v)
 {
     if (uint8_t* held = TVarBag_HeldAt(&t->fBag, pix)) {
         memcpy(held + LinkOffset(link), &v, sizeof(v));
@@ -45,6 +51,40 @@ constexpr size_t LinkOffset(Link link)
     if (!holder) return;
     memcpy(holder + LinkOffset(link), &v, sizeof(v));
     TVarBag_UnlockAt(&t->fBag, pix);
+}
+
+[[gnu::always_inline]] inline tova_pix Get(TTree* t, tova_pix pix, Link link)
+{
+    const tova_pix v = GetWord(t, pix, link);
+    return link == Link::Parent ? v & ~kRootedBit : v;
+}
+
+// A new parent link keeps the item's rooted bit.
+[[gnu::always_inline]] inline void Set(TTree* t, tova_pix pix, Link link, tova_pix v)
+{
+    SetWord(t, pix, link, link == Link::Parent ? v | (GetWord(t, pix, link) & kRootedBit) : v);
+}
+
+bool IsRooted(TTree* t, tova_pix pix) { return pix && (GetWord(t, pix, Link::Parent) & kRootedBit) != 0; }
+
+// Sets the rooted bit of `top` and of everything below it; every item's bit
+// is its parent's, so a subtree changes as a whole.
+void MarkRooted(TTree* t, tova_pix top, bool rooted)
+{
+    if (!top || IsRooted(t, top) == rooted) return;
+    tova_pix at = top;
+    for (;;) {
+        const tova_pix word = GetWord(t, at, Link::Parent);
+        SetWord(t, at, Link::Parent, rooted ? word | kRootedBit : word & ~kRootedBit);
+        if (const tova_pix child = Get(t, at, Link::FirstChild)) {
+            at = child;
+            continue;
+        }
+        while (at != top && !Get(t, at, Link::Next))
+            at = Get(t, at, Link::Parent);
+        if (at == top) return;
+        at = Get(t, at, Link::Next);
+    }
 }
 
 void SetUnlinked(uint8_t* holder, tova_pix self)
@@ -57,7 +97,7 @@ tova_pix LinkOfHolder(const uint8_t* holder, Link link)
 {
     tova_pix v;
     memcpy(&v, holder + LinkOffset(link), sizeof(v));
-    return v;
+    return link == Link::Parent ? v & ~kRootedBit : v;
 }
 
 tova_pix NewTreeItem(TTree* self, int32_t in_size, bool zero)
@@ -117,14 +157,42 @@ tova_pix TTree_DuplicateItem(TTree* self, tova_pix in_pix)
 // A relink reads and writes links of a handful of items, mostly on the same
 // pages: one hold for the whole of it.
 
-void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_after_this, tova_pix in_pix)
+namespace {
+
+// Takes a chained item from its parent, its subtree's rooted bits left as
+// they were: an item moved within the rooted part keeps them.
+void Unlink(TTree* self, tova_pix in_pix, tova_pix p)
 {
-    const TTreeHold hold(self);
-    self->fChildless = tova_pix_nil;
-    ++self->fChanges;
-    if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter")) return;
-    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter")) return;
-    if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
+    ++self->fDetaches;
+    const tova_pix prev = Get(self, in_pix, Link::Prev);
+    const tova_pix next = Get(self, in_pix, Link::Next);
+    if (Get(self, p, Link::FirstChild) == in_pix) Set(self, p, Link::FirstChild, next);
+    else Set(self, prev, Link::Next, next);
+    const tova_pix first = Get(self, p, Link::FirstChild);
+    if (first) Set(self, next ? next : first, Link::Prev, prev);
+    Set(self, in_pix, Link::Next, tova_pix_nil);
+    Set(self, in_pix, Link::Prev, in_pix);
+    Set(self, in_pix, Link::Parent, tova_pix_nil);
+}
+
+// An item just chained (or refused) is rooted when its parent is.
+void SettleRooted(TTree* self, tova_pix in_pix)
+{
+    const tova_pix p = Get(self, in_pix, Link::Parent);
+    MarkRooted(self, in_pix, in_pix == self->fRoot || (p && IsRooted(self, p)));
+}
+
+// Takes the item from where it is chained before it is chained anew.
+void UnlinkToChain(TTree* self, tova_pix in_pix)
+{
+    if (const tova_pix p = Get(self, in_pix, Link::Parent)) {
+        ++self->fChanges;
+        Unlink(self, in_pix, p);
+    }
+}
+
+void LinkChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_after_this, tova_pix in_pix)
+{
     const tova_pix first = Get(self, in_parent_pix, Link::FirstChild);
     if (!first) {
         TOVA_ASSERT(in_after_this == tova_pix_nil);
@@ -161,14 +229,8 @@ void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_afte
     Set(self, in_pix, Link::Parent, in_parent_pix);
 }
 
-void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_this, tova_pix in_pix)
+void LinkChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_this, tova_pix in_pix)
 {
-    const TTreeHold hold(self);
-    self->fChildless = tova_pix_nil;
-    ++self->fChanges;
-    if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore")) return;
-    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore")) return;
-    if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
     const tova_pix first = Get(self, in_parent_pix, Link::FirstChild);
     if (!first) {
         TOVA_ASSERT(in_before_this == tova_pix_nil);
@@ -199,26 +261,61 @@ void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_bef
     Set(self, in_pix, Link::Parent, in_parent_pix);
 }
 
+}  // namespace
+
+namespace {
+
+// A chain of either side, its items checked: the item leaves where it is, is
+// linked next to the sibling given and takes its parent's rooted bit.
+template <void (*LinkChild)(TTree*, tova_pix, tova_pix, tova_pix)>
+void Rechain(TTree* self, tova_pix in_parent_pix, tova_pix in_sibling, tova_pix in_pix)
+{
+    UnlinkToChain(self, in_pix);
+    LinkChild(self, in_parent_pix, in_sibling, in_pix);
+    SettleRooted(self, in_pix);
+}
+
+void NoteChain(TTree* self)
+{
+    self->fChildless = tova_pix_nil;
+    ++self->fChanges;
+}
+
+}  // namespace
+
+void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_after_this, tova_pix in_pix)
+{
+    const TTreeHold hold(self);
+    NoteChain(self);
+    if (TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter") &&
+        TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter"))
+        Rechain<LinkChildAfter>(self, in_parent_pix, in_after_this, in_pix);
+}
+
+void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_this, tova_pix in_pix)
+{
+    const TTreeHold hold(self);
+    NoteChain(self);
+    if (TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore") &&
+        TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore"))
+        Rechain<LinkChildBefore>(self, in_parent_pix, in_before_this, in_pix);
+}
+
 void TTree_Unchain(TTree* self, tova_pix in_pix)
 {
     const TTreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Unchain")) return;
     ++self->fChanges;
     const tova_pix p = Get(self, in_pix, Link::Parent);
-    if (!p) {
-        if (in_pix == self->fRoot) self->fRoot = tova_pix_nil;
-        return;
-    }
-    ++self->fDetaches;
-    const tova_pix prev = Get(self, in_pix, Link::Prev);
-    const tova_pix next = Get(self, in_pix, Link::Next);
-    if (Get(self, p, Link::FirstChild) == in_pix) Set(self, p, Link::FirstChild, next);
-    else Set(self, prev, Link::Next, next);
-    const tova_pix first = Get(self, p, Link::FirstChild);
-    if (first) Set(self, next ? next : first, Link::Prev, prev);
-    Set(self, in_pix, Link::Next, tova_pix_nil);
-    Set(self, in_pix, Link::Prev, in_pix);
-    Set(self, in_pix, Link::Parent, tova_pix_nil);
+    if (p) Unlink(self, in_pix, p);
+    else if (in_pix == self->fRoot) self->fRoot = tova_pix_nil;
+    MarkRooted(self, in_pix, false);
+}
+
+tova_bool TTree_IsRooted(TTree* self, tova_pix in_pix)
+{
+    if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_IsRooted")) return tova_false;
+    return IsRooted(self, in_pix) ? tova_true : tova_false;
 }
 
 tova_bool TTree_IsChained(TTree* self, tova_pix in_pix)
@@ -230,9 +327,11 @@ tova_bool TTree_IsChained(TTree* self, tova_pix in_pix)
 void TTree_SetRoot(TTree* self, tova_pix in_pix)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_SetRoot")) return;
+    const TTreeHold hold(self);
     if (self->fRoot) TTree_Unchain(self, self->fRoot);
     self->fRoot = in_pix;
     ++self->fChanges;
+    MarkRooted(self, in_pix, true);
 }
 
 namespace {

@@ -90,6 +90,9 @@ void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_afte
 void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_this, tova_pix in_pix);
 void TTree_Unchain(TTree* self, tova_pix in_pix);
 tova_bool TTree_IsChained(TTree* self, tova_pix in_pix);
+// Whether the item is the root or below it: kept by every chain, unchain and
+// new root, so that it is answered without climbing the item's ancestors.
+tova_bool TTree_IsRooted(TTree* self, tova_pix in_pix);
 void TTree_SetRoot(TTree* self, tova_pix in_pix);
 inline tova_pix TTree_Root(const TTree* self) { return self->fRoot; }
 void TTree_Remove(TTree* self, tova_pix in_pix);

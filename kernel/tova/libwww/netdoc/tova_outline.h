@@ -237,14 +237,22 @@ struct TOutlineEnv {
 
 using TOutlineItemSizeProc = int32_t (*)(int32_t type_id, const TMarkupName* name, int32_t base_size);
 
+// The id and class lists by the hash of their value: 89 buckets of its own,
+// then, once there are more lists than buckets, a power of two of them
+// doubled as the lists grow, so that a lookup reads about one list however
+// many values the page has. When memory for more buckets runs out the lists
+// share the buckets there are.
 struct TOutlineHashTable {
-    THashTable fTable;
     THashEntry fBuckets[TOVA_OUTLINE_HASH_BUCKETS];
-    // Per bucket, one bit (of 64, chosen by the key's hash) of every key linked
+    // Per bucket of its own, one bit (of 64, chosen by the key's hash) of every key linked
     // into it since the bucket was last empty: a text whose bit is clear is not in the bucket, found
     // without reading its chain (most values of a page are new, and a page of
     // a thousand ids puts a dozen in each bucket).
     uint64_t fHashBits[TOVA_OUTLINE_HASH_BUCKETS];
+    THashEntry* fGrown;  // nil: fBuckets
+    int32_t fGrownCount;
+    int32_t fLists;    // linked in
+    tova_bool fExact;  // values compared exactly, else ignoring case
 };
 
 struct TOutlineContentHold;

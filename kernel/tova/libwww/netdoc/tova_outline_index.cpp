@@ -32,75 +32,56 @@ struct IndexUse {
     int32_t fExtra;
 };
 
-// A lookup key. A stored key is the entry's fKey word alone, never nil; a
-// text key starts with a nil string and carries the text behind it.
+// A lookup key: a nil string and the text behind it.
 struct IndexKey {
     TFixedString fString;
     int32_t fLength;
     const char* fText;
 };
 
-TFixedString KeyString(const void* key) { return *static_cast<const TFixedString*>(key); }
-
-uint32_t StoredHash(TFixedString fs) { return uint32_t(tova_std_handle_peek_int(fs, 12)); }
-
-const void* EntryKey(const void* located) { return &static_cast<const IndexList*>(located)->fKey; }
-
-uint32_t EntryHash(void*, const void* key) { return StoredHash(KeyString(key)); }
-
-// The exact and the case-blind tables differ only in how a text key is
-// hashed and compared; a stored key's hash was made by the same rule.
-template <int32_t (*Hash)(const char*, int32_t)>
-uint32_t KeyHash(const void* key)
+void InitTable(TOutlineHashTable* table, bool exact)
 {
-    const TFixedString fs = KeyString(key);
-    if (fs)
-        return StoredHash(fs);
-    const auto* text = static_cast<const IndexKey*>(key);
-    return uint32_t(Hash(text->fText, text->fLength));
-}
-
-// A stored key is the fKey of a located list, its full hash further on. Equal
-// texts hash alike, so a key of another hash is passed over without its
-// string being read: a bucket's chain grows with the document.
-uint32_t StoredKeyHash(const void* stored)
-{
-    return reinterpret_cast<const IndexList*>(static_cast<const char*>(stored) - offsetof(IndexList, fKey))->fHash;
-}
-
-template <tova_bool (*IsEqual)(TFixedString, const char*, int32_t)>
-tova_bool KeyEqual(void*, const void* stored, const void* key, uint32_t hash)
-{
-    const TFixedString fs = KeyString(key);
-    if (fs)
-        return KeyString(stored) == fs ? tova_true : tova_false;
-    if (StoredKeyHash(stored) != hash)
-        return tova_false;
-    const auto* text = static_cast<const IndexKey*>(key);
-    return IsEqual(KeyString(stored), text->fText, text->fLength);
-}
-
-void* LocateEntry(void* context, THashEntry entry)
-{
-    return TTree_LockItem(static_cast<TTree*>(context), tova_pix(entry));
-}
-
-void UnlocateEntry(void* context, THashEntry entry) { TTree_UnlockItem(static_cast<TTree*>(context), tova_pix(entry)); }
-
-void InitTable(TPageOutline* self, TOutlineHashTable* table, bool exact)
-{
-    THashTable_Initialize(&table->fTable, TOVA_OUTLINE_HASH_BUCKETS, 0, &self->fTree, self, EntryKey, EntryHash,
-                          exact ? KeyHash<tova_ss_hash> : KeyHash<tova_ss_ihash>,
-                          exact ? KeyEqual<TFixedString_IsEqualSS> : KeyEqual<TFixedString_IsEqualNoCaseSS>,
-                          LocateEntry, UnlocateEntry, table->fBuckets);
+    memset(table->fBuckets, 0, sizeof(table->fBuckets));
     memset(table->fHashBits, 0, sizeof(table->fHashBits));
+    table->fGrown = nullptr;
+    table->fGrownCount = 0;
+    table->fLists = 0;
+    table->fExact = exact ? tova_true : tova_false;
 }
 
-int32_t BucketOfHash(uint32_t hash) { return int32_t(hash % uint32_t(TOVA_OUTLINE_HASH_BUCKETS)); }
+void TidyTable(TOutlineHashTable* table)
+{
+    if (table->fGrown)
+        tova_std_memory_free(table->fGrown);
+    table->fGrown = nullptr;
+    table->fGrownCount = 0;
+}
 
-// The text hash is kept below a prime modulus, so its top bits hardly vary:
-// the bit comes from the top of a multiplicative mix of the whole hash.
+// The grown buckets start at this many and stop doubling at the last.
+constexpr int32_t kFirstGrownBuckets = 256;
+constexpr int32_t kMostGrownBuckets = 1 << 24;
+static_assert(kFirstGrownBuckets > TOVA_OUTLINE_HASH_BUCKETS);
+
+THashEntry* Buckets(TOutlineHashTable* table) { return table->fGrown ? table->fGrown : table->fBuckets; }
+
+int32_t BucketOfHash(const TOutlineHashTable* table, uint32_t hash)
+{
+    if (!table->fGrown)
+        return int32_t(hash % uint32_t(TOVA_OUTLINE_HASH_BUCKETS));
+    // The text hash is kept below a prime modulus, so its top bits hardly
+    // vary: the top bits of a multiplicative mix choose among a power of two.
+    const int bits = __builtin_ctz(uint32_t(table->fGrownCount));
+    return int32_t((hash * 0x9E3779B1u) >> (32 - bits));
+}
+
 uint64_t HashBit(uint32_t hash) { return uint64_t(1) << ((hash * 0x9E3779B1u) >> 26); }
+
+// Whether the bucket may hold a key of the hash. Grown buckets hold about one
+// list each and keep no bits.
+bool MayHold(const TOutlineHashTable* table, int32_t bucket, uint32_t hash)
+{
+    return table->fGrown || (table->fHashBits[bucket] & HashBit(hash)) != 0;
+}
 
 IndexList ReadList(TPageOutline* self, tova_pix pix)
 {
@@ -160,13 +141,53 @@ tova_pix MakeList(TPageOutline* self, TFixedString key, uint32_t hash)
     return pix;
 }
 
+void LinkInBucket(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, int32_t bucket, uint32_t hash)
+{
+    THashEntry* buckets = Buckets(table);
+    const THashEntry next = buckets[bucket];
+    TVarBag_CopyIn(&self->fTree.fBag, pix, int32_t(offsetof(IndexList, fLink)), sizeof(next), &next);
+    buckets[bucket] = pix;
+    if (!table->fGrown)
+        table->fHashBits[bucket] |= HashBit(hash);
+}
+
+// Twice the buckets (the first grown ones in place of the table's own) once
+// there are more lists than buckets; the lists move over by their hashes.
+void Grow(TPageOutline* self, TOutlineHashTable* table)
+{
+    const int32_t count = table->fGrown ? table->fGrownCount : TOVA_OUTLINE_HASH_BUCKETS;
+    if (table->fLists <= count || count >= kMostGrownBuckets)
+        return;
+    const int32_t grown_count = table->fGrown ? count * 2 : kFirstGrownBuckets;
+    THashEntry* grown = nullptr;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
+        grown = static_cast<THashEntry*>(tova_std_memory_alloc(int32_t(sizeof(THashEntry)) * grown_count));
+    }
+    if (!grown)
+        return;
+    memset(grown, 0, sizeof(THashEntry) * size_t(grown_count));
+    THashEntry* old = Buckets(table);
+    THashEntry* owned = table->fGrown;
+    table->fGrown = grown;
+    table->fGrownCount = grown_count;
+    for (int32_t i = 0; i < count; ++i) {
+        for (tova_pix pix = tova_pix(old[i]); pix != tova_pix_nil;) {
+            const IndexList list = ReadList(self, pix);
+            LinkInBucket(self, table, pix, BucketOfHash(table, list.fHash), list.fHash);
+            pix = tova_pix(list.fLink);
+        }
+    }
+    if (owned)
+        tova_std_memory_free(owned);
+}
+
 // The list is new: its key's text was just looked for in `bucket` and not found.
 void InsertList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, int32_t bucket, uint32_t hash)
 {
-    void* located = TTree_LockItem(&self->fTree, pix);
-    THashTable_InsertAt(&table->fTable, pix, located, bucket);
-    table->fHashBits[bucket] |= HashBit(hash);
-    TTree_UnlockItem(&self->fTree, pix);
+    LinkInBucket(self, table, pix, bucket, hash);
+    ++table->fLists;
+    Grow(self, table);
 }
 
 // The list of `table` keyed by the text, nil when none; the same walk and
@@ -176,11 +197,11 @@ void InsertList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix, int3
 tova_pix FindTextList(TPageOutline* self, TOutlineHashTable* table, const IndexKey& key, uint32_t hash, bool exact,
                       int32_t* out_bucket)
 {
-    const int32_t bucket = BucketOfHash(hash);
+    const int32_t bucket = BucketOfHash(table, hash);
     *out_bucket = bucket;
-    if (!(table->fHashBits[bucket] & HashBit(hash)))
+    if (!MayHold(table, bucket, hash))
         return tova_pix_nil;
-    for (tova_pix pix = table->fBuckets[bucket]; pix != tova_pix_nil;) {
+    for (tova_pix pix = tova_pix(Buckets(table)[bucket]); pix != tova_pix_nil;) {
         const IndexList list = ReadList(self, pix);
         if (list.fHash == hash &&
             (exact ? TFixedString_IsEqualSS(list.fKey, key.fText, key.fLength)
@@ -290,9 +311,18 @@ void RemoveList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix)
 {
     const IndexList list = ReadList(self, pix);
     const TFixedString key = list.fKey;
-    THashTable_Remove(&table->fTable, pix);
-    const int32_t bucket = BucketOfHash(list.fHash);
-    if (table->fBuckets[bucket] == 0)
+    const int32_t bucket = BucketOfHash(table, list.fHash);
+    THashEntry* buckets = Buckets(table);
+    tova_pix before = tova_pix_nil;
+    for (tova_pix at = tova_pix(buckets[bucket]); at != tova_pix_nil && at != pix;
+         at = tova_pix(ReadList(self, at).fLink))
+        before = at;
+    if (before != tova_pix_nil)
+        TVarBag_CopyIn(&self->fTree.fBag, before, int32_t(offsetof(IndexList, fLink)), sizeof(list.fLink), &list.fLink);
+    else if (tova_pix(buckets[bucket]) == pix)
+        buckets[bucket] = list.fLink;
+    --table->fLists;
+    if (!table->fGrown && buckets[bucket] == 0)
         table->fHashBits[bucket] = 0;
     TFixedString_AddRefCount(key, -1);
     TTree_Remove(&self->fTree, pix);
@@ -301,7 +331,8 @@ void RemoveList(TPageOutline* self, TOutlineHashTable* table, tova_pix pix)
 void RemoveUse(TPageOutline* self, const IndexSet& set, const char* text, int32_t length, const IndexUse& use)
 {
     const IndexKey key = {tova_handle_nil, length, text};
-    const tova_pix value = tova_pix(THashTable_Find(&set.fExact->fTable, &key, nullptr));
+    int32_t bucket = 0;
+    const tova_pix value = FindTextList(self, set.fExact, key, uint32_t(tova_ss_hash(text, length)), true, &bucket);
     if (value == tova_pix_nil)
         return;
     // Pages take elements out from the end as often as from the start (a list
@@ -562,18 +593,18 @@ bool WalkElement(TPageOutline* self, TCDataFormatter* formatter, tova_pix elemen
 
 void iTPageOutline_InitIndexTables(TPageOutline* self)
 {
-    InitTable(self, &self->fIdTableNoCase, false);
-    InitTable(self, &self->fIdTable, true);
-    InitTable(self, &self->fClassTableNoCase, false);
-    InitTable(self, &self->fClassTable, true);
+    InitTable(&self->fIdTableNoCase, false);
+    InitTable(&self->fIdTable, true);
+    InitTable(&self->fClassTableNoCase, false);
+    InitTable(&self->fClassTable, true);
 }
 
 void iTPageOutline_TidyIndex(TPageOutline* self)
 {
-    THashTable_Finalize(&self->fIdTableNoCase.fTable);
-    THashTable_Finalize(&self->fIdTable.fTable);
-    THashTable_Finalize(&self->fClassTableNoCase.fTable);
-    THashTable_Finalize(&self->fClassTable.fTable);
+    TidyTable(&self->fIdTableNoCase);
+    TidyTable(&self->fIdTable);
+    TidyTable(&self->fClassTableNoCase);
+    TidyTable(&self->fClassTable);
     // The walk reads every list item: their pages stay locked for it.
     TVarBagHold hold;
     TVarBag_BeginHold(&self->fTree.fBag, &hold);
@@ -599,9 +630,11 @@ tova_bool TPageOutline_UnindexIdClass(TPageOutline* self, TCDataFormatter* forma
 
 tova_pix TPageOutline_FindIdClassList(TPageOutline* self, TOutlineHashTable* table, const char* text, int32_t length)
 {
-    (void)self;
     const IndexKey key = {tova_handle_nil, length, text};
-    return tova_pix(THashTable_Find(&table->fTable, &key, nullptr));
+    const bool exact = table->fExact != 0;
+    const uint32_t hash = uint32_t(exact ? tova_ss_hash(text, length) : tova_ss_ihash(text, length));
+    int32_t bucket = 0;
+    return FindTextList(self, table, key, hash, exact, &bucket);
 }
 
 tova_pix TPageOutline_NextIdClassElement(TPageOutline* self, tova_pix list, tova_bool exact, tova_pix current,

@@ -14,6 +14,10 @@ tova_bool TPageOutline_IsAncestorOf(TPageOutline* self, tova_pix ancestor, tova_
     // against a parent as deep as the tree, and must not walk that chain.
     if (ancestor == tova_pix_nil)
         return tova_false;
+    // Whether an item is in the document is asked at every change a script
+    // makes: the tree keeps that of every item.
+    if (ancestor == TTree_Root(&self->fTree))
+        return item != tova_pix_nil && TTree_IsRooted(&self->fTree, item);
     if (!TTree_FirstChild(&self->fTree, ancestor))
         return ancestor == item ? tova_true : tova_false;
     for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(&self->fTree, at))

@@ -506,6 +506,7 @@ TEST_F(TreeTest, NilPixIsReportedByEveryOperation)
         {"TTree_ChainChildBefore", [&] { TTree_ChainChildBefore(&tree, tova_pix_nil, tova_pix_nil, p); }},
         {"TTree_Unchain", [&] { TTree_Unchain(&tree, tova_pix_nil); }},
         {"TTree_IsChained", [&] { TTree_IsChained(&tree, tova_pix_nil); }},
+        {"TTree_IsRooted", [&] { TTree_IsRooted(&tree, tova_pix_nil); }},
         {"TTree_Parent", [&] { TTree_Parent(&tree, tova_pix_nil); }},
         {"TTree_FirstChild", [&] { TTree_FirstChild(&tree, tova_pix_nil); }},
         {"TTree_Next", [&] { TTree_Next(&tree, tova_pix_nil); }},
@@ -535,6 +536,50 @@ TEST_F(TreeTest, NilPixIsReportedByEveryOperation)
     t.fVisited = 1;
     TTreeTraverse_Prev(&t, &tree, &pix, &dir);
     EXPECT_TRUE(asserts.Saw("TTreeTraverse_Prev(): Invalid pix."));
+}
+
+// Whether an item is rooted is kept through every change of shape: after
+// each step every item answers what a climb to the root would.
+TEST_F(TreeTest, EveryChangeKeepsWhetherAnItemIsRooted)
+{
+    Build("R(A(A1 A2) B)");
+    size_t at = 0;
+    Parse("D(D1(D2) D3)", at);
+    at = 0;
+    Parse("X(X1)", at);
+    const auto p = [&](const char* name) { return pixOf[name]; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"built", [] {}},
+        {"a detached tree chained in, first", [&] { TTree_ChainChildAfter(&tree, p("A1"), tova_pix_nil, p("D")); }},
+        {"moved within the rooted part", [&] { TTree_ChainChildBefore(&tree, p("B"), tova_pix_nil, p("A")); }},
+        {"a rooted part taken out", [&] { TTree_Unchain(&tree, p("A")); }},
+        {"chained into a detached tree", [&] { TTree_ChainChildBefore(&tree, p("X"), p("X1"), p("A")); }},
+        {"part of it moved back in", [&] { TTree_ChainChildAfter(&tree, p("R"), p("B"), p("D1")); }},
+        {"moved out to a detached tree", [&] { TTree_ChainChildAfter(&tree, p("X1"), tova_pix_nil, p("D1")); }},
+        {"a new root", [&] { TTree_SetRoot(&tree, p("X")); }},
+        {"an item removed",
+         [&] {
+             TTree_Remove(&tree, p("A2"));
+             pixOf.erase("A2");
+         }},
+        {"a rooted item duplicated", [&] { pixOf["copy"] = TTree_DuplicateItem(&tree, p("A1")); }},
+        {"the copy chained under the old root", [&] { TTree_ChainChildAfter(&tree, p("B"), tova_pix_nil, p("copy")); }},
+        {"the root unchained", [&] { TTree_Unchain(&tree, p("X")); }},
+        {"the old root made root again", [&] { TTree_SetRoot(&tree, p("R")); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (const auto& [name, pix] : pixOf) {
+            bool rooted = false;
+            for (tova_pix up = pix; up && !rooted; up = TTree_Parent(&tree, up))
+                rooted = up == TTree_Root(&tree);
+            EXPECT_EQ(TTree_IsRooted(&tree, pix) != 0, rooted) << step.what << ": " << name;
+        }
+    }
 }
 
 TEST_F(TreeTest, DuplicatesAreUnlinkedCopiesAndOutOfMemoryIsNil)

@@ -367,4 +367,26 @@ TEST_F(DOMTreeTest, ArrayMethodsTakeACollectionsItems)
     ExpectScripts(rows);
 }
 
+// A document's style sheets are those whose element stands in it: each way
+// of taking an element out, putting it back and moving it is seen at once.
+TEST_F(DOMTreeTest, TheSheetsCountedFollowTheirElementsInAndOutOfTheDocument)
+{
+    Open("http://a.example/t.html", "<style id=s1>p{}</style><style id=s2>b{}</style><div id=d></div>");
+    Run("var d = document.getElementById('d'), s1 = document.getElementById('s1');");
+    const ScriptRow rows[] = {
+        {"document.styleSheets.length", "2"},
+        {"s1.parentNode.removeChild(s1); document.styleSheets.length", "1"},
+        {"var f = document.createDocumentFragment(); f.appendChild(s1); document.styleSheets.length", "1"},
+        {"d.appendChild(f); document.styleSheets.length", "2"},
+        {"var w = document.createElement('div'); w.appendChild(s1); document.styleSheets.length", "1"},
+        {"d.appendChild(w); document.styleSheets.length", "2"},
+        {"d.insertBefore(w, d.firstChild); d.parentNode.insertBefore(w, d); document.styleSheets.length", "2"},
+        {"w.parentNode.replaceChild(document.createElement('p'), w); document.styleSheets.length", "1"},
+        {"d.parentNode.replaceChild(w, d); document.styleSheets.length", "2"},
+        {"var o = document.getElementById('s2'); o.parentNode.removeChild(o); document.styleSheets.length", "1"},
+        {"w.removeChild(s1); document.styleSheets.length", "0"},
+    };
+    ExpectScripts(rows);
+}
+
 }  // namespace

@@ -53,6 +53,32 @@ protected:
     {
         return TPageOutline_FindIdClassList(&outline, &table, key.data(), int32_t(key.size()));
     }
+    // The lists of the values prefix0 to prefix<count - 1> the table finds, in pix order.
+    static std::vector<tova_pix> Found(TPageOutline& o, TOutlineHashTable& table, const std::string& prefix, int count)
+    {
+        std::vector<tova_pix> found;
+        for (int i = 0; i < count; ++i) {
+            const std::string v = prefix + std::to_string(i);
+            if (const tova_pix list = TPageOutline_FindIdClassList(&o, &table, v.data(), int32_t(v.size())))
+                found.push_back(list);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    // The lists the table's buckets hold, in pix order.
+    static std::vector<tova_pix> Chained(TPageOutline& o, const TOutlineHashTable& table)
+    {
+        std::vector<tova_pix> chained;
+        const THashEntry* buckets = table.fGrown ? table.fGrown : table.fBuckets;
+        const int32_t count = table.fGrown ? table.fGrownCount : TOVA_OUTLINE_HASH_BUCKETS;
+        for (int32_t b = 0; b < count; ++b)
+            for (THashEntry at = buckets[b]; at != 0 && chained.size() < 100000;) {
+                chained.push_back(tova_pix(at));
+                TVarBag_CopyOut(&o.fTree.fBag, tova_pix(at), 0, sizeof(at), &at);  // the list's link
+            }
+        std::sort(chained.begin(), chained.end());
+        return chained;
+    }
 };
 
 TEST_F(OutlineAttrTest, ChainsHoldTwentyFourEntriesPerList)
@@ -128,8 +154,10 @@ TEST_F(OutlineAttrTest, CaseVariantIdsShareAGroup)
     EXPECT_EQ(Find(outline.fIdTableNoCase, "top"), tova_pix_nil);
 }
 
-// Hundreds of values in 89 buckets: long chains, where a new value is told
-// apart from the ones its bucket holds, and buckets emptied and filled again.
+// Hundreds of values, past the index's own 89 buckets and through the grown
+// ones doubling: a new value is told apart from the ones its bucket holds,
+// every list stays in the bucket of its hash, and buckets are emptied and
+// filled again.
 TEST_F(OutlineAttrTest, ManyValuesAreFoundAgainAfterTheirBucketsEmpty)
 {
     constexpr int kValues = 400;
@@ -156,6 +184,12 @@ TEST_F(OutlineAttrTest, ManyValuesAreFoundAgainAfterTheirBucketsEmpty)
             EXPECT_EQ(Walk(group, false), (std::vector<tova_pix>{lower[i], again[i], upper[i]})) << v;  // value by value
         }
         EXPECT_EQ(Find(outline.fIdTable, "v" + std::to_string(kValues)), tova_pix_nil);
+        std::vector<tova_pix> exact = Found(outline, outline.fIdTable, "v", kValues),
+                              upper_case = Found(outline, outline.fIdTable, "V", kValues);
+        exact.insert(exact.end(), upper_case.begin(), upper_case.end());
+        std::sort(exact.begin(), exact.end());
+        EXPECT_EQ(Chained(outline, outline.fIdTable), exact);
+        EXPECT_EQ(Chained(outline, outline.fIdTableNoCase), Found(outline, outline.fIdTableNoCase, "v", kValues));
         for (int i = 0; i < kValues; ++i) {
             ASSERT_TRUE(TPageOutline_UnindexIdClass(&outline, nullptr, lower[i], 7));
             ASSERT_TRUE(TPageOutline_UnindexIdClass(&outline, nullptr, upper[i], 7));
@@ -164,6 +198,72 @@ TEST_F(OutlineAttrTest, ManyValuesAreFoundAgainAfterTheirBucketsEmpty)
         for (int i = 0; i < kValues; ++i)
             ASSERT_EQ(Find(outline.fIdTableNoCase, "v" + std::to_string(i)), tova_pix_nil);
     }
+}
+
+// Fewer values than the index's own buckets still share some of them: a
+// value taken out of a shared bucket leaves the others found.
+TEST_F(OutlineAttrTest, ValuesLeftInASharedBucketAreFoundAfterAnotherGoes)
+{
+    constexpr int kValues = 60;
+    std::vector<tova_pix> elements;
+    for (int i = 0; i < kValues; ++i) {
+        elements.push_back(WithAttrs(root, "div", {{"id", "w" + std::to_string(i)}}));
+        ASSERT_TRUE(TPageOutline_IndexIdClass(&outline, nullptr, elements.back(), 7));
+    }
+    for (int i = 0; i < kValues; i += 2)
+        ASSERT_TRUE(TPageOutline_UnindexIdClass(&outline, nullptr, elements[size_t(i)], 7));
+    for (int i = 0; i < kValues; ++i) {
+        const std::string v = "w" + std::to_string(i);
+        EXPECT_EQ(Find(outline.fIdTable, v) != tova_pix_nil, i % 2 == 1) << v;
+        EXPECT_EQ(Find(outline.fIdTableNoCase, "W" + std::to_string(i)) != tova_pix_nil, i % 2 == 1) << v;
+    }
+}
+
+// More values than the index's own buckets take buckets of their own; when
+// any allocation on the way fails (the buckets' included) every value the
+// index took is found, and no value it refused.
+TEST_F(OutlineAttrTest, ValuesPastTheOwnBucketsAreFoundWhateverAllocationFails)
+{
+    constexpr int kValues = 120;
+    ExpectEveryFailedAllocationTidied([&](TPageOutline& o, tova_pix r) {
+        std::vector<tova_pix> elements;
+        std::vector<bool> indexed;
+        bool all = true;
+        for (int i = 0; i < kValues; ++i) {
+            const std::string v = "v" + std::to_string(i);
+            TOutlineAttrBuilder builder;
+            bool ok = TOutlineAttrBuilder_Begin(&builder, &o, 1) &&
+                      TOutlineAttrBuilder_Add(&builder, &Name("id"), v.data(), int32_t(v.size()), 0, 1);
+            tova_pix attrs = tova_pix_nil;
+            TOutlineAttrBuilder_End(&builder, ok ? &attrs : nullptr);
+            const tova_pix e = ok ? TPageOutline_AddElement(&o, r, &Name("div"), attrs, 0) : tova_pix_nil;
+            if (ok && e == tova_pix_nil)
+                TPageOutline_DeleteAttrLists(&o, attrs);
+            ok = e != tova_pix_nil && TPageOutline_IndexIdClass(&o, nullptr, e, 7);
+            elements.push_back(e);
+            indexed.push_back(ok);
+            all = all && ok;
+        }
+        for (int i = 0; i < kValues; ++i) {
+            const std::string v = "v" + std::to_string(i), upper = "V" + std::to_string(i);
+            const tova_pix exact = TPageOutline_FindIdClassList(&o, &o.fIdTable, v.data(), int32_t(v.size()));
+            const tova_pix group =
+                TPageOutline_FindIdClassList(&o, &o.fIdTableNoCase, upper.data(), int32_t(upper.size()));
+            EXPECT_EQ(exact != tova_pix_nil, bool(indexed[size_t(i)])) << v;
+            EXPECT_EQ(group != tova_pix_nil, bool(indexed[size_t(i)])) << v;
+        }
+        EXPECT_EQ(Chained(o, o.fIdTable), Found(o, o.fIdTable, "v", kValues));
+        for (int i = 0; i < kValues; i += 2)
+            if (indexed[size_t(i)])
+                TPageOutline_UnindexIdClass(&o, nullptr, elements[size_t(i)], 7);
+        for (int i = 0; i < kValues; ++i) {
+            const std::string v = "v" + std::to_string(i);
+            EXPECT_EQ(TPageOutline_FindIdClassList(&o, &o.fIdTable, v.data(), int32_t(v.size())) != tova_pix_nil,
+                      i % 2 == 1 && indexed[size_t(i)])
+                << v;
+        }
+        return all;
+    });
 }
 
 TEST_F(OutlineAttrTest, ClassNamesAreIndexedOncePerElement)

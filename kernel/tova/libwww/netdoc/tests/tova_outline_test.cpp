@@ -628,6 +628,9 @@ TEST_F(OutlineTest, AncestryHoldsForLeavesAndChainsAlike)
     const tova_pix a2 = Element(a1, "a2");
     const tova_pix empty = Element(root, "empty");
     const tova_pix t = TPageOutline_AddText(&outline, a2, "t", 1, 1, 0);
+    // Made apart from the document, as a script's new elements are.
+    const tova_pix loose = TPageOutline_NewElement(&outline, &Name("loose"), tova_pix_nil, 0, 0);
+    const tova_pix loose_text = TPageOutline_AddText(&outline, loose, "l", 1, 1, 0);
     const struct {
         const char* fName;
         tova_pix fAncestor, fItem;
@@ -639,6 +642,10 @@ TEST_F(OutlineTest, AncestryHoldsForLeavesAndChainsAlike)
         {"a text over its parent", t, a2, false},       {"a leaf over the root", t, root, false},
         {"a deep element over its top", a2, a, false},  {"a sibling's subtree", empty, t, false},
         {"no ancestor", tova_pix_nil, t, false},        {"no item", a, tova_pix_nil, false},
+        {"the root over itself", root, root, true},     {"the root over no item", root, tova_pix_nil, false},
+        {"the root over an element made apart", root, loose, false},
+        {"the root over a text in one made apart", root, loose_text, false},
+        {"an element made apart over its text", loose, loose_text, true},
     };
     for (const auto& row : rows)
         EXPECT_EQ(TPageOutline_IsAncestorOf(&outline, row.fAncestor, row.fItem) != 0, row.fIs) << row.fName;
@@ -646,6 +653,7 @@ TEST_F(OutlineTest, AncestryHoldsForLeavesAndChainsAlike)
     EXPECT_FALSE(TPageOutline_CanInsertRange(&outline, empty, tova_pix_nil, empty, empty));
     EXPECT_FALSE(TPageOutline_CanInsertRange(&outline, a2, tova_pix_nil, a, a));
     EXPECT_TRUE(TPageOutline_CanInsertRange(&outline, a2, tova_pix_nil, empty, empty));
+    TPageOutline_DeleteSubtree(&outline, loose);
 }
 
 TEST_F(OutlineTest, DumpPrintsOneLinePerItem)
