@@ -2,7 +2,7 @@
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
-#include "application/win32/sk3atx/net/sk3atx_NetNames.h"
+#include "application/win32/sk3atx/texts/sk3atx_NetNames.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Host layer: the decorated-mail template writer.
 #include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
 
-#include "application/win32/sk3atx/net/sk3atx_NetNames.h"
+#include "application/win32/sk3atx/texts/sk3atx_NetNames.h"
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 #include "package/brek/brek_mail.h"
 #include "package/brek/brek_mailfilter.h"

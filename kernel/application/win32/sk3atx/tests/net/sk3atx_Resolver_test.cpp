@@ -6,7 +6,7 @@
 #include <fstream>
 #include <optional>
 
-#include "application/win32/sk3atx/net/sk3atx_NetNames.h"
+#include "application/win32/sk3atx/texts/sk3atx_NetNames.h"
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 #include "application/win32/sk3atx/tests/net/sk3atx_Socket_test_support.h"
 #include "platform/sys/debug.h"
