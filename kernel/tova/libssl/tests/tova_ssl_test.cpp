@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <openssl/tls1.h>
+
 #include "tova/libssl/tests/tls_test_server.h"
 #include "tova/libssl/tova_cert_decode.h"
 #include "tova/libssl/tova_md5.h"
@@ -436,6 +438,59 @@ TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
     TSSL* ssl = Connect(server);
     EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_SSL_CERT_REFUSED);
     Close(ssl);
+}
+
+// A session the class kept is resumed by the next connection to the same
+// host and port, whichever protocol version: one that verified cleanly and
+// ended with its close-notify. The resumed connection still shows the
+// server's chain. A connection to another name, after the cache was
+// cleared, or after one the host had to accept against its chain does a
+// full handshake.
+TEST_F(SSLTest, TheNextConnectionToAHostResumesItsSession)
+{
+    Confirmation confirm;
+    confirm.fAnswer = 1;
+    SSL_SetServerCertConfirmProc(&fClass, Confirmation::Proc, &confirm);
+    // A whole session: handshake, one byte each way, close-notify; whether it resumed.
+    const auto session = [&](const TlsTestServer& server, const char* host) {
+        const int before = server.Resumed();
+        TSSL* ssl = Connect(server, host);
+        EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+        char byte = 0;
+        EXPECT_EQ(Until([&] { return TSSL_Write(ssl, "x", 1); }), 1);
+        EXPECT_EQ(Until([&] { return TSSL_Read(ssl, &byte, 1); }), 1);
+        TCertList* chain = TSSL_MakeServerCertList(ssl);
+        EXPECT_EQ(TCertList_Length(chain), 1) << "the chain is shown";
+        TCertList_Delete(chain);
+        EXPECT_EQ(TSSL_Write(ssl, nullptr, 0), 0);
+        Close(ssl);
+        return server.Resumed() > before;
+    };
+    for (const int version : {TLS1_2_VERSION, TLS1_3_VERSION}) {
+        SCOPED_TRACE(version);
+        TlsTestServer::Options options;
+        options.fMaxVersion = version;
+        TlsTestServer server(options);
+        ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+        EXPECT_FALSE(session(server, "localhost")) << "nothing to resume yet";
+        EXPECT_TRUE(session(server, "localhost"));
+        EXPECT_TRUE(session(server, "localhost"));
+        EXPECT_FALSE(session(server, "127.0.0.1")) << "another name";
+        EXPECT_TRUE(session(server, "localhost"));
+        SSL_ClearSessionCache(&fClass);
+        EXPECT_FALSE(session(server, "localhost")) << "the cache was cleared";
+        EXPECT_EQ(confirm.fCalls, 0);
+
+        // Not trusted for this name: accepted by the host, never resumed.
+        EXPECT_FALSE(session(server, "localhost."));
+        EXPECT_EQ(confirm.fCalls, 0) << "the absolute form is the same host";
+        TlsTestServer untrusted(options);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(session(untrusted, "localhost"));
+            EXPECT_EQ(confirm.fCalls, i + 1) << "the host is asked every time";
+        }
+        confirm.fCalls = 0;
+    }
 }
 
 // A connection keeps the name it was made for, whole, up to the longest
