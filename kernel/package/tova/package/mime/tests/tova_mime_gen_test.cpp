@@ -264,8 +264,8 @@ TEST_F(MimeGenTest, ALongParameterListIsWrittenWholeInOrderWithItsBoundary)
         const char* text;
         int32_t nth;
         int32_t found;
-    } rows[] = {{0, "P299", 0, 299}, {0, "boundary", 0, 300}, {1, "v3", 0, 3}, {1, "v3", 2, 17}, {1, "v3", 43, -1},
-                {1, "v3", 42, 297}, {0, "p300", 0, -1}};
+    } rows[] = {{0, "P299", 0, 299}, {0, "boundary", 0, 300}, {1, "v0", 0, 0},   {1, "v3", 0, 3},
+                {1, "v3", 2, 17},       {1, "v3", 42, 297},       {1, "v3", 43, -1}, {0, "p300", 0, -1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text) + " " + std::to_string(row.nth));
         EXPECT_EQ(TMIMEHeaders_FindHeaderIdxWithCaseNth(&list, row.which, row.text, int32_t(std::strlen(row.text)),
