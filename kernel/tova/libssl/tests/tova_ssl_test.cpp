@@ -491,6 +491,24 @@ TEST_F(SSLTest, TheNextConnectionToAHostResumesItsSession)
         }
         confirm.fCalls = 0;
     }
+
+    // The host's choice of client certificate, the first in its store, is asked for every time.
+    const TlsTestIdentity identity = MakeTlsTestIdentity("road kept");
+    ASSERT_EQ(SSL_AddClientIdentity(&fClass, identity.fCert.data(), int32_t(identity.fCert.size()),
+                                    identity.fKey.data(), int32_t(identity.fKey.size())),
+              TOVA_E_OK);
+    Selection selection;
+    selection.fAnswer = 0;
+    SSL_SetClientCertSelectProc(&fClass, Selection::Proc, &selection);
+    TlsTestServer::Options asking;
+    asking.fAskClientCert = true;
+    TlsTestServer server(asking);
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(session(server, "localhost"));
+        EXPECT_EQ(selection.fCalls, i + 1);
+        EXPECT_EQ(server.ClientName(), "road kept");
+    }
 }
 
 // A connection keeps the name it was made for, whole, up to the longest
