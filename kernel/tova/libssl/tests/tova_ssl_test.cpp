@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -491,6 +492,15 @@ TEST_F(SSLTest, TheNextConnectionToAHostResumesItsSession)
         }
         confirm.fCalls = 0;
     }
+
+    // Eight hosts are kept: after seven more, the first still resumes.
+    std::vector<std::unique_ptr<TlsTestServer>> hosts;
+    for (int i = 0; i < kSSL_KeptSessions; ++i) {
+        hosts.push_back(std::make_unique<TlsTestServer>(TlsTestServer::Options{}));
+        ASSERT_EQ(SSL_AddTrustPaths(&fClass, hosts.back()->CertFile().c_str(), nullptr), TOVA_E_OK);
+        EXPECT_FALSE(session(*hosts.back(), "localhost"));
+    }
+    EXPECT_TRUE(session(*hosts.front(), "localhost"));
 
     // The host's choice of client certificate, the first in its store, is asked for every time.
     const TlsTestIdentity identity = MakeTlsTestIdentity("road kept");
