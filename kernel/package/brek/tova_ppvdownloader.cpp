@@ -537,7 +537,7 @@ void DeleteSession(TPPVSession* s)
 {
     if (s->fDLWindow)
         TBK2DLWindow_Delete(s->fDLWindow);
-    TObjectParams_Release(&s->fParams);
+    TObjectParamLists_Release(&s->fParams);
     tova_std_memory_free(s);
 }
 
@@ -596,7 +596,7 @@ void TPPVStartInfo_Finalize(TPPVStartInfo* self)
         TContentRequest_Tidy(&self->fRequest);
     self->fRequestInitialized = false;
     TRangeInfo_Finalize(&self->fRangeInfo);
-    TObjectParams_Release(&self->fParams);
+    TObjectParamLists_Release(&self->fParams);
     if (self->fValues)
         tova_std_memory_free(self->fValues);
     self->fValues = nullptr;
@@ -619,7 +619,7 @@ int32_t TPPVDownloader_Start(TPPVDownloader* self, TPPVStartInfo* start, TPPVSes
     if (start->fValues)
         TPPVXHdrVals_Copy(&s->fValues, start->fValues);
     s->fParams = start->fParams;
-    TObjectParams_Clear(&start->fParams);
+    TObjectParamLists_Clear(&start->fParams);
     self->fSession = s;
     const bool ranged = start->fRangeInfo.fURL != tova_handle_nil;
     int32_t result = ranged ? TRangeInfo_AddRequestHeaders(&start->fRangeInfo, &start->fRequest,
@@ -997,7 +997,7 @@ int32_t TPPVDownloader_GetResumeInfo(TPPVDownloader*, TPPVSession* session, TPPV
     TPPVResumeInfo_Initialize(&record);
     TPPVXHdrVals_Copy(&record.fValues, &session->fValues);
     int32_t result = RangeOfLast(session, c, &record.fRangeInfo);
-    if (result == TOVA_E_OK && TObjectParams_Copy(&session->fParams, &record.fParams) != TOVA_E_OK)
+    if (result == TOVA_E_OK && TObjectParamLists_Copy(&session->fParams, &record.fParams) != TOVA_E_OK)
         result = TOVA_E_NOMEM;
     if (result != TOVA_E_OK) {
         TPPVResumeInfo_Finalize(&record);
@@ -1019,7 +1019,7 @@ int32_t TPPVStartInfo_FromResumeInfo(TBrowser* browser, const TPPVResumeInfo* re
     int32_t result = start.fValues ? int32_t(TOVA_E_OK) : int32_t(TOVA_E_NOMEM);
     if (result == TOVA_E_OK) {
         TPPVXHdrVals_Copy(start.fValues, &record->fValues);
-        if (TObjectParams_Copy(&record->fParams, &start.fParams) != TOVA_E_OK ||
+        if (TObjectParamLists_Copy(&record->fParams, &start.fParams) != TOVA_E_OK ||
             TRangeInfo_Copy(&record->fRangeInfo, &start.fRangeInfo) != TOVA_E_OK)
             result = TOVA_E_NOMEM;
     }
@@ -1075,7 +1075,7 @@ int32_t TPPVDownloader_MakeUserContent(TPPVDownloader* self, TPPVSession* sessio
     TBK2MultiContent* made = TBK2MultiContent_New(self->fUserContentClass, kBK2MultiContent_Params);
     if (!made)
         return TOVA_E_NOMEM;
-    const TObjectParams& params = session->fParams;
+    const TObjectParamLists& params = session->fParams;
     int32_t result = TBK2MultiContent_SetParams(made, params.fCount, params.fNames, params.fValues, params.fTypes);
     for (int32_t i = 0; result == TOVA_E_OK && i < CountOf(session); ++i)
         result = TBK2MultiContent_TakeContent(made, TBK2DLCont_Content(NthOf(session, i)));

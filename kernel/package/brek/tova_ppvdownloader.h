@@ -67,7 +67,7 @@ struct TPPVSession {
     uint32_t fFlags;
     int32_t fRangeStart;
     void* fWindow;
-    TObjectParams fParams;
+    TObjectParamLists fParams;
     int32_t fLastWord;
 };
 
@@ -88,7 +88,7 @@ struct TPPVStartInfo {
     tova_bool fRequestInitialized;
     int32_t fContentTypeId;
     TRangeInfo fRangeInfo;
-    TObjectParams fParams;
+    TObjectParamLists fParams;
     TBK2PPVXHdrVals* fValues;  // tank memory of the record's, or nil
     void* fWindow;
 };

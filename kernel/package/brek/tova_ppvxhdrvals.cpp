@@ -151,14 +151,14 @@ int32_t TPPVXHdrVals_Replace(TBK2PPVXHdrVals* self, int32_t index, const char* v
 
 void TPPVResumeInfo_Initialize(TPPVResumeInfo* self)
 {
-    TObjectParams_Clear(&self->fParams);
+    TObjectParamLists_Clear(&self->fParams);
     TRangeInfo_Clear(&self->fRangeInfo);
     TPPVXHdrVals_Initialize(&self->fValues);
 }
 
 void TPPVResumeInfo_Finalize(TPPVResumeInfo* self)
 {
-    TObjectParams_Release(&self->fParams);
+    TObjectParamLists_Release(&self->fParams);
     TRangeInfo_Finalize(&self->fRangeInfo);
     TPPVXHdrVals_Initialize(&self->fValues);
 }

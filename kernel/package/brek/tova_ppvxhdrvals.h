@@ -51,7 +51,7 @@ tova_bool TPPVXHdrVals_AppendHeaders(const TBK2PPVXHdrVals* self, TString text, 
 int32_t TPPVXHdrVals_Replace(TBK2PPVXHdrVals* self, int32_t index, const char* value, int32_t length);
 
 struct TPPVResumeInfo {
-    TObjectParams fParams;
+    TObjectParamLists fParams;
     TRangeInfo fRangeInfo;
     TBK2PPVXHdrVals fValues;
 };

@@ -262,7 +262,7 @@ void ReleaseSession(TRangeDownloader* d, TRangeSession* session)
         d->fSession = nullptr;
     TBK2Downloader_DeleteContainers(d->fDownloader, &listener);
     CancelNotices(d, session);
-    TObjectParams_Release(&session->fParams);
+    TObjectParamLists_Release(&session->fParams);
     TContentRequest_Tidy(&session->fRequest);
     tova_std_memory_free(session);
 }
@@ -274,12 +274,12 @@ void ReleaseSession(TRangeDownloader* d, TRangeSession* session)
 namespace {
 
 // The start record takes the owner, the range record and the parameters made for it.
-void Replace(TRangeStartInfo* start, uint32_t owner, TRangeInfo* range, TObjectParams* params)
+void Replace(TRangeStartInfo* start, uint32_t owner, TRangeInfo* range, TObjectParamLists* params)
 {
     start->fOwner = owner;
     TRangeInfo_Finalize(&start->fRangeInfo);
     start->fRangeInfo = *range;
-    TObjectParams_Release(&start->fParams);
+    TObjectParamLists_Release(&start->fParams);
     start->fParams = *params;
 }
 
@@ -289,20 +289,20 @@ void TRangeStartInfo_Initialize(TRangeStartInfo* self)
 {
     *self = TRangeStartInfo{};
     TRangeInfo_Clear(&self->fRangeInfo);
-    TObjectParams_Clear(&self->fParams);
+    TObjectParamLists_Clear(&self->fParams);
 }
 
 void TRangeStartInfo_Finalize(TRangeStartInfo* self)
 {
     TRangeInfo_Finalize(&self->fRangeInfo);
-    TObjectParams_Release(&self->fParams);
+    TObjectParamLists_Release(&self->fParams);
     if (self->fRequestFlags & TOVA_RANGEINFO_REQUEST_INITIALIZED)
         TContentRequest_Tidy(&self->fRequest);
     self->fRequestFlags = 0;
 }
 
 int32_t TRangeStartInfo_InitWithURL(uint32_t owner, const char* url, int32_t url_length, const char* validator,
-                                    int32_t validator_length, int32_t size, const TObjectParams* params,
+                                    int32_t validator_length, int32_t size, const TObjectParamLists* params,
                                     TRangeStartInfo* out_start)
 {
     if (!url || url_length <= 0 || !validator || validator_length <= 0)
@@ -312,9 +312,9 @@ int32_t TRangeStartInfo_InitWithURL(uint32_t owner, const char* url, int32_t url
     range.fURL = FixedString_NewSS(url, url_length);
     range.fIfUnmodifiedSince = String_NewSS(validator, validator_length);
     range.fSize = size > 0 ? size : 0;
-    TObjectParams copy;
-    TObjectParams_Clear(&copy);
-    if (!range.fURL || !range.fIfUnmodifiedSince || (params && TObjectParams_Copy(params, &copy) != TOVA_E_OK)) {
+    TObjectParamLists copy;
+    TObjectParamLists_Clear(&copy);
+    if (!range.fURL || !range.fIfUnmodifiedSince || (params && TObjectParamLists_Copy(params, &copy) != TOVA_E_OK)) {
         TRangeInfo_Finalize(&range);
         return TOVA_E_NOMEM;
     }
@@ -325,11 +325,11 @@ int32_t TRangeStartInfo_InitWithURL(uint32_t owner, const char* url, int32_t url
 int32_t TRangeStartInfo_InitFromSessionInfo(uint32_t owner, const TRangeSessionInfo* info, TRangeStartInfo* out_start)
 {
     TRangeInfo range;
-    TObjectParams params;
-    TObjectParams_Clear(&params);
+    TObjectParamLists params;
+    TObjectParamLists_Clear(&params);
     if (TRangeInfo_Copy(&info->fRangeInfo, &range) != TOVA_E_OK)
         return TOVA_E_NOMEM;
-    if (TObjectParams_Copy(&info->fParams, &params) != TOVA_E_OK) {
+    if (TObjectParamLists_Copy(&info->fParams, &params) != TOVA_E_OK) {
         TRangeInfo_Finalize(&range);
         return TOVA_E_NOMEM;
     }
@@ -347,7 +347,7 @@ int32_t TRangeStartInfo_SetSize(void*, TRangeInfo* range, int32_t size)
 
 void TRangeSessionInfo_Finalize(TRangeSessionInfo* self)
 {
-    TObjectParams_Release(&self->fParams);
+    TObjectParamLists_Release(&self->fParams);
     TRangeInfo_Finalize(&self->fRangeInfo);
 }
 
@@ -393,7 +393,7 @@ int32_t TRangeDownloader_Start(TRangeDownloader* self, TRangeStartInfo* start, T
     session->fDownloader = self;
     session->fOwner = start->fOwner;
     session->fParams = start->fParams;
-    TObjectParams_Clear(&start->fParams);
+    TObjectParamLists_Clear(&start->fParams);
     self->fSession = session;
     int32_t result = TRangeInfo_AddRequestHeaders(&start->fRangeInfo, &start->fRequest, ClassOf(self),
                                                   start->fRequestFlags);
@@ -496,7 +496,7 @@ int32_t TRangeDownloader_Restart(TRangeDownloader* self, TRangeSession* session,
 
 int32_t TRangeDownloader_SessionInfo(TRangeDownloader* self, TRangeSession* session, TRangeSessionInfo* out_info)
 {
-    TObjectParams_Clear(&out_info->fParams);
+    TObjectParamLists_Clear(&out_info->fParams);
     TRangeInfo_Clear(&out_info->fRangeInfo);
     TBK2DLCont* c = ContainerOf(self, session);
     if (session->fState != TOVA_RANGESESSION_ST_DOWNLOADED || !c)
@@ -504,7 +504,7 @@ int32_t TRangeDownloader_SessionInfo(TRangeDownloader* self, TRangeSession* sess
     int32_t result = TBK2DLCont_GetRangeInfo(c, &out_info->fRangeInfo);
     if (result != TOVA_E_OK)
         return result;
-    result = TObjectParams_Copy(&session->fParams, &out_info->fParams);
+    result = TObjectParamLists_Copy(&session->fParams, &out_info->fParams);
     if (result == TOVA_E_OK && !out_info->fRangeInfo.fType) {
         const char* name = MIMEInfo_IDToCS(&self->fBrowser->fMIMEInfo, TBK2DLCont_ContentType(c));
         out_info->fRangeInfo.fType = String_NewCS(name);
@@ -653,7 +653,7 @@ bool TypeIs(const char* name, const char* const* types, int32_t count)
 }  // namespace
 
 int32_t TRangeStartInfo_InitFromHelperApp(TBrowser* browser, const TBrowserCommand* command, void*,
-                                          const TObjectParams* params, TRangeStartInfo* out_start)
+                                          const TObjectParamLists* params, TRangeStartInfo* out_start)
 {
     if (!command || command->fType != TOVA_BROWSER_CMD_HELPERSTART)
         return TOVA_E_INVAL;
@@ -662,13 +662,13 @@ int32_t TRangeStartInfo_InitFromHelperApp(TBrowser* browser, const TBrowserComma
         return TOVA_E_INVAL;
     TRangeInfo range;
     TRangeInfo_Clear(&range);
-    TObjectParams copy;
-    TObjectParams_Clear(&copy);
+    TObjectParamLists copy;
+    TObjectParamLists_Clear(&copy);
     int32_t result = TRangeInfo_FromStreamContent(&range, stream);
     if (result == TOVA_E_OK) {
         const char* name = MIMEInfo_IDToCS(&browser->fMIMEInfo, TStreamContent_ContentType(stream));
         range.fType = String_NewCS(name);
-        if (!range.fType || (params && TObjectParams_Copy(params, &copy) != TOVA_E_OK))
+        if (!range.fType || (params && TObjectParamLists_Copy(params, &copy) != TOVA_E_OK))
             result = TOVA_E_NOMEM;
     }
     if (result != TOVA_E_OK) {

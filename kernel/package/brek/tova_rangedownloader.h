@@ -52,7 +52,7 @@ struct TRangeDataNotice {
 struct TRangeStartInfo {
     uint32_t fOwner;
     TRangeInfo fRangeInfo;
-    TObjectParams fParams;
+    TObjectParamLists fParams;
     TContentRequest fRequest;
     uint32_t fRequestFlags;  // TOVA_RANGEINFO_REQUEST_*
 };
@@ -65,13 +65,13 @@ struct TRangeSession {
     int32_t fState;
     int32_t fResult;
     uint32_t fFlags;  // 0x1: the caller asked it to stop
-    TObjectParams fParams;
+    TObjectParamLists fParams;
     TContentRequest fRequest;
     uint32_t fRequestFlags;
 };
 
 struct TRangeSessionInfo {
-    TObjectParams fParams;
+    TObjectParamLists fParams;
     TRangeInfo fRangeInfo;
 };
 
@@ -88,7 +88,7 @@ void TRangeDownloader_Finalize(TRangeDownloader* self);
 void TRangeStartInfo_Initialize(TRangeStartInfo* self);
 void TRangeStartInfo_Finalize(TRangeStartInfo* self);
 int32_t TRangeStartInfo_InitWithURL(uint32_t owner, const char* url, int32_t url_length, const char* validator,
-                                    int32_t validator_length, int32_t size, const TObjectParams* params,
+                                    int32_t validator_length, int32_t size, const TObjectParamLists* params,
                                     TRangeStartInfo* out_start);
 struct TBrowserCommand;
 struct THelperApp;
@@ -96,7 +96,7 @@ struct THTTPStream;
 // From the stream of a download-to-file command (code 19): its range
 // record, with the stream type's MIME text as the type.
 int32_t TRangeStartInfo_InitFromHelperApp(TBrowser* browser, const TBrowserCommand* command, void* unused,
-                                          const TObjectParams* params, TRangeStartInfo* out_start);
+                                          const TObjectParamLists* params, TRangeStartInfo* out_start);
 int32_t TRangeStartInfo_InitFromSessionInfo(uint32_t owner, const TRangeSessionInfo* info, TRangeStartInfo* out_start);
 int32_t TRangeStartInfo_SetSize(void* unused, TRangeInfo* range, int32_t size);
 

@@ -80,18 +80,18 @@ bool MoveText(TString* from, TString* to)
 
 // ---- Object parameters ----
 
-void TObjectParams_Clear(TObjectParams* self) { *self = TObjectParams{}; }
+void TObjectParamLists_Clear(TObjectParamLists* self) { *self = TObjectParamLists{}; }
 
-int32_t TObjectParams_Make(TObjectParams* self, int32_t count)
+int32_t TObjectParamLists_Make(TObjectParamLists* self, int32_t count)
 {
-    TObjectParams_Clear(self);
+    TObjectParamLists_Clear(self);
     if (count <= 0)
         return TOVA_E_OK;
     const int32_t bytes = count * int32_t(sizeof(TString));
     for (TString** array : {&self->fNames, &self->fValues, &self->fTypes}) {
         *array = static_cast<TString*>(tova_std_memory_alloc(bytes));
         if (!*array) {
-            TObjectParams_Release(self);
+            TObjectParamLists_Release(self);
             return TOVA_E_NOMEM;
         }
         memset(*array, 0, size_t(bytes));
@@ -100,16 +100,16 @@ int32_t TObjectParams_Make(TObjectParams* self, int32_t count)
     return TOVA_E_OK;
 }
 
-int32_t TObjectParams_Copy(const TObjectParams* source, TObjectParams* target)
+int32_t TObjectParamLists_Copy(const TObjectParamLists* source, TObjectParamLists* target)
 {
-    if (TObjectParams_Make(target, source->fCount) != TOVA_E_OK)
+    if (TObjectParamLists_Make(target, source->fCount) != TOVA_E_OK)
         return TOVA_E_NOMEM;
     for (int32_t i = 0; i < source->fCount; ++i) {
         const TString from[] = {source->fNames[i], source->fValues[i], source->fTypes[i]};
         TString* to[] = {&target->fNames[i], &target->fValues[i], &target->fTypes[i]};
         for (int32_t k = 0; k < 3; ++k) {
             if (from[k] && !(*to[k] = String_NewTS(from[k]))) {
-                TObjectParams_Release(target);
+                TObjectParamLists_Release(target);
                 return TOVA_E_NOMEM;
             }
         }
@@ -117,7 +117,7 @@ int32_t TObjectParams_Copy(const TObjectParams* source, TObjectParams* target)
     return TOVA_E_OK;
 }
 
-void TObjectParams_Release(TObjectParams* self)
+void TObjectParamLists_Release(TObjectParamLists* self)
 {
     for (TString* array : {self->fNames, self->fValues, self->fTypes}) {
         if (!array)
@@ -127,20 +127,20 @@ void TObjectParams_Release(TObjectParams* self)
                 tova_std_vhandle_free(array[i]);
         tova_std_memory_free(array);
     }
-    TObjectParams_Clear(self);
+    TObjectParamLists_Clear(self);
 }
 
 // ---- The record ----
 
 void TRangeRecord_Initialize(TRangeRecord* self)
 {
-    TObjectParams_Clear(&self->fParams);
+    TObjectParamLists_Clear(&self->fParams);
     TRangeInfo_Clear(&self->fRangeInfo);
 }
 
 void TRangeRecord_Finalize(TRangeRecord* self)
 {
-    TObjectParams_Release(&self->fParams);
+    TObjectParamLists_Release(&self->fParams);
     TRangeInfo_Finalize(&self->fRangeInfo);
 }
 
@@ -206,7 +206,7 @@ int32_t TRangeRecord_WriteHeader(TDDFTree* descriptor, const TRangeInfo* info, c
     return result;
 }
 
-int32_t TRangeRecord_WriteParams(TDDFTree* descriptor, const TObjectParams* list)
+int32_t TRangeRecord_WriteParams(TDDFTree* descriptor, const TObjectParamLists* list)
 {
     for (int32_t i = 0; i < list->fCount; ++i) {
         const Bytes name(list->fNames[i]), value(list->fValues[i]), type(list->fTypes[i]);
@@ -238,7 +238,7 @@ int32_t TRangeRecord_Serialize(TDDFTree* descriptor, char* buffer, int32_t size,
     return TOVA_E_OK;
 }
 
-int32_t TRangeRecord_WriteText(const TRangeInfo* info, const TObjectParams* list, const char* name, int32_t length,
+int32_t TRangeRecord_WriteText(const TRangeInfo* info, const TObjectParamLists* list, const char* name, int32_t length,
                                TRangeRecordWriteMoreProc more, const void* user, char* buffer, int32_t size,
                                int32_t* out_length)
 {
@@ -293,10 +293,10 @@ int32_t TRangeRecord_ReadHeader(TDDFTree* descriptor, TRangeInfo* out_info)
     return TOVA_E_OK;
 }
 
-int32_t TRangeRecord_ReadParams(TDDFTree* descriptor, TObjectParams* out_list)
+int32_t TRangeRecord_ReadParams(TDDFTree* descriptor, TObjectParamLists* out_list)
 {
-    TObjectParams_Release(out_list);
-    if (TObjectParams_Make(out_list, TDDFTree_HighestParamNumber(descriptor)) != TOVA_E_OK)
+    TObjectParamLists_Release(out_list);
+    if (TObjectParamLists_Make(out_list, TDDFTree_HighestParamNumber(descriptor)) != TOVA_E_OK)
         return TOVA_E_NOMEM;
     for (int32_t n = 1; n <= out_list->fCount; ++n) {
         const tova_pix record = TDDFTree_FindParamRecord(descriptor, n);
@@ -318,7 +318,7 @@ int32_t TRangeRecord_ReadParams(TDDFTree* descriptor, TObjectParams* out_list)
 }
 
 int32_t TRangeRecord_ReadDescriptor(TDDFTree* descriptor, const char* text, int32_t length, TRangeInfo* out_info,
-                                    TObjectParams* out_list)
+                                    TObjectParamLists* out_list)
 {
     // A stored record may name an ext: object, which SetURL allows.
     int32_t result = TDDFTree_ReadDescriptor(descriptor, text, length, true);
@@ -331,14 +331,14 @@ int32_t TRangeRecord_ReadDescriptor(TDDFTree* descriptor, const char* text, int3
     return result;
 }
 
-int32_t TRangeRecord_WriteDescriptor(TDDFTree* descriptor, const TRangeInfo* info, const TObjectParams* list,
+int32_t TRangeRecord_WriteDescriptor(TDDFTree* descriptor, const TRangeInfo* info, const TObjectParamLists* list,
                                      const char* name, int32_t length)
 {
     const int32_t result = TRangeRecord_WriteHeader(descriptor, info, name, length);
     return result == TOVA_E_OK ? TRangeRecord_WriteParams(descriptor, list) : result;
 }
 
-int32_t TRangeRecord_ReadText(const char* text, int32_t length, TRangeInfo* out_info, TObjectParams* out_list,
+int32_t TRangeRecord_ReadText(const char* text, int32_t length, TRangeInfo* out_info, TObjectParamLists* out_list,
                               TRangeRecordReadMoreProc more, void* user)
 {
     TDDFTree descriptor;

@@ -28,7 +28,6 @@ enum : int32_t {
 
 enum : int32_t { kSocketOK = 0, kSocketReadError = 1, kSocketWriteError = 2, kSocketEnd = 3 };
 enum : int32_t { kSSL_SignatureCapacity = 512 };  // a 4096-bit modulus
-enum : int32_t { kSSL_HostCapacity = 256 };        // the longest name SNI carries, and its end
 enum : int32_t { kSign_None = 0, kSign_Awaited = 1, kSign_Done = 2, kSign_Failed = 3 };
 
 struct TSSL {
@@ -56,6 +55,7 @@ struct TSSL {
     char fHost[kSSL_HostCapacity];
     int32_t fToldState;    // the handshake step last told to the debug procedure, -1 none
     bool fToldHandshake;   // the end of the first handshake was told
+    SSL_SESSION* fNewSession;  // the last session the server gave, not kept yet
 };
 
 namespace {
@@ -426,6 +426,57 @@ int32_t Fail(TSSL* self, int32_t code)
     return code;
 }
 
+// ---- Sessions kept for resumption --------------------------------------------------------
+TSSLKeptSession* FindKept(TSSLClass* klass, const char* host, int32_t port, uint32_t tls_flags)
+{
+    for (TSSLKeptSession& kept : klass->fKeptSessions)
+        if (kept.fSession && kept.fPort == port && kept.fTLSFlags == tls_flags && std::strcmp(kept.fHost, host) == 0)
+            return &kept;
+    return nullptr;
+}
+
+void Forget(TSSLKeptSession* kept)
+{
+    SSL_SESSION_free(static_cast<SSL_SESSION*>(kept->fSession));
+    kept->fSession = nullptr;
+}
+
+// A resumed handshake skips the chain, so only a session whose chain
+// verified with nothing against it is kept: one the host accepted against
+// its chain, or that carried the host's choice of client certificate,
+// would be taken again without asking.
+void KeepSession(TSSL* self)
+{
+    if (!self->fNewSession || self->fPhase != kPhaseDone || self->fVerification != 0 || self->fClientCert >= 0)
+        return;
+    TSSLClass* klass = self->fClass;
+    TSSLKeptSession* kept = FindKept(klass, self->fHost, self->fPort, self->fTLSFlags);
+    if (!kept) {
+        kept = &klass->fKeptSessions[klass->fNextKept];
+        klass->fNextKept = (klass->fNextKept + 1) % kSSL_KeptSessions;
+        kept->fPort = self->fPort;
+        kept->fTLSFlags = self->fTLSFlags;
+        std::memcpy(kept->fHost, self->fHost, sizeof(kept->fHost));
+    }
+    if (kept->fSession)
+        Forget(kept);
+    kept->fSession = self->fNewSession;
+    self->fNewSession = nullptr;
+}
+
+// The library's word of a session the server gave: at the end of the
+// handshake, or after it in a ticket. The reference becomes the connection's.
+int NewSessionCallback(SSL* ssl, SSL_SESSION* session)
+{
+    TSSL* self = static_cast<TSSL*>(SSL_get_ex_data(ssl, gExIndex));
+    if (!self)
+        return 0;
+    SSL_SESSION_free(self->fNewSession);
+    self->fNewSession = session;
+    KeepSession(self);
+    return 1;
+}
+
 // ---- The debug procedures ---------------------------------------------------------------
 void TellSession(TSSL* self, int32_t type, uint32_t verification = 0)
 {
@@ -522,6 +573,7 @@ int32_t Judge(TSSL* self)
     TellSession(self, 7, self->fVerification);
     if (self->fVerification == 0) {
         self->fPhase = kPhaseDone;
+        KeepSession(self);
         return TOVA_E_OK;
     }
     if (!klass->fConfirmProc)
@@ -563,8 +615,15 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     self->fToldState = -1;
     // The connections find themselves through the ex index this makes sure of.
     SSL_CTX_set_client_cert_cb(static_cast<SSL_CTX*>(klass->fContext), ClientCertCallback);
+    SSL_CTX_sess_set_new_cb(static_cast<SSL_CTX*>(klass->fContext), NewSessionCallback);
     self->fSSL = SSL_new(static_cast<SSL_CTX*>(klass->fContext));
     bool ok = self->fSSL && SSL_set_ex_data(self->fSSL, gExIndex, self) == 1;
+    if (TSSLKeptSession* kept = ok ? FindKept(klass, host, port, tls_flags) : nullptr) {
+        if (!SSL_SESSION_is_resumable(static_cast<SSL_SESSION*>(kept->fSession)) ||
+            SSL_set_session(self->fSSL, static_cast<SSL_SESSION*>(kept->fSession)) != 1)
+            Forget(kept);
+        ERR_clear_error();
+    }
     // A key the host keeps may have to wait for it in the middle of the handshake.
     for (int32_t i = 0; ok && i < klass->fClientCount; ++i)
         if (klass->fHostKeyLengths[i] > 0)
@@ -636,7 +695,15 @@ void TSSL_Delete(TSSL* self)
         }
     }
     SSL_free(self->fSSL);
+    SSL_SESSION_free(self->fNewSession);
     tova_std_memory_free(self);
+}
+
+void SSL_ForgetKeptSessions(TSSLClass* klass)
+{
+    for (TSSLKeptSession& kept : klass->fKeptSessions)
+        if (kept.fSession)
+            Forget(&kept);
 }
 
 int32_t TSSL_ConnectProgress(TSSL* self)

@@ -55,6 +55,7 @@ tova_bool SSL_Initialize(TSSLClass* klass, uint32_t)
 void SSL_Finalize(TSSLClass* klass)
 {
     TOVA_ASSERT(klass->fConnections == nullptr);
+    SSL_ForgetKeptSessions(klass);
     if (klass->fContext)
         SSL_CTX_free(static_cast<SSL_CTX*>(klass->fContext));
     klass->fContext = nullptr;
@@ -123,6 +124,7 @@ TSSLServerCertCheckProc SSL_SetServerCertCheckProc(TSSLClass* klass, TSSLServerC
 
 void SSL_ClearSessionCache(TSSLClass* klass)
 {
+    SSL_ForgetKeptSessions(klass);
     // Time 0 takes every session, expired or not.
     if (klass->fContext)
         SSL_CTX_flush_sessions(static_cast<SSL_CTX*>(klass->fContext), 0);

@@ -78,6 +78,17 @@ struct TSSLCipherSuitePref {
     int32_t fSuites2[kSSL_CipherPrefCapacity];
 };
 inline constexpr int32_t kSSL_TimeLimits = 5;
+inline constexpr int32_t kSSL_HostCapacity = 256;  // the longest name SNI carries, and its end
+
+// A session kept for resumption: the TLS library's record and what a
+// connection must ask for to resume it.
+struct TSSLKeptSession {
+    void* fSession;  // nil: the entry is free
+    int32_t fPort;
+    uint32_t fTLSFlags;
+    char fHost[kSSL_HostCapacity];
+};
+inline constexpr int32_t kSSL_KeptSessions = 8;
 
 // A zero-filled record is a valid class that has not been initialised; the
 // browser holds it by value.
@@ -116,8 +127,15 @@ struct TSSLClass {
     TSSLCipherSuitePref fCipherPref;
     int32_t fCertChainLimit;                   // certificates of a server's chain, 0 the library's own
     int32_t fCertChainSize;                    // bytes of a server's chain, 0 the library's own
+    // The session cache: one session per host, port and protocol flags, the
+    // oldest entry giving way to a new host.
+    TSSLKeptSession fKeptSessions[kSSL_KeptSessions];
+    int32_t fNextKept;
 };
 inline constexpr int32_t kSSL_ClientIdentities = 4;
+
+// Lets every kept session go: the next handshakes are full ones.
+void SSL_ForgetKeptSessions(TSSLClass* klass);
 
 void TSSLClass_Lock(TSSLClass* ssl);
 void TSSLClass_Unlock(TSSLClass* ssl);

@@ -54,7 +54,7 @@ TEST_F(PaidDownloadTest, AFinishedDownloadBecomesAUserContentWithItsParameters)
     Server server("");
     TPPVSession* session = Start(server.Url("/paid/ok"), true);
     ASSERT_NE(session, nullptr);
-    ASSERT_EQ(TObjectParams_Make(&session->fParams, 2), TOVA_E_OK);
+    ASSERT_EQ(TObjectParamLists_Make(&session->fParams, 2), TOVA_E_OK);
     session->fParams.fNames[0] = String_NewCS("movie");
     session->fParams.fValues[0] = String_NewCS("clip.3gp");
     session->fParams.fTypes[1] = String_NewCS("ref");

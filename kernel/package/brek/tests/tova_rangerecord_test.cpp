@@ -22,7 +22,7 @@ protected:
         fRecord.fRangeInfo.fOffset = 500;
         fRecord.fRangeInfo.fLastModified = String_NewCS("Mon, 01 Jun 2009 10:00:00 GMT");
         fRecord.fRangeInfo.fIfUnmodifiedSince = String_NewCS("Mon, 01 Jun 2009 10:00:00 GMT");
-        ASSERT_EQ(TObjectParams_Make(&fRecord.fParams, 2), TOVA_E_OK);
+        ASSERT_EQ(TObjectParamLists_Make(&fRecord.fParams, 2), TOVA_E_OK);
         fRecord.fParams.fNames[0] = String_NewCS("title");
         fRecord.fParams.fValues[0] = String_NewCS("a&b");
         fRecord.fParams.fTypes[1] = String_NewCS("int");
@@ -81,13 +81,13 @@ TEST_F(RangeRecordTest, IsWrittenAsADescriptorAndReadBack)
     EXPECT_EQ(Text(read.fParams.fValues[0]), "a&b");
     EXPECT_EQ(Text(read.fParams.fTypes[1]), "int");
     EXPECT_EQ(Written(&read), text);
-    TObjectParams copy;
-    ASSERT_EQ(TObjectParams_Copy(&read.fParams, &copy), TOVA_E_OK);
+    TObjectParamLists copy;
+    ASSERT_EQ(TObjectParamLists_Copy(&read.fParams, &copy), TOVA_E_OK);
     ASSERT_EQ(copy.fCount, 2);
     EXPECT_EQ(Text(copy.fNames[0]), "title");
     EXPECT_NE(copy.fNames[0], read.fParams.fNames[0]);
     EXPECT_EQ(Text(copy.fTypes[1]), "int");
-    TObjectParams_Release(&copy);
+    TObjectParamLists_Release(&copy);
     TRangeRecord_Finalize(&read);
 
     // A short buffer gets nothing past its end.
@@ -241,13 +241,13 @@ TEST_F(RangeRecordTest, WhatCannotBeWrittenOrRead)
         tova_pix made = tova_pix_nil;
         ASSERT_EQ(TDDFTree_AddParamRecord(&tree, &param, &made), TOVA_E_OK);
     }
-    TObjectParams list;
-    TObjectParams_Clear(&list);
+    TObjectParamLists list;
+    TObjectParamLists_Clear(&list);
     EXPECT_EQ(TRangeRecord_ReadParams(&tree, &list), TOVA_E_NOMEM);
     EXPECT_EQ(list.fCount, 3);
     EXPECT_EQ(Text(list.fNames[0]), "p");
     EXPECT_EQ(list.fNames[1], tova_vhandle_nil);
-    TObjectParams_Release(&list);
+    TObjectParamLists_Release(&list);
     TDDFTree_Finalize(&tree);
 }
 

@@ -262,13 +262,7 @@ int32_t TContent_GuessTypeFromData(TContent* self)
     if (!self)
         return TOVA_E_GENERIC;
     const tova_vhandle body = TContent_Content(self);
-    int32_t length = TContent_CurrentLength(self);
-    // A stream's reader takes what it consumed out of the body.
-    if (const TContentCoreSpec* core = Core(self)) {
-        const int32_t held = core->fCurrentLength - self->fContentSpec->fConsumedLength;
-        if (length > held)
-            length = held;
-    }
+    const int32_t length = TContent_HeldLength(self);
     const char* data = body && length > 0 ? static_cast<const char*>(tova_std_vhandle_lock(body)) : nullptr;
     const int32_t guessed = data ? MIMEInfo_GuessIDByData(data, length) : -2;
     if (data)
@@ -435,6 +429,15 @@ int32_t TContent_EntityLength(const TContent* self)
     return core ? core->fEntityLength : -1;
 }
 
+int32_t TContent_HeldLength(const TContent* self)
+{
+    const int32_t length = TContent_CurrentLength(self);
+    if (!Core(self))
+        return length;
+    const int32_t held = TContentSpec_HeldLength(self->fContentSpec);
+    return length > held ? held : length;
+}
+
 tova_vhandle TContent_Content(const TContent* self)
 {
     const TContentCoreSpec* core = Core(self);
@@ -482,7 +485,7 @@ TString TContent_MakeTextString(TContent* self, TCharSetState* charset_state, TC
         TContentSniffer_Charset(sniffer, charset_state);
         source = charset_state->fCharSet;
     }
-    const int32_t length = TContent_CurrentLength(self);
+    const int32_t length = TContent_HeldLength(self);
     // The body is copied out first: appending allocates and the body may move.
     char* copy = static_cast<char*>(tova_std_memory_alloc(length > 0 ? length : 1));
     if (copy == nullptr) {

@@ -95,14 +95,17 @@ int32_t TContent_ContentLength(const TContent* self);
 int32_t TContent_CurrentLength(const TContent* self);
 int32_t TContent_EntityLength(const TContent* self);
 tova_vhandle TContent_Content(const TContent* self);
-// The bytes received so far, locked while the view lives; a content without
+// The readable bytes at the start of the body block: a stream's reader takes
+// what it consumed out of the front, so fewer may be held than were received.
+int32_t TContent_HeldLength(const TContent* self);
+// The bytes the body holds, locked while the view lives; a content without
 // a body reads as no bytes of length 0.
 class TContentBody {
 public:
     explicit TContentBody(const TContent* content)
         : fBody(TContent_Content(content)),
           fBytes(fBody ? static_cast<const char*>(tova_std_vhandle_lock(fBody)) : nullptr),
-          fLength(fBytes ? TContent_CurrentLength(content) : 0)
+          fLength(fBytes ? TContent_HeldLength(content) : 0)
     {
     }
     ~TContentBody()

@@ -30,8 +30,6 @@ void AbortLoad(TContentSpec* self)
     }
 }
 
-int32_t HeldBytes(const TContentSpec* self) { return self->fCoreSpec->fCurrentLength - self->fConsumedLength; }
-
 }  // namespace
 
 // ---- Credential records --------------------------------------------------------------------
@@ -274,7 +272,7 @@ void* TContentSpec_GetWriteBuffer(TContentSpec* self, int32_t reserve, int32_t* 
             *out_size = limit;
         return first;
     }
-    const int32_t held = HeldBytes(self);
+    const int32_t held = TContentSpec_HeldLength(self);
     int32_t size = tova_std_vhandle_size(core->fContent);
     TovaMemoryFromScope from(TOVA_MEMFROM_TCONTENTSPEC_FCONTENT);
     if (self->fWindowSize < 0) {
@@ -648,7 +646,7 @@ void TContentSpec_SniffType(TContentSpec* self)
         int32_t guess;
         {
             TovaLocked<const char, tova_vhandle> body(core->fContent);
-            guess = MIMEInfo_GuessID(body.get(), HeldBytes(self), self->fFlag, declared);
+            guess = MIMEInfo_GuessID(body.get(), TContentSpec_HeldLength(self), self->fFlag, declared);
         }
         if (guess >= 0 || complete) {
             core->fContentType = guess < 0 ? -1 : guess;

@@ -168,6 +168,12 @@ inline tova_bool TContentSpec_IsSharable(const TContentSpec* self)
 }
 inline void* TContentSpec_ContentChannel(const TContentSpec* self) { return self->fChannel; }
 inline TContentCoreSpec* TContentSpec_CoreSpec(const TContentSpec* self) { return self->fCoreSpec; }
+// The bytes the body block holds: a stream's reader takes what it consumed
+// out of the front.
+inline int32_t TContentSpec_HeldLength(const TContentSpec* self)
+{
+    return self->fCoreSpec->fCurrentLength - self->fConsumedLength;
+}
 inline TURLString TContentSpec_URL(const TContentSpec* self) { return self->fURL; }
 
 TURLString TContentSpec_Referer(TContentSpec* self);

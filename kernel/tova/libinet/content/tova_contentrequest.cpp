@@ -241,11 +241,15 @@ tova_bool TContentRequest_AddHTTPHeaderX(TContentRequest* self, const char* name
                 line = line_end;
             }
         }
-        if (insert_at >= 0)
-            return (TString_InsertSS(self->fHeaders, insert_at, ", ", 2) &&
-                    TString_InsertSS(self->fHeaders, insert_at + 2, value, value_length))
-                       ? tova_true
-                       : tova_false;
+        if (insert_at >= 0) {
+            if (!TString_InsertSS(self->fHeaders, insert_at, ", ", 2))
+                return tova_false;
+            if (TString_InsertSS(self->fHeaders, insert_at + 2, value, value_length))
+                return tova_true;
+            // Without room for the value the line keeps the value it had.
+            TString_Delete(self->fHeaders, insert_at, 2);
+            return tova_false;
+        }
     }
     TStringCookie cookie;
     TStringCookie_Open(self->fHeaders, &cookie);

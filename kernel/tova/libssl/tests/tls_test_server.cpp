@@ -254,6 +254,8 @@ void TlsTestServer::Serve(int fd)
         ERR_clear_error();
     }
     if (accepted == 1) {
+        if (SSL_session_reused(ssl))
+            ++fResumed;
         char name[128] = "";
         if (X509* client = SSL_get0_peer_certificate(ssl))
             X509_NAME_get_text_by_NID(X509_get_subject_name(client), NID_commonName, name, sizeof(name));

@@ -52,6 +52,8 @@ public:
     // The head of the last CONNECT request received.
     std::string ConnectHead() const;
     int Connections() const { return fConnections.load(); }
+    // The handshakes that resumed a session the server had given before.
+    int Resumed() const { return fResumed.load(); }
     // The common name of the client certificate of the last handshake, empty for none.
     std::string ClientName() const;
 
@@ -66,6 +68,7 @@ private:
     void* fContext = nullptr;  // the server's TLS context
     std::atomic<bool> fStop{false};
     std::atomic<int> fConnections{0};
+    std::atomic<int> fResumed{0};
     std::atomic<int> fClient{-1};
     mutable std::atomic<int> fHeadLock{0};
     std::string fConnectHead;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <openssl/tls1.h>
 
 #include "tova/libssl/tests/tls_test_server.h"
 #include "tova/libssl/tova_cert_decode.h"
@@ -436,6 +439,86 @@ TEST_F(SSLTest, CertificatesThatDoNotVerifyWaitForTheHost)
     TSSL* ssl = Connect(server);
     EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_SSL_CERT_REFUSED);
     Close(ssl);
+}
+
+// A session the class kept is resumed by the next connection to the same
+// host and port, whichever protocol version: one that verified cleanly and
+// ended with its close-notify. The resumed connection still shows the
+// server's chain. A connection to another name, after the cache was
+// cleared, or after one the host had to accept against its chain does a
+// full handshake.
+TEST_F(SSLTest, TheNextConnectionToAHostResumesItsSession)
+{
+    Confirmation confirm;
+    confirm.fAnswer = 1;
+    SSL_SetServerCertConfirmProc(&fClass, Confirmation::Proc, &confirm);
+    // A whole session: handshake, one byte each way, close-notify; whether it resumed.
+    const auto session = [&](const TlsTestServer& server, const char* host) {
+        const int before = server.Resumed();
+        TSSL* ssl = Connect(server, host);
+        EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+        char byte = 0;
+        EXPECT_EQ(Until([&] { return TSSL_Write(ssl, "x", 1); }), 1);
+        EXPECT_EQ(Until([&] { return TSSL_Read(ssl, &byte, 1); }), 1);
+        TCertList* chain = TSSL_MakeServerCertList(ssl);
+        EXPECT_EQ(TCertList_Length(chain), 1) << "the chain is shown";
+        TCertList_Delete(chain);
+        EXPECT_EQ(TSSL_Write(ssl, nullptr, 0), 0);
+        Close(ssl);
+        return server.Resumed() > before;
+    };
+    for (const int version : {TLS1_2_VERSION, TLS1_3_VERSION}) {
+        SCOPED_TRACE(version);
+        TlsTestServer::Options options;
+        options.fMaxVersion = version;
+        TlsTestServer server(options);
+        ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+        EXPECT_FALSE(session(server, "localhost")) << "nothing to resume yet";
+        EXPECT_TRUE(session(server, "localhost"));
+        EXPECT_TRUE(session(server, "localhost"));
+        EXPECT_FALSE(session(server, "127.0.0.1")) << "another name";
+        EXPECT_TRUE(session(server, "localhost"));
+        SSL_ClearSessionCache(&fClass);
+        EXPECT_FALSE(session(server, "localhost")) << "the cache was cleared";
+        EXPECT_EQ(confirm.fCalls, 0);
+
+        // Not trusted for this name: accepted by the host, never resumed.
+        EXPECT_FALSE(session(server, "localhost."));
+        EXPECT_EQ(confirm.fCalls, 0) << "the absolute form is the same host";
+        TlsTestServer untrusted(options);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(session(untrusted, "localhost"));
+            EXPECT_EQ(confirm.fCalls, i + 1) << "the host is asked every time";
+        }
+        confirm.fCalls = 0;
+    }
+
+    // Eight hosts are kept: after seven more, the first still resumes.
+    std::vector<std::unique_ptr<TlsTestServer>> hosts;
+    for (int i = 0; i < kSSL_KeptSessions; ++i) {
+        hosts.push_back(std::make_unique<TlsTestServer>(TlsTestServer::Options{}));
+        ASSERT_EQ(SSL_AddTrustPaths(&fClass, hosts.back()->CertFile().c_str(), nullptr), TOVA_E_OK);
+        EXPECT_FALSE(session(*hosts.back(), "localhost"));
+    }
+    EXPECT_TRUE(session(*hosts.front(), "localhost"));
+
+    // The host's choice of client certificate, the first in its store, is asked for every time.
+    const TlsTestIdentity identity = MakeTlsTestIdentity("road kept");
+    ASSERT_EQ(SSL_AddClientIdentity(&fClass, identity.fCert.data(), int32_t(identity.fCert.size()),
+                                    identity.fKey.data(), int32_t(identity.fKey.size())),
+              TOVA_E_OK);
+    Selection selection;
+    selection.fAnswer = 0;
+    SSL_SetClientCertSelectProc(&fClass, Selection::Proc, &selection);
+    TlsTestServer::Options asking;
+    asking.fAskClientCert = true;
+    TlsTestServer server(asking);
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(session(server, "localhost"));
+        EXPECT_EQ(selection.fCalls, i + 1);
+        EXPECT_EQ(server.ClientName(), "road kept");
+    }
 }
 
 // A connection keeps the name it was made for, whole, up to the longest

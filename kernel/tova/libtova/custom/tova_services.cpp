@@ -22,7 +22,7 @@ void TStreamInflate_Delete(TStreamInflate* self)
 
 int32_t TDummyDocument_StepParse(TDummyDocument* holder, int32_t* io_delay)
 {
-    return TNetDocChain_Step(&holder->fDepot, io_delay);
+    return TScratchDepot_StepNetDocs(&holder->fDepot, io_delay);
 }
 
 tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t userData)

@@ -73,7 +73,7 @@ tova_bool TDummyDocument_Initialize(TDummyDocument* holder, TWWWApplication* app
     TDummyDocument_InitializeParser(holder);
     holder->fCurrentParser = &holder->fParser;
     holder->fParserAddress = &holder->fCurrentParser;
-    TPageDepot_Initialize(&holder->fDepot, &holder->fSelf, &holder->fParser);
+    TScratchDepot_Initialize(&holder->fDepot, &holder->fSelf, &holder->fParser);
     return tova_true;
 }
 
@@ -107,18 +107,18 @@ int32_t TDummyDocument_Open(TDummyDocument* holder, const void* element_args, co
         return TOVA_E_NOMEM;
     }
     TWritingContent_EndWriting(content);
-    if (!TNetDocChain_Start(&holder->fDepot, content, &holder->fSelf)) {
+    if (!TScratchDepot_StartNetDoc(&holder->fDepot, content, &holder->fSelf)) {
         TWritingContent_Delete(content);
         return TOVA_E_NOMEM;
     }
     holder->fContent = content;
     content->fCompleteHook = ContentComplete;
-    TNetDocChain_Stop(&holder->fDepot);
+    TScratchDepot_StopNetDocs(&holder->fDepot);
     TScratchNetDoc* doc = holder->fDepot.fNetDocs;
     if (doc->fStepState == 3) {
         // The fixed text cannot fail to parse; a failed parse means its nodes
         // could not be made, and a document without its element is no success.
-        TPageDepot_FinalizeNetDocs(&holder->fDepot);
+        TScratchDepot_FinalizeNetDocs(&holder->fDepot);
         holder->fContent = nullptr;
         TWritingContent_Delete(content);
         return TOVA_E_NOMEM;
@@ -147,7 +147,7 @@ int32_t TDummyDocument_StartParse(TDummyDocument* holder)
     TOVA_ASSERT(holder->fContent != nullptr);
     if (holder->fContent == nullptr)
         return 0;
-    return TNetDocChain_Start(&holder->fDepot, holder->fContent, &holder->fSelf);
+    return TScratchDepot_StartNetDoc(&holder->fDepot, holder->fContent, &holder->fSelf);
 }
 
 TNetDocNode* TDummyDocument_TopNode(TDummyDocument* holder)
@@ -157,8 +157,8 @@ TNetDocNode* TDummyDocument_TopNode(TDummyDocument* holder)
 
 void TDummyDocument_Finalize(TDummyDocument* holder)
 {
-    TPageDepot_FinalizeNetDocs(&holder->fDepot);
-    TPageDepot_Finalize(&holder->fDepot);
+    TScratchDepot_FinalizeNetDocs(&holder->fDepot);
+    TScratchDepot_Finalize(&holder->fDepot);
     TScratchXMLParser_Finalize(&holder->fParser);
     TPageEnv_Finalize(&holder->fEnv);
     TWritingContent* content = holder->fContent;

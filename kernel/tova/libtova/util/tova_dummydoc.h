@@ -3,7 +3,7 @@
 // content parser and a page depot with one net document).
 #pragma once
 
-#include "tova/libtova/util/tova_pagedepot.h"
+#include "tova/libtova/util/tova_scratchdepot.h"
 #include "tova/libxml/tova_xml_parser.h"
 
 // ---- Page environment ----------------------------------------------------------------------
@@ -51,7 +51,7 @@ struct TDummyDocument {
     TScratchXMLParser** fParserAddress;
     TScratchXMLParser fParser;
     TWritingContent* fContent;  // nil until opened
-    TPageDepot fDepot;
+    TScratchDepot fDepot;
     TDummyDocListEntry* fOwnerEntry;  // nil when registered in no window's list
 };
 

@@ -17,11 +17,11 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
-#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_debug.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -941,12 +941,6 @@ TBrowserPane* TDOMObj_GetPane(TJSClass* engine, TJSObject object)
 
 namespace {
 
-tova_bool IsLoadOfPane(const TBrowserCommand* command, uintptr_t pane)
-{
-    return TBrowserCommand_IsCode(command, TOVA_BROWSER_CMD_LOAD) &&
-           reinterpret_cast<uintptr_t>(command->fPane) == pane;
-}
-
 // What the pane shows now: the content its page was made from.
 const TContent* CurrentContent(TJSClass* engine, TJSObject object)
 {
@@ -962,10 +956,8 @@ int32_t TDOMObj_GetPaneWithLoadState(TJSClass* engine, TJSObject object, TBrowse
     TBrowserPane* pane = TDOMObj_GetPane(engine, object);
     if (!pane)
         return TOVA_DOM_PANE_NONE;
-    TBrowser* browser = TBrowserPane_Browser(pane);
-    const TBrowserCommandMatcher load{6, reinterpret_cast<uintptr_t>(pane), reinterpret_cast<uintptr_t>(IsLoadOfPane),
-                                      0};
-    if (pane->fNextContent || (browser && TBrowserCommandQueue_Find(&browser->fCommandQueue, &load))) {
+    // The same question the window's redirects and documents ask before they wait.
+    if (TDOMBind_PaneLoadPending(pane)) {
         *out_pane = pane;
         return TOVA_DOM_PANE_LOADING;
     }

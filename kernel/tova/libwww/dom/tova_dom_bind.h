@@ -445,7 +445,7 @@ TBrowserPane* TDOMObj_GetPane(TJSClass* engine, TJSObject object);
 // Where the load of the object's pane stands: TOVA_DOM_PANE_READY with the
 // pane when its document is ready for scripts; TOVA_DOM_PANE_NONE (pane nil)
 // when the pane is gone or shows nothing; TOVA_DOM_PANE_LOADING (pane given)
-// while a content loads into it or a load for it waits in the browser's queue.
+// while its next page is on its way (TDOMBind_PaneLoadPending).
 enum : int32_t { TOVA_DOM_PANE_READY = 0, TOVA_DOM_PANE_NONE = -1, TOVA_DOM_PANE_LOADING = -2 };
 int32_t TDOMObj_GetPaneWithLoadState(TJSClass* engine, TJSObject object, TBrowserPane** out_pane);
 // The URL of what the object's window shows now (no new reference); nil none.

@@ -70,12 +70,12 @@ struct Reading {
     uint32_t fFlags;  // bit 0: white space is retained
 };
 
-TFLMetadataItem Item(TFLMetadataTree* tree, tova_pix pix) { return TTree_ReadItem<TFLMetadataItem>(&tree->fTree, pix); }
+TFLMetadataReadItem Item(TFLMetadataTree* tree, tova_pix pix) { return TTree_ReadItem<TFLMetadataReadItem>(&tree->fTree, pix); }
 
-tova_bool Append(Reading* r, const TFLMetadataItem& item, tova_pix* out)
+tova_bool Append(Reading* r, const TFLMetadataReadItem& item, tova_pix* out)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
-    const tova_pix pix = TTree_NewZeroItem(&r->fTree->fTree, int32_t(sizeof(TFLMetadataItem)));
+    const tova_pix pix = TTree_NewZeroItem(&r->fTree->fTree, int32_t(sizeof(TFLMetadataReadItem)));
     if (!pix) return tova_false;
     TTree_WriteItem(&r->fTree->fTree, pix, item);
     TTree_ChainChildAfter(&r->fTree->fTree, r->fCurrent, TTree_LastChild(&r->fTree->fTree, r->fCurrent), pix);
@@ -89,7 +89,7 @@ int32_t AppendText(Reading* r, const char* text, int32_t length)
     if (!copy) return TOVA_SAX_NOMEM;
     std::memcpy(copy, text, size_t(length));
     copy[length] = 0;
-    if (!Append(r, TFLMetadataItem{TOVA_FLMETA_TEXT, 0, copy, length}, nullptr)) {
+    if (!Append(r, TFLMetadataReadItem{TOVA_FLMETA_TEXT, 0, copy, length}, nullptr)) {
         tova_std_memory_free(copy);
         return TOVA_SAX_NOMEM;
     }
@@ -117,7 +117,7 @@ int32_t StartElement(TXMLContentHandler* self, const char* uri, int32_t uriLengt
         return TOVA_SAX_OK;
     }
     tova_pix pix = tova_pix_nil;
-    if (!Append(r, TFLMetadataItem{TOVA_FLMETA_ELEMENT, id, nullptr, 0}, &pix)) return TOVA_SAX_NOMEM;
+    if (!Append(r, TFLMetadataReadItem{TOVA_FLMETA_ELEMENT, id, nullptr, 0}, &pix)) return TOVA_SAX_NOMEM;
     r->fCurrent = pix;
     return TOVA_SAX_OK;
 }
@@ -192,7 +192,7 @@ void FreeTexts(TFLMetadataTree* tree, tova_pix top)
 {
     tova_pix at = top;
     for (;;) {
-        const TFLMetadataItem item = Item(tree, at);
+        const TFLMetadataReadItem item = Item(tree, at);
         if (item.fKind == TOVA_FLMETA_TEXT && item.fText) tova_std_memory_free(item.fText);
         if (tova_pix child = TTree_FirstChild(&tree->fTree, at)) {
             at = child;
@@ -212,7 +212,7 @@ tova_pix Match(TFLMetadataTree* tree, int32_t id, int32_t index, int32_t* outCou
     for (tova_pix d = FirstDescription(tree); d; d = TTree_Next(&tree->fTree, d)) {
         tova_pix at = TTree_FirstChild(&tree->fTree, d);
         while (at) {
-            const TFLMetadataItem item = Item(tree, at);
+            const TFLMetadataReadItem item = Item(tree, at);
             if (item.fKind == TOVA_FLMETA_ELEMENT && item.fId == id) {
                 if (seen++ == index) return at;
             } else if (id == TOVA_FLMETA_LI && item.fKind == TOVA_FLMETA_ELEMENT &&
@@ -242,7 +242,7 @@ tova_bool TFLMetadata_Initialize(TFLMetadataTree* tree)
     *tree = TFLMetadataTree{};
     if (!TTree_Initialize(&tree->fTree)) return tova_false;
     TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
-    tree->fRootPix = TTree_NewZeroItem(&tree->fTree, int32_t(sizeof(TFLMetadataItem)));
+    tree->fRootPix = TTree_NewZeroItem(&tree->fTree, int32_t(sizeof(TFLMetadataReadItem)));
     if (!tree->fRootPix) {
         TTree_Finalize(&tree->fTree);
         return tova_false;
@@ -272,14 +272,14 @@ int32_t TFLMetadata_Lookup(const char* ns, int32_t nsLength, const char* name, i
 
 const char* TFLMetadata_Entry(TFLMetadataTree* tree, tova_pix item)
 {
-    const TFLMetadataItem i = item ? Item(tree, item) : TFLMetadataItem{};
+    const TFLMetadataReadItem i = item ? Item(tree, item) : TFLMetadataReadItem{};
     return i.fKind == TOVA_FLMETA_ELEMENT && i.fId >= 0 && i.fId < kNameCount ? kNames[i.fId] : nullptr;
 }
 
 tova_pix TFLMetadata_FindChild(TFLMetadataTree* tree, tova_pix item, int32_t id)
 {
     for (tova_pix c = TTree_FirstChild(&tree->fTree, item); c; c = TTree_Next(&tree->fTree, c)) {
-        const TFLMetadataItem i = Item(tree, c);
+        const TFLMetadataReadItem i = Item(tree, c);
         if (i.fKind == TOVA_FLMETA_ELEMENT && i.fId == id) return c;
     }
     return tova_pix_nil;
@@ -289,7 +289,7 @@ tova_pix TFLMetadata_RDF(TFLMetadataTree* tree)
 {
     const tova_pix first = tree->fRootPix ? TTree_FirstChild(&tree->fTree, tree->fRootPix) : tova_pix_nil;
     if (!first) return tova_pix_nil;
-    const TFLMetadataItem i = Item(tree, first);
+    const TFLMetadataReadItem i = Item(tree, first);
     return i.fKind == TOVA_FLMETA_ELEMENT && i.fId == TOVA_FLMETA_RDF ? first : tova_pix_nil;
 }
 
@@ -355,7 +355,7 @@ char* TFLMetadata_Get(TFLMetadataTree* tree, int32_t id, int32_t index)
     if (!out) return nullptr;
     int32_t at = 0;
     for (tova_pix c = TTree_FirstChild(&tree->fTree, match); c; c = TTree_Next(&tree->fTree, c)) {
-        const TFLMetadataItem i = Item(tree, c);
+        const TFLMetadataReadItem i = Item(tree, c);
         if (i.fKind != TOVA_FLMETA_TEXT) continue;
         std::memcpy(out + at, i.fText, size_t(i.fLength));
         at += i.fLength;

@@ -17,9 +17,10 @@ enum : int32_t {
     TOVA_FLMETA_TYPE = 33,
 };
 
-// An item: an element (its id) or a text (its characters, a tank block).
+// An item: an element (its id) or a text (its characters, a tank block). Not
+// the metadata parameters' TFLMetadataItem: one binary holds both records.
 enum : int32_t { TOVA_FLMETA_ELEMENT = 1, TOVA_FLMETA_TEXT = 2 };
-struct TFLMetadataItem {
+struct TFLMetadataReadItem {
     int32_t fKind;
     int32_t fId;      // elements
     char* fText;      // texts

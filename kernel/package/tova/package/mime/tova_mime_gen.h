@@ -128,6 +128,10 @@ struct TMIMEReciterRecord {
     int32_t fParamIndex;
     // An empty multipart's two lines go out in one step: set once the first is written.
     tova_bool fFirstLineWritten;
+    // The tree item of parameter fParamIndex of the current header (nil: none
+    // left), so that each parameter is reached from the one before it, not
+    // counted from the first.
+    tova_pix fParamItem;
 };
 inline int32_t iTMIMEReciter_Mode(const TMIMEReciterRecord* self) { return self->fMode; }
 

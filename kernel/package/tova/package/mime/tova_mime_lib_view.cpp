@@ -116,16 +116,19 @@ int32_t TMIMEHeaders_FindHeaderIdxWithCaseNth(const TMIMEHeaders* self, int32_t 
     const int32_t count = TMIMEHeaders_Length(self);
     int32_t result = -1;
     int32_t matches = 0;
-    for (int32_t j = 0; j < count && result < 0; ++j) {
+    // Each item is reached from the one before it: one looked up by its index
+    // would be counted from the first, and a long list read in square time.
+    tova_pix item = count > 0 ? TTree_FirstChild(&self->fTree->fTree, self->fRoot) : tova_pix_nil;
+    for (int32_t j = 0; j < count && item && result < 0; ++j, item = TTree_Next(&self->fTree->fTree, item)) {
         int32_t n = 0;
-        const char* s = TMIMEHeaders_RefSrc(self, j, which, 0, &n, nullptr);
+        const char* s = TMIMETree_RefHeaderSrc(self->fTree, item, which, 0, &n, nullptr);
         if (s == nullptr || n <= 0) {
             TOVA_ASSERT_MSG(s && n > 0, "str_len > 0");
         } else if (n == length && (with_case ? tova_memcmp(s, text, n) == 0 : tova_ss_iprefix_ss(s, n, text, n))) {
             if (matches >= nth) result = j;
             ++matches;
         }
-        if (s) TMIMEHeaders_UnrefSrc(self, j, which, 0);
+        if (s) TMIMETree_UnrefHeaderSrc(self->fTree, item, which, 0);
     }
     return result;
 }

@@ -388,16 +388,17 @@ TMIMEBody CurrentBody(const TMIMEIterator* it)
     return body ? TTree_ReadItem<TMIMEBody>(&it->fTree->fTree, body) : TMIMEBody{};
 }
 
-int32_t ReciteHeaderOrParam(TMIMEReciterRecord* self, const TMIMEHeaders* view, int32_t index, int32_t kind)
+// Writes the name and value of a header or parameter item.
+int32_t ReciteHeaderOrParam(TMIMEReciterRecord* self, MIMEData* tree, tova_pix item, int32_t kind)
 {
     int32_t nlen = 0, vlen = 0, charset = 0;
-    const char* name = TMIMEHeaders_RefSrc(view, index, 0, 0, &nlen, nullptr);
-    const char* value = name ? TMIMEHeaders_RefSrc(view, index, 1, 0, &vlen, &charset) : nullptr;
+    const char* name = item ? TMIMETree_RefHeaderSrc(tree, item, 0, 0, &nlen, nullptr) : nullptr;
+    const char* value = name ? TMIMETree_RefHeaderSrc(tree, item, 1, 0, &vlen, &charset) : nullptr;
     int32_t r = -1;
     if (name && value)
         r = TMIMEGenerator_ReciteHeaderSS(self->fGeneratorRecord, kind, name, nlen, value, vlen, charset);
-    if (value) TMIMEHeaders_UnrefSrc(view, index, 1, 0);
-    if (name) TMIMEHeaders_UnrefSrc(view, index, 0, 0);
+    if (value) TMIMETree_UnrefHeaderSrc(tree, item, 1, 0);
+    if (name) TMIMETree_UnrefHeaderSrc(tree, item, 0, 0);
     return r;
 }
 
@@ -421,18 +422,20 @@ int32_t StepHeaders(TMIMEReciterRecord* self)
                 return TOVA_E_WOULDBLOCK;
             }
         }
-        const int32_t r = ReciteHeaderOrParam(self, &headers, self->fIndex, TOVA_MIMEHEADER_LINE);
+        const tova_pix header = TMIMEOpaque_Item(&headers, self->fIndex);
+        const int32_t r = ReciteHeaderOrParam(self, headers.fTree, header, TOVA_MIMEHEADER_LINE);
         if (r != 0) return r;
         self->fHeaderLevel = 1;
         self->fParamIndex = 0;
+        self->fParamItem = TTree_FirstChild(&headers.fTree->fTree, header);
         return TOVA_E_WOULDBLOCK;
     }
-    TMIMEHeaders params{};
-    const int32_t m = TMIMEHeaders_GetMIMEParams(&headers, self->fIndex, &params);
-    if (self->fParamIndex < m) {
-        const int32_t r = ReciteHeaderOrParam(self, &params, self->fParamIndex, TOVA_MIMEHEADER_PARAM);
+    if (const tova_pix param = self->fParamItem) {
+        const int32_t r = ReciteHeaderOrParam(self, headers.fTree, param, TOVA_MIMEHEADER_PARAM);
         if (r != 0) return r;
-        if (++self->fParamIndex >= m) {
+        ++self->fParamIndex;
+        self->fParamItem = TTree_Next(&headers.fTree->fTree, param);
+        if (!self->fParamItem) {
             self->fHeaderLevel = 0;
             ++self->fIndex;
         }

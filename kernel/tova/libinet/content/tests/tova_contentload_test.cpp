@@ -2,6 +2,8 @@
 // protocol, owner counting, file names, request fields and content fields.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tova/libinet/content/tests/tova_content_test_peers.h"
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/libinet/content/tova_streamcontent.h"
@@ -320,6 +322,34 @@ TEST_F(ContentSpecTest, TheRefererSentDependsOnTheSchemesAndOrigins)
         TFixedString_Delete(url);
         TFixedString_Delete(referer);
     }
+}
+
+// A repeated name that runs out of memory while its value is merged keeps
+// the line it had, with no separator left dangling. A string grows in place
+// after compaction, so only a full tank makes the merge fail.
+TEST_F(ContentSpecTest, AMergeWithoutMemoryKeepsTheFirstValue)
+{
+    TContentRequest request;
+    const TURLString url = URL("http://h/p");
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fClass, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil, url, 0,
+                                          nullptr),
+              TOVA_E_OK);
+    request.fOption |= TOVA_CONTENTREQUEST_OPT_XHR;
+    ASSERT_TRUE(TContentRequest_AddHTTPHeaderX(&request, "X-A", 0, 3, "a", 1));
+    ASSERT_TRUE(TContentRequest_AddHTTPHeaderX(&request, "X-B", 0, 3, "c", 1));
+    const std::string second(2000, 'b');
+    std::vector<void*> held;
+    for (int32_t size = 1 << 20; size > 0; size /= 2)
+        while (void* block = tova_std_memory_alloc(size))
+            held.push_back(block);
+    EXPECT_FALSE(TContentRequest_AddHTTPHeaderX(&request, "x-a", 0, 3, second.data(), int32_t(second.size())));
+    EXPECT_EQ(Text(request.fHeaders), "X-A: a\r\nX-B: c\r\n");
+    for (void* block : held)
+        tova_std_memory_free(block);
+    EXPECT_TRUE(TContentRequest_AddHTTPHeaderX(&request, "x-a", 0, 3, second.data(), int32_t(second.size())));
+    EXPECT_EQ(Text(request.fHeaders), "X-A: a, " + second + "\r\nX-B: c\r\n");
+    TContentRequest_Tidy(&request);
+    TFixedString_Delete(url);
 }
 
 TEST_F(ContentSpecTest, RequestFragmentIsReplacedWithItsCharset)

@@ -196,6 +196,32 @@ TEST_F(StreamContentTest, AGuessAfterConsumingReadsOnlyTheBytesStillHeld)
     }
 }
 
+// The text and the body of a content whose stream consumed its front are the
+// rest the body still holds, never the bytes received counted from its start.
+TEST_F(StreamContentTest, TheTextOfAConsumedBodyIsWhatItStillHolds)
+{
+    for (const int32_t consumed : {0, 4, 10}) {
+        SCOPED_TRACE(consumed);
+        TContent* content = Written("0123456789");
+        TStreamContent* stream = nullptr;
+        ASSERT_EQ(TContent_NewStreamContent(&fClass, content, &stream), TOVA_E_OK);
+        ASSERT_EQ(TStreamContent_Consume(stream, consumed), consumed);
+        TCharSetState state{};
+        state.fCharSet = -1;
+        const TString text = TContent_MakeTextString(content, &state, nullptr);
+        ASSERT_TRUE(text);
+        const std::string rest = std::string("0123456789").substr(size_t(consumed));
+        EXPECT_EQ(Text(text), rest);
+        tova_std_vhandle_free(text);
+        {
+            const TContentBody body(content);
+            EXPECT_EQ(std::string(body.Bytes(), size_t(body.Length())), rest);
+        }
+        TStreamContent_Delete(stream);
+        TContent_Delete(content);
+    }
+}
+
 struct Collected {
     std::string fText;
     int32_t fTake = -1;    // take at most this much per call (-1: all)

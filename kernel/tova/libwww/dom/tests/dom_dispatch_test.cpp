@@ -688,6 +688,58 @@ TEST_F(DOMDispatchTest, AnObjectsPaneTellsItsLoadItsURLAndItsFragment)
     (void)TFixedString_Delete(spec.fURL);
 }
 
+// An object's pane is loading exactly when the redirects and documents of
+// its window wait for the next page: a queued load or location change for
+// it counts, a cancelled one brings no page and does not.
+TEST_F(DOMDispatchTest, AnObjectsPaneLoadsWhenItsWindowWaitsForItsNextPage)
+{
+    const TJSObject el = Put(fA, "el", fA, kElement, 0x20);
+    auto doc = std::make_unique<TNetDoc>();
+    doc->fOutline.fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    fA.fBind.fSelfWindowPix->fDocument = doc.get();
+    auto browser = std::make_unique<TBrowser>();
+    ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser.get()));
+    TBrowserWindow window{};
+    window.fBrowser = browser.get();
+    fA.fPane->fWindow = &window;
+    const struct {
+        const char* fName;
+        int32_t fType;
+        bool fCancelled;
+        bool fPending;
+    } rows[] = {
+        {"a load", TOVA_BROWSER_CMD_LOAD, false, true},
+        {"a location change", TOVA_BROWSER_CMD_SETLOCATION, false, true},
+        {"a cancelled load", TOVA_BROWSER_CMD_LOAD, true, false},
+        {"a cancelled location change", TOVA_BROWSER_CMD_SETLOCATION, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TBrowserCommand command;
+        TBrowserCommand_Initialize(&command);
+        command.fType = row.fType;
+        command.fPane = fA.fPane;
+        TBrowserCommandItem* item = TBrowserCommandQueue_Post(&browser->fCommandQueue, &command, 0);
+        ASSERT_NE(item, nullptr);
+        // A command cancelled while its queue is locked stays queued, marked, until the queue is unlocked.
+        TBrowserCommand* held = TBrowserCommandQueue_LockItem(&browser->fCommandQueue, item);
+        ASSERT_NE(held, nullptr);
+        if (row.fCancelled)
+            held->fFlags |= kBrowserCommand_Cancelled;
+        TBrowserPane* pane = nullptr;
+        EXPECT_EQ(TDOMBind_PaneLoadPending(fA.fPane) != 0, row.fPending);
+        EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane),
+                  row.fPending ? TOVA_DOM_PANE_LOADING : TOVA_DOM_PANE_READY);
+        EXPECT_EQ(pane, fA.fPane);
+        TBrowserCommandQueue_UnlockItem(&browser->fCommandQueue, item);
+        TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+        ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser.get()));
+    }
+    TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    fA.fPane->fWindow = nullptr;
+    fA.fBind.fSelfWindowPix->fDocument = nullptr;
+}
+
 // The document object of another window: the statement waits while that
 // window's next page is on its way, is null while it shows nothing, and a
 // document scripts may not reach is refused as not supported.

@@ -50,7 +50,7 @@ TEST_F(FlashMetadataTest, ListItemsAreFoundInsideTypesAndBagsAndUnknownElementsA
     EXPECT_EQ(TFLMetadata_Count(&fTree, 46), 1);
     EXPECT_EQ(TFLMetadata_Count(&fTree, TOVA_FLMETA_LI), 2);
     EXPECT_EQ(Get(46, -1), "(none)");
-    const TFLMetadataItem first = TTree_ReadItem<TFLMetadataItem>(&fTree.fTree, TTree_FirstChild(&fTree.fTree, fTree.fRootPix));
+    const TFLMetadataReadItem first = TTree_ReadItem<TFLMetadataReadItem>(&fTree.fTree, TTree_FirstChild(&fTree.fTree, fTree.fRootPix));
     EXPECT_EQ(first.fKind, TOVA_FLMETA_ELEMENT) << "white space before the RDF element is no text";
 }
 

@@ -231,6 +231,51 @@ TEST_F(MimeGenTest, AParameterWordReadsBackWithItsQuotesAndBackslashes)
         << text << dump;
 }
 
+// A Content-Type of many parameters, its boundary last: every parameter is
+// written once and in order, also when the stream has room for one at a
+// time, and the boundary found after them all divides the parts.
+TEST_F(MimeGenTest, ALongParameterListIsWrittenWholeInOrderWithItsBoundary)
+{
+    std::string params, dumped;
+    for (int i = 0; i < 300; ++i) {
+        params += "; p" + std::to_string(i) + "=v" + std::to_string(i % 7);
+        dumped += "  p p" + std::to_string(i) + "=v" + std::to_string(i % 7) + " [-1]\n";
+    }
+    const std::string message = "Content-Type: multipart/mixed" + params +
+                                "; boundary=bb\r\n\r\n--bb\r\nContent-Type: text/plain\r\n\r\nx\r\n--bb--\r\n";
+    mimetest::ParseResult r = mimetest::Parse(&tree, message, mimetest::Feed::kPush, 0);
+    ASSERT_EQ(r.fResult, 0);
+    const std::string text = Write(r.fMessage);
+    EXPECT_EQ(Write(r.fMessage, 40), text);
+    EXPECT_NE(text.find("\r\n--bb\r\nContent-Type: text/plain\r\n\r\nx\r\n--bb--"), std::string::npos) << text;
+    mimetest::ParseResult again = mimetest::Parse(&tree, text, mimetest::Feed::kPush, 0);
+    ASSERT_EQ(again.fResult, 0) << text;
+    const std::string dump = mimetest::Dump(again.fMessage);
+    EXPECT_NE(dump.find(dumped + "  p boundary=bb [-1]\n"), std::string::npos) << dump;
+    // The nth of a name the list repeats, and a name it lacks.
+    TMIMEParts parts{};
+    TMIMEData_GetMIMEParts(again.fMessage, &parts);
+    TMIMEHeaders headers = HeadersOf(parts, 0);
+    const int32_t type = TMIMEHeaders_FindHeaderIdxWithCaseNth(&headers, 0, "content-type", 12, tova_false, 0);
+    TMIMEHeaders list{};
+    ASSERT_EQ(TMIMEHeaders_GetMIMEParams(&headers, type, &list), 301);
+    const struct {
+        int32_t which;
+        const char* text;
+        int32_t nth;
+        int32_t found;
+    } rows[] = {{0, "P299", 0, 299}, {0, "boundary", 0, 300}, {1, "v0", 0, 0},   {1, "v3", 0, 3},
+                {1, "v3", 2, 17},       {1, "v3", 42, 297},       {1, "v3", 43, -1}, {0, "p300", 0, -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " " + std::to_string(row.nth));
+        EXPECT_EQ(TMIMEHeaders_FindHeaderIdxWithCaseNth(&list, row.which, row.text, int32_t(std::strlen(row.text)),
+                                                        tova_false, row.nth),
+                  row.found);
+    }
+    TMIMEData_Delete(again.fMessage);
+    TMIMEData_Delete(r.fMessage);
+}
+
 TEST_F(MimeGenTest, SmallRoomWaitsUntilDrainedAndGivesTheSameText)
 {
     TMIMEHeaders h = HeadersOf(top, 0);

@@ -1,5 +1,5 @@
-// Writable contents and the page depot, as scratch documents use them.
-#include "tova/libtova/util/tova_pagedepot.h"
+// Writable contents and the scratch depot, as scratch documents use them.
+#include "tova/libtova/util/tova_scratchdepot.h"
 
 #include "tova/libtova/clib/tova_clib_memory.h"
 
@@ -50,14 +50,14 @@ void TWritingContent_Delete(TWritingContent* content)
     tova_std_memory_free(content);
 }
 
-void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TScratchXMLParser* parser)
+void TScratchDepot_Initialize(TScratchDepot* depot, TPageEnv** env_ref, TScratchXMLParser* parser)
 {
     tova_memset(depot, 0, sizeof(*depot));
     depot->fEnvRef = env_ref;
     depot->fParser = parser;
 }
 
-int32_t TNetDocChain_Start(TPageDepot* depot, TWritingContent* content, TPageEnv** /*env_link*/)
+int32_t TScratchDepot_StartNetDoc(TScratchDepot* depot, TWritingContent* content, TPageEnv** /*env_link*/)
 {
     TScratchNetDoc* doc = TScratchNetDoc_New(depot->fParser, content->fBytes, content->fLength);
     if (doc == nullptr)
@@ -67,14 +67,14 @@ int32_t TNetDocChain_Start(TPageDepot* depot, TWritingContent* content, TPageEnv
     return 1;
 }
 
-void TNetDocChain_Stop(TPageDepot* depot)
+void TScratchDepot_StopNetDocs(TScratchDepot* depot)
 {
     depot->fStopping = tova_true;
     for (TScratchNetDoc* doc = depot->fNetDocs; doc; doc = doc->fNext)
         TScratchNetDoc_Parse(doc);
 }
 
-int32_t TNetDocChain_Step(TPageDepot* depot, int32_t* /*io_delay*/)
+int32_t TScratchDepot_StepNetDocs(TScratchDepot* depot, int32_t* /*io_delay*/)
 {
     if (depot->fNetDocs == nullptr)
         return 1;
@@ -86,7 +86,7 @@ int32_t TNetDocChain_Step(TPageDepot* depot, int32_t* /*io_delay*/)
     return state;
 }
 
-void TPageDepot_FinalizeNetDocs(TPageDepot* depot)
+void TScratchDepot_FinalizeNetDocs(TScratchDepot* depot)
 {
     TScratchNetDoc* doc = depot->fNetDocs;
     while (doc) {
@@ -97,4 +97,4 @@ void TPageDepot_FinalizeNetDocs(TPageDepot* depot)
     depot->fNetDocs = nullptr;
 }
 
-void TPageDepot_Finalize(TPageDepot* depot) { depot->fEnvRef = nullptr; }
+void TScratchDepot_Finalize(TScratchDepot* depot) { depot->fEnvRef = nullptr; }

@@ -1,6 +1,8 @@
 // What scratch XML documents need of the network's writable contents and of
-// the page depot, in their least working form: a content holds the bytes
+// a page depot, in their least working form: a content holds the bytes
 // written into it; the depot keeps a chain of net documents parsing contents.
+// The depot is a record of its own, not the browser's TPageDepot: one binary
+// holds both, and one name must name one record.
 #pragma once
 
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -33,19 +35,19 @@ void TWritingContent_EndWriting(TWritingContent* content);
 void TWritingContent_AbortLoading(TWritingContent* content);
 void TWritingContent_Delete(TWritingContent* content);
 
-// ---- Page depot ----------------------------------------------------------------------------
-struct TPageDepot {
+// ---- Scratch depot -------------------------------------------------------------------------
+struct TScratchDepot {
     TPageEnv** fEnvRef;  // the environment's reference cell
     TScratchXMLParser* fParser;
     TScratchNetDoc* fNetDocs;   // chain, newest first
     tova_bool fStopping; // the script context is stopping
 };
 
-void TPageDepot_Initialize(TPageDepot* depot, TPageEnv** env_ref, TScratchXMLParser* parser);
+void TScratchDepot_Initialize(TScratchDepot* depot, TPageEnv** env_ref, TScratchXMLParser* parser);
 // Non-zero when a net document was bound to the content and started.
-int32_t TNetDocChain_Start(TPageDepot* depot, TWritingContent* content, TPageEnv** env_link);
+int32_t TScratchDepot_StartNetDoc(TScratchDepot* depot, TWritingContent* content, TPageEnv** env_link);
 // Marks the depot stopping and ends parsing in every net document (the whole text is parsed).
-void TNetDocChain_Stop(TPageDepot* depot);
-int32_t TNetDocChain_Step(TPageDepot* depot, int32_t* io_delay);
-void TPageDepot_FinalizeNetDocs(TPageDepot* depot);
-void TPageDepot_Finalize(TPageDepot* depot);
+void TScratchDepot_StopNetDocs(TScratchDepot* depot);
+int32_t TScratchDepot_StepNetDocs(TScratchDepot* depot, int32_t* io_delay);
+void TScratchDepot_FinalizeNetDocs(TScratchDepot* depot);
+void TScratchDepot_Finalize(TScratchDepot* depot);
