@@ -287,6 +287,8 @@ int RunThroughControl(const ControlHostOptions& options)
         put.invokePut(control.get(), member->dispid);
         std::printf("result %s %d\n", name.c_str(), LastError(control.get()));
     }
+    if (ok && options.useScript)
+        (void)Method(control.get(), "NXHTMLExt_SetUseScript", {plat::VariantLong(*options.useScript)});
 
     // The control answers for itself when no kernel is loaded.
     const int32_t startCode = Method(control.get(), "StartBrowser");

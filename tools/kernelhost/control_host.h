@@ -18,6 +18,7 @@ struct ControlHostOptions {
     std::vector<std::string> prefs;       // NAME=VALUE preference puts
     std::string chooseFile;               // a file chooser's answer; empty cancels it
     std::string login;                    // USER:PASSWORD a login is answered with; empty: empty fields
+    std::optional<int32_t> useScript;     // the Use script setting put before the start; none: the kernel's
 };
 
 // Creates the control beside the program through the class registry: when
@@ -27,7 +28,7 @@ struct ControlHostOptions {
 // says on stderr which control it loaded, connects a sink that prints
 // "event DISPID NAME ARGS..." for every event (answering a login with the
 // options' one), and runs LoadKernel, the zoom
-// rate, the preference puts, StartBrowser, the URL and keys, the loop and
+// rate, the preference puts, the Use script setting, StartBrowser, the URL and keys, the loop and
 // EndBrowser, printing "result NAME CODE" for each; a failure says why on
 // stderr. Returns 0 when the browser started and ended, 1 when it did not.
 int RunThroughControl(const ControlHostOptions& options);

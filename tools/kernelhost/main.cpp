@@ -3,8 +3,9 @@
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
-//              [--pref NAME=VALUE]... [--tables on|off|fold] [--cycles N] [--hosts-file PATH]
-//              [--open-saved FILE] [--save-page FILE] [--download-to DIR] [--read-mail SERVER]
+//              [--pref NAME=VALUE]... [--tables on|off|fold] [--scripts on|off] [--cycles N]
+//              [--hosts-file PATH] [--open-saved FILE] [--save-page FILE] [--download-to DIR]
+//              [--read-mail SERVER]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
 // after loading, "slot K NAME ARGS..." for each callback of the kernel,
@@ -70,6 +71,8 @@ struct Options {
     std::vector<std::string> prefs;
     int cycles = 1;
     std::string hostsFile;
+    // --scripts: the Use script setting (1 on, 0 off); the kernel's own when not given.
+    std::optional<int32_t> useScript;
     // --answer: what a message box asking yes or no gets (0 the first answer, OK).
     int answer = 0;
     // --drag: the pointer pressed at the first point, moved to the second, released there.
@@ -96,9 +99,9 @@ constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
-    "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
-    "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--pointer] [--frames-inline]\n"
-    "                  [--open-saved FILE] [--save-page FILE] [--download-to DIR]\n"
+    "                  [--tables on|off|fold] [--scripts on|off] [--cycles N] [--hosts-file PATH]\n"
+    "                  [--then CODES]... [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--pointer]\n"
+    "                  [--frames-inline] [--open-saved FILE] [--save-page FILE] [--download-to DIR]\n"
     "                  [--read-mail SERVER] [--choose-file PATH] [--login USER:PASSWORD]\n";
 
 constexpr char kHelp[] =
@@ -138,6 +141,8 @@ constexpr char kHelp[] =
     "  --tables on|off|fold  how pages show tables (the preference DisplayTable 1, 0 or 2): as\n"
     "                      tables (default), not at all, or as tables whose columns fold onto\n"
     "                      several lines when they do not fit the screen\n"
+    "  --scripts on|off    whether pages run scripts, as the main program's setting UseScript\n"
+    "                      (default on); off shows pages as without scripts\n"
     "  --cycles N          start and end the browser N times in a row (--direct only)\n"
     "  --hosts-file PATH   look host names up in this hosts file before DNS (--direct only), as the\n"
     "                      main program does when its setting UseHostsFile is on\n"
@@ -292,6 +297,10 @@ std::string Parse(int argc, char** argv, Options& o)
             if (!value(v) || (v != "on" && v != "off" && v != "fold"))
                 return "--tables takes on, off or fold";
             o.prefs.push_back(std::string("DisplayTable=") + (v == "off" ? "0" : v == "on" ? "1" : "2"));
+        } else if (a == "--scripts") {
+            if (!value(v) || (v != "on" && v != "off"))
+                return "--scripts takes on or off";
+            o.useScript = v == "on" ? 1 : 0;
         } else if (a == "--answer") {
             if (!value(v) || (v != "yes" && v != "no"))
                 return "--answer takes yes or no";
@@ -810,6 +819,9 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         if (!ApplyPref(library, pref))
             return 1;
     }
+    // As the main program hands its setting over: before the start, which applies it.
+    if (options.useScript)
+        std::printf("result SetUseScript %d\n", k.SetUseScript(*options.useScript));
     if (!plat::WindowClassAdd("KernelHostWindow", HostWindowProc) && !plat::WindowFind("KernelHostWindow", "")) {
         // Registered before by this process: nothing to do.
     }
@@ -997,7 +1009,7 @@ int main(int argc, char** argv)
     if (!options.direct) {
         return RunThroughControl({options.kernel, options.id, options.urls.empty() ? std::string() : options.urls.front(),
                                   options.runMs, options.untilSlot, options.keys, options.width, options.height,
-                                  options.zoom, options.prefs, options.chooseFile, options.login});
+                                  options.zoom, options.prefs, options.chooseFile, options.login, options.useScript});
     }
 
     plat::Library kernel;

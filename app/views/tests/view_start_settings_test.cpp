@@ -169,6 +169,25 @@ TEST_F(StartSettingsTest, TheOperatorValuesOfTheSimulationModeReachTheKernel)
     }
 }
 
+// The Use script setting (on unless the user's settings turn it off) reaches
+// the kernel before the start, which hands it to the browser with the other
+// preferences.
+TEST_F(StartSettingsTest, TheUseScriptSettingReachesTheKernelBeforeTheStart)
+{
+    const FakeKernelCall* first = FakeKernel().Last("SetUseScript");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->args[0].Int(), 1) << "on by default";
+    for (const int32_t use : {0, 1}) {
+        SCOPED_TRACE(use);
+        ASSERT_TRUE(Settings().SetUseScript(use));
+        Restart();
+        const FakeKernelCall* call = FakeKernel().Last("SetUseScript");
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->args[0].Int(), use);
+        EXPECT_LT(FirstCall("SetUseScript"), FirstCall("StartBrowser"));
+    }
+}
+
 TEST_F(StartSettingsTest, ASplashShownOnceIsNotAskedForAgain)
 {
     ASSERT_TRUE(Settings().SetSimulationMode(3));

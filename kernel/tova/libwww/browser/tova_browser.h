@@ -805,6 +805,7 @@ enum : int32_t {
     kBrowserPref_ReportInclusionErrors = 131,  // inclusions' load errors reach the host too
     kBrowserPref_StreamNotifyMask = 132,  // stream states the host hears of (bit = 1 << kind)
     kBrowserPref_ProxyHost = 142,
+    kBrowserPref_PageScripts = 146,  // 0: pages run no scripts (the host's Use script setting)
     kBrowserPref_WindowFlagOption = 139,
     kBrowserPref_SSLFlags = 147,
     kBrowserPref_ScriptTimeSlice = 149,

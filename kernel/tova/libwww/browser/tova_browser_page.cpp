@@ -798,7 +798,11 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     pane->fStyleSheets = &parts->fSheets;
     pane->fMediaSet = 1;
     TPageScriptContext_Initialize(&parts->fScripts);
-    parts->fScripts.fScriptsOff = pane->fScriptsOff;
+    // A page made while the browser runs no page scripts stays without them
+    // (its noscript content shown) until it is made again.
+    parts->fScripts.fScriptsOff =
+        pane->fScriptsOff || (browser && !TBrowser_PrefInteger(browser, kBrowserPref_PageScripts)) ? tova_true
+                                                                                                   : tova_false;
     parts->fScripts.fPane = pane;
     // The browser's script time slice (preference 149) bounds each step of a page thread.
     if (browser && browser->fScriptEngineClass.fTimeSlice > 0)

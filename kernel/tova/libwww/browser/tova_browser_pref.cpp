@@ -19,6 +19,8 @@ constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr int32_t kUnset = INT32_MIN;
 constexpr int32_t kNone = INT32_MIN + 1;
 
+// Pages run scripts (146) until a host turns them off: a browser that no host
+// configured shows pages as authors wrote them.
 constexpr int32_t kDefaults[kBrowserPrefSet_Count] = {
     0,      0,      1,      -1,     -1,     0,      -1,     800,    1500,   0,       // 0
     -1,     -1,     -1,     -1,     0,      128,    -1,     1024,   0,      15,      // 10
@@ -34,7 +36,7 @@ constexpr int32_t kDefaults[kBrowserPrefSet_Count] = {
     0,      4,      kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset,  // 110
     1,      kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kNone,   // 120
     0,      0,      0,      0,      0,      100,    1,      0,      0,      1,       // 130
-    8080,   8080,   kNone,  0,      0,      1,      0,      6,      0,      200,     // 140
+    8080,   8080,   kNone,  0,      0,      1,      1,      6,      0,      200,     // 140
     1,      1,      1,      1,      0x7FFFFFFF, kNone, 0,   8,      0,      256,     // 150
     20,     4,      0,      0,      0,      0,      0,      kUnset, 2,      0,       // 160
     60,     82,     100,    0,      0,      1,                                       // 170

@@ -307,6 +307,9 @@ void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls)
     glue->fSettings.fCharcodeSet = -1;
     glue->fSettings.fDefaultCharset = -1;
     glue->fSettings.fLangsetCore = -1;
+    // Pages run scripts until the host says otherwise, as the main program's
+    // own setting starts: a host that never calls SetUseScript loses none.
+    glue->fSettings.fUseScript = 1;
     glue->fNextWindowId = 1;
 }
 

@@ -29,9 +29,6 @@
 
 namespace {
 
-// The browser's preference that lets pages run scripts.
-constexpr int32_t kPref_Scripts = 146;
-
 enum : int32_t { kAllowed = 0, kRefused = 1, kPackaged = 2, kNotAllowed = 3 };
 enum : int32_t {
     kStreamRequested = 1,
@@ -798,7 +795,7 @@ int16_t TFlashLitePlugin_RunScriptURL(TFlashLitePlugin* self, const char* script
 {
     TBrowserPane* pane = self && self->fDepot ? self->fDepot->fPane : nullptr;
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
-    if (!script || !browser || !TBrowser_PrefInteger(browser, kPref_Scripts)) return 0;
+    if (!script || !browser || !TBrowser_PrefInteger(browser, kBrowserPref_PageScripts)) return 0;
     return SendScript(self, "javascript:", script, int32_t(std::strlen(script)), "_self", 0);
 }
 

@@ -11,6 +11,8 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/dom/tova_dom_list.h"
 
 #include <algorithm>
 #include <cstring>
@@ -879,3 +881,69 @@ TEST_F(WindowTest, IdsAndRefusals)
 }
 
 }  // namespace
+
+// ---- Page scripts ---------------------------------------------------------------------------
+
+namespace {
+
+// Whether the root pane's page holds an element of the tag.
+bool RootPageHolds(const char* tag)
+{
+    TPageOutline* outline = TBrowserPane_Outline(GetGlueBrowserRootPane());
+    if (outline == nullptr)
+        return false;
+    const tova_pix root = TPageOutline_Root(outline);
+    for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at;
+         at = TDOMList_NextInSubtree(outline, root, at))
+        if (TDOMList_IsElementNamed(outline, at, tag))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// The host's Use script setting decides whether pages run scripts: turned
+// off, no script of a page runs (its own, one it fetches, its handlers, a
+// javascript: address) and the page shows its noscript content instead; a
+// host that never sets it leaves them on.
+TEST_F(BrowserTest, UseScriptDecidesWhetherPagesRunScripts)
+{
+    TempPages pages("sk3atx_usescript_");
+    (void)pages.Add("x.js", "alert('fetched');");
+    const std::string page = pages.Add(
+        "a.html", "<body onload=\"alert('handler')\"><script>alert('own'); document.write('<b>written</b>');</script>"
+                  "<script src=\"x.js\"></script><noscript><i>without</i></noscript></body>");
+    CBrowserGlue* glue = GetBrowserGlue();
+    const int32_t saved = glue->fSettings.fUseScript;
+    struct Row {
+        const char* name;
+        int32_t use;  // -1: the setting as the host found it
+        std::vector<std::string> alerts;
+        bool written, noscript;
+    };
+    const Row rows[] = {
+        {"as started", -1, {"own", "fetched", "handler", "link"}, true, false},
+        {"off", 0, {}, false, true},
+        {"on again", 1, {"own", "fetched", "handler", "link"}, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.use >= 0)
+            (void)SetUseScript(row.use);
+        // The setting travels with the next application of the preferences.
+        const int32_t any = 1;
+        SetPrefCacheMode(&any);
+        host.Clear();
+        SetLocation(page.c_str());
+        BrowserTest_RunUntilIdle();
+        SetLocation("javascript:alert('link')");
+        BrowserTest_RunUntilIdle();
+        std::vector<std::string> heard;
+        for (const HostCall& call : host.Of(2))
+            heard.push_back(call.args.empty() ? "" : call.args[0]);
+        EXPECT_EQ(heard, row.alerts);
+        EXPECT_EQ(RootPageHolds("b"), row.written);
+        EXPECT_EQ(RootPageHolds("i"), row.noscript);
+    }
+    glue->fSettings.fUseScript = saved;
+}
