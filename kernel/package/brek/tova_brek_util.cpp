@@ -7,6 +7,10 @@
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 namespace {
 
@@ -79,8 +83,6 @@ constexpr int32_t kLabel_Subject = 2;
 constexpr int32_t kLabel_Body = 3;
 constexpr int32_t kLabel_Phone = 4;
 
-// Room for the longest field the mail text takes.
-constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes + 1;
 
 // A recipient address the host can show: something before and after one '@'.
 bool IsAddress(const char* text)
@@ -101,6 +103,64 @@ int32_t CutLength(const char* text, int32_t limit)
         n += width;
     }
     return n;
+}
+
+// Room for the longest field the mail text takes, read before it becomes
+// Shift_JIS: a two-byte character may be three bytes of UTF-8.
+constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes * 3 / 2 + 1;
+
+// The set of a decoded field's bytes. The kernel writes a link's own
+// characters into a mail reference as UTF-8 escapes, whatever the page's
+// set; the escapes an author wrote (and a form's values) are bytes of the
+// page's set. Bytes that are no UTF-8 cannot be a UTF-8 page's: the handset
+// takes them as its own Shift_JIS. -1 for plain ASCII, which needs nothing.
+// A field cut at the end of its room may end inside a character.
+int32_t FieldCharSet(const char* text, int32_t length, bool cut, int32_t pageCharSet)
+{
+    bool wide = false;
+    bool utf8 = true;
+    for (int32_t at = 0; at < length;) {
+        const int32_t n = CharSet_CharByteLength(text + at, length - at, TOVA_CHARSET_UTF_8);
+        wide = wide || uint8_t(text[at]) >= 0x80;
+        utf8 = utf8 && (n > 0 || (n == 0 && cut));
+        at += n > 0 ? n : 1;
+    }
+    if (!wide)
+        return -1;
+    if (utf8)
+        return TOVA_CHARSET_UTF_8;
+    if (pageCharSet < 0 || CharSetInfo_GetLangSet(pageCharSet) == TOVA_I18N_LANGSET_UNIVERSAL)
+        return TOVA_CHARSET_SHIFT_JIS;
+    return pageCharSet;
+}
+
+// The field in place as the host's Shift_JIS (at most `capacity` - 1 bytes,
+// ending on a whole character); false when memory ran out.
+bool FieldToShiftJIS(char* field, int32_t capacity, int32_t pageCharSet)
+{
+    const int32_t length = int32_t(std::strlen(field));
+    const int32_t source = FieldCharSet(field, length, length + 1 >= capacity, pageCharSet);
+    if (source < 0 || source == TOVA_CHARSET_SHIFT_JIS)
+        return true;
+    TTextSlice span{field, length};
+    const int32_t need = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_SHIFT_JIS, source);
+    if (need < 0)
+        return false;
+    char* converted = static_cast<char*>(tova_std_memory_alloc(need + 1));
+    if (!converted)
+        return false;
+    span = TTextSlice{field, length};
+    const int32_t made = CharSet_ConvertSS(converted, &span, TOVA_CHARSET_SHIFT_JIS, source);
+    if (made < 0) {
+        tova_std_memory_free(converted);
+        return false;
+    }
+    converted[made] = 0;
+    const int32_t kept = CutLength(converted, capacity - 1);
+    std::memcpy(field, converted, size_t(kept));
+    field[kept] = 0;
+    tova_std_memory_free(converted);
+    return true;
 }
 
 }  // namespace
@@ -239,7 +299,8 @@ int32_t TBrowser_BREK_ReadMailto(const char* url, int32_t length, int32_t* io_at
     return field;
 }
 
-int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t language, char* out, int32_t capacity)
+int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t charset, int32_t language, char* out,
+                                    int32_t capacity)
 {
     if (!url || !out || capacity <= 0)
         return -1;
@@ -257,6 +318,8 @@ int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t lan
     bool body = false;
     int32_t at = 0;
     for (int32_t kind; (kind = TBrowser_BREK_ReadMailto(url, length, &at, field, kMail_FieldCapacity)) != kMailto_End;) {
+        if (!FieldToShiftJIS(field, kMail_FieldCapacity, charset))
+            return -1;
         if (kind == kMailField_To && field[0]) {
             if (!IsAddress(field) || taken >= kMail_MaxRecipients)
                 continue;

@@ -1029,3 +1029,64 @@ TEST_F(OperatorPackageTest, APaidDownloadsSessionEndsWhenItComesToRest)
         ASSERT_EQ(paid->fSession, nullptr);
     }
 }
+namespace {
+
+// The mail dialog shows the kernel's text as the handset's Shift_JIS. A link's
+// own characters reach the reference as UTF-8 escapes on a page of any set,
+// and escapes an author wrote are bytes of the page's set: each reads as the
+// Japanese the author wrote, where before the UTF-8 bytes showed garbled.
+TEST_F(OperatorPackageTest, JapaneseInAMailLinkReachesTheHostAsShiftJIS)
+{
+    const std::string sjis = "\x93\xFA\x96\x7B";  // two kanji
+    auto page = [](const char* set, const std::string& href) {
+        return std::string("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=") + set +
+               "\r\n\r\n<html><body><a href=\"" + href + "\">m</a></body></html>";
+    };
+    const struct {
+        const char* path;
+        const char* set;
+        std::string subject;  // as the page's bytes give it
+    } rows[] = {
+        {"/utf8", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"/sjis", "shift_jis", sjis},
+        {"/euc", "euc-jp", "\xC6\xFC\xCB\xDC"},
+        {"/utf8-escaped", "utf-8", "%E6%97%A5%E6%9C%AC"},
+        {"/sjis-escaped", "shift_jis", "%93%FA%96%7B"},
+        {"/euc-escaped", "euc-jp", "%C6%FC%CB%DC"},
+        // Escaped bytes that are no UTF-8 on a UTF-8 page: the handset's own set.
+        {"/utf8-sjis-escaped", "utf-8", "%93%FA%96%7B"},
+    };
+    TovaTestPageServer::Pages pages;
+    for (const auto& row : rows)
+        pages.push_back({row.path, page(row.set, "mailto:a@b.jp?subject=" + row.subject + "&body=" + row.subject)});
+    TovaTestPageServer server(pages);
+    GetBrowserGlue()->fLanguage = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        ASSERT_NO_FATAL_FAILURE(Load(server.URL(row.path)));
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].args[1], "To:a@b.jp\r\nSub:" + sjis + "\r\n\r\nBody:\r\n" + sjis);
+    }
+}
+
+// The limits count the Shift_JIS the host is given, not the UTF-8 read: a
+// body of 16000 kanji fills its 30000 bytes, where before the read stopped
+// at 30000 bytes of UTF-8, 10000 kanji.
+TEST_F(OperatorPackageTest, MailLimitsCountTheShiftJISTheHostIsGiven)
+{
+    std::string body = "mailto:a@b.jp?body=";
+    for (int i = 0; i < 16000; ++i)
+        body += "%E6%97%A5";
+    std::vector<char> text(40000);
+    ASSERT_GT(TBrowser_BREK_ConvertMailto(body.data(), int32_t(body.size()), TOVA_CHARSET_UTF_8, 1, text.data(),
+                                          int32_t(text.size())),
+              0);
+    std::string kanji;
+    for (int i = 0; i < 15000; ++i)
+        kanji += "\x93\xFA";
+    EXPECT_EQ(std::string(text.data()), "To:a@b.jp\r\n\r\nBody:\r\n" + kanji);
+}
+
+}  // namespace
