@@ -1033,32 +1033,40 @@ namespace {
 
 // The mail dialog shows the kernel's text as the handset's Shift_JIS. A link's
 // own characters reach the reference as UTF-8 escapes on a page of any set,
-// and escapes an author wrote are bytes of the page's set: each reads as the
-// Japanese the author wrote, where before the UTF-8 bytes showed garbled.
+// and escapes an author wrote, like a form's values, are bytes of the page's
+// set: each reads as the Japanese the author wrote, where before the UTF-8
+// bytes showed garbled.
 TEST_F(OperatorPackageTest, JapaneseInAMailLinkReachesTheHostAsShiftJIS)
 {
     const std::string sjis = "\x93\xFA\x96\x7B";  // two kanji
-    auto page = [](const char* set, const std::string& href) {
-        return std::string("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=") + set +
-               "\r\n\r\n<html><body><a href=\"" + href + "\">m</a></body></html>";
-    };
     const struct {
         const char* path;
         const char* set;
         std::string subject;  // as the page's bytes give it
+        bool form;            // sent by a form to a mail address, not a link
     } rows[] = {
-        {"/utf8", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC"},
-        {"/sjis", "shift_jis", sjis},
-        {"/euc", "euc-jp", "\xC6\xFC\xCB\xDC"},
-        {"/utf8-escaped", "utf-8", "%E6%97%A5%E6%9C%AC"},
-        {"/sjis-escaped", "shift_jis", "%93%FA%96%7B"},
-        {"/euc-escaped", "euc-jp", "%C6%FC%CB%DC"},
+        {"/utf8", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC", false},
+        {"/sjis", "shift_jis", sjis, false},
+        {"/euc", "euc-jp", "\xC6\xFC\xCB\xDC", false},
+        {"/utf8-escaped", "utf-8", "%E6%97%A5%E6%9C%AC", false},
+        {"/sjis-escaped", "shift_jis", "%93%FA%96%7B", false},
+        {"/euc-escaped", "euc-jp", "%C6%FC%CB%DC", false},
         // Escaped bytes that are no UTF-8 on a UTF-8 page: the handset's own set.
-        {"/utf8-sjis-escaped", "utf-8", "%93%FA%96%7B"},
+        {"/utf8-sjis-escaped", "utf-8", "%93%FA%96%7B", false},
+        {"/utf8-form", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC", true},
+        {"/sjis-form", "shift_jis", sjis, true},
+        {"/euc-form", "euc-jp", "\xC6\xFC\xCB\xDC", true},
     };
     TovaTestPageServer::Pages pages;
-    for (const auto& row : rows)
-        pages.push_back({row.path, page(row.set, "mailto:a@b.jp?subject=" + row.subject + "&body=" + row.subject)});
+    for (const auto& row : rows) {
+        const std::string markup =
+            row.form ? "<form action=\"mailto:a@b.jp\" method=get><input type=hidden name=subject value=\"" +
+                           row.subject + "\"><input type=hidden name=body value=\"" + row.subject +
+                           "\"><input type=submit value=send></form>"
+                     : "<a href=\"mailto:a@b.jp?subject=" + row.subject + "&body=" + row.subject + "\">m</a>";
+        pages.push_back({row.path, std::string("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=") + row.set +
+                                       "\r\n\r\n<html><body>" + markup + "</body></html>"});
+    }
     TovaTestPageServer server(pages);
     GetBrowserGlue()->fLanguage = 1;
     for (const auto& row : rows) {
