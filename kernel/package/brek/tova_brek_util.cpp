@@ -112,8 +112,9 @@ constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes * 3 / 2 + 1;
 // The set of a decoded field's bytes. The kernel writes a link's own
 // characters into a mail reference as UTF-8 escapes, whatever the page's
 // set; the escapes an author wrote (and a form's values) are bytes of the
-// page's set. Bytes that are no UTF-8 cannot be a UTF-8 page's: the handset
-// takes them as its own Shift_JIS. -1 for plain ASCII, which needs nothing.
+// page's set. Bytes that are no UTF-8 cannot be a UTF-8 page's, nor those
+// of a page in plain ASCII: the handset takes them as its own Shift_JIS. -1
+// for plain ASCII, which needs nothing.
 // A field cut at the end of its room may end inside a character.
 int32_t FieldCharSet(const char* text, int32_t length, bool cut, int32_t pageCharSet)
 {
@@ -121,15 +122,21 @@ int32_t FieldCharSet(const char* text, int32_t length, bool cut, int32_t pageCha
     bool utf8 = true;
     for (int32_t at = 0; at < length;) {
         const int32_t n = CharSet_CharByteLength(text + at, length - at, TOVA_CHARSET_UTF_8);
+        if (n <= 0) {
+            // A malformed sequence, or one that runs past the end (0).
+            wide = true;
+            utf8 = n == 0 && cut;
+            break;
+        }
         wide = wide || uint8_t(text[at]) >= 0x80;
-        utf8 = utf8 && (n > 0 || (n == 0 && cut));
-        at += n > 0 ? n : 1;
+        at += n;
     }
     if (!wide)
         return -1;
     if (utf8)
         return TOVA_CHARSET_UTF_8;
-    if (pageCharSet < 0 || CharSetInfo_GetLangSet(pageCharSet) == TOVA_I18N_LANGSET_UNIVERSAL)
+    if (pageCharSet < 0 || pageCharSet == TOVA_CHARSET_US_ASCII ||
+        CharSetInfo_GetLangSet(pageCharSet) == TOVA_I18N_LANGSET_UNIVERSAL)
         return TOVA_CHARSET_SHIFT_JIS;
     return pageCharSet;
 }

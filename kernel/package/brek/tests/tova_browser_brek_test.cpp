@@ -1079,22 +1079,41 @@ TEST_F(OperatorPackageTest, JapaneseInAMailLinkReachesTheHostAsShiftJIS)
     }
 }
 
-// The limits count the Shift_JIS the host is given, not the UTF-8 read: a
-// body of 16000 kanji fills its 30000 bytes, where before the read stopped
-// at 30000 bytes of UTF-8, 10000 kanji.
+// The limits count the Shift_JIS the host is given, not the bytes read: a
+// body of 16000 kanji in UTF-8 fills its 30000 bytes, where before the read
+// stopped at 30000 bytes of UTF-8, 10000 kanji. A read that stops inside a
+// character still takes what comes before it from its set.
 TEST_F(OperatorPackageTest, MailLimitsCountTheShiftJISTheHostIsGiven)
 {
-    std::string body = "mailto:a@b.jp?body=";
-    for (int i = 0; i < 16000; ++i)
-        body += "%E6%97%A5";
+    auto repeat = [](const std::string& unit, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += unit;
+        return text;
+    };
+    const std::string kanji = "\x93\xFA";
+    const struct {
+        const char* name;
+        int32_t charset;
+        std::string body;
+        std::string shown;
+    } rows[] = {
+        {"UTF-8", TOVA_CHARSET_UTF_8, repeat("%E6%97%A5", 16000), repeat(kanji, 15000)},
+        {"UTF-8 read up to inside a character", TOVA_CHARSET_UTF_8, "x" + repeat("%E6%97%A5", 16000),
+         "x" + repeat(kanji, 14999)},
+        {"Shift_JIS, no UTF-8 where the read stops", TOVA_CHARSET_SHIFT_JIS, repeat("%93%FA", 23000),
+         repeat(kanji, 15000)},
+        {"bytes no page of plain ASCII has", TOVA_CHARSET_US_ASCII, "%93%FA", kanji},
+    };
     std::vector<char> text(40000);
-    ASSERT_GT(TBrowser_BREK_ConvertMailto(body.data(), int32_t(body.size()), TOVA_CHARSET_UTF_8, 1, text.data(),
-                                          int32_t(text.size())),
-              0);
-    std::string kanji;
-    for (int i = 0; i < 15000; ++i)
-        kanji += "\x93\xFA";
-    EXPECT_EQ(std::string(text.data()), "To:a@b.jp\r\n\r\nBody:\r\n" + kanji);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string url = "mailto:a@b.jp?body=" + row.body;
+        ASSERT_GT(TBrowser_BREK_ConvertMailto(url.data(), int32_t(url.size()), row.charset, 1, text.data(),
+                                              int32_t(text.size())),
+                  0);
+        EXPECT_EQ(std::string(text.data()), "To:a@b.jp\r\n\r\nBody:\r\n" + row.shown);
+    }
 }
 
 }  // namespace
