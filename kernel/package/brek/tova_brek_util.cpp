@@ -114,7 +114,7 @@ constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes * 3 / 2 + 1;
 // set; the escapes an author wrote (and a form's values) are bytes of the
 // page's set. Bytes that are no UTF-8 cannot be a UTF-8 page's, nor those
 // of a page in plain ASCII: the handset takes them as its own Shift_JIS. -1
-// for plain ASCII, which needs nothing.
+// for ASCII, which needs nothing.
 // A field cut at the end of its room may end inside a character.
 int32_t FieldCharSet(const char* text, int32_t length, bool cut, int32_t pageCharSet)
 {
@@ -131,8 +131,10 @@ int32_t FieldCharSet(const char* text, int32_t length, bool cut, int32_t pageCha
         wide = wide || uint8_t(text[at]) >= 0x80;
         at += n;
     }
+    // A page that shifts through escape sequences writes its Japanese in
+    // bytes below 0x80.
     if (!wide)
-        return -1;
+        return CharSet_UsesEscapes(pageCharSet) && std::memchr(text, 0x1B, size_t(length)) ? pageCharSet : -1;
     if (utf8)
         return TOVA_CHARSET_UTF_8;
     if (pageCharSet < 0 || pageCharSet == TOVA_CHARSET_US_ASCII ||

@@ -1056,6 +1056,8 @@ TEST_F(OperatorPackageTest, JapaneseInAMailLinkReachesTheHostAsShiftJIS)
         {"/utf8-form", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC", true},
         {"/sjis-form", "shift_jis", sjis, true},
         {"/euc-form", "euc-jp", "\xC6\xFC\xCB\xDC", true},
+        {"/jis", "iso-2022-jp", "\x1B$BF|K\\\x1B(B", false},
+        {"/jis-form", "iso-2022-jp", "\x1B$BF|K\\\x1B(B", true},
     };
     TovaTestPageServer::Pages pages;
     for (const auto& row : rows) {
