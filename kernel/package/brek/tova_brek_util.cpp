@@ -9,8 +9,9 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_charset_decode.h"
-#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_winquery.h"
 
 namespace {
 
@@ -151,24 +152,16 @@ bool FieldToShiftJIS(char* field, int32_t capacity, int32_t pageCharSet)
     const int32_t source = FieldCharSet(field, length, length + 1 >= capacity, pageCharSet);
     if (source < 0 || source == TOVA_CHARSET_SHIFT_JIS)
         return true;
-    TTextSlice span{field, length};
-    const int32_t need = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_SHIFT_JIS, source);
-    if (need < 0)
-        return false;
-    char* converted = static_cast<char*>(tova_std_memory_alloc(need + 1));
+    const TString converted = TBrowser_NewConvertedString(field, length, source, TOVA_CHARSET_SHIFT_JIS);
     if (!converted)
         return false;
-    span = TTextSlice{field, length};
-    const int32_t made = CharSet_ConvertSS(converted, &span, TOVA_CHARSET_SHIFT_JIS, source);
-    if (made < 0) {
-        tova_std_memory_free(converted);
-        return false;
-    }
-    converted[made] = 0;
-    const int32_t kept = CutLength(converted, capacity - 1);
-    std::memcpy(field, converted, size_t(kept));
-    field[kept] = 0;
-    tova_std_memory_free(converted);
+    const int32_t made = TString_Length(converted);
+    const int32_t copied = made < capacity - 1 ? made : capacity - 1;
+    std::memcpy(field, tova_std_vhandle_lock(converted), size_t(copied));
+    tova_std_vhandle_unlock(converted);
+    tova_std_vhandle_free(converted);
+    field[copied] = 0;
+    field[CutLength(field, copied)] = 0;
     return true;
 }
 
