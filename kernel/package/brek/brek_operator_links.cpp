@@ -167,8 +167,8 @@ int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* co
         else
             kind = TBrowser_BREK_AnchorKind(given.Text(), given.Length());
         const int32_t made = kind == kBrekAnchor_Mail
-                                 ? TBrowser_BREK_ConvertMailto(given.Text(), given.Length(), language, text,
-                                                               kAnchorText_Capacity)
+                                 ? TBrowser_BREK_ConvertMailto(given.Text(), given.Length(), request->fURLCharSet,
+                                                               language, text, kAnchorText_Capacity)
                                  : TBrowser_BREK_ConvertTel(given.Text(), given.Length(), tova_true, language, text,
                                                             kAnchorText_Capacity);
         if (kind >= 0 && made < 0)

@@ -7,6 +7,11 @@
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_charset_decode.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_winquery.h"
 
 namespace {
 
@@ -79,8 +84,6 @@ constexpr int32_t kLabel_Subject = 2;
 constexpr int32_t kLabel_Body = 3;
 constexpr int32_t kLabel_Phone = 4;
 
-// Room for the longest field the mail text takes.
-constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes + 1;
 
 // A recipient address the host can show: something before and after one '@'.
 bool IsAddress(const char* text)
@@ -101,6 +104,65 @@ int32_t CutLength(const char* text, int32_t limit)
         n += width;
     }
     return n;
+}
+
+// Room for the longest field the mail text takes, read before it becomes
+// Shift_JIS: a two-byte character may be three bytes of UTF-8.
+constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes * 3 / 2 + 1;
+
+// The set of a decoded field's bytes. The kernel writes a link's own
+// characters into a mail reference as UTF-8 escapes, whatever the page's
+// set; the escapes an author wrote (and a form's values) are bytes of the
+// page's set. Bytes that are no UTF-8 cannot be a UTF-8 page's, nor those
+// of a page in plain ASCII: the handset takes them as its own Shift_JIS. -1
+// for ASCII, which needs nothing.
+// A field cut at the end of its room may end inside a character.
+int32_t FieldCharSet(const char* text, int32_t length, bool cut, int32_t pageCharSet)
+{
+    bool wide = false;
+    bool utf8 = true;
+    for (int32_t at = 0; at < length;) {
+        const int32_t n = CharSet_CharByteLength(text + at, length - at, TOVA_CHARSET_UTF_8);
+        if (n <= 0) {
+            // A malformed sequence, or one that runs past the end (0).
+            wide = true;
+            utf8 = n == 0 && cut;
+            break;
+        }
+        wide = wide || uint8_t(text[at]) >= 0x80;
+        at += n;
+    }
+    // A page that shifts through escape sequences writes its Japanese in
+    // bytes below 0x80.
+    if (!wide)
+        return CharSet_UsesEscapes(pageCharSet) && std::memchr(text, 0x1B, size_t(length)) ? pageCharSet : -1;
+    if (utf8)
+        return TOVA_CHARSET_UTF_8;
+    if (pageCharSet < 0 || pageCharSet == TOVA_CHARSET_US_ASCII ||
+        CharSetInfo_GetLangSet(pageCharSet) == TOVA_I18N_LANGSET_UNIVERSAL)
+        return TOVA_CHARSET_SHIFT_JIS;
+    return pageCharSet;
+}
+
+// The field in place as the host's Shift_JIS (at most `capacity` - 1 bytes,
+// ending on a whole character); false when memory ran out.
+bool FieldToShiftJIS(char* field, int32_t capacity, int32_t pageCharSet)
+{
+    const int32_t length = int32_t(std::strlen(field));
+    const int32_t source = FieldCharSet(field, length, length + 1 >= capacity, pageCharSet);
+    if (source < 0 || source == TOVA_CHARSET_SHIFT_JIS)
+        return true;
+    const TString converted = TBrowser_NewConvertedString(field, length, source, TOVA_CHARSET_SHIFT_JIS);
+    if (!converted)
+        return false;
+    const int32_t made = TString_Length(converted);
+    const int32_t copied = made < capacity - 1 ? made : capacity - 1;
+    std::memcpy(field, tova_std_vhandle_lock(converted), size_t(copied));
+    tova_std_vhandle_unlock(converted);
+    tova_std_vhandle_free(converted);
+    field[copied] = 0;
+    field[CutLength(field, copied)] = 0;
+    return true;
 }
 
 }  // namespace
@@ -239,7 +301,8 @@ int32_t TBrowser_BREK_ReadMailto(const char* url, int32_t length, int32_t* io_at
     return field;
 }
 
-int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t language, char* out, int32_t capacity)
+int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t charset, int32_t language, char* out,
+                                    int32_t capacity)
 {
     if (!url || !out || capacity <= 0)
         return -1;
@@ -257,6 +320,8 @@ int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t lan
     bool body = false;
     int32_t at = 0;
     for (int32_t kind; (kind = TBrowser_BREK_ReadMailto(url, length, &at, field, kMail_FieldCapacity)) != kMailto_End;) {
+        if (!FieldToShiftJIS(field, kMail_FieldCapacity, charset))
+            return -1;
         if (kind == kMailField_To && field[0]) {
             if (!IsAddress(field) || taken >= kMail_MaxRecipients)
                 continue;

@@ -128,9 +128,11 @@ inline constexpr int32_t kMailto_End = 6;
 int32_t TBrowser_BREK_ReadMailto(const char* url, int32_t length, int32_t* io_at, char* out, int32_t capacity);
 // The host's text of a "mailto:" reference: the recipients (at most five "to"
 // addresses, cut to 50 bytes each, then cc and bcc), the subject (90 bytes)
-// and the body (30000 bytes) under the labels of the language. The text's
+// and the body (30000 bytes) under the labels of the language, in Shift_JIS;
+// `charset` is the set of the page the reference comes from. The text's
 // length (it is zero-ended within `capacity`), -1 when it does not fit.
-int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t language, char* out, int32_t capacity);
+int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t charset, int32_t language, char* out,
+                                    int32_t capacity);
 // The host's text of a phone link: the label and the number after the
 // scheme, up to a '?' when `cutQuery`.
 int32_t TBrowser_BREK_ConvertTel(const char* url, int32_t length, tova_bool cutQuery, int32_t language, char* out,

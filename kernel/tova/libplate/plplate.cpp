@@ -10,6 +10,7 @@
 #include "tova/libplate/plpws.h"
 #include "tova/libplate/plskin.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
@@ -832,8 +833,8 @@ void TPLPlate_DrawTextAligned(TPLPlate self, int32_t align, TPLPlate pane, void*
     else if (align == 116 || align == 185)
         x = content.fWidth + 2 * content.fX - x - textWidth;
     if (auto proc = TAWSInterface_Slot<TPWSDrawTextProc>(PWS_PlateInterfaceOf(pane), kAWSSlot_DrawText))
-        proc(PWS_PlateWord(pane), dc, font, text, length, charset, x, y, width,
-             height, color, flags);
+        proc(PWS_PlateWord(pane), dc, font, text, length, charset, x, y, width, height,
+             AWSColor_OfText(color, charset), flags);
 }
 
 int32_t TPLPlate_GetDrawType(TPLPlate self)

@@ -199,7 +199,8 @@ TEST(BrekLinks, TheHostsTextsOfMailAndPhoneLinks)
         ASSERT_EQ(TBrowser_BREK_AnchorKind(row.url, length), row.kind);
         char out[512] = {};
         const int32_t made = row.kind == kBrekAnchor_Mail
-                                 ? TBrowser_BREK_ConvertMailto(row.url, length, kEnglish, out, int32_t(sizeof(out)))
+                                 ? TBrowser_BREK_ConvertMailto(row.url, length, TOVA_CHARSET_SHIFT_JIS, kEnglish, out,
+                                                               int32_t(sizeof(out)))
                                  : TBrowser_BREK_ConvertTel(row.url, length, tova_true, kEnglish, out,
                                                             int32_t(sizeof(out)));
         EXPECT_EQ(made, row.kind < 0 ? -1 : int32_t(std::strlen(row.text)));
@@ -212,13 +213,18 @@ TEST(BrekLinks, LongMailFieldsAreCutAndATextThatDoesNotFitIsRefused)
     const std::string address = std::string(60, 'a') + "@b.jp";
     const std::string url = "mailto:" + address + "?subject=" + std::string(100, 's');
     char out[512] = {};
-    ASSERT_GT(TBrowser_BREK_ConvertMailto(url.data(), int32_t(url.size()), kEnglish, out, int32_t(sizeof(out))), 0);
+    ASSERT_GT(TBrowser_BREK_ConvertMailto(url.data(), int32_t(url.size()), TOVA_CHARSET_SHIFT_JIS, kEnglish, out,
+                                          int32_t(sizeof(out))),
+              0);
     EXPECT_EQ(std::string(out), "To:" + std::string(50, 'a') + "\r\nSub:" + std::string(90, 's'));
     char small[8] = {};
-    EXPECT_EQ(TBrowser_BREK_ConvertMailto(url.data(), int32_t(url.size()), kEnglish, small, 8), -1);
+    EXPECT_EQ(TBrowser_BREK_ConvertMailto(url.data(), int32_t(url.size()), TOVA_CHARSET_SHIFT_JIS, kEnglish, small, 8),
+              -1);
     // A cut never splits a two-byte character.
     const std::string kana = "mailto:a@b.jp?subject=" + std::string(89, 's') + "\x82\xA0";
-    ASSERT_GT(TBrowser_BREK_ConvertMailto(kana.data(), int32_t(kana.size()), kEnglish, out, int32_t(sizeof(out))), 0);
+    ASSERT_GT(TBrowser_BREK_ConvertMailto(kana.data(), int32_t(kana.size()), TOVA_CHARSET_SHIFT_JIS, kEnglish, out,
+                                          int32_t(sizeof(out))),
+              0);
     EXPECT_EQ(std::string(out).substr(std::string(out).find("Sub:") + 4), std::string(89, 's'));
 }
 

@@ -1029,3 +1029,93 @@ TEST_F(OperatorPackageTest, APaidDownloadsSessionEndsWhenItComesToRest)
         ASSERT_EQ(paid->fSession, nullptr);
     }
 }
+namespace {
+
+// The mail dialog shows the kernel's text as the handset's Shift_JIS. A link's
+// own characters reach the reference as UTF-8 escapes on a page of any set,
+// and escapes an author wrote, like a form's values, are bytes of the page's
+// set: each reads as the Japanese the author wrote, where before the UTF-8
+// bytes showed garbled.
+TEST_F(OperatorPackageTest, JapaneseInAMailLinkReachesTheHostAsShiftJIS)
+{
+    const std::string sjis = "\x93\xFA\x96\x7B";  // two kanji
+    const struct {
+        const char* path;
+        const char* set;
+        std::string subject;  // as the page's bytes give it
+        bool form;            // sent by a form to a mail address, not a link
+    } rows[] = {
+        {"/utf8", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC", false},
+        {"/sjis", "shift_jis", sjis, false},
+        {"/euc", "euc-jp", "\xC6\xFC\xCB\xDC", false},
+        {"/utf8-escaped", "utf-8", "%E6%97%A5%E6%9C%AC", false},
+        {"/sjis-escaped", "shift_jis", "%93%FA%96%7B", false},
+        {"/euc-escaped", "euc-jp", "%C6%FC%CB%DC", false},
+        // Escaped bytes that are no UTF-8 on a UTF-8 page: the handset's own set.
+        {"/utf8-sjis-escaped", "utf-8", "%93%FA%96%7B", false},
+        {"/utf8-form", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC", true},
+        {"/sjis-form", "shift_jis", sjis, true},
+        {"/euc-form", "euc-jp", "\xC6\xFC\xCB\xDC", true},
+        {"/jis", "iso-2022-jp", "\x1B$BF|K\\\x1B(B", false},
+        {"/jis-form", "iso-2022-jp", "\x1B$BF|K\\\x1B(B", true},
+    };
+    TovaTestPageServer::Pages pages;
+    for (const auto& row : rows) {
+        const std::string markup =
+            row.form ? "<form action=\"mailto:a@b.jp\" method=get><input type=hidden name=subject value=\"" +
+                           row.subject + "\"><input type=hidden name=body value=\"" + row.subject +
+                           "\"><input type=submit value=send></form>"
+                     : "<a href=\"mailto:a@b.jp?subject=" + row.subject + "&body=" + row.subject + "\">m</a>";
+        pages.push_back({row.path, std::string("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=") + row.set +
+                                       "\r\n\r\n<html><body>" + markup + "</body></html>"});
+    }
+    TovaTestPageServer server(pages);
+    GetBrowserGlue()->fLanguage = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        ASSERT_NO_FATAL_FAILURE(Load(server.URL(row.path)));
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].args[1], "To:a@b.jp\r\nSub:" + sjis + "\r\n\r\nBody:\r\n" + sjis);
+    }
+}
+
+// The limits count the Shift_JIS the host is given, not the bytes read: a
+// body of 16000 kanji in UTF-8 fills its 30000 bytes, where before the read
+// stopped at 30000 bytes of UTF-8, 10000 kanji. A read that stops inside a
+// character still takes what comes before it from its set.
+TEST_F(OperatorPackageTest, MailLimitsCountTheShiftJISTheHostIsGiven)
+{
+    auto repeat = [](const std::string& unit, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += unit;
+        return text;
+    };
+    const std::string kanji = "\x93\xFA";
+    const struct {
+        const char* name;
+        int32_t charset;
+        std::string body;
+        std::string shown;
+    } rows[] = {
+        {"UTF-8", TOVA_CHARSET_UTF_8, repeat("%E6%97%A5", 16000), repeat(kanji, 15000)},
+        {"UTF-8 read up to inside a character", TOVA_CHARSET_UTF_8, "x" + repeat("%E6%97%A5", 16000),
+         "x" + repeat(kanji, 14999)},
+        {"Shift_JIS, no UTF-8 where the read stops", TOVA_CHARSET_SHIFT_JIS, repeat("%93%FA", 23000),
+         repeat(kanji, 15000)},
+        {"bytes no page of plain ASCII has", TOVA_CHARSET_US_ASCII, "%93%FA", kanji},
+    };
+    std::vector<char> text(40000);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string url = "mailto:a@b.jp?body=" + row.body;
+        ASSERT_GT(TBrowser_BREK_ConvertMailto(url.data(), int32_t(url.size()), row.charset, 1, text.data(),
+                                              int32_t(text.size())),
+                  0);
+        EXPECT_EQ(std::string(text.data()), "To:a@b.jp\r\n\r\nBody:\r\n" + row.shown);
+    }
+}
+
+}  // namespace

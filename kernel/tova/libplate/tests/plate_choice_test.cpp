@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plate_test_support.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plcontext.h"
 #include "tova/libplate/plevent.h"
@@ -726,9 +727,10 @@ TEST_F(ChoiceTest, AFocusedFileSelectDrawsEachChildFocusedAndKeepsTheFocus)
         const auto texts = gRecorder.Slot(kAWSSlot_DrawText);
         return texts.empty() ? 0xFF000000u : texts.back()->fColor;
     };
-    EXPECT_EQ(labelColor(), 0x000000u);
+    // Shift_JIS labels ask for their pictograms in their own colours.
+    EXPECT_EQ(labelColor(), kAWSColor_Pictograms | 0x000000u);
     (void)TPLPlate_Focus(select);
-    EXPECT_EQ(labelColor(), 0xFFFFFFu);  // the button's focused label
+    EXPECT_EQ(labelColor(), kAWSColor_Pictograms | 0xFFFFFFu);  // the button's focused label
     EXPECT_EQ(fPL->fFocusedCompo, select);
     TPWSAttribute size{PWS_ATTR_SIZE, {90, 24}};
     EXPECT_EQ(TPLPlate_SetProperty(select, &size), 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plate_test_support.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plcompo_scrollbar.h"
 #include "tova/libplate/plcontext.h"
@@ -837,7 +838,7 @@ TEST_F(ListTest, DisabledRowsDrawInTheDisabledColoursOfTheClassStyle)
     std::vector<uint32_t> colors;
     for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawText))
         colors.push_back(c->fColor);
-    EXPECT_EQ(colors, (std::vector<uint32_t>{0x000000, 0x7F7F7F}));
+    EXPECT_EQ(colors, (std::vector<uint32_t>{kAWSColor_Pictograms | 0x000000, kAWSColor_Pictograms | 0x7F7F7F}));
 }
 
 TEST_F(ListTest, GroupLabelsDrawBoldAndTheirOptionsIndented)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plate_test_support.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libplate/plcompo.h"
 #include "tova/libplate/plcompo_scrollbar.h"
 #include "tova/libplate/plevent.h"
@@ -678,6 +679,32 @@ TEST_F(TextTest, ThePreferredSizeComesFromTheFontColumnsAndRows)
 
 // ---- Drawing ------------------------------------------------------------------------------------------------------
 
+// The handsets draw the operator's pictograms in their own colours in form
+// fields as in the page's text; before, a field's pictogram took the text
+// colour, black. Only Shift_JIS text has them.
+TEST_F(TextTest, AFieldsShiftJISRunsAskForTheirPictogramsInTheirOwnColours)
+{
+    constexpr int32_t kUTF8 = 32;
+    const struct {
+        int32_t fKind;
+        int32_t fCharset;
+        const char* fValue;
+        uint32_t fColor;
+    } rows[] = {
+        {0, kSJIS, "a\xF8\x9F", kAWSColor_Pictograms},
+        {10, kSJIS, "a\xF8\x9F", kAWSColor_Pictograms},
+        {0, kLatin1, "ab", 0},
+        {10, kUTF8, "a\xEE\x98\xBE", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << row.fKind << ", set " << row.fCharset);
+        const TPLPlate field = Make(row.fKind, {0, 0, 60, 40}, row.fValue, 4, 2, row.fCharset);
+        const std::vector<HostCall> runs = Drawn(field);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].fColor, row.fColor);
+    }
+}
+
 TEST_F(TextTest, PlainDrawingFillsFramesAndDrawsTheRunsOfEachKind)
 {
     const TPLPlate text = Make(0, {0, 0, 40, 20}, "abcdefgh");
@@ -688,7 +715,7 @@ TEST_F(TextTest, PlainDrawingFillsFramesAndDrawsTheRunsOfEachKind)
     EXPECT_EQ((std::vector<int32_t>{runs[0].fRect.fX, runs[0].fRect.fY, runs[0].fRect.fWidth, runs[0].fRect.fHeight}),
               (std::vector<int32_t>{4 - 6, 4, 32 + 6, 12}))
         << "shifted by the first column";
-    EXPECT_EQ(runs[0].fColor, 0u);
+    EXPECT_EQ(runs[0].fColor, kAWSColor_Pictograms) << "black, and pictograms of Shift_JIS in their own colours";
     EXPECT_EQ(TPLPlate_ReadExtension<TPLScrollBar>(TPLText_GetScrollBar(text, tova_true)).fDrawTypeOverride,
               PWS_CONTROL_DRAWTYPE_PLAIN)
         << "the bars draw plain with the field";

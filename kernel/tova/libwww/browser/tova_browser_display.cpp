@@ -147,8 +147,7 @@ void TBrowserPane_DrawText(TBrowserPane* pane, void* dc, void* font, const char*
     const TRect rect{x, y, width, height};
     if (!Meets(pane, &rect))
         return;
-    // The handsets show the operator's pictograms of Shift_JIS text in their own colours.
-    if (charset == TOVA_CHARSET_SHIFT_JIS && color < kAWSColor_Pictograms) color |= kAWSColor_Pictograms;
+    color = AWSColor_OfText(color, charset);
     if (auto proc = Slot<TAWSDrawTextProc>(pane, kAWSSlot_DrawText))
         proc(Target(pane), dc, font, text, length, charset, x, y, width, height, color, flags);
 }

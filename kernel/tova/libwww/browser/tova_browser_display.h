@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser.h"
 
@@ -14,6 +15,13 @@
 inline constexpr uint32_t kAWSColor_None = 0xFF000000u;
 // Added to a text colour, it has the display draw each pictogram of the text in its own colour.
 inline constexpr uint32_t kAWSColor_Pictograms = 0x01000000u;
+// The colour to draw a run of text in: the handsets show the operator's
+// pictograms of Shift_JIS text in their own colours, in the page and in its
+// form controls alike. A colour that has its high byte already is left alone.
+inline uint32_t AWSColor_OfText(uint32_t color, int32_t charset)
+{
+    return charset == TOVA_CHARSET_SHIFT_JIS && color < kAWSColor_Pictograms ? color | kAWSColor_Pictograms : color;
+}
 
 // The procedures of the slots the wrappers call; the first word is the pane's plate.
 using TAWSDrawTextProc = void (*)(void* target, void* dc, void* font, const char* text, int32_t length,

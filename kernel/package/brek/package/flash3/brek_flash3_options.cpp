@@ -432,7 +432,8 @@ char* TFlashLitePlugin_BREK_FocusedMailto(TBrowser* browser, TBrowserPane* pane)
         const int32_t kind = content ? TContent_ContentType(content) : -1;
         int32_t made = -1;
         if (text && (kind == TOVA_MIMEID_TEXT_PLAIN || kind == kBrekMIME_MailTextPart)) {
-            made = TBrowser_BREK_ConvertMailto(url, length, GetGlueLanguage(), text, kMailtoText_Capacity);
+            made = TBrowser_BREK_ConvertMailto(url, length, TBrowserPane_Charset(at, 0), GetGlueLanguage(), text,
+                                               kMailtoText_Capacity);
         } else if (text) {
             // The reference's first recipient.
             int32_t field = 0;
