@@ -212,6 +212,14 @@ TEST_F(PDFFileTest, TheDownloadPageNamesThePDFByItsWholeEscapedName)
             << page;
         EXPECT_NE(page.find(std::string("data=\"") + row.data + "\""), std::string::npos) << page;
     }
+    // A name whose extension is such a pair: the page takes the extension's place.
+    const std::string temp = fDir.string();
+    host.texts[42] = std::u16string(temp.begin(), temp.end());
+    std::ofstream(fDir / "x.\xE3\x82\xBD", std::ios::binary) << kPDF;
+    std::strcpy(fViewer.fPath, (temp + "/x.\x83\x5C").c_str());
+    ASSERT_EQ(PDF_SaveData(4), 0);
+    EXPECT_TRUE(fs::exists(fDir / "x.html"));
+    EXPECT_TRUE(fs::exists(fDir / "x.ddf"));
 }
 
 // A title whose escaped form does not fit its field is cut, never saved raw:
