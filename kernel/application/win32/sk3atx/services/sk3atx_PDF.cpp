@@ -1029,6 +1029,7 @@ bool WriteDownloadPage(const char* pdfPath, const char* objectURI, const char* e
         !DownloadReference(objectURI, FileNameOf(extPath), reference, sizeof reference))
         return false;
     // The name is text of the page: a "<" or "&" in it would be read as markup.
+    // A file name holds at most 255 bytes, each escaped to 6 at most.
     char name[4096];
     if (!PDF_EscapeTitle(FileNameOf(pdfPath), name, sizeof name))
         return false;
