@@ -14,6 +14,15 @@ namespace sk3 {
 
 namespace ui = plat::ui;
 
+namespace {
+
+// The kernel waits each simulated read's time on the program's own thread,
+// up to 10,240 bytes at once, and the program answers nothing meanwhile. At
+// 9600 bit/s that is under nine seconds; at 1 bit/s it would be a day.
+constexpr int32_t kSlowestBitRate = 9600;
+
+}  // namespace
+
 CDlgDownload::CDlgDownload(CSK3StdView* view)
     : Dialog({284,
               LoadResString(ids::kDownloadCaption),
@@ -149,6 +158,10 @@ void CDlgCommSpeed::OnStart()
     int32_t rate = 0;
     if (url.empty() || !dlg::ParseNumber(rateText, 1, INT32_MAX, rate)) {
         SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedGiveValues));
+        return;
+    }
+    if (rate < kSlowestBitRate) {
+        SetItemText(IDC_SPEED_STATE, LoadResString(ids::kSpeedTooSlow));
         return;
     }
     if (CSK3CNTSettings* settings = GetSettings()) {

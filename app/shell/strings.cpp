@@ -325,6 +325,8 @@ constexpr plat::ui::StringResource kStrings[] = {
     {ids::kSpeedNotStarted, "The measurement could not start.", "測定を開始できませんでした。"},
     {ids::kSpeedMeasured, "Measured.", "測定しました。"},
     {ids::kSpeedNoResult, "The measurement ended without a result.", "測定は結果なしで終わりました。"},
+    {ids::kSpeedTooSlow, "Give 9600 bps or more; a slower rate freezes the program.",
+     "9600bps以上を入力してください。遅いと操作できなくなります。"},
 };
 
 }  // namespace

@@ -248,6 +248,7 @@ inline constexpr uint32_t kSpeedMeasuring = 51080;
 inline constexpr uint32_t kSpeedNotStarted = 51081;
 inline constexpr uint32_t kSpeedMeasured = 51082;
 inline constexpr uint32_t kSpeedNoResult = 51083;
+inline constexpr uint32_t kSpeedTooSlow = 51117;
 }  // namespace ids
 
 }  // namespace sk3

@@ -343,10 +343,17 @@ TEST_F(FrameTest, TheCommunicationSpeedDialogMeasuresAndSwitchesTheSpeed)
     EXPECT_EQ(View().GetOverloadMode(), 1);
     EXPECT_EQ(FakeKernel().Last("SetCommOverloadMode")->args[0].value, 1);
 
-    // The slowest rate there is still measures.
-    dialog.SetItemText(sk3::IDC_SPEED_BITRATE, "1");
-    dialog.SendCommand(sk3::IDC_SPEED_START);
-    EXPECT_EQ(FakeKernel().Last("AdjustCommOverload")->args[1].value, 1);
+    // Each simulated read waits on the program's own thread: a rate so slow
+    // that one read would hold the program still for long (at 1 bit/s, a
+    // day) is refused with the reason, and the setting keeps the last one.
+    for (const char* rate : {"1", "9599"}) {
+        dialog.SetItemText(sk3::IDC_SPEED_BITRATE, rate);
+        dialog.SendCommand(sk3::IDC_SPEED_START);
+        EXPECT_EQ(FakeKernel().Last("AdjustCommOverload")->args[1].value, 9600) << rate;
+        EXPECT_FALSE(dialog.IsAdjusting()) << rate;
+        EXPECT_EQ(Settings().GetBitRate(), 9600) << rate;
+        EXPECT_EQ(dialog.GetItemText(sk3::IDC_SPEED_STATE), sk3::LoadResString(sk3::ids::kSpeedTooSlow)) << rate;
+    }
 }
 
 // A rate the settings' 32 bits cannot hold is refused as any other bad one,

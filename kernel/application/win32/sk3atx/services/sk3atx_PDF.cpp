@@ -966,30 +966,14 @@ bool EndsWithNoCase(const char* text, const char* ending)
     return n >= m && strcasecmp(text + n - m, ending) == 0;
 }
 
-// The path with its extension (after the last '.' of the file name)
-// replaced; false without room.
+// The path with its extension replaced; false without room.
 bool ReplaceExtension(const char* path, const char* extension, char* out, size_t size)
 {
-    const char* name = path;
-    for (const char* p = path; *p; ++p) {
-        if (*p == '/' || *p == '\\')
-            name = p + 1;
-    }
-    const char* dot = std::strrchr(name, '.');
-    const size_t keep = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
-    const int written = std::snprintf(out, size, "%.*s%s", static_cast<int>(keep), path, extension);
+    const int written = std::snprintf(out, size, "%.*s%s", static_cast<int>(PathExtensionAt(path)), path, extension);
     return written > 0 && static_cast<size_t>(written) < size;
 }
 
-const char* FileNameOf(const char* path)
-{
-    const char* name = path;
-    for (const char* p = path; *p; ++p) {
-        if (*p == '/' || *p == '\\')
-            name = p + 1;
-    }
-    return name;
-}
+const char* FileNameOf(const char* path) { return path + PathFileNameAt(path); }
 
 void ClearState(CBrowserGlue* glue)
 {
@@ -1044,8 +1028,12 @@ bool WriteDownloadPage(const char* pdfPath, const char* objectURI, const char* e
     if (!ReplaceExtension(pdfPath, ".html", htmlPath, sizeof htmlPath) ||
         !DownloadReference(objectURI, FileNameOf(extPath), reference, sizeof reference))
         return false;
-    const char* name = FileNameOf(pdfPath);
-    char page[8192];
+    // The name is text of the page: a "<" or "&" in it would be read as markup.
+    // A file name holds at most 255 bytes, each escaped to 6 at most.
+    char name[4096];
+    if (!PDF_EscapeTitle(FileNameOf(pdfPath), name, sizeof name))
+        return false;
+    char page[16384];
     const int n = std::snprintf(
         page, sizeof page,
         "<HTML>\n\t<HEAD>\n\t\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\"/>\n"

@@ -212,13 +212,24 @@ bool PathDirectory(const char* path, TKernelText* out)
     return SetSpan(out, p, marks.fColon + 1);
 }
 
-bool PathTitle(const char* path, TKernelText* out)
+int32_t PathFileNameAt(const char* path)
+{
+    const TPathMarks marks = FindMarks(path ? path : "");
+    return (marks.fSeparator >= 0 ? marks.fSeparator : marks.fColon) + 1;
+}
+
+int32_t PathExtensionAt(const char* path)
 {
     const char* p = path ? path : "";
     const TPathMarks marks = FindMarks(p);
-    const int32_t end = marks.fDot >= 0 ? marks.fDot : Length(p);
-    const int32_t start = (marks.fSeparator >= 0 ? marks.fSeparator : marks.fColon) + 1;
-    return SetSpan(out, p + start, end - start);
+    return marks.fDot >= 0 ? marks.fDot : Length(p);
+}
+
+bool PathTitle(const char* path, TKernelText* out)
+{
+    const char* p = path ? path : "";
+    const int32_t start = PathFileNameAt(p);
+    return SetSpan(out, p + start, PathExtensionAt(p) - start);
 }
 
 bool PathExtension(const char* path, TKernelText* out)
@@ -234,7 +245,7 @@ bool PathFileName(const char* path, TKernelText* out)
 {
     const char* p = path ? path : "";
     const TPathMarks marks = FindMarks(p);
-    const int32_t start = (marks.fSeparator >= 0 ? marks.fSeparator : marks.fColon) + 1;
+    const int32_t start = PathFileNameAt(p);
     int32_t end = Length(p);
     // A "." that ends the name gives no extension, and goes with it.
     if (marks.fDot >= 0 && marks.fDot == end - 1)

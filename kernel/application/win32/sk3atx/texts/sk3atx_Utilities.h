@@ -45,6 +45,10 @@ bool PathDirectory(const char* path, TKernelText* out);
 bool PathTitle(const char* path, TKernelText* out);
 bool PathExtension(const char* path, TKernelText* out);
 bool PathFileName(const char* path, TKernelText* out);
+// The same marks as offsets into `path`, for cutting it in place: where its
+// file name starts, and the "." of its extension (its length without one).
+int32_t PathFileNameAt(const char* path);
+int32_t PathExtensionAt(const char* path);
 
 // 1 and `*out` on success; "," is skipped. See the source for the limits.
 int32_t ParseUnsignedDecimal(const char* text, uint32_t* out);

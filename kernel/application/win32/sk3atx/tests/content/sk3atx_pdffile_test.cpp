@@ -183,6 +183,45 @@ TEST_F(PDFFileTest, TheDownloadPageEscapesAnObjectURIsMarkup)
         << page;
 }
 
+// The download page names the PDF by its whole file name: a CP932 pair whose
+// trail byte is 0x5C is a character, not a folder mark, and markup characters
+// in the name are text of the page, not markup.
+TEST_F(PDFFileTest, TheDownloadPageNamesThePDFByItsWholeEscapedName)
+{
+    struct Row {
+        const char* native;  // the name on this machine's file system (UTF-8)
+        const char* name;    // the same name as the system's path text (CP932)
+        const char* shown;   // the name as the page's text
+        const char* data;    // the extension file's reference
+    };
+    const Row rows[] = {
+        {"\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88.pdf", "\x83\x5C\x83\x74\x83\x67.pdf",
+         "\x83\x5C\x83\x74\x83\x67.pdf", "http://docs.test/pdf/\x83\x5C\x83\x74\x83\x67.ddf"},
+        {"a<b>&c.pdf", "a<b>&c.pdf", "a&lt;b&gt;&amp;c.pdf", "http://docs.test/pdf/a%3Cb%3E&c.ddf"},
+    };
+    ASSERT_EQ(PDF_SetObjectURI("http://docs.test/pdf/doc.pdf"), 0);
+    for (const Row& row : rows) {
+        const fs::path pdf = fDir / row.native;
+        std::ofstream(pdf, std::ios::binary) << kPDF;
+        std::strcpy(fViewer.fPath, (fDir.string() + "/" + row.name).c_str());
+        ASSERT_EQ(PDF_SaveData(2 | 4), 0) << row.name;
+        EXPECT_TRUE(fs::exists(fs::path(pdf).replace_extension(".ddf"))) << row.name;
+        const std::string page = FileBytes(fs::path(pdf).replace_extension(".html"));
+        EXPECT_NE(page.find(std::string("<TITLE>Download of ") + row.shown + "</TITLE>"), std::string::npos) << page;
+        EXPECT_NE(page.find(std::string("<A href=\"#ddf\">Download ") + row.shown + "</A>"), std::string::npos)
+            << page;
+        EXPECT_NE(page.find(std::string("data=\"") + row.data + "\""), std::string::npos) << page;
+    }
+    // A name whose extension is such a pair: the page takes the extension's place.
+    const std::string temp = fDir.string();
+    host.texts[42] = std::u16string(temp.begin(), temp.end());
+    std::ofstream(fDir / "x.\xE3\x82\xBD", std::ios::binary) << kPDF;
+    std::strcpy(fViewer.fPath, (temp + "/x.\x83\x5C").c_str());
+    ASSERT_EQ(PDF_SaveData(4), 0);
+    EXPECT_TRUE(fs::exists(fDir / "x.html"));
+    EXPECT_TRUE(fs::exists(fDir / "x.ddf"));
+}
+
 // A title whose escaped form does not fit its field is cut, never saved raw:
 // its quotes could not then end the attribute and forge the page.
 TEST_F(PDFFileTest, ATitleTooLongToEscapeIsCutNotSavedRaw)

@@ -96,6 +96,7 @@ TEST_F(UtilitiesTest, Paths)
         {"C:\\a.txt", "C:\\", "a", "txt", "a.txt"},
         {"\\a.txt", "\\", "a", "txt", "a.txt"},
         {"a.txt", "", "a", "txt", "a.txt"},
+        {".txt", "", "", "txt", ".txt"},
         {"C:x.y", "C:", "x", "y", "x.y"},
         {"/d.x/file", "/d.x", "file", "", "file"},
         // The pair 0x95 0x5C is one character: no separator inside it.
