@@ -740,8 +740,12 @@ TEST_F(LivePDFTest, TheFileServicesTakeTheShownViewersDocument)
     unlink(ddf.c_str());
 
     // A document from elsewhere has no file: its marking is read from what
-    // arrived of it, and it cannot be saved.
-    TScatterContent_SetURL(fLive->fScatterContent, FixedString_NewCS("http://example.test/a.pdf"));
+    // arrived of it, and it cannot be saved. The store named the file; it
+    // lets that name go before it takes the other.
+    TScatterContent* const store = fLive->fScatterContent;
+    TFixedString_Delete(store->fURL);
+    store->fURL = TURLString{};
+    TScatterContent_SetURL(store, FixedString_NewCS("http://example.test/a.pdf"));
     fLive->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT | TOVA_PDFUTIL_MODEFLAG_LOCAL_FILE);
     (void)PDF_Reset();
     EXPECT_EQ(PDF_GetDocumentFilePath(&path), 30);
