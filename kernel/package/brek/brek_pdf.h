@@ -70,6 +70,9 @@ struct TOperatorPDFState {
     char fSearchText[kPDFViewer_TextCapacity];
     int32_t fSearchFlags;
     int32_t fSearching;
+    // The viewer whose document was found not to fit its memory limit: it
+    // says so on every pass that asks for more, the user hears it once.
+    const void* fMemoryFullTold;
 };
 TOperatorPDFState* OperatorGlue_PDFState();
 

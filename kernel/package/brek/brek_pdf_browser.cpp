@@ -248,6 +248,7 @@ int32_t OperatorGlue_PDFMessage(void* host, TPDFUtil* viewer, const TPDFUtilMess
         if (viewer && answer == 0) {
             Configure(viewer, config);
             StartSplash();
+            OperatorGlue_PDFState()->fMemoryFullTold = nullptr;
         }
         return answer;
     }
@@ -292,6 +293,19 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
         // A body without a usable length (or one sent encoded) cannot be read
         // by parts, and the viewer has let its stream go: nothing will show.
         Tell(kGlueText_NotSupported, 0x201);
+        break;
+    case TOVA_PDFMES_CONFIRM_DOWNLOAD:
+        // The glue cannot open this document from parts (it is not laid out
+        // for reading by pages) and the viewer stopped: nothing will show.
+        Tell(kGlueText_NotSupported, 0x201);
+        break;
+    case TOVA_PDFMES_ERROR_MEMORY_FULL:
+        // What the view needs does not fit the memory limit even after the
+        // viewer let go of what it could: that part stays unshown.
+        if (OperatorGlue_PDFState()->fMemoryFullTold != viewer) {
+            OperatorGlue_PDFState()->fMemoryFullTold = viewer;
+            Tell(kGlueText_TooLarge, 0x201);
+        }
         break;
     case TOVA_PDFMES_CONFIRM_PURGE:
         // What the viewer holds passed its memory limit: it may let go of

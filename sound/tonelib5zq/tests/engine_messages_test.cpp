@@ -41,7 +41,22 @@ T As(const Seen& s)
     return value;
 }
 
-TEST(EngineMessagesTest, SendersPackTheReceiversPayloads)
+// The receivers stand in for the engine's own kinds only while a test runs:
+// a test that stops early leaves the engine and its kinds as they were, and
+// a test run again starts with nothing seen.
+class EngineMessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { seen.clear(); }
+    void TearDown() override
+    {
+        Engine_Stop();
+        for (int32_t kind : {3, 4, 5, 6, 13})
+            Engine_OverrideDescriptor(kind, nullptr);
+        seen.clear();
+    }
+};
+
+TEST_F(EngineMessagesTest, SendersPackTheReceiversPayloads)
 {
     Engine_OverrideDescriptor(3, &kMidi);
     Engine_OverrideDescriptor(4, &kStream);
@@ -170,9 +185,6 @@ TEST(EngineMessagesTest, SendersPackTheReceiversPayloads)
     EXPECT_EQ(As<SyncCondition>(seen[1]).bytes[1], 61);
     EXPECT_EQ(As<SyncCondition>(seen[1]).form, 2);
     EXPECT_EQ(Msg_NoteOn(nullptr, 0, 0, 60, 1), 0);
-    Engine_Stop();
-    for (int32_t kind : {3, 4, 5, 6, 13})
-        Engine_OverrideDescriptor(kind, nullptr);
 }
 
 }  // namespace

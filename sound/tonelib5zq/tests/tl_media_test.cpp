@@ -3,6 +3,7 @@
 // that measure it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -275,19 +276,30 @@ TEST(PluginTest, CreationChecksTheFrameSize)
     EXPECT_EQ(Plugin_Table()->size, 128u);
 }
 
-// The folder joins the search path as one more folder of it, once.
+// The folder joins the search path as one more folder of it, once. Once
+// is once per process: the checks run in a process of their own, which
+// starts as fresh as the program does also when the tests are run again.
 TEST(PluginTest, TheTargetFolderJoinsTheSearchPathOnce)
 {
-    const char* before = std::getenv("PATH");
-    const std::string saved = before ? before : "";
-    ASSERT_EQ(setenv("PATH", "/one:/two", 1), 0);
-    EXPECT_EQ(SetTarget(nullptr), -1);
-    EXPECT_STREQ(Plugin_LastError(), "SetTarget: illigal parameter");
-    EXPECT_EQ(SetTarget("/modules"), 0);
-    EXPECT_STREQ(std::getenv("PATH"), "/one:/two:/modules");
-    EXPECT_EQ(SetTarget("/others"), 0);
-    EXPECT_STREQ(std::getenv("PATH"), "/one:/two:/modules") << "only the first call extends it";
-    setenv("PATH", saved.c_str(), 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto check = [](bool holds, const char* what) {
+                if (!holds) {
+                    std::fprintf(stderr, "%s (PATH=%s, error=%s)\n", what, std::getenv("PATH"), Plugin_LastError());
+                    std::_Exit(1);
+                }
+            };
+            check(setenv("PATH", "/one:/two", 1) == 0, "PATH set");
+            check(SetTarget(nullptr) == -1, "no folder is refused");
+            check(std::strcmp(Plugin_LastError(), "SetTarget: illigal parameter") == 0, "its error text");
+            check(SetTarget("/modules") == 0, "a folder is taken");
+            check(std::strcmp(std::getenv("PATH"), "/one:/two:/modules") == 0, "it joins the path");
+            check(SetTarget("/others") == 0, "a second folder is taken");
+            check(std::strcmp(std::getenv("PATH"), "/one:/two:/modules") == 0, "only the first call extends it");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PluginTest, AHostsTargetTakesItsLevelsAndTheBuiltInSignatures)

@@ -365,6 +365,7 @@ TEST_F(FlashHostTest, StopAllEndsOnlyTheAnimationsOfItsPaneTree)
 // window it leaves, to be resumed on return.
 TEST_F(FlashHostTest, OpeningAPageWindowPausesTheMoviesOfTheOneItLeaves)
 {
+    fCoreAssertionsKnown = true;  // not mended yet: a master-pointer block is left in use at the browser's end
     TBrowserPane* pane = GetGlueBrowserRootPane();
     Movie movie(pane);
     TFlashLiteClass* cls = FlashHost_AnimationClass();
@@ -1184,6 +1185,7 @@ int32_t CheckMovie(TVirusChecker*, const void* data, int32_t length, tova_bool, 
 // a movie found infected, or one the check failed on, shows its placeholder.
 TEST_F(FlashHostTest, AMovieTheVirusCheckDoesNotClearDoesNotPlay)
 {
+    fCoreAssertionsKnown = true;  // not mended yet: a browser command is handed on untidied
     TVirusCheckLogClass logClass;
     TVirusCheckerClass dataClass, urlClass;
     TVirusCheckerFactory factory;
@@ -1485,8 +1487,10 @@ TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
             EXPECT_TRUE(Has(heard[0].substr(0, end + 2), row.fHeader)) << "in the head:\n" << heard[0];
         }
     }
+    (void)TakeCoreAssertions();
     EXPECT_EQ(TFlashLitePlugin_RequestPOST(instance, form.c_str(), nullptr, 1, "a", 1, nullptr, nullptr, nullptr, 0, 0), 1)
         << "a file is never sent";
+    EXPECT_NE(TakeCoreAssertions().find("a player's POST of a file"), std::string::npos) << "and the core says so";
     EXPECT_EQ(TFlashLitePlugin_OpenStream(nullptr, form.c_str(), 1, nullptr, TFlashLiteStreamForm::kPlayer), 0);
 }
 
@@ -1827,6 +1831,7 @@ TEST_F(FlashHostTest, FourWayNavigationRemakesThePlayerOnce)
 // see-through, else opaque.
 TEST_F(FlashHostTest, TheMoviesOptionsSetItsBackgroundAlpha)
 {
+    fCoreAssertionsKnown = true;  // not mended yet: a browser command is handed on untidied, and the options are read from no bytes
     Movie movie(GetGlueBrowserRootPane());
     const uint8_t bytes[] = {'C', 'W', 'S', 8, 30, 0, 0, 0};
     movie.Record()->fBgAlpha = 0;

@@ -2,6 +2,7 @@
 #include "sk3atx_host_test.h"
 
 #include "generation.h"
+#include "application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "platform/com/ansi.h"
@@ -9,10 +10,12 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/net/net.h"
+#include "platform/sys/debug.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -223,6 +226,33 @@ int32_t StartRecordedBrowser()
     return StartBrowser(static_cast<TAbiWindow>(sHostWindow));
 }
 
+namespace {
+
+// The core's failed checks while a browser test runs: the core goes on past
+// them, as on the handset, so a test would pass over a broken state unless
+// its end looks here.
+std::string& CoreAssertions()
+{
+    static std::string reports;
+    return reports;
+}
+
+void TestDebugPrint(const char* text)
+{
+    plat::DebugOutput(text ? text : "");
+    plat::DebugOutput("\n");
+}
+
+void TestDebugAssert(const char* text)
+{
+    TestDebugPrint((std::string("[ASSERT] ") + (text ? text : "")).c_str());
+    CoreAssertions() += text ? text : "";
+}
+
+}  // namespace
+
+std::string BrowserTest::TakeCoreAssertions() { return std::exchange(CoreAssertions(), std::string()); }
+
 void BrowserTest::SetUp()
 {
     const CBrowserGlue* glue = GetBrowserGlue();
@@ -241,6 +271,10 @@ void BrowserTest::SetUp()
     BrowserData_Forget(GetBrowserGlue());
     ASSERT_EQ(StartRecordedBrowser(), 0);
     fStarted = true;
+    // The start set the glue's debug procedures; these write as they do and
+    // keep the failed checks for the test's end.
+    CoreAssertions().clear();
+    tovaDebugLogDebugProc(TestDebugPrint, TestDebugPrint, TestDebugAssert);
     BrowserTest_RunUntilIdle();
     host.Clear();
 }
@@ -250,6 +284,9 @@ void BrowserTest::TearDown()
     host.onCall = nullptr;
     if (fStarted)
         EndBrowser();
+    if (!CoreAssertions().empty() && !fCoreAssertionsKnown)
+        ADD_FAILURE() << "the core reported failed checks:\n" << CoreAssertions();
+    CoreAssertions().clear();
     CBrowserGlue* glue = GetBrowserGlue();
     // The texts the test's setters made stay the block's; they are given
     // the saved values again.

@@ -116,6 +116,12 @@ protected:
 
     RecordingHost& host = RecordingHost::Get();
     bool fStarted = false;
+    // The core's failed checks since the browser started fail the test at
+    // its end. One it provokes on purpose it takes here and checks itself;
+    // one whose reports are known and not mended yet sets the flag, and its
+    // end only prints them.
+    static std::string TakeCoreAssertions();
+    bool fCoreAssertionsKnown = false;
 
 private:
     TGluePrefs fSavedPrefs{};

@@ -873,9 +873,12 @@ tova_bool TNSPlugin_RegisterFlashLiteNPClass(TNSPluginRegistry* registry, TFlash
     if (const tova_pix pix = FlashClassPix(registry)) {
         TFlashLiteNPClassRecord record = TTree_ReadItem<TFlashLiteNPClassRecord>(&registry->fTree, pix);
         if (record.fFlashClass != cls && record.fFlashClass && record.fFlashClass->fInstances) return tova_false;
+        // The word is where the host's setter writes the class's user value:
+        // the same class registered again keeps what the host set since its
+        // last player was made; another class brings its own value.
+        if (record.fFlashClass != cls) record.fBase.fClassData = cls->fUserValue;
         record.fFlashClass = cls;
         record.fBase.fNPPFuncs = *funcs;
-        record.fBase.fClassData = cls->fUserValue;
         TTree_WriteItem(&registry->fTree, pix, record);
         EnableFlashClass(registry, true);
         return tova_true;

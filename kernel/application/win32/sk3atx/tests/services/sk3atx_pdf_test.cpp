@@ -740,8 +740,12 @@ TEST_F(LivePDFTest, TheFileServicesTakeTheShownViewersDocument)
     unlink(ddf.c_str());
 
     // A document from elsewhere has no file: its marking is read from what
-    // arrived of it, and it cannot be saved.
-    TScatterContent_SetURL(fLive->fScatterContent, FixedString_NewCS("http://example.test/a.pdf"));
+    // arrived of it, and it cannot be saved. The store named the file; it
+    // lets that name go before it takes the other.
+    TScatterContent* const store = fLive->fScatterContent;
+    TFixedString_Delete(store->fURL);
+    store->fURL = TURLString{};
+    TScatterContent_SetURL(store, FixedString_NewCS("http://example.test/a.pdf"));
     fLive->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT | TOVA_PDFUTIL_MODEFLAG_LOCAL_FILE);
     (void)PDF_Reset();
     EXPECT_EQ(PDF_GetDocumentFilePath(&path), 30);
@@ -1018,6 +1022,44 @@ TEST_F(LivePDFTest, ADocumentWithoutAUsableLengthTellsTheUser)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].args.at(0), "The data is not supported.\nUnable to display.");
     EXPECT_NE(std::stoi(boxes[0].args.at(2)) & 0x200, 0) << boxes[0].args.at(2);
+}
+
+// A document the glue cannot open from parts, and a view whose data does
+// not fit the memory limit even after a purge, are told to the user with
+// the warning sign; the second only once a viewer, as the viewer says it on
+// every pass that asks for more.
+TEST_F(LivePDFTest, ADocumentThatCannotBeShownByPartsOrInMemoryTellsTheUser)
+{
+    const int32_t english = 1, japanese = 0;
+    SetPrefOSLocale(&english);
+    const auto boxesAfter = [&](int32_t code, int times) {
+        host.Clear();
+        const TPDFUtilMessage message{code, 0, 0};
+        for (int i = 0; i < times; ++i)
+            (void)OperatorGlue_PDFMessage(fBrowser, fLive, &message);
+        (void)OperatorGlue_HandlePDFMessages();
+        return host.Of(0);
+    };
+    const struct {
+        int32_t code;
+        const char* text;
+    } rows[] = {
+        {TOVA_PDFMES_CONFIRM_DOWNLOAD, "The data is not supported.\nUnable to display."},
+        {TOVA_PDFMES_ERROR_MEMORY_FULL, "Unable to download.\nData exceeds maximun size."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        const std::vector<HostCall> boxes = boxesAfter(row.code, 2);
+        ASSERT_EQ(boxes.size(), row.code == TOVA_PDFMES_ERROR_MEMORY_FULL ? 1u : 2u);
+        EXPECT_EQ(boxes[0].args.at(0), row.text);
+        EXPECT_NE(std::stoi(boxes[0].args.at(2)) & 0x200, 0) << boxes[0].args.at(2);
+    }
+    EXPECT_TRUE(boxesAfter(TOVA_PDFMES_ERROR_MEMORY_FULL, 1).empty()) << "told once";
+    // A viewer made anew (here the same one, created again) is told again.
+    const TPDFUtilMessage created{TOVA_PDFMES_CREATED, 0, 0};
+    ASSERT_EQ(OperatorGlue_PDFMessage(fBrowser, fLive, &created), 0);
+    EXPECT_EQ(boxesAfter(TOVA_PDFMES_ERROR_MEMORY_FULL, 1).size(), 1u);
+    SetPrefOSLocale(&japanese);
 }
 
 // A range the viewer asked for that failed stops it: the host hears of it

@@ -1546,6 +1546,41 @@ TEST_F(FlashPageTest, TheHostsUserValueIsTheClassesForItsNextPlayer)
     EXPECT_EQ(fClass.fUserValue, 0u) << "a word taken back to 0 reaches the class too";
 }
 
+// Registering the class again keeps the word the host set since its last
+// player was made; another class brings its own value.
+TEST_F(FlashPageTest, RegisteringAgainKeepsTheHostsUserValue)
+{
+    TNSPluginRegistry* registry = TBrowser_PluginRegistry(&fBrowser);
+    const tova_pix pix =
+        TNSPlugin_FindClass(registry, "application/x-shockwave-flash", -1, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_NE(pix, tova_pix_nil);
+    const auto word = [&] { return TNSPlugin_ReadClass(registry, pix).fClassData; };
+    ASSERT_TRUE(TBrowser_SetFlashLiteClassUserData(&fBrowser, 0x1111));
+    ASSERT_TRUE(Register());
+    EXPECT_EQ(word(), 0x1111u);
+    TFlashLiteClass other{};
+    TFlashLiteClass_Initialize(&other);
+    other.fUserValue = 0x3333;
+    ASSERT_TRUE(TNSPlugin_RegisterFlashLiteClass(registry, &other));
+    EXPECT_EQ(word(), 0x3333u) << "another class brings its own";
+    ASSERT_TRUE(Register());
+    TFlashLiteClass_Finalize(&other);
+    EXPECT_EQ(word(), fClass.fUserValue);
+
+    ASSERT_TRUE(TBrowser_SetFlashLiteClassUserData(&fBrowser, 0x1111));
+    LoadMovie(RedGreenBlue(), false);
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(fClass.fUserValue, 0x1111u);
+    ASSERT_TRUE(TBrowser_SetFlashLiteClassUserData(&fBrowser, 0x2222));
+    ASSERT_TRUE(Register()) << "the same class, also while it plays";
+    EXPECT_EQ(word(), 0x2222u);
+    static uintptr_t heard;
+    heard = 0;
+    fClass.fErrorProc = [](uintptr_t value, TFlashLitePlugin*, int32_t) { heard = value; };
+    TFlashLitePlugin_SINotifyError(Record(), 5);
+    EXPECT_EQ(heard, 0x2222u);
+}
+
 // A word the host sets while a player runs is the one that player's
 // procedures are given from then on: the value is the class's, reached
 // through the player's plug-in class at each call.
