@@ -365,7 +365,6 @@ TEST_F(FlashHostTest, StopAllEndsOnlyTheAnimationsOfItsPaneTree)
 // window it leaves, to be resumed on return.
 TEST_F(FlashHostTest, OpeningAPageWindowPausesTheMoviesOfTheOneItLeaves)
 {
-    fCoreAssertionsKnown = true;  // not mended yet: a master-pointer block is left in use at the browser's end
     TBrowserPane* pane = GetGlueBrowserRootPane();
     Movie movie(pane);
     TFlashLiteClass* cls = FlashHost_AnimationClass();
@@ -376,6 +375,9 @@ TEST_F(FlashHostTest, OpeningAPageWindowPausesTheMoviesOfTheOneItLeaves)
     CGlueWindow* opened = CBrowserGlue_CreatePageWindow(glue, nullptr);
     cls->fInstances = before;
     ASSERT_NE(opened, nullptr);
+    // The glue window's end leaves its core window to whoever bound it.
+    TBrowser_WindowDelete(glue->fBrowser, opened->fCoreWindow);
+    opened->fCoreWindow = nullptr;
     CGlueWindow_Delete(glue, opened);
     EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
     EXPECT_EQ(movie.Record()->fResumeLater, 1);
