@@ -1183,11 +1183,15 @@ int32_t CheckMovie(TVirusChecker*, const void* data, int32_t length, tova_bool, 
     return movie ? gMovieVerdict : 0;
 }
 
+tova_bool IsVirusNotice(const TBrowserCommand* command, uintptr_t)
+{
+    return command->fType == TOVA_BROWSER_CMD_VIRUSDETECTED || command->fType == TOVA_BROWSER_CMD_VIRUSCHECK;
+}
+
 // The movie's own data goes through the browser's checker before it plays:
 // a movie found infected, or one the check failed on, shows its placeholder.
 TEST_F(FlashHostTest, AMovieTheVirusCheckDoesNotClearDoesNotPlay)
 {
-    fCoreAssertionsKnown = true;  // not mended yet: a browser command is handed on untidied
     TVirusCheckLogClass logClass;
     TVirusCheckerClass dataClass, urlClass;
     TVirusCheckerFactory factory;
@@ -1221,6 +1225,15 @@ TEST_F(FlashHostTest, AMovieTheVirusCheckDoesNotClearDoesNotPlay)
         (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), &factory);
         (void)brekNPP_DestroyStream(npp, &movie, 0);
         (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), nullptr);
+        // The simulator's host sets no checker and so answers no virus
+        // notices: the test answers them, as a host with a checker would.
+        bool toldOfVirus = false;
+        const TBrowserCommandMatcher notices{6, 0, uintptr_t(&IsVirusNotice), 0};
+        while (TBrowserCommand* notice = TBrowser_CommandFetchMatched(GetGlueBrowser(), &notices)) {
+            toldOfVirus |= notice->fType == TOVA_BROWSER_CMD_VIRUSDETECTED;
+            TBrowser_CommandDrop(GetGlueBrowser(), notice);
+        }
+        EXPECT_EQ(toldOfVirus, row.fVerdict > 0);
         EXPECT_EQ(gMovieChecks, 1);
         EXPECT_EQ(instance->fPlayerState != TOVA_FLASHLITE_STATE_FAILED, row.fPlays);
         if (!row.fPlays) {
@@ -1833,7 +1846,6 @@ TEST_F(FlashHostTest, FourWayNavigationRemakesThePlayerOnce)
 // see-through, else opaque.
 TEST_F(FlashHostTest, TheMoviesOptionsSetItsBackgroundAlpha)
 {
-    fCoreAssertionsKnown = true;  // not mended yet: a browser command is handed on untidied, and the options are read from no bytes
     Movie movie(GetGlueBrowserRootPane());
     const uint8_t bytes[] = {'C', 'W', 'S', 8, 30, 0, 0, 0};
     movie.Record()->fBgAlpha = 0;
