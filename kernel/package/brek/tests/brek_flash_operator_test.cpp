@@ -1854,10 +1854,13 @@ TEST_F(FlashHostTest, TheMoviesOptionsSetItsBackgroundAlpha)
     movie.fInstance.fParams.fAttributeBits |= TOVA_FLASHLITE_PARAM_WMODE;
     TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, bytes, int32_t(sizeof(bytes)));
     EXPECT_NE(movie.Record()->fColourFlags & kBrekFlashColour_Opaque, 0u) << "a window mode shows its own";
-    // Without bytes the defaults stay.
+    EXPECT_EQ(TakeCoreAssertions(), "");
+    // Only an arrived movie's bytes are handed here; without bytes the
+    // defaults stay, and the core says that its caller erred.
     movie.Record()->fForwardLock = 0;
     TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, nullptr, 0);
     EXPECT_EQ(movie.Record()->fForwardLock, 0);
+    EXPECT_NE(TakeCoreAssertions().find("bytes && length > 0"), std::string::npos);
 }
 
 // The operator's paint draws by the display stage, starts nothing itself
