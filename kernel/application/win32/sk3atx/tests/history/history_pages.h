@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "platform/loop/loop.h"
-#include "platform/sys/time.h"
+#include "sk3atx_host_test.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -16,19 +17,22 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
-// Runs the loop until the browser has nothing left to load or to ask (for a
-// while on end); false when it still had after 15 seconds.
+// Runs the loop until the browser has nothing left to load or to ask, no
+// work of its own armed and no download on its way to the host (a card's
+// goes on by the host window's timer); false when it still had after many
+// turns. The wait ends on that state itself rather than on a stretch of
+// quiet time, and its limit counts turns of the loop, not the clock: on a
+// loaded machine a load may take long but still comes.
 inline bool SettleBrowser()
 {
-    const uint32_t start = plat::TickCount();
-    int32_t quiet = 0;
-    while (plat::TickCount() - start < 15000) {
-        (void)plat::LoopRunFor(10);
+    for (int turn = 0; turn < 1500; ++turn) {
+        BrowserTest_RunUntilIdle();
         TBrowser* browser = GetGlueBrowser();
-        const bool busy = TBrowser_NumOfProgressingWindows(browser) > 0 || TBrowser_CommandNum(browser) > 0;
-        quiet = busy ? 0 : quiet + 1;
-        if (quiet >= 20)
+        const bool busy = TBrowser_NumOfProgressingWindows(browser) > 0 || TBrowser_CommandNum(browser) > 0 ||
+                          GetGlueBrowserMain()->fTimer != 0 || GetBrowserGlue()->fDownload.fHelperStream != 0;
+        if (!busy)
             return true;
+        (void)plat::LoopRunFor(10);
     }
     return false;
 }
