@@ -251,8 +251,10 @@ TEST_F(HTMLOutlineTest, TheTreeKnowsTheElementKindsItHeld)
     TPageOutline_DeleteItem(&outline, ul);
     EXPECT_TRUE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_SELECT, TOVA_HTML_TAG_UL}));
     EXPECT_FALSE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_SELECT}));
-    // The last token of the table and one past it.
-    EXPECT_FALSE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_VIEWER_USER}));
+    // The first token of the table is one like the others; no token is never ruled out.
+    EXPECT_FALSE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_A, TOVA_HTML_TAG_VIEWER_USER}));
+    Add(div, TOVA_HTML_TAG_A);
+    EXPECT_TRUE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_A}));
     EXPECT_TRUE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_UNKNOWN}));
 
     TPageOutline other{};
