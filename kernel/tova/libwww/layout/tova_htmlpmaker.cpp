@@ -932,6 +932,9 @@ tova_pix THTMLPageMaker_ContextSkipRoot(THTMLPageMaker* self, tova_pix parent)
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     TTree* tree = &outline->fTree;
     tova_pix root = tova_pix_nil;
+    if (!TPageOutline_MayHoldHTML(
+            outline, {TOVA_HTML_TAG_SELECT, TOVA_HTML_TAG_TEXTAREA, TOVA_HTML_TAG_OBJECT, TOVA_HTML_TAG_APPLET}))
+        return root;
     for (tova_pix at = parent; at != tova_pix_nil; at = TTree_Parent(tree, at)) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;

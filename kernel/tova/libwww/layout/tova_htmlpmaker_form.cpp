@@ -695,6 +695,7 @@ tova_pix THTMLPageMaker_BindPageInput(THTMLPageMaker* self, tova_pix item, TPage
 tova_pix THTMLPageMaker_EnclosingSelect(THTMLPageMaker* self, tova_pix item, tova_pix* out_group)
 {
     if (out_group) *out_group = tova_pix_nil;
+    if (!TPageOutline_MayHoldHTML(Outline(self), {TOVA_HTML_TAG_SELECT})) return tova_pix_nil;
     TTree* tree = Tree(self);
     for (tova_pix at = item; at && TTree_Parent(tree, at); at = TTree_Parent(tree, at)) {
         if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;

@@ -376,6 +376,9 @@ bool IsList(int32_t token)
 
 tova_pix EnclosingList(THTMLPageMaker* self, tova_pix item)
 {
+    if (!TPageOutline_MayHoldHTML(THTMLPageMaker_Outline(self),
+                                  {TOVA_HTML_TAG_UL, TOVA_HTML_TAG_OL, TOVA_HTML_TAG_DIR, TOVA_HTML_TAG_MENU}))
+        return tova_pix_nil;
     for (tova_pix at = TTree_Parent(Tree(self), item); at != tova_pix_nil; at = TTree_Parent(Tree(self), at))
         if (IsList(Token(self, at)))
             return at;

@@ -249,6 +249,7 @@ bool BecomeFrameset(TTextHTMLParser* parser, const THTMLElementInfo* element, co
     auto* item = static_cast<TOutlineItem*>(TTree_LockItem(Tree(parser), body));
     TMarkupName old = item->uSimpleElement.fName;
     item->uSimpleElement.fName = name;
+    TPageOutline_NoteHTMLName(outline, item);
     TTree_UnlockItem(Tree(parser), body);
     TMarkupName_Tidy(&old);
     TextHTMLParser_RecountOpen(parser);
@@ -1335,6 +1336,7 @@ void TTextHTMLParser_RenameFramesetToBody(TTextHTMLParser* parser)
     auto* item = static_cast<TOutlineItem*>(TTree_LockItem(Tree(parser), frameset));
     TMarkupName old = item->uSimpleElement.fName;
     item->uSimpleElement.fName = name;
+    TPageOutline_NoteHTMLName(outline, item);
     TTree_UnlockItem(Tree(parser), frameset);
     TMarkupName_Tidy(&old);
     outline->fFlag &= ~TOVA_OUTLINE_FRAMESET;

@@ -162,6 +162,22 @@ int32_t TPageOutline_HTMLToken(TPageOutline* self, tova_pix item)
     return token;
 }
 
+void TPageOutline_NoteHTMLName(TPageOutline* self, const TOutlineItem* item)
+{
+    const int32_t token = TOutlineItem_HTMLToken(item);
+    if (token >= 0 && token < 128)
+        self->fNamedTokens[token >> 6] |= uint64_t(1) << (token & 63);
+}
+
+tova_bool TPageOutline_MayHoldHTML(TPageOutline* self, std::initializer_list<int32_t> tokens)
+{
+    for (const int32_t token : tokens)
+        // A token past the bits is never ruled out.
+        if (token < 0 || token >= 128 || (self->fNamedTokens[token >> 6] >> (token & 63)) & 1)
+            return tova_true;
+    return tova_false;
+}
+
 const TxxMLInfo* TPageOutline_HTMLInfo(TPageOutline* self)
 {
     return self->fEnv && self->fEnv->fSchema ? TxxMLSchema_Info(self->fEnv->fSchema, TOVA_xxML_HTML) : nullptr;

@@ -7,6 +7,7 @@
 // constant tables built at compile time.
 #pragma once
 
+#include <initializer_list>
 #include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -459,6 +460,12 @@ int32_t TOutlineItem_HTMLToken(const TOutlineItem* item);
 // token outside the table, the unknown record for a name outside it.
 const THTMLElementInfo* TOutlineItem_HTMLRecord(const TOutlineItem* item);
 int32_t TPageOutline_HTMLToken(TPageOutline* self, tova_pix item);
+// Marks the token of an element item just named (none for other items) as
+// one the tree has held; every place that names an element calls it.
+void TPageOutline_NoteHTMLName(TPageOutline* self, const TOutlineItem* item);
+// False only when no element of the tree was ever named by any of the
+// tokens, so no ancestor of any item can be one of them.
+tova_bool TPageOutline_MayHoldHTML(TPageOutline* self, std::initializer_list<int32_t> tokens);
 
 // The HTML information record of the tree's schema.
 const TxxMLInfo* TPageOutline_HTMLInfo(TPageOutline* self);

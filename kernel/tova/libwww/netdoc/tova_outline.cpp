@@ -1,6 +1,7 @@
 // Document tree: lifecycle, the content string and its free list, and the
 // making of items.
 #include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_outline_item.h"
 #include "tova/libwww/netdoc/tova_outline_private.h"
 
@@ -371,6 +372,7 @@ const TOutlineTypeRecord* TPageOutline_TypeRecord(int32_t type_id, uint32_t vari
 tova_bool TPageOutline_Initialize(TPageOutline* self, TOutlineItemSizeProc item_size)
 {
     self->fFlag = 0;
+    self->fNamedTokens[0] = self->fNamedTokens[1] = 0;
     self->fItemSize = item_size;
     self->fContentLanguage = tova_handle_nil;
     self->fDocTypeName = tova_handle_nil;
@@ -924,6 +926,7 @@ tova_pix NewNamed(TPageOutline* self, int32_t type_id, const TMarkupName* name, 
     auto* item = static_cast<TOutlineItem*>(TTree_LockItem(&self->fTree, pix));
     item->uSimpleElement.fName = copy;
     item->uSimpleElement.fAttrPix = attrs;
+    TPageOutline_NoteHTMLName(self, item);
     TTree_UnlockItem(&self->fTree, pix);
     if (TMarkupName_IsString(&copy))
         self->fFlag |= TOVA_OUTLINE_STRINGNAMES;

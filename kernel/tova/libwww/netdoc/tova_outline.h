@@ -262,6 +262,10 @@ struct TPageOutline {
     TOutlineEnv* fEnv;
     TOutlineItemSizeProc fItemSize;
     uint32_t fFlag;
+    // A bit for each HTML token an element of this tree was ever named by
+    // (never cleared): a climb looking for an ancestor of a kind no element
+    // ever had ends at once, however deep the item.
+    uint64_t fNamedTokens[2];
     int32_t fDocKind;
     TFixedString fContentLanguage;
     TFixedString fDocTypeName;

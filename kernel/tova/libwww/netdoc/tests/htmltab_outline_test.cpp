@@ -237,6 +237,42 @@ TEST_F(HTMLOutlineTest, ElementItemsAndTheirNames)
     EXPECT_EQ(token, -1);
 }
 
+// The climbs for an enclosing select or list end at once in a tree that
+// never held one: every way an element gets its name marks it, a copy from
+// another tree too, and only a new start forgets.
+TEST_F(HTMLOutlineTest, TheTreeKnowsTheElementKindsItHeld)
+{
+    EXPECT_FALSE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_SELECT, TOVA_HTML_TAG_UL}));
+    const tova_pix div = Add(root, TOVA_HTML_TAG_DIV);
+    EXPECT_TRUE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_DIV}));
+    EXPECT_FALSE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_SELECT, TOVA_HTML_TAG_UL}));
+    // Removed, it was held all the same.
+    const tova_pix ul = Add(div, TOVA_HTML_TAG_UL);
+    TPageOutline_DeleteItem(&outline, ul);
+    EXPECT_TRUE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_SELECT, TOVA_HTML_TAG_UL}));
+    EXPECT_FALSE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_SELECT}));
+    // The first token of the table is one like the others; no token is never ruled out.
+    EXPECT_FALSE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_A, TOVA_HTML_TAG_VIEWER_USER}));
+    Add(div, TOVA_HTML_TAG_A);
+    EXPECT_TRUE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_A}));
+    EXPECT_TRUE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_UNKNOWN}));
+
+    TPageOutline other{};
+    TPageOutline_SetEnv(&other, &env);
+    ASSERT_TRUE(TPageOutline_Initialize(&other, nullptr));
+    ASSERT_NE(TPageOutline_Reset(&other, 10), tova_pix_nil);
+    tova_pix copy = tova_pix_nil;
+    EXPECT_EQ(TPageOutline_CloneItem(&other, &outline, New(TOVA_HTML_TAG_SELECT), &copy), TOVA_E_OK);
+    EXPECT_NE(copy, tova_pix_nil);
+    EXPECT_TRUE(TPageOutline_MayHoldHTML(&other, {TOVA_HTML_TAG_SELECT}));
+    EXPECT_FALSE(TPageOutline_MayHoldHTML(&other, {TOVA_HTML_TAG_DIV}));
+    TPageOutline_Tidy(&other);
+
+    ASSERT_TRUE(TPageOutline_Reinitialize(&outline));
+    EXPECT_FALSE(TPageOutline_MayHoldHTML(&outline, {TOVA_HTML_TAG_SELECT, TOVA_HTML_TAG_UL, TOVA_HTML_TAG_DIV}));
+    root = TPageOutline_Reset(&outline, 10);
+}
+
 TEST_F(HTMLOutlineTest, AttributesCarryTheirKinds)
 {
     const tova_pix attrs =
