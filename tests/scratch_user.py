@@ -9,6 +9,12 @@ import os
 import subprocess
 import sys
 
+# How long a capture waits for its page. The programs' own 15 s is ample on a
+# quiet machine; under a parallel test run a kernel's start alone can take
+# most of it, and the picture then came of a page not yet done. A page that
+# never finishes still fails, at this bound, well within the runs' timeouts.
+CAPTURE_ROOM = ["--capture-timeout", "60000"]
+
 
 def fail(text, output=""):
     """Ends the script as failed, with what the run printed first if given."""

@@ -28,7 +28,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scratch_user import fail, scratch_env  # noqa: E402
+from scratch_user import CAPTURE_ROOM, fail, scratch_env  # noqa: E402
 
 DOWN, SELECT, RIGHT = 15, 12, 17
 
@@ -239,7 +239,9 @@ def run_case(command, env, requests, name, expected, questions=None):
     """Runs one program over a case's page; the failure found, or None. With QUESTIONS, the host must have been
     asked that many yes-or-no questions."""
     del requests[:]
-    run = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    at = command.index("--capture") + 2
+    run = subprocess.run(command[:at] + CAPTURE_ROOM + command[at:], env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, timeout=120)
     sent = [r for r in requests if r[1].startswith("/sent")]
     if run.returncode != 0:
         return f"{name}: {command[0]} exited with {run.returncode}: {run.stderr.decode()[-400:]}"

@@ -47,7 +47,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from references import written_as_reference  # noqa: E402
-from scratch_user import fail, scratch_env  # noqa: E402
+from scratch_user import CAPTURE_ROOM, fail, scratch_env  # noqa: E402
 
 
 def check_callbacks(output, page):
@@ -86,7 +86,7 @@ def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_pag
     own = os.path.join(references, "%s.%s.png" % (name, kernel))
     reference = own if os.path.exists(own) else os.path.join(references, name + ".png")
     command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out,
-               "--dump-layout", layout_of(out)]
+               "--dump-layout", layout_of(out)] + CAPTURE_ROOM
     if keys:
         command += ["--keys", keys]
     if hold:
@@ -184,7 +184,7 @@ def run_nexasim(nexasim, handset, page, references, out, keys=None):
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home, own_registry=True)
         # The kernel's own lines (the page made, the document done) are its debug output.
-        command = [nexasim, "--verbose", "--handset", handset, "--capture", out, url]
+        command = [nexasim, "--verbose", "--handset", handset, "--capture", out] + CAPTURE_ROOM + [url]
         if keys:
             command[1:1] = ["--press", keys]
         proc = subprocess.run(command, env=env, timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

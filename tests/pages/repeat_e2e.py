@@ -14,14 +14,17 @@ import sys
 
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import CAPTURE_ROOM  # noqa: E402
+
 
 def picture(kernelhost, kernel, page, keys, out):
-    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out]
+    command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out] + CAPTURE_ROOM
     if keys.startswith("hold:"):
         command += ["--hold", keys[len("hold:"):]]
     elif keys:
         command += ["--keys", keys]
-    proc = subprocess.run(command, env=dict(os.environ, NEXASIM_DISPLAY="headless"), timeout=60,
+    proc = subprocess.run(command, env=dict(os.environ, NEXASIM_DISPLAY="headless"), timeout=120,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
     if proc.returncode != 0:
         return "exit %d: %s" % (proc.returncode, proc.stderr.strip())

@@ -17,7 +17,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from loopback import http_server  # noqa: E402
-from scratch_user import fail, scratch_env  # noqa: E402
+from scratch_user import CAPTURE_ROOM, fail, scratch_env  # noqa: E402
 
 DOWN, SELECT = 15, 12
 CARD = ("Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nURL: http://cards.test/card\r\nCat: \r\n\r\n"
@@ -64,7 +64,7 @@ def main():
             os.makedirs(downloads)
             proc = subprocess.run([kernelhost, kernel, "--direct", "--url", base + "/first", "--url",
                                    base + "/" + shown, "--download-to", downloads, "--keys", "%d,%d" % (DOWN, SELECT),
-                                   "--then", "back", "--capture", os.path.join(home, "shown.png")],
+                                   "--then", "back", "--capture", os.path.join(home, "shown.png")] + CAPTURE_ROOM,
                                   env=scratch_env(home), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         server.shutdown()
         output = proc.stdout.decode("utf-8", "replace")

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tova/libinet/tests/tova_url_test_support.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_urlops.h"
@@ -95,8 +97,9 @@ TEST_F(URLSchemeTest, DiffersFromUrljoinOnlyWhereMeant)
     std::string input;
     for (size_t i = 0; i < kReferenceExamples.size(); ++i)
         input += kReferenceExamples[i].first + (i + 1 < kReferenceExamples.size() ? "\n" : "");
-    const std::string dir = ::testing::TempDir();
-    const std::string in_path = dir + "/urljoin_in.txt", py_path = dir + "/urljoin.py";
+    // Named after the process: another run of the program may write its own at once.
+    const std::string stem = ::testing::TempDir() + "/urljoin-" + std::to_string(::getpid());
+    const std::string in_path = stem + ".txt", py_path = stem + ".py";
     FILE* f = std::fopen(in_path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs(input.c_str(), f);
@@ -115,7 +118,10 @@ TEST_F(URLSchemeTest, DiffersFromUrljoinOnlyWhereMeant)
             s.pop_back();
         python.push_back(s);
     }
-    TOVA_SKIP_WITHOUT_DATA(pclose(p) != 0 || python.size() != kReferenceExamples.size(),
+    const int closed = pclose(p);
+    std::remove(in_path.c_str());
+    std::remove(py_path.c_str());
+    TOVA_SKIP_WITHOUT_DATA(closed != 0 || python.size() != kReferenceExamples.size(),
                            "python3, which could not run the comparison");
     std::map<std::string, std::string> differences;
     for (size_t i = 0; i < python.size(); ++i) {

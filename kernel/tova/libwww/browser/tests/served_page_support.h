@@ -126,18 +126,22 @@ protected:
         fRoot->fPage.fOptions &= ~options_off;
         return shown;
     }
-    // Steps until the server's page at `path` is made (or a while has passed); whether it is.
+    // Steps until the server's page at `path` is made and no other is on its
+    // way to the pane (or a good while has passed); whether it is. The page
+    // shown before a reload of the same page is not the one asked for: the
+    // browser steps first, so that what was asked has left, and the answer
+    // may come late on a loaded machine.
     bool WaitShown(TovaTestPageServer& server, const std::string& path)
     {
         auto shown = [&] {
-            return fRoot->fPageContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
+            return fRoot->fPageContent && !fRoot->fNextContent && (fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) &&
                    Text(TContent_URL(fRoot->fPageContent)) == server.URL(path);
         };
-        for (int i = 0; i < 500 && !shown(); ++i) {
-            Run();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
         Run();
+        for (int i = 0; i < kWaitSteps && !shown(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Run();
+        }
         return shown();
     }
     // Steps until the server has read `count` requests (or a while has passed).
@@ -172,6 +176,9 @@ protected:
         return form ? TTree_FirstChild(&Depot()->fTree, form) : tova_pix_nil;
     }
 
+    // The waits' bound, some ten seconds of rest between steps: room for a
+    // loaded machine, reached only by a test that fails.
+    static constexpr int kWaitSteps = 5000;
     PageFonts fFonts;
     void* fDisplay[69] = {};
     int32_t fWakeUps = 0;
