@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 
@@ -63,6 +64,7 @@ TEST(Tonelib5, PluginMustRenderBlocksOf4096)
 // stay behind, so this runs in a process of its own.
 TEST(Tonelib5, LoadedAgainAfterUnloadBindsThePluginAnew)
 {
+    const std::string style = ::testing::GTEST_FLAG(death_test_style);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     EXPECT_EXIT(
         {
@@ -71,6 +73,7 @@ TEST(Tonelib5, LoadedAgainAfterUnloadBindsThePluginAnew)
             std::_Exit(in.api ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    ::testing::GTEST_FLAG(death_test_style) = style;
 }
 
 TEST(Tonelib5, CapabilitiesAndMediaResources)
