@@ -12,6 +12,16 @@
 
 namespace plat {
 
+namespace detail {
+// The sleep and the wake of a contended section. The standard library keeps
+// the waiters of every such word in one table per process, which a module
+// that inlined them would define, and the loader then never lets that
+// module go; kept here, the table lives in this library for the process's
+// life and the modules that take sections unload when let go.
+void SleepWhile(std::atomic<uintptr_t>& word, uintptr_t value);
+void WakeOne(std::atomic<uintptr_t>& word);
+}  // namespace detail
+
 // A lock that the holding thread may enter again; it is free once every
 // enter has been matched by a leave. Not movable: others keep its address.
 // An enter that finds the section free costs one compare-exchange and a
@@ -76,7 +86,7 @@ public:
             return;
         }
         if (state_.exchange(kFree, std::memory_order_release) & kContended)
-            state_.notify_one();
+            detail::WakeOne(state_);
     }
 
 private:
@@ -127,7 +137,7 @@ private:
                 !state_.compare_exchange_weak(seen, seen | kContended, std::memory_order_relaxed,
                                               std::memory_order_relaxed))
                 continue;
-            state_.wait(seen | kContended, std::memory_order_relaxed);
+            detail::SleepWhile(state_, seen | kContended);
             seen = state_.load(std::memory_order_relaxed);
         }
     }

@@ -2,8 +2,10 @@
 // installed, binding the plug-in its ini file names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 
@@ -54,6 +56,24 @@ TEST(Tonelib5, PluginMustRenderBlocksOf4096)
         EXPECT_EQ(in.api, nullptr);
     }
     ::unsetenv("TL5_FAKE_PROPERTY_FAILS");
+}
+
+// A library let go is gone with its plug-in, so loading it again reads its
+// ini file anew: here the plug-in it could not find at first is there the
+// second time. The first library a process loads is the one that could
+// stay behind, so this runs in a process of its own.
+TEST(Tonelib5, LoadedAgainAfterUnloadBindsThePluginAnew)
+{
+    const std::string style = ::testing::GTEST_FLAG(death_test_style);
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(
+        {
+            { Install in("again", "[SOUNDLIB]\nPLUGINDIR=Conf\\\n", "test.so"); }
+            Install in("again", nullptr, "test.so");
+            std::_Exit(in.api ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::testing::GTEST_FLAG(death_test_style) = style;
 }
 
 TEST(Tonelib5, CapabilitiesAndMediaResources)
