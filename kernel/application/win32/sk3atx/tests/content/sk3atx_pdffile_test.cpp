@@ -398,6 +398,7 @@ TEST(PDFTitles, EscapedForXML)
         {"&ampx", "&amp;ampx"},
         {"\x83\x5C&", "\x83\x5C&amp;"},   // a double-byte character stays whole
         {"\x83<", "\x83&lt;"},           // a lead byte without trail byte escapes what follows
+        {"\x83<a", "\x83&lt;a"},
     };
     char out[64];
     for (const Row& row : rows) {
@@ -405,6 +406,8 @@ TEST(PDFTitles, EscapedForXML)
         EXPECT_STREQ(out, row.escaped) << row.title;
     }
     EXPECT_FALSE(PDF_EscapeTitle("&&&&", out, 8)) << "no room";
+    EXPECT_FALSE(PDF_EscapeTitle("&", out, 5)) << "no room for the end";
+    EXPECT_TRUE(PDF_EscapeTitle("&", out, 6));
 }
 
 }  // namespace
