@@ -1,7 +1,8 @@
 // The MIME generator writing a message whose Content-Type has many
-// parameters, paired with eight messages of an eighth as many ("ratio" is the
-// one message's time over the eight's). A ratio near 1 is a write linear in
-// the parameters; near 8, each parameter was looked up from the first.
+// parameters, or that has many headers, paired with eight messages of an
+// eighth as many ("ratio" is the one message's time over the eight's). A ratio
+// near 1 is a write linear in the parameters or headers; near 8, each was
+// looked up from the first.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,14 @@
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
+
+std::string MessageOfHeaders(int64_t headers)
+{
+    std::string text;
+    for (int64_t i = 0; i < headers; ++i)
+        text += "X-H" + std::to_string(i) + ": v\r\n";
+    return text + "Content-Type: text/plain\r\n\r\nx\r\n";
+}
 
 std::string Message(int64_t parameters)
 {
@@ -61,9 +70,9 @@ double WriteTimes(TStreamClass* pipes, TMIMEData message, int times)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_MimeParameters(benchmark::State& state)
+void WritePair(benchmark::State& state, std::string (*message)(int64_t))
 {
-    const int64_t parameters = state.range(0);
+    const int64_t count = state.range(0);
     ScopedTovaTank tank;
     MIMEData tree{};
     if (!MIMEData_Initialize(&tree)) {
@@ -72,8 +81,8 @@ void BM_MimeParameters(benchmark::State& state)
     }
     TStreamClass pipes{};
     PipeStreamClass_Initialize(&pipes);
-    mimetest::ParseResult whole = mimetest::Parse(&tree, Message(parameters), mimetest::Feed::kPush, 0);
-    mimetest::ParseResult eighth = mimetest::Parse(&tree, Message(parameters / 8), mimetest::Feed::kPush, 0);
+    mimetest::ParseResult whole = mimetest::Parse(&tree, message(count), mimetest::Feed::kPush, 0);
+    mimetest::ParseResult eighth = mimetest::Parse(&tree, message(count / 8), mimetest::Feed::kPush, 0);
     if (whole.fResult == 0 && eighth.fResult == 0 && whole.fMessage && eighth.fMessage)
         BenchPair(
             state, "one", [&] { return WriteTimes(&pipes, whole.fMessage, 1); }, "the message was not written",
@@ -87,6 +96,18 @@ void BM_MimeParameters(benchmark::State& state)
     PipeStreamClass_Finalize(&pipes);
     MIMEData_Finalize(&tree);
 }
+
+void BM_MimeParameters(benchmark::State& state) { WritePair(state, Message); }
+
+void BM_MimeHeaders(benchmark::State& state) { WritePair(state, MessageOfHeaders); }
+
+BENCHMARK(BM_MimeHeaders)
+    ->ArgNames({"headers"})
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MimeParameters)
     ->ArgNames({"parameters"})

@@ -975,86 +975,10 @@ bool ReplaceExtension(const char* path, const char* extension, char* out, size_t
 
 const char* FileNameOf(const char* path) { return path + PathFileNameAt(path); }
 
-void ClearState(CBrowserGlue* glue)
-{
-    glue->fPDF.fActive = 0;
-    glue->fPDF.fDataDirty = 0;
-    glue->fPDF.fMarksDirty = 0;
-    glue->fPDF.fRedistributionAsked = 0;
-}
-
-// The extension file's reference in the download page: its name after the
-// folder part of the object URI (unless that is "ext:" or has no folder),
-// with "%", "#" and "'" escaped, and the quote and angle brackets too: the
-// URI comes from the document's extension file, and a quote in it would end
-// the attribute and let its text be read as markup of the local page.
-bool DownloadReference(const char* objectURI, const char* extName, char* out, size_t size)
-{
-    char raw[2048];
-    const char* slash = std::strrchr(objectURI, '/');
-    const bool folder = slash && strncasecmp(objectURI, "ext:", 4) != 0;
-    const int n = folder ? std::snprintf(raw, sizeof raw, "%.*s%s", static_cast<int>(slash + 1 - objectURI), objectURI,
-                                         extName)
-                         : std::snprintf(raw, sizeof raw, "%s", extName);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof raw)
-        return false;
-    size_t k = 0;
-    for (const char* p = raw; *p; ++p) {
-        const char* escaped = *p == '%'    ? "%25"
-                              : *p == '#'  ? "%23"
-                              : *p == '\'' ? "%27"
-                              : *p == '"'  ? "%22"
-                              : *p == '<'  ? "%3C"
-                              : *p == '>'  ? "%3E"
-                                           : nullptr;
-        const size_t need = escaped ? 3 : 1;
-        if (k + need >= size)
-            return false;
-        if (escaped) {
-            std::memcpy(out + k, escaped, 3);
-        } else {
-            out[k] = *p;
-        }
-        k += need;
-    }
-    out[k] = 0;
-    return true;
-}
-
-bool WriteDownloadPage(const char* pdfPath, const char* objectURI, const char* extPath)
-{
-    char htmlPath[2048];
-    char reference[2048];
-    if (!ReplaceExtension(pdfPath, ".html", htmlPath, sizeof htmlPath) ||
-        !DownloadReference(objectURI, FileNameOf(extPath), reference, sizeof reference))
-        return false;
-    // The name is text of the page: a "<" or "&" in it would be read as markup.
-    // A file name holds at most 255 bytes, each escaped to 6 at most.
-    char name[4096];
-    if (!PDF_EscapeTitle(FileNameOf(pdfPath), name, sizeof name))
-        return false;
-    char page[16384];
-    const int n = std::snprintf(
-        page, sizeof page,
-        "<HTML>\n\t<HEAD>\n\t\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\"/>\n"
-        "\t\t<TITLE>Download of %s</TITLE>\n\t</HEAD>\n\t<BODY>\n\t\t<OBJECT type=\"application/x-dd+ext\" "
-        "declare id =\"ddf\" data=\"%s\">\n\t\t</OBJECT>\n\t\t<A href=\"#ddf\">Download %s</A><BR/>\n\t</BODY>\n"
-        "</HTML>\n",
-        name, reference, name);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof page)
-        return false;
-    const plat::FileHandle file = plat::FileOpen(htmlPath, plat::FileAccess::Write, plat::FileCreation::CreateAlways);
-    if (file == plat::kNoFile)
-        return false;
-    const bool written = plat::FileWrite(file, page, static_cast<size_t>(n)) == n;
-    return plat::FileClose(file) && written;
-}
-
-}  // namespace
-
-const TPDFChecksumState* PDF_ChecksumState() { return &Checksum(); }
-
-bool PDF_EscapeTitle(const char* title, char* out, size_t size)
+// The text with "&", "<", ">" and '"' as entities; with keepEntities an "&"
+// that already starts one of those entities is kept (titles come so from
+// documents), otherwise every "&" is escaped, as a file name's must be.
+bool EscapeMarkup(const char* title, bool keepEntities, char* out, size_t size)
 {
     static constexpr const char* kEntities[] = {"&amp;", "&lt;", "&gt;", "&quot;"};
     size_t n = 0;
@@ -1064,7 +988,7 @@ bool PDF_EscapeTitle(const char* title, char* out, size_t size)
         if (*p == '&') {
             put = "&amp;";
             for (const char* entity : kEntities) {
-                if (std::strncmp(reinterpret_cast<const char*>(p), entity, std::strlen(entity)) == 0)
+                if (keepEntities && std::strncmp(reinterpret_cast<const char*>(p), entity, std::strlen(entity)) == 0)
                     put = nullptr;  // already an entity: kept
             }
         } else if (*p == '<') {
@@ -1089,6 +1013,91 @@ bool PDF_EscapeTitle(const char* title, char* out, size_t size)
     out[n] = 0;
     return true;
 }
+
+void ClearState(CBrowserGlue* glue)
+{
+    glue->fPDF.fActive = 0;
+    glue->fPDF.fDataDirty = 0;
+    glue->fPDF.fMarksDirty = 0;
+    glue->fPDF.fRedistributionAsked = 0;
+}
+
+// The extension file's reference in the download page: its name after the
+// folder part of the object URI (unless that is "ext:" or has no folder),
+// with "%", "#", "'" and "&" escaped, and the quote and angle brackets too: the
+// URI comes from the document's extension file, and a quote in it would end
+// the attribute and let its text be read as markup of the local page.
+bool DownloadReference(const char* objectURI, const char* extName, char* out, size_t size)
+{
+    char raw[2048];
+    const char* slash = std::strrchr(objectURI, '/');
+    const bool folder = slash && strncasecmp(objectURI, "ext:", 4) != 0;
+    const int n = folder ? std::snprintf(raw, sizeof raw, "%.*s%s", static_cast<int>(slash + 1 - objectURI), objectURI,
+                                         extName)
+                         : std::snprintf(raw, sizeof raw, "%s", extName);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof raw)
+        return false;
+    size_t k = 0;
+    for (const char* p = raw; *p; ++p) {
+        // "&" is written as the entity, not as "%26": the page reads the
+        // entity back to the very "&" of the name, where a bare one before
+        // "amp;" or "lt;" would be read as another character.
+        const char* escaped = *p == '%'    ? "%25"
+                              : *p == '#'  ? "%23"
+                              : *p == '\'' ? "%27"
+                              : *p == '"'  ? "%22"
+                              : *p == '<'  ? "%3C"
+                              : *p == '>'  ? "%3E"
+                              : *p == '&'  ? "&amp;"
+                                           : nullptr;
+        const size_t need = escaped ? std::strlen(escaped) : 1;
+        if (k + need >= size)
+            return false;
+        if (escaped) {
+            std::memcpy(out + k, escaped, need);
+        } else {
+            out[k] = *p;
+        }
+        k += need;
+    }
+    out[k] = 0;
+    return true;
+}
+
+bool WriteDownloadPage(const char* pdfPath, const char* objectURI, const char* extPath)
+{
+    char htmlPath[2048];
+    char reference[2048];
+    if (!ReplaceExtension(pdfPath, ".html", htmlPath, sizeof htmlPath) ||
+        !DownloadReference(objectURI, FileNameOf(extPath), reference, sizeof reference))
+        return false;
+    // The name is text of the page: a "<" or "&" in it would be read as markup.
+    // A file name holds at most 255 bytes, each escaped to 6 at most.
+    char name[4096];
+    if (!EscapeMarkup(FileNameOf(pdfPath), false, name, sizeof name))
+        return false;
+    char page[16384];
+    const int n = std::snprintf(
+        page, sizeof page,
+        "<HTML>\n\t<HEAD>\n\t\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\"/>\n"
+        "\t\t<TITLE>Download of %s</TITLE>\n\t</HEAD>\n\t<BODY>\n\t\t<OBJECT type=\"application/x-dd+ext\" "
+        "declare id =\"ddf\" data=\"%s\">\n\t\t</OBJECT>\n\t\t<A href=\"#ddf\">Download %s</A><BR/>\n\t</BODY>\n"
+        "</HTML>\n",
+        name, reference, name);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof page)
+        return false;
+    const plat::FileHandle file = plat::FileOpen(htmlPath, plat::FileAccess::Write, plat::FileCreation::CreateAlways);
+    if (file == plat::kNoFile)
+        return false;
+    const bool written = plat::FileWrite(file, page, static_cast<size_t>(n)) == n;
+    return plat::FileClose(file) && written;
+}
+
+}  // namespace
+
+const TPDFChecksumState* PDF_ChecksumState() { return &Checksum(); }
+
+bool PDF_EscapeTitle(const char* title, char* out, size_t size) { return EscapeMarkup(title, true, out, size); }
 
 int32_t PDFService_SetUIMode(CBrowserGlue* glue, int32_t mode)
 {

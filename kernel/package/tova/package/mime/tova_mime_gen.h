@@ -132,6 +132,10 @@ struct TMIMEReciterRecord {
     // left), so that each parameter is reached from the one before it, not
     // counted from the first.
     tova_pix fParamItem;
+    // The tree item of header fIndex of the current part (nil: none left),
+    // taken from the header root when fIndex is 0 and stepped to the next
+    // header after, for the same reason.
+    tova_pix fHeaderItem;
 };
 inline int32_t iTMIMEReciter_Mode(const TMIMEReciterRecord* self) { return self->fMode; }
 

@@ -402,13 +402,24 @@ int32_t ReciteHeaderOrParam(TMIMEReciterRecord* self, MIMEData* tree, tova_pix i
     return r;
 }
 
+// Moves on to the header after the current one.
+void NextHeader(TMIMEReciterRecord* self, MIMEData* tree)
+{
+    self->fHeaderItem = TTree_Next(&tree->fTree, self->fHeaderItem);
+    ++self->fIndex;
+}
+
 int32_t StepHeaders(TMIMEReciterRecord* self)
 {
-    TMIMEHeaders headers{};
-    const int32_t n = TMIMEIterator_GetMIMEHeaders(&self->fIterator, &headers);
-    if (n < 0) return -1;
+    MIMEData* tree = self->fIterator.fTree;
+    const tova_pix part = self->fIterator.fCurrent;
+    TOVA_ASSERT(part != tova_pix_nil);
     if (self->fHeaderLevel == 0) {
-        if (self->fIndex >= n) {
+        if (self->fIndex == 0)
+            self->fHeaderItem =
+                tree && part ? TTree_FirstChild(&tree->fTree, TMIMETree_HeaderRoot(tree, part)) : tova_pix_nil;
+        const tova_pix header = self->fHeaderItem;
+        if (!header) {
             self->fState = 4;
             return TOVA_E_WOULDBLOCK;
         }
@@ -416,33 +427,32 @@ int32_t StepHeaders(TMIMEReciterRecord* self)
         // writing both would add one more at every parse and write.
         if (!TMIMEIterator_RelPart(&self->fIterator, TOVA_MIMEITER_PARENT)) {
             int16_t reg = 0, idx = -1;
-            if (TMIMEHeaders_GetSpecID(&headers, self->fIndex, 0, &reg, &idx) && reg == TOVA_MIMEREG_NAME &&
+            if (TMIMETree_GetHeaderSpecID(tree, header, 0, &reg, &idx) && reg == TOVA_MIMEREG_NAME &&
                 idx == TOVA_MIMEHDR_MIME_VERSION) {
-                ++self->fIndex;
+                NextHeader(self, tree);
                 return TOVA_E_WOULDBLOCK;
             }
         }
-        const tova_pix header = TMIMEOpaque_Item(&headers, self->fIndex);
-        const int32_t r = ReciteHeaderOrParam(self, headers.fTree, header, TOVA_MIMEHEADER_LINE);
+        const int32_t r = ReciteHeaderOrParam(self, tree, header, TOVA_MIMEHEADER_LINE);
         if (r != 0) return r;
         self->fHeaderLevel = 1;
         self->fParamIndex = 0;
-        self->fParamItem = TTree_FirstChild(&headers.fTree->fTree, header);
+        self->fParamItem = TTree_FirstChild(&tree->fTree, header);
         return TOVA_E_WOULDBLOCK;
     }
     if (const tova_pix param = self->fParamItem) {
-        const int32_t r = ReciteHeaderOrParam(self, headers.fTree, param, TOVA_MIMEHEADER_PARAM);
+        const int32_t r = ReciteHeaderOrParam(self, tree, param, TOVA_MIMEHEADER_PARAM);
         if (r != 0) return r;
         ++self->fParamIndex;
-        self->fParamItem = TTree_Next(&headers.fTree->fTree, param);
+        self->fParamItem = TTree_Next(&tree->fTree, param);
         if (!self->fParamItem) {
             self->fHeaderLevel = 0;
-            ++self->fIndex;
+            NextHeader(self, tree);
         }
         return TOVA_E_WOULDBLOCK;
     }
     self->fHeaderLevel = 0;
-    ++self->fIndex;
+    NextHeader(self, tree);
     return TOVA_E_WOULDBLOCK;
 }
 

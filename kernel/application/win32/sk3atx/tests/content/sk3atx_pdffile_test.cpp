@@ -197,7 +197,9 @@ TEST_F(PDFFileTest, TheDownloadPageNamesThePDFByItsWholeEscapedName)
     const Row rows[] = {
         {"\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88.pdf", "\x83\x5C\x83\x74\x83\x67.pdf",
          "\x83\x5C\x83\x74\x83\x67.pdf", "http://docs.test/pdf/\x83\x5C\x83\x74\x83\x67.ddf"},
-        {"a<b>&c.pdf", "a<b>&c.pdf", "a&lt;b&gt;&amp;c.pdf", "http://docs.test/pdf/a%3Cb%3E&c.ddf"},
+        {"a<b>&c.pdf", "a<b>&c.pdf", "a&lt;b&gt;&amp;c.pdf", "http://docs.test/pdf/a%3Cb%3E&amp;c.ddf"},
+        // A name that looks like an entity is still a name: every "&" escaped.
+        {"a&amp;b.pdf", "a&amp;b.pdf", "a&amp;amp;b.pdf", "http://docs.test/pdf/a&amp;amp;b.ddf"},
     };
     ASSERT_EQ(PDF_SetObjectURI("http://docs.test/pdf/doc.pdf"), 0);
     for (const Row& row : rows) {
@@ -396,6 +398,7 @@ TEST(PDFTitles, EscapedForXML)
         {"&ampx", "&amp;ampx"},
         {"\x83\x5C&", "\x83\x5C&amp;"},   // a double-byte character stays whole
         {"\x83<", "\x83&lt;"},           // a lead byte without trail byte escapes what follows
+        {"\x83<a", "\x83&lt;a"},
     };
     char out[64];
     for (const Row& row : rows) {
@@ -403,6 +406,8 @@ TEST(PDFTitles, EscapedForXML)
         EXPECT_STREQ(out, row.escaped) << row.title;
     }
     EXPECT_FALSE(PDF_EscapeTitle("&&&&", out, 8)) << "no room";
+    EXPECT_FALSE(PDF_EscapeTitle("&", out, 5)) << "no room for the end";
+    EXPECT_TRUE(PDF_EscapeTitle("&", out, 6));
 }
 
 }  // namespace

@@ -276,6 +276,35 @@ TEST_F(MimeGenTest, ALongParameterListIsWrittenWholeInOrderWithItsBoundary)
     TMIMEData_Delete(r.fMessage);
 }
 
+// A message of many headers, a MIME-Version among them and some with
+// parameters: every header goes out once and in order, the message's own
+// version header only as the version line, also with room for one line at a
+// time; the next part's headers start again from its first.
+TEST_F(MimeGenTest, ALongHeaderBlockIsWrittenWholeAndInOrder)
+{
+    std::string headers, expected;
+    for (int i = 0; i < 300; ++i) {
+        if (i == 150)
+            headers += "MIME-Version: 1.0\r\n";
+        const std::string name = "X-H" + std::to_string(i) + ": v" + std::to_string(i);
+        const std::string q = std::to_string(i);
+        headers += name + (i % 50 == 0 ? "; q=" + q : "") + "\r\n";
+        expected += name + (i % 50 == 0 ? ";\r\n\tq=\"" + q + "\"" : "") + "\r\n";
+    }
+    const std::string message = headers + "Content-Type: multipart/mixed; boundary=bb\r\n\r\n--bb\r\n"
+                                          "X-First: 1\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n"
+                                          "x\r\n--bb--\r\n";
+    mimetest::ParseResult r = mimetest::Parse(&tree, message, mimetest::Feed::kPush, 0);
+    ASSERT_EQ(r.fResult, 0);
+    const std::string text = Write(r.fMessage);
+    EXPECT_EQ(Write(r.fMessage, 40), text);
+    EXPECT_NE(text.find("\r\n" + expected + "Content-Type: multipart/mixed;"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MIME-Version"), text.rfind("MIME-Version", text.find("\r\n--bb") - 1)) << text;
+    EXPECT_NE(text.find("--bb\r\nX-First: 1\r\nMIME-Version: 1.0\r\nContent-Type: text/plain"), std::string::npos)
+        << text;
+    TMIMEData_Delete(r.fMessage);
+}
+
 TEST_F(MimeGenTest, SmallRoomWaitsUntilDrainedAndGivesTheSameText)
 {
     TMIMEHeaders h = HeadersOf(top, 0);
