@@ -208,6 +208,18 @@ struct Selection {
     }
 };
 
+// The class holds one client identity, which the host chooses whenever a
+// server asks for one.
+void ChooseTheOnlyIdentity(TSSLClass* klass, const char* name, Selection* selection)
+{
+    const TlsTestIdentity identity = MakeTlsTestIdentity(name);
+    ASSERT_EQ(SSL_AddClientIdentity(klass, identity.fCert.data(), int32_t(identity.fCert.size()),
+                                    identity.fKey.data(), int32_t(identity.fKey.size())),
+              TOVA_E_OK);
+    selection->fAnswer = 0;
+    SSL_SetClientCertSelectProc(klass, Selection::Proc, selection);
+}
+
 TEST_F(SSLTest, AClientCertificateIsPresentedAsTheHostChooses)
 {
     const TlsTestIdentity first = MakeTlsTestIdentity("road first");
@@ -503,13 +515,8 @@ TEST_F(SSLTest, TheNextConnectionToAHostResumesItsSession)
     EXPECT_TRUE(session(*hosts.front(), "localhost"));
 
     // The host's choice of client certificate, the first in its store, is asked for every time.
-    const TlsTestIdentity identity = MakeTlsTestIdentity("road kept");
-    ASSERT_EQ(SSL_AddClientIdentity(&fClass, identity.fCert.data(), int32_t(identity.fCert.size()),
-                                    identity.fKey.data(), int32_t(identity.fKey.size())),
-              TOVA_E_OK);
     Selection selection;
-    selection.fAnswer = 0;
-    SSL_SetClientCertSelectProc(&fClass, Selection::Proc, &selection);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheOnlyIdentity(&fClass, "road kept", &selection));
     TlsTestServer::Options asking;
     asking.fAskClientCert = true;
     TlsTestServer server(asking);
@@ -592,13 +599,8 @@ std::string StepsHeard()
 TEST_F(SSLTest, TheDebugProceduresHearTheConnection)
 {
     SSL_SetDebugProc(&fClass, nullptr, RecordSocket, RecordSession, RecordAlert);
-    const TlsTestIdentity identity = MakeTlsTestIdentity("road first");
-    ASSERT_EQ(SSL_AddClientIdentity(&fClass, identity.fCert.data(), int32_t(identity.fCert.size()),
-                                    identity.fKey.data(), int32_t(identity.fKey.size())),
-              TOVA_E_OK);
     Selection selection;
-    selection.fAnswer = 0;
-    SSL_SetClientCertSelectProc(&fClass, Selection::Proc, &selection);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheOnlyIdentity(&fClass, "road first", &selection));
     const struct {
         const char* name;
         int maxVersion;
