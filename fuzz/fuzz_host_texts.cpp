@@ -202,10 +202,6 @@ void Run(const uint8_t* data, size_t size)
 
 }  // namespace
 
-// The host's own allocator, which the host texts use, is the C library's here.
-void* HostMem_Alloc(int32_t size) { return size > 0 ? std::malloc(size_t(size)) : nullptr; }
-void HostMem_Free(void* block) { std::free(block); }
-
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

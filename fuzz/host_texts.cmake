@@ -9,5 +9,6 @@ file(GLOB host_texts_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_url*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_idn*.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_*.cpp)
 nx_fuzz_target(fuzz_host_texts fuzz_host_texts.cpp ${host_texts_sk3atx}/sk3atx_Text.cpp
-  ${host_texts_sk3atx}/sk3atx_Utilities.cpp ${PROJECT_SOURCE_DIR}/platform/com/ansi.cpp
+  ${host_texts_sk3atx}/sk3atx_Utilities.cpp ${CMAKE_CURRENT_SOURCE_DIR}/host_mem_peer.cpp
+  ${PROJECT_SOURCE_DIR}/platform/com/ansi.cpp
   ${PROJECT_SOURCE_DIR}/platform/com/bstr.cpp ${PROJECT_SOURCE_DIR}/platform/sys/codepage.cpp ${host_texts_sources})
