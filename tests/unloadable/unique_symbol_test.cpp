@@ -182,6 +182,14 @@ TEST(UniqueSymbols, TheLoaderKeepsExactlyTheModulesTheCheckNames)
     }
 }
 
+// The loader reads the dynamic symbols only, which a stripped module keeps.
+TEST(UniqueSymbols, AStrippedModuleIsReadFromItsDynamicSymbols)
+{
+    const UniqueSymbols stripped = ReadUniqueSymbols(NX_FIXTURE_STRIPPED);
+    EXPECT_EQ(stripped.fError, "");
+    EXPECT_EQ(stripped.fNames, std::set<std::string>{"gOwnCounter"});
+}
+
 // A file that cannot be read whole is an error, never a module with nothing
 // to report.
 TEST(UniqueSymbols, AShortOrForeignFileIsAnError)
@@ -199,6 +207,8 @@ TEST(UniqueSymbols, AShortOrForeignFileIsAnError)
         EXPECT_NE(ReadUniqueSymbols(path).fError, "") << content.size() << " bytes";
     }
     EXPECT_NE(ReadUniqueSymbols((folder / "absent.so").string()).fError, "");
+    // An ELF file with no dynamic symbols is no loadable module either.
+    EXPECT_NE(ReadUniqueSymbols(NX_FIXTURE_OBJECT).fError, "");
     std::filesystem::remove_all(folder);
 }
 
