@@ -13,6 +13,7 @@
 #include <elf.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -205,6 +206,34 @@ TEST(UniqueSymbols, AShortOrForeignFileIsAnError)
         const auto path = (folder / "module.so").string();
         std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
         EXPECT_NE(ReadUniqueSymbols(path).fError, "") << content.size() << " bytes";
+    }
+    // Whole, but with the symbol table's link to its names, or a symbol's
+    // name, pointing past the end.
+    Elf64_Ehdr header;
+    std::memcpy(&header, whole.data(), sizeof header);
+    std::size_t dynsym = 0;
+    for (std::size_t i = 0; i < header.e_shnum && !dynsym; ++i) {
+        Elf64_Shdr s;
+        std::memcpy(&s, whole.data() + header.e_shoff + i * sizeof s, sizeof s);
+        if (s.sh_type == SHT_DYNSYM)
+            dynsym = header.e_shoff + i * sizeof s;
+    }
+    ASSERT_NE(dynsym, 0u);
+    Elf64_Shdr symbols;
+    std::memcpy(&symbols, whole.data() + dynsym, sizeof symbols);
+    std::string badLink = whole;
+    const Elf64_Word farSection = 0xFFFF;
+    std::memcpy(badLink.data() + dynsym + offsetof(Elf64_Shdr, sh_link), &farSection, sizeof farSection);
+    std::string badNames = whole;
+    for (std::uint64_t at = 0; at < symbols.sh_size / sizeof(Elf64_Sym); ++at) {
+        const Elf64_Word farName = 0x7FFFFFFF;
+        std::memcpy(badNames.data() + symbols.sh_offset + at * sizeof(Elf64_Sym) + offsetof(Elf64_Sym, st_name), &farName,
+                    sizeof farName);
+    }
+    for (const auto& content : {badLink, badNames}) {
+        const auto path = (folder / "module.so").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        EXPECT_NE(ReadUniqueSymbols(path).fError, "");
     }
     EXPECT_NE(ReadUniqueSymbols((folder / "absent.so").string()).fError, "");
     // An ELF file with no dynamic symbols is no loadable module either.
