@@ -57,6 +57,13 @@ function(nx_kernel_module name)
   set_property(GLOBAL APPEND PROPERTY NX_KERNEL_${A_LINE}_MODULES ${name})
 endfunction()
 
+# nx_loaded_module(TARGET ...)
+# Shared libraries the programs load with dlopen (and let go again): the
+# unique-symbol test checks that each can be unloaded.
+function(nx_loaded_module)
+  set_property(GLOBAL APPEND PROPERTY NX_LOADED_MODULES ${ARGN})
+endfunction()
+
 # nx_unit_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds])
 # A GoogleTest program; every test in it is one CTest test labelled "unit".
 # TIMEOUT, for a program with a test that takes minutes by design, replaces
@@ -111,6 +118,7 @@ function(nx_kernel_deliverable name)
   # host loads kernels with no library of its own defining their names.
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
   set_property(GLOBAL APPEND PROPERTY NX_KERNEL_DELIVERABLES ${name})
+  nx_loaded_module(${name})
 endfunction()
 
 function(nx_make_kernel_deliverables)
