@@ -474,6 +474,17 @@ int LocalPort(Socket socket)
     return ntohs(address.sin_port);
 }
 
+// ---- address texts ----------------------------------------------------------------
+
+bool ParseAddressText(const char* text, uint8_t address[4])
+{
+    in_addr parsed{};
+    if (!text || inet_aton(text, &parsed) == 0 || parsed.s_addr == INADDR_NONE)
+        return false;
+    std::memcpy(address, &parsed.s_addr, 4);
+    return true;
+}
+
 // ---- identifiers ------------------------------------------------------------------
 
 uint32_t UnpredictableWord()

@@ -70,6 +70,14 @@ int UdpClose(Socket socket);
 // The local port a socket is bound to, or kError.
 [[nodiscard]] int LocalPort(Socket socket);
 
+// ---- address texts ----------------------------------------------------------------
+
+// The system's reading of an IPv4 address text: one to four parts, the last
+// filling the bytes that remain ("127.1" is 127.0.0.1), each part decimal,
+// octal after a leading 0 or hexadecimal after 0x. False for any other text
+// and for 255.255.255.255, whose value is the parser's own failure value.
+[[nodiscard]] bool ParseAddressText(const char* text, uint8_t address[4]);
+
 // ---- identifiers ------------------------------------------------------------------
 
 // A word from the system's entropy source, for protocol identifiers that an

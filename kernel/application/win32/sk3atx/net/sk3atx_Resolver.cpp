@@ -515,27 +515,16 @@ void CHostsFile_Destruct(CHostsFile* self)
 
 namespace {
 
+// The address as the system's own parser reads it ("127.1", octal and
+// hexadecimal parts): the file is the system's, and so is its syntax.
 bool ParseOctets(const char* text, int32_t octets[4])
 {
-    const char* p = text;
-    for (int i = 0; i < 4; ++i) {
-        if (*p < '0' || *p > '9')
-            return false;
-        int32_t value = 0;
-        int digits = 0;
-        while (*p >= '0' && *p <= '9') {
-            value = value * 10 + (*p++ - '0');
-            if (++digits > 3 || value > 255)
-                return false;
-        }
-        octets[i] = value;
-        if (i < 3 && *p++ != '.')
-            return false;
-    }
-    if (*p != 0)
+    uint8_t bytes[4];
+    if (!plat::net::ParseAddressText(text, bytes))
         return false;
-    // The platform's parser gives its failure value for the broadcast address.
-    return !(octets[0] == 255 && octets[1] == 255 && octets[2] == 255 && octets[3] == 255);
+    for (int i = 0; i < 4; ++i)
+        octets[i] = bytes[i];
+    return true;
 }
 
 bool AppendEntry(CHostsFile* self, const char* name, const int32_t octets[4])

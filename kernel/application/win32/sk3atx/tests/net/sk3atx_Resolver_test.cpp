@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "application/win32/sk3atx/texts/sk3atx_NetNames.h"
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
@@ -816,6 +818,42 @@ TEST_F(ResolverTest, HostsFileAnswersWithoutAnyServer)
         [] {});
     std::remove(native.c_str());
     rmdir(folder);
+}
+
+// The address of a hosts line is read as the system reads an address text:
+// fewer than four parts (the last one fills the rest), and parts in octal
+// or hexadecimal. What the system refuses adds no name.
+TEST(HostsFileTest, AddressesAreReadInEveryFormTheSystemReads)
+{
+    struct Row {
+        const char* address;
+        bool found;
+        int32_t octets[4];
+    };
+    const Row rows[] = {
+        {"127.1", true, {127, 0, 0, 1}},        {"10.1.258", true, {10, 1, 1, 2}},
+        {"010.0.0.1", true, {8, 0, 0, 1}},      {"0x7f.0.0.0X1", true, {127, 0, 0, 1}},
+        {"167772161", true, {10, 0, 0, 1}},     {"1.2.3.4", true, {1, 2, 3, 4}},
+        {"0xffffffff", false, {}},              {"1.2.3.256", false, {}},
+        {"256.1.1.1", false, {}},               {"1.2.65536", false, {}},
+        {"08.0.0.1", false, {}},                {"1.2.3.4.5", false, {}},
+        {"1..2.3", false, {}},                  {"1.2.3.", false, {}},
+        {"1.2.3.4x", false, {}},                {"4294967296", false, {}},
+        {"0x", false, {}},                      {"-1.2.3.4", false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.address);
+        const std::string text = std::string(row.address) + " name\n";
+        CHostsFile hosts;
+        CHostsFile_Construct(&hosts);
+        ASSERT_TRUE(CHostsFile_Parse(&hosts, text.data(), static_cast<int32_t>(text.size())));
+        int32_t octets[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(CHostsFile_Lookup(&hosts, "name", octets), row.found);
+        if (row.found) {
+            EXPECT_EQ(std::vector<int32_t>(octets, octets + 4), std::vector<int32_t>(row.octets, row.octets + 4));
+        }
+        CHostsFile_Destruct(&hosts);
+    }
 }
 
 // A hosts file of several megabytes, and one whose path is longer than a
