@@ -115,13 +115,15 @@ int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject, TBrowser* browser, TBrow
     // The script's own page asks: a javascript: URL sent to another window
     // is checked against the page that sent it, not against its target, and
     // the load is that page's (a file: page may send a frame to its files,
-    // whatever the frame showed before).
+    // whatever the frame showed before). That page refers to the new one
+    // too: the target's page as referrer would tell the new page's server
+    // an address the asking script may not even read.
     const TDOMBind* self = TDOMBind_OfThread(thread);
     TBrowserPane* requester = self && self->fSelfPane ? self->fSelfPane : pane;
     TContentRequest request;
     const int32_t made = TContentRequest_InitWithRelativeURL(
         &request, TBrowser_ContentClass(browser), flags | TOVA_DOM_NAV_BY_SCRIPT, TOVA_CONTENT_METHOD_GET,
-        TFixedString{TBrowserPane_DocURL(pane)}, base, text, length,
+        TFixedString{TBrowserPane_DocURL(requester)}, base, text, length,
         depot ? TPageDepot_RequestCharset(depot) : thread->fContext->fCharSet,
         TBrowser_PaneContent(browser, requester));
     if (made != TOVA_E_OK)

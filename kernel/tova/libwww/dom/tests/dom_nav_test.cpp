@@ -36,6 +36,7 @@ struct Asked {
     int32_t fValue = 0;
     const TBrowserPane* fPane = nullptr;
     std::string fSource;  // the URL of the page a load is asked for from
+    std::string fReferrer;
 };
 
 class DOMNavTest : public DOMScriptPageTest {
@@ -79,6 +80,8 @@ protected:
                     tova_std_vhandle_unlock(request.fFragment);
                 }
                 a.fFlags = request.fFlag;
+                if (request.fReferer)
+                    a.fReferrer = TURLStringText(request.fReferer).Text();
                 if (const TURLString from = request.fSrcContent ? TContent_URL(request.fSrcContent) : tova_handle_nil) {
                     TURLStringText text(from);
                     a.fSource.assign(text.Text(), size_t(text.Length()));
@@ -847,6 +850,39 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         TPageScriptContext* scripts = row.fCaller ? row.fCaller->fScriptContext : fScripts;
         EXPECT_EQ(DOMPageRun(scripts, row.fSource), row.fResult);
         ExpectOneLoad(row.fLoaded, row.fURL);
+    }
+}
+
+// A window moved by another window's script is asked for with that
+// script's page as its referrer, never the page the window showed: a site
+// would learn the address of a page it may not read.
+TEST_F(DOMNavTest, AWindowMovedByAnotherWindowsScriptIsReferredByThatScriptsPage)
+{
+    OpenWithTwoFrames("http://a.example/in/f.html?x=1", "http://b.example/o.html?secret=1");
+    if (HasFatalFailure())
+        return;
+    TBrowserPane* frame = fRoot->fFirstChild;
+    TBrowserPane* foreign = frame->fNextSibling;
+    struct Row {
+        TBrowserPane* fCaller;  // nil: the top page
+        const char* fSource;
+        TBrowserPane* fLoaded;
+        const char* fReferrer;
+    };
+    const Row rows[] = {
+        {frame, "parent.location = 'b.html'", fRoot, "http://a.example/in/f.html?x=1"},
+        {frame, "top.location.replace('c.html')", fRoot, "http://a.example/in/f.html?x=1"},
+        {nullptr, "frames[1].location.href = 'k.html'", foreign, "http://a.example/dir/p.html"},
+        {foreign, "parent.location.href = 'n.html'", fRoot, "http://b.example/o.html?secret=1"},
+        {nullptr, "location = 'z.html'", fRoot, "http://a.example/dir/p.html"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        (void)DOMPageRun(row.fCaller ? row.fCaller->fScriptContext : fScripts, row.fSource);
+        const std::vector<Asked> asked = Commands();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fPane, row.fLoaded);
+        EXPECT_EQ(asked[0].fReferrer, row.fReferrer);
     }
 }
 
