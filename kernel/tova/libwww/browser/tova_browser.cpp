@@ -942,6 +942,10 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
         history->fPendingEntry = tova_pix_nil;
     if (!taken)
         TBrowserPane_NotifyFrameDone(pane);
+    // The page asked of the window will not come (refused, or no channel
+    // serves its URL): the window is still on the page it shows.
+    if (!taken && root)
+        iTBrowserHistory_ForgetAskedURLOf(history, request);
     // The maker's count of the window's document progress is taken down in every case.
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
     return result;

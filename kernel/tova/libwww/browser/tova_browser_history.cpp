@@ -1031,6 +1031,19 @@ tova_bool iTBrowserHistory_SetAskedURL(TBrowserHistory* history, const TContentR
     return tova_true;
 }
 
+void iTBrowserHistory_ForgetAskedURLOf(TBrowserHistory* history, const TContentRequest* request)
+{
+    if (!history->fShownURL || !request || !request->fURL)
+        return;
+    // Without memory for the comparison the asked URL stays: a later page
+    // or step replaces it as before.
+    char* text = StepText(request->fURL, request->fFragment);
+    if (text && std::strcmp(text, history->fShownURL) == 0)
+        iTBrowserHistory_ForgetAskedURL(history);
+    if (text)
+        tova_std_memory_free(text);
+}
+
 const char* iTBrowserHistory_ShownURL(const TBrowserHistory* history)
 {
     if (history->fShownURL)

@@ -353,6 +353,8 @@ tova_bool TBrowserHistory_AddPaneContent(TBrowserHistory* history, TBrowserPane*
 tova_bool iTBrowserHistory_SetAskedURL(TBrowserHistory* history, const TContentRequest* request);
 // The page asked for will not come: the current entry's URL is the window's again.
 void iTBrowserHistory_ForgetAskedURL(TBrowserHistory* history);
+// The same, when the URL asked last is the request's (a later one stays).
+void iTBrowserHistory_ForgetAskedURLOf(TBrowserHistory* history, const TContentRequest* request);
 // The window's current URL: the one asked for last, else the current entry's.
 const char* iTBrowserHistory_ShownURL(const TBrowserHistory* history);
 // The pane is about to take a new content (the request for it, or nil): the

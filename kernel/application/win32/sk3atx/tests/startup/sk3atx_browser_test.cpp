@@ -450,6 +450,27 @@ TEST_F(TextTest, EncodeDoubleByteURLRefusesATextTooLongForItsEncoding)
     KernelText_Free(&out);
 }
 
+// An address that brings no page (no channel serves it, or the mail or
+// telephone program takes it) leaves the window on the page it shows, and
+// the host's address is that page's again once the load is over.
+TEST_F(CallbackTest, AnAddressThatBringsNoPageLeavesTheShownPagesURL)
+{
+    TempPages pages("sk3atx_nopage_");
+    const std::string shown = pages.Add("a.html", "<p>a</p>");
+    for (const char* url : {"data:text/html,hello", "mailto:a@b.example", "tel:0123"}) {
+        SCOPED_TRACE(url);
+        SetLocation(shown.c_str());
+        BrowserTest_RunUntilIdle();
+        host.Clear();
+        SetLocation(url);
+        BrowserTest_RunUntilIdle();
+        const std::vector<HostCall> reported = host.Of(6);
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.back().args[0], shown);
+        EXPECT_EQ(TBrowser_WindowRootPaneURL(GetGlueBrowser(), GetGlueBrowserWindow()->fCoreWindow), shown);
+    }
+}
+
 class LocationTest : public BrowserTest {
 protected:
     std::string Requested()
