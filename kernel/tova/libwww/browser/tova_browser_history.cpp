@@ -1038,10 +1038,11 @@ void iTBrowserHistory_ForgetAskedURLOf(TBrowserHistory* history, const TContentR
     // Without memory for the comparison the asked URL stays: a later page
     // or step replaces it as before.
     char* text = StepText(request->fURL, request->fFragment);
-    if (text && std::strcmp(text, history->fShownURL) == 0)
+    if (!text)
+        return;
+    if (std::strcmp(text, history->fShownURL) == 0)
         iTBrowserHistory_ForgetAskedURL(history);
-    if (text)
-        tova_std_memory_free(text);
+    tova_std_memory_free(text);
 }
 
 const char* iTBrowserHistory_ShownURL(const TBrowserHistory* history)

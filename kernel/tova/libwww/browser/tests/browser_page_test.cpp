@@ -284,6 +284,52 @@ TEST_F(BrowserPageTest, TheDocumentAnswersForItsElementsTextsAndIds)
     doc->fFlag &= ~0x100000u;
 }
 
+// The window answers a location asked of it while its page may still come:
+// once the host let the load start, and no longer when the host refused it
+// or no channel serves its URL.
+TEST_F(BrowserPageTest, AWindowAnswersTheLocationAskedOnlyWhileItsPageMayCome)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string path = BrowserTestDir() + "asked_page.html";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<p>shown</p>", file);
+    std::fclose(file);
+    const std::string shown = "file://" + path;
+    struct Row {
+        const char* url;
+        int32_t answer;
+        bool answered;  // the window answers the URL asked after the host's word
+    };
+    const Row rows[] = {
+        {"file:///nowhere/next.html", 1, true},
+        {"file:///nowhere/refused.html", 0, false},
+        {"data:text/html,x", 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, shown.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1),
+                  1);
+        (void)RunBrowser();
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, row.url, nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+        bool loads = false;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            if (command->fType == TOVA_BROWSER_CMD_LOAD) {
+                loads = true;
+                reply.fAnswer = row.answer;
+            }
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        ASSERT_TRUE(loads);
+        EXPECT_EQ(std::string(TBrowser_WindowRootPaneURL(&fBrowser, fWindow)), row.answered ? row.url : shown);
+        (void)RunBrowser();
+    }
+    std::remove(path.c_str());
+}
+
 TEST_F(BrowserPageTest, AWindowLocationIsLoadedThroughTheHostsYesAndItsChannel)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
