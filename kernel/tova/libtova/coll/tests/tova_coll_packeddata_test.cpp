@@ -679,6 +679,47 @@ TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
     }
 }
 
+// A unit ends only at a unit item with the end bit. Data cut off before that
+// item (after its whole stream, or before a stream the sink leaves unread)
+// is short, not done: the unit the sink took is abandoned, as with any
+// other cut, instead of being reported as the last one.
+TEST_F(PackedDataTest, AUnitCutOffBeforeItsClosingItemIsRejected)
+{
+    const Bytes payload = Pattern(2500);
+    TestSource source;
+    source.units.push_back([&](TPackedDataWriterOps* w) {
+        int32_t written = 0;
+        int32_t err = TSerializer_WriteInt(w, 42);
+        if (err == TOVA_E_OK) err = w->fWriteStream(w, payload.data(), int32_t(payload.size()), tova_true, &written);
+        return err;
+    });
+    Bytes good;
+    ASSERT_TRUE(Save(source, &good));
+    // Items: version (ends at 60), unit start (80), stream items (1104, 2128, 2628), unit end.
+    ASSERT_EQ(good.size(), 2644u);
+    const struct {
+        const char* name;
+        size_t keep;
+        const char* schema;
+        int32_t result;
+        int32_t ended;
+    } rows[] = {
+        {"whole, the stream read", good.size(), "is", TOVA_E_OK, TOVA_DESERIALIZER_END_ALL},
+        {"whole, the stream left unread", good.size(), "i", TOVA_E_OK, TOVA_DESERIALIZER_END_ALL},
+        {"cut after the whole stream", 2628, "is", TOVA_E_GENERIC, TOVA_DESERIALIZER_END_ABANDONED},
+        {"cut before the unread stream", 80, "i", TOVA_E_GENERIC, TOVA_DESERIALIZER_END_ABANDONED},
+        {"cut inside the unread stream", 1104, "i", TOVA_E_GENERIC, TOVA_DESERIALIZER_END_ABANDONED},
+    };
+    for (const auto& row : rows) {
+        for (size_t chunk : {size_t(0), size_t(7)}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", chunk " << chunk);
+            TestSink sink(row.schema);
+            EXPECT_EQ(Restore(Bytes(good.begin(), good.begin() + long(row.keep)), sink, chunk), row.result);
+            EXPECT_EQ(sink.ended, row.ended);
+        }
+    }
+}
+
 // An item whose stored length carries its end to the top of the offsets
 // leaves no room for the header that would follow it: the data is corrupt.
 // Arriving just after the version item, the item is read at the front of the
