@@ -552,6 +552,12 @@ TEST_F(PackedDataTest, AbandonedUnitsAndOpenStreamsAreClosedInTheFormat)
     EXPECT_EQ(Restore(out, sink, 0, nullptr, &module), TOVA_E_OK);
     EXPECT_EQ(module, "Mail 2.1.0");
     EXPECT_EQ(sink.log, (std::vector<std::string>{"int:1", "int:2"}));
+    // Data whose last unit was abandoned ends with the abandon item: that
+    // closes the unit as an end item does, so the data is whole.
+    const size_t throughAbandon = 16 + (16 + 20) + (16 + 4) + (16 + 1008) + 16;
+    TestSink first("i");
+    EXPECT_EQ(Restore(Bytes(out.begin(), out.begin() + long(throughAbandon)), first), TOVA_E_OK);
+    EXPECT_EQ(first.log, std::vector<std::string>{"int:1"});
 }
 
 TEST_F(PackedDataTest, AFailedUnitIsAbandonedAndTheRestCanStillBeWritten)
