@@ -650,10 +650,10 @@ TEST_F(PackedDataTest, ChangedDataByteIsRejectedWhenTheItemIsRead)
     EXPECT_EQ(Restore(Bytes(good.begin(), good.end() - 2), sink), TOVA_E_GENERIC);
 }
 
-// Data cut off at an item boundary inside a unit's stream is short, not done:
-// only an item with the end bit ends a stream, so the unit is not handed on
-// with part of its stream (or none of it) as if that were all.
-TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
+// The saved bytes of one unit: the integer 42, then a stream of 2500 bytes.
+// Items: version (ends at 60), unit start (80), stream items (1104, 2128,
+// 2628), unit end (2644).
+Bytes SavedIntAndStream()
 {
     const Bytes payload = Pattern(2500);
     TestSource source;
@@ -664,8 +664,17 @@ TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
         return err;
     });
     Bytes good;
-    ASSERT_TRUE(Save(source, &good));
-    // Items: version (ends at 60), unit start (80), stream items (1104, 2128, 2628), unit end.
+    EXPECT_TRUE(Save(source, &good));
+    return good;
+}
+
+// Data cut off at an item boundary inside a unit's stream is short, not done:
+// only an item with the end bit ends a stream, so the unit is not handed on
+// with part of its stream (or none of it) as if that were all.
+TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
+{
+    const Bytes good = SavedIntAndStream();
+    ASSERT_EQ(good.size(), 2644u);
     const struct {
         const char* name;
         size_t keep;
@@ -691,17 +700,7 @@ TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
 // other cut, instead of being reported as the last one.
 TEST_F(PackedDataTest, AUnitCutOffBeforeItsClosingItemIsRejected)
 {
-    const Bytes payload = Pattern(2500);
-    TestSource source;
-    source.units.push_back([&](TPackedDataWriterOps* w) {
-        int32_t written = 0;
-        int32_t err = TSerializer_WriteInt(w, 42);
-        if (err == TOVA_E_OK) err = w->fWriteStream(w, payload.data(), int32_t(payload.size()), tova_true, &written);
-        return err;
-    });
-    Bytes good;
-    ASSERT_TRUE(Save(source, &good));
-    // Items: version (ends at 60), unit start (80), stream items (1104, 2128, 2628), unit end.
+    const Bytes good = SavedIntAndStream();
     ASSERT_EQ(good.size(), 2644u);
     const struct {
         const char* name;
