@@ -198,15 +198,15 @@ void CGlueWindow_Delete(CBrowserGlue* glue, CGlueWindow* window)
 {
     if (!window)
         return;
-    // A download that came from this window goes on without its page log.
-    if (glue->fDownload.fWindow == window)
-        glue->fDownload.fWindow = nullptr;
     // A core window still bound ends first: it holds this window as its host
     // and draws into its pane, both gone below.
     window->fListener = TAWSEventListener{};
     if (window->fCoreWindow)
         TBrowser_WindowDelete(glue->fBrowser, window->fCoreWindow);
     window->fCoreWindow = nullptr;
+    // A download that came from this window goes on without its page log.
+    if (glue->fDownload.fWindow == window)
+        glue->fDownload.fWindow = nullptr;
     // The pane object goes first; the frame takes any other window with it.
     CPane_Delete(window->fPaneObject ? window->fPaneObject : CPane_FromWindow(window->fPane));
     window->fPaneObject = nullptr;
