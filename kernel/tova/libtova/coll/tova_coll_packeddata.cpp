@@ -493,6 +493,9 @@ namespace {
 // Set when the end of a stream has been answered; the next stream read looks
 // for a new stream instead of answering the end again.
 constexpr uint32_t kReaderStreamEnded = 0x100;
+// Set from a unit's first item until the unit item with the end bit (or the
+// mark of an abandoned unit): input that ends between them was cut off.
+constexpr uint32_t kReaderUnitOpen = 0x200;
 
 PackedDataReader* R_Of(TPackedDataReaderOps* ops) { return static_cast<PackedDataReader*>(ops->fReader); }
 
@@ -541,6 +544,10 @@ int32_t R_NextItem(PackedDataReader* r)
     pd->fCurOff = data_off;
     pd->fEndOff = data_off + h.fLength;
     r->fFlag &= ~(TOVA_PKDDATREADER_FLAG_VERIFIED | TOVA_PKDDATREADER_FLAG_HEADER_PENDING | kReaderStreamEnded);
+    if (ItemKind(h.fFlag) == TOVA_PACKEDDATA_ITEM_UNIT) {
+        if (h.fFlag & TOVA_PACKEDDATA_ITEM_START) r->fFlag |= kReaderUnitOpen;
+        if (h.fFlag & (TOVA_PACKEDDATA_ITEM_END | TOVA_PACKEDDATA_ITEM_ABORTED)) r->fFlag &= ~kReaderUnitOpen;
+    }
     r->fMarkOff = pd->fStartOff;
     return TOVA_E_OK;
 }
@@ -666,6 +673,9 @@ int32_t R_BeginUnit(TPackedDataReaderOps* ops)
     }
     for (;;) {
         const int32_t err = R_NextItem(r);
+        // A clean end of the input is the end of the data only after the last
+        // unit's closing item.
+        if (err == TOVA_E_EOF && (r->fFlag & kReaderUnitOpen)) return TOVA_E_INVAL;
         if (err != TOVA_E_OK) return err;
         const uint32_t flag = R_CurrentFlag(r);
         if (ItemKind(flag) == TOVA_PACKEDDATA_ITEM_UNIT && (flag & TOVA_PACKEDDATA_ITEM_START)) break;

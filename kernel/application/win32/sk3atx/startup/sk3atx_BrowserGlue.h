@@ -75,6 +75,8 @@ CGlueWindow* CBrowserGlue_CreateViewerWindow(CBrowserGlue* glue, TBrowserWindow*
 // A viewer or page window, also in the glue's list of windows; nil when
 // either fails (nothing is left behind).
 CGlueWindow* CBrowserGlue_CreateListedWindow(CBrowserGlue* glue, bool viewer, TBrowserWindow** out);
+// Ends the window: its core window when one is still bound, then its pane,
+// frame and texts. The list and the active window are the caller's.
 void CGlueWindow_Delete(CBrowserGlue* glue, CGlueWindow* window);
 int32_t CBrowserGlue_AddWindow(CBrowserGlue* glue, CGlueWindow* window);
 bool CBrowserGlue_RemoveWindow(CBrowserGlue* glue, CGlueWindow* window);

@@ -186,8 +186,6 @@ CGlueWindow* CBrowserGlue_CreateListedWindow(CBrowserGlue* glue, bool viewer, TB
     CGlueWindow* window =
         viewer ? CBrowserGlue_CreateViewerWindow(glue, &core) : CBrowserGlue_CreatePageWindow(glue, &core);
     if (window && CBrowserGlue_AddWindow(glue, window) < 0) {
-        TBrowser_WindowDelete(glue->fBrowser, core);
-        window->fCoreWindow = nullptr;
         CGlueWindow_Delete(glue, window);
         window = nullptr;
     }
@@ -200,6 +198,12 @@ void CGlueWindow_Delete(CBrowserGlue* glue, CGlueWindow* window)
 {
     if (!window)
         return;
+    // A core window still bound ends first: it holds this window as its host
+    // and draws into its pane, both gone below.
+    window->fListener = TAWSEventListener{};
+    if (window->fCoreWindow)
+        TBrowser_WindowDelete(glue->fBrowser, window->fCoreWindow);
+    window->fCoreWindow = nullptr;
     // A download that came from this window goes on without its page log.
     if (glue->fDownload.fWindow == window)
         glue->fDownload.fWindow = nullptr;
@@ -305,10 +309,6 @@ void CBrowserGlue_CloseWindow(CBrowserGlue* glue, CGlueWindow* window)
     }
     if (glue->fActiveWindow == window)
         glue->fActiveWindow = nullptr;
-    window->fListener = TAWSEventListener{};
-    if (window->fCoreWindow)
-        TBrowser_WindowDelete(glue->fBrowser, window->fCoreWindow);
-    window->fCoreWindow = nullptr;
     CGlueWindow_Delete(glue, window);
 }
 

@@ -15,6 +15,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,11 @@ const TKernelGeneration gKernel_Generation = {
     .fName = "test",
     .fFileTitle = "kernel_sk3atx_tests",
 };
+
+// The second line describes its builds by the same record: a program that
+// links modules of both lines meets one type of this name, not two.
+#include "kernel2/generation.h"
+static_assert(std::is_same_v<decltype(gKernel_Generation), const TKernelGeneration>);
 
 namespace {
 

@@ -552,6 +552,12 @@ TEST_F(PackedDataTest, AbandonedUnitsAndOpenStreamsAreClosedInTheFormat)
     EXPECT_EQ(Restore(out, sink, 0, nullptr, &module), TOVA_E_OK);
     EXPECT_EQ(module, "Mail 2.1.0");
     EXPECT_EQ(sink.log, (std::vector<std::string>{"int:1", "int:2"}));
+    // Data whose last unit was abandoned ends with the abandon item: that
+    // closes the unit as an end item does, so the data is whole.
+    const size_t throughAbandon = 16 + (16 + 20) + (16 + 4) + (16 + 1008) + 16;
+    TestSink first("i");
+    EXPECT_EQ(Restore(Bytes(out.begin(), out.begin() + long(throughAbandon)), first), TOVA_E_OK);
+    EXPECT_EQ(first.log, std::vector<std::string>{"int:1"});
 }
 
 TEST_F(PackedDataTest, AFailedUnitIsAbandonedAndTheRestCanStillBeWritten)
@@ -644,10 +650,10 @@ TEST_F(PackedDataTest, ChangedDataByteIsRejectedWhenTheItemIsRead)
     EXPECT_EQ(Restore(Bytes(good.begin(), good.end() - 2), sink), TOVA_E_GENERIC);
 }
 
-// Data cut off at an item boundary inside a unit's stream is short, not done:
-// only an item with the end bit ends a stream, so the unit is not handed on
-// with part of its stream (or none of it) as if that were all.
-TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
+// The saved bytes of one unit: the integer 42, then a stream of 2500 bytes.
+// Items: version (ends at 60), unit start (80), stream items (1104, 2128,
+// 2628), unit end (2644).
+Bytes SavedIntAndStream()
 {
     const Bytes payload = Pattern(2500);
     TestSource source;
@@ -658,8 +664,17 @@ TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
         return err;
     });
     Bytes good;
-    ASSERT_TRUE(Save(source, &good));
-    // Items: version (ends at 60), unit start (80), stream items (1104, 2128, 2628), unit end.
+    EXPECT_TRUE(Save(source, &good));
+    return good;
+}
+
+// Data cut off at an item boundary inside a unit's stream is short, not done:
+// only an item with the end bit ends a stream, so the unit is not handed on
+// with part of its stream (or none of it) as if that were all.
+TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
+{
+    const Bytes good = SavedIntAndStream();
+    ASSERT_EQ(good.size(), 2644u);
     const struct {
         const char* name;
         size_t keep;
@@ -675,6 +690,37 @@ TEST_F(PackedDataTest, AStreamCutOffAtAnItemBoundaryIsRejected)
             EXPECT_EQ(Restore(Bytes(good.begin(), good.begin() + long(row.keep)), sink, chunk), TOVA_E_GENERIC);
             EXPECT_TRUE(sink.log.empty());
             EXPECT_EQ(sink.lastError, TOVA_E_INVAL);
+        }
+    }
+}
+
+// A unit ends only at a unit item with the end bit. Data cut off before that
+// item (after its whole stream, or before a stream the sink leaves unread)
+// is short, not done: the unit the sink took is abandoned, as with any
+// other cut, instead of being reported as the last one.
+TEST_F(PackedDataTest, AUnitCutOffBeforeItsClosingItemIsRejected)
+{
+    const Bytes good = SavedIntAndStream();
+    ASSERT_EQ(good.size(), 2644u);
+    const struct {
+        const char* name;
+        size_t keep;
+        const char* schema;
+        int32_t result;
+        int32_t ended;
+    } rows[] = {
+        {"whole, the stream read", good.size(), "is", TOVA_E_OK, TOVA_DESERIALIZER_END_ALL},
+        {"whole, the stream left unread", good.size(), "i", TOVA_E_OK, TOVA_DESERIALIZER_END_ALL},
+        {"cut after the whole stream", 2628, "is", TOVA_E_GENERIC, TOVA_DESERIALIZER_END_ABANDONED},
+        {"cut before the unread stream", 80, "i", TOVA_E_GENERIC, TOVA_DESERIALIZER_END_ABANDONED},
+        {"cut inside the unread stream", 1104, "i", TOVA_E_GENERIC, TOVA_DESERIALIZER_END_ABANDONED},
+    };
+    for (const auto& row : rows) {
+        for (size_t chunk : {size_t(0), size_t(7)}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", chunk " << chunk);
+            TestSink sink(row.schema);
+            EXPECT_EQ(Restore(Bytes(good.begin(), good.begin() + long(row.keep)), sink, chunk), row.result);
+            EXPECT_EQ(sink.ended, row.ended);
         }
     }
 }

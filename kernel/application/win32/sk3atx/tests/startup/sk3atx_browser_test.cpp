@@ -862,6 +862,26 @@ TEST_F(WindowTest, ActivationTellsTheSecurityStateOfThePage)
     EXPECT_TRUE(host.Of(11).empty()) << "the first window shows no page";
 }
 
+// A glue window deleted while its core window is still bound ends that core
+// window with it: left running, the core window would keep the freed glue
+// window as its host and draw through it.
+TEST_F(WindowTest, DeletingABoundGlueWindowEndsItsCoreWindow)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    for (const bool viewer : {false, true}) {
+        SCOPED_TRACE(viewer ? "a viewer window" : "a page window");
+        TBrowserWindow* core = nullptr;
+        CGlueWindow* window =
+            viewer ? CBrowserGlue_CreateViewerWindow(glue, &core) : CBrowserGlue_CreatePageWindow(glue, &core);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->fCoreWindow, core);
+        CGlueWindow_Delete(glue, window);
+        for (const TBrowserWindow* left = glue->fBrowser->fWindows; left; left = left->fBrowserNext)
+            EXPECT_NE(left, core) << "the core window outlived its glue window";
+    }
+    BrowserTest_RunUntilIdle();
+}
+
 TEST_F(WindowTest, IdsAndRefusals)
 {
     EXPECT_EQ(CloseBrowserWindow(ActiveId()), 8) << "the only window is not closed";

@@ -1,0 +1,17 @@
+// Kernel generation: which handset generation one kernel build serves.
+//
+// One record for both code lines: a program or test that links modules of
+// both (or a host that describes either line's build) then sees one type,
+// not two of one name.
+#pragma once
+
+#include <cstdint>
+
+struct TKernelGeneration {
+    int32_t fVersionId;      // the id GetActiveXVersion returns (161 to 172)
+    const char* fName;       // the generation's name, for messages
+    const char* fFileTitle;  // the library's file title, as a skin names it
+};
+
+// Defined once per deliverable, in its generation folder.
+extern const TKernelGeneration gKernel_Generation;
