@@ -67,6 +67,32 @@ TEST_F(DecodeTextTest, References)
         EXPECT_EQ(Decode(r.text, r.target, r.source, kURLMode), r.out) << r.name;
 }
 
+// A value of a Shift_JIS page (an image's alt text, a button's label) reads a
+// decimal reference to a pictogram's Shift_JIS code as that pictogram, as the
+// page's text does.
+TEST_F(DecodeTextTest, DecimalPictogramCodesOfAShiftJISValueAreThosePictograms)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        int32_t target;
+        int32_t source;
+        std::string out;
+    } rows[] = {
+        {"both blocks' ends", "a&#63647;&#63740;&#63808;&#63996;b", kSJIS, kSJIS,
+         "a\xF8\x9F\xF8\xFC\xF9\x40\xF9\xFC" "b"},
+        {"without its semicolon", "&#63647 x", kSJIS, kSJIS, "\xF8\x9F x"},
+        {"into UTF-8 as the pictogram's character", "&#63647;", kUTF8, kSJIS, "\xEE\x98\xBE"},
+        {"numbers beside and between the blocks stay characters", "&#63646;&#63807;&#12354;", kSJIS, kSJIS,
+         "\x81\x40\x81\x40\x82\xA0"},
+        {"a hexadecimal reference is the character it names", "&#xF89F;&#xE63E;", kSJIS, kSJIS,
+         "\x81\x40\xF8\x9F"},
+        {"a UTF-8 page's number is the character", "&#63647;", kSJIS, kUTF8, "\x81\x40"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Decode(r.text, r.target, r.source, 5), r.out) << r.name;
+}
+
 // The mode is the formatter context whose text rules apply to the value.
 TEST_F(DecodeTextTest, ModeSelectsTheTextRules)
 {
