@@ -490,6 +490,14 @@ int32_t Pictogram_SJISToUnicode(int32_t code)
     return -1;
 }
 
+uint32_t Pictogram_ReferenceCode(const char* name, int32_t length, int32_t page_charset, uint32_t code)
+{
+    const bool decimal = name && length >= 2 && name[0] == '#' && name[1] >= '0' && name[1] <= '9';
+    if (!decimal || page_charset != TOVA_CHARSET_SHIFT_JIS || code > 0xFFFF) return code;
+    const int32_t pictogram = Pictogram_SJISToUnicode(int32_t(code));
+    return pictogram >= 0 ? uint32_t(pictogram) : code;
+}
+
 int32_t Pictogram_UnicodeToSJIS(int32_t value)
 {
     const uint32_t v = uint32_t(value);

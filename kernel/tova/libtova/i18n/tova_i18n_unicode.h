@@ -58,6 +58,12 @@ int32_t SJIS_ToUnicode(const uint8_t* bytes, int32_t count);
 int32_t Unicode_ToSJIS(int32_t value, uint8_t* out_bytes);
 int32_t Pictogram_SJISToUnicode(int32_t code);
 int32_t Pictogram_UnicodeToSJIS(int32_t value);
+// The character a resolved numeric reference (`name` as written after the
+// ampersand, "#63647") of a page in `page_charset` stands for: sites for the
+// handsets write a pictogram of a Shift_JIS page as the decimal number of its
+// Shift_JIS code (&#63647; for F89F), which read as a character would be one
+// no font has; any other reference keeps its `code`.
+uint32_t Pictogram_ReferenceCode(const char* name, int32_t length, int32_t page_charset, uint32_t code);
 void SJISChar_ToUCS2(const TCharSetChar* in, TCharSetChar* out);
 void UCS2Char_ToSJIS(const TCharSetChar* in, TCharSetChar* out);
 void EUCJPChar_ToUCS2(const TCharSetChar* in, TCharSetChar* out);

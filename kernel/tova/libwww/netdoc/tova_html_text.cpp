@@ -223,26 +223,6 @@ bool HandleText(TTextHTMLParser* parser, const char* text, int32_t length, int32
                                       TOVA_HTML_TEXT_PLAIN) != 0;
 }
 
-}  // namespace tova_html_parser
-
-namespace {
-
-// Sites for the handsets write a pictogram in a Shift_JIS page as the decimal
-// number of its Shift_JIS code (&#63647; for F89F): such a number, read as a
-// character, would be one no font has, so it is taken as the code it names.
-uint32_t PictogramOfDecimalCode(TTextHTMLParser* parser, const TXXMLToken* token, uint32_t code)
-{
-    const TTextSlice name = token->fName;
-    const bool decimal = name.len >= 2 && name.s[0] == '#' && name.s[1] >= '0' && name.s[1] <= '9';
-    if (!decimal || TextHTMLParser_CharSet(parser) != TOVA_CHARSET_SHIFT_JIS || code > 0xFFFF) return code;
-    const int32_t pictogram = Pictogram_SJISToUnicode(int32_t(code));
-    return pictogram >= 0 ? uint32_t(pictogram) : code;
-}
-
-}  // namespace
-
-namespace tova_html_parser {
-
 bool HandleReference(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset)
 {
     parser->fFlag &= ~TOVA_HTML_PARSER_SKIPFLAGS;
@@ -259,7 +239,8 @@ bool HandleReference(TTextHTMLParser* parser, const TXXMLToken* token, int32_t o
         return TTextHTMLParser_TextInsert(parser, " ", 1, offset, tova_false, TOVA_HTML_TEXT_NBSP) != 0;
     if (resolved && code == 173)
         return TTextHTMLParser_TextInsert(parser, "-", 1, offset, tova_false, TOVA_HTML_TEXT_SHY) != 0;
-    if (resolved) code = PictogramOfDecimalCode(parser, token, code);
+    if (resolved)
+        code = Pictogram_ReferenceCode(token->fName.s, token->fName.len, TextHTMLParser_CharSet(parser), code);
     char buffer[32];
     int32_t length = -1;
     if (resolved) {

@@ -1,6 +1,7 @@
 // Content parser: character-reference decoding through the character-data formatter.
 #include "tova/libwww/netdoc/tova_netdoc_decode.h"
 
+#include "tova/libtova/i18n/tova_i18n_unicode.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 
@@ -8,6 +9,7 @@ namespace {
 
 struct DecodeState {
     bool fBadCode;
+    int32_t fSourceCharSet;  // the value's own set: the page's
 };
 
 constexpr uint32_t kLastCode = 0x10FFFF;
@@ -36,6 +38,10 @@ int32_t DecodeReference(TCDataFormatter* formatter, char* out, const char* name,
     uint32_t code = 0;
     if (!TCDataFormatter_ResolveReference(formatter, name, length, terminated, &code, flags))
         return -1;
+    // As in the page's text (the formatter reads a Shift_JIS value as UTF-8,
+    // so the value's own set is the one kept here).
+    const auto* state = static_cast<const DecodeState*>(formatter->fUserData);
+    code = Pictogram_ReferenceCode(name, length, state->fSourceCharSet, code);
     return TCDataFormatter_FormatChar(formatter, out, code, charset, flags);
 }
 
@@ -48,7 +54,7 @@ int32_t TContentParser_DecodeText(void* owner, char* buffer, const char* text, i
         return 0;
     TCDataFormatterClass cls;
     CDataFormatterClass_Initialize(&cls, owner);
-    DecodeState state{false};
+    DecodeState state{false, source_charset};
     TCDataFormatter formatter;
     TCDataFormatter_Init(&formatter, &cls, &state);
     formatter.fResolveHook = TCDataFormatter_HTMLEntityHook;

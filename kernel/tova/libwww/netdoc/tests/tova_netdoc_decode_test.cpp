@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int32_t kURLMode = 7;
+// The mode the page maker reads an image's alternative text in.
+constexpr int32_t kAltTextMode = 5;
 
 // Conversions between some character sets take memory from the tank.
 class DecodeTextTest : public TovaTankTest {
@@ -32,15 +34,18 @@ protected:
     }
 };
 
+// A value decoded from one set into another.
+struct SetRow {
+    const char* name;
+    std::string text;
+    int32_t target;
+    int32_t source;
+    std::string out;
+};
+
 TEST_F(DecodeTextTest, References)
 {
-    struct Row {
-        const char* name;
-        std::string text;
-        int32_t target;
-        int32_t source;
-        std::string out;
-    } rows[] = {
+    const SetRow rows[] = {
         {"XML names", "a&amp;b&lt;&gt;&quot;&apos;", kUTF8, kUTF8, "a&b<>\"'"},
         {"HTML name", "&copy; 2008", kUTF8, kUTF8, "\xC2\xA9 2008"},
         {"Latin-1 name without ';'", "x&copy=1", kUTF8, kUTF8, "x\xC2\xA9=1"},
@@ -63,8 +68,28 @@ TEST_F(DecodeTextTest, References)
         {"an over-long name stays text", "a&" + std::string(40, 'b') + ";c", kUTF8, kUTF8,
          "a&" + std::string(40, 'b') + ";c"},
     };
-    for (const Row& r : rows)
+    for (const SetRow& r : rows)
         EXPECT_EQ(Decode(r.text, r.target, r.source, kURLMode), r.out) << r.name;
+}
+
+// A value of a Shift_JIS page (an image's alt text, a button's label) reads a
+// decimal reference to a pictogram's Shift_JIS code as that pictogram, as the
+// page's text does.
+TEST_F(DecodeTextTest, DecimalPictogramCodesOfAShiftJISValueAreThosePictograms)
+{
+    const SetRow rows[] = {
+        {"both blocks' ends", "a&#63647;&#63740;&#63808;&#63996;b", kSJIS, kSJIS,
+         "a\xF8\x9F\xF8\xFC\xF9\x40\xF9\xFC" "b"},
+        {"without its semicolon", "&#63647 x", kSJIS, kSJIS, "\xF8\x9F x"},
+        {"into UTF-8 as the pictogram's character", "&#63647;", kUTF8, kSJIS, "\xEE\x98\xBE"},
+        {"numbers beside and between the blocks stay characters", "&#63646;&#63807;&#12354;", kSJIS, kSJIS,
+         "\x81\x40\x81\x40\x82\xA0"},
+        {"a hexadecimal reference is the character it names", "&#xF89F;&#xE63E;", kSJIS, kSJIS,
+         "\x81\x40\xF8\x9F"},
+        {"a UTF-8 page's number is the character", "&#63647;", kSJIS, kUTF8, "\x81\x40"},
+    };
+    for (const SetRow& r : rows)
+        EXPECT_EQ(Decode(r.text, r.target, r.source, kAltTextMode), r.out) << r.name;
 }
 
 // The mode is the formatter context whose text rules apply to the value.
