@@ -1,6 +1,6 @@
 // kernelhost: loads a kernel, directly or through the control, and reports what it does.
 //
-//   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
+//   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N | --run-frames N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
 //              [--pref NAME=VALUE]... [--tables on|off|fold] [--scripts on|off] [--cycles N]
