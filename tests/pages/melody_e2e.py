@@ -88,9 +88,11 @@ def main():
     # The quiet page twice: the host stays on it long enough for the capture
     # to cover the time the melody would have gone on after the stop's
     # allowance. The process has no other sound output, so the frames
-    # kernelhost counts are the capture's own.
+    # kernelhost counts are the capture's own; a melody that never opens the
+    # output ends each page at 10 s, and the run as failed.
     run = subprocess.run([kernelhost, kernel, "--direct", "--url", url + "melody.html", "--url", url + "quiet.html",
-                          "--url", url + "quiet.html", "--run-frames", str(SHOWN_MS * RATE // 1000)],
+                          "--url", url + "quiet.html", "--run-frames", str(SHOWN_MS * RATE // 1000),
+                          "--capture-timeout", "10000"],
                          env=env, capture_output=True, text=True, timeout=60)
     if run.returncode != 0:
         fail("kernelhost ended with %d:\n%s" % (run.returncode, run.stdout[-2000:] + run.stderr[-2000:]))
