@@ -19,6 +19,8 @@
 namespace plat {
 namespace {
 
+std::atomic<uint64_t> gFramesPlayed{0};
+
 // A sink without a device: a thread of its own pulls a buffer each time the
 // real-time clock says the previous one would have played.
 class PacedOutput : public AudioOutput {
@@ -65,6 +67,7 @@ private:
             pull_(user_, samples.data(), format_.framesPerPull);
             if (file_)
                 dataBytes_ += uint32_t(std::fwrite(samples.data(), sizeof(int16_t), samples.size(), file_) * sizeof(int16_t));
+            gFramesPlayed += uint64_t(format_.framesPerPull);
             next += period;
             std::this_thread::sleep_until(next);
         }
@@ -201,6 +204,7 @@ private:
         auto* self = static_cast<SdlOutput*>(userdata);
         const int frameBytes = int(sizeof(int16_t)) * self->format_.channels;
         self->pull_(self->user_, reinterpret_cast<int16_t*>(stream), length / frameBytes);
+        gFramesPlayed += uint64_t(length / frameBytes);
     }
 
     AudioFormat format_;
@@ -211,6 +215,8 @@ private:
 };
 
 }  // namespace
+
+uint64_t AudioFramesPlayed() { return gFramesPlayed.load(); }
 
 std::unique_ptr<AudioOutput> OpenNullAudioOutput(const AudioFormat& format, AudioPull pull, void* user)
 {

@@ -42,6 +42,11 @@ public:
                                                               const std::string& path);
 [[nodiscard]] std::unique_ptr<AudioOutput> OpenSdlAudioOutput(const AudioFormat& format, AudioPull pull, void* user);
 
+// The frames all outputs of this process have played (handed to their device
+// or sink) since it started: a clock of the sound itself, which a loaded
+// machine slows just as it slows the output, where the wall clock runs on.
+[[nodiscard]] uint64_t AudioFramesPlayed();
+
 // The names of the sound output devices the audio driver offers, in its
 // order; empty when there are none or no driver.
 [[nodiscard]] std::vector<std::string> AudioOutputDeviceNames();

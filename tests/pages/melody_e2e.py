@@ -5,10 +5,12 @@
 
 Writes into FOLDER a melody of our own (a standard MIDI file alternating A4 and E5, 400 ms a note, 3.2 s in all;
 with "tempo-track", a file of two tracks, the tempo in the first and the notes in the second, as sequencers write them),
-a page that plays it through a bgsound element and a page without sound. kernelhost shows the first page for
-1200 ms and then the second (loaded twice), with SDL's disk audio driver writing the sound output to a file.
-The capture must hold the two notes at their pitches, each in its turn, from the melody's start on, and be silent
-from 1500 ms after the start: the melody would still play then had the page change not stopped it.
+a page that plays it through a bgsound element and a page without sound. kernelhost shows the first page and then
+the second (loaded twice) each for 1600 ms of sound, counted in the frames the output played, with SDL's disk audio
+driver writing the sound output to a file: a loaded machine slows the capture and the pages alike, where a time on
+the wall clock would cut the melody short or leave its page late. The capture must hold the two notes at their
+pitches, each in its turn, from the melody's start on to where kernelhost left its page, and be silent from a
+second after that to the end: the melody would still play there had the page change not stopped it.
 """
 import math
 import os
@@ -23,7 +25,10 @@ RATE = 32000
 NOTE_MS = 400
 SOUNDING_MS = 300
 KEYS = [69, 76] * 4
-SHOWN_MS = 1200
+SHOWN_MS = 1600
+# The output's buffering (the melody is heard some 500 ms after it is made)
+# and the host's and the kernel's way from the page change to its stop.
+STOP_MS = 1000
 
 
 def vlq(n):
@@ -81,10 +86,13 @@ def main():
     env.pop("NEXASIM_AUDIO", None)
     url = "file://" + os.path.abspath(folder) + "/"
     # The quiet page twice: the host stays on it long enough for the capture
-    # to cover the time the melody would have gone on after the output's
-    # buffering (two blocks of 128 ms).
+    # to cover the time the melody would have gone on after the stop's
+    # allowance. The process has no other sound output, so the frames
+    # kernelhost counts are the capture's own; a melody that never opens the
+    # output ends each page at 10 s, and the run as failed.
     run = subprocess.run([kernelhost, kernel, "--direct", "--url", url + "melody.html", "--url", url + "quiet.html",
-                          "--url", url + "quiet.html", "--run-ms", str(SHOWN_MS)],
+                          "--url", url + "quiet.html", "--run-frames", str(SHOWN_MS * RATE // 1000),
+                          "--capture-timeout", "10000"],
                          env=env, capture_output=True, text=True, timeout=60)
     if run.returncode != 0:
         fail("kernelhost ended with %d:\n%s" % (run.returncode, run.stdout[-2000:] + run.stderr[-2000:]))
@@ -94,31 +102,44 @@ def main():
         raw = f.read()
     frames = len(raw) // 4
     left = struct.unpack("<%dh" % (frames * 2), raw[:frames * 4])[0::2]
-    start = next((i for i, x in enumerate(left) if abs(x) > 4), None)
-    if start is None:
-        fail("the sound output stayed silent")
-    print("melody starts at %.0f ms of %.0f ms captured" % (start * 1000 / RATE, frames * 1000 / RATE))
+    ran = [int(line.split()[1]) for line in run.stdout.splitlines() if line.startswith("frames ")]
+    if len(ran) != 3:
+        fail("kernelhost did not say when it left each page:\n%s" % run.stdout[-2000:])
+    left_at = ran[0]
     ms = RATE // 1000
-    # The notes the page showed long enough to play: each at its pitch, the
-    # other one weaker.
+    start = next((i for i, x in enumerate(left[:left_at]) if abs(x) > 4), None)
+    if start is None:
+        fail("the sound output stayed silent while the melody's page was shown")
+    print("melody starts at %.0f ms, its page left at %.0f ms of %.0f ms captured"
+          % (start / ms, left_at / ms, frames / ms))
+    # The notes the page was shown long enough to play, the two keys at least:
+    # each at its pitch, and weaker at the other key, at the keys a tone or a
+    # semitone off and an octave below (of which the note would be a harmonic).
+    heard = 0
     for i, key in enumerate(KEYS):
         at = start + (i * NOTE_MS + 50) * ms
-        if at + 200 * ms > start + (SHOWN_MS - 100) * ms:
+        if at + 200 * ms > left_at:
             break
         stretch = left[at:at + 200 * ms]
-        other = KEYS[1 - i % 2]
-        own, rival = power(stretch, key_frequency(key)), power(stretch, key_frequency(other))
+        own = power(stretch, key_frequency(key))
+        rival, other = max((power(stretch, key_frequency(k)), k)
+                           for k in (KEYS[1 - i % 2], key - 12, key - 2, key - 1, key + 1, key + 2))
         if own < 10 * rival:
             fail("note %d (key %d) at %d ms: %.3g against %.3g for key %d" % (i, key, i * NOTE_MS, own, rival, other))
+        heard += 1
+    if heard < 2:
+        fail("the melody started %d ms after its page was opened: too late to hear its two notes" % (start / ms))
     # A velocity-100 note at the default volumes reaches a tenth of full scale
     # or more; far below that, gain is lost between the synthesizer and the
     # output.
-    sounding = max(abs(x) for x in left[start:start + 1000 * ms])
+    sounding = max(abs(x) for x in left[start:min(left_at, start + 1000 * ms)])
     if sounding < 2000:
         fail("the melody is too quiet: its loudest sample is %d of 32767" % sounding)
-    silent_from = start + 1500 * ms
-    if frames < silent_from + 500 * ms:
-        fail("the capture ends before the stop can be seen (%d frames)" % frames)
+    silent_from = left_at + STOP_MS * ms
+    if silent_from + NOTE_MS * ms > start + len(KEYS) * NOTE_MS * ms:
+        fail("the melody's page was left too late for its stop to be seen (at %d ms)" % (left_at / ms))
+    if frames < start + len(KEYS) * NOTE_MS * ms:
+        fail("the capture ends before the melody would have: its stop cannot be seen (%d frames)" % frames)
     loudest = max(abs(x) for x in left[silent_from:])
     if loudest > 4:
         fail("sound %d after the page was left" % loudest)

@@ -1,6 +1,6 @@
 // kernelhost: loads a kernel, directly or through the control, and reports what it does.
 //
-//   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N]
+//   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N | --run-frames N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
 //              [--pref NAME=VALUE]... [--tables on|off|fold] [--scripts on|off] [--cycles N]
@@ -28,6 +28,7 @@
 #include "platform/loop/display.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "platform/sound/audio_output.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/library.h"
 #include "platform/sys/path.h"
@@ -55,6 +56,9 @@ struct Options {
     bool direct = false;
     std::vector<std::string> urls;
     int runMs = 0;
+    // --run-frames: instead of a time, the frames of sound the output plays;
+    // a loaded machine slows the output and the page alike, not the clock.
+    int runFrames = 0;
     std::optional<int> untilSlot;
     std::vector<int32_t> keys;
     // --then: groups of keys, each sent once what the one before started is done.
@@ -65,6 +69,7 @@ struct Options {
     std::string capture;
     // Without --run-ms a capture waits until the page is done, at most this long.
     bool runMsGiven = false;
+    bool fixedRun() const { return runMsGiven || runFrames > 0; }
     int captureTimeoutMs = 15000;
     std::string dumpLayout;
     std::string handset;
@@ -96,8 +101,8 @@ struct Options {
 };
 
 constexpr char kUsage[] =
-    "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--until-slot K]\n"
-    "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
+    "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--run-frames N]\n"
+    "                  [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
     "                  [--tables on|off|fold] [--scripts on|off] [--cycles N] [--hosts-file PATH]\n"
     "                  [--then CODES]... [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--pointer]\n"
@@ -113,6 +118,8 @@ constexpr char kHelp[] =
     "  --direct            load the kernel itself instead of through the control beside this program\n"
     "  --url URL           open URL after the start (several only with --direct, one after another)\n"
     "  --run-ms N          run the message loop N ms after the start (and after each page but the last)\n"
+    "  --run-frames N      instead of --run-ms, run the loop until the sound output has played N\n"
+    "                      more frames (--direct only), at most --capture-timeout ms each time\n"
     "  --until-slot K      stop running at the first call of callback slot K (0 to 47)\n"
     "  --keys CODES        send handset key codes, comma-separated numbers, after the pages; each\n"
     "                      key is released (a key-up) before the next is sent\n"
@@ -237,6 +244,10 @@ std::string Parse(int argc, char** argv, Options& o)
                 return "--run-ms takes a number of milliseconds";
             o.runMs = n;
             o.runMsGiven = true;
+        } else if (a == "--run-frames") {
+            if (!value(v) || !ParseInt(v, n) || n < 1)
+                return "--run-frames takes a number of frames, at least 1";
+            o.runFrames = n;
         } else if (a == "--until-slot") {
             if (!value(v) || !ParseInt(v, n) || n < 0 || n >= kCallbackSlotCount)
                 return "--until-slot takes a slot number from 0 to 47";
@@ -335,6 +346,10 @@ std::string Parse(int argc, char** argv, Options& o)
         return "no kernel named";
     if (!o.direct && (o.urls.size() > 1 || o.cycles != 1 || !o.capture.empty() || !o.dumpLayout.empty()))
         return "several --url, --cycles, --capture and --dump-layout need --direct";
+    if (o.runMsGiven && o.runFrames > 0)
+        return "--run-ms and --run-frames exclude each other";
+    if (!o.direct && o.runFrames > 0)
+        return "--run-frames needs --direct";
     if (!o.direct && !o.hostsFile.empty())
         return "--hosts-file needs --direct";
     if (!o.direct && !o.hold.empty())
@@ -628,15 +643,38 @@ plat::LResult HostWindowProc(plat::WindowHandle window, plat::MessageId message,
     return plat::WindowDefaultProcedure(window, message, wParam, lParam);
 }
 
-// Runs the loop for the asked time, or until the asked slot was called.
+// Set when a run by frames ended at its time bound, the sound short.
+bool gFramesShort = false;
+
+// Runs the loop for the asked time or frames of sound, or until the asked
+// slot was called. A run by frames prints how many had been played when it
+// ended, so that a test reads a page's end off its capture of the output.
 void RunLoop(const Options& options)
 {
     const uint32_t start = plat::TickCount();
+    const uint64_t startFrames = plat::AudioFramesPlayed();
+    auto more = [&] {
+        if (options.runFrames <= 0)
+            return static_cast<int>(plat::TickCount() - start) < options.runMs;
+        if (plat::AudioFramesPlayed() - startFrames >= uint64_t(options.runFrames))
+            return false;
+        if (static_cast<int>(plat::TickCount() - start) < options.captureTimeoutMs)
+            return true;
+        std::fprintf(stderr, "kernelhost: the sound output played %llu of %d frames in %d ms\n",
+                     static_cast<unsigned long long>(plat::AudioFramesPlayed() - startFrames), options.runFrames,
+                     options.captureTimeoutMs);
+        gFramesShort = true;
+        return false;
+    };
     do {
         if (gUntilSlot && gUntilSlotSeen)
             return;
-        (void)plat::LoopRunFor(10);
-    } while (static_cast<int>(plat::TickCount() - start) < options.runMs);
+        (void)plat::LoopRunFor(options.runFrames > 0 ? 1 : 10);
+    } while (more());
+    if (options.runFrames > 0) {
+        std::printf("frames %llu\n", static_cast<unsigned long long>(plat::AudioFramesPlayed()));
+        std::fflush(stdout);
+    }
 }
 
 // --read-mail: the kernel's mail agent reads the gateway's box and shows its
@@ -871,7 +909,7 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         // pages build up the window's history and the keys find them shown.
         // The command line is UTF-8; the kernel's texts are CP932.
         // A capture without a fixed time waits for each page instead.
-        const bool untilDone = (!options.capture.empty() || !options.dumpLayout.empty()) && !options.runMsGiven;
+        const bool untilDone = (!options.capture.empty() || !options.dumpLayout.empty()) && !options.fixedRun();
         const uint32_t start = plat::TickCount();
         bool done = true;
         if (!options.openSaved.empty()) {
@@ -966,7 +1004,7 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
     }
     (void)plat::WindowDestroy(host);
     (void)plat::WindowClassRemove("KernelHostWindow");
-    return status;
+    return gFramesShort ? 1 : status;
 }
 
 }  // namespace

@@ -92,6 +92,34 @@ TEST(AudioOutput, NullSinkPullsAtTheRealTimePace)
     EXPECT_EQ(counter.frames.load(), after) << "a pull ran after stop";
 }
 
+// The played frames are the clock a test host runs a page's melody by: each
+// sink counts exactly what it pulled, the WAV file holding as many.
+TEST(AudioOutput, FramesPlayedCountWhatEachSinkPulled)
+{
+    const plat::test::ScratchFolder scratch("audio_output_test");
+    ASSERT_FALSE(scratch.native().empty());
+    const std::string path = scratch.native() + "/played.wav";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const bool wav : {true, false}) {
+        SCOPED_TRACE(wav ? "wav" : "sdl dummy");
+        Counter counter;
+        const uint64_t before = plat::AudioFramesPlayed();
+        {
+            auto output = wav ? plat::OpenWavAudioOutput({8000, 2, 80}, &CountingPull, &counter, path)
+                              : plat::OpenSdlAudioOutput({32000, 2, 512}, &CountingPull, &counter);
+            ASSERT_TRUE(output);
+            ASSERT_TRUE(output->start());
+            ASSERT_TRUE(WaitForFrames(counter, 3 * output->format().framesPerPull));
+            output->stop();
+            EXPECT_EQ(plat::AudioFramesPlayed() - before, uint64_t(counter.frames.load()));
+        }
+        if (wav) {
+            std::ifstream in(path, std::ios::binary | std::ios::ate);
+            EXPECT_EQ(uint64_t(in.tellg()), 44 + (plat::AudioFramesPlayed() - before) * 4);
+        }
+    }
+}
+
 TEST(AudioOutput, RefusesAFormatWithoutFrames)
 {
     Counter counter;

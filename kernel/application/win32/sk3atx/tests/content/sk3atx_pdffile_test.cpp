@@ -7,6 +7,12 @@
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 #include <cstdio>
 #include <cstring>
@@ -222,6 +228,164 @@ TEST_F(PDFFileTest, TheDownloadPageNamesThePDFByItsWholeEscapedName)
     ASSERT_EQ(PDF_SaveData(4), 0);
     EXPECT_TRUE(fs::exists(fDir / "x.html"));
     EXPECT_TRUE(fs::exists(fDir / "x.ddf"));
+}
+
+// What the shown page's outline holds: an element's attributes and its text.
+// The outline keeps an attribute's references as written; a value is read
+// here as the kernel reads it before use, decoded in the page's own set.
+class ShownOutline {
+public:
+    ShownOutline(TPageOutline* outline, int32_t charset) : fOutline(outline), fCharSet(charset) {}
+    // The first element of the name (in capitals) in document order, or nil.
+    tova_pix Find(const std::string& name, tova_pix from = tova_pix_nil) const
+    {
+        TTree* tree = &fOutline->fTree;
+        if (!from)
+            from = TPageOutline_Root(fOutline);
+        for (tova_pix child = TTree_FirstChild(tree, from); child; child = TTree_Next(tree, child)) {
+            if (Name(child) == name)
+                return child;
+            if (const tova_pix below = Find(name, child))
+                return below;
+        }
+        return tova_pix_nil;
+    }
+    // The attributes as NAME=VALUE, in their order, "|" between them.
+    std::string Attributes(tova_pix element) const
+    {
+        std::string list;
+        TOutlineAttrIter iter;
+        if (!element || !TOutlineAttrIter_Begin(&iter, fOutline, TPageOutline_AttrListPix(fOutline, element)))
+            return list;
+        TOutlineAttr* entry = nullptr;
+        const char* value = nullptr;
+        int32_t length = 0;
+        while (TOutlineAttrIter_Next(&iter, &entry, &value, &length)) {
+            const char* name = nullptr;
+            int32_t nameLength = 0;
+            if (!TMarkupName_LockString(&entry->fName, TOVA_MARKUPNAME_ATTR, &name, &nameLength))
+                continue;
+            list += (list.empty() ? "" : "|") + Upper(std::string(name, size_t(nameLength)));
+            TMarkupName_UnlockString(&entry->fName, TOVA_MARKUPNAME_ATTR);
+            if (value)
+                list += "=" + Decoded(value, length);
+        }
+        TOutlineAttrIter_End(&iter);
+        return list;
+    }
+    // The texts below the element, joined.
+    std::string Text(tova_pix element) const
+    {
+        std::string text;
+        TTree* tree = &fOutline->fTree;
+        for (tova_pix child = element ? TTree_FirstChild(tree, element) : tova_pix_nil; child;
+             child = TTree_Next(tree, child)) {
+            if (TPageOutline_ItemTypeID(fOutline, child) == TOVA_OUTLINE_TYPEID_TEXT) {
+                int32_t offset = 0;
+                int32_t length = 0;
+                TPageOutline_TextRange(fOutline, child, &offset, &length);
+                text.append(TPageOutline_LockContent(fOutline) + offset, size_t(length));
+                TPageOutline_UnlockContent(fOutline);
+            } else {
+                text += Text(child);
+            }
+        }
+        return text;
+    }
+
+private:
+    std::string Decoded(const char* value, int32_t length) const
+    {
+        if (length <= 0)
+            return {};
+        const TFixedString decoded = WWWUtil_DecodeToFixedString(value, length, nullptr, fCharSet, fCharSet, -1);
+        if (!decoded)
+            return "(undecodable:" + std::string(value, size_t(length)) + ")";
+        std::string out;
+        {
+            const TFixedStringText text(decoded);
+            out.assign(text.Text(), size_t(text.Length()));
+        }
+        TFixedString_AddRefCount(decoded, -1);
+        return out;
+    }
+    static std::string Upper(std::string text)
+    {
+        for (char& c : text)
+            c = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+        return text;
+    }
+    std::string Name(tova_pix item) const
+    {
+        const int32_t type = TPageOutline_ItemTypeID(fOutline, item);
+        if (type != TOVA_OUTLINE_TYPEID_ELEMENT && type != TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT)
+            return {};
+        const auto* data = static_cast<const TOutlineItem*>(TTree_LockItem(&fOutline->fTree, item));
+        const TMarkupName name = data->uSimpleElement.fName;
+        TTree_UnlockItem(&fOutline->fTree, item);
+        const char* text = nullptr;
+        int32_t length = 0;
+        if (!TMarkupName_LockString(&name, TOVA_MARKUPNAME_ELEMENT, &text, &length))
+            return {};
+        std::string out(text, size_t(length));
+        TMarkupName_UnlockString(&name, TOVA_MARKUPNAME_ELEMENT);
+        return Upper(out);
+    }
+    TPageOutline* fOutline;
+    int32_t fCharSet;
+};
+
+// The written download page read back by the browser itself: its title and
+// link text are the PDF's name as it is, whatever markup characters or
+// double-byte characters it holds, the link names the declared object, and
+// the object's data is the extension file's reference with only the escapes
+// a URL keeps.
+TEST_F(PDFFileTest, TheDownloadPageReadsBackAsItsNameAndReference)
+{
+    struct Row {
+        const char* native;  // the PDF's name on this machine's file system (UTF-8)
+        const char* name;    // the same name as the system's path text and the page's (CP932)
+        const char* data;    // the extension file's reference, as the page's object holds it
+    };
+    const Row rows[] = {
+        {"\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88.pdf", "\x83\x5C\x83\x74\x83\x67.pdf",
+         "http://docs.test/pdf/\x83\x5C\x83\x74\x83\x67.ddf"},
+        {"a<b>&c.pdf", "a<b>&c.pdf", "http://docs.test/pdf/a%3Cb%3E&c.ddf"},
+        {"say \"hi\".pdf", "say \"hi\".pdf", "http://docs.test/pdf/say %22hi%22.ddf"},
+        {"a&amp;b&lt;.pdf", "a&amp;b&lt;.pdf", "http://docs.test/pdf/a&amp;b&lt;.ddf"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC&<\">.pdf", "\x93\xFA\x96\x7B&<\">.pdf",
+         "http://docs.test/pdf/\x93\xFA\x96\x7B&%3C%22%3E.ddf"},
+    };
+    ASSERT_EQ(PDF_SetObjectURI("http://docs.test/pdf/doc.pdf"), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path pdf = fDir / row.native;
+        std::ofstream(pdf, std::ios::binary) << kPDF;
+        // The page loaded for the row before took the viewer's place.
+        ShowPDFViewer(&fViewer);
+        std::strcpy(fViewer.fPath, (fDir.string() + "/" + row.name).c_str());
+        ASSERT_EQ(PDF_SaveData(2 | 4), 0);
+        // The page under a plain name, so that its address says nothing of the row.
+        const std::string page = FileBytes(fs::path(pdf).replace_extension(".html"));
+        ASSERT_FALSE(page.empty());
+        std::ofstream(fDir / "shown.html", std::ios::binary) << page;
+        host.Clear();
+        SetLocation(("file://" + (fDir / "shown.html").string()).c_str());
+        for (int round = 0; round < 20 && !host.HeardLoadEnd(); ++round)
+            BrowserTest_RunUntilIdle();
+        ASSERT_TRUE(host.HeardLoadEnd());
+        TBrowserPageParts* parts = TBrowserPane_PageParts(GetGlueBrowserRootPane());
+        ASSERT_TRUE(parts && parts->fNetDocs.fCurrent);
+        // The page says it is Shift_JIS, the kernel's own set.
+        const ShownOutline shown(&parts->fNetDocs.fFirst.fOutline, TOVA_CHARSET_SHIFT_JIS);
+        EXPECT_EQ(shown.Text(shown.Find("TITLE")), std::string("Download of ") + row.name);
+        const tova_pix link = shown.Find("A");
+        EXPECT_EQ(shown.Attributes(link), "HREF=#ddf");
+        EXPECT_EQ(shown.Text(link), std::string("Download ") + row.name);
+        EXPECT_EQ(shown.Attributes(shown.Find("OBJECT")),
+                  std::string("TYPE=application/x-dd+ext|DECLARE|ID=ddf|DATA=") + row.data);
+        EXPECT_EQ(shown.Find("SCRIPT"), tova_pix_nil);
+    }
 }
 
 // A title whose escaped form does not fit its field is cut, never saved raw:
