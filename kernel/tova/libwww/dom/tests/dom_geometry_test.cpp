@@ -158,6 +158,19 @@ TEST_F(DOMGeometryTest, AReadBeforeTheLayoutWaitsForIt)
     EXPECT_EQ(Run("measured"), "100");
 }
 
+// On a laid-out page that nothing changes, reads in a loop measure what is
+// laid out: ten thousand of them run in one slice, none waits for a format.
+TEST_F(DOMGeometryTest, ReadsOfAnUnchangedPageNeverWaitForTheLayout)
+{
+    Open("http://a.example/l.html", "<div id=a style='height:50px'>a</div><div id=b>b</div>");
+    TovaTestClock::Set(0);  // the slice ends only when the loop does
+    EXPECT_EQ(DOMPageRun(fScripts,
+                         "var b = document.getElementById('b'), sum = 0;"
+                         "for (var i = 0; i < 10000; ++i) sum += b.offsetTop - b.offsetTop + b.offsetHeight; sum",
+                         1, 60000),
+              Run("10000 * b.offsetHeight"));
+}
+
 // A script that shows a hidden element measures it once the page has laid
 // it out again, and one that hides an element measures nothing.
 TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
