@@ -292,7 +292,11 @@ TEST_F(DOMGeometryTest, AReadWhileThePageArrivesRestsUntilItsLayoutIsDue)
             EXPECT_EQ(Run("t"), "unread");
             EXPECT_GT(wait, 0) << "the waiting read asks to be run again at once";
             EXPECT_LE(wait, 1000) << "it rests past the format it waits for";
-            TovaTestClock::Advance(uint32_t(wait));
+            // A millisecond short of the rest the format is not due yet.
+            TovaTestClock::Advance(uint32_t(wait - 1));
+            EXPECT_GT(TBrowser_AllProgress(&fBrowser), 0);
+            EXPECT_EQ(Run("t"), "unread");
+            TovaTestClock::Advance(1);
             (void)TBrowser_AllProgress(&fBrowser);
             (void)TBrowser_AllProgress(&fBrowser);
         }
