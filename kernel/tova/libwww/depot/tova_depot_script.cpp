@@ -777,6 +777,12 @@ void TPageDepot_ScriptWaitsForParser(TPageScriptContext* context, const TJSThrea
         thread->fWaitsForParser = tova_true;
 }
 
+void TPageDepot_ScriptRestsFor(TPageScriptContext* context, const TJSThread* state, int32_t ms)
+{
+    if (TPageThread* thread = TPageDepot_FindPageThread(context, state))
+        thread->fRest = ms;
+}
+
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake)
 {
     if (thread->fDone || !TPageDepot_HasTurn(context, thread))
@@ -824,11 +830,14 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
     if (browser)
         browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
     thread->fWaitsForParser = tova_false;
+    thread->fRest = 0;
     const int32_t wake = TPageDepot_ScriptHostOf(context)->fRunSlice(context, thread->fInterp);
     if (browser)
         browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
     if (TPageDepot_ScriptHostOf(context)->fIsRunning(context, thread->fInterp)) {
-        lower(wake);
+        // A slice that broke to wait for what is not there before a while
+        // would only break again if stepped at once.
+        lower(thread->fRest > 0 ? thread->fRest : wake);
         return;
     }
     Finish(context, thread, 0);

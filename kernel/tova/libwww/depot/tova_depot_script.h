@@ -92,6 +92,10 @@ struct TPageThread {
     // Its last slice broke to wait for a document's parser (set by the DOM,
     // cleared by its next slice).
     tova_bool fWaitsForParser;
+    // Its last slice broke to wait for what comes no sooner than this many
+    // milliseconds (the layout's next format); 0 none. Set by the DOM,
+    // cleared by its next slice.
+    int32_t fRest;
 };
 
 // How long a thread waits before it asks again for an external script.
@@ -237,6 +241,10 @@ tova_bool TPageDepot_HasTurn(const TPageScriptContext* context, const TPageThrea
 // The interpreter state breaks to wait for the parser (see TPageDepot_HasTurn);
 // nothing for a state no page thread runs.
 void TPageDepot_ScriptWaitsForParser(TPageScriptContext* context, const TJSThread* state);
+// The interpreter state breaks to wait for what comes no sooner than `ms`
+// milliseconds: its thread's step asks to be woken then, not at once.
+// Nothing for a state no page thread runs.
+void TPageDepot_ScriptRestsFor(TPageScriptContext* context, const TJSThread* state, int32_t ms);
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext* context, TPageThread* thread);
 // The first thread of the queue entry (0 finds none); nil when none.
 TPageThread* TPageDepot_FindEntryThread(TPageScriptContext* context, uint32_t entry);

@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom_box.h"
@@ -17,6 +18,7 @@
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/layout/tova_editor_elementbox.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -40,11 +42,18 @@ struct Laid {
 
 enum class Found { kNone, kWait, kLaid };
 
-// The statement waits for the layout, which the pane formats next.
+// The statement waits for the layout, which the pane formats next. Where
+// only the page maker's next format, due a while later, lays it out, the
+// script's thread rests until then: run again at once it would only break
+// again, round after round.
 Found Wait(TJSThread* thr, TBrowserPane* pane)
 {
     pane->fPage.fFlags2 |= TOVA_PANE_FLAGS2_FORMAT_FORCE;
     TJSThread_RequestBreak(thr);
+    TBrowserPageParts* parts = pane->fParts;
+    TPageScriptContext* scripts = parts ? TDOMBind_PageScriptContext(thr) : nullptr;
+    if (scripts)
+        TPageDepot_ScriptRestsFor(scripts, thr, THTMLPageMaker_InterimFormatWait(&parts->fPageMaker));
     return Found::kWait;
 }
 

@@ -393,9 +393,14 @@ void TDOMBind_BreakForParser(TJSThread* thread)
     if (!TJSThread_CheckBreakProgress(thread))
         TJSThread_RequestBreak(thread);
     // The parser may be held by a script queued behind this one: that one
-    // must run meanwhile, or neither would ever go on.
-    if (TPageScriptContext* scripts = TDOMBind_PageScriptContext(thread))
+    // must run meanwhile, or neither would ever go on. What the parser reads
+    // next comes with the page's data, whose arrival wakes the browser, or
+    // with a step the parser itself asks for: looking again at every round
+    // meanwhile would only break again.
+    if (TPageScriptContext* scripts = TDOMBind_PageScriptContext(thread)) {
         TPageDepot_ScriptWaitsForParser(scripts, thread);
+        TPageDepot_ScriptRestsFor(scripts, thread, TOVA_PAGESCRIPT_WAIT_MS);
+    }
 }
 
 tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix item)

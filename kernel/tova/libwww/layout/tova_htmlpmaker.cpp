@@ -1239,17 +1239,46 @@ int32_t THTMLPageMaker_RemakeAll(THTMLPageMaker* self, tova_pix, int32_t flag)
     return THTMLPageMaker_RemakeFrom(self, HTMLElement(self), flag);
 }
 
-int32_t THTMLPageMaker_InterimFormat(THTMLPageMaker* self)
+namespace {
+
+// The editor whose view the interim format formats; nil where it formats
+// none: a frameset page the pane does not format meanwhile, a view that
+// shows nothing yet.
+TPageEditor* InterimEditor(THTMLPageMaker* self)
 {
     auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && !(TBrowserPane_Options(pane) & TOVA_PANE_OPTION_FRAMESET_INTERIM))
-        return 1;
+        return nullptr;
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     TPageLayout* layout = editor ? editor->fPageLayout : nullptr;
-    // A view that shows nothing yet needs no format.
     if (layout == nullptr || !(layout->fFlags & TOVA_LAYOUT_STARTED) || layout->fViewWidth <= 0 ||
         layout->fViewHeight <= 0)
+        return nullptr;
+    return editor;
+}
+
+}  // namespace
+
+int32_t THTMLPageMaker_InterimFormatWait(THTMLPageMaker* self)
+{
+    // What the page maker has yet to lay out of what is parsed, or the
+    // layout to format, comes in the next steps.
+    TPageEditor* editor = InterimEditor(self);
+    THTMLPageMakerState* state = State(self);
+    if (!editor || (state->fStateFlag & TOVA_HTMLSTATE_DONE) || !CaughtUp(self, state) ||
+        TPageEditor_IsFormatPending(editor))
+        return 0;
+    const int32_t left = int32_t(self->fLastFormatTime - tovaGetTickCountPeer());
+    return left >= 0 ? left + 1 : 0;
+}
+
+int32_t THTMLPageMaker_InterimFormat(THTMLPageMaker* self)
+{
+    auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
+    TPageEditor* editor = InterimEditor(self);
+    if (editor == nullptr)
         return 1;
+    TPageLayout* layout = editor->fPageLayout;
     const uint32_t now = tovaGetTickCountPeer();
     if (int32_t(now - self->fLastFormatTime) <= 0)
         return 1;

@@ -404,6 +404,12 @@ int32_t THTMLPageMaker_RemakeAll(THTMLPageMaker* self, tova_pix item, int32_t fl
 // second and not once the view is filled, unless the pane forces it (the
 // force is used up). 1 when nothing was due, else the format's answer.
 int32_t THTMLPageMaker_InterimFormat(THTMLPageMaker* self);
+// How long what waits for the layout may rest before it is formatted: the
+// milliseconds until the next interim format is due where only that format
+// can lay out more (the page maker has made all that is parsed, and the
+// layout's own steps have nothing to format, as for a page shown whole),
+// else 0: the next step may.
+int32_t THTMLPageMaker_InterimFormatWait(THTMLPageMaker* self);
 // Works off the queued document changes: each is applied to the document
 // tree, the page's layout taken down and the walks sent back to the change,
 // so that the progress steps that follow lay the page out again. 0 when the

@@ -1,6 +1,9 @@
 // Where a page's elements are laid out, as its scripts measure them.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using DOMGeometryTest = DOMScriptPageTest;
@@ -155,6 +158,19 @@ TEST_F(DOMGeometryTest, AReadBeforeTheLayoutWaitsForIt)
     EXPECT_EQ(Run("measured"), "100");
 }
 
+// On a laid-out page that nothing changes, reads in a loop measure what is
+// laid out: ten thousand of them run in one slice, none waits for a format.
+TEST_F(DOMGeometryTest, ReadsOfAnUnchangedPageNeverWaitForTheLayout)
+{
+    Open("http://a.example/l.html", "<div id=a style='height:50px'>a</div><div id=b>b</div>");
+    TovaTestClock::Set(0);  // the slice ends only when the loop does
+    EXPECT_EQ(DOMPageRun(fScripts,
+                         "var b = document.getElementById('b'), sum = 0;"
+                         "for (var i = 0; i < 10000; ++i) sum += b.offsetTop - b.offsetTop + b.offsetHeight; sum",
+                         1, 60000),
+              Run("10000 * b.offsetHeight"));
+}
+
 // A script that shows a hidden element measures it once the page has laid
 // it out again, and one that hides an element measures nothing.
 TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
@@ -230,6 +246,70 @@ TEST_F(DOMGeometryTest, FloatsDeepInANestStandAtTheirParagraphsLine)
          "0,190"},
     };
     ExpectScripts(rows);
+}
+
+// A script that measures while the page arrives waits for the layout
+// without asking the host to step the browser again at once. In a window
+// that shows pages whole only the page maker's next format, due within a
+// second, lays the element out: the browser rests until it is due, and the
+// script then reads what the finished page measures. Where the page shows
+// as it comes, the layout's own next step lays it out, with no rest.
+TEST_F(DOMGeometryTest, AReadWhileThePageArrivesRestsUntilItsLayoutIsDue)
+{
+    struct Row {
+        const char* fName;
+        bool fWhole;
+        const char* fMeasure;
+    } const rows[] = {
+        {"the page's script, shown whole", true, "<script>t = b.offsetTop;</script>"},
+        {"a timer, shown whole", true, "<script>setTimeout(function () { t = b.offsetTop; }, 0);</script>"},
+        {"the page's script, shown as it comes", false, "<script>t = b.offsetTop;</script>"},
+    };
+    std::string start = "<html><body><script>var t = 'unread', b;</script>";
+    for (int i = 0; i < 20; ++i)
+        start += "<div id=d" + std::to_string(i) + ">row " + std::to_string(i) + "</div>";
+    start += "<script>b = document.getElementById('d19');</script>";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TBrowser_WindowSetProgressiveDisplayMode(&fBrowser, fWindow, row.fWhole ? 0 : 1);
+        TovaTestClock::Set(0);
+        TContent* arriving =
+            LoadArriving("http://a.example/w.html", TOVA_MIMEID_TEXT_HTML, start.c_str(), TOVA_CHARSET_UTF_8);
+        ASSERT_NE(arriving, nullptr);
+        RunRounds(5);  // made up to its end so far, and formatted once
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        const std::string more = std::string(row.fMeasure) + "<p>more";
+        ASSERT_TRUE(TContent_WriteData(arriving, more.data(), int32_t(more.size())));
+        // Rounds, a millisecond apart, until the script has read or the browser rests.
+        int32_t wait = 0;
+        for (int32_t round = 0; round < 20 && wait == 0 && Run("t") == "unread"; ++round) {
+            TovaTestClock::Advance(1);
+            wait = TBrowser_AllProgress(&fBrowser);
+            (void)Loads();
+        }
+        if (row.fWhole) {
+            EXPECT_EQ(Run("t"), "unread");
+            EXPECT_GT(wait, 0) << "the waiting read asks to be run again at once";
+            EXPECT_LE(wait, 1000) << "it rests past the format it waits for";
+            // A millisecond short of the rest the format is not due yet.
+            TovaTestClock::Advance(uint32_t(wait - 1));
+            EXPECT_GT(TBrowser_AllProgress(&fBrowser), 0);
+            EXPECT_EQ(Run("t"), "unread");
+            TovaTestClock::Advance(1);
+            (void)TBrowser_AllProgress(&fBrowser);
+            (void)TBrowser_AllProgress(&fBrowser);
+        }
+        const std::string read = Run("t");
+        const char end[] = "</body></html>";
+        ASSERT_TRUE(TContent_WriteData(arriving, end, int32_t(sizeof(end) - 1)));
+        TContent_EndWrite(arriving);
+        RunRounds(150);
+        ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(read, Run("b.offsetTop"));
+        EXPECT_GT(std::atoi(read.c_str()), 200) << read;
+    }
+    TBrowser_WindowSetProgressiveDisplayMode(&fBrowser, fWindow, 1);
 }
 
 }  // namespace

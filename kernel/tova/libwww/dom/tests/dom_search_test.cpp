@@ -130,6 +130,8 @@ TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
         fScripts = fRoot->fScriptContext;
         ASSERT_NE(fScripts, nullptr);
         EXPECT_EQ(Run("own + '|' + seen"), "2|2|null|12|none");
+        // Until the page's data comes the waiting timer lets the host rest.
+        EXPECT_GT(TBrowser_AllProgress(&fBrowser), 0) << "the waiting read asks to be run again at once";
         const char rest[] = "<p id=late>c</p><script>var next = ps.length + '|' + kids.length;</script></div>"
                             "<form name=f></form><img name=pic><p>e</p></body></html>";
         ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));

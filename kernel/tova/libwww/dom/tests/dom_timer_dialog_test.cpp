@@ -540,6 +540,34 @@ TEST_F(DOMTimerDialogTest, ASecondAlertAndATimerWaitForTheFirstAnswer)
     EXPECT_EQ(TDOMBind_DialogRecord(fRoot->fScriptContext->fDOMBind), nullptr);
 }
 
+// While the host shows a dialog and has not answered it, the script looks
+// for the answer now and then: the browser lets the host rest between.
+TEST_F(DOMTimerDialogTest, AScriptWaitingForAnAnswerLetsTheHostRest)
+{
+    Open("alert('one'); var after = 1;");
+    TBrowserCommand* shown = nullptr;
+    for (int32_t i = 0; i < 20 && !shown; ++i) {
+        (void)TBrowser_AllProgress(&fBrowser);
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (IsDialog(command->fType)) {
+                shown = command;
+                break;
+            }
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GT(TBrowser_AllProgress(&fBrowser), 0) << "the script's look for the answer is asked again at once";
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, shown);
+    Ok(shown, &reply);
+    (void)TBrowser_ReplyToCommand(&fBrowser, shown, &reply);
+    TBrowser_CommandDrop(&fBrowser, shown);
+    for (int32_t i = 0; i < 20 && Eval("typeof after") != "number"; ++i)
+        Turn(Ok);
+    EXPECT_EQ(Eval("after"), "1");
+}
+
 // While a script holds up the page's parse (here it waits for the host's
 // answer to an alert), a window with progressive display shows what came
 // before the script; the handset's page windows have it off, and show the
