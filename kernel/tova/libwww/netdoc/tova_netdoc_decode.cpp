@@ -1,40 +1,20 @@
 // Content parser: character-reference decoding through the character-data formatter.
 #include "tova/libwww/netdoc/tova_netdoc_decode.h"
 
-#include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 
 namespace {
 
-struct DecodeState {
-    bool fBadCode;
-};
-
 constexpr uint32_t kLastCode = 0x10FFFF;
 
-// A numeric reference with digits whose code no character has.
-bool IsBadNumber(const char* name, int32_t length, uint32_t flags)
-{
-    if (length < 2 || name[0] != '#')
-        return false;
-    const bool hex = name[1] == 'x' || name[1] == 'X';
-    if (hex && length < 3)
-        return false;
-    uint32_t code = 0;
-    if (!XXMLTokenizer_ResolveReference(name, length, tova_true, &code))
-        return false;
-    return (code == 0 && !(flags & TOVA_CDATA_ALLOW_NUL)) || code > kLastCode;
-}
-
+// A reference that names no character (&#0;, a number beyond the last
+// character) fails alone: the formatter then keeps it as the page wrote it,
+// and the value's other references are decoded all the same.
 int32_t DecodeReference(TCDataFormatter* formatter, char* out, const char* name, int32_t length, tova_bool terminated,
                         int32_t charset, uint32_t flags)
 {
-    if (IsBadNumber(name, length, flags)) {
-        static_cast<DecodeState*>(formatter->fUserData)->fBadCode = true;
-        return -1;
-    }
     uint32_t code = 0;
-    if (!TCDataFormatter_ResolveReference(formatter, name, length, terminated, &code, flags))
+    if (!TCDataFormatter_ResolveReference(formatter, name, length, terminated, &code, flags) || code > kLastCode)
         return -1;
     return TCDataFormatter_FormatChar(formatter, out, code, charset, flags);
 }
@@ -48,9 +28,8 @@ int32_t TContentParser_DecodeText(void* owner, char* buffer, const char* text, i
         return 0;
     TCDataFormatterClass cls;
     CDataFormatterClass_Initialize(&cls, owner);
-    DecodeState state{false};
     TCDataFormatter formatter;
-    TCDataFormatter_Init(&formatter, &cls, &state);
+    TCDataFormatter_Init(&formatter, &cls, owner);
     formatter.fResolveHook = TCDataFormatter_HTMLEntityHook;
     formatter.fFormatHook = DecodeReference;
     const uint32_t rules = mode >= 0 && mode < TOVA_CDATA_CONTEXT_COUNT ? cls.fFlags[mode] : 0;
@@ -60,7 +39,5 @@ int32_t TContentParser_DecodeText(void* owner, char* buffer, const char* text, i
     const int32_t result =
         TCDataFormatter_FormatText(&formatter, buffer, text, length, source_charset, target_charset, flags);
     TCDataFormatter_Tidy(&formatter);
-    if (result >= 0 && state.fBadCode)
-        return TOVA_E_INVAL;
     return result;
 }

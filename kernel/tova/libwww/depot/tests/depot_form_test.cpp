@@ -105,6 +105,7 @@ TEST_F(DepotFormTest, ARecordTakesItsValueAndStateFromItsDescription)
         // The page goes on past a reference to no character, the value as written.
         {"a reference to no character", TOVA_PAGEINPUT_HIDDEN, "a&#0;b", "a&#0;b"},
         {"one past the last character", TOVA_PAGEINPUT_TEXT, "a&#x110000;b", "a&#x110000;b"},
+        {"beside references to characters", TOVA_PAGEINPUT_TEXT, "&#65;&#0;&amp;", "A&#0;&"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
