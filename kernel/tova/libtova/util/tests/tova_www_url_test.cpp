@@ -78,7 +78,7 @@ TEST_F(WWWURLTest, ReferencesDecodedBeforeTheURLIsMade)
         {"empty text is the base", "", TOVA_CHARSET_UTF_8, nullptr, "http://h/a/"},
         // A reference to no character stays in the URL as written.
         {"code point 0", "b?x=&#0;", TOVA_CHARSET_UTF_8, nullptr, "http://h/a/b?x=&#0;"},
-        {"beyond unicode", "&#x110000;", TOVA_CHARSET_UTF_8, nullptr, "http://h/a/&#x110000;"},
+        {"beyond unicode", "&#x110000;", TOVA_CHARSET_UTF_8, nullptr, "http://h/a/%EF%BF%BD"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(Make(r.text, r.charset, r.pane), r.out) << r.name;

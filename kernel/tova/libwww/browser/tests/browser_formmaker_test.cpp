@@ -346,8 +346,9 @@ TEST_F(FormMakerTest, AFormOfAPageInAnotherSetIsSentInIt)
     }
 }
 
-// A reference that names no character stays in the value as the page wrote
-// it; the value's other references are sent decoded all the same.
+// A reference to no character stays in the value as the page wrote it, and
+// one beyond the last character is U+FFFD (in Shift_JIS its replacement);
+// the value's other references are sent decoded all the same.
 TEST_F(FormMakerTest, AReferenceToNoCharacterLeavesTheOthersOfItsValueDecoded)
 {
     struct Row {
@@ -355,7 +356,7 @@ TEST_F(FormMakerTest, AReferenceToNoCharacterLeavesTheOthersOfItsValueDecoded)
         const char* fQuery;
     } const rows[] = {
         {"a&#65;b&#0;c&amp;d", "aAb%26%230%3Bc%26d"},
-        {"&#99999999;&lt;&#x42;", "%26%2399999999%3B%3CB"},
+        {"&#99999999;&lt;&#x42;", "%81%40%3CB"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fValue);
