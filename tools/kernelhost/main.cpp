@@ -124,7 +124,7 @@ constexpr char kHelp[] =
     "  --keys CODES        send handset key codes, comma-separated numbers, after the pages; each\n"
     "                      key is released (a key-up) before the next is sent\n"
     "  --then CODES        after the keys (and what they started) are done, send these (--direct\n"
-    "                      only); besides key codes, back and forward step through the history\n"
+    "                      only); back and forward stand for the handset's keys 20 and 21\n"
     "  --size WxH          the browser window's size in pixels (default 240x320)\n"
     "  --zoom INDEX        the zoom rate, 0 to 6 for 800% to 25% (default 3, 100%)\n"
     "  --capture FILE.png  write the kernel window as a PNG before the end (--direct only); without\n"
@@ -193,8 +193,10 @@ bool ParseSize(std::string_view text, int& width, int& height)
 // The answers of a message box the kernel reads (its yes and no buttons).
 constexpr int kAnswerYes = 2, kAnswerNo = 3;
 
-// The steps through the history that --then takes among its key codes.
-constexpr int32_t kKeyBack = INT32_MIN, kKeyForward = INT32_MIN + 1;
+// The handset's back and forward keys, which --then also takes by name: as
+// the user's keys, they first end a frame's alone view, where the control's
+// history step would leave it.
+constexpr int32_t kKeyBack = 20, kKeyForward = 21;
 
 // Comma-separated numbers, none of them empty (with `steps`, also back and forward).
 bool ParseKeys(std::string_view text, std::vector<int32_t>& keys, bool steps = false)
@@ -948,23 +950,14 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
         else if (!untilDone && !options.laterKeys.empty())
             RunLoop(options);
         for (size_t g = 0; g < options.laterKeys.size(); ++g) {
-            bool stepped = false;
             ExpectLoad();
-            for (const int32_t code : options.laterKeys[g]) {
-                if (code == kKeyBack || code == kKeyForward) {
-                    const int32_t jumped = k.JumpHistory(code == kKeyBack ? -1 : 1);
-                    std::printf("result JumpHistory %d\n", jumped);
-                    // A step the history has no entry for loads no page to wait for.
-                    stepped = stepped || jumped == 0;
-                    std::fflush(stdout);
-                } else {
-                    PressHandsetKey(k, host, code);
-                }
-            }
+            for (const int32_t code : options.laterKeys[g])
+                PressHandsetKey(k, host, code);
             gPage.changedAt = plat::TickCount();
-            // A step through the history is done once its page has loaded.
+            // As after --keys: a load the keys start is waited for, and keys
+            // that start none (a step the history has no entry for) wait for none.
             if (untilDone)
-                done = RunUntilDone(options, start, stepped) && done;
+                done = RunUntilDone(options, start, false) && done;
             else if (g + 1 < options.laterKeys.size())
                 RunLoop(options);
         }

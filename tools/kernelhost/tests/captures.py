@@ -6,7 +6,8 @@ import subprocess
 
 def capturer(kernelhost, kernel, pages, texts, out_dir, failures):
     """Writes TEXTS (page name: text) into PAGES and gives capture(name, page, keys): the
-    window as an RGB picture, or None with the failure added to FAILURES."""
+    window as an RGB picture, or None with the failure added to FAILURES. KEYS is the
+    --keys text, or a tuple of it and the --then texts that follow."""
     from PIL import Image
 
     for page, text in texts.items():
@@ -18,8 +19,11 @@ def capturer(kernelhost, kernel, pages, texts, out_dir, failures):
         out = os.path.join(out_dir, "capture.png")
         command = [kernelhost, kernel, "--direct", "--url",
                    "file:///C:" + os.path.join(os.path.abspath(pages), page), "--capture", out]
-        if keys:
-            command += ["--keys", keys]
+        first, *later = keys if isinstance(keys, tuple) else (keys,)
+        if first:
+            command += ["--keys", first]
+        for then in later:
+            command += ["--then", then]
         run = subprocess.run(command, env=env, capture_output=True, timeout=120)
         if run.returncode != 0 or not os.path.exists(out):
             failures.append("%s: kernelhost ended with %d" % (name, run.returncode))

@@ -12,6 +12,8 @@ the two frames are in their places again. A link followed in the selected
 frame loads its page there, still over the whole window; one into the other
 frame shows both frames again, the other with the linked page. After the
 selected frame scrolled, back shows the other frame as its page gives it.
+kernelhost's --then back is that key: it too leaves the selection, without
+a step through the history.
 
 On a page of two white frames the focus frame (one blue pixel round the
 frame) marks the frame the keys' focus is in, and no frame while one is
@@ -41,6 +43,8 @@ CASES = [
     ("the lower frame selected", "15,12", (BLUE, BLUE, BLUE)),
     ("the upper frame selected", "15,15,12", (RED, RED, RED)),
     ("back leaves the selection", "15,12,20", (RED, None, BLUE)),
+    ("kernelhost's back is that key", ("15,12", "back"), (RED, None, BLUE)),
+    ("and steps no page back", ("15,15,12,15,12", "back"), (GREEN, None, BLUE)),
     ("a link followed in the selected frame", "15,15,12,15,12", (GREEN, GREEN, GREEN)),
     ("a link into the other frame", "15,12,15,12", (YELLOW, None, BLUE)),
     ("back after a scroll in the selected frame", "15,15,12,15,20", (RED, None, BLUE), "fslong.html"),

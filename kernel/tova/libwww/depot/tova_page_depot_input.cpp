@@ -16,7 +16,6 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_submit.h"
-#include "tova/libwww/netdoc/tova_netdoc_decode.h"
 
 namespace {
 
@@ -71,17 +70,13 @@ void DropLineEnds(TString text)
     tova_std_vhandle_unlock(text);
 }
 
-// The decoder refuses a whole text for one reference to no character (such
-// as &#0;). That is the page's slip, not a shortage: the control keeps the
-// text as the page wrote it, and the page goes on past it.
+// Nil only for a shortage: a reference to no character (such as &#0;) stays
+// in the value as the page wrote it, its other references decoded.
 TString Decode(const char* text, int32_t length, int32_t from, int32_t to, int32_t mode)
 {
     TovaMemoryFromScope from_scope(TOVA_MEMFROM_TPAGEDEPOT);
     if (length <= 0) return String_NewSS("", 0);
-    const TString decoded = WWWUtil_DecodeToString(text, length, nullptr, to, from, mode);
-    const bool refused = !decoded && from == to &&
-                         TContentParser_DecodeText(nullptr, nullptr, text, length, to, from, mode) == TOVA_E_INVAL;
-    return refused ? String_NewSS(text, length) : decoded;
+    return WWWUtil_DecodeToString(text, length, nullptr, to, from, mode);
 }
 
 TFixedString HoldFixed(TFixedString s)

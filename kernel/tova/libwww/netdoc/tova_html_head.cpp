@@ -211,12 +211,10 @@ tova_bool HTMLHead_Base(TTextHTMLParser* parser, tova_pix element)
         TStringText text(values.fTarget);
         const int32_t charset = TextHTMLParser_CharSet(parser);
         // No text rules of the formatter's contexts: a target is a name. A
-        // reference that decodes to nothing (&#0;) leaves the name as written.
+        // reference that decodes to nothing (&#0;) stays in it as written.
         TFixedString target = text.Length() > 0
                                   ? WWWUtil_DecodeToFixedString(text.Text(), text.Length(), nullptr, charset, charset, -1)
-                                  : tova_handle_nil;
-        if (!target)
-            target = FixedString_NewSS(text.Text(), text.Length());
+                                  : FixedString_NewSS("", 0);
         if (!target)
             return tova_false;
         if (doc->fBaseTarget)

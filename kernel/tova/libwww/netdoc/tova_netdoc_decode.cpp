@@ -2,39 +2,17 @@
 #include "tova/libwww/netdoc/tova_netdoc_decode.h"
 
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
-#include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 
 namespace {
 
 struct DecodeState {
-    bool fBadCode;
     int32_t fSourceCharSet;  // the value's own set: the page's
 };
-
-constexpr uint32_t kLastCode = 0x10FFFF;
-
-// A numeric reference with digits whose code no character has.
-bool IsBadNumber(const char* name, int32_t length, uint32_t flags)
-{
-    if (length < 2 || name[0] != '#')
-        return false;
-    const bool hex = name[1] == 'x' || name[1] == 'X';
-    if (hex && length < 3)
-        return false;
-    uint32_t code = 0;
-    if (!XXMLTokenizer_ResolveReference(name, length, tova_true, &code))
-        return false;
-    return (code == 0 && !(flags & TOVA_CDATA_ALLOW_NUL)) || code > kLastCode;
-}
 
 int32_t DecodeReference(TCDataFormatter* formatter, char* out, const char* name, int32_t length, tova_bool terminated,
                         int32_t charset, uint32_t flags)
 {
-    if (IsBadNumber(name, length, flags)) {
-        static_cast<DecodeState*>(formatter->fUserData)->fBadCode = true;
-        return -1;
-    }
     uint32_t code = 0;
     if (!TCDataFormatter_ResolveReference(formatter, name, length, terminated, &code, flags))
         return -1;
@@ -54,19 +32,19 @@ int32_t TContentParser_DecodeText(void* owner, char* buffer, const char* text, i
         return 0;
     TCDataFormatterClass cls;
     CDataFormatterClass_Initialize(&cls, owner);
-    DecodeState state{false, source_charset};
+    DecodeState state{source_charset};
     TCDataFormatter formatter;
     TCDataFormatter_Init(&formatter, &cls, &state);
     formatter.fResolveHook = TCDataFormatter_HTMLEntityHook;
     formatter.fFormatHook = DecodeReference;
     const uint32_t rules = mode >= 0 && mode < TOVA_CDATA_CONTEXT_COUNT ? cls.fFlags[mode] : 0;
     // Values are decoded the way a browser reads them: HTML reference syntax, and
-    // an ampersand that starts no known reference is an ampersand.
+    // an ampersand that starts no known reference is an ampersand. A reference
+    // to no character (&#0;) fails alone and stays as written; one beyond the
+    // last character is U+FFFD, as in the page's text.
     const uint32_t flags = rules | TOVA_CDATA_RESOLVE | TOVA_CDATA_LENIENT | TOVA_CDATA_HTML;
     const int32_t result =
         TCDataFormatter_FormatText(&formatter, buffer, text, length, source_charset, target_charset, flags);
     TCDataFormatter_Tidy(&formatter);
-    if (result >= 0 && state.fBadCode)
-        return TOVA_E_INVAL;
     return result;
 }

@@ -9,8 +9,8 @@
 // `buffer` (nil: only measure; the measure is never below what is then
 // written). `mode` is the character-data formatter context (0 to 10) whose text
 // rules apply, 7 for values made into URLs; another mode applies no rules. A
-// reference no table knows stays as it is. TOVA_E_INVAL for a numeric reference
-// to code point 0 or beyond U+10FFFF, TOVA_E_NOMEM when a conversion
-// runs out of memory. `owner` is the formatter class's user data.
+// reference no table knows, and a numeric one to code point 0, stays as it
+// is, the others decoded; one beyond U+10FFFF is U+FFFD. TOVA_E_NOMEM when
+// a conversion runs out of memory. `owner` is the formatter's user data.
 int32_t TContentParser_DecodeText(void* owner, char* buffer, const char* text, int32_t length, int32_t target_charset,
                                   int32_t source_charset, int32_t mode);

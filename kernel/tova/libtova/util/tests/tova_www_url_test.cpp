@@ -76,8 +76,9 @@ TEST_F(WWWURLTest, ReferencesDecodedBeforeTheURLIsMade)
         {"the pane's arrival set wins", "b?x=&#x3042;", TOVA_CHARSET_SHIFT_JIS, &utf8_pane, "http://h/a/b?x=%E3%81%82"},
         {"a pane without a set", "b?x=&#x3042;", TOVA_CHARSET_UTF_8, &bare_pane, "http://h/a/b?x="},
         {"empty text is the base", "", TOVA_CHARSET_UTF_8, nullptr, "http://h/a/"},
-        {"code point 0", "b?x=&#0;", TOVA_CHARSET_UTF_8, nullptr, "error -8"},
-        {"beyond unicode", "&#x110000;", TOVA_CHARSET_UTF_8, nullptr, "error -8"},
+        // A reference to no character stays in the URL as written.
+        {"code point 0", "b?x=&#0;", TOVA_CHARSET_UTF_8, nullptr, "http://h/a/b?x=&#0;"},
+        {"beyond unicode", "&#x110000;", TOVA_CHARSET_UTF_8, nullptr, "http://h/a/%EF%BF%BD"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(Make(r.text, r.charset, r.pane), r.out) << r.name;

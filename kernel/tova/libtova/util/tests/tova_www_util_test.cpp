@@ -236,7 +236,11 @@ TEST_F(WWWUtilTankTest, DecodeKinds)
     EXPECT_TRUE(TFixedString_IsEqualSS(fixed, "a&b\xE2\x98\xBA<", 7));
     TFixedString_Delete(fixed);
 
-    EXPECT_EQ(WWWUtil_Decode("&#0;", 4, nullptr, 32, 32, 0, 1), 0u);
+    // A reference to no character is no error: it stays as written.
+    TString kept = WWWUtil_DecodeToString("&#0;", 4, nullptr, 32, 32, 0);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(TString_IsEqualCS(kept, "&#0;"));
+    tova_std_vhandle_free(kept);
 
     for (int32_t kind = 0; kind < 3; ++kind) {
         TovaFailEachAllocation(

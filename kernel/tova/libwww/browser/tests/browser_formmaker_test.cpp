@@ -346,6 +346,32 @@ TEST_F(FormMakerTest, AFormOfAPageInAnotherSetIsSentInIt)
     }
 }
 
+// A reference to no character stays in the value as the page wrote it, and
+// one beyond the last character is U+FFFD (in Shift_JIS its replacement);
+// the value's other references are sent decoded all the same.
+TEST_F(FormMakerTest, AReferenceToNoCharacterLeavesTheOthersOfItsValueDecoded)
+{
+    struct Row {
+        const char* fValue;
+        const char* fQuery;
+    } const rows[] = {
+        {"a&#65;b&#0;c&amp;d", "aAb%26%230%3Bc%26d"},
+        {"&#99999999;&lt;&#x42;", "%81%40%3CB"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fValue);
+        const std::string sent = std::string("/sent?v=") + row.fQuery;
+        TovaTestPageServer server(TovaTestPageServer::Pages{
+            {"/p", std::string("<html><body><form action=/sent><input type=hidden name=v value=\"") + row.fValue +
+                       "\"></form></body></html>"},
+            {sent, "<html><body>sent</body></html>"}});
+        ASSERT_TRUE(Show(server, "/p"));
+        TPageDepot_SubmitFormToPane(Depot(), PageForm(), tova_pix_nil, tova_false, 0, 0, tova_false, nullptr);
+        RunUntilRequests(server, 2);
+        EXPECT_TRUE(Asked(server, sent)) << server.Requests().back();
+    }
+}
+
 // A control of a Japanese page holds the page's value in the internal set,
 // whichever set the page came in and the parser kept its values in.
 TEST_F(FormMakerTest, AJapanesePagesControlHoldsItsValueInTheInternalSet)

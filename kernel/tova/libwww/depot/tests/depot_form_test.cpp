@@ -102,9 +102,11 @@ TEST_F(DepotFormTest, ARecordTakesItsValueAndStateFromItsDescription)
         {"a reset button's caption", TOVA_PAGEINPUT_RESET, nullptr, "Reset"},
         {"a push button has none", TOVA_PAGEINPUT_BUTTON, nullptr, "-"},
         {"a text without value has none", TOVA_PAGEINPUT_TEXT, nullptr, "-"},
-        // The page goes on past a reference to no character, the value as written.
+        // The page goes on past a reference to no character, kept as written;
+        // one beyond the last is U+FFFD, which Latin-1 has no form for.
         {"a reference to no character", TOVA_PAGEINPUT_HIDDEN, "a&#0;b", "a&#0;b"},
-        {"one past the last character", TOVA_PAGEINPUT_TEXT, "a&#x110000;b", "a&#x110000;b"},
+        {"one past the last character", TOVA_PAGEINPUT_TEXT, "a&#x110000;b", "ab"},
+        {"beside references to characters", TOVA_PAGEINPUT_TEXT, "&#65;&#0;&amp;", "A&#0;&"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

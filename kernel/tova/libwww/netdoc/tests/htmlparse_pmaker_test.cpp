@@ -220,8 +220,11 @@ TEST_F(PageMakerMetaTest, ASetCookieGoesToTheNetworksStoreForThePagesURL)
     CookieLog log;
     browser->fMetaCookieProc = RecordCookie;
     browser->fMetaCookieStore = &log;
-    Load(Meta("Set-Cookie", "a=1; path=/") + Meta("set-cookie", "b=2"));
-    EXPECT_EQ(log.fOffered, std::vector<std::string>({"http://h/page.html a=1; path=/", "http://h/page.html b=2"}));
+    // The content text is offered as the page wrote it, references and all:
+    // of a meta's content only a refresh's URL is decoded, as every URL is.
+    Load(Meta("Set-Cookie", "a=1; path=/") + Meta("set-cookie", "b=2") + Meta("Set-Cookie", "c=&#x41;&amp;"));
+    EXPECT_EQ(log.fOffered, std::vector<std::string>({"http://h/page.html a=1; path=/", "http://h/page.html b=2",
+                                                      "http://h/page.html c=&#x41;&amp;"}));
     // A store out of memory fails the meta element; a refusal does not.
     TPageOutline* outline = &fPage.Doc()->fOutline;
     const tova_pix meta = TTree_FirstChild(&outline->fTree, TPageOutline_HeadElement(outline));

@@ -62,8 +62,11 @@ TEST_F(DecodeTextTest, References)
         {"an ampersand byte inside a kana", "\x1B$B$&\x1B(B&amp;", kUTF8, TOVA_CHARSET_ISO_2022_JP,
          "\xE3\x81\x86&"},
         {"no set: bytes copied", "\xFF&lt;", kUTF8, -1, "\xFF<"},
-        {"code point 0", "a&#0;b", kUTF8, kUTF8, "<-8>"},
-        {"beyond unicode", "&#x110000;", kUTF8, kUTF8, "<-8>"},
+        // A reference to no character stays as written, alone; one beyond
+        // the last character is U+FFFD.
+        {"code point 0", "a&#0;b", kUTF8, kUTF8, "a&#0;b"},
+        {"beyond unicode", "&#x110000;", kUTF8, kUTF8, "\xEF\xBF\xBD"},
+        {"among good references", "&#65;&#0;&amp;&#99999999;&#x42", kUTF8, kUTF8, "A&#0;&\xEF\xBF\xBD" "B"},
         {"no digits is no number", "&#;&#x;", kUTF8, kUTF8, "&#;&#x;"},
         {"an over-long name stays text", "a&" + std::string(40, 'b') + ";c", kUTF8, kUTF8,
          "a&" + std::string(40, 'b') + ";c"},
