@@ -51,6 +51,7 @@ protected:
             {"/declared.xml", Answer("200 OK", "text/xml", "<?xml version='1.0' encoding='Shift_JIS'?><t>" +
                                                              kShiftJISSentence + "</t>")},
             {"/bare-utf8.txt", Answer("200 OK", "text/plain", kUTF8Sentence)},
+            {"/bare-sjis.txt", Answer("200 OK", "text/plain", kShiftJISSentence)},
             {"/meta-sjis.html", Answer("200 OK", "text/html", kMetaShiftJIS + "<p>" + kShiftJISSentence + "</p>")},
             {"/utf8.xml", Answer("200 OK", "text/xml",
                                  "<?xml version='1.0' encoding='UTF-8'?><t a='" + kUTF8Sentence + "'>" +
@@ -163,8 +164,9 @@ TEST_F(DOMXHRTest, ARequestNothingHoldsIsCollected)
 }
 
 // A response that names no character set is read as its bytes show: as the
-// set its XML declaration or an HTML answer's meta names, else as UTF-8,
-// the set of XML (the request asks for XML, so no guess is made).
+// set its XML declaration or an HTML answer's meta names, a text as the set
+// its bytes are guessed to be in. The request is made as XML, and a Shift_JIS
+// text was read as UTF-8, XML's own default, unreadable.
 TEST_F(DOMXHRTest, AResponseWithoutItsSetIsReadInTheSetItsBytesShow)
 {
     Run("function text(url) { var r = new XMLHttpRequest(); r.open('GET', url, false); r.send(); return r.responseText }"
@@ -174,6 +176,7 @@ TEST_F(DOMXHRTest, AResponseWithoutItsSetIsReadInTheSetItsBytesShow)
         const char* fURL;
         std::string fExpected;
     } rows[] = {{"bare-utf8.txt", "named"},
+                {"bare-sjis.txt", "named"},
                 {"meta-sjis.html", "'" + kMetaShiftJIS + "<p>' + named + '</p>'"},
                 {"declared.xml", "\"<?xml version='1.0' encoding='Shift_JIS'?><t>\" + named + '</t>'"}};
     for (const auto& row : rows) {
