@@ -335,6 +335,7 @@ bool Report(TXMLHttpReqInfo* info, TJSThread* thr, TJSRegArray* regs)
     TJSThread* handler = HandlerThread(info, thr, args, argc);
     if (!handler)
         return false;
+    handler->fServes = thr;
     TJSThread_SetCallState(thr, handler, DropHandler);
     return HandlerRunsOn(info, thr);
 }

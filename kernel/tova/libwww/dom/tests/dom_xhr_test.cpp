@@ -45,6 +45,11 @@ protected:
         fOtherSite = "http://localhost:" + fOther->URL("").substr(std::strlen("http://127.0.0.1:"));
         fServer = std::make_unique<PageServer>(PageServer::Pages{
             {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"},
+            {"/read.html", "<html><body><p id=b>b</p><script>var seen = ''; var r = new XMLHttpRequest();"
+                           " r.onreadystatechange = function () {"
+                           " seen += r.readyState + document.getElementById('b').firstChild.data;"
+                           " if (r.readyState == 4) document.write('<p id=w>w</p>') };"
+                           " r.open('GET', 'plain.txt', false); r.send();</script><p id=e>end</p></body></html>"},
             {"/utf8.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Text)},
             {"/sjis.txt", Answer("200 OK", "text/plain; charset=Shift_JIS", kShiftJISText)},
             {"/sentence.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Sentence)},
@@ -715,6 +720,21 @@ TEST_F(DOMXHRTest, AHandlerThatWaitsRunsToItsEndBeforeTheCallGoesOn)
                                    row.fCall + "; got";
         EXPECT_EQ(Run(source.c_str()), row.fGot);
     }
+}
+
+// A script of a page still being read makes a request whose handler reads
+// the page and writes into it: the handler, which open and send run to its
+// end before they go on, does so as the script does, its text where the
+// script stands. It waited for the page's parser, which waited for the
+// script, which waited for the handler: the page never came; and its text
+// took the place of the whole page once the page was read.
+TEST_F(DOMXHRTest, AHandlerOfARequestMadeWhileThePageIsReadReadsAndWritesThePage)
+{
+    ASSERT_TRUE(ShowPage(*fServer, "/read.html", 3));
+    EXPECT_EQ(Run("seen"), "1b2b3b4b");
+    for (int32_t i = 0; i < 50; ++i)
+        Step();
+    EXPECT_EQ(Run("document.getElementById('w').nextSibling === document.getElementById('e')"), "true");
 }
 
 // The handler of open has the call's first two arguments, also when the
