@@ -50,6 +50,12 @@ protected:
                            " seen += r.readyState + document.getElementById('b').firstChild.data;"
                            " if (r.readyState == 4) document.write('<p id=w>w</p>') };"
                            " r.open('GET', 'plain.txt', false); r.send();</script><p id=e>end</p></body></html>"},
+            {"/held.html", "<html><body><script>var seen = 'none'; var a = new XMLHttpRequest();"
+                           " a.onreadystatechange = function () {"
+                           " if (a.readyState == 4) seen = String(document.getElementById('late')) };"
+                           " a.open('GET', 'plain.txt', true); a.send();"
+                           " var s = new XMLHttpRequest(); s.open('GET', 'slow.txt', false); s.send();</script>"
+                           "<p id=late>late</p></body></html>"},
             {"/utf8.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Text)},
             {"/sjis.txt", Answer("200 OK", "text/plain; charset=Shift_JIS", kShiftJISText)},
             {"/sentence.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Sentence)},
@@ -735,6 +741,23 @@ TEST_F(DOMXHRTest, AHandlerOfARequestMadeWhileThePageIsReadReadsAndWritesThePage
     for (int32_t i = 0; i < 50; ++i)
         Step();
     EXPECT_EQ(Run("document.getElementById('w').nextSibling === document.getElementById('e')"), "true");
+}
+
+// A handler that no call waits for (an asynchronous request's, told as the
+// request goes on) is no work of the script the parser waits for: while that
+// script waits for its own request, the handler's read of the page waits for
+// the parser, and finds what the parser reads after the script.
+TEST_F(DOMXHRTest, AnAsynchronousHandlerReadsThePageOnceTheParserHasReadIt)
+{
+    fServer->Hold("/slow.txt");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, fServer->URL("/held.html").c_str(), nullptr,
+                                          TOVA_CONTENT_BY_LOCATION, -1),
+              1);
+    for (int32_t i = 0; i < 200; ++i)
+        Step();
+    EXPECT_EQ(Run("seen"), "none");
+    fServer->Release();
+    EXPECT_EQ(WaitFor("seen != 'none'", "seen"), "[object HTMLParagraphElement]");
 }
 
 // The handler of open has the call's first two arguments, also when the
