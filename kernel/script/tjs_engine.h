@@ -99,6 +99,9 @@ struct TJSThread {
     int32_t fCDepth;                  // block frames a jump still leaves
     const char* fName;                // "Script", or what the creator named it
     TJSThread* fNext;                 // next state of the engine instance
+    // The state whose native call runs this one to its end before it goes on
+    // (nil: none): the embedder takes this one's work as that state's.
+    const TJSThread* fServes;
     uint32_t fDeadline;               // tick count at which the running slice ends
     // What the embedder compiled the state's code with: the kind of code it
     // asked for and its option value (the engine's to read; none reads

@@ -285,9 +285,12 @@ int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text
 
 TPageThread* TPageDepot_FindPageThread(TPageScriptContext* context, const TJSThread* state)
 {
-    for (TPageThread* thread = context && state ? context->fQueue : nullptr; thread; thread = thread->fNext)
-        if (thread->fInterp == state)
-            return thread;
+    // A state that a thread's call runs to its end (a request's handler)
+    // does that thread's work: its writes go where the thread's go.
+    for (; context && state; state = state->fServes)
+        for (TPageThread* thread = context->fQueue; thread; thread = thread->fNext)
+            if (thread->fInterp == state)
+                return thread;
     return nullptr;
 }
 

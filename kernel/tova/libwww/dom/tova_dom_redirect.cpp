@@ -9,12 +9,14 @@
 #include "script/tjs_object.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -241,6 +243,13 @@ int32_t TDOMBind_WindowObjectOfPane(TDOMBind* bind, TJSThread* thread, TBrowserP
 tova_bool TDOMBind_PaneLoadPending(TBrowserPane* pane)
 {
     if (pane->fNextContent)
+        return tova_true;
+    // A page whose parser has not begun its tree yet (a window a script just
+    // opened, its empty page not read) is still coming: an engine made for it
+    // now would give the opener's script a stand-in document, which has no
+    // open() and refuses the writes meant for the new page.
+    const TNetDoc* doc = pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
+    if (doc && !(doc->fOutline.fFlag & TOVA_OUTLINE_DOCTREEREADY) && TNetDoc_State(doc) != TOVA_NETDOC_STATE_DONE)
         return tova_true;
     TBrowser* browser = TBrowserPane_Browser(pane);
     TBrowserCommandQueue* queue = browser ? &browser->fCommandQueue : nullptr;

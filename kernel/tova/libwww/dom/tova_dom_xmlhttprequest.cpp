@@ -335,6 +335,7 @@ bool Report(TXMLHttpReqInfo* info, TJSThread* thr, TJSRegArray* regs)
     TJSThread* handler = HandlerThread(info, thr, args, argc);
     if (!handler)
         return false;
+    handler->fServes = thr;
     TJSThread_SetCallState(thr, handler, DropHandler);
     return HandlerRunsOn(info, thr);
 }
@@ -424,8 +425,14 @@ bool BodyInScriptSet(TJSThread* thr, TXMLHttpReqInfo* info, std::string* out, bo
     int32_t source = TContent_HeaderCharSet(content);
     if (source <= 0) {
         const TBrowser* browser = info->fPane ? TBrowserPane_Browser(info->fPane) : nullptr;
+        // The request is made as XML, but the answer's own type says how its
+        // bytes read: an XML answer keeps the XML default, a text one is
+        // guessed as a page is (a Shift_JIS text read as UTF-8 was unreadable).
+        const int32_t asked = content->fRequestedType;
+        content->fRequestedType = -1;
         source = TContentSniffer_WholeContentCharSet(
             browser && browser->fPageClasses ? &browser->fPageClasses->fSniffer : nullptr, content, -1);
+        content->fRequestedType = asked;
     }
     const int32_t target = thr->fContext ? int32_t(thr->fContext->fCharSet) : -1;
     if (source <= 0 || target <= 0 || source == target || !CharSet_HasRoute(target, source))

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "script/tjs_engine.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -857,13 +858,17 @@ int32_t TNetDoc_FindScript(TNetDoc* doc, void* script_thread)
 
 namespace {
 
+// The stacked script that the state runs, or runs for: a state that a
+// script's call waits for (a request's handler) is that script's own work,
+// as the parser waits for the script and the script for it.
 const TPageThread* AwaitedScript(const TNetDoc* doc, const TJSThread* state)
 {
-    for (int32_t i = 0; state && i < doc->fScriptDepth; ++i) {
-        const TPageThread* thread = doc->fScriptStack[i].fPageThread;
-        if (thread && thread->fInterp == state)
-            return thread;
-    }
+    for (; state; state = state->fServes)
+        for (int32_t i = 0; i < doc->fScriptDepth; ++i) {
+            const TPageThread* thread = doc->fScriptStack[i].fPageThread;
+            if (thread && thread->fInterp == state)
+                return thread;
+        }
     return nullptr;
 }
 

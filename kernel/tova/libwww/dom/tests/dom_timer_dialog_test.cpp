@@ -978,4 +978,33 @@ TEST_F(DOMTimerDialogTest, AClearedTimerRunsNoMore)
     }
 }
 
+
+// A page opens a window to write into, as its host opens one: an empty page
+// that its parser has still to read. The opener's next statements wait for
+// that page and write into it; they were given a stand-in document, with no
+// open() and refusing the write as another window's.
+TEST_F(DOMTimerDialogTest, AWindowOpenedToWriteIntoTakesTheWritesAtOnce)
+{
+    Open("var w = open('', 'side'), r;"
+         "try { w.document.open(); w.document.write('<p id=p>made</p>'); w.document.close(); r = 'written' }"
+         " catch (e) { r = e.message }");
+    TBrowserWindow* opened = nullptr;
+    for (int32_t i = 0; i < 40 && Eval("typeof r") == "undefined"; ++i)
+        Turn([&](TBrowserCommand* command, TBrowserReply* reply) {
+            if (command->fType != TOVA_BROWSER_CMD_OPENWINDOW)
+                return;
+            opened = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_NE(opened, nullptr);
+            ASSERT_TRUE(TBrowserPane_LoadBlank(&opened->fRootPane, tova_handle_nil, 0x140000u));
+            reply->fAnswer = opened->fPaneHandle;
+            reply->fWord2 = nullptr;
+        });
+    EXPECT_EQ(Eval("r"), "written");
+    for (int32_t i = 0; i < 40 && Eval("!!w.document.getElementById('p')") != "true"; ++i)
+        Turn();
+    EXPECT_EQ(Eval("w.document.getElementById('p').firstChild.data"), "made");
+    if (opened)
+        TBrowser_WindowDelete(&fBrowser, opened);
+}
+
 }  // namespace

@@ -45,12 +45,24 @@ protected:
         fOtherSite = "http://localhost:" + fOther->URL("").substr(std::strlen("http://127.0.0.1:"));
         fServer = std::make_unique<PageServer>(PageServer::Pages{
             {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"},
+            {"/read.html", "<html><body><p id=b>b</p><script>var seen = ''; var r = new XMLHttpRequest();"
+                           " r.onreadystatechange = function () {"
+                           " seen += r.readyState + document.getElementById('b').firstChild.data;"
+                           " if (r.readyState == 4) document.write('<p id=w>w</p>') };"
+                           " r.open('GET', 'plain.txt', false); r.send();</script><p id=e>end</p></body></html>"},
+            {"/held.html", "<html><body><script>var seen = 'none'; var a = new XMLHttpRequest();"
+                           " a.onreadystatechange = function () {"
+                           " if (a.readyState == 4) seen = String(document.getElementById('late')) };"
+                           " a.open('GET', 'plain.txt', true); a.send();"
+                           " var s = new XMLHttpRequest(); s.open('GET', 'slow.txt', false); s.send();</script>"
+                           "<p id=late>late</p></body></html>"},
             {"/utf8.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Text)},
             {"/sjis.txt", Answer("200 OK", "text/plain; charset=Shift_JIS", kShiftJISText)},
             {"/sentence.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Sentence)},
             {"/declared.xml", Answer("200 OK", "text/xml", "<?xml version='1.0' encoding='Shift_JIS'?><t>" +
                                                              kShiftJISSentence + "</t>")},
             {"/bare-utf8.txt", Answer("200 OK", "text/plain", kUTF8Sentence)},
+            {"/bare-sjis.txt", Answer("200 OK", "text/plain", kShiftJISSentence)},
             {"/meta-sjis.html", Answer("200 OK", "text/html", kMetaShiftJIS + "<p>" + kShiftJISSentence + "</p>")},
             {"/utf8.xml", Answer("200 OK", "text/xml",
                                  "<?xml version='1.0' encoding='UTF-8'?><t a='" + kUTF8Sentence + "'>" +
@@ -163,8 +175,9 @@ TEST_F(DOMXHRTest, ARequestNothingHoldsIsCollected)
 }
 
 // A response that names no character set is read as its bytes show: as the
-// set its XML declaration or an HTML answer's meta names, else as UTF-8,
-// the set of XML (the request asks for XML, so no guess is made).
+// set its XML declaration or an HTML answer's meta names, a text as the set
+// its bytes are guessed to be in. The request is made as XML, and a Shift_JIS
+// text was read as UTF-8, XML's own default, unreadable.
 TEST_F(DOMXHRTest, AResponseWithoutItsSetIsReadInTheSetItsBytesShow)
 {
     Run("function text(url) { var r = new XMLHttpRequest(); r.open('GET', url, false); r.send(); return r.responseText }"
@@ -174,6 +187,7 @@ TEST_F(DOMXHRTest, AResponseWithoutItsSetIsReadInTheSetItsBytesShow)
         const char* fURL;
         std::string fExpected;
     } rows[] = {{"bare-utf8.txt", "named"},
+                {"bare-sjis.txt", "named"},
                 {"meta-sjis.html", "'" + kMetaShiftJIS + "<p>' + named + '</p>'"},
                 {"declared.xml", "\"<?xml version='1.0' encoding='Shift_JIS'?><t>\" + named + '</t>'"}};
     for (const auto& row : rows) {
@@ -712,6 +726,38 @@ TEST_F(DOMXHRTest, AHandlerThatWaitsRunsToItsEndBeforeTheCallGoesOn)
                                    row.fCall + "; got";
         EXPECT_EQ(Run(source.c_str()), row.fGot);
     }
+}
+
+// A script of a page still being read makes a request whose handler reads
+// the page and writes into it: the handler, which open and send run to its
+// end before they go on, does so as the script does, its text where the
+// script stands. It waited for the page's parser, which waited for the
+// script, which waited for the handler: the page never came; and its text
+// took the place of the whole page once the page was read.
+TEST_F(DOMXHRTest, AHandlerOfARequestMadeWhileThePageIsReadReadsAndWritesThePage)
+{
+    ASSERT_TRUE(ShowPage(*fServer, "/read.html", 3));
+    EXPECT_EQ(Run("seen"), "1b2b3b4b");
+    for (int32_t i = 0; i < 50; ++i)
+        Step();
+    EXPECT_EQ(Run("document.getElementById('w').nextSibling === document.getElementById('e')"), "true");
+}
+
+// A handler that no call waits for (an asynchronous request's, told as the
+// request goes on) is no work of the script the parser waits for: while that
+// script waits for its own request, the handler's read of the page waits for
+// the parser, and finds what the parser reads after the script.
+TEST_F(DOMXHRTest, AnAsynchronousHandlerReadsThePageOnceTheParserHasReadIt)
+{
+    fServer->Hold("/slow.txt");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, fServer->URL("/held.html").c_str(), nullptr,
+                                          TOVA_CONTENT_BY_LOCATION, -1),
+              1);
+    for (int32_t i = 0; i < 200; ++i)
+        Step();
+    EXPECT_EQ(Run("seen"), "none");
+    fServer->Release();
+    EXPECT_EQ(WaitFor("seen != 'none'", "seen"), "[object HTMLParagraphElement]");
 }
 
 // The handler of open has the call's first two arguments, also when the
