@@ -21,6 +21,19 @@ struct TTree {
     // Counts the items taken from their parents (moved or removed): what a
     // caller knows of an item's ancestors holds while it stands.
     uint32_t fDetaches;
+    // The deep side of the last pair TTree_CompareOrder ordered by depths:
+    // the item, its depth, and its ancestor at the other side's depth. An
+    // append deep in a nest is compared with the same far item again and
+    // again; its next pair climbs only to the item marked before, not to the
+    // root. Forgotten (fItem nil) when the item or one that has children
+    // leaves its parent, a parentless item that has children is chained, or
+    // the tree is cleared: then its depth or ancestors may have changed.
+    struct {
+        tova_pix fItem;
+        int32_t fDepth;
+        tova_pix fAbove;
+        int32_t fAboveDepth;
+    } fDepthMark;
 };
 
 // A hold of the tree's pages for the scope it lives in (see TVarBagHold); an
