@@ -100,8 +100,15 @@ tova_pix LinkOfHolder(const uint8_t* holder, Link link)
     return link == Link::Parent ? v & ~kRootedBit : v;
 }
 
-// What the mark knows of an item's ancestors no longer holds.
-void ForgetDepthMark(TTree* self) { self->fDepthMark = {}; }
+// Many items may have other ancestors now.
+void NoteRegraft(TTree* self) { ++self->fRegrafts; }
+
+// Only this item may have other ancestors now.
+void NoteLeafLeft(TTree* self, tova_pix in_pix)
+{
+    ++self->fLeavesLeft;
+    self->fLeftLeaf = in_pix;
+}
 
 tova_pix NewTreeItem(TTree* self, int32_t in_size, bool zero)
 {
@@ -121,7 +128,10 @@ tova_bool TTree_Initialize(TTree* self)
     self->fRoot = tova_pix_nil;
     self->fChildless = tova_pix_nil;
     self->fChanges = 0;
-    ForgetDepthMark(self);
+    self->fRegrafts = 0;
+    self->fLeavesLeft = 0;
+    self->fLeftLeaf = tova_pix_nil;
+    self->fDepthMark = {};
     TovaMemoryFromScope from(TOVA_MEMFROM_TTREE);
     return TVarBag_InitializeX(&self->fBag, int32_t(sizeof(TTreeLinks)));
 }
@@ -132,7 +142,7 @@ void TTree_Finalize(TTree* self)
     self->fRoot = tova_pix_nil;
     self->fChildless = tova_pix_nil;
     ++self->fChanges;
-    ForgetDepthMark(self);
+    NoteRegraft(self);
 }
 
 void TTree_Clear(TTree* self)
@@ -141,7 +151,7 @@ void TTree_Clear(TTree* self)
     self->fRoot = tova_pix_nil;
     self->fChildless = tova_pix_nil;
     ++self->fChanges;
-    ForgetDepthMark(self);
+    NoteRegraft(self);
 }
 
 tova_pix TTree_NewItem(TTree* self, int32_t in_size) { return NewTreeItem(self, in_size, false); }
@@ -170,8 +180,8 @@ namespace {
 void Unlink(TTree* self, tova_pix in_pix, tova_pix p)
 {
     ++self->fDetaches;
-    // A leaf leaving is no ancestor of the marked item: only its own depth changes.
-    if (in_pix == self->fDepthMark.fItem || Get(self, in_pix, Link::FirstChild)) ForgetDepthMark(self);
+    if (Get(self, in_pix, Link::FirstChild)) NoteRegraft(self);
+    else NoteLeafLeft(self, in_pix);
     const tova_pix prev = Get(self, in_pix, Link::Prev);
     const tova_pix next = Get(self, in_pix, Link::Next);
     if (Get(self, p, Link::FirstChild) == in_pix) Set(self, p, Link::FirstChild, next);
@@ -280,7 +290,7 @@ void Rechain(TTree* self, tova_pix in_parent_pix, tova_pix in_sibling, tova_pix 
 {
     // A parentless item with children brings its subtree under a new parent:
     // every item in it gets deeper. (One with a parent is unlinked first.)
-    if (!Get(self, in_pix, Link::Parent) && Get(self, in_pix, Link::FirstChild)) ForgetDepthMark(self);
+    if (!Get(self, in_pix, Link::Parent) && Get(self, in_pix, Link::FirstChild)) NoteRegraft(self);
     UnlinkToChain(self, in_pix);
     LinkChild(self, in_parent_pix, in_sibling, in_pix);
     SettleRooted(self, in_pix);
@@ -358,6 +368,9 @@ void RemoveSubtree(TTree* self, tova_pix top, TTreeTidyProc tidy, void* user)
         }
         const tova_pix parent = cur == top ? tova_pix_nil : Get(self, cur, Link::Parent);
         if (TTree_IsChained(self, cur)) TTree_Unchain(self, cur);
+        // An unchain noted a leaf taken from its parent; the top may have had
+        // none, and its pix may name a new item.
+        if (!parent) NoteLeafLeft(self, cur);
         if (tidy) tidy(self, cur, user);
         TVarBag_DeleteItem(&self->fBag, cur);
         if (cur == top || !parent) return;
@@ -537,7 +550,7 @@ struct Reach {
 Reach ReachOf(TTree* self, const Climb& c)
 {
     if (c.n <= kNearSteps) return {c.up[0], c.n - 1, tova_pix_nil, 0};
-    if (const tova_pix marked = self->fDepthMark.fItem)
+    if (const tova_pix marked = self->fDepthMark.fItem; TTree_AncestorsHold(self, marked, self->fDepthMark.fWhen))
         for (int32_t k = 0; k < c.n; ++k)
             if (c.up[k] == marked)
                 return {c.up[0], self->fDepthMark.fDepth + k, self->fDepthMark.fAbove, self->fDepthMark.fAboveDepth};
@@ -574,7 +587,7 @@ int32_t TTree_CompareOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_
     if (d1 != d2) {
         const bool first_deeper = d1 > d2;
         self->fDepthMark = {first_deeper ? in_pix1 : in_pix2, first_deeper ? d1 : d2, first_deeper ? a1 : a2,
-                            first_deeper ? d2 : d1};
+                            first_deeper ? d2 : d1, TTree_Ancestry(self)};
     }
     if (a1 == a2) return HolderOrder(d1 <= d2, in_dir1, in_dir2);
     for (;;) {

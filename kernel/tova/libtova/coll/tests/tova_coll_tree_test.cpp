@@ -361,6 +361,12 @@ TEST_F(TreeTest, CompareOrderAfterTheTreeChanges)
     const Row rows[] = {
         {"the deep item moved to the other chain", "A39", "S",
          [&] { under("B39", "", "A39"); }, "A39", "S"},
+        {"the deep item moved, then another leaf", "A39", "S",
+         [&] {
+             under("B39", "", "A39");
+             under("T", "", "E");
+         },
+         "A39", "S"},
         {"a branch above it moved behind the near one", "A39", "S",
          [&] { under("R", "B0", "A20"); }, "A39", "S"},
         {"a parentless subtree holding it chained", "D39", "E",
