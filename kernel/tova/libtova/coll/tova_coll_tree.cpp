@@ -366,11 +366,12 @@ void RemoveSubtree(TTree* self, tova_pix top, TTreeTidyProc tidy, void* user)
         for (tova_pix child = Get(self, cur, Link::FirstChild); child; child = Get(self, cur, Link::FirstChild)) {
             cur = child;
         }
-        const tova_pix parent = cur == top ? tova_pix_nil : Get(self, cur, Link::Parent);
+        const tova_pix own_parent = Get(self, cur, Link::Parent);
+        const tova_pix parent = cur == top ? tova_pix_nil : own_parent;
         if (TTree_IsChained(self, cur)) TTree_Unchain(self, cur);
-        // An unchain noted a leaf taken from its parent; the top may have had
-        // none, and its pix may name a new item.
-        if (!parent) NoteLeafLeft(self, cur);
+        // An unchain noted a leaf taken from its parent; one without a parent
+        // is noted here, as its pix may name a new item.
+        if (!own_parent) NoteLeafLeft(self, cur);
         if (tidy) tidy(self, cur, user);
         TVarBag_DeleteItem(&self->fBag, cur);
         if (cur == top || !parent) return;

@@ -336,6 +336,47 @@ TEST_F(TreeTest, CompareOrderInDeepTree)
     EXPECT_EQ(TTree_CompareOrder(&tree, pixOf["Y"], TOVA_UP, pixOf["N3"], TOVA_DOWN), TOVA_TREE_ORDER_NONE);
 }
 
+// What a caller learnt of an item's ancestors holds while only leaves other
+// than the item come and go, at most one leaving.
+TEST_F(TreeTest, AncestorsHoldWhileNothingAboveTheItemMoves)
+{
+    auto under = [&](const char* parent, const char* item) {
+        TTree_ChainChildBefore(&tree, pixOf[parent], tova_pix_nil, pixOf[item]);
+    };
+    struct Row {
+        const char* name;
+        const char* item;
+        std::function<void()> change;
+        bool holds;
+    };
+    const Row rows[] = {
+        {"nothing changed", "C", [] {}, true},
+        {"a new leaf chained", "C", [&] { TTree_ChainChildBefore(&tree, pixOf["D"], tova_pix_nil, Item("N")); }, true},
+        {"another leaf moved", "C", [&] { under("F", "E"); }, true},
+        {"another leaf removed", "C", [&] { TTree_Remove(&tree, pixOf["E"]); }, true},
+        {"two other leaves moved", "C", [&] { under("F", "E"); under("F", "X"); }, false},
+        {"the item moved", "C", [&] { under("D", "C"); }, false},
+        {"the item moved and back", "C", [&] { under("D", "C"); under("B", "C"); }, false},
+        {"the item removed", "C", [&] { TTree_Remove(&tree, pixOf["C"]); }, false},
+        {"an ancestor moved", "C", [&] { under("F", "B"); }, false},
+        {"its parentless top chained", "V", [&] { under("F", "T"); }, false},
+        {"the tree cleared", "C", [&] { TTree_Clear(&tree); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTree_Clear(&tree);
+        names.clear();
+        pixOf.clear();
+        Build("R(A(B(C)) D(E X) F)");
+        size_t at = 0;
+        Parse("T(U(V))", at);
+        const tova_pix item = pixOf[row.item];
+        const TTreeAncestry when = TTree_Ancestry(&tree);
+        row.change();
+        EXPECT_EQ(TTree_AncestorsHold(&tree, item, when), row.holds);
+    }
+}
+
 // A far pair answered once, then the tree changed where the first answer
 // climbed: the next answers still match a walk of the whole tree.
 TEST_F(TreeTest, CompareOrderAfterTheTreeChanges)
