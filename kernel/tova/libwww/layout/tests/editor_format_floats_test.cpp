@@ -98,6 +98,38 @@ TEST_F(EditorFormatTest, AnAppendDeepInANestOfFloatsDropsTheLayoutOfEveryFloatAr
     }
 }
 
+// An element deep in a nest of floats that changes drops the kept layout of
+// every float around it, each time a format ran in between: the elements
+// taken from the outer float inwards, and the deepest again.
+TEST_F(EditorFormatTest, AChangeDeepInANestOfFloatsDropsTheLayoutOfEveryFloatAroundIt)
+{
+    std::string html = "<html><body><div>";
+    for (int32_t i = 0; i < 4; ++i) html += "<aside>level ";
+    for (int32_t i = 0; i < 4; ++i) html += "</aside>";
+    Lay(html + "</div></body></html>");
+    Finish();
+    std::vector<tova_pix> floats, elements;
+    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT) {
+            floats.push_back(pix);
+            elements.push_back(Get<TEditorBlock>(TTree_FirstChild(&fEditor.fTree, pix)).fElement);
+        }
+        return 0;
+    });
+    ASSERT_EQ(floats.size(), 4u);
+    elements.push_back(elements.back());
+    for (size_t k = 0; k < elements.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        for (const tova_pix f : floats) ASSERT_NE(Get<TEditorFloatBase>(f).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT, 0u);
+        EXPECT_TRUE(TPageEditor_InvalidateElementContext(&fEditor, elements[k]));
+        // The floats around the element, its own included.
+        for (size_t f = 0; f <= std::min(k, floats.size() - 1); ++f)
+            EXPECT_EQ(Get<TEditorFloatBase>(floats[f]).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT, 0u) << "float " << f;
+    }
+}
+
 TEST_F(EditorFormatTest, AMarqueesContentWaitsOffItsEdgeUntilTheMarqueeIsUpdatedAndThenStandsAtItsStart)
 {
     Lay("<html><body><marquee>scrolling words</marquee><p>after</p></body></html>");
