@@ -100,6 +100,16 @@ tova_pix LinkOfHolder(const uint8_t* holder, Link link)
     return link == Link::Parent ? v & ~kRootedBit : v;
 }
 
+// Many items may have other ancestors now.
+void NoteRegraft(TTree* self) { ++self->fRegrafts; }
+
+// Only this item may have other ancestors now.
+void NoteLeafLeft(TTree* self, tova_pix in_pix)
+{
+    ++self->fLeavesLeft;
+    self->fLeftLeaf = in_pix;
+}
+
 tova_pix NewTreeItem(TTree* self, int32_t in_size, bool zero)
 {
     void* holder = nullptr;
@@ -118,6 +128,10 @@ tova_bool TTree_Initialize(TTree* self)
     self->fRoot = tova_pix_nil;
     self->fChildless = tova_pix_nil;
     self->fChanges = 0;
+    self->fRegrafts = 0;
+    self->fLeavesLeft = 0;
+    self->fLeftLeaf = tova_pix_nil;
+    self->fDepthMark = {};
     TovaMemoryFromScope from(TOVA_MEMFROM_TTREE);
     return TVarBag_InitializeX(&self->fBag, int32_t(sizeof(TTreeLinks)));
 }
@@ -128,6 +142,7 @@ void TTree_Finalize(TTree* self)
     self->fRoot = tova_pix_nil;
     self->fChildless = tova_pix_nil;
     ++self->fChanges;
+    NoteRegraft(self);
 }
 
 void TTree_Clear(TTree* self)
@@ -136,6 +151,7 @@ void TTree_Clear(TTree* self)
     self->fRoot = tova_pix_nil;
     self->fChildless = tova_pix_nil;
     ++self->fChanges;
+    NoteRegraft(self);
 }
 
 tova_pix TTree_NewItem(TTree* self, int32_t in_size) { return NewTreeItem(self, in_size, false); }
@@ -164,6 +180,8 @@ namespace {
 void Unlink(TTree* self, tova_pix in_pix, tova_pix p)
 {
     ++self->fDetaches;
+    if (Get(self, in_pix, Link::FirstChild)) NoteRegraft(self);
+    else NoteLeafLeft(self, in_pix);
     const tova_pix prev = Get(self, in_pix, Link::Prev);
     const tova_pix next = Get(self, in_pix, Link::Next);
     if (Get(self, p, Link::FirstChild) == in_pix) Set(self, p, Link::FirstChild, next);
@@ -270,6 +288,9 @@ namespace {
 template <void (*LinkChild)(TTree*, tova_pix, tova_pix, tova_pix)>
 void Rechain(TTree* self, tova_pix in_parent_pix, tova_pix in_sibling, tova_pix in_pix)
 {
+    // A parentless item with children brings its subtree under a new parent:
+    // every item in it gets deeper. (One with a parent is unlinked first.)
+    if (!Get(self, in_pix, Link::Parent) && Get(self, in_pix, Link::FirstChild)) NoteRegraft(self);
     UnlinkToChain(self, in_pix);
     LinkChild(self, in_parent_pix, in_sibling, in_pix);
     SettleRooted(self, in_pix);
@@ -345,8 +366,12 @@ void RemoveSubtree(TTree* self, tova_pix top, TTreeTidyProc tidy, void* user)
         for (tova_pix child = Get(self, cur, Link::FirstChild); child; child = Get(self, cur, Link::FirstChild)) {
             cur = child;
         }
-        const tova_pix parent = cur == top ? tova_pix_nil : Get(self, cur, Link::Parent);
+        const tova_pix own_parent = Get(self, cur, Link::Parent);
+        const tova_pix parent = cur == top ? tova_pix_nil : own_parent;
         if (TTree_IsChained(self, cur)) TTree_Unchain(self, cur);
+        // An unchain noted a leaf taken from its parent; one without a parent
+        // is noted here, as its pix may name a new item.
+        if (!own_parent) NoteLeafLeft(self, cur);
         if (tidy) tidy(self, cur, user);
         TVarBag_DeleteItem(&self->fBag, cur);
         if (cur == top || !parent) return;
@@ -462,14 +487,24 @@ int32_t HolderOrder(bool first_holds, int32_t in_dir1, int32_t in_dir2)
 // Ancestors of each side a near pair is looked for among.
 constexpr int32_t kNearSteps = 16;
 
+// One side's climb: the item and its ancestors, up[0] the item. Fewer than
+// kNearSteps + 1 of them when it reached an item without a parent.
+struct Climb {
+    tova_pix up[kNearSteps + 1];
+    int32_t n;
+};
+
 // The order of a near pair, found by climbing from both a step at a time
 // until one side's climb meets the other's: an element and one of its
 // ancestors, or two cousins, cost their distance rather than their depth.
-// TOVA_TREE_ORDER_NONE when the two do not meet within kNearSteps.
-int32_t NearOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_pix in_pix2, int32_t in_dir2)
+// TOVA_TREE_ORDER_NONE when the two do not meet within kNearSteps; the
+// climbs are then left for the walk by depths.
+int32_t NearOrder(TTree* self, Climb& c1, int32_t in_dir1, Climb& c2, int32_t in_dir2)
 {
-    tova_pix up1[kNearSteps + 1] = {in_pix1}, up2[kNearSteps + 1] = {in_pix2};
-    int32_t n1 = 1, n2 = 1;
+    tova_pix* const up1 = c1.up;
+    tova_pix* const up2 = c2.up;
+    int32_t& n1 = c1.n;
+    int32_t& n2 = c2.n;
     // Where the climbs met: the common point is up1[i] == up2[j].
     auto met = [&](int32_t i, int32_t j) {
         if (i == 0) return HolderOrder(true, in_dir1, in_dir2);
@@ -502,6 +537,36 @@ int32_t NearOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_pix in_pi
     return joined ? met(met_at[0], met_at[1]) : TOVA_TREE_ORDER_NONE;
 }
 
+// Where one side of a far pair stands: its depth, and an ancestor of known
+// depth (fAbove, nil when none) from which an ancestor no deeper is climbed to.
+struct Reach {
+    tova_pix fItem;
+    int32_t fDepth;
+    tova_pix fAbove;
+    int32_t fAboveDepth;
+};
+
+// The side's depth, from its climb when that reached the top, else from the
+// depth mark when the climb passed the marked item, else by climbing on.
+Reach ReachOf(TTree* self, const Climb& c)
+{
+    if (c.n <= kNearSteps) return {c.up[0], c.n - 1, tova_pix_nil, 0};
+    if (const tova_pix marked = self->fDepthMark.fItem; TTree_AncestorsHold(self, marked, self->fDepthMark.fWhen))
+        for (int32_t k = 0; k < c.n; ++k)
+            if (c.up[k] == marked)
+                return {c.up[0], self->fDepthMark.fDepth + k, self->fDepthMark.fAbove, self->fDepthMark.fAboveDepth};
+    return {c.up[0], c.n - 1 + TTree_Depth(self, c.up[c.n - 1]), tova_pix_nil, 0};
+}
+
+// The side's ancestor at `depth`, no deeper than the side.
+tova_pix AncestorAt(TTree* self, const Reach& r, int32_t depth)
+{
+    const bool from_above = r.fAbove && depth <= r.fAboveDepth;
+    tova_pix at = from_above ? r.fAbove : r.fItem;
+    for (int32_t d = from_above ? r.fAboveDepth : r.fDepth; d > depth; --d) at = Get(self, at, Link::Parent);
+    return at;
+}
+
 }  // namespace
 
 int32_t TTree_CompareOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_pix in_pix2, int32_t in_dir2)
@@ -513,14 +578,18 @@ int32_t TTree_CompareOrder(TTree* self, tova_pix in_pix1, int32_t in_dir1, tova_
     // A record placed among those made before it asks about its sibling, an
     // element about its parent or a cousin: near pairs of a deeply nested
     // tree are ordered without each walking up to the root.
-    if (const int32_t near = NearOrder(self, in_pix1, in_dir1, in_pix2, in_dir2); near != TOVA_TREE_ORDER_NONE)
-        return near;
-    const int32_t d1 = TTree_Depth(self, in_pix1);
-    const int32_t d2 = TTree_Depth(self, in_pix2);
-    tova_pix a1 = in_pix1;
-    tova_pix a2 = in_pix2;
-    for (int32_t d = d1; d > d2; --d) a1 = Get(self, a1, Link::Parent);
-    for (int32_t d = d2; d > d1; --d) a2 = Get(self, a2, Link::Parent);
+    Climb c1{{in_pix1}, 1}, c2{{in_pix2}, 1};
+    if (const int32_t near = NearOrder(self, c1, in_dir1, c2, in_dir2); near != TOVA_TREE_ORDER_NONE) return near;
+    const Reach r1 = ReachOf(self, c1), r2 = ReachOf(self, c2);
+    const int32_t d1 = r1.fDepth;
+    const int32_t d2 = r2.fDepth;
+    tova_pix a1 = d1 > d2 ? AncestorAt(self, r1, d2) : in_pix1;
+    tova_pix a2 = d2 > d1 ? AncestorAt(self, r2, d1) : in_pix2;
+    if (d1 != d2) {
+        const bool first_deeper = d1 > d2;
+        self->fDepthMark = {first_deeper ? in_pix1 : in_pix2, first_deeper ? d1 : d2, first_deeper ? a1 : a2,
+                            first_deeper ? d2 : d1, TTree_Ancestry(self)};
+    }
     if (a1 == a2) return HolderOrder(d1 <= d2, in_dir1, in_dir2);
     for (;;) {
         const tova_pix p1 = Get(self, a1, Link::Parent);

@@ -7,6 +7,11 @@
 
 #include "tova/libtova/coll/tova_coll_vbag.h"
 
+// When a caller learnt something of an item's ancestors (TTree_Ancestry).
+struct TTreeAncestry {
+    uint32_t fRegrafts, fLeavesLeft;
+};
+
 struct TTree {
     TVarBag fBag;  // first member; 16-byte user header
     tova_pix fRoot;
@@ -21,7 +26,39 @@ struct TTree {
     // Counts the items taken from their parents (moved or removed): what a
     // caller knows of an item's ancestors holds while it stands.
     uint32_t fDetaches;
+    // What an item's ancestors are changes for many items at once when an
+    // item that has children leaves its parent or a parentless one that has
+    // children is chained, or the tree is cleared: fRegrafts counts those. A
+    // leaf that leaves (or is deleted) changes only its own: fLeavesLeft
+    // counts those, fLeftLeaf names the last. See TTree_AncestorsHold.
+    uint32_t fRegrafts;
+    uint32_t fLeavesLeft;
+    tova_pix fLeftLeaf;
+    // The deep side of the last pair TTree_CompareOrder ordered by depths:
+    // the item, its depth, and its ancestor at the other side's depth, while
+    // the item's ancestors hold. An append deep in a nest is compared with
+    // the same far item again and again; its next pair climbs only to the
+    // item marked before, not to the root.
+    struct {
+        tova_pix fItem;
+        int32_t fDepth;
+        tova_pix fAbove;
+        int32_t fAboveDepth;
+        TTreeAncestry fWhen;
+    } fDepthMark;
 };
+
+inline TTreeAncestry TTree_Ancestry(const TTree* self) { return {self->fRegrafts, self->fLeavesLeft}; }
+// Whether `in_pix` has the ancestors it had at `in_when`: nothing moved that
+// held others, and of the leaves that left, at most one, not the item itself.
+// One leaf may leave between two appends deep in a nest (the one appended),
+// and what an append learnt of the parent's ancestors serves the next.
+inline bool TTree_AncestorsHold(const TTree* self, tova_pix in_pix, TTreeAncestry in_when)
+{
+    return in_pix && self->fRegrafts == in_when.fRegrafts &&
+           (self->fLeavesLeft == in_when.fLeavesLeft ||
+            (self->fLeavesLeft == in_when.fLeavesLeft + 1 && self->fLeftLeaf != in_pix));
+}
 
 // A hold of the tree's pages for the scope it lives in (see TVarBagHold); an
 // outer hold in force serves instead.

@@ -107,6 +107,7 @@ void ResetPageState(TPageEditor* editor)
     TPageEditor_ClearCursorPageInput(editor);
     editor->fFormattingContext = tova_pix_nil;
     editor->fAppendMark = {};
+    editor->fContextDropMark = {};
     editor->fDirtyContexts = 0;
     editor->fFormatCtx.fWalk = TTreeTraverse{tova_pix_nil, 0, 0};
     editor->fFormatCtx.fNextPixInParagraph = tova_pix_nil;

@@ -273,6 +273,16 @@ struct TPageEditor {
         bool fInTop;
         uint32_t fFormats, fDetaches;
     } fAppendMark;
+    // The last climb of TPageEditor_InvalidateElementContext: every float
+    // base from fPix up to fContext, its context, had its cached layout
+    // dropped. It holds while no formatting began and fPix has the ancestors
+    // it had (TTree_AncestorsHold): an element deeper in the same nest climbs
+    // only up to it.
+    struct {
+        tova_pix fPix, fContext;
+        uint32_t fFormats;
+        TTreeAncestry fWhen;
+    } fContextDropMark;
     uint32_t fFormatsBegun;
     tova_pix* fContainerPath;  // element and inline box, two words each
     int32_t fContainerPathCapacity;

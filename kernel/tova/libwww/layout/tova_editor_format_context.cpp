@@ -595,7 +595,19 @@ tova_bool TPageEditor_InvalidateElementContext(TPageEditor* editor, tova_pix ele
     const tova_pix from = element != tova_pix_nil && element == editor->fElementRoot
                               ? editor->fContextRoot
                               : TPageEditor_ElementContextItem(editor, element);
+    const auto& mark = editor->fContextDropMark;
+    // A formatting pass under way may cache layouts again at any step.
+    const bool keeps = !editor->fFormattingContext;
+    const bool known = keeps && mark.fPix && mark.fFormats == editor->fFormatsBegun &&
+                       TTree_AncestorsHold(&editor->fTree, mark.fPix, mark.fWhen);
     for (tova_pix p = from; p; p = Parent(editor, p)) {
+        // Above the mark the float bases were dropped already and no
+        // formatting has cached their layout again.
+        if (known && p == mark.fPix) {
+            TPageEditor_InvalidateContextTree(editor, mark.fContext);
+            editor->fContextDropMark = {from, mark.fContext, editor->fFormatsBegun, TTree_Ancestry(&editor->fTree)};
+            break;
+        }
         const int32_t id = TypeOf(editor, p);
         if (id == TOVA_EDITOR_TYPEID_FLOATBASE)
             TPageEditor_EditAs<TEditorFloatBase>(editor, p, [](TEditorFloatBase* f) {
@@ -603,6 +615,8 @@ tova_bool TPageEditor_InvalidateElementContext(TPageEditor* editor, tova_pix ele
             });
         if (id == TOVA_EDITOR_TYPEID_CONTEXT) {
             TPageEditor_InvalidateContextTree(editor, p);
+            if (keeps)
+                editor->fContextDropMark = {from, p, editor->fFormatsBegun, TTree_Ancestry(&editor->fTree)};
             break;
         }
     }

@@ -155,6 +155,7 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
     editor->fSelection[1] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
     editor->fFormattingContext = tova_pix_nil;
     editor->fAppendMark = {};
+    editor->fContextDropMark = {};
     editor->fDirtyContexts = 0;
     editor->fFormatCtx = TPageEditorFormatCtx{};
     editor->fFormatCtx.fDirtyFromY = INT_MAX;

@@ -533,6 +533,9 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     self->fDoneOnce = tova_false;
     self->fWalkWaited = tova_false;
     self->fFocusHidden = tova_pix_nil;
+    self->fContextMark = {};
+    self->fBodyMark = {};
+    self->fCellMark = {};
     memset(self->fChangePaths, 0, sizeof(self->fChangePaths));
     self->fInPlaceChanges = 0;
     self->fRejoinFormsFrom = tova_pix_nil;
@@ -895,10 +898,20 @@ uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent)
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     TTree* tree = &outline->fTree;
     uint32_t flags = 0;
+    // A frameset's or an object's part hangs on more than the tokens above:
+    // the climb is not kept for the next.
+    bool by_tokens = true;
+    const auto& mark = self->fContextMark;
     for (tova_pix at = parent; at != tova_pix_nil; at = TTree_Parent(tree, at)) {
+        if (at == mark.fItem && TTree_AncestorsHold(tree, at, mark.fWhen)) {
+            flags |= mark.fFlags;
+            break;
+        }
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;
         const int32_t token = TPageOutline_HTMLToken(outline, at);
+        if (token == TOVA_HTML_TAG_FRAMESET || token == TOVA_HTML_TAG_OBJECT || token == TOVA_HTML_TAG_APPLET)
+            by_tokens = false;
         switch (token) {
         case TOVA_HTML_TAG_BODY: flags |= TOVA_HTMLSTATE_IN_BODY; break;
         case TOVA_HTML_TAG_HEAD: flags |= TOVA_HTMLSTATE_NO_TEXT | TOVA_HTMLSTATE_IN_HEAD; break;
@@ -922,6 +935,8 @@ uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent)
         default: break;
         }
     }
+    if (by_tokens && parent != tova_pix_nil)
+        self->fContextMark = {parent, flags, TTree_Ancestry(tree)};
     if (!(flags & TOVA_HTMLSTATE_IN_BODY))
         flags |= TOVA_HTMLSTATE_NO_TEXT;
     return flags;

@@ -346,6 +346,25 @@ struct THTMLPageMaker {
     // A viewer content's page: the token of the item element (or -1) that
     // the scan, style and layout walks are in, by walk.
     int32_t fViewerItemKind[3];
+    // What the last climb of each kind found above an item, while the item's
+    // ancestors hold (TTree_AncestorsHold): each append deep in a nest asks
+    // after the last one's parent, and its climb stops there.
+    struct {
+        tova_pix fItem;
+        uint32_t fFlags;  // THTMLPageMaker_ContextFlags before its last step
+        TTreeAncestry fWhen;
+    } fContextMark;
+    struct {
+        tova_pix fItem;
+        tova_pix fBody;
+        bool fInBody;  // whether a place in the item is in the body (PlaceInBody)
+        TTreeAncestry fWhen;
+    } fBodyMark;
+    struct {
+        tova_pix fItem;
+        tova_pix fCell;  // the cell the item is in, nil when none or a table comes first
+        TTreeAncestry fWhen;
+    } fCellMark;
 };
 
 inline THTMLPageMaker* HTMLPageMaker_From(TPageMaker* base) { return reinterpret_cast<THTMLPageMaker*>(base); }

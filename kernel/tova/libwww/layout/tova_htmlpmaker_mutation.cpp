@@ -201,9 +201,18 @@ int32_t THTMLPageMaker_ChainChildNotice(TPageMaker* base, tova_pix parent, tova_
         return 0;
     // With the subtree's styles out of the order, the first style at or after
     // the subtree's new place is the one they all go in front of, in their order.
-    const tova_pix place = before != tova_pix_nil ? before : AfterSubtree(tree, parent);
-    const tova_pix next = place != tova_pix_nil ? TPageDepot_FindStyleAfter(depot, outline, place) : tova_pix_nil;
-    each_style([&](tova_pix style) { TPageDepot_PlacePageStyle(depot, style, next); });
+    // It is looked for at the first style: an element appended at the end of a
+    // deep nest with none climbs no nest for a place.
+    bool placed = false;
+    tova_pix next = tova_pix_nil;
+    each_style([&](tova_pix style) {
+        if (!placed) {
+            const tova_pix place = before != tova_pix_nil ? before : AfterSubtree(tree, parent);
+            next = place != tova_pix_nil ? TPageDepot_FindStyleAfter(depot, outline, place) : tova_pix_nil;
+            placed = true;
+        }
+        TPageDepot_PlacePageStyle(depot, style, next);
+    });
     return 0;
 }
 

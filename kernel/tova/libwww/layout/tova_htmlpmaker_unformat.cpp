@@ -125,13 +125,24 @@ bool PlaceInBody(THTMLPageMaker* self, TPageOutline* outline, tova_pix parent)
     const tova_pix body = TPageOutline_BodyElement(outline);
     if (body == tova_pix_nil)
         return false;
-    for (tova_pix at = parent; at != tova_pix_nil; at = TTree_Parent(Doc(self), at)) {
-        if (at == body)
-            return true;
+    TTree* tree = Doc(self);
+    const auto& mark = self->fBodyMark;
+    bool in_body = false;
+    for (tova_pix at = parent; at != tova_pix_nil; at = TTree_Parent(tree, at)) {
+        if (at == mark.fItem && mark.fBody == body && TTree_AncestorsHold(tree, at, mark.fWhen)) {
+            in_body = mark.fInBody;
+            break;
+        }
+        if (at == body) {
+            in_body = true;
+            break;
+        }
         if (PlaceTakesMore(TPageOutline_HTMLToken(outline, at)))
-            return false;
+            break;
     }
-    return false;
+    if (parent != tova_pix_nil)
+        self->fBodyMark = {parent, body, in_body, TTree_Ancestry(tree)};
+    return in_body;
 }
 
 // Whether the place has a box to add to that the layout tree takes apart one by one.
@@ -523,15 +534,25 @@ tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova
         return tova_false;
     // The table lays out a cell by what it holds.
     TPageOutline* outline = THTMLPageMaker_Outline(self);
-    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(Doc(self), at)) {
+    TTree* tree = Doc(self);
+    const auto& mark = self->fCellMark;
+    tova_pix cell = tova_pix_nil;
+    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(tree, at)) {
+        if (at == mark.fItem && TTree_AncestorsHold(tree, at, mark.fWhen)) {
+            cell = mark.fCell;
+            break;
+        }
         const int32_t token = TPageOutline_HTMLToken(outline, at);
         if (token == TOVA_HTML_TAG_TD || token == TOVA_HTML_TAG_TH) {
-            THTMLPageMaker_SetCellContent(self, at);
+            cell = at;
             break;
         }
         if (token == TOVA_HTML_TAG_TABLE)
             break;
     }
+    self->fCellMark = {item, cell, TTree_Ancestry(tree)};
+    if (cell != tova_pix_nil)
+        THTMLPageMaker_SetCellContent(self, cell);
     tova_pix layout = tova_pix_nil;
     for (tova_pix at = item; at != tova_pix_nil && layout == tova_pix_nil; at = TTree_Parent(Doc(self), at))
         layout = THTMLPageMaker_LayoutItemOf(self, at);

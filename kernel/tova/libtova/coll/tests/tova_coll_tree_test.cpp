@@ -1,4 +1,5 @@
 // Tree: linking, traversal order, order comparison, walks, visits and removal.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -333,6 +334,137 @@ TEST_F(TreeTest, CompareOrderInDeepTree)
     TTree_ChainChildBefore(&tree, other, tova_pix_nil, Item("Y"));
     EXPECT_EQ(TTree_CompareOrder(&tree, pixOf["L"], TOVA_DOWN, pixOf["Y"], TOVA_DOWN), TOVA_TREE_ORDER_NONE);
     EXPECT_EQ(TTree_CompareOrder(&tree, pixOf["Y"], TOVA_UP, pixOf["N3"], TOVA_DOWN), TOVA_TREE_ORDER_NONE);
+}
+
+// What a caller learnt of an item's ancestors holds while only leaves other
+// than the item come and go, at most one leaving.
+TEST_F(TreeTest, AncestorsHoldWhileNothingAboveTheItemMoves)
+{
+    auto under = [&](const char* parent, const char* item) {
+        TTree_ChainChildBefore(&tree, pixOf[parent], tova_pix_nil, pixOf[item]);
+    };
+    struct Row {
+        const char* name;
+        const char* item;
+        std::function<void()> change;
+        bool holds;
+    };
+    const Row rows[] = {
+        {"nothing changed", "C", [] {}, true},
+        {"a new leaf chained", "C", [&] { TTree_ChainChildBefore(&tree, pixOf["D"], tova_pix_nil, Item("N")); }, true},
+        {"another leaf moved", "C", [&] { under("F", "E"); }, true},
+        {"another leaf removed", "C", [&] { TTree_Remove(&tree, pixOf["E"]); }, true},
+        {"two other leaves moved", "C", [&] { under("F", "E"); under("F", "X"); }, false},
+        {"the item moved", "C", [&] { under("D", "C"); }, false},
+        {"the item moved and back", "C", [&] { under("D", "C"); under("B", "C"); }, false},
+        {"the item removed", "C", [&] { TTree_Remove(&tree, pixOf["C"]); }, false},
+        {"an ancestor moved", "C", [&] { under("F", "B"); }, false},
+        {"its parentless top chained", "V", [&] { under("F", "T"); }, false},
+        {"the tree cleared", "C", [&] { TTree_Clear(&tree); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTree_Clear(&tree);
+        names.clear();
+        pixOf.clear();
+        Build("R(A(B(C)) D(E X) F)");
+        size_t at = 0;
+        Parse("T(U(V))", at);
+        const tova_pix item = pixOf[row.item];
+        const TTreeAncestry when = TTree_Ancestry(&tree);
+        row.change();
+        EXPECT_EQ(TTree_AncestorsHold(&tree, item, when), row.holds);
+    }
+}
+
+// A far pair answered once, then the tree changed where the first answer
+// climbed: the next answers still match a walk of the whole tree.
+TEST_F(TreeTest, CompareOrderAfterTheTreeChanges)
+{
+    // Name0(Name1(... Name39)): a chain deep enough to be ordered by depths.
+    auto chain = [](const std::string& name) {
+        std::string shape;
+        for (int i = 39; i >= 0; --i)
+            shape = name + std::to_string(i) + (shape.empty() ? "" : "(" + shape + ")");
+        return shape;
+    };
+    auto under = [&](const char* parent, const char* before, const char* item) {
+        TTree_ChainChildBefore(&tree, pixOf[parent], *before ? pixOf[before] : tova_pix_nil, pixOf[item]);
+    };
+    struct Row {
+        const char* name;
+        const char* first;  // the pair answered before the change
+        const char* second;
+        std::function<void()> change;
+        const char* later_first;  // the pair answered after it
+        const char* later_second;
+    };
+    const Row rows[] = {
+        {"the deep item moved to the other chain", "A39", "S",
+         [&] { under("B39", "", "A39"); }, "A39", "S"},
+        {"the deep item moved, then another leaf", "A39", "S",
+         [&] {
+             under("B39", "", "A39");
+             under("T", "", "E");
+         },
+         "A39", "S"},
+        {"a branch above it moved behind the near one", "A39", "S",
+         [&] { under("R", "B0", "A20"); }, "A39", "S"},
+        {"a parentless subtree holding it chained", "D39", "E",
+         [&] { under("R", "S", "T"); }, "D39", "S"},
+        {"an item put between two of its ancestors", "A39", "S",
+         [&] {
+             TTree_Unchain(&tree, pixOf["A20"]);
+             TTree_ChainChildBefore(&tree, pixOf["A19"], tova_pix_nil, Item("W"));
+             under("W", "", "A20");
+         },
+         "A39", "B30"},
+        {"the deep item removed and a new one made", "A39", "S",
+         [&] {
+             TTree_Remove(&tree, pixOf["A39"]);
+             TTree_ChainChildBefore(&tree, pixOf["B39"], tova_pix_nil, Item("X"));
+         },
+         "X", "S"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTree_Clear(&tree);
+        names.clear();
+        pixOf.clear();
+        Build("R(" + chain("A") + " S " + chain("B") + ")");
+        size_t at = 0;
+        Parse("T(E " + chain("D") + ")", at);
+        // Entries and exits of every item, in the order a walk of each tree meets them.
+        auto walk_order = [&](tova_pix p1, int32_t d1, tova_pix p2, int32_t d2) {
+            for (const tova_pix top : {pixOf["R"], pixOf["T"]}) {
+                std::vector<std::pair<tova_pix, int32_t>> positions;
+                std::function<void(tova_pix)> visit = [&](tova_pix pix) {
+                    positions.push_back({pix, TOVA_DOWN});
+                    for (tova_pix c = TTree_FirstChild(&tree, pix); c; c = TTree_Next(&tree, c)) visit(c);
+                    positions.push_back({pix, TOVA_UP});
+                };
+                visit(top);
+                const auto i = std::find(positions.begin(), positions.end(), std::make_pair(p1, d1));
+                const auto j = std::find(positions.begin(), positions.end(), std::make_pair(p2, d2));
+                if (i != positions.end() && j != positions.end())
+                    return i == j ? TOVA_TREE_ORDER_SAME : i < j ? TOVA_TREE_ORDER_FIRST : TOVA_TREE_ORDER_SECOND;
+            }
+            return TOVA_TREE_ORDER_NONE;
+        };
+        auto check = [&](const char* x1, const char* x2) {
+            for (const int32_t d1 : {TOVA_DOWN, TOVA_UP})
+                for (const int32_t d2 : {TOVA_DOWN, TOVA_UP}) {
+                    const tova_pix p1 = pixOf[x1], p2 = pixOf[x2];
+                    EXPECT_EQ(TTree_CompareOrder(&tree, p1, d1, p2, d2), walk_order(p1, d1, p2, d2))
+                        << x1 << d1 << " vs " << x2 << d2;
+                    EXPECT_EQ(TTree_CompareOrder(&tree, p2, d2, p1, d1), walk_order(p2, d2, p1, d1))
+                        << x2 << d2 << " vs " << x1 << d1;
+                }
+        };
+        check(row.first, row.second);
+        row.change();
+        check(row.later_first, row.later_second);
+    }
 }
 
 TEST_F(TreeTest, WalkModes)

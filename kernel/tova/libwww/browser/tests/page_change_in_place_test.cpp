@@ -556,4 +556,54 @@ TEST_F(PageChangeInPlaceTest, TheQueriesTellWhatIsStillChanging)
     EXPECT_EQ(answers("n"), "00");
 }
 
+// A script appends each new block to the one before, moves the nest or
+// puts something between its blocks, and appends deeper again, while the
+// page is still being read: what the appends learnt of the nest's place
+// (in the body, a cell, a control, the head) before the change does not
+// serve after it. The page ends as one whose script builds the same tree
+// where it ends, with no move, lays it out.
+TEST_F(PageChangeInPlaceTest, AppendsDeepInANestThatMovedLayOutAsOnesMadeInPlace)
+{
+    // `nest(n, text)` appends n blocks, each in the one before, from p on,
+    // and the text (if any) in the last.
+    const char* kNest = "var p = document.getElementById('top'), first = null;"
+                        "function nest(n, text) { for (var i = 0; i < n; ++i) {"
+                        " var d = document.createElement('div'); p.appendChild(d); p = d; if (!first) first = d; }"
+                        " if (text) p.appendChild(document.createTextNode(text)); }";
+    auto page = [&](const std::string& script) {
+        return std::string("<html><head></head><body><div id=top></div>"
+                           "<table border=1><tr><td id=cell></td><td>x</td></tr></table>"
+                           "<form><select id=s><option>o</option></select><button id=b>b</button></form><script>") +
+               kNest + script + "nest(24, 'after');</script><p>end</p></body></html>";
+    };
+    const struct {
+        const char* fName;
+        const char* fMoved;   // builds the nest, then changes where it stands
+        const char* fDirect;  // builds the tree the change leaves
+    } cases[] = {
+        {"moved into an empty cell", "nest(24, 'before'); document.getElementById('cell').appendChild(first);",
+         "p = document.getElementById('cell'); nest(24, 'before');"},
+        {"moved into a select", "nest(24, 'before'); document.getElementById('s').appendChild(first);",
+         "p = document.getElementById('s'); nest(24, 'before');"},
+        {"moved into the head", "nest(24, 'before'); document.getElementsByTagName('head')[0].appendChild(first);",
+         "p = document.getElementsByTagName('head')[0]; nest(24, 'before');"},
+        {"moved into a button", "nest(24, 'before'); document.getElementById('b').appendChild(first);",
+         "p = document.getElementById('b'); nest(24, 'before');"},
+        {"a cell put between two of its blocks",
+         "nest(24, 'before'); var mid = first.firstChild.firstChild, w = document.createElement('table'),"
+         " c = w.insertRow(0).insertCell(0); first.firstChild.appendChild(w); c.appendChild(mid);",
+         "nest(2); var w = document.createElement('table'), c = w.insertRow(0).insertCell(0);"
+         " p.appendChild(w); p = c; nest(22, 'before');"},
+        {"the nest's top taken out of the page",
+         "nest(24, 'before'); document.body.removeChild(document.getElementById('top'));",
+         "document.body.removeChild(p); nest(24, 'before');"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(page(c.fMoved)));
+        Settle();
+        EXPECT_EQ(Dump(fRoot), FreshDump(page(c.fDirect)));
+    }
+}
+
 }  // namespace

@@ -368,6 +368,35 @@ TEST_F(PageChangeKindsTest, StyleElementChangesAreMadeWhereTheyStand)
     ExpectInPlace(in_head, sizeof in_head / sizeof in_head[0], "<style id=s>p { margin-left: 30px }</style>");
 }
 
+// A style element moved among others takes its place in their order, as the
+// page made from scratch has it: before the one it is put in front of, or
+// before the first after the end of the element it goes into.
+TEST_F(PageChangeKindsTest, AStyleMovedAmongOthersTakesItsPlaceInTheirOrder)
+{
+    const struct {
+        const char* fName;
+        const char* fBody;
+        const char* fParent;  // nil: the head
+        const char* fBefore;
+    } cases[] = {
+        {"before the head's", "<p>one</p><style id=t>p { margin-left: 10px }</style>", nullptr, "s"},
+        {"to the end of a block before another",
+         "<div id=d></div><p>one</p><style id=u>p { margin-left: 20px }</style><style id=t>p { margin-left: 10px }</style>",
+         "d", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><head><style id=s>p { margin-left: 30px }</style></head><body>") + c.fBody +
+                         "</body></html>"));
+        Settle();
+        const tova_pix parent = c.fParent ? ById(c.fParent) : TPageOutline_HeadElement(Outline());
+        ASSERT_EQ(Insert(parent, c.fBefore, ById("t")), 0);
+        Settle();
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, FreshDump(Markup(TPageOutline_Root(Outline()))));
+    }
+}
+
 // A script in the body has no boxes of its own to show: it comes and goes
 // where it stands.
 TEST_F(PageChangeKindsTest, ScriptElementChangesAreMadeWhereTheyStand)

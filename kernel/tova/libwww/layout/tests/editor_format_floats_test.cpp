@@ -68,18 +68,7 @@ TEST_F(EditorFormatTest, EachFloatOfANestIsAsWideAsWhatItHolds)
 // float around it, the second time too when a format ran in between.
 TEST_F(EditorFormatTest, AnAppendDeepInANestOfFloatsDropsTheLayoutOfEveryFloatAroundIt)
 {
-    std::string html = "<html><body><div>";
-    for (int32_t i = 0; i < 6; ++i) html += "<aside>level ";
-    for (int32_t i = 0; i < 6; ++i) html += "</aside>";
-    Lay(html + "</div></body></html>");
-    Finish();
-    std::vector<tova_pix> floats;
-    TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
-        if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
-            (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
-            floats.push_back(pix);
-        return 0;
-    });
+    const std::vector<tova_pix> floats = LayNestOfFloats(6);
     ASSERT_EQ(floats.size(), 6u);
     // The deepest float's paragraph, and an item in it, where content comes in.
     const tova_pix deepest = TTree_FirstChild(&fEditor.fTree, floats.back());
@@ -95,6 +84,27 @@ TEST_F(EditorFormatTest, AnAppendDeepInANestOfFloatsDropsTheLayoutOfEveryFloatAr
         fEditor.fEditorFlag |= TOVA_EDITOR_BLOCKINSERTED;
         TPageEditor_MarkAppendDirty(&fEditor, at);
         for (const tova_pix f : floats) EXPECT_EQ(Get<TEditorFloatBase>(f).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT, 0u);
+    }
+}
+
+// An element deep in a nest of floats that changes drops the kept layout of
+// every float around it, each time a format ran in between: the elements
+// taken from the outer float inwards, and the deepest again.
+TEST_F(EditorFormatTest, AChangeDeepInANestOfFloatsDropsTheLayoutOfEveryFloatAroundIt)
+{
+    const std::vector<tova_pix> floats = LayNestOfFloats(4);
+    std::vector<tova_pix> elements;
+    for (const tova_pix f : floats) elements.push_back(Get<TEditorBlock>(TTree_FirstChild(&fEditor.fTree, f)).fElement);
+    ASSERT_EQ(floats.size(), 4u);
+    elements.push_back(elements.back());
+    for (size_t k = 0; k < elements.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        for (const tova_pix f : floats) ASSERT_NE(Get<TEditorFloatBase>(f).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT, 0u);
+        EXPECT_TRUE(TPageEditor_InvalidateElementContext(&fEditor, elements[k]));
+        // The floats around the element, its own included.
+        for (size_t f = 0; f <= std::min(k, floats.size() - 1); ++f)
+            EXPECT_EQ(Get<TEditorFloatBase>(floats[f]).fFlag & TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT, 0u) << "float " << f;
     }
 }
 

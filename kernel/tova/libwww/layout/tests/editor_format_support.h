@@ -193,6 +193,24 @@ protected:
         return n + 1;
     }
     void Finish() { fEditor.fEditorFlag |= TOVA_EDITOR_PAGEFINISHED; }
+    // Lays out `levels` floated asides, each with a word and the next inside
+    // it, the page finished: their float bases, the outer first.
+    std::vector<tova_pix> LayNestOfFloats(int32_t levels)
+    {
+        std::string html = "<html><body><div>";
+        for (int32_t i = 0; i < levels; ++i) html += "<aside>level ";
+        for (int32_t i = 0; i < levels; ++i) html += "</aside>";
+        Lay(html + "</div></body></html>");
+        Finish();
+        std::vector<tova_pix> floats;
+        TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+                (Get<TEditorFloatBase>(pix).fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_ISFLOAT)
+                floats.push_back(pix);
+            return 0;
+        });
+        return floats;
+    }
     // An empty page again, for the next row of a table of pages.
     void StartAgain()
     {
