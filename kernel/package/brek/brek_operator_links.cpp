@@ -12,9 +12,11 @@
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
@@ -30,7 +32,10 @@ constexpr int32_t kAttrText_Capacity = 1024;
 constexpr int32_t kRUVBoxFlags = 4;  // yes and no
 
 // The attribute's value copied out (cut to the room, zero-ended): its length,
-// 0 for an attribute without a value, -1 when the element has none.
+// 0 for an attribute without a value, -1 when the element has none. The
+// document keeps values as written; they are read as the page maker reads
+// them, references decoded, in the Shift_JIS the host shows. A value that
+// does not decode goes as written.
 int32_t AttrValue(TPageOutline* outline, tova_pix element, const char* name, char* out, int32_t capacity)
 {
     out[0] = 0;
@@ -41,9 +46,18 @@ int32_t AttrValue(TPageOutline* outline, tova_pix element, const char* name, cha
         return -1;
     if (offset < 0)
         return 0;
-    const int32_t n = length < capacity - 1 ? length : capacity - 1;
-    std::memcpy(out, TPageOutline_LockContent(outline) + offset, size_t(n));
+    // The decoder allocates while it reads: the content stays locked so that
+    // the tank cannot move it meanwhile.
+    const char* written = TPageOutline_LockContent(outline) + offset;
+    char* decoded = WWWUtil_DecodeToBuffer(written, length, nullptr, TOVA_CHARSET_SHIFT_JIS,
+                                           TPageOutline_ValueSet(outline), TOVA_DECODE_MODE_REFERENCES);
+    const char* value = decoded ? decoded : written;
+    const int32_t available = decoded ? int32_t(std::strlen(decoded)) : length;
+    const int32_t n = available < capacity - 1 ? available : capacity - 1;
+    std::memcpy(out, value, size_t(n));
     TPageOutline_UnlockContent(outline);
+    if (decoded)
+        tova_std_memory_free(decoded);
     out[n] = 0;
     return n;
 }

@@ -383,6 +383,43 @@ TEST_F(OperatorPackageTest, MailPhoneAndLaunchLinksGoToTheHostAndLoadNothing)
         EXPECT_EQ(request.find("/launch"), std::string::npos) << "a launch link loads nothing";
 }
 
+// A launch link's values are read as the page maker reads attribute values:
+// their references decoded, in the handset's Shift_JIS the host shows, where
+// before "&amp;" and the page's UTF-8 bytes reached the host as written. A
+// value that does not decode goes as written.
+TEST_F(OperatorPackageTest, ALaunchLinksValuesReachTheHostDecoded)
+{
+    const std::string sjis = "\x93\xFA\x96\x7B";  // two kanji
+    const struct {
+        const char* path;
+        const char* set;
+        std::string kanji;  // as the page's bytes give them
+    } rows[] = {
+        {"/sjis", "shift_jis", sjis},
+        {"/utf8", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"/euc", "euc-jp", "\xC6\xFC\xCB\xDC"},
+    };
+    TovaTestPageServer::Pages pages;
+    for (const auto& row : rows)
+        pages.push_back({row.path, std::string("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=") + row.set +
+                                       "\r\n\r\n<html><body><a href=\"/launch\" nxjam=\"#a&amp;b\">go</a>"
+                                       "<object id=\"a&#38;b\" declare data=\"x.jam?p=1&amp;q=&#x32;\">"
+                                       "<param name=\"k&lt;\" value=\"&quot;" + row.kanji + "&quot;\">"
+                                       "<param name=\"odd\" value=\"a&#0;b\"></object></body></html>"});
+    TovaTestPageServer server(pages);
+    GetBrowserGlue()->fLanguage = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        ASSERT_NO_FATAL_FAILURE(Load(server.URL(row.path)));
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].args[0], std::to_string(kBrekAnchor_LaunchJam));
+        EXPECT_EQ(events[0].args[1], "id:a&b\r\ndata:x.jam?p=1&q=2\r\nParameters:\r\n k<=\"" + sjis +
+                                         "\"\r\n odd=a&#0;b");
+    }
+}
+
 // Mail and phone URLs are schemes of the browser's own registry, with the
 // ids every part of the kernel knows them by; a form sent by GET to a mail
 // address carries its fields in the address's query, as a mail link does.
