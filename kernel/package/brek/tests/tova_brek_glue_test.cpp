@@ -271,4 +271,40 @@ TEST_F(BrekLaunchLink, AnAnchorThePageTookAwayLaunchesNothing)
     EXPECT_EQ(OperatorLink_LaunchText(outline, anchor, 0, text, int32_t(sizeof text)), -1);
 }
 
+// A value is decoded into a block of the tank that goes again at once; when
+// the decoder runs out of memory the value goes as written.
+TEST_F(BrekLaunchLink, ADecodedValueKeepsNoMemoryAndWithoutMemoryGoesAsWritten)
+{
+    HTMLParseHarness harness;
+    ASSERT_TRUE(harness.Parse("<html><body><a nxjam=\"#app\">go</a>"
+                              "<object id=\"app\" data=\"a&amp;b\"></object></body></html>"));
+    TPageOutline* outline = &harness.Doc()->fOutline;
+    const tova_pix anchor = FirstAnchor(outline);
+    ASSERT_NE(anchor, tova_pix_nil);
+    auto usage = [] {
+        TTankUsage now{};
+        tova_std_memory_debug_usage(&now);
+        return std::vector<int32_t>{now.fRunBlocks, now.fFragments, now.fHandles, now.fLocated};
+    };
+    char text[512];
+    const std::vector<int32_t> before = usage();
+    ASSERT_EQ(OperatorLink_LaunchText(outline, anchor, 1, text, int32_t(sizeof text)), kBrekAnchor_LaunchJam);
+    EXPECT_NE(std::strstr(text, "a&b\r\n"), nullptr) << text;
+    EXPECT_EQ(usage(), before);
+
+    bool asWritten = false;
+    for (int n = 1; n < 100; ++n) {
+        FailAllocationAt(n);
+        const int32_t made = OperatorLink_LaunchText(outline, anchor, 1, text, int32_t(sizeof text));
+        const bool failed = AllocationFailureDelivered();
+        FailAllocationAt(0);
+        EXPECT_EQ(made, kBrekAnchor_LaunchJam) << n;
+        EXPECT_EQ(usage(), before) << n;
+        if (!failed)
+            break;
+        asWritten = asWritten || std::strstr(text, "a&amp;b\r\n") != nullptr;
+    }
+    EXPECT_TRUE(asWritten);
+}
+
 }  // namespace
