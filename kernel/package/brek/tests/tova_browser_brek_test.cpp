@@ -72,6 +72,16 @@ protected:
         for (int32_t round = 0; round < 20; ++round)
             BrowserTest_RunUntilIdle();
     }
+    // Loads the page, follows its first link and takes the one anchor event
+    // the host was told of.
+    void FollowFirstLink(const std::string& url, HostCall* told)
+    {
+        ASSERT_NO_FATAL_FAILURE(Load(url));
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
+        ASSERT_EQ(events.size(), 1u);
+        *told = events[0];
+    }
 };
 
 TEST_F(OperatorPackageTest, TheSetUpHangsThePackageOnTheBrowser)
@@ -410,13 +420,10 @@ TEST_F(OperatorPackageTest, ALaunchLinksValuesReachTheHostDecoded)
     GetBrowserGlue()->fLanguage = 1;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
-        ASSERT_NO_FATAL_FAILURE(Load(server.URL(row.path)));
-        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
-        const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
-        ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].args[0], std::to_string(kBrekAnchor_LaunchJam));
-        EXPECT_EQ(events[0].args[1], "id:a&b\r\ndata:x.jam?p=1&q=2\r\nParameters:\r\n k<=\"" + sjis +
-                                         "\"\r\n odd=a&#0;b");
+        HostCall told{};
+        ASSERT_NO_FATAL_FAILURE(FollowFirstLink(server.URL(row.path), &told));
+        EXPECT_EQ(told.args[0], std::to_string(kBrekAnchor_LaunchJam));
+        EXPECT_EQ(told.args[1], "id:a&b\r\ndata:x.jam?p=1&q=2\r\nParameters:\r\n k<=\"" + sjis + "\"\r\n odd=a&#0;b");
     }
 }
 
@@ -1110,11 +1117,9 @@ TEST_F(OperatorPackageTest, JapaneseInAMailLinkReachesTheHostAsShiftJIS)
     GetBrowserGlue()->fLanguage = 1;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
-        ASSERT_NO_FATAL_FAILURE(Load(server.URL(row.path)));
-        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
-        const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
-        ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].args[1], "To:a@b.jp\r\nSub:" + sjis + "\r\n\r\nBody:\r\n" + sjis);
+        HostCall told{};
+        ASSERT_NO_FATAL_FAILURE(FollowFirstLink(server.URL(row.path), &told));
+        EXPECT_EQ(told.args[1], "To:a@b.jp\r\nSub:" + sjis + "\r\n\r\nBody:\r\n" + sjis);
     }
 }
 
