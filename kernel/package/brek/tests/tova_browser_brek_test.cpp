@@ -408,6 +408,7 @@ TEST_F(OperatorPackageTest, ALaunchLinksValuesReachTheHostDecoded)
         {"/sjis", "shift_jis", sjis},
         {"/utf8", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC"},
         {"/euc", "euc-jp", "\xC6\xFC\xCB\xDC"},
+        {"/jis", "iso-2022-jp", "\x1B$BF|K\\\x1B(B"},
     };
     TovaTestPageServer::Pages pages;
     for (const auto& row : rows)
