@@ -271,6 +271,24 @@ TEST_F(BrekLaunchLink, AnAnchorThePageTookAwayLaunchesNothing)
     EXPECT_EQ(OperatorLink_LaunchText(outline, anchor, 0, text, int32_t(sizeof text)), -1);
 }
 
+// An object's data and its parameters reach the host whole however long they
+// are, where before each was cut at 1023 bytes.
+TEST_F(BrekLaunchLink, LongValuesGoWhole)
+{
+    const std::string data = "x.jam?" + std::string(1500, 'd');
+    const std::string value(1500, 'v');
+    HTMLParseHarness harness;
+    ASSERT_TRUE(harness.Parse("<html><body><a nxjam=\"#app\">go</a><object id=\"app\" data=\"" + data +
+                              "\"><param name=\"p\" value=\"" + value + "\"></object></body></html>"));
+    TPageOutline* outline = &harness.Doc()->fOutline;
+    const tova_pix anchor = FirstAnchor(outline);
+    ASSERT_NE(anchor, tova_pix_nil);
+    std::vector<char> text(8192);
+    ASSERT_EQ(OperatorLink_LaunchText(outline, anchor, 1, text.data(), int32_t(text.size())), kBrekAnchor_LaunchJam);
+    EXPECT_EQ(std::string(text.data()),
+              "id:app\r\ndata:" + data + "\r\nParameters:\r\n p=" + value);
+}
+
 // A value is decoded into a block of the tank that goes again at once; when
 // the decoder runs out of memory the value goes as written.
 TEST_F(BrekLaunchLink, ADecodedValueKeepsNoMemoryAndWithoutMemoryGoesAsWritten)
