@@ -3,6 +3,7 @@
 // sound library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -285,8 +286,17 @@ TEST_F(BrekLaunchLink, LongValuesGoWhole)
     ASSERT_NE(anchor, tova_pix_nil);
     std::vector<char> text(8192);
     ASSERT_EQ(OperatorLink_LaunchText(outline, anchor, 1, text.data(), int32_t(text.size())), kBrekAnchor_LaunchJam);
-    EXPECT_EQ(std::string(text.data()),
-              "id:app\r\ndata:" + data + "\r\nParameters:\r\n p=" + value);
+    const std::string whole = "id:app\r\ndata:" + data + "\r\nParameters:\r\n p=" + value;
+    EXPECT_EQ(std::string(text.data()), whole);
+
+    // A room too small for it takes the text's beginning, its zero inside.
+    for (const int32_t room : {1, 8, 1000}) {
+        SCOPED_TRACE(room);
+        std::fill(text.begin(), text.end(), '#');
+        ASSERT_EQ(OperatorLink_LaunchText(outline, anchor, 1, text.data(), room), kBrekAnchor_LaunchJam);
+        EXPECT_EQ(std::string(text.data()), whole.substr(0, size_t(room - 1)));
+        EXPECT_EQ(text[size_t(room)], '#');
+    }
 }
 
 // A value is decoded into a block of the tank that goes again at once; when

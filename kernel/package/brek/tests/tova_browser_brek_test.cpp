@@ -416,7 +416,8 @@ TEST_F(OperatorPackageTest, ALaunchLinksValuesReachTheHostDecoded)
                                        "\r\n\r\n<html><body><a href=\"/launch\" nxjam=\"#a&amp;b\">go</a>"
                                        "<object id=\"a&#38;b\" declare data=\"x.jam?p=1&amp;q=&#x32;\">"
                                        "<param name=\"k&lt;\" value=\"&quot;" + row.kanji + "&quot;\">"
-                                       "<param name=\"odd\" value=\"a&#0;b\"></object></body></html>"});
+                                       "<param name=\"odd\" value=\"a&#0;b\"><param name=\"e\" value=\"\">"
+                                       "</object></body></html>"});
     TovaTestPageServer server(pages);
     GetBrowserGlue()->fLanguage = 1;
     for (const auto& row : rows) {
@@ -424,7 +425,7 @@ TEST_F(OperatorPackageTest, ALaunchLinksValuesReachTheHostDecoded)
         HostCall told{};
         ASSERT_NO_FATAL_FAILURE(FollowFirstLink(server.URL(row.path), &told));
         EXPECT_EQ(told.args[0], std::to_string(kBrekAnchor_LaunchJam));
-        EXPECT_EQ(told.args[1], "id:a&b\r\ndata:x.jam?p=1&q=2\r\nParameters:\r\n k<=\"" + sjis + "\"\r\n odd=a&#0;b");
+        EXPECT_EQ(told.args[1], "id:a&b\r\ndata:x.jam?p=1&q=2\r\nParameters:\r\n k<=\"" + sjis + "\"\r\n odd=a&#0;b\r\n e");
     }
 }
 
