@@ -112,7 +112,11 @@ void MidiState_Tempo(MidiState& s, uint32_t delta, uint32_t usPerMinute, uint32_
     // The delta was counted at the old tick length.
     Add(s, delta);
     const uint64_t ticks = uint64_t(ticksPerBeat) * tempo;
-    const uint64_t length = ticks ? usPerMinute / ticks : usPerMinute;
+    // With no ticks per beat (a standard MIDI file's division of 0) a tick
+    // measures no time: it takes the shortest length, so the events follow
+    // one another and the melody ends, where a tick a minute long held its
+    // first note for hours.
+    const uint64_t length = ticks ? usPerMinute / ticks : ticksPerBeat ? usPerMinute : 1;
     s.block.ticksPerBeat = ticksPerBeat;
     s.block.tempo = tempo;
     s.block.usPerMinute = usPerMinute;

@@ -12,9 +12,11 @@
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
@@ -29,11 +31,14 @@ constexpr int32_t kAnchorText_Capacity = 32768;
 constexpr int32_t kAttrText_Capacity = 1024;
 constexpr int32_t kRUVBoxFlags = 4;  // yes and no
 
-// The attribute's value copied out (cut to the room, zero-ended): its length,
-// 0 for an attribute without a value, -1 when the element has none.
-int32_t AttrValue(TPageOutline* outline, tova_pix element, const char* name, char* out, int32_t capacity)
+// Hands the attribute's value to `use` (text, length): -1 when the element
+// has none, 0 for an attribute without a value (`use` is not called), else
+// what `use` answers. The document keeps values as written; they are read as
+// the page maker reads them, references decoded, in the Shift_JIS the host
+// shows. A value that does not decode goes as written.
+template <class Use>
+int32_t ReadAttr(TPageOutline* outline, tova_pix element, const char* name, Use use)
 {
-    out[0] = 0;
     int32_t offset = 0;
     int32_t length = 0;
     if (!outline || !element ||
@@ -41,11 +46,30 @@ int32_t AttrValue(TPageOutline* outline, tova_pix element, const char* name, cha
         return -1;
     if (offset < 0)
         return 0;
-    const int32_t n = length < capacity - 1 ? length : capacity - 1;
-    std::memcpy(out, TPageOutline_LockContent(outline) + offset, size_t(n));
+    // The decoder allocates while it reads: the content stays locked so that
+    // the tank cannot move it meanwhile.
+    const char* written = TPageOutline_LockContent(outline) + offset;
+    char* decoded = WWWUtil_DecodeToBuffer(written, length, nullptr, TOVA_CHARSET_SHIFT_JIS,
+                                           TPageOutline_ValueSet(outline), TOVA_DECODE_MODE_REFERENCES);
+    const int32_t used =
+        decoded ? use(static_cast<const char*>(decoded), int32_t(std::strlen(decoded))) : use(written, length);
     TPageOutline_UnlockContent(outline);
-    out[n] = 0;
-    return n;
+    if (decoded)
+        tova_std_memory_free(decoded);
+    return used;
+}
+
+// The attribute's value copied out (cut to the room, zero-ended): its length,
+// 0 for an attribute without a value, -1 when the element has none.
+int32_t AttrValue(TPageOutline* outline, tova_pix element, const char* name, char* out, int32_t capacity)
+{
+    out[0] = 0;
+    return ReadAttr(outline, element, name, [out, capacity](const char* value, int32_t length) {
+        const int32_t n = length < capacity - 1 ? length : capacity - 1;
+        std::memcpy(out, value, size_t(n));
+        out[n] = 0;
+        return n;
+    });
 }
 
 // The first element of the document with the id, in document order.
@@ -78,11 +102,23 @@ struct TTextOut {
     char* fOut;
     int32_t fCapacity;
     int32_t fLength;
-    void Put(const char* text)
+    void Put(const char* text, int32_t length = -1)
     {
-        for (; *text && fLength + 1 < fCapacity; ++text)
-            fOut[fLength++] = *text;
+        for (int32_t i = 0; (length < 0 ? text[i] != 0 : i < length) && fLength + 1 < fCapacity; ++i)
+            fOut[fLength++] = text[i];
         fOut[fLength] = 0;
+    }
+    // The attribute's value (as ReadAttr reads it), after `before` when the
+    // value is not empty; -1 when the element has none.
+    int32_t PutAttr(TPageOutline* outline, tova_pix element, const char* name, const char* before = "")
+    {
+        return ReadAttr(outline, element, name, [this, before](const char* value, int32_t length) {
+            if (length > 0) {
+                Put(before);
+                Put(value, length);
+            }
+            return length;
+        });
     }
 };
 
@@ -107,13 +143,12 @@ int32_t OperatorLink_LaunchText(TPageOutline* outline, tova_pix anchor, int32_t 
     if (!TPageOutline_HoldsItem(outline, anchor) || capacity <= 0)
         return -1;
     char value[kAttrText_Capacity];
-    char data[kAttrText_Capacity];
     for (const TLaunchAttr& attr : kLaunchAttrs) {
         if (AttrValue(outline, anchor, attr.fName, value, kAttrText_Capacity) <= 0)
             continue;
         const char* id = value[0] == '#' ? value + 1 : value;
         const tova_pix object = FindById(outline, id);
-        if (!object || AttrValue(outline, object, "data", data, kAttrText_Capacity) < 0)
+        if (!object)
             continue;
         TTextOut text{out, capacity, 0};
         out[0] = 0;
@@ -121,7 +156,9 @@ int32_t OperatorLink_LaunchText(TPageOutline* outline, tova_pix anchor, int32_t 
         text.Put(id);
         text.Put("\r\n");
         text.Put(UIText_Get(kLabel_LaunchData, language));
-        text.Put(data);
+        // An object without data launches nothing: the next attribute's may.
+        if (text.PutAttr(outline, object, "data") < 0)
+            continue;
         text.Put("\r\n");
         bool first = true;
         TTree* tree = &outline->fTree;
@@ -132,15 +169,12 @@ int32_t OperatorLink_LaunchText(TPageOutline* outline, tova_pix anchor, int32_t 
                 text.Put(UIText_Get(kLabel_LaunchParams, language));
             first = false;
             text.Put("\r\n ");
-            if (AttrValue(outline, child, "name", value, kAttrText_Capacity) > 0)
-                text.Put(value);
-            if (AttrValue(outline, child, "value", value, kAttrText_Capacity) > 0) {
-                text.Put("=");
-                text.Put(value);
-            }
+            (void)text.PutAttr(outline, child, "name");
+            (void)text.PutAttr(outline, child, "value", "=");
         }
         return attr.fType;
     }
+    out[0] = 0;
     return -1;
 }
 

@@ -508,6 +508,8 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
         bool accepted;
     } rows[] = {
         {"format 2", SmfFile(2, 480, {track}), false},
+        {"division 0", SmfFile(0, 0, {track}), false},
+        {"a division of frames", SmfFile(0, 0xE728, {track}), false},
         {"two tracks and a third beyond the count", Cat({SmfFile(1, 480, {track, track}), {'M', 'T', 'r', 'k', 0, 0, 0, 0}}), true},
         {"trailing garbage", Cat({file, {1, 2, 3}}), false},
     };

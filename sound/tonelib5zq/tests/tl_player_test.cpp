@@ -493,4 +493,22 @@ TEST_F(TlPlayerTest, AFileOfATempoTrackAndATrackOfNotesPlaysItsNotes)
     EXPECT_EQ(api.mediaResource.Free(media), 0);
 }
 
+// A file of no ticks per quarter note (a division of 0, or frames of 0 ticks)
+// measures no time: it plays through and ends, as its measured length of 0
+// says, where before each tick lasted a minute and its first note sounded
+// until the page was left.
+TEST_F(TlPlayerTest, AFileOfNoTicksPerQuarterNoteEndsAtOnce)
+{
+    for (const uint16_t division : {uint16_t(0), uint16_t(0xE700)}) {
+        SCOPED_TRACE(division);
+        TlHandle media = nullptr, player = nullptr;
+        Events events;
+        ASSERT_NO_FATAL_FAILURE(Start(SmfFile(0, division, {SmfTrackOf(kTune)}), media, player, events));
+        EXPECT_EQ(api.mediaResource.GetDuration(media), 0);
+        EXPECT_TRUE(WaitState(api, player, 4, kWaitMs)) << "the melody ends";
+        EXPECT_EQ(api.player.Free(player), 0);
+        EXPECT_EQ(api.mediaResource.Free(media), 0);
+    }
+}
+
 }  // namespace

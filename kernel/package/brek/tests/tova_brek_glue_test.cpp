@@ -3,6 +3,7 @@
 // sound library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -269,6 +270,69 @@ TEST_F(BrekLaunchLink, AnAnchorThePageTookAwayLaunchesNothing)
         TPageOutline_DeleteItem(outline, child);
     ASSERT_EQ(FirstAnchor(outline), tova_pix_nil);
     EXPECT_EQ(OperatorLink_LaunchText(outline, anchor, 0, text, int32_t(sizeof text)), -1);
+}
+
+// An object's data and its parameters reach the host whole however long they
+// are, where before each was cut at 1023 bytes.
+TEST_F(BrekLaunchLink, LongValuesGoWhole)
+{
+    const std::string data = "x.jam?" + std::string(1500, 'd');
+    const std::string value(1500, 'v');
+    HTMLParseHarness harness;
+    ASSERT_TRUE(harness.Parse("<html><body><a nxjam=\"#app\">go</a><object id=\"app\" data=\"" + data +
+                              "\"><param name=\"p\" value=\"" + value + "\"></object></body></html>"));
+    TPageOutline* outline = &harness.Doc()->fOutline;
+    const tova_pix anchor = FirstAnchor(outline);
+    ASSERT_NE(anchor, tova_pix_nil);
+    std::vector<char> text(8192);
+    ASSERT_EQ(OperatorLink_LaunchText(outline, anchor, 1, text.data(), int32_t(text.size())), kBrekAnchor_LaunchJam);
+    const std::string whole = "id:app\r\ndata:" + data + "\r\nParameters:\r\n p=" + value;
+    EXPECT_EQ(std::string(text.data()), whole);
+
+    // A room too small for it takes the text's beginning, its zero inside.
+    for (const int32_t room : {1, 8, 1000}) {
+        SCOPED_TRACE(room);
+        std::fill(text.begin(), text.end(), '#');
+        ASSERT_EQ(OperatorLink_LaunchText(outline, anchor, 1, text.data(), room), kBrekAnchor_LaunchJam);
+        EXPECT_EQ(std::string(text.data()), whole.substr(0, size_t(room - 1)));
+        EXPECT_EQ(text[size_t(room)], '#');
+    }
+}
+
+// A value is decoded into a block of the tank that goes again at once; when
+// the decoder runs out of memory the value goes as written.
+TEST_F(BrekLaunchLink, ADecodedValueKeepsNoMemoryAndWithoutMemoryGoesAsWritten)
+{
+    HTMLParseHarness harness;
+    ASSERT_TRUE(harness.Parse("<html><body><a nxjam=\"#app\">go</a>"
+                              "<object id=\"app\" data=\"a&amp;b\"></object></body></html>"));
+    TPageOutline* outline = &harness.Doc()->fOutline;
+    const tova_pix anchor = FirstAnchor(outline);
+    ASSERT_NE(anchor, tova_pix_nil);
+    auto usage = [] {
+        TTankUsage now{};
+        tova_std_memory_debug_usage(&now);
+        return std::vector<int32_t>{now.fRunBlocks, now.fFragments, now.fHandles, now.fLocated};
+    };
+    char text[512];
+    const std::vector<int32_t> before = usage();
+    ASSERT_EQ(OperatorLink_LaunchText(outline, anchor, 1, text, int32_t(sizeof text)), kBrekAnchor_LaunchJam);
+    EXPECT_NE(std::strstr(text, "a&b\r\n"), nullptr) << text;
+    EXPECT_EQ(usage(), before);
+
+    bool asWritten = false;
+    for (int n = 1; n < 100; ++n) {
+        FailAllocationAt(n);
+        const int32_t made = OperatorLink_LaunchText(outline, anchor, 1, text, int32_t(sizeof text));
+        const bool failed = AllocationFailureDelivered();
+        FailAllocationAt(0);
+        EXPECT_EQ(made, kBrekAnchor_LaunchJam) << n;
+        EXPECT_EQ(usage(), before) << n;
+        if (!failed)
+            break;
+        asWritten = asWritten || std::strstr(text, "a&amp;b\r\n") != nullptr;
+    }
+    EXPECT_TRUE(asWritten);
 }
 
 }  // namespace

@@ -72,6 +72,16 @@ protected:
         for (int32_t round = 0; round < 20; ++round)
             BrowserTest_RunUntilIdle();
     }
+    // Loads the page, follows its first link and takes the one anchor event
+    // the host was told of.
+    void FollowFirstLink(const std::string& url, HostCall* told)
+    {
+        ASSERT_NO_FATAL_FAILURE(Load(url));
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
+        ASSERT_EQ(events.size(), 1u);
+        *told = events[0];
+    }
 };
 
 TEST_F(OperatorPackageTest, TheSetUpHangsThePackageOnTheBrowser)
@@ -381,6 +391,42 @@ TEST_F(OperatorPackageTest, MailPhoneAndLaunchLinksGoToTheHostAndLoadNothing)
     }
     for (const std::string& request : server.Requests())
         EXPECT_EQ(request.find("/launch"), std::string::npos) << "a launch link loads nothing";
+}
+
+// A launch link's values are read as the page maker reads attribute values:
+// their references decoded, in the handset's Shift_JIS the host shows, where
+// before "&amp;" and the page's UTF-8 bytes reached the host as written. A
+// value that does not decode goes as written.
+TEST_F(OperatorPackageTest, ALaunchLinksValuesReachTheHostDecoded)
+{
+    const std::string sjis = "\x93\xFA\x96\x7B";  // two kanji
+    const struct {
+        const char* path;
+        const char* set;
+        std::string kanji;  // as the page's bytes give them
+    } rows[] = {
+        {"/sjis", "shift_jis", sjis},
+        {"/utf8", "utf-8", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"/euc", "euc-jp", "\xC6\xFC\xCB\xDC"},
+        {"/jis", "iso-2022-jp", "\x1B$BF|K\\\x1B(B"},
+    };
+    TovaTestPageServer::Pages pages;
+    for (const auto& row : rows)
+        pages.push_back({row.path, std::string("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=") + row.set +
+                                       "\r\n\r\n<html><body><a href=\"/launch\" nxjam=\"#a&amp;b\">go</a>"
+                                       "<object id=\"a&#38;b\" declare data=\"x.jam?p=1&amp;q=&#x32;\">"
+                                       "<param name=\"k&lt;\" value=\"&quot;" + row.kanji + "&quot;\">"
+                                       "<param name=\"odd\" value=\"a&#0;b\"><param name=\"e\" value=\"\">"
+                                       "</object></body></html>"});
+    TovaTestPageServer server(pages);
+    GetBrowserGlue()->fLanguage = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        HostCall told{};
+        ASSERT_NO_FATAL_FAILURE(FollowFirstLink(server.URL(row.path), &told));
+        EXPECT_EQ(told.args[0], std::to_string(kBrekAnchor_LaunchJam));
+        EXPECT_EQ(told.args[1], "id:a&b\r\ndata:x.jam?p=1&q=2\r\nParameters:\r\n k<=\"" + sjis + "\"\r\n odd=a&#0;b\r\n e");
+    }
 }
 
 // Mail and phone URLs are schemes of the browser's own registry, with the
@@ -1073,11 +1119,9 @@ TEST_F(OperatorPackageTest, JapaneseInAMailLinkReachesTheHostAsShiftJIS)
     GetBrowserGlue()->fLanguage = 1;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
-        ASSERT_NO_FATAL_FAILURE(Load(server.URL(row.path)));
-        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
-        const std::vector<HostCall> events = host.Of(kSlot_AnchorEvent);
-        ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].args[1], "To:a@b.jp\r\nSub:" + sjis + "\r\n\r\nBody:\r\n" + sjis);
+        HostCall told{};
+        ASSERT_NO_FATAL_FAILURE(FollowFirstLink(server.URL(row.path), &told));
+        EXPECT_EQ(told.args[1], "To:a@b.jp\r\nSub:" + sjis + "\r\n\r\nBody:\r\n" + sjis);
     }
 }
 
