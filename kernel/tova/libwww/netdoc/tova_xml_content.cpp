@@ -858,7 +858,7 @@ bool Decode(TXMLContentParser* parser, const char* bytes, int32_t length, bool e
     bool ok = true;
     if (parser->fSourceCharSet < 0) {
         int32_t mark = 0;
-        const int32_t charset = SniffEncoding(parser, reinterpret_cast<const uint8_t*>(at), n, eof, &mark);
+        int32_t charset = SniffEncoding(parser, reinterpret_cast<const uint8_t*>(at), n, eof, &mark);
         if (charset < 0) {
             std::memcpy(parser->fHeld, at, size_t(n));
             parser->fHeldLength = n;
@@ -866,8 +866,15 @@ bool Decode(TXMLContentParser* parser, const char* bytes, int32_t length, bool e
                 tova_std_memory_free(block);
             return true;
         }
+        // A set the load names holds over the bytes and the declaration, as
+        // the handset reads it; a mark of that same set is still skipped.
+        const int32_t given = TContentSniffer_GivenCharSet(&parser->fBase.fSniffer);
+        if (given >= 0 && given != charset) {
+            charset = given;
+            mark = 0;
+        }
         parser->fSourceCharSet = charset;
-        parser->fEncodingFixed = mark > 0 || IsUTF16(charset) ? tova_true : tova_false;
+        parser->fEncodingFixed = mark > 0 || IsUTF16(charset) || given >= 0 ? tova_true : tova_false;
         TXMLReaderInput_SetEncoding(&parser->fReaderInput, SourceReadCharSet(parser));
         at += mark;
         n -= mark;

@@ -105,6 +105,41 @@ TEST_F(XMLContentTest, AMalformedContentFails)
     TContentParser_Unbind(&fParser.fBase);
 }
 
+// A feed whose header names a set its bytes are not in reads in the header's
+// set, as the handset reads it, so that the author sees the wrong header; the
+// declaration then changes nothing, and a mark of the header's set is skipped.
+TEST_F(XMLContentTest, TheHeadersCharsetHoldsOverTheDeclarationAndTheMark)
+{
+    const std::string declared = "<?xml version='1.0' encoding='Shift_JIS'?><a>&#x3042;\x82\xa0</a>";
+    const std::string marked = "\xEF\xBB\xBF<a>&#x3042;</a>";
+    const struct {
+        const char* fHeaderCharSet;
+        std::string fBody;
+        const char* fText;
+    } cases[] = {
+        {"", declared, "\x82\xa0\x82\xa0"},
+        {"UTF-8", declared, "\xE3\x81\x82\x82\xa0"},
+        {"EUC-JP", declared, "\xA4\xA2\x82\xa0"},
+        {"", marked, "\xE3\x81\x82"},
+        {"UTF-8", marked, "\xE3\x81\x82"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fHeaderCharSet) + " " + c.fBody);
+        NewContent(c.fHeaderCharSet);
+        TContent_WriteData(fContent, c.fBody.data(), int32_t(c.fBody.size()));
+        TContent_EndWrite(fContent);
+        TPageOutline outline;
+        ASSERT_TRUE(NewOutline(&outline));
+        ASSERT_TRUE(TContentParser_Bind(&fParser.fBase, &fClass.fBase, fContent, nullptr, &outline));
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(XMLDumpTree(&outline, TPageOutline_Root(&outline)), std::string("<a >\n  \"") + c.fText + "\"\n");
+        TContentParser_Unbind(&fParser.fBase);
+        TPageOutline_Tidy(&outline);
+        TContent_Delete(fContent);
+        fContent = nullptr;
+    }
+}
+
 class XMLEncodingTest : public TovaTankTest {};
 
 TEST_F(XMLEncodingTest, TheDeclarationNamesTheEncodingWhereNothingElseDid)
