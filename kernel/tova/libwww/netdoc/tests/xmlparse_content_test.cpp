@@ -120,6 +120,8 @@ TEST_F(XMLContentTest, TheHeadersCharsetHoldsOverTheDeclarationAndTheMark)
         {"", declared, "\x82\xa0\x82\xa0"},
         {"UTF-8", declared, "\xE3\x81\x82\x82\xa0"},
         {"EUC-JP", declared, "\xA4\xA2\x82\xa0"},
+        // US-ASCII has no form for the reference's character.
+        {"US-ASCII", declared, "\x82\xa0"},
         {"", marked, "\xE3\x81\x82"},
         {"UTF-8", marked, "\xE3\x81\x82"},
     };
