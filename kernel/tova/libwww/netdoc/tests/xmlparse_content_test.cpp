@@ -162,18 +162,36 @@ TEST_F(XMLEncodingTest, TheDeclarationNamesTheEncodingWhereNothingElseDid)
     EXPECT_EQ(marked.Dump(), "<a >\n  \"\xE3\x81\x82\"\n");
 }
 
-TEST_F(XMLEncodingTest, ISO2022JPTextsKeepTheirShifts)
+TEST_F(XMLEncodingTest, ISO2022JPIsReadInShiftJIS)
 {
-    // A kana written as a shift into the JIS set and back: its escapes are no
-    // white space to collapse, also where a text starts after a space, while
-    // the white space around them still is.
+    // A document in the set of escape sequences is read in the Japanese
+    // archetype, as a page is: the bytes of a shifted run are no markup, so a
+    // long vowel ("!<") or a Greek letter ("&!") neither opens a tag nor a
+    // reference, in a text or a value, however the bytes arrive.
+    const std::string jis = "\x1b$B%K%e!<%9&!\x1b(B";
+    const std::string sjis = "\x83j\x83\x85\x81[\x83X\x83\x9f";
     const std::string kana = "\x1b$B$\"\x1b(B";
-    const std::string text =
-        "<?xml version='1.0' encoding='ISO-2022-JP'?><a>" + kana + "  x&#32;" + kana + "&#32; " + kana + "</a>";
-    XMLParse parse;
-    ASSERT_TRUE(parse.Started());
-    EXPECT_EQ(parse.Parse(text), TOVA_E_EOF);
-    EXPECT_EQ(parse.Dump(), "<a >\n  \"" + kana + " x " + kana + " " + kana + "\"\n");
+    const struct {
+        const char* fName;
+        std::string fText;
+        std::string fTree;
+    } cases[] = {
+        {"a text and a value", "<?xml version='1.0' encoding='ISO-2022-JP'?><a k='" + jis + "'>" + jis + "</a>",
+         "<a  k=" + sjis + ">\n  \"" + sjis + "\"\n"},
+        {"white space around runs collapses",
+         "<?xml version='1.0' encoding='ISO-2022-JP'?><a>" + kana + "  x&#32;" + kana + "&#32; " + kana + "</a>",
+         "<a >\n  \"\x82\xa0 x \x82\xa0 \x82\xa0\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        for (int32_t piece : {0, 1, 5}) {
+            XMLParse parse;
+            ASSERT_TRUE(parse.Started());
+            EXPECT_EQ(parse.Parse(c.fText, piece), TOVA_E_EOF) << piece;
+            EXPECT_EQ(parse.Dump(), c.fTree) << piece;
+            EXPECT_EQ(TXMLContentParser_TextCharSet(&parse.fParser), TOVA_CHARSET_SHIFT_JIS);
+        }
+    }
 }
 
 TEST_F(XMLEncodingTest, UTF16HeldBytesAndLongPiecesMeet)
