@@ -124,6 +124,7 @@ TEST_F(XMLContentTest, TheHeadersCharsetHoldsOverTheDeclarationAndTheMark)
         {"US-ASCII", declared, "\x82\xa0"},
         {"", marked, "\xE3\x81\x82"},
         {"UTF-8", marked, "\xE3\x81\x82"},
+        {"ISO-2022-JP", "<a>\x1b$B!<\x1b(B&#x3042;</a>", "\x81[\x82\xa0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fHeaderCharSet) + " " + c.fBody);
