@@ -765,6 +765,18 @@ tova_bool TContentSniffer_SetLimit(TContentSniffer* sniffer, int32_t state, int3
     return tova_true;
 }
 
+int32_t TContentSniffer_GivenCharSet(const TContentSniffer* sniffer)
+{
+    // A sniffer without a content was never started: it names nothing.
+    if (!sniffer->fContent)
+        return -1;
+    if (sniffer->fExplicitCharSet >= 0)
+        return sniffer->fExplicitCharSet;
+    if (sniffer->fConfig && sniffer->fConfig->fForcedCharSet >= 0)
+        return sniffer->fConfig->fForcedCharSet;
+    return sniffer->fExplicitLangSet >= 0 ? -1 : TContent_HeaderCharSet(sniffer->fContent);
+}
+
 void TContentSniffer_SetExplicitCharSet(TContentSniffer* sniffer, int32_t charset)
 {
     sniffer->fExplicitCharSet = charset;

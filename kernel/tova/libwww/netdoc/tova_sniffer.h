@@ -141,6 +141,10 @@ void TContentSniffer_SetTypeUnknown(TContentSniffer* sniffer);
 tova_bool TContentSniffer_SetLimit(TContentSniffer* sniffer, int32_t state, int32_t bytes);
 // The content reader's hand-over of a requested character set.
 void TContentSniffer_SetExplicitCharSet(TContentSniffer* sniffer, int32_t charset);
+// The character set a load names before any of its bytes is read: the one
+// asked for, the user's forced one, else the response header's (not with an
+// explicit language set, whose guess decides); -1 when it names none.
+int32_t TContentSniffer_GivenCharSet(const TContentSniffer* sniffer);
 // The character set of a content that is all there, as the sniffer reads it
 // from the response, its byte order mark or its bytes (its declaration and
 // guess stages may read all of it); `fallback` when it cannot tell.

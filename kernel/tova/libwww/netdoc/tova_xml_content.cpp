@@ -9,6 +9,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -814,12 +815,143 @@ int32_t SniffEncoding(TXMLContentParser* parser, const uint8_t* b, int32_t n, bo
 bool IsUTF16(int32_t charset) { return charset == TOVA_CHARSET_UTF_16BE || charset == TOVA_CHARSET_UTF_16LE; }
 
 // The set the reader reads the parser's copy of the content in before any
-// declaration: UTF-16 is copied as UTF-8; -1 while no byte has told.
+// declaration: UTF-16 is copied as UTF-8, a set of escapes in its language's
+// archetype; -1 while no byte has told.
 int32_t SourceReadCharSet(const TXMLContentParser* parser)
 {
     if (parser->fSourceCharSet < 0)
         return -1;
-    return IsUTF16(parser->fSourceCharSet) ? int32_t(TOVA_CHARSET_UTF_8) : parser->fSourceCharSet;
+    return IsUTF16(parser->fSourceCharSet) ? int32_t(TOVA_CHARSET_UTF_8) : CharSet_ReadAs(parser->fSourceCharSet);
+}
+
+constexpr int32_t kDeclarationBound = int32_t(sizeof(TXMLContentParser::fHeld));
+
+// A set of escapes that the XML declaration at the start of the bytes names:
+// the bytes of its shifted runs may hold "<" and "&", so they are decoded
+// before the reader sees them. -2 while the declaration has not ended (and
+// may still, within the held bytes), else -1 for any other or no declaration.
+int32_t DeclaredEscapeSet(const char* at, int32_t n, bool eof)
+{
+    static constexpr char kOpen[] = "<?xml";
+    const int32_t open = int32_t(sizeof(kOpen) - 1);
+    const int32_t seen = n < open ? n : open;
+    if (std::memcmp(at, kOpen, size_t(seen)) != 0)
+        return -1;
+    const int32_t window = n < kDeclarationBound ? n : kDeclarationBound;
+    const char* end = nullptr;
+    for (int32_t i = open; i + 1 < window && !end; ++i)
+        if (at[i] == '?' && at[i + 1] == '>')
+            end = at + i;
+    if (!end)
+        return eof || n >= kDeclarationBound ? -1 : -2;
+    if (uint8_t(at[open]) > ' ')
+        return -1;
+    const char* data = at + open;
+    while (data < end && uint8_t(*data) <= ' ')
+        ++data;
+    TTextSlice encoding{nullptr, 0};
+    if (!XXMLTokenizer_ScanXMLDecl(data, int32_t(end - data), tova_false, nullptr, &encoding, nullptr) || !encoding.s)
+        return -1;
+    const TCharSetInfo* info = CharSetInfo_LookupName(encoding.s, encoding.len);
+    const int32_t id = info ? TCharSetInfo_ID(info) : -1;
+    return CharSet_UsesEscapes(id) ? id : -1;
+}
+
+// The length of the escape sequence at `b`, 0 while it is cut short or ends
+// the bytes: an escape waits for the character behind it.
+int32_t EscapeLength(const uint8_t* b, int32_t n)
+{
+    int32_t j = 1;
+    while (j < n && b[j] >= 0x20 && b[j] <= 0x2F)
+        ++j;
+    return j + 1 < n ? j + 1 : 0;
+}
+
+// Takes the escape sequence `b` as the shift in force: none for the ones that
+// shift back to one byte a character ("ESC ( B", "ESC ( J").
+void TakeShift(const uint8_t* b, int32_t length, uint8_t* shift, int32_t* shift_length)
+{
+    const bool back = length == 3 && b[1] == '(' && (b[2] == 'B' || b[2] == 'J');
+    *shift_length = back || length > 4 ? 0 : length;
+    std::memcpy(shift, b, size_t(*shift_length));
+}
+
+// Decodes bytes of a set of escapes into its archetype. A piece may end inside
+// an escape or a two-byte character: those bytes wait for the rest (their
+// count out; none at the end of the content). The converter reads a piece on
+// its own and takes a shift to the set already in force for a character, so
+// the escapes a piece begins with only set the shift, the shift in force then
+// opens the piece, and a run the piece ends in is ended after its last
+// character.
+bool AppendFromEscapes(TXMLContentParser* parser, const char* at, int32_t n, bool eof, int32_t* out_held)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(at);
+    uint8_t lead[4];
+    int32_t lead_length = parser->fShiftLength;
+    std::memcpy(lead, parser->fShift, sizeof(lead));
+    int32_t start = 0;
+    while (start < n && b[start] == 0x1B) {
+        const int32_t length = EscapeLength(b + start, n - start);
+        if (length == 0)
+            break;
+        TakeShift(b + start, length, lead, &lead_length);
+        start += length;
+    }
+    uint8_t shift[4];
+    int32_t shift_length = lead_length;
+    std::memcpy(shift, lead, sizeof(shift));
+    int32_t cut = start;
+    bool last_character = false;
+    for (int32_t i = start; i < n;) {
+        if (b[i] == 0x1B) {
+            const int32_t length = EscapeLength(b + i, n - i);
+            if (length == 0)
+                break;
+            TakeShift(b + i, length, shift, &shift_length);
+            i = cut = i + length;
+            last_character = false;
+        } else if (shift_length > 1 && shift[1] == '$' && b[i] > ' ') {
+            if (i + 1 >= n)
+                break;
+            i = cut = i + 2;
+            last_character = true;
+        } else {
+            i = cut = i + 1;
+            last_character = true;
+        }
+    }
+    // What the content ends in short of a character is dropped.
+    *out_held = eof ? 0 : n - cut;
+    bool ok = true;
+    if (cut > start) {
+        static constexpr char kBack[] = "\x1B(B";
+        const int32_t back = shift_length > 0 && last_character ? int32_t(sizeof(kBack) - 1) : 0;
+        const int32_t body = cut - start;
+        const int32_t total = lead_length + body + back;
+        auto* raw = static_cast<char*>(tova_std_memory_alloc(total));
+        if (!raw)
+            return false;
+        std::memcpy(raw, lead, size_t(lead_length));
+        std::memcpy(raw + lead_length, at + start, size_t(body));
+        std::memcpy(raw + lead_length + body, kBack, size_t(back));
+        const int32_t target = SourceReadCharSet(parser);
+        TTextSlice span{raw, total};
+        const int32_t needed = CharSet_ConvertSS(nullptr, &span, target, parser->fSourceCharSet);
+        ok = needed >= 0;
+        char* decoded = ok && needed > 0 ? static_cast<char*>(tova_std_memory_alloc(needed)) : nullptr;
+        if (needed > 0 && !decoded)
+            ok = false;
+        if (decoded) {
+            span = TTextSlice{raw, total};
+            const int32_t written = CharSet_ConvertSS(decoded, &span, target, parser->fSourceCharSet);
+            ok = written >= 0 && Append(parser, decoded, written);
+            tova_std_memory_free(decoded);
+        }
+        tova_std_memory_free(raw);
+    }
+    parser->fShiftLength = shift_length;
+    std::memcpy(parser->fShift, shift, sizeof(shift));
+    return ok;
 }
 
 // Whole UTF-16 units of `n` bytes, less a high surrogate waiting for its pair.
@@ -858,7 +990,7 @@ bool Decode(TXMLContentParser* parser, const char* bytes, int32_t length, bool e
     bool ok = true;
     if (parser->fSourceCharSet < 0) {
         int32_t mark = 0;
-        const int32_t charset = SniffEncoding(parser, reinterpret_cast<const uint8_t*>(at), n, eof, &mark);
+        int32_t charset = SniffEncoding(parser, reinterpret_cast<const uint8_t*>(at), n, eof, &mark);
         if (charset < 0) {
             std::memcpy(parser->fHeld, at, size_t(n));
             parser->fHeldLength = n;
@@ -866,13 +998,41 @@ bool Decode(TXMLContentParser* parser, const char* bytes, int32_t length, bool e
                 tova_std_memory_free(block);
             return true;
         }
+        // A set the load names holds over the bytes and the declaration, as
+        // the handset reads it; a mark of that same set is still skipped.
+        const int32_t given = TContentSniffer_GivenCharSet(&parser->fBase.fSniffer);
+        if (given >= 0 && given != charset) {
+            charset = given;
+            mark = 0;
+        }
+        int32_t declared = -1;
+        if (given < 0 && mark == 0 && !IsUTF16(charset)) {
+            declared = DeclaredEscapeSet(at, n, eof);
+            if (declared == -2) {
+                std::memcpy(parser->fHeld, at, size_t(n));
+                parser->fHeldLength = n;
+                if (block)
+                    tova_std_memory_free(block);
+                return true;
+            }
+            if (declared >= 0)
+                charset = declared;
+        }
         parser->fSourceCharSet = charset;
-        parser->fEncodingFixed = mark > 0 || IsUTF16(charset) ? tova_true : tova_false;
+        parser->fEncodingFixed =
+            mark > 0 || IsUTF16(charset) || given >= 0 || declared >= 0 ? tova_true : tova_false;
         TXMLReaderInput_SetEncoding(&parser->fReaderInput, SourceReadCharSet(parser));
         at += mark;
         n -= mark;
     }
-    if (!IsUTF16(parser->fSourceCharSet)) {
+    if (CharSet_UsesEscapes(parser->fSourceCharSet)) {
+        int32_t held = 0;
+        ok = AppendFromEscapes(parser, at, n, eof, &held);
+        if (ok && held > 0) {
+            std::memcpy(parser->fHeld, at + (n - held), size_t(held));
+            parser->fHeldLength = held;
+        }
+    } else if (!IsUTF16(parser->fSourceCharSet)) {
         ok = Append(parser, at, n);
     } else {
         const int32_t whole = eof ? n : WholeUnits(reinterpret_cast<const uint8_t*>(at), n, parser->fSourceCharSet);
@@ -952,6 +1112,7 @@ tova_bool TXMLContentParser_Start(TXMLContentParser* parser, const TXMLContentPa
     parser->fSource = tova_vhandle_nil;
     parser->fSourceLength = 0;
     parser->fHeldLength = 0;
+    parser->fShiftLength = 0;
     parser->fSourceCharSet = -1;
     parser->fEncodingFixed = tova_false;
     parser->fDefaultSchema = TxxMLSchema_FindEntry(cls->fBase.fSchema, nullptr, key, TOVA_xxMLSCHEMA_FIND_KEY);

@@ -265,6 +265,44 @@ TEST_F(SnifferTest, ExplicitCharSetWinsAndCharsetFallsBack)
     EXPECT_EQ(sniffer.fCharSet, kEUCJP);
 }
 
+// The set a load names before any byte is read is the one the sniffer then
+// decides, whatever the page's own meta says; with none named, or with an
+// explicit language set, the bytes decide.
+TEST_F(SnifferTest, TheGivenCharSetIsTheOneDecidedBeforeTheBytes)
+{
+    const struct {
+        const char* fName;
+        int32_t fHeaderCharSet;
+        int32_t fExplicit[2];  // {character set, language set}; {-1, -1} none
+        int32_t fForced;
+        int32_t fGiven;
+        int32_t fDecided;
+    } cases[] = {
+        {"nothing named", -1, {-1, -1}, -1, -1, kSJIS},
+        {"the header's", kEUCJP, {-1, -1}, -1, kEUCJP, kEUCJP},
+        {"the header's US-ASCII", kASCII, {-1, -1}, -1, kASCII, kASCII},
+        {"the one asked for over the header's", kEUCJP, {kASCII, -1}, -1, kASCII, kASCII},
+        {"the forced one over the header's", kEUCJP, {-1, -1}, kASCII, kASCII, kASCII},
+        {"an explicit language set leaves it to the guess", kEUCJP, {-1, 0}, -1, -1, kLatin1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ContentFixture content({10, c.fHeaderCharSet});
+        TContent_WriteData(content.fContent, kMetaSJIS.data(), int32_t(kMetaSJIS.size()));
+        TContent_EndWrite(content.fContent);
+        fConfig.fForcedCharSet = c.fForced;
+        TContentSniffer sniffer;
+        TContentSniffer_Start(&sniffer, &fConfig, content.fContent, c.fExplicit[0] >= 0 || c.fExplicit[1] >= 0 ? c.fExplicit : nullptr);
+        EXPECT_EQ(TContentSniffer_GivenCharSet(&sniffer), c.fGiven);
+        EXPECT_EQ(TContentSniffer_Progress(&sniffer), 1);
+        EXPECT_EQ(sniffer.fCharSet, c.fDecided);
+    }
+    fConfig.fForcedCharSet = -1;
+    TContentSniffer unbound;
+    TContentSniffer_Start(&unbound, &fConfig, nullptr, nullptr);
+    EXPECT_EQ(TContentSniffer_GivenCharSet(&unbound), -1);
+}
+
 // The universal guess looks at its window only: a window that ends inside a
 // UTF-8 character is still sure UTF-8, and a bad byte beyond it is not seen.
 TEST_F(SnifferTest, UTF8WindowCutInsideACharacter)

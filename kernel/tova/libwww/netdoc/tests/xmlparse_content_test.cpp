@@ -105,6 +105,44 @@ TEST_F(XMLContentTest, AMalformedContentFails)
     TContentParser_Unbind(&fParser.fBase);
 }
 
+// A feed whose header names a set its bytes are not in reads in the header's
+// set, as the handset reads it, so that the author sees the wrong header; the
+// declaration then changes nothing, and a mark of the header's set is skipped.
+TEST_F(XMLContentTest, TheHeadersCharsetHoldsOverTheDeclarationAndTheMark)
+{
+    const std::string declared = "<?xml version='1.0' encoding='Shift_JIS'?><a>&#x3042;\x82\xa0</a>";
+    const std::string marked = "\xEF\xBB\xBF<a>&#x3042;</a>";
+    const struct {
+        const char* fHeaderCharSet;
+        std::string fBody;
+        const char* fText;
+    } cases[] = {
+        {"", declared, "\x82\xa0\x82\xa0"},
+        {"UTF-8", declared, "\xE3\x81\x82\x82\xa0"},
+        {"EUC-JP", declared, "\xA4\xA2\x82\xa0"},
+        // US-ASCII has no form for the reference's character.
+        {"US-ASCII", declared, "\x82\xa0"},
+        {"", marked, "\xE3\x81\x82"},
+        {"UTF-8", marked, "\xE3\x81\x82"},
+        {"ISO-2022-JP", "<a>\x1b$B!<\x1b(B&#x3042;</a>", "\x81[\x82\xa0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fHeaderCharSet) + " " + c.fBody);
+        NewContent(c.fHeaderCharSet);
+        TContent_WriteData(fContent, c.fBody.data(), int32_t(c.fBody.size()));
+        TContent_EndWrite(fContent);
+        TPageOutline outline;
+        ASSERT_TRUE(NewOutline(&outline));
+        ASSERT_TRUE(TContentParser_Bind(&fParser.fBase, &fClass.fBase, fContent, nullptr, &outline));
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(XMLDumpTree(&outline, TPageOutline_Root(&outline)), std::string("<a >\n  \"") + c.fText + "\"\n");
+        TContentParser_Unbind(&fParser.fBase);
+        TPageOutline_Tidy(&outline);
+        TContent_Delete(fContent);
+        fContent = nullptr;
+    }
+}
+
 class XMLEncodingTest : public TovaTankTest {};
 
 TEST_F(XMLEncodingTest, TheDeclarationNamesTheEncodingWhereNothingElseDid)
@@ -125,18 +163,36 @@ TEST_F(XMLEncodingTest, TheDeclarationNamesTheEncodingWhereNothingElseDid)
     EXPECT_EQ(marked.Dump(), "<a >\n  \"\xE3\x81\x82\"\n");
 }
 
-TEST_F(XMLEncodingTest, ISO2022JPTextsKeepTheirShifts)
+TEST_F(XMLEncodingTest, ISO2022JPIsReadInShiftJIS)
 {
-    // A kana written as a shift into the JIS set and back: its escapes are no
-    // white space to collapse, also where a text starts after a space, while
-    // the white space around them still is.
+    // A document in the set of escape sequences is read in the Japanese
+    // archetype, as a page is: the bytes of a shifted run are no markup, so a
+    // long vowel ("!<") or a Greek letter ("&!") neither opens a tag nor a
+    // reference, in a text or a value, however the bytes arrive.
+    const std::string jis = "\x1b$B%K%e!<%9&!\x1b(B";
+    const std::string sjis = "\x83j\x83\x85\x81[\x83X\x83\x9f";
     const std::string kana = "\x1b$B$\"\x1b(B";
-    const std::string text =
-        "<?xml version='1.0' encoding='ISO-2022-JP'?><a>" + kana + "  x&#32;" + kana + "&#32; " + kana + "</a>";
-    XMLParse parse;
-    ASSERT_TRUE(parse.Started());
-    EXPECT_EQ(parse.Parse(text), TOVA_E_EOF);
-    EXPECT_EQ(parse.Dump(), "<a >\n  \"" + kana + " x " + kana + " " + kana + "\"\n");
+    const struct {
+        const char* fName;
+        std::string fText;
+        std::string fTree;
+    } cases[] = {
+        {"a text and a value", "<?xml version='1.0' encoding='ISO-2022-JP'?><a k='" + jis + "'>" + jis + "</a>",
+         "<a  k=" + sjis + ">\n  \"" + sjis + "\"\n"},
+        {"white space around runs collapses",
+         "<?xml version='1.0' encoding='ISO-2022-JP'?><a>" + kana + "  x&#32;" + kana + "&#32; " + kana + "</a>",
+         "<a >\n  \"\x82\xa0 x \x82\xa0 \x82\xa0\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        for (int32_t piece : {0, 1, 5}) {
+            XMLParse parse;
+            ASSERT_TRUE(parse.Started());
+            EXPECT_EQ(parse.Parse(c.fText, piece), TOVA_E_EOF) << piece;
+            EXPECT_EQ(parse.Dump(), c.fTree) << piece;
+            EXPECT_EQ(TXMLContentParser_TextCharSet(&parse.fParser), TOVA_CHARSET_SHIFT_JIS);
+        }
+    }
 }
 
 TEST_F(XMLEncodingTest, UTF16HeldBytesAndLongPiecesMeet)

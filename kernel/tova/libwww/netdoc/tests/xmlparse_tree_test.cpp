@@ -176,6 +176,14 @@ TEST_F(XMLParseTest, OutOfMemoryAtEveryAllocationLeavesNothingBehind)
         },
         [] {});
     EXPECT_GT(failures, 20);
+    // Decoding a set of escapes piece by piece frees what it took too.
+    const std::string jis = "<?xml version='1.0' encoding='ISO-2022-JP'?><a k='\x1b$B!<\x1b(B'>\x1b$B%K%e!<%9\x1b(B</a>";
+    TovaFailEachAllocation(
+        [&] {
+            XMLParse parse;
+            return parse.Started() && parse.Parse(jis, 7) == TOVA_E_EOF;
+        },
+        [] {});
 }
 
 }  // namespace
