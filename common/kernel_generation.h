@@ -11,6 +11,8 @@ struct TKernelGeneration {
     int32_t fVersionId;      // the id GetActiveXVersion returns (161 to 172)
     const char* fName;       // the generation's name, for messages
     const char* fFileTitle;  // the library's file title, as a skin names it
+    int32_t fLineBreakTable; // the Shift_JIS line-breaking table of its handsets (0: the standard one)
+    uint32_t fScriptFlags;   // flags of the pages' script binding its handsets add (0: none)
 };
 
 // Defined once per deliverable, in its generation folder.

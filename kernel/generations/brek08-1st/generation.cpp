@@ -1,9 +1,11 @@
 // Generation descriptor of the BREK08-1st kernel build.
 #include "generation.h"
 #include "generations/shared/ssl_liveness_export.h"
+#include "tova/libtova/i18n/tova_i18n_japanese.h"
 
 const TKernelGeneration gKernel_Generation = {
     .fVersionId = 170,
     .fName = "BREK08-1st",
     .fFileTitle = "nexasim_0801",
+    .fLineBreakTable = TOVA_LINEBREAK_TABLE_SIGNS_FREE,
 };

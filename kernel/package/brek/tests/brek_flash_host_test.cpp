@@ -125,6 +125,20 @@ TEST_F(FlashHostTest, TerminalValuesAreServedBehindTheirGate)
     EXPECT_EQ(FlashLiteHost_GetBattery(nullptr), 0);
 }
 
+// Each generation's kernel names its own handset model to the player.
+TEST(FlashHostModelCode, EachGenerationNamesItsOwnModel)
+{
+    const struct {
+        int32_t id;
+        const char *shortForm, *longForm;
+    } rows[] = {{172, "NXSM08", "NXSM0808"}, {171, "NXSM07", "NXSM0707"}, {170, "NXSM06", "NXSM0606"},
+                {165, "NXSM05", "NXSM0605"}, {164, "NXSM04", "NXSM0604"}, {0, "NXSM08", "NXSM0808"}};
+    for (const auto& r : rows) {
+        EXPECT_STREQ(FlashLiteHost_ModelCode(r.id, false), r.shortForm) << r.id;
+        EXPECT_STREQ(FlashLiteHost_ModelCode(r.id, true), r.longForm) << r.id;
+    }
+}
+
 // The power source is the mains for every power mode the host sets but 0.
 TEST_F(FlashHostTest, ThePowerSourceIsTheMainsForAnyModeButZero)
 {

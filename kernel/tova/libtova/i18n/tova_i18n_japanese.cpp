@@ -607,6 +607,13 @@ constexpr TCodeRange kNotAtEnd[] = {
     {0x8173, 0x8173}, {0x8175, 0x8175}, {0x8177, 0x8177}, {0x8179, 0x8179}, {0x818F, 0x8190}, {0x8192, 0x8192},
 };
 
+// The older table: the standard one without "%" (0x25), "$" (0x24) and "\\"
+// (0x5C), and with the horizontal bar 0x815C where a line may not begin.
+constexpr TCodeRange kSignsFreeNotAtStart[] = {{0x815C, 0x815C}};
+constexpr uint32_t kSignsFree[] = {0x24, 0x25, 0x5C};
+
+int32_t gLineBreakTable = TOVA_LINEBREAK_TABLE_STANDARD;
+
 template <size_t N>
 bool InRanges(const TCodeRange (&ranges)[N], uint32_t code)
 {
@@ -622,7 +629,17 @@ int32_t SJIS_LineBreakClass(const char* text, int32_t length)
     TOVA_ASSERT_MSG(length >= 1, "in_len >= 1");
     if (text == nullptr || length < 1) return TOVA_LINEBREAK_FREE;
     const uint32_t code = length == 1 ? uint8_t(text[0]) : (uint32_t(uint8_t(text[0])) << 8 | uint8_t(text[1]));
+    if (gLineBreakTable == TOVA_LINEBREAK_TABLE_SIGNS_FREE) {
+        for (const uint32_t sign : kSignsFree)
+            if (code == sign) return TOVA_LINEBREAK_FREE;
+        if (InRanges(kSignsFreeNotAtStart, code)) return TOVA_LINEBREAK_NOT_AT_START;
+    }
     if (InRanges(kNotAtStart, code)) return TOVA_LINEBREAK_NOT_AT_START;
     if (InRanges(kNotAtEnd, code)) return TOVA_LINEBREAK_NOT_AT_END;
     return TOVA_LINEBREAK_FREE;
+}
+
+void SJIS_SetLineBreakTable(int32_t table)
+{
+    gLineBreakTable = table == TOVA_LINEBREAK_TABLE_SIGNS_FREE ? table : TOVA_LINEBREAK_TABLE_STANDARD;
 }

@@ -29,3 +29,12 @@ enum : int32_t {
     TOVA_LINEBREAK_NOT_AT_END = 2,
 };
 int32_t SJIS_LineBreakClass(const char* text, int32_t length);
+
+// The handsets of one generation keep an older table: there "%", "$" and "\"
+// break freely and the horizontal bar (0x815C) may not begin a line. The
+// kernel's host chooses the table once, at start, for every line that wraps.
+enum : int32_t {
+    TOVA_LINEBREAK_TABLE_STANDARD = 0,
+    TOVA_LINEBREAK_TABLE_SIGNS_FREE = 1,
+};
+void SJIS_SetLineBreakTable(int32_t table);

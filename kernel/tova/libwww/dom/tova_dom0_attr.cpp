@@ -384,11 +384,13 @@ int32_t ScrollPosition(TJSThread* thr, TJSObject obj, const TDOMAttrRecord* reco
 
 }  // namespace
 
-int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                          const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_long", v, mode))
         return 0;
+    if (ClassOf(thr)->fFlags & TOVA_DOM_CLASS_NO_SCROLL_OFFSETS)
+        return TDOMAttr_NotServed(bind, interface_id, record);
     return ScrollPosition(thr, obj, record, v);
 }
 
@@ -396,9 +398,11 @@ int32_t DOM0_RWAttr_long(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t 
                          const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_RWAttr_long");
-    if (Is(record, "scrollX") || Is(record, "scrollY"))
-        return mode == TOVA_DOM_MODE_READ ? (v ? ScrollPosition(thr, obj, record, v) : 0)
-                                          : (v ? TDOMAttr_NotServed(bind, interface_id, record) : 1);
+    if (Is(record, "scrollX") || Is(record, "scrollY")) {
+        const bool served = !(ClassOf(thr)->fFlags & TOVA_DOM_CLASS_NO_SCROLL_OFFSETS);
+        return mode == TOVA_DOM_MODE_READ && served ? (v ? ScrollPosition(thr, obj, record, v) : 0)
+                                                    : (v ? TDOMAttr_NotServed(bind, interface_id, record) : 1);
+    }
     const bool inner = Is(record, "innerWidth") || Is(record, "innerHeight");
     if (mode != TOVA_DOM_MODE_READ || !inner)
         return v ? TDOMAttr_NotServed(bind, interface_id, record) : 1;

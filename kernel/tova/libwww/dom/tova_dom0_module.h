@@ -38,6 +38,9 @@ enum : uint32_t {
     TOVA_DOM_CLASS_COOKIES_ENABLED = 0x4,
     TOVA_DOM_CLASS_OFF_LINE = 0x8,
     TOVA_DOM_CLASS_NO_XMLHTTPREQUEST = 0x10,
+    // The window keeps its scroll offsets to itself: pageXOffset,
+    // pageYOffset, scrollX and scrollY read no value, as they are not served.
+    TOVA_DOM_CLASS_NO_SCROLL_OFFSETS = 0x20,
 };
 
 // The interface an attribute yields (of a class attribute: the class's).

@@ -8,6 +8,8 @@
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "common/kernel_abi.h"
+#include "generation.h"
 #include "outside/flashlite3/flashlite3.h"
 #include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/package/tova_nuvoviewer.h"
@@ -371,11 +373,32 @@ int16_t FlashLiteHost_GetLanguage(FLPlayer* object, char* buffer)
     return ServeText(object, buffer, t && t->fLanguage ? "en-US" : "ja");
 }
 
-int16_t FlashLiteHost_GetPlatform(FLPlayer* object, char* buffer) { return ServeText(object, buffer, "NXSM08"); }
+const char* FlashLiteHost_ModelCode(int32_t versionId, bool longForm)
+{
+    // Each generation's handsets carry their own model number; a build this
+    // table does not know answers as the newest.
+    static constexpr struct {
+        int32_t fVersionId;
+        const char* fShort;
+        const char* fLong;
+    } kCodes[] = {
+        {SK3ATX_KERNEL_BREK09_1ST, "NXSM08", "NXSM0808"}, {SK3ATX_KERNEL_BREK08_2ND, "NXSM07", "NXSM0707"},
+        {SK3ATX_KERNEL_BREK08_1ST, "NXSM06", "NXSM0606"}, {SK3ATX_KERNEL_BREK07_2ND, "NXSM05", "NXSM0605"},
+        {SK3ATX_KERNEL_BREK06_2ND, "NXSM04", "NXSM0604"},
+    };
+    for (const auto& c : kCodes)
+        if (c.fVersionId == versionId) return longForm ? c.fLong : c.fShort;
+    return longForm ? kCodes[0].fLong : kCodes[0].fShort;
+}
+
+int16_t FlashLiteHost_GetPlatform(FLPlayer* object, char* buffer)
+{
+    return ServeText(object, buffer, FlashLiteHost_ModelCode(gKernel_Generation.fVersionId, false));
+}
 
 int16_t FlashLiteHost_GetPlatformVersion(FLPlayer* object, char* buffer)
 {
-    return ServeText(object, buffer, "NXSM0808");
+    return ServeText(object, buffer, FlashLiteHost_ModelCode(gKernel_Generation.fVersionId, true));
 }
 
 int16_t FlashLiteHost_GetDeviceMode(FLPlayer* object)

@@ -92,6 +92,10 @@ int16_t FlashLiteHost_GetMaxVolume(FLPlayer* object);
 int16_t FlashLiteHost_GetPowerSource(FLPlayer* object);
 int16_t FlashLiteHost_GetSignal(FLPlayer* object, int32_t kind, int16_t* outValue);
 int16_t FlashLiteHost_GetLanguage(FLPlayer* object, char* buffer);
+// The handset model code that the player reads through the two platform
+// services, short ("NXSM08") or long ("NXSM0808"), of the build whose
+// version id is given.
+const char* FlashLiteHost_ModelCode(int32_t versionId, bool longForm);
 int16_t FlashLiteHost_GetPlatform(FLPlayer* object, char* buffer);
 int16_t FlashLiteHost_GetPlatformVersion(FLPlayer* object, char* buffer);
 int16_t FlashLiteHost_GetDeviceMode(FLPlayer* object);

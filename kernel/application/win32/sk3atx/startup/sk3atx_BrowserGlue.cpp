@@ -1,6 +1,7 @@
 // Host layer: the browser glue's start and end of the core, and the
 // procedures it hands the core.
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "generation.h"
 
 #include "platform/sys/codepage.h"
 #include "platform/sys/debug.h"
@@ -433,6 +434,9 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // addresses take queries (a form sent to one carries its fields).
     (void)URLSchemeInfo_Register(&browser->fURLSchemeInfo, "mailto:", 0x10);
     (void)URLSchemeInfo_Register(&browser->fURLSchemeInfo, "tel:", 0);
+    // What the pages' scripts of this generation's handsets lack; the
+    // preferences set only the flags below these.
+    browser->fScriptEngineClass.fBind.fFlags |= gKernel_Generation.fScriptFlags;
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);

@@ -19,6 +19,7 @@
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libtova/i18n/tova_i18n_japanese.h"
 
 #include <cstdio>
 #include <cstring>
@@ -237,6 +238,7 @@ int32_t CBrowserWnd_StartBrowser(THostWindow hostWindow)
     bool glueStarted = false;
     // A card shown before an earlier end is not shown in this browser.
     wnd.fCardShownFlag = 0;
+    SJIS_SetLineBreakTable(gKernel_Generation.fLineBreakTable);
     wnd.fStarting = 1;
     wnd.fEndRequested = 0;
     int32_t result = CBrowserWnd_Start(wnd, hostWindow, &glueStarted);

@@ -270,6 +270,26 @@ TEST(JapaneseConvert, LineBreakClass)
     EXPECT_TRUE(asserts.Saw("in_len >= 1"));
 }
 
+// The older table frees the three ASCII signs and keeps the horizontal bar
+// from the start of a line; every other class is the standard one.
+TEST(JapaneseConvert, LineBreakClassOfTheOlderTable)
+{
+    const struct {
+        std::string text;
+        int32_t standard, older;
+    } rows[] = {
+        {"%", 1, 0},         {"$", 2, 0},         {"\\", 2, 0},      {"\x81\x5C", 0, 1}, {")", 1, 1},
+        {"(", 2, 2},         {"\xA2", 2, 2},      {"\x81\x4B", 1, 1}, {"\x81\x8F", 2, 2}, {"\x81\x91", 1, 1},
+        {"\x81\x92", 2, 2}, {"\x82\xC1", 1, 1}, {"A", 0, 0},
+    };
+    for (const auto& r : rows) EXPECT_EQ(SJIS_LineBreakClass(r.text.data(), Len(r.text)), r.standard) << r.text;
+    SJIS_SetLineBreakTable(TOVA_LINEBREAK_TABLE_SIGNS_FREE);
+    for (const auto& r : rows) EXPECT_EQ(SJIS_LineBreakClass(r.text.data(), Len(r.text)), r.older) << r.text;
+    SJIS_SetLineBreakTable(99);
+    EXPECT_EQ(SJIS_LineBreakClass("%", 1), 1) << "an unknown table is the standard one";
+    SJIS_SetLineBreakTable(TOVA_LINEBREAK_TABLE_STANDARD);
+}
+
 TEST(JapaneseConvert, FrontDoorRoutes)
 {
     const ConvertCase rows[] = {

@@ -507,6 +507,23 @@ TEST_F(DOMWindowAttrTest, TheClassFlagWithholdsTheRequestConstructor)
     klass->fFlags = flags;
 }
 
+// A class that keeps the scroll offsets to itself leaves the four of them
+// without a value, and the window's size as it was.
+TEST_F(DOMWindowAttrTest, TheClassFlagWithholdsTheScrollOffsets)
+{
+    Open("http://a.example/t.html");
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    const uint32_t flags = klass->fFlags;
+    klass->fFlags |= TOVA_DOM_CLASS_NO_SCROLL_OFFSETS;
+    const Row withheld[] = {
+        {"[typeof pageXOffset, typeof pageYOffset, typeof scrollX, typeof scrollY, innerWidth].join()",
+         "undefined,undefined,undefined,undefined,240", "3 pageXOffset,3 pageYOffset,3 scrollX,3 scrollY"},
+        {"scrollX = 5; typeof scrollX", "undefined", "3 scrollX,3 scrollX"},
+    };
+    Expect(withheld);
+    klass->fFlags = flags;
+}
+
 // The plug-in lists hold an object per plug-in and per MIME type, found by
 // place or by name, each telling its record's texts.
 TEST_F(DOMWindowAttrTest, ThePlugInListsHandOutTheirPlugInsAndMIMETypes)
