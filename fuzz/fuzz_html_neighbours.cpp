@@ -373,6 +373,7 @@ int32_t TPageEditor_ElementBox(TPageEditor*, tova_pix, uint32_t, TRect* out)
 tova_pix TPageEditor_OffsetParent(TPageEditor*, tova_pix) { return tova_pix_nil; }
 bool THTMLPageMaker_LayoutPassed(const THTMLPageMaker*, tova_pix) { return true; }
 TPageEditor* THTMLPageMaker_Editor(const THTMLPageMaker*) { return nullptr; }
+int32_t THTMLPageMaker_InterimFormatWait(THTMLPageMaker*) { return 0; }
 TPageDepot* THTMLPageMaker_Depot(const THTMLPageMaker*) { return nullptr; }
 TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker*) { return nullptr; }
 int32_t TPageDepot_StylePropertyText(TPageDepot*, TPageOutline*, TURLString, tova_pix, int32_t, TString* out)
