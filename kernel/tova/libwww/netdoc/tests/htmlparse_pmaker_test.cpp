@@ -10,6 +10,7 @@
 #include "htmlparse_support.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/document_charset_support.h"
 
 namespace {
 
@@ -36,13 +37,14 @@ protected:
         HTMLParseTest::TearDown();
     }
     // Parses the page and runs the meta handling of each meta element in order.
-    void Load(const std::string& head, const std::string& header_fields = "", uint32_t prefs = 0)
+    void Load(const std::string& head, const std::string& header_fields = "", uint32_t prefs = 0,
+              int32_t charset = TOVA_CHARSET_UTF_8)
     {
         DropRefresh();
         memset(static_cast<void*>(fDepot), 0, sizeof(TPageDepot));
         fDepot->fRefreshDelay = -1;
         HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
+        options.fCharSet = charset;
         options.fHeaderFields = header_fields;
         ASSERT_TRUE(fPage.Parse("<head>" + head + "</head><body>x", options));
         fPage.Pane()->fPage.fPageDepot = fDepot;
@@ -133,6 +135,42 @@ TEST_F(PageMakerMetaTest, ALongRefreshHeaderKeepsItsWholeURL)
     EXPECT_TRUE(TovaAllocationFailureDelivered());
     TovaFailAllocationAt(0);
     EXPECT_EQ(fDepot->fRefreshDelay, -1);
+}
+
+// Out of memory while the refresh URL is made fails the meta element and sets
+// no refresh: it never turns into a refresh of the page itself.
+TEST_F(PageMakerMetaTest, NoMemoryForTheRefreshURLSetsNoRefresh)
+{
+    struct Row {
+        const char* fName;
+        std::string fPage;
+        int32_t fCharSet;
+        const char* fURL;
+    };
+    const Row rows[] = {
+        {"references", Meta("refresh", "5; url=z?q=&#x3042;&amp;r=1"), TOVA_CHARSET_UTF_8,
+         "http://h/z?q=%E3%81%82&r=1"},
+        {"iso-2022-jp", Meta("refresh", "5; url=z/\x1B$B$\"\x1B(B?q=\x1B$B$\"\x1B(B"), TOVA_CHARSET_ISO_2022_JP,
+         "http://h/z/%1B%24B%24%22%1B(B?q=%1B%24B%24%22%1B(B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Load(row.fPage, "", 0, row.fCharSet);
+        DropRefresh();
+        fDepot->fRefreshDelay = -1;
+        TPageOutline* outline = &fPage.Doc()->fOutline;
+        // The pane's document sets, as a browser pane has them.
+        const DocumentCharsets sets(fPage.Pane(), outline->fCharSet, outline->fArchCharSet);
+        const tova_pix meta = TTree_FirstChild(&outline->fTree, TPageOutline_HeadElement(outline));
+        EXPECT_GT(TovaFailEachAllocation([&] { return TPageMaker_HandleHTTPEquiv(Maker(), meta) != 0; },
+                                         [&] {
+                                             EXPECT_EQ(fDepot->fRefreshDelay, -1);
+                                             EXPECT_FALSE(fDepot->fRefreshURL);
+                                         }),
+                  0);
+        EXPECT_EQ(fDepot->fRefreshDelay, 5000);
+        EXPECT_EQ(RefreshURL(), row.fURL);
+    }
 }
 
 TEST_F(PageMakerMetaTest, ExpiryFromMetaData)
