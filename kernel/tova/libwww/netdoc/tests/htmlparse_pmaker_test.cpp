@@ -148,6 +148,7 @@ TEST_F(PageMakerMetaTest, NoMemoryForTheRefreshURLSetsNoRefresh)
         const char* fURL;
     };
     const Row rows[] = {
+        {"plain", Meta("refresh", "5; url=/p/q?r=s#t"), TOVA_CHARSET_UTF_8, "http://h/p/q?r=s#t"},
         {"references", Meta("refresh", "5; url=z?q=&#x3042;&amp;r=1"), TOVA_CHARSET_UTF_8,
          "http://h/z?q=%E3%81%82&r=1"},
         {"iso-2022-jp", Meta("refresh", "5; url=z/\x1B$B$\"\x1B(B?q=\x1B$B$\"\x1B(B"), TOVA_CHARSET_ISO_2022_JP,
@@ -347,6 +348,77 @@ TEST_F(PageMakerMetaTest, NoPageMakerOfTheBrowserStepsInsideAnothersStep)
     EXPECT_EQ(TPageMaker_Progress(&inner), 1);
     EXPECT_EQ(gOtherRuns, 1);
     fPage.Pane()->fWindow = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Change notices ---------------------------------------------------------------------------
+
+int32_t gChangeAnswer = 0;
+int32_t gSteps = 0;
+
+int32_t Stepped(TPageMaker*)
+{
+    ++gSteps;
+    return 1;
+}
+int32_t Inserted(TPageMaker*, tova_pix, tova_pix, tova_pix, tova_pix, int32_t) { return gChangeAnswer; }
+int32_t Replaced(TPageMaker*, tova_pix, tova_pix, tova_pix, tova_pix, int32_t) { return gChangeAnswer; }
+int32_t Adjacent(TPageMaker*, tova_pix, int32_t, tova_pix, tova_pix, int32_t) { return gChangeAnswer; }
+int32_t Removed(TPageMaker*, tova_pix, tova_pix, tova_pix, int32_t) { return gChangeAnswer; }
+int32_t Parsed(TPageMaker*, tova_pix, int32_t, tova_pix, void*, const TRequestOrigin*) { return gChangeAnswer; }
+
+// A change the page maker accepted is made at once by a step of its own; one
+// it refused, or cannot take, is not. A parsed fragment is made at once only
+// while a script runs (the page's own parse makes it otherwise).
+TEST_F(PageMakerMetaTest, AnAcceptedChangeIsMadeAtOnce)
+{
+    TPageMakerClass cls;
+    TPageMaker maker{};
+    maker.fClass = &cls;
+    struct Change {
+        const char* fName;
+        void (*fInstall)(TPageMakerClass*);
+        int32_t (*fRun)(TPageMaker*, tova_bool in_script);
+        bool fStepsOutsideScripts;
+    };
+    const Change changes[] = {
+        {"inserted", [](TPageMakerClass* c) { c->fNodesInserted = Inserted; },
+         [](TPageMaker* m, tova_bool) { return TPageMaker_NodeInserted(m, 0, 0, 0, 0, 0); }, true},
+        {"replaced", [](TPageMakerClass* c) { c->fNodesReplaced = Replaced; },
+         [](TPageMaker* m, tova_bool) { return TPageMaker_NodeReplaced(m, 0, 0, 0, 0, 0); }, true},
+        {"adjacent", [](TPageMakerClass* c) { c->fAdjacentInserted = Adjacent; },
+         [](TPageMaker* m, tova_bool) { return TPageMaker_ElementInsertedAdjacent(m, 0, 0, 0, 0, 0); }, true},
+        {"removed", [](TPageMakerClass* c) { c->fNodesRemoved = Removed; },
+         [](TPageMaker* m, tova_bool) { return TPageMaker_NodeRemoved(m, 0, 0, 0, 0); }, true},
+        {"fragment", [](TPageMakerClass* c) { c->fRangeParsed = Parsed; },
+         [](TPageMaker* m, tova_bool in_script) { return TPageMaker_FragmentParsed(m, 0, 0, 0, nullptr, nullptr, in_script); },
+         false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.fName);
+        for (const tova_bool in_script : {tova_false, tova_true}) {
+            SCOPED_TRACE(in_script ? "in a script" : "outside scripts");
+            const bool steps = in_script || change.fStepsOutsideScripts;
+            PageMaker_Initialize(&cls);
+            cls.fProgress = Stepped;
+            gSteps = 0;
+            EXPECT_EQ(change.fRun(&maker, in_script), TOVA_E_GENERIC) << "a page maker without the operation";
+            EXPECT_EQ(gSteps, 0);
+            change.fInstall(&cls);
+            gChangeAnswer = TOVA_E_NOMEM;
+            EXPECT_EQ(change.fRun(&maker, in_script), TOVA_E_NOMEM);
+            EXPECT_EQ(gSteps, 0);
+            gChangeAnswer = TOVA_E_WOULDBLOCK;
+            EXPECT_EQ(change.fRun(&maker, in_script), TOVA_E_WOULDBLOCK);
+            EXPECT_EQ(gSteps, 0);
+            gChangeAnswer = 0;
+            EXPECT_EQ(change.fRun(&maker, in_script), 0);
+            EXPECT_EQ(gSteps, steps ? 1 : 0);
+        }
+    }
 }
 
 }  // namespace
