@@ -422,3 +422,54 @@ TEST_F(PageMakerMetaTest, AnAcceptedChangeIsMadeAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Binding --------------------------------------------------------------------------------------
+
+int32_t gResets = 0;
+tova_bool gStarts = tova_true;
+int32_t gDeleted = 0;
+
+tova_bool Start(TPageMaker*) { return gStarts; }
+void Reset(TPageMaker*) { ++gResets; }
+int32_t Deleted(TPageMaker*, tova_pix)
+{
+    ++gDeleted;
+    return TOVA_E_NOMEM;
+}
+
+// A failed start is undone by the class's tidy and leaves the page maker
+// unbound; a tidy unbinds it, after which its notices find no operation.
+TEST_F(PageMakerMetaTest, AStartThatFailsOrATidyLeavesThePageMakerUnbound)
+{
+    Load("");
+    TPageMakerClass cls;
+    PageMaker_Initialize(&cls);
+    cls.fStart = Start;
+    cls.fReset = Reset;
+    cls.fItemDeleted = Deleted;
+    TPageMaker maker{};
+    gResets = gDeleted = 0;
+    gStarts = tova_false;
+    EXPECT_FALSE(TPageMaker_Initialize(&maker, &cls, fPage.Doc(), fPage.Pane()));
+    EXPECT_EQ(gResets, 1);
+    EXPECT_EQ(maker.fClass, nullptr);
+    EXPECT_EQ(maker.fNetDoc, nullptr);
+    EXPECT_EQ(TPageMaker_NotifyDeleteItem(&maker, 1), TOVA_E_GENERIC);
+
+    gStarts = tova_true;
+    ASSERT_TRUE(TPageMaker_Initialize(&maker, &cls, fPage.Doc(), fPage.Pane()));
+    EXPECT_EQ(gResets, 1);
+    EXPECT_EQ(TPageMaker_NotifyDeleteItem(&maker, 1), TOVA_E_NOMEM);
+    EXPECT_EQ(gDeleted, 1);
+    TPageMaker_Tidy(&maker);
+    EXPECT_EQ(gResets, 2);
+    EXPECT_EQ(maker.fClass, nullptr);
+    TPageMaker_Tidy(&maker);
+    EXPECT_EQ(gResets, 2);
+    EXPECT_EQ(TPageMaker_NotifyDeleteItem(&maker, 1), TOVA_E_GENERIC);
+    EXPECT_EQ(gDeleted, 1);
+}
+
+}  // namespace
