@@ -194,6 +194,7 @@ TEST_F(PageMakerMetaTest, ExpiryFromMetaData)
          Meta("Cache-Control", "max-age=120") + Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT"), date, 0, 120, 4},
         {"a max-age after an Expires replaces it",
          Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT") + Meta("Pragma", "max-age=30"), date, 0, 30, 0xC},
+        {"an Expires without content is passed over", "<meta http-equiv=Expires>", date, 0, INT32_MIN, 0},
         {"the first Expires wins", Meta("Expires", "0") + Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT"), date, 0,
          0, 8},
         {"a header of the same name takes precedence when asked", Meta("Cache-Control", "max-age=120"),
@@ -235,6 +236,26 @@ TEST_F(PageMakerMetaTest, CacheFlagsAndRobots)
         Load(row.fMeta);
         EXPECT_EQ((fDepot->fFlag & TOVA_DEPOT_NOFOLLOW) != 0, row.fNoFollow);
     }
+}
+
+// A pane that turns http-equiv off takes none of it: no refresh, no cache
+// directives, no cookie; robots still applies.
+TEST_F(PageMakerMetaTest, APaneWithoutHTTPEquivTakesNone)
+{
+    fPage.Pane()->fPage.fFlags |= TOVA_PANE_FLAG_NO_HTTP_EQUIV;
+    Load(Meta("refresh", "0") + Meta("Cache-Control", "no-store, max-age=60") + Meta("Expires", "0") +
+         "<meta name=robots content=nofollow>");
+    fPage.Pane()->fPage.fFlags &= ~TOVA_PANE_FLAG_NO_HTTP_EQUIV;
+    EXPECT_EQ(fDepot->fRefreshDelay, -1);
+    EXPECT_EQ(RefreshURL(), "");
+    EXPECT_EQ(Spec()->fAttrFlag & 0xCu, 0u);
+    EXPECT_EQ(Spec()->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_NOSTORE, 0u);
+    EXPECT_EQ(Spec()->fCoreSpec->fExpiresType, TOVA_CONTENT_EXPIRE_NONE);
+    EXPECT_NE(fDepot->fFlag & TOVA_DEPOT_NOFOLLOW, 0u);
+    // The same page on a pane that takes it.
+    Load(Meta("refresh", "0") + Meta("Cache-Control", "no-store, max-age=60"));
+    EXPECT_EQ(fDepot->fRefreshDelay, 0);
+    EXPECT_NE(Spec()->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_NOSTORE, 0u);
 }
 
 struct CookieLog {
