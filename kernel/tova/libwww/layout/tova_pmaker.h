@@ -105,7 +105,7 @@ inline constexpr int32_t TOVA_PAGEMAKER_CAUGHT_UP = 2;
 inline constexpr int32_t TOVA_PAGEMAKER_WAITING = 4;
 // The class's progress: 0 more to make, 1 done, TOVA_PAGEMAKER_CAUGHT_UP,
 // TOVA_PAGEMAKER_WAITING, 3 failed; 1 without a class or progress slot, 0 when called from inside
-// itself; an unfinished step of a document whose parsing failed is 3.
+// itself; any step of a document whose parsing failed is 3 (its page is made only in part).
 int32_t TPageMaker_Progress(TPageMaker* self);
 void TPageMaker_Stop(TPageMaker* self);
 // The class's tidy slot, when the page made goes.

@@ -10,6 +10,7 @@
 #include "htmlparse_support.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/document_charset_support.h"
 
 namespace {
 
@@ -36,13 +37,14 @@ protected:
         HTMLParseTest::TearDown();
     }
     // Parses the page and runs the meta handling of each meta element in order.
-    void Load(const std::string& head, const std::string& header_fields = "", uint32_t prefs = 0)
+    void Load(const std::string& head, const std::string& header_fields = "", uint32_t prefs = 0,
+              int32_t charset = TOVA_CHARSET_UTF_8)
     {
         DropRefresh();
         memset(static_cast<void*>(fDepot), 0, sizeof(TPageDepot));
         fDepot->fRefreshDelay = -1;
         HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
+        options.fCharSet = charset;
         options.fHeaderFields = header_fields;
         ASSERT_TRUE(fPage.Parse("<head>" + head + "</head><body>x", options));
         fPage.Pane()->fPage.fPageDepot = fDepot;
@@ -135,6 +137,43 @@ TEST_F(PageMakerMetaTest, ALongRefreshHeaderKeepsItsWholeURL)
     EXPECT_EQ(fDepot->fRefreshDelay, -1);
 }
 
+// Out of memory while the refresh URL is made fails the meta element and sets
+// no refresh: it never turns into a refresh of the page itself.
+TEST_F(PageMakerMetaTest, NoMemoryForTheRefreshURLSetsNoRefresh)
+{
+    struct Row {
+        const char* fName;
+        std::string fPage;
+        int32_t fCharSet;
+        const char* fURL;
+    };
+    const Row rows[] = {
+        {"plain", Meta("refresh", "5; url=/p/q?r=s#t"), TOVA_CHARSET_UTF_8, "http://h/p/q?r=s#t"},
+        {"references", Meta("refresh", "5; url=z?q=&#x3042;&amp;r=1"), TOVA_CHARSET_UTF_8,
+         "http://h/z?q=%E3%81%82&r=1"},
+        {"iso-2022-jp", Meta("refresh", "5; url=z/\x1B$B$\"\x1B(B?q=\x1B$B$\"\x1B(B"), TOVA_CHARSET_ISO_2022_JP,
+         "http://h/z/%1B%24B%24%22%1B(B?q=%1B%24B%24%22%1B(B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Load(row.fPage, "", 0, row.fCharSet);
+        DropRefresh();
+        fDepot->fRefreshDelay = -1;
+        TPageOutline* outline = &fPage.Doc()->fOutline;
+        // The pane's document sets, as a browser pane has them.
+        const DocumentCharsets sets(fPage.Pane(), outline->fCharSet, outline->fArchCharSet);
+        const tova_pix meta = TTree_FirstChild(&outline->fTree, TPageOutline_HeadElement(outline));
+        EXPECT_GT(TovaFailEachAllocation([&] { return TPageMaker_HandleHTTPEquiv(Maker(), meta) != 0; },
+                                         [&] {
+                                             EXPECT_EQ(fDepot->fRefreshDelay, -1);
+                                             EXPECT_FALSE(fDepot->fRefreshURL);
+                                         }),
+                  0);
+        EXPECT_EQ(fDepot->fRefreshDelay, 5000);
+        EXPECT_EQ(RefreshURL(), row.fURL);
+    }
+}
+
 TEST_F(PageMakerMetaTest, ExpiryFromMetaData)
 {
     const char* date = "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n";
@@ -155,6 +194,7 @@ TEST_F(PageMakerMetaTest, ExpiryFromMetaData)
          Meta("Cache-Control", "max-age=120") + Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT"), date, 0, 120, 4},
         {"a max-age after an Expires replaces it",
          Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT") + Meta("Pragma", "max-age=30"), date, 0, 30, 0xC},
+        {"an Expires without content is passed over", "<meta http-equiv=Expires>", date, 0, INT32_MIN, 0},
         {"the first Expires wins", Meta("Expires", "0") + Meta("Expires", "Sun, 06 Nov 1994 08:50:37 GMT"), date, 0,
          0, 8},
         {"a header of the same name takes precedence when asked", Meta("Cache-Control", "max-age=120"),
@@ -196,6 +236,26 @@ TEST_F(PageMakerMetaTest, CacheFlagsAndRobots)
         Load(row.fMeta);
         EXPECT_EQ((fDepot->fFlag & TOVA_DEPOT_NOFOLLOW) != 0, row.fNoFollow);
     }
+}
+
+// A pane that turns http-equiv off takes none of it: no refresh, no cache
+// directives, no cookie; robots still applies.
+TEST_F(PageMakerMetaTest, APaneWithoutHTTPEquivTakesNone)
+{
+    fPage.Pane()->fPage.fFlags |= TOVA_PANE_FLAG_NO_HTTP_EQUIV;
+    Load(Meta("refresh", "0") + Meta("Cache-Control", "no-store, max-age=60") + Meta("Expires", "0") +
+         "<meta name=robots content=nofollow>");
+    fPage.Pane()->fPage.fFlags &= ~TOVA_PANE_FLAG_NO_HTTP_EQUIV;
+    EXPECT_EQ(fDepot->fRefreshDelay, -1);
+    EXPECT_EQ(RefreshURL(), "");
+    EXPECT_EQ(Spec()->fAttrFlag & 0xCu, 0u);
+    EXPECT_EQ(Spec()->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_NOSTORE, 0u);
+    EXPECT_EQ(Spec()->fCoreSpec->fExpiresType, TOVA_CONTENT_EXPIRE_NONE);
+    EXPECT_NE(fDepot->fFlag & TOVA_DEPOT_NOFOLLOW, 0u);
+    // The same page on a pane that takes it.
+    Load(Meta("refresh", "0") + Meta("Cache-Control", "no-store, max-age=60"));
+    EXPECT_EQ(fDepot->fRefreshDelay, 0);
+    EXPECT_NE(Spec()->fCoreSpec->fFlag & TOVA_CORESPEC_FLAG_NOSTORE, 0u);
 }
 
 struct CookieLog {
@@ -309,6 +369,128 @@ TEST_F(PageMakerMetaTest, NoPageMakerOfTheBrowserStepsInsideAnothersStep)
     EXPECT_EQ(TPageMaker_Progress(&inner), 1);
     EXPECT_EQ(gOtherRuns, 1);
     fPage.Pane()->fWindow = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Change notices ---------------------------------------------------------------------------
+
+int32_t gChangeAnswer = 0;
+int32_t gSteps = 0;
+
+int32_t Stepped(TPageMaker*)
+{
+    ++gSteps;
+    return 1;
+}
+int32_t Inserted(TPageMaker*, tova_pix, tova_pix, tova_pix, tova_pix, int32_t) { return gChangeAnswer; }
+int32_t Replaced(TPageMaker*, tova_pix, tova_pix, tova_pix, tova_pix, int32_t) { return gChangeAnswer; }
+int32_t Adjacent(TPageMaker*, tova_pix, int32_t, tova_pix, tova_pix, int32_t) { return gChangeAnswer; }
+int32_t Removed(TPageMaker*, tova_pix, tova_pix, tova_pix, int32_t) { return gChangeAnswer; }
+int32_t Parsed(TPageMaker*, tova_pix, int32_t, tova_pix, void*, const TRequestOrigin*) { return gChangeAnswer; }
+
+// A change the page maker accepted is made at once by a step of its own; one
+// it refused, or cannot take, is not. A parsed fragment is made at once only
+// while a script runs (the page's own parse makes it otherwise).
+TEST_F(PageMakerMetaTest, AnAcceptedChangeIsMadeAtOnce)
+{
+    TPageMakerClass cls;
+    TPageMaker maker{};
+    maker.fClass = &cls;
+    struct Change {
+        const char* fName;
+        void (*fInstall)(TPageMakerClass*);
+        int32_t (*fRun)(TPageMaker*, tova_bool in_script);
+        bool fStepsOutsideScripts;
+    };
+    const Change changes[] = {
+        {"inserted", [](TPageMakerClass* c) { c->fNodesInserted = Inserted; },
+         [](TPageMaker* m, tova_bool) { return TPageMaker_NodeInserted(m, 0, 0, 0, 0, 0); }, true},
+        {"replaced", [](TPageMakerClass* c) { c->fNodesReplaced = Replaced; },
+         [](TPageMaker* m, tova_bool) { return TPageMaker_NodeReplaced(m, 0, 0, 0, 0, 0); }, true},
+        {"adjacent", [](TPageMakerClass* c) { c->fAdjacentInserted = Adjacent; },
+         [](TPageMaker* m, tova_bool) { return TPageMaker_ElementInsertedAdjacent(m, 0, 0, 0, 0, 0); }, true},
+        {"removed", [](TPageMakerClass* c) { c->fNodesRemoved = Removed; },
+         [](TPageMaker* m, tova_bool) { return TPageMaker_NodeRemoved(m, 0, 0, 0, 0); }, true},
+        {"fragment", [](TPageMakerClass* c) { c->fRangeParsed = Parsed; },
+         [](TPageMaker* m, tova_bool in_script) { return TPageMaker_FragmentParsed(m, 0, 0, 0, nullptr, nullptr, in_script); },
+         false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.fName);
+        for (const tova_bool in_script : {tova_false, tova_true}) {
+            SCOPED_TRACE(in_script ? "in a script" : "outside scripts");
+            const bool steps = in_script || change.fStepsOutsideScripts;
+            PageMaker_Initialize(&cls);
+            cls.fProgress = Stepped;
+            gSteps = 0;
+            EXPECT_EQ(change.fRun(&maker, in_script), TOVA_E_GENERIC) << "a page maker without the operation";
+            EXPECT_EQ(gSteps, 0);
+            change.fInstall(&cls);
+            gChangeAnswer = TOVA_E_NOMEM;
+            EXPECT_EQ(change.fRun(&maker, in_script), TOVA_E_NOMEM);
+            EXPECT_EQ(gSteps, 0);
+            gChangeAnswer = TOVA_E_WOULDBLOCK;
+            EXPECT_EQ(change.fRun(&maker, in_script), TOVA_E_WOULDBLOCK);
+            EXPECT_EQ(gSteps, 0);
+            gChangeAnswer = 0;
+            EXPECT_EQ(change.fRun(&maker, in_script), 0);
+            EXPECT_EQ(gSteps, steps ? 1 : 0);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Binding --------------------------------------------------------------------------------------
+
+int32_t gResets = 0;
+tova_bool gStarts = tova_true;
+int32_t gDeleted = 0;
+
+tova_bool Start(TPageMaker*) { return gStarts; }
+void Reset(TPageMaker*) { ++gResets; }
+int32_t Deleted(TPageMaker*, tova_pix)
+{
+    ++gDeleted;
+    return TOVA_E_NOMEM;
+}
+
+// A failed start is undone by the class's tidy and leaves the page maker
+// unbound; a tidy unbinds it, after which its notices find no operation.
+TEST_F(PageMakerMetaTest, AStartThatFailsOrATidyLeavesThePageMakerUnbound)
+{
+    Load("");
+    TPageMakerClass cls;
+    PageMaker_Initialize(&cls);
+    cls.fStart = Start;
+    cls.fReset = Reset;
+    cls.fItemDeleted = Deleted;
+    TPageMaker maker{};
+    gResets = gDeleted = 0;
+    gStarts = tova_false;
+    EXPECT_FALSE(TPageMaker_Initialize(&maker, &cls, fPage.Doc(), fPage.Pane()));
+    EXPECT_EQ(gResets, 1);
+    EXPECT_EQ(maker.fClass, nullptr);
+    EXPECT_EQ(maker.fNetDoc, nullptr);
+    EXPECT_EQ(TPageMaker_NotifyDeleteItem(&maker, 1), TOVA_E_GENERIC);
+
+    gStarts = tova_true;
+    ASSERT_TRUE(TPageMaker_Initialize(&maker, &cls, fPage.Doc(), fPage.Pane()));
+    EXPECT_EQ(gResets, 1);
+    EXPECT_EQ(TPageMaker_NotifyDeleteItem(&maker, 1), TOVA_E_NOMEM);
+    EXPECT_EQ(gDeleted, 1);
+    TPageMaker_Tidy(&maker);
+    EXPECT_EQ(gResets, 2);
+    EXPECT_EQ(maker.fClass, nullptr);
+    TPageMaker_Tidy(&maker);
+    EXPECT_EQ(gResets, 2);
+    EXPECT_EQ(TPageMaker_NotifyDeleteItem(&maker, 1), TOVA_E_GENERIC);
+    EXPECT_EQ(gDeleted, 1);
 }
 
 }  // namespace
