@@ -512,8 +512,16 @@ TEST(PropertySheetTest, ApplyIsUsableOnceTheUserChangesAValue)
             : PropertyPage({0, std::move(name), 160, 80,
                             {{ui::kEditClass, "", 10, {8, 8, 100, 28}, ui::ws::TabStop},
                              {ui::kButtonClass, "On", 11, {8, 40, 100, 60}, ui::bs::AutoCheckBox | ui::ws::TabStop},
-                             {ui::kButtonClass, "Details", 12, {8, 62, 100, 78}, ui::ws::TabStop}}})
+                             {ui::kButtonClass, "Details", 12, {8, 62, 100, 78}, ui::ws::TabStop},
+                             {ui::kComboBoxClass, "", 13, {104, 8, 156, 70}, ui::cbs::DropDownList | ui::cbs::HasStrings | ui::ws::TabStop}}})
         {
+        }
+        bool OnInitDialog() override
+        {
+            for (const char* choice : {"one", "two"})
+                plat::MessageSend(GetItem(13), ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(choice));
+            plat::MessageSend(GetItem(13), ui::msg::CbSetCurSel, 0, 0);
+            return true;
         }
         bool OnSetActive() override
         {
@@ -554,6 +562,10 @@ TEST(PropertySheetTest, ApplyIsUsableOnceTheUserChangesAValue)
     ASSERT_TRUE(sheet.SetActivePage(1));
     press(second.GetItem(11));
     EXPECT_TRUE(applyUsable()) << "a box ticked on the other page";
+    press(sheet.GetItem(ui::PropertySheet::kApplyId));
+    ASSERT_FALSE(applyUsable());
+    plat::MessageSend(second.GetItem(13), msg::KeyDown, ui::vk::Down, 0);
+    EXPECT_TRUE(applyUsable()) << "another choice in a list";
     // A page that has nothing left to apply leaves Apply to the page that has.
     first.SetModified(false);
     EXPECT_TRUE(applyUsable());
