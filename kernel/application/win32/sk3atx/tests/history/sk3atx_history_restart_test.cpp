@@ -361,6 +361,10 @@ TEST_F(HistoryRestartTest, KeptTitlesComeBackAsTheHostsText)
     ASSERT_EQ(titles(), shown);
     ASSERT_TRUE(Restart());
     EXPECT_EQ(titles(), shown);
+    // From the oldest step the kept ones lie ahead.
+    ASSERT_EQ(JumpHistory(-3), 0);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ((std::vector<std::u16string>{TitleAt(0), TitleAt(1), TitleAt(2), TitleAt(3)}), shown);
 }
 
 }  // namespace
