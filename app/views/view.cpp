@@ -734,6 +734,8 @@ void CSK3StdView::ShutDownBrowser()
     // A restart that waited would start the browser of a closing program.
     m_DeferredRestart.reset();
     SaveBookmarks(m_BookmarkList);
+    // Kept while the settings still stand: the view itself goes only after them.
+    SaveURLHistory();
     KillTimer(1);
     KillTimer(3);
     KillTimer(5);

@@ -228,7 +228,39 @@ void PropertyPage::SetModified(bool modified)
 {
     modified_ = modified;
     if (sheet_)
-        WindowEnable(sheet_->GetItem(PropertySheet::kApplyId), modified);
+        sheet_->ShowApplyState();
+}
+
+namespace {
+
+// Whether a control's notification says that the user changed its value.
+bool ValueChanged(WindowHandle control, uint16_t code)
+{
+    const std::string_view kind = WindowClassOf(control);
+    if (kind == kEditClass)
+        return code == en::Change;
+    if (kind == kComboBoxClass)
+        return code == cbn::SelChange || code == cbn::EditChange;
+    if (kind == kListBoxClass)
+        return code == lbn::SelChange;
+    if (kind == kButtonClass) {
+        // A push button is an action, not a value: what it changes shows in the fields.
+        const uint32_t type = WindowStyle(control) & bs::TypeMask;
+        return code == bn::Clicked && type != bs::PushButton && type != bs::DefPushButton;
+    }
+    return false;
+}
+
+}  // namespace
+
+LResult PropertyPage::WindowProc(MessageId message, WParam wParam, LParam lParam)
+{
+    if (message == plat::msg::Command && lParam != 0 && !filling_) {
+        const auto control = static_cast<WindowHandle>(lParam);
+        if (WindowParent(control) == GetSafeHandle() && ValueChanged(control, static_cast<uint16_t>(wParam >> 16)))
+            SetModified(true);
+    }
+    return Dialog::WindowProc(message, wParam, lParam);
 }
 
 // ---- PropertySheet ------------------------------------------------------------------------------
@@ -319,11 +351,15 @@ bool PropertySheet::SetActivePage(size_t index)
         pages_[active_]->Show(false);
     }
     PropertyPage* page = pages_[index];
-    if (page->GetSafeHandle() == kNoWindow && !page->Create(this, false))
+    page->filling_ = true;
+    if (page->GetSafeHandle() == kNoWindow && !page->Create(this, false)) {
+        page->filling_ = false;
         return false;
+    }
     active_ = index;
     Layout();
     page->OnSetActive();
+    page->filling_ = false;
     page->Show(true);
     // The keys go to the page shown, never to a field of one hidden.
     if (!Within(FocusGet(), page->GetSafeHandle()))
@@ -362,6 +398,14 @@ void PropertySheet::OnCancel()
 }
 
 void PropertySheet::OnApplyNow() { ApplyAll(); }
+
+void PropertySheet::ShowApplyState()
+{
+    bool modified = false;
+    for (const PropertyPage* page : pages_)
+        modified = modified || page->IsModified();
+    WindowEnable(GetItem(kApplyId), modified);
+}
 
 void PropertySheet::OnPaint(gfx::DrawContext& dc)
 {

@@ -115,14 +115,18 @@ public:
     virtual bool OnApply() { return true; }
     void OnOK() override {}
     void OnCancel() override {}
+    // Apply is usable while any page of the sheet is modified; a value the
+    // user changes in a field, a box or a list of the page modifies it.
     void SetModified(bool modified = true);
     [[nodiscard]] bool IsModified() const { return modified_; }
     [[nodiscard]] PropertySheet* GetSheet() const { return sheet_; }
+    LResult WindowProc(MessageId message, WParam wParam, LParam lParam) override;
 
 private:
     friend class PropertySheet;
     PropertySheet* sheet_ = nullptr;
     bool modified_ = false;
+    bool filling_ = false;  // the page fills its fields itself (made, shown): no change of the user's
 };
 
 class PropertySheet : public Dialog {
@@ -149,7 +153,9 @@ public:
     static constexpr uint32_t kApplyId = 0x3021;
 
 private:
+    friend class PropertyPage;
     void OnApplyNow();
+    void ShowApplyState();
     void Layout();
     bool ApplyAll();
 

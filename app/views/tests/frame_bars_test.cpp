@@ -7,9 +7,11 @@
 #include "app/dialogs/progress_dialogs.h"
 #include "app/dialogs/scroll_bars.h"
 #include "app/shell/bars.h"
+#include "app/shell/main_menu.h"
 #include "app/shell/settings.h"
 #include "platform/gfx/gfx.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
 
 namespace viewtest {
 namespace {
@@ -52,6 +54,34 @@ TEST_F(FrameTest, EveryItemOfTheMainMenuIsACommandTheProgramTakes)
                                   sk3::ID_HISTORY_BACK, sk3::ID_JUMP_URL, sk3::ID_NEW_TAB_LINK,
                                   sk3::ID_SSL_CERTIFICATES, sk3::ID_VIRTUAL_POINTER})
         EXPECT_NE(std::find(ids.begin(), ids.end(), wanted), ids.end()) << wanted;
+}
+
+// In the Japanese interface every item of the main menu reads in Japanese;
+// only the names of character sets and of the PDF format and the zoom steps
+// stay as they are.
+TEST(MainMenuTest, TheJapaneseMenuIsJapanese)
+{
+    const bool japanese = plat::ui::UiLanguageIsJapanese();
+    plat::ui::UiLanguageSet(true);
+    const std::unique_ptr<plat::ui::Menu> menu = sk3::BuildMainMenu();
+    plat::ui::UiLanguageSet(japanese);
+    const auto asIs = [](uint32_t id) {
+        return (id > sk3::ID_ENCODING_FIRST && id <= sk3::ID_ENCODING_LAST) || id == sk3::ID_PDF_ZOOM_IN ||
+               id == sk3::ID_PDF_ZOOM_OUT;
+    };
+    std::vector<std::string> english;
+    const auto walk = [&](const plat::ui::Menu& popup, const auto& self) -> void {
+        for (const plat::ui::MenuItem& item : popup.items) {
+            if (item.popup)
+                self(*item.popup, self);
+            if ((item.flags & plat::ui::mf::Separator) || asIs(item.id) || item.text.starts_with("PDF"))
+                continue;
+            if (std::none_of(item.text.begin(), item.text.end(), [](char c) { return (c & 0x80) != 0; }))
+                english.push_back(item.text);
+        }
+    };
+    walk(*menu, walk);
+    EXPECT_EQ(english, std::vector<std::string>{});
 }
 
 TEST_F(FrameTest, TheSystemMenuOffersTheControlInformationAndClose)

@@ -502,6 +502,76 @@ TEST(PropertySheetTest, TheShownPageTakesTheKeys)
     other.DestroyWindow();
 }
 
+// Apply stands for the changes not yet applied: a value the user changes on
+// any page makes it usable, Apply (or OK) takes them and greys it again; the
+// texts a page puts in its fields as it is shown change nothing.
+TEST(PropertySheetTest, ApplyIsUsableOnceTheUserChangesAValue)
+{
+    struct Fields : ui::PropertyPage {
+        explicit Fields(std::string name)
+            : PropertyPage({0, std::move(name), 160, 80,
+                            {{ui::kEditClass, "", 10, {8, 8, 100, 28}, ui::ws::TabStop},
+                             {ui::kButtonClass, "On", 11, {8, 40, 100, 60}, ui::bs::AutoCheckBox | ui::ws::TabStop},
+                             {ui::kButtonClass, "Details", 12, {8, 62, 100, 78}, ui::ws::TabStop},
+                             {ui::kComboBoxClass, "", 13, {104, 8, 156, 70}, ui::cbs::DropDownList | ui::cbs::HasStrings | ui::ws::TabStop}}})
+        {
+        }
+        bool OnInitDialog() override
+        {
+            for (const char* choice : {"one", "two"})
+                plat::MessageSend(GetItem(13), ui::msg::CbAddString, 0, reinterpret_cast<plat::LParam>(choice));
+            plat::MessageSend(GetItem(13), ui::msg::CbSetCurSel, 0, 0);
+            return true;
+        }
+        bool OnSetActive() override
+        {
+            plat::WindowSetText(GetItem(10), "shown " + std::to_string(++shown));
+            return true;
+        }
+        bool OnApply() override
+        {
+            ++applied;
+            return true;
+        }
+        int shown = 0, applied = 0;
+    } first("first"), second("second");
+    ui::PropertySheet sheet("Options", nullptr, 0);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    const auto applyUsable = [&] { return ui::WindowIsEnabled(sheet.GetItem(ui::PropertySheet::kApplyId)); };
+    const auto press = [](plat::WindowHandle button) {
+        plat::MessageSend(button, msg::LButtonDown, 1, plat::MakeLParam(2, 2));
+        plat::MessageSend(button, msg::LButtonUp, 0, plat::MakeLParam(2, 2));
+    };
+    EXPECT_FALSE(applyUsable()) << "nothing changed yet";
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    EXPECT_FALSE(applyUsable()) << "showing the pages changed nothing";
+    press(first.GetItem(12));
+    EXPECT_FALSE(applyUsable()) << "a push button is no value";
+
+    plat::MessageSend(first.GetItem(10), msg::Char, 'x', 0);
+    EXPECT_TRUE(applyUsable()) << "a typed text";
+    EXPECT_TRUE(first.IsModified());
+    press(sheet.GetItem(ui::PropertySheet::kApplyId));
+    EXPECT_EQ(first.applied, 1);
+    EXPECT_FALSE(applyUsable()) << "applied";
+    EXPECT_TRUE(sheet.IsVisible()) << "Apply keeps the sheet open";
+
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    press(second.GetItem(11));
+    EXPECT_TRUE(applyUsable()) << "a box ticked on the other page";
+    press(sheet.GetItem(ui::PropertySheet::kApplyId));
+    ASSERT_FALSE(applyUsable());
+    plat::MessageSend(second.GetItem(13), msg::KeyDown, ui::vk::Down, 0);
+    EXPECT_TRUE(applyUsable()) << "another choice in a list";
+    // A page that has nothing left to apply leaves Apply to the page that has.
+    first.SetModified(false);
+    EXPECT_TRUE(applyUsable());
+    sheet.DestroyWindow();
+}
+
 // ---- Menus ---------------------------------------------------------------------------------
 
 TEST_F(FrameworkTest, PopupMenusShowTheUpdateStateAndReturnTheChoice)

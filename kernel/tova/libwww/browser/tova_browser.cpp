@@ -719,6 +719,21 @@ int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, i
     return 1;
 }
 
+int32_t TBrowser_WindowHistoryEntryTitleCharSet(TBrowser* browser, TBrowserWindow* window, int32_t offset)
+{
+    (void)browser;
+    if (!window || window->fHistory.fCurrentIndex < 0)
+        return -1;
+    const tova_pix pix = TBrowserHistory_EntryFromCurrent(&window->fHistory, offset);
+    const THistoryEntryPin entry{&window->fHistory, pix};
+    if (!entry)
+        return -1;
+    // The same choice of title as TBrowser_WindowHistoryEntry makes.
+    if (pix == window->fHistory.fCurrentEntry && window->fRootPane.fTitle)
+        return window->fRootPane.fTitleCharSet;
+    return entry->fTitle ? entry->fTitleCharSet : -1;
+}
+
 const char* TBrowser_WindowRootPaneTitle(TBrowser* browser, TBrowserWindow* window)
 {
     (void)browser;

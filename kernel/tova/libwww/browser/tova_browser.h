@@ -496,6 +496,9 @@ int32_t TBrowser_WindowLoadHistoryEntry(TBrowser* browser, TBrowserWindow* windo
 // ahead of the current one) with its URL and title (texts owned by the window).
 int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, int32_t offset, const char** url,
                                     const char** title);
+// The character set of the title TBrowser_WindowHistoryEntry gives at the
+// offset (a kept entry's title comes back in a set of its own); -1 unknown.
+int32_t TBrowser_WindowHistoryEntryTitleCharSet(TBrowser* browser, TBrowserWindow* window, int32_t offset);
 // The root pane's title and URL; texts owned by the window, empty when none.
 const char* TBrowser_WindowRootPaneTitle(TBrowser* browser, TBrowserWindow* window);
 const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window);

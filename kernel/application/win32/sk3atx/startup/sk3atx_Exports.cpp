@@ -20,6 +20,7 @@
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libwww/browser/tova_browser_winquery.h"
 
 #include <cstring>
 
@@ -244,8 +245,23 @@ SK3ATX_EXPORT int32_t GetHistory(int32_t offset, TAbiVariant* url, TAbiVariant* 
     if (!core || !TBrowser_WindowHistoryEntry(GetGlueBrowser(), core, offset, &u, &t))
         return SK3ATX_ERROR_HISTORY_NOT_FOUND;
     KernelVariant_SetText(url, u);
-    if (t && t[0])
-        KernelVariant_SetText(title, t);
+    if (t && t[0]) {
+        // The host reads the title as its own text: a title the history kept
+        // over a restart may be in another set than the page gave it.
+        const int32_t charset = TBrowser_WindowHistoryEntryTitleCharSet(GetGlueBrowser(), core, offset);
+        const TString converted =
+            TBrowser_NewConvertedString(t, int32_t(std::strlen(t)), charset, TOVA_CHARSET_SHIFT_JIS);
+        if (!converted)
+            KernelVariant_SetText(title, t);
+        else {
+            {
+                TovaLocked<const char, TString> text(converted);
+                const std::string copy(text.get() ? text.get() : "", size_t(TString_Length(converted)));
+                KernelVariant_SetText(title, copy.c_str());
+            }
+            tova_std_vhandle_free(converted);
+        }
+    }
     return SK3ATX_S_OK;
 }
 

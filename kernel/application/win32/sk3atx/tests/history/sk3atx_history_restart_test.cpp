@@ -326,3 +326,45 @@ TEST_F(HistoryRestartTest, AHistoryKeptUnderAHigherLimitComesBackOnItsStepCutFro
         ASSERT_TRUE(fStarted && Settle());
     }
 }
+
+namespace {
+
+// The UTF-16 text of a step's title, as the host reads it out of its BSTR.
+std::u16string TitleAt(int32_t offset)
+{
+    TAbiVariant url{}, title{};
+    if (GetHistory(offset, &url, &title) != 0)
+        return u"(missing)";
+    (void)VariantText(url);
+    std::u16string text;
+    for (int32_t i = 0; title.fVt == TABI_VT_BSTR && i < KernelBstr_Length(title.fBstr); ++i)
+        text += static_cast<char16_t>(title.fBstr[i]);
+    (void)VariantText(title);
+    return text;
+}
+
+// A title the history kept over a restart is the host's text again, as it
+// was before, whatever the set of its page: the History box shows it so.
+TEST_F(HistoryRestartTest, KeptTitlesComeBackAsTheHostsText)
+{
+    const std::string meta = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+    TovaTestPageServer pages{{{"/utf8", meta + "UTF-8\"><title>\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8</title>"},
+                              {"/sjis", meta + "Shift_JIS\"><title>\x83\x79\x81\x5B\x83\x57</title>"},
+                              {"/plain", "<html><head><title>plain</title>"},
+                              {"/last", "<html><head><title>last</title>"}}};
+    for (const char* path : {"/utf8", "/sjis", "/plain", "/last"}) {
+        SetLocation(pages.URL(path).c_str());
+        ASSERT_TRUE(Settle()) << path;
+    }
+    const std::vector<std::u16string> shown = {u"\u30DA\u30FC\u30B8", u"\u30DA\u30FC\u30B8", u"plain", u"last"};
+    const auto titles = [] { return std::vector<std::u16string>{TitleAt(-3), TitleAt(-2), TitleAt(-1), TitleAt(0)}; };
+    ASSERT_EQ(titles(), shown);
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(titles(), shown);
+    // From the oldest step the kept ones lie ahead.
+    ASSERT_EQ(JumpHistory(-3), 0);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ((std::vector<std::u16string>{TitleAt(0), TitleAt(1), TitleAt(2), TitleAt(3)}), shown);
+}
+
+}  // namespace
