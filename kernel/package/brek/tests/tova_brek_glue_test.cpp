@@ -314,6 +314,14 @@ TEST_F(BrekLaunchLink, LongIdsFindTheirOwnObject)
     std::vector<char> text(4096);
     ASSERT_EQ(OperatorLink_LaunchText(outline, anchor, 1, text.data(), int32_t(text.size())), kBrekAnchor_LaunchJam);
     EXPECT_EQ(std::string(text.data()), "id:" + shared + "b\r\ndata:b.jam\r\n");
+
+    // An attribute without a value names no object, not even one of an empty id.
+    ASSERT_TRUE(harness.Parse("<html><body><a nxjam nxlet=\"#app\">go</a><object id=\"\" data=\"e.jam\"></object>"
+                              "<object id=\"app\" data=\"app.jam\"></object></body></html>"));
+    outline = &harness.Doc()->fOutline;
+    ASSERT_EQ(OperatorLink_LaunchText(outline, FirstAnchor(outline), 1, text.data(), int32_t(text.size())),
+              kBrekAnchor_LaunchLet);
+    EXPECT_EQ(std::string(text.data()), "id:app\r\ndata:app.jam\r\n");
 }
 
 // A value is decoded into a block of the tank that goes again at once; when
