@@ -3,6 +3,7 @@
 // events it acts on, and the restart point the cue scan finds.
 #include "sound/tonelib5zq/smf_sequencer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -224,7 +225,10 @@ Report Meta(SmfPlayContext& c, SmfTrack& t, int32_t index, Mode mode, uint32_t d
             MidiState_TimeAdvance(s, delta);
             return Report::None;
         }
-        c.tempo = kUsPerMinute / value;
+        // Only a four-byte value asks for a quarter note longer than a
+        // minute: it takes the slowest tempo, one beat a minute, where a
+        // tempo of 0 measured no time and left each tick a minute long.
+        c.tempo = std::max(kUsPerMinute / value, 1u);
         SendTempo(c, delta);
         if (mode != Mode::CueScan)
             return Report::None;

@@ -28,7 +28,6 @@ constexpr int32_t kLabel_LaunchData = 24;
 constexpr int32_t kLabel_LaunchParams = 25;
 // The mail text's longest body and its labels.
 constexpr int32_t kAnchorText_Capacity = 32768;
-constexpr int32_t kAttrText_Capacity = 1024;
 constexpr int32_t kRUVBoxFlags = 4;  // yes and no
 
 // Hands the attribute's value to `use` (text, length): -1 when the element
@@ -59,26 +58,26 @@ int32_t ReadAttr(TPageOutline* outline, tova_pix element, const char* name, Use 
     return used;
 }
 
-// The attribute's value copied out (cut to the room, zero-ended): its length,
-// 0 for an attribute without a value, -1 when the element has none.
-int32_t AttrValue(TPageOutline* outline, tova_pix element, const char* name, char* out, int32_t capacity)
+// The attribute's value whole: its length, 0 for an attribute without a
+// value, -1 when the element has none.
+int32_t AttrValue(TPageOutline* outline, tova_pix element, const char* name, std::string& out)
 {
-    out[0] = 0;
-    return ReadAttr(outline, element, name, [out, capacity](const char* value, int32_t length) {
-        const int32_t n = length < capacity - 1 ? length : capacity - 1;
-        std::memcpy(out, value, size_t(n));
-        out[n] = 0;
-        return n;
+    out.clear();
+    return ReadAttr(outline, element, name, [&out](const char* value, int32_t length) {
+        out.assign(value, size_t(length));
+        return length;
     });
 }
 
 // The first element of the document with the id, in document order.
-tova_pix FindById(TPageOutline* outline, const char* id)
+tova_pix FindById(TPageOutline* outline, const std::string& id)
 {
     TTree* tree = &outline->fTree;
-    char value[kAttrText_Capacity];
+    const auto same = [&id](const char* value, int32_t length) {
+        return int32_t(size_t(length) == id.size() && std::memcmp(value, id.data(), id.size()) == 0);
+    };
     for (tova_pix at = TTree_FirstChild(tree, TPageOutline_Root(outline)); at;) {
-        if (AttrValue(outline, at, "id", value, kAttrText_Capacity) > 0 && std::strcmp(value, id) == 0)
+        if (ReadAttr(outline, at, "id", same) > 0)
             return at;
         if (const tova_pix child = TTree_FirstChild(tree, at)) {
             at = child;
@@ -142,18 +141,18 @@ int32_t OperatorLink_LaunchText(TPageOutline* outline, tova_pix anchor, int32_t 
 {
     if (!TPageOutline_HoldsItem(outline, anchor) || capacity <= 0)
         return -1;
-    char value[kAttrText_Capacity];
+    std::string value;
     for (const TLaunchAttr& attr : kLaunchAttrs) {
-        if (AttrValue(outline, anchor, attr.fName, value, kAttrText_Capacity) <= 0)
+        if (AttrValue(outline, anchor, attr.fName, value) <= 0)
             continue;
-        const char* id = value[0] == '#' ? value + 1 : value;
+        const std::string id = value[0] == '#' ? value.substr(1) : value;
         const tova_pix object = FindById(outline, id);
         if (!object)
             continue;
         TTextOut text{out, capacity, 0};
         out[0] = 0;
         text.Put(UIText_Get(kLabel_LaunchId, language));
-        text.Put(id);
+        text.Put(id.data(), int32_t(id.size()));
         text.Put("\r\n");
         text.Put(UIText_Get(kLabel_LaunchData, language));
         // An object without data launches nothing: the next attribute's may.
@@ -241,8 +240,8 @@ int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* co
         return CBrowserClient_BaseReply(client, command, answer);
     }
     answer->fAnswer = 1;
-    char flag[2];
-    if (outline && AttrValue(outline, anchor, "ruv", flag, int32_t(sizeof(flag))) >= 0) {
+    std::string flag;
+    if (outline && AttrValue(outline, anchor, "ruv", flag) >= 0) {
         // The user decides whether the terminal's identification goes with
         // the request; cancelling stops the link.
         const int32_t asked = CBrowserWnd_NotifyShowMessageBox(UIText_Get(kText_SendIdentity, language), "RUV",

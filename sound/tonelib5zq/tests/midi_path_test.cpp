@@ -329,6 +329,26 @@ TEST(SmfSequencerTest, DivisionOfFramesGivesTicksPerQuarterNote)
     EXPECT_EQ(run.state.block.tickLength, 1000u) << "500 ticks a beat at 120 beats a minute";
 }
 
+// A quarter note longer than a minute plays at the slowest tempo, one beat a
+// minute, where it came out as no tempo and a tick a minute long.
+TEST(SmfSequencerTest, TempoEventsGiveTheirTickLength)
+{
+    struct Row {
+        uint32_t usPerQuarter;
+        uint32_t tickLength;
+    } rows[] = {{500000, 1041}, {60000000, 125000}, {60000001, 125000}, {0xFFFFFFFF, 125000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.usPerQuarter);
+        const uint32_t v = row.usPerQuarter;
+        SmfRun run;
+        ASSERT_TRUE(run.Load(Smf(0, 480, {Cat({{0, 0xFF, 0x51, 4, uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8),
+                                                 uint8_t(v), 0, 0x90, 60, 100},
+                                                kEnd})})));
+        (void)run.Play();
+        EXPECT_EQ(run.state.block.tickLength, row.tickLength);
+    }
+}
+
 TEST(SmfSequencerTest, ChannelMessagesWithRunningStatusAndControllers)
 {
     // Two tracks merged by time; running status on track 1; velocity 0 is a

@@ -299,6 +299,31 @@ TEST_F(BrekLaunchLink, LongValuesGoWhole)
     }
 }
 
+// A long id finds its own object, not one whose id only begins the same, and
+// the text names it whole.
+TEST_F(BrekLaunchLink, LongIdsFindTheirOwnObject)
+{
+    const std::string shared(1100, 'i');
+    HTMLParseHarness harness;
+    ASSERT_TRUE(harness.Parse("<html><body><a nxjam=\"#" + shared + "b\">go</a><object id=\"" + shared +
+                              "a\" data=\"a.jam\"></object><object id=\"" + shared +
+                              "b\" data=\"b.jam\"></object></body></html>"));
+    TPageOutline* outline = &harness.Doc()->fOutline;
+    const tova_pix anchor = FirstAnchor(outline);
+    ASSERT_NE(anchor, tova_pix_nil);
+    std::vector<char> text(4096);
+    ASSERT_EQ(OperatorLink_LaunchText(outline, anchor, 1, text.data(), int32_t(text.size())), kBrekAnchor_LaunchJam);
+    EXPECT_EQ(std::string(text.data()), "id:" + shared + "b\r\ndata:b.jam\r\n");
+
+    // An attribute without a value names no object, not even one of an empty id.
+    ASSERT_TRUE(harness.Parse("<html><body><a nxjam nxlet=\"#app\">go</a><object id=\"\" data=\"e.jam\"></object>"
+                              "<object id=\"app\" data=\"app.jam\"></object></body></html>"));
+    outline = &harness.Doc()->fOutline;
+    ASSERT_EQ(OperatorLink_LaunchText(outline, FirstAnchor(outline), 1, text.data(), int32_t(text.size())),
+              kBrekAnchor_LaunchLet);
+    EXPECT_EQ(std::string(text.data()), "id:app\r\ndata:app.jam\r\n");
+}
+
 // A value is decoded into a block of the tank that goes again at once; when
 // the decoder runs out of memory the value goes as written.
 TEST_F(BrekLaunchLink, ADecodedValueKeepsNoMemoryAndWithoutMemoryGoesAsWritten)

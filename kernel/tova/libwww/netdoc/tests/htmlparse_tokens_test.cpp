@@ -168,6 +168,10 @@ TEST_F(HTMLTokensTest, AReferenceToACharacterThePagesSetLacksIsDropped)
     ExpectBodiesInSets({
         {"a kanji outside EUC-JP", kEUCJP, "<p>a&#x4E02;b", "p(\"ab\")"},
         {"a kana in a Latin-1 page", kLatin1, "<p>a&#x3042;b", "p(\"ab\")"},
+        // A Latin-1 page is kept in Latin-1: a named or numbered reference is
+        // the same byte as the character written out.
+        {"Latin-1 letters in a Latin-1 page", kLatin1, "<p>&eacute;&#233;\xE9&copy;",
+         "p(\"\xE9\xE9\xE9\xA9\")"},
         {"a code above U+FFFF in an EUC-JP page", kEUCJP, "<p>a&#x1F600;b", "p(\"ab\")"},
         // Shift_JIS has a stand-in for the characters it lacks, those above
         // U+FFFF too, written out in a UTF-8 page or referred to.
