@@ -65,6 +65,35 @@ TEST_F(PageScriptTest, ASyntaxErrorRunsNothingOfTheScriptAndTellsItsLine)
     EXPECT_EQ(fPage.Dump(false).find("\"a\""), std::string::npos);
 }
 
+TEST_F(PageScriptTest, OnlyAScriptInTheEnginesLanguageRunsOrIsFetched)
+{
+    const struct {
+        const char* fAttributes;
+        bool fRuns;
+    } rows[] = {
+        {"", true},
+        {" type=text/javascript", true},
+        {" language=JavaScript1.2", true},
+        {" type=text/vbscript", false},
+        {" type=text/plain", false},
+        {" language=VBScript", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fAttributes);
+        const std::string attributes = row.fAttributes;
+        Parse("<p><script" + attributes + ">document.write('<b>ran</b>')</script><script" + attributes +
+              " src=x.js></script>");
+        EXPECT_EQ(fPage.Dump(false).find("b(\"ran\")") != std::string::npos, row.fRuns);
+        int32_t inline_scripts = 0, external = 0;
+        for (const TPageScript* s = fPage.Scripts()->fScripts; s; s = s->fNext) {
+            inline_scripts += (s->fState & 3u) == 1;
+            external += (s->fState & 3u) == 2;
+        }
+        EXPECT_EQ(inline_scripts, row.fRuns ? 1 : 0);
+        EXPECT_EQ(external, row.fRuns ? 1 : 0) << "its source is requested";
+    }
+}
+
 TEST_F(PageScriptTest, AScriptStoppedForMemoryGivesItBackToTheRestOfThePage)
 {
     struct Row {
