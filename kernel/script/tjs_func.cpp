@@ -817,10 +817,14 @@ int32_t CallNativeWith(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArr
     counted.fArgc = argc;
     const TJSObject this_object = ThisOf(thr, self);
     const TJSValue this_text = self && self->fKind == JS_PRM_STRING ? *self : TJSValue{};
+    // A routine runs no code record of its own: what it raises, and a stop
+    // inside it, belong to the line of the statement that called it.
+    const int32_t line = thr->fFrame.fLine;
     if (!TJSThread_PushFrame(thr))
         return failed();
     TJSFrame& f = thr->fFrame;
     InitFrame(thr, &f, this_object, fobj);
+    f.fLine = line;
     f.fThisText = this_text;
     f.fCCode = routine;
     f.fPC = -1;

@@ -298,7 +298,6 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
     cls->fMarkOverflow = false;
     // A noted character position would keep its string past its last use.
     TJSBuiltin_ForgetCharOffset(cls);
-    TJSClass_DropIdleIndexNames(cls);
     {
         TJSCoreHeld held;
         MarkRoots(cls, gen);
@@ -306,6 +305,9 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
     Drain(cls);
     AskKeepAlive(cls);
     Sweep(cls);
+    // After the sweep: the names of the elements it freed are idle now, and
+    // left for the next collection they would hold the tank meanwhile.
+    TJSClass_DropIdleIndexNames(cls);
     {
         TJSCoreHeld held;
         EachObject(cls, [](TJSObject, TJSObjectRecord* o) { o->fMark = kUnmarked; });

@@ -102,6 +102,26 @@ TEST_F(ArrayTest, LargeIndexNamesStayNotedWhileHeld)
     EXPECT_EQ(Run("var b = []; b[n] = 1; b[n + 1] = 2; '' + b[n] + b[n + 1] + b.length"), "124098");
 }
 
+// A script stopped for memory leaves its elements for one collection to free,
+// and the rest of the page needs what their names hold at once, not after a
+// second collection.
+TEST_F(ArrayTest, TheCollectionThatFreesElementsGivesBackTheirNames)
+{
+    TJSClass* cls = fThread.fClass;
+    EXPECT_EQ(Run("(function () { var a = []; for (var i = 4096; i < 20000; ++i) a[i] = i; return a.length; })()"),
+              "20000");
+    const auto noted = [cls] {
+        int32_t names = 0;
+        for (TJSFixed* page : cls->fNotedIndexNames)
+            for (uint32_t i = 0; page && i < kTJSIndexNames; ++i)
+                names += page[i] != 0;
+        return names;
+    };
+    EXPECT_EQ(noted(), 20000 - 4096);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_LE(noted(), kTJSMissEntries + kTJSNameHashEntries);
+}
+
 // A page whose script filled the tank with elements ends with its context, the
 // instance's last: the notes of those elements' names must go with it. Kept,
 // they lie scattered over the whole tank, which no longer has a run of a few

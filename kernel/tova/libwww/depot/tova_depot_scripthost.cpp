@@ -7,6 +7,7 @@
 #include "script/tjs_core.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_error.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_parse.h"
@@ -966,16 +967,22 @@ void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* stat
 {
     if (!state)
         return;
-    if (TJSThread_HasMemoryError(state))
+    const bool stopped = TJSThread_HasMemoryError(state);
+    if (stopped)
         // Memory ran out, a loop went round a million times or calls nested too deep.
         KeepErrorCS(context, "the script was stopped: it ran out of memory or did not end", state->fFrame.fLine);
     else if (state->fCType == JS_C_THROW)
         KeepThrown(context, state);
     if (context && context->fDOMBind)
         TDOMBind_DialogThreadEnds(context->fDOMBind, state);
+    TJSClass* engine = state->fClass;
     // What the state made is garbage now: the engine's next wait collects it.
-    state->fClass->fFlags |= kTJSClass_CollectionWanted;
+    engine->fFlags |= kTJSClass_CollectionWanted;
     TJSThread_Finalize(state);
+    // One stopped because memory ran out leaves the tank full of it: the rest
+    // of the page (its next element, its next script) cannot wait for that.
+    if (stopped)
+        TJSGC_Collect(engine, TOVA_JSGC_GEN_TEMPORARY);
 }
 
 int32_t TPageDepot_ScriptRunTimers(TPageScriptContext* context)

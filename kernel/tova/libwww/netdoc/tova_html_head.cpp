@@ -25,6 +25,7 @@
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
+#include "tova/libwww/netdoc/tova_xml_names.h"
 
 namespace {
 
@@ -604,6 +605,11 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
     TextHTMLParser_WriteWords(parser, element, &words);
     const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     if (Partial(parser) || (doc && doc->fScriptDepth > 3) || scripts->fScriptsOff)
+        return tova_true;
+    // One in another language (its type or language names none of the
+    // engine's) keeps its record with nothing to run: it is not fetched, and
+    // the page maker, finding the record, leaves it so.
+    if (!TPageOutline_IsRunnableScript(Outline(parser), element))
         return tova_true;
     Values values;
     if (!Read(parser, element, TOVA_HTML_ATTR_SRC, &values.fSrc))

@@ -238,6 +238,7 @@ TEST_F(PageHandlerTest, AnUncaughtErrorIsReportedAtTheLineThatRaisedIt)
         {"a thrown error", "var a = 1;\nfunction f() {\n  throw new Error('x');\n}\nf();", 3},
         {"a thrown value", "var a = 1;\n\nthrow 'x';", 3},
         {"an engine's error", "var a = 1;\nnothing();", 2},
+        {"a built-in's error, at the line that called it", "var a = 1;\n\ndecodeURIComponent('%');", 3},
         {"a caught throw leaves the uncaught one's line", "try { throw 1; } catch (e) {}\n\n\nnothing();", 4},
     };
     for (const Row& row : rows) {

@@ -65,6 +65,68 @@ TEST_F(PageScriptTest, ASyntaxErrorRunsNothingOfTheScriptAndTellsItsLine)
     EXPECT_EQ(fPage.Dump(false).find("\"a\""), std::string::npos);
 }
 
+TEST_F(PageScriptTest, OnlyAScriptInTheEnginesLanguageRunsOrIsFetched)
+{
+    const struct {
+        const char* fAttributes;
+        bool fRuns;
+    } rows[] = {
+        {"", true},
+        {" type=text/javascript", true},
+        {" language=JavaScript1.2", true},
+        {" type=text/vbscript", false},
+        {" type=text/plain", false},
+        {" language=VBScript", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fAttributes);
+        const std::string attributes = row.fAttributes;
+        Parse("<p><script" + attributes + ">document.write('<b>ran</b>')</script><script" + attributes +
+              " src=x.js></script>");
+        EXPECT_EQ(fPage.Dump(false).find("b(\"ran\")") != std::string::npos, row.fRuns);
+        int32_t inline_scripts = 0, external = 0;
+        for (const TPageScript* s = fPage.Scripts()->fScripts; s; s = s->fNext) {
+            inline_scripts += (s->fState & 3u) == 1;
+            external += (s->fState & 3u) == 2;
+        }
+        EXPECT_EQ(inline_scripts, row.fRuns ? 1 : 0);
+        EXPECT_EQ(external, row.fRuns ? 1 : 0) << "its source is requested";
+    }
+}
+
+TEST_F(PageScriptTest, AScriptStoppedForMemoryGivesItBackToTheRestOfThePage)
+{
+    struct Row {
+        const char* fName;
+        const char* fScript;
+        int32_t fLine;  // where the stop is told: the statement that asked for the memory
+    };
+    const Row rows[] = {
+        {"objects built inside a function",
+         "\nfunction build() {\n  var a = [];\n  for (var i = 0; i < 200000; i++) a[i] = {n: i};\n}\nbuild();", 4},
+        {"a text doubled by a built-in",
+         "\nfunction grow() {\n  var s = 'xxxxxxxxxxxxxxxx';\n  for (;;) s = s.concat(s);\n}\ngrow();", 4},
+    };
+    // The page goes on after the script: elements enough to need memory of
+    // their own, and a script that builds and writes.
+    std::string rest = "<script>var s = []; for (var i = 0; i < 1000; i++) s[i] = {k: i};"
+                       " document.write('<i>' + s.length + '</i>')</script>";
+    for (int32_t i = 0; i < 300; ++i)
+        rest += "<p class=c" + std::to_string(i) + ">paragraph " + std::to_string(i) + "</p>";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Parse(std::string("<p><script>") + row.fScript + "</script>" + rest);
+        const std::string dump = fPage.Dump(false);
+        EXPECT_NE(dump.find("i(\"1000\")"), std::string::npos) << "the next script ran";
+        EXPECT_NE(dump.find("\"paragraph 299\""), std::string::npos) << "the page was read to its end";
+        const TPageScriptContext* scripts = fPage.Scripts();
+        EXPECT_EQ(scripts->fErrors, 1);
+        ASSERT_NE(scripts->fLastError, nullptr);
+        EXPECT_NE(std::string(scripts->fLastError).find("stopped"), std::string::npos) << scripts->fLastError;
+        EXPECT_EQ(scripts->fLastErrorLine, row.fLine);
+    }
+}
+
 // The loop guard, not the page, ends a script that never ends; until then
 // the script gives the kernel back its time at the end of every slice.
 class EndlessScriptTest : public TovaTankTest {};
