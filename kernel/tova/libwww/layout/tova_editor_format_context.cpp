@@ -405,6 +405,10 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
             break;
         }
     }
+    // A walk that ended as the budget did leaves the contexts after it, not
+    // looked at, for the next slice. One that stopped marked itself when it
+    // stopped for time, and not when its paragraph waits open for content.
+    if (code == kStepFinished && budget <= 0) editor->fSliceOutOfTime = tova_true;
     if (code == kStepFailed) {
         TPageEditor_ResetContextStates(editor, editor->fContextRoot);
         editor->fEditorFlag |= TOVA_EDITOR_FORMAT_FAILED;
