@@ -143,6 +143,38 @@ TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
     }
 }
 
+// A click's handler that reads what the parser is still filling waits for
+// the parser as a timer does, its event with it: the host rests meanwhile,
+// whether the handler broke in its first slice or in one it ran on in.
+TEST_F(DOMSearchTest, AHandlersReadWhileThePageIsParsedLetsTheHostRest)
+{
+    const char* const reads[] = {
+        "seen = typeof document.f;",
+        "for (var i = 0; i < 100000; ++i) {} seen = typeof document.f;",
+    };
+    for (const char* read : reads) {
+        SCOPED_TRACE(read);
+        const std::string start = std::string("<html><body><p id=a onclick=\"") + read +
+                                  "\">a</p><div id=d><p>b</p><script>var a = document.getElementById('a'), seen = 'none';"
+                                  "</script>";
+        TContent* arriving =
+            LoadArriving("http://a.example/h.html", TOVA_MIMEID_TEXT_HTML, start.c_str(), TOVA_CHARSET_UTF_8);
+        ASSERT_NE(arriving, nullptr);
+        RunRounds(50);
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        EXPECT_EQ(Run("a.click(); seen"), "none");
+        RunRounds(5);
+        EXPECT_GT(TBrowser_AllProgress(&fBrowser), 0) << "the waiting handler asks to be run again at once";
+        EXPECT_EQ(Run("seen"), "none");
+        const char rest[] = "</div><form name=f></form></body></html>";
+        ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+        TContent_EndWrite(arriving);
+        RunRounds(100);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    }
+}
+
 // A single look-up takes the first item of one walk under its node, as the
 // walk's list would give it first, and keeps no list.
 TEST_F(DOMSearchTest, FindOneGivesWhatTheWalksListWouldGiveFirst)
