@@ -165,7 +165,9 @@ TEST_F(DOMSearchTest, AHandlersReadWhileThePageIsParsedLetsTheHostRest)
         ASSERT_NE(fScripts, nullptr);
         EXPECT_EQ(Run("a.click(); seen"), "none");
         RunRounds(5);
-        EXPECT_GT(TBrowser_AllProgress(&fBrowser), 0) << "the waiting handler asks to be run again at once";
+        const int32_t wait = TBrowser_AllProgress(&fBrowser);
+        EXPECT_GT(wait, 0) << "the waiting handler asks to be run again at once";
+        EXPECT_LE(wait, TOVA_PAGESCRIPT_WAIT_MS) << "the handler is not looked at again";
         EXPECT_EQ(Run("seen"), "none");
         const char rest[] = "</div><form name=f></form></body></html>";
         ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
