@@ -164,10 +164,13 @@ TEST_F(DOMSearchTest, AHandlersReadWhileThePageIsParsedLetsTheHostRest)
         fScripts = fRoot->fScriptContext;
         ASSERT_NE(fScripts, nullptr);
         EXPECT_EQ(Run("a.click(); seen"), "none");
-        RunRounds(5);
-        const int32_t wait = TBrowser_AllProgress(&fBrowser);
-        EXPECT_GT(wait, 0) << "the waiting handler asks to be run again at once";
-        EXPECT_LE(wait, TOVA_PAGESCRIPT_WAIT_MS) << "the handler is not looked at again";
+        // The round that runs its first slice, and one that runs it on.
+        for (const int32_t rounds : {0, 5}) {
+            RunRounds(rounds);
+            const int32_t wait = TBrowser_AllProgress(&fBrowser);
+            EXPECT_GT(wait, 0) << "the waiting handler asks to be run again at once, after " << rounds;
+            EXPECT_LE(wait, TOVA_PAGESCRIPT_WAIT_MS) << "the handler is not looked at again, after " << rounds;
+        }
         EXPECT_EQ(Run("seen"), "none");
         const char rest[] = "</div><form name=f></form></body></html>";
         ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
