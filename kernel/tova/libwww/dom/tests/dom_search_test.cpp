@@ -3,7 +3,11 @@
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -155,15 +159,21 @@ TEST_F(DOMSearchTest, AHandlersReadWhileThePageIsParsedLetsTheHostRest)
     for (const char* read : reads) {
         SCOPED_TRACE(read);
         const std::string start = std::string("<html><body><p id=a onclick=\"") + read +
-                                  "\">a</p><div id=d><p>b</p><script>var a = document.getElementById('a'), seen = 'none';"
-                                  "</script>";
+                                  "\">a</p><div id=d><p>b</p><script>var seen = 'none';</script>";
         TContent* arriving =
             LoadArriving("http://a.example/h.html", TOVA_MIMEID_TEXT_HTML, start.c_str(), TOVA_CHARSET_UTF_8);
         ASSERT_NE(arriving, nullptr);
         RunRounds(50);
         fScripts = fRoot->fScriptContext;
         ASSERT_NE(fScripts, nullptr);
-        EXPECT_EQ(Run("a.click(); seen"), "none");
+        // A click on the paragraph, as the user's comes: queued for the next round.
+        TPageEventRecord click{};
+        click.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_CLICK);
+        click.fFlags = click.fEventType->fFlags;
+        click.fTarget = TPageEditor_ElementOfDocNode(&TBrowserPane_PageLayout(fRoot)->fEditor,
+                                                     TBrowserPane_GetElementById(fRoot, "a", 1, nullptr));
+        ASSERT_NE(click.fTarget, 0u);
+        ASSERT_EQ(TPageDepot_PostEvent(TBrowserPane_PageDepot(fRoot), &click, tova_pix_nil), 1);
         // The round that runs its first slice, and one that runs it on.
         for (const int32_t rounds : {0, 5}) {
             RunRounds(rounds);
