@@ -81,6 +81,9 @@ TEST_F(BrowserPageTest, APageWhoseDataStopsInAParagraphAsksForNoStep)
         {"a script in the paragraph", "<html><body><div>one<script>var x = 1;</script>"},
         {"text after a script", "<html><body><div>one<script>var x = 1;</script>two"},
         {"lines before the open one", "<html><body><p style='width:40px'>one two three four five six<b>seven</b>"},
+        {"a positioned box before the paragraph",
+         "<html><body><div style='position:absolute;top:0'>x <b>y</b> z</div><div style='position:absolute'>w</div>"
+         "<p>one<b>two</b>"},
         {"a float in the paragraph",
          "<html><body><p>one<span style='float:left'><b>f</b> <i>g</i> <b>h</b> <i>i</i></span><b>two</b>"},
     };
@@ -101,7 +104,7 @@ TEST_F(BrowserPageTest, APageWhoseDataStopsInAParagraphAsksForNoStep)
         });
         return out;
     };
-    for (const uint32_t tick : {0u, 150u}) {
+    for (const uint32_t tick : {0u, 20u, 150u}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.fName) + ", tick " + std::to_string(tick));
             TovaTestClock::Set(0);
