@@ -104,7 +104,7 @@ TEST_F(BrowserPageTest, APageWhoseDataStopsInAParagraphAsksForNoStep)
         });
         return out;
     };
-    for (const uint32_t tick : {0u, 20u, 150u}) {
+    for (const uint32_t tick : {0u, 20u, 30u, 60u, 150u}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.fName) + ", tick " + std::to_string(tick));
             TovaTestClock::Set(0);
