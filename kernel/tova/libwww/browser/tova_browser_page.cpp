@@ -1041,12 +1041,13 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     (void)TPageDepot_FinishPageVirusCheck(&parts->fDepot);
     clock.Next(kStage_Layout);
     SetHostSize(pane, &parts->fLayout);
-    // While the page maker waits for a load nothing new is appended: a
-    // layout has formatting left only where its slice ran out of time.
+    // While the page maker waits for a load, or has made all the data that
+    // came, nothing new is appended: a layout has formatting left only where
+    // its slice ran out of time. A paragraph the data stopped in keeps its
+    // last line open for what comes next, which no step meanwhile formats.
     if (TPageLayout_Step(&parts->fLayout))
         done |= 0x4;
-    else if (made == TOVA_PAGEMAKER_WAITING ? parts->fLayout.fEditor.fSliceOutOfTime
-                                            : !awaiting || TPageEditor_IsFormatPending(&parts->fLayout.fEditor))
+    else if (made == TOVA_PAGEMAKER_WAITING || awaiting ? parts->fLayout.fEditor.fSliceOutOfTime : tova_true)
         wait = 0;
     if (parts->fLayout.fEditor.fEditorFlag & TOVA_EDITOR_FORMAT_FAILED)
         CutForMemory(pane, parts);

@@ -386,7 +386,7 @@ void MoveOn(const TPageEventTree* tree, TPageEventRecord* event)
 
 }  // namespace
 
-int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
+int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
 {
     TPageScriptContext* context = ContextOf(depot);
     const TPageEventTree* tree = depot ? depot->fEventTree : nullptr;
@@ -416,9 +416,13 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         int32_t prevent = 0;
         TPageThread* thread = TPageDepot_FindEventThread(context, uint32_t(entry));
         if (thread) {
-            TPageDepot_StepPageThread(context, thread, nullptr);
-            if (!TPageDepot_IsPageThreadDone(context, thread))
+            int32_t wake = INT_MAX;
+            TPageDepot_StepPageThread(context, thread, &wake);
+            if (!TPageDepot_IsPageThreadDone(context, thread)) {
+                if (io_wake && wake < *io_wake)
+                    *io_wake = wake;
                 return TOVA_E_WOULDBLOCK;
+            }
             // It stays, with its event object, for the event's next handler.
             prevent = thread->fPrevent;
         }
@@ -514,11 +518,19 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
             event.fQueueFlags = (event.fQueueFlags & ~kHandlerOfPlaceRan) | (before.fQueueFlags & kHandlerOfPlaceRan);
             event.fCurrentListener = before.fCurrentListener;
             TTree_WriteItem(&depot->fTree, entry, event);
+            if (io_wake)
+                *io_wake = 0;
             return TOVA_E_WOULDBLOCK;
         }
         if (answer == TOVA_E_WOULDBLOCK) {
             event.fQueueFlags |= kHandlerRunsOn;
             TTree_WriteItem(&depot->fTree, entry, event);
+            // A first slice that broke to wait for what comes a while later
+            // rests as the thread's later slices do.
+            const TPageThread* thread = now ? TPageDepot_FindEventThread(now, uint32_t(entry)) : nullptr;
+            const int32_t wake = thread && thread->fRest > 0 ? thread->fRest : 0;
+            if (io_wake && wake < *io_wake)
+                *io_wake = wake;
             return TOVA_E_WOULDBLOCK;
         }
         TakeAnswer(&event, answer == 1, now ? TPageDepot_FindEventThread(now, uint32_t(entry)) : nullptr);

@@ -121,8 +121,9 @@ int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot);
 // bubbles) its ancestors', then the document's (a body's handlers are the
 // document's) for load, unload and an event that bubbles. 1 when a handler asked to prevent the default action, else 0;
 // TOVA_E_WOULDBLOCK while a handler runs on past its slice: the next call
-// steps it, takes its answer and goes on with the handlers after it.
-int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry);
+// steps it, takes its answer and goes on with the handlers after it, and
+// `*io_wake` (when given) is lowered to when that call is due (0 at once).
+int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry, int32_t* io_wake);
 // Steps the script threads of a queue entry of type 29 in order, each with
 // its request origin: 1 when none is left, 0 while one runs on or waits (a
 // thread its owner steps waits for it).

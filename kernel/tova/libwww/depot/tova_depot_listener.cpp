@@ -861,12 +861,11 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     // element gone from the page hears none, as a key still focused on it
     // would otherwise press what the user no longer sees.
     if (!(event.fFlags & (TOVA_PAGEEVENT_STOPPED | TOVA_PAGEEVENT_TARGET_REMOVED)) && !reached_detached) {
-        const int32_t handled = TPageDepot_RunScriptHandlers(depot, entry);
+        const int32_t handled = TPageDepot_RunScriptHandlers(depot, entry, io_wake);
         if (gone()) return -1;
         if (handled == TOVA_E_WOULDBLOCK) {
             // A handler runs on: its answer may still cancel the default action.
             depot->fRunningEvent = was_running;
-            if (io_wake) *io_wake = 0;
             return 0;
         }
         event = TPageDepot_ReadEvent(depot, entry);

@@ -639,6 +639,8 @@ int32_t RunListenerCall(TPageScriptContext* context, uint32_t target, const List
     // A handler of an event that a script caused (a write that parses, a
     // call that dispatches) does not run a slice inside that script's.
     const bool nested = browser && (browser->fBrowserFlag & TOVA_BROWSER_IN_SCRIPTPROGRESS);
+    // A rest the thread's handler before asked for is not this one's.
+    thread->fRest = 0;
     if (!nested) {
         if (browser)
             browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;

@@ -395,7 +395,17 @@ int32_t TPageEditor_FormatSlice(TPageEditor* editor)
         // Every walk takes at least one item: it changed the page.
         changed = changed || walked;
         EndContext(editor, context);
-        if ((code != kStepFinished && code != kStepTimeUsed) || budget <= 0) break;
+        if (code != kStepFinished && code != kStepTimeUsed) break;
+        // A walk stopped at its paragraph's open line, which waits for
+        // content, leaves what the budget has left to the contexts after it,
+        // each of which takes at least a step: else a slice spent there
+        // would leave them for ever.
+        const bool waits_open = code == kStepTimeUsed && !editor->fSliceOutOfTime;
+        if (budget <= 0 && !waits_open) {
+            // The contexts after it, not looked at, are the next slice's.
+            editor->fSliceOutOfTime = tova_true;
+            break;
+        }
         if (TPageEditor_NextContextToFormat(editor, &context) == kStepFailed) {
             code = kStepFailed;
             break;

@@ -398,12 +398,18 @@ Step SizeTopTable(TPageEditor* e, tova_pix base, int32_t budget, WidthPass pass)
         EndTopTable(e);
         return Step::kFailed;
     }
-    if (result == 0) return Step::kSuspend;
+    // A pass that goes on is work for the next step as much as a slice
+    // out of time: unlike a paragraph waiting open for content, it needs no data.
+    if (result == 0) {
+        e->fSliceOutOfTime = tova_true;
+        return Step::kSuspend;
+    }
     if (s.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE) {
         // Content came in behind the measure: it is measured again.
         s.fFlag &= ~uint32_t(TOVA_EDITOR_FORMATCTX_APPENDED_IN_TOPTABLE);
         s.fWidthWalk = {tova_pix_nil, kEnter, 0};
         NewMeasurePass(e);
+        e->fSliceOutOfTime = tova_true;
         return Step::kSuspend;
     }
     EndTopTable(e);

@@ -1541,7 +1541,9 @@ tova_bool TPageEditor_WrapParagraph(TPageEditor* editor, tova_pix paragraph, TPa
         w.fItem = next;
         if (request->fBudget >= 0 && int32_t(tovaGetTickCountPeer() - started) >= request->fBudget) {
             // Every call makes at least one line: the next begins where this one ended.
+            // The slice ran out of time with lines left: the next step makes them.
             suspend(next);
+            editor->fSliceOutOfTime = tova_true;
             break;
         }
     }

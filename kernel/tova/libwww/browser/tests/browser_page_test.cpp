@@ -1,6 +1,7 @@
 // Browser panes: a page made from its content through the network document,
 // the page maker, the depot and the layout.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tova_helperapp.h"
 
 namespace {
@@ -62,6 +63,76 @@ TEST_F(BrowserPageTest, APageWaitingForItsDocumentsDataAsksForNoStep)
         EXPECT_EQ(Paragraphs(), 4);
     }
     slice = kept;
+}
+
+// Data that stops in a paragraph leaves its last line open for what comes
+// next: nothing can be formatted meanwhile, and the page asks for no step
+// until the rest comes, also behind a script in the paragraph. A slice that
+// runs out of time (a clock that moves at every read) asks for the next
+// one: the page rests only once another step would change nothing. Once the
+// rest has come the page is laid out as one that came at once.
+TEST_F(BrowserPageTest, APageWhoseDataStopsInAParagraphAsksForNoStep)
+{
+    struct Row {
+        const char* fName;
+        const char* fStart;
+    } const rows[] = {
+        {"an element closed in the paragraph", "<html><body><p>one<b>two</b>"},
+        {"a script in the paragraph", "<html><body><div>one<script>var x = 1;</script>"},
+        {"text after a script", "<html><body><div>one<script>var x = 1;</script>two"},
+        {"lines before the open one", "<html><body><p style='width:40px'>one two three four five six<b>seven</b>"},
+        {"a positioned box before the paragraph",
+         "<html><body><div style='position:absolute;top:0'>x <b>y</b> z</div><div style='position:absolute'>w</div>"
+         "<p>one<b>two</b>"},
+        {"a float in the paragraph",
+         "<html><body><p>one<span style='float:left'><b>f</b> <i>g</i> <b>h</b> <i>i</i></span><b>two</b>"},
+    };
+    const char rest[] = " three</p><p>four</p></body></html>";
+    // The page's items, and each paragraph's lines and height.
+    const auto laid_out = [this] {
+        TPageEditor* editor = &TBrowserPane_PageParts(fRoot)->fLayout.fEditor;
+        std::string out = Dump(editor, TTree_Root(&editor->fTree));
+        TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+            if (TPageEditor_ItemTypeID(editor, pix) != TOVA_EDITOR_TYPEID_PARAGRAPH) return 0;
+            const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(editor, pix);
+            int32_t lines = 0;
+            for (tova_pix l = p.fLineRoot ? TTree_FirstChild(&editor->fTree, p.fLineRoot) : tova_pix_nil; l;
+                 l = TTree_Next(&editor->fTree, l))
+                ++lines;
+            out += " " + std::to_string(lines) + "x" + std::to_string(p.fHeight);
+            return 0;
+        });
+        return out;
+    };
+    for (const uint32_t tick : {0u, 20u, 30u, 60u, 150u}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.fName) + ", tick " + std::to_string(tick));
+            TovaTestClock::Set(0);
+            ASSERT_TRUE(Load((std::string(row.fStart) + rest).c_str()));
+            RunWindow();
+            const std::string whole = laid_out();
+            TContent* arriving =
+                LoadArriving("about:arriving", TOVA_MIMEID_TEXT_HTML, row.fStart, TOVA_CHARSET_SHIFT_JIS);
+            ASSERT_NE(arriving, nullptr);
+            TovaTestClock::Set(tick);
+            int32_t step = 0;
+            while (step < 400 && TBrowser_WindowProgress(&fBrowser, fWindow) == 0)
+                ++step;
+            ASSERT_LT(step, 400) << "the page asks for steps while its data stalls";
+            ASSERT_EQ(fRoot->fPageContent, arriving);
+            const std::string rested = laid_out();
+            for (int32_t more = 0; more < 20; ++more)
+                (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+            EXPECT_EQ(laid_out(), rested) << "it rested with formatting left";
+            EXPECT_LT(Paragraphs(TOVA_EDITOR_PARA_CLOSED), Paragraphs()) << "the paragraph waits open";
+            TovaTestClock::Set(0);
+            ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+            TContent_EndWrite(arriving);
+            RunWindow();
+            ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+            EXPECT_EQ(laid_out(), whole);
+        }
+    }
 }
 
 // A page aborted, stopped or closed while it is made (a script's load

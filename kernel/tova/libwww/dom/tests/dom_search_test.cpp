@@ -3,7 +3,11 @@
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -140,6 +144,49 @@ TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(Run("next + '|' + seen + '|' + ps.length + '|' + kids.length + '|' + ps[2].id"),
                   std::string("3|4|") + row.fSeen + "|4|4|late");
+    }
+}
+
+// A click's handler that reads what the parser is still filling waits for
+// the parser as a timer does, its event with it: the host rests meanwhile,
+// whether the handler broke in its first slice or in one it ran on in.
+TEST_F(DOMSearchTest, AHandlersReadWhileThePageIsParsedLetsTheHostRest)
+{
+    const char* const reads[] = {
+        "seen = typeof document.f;",
+        "for (var i = 0; i < 100000; ++i) {} seen = typeof document.f;",
+    };
+    for (const char* read : reads) {
+        SCOPED_TRACE(read);
+        const std::string start = std::string("<html><body><p id=a onclick=\"") + read +
+                                  "\">a</p><div id=d><p>b</p><script>var seen = 'none';</script>";
+        TContent* arriving =
+            LoadArriving("http://a.example/h.html", TOVA_MIMEID_TEXT_HTML, start.c_str(), TOVA_CHARSET_UTF_8);
+        ASSERT_NE(arriving, nullptr);
+        RunRounds(50);
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        // A click on the paragraph, as the user's comes: queued for the next round.
+        TPageEventRecord click{};
+        click.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_CLICK);
+        click.fFlags = click.fEventType->fFlags;
+        click.fTarget = TPageEditor_ElementOfDocNode(&TBrowserPane_PageLayout(fRoot)->fEditor,
+                                                     TBrowserPane_GetElementById(fRoot, "a", 1, nullptr));
+        ASSERT_NE(click.fTarget, 0u);
+        ASSERT_EQ(TPageDepot_PostEvent(TBrowserPane_PageDepot(fRoot), &click, tova_pix_nil), 1);
+        // The round that runs its first slice, and one that runs it on.
+        for (const int32_t rounds : {0, 5}) {
+            RunRounds(rounds);
+            const int32_t wait = TBrowser_AllProgress(&fBrowser);
+            EXPECT_GT(wait, 0) << "the waiting handler asks to be run again at once, after " << rounds;
+            EXPECT_LE(wait, TOVA_PAGESCRIPT_WAIT_MS) << "the handler is not looked at again, after " << rounds;
+        }
+        EXPECT_EQ(Run("seen"), "none");
+        const char rest[] = "</div><form name=f></form></body></html>";
+        ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+        TContent_EndWrite(arriving);
+        RunRounds(100);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     }
 }
 
