@@ -48,18 +48,26 @@ TEST_F(HTMLPageMakerEditorTest, AStartWithoutMemoryForTheElementRootLeavesThePag
     EXPECT_NE(fEditor.fElementRoot, tova_pix_nil);
 }
 
+class FeedPageStartTest : public HTMLPageMakerEditorTest {
+protected:
+    void SetUp() override
+    {
+        HTMLPageMakerEditorTest::SetUp();
+        Parse("<body><p>a</p></body>");
+        MetaPageMaker_Initialize(&fFeed);
+        fMaker = THTMLPageMaker{};
+        fMaker.fEditor = &fEditor;
+        fMaker.fStore = TPageEditor_StyleStore(&fEditor);
+    }
+    TMetaPageMakerClass fFeed{};
+};
+
 // The feed page's maker stands on the same root: an event or hit test that
 // comes before its first step (the feed still arriving) finds the element
 // root, and the page's root box later goes to that item.
-TEST_F(HTMLPageMakerEditorTest, AFeedPageStartMakesTheElementRootBeforeItsFirstBox)
+TEST_F(FeedPageStartTest, AFeedPageStartMakesTheElementRootBeforeItsFirstBox)
 {
-    Parse("<body><p>a</p></body>");
-    TMetaPageMakerClass feed{};
-    MetaPageMaker_Initialize(&feed);
-    fMaker = THTMLPageMaker{};
-    fMaker.fEditor = &fEditor;
-    fMaker.fStore = TPageEditor_StyleStore(&fEditor);
-    ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &feed.fBase, fPage.Doc(), fPage.Pane()));
+    ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &fFeed.fBase, fPage.Doc(), fPage.Pane()));
     const tova_pix root = fEditor.fElementRoot;
     ASSERT_NE(root, tova_pix_nil) << "no step has run yet";
     EXPECT_EQ(TTree_Parent(&fEditor.fTree, root), TTree_Root(&fEditor.fTree));
@@ -69,22 +77,16 @@ TEST_F(HTMLPageMakerEditorTest, AFeedPageStartMakesTheElementRootBeforeItsFirstB
     EXPECT_NE(TPageEditor_Read(&fEditor, root, &TEditorElement::fBox), tova_pix_nil);
 }
 
-TEST_F(HTMLPageMakerEditorTest, AFeedPageStartWithoutMemoryForTheElementRootLeavesItUnbound)
+TEST_F(FeedPageStartTest, AFeedPageStartWithoutMemoryForTheElementRootLeavesItUnbound)
 {
-    Parse("<body><p>a</p></body>");
-    TMetaPageMakerClass feed{};
-    MetaPageMaker_Initialize(&feed);
-    fMaker = THTMLPageMaker{};
-    fMaker.fEditor = &fEditor;
-    fMaker.fStore = TPageEditor_StyleStore(&fEditor);
     const int failures = TovaFailEachAllocation(
-        [&] { return TPageMaker_Initialize(&fMaker.fBase, &feed.fBase, fPage.Doc(), fPage.Pane()) != 0; },
+        [&] { return TPageMaker_Initialize(&fMaker.fBase, &fFeed.fBase, fPage.Doc(), fPage.Pane()) != 0; },
         [&] {
             EXPECT_EQ(fMaker.fBase.fClass, nullptr);
             EXPECT_EQ(fEditor.fElementRoot, tova_pix_nil);
         });
     EXPECT_GT(failures, 0);
-    EXPECT_EQ(fMaker.fBase.fClass, &feed.fBase);
+    EXPECT_EQ(fMaker.fBase.fClass, &fFeed.fBase);
     EXPECT_NE(fEditor.fElementRoot, tova_pix_nil);
 }
 
