@@ -554,9 +554,11 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     self->fCurrentState = &self->fPrimaryState;
     if (!THTMLMutateManager_Initialize(&self->fMutations))
         return tova_false;
-    // The layout tree's element root stands from the start, before the html
-    // element's style gives it its box: events, focus and hit tests of a page
-    // not laid out yet find their element there. Without it the start fails.
+    return THTMLPageMaker_MakeElementRoot(self);
+}
+
+tova_bool THTMLPageMaker_MakeElementRoot(THTMLPageMaker* self)
+{
     TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
     return editor == nullptr || editor->fElementRoot || TPageEditor_NewRootElementItem(editor, nullptr) ? tova_true
                                                                                                         : tova_false;

@@ -375,6 +375,11 @@ inline const THTMLPageMakerClass* THTMLPageMaker_Class(const THTMLPageMaker* sel
 TNetDoc* THTMLPageMaker_NetDoc(const THTMLPageMaker* self);
 // The layout editor the items go into: the instance's, else the pane's page layout's; nil none.
 TPageEditor* THTMLPageMaker_Editor(const THTMLPageMaker* self);
+// Every start makes the layout tree's element root, before the root element's
+// style gives it its box: events, focus and hit tests of a page not laid out
+// yet find their element there. False only without memory; true when the
+// items go elsewhere than the editor.
+tova_bool THTMLPageMaker_MakeElementRoot(THTMLPageMaker* self);
 // The page's depot: the editor's, else the pane's; nil none.
 TPageDepot* THTMLPageMaker_Depot(const THTMLPageMaker* self);
 TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker* self);

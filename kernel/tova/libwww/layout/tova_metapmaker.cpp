@@ -386,7 +386,11 @@ tova_bool Start(TPageMaker* self)
     TPageEditor_SetLayoutModeA(editor, (tree->fFlag & TOVA_OUTLINE_QUIRKSMODE) ? tova_true : tova_false);
     TPageEditor_SetLayoutModeB(editor, (tree->fFlag & TOVA_OUTLINE_STANDARDSMODE) ? tova_true : tova_false);
     TPageDepot* depot = Depot(self);
-    return !depot || TPageDepot_LeaveOutDefaultSheet(depot) ? tova_true : tova_false;
+    if (depot && !TPageDepot_LeaveOutDefaultSheet(depot))
+        return tova_false;
+    // Events and queries that come while the feed still arrives, before the
+    // page's root box, find the element root as on any page.
+    return THTMLPageMaker_MakeElementRoot(HTML(self));
 }
 
 void Stop(TPageMaker* self) { self->fFlags |= kFinished; }

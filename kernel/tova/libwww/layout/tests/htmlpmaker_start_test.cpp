@@ -6,6 +6,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/layout/tests/htmlpmaker_editor_support.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_metapmaker.h"
 
 namespace {
 
@@ -44,6 +45,48 @@ TEST_F(HTMLPageMakerEditorTest, AStartWithoutMemoryForTheElementRootLeavesThePag
         });
     EXPECT_GT(failures, 0);
     EXPECT_EQ(fMaker.fBase.fClass, &fClass.fBase);
+    EXPECT_NE(fEditor.fElementRoot, tova_pix_nil);
+}
+
+class FeedPageStartTest : public HTMLPageMakerEditorTest {
+protected:
+    void SetUp() override
+    {
+        HTMLPageMakerEditorTest::SetUp();
+        Parse("<body><p>a</p></body>");
+        MetaPageMaker_Initialize(&fFeed);
+        fMaker = THTMLPageMaker{};
+        fMaker.fEditor = &fEditor;
+        fMaker.fStore = TPageEditor_StyleStore(&fEditor);
+    }
+    TMetaPageMakerClass fFeed{};
+};
+
+// The feed page's maker stands on the same root: an event or hit test that
+// comes before its first step (the feed still arriving) finds the element
+// root, and the page's root box later goes to that item.
+TEST_F(FeedPageStartTest, AFeedPageStartMakesTheElementRootBeforeItsFirstBox)
+{
+    ASSERT_TRUE(TPageMaker_Initialize(&fMaker.fBase, &fFeed.fBase, fPage.Doc(), fPage.Pane()));
+    const tova_pix root = fEditor.fElementRoot;
+    ASSERT_NE(root, tova_pix_nil) << "no step has run yet";
+    EXPECT_EQ(TTree_Parent(&fEditor.fTree, root), TTree_Root(&fEditor.fTree));
+    EXPECT_EQ(TPageEditor_Read(&fEditor, root, &TEditorElement::fBox), tova_pix_nil);
+    ASSERT_EQ(ProgressPageMaker(&fMaker.fBase), 1);
+    EXPECT_EQ(fEditor.fElementRoot, root) << "the page's root box goes to the item made at the start";
+    EXPECT_NE(TPageEditor_Read(&fEditor, root, &TEditorElement::fBox), tova_pix_nil);
+}
+
+TEST_F(FeedPageStartTest, AFeedPageStartWithoutMemoryForTheElementRootLeavesItUnbound)
+{
+    const int failures = TovaFailEachAllocation(
+        [&] { return TPageMaker_Initialize(&fMaker.fBase, &fFeed.fBase, fPage.Doc(), fPage.Pane()) != 0; },
+        [&] {
+            EXPECT_EQ(fMaker.fBase.fClass, nullptr);
+            EXPECT_EQ(fEditor.fElementRoot, tova_pix_nil);
+        });
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(fMaker.fBase.fClass, &fFeed.fBase);
     EXPECT_NE(fEditor.fElementRoot, tova_pix_nil);
 }
 
