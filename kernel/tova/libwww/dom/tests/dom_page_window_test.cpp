@@ -731,6 +731,20 @@ TEST_F(DOMPageTest, AWindowsNamesFollowThePageAsScriptsChangeIt)
     ExpectScripts(rows, Between::kNothing);
 }
 
+// Elements written into an element's markup are named the window's once
+// the markup is read, and no more once other markup replaces them.
+TEST_F(DOMPageTest, AWindowNamesTheElementsOfMarkupWrittenIntoThePage)
+{
+    Open("<div id=dv>d</div>", "http://a.example/inner.html");
+    const ScriptRow rows[] = {
+        {"dv.innerHTML = '<img name=inner><p id=pin>p</p>'; 1", "1"},
+        {"(inner === dv.firstChild) + ' ' + (pin === dv.lastChild)", "true true"},
+        {"dv.innerHTML = '<embed name=inner2>'; 1", "1"},
+        {"typeof window.inner + ' ' + typeof window.pin + ' ' + (inner2 === dv.firstChild)", "undefined undefined true"},
+    };
+    ExpectScripts(rows);
+}
+
 // A window's methods stay its own whatever the page names its elements or
 // frames: a page with an element named "alert" still calls alert().
 TEST_F(DOMPageTest, AWindowsMethodsAreNotShadowedByWhatThePageNames)
