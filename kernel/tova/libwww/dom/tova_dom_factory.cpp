@@ -138,16 +138,13 @@ void TakeNamed(TPageOutline* outline, tova_pix at, const char* name, int32_t len
 // The answer through the document's index of ids and names; false when
 // the index cannot give it: a document without one, one that holds
 // elements of no HTML record (their ids and names are not indexed as
-// such), or a name beyond ASCII that the index keeps in the page's bytes.
+// such), or a name that has no text in the page's set.
 bool IndexedElementsOfName(TPageOutline* outline, const char* name, int32_t length, tova_pix* element,
                            tova_pix* frame)
 {
     if (!outline->fIdList || (outline->fFlag & TOVA_OUTLINE_OTHERNAMES))
         return false;
-    if (TPageOutline_ValuesInOtherSet(outline))
-        for (int32_t i = 0; i < length; ++i)
-            if (uint8_t(name[i]) >= 0x80)
-                return false;
+    // The index keys the values as the page has them.
     TOutlineValueText key;
     if (!key.ToValues(outline, name, length))
         return false;
