@@ -695,7 +695,8 @@ TEST_F(DOMPageTest, AWindowNamesItsElementsAndMakesImages)
 // A window's named elements follow the page as it changes: a name read
 // while the page is parsed, renamed and removed names, elements taken out
 // and put back elsewhere, one made apart from the document, two of a name,
-// a frame over an image, ids over names by document order, and case.
+// a frame over an image, ids over names by document order, case, and
+// elements of other languages.
 TEST_F(DOMPageTest, AWindowsNamesFollowThePageAsScriptsChangeIt)
 {
     Open("<img name=early id=i1><script>var seen = typeof early + ' ' + typeof late;</script><img name=late>"
@@ -724,9 +725,13 @@ TEST_F(DOMPageTest, AWindowsNamesFollowThePageAsScriptsChangeIt)
          "true"},
         {"document.body.appendChild(d0); dup === document.getElementById('f2')", "true"},
         {"document.body.insertBefore(d0, document.body.firstChild); dup === d0", "true"},
-        {"var q = document.createElementNS('http://other.example/n', 'q'); q.setAttribute('id', 'other');"
-         " document.body.appendChild(q); typeof window.other + ' ' + (dup === d0)",
-         "object true"},
+        // Elements of other languages' namespaces are named by their ids too.
+        {"var t = '', ns = ['http://other.example/n', 'http://purl.org/rss/1.0/',"
+         " 'http://www.w3.org/1999/02/22-rdf-syntax-ns#', 'http://www.w3.org/XML/1998/namespace'];"
+         " for (var i = 0; i < ns.length; ++i) { var q = document.createElementNS(ns[i], 'q');"
+         " q.setAttribute('id', 'n' + i); document.body.appendChild(q); t += typeof window['n' + i] + ' '; }"
+         " t + (dup === d0)",
+         "object object object object true"},
     };
     ExpectScripts(rows, Between::kNothing);
 }
