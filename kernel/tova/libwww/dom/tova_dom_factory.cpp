@@ -23,6 +23,7 @@
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_archetype_text.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
@@ -110,28 +111,68 @@ bool IsFrame(TPageOutline* outline, tova_pix element)
     return TDOMList_IsElementNamed(outline, element, "frame") || TDOMList_IsElementNamed(outline, element, "iframe");
 }
 
+// Whether the item comes before `other` in document order.
+bool Before(TPageOutline* outline, tova_pix item, tova_pix other)
+{
+    return TTree_CompareOrder(&outline->fTree, item, TOVA_DOWN, other, TOVA_DOWN) == TOVA_TREE_ORDER_FIRST;
+}
+
+// Takes a readable element with the id or name into the answer: a frame
+// after the frame so far, or the first other element named so.
+void TakeNamed(TPageOutline* outline, tova_pix at, const char* name, int32_t length, tova_pix* element,
+               tova_pix* frame)
+{
+    if (!TPageOutline_IsDOMReadableNode(outline, at))
+        return;
+    const bool by_id = TDOMList_AttributeIs(outline, at, "id", name, length);
+    if (!by_id && !TDOMList_AttributeIs(outline, at, "name", name, length))
+        return;
+    if (IsFrame(outline, at)) {
+        if (!*frame || Before(outline, *frame, at))
+            *frame = at;
+    } else if ((by_id || NamedByName(outline, at)) && (!*element || Before(outline, at, *element))) {
+        *element = at;
+    }
+}
+
+// The answer through the document's index of ids and names; false when
+// the index cannot give it: a document without one, one that holds
+// elements of no HTML record (their ids and names are not indexed as
+// such), or a name that has no text in the page's set.
+bool IndexedElementsOfName(TPageOutline* outline, const char* name, int32_t length, tova_pix* element,
+                           tova_pix* frame)
+{
+    if (!outline->fIdList || (outline->fFlag & TOVA_OUTLINE_OTHERNAMES))
+        return false;
+    // The index keys the values as the page has them.
+    TOutlineValueText key;
+    if (!key.ToValues(outline, name, length))
+        return false;
+    const tova_pix list = TPageOutline_FindIdClassList(outline, &outline->fIdTable, key.fText, key.fLength);
+    if (!list)
+        return true;
+    constexpr uint32_t kKinds = TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_NAME;
+    tova_pix at = tova_pix_nil;
+    for (tova_pix use = TPageOutline_NextIdClassElement(outline, list, tova_true, tova_pix_nil, tova_pix_nil, -1,
+                                                        kKinds, 0, &at);
+         use; use = TPageOutline_NextIdClassElement(outline, list, tova_true, use, tova_pix_nil, -1, kKinds, 0, &at))
+        TakeNamed(outline, at, name, length, element, frame);
+    return true;
+}
+
 // What the window answers for the name, of the elements with that id or
-// name in document order: a frame or inline frame (the last one) as the
-// frame's window, else the first with the id or of a kind named so by its
-// name; -5 none.
-// The elements of the name in the document so far: the last frame and the
-// first other element the window answers with.
+// name in the document so far: a frame or inline frame (the last one in
+// document order) as the frame's window, else the first with the id or of
+// a kind named so by its name; none nil.
 void ElementsOfName(TPageOutline* outline, const char* name, int32_t length, tova_pix* element, tova_pix* frame)
 {
     *element = *frame = tova_pix_nil;
+    if (IndexedElementsOfName(outline, name, length, element, frame))
+        return;
     const tova_pix root = TPageOutline_Root(outline);
     for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at;
-         at = TDOMList_NextInSubtree(outline, root, at)) {
-        if (!TPageOutline_IsDOMReadableNode(outline, at))
-            continue;
-        const bool by_id = TDOMList_AttributeIs(outline, at, "id", name, length);
-        if (!by_id && !TDOMList_AttributeIs(outline, at, "name", name, length))
-            continue;
-        if (IsFrame(outline, at))
-            *frame = at;
-        else if (!*element && (by_id || NamedByName(outline, at)))
-            *element = at;
-    }
+         at = TDOMList_NextInSubtree(outline, root, at))
+        TakeNamed(outline, at, name, length, element, frame);
 }
 
 int32_t ElementOfName(TJSThread* thread, TDOMWindowEntry* window, const char* name, int32_t length, TJSValue* out)

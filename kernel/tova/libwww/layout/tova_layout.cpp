@@ -566,8 +566,9 @@ tova_pix FragmentElement(TPageLayout* layout, TString fragment, bool* out_named)
     TBrowserPane* pane = layout->fEditor.fPane;
     const char* text = static_cast<const char*>(tova_std_vhandle_lock(fragment));
     const int32_t length = TString_Length(fragment);
-    // The URL module keeps the fragment with its mark. The document's index
-    // holds ids and names (an anchor's); a document without one is searched by id.
+    // The URL module keeps the fragment with its mark. An id goes before a
+    // name wherever it is (the index's names are left to the search by name);
+    // a document without an index is searched by id.
     tova_pix node = tova_pix_nil;
     if (length > 0 && text[0] == '#') {
         TPageOutline* outline = TBrowserPane_Outline(pane);
@@ -576,7 +577,7 @@ tova_pix FragmentElement(TPageLayout* layout, TString fragment, bool* out_named)
                                   : tova_pix_nil;
         if (list)
             (void)TPageOutline_NextIdClassElement(outline, list, tova_true, tova_pix_nil, tova_pix_nil, -1,
-                                                  TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_NAME, 0, &node);
+                                                  TOVA_OUTLINE_ATTRKIND_ID, 0, &node);
         if (!node) node = TBrowserPane_GetElementById(pane, text + 1, length - 1, nullptr);
         if (!node) node = TBrowserPane_GetElementByAttribute(pane, "name", text + 1, length - 1);
     }

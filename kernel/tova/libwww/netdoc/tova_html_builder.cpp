@@ -128,7 +128,7 @@ bool MergeInto(TTextHTMLParser* parser, tova_pix element, const THTMLElementInfo
         return false;
     if (list == tova_pix_nil)
         return true;
-    const uint32_t index_kinds = TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_CLASS;
+    const uint32_t index_kinds = TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_NAME | TOVA_OUTLINE_ATTRKIND_CLASS;
     TCDataFormatter* formatter = &parser->fBase.fFormatter;
     (void)TPageOutline_UnindexIdClass(outline, formatter, element, index_kinds);
     if (!TPageOutline_MergeAttributes(outline, element, list)) {

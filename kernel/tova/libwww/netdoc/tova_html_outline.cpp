@@ -167,6 +167,9 @@ void TPageOutline_NoteHTMLName(TPageOutline* self, const TOutlineItem* item)
     const int32_t token = TOutlineItem_HTMLToken(item);
     if (token >= 0 && token < 128)
         self->fNamedTokens[token >> 6] |= uint64_t(1) << (token & 63);
+    const TxxMLInfo* info = item->uSimpleElement.fName.fInfo;
+    if (token < 0 || !info || info->fAttrCategory != HTMLInfo_AttrCategory)
+        self->fFlag |= TOVA_OUTLINE_OTHERNAMES;
 }
 
 tova_bool TPageOutline_MayHoldHTML(TPageOutline* self, std::initializer_list<int32_t> tokens)

@@ -1155,19 +1155,18 @@ tova_bool TNetDoc_NotifyItem(TNetDoc* doc, tova_pix item, int32_t type)
         event = TOVA_NETDOC_NTFY_PI | type;
     if (event < 0)
         return tova_true;
-    const uint32_t index_kinds = TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_CLASS;
+    // Names are indexed with ids: a window's named properties are looked up
+    // by them, and an entry left behind would name an element outside the
+    // document, or one already deleted.
+    const uint32_t index_kinds = TOVA_OUTLINE_ATTRKIND_ID | TOVA_OUTLINE_ATTRKIND_NAME | TOVA_OUTLINE_ATTRKIND_CLASS;
     TCDataFormatter* formatter = &TNetDoc_Parser(doc)->fFormatter;
     if (IsElementType(item_type) && type == TOVA_NETDOC_NTFY_INSERTED &&
         !TPageOutline_IndexIdClass(outline, formatter, item, index_kinds))
         return tova_false;
     if (doc->fMetainfoProc && !doc->fMetainfoProc(doc->fMetainfoPool, doc, event, item))
         return tova_false;
-    // A leaving element takes its name entries too: a script's setAttribute
-    // enters names that its insertion did not, and an entry left behind would
-    // name an element outside the document, or one already deleted.
-    const uint32_t leaving_kinds = index_kinds | TOVA_OUTLINE_ATTRKIND_NAME;
     if (IsElementType(item_type) && type == TOVA_NETDOC_NTFY_REMOVED &&
-        !TPageOutline_UnindexIdClass(outline, formatter, item, leaving_kinds))
+        !TPageOutline_UnindexIdClass(outline, formatter, item, index_kinds))
         return tova_false;
     return tova_true;
 }

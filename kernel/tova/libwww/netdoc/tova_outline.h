@@ -71,6 +71,9 @@ enum : uint32_t {
     TOVA_OUTLINE_STANDARDSMODE = 0x200,
     TOVA_OUTLINE_FRAMESET = 0x400,
     TOVA_OUTLINE_ENABLE_FREELIST = 0x800,
+    // An element of no HTML record was made (never cleared): its id and
+    // name attributes need not be in the index under those kinds.
+    TOVA_OUTLINE_OTHERNAMES = 0x1000,
 };
 
 enum : uint32_t {

@@ -87,6 +87,21 @@ TEST_F(BrowserFragmentLoadTest, APageOpenedAtAFragmentScrollsToTheElementItNames
     }
 }
 
+// A fragment that is both an anchor's name and a later element's id leads
+// to the element of the id, however the page's names are kept.
+TEST_F(BrowserFragmentLoadTest, AFragmentGoesToTheIdBeforeAnEarlierName)
+{
+    std::string filler;
+    for (int i = 0; i < 80; ++i)
+        filler += "<p>more filler</p>";
+    TPageLayout* layout = Open("<p><a name=sec></a>near</p>" + filler + "<p id=sec>far</p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    const int32_t at_id = layout->fScrollY;
+    layout = Open("<p><a name=sec></a>near</p>" + filler + "<p>far</p>", "#sec");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(at_id, layout->fScrollY + layout->fViewHeight);
+}
+
 // A line break stands where the line holding it does, below the lines of
 // its paragraph before it.
 TEST_F(BrowserFragmentLoadTest, ALineBreakIsReachedAtTheLineThatHoldsIt)

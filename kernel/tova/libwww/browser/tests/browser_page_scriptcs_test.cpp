@@ -89,6 +89,7 @@ TEST_F(ScriptCharsetTest, AScriptReadsAndWritesAttributeValuesInTheSetItRunsIn)
          "(e = document.createElement('i'), e.setAttribute('title', N), w.appendChild(e), "
          "w.innerHTML == '<b title=\"' + K + '\">w</b><i title=\"' + N + '\"></i>')"},
         {"a link's URL as the page's", "(b.setAttribute('href', '/q?' + N), b.href == a.href)"},
+        {"the window's property of the id", "window[K] == r"},
     };
     std::string script;
     for (const Check& check : checks) script += "t += (" + std::string(check.fScript) + ") ? 't' : 'f';";

@@ -692,6 +692,64 @@ TEST_F(DOMPageTest, AWindowNamesItsElementsAndMakesImages)
     ExpectScripts(rows, Between::kNothing);
 }
 
+// A window's named elements follow the page as it changes: a name read
+// while the page is parsed, renamed and removed names, elements taken out
+// and put back elsewhere, one made apart from the document, two of a name,
+// a frame over an image, ids over names by document order, case, and
+// elements of other languages.
+TEST_F(DOMPageTest, AWindowsNamesFollowThePageAsScriptsChangeIt)
+{
+    Open("<img name=early id=i1><script>var seen = typeof early + ' ' + typeof late;</script><img name=late>"
+         "<p id=b>b</p><p name=c>c</p><form name=dup id=f1></form><form name=dup id=f2></form><img name=Cased>"
+         "<img name=both id=i2><p id=both>p</p><img name=fr id=i3><iframe name=fr src=about:blank></iframe>",
+         "http://a.example/renames.html");
+    const ScriptRow rows[] = {
+        {"seen", "object undefined"},
+        {"early === document.getElementById('i1') && typeof c", "undefined"},
+        {"typeof window.cased + ' ' + (Cased === document.images[2])", "undefined true"},
+        {"dup === document.getElementById('f1') && both === document.getElementById('i2')", "true"},
+        {"(fr === frames[0]) + ' ' + (fr === document.getElementById('i3'))", "true false"},
+        {"var f = document.getElementsByTagName('iframe')[0]; f.parentNode.removeChild(f);"
+         " fr === document.getElementById('i3')",
+         "true"},
+        {"early.name = 'renamed'; typeof window.early + ' ' + (renamed === document.getElementById('i1'))",
+         "undefined true"},
+        {"renamed.removeAttribute('name'); typeof window.renamed", "undefined"},
+        {"var p = document.getElementsByTagName('p')[1]; p.setAttribute('id', 'c'); c === p", "true"},
+        {"p.id = 'c2'; typeof window.c + ' ' + (c2 === p)", "undefined true"},
+        {"var b0 = b; b0.parentNode.removeChild(b0); typeof window.b", "undefined"},
+        {"document.body.appendChild(b0); b === b0", "true"},
+        {"var e = document.createElement('img'); e.name = 'free'; typeof window.free", "undefined"},
+        {"document.body.appendChild(e); free === e", "true"},
+        {"var d0 = document.getElementById('f1'); d0.parentNode.removeChild(d0); dup === document.getElementById('f2')",
+         "true"},
+        {"document.body.appendChild(d0); dup === document.getElementById('f2')", "true"},
+        {"document.body.insertBefore(d0, document.body.firstChild); dup === d0", "true"},
+        // Elements of other languages' namespaces are named by their ids too.
+        {"var t = '', ns = ['http://other.example/n', 'http://purl.org/rss/1.0/',"
+         " 'http://www.w3.org/1999/02/22-rdf-syntax-ns#', 'http://www.w3.org/XML/1998/namespace'];"
+         " for (var i = 0; i < ns.length; ++i) { var q = document.createElementNS(ns[i], 'q');"
+         " q.setAttribute('id', 'n' + i); document.body.appendChild(q); t += typeof window['n' + i] + ' '; }"
+         " t + (dup === d0)",
+         "object object object object true"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
+// Elements written into an element's markup are named the window's once
+// the markup is read, and no more once other markup replaces them.
+TEST_F(DOMPageTest, AWindowNamesTheElementsOfMarkupWrittenIntoThePage)
+{
+    Open("<div id=dv>d</div>", "http://a.example/inner.html");
+    const ScriptRow rows[] = {
+        {"dv.innerHTML = '<img name=inner><p id=pin>p</p>'; 1", "1"},
+        {"(inner === dv.firstChild) + ' ' + (pin === dv.lastChild)", "true true"},
+        {"dv.innerHTML = '<embed name=inner2>'; 1", "1"},
+        {"typeof window.inner + ' ' + typeof window.pin + ' ' + (inner2 === dv.firstChild)", "undefined undefined true"},
+    };
+    ExpectScripts(rows);
+}
+
 // A window's methods stay its own whatever the page names its elements or
 // frames: a page with an element named "alert" still calls alert().
 TEST_F(DOMPageTest, AWindowsMethodsAreNotShadowedByWhatThePageNames)
