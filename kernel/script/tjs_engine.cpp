@@ -211,27 +211,39 @@ TJSFixed TJSClass_CountedIndexName(TJSClass* cls, int64_t index)
     return TJSCore_FixedNew(text, JSUtil_IntegerText(index, text), kTJSCategory_JS);
 }
 
-void TJSClass_DropIdleIndexNames(TJSClass* cls)
+namespace {
+
+// Gives back the names of a page that only the page holds, and the page when
+// that leaves it empty.
+void DropIdleNames(TJSClass* cls, TJSFixed*& page)
 {
-    for (TJSFixed*& page : cls->fNotedIndexNames) {
-        if (!page)
-            continue;
-        bool empty = true;
-        for (uint32_t i = 0; i < kTJSIndexNames; ++i) {
-            TJSFixed& name = page[i];
-            if (name && TJSCore_FixedRefCount(name) == 1) {
-                TakeBackLent(cls, name);
-                TJSCore_FixedRelease(name);
-                name = 0;
-            }
-            empty = empty && !name;
+    if (!page)
+        return;
+    bool empty = true;
+    for (uint32_t i = 0; i < kTJSIndexNames; ++i) {
+        TJSFixed& name = page[i];
+        if (name && TJSCore_FixedRefCount(name) == 1) {
+            TakeBackLent(cls, name);
+            TJSCore_FixedRelease(name);
+            name = 0;
         }
-        if (empty) {
-            TJSCore_MemoryFree(page);
-            page = nullptr;
-        }
+        empty = empty && !name;
+    }
+    if (empty) {
+        TJSCore_MemoryFree(page);
+        page = nullptr;
     }
 }
+
+}  // namespace
+
+void TJSClass_DropIdleIndexNames(TJSClass* cls)
+{
+    for (TJSFixed*& page : cls->fNotedIndexNames)
+        DropIdleNames(cls, page);
+}
+
+void TJSClass_DropHeldIndexNames(TJSClass* cls) { DropIdleNames(cls, cls->fIndexNames); }
 
 TJSIndexName::TJSIndexName(TJSClass* cls, int64_t index) : fName(0), fCounted(false)
 {

@@ -219,7 +219,7 @@ struct TJSShapeEntry {
 
 // The names of the indices below this that arrays and argument lists used:
 // the instance holds them, so that an element's name is not made from its
-// text at every access.
+// text at every access, until its objects are all freed (the end of a page).
 inline constexpr uint32_t kTJSIndexNames = 4096;
 // Names of the indices above those, up to this, are noted in pages of
 // kTJSIndexNames when first made; a collection gives back the ones that only
@@ -340,6 +340,9 @@ TJSFixed TJSClass_IndexName(TJSClass* cls, uint32_t index);
 TJSFixed TJSClass_CountedIndexName(TJSClass* cls, int64_t index);
 // Gives back the noted index names that nothing else holds (the collector).
 void TJSClass_DropIdleIndexNames(TJSClass* cls);
+// Gives back the held names of small indices that nothing else holds. Their
+// users take no reference, so only once no object and no script is left.
+void TJSClass_DropHeldIndexNames(TJSClass* cls);
 
 // The name-hash cache entry of a name.
 inline TJSNameHashEntry& TJSClass_NameHashEntry(TJSClass* cls, TJSFixed name)

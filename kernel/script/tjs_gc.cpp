@@ -336,8 +336,10 @@ void TJSGC_FreeAll(TJSClass* cls)
         TJSObject_Destroy(cls, obj);
     TJSObject_EndDropAll(cls);
     // With every object gone the notes alone hold the elements' names; kept
-    // for the next page, they would pin the tank wherever they were made.
+    // for the next page, they would pin the tank wherever they were made
+    // (each in its own master-pointer block, at worst).
     TJSClass_DropIdleIndexNames(cls);
+    TJSClass_DropHeldIndexNames(cls);
     cls->fCollecting = false;
     cls->fSurvivors = 0;
 }

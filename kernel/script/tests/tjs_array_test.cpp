@@ -155,6 +155,33 @@ TEST_F(ArrayTest, TheLastContextsEndTakesTheNotedIndexNamesWithIt)
     EXPECT_LE(noted().second, 1);
 }
 
+// The names of the indices below 4096 the instance holds for every page go
+// with the last context's end too, but for one some other holder still counts:
+// held on from page to page they pinned the tank as the noted names did.
+TEST_F(ArrayTest, TheLastContextsEndTakesTheHeldIndexNamesWithIt)
+{
+    TJSClass* cls = fThread.fClass;
+    EXPECT_EQ(Run("var a = []; for (var i = 0; i < 4096; ++i) a[i] = i; a[7] + a[4095]"), "4102");
+    const auto held = [cls] {
+        int32_t names = 0;
+        for (uint32_t i = 0; cls->fIndexNames && i < kTJSIndexNames; ++i)
+            names += cls->fIndexNames[i] != 0;
+        return names;
+    };
+    EXPECT_EQ(held(), 4096);
+    const TJSFixed kept = TJSCore_FixedRetain(TJSClass_IndexName(cls, 7));
+    TJSContext* page = TJSContext_New(cls, 0);
+    ASSERT_NE(page, nullptr);
+    TJSContext_Release(page);
+    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(TJSClass_IndexName(cls, 7), kept);
+    EXPECT_EQ(TJSCore_FixedRefCount(kept), 2);  // the instance's and this test's
+    TJSCore_FixedRelease(kept);
+    TJSClass_Reset(cls);
+    EXPECT_EQ(held(), 0);
+    EXPECT_EQ(cls->fIndexNames, nullptr);
+}
+
 // The name-hash cache borrows the hash codes of noted index names without a
 // reference: every borrowed entry must name a name its note still holds, with
 // that name's hash, or a freed id made again for another text would be filed

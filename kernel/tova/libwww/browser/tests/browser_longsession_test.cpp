@@ -52,6 +52,17 @@ TEST_F(BrowserPageTest, LoadsPastWhatHistoryAndVisitsKeepLeaveTheTankAsItWas)
          }},
         {"two pages in turn", 40, [&](int32_t i) { return Visit(i % 2 ? b : a); }},
         {"one page with a new query each time", 120, [&](int32_t i) { return Visit(a + "?n=" + std::to_string(i)); }},
+        // Each page names elements no page before it did: the names of a
+        // page's elements go with the page.
+        {"a script page storing new elements each time", 2,
+         [this](int32_t i) {
+             const std::string page = "<html><body><script>var a = [];"
+                                      "for (var k = " + std::to_string(20 * i) + "; k < " + std::to_string(20 * i + 20) +
+                                      "; ++k) a[k] = k;</script>" + std::to_string(i) + "</body></html>";
+             const bool loaded = Load(page.c_str());
+             (void)RunBrowser();
+             return loaded;
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
