@@ -968,10 +968,11 @@ void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* stat
     if (!state)
         return;
     const bool stopped = TJSThread_HasMemoryError(state);
-    if (stopped)
+    // A state whose page is gone has no log left to tell.
+    if (context && stopped)
         // Memory ran out, a loop went round a million times or calls nested too deep.
         KeepErrorCS(context, "the script was stopped: it ran out of memory or did not end", state->fFrame.fLine);
-    else if (state->fCType == JS_C_THROW)
+    else if (context && state->fCType == JS_C_THROW)
         KeepThrown(context, state);
     if (context && context->fDOMBind)
         TDOMBind_DialogThreadEnds(context->fDOMBind, state);

@@ -21,6 +21,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -182,6 +183,14 @@ TJSThread* HandlerThread(TXMLHttpReqInfo* info, TJSThread* thr, const TJSValue* 
     return state;
 }
 
+// A handler ends as the page's scripts end: what it threw, or why it was
+// stopped, goes to the page's error log, and the memory of one stopped for
+// memory is the rest of the page's at once.
+void EndHandler(TJSThread* handler)
+{
+    TPageDepot_ScriptDisposeThread(TDOMBind_PageScriptContext(handler), handler);
+}
+
 // ---- Polling ----------------------------------------------------------------------------------
 // The content's own URL (after any redirect) against the page's site.
 bool ResponseAllowed(TXMLHttpReqInfo* info, TJSThread* thr)
@@ -277,7 +286,7 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
 void Unpoll(TXMLHttpReqInfo* info)
 {
     if (info->fHandler) {
-        TJSThread_Finalize(info->fHandler);
+        EndHandler(info->fHandler);
         info->fHandler = nullptr;
     }
     info->fProgress = nullptr;
@@ -309,7 +318,7 @@ bool RunHandlerSlice(TXMLHttpReqInfo* info, TJSThread* handler)
 // browser goes on between the slices, so that what the handler waits for
 // (a dialog's answer, a request of its own) comes, and the call goes on once
 // the handler is through. The handler's thread goes with the call's frame.
-void DropHandler(TJSThread*, void* handler) { TJSThread_Finalize(static_cast<TJSThread*>(handler)); }
+void DropHandler(TJSThread*, void* handler) { EndHandler(static_cast<TJSThread*>(handler)); }
 
 // A slice of the call's running handler: true while it runs on (the call
 // waits for its next entry).
@@ -347,7 +356,7 @@ bool StepPolled(TXMLHttpReqInfo* info)
     if (TJSThread* handler = info->fHandler) {
         if (TJSThread_IsActive(handler) && RunHandlerSlice(info, handler) && TJSThread_IsActive(handler))
             return true;
-        TJSThread_Finalize(handler);
+        EndHandler(handler);
         info->fHandler = nullptr;
     }
     // The origin test and the handler's look-up run on a thread of the

@@ -775,3 +775,51 @@ TEST_F(DOMXHRTest, OpenGivesItsHandlerItsFirstTwoArguments)
         EXPECT_EQ(Run(source.c_str()), "2:GET,utf8.txt;1");
     }
 }
+
+// A handler that throws ends as a page's script does: what it threw, with
+// its line, is in the page's error log, whether it ran for an asynchronous
+// request's change or within open.
+TEST_F(DOMXHRTest, AHandlersUncaughtErrorReachesThePagesLogWithItsLine)
+{
+    const struct {
+        const char* fName;
+        const char* fMode;
+    } rows[] = {{"asynchronous", "true"}, {"within open", "false"}};
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const int32_t before = scripts->fErrors;
+        const std::string source = std::string("var thrown = false; var t = new XMLHttpRequest();\n"
+                                               "t.onreadystatechange = function () { thrown = true;\n"
+                                               "  throw new Error('late') };\nt.open('GET', 'plain.txt', ") +
+                                   row.fMode + "); t.send(); 'sent'";
+        EXPECT_EQ(Run(source.c_str()), "sent");
+        EXPECT_EQ(WaitFor("thrown && t.readyState == 4", "'seen'"), "seen");
+        for (int32_t i = 0; i < 100 && scripts->fErrors == before; ++i)
+            Step();
+        EXPECT_GT(scripts->fErrors, before);
+        ASSERT_NE(scripts->fLastError, nullptr);
+        EXPECT_NE(std::string(scripts->fLastError).find("late"), std::string::npos) << scripts->fLastError;
+        EXPECT_EQ(scripts->fLastErrorLine, 3);
+    }
+}
+
+// A handler stopped for running out of memory gives it back at once and
+// tells why it stopped: the page's next script builds what it needs.
+TEST_F(DOMXHRTest, AHandlerStoppedForMemoryLeavesThePageItsMemory)
+{
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    const int32_t before = scripts->fErrors;
+    Run("var started = false; var h = new XMLHttpRequest(); h.onreadystatechange = function () {\n"
+        "  if (h.readyState != 4) return; started = true; var a = [];\n"
+        "  for (var i = 0; i < 200000; i++) a[i] = {n: i};\n};\n"
+        "h.open('GET', 'plain.txt', true); h.send()");
+    EXPECT_EQ(WaitFor("started", "'started'"), "started");
+    for (int32_t i = 0; i < 100 && scripts->fErrors == before; ++i)
+        Step();
+    EXPECT_EQ(scripts->fErrors, before + 1);
+    ASSERT_NE(scripts->fLastError, nullptr);
+    EXPECT_NE(std::string(scripts->fLastError).find("stopped"), std::string::npos) << scripts->fLastError;
+    EXPECT_EQ(scripts->fLastErrorLine, 3);
+    EXPECT_EQ(Run("var s = []; for (var i = 0; i < 1000; i++) s[i] = {k: i}; s.length"), "1000");
+}
