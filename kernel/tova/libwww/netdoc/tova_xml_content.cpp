@@ -857,13 +857,19 @@ int32_t DeclaredEscapeSet(const char* at, int32_t n, bool eof)
     return CharSet_UsesEscapes(id) ? id : -1;
 }
 
+// No escape sequence of these sets has more intermediate bytes than this.
+constexpr int32_t kMostIntermediates = 3;
+
 // The length of the escape sequence at `b`, 0 while it is cut short or ends
-// the bytes: an escape waits for the character behind it.
+// the bytes (an escape waits for the character behind it), -1 when the bytes
+// after the escape character make no sequence: it is then an ordinary byte,
+// and a run of intermediates as long as the content is never held back.
 int32_t EscapeLength(const uint8_t* b, int32_t n)
 {
     int32_t j = 1;
     while (j < n && b[j] >= 0x20 && b[j] <= 0x2F)
-        ++j;
+        if (++j > kMostIntermediates + 1)
+            return -1;
     return j + 1 < n ? j + 1 : 0;
 }
 
@@ -892,7 +898,7 @@ bool AppendFromEscapes(TXMLContentParser* parser, const char* at, int32_t n, boo
     int32_t start = 0;
     while (start < n && b[start] == 0x1B) {
         const int32_t length = EscapeLength(b + start, n - start);
-        if (length == 0)
+        if (length <= 0)
             break;
         TakeShift(b + start, length, lead, &lead_length);
         start += length;
@@ -903,8 +909,8 @@ bool AppendFromEscapes(TXMLContentParser* parser, const char* at, int32_t n, boo
     int32_t cut = start;
     bool last_character = false;
     for (int32_t i = start; i < n;) {
-        if (b[i] == 0x1B) {
-            const int32_t length = EscapeLength(b + i, n - i);
+        const int32_t length = b[i] == 0x1B ? EscapeLength(b + i, n - i) : -1;
+        if (length >= 0) {
             if (length == 0)
                 break;
             TakeShift(b + i, length, shift, &shift_length);

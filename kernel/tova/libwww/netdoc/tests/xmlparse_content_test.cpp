@@ -195,6 +195,27 @@ TEST_F(XMLEncodingTest, ISO2022JPIsReadInShiftJIS)
     }
 }
 
+TEST_F(XMLEncodingTest, AnEscapeWithoutEndIsNoSequenceToHoldBack)
+{
+    // An escape character followed by more intermediate bytes than any
+    // sequence of the set has, up to the end of a piece, is an ordinary
+    // byte: held back to wait for its end, it would fill the parser's room
+    // for held bytes and run past it.
+    const std::string head = "<?xml version='1.0' encoding='ISO-2022-JP'?><a>\x1b$B$\"\x1b(Bx";
+    for (const int32_t run : {4, 200, 5000}) {
+        SCOPED_TRACE(run);
+        const std::string piece = head + "\x1b" + std::string(size_t(run), '!');
+        XMLParse parse;
+        ASSERT_TRUE(parse.Started());
+        EXPECT_EQ(TXMLContentParser_Feed(&parse.fParser, piece.data(), int32_t(piece.size()), tova_false),
+                  TOVA_E_WOULDBLOCK);
+        EXPECT_LT(parse.fParser.fHeldLength, 8);
+        EXPECT_EQ(TXMLContentParser_Feed(&parse.fParser, "y</a>", 5, tova_true), TOVA_E_EOF);
+        EXPECT_EQ(TXMLContentParser_TextCharSet(&parse.fParser), TOVA_CHARSET_SHIFT_JIS);
+        EXPECT_EQ(parse.Dump().rfind("<a >\n  \"\x82\xa0x", 0), 0u) << parse.Dump();
+    }
+}
+
 TEST_F(XMLEncodingTest, UTF16HeldBytesAndLongPiecesMeet)
 {
     // An odd byte waits for its pair; a long piece after it is joined with it.
