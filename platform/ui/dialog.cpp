@@ -236,7 +236,7 @@ namespace {
 // Whether a control's notification says that the user changed its value.
 bool ValueChanged(WindowHandle control, uint16_t code)
 {
-    const std::string_view kind = WindowClassOf(control);
+    const std::string kind = WindowClassOf(control);
     if (kind == kEditClass)
         return code == en::Change;
     if (kind == kComboBoxClass)
