@@ -380,6 +380,21 @@ bool LateOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     return true;
 }
 
+// Its "gone" it cannot tell before a wait, and then has.
+bool gGoneWaited = false;
+bool GoneOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    char text[8];
+    const int32_t n = TJSCore_FixedCopy(name, text, sizeof text);
+    if (std::string(text, size_t(n)) != "gone")
+        return kTJSPlainObjectClass.fHasOwn(thr, obj, name);
+    if (gGoneWaited)
+        return true;
+    gGoneWaited = true;
+    TJSThread_RequestBreak(thr);
+    return false;
+}
+
 // A name looked up through a scope object that waits is looked up again
 // when the thread goes on: its code does not move on with nothing.
 TEST_F(InterpTest, ANameOfAScopeObjectThatWaitsIsLookedUpAgain)
@@ -387,6 +402,7 @@ TEST_F(InterpTest, ANameOfAScopeObjectThatWaitsIsLookedUpAgain)
     static const TJSClassOps waiting = [] {
         TJSClassOps ops = kTJSPlainObjectClass;
         ops.fGetOwn = LateOwn;
+        ops.fHasOwn = GoneOwn;
         return ops;
     }();
     const TJSObject held = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
@@ -407,6 +423,10 @@ TEST_F(InterpTest, ANameOfAScopeObjectThatWaitsIsLookedUpAgain)
         EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
         EXPECT_TRUE(gLateWaited) << c.fSource;
     }
+    // An assignment's name: the object that has it is the one told after
+    // the wait, not the next one along the chain.
+    EXPECT_EQ(Run("with (held) gone = 5; typeof gone + held.gone"), "undefined5");
+    EXPECT_TRUE(gGoneWaited);
 }
 
 int32_t Throws(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
