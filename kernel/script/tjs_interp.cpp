@@ -399,7 +399,10 @@ bool ThrowPending(TJSThread* thr)
 
 // ---- Names and properties ------------------------------------------------------------------
 // The value of name along the scope chain (an accessor's pair as it is, with
-// the scope object in *found); false when no scope object has it.
+// the scope object in *found); false when no scope object has it, and when
+// a scope object's host asked to wait before it answers (a document that
+// may still be given an element of that name): the name is looked up again
+// from the start once the thread goes on, so its code must not move on.
 bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder, TJSObject* found = nullptr)
 {
     for (TJSScope s = thr->fFrame.fScope, next = 0; s; s = next) {
@@ -407,13 +410,18 @@ bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder, TJS
         TJSScope_SplitMemo(&thr->fClass->fScopeMemos[TJSScope_MemoSlot(s)], s, &obj, &next);
         if (!obj)
             continue;
-        if (holder) {
-            if (TJSObject_HasProperty(thr, obj, name)) {
-                *holder = obj;
-                return true;
+        const bool has = holder ? TJSObject_HasProperty(thr, obj, name) : TJSObject_GetOrPair(thr, obj, name, out);
+        if (Waiting(thr)) {
+            if (out) {
+                TJSValue_Release(out);
+                TJSValue_SetUndefined(out);
             }
-        } else if (TJSObject_GetOrPair(thr, obj, name, out)) {
-            if (found)
+            return false;
+        }
+        if (has) {
+            if (holder)
+                *holder = obj;
+            else if (found)
                 *found = obj;
             return true;
         }
@@ -693,7 +701,7 @@ void OpName(TJSThread* thr, const TJSCode& code)
     TJSValue v;
     TJSObject found = 0;
     if (!Lookup(thr, name, &v, nullptr, &found)) {
-        if (!TJSThread_HasError(thr))
+        if (!TJSThread_HasError(thr) && !Waiting(thr))
             NotDefined(thr, name);
         return;
     }
@@ -742,7 +750,7 @@ void OpLeftName(TJSThread* thr, const TJSCode& code, int32_t next)
     }
     TJSObject holder = 0;
     Lookup(thr, name, nullptr, &holder);
-    if (TJSThread_HasError(thr))
+    if (TJSThread_HasError(thr) || Waiting(thr))
         return;
     TJSValue base, spare;
     SetObject(thr, &base, holder);

@@ -360,6 +360,75 @@ TEST_F(InterpTest, WaitingRoutineIsEnteredAgainOnTheNextSlice)
     EXPECT_EQ(gEntries, 3);
 }
 
+// A host object whose "late" it can tell only after a wait (as a document
+// the parser may still give an element of that name): the first look asks
+// for a break, the next answers 7.
+bool gLateWaited = false;
+bool LateOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    char text[8];
+    const int32_t n = TJSCore_FixedCopy(name, text, sizeof text);
+    if (std::string(text, size_t(n)) != "late")
+        return kTJSPlainObjectClass.fGetOwn(thr, obj, name, out);
+    TJSValue_SetUndefined(out);
+    if (!gLateWaited) {
+        gLateWaited = true;
+        TJSThread_RequestBreak(thr);
+        return true;
+    }
+    TJSValue_SetInt(out, 7);
+    return true;
+}
+
+// Its "gone" it cannot tell before a wait, and then has.
+bool gGoneWaited = false;
+bool GoneOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    char text[8];
+    const int32_t n = TJSCore_FixedCopy(name, text, sizeof text);
+    if (std::string(text, size_t(n)) != "gone")
+        return kTJSPlainObjectClass.fHasOwn(thr, obj, name);
+    if (gGoneWaited)
+        return true;
+    gGoneWaited = true;
+    TJSThread_RequestBreak(thr);
+    return false;
+}
+
+// A name looked up through a scope object that waits is looked up again
+// when the thread goes on: its code does not move on with nothing.
+TEST_F(InterpTest, ANameOfAScopeObjectThatWaitsIsLookedUpAgain)
+{
+    static const TJSClassOps waiting = [] {
+        TJSClassOps ops = kTJSPlainObjectClass;
+        ops.fGetOwn = LateOwn;
+        ops.fHasOwn = GoneOwn;
+        return ops;
+    }();
+    const TJSObject held = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
+    ASSERT_NE(held, 0u);
+    TJSObject_SetClass(fThread.fClass, held, &waiting);
+    TJSValue v;
+    TJSValue_SetObject(&v, fThread.fClass, held);
+    ASSERT_TRUE(TJSObject_SetPropertyCS(&fThread, fContext.fGlobal, "held", &v));
+    const struct {
+        const char* fSource;
+        const char* fResult;
+    } cases[] = {
+        {"with (held) late + 1", "8"},
+        {"with (held) try { late * 2 } catch (e) { 'caught' }", "14"},
+    };
+    for (const auto& c : cases) {
+        gLateWaited = false;
+        EXPECT_EQ(Run(c.fSource), c.fResult) << c.fSource;
+        EXPECT_TRUE(gLateWaited) << c.fSource;
+    }
+    // An assignment's name: the object that has it is the one told after
+    // the wait, not the next one along the chain.
+    EXPECT_EQ(Run("with (held) gone = 5; typeof gone + held.gone"), "undefined5");
+    EXPECT_TRUE(gGoneWaited);
+}
+
 int32_t Throws(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
 {
     TJSThread_RaiseErrorMessage(thr, kTJSError_Range, "argument %d is out of range", 3);

@@ -152,14 +152,24 @@ TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
 // whether the handler broke in its first slice or in one it ran on in.
 TEST_F(DOMSearchTest, AHandlersReadWhileThePageIsParsedLetsTheHostRest)
 {
-    const char* const reads[] = {
-        "seen = typeof document.f;",
-        "for (var i = 0; i < 100000; ++i) {} seen = typeof document.f;",
+    struct Row {
+        const char* fRead;  // the handler's read, its value kept in `seen`
+        const char* fSeen;  // `seen` once the page has ended
     };
-    for (const char* read : reads) {
-        SCOPED_TRACE(read);
-        const std::string start = std::string("<html><body><p id=a onclick=\"") + read +
-                                  "\">a</p><div id=d><p>b</p><script>var seen = 'none';</script>";
+    // The handler's names are looked up through its element and the
+    // document, which may still be given an element of each name: the
+    // lookup itself waits, and the handler ends with what it read.
+    const Row rows[] = {
+        {"seen = typeof document.f;", "object"},
+        {"for (var i = 0; i < 100000; ++i) {} seen = typeof document.f;", "object"},
+        {"seen = ps.length;", "3"},
+        {"try { seen = typeof document.f; } catch (e) { seen = 'caught'; }", "object"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fRead);
+        const std::string start = std::string("<html><body><p id=a onclick=\"") + row.fRead +
+                                  "\">a</p><div id=d><p>b</p><script>var seen = 'none';"
+                                  " var ps = document.getElementsByTagName('p');</script>";
         TContent* arriving =
             LoadArriving("http://a.example/h.html", TOVA_MIMEID_TEXT_HTML, start.c_str(), TOVA_CHARSET_UTF_8);
         ASSERT_NE(arriving, nullptr);
@@ -182,11 +192,12 @@ TEST_F(DOMSearchTest, AHandlersReadWhileThePageIsParsedLetsTheHostRest)
             EXPECT_LE(wait, TOVA_PAGESCRIPT_WAIT_MS) << "the handler is not looked at again, after " << rounds;
         }
         EXPECT_EQ(Run("seen"), "none");
-        const char rest[] = "</div><form name=f></form></body></html>";
+        const char rest[] = "</div><form name=f></form><p>c</p></body></html>";
         ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
         TContent_EndWrite(arriving);
         RunRounds(100);
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(Run("seen"), row.fSeen);
     }
 }
 
