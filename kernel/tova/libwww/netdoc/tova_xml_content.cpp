@@ -906,6 +906,20 @@ bool AppendFromEscapes(TXMLContentParser* parser, const char* at, int32_t n, boo
     uint8_t shift[4];
     int32_t shift_length = lead_length;
     std::memcpy(shift, lead, sizeof(shift));
+    // The bytes handed on: the shift in force, what of the piece makes
+    // characters and escapes, and the escape back to ASCII.
+    static constexpr char kBack[] = "\x1B(B";
+    const int32_t room = n > start ? lead_length + (n - start) + int32_t(sizeof(kBack) - 1) : 0;
+    auto* raw = room > 0 ? static_cast<char*>(tova_std_memory_alloc(room)) : nullptr;
+    if (room > 0 && !raw)
+        return false;
+    int32_t body = lead_length;
+    if (raw)
+        std::memcpy(raw, lead, size_t(lead_length));
+    const auto take = [&](int32_t from, int32_t count) {
+        std::memcpy(raw + body, at + from, size_t(count));
+        body += count;
+    };
     int32_t cut = start;
     bool last_character = false;
     for (int32_t i = start; i < n;) {
@@ -914,14 +928,23 @@ bool AppendFromEscapes(TXMLContentParser* parser, const char* at, int32_t n, boo
             if (length == 0)
                 break;
             TakeShift(b + i, length, shift, &shift_length);
+            take(i, length);
             i = cut = i + length;
             last_character = false;
         } else if (shift_length > 1 && shift[1] == '$' && b[i] > ' ') {
             if (i + 1 >= n)
                 break;
-            i = cut = i + 2;
-            last_character = true;
+            // Only two bytes of the set's range make a character; any other
+            // byte makes none and is left out, as the converter passes over
+            // it, so that a piece ending at it reads as the whole content.
+            const bool pair = b[i] < 0x7F && b[i + 1] > ' ' && b[i + 1] < 0x7F;
+            if (pair) {
+                take(i, 2);
+                last_character = true;
+            }
+            i = cut = i + (pair ? 2 : 1);
         } else {
+            take(i, 1);
             i = cut = i + 1;
             last_character = true;
         }
@@ -929,17 +952,10 @@ bool AppendFromEscapes(TXMLContentParser* parser, const char* at, int32_t n, boo
     // What the content ends in short of a character is dropped.
     *out_held = eof ? 0 : n - cut;
     bool ok = true;
-    if (cut > start) {
-        static constexpr char kBack[] = "\x1B(B";
+    if (body > lead_length) {
         const int32_t back = shift_length > 0 && last_character ? int32_t(sizeof(kBack) - 1) : 0;
-        const int32_t body = cut - start;
-        const int32_t total = lead_length + body + back;
-        auto* raw = static_cast<char*>(tova_std_memory_alloc(total));
-        if (!raw)
-            return false;
-        std::memcpy(raw, lead, size_t(lead_length));
-        std::memcpy(raw + lead_length, at + start, size_t(body));
-        std::memcpy(raw + lead_length + body, kBack, size_t(back));
+        std::memcpy(raw + body, kBack, size_t(back));
+        const int32_t total = body + back;
         const int32_t target = SourceReadCharSet(parser);
         TTextSlice span{raw, total};
         const int32_t needed = CharSet_ConvertSS(nullptr, &span, target, parser->fSourceCharSet);
@@ -953,8 +969,9 @@ bool AppendFromEscapes(TXMLContentParser* parser, const char* at, int32_t n, boo
             ok = written >= 0 && Append(parser, decoded, written);
             tova_std_memory_free(decoded);
         }
-        tova_std_memory_free(raw);
     }
+    if (raw)
+        tova_std_memory_free(raw);
     parser->fShiftLength = shift_length;
     std::memcpy(parser->fShift, shift, sizeof(shift));
     return ok;

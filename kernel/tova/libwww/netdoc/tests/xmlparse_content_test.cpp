@@ -216,6 +216,29 @@ TEST_F(XMLEncodingTest, AnEscapeWithoutEndIsNoSequenceToHoldBack)
     }
 }
 
+TEST_F(XMLEncodingTest, BytesThatMakeNoCharacterOfAShiftedRunReadAlikeInPieces)
+{
+    // A lone byte before an escape, or a byte outside the set's range, is
+    // no half of a character: paired with what follows, it hid the escape
+    // back to ASCII, and the text after read differently as pieces came.
+    const std::string head = "<?xml version='1.0' encoding='ISO-2022-JP'?><a>";
+    for (const std::string& run : {std::string("\x1b$B$\"!\x1b(Bxyz"), std::string("\x1b$B$\"\x98$\"\x1b(Bxyz")}) {
+        const std::string text = head + run + "</a>";
+        std::string whole;
+        for (int32_t piece : {0, 1, 2, 3, 5}) {
+            SCOPED_TRACE(piece);
+            XMLParse parse;
+            ASSERT_TRUE(parse.Started());
+            EXPECT_EQ(parse.Parse(text, piece), TOVA_E_EOF);
+            const std::string tree = parse.Dump();
+            EXPECT_NE(tree.find("xyz\""), std::string::npos) << tree;
+            if (piece == 0)
+                whole = tree;
+            EXPECT_EQ(tree, whole);
+        }
+    }
+}
+
 TEST_F(XMLEncodingTest, UTF16HeldBytesAndLongPiecesMeet)
 {
     // An odd byte waits for its pair; a long piece after it is joined with it.
