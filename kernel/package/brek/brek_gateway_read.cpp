@@ -123,7 +123,7 @@ bool MakeWindow()
     if (gRead.fWindow)
         return true;
     if (gClassName[0] == 0)
-        std::snprintf(gClassName, sizeof gClassName, "Sk3AtxGatewayRead:%d", gKernel_Generation.fVersionId);
+        std::snprintf(gClassName, sizeof gClassName, "Sk3AtxGatewayRead:%d", Kernel_Generation().fVersionId);
     (void)HostWnd_RegisterClass(gClassName, ReadProc);
     const THostRect none{0, 0, 0, 0};
     gRead.fWindow = HostWnd_CreateTopLevel(gClassName, &none, false);

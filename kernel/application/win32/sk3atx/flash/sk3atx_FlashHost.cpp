@@ -393,12 +393,12 @@ const char* FlashLiteHost_ModelCode(int32_t versionId, bool longForm)
 
 int16_t FlashLiteHost_GetPlatform(FLPlayer* object, char* buffer)
 {
-    return ServeText(object, buffer, FlashLiteHost_ModelCode(gKernel_Generation.fVersionId, false));
+    return ServeText(object, buffer, FlashLiteHost_ModelCode(Kernel_Generation().fVersionId, false));
 }
 
 int16_t FlashLiteHost_GetPlatformVersion(FLPlayer* object, char* buffer)
 {
-    return ServeText(object, buffer, FlashLiteHost_ModelCode(gKernel_Generation.fVersionId, true));
+    return ServeText(object, buffer, FlashLiteHost_ModelCode(Kernel_Generation().fVersionId, true));
 }
 
 int16_t FlashLiteHost_GetDeviceMode(FLPlayer* object)

@@ -436,7 +436,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     (void)URLSchemeInfo_Register(&browser->fURLSchemeInfo, "tel:", 0);
     // What the pages' scripts of this generation's handsets lack; the
     // preferences set only the flags below these.
-    browser->fScriptEngineClass.fBind.fFlags |= gKernel_Generation.fScriptFlags;
+    browser->fScriptEngineClass.fBind.fFlags |= Kernel_Generation().fScriptFlags;
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);

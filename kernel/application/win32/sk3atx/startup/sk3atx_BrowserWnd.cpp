@@ -36,7 +36,7 @@ char gWindowClass[64];
 const char* BrowserWindowClass()
 {
     if (gWindowClass[0] == 0)
-        std::snprintf(gWindowClass, sizeof(gWindowClass), "Sk3AtxBrowserWnd:%d", gKernel_Generation.fVersionId);
+        std::snprintf(gWindowClass, sizeof(gWindowClass), "Sk3AtxBrowserWnd:%d", Kernel_Generation().fVersionId);
     return gWindowClass;
 }
 
@@ -238,7 +238,7 @@ int32_t CBrowserWnd_StartBrowser(THostWindow hostWindow)
     bool glueStarted = false;
     // A card shown before an earlier end is not shown in this browser.
     wnd.fCardShownFlag = 0;
-    SJIS_SetLineBreakTable(gKernel_Generation.fLineBreakTable);
+    SJIS_SetLineBreakTable(Kernel_Generation().fLineBreakTable);
     wnd.fStarting = 1;
     wnd.fEndRequested = 0;
     int32_t result = CBrowserWnd_Start(wnd, hostWindow, &glueStarted);

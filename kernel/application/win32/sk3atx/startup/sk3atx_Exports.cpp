@@ -152,7 +152,7 @@ int32_t Opposite(int32_t amount) { return amount == INT32_MIN ? INT32_MAX : -amo
 
 SK3ATX_EXPORT int32_t GetActiveXVersion()
 {
-    return gKernel_Generation.fVersionId;
+    return Kernel_Generation().fVersionId;
 }
 
 SK3ATX_EXPORT void SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser user)

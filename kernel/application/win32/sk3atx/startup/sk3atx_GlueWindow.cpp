@@ -24,7 +24,7 @@ const char* GlueWindowClass()
 {
     if (gGlueWindowClass[0] == 0) {
         std::snprintf(gGlueWindowClass, sizeof(gGlueWindowClass), "Sk3AtxGlueWindow:%d",
-                      gKernel_Generation.fVersionId);
+                      Kernel_Generation().fVersionId);
         (void)HostWnd_RegisterClass(gGlueWindowClass, HostWnd_DefaultProc);
     }
     return gGlueWindowClass;

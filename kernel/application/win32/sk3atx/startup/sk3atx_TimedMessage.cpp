@@ -74,8 +74,8 @@ intptr_t ItemProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr
 void RegisterClasses()
 {
     if (gDialogClass[0] == 0) {
-        std::snprintf(gDialogClass, sizeof(gDialogClass), "Sk3AtxTimedMessage:%d", gKernel_Generation.fVersionId);
-        std::snprintf(gItemClass, sizeof(gItemClass), "Sk3AtxTimedMessageItem:%d", gKernel_Generation.fVersionId);
+        std::snprintf(gDialogClass, sizeof(gDialogClass), "Sk3AtxTimedMessage:%d", Kernel_Generation().fVersionId);
+        std::snprintf(gItemClass, sizeof(gItemClass), "Sk3AtxTimedMessageItem:%d", Kernel_Generation().fVersionId);
     }
     (void)HostWnd_RegisterClass(gDialogClass, DialogProc);
     (void)HostWnd_RegisterClass(gItemClass, ItemProc);

@@ -8,6 +8,7 @@
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
 
+#include "generation.h"
 #include "outside/flashlite3/flashlite3.h"
 #include "platform/com/ansi.h"
 #include "platform/sys/codepage.h"
@@ -393,6 +394,24 @@ TEST(BeforeStart, StoringExportsAnswer)
         EXPECT_EQ(row.call(), row.expected) << row.name;
     const int32_t zero = 0;
     SetPrefOSLocale(&zero);
+}
+
+// A test stands an older build's record in for the test build's own, and
+// the build's own comes back when the stand-in ends, even when nested.
+TEST(BeforeStart, GenerationStandInIsSeenAndUndone)
+{
+    const TKernelGeneration older = {.fVersionId = 170, .fName = "older"};
+    const TKernelGeneration oldest = {.fVersionId = 164, .fName = "oldest"};
+    {
+        TKernelGenerationStandIn standIn(older);
+        EXPECT_EQ(GetActiveXVersion(), 170);
+        {
+            TKernelGenerationStandIn inner(oldest);
+            EXPECT_EQ(GetActiveXVersion(), 164);
+        }
+        EXPECT_EQ(GetActiveXVersion(), 170);
+    }
+    EXPECT_EQ(GetActiveXVersion(), 172);
 }
 
 // Without a card a card field is refused with an empty text, which the host
