@@ -164,6 +164,8 @@ TEST_F(DOMSearchTest, AHandlersReadWhileThePageIsParsedLetsTheHostRest)
         {"for (var i = 0; i < 100000; ++i) {} seen = typeof document.f;", "object"},
         {"seen = ps.length;", "3"},
         {"try { seen = typeof document.f; } catch (e) { seen = 'caught'; }", "object"},
+        {"seen = typeof f;", "object"},
+        {"seen = typeof f + (typeof nothere);", "objectundefined"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fRead);
