@@ -40,25 +40,30 @@ constexpr off_t kPresenceByte = 1;
 constexpr off_t kGuardByte = 2;
 constexpr off_t kHeldMark = 8;
 
-// Names may hold any byte; files get letters, digits, '-' and '_', the rest
-// as %XX.
+// Names may hold any byte; the system's names get letters, digits, '-' and
+// '_', the rest as %XX.
+std::string EscapedName(std::string_view name)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : name) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    return escaped;
+}
+
 std::string ObjectFile(std::string_view kind, std::string_view name)
 {
     const std::string folder = RuntimeFolder();
     if (folder.empty())
         return {};
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string file = folder + "/" + std::string(kind) + "-";
-    for (unsigned char c : name) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
-            file += static_cast<char>(c);
-        } else {
-            file += '%';
-            file += kHex[c >> 4];
-            file += kHex[c & 15];
-        }
-    }
-    return file;
+    return folder + "/" + std::string(kind) + "-" + EscapedName(name);
 }
 
 int OpenObjectFile(const std::string& file, bool mayCreate)
@@ -440,6 +445,103 @@ void SharedMemory::close()
     if (fd_ >= 0)
         ::close(std::exchange(fd_, -1));
     size_ = 0;
+}
+
+// ---- semaphores -------------------------------------------------------
+
+namespace {
+
+// The system's semaphore names are one flat space for every user of the
+// machine, so the user's id keeps two users' objects of one name apart.
+std::string SemaphoreName(std::string_view name)
+{
+    return "/nexasim-" + std::to_string(getuid()) + "-" + EscapedName(name);
+}
+
+}  // namespace
+
+NamedSemaphore::~NamedSemaphore() { close(); }
+
+NamedSemaphore::NamedSemaphore(NamedSemaphore&& other) noexcept
+    : sem_(std::exchange(other.sem_, nullptr)), existed_(other.existed_)
+{
+}
+
+NamedSemaphore& NamedSemaphore::operator=(NamedSemaphore&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        sem_ = std::exchange(other.sem_, nullptr);
+        existed_ = other.existed_;
+    }
+    return *this;
+}
+
+bool NamedSemaphore::create(std::string_view name, uint32_t initialCount)
+{
+    close();
+    existed_ = false;
+    if (name.empty())
+        return false;
+    const std::string systemName = SemaphoreName(name);
+    sem_t* sem = sem_open(systemName.c_str(), O_CREAT | O_EXCL, 0600, initialCount);
+    if (sem == SEM_FAILED && errno == EEXIST) {
+        sem = sem_open(systemName.c_str(), 0);
+        existed_ = sem != SEM_FAILED;
+    }
+    if (sem == SEM_FAILED)
+        return false;
+    sem_ = sem;
+    return true;
+}
+
+bool NamedSemaphore::open(std::string_view name)
+{
+    close();
+    existed_ = false;
+    if (name.empty())
+        return false;
+    sem_t* sem = sem_open(SemaphoreName(name).c_str(), 0);
+    if (sem == SEM_FAILED)
+        return false;
+    sem_ = sem;
+    existed_ = true;
+    return true;
+}
+
+bool NamedSemaphore::wait()
+{
+    if (!sem_)
+        return false;
+    while (sem_wait(sem_) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+bool NamedSemaphore::tryWait()
+{
+    if (!sem_)
+        return false;
+    while (sem_trywait(sem_) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+bool NamedSemaphore::release() { return sem_ && sem_post(sem_) == 0; }
+
+void NamedSemaphore::close()
+{
+    if (sem_)
+        sem_close(std::exchange(sem_, nullptr));
+}
+
+bool NamedSemaphore::Unlink(std::string_view name)
+{
+    return !name.empty() && sem_unlink(SemaphoreName(name).c_str()) == 0;
 }
 
 }  // namespace plat

@@ -1,4 +1,5 @@
-// Objects shared between processes by name: named mutexes and shared memory.
+// Objects shared between processes by name: named mutexes, shared memory and
+// counting semaphores.
 //
 // A name denotes one object for every process of this user. The object
 // exists while any handle to it is open (in any process); when the last one
@@ -8,6 +9,8 @@
 // again (the next owner is told it was abandoned), its handles no longer keep
 // the object alive.
 #pragma once
+
+#include <semaphore.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +106,43 @@ private:
     int fd_ = -1;
     void* data_ = nullptr;
     size_t size_ = 0;
+    bool existed_ = false;
+};
+
+// A counting semaphore shared by name between processes. Unlike the objects
+// above it is the system's own and outlives its handles: it lasts until
+// Unlink(), and a process that ends while it holds a count does not give the
+// count back. Counts have no maximum beyond the system's.
+class NamedSemaphore {
+public:
+    NamedSemaphore() = default;
+    ~NamedSemaphore();
+    NamedSemaphore(NamedSemaphore&& other) noexcept;
+    NamedSemaphore& operator=(NamedSemaphore&& other) noexcept;
+    NamedSemaphore(const NamedSemaphore&) = delete;
+    NamedSemaphore& operator=(const NamedSemaphore&) = delete;
+
+    // Creates the semaphore with `initialCount`, or opens the one that
+    // exists under `name` (which keeps its count). False on failure.
+    [[nodiscard]] bool create(std::string_view name, uint32_t initialCount);
+    // Opens an existing semaphore; false when none exists under `name`.
+    [[nodiscard]] bool open(std::string_view name);
+    [[nodiscard]] bool alreadyExisted() const { return existed_; }
+
+    // Takes one count, waiting without time limit while there is none.
+    [[nodiscard]] bool wait();
+    // Takes one count when there is one; false at once otherwise.
+    [[nodiscard]] bool tryWait();
+    // Gives one count back.
+    bool release();
+    void close();
+    [[nodiscard]] bool isOpen() const { return sem_ != nullptr; }
+
+    // Removes the name; handles still open keep working. True when removed.
+    static bool Unlink(std::string_view name);
+
+private:
+    sem_t* sem_ = nullptr;
     bool existed_ = false;
 };
 

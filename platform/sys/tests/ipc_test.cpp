@@ -35,7 +35,8 @@ void AwaitGo()
 
 // Helper commands: "hold NAME" owns the mutex until told to go on, then
 // releases it; "open NAME" keeps a handle without owning; "shm NAME" creates
-// a block, writes a text into it and keeps it open.
+// a block, writes a text into it and keeps it open; "sem NAME" takes a count
+// of an existing semaphore until told to go on, then gives it back.
 int RunHelper(const std::string& command)
 {
     const auto space = command.find(' ');
@@ -67,6 +68,16 @@ int RunHelper(const std::string& command)
         std::strcpy(static_cast<char*>(block.data()) + 100, "from the helper");
         Report(block.alreadyExisted() ? 'E' : 'N');
         AwaitGo();
+        return 0;
+    }
+    if (verb == "sem") {
+        plat::NamedSemaphore semaphore;
+        if (!semaphore.open(name) || !semaphore.wait())
+            return 2;
+        Report('T');
+        AwaitGo();
+        semaphore.release();
+        Report('R');
         return 0;
     }
     return 3;
@@ -295,6 +306,54 @@ TEST_F(IpcTest, SharedMemoryIsSharedAndNewBlocksAreZero)
     for (size_t i = 0; i < block.size(); ++i)
         nonZero += bytes[i] != 0;
     EXPECT_EQ(nonZero, 0u) << "a new block starts zero-filled";
+}
+
+// The system's semaphores are machine-wide, so each test names its own after
+// its process and removes it when done.
+class SemaphoreTest : public ::testing::Test {
+protected:
+    void TearDown() override { plat::NamedSemaphore::Unlink(name_); }
+    const std::string name_ = "plat-sem-" + std::to_string(getpid());
+};
+
+TEST_F(SemaphoreTest, CountTakenInAnotherProcessIsMissedUntilGivenBack)
+{
+    plat::NamedSemaphore semaphore;
+    ASSERT_TRUE(semaphore.create(name_, 1));
+    EXPECT_FALSE(semaphore.alreadyExisted());
+
+    Helper helper("sem " + name_);
+    ASSERT_EQ(helper.next(), 'T');
+    EXPECT_FALSE(semaphore.tryWait()) << "the helper holds the only count";
+    helper.go();
+    EXPECT_EQ(helper.next(), 'R');
+    EXPECT_TRUE(semaphore.tryWait());
+    EXPECT_TRUE(semaphore.release());
+}
+
+TEST_F(SemaphoreTest, CreateOpensAnExistingOneWithItsCountAndOpenNeedsOne)
+{
+    plat::NamedSemaphore missing;
+    EXPECT_FALSE(missing.open(name_));
+    EXPECT_FALSE(missing.wait()) << "nothing open";
+
+    plat::NamedSemaphore first;
+    ASSERT_TRUE(first.create(name_, 0));
+    EXPECT_FALSE(first.tryWait());
+    EXPECT_TRUE(first.release());
+    EXPECT_TRUE(first.release());
+
+    plat::NamedSemaphore second;
+    ASSERT_TRUE(second.create(name_, 5));
+    EXPECT_TRUE(second.alreadyExisted());
+    EXPECT_TRUE(second.wait());
+    EXPECT_TRUE(second.tryWait());
+    EXPECT_FALSE(second.tryWait()) << "the two counts given, not the 5 asked of a new one";
+
+    EXPECT_TRUE(plat::NamedSemaphore::Unlink(name_));
+    EXPECT_TRUE(first.release()) << "an open handle outlives the name";
+    EXPECT_TRUE(second.tryWait());
+    EXPECT_FALSE(missing.open(name_));
 }
 
 }  // namespace
