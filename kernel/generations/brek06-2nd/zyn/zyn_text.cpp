@@ -70,17 +70,28 @@ char* ZynTextTrim(char* text, const char* set, ZynTrimEnd where)
     return text;
 }
 
-char* ZynTextFromUnsigned(uint32_t value, char* buffer)
+namespace {
+
+// The digits of a value as wide as a long, in base 10 or 16 (lower case).
+void DigitsText(unsigned long value, unsigned base, char* buffer)
 {
-    char digits[12];
+    static constexpr char kDigits[] = "0123456789abcdef";
+    char digits[24];
     int n = 0;
     do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
+        digits[n++] = kDigits[value % base];
+        value /= base;
     } while (value != 0);
     for (int i = 0; i < n; ++i)
         buffer[i] = digits[n - 1 - i];
     buffer[n] = '\0';
+}
+
+}  // namespace
+
+char* ZynTextFromUnsigned(uint32_t value, char* buffer)
+{
+    DigitsText(value, 10, buffer);
     return buffer;
 }
 
@@ -95,16 +106,7 @@ char* ZynTextFromSigned(int32_t value, char* buffer)
 
 char* ZynTextFromHex(uint32_t value, char* buffer)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    char digits[9];
-    int n = 0;
-    do {
-        digits[n++] = kDigits[value & 15];
-        value >>= 4;
-    } while (value != 0);
-    for (int i = 0; i < n; ++i)
-        buffer[i] = digits[n - 1 - i];
-    buffer[n] = '\0';
+    DigitsText(value, 16, buffer);
     return buffer;
 }
 
@@ -164,21 +166,6 @@ struct FormatOutput {
     }
 };
 
-// The decimal or hexadecimal text of a value as wide as a long.
-void UnsignedLongText(unsigned long value, unsigned base, char* buffer)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = kDigits[value % base];
-        value /= base;
-    } while (value != 0);
-    for (int i = 0; i < n; ++i)
-        buffer[i] = digits[n - 1 - i];
-    buffer[n] = '\0';
-}
-
 }  // namespace
 
 int ZynFormatList(char* buffer, size_t size, const char* format, va_list arguments)
@@ -212,7 +199,7 @@ int ZynFormatList(char* buffer, size_t size, const char* format, va_list argumen
             if (isLong) {
                 const long value = va_arg(arguments, long);
                 text[0] = '-';
-                UnsignedLongText(value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value),
+                DigitsText(value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value),
                                  10, text + 1);
                 out.piece(value < 0 ? text : text + 1, std::strlen(text + 1) + (value < 0 ? 1 : 0));
             } else {
@@ -223,7 +210,7 @@ int ZynFormatList(char* buffer, size_t size, const char* format, va_list argumen
         case 'u':
         case 'x':
             if (isLong)
-                UnsignedLongText(va_arg(arguments, unsigned long), *p == 'u' ? 10 : 16, text);
+                DigitsText(va_arg(arguments, unsigned long), *p == 'u' ? 10 : 16, text);
             else if (*p == 'u')
                 ZynTextFromUnsigned(va_arg(arguments, unsigned), text);
             else
@@ -235,7 +222,7 @@ int ZynFormatList(char* buffer, size_t size, const char* format, va_list argumen
                 out.piece(directive, 3);
                 break;
             }
-            UnsignedLongText(reinterpret_cast<uintptr_t>(va_arg(arguments, void*)), 16, text);
+            DigitsText(reinterpret_cast<uintptr_t>(va_arg(arguments, void*)), 16, text);
             out.piece(text, std::strlen(text));
             break;
         case 's':
