@@ -128,6 +128,45 @@ TEST_F(ZynStoreTest, AnExtentThatExactlyFitsLeavesTheTable)
     EXPECT_EQ(Extents().size(), 1u);
 }
 
+TEST_F(ZynStoreTest, ExtentsJoinTheirNeighboursAnywhereInTheTable)
+{
+    CreateStore();
+    const uint32_t dataSize = PoolWord(kZynPoolDataSizeOffset);
+    const uint32_t base = PoolWord(kZynPoolDataOffsetOffset);
+    ZynHandle b[8];
+    for (ZynHandle& h : b)
+        h = ZynPoolAlloc(16);  // 24 bytes each
+    const auto at = [&](int i) { return base + 24 * i; };
+    const Extent rest{dataSize - 8 * 24, at(8)};
+    for (int i : {1, 3, 5})
+        ASSERT_EQ(ZynPoolFree(b[i]), 0);
+    ASSERT_EQ(Extents(), (std::vector<Extent>{{24, at(1)}, {24, at(3)}, {24, at(5)}, rest}));
+
+    EXPECT_EQ(ZynPoolAlloc(16), b[1]) << "the first extent, used up";
+    EXPECT_EQ(Extents(), (std::vector<Extent>{{24, at(3)}, {24, at(5)}, rest}));
+    ASSERT_EQ(ZynPoolFree(b[1]), 0);
+    ASSERT_EQ(ZynPoolFree(b[4]), 0);
+    EXPECT_EQ(Extents(), (std::vector<Extent>{{24, at(1)}, {72, at(3)}, rest})) << "closes the gap";
+    ASSERT_EQ(ZynPoolFree(b[6]), 0);
+    EXPECT_EQ(Extents(), (std::vector<Extent>{{24, at(1)}, {96, at(3)}, rest})) << "joins the one before";
+}
+
+TEST_F(ZynStoreTest, PoolUsedUpWholeTakesItsBlocksBack)
+{
+    setenv("AL_MEMBLOCKS", "1", 1);
+    CreateStore();
+    const uint32_t dataSize = PoolWord(kZynPoolDataSizeOffset);
+    const ZynHandle first = ZynPoolAlloc(16);
+    const ZynHandle last = ZynPoolAlloc(dataSize - 24 - 8);
+    ASSERT_NE(last, 0u);
+    EXPECT_TRUE(Extents().empty());
+    EXPECT_EQ(PoolWord(kZynPoolFreeBytesOffset), 0u);
+    EXPECT_EQ(ZynPoolAlloc(0), 0u);
+    EXPECT_EQ(ZynPoolFree(last), 0);
+    EXPECT_EQ(ZynPoolFree(first), 0);
+    EXPECT_EQ(Extents(), (std::vector<Extent>{{dataSize, PoolWord(kZynPoolDataOffsetOffset)}}));
+}
+
 TEST_F(ZynStoreTest, BadReleasesAreRefusedAndChangeNothing)
 {
     CreateStore();
@@ -270,6 +309,24 @@ TEST_F(ZynStoreTest, LibrarySemaphoresStartEmpty)
     ZynSemaphoreClose(opened);
     ZynSemaphoreClose(made);
     plat::NamedSemaphore::Unlink(name);
+}
+
+TEST_F(ZynStoreTest, SocketTracesOnlyWithTheSwitchOn)
+{
+    CreateStore();
+    plat::SharedMemory creator;
+    ASSERT_TRUE(creator.open(region_));
+    ZynStoreDetach();
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        ZynGlobals().trace = on;
+        ::testing::internal::CaptureStderr();
+        ASSERT_EQ(ZynStoreAttach(), 0);
+        ZynStoreDetach();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  on ? "[riziv] Library initialization succeeded\n[riziv] Library cleanup done\n" : "");
+    }
+    ZynGlobals().trace = false;
 }
 
 }  // namespace
