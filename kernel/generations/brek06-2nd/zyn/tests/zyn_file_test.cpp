@@ -65,6 +65,16 @@ TEST_F(ZynFileTest, FolderGetsItsSeparator)
         EXPECT_EQ(file->payloadSize, 1u);
         EXPECT_EQ(ZynFileClose(file), 0);
     }
+    // The folder's text is cut to 255 characters.
+    const std::string inner = folder_.native() + "/" + std::string(254 - folder_.native().size(), 'd');
+    ASSERT_EQ(inner.size(), 255u);
+    ASSERT_TRUE(plat::CreateFolder(inner));
+    ASSERT_TRUE(plat::FileRename(path("zyn.cfg"), inner + "/zyn.cfg"));
+    setenv("AL_ZYNFSDIR", (inner + "-and-more").c_str(), 1);
+    ZynFile* file = ZynFileOpen("zyn.cfg", 1);
+    EXPECT_NE(file, nullptr);
+    ZynFileClose(file);
+
     char path[32];
     unsetenv("AL_ZYNFSDIR");
     ASSERT_TRUE(ZynStorePath("zyn.sdb", path, sizeof path));
@@ -226,12 +236,15 @@ TEST_F(ZynFileTest, ReferenceForwardsWhileOpenAndClosesAtLastRelease)
     EXPECT_EQ(ref->read(ref, buffer, 3), 3);
     EXPECT_STREQ(buffer, "abc");
     EXPECT_EQ(ref->truncate(ref, 1), 0);
+    EXPECT_EQ(ref->truncate(ref, 0), 0) << "the position follows the cut";
 
+    const uint32_t held = Get32(ZynGlobals().store + kZynStoreBudgetOffset);
     ref->addRef(ref);
     ref->release(ref);
+    EXPECT_EQ(Get32(ZynGlobals().store + kZynStoreBudgetOffset), held) << "still alive";
     EXPECT_EQ(ref->refCount, 1u);
     ref->release(ref);  // closes the file, which writes its header
-    EXPECT_EQ(Get32(readFile("zyn.cfg").data() + 8), 1u);
+    EXPECT_EQ(Get32(readFile("zyn.cfg").data() + 8), 0u);
     EXPECT_EQ(Get32(ZynGlobals().store + kZynStoreBudgetOffset), 0u) << "all given back";
 }
 
