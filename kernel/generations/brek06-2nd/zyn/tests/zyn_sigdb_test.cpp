@@ -295,6 +295,14 @@ TEST_F(ZynSigDBTest, SelectAndOpenRefuseWhatIsNotThere)
     }
     char byte;
     EXPECT_EQ(ZynSigDB_Read(db_, 0, &byte, 1), -1) << "no current record";
+
+    // A chain broken in the pool after the load is caught again at selection.
+    auto* record = static_cast<ZynSigDB*>(ZynPoolPointer(db_));
+    uint8_t* chain = reinterpret_cast<uint8_t*>(record + 1) + 8 * record->layout.capacity;
+    chain[2] = 2;  // block 1 now goes on to block 2
+    chain[3] = 0;
+    EXPECT_EQ(ZynSigDB_Select(db_, 1), -1);
+    EXPECT_EQ(ZynGetError(), kZynErrorBadDatabase);
     EXPECT_EQ(ZynSigDB_Close(db_), 0);
     EXPECT_EQ(ref_->file, nullptr);
 }
