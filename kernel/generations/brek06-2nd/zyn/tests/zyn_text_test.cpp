@@ -6,7 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/generations/brek06-2nd/zyn/tests/zyn_fixture.h"
+
 namespace {
+
+using ZynStoreTestForTexts = zyn::test::ZynStoreTest;
 
 TEST(ZynFormat, PiecesThatDoNotFitEndTheCopying)
 {
@@ -43,9 +47,12 @@ TEST(ZynFormat, Directives)
         {"signed", (ZynFormat(buffer, sizeof buffer, "%d %i", -42, 7), buffer), "-42 7"},
         {"unsigned and hex", (ZynFormat(buffer, sizeof buffer, "%u %x", 4000000000u, 0xBEEFu), buffer),
          "4000000000 beef"},
-        {"long", (ZynFormat(buffer, sizeof buffer, "%ld %li %lu %lx", -5L, 6L, 7UL, 255UL), buffer), "-5 6 7 ff"},
+        {"long", (ZynFormat(buffer, sizeof buffer, "%ld %li %lu %lx", -1234L, 6L, 7UL, 255UL), buffer),
+         "-1234 6 7 ff"},
+        {"long zero", (ZynFormat(buffer, sizeof buffer, "%ld", 0L), buffer), "0"},
         {"pointer", (ZynFormat(buffer, sizeof buffer, "%p", reinterpret_cast<void*>(0x1a2b)), buffer), "1a2b"},
         {"others stand", (ZynFormat(buffer, sizeof buffer, "%5d %q %lz", 3), buffer), "%5d %q %lz"},
+        {"long forms of the others stand", (ZynFormat(buffer, sizeof buffer, "%l%|%ls|%lp"), buffer), "%l%|%ls|%lp"},
         {"lone percent at the end", (ZynFormat(buffer, sizeof buffer, "a%"), buffer), "a%"},
     };
     for (const Row& row : rows) {
@@ -96,6 +103,17 @@ TEST(ZynText, TrimAndOverlappingMove)
     char moved[] = "abcdef";
     ZynMemMove(moved + 2, moved, 3);
     EXPECT_STREQ(moved, "ababcf") << "copied backwards when the target lies after the source";
+}
+
+TEST_F(ZynStoreTestForTexts, DuplicatesComeFromTheBudgetedHeap)
+{
+    CreateStore();
+    char* copy = ZynTextDuplicate("abc");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "abc");
+    EXPECT_EQ(zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset), 4u) << "the text and its end";
+    ZynFree(copy);
+    EXPECT_EQ(zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset), 0u);
 }
 
 }  // namespace
