@@ -350,6 +350,16 @@ TEST_F(SemaphoreTest, CreateOpensAnExistingOneWithItsCountAndOpenNeedsOne)
     EXPECT_TRUE(second.tryWait());
     EXPECT_FALSE(second.tryWait()) << "the two counts given, not the 5 asked of a new one";
 
+    // Names that differ only in characters the system's names cannot hold
+    // are still two objects.
+    plat::NamedSemaphore dotted, comma;
+    ASSERT_TRUE(dotted.create(name_ + ".x", 0));
+    ASSERT_TRUE(comma.create(name_ + ",x", 1));
+    EXPECT_FALSE(comma.alreadyExisted());
+    EXPECT_FALSE(dotted.tryWait());
+    plat::NamedSemaphore::Unlink(name_ + ".x");
+    plat::NamedSemaphore::Unlink(name_ + ",x");
+
     EXPECT_TRUE(plat::NamedSemaphore::Unlink(name_));
     EXPECT_TRUE(first.release()) << "an open handle outlives the name";
     EXPECT_TRUE(second.tryWait());
