@@ -47,7 +47,7 @@ uint16_t NextBlock(ZynSigDB* rec, uint32_t block) { return ZynGet16(Chain(rec) +
 bool ChainValid(ZynSigDB* rec, const IndexEntry& entry)
 {
     const uint32_t blockSize = rec->layout.blockSize;
-    const uint32_t wanted = entry.length == 0 ? 1 : (entry.length + blockSize - 1) / blockSize;
+    const uint64_t wanted = entry.length == 0 ? 1 : (uint64_t{entry.length} + blockSize - 1) / blockSize;
     uint32_t block = entry.first;
     uint32_t count = 0;
     for (;;) {

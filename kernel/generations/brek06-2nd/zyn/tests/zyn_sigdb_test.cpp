@@ -201,6 +201,22 @@ TEST_F(ZynSigDBTest, ChainThatLoopsFailsTheLoad)
     EXPECT_EQ(ZynGetError(), kZynErrorBadDatabase);
 }
 
+TEST_F(ZynSigDBTest, HugeBlockSizeCountsOneBlockForAShortRecord)
+{
+    TestDatabase db;
+    db.blockSize = 16;
+    db.blockCount = 2;
+    db.capacity = 2;
+    db.records = {{1, 7, 100, {1}}};
+    Bytes payload = db.payload();
+    Put32(payload, 24, 0xFFFFFFF0);  // 100 bytes and the block size pass 32 bits
+    payload.resize(db.dataOffset());  // the blocks themselves are out of reach
+    loadAndOpen(payload);
+    ASSERT_EQ(ZynSigDB_Select(db_, 1), 0);
+    char buffer[10];
+    EXPECT_EQ(ZynSigDB_Read(db_, 0, buffer, sizeof buffer), -1);
+}
+
 TEST_F(ZynSigDBTest, DamagedHeadersFailTheLoad)
 {
     TestDatabase good;
