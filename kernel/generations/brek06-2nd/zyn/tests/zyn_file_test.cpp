@@ -248,4 +248,26 @@ TEST_F(ZynFileTest, ReferenceForwardsWhileOpenAndClosesAtLastRelease)
     EXPECT_EQ(Get32(ZynGlobals().store + kZynStoreBudgetOffset), 0u) << "all given back";
 }
 
+// With the heap budget held down to `room` bytes, each step that finds no
+// memory must give back what the steps before it took.
+TEST_F(ZynFileTest, NoMemoryAtAnyStepLeavesTheBudgetAsItWas)
+{
+    writeStoreFile("zyn.cfg", "abc");
+    for (uint32_t room = 0;; room += 4) {
+        SCOPED_TRACE(room);
+        ASSERT_LT(room, 1024u);
+        void* held = ZynAlloc(kZynAllocBudget - room);
+        ASSERT_NE(held, nullptr);
+        ZynFileRef* ref = ZynFileRef_New("zyn.cfg");
+        const bool opened = ref && ref->open(ref, 1) == 0;
+        if (ref)
+            ref->release(ref);
+        ZynFree(held);
+        EXPECT_EQ(Get32(ZynGlobals().store + kZynStoreBudgetOffset), 0u);
+        if (opened)
+            break;
+        EXPECT_EQ(ZynGetError(), kZynErrorNoMemory);
+    }
+}
+
 }  // namespace

@@ -217,6 +217,23 @@ TEST_F(ZynSigDBTest, HugeBlockSizeCountsOneBlockForAShortRecord)
     EXPECT_EQ(ZynSigDB_Read(db_, 0, buffer, sizeof buffer), -1);
 }
 
+TEST_F(ZynSigDBTest, LoadWithoutRoomInThePoolLeavesItAsItWas)
+{
+    TestDatabase db;
+    db.records = {{1, 7, 10, {1}}};
+    writeFile("zyn.sdb", StoreFile(db.payload()));
+    const ZynHandle held = ZynPoolAlloc(freeBytes() - 8 - 64);  // room for 64 bytes, the database needs more
+    ASSERT_NE(held, 0u);
+    const uint32_t before = freeBytes();
+    EXPECT_EQ(ZynSigDB_Load(ref_), 0u);
+    EXPECT_EQ(ZynGetError(), kZynErrorNoMemory);
+    EXPECT_EQ(freeBytes(), before);
+    EXPECT_EQ(ref_->file, nullptr);
+    ASSERT_EQ(ZynPoolFree(held), 0);
+    db_ = ZynSigDB_Load(ref_);
+    EXPECT_NE(db_, 0u);
+}
+
 TEST_F(ZynSigDBTest, DamagedHeadersFailTheLoad)
 {
     TestDatabase good;
