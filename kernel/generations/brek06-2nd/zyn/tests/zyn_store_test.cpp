@@ -306,6 +306,8 @@ TEST_F(ZynStoreTest, LibrarySemaphoresStartEmpty)
     EXPECT_EQ(ZynSemaphoreWait(opened), 0) << "the one count released after creation";
     EXPECT_EQ(ZynSemaphoreWait(nullptr), -1);
     EXPECT_EQ(ZynGetError(), kZynErrorSemaphoreWait);
+    EXPECT_EQ(ZynSemaphoreRelease(nullptr), -1);
+    EXPECT_EQ(ZynGetError(), kZynErrorNullArgument);
     ZynSemaphoreClose(opened);
     ZynSemaphoreClose(made);
     plat::NamedSemaphore::Unlink(name);
