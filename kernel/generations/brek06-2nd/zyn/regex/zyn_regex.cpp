@@ -762,10 +762,9 @@ int32_t ZynRegexExec(const ZynRegex* pattern, const void* /*extra*/, const uint8
     if (pattern == nullptr || subject == nullptr || (vector == nullptr && vector_size > 0)) return ZYN_REGEX_ERROR_NULL;
     const uint8_t* block = reinterpret_cast<const uint8_t*>(pattern);
     if (ReadLE32(block + kAtMagic) != ZYN_REGEX_MAGIC) return ZYN_REGEX_ERROR_BADMAGIC;
-    // A negative vector size or a start outside the subject would have the
-    // search read and write outside what the caller handed in.
-    if (vector_size < 0) vector_size = 0;
+    // A start outside the subject would have the search read outside it.
     if (length < 0 || start_offset < 0 || start_offset > length) return ZYN_REGEX_NOMATCH;
+    if (vector_size < 0) vector_size = 0;
 
     const uint32_t reOptions = ReadLE32(block + kAtOptions);
     const int topBracket = ReadLE16(block + kAtTopBracket);

@@ -26,10 +26,12 @@ Outcome Search(const Code& record, std::string_view subject, uint32_t options = 
     ZynRegex* pattern = ZynRegexLoad(record.data(), uint32_t(record.size()), &error);
     EXPECT_NE(pattern, nullptr) << error;
     if (pattern == nullptr) return {-100, {}};
+    // Subject and vector in blocks of their exact sizes, so that a sanitizer
+    // build sees any access outside them.
+    const std::vector<uint8_t> bytes(subject.begin(), subject.end());
     std::vector<int32_t> vector(size_t(vector_size > 0 ? vector_size : 0), -7);
-    Outcome outcome{ZynRegexExec(pattern, nullptr, reinterpret_cast<const uint8_t*>(subject.data()),
-                                 int32_t(subject.size()), start, options, vector.empty() ? nullptr : vector.data(),
-                                 vector_size),
+    Outcome outcome{ZynRegexExec(pattern, nullptr, bytes.data(), int32_t(bytes.size()), start, options,
+                                 vector.empty() ? nullptr : vector.data(), vector_size),
                     {}};
     ZynFree(pattern);
     const int32_t pairs = outcome.rc > 0 ? outcome.rc : (outcome.rc == 0 && vector_size >= 2 ? 1 : 0);
@@ -299,6 +301,10 @@ TEST_F(ZynRegexTest, VectorSizes)
 {
     const Code group = A().Group(1).Chars("a").Close().Record();
     const Code backref = A().Group(1).Chars("a").Close().Ref(1).Record();
+    const Code refZero = A().Chars("a").Ref(0).Record();
+    // Group 0 in the large-number form: it has no working slot, so it captures nothing.
+    const Code groupZero = ZynRegexRecord({ZYN_OP_BRA, 0, 15, ZYN_OP_BRA + 151, 0, 9, ZYN_OP_BRANUMBER, 0, 0,
+                                           ZYN_OP_CHARS, 1, 'a', ZYN_OP_KET, 0, 9, ZYN_OP_KET, 0, 15, ZYN_OP_END});
     const struct {
         const char* name;
         const Code& record;
@@ -313,6 +319,9 @@ TEST_F(ZynRegexTest, VectorSizes)
         // vector of its own and copies back what fits.
         {"back-reference, pair copied back", backref, 5, 2, {0, 2, 0, 1}},
         {"back-reference, pair does not fit", backref, 3, 0, {0, 2}},
+        {"negative size", group, -3, 0, {}},
+        {"reference to the whole match, no vector", refZero, 0, -1, {}},
+        {"group number 0", groupZero, 3, 1, {0, 1}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
