@@ -147,6 +147,7 @@ TEST_F(ZynRegexTest, SingleItemsAndRepeats)
         {"anchored pattern", A().Chars("b").Record(ZYN_REGEX_ANCHORED), "ab", 0, -1, {}},
         {"anchored search", A().Chars("b").Record(), "ab", ZYN_REGEX_ANCHORED, -1, {}},
         {"greedy star", A().Op(ZYN_OP_STAR).Op('a').Chars("b").Record(), "caaab", 0, 1, {1, 5}},
+        {"plus of one", A().Op(ZYN_OP_PLUS).Op('a').Record(), "bab", 0, 1, {1, 2}},
         {"lazy plus", A().Op(ZYN_OP_MINPLUS).Op('a').Record(), "aaa", 0, 1, {0, 1}},
         {"query", A().Chars("a").Op(ZYN_OP_QUERY).Op('b').Chars("c").Record(), "ac abc", 0, 1, {0, 2}},
         {"exact then up to", A().Op(ZYN_OP_EXACT).Count(2).Op('a').Op(ZYN_OP_UPTO).Count(2).Op('b').Chars("c").Record(),
@@ -233,6 +234,8 @@ TEST_F(ZynRegexTest, Groups)
          {0, 2, 0, 1}},
         {"repeated back-reference", A().Group(1).Chars("ab").Close().Ref(1).Op(ZYN_OP_CRPLUS).Record(), "ababab", 0, 2,
          {0, 6, 0, 2}},
+        {"repeated back-reference needs one pass", A().Group(1).Chars("ab").Close().Ref(1).Op(ZYN_OP_CRPLUS).Record(),
+         "abx", 0, -1, {}},
         {"back-reference in a range", A().Group(1).Chars("a").Close().Ref(1).Op(ZYN_OP_CRMINRANGE).Count(1).Count(3)
                                           .Chars("b").Record(), "aaab", 0, 2, {0, 4, 0, 1}},
         {"reference to a group that took no part", unsetRef, "y", 0, 1, {0, 1}},
@@ -331,17 +334,36 @@ TEST_F(ZynRegexTest, VectorSizes)
     }
 }
 
-TEST_F(ZynRegexTest, TemporaryVectorWithoutMemory)
+TEST_F(ZynRegexTest, TemporaryVectorOnlyWhenTheVectorIsTooSmall)
 {
-    const Code record = A().Group(1).Chars("a").Close().Ref(1).Record();
-    const char* error = nullptr;
-    ZynRegex* pattern = ZynRegexLoad(record.data(), uint32_t(record.size()), &error);
-    ASSERT_NE(pattern, nullptr);
-    int32_t vector[3];
-    ZynAllocStandIn_FailAfter(0);
-    EXPECT_EQ(ZynRegexExec(pattern, nullptr, reinterpret_cast<const uint8_t*>("aa"), 2, 0, 0, vector, 3),
-              ZYN_REGEX_ERROR_NOMEMORY);
-    ZynFree(pattern);
+    // (a)\1 and group 256 with \256: a vector of 3 or of 256 × 3 slots holds
+    // no pair for the group and needs a vector of the search's own; one more
+    // group's room needs none.
+    const struct {
+        const char* name;
+        uint16_t group;
+        int32_t vectorSize;
+        int32_t rc;
+    } rows[] = {
+        {"group 1, 3 slots", 1, 3, ZYN_REGEX_ERROR_NOMEMORY},
+        {"group 1, 6 slots", 1, 6, 2},
+        {"group 256, 768 slots", 256, 768, ZYN_REGEX_ERROR_NOMEMORY},
+        {"group 256, 771 slots", 256, 771, 257},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Code record = A().Group(row.group).Chars("a").Close().Ref(row.group).Record();
+        const char* error = nullptr;
+        ZynRegex* pattern = ZynRegexLoad(record.data(), uint32_t(record.size()), &error);
+        ASSERT_NE(pattern, nullptr);
+        std::vector<int32_t> vector(size_t(row.vectorSize));
+        ZynAllocStandIn_FailAfter(0);
+        EXPECT_EQ(ZynRegexExec(pattern, nullptr, reinterpret_cast<const uint8_t*>("aa"), 2, 0, 0, vector.data(),
+                               row.vectorSize),
+                  row.rc);
+        ZynAllocStandIn_FailAfter(-1);
+        ZynFree(pattern);
+    }
 }
 
 // ---- Refusals and errors -----------------------------------------------------------------
