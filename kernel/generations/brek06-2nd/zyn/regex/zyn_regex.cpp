@@ -129,6 +129,13 @@ private:
     bool InClass(uint32_t data, uint8_t c) const;
     bool MatchRef(int offset, int32_t eptr, int32_t length, uint32_t ims) const;
     int Recurse(int32_t* eptr, int32_t* offsetTop, uint32_t ims, const GroupStart* eptrb);
+    // Tries the branches of the group at *ecode in turn: kTrue with *ecode at
+    // the start of the branch that matched, kFalse, or an error.
+    int FirstBranch(int32_t eptr, uint32_t* ecode, int32_t offsetTop, uint32_t ims, const GroupStart* eptrb);
+    int RepeatGroup(int32_t eptr, uint32_t ket, uint32_t group, int32_t offsetTop, uint32_t ims, const GroupStart* eptrb);
+    // The repeat modifier after a class or back-reference at *ecode, if any:
+    // 1 read (and passed), 0 none there, -1 its counts leave the code.
+    int ReadRepeat(uint32_t* ecode, int* min, int* max, bool* minimize) const;
 
     MatchData* md_;
 };
@@ -191,6 +198,27 @@ bool Matcher::MatchRef(int offset, int32_t eptr, int32_t length, uint32_t ims) c
     return true;
 }
 
+int Matcher::ReadRepeat(uint32_t* ecode, int* min, int* max, bool* minimize) const
+{
+    const uint8_t next = Has(*ecode, 1) ? Byte(*ecode) : uint8_t(ZYN_OP_END);
+    if (next >= ZYN_OP_CRSTAR && next <= ZYN_OP_CRMINQUERY) {
+        const int c = next - ZYN_OP_CRSTAR;
+        *minimize = (c & 1) != 0;
+        *min = kRepMin[c];
+        *max = kRepMax[c] == 0 ? INT_MAX : kRepMax[c];
+        *ecode += 1;
+        return 1;
+    }
+    if (next != ZYN_OP_CRRANGE && next != ZYN_OP_CRMINRANGE) return 0;
+    if (!Has(*ecode, 5)) return -1;
+    *minimize = next == ZYN_OP_CRMINRANGE;
+    *min = Get2(*ecode + 1);
+    *max = Get2(*ecode + 3);
+    if (*max == 0) *max = INT_MAX;
+    *ecode += 5;
+    return 1;
+}
+
 // Recursion matches the whole pattern, nested, once: the groups still open
 // outside have their starting points kept and put back afterwards.
 int Matcher::Recurse(int32_t* eptr, int32_t* offsetTop, uint32_t ims, const GroupStart* eptrb)
@@ -211,6 +239,28 @@ int Matcher::Recurse(int32_t* eptr, int32_t* offsetTop, uint32_t ims, const Grou
         *offsetTop = md_->endOffsetTop;
         *eptr = md_->endMatch;
     }
+    return rc;
+}
+
+int Matcher::FirstBranch(int32_t eptr, uint32_t* ecode, int32_t offsetTop, uint32_t ims, const GroupStart* eptrb)
+{
+    do {
+        const int rc = Match(eptr, *ecode + 3, offsetTop, ims, eptrb, kMatchIsGroup);
+        if (rc != kFalse) return rc;
+        if (!Next(*ecode, ecode)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
+    } while (Byte(*ecode) == ZYN_OP_ALT);
+    return kFalse;
+}
+
+// After a pass of a repeated group: the rest of the pattern, then another
+// pass (lazy), or the other way round (greedy).
+int Matcher::RepeatGroup(int32_t eptr, uint32_t ket, uint32_t group, int32_t offsetTop, uint32_t ims,
+                         const GroupStart* eptrb)
+{
+    const bool lazy = Byte(ket) == ZYN_OP_KETRMIN;
+    int rc = lazy ? Match(eptr, ket + 3, offsetTop, ims, eptrb, 0) : Match(eptr, group, offsetTop, ims, eptrb, kMatchIsGroup);
+    if (rc == kFalse)
+        rc = lazy ? Match(eptr, group, offsetTop, ims, eptrb, kMatchIsGroup) : Match(eptr, ket + 3, offsetTop, ims, eptrb, 0);
     return rc;
 }
 
@@ -253,11 +303,8 @@ int Matcher::Match(int32_t eptr, uint32_t ecode, int32_t offsetTop, uint32_t ims
                 const int32_t save2 = md_->vector[offset + 1];
                 const int32_t save3 = md_->vector[md_->offsetEnd - number];
                 md_->vector[md_->offsetEnd - number] = eptr;
-                do {
-                    const int rc = Match(eptr, ecode + 3, offsetTop, ims, eptrb, kMatchIsGroup);
-                    if (rc != kFalse) return rc;
-                    if (!Next(ecode, &ecode)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
-                } while (Byte(ecode) == ZYN_OP_ALT);
+                const int rc = FirstBranch(eptr, &ecode, offsetTop, ims, eptrb);
+                if (rc != kFalse) return rc;
                 md_->vector[offset] = save1;
                 md_->vector[offset + 1] = save2;
                 md_->vector[md_->offsetEnd - number] = save3;
@@ -268,12 +315,7 @@ int Matcher::Match(int32_t eptr, uint32_t ecode, int32_t offsetTop, uint32_t ims
 
         switch (op) {
         case ZYN_OP_BRA:
-            do {
-                const int rc = Match(eptr, ecode + 3, offsetTop, ims, eptrb, kMatchIsGroup);
-                if (rc != kFalse) return rc;
-                if (!Next(ecode, &ecode)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
-            } while (Byte(ecode) == ZYN_OP_ALT);
-            return kFalse;
+            return FirstBranch(eptr, &ecode, offsetTop, ims, eptrb);
 
         // A condition is a group number that has a pair, or an assertion. A false
         // condition takes the second branch, or goes past the group when there is
@@ -320,17 +362,8 @@ int Matcher::Match(int32_t eptr, uint32_t ecode, int32_t offsetTop, uint32_t ims
         // are matched alike; no branch goes past the assertion's end.
         case ZYN_OP_ASSERT:
         case ZYN_OP_ASSERTBACK: {
-            bool matched = false;
-            do {
-                const int rc = Match(eptr, ecode + 3, offsetTop, ims, nullptr, kMatchIsGroup);
-                if (rc < 0) return rc;
-                if (rc == kTrue) {
-                    matched = true;
-                    break;
-                }
-                if (!Next(ecode, &ecode)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
-            } while (Byte(ecode) == ZYN_OP_ALT);
-            if (!matched) return kFalse;
+            const int found = FirstBranch(eptr, &ecode, offsetTop, ims, nullptr);
+            if (found != kTrue) return found;
             if ((flags & kMatchCondAssert) != 0) return kTrue;
             do {
                 if (!Next(ecode, &ecode)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
@@ -371,17 +404,8 @@ int Matcher::Match(int32_t eptr, uint32_t ecode, int32_t offsetTop, uint32_t ims
         case ZYN_OP_ONCE: {
             const uint32_t prev = ecode;
             const int32_t savedEptr = eptr;
-            bool matched = false;
-            do {
-                const int rc = Match(eptr, ecode + 3, offsetTop, ims, eptrb, kMatchIsGroup);
-                if (rc < 0) return rc;
-                if (rc == kTrue) {
-                    matched = true;
-                    break;
-                }
-                if (!Next(ecode, &ecode)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
-            } while (Byte(ecode) == ZYN_OP_ALT);
-            if (!matched) return kFalse;
+            const int found = FirstBranch(eptr, &ecode, offsetTop, ims, eptrb);
+            if (found != kTrue) return found;
             do {
                 if (!Next(ecode, &ecode)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
             } while (Byte(ecode) == ZYN_OP_ALT);
@@ -393,15 +417,7 @@ int Matcher::Match(int32_t eptr, uint32_t ecode, int32_t offsetTop, uint32_t ims
             }
             // A repeat starts the group again with the options it starts with.
             if (Has(ecode, 5) && Byte(ecode + 3) == ZYN_OP_OPT) ims = Byte(ecode + 4) & kIms;
-            int rc;
-            if (Byte(ecode) == ZYN_OP_KETRMIN) {
-                rc = Match(eptr, ecode + 3, offsetTop, ims, eptrb, 0);
-                if (rc == kFalse) rc = Match(eptr, prev, offsetTop, ims, eptrb, kMatchIsGroup);
-            } else {
-                rc = Match(eptr, prev, offsetTop, ims, eptrb, kMatchIsGroup);
-                if (rc == kFalse) rc = Match(eptr, ecode + 3, offsetTop, ims, eptrb, 0);
-            }
-            return rc;
+            return RepeatGroup(eptr, ecode, prev, offsetTop, ims, eptrb);
         }
 
         // The end of a branch: go to the end of its group.
@@ -474,15 +490,7 @@ int Matcher::Match(int32_t eptr, uint32_t ecode, int32_t offsetTop, uint32_t ims
                 ecode += 3;
                 break;
             }
-            int rc;
-            if (Byte(ecode) == ZYN_OP_KETRMIN) {
-                rc = Match(eptr, ecode + 3, offsetTop, ims, eptrb, 0);
-                if (rc == kFalse) rc = Match(eptr, prev, offsetTop, ims, eptrb, kMatchIsGroup);
-            } else {
-                rc = Match(eptr, prev, offsetTop, ims, eptrb, kMatchIsGroup);
-                if (rc == kFalse) rc = Match(eptr, ecode + 3, offsetTop, ims, eptrb, 0);
-            }
-            return rc;
+            return RepeatGroup(eptr, ecode, prev, offsetTop, ims, eptrb);
         }
 
         case ZYN_OP_CIRC:
@@ -557,21 +565,9 @@ int Matcher::Match(int32_t eptr, uint32_t ecode, int32_t offsetTop, uint32_t ims
             if (offset < offsetTop && offset < md_->offsetMax && md_->vector[offset] >= 0 &&
                 md_->vector[offset + 1] >= md_->vector[offset])
                 length = md_->vector[offset + 1] - md_->vector[offset];
-            const uint8_t next = Has(ecode, 1) ? Byte(ecode) : uint8_t(ZYN_OP_END);
-            if (next >= ZYN_OP_CRSTAR && next <= ZYN_OP_CRMINQUERY) {
-                const int c = next - ZYN_OP_CRSTAR;
-                minimize = (c & 1) != 0;
-                min = kRepMin[c];
-                max = kRepMax[c] == 0 ? INT_MAX : kRepMax[c];
-                ecode++;
-            } else if (next == ZYN_OP_CRRANGE || next == ZYN_OP_CRMINRANGE) {
-                if (!Has(ecode, 5)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
-                minimize = next == ZYN_OP_CRMINRANGE;
-                min = Get2(ecode + 1);
-                max = Get2(ecode + 3);
-                if (max == 0) max = INT_MAX;
-                ecode += 5;
-            } else {
+            const int repeat = ReadRepeat(&ecode, &min, &max, &minimize);
+            if (repeat < 0) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
+            if (repeat == 0) {
                 if (!MatchRef(offset, eptr, length, ims)) return kFalse;
                 eptr += length;
                 break;
@@ -608,23 +604,9 @@ int Matcher::Match(int32_t eptr, uint32_t ecode, int32_t offsetTop, uint32_t ims
             const uint32_t itemLength = Byte(data) == 0 ? 34 : 2 + 2 * uint32_t(Byte(data));
             if (!Has(ecode, itemLength)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
             ecode += itemLength;
-            const uint8_t next = Has(ecode, 1) ? Byte(ecode) : uint8_t(ZYN_OP_END);
-            if (next >= ZYN_OP_CRSTAR && next <= ZYN_OP_CRMINQUERY) {
-                const int c = next - ZYN_OP_CRSTAR;
-                minimize = (c & 1) != 0;
-                min = kRepMin[c];
-                max = kRepMax[c] == 0 ? INT_MAX : kRepMax[c];
-                ecode++;
-            } else if (next == ZYN_OP_CRRANGE || next == ZYN_OP_CRMINRANGE) {
-                if (!Has(ecode, 5)) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
-                minimize = next == ZYN_OP_CRMINRANGE;
-                min = Get2(ecode + 1);
-                max = Get2(ecode + 3);
-                if (max == 0) max = INT_MAX;
-                ecode += 5;
-            } else {
-                min = max = 1;
-            }
+            const int repeat = ReadRepeat(&ecode, &min, &max, &minimize);
+            if (repeat < 0) return ZYN_REGEX_ERROR_UNKNOWN_NODE;
+            if (repeat == 0) min = max = 1;
             for (int i = 1; i <= min; i++) {
                 if (eptr >= end || !InClass(data, subject[eptr])) return kFalse;
                 eptr++;
