@@ -729,7 +729,8 @@ ZynRegex* ZynRegexLoad(const uint8_t* record, uint32_t record_length, const char
             WriteLE32(pattern + kAtMagic, ZYN_REGEX_MAGIC);
             WriteLE32(pattern + kAtSize, codeSize + kPatternHeader);
             WriteLE32(pattern + kAtTables, 0);
-            memcpy(pattern + kAtOptions, record + 8, 4 + 2 + 2 + 1 + 1);
+            // Options word, group numbers and characters are stored alike.
+            memcpy(pattern + kAtOptions, record + 8, ZYN_REGEX_RECORD_HEADER - 8);
             memcpy(pattern + kPatternHeader, record + ZYN_REGEX_RECORD_HEADER, codeSize);
         }
     }

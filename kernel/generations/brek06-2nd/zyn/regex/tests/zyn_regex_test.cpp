@@ -115,6 +115,7 @@ TEST_F(ZynRegexTest, ClassOfRangesAndClassBitmapHoldTheirBytesOnly)
     EXPECT_EQ(Search(A().Class({{'0', '9'}}).Op(ZYN_OP_CRMINPLUS).Record(), "ab123c").pairs, (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(Search(A().Class({{'0', '9'}}).Op(ZYN_OP_CRRANGE).Count(2).Count(3).Record(), "1 2345").pairs,
               (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(Search(A().ClassBitmap("ab").Chars("c").Record(), "xbc").pairs, (std::vector<int32_t>{1, 3}));
 }
 
 // ---- Searches ----------------------------------------------------------------------------
@@ -154,6 +155,7 @@ TEST_F(ZynRegexTest, SingleItemsAndRepeats)
          "aabbbc xaabbc", 0, 1, {8, 13}},
         {"caseless repeat", A().Op(ZYN_OP_PLUS).Op('a').Record(ZYN_REGEX_CASELESS), "bAaA", 0, 1, {1, 4}},
         {"not a character", A().Op(ZYN_OP_NOT).Op('a').Record(), "aab", 0, 1, {2, 3}},
+        {"not a character, either case", A().Op(ZYN_OP_NOT).Op('a').Record(ZYN_REGEX_CASELESS), "Ab", 0, 1, {1, 2}},
         {"not a character, repeated", A().Op(ZYN_OP_NOTPLUS).Op('"').Record(), "\"ab\"", 0, 1, {1, 3}},
         {"not a character, caseless", A().Op(ZYN_OP_NOTSTAR).Op('a').Chars("b").Record(ZYN_REGEX_CASELESS), "xAb", 0, 1,
          {2, 3}},
@@ -177,11 +179,13 @@ TEST_F(ZynRegexTest, Assertions)
         {"circumflex after a newline, not a line start", A().Op(ZYN_OP_CIRC).Chars("b").Record(multiline), "a\nb",
          ZYN_REGEX_NOTBOL, 1, {2, 3}},
         {"dollar before a final newline", A().Chars("a").Op(ZYN_OP_DOLL).Record(), "ba\n", 0, 1, {1, 2}},
+        {"dollar, not before another character", A().Chars("a").Op(ZYN_OP_DOLL).Record(), "ab", 0, -1, {}},
         {"dollar only at the end", A().Chars("a").Op(ZYN_OP_DOLL).Record(ZYN_REGEX_DOLLAR_ENDONLY), "ba\n", 0, -1, {}},
         {"dollar, not a line end", A().Chars("a").Op(ZYN_OP_DOLL).Record(), "ba", ZYN_REGEX_NOTEOL, -1, {}},
         {"dollar, multiline", A().Chars("a").Op(ZYN_OP_DOLL).Record(multiline), "a\nb", 0, 1, {0, 1}},
         {"end of subject", A().Chars("a").Op(ZYN_OP_EOD).Record(), "a\n", 0, -1, {}},
         {"end or final newline", A().Chars("a").Op(ZYN_OP_EODN).Record(), "a\n", 0, 1, {0, 1}},
+        {"end or final newline, not before another character", A().Chars("a").Op(ZYN_OP_EODN).Record(), "ab", 0, -1, {}},
         {"start of subject", A().Op(ZYN_OP_SOD).Chars("a").Record(multiline), "b\na", 0, -1, {}},
         {"word boundary", A().Op(ZYN_OP_WORD_BOUNDARY).Chars("cat").Op(ZYN_OP_WORD_BOUNDARY).Record(), "concat cat", 0, 1,
          {7, 10}},
@@ -216,6 +220,7 @@ TEST_F(ZynRegexTest, Groups)
                               .Op(ZYN_OP_RECURSE).Close(ZYN_OP_KETRMAX).Chars(")").Record();
     RunRows({
         {"alternatives", A().Group(1).Chars("ab").Alt().Chars("c").Close().Record(), "xcab", 0, 2, {1, 2, 1, 2}},
+        {"empty group", A().Group(1).Close().Chars("a").Record(), "ba", 0, 2, {1, 2, 1, 1}},
         {"lazy group content", A().Group(1).Op(ZYN_OP_TYPEMINSTAR).Op(ZYN_OP_ANY).Close().Chars("b").Record(), "aabab", 0,
          2, {0, 3, 0, 2}},
         {"greedy group content", A().Group(1).Op(ZYN_OP_TYPESTAR).Op(ZYN_OP_ANY).Close().Chars("b").Record(), "aabab", 0,
@@ -238,6 +243,8 @@ TEST_F(ZynRegexTest, Groups)
          "abx", 0, -1, {}},
         {"back-reference in a range", A().Group(1).Chars("a").Close().Ref(1).Op(ZYN_OP_CRMINRANGE).Count(1).Count(3)
                                           .Chars("b").Record(), "aaab", 0, 2, {0, 4, 0, 1}},
+        {"back-reference, greedy up to a count", A().Group(1).Chars("a").Close().Ref(1).Op(ZYN_OP_CRRANGE).Count(1).Count(2)
+                                                     .Record(), "aaaa", 0, 2, {0, 3, 0, 1}},
         {"reference to a group that took no part", unsetRef, "y", 0, 1, {0, 1}},
         {"once-only group gives nothing back",
          A().Open(ZYN_OP_ONCE).Op(ZYN_OP_PLUS).Op('a').Close().Chars("ab").Record(), "aaab", 0, -1, {}},
@@ -321,6 +328,7 @@ TEST_F(ZynRegexTest, VectorSizes)
         // The back-reference needs the group's pair: the search works in a
         // vector of its own and copies back what fits.
         {"back-reference, pair copied back", backref, 5, 2, {0, 2, 0, 1}},
+        {"back-reference, pair copied back into 4 slots", backref, 4, 2, {0, 2, 0, 1}},
         {"back-reference, pair does not fit", backref, 3, 0, {0, 2}},
         {"negative size", group, -3, 0, {}},
         {"reference to the whole match, no vector", refZero, 0, -1, {}},
