@@ -162,6 +162,9 @@ TEST_F(ZynRegexTest, SingleItemsAndRepeats)
         {"digits", A().Op(ZYN_OP_TYPEPLUS).Op(ZYN_OP_DIGIT).Record(), "ab123c", 0, 1, {2, 5}},
         {"spaces", A().Op(ZYN_OP_TYPEPLUS).Op(ZYN_OP_WHITESPACE).Record(), "a \t\n\x0b\rb", 0, 1, {1, 6}},
         {"word characters", A().Op(ZYN_OP_TYPEPLUS).Op(ZYN_OP_WORDCHAR).Record(), "--a_9\xe0-", 0, 1, {2, 5}},
+        {"not word characters", A().Op(ZYN_OP_TYPEPLUS).Op(ZYN_OP_NOT_WORDCHAR).Record(), "ab-\xe0" "c", 0, 1, {2, 4}},
+        {"not spaces", A().Op(ZYN_OP_TYPEPLUS).Op(ZYN_OP_NOT_WHITESPACE).Record(), " ab\t", 0, 1, {1, 3}},
+        {"lazy up to a count", A().Op(ZYN_OP_MINUPTO).Count(2).Op('a').Chars("b").Record(), "aaab", 0, 1, {1, 4}},
         {"type up to", A().Op(ZYN_OP_TYPEUPTO).Count(2).Op(ZYN_OP_NOT_DIGIT).Record(), "abc", 0, 1, {0, 2}},
         {"dot stops at a newline", A().Op(ZYN_OP_TYPESTAR).Op(ZYN_OP_ANY).Record(), "ab\ncd", 0, 1, {0, 2}},
         {"dot matches newline", A().Op(ZYN_OP_TYPESTAR).Op(ZYN_OP_ANY).Record(ZYN_REGEX_DOTALL), "ab\ncd", 0, 1, {0, 5}},
@@ -245,6 +248,11 @@ TEST_F(ZynRegexTest, Groups)
                                           .Chars("b").Record(), "aaab", 0, 2, {0, 4, 0, 1}},
         {"back-reference, greedy up to a count", A().Group(1).Chars("a").Close().Ref(1).Op(ZYN_OP_CRRANGE).Count(1).Count(2)
                                                      .Record(), "aaaa", 0, 2, {0, 3, 0, 1}},
+        {"lazy back-reference stops where it fails", A().Group(1).Chars("a").Close().Ref(1).Op(ZYN_OP_CRMINSTAR).Chars("b")
+                                                         .Record(), "axb", 0, -1, {}},
+        // (?:(a)x|a(b)): group 1 ended in the branch that failed, so it is unset again.
+        {"group of a failed branch", A().Open(ZYN_OP_BRA).Group(1).Chars("a").Close().Chars("x").Alt().Chars("a").Group(2)
+                                         .Chars("b").Close().Close().Record(), "ab", 0, 3, {0, 2, -1, -1, 1, 2}},
         {"reference to a group that took no part", unsetRef, "y", 0, 1, {0, 1}},
         {"once-only group gives nothing back",
          A().Open(ZYN_OP_ONCE).Op(ZYN_OP_PLUS).Op('a').Close().Chars("ab").Record(), "aaab", 0, -1, {}},
@@ -279,6 +287,7 @@ TEST_F(ZynRegexTest, StartOptimisationsFindTheSameMatches)
          {0, 2}},
         {"required character in its stored case only",
          A().Chars("a").Op(ZYN_OP_OPT).Op(ZYN_REGEX_CASELESS).Chars("z").Record(0, -1, 'z'), "aZ", 0, -1, {}},
+        {"required NUL trusted", A().Chars("a").Record(0, -1, 0), "a", 0, -1, {}},
     });
 }
 
