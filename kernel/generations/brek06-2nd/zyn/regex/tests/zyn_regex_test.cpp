@@ -256,6 +256,9 @@ TEST_F(ZynRegexTest, Groups)
         {"reference to a group that took no part", unsetRef, "y", 0, 1, {0, 1}},
         {"once-only group gives nothing back",
          A().Open(ZYN_OP_ONCE).Op(ZYN_OP_PLUS).Op('a').Close().Chars("ab").Record(), "aaab", 0, -1, {}},
+        {"once-only group passes once", A().Open(ZYN_OP_ONCE).Chars("a").Close().Chars("b").Record(), "aab", 0, 1, {1, 3}},
+        {"repeated once-only group", A().Op(ZYN_OP_BRAZERO).Open(ZYN_OP_ONCE).Chars("a").Close(ZYN_OP_KETRMAX).Chars("b")
+                                         .Record(), "aab", 0, 1, {0, 3}},
         {"plain group gives back", A().Open(ZYN_OP_BRA).Op(ZYN_OP_PLUS).Op('a').Close().Chars("ab").Record(), "aaab", 0,
          1, {0, 4}},
         {"condition on a set group", condGroup, "ab", 0, 2, {0, 2, 0, 1}},
