@@ -225,3 +225,37 @@ int32_t TGlyphRenderer_Render(const uint8_t* font, int32_t code, int32_t width, 
     WriteTurned(scaled, width, height, rotation, out);
     return 0;
 }
+
+void TGlyphRenderer_Resample(const uint8_t* source, int32_t source_width, int32_t source_height, int32_t width,
+                             int32_t height, uint8_t* out)
+{
+    for (int32_t i = 0; i < height; i++) {
+        const uint8_t* row = source + (i * source_height / height) * source_width;
+        int32_t previous = -1;
+        for (int32_t j = 0; j < width; j++) {
+            const int32_t c = j * source_width / width;
+            int32_t value = row[c];
+            if (c == previous && c < source_width - 1) value = (row[c] + row[c + 1]) / 2;
+            out[i * width + j] = uint8_t(value);
+            previous = c;
+        }
+    }
+}
+
+int32_t TGlyphRenderer_RenderForHost(const uint8_t* font, int32_t code, int32_t width, int32_t height, uint8_t* out,
+                                     const TGlyphRendererWork* work)
+{
+    if (width <= TOVA_GLYPH_MAX_SIZE && height <= TOVA_GLYPH_MAX_SIZE)
+        return TGlyphRenderer_Render(font, code, width, height, 0, 0, out, work);
+    // The side ratio divides by the height: a request without one is refused
+    // as the renderer refuses it.
+    if (width < 1) return TOVA_GLYPH_E_WIDTH;
+    if (height < 1) return TOVA_GLYPH_E_HEIGHT;
+    const int64_t ratio = int64_t(width) * TOVA_GLYPH_MAX_SIZE / height;
+    const int32_t side = width == height ? TOVA_GLYPH_MAX_SIZE : int32_t(ratio > TOVA_GLYPH_MAX_SIZE ? TOVA_GLYPH_MAX_SIZE + 1 : ratio);
+    uint8_t drawn[TOVA_GLYPH_MAX_SIZE * TOVA_GLYPH_MAX_SIZE];
+    const int32_t result = TGlyphRenderer_Render(font, code, side, TOVA_GLYPH_MAX_SIZE, 0, 0, drawn, work);
+    if (result != 0) return result;
+    TGlyphRenderer_Resample(drawn, side, TOVA_GLYPH_MAX_SIZE, width, height, out);
+    return 0;
+}

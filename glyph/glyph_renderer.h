@@ -60,3 +60,16 @@ struct TGlyphRendererWork {
 // the codes of a glyph not found (-10 to -12) clear the output first.
 int32_t TGlyphRenderer_Render(const uint8_t* font, int32_t code, int32_t width, int32_t height, int32_t flag,
                               int32_t rotation, uint8_t* out, const TGlyphRendererWork* work);
+
+// The PDF host's glyph service: up to 48 x 48 the glyph as it is rendered
+// (unturned); above 48 either way it is rendered at s x 48 (s = 48 for a
+// square request, else width x 48 / height) and resampled to width x height.
+// 0 or a TOVA_GLYPH_E_ code.
+int32_t TGlyphRenderer_RenderForHost(const uint8_t* font, int32_t code, int32_t width, int32_t height, uint8_t* out,
+                                     const TGlyphRendererWork* work);
+
+// Stretches a grey-level image to width x height by nearest row and column;
+// where two neighbouring columns take one source column, the second gets the
+// average of that pixel and its right neighbour.
+void TGlyphRenderer_Resample(const uint8_t* source, int32_t source_width, int32_t source_height, int32_t width,
+                             int32_t height, uint8_t* out);

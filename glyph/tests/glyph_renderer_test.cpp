@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,50 @@ TEST(GlyphRenderer, RotationTurnsTheGlyphButNeverAProportionalOne)
     for (int32_t k = 1; k < 36; k++) inside += turned.At(37, k, 35) + turned.At(37, 1, k);
     EXPECT_EQ(edge, 0);
     EXPECT_GT(inside, 0);
+}
+
+// The host's service draws up to 48 x 48 itself and stretches larger
+// requests from s x 48. One ink pixel drawn at 48 x 48 (255, 58 beside and
+// below it, 13 diagonally) stretched twice: a repeated column takes the
+// mean with its right neighbour.
+TEST(GlyphRenderer, TheHostStretchesRequestsAbove48FromADrawingAt48)
+{
+    GlyphTestFont source;
+    source.SetInk(633, {{0, 0}});
+    source.SetInk(231, {{0, 0}});
+    const std::vector<uint8_t> font = source.Build();
+    static TGlyphWeightTables weights;
+    TGlyphRenderer_MakeWeights(&weights);
+    std::vector<uint8_t> block(TOVA_GLYPH_WORK_SIZE);
+    const TGlyphRendererWork work{block.data(), &weights};
+    std::vector<uint8_t> out(100 * 100, kUntouched);
+    ASSERT_EQ(TGlyphRenderer_RenderForHost(font.data(), 633, 96, 96, out.data(), &work), 0);
+    struct Pixel {
+        int32_t row, column, value;
+    } const stretched[] = {{0, 0, 255}, {0, 1, (255 + 58) / 2}, {0, 2, 58}, {0, 3, 29}, {0, 4, 0},
+                           {1, 0, 255}, {2, 0, 58},  {2, 1, (58 + 13) / 2}, {3, 2, 13}, {95, 95, 0}};
+    for (const Pixel& p : stretched) EXPECT_EQ(out[size_t(p.row * 96 + p.column)], p.value) << p.row << "," << p.column;
+    EXPECT_EQ(out[96 * 96], kUntouched);
+
+    struct Case {
+        const char* name;
+        int32_t code, width, height, result;
+    } const cases[] = {
+        {"up to 48 drawn as it is", 633, 48, 48, 0},
+        {"half width 30 x 60 from 24 x 48", 231, 30, 60, 0},
+        {"wider than high: s beyond 48", 633, 60, 50, TOVA_GLYPH_E_WIDTH},
+        {"no height", 633, 60, 0, TOVA_GLYPH_E_HEIGHT},
+        {"no width", 633, 0, 60, TOVA_GLYPH_E_WIDTH},
+        {"beyond the font", 9354, 60, 60, TOVA_GLYPH_E_CODE},
+    };
+    for (const Case& c : cases) {
+        std::fill(out.begin(), out.end(), kUntouched);
+        EXPECT_EQ(TGlyphRenderer_RenderForHost(font.data(), c.code, c.width, c.height, out.data(), &work), c.result)
+            << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(out[0], 255) << c.name;
+        }
+    }
 }
 
 }  // namespace
