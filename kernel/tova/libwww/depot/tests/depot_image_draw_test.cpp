@@ -767,6 +767,8 @@ TEST_F(DepotFixedPlaceholderTest, TheIconTextAndFrameSitAtFixedOffsets)
         EXPECT_EQ(fBorders[0].fBox.fWidth, 60);
         EXPECT_EQ(fBorders[0].fInner.fX, c.inset);
         EXPECT_EQ(fBorders[0].fInner.fWidth, 60 - 2 * c.inset);
+        EXPECT_EQ(fBorders[0].fInner.fY, c.inset);
+        EXPECT_EQ(fBorders[0].fInner.fHeight, c.box_h - 2 * c.inset);
         EXPECT_EQ(fBorders[0].fFirst, 0x808080u);
         EXPECT_EQ(fBorders[0].fSecond, 0xC0C0C0u);
     }
@@ -903,6 +905,16 @@ TEST_F(DepotFixedPlaceholderTest, APartlyDecodedImageShowsThePlaceholderBelowIts
     ASSERT_EQ(fBorders.size(), 1u);
     EXPECT_EQ(fBorders[0].fClip.fY, 20);
     EXPECT_EQ(fBorders[0].fClip.fHeight, 60);
+
+    // One row of 40 in a box of 41 covers a part of its second row.
+    fBorders.clear();
+    map = TWWWImage_LockPixelMap(decoded, 0);
+    map->fValidRows = 1;
+    TWWWImage_UnlockPixelMap(decoded, 0);
+    const TRect odd{0, 0, 80, 41};
+    TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &odd, 0, 0x000000);
+    ASSERT_EQ(fBorders.size(), 1u);
+    EXPECT_EQ(fBorders[0].fClip.fY, 2);
 
     fBlits.clear();
     fBorders.clear();
