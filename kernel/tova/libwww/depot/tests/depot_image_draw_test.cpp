@@ -398,6 +398,35 @@ protected:
         uint32_t fFirst, fSecond;
         TRect fClip;
     };
+    // A 40 x 40 picture whose header is read and whose decoder has begun its
+    // frame, none of its rows written yet.
+    tova_pix SlowImage(TWWWImage* out_decoded)
+    {
+        const tova_pix inclusion = Image("http://example.test/slow.gif", GifHeader(40, 40), false);
+        const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+        Steps(3);
+        *out_decoded = Part(inclusion).fImage;
+        EXPECT_TRUE(TWWWImage_AppendFirstFrame(*out_decoded, TOVA_WWWPIXMAP_RGB32, 40, 40));
+        return image;
+    }
+    static void SetValidRows(TWWWImage decoded, int32_t rows)
+    {
+        TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, 0);
+        map->fValidRows = rows;
+        TWWWImage_UnlockPixelMap(decoded, 0);
+    }
+    // In a depot that hides loading placeholders: a picture on its way, and
+    // one never asked for (pictures turned off).
+    void LoadingAndNotAskedFor(tova_pix* loading, tova_pix* off)
+    {
+        fDepot.fFlag |= TOVA_DEPOT_NO_LOADING_PLACEHOLDER | TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+        *loading = Image("http://example.test/late.gif", GifHeader(40, 40), false);
+        fDepot.fImageSettings.fImagesOff = 0x1;
+        const TURLString url = FixedString_NewCS("http://example.test/off.gif");
+        ASSERT_EQ(TPageDepot_RequestImage(&fDepot, url, 1, TOVA_DEPOT_REQIMG_SHARE, off), TOVA_E_OK);
+        TFixedString_AddRefCount(url, -1);
+        ASSERT_EQ(Part(*off).fState, TOVA_IMAGEINC_NEEDOPEN);
+    }
     static inline DepotPlaceholderTest* gSelf = nullptr;
     std::vector<Text> fTexts;
     std::vector<Border> fBorders;
@@ -453,16 +482,11 @@ TEST_F(DepotPlaceholderTest, BoxOfAnImageWithoutSizeFitsIconTextAndMargins)
 TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelow)
 {
     GiveLoadingIcon();
-    const tova_pix inclusion = Image("http://example.test/slow.gif", GifHeader(40, 40), false);
-    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
-    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
-    Steps(3);
     // The decoder has written the first 10 of 40 rows.
-    const TWWWImage decoded = Part(inclusion).fImage;
-    ASSERT_TRUE(TWWWImage_AppendFirstFrame(decoded, TOVA_WWWPIXMAP_RGB32, 40, 40));
-    TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, 0);
-    map->fValidRows = 10;
-    TWWWImage_UnlockPixelMap(decoded, 0);
+    TWWWImage decoded = tova_handle_nil;
+    const tova_pix image = SlowImage(&decoded);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    SetValidRows(decoded, 10);
     const TRect box{0, 0, 40, 40};
     const uint32_t shows = TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT;
     EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, shows, 0x000000), TOVA_E_OK);
@@ -485,9 +509,7 @@ TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelo
     // Fully decoded, the placeholder is gone; a box too small for it never shows one.
     fBlits.clear();
     fBorders.clear();
-    map = TWWWImage_LockPixelMap(decoded, 0);
-    map->fValidRows = 40;
-    TWWWImage_UnlockPixelMap(decoded, 0);
+    SetValidRows(decoded, 40);
     EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
     EXPECT_EQ(fBlits.size(), 1u);
     EXPECT_TRUE(fBorders.empty());
@@ -594,14 +616,8 @@ TEST_F(DepotPlaceholderTest, TheClassDecidesWhetherAPlaceholderIsDrawn)
 TEST_F(DepotPlaceholderTest, APictureNotAskedForShowsItsPlaceholderWhereLoadingOnesShowNone)
 {
     GiveLoadingIcon();
-    fDepot.fFlag |= TOVA_DEPOT_NO_LOADING_PLACEHOLDER | TOVA_DEPOT_SUBRESOURCES_ALLOWED;
-    const tova_pix loading = Image("http://example.test/late.gif", GifHeader(40, 40), false);
-    fDepot.fImageSettings.fImagesOff = 0x1;
-    const TURLString url = FixedString_NewCS("http://example.test/off.gif");
-    tova_pix off = tova_pix_nil;
-    ASSERT_EQ(TPageDepot_RequestImage(&fDepot, url, 1, TOVA_DEPOT_REQIMG_SHARE, &off), TOVA_E_OK);
-    TFixedString_AddRefCount(url, -1);
-    ASSERT_EQ(Part(off).fState, TOVA_IMAGEINC_NEEDOPEN);
+    tova_pix loading = tova_pix_nil, off = tova_pix_nil;
+    LoadingAndNotAskedFor(&loading, &off);
     const struct {
         const char* name;
         tova_pix inclusion;
@@ -862,14 +878,8 @@ TEST_F(DepotFixedPlaceholderTest, APictureNotAskedForShowsItsPlaceholderWhereLoa
 {
     fClass.fPlaceholderKind = KERNEL_PLACEHOLDER_FIXED;
     GiveIcon(0, 16);
-    fDepot.fFlag |= TOVA_DEPOT_NO_LOADING_PLACEHOLDER | TOVA_DEPOT_SUBRESOURCES_ALLOWED;
-    const tova_pix loading = Image("http://example.test/late.gif", GifHeader(40, 40), false);
-    fDepot.fImageSettings.fImagesOff = 0x1;
-    const TURLString url = FixedString_NewCS("http://example.test/off.gif");
-    tova_pix off = tova_pix_nil;
-    ASSERT_EQ(TPageDepot_RequestImage(&fDepot, url, 1, TOVA_DEPOT_REQIMG_SHARE, &off), TOVA_E_OK);
-    TFixedString_AddRefCount(url, -1);
-    ASSERT_EQ(Part(off).fState, TOVA_IMAGEINC_NEEDOPEN);
+    tova_pix loading = tova_pix_nil, off = tova_pix_nil;
+    LoadingAndNotAskedFor(&loading, &off);
     for (const auto& [inclusion, drawn] : {std::pair{loading, false}, std::pair{off, true}}) {
         SCOPED_TRACE(drawn ? "not asked for" : "on its way");
         const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
@@ -889,14 +899,9 @@ TEST_F(DepotFixedPlaceholderTest, APartlyDecodedImageShowsThePlaceholderBelowIts
 {
     fClass.fPlaceholderKind = KERNEL_PLACEHOLDER_FIXED;
     GiveIcon(0, 16);
-    const tova_pix inclusion = Image("http://example.test/slow.gif", GifHeader(40, 40), false);
-    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
-    Steps(3);
-    const TWWWImage decoded = Part(inclusion).fImage;
-    ASSERT_TRUE(TWWWImage_AppendFirstFrame(decoded, TOVA_WWWPIXMAP_RGB32, 40, 40));
-    TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, 0);
-    map->fValidRows = 10;
-    TWWWImage_UnlockPixelMap(decoded, 0);
+    TWWWImage decoded = tova_handle_nil;
+    const tova_pix image = SlowImage(&decoded);
+    SetValidRows(decoded, 10);
     // Drawn at twice its height: 10 of 40 rows cover 20 of 80.
     const TRect box{0, 0, 80, 80};
     EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, 0, 0x000000), TOVA_E_OK);
@@ -908,9 +913,7 @@ TEST_F(DepotFixedPlaceholderTest, APartlyDecodedImageShowsThePlaceholderBelowIts
 
     // One row of 40 in a box of 41 covers a part of its second row.
     fBorders.clear();
-    map = TWWWImage_LockPixelMap(decoded, 0);
-    map->fValidRows = 1;
-    TWWWImage_UnlockPixelMap(decoded, 0);
+    SetValidRows(decoded, 1);
     const TRect odd{0, 0, 80, 41};
     TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &odd, 0, 0x000000);
     ASSERT_EQ(fBorders.size(), 1u);
@@ -918,9 +921,7 @@ TEST_F(DepotFixedPlaceholderTest, APartlyDecodedImageShowsThePlaceholderBelowIts
 
     fBlits.clear();
     fBorders.clear();
-    map = TWWWImage_LockPixelMap(decoded, 0);
-    map->fValidRows = 40;
-    TWWWImage_UnlockPixelMap(decoded, 0);
+    SetValidRows(decoded, 40);
     TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &box, 0, 0x000000);
     EXPECT_TRUE(fBlits.empty());
     EXPECT_TRUE(fBorders.empty());
