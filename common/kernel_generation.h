@@ -13,6 +13,15 @@ struct TKernelGeneration {
     const char* fFileTitle;  // the library's file title, as a skin names it
     int32_t fLineBreakTable; // the Shift_JIS line-breaking table of its handsets (0: the standard one)
     uint32_t fScriptFlags;   // flags of the pages' script binding its handsets add (0: none)
+
+    // Page depot image placeholders: how an image not yet decoded is sized
+    // and drawn (KERNEL_PLACEHOLDER_*; 0 the master's).
+    int32_t fImagePlaceholder;
+};
+
+enum : int32_t {
+    KERNEL_PLACEHOLDER_MASTER = 0,  // icon margin, minimum size and the pane's options from the settings
+    KERNEL_PLACEHOLDER_FIXED = 1,   // the BREK06-2nd build's: padding 5, frame 1, no settings
 };
 
 // Defined once per deliverable, in its generation folder.

@@ -6,4 +6,5 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 164,
     .fName = "BREK06-2nd",
     .fFileTitle = "nexasim_0602",
+    .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED,
 };

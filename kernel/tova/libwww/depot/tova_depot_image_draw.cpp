@@ -1,5 +1,6 @@
 // Page depot: drawing page images and backgrounds.
 #include "tova/libwww/depot/tova_depot_image_draw.h"
+#include "common/kernel_generation.h"
 #include "tova/libwww/depot/tova_depot_image_record.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -500,11 +501,37 @@ AltText MeasureAltText(TPageDepot* depot, tova_pix page_image, const TPageImage&
     return alt;
 }
 
+// The rows of the image's current frame already decoded, on the scale of a
+// box of that height (rounded up): the placeholder shows only below them.
+int32_t DecodedRows(TWWWImage decoded, int32_t box_height)
+{
+    int32_t rows = 0;
+    if (!decoded || TWWWImage_Frames(decoded) <= 0) return 0;
+    const int32_t frame = CurrentFrame(decoded);
+    const TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, frame);
+    if (HasData(map)) {
+        rows = map->fValidRows;
+        if (map->fHeight > 0 && map->fHeight != box_height)
+            rows = int32_t((int64_t(rows) * box_height + map->fHeight - 1) / map->fHeight);
+    }
+    TWWWImage_UnlockPixelMap(decoded, frame);
+    return rows;
+}
+
+// The build's kind of placeholder, which the host layer copies into the class
+// from the kernel's generation.
+bool FixedPlaceholder(const TPageDepot* depot)
+{
+    return depot->fClass && depot->fClass->fPlaceholderKind == KERNEL_PLACEHOLDER_FIXED;
+}
+
 }  // namespace
 
 uint32_t TPageDepot_ImagePlaceholderSize(TPageDepot* depot, tova_pix page_image, int32_t* out_width,
                                          int32_t* out_height, tova_bool ignore_known)
 {
+    if (FixedPlaceholder(depot))
+        return TPageDepot_ImagePlaceholderSize_BREK06_2nd(depot, page_image, out_width, out_height, ignore_known);
     const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
     const TPageInclusionImage inc = depot_image::Read(depot, TTree_Parent(&depot->fTree, page_image));
     const TPageDepotImageSettings& s = depot->fImageSettings;
@@ -549,8 +576,9 @@ uint32_t TPageDepot_ImagePlaceholderSize(TPageDepot* depot, tova_pix page_image,
     return flags;
 }
 
-void TPageDepot_DrawPlaceholderFrame(TPageDepot*, TPageDrawContext* context, const TRect* box, int32_t unit)
+void TPageDepot_DrawPlaceholderFrame(TPageDepot* depot, TPageDrawContext* context, const TRect* box, int32_t unit)
 {
+    if (FixedPlaceholder(depot)) return TPageDepot_DrawPlaceholderFrame_BREK06_2nd(depot, context, box);
     if (!context->fProcs->fBorder) return;
     const TRect inner{box->fX + unit, box->fY + unit, box->fWidth - 2 * unit, box->fHeight - 2 * unit};
     // Sunken: dark above and left, light below and right.
@@ -561,6 +589,8 @@ void TPageDepot_DrawPlaceholderFrame(TPageDepot*, TPageDrawContext* context, con
 void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image,
                                      const TRect* box, uint32_t item_flags, uint32_t text_colour)
 {
+    if (FixedPlaceholder(depot))
+        return TPageDepot_DrawImagePlaceholder_BREK06_2nd(depot, context, page_image, box, item_flags, text_colour);
     const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
     const TPageInclusionImage inc = depot_image::Read(depot, TTree_Parent(&depot->fTree, page_image));
     const TPageDepotImageSettings& s = depot->fImageSettings;
@@ -609,19 +639,9 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
 
     // Only below the rows already decoded, which a picture that stopped with
     // an error still shows above its broken part.
-    int32_t rows = 0;
     const TWWWImage decoded = image.fCopy ? image.fCopy : inc.fImage.fImage;
     const bool drawn = !(f & TOVA_IMAGEINC_FAILED) && !(image.fPageImageFlag & TOVA_PAGEIMAGE_COPYFAILED);
-    if (drawn && decoded && TWWWImage_Frames(decoded) > 0) {
-        const int32_t frame = CurrentFrame(decoded);
-        const TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, frame);
-        if (HasData(map)) {
-            rows = map->fValidRows;
-            if (map->fHeight > 0 && map->fHeight != box->fHeight)
-                rows = int32_t((int64_t(rows) * box->fHeight + map->fHeight - 1) / map->fHeight);
-        }
-        TWWWImage_UnlockPixelMap(decoded, frame);
-    }
+    const int32_t rows = drawn ? DecodedRows(decoded, box->fHeight) : 0;
     if (rows >= box->fHeight) return;
     TPageDrawContext below = *context;
     const TRect rest{box->fX, box->fY + rows, box->fWidth, box->fHeight - rows};
@@ -644,6 +664,102 @@ void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* contex
         }
     }
     TPageDepot_DrawPlaceholderFrame(depot, &below, box, u);
+}
+
+// ---- Placeholders of the BREK06-2nd build ----------------------------------------------------
+// Fixed geometry: a padding of kFixedPadding round the icon and the text, a
+// frame of one pixel; no margin, minimum size or pane options from the
+// settings, and the drawing offsets do not follow the zoom.
+
+namespace {
+
+constexpr int32_t kFixedPadding = 5;
+
+}  // namespace
+
+uint32_t TPageDepot_ImagePlaceholderSize_BREK06_2nd(TPageDepot* depot, tova_pix page_image, int32_t* out_width,
+                                                    int32_t* out_height, tova_bool ignore_known)
+{
+    *out_width = *out_height = -1;
+    const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
+    const TPageInclusionImage inc = depot_image::Read(depot, TTree_Parent(&depot->fTree, page_image));
+    if ((inc.fImage.fFlag & TOVA_IMAGEINC_SIZEKNOWN) && !ignore_known) {
+        *out_width = Magnified(depot, inc.fImage.fNaturalWidth);
+        *out_height = Magnified(depot, inc.fImage.fNaturalHeight);
+        return TOVA_PLACEHOLDER_NATURAL;
+    }
+    // An image that has a frame of its picture is sized by it, not by a placeholder.
+    const TWWWImage decoded = image.fCopy ? image.fCopy : inc.fImage.fImage;
+    if (decoded && TWWWImage_Frames(decoded) > 0) return 0;
+    const TWWWImage icon = depot->fClass->fSpecialImages[0];
+    const int32_t iw = icon ? TWWWImage_Width(icon) : 0, ih = icon ? TWWWImage_Height(icon) : 0;
+    const AltText alt = MeasureAltText(depot, page_image, image);
+    const int32_t h = std::max(alt.fLineHeight, ih) + 2 * kFixedPadding;
+    const int32_t w = alt.fText ? iw + alt.fWidth + 3 * kFixedPadding : iw + 2 * kFixedPadding;
+    *out_width = Magnified(depot, w);
+    *out_height = Magnified(depot, h);
+    return 0;
+}
+
+void TPageDepot_DrawPlaceholderFrame_BREK06_2nd(TPageDepot*, TPageDrawContext* context, const TRect* rect)
+{
+    if (!context->fProcs->fBorder) return;
+    const TRect inner{rect->fX + 1, rect->fY + 1, rect->fWidth - 2, rect->fHeight - 2};
+    const uint32_t colours[4] = {0x808080, 0xC0C0C0, 0xC0C0C0, 0x808080};
+    context->fProcs->fBorder(context->fUser, rect, &inner, colours, &context->fClip);
+}
+
+void TPageDepot_DrawImagePlaceholder_BREK06_2nd(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image,
+                                                const TRect* box, uint32_t, uint32_t text_colour)
+{
+    const TPageImage image = TPageDepot_ReadPageImage(depot, page_image);
+    const TPageInclusionImage inc = depot_image::Read(depot, TTree_Parent(&depot->fTree, page_image));
+    const uint32_t f = inc.fImage.fFlag;
+    const bool failed = (image.fPageImageFlag & TOVA_PAGEIMAGE_COPYFAILED) != 0;
+    const TWWWImage* icons = depot->fClass->fSpecialImages;
+    int32_t choice = -1;
+    if ((f & TOVA_IMAGEINC_NOSOURCE) && icons[2])
+        choice = 2;
+    else if (((f & (TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_DECODEERROR)) || failed) && icons[1])
+        choice = 1;
+    else if (icons[0])
+        choice = 0;
+    // The flag hides the placeholders of pictures on their way; one never
+    // asked for (pictures turned off) wears the loading icon too, and would
+    // leave a blank gap without its alternative text.
+    const bool not_requested = inc.fImage.fState == TOVA_IMAGEINC_NEEDOPEN;
+    if (choice == 0 && !not_requested && (depot->fFlag & TOVA_DEPOT_NO_LOADING_PLACEHOLDER)) return;
+    if (const TPageDepotPlaceholderProc decide = depot->fClass->fPlaceholderProc)
+        if (!decide(depot, page_image)) return;
+
+    const TWWWImage decoded = image.fCopy ? image.fCopy : inc.fImage.fImage;
+    const bool shows_rows = (f & TOVA_IMAGEINC_SIZEKNOWN) && !(f & TOVA_IMAGEINC_FAILED) && !failed;
+    const int32_t rows = shows_rows ? DecodedRows(decoded, box->fHeight) : 0;
+    if (rows >= box->fHeight) return;
+    TPageDrawContext below = *context;
+    const TRect rest{box->fX, box->fY + rows, box->fWidth, box->fHeight - rows};
+    if (!Meet(rest, context->fClip, &below.fClip)) return;
+    int32_t iw = 0;
+    if (choice >= 0) {
+        const TWWWImage icon = icons[choice];
+        iw = TWWWImage_Width(icon);
+        const int32_t ih = TWWWImage_Height(icon);
+        const TRect at{box->fX + kFixedPadding, box->fY + kFixedPadding, iw, ih};
+        (void)TPageDepot_DrawImageFrame(depot, &below, icon, iw, ih, &at);
+    }
+    const AltText alt = MeasureAltText(depot, page_image, image);
+    if (alt.fLength > 0 && text_colour != 0xFF000000u && below.fProcs->fText) {
+        const int32_t top = std::clamp((box->fHeight - alt.fLineHeight) / 2, 0, kFixedPadding);
+        const int32_t text_x = box->fX + iw + 2 * kFixedPadding;
+        const TRect area{text_x, box->fY + top, box->fX + box->fWidth - text_x, box->fHeight - top};
+        TRect text_clip;
+        if (Meet(area, below.fClip, &text_clip)) {
+            const TURLStringText text(alt.fText);
+            below.fProcs->fText(below.fUser, text.Text(), alt.fLength, alt.fCharset, text_x, box->fY + top, &text_clip,
+                                text_colour);
+        }
+    }
+    TPageDepot_DrawPlaceholderFrame_BREK06_2nd(depot, &below, box);
 }
 
 int32_t TPageDepot_DrawInlineImage(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image, const TRect* box,

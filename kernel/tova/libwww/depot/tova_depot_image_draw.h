@@ -111,6 +111,15 @@ uint32_t TPageDepot_ImagePlaceholderSize(TPageDepot* depot, tova_pix page_image,
 void TPageDepot_DrawImagePlaceholder(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image,
                                      const TRect* box, uint32_t item_flags, uint32_t text_colour);
 void TPageDepot_DrawPlaceholderFrame(TPageDepot* depot, TPageDrawContext* context, const TRect* box, int32_t unit);
+// The three as the BREK06-2nd build has them (the generation's placeholder
+// KERNEL_PLACEHOLDER_FIXED): icon 0 and the text with a padding of 5 pixels;
+// -1 x -1 for an image that has its picture; the item flags are not read; a
+// frame of one pixel.
+uint32_t TPageDepot_ImagePlaceholderSize_BREK06_2nd(TPageDepot* depot, tova_pix page_image, int32_t* out_width,
+                                                    int32_t* out_height, tova_bool ignore_known);
+void TPageDepot_DrawImagePlaceholder_BREK06_2nd(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image,
+                                                const TRect* box, uint32_t item_flags, uint32_t text_colour);
+void TPageDepot_DrawPlaceholderFrame_BREK06_2nd(TPageDepot* depot, TPageDrawContext* context, const TRect* rect);
 // The placeholder, then the image, into the image item's box.
 int32_t TPageDepot_DrawInlineImage(TPageDepot* depot, TPageDrawContext* context, tova_pix page_image, const TRect* box,
                                    uint32_t item_flags, uint32_t text_colour);

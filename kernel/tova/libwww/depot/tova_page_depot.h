@@ -227,6 +227,7 @@ struct TPageDepotClass {
     TPageDepotSelectProc fPluginSelectProc;   // nil: plug-in inclusions are not chosen
     TPageDepotAltTextProc fAltTextProc;          // nil: the page image's own text
     TPageDepotPlaceholderProc fPlaceholderProc;  // nil: the pane's placeholder options decide
+    int32_t fPlaceholderKind;  // KERNEL_PLACEHOLDER_* of the kernel's generation: how placeholders are sized and drawn
     TPageDepotFocusOrderProc fFocusOrderProc;      // nil: the built-in orders
     TPageDepotFocusInitialProc fFocusInitialProc;  // nil: TPageDepot_FocusInitial
     TPageDepotContentRequestProc fContentRequestProc;

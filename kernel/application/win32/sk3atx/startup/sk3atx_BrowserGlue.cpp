@@ -21,6 +21,7 @@
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 #include <cstdlib>
@@ -437,6 +438,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // What the pages' scripts of this generation's handsets lack; the
     // preferences set only the flags below these.
     browser->fScriptEngineClass.fBind.fFlags |= Kernel_Generation().fScriptFlags;
+    TBrowser_PageDepotClass(browser)->fPlaceholderKind = Kernel_Generation().fImagePlaceholder;
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);

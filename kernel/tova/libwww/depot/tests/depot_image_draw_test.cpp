@@ -2,10 +2,13 @@
 // the budget, pre-tiled small backgrounds, positions and fixed attachment.
 #include "tova/libwww/depot/tests/depot_image_support.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
+#include "tova/libwww/depot/tova_depot_image_record.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 #include <cstring>
+
+#include "common/kernel_generation.h"
 
 namespace {
 
@@ -395,6 +398,35 @@ protected:
         uint32_t fFirst, fSecond;
         TRect fClip;
     };
+    // A 40 x 40 picture whose header is read and whose decoder has begun its
+    // frame, none of its rows written yet.
+    tova_pix SlowImage(TWWWImage* out_decoded)
+    {
+        const tova_pix inclusion = Image("http://example.test/slow.gif", GifHeader(40, 40), false);
+        const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+        Steps(3);
+        *out_decoded = Part(inclusion).fImage;
+        EXPECT_TRUE(TWWWImage_AppendFirstFrame(*out_decoded, TOVA_WWWPIXMAP_RGB32, 40, 40));
+        return image;
+    }
+    static void SetValidRows(TWWWImage decoded, int32_t rows)
+    {
+        TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, 0);
+        map->fValidRows = rows;
+        TWWWImage_UnlockPixelMap(decoded, 0);
+    }
+    // In a depot that hides loading placeholders: a picture on its way, and
+    // one never asked for (pictures turned off).
+    void LoadingAndNotAskedFor(tova_pix* loading, tova_pix* off)
+    {
+        fDepot.fFlag |= TOVA_DEPOT_NO_LOADING_PLACEHOLDER | TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+        *loading = Image("http://example.test/late.gif", GifHeader(40, 40), false);
+        fDepot.fImageSettings.fImagesOff = 0x1;
+        const TURLString url = FixedString_NewCS("http://example.test/off.gif");
+        ASSERT_EQ(TPageDepot_RequestImage(&fDepot, url, 1, TOVA_DEPOT_REQIMG_SHARE, off), TOVA_E_OK);
+        TFixedString_AddRefCount(url, -1);
+        ASSERT_EQ(Part(*off).fState, TOVA_IMAGEINC_NEEDOPEN);
+    }
     static inline DepotPlaceholderTest* gSelf = nullptr;
     std::vector<Text> fTexts;
     std::vector<Border> fBorders;
@@ -450,16 +482,11 @@ TEST_F(DepotPlaceholderTest, BoxOfAnImageWithoutSizeFitsIconTextAndMargins)
 TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelow)
 {
     GiveLoadingIcon();
-    const tova_pix inclusion = Image("http://example.test/slow.gif", GifHeader(40, 40), false);
-    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
-    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
-    Steps(3);
     // The decoder has written the first 10 of 40 rows.
-    const TWWWImage decoded = Part(inclusion).fImage;
-    ASSERT_TRUE(TWWWImage_AppendFirstFrame(decoded, TOVA_WWWPIXMAP_RGB32, 40, 40));
-    TWWWPixelMap* map = TWWWImage_LockPixelMap(decoded, 0);
-    map->fValidRows = 10;
-    TWWWImage_UnlockPixelMap(decoded, 0);
+    TWWWImage decoded = tova_handle_nil;
+    const tova_pix image = SlowImage(&decoded);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    SetValidRows(decoded, 10);
     const TRect box{0, 0, 40, 40};
     const uint32_t shows = TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT;
     EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, shows, 0x000000), TOVA_E_OK);
@@ -482,9 +509,7 @@ TEST_F(DepotPlaceholderTest, PartlyDecodedImageShowsItsRowsAndThePlaceholderBelo
     // Fully decoded, the placeholder is gone; a box too small for it never shows one.
     fBlits.clear();
     fBorders.clear();
-    map = TWWWImage_LockPixelMap(decoded, 0);
-    map->fValidRows = 40;
-    TWWWImage_UnlockPixelMap(decoded, 0);
+    SetValidRows(decoded, 40);
     EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, TOVA_IMAGEBOX_ICON, 0x000000), TOVA_E_OK);
     EXPECT_EQ(fBlits.size(), 1u);
     EXPECT_TRUE(fBorders.empty());
@@ -591,14 +616,8 @@ TEST_F(DepotPlaceholderTest, TheClassDecidesWhetherAPlaceholderIsDrawn)
 TEST_F(DepotPlaceholderTest, APictureNotAskedForShowsItsPlaceholderWhereLoadingOnesShowNone)
 {
     GiveLoadingIcon();
-    fDepot.fFlag |= TOVA_DEPOT_NO_LOADING_PLACEHOLDER | TOVA_DEPOT_SUBRESOURCES_ALLOWED;
-    const tova_pix loading = Image("http://example.test/late.gif", GifHeader(40, 40), false);
-    fDepot.fImageSettings.fImagesOff = 0x1;
-    const TURLString url = FixedString_NewCS("http://example.test/off.gif");
-    tova_pix off = tova_pix_nil;
-    ASSERT_EQ(TPageDepot_RequestImage(&fDepot, url, 1, TOVA_DEPOT_REQIMG_SHARE, &off), TOVA_E_OK);
-    TFixedString_AddRefCount(url, -1);
-    ASSERT_EQ(Part(off).fState, TOVA_IMAGEINC_NEEDOPEN);
+    tova_pix loading = tova_pix_nil, off = tova_pix_nil;
+    LoadingAndNotAskedFor(&loading, &off);
     const struct {
         const char* name;
         tova_pix inclusion;
@@ -623,6 +642,289 @@ TEST_F(DepotPlaceholderTest, APictureNotAskedForShowsItsPlaceholderWhereLoadingO
         EXPECT_EQ(fTexts.size(), c.drawn ? 1u : 0u);
     }
     fDepot.fImageSettings.fPlaceholderOptions = 0;
+}
+
+// The BREK06-2nd build's placeholders: fixed padding and frame, the same
+// icons; the master's (the kind 0 of every other build) beside them.
+class DepotFixedPlaceholderTest : public DepotPlaceholderTest {
+protected:
+    // A square icon of the side into the class's slot: the blit's map size tells which was drawn.
+    void GiveIcon(int32_t slot, int32_t side)
+    {
+        const TWWWImage icon = WWWImage_New(&fClass.fImageModule);
+        ASSERT_TRUE(TWWWImage_AppendFirstFrame(icon, TOVA_WWWPIXMAP_RGB32, side, side));
+        TWWWPixelMap* map = TWWWImage_LockPixelMap(icon, 0);
+        map->fValidRows = side;
+        TWWWImage_UnlockPixelMap(icon, 0);
+        fClass.fSpecialImages[slot] = icon;
+    }
+    void TearDown() override
+    {
+        for (TWWWImage& icon : fClass.fSpecialImages) {
+            if (icon) TWWWImage_Delete(icon);
+            icon = tova_handle_nil;
+        }
+        DepotPlaceholderTest::TearDown();
+    }
+};
+
+TEST_F(DepotFixedPlaceholderTest, ThePlaceholderOfAnImageWithoutSizeHasAPaddingOfFive)
+{
+    fDepot.fImageSettings.fPlaceholderMargin = 2;
+    const tova_pix inclusion = Image("http://example.test/wait.gif", GifHeader(30, 20), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    struct Case {
+        const char* name;
+        int32_t kind;
+        bool icon;
+        const char* alt;
+        int32_t magnification, w, h;
+    };
+    // The fixture's font: 7 px a byte, 12 px a line; the icon 16 x 16.
+    const Case cases[] = {
+        {"no icon, no text", KERNEL_PLACEHOLDER_FIXED, false, nullptr, 256, 10, 22},
+        {"no icon, no text (master)", KERNEL_PLACEHOLDER_MASTER, false, nullptr, 256, 2, 14},
+        {"text", KERNEL_PLACEHOLDER_FIXED, false, "abc", 256, 21 + 15, 22},
+        {"icon", KERNEL_PLACEHOLDER_FIXED, true, nullptr, 256, 16 + 10, 16 + 10},
+        {"icon and text", KERNEL_PLACEHOLDER_FIXED, true, "abc", 256, 16 + 21 + 15, 16 + 10},
+        {"icon and text (master)", KERNEL_PLACEHOLDER_MASTER, true, "abc", 256, 16 + 21 + 6, 16 + 4},
+        {"icon and text, zoomed twice", KERNEL_PLACEHOLDER_FIXED, true, "abc", 512, 2 * 52, 2 * 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fClass.fPlaceholderKind = c.kind;
+        fDepot.fImageSettings.fMagnification = c.magnification;
+        if (c.icon && !fClass.fSpecialImages[0]) GiveIcon(0, 16);
+        TPageDepot_SetImageAltText(&fDepot, image, c.alt, c.alt ? int32_t(strlen(c.alt)) : 0);
+        int32_t w = 0, h = 0;
+        const uint32_t flags = TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_false);
+        EXPECT_EQ(flags & TOVA_PLACEHOLDER_NATURAL, 0u);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+    // Its own size, once the header told it, is the box unless the caller
+    // asks past it; zoomed with the page.
+    fClass.fPlaceholderKind = KERNEL_PLACEHOLDER_FIXED;
+    Steps(2);
+    ASSERT_TRUE(Part(inclusion).fFlag & TOVA_IMAGEINC_SIZEKNOWN);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(TPageDepot_ImagePlaceholderSize(&fDepot, image, &w, &h, tova_false), uint32_t(TOVA_PLACEHOLDER_NATURAL));
+    EXPECT_EQ(w, 60);
+    EXPECT_EQ(h, 40);
+    fDepot.fImageSettings.fMagnification = 256;
+    // An image that has its picture gets no placeholder size at all.
+    const tova_pix decoded = Decoded(8, 8, false, "http://example.test/here.gif");
+    EXPECT_EQ(TPageDepot_ImagePlaceholderSize(&fDepot, decoded, &w, &h, tova_true), 0u);
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
+}
+
+// The icon at (5, 5) in its own size and the text 10 pixels after it, its
+// top at most 5 pixels down, whatever the zoom and the box's item flags; a
+// frame of one pixel. The master takes its margin and frame from the
+// settings, zoomed.
+TEST_F(DepotFixedPlaceholderTest, TheIconTextAndFrameSitAtFixedOffsets)
+{
+    fDepot.fImageSettings.fPlaceholderMargin = 2;
+    GiveIcon(0, 16);
+    const tova_pix inclusion = Image("http://example.test/late.gif", GifHeader(40, 40), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+    const uint32_t shows = TOVA_IMAGEBOX_ICON | TOVA_IMAGEBOX_TEXT;
+    struct Case {
+        const char* name;
+        int32_t kind, magnification;
+        bool icon;
+        uint32_t item_flags;
+        int32_t box_h;
+        Blit icon_blit;
+        int32_t text_x, text_y, inset;
+    } const cases[] = {
+        {"fixed", KERNEL_PLACEHOLDER_FIXED, 256, true, shows, 40, {16, 16, 0, 0, 16, 16, 5, 5}, 26, 5, 1},
+        {"fixed, zoomed", KERNEL_PLACEHOLDER_FIXED, 512, true, shows, 40, {16, 16, 0, 0, 16, 16, 5, 5}, 26, 5, 1},
+        {"fixed, no item flags", KERNEL_PLACEHOLDER_FIXED, 256, true, 0, 40, {16, 16, 0, 0, 16, 16, 5, 5}, 26, 5, 1},
+        {"fixed, low box", KERNEL_PLACEHOLDER_FIXED, 256, true, shows, 16, {16, 16, 0, 0, 16, 11, 5, 5}, 26, 2, 1},
+        {"fixed, box lower than the font", KERNEL_PLACEHOLDER_FIXED, 256, true, shows, 10,
+         {16, 16, 0, 0, 16, 5, 5, 5}, 26, 0, 1},
+        {"fixed, no icon", KERNEL_PLACEHOLDER_FIXED, 256, false, shows, 40, {}, 10, 5, 1},
+        {"master", KERNEL_PLACEHOLDER_MASTER, 256, true, shows, 40, {16, 16, 0, 0, 16, 16, 2, 2}, 20, 2, 1},
+        {"master, zoomed", KERNEL_PLACEHOLDER_MASTER, 512, true, shows, 40, {16, 16, 0, 0, 16, 16, 4, 4}, 40, 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fClass.fPlaceholderKind = c.kind;
+        fDepot.fImageSettings.fMagnification = c.magnification;
+        if (!c.icon) std::swap(fClass.fSpecialImages[0], fClass.fSpecialImages[1]);
+        fBlits.clear();
+        fTexts.clear();
+        fBorders.clear();
+        const TRect box{0, 0, 60, c.box_h};
+        TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &box, c.item_flags, 0x000000);
+        if (!c.icon) std::swap(fClass.fSpecialImages[0], fClass.fSpecialImages[1]);
+        if (c.icon) {
+            ASSERT_EQ(fBlits.size(), 1u);
+            EXPECT_EQ(fBlits[0].x, c.icon_blit.x);
+            EXPECT_EQ(fBlits[0].y, c.icon_blit.y);
+            if (c.kind == KERNEL_PLACEHOLDER_FIXED) {
+                EXPECT_EQ(fBlits[0], c.icon_blit);
+            }
+        } else {
+            EXPECT_TRUE(fBlits.empty());
+        }
+        ASSERT_EQ(fTexts.size(), 1u);
+        EXPECT_EQ(fTexts[0].fX, c.text_x);
+        EXPECT_EQ(fTexts[0].fY, c.text_y);
+        if (c.kind == KERNEL_PLACEHOLDER_FIXED) {
+            EXPECT_EQ(fTexts[0].fClip.fY, c.text_y);
+            EXPECT_EQ(fTexts[0].fClip.fX + fTexts[0].fClip.fWidth, 60) << "over the rest of the box";
+            EXPECT_EQ(fTexts[0].fClip.fHeight, c.box_h - c.text_y);
+        }
+        ASSERT_EQ(fBorders.size(), 1u);
+        EXPECT_EQ(fBorders[0].fBox.fWidth, 60);
+        EXPECT_EQ(fBorders[0].fInner.fX, c.inset);
+        EXPECT_EQ(fBorders[0].fInner.fWidth, 60 - 2 * c.inset);
+        EXPECT_EQ(fBorders[0].fInner.fY, c.inset);
+        EXPECT_EQ(fBorders[0].fInner.fHeight, c.box_h - 2 * c.inset);
+        EXPECT_EQ(fBorders[0].fFirst, 0x808080u);
+        EXPECT_EQ(fBorders[0].fSecond, 0xC0C0C0u);
+    }
+    // No text without a colour.
+    fClass.fPlaceholderKind = KERNEL_PLACEHOLDER_FIXED;
+    fDepot.fImageSettings.fMagnification = 256;
+    fTexts.clear();
+    const TRect box{0, 0, 60, 40};
+    TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &box, shows, 0xFF000000u);
+    EXPECT_TRUE(fTexts.empty());
+}
+
+// Which icon, and whether a placeholder shows at all: the depot's flag
+// hides only the loading icon's, also for a picture never asked for; the
+// class's hook decides, else it shows; no pane option and no minimum size.
+TEST_F(DepotFixedPlaceholderTest, TheIconChoiceAndTheDepotFlagOrTheHookDecideWhetherItShows)
+{
+    fClass.fPlaceholderKind = KERNEL_PLACEHOLDER_FIXED;
+    const tova_pix inclusion = Image("http://example.test/late.gif", GifHeader(40, 40), false);
+    const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+    static tova_bool answer = tova_true;
+    const TPageDepotPlaceholderProc hook = [](TPageDepot*, tova_pix) { return answer; };
+    struct Case {
+        const char* name;
+        std::vector<int32_t> icon_sides;  // slots 0, 1, 2; 0 none
+        uint32_t inclusion_flags, page_image_flags, depot_flags, options;
+        TPageDepotPlaceholderProc hook;
+        tova_bool answer;
+        TRect box;
+        int32_t drawn_icon;  // its side; 0 none; -1 no placeholder
+    } const cases[] = {
+        {"loading", {16, 8, 4}, 0, 0, 0, 0, nullptr, tova_true, {0, 0, 40, 40}, 16},
+        {"no source", {16, 8, 4}, TOVA_IMAGEINC_NOSOURCE, 0, 0, 0, nullptr, tova_true, {0, 0, 40, 40}, 4},
+        {"no source, no icon 2", {16, 8, 0}, TOVA_IMAGEINC_NOSOURCE, 0, 0, 0, nullptr, tova_true, {0, 0, 40, 40}, 16},
+        {"no source and failed, no icon 2", {16, 8, 0}, TOVA_IMAGEINC_NOSOURCE | TOVA_IMAGEINC_FAILED, 0, 0, 0,
+         nullptr, tova_true, {0, 0, 40, 40}, 8},
+        {"failed", {16, 8, 4}, TOVA_IMAGEINC_FAILED, 0, 0, 0, nullptr, tova_true, {0, 0, 40, 40}, 8},
+        {"decode error", {16, 8, 4}, TOVA_IMAGEINC_DECODEERROR, 0, 0, 0, nullptr, tova_true, {0, 0, 40, 40}, 8},
+        {"copy failed", {16, 8, 4}, 0, TOVA_PAGEIMAGE_COPYFAILED, 0, 0, nullptr, tova_true, {0, 0, 40, 40}, 8},
+        {"failed, no icon 1", {16, 0, 4}, TOVA_IMAGEINC_FAILED, 0, 0, 0, nullptr, tova_true, {0, 0, 40, 40}, 16},
+        {"no icons", {0, 0, 0}, TOVA_IMAGEINC_FAILED, 0, 0, 0, nullptr, tova_true, {0, 0, 40, 40}, 0},
+        {"loading, hidden by the depot", {16, 8, 4}, 0, 0, TOVA_DEPOT_NO_LOADING_PLACEHOLDER, 0, nullptr, tova_true,
+         {0, 0, 40, 40}, -1},
+        {"failed, not hidden by the depot", {16, 8, 4}, TOVA_IMAGEINC_FAILED, 0, TOVA_DEPOT_NO_LOADING_PLACEHOLDER, 0,
+         nullptr, tova_true, {0, 0, 40, 40}, 8},
+        {"no icon 0, not hidden by the depot", {0, 8, 4}, 0, 0, TOVA_DEPOT_NO_LOADING_PLACEHOLDER, 0, nullptr,
+         tova_true, {0, 0, 40, 40}, 0},
+        {"the hook says no", {16, 8, 4}, 0, 0, 0, 0, hook, tova_false, {0, 0, 40, 40}, -1},
+        {"the hook says yes", {16, 8, 4}, 0, 0, 0, 0, hook, tova_true, {0, 0, 40, 40}, 16},
+        {"the pane's options are not read", {16, 8, 4}, 0, 0, 0, 0x10 | 0x20 | 0x200, nullptr, tova_true,
+         {0, 0, 40, 40}, 16},
+        {"a tiny box still shows its frame", {16, 8, 4}, 0, 0, 0, 0, nullptr, tova_true, {0, 0, 2, 2}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t slot = 0; slot < 3; slot++) {
+            if (fClass.fSpecialImages[slot]) TWWWImage_Delete(fClass.fSpecialImages[slot]);
+            fClass.fSpecialImages[slot] = tova_handle_nil;
+            if (c.icon_sides[size_t(slot)]) GiveIcon(slot, c.icon_sides[size_t(slot)]);
+        }
+        const uint32_t shown = TOVA_IMAGEINC_NOSOURCE | TOVA_IMAGEINC_FAILED | TOVA_IMAGEINC_DECODEERROR;
+        depot_image::SetFlags(&fDepot, inclusion, c.inclusion_flags, shown & ~c.inclusion_flags);
+        TPageImage record = TPageDepot_ReadPageImage(&fDepot, image);
+        record.fPageImageFlag = (record.fPageImageFlag & ~uint32_t(TOVA_PAGEIMAGE_COPYFAILED)) | c.page_image_flags;
+        TTree_WriteItem(&fDepot.fTree, image, record);
+        const uint32_t was = fDepot.fFlag;
+        fDepot.fFlag |= c.depot_flags;
+        fDepot.fImageSettings.fPlaceholderOptions = c.options;
+        fClass.fPlaceholderProc = c.hook;
+        answer = c.answer;
+        fBlits.clear();
+        fBorders.clear();
+        TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &c.box, 0, 0x000000);
+        fDepot.fFlag = was;
+        EXPECT_EQ(fBorders.size(), c.drawn_icon < 0 ? 0u : 1u);
+        if (c.drawn_icon > 0) {
+            ASSERT_EQ(fBlits.size(), 1u);
+            EXPECT_EQ(fBlits[0].map_w, c.drawn_icon);
+        } else {
+            EXPECT_TRUE(fBlits.empty());
+        }
+    }
+    fClass.fPlaceholderProc = nullptr;
+    fDepot.fImageSettings.fPlaceholderOptions = 0;
+}
+
+// Pictures turned off wear the loading icon too, but are not on their way:
+// the depot's flag does not hide them. They left a blank gap without their
+// alternative text.
+TEST_F(DepotFixedPlaceholderTest, APictureNotAskedForShowsItsPlaceholderWhereLoadingOnesShowNone)
+{
+    fClass.fPlaceholderKind = KERNEL_PLACEHOLDER_FIXED;
+    GiveIcon(0, 16);
+    tova_pix loading = tova_pix_nil, off = tova_pix_nil;
+    LoadingAndNotAskedFor(&loading, &off);
+    for (const auto& [inclusion, drawn] : {std::pair{loading, false}, std::pair{off, true}}) {
+        SCOPED_TRACE(drawn ? "not asked for" : "on its way");
+        const tova_pix image = TPageDepot_AddPageImage(&fDepot, inclusion, 0, 0, tova_false);
+        TPageDepot_SetImageAltText(&fDepot, image, "abc", 3);
+        fTexts.clear();
+        fBorders.clear();
+        const TRect box{0, 0, 60, 30};
+        TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &box, 0, 0x000000);
+        EXPECT_EQ(fBorders.size(), drawn ? 1u : 0u);
+        EXPECT_EQ(fTexts.size(), drawn ? 1u : 0u);
+    }
+}
+
+// A partly decoded image shows its rows; the placeholder (icon, frame) only
+// below them, and none once every row is there.
+TEST_F(DepotFixedPlaceholderTest, APartlyDecodedImageShowsThePlaceholderBelowItsRows)
+{
+    fClass.fPlaceholderKind = KERNEL_PLACEHOLDER_FIXED;
+    GiveIcon(0, 16);
+    TWWWImage decoded = tova_handle_nil;
+    const tova_pix image = SlowImage(&decoded);
+    SetValidRows(decoded, 10);
+    // Drawn at twice its height: 10 of 40 rows cover 20 of 80.
+    const TRect box{0, 0, 80, 80};
+    EXPECT_EQ(TPageDepot_DrawInlineImage(&fDepot, &fContext, image, &box, 0, 0x000000), TOVA_E_OK);
+    ASSERT_EQ(fBlits.size(), 1u + 1u);
+    EXPECT_EQ(fBlits[0], (Blit{16, 16, 0, 15, 16, 1, 5, 20})) << "the icon's rows below row 20";
+    ASSERT_EQ(fBorders.size(), 1u);
+    EXPECT_EQ(fBorders[0].fClip.fY, 20);
+    EXPECT_EQ(fBorders[0].fClip.fHeight, 60);
+
+    // One row of 40 in a box of 41 covers a part of its second row.
+    fBorders.clear();
+    SetValidRows(decoded, 1);
+    const TRect odd{0, 0, 80, 41};
+    TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &odd, 0, 0x000000);
+    ASSERT_EQ(fBorders.size(), 1u);
+    EXPECT_EQ(fBorders[0].fClip.fY, 2);
+
+    fBlits.clear();
+    fBorders.clear();
+    SetValidRows(decoded, 40);
+    TPageDepot_DrawImagePlaceholder(&fDepot, &fContext, image, &box, 0, 0x000000);
+    EXPECT_TRUE(fBlits.empty());
+    EXPECT_TRUE(fBorders.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "glyph/glyph_renderer.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -89,22 +90,6 @@ void BilinearScale(const TPDFGlyphSource& glyph, int32_t width, int32_t height, 
             const int32_t top = (at(r, c) * (255 - fc) + at(r, c + 1) * fc) >> 8;
             const int32_t bottom = (at(r + 1, c) * (255 - fc) + at(r + 1, c + 1) * fc) >> 8;
             block[i * width + k] = uint8_t((top * (255 - fr) + bottom * fr) >> 8);
-        }
-    }
-}
-
-void Resample(const uint8_t* source, int32_t source_width, int32_t width, int32_t height, uint8_t* out)
-{
-    for (int32_t i = 0; i < height; i++) {
-        const uint8_t* row = source + (i * TOVA_PDFFONT_MAX_SIZE / height) * source_width;
-        int32_t previous = -1;
-        for (int32_t j = 0; j < width; j++) {
-            const int32_t c = j * source_width / width;
-            int32_t value = row[c];
-            // A source column met twice is smoothed with its right neighbour.
-            if (c == previous && c < source_width - 1) value = (row[c] + row[c + 1]) / 2;
-            out[i * width + j] = uint8_t(value);
-            previous = c;
         }
     }
 }
@@ -228,7 +213,7 @@ int32_t TPDFPlugin_FontGlyphBitmap(int32_t, int32_t code, int32_t, int32_t, int3
             if (!out) {
                 result = TOVA_E_NOMEM;
             } else {
-                Resample(raster, side, width, height, out);
+                TGlyphRenderer_Resample(raster, side, TOVA_PDFFONT_MAX_SIZE, width, height, out);
                 memcpy(buffer, out, size_t(width) * size_t(height));
                 tova_std_memory_free(out);
             }

@@ -5,17 +5,20 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
+#include "generation.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/time.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -988,3 +991,36 @@ TEST_F(BrowserTest, UseScriptDecidesWhetherPagesRunScripts)
     }
     glue->fSettings.fUseScript = saved;
 }
+
+namespace {
+
+// The depot's placeholders are the kernel generation's: the glue gives the
+// browser's depot class the kind of its record.
+class OlderGenerationBrowserTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        fStandIn.emplace(kRecord);
+        BrowserTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BrowserTest::TearDown();
+        fStandIn.reset();
+    }
+    static constexpr TKernelGeneration kRecord = {
+        .fVersionId = 164, .fName = "BREK06-2nd", .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED};
+    std::optional<TKernelGenerationStandIn> fStandIn;
+};
+
+TEST_F(OlderGenerationBrowserTest, TheDepotDrawsTheGenerationsPlaceholders)
+{
+    EXPECT_EQ(TBrowser_PageDepotClass(GetGlueBrowser())->fPlaceholderKind, KERNEL_PLACEHOLDER_FIXED);
+}
+
+TEST_F(BrowserTest, TheMastersDepotDrawsItsOwnPlaceholders)
+{
+    EXPECT_EQ(TBrowser_PageDepotClass(GetGlueBrowser())->fPlaceholderKind, KERNEL_PLACEHOLDER_MASTER);
+}
+
+}  // namespace
