@@ -13,6 +13,13 @@ struct TKernelGeneration {
     const char* fFileTitle;  // the library's file title, as a skin names it
     int32_t fLineBreakTable; // the Shift_JIS line-breaking table of its handsets (0: the standard one)
     uint32_t fScriptFlags;   // flags of the pages' script binding its handsets add (0: none)
+
+    // Vector-animation host services of the BREK07-2nd handsets; each flag
+    // off keeps the master's way.
+    bool fFlashNoticeAtOnce;  // a player's notice reaches the host at once: no queue, no fatal mark
+    bool fFlashSaveData;      // SaveData in the build's own growable store, quota message text 144
+    bool fFlashPlayerList;    // events 17 and 24 keep the player list; the shared-object export
+                              // clears the SaveData of its loaded players
 };
 
 // Defined once per deliverable, in its generation folder.
