@@ -2,6 +2,7 @@
 // notices told at once, its SaveData store with the quota message, the
 // player list of the host's notify and the shared-object export over it.
 #include "brek_flash_host_test_support.h"
+#include "brek_fake_soundlib.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "generation.h"
 
@@ -73,6 +74,17 @@ TEST_F(Brek07FlashTest, EveryNoticeReachesTheHostAtOnceByItsTable)
     host.Clear();
     EXPECT_EQ(FlashLiteHost_NotifyError(nullptr, 1), 0);
     EXPECT_TRUE(host.Of(28).empty());
+
+    // A melody the library refused for its 3D sound makes code 7 the 3D one.
+    gFake = FakeSound{};
+    gFake.sources = 1;
+    SoundLibraryQto5API api = FakeApi();
+    ASSERT_TRUE(SoundLib_UseEntry(&api));
+    EXPECT_EQ(SoundLib_PlayMelody("melo", 4, 1), 0);
+    EXPECT_EQ(FlashLiteHost_NotifyError(movie.fPlayer, 7), 1);
+    ASSERT_EQ(host.Of(28).size(), 1u);
+    EXPECT_EQ(host.Of(28)[0].args[0] + "/" + host.Of(28)[0].args[1], "14/1");
+    SoundLib_Unload();
 }
 
 TEST_F(Brek07FlashTest, TheNamesAreTheBuildsOwn)
