@@ -179,6 +179,14 @@ TEST_F(Brek07FlashTest, AnEntryWrittenAgainIsReplacedAndOtherNamesCount)
     EXPECT_EQ(Write(movie, "k", "z", 1), 0);
     movie.fInstance.fPlayer = player;
     EXPECT_EQ(Store().fCount, 3);
+    // Nor is anything read or removed without a player or a key.
+    char buffer[4] = {};
+    EXPECT_EQ(FlashLiteHost_ReadSharedObject(nullptr, "k", "a", buffer, 4, 5), 0);
+    EXPECT_EQ(FlashLiteHost_ReadSharedObject(movie.fPlayer, nullptr, "a", buffer, 4, 5), 0);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(FlashLiteHost_SaveDataRemoveKey(nullptr), 0);
+    EXPECT_EQ(FlashLiteHost_SaveDataRemoveKey("k"), 2);
+    EXPECT_EQ(Store().fCount, 1);
 }
 
 // However an allocation fails, the entry being written is gone and the
@@ -325,6 +333,7 @@ TEST_F(FlashHostTest, TheMastersExportKeepsItsWay)
     EXPECT_EQ(ClearFlashMobileSharedObject(), 0);
     EXPECT_EQ(BREK2Glue_SharedObjectStore()->fCount, 0);
     EXPECT_EQ(OperatorGlue_ClearPlayersSaveData(), 0) << "the build's clearing, without its list";
+    EXPECT_EQ(FlashLiteHost_SaveDataRemoveKey("k/"), 0) << "nor its store";
 }
 
 }  // namespace
