@@ -1,5 +1,6 @@
 // Operator extensions: the host start-up of the animation plug-in, its
 // host-service table, the operator class and the per-instance host records.
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -32,6 +33,7 @@ TFlashPlayerList gPlayers{};
 bool MakePlayerList(int32_t words)
 {
     gPlayers = TFlashPlayerList{};
+    if (words > INT32_MAX / int32_t(sizeof(TFlashLitePlugin*))) return false;
     if (words > 0) {
         void* block = tova_std_memory_alloc(words * int32_t(sizeof(TFlashLitePlugin*)));
         if (!block) return false;
