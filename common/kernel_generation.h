@@ -17,6 +17,13 @@ struct TKernelGeneration {
     // Page depot image placeholders: how an image not yet decoded is sized
     // and drawn (KERNEL_PLACEHOLDER_*; 0 the master's).
     int32_t fImagePlaceholder;
+
+    // Vector-animation host services of the BREK07-2nd handsets; each flag
+    // off keeps the master's way.
+    bool fFlashNoticeAtOnce;  // a player's notice reaches the host at once: no queue, no fatal mark
+    bool fFlashSaveData;      // SaveData in the build's own growable store, quota message text 144
+    bool fFlashPlayerList;    // events 17 and 24 keep the player list; the shared-object export
+                              // clears the SaveData of its loaded players
 };
 
 enum : int32_t {

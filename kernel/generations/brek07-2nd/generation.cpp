@@ -6,4 +6,7 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 165,
     .fName = "BREK07-2nd",
     .fFileTitle = "nexasim_0702",
+    .fFlashNoticeAtOnce = true,
+    .fFlashSaveData = true,
+    .fFlashPlayerList = true,
 };

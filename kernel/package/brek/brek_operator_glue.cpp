@@ -1,6 +1,7 @@
 // Operator extensions: the operator glue, its browser client and key listener.
 #include "package/brek/brek_operator_glue.h"
 
+#include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/startup/sk3atx_CorePeers.h"
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
@@ -675,5 +676,20 @@ int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue)
     if (!glue->fFlashInstances)
         return 0;
     BREK2Glue_ClearSharedObjects();
+    return 1;
+}
+
+int32_t OperatorGlue_ClearPlayersSaveData()
+{
+    const TFlashPlayerList* list = BREK2Glue_PlayerList();
+    if (!list)
+        return 0;
+    for (int32_t i = 0; i < list->fCount; ++i) {
+        char* key = nullptr;
+        if (!list->fWords[i] || !TFlashLitePlugin_BREK_SharedObjectGUID(list->fWords[i], nullptr, 0, &key))
+            continue;
+        (void)FlashLiteHost_SaveDataRemoveKey(key);
+        tova_std_memory_free(key);
+    }
     return 1;
 }

@@ -105,6 +105,25 @@ int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue);
 // Whether a window opening (command 15) counts as automatic; 0 for other codes.
 int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command);
 int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue);
+// The BREK07-2nd build's clearing (its shared-object export): every SaveData
+// entry kept under the shared-object key of a player in the player list
+// goes. 1, or 0 when there is no player list.
+int32_t OperatorGlue_ClearPlayersSaveData();
+struct TFlashLitePlugin;
+// The BREK07-2nd build's player list: a word per animation the browser allows
+// (SetFlashNum), nil for a free one; made and freed with the host services.
+struct TFlashPlayerList {
+    bool fMade;
+    int32_t fCount;
+    TFlashLitePlugin** fWords;
+};
+// Nil when there is none (another build, or before the start).
+const TFlashPlayerList* BREK2Glue_PlayerList();
+// The host's notify in that build: notify 17 puts the instance in the
+// first free word (nothing when none is free) with its record; 24 clears its
+// word and then every player's record; 23 lets the sound the player owns go.
+// Other codes are left alone.
+int32_t BREK2Glue_PlayerListEvent(TFlashLitePlugin* instance, int32_t code);
 // The host start-up of the animation plug-in: the host-service table made
 // and filled, the operator class registered with it and the kept shared
 // objects read; false (nothing made) when it cannot be. The free undoes it

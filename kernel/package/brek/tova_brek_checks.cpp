@@ -300,6 +300,12 @@ void BREK2Glue_EndSlot(const void* instance)
         *slot = BREK2GlueAnimationSlot{};
 }
 
+void BREK2Glue_ClearSlots()
+{
+    for (BREK2GlueAnimationSlot& slot : gGlue.fSlots)
+        slot = BREK2GlueAnimationSlot{};
+}
+
 void* BREK2Glue_PageWindow(const void* instance)
 {
     const BREK2GlueAnimationSlot* slot = SlotOf(instance);
@@ -363,8 +369,7 @@ int32_t BREK2Glue_PageKind(const TFlashLitePlugin* instance)
 void BREK2Glue_Reset()
 {
     gGlue.fPlayerMemory = 0;
-    for (BREK2GlueAnimationSlot& slot : gGlue.fSlots)
-        slot = BREK2GlueAnimationSlot{};
+    BREK2Glue_ClearSlots();
     BREK2Glue_ForgetSharedObjects();
     gFlashSettings = TBrekFlashSettings{};
 }

@@ -262,6 +262,8 @@ int32_t BREK2Glue_SlotCount();
 // Takes a free slot for an instance; false when all are taken.
 tova_bool BREK2Glue_StartSlot(const void* instance, void* pageWindow, int32_t font, const char* key);
 void BREK2Glue_EndSlot(const void* instance);
+// Every slot free again, whichever instance held it.
+void BREK2Glue_ClearSlots();
 void* BREK2Glue_PageWindow(const void* instance);
 // 1 and the slot's key when it has one.
 int32_t BREK2Glue_InstanceKey(const void* instance, const char** out_key);

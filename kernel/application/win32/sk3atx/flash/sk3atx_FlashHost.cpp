@@ -569,14 +569,39 @@ int16_t FlashLiteHost_FSCommand(FLPlayer* object, const FLTextRecord* command, c
     return TFlashLitePlugin_BREK_FSCommand(object, command, arguments, request);
 }
 
-int16_t FlashLiteHost_NotifyError(FLPlayer* object, int16_t code)
+namespace {
+
+// The host's error id and level of a player's code; codes outside the table
+// are told as the one for any other error.
+ErrorRow MapError(int16_t code)
 {
-    TFlashLitePlugin* instance = InstanceOf(object);
-    if (!instance) return 0;
     ErrorRow mapped{code, kError_Other, -1, false};
     for (const ErrorRow& r : kErrorRows)
         if (r.fPlayer == code) mapped = r;
     if (code == 7 && SoundLib_LoadState() == -2) mapped.fHost = kError_Melody3D;
+    return mapped;
+}
+
+}  // namespace
+
+int16_t FlashLiteHost_NotifyErrorAtOnce(FLPlayer* object, int16_t code)
+{
+    TFlashLitePlugin* instance = InstanceOf(object);
+    if (!instance) return 0;
+    const ErrorRow mapped = MapError(code);
+    TFlashLitePlugin_BREK_NotifyError(object, code);
+    CBrowserWnd_NotifyFlashError(mapped.fHost, mapped.fLevel);
+    const CBrowserWnd* wnd = GetBrowserWnd();
+    if (wnd && wnd->fWindow) (void)HostWnd_SetFocus(wnd->fWindow);
+    return 1;
+}
+
+int16_t FlashLiteHost_NotifyError(FLPlayer* object, int16_t code)
+{
+    if (Kernel_Generation().fFlashNoticeAtOnce) return FlashLiteHost_NotifyErrorAtOnce(object, code);
+    TFlashLitePlugin* instance = InstanceOf(object);
+    if (!instance) return 0;
+    const ErrorRow mapped = MapError(code);
     if (mapped.fFatal)
         if (BREK2GlueFlashRecord* record = TFlashLitePlugin_BREK_HostRecord(instance)) record->fFatal = 1;
     TFlashLitePlugin_BREK_NotifyError(object, code);

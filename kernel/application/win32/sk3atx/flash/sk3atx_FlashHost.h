@@ -72,6 +72,11 @@ int16_t FlashLiteHost_SetURLStreamBuffer(FLPlayer* object, uint16_t id, uint32_t
 int16_t FlashLiteHost_GetInputText(FLPlayer* object, const FLTextRecord* first, const FLTextRecord* second,
                                    int32_t maxLength, uint32_t flags);
 int16_t FlashLiteHost_NotifyError(FLPlayer* object, int16_t code);
+// The BREK07-2nd build's notification service: the code mapped as above goes
+// to the instance's error notification, then to the host (slot 28) at once,
+// and the keyboard focus back to the browser window. Nothing is queued and
+// no code marks the instance.
+int16_t FlashLiteHost_NotifyErrorAtOnce(FLPlayer* object, int16_t code);
 // The movie's FSCommand for the page (slot 360): 0 unless everything is
 // given and the movie is past waiting.
 int16_t FlashLiteHost_FSCommand(FLPlayer* object, const FLTextRecord* command, const FLTextRecord* arguments,
@@ -215,3 +220,45 @@ uint32_t FlashLiteHost_SharedObjectLimit(const TFlashLitePlugin* instance);
 void FlashLiteHost_SharedObjectFullTimer();
 // True while the store-full message is pending or showing.
 bool FlashLiteHost_StoreFullPending();
+
+// ---- SaveData of the BREK07-2nd build ----------------------------------------------------------
+
+// One stored entry: copies of the owner key the player passed, of the entry
+// name (nil without one) and of the bytes (nil and size 0 without any).
+struct TSaveDataEntry {
+    char* fKey;
+    char* fName;
+    uint8_t* fData;
+    uint32_t fSize;
+};
+// The process's one store, a list that grows in place; fStep 0: no fixed
+// growth step.
+struct TSaveDataStore {
+    int32_t fCount;
+    int32_t fRoom;
+    int32_t fStep;
+    TSaveDataEntry* fEntries;
+};
+// The entries a list of `length` that must grow by one grows by: its fixed
+// step when it has one, else an eighth of its length within 4 to 1,024.
+int32_t FlashLiteHost_ListGrowth(int32_t length, int32_t step);
+// Made with the host services, freed with them (entries and their blocks);
+// the store is nil meanwhile.
+bool FlashLiteHost_MakeSaveDataStore();
+void FlashLiteHost_FreeSaveDataStore();
+const TSaveDataStore* FlashLiteHost_SaveDataStore();
+// The write (slot 188): 1 when stored, else 0; the player hears 4 or 5.
+// The space a write needs is its size and what the key's other entries
+// hold (all of them when no name is given); past the instance's allowance
+// the quota message is shown, one at a time.
+int16_t FlashLiteHost_SaveDataWrite(FLPlayer* object, const char* key, const char* name, const void* data,
+                                    uint32_t size, uint16_t requestId);
+// The size, read and free-space services over the same store.
+int16_t FlashLiteHost_SaveDataSize(FLPlayer* object, const char* key, const char* name, uint16_t requestId);
+int16_t FlashLiteHost_SaveDataRead(FLPlayer* object, const char* key, const char* name, void* buffer,
+                                   uint32_t length, uint16_t requestId);
+int16_t FlashLiteHost_SaveDataSpace(FLPlayer* object, const char* key, int32_t* outFree);
+// Every entry of the key goes, with its blocks; how many went.
+int32_t FlashLiteHost_SaveDataRemoveKey(const char* key);
+// The one-shot timer's procedure that shows the quota message.
+void FlashLiteHost_SaveDataQuotaTimer();

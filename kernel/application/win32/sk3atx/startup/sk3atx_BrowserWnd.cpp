@@ -362,6 +362,9 @@ void CBrowserWnd_OnTimer(uint32_t id)
     case kBrowserTimer_FlashStoreFull:
         FlashLiteHost_SharedObjectFullTimer();
         break;
+    case kBrowserTimer_SaveDataQuota:
+        FlashLiteHost_SaveDataQuotaTimer();
+        break;
     case kBrowserTimer_Capture:
         if (!Capture_Step(wnd.fGlue))
             HostWnd_KillTimer(wnd.fWindow, id);

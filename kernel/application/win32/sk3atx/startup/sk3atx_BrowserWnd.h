@@ -17,6 +17,9 @@ inline constexpr uint32_t kCoreTimer_FirstId = 100;
 
 enum : uint32_t {
     kBrowserTimer_Main = 1,
+    // The BREK07-2nd build's SaveData quota message comes on the main
+    // timer's id, which no timer of this window runs otherwise.
+    kBrowserTimer_SaveDataQuota = 1,
     kBrowserTimer_Vibration = 3,
     kBrowserTimer_Capture = 4,
     kBrowserTimer_Splash = 5,

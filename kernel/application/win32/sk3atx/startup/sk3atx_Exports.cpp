@@ -676,6 +676,9 @@ SK3ATX_EXPORT int32_t EndFlashInputTextUTF8(const char* bytes, int32_t count)
 SK3ATX_EXPORT int32_t ClearFlashMobileSharedObject()
 {
     ModuleStateScope state;
+    // The BREK07-2nd build clears the SaveData of its loaded players only,
+    // and tells the host whether it could.
+    if (Kernel_Generation().fFlashPlayerList) return OperatorGlue_ClearPlayersSaveData();
     (void)OperatorGlue_ClearSharedObjects(Glue());
     return 0;
 }
