@@ -6,4 +6,10 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 165,
     .fName = "BREK07-2nd",
     .fFileTitle = "nexasim_0702",
+    .fFileControlSelectButton = true,
+    .fUserCommandUserHost = true,
+    .fPostDataJoinRendered = true,
+    .fParamBlocksUnpadded = true,
+    .fMailPartsAsData = true,
+    .fPosRequestOlder = true,
 };
