@@ -350,7 +350,7 @@ int32_t SoundLib_LoadState();
 // ---- Parameter writer and reader --------------------------------------------------------------
 
 // The package's stored records: integers (4 bytes, little-endian), flag
-// bytes, texts (their length as an integer, then the bytes) and string
+// bytes, texts (their length as an integer, then the bytes, padded) and string
 // lists (their count, then the texts). A writer without output only
 // counts; one whose output is full keeps counting and reports it.
 struct TBrekParamWriter {
@@ -361,6 +361,9 @@ struct TBrekParamWriter {
 void TBrekParamWriter_Begin(TBrekParamWriter* writer, uint8_t* out, int32_t capacity);
 void TBrekParamWriter_Int(TBrekParamWriter* writer, int32_t value);
 void TBrekParamWriter_Flag(TBrekParamWriter* writer, uint8_t flag);
+// The zero bytes after a text of this length that bring the next value to a
+// multiple of 4 (none in the BREK07-2nd records); the reader skips them.
+int32_t TBrekParam_BlockPadding(int32_t length);
 // A nil text is written as an empty one.
 void TBrekParamWriter_Text(TBrekParamWriter* writer, const char* text, int32_t length);
 void TBrekParamWriter_List(TBrekParamWriter* writer, const char* const* texts, int32_t count);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "generation.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -386,7 +387,8 @@ TEST(BrekParamStore, AViewerRecordIsReadBackInTheOrderItWasWritten)
     TBrekParamWriter counter;
     TBrekParamWriter_Begin(&counter, nullptr, 0);
     write(&counter);
-    ASSERT_EQ(counter.fLength, 4 + 4 + 17 + 4 + 1 + 4 + (4 + 1) + 4 + (4 + 3) + 4);
+    // Each text padded to a multiple of 4.
+    ASSERT_EQ(counter.fLength, 4 + (4 + 17 + 3) + 4 + 1 + 4 + (4 + 1 + 3) + 4 + (4 + 3 + 1) + 4);
     std::vector<uint8_t> out(size_t(counter.fLength));
     TBrekParamWriter writer;
     TBrekParamWriter_Begin(&writer, out.data(), int32_t(out.size()));
@@ -438,6 +440,50 @@ TEST(BrekParamStore, AViewerRecordIsReadBackInTheOrderItWasWritten)
     EXPECT_FALSE(TBrekParamWriter_Fits(&writer));
     EXPECT_EQ(small[8], 0xEE);
     EXPECT_EQ(writer.fLength, counter.fLength);
+}
+
+// A block of 5 bytes: its length word, the bytes and, in the master's
+// records, three zero bytes before the next value; the older handsets'
+// records have the next value right after the bytes.
+TEST(BrekParamStore, ABlockIsPaddedToFourButInTheOlderRecords)
+{
+    TKernelGeneration older{};
+    older.fVersionId = 165;
+    older.fParamBlocksUnpadded = true;
+    const TKernelGeneration own = Kernel_Generation();
+    const struct {
+        const TKernelGeneration* record;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {&own, {5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0, 7, 0, 0, 0}},
+        {&older, {5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 7, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.record->fVersionId);
+        TKernelGenerationStandIn standIn(*row.record);
+        TBrekParamWriter counter;
+        TBrekParamWriter_Begin(&counter, nullptr, 0);
+        TBrekParamWriter_Text(&counter, "abcde", 5);
+        EXPECT_EQ(counter.fLength, int32_t(row.bytes.size()) - 4);
+        std::vector<uint8_t> out(row.bytes.size(), 0xEE);
+        TBrekParamWriter writer;
+        TBrekParamWriter_Begin(&writer, out.data(), int32_t(out.size()));
+        TBrekParamWriter_Text(&writer, "abcde", 5);
+        TBrekParamWriter_Int(&writer, 7);
+        EXPECT_EQ(out, row.bytes);
+
+        TBrekParamReader reader;
+        TBrekParamReader_Begin(&reader, row.bytes.data(), int32_t(row.bytes.size()), 0);
+        const char* text = nullptr;
+        int32_t length = 0, value = 0;
+        ASSERT_EQ(TBrekParamReader_Text(&reader, &text, &length), 0);
+        EXPECT_EQ(std::string(text, size_t(length)), "abcde");
+        ASSERT_EQ(TBrekParamReader_Int(&reader, &value), 0);
+        EXPECT_EQ(value, 7);
+        // A record that ends right after the bytes lacks the master's padding.
+        TBrekParamReader_Begin(&reader, row.bytes.data(), 9, 0);
+        EXPECT_EQ(TBrekParamReader_Text(&reader, &text, &length), row.record == &own ? kBrekParam_Short : 0);
+    }
 }
 
 TEST(BrekParamStore, ACutOrLyingRecordIsRefusedWhereItBreaks)
