@@ -251,6 +251,31 @@ TEST_F(ViewersTest, AnimationsKeepTheirNumbersPerItem)
     EXPECT_EQ(fMail.fAnimationCount, 0);
 }
 
+// The older handsets' mail box hands an animation part to the viewer as
+// any other part: an item without the sizes it is shown at.
+TEST_F(ViewersTest, AMailsAnimationPartByGeneration)
+{
+    TKernelGeneration older{};
+    older.fVersionId = 165;
+    older.fMailPartsAsData = true;
+    const TKernelGeneration own = Kernel_Generation();
+    const struct {
+        const TKernelGeneration* record;
+        int32_t animations;
+    } rows[] = {{&own, 1}, {&older, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.record->fVersionId);
+        TKernelGenerationStandIn standIn(*row.record);
+        TNxMailViewer_Reset(&fMail);
+        const TClipaViewerSink sink = HTMLMailBox_ViewerSink(&fMail);
+        const int32_t item = sink.fData(sink.fTarget, 2, "cid:m", 5, kNxMail_AnimationType, "FWS", 3, 10, 20);
+        ASSERT_GE(item, 0);
+        EXPECT_GE(Find(&fMail.fItems, "cid:m"), 0);
+        EXPECT_EQ(fMail.fAnimationCount, row.animations);
+        EXPECT_EQ(TNxMailViewer_Animation(&fMail, item) != nullptr, row.animations == 1);
+    }
+}
+
 TEST_F(ViewersTest, TheMessageViewerWaitsForItsPicturesWithinTheBudget)
 {
     constexpr uint32_t kForever = std::numeric_limits<uint32_t>::max();
