@@ -14,6 +14,8 @@
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 
+struct TPostData;
+
 struct TContent;
 struct TContentRequest;
 struct TURLStringParts;
@@ -145,6 +147,15 @@ int32_t TBrowser_BREK_ConvertTel(const char* url, int32_t length, tova_bool cutQ
 int32_t BREKUtil_EscapeHTMLText(char* out, const char* text, int32_t length);
 // The same for XML: '&' '<' '>' '"' '\''.
 int32_t BREKUtil_EscapeXMLText(char* out, const char* text, int32_t length);
+
+// Joins a second request body into the first when the package adds its own
+// fields to a request that has a body: 1 when joined, 0 with both as they
+// were. The master joins two on-demand bodies of one encoding, items after
+// items.
+int32_t BREKUtil_JoinPostData(TPostData* first, TPostData* second);
+// BREK07-2nd: two URL-encoded bodies of any type; unless both are on
+// demand the first becomes actual data: its rendered text, "&", the second's.
+int32_t BREKUtil_JoinPostData_BREK07(TPostData* first, TPostData* second);
 
 // The serialised parameter record of an animation: the magic, the parameter
 // text, a zero byte and the offset and length of the background-colour, loop
