@@ -17,7 +17,6 @@ struct TKernelGeneration {
     // BREK07-2nd host controls, operator client and package, mail viewer and
     // location requests; each flag off keeps the master's way.
     bool fFileControlSelectButton;  // file control n + 12 half-characters wide, its button captioned "select"
-    bool fUserCommandUserHost;      // command 1024 compares scheme, user and host; 8192 has no handling
     bool fPostDataJoinRendered;     // two URL-encoded bodies of any type are joined
     bool fParamBlocksUnpadded;      // stored byte blocks unpadded, a body read back as plain text
     bool fMailPartsAsData;          // every mail part goes to the viewer as data, animations too

@@ -7,7 +7,6 @@ const TKernelGeneration gKernel_Generation = {
     .fName = "BREK07-2nd",
     .fFileTitle = "nexasim_0702",
     .fFileControlSelectButton = true,
-    .fUserCommandUserHost = true,
     .fPostDataJoinRendered = true,
     .fParamBlocksUnpadded = true,
     .fMailPartsAsData = true,
