@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "generation.h"
+#include "brek_older_generation.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -448,9 +448,7 @@ TEST(BrekParamStore, AViewerRecordIsReadBackInTheOrderItWasWritten)
 // records have the next value right after the bytes.
 TEST(BrekParamStore, ABlockIsPaddedToFourButInTheOlderRecords)
 {
-    TKernelGeneration older{};
-    older.fVersionId = 165;
-    older.fParamBlocksUnpadded = true;
+    const TKernelGeneration older = OlderWith(&TKernelGeneration::fParamBlocksUnpadded);
     const TKernelGeneration own = Kernel_Generation();
     const struct {
         const TKernelGeneration* record;
@@ -527,9 +525,7 @@ std::string Rendered(TPostData* body, bool shown = false)
 
 TEST_F(BrekPostJoin, TwoBodiesJoinByGeneration)
 {
-    TKernelGeneration older{};
-    older.fVersionId = 165;
-    older.fPostDataJoinRendered = true;
+    const TKernelGeneration older = OlderWith(&TKernelGeneration::fPostDataJoinRendered);
     const TKernelGeneration own = Kernel_Generation();
     constexpr uint32_t kActual = TOVA_POSTDATA_TYPE_ACTUAL, kOnDemand = TOVA_POSTDATA_TYPE_ONDEMAND;
     constexpr int32_t kForm = TOVA_CONTENT_POST_URLENCODED, kPlain = TOVA_CONTENT_POST_PLAINTEXT;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "generation.h"
+#include "brek_older_generation.h"
 #include "package/brek/tova_posrequest.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tests/tova_url_test_support.h"
@@ -16,12 +16,7 @@ namespace {
 // the values it sends.
 const TKernelGeneration& Older()
 {
-    static const TKernelGeneration record = [] {
-        TKernelGeneration r{};
-        r.fVersionId = 165;
-        r.fPosRequestOlder = true;
-        return r;
-    }();
+    static const TKernelGeneration record = OlderWith(&TKernelGeneration::fPosRequestOlder);
     return record;
 }
 

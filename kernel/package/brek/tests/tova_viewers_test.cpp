@@ -5,7 +5,7 @@
 
 #include "brek_test_content.h"
 
-#include "generation.h"
+#include "brek_older_generation.h"
 #include "package/brek/libbrek/brek_mail_agent.h"
 #include "package/brek/libbrek/brek_mail_parser.h"
 #include "package/brek/package/mail/tova_brek_mail.h"
@@ -255,9 +255,7 @@ TEST_F(ViewersTest, AnimationsKeepTheirNumbersPerItem)
 // any other part: an item without the sizes it is shown at.
 TEST_F(ViewersTest, AMailsAnimationPartByGeneration)
 {
-    TKernelGeneration older{};
-    older.fVersionId = 165;
-    older.fMailPartsAsData = true;
+    const TKernelGeneration older = OlderWith(&TKernelGeneration::fMailPartsAsData);
     const TKernelGeneration own = Kernel_Generation();
     const struct {
         const TKernelGeneration* record;
@@ -319,9 +317,7 @@ TEST_F(ViewersTest, TheMessageViewerWaitsForItsPicturesWithinTheBudget)
 // body is sent as plain text, where the master's goes as a form's fields.
 TEST_F(ViewersTest, AStoredRequestsBodyComesBackByGeneration)
 {
-    TKernelGeneration older{};
-    older.fVersionId = 165;
-    older.fParamBlocksUnpadded = true;
+    const TKernelGeneration older = OlderWith(&TKernelGeneration::fParamBlocksUnpadded);
     const TKernelGeneration own = Kernel_Generation();
     const struct {
         const TKernelGeneration* record;
