@@ -249,6 +249,7 @@ TEST_F(PosRequestTest, OlderHandsetsKeepTheTextsOfARefusedAccuracy)
         {"altitude below zero metres", lat, lon, {false, -1, 0}, 1, -8, "<nil>", "<nil>"},
         {"any altitude fraction", lat, lon, {false, 1, 1000}, 3, 0, "+35.39.05.007", "3"},
         {"accuracy 0", lat, lon, {}, 0, 0, "+35.39.05.007", "<nil>"},
+        {"accuracy 1", lat, lon, {}, 1, 0, "+35.39.05.007", "1"},
         {"accuracy 4", lat, lon, {}, 4, -8, "+35.39.05.007", "<nil>"},
         {"accuracy -1", lat, lon, {}, -1, -8, "+35.39.05.007", "<nil>"},
     };
@@ -337,6 +338,10 @@ TEST_F(PosRequestTest, OlderHandsetsRebuildTheLocationURL)
     TKernelGenerationStandIn standIn(Older());
     TURLString url = tova_handle_nil;
     EXPECT_EQ(PosRequest_MakeURL(&empty, nullptr, &url), -8) << "no position";
+    int32_t kind = 0;
+    ASSERT_EQ(PosRequest_ParsePosURL(&empty, "pos:?lat=1", 10, &kind), 0);
+    EXPECT_EQ(PosRequest_MakeURL(&empty, nullptr, &url), -8) << "a latitude alone";
+    EXPECT_EQ(PosRequest_MakeURL(nullptr, nullptr, &url), -8);
     PosRequest_Clear(&empty);
 }
 
