@@ -24,6 +24,14 @@ struct TKernelGeneration {
     bool fFlashSaveData;      // SaveData in the build's own growable store, quota message text 144
     bool fFlashPlayerList;    // events 17 and 24 keep the player list; the shared-object export
                               // clears the SaveData of its loaded players
+
+    // BREK07-2nd host controls, operator client and package, mail viewer and
+    // location requests; each flag off keeps the master's way.
+    bool fFileControlSelectButton;  // file control n + 12 half-characters wide, its button captioned "select"
+    bool fPostDataJoinRendered;     // two URL-encoded bodies of any type are joined
+    bool fParamBlocksUnpadded;      // stored byte blocks unpadded, a body read back as plain text
+    bool fMailPartsAsData;          // every mail part goes to the viewer as data, animations too
+    bool fPosRequestOlder;          // older position checks, decoded values and location URL
 };
 
 enum : int32_t {

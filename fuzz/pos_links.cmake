@@ -6,4 +6,5 @@ file(GLOB pos_links_sources CONFIGURE_DEPENDS ${libtova}/reader/*.cpp ${pos_libi
   ${pos_libinet}/content/tova_postdata*.cpp)
 nx_fuzz_target(fuzz_pos_links fuzz_pos_links.cpp ${charset_sources} ${url_sources} ${pos_links_sources}
   ${pos_libinet}/tova_urlops.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/tova_random.cpp
-  ${PROJECT_SOURCE_DIR}/kernel/package/brek/tova_posrequest.cpp)
+  ${PROJECT_SOURCE_DIR}/kernel/package/brek/tova_posrequest.cpp
+  ${PROJECT_SOURCE_DIR}/kernel/generations/brek09-1st/generation.cpp)

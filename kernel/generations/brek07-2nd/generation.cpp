@@ -9,4 +9,9 @@ const TKernelGeneration gKernel_Generation = {
     .fFlashNoticeAtOnce = true,
     .fFlashSaveData = true,
     .fFlashPlayerList = true,
+    .fFileControlSelectButton = true,
+    .fPostDataJoinRendered = true,
+    .fParamBlocksUnpadded = true,
+    .fMailPartsAsData = true,
+    .fPosRequestOlder = true,
 };

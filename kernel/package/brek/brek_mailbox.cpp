@@ -4,6 +4,7 @@
 #include "application/win32/sk3atx/content/sk3atx_MailRender.h"
 #include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "generation.h"
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/libbrek/brek_mail_parser.h"
 #include "package/brek/package/tova_nuvoviewer.h"
@@ -97,6 +98,9 @@ int32_t MailData(void* target, int32_t kind, const char* url, int32_t urlLength,
                  int32_t length, int32_t width, int32_t height)
 {
     auto* viewer = static_cast<TNxMailViewer*>(target);
+    // The older handsets' viewer keeps no animation sizes: every part is data.
+    if (Kernel_Generation().fMailPartsAsData)
+        return TNxMailViewer_OpenPart(viewer, 2, url, urlLength, mime, data, length, tova_false);
     if (mime == TOVA_MIMEID_FLASH)
         return TNxMailViewer_AddAnimation(viewer, url, urlLength, mime, data, length, width, height);
     return TNxMailViewer_OpenPart(viewer, kind, url, urlLength, mime, data, length, tova_false);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "generation.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 
@@ -20,6 +21,14 @@ void Put(TBrekParamWriter* writer, const void* bytes, int32_t length)
 }
 
 }  // namespace
+
+int32_t TBrekParam_BlockPadding(int32_t length)
+{
+    // The older handsets' records put each block's next value right after its bytes.
+    if (Kernel_Generation().fParamBlocksUnpadded)
+        return 0;
+    return (4 - (length & 3)) & 3;
+}
 
 void TBrekParamWriter_Begin(TBrekParamWriter* writer, uint8_t* out, int32_t capacity)
 {
@@ -42,6 +51,9 @@ void TBrekParamWriter_Text(TBrekParamWriter* writer, const char* text, int32_t l
     TBrekParamWriter_Int(writer, length);
     if (length > 0)
         Put(writer, text, length);
+    static constexpr uint8_t kZeros[4] = {};
+    if (const int32_t padding = TBrekParam_BlockPadding(length))
+        Put(writer, kZeros, padding);
 }
 
 void TBrekParamWriter_List(TBrekParamWriter* writer, const char* const* texts, int32_t count)
@@ -86,13 +98,14 @@ int32_t TBrekParamReader_Text(TBrekParamReader* reader, const char** out_text, i
 {
     const int32_t start = reader->fAt;
     int32_t length = 0;
-    if (TBrekParamReader_Int(reader, &length) != 0 || length < 0 || length > reader->fLength - reader->fAt) {
+    if (TBrekParamReader_Int(reader, &length) != 0 || length < 0 ||
+        length > reader->fLength - reader->fAt - TBrekParam_BlockPadding(length)) {
         reader->fAt = start;
         return kBrekParam_Short;
     }
     *out_text = reinterpret_cast<const char*>(reader->fData + reader->fAt);
     *out_length = length;
-    reader->fAt += length;
+    reader->fAt += length + TBrekParam_BlockPadding(length);
     return 0;
 }
 

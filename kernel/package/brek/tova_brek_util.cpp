@@ -4,7 +4,9 @@
 
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "generation.h"
 #include "package/brek/tova_browser_brek.h"
+#include "tova/libinet/content/tova_postdata.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/i18n/tova_charset.h"
@@ -177,6 +179,51 @@ int32_t BREKUtil_EscapeHTMLText(char* out, const char* text, int32_t length)
 int32_t BREKUtil_EscapeXMLText(char* out, const char* text, int32_t length)
 {
     return Escape(out, text, length, kXMLEscapes, int32_t(sizeof(kXMLEscapes) / sizeof(kXMLEscapes[0])));
+}
+
+// ---- Joined request bodies ---------------------------------------------------------------------
+
+int32_t BREKUtil_JoinPostData_BREK07(TPostData* first, TPostData* second)
+{
+    if (!first || !second || first == second || first->fRefCount != 1 ||
+        TPostData_Encoding(first) != TOVA_CONTENT_POST_URLENCODED ||
+        TPostData_Encoding(second) != TOVA_CONTENT_POST_URLENCODED)
+        return 0;
+    if (TPostData_Type(first) == TOVA_POSTDATA_TYPE_ONDEMAND && TPostData_Type(second) == TOVA_POSTDATA_TYPE_ONDEMAND)
+        return TPostData_AppendItems(first, second) == TOVA_E_OK ? 1 : 0;
+    tova_vhandle texts[2] = {tova_vhandle_nil, tova_vhandle_nil};
+    int32_t lengths[2] = {0, 0};
+    bool joined = TPostData_MakeData(first, &texts[0], &lengths[0]) == TOVA_E_OK &&
+                  TPostData_MakeData(second, &texts[1], &lengths[1]) == TOVA_E_OK &&
+                  lengths[0] < INT32_MAX - 1 - lengths[1];
+    if (joined) {
+        char* both = static_cast<char*>(tova_std_memory_alloc(lengths[0] + 1 + lengths[1]));
+        joined = both != nullptr;
+        if (joined) {
+            TovaLocked<const char, tova_vhandle> a(texts[0]);
+            TovaLocked<const char, tova_vhandle> b(texts[1]);
+            std::memcpy(both, a.get(), size_t(lengths[0]));
+            both[lengths[0]] = '&';
+            std::memcpy(both + lengths[0] + 1, b.get(), size_t(lengths[1]));
+        }
+        joined = joined && TPostData_ReplaceWithActual(first, both, lengths[0] + 1 + lengths[1]) == TOVA_E_OK;
+        if (both)
+            tova_std_memory_free(both);
+    }
+    for (tova_vhandle text : texts)
+        if (text)
+            tova_std_vhandle_free(text);
+    return joined ? 1 : 0;
+}
+
+int32_t BREKUtil_JoinPostData(TPostData* first, TPostData* second)
+{
+    if (Kernel_Generation().fPostDataJoinRendered)
+        return BREKUtil_JoinPostData_BREK07(first, second);
+    if (!first || !second || first->fRefCount != 1 || TPostData_Encoding(first) != TPostData_Encoding(second) ||
+        TPostData_Type(first) != TOVA_POSTDATA_TYPE_ONDEMAND || TPostData_Type(second) != TOVA_POSTDATA_TYPE_ONDEMAND)
+        return 0;
+    return TPostData_AppendItems(first, second) == TOVA_E_OK ? 1 : 0;
 }
 
 // ---- The parameter record ---------------------------------------------------------------------

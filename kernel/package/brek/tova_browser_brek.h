@@ -14,6 +14,8 @@
 #include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
 
+struct TPostData;
+
 struct TContent;
 struct TContentRequest;
 struct TURLStringParts;
@@ -145,6 +147,15 @@ int32_t TBrowser_BREK_ConvertTel(const char* url, int32_t length, tova_bool cutQ
 int32_t BREKUtil_EscapeHTMLText(char* out, const char* text, int32_t length);
 // The same for XML: '&' '<' '>' '"' '\''.
 int32_t BREKUtil_EscapeXMLText(char* out, const char* text, int32_t length);
+
+// Joins a second request body into the first when the package adds its own
+// fields to a request that has a body: 1 when joined, 0 with both as they
+// were. The master joins two on-demand bodies of one encoding, items after
+// items.
+int32_t BREKUtil_JoinPostData(TPostData* first, TPostData* second);
+// BREK07-2nd: two URL-encoded bodies of any type; unless both are on
+// demand the first becomes actual data: its rendered text, "&", the second's.
+int32_t BREKUtil_JoinPostData_BREK07(TPostData* first, TPostData* second);
 
 // The serialised parameter record of an animation: the magic, the parameter
 // text, a zero byte and the offset and length of the background-colour, loop
@@ -352,7 +363,7 @@ int32_t SoundLib_LoadState();
 // ---- Parameter writer and reader --------------------------------------------------------------
 
 // The package's stored records: integers (4 bytes, little-endian), flag
-// bytes, texts (their length as an integer, then the bytes) and string
+// bytes, texts (their length as an integer, then the bytes, padded) and string
 // lists (their count, then the texts). A writer without output only
 // counts; one whose output is full keeps counting and reports it.
 struct TBrekParamWriter {
@@ -363,6 +374,9 @@ struct TBrekParamWriter {
 void TBrekParamWriter_Begin(TBrekParamWriter* writer, uint8_t* out, int32_t capacity);
 void TBrekParamWriter_Int(TBrekParamWriter* writer, int32_t value);
 void TBrekParamWriter_Flag(TBrekParamWriter* writer, uint8_t flag);
+// The zero bytes after a text of this length that bring the next value to a
+// multiple of 4 (none in the BREK07-2nd records); the reader skips them.
+int32_t TBrekParam_BlockPadding(int32_t length);
 // A nil text is written as an empty one.
 void TBrekParamWriter_Text(TBrekParamWriter* writer, const char* text, int32_t length);
 void TBrekParamWriter_List(TBrekParamWriter* writer, const char* const* texts, int32_t count);

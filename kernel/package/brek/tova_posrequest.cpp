@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "generation.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -79,15 +80,31 @@ struct TField {
     TString fValue;
 };
 
+// A field's value as it goes out: the older handsets send the decoded text.
+TString OutgoingValue(TString value)
+{
+    if (!Kernel_Generation().fPosRequestOlder)
+        return String_NewTS(value);
+    TovaLocked<const char, TString> text(value);
+    return Unescaped(text.get(), TString_Length(value));
+}
+
 // The record's fields in the order of one of the request forms.
 int32_t AppendFields(TPostData* data, const TField* fields, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         if (!fields[i].fValue)
             continue;
-        TovaLocked<const char, TString> value(fields[i].fValue);
-        const int32_t result = TPostData_AppendData(data, fields[i].fName, int32_t(std::strlen(fields[i].fName)),
-                                                    value.get(), TString_Length(fields[i].fValue));
+        TString out = OutgoingValue(fields[i].fValue);
+        if (!out)
+            return TOVA_E_NOMEM;
+        int32_t result;
+        {
+            TovaLocked<const char, TString> value(out);
+            result = TPostData_AppendData(data, fields[i].fName, int32_t(std::strlen(fields[i].fName)), value.get(),
+                                          TString_Length(out));
+        }
+        tova_std_vhandle_free(out);
         if (result != TOVA_E_OK)
             return result;
     }
@@ -120,9 +137,48 @@ void PosRequest_SetCharsets(TPosRequest* request, int32_t target, int32_t source
     request->fSourceCharset = source;
 }
 
+int32_t PosRequest_SetFix_BREK07(TPosRequest* request, const TPosAngle* latitude, const TPosAngle* longitude,
+                                 const TPosAltitude* altitude, const char* datum, int32_t datumLength,
+                                 int32_t accuracy)
+{
+    if (!request || request->fLatitude || request->fLongitude || !AngleInRange(latitude, 90) ||
+        !AngleInRange(longitude, 180) || (datum && datumLength < 0) || (altitude && altitude->fMetres < 0))
+        return TOVA_E_INVAL;
+    // Each text goes into the record as it is made: an accuracy refused
+    // afterwards leaves them there, as the handsets do.
+    request->fLatitude = FormatAngle(*latitude);
+    request->fLongitude = FormatAngle(*longitude);
+    bool ok = request->fLatitude && request->fLongitude;
+    if (ok && datum)
+        ok = (request->fDatum = String_NewSS(datum, datumLength)) != tova_vhandle_nil;
+    if (ok && altitude) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%c%d.%03d", altitude->fBelowZero ? '-' : '+', int(altitude->fMetres),
+                      int(altitude->fThousandths));
+        ok = (request->fAltitude = NewText(text)) != tova_vhandle_nil;
+    }
+    if (ok && accuracy == 0)
+        return TOVA_E_OK;
+    if (ok && (accuracy < 1 || accuracy > 3))
+        return TOVA_E_INVAL;
+    if (ok) {
+        const char text[2] = {char('0' + accuracy), 0};
+        ok = (request->fAccuracy = NewText(text)) != tova_vhandle_nil;
+    }
+    if (!ok) {
+        for (TString* text : {&request->fLatitude, &request->fLongitude, &request->fDatum, &request->fAltitude,
+                              &request->fAccuracy})
+            FreeText(text);
+        return TOVA_E_NOMEM;
+    }
+    return TOVA_E_OK;
+}
+
 int32_t PosRequest_SetFix(TPosRequest* request, const TPosAngle* latitude, const TPosAngle* longitude,
                           const TPosAltitude* altitude, const char* datum, int32_t datumLength, int32_t accuracy)
 {
+    if (Kernel_Generation().fPosRequestOlder)
+        return PosRequest_SetFix_BREK07(request, latitude, longitude, altitude, datum, datumLength, accuracy);
     if (!request || request->fLatitude || request->fLongitude || !AngleInRange(latitude, 90) ||
         !AngleInRange(longitude, 180) || accuracy < 0 || accuracy > 3 || (datum && datumLength < 0) ||
         (altitude && (altitude->fMetres < 0 || altitude->fThousandths < 0 || altitude->fThousandths > 999)))
@@ -308,8 +364,56 @@ int32_t PosRequest_MakePostData(const TPosRequest* request, TPostData** out_data
     return TOVA_E_OK;
 }
 
+int32_t PosRequest_MakeURL_BREK07(const TPosRequest* request, TURLString* out_url)
+{
+    if (!request || !out_url)
+        return TOVA_E_INVAL;
+    *out_url = tova_handle_nil;
+    if (!((request->fLatitude && request->fLongitude) || request->fAddress) || !request->fTargetURL ||
+        !(TURLString_IsHTTP(request->fTargetURL) || TURLString_IsHTTPS(request->fTargetURL)))
+        return TOVA_E_INVAL;
+    TPostData* data = nullptr;
+    if (PosRequest_MakePostData(request, &data, TOVA_CONTENT_POST_URLENCODED) != TOVA_E_OK)
+        return TOVA_E_NOMEM;
+    tova_vhandle body = tova_vhandle_nil;
+    int32_t length = 0;
+    const int32_t made = TPostData_MakeData(data, &body, &length);
+    TPostData_Delete(data);
+    if (made != TOVA_E_OK)
+        return TOVA_E_NOMEM;
+    // Rebuilt from its parts: a user name in the target does not go with the position.
+    TURLString url = tova_handle_nil;
+    {
+        TURLStringText target(request->fTargetURL);
+        TURLStringParts parts;
+        URLString_Parse(target.Text(), target.Length(), &parts);
+        const TURLRange* p = parts.fPart;
+        const TURLRange query = p[TOVA_URLPART_QUERY];
+        const bool ownQuery = query.fLength > 1;
+        TovaLocked<const char, TString> fields(body);
+        const TURLRange ranges[] = {p[TOVA_URLPART_SCHEME],
+                                    {"//", 2},
+                                    p[TOVA_URLPART_HOST],
+                                    {":", p[TOVA_URLPART_PORT].fLength > 0 ? 1 : 0},
+                                    p[TOVA_URLPART_PORT],
+                                    p[TOVA_URLPART_PATH],
+                                    ownQuery ? query : TURLRange{"?", 1},
+                                    {"&", ownQuery ? 1 : 0},
+                                    {fields.get(), length},
+                                    p[TOVA_URLPART_FRAGMENT]};
+        url = URLString_Concat(ranges, int32_t(sizeof(ranges) / sizeof(ranges[0])));
+    }
+    tova_std_vhandle_free(body);
+    if (!url)
+        return TOVA_E_NOMEM;
+    *out_url = url;
+    return TOVA_E_OK;
+}
+
 int32_t PosRequest_MakeURL(const TPosRequest* request, const URLSchemeInfo* registry, TURLString* out_url)
 {
+    if (Kernel_Generation().fPosRequestOlder)
+        return PosRequest_MakeURL_BREK07(request, out_url);
     if (!request || !out_url)
         return TOVA_E_INVAL;
     *out_url = tova_handle_nil;
@@ -385,7 +489,7 @@ int32_t PosRequest_MakeParams(const TPosRequest* request, TPosParams* out_params
         if (!fields[i].fValue)
             continue;
         out_params->fNames[at] = NewText(fields[i].fName);
-        out_params->fValues[at] = String_NewTS(fields[i].fValue);
+        out_params->fValues[at] = OutgoingValue(fields[i].fValue);
         if (!out_params->fNames[at] || !out_params->fValues[at])
             result = TOVA_E_NOMEM;
         ++at;

@@ -63,13 +63,25 @@ void PosRequest_SetCharsets(TPosRequest* request, int32_t target, int32_t source
 // a record filled before, -6 with the record unchanged.
 int32_t PosRequest_SetFix(TPosRequest* request, const TPosAngle* latitude, const TPosAngle* longitude,
                           const TPosAltitude* altitude, const char* datum, int32_t datumLength, int32_t accuracy);
+// BREK07-2nd: the texts go into the record one by one; an accuracy other
+// than 0 to 3 answers -8 after them, and they stay (a second fix is then
+// refused); -6 frees all five.
+int32_t PosRequest_SetFix_BREK07(TPosRequest* request, const TPosAngle* latitude, const TPosAngle* longitude,
+                                 const TPosAltitude* altitude, const char* datum, int32_t datumLength,
+                                 int32_t accuracy);
 int32_t PosRequest_SetTargetURL(TPosRequest* request, const char* text, int32_t length);
 // Reads a pos: link's query: 0, -8 or -6; `*out_result` is one of kPosLink_*.
 int32_t PosRequest_ParsePosURL(TPosRequest* request, const char* text, int32_t length, int32_t* out_result);
-// The position as form fields in the encoding (TOVA_CONTENT_POST_*).
+// The position as form fields in the encoding (TOVA_CONTENT_POST_*); the
+// BREK07-2nd build decodes each value's escapes first, here and in the
+// parameter list.
 int32_t PosRequest_MakePostData(const TPosRequest* request, TPostData** out_data, int32_t encoding);
 // The target URL with the position as its query.
 int32_t PosRequest_MakeURL(const TPosRequest* request, const URLSchemeInfo* registry, TURLString* out_url);
+// BREK07-2nd: only an http or https target (else -8), rebuilt from scheme,
+// host, port and path, its own query kept before the position, its
+// fragment after; -6 for any failure after those checks.
+int32_t PosRequest_MakeURL_BREK07(const TPosRequest* request, TURLString* out_url);
 // The fields present as names and values, with a flag word each (0), as
 // the host's parameter arrays take them. The record owns the arrays.
 struct TPosParams {

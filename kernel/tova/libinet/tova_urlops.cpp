@@ -18,25 +18,6 @@ using urlscan::kHex;
 
 inline const char* End(const TURLRange& r) { return r.fText + r.fLength; }
 
-// A new URL string of the ranges one after the other; nil when memory runs out.
-TURLString Concat(const TURLRange* ranges, int32_t count)
-{
-    TString s = String_NewSS(nullptr, 0);
-    if (!s)
-        return tova_handle_nil;
-    TStringCookie cookie;
-    TStringCookie_Open(s, &cookie);
-    tova_bool ok = tova_true;
-    for (int32_t i = 0; i < count && ok; ++i) {
-        if (ranges[i].fLength > 0)
-            ok = TStringCookie_AppendSS(s, &cookie, ranges[i].fText, ranges[i].fLength);
-    }
-    TStringCookie_Close(s, &cookie);
-    TURLString url = ok ? FixedString_NewTS(s) : tova_handle_nil;
-    tova_std_vhandle_free(s);
-    return url;
-}
-
 inline TURLRange Between(const char* from, const char* to) { return TURLRange{from, int32_t(to - from)}; }
 
 tova_bool Same(const TURLRange& a, const TURLRange& b)
@@ -77,6 +58,24 @@ int32_t CopyOf(TURLString url, TURLString* out_url)
 }
 
 }  // namespace
+
+TURLString URLString_Concat(const TURLRange* ranges, int32_t count)
+{
+    TString s = String_NewSS(nullptr, 0);
+    if (!s)
+        return tova_handle_nil;
+    TStringCookie cookie;
+    TStringCookie_Open(s, &cookie);
+    tova_bool ok = tova_true;
+    for (int32_t i = 0; i < count && ok; ++i) {
+        if (ranges[i].fLength > 0)
+            ok = TStringCookie_AppendSS(s, &cookie, ranges[i].fText, ranges[i].fLength);
+    }
+    TStringCookie_Close(s, &cookie);
+    TURLString url = ok ? FixedString_NewTS(s) : tova_handle_nil;
+    tova_std_vhandle_free(s);
+    return url;
+}
 
 tova_bool TURLString_HasPrefix(TURLString url, const char* text, int32_t length)
 {
@@ -221,7 +220,7 @@ int32_t TURLString_StripQuery(TURLString url, const URLSchemeInfo* registry, TUR
     if (p.fPart[TOVA_URLPART_QUERY].fLength == 0)
         return CopyOf(url, out_url);
     const TURLRange ranges[2] = {Between(t.Text(), End(p.fPart[TOVA_URLPART_PATH])), p.fPart[TOVA_URLPART_FRAGMENT]};
-    *out_url = Concat(ranges, 2);
+    *out_url = URLString_Concat(ranges, 2);
     return *out_url ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
@@ -245,7 +244,7 @@ int32_t TURLString_StripFragment(TURLString url, const URLSchemeInfo* registry, 
     if (p.fPart[TOVA_URLPART_FRAGMENT].fLength == 0)
         return CopyOf(url, out_url);
     const TURLRange range = Between(t.Text(), p.fPart[TOVA_URLPART_FRAGMENT].fText);
-    *out_url = Concat(&range, 1);
+    *out_url = URLString_Concat(&range, 1);
     return *out_url ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
@@ -259,12 +258,12 @@ int32_t TURLString_GetSchemeHost(TURLString url, const URLSchemeInfo* registry, 
         return TOVA_E_INVAL;
     if (r[TOVA_URLPART_USER].fLength == 0) {
         const TURLRange range = Between(r[TOVA_URLPART_SCHEME].fText, r[TOVA_URLPART_REST].fText);
-        *out_url = Concat(&range, 1);
+        *out_url = URLString_Concat(&range, 1);
     } else {
         const bool port = r[TOVA_URLPART_PORT].fLength > 0;
         const TURLRange ranges[5] = {r[TOVA_URLPART_SCHEME], {"//", 2}, r[TOVA_URLPART_HOST],
                                      {":", port ? 1 : 0}, r[TOVA_URLPART_PORT]};
-        *out_url = Concat(ranges, 5);
+        *out_url = URLString_Concat(ranges, 5);
     }
     return *out_url ? TOVA_E_OK : TOVA_E_NOMEM;
 }
@@ -285,7 +284,7 @@ int32_t TURLString_StripUserInfo(TURLString url, TURLString* out_url)
         ranges[1] = TURLRange{"//", 2};
         ranges[2] = Between(r[TOVA_URLPART_HOST].fText, End(authority));
     }
-    *out_url = Concat(ranges, 4);
+    *out_url = URLString_Concat(ranges, 4);
     return *out_url ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
@@ -314,7 +313,7 @@ TURLString URLString_MakeURLWithQueryX(const URLSchemeInfo* registry, TURLString
         }
         ranges[3] = TURLRange{text, length};
     }
-    return Concat(ranges, 5);
+    return URLString_Concat(ranges, 5);
 }
 
 TURLString URLString_MakeURLWithQuery(TURLString url, TString query)
@@ -521,7 +520,7 @@ TURLString URLString_NewFromContentID(const char* text, int32_t length)
     if (length <= 2)
         return tova_handle_nil;
     const TURLRange ranges[2] = {{"cid:", 4}, {text + 1, length - 2}};
-    return Concat(ranges, 2);
+    return URLString_Concat(ranges, 2);
 }
 
 namespace {

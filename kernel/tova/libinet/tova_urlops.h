@@ -35,6 +35,8 @@ int32_t TURLString_GetFragment(TURLString url, const URLSchemeInfo* registry, TS
 int32_t TURLString_StripFragment(TURLString url, const URLSchemeInfo* registry, TURLString* out_url);
 int32_t TURLString_GetSchemeHost(TURLString url, const URLSchemeInfo* registry, TURLString* out_url);
 int32_t TURLString_StripUserInfo(TURLString url, TURLString* out_url);
+// A new URL string of the ranges one after the other; nil when memory runs out.
+TURLString URLString_Concat(const TURLRange* ranges, int32_t count);
 TURLString URLString_MakeURLWithQuery(TURLString url, TString query);
 TURLString URLString_MakeURLWithQuerySS(const URLSchemeInfo* registry, TURLString url, const char* text,
                                         int32_t length);

@@ -1,6 +1,7 @@
 // Operator viewers: the message-service viewer and the viewer requests.
 #include "package/brek/package/tova_nuvoviewer.h"
 
+#include "generation.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -494,7 +495,10 @@ int32_t ReadRecord(TViewerRequest* request, TBrekParamReader* reader)
         char* body = nullptr;
         read = ReadText(reader, &body);
         if (read == 0) {
-            request->fPost = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
+            // The older handsets keep no encoding with the body: it comes back as plain text.
+            request->fPost = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, Kernel_Generation().fParamBlocksUnpadded
+                                                                         ? TOVA_CONTENT_POST_PLAINTEXT
+                                                                         : TOVA_CONTENT_POST_URLENCODED);
             if (!request->fPost || TPostData_SetActualData(request->fPost, body, TextLength(body)) != TOVA_E_OK)
                 read = TOVA_E_NOMEM;
         }

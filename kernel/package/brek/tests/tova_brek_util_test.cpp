@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "brek_older_generation.h"
 #include "package/brek/tova_browser_brek.h"
+#include "tova/libinet/content/tova_postdata.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 namespace {
@@ -386,7 +388,8 @@ TEST(BrekParamStore, AViewerRecordIsReadBackInTheOrderItWasWritten)
     TBrekParamWriter counter;
     TBrekParamWriter_Begin(&counter, nullptr, 0);
     write(&counter);
-    ASSERT_EQ(counter.fLength, 4 + 4 + 17 + 4 + 1 + 4 + (4 + 1) + 4 + (4 + 3) + 4);
+    // Each text padded to a multiple of 4.
+    ASSERT_EQ(counter.fLength, 4 + (4 + 17 + 3) + 4 + 1 + 4 + (4 + 1 + 3) + 4 + (4 + 3 + 1) + 4);
     std::vector<uint8_t> out(size_t(counter.fLength));
     TBrekParamWriter writer;
     TBrekParamWriter_Begin(&writer, out.data(), int32_t(out.size()));
@@ -438,6 +441,141 @@ TEST(BrekParamStore, AViewerRecordIsReadBackInTheOrderItWasWritten)
     EXPECT_FALSE(TBrekParamWriter_Fits(&writer));
     EXPECT_EQ(small[8], 0xEE);
     EXPECT_EQ(writer.fLength, counter.fLength);
+}
+
+// A block of 5 bytes: its length word, the bytes and, in the master's
+// records, three zero bytes before the next value; the older handsets'
+// records have the next value right after the bytes.
+TEST(BrekParamStore, ABlockIsPaddedToFourButInTheOlderRecords)
+{
+    const TKernelGeneration older = OlderWith(&TKernelGeneration::fParamBlocksUnpadded);
+    const TKernelGeneration own = Kernel_Generation();
+    const struct {
+        const TKernelGeneration* record;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {&own, {5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0, 7, 0, 0, 0}},
+        {&older, {5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 7, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.record->fVersionId);
+        TKernelGenerationStandIn standIn(*row.record);
+        TBrekParamWriter counter;
+        TBrekParamWriter_Begin(&counter, nullptr, 0);
+        TBrekParamWriter_Text(&counter, "abcde", 5);
+        EXPECT_EQ(counter.fLength, int32_t(row.bytes.size()) - 4);
+        std::vector<uint8_t> out(row.bytes.size(), 0xEE);
+        TBrekParamWriter writer;
+        TBrekParamWriter_Begin(&writer, out.data(), int32_t(out.size()));
+        TBrekParamWriter_Text(&writer, "abcde", 5);
+        TBrekParamWriter_Int(&writer, 7);
+        EXPECT_EQ(out, row.bytes);
+
+        TBrekParamReader reader;
+        TBrekParamReader_Begin(&reader, row.bytes.data(), int32_t(row.bytes.size()), 0);
+        const char* text = nullptr;
+        int32_t length = 0, value = 0;
+        ASSERT_EQ(TBrekParamReader_Text(&reader, &text, &length), 0);
+        EXPECT_EQ(std::string(text, size_t(length)), "abcde");
+        ASSERT_EQ(TBrekParamReader_Int(&reader, &value), 0);
+        EXPECT_EQ(value, 7);
+        // A record that ends right after the bytes lacks the master's padding.
+        TBrekParamReader_Begin(&reader, row.bytes.data(), 9, 0);
+        EXPECT_EQ(TBrekParamReader_Text(&reader, &text, &length), row.record == &own ? kBrekParam_Short : 0);
+    }
+}
+
+// On a started kernel: bodies live in its memory.
+class BrekPostJoin : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+    }
+};
+
+// A body of one field: actual data of its text, or an on-demand item.
+TPostData* Body(uint32_t type, int32_t encoding, const char* field, bool secret = false)
+{
+    TPostData* body = PostData_New(type, encoding);
+    const char* equals = std::strchr(field, '=');
+    const int32_t nameLength = int32_t(equals - field);
+    const int32_t valueLength = int32_t(std::strlen(equals + 1));
+    if (type == TOVA_POSTDATA_TYPE_ACTUAL)
+        EXPECT_EQ(TPostData_SetActualData(body, field, int32_t(std::strlen(field))), TOVA_E_OK);
+    else if (secret)
+        EXPECT_EQ(TPostData_AppendSecretData(body, field, nameLength, equals + 1, valueLength), TOVA_E_OK);
+    else
+        EXPECT_EQ(TPostData_AppendData(body, field, nameLength, equals + 1, valueLength), TOVA_E_OK);
+    return body;
+}
+
+std::string Rendered(TPostData* body, bool shown = false)
+{
+    tova_vhandle data = tova_vhandle_nil;
+    int32_t length = 0;
+    EXPECT_EQ(shown ? TPostData_MakeShownData(body, &data, &length) : TPostData_MakeData(body, &data, &length),
+              TOVA_E_OK);
+    std::string text(static_cast<const char*>(tova_std_vhandle_lock(data)), size_t(length));
+    tova_std_vhandle_unlock(data);
+    tova_std_vhandle_free(data);
+    return text;
+}
+
+TEST_F(BrekPostJoin, TwoBodiesJoinByGeneration)
+{
+    const TKernelGeneration older = OlderWith(&TKernelGeneration::fPostDataJoinRendered);
+    const TKernelGeneration own = Kernel_Generation();
+    constexpr uint32_t kActual = TOVA_POSTDATA_TYPE_ACTUAL, kOnDemand = TOVA_POSTDATA_TYPE_ONDEMAND;
+    constexpr int32_t kForm = TOVA_CONTENT_POST_URLENCODED, kPlain = TOVA_CONTENT_POST_PLAINTEXT;
+    const struct {
+        const char* name;
+        const TKernelGeneration* record;
+        uint32_t firstType;
+        int32_t firstEncoding;
+        uint32_t secondType;
+        int32_t secondEncoding;
+        int32_t joined;
+        uint32_t type;  // the first's afterwards
+        const char* body;
+    } rows[] = {
+        {"older: actual and on-demand", &older, kActual, kForm, kOnDemand, kForm, 1, kActual, "a=1&b=2"},
+        {"older: on-demand and actual", &older, kOnDemand, kForm, kActual, kForm, 1, kActual, "a=1&b=2"},
+        {"older: both on demand", &older, kOnDemand, kForm, kOnDemand, kForm, 1, kOnDemand, "a=1&b=2"},
+        {"older: a plain-text second", &older, kOnDemand, kForm, kOnDemand, kPlain, 0, kOnDemand, "a=1"},
+        {"older: both plain text", &older, kOnDemand, kPlain, kOnDemand, kPlain, 0, kOnDemand, "a=1\r\n"},
+        {"master: actual and on-demand", &own, kActual, kForm, kOnDemand, kForm, 0, kActual, "a=1"},
+        {"master: both plain text", &own, kOnDemand, kPlain, kOnDemand, kPlain, 1, kOnDemand, "a=1\r\nb=2\r\n"},
+        {"master: encodings differ", &own, kOnDemand, kForm, kOnDemand, kPlain, 0, kOnDemand, "a=1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TKernelGenerationStandIn standIn(*row.record);
+        TPostData* first = Body(row.firstType, row.firstEncoding, "a=1");
+        TPostData* second = Body(row.secondType, row.secondEncoding, "b=2");
+        EXPECT_EQ(BREKUtil_JoinPostData(first, second), row.joined);
+        EXPECT_EQ(TPostData_Type(first), row.type);
+        EXPECT_EQ(TPostData_Encoding(first), row.firstEncoding);
+        EXPECT_EQ(Rendered(first), row.body);
+        EXPECT_EQ(Rendered(second), row.secondEncoding == kPlain ? "b=2\r\n" : "b=2") << "the second as it was";
+        TPostData_Delete(first);
+        TPostData_Delete(second);
+    }
+}
+
+// Items joined after items keep the second body's password hidden where
+// the body is shown.
+TEST_F(BrekPostJoin, JoinedItemsKeepTheirSecrets)
+{
+    TPostData* first = Body(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_URLENCODED, "a=1");
+    TPostData* second = Body(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_URLENCODED, "pw=x", true);
+    ASSERT_EQ(BREKUtil_JoinPostData(first, second), 1);
+    EXPECT_EQ(Rendered(first), "a=1&pw=x");
+    EXPECT_EQ(Rendered(first, true), std::string("a=1&pw=") + TOVA_POSTDATA_SECRET_MASK);
+    EXPECT_EQ(BREKUtil_JoinPostData(first, first), 0) << "a body is not joined to itself";
+    TPostData_Delete(first);
+    TPostData_Delete(second);
 }
 
 TEST(BrekParamStore, ACutOrLyingRecordIsRefusedWhereItBreaks)

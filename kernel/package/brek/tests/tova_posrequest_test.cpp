@@ -4,12 +4,28 @@
 #include <cstring>
 #include <string>
 
+#include "brek_older_generation.h"
 #include "package/brek/tova_posrequest.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tests/tova_url_test_support.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
+
+// The record of the build that fills the texts in one by one and decodes
+// the values it sends.
+const TKernelGeneration& Older()
+{
+    static const TKernelGeneration record = OlderWith(&TKernelGeneration::fPosRequestOlder);
+    return record;
+}
+
+// The master's: no field of the older builds set.
+const TKernelGeneration& Master()
+{
+    static const TKernelGeneration record{.fVersionId = 172};
+    return record;
+}
 
 class PosRequestTest : public TovaTankTest {
 protected:
@@ -207,6 +223,140 @@ TEST_F(PosRequestTest, MemoryRunningOutLeavesTheRecordEmpty)
             if (PosRequest_SetFix(&request, &lat, &lat, &alt, "g", 1, 3) == TOVA_E_OK)
                 return true;
             EXPECT_EQ(request.fLatitude, tova_vhandle_nil);
+            return false;
+        },
+        [] {});
+}
+
+TEST_F(PosRequestTest, OlderHandsetsKeepTheTextsOfARefusedAccuracy)
+{
+    TKernelGenerationStandIn standIn(Older());
+    const TPosAngle lat{false, 35, 39, 5, 7};
+    const TPosAngle lon{true, 139, 44, 28, 888};
+    const struct {
+        const char* name;
+        TPosAngle lat, lon;
+        TPosAltitude alt;
+        int32_t accuracy;
+        int32_t result;
+        const char* stored;  // the latitude left in the record
+        const char* accuracyText;
+    } rows[] = {
+        {"latitude 91", {false, 91, 0, 0, 0}, lon, {}, 1, -8, "<nil>", "<nil>"},
+        {"longitude 181", lat, {false, 181, 0, 0, 0}, {}, 1, -8, "<nil>", "<nil>"},
+        {"seconds 60", lat, {false, 1, 0, 60, 0}, {}, 1, -8, "<nil>", "<nil>"},
+        {"thousandths 1000", {false, 1, 0, 0, 1000}, lon, {}, 1, -8, "<nil>", "<nil>"},
+        {"altitude below zero metres", lat, lon, {false, -1, 0}, 1, -8, "<nil>", "<nil>"},
+        {"any altitude fraction", lat, lon, {false, 1, 1000}, 3, 0, "+35.39.05.007", "3"},
+        {"accuracy 0", lat, lon, {}, 0, 0, "+35.39.05.007", "<nil>"},
+        {"accuracy 1", lat, lon, {}, 1, 0, "+35.39.05.007", "1"},
+        {"accuracy 4", lat, lon, {}, 4, -8, "+35.39.05.007", "<nil>"},
+        {"accuracy -1", lat, lon, {}, -1, -8, "+35.39.05.007", "<nil>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPosRequest r;
+        PosRequest_Init(&r);
+        EXPECT_EQ(PosRequest_SetFix(&r, &row.lat, &row.lon, &row.alt, "wgs84", 5, row.accuracy), row.result);
+        EXPECT_EQ(Text(r.fLatitude), row.stored);
+        EXPECT_EQ(Text(r.fAccuracy), row.accuracyText);
+        if (r.fLatitude) {
+            EXPECT_EQ(PosRequest_SetFix(&r, &lat, &lon, nullptr, nullptr, 0, 1), -8) << "filled already";
+        }
+        PosRequest_Clear(&r);
+    }
+    // The master checks the accuracy first and leaves the record empty.
+    TKernelGenerationStandIn master(Master());
+    EXPECT_EQ(PosRequest_SetFix(&request, &lat, &lon, nullptr, nullptr, 0, 4), -8);
+    EXPECT_EQ(request.fLatitude, tova_vhandle_nil);
+    EXPECT_EQ(PosRequest_SetFix(&request, &lat, &lon, nullptr, nullptr, 0, 1), 0);
+}
+
+TEST_F(PosRequestTest, OlderHandsetsSendTheValuesDecoded)
+{
+    const TPosAngle lat{false, 35, 0, 0, 0};
+    const struct {
+        const TKernelGeneration* record;
+        const char* body;
+        const char* datum;
+    } rows[] = {
+        {nullptr, "lat=%2B35.00.00.000&lon=%2B35.00.00.000&geo=w%2567s%2B84", "w%67s+84"},
+        {&Older(), "lat=%2B35.00.00.000&lon=%2B35.00.00.000&geo=wgs%2B84", "wgs+84"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.datum);
+        TKernelGenerationStandIn standIn(row.record ? *row.record : Master());
+        TPosRequest r;
+        PosRequest_Init(&r);
+        ASSERT_EQ(PosRequest_SetFix(&r, &lat, &lat, nullptr, "w%67s+84", 8, 0), 0);
+        std::swap(r, request);
+        EXPECT_EQ(Body(), row.body);
+        std::swap(r, request);
+        TPosParams params{};
+        ASSERT_EQ(PosRequest_MakeParams(&r, &params), 0);
+        ASSERT_EQ(params.fCount, 3);
+        EXPECT_EQ(Text(params.fNames[2]), "geo");
+        EXPECT_EQ(Text(params.fValues[2]), row.datum);
+        PosParams_Release(&params);
+        PosRequest_Clear(&r);
+    }
+}
+
+TEST_F(PosRequestTest, OlderHandsetsRebuildTheLocationURL)
+{
+    const TPosAngle lat{false, 35, 39, 29, 157};
+    const TPosAngle lon{false, 139, 44, 28, 888};
+    const std::string fields = "lat=%2B35.39.29.157&lon=%2B139.44.28.888&geo=tokyo";
+    const struct {
+        const TKernelGeneration* record;
+        const char* target;
+        int32_t result;
+        std::string url;
+    } rows[] = {
+        {&Older(), "http://loc.example/where?id=7#top", 0, "http://loc.example/where?id=7&" + fields + "#top"},
+        {&Older(), "https://me@loc.example:8443/w", 0, "https://loc.example:8443/w?" + fields},
+        {&Older(), "http://loc.example/w?", 0, "http://loc.example/w?" + fields},
+        {&Older(), "ftp://loc.example/w", -8, "<nil>"},
+        {&Older(), "file:///w", -8, "<nil>"},
+        {nullptr, "https://me@loc.example:8443/w", 0, "https://me@loc.example:8443/w?" + fields},
+        {nullptr, "ftp://loc.example/w", 0, "ftp://loc.example/w?" + fields},
+    };
+    ASSERT_EQ(PosRequest_SetFix(&request, &lat, &lon, nullptr, "tokyo", 5, 0), 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target);
+        TKernelGenerationStandIn standIn(row.record ? *row.record : Master());
+        ASSERT_EQ(PosRequest_SetTargetURL(&request, row.target, int32_t(std::strlen(row.target))), 0);
+        TURLString url = tova_handle_nil;
+        EXPECT_EQ(PosRequest_MakeURL(&request, nullptr, &url), row.result);
+        EXPECT_EQ(Text(url), row.url);
+        if (url)
+            TFixedString_Delete(url);
+    }
+    TPosRequest empty;
+    PosRequest_Init(&empty);
+    ASSERT_EQ(PosRequest_SetTargetURL(&empty, "http://a/", 9), 0);
+    TKernelGenerationStandIn standIn(Older());
+    TURLString url = tova_handle_nil;
+    EXPECT_EQ(PosRequest_MakeURL(&empty, nullptr, &url), -8) << "no position";
+    int32_t kind = 0;
+    ASSERT_EQ(PosRequest_ParsePosURL(&empty, "pos:?lat=1", 10, &kind), 0);
+    EXPECT_EQ(PosRequest_MakeURL(&empty, nullptr, &url), -8) << "a latitude alone";
+    EXPECT_EQ(PosRequest_MakeURL(nullptr, nullptr, &url), -8);
+    PosRequest_Clear(&empty);
+}
+
+TEST_F(PosRequestTest, OlderHandsetsFreeAllTextsWhenMemoryRunsOut)
+{
+    TKernelGenerationStandIn standIn(Older());
+    const TPosAngle lat{false, 35, 0, 0, 0};
+    const TPosAltitude alt{true, 1, 0};
+    TovaFailEachAllocation(
+        [&] {
+            if (PosRequest_SetFix(&request, &lat, &lat, &alt, "g", 1, 3) == TOVA_E_OK)
+                return true;
+            for (TString text : {request.fLatitude, request.fLongitude, request.fDatum, request.fAltitude,
+                                 request.fAccuracy})
+                EXPECT_EQ(text, tova_vhandle_nil);
             return false;
         },
         [] {});

@@ -5,6 +5,7 @@
 
 #include "brek_test_content.h"
 
+#include "brek_older_generation.h"
 #include "package/brek/libbrek/brek_mail_agent.h"
 #include "package/brek/libbrek/brek_mail_parser.h"
 #include "package/brek/package/mail/tova_brek_mail.h"
@@ -250,6 +251,29 @@ TEST_F(ViewersTest, AnimationsKeepTheirNumbersPerItem)
     EXPECT_EQ(fMail.fAnimationCount, 0);
 }
 
+// The older handsets' mail box hands an animation part to the viewer as
+// any other part: an item without the sizes it is shown at.
+TEST_F(ViewersTest, AMailsAnimationPartByGeneration)
+{
+    const TKernelGeneration older = OlderWith(&TKernelGeneration::fMailPartsAsData);
+    const TKernelGeneration own = Kernel_Generation();
+    const struct {
+        const TKernelGeneration* record;
+        int32_t animations;
+    } rows[] = {{&own, 1}, {&older, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.record->fVersionId);
+        TKernelGenerationStandIn standIn(*row.record);
+        TNxMailViewer_Reset(&fMail);
+        const TClipaViewerSink sink = HTMLMailBox_ViewerSink(&fMail);
+        const int32_t item = sink.fData(sink.fTarget, 2, "cid:m", 5, kNxMail_AnimationType, "FWS", 3, 10, 20);
+        ASSERT_GE(item, 0);
+        EXPECT_GE(Find(&fMail.fItems, "cid:m"), 0);
+        EXPECT_EQ(fMail.fAnimationCount, row.animations);
+        EXPECT_EQ(TNxMailViewer_Animation(&fMail, item) != nullptr, row.animations == 1);
+    }
+}
+
 TEST_F(ViewersTest, TheMessageViewerWaitsForItsPicturesWithinTheBudget)
 {
     constexpr uint32_t kForever = std::numeric_limits<uint32_t>::max();
@@ -287,6 +311,47 @@ TEST_F(ViewersTest, TheMessageViewerWaitsForItsPicturesWithinTheBudget)
     EXPECT_TRUE(TNuvoViewer_Show(&fNuvo));
     EXPECT_EQ(fNuvo.fMode, TOVA_NUVO_MODE_NORMAL);
     EXPECT_EQ(fNuvo.fPendingCount, 0);
+}
+
+// The older handsets' record holds a body's bytes only: read back, the
+// body is sent as plain text, where the master's goes as a form's fields.
+TEST_F(ViewersTest, AStoredRequestsBodyComesBackByGeneration)
+{
+    const TKernelGeneration older = OlderWith(&TKernelGeneration::fParamBlocksUnpadded);
+    const TKernelGeneration own = Kernel_Generation();
+    const struct {
+        const TKernelGeneration* record;
+        int32_t encoding;
+    } rows[] = {{&own, TOVA_CONTENT_POST_URLENCODED}, {&older, TOVA_CONTENT_POST_PLAINTEXT}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.record->fVersionId);
+        TKernelGenerationStandIn standIn(*row.record);
+        TViewerRequest request;
+        TViewerRequest_Initialize(&request);
+        request.fPost = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_URLENCODED);
+        ASSERT_EQ(TPostData_AppendData(request.fPost, "k", 1, "a b", 3), TOVA_E_OK);
+        TBrekParamWriter counter;
+        TBrekParamWriter_Begin(&counter, nullptr, 0);
+        ASSERT_EQ(TViewerRequest_Write(&request, &counter), 0);
+        std::vector<uint8_t> stored(size_t(counter.fLength));
+        TBrekParamWriter writer;
+        TBrekParamWriter_Begin(&writer, stored.data(), int32_t(stored.size()));
+        ASSERT_EQ(TViewerRequest_Write(&request, &writer), 0);
+        TViewerRequest read;
+        int32_t at = 0;
+        ASSERT_EQ(TViewerRequest_Read(&read, stored.data(), int32_t(stored.size()), &at), 0);
+        ASSERT_NE(read.fPost, nullptr);
+        EXPECT_EQ(TPostData_Type(read.fPost), TOVA_POSTDATA_TYPE_ACTUAL);
+        EXPECT_EQ(TPostData_Encoding(read.fPost), row.encoding);
+        tova_vhandle body = tova_vhandle_nil;
+        int32_t length = 0;
+        ASSERT_EQ(TPostData_MakeData(read.fPost, &body, &length), TOVA_E_OK);
+        EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(body)), size_t(length)), "k=a+b");
+        tova_std_vhandle_unlock(body);
+        tova_std_vhandle_free(body);
+        TViewerRequest_Delete(&read);
+        TViewerRequest_Delete(&request);
+    }
 }
 
 TEST_F(ViewersTest, ARequestRecordIsStoredAndReadBack)

@@ -182,6 +182,61 @@ TPostData* CopyHidingSecrets(TPostData* self, bool masked)
 
 }  // namespace
 
+int32_t TPostData_AppendItems(TPostData* self, const TPostData* other)
+{
+    if (!Check(self) || self == other || (other->fType & TOVA_POSTDATA_TYPE_MASK) != TOVA_POSTDATA_TYPE_ONDEMAND ||
+        (other->fType & TOVA_POSTDATA_HAS_FILES))
+        return TOVA_E_INVAL;
+    const int32_t at = self->fDataLength;
+    if (other->fSecretCount > 0) {
+        // The other's secrets stay secret after the items they mark.
+        TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+        const int32_t size = (self->fSecretCount + other->fSecretCount) * int32_t(sizeof(TPostDataSecret));
+        if (self->fSecrets ? !tova_std_vhandle_realloc(self->fSecrets, size)
+                           : !(self->fSecrets = tova_std_vhandle_alloc(size)))
+            return TOVA_E_NOMEM;
+    }
+    if (other->fDataLength > 0) {
+        TovaLocked<const uint8_t, tova_vhandle> items(other->fData);
+        const int32_t made = GrowAndWrite(self, other->fDataLength,
+                                          [&](uint8_t* to) { memcpy(to, items.get(), size_t(other->fDataLength)); });
+        if (made != TOVA_E_OK)
+            return made;
+    }
+    if (other->fSecretCount > 0) {
+        TovaLocked<TPostDataSecret, tova_vhandle> mine(self->fSecrets);
+        TovaLocked<const TPostDataSecret, tova_vhandle> theirs(other->fSecrets);
+        for (int32_t i = 0; i < other->fSecretCount; ++i) {
+            const TPostDataSecret& secret = theirs.get()[i];
+            mine.get()[self->fSecretCount++] = TPostDataSecret{secret.fAt + at, secret.fNameLength, secret.fEnd + at};
+        }
+    }
+    return TOVA_E_OK;
+}
+
+int32_t TPostData_ReplaceWithActual(TPostData* self, const char* bytes, int32_t length)
+{
+    TOVA_ASSERT_MSG(self->fRefCount == 1, "iself->fRefCount == 1");
+    if (length < 0)
+        return TOVA_E_INVAL;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+        if (!tova_std_vhandle_realloc(self->fData, length))
+            return TOVA_E_NOMEM;
+    }
+    if (length > 0) {
+        TovaLocked<uint8_t, tova_vhandle> block(self->fData);
+        memcpy(block.get(), bytes, size_t(length));
+    }
+    self->fDataLength = length;
+    self->fType = TOVA_POSTDATA_TYPE_ACTUAL;
+    if (self->fSecrets)
+        tova_std_vhandle_free(self->fSecrets);
+    self->fSecrets = tova_vhandle_nil;
+    self->fSecretCount = 0;
+    return TOVA_E_OK;
+}
+
 TPostData* TPostData_NewShownCopy(TPostData* self) { return CopyHidingSecrets(self, true); }
 
 TPostData* TPostData_NewCopyWithoutSecrets(TPostData* self) { return CopyHidingSecrets(self, false); }

@@ -106,6 +106,12 @@ int32_t TPostData_AppendSpecialFileData(TPostData* self, const char* name, int32
                                         int32_t content_type_length, uint32_t token, TPostDataFetchProc fetch,
                                         TPostDataDeleteProc del);
 int32_t TPostData_SetActualData(TPostData* self, const char* bytes, int32_t length);
+// Both on-demand, the other without files: its items (and their secrets)
+// after this body's. -8 for other bodies, -6 with nothing changed.
+int32_t TPostData_AppendItems(TPostData* self, const TPostData* other);
+// This body becomes actual data of these bytes, in its encoding; its items
+// and secrets go. -6 with nothing changed.
+int32_t TPostData_ReplaceWithActual(TPostData* self, const char* bytes, int32_t length);
 // 0 with a new vhandle holding the whole body and its length.
 int32_t TPostData_MakeData(TPostData* self, tova_vhandle* out_data, int32_t* out_length);
 // A pair whose value is a secret (a password): sent as it is, shown masked.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "generation.h"
 #include "platform/sys/codepage.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/string/tova_string.h"
@@ -133,7 +134,10 @@ tova_bool NativeControl_CreateRect(const NativeControlRecord* record, int32_t h,
             *out = {4, 4, 2 * h / 3 + 4, h + 12};
         return 1;
     case NativeControlType::File:
-        *out = {0, 0, Clamp32(half * record->size + 11), h + 8};
+        if (Kernel_Generation().fFileControlSelectButton)
+            *out = {0, 0, Clamp32(half * (record->size + 12LL)), h + 8};
+        else
+            *out = {0, 0, Clamp32(half * record->size + 11), h + 8};
         return 1;
     case NativeControlType::Select:
         // The drop-down takes the pane's client area; only the list has its own size.
@@ -143,6 +147,29 @@ tova_bool NativeControl_CreateRect(const NativeControlRecord* record, int32_t h,
         return 1;
     }
     return 0;
+}
+
+void NativeFileControl_PartsSelect(const NativeControlRecord* record, int32_t h, NativeFileParts* out)
+{
+    const int64_t half = (h + 1) / 2;
+    const int32_t split = Clamp32(half * (record->size > 0 ? record->size : 0));
+    out->edit = {0, 0, split, h + 8};
+    out->button = {split, 0, Clamp32(half * (record->size + 12LL)), h + 8};
+    out->caption = "select";
+}
+
+void NativeFileControl_Parts(const NativeControlRecord* record, int32_t h, int32_t width, const char* uiCaption,
+                             NativeFileParts* out)
+{
+    if (Kernel_Generation().fFileControlSelectButton) {
+        NativeFileControl_PartsSelect(record, h, out);
+        return;
+    }
+    const int64_t half = (h + 1) / 2;
+    const int32_t left = Clamp32(width - (static_cast<int64_t>(std::strlen(uiCaption)) + 2) * half - 8);
+    out->button = {left, 0, width, h + 8};
+    out->edit = {0, 0, left > 0 ? left : 0, h + 8};
+    out->caption = uiCaption;
 }
 
 int32_t NativeButton_Caption(const char* value, int32_t length, char* out, int32_t outSize)

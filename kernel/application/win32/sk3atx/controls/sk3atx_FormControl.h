@@ -88,6 +88,19 @@ int32_t NativeControl_PropertyLimit(int32_t value, int32_t current);
 tova_bool NativeControl_CreateRect(const NativeControlRecord* record, int32_t h, int32_t paneClientHeight,
                                    NativeRect* out);
 
+// The file control's edit field and button inside its window of the given
+// width, h being the font height, and the button's caption; `uiCaption` is
+// the host's text 148, which the master's button is sized to.
+struct NativeFileParts {
+    NativeRect edit;
+    NativeRect button;
+    const char* caption;
+};
+void NativeFileControl_Parts(const NativeControlRecord* record, int32_t h, int32_t width, const char* uiCaption,
+                             NativeFileParts* out);
+// BREK07-2nd: a button of 12 half-characters after the field's n, "select" in every language.
+void NativeFileControl_PartsSelect(const NativeControlRecord* record, int32_t h, NativeFileParts* out);
+
 // A push button's caption: "&" doubled, line feeds and tabs as spaces.
 // Writes at most `outSize` bytes with a terminating zero; with a nil `out`
 // returns the bytes needed without the zero.

@@ -628,16 +628,15 @@ THostWindow MakeWindow(TNativeControl* c, const NativeControlRecord* r, const TN
         c->window = Make(HostWnd_OwnClassName(gFileClass), "", base, 0, k->pane, rect, 0);
         if (!c->window)
             return 0;
-        const char* caption = UIText_Get(148, Host() ? Host()->language : 0);
-        const int32_t half = (h + 1) / 2;
-        const int32_t left = rect.width() - (static_cast<int32_t>(std::strlen(caption)) + 2) * half - 8;
-        c->button = Make(ui::kButtonClass, caption, ui::ws::Child | ui::ws::Visible | ui::bs::PushButton, 0,
-                         c->window, {left, 0, rect.width(), h + 8}, NextId());
+        NativeFileParts parts{};
+        NativeFileControl_Parts(r, h, rect.width(), UIText_Get(148, Host() ? Host()->language : 0), &parts);
+        const auto place = [](const NativeRect& n) { return plat::Rect{n.left, n.top, n.right, n.bottom}; };
+        c->button = Make(ui::kButtonClass, parts.caption, ui::ws::Child | ui::ws::Visible | ui::bs::PushButton, 0,
+                         c->window, place(parts.button), NextId());
         c->edit = Make(ui::kEditClass, "",
                        ui::ws::Child | ui::ws::Visible | ui::ws::Border | ui::es::AutoHScroll |
                            (r->readOnly ? ui::es::ReadOnly : 0),
-                       ui::wsex::WindowEdge | ui::wsex::ClientEdge, c->window, {0, 0, left > 0 ? left : 0, h + 8},
-                       0);
+                       ui::wsex::WindowEdge | ui::wsex::ClientEdge, c->window, place(parts.edit), 0);
         if (!c->button || !c->edit)
             return 0;
         SetFont(c->button, k->font);

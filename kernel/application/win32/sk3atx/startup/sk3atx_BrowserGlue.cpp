@@ -459,7 +459,10 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         param.fSettings[1] = 0;
         param.fSettings[2] = -1;
         param.fSettings[3] = 2147483647;
-        if (const auto label = plat::Utf8ToAnsi(kBrowseLabelUtf8); label && label->size() < sizeof(param.fLabel))
+        // The older handsets' button says "select" in every language.
+        if (Kernel_Generation().fFileControlSelectButton)
+            std::memcpy(param.fLabel, "select", 6);
+        else if (const auto label = plat::Utf8ToAnsi(kBrowseLabelUtf8); label && label->size() < sizeof(param.fLabel))
             std::memcpy(param.fLabel, label->data(), label->size());
         TPWSGlobalContext_SetFileParam(glue->fWidgetContext, &param);
         // The core draws through the toolkit's record; the host's wrappers stand in ten of its words.

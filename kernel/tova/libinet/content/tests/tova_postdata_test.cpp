@@ -229,6 +229,53 @@ std::string MakeBody(TPostData* data, bool shown)
     return body;
 }
 
+// One body's items after another's, their secrets still masked; a body
+// with files, actual data or the body itself is not taken, and a lack of
+// memory changes nothing.
+TEST_F(PostDataTest, ItemsOfAnotherBodyFollowOnes)
+{
+    TPostData* data = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_URLENCODED);
+    AddValue(data, "a", "1");
+    TPostData* other = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_URLENCODED);
+    ASSERT_EQ(TPostData_AppendSecretData(other, "pw", 2, "x", 1), TOVA_E_OK);
+    TovaFailEachAllocation([&] { return TPostData_AppendItems(data, other) == TOVA_E_OK; },
+                           [&] {
+                               EXPECT_EQ(data->fDataLength, 11);
+                               EXPECT_EQ(data->fSecretCount, 0);
+                           });
+    EXPECT_EQ(MakeBody(data, false), "a=1&pw=x");
+    EXPECT_EQ(MakeBody(data, true), std::string("a=1&pw=") + TOVA_POSTDATA_SECRET_MASK);
+    EXPECT_EQ(TPostData_AppendItems(data, data), TOVA_E_INVAL);
+    TPostData* actual = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
+    EXPECT_EQ(TPostData_AppendItems(data, actual), TOVA_E_INVAL);
+    TPostData* files = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_MULTIPART);
+    AddFile(files, "f", "a.txt", "text/plain", "/no/such/file");
+    EXPECT_EQ(TPostData_AppendItems(data, files), TOVA_E_INVAL);
+    EXPECT_EQ(MakeBody(data, false), "a=1&pw=x");
+    for (TPostData* body : {data, other, actual, files})
+        TPostData_Delete(body);
+}
+
+// A body made actual data of given bytes, empty ones too; its secrets go
+// with its items, and a lack of memory leaves it as it was.
+TEST_F(PostDataTest, ABodyBecomesActualBytes)
+{
+    TPostData* data = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_URLENCODED);
+    ASSERT_EQ(TPostData_AppendSecretData(data, "pw", 2, "x", 1), TOVA_E_OK);
+    const std::string bytes(600, 'b');
+    TovaFailEachAllocation(
+        [&] { return TPostData_ReplaceWithActual(data, bytes.data(), int32_t(bytes.size())) == TOVA_E_OK; },
+        [&] { EXPECT_EQ(MakeBody(data, false), "pw=x"); });
+    EXPECT_EQ(TPostData_Type(data), TOVA_POSTDATA_TYPE_ACTUAL);
+    EXPECT_EQ(TPostData_Encoding(data), TOVA_CONTENT_POST_URLENCODED);
+    EXPECT_EQ(MakeBody(data, false), bytes);
+    EXPECT_EQ(data->fSecretCount, 0);
+    EXPECT_EQ(TPostData_ReplaceWithActual(data, "", 0), TOVA_E_OK);
+    EXPECT_EQ(MakeBody(data, false), "");
+    EXPECT_EQ(TPostData_ReplaceWithActual(data, "", -1), TOVA_E_INVAL);
+    TPostData_Delete(data);
+}
+
 // A secret value goes out as it is; the body as shown has the mask in its
 // place and everything else as sent.
 TEST_F(PostDataTest, SecretValuesAreSentButShownMasked)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
+#include "generation.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
@@ -353,6 +355,38 @@ TEST_F(FormControlWnd, ShowMoveSizeAndDispose)
     made_.erase(made_.end() - 1);
     NativeControl_Dispose(file);
     EXPECT_FALSE(plat::WindowExists(window));
+}
+
+// 20 columns of a 12-pixel font: the older handsets' control is 6 x 32
+// wide with a "select" button on the last 12 half-characters; the master's
+// button is as wide as its caption in the host's language.
+TEST_F(FormControlWnd, AFileControlsButtonByGeneration)
+{
+    TKernelGeneration older{};
+    older.fVersionId = 165;
+    older.fFileControlSelectButton = true;
+    const char* const master = UIText_Get(148, 1);
+    const int32_t masterLeft = (6 * 20 + 11) - (static_cast<int32_t>(std::strlen(master)) + 2) * 6 - 8;
+    const struct {
+        const TKernelGeneration* record;
+        plat::Rect window, edit, button;
+        std::string caption;
+    } rows[] = {
+        {&older, {0, 0, 192, 20}, {0, 0, 120, 20}, {120, 0, 192, 20}, "select"},
+        {nullptr, {0, 0, 131, 20}, {0, 0, masterLeft, 20}, {masterLeft, 0, 131, 20}, master},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caption);
+        TKernelGeneration own = Kernel_Generation();
+        TKernelGenerationStandIn standIn(row.record ? *row.record : own);
+        TNativeControl* file = Make(NativeControlType::File, nullptr, 20);
+        ASSERT_TRUE(file);
+        const plat::Rect window = plat::WindowGetRect(file->window);
+        EXPECT_EQ((plat::Rect{0, 0, window.width(), window.height()}), row.window);
+        EXPECT_EQ(plat::WindowGetRect(file->edit), row.edit);
+        EXPECT_EQ(plat::WindowGetRect(file->button), row.button);
+        EXPECT_EQ(plat::WindowGetText(file->button), row.caption);
+    }
 }
 
 TEST_F(FormControlWnd, TextKeysAndFocusReachTheHost)

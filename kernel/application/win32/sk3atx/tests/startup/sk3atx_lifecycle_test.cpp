@@ -308,6 +308,19 @@ TEST_F(StartTest, TheToolkitHoldsTheHostsStartUpSettings)
     EXPECT_EQ(std::string(TPLToolkit_SelectCaption(toolkit)), *caption);
 }
 
+// The older handsets' file selects say "select", whatever the language.
+TEST_F(StartTest, TheOlderHandsetsFileSelectsSaySelect)
+{
+    TKernelGeneration older = Kernel_Generation();
+    older.fVersionId = 165;
+    older.fFileControlSelectButton = true;
+    TKernelGenerationStandIn standIn(older);
+    ASSERT_EQ(StartRecordedBrowser(), 0);
+    const TPLToolkit* toolkit = GetBrowserGlue()->fWidgetContext->fToolkit;
+    ASSERT_NE(TPLToolkit_SelectCaption(toolkit), nullptr);
+    EXPECT_STREQ(TPLToolkit_SelectCaption(toolkit), "select");
+}
+
 // A start-up record whose label is empty, or fills its field with no end,
 // names no caption: the toolkit keeps the one it has, and reads nothing
 // past the field.
