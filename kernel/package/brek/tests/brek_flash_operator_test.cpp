@@ -2254,25 +2254,28 @@ TovaTestPageServer::Pages VersionSite(uint8_t movieVersion, uint8_t dataVersion)
             {"/crossdomain.xml", answer("text/xml", "<cross-domain-policy/>")}};
 }
 
-// Animation data of a version the player cannot show is refused as its
-// stream starts (-594) and leaves no URL for a policy request; data it can
-// show does.
+// Animation data of a version the player cannot show is refused (-594): the
+// movie shows it cannot play; data a user event asked for ends its stream
+// and leaves no URL for a policy request. Data it can show does.
 TEST_F(FlashHostTest, TheGateRefusesAnimationDataOfAVersionThePlayerCannotShow)
 {
     TKernelGenerationStandIn gated(kGatedBuild);
-    for (const uint8_t version : {uint8_t(8), uint8_t(9)}) {
-        SCOPED_TRACE(int(version));
-        TovaTestPageServer server(VersionSite(version, version));
+    {
+        TovaTestPageServer server(VersionSite(9, 9));
         TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
         ASSERT_NE(instance, nullptr);
         TContent* movie = TFlashLitePlugin_MovieContent(instance);
         ASSERT_NE(movie, nullptr);
-        EXPECT_EQ(TContent_ErrorCode(movie), version == 9 ? -594 : 0);
-        EXPECT_EQ(instance->fPlayer != nullptr, version == 8) << "a player for the movie it can show only";
-        if (version == 9) {
-            EXPECT_EQ(instance->fIcon, kFlashIcon_Failed);
-            continue;
-        }
+        EXPECT_EQ(TContent_ErrorCode(movie), -594);
+        EXPECT_EQ(instance->fPlayer, nullptr);
+        EXPECT_EQ(instance->fIcon, kFlashIcon_Failed);
+    }
+    for (const uint8_t version : {uint8_t(8), uint8_t(9)}) {
+        SCOPED_TRACE(int(version));
+        TovaTestPageServer server(VersionSite(8, version));
+        TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+        ASSERT_TRUE(instance && instance->fPlayer);
+        EXPECT_EQ(TContent_ErrorCode(TFlashLitePlugin_MovieContent(instance)), 0);
         // The movie plays; its user event asks for data of the version under test.
         TFlashLitePlugin_SetNetworkMode(instance, 1);
         const std::string site = server.URL("");
@@ -2289,6 +2292,14 @@ TEST_F(FlashHostTest, TheGateRefusesAnimationDataOfAVersionThePlayerCannotShow)
         for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
         const TBREK2FlashState* gate = TFlashLitePlugin_BREK2_State(instance);
         ASSERT_NE(gate, nullptr);
+        if (version == 9) {
+            EXPECT_FALSE(gate->fEventURL);
+            for (const TFlashLiteStream& s : instance->fStreams) {
+                EXPECT_TRUE(s.fId != 3 || s.fStatus == 0 || s.fStatus == 4) << "its stream ended: " << s.fStatus;
+            }
+            EXPECT_NE(instance->fPlayer, nullptr) << "the movie itself plays on";
+            continue;
+        }
         ASSERT_TRUE(gate->fEventURL) << "the data arrived on the event stream";
         EXPECT_EQ(TURLStringText(gate->fEventURL).Text(), site + "/data");
         const FLOrigin timeline{1, 0, nullptr};
@@ -2301,37 +2312,6 @@ TEST_F(FlashHostTest, TheGateRefusesAnimationDataOfAVersionThePlayerCannotShow)
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_TRUE(Has(heard[0], "GET /crossdomain.xml HTTP/1.1"));
     }
-}
-
-// Data of a version the player cannot show, asked for by the user's event:
-// its stream ends there and no URL is kept for a policy request.
-TEST_F(FlashHostTest, TheGateCancelsARequestedStreamOfAnUnshownVersion)
-{
-    TKernelGenerationStandIn gated(kGatedBuild);
-    TovaTestPageServer server(VersionSite(8, 9));
-    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
-    ASSERT_TRUE(instance && instance->fPlayer);
-    TFlashLitePlugin_SetNetworkMode(instance, 1);
-    const std::string site = server.URL("");
-    const std::string host = site.substr(std::strlen("http://"));
-    const FLOrigin byKey{1, 16, nullptr};
-    FLStreamURL data{};
-    data.fSchemeHost = "http://";
-    data.fUser = host.c_str();
-    data.fPath = "/data";
-    data.fOrigin = &byKey;
-    const size_t before = server.Requests().size();
-    ASSERT_EQ(FlashLiteHost_OpenURLStream(instance->fPlayer, &data, 3), 1);
-    ASSERT_EQ(Heard(server, before, 1).size(), 1u);
-    for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
-    const TBREK2FlashState* gate = TFlashLitePlugin_BREK2_State(instance);
-    ASSERT_NE(gate, nullptr);
-    EXPECT_FALSE(gate->fEventURL);
-    for (const TFlashLiteStream& s : instance->fStreams)
-        if (s.fId == 3) {
-            EXPECT_TRUE(s.fStatus == 0 || s.fStatus == 4) << "its stream ended: " << s.fStatus;
-        }
-    EXPECT_NE(instance->fPlayer, nullptr) << "the movie itself plays on";
 }
 
 // A movie scrolled out of view while it waits (state 1) is paused in the
