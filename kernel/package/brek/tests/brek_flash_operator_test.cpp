@@ -2214,6 +2214,8 @@ TEST_F(FlashHostTest, APolicyRequestMatchesTheEventsDataOnHostPortAndPath)
         {"the recorded port", "http://site.test:8080/data", "http://", "site.test", 8080, "/crossdomain.xml", true},
         {"a scheme of neither", "ftp://site.test/data", "ftp://", "site.test", 0, "/crossdomain.xml", false},
         {"a port that is no number", "http://site.test:8o/data", "http://", "site.test", 0, "/crossdomain.xml", false},
+        {"a port with a letter after 80", "http://site.test:80x/data", "http://", "site.test", 0, "/crossdomain.xml", false},
+        {"a scheme of neither, ports alike", "ftp://site.test:21/data", "ftp://", "site.test", 21, "/crossdomain.xml", false},
         {"another host", "http://site.test/data", "http://", "site.test.far", 0, "/crossdomain.xml", false},
         {"a query is not compared", "http://site.test/data", "http://", "site.test", 0, "/crossdomain.xml?v=1", true},
         {"a longer path", "http://site.test/data", "http://", "site.test", 0, "/crossdomain.xml2", false},
