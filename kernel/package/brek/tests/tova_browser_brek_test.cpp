@@ -895,6 +895,7 @@ TEST_F(OperatorPackageTest, AnimationDataOfAnUnshownVersionIsAbortedWithItsCode)
         {"compressed, version 1", kMovie, std::string("CWS\x01\x10\0\0\0", 8), false, true, 0},
         {"version 9", kMovie, std::string("FWS\x09\x10\0\0\0", 8), false, false, -594},
         {"version 0", kMovie, std::string("FWS\0", 4), true, false, -594},
+        {"four bytes, version 8", kMovie, "FWS\x08", true, true, 0},
         {"three bytes, all there", kMovie, "FWS", true, false, -594},
         {"three bytes, more to come", kMovie, "FWS", false, true, 0},
         {"two bytes", kMovie, "FW", true, true, 0},
