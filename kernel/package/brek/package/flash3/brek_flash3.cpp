@@ -307,7 +307,8 @@ NPError OperatorNewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBoo
 
 NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype)
 {
-    if (Kernel_Generation().fFlashStreamGate) return TFlashLitePlugin_BREK2_NewStream(instance, type, stream, seekable, stype);
+    if (Kernel_Generation().fFlashStreamGate)
+        return TFlashLitePlugin_BREK2_NewStream(instance, type, stream, seekable, stype);
     return OperatorNewStream(instance, type, stream, seekable, stype);
 }
 
@@ -438,7 +439,8 @@ int32_t brekNPP_WriteReady(NPP instance, NPStream* stream) { return flNPP_WriteR
 
 int32_t brekNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer)
 {
-    if (Kernel_Generation().fFlashStreamGate) return TFlashLitePlugin_BREK2_Write(instance, stream, offset, len, buffer);
+    if (Kernel_Generation().fFlashStreamGate)
+        return TFlashLitePlugin_BREK2_Write(instance, stream, offset, len, buffer);
     return flNPP_Write(instance, stream, offset, len, buffer);
 }
 
