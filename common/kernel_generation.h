@@ -32,6 +32,15 @@ struct TKernelGeneration {
     bool fParamBlocksUnpadded;      // stored byte blocks unpadded, a body read back as plain text
     bool fMailPartsAsData;          // every mail part goes to the viewer as data, animations too
     bool fPosRequestOlder;          // older position checks, decoded values and location URL
+
+    // Vector-animation glue of the operator package.
+    // 1: the player's URL streams pass the one-stream-per-user-event gate
+    // with its cross-domain policy request, and an animation's data whose
+    // version byte lies outside 1 to 8 is refused (0: the master's hooks).
+    int32_t fFlashStreamGate;
+    // Bits (1 << play state) of the states in which a movie scrolled out of
+    // view is paused at its timer step (0: the master's, playing only).
+    uint32_t fFlashHiddenPauseStates;
 };
 
 enum : int32_t {

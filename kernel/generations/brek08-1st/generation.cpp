@@ -8,4 +8,7 @@ const TKernelGeneration gKernel_Generation = {
     .fName = "BREK08-1st",
     .fFileTitle = "nexasim_0801",
     .fLineBreakTable = TOVA_LINEBREAK_TABLE_SIGNS_FREE,
+    .fFlashStreamGate = 1,
+    // A waiting movie (state 1) pauses out of view as a playing one (2) does.
+    .fFlashHiddenPauseStates = (1u << 1) | (1u << 2),
 };

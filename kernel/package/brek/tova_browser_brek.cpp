@@ -7,7 +7,10 @@
 
 #include "package/brek/brek_depot_setup.h"
 #include "package/brek/brek_domain_names.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/netdoc/tova_viewerparser.h"
@@ -297,6 +300,32 @@ int32_t TBrowser_BREK_SniffMagic(const char* data, int32_t length)
     if (ftyp >= 0)
         return kMIME_3GPP;
     return -1;
+}
+
+tova_bool TBrowser_BREK_CheckAnimationData(TContent* content)
+{
+    if (!content || TContent_ContentType(content) != TOVA_MIMEID_FLASH)
+        return tova_true;
+    const int32_t length = TContent_CurrentLength(content);
+    const tova_vhandle body = TContent_Content(content);
+    if (length < 3 || !body)
+        return tova_true;
+    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(body));
+    const bool animation = TBrowser_BREK_SniffMagic(bytes, length) == TOVA_MIMEID_FLASH;
+    const uint8_t version = animation && length > 3 ? uint8_t(bytes[3]) : 0;
+    tova_std_vhandle_unlock(body);
+    if (animation && version >= 1 && version <= 8)
+        return tova_true;
+    // Three bytes of an animation that is still coming say nothing of its
+    // version yet: refusing them would refuse a movie for how its bytes came.
+    if (animation && length == 3 && !TContent_IsComplete(content))
+        return tova_true;
+    TContent_Abort(content);
+    // Data that is no animation at all keeps its type and no code; a version
+    // the player cannot show is told as such.
+    if (animation)
+        TContentSpec_SetErrorCode(TContent_Spec(content), kBrek_E_AnimationVersion);
+    return tova_false;
 }
 
 int32_t TBrowser_BREK_DetectType(TContentSniffer* sniffer, const char* text, int32_t length, tova_bool complete)

@@ -211,6 +211,13 @@ tova_bool TBrowser_BREK_HasFlashRule(const TContent* content, int32_t classValue
 tova_bool TBrowser_BREK_AcceptFlashContent(TBrowser* browser, const TContent* content, int32_t classValue);
 // A loaded content the package takes: a movie only when complete and not empty.
 tova_bool TBrowser_BREK_IsValueAccepted(const TContent* content);
+// The animation data checks of the builds that refuse movies their player
+// cannot show: a content of the animation type whose first bytes (3 or
+// more) are no animation is aborted; one whose version byte (the fourth, 0
+// while only 3 have come) lies outside 1 to 8 is aborted with the error code
+// -594. 1 when it may go on (or too little has come to tell), 0 when aborted.
+inline constexpr int32_t kBrek_E_AnimationVersion = -594;
+tova_bool TBrowser_BREK_CheckAnimationData(TContent* content);
 tova_bool TBrowser_BREK_IsFocusBlocked(TBrowser* browser, TBrowserPane* page);
 tova_bool TBrowser_BREK_IsUserRequest(TBrowser* browser, TBrowserPane* pane);
 // Nonzero when the top page's record forbids loads of the kind (bit 1 or 2).

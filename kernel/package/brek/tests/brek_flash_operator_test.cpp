@@ -3,6 +3,7 @@
 // collection, the checks of what a movie loads.
 #include "brek_flash_host_test_support.h"
 #include "brek_test_content.h"
+#include "generation.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -2063,6 +2064,290 @@ TEST_F(FlashHostTest, TheFocusedMailLinkGivesTheHostItsAddress)
     }
     EXPECT_EQ(TFlashLitePlugin_BREK_FocusedMailto(nullptr, pane), nullptr);
     EXPECT_EQ(TFlashLitePlugin_BREK_FocusedMailto(browser, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The build whose glue gates the player's URL streams, and the master's
+// record, each stood in for this binary's own.
+const TKernelGeneration kGatedBuild = {.fVersionId = 170,
+                                       .fName = "gated",
+                                       .fFlashStreamGate = 1,
+                                       .fFlashHiddenPauseStates = (1u << 1) | (1u << 2)};
+const TKernelGeneration kMasterBuild = {.fVersionId = 172, .fName = "master"};
+
+// A player's stream request: its event, its code (0: not the user's), whether
+// it asks for the policy file, and where it goes.
+struct GateRequest {
+    uint32_t fEventId;
+    uint16_t fCode;
+    uint16_t fPolicy;
+    const char* fHost;
+    uint16_t fPort;
+    const char* fPath;
+};
+
+FLStreamURL StreamOf(const GateRequest& r, FLOrigin* origin)
+{
+    *origin = FLOrigin{r.fEventId, r.fCode, nullptr};
+    FLStreamURL url{};
+    url.fSchemeHost = "http://";
+    url.fUser = r.fHost;
+    url.fPort = r.fPort;
+    url.fPath = r.fPath;
+    url.fOrigin = origin;
+    url.fStreamFlag = r.fPolicy;
+    return url;
+}
+
+std::vector<uint16_t> HeldIds(const TFlashLitePlugin& instance)
+{
+    std::vector<uint16_t> ids;
+    for (int32_t i = 0; i < instance.fPendingCount; ++i) ids.push_back(instance.fPending[i].fId);
+    return ids;
+}
+
+// One stream per user event and one policy request to where its data came
+// from; a newer event drops what the last one still loads.
+TEST_F(FlashHostTest, TheGateAdmitsOneStreamPerEventAndOnePolicyRequestOfItsData)
+{
+    TKernelGenerationStandIn gated(kGatedBuild);
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    NetworkPage network(pane);
+    Movie movie(pane);
+    // The requests wait for the host's leave to go online: what was admitted stays listed.
+    TFlashLitePlugin_SetNetworkMode(&movie.fInstance, 2);
+    TBREK2FlashState* gate = TFlashLitePlugin_BREK2_State(&movie.fInstance);
+    ASSERT_NE(gate, nullptr);
+    const struct {
+        const char* fName;
+        GateRequest fRequest;
+        int16_t fOpened;
+        const char* fArrives;  // the event stream's data comes from there afterwards
+        std::vector<uint16_t> fHeld;
+    } steps[] = {
+        {"a policy request before any data", {0, 0, 1, "site.test", 0, "/crossdomain.xml"}, 0, nullptr, {}},
+        {"the first request of event 5", {5, 16, 0, "site.test", 0, "/data"}, 1, "http://site.test:80/data", {2}},
+        {"a second request of the same event", {5, 16, 0, "site.test", 0, "/more"}, 0, nullptr, {2}},
+        {"a policy request of the event from the user", {5, 16, 1, "site.test", 0, "/crossdomain.xml"}, 0, nullptr, {2}},
+        {"the policy path in other letters", {5, 0, 1, "site.test", 0, "/CrossDomain.xml"}, 0, nullptr, {2}},
+        {"another host", {5, 0, 1, "other.test", 0, "/crossdomain.xml"}, 0, nullptr, {2}},
+        {"another port", {5, 0, 1, "site.test", 8080, "/crossdomain.xml"}, 0, nullptr, {2}},
+        {"not a policy request", {5, 0, 0, "site.test", 0, "/crossdomain.xml"}, 0, nullptr, {2}},
+        {"the host in capitals, no port for 80", {5, 0, 1, "SITE.Test", 0, "/crossdomain.xml"}, 1, nullptr, {2, 9}},
+        {"a second policy request", {5, 0, 1, "site.test", 0, "/crossdomain.xml"}, 0, nullptr, {2, 9}},
+        {"an older event", {4, 16, 0, "site.test", 0, "/data"}, 0, nullptr, {2, 9}},
+        {"a new event drops both streams", {6, 16, 0, "site.test", 0, "/next"}, 1, nullptr, {12}},
+        {"a policy request opening an event is not checked", {7, 16, 1, "far.test", 0, "/x"}, 1, nullptr, {13}},
+        {"after it, the event's own stream", {7, 16, 0, "site.test", 0, "/data"}, 1, nullptr, {13, 14}},
+    };
+    uint16_t id = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fName);
+        FLOrigin origin;
+        const FLStreamURL url = StreamOf(step.fRequest, &origin);
+        ++id;
+        EXPECT_EQ(FlashLiteHost_OpenURLStream(movie.fPlayer, const_cast<FLStreamURL*>(&url), id), step.fOpened);
+        EXPECT_EQ(HeldIds(movie.fInstance), step.fHeld);
+        if (step.fArrives) {
+            FixedString_Release(&gate->fEventURL);
+            gate->fEventURL = FixedString_NewCS(step.fArrives);
+        }
+    }
+    EXPECT_EQ(gate->fLastEventId, 7u);
+    EXPECT_EQ(gate->fPolicyStreamId, 13);
+    EXPECT_EQ(gate->fEventStreamId, 14);
+    // A player made again counts its events from the start.
+    gate->fEventURL = FixedString_NewCS("http://site.test/data");
+    (void)TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, TOVA_FLASHLITE_NOTIFYEX_PLAYER_CREATED);
+    EXPECT_EQ(gate->fLastEventId, 0u);
+    EXPECT_EQ(gate->fPolicyStreamId, 0);
+    EXPECT_EQ(gate->fEventStreamId, 0);
+    EXPECT_FALSE(gate->fEventURL);
+    TFlashLitePlugin_FreePending(&movie.fInstance);
+}
+
+// The master's rule: any request of the page's movie goes, however many an
+// event makes.
+TEST_F(FlashHostTest, TheMastersHookKeepsItsRuleWithoutTheGate)
+{
+    TKernelGenerationStandIn master(kMasterBuild);
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    NetworkPage network(pane);
+    Movie movie(pane);
+    TFlashLitePlugin_SetNetworkMode(&movie.fInstance, 2);
+    const GateRequest requests[] = {{0, 0, 1, "site.test", 0, "/crossdomain.xml"},
+                                    {5, 16, 0, "site.test", 0, "/data"},
+                                    {5, 16, 0, "site.test", 0, "/more"},
+                                    {4, 16, 0, "site.test", 0, "/old"}};
+    uint16_t id = 1;
+    for (const GateRequest& r : requests) {
+        FLOrigin origin;
+        const FLStreamURL url = StreamOf(r, &origin);
+        EXPECT_EQ(FlashLiteHost_OpenURLStream(movie.fPlayer, const_cast<FLStreamURL*>(&url), id++), 1) << r.fPath;
+    }
+    EXPECT_EQ(HeldIds(movie.fInstance), (std::vector<uint16_t>{1, 2, 3, 4}));
+    TFlashLitePlugin_FreePending(&movie.fInstance);
+}
+
+// The policy request goes where the event's data came from: host in any
+// case, the scheme's port when none is given, the path exactly.
+TEST_F(FlashHostTest, APolicyRequestMatchesTheEventsDataOnHostPortAndPath)
+{
+    const struct {
+        const char* fName;
+        const char* fRecorded;
+        const char* fScheme;
+        const char* fHost;
+        uint16_t fPort;
+        const char* fPath;
+        bool fMatches;
+    } rows[] = {
+        {"the same place", "http://site.test/data", "http://", "site.test", 0, "/crossdomain.xml", true},
+        {"port 80 given on one side only", "http://site.test:80/data", "http://", "Site.TEST", 0, "/crossdomain.xml", true},
+        {"port 80 asked, none recorded", "http://site.test/data", "http://", "site.test", 80, "/crossdomain.xml", true},
+        {"https and its port", "https://site.test/data", "https://", "site.test", 443, "/crossdomain.xml", true},
+        {"https against http", "http://site.test/data", "https://", "site.test", 0, "/crossdomain.xml", false},
+        {"another port", "http://site.test:8080/data", "http://", "site.test", 0, "/crossdomain.xml", false},
+        {"the recorded port", "http://site.test:8080/data", "http://", "site.test", 8080, "/crossdomain.xml", true},
+        {"a scheme of neither", "ftp://site.test/data", "ftp://", "site.test", 0, "/crossdomain.xml", false},
+        {"a port that is no number", "http://site.test:8o/data", "http://", "site.test", 0, "/crossdomain.xml", false},
+        {"a port with a letter after 80", "http://site.test:80x/data", "http://", "site.test", 0, "/crossdomain.xml", false},
+        {"a scheme of neither, ports alike", "ftp://site.test:21/data", "ftp://", "site.test", 21, "/crossdomain.xml", false},
+        {"another host", "http://site.test/data", "http://", "site.test.far", 0, "/crossdomain.xml", false},
+        {"a query is not compared", "http://site.test/data", "http://", "site.test", 0, "/crossdomain.xml?v=1", true},
+        {"a longer path", "http://site.test/data", "http://", "site.test", 0, "/crossdomain.xml2", false},
+        {"the path in capitals", "http://site.test/data", "http://", "site.test", 0, "/CROSSDOMAIN.XML", false},
+        {"in a folder", "http://site.test/data", "http://", "site.test", 0, "/a/crossdomain.xml", false},
+        {"no host part", "http://site.test/data", "http://", nullptr, 0, "/crossdomain.xml", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TURLString recorded = FixedString_NewCS(row.fRecorded);
+        FLStreamURL url{};
+        url.fSchemeHost = row.fScheme;
+        url.fUser = row.fHost;
+        url.fPort = row.fPort;
+        url.fPath = row.fPath;
+        EXPECT_EQ(TFlashLitePlugin_BREK2_IsPolicyOfURL(recorded, &url) != 0, row.fMatches);
+        FixedString_Release(&recorded);
+    }
+}
+
+// A page whose movie, and the data at "/data" its user event asks for, are
+// of a version byte; and a policy file beside them.
+TovaTestPageServer::Pages VersionSite(uint8_t movieVersion, uint8_t dataVersion)
+{
+    swf_writer::Movie m;
+    m.fVersion = movieVersion;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    m.fVersion = dataVersion;
+    const std::string data = swf_writer::Write(m, false);
+    const auto answer = [](const char* type, const std::string& body) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type +
+               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    };
+    return {{"/page.html", "<html><body><embed src=movie.swf width=60 height=40></body></html>"},
+            {"/movie.swf", answer("application/x-shockwave-flash", movie)},
+            {"/data", answer("application/x-shockwave-flash", data)},
+            {"/crossdomain.xml", answer("text/xml", "<cross-domain-policy/>")}};
+}
+
+// Animation data of a version the player cannot show is refused (-594): the
+// movie shows it cannot play; data a user event asked for ends its stream
+// and leaves no URL for a policy request. Data it can show does.
+TEST_F(FlashHostTest, TheGateRefusesAnimationDataOfAVersionThePlayerCannotShow)
+{
+    TKernelGenerationStandIn gated(kGatedBuild);
+    {
+        TovaTestPageServer server(VersionSite(9, 9));
+        TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+        ASSERT_NE(instance, nullptr);
+        TContent* movie = TFlashLitePlugin_MovieContent(instance);
+        ASSERT_NE(movie, nullptr);
+        EXPECT_EQ(TContent_ErrorCode(movie), -594);
+        EXPECT_EQ(instance->fPlayer, nullptr);
+        EXPECT_EQ(instance->fIcon, kFlashIcon_Failed);
+    }
+    for (const uint8_t version : {uint8_t(8), uint8_t(9)}) {
+        SCOPED_TRACE(int(version));
+        TovaTestPageServer server(VersionSite(8, version));
+        TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+        ASSERT_TRUE(instance && instance->fPlayer);
+        EXPECT_EQ(TContent_ErrorCode(TFlashLitePlugin_MovieContent(instance)), 0);
+        // The movie plays; its user event asks for data of the version under test.
+        TFlashLitePlugin_SetNetworkMode(instance, 1);
+        const std::string site = server.URL("");
+        const std::string host = site.substr(std::strlen("http://"));
+        const FLOrigin byKey{1, 16, nullptr};
+        FLStreamURL data{};
+        data.fSchemeHost = "http://";
+        data.fUser = host.c_str();
+        data.fPath = "/data";
+        data.fOrigin = &byKey;
+        const size_t before = server.Requests().size();
+        ASSERT_EQ(FlashLiteHost_OpenURLStream(instance->fPlayer, &data, 3), 1);
+        ASSERT_EQ(Heard(server, before, 1).size(), 1u);
+        for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
+        const TBREK2FlashState* gate = TFlashLitePlugin_BREK2_State(instance);
+        ASSERT_NE(gate, nullptr);
+        if (version == 9) {
+            EXPECT_FALSE(gate->fEventURL);
+            for (const TFlashLiteStream& s : instance->fStreams) {
+                EXPECT_TRUE(s.fId != 3 || s.fStatus == 0 || s.fStatus == 4) << "its stream ended: " << s.fStatus;
+            }
+            EXPECT_NE(instance->fPlayer, nullptr) << "the movie itself plays on";
+            continue;
+        }
+        ASSERT_TRUE(gate->fEventURL) << "the data arrived on the event stream";
+        EXPECT_EQ(TURLStringText(gate->fEventURL).Text(), site + "/data");
+        const FLOrigin timeline{1, 0, nullptr};
+        FLStreamURL policy = data;
+        policy.fPath = "/crossdomain.xml";
+        policy.fOrigin = &timeline;
+        policy.fStreamFlag = 1;
+        EXPECT_EQ(FlashLiteHost_OpenURLStream(instance->fPlayer, &policy, 4), 1);
+        const std::vector<std::string> heard = Heard(server, before + 1, 1);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_TRUE(Has(heard[0], "GET /crossdomain.xml HTTP/1.1"));
+    }
+}
+
+// A movie scrolled out of view while it waits (state 1) is paused in the
+// gated build as a playing one is; the master pauses a playing one only.
+TEST_F(FlashHostTest, AWaitingMovieOutOfViewIsPausedWhereTheBuildSaysSo)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    const int32_t below = pane->fViewRect.fHeight + 10;
+    const struct {
+        const char* fName;
+        const TKernelGeneration* fBuild;
+        int32_t fState, fAfter;
+    } rows[] = {
+        {"gated, waiting", &kGatedBuild, TOVA_FLASHLITE_STATE_READY, TOVA_FLASHLITE_STATE_PAUSED},
+        {"gated, playing", &kGatedBuild, TOVA_FLASHLITE_STATE_PLAYING, TOVA_FLASHLITE_STATE_PAUSED},
+        {"master, waiting", &kMasterBuild, TOVA_FLASHLITE_STATE_READY, TOVA_FLASHLITE_STATE_READY},
+        {"master, playing", &kMasterBuild, TOVA_FLASHLITE_STATE_PLAYING, TOVA_FLASHLITE_STATE_PAUSED},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TKernelGenerationStandIn build(*row.fBuild);
+        Movie movie(pane);
+        movie.fInstance.fMovieValid = 1;
+        movie.fInstance.fHasWindow = 1;
+        movie.fInstance.fDisplayRect = TRect{0, 0, 60, 40};
+        movie.fInstance.fDisplayStage = 1;
+        movie.fInstance.fPlayerState = row.fState;
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + below, 60, 40};
+        movie.fInstance.fTimerArmed = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPlayerState, row.fAfter);
+        EXPECT_EQ(movie.fInstance.fPausedWhenHidden, row.fAfter == TOVA_FLASHLITE_STATE_PAUSED ? 1 : 0);
+        EXPECT_FALSE(movie.fInstance.fTimerArmed);
+    }
 }
 
 }  // namespace

@@ -877,6 +877,50 @@ TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)
     EXPECT_NE(TBrowser_BREK_LoadCheck(browser, root, 1), 0);
 }
 
+// Animation data must sniff as an animation of a version the player shows
+// (1 to 8); too few bytes to tell go on until more come.
+TEST_F(OperatorPackageTest, AnimationDataOfAnUnshownVersionIsAbortedWithItsCode)
+{
+    constexpr int32_t kMovie = 45;
+    constexpr int32_t kPicture = 14;
+    const struct {
+        const char* fName;
+        int32_t fType;
+        std::string fBytes;
+        bool fComplete;
+        bool fGoesOn;
+        int32_t fCode;
+    } rows[] = {
+        {"version 8", kMovie, std::string("FWS\x08\x10\0\0\0", 8), true, true, 0},
+        {"compressed, version 1", kMovie, std::string("CWS\x01\x10\0\0\0", 8), false, true, 0},
+        {"version 9", kMovie, std::string("FWS\x09\x10\0\0\0", 8), false, false, -594},
+        {"version 0", kMovie, std::string("FWS\0", 4), true, false, -594},
+        {"four bytes, version 8", kMovie, "FWS\x08", true, true, 0},
+        {"three bytes, all there", kMovie, "FWS", true, false, -594},
+        {"three bytes, more to come", kMovie, "FWS", false, true, 0},
+        {"two bytes", kMovie, "FW", true, true, 0},
+        {"no animation", kMovie, "GIF89a", true, false, 0},
+        {"another type", kPicture, std::string("FWS\x09", 4), true, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TURLString address = FixedString_NewCS("http://movie.test/m.swf");
+        TContent* content = nullptr;
+        ASSERT_EQ(Content_NewForWriting(&Browser()->fContentClass, address, row.fType, 0, 0, &content), TOVA_E_OK);
+        (void)TFixedString_Delete(address);
+        ASSERT_TRUE(TContent_WriteData(content, row.fBytes.data(), int32_t(row.fBytes.size())));
+        if (row.fComplete) TContent_EndWrite(content);
+        EXPECT_EQ(bool(TBrowser_BREK_CheckAnimationData(content)), row.fGoesOn);
+        if (!row.fComplete) {
+            EXPECT_EQ(bool(TContent_IsAbort(content)), !row.fGoesOn) << "what is still coming stops";
+        }
+        EXPECT_EQ(TContent_ErrorCode(content), row.fCode);
+        EXPECT_EQ(TContent_ContentType(content), row.fType) << "the type stays";
+        TContent_Delete(content);
+    }
+    EXPECT_TRUE(TBrowser_BREK_CheckAnimationData(nullptr));
+}
+
 TEST_F(OperatorPackageTest, MoviesPlayOnlyWhenWholeAndWithinTheLimit)
 {
     constexpr int32_t kMovie = 45;

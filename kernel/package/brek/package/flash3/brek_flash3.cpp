@@ -3,11 +3,13 @@
 // requests (the movie's options and its place on the page: the options file).
 #include "package/brek/package/flash3/brek_flash3.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
 
+#include "generation.h"
 #include "outside/flashlite3/flashlite3.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -260,7 +262,9 @@ void RefuseMovie(TFlashLitePlugin* self, TContent* content)
 
 }  // namespace
 
-NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype)
+namespace {
+
+NPError OperatorNewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype)
 {
     TFlashLitePlugin* self = RecordOfNPP(instance);
     TContent* content = self && stream ? TNPNFunc_StreamContent(instance, stream) : nullptr;
@@ -297,6 +301,61 @@ NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBoo
         TFlashLitePlugin_BREK_SizeLimitFromSpec(self, BrowserOf(self));
     }
     return flNPP_NewStream(instance, type, stream, seekable, stype);
+}
+
+}  // namespace
+
+NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype)
+{
+    if (Kernel_Generation().fFlashStreamGate)
+        return TFlashLitePlugin_BREK2_NewStream(instance, type, stream, seekable, stype);
+    return OperatorNewStream(instance, type, stream, seekable, stype);
+}
+
+NPError TFlashLitePlugin_BREK2_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable,
+                                         uint16_t* stype)
+{
+    TFlashLitePlugin* self = RecordOfNPP(instance);
+    TContent* content = self && stream ? TNPNFunc_StreamContent(instance, stream) : nullptr;
+    TOVA_ASSERT_MSG(!self || !stream || content, "content");
+    TBREK2FlashState* gate = TFlashLitePlugin_BREK2_State(self);
+    if (!gate || !content) return OperatorNewStream(instance, type, stream, seekable, stype);
+    (void)TBrowser_BREK_CheckAnimationData(content);
+    TFlashLiteStream* requested = TFlashLitePlugin_StreamOfNotifyData(self, stream->notifyData);
+    if (TContent_ErrorCode(content) == kBrek_E_AnimationVersion) {
+        // The player would fail on it: the movie's request ends here, the movie shows it cannot play.
+        if (requested)
+            TFlashLitePlugin_SICancelURLStream(self, requested->fId);
+        else
+            TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return NPERR_GENERIC_ERROR;
+    }
+    if (requested && requested->fId == gate->fEventStreamId) {
+        FixedString_Release(&gate->fEventURL);
+        gate->fEventURL = FixedString_NewFS(TContent_URL(content));
+    }
+    return OperatorNewStream(instance, type, stream, seekable, stype);
+}
+
+int32_t TFlashLitePlugin_BREK2_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer)
+{
+    TFlashLitePlugin* self = RecordOfNPP(instance);
+    TBREK2FlashState* gate = TFlashLitePlugin_BREK2_State(self);
+    TContent* content = gate && stream ? TNPNFunc_StreamContent(instance, stream) : nullptr;
+    if (content && !TBrowser_BREK_CheckAnimationData(content) &&
+        TContent_ErrorCode(content) == kBrek_E_AnimationVersion) {
+        // Its first bytes came after its stream started: it is refused now, as it would have been then.
+        const TFlashLiteStream* requested = nullptr;
+        for (const TFlashLiteStream& s : self->fStreams)
+            if (s.fStatus && s.fStream == tova_pix(stream->fStreamPix) && s.fGeneration == self->fGeneration)
+                requested = &s;
+        if (!requested)
+            TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        else if (requested->fId == gate->fEventStreamId)
+            FixedString_Release(&gate->fEventURL);
+        return -1;
+    }
+    return flNPP_Write(instance, stream, offset, len, buffer);
 }
 
 namespace {
@@ -380,6 +439,8 @@ int32_t brekNPP_WriteReady(NPP instance, NPStream* stream) { return flNPP_WriteR
 
 int32_t brekNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer)
 {
+    if (Kernel_Generation().fFlashStreamGate)
+        return TFlashLitePlugin_BREK2_Write(instance, stream, offset, len, buffer);
     return flNPP_Write(instance, stream, offset, len, buffer);
 }
 
@@ -538,6 +599,7 @@ void TFlashLitePlugin_BREK_Delete(TFlashLitePlugin* instance)
 {
     if (!instance || !instance->fOperatorRecord) return;
     TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
+    FixedString_Release(&TFlashLitePlugin_BREK_Record(instance)->fGate.fEventURL);
     tova_std_memory_free(instance->fOperatorRecord);
     instance->fOperatorRecord = nullptr;
 }
@@ -592,6 +654,9 @@ int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance,
         switch (code) {
         case TOVA_FLASHLITE_NOTIFYEX_PLAYER_CREATED:
             record->fSaveDataEventId = 0;
+            // A player made again counts its events from the start.
+            FixedString_Release(&record->fGate.fEventURL);
+            record->fGate = TBREK2FlashState{};
             TFlashLitePlugin_BREK_SizeInfoByUserInitialize(instance);
             record->fResumeLater = 0;
             break;
@@ -826,7 +891,8 @@ void TFlashLitePlugin_BREK_Tick(TFlashLitePlugin* instance)
         TFlashLitePlugin_SetTimer(instance, instance->fFrameInterval > 0 ? instance->fFrameInterval : 8);
         return;
     }
-    TFlashLitePlugin_TimerTick(instance);
+    const uint32_t pauses = Kernel_Generation().fFlashHiddenPauseStates;
+    TFlashLitePlugin_TimerStep(instance, pauses ? pauses : 1u << TOVA_FLASHLITE_STATE_PLAYING);
     // A failed movie in view shows its placeholder only: nothing is left for a player to do.
     if (TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_FAILED && instance->fIcon >= 0 &&
         instance->fPlayer && InView(instance))
@@ -965,6 +1031,8 @@ tova_bool TFlashLitePlugin_BREK_OpenLocalStream(FLPlayer* object, const FLStream
 tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id)
 {
     TFlashLitePlugin* instance = InstanceOf(object);
+    if (Kernel_Generation().fFlashStreamGate)
+        return TFlashLitePlugin_BREK2_SIOpenURLStream(instance, url, id) == 1 ? tova_true : tova_false;
     TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
     TBrowser* browser = BrowserOf(instance);
     TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
@@ -991,6 +1059,91 @@ tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamUR
         TFlashLitePlugin_BREK_SizeInfoByUserInitialize(instance);
     }
     return OpenAsUser(instance, browser, pane, url, id) == 1 ? tova_true : tova_false;
+}
+
+// ---- The stream gate of one stream per user event ----------------------------------------------
+
+TBREK2FlashState* TFlashLitePlugin_BREK2_State(const TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    return record ? &record->fGate : nullptr;
+}
+
+namespace {
+
+constexpr char kPolicyPath[] = "/crossdomain.xml";
+
+// The port a URL names, its scheme's default when it names none; -1 for a
+// scheme other than "http" and "https" or a port that is not all digits.
+int32_t PolicyPort(const TURLStringParts& parts)
+{
+    const TURLRange scheme = parts.fPart[TOVA_URLPART_SCHEME];
+    const int32_t fallback = tova_ss_istreq_ss(scheme.fText, scheme.fLength, "http:", 5)    ? 80
+                             : tova_ss_istreq_ss(scheme.fText, scheme.fLength, "https:", 6) ? 443
+                                                                                            : -1;
+    int32_t digits = 0;
+    const int32_t port = URLString_PortValue(&parts, fallback, &digits);
+    return fallback < 0 || digits != parts.fPart[TOVA_URLPART_PORT].fLength ? -1 : port;
+}
+
+}  // namespace
+
+tova_bool TFlashLitePlugin_BREK2_IsPolicyOfURL(TURLString eventURL, const FLStreamURL* url)
+{
+    if (!eventURL || !url || !url->fSchemeHost || !url->fUser || !url->fPath) return tova_false;
+    // The request's URL as the player gives it: the port only when it is not 80.
+    char port[8] = {};
+    if (url->fPort && url->fPort != 80) std::snprintf(port, sizeof(port), ":%u", unsigned(url->fPort));
+    const char* parts[] = {url->fSchemeHost, url->fUser, port, url->fPath};
+    size_t total = 0;
+    for (const char* p : parts) total += std::strlen(p);
+    char* text = static_cast<char*>(tova_std_memory_alloc(int32_t(total + 1)));
+    if (!text) return tova_false;
+    text[0] = 0;
+    for (const char* p : parts) std::strcat(text, p);
+    TURLStringParts asked;
+    URLString_Parse(text, int32_t(total), &asked);
+    const TURLStringText recordedText(eventURL);
+    TURLStringParts recorded;
+    URLString_Parse(recordedText.Text(), recordedText.Length(), &recorded);
+    const TURLRange& a = asked.fPart[TOVA_URLPART_HOST];
+    const TURLRange& b = recorded.fPart[TOVA_URLPART_HOST];
+    const TURLRange& path = asked.fPart[TOVA_URLPART_PATH];
+    const int32_t askedPort = PolicyPort(asked);
+    const bool same = askedPort >= 0 && askedPort == PolicyPort(recorded) &&
+                      tova_ss_istreq_ss(a.fText, a.fLength, b.fText, b.fLength) &&
+                      tova_ss_streq_ss(path.fText, path.fLength, kPolicyPath, int32_t(sizeof(kPolicyPath) - 1));
+    tova_std_memory_free(text);
+    return same ? tova_true : tova_false;
+}
+
+int16_t TFlashLitePlugin_BREK2_SIOpenURLStream(TFlashLitePlugin* instance, const FLStreamURL* url, uint16_t id)
+{
+    TBREK2FlashState* gate = TFlashLitePlugin_BREK2_State(instance);
+    if (!url || !gate || !BrowserOf(instance) || !TFlashLitePlugin_BREK_Pane(instance)) return 0;
+    const auto* origin = static_cast<const FLOrigin*>(url->fOrigin);
+    // A request of no event, or of an event older than the newest seen, loads nothing.
+    if (!origin || origin->fEventId < gate->fLastEventId) return 0;
+    const bool policy = url->fStreamFlag != 0;
+    if (origin->fCode == 0) {
+        // Not the user's: only the policy file of where the current event's data came from, once.
+        if (origin->fEventId != gate->fLastEventId || !policy || !gate->fEventURL ||
+            !TFlashLitePlugin_BREK2_IsPolicyOfURL(gate->fEventURL, url))
+            return 0;
+        FixedString_Release(&gate->fEventURL);
+        gate->fPolicyStreamId = id;
+    } else if (origin->fEventId == gate->fLastEventId) {
+        if (policy || gate->fEventStreamId) return 0;
+        gate->fEventStreamId = id;
+    } else {
+        // A new event: what the last one still loads is not wanted any more.
+        gate->fLastEventId = origin->fEventId;
+        if (gate->fEventStreamId) TFlashLitePlugin_SICancelURLStream(instance, gate->fEventStreamId);
+        if (gate->fPolicyStreamId) TFlashLitePlugin_SICancelURLStream(instance, gate->fPolicyStreamId);
+        gate->fEventStreamId = policy ? 0 : id;
+        gate->fPolicyStreamId = policy ? id : 0;
+    }
+    return TFlashLitePlugin_SIOpenURLStream(instance, url, id);
 }
 
 // ---- Playback count, pausing and stopping ------------------------------------------------------

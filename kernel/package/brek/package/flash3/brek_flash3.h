@@ -4,6 +4,7 @@
 #pragma once
 
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libinet/tova_urlstring.h"
 
 struct FLPlayer;
 struct FLGetURLRequest;
@@ -30,6 +31,18 @@ inline constexpr int32_t kBrekFlash_NotifyStart = 37;
 inline constexpr int32_t kBrekFlash_SizeOver = -600;
 // The browser's error notice of a movie cut off for its size.
 inline constexpr int32_t kBrekFlash_NoticeSizeOver = 12;
+
+// The gate of the player's URL streams in the builds that have one: one
+// stream per user event, and one cross-domain policy request that goes where
+// the event's data came from.
+struct TBREK2FlashState {
+    uint32_t fLastEventId;     // the newest user event a request named; 0 before the first
+    uint16_t fPolicyStreamId;  // the admitted policy request's stream; 0 none
+    uint16_t fEventStreamId;   // the current event's admitted stream; 0 none
+    // What arrived on the event stream (a reference held); nil until then and
+    // once it admitted its policy request.
+    TURLString fEventURL;
+};
 
 // What the operator keeps for one instance, from notify 17 to the instance's end.
 struct TFlashLitePluginBREK {
@@ -59,6 +72,7 @@ struct TFlashLitePluginBREK {
     int32_t fSizeInfoRoom;
     // A tank block of fSizeInfoRoom entries: an event may bring any number of answers.
     struct TContent** fSizeInfo;
+    TBREK2FlashState fGate;
 };
 
 // The host layer's procedures and values in the operator class.
@@ -236,3 +250,23 @@ tova_bool TFlashLitePlugin_BREK_RunScriptURL(FLPlayer* object, const char* scrip
 char* TFlashLitePlugin_BREK_ObjectReference(FLPlayer* object, void* (*allocate)(size_t));
 // A local page's movie opens its streams without the gates of the network.
 tova_bool TFlashLitePlugin_BREK_OpenLocalStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);
+
+// The stream gate of the builds that have one (the generation's
+// fFlashStreamGate), in place of the operator's gates above. Every player
+// stream request: 1 when the stream was opened, 0 when it was refused.
+int16_t TFlashLitePlugin_BREK2_SIOpenURLStream(TFlashLitePlugin* instance, const FLStreamURL* url, uint16_t id);
+// The gate's new-stream slot: animation data the player cannot show is
+// refused (NPERR_GENERIC_ERROR); the data of the event stream leaves its URL
+// for the policy request; then the operator's new-stream handling.
+NPError TFlashLitePlugin_BREK2_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable,
+                                         uint16_t* stype);
+// The gate's write slot: data whose first bytes came only after its stream
+// started is checked as they come, and refused (-1) as the new-stream slot
+// would have refused it.
+int32_t TFlashLitePlugin_BREK2_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer);
+// The gate's record of an instance, nil without the operator's record.
+TBREK2FlashState* TFlashLitePlugin_BREK2_State(const TFlashLitePlugin* instance);
+// Whether a policy request goes where the event's data came from: the same
+// host (in any case) and port (80 for "http", 443 for "https" when not
+// given), and the path "/crossdomain.xml".
+tova_bool TFlashLitePlugin_BREK2_IsPolicyOfURL(TURLString eventURL, const FLStreamURL* url);

@@ -381,6 +381,11 @@ void TFlashLitePlugin_FrameStep(TFlashLitePlugin* self)
 
 void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self)
 {
+    TFlashLitePlugin_TimerStep(self, 1u << TOVA_FLASHLITE_STATE_PLAYING);
+}
+
+void TFlashLitePlugin_TimerStep(TFlashLitePlugin* self, uint32_t hiddenPauseStates)
+{
     const int32_t state = self->fPlayerState;
     if (state == TOVA_FLASHLITE_STATE_PAUSED || state == TOVA_FLASHLITE_STATE_INTERRUPTED ||
         state == TOVA_FLASHLITE_STATE_FAILED) {
@@ -410,7 +415,7 @@ void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self)
     if (!self->fPlayer) return;
     TFlashLitePlugin_ImageProgress(self);
     if (!Shown(self, visible, ClipRect(self))) {
-        if (state == TOVA_FLASHLITE_STATE_PLAYING) {
+        if (hiddenPauseStates & (1u << state)) {
             self->fPlayer->fInterface->fPause(self->fPlayer);
             self->fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
             self->fPausedWhenHidden = 1;

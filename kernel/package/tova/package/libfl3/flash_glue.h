@@ -175,6 +175,9 @@ tova_bool TFlashLitePlugin_MakeFrameBuffer(TFlashLitePlugin* self);
 tova_bool TFlashLitePlugin_FirstFrame(TFlashLitePlugin* self);
 void TFlashLitePlugin_FrameStep(TFlashLitePlugin* self);
 void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self);
+// The tick with the play states (bits 1 << state) in which a movie out of
+// view is paused; the tick above pauses a playing movie only.
+void TFlashLitePlugin_TimerStep(TFlashLitePlugin* self, uint32_t hiddenPauseStates);
 // Painting's parts. The visible rectangle as the page now stands (false
 // without a page or window); the player draws its window again and renders
 // once; the part of the picture inside the clip (false when they do not
