@@ -79,7 +79,8 @@ RecordFacts ReadFacts(const uint8_t* record, uint32_t length)
         for (uint32_t i = 0; i < facts.typeCount; ++i)
             facts.types[i] = item.data[1 + i];
     }
-    for (bool more = ZynRecordItem_Begin(record, length, &item); more; more = ZynRecordItem_Next(record, length, &item)) {
+    for (bool more = ZynRecordItem_Begin(record, length, &item); more;
+         more = ZynRecordItem_Next(record, length, &item)) {
         if (item.tag != kZynItemAnchor)
             continue;
         if (facts.anchorCount < kZynMaxAnchors) {

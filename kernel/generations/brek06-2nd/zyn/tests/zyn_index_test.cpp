@@ -192,7 +192,8 @@ TEST_F(ZynIndexTest, RecordsThatCannotBeIndexedAreLeftOut)
     const struct {
         Bytes record;
         uint32_t error;
-    } errors[] = {{noTypes, kZynErrorNoTypeList}, {Record({1}, std::vector<std::string>(33, "abcd")), kZynErrorTooManyAnchors}};
+    } errors[] = {{noTypes, kZynErrorNoTypeList},
+                  {Record({1}, std::vector<std::string>(33, "abcd")), kZynErrorTooManyAnchors}};
     for (const auto& e : errors) {
         TearDown();
         SetUp();
@@ -292,6 +293,72 @@ TEST_F(ZynIndexTest, AClosedDatabaseBuildsNoIndex)
     EXPECT_EQ(ZynSigIndex_Build(handle_), 0u);
     EXPECT_EQ(ZynGetError(), kZynErrorNotOpen);
     EXPECT_EQ(freeBytes(), before);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t HeapHeld() { return zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset); }
+
+TEST_F(ZynIndexTest, ABuildShortOfPoolMemoryFailsAndLeavesNothing)
+{
+    db_.add(Record({1, 31}, {"abcd", "efgh", "ijkl"}));
+    db_.add(Record({2}, {}));
+    db_.add(Record({2, 1}, {"mnop"}));
+    db_.add(Record({31}, {}));
+    writeFile("zyn.sdb", StoreFile(db_.payload()));
+    handle_ = ZynSigDB_Load(ref_);
+    ASSERT_EQ(ZynSigDB_BindFile(handle_, ref_), 0);
+    ASSERT_EQ(ZynSigDB_Open(handle_, kZynSigDBWrite), 0);
+    const uint32_t all = freeBytes();
+    for (uint32_t room = 0; room < 4096; room += 4) {
+        const ZynHandle blocker = ZynPoolAlloc(all - room - 8);  // leaves `room` bytes
+        ASSERT_NE(blocker, 0u);
+        const uint32_t before = freeBytes();
+        index_ = ZynSigIndex_Build(handle_);
+        if (index_ != 0) {
+            EXPECT_EQ(candidates(1, {"mnop"}), (std::vector<uint32_t>{3u, 4u}));
+            ZynPoolFree(blocker);
+            return;
+        }
+        EXPECT_EQ(ZynGetError(), kZynErrorNoMemory) << room;
+        EXPECT_EQ(freeBytes(), before) << room;
+        ZynPoolFree(blocker);
+    }
+    FAIL() << "never built";
+}
+
+TEST_F(ZynIndexTest, APrefilterShortOfMemoryFailsAndGivesItAllBack)
+{
+    for (int i = 0; i < 70; ++i)
+        db_.add(Record({1}, {"abcd"}));
+    db_.add(Record({31}, {}, 1100));
+    build();
+    for (uint32_t room = 0; room < 8192; room += 8) {
+        const uint32_t held = HeapHeld();
+        void* blocker = ZynAlloc(kZynAllocBudget - held - room);
+        ASSERT_NE(blocker, nullptr);
+        const uint32_t before = HeapHeld();
+        ZynPrefilter* p = ZynPrefilter_New(index_, 1);
+        bool whole = false;
+        if (p && ZynPrefilter_Feed(p, reinterpret_cast<const uint8_t*>("abcd"), 4) == 0) {
+            const uint8_t* record = nullptr;
+            uint32_t length = 0;
+            uint32_t number = 0;
+            uint32_t count = 0;
+            for (int more = ZynPrefilter_First(p, &record, &length, &number); more;
+                 more = ZynPrefilter_Next(p, &record, &length, &number))
+                ++count;
+            whole = count == 71;
+        }
+        ZynPrefilter_Delete(p);
+        EXPECT_EQ(HeapHeld(), before) << room;
+        ZynFree(blocker);
+        if (whole)
+            return;
+    }
+    FAIL() << "never whole";
 }
 
 }  // namespace
