@@ -15,8 +15,7 @@ namespace {
 
 using zyn::test::Bytes;
 using zyn::test::StoreFile;
-
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using zyn::test::Text;
 
 class ZynConfigTest : public zyn::test::ZynStoreTest {
 protected:

@@ -46,6 +46,8 @@ inline Bytes StoreFile(const Bytes& payload)
     return file;
 }
 
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
 // A record item: length, tag, the data and its padding to 4 bytes.
 inline Bytes Item(uint16_t tag, const Bytes& data)
 {

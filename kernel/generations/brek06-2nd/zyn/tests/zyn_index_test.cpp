@@ -16,9 +16,8 @@ using zyn::test::Bytes;
 using zyn::test::Get32;
 using zyn::test::Item;
 using zyn::test::StoreFile;
+using zyn::test::Text;
 using zyn::test::TestDatabase;
-
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A record of the given scan types and anchors, with a name to tell it by.
 Bytes Record(const std::vector<uint8_t>& types, const std::vector<std::string>& anchors, size_t nameLength = 4)

@@ -18,9 +18,8 @@ using zyn::test::Bytes;
 using zyn::test::Item;
 using zyn::test::Put32;
 using zyn::test::StoreFile;
+using zyn::test::Text;
 using zyn::test::TestDatabase;
-
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A module image for slot `slot` with code of `codeLength` bytes after
 // `entries` entry points that all point to the code's start.
