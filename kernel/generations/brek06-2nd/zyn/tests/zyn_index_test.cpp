@@ -170,9 +170,11 @@ TEST_F(ZynIndexTest, CandidatesComeInOrderFoundThenTheRecordsWithoutAnchors)
     const uint32_t both = db_.add(Record({1, 31}, {"abcd"}));
     const uint32_t common = db_.add(Record({31}, {"efgh"}));
     db_.add(Record({2}, {}));
+    const uint32_t bare2 = db_.add(Record({1}, {}));
     build();
-    EXPECT_EQ(candidates(1, {"efgh abcd zzzz abcd"}), (std::vector<uint32_t>{common, both, late, bare, commonBare}));
-    EXPECT_EQ(candidates(1, {"ab"}), (std::vector<uint32_t>{bare, commonBare})) << "no window is whole";
+    EXPECT_EQ(candidates(1, {"efgh abcd zzzz abcd"}),
+              (std::vector<uint32_t>{common, both, late, bare, bare2, commonBare}));
+    EXPECT_EQ(candidates(1, {"ab"}), (std::vector<uint32_t>{bare, bare2, commonBare})) << "no window is whole";
     EXPECT_EQ(candidates(31, {"abcd"}), (std::vector<uint32_t>{both, commonBare})) << "one run, not two";
 }
 
@@ -181,12 +183,18 @@ TEST_F(ZynIndexTest, RecordsThatCannotBeIndexedAreLeftOut)
     Bytes noTypes = Item(kZynItemAnchor, Text("abcd"));
     db_.add(noTypes);
     db_.add(Record({1}, std::vector<std::string>(33, "abcd")));
-    const uint32_t partly = db_.add(Record({1, 40, 2}, {"abcd"}));
+    const uint32_t partly = db_.add(Record({1, 32, 2}, {"abcd"}));
+    std::vector<uint8_t> types(33, 3);
+    types[0] = 1;
+    types[32] = 4;  // past the 32 types that count
+    const uint32_t many = db_.add(Record(types, {"abcd"}));
     const uint32_t full = db_.add(Record({1}, std::vector<std::string>(32, "abcd")));
     build();
     EXPECT_EQ(ZynGetError(), kZynErrorRecordType) << std::hex << ZynGetError();
-    EXPECT_EQ(candidates(1, {"abcd"}), (std::vector<uint32_t>{partly, full}));
+    EXPECT_EQ(candidates(1, {"abcd"}), (std::vector<uint32_t>{partly, many, full}));
     EXPECT_EQ(candidates(2, {"abcd"}), std::vector<uint32_t>{}) << "types after one above 31 are dropped";
+    EXPECT_EQ(candidates(3, {"abcd"}), std::vector<uint32_t>{many});
+    EXPECT_EQ(candidates(4, {"abcd"}), std::vector<uint32_t>{});
 
     const struct {
         Bytes record;
