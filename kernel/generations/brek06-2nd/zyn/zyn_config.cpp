@@ -280,35 +280,33 @@ int ZynConfig_Set(ZynHandle config, const char* section, const char* key, const 
         ZynSetError(kZynErrorNullArgument);
         return -1;
     }
+    // Everything the change needs is taken before anything is linked, so
+    // that a pool too full for it leaves the configuration as it was.
     ZynHandle s = FindSection(rec, section);
-    if (s == 0 && (s = AddSection(rec, section)) == 0)
-        return -1;
-    auto* sec = At<ZynConfigSection>(s);
+    const ZynHandle k = s != 0 ? FindKey(At<ZynConfigSection>(s), key) : 0;
     const ZynHandle text = PoolText(value);
-    if (text == 0) {
+    const ZynHandle newKey = k == 0 && text != 0 ? ZynPoolAlloc(sizeof(ZynConfigKey)) : 0;
+    const ZynHandle newName = newKey != 0 ? PoolText(key) : 0;
+    if (text == 0 || (k == 0 && newName == 0) || (s == 0 && (s = AddSection(rec, section)) == 0)) {
+        for (ZynHandle taken : {newName, newKey, text}) {
+            if (taken != 0)
+                ZynPoolFree(taken);
+        }
         ZynSetError(kZynErrorNoMemory);
         return -1;
     }
-    if (const ZynHandle k = FindKey(sec, key); k != 0) {
+    if (k != 0) {
         auto* found = At<ZynConfigKey>(k);
         ZynPoolFree(found->value);
         found->value = text;
     } else {
-        const ZynHandle made = ZynPoolAlloc(sizeof(ZynConfigKey));
-        const ZynHandle name = made != 0 ? PoolText(key) : 0;
-        if (name == 0) {
-            if (made != 0)
-                ZynPoolFree(made);
-            ZynPoolFree(text);
-            ZynSetError(kZynErrorNoMemory);
-            return -1;
-        }
-        *At<ZynConfigKey>(made) = {0, name, text};
+        auto* sec = At<ZynConfigSection>(s);
+        *At<ZynConfigKey>(newKey) = {0, newName, text};
         if (sec->lastKey != 0)
-            At<ZynConfigKey>(sec->lastKey)->next = made;
+            At<ZynConfigKey>(sec->lastKey)->next = newKey;
         else
-            sec->firstKey = made;
-        sec->lastKey = made;
+            sec->firstKey = newKey;
+        sec->lastKey = newKey;
     }
     rec->changed = 1;
     return 0;

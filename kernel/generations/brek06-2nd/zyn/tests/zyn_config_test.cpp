@@ -44,8 +44,11 @@ protected:
     }
     std::string fileText() const
     {
+        // The payload ends where the header says; the file may go on.
         const Bytes file = readFile("zyn.cfg");
-        return file.size() < 12 ? "" : std::string(file.begin() + 12, file.end());
+        if (file.size() < 12)
+            return "";
+        return std::string(file.begin() + 12, file.begin() + 12 + zyn::test::Get32(file.data() + 8));
     }
     std::string get(const char* section, const char* key) const
     {
@@ -307,6 +310,41 @@ TEST_F(ZynConfigTest, ALoadShortOfPoolMemoryFailsAndLeavesNothing)
         ZynPoolFree(blocker);
     }
     FAIL() << "never loaded";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZynConfigTest, ASetShortOfPoolMemoryChangesNothing)
+{
+    ASSERT_NE(load("[s]\r\nk=v\r\n"), 0u);
+    const uint32_t all = zyn::test::Get32(ZynGlobals().pool + kZynPoolFreeBytesOffset);
+    for (uint32_t room = 0; room < 1024; room += 4) {
+        const ZynHandle blocker = ZynPoolAlloc(all - room - 8);
+        ASSERT_NE(blocker, 0u);
+        const int set = ZynConfig_Set(config_, "t", "new", "value");
+        const uint32_t left = zyn::test::Get32(ZynGlobals().pool + kZynPoolFreeBytesOffset);
+        ZynPoolFree(blocker);
+        if (set == 0) {
+            EXPECT_EQ(entries(), (std::vector<std::string>{"s/k=v", "t/new=value"}));
+            return;
+        }
+        EXPECT_EQ(set, -1);
+        EXPECT_EQ(ZynGetError(), kZynErrorNoMemory) << room;
+        EXPECT_EQ(left, room) << room;
+        ASSERT_EQ(ZynConfig_Save(config_), 0);
+        EXPECT_EQ(fileText(), "[s]\r\nk=v\r\n") << "nothing changed, nothing to write: " << room;
+    }
+    FAIL() << "never set";
+}
+
+TEST_F(ZynConfigTest, ASectionHeaderAloneKeepsItsPlace)
+{
+    ASSERT_NE(load("[a]\r\n[b]\r\nk=v\r\n[a]\r\n[c]\r\n"), 0u);
+    ASSERT_EQ(ZynConfig_Set(config_, "b", "k", "w"), 0);
+    ASSERT_EQ(ZynConfig_Save(config_), 0);
+    EXPECT_EQ(fileText(), "[a]\r\n[b]\r\nk=w\r\n[c]\r\n");
 }
 
 }  // namespace

@@ -88,8 +88,11 @@ protected:
     }
     std::string payloadText(const std::string& name) const
     {
+        // The payload ends where the header says; the file may go on.
         const Bytes file = readFile(name);
-        return file.size() < 12 ? "" : std::string(file.begin() + 12, file.end());
+        if (file.size() < 12)
+            return "";
+        return std::string(file.begin() + 12, file.begin() + 12 + zyn::test::Get32(file.data() + 8));
     }
     std::string key(const char* name) const
     {
