@@ -62,6 +62,8 @@ TEST(ZynModuleImage, TheCheckKeepsEveryOffsetInsideTheImage)
         {changed(24, 36), kZynModuleInvalid},                     // the code overlaps the entries
         {changed(32, 0x40000000), kZynModuleInvalid},             // the entries run past the end
         {changed(36, 9), kZynModuleInvalid},                      // an entry past the end
+        {changed(40, 13, ModuleImage(0, 2)), kZynModuleInvalid},  // the second entry past the end
+        {changed(40, 0x7FFFFFFF), 0},                             // code, not an entry
         {changed(24, 0xFFFFFFF0, changed(28, 0x20)), kZynModuleInvalid},  // offset and length wrap
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -134,7 +136,11 @@ TEST_F(ZynSystemTest, AFolderOfEmptyFilesGetsAnEmptyDatabaseAndTheDefaults)
     EXPECT_NE(system->signatureDatabase, 0u);
     EXPECT_NE(system->signatureIndex, 0u);
     EXPECT_EQ(system->moduleImage, 0u);
-    EXPECT_EQ(ZynSigDB_Layout(system->signatureDatabase)->blockCount, 1805u);
+    const ZynSigDBLayout* layout = ZynSigDB_Layout(system->signatureDatabase);
+    EXPECT_EQ(layout->blockCount, 1805u);
+    EXPECT_EQ(layout->blockSize, 160u);
+    EXPECT_EQ(layout->capacity, 1800u);
+    EXPECT_EQ(zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset), 0u) << "nothing stays on the heap";
     EXPECT_EQ(records(), 0u);
     EXPECT_EQ(key("NeedReset"), "2");
     EXPECT_EQ(key("ScanEnable"), "1");
@@ -191,14 +197,27 @@ TEST_F(ZynSystemTest, AStoredSwitchReachesTheScanner)
 
 TEST_F(ZynSystemTest, AnInvalidModuleImageIsDiscarded)
 {
-    Bytes image = ModuleImage();
-    image[0] = 'X';
-    writeFile("zyn.xlm", StoreFile(image));
-    writeFile("zyn.cfg", StoreFile(Text("SoftVer=0\r\n")));
-    writeDatabaseWithARecord();
-    ASSERT_EQ(ZynSystemInitialize(), 0) << std::hex << ZynGetError();
-    EXPECT_EQ(ZynStoreSystem()->moduleImage, 0u);
-    EXPECT_EQ(key("NeedReset"), "2");
+    uint32_t freeAfter[2] = {};
+    for (const uint32_t codeLength : {8u, 4000u}) {
+        Bytes image = ModuleImage(0, 1, codeLength);
+        image[0] = 'X';
+        writeFile("zyn.xlm", StoreFile(image));
+        writeFile("zyn.cfg", StoreFile(Text("SoftVer=0\r\n")));
+        writeDatabaseWithARecord();
+        ASSERT_EQ(ZynSystemInitialize(), 0) << std::hex << ZynGetError();
+        EXPECT_EQ(ZynStoreSystem()->moduleImage, 0u);
+        EXPECT_EQ(key("NeedReset"), "2");
+        freeAfter[codeLength == 8 ? 0 : 1] = zyn::test::Get32(ZynGlobals().pool + kZynPoolFreeBytesOffset);
+        ZynStoreDetach();
+    }
+    EXPECT_EQ(freeAfter[0], freeAfter[1]) << "the image's block went back to the pool";
+}
+
+TEST_F(ZynSystemTest, AStoreThatCannotBeMadeFailsTheInitialisation)
+{
+    setenv("AL_MEMSIZE", "1", 1);
+    EXPECT_EQ(ZynSystemInitialize(), -1);
+    EXPECT_EQ(ZynStoreSystem(), nullptr);
 }
 
 TEST_F(ZynSystemTest, ADatabaseThatCannotBeMadeFailsTheInitialisation)
