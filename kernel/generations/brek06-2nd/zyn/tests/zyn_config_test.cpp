@@ -287,10 +287,6 @@ TEST_F(ZynConfigTest, AFreedConfigurationGivesThePoolBack)
     EXPECT_EQ(zyn::test::Get32(ZynGlobals().pool + kZynPoolFreeBytesOffset), before) << "a failed load too";
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ZynConfigTest, ALoadShortOfPoolMemoryFailsAndLeavesNothing)
 {
     const std::string text = "[a]\r\nk=v\r\nk=w\r\n[b]\r\nx=y\r\n";
@@ -311,10 +307,6 @@ TEST_F(ZynConfigTest, ALoadShortOfPoolMemoryFailsAndLeavesNothing)
     }
     FAIL() << "never loaded";
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ZynConfigTest, ASetShortOfPoolMemoryChangesNothing)
 {
@@ -345,6 +337,25 @@ TEST_F(ZynConfigTest, ASectionHeaderAloneKeepsItsPlace)
     ASSERT_EQ(ZynConfig_Set(config_, "b", "k", "w"), 0);
     ASSERT_EQ(ZynConfig_Save(config_), 0);
     EXPECT_EQ(fileText(), "[a]\r\n[b]\r\nk=w\r\n[c]\r\n");
+}
+
+TEST_F(ZynConfigTest, TheDeviceComesFromTheEnvironment)
+{
+    ZynDevice device;
+    ZynDevice_Read(&device);
+    EXPECT_STREQ(device.maker, "qel");
+    EXPECT_STREQ(device.model, "win32");
+    EXPECT_STREQ(device.subModel, "0");
+    EXPECT_STREQ(device.softVer, "0");
+    setenv("ZYNMAKER", "makerNAME", 1);
+    setenv("ZYNMODEL", "(nil)", 1);
+    setenv("ZYNSUBMODEL", "s234567890123456", 1);
+    setenv("ZYNSOFTVER", "", 1);
+    ZynDevice_Read(&device);
+    EXPECT_STREQ(device.maker, "makerNA") << "7 characters";
+    EXPECT_STREQ(device.model, "");
+    EXPECT_STREQ(device.subModel, "s23456789012345") << "15 characters";
+    EXPECT_STREQ(device.softVer, "");
 }
 
 }  // namespace

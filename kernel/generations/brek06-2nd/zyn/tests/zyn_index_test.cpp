@@ -34,6 +34,9 @@ Bytes Record(const std::vector<uint8_t>& types, const std::vector<std::string>& 
     return r;
 }
 
+// What the library's heap holds of its budget.
+uint32_t HeapHeld() { return zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset); }
+
 class ZynIndexTest : public zyn::test::ZynStoreTest {
 protected:
     void SetUp() override
@@ -301,12 +304,6 @@ TEST_F(ZynIndexTest, AClosedDatabaseBuildsNoIndex)
     EXPECT_EQ(ZynGetError(), kZynErrorNotOpen);
     EXPECT_EQ(freeBytes(), before);
 }
-
-}  // namespace
-
-namespace {
-
-uint32_t HeapHeld() { return zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset); }
 
 TEST_F(ZynIndexTest, ABuildShortOfPoolMemoryFailsAndLeavesNothing)
 {
