@@ -25,6 +25,8 @@ ZynSemaphore* gStoreLock = nullptr;
 struct Initialisation {
     ZynFileRef* database = nullptr;
     ZynFileRef* configFile = nullptr;
+    ZynHandle config = 0;
+    ZynHandle db = 0;
 
     ~Initialisation()
     {
@@ -33,8 +35,15 @@ struct Initialisation {
         if (configFile)
             configFile->release(configFile);
     }
+    // The store stays for whoever looks at it; its records must not keep
+    // this process's file objects, which end here.
     int fail()
     {
+        ZynConfig_BindFile(config, nullptr);
+        if (db != 0) {
+            ZynSigDB_Close(db);
+            (void)ZynSigDB_BindFile(db, nullptr);
+        }
         ZynSemaphoreClose(gStoreLock);
         gStoreLock = nullptr;
         return -1;
@@ -100,7 +109,8 @@ int ZynSystemInitialize()
     if (!init.database || !init.configFile)
         return init.fail();
 
-    ZynHandle config = ZynConfig_Load(init.configFile);
+    ZynHandle& config = init.config;
+    config = ZynConfig_Load(init.configFile);
     if (config == 0) {
         // A broken file gives way to the defaults.
         config = ZynConfig_Load(nullptr);
@@ -121,7 +131,8 @@ int ZynSystemInitialize()
         }
     }
 
-    ZynHandle db = ZynSigDB_Load(init.database);
+    ZynHandle& db = init.db;
+    db = ZynSigDB_Load(init.database);
     if (db == 0) {
         if (!CreateEmptyDatabase(init.database) || (db = ZynSigDB_Load(init.database)) == 0 ||
             ZynConfig_Set(config, kZynConfigDefault, "NeedReset", "2") != 0) {

@@ -225,7 +225,12 @@ TEST_F(ZynSystemTest, ADatabaseThatCannotBeMadeFailsTheInitialisation)
     ASSERT_EQ(std::remove(path("zyn.sdb").c_str()), 0);
     ASSERT_EQ(mkdir(path("zyn.sdb").c_str(), 0700), 0);
     EXPECT_EQ(ZynSystemInitialize(), -1);
-    EXPECT_NE(ZynStoreSystem(), nullptr) << "the store stays";
+    ASSERT_NE(ZynStoreSystem(), nullptr) << "the store stays";
+    const auto* config = static_cast<const ZynConfig*>(ZynPoolPointer(ZynStoreSystem()->configuration));
+    ASSERT_NE(config, nullptr);
+    ZynFileRef* bound = nullptr;
+    std::memcpy(&bound, config->boundRef, sizeof bound);
+    EXPECT_EQ(bound, nullptr) << "no file object of the failed initialisation stays bound";
 }
 
 }  // namespace
