@@ -1,70 +1,27 @@
 // Fuzz target of the scan library's signature database reader: any bytes as
 // the payload of "zyn.sdb", loaded into the store's pool, walked, every
-// record selected and read whole, and its items walked.
+// record selected and read whole, and its items walked; then the signature
+// index built over it and a prefilter fed with the input and iterated.
 //
 // Input: the payload (the store file's own header is made for it). A load
 // that fails must leave the pool as it was; a database that loads gives its
 // pool block back and must leave the pool as it was too; a read must never
-// give more than the record holds. Else the target aborts. A crash, a
+// give more than the record holds; the index and the prefilter must give
+// back what they took. Else the target aborts. A crash, a
 // sanitizer report or a hang is a finding too.
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <string>
 
+#include "fuzz/fuzz_zyn_common.h"
+#include "kernel/generations/brek06-2nd/zyn/zyn_index.h"
 #include "kernel/generations/brek06-2nd/zyn/zyn_sigdb.h"
 
 namespace {
 
-// One store and store folder for the whole run, gone again at its end.
-struct FuzzStore {
-    std::string folder;
-    std::string lock;
-    bool made = false;
-
-    FuzzStore()
-    {
-        char pattern[] = "/tmp/fuzz-zyn-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        folder = pattern;
-        const std::string id = "fuzz-zyn-" + std::to_string(getpid());
-        lock = id + "-lock";
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        setenv("AL_SHMID", id.c_str(), 1);
-        setenv("AL_SEMID", lock.c_str(), 1);
-        setenv("AL_ZYNFSDIR", folder.c_str(), 1);
-        made = ZynStoreCreate() == 0;
-    }
-    ~FuzzStore()
-    {
-        ZynStoreDetach();
-        plat::NamedSemaphore::Unlink(lock);
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
-    }
-};
-
-uint32_t FreeBytes()
-{
-    const uint8_t* p = ZynGlobals().pool + kZynPoolFreeBytesOffset;
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-bool WriteStoreFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const uint8_t header[12] = {'Z', 'Y', 'S', 'B', 0, 0, 0, 0, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                                static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
-    bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
-    ok = ok && (size == 0 || std::fwrite(data, 1, size, file) == size);
-    return std::fclose(file) == 0 && ok;
-}
+using zyn::fuzz::FreeBytes;
+using zyn::fuzz::FuzzStore;
+using zyn::fuzz::HeapHeld;
+using zyn::fuzz::WriteStoreFile;
 
 // Selects and reads every record the walk yields, and walks its items.
 void ReadEveryRecord(ZynHandle db)
@@ -88,6 +45,33 @@ void ReadEveryRecord(ZynHandle db)
     }
 }
 
+// Builds the index and runs a prefilter of every type the input's first
+// byte names over the input.
+void IndexAndPrefilter(ZynHandle db, const uint8_t* data, size_t size)
+{
+    const ZynHandle index = ZynSigIndex_Build(db);
+    if (index == 0)
+        return;
+    const uint32_t heap = HeapHeld();
+    ZynPrefilter* prefilter = ZynPrefilter_New(index, size > 0 ? data[0] % 33 : 1);
+    if (prefilter && ZynPrefilter_Feed(prefilter, data, static_cast<uint32_t>(size)) == 0) {
+        const uint8_t* record = nullptr;
+        uint32_t length = 0;
+        uint32_t number = 0;
+        for (int more = ZynPrefilter_First(prefilter, &record, &length, &number); more;
+             more = ZynPrefilter_Next(prefilter, &record, &length, &number)) {
+            // The whole record must be there for the sanitizer to see.
+            const volatile uint8_t* bytes = record;
+            for (uint32_t i = 0; i < length; ++i)
+                (void)bytes[i];
+        }
+    }
+    ZynPrefilter_Delete(prefilter);
+    if (HeapHeld() != heap)
+        abort();
+    ZynSigIndex_Free(index);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -105,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         if (ZynSigDB_Open(db, kZynSigDBRead) == 0) {
             ReadEveryRecord(db);
+            IndexAndPrefilter(db, data, size);
             ZynSigDB_Close(db);
         }
         if (ZynPoolFree(db) != 0)

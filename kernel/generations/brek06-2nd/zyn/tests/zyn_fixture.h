@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -44,6 +45,91 @@ inline Bytes StoreFile(const Bytes& payload)
     file.insert(file.end(), payload.begin(), payload.end());
     return file;
 }
+
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A record item: length, tag, the data and its padding to 4 bytes.
+inline Bytes Item(uint16_t tag, const Bytes& data)
+{
+    Bytes b;
+    Put16(b, 0, static_cast<uint16_t>(data.size()));
+    Put16(b, 2, tag);
+    b.insert(b.end(), data.begin(), data.end());
+    b.resize((b.size() + 3) / 4 * 4, 0);
+    return b;
+}
+
+struct TestRecord {
+    uint32_t number;
+    uint32_t key;
+    uint16_t length;
+    std::vector<uint16_t> blocks;
+    Bytes content = {};  // the record's bytes; none: they count up from its number
+};
+
+// A database payload as a writer would lay it out; unless a record brings
+// its content, its bytes count up from its number so that reads show where
+// they came from.
+struct TestDatabase {
+    uint32_t blockSize = 160;
+    uint32_t blockCount = 8;
+    uint32_t capacity = 4;
+    std::vector<TestRecord> records;
+
+    uint32_t chainOffset() const { return 48 + 8 * capacity; }
+    uint32_t dataOffset() const { return (chainOffset() + 2 * blockCount + 3) / 4 * 4; }
+    static uint8_t ByteOf(const TestRecord& r, uint32_t at) { return static_cast<uint8_t>(r.number * 50 + at); }
+
+    // Appends a record of `content` under the next number, in blocks after
+    // the last one used, and makes room for it.
+    uint32_t add(const Bytes& content)
+    {
+        uint32_t number = 1;
+        uint16_t block = 1;
+        for (const TestRecord& r : records) {
+            number = r.number >= number ? r.number + 1 : number;
+            for (uint16_t used : r.blocks)
+                block = used >= block ? static_cast<uint16_t>(used + 1) : block;
+        }
+        TestRecord r{number, 0, static_cast<uint16_t>(content.size()), {}, content};
+        for (size_t at = 0; at == 0 || at < content.size(); at += blockSize)
+            r.blocks.push_back(block++);
+        records.push_back(r);
+        capacity = number + 1 > capacity ? number + 1 : capacity;
+        blockCount = block > blockCount ? block : blockCount;
+        return number;
+    }
+
+    Bytes payload() const
+    {
+        Bytes b(dataOffset() + blockCount * blockSize, 0);
+        std::memcpy(b.data(), "SGDB", 4);
+        Put32(b, 4, 1);
+        std::memcpy(b.data() + 8, "test", 5);
+        Put32(b, 24, blockSize);
+        Put32(b, 28, blockCount);
+        Put32(b, 32, 48);
+        Put32(b, 36, capacity);
+        Put32(b, 40, chainOffset());
+        Put32(b, 44, dataOffset());
+        for (const TestRecord& r : records) {
+            Put32(b, 48 + 8 * r.number, r.key);
+            Put16(b, 48 + 8 * r.number + 4, r.length);
+            Put16(b, 48 + 8 * r.number + 6, r.blocks.empty() ? 0 : r.blocks[0]);
+            for (size_t i = 0; i < r.blocks.size(); ++i) {
+                Put16(b, chainOffset() + 2 * r.blocks[i], i + 1 < r.blocks.size() ? r.blocks[i + 1] : 0xFFFF);
+                for (uint32_t j = 0; j < blockSize && i * blockSize + j < r.length; ++j) {
+                    const size_t at = dataOffset() + r.blocks[i] * blockSize + j;
+                    if (at >= b.size())
+                        b.resize(at + 1);  // a block beyond the count, for the reader to refuse
+                    const auto within = static_cast<uint32_t>(i * blockSize + j);
+                    b[at] = r.content.empty() ? ByteOf(r, within) : r.content[within];
+                }
+            }
+        }
+        return b;
+    }
+};
 
 class ZynStoreTest : public ::testing::Test {
 protected:

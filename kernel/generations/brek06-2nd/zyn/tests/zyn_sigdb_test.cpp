@@ -16,55 +16,8 @@ using zyn::test::Get32;
 using zyn::test::Put16;
 using zyn::test::Put32;
 using zyn::test::StoreFile;
-
-struct TestRecord {
-    uint32_t number;
-    uint32_t key;
-    uint16_t length;
-    std::vector<uint16_t> blocks;
-};
-
-// A database payload as a writer would lay it out; each record's bytes
-// count up from its number so that reads show where they came from.
-struct TestDatabase {
-    uint32_t blockSize = 160;
-    uint32_t blockCount = 8;
-    uint32_t capacity = 4;
-    std::vector<TestRecord> records;
-
-    uint32_t chainOffset() const { return 48 + 8 * capacity; }
-    uint32_t dataOffset() const { return (chainOffset() + 2 * blockCount + 3) / 4 * 4; }
-    static uint8_t ByteOf(const TestRecord& r, uint32_t at) { return static_cast<uint8_t>(r.number * 50 + at); }
-
-    Bytes payload() const
-    {
-        Bytes b(dataOffset() + blockCount * blockSize, 0);
-        std::memcpy(b.data(), "SGDB", 4);
-        Put32(b, 4, 1);
-        std::memcpy(b.data() + 8, "test", 5);
-        Put32(b, 24, blockSize);
-        Put32(b, 28, blockCount);
-        Put32(b, 32, 48);
-        Put32(b, 36, capacity);
-        Put32(b, 40, chainOffset());
-        Put32(b, 44, dataOffset());
-        for (const TestRecord& r : records) {
-            Put32(b, 48 + 8 * r.number, r.key);
-            Put16(b, 48 + 8 * r.number + 4, r.length);
-            Put16(b, 48 + 8 * r.number + 6, r.blocks.empty() ? 0 : r.blocks[0]);
-            for (size_t i = 0; i < r.blocks.size(); ++i) {
-                Put16(b, chainOffset() + 2 * r.blocks[i], i + 1 < r.blocks.size() ? r.blocks[i + 1] : 0xFFFF);
-                for (uint32_t j = 0; j < blockSize && i * blockSize + j < r.length; ++j) {
-                    const size_t at = dataOffset() + r.blocks[i] * blockSize + j;
-                    if (at >= b.size())
-                        b.resize(at + 1);  // a block beyond the count, for the reader to refuse
-                    b[at] = ByteOf(r, static_cast<uint32_t>(i * blockSize + j));
-                }
-            }
-        }
-        return b;
-    }
-};
+using zyn::test::TestDatabase;
+using zyn::test::TestRecord;
 
 class ZynSigDBTest : public zyn::test::ZynStoreTest {
 protected:
