@@ -6,4 +6,6 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 164,
     .fName = "BREK06-2nd",
     .fFileTitle = "nexasim_0602",
+    // Its animation inclusion check takes the BREK08-1st build's completeness rule.
+    .fContentCompleteRule = kContentComplete_ImagesOnly,
 };

@@ -8,4 +8,5 @@ const TKernelGeneration gKernel_Generation = {
     .fName = "BREK08-1st",
     .fFileTitle = "nexasim_0801",
     .fLineBreakTable = TOVA_LINEBREAK_TABLE_SIGNS_FREE,
+    .fContentCompleteRule = kContentComplete_ImagesOnly,
 };

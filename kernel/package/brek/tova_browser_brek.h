@@ -200,6 +200,14 @@ tova_bool TBrowser_BREK_HasFlashRule(const TContent* content, int32_t classValue
 tova_bool TBrowser_BREK_AcceptFlashContent(TBrowser* browser, const TContent* content, int32_t classValue);
 // A loaded content the package takes: a movie only when complete and not empty.
 tova_bool TBrowser_BREK_IsValueAccepted(const TContent* content);
+// Whether the bytes of a picture or movie of `type` hold it whole by their
+// own structure (a GIF's trailer, a JPEG's end marker, a PNG's end chunk, the
+// file size a BMP or an uncompressed SWF header gives); unknown types never do.
+tova_bool TBrowser_BREK_IsImageStructureComplete(int32_t type, const char* bytes, int32_t length);
+// Whether an operator content is all there: its announced length is reached,
+// or its type is one whose structure tells (the generation's rule decides
+// which types; the older handsets know only GIF and JPEG).
+tova_bool TBrowser_BREK2_IsContentComplete(const TContent* content);
 tova_bool TBrowser_BREK_IsFocusBlocked(TBrowser* browser, TBrowserPane* page);
 tova_bool TBrowser_BREK_IsUserRequest(TBrowser* browser, TBrowserPane* pane);
 // Nonzero when the top page's record forbids loads of the kind (bit 1 or 2).

@@ -4,6 +4,7 @@
 #include "sk3atx_host_test.h"
 
 #include "brek_test_content.h"
+#include "generation.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/tova_urlscheme.h"
 
@@ -926,6 +927,55 @@ TEST_F(OperatorPackageTest, MoviesPlayOnlyWhenWholeAndWithinTheLimit)
     // is kept from the focus.
     EXPECT_FALSE(TBrowser_BREK_IsOperatorPane(nullptr, &Window()->fRootPane));
     EXPECT_FALSE(TBrowser_BREK_IsFocusBlocked(browser, &Window()->fRootPane));
+}
+
+// Operator content is complete at its announced length, or earlier when its
+// bytes end as a whole picture or movie; the older handsets' rule knows that
+// only for GIF and JPEG pictures, the newest also for the other types.
+TEST_F(OperatorPackageTest, OperatorContentIsCompleteByLengthOrByItsStructure)
+{
+    const std::string gif = std::string("GIF89a\x01\0\x01\0\0\0\0", 13) + ";";
+    const std::string jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\xFF\xD9", 12);
+    const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    const std::string bmp = std::string("BM\x0A\0\0\0", 6) + "xxxx";
+    const std::string swf = std::string("FWS\x08\x0C\0\0\0", 8) + "xxxx";
+    const std::string packed = std::string("CWS\x08\x0C\0\0\0", 8) + "xxxx";
+    struct Row {
+        const char* what;
+        int32_t type;
+        std::string bytes;
+        int32_t announced;  // -1: no length announced
+        bool master, older;
+    };
+    const Row rows[] = {
+        {"a GIF at its trailer", 14, gif, -1, true, true},
+        {"a GIF cut short", 14, gif.substr(0, 10), -1, false, false},
+        {"a JPEG at its end marker", 15, jpeg, -1, true, true},
+        {"a GIF under the operator's extension", 10010, gif, -1, true, false},
+        {"a PNG at its end chunk", 17, png, -1, true, false},
+        {"a BMP of its header's size", 18, bmp, -1, true, false},
+        {"a BMP longer than its header says", 18, bmp + "x", -1, false, false},
+        {"an uncompressed movie of its header's size", 45, swf, -1, true, false},
+        {"a compressed movie", 45, packed, -1, false, false},
+        {"a text whatever it ends with", 12, ";", -1, false, false},
+        {"any type at its announced length", 12, "abc", 3, true, true},
+        {"a picture whole before its announced length", 14, gif, 40, true, true},
+        {"nothing announced, nothing received", 12, "", 0, true, true},
+    };
+    const TKernelGeneration older = {.fVersionId = 170, .fContentCompleteRule = kContentComplete_ImagesOnly};
+    for (const Row& row : rows) {
+        TContent* content = WrittenContent(Browser(), "http://complete.test/a", row.type, 0, false);
+        ASSERT_NE(content, nullptr) << row.what;
+        ASSERT_TRUE(TContent_WriteData(content, row.bytes.data(), int32_t(row.bytes.size()))) << row.what;
+        content->fContentSpec->fCoreSpec->fContentLength = row.announced;
+        EXPECT_EQ(bool(TBrowser_BREK2_IsContentComplete(content)), row.master) << row.what;
+        {
+            TKernelGenerationStandIn standIn(older);
+            EXPECT_EQ(bool(TBrowser_BREK2_IsContentComplete(content)), row.older) << row.what;
+        }
+        TContent_Delete(content);
+    }
+    EXPECT_FALSE(TBrowser_BREK2_IsContentComplete(nullptr));
 }
 
 TEST_F(OperatorPackageTest, AContentsExpectedLengthIsAnnouncedElseCountedElseUnknown)
