@@ -3,6 +3,7 @@
 // output, shared objects kept across runs, and the operator record.
 #include "brek_flash_host_test_support.h"
 #include "brek_fake_soundlib.h"
+#include "generation.h"
 #include "package/tova/package/libfl3/flash_host.h"
 
 #include <tuple>
@@ -123,6 +124,26 @@ TEST_F(FlashHostTest, TerminalValuesAreServedBehindTheirGate)
     EXPECT_EQ(FlashLiteHost_GetPlatform(movie.fPlayer, text), 1);
     EXPECT_STREQ(text, "NXSM08");
     EXPECT_EQ(FlashLiteHost_GetBattery(nullptr), 0);
+}
+
+// The BREK08-1st kernel names its own handset to a playing movie, and the
+// newest its own again once that build's record is gone.
+TEST_F(FlashHostTest, TheOlderKernelNamesItsHandsetToTheMovie)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    Terminal().fUseTerminalInfo = 1;
+    char platform[16] = {};
+    char device[16] = {};
+    {
+        const TKernelGeneration older = {.fVersionId = 170};
+        TKernelGenerationStandIn standIn(older);
+        EXPECT_EQ(FlashLiteHost_GetPlatformVersion(movie.fPlayer, platform), 1);
+        EXPECT_EQ(FlashLiteHost_GetPlatform(movie.fPlayer, device), 1);
+        EXPECT_STREQ(platform, "NXSM0606");
+        EXPECT_STREQ(device, "NXSM06");
+    }
+    EXPECT_EQ(FlashLiteHost_GetPlatformVersion(movie.fPlayer, platform), 1);
+    EXPECT_STREQ(platform, "NXSM0808");
 }
 
 // Each generation's kernel names its own handset model to the player.
