@@ -9,4 +9,5 @@ const TKernelGeneration gKernel_Generation = {
     .fFileTitle = "nexasim_0801",
     .fLineBreakTable = TOVA_LINEBREAK_TABLE_SIGNS_FREE,
     .fContentCompleteRule = kContentComplete_ImagesOnly,
+    .fDownloadNotices = kDownloadNotices_NoScheduleNoStreaming,
 };

@@ -52,7 +52,9 @@ void Unsupported(TBrowserPane* pane, TContent* content)
 {
     TBrowser* browser = BrowserOf(pane);
     const TURLString url = TContent_URL(content);
-    (void)TBrowser_PostErrorNotice(browser, 2, pane, kUnsupportedType, url.fId, 0);
+    // The notice's value is the type: the host tells a download the handset
+    // hands to its own application from a content it cannot use at all.
+    (void)TBrowser_PostErrorNotice(browser, 2, pane, kUnsupportedType, url.fId, TContent_ContentType(content));
     (void)TBrowser_PostLoadError(browser, pane, kUnsupportedLoad, -1, url, TContent_By(content) & 0xFFF000u, 0,
                                  tova_false);
     TBrowserPane_AbortNextContent(pane, TOVA_PANE_ABORTNEXT_UNSHOWN);
