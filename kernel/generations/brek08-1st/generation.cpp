@@ -10,4 +10,5 @@ const TKernelGeneration gKernel_Generation = {
     .fLineBreakTable = TOVA_LINEBREAK_TABLE_SIGNS_FREE,
     .fContentCompleteRule = kContentComplete_ImagesOnly,
     .fDownloadNotices = kDownloadNotices_NoScheduleNoStreaming,
+    .fFlashTextClipped = true,
 };

@@ -6,6 +6,7 @@
 #include "generation.h"
 #include "package/tova/package/libfl3/flash_host.h"
 
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -560,6 +561,84 @@ TEST_F(FlashHostTest, TextIsDrawnIntoTheFrameBufferAsItIsLaidOut)
         instance.fHasPicture = 0;
     }
     EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
+}
+
+// The BREK08-1st handsets draw the player's text only into the movie's own
+// frame buffer, clipped to the record's rectangle also with pictogram
+// colours, and take UTF-16 text as well; the newest draw into the buffer the
+// player gives, let a line with pictograms run past the rectangle and refuse
+// UTF-16.
+TEST_F(FlashHostTest, TheOlderKernelClipsThePlayersTextToItsFrame)
+{
+    const std::string was = plat::text::PictogramFontFile();
+    plat::text::SetPictogramFontFile(std::string(NX_SOURCE_DIR) + "/skins/common/pictogram.bdf");
+    Movie movie(GetGlueBrowserRootPane());
+    uintptr_t font = 0;
+    int16_t ascent = 0, descent = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeCurrentFont(movie, &font, &ascent, &descent));
+    constexpr int32_t kW = 64, kH = 24, kClipRight = 20;
+    int32_t code = 0;
+    uint32_t rgb = 0;
+    const char text[] = "a\xF8\x9F" "WWWW";
+    ASSERT_TRUE(TBrowser_BREK_NextPictogram(text + 1, 2, &code, &rgb));
+    const uint16_t pictogram = plat::gfx::Rgb565FromRgb(rgb);
+    const char16_t wide[] = u"WWWW";
+    const FLTextRecord shiftJis{text, 1, 7};
+    const FLTextRecord utf16{reinterpret_cast<const char*>(wide), 2, 10};
+    const TKernelGeneration older = {.fVersionId = 170, .fFlashTextClipped = true};
+    struct Row {
+        const char* what;
+        bool older;
+        const FLTextRecord* text;
+        int16_t answer;
+        bool frameInked, playersInked, pastClip, pictogramSeen;
+    };
+    const Row rows[] = {
+        {"newest, pictograms", false, &shiftJis, 1, false, true, true, true},
+        {"newest, UTF-16", false, &utf16, 0, false, false, false, false},
+        {"older, pictograms", true, &shiftJis, 1, true, false, false, true},
+        {"older, UTF-16", true, &utf16, 1, true, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::optional<TKernelGenerationStandIn> standIn;
+        if (row.older) standIn.emplace(older);
+        std::vector<uint16_t> frame(kW * kH, 0xFFFF), players(kW * kH, 0xFFFF);
+        TFlashLitePlugin& instance = movie.fInstance;
+        instance.fPicture = TWWWPixelMap{};
+        instance.fPicture.fPixelMapType = TOVA_WWWPIXMAP_RGB16;
+        instance.fPicture.fWidth = kW;
+        instance.fPicture.fHeight = kH;
+        instance.fPicture.fRowBytes = kW * 2;
+        instance.fPicture.fPixels = reinterpret_cast<uintptr_t>(frame.data());
+        instance.fHasPicture = 1;
+        instance.fIcon = -1;
+        instance.fHasWindow = 1;
+        instance.fWindow.fWidth = kW;
+        instance.fWindow.fHeight = kH;
+        FLDrawRecord draw{};
+        draw.fX = 0;
+        draw.fBaseline = ascent + 2;
+        draw.fClipRight = kClipRight;
+        draw.fClipBottom = kH;
+        draw.fPictogramMode = 1;
+        EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, row.text, &draw, players.data(), kW, kH), row.answer);
+        const auto inked = [&](const std::vector<uint16_t>& p, int32_t from) {
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = from; x < kW; ++x)
+                    if (p[size_t(y * kW + x)] != 0xFFFF) return true;
+            return false;
+        };
+        EXPECT_EQ(inked(frame, 0), row.frameInked);
+        EXPECT_EQ(inked(players, 0), row.playersInked);
+        const std::vector<uint16_t>& drawn = row.older ? frame : players;
+        EXPECT_EQ(inked(drawn, kClipRight), row.pastClip) << "ink right of the rectangle";
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), pictogram) > 4, row.pictogramSeen);
+        instance.fPicture = TWWWPixelMap{};
+        instance.fHasPicture = 0;
+    }
+    EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
+    plat::text::SetPictogramFontFile(was);
 }
 
 TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
