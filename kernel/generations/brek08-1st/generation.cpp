@@ -10,5 +10,6 @@ const TKernelGeneration gKernel_Generation = {
     .fLineBreakTable = TOVA_LINEBREAK_TABLE_SIGNS_FREE,
     .fContentCompleteRule = kContentComplete_ImagesOnly,
     .fDownloadNotices = kDownloadNotices_NoScheduleNoStreaming,
+    .fPaneArrivalRule = kPaneArrival_Brek081,
     .fFlashTextClipped = true,
 };

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "package/brek/tova_browser_brek.h"
-#include "generation.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -110,61 +109,6 @@ tova_bool TBrowser_BREK_IsValueAccepted(const TContent* content)
     if (TContent_ContentType(content) != TOVA_MIMEID_FLASH)
         return tova_true;
     return TContent_IsComplete(content) && TContent_CurrentLength(content) > 0 ? tova_true : tova_false;
-}
-
-namespace {
-
-uint32_t LittleWord(const char* bytes)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-bool EndsWith(const char* bytes, int32_t length, const char* tail, int32_t tailLength)
-{
-    return length >= tailLength && std::memcmp(bytes + length - tailLength, tail, size_t(tailLength)) == 0;
-}
-
-}  // namespace
-
-tova_bool TBrowser_BREK_IsImageStructureComplete(int32_t type, const char* bytes, int32_t length)
-{
-    if (!bytes || length <= 0)
-        return tova_false;
-    switch (type) {
-    case TOVA_MIMEID_GIF:
-    case kBrekMIME_Image:
-        return length >= 7 && bytes[length - 1] == 0x3B ? tova_true : tova_false;
-    case TOVA_MIMEID_JPEG: return length >= 4 && EndsWith(bytes, length, "\xFF\xD9", 2) ? tova_true : tova_false;
-    // The end chunk has no data: its length word, its name and its check word.
-    case TOVA_MIMEID_PNG:
-        return length >= 20 && std::memcmp(bytes + length - 12, "\0\0\0\0IEND", 8) == 0 ? tova_true : tova_false;
-    case TOVA_MIMEID_BMP:
-        return length >= 6 && bytes[0] == 'B' && bytes[1] == 'M' && LittleWord(bytes + 2) == uint32_t(length)
-                   ? tova_true
-                   : tova_false;
-    // A compressed movie's header gives its size unpacked: no measure of the bytes.
-    case TOVA_MIMEID_FLASH:
-        return length >= 8 && std::memcmp(bytes, "FWS", 3) == 0 && LittleWord(bytes + 4) == uint32_t(length)
-                   ? tova_true
-                   : tova_false;
-    default: return tova_false;
-    }
-}
-
-tova_bool TBrowser_BREK2_IsContentComplete(const TContent* content)
-{
-    if (!content || !content->fContentSpec)
-        return tova_false;
-    const int32_t announced = TContent_ContentLength(content);
-    if (announced >= 0 && TContent_CurrentLength(content) == announced)
-        return tova_true;
-    const int32_t type = TContent_ContentType(content);
-    const bool picture = type == TOVA_MIMEID_GIF || type == TOVA_MIMEID_JPEG;
-    if (!picture && Kernel_Generation().fContentCompleteRule == kContentComplete_ImagesOnly)
-        return tova_false;
-    const TContentBody body(content);
-    return TBrowser_BREK_IsImageStructureComplete(type, body.Bytes(), body.Length());
 }
 
 tova_bool TBrowser_BREK_HasFlashRule(const TContent* content, int32_t classValue)

@@ -208,6 +208,17 @@ tova_bool TBrowser_BREK_IsImageStructureComplete(int32_t type, const char* bytes
 // or its type is one whose structure tells (the generation's rule decides
 // which types; the older handsets know only GIF and JPEG).
 tova_bool TBrowser_BREK2_IsContentComplete(const TContent* content);
+// The package's decision over a content arriving in a pane (the pane
+// class's arrival procedure): the core's own on the newest handsets, the
+// rules below on the BREK08-1st ones.
+int32_t TBrowser_BREK_PaneArrival(TBrowserPane* pane, TContent* content, TBrowserPaneDispatchProc dispatch);
+// The BREK08-1st handsets' rules: a byte-range answer is text; a finished
+// error answer without data keeps the page unless it came back through the
+// history (whose empty-answer error is then forgotten); answers 100, 301,
+// 302 and 401 keep the page, and 205 also resets its forms; an application
+// descriptor, its data, a dress-up package or the operator's
+// type 10027 that came with an error status is sniffed again.
+int32_t TBrowser_BREK_PaneArrival_Brek081(TBrowserPane* pane, TContent* content, TBrowserPaneDispatchProc dispatch);
 tova_bool TBrowser_BREK_IsFocusBlocked(TBrowser* browser, TBrowserPane* page);
 tova_bool TBrowser_BREK_IsUserRequest(TBrowser* browser, TBrowserPane* pane);
 // Nonzero when the top page's record forbids loads of the kind (bit 1 or 2).

@@ -978,6 +978,76 @@ TEST_F(OperatorPackageTest, OperatorContentIsCompleteByLengthOrByItsStructure)
     EXPECT_FALSE(TBrowser_BREK2_IsContentComplete(nullptr));
 }
 
+// What becomes of a content arriving in a pane on the BREK08-1st handsets;
+// the newest leave it to the core's MIME handlers alone.
+TEST_F(OperatorPackageTest, TheOlderKernelKeepsThePageForAnswersItDoesNotShow)
+{
+    static int32_t dispatched = 0;
+    const TBrowserPaneDispatchProc dispatch = [](TBrowserPane*) -> tova_bool {
+        ++dispatched;
+        return tova_true;
+    };
+    struct Row {
+        const char* what;
+        int32_t type, status, length;
+        uint32_t by;
+        int32_t older;         // the older kernel's answer
+        int32_t typeAfter;     // the content's type after it
+        int32_t errorAfter;
+    };
+    constexpr int32_t kEmpty = TOVA_CONTENT_E_EMPTYSTATUS;
+    const Row rows[] = {
+        {"a page", 10, 200, 20, 0, 1, 10, 0},
+        {"a byte-range answer is text", 28, 200, 20, 0, 1, 12, 0},
+        {"an empty error answer", 10, 404, 0, 0, -1, 10, kEmpty},
+        {"an empty error answer back in the history", 10, 404, 0, TOVA_CONTENT_BY_HISTORY_BACK, 1, 10, 0},
+        {"an empty error answer of a reload", 10, 404, 0, TOVA_CONTENT_BY_HISTORY_FORWARD, 1, 10, 0},
+        {"a redirect with a body", 10, 302, 20, 0, -1, 10, 0},
+        {"a moved page with a body", 10, 301, 20, 0, -1, 10, 0},
+        {"a continue", 10, 100, 20, 0, -1, 10, 0},
+        {"an authentication answer", 10, 401, 20, 0, -1, 10, 0},
+        {"a reset-content answer", 10, 205, 20, 0, -1, 10, 0},
+        {"a redirect of another kind", 10, 303, 20, 0, 1, 10, 0},
+        {"an error page with a body", 10, 404, 20, 0, 1, 10, 0},
+        {"a local file with no status", 10, -1, 0, 0, 1, 10, 0},
+        {"application data with an error status is sniffed again", kBrekMIME_AppData, 500, 20, 0, 1, 10, 0},
+        {"application data that came well is not", kBrekMIME_AppData, 200, 20, 0, 1, kBrekMIME_AppData, 0},
+    };
+    const TKernelGeneration older = {.fVersionId = 170, .fPaneArrivalRule = kPaneArrival_Brek081};
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    ASSERT_EQ(Browser()->fPaneClass.fArrival, TBrowser_BREK_PaneArrival);
+    for (const Row& row : rows) {
+        for (const bool isOlder : {false, true}) {
+            const std::string what = std::string(row.what) + (isOlder ? ", older" : ", newest");
+            TContent* content = WrittenContent(Browser(), "http://arrival.test/a", row.type, 0, false);
+            ASSERT_NE(content, nullptr) << what;
+            // An error page's text, which a sniffer reads as a page.
+            const std::string page = "<html><body><p>Internal error of the application server</p></body></html>";
+            ASSERT_TRUE(TContent_WriteData(content, page.data(), row.length > 0 ? int32_t(page.size()) : 0)) << what;
+            TContent_EndWrite(content);
+            content->fContentSpec->fStatusCode = row.status;
+            content->fRequestFlag |= row.by;
+            if (row.length == 0 && row.status >= 0)
+                TContentSpec_SetErrorCode(content->fContentSpec, kEmpty);
+            dispatched = 0;
+            int32_t answer = 0;
+            if (isOlder) {
+                TKernelGenerationStandIn standIn(older);
+                answer = TBrowser_BREK_PaneArrival(pane, content, dispatch);
+            } else {
+                answer = TBrowser_BREK_PaneArrival(pane, content, dispatch);
+            }
+            const int32_t expected = isOlder ? row.older : 1;
+            EXPECT_EQ(answer, expected) << what;
+            EXPECT_EQ(dispatched, expected == 1 ? 1 : 0) << what << ": the core's handlers ran";
+            EXPECT_EQ(TContent_ContentType(content), isOlder ? row.typeAfter : row.type) << what;
+            const int32_t error = row.length == 0 && row.status >= 0 ? (isOlder ? row.errorAfter : kEmpty) : 0;
+            EXPECT_EQ(TContent_ErrorCode(content), error) << what;
+            TContent_Delete(content);
+        }
+    }
+}
+
 TEST_F(OperatorPackageTest, AContentsExpectedLengthIsAnnouncedElseCountedElseUnknown)
 {
     TBrowser* browser = Browser();
