@@ -18,7 +18,6 @@ struct TKernelGeneration {
     int32_t fContentCompleteRule;  // kContentComplete_*: which types operator content is complete by structure
     int32_t fDownloadNotices;      // kDownloadNotices_*: the helper-application download notices it knows
     int32_t fPaneArrivalRule;      // kPaneArrival_*: the package's rules for a content arriving in a pane
-    bool fDisplayLeanOps;          // its display interface leaves tiles, invalidation and zoomed metrics undone
     bool fFlashTextClipped;        // the player's text service draws per character into the frame, clipped
 };
 
