@@ -950,6 +950,8 @@ TEST_F(OperatorPackageTest, OperatorContentIsCompleteByLengthOrByItsStructure)
     const Row rows[] = {
         {"a GIF at its trailer", 14, gif, -1, true, true},
         {"a GIF cut short", 14, gif.substr(0, 10), -1, false, false},
+        {"the least a GIF can be, its signature and trailer", 14, "GIF89a;", -1, true, true},
+        {"less than that", 14, "GIF89;", -1, false, false},
         {"a JPEG at its end marker", 15, jpeg, -1, true, true},
         {"a GIF under the operator's extension", 10010, gif, -1, true, false},
         {"a PNG at its end chunk", 17, png, -1, true, false},
@@ -1010,6 +1012,7 @@ TEST_F(OperatorPackageTest, TheOlderKernelKeepsThePageForAnswersItDoesNotShow)
         {"a redirect of another kind", 10, 303, 20, 0, 1, 10, 0},
         {"an error page with a body", 10, 404, 20, 0, 1, 10, 0},
         {"a local file with no status", 10, -1, 0, 0, 1, 10, 0},
+        {"an empty answer of status 0", 10, 0, 0, 0, -1, 10, kEmpty},
         {"application data with an error status is sniffed again", kBrekMIME_AppData, 500, 20, 0, 1, 10, 0},
         {"application data that came well is not", kBrekMIME_AppData, 200, 20, 0, 1, kBrekMIME_AppData, 0},
     };
@@ -1046,6 +1049,9 @@ TEST_F(OperatorPackageTest, TheOlderKernelKeepsThePageForAnswersItDoesNotShow)
             TContent_Delete(content);
         }
     }
+    dispatched = 0;
+    EXPECT_EQ(TBrowser_BREK_PaneArrival_Brek081(pane, nullptr, dispatch), -1);
+    EXPECT_EQ(dispatched, 0);
 }
 
 TEST_F(OperatorPackageTest, AContentsExpectedLengthIsAnnouncedElseCountedElseUnknown)
