@@ -232,6 +232,9 @@ TEST_F(CallbackTest, AnUnsupportedContentOfAnApplicationsTypeIsItsDownload)
         {10018, "http://a.test/d", 15, 15, 49},   {10019, "http://a.test/s", 16, 16, 50},
         {10020, "http://a.test/c", 17, 17, 51},   {10028, "http://a.test/g", 19, 19, 52},
         {10033, "http://a.test/s", 20, -1, 31},   {72, "mms://a.test/v.wmv", 14, -1, 33},
+        {73, "mms://a.test/v", 14, -1, 33},       {75, "mms://a.test/v", 14, -1, 33},
+        {77, "mms://a.test/v", 14, -1, 33},       {78, "mms://a.test/v", 14, -1, 33},
+        {10029, "mms://a.test/v", 14, -1, 33},    {74, "mms://a.test/v", -1, -1, 0},
         {10030, "MMS://a.test/v", 14, -1, 33},    {72, "http://a.test/v.wmv", -1, -1, 0},
         {65, "http://a.test/f.zip", -1, -1, 0},
     };
