@@ -637,6 +637,39 @@ TEST_F(FlashHostTest, TheOlderKernelClipsThePlayersTextToItsFrame)
         instance.fPicture = TWWWPixelMap{};
         instance.fHasPicture = 0;
     }
+
+    // Text in a colour of its own, right across the frame: the same pixels
+    // from its Shift_JIS and its UTF-16 form.
+    TKernelGenerationStandIn standIn(older);
+    const auto drawRight = [&](const FLTextRecord& record) {
+        std::vector<uint16_t> frame(kW * kH, 0xFFFF);
+        TFlashLitePlugin& instance = movie.fInstance;
+        instance.fPicture = TWWWPixelMap{};
+        instance.fPicture.fPixelMapType = TOVA_WWWPIXMAP_RGB16;
+        instance.fPicture.fWidth = kW;
+        instance.fPicture.fHeight = kH;
+        instance.fPicture.fRowBytes = kW * 2;
+        instance.fPicture.fPixels = reinterpret_cast<uintptr_t>(frame.data());
+        instance.fHasPicture = 1;
+        FLDrawRecord draw{};
+        draw.fX = kW / 2 + 4;
+        draw.fBaseline = ascent + 2;
+        draw.fClipRight = kW;
+        draw.fClipBottom = kH;
+        draw.fRed = 0x20;
+        draw.fGreen = 0x80;
+        draw.fBlue = 0xC0;
+        EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &record, &draw, nullptr, 0, 0), 1);
+        instance.fPicture = TWWWPixelMap{};
+        instance.fHasPicture = 0;
+        return frame;
+    };
+    const char narrow[] = "WiW";
+    const char16_t wideText[] = u"WiW";
+    const std::vector<uint16_t> fromShiftJis = drawRight(FLTextRecord{narrow, 1, 3});
+    EXPECT_EQ(drawRight(FLTextRecord{reinterpret_cast<const char*>(wideText), 2, 8}), fromShiftJis);
+    EXPECT_GT(std::count(fromShiftJis.begin(), fromShiftJis.end(), plat::gfx::Rgb565FromRgb(0x2080C0)), 4)
+        << "the record's colour right of the middle";
     EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
     plat::text::SetPictogramFontFile(was);
 }
