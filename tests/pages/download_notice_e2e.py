@@ -3,9 +3,9 @@
 
     download_notice_e2e.py FOLDER KERNELHOST KERNEL
 
-Writes into FOLDER a melody (a MIDI file) and a zip archive and has kernelhost open each through the kernel. The
-melody must reach the host as the anchor event of a melody download (kind 12, the host text in the handset's
-language) and not as an error; the archive, which no application of the handset takes, as the browser error of an
+Writes into FOLDER a melody (a MIDI file), one in the operator's own melody format and a zip archive and has
+kernelhost open each through the kernel. Each melody must reach the host as the anchor event of a melody download
+(kind 12, the host text in the handset's language) and not as an error; the archive, which no application of the handset takes, as the browser error of an
 unsupported content (44) and no anchor event.
 """
 import os
@@ -35,11 +35,16 @@ def main():
     archive = os.path.join(folder, "files.zip")
     with open(archive, "wb") as f:
         f.write(b"PK\x03\x04" + b"\x00" * 26)
-    lines = run(kernelhost, kernel, melody)
-    if MELODY_EVENT not in lines:
-        fail("the melody was not told as a melody download:\n" + "\n".join(l for l in lines if l.startswith("slot")))
-    if UNSUPPORTED_ERROR in lines:
-        fail("the melody was told as an unsupported content as well")
+    operator = os.path.join(folder, "tune.bin")
+    with open(operator, "wb") as f:
+        f.write(b"melo\x00\x00\x00\x20" + b"\x00" * 24)
+    for path in (melody, operator):
+        lines = run(kernelhost, kernel, path)
+        slots = "\n".join(l for l in lines if l.startswith("slot"))
+        if MELODY_EVENT not in lines:
+            fail("%s was not told as a melody download:\n%s" % (path, slots))
+        if UNSUPPORTED_ERROR in lines:
+            fail("%s was told as an unsupported content as well" % path)
     lines = run(kernelhost, kernel, archive)
     if UNSUPPORTED_ERROR not in lines or any(l.startswith("slot 25 ") for l in lines):
         fail("the archive was not told as an unsupported content:\n" + "\n".join(l for l in lines if l.startswith("slot")))

@@ -6,6 +6,7 @@
 // from there: the command record stays the core's until the reply.
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
+#include "package/brek/tova_browser_brek.h"
 #include "platform/sys/codepage.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
@@ -326,10 +327,12 @@ struct TDownloadNoticeRow {
     TDownloadNotice fNotice;
 };
 
-// The download notices both tables share.
+// The download notices both tables share. The package numbers its own
+// melody format where the handsets had their certificates (10020): such a
+// file is the melody it is, and no type of this package is a certificate.
 constexpr TDownloadNoticeRow kDownloadNotices[] = {
-    {50, {12, 32}},    {10009, {12, 32}}, {68, {8, 29}},     {70, {8, 29}},     {10007, {10, 30}},
-    {10017, {13, 48}}, {10018, {15, 49}}, {10019, {16, 50}}, {10020, {17, 51}}, {10028, {19, 52}},
+    {50, {12, 32}},    {10009, {12, 32}}, {kBrekMIME_Melody, {12, 32}}, {68, {8, 29}},     {70, {8, 29}},
+    {10007, {10, 30}}, {10017, {13, 48}}, {10018, {15, 49}},            {10019, {16, 50}}, {10028, {19, 52}},
 };
 constexpr TDownloadNotice kNoNotice{-1, 0};
 constexpr int32_t kType_ScheduleData = 10033;

@@ -230,7 +230,7 @@ TEST_F(CallbackTest, AnUnsupportedContentOfAnApplicationsTypeIsItsDownload)
         {68, "http://a.test/v.3gp", 8, 8, 29},    {70, "http://a.test/a.3gp", 8, 8, 29},
         {10007, "http://a.test/f", 10, 10, 30},   {10017, "http://a.test/f", 13, 13, 48},
         {10018, "http://a.test/d", 15, 15, 49},   {10019, "http://a.test/s", 16, 16, 50},
-        {10020, "http://a.test/c", 17, 17, 51},   {10028, "http://a.test/g", 19, 19, 52},
+        {10020, "http://a.test/c", 12, 12, 32},   {10028, "http://a.test/g", 19, 19, 52},
         {10033, "http://a.test/s", 20, -1, 31},   {72, "mms://a.test/v.wmv", 14, -1, 33},
         {73, "mms://a.test/v", 14, -1, 33},       {75, "mms://a.test/v", 14, -1, 33},
         {77, "mms://a.test/v", 14, -1, 33},       {78, "mms://a.test/v", 14, -1, 33},
