@@ -41,11 +41,27 @@ struct TKernelGeneration {
     // Bits (1 << play state) of the states in which a movie scrolled out of
     // view is paused at its timer step (0: the master's, playing only).
     uint32_t fFlashHiddenPauseStates;
+
+    // Host layer and operator package (0 everywhere: the newest handsets' way).
+    int32_t fContentCompleteRule;  // kContentComplete_*: which types operator content is complete by structure
+    int32_t fDownloadNotices;      // kDownloadNotices_*: the helper-application download notices it knows
+    int32_t fPaneArrivalRule;      // kPaneArrival_*: the package's rules for a content arriving in a pane
+    bool fFlashTextClipped;        // the player's text service draws per character into the frame, clipped
 };
 
 enum : int32_t {
     KERNEL_PLACEHOLDER_MASTER = 0,  // icon margin, minimum size and the pane's options from the settings
     KERNEL_PLACEHOLDER_FIXED = 1,   // the BREK06-2nd build's: padding 5, frame 1, no settings
+};
+
+// Values of the host-layer and package fields; 0 is always the newest handsets' behaviour.
+enum : int32_t {
+    kContentComplete_Master = 0,
+    kContentComplete_ImagesOnly = 1,  // only GIF and JPEG pictures are complete by their structure
+    kDownloadNotices_Master = 0,
+    kDownloadNotices_NoScheduleNoStreaming = 1,
+    kPaneArrival_Master = 0,
+    kPaneArrival_Brek081 = 1,
 };
 
 // Defined once per deliverable, in its generation folder.

@@ -7,4 +7,6 @@ const TKernelGeneration gKernel_Generation = {
     .fName = "BREK06-2nd",
     .fFileTitle = "nexasim_0602",
     .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED,
+    // Its animation inclusion check takes the BREK08-1st build's completeness rule.
+    .fContentCompleteRule = kContentComplete_ImagesOnly,
 };

@@ -11,4 +11,8 @@ const TKernelGeneration gKernel_Generation = {
     .fFlashStreamGate = 1,
     // A waiting movie (state 1) pauses out of view as a playing one (2) does.
     .fFlashHiddenPauseStates = (1u << 1) | (1u << 2),
+    .fContentCompleteRule = kContentComplete_ImagesOnly,
+    .fDownloadNotices = kDownloadNotices_NoScheduleNoStreaming,
+    .fPaneArrivalRule = kPaneArrival_Brek081,
+    .fFlashTextClipped = true,
 };

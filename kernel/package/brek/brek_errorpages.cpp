@@ -6,6 +6,7 @@
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/brek/brek_operator_glue.h"
+#include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/channel/tova_localchannel.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/http/tova_httpstream.h"
@@ -125,6 +126,7 @@ void BrekErrorPages_Start(COperatorGlue* glue)
     glue->fErrorPagesMade = true;
     browser->fPaneClass.fReplaceEmpty = BrekErrorPages_ReplaceEmptyAnswer;
     browser->fPaneClass.fKeepOnStop = KeepsErrorPage;
+    browser->fPaneClass.fArrival = TBrowser_BREK_PaneArrival;
     if (TBK2ErrorPages_Make(&glue->fErrorPages, &glue->fMultiContentClass, 0, "", 0, nullptr, 0, nullptr, 0, 0) !=
         TOVA_E_OK)
         tovaDebugPrintfPeer("operator start-up: error page 0 could not be made\n");
@@ -138,6 +140,8 @@ void BrekErrorPages_Stop(COperatorGlue* glue)
         glue->fBase.fBrowser->fPaneClass.fReplaceEmpty = nullptr;
     if (glue->fBase.fBrowser && glue->fBase.fBrowser->fPaneClass.fKeepOnStop == KeepsErrorPage)
         glue->fBase.fBrowser->fPaneClass.fKeepOnStop = nullptr;
+    if (glue->fBase.fBrowser && glue->fBase.fBrowser->fPaneClass.fArrival == TBrowser_BREK_PaneArrival)
+        glue->fBase.fBrowser->fPaneClass.fArrival = nullptr;
     TBK2ErrorPages_Finalize(&glue->fErrorPages);
     TBK2MultiContentClass_Finalize(&glue->fMultiContentClass);
     glue->fErrorPagesMade = false;

@@ -218,6 +218,25 @@ tova_bool TBrowser_BREK_IsValueAccepted(const TContent* content);
 // -594. 1 when it may go on (or too little has come to tell), 0 when aborted.
 inline constexpr int32_t kBrek_E_AnimationVersion = -594;
 tova_bool TBrowser_BREK_CheckAnimationData(TContent* content);
+// Whether the bytes of a picture or movie of `type` hold it whole by their
+// own structure (a GIF's trailer, a JPEG's end marker, a PNG's end chunk, the
+// file size a BMP or an uncompressed SWF header gives); unknown types never do.
+tova_bool TBrowser_BREK_IsImageStructureComplete(int32_t type, const char* bytes, int32_t length);
+// Whether an operator content is all there: its announced length is reached,
+// or its type is one whose structure tells (the generation's rule decides
+// which types; the older handsets know only GIF and JPEG).
+tova_bool TBrowser_BREK2_IsContentComplete(const TContent* content);
+// The package's decision over a content arriving in a pane (the pane
+// class's arrival procedure): the core's own on the newest handsets, the
+// rules below on the BREK08-1st ones.
+int32_t TBrowser_BREK_PaneArrival(TBrowserPane* pane, TContent* content, TBrowserPaneDispatchProc dispatch);
+// The BREK08-1st handsets' rules: a byte-range answer is text; a finished
+// error answer without data keeps the page unless it came back through the
+// history (whose empty-answer error is then forgotten); answers 100, 301,
+// 302 and 401 keep the page, and 205 also resets its forms; an application
+// descriptor, its data, a dress-up package or the operator's
+// type 10027 that came with an error status is sniffed again.
+int32_t TBrowser_BREK_PaneArrival_Brek081(TBrowserPane* pane, TContent* content, TBrowserPaneDispatchProc dispatch);
 tova_bool TBrowser_BREK_IsFocusBlocked(TBrowser* browser, TBrowserPane* page);
 tova_bool TBrowser_BREK_IsUserRequest(TBrowser* browser, TBrowserPane* pane);
 // Nonzero when the top page's record forbids loads of the kind (bit 1 or 2).

@@ -3,8 +3,10 @@
 // output, shared objects kept across runs, and the operator record.
 #include "brek_flash_host_test_support.h"
 #include "brek_fake_soundlib.h"
+#include "generation.h"
 #include "package/tova/package/libfl3/flash_host.h"
 
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -123,6 +125,26 @@ TEST_F(FlashHostTest, TerminalValuesAreServedBehindTheirGate)
     EXPECT_EQ(FlashLiteHost_GetPlatform(movie.fPlayer, text), 1);
     EXPECT_STREQ(text, "NXSM08");
     EXPECT_EQ(FlashLiteHost_GetBattery(nullptr), 0);
+}
+
+// The BREK08-1st kernel names its own handset to a playing movie, and the
+// newest its own again once that build's record is gone.
+TEST_F(FlashHostTest, TheOlderKernelNamesItsHandsetToTheMovie)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    Terminal().fUseTerminalInfo = 1;
+    char platform[16] = {};
+    char device[16] = {};
+    {
+        const TKernelGeneration older = {.fVersionId = 170};
+        TKernelGenerationStandIn standIn(older);
+        EXPECT_EQ(FlashLiteHost_GetPlatformVersion(movie.fPlayer, platform), 1);
+        EXPECT_EQ(FlashLiteHost_GetPlatform(movie.fPlayer, device), 1);
+        EXPECT_STREQ(platform, "NXSM0606");
+        EXPECT_STREQ(device, "NXSM06");
+    }
+    EXPECT_EQ(FlashLiteHost_GetPlatformVersion(movie.fPlayer, platform), 1);
+    EXPECT_STREQ(platform, "NXSM0808");
 }
 
 // Each generation's kernel names its own handset model to the player.
@@ -539,6 +561,117 @@ TEST_F(FlashHostTest, TextIsDrawnIntoTheFrameBufferAsItIsLaidOut)
         instance.fHasPicture = 0;
     }
     EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
+}
+
+// The BREK08-1st handsets draw the player's text only into the movie's own
+// frame buffer, clipped to the record's rectangle also with pictogram
+// colours, and take UTF-16 text as well; the newest draw into the buffer the
+// player gives, let a line with pictograms run past the rectangle and refuse
+// UTF-16.
+TEST_F(FlashHostTest, TheOlderKernelClipsThePlayersTextToItsFrame)
+{
+    const std::string was = plat::text::PictogramFontFile();
+    plat::text::SetPictogramFontFile(std::string(NX_SOURCE_DIR) + "/skins/common/pictogram.bdf");
+    Movie movie(GetGlueBrowserRootPane());
+    uintptr_t font = 0;
+    int16_t ascent = 0, descent = 0;
+    ASSERT_NO_FATAL_FAILURE(MakeCurrentFont(movie, &font, &ascent, &descent));
+    constexpr int32_t kW = 64, kH = 24, kClipRight = 20;
+    int32_t code = 0;
+    uint32_t rgb = 0;
+    const char text[] = "a\xF8\x9F" "WWWW";
+    ASSERT_TRUE(TBrowser_BREK_NextPictogram(text + 1, 2, &code, &rgb));
+    const uint16_t pictogram = plat::gfx::Rgb565FromRgb(rgb);
+    const char16_t wide[] = u"WWWW";
+    const FLTextRecord shiftJis{text, 1, 7};
+    const FLTextRecord utf16{reinterpret_cast<const char*>(wide), 2, 10};
+    const TKernelGeneration older = {.fVersionId = 170, .fFlashTextClipped = true};
+    struct Row {
+        const char* what;
+        bool older;
+        const FLTextRecord* text;
+        int16_t answer;
+        bool frameInked, playersInked, pastClip, pictogramSeen;
+    };
+    const Row rows[] = {
+        {"newest, pictograms", false, &shiftJis, 1, false, true, true, true},
+        {"newest, UTF-16", false, &utf16, 0, false, false, false, false},
+        {"older, pictograms", true, &shiftJis, 1, true, false, false, true},
+        {"older, UTF-16", true, &utf16, 1, true, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::optional<TKernelGenerationStandIn> standIn;
+        if (row.older) standIn.emplace(older);
+        std::vector<uint16_t> frame(kW * kH, 0xFFFF), players(kW * kH, 0xFFFF);
+        TFlashLitePlugin& instance = movie.fInstance;
+        instance.fPicture = TWWWPixelMap{};
+        instance.fPicture.fPixelMapType = TOVA_WWWPIXMAP_RGB16;
+        instance.fPicture.fWidth = kW;
+        instance.fPicture.fHeight = kH;
+        instance.fPicture.fRowBytes = kW * 2;
+        instance.fPicture.fPixels = reinterpret_cast<uintptr_t>(frame.data());
+        instance.fHasPicture = 1;
+        instance.fIcon = -1;
+        instance.fHasWindow = 1;
+        instance.fWindow.fWidth = kW;
+        instance.fWindow.fHeight = kH;
+        FLDrawRecord draw{};
+        draw.fX = 0;
+        draw.fBaseline = ascent + 2;
+        draw.fClipRight = kClipRight;
+        draw.fClipBottom = kH;
+        draw.fPictogramMode = 1;
+        EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, row.text, &draw, players.data(), kW, kH), row.answer);
+        const auto inked = [&](const std::vector<uint16_t>& p, int32_t from) {
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = from; x < kW; ++x)
+                    if (p[size_t(y * kW + x)] != 0xFFFF) return true;
+            return false;
+        };
+        EXPECT_EQ(inked(frame, 0), row.frameInked);
+        EXPECT_EQ(inked(players, 0), row.playersInked);
+        const std::vector<uint16_t>& drawn = row.older ? frame : players;
+        EXPECT_EQ(inked(drawn, kClipRight), row.pastClip) << "ink right of the rectangle";
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), pictogram) > 4, row.pictogramSeen);
+        instance.fPicture = TWWWPixelMap{};
+        instance.fHasPicture = 0;
+    }
+
+    // Text in a colour of its own, right across the frame: the same pixels
+    // from its Shift_JIS and its UTF-16 form.
+    TKernelGenerationStandIn standIn(older);
+    const auto drawRight = [&](const FLTextRecord& record) {
+        std::vector<uint16_t> frame(kW * kH, 0xFFFF);
+        TFlashLitePlugin& instance = movie.fInstance;
+        instance.fPicture = TWWWPixelMap{};
+        instance.fPicture.fPixelMapType = TOVA_WWWPIXMAP_RGB16;
+        instance.fPicture.fWidth = kW;
+        instance.fPicture.fHeight = kH;
+        instance.fPicture.fRowBytes = kW * 2;
+        instance.fPicture.fPixels = reinterpret_cast<uintptr_t>(frame.data());
+        instance.fHasPicture = 1;
+        FLDrawRecord draw{};
+        draw.fX = kW / 2 + 4;
+        draw.fBaseline = ascent + 2;
+        draw.fClipRight = kW;
+        draw.fClipBottom = kH;
+        draw.fRed = 0x20;
+        draw.fGreen = 0x80;
+        draw.fBlue = 0xC0;
+        EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &record, &draw, nullptr, 0, 0), 1);
+        instance.fPicture = TWWWPixelMap{};
+        instance.fHasPicture = 0;
+        return frame;
+    };
+    const char narrow[] = "WiW";
+    const char16_t wideText[] = u"WiW";
+    const std::vector<uint16_t> fromShiftJis = drawRight(FLTextRecord{narrow, 1, 3});
+    EXPECT_EQ(drawRight(FLTextRecord{reinterpret_cast<const char*>(wideText), 2, 8}), fromShiftJis);
+    EXPECT_GT(std::count(fromShiftJis.begin(), fromShiftJis.end(), plat::gfx::Rgb565FromRgb(0x2080C0)), 4)
+        << "the record's colour right of the middle";
+    EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
+    plat::text::SetPictogramFontFile(was);
 }
 
 TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)

@@ -4,6 +4,7 @@
 #include "sk3atx_host_test.h"
 
 #include "brek_test_content.h"
+#include "generation.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/tova_urlscheme.h"
 
@@ -970,6 +971,131 @@ TEST_F(OperatorPackageTest, MoviesPlayOnlyWhenWholeAndWithinTheLimit)
     // is kept from the focus.
     EXPECT_FALSE(TBrowser_BREK_IsOperatorPane(nullptr, &Window()->fRootPane));
     EXPECT_FALSE(TBrowser_BREK_IsFocusBlocked(browser, &Window()->fRootPane));
+}
+
+// Operator content is complete at its announced length, or earlier when its
+// bytes end as a whole picture or movie; the older handsets' rule knows that
+// only for GIF and JPEG pictures, the newest also for the other types.
+TEST_F(OperatorPackageTest, OperatorContentIsCompleteByLengthOrByItsStructure)
+{
+    const std::string gif = std::string("GIF89a\x01\0\x01\0\0\0\0", 13) + ";";
+    const std::string jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\xFF\xD9", 12);
+    const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    const std::string bmp = std::string("BM\x0A\0\0\0", 6) + "xxxx";
+    const std::string swf = std::string("FWS\x08\x0C\0\0\0", 8) + "xxxx";
+    const std::string packed = std::string("CWS\x08\x0C\0\0\0", 8) + "xxxx";
+    struct Row {
+        const char* what;
+        int32_t type;
+        std::string bytes;
+        int32_t announced;  // -1: no length announced
+        bool master, older;
+    };
+    const Row rows[] = {
+        {"a GIF at its trailer", 14, gif, -1, true, true},
+        {"a GIF cut short", 14, gif.substr(0, 10), -1, false, false},
+        {"the least a GIF can be, its signature and trailer", 14, "GIF89a;", -1, true, true},
+        {"less than that", 14, "GIF89;", -1, false, false},
+        {"a JPEG at its end marker", 15, jpeg, -1, true, true},
+        {"a GIF under the operator's extension", 10010, gif, -1, true, false},
+        {"a PNG at its end chunk", 17, png, -1, true, false},
+        {"a BMP of its header's size", 18, bmp, -1, true, false},
+        {"a BMP longer than its header says", 18, bmp + "x", -1, false, false},
+        {"an uncompressed movie of its header's size", 45, swf, -1, true, false},
+        {"a compressed movie", 45, packed, -1, false, false},
+        {"a text whatever it ends with", 12, ";", -1, false, false},
+        {"any type at its announced length", 12, "abc", 3, true, true},
+        {"a picture whole before its announced length", 14, gif, 40, true, true},
+        {"nothing announced, nothing received", 12, "", 0, true, true},
+    };
+    const TKernelGeneration older = {.fVersionId = 170, .fContentCompleteRule = kContentComplete_ImagesOnly};
+    for (const Row& row : rows) {
+        TContent* content = WrittenContent(Browser(), "http://complete.test/a", row.type, 0, false);
+        ASSERT_NE(content, nullptr) << row.what;
+        ASSERT_TRUE(TContent_WriteData(content, row.bytes.data(), int32_t(row.bytes.size()))) << row.what;
+        content->fContentSpec->fCoreSpec->fContentLength = row.announced;
+        EXPECT_EQ(bool(TBrowser_BREK2_IsContentComplete(content)), row.master) << row.what;
+        {
+            TKernelGenerationStandIn standIn(older);
+            EXPECT_EQ(bool(TBrowser_BREK2_IsContentComplete(content)), row.older) << row.what;
+        }
+        TContent_Delete(content);
+    }
+    EXPECT_FALSE(TBrowser_BREK2_IsContentComplete(nullptr));
+}
+
+// What becomes of a content arriving in a pane on the BREK08-1st handsets;
+// the newest leave it to the core's MIME handlers alone.
+TEST_F(OperatorPackageTest, TheOlderKernelKeepsThePageForAnswersItDoesNotShow)
+{
+    static int32_t dispatched = 0;
+    const TBrowserPaneDispatchProc dispatch = [](TBrowserPane*) -> tova_bool {
+        ++dispatched;
+        return tova_true;
+    };
+    struct Row {
+        const char* what;
+        int32_t type, status, length;
+        uint32_t by;
+        int32_t older;         // the older kernel's answer
+        int32_t typeAfter;     // the content's type after it
+        int32_t errorAfter;
+    };
+    constexpr int32_t kEmpty = TOVA_CONTENT_E_EMPTYSTATUS;
+    const Row rows[] = {
+        {"a page", 10, 200, 20, 0, 1, 10, 0},
+        {"a byte-range answer is text", 28, 200, 20, 0, 1, 12, 0},
+        {"an empty error answer", 10, 404, 0, 0, -1, 10, kEmpty},
+        {"an empty error answer back in the history", 10, 404, 0, TOVA_CONTENT_BY_HISTORY_BACK, 1, 10, 0},
+        {"an empty error answer of a reload", 10, 404, 0, TOVA_CONTENT_BY_HISTORY_FORWARD, 1, 10, 0},
+        {"a redirect with a body", 10, 302, 20, 0, -1, 10, 0},
+        {"a moved page with a body", 10, 301, 20, 0, -1, 10, 0},
+        {"a continue", 10, 100, 20, 0, -1, 10, 0},
+        {"an authentication answer", 10, 401, 20, 0, -1, 10, 0},
+        {"a reset-content answer", 10, 205, 20, 0, -1, 10, 0},
+        {"a redirect of another kind", 10, 303, 20, 0, 1, 10, 0},
+        {"an error page with a body", 10, 404, 20, 0, 1, 10, 0},
+        {"a local file with no status", 10, -1, 0, 0, 1, 10, 0},
+        {"an empty answer of status 0", 10, 0, 0, 0, -1, 10, kEmpty},
+        {"application data with an error status is sniffed again", kBrekMIME_AppData, 500, 20, 0, 1, 10, 0},
+        {"application data that came well is not", kBrekMIME_AppData, 200, 20, 0, 1, kBrekMIME_AppData, 0},
+    };
+    const TKernelGeneration older = {.fVersionId = 170, .fPaneArrivalRule = kPaneArrival_Brek081};
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    ASSERT_EQ(Browser()->fPaneClass.fArrival, TBrowser_BREK_PaneArrival);
+    for (const Row& row : rows) {
+        for (const bool isOlder : {false, true}) {
+            const std::string what = std::string(row.what) + (isOlder ? ", older" : ", newest");
+            TContent* content = WrittenContent(Browser(), "http://arrival.test/a", row.type, 0, false);
+            ASSERT_NE(content, nullptr) << what;
+            // An error page's text, which a sniffer reads as a page.
+            const std::string page = "<html><body><p>Internal error of the application server</p></body></html>";
+            ASSERT_TRUE(TContent_WriteData(content, page.data(), row.length > 0 ? int32_t(page.size()) : 0)) << what;
+            TContent_EndWrite(content);
+            content->fContentSpec->fStatusCode = row.status;
+            content->fRequestFlag |= row.by;
+            if (row.length == 0 && row.status >= 0)
+                TContentSpec_SetErrorCode(content->fContentSpec, kEmpty);
+            dispatched = 0;
+            int32_t answer = 0;
+            if (isOlder) {
+                TKernelGenerationStandIn standIn(older);
+                answer = TBrowser_BREK_PaneArrival(pane, content, dispatch);
+            } else {
+                answer = TBrowser_BREK_PaneArrival(pane, content, dispatch);
+            }
+            const int32_t expected = isOlder ? row.older : 1;
+            EXPECT_EQ(answer, expected) << what;
+            EXPECT_EQ(dispatched, expected == 1 ? 1 : 0) << what << ": the core's handlers ran";
+            EXPECT_EQ(TContent_ContentType(content), isOlder ? row.typeAfter : row.type) << what;
+            const int32_t error = row.length == 0 && row.status >= 0 ? (isOlder ? row.errorAfter : kEmpty) : 0;
+            EXPECT_EQ(TContent_ErrorCode(content), error) << what;
+            TContent_Delete(content);
+        }
+    }
+    dispatched = 0;
+    EXPECT_EQ(TBrowser_BREK_PaneArrival_Brek081(pane, nullptr, dispatch), -1);
+    EXPECT_EQ(dispatched, 0);
 }
 
 TEST_F(OperatorPackageTest, AContentsExpectedLengthIsAnnouncedElseCountedElseUnknown)

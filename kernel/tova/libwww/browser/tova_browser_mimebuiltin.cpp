@@ -52,7 +52,9 @@ void Unsupported(TBrowserPane* pane, TContent* content)
 {
     TBrowser* browser = BrowserOf(pane);
     const TURLString url = TContent_URL(content);
-    (void)TBrowser_PostErrorNotice(browser, 2, pane, kUnsupportedType, url.fId, 0);
+    // The notice's value is the type: the host tells a download the handset
+    // hands to its own application from a content it cannot use at all.
+    (void)TBrowser_PostErrorNotice(browser, 2, pane, kUnsupportedType, url.fId, TContent_ContentType(content));
     (void)TBrowser_PostLoadError(browser, pane, kUnsupportedLoad, -1, url, TContent_By(content) & 0xFFF000u, 0,
                                  tova_false);
     TBrowserPane_AbortNextContent(pane, TOVA_PANE_ABORTNEXT_UNSHOWN);
@@ -146,6 +148,21 @@ tova_bool TBrowserPane_DispatchNextContent(TBrowserPane* pane)
     // Asked again while the old page's unload handlers run: the answer stands.
     if (pane->fNextDocument != 0)
         return tova_true;
+    if (const TBrowserPaneArrivalProc arrival = browser->fPaneClass.fArrival) {
+        const int32_t decided = arrival(pane, next, TBrowserPane_HandleNextContent);
+        if (decided == -1 && pane->fNextContent == next)
+            TBrowserPane_AbortNextContent(pane, TOVA_PANE_ABORTNEXT_UNSHOWN);
+        return decided > 0 && pane->fNextContent == next ? tova_true : tova_false;
+    }
+    return TBrowserPane_HandleNextContent(pane);
+}
+
+tova_bool TBrowserPane_HandleNextContent(TBrowserPane* pane)
+{
+    TContent* next = pane ? pane->fNextContent : nullptr;
+    TBrowser* browser = next ? TBrowserPane_Browser(pane) : nullptr;
+    if (!browser)
+        return tova_false;
     // An error answer that announces no body has no type worth refusing: it
     // goes where a page's empty answer is told apart (its error page, or the
     // page before staying), not to a notice of an unsupported type over a

@@ -34,3 +34,5 @@ int32_t TBrowserPane_AcceptContent(TBrowserPane* pane, TContent* content, uintpt
 // the pane took it as its next page (then it switches to it); false while it
 // has none or when the table gave it elsewhere or refused it.
 tova_bool TBrowserPane_DispatchNextContent(TBrowserPane* pane);
+// The MIME handlers' part of it, which a pane class's arrival procedure runs.
+tova_bool TBrowserPane_HandleNextContent(TBrowserPane* pane);

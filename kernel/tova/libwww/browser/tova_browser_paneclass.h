@@ -45,6 +45,14 @@ using TBrowserPaneMultiContentProc = tova_bool (*)(TBrowserPane* pane, TContent*
 // the pane is stopped (a page that says why its load failed, which loads
 // nothing more: the stop the failure brings must not take it away).
 using TBrowserPaneKeepOnStopProc = tova_bool (*)(TBrowserPane* pane, TContent* content);
+// The core's own decision over the pane's next content (its MIME handlers):
+// true when the pane takes it.
+using TBrowserPaneDispatchProc = tova_bool (*)(TBrowserPane* pane);
+// Decides first what becomes of the next content arriving in the pane: 1
+// when the pane takes it and 0 when not (the answer of `dispatch`, which
+// the procedure may run), -1 to keep the pane's page and drop the content,
+// -2 to decide again when more of it has arrived.
+using TBrowserPaneArrivalProc = int32_t (*)(TBrowserPane* pane, TContent* content, TBrowserPaneDispatchProc dispatch);
 
 // What the front end does with the display panes of frames. A class without
 // these gives a frame no display pane of its own: it draws into its window's.
@@ -90,6 +98,7 @@ struct TBrowserPaneClass {
     const TBrowserDisplayPaneHooks* fDisplayPanes;  // none: frames share their window's display pane
     TBrowserPaneScriptURLProc fScriptURL;  // none: every javascript: URL runs in the pane
     TBrowserPaneKeepOnStopProc fKeepOnStop;  // none: a stop takes every content
+    TBrowserPaneArrivalProc fArrival;        // none: the MIME handlers decide alone
 };
 
 // Zeroes the class, sets the limit of 10 panes, marks the pool's records

@@ -4,6 +4,7 @@
 
 #include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "generation.h"
 #include "outside/flashlite3/flashlite3.h"
 #include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/tova_browser_brek.h"
@@ -93,6 +94,49 @@ bool FrameBufferPixels(const TFlashLitePlugin* instance, TargetPixels* out)
     if (map.fWidth <= 0 || map.fHeight <= 0 || map.fRowBytes < map.fWidth * (bits / 8)) return false;
     *out = TargetPixels{static_cast<uint8_t*>(pixels), map.fWidth, map.fHeight, map.fRowBytes, bits};
     return true;
+}
+
+// Text is drawn with the desktop's font on a bitmap copy of the pixels, with
+// a transparent background, and the copy goes back; false when no bitmap
+// could be made.
+template <class Paint>
+bool PaintOnCopy(const TargetPixels& pixels, Paint&& paint)
+{
+    plat::gfx::DibHeader header;
+    header.width = pixels.fWidth;
+    header.height = -pixels.fHeight;
+    header.bitsPerPixel = pixels.fBits;
+    header.redMask = pixels.fBits == 16 ? 0xF800 : 0xFF0000;
+    header.greenMask = pixels.fBits == 16 ? 0x07E0 : 0xFF00;
+    header.blueMask = pixels.fBits == 16 ? 0x001F : 0xFF;
+    std::unique_ptr<plat::gfx::Surface> surface = plat::gfx::DibCreate(header);
+    if (!surface) return false;
+    const size_t rowBytes = size_t(pixels.fWidth) * size_t(pixels.fBits / 8);
+    for (int32_t y = 0; y < pixels.fHeight; ++y)
+        std::memcpy(surface->bits() + y * surface->stride(), pixels.fPixels + size_t(y) * size_t(pixels.fRowBytes),
+                    rowBytes);
+    plat::gfx::DrawContext dc(surface.get(), {0, 0}, surface->bounds());
+    dc.backgroundMode = plat::gfx::BackgroundMode::Transparent;
+    if (!paint(dc)) return false;
+    for (int32_t row = 0; row < pixels.fHeight; ++row)
+        std::memcpy(pixels.fPixels + size_t(row) * size_t(pixels.fRowBytes), surface->bits() + row * surface->stride(),
+                    rowBytes);
+    return true;
+}
+
+plat::gfx::ColorRef DrawColour(const FLDrawRecord* draw)
+{
+    return plat::gfx::ColorRefFromRgb(uint32_t(draw->fRed) << 16 | uint32_t(draw->fGreen) << 8 | draw->fBlue);
+}
+
+// A pictogram's colour from the operator's table, else the text's.
+plat::gfx::ColorRef CharacterColour(const char* piece, int32_t available, int32_t length, plat::gfx::ColorRef text)
+{
+    int32_t code = 0;
+    uint32_t rgb = 0;
+    if (FlashLiteHost_IsPictogram(piece, length) && TBrowser_BREK_NextPictogram(piece, available, &code, &rgb))
+        return plat::gfx::ColorRefFromRgb(rgb);
+    return text;
 }
 
 }  // namespace
@@ -254,6 +298,7 @@ void FlashLiteHost_BlankControls(char* text, int32_t length)
 int16_t FlashLiteHost_DrawText(FLPlayer* object, int16_t font, const FLTextRecord* text, const FLDrawRecord* draw,
                                uint16_t* target, int32_t width, int32_t height)
 {
+    if (Kernel_Generation().fFlashTextClipped) return FlashLiteHost_DrawText_Brek081(object, font, text, draw);
     Measured m;
     TFlashLitePlugin* instance = InstanceOf(object);
     const plat::text::Font* f = CurrentFont(object);
@@ -266,31 +311,16 @@ int16_t FlashLiteHost_DrawText(FLPlayer* object, int16_t font, const FLTextRecor
         return 0;
     }
     if (text->fEncoding != 1 || !text->fText) return 0;
-    plat::gfx::DibHeader header;
-    header.width = pixels.fWidth;
-    header.height = -pixels.fHeight;
-    header.bitsPerPixel = pixels.fBits;
-    header.redMask = pixels.fBits == 16 ? 0xF800 : 0xFF0000;
-    header.greenMask = pixels.fBits == 16 ? 0x07E0 : 0xFF00;
-    header.blueMask = pixels.fBits == 16 ? 0x001F : 0xFF;
-    std::unique_ptr<plat::gfx::Surface> surface = plat::gfx::DibCreate(header);
-    if (!surface) return 0;
-    const size_t rowBytes = size_t(pixels.fWidth) * size_t(pixels.fBits / 8);
-    for (int32_t y = 0; y < pixels.fHeight; ++y)
-        std::memcpy(surface->bits() + y * surface->stride(), pixels.fPixels + size_t(y) * size_t(pixels.fRowBytes),
-                    rowBytes);
-    plat::gfx::DrawContext dc(surface.get(), {0, 0}, surface->bounds());
-    dc.backgroundMode = plat::gfx::BackgroundMode::Transparent;
-    const plat::gfx::ColorRef colour =
-        plat::gfx::ColorRefFromRgb(uint32_t(draw->fRed) << 16 | uint32_t(draw->fGreen) << 8 | draw->fBlue);
+    const plat::gfx::ColorRef colour = DrawColour(draw);
     const int32_t y = draw->fBaseline - m.fAscent;
-    int16_t answer = 1;
-    if (!draw->fPictogramMode) {
-        dc.intersectClip(plat::Rect{draw->fClipLeft, draw->fClipTop, draw->fClipRight, draw->fClipBottom});
-        (void)f->drawAnsi(dc, draw->fX, y, text->fText, text->fLength, colour);
-    } else {
+    const bool drawn = PaintOnCopy(pixels, [&](plat::gfx::DrawContext& dc) {
+        if (!draw->fPictogramMode) {
+            dc.intersectClip(plat::Rect{draw->fClipLeft, draw->fClipTop, draw->fClipRight, draw->fClipBottom});
+            (void)f->drawAnsi(dc, draw->fX, y, text->fText, text->fLength, colour);
+            return true;
+        }
         char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(text->fLength) + 1));
-        if (!copy) return 0;
+        if (!copy) return false;
         std::memcpy(copy, text->fText, text->fLength);
         int32_t x = draw->fX;
         const int32_t total = int32_t(text->fLength);
@@ -301,11 +331,7 @@ int16_t FlashLiteHost_DrawText(FLPlayer* object, int16_t font, const FLTextRecor
             if (n == 0) {
                 n = FlashLiteHost_FirstCharacter(copy + at, total - at);
                 if (n == 0) n = 1;
-                int32_t code = 0;
-                uint32_t rgb = 0;
-                if (FlashLiteHost_IsPictogram(copy + at, n) &&
-                    TBrowser_BREK_NextPictogram(copy + at, total - at, &code, &rgb))
-                    pieceColour = plat::gfx::ColorRefFromRgb(rgb);
+                pieceColour = CharacterColour(copy + at, total - at, n, colour);
             }
             FlashLiteHost_BlankControls(copy + at, n);
             (void)f->drawAnsi(dc, x, y, copy + at, size_t(n), pieceColour);
@@ -313,9 +339,43 @@ int16_t FlashLiteHost_DrawText(FLPlayer* object, int16_t font, const FLTextRecor
             at += n;
         }
         tova_std_memory_free(copy);
-    }
-    for (int32_t row = 0; row < pixels.fHeight; ++row)
-        std::memcpy(pixels.fPixels + size_t(row) * size_t(pixels.fRowBytes), surface->bits() + row * surface->stride(),
-                    rowBytes);
-    return answer;
+        return true;
+    });
+    return drawn ? 1 : 0;
+}
+
+int16_t FlashLiteHost_DrawText_Brek081(FLPlayer* object, int16_t font, const FLTextRecord* text,
+                                       const FLDrawRecord* draw)
+{
+    Measured m;
+    TFlashLitePlugin* instance = InstanceOf(object);
+    const plat::text::Font* f = CurrentFont(object);
+    if (font == 0 || !text || !draw || !instance || !MeasureFont(object, font, &m) || !f) return 0;
+    TargetPixels pixels{};
+    if (!FrameBufferPixels(instance, &pixels)) return 0;
+    int32_t length = 0;
+    char* ansi = FlashLiteHost_AnsiText(text, &length);
+    if (!ansi) return 0;
+    // A UTF-16 text's length counts its terminator, which is no character.
+    if (text->fEncoding != 1 && length > 0) --length;
+    const plat::gfx::ColorRef colour = DrawColour(draw);
+    const int32_t y = draw->fBaseline - m.fAscent;
+    const bool drawn = PaintOnCopy(pixels, [&](plat::gfx::DrawContext& dc) {
+        dc.intersectClip(plat::Rect{draw->fClipLeft, draw->fClipTop, draw->fClipRight, draw->fClipBottom});
+        if (!draw->fPictogramMode) {
+            (void)f->drawAnsi(dc, draw->fX, y, ansi, size_t(length), colour);
+            return true;
+        }
+        int32_t x = draw->fX;
+        for (int32_t at = 0; at < length;) {
+            int32_t n = FlashLiteHost_FirstCharacter(ansi + at, length - at);
+            if (n == 0) n = 1;
+            (void)f->drawAnsi(dc, x, y, ansi + at, size_t(n), CharacterColour(ansi + at, length - at, n, colour));
+            x += f->extentAnsi(ansi + at, size_t(n));
+            at += n;
+        }
+        return true;
+    });
+    tova_std_memory_free(ansi);
+    return drawn ? 1 : 0;
 }

@@ -159,8 +159,15 @@ int16_t FlashLiteHost_GetGlyphMetrics(FLPlayer* object, int16_t font, const FLTe
                                       FLGlyphMetrics* out);
 int16_t FlashLiteHost_GetGlyphBitmap(FLPlayer* object, int16_t font, const FLTextRecord* text, FLGlyphBitmap* out);
 // Draws into 5-6-5 pixels of the size given, or the instance's frame buffer.
+// With pictogram colours, runs of text and single pictograms go unclipped.
+// The generation may take the BREK08-1st handsets' way below instead.
 int16_t FlashLiteHost_DrawText(FLPlayer* object, int16_t font, const FLTextRecord* text, const FLDrawRecord* draw,
                                uint16_t* target, int32_t width, int32_t height);
+// The BREK08-1st handsets' text service: always into the instance's frame
+// buffer, text of either encoding, clipped to the record's rectangle; with
+// pictogram colours one character at a time, each pictogram in its colour.
+int16_t FlashLiteHost_DrawText_Brek081(FLPlayer* object, int16_t font, const FLTextRecord* text,
+                                       const FLDrawRecord* draw);
 // The bytes of the first Shift_JIS character (1 or 2), 0 when it is invalid.
 int32_t FlashLiteHost_FirstCharacter(const char* text, int32_t length);
 // A two-byte piece of the operator's pictogram codes.

@@ -4,7 +4,9 @@
 // that needs an answer gets one, also when the host cancels. A client
 // operation may ask the host through a slot, and the host may call exports
 // from there: the command record stays the core's until the reply.
+#include "generation.h"
 #include "package/brek/brek_operator_glue.h"
+#include "package/brek/tova_browser_brek.h"
 #include "platform/sys/codepage.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
@@ -12,6 +14,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
@@ -314,10 +317,60 @@ int32_t CBrowserClient_BaseStartFileDownload(CBrowserClient* client, TBrowserCom
     return Reply(client, command, answer);
 }
 
+namespace {
+
+// Notice 6 names a content that no viewer takes, its value that content's type.
+constexpr int32_t kNotice_UnsupportedType = 6;
+
+struct TDownloadNoticeRow {
+    int32_t fType;
+    TDownloadNotice fNotice;
+};
+
+// The download notices both tables share. The package numbers its own
+// melody format where the handsets had their certificates (10020): such a
+// file is the melody it is, and no type of this package is a certificate.
+constexpr TDownloadNoticeRow kDownloadNotices[] = {
+    {50, {12, 32}},    {10009, {12, 32}}, {kBrekMIME_Melody, {12, 32}}, {68, {8, 29}},     {70, {8, 29}},
+    {10007, {10, 30}}, {10017, {13, 48}}, {10018, {15, 49}},            {10019, {16, 50}}, {10028, {19, 52}},
+};
+constexpr TDownloadNotice kNoNotice{-1, 0};
+constexpr int32_t kType_ScheduleData = 10033;
+constexpr TDownloadNotice kScheduleNotice{20, 31};
+constexpr int32_t kStreamingTypes[] = {72, 73, 75, 77, 78, 10029, 10030};
+constexpr TDownloadNotice kStreamingNotice{14, 33};
+
+}  // namespace
+
+TDownloadNotice CBrowserClient_DownloadNotice_Brek081(int32_t type)
+{
+    for (const TDownloadNoticeRow& row : kDownloadNotices)
+        if (row.fType == type)
+            return row.fNotice;
+    return kNoNotice;
+}
+
+TDownloadNotice CBrowserClient_DownloadNotice(int32_t type, const char* url)
+{
+    if (Kernel_Generation().fDownloadNotices == kDownloadNotices_NoScheduleNoStreaming)
+        return CBrowserClient_DownloadNotice_Brek081(type);
+    if (type == kType_ScheduleData)
+        return kScheduleNotice;
+    for (const int32_t streaming : kStreamingTypes)
+        if (streaming == type)
+            return url && tova_ss_iprefix_cs(url, int32_t(std::strlen(url)), "mms:") ? kStreamingNotice : kNoNotice;
+    return CBrowserClient_DownloadNotice_Brek081(type);
+}
+
 int32_t CBrowserClient_BaseErrorNotice(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     const bool suppressed = command->fWindow && (command->fWindow->fState & 1u);
-    if (!suppressed && command->fNoticeKind != 0 && command->fNoticeKind != 1) {
+    const TDownloadNotice notice = command->fNoticeKind == kNotice_UnsupportedType
+                                       ? CBrowserClient_DownloadNotice(command->fErrorCode, command->fMessage)
+                                       : kNoNotice;
+    if (!suppressed && notice.fKind >= 0) {
+        CBrowserWnd_NotifyAnchorEvent(command->fPane, notice.fKind, UIText_Get(notice.fText, GetGlueLanguage()));
+    } else if (!suppressed && command->fNoticeKind != 0 && command->fNoticeKind != 1) {
         int32_t code = 49;
         switch (command->fNoticeKind) {
         case 4: code = 42; break;

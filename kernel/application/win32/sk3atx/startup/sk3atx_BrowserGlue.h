@@ -189,6 +189,21 @@ int32_t CBrowserClient_BasePlugin(CBrowserClient* client, TBrowserCommand* comma
 int32_t CBrowserClient_BaseStartFileDownload(CBrowserClient* client, TBrowserCommand* command,
                                              TBrowserAnswer* answer);
 int32_t CBrowserClient_BaseErrorNotice(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);
+
+// The anchor event the handset raises for a content of a type no viewer
+// shows, in place of its error notice: the event's kind and the number of its
+// text (UIText_Get), or kind -1 when the type takes the default handling.
+// `url` decides only for the streaming types, which count for "mms:"
+// addresses. The generation picks the table (the BREK08-1st variant's
+// below).
+struct TDownloadNotice {
+    int32_t fKind;
+    int32_t fText;
+};
+TDownloadNotice CBrowserClient_DownloadNotice(int32_t type, const char* url);
+// The BREK08-1st handsets know neither the scheduler's data nor the
+// streaming types.
+TDownloadNotice CBrowserClient_DownloadNotice_Brek081(int32_t type);
 // A window that hands its loads to the host (a viewer, a capture) asked for a
 // location: the host loads it in the same pane, then answers.
 int32_t CBrowserClient_BaseDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);

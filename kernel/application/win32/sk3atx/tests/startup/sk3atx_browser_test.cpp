@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
+#include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "generation.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -210,6 +211,60 @@ TEST_F(CallbackTest, ErrorNoticeCodes)
         }
         ASSERT_EQ(notices.size(), 1u) << row.kind;
         EXPECT_EQ(notices[0].args, (std::vector<std::string>{"2", row.code, ""}));
+    }
+}
+
+// A content no viewer takes goes to the host as the anchor event of the
+// handset's own application when its type has one, else as the error of an
+// unsupported content. The BREK08-1st handsets know neither the scheduler's
+// data nor the streaming types, which the newest take from "mms:" addresses.
+TEST_F(CallbackTest, AnUnsupportedContentOfAnApplicationsTypeIsItsDownload)
+{
+    struct Row {
+        int32_t type;
+        const char* url;
+        int32_t newest, older;  // kind of the anchor event, -1: the error notice
+        int32_t text;
+    };
+    const Row rows[] = {
+        {50, "http://a.test/m.mid", 12, 12, 32},  {10009, "http://a.test/m", 12, 12, 32},
+        {68, "http://a.test/v.3gp", 8, 8, 29},    {70, "http://a.test/a.3gp", 8, 8, 29},
+        {10007, "http://a.test/f", 10, 10, 30},   {10017, "http://a.test/f", 13, 13, 48},
+        {10018, "http://a.test/d", 15, 15, 49},   {10019, "http://a.test/s", 16, 16, 50},
+        {10020, "http://a.test/c", 12, 12, 32},   {10028, "http://a.test/g", 19, 19, 52},
+        {10033, "http://a.test/s", 20, -1, 31},   {72, "mms://a.test/v.wmv", 14, -1, 33},
+        {73, "mms://a.test/v", 14, -1, 33},       {75, "mms://a.test/v", 14, -1, 33},
+        {77, "mms://a.test/v", 14, -1, 33},       {78, "mms://a.test/v", 14, -1, 33},
+        {10029, "mms://a.test/v", 14, -1, 33},    {74, "mms://a.test/v", -1, -1, 0},
+        {10030, "MMS://a.test/v", 14, -1, 33},    {72, "http://a.test/v.wmv", -1, -1, 0},
+        {65, "http://a.test/f.zip", -1, -1, 0},
+    };
+    const TKernelGeneration older = {.fVersionId = 170, .fDownloadNotices = kDownloadNotices_NoScheduleNoStreaming};
+    for (const Row& row : rows) {
+        for (const bool isOlder : {false, true}) {
+            std::optional<TKernelGenerationStandIn> standIn;
+            if (isOlder)
+                standIn.emplace(older);
+            TBrowserCommand command = Command(TOVA_BROWSER_CMD_ERRORNOTICE);
+            command.fNoticeKind = 6;
+            command.fErrorCode = row.type;
+            std::strcpy(command.fMessage, row.url);
+            host.Clear();
+            (void)Dispatch(command);
+            const int32_t kind = isOlder ? row.older : row.newest;
+            const std::string what = std::to_string(row.type) + " " + row.url + (isOlder ? " older" : " newest");
+            if (kind < 0) {
+                EXPECT_TRUE(host.Of(25).empty()) << what;
+                ASSERT_EQ(host.Of(10).size(), 1u) << what;
+                EXPECT_EQ(host.Of(10)[0].args, (std::vector<std::string>{"2", "44", ""})) << what;
+                continue;
+            }
+            EXPECT_TRUE(host.Of(10).empty()) << what;
+            ASSERT_EQ(host.Of(25).size(), 1u) << what;
+            EXPECT_EQ(host.Of(25)[0].args,
+                      (std::vector<std::string>{std::to_string(kind), UIText_Get(row.text, GetGlueLanguage())}))
+                << what;
+        }
     }
 }
 
