@@ -13,6 +13,9 @@ struct TKernelGeneration {
     const char* fFileTitle;  // the library's file title, as a skin names it
     int32_t fLineBreakTable; // the Shift_JIS line-breaking table of its handsets (0: the standard one)
     uint32_t fScriptFlags;   // flags of the pages' script binding its handsets add (0: none)
+
+    // Panes, scrolling and PDF extension files of the older handsets.
+    uint32_t fExtensionFileRules; // TOVA_DDEXT_RULE_* of reading a PDF extension file (0: the newest)
 };
 
 // Defined once per deliverable, in its generation folder.

@@ -2,10 +2,12 @@
 #include "generation.h"
 #include "generations/shared/ssl_liveness_export.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
+#include "tova/noredist/pdf/nppdf/tova_ddext.h"
 
 const TKernelGeneration gKernel_Generation = {
     .fVersionId = 170,
     .fName = "BREK08-1st",
     .fFileTitle = "nexasim_0801",
     .fLineBreakTable = TOVA_LINEBREAK_TABLE_SIGNS_FREE,
+    .fExtensionFileRules = TOVA_DDEXT_RULE_CHECK_AT_CLOSE | TOVA_DDEXT_RULE_COORDINATES_APART,
 };
