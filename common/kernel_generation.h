@@ -15,6 +15,7 @@ struct TKernelGeneration {
     uint32_t fScriptFlags;   // flags of the pages' script binding its handsets add (0: none)
 
     // Panes, scrolling and PDF extension files of the older handsets.
+    int32_t fPaneSteps;           // TOVA_PANE_STEPS_* of a pane within its document (0: the newest)
     uint32_t fExtensionFileRules; // TOVA_DDEXT_RULE_* of reading a PDF extension file (0: the newest)
 };
 

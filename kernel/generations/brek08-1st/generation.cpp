@@ -2,6 +2,7 @@
 #include "generation.h"
 #include "generations/shared/ssl_liveness_export.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/noredist/pdf/nppdf/tova_ddext.h"
 
 const TKernelGeneration gKernel_Generation = {
@@ -9,5 +10,6 @@ const TKernelGeneration gKernel_Generation = {
     .fName = "BREK08-1st",
     .fFileTitle = "nexasim_0801",
     .fLineBreakTable = TOVA_LINEBREAK_TABLE_SIGNS_FREE,
+    .fPaneSteps = TOVA_PANE_STEPS_OLDER,
     .fExtensionFileRules = TOVA_DDEXT_RULE_CHECK_AT_CLOSE | TOVA_DDEXT_RULE_COORDINATES_APART,
 };

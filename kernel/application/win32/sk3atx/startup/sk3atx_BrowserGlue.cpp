@@ -437,6 +437,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // What the pages' scripts of this generation's handsets lack; the
     // preferences set only the flags below these.
     browser->fScriptEngineClass.fBind.fFlags |= Kernel_Generation().fScriptFlags;
+    // How its handsets' panes move within a document and take a pending scroll.
+    browser->fPaneSteps = Kernel_Generation().fPaneSteps;
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);
