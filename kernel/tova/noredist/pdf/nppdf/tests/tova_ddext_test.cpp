@@ -491,6 +491,8 @@ const TKernelGeneration kOlderRules = {
     .fExtensionFileRules = TOVA_DDEXT_RULE_CHECK_AT_CLOSE | TOVA_DDEXT_RULE_COORDINATES_APART,
 };
 
+std::string Media(const std::string& extra) { return File("", "", kChecksum, "10", "http://h/a.pdf", extra); }
+
 std::string Bookmarks(const std::string& inside)
 {
     return "<bookmarks><bookmark><number>1</number><page>2</page>" + inside + "</bookmark></bookmarks>";
@@ -514,6 +516,14 @@ TEST_F(DDExtTest, AnOlderHandsetDropsAClosedElementWhoseTextDoesNotFit)
         {"a title of 129 bytes", File("", Bookmarks(title129)), File("", Bookmarks("")),
          File("", "<bookmarks></bookmarks>")},
         {"an objectURI with a byte beyond ASCII", File(wide_uri), File(), File(wide_uri)},
+        {"an objectURI with the first byte beyond ASCII", File("<objectURI>http://h/\x80</objectURI>"), File(),
+         File("<objectURI>http://h/\x80</objectURI>")},
+        // Out of its place under the media element, which holds none.
+        {"a checksum of 20 bytes", Media("<checksum>" + std::string(20, '1') + "</checksum>"),
+         Media("<checksum>" + std::string(20, '1') + "</checksum>"),
+         Media("<checksum>" + std::string(20, '1') + "</checksum>")},
+        {"a checksum of 21 bytes", Media("<checksum>" + std::string(21, '1') + "</checksum>"), File(),
+         Media("<checksum>" + std::string(21, '1') + "</checksum>")},
         {"a lastdisp of 11 bytes", File("<lastdisp>continuousx</lastdisp>"), File(),
          File("<lastdisp>single</lastdisp>")},
         {"a size of 16 bytes", File("<lastpage>2</lastpage><size>0000000000000010</size>"),
@@ -521,10 +531,8 @@ TEST_F(DDExtTest, AnOlderHandsetDropsAClosedElementWhoseTextDoesNotFit)
          File("<lastpage>2</lastpage><size>0000000000000010</size>")},
         {"a size of 17 bytes", File("<lastpage>2</lastpage><size>00000000000000010</size>"),
          File("<lastpage>2</lastpage>"), File("<lastpage>2</lastpage><size>00000000000000010</size>")},
-        {"a tag without a limit", File("", "", kChecksum, "10", "http://h/a.pdf", "<vendor>" + std::string(2000, 'v') +
-                                                                                     "</vendor>"),
-         File("", "", kChecksum, "10", "http://h/a.pdf", "<vendor>" + std::string(2000, 'v') + "</vendor>"),
-         File("", "", kChecksum, "10", "http://h/a.pdf", "<vendor>" + std::string(2000, 'v') + "</vendor>")},
+        {"a tag without a limit", Media("<vendor>" + std::string(2000, 'v') + "</vendor>"),
+         Media("<vendor>" + std::string(2000, 'v') + "</vendor>"), Media("<vendor>" + std::string(2000, 'v') + "</vendor>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
