@@ -796,11 +796,12 @@ TEST_F(BrowserPageTest, TheOlderHandsetsMoveWithinAPageTheirOwnWay)
         const char* href;
         int32_t steps;  // history entries added
         int32_t y;      // where the view ends, -1 the named place
+        bool stored;    // the current entry holds the place the pane was at
     } const rows[] = {
-        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, false, false, "#sec", 1, -1},
-        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, false, false, "#sec", 0, 20},
-        {"a link in a deck", TOVA_MIMEID_WML, false, false, true, "#card", 1, 20},
-        {"a deck made again", TOVA_MIMEID_WML, false, true, true, "#other", 0, 20},
+        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, false, false, "#sec", 1, -1, false},
+        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, false, false, "#sec", 0, 20, true},
+        {"a link in a deck", TOVA_MIMEID_WML, false, false, true, "#card", 1, 20, false},
+        {"a deck made again", TOVA_MIMEID_WML, false, true, true, "#other", 0, 20, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -825,6 +826,10 @@ TEST_F(BrowserPageTest, TheOlderHandsetsMoveWithinAPageTheirOwnWay)
         EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
         EXPECT_EQ(fWindow->fHistory.fLength, length + row.steps);
         EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.made_again) << "made again";
+        int32_t stored_x = -1, stored_y = -1;
+        const bool stored =
+            iTBrowserHistory_EntryPosition(&fWindow->fHistory, fWindow->fHistory.fCurrentEntry, &stored_x, &stored_y);
+        EXPECT_EQ(stored && stored_y == 20, row.stored) << "stored " << stored << " at " << stored_y;
         const std::vector<int32_t> codes = RunBrowser();
         iTBrowserHistory_FreeEntryItem(&fWindow->fHistory, entry);
         EXPECT_NE(std::find(codes.begin(), codes.end(), TOVA_BROWSER_CMD_CONTENTCHANGED), codes.end());
