@@ -702,13 +702,47 @@ TEST_F(BrowserPageTest, TheHostsAnswersReachTheCookieJarTheScriptWordAndWhatWait
     TakeNotices();
 }
 
+// A page far taller than the view whose last paragraph is named "sec".
+std::string PageNamingItsEnd()
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
+    return html + "<p id=\"sec\">here</p></body></html>";
+}
+
+// An entry of the window's bag that no list holds, keeping the place 37 down; nil without memory.
+tova_pix EntryKeptAt37(TBrowserHistory* history)
+{
+    const tova_pix entry = iTBrowserHistory_NewEntry(history);
+    if (entry) {
+        Entry(*history, entry)->fHasPosition = tova_true;
+        Entry(*history, entry)->fPosY = 37;
+    }
+    return entry;
+}
+
+// Moves the pane to the place `href` names in its shown content, taken as
+// of that type, as a link or a step through the history to `entry` asks,
+// renovated or not: no new content comes, and the pane holds no entry after.
+void MoveWithin(TBrowserPane* pane, TContent* shown, const char* href, int32_t type, tova_pix entry, bool renovated)
+{
+    TContentRequest request;
+    const uint32_t by = (entry ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u) |
+                        (renovated ? uint32_t(TOVA_CONTENT_BY_MULTICONTENT_ROOT) : 0u);
+    ASSERT_TRUE(PageRequest(pane, href, by, 0x2u, &request));
+    TContent_SetContentType(shown, type, tova_true);
+    tova_bool taken = tova_true;
+    EXPECT_EQ(TBrowserPane_StartRequest(pane, &request, nullptr, entry, &taken), 0);
+    TContentRequest_Tidy(&request);
+    EXPECT_FALSE(taken) << "no new content";
+    EXPECT_EQ(pane->fHistoryEntry, tova_pix_nil);
+}
+
 // A move within a page keeps the page as it is made and shows the named place, or the place a history step kept, at
 // once, whatever kind of document it is; a renovated markup page is made again and keeps its place.
 TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOneAtOnce)
 {
-    std::string html = "<html><body>";
-    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
-    html += "<p id=\"sec\">here</p></body></html>";
+    const std::string html = PageNamingItsEnd();
     ASSERT_TRUE(LoadFilePage("road_move.gif", Gif(2, 2, 1, 0), "road_move.html", html.c_str()));
     TContent* shown = fRoot->fPageContent;
     ASSERT_NE(shown, nullptr);
@@ -732,20 +766,9 @@ TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOne
         (void)TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 20, tova_false);
         ASSERT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 20);
         // An entry of the window's bag that no list holds: the move goes nowhere.
-        const tova_pix entry = iTBrowserHistory_NewEntry(&fWindow->fHistory);
+        const tova_pix entry = EntryKeptAt37(&fWindow->fHistory);
         ASSERT_NE(entry, tova_pix_nil);
-        Entry(fWindow->fHistory, entry)->fHasPosition = tova_true;
-        Entry(fWindow->fHistory, entry)->fPosY = 37;
-        TContentRequest request;
-        const uint32_t by = (row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u) |
-                            (row.renovated ? uint32_t(TOVA_CONTENT_BY_MULTICONTENT_ROOT) : 0u);
-        ASSERT_TRUE(PageRequest(fRoot, "#sec", by, 0x2u, &request));
-        TContent_SetContentType(shown, row.type, tova_true);
-        tova_bool taken = tova_true;
-        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? entry : tova_pix_nil, &taken), 0);
-        TContentRequest_Tidy(&request);
-        EXPECT_FALSE(taken) << "no new content";
-        EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
+        MoveWithin(fRoot, shown, "#sec", row.type, row.history ? entry : tova_pix_nil, row.renovated);
         EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.renovated) << "made again";
         if (!row.renovated) {
             const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
@@ -780,9 +803,7 @@ TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOne
 // at, and one made again by renovation keeps its history step.
 TEST_F(BrowserPageTest, TheOlderHandsetsMoveWithinAPageTheirOwnWay)
 {
-    std::string html = "<html><body>";
-    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
-    html += "<p id=\"sec\">here</p></body></html>";
+    const std::string html = PageNamingItsEnd();
     ASSERT_TRUE(LoadFilePage("road_older_move.gif", Gif(2, 2, 1, 0), "road_older_move.html", html.c_str()));
     TContent* shown = fRoot->fPageContent;
     ASSERT_NE(shown, nullptr);
@@ -808,22 +829,11 @@ TEST_F(BrowserPageTest, TheOlderHandsetsMoveWithinAPageTheirOwnWay)
         ASSERT_NE(TBrowserPane_PageLayout(fRoot), nullptr);
         (void)TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 20, tova_false);
         ASSERT_EQ(fRoot->fScrollY, 20);
-        // An entry of the window's bag that no list holds, with a place the newest build would go to.
-        const tova_pix entry = iTBrowserHistory_NewEntry(&fWindow->fHistory);
+        // The newest build would go to the place this entry keeps.
+        const tova_pix entry = EntryKeptAt37(&fWindow->fHistory);
         ASSERT_NE(entry, tova_pix_nil);
-        Entry(fWindow->fHistory, entry)->fHasPosition = tova_true;
-        Entry(fWindow->fHistory, entry)->fPosY = 37;
         const int32_t length = fWindow->fHistory.fLength;
-        TContentRequest request;
-        const uint32_t by = (row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u) |
-                            (row.renovated ? uint32_t(TOVA_CONTENT_BY_MULTICONTENT_ROOT) : 0u);
-        ASSERT_TRUE(PageRequest(fRoot, row.href, by, 0x2u, &request));
-        TContent_SetContentType(shown, row.type, tova_true);
-        tova_bool taken = tova_true;
-        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? entry : tova_pix_nil, &taken), 0);
-        TContentRequest_Tidy(&request);
-        EXPECT_FALSE(taken) << "no new content";
-        EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
+        MoveWithin(fRoot, shown, row.href, row.type, row.history ? entry : tova_pix_nil, row.renovated);
         EXPECT_EQ(fWindow->fHistory.fLength, length + row.steps);
         EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.made_again) << "made again";
         int32_t stored_x = -1, stored_y = -1;
