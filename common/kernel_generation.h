@@ -47,6 +47,10 @@ struct TKernelGeneration {
     int32_t fDownloadNotices;      // kDownloadNotices_*: the helper-application download notices it knows
     int32_t fPaneArrivalRule;      // kPaneArrival_*: the package's rules for a content arriving in a pane
     bool fFlashTextClipped;        // the player's text service draws per character into the frame, clipped
+
+    // Panes, scrolling and PDF extension files of the older handsets.
+    int32_t fPaneSteps;           // TOVA_PANE_STEPS_* of a pane within its document (0: the newest)
+    uint32_t fExtensionFileRules; // TOVA_DDEXT_RULE_* of reading a PDF extension file (0: the newest)
 };
 
 enum : int32_t {

@@ -2,6 +2,8 @@
 #include "generation.h"
 #include "generations/shared/ssl_liveness_export.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/noredist/pdf/nppdf/tova_ddext.h"
 
 const TKernelGeneration gKernel_Generation = {
     .fVersionId = 170,
@@ -15,4 +17,6 @@ const TKernelGeneration gKernel_Generation = {
     .fDownloadNotices = kDownloadNotices_NoScheduleNoStreaming,
     .fPaneArrivalRule = kPaneArrival_Brek081,
     .fFlashTextClipped = true,
+    .fPaneSteps = TOVA_PANE_STEPS_OLDER,
+    .fExtensionFileRules = TOVA_DDEXT_RULE_CHECK_AT_CLOSE | TOVA_DDEXT_RULE_COORDINATES_APART,
 };

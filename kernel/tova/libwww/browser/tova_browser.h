@@ -1078,6 +1078,17 @@ struct TBrowser {
     TPageScriptEngineClass fScriptEngineClass;  // the pages' script side: what their scripts read
     TPageScriptHost fScriptHost;                // how the pages' threads reach the script engine
     uint32_t fScriptOptions;  // 0x4 document.open() opens for the type it is given, not as HTML
+    // The steps a pane takes within its document and to a pending scroll,
+    // as the kernel's generation has them (TOVA_PANE_STEPS_*; the host sets it).
+    int32_t fPaneSteps;
+};
+
+enum : int32_t {
+    TOVA_PANE_STEPS_NEWEST = 0,
+    // The older handsets': a move within a deck re-makes it at the stored
+    // place (TBrowserPane_MoveInDocumentOlder), and a pending scroll is taken
+    // as TPageLayout_KeepPositionOlder takes it.
+    TOVA_PANE_STEPS_OLDER = 1,
 };
 
 enum : uint32_t {

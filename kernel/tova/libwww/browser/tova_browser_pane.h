@@ -160,6 +160,14 @@ tova_bool TBrowserPane_IsSameDocument(TBrowserPane* pane, const TContentRequest*
 // takes the fragment, the window's history a step, the view the named
 // element. 0, or -6 without memory.
 int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request);
+// The older handsets' steps of such a move (the browser's
+// TOVA_PANE_STEPS_OLDER), once the fragment and flags are taken: a deck (a
+// type of MIME flag WML) made again keeps its history step, a step through
+// the history reaches its entry and stores the view there, any other move is
+// a new entry; a deck is then made again at the pane's place with the
+// focused target's index, any other page told changed and placed again (at
+// the fragment's place, or by the positioning step after a history step).
+int32_t TBrowserPane_MoveInDocumentOlder(TBrowserPane* pane, TContentRequest* request);
 // The place the content's fragment names is shown once the page is made
 // (CheckFragment), or now (ScrollToFragment; the top when it names none).
 void TBrowserPane_CheckFragment(TBrowserPane* pane);

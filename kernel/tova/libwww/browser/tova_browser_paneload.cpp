@@ -17,6 +17,9 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_netdoc.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -360,6 +363,9 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     if (by & TOVA_CONTENT_BY_HISTORY)
         clear |= TOVA_CONTENT_BY_HISTORY;
     content->fRequestFlag = (content->fRequestFlag & ~clear) | (by & 0xFFF000u);
+    TBrowser* steps_browser = TBrowserPane_Browser(pane);
+    if (steps_browser && steps_browser->fPaneSteps == TOVA_PANE_STEPS_OLDER)
+        return TBrowserPane_MoveInDocumentOlder(pane, request);
     const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
     TBrowserWindow* window = pane->fWindow;
     const tova_pix entry = pane->fHistoryEntry;
@@ -423,6 +429,64 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     if (TPageLayout* made = TBrowserPane_PageLayout(pane))
         TPageLayout_SetPendingScroll(made, 1, -1, -1, -1);
     TBrowserPane_CheckFragment(pane);
+    (void)TBrowser_PostContentChanged(browser, pane, 1);
+    return 0;
+}
+
+int32_t TBrowserPane_MoveInDocumentOlder(TBrowserPane* pane, TContentRequest* request)
+{
+    TContent* content = pane->fPageContent;
+    TBrowserWindow* window = pane->fWindow;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    const bool deck = browser && browser->fContentClass.fMIMEInfo &&
+                      MIMEInfo_IDTestFlags(browser->fContentClass.fMIMEInfo, TContent_ContentType(content),
+                                           TOVA_MIMEFLAG_WML) != 0;
+    const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
+    bool moved = false;
+    if (deck && renovated) {
+        // A deck made again stays the history's step it was.
+    } else if (const tova_pix entry = pane->fHistoryEntry) {
+        // The step through the history reaches its entry, which keeps the view as it is now.
+        if (window) {
+            TBrowserWindow_GoToHistoryEntry(window, entry);
+            (void)TBrowserHistory_RecordCurrent(&window->fHistory);
+        }
+        pane->fHistoryEntry = tova_pix_nil;
+        moved = true;
+    } else if (window && pane == &window->fRootPane && !TBrowserWindow_AddHistoryEntry(window, request)) {
+        return TOVA_E_NOMEM;
+    }
+    if (!deck) {
+        // Placed again: a step through the history by the positioning step,
+        // any other move at the place the fragment names.
+        (void)TBrowser_PostContentChanged(browser, pane, 1);
+        if (TPageLayout* layout = TBrowserPane_PageLayout(pane)) {
+            if (moved)
+                (void)TPageLayout_Reposition(layout, tova_true);
+            else
+                (void)TPageLayout_PositionAtFragment(layout, tova_true);
+        }
+        return 0;
+    }
+    if (renovated && window)
+        (void)TBrowserHistory_RecordCurrent(&window->fHistory);
+    // The deck is made again for the card the fragment names, at the place
+    // the pane was at, the focus on the target of the same place.
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    const int32_t focus = depot ? TPageDepot_FocusTargetIndex(depot) : -1;
+    const int32_t x = pane->fScrollX, y = pane->fScrollY;
+    pane->fPage.fFlags &= ~uint32_t(TOVA_PANE_ABORT);
+    // The page made again takes the place as its layout's pending scroll, and
+    // the place wins over the fragment's once the page is made.
+    pane->fKeptPositions[0][0] = x;
+    pane->fKeptPositions[0][1] = y;
+    pane->fKeptPositions[0][2] = focus;
+    pane->fKeptPositionSet |= 0x1u;
+    if (!TBrowserPane_Restart(pane))
+        return TOVA_E_NOMEM;
+    pane->fPendingScroll = tova_true;
+    pane->fPendingScrollX = x;
+    pane->fPendingScrollY = y;
     (void)TBrowser_PostContentChanged(browser, pane, 1);
     return 0;
 }

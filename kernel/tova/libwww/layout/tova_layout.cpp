@@ -167,6 +167,8 @@ int32_t KeepTrackingTarget(TPageLayout* layout, tova_bool redraw)
 
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
 {
+    const TBrowser* browser = layout->fEditor.fPane ? TBrowserPane_Browser(layout->fEditor.fPane) : nullptr;
+    if (browser && browser->fPaneSteps == TOVA_PANE_STEPS_OLDER) return TPageLayout_KeepPositionOlder(layout, redraw);
     // Tracking targets come with the depot's focus; a pending position is taken once.
     int32_t* pending = layout->fPendingScroll[0];
     const bool waiting = (layout->fPendingSet & 0x1) && (pending[0] >= 0 || pending[1] >= 0);
@@ -201,6 +203,42 @@ int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw)
         return moved;
     }
     return KeepTrackingTarget(layout, redraw);
+}
+
+int32_t TPageLayout_KeepPositionOlder(TPageLayout* layout, tova_bool redraw)
+{
+    TBrowserPane* pane = layout->fEditor.fPane;
+    const int32_t* pending = layout->fPendingScroll[0];
+    const bool set = (layout->fPendingSet & 0x1) != 0;
+    const int32_t focus = set ? pending[2] : -1;
+    const int32_t pending_y = set ? pending[1] : -1;
+    // A focus to be found by its place waits for the depot until it has a vertical place.
+    if (focus >= 0 && pending_y < 0) return 0;
+    if (pending_y < 0) {
+        const bool fragment = pane && pane->fPageContent && TContent_Fragment(pane->fPageContent);
+        if (!fragment || !(layout->fFlags & TOVA_LAYOUT_POSITION_PENDING)) return 0;
+        return TPageLayout_PositionAtFragment(layout, redraw);
+    }
+    int32_t x = pending[0] < 0 ? layout->fScrollX : pending[0];
+    int32_t y = pending_y;
+    if (y > Max(layout->fCanvasHeight - layout->fViewHeight, 0)) {
+        if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE)) return 0;
+        // The whole page came too short for the place: these handsets leave the view where it is.
+        x = layout->fScrollX;
+        y = layout->fScrollY;
+    }
+    // The focus index stays for the depot, which gives the focus back by it.
+    TPageLayout_SetPendingScroll(layout, 0, -1, -1, focus);
+    const int32_t moved = TPageLayout_ScrollTo(layout, ClampAxis(x, layout->fCanvasWidth, layout->fViewWidth),
+                                               ClampAxis(y, layout->fCanvasHeight, layout->fViewHeight), redraw);
+    // Placed: the fragment's place no longer waits either.
+    layout->fFlags &= ~TOVA_LAYOUT_POSITION_PENDING;
+    if (focus >= 0) {
+        if (TPageDepot* depot = layout->fEditor.fPageDepot) TPageDepot_RestoreFocus(depot);
+    } else if (pane) {
+        TBrowserPane_UpdateFocusTargets(pane);
+    }
+    return moved;
 }
 
 int32_t TPageLayout_Reposition(TPageLayout* layout, tova_bool jumped)

@@ -108,6 +108,11 @@ tova_bool TPageLayout_TakeActionTarget(TPageLayout* layout, TPageActionTarget* o
 // The positioning step after formatting (pending position, fragment,
 // tracking target); non-zero when the view changed.
 int32_t TPageLayout_KeepPosition(TPageLayout* layout, tova_bool redraw);
+// The older handsets' step (the browser's TOVA_PANE_STEPS_OLDER): nothing
+// while a focus waits with no vertical place; without one the fragment's
+// place; else the pending place once the canvas can show it, the view
+// staying where it is when the page, formatted whole, is too short for it.
+int32_t TPageLayout_KeepPositionOlder(TPageLayout* layout, tova_bool redraw);
 // The view after the shown document moved to another place of itself
 // without a page made anew: a jump (a step through the history) takes the
 // first pending position now; otherwise the view stays where it is, kept

@@ -2,6 +2,9 @@
 // every mapped JIS X 0208 cell, narrowing and line-breaking classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <string>
 #include <vector>
 
@@ -287,6 +290,47 @@ TEST(JapaneseConvert, LineBreakClassOfTheOlderTable)
     for (const auto& r : rows) EXPECT_EQ(SJIS_LineBreakClass(r.text.data(), Len(r.text)), r.older) << r.text;
     SJIS_SetLineBreakTable(99);
     EXPECT_EQ(SJIS_LineBreakClass("%", 1), 1) << "an unknown table is the standard one";
+    SJIS_SetLineBreakTable(TOVA_LINEBREAK_TABLE_STANDARD);
+}
+
+// Every character the older handsets classify, walked against their rules
+// as their makers list them: single bytes, and the double-byte characters of
+// every lead byte (only 0x81 to 0x83 hold any that is not free).
+TEST(JapaneseConvert, LineBreakClassOfTheOlderTableByItsRules)
+{
+    auto in = [](uint32_t code, std::initializer_list<uint32_t> codes) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    auto expected = [&](uint32_t lead, uint32_t c) -> int32_t {
+        if (lead == 0) {
+            if (in(c, {'!', ')', ',', '.', ':', ';', '?', ']', '}', 0xA1}) || (c >= 0xA3 && c <= 0xA5) ||
+                (c >= 0xA7 && c <= 0xB0))
+                return 1;
+            return in(c, {'(', '[', '{', 0xA2}) ? 2 : 0;
+        }
+        if (lead == 0x82) return in(c, {0x9F, 0xA1, 0xA3, 0xA5, 0xA7, 0xC1, 0xE1, 0xE3, 0xE5, 0xEC}) ? 1 : 0;
+        if (lead == 0x83) return in(c, {0x40, 0x42, 0x44, 0x46, 0x48, 0x62, 0x83, 0x85, 0x87, 0x8E, 0x95, 0x96}) ? 1 : 0;
+        if (lead != 0x81) return 0;
+        if ((c >= 0x41 && c <= 0x4B) || (c >= 0x52 && c <= 0x55) || in(c, {0x58, 0x5B, 0x5C, 0xF1}) ||
+            (c >= 0x8B && c <= 0x8E))
+            return 1;
+        if (c >= 0x65 && c <= 0x7A) return c % 2 ? 2 : 1;
+        if (c == 0x8F) return 2;
+        if (c >= 0x90 && c <= 0x93) return c % 2 ? 1 : 2;
+        return 0;
+    };
+    SJIS_SetLineBreakTable(TOVA_LINEBREAK_TABLE_SIGNS_FREE);
+    for (uint32_t c = 1; c <= 0xFF; ++c) {
+        const char one = char(c);
+        EXPECT_EQ(SJIS_LineBreakClass(&one, 1), expected(0, c)) << std::hex << c;
+    }
+    for (uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        for (uint32_t c = 0x40; c <= 0xFC; ++c) {
+            const char two[] = {char(lead), char(c)};
+            EXPECT_EQ(SJIS_LineBreakClass(two, 2), expected(lead, c)) << std::hex << lead << ' ' << c;
+        }
+    }
     SJIS_SetLineBreakTable(TOVA_LINEBREAK_TABLE_STANDARD);
 }
 

@@ -702,13 +702,47 @@ TEST_F(BrowserPageTest, TheHostsAnswersReachTheCookieJarTheScriptWordAndWhatWait
     TakeNotices();
 }
 
+// A page far taller than the view whose last paragraph is named "sec".
+std::string PageNamingItsEnd()
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
+    return html + "<p id=\"sec\">here</p></body></html>";
+}
+
+// An entry of the window's bag that no list holds, keeping the place 37 down; nil without memory.
+tova_pix EntryKeptAt37(TBrowserHistory* history)
+{
+    const tova_pix entry = iTBrowserHistory_NewEntry(history);
+    if (entry) {
+        Entry(*history, entry)->fHasPosition = tova_true;
+        Entry(*history, entry)->fPosY = 37;
+    }
+    return entry;
+}
+
+// Moves the pane to the place `href` names in its shown content, taken as
+// of that type, as a link or a step through the history to `entry` asks,
+// renovated or not: no new content comes, and the pane holds no entry after.
+void MoveWithin(TBrowserPane* pane, TContent* shown, const char* href, int32_t type, tova_pix entry, bool renovated)
+{
+    TContentRequest request;
+    const uint32_t by = (entry ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u) |
+                        (renovated ? uint32_t(TOVA_CONTENT_BY_MULTICONTENT_ROOT) : 0u);
+    ASSERT_TRUE(PageRequest(pane, href, by, 0x2u, &request));
+    TContent_SetContentType(shown, type, tova_true);
+    tova_bool taken = tova_true;
+    EXPECT_EQ(TBrowserPane_StartRequest(pane, &request, nullptr, entry, &taken), 0);
+    TContentRequest_Tidy(&request);
+    EXPECT_FALSE(taken) << "no new content";
+    EXPECT_EQ(pane->fHistoryEntry, tova_pix_nil);
+}
+
 // A move within a page keeps the page as it is made and shows the named place, or the place a history step kept, at
 // once, whatever kind of document it is; a renovated markup page is made again and keeps its place.
 TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOneAtOnce)
 {
-    std::string html = "<html><body>";
-    for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
-    html += "<p id=\"sec\">here</p></body></html>";
+    const std::string html = PageNamingItsEnd();
     ASSERT_TRUE(LoadFilePage("road_move.gif", Gif(2, 2, 1, 0), "road_move.html", html.c_str()));
     TContent* shown = fRoot->fPageContent;
     ASSERT_NE(shown, nullptr);
@@ -732,20 +766,9 @@ TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOne
         (void)TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 20, tova_false);
         ASSERT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 20);
         // An entry of the window's bag that no list holds: the move goes nowhere.
-        const tova_pix entry = iTBrowserHistory_NewEntry(&fWindow->fHistory);
+        const tova_pix entry = EntryKeptAt37(&fWindow->fHistory);
         ASSERT_NE(entry, tova_pix_nil);
-        Entry(fWindow->fHistory, entry)->fHasPosition = tova_true;
-        Entry(fWindow->fHistory, entry)->fPosY = 37;
-        TContentRequest request;
-        const uint32_t by = (row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u) |
-                            (row.renovated ? uint32_t(TOVA_CONTENT_BY_MULTICONTENT_ROOT) : 0u);
-        ASSERT_TRUE(PageRequest(fRoot, "#sec", by, 0x2u, &request));
-        TContent_SetContentType(shown, row.type, tova_true);
-        tova_bool taken = tova_true;
-        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? entry : tova_pix_nil, &taken), 0);
-        TContentRequest_Tidy(&request);
-        EXPECT_FALSE(taken) << "no new content";
-        EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
+        MoveWithin(fRoot, shown, "#sec", row.type, row.history ? entry : tova_pix_nil, row.renovated);
         EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.renovated) << "made again";
         if (!row.renovated) {
             const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
@@ -771,6 +794,66 @@ TEST_F(BrowserPageTest, AMoveWithinAPageKeepsItAndShowsTheNamedPlaceOrTheKeptOne
     TContent_SetContentType(shown, TOVA_MIMEID_TEXT_HTML, tova_true);
     std::remove((BrowserTestDir() + "road_move.html").c_str());
     std::remove((BrowserTestDir() + "road_move.gif").c_str());
+}
+
+// The older handsets' moves within a document: a markup page stays as it is
+// made and goes to the named place, a step through the history reaching
+// its entry stays where it is shown (the newest build goes to the place the
+// entry kept); a deck (a WML type) is made again at the place the pane was
+// at, and one made again by renovation keeps its history step.
+TEST_F(BrowserPageTest, TheOlderHandsetsMoveWithinAPageTheirOwnWay)
+{
+    const std::string html = PageNamingItsEnd();
+    ASSERT_TRUE(LoadFilePage("road_older_move.gif", Gif(2, 2, 1, 0), "road_older_move.html", html.c_str()));
+    TContent* shown = fRoot->fPageContent;
+    ASSERT_NE(shown, nullptr);
+    fBrowser.fPaneSteps = TOVA_PANE_STEPS_OLDER;
+    struct Row {
+        const char* name;
+        int32_t type;
+        bool history;
+        bool renovated;
+        bool made_again;
+        const char* href;
+        int32_t steps;  // history entries added
+        int32_t y;      // where the view ends, -1 the named place
+        bool stored;    // the current entry holds the place the pane was at
+    } const rows[] = {
+        {"a link in a markup page", TOVA_MIMEID_TEXT_HTML, false, false, false, "#sec", 1, -1, false},
+        {"a history step in a markup page", TOVA_MIMEID_TEXT_HTML, true, false, false, "#sec", 0, 20, true},
+        {"a link in a deck", TOVA_MIMEID_WML, false, false, true, "#card", 1, 20, false},
+        {"a deck made again", TOVA_MIMEID_WML, false, true, true, "#other", 0, 20, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(TBrowserPane_PageLayout(fRoot), nullptr);
+        (void)TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 20, tova_false);
+        ASSERT_EQ(fRoot->fScrollY, 20);
+        // The newest build would go to the place this entry keeps.
+        const tova_pix entry = EntryKeptAt37(&fWindow->fHistory);
+        ASSERT_NE(entry, tova_pix_nil);
+        const int32_t length = fWindow->fHistory.fLength;
+        MoveWithin(fRoot, shown, row.href, row.type, row.history ? entry : tova_pix_nil, row.renovated);
+        EXPECT_EQ(fWindow->fHistory.fLength, length + row.steps);
+        EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.made_again) << "made again";
+        int32_t stored_x = -1, stored_y = -1;
+        const bool stored =
+            iTBrowserHistory_EntryPosition(&fWindow->fHistory, fWindow->fHistory.fCurrentEntry, &stored_x, &stored_y);
+        EXPECT_EQ(stored && stored_y == 20, row.stored) << "stored " << stored << " at " << stored_y;
+        const std::vector<int32_t> codes = RunBrowser();
+        iTBrowserHistory_FreeEntryItem(&fWindow->fHistory, entry);
+        EXPECT_NE(std::find(codes.begin(), codes.end(), TOVA_BROWSER_CMD_CONTENTCHANGED), codes.end());
+        EXPECT_EQ(fRoot->fPageContent, shown);
+        if (row.y < 0) {
+            EXPECT_GT(TBrowserPane_PageLayout(fRoot)->fScrollY, 20) << "the named place";
+        } else {
+            EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, row.y) << "where the pane was";
+        }
+    }
+    fBrowser.fPaneSteps = TOVA_PANE_STEPS_NEWEST;
+    TContent_SetContentType(shown, TOVA_MIMEID_TEXT_HTML, tova_true);
+    std::remove((BrowserTestDir() + "road_older_move.html").c_str());
+    std::remove((BrowserTestDir() + "road_older_move.gif").c_str());
 }
 
 TEST_F(BrowserPageTest, AnUnknownSchemeIsToldToTheHostAndLoadsNothing)

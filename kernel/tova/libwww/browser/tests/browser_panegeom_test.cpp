@@ -185,6 +185,71 @@ TEST_F(PaneGeometryTest, ScrollingGoesThroughTheLayoutAndAPendingPositionWaitsFo
     EXPECT_EQ(Layout()->fPendingScroll[0][1], -1);
 }
 
+// The older handsets take a pending place their own way: a place the page,
+// formatted whole, is too short for leaves the view where it is (the newest
+// build goes to the page's end), and a focus waiting by its index with no
+// vertical place holds the fragment's place back.
+TEST_F(PaneGeometryTest, TheOlderHandsetsTakeAPendingPlaceTheirOwnWay)
+{
+    std::string html = "<html><body><div style=\"width:1000px\">wide</div>";
+    for (int32_t i = 0; i < 80; ++i) html += "<p>line</p>";
+    ASSERT_TRUE(Load((html + "<p id=\"sec\">here</p></body></html>").c_str()));
+    TPageLayout* layout = Layout();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE);
+    const int32_t end = layout->fCanvasHeight - layout->fViewHeight;
+    ASSERT_GT(end, 400);
+    ASSERT_GT(layout->fCanvasWidth - layout->fViewWidth, 100);
+    struct Case {
+        const char* fName;
+        int32_t fX, fY, fFocus;
+        bool fFragment;
+        bool fFormatting;  // the page is still being formatted
+        int32_t fNewestY, fOlderY;  // -1: the fragment's place
+        int32_t fEndX;              // the same for both
+    } const cases[] = {
+        {"a place on the page", -1, 200, -1, false, false, 200, 200, 50},
+        {"a place with its x", 0, 200, -1, false, false, 200, 200, 0},
+        {"the top", -1, 0, -1, false, false, 0, 0, 50},
+        {"a place at the page's end", -1, end, -1, false, false, end, end, 50},
+        {"a place past the page's end", -1, end + 500, -1, false, false, end, 100, 50},
+        {"a place past the end of a page still formatted", -1, end + 500, -1, false, true, 100, 100, 50},
+        {"a focus by its index alone, with a fragment", -1, -1, 2, true, false, -1, 100, 50},
+        {"a focus by its first index alone, with a fragment", -1, -1, 0, true, false, -1, 100, 50},
+        {"a focus with a place", -1, 300, 2, true, false, 300, 300, 50},
+        {"a focus with the top as its place", -1, 0, 2, false, false, 0, 0, 50},
+        {"the fragment alone", -1, -1, -1, true, false, -1, -1, 50},
+    };
+    int32_t named = 0;
+    for (const int32_t steps : {TOVA_PANE_STEPS_NEWEST, TOVA_PANE_STEPS_OLDER}) {
+        fBrowser.fPaneSteps = steps;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.fName) + (steps ? ", older" : ", newest"));
+            ASSERT_TRUE(TContent_SetFragmentSS(fRoot->fPageContent, c.fFragment ? "#sec" : nullptr,
+                                               c.fFragment ? 4 : 0, TOVA_CHARSET_SHIFT_JIS));
+            (void)TPageLayout_ScrollTo(layout, 50, 100, tova_false);
+            TBrowserPane_SetPendingScroll(fRoot, c.fX, c.fY, c.fFocus);
+            TPageLayout_CheckFragment(layout);
+            if (c.fFormatting) layout->fEditor.fEditorFlag &= ~uint32_t(TOVA_EDITOR_FORMATAPPENDEDDONE);
+            (void)TPageLayout_KeepPosition(layout, tova_false);
+            const bool waited = (layout->fPendingSet & 0x1) && layout->fPendingScroll[0][1] >= 0;
+            layout->fEditor.fEditorFlag |= TOVA_EDITOR_FORMATAPPENDEDDONE;
+            EXPECT_EQ(waited, c.fFormatting) << "the place waits for the page";
+            const int32_t expected = steps ? c.fOlderY : c.fNewestY;
+            if (expected >= 0) {
+                EXPECT_EQ(layout->fScrollY, expected);
+                EXPECT_EQ(layout->fScrollX, c.fEndX);
+            } else {
+                EXPECT_GT(layout->fScrollY, 400) << "the named place";
+                if (named == 0) named = layout->fScrollY;
+                EXPECT_EQ(layout->fScrollY, named);
+            }
+            TPageLayout_ClearPendingScroll(layout);
+        }
+    }
+    fBrowser.fPaneSteps = TOVA_PANE_STEPS_NEWEST;
+}
+
 TEST_F(PaneGeometryTest, TheVisibleAreaIsHowFarTheViewMustMoveToShowARectangle)
 {
     int32_t x = -1, y = -1;

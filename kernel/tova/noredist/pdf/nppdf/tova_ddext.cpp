@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <tuple>
 
+#include "generation.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/string/tova_string.h"
@@ -43,6 +44,15 @@ int32_t TextLimit(int32_t element)
     case TOVA_PDEELEM_LASTDISP: return 10;
     default: return kNoLimit;
     }
+}
+
+// The longest text of each element an older handset keeps when the element
+// closes: the figures the values are read with, but for two wider ones.
+int32_t ClosedTextLimit(int32_t element)
+{
+    if (element == TOVA_PDEELEM_SIZE) return 16;
+    if (element == TOVA_PDEELEM_CHECKSUM) return 20;
+    return TextLimit(element);
 }
 
 // The required children of each element that has any.
@@ -174,6 +184,22 @@ int32_t DroppedNumber(TDDExtTree* tree, tova_pix element)
     return number >= 1 && number <= TOVA_DDEXT_NUMBER_MAXVALUE ? number : 0;
 }
 
+// Whether a closed element keeps its place by the older handsets' limits:
+// 1, 0 (it goes), -6.
+int32_t ClosedElementFits(TDDExtTree* tree, tova_pix pix, int32_t element)
+{
+    if (ClosedTextLimit(element) == kNoLimit) return 1;
+    const TString text = TDDExtTree_ElementText(tree, pix);
+    if (!text) return -6;
+    tova_bool fits;
+    {
+        const TStringText t(text);
+        fits = TDDExtTree_ClosedTextFits(element, t.Text(), t.Length());
+    }
+    tova_std_vhandle_free(text);
+    return fits ? 1 : 0;
+}
+
 tova_bool HasRequiredChildren(TDDExtTree* tree, tova_pix pix, int32_t element)
 {
     for (const Required& r : kRequired) {
@@ -210,6 +236,17 @@ int32_t CloseTag(TXMLContentHandler* h, const char*, int32_t, const char*, int32
     const tova_pix pix = p.fCurrent;
     if (!IsElement(tree, pix, element)) return TOVA_SAX_FATAL;
     p.fCurrent = TTree_Parent(&tree->fTree, pix);
+    if (Kernel_Generation().fExtensionFileRules & TOVA_DDEXT_RULE_CHECK_AT_CLOSE) {
+        const int32_t fits = ClosedElementFits(tree, pix, element);
+        if (fits < 0) {
+            p.fNoMemory = true;
+            return TOVA_SAX_NOMEM;
+        }
+        if (fits == 0) {
+            TDDExtTree_RemoveElement(tree, pix);
+            return TOVA_SAX_OK;
+        }
+    }
     const tova_bool numbered = element == TOVA_PDEELEM_BOOKMARK || element == TOVA_PDEELEM_MARK;
     if (!HasRequiredChildren(tree, pix, element)) {
         if (!numbered) return TOVA_SAX_FATAL;
@@ -735,6 +772,16 @@ tova_bool TDDExtTree_CheckText(int32_t element, const char* text, int32_t length
     return true;
 }
 
+tova_bool TDDExtTree_ClosedTextFits(int32_t element, const char* text, int32_t length)
+{
+    const int32_t limit = ClosedTextLimit(element);
+    if (limit != kNoLimit && length > limit) return false;
+    if (element == TOVA_PDEELEM_NAME || element == TOVA_PDEELEM_OBJECTURI)
+        for (int32_t i = 0; i < length; ++i)
+            if (uint8_t(text[i]) >= 0x80) return false;
+    return true;
+}
+
 int32_t TDDExtTree_ChildText(TDDExtTree* self, tova_pix parent, int32_t element, TString* out_text)
 {
     *out_text = tova_vhandle_nil;
@@ -988,7 +1035,12 @@ int32_t TDDExtTree_ReadBookmark(TDDExtTree* self, tova_pix element, TDDExtBookma
         const int32_t got = TDDExtTree_ChildText(self, element, TOVA_PDEELEM_TITLE, &out->fTitle);
         if (got != -5) read = got;
     }
-    if (read == 0) {
+    if (read == 0 && (Kernel_Generation().fExtensionFileRules & TOVA_DDEXT_RULE_COORDINATES_APART)) {
+        read = TDDExtTree_ReadBookmarkCoordinate(self, element, TOVA_PDEELEM_X, &out->fX);
+        if (read == 0) read = TDDExtTree_ReadBookmarkCoordinate(self, element, TOVA_PDEELEM_Y, &out->fY);
+        // Each coordinate has its default, so a bookmark always has a place.
+        out->fHasPosition = 1;
+    } else if (read == 0) {
         // A position is both coordinates or neither.
         const int32_t x = RequiredInt(self, element, TOVA_PDEELEM_X, ValidCoordinate, &out->fX);
         const int32_t y = RequiredInt(self, element, TOVA_PDEELEM_Y, ValidCoordinate, &out->fY);
@@ -1001,6 +1053,31 @@ int32_t TDDExtTree_ReadBookmark(TDDExtTree* self, tova_pix element, TDDExtBookma
     if (read == 0)
         read = RepairedWord(self, element, TOVA_PDEELEM_ORIGIN, kOrigins, 5, TOVA_DDEXT_ORIGIN_LEFTTOP, &out->fOrigin);
     return read;
+}
+
+int32_t TDDExtTree_ReadBookmarkCoordinate(TDDExtTree* self, tova_pix bookmark, int32_t element, int32_t* out)
+{
+    *out = 0;
+    TString text;
+    const int32_t read = TDDExtTree_ChildText(self, bookmark, element, &text);
+    if (read == -6) return -6;
+    if (read == -5) return 0;
+    tova_bool empty = false, parsed = false;
+    int32_t value = 0;
+    if (read == 0) {
+        const TStringText t(text);
+        empty = t.Length() == 0;
+        parsed = ParseDecimal(t.Text(), t.Length(), &value);
+    }
+    if (text) tova_std_vhandle_free(text);
+    if (empty) return 0;
+    if (parsed && ValidCoordinate(value)) {
+        *out = value;
+        return 0;
+    }
+    // The value goes for a new element with the default, at the bookmark's end.
+    TDDExtTree_RemoveElement(self, TDDExtTree_FindChild(self, bookmark, element));
+    return TDDExtTree_AddInt(self, bookmark, element, 0) == -6 ? -6 : 0;
 }
 
 int32_t TDDExtTree_ReadMark(TDDExtTree* self, tova_pix element, TDDExtMark* out)

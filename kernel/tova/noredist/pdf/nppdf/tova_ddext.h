@@ -43,6 +43,19 @@ void TDDExtTree_Clear(TDDExtTree* self);
 // The element's id for a tag name matched exactly, -1 for none.
 inline int32_t TDDExtTree_ElementId(const char* name, int32_t length) { return TDDFTree_ElementId(name, length); }
 
+// The reading rules of an older handset's files (the generation's
+// fExtensionFileRules; none: the newest build's).
+enum : uint32_t {
+    // Each element's text is checked as the element closes, against that
+    // handset's limits (TDDExtTree_ClosedTextFits); one that does not fit is
+    // left out of the tree.
+    TOVA_DDEXT_RULE_CHECK_AT_CLOSE = 0x1,
+    // A bookmark's x and y are read one at a time, each repaired to 0 on its
+    // own (TDDExtTree_ReadBookmarkCoordinate), where the newest build drops a
+    // bookmark whose pair does not hold.
+    TOVA_DDEXT_RULE_COORDINATES_APART = 0x2,
+};
+
 // Reads a whole file into the emptied tree: 0, -1 (not a valid extension file), -2 (the reader
 // would block), -6 (no memory). `ext_allowed` admits an "ext:" object URI.
 // A missing or invalid last position sets *io_last_position_invalid.
@@ -105,6 +118,10 @@ inline tova_pix TDDExtTree_FindChild(TDDExtTree* self, tova_pix parent, int32_t 
 int32_t TDDExtTree_ChildText(TDDExtTree* self, tova_pix parent, int32_t element, TString* out_text);
 // Whether a text fits the element's limit (and its 7-bit rule when `strict`).
 tova_bool TDDExtTree_CheckText(int32_t element, const char* text, int32_t length, tova_bool strict);
+// Whether a closed element's text fits the older handsets' limit for its tag
+// (and, for objectURI and Name, holds ASCII bytes only); tags without a limit
+// take any text.
+tova_bool TDDExtTree_ClosedTextFits(int32_t element, const char* text, int32_t length);
 // The child read as a decimal: 0, -5 (missing), -8 (not a decimal within
 // the limit), -6.
 int32_t TDDExtTree_ChildInt(TDDExtTree* self, tova_pix parent, int32_t element, int32_t* out_value);
@@ -167,6 +184,10 @@ void TDDExtMark_Tidy(TDDExtMark* self);
 // 0, -5 (a required child is missing), -8 (one is invalid), -6.
 int32_t TDDExtTree_ReadBookmark(TDDExtTree* self, tova_pix element, TDDExtBookmark* out);
 int32_t TDDExtTree_ReadMark(TDDExtTree* self, tova_pix element, TDDExtMark* out);
+// One coordinate of a bookmark read on its own: from -99,999 to 99,999, 0
+// when missing or empty; any other value is replaced in the tree by a new
+// element holding 0 (the old one removed). 0 or -6.
+int32_t TDDExtTree_ReadBookmarkCoordinate(TDDExtTree* self, tova_pix bookmark, int32_t element, int32_t* out);
 
 // The operations on the numbered elements: append (0, -8 when the number
 // exists or a value is refused, -6), read by number (0, -5, -8), remove (the

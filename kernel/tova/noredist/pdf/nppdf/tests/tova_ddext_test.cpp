@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "generation.h"
 #include "tova/noredist/pdf/nppdf/tova_ddext.h"
 
 namespace {
@@ -479,3 +480,118 @@ TEST_F(DDExtTest, ReadsLogsAndWritesElementsNestedDeep)
 }
 
 }  // namespace
+
+namespace {
+
+// The reading rules of the BREK08-1st handsets' files.
+const TKernelGeneration kOlderRules = {
+    .fVersionId = 170,
+    .fName = "older extension file rules",
+    .fFileTitle = "kernel_noredist_nppdf_tests",
+    .fExtensionFileRules = TOVA_DDEXT_RULE_CHECK_AT_CLOSE | TOVA_DDEXT_RULE_COORDINATES_APART,
+};
+
+std::string Media(const std::string& extra) { return File("", "", kChecksum, "10", "http://h/a.pdf", extra); }
+
+std::string Bookmarks(const std::string& inside)
+{
+    return "<bookmarks><bookmark><number>1</number><page>2</page>" + inside + "</bookmark></bookmarks>";
+}
+
+// An older handset leaves out of the tree each element whose text passes its
+// limit as the element closes; the newest build keeps the element and only
+// refuses the value when it reads it.
+TEST_F(DDExtTest, AnOlderHandsetDropsAClosedElementWhoseTextDoesNotFit)
+{
+    const std::string title128 = "<title>" + std::string(128, 't') + "</title>";
+    const std::string title129 = "<title>" + std::string(129, 't') + "</title>";
+    const std::string wide_uri = "<objectURI>http://h/\xE3\x81\x82.pdf</objectURI>";
+    struct Case {
+        const char* fName;
+        std::string fFile;
+        std::string fOlder, fNewest;  // what is written after reading
+    } cases[] = {
+        {"a title of 128 bytes", File("", Bookmarks(title128)), File("", Bookmarks(title128)),
+         File("", Bookmarks(title128))},
+        {"a title of 129 bytes", File("", Bookmarks(title129)), File("", Bookmarks("")),
+         File("", "<bookmarks></bookmarks>")},
+        {"an objectURI with a byte beyond ASCII", File(wide_uri), File(), File(wide_uri)},
+        {"an objectURI with the first byte beyond ASCII", File("<objectURI>http://h/\x80</objectURI>"), File(),
+         File("<objectURI>http://h/\x80</objectURI>")},
+        // Out of its place under the media element, which holds none.
+        {"a checksum of 20 bytes", Media("<checksum>" + std::string(20, '1') + "</checksum>"),
+         Media("<checksum>" + std::string(20, '1') + "</checksum>"),
+         Media("<checksum>" + std::string(20, '1') + "</checksum>")},
+        {"a checksum of 21 bytes", Media("<checksum>" + std::string(21, '1') + "</checksum>"), File(),
+         Media("<checksum>" + std::string(21, '1') + "</checksum>")},
+        {"a lastdisp of 11 bytes", File("<lastdisp>continuousx</lastdisp>"), File(),
+         File("<lastdisp>single</lastdisp>")},
+        {"a size of 16 bytes", File("<lastpage>2</lastpage><size>0000000000000010</size>"),
+         File("<lastpage>2</lastpage><size>0000000000000010</size>"),
+         File("<lastpage>2</lastpage><size>0000000000000010</size>")},
+        {"a size of 17 bytes", File("<lastpage>2</lastpage><size>00000000000000010</size>"),
+         File("<lastpage>2</lastpage>"), File("<lastpage>2</lastpage><size>00000000000000010</size>")},
+        {"a tag without a limit", Media("<vendor>" + std::string(2000, 'v') + "</vendor>"),
+         Media("<vendor>" + std::string(2000, 'v') + "</vendor>"), Media("<vendor>" + std::string(2000, 'v') + "</vendor>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_EQ(Parse(c.fFile), 0);
+        EXPECT_EQ(Written(), c.fNewest);
+        TKernelGenerationStandIn older(kOlderRules);
+        ASSERT_EQ(Parse(c.fFile), 0);
+        EXPECT_EQ(Written(), c.fOlder);
+    }
+    // A required element that goes makes the file unreadable there.
+    TKernelGenerationStandIn older(kOlderRules);
+    EXPECT_EQ(Parse("<media><Name>\xE3\x81\x82.pdf</Name><size>10</size><objectURI>http://h/a.pdf</objectURI>"
+                    "<type>application/pdf</type><extension><checksum>1</checksum></extension></media>"),
+              -1);
+}
+
+// An older handset reads a bookmark's x and y one at a time, each with the
+// default 0; a value out of range is replaced in the file by the default
+// (a new element at the bookmark's end). The newest build reads the pair
+// together and drops the bookmark when either does not hold.
+TEST_F(DDExtTest, AnOlderHandsetReadsEachBookmarkCoordinateOnItsOwn)
+{
+    struct Case {
+        const char* fInside;
+        int32_t fX, fY;
+        const char* fOlderWritten;  // the bookmark's coordinates as written after reading
+        bool fNewestKeeps;
+    } cases[] = {
+        {"<x>-99999</x><y>99999</y>", -99999, 99999, "<x>-99999</x><y>99999</y>", true},
+        {"<x>100000</x><y>7</y>", 0, 7, "<y>7</y><x>0</x>", false},
+        {"<x>3</x><y>100000</y>", 3, 0, "<x>3</x><y>0</y>", false},
+        // Seven bytes are past the length a closed y keeps: the element goes.
+        {"<x>3</x><y>-100000</y>", 3, 0, "<x>3</x>", false},
+        {"<x>5</x>", 5, 0, "<x>5</x>", false},
+        {"<x></x><y>4</y>", 0, 4, "<x></x><y>4</y>", false},
+        {"<x>a</x><y>4</y>", 0, 4, "<y>4</y><x>0</x>", false},
+        {"", 0, 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fInside);
+        ASSERT_EQ(Parse(File("", Bookmarks(c.fInside))), 0);
+        EXPECT_EQ(TDDExtTree_BookmarksElementLength(&tree), c.fNewestKeeps ? 1 : 0);
+        TKernelGenerationStandIn older(kOlderRules);
+        ASSERT_EQ(Parse(File("", Bookmarks(c.fInside))), 0);
+        TDDExtBookmark bookmark;
+        ASSERT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 1, &bookmark), 0);
+        EXPECT_EQ(bookmark.fX, c.fX);
+        EXPECT_EQ(bookmark.fY, c.fY);
+        EXPECT_EQ(bookmark.fHasPosition, 1);
+        TDDExtBookmark_Tidy(&bookmark);
+        EXPECT_EQ(Written(), File("", Bookmarks(c.fOlderWritten)));
+    }
+}
+
+}  // namespace
+
+// The host layer names its build; this program is none of the kernel builds.
+const TKernelGeneration gKernel_Generation = {
+    .fVersionId = 0,
+    .fName = "PDF viewer test",
+    .fFileTitle = "kernel_noredist_nppdf_tests",
+};
