@@ -32,6 +32,12 @@ struct TKernelGeneration {
     bool fParamBlocksUnpadded;      // stored byte blocks unpadded, a body read back as plain text
     bool fMailPartsAsData;          // every mail part goes to the viewer as data, animations too
     bool fPosRequestOlder;          // older position checks, decoded values and location URL
+
+    // BREK06-2nd style objects and location; each flag off keeps the
+    // master's way. The DOM links no generation record: the browser set-up
+    // copies them into the binding class.
+    bool fStyleReadByTable;     // style properties read from the layout, eleven shorthands composed
+    bool fReloadAsNewRequest;   // location.reload requests the page anew, false with flags 768
 };
 
 enum : int32_t {

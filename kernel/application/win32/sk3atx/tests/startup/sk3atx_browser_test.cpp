@@ -1009,7 +1009,11 @@ protected:
         fStandIn.reset();
     }
     static constexpr TKernelGeneration kRecord = {
-        .fVersionId = 164, .fName = "BREK06-2nd", .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED};
+        .fVersionId = 164,
+        .fName = "BREK06-2nd",
+        .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED,
+        .fStyleReadByTable = true,
+        .fReloadAsNewRequest = true};
     std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
@@ -1021,6 +1025,22 @@ TEST_F(OlderGenerationBrowserTest, TheDepotDrawsTheGenerationsPlaceholders)
 TEST_F(BrowserTest, TheMastersDepotDrawsItsOwnPlaceholders)
 {
     EXPECT_EQ(TBrowser_PageDepotClass(GetGlueBrowser())->fPlaceholderKind, KERNEL_PLACEHOLDER_MASTER);
+}
+
+// The page scripts' binding takes the generation's style reading and reload
+// from the record; the master's keeps its own.
+TEST_F(OlderGenerationBrowserTest, TheScriptsBindingTakesTheGenerationsStyleAndReload)
+{
+    const TDOMBindClass& bind = GetGlueBrowser()->fScriptEngineClass.fBind;
+    EXPECT_TRUE(bind.fStyleReadByTable);
+    EXPECT_TRUE(bind.fReloadAsNewRequest);
+}
+
+TEST_F(BrowserTest, TheMastersScriptsBindingKeepsItsStyleAndReload)
+{
+    const TDOMBindClass& bind = GetGlueBrowser()->fScriptEngineClass.fBind;
+    EXPECT_FALSE(bind.fStyleReadByTable);
+    EXPECT_FALSE(bind.fReloadAsNewRequest);
 }
 
 }  // namespace
