@@ -9,4 +9,5 @@ const TKernelGeneration gKernel_Generation = {
     .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED,
     .fStyleReadByTable = true,
     .fReloadAsNewRequest = true,
+    .fScriptTextEndsAtNul = true,
 };

@@ -9,6 +9,7 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/time.h"
+#include "script/tjs_engine.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -1013,7 +1014,8 @@ protected:
         .fName = "BREK06-2nd",
         .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED,
         .fStyleReadByTable = true,
-        .fReloadAsNewRequest = true};
+        .fReloadAsNewRequest = true,
+        .fScriptTextEndsAtNul = true};
     std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
@@ -1029,18 +1031,22 @@ TEST_F(BrowserTest, TheMastersDepotDrawsItsOwnPlaceholders)
 
 // The page scripts' binding takes the generation's style reading and reload
 // from the record; the master's keeps its own.
-TEST_F(OlderGenerationBrowserTest, TheScriptsBindingTakesTheGenerationsStyleAndReload)
+TEST_F(OlderGenerationBrowserTest, TheScriptsTakeTheGenerationsStyleReloadAndStrings)
 {
     const TDOMBindClass& bind = GetGlueBrowser()->fScriptEngineClass.fBind;
     EXPECT_TRUE(bind.fStyleReadByTable);
     EXPECT_TRUE(bind.fReloadAsNewRequest);
+    ASSERT_NE(GetGlueBrowser()->fScriptEngineClass.fScriptClass, nullptr);
+    EXPECT_TRUE(GetGlueBrowser()->fScriptEngineClass.fScriptClass->fFlags & kTJSClass_TextEndsAtNul);
 }
 
-TEST_F(BrowserTest, TheMastersScriptsBindingKeepsItsStyleAndReload)
+TEST_F(BrowserTest, TheMastersScriptsKeepTheirStyleReloadAndStrings)
 {
     const TDOMBindClass& bind = GetGlueBrowser()->fScriptEngineClass.fBind;
     EXPECT_FALSE(bind.fStyleReadByTable);
     EXPECT_FALSE(bind.fReloadAsNewRequest);
+    ASSERT_NE(GetGlueBrowser()->fScriptEngineClass.fScriptClass, nullptr);
+    EXPECT_FALSE(GetGlueBrowser()->fScriptEngineClass.fScriptClass->fFlags & kTJSClass_TextEndsAtNul);
 }
 
 }  // namespace
