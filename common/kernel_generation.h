@@ -33,12 +33,14 @@ struct TKernelGeneration {
     bool fMailPartsAsData;          // every mail part goes to the viewer as data, animations too
     bool fPosRequestOlder;          // older position checks, decoded values and location URL
 
-    // BREK06-2nd style objects, location and script strings; each flag off
-    // keeps the master's way. The DOM and the script engine link no
-    // generation record: the browser set-up copies them into their classes.
+    // BREK06-2nd style objects, location, script strings and event targets;
+    // each flag off keeps the master's way. The DOM, the script engine and
+    // the depot link no generation record: the browser set-up copies these
+    // into their classes.
     bool fStyleReadByTable;     // style properties read from the layout, eleven shorthands composed
     bool fReloadAsNewRequest;   // location.reload requests the page anew, false with flags 768
     bool fScriptTextEndsAtNul;  // a script string ends at its first NUL byte (the engine's class flag)
+    bool fTargetDropKeepsOrders;  // an event target that goes leaves the focus orders unmade
 };
 
 enum : int32_t {

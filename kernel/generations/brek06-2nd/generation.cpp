@@ -10,4 +10,5 @@ const TKernelGeneration gKernel_Generation = {
     .fStyleReadByTable = true,
     .fReloadAsNewRequest = true,
     .fScriptTextEndsAtNul = true,
+    .fTargetDropKeepsOrders = true,
 };

@@ -440,6 +440,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // preferences set only the flags below these.
     browser->fScriptEngineClass.fBind.fFlags |= Kernel_Generation().fScriptFlags;
     TBrowser_PageDepotClass(browser)->fPlaceholderKind = Kernel_Generation().fImagePlaceholder;
+    TBrowser_PageDepotClass(browser)->fTargetDropKeepsOrders = Kernel_Generation().fTargetDropKeepsOrders;
     browser->fScriptEngineClass.fBind.fStyleReadByTable = Kernel_Generation().fStyleReadByTable;
     browser->fScriptEngineClass.fBind.fReloadAsNewRequest = Kernel_Generation().fReloadAsNewRequest;
     if (TJSClass* engine = browser->fScriptEngineClass.fScriptClass; engine && Kernel_Generation().fScriptTextEndsAtNul)

@@ -1015,13 +1015,24 @@ protected:
         .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED,
         .fStyleReadByTable = true,
         .fReloadAsNewRequest = true,
-        .fScriptTextEndsAtNul = true};
+        .fScriptTextEndsAtNul = true,
+        .fTargetDropKeepsOrders = true};
     std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
 TEST_F(OlderGenerationBrowserTest, TheDepotDrawsTheGenerationsPlaceholders)
 {
     EXPECT_EQ(TBrowser_PageDepotClass(GetGlueBrowser())->fPlaceholderKind, KERNEL_PLACEHOLDER_FIXED);
+}
+
+TEST_F(OlderGenerationBrowserTest, TheDepotDropsTargetsAsTheGenerationDoes)
+{
+    EXPECT_TRUE(TBrowser_PageDepotClass(GetGlueBrowser())->fTargetDropKeepsOrders);
+}
+
+TEST_F(BrowserTest, TheMastersDepotMakesTheOrdersAgainForATargetThatGoes)
+{
+    EXPECT_FALSE(TBrowser_PageDepotClass(GetGlueBrowser())->fTargetDropKeepsOrders);
 }
 
 TEST_F(BrowserTest, TheMastersDepotDrawsItsOwnPlaceholders)
