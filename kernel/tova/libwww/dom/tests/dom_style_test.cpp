@@ -455,6 +455,25 @@ TEST_F(DOMStyleByTableTest, TheHandsetsComposeEveryShorthandFromTheLayoutsLongha
     ExpectScripts(rows);
 }
 
+// A border said whole reads its three parts; a page's own script reading an
+// element just above it waits for the element's layout; size keywords read
+// back on the scale the page's sheets are read on.
+TEST_F(DOMStyleByTableTest, TheHandsetsReadWholeBordersLaidOutElementsAndSizeKeywords)
+{
+    uint32_t& flags = fBrowser.fPageClasses->fCSSClass.fClassFlags;
+    const uint32_t kept = flags;
+    fBrowser.fScriptEngineClass.fBind.fStyleReadByTable = tova_true;
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        flags = strict ? kept | TOVA_CSS_CLASS_STRICT_FONT_SCALE : kept & ~uint32_t(TOVA_CSS_CLASS_STRICT_FONT_SCALE);
+        Open("http://a.example/w.html",
+             "<div id=w style='border: 1px solid red; font-size: small'>w</div>"
+             "<script>var w = document.getElementById('w').style; var read = w.border + '|' + w.fontSize;</script>");
+        EXPECT_EQ(Run("read"), "1px solid #FF0000|small");
+    }
+    flags = kept;
+}
+
 TEST_F(DOMStyleByTableTest, TheMasterReadsTheDeclarationsAndComposesOnlyFourSides)
 {
     OpenStyled(false);
