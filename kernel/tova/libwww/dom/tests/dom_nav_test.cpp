@@ -890,6 +890,34 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
     }
 }
 
+// The handsets' reload of another window asks for that window's own page,
+// referred by the asking script's page; a page on its way out is not
+// asked for again.
+TEST_F(DOMNavTest, TheHandsetsReloadAnotherWindowsPageReferredByTheAskingPage)
+{
+    fBrowser.fScriptEngineClass.fBind.fReloadAsNewRequest = tova_true;
+    OpenWithTwoFrames("http://a.example/in/f.html?x=1", "http://b.example/o.html");
+    if (HasFatalFailure())
+        return;
+    TBrowserPane* frame = fRoot->fFirstChild;
+    (void)DOMPageRun(fScripts, "frames[0].location.reload(true)");
+    std::vector<Asked> asked = Commands();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fPane, frame);
+    EXPECT_EQ(asked[0].fURL, "http://a.example/in/f.html?x=1");
+    EXPECT_EQ(asked[0].fReferrer, "http://a.example/dir/p.html");
+    (void)DOMPageRun(frame->fScriptContext, "parent.location.reload(false)");
+    asked = Commands();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fPane, fRoot);
+    EXPECT_EQ(asked[0].fURL, "http://a.example/dir/p.html");
+    EXPECT_EQ(asked[0].fReferrer, "http://a.example/in/f.html?x=1");
+    fRoot->fPage.fFlags |= TOVA_PANE_UNLOAD_FIRED;
+    (void)DOMPageRun(fScripts, "location.reload(true)");
+    EXPECT_TRUE(Commands().empty());
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_UNLOAD_FIRED);
+}
+
 // A window moved by another window's script is asked for with that
 // script's page as its referrer, never the page the window showed: a site
 // would learn the address of a page it may not read.
