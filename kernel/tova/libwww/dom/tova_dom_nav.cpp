@@ -201,6 +201,21 @@ int32_t TDOMBind_AssignLocation(TJSThread* thread, TJSObject window, TJSRegArray
     return 0;
 }
 
+namespace {
+
+// A reload's cache mode by its argument: true from the server, false the
+// mode given, none neither.
+uint32_t ReloadFlags(TJSThread* thread, TJSRegArray* regs, uint32_t when_false)
+{
+    if (!regs || TJSBuiltin_Argc(thread) < 1)
+        return 0;
+    TJSValue v;
+    TJSBuiltin_Arg(thread, regs, 0, &v);
+    return TJSValue_ToBoolean(&v) ? uint32_t(TOVA_DOM_NAV_RELOAD_FROM_SERVER) : when_false;
+}
+
+}  // namespace
+
 int32_t TDOMBind_ReloadAsNewRequest(TJSThread* thread, TJSObject window, TJSRegArray* regs)
 {
     TBrowserPane* pane = PaneOf(thread, window);
@@ -209,12 +224,7 @@ int32_t TDOMBind_ReloadAsNewRequest(TJSThread* thread, TJSObject window, TJSRegA
     // A page the browser wrote itself has no address to ask again.
     if (pane->fPageContent && (pane->fPageContent->fFlag & TOVA_CONTENT_FLAG_PROGRAM_WRITTEN))
         return 0;
-    uint32_t flags = 0;
-    if (regs && TJSBuiltin_Argc(thread) >= 1) {
-        TJSValue v;
-        TJSBuiltin_Arg(thread, regs, 0, &v);
-        flags = TJSValue_ToBoolean(&v) ? TOVA_DOM_NAV_RELOAD_FROM_SERVER : TOVA_DOM_NAV_RELOAD_CACHED;
-    }
+    const uint32_t flags = ReloadFlags(thread, regs, TOVA_DOM_NAV_RELOAD_CACHED);
     // A pane without an address of its own is reloaded with the one of the
     // page whose script asks.
     const TDOMBind* self = TDOMBind_OfThread(thread);
@@ -248,12 +258,7 @@ int32_t TDOMBind_Reload(TJSThread* thread, TJSObject window, TJSRegArray* regs)
     TBrowserPane* pane = PaneOf(thread, window);
     if (!pane || TDOMBind_PaneBeingReplaced(pane))
         return 0;
-    uint32_t flags = 0;
-    if (regs && TJSBuiltin_Argc(thread) >= 1) {
-        TJSValue v;
-        TJSBuiltin_Arg(thread, regs, 0, &v);
-        flags = TJSValue_ToBoolean(&v) ? TOVA_DOM_NAV_RELOAD_FROM_SERVER : TOVA_DOM_NAV_RELOAD_REVALIDATE;
-    }
+    const uint32_t flags = ReloadFlags(thread, regs, TOVA_DOM_NAV_RELOAD_REVALIDATE);
     TRequestOrigin origin;
     TDOMBind_RequestOrigin(thread, &origin);
     TBrowserPane* holder = pane->fPage.fParent ? pane->fPage.fParent : pane;
