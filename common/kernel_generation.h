@@ -51,6 +51,14 @@ struct TKernelGeneration {
     // Panes, scrolling and PDF extension files of the older handsets.
     int32_t fPaneSteps;           // TOVA_PANE_STEPS_* of a pane within its document (0: the newest)
     uint32_t fExtensionFileRules; // TOVA_DDEXT_RULE_* of reading a PDF extension file (0: the newest)
+    // BREK06-2nd style objects, location, script strings and event targets;
+    // each flag off keeps the master's way. The DOM, the script engine and
+    // the depot link no generation record: the browser set-up copies these
+    // into their classes.
+    bool fStyleReadByTable;     // style properties read from the layout, eleven shorthands composed
+    bool fReloadAsNewRequest;   // location.reload requests the page anew, false with flags 768
+    bool fScriptTextEndsAtNul;  // a script string ends at its first NUL byte (the engine's class flag)
+    bool fTargetDropKeepsOrders;  // an event target that goes leaves the focus orders unmade
 };
 
 enum : int32_t {

@@ -479,3 +479,11 @@ TJSObject TJSContext_PrototypeOf(TJSThread* thr, const char* name, int32_t n, in
         TJSContext_SetPrototype(ctx, i, proto);
     return proto;
 }
+
+int32_t TJSClass_KeptTextLength(const TJSClass* engine, const char* text, int32_t n)
+{
+    if (!engine || !(engine->fFlags & kTJSClass_TextEndsAtNul) || !text || n <= 0)
+        return n;
+    const void* nul = memchr(text, 0, size_t(n));
+    return nul ? int32_t(static_cast<const char*>(nul) - text) : n;
+}

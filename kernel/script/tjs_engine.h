@@ -202,7 +202,15 @@ enum : uint32_t {
     // The embedder let go of the instance while contexts still lived: the
     // last context to go deletes it.
     kTJSClass_Released = 0x200,
+    // The BREK06-2nd handsets keep a script string as its text up to a NUL
+    // byte, with no length of its own: a literal or a built-in's text that
+    // holds one ends there.
+    kTJSClass_TextEndsAtNul = 0x400,
 };
+
+// The length a string value of the engine keeps of a text of n bytes: n, or
+// with kTJSClass_TextEndsAtNul the bytes before its first NUL.
+int32_t TJSClass_KeptTextLength(const TJSClass* engine, const char* text, int32_t n);
 
 struct TJSClassOps;
 

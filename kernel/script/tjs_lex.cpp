@@ -465,7 +465,8 @@ struct Lexer {
             return true;  // an unclosed literal ends the source without its token
         }
         TJSToken t = Token(start);
-        TJSValue_SetString(&t.fValue, s, n);
+        TJSValue_SetString(&t.fValue, s, TJSClass_KeptTextLength(fThread->fClass, TJSList_Lock(s), n));
+        TJSString_Unlock(s);
         return Append(t);
     }
 

@@ -315,6 +315,13 @@ TJSObject TJSThread_PendingErrorObject(TJSThread* thr)
 bool TJSThread_ResultTaken(TJSThread* thr, TJSValue* v)
 {
     TJS_ASSERT(v->fKind <= JS_PRM_OBJECT);
+    // Every text a built-in answers passes here: on handsets whose strings
+    // end at a NUL, what follows one is gone.
+    if (v->fKind == JS_PRM_STRING && (thr->fClass->fFlags & kTJSClass_TextEndsAtNul)) {
+        const TJSString s = TJSString(v->fWord1);
+        v->fWords.fWord2 = TJSClass_KeptTextLength(thr->fClass, TJSList_Lock(s), v->fWords.fWord2);
+        TJSString_Unlock(s);
+    }
     TJSValue_Release(&thr->fCValue);
     thr->fCValue = *v;
     TJSValue_SetUndefined(v);

@@ -9,4 +9,8 @@ const TKernelGeneration gKernel_Generation = {
     .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED,
     // Its animation inclusion check takes the BREK08-1st build's completeness rule.
     .fContentCompleteRule = kContentComplete_ImagesOnly,
+    .fStyleReadByTable = true,
+    .fReloadAsNewRequest = true,
+    .fScriptTextEndsAtNul = true,
+    .fTargetDropKeepsOrders = true,
 };

@@ -36,3 +36,26 @@ TEST_F(NulBytesTest, DateOfADateKeepsItsTime)
 }
 
 }  // namespace
+
+namespace {
+
+// On the BREK06-2nd handsets a script string is its text up to a NUL byte:
+// a literal or a built-in's text that holds one ends there, and what is
+// made of them has nothing after it. The master keeps the whole text.
+TEST_F(NulBytesTest, TheHandsetsStringsEndAtTheirFirstNul)
+{
+    fThread.fClass->fFlags |= kTJSClass_TextEndsAtNul;
+    ExpectRuns({
+        {"'a\\0b'.length + ',' + ('a\\0b' === 'a') + ',' + '\\0'.length", "1,true,0"},
+        {"('a\\0b' + 'x').length + ',' + ('a' + '\\0' + 'b')", "2,ab"},
+        {"String.fromCharCode(97, 0, 98).length + ',' + unescape('a%00b').length", "1,1"},
+        {"decodeURIComponent('a%00b') + ',' + 'x\\0y'.charAt(0) + ',' + escape('a\\0b')", "a,x,a"},
+        {"'a\\u0000b'.split('').length + ',' + 'a\\x00b'.indexOf('b')", "1,-1"},
+    });
+    fThread.fClass->fFlags &= ~uint32_t(kTJSClass_TextEndsAtNul);
+    ExpectRuns({
+        {"'a\\0b'.length + ',' + String.fromCharCode(97, 0, 98).length + ',' + unescape('a%00b').length", "3,3,3"},
+    });
+}
+
+}  // namespace

@@ -107,6 +107,12 @@ struct TDOMBindClass {
     int32_t fTimerCount;
     int32_t fLastTick;
     int32_t fTimerCounter;
+    // What the handsets of the kernel's generation do otherwise (false: the
+    // master's way), set with the browser: style objects read from the
+    // layout with their shorthands composed, and a reload asked as a new
+    // load of the page.
+    tova_bool fStyleReadByTable;
+    tova_bool fReloadAsNewRequest;
 };
 
 // The navigator's defaults are set (1 "Mozilla", 3 "5.0", 4 "undefined", 7

@@ -316,7 +316,10 @@ tova_bool TPageDepot_EventTargetFocusable(const TPageEventTarget& target)
 void TPageDepot_RemoveEventTarget(TPageDepot* depot, tova_pix target)
 {
     const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
-    // Out of both orders: the neighbours link past it.
+    // Out of both orders: the neighbours link past it. (The BREK06-2nd
+    // handsets leave the alternative order alone while it is not built; a
+    // link left into a target that goes could name a freed item once the
+    // order is built again, so every link is taken out here.)
     for (int32_t order = 0; order < 4; order += 2) {
         const tova_pix prev = t.fNeighbor[order], next = t.fNeighbor[order + 1];
         if (prev) UpdateTarget(depot, prev, [&](TPageEventTarget* r) { r->fNeighbor[order + 1] = next; });
@@ -325,7 +328,7 @@ void TPageDepot_RemoveEventTarget(TPageDepot* depot, tova_pix target)
     for (tova_pix& end : depot->fFocusEnds)
         if (end == target) {
             end = tova_pix_nil;
-            depot->fFlag |= TOVA_DEPOT_FOCUS_STALE;
+            if (!depot->fClass || !depot->fClass->fTargetDropKeepsOrders) depot->fFlag |= TOVA_DEPOT_FOCUS_STALE;
         }
     // A reload's tracking target that goes (its element made again) leaves
     // the search open for the targets made after it: kept, its handle would

@@ -228,6 +228,9 @@ struct TPageDepotClass {
     TPageDepotAltTextProc fAltTextProc;          // nil: the page image's own text
     TPageDepotPlaceholderProc fPlaceholderProc;  // nil: the pane's placeholder options decide
     int32_t fPlaceholderKind;  // KERNEL_PLACEHOLDER_* of the kernel's generation: how placeholders are sized and drawn
+    // The BREK06-2nd handsets' way of dropping an event target: the focus
+    // ends that named it are cleared without the orders being made again.
+    tova_bool fTargetDropKeepsOrders;
     TPageDepotFocusOrderProc fFocusOrderProc;      // nil: the built-in orders
     TPageDepotFocusInitialProc fFocusInitialProc;  // nil: TPageDepot_FocusInitial
     TPageDepotContentRequestProc fContentRequestProc;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -362,6 +363,332 @@ int32_t ComputedValue(TJSThread* thr, TJSObject element, const char* property, i
     return DOM_SetStringResult(thr, v, joined.data(), int32_t(joined.size()));
 }
 
+// ---- Style reading of the BREK06-2nd handsets ------------------------------------------------
+// Their style objects read each longhand as the layout holds it for the
+// element and compose eleven shorthands from those; a name outside their
+// conversion table reads undefined.
+enum Composer : uint8_t {
+    kLonghand, kBackground, kBorder, kBorderBottom, kBorderLeft, kBorderRight, kBorderTop, kBorderColor,
+    kBorderStyle, kBorderWidth, kFont, kListStyle, kMargin, kPadding, kOutline,
+};
+constexpr int16_t kNotSupported = -2;  // a name of the table the handsets read nothing of
+struct ConvRow {
+    const char* fName;
+    int16_t fStyleName;  // the longhand's name in the style store
+    Composer fComposer;
+};
+constexpr int16_t Name(uint8_t name) { return int16_t(name); }
+constexpr ConvRow kIdConvTable[] = {
+    {"background", -1, kBackground},
+    {"backgroundAttachment", Name(TOVA_STYLE_NAME_BACKGROUND_ATTACHMENT), kLonghand},
+    {"backgroundColor", Name(TOVA_STYLE_NAME_BACKGROUND_COLOR), kLonghand},
+    {"backgroundImage", Name(TOVA_STYLE_NAME_BACKGROUND_IMAGE), kLonghand},
+    {"backgroundPosition", Name(TOVA_STYLE_NAME_BACKGROUND_POSITION), kLonghand},
+    {"backgroundRepeat", Name(TOVA_STYLE_NAME_BACKGROUND_REPEAT), kLonghand},
+    {"border", -1, kBorder},
+    {"borderBottom", -1, kBorderBottom},
+    {"borderBottomWidth", Name(TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH), kLonghand},
+    {"borderColor", -1, kBorderColor},
+    {"borderLeft", -1, kBorderLeft},
+    {"borderLeftWidth", Name(TOVA_STYLE_NAME_BORDER_LEFT_WIDTH), kLonghand},
+    {"borderRight", -1, kBorderRight},
+    {"borderRightWidth", Name(TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH), kLonghand},
+    {"borderStyle", -1, kBorderStyle},
+    {"borderTop", -1, kBorderTop},
+    {"borderTopWidth", Name(TOVA_STYLE_NAME_BORDER_TOP_WIDTH), kLonghand},
+    {"borderWidth", -1, kBorderWidth},
+    {"color", Name(TOVA_STYLE_NAME_COLOR), kLonghand},
+    {"font", -1, kFont},
+    {"fontFamily", Name(TOVA_STYLE_NAME_FONT_FAMILY), kLonghand},
+    {"fontSize", Name(TOVA_STYLE_NAME_FONT_SIZE), kLonghand},
+    {"fontStyle", Name(TOVA_STYLE_NAME_FONT_STYLE), kLonghand},
+    {"fontVariant", Name(TOVA_STYLE_NAME_FONT_VARIANT), kLonghand},
+    {"fontWeight", Name(TOVA_STYLE_NAME_FONT_WEIGHT), kLonghand},
+    {"height", Name(TOVA_STYLE_NAME_HEIGHT), kLonghand},
+    {"listStyle", -1, kListStyle},
+    {"listStyleImage", Name(TOVA_STYLE_NAME_LIST_STYLE_IMAGE), kLonghand},
+    {"listStylePosition", Name(TOVA_STYLE_NAME_LIST_STYLE_POSITION), kLonghand},
+    {"listStyleType", Name(TOVA_STYLE_NAME_LIST_STYLE_TYPE), kLonghand},
+    {"margin", -1, kMargin},
+    {"marginBottom", Name(TOVA_STYLE_NAME_MARGIN_BOTTOM), kLonghand},
+    {"marginLeft", Name(TOVA_STYLE_NAME_MARGIN_LEFT), kLonghand},
+    {"marginRight", Name(TOVA_STYLE_NAME_MARGIN_RIGHT), kLonghand},
+    {"marginTop", Name(TOVA_STYLE_NAME_MARGIN_TOP), kLonghand},
+    {"padding", -1, kPadding},
+    {"paddingBottom", Name(TOVA_STYLE_NAME_PADDING_BOTTOM), kLonghand},
+    {"paddingLeft", Name(TOVA_STYLE_NAME_PADDING_LEFT), kLonghand},
+    {"paddingRight", Name(TOVA_STYLE_NAME_PADDING_RIGHT), kLonghand},
+    {"paddingTop", Name(TOVA_STYLE_NAME_PADDING_TOP), kLonghand},
+    {"textAlign", Name(TOVA_STYLE_NAME_TEXT_ALIGN), kLonghand},
+    {"textDecoration", Name(TOVA_STYLE_NAME_TEXT_DECORATION), kLonghand},
+    {"textIndent", Name(TOVA_STYLE_NAME_TEXT_INDENT), kLonghand},
+    {"textTransform", Name(TOVA_STYLE_NAME_TEXT_TRANSFORM), kLonghand},
+    {"verticalAlign", Name(TOVA_STYLE_NAME_VERTICAL_ALIGN), kLonghand},
+    {"whiteSpace", Name(TOVA_STYLE_NAME_WHITE_SPACE), kLonghand},
+    {"width", Name(TOVA_STYLE_NAME_WIDTH), kLonghand},
+    {"display", Name(TOVA_STYLE_NAME_DISPLAY), kLonghand},
+    {"clear", Name(TOVA_STYLE_NAME_CLEAR), kLonghand},
+    {"cssFloat", Name(TOVA_STYLE_NAME_FLOAT), kLonghand},
+    {"styleFloat", Name(TOVA_STYLE_NAME_FLOAT), kLonghand},
+    {"letterSpacing", Name(TOVA_STYLE_NAME_LETTER_SPACING), kLonghand},
+    {"lineHeight", Name(TOVA_STYLE_NAME_LINE_HEIGHT), kLonghand},
+    {"wordSpacing", Name(TOVA_STYLE_NAME_WORD_SPACING), kLonghand},
+    {"borderBottomColor", Name(TOVA_STYLE_NAME_BORDER_BOTTOM_COLOR), kLonghand},
+    {"borderBottomStyle", Name(TOVA_STYLE_NAME_BORDER_BOTTOM_STYLE), kLonghand},
+    {"borderLeftColor", Name(TOVA_STYLE_NAME_BORDER_LEFT_COLOR), kLonghand},
+    {"borderLeftStyle", Name(TOVA_STYLE_NAME_BORDER_LEFT_STYLE), kLonghand},
+    {"borderRightColor", Name(TOVA_STYLE_NAME_BORDER_RIGHT_COLOR), kLonghand},
+    {"borderRightStyle", Name(TOVA_STYLE_NAME_BORDER_RIGHT_STYLE), kLonghand},
+    {"borderTopColor", Name(TOVA_STYLE_NAME_BORDER_TOP_COLOR), kLonghand},
+    {"borderTopStyle", Name(TOVA_STYLE_NAME_BORDER_TOP_STYLE), kLonghand},
+    {"fontSizeAdjust", Name(TOVA_STYLE_NAME_FONT_SIZE_ADJUST), kLonghand},
+    {"fontStretch", Name(TOVA_STYLE_NAME_FONT_STRETCH), kLonghand},
+    {"bottom", Name(TOVA_STYLE_NAME_BOTTOM), kLonghand},
+    {"clip", Name(TOVA_STYLE_NAME_CLIP), kLonghand},
+    {"left", Name(TOVA_STYLE_NAME_LEFT), kLonghand},
+    {"overflow", Name(TOVA_STYLE_NAME_OVERFLOW), kLonghand},
+    {"position", Name(TOVA_STYLE_NAME_POSITION), kLonghand},
+    {"right", Name(TOVA_STYLE_NAME_RIGHT), kLonghand},
+    {"top", Name(TOVA_STYLE_NAME_TOP), kLonghand},
+    {"visibility", Name(TOVA_STYLE_NAME_VISIBILITY), kLonghand},
+    {"zIndex", Name(TOVA_STYLE_NAME_Z_INDEX), kLonghand},
+    {"borderCollapse", Name(TOVA_STYLE_NAME_BORDER_COLLAPSE), kLonghand},
+    {"borderSpacing", Name(TOVA_STYLE_NAME_BORDER_SPACING), kLonghand},
+    {"captionSide", Name(TOVA_STYLE_NAME_CAPTION_SIDE), kLonghand},
+    {"direction", Name(TOVA_STYLE_NAME_DIRECTION), kLonghand},
+    {"emptyCells", Name(TOVA_STYLE_NAME_EMPTY_CELLS), kLonghand},
+    {"markerOffset", Name(TOVA_STYLE_NAME_MARKER_OFFSET), kLonghand},
+    {"maxHeight", Name(TOVA_STYLE_NAME_MAX_HEIGHT), kLonghand},
+    {"maxWidth", Name(TOVA_STYLE_NAME_MAX_WIDTH), kLonghand},
+    {"minHeight", Name(TOVA_STYLE_NAME_MIN_HEIGHT), kLonghand},
+    {"minWidth", Name(TOVA_STYLE_NAME_MIN_WIDTH), kLonghand},
+    {"quotes", Name(TOVA_STYLE_NAME_QUOTES), kLonghand},
+    {"tableLayout", Name(TOVA_STYLE_NAME_TABLE_LAYOUT), kLonghand},
+    {"textShadow", Name(TOVA_STYLE_NAME_TEXT_SHADOW), kLonghand},
+    {"unicodeBidi", Name(TOVA_STYLE_NAME_UNICODE_BIDI), kLonghand},
+    {"cursor", Name(TOVA_STYLE_NAME_CURSOR), kLonghand},
+    {"outline", -1, kOutline},
+    {"outlineColor", Name(TOVA_STYLE_NAME_OUTLINE_COLOR), kLonghand},
+    {"outlineStyle", Name(TOVA_STYLE_NAME_OUTLINE_STYLE), kLonghand},
+    {"outlineWidth", Name(TOVA_STYLE_NAME_OUTLINE_WIDTH), kLonghand},
+    {"marks", kNotSupported, kLonghand},
+    {"orphans", kNotSupported, kLonghand},
+    {"page", kNotSupported, kLonghand},
+    {"pageBreakAfter", kNotSupported, kLonghand},
+    {"pageBreakBefore", kNotSupported, kLonghand},
+    {"pageBreakInside", kNotSupported, kLonghand},
+    {"size", kNotSupported, kLonghand},
+    {"widows", kNotSupported, kLonghand},
+    {"content", Name(TOVA_STYLE_NAME_CONTENT), kLonghand},
+    {"counterIncrement", Name(TOVA_STYLE_NAME_COUNTER_INCREMENT), kLonghand},
+    {"counterReset", Name(TOVA_STYLE_NAME_COUNTER_RESET), kLonghand},
+};
+static_assert(std::size(kIdConvTable) == 103);
+
+const ConvRow* IdConvTable_Find(const char* name)
+{
+    for (const ConvRow& row : kIdConvTable)
+        if (std::strcmp(row.fName, name) == 0)
+            return &row;
+    tovaDebugPrintfPeer("IdConvTable_ToCsspId: in_tokenInfo is out of bound\n");
+    return nullptr;
+}
+
+// What one read of the handsets' style object looks at.
+struct ByTableRead {
+    TPageEditor* fEditor;
+    tova_pix fLaid;      // the element's layout item, nil when it has none
+    bool fComputed;      // the style object of kind 513: a longhand unset reads the page's default
+    tova_bool fLenient;  // size keywords on the page's own scale
+};
+
+// A colour always as its red, green and blue in upper-case digits, named
+// colours too.
+std::string HandsetColorText(const TStyleTuple& tuple)
+{
+    uint32_t rgb = uint32_t(TStyleTuple_Word(&tuple, 0));
+    switch (tuple.fFlag & TOVA_STYLE_COLORMASK) {
+    case TOVA_STYLE_COLOR_HTML: rgb = ElementStyle_HTMLColorValue(int32_t(rgb)); break;
+    case TOVA_STYLE_COLOR_SYSTEM: rgb = ElementStyle_SystemColorValue(int32_t(rgb)); break;
+    default:
+        if (rgb == TOVA_STYLE_COLOR_TRANSPARENT)
+            return "transparent";
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", unsigned(rgb & 0xFFFFFFu));
+    return text;
+}
+
+// The longhand's text as the element's layout holds it; false for none.
+bool DOM2_Shorthand_NO(const ByTableRead& read, int32_t name, std::string* out)
+{
+    if (name < 0)
+        return false;
+    TStyleTuple tuple{};
+    bool have = false;
+    TElementStyleStore* store = TPageEditor_StyleStore(read.fEditor);
+    if (read.fLaid) {
+        const TElementStyleRef ref = TPageEditor_Read(read.fEditor, read.fLaid, &TEditorElement::fComputedStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &ref, store);
+        if (const TStyleTuple* found = TStyleReader_FindTuple(&reader, name)) {
+            std::memcpy(&tuple, found, size_t(TStyleTuple_Size(found)));
+            have = true;
+        }
+        TStyleReader_Close(&reader);
+    }
+    if (!have && read.fComputed)
+        have = TElementStyle_InitialValue(store, name, &tuple) != 0;
+    if (!have)
+        return false;
+    if (tuple.fType == TOVA_STYLE_TUPLE_COLOR && tuple.fEnum == TOVA_STYLE_ENUM_ANON) {
+        *out = HandsetColorText(tuple);
+        return true;
+    }
+    const TString text = TCSSDict_TupleText(&tuple, read.fLenient);
+    if (!text)
+        return false;
+    {
+        TovaLocked<const char, tova_vhandle> chars(text);
+        out->assign(chars.get(), size_t(TString_Length(text)));
+    }
+    tova_std_vhandle_free(text);
+    return !out->empty();
+}
+
+// The present parts, in their order, joined with single spaces; false when
+// none is.
+bool JoinPresent(const std::string* parts, const bool* present, int32_t count, std::string* out)
+{
+    out->clear();
+    for (int32_t i = 0; i < count; ++i)
+        if (present[i])
+            *out += (out->empty() ? "" : " ") + parts[i];
+    return !out->empty();
+}
+
+// Four sides read top, right, bottom, left: all must be there, then as few
+// as say them.
+bool FourSides(const ByTableRead& read, const uint8_t (&names)[4], std::string* out)
+{
+    std::string sides[4];
+    for (int32_t i = 0; i < 4; ++i)
+        if (!DOM2_Shorthand_NO(read, names[i], &sides[i]))
+            return false;
+    const int32_t count = CollapsedSides(sides);
+    const bool present[4] = {true, true, true, true};
+    return JoinPresent(sides, present, count, out);
+}
+
+bool Longhands(const ByTableRead& read, std::initializer_list<uint8_t> names, std::string* out)
+{
+    std::string parts[5];
+    bool present[5] = {};
+    int32_t n = 0;
+    for (const uint8_t name : names) {
+        present[n] = DOM2_Shorthand_NO(read, name, &parts[n]);
+        ++n;
+    }
+    return JoinPresent(parts, present, n, out);
+}
+
+constexpr uint8_t kSideColors[4] = {TOVA_STYLE_NAME_BORDER_TOP_COLOR, TOVA_STYLE_NAME_BORDER_RIGHT_COLOR,
+                                    TOVA_STYLE_NAME_BORDER_BOTTOM_COLOR, TOVA_STYLE_NAME_BORDER_LEFT_COLOR};
+constexpr uint8_t kSideStyles[4] = {TOVA_STYLE_NAME_BORDER_TOP_STYLE, TOVA_STYLE_NAME_BORDER_RIGHT_STYLE,
+                                    TOVA_STYLE_NAME_BORDER_BOTTOM_STYLE, TOVA_STYLE_NAME_BORDER_LEFT_STYLE};
+constexpr uint8_t kSideWidths[4] = {TOVA_STYLE_NAME_BORDER_TOP_WIDTH, TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH,
+                                    TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH};
+constexpr uint8_t kMargins[4] = {TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_RIGHT,
+                                 TOVA_STYLE_NAME_MARGIN_BOTTOM, TOVA_STYLE_NAME_MARGIN_LEFT};
+constexpr uint8_t kPaddings[4] = {TOVA_STYLE_NAME_PADDING_TOP, TOVA_STYLE_NAME_PADDING_RIGHT,
+                                  TOVA_STYLE_NAME_PADDING_BOTTOM, TOVA_STYLE_NAME_PADDING_LEFT};
+
+// One side's width, style and colour (side 0 top, 1 right, 2 bottom, 3 left).
+bool BorderSide(const ByTableRead& read, int32_t side, std::string* out)
+{
+    return Longhands(read, {kSideWidths[side], kSideStyles[side], kSideColors[side]}, out);
+}
+
+bool DOM2_ComposeShorthand(const ByTableRead& read, Composer composer, std::string* out)
+{
+    switch (composer) {
+    case kBackground:
+        return Longhands(read,
+                         {TOVA_STYLE_NAME_BACKGROUND_COLOR, TOVA_STYLE_NAME_BACKGROUND_IMAGE,
+                          TOVA_STYLE_NAME_BACKGROUND_REPEAT, TOVA_STYLE_NAME_BACKGROUND_ATTACHMENT,
+                          TOVA_STYLE_NAME_BACKGROUND_POSITION},
+                         out);
+    case kBorder: {
+        std::string parts[3];
+        const bool present[3] = {FourSides(read, kSideWidths, &parts[0]), FourSides(read, kSideStyles, &parts[1]),
+                                 FourSides(read, kSideColors, &parts[2])};
+        return JoinPresent(parts, present, 3, out);
+    }
+    case kBorderTop: return BorderSide(read, 0, out);
+    case kBorderRight: return BorderSide(read, 1, out);
+    case kBorderBottom: return BorderSide(read, 2, out);
+    case kBorderLeft: return BorderSide(read, 3, out);
+    case kBorderColor: return FourSides(read, kSideColors, out);
+    case kBorderStyle: return FourSides(read, kSideStyles, out);
+    case kBorderWidth: return FourSides(read, kSideWidths, out);
+    case kMargin: return FourSides(read, kMargins, out);
+    case kPadding: return FourSides(read, kPaddings, out);
+    case kFont: {
+        std::string size, family;
+        if (!DOM2_Shorthand_NO(read, TOVA_STYLE_NAME_FONT_SIZE, &size) ||
+            !DOM2_Shorthand_NO(read, TOVA_STYLE_NAME_FONT_FAMILY, &family))
+            return false;
+        return Longhands(read,
+                         {TOVA_STYLE_NAME_FONT_STYLE, TOVA_STYLE_NAME_FONT_VARIANT, TOVA_STYLE_NAME_FONT_WEIGHT,
+                          TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_NAME_FONT_FAMILY},
+                         out);
+    }
+    case kListStyle:
+        return Longhands(read,
+                         {TOVA_STYLE_NAME_LIST_STYLE_TYPE, TOVA_STYLE_NAME_LIST_STYLE_POSITION,
+                          TOVA_STYLE_NAME_LIST_STYLE_IMAGE},
+                         out);
+    case kOutline:
+        return Longhands(
+            read, {TOVA_STYLE_NAME_OUTLINE_COLOR, TOVA_STYLE_NAME_OUTLINE_STYLE, TOVA_STYLE_NAME_OUTLINE_WIDTH}, out);
+    case kLonghand: break;
+    }
+    return false;
+}
+
+// A property read as the BREK06-2nd handsets read it: a result as text;
+// none the empty text, but undefined for a shorthand of the computed style
+// (which composes none) and for a name outside the table.
+int32_t StyleByTable(TJSThread* thr, TJSObject element, const char* name, bool computed, TJSValue* v)
+{
+    TJSValue_SetUndefined(v);
+    const ConvRow* row = IdConvTable_Find(name);
+    if (!row)
+        return 1;
+    if (row->fComposer != kLonghand && computed)
+        return 1;
+    TBrowserPageParts* parts = PartsOf(thr, element);
+    TPageEditor* editor = parts ? THTMLPageMaker_Editor(&parts->fPageMaker) : nullptr;
+    const tova_pix laid =
+        editor ? TPageEditor_ElementOfDocNode(editor, TDOMObj_GetItem(thr->fClass, element)) : tova_pix_nil;
+    // A script reading an element the page maker has not come to yet waits
+    // for its layout, as the master's computed style does.
+    if (!laid && editor && TDOM1_AwaitLayout(thr, element) == 0)
+        return 0;
+    std::string text;
+    if (editor) {
+        const ByTableRead read{editor, laid, computed,
+                               (parts->fState & kBrowserPage_CSSUp) && TCSSParser_LenientFontScale(&parts->fCSS)
+                                   ? tova_true
+                                   : tova_false};
+        const bool made = row->fComposer == kLonghand ? DOM2_Shorthand_NO(read, row->fStyleName, &text)
+                                                      : DOM2_ComposeShorthand(read, row->fComposer, &text);
+        if (!made)
+            text.clear();
+    }
+    return DOM_SetStringResult(thr, v, text.data(), int32_t(text.size()));
+}
+
 // The property as the page's style sheets and the element's own style give
 // it, in cascade order; a document no page shows has the element's own
 // declarations alone.
@@ -602,6 +929,8 @@ int32_t DOM2_RWAttr_DOMString_style(TJSThread* thr, TDOMBind*, TJSObject obj, in
     if (!element)
         return 0;
     const bool computed = interface_id == TOVA_DOM2_IF_CURRENTSTYLE;
+    if (get && ClassOf(thr)->fStyleReadByTable)
+        return StyleByTable(thr, element, record->fName, computed, v);
     if (std::strcmp(record->fName, "cssText") == 0) {
         if (computed)
             return get ? DOM_SetStringResult(thr, v, "", 0) : 1;

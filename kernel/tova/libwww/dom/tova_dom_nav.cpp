@@ -8,6 +8,7 @@
 #include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
@@ -28,6 +29,7 @@
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_page_depot_submit.h"
 #include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_objinfo.h"
 #include "tova/libwww/dom/tova_dom_window.h"
@@ -199,17 +201,64 @@ int32_t TDOMBind_AssignLocation(TJSThread* thread, TJSObject window, TJSRegArray
     return 0;
 }
 
-int32_t TDOMBind_Reload(TJSThread* thread, TJSObject window, TJSRegArray* regs)
+namespace {
+
+// A reload's cache mode by its argument: true from the server, false the
+// mode given, none neither.
+uint32_t ReloadFlags(TJSThread* thread, TJSRegArray* regs, uint32_t when_false)
+{
+    if (!regs || TJSBuiltin_Argc(thread) < 1)
+        return 0;
+    TJSValue v;
+    TJSBuiltin_Arg(thread, regs, 0, &v);
+    return TJSValue_ToBoolean(&v) ? uint32_t(TOVA_DOM_NAV_RELOAD_FROM_SERVER) : when_false;
+}
+
+}  // namespace
+
+int32_t TDOMBind_ReloadAsNewRequest(TJSThread* thread, TJSObject window, TJSRegArray* regs)
 {
     TBrowserPane* pane = PaneOf(thread, window);
     if (!pane || TDOMBind_PaneBeingReplaced(pane))
         return 0;
-    uint32_t flags = 0;
-    if (regs && TJSBuiltin_Argc(thread) >= 1) {
-        TJSValue v;
-        TJSBuiltin_Arg(thread, regs, 0, &v);
-        flags = TJSValue_ToBoolean(&v) ? TOVA_DOM_NAV_RELOAD_FROM_SERVER : TOVA_DOM_NAV_RELOAD_REVALIDATE;
-    }
+    // A page the browser wrote itself has no address to ask again.
+    if (pane->fPageContent && (pane->fPageContent->fFlag & TOVA_CONTENT_FLAG_PROGRAM_WRITTEN))
+        return 0;
+    const uint32_t flags = ReloadFlags(thread, regs, TOVA_DOM_NAV_RELOAD_CACHED);
+    // A pane without an address of its own is reloaded with the one of the
+    // page whose script asks.
+    const TDOMBind* self = TDOMBind_OfThread(thread);
+    TBrowserPane* requester = self && self->fSelfPane ? self->fSelfPane : pane;
+    TFixedString base{TBrowserPane_DocURL(pane)};
+    if (!base)
+        base = TFixedString{TBrowserPane_DocURL(requester)};
+    if (!base)
+        return 0;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    TContentRequest request;
+    const int32_t made = TContentRequest_InitWithURL(
+        &request, TBrowser_ContentClass(browser), flags | TOVA_DOM_NAV_BY_SCRIPT, TOVA_CONTENT_METHOD_GET,
+        TFixedString{TBrowserPane_DocURL(requester)}, base,
+        depot ? TPageDepot_RequestCharset(depot) : thread->fContext->fCharSet, TBrowser_PaneContent(browser, requester));
+    if (made != TOVA_E_OK)
+        return Marked(thread, made);
+    TRequestOrigin origin;
+    TDOMBind_RequestOrigin(thread, &origin);
+    const int32_t err = TBrowserPane_RequestLocation(pane, requester, &request, nullptr, &origin);
+    TContentRequest_Tidy(&request);
+    return Marked(thread, err);
+}
+
+int32_t TDOMBind_Reload(TJSThread* thread, TJSObject window, TJSRegArray* regs)
+{
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    if (klass && klass->fReloadAsNewRequest)
+        return TDOMBind_ReloadAsNewRequest(thread, window, regs);
+    TBrowserPane* pane = PaneOf(thread, window);
+    if (!pane || TDOMBind_PaneBeingReplaced(pane))
+        return 0;
+    const uint32_t flags = ReloadFlags(thread, regs, TOVA_DOM_NAV_RELOAD_REVALIDATE);
     TRequestOrigin origin;
     TDOMBind_RequestOrigin(thread, &origin);
     TBrowserPane* holder = pane->fPage.fParent ? pane->fPage.fParent : pane;

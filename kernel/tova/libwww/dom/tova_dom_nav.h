@@ -17,6 +17,7 @@ enum : uint32_t {
     TOVA_DOM_NAV_REPLACE = 0x8000000,  // stays in the place of the page it replaces
     TOVA_DOM_NAV_RELOAD_FROM_SERVER = 0x200,
     TOVA_DOM_NAV_RELOAD_REVALIDATE = 0x900,
+    TOVA_DOM_NAV_RELOAD_CACHED = 0x300,  // the BREK06-2nd handsets' reload(false)
 };
 
 // Request-origin kinds a script's requests carry.
@@ -57,6 +58,11 @@ int32_t TDOMBind_PostOpenWindow(TJSThread* thread, TDOMBind* bind, TBrowserPane*
 int32_t TDOMBind_AssignLocation(TJSThread* thread, TJSObject window, TJSRegArray* regs, tova_bool assign);
 // location.reload: argument 0 true asks the server, false revalidates.
 int32_t TDOMBind_Reload(TJSThread* thread, TJSObject window, TJSRegArray* regs);
+// The BREK06-2nd handsets' reload (the binding class's fReloadAsNewRequest):
+// the page's URL asked for again as a new load, argument 0 true from the
+// server (flags 512), false from the cache (768), none with no flags;
+// nothing for a page the browser wrote itself. 0, or -6.
+int32_t TDOMBind_ReloadAsNewRequest(TJSThread* thread, TJSObject window, TJSRegArray* regs);
 // history.go(n); 0 reloads.
 int32_t TDOMBind_HistoryMove(TJSThread* thread, TJSObject window, int32_t n);
 

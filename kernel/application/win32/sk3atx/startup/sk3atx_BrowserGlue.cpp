@@ -20,6 +20,7 @@
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonHooks.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
+#include "script/tjs_engine.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -441,6 +442,11 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     TBrowser_PageDepotClass(browser)->fPlaceholderKind = Kernel_Generation().fImagePlaceholder;
     // How its handsets' panes move within a document and take a pending scroll.
     browser->fPaneSteps = Kernel_Generation().fPaneSteps;
+    TBrowser_PageDepotClass(browser)->fTargetDropKeepsOrders = Kernel_Generation().fTargetDropKeepsOrders;
+    browser->fScriptEngineClass.fBind.fStyleReadByTable = Kernel_Generation().fStyleReadByTable;
+    browser->fScriptEngineClass.fBind.fReloadAsNewRequest = Kernel_Generation().fReloadAsNewRequest;
+    if (TJSClass* engine = browser->fScriptEngineClass.fScriptClass; engine && Kernel_Generation().fScriptTextEndsAtNul)
+        engine->fFlags |= kTJSClass_TextEndsAtNul;
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);

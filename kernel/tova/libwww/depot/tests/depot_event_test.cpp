@@ -712,6 +712,32 @@ TEST_F(DepotEventTest, TabIndexesGoFirstInTheDocumentOrder)
     EXPECT_EQ(TPageDepot_ReadEventTarget(&fDepot, links[2]).fNeighbor[TOVA_EVT_PREV], links[0]);
 }
 
+// A target that goes is no longer an end of the orders. The master has the
+// orders made again; the BREK06-2nd handsets leave them as they are.
+TEST_F(DepotEventTest, AnEndThatGoesIsClearedAndTheOrdersMadeAgainByTheMasterOnly)
+{
+    for (const bool handsets : {false, true}) {
+        SCOPED_TRACE(handsets);
+        fClass.fTargetDropKeepsOrders = handsets ? tova_true : tova_false;
+        tova_pix links[2];
+        for (int32_t i = 0; i < 2; ++i) {
+            links[i] = TPageDepot_NewEventTarget(&fDepot, uintptr_t(60 + i), 0, 0);
+            TPageEventTarget t = TPageDepot_ReadEventTarget(&fDepot, links[i]);
+            t.fFlag = TOVA_EVENTTARGET_FOCUSABLE;
+            TPageDepot_WriteEventTarget(&fDepot, links[i], t);
+        }
+        TPageDepot_BuildFocusOrders(&fDepot, TOVA_FOCUSORDER_DOCUMENT, tova_false, nullptr);
+        ASSERT_EQ(fDepot.fFocusEnds[1], links[1]);
+        ASSERT_FALSE(fDepot.fFlag & TOVA_DEPOT_FOCUS_STALE);
+        TPageDepot_RemoveEventTarget(&fDepot, links[1]);
+        EXPECT_EQ(fDepot.fFocusEnds[1], tova_pix_nil);
+        EXPECT_EQ(TPageDepot_ReadEventTarget(&fDepot, links[0]).fNeighbor[TOVA_EVT_NEXT], tova_pix_nil);
+        EXPECT_EQ((fDepot.fFlag & TOVA_DEPOT_FOCUS_STALE) != 0, !handsets);
+        TPageDepot_RemoveEventTarget(&fDepot, links[0]);
+    }
+    fClass.fTargetDropKeepsOrders = tova_false;
+}
+
 // A class's own order building does all the work: the depot keeps the ends
 // it gives and links nothing itself.
 TEST_F(DepotEventTest, TheClassMayBuildTheFocusOrdersItself)

@@ -326,6 +326,43 @@ TEST_F(DOMNavTest, AReloadAsksForThePageAgainInItsCacheMode)
     }
 }
 
+// The BREK06-2nd handsets ask for the page again as a new load: true from
+// the server, false from the cache, no argument (or a history step of 0)
+// with neither; a page the program wrote is not asked for again. The
+// master's page with such a content still reloads.
+TEST_F(DOMNavTest, TheHandsetsReloadAsANewLoadInTheirOwnCacheModes)
+{
+    fBrowser.fScriptEngineClass.fBind.fReloadAsNewRequest = tova_true;
+    Open("http://a.example/dir/p.html");
+    struct Row {
+        const char* fSource;
+        uint32_t fMode;
+    };
+    const Row rows[] = {
+        {"location.reload(true)", 512},
+        {"location.reload(false)", 768},
+        {"location.reload()", 0},
+        {"history.go(0)", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        Run(row.fSource);
+        const std::vector<Asked> asked = Commands();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fType, TOVA_BROWSER_CMD_LOAD);
+        EXPECT_EQ(asked[0].fURL, "http://a.example/dir/p.html");
+        EXPECT_EQ(asked[0].fFlags & TOVA_CONTENT_CACHEMODE_MASK, row.fMode);
+        EXPECT_TRUE(asked[0].fFlags & TOVA_DOM_NAV_BY_SCRIPT);
+    }
+    fRoot->fPageContent->fFlag |= TOVA_CONTENT_FLAG_PROGRAM_WRITTEN;
+    Run("location.reload(true)");
+    EXPECT_TRUE(Commands().empty());
+    fBrowser.fScriptEngineClass.fBind.fReloadAsNewRequest = tova_false;
+    Run("location.reload(true)");
+    EXPECT_EQ(Commands().size(), 1u);
+    fRoot->fPageContent->fFlag &= ~uint32_t(TOVA_CONTENT_FLAG_PROGRAM_WRITTEN);
+}
+
 // A reload says what asked for it, as every load a script causes does:
 // here a timer, not what brought the page the first time.
 TEST_F(DOMNavTest, AReloadByATimerSaysSoInItsLoad)
@@ -851,6 +888,34 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         EXPECT_EQ(DOMPageRun(scripts, row.fSource), row.fResult);
         ExpectOneLoad(row.fLoaded, row.fURL);
     }
+}
+
+// The handsets' reload of another window asks for that window's own page,
+// referred by the asking script's page; a page on its way out is not
+// asked for again.
+TEST_F(DOMNavTest, TheHandsetsReloadAnotherWindowsPageReferredByTheAskingPage)
+{
+    fBrowser.fScriptEngineClass.fBind.fReloadAsNewRequest = tova_true;
+    OpenWithTwoFrames("http://a.example/in/f.html?x=1", "http://b.example/o.html");
+    if (HasFatalFailure())
+        return;
+    TBrowserPane* frame = fRoot->fFirstChild;
+    (void)DOMPageRun(fScripts, "frames[0].location.reload(true)");
+    std::vector<Asked> asked = Commands();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fPane, frame);
+    EXPECT_EQ(asked[0].fURL, "http://a.example/in/f.html?x=1");
+    EXPECT_EQ(asked[0].fReferrer, "http://a.example/dir/p.html");
+    (void)DOMPageRun(frame->fScriptContext, "parent.location.reload(false)");
+    asked = Commands();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fPane, fRoot);
+    EXPECT_EQ(asked[0].fURL, "http://a.example/dir/p.html");
+    EXPECT_EQ(asked[0].fReferrer, "http://a.example/in/f.html?x=1");
+    fRoot->fPage.fFlags |= TOVA_PANE_UNLOAD_FIRED;
+    (void)DOMPageRun(fScripts, "location.reload(true)");
+    EXPECT_TRUE(Commands().empty());
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_UNLOAD_FIRED);
 }
 
 // A window moved by another window's script is asked for with that

@@ -408,3 +408,80 @@ TEST_F(DOMStyleTest, ALinksStyleReadsTheRulesOfItsOwnLinkState)
 }
 
 }  // namespace
+namespace {
+
+// The BREK06-2nd handsets read a style object's property as the layout
+// holds it for the element and compose eleven shorthands of the longhands
+// there; their computed style composes none. The master reads the page's
+// declarations and composes only the four-sided ones.
+class DOMStyleByTableTest : public DOMScriptPageTest {
+protected:
+    void OpenStyled(bool by_table)
+    {
+        fBrowser.fScriptEngineClass.fBind.fStyleReadByTable = by_table ? tova_true : tova_false;
+        Open("http://a.example/s.html",
+             "<style>#two { margin: 1px 2px 1px 2px; color: #ff8000 }</style>"
+             "<div id=two>two</div><div id=one style='margin: 1px'>one</div>"
+             "<div id=three style='margin: 1px 2px 3px 2px'>three</div>"
+             "<div id=b style='border-width: 1px; border-style: solid; border-top-color: red'>b</div>"
+             "<div id=t style='border-top: 2px dotted #0000ff; padding: 0 4px'>t</div>"
+             "<span id=f style='font-size: 12px'>f</span><span id=ff style='font: italic bold 12px serif'>ff</span>"
+             "<div id=g style='background: blue url(a.gif) no-repeat fixed'>g</div>"
+             "<ul><li id=l style='list-style: square inside'>l</li></ul>"
+             "<div id=o style='outline: red dotted 2px'>o</div><p id=p>p</p>");
+        Run("function s(id) { return document.getElementById(id).style; }"
+            "function c(id) { return document.getElementById(id).currentStyle; }");
+    }
+};
+
+TEST_F(DOMStyleByTableTest, TheHandsetsComposeEveryShorthandFromTheLayoutsLonghands)
+{
+    OpenStyled(true);
+    const ScriptRow rows[] = {
+        {"s('two').margin + '|' + s('one').margin + '|' + s('three').margin", "1px 2px|1px|1px 2px 3px"},
+        {"s('two').color + '|' + s('two').marginLeft", "#FF8000|2px"},
+        {"s('b').border + '|' + s('b').borderColor + '|' + s('b').borderWidth", "1px solid||1px"},
+        {"s('t').borderTop + '|' + s('t').padding", "2px dotted #0000FF|0px 4px"},
+        {"s('f').font + '|' + s('ff').font", "|italic normal 700 12px serif"},
+        {"s('g').background", "#0000FF url(http://a.example/a.gif) no-repeat fixed 0% 0%"},
+        {"s('l').listStyle + '|' + s('o').outline", "square inside none|#FF0000 dotted 2px"},
+        // What the element's layout does not hold reads as the empty text on
+        // its style object, as the page's default on its computed one.
+        {"s('o').marginTop + '|' + c('o').marginTop", "|0px"},
+        // The computed style composes no shorthand; a name outside the
+        // handsets' table reads undefined on both.
+        {"typeof c('two').margin + ',' + typeof c('two').font + ',' + typeof s('p').azimuth", "undefined,undefined,undefined"},
+    };
+    ExpectScripts(rows);
+}
+
+// A border said whole reads its three parts; a page's own script reading an
+// element just above it waits for the element's layout; size keywords read
+// back on the scale the page's sheets are read on.
+TEST_F(DOMStyleByTableTest, TheHandsetsReadWholeBordersLaidOutElementsAndSizeKeywords)
+{
+    uint32_t& flags = fBrowser.fPageClasses->fCSSClass.fClassFlags;
+    const uint32_t kept = flags;
+    fBrowser.fScriptEngineClass.fBind.fStyleReadByTable = tova_true;
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        flags = strict ? kept | TOVA_CSS_CLASS_STRICT_FONT_SCALE : kept & ~uint32_t(TOVA_CSS_CLASS_STRICT_FONT_SCALE);
+        Open("http://a.example/w.html",
+             "<div id=w style='border: 1px solid red; font-size: small'>w</div>"
+             "<script>var w = document.getElementById('w').style; var read = w.border + '|' + w.fontSize;</script>");
+        EXPECT_EQ(Run("read"), "1px solid #FF0000|small");
+    }
+    flags = kept;
+}
+
+TEST_F(DOMStyleByTableTest, TheMasterReadsTheDeclarationsAndComposesOnlyFourSides)
+{
+    OpenStyled(false);
+    const ScriptRow rows[] = {
+        {"s('two').margin + '|' + s('two').color + '|' + c('two').margin", "1px 2px|#ff8000|1px 2px"},
+        {"typeof c('two').font + '|' + s('p').marginTop", "undefined|"},
+    };
+    ExpectScripts(rows);
+}
+
+}  // namespace

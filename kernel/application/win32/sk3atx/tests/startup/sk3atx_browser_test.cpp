@@ -10,6 +10,7 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/time.h"
+#include "script/tjs_engine.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_viewercontent.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -1064,7 +1065,13 @@ protected:
         fStandIn.reset();
     }
     static constexpr TKernelGeneration kRecord = {
-        .fVersionId = 164, .fName = "BREK06-2nd", .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED};
+        .fVersionId = 164,
+        .fName = "BREK06-2nd",
+        .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED,
+        .fStyleReadByTable = true,
+        .fReloadAsNewRequest = true,
+        .fScriptTextEndsAtNul = true,
+        .fTargetDropKeepsOrders = true};
     std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
@@ -1073,9 +1080,39 @@ TEST_F(OlderGenerationBrowserTest, TheDepotDrawsTheGenerationsPlaceholders)
     EXPECT_EQ(TBrowser_PageDepotClass(GetGlueBrowser())->fPlaceholderKind, KERNEL_PLACEHOLDER_FIXED);
 }
 
+TEST_F(OlderGenerationBrowserTest, TheDepotDropsTargetsAsTheGenerationDoes)
+{
+    EXPECT_TRUE(TBrowser_PageDepotClass(GetGlueBrowser())->fTargetDropKeepsOrders);
+}
+
+TEST_F(BrowserTest, TheMastersDepotMakesTheOrdersAgainForATargetThatGoes)
+{
+    EXPECT_FALSE(TBrowser_PageDepotClass(GetGlueBrowser())->fTargetDropKeepsOrders);
+}
+
 TEST_F(BrowserTest, TheMastersDepotDrawsItsOwnPlaceholders)
 {
     EXPECT_EQ(TBrowser_PageDepotClass(GetGlueBrowser())->fPlaceholderKind, KERNEL_PLACEHOLDER_MASTER);
+}
+
+// The page scripts' binding takes the generation's style reading and reload
+// from the record; the master's keeps its own.
+TEST_F(OlderGenerationBrowserTest, TheScriptsTakeTheGenerationsStyleReloadAndStrings)
+{
+    const TDOMBindClass& bind = GetGlueBrowser()->fScriptEngineClass.fBind;
+    EXPECT_TRUE(bind.fStyleReadByTable);
+    EXPECT_TRUE(bind.fReloadAsNewRequest);
+    ASSERT_NE(GetGlueBrowser()->fScriptEngineClass.fScriptClass, nullptr);
+    EXPECT_TRUE(GetGlueBrowser()->fScriptEngineClass.fScriptClass->fFlags & kTJSClass_TextEndsAtNul);
+}
+
+TEST_F(BrowserTest, TheMastersScriptsKeepTheirStyleReloadAndStrings)
+{
+    const TDOMBindClass& bind = GetGlueBrowser()->fScriptEngineClass.fBind;
+    EXPECT_FALSE(bind.fStyleReadByTable);
+    EXPECT_FALSE(bind.fReloadAsNewRequest);
+    ASSERT_NE(GetGlueBrowser()->fScriptEngineClass.fScriptClass, nullptr);
+    EXPECT_FALSE(GetGlueBrowser()->fScriptEngineClass.fScriptClass->fFlags & kTJSClass_TextEndsAtNul);
 }
 
 }  // namespace
