@@ -7,6 +7,7 @@
 #include "tova/libtova/i18n/tova_i18n_guess.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 namespace {
 
@@ -167,6 +168,128 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     // characters would be lost.
     *out_consumed = ahead + (taken < it.fByteOffset ? taken : it.fByteOffset);
     return ahead_written + r;
+}
+
+// ---- Text in pieces --------------------------------------------------------------------------
+
+namespace {
+
+// No unit of a set without escapes is longer: more bytes that convert to
+// nothing are no unit waiting for its end, and are passed over.
+constexpr int32_t kLongestUnit = 4;
+
+bool ReadsEscapes(int32_t target_id, int32_t source_id)
+{
+    return source_id == TOVA_CHARSET_ISO_2022_JP &&
+           (target_id == TOVA_CHARSET_SHIFT_JIS || target_id == TOVA_CHARSET_EUC_JP);
+}
+
+bool MadeRoom(TCharSetPieces* pieces, int32_t size)
+{
+    if (size <= pieces->fMadeSize) return true;
+    void* grown = pieces->fMade ? tova_std_memory_realloc(pieces->fMade, size) : tova_std_memory_alloc(size);
+    if (grown == nullptr) return false;
+    pieces->fMade = static_cast<char*>(grown);
+    pieces->fMadeSize = size;
+    return true;
+}
+
+void DropHeld(TCharSetPieces* pieces)
+{
+    if (pieces->fHeld) tova_std_memory_free(pieces->fHeld);
+    pieces->fHeld = nullptr;
+    pieces->fHeldLength = 0;
+}
+
+// Converts `text` into the record's made text; the bytes consumed out, or a
+// negative result when memory runs out.
+int32_t ConvertInto(TCharSetPieces* pieces, const char* text, int32_t length, int32_t* out_consumed)
+{
+    *out_consumed = 0;
+    if (pieces->fEscapes) {
+        TISO2022Reading count = pieces->fReading;
+        const int32_t needed = ISO2022JP_DecodeRun(&count, text, length, nullptr, pieces->fTarget, nullptr);
+        if (needed > 0 && !MadeRoom(pieces, needed)) return TOVA_E_NOMEM;
+        return ISO2022JP_DecodeRun(&pieces->fReading, text, length, pieces->fMade, pieces->fTarget, out_consumed);
+    }
+    TTextSlice span{text, length};
+    const int32_t needed = CharSet_ConvertSS(nullptr, &span, pieces->fTarget, pieces->fSource);
+    // The count alone takes bytes short of a unit as consumed: what makes
+    // nothing waits whole for the bytes that complete it.
+    if (needed <= 0) return needed;
+    if (!MadeRoom(pieces, needed)) return TOVA_E_NOMEM;
+    span = TTextSlice{text, length};
+    const int32_t written = CharSet_ConvertSS(pieces->fMade, &span, pieces->fTarget, pieces->fSource);
+    *out_consumed = written >= 0 ? span.len : 0;
+    return written;
+}
+
+}  // namespace
+
+void CharSetPieces_Initialize(TCharSetPieces* pieces, int32_t target_id, int32_t source_id)
+{
+    *pieces = TCharSetPieces{};
+    pieces->fTarget = target_id;
+    pieces->fSource = source_id;
+    pieces->fEscapes = ReadsEscapes(target_id, source_id);
+    TISO2022Reading_Initialize(&pieces->fReading);
+}
+
+void CharSetPieces_Finalize(TCharSetPieces* pieces)
+{
+    DropHeld(pieces);
+    if (pieces->fMade) tova_std_memory_free(pieces->fMade);
+    pieces->fMade = nullptr;
+    pieces->fMadeSize = 0;
+}
+
+int32_t CharSetPieces_Take(TCharSetPieces* pieces, const char* piece, int32_t length, const char** out_text)
+{
+    *out_text = pieces->fMade;
+    if (piece == nullptr || length < 0) length = 0;
+    const char* text = piece;
+    char* joined = nullptr;
+    if (pieces->fHeldLength > 0) {
+        if (length > INT32_MAX - pieces->fHeldLength) return TOVA_E_NOMEM;
+        const int32_t n = pieces->fHeldLength + length;
+        joined = static_cast<char*>(tova_std_memory_alloc(n));
+        if (joined == nullptr) return TOVA_E_NOMEM;
+        std::memcpy(joined, pieces->fHeld, size_t(pieces->fHeldLength));
+        if (length > 0) std::memcpy(joined + pieces->fHeldLength, piece, size_t(length));
+        text = joined;
+        length = n;
+        DropHeld(pieces);
+    }
+    int32_t consumed = 0;
+    const int32_t written = ConvertInto(pieces, text, length, &consumed);
+    const int32_t left = written < 0 ? 0 : length - consumed;
+    if (left > 0 && (pieces->fEscapes || left <= kLongestUnit)) {
+        pieces->fHeld = static_cast<char*>(tova_std_memory_alloc(left));
+        if (pieces->fHeld == nullptr) {
+            if (joined) tova_std_memory_free(joined);
+            return TOVA_E_NOMEM;
+        }
+        std::memcpy(pieces->fHeld, text + consumed, size_t(left));
+        pieces->fHeldLength = left;
+    }
+    if (joined) tova_std_memory_free(joined);
+    *out_text = pieces->fMade;
+    return written;
+}
+
+int32_t CharSetPieces_End(TCharSetPieces* pieces, const char** out_text)
+{
+    static constexpr char kBackToASCII[] = "\x1B(B";
+    *out_text = pieces->fMade;
+    DropHeld(pieces);
+    int32_t written = 0;
+    if (pieces->fEscapes && TISO2022Reading_Shifted(&pieces->fReading)) {
+        int32_t consumed = 0;
+        written = ConvertInto(pieces, kBackToASCII, int32_t(sizeof(kBackToASCII) - 1), &consumed);
+    }
+    TISO2022Reading_Initialize(&pieces->fReading);
+    *out_text = pieces->fMade;
+    return written;
 }
 
 int32_t tovaUCSGetPreferredEncodingCustom() { return TOVA_CHARSET_UCS_2; }
