@@ -220,6 +220,22 @@ TEST_F(PlainTextTest, ISO2022JPTextIsReadAsShiftJIS)
     EXPECT_NE(cut.find("\"a \x82\xA0\x82\xA2\""), std::string::npos) << cut;
 }
 
+// Empty, repeated, long and unended escapes and a lone byte of a run read
+// alike however the text arrives: a run held whole to its end marked a
+// repeated designation or an escape of many intermediates otherwise.
+TEST_F(PlainTextTest, DamagedISO2022JPTextReadsAlikeInPieces)
+{
+    int32_t state = 0;
+    for (const std::string text : {"a\x1B$B\x1B(Bb", "\x1B$B0!\x1B$B0\"\x1B(Bc", "\x1B$B0!0\x1B(Bq",
+                                   "x\x1B$B0!\x1B$", "a\x1B$B", "x\x1B$((((B0!\x1B(B",
+                                   "\x1B$B0!\x1B(B\x1B(Bz", "\x1B(B\x1B$B0!", "\x1B$B0!\x1B$(D0!\x1B(B"}) {
+        SCOPED_TRACE(text);
+        const std::string whole = Parse(text, 0, &state, "ISO-2022-JP");
+        for (int32_t piece : {1, 2, 3})
+            EXPECT_EQ(Parse(text, piece, &state, "ISO-2022-JP"), whole) << "pieces of " << piece;
+    }
+}
+
 // Memory running out anywhere in reading a wide text leaves nothing behind.
 TEST_F(PlainTextTest, MemoryRunningOutWhileReadingLeavesNothing)
 {
