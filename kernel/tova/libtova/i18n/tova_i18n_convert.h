@@ -20,12 +20,15 @@ tova_bool CharSet_HasRoute(int32_t target_id, int32_t source_id);
 // pieces make what the text whole makes. The bytes of a unit a piece ends
 // inside wait for the next piece; an ISO-2022-JP reading carries its shift and
 // what marks an empty or repeated designation from piece to piece, so no run
-// is read twice. Memory comes from the tank.
+// is read twice, and one written in ISO-2022-JP carries the shift it is in
+// (a set other than Shift_JIS and EUC-JP goes through Shift_JIS; ISO-2022-JP
+// into itself is copied). Memory comes from the tank.
 struct TCharSetPieces {
     int32_t fTarget;
     int32_t fSource;
-    bool fEscapes;
     TISO2022Reading fReading;
+    // The shift a text written in ISO-2022-JP is in (an ISO-2022 set code).
+    int32_t fMode;
     char* fHeld;
     int32_t fHeldLength;
     // What the last call made, kept for the next one to write into.

@@ -425,14 +425,14 @@ int32_t ISO2022JP_DecodeText(TCharSetScan* scan, int32_t* out_consumed, char* bu
     return total;
 }
 
-int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+int32_t ISO2022JP_EncodeRun(TCharSetScan* scan, int32_t* io_mode, int32_t* out_consumed, char* buffer)
 {
     const bool from_euc = TCharSetScan_ID(scan) == TOVA_CHARSET_EUC_JP;
     TCharSetIterator it;
     TCharSetIterator_Initialize(scan, &it);
     char* out = buffer;
     int32_t total = 0;
-    int32_t mode = TOVA_ISO2022_ASCII;
+    int32_t mode = *io_mode;
     while (it.fByteOffset < scan->fLength) {
         TCharSetIterator_DecodeCurrent(&it);
         const TCharSetChar* ch = &it.fChar;
@@ -458,9 +458,25 @@ int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* bu
         }
         TCharSetIterator_Next(&it, tova_false);
     }
-    if (mode != TOVA_ISO2022_ASCII && mode != TOVA_ISO2022_JIS_ROMAN) AppendEscape(&out, &total, TOVA_ISO2022_ASCII);
+    *io_mode = mode;
     if (out_consumed != nullptr) *out_consumed = it.fByteOffset;
     return total;
+}
+
+int32_t ISO2022JP_EncodeBack(int32_t* io_mode, char* buffer)
+{
+    if (*io_mode == TOVA_ISO2022_ASCII || *io_mode == TOVA_ISO2022_JIS_ROMAN) return 0;
+    *io_mode = TOVA_ISO2022_ASCII;
+    int32_t total = 0;
+    AppendEscape(&buffer, &total, TOVA_ISO2022_ASCII);
+    return total;
+}
+
+int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+{
+    int32_t mode = TOVA_ISO2022_ASCII;
+    const int32_t total = ISO2022JP_EncodeRun(scan, &mode, out_consumed, buffer);
+    return total + ISO2022JP_EncodeBack(&mode, buffer != nullptr ? buffer + total : nullptr);
 }
 
 // ---- Narrowing ----------------------------------------------------------------------------

@@ -44,6 +44,11 @@ int32_t ISO2022JP_DecodeRun(TISO2022Reading* reading, const char* text, int32_t 
 // designation, for the tail to come again with more input.
 int32_t ISO2022JP_DecodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
 int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer);
+// Encodes Shift_JIS or EUC-JP from the shift `*io_mode` (an ISO-2022 set
+// code) on, leaving the shift it ends in there; the escape back to ASCII
+// that ends a text is ISO2022JP_EncodeBack's (nil buffer: counted).
+int32_t ISO2022JP_EncodeRun(TCharSetScan* scan, int32_t* io_mode, int32_t* out_consumed, char* buffer);
+int32_t ISO2022JP_EncodeBack(int32_t* io_mode, char* buffer);
 
 int32_t Japanese_NarrowSS(char* buffer, TTextSlice* span, int32_t id);
 int32_t UTF8_NarrowSS(char* buffer, TTextSlice* span, int32_t id);
