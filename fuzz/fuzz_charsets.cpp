@@ -6,7 +6,9 @@
 // of options, then the text. Every operation must stay inside the text and
 // inside the buffer its own size query asked for, report a consumed length
 // inside the text, give the same answer to a guess fed piece by piece as to
-// the whole text, and leave the tank as it found it.
+// the whole text, make the same text of pieces as of the whole, and leave
+// the tank as it found it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,40 @@ void ConvertInPieces(const char* text, int32_t length, int32_t target, int32_t s
     joined.insert(joined.end(), second.fBytes.begin(), second.fBytes.end());
     if (joined != whole.fBytes || first.fConsumed + second.fConsumed != whole.fConsumed)
         Fail("a text converted in two pieces differs from the whole", cut, first.fConsumed);
+}
+
+// The text a piece converter makes of pieces of `piece` bytes after a first
+// of `cut` (0: the text whole), the content ending after the last.
+std::vector<char> ReadPieces(const char* text, int32_t length, int32_t target, int32_t source, int32_t cut,
+                             int32_t piece)
+{
+    TCharSetPieces reader;
+    CharSetPieces_Initialize(&reader, target, source);
+    std::vector<char> made;
+    const char* out = nullptr;
+    const auto add = [&](int32_t n) {
+        if (n < 0)
+            Fail("a piece converter failed with memory to spare", n, 0);
+        made.insert(made.end(), out, out + n);
+    };
+    for (int32_t at = 0; at < length;) {
+        const int32_t n = piece == 0 ? length : at == 0 && cut > 0 ? cut : std::min(piece, length - at);
+        add(CharSetPieces_Take(&reader, text + at, n, &out));
+        at += n;
+    }
+    add(CharSetPieces_End(&reader, &out));
+    CharSetPieces_Finalize(&reader);
+    return made;
+}
+
+// However a text is cut into pieces, the pieces make what the whole makes.
+void ConvertAsItArrives(const char* text, int32_t length, int32_t target, int32_t source, int32_t cut,
+                        int32_t piece)
+{
+    if (!CharSet_HasRoute(target, source))
+        return;
+    if (ReadPieces(text, length, target, source, 0, 0) != ReadPieces(text, length, target, source, cut, piece))
+        Fail("a text read in pieces differs from the text read whole", cut, piece);
 }
 
 // The runs of plain characters are a shortcut: with them and without them
@@ -303,6 +339,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t cut = length > 0 ? int32_t(data[size - 1]) % (length + 1) : 0;
     Convert(text, length, other, id, cut);
     Convert(text, length, id, other, cut);
+    ConvertAsItArrives(text, length, other, id, cut, 1 + options % 7);
+    ConvertAsItArrives(text, length, id == TOVA_CHARSET_EUC_JP ? id : TOVA_CHARSET_SHIFT_JIS,
+                       TOVA_CHARSET_ISO_2022_JP, cut, 1 + options % 7);
     CopyAndCase(text, length, id, (options & 0x80) != 0);
     JapaneseRoundTrip(text, length);
     Narrow(text, length, id);

@@ -7,6 +7,7 @@
 #include "tova/libtova/i18n/tova_i18n_guess.h"
 #include "tova/libtova/i18n/tova_i18n_japanese.h"
 #include "tova/libtova/i18n/tova_i18n_unicode.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 namespace {
 
@@ -167,6 +168,202 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* text, int32_t length, in
     // characters would be lost.
     *out_consumed = ahead + (taken < it.fByteOffset ? taken : it.fByteOffset);
     return ahead_written + r;
+}
+
+// ---- Text in pieces --------------------------------------------------------------------------
+
+namespace {
+
+// No unit of a set without escapes is longer, the old six-byte forms of
+// UTF-8 among them: more bytes left over are no unit waiting for its end,
+// and are passed over.
+constexpr int32_t kLongestUnit = int32_t(sizeof(TCharSetChar::fData));
+
+bool IsJIS(int32_t id) { return id == TOVA_CHARSET_SHIFT_JIS || id == TOVA_CHARSET_EUC_JP; }
+
+bool MadeRoom(TCharSetPieces* pieces, int32_t size)
+{
+    if (size <= pieces->fMadeSize) return true;
+    void* grown = pieces->fMade ? tova_std_memory_realloc(pieces->fMade, size) : tova_std_memory_alloc(size);
+    if (grown == nullptr) return false;
+    pieces->fMade = static_cast<char*>(grown);
+    pieces->fMadeSize = size;
+    return true;
+}
+
+void DropHeld(TCharSetPieces* pieces)
+{
+    if (pieces->fHeld) tova_std_memory_free(pieces->fHeld);
+    pieces->fHeld = nullptr;
+    pieces->fHeldLength = 0;
+}
+
+// Converts text of a set without escapes into `target` as the record's made
+// text, up to a unit it ends inside; the bytes consumed out.
+int32_t ConvertPlain(TCharSetPieces* pieces, const char* text, int32_t length, int32_t target, int32_t source,
+                     int32_t* out_consumed)
+{
+    *out_consumed = 0;
+    if (length <= 0) return 0;
+    TTextSlice span{text, length};
+    const int32_t needed = CharSet_ConvertSS(nullptr, &span, target, source);
+    if (needed < 0) return needed;
+    // The count alone takes bytes short of a unit as consumed: only a write
+    // tells what waits for the bytes that complete it, even one of nothing.
+    char nothing[1];
+    if (needed > 0 && !MadeRoom(pieces, needed)) return TOVA_E_NOMEM;
+    span = TTextSlice{text, length};
+    const int32_t written = CharSet_ConvertSS(needed > 0 ? pieces->fMade : nothing, &span, target, source);
+    *out_consumed = written >= 0 ? span.len : 0;
+    return written;
+}
+
+// A copy of the record's made text, for a second step to write it over.
+char* CopyMade(const TCharSetPieces* pieces, int32_t length)
+{
+    char* copy = length > 0 ? static_cast<char*>(tova_std_memory_alloc(length)) : nullptr;
+    if (copy) std::memcpy(copy, pieces->fMade, size_t(length));
+    return copy;
+}
+
+// Reads ISO-2022-JP into Shift_JIS or EUC-JP, or through Shift_JIS into
+// another set: a piece so made ends at a character, so the second step
+// takes it all.
+int32_t ReadEscapes(TCharSetPieces* pieces, const char* text, int32_t length, int32_t* out_consumed)
+{
+    const int32_t via = IsJIS(pieces->fTarget) ? pieces->fTarget : int32_t(TOVA_CHARSET_SHIFT_JIS);
+    TISO2022Reading count = pieces->fReading;
+    const int32_t needed = ISO2022JP_DecodeRun(&count, text, length, nullptr, via, nullptr);
+    if (needed > 0 && !MadeRoom(pieces, needed)) return TOVA_E_NOMEM;
+    const int32_t made = ISO2022JP_DecodeRun(&pieces->fReading, text, length, pieces->fMade, via, out_consumed);
+    if (via == pieces->fTarget || made <= 0) return made;
+    char* read = CopyMade(pieces, made);
+    if (read == nullptr) return TOVA_E_NOMEM;
+    int32_t taken = 0;
+    const int32_t written = ConvertPlain(pieces, read, made, pieces->fTarget, via, &taken);
+    tova_std_memory_free(read);
+    return written;
+}
+
+// Writes ISO-2022-JP from Shift_JIS or EUC-JP, or from another set through
+// Shift_JIS, the shift carried from piece to piece.
+int32_t WriteEscapes(TCharSetPieces* pieces, const char* text, int32_t length, int32_t* out_consumed)
+{
+    const bool direct = IsJIS(pieces->fSource);
+    const int32_t via = direct ? pieces->fSource : int32_t(TOVA_CHARSET_SHIFT_JIS);
+    char* chars = nullptr;
+    if (!direct) {
+        const int32_t made = ConvertPlain(pieces, text, length, via, pieces->fSource, out_consumed);
+        if (made <= 0) return made;
+        chars = CopyMade(pieces, made);
+        if (chars == nullptr) return TOVA_E_NOMEM;
+        text = chars;
+        length = made;
+    }
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, text, length, via);
+    int32_t mode = pieces->fMode;
+    const int32_t needed = ISO2022JP_EncodeRun(&scan, &mode, nullptr, nullptr);
+    int32_t written = TOVA_E_NOMEM, taken = 0;
+    if (needed <= 0 || MadeRoom(pieces, needed)) {
+        TCharSetScan_Initialize(&scan, text, length, via);
+        written = ISO2022JP_EncodeRun(&scan, &pieces->fMode, &taken, pieces->fMade);
+    }
+    if (chars) tova_std_memory_free(chars);
+    if (direct) *out_consumed = taken;
+    return written;
+}
+
+// Converts `text` into the record's made text; the bytes consumed out, or a
+// negative result when memory runs out.
+int32_t ConvertInto(TCharSetPieces* pieces, const char* text, int32_t length, int32_t* out_consumed)
+{
+    *out_consumed = 0;
+    const bool reads = CharSet_UsesEscapes(pieces->fSource), writes = CharSet_UsesEscapes(pieces->fTarget);
+    if (reads && pieces->fSource == pieces->fTarget) {
+        // Its own set: a piece cannot tell which shift its bytes are in, so
+        // every byte goes as it came.
+        if (length > 0 && !MadeRoom(pieces, length)) return TOVA_E_NOMEM;
+        if (length > 0) std::memcpy(pieces->fMade, text, size_t(length));
+        *out_consumed = length;
+        return length;
+    }
+    if (reads) return ReadEscapes(pieces, text, length, out_consumed);
+    if (writes) return WriteEscapes(pieces, text, length, out_consumed);
+    return ConvertPlain(pieces, text, length, pieces->fTarget, pieces->fSource, out_consumed);
+}
+
+}  // namespace
+
+void CharSetPieces_Initialize(TCharSetPieces* pieces, int32_t target_id, int32_t source_id)
+{
+    *pieces = TCharSetPieces{};
+    pieces->fTarget = target_id;
+    pieces->fSource = source_id;
+    TISO2022Reading_Initialize(&pieces->fReading);
+}
+
+void CharSetPieces_Finalize(TCharSetPieces* pieces)
+{
+    DropHeld(pieces);
+    if (pieces->fMade) tova_std_memory_free(pieces->fMade);
+    pieces->fMade = nullptr;
+    pieces->fMadeSize = 0;
+}
+
+int32_t CharSetPieces_Take(TCharSetPieces* pieces, const char* piece, int32_t length, const char** out_text)
+{
+    *out_text = pieces->fMade;
+    if (piece == nullptr || length < 0) length = 0;
+    const char* text = piece;
+    char* joined = nullptr;
+    if (pieces->fHeldLength > 0) {
+        if (length > INT32_MAX - pieces->fHeldLength) return TOVA_E_NOMEM;
+        const int32_t n = pieces->fHeldLength + length;
+        joined = static_cast<char*>(tova_std_memory_alloc(n));
+        if (joined == nullptr) return TOVA_E_NOMEM;
+        std::memcpy(joined, pieces->fHeld, size_t(pieces->fHeldLength));
+        if (length > 0) std::memcpy(joined + pieces->fHeldLength, piece, size_t(length));
+        text = joined;
+        length = n;
+        DropHeld(pieces);
+    }
+    int32_t consumed = 0;
+    const int32_t written = ConvertInto(pieces, text, length, &consumed);
+    const int32_t left = written < 0 ? 0 : length - consumed;
+    if (left > 0 && (CharSet_UsesEscapes(pieces->fSource) || left <= kLongestUnit)) {
+        pieces->fHeld = static_cast<char*>(tova_std_memory_alloc(left));
+        if (pieces->fHeld == nullptr) {
+            if (joined) tova_std_memory_free(joined);
+            return TOVA_E_NOMEM;
+        }
+        std::memcpy(pieces->fHeld, text + consumed, size_t(left));
+        pieces->fHeldLength = left;
+    }
+    if (joined) tova_std_memory_free(joined);
+    *out_text = pieces->fMade;
+    return written;
+}
+
+int32_t CharSetPieces_End(TCharSetPieces* pieces, const char** out_text)
+{
+    static constexpr char kBackToASCII[] = "\x1B(B";
+    *out_text = pieces->fMade;
+    DropHeld(pieces);
+    int32_t written = 0;
+    if (CharSet_UsesEscapes(pieces->fSource) && pieces->fSource != pieces->fTarget &&
+        TISO2022Reading_Shifted(&pieces->fReading)) {
+        int32_t consumed = 0;
+        written = ConvertInto(pieces, kBackToASCII, int32_t(sizeof(kBackToASCII) - 1), &consumed);
+    } else if (CharSet_UsesEscapes(pieces->fTarget) && pieces->fSource != pieces->fTarget) {
+        int32_t mode = pieces->fMode;
+        const int32_t needed = ISO2022JP_EncodeBack(&mode, nullptr);
+        written = needed > 0 && !MadeRoom(pieces, needed) ? TOVA_E_NOMEM : ISO2022JP_EncodeBack(&pieces->fMode, pieces->fMade);
+    }
+    TISO2022Reading_Initialize(&pieces->fReading);
+    pieces->fMode = TOVA_ISO2022_ASCII;
+    *out_text = pieces->fMade;
+    return written;
 }
 
 int32_t tovaUCSGetPreferredEncodingCustom() { return TOVA_CHARSET_UCS_2; }

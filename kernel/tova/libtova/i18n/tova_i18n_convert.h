@@ -2,6 +2,7 @@
 // the port's routing hooks behind it and the language-set table.
 #pragma once
 
+#include "tova/libtova/i18n/tova_i18n_japanese.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 
 // Converts the span from the source set to the target set into the buffer, or
@@ -14,6 +15,35 @@
 // consumed; CharSet_HasRoute tells such pairs apart beforehand.
 int32_t CharSet_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
 tova_bool CharSet_HasRoute(int32_t target_id, int32_t source_id);
+
+// A text that arrives in pieces, converted so that however it is cut the
+// pieces make what the text whole makes. The bytes of a unit a piece ends
+// inside wait for the next piece; an ISO-2022-JP reading carries its shift and
+// what marks an empty or repeated designation from piece to piece, so no run
+// is read twice, and one written in ISO-2022-JP carries the shift it is in
+// (a set other than Shift_JIS and EUC-JP goes through Shift_JIS; ISO-2022-JP
+// into itself is copied). Memory comes from the tank.
+struct TCharSetPieces {
+    int32_t fTarget;
+    int32_t fSource;
+    TISO2022Reading fReading;
+    // The shift a text written in ISO-2022-JP is in (an ISO-2022 set code).
+    int32_t fMode;
+    char* fHeld;
+    int32_t fHeldLength;
+    // What the last call made, kept for the next one to write into.
+    char* fMade;
+    int32_t fMadeSize;
+};
+void CharSetPieces_Initialize(TCharSetPieces* pieces, int32_t target_id, int32_t source_id);
+void CharSetPieces_Finalize(TCharSetPieces* pieces);
+// Converts the next piece: the text made is at *out_text (the record's, until
+// its next call) and its length is returned; negative when memory runs out.
+int32_t CharSetPieces_Take(TCharSetPieces* pieces, const char* piece, int32_t length, const char** out_text);
+// The content has ended: a unit cut short by its end is dropped, and a run it
+// ends inside is ended as an escape back to ASCII would end it. The record
+// reads a new text after it.
+int32_t CharSetPieces_End(TCharSetPieces* pieces, const char** out_text);
 
 using TLangSetConvertProc = int32_t (*)(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
 using TLangSetGuessProc = int32_t (*)(const char* text, int32_t length, tova_bool accept_weak,

@@ -347,24 +347,30 @@ int32_t Japanese_ConvertScan(TCharSetScan* scan, int32_t* out_consumed, char* bu
     return total;
 }
 
-int32_t ISO2022JP_DecodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id)
+void TISO2022Reading_Initialize(TISO2022Reading* reading)
 {
-    enum Form { kNone, kOneByte, kTwoByte };
+    *reading = TISO2022Reading{};
+    TISO2022State_Initialize(&reading->fState, TOVA_CHARSET_ISO_2022_JP);
+}
+
+bool TISO2022Reading_Shifted(const TISO2022Reading* reading)
+{
+    return reading->fState.fInUse != TOVA_ISO2022_ASCII && reading->fState.fInUse != TOVA_ISO2022_JIS_ROMAN;
+}
+
+int32_t ISO2022JP_DecodeRun(TISO2022Reading* reading, const char* text, int32_t length, char* buffer,
+                            int32_t target_id, int32_t* out_consumed)
+{
     const int32_t replacement_id = target_id == TOVA_CHARSET_EUC_JP ? TOVA_CHARSET_EUC_JP : TOVA_CHARSET_SHIFT_JIS;
-    TISO2022State state;
-    TISO2022State_Initialize(&state, TOVA_CHARSET_ISO_2022_JP);
-    Form form = kNone;
-    uint8_t last_final = 0;
-    bool seen_designation = false;
-    bool just_designated = false;
-    int32_t designation_offset = 0, designation_total = 0;
+    TISO2022Reading& r = *reading;
     char* out = buffer;
     int32_t total = 0;
     int32_t offset = 0;
-    const int32_t length = scan->fLength;
+    r.fDesignationOffset = 0;
+    r.fDesignationTotal = 0;
     while (offset < length) {
         TCharSetChar ch;
-        ISO2022JP_DecodeChar(scan->fText + offset, length - offset, &ch, &state);
+        ISO2022JP_DecodeChar(text + offset, length - offset, &ch, &r.fState);
         if (ch.fBytes == 0) break;
         if (ch.fBytes < 0) {
             offset += -ch.fBytes;
@@ -374,54 +380,59 @@ int32_t ISO2022JP_DecodeText(TCharSetScan* scan, int32_t* out_consumed, char* bu
             const uint8_t final_byte = ch.fData[ch.fBytes - 1];
             const bool two_byte = ch.fData[1] == 0x24;
             const bool is_ascii = ch.fBytes == 3 && ch.fData[1] == 0x28 && final_byte == 0x42;
-            if (!seen_designation && is_ascii) CharSet_PutReplacement(&out, &total, replacement_id);
-            if (just_designated) CharSet_PutReplacement(&out, &total, replacement_id);
-            if (two_byte) {
-                if (form == kTwoByte && last_final == final_byte)
-                    CharSet_PutReplacement(&out, &total, replacement_id);
-                form = kTwoByte;
-            } else {
-                if (form == kOneByte && last_final == final_byte)
-                    CharSet_PutReplacement(&out, &total, replacement_id);
-                form = kOneByte;
-            }
-            seen_designation = true;
-            just_designated = true;
-            last_final = final_byte;
-            designation_offset = offset;
-            designation_total = total;
+            const int32_t form = two_byte ? TISO2022Reading::kTwoByte : TISO2022Reading::kOneByte;
+            if (!r.fSeenDesignation && is_ascii) CharSet_PutReplacement(&out, &total, replacement_id);
+            if (r.fJustDesignated) CharSet_PutReplacement(&out, &total, replacement_id);
+            if (r.fForm == form && r.fLastFinal == final_byte) CharSet_PutReplacement(&out, &total, replacement_id);
+            r.fForm = form;
+            r.fSeenDesignation = true;
+            r.fJustDesignated = true;
+            r.fLastFinal = final_byte;
+            r.fDesignationOffset = offset;
+            r.fDesignationTotal = total;
             offset += ch.fBytes;
             continue;
         }
-        if (seen_designation && (ch.fBytes == 2 ? form != kTwoByte : form != kOneByte))
+        if (r.fSeenDesignation &&
+            (ch.fBytes == 2 ? r.fForm != TISO2022Reading::kTwoByte : r.fForm != TISO2022Reading::kOneByte))
             CharSet_PutReplacement(&out, &total, replacement_id);
         TCharSetChar conv;
         if (target_id == TOVA_CHARSET_EUC_JP) JISChar_ToEUCJP(&ch, &conv);
         else JISChar_ToSJIS(&ch, &conv);
         if (conv.fBytes > 0) {
             AppendChar(&out, &total, &conv);
-            just_designated = false;
+            r.fJustDesignated = false;
         }
         offset += ch.fBytes;
-    }
-    if (state.fInUse != TOVA_ISO2022_ASCII && state.fInUse != TOVA_ISO2022_JIS_ROMAN) {
-        // The text ended while shifted: the tail from the last designation is
-        // read again once more input has arrived.
-        offset = designation_offset;
-        if (buffer != nullptr) total = designation_total;
     }
     if (out_consumed != nullptr) *out_consumed = offset;
     return total;
 }
 
-int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+int32_t ISO2022JP_DecodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id)
+{
+    TISO2022Reading reading;
+    TISO2022Reading_Initialize(&reading);
+    int32_t offset = 0;
+    int32_t total = ISO2022JP_DecodeRun(&reading, scan->fText, scan->fLength, buffer, target_id, &offset);
+    if (TISO2022Reading_Shifted(&reading)) {
+        // The text ended while shifted: the tail from the last designation is
+        // read again once more input has arrived.
+        offset = reading.fDesignationOffset;
+        if (buffer != nullptr) total = reading.fDesignationTotal;
+    }
+    if (out_consumed != nullptr) *out_consumed = offset;
+    return total;
+}
+
+int32_t ISO2022JP_EncodeRun(TCharSetScan* scan, int32_t* io_mode, int32_t* out_consumed, char* buffer)
 {
     const bool from_euc = TCharSetScan_ID(scan) == TOVA_CHARSET_EUC_JP;
     TCharSetIterator it;
     TCharSetIterator_Initialize(scan, &it);
     char* out = buffer;
     int32_t total = 0;
-    int32_t mode = TOVA_ISO2022_ASCII;
+    int32_t mode = *io_mode;
     while (it.fByteOffset < scan->fLength) {
         TCharSetIterator_DecodeCurrent(&it);
         const TCharSetChar* ch = &it.fChar;
@@ -447,9 +458,25 @@ int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* bu
         }
         TCharSetIterator_Next(&it, tova_false);
     }
-    if (mode != TOVA_ISO2022_ASCII && mode != TOVA_ISO2022_JIS_ROMAN) AppendEscape(&out, &total, TOVA_ISO2022_ASCII);
+    *io_mode = mode;
     if (out_consumed != nullptr) *out_consumed = it.fByteOffset;
     return total;
+}
+
+int32_t ISO2022JP_EncodeBack(int32_t* io_mode, char* buffer)
+{
+    if (*io_mode == TOVA_ISO2022_ASCII || *io_mode == TOVA_ISO2022_JIS_ROMAN) return 0;
+    *io_mode = TOVA_ISO2022_ASCII;
+    int32_t total = 0;
+    AppendEscape(&buffer, &total, TOVA_ISO2022_ASCII);
+    return total;
+}
+
+int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer)
+{
+    int32_t mode = TOVA_ISO2022_ASCII;
+    const int32_t total = ISO2022JP_EncodeRun(scan, &mode, out_consumed, buffer);
+    return total + ISO2022JP_EncodeBack(&mode, buffer != nullptr ? buffer + total : nullptr);
 }
 
 // ---- Narrowing ----------------------------------------------------------------------------

@@ -17,8 +17,38 @@ void SJISChar_ToNarrow(const TCharSetChar* in, TCharSetChar* out);
 
 int32_t Japanese_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
 int32_t Japanese_ConvertScan(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
+// Where a reading of ISO-2022-JP text stands between two calls: the shift in
+// force and what the marks of empty and repeated designations look back at,
+// so that text read in pieces is marked as the whole would be.
+struct TISO2022Reading {
+    enum : int32_t { kNone, kOneByte, kTwoByte };
+    TISO2022State fState;
+    int32_t fForm;
+    uint8_t fLastFinal;
+    bool fSeenDesignation;
+    bool fJustDesignated;
+    // The last designation the last call read (offset into its text, bytes
+    // written before it); 0 when it read none.
+    int32_t fDesignationOffset;
+    int32_t fDesignationTotal;
+};
+void TISO2022Reading_Initialize(TISO2022Reading* reading);
+// Shifted to a set other than ASCII's: a text ending here ends inside a run.
+bool TISO2022Reading_Shifted(const TISO2022Reading* reading);
+// Converts into Shift_JIS or EUC-JP from where the reading stands, up to a
+// unit the text ends inside (its bytes not consumed); a nil buffer counts the
+// bytes. The reading moves on, so a count is made with a copy of it.
+int32_t ISO2022JP_DecodeRun(TISO2022Reading* reading, const char* text, int32_t length, char* buffer,
+                            int32_t target_id, int32_t* out_consumed);
+// The text whole: one that ends while shifted is consumed only up to its last
+// designation, for the tail to come again with more input.
 int32_t ISO2022JP_DecodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);
 int32_t ISO2022JP_EncodeText(TCharSetScan* scan, int32_t* out_consumed, char* buffer);
+// Encodes Shift_JIS or EUC-JP from the shift `*io_mode` (an ISO-2022 set
+// code) on, leaving the shift it ends in there; the escape back to ASCII
+// that ends a text is ISO2022JP_EncodeBack's (nil buffer: counted).
+int32_t ISO2022JP_EncodeRun(TCharSetScan* scan, int32_t* io_mode, int32_t* out_consumed, char* buffer);
+int32_t ISO2022JP_EncodeBack(int32_t* io_mode, char* buffer);
 
 int32_t Japanese_NarrowSS(char* buffer, TTextSlice* span, int32_t id);
 int32_t UTF8_NarrowSS(char* buffer, TTextSlice* span, int32_t id);

@@ -461,6 +461,12 @@ void ForgetOpenToken(TTextHTMLParser* parser)
     parser->fOpenAhead = 0;
 }
 
+void ForgetWide(TTextHTMLParser* parser)
+{
+    CharSetPieces_Finalize(&parser->fWidePieces);
+    CharSetPieces_Initialize(&parser->fWidePieces, -1, -1);
+}
+
 // The content input starts again elsewhere (or not at all).
 void FreePending(TTextHTMLParser* parser)
 {
@@ -473,6 +479,7 @@ void FreePending(TTextHTMLParser* parser)
     parser->fPendingLength = 0;
     parser->fPendingWritten = 0;
     ForgetOpenToken(parser);
+    ForgetWide(parser);
 }
 
 // The pending buffer holds at least `size` bytes, `wanted` when it has to grow
@@ -520,64 +527,56 @@ bool TakeWritten(TTextHTMLParser* parser)
 
 bool InputExhausted(TTextHTMLParser* parser);
 
+// Adds text made from a page in a set read converted to the pending bytes;
+// false when memory runs out. What a read again has parsed before is made
+// again, not parsed again.
+bool AddWide(TTextHTMLParser* parser, const char* text, int32_t length)
+{
+    const int32_t drop = parser->fWideSkip < length ? parser->fWideSkip : length;
+    parser->fWideSkip -= drop;
+    length -= drop;
+    if (length <= 0)
+        return true;
+    const int32_t size = parser->fPendingLength + length;
+    if (!GrowPending(parser, size, size + size / 2))
+        return false;
+    auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
+    memcpy(buffer + parser->fPendingLength, text + drop, size_t(length));
+    tova_std_vhandle_unlock(parser->fPending);
+    parser->fPendingLength = size;
+    return true;
+}
+
+// The content has ended when all of it was read: what the record holds is
+// ended (again: an end ended makes nothing). False when memory runs out.
+bool EndWide(TTextHTMLParser* parser)
+{
+    if (!InputExhausted(parser))
+        return true;
+    const char* text = nullptr;
+    const int32_t made = CharSetPieces_End(&parser->fWidePieces, &text);
+    return made >= 0 && AddWide(parser, text, made);
+}
+
 // Takes up to `want` bytes of a page in a set read converted into the
-// pending ones in the set it is read in; false when memory runs out. A
-// character cut by the end of what came waits for its other bytes; one the
-// content ends in is dropped. A two-byte run of a set that shifts through
-// escapes is converted from its escape on, so one not ended yet is read again
-// with what comes after it; one the content ends in is ended.
+// pending ones in the set it is read in; false when memory runs out.
 bool TakeWide(TTextHTMLParser* parser, int32_t want)
 {
-    static constexpr char kBackToASCII[] = "\x1B(B";
     const int32_t charset = parser->fBase.fCharSetState.fCharSet;
     const int32_t target = TextHTMLParser_CharSet(parser);
-    const bool escapes = CharSet_UsesEscapes(charset);
-    const int32_t held = parser->fWideHeldLength;
-    auto* raw = static_cast<char*>(tova_std_memory_alloc(held + want + int32_t(sizeof(kBackToASCII))));
+    TCharSetPieces* pieces = &parser->fWidePieces;
+    if (pieces->fSource != charset || pieces->fTarget != target) {
+        CharSetPieces_Finalize(pieces);
+        CharSetPieces_Initialize(pieces, target, charset);
+    }
+    auto* raw = static_cast<char*>(tova_std_memory_alloc(want));
     if (raw == nullptr)
         return false;
-    memcpy(raw, parser->fWideHeld, size_t(held));
-    TContentReader* reader = &parser->fBase.fContentReader;
-    int32_t got = held + TContentReader_Read(reader, raw + held, want);
-    TTextSlice span{raw, got};
-    int32_t needed = CharSet_ConvertSS(nullptr, &span, target, charset);
-    if (escapes && span.len < got && InputExhausted(parser)) {
-        memcpy(raw + got, kBackToASCII, sizeof(kBackToASCII) - 1);
-        got += int32_t(sizeof(kBackToASCII) - 1);
-        span = TTextSlice{raw, got};
-        needed = CharSet_ConvertSS(nullptr, &span, target, charset);
-    }
-    // Less than one unit converts to nothing: there is nothing to make room for.
-    const int32_t size = parser->fPendingLength + (needed > 0 ? needed : 0);
-    bool ok = needed >= 0 && (needed == 0 || GrowPending(parser, size, size + size / 2));
-    if (ok && needed > 0) {
-        auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
-        char* at = buffer + parser->fPendingLength;
-        span.len = got;
-        const int32_t written = CharSet_ConvertSS(at, &span, target, charset);
-        ok = written >= 0;
-        // What a read again has parsed before is made again, not parsed again.
-        const int32_t drop = ok ? (parser->fWideSkip < written ? parser->fWideSkip : written) : 0;
-        if (drop > 0)
-            memmove(at, at + drop, size_t(written - drop));
-        parser->fWideSkip -= drop;
-        parser->fPendingLength += ok ? written - drop : 0;
-        tova_std_vhandle_unlock(parser->fPending);
-    }
-    // The size asked alone counts bytes short of a unit as taken: what made
-    // nothing waits whole for the bytes that complete it.
-    const int32_t left = !ok ? 0 : needed == 0 ? got : got - span.len;
-    parser->fWideHeldLength = 0;
-    parser->fRunBack = 0;
-    if (escapes && left > 0 && !InputExhausted(parser)) {
-        reader->fInput.fReadPosition -= left;
-        parser->fRunBack = left;
-    } else if (left > 0 && left <= int32_t(sizeof(parser->fWideHeld)) && !InputExhausted(parser)) {
-        memcpy(parser->fWideHeld, raw + (got - left), size_t(left));
-        parser->fWideHeldLength = left;
-    }
+    const int32_t got = TContentReader_Read(&parser->fBase.fContentReader, raw, want);
+    const char* text = nullptr;
+    int32_t made = CharSetPieces_Take(pieces, raw, got, &text);
     tova_std_memory_free(raw);
-    return ok;
+    return made >= 0 && AddWide(parser, text, made) && EndWide(parser);
 }
 
 // Takes the next read step of what the content reader has; false when
@@ -605,14 +604,11 @@ bool TakeInput(TTextHTMLParser* parser, char** out_locked)
     const int32_t inserted = reader->fInserted ? reader->fInsertedLength - reader->fInsertedOff : 0;
     int32_t want = available + inserted;
     if (want <= 0)
-        return true;
+        return !Wide(parser) || EndWide(parser);
     // Bytes of an open token looked at in place come in whole: the token needs
     // them all before it can end, as when each piece was taken in.
     const int32_t ahead = parser->fOpenAhead - reader->fInput.fReadPosition;
     int32_t step = ahead > 0 && ahead < INT32_MAX - kReadStep ? ahead + kReadStep : kReadStep;
-    // A run read again comes with a step more, or one longer than a step would never end.
-    if (parser->fRunBack > 0 && parser->fRunBack < INT32_MAX - step)
-        step += parser->fRunBack;
     if (want > step)
         want = step;
     if (Wide(parser))
@@ -838,9 +834,7 @@ void ResetFields(TTextHTMLParser* parser)
     parser->fSpeculationMarker = tova_pix_nil;
     ForgetOpenToken(parser);
     parser->fTextWaited = tova_false;
-    parser->fWideHeldLength = 0;
     parser->fWideSkip = 0;
-    parser->fRunBack = 0;
 }
 
 // The response's Content-Language is the document's language until a meta element names another.
@@ -883,6 +877,7 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, 
     const auto* cls = reinterpret_cast<const THTMLParserClass*>(base_cls);
     auto* doc = static_cast<TNetDoc*>(netdoc);
     ResetFields(parser);
+    CharSetPieces_Initialize(&parser->fWidePieces, -1, -1);
     parser->fStepNaming = nullptr;
     parser->fStepNamingKnown = tova_false;
     parser->fNamespaces = nullptr;
@@ -1084,8 +1079,6 @@ void TextHTMLParser_ReadAgainFrom(TTextHTMLParser* parser, int32_t offset)
     parser->fInputEnded = tova_false;
     // The offsets of a page taken in as UTF-8 are not those of its bytes.
     const bool wide = Wide(parser);
-    parser->fWideHeldLength = 0;
-    parser->fRunBack = 0;
     parser->fWideSkip = wide ? offset : 0;
     parser->fBase.fContentReader.fInput.fReadPosition = wide ? 0 : offset;
 }

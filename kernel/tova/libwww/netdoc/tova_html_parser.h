@@ -9,6 +9,7 @@
 // locals across a call into the network document.
 #pragma once
 
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
@@ -268,15 +269,12 @@ struct TTextHTMLParser {
     // same line break, as it is when the two arrive together.
     tova_pix fCRTextPix;
     // A page in a set whose bytes are no ASCII (UTF-16, UCS-2, UCS-4) is
-    // taken in as UTF-8, and its content offsets count that text: the bytes
-    // of a character not whole yet wait in fWideHeld, and a read again from
-    // an offset makes the text again from the start, dropping fWideSkip bytes.
-    char fWideHeld[4];
-    int32_t fWideHeldLength;
+    // taken in as UTF-8, one in ISO-2022-JP as Shift_JIS, and its content
+    // offsets count that text: the record converts it piece by piece, and a
+    // read again from an offset makes the text again from the start,
+    // dropping fWideSkip bytes.
+    TCharSetPieces fWidePieces;
     int32_t fWideSkip;
-    // A page in ISO-2022-JP is taken in as Shift_JIS the same way; the bytes
-    // of a two-byte run that had not ended yet are read again (fRunBack of them).
-    int32_t fRunBack;
     // How many of the open elements (the current node and its ancestors, up
     // to a range parse's root) have each element token (at token + 1) and each
     // element flag bit: a search for what none of them is ends at once rather

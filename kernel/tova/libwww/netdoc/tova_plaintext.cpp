@@ -240,10 +240,7 @@ void Release(TPlainTextParser* p)
         tova_std_vhandle_free(p->fSource);
     p->fSource = tova_vhandle_nil;
     p->fSourceLength = 0;
-    if (p->fWideHeld)
-        tova_std_memory_free(p->fWideHeld);
-    p->fWideHeld = nullptr;
-    p->fWideHeldLength = 0;
+    CharSetPieces_Finalize(&p->fWide);
     p->fBound = tova_false;
 }
 
@@ -255,8 +252,7 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base, TCon
     p->fLinkLimit = cls->fMaxLinks;
     p->fLinks = 0;
     p->fParent = p->fPre = tova_pix_nil;
-    p->fWideHeld = nullptr;
-    p->fWideHeldLength = 0;
+    CharSetPieces_Initialize(&p->fWide, -1, -1);
     p->fSource = tova_std_vhandle_alloc(kChunk);
     p->fSourceLength = 0;
     p->fTokenizer = p->fSource ? TTokenizer_New(&cls->fTokenizerClass.fBase.fBase) : nullptr;
@@ -321,59 +317,18 @@ bool TakeBytes(TPlainTextParser* p, const char* data, int32_t length)
 }
 
 // A piece of a read-converted set's content, converted, at the end of the
-// text; false when memory runs out. A unit cut by the end of the piece waits
-// for its other bytes, and an ISO-2022-JP run for its end; a unit the content
-// ends in is never shown.
+// text; false when memory runs out.
 bool TakeWide(TPlainTextParser* p, const char* data, int32_t length)
 {
     const int32_t charset = p->fBase.fCharSetState.fCharSet;
     const int32_t target = CharSet_ReadAs(charset);
-    const int32_t held = p->fWideHeldLength;
-    if (int64_t(held) + length > INT32_MAX)
-        return false;
-    auto* raw = static_cast<char*>(tova_std_memory_alloc(held + length));
-    if (!raw)
-        return false;
-    if (held > 0)
-        memcpy(raw, p->fWideHeld, size_t(held));
-    memcpy(raw + held, data, size_t(length));
-    if (p->fWideHeld)
-        tova_std_memory_free(p->fWideHeld);
-    p->fWideHeld = nullptr;
-    p->fWideHeldLength = 0;
-    const int32_t got = held + length;
-    TTextSlice span{raw, got};
-    const int32_t needed = CharSet_ConvertSS(nullptr, &span, target, charset);
-    if (needed < 0) {
-        tova_std_memory_free(raw);
-        return false;
+    if (p->fWide.fSource != charset || p->fWide.fTarget != target) {
+        CharSetPieces_Finalize(&p->fWide);
+        CharSetPieces_Initialize(&p->fWide, target, charset);
     }
-    // The size asked alone counts bytes short of a unit as taken: what made
-    // nothing waits whole for the bytes that complete it.
-    int32_t taken = 0;
-    if (needed > 0) {
-        char* made = static_cast<char*>(tova_std_memory_alloc(needed));
-        span = {raw, got};
-        const int32_t written = made ? CharSet_ConvertSS(made, &span, target, charset) : -1;
-        const bool ok = written >= 0 && TakeBytes(p, made, written);
-        if (made)
-            tova_std_memory_free(made);
-        if (!ok) {
-            tova_std_memory_free(raw);
-            return false;
-        }
-        taken = span.len;
-    }
-    // No unit is longer than 4 bytes; a run waits whole however long it is.
-    const int32_t left = got - taken;
-    if (left > 0 && (left <= 4 || CharSet_UsesEscapes(charset))) {
-        memmove(raw, raw + taken, size_t(left));
-        p->fWideHeld = raw;
-        p->fWideHeldLength = left;
-    } else {
-        tova_std_memory_free(raw);
-    }
-    return true;
+    const char* text = nullptr;
+    const int32_t made = CharSetPieces_Take(&p->fWide, data, length, &text);
+    return made >= 0 && TakeBytes(p, text, made);
 }
 
 bool ContentEnded(TContent* content)
@@ -406,12 +361,15 @@ int32_t ClassProgress(TContentParser* self)
     // Asked again: reading may be what ended the content (a local file's last piece).
     const bool complete =
         ContentEnded(content) && self->fContentReader.fInput.fReadPosition >= TContent_CurrentLength(content);
-    // A run the content ends in is ended, so that what it holds is shown.
-    static constexpr char kBackToASCII[] = "\x1B(B";
-    if (complete && p->fWideHeldLength > 0 && CharSet_UsesEscapes(p->fBase.fCharSetState.fCharSet) &&
-        !TakeWide(p, kBackToASCII, int32_t(sizeof(kBackToASCII) - 1))) {
-        p->fFlags |= TOVA_PLAINTEXT_NOMEM;
-        return 3;
+    // A run the content ends in is ended, so that what it holds is shown (an
+    // end converted again makes nothing).
+    if (complete && wide) {
+        const char* text = nullptr;
+        const int32_t made = CharSetPieces_End(&p->fWide, &text);
+        if (made < 0 || !TakeBytes(p, text, made)) {
+            p->fFlags |= TOVA_PLAINTEXT_NOMEM;
+            return 3;
+        }
     }
     int32_t consumed = 0;
     const auto* source = static_cast<const char*>(tova_std_vhandle_lock(p->fSource));

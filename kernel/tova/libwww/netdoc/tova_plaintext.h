@@ -7,6 +7,7 @@
 // element, in text order.
 #pragma once
 
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/reader/tova_paratokenizer.h"
 #include "tova/libtova/reader/tova_recognizers.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
@@ -67,10 +68,8 @@ struct TPlainTextParser {
     // point into: bytes with their count, since a text file may hold zeros.
     tova_vhandle fSource;
     int32_t fSourceLength;
-    // The bytes of a read-converted set's unit cut by the end of a read, or of
-    // an ISO-2022-JP two-byte run not ended yet, which can be long (owned).
-    char* fWideHeld;
-    int32_t fWideHeldLength;
+    // A read-converted set's content converted piece by piece.
+    TCharSetPieces fWide;
     tova_bool fBound;
 };
 static_assert(offsetof(TPlainTextParser, fBase) == 0);

@@ -668,6 +668,7 @@ void ClassUnbind(TContentParser* self)
         tova_std_vhandle_free(parser->fSource);
     parser->fSource = tova_vhandle_nil;
     parser->fSourceLength = 0;
+    CharSetPieces_Finalize(&parser->fWide);
     parser->fBound = tova_false;
 }
 
@@ -857,123 +858,23 @@ int32_t DeclaredEscapeSet(const char* at, int32_t n, bool eof)
     return CharSet_UsesEscapes(id) ? id : -1;
 }
 
-// No escape sequence of these sets has more intermediate bytes than this.
-constexpr int32_t kMostIntermediates = 3;
-
-// The length of the escape sequence at `b`, 0 while it is cut short or ends
-// the bytes (an escape waits for the character behind it), -1 when the bytes
-// after the escape character make no sequence: it is then an ordinary byte,
-// and a run of intermediates as long as the content is never held back.
-int32_t EscapeLength(const uint8_t* b, int32_t n)
+// Decodes bytes of a set of escapes into its archetype, piece by piece as
+// the content arrives; false when memory runs out.
+bool AppendFromEscapes(TXMLContentParser* parser, const char* at, int32_t n, bool eof)
 {
-    int32_t j = 1;
-    while (j < n && b[j] >= 0x20 && b[j] <= 0x2F)
-        if (++j > kMostIntermediates + 1)
-            return -1;
-    return j + 1 < n ? j + 1 : 0;
-}
-
-// Takes the escape sequence `b` as the shift in force: none for the ones that
-// shift back to one byte a character ("ESC ( B", "ESC ( J").
-void TakeShift(const uint8_t* b, int32_t length, uint8_t* shift, int32_t* shift_length)
-{
-    const bool back = length == 3 && b[1] == '(' && (b[2] == 'B' || b[2] == 'J');
-    *shift_length = back || length > 4 ? 0 : length;
-    std::memcpy(shift, b, size_t(*shift_length));
-}
-
-// Decodes bytes of a set of escapes into its archetype. A piece may end inside
-// an escape or a two-byte character: those bytes wait for the rest (their
-// count out; none at the end of the content). The converter reads a piece on
-// its own and takes a shift to the set already in force for a character, so
-// the escapes a piece begins with only set the shift, the shift in force then
-// opens the piece, and a run the piece ends in is ended after its last
-// character.
-bool AppendFromEscapes(TXMLContentParser* parser, const char* at, int32_t n, bool eof, int32_t* out_held)
-{
-    const auto* b = reinterpret_cast<const uint8_t*>(at);
-    uint8_t lead[4];
-    int32_t lead_length = parser->fShiftLength;
-    std::memcpy(lead, parser->fShift, sizeof(lead));
-    int32_t start = 0;
-    while (start < n && b[start] == 0x1B) {
-        const int32_t length = EscapeLength(b + start, n - start);
-        if (length <= 0)
-            break;
-        TakeShift(b + start, length, lead, &lead_length);
-        start += length;
+    TCharSetPieces* pieces = &parser->fWide;
+    const int32_t target = SourceReadCharSet(parser);
+    if (pieces->fSource != parser->fSourceCharSet || pieces->fTarget != target) {
+        CharSetPieces_Finalize(pieces);
+        CharSetPieces_Initialize(pieces, target, parser->fSourceCharSet);
     }
-    uint8_t shift[4];
-    int32_t shift_length = lead_length;
-    std::memcpy(shift, lead, sizeof(shift));
-    // The bytes handed on: the shift in force, what of the piece makes
-    // characters and escapes, and the escape back to ASCII.
-    static constexpr char kBack[] = "\x1B(B";
-    const int32_t room = n > start ? lead_length + (n - start) + int32_t(sizeof(kBack) - 1) : 0;
-    auto* raw = room > 0 ? static_cast<char*>(tova_std_memory_alloc(room)) : nullptr;
-    if (room > 0 && !raw)
-        return false;
-    int32_t body = lead_length;
-    if (raw)
-        std::memcpy(raw, lead, size_t(lead_length));
-    const auto take = [&](int32_t from, int32_t count) {
-        std::memcpy(raw + body, at + from, size_t(count));
-        body += count;
-    };
-    int32_t cut = start;
-    bool last_character = false;
-    for (int32_t i = start; i < n;) {
-        const int32_t length = b[i] == 0x1B ? EscapeLength(b + i, n - i) : -1;
-        if (length >= 0) {
-            if (length == 0)
-                break;
-            TakeShift(b + i, length, shift, &shift_length);
-            take(i, length);
-            i = cut = i + length;
-            last_character = false;
-        } else if (shift_length > 1 && shift[1] == '$' && b[i] > ' ') {
-            if (i + 1 >= n)
-                break;
-            // Only two bytes of the set's range make a character; any other
-            // byte makes none and is left out, as the converter passes over
-            // it, so that a piece ending at it reads as the whole content.
-            const bool pair = b[i] < 0x7F && b[i + 1] > ' ' && b[i + 1] < 0x7F;
-            if (pair) {
-                take(i, 2);
-                last_character = true;
-            }
-            i = cut = i + (pair ? 2 : 1);
-        } else {
-            take(i, 1);
-            i = cut = i + 1;
-            last_character = true;
-        }
+    const char* text = nullptr;
+    int32_t made = CharSetPieces_Take(pieces, at, n, &text);
+    bool ok = made >= 0 && Append(parser, text, made);
+    if (ok && eof) {
+        made = CharSetPieces_End(pieces, &text);
+        ok = made >= 0 && Append(parser, text, made);
     }
-    // What the content ends in short of a character is dropped.
-    *out_held = eof ? 0 : n - cut;
-    bool ok = true;
-    if (body > lead_length) {
-        const int32_t back = shift_length > 0 && last_character ? int32_t(sizeof(kBack) - 1) : 0;
-        std::memcpy(raw + body, kBack, size_t(back));
-        const int32_t total = body + back;
-        const int32_t target = SourceReadCharSet(parser);
-        TTextSlice span{raw, total};
-        const int32_t needed = CharSet_ConvertSS(nullptr, &span, target, parser->fSourceCharSet);
-        ok = needed >= 0;
-        char* decoded = ok && needed > 0 ? static_cast<char*>(tova_std_memory_alloc(needed)) : nullptr;
-        if (needed > 0 && !decoded)
-            ok = false;
-        if (decoded) {
-            span = TTextSlice{raw, total};
-            const int32_t written = CharSet_ConvertSS(decoded, &span, target, parser->fSourceCharSet);
-            ok = written >= 0 && Append(parser, decoded, written);
-            tova_std_memory_free(decoded);
-        }
-    }
-    if (raw)
-        tova_std_memory_free(raw);
-    parser->fShiftLength = shift_length;
-    std::memcpy(parser->fShift, shift, sizeof(shift));
     return ok;
 }
 
@@ -1049,12 +950,7 @@ bool Decode(TXMLContentParser* parser, const char* bytes, int32_t length, bool e
         n -= mark;
     }
     if (CharSet_UsesEscapes(parser->fSourceCharSet)) {
-        int32_t held = 0;
-        ok = AppendFromEscapes(parser, at, n, eof, &held);
-        if (ok && held > 0) {
-            std::memcpy(parser->fHeld, at + (n - held), size_t(held));
-            parser->fHeldLength = held;
-        }
+        ok = AppendFromEscapes(parser, at, n, eof);
     } else if (!IsUTF16(parser->fSourceCharSet)) {
         ok = Append(parser, at, n);
     } else {
@@ -1135,7 +1031,7 @@ tova_bool TXMLContentParser_Start(TXMLContentParser* parser, const TXMLContentPa
     parser->fSource = tova_vhandle_nil;
     parser->fSourceLength = 0;
     parser->fHeldLength = 0;
-    parser->fShiftLength = 0;
+    CharSetPieces_Initialize(&parser->fWide, -1, -1);
     parser->fSourceCharSet = -1;
     parser->fEncodingFixed = tova_false;
     parser->fDefaultSchema = TxxMLSchema_FindEntry(cls->fBase.fSchema, nullptr, key, TOVA_xxMLSCHEMA_FIND_KEY);

@@ -12,6 +12,7 @@
 // handlers allocate, and the reader's tokens point into that copy.
 #pragma once
 
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libwww/netdoc/tova_contentparser.h"
 #include "tova/libxml/sax/tova_sax.h"
 
@@ -73,16 +74,14 @@ struct TXMLContentParser {
     uint32_t fLastRefCode;
     const TxxMLSchemaEntry* fDefaultSchema;
     // The content as the reader reads it, and what of the raw content is not
-    // decoded yet (an odd byte, half a surrogate pair or a shifted character,
+    // decoded yet (an odd byte, half a surrogate pair,
     // an XML declaration not ended yet).
     tova_vhandle fSource;
     int32_t fSourceLength;
     uint8_t fHeld[128];
     int32_t fHeldLength;
-    // The escape sequence in force after what was decoded of a set that
-    // shifts through escapes (length 0: ASCII).
-    uint8_t fShift[4];
-    int32_t fShiftLength;
+    // A set that shifts through escapes decoded piece by piece.
+    TCharSetPieces fWide;
     int32_t fSourceCharSet;     // -1 until the first bytes tell
     tova_bool fEncodingFixed;   // a byte-order mark or UTF-16 bytes told it
     tova_bool fBound;

@@ -467,6 +467,40 @@ TEST_F(HTMLTokensTest, AnISO2022JPPageIsTheSamePageAsInShiftJIS)
 }
 
 
+// Empty, repeated, long and unended escapes and a lone byte of a run make the
+// same page however the page is cut: a run read again from its escape marked
+// a repeated designation, an escape of many intermediates or one of a set the
+// handset lacks otherwise than the whole page did.
+TEST_F(HTMLTokensTest, ADamagedISO2022JPPageIsTheSameInPieces)
+{
+    const std::string bodies[] = {
+        "<title>x\x1B$B0!\x1B$",
+        "<p>a\x1B$B\x1B(Bb",
+        "<p>\x1B$B0!\x1B$B0\"\x1B(Bc",
+        "<p>\x1B$B0!0\x1B(Bq",
+        "<p>\x1B$B0!0",
+        "<p>a\x1B$B",
+        "<p>x\x1B$((((B0!\x1B(B",
+        "<p>\x1B$B0!\x1B(B\x1B(Bz",
+        "<p>\x1B(B\x1B$B0!",
+        "<p>\x1B$B0!\x1B$(D0!\x1B(B",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        HTMLParseOptions jis;
+        jis.fCharSet = TOVA_CHARSET_ISO_2022_JP;
+        ASSERT_TRUE(fPage.Parse(body, jis));
+        const std::string whole = fPage.Dump();
+        fPage.Clear();
+        for (size_t piece : {1, 2, 3, 5}) {
+            jis.fPiece = piece;
+            ASSERT_TRUE(fPage.Parse(body, jis));
+            EXPECT_EQ(fPage.Dump(), whole) << "pieces of " << piece;
+            fPage.Clear();
+        }
+    }
+}
+
 // Comment openings that never close are a script's text, tags between them
 // too; a large script of them is read in one pass, not one pass over the rest
 // of it per opening.

@@ -220,33 +220,60 @@ TEST_F(PlainTextTest, ISO2022JPTextIsReadAsShiftJIS)
     EXPECT_NE(cut.find("\"a \x82\xA0\x82\xA2\""), std::string::npos) << cut;
 }
 
-// Memory running out anywhere in reading a wide text leaves nothing behind.
+// Empty, repeated, long and unended escapes and a lone byte of a run read
+// alike however the text arrives: a run held whole to its end marked a
+// repeated designation or an escape of many intermediates otherwise.
+TEST_F(PlainTextTest, DamagedISO2022JPTextReadsAlikeInPieces)
+{
+    int32_t state = 0;
+    for (const std::string text : {"a\x1B$B\x1B(Bb", "\x1B$B0!\x1B$B0\"\x1B(Bc", "\x1B$B0!0\x1B(Bq",
+                                   "x\x1B$B0!\x1B$", "a\x1B$B", "x\x1B$((((B0!\x1B(B",
+                                   "\x1B$B0!\x1B(B\x1B(Bz", "\x1B(B\x1B$B0!", "\x1B$B0!\x1B$(D0!\x1B(B"}) {
+        SCOPED_TRACE(text);
+        const std::string whole = Parse(text, 0, &state, "ISO-2022-JP");
+        for (int32_t piece : {1, 2, 3})
+            EXPECT_EQ(Parse(text, piece, &state, "ISO-2022-JP"), whole) << "pieces of " << piece;
+    }
+}
+
+// Memory running out anywhere in reading a wide text leaves nothing behind,
+// and the read fails (3) rather than going on: also where only the end of an
+// ISO-2022-JP run, marking an empty one, needs more room.
 TEST_F(PlainTextTest, MemoryRunningOutWhileReadingLeavesNothing)
 {
-    const std::string text = TovaUTF16Bytes(u"a\u65E5 http://nexa.jp/ b 03-1234-5678", false, true);
-    const auto read = [&] {
-        TPageOutline outline;
-        if (!NewOutline(&outline))
-            return false;
-        TContent* content = nullptr;
-        const bool made = NewContentForWriting("http://h/a.txt", TOVA_MIMEID_TEXT_PLAIN, "Content-Type: text/plain\r\n\r\n",
-                                               &content) == TOVA_E_OK;
-        TPlainTextParser parser{};
-        const bool bound = made && TContentParser_Bind(&parser.fBase, &fClass.fBase, content, nullptr, &outline);
-        int32_t state = 0;
-        if (bound) {
-            TContent_WriteData(content, text.data(), int32_t(text.size()));
-            TContent_EndWrite(content);
-            for (int32_t i = 0; i < 100 && (state == 0 || state == 2); ++i)
-                state = TContentParser_Progress(&parser.fBase);
-            TContentParser_Unbind(&parser.fBase);
-        }
-        if (made)
-            TContent_Delete(content);
-        TPageOutline_Tidy(&outline);
-        return bound && state == 1;
+    const struct {
+        std::string fText;
+        const char* fHeader;
+    } rows[] = {
+        {TovaUTF16Bytes(u"a\u65E5 http://nexa.jp/ b 03-1234-5678", false, true), "Content-Type: text/plain\r\n\r\n"},
+        {"\x1B$B", "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n"},
     };
-    EXPECT_GT(TovaFailEachAllocation(read, [] {}, [] {}), 5);
+    for (const auto& row : rows) {
+        const auto read = [&] {
+            TPageOutline outline;
+            if (!NewOutline(&outline))
+                return false;
+            TContent* content = nullptr;
+            const bool made =
+                NewContentForWriting("http://h/a.txt", TOVA_MIMEID_TEXT_PLAIN, row.fHeader, &content) == TOVA_E_OK;
+            TPlainTextParser parser{};
+            const bool bound = made && TContentParser_Bind(&parser.fBase, &fClass.fBase, content, nullptr, &outline);
+            int32_t state = 0;
+            if (bound) {
+                TContent_WriteData(content, row.fText.data(), int32_t(row.fText.size()));
+                TContent_EndWrite(content);
+                for (int32_t i = 0; i < 100 && (state == 0 || state == 2); ++i)
+                    state = TContentParser_Progress(&parser.fBase);
+                EXPECT_TRUE(state == 1 || state == 3) << state;
+                TContentParser_Unbind(&parser.fBase);
+            }
+            if (made)
+                TContent_Delete(content);
+            TPageOutline_Tidy(&outline);
+            return bound && state == 1;
+        };
+        EXPECT_GT(TovaFailEachAllocation(read, [] {}, [] {}), 5);
+    }
 }
 
 // While the text still comes, the page maker may read what came but not the

@@ -239,6 +239,30 @@ TEST_F(XMLEncodingTest, BytesThatMakeNoCharacterOfAShiftedRunReadAlikeInPieces)
     }
 }
 
+TEST_F(XMLEncodingTest, DamagedEscapesReadAlikeInPieces)
+{
+    // An escape a piece began with only set the shift: an empty or a
+    // repeated designation there was not marked as it is in the whole, and
+    // a title ending in an unended escape read otherwise in pieces.
+    const std::string head = "<?xml version='1.0' encoding='ISO-2022-JP'?><a>";
+    for (const std::string run : {"a\x1B$B\x1B(Bb</a>", "\x1B$B0!\x1B$B0\"\x1B(Bc</a>",
+                                  "\x1B$B0!0\x1B(Bq</a>", "<title>x\x1B$B0!\x1B$",
+                                  "x\x1B$((((B0!\x1B(B</a>", "\x1B$B0!\x1B(B\x1B(Bz</a>", "\x1B(B\x1B$B0!</a>",
+                                  "\x1B$B0!\x1B$(D0!\x1B(B</a>"}) {
+        const std::string text = head + run;
+        SCOPED_TRACE(run);
+        XMLParse whole;
+        ASSERT_TRUE(whole.Started());
+        whole.Parse(text, 0);
+        for (int32_t piece : {1, 2, 3}) {
+            XMLParse parse;
+            ASSERT_TRUE(parse.Started());
+            parse.Parse(text, piece);
+            EXPECT_EQ(parse.Dump(), whole.Dump()) << "pieces of " << piece;
+        }
+    }
+}
+
 TEST_F(XMLEncodingTest, UTF16HeldBytesAndLongPiecesMeet)
 {
     // An odd byte waits for its pair; a long piece after it is joined with it.
