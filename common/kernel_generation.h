@@ -41,6 +41,10 @@ struct TKernelGeneration {
     // Bits (1 << play state) of the states in which a movie scrolled out of
     // view is paused at its timer step (0: the master's, playing only).
     uint32_t fFlashHiddenPauseStates;
+
+    // Plug-in host of the BREK08-2nd handsets: the TOVA_NSPLUGIN_HOST_* bits
+    // the browser's plug-in registry takes at set-up (0: the master's way).
+    uint32_t fPluginHostFlags;
 };
 
 enum : int32_t {

@@ -23,6 +23,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -439,6 +440,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // preferences set only the flags below these.
     browser->fScriptEngineClass.fBind.fFlags |= Kernel_Generation().fScriptFlags;
     TBrowser_PageDepotClass(browser)->fPlaceholderKind = Kernel_Generation().fImagePlaceholder;
+    // How the handsets hand their plug-ins events, streams and timers.
+    TBrowser_PluginRegistry(browser)->fHostFlags = Kernel_Generation().fPluginHostFlags;
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);
