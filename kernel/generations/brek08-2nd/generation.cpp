@@ -10,5 +10,5 @@ const TKernelGeneration gKernel_Generation = {
     .fFileTitle = "nexasim_0802",
     .fScriptFlags =
         TOVA_DOM_CLASS_NO_SCROLL_OFFSETS | TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS | TOVA_DOM_CLASS_NO_CRYPTO,
-    .fPluginHostFlags = TOVA_NSPLUGIN_HOST_EVENTS_KEPT,
+    .fPluginHostFlags = TOVA_NSPLUGIN_HOST_EVENTS_KEPT | TOVA_NSPLUGIN_HOST_TIMED_ONLY,
 };

@@ -40,6 +40,10 @@ enum : uint32_t {
     // is the plug-in's own (0 without an event procedure), and neither the
     // plug-in focus nor the page hears of it.
     TOVA_NSPLUGIN_HOST_EVENTS_KEPT = 0x1,
+    // An instance timer's interval is always a time: INT32_MAX does not ask
+    // for a timer that runs at every pass (the handsets' plug-ins never ask
+    // for one).
+    TOVA_NSPLUGIN_HOST_TIMED_ONLY = 0x2,
 };
 
 // One step of the host: the instances' due timers run; the milliseconds
