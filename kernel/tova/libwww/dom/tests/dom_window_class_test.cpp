@@ -550,6 +550,8 @@ TEST_F(DOMWindowAttrTest, TheClassFlagsKeepFiveNavigatorTextsAndNoCrypto)
         {"navigator.platform = 'x'; navigator.platform", "BREK"},
     };
     Expect(handset);
+    // The window's objects that scripts may set serve the row, as they do location.
+    EXPECT_EQ(Printed("window.crypto"), "Window.crypto, DOMBind::attribute DOM0_RWAttr_SimpleObj\r\n");
     klass->fFlags = flags;
     ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 2, nullptr), 1);
     ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, nullptr), 1);
