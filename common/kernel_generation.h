@@ -59,6 +59,9 @@ struct TKernelGeneration {
     bool fReloadAsNewRequest;   // location.reload requests the page anew, false with flags 768
     bool fScriptTextEndsAtNul;  // a script string ends at its first NUL byte (the engine's class flag)
     bool fTargetDropKeepsOrders;  // an event target that goes leaves the focus orders unmade
+    // Plug-in host of the BREK08-2nd handsets: the TOVA_NSPLUGIN_HOST_* bits
+    // the browser's plug-in registry takes at set-up (0: the master's way).
+    uint32_t fPluginHostFlags;
 };
 
 enum : int32_t {

@@ -270,8 +270,12 @@ int32_t DOM0_ROAttr_DOMString_cfg(TJSThread* thr, TDOMBind*, TJSObject, int32_t 
     if (!TDOMAttr_BeginRead(thr, interface_id, record, "DOM0_ROAttr_DOMString_cfg", v, mode))
         return 0;
     const int32_t slot = DOM0_NavigatorSlot(record->fName);
+    const TDOMBindClass* klass = ClassOf(thr);
+    bool configured = !(klass && (klass->fFlags & TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS));
+    for (const char* name : {"appCodeName", "appName", "appVersion", "language", "platform"})
+        configured = configured || Is(record, name);
     char text[kNavigatorTextSize];
-    const int32_t length = slot > 0 ? NavigatorText(thr, slot, text) : -1;
+    const int32_t length = slot > 0 && configured ? NavigatorText(thr, slot, text) : -1;
     if (length < 0)
         return 0;
     return DOM_SetStringResult(thr, v, text, length);
@@ -553,9 +557,16 @@ int32_t DOM0_RWAttr_DOMFunction_script(TJSThread* thr, TDOMBind*, TJSObject obj,
     return 0;
 }
 
-int32_t DOM0_RWAttr_Crypto(TJSThread* thr, TDOMBind*, TJSObject, int32_t, const TDOMAttrRecord*, TJSValue* v,
-                           int32_t mode)
+int32_t DOM0_RWAttr_Crypto(TJSThread* thr, TDOMBind* bind, TJSObject, int32_t interface_id,
+                           const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    const TDOMBindClass* klass = ClassOf(thr);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_NO_CRYPTO)) {
+        // Served as the location is, by the family of the window's objects
+        // that scripts may set, which has no crypto object behind the row.
+        TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_RWAttr_SimpleObj");
+        return v ? TDOMAttr_NotServed(bind, interface_id, record) : 1;
+    }
     TDOMAttr_TraceFamilyOnly(thr, "DOM0_RWAttr_Crypto");
     return mode == TOVA_DOM_MODE_READ || !v ? 0 : 1;
 }

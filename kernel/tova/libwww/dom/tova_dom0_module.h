@@ -40,7 +40,15 @@ enum : uint32_t {
     TOVA_DOM_CLASS_NO_XMLHTTPREQUEST = 0x10,
     // The window keeps its scroll offsets to itself: pageXOffset,
     // pageYOffset, scrollX and scrollY read no value, as they are not served.
-    TOVA_DOM_CLASS_NO_SCROLL_OFFSETS = 0x20,
+    // (0x20 turns the dialogs off.)
+    TOVA_DOM_CLASS_NO_SCROLL_OFFSETS = 0x40,
+    // The navigator tells only the five texts its handsets configure
+    // (appCodeName, appName, appVersion, language, platform); its other
+    // texts read no value, whatever the host set.
+    TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS = 0x80,
+    // The window has no crypto object behind its `crypto`: reading or
+    // writing it tells the host of an attribute not served.
+    TOVA_DOM_CLASS_NO_CRYPTO = 0x100,
 };
 
 // The interface an attribute yields (of a class attribute: the class's).
@@ -63,7 +71,8 @@ TDOM0Family DOM0_MixAttr_DOMString;
 // The navigator's `userAgent` (empty until the host sets one) and the texts
 // of plug-in and MIME-type objects.
 TDOM0Family DOM0_ROAttr_DOMString;
-// The navigator's other texts: none where the host set none.
+// The navigator's other texts: none where the host set none (or, with
+// TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS, where the text is not one of the five).
 TDOM0Family DOM0_ROAttr_DOMString_cfg;
 // The history's entry texts, which scripts may not read.
 TDOM0Family DOM0_ROAttr_DOMString_history;
@@ -105,7 +114,8 @@ TDOM0Family DOM0_RWAttr_DOMFunction_script;
 // `DOMParser` and `XMLSerializer`: the window's constructors of parsers and
 // serializers.
 TDOM0Family DOM0_RWAttr_DOMConstructor;
-// `crypto` yields nothing and takes nothing; `external` is not served.
+// `crypto` yields nothing and takes nothing (with TOVA_DOM_CLASS_NO_CRYPTO
+// it is not served); `external` is not served.
 TDOM0Family DOM0_RWAttr_Crypto;
 TDOM0Family DOM0_RWAttr_External;
 

@@ -29,8 +29,22 @@ struct TNSPlugin {
     // The instance whose timer the progress pass runs, holding its record
     // locked; an instance the timer ends lets that lock go with it.
     tova_pix fTimerInstance;
+    // How this browser's handsets host their plug-ins (TOVA_NSPLUGIN_HOST_*;
+    // 0 the newest handsets' way), set by the host at browser set-up.
+    uint32_t fHostFlags;
 };
 using TNSPluginRegistry = TNSPlugin;
+
+enum : uint32_t {
+    // An event handed to an instance goes to its plug-in alone: the answer
+    // is the plug-in's own (0 without an event procedure), and neither the
+    // plug-in focus nor the page hears of it.
+    TOVA_NSPLUGIN_HOST_EVENTS_KEPT = 0x1,
+    // An instance timer's interval is always a time: INT32_MAX does not ask
+    // for a timer that runs at every pass (the handsets' plug-ins never ask
+    // for one).
+    TOVA_NSPLUGIN_HOST_TIMED_ONLY = 0x2,
+};
 
 // One step of the host: the instances' due timers run; the milliseconds
 // until the next one is due, INT32_MAX when none is armed.

@@ -472,7 +472,8 @@ void TNPNFunc_SetTimer(NPP npp, int32_t interval, void (*proc)(NPP instance))
         return;
     instance->fTimerProc = proc;
     instance->fTimerInterval = interval;
-    if (interval == INT32_MAX) {
+    const bool timed_only = instance->fNSPlugin && (instance->fNSPlugin->fHostFlags & TOVA_NSPLUGIN_HOST_TIMED_ONLY);
+    if (interval == INT32_MAX && !timed_only) {
         instance->fFlags |= TOVA_NSPI_TIMER_EVERY_PASS;
     } else {
         instance->fFlags &= ~uint32_t(TOVA_NSPI_TIMER_EVERY_PASS);

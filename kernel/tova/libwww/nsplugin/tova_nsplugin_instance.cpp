@@ -628,8 +628,11 @@ int32_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, const TAWS
     if (!TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view))
         return 0;
     const auto proc = view.fClass->fNPPFuncs.event;
-    const int16_t taken = proc ? proc(view.fNPP, const_cast<TAWSEvent*>(event)) : 1;
+    const bool kept = registry->fHostFlags & TOVA_NSPLUGIN_HOST_EVENTS_KEPT;
+    const int16_t taken = proc ? proc(view.fNPP, const_cast<TAWSEvent*>(event)) : kept ? 0 : 1;
     TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
+    if (kept)
+        return taken;
     if (!taken)
         return 0;
     if (proc)

@@ -122,7 +122,9 @@ void TNSPlugin_SetInstanceSize(TNSPlugin* registry, tova_pix instance, int32_t w
 void TNSPlugin_InstanceSize(TNSPlugin* registry, tova_pix instance, int32_t* outWidth, int32_t* outHeight);
 // Hands a started instance a host event: 1 when delivered (a class without
 // an `event` procedure takes every one), 0 when declined, when the instance
-// is dead, or for a press on an embed that is not laid out.
+// is dead, or for a press on an embed that is not laid out. With
+// TOVA_NSPLUGIN_HOST_EVENTS_KEPT the plug-in's own answer (0 without a
+// procedure), the event passed on to nothing else.
 int32_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, const TAWSEvent* event);
 // Runs the instances' due timers (the NPP pointed at its instance first)
 // and releases the finished owned items of instances marked for it.

@@ -24,6 +24,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -447,6 +448,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     browser->fScriptEngineClass.fBind.fReloadAsNewRequest = Kernel_Generation().fReloadAsNewRequest;
     if (TJSClass* engine = browser->fScriptEngineClass.fScriptClass; engine && Kernel_Generation().fScriptTextEndsAtNul)
         engine->fFlags |= kTJSClass_TextEndsAtNul;
+    // How the handsets hand their plug-ins events, streams and timers.
+    TBrowser_PluginRegistry(browser)->fHostFlags = Kernel_Generation().fPluginHostFlags;
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);

@@ -541,6 +541,39 @@ int32_t HearEvent(void*, TPageEventBag*, TPageEvent* event, uintptr_t, uintptr_t
     return 0;
 }
 
+// A host whose plug-ins keep their events hands each to the instance alone:
+// the page hears none of them, and the answer is the plug-in's own.
+TEST_F(BrowserWinEmbedTest, AHostThatKeepsThePlugInsEventsPassesNoneToThePage)
+{
+    EventPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
+    ASSERT_TRUE(Load("<html><body><embed type=application/pdf width=20 height=10></body></html>"));
+    const tova_pix embed = FirstEmbed();
+    ASSERT_NE(embed, tova_pix_nil);
+    TNSPlugin* registry = TBrowser_PluginRegistry(&fBrowser);
+    const tova_pix instance = TPageDepot_EmbedInstance(TBrowserPane_PageDepot(fRoot), embed);
+    registry->fHostFlags |= TOVA_NSPLUGIN_HOST_EVENTS_KEPT;
+    TBrowser_SetPageEventHook(&fBrowser, HearEvent, nullptr);
+    gHeard.clear();
+    TBrowser_EmbedNotifyMouseDown(&fBrowser, fRoot, uintptr_t(embed), 5, 6, 1, 0, 0, 1);
+    TBrowser_EmbedNotifyKeyPress(&fBrowser, fRoot, uintptr_t(embed), 0x1000A, 13, 0);
+    TBrowser_EmbedNotifyKeyRelease(&fBrowser, fRoot, uintptr_t(embed), 0x30, 0xFFFF, 0);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+    EXPECT_TRUE(gHeard.empty());
+    ASSERT_EQ(plugin.fEvents.size(), 3u) << "the plug-in heard them all";
+    EXPECT_EQ(plugin.fEvents[0].fType, TOVA_AWSEVENT_MOUSE_DOWN);
+    TAWSEvent key;
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x31, 0x31, 0, nullptr);
+    for (const int32_t answer : {0, 1, 2}) {
+        plugin.fAnswer = answer;
+        EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &key), answer);
+    }
+    plugin.fPlugin.DropEventProcedure();
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &key), 0) << "no event procedure takes none";
+    registry->fHostFlags = 0;
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &key), 1);
+}
+
 }  // namespace
 
 // What a plug-in took goes on to the browser's own handling as the page

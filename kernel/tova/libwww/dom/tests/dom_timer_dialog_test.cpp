@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_progress.h"
@@ -538,6 +539,18 @@ TEST_F(DOMTimerDialogTest, ASecondAlertAndATimerWaitForTheFirstAnswer)
         Turn(Ok);
     EXPECT_EQ(Eval("t"), "1");
     EXPECT_EQ(TDOMBind_DialogRecord(fRoot->fScriptContext->fDOMBind), nullptr);
+}
+
+// A handset whose windows keep their scroll offsets to themselves still
+// asks its user: the two flags of the binding class are apart.
+TEST_F(DOMTimerDialogTest, WithheldScrollOffsetsLeaveTheDialogsOn)
+{
+    fBrowser.fScriptEngineClass.fBind.fFlags |= TOVA_DOM_CLASS_NO_SCROLL_OFFSETS;
+    Open("alert('one'); var after = 1;");
+    for (int32_t i = 0; i < 20; ++i)
+        (void)Turn();
+    EXPECT_EQ(QueuedDialogs(), 1);
+    EXPECT_EQ(Eval("typeof after + typeof pageXOffset"), "undefinedundefined") << "the script waits for the answer";
 }
 
 // While the host shows a dialog and has not answered it, the script looks

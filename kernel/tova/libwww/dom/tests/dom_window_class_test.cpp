@@ -524,6 +524,39 @@ TEST_F(DOMWindowAttrTest, TheClassFlagWithholdsTheScrollOffsets)
     klass->fFlags = flags;
 }
 
+// A class with the handsets' five navigator texts reads none of the others,
+// even one the host set; a class without a crypto object tells the host of
+// both a read and a write of it. Without the flags, as the newest handsets.
+TEST_F(DOMWindowAttrTest, TheClassFlagsKeepFiveNavigatorTextsAndNoCrypto)
+{
+    Open("http://a.example/t.html");
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    const uint32_t flags = klass->fFlags;
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 2, "Nexa"), 1);
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, "20261230"), 1);
+    const char* navigator = "[navigator.appCodeName, navigator.appName, navigator.appVersion, navigator.language,"
+                            " navigator.platform, typeof navigator.appMinorVersion, typeof navigator.productSub,"
+                            " typeof navigator.vendor, navigator.userAgent].join()";
+    const char* crypto = "window.crypto = 5; typeof window.crypto";
+    const Row master[] = {
+        {navigator, "Mozilla,Nexa,5.0,ja-JP,BREK,string,string,undefined,"},
+        {crypto, "undefined"},
+    };
+    Expect(master);
+    klass->fFlags |= TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS | TOVA_DOM_CLASS_NO_CRYPTO;
+    const Row handset[] = {
+        {navigator, "Mozilla,Nexa,5.0,ja-JP,BREK,undefined,undefined,undefined,"},
+        {crypto, "undefined", "3 crypto,3 crypto"},
+        {"navigator.platform = 'x'; navigator.platform", "BREK"},
+    };
+    Expect(handset);
+    // The window's objects that scripts may set serve the row, as they do location.
+    EXPECT_EQ(Printed("window.crypto"), "Window.crypto, DOMBind::attribute DOM0_RWAttr_SimpleObj\r\n");
+    klass->fFlags = flags;
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 2, nullptr), 1);
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, nullptr), 1);
+}
+
 // The plug-in lists hold an object per plug-in and per MIME type, found by
 // place or by name, each telling its record's texts.
 TEST_F(DOMWindowAttrTest, ThePlugInListsHandOutTheirPlugInsAndMIMETypes)

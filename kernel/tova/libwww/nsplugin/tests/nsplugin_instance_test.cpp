@@ -408,6 +408,28 @@ TEST_F(InstanceTest, TimersRunWhenDueOrEveryPassAndTheWakeTimeCountsOnlyTheTimed
     TovaTestClock::Set(1);
 }
 
+// A host whose timers are timed only takes the largest interval as a time
+// like any other: the timer waits for it and does not run at every pass.
+TEST_F(InstanceTest, AHostOfTimedTimersOnlyWaitsEvenTheLargestInterval)
+{
+    TovaTestClock::Set(0);
+    gTicks = 0;
+    Registry()->fHostFlags |= TOVA_NSPLUGIN_HOST_TIMED_ONLY;
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
+    ASSERT_EQ(Answer(1), 1);
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(Registry(), instance, tova_pix_nil, &view));
+    TNSPlugin_ExtensionTable()->setTimer(view.fNPP, INT32_MAX, Tick);
+    TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
+    EXPECT_GT(TNSPlugin_NextWakeTime(Registry()), 1000000);
+    (void)TNSPlugin_Progress(Registry());
+    (void)TNSPlugin_Progress(Registry());
+    EXPECT_EQ(gTicks, 0);
+    TNSPlugin_DestroyInstance(Registry(), instance);
+    TovaTestClock::Set(1);
+}
+
 // The instances a timer ends as it runs, as a page script a movie's frame runs may.
 std::vector<tova_pix> gEndedByTick;
 std::vector<tova_pix> gTicked;
