@@ -32,6 +32,11 @@ struct TKernelGeneration {
     bool fParamBlocksUnpadded;      // stored byte blocks unpadded, a body read back as plain text
     bool fMailPartsAsData;          // every mail part goes to the viewer as data, animations too
     bool fPosRequestOlder;          // older position checks, decoded values and location URL
+
+    // Browsing modes of the BREK06-2nd handsets: pages are parsed by their
+    // pane's mode, the compact modes through the compact HTML parser; off
+    // keeps the master's one way of showing pages.
+    bool fBrowsingModes;
 };
 
 enum : int32_t {

@@ -7,4 +7,5 @@ const TKernelGeneration gKernel_Generation = {
     .fName = "BREK06-2nd",
     .fFileTitle = "nexasim_0602",
     .fImagePlaceholder = KERNEL_PLACEHOLDER_FIXED,
+    .fBrowsingModes = true,
 };

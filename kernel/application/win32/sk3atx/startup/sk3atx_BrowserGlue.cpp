@@ -439,6 +439,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // preferences set only the flags below these.
     browser->fScriptEngineClass.fBind.fFlags |= Kernel_Generation().fScriptFlags;
     TBrowser_PageDepotClass(browser)->fPlaceholderKind = Kernel_Generation().fImagePlaceholder;
+    if (Kernel_Generation().fBrowsingModes)
+        TBrowser_UseBrowsingModes(browser);
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);
