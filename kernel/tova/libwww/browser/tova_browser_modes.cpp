@@ -36,11 +36,7 @@ tova_bool SelectingStart(TContentParser* self, const TContentParserClass* base_c
     if (cls->fCheckChangeBrowsingModeProc == nullptr)
         tovaDebugAssertFailPeer("parser_class->fCheckChangeBrowsingModeProc != tova_nil", __FILE__, __LINE__, nullptr,
                                 nullptr);
-    int32_t mode = TOVA_BROWSING_MODE_FULL;
-    if (pane) {
-        mode = cls->fSelectBrowsingModeProc(cls, pane, content);
-        SetPaneMode(pane, mode, mode == TOVA_BROWSING_MODE_AUTO ? TOVA_BROWSING_STATE_AUTO : TOVA_BROWSING_STATE_NONE);
-    }
+    const int32_t mode = pane ? BrowsingModes_StartPage(cls, pane, content) : TOVA_BROWSING_MODE_FULL;
     const THTMLParserClass* chosen = nullptr;
     if (mode == TOVA_BROWSING_MODE_FULL)
         chosen = cls->fHTMLParser;
@@ -122,6 +118,14 @@ void TBrowserPane_TakeWindowBrowsingMode(TBrowserPane* pane)
 {
     const TBrowserWindow* window = pane->fWindow;
     SetPaneMode(pane, window ? window->fBrowsingMode : TOVA_BROWSING_MODE_FULL, TOVA_BROWSING_STATE_NONE);
+}
+
+int32_t BrowsingModes_StartPage(const TBrowsingModeParserClass* cls, TBrowserPane* pane, TContent* content)
+{
+    const int32_t mode = cls->fSelectBrowsingModeProc ? cls->fSelectBrowsingModeProc(cls, pane, content)
+                                                      : TOVA_BROWSING_MODE_FULL;
+    SetPaneMode(pane, mode, mode == TOVA_BROWSING_MODE_AUTO ? TOVA_BROWSING_STATE_AUTO : TOVA_BROWSING_STATE_NONE);
+    return mode;
 }
 
 int32_t BrowsingModes_SelectMode(const TBrowsingModeParserClass*, TBrowserPane* pane, TContent* content)

@@ -51,5 +51,8 @@ struct TBrowsingModeParserClass {
 };
 void BrowsingModeParser_Initialize(TBrowsingModeParserClass* cls, const THTMLParserClass* html,
                                    const THTMLParserClass* compact);
+// A pane's page starts: the select procedure gives its mode, which the pane
+// takes as its mode and decided mode; the mode.
+int32_t BrowsingModes_StartPage(const TBrowsingModeParserClass* cls, TBrowserPane* pane, TContent* content);
 // The select procedure of the handsets: the mode a pane's new page gets.
 int32_t BrowsingModes_SelectMode(const TBrowsingModeParserClass* cls, TBrowserPane* pane, TContent* content);

@@ -912,12 +912,17 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
         TBrowserPane_EndPage(pane);
         return -1;
     }
+    // A page made around a picture or an object is shown as in the full browser.
+    const TContentHandler* handler = plain    ? &classes->fPlainTextHandler
+                                     : feed   ? feed
+                                     : viewer ? viewer
+                                     : media  ? &classes->fHTMLHandler
+                                              : HTMLHandler(classes);
+    // Only an HTML page's parser chooses its mode; every other page is in mode 0.
+    if (classes->fBrowsingModes && handler != &classes->fModeHandler)
+        (void)BrowsingModes_StartPage(&classes->fModeParser, pane, content);
     TNetDocChain_Initialize(&parts->fNetDocs, &classes->fNetDocClass, pane);
-    if (!TNetDocChain_Start(&parts->fNetDocs, media ? parts->fMediaPage : content,
-                            plain    ? &classes->fPlainTextHandler
-                            : feed   ? feed
-                            : viewer ? viewer
-                                     : HTMLHandler(classes))) {
+    if (!TNetDocChain_Start(&parts->fNetDocs, media ? parts->fMediaPage : content, handler)) {
         TBrowserPane_EndPage(pane);
         return -1;
     }
