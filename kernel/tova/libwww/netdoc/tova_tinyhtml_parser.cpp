@@ -24,6 +24,33 @@ constexpr const char* kCompactElements[] = {
     "ul",
 };
 
+// The attributes compact markup has; the others, the operator's included, are
+// dropped from the elements it makes.
+constexpr int16_t kCompactAttributes[] = {
+    TOVA_HTML_ATTR_ACCEPT_CHARSET, TOVA_HTML_ATTR_ACCEPT,     TOVA_HTML_ATTR_ACCESSKEY,    TOVA_HTML_ATTR_ACTION,
+    TOVA_HTML_ATTR_ALT,            TOVA_HTML_ATTR_BORDER,     TOVA_HTML_ATTR_BORDERCOLOR,  TOVA_HTML_ATTR_CHARSET,
+    TOVA_HTML_ATTR_CHECKED,        TOVA_HTML_ATTR_COLS,       TOVA_HTML_ATTR_CONTENT,      TOVA_HTML_ATTR_DIR,
+    TOVA_HTML_ATTR_DISABLED,       TOVA_HTML_ATTR_ENCTYPE,    TOVA_HTML_ATTR_FOR,          TOVA_HTML_ATTR_FRAMEBORDER,
+    TOVA_HTML_ATTR_HEIGHT,         TOVA_HTML_ATTR_HIDDEN,     TOVA_HTML_ATTR_HREF,         TOVA_HTML_ATTR_HTTP_EQUIV,
+    TOVA_HTML_ATTR_ID,             TOVA_HTML_ATTR_LABEL,      TOVA_HTML_ATTR_LANG,         TOVA_HTML_ATTR_LANGUAGE,
+    TOVA_HTML_ATTR_MARGINHEIGHT,   TOVA_HTML_ATTR_MARGINWIDTH, TOVA_HTML_ATTR_MAXLENGTH,   TOVA_HTML_ATTR_MEDIA,
+    TOVA_HTML_ATTR_METHOD,         TOVA_HTML_ATTR_MULTIPLE,   TOVA_HTML_ATTR_NAME,         TOVA_HTML_ATTR_NORESIZE,
+    TOVA_HTML_ATTR_READONLY,       TOVA_HTML_ATTR_REL,        TOVA_HTML_ATTR_ROWS,         TOVA_HTML_ATTR_SCROLLING,
+    TOVA_HTML_ATTR_SELECTED,       TOVA_HTML_ATTR_SIZE,       TOVA_HTML_ATTR_SRC,          TOVA_HTML_ATTR_START,
+    TOVA_HTML_ATTR_STYLE,          TOVA_HTML_ATTR_TABBABLE,   TOVA_HTML_ATTR_TABINDEX,     TOVA_HTML_ATTR_TARGET,
+    TOVA_HTML_ATTR_TITLE,          TOVA_HTML_ATTR_TYPE,       TOVA_HTML_ATTR_VALUE,        TOVA_HTML_ATTR_WIDTH,
+    TOVA_HTML_ATTR_WRAP,           TOVA_HTML_ATTR_XMLNS,
+};
+
+bool CompactAttribute(const TMarkupTagEntry& entry)
+{
+    const int32_t token = entry.fAttr->fToken.fID;
+    for (int16_t known : kCompactAttributes)
+        if (token == known)
+            return true;
+    return false;
+}
+
 bool Named(const TTextSlice& name, const char* text)
 {
     const int32_t length = int32_t(strlen(text));
@@ -181,10 +208,13 @@ tova_bool TinyEndTag(TTextHTMLParser* parser, TXXMLToken* token)
     return TextHTMLParser_DefaultEndTag(parser, &made);
 }
 
-// An image button is a submit button labelled with its alt text where
-// images are shown as text.
+// Compact markup keeps only its own attributes. An image button is a submit
+// button labelled with its alt text where images are shown as text.
 tova_bool TinyAttrFilter(TTextHTMLParser* parser, const THTMLElementInfo* element, TMarkupTag* tag)
 {
+    for (int32_t at = 0; at < tag->fCount; ++at)
+        if (tag->fEntries[at].fAttr && !CompactAttribute(tag->fEntries[at]))
+            TMarkupTag_Remove(tag, at);
     if (!element || element->fToken.fID != TOVA_HTML_TAG_INPUT || !ImagesAsText(PaneMode(parser)))
         return tova_true;
     const int32_t type = TMarkupTag_FindAttribute(tag, "type", 4);

@@ -48,6 +48,12 @@ TEST_F(HTMLCompactTest, ElementsOutsideCompactMarkupAreLeftOut)
     EXPECT_EQ(CompactBody(1, "<script>x='</em>'</script>"), "html(head(script(\"x='</em>'\")),body)");
 }
 
+TEST_F(HTMLCompactTest, AttributesOutsideCompactMarkupAreDropped)
+{
+    EXPECT_EQ(CompactBody(3, "<p class=c id=i align=center onclick=f()>x<font color=red size=2>y</font></p>", true),
+              Body("p[id=i](\"x\",font[size=2](\"y\"))"));
+}
+
 TEST_F(HTMLCompactTest, ImagesStandAsTextInModesOneAndTwoAndStayInModeThree)
 {
     struct Row {
