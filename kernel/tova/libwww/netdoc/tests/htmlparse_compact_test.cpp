@@ -67,6 +67,8 @@ TEST_F(HTMLCompactTest, ImagesStandAsTextInModesOneAndTwoAndStayInModeThree)
         {"a 30-byte alt", 1, "<p>x<img alt=abcdefghijklmnopqrstuvwxyz0123>y</p>",
          "p(\"x abcdefghijklmnopqrstuvwxyz... y\")"},
         {"no alt in a link", 1, "<a href=h><img src=/img/banner.gif></a>", "a(\"[banner]\")"},
+        {"an empty alt in a link", 1, "<a href=h><img alt=\"\" src=/img/banner.gif></a>", "a(\"[banner]\")"},
+        {"a file name without extension", 1, "<a href=h><img src=/img/banner?x=a.b></a>", "a(\"[banner]\")"},
         {"no alt outside links", 1, "<p>x<img src=/img/banner.gif>y</p>", "p(\"x y\")"},
         {"image is an img too", 1, "<p>x<image alt=I>y</p>", "p(\"x I y\")"},
         {"mode 3 keeps images", 3, "<p>x<img alt=Logo>y</p>", "p(\"x\",img,\"y\")"},
@@ -83,6 +85,8 @@ TEST_F(HTMLCompactTest, AnImageButtonIsASubmitButtonLabelledWithItsAlt)
     EXPECT_EQ(CompactBody(1, button, true), Body("form(input[type=submit,src=go.gif,alt=Go,value=Go],_end-form)"));
     EXPECT_EQ(CompactBody(2, "<form><input type=IMAGE src=go.gif></form>", true),
               Body("form(input[type=submit,src=go.gif],_end-form)"));
+    EXPECT_EQ(CompactBody(1, "<form><input type=image alt=\"\" value=v></form>", true),
+              Body("form(input[type=submit,alt=,value=v],_end-form)"));
     EXPECT_EQ(CompactBody(3, button, true), Body("form(input[type=image,src=go.gif,alt=Go,value=v],_end-form)"));
 }
 
