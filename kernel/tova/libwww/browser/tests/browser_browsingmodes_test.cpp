@@ -52,7 +52,16 @@ TEST_F(BrowsingModesTest, AWindowsModeReachesItsPanesAndTheirNewFrames)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->fBrowsingMode, 3);
     EXPECT_EQ(frame->fBrowsingModeState, TOVA_BROWSING_STATE_NONE);
+    // A frame-set container shows no page: it keeps the mode it had.
+    frame->fFrameMode = 2;
+    TBrowser_WindowSetBrowsingMode(&fBrowser, fWindow, 1);
+    EXPECT_EQ(frame->fBrowsingMode, 3);
+    EXPECT_EQ(fRoot->fBrowsingMode, 1);
     TBrowserPane_Free(frame);
+    // Without a window nothing changes.
+    TBrowser_WindowSetBrowsingMode(&fBrowser, nullptr, 2);
+    TBrowser_WindowChangeBrowsingMode(&fBrowser, nullptr, 2);
+    EXPECT_EQ(fRoot->fBrowsingMode, 1);
 }
 
 TEST_F(BrowsingModesTest, AModeOutsideZeroToThreeIsAnAssertionAndChangesNothing)
@@ -81,6 +90,20 @@ TEST_F(BrowsingModesTest, ChangingAWindowNeverOfferedAChangeIsAnAssertion)
     EXPECT_EQ(fRoot->fDecidedBrowsingMode, 2);
 }
 
+TEST_F(BrowsingModesTest, AChangeRequestTakesThePanesOfferedAChangeOnce)
+{
+    TBrowser_WindowSetBrowsingMode(&fBrowser, fWindow, 2);
+    fRoot->fBrowsingModeState = TOVA_BROWSING_STATE_OFFERED;
+    TBrowser_WindowChangeBrowsingMode(&fBrowser, fWindow, 3);
+    EXPECT_EQ(fRoot->fDecidedBrowsingMode, 3);
+    EXPECT_EQ(fRoot->fBrowsingModeState, TOVA_BROWSING_STATE_REQUESTED);
+    EXPECT_NE(fWindow->fWindowFlags & TOVA_BRWIN_FLAG_CHANGE_BROWSING_MODE, 0u);
+    TovaExpectAsserts asserts;
+    TBrowser_WindowChangeBrowsingMode(&fBrowser, fWindow, 1);
+    EXPECT_TRUE(asserts.Saw("TOVA_BRWIN_FLAG_CHANGE_BROWSING_MODE) == 0"));
+    EXPECT_EQ(fRoot->fDecidedBrowsingMode, 3);
+}
+
 TEST_F(BrowsingModesTest, AnHTMLPageIsParsedByItsModeAndATextPageGetsModeZero)
 {
     TBrowser_UseBrowsingModes(&fBrowser);
@@ -94,6 +117,7 @@ TEST_F(BrowsingModesTest, AnHTMLPageIsParsedByItsModeAndATextPageGetsModeZero)
         ASSERT_TRUE(Load("<table><tr><td>a</td></tr></table>"));
         EXPECT_EQ(ShownParserClass(), row.fCompact ? &Classes()->fCompactParser.fBase : &Classes()->fHTMLParser.fBase);
         EXPECT_EQ(fRoot->fBrowsingMode, row.fMode);
+        EXPECT_EQ(fRoot->fBrowsingModeState, row.fMode == 2 ? TOVA_BROWSING_STATE_AUTO : TOVA_BROWSING_STATE_NONE);
     }
     TBrowser_WindowSetBrowsingMode(&fBrowser, fWindow, 1);
     ASSERT_TRUE(LoadText("a text", TOVA_MIMEID_TEXT_PLAIN));
