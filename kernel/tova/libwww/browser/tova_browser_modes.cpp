@@ -84,9 +84,13 @@ void TBrowser_WindowSetBrowsingMode(TBrowser* browser, TBrowserWindow* window, i
         return;
     }
     window->fBrowsingMode = mode;
+    // A pane of a frame set may change at once; any other waits for its page.
     TBrowserPane_EachDown(&window->fRootPane, [mode](TBrowserPane* pane) {
         if (!HoldsFramesOnly(pane))
-            SetPaneMode(pane, mode, mode == TOVA_BROWSING_MODE_AUTO ? TOVA_BROWSING_STATE_AUTO : TOVA_BROWSING_STATE_NONE);
+            SetPaneMode(pane, mode,
+                        (pane->fPage.fFlags & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST))
+                            ? TOVA_BROWSING_STATE_POSSIBLE
+                            : TOVA_BROWSING_STATE_AUTO);
     });
 }
 

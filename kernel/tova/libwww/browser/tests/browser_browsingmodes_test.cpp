@@ -37,8 +37,8 @@ TEST_F(BrowsingModesTest, AWindowsModeReachesItsPanesAndTheirNewFrames)
 {
     struct Row {
         int32_t fMode, fState;
-    } rows[] = {{1, TOVA_BROWSING_STATE_NONE}, {2, TOVA_BROWSING_STATE_AUTO}, {3, TOVA_BROWSING_STATE_NONE},
-                {0, TOVA_BROWSING_STATE_NONE}};
+    } rows[] = {{1, TOVA_BROWSING_STATE_AUTO}, {2, TOVA_BROWSING_STATE_AUTO}, {3, TOVA_BROWSING_STATE_AUTO},
+                {0, TOVA_BROWSING_STATE_AUTO}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fMode);
         TBrowser_WindowSetBrowsingMode(&fBrowser, fWindow, row.fMode);
@@ -48,20 +48,26 @@ TEST_F(BrowsingModesTest, AWindowsModeReachesItsPanesAndTheirNewFrames)
         EXPECT_EQ(fRoot->fBrowsingModeState, row.fState);
     }
     TBrowser_WindowSetBrowsingMode(&fBrowser, fWindow, 3);
-    TBrowserPane* frame = TBrowserPane_New(fWindow, fRoot, tova_handle_nil);
-    ASSERT_NE(frame, nullptr);
+    TBrowserPane* frame = nullptr;
+    ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     EXPECT_EQ(frame->fBrowsingMode, 3);
     EXPECT_EQ(frame->fBrowsingModeState, TOVA_BROWSING_STATE_NONE);
-    // A frame-set container shows no page: it keeps the mode it had.
-    frame->fFrameMode = 2;
+    // A frame of a frame set may change at once; the frame-set container
+    // shows no page of its own and keeps the mode it had.
+    frame->fPage.fFlags |= TOVA_PANE_FRAMESET_NEST;
+    TBrowser_WindowSetBrowsingMode(&fBrowser, fWindow, 2);
+    EXPECT_EQ(frame->fBrowsingMode, 2);
+    EXPECT_EQ(frame->fBrowsingModeState, TOVA_BROWSING_STATE_POSSIBLE);
+    fRoot->fFrameMode = 2;
     TBrowser_WindowSetBrowsingMode(&fBrowser, fWindow, 1);
-    EXPECT_EQ(frame->fBrowsingMode, 3);
-    EXPECT_EQ(fRoot->fBrowsingMode, 1);
-    TBrowserPane_Free(frame);
+    EXPECT_EQ(frame->fBrowsingMode, 1);
+    EXPECT_EQ(fRoot->fBrowsingMode, 2);
+    fRoot->fFrameMode = 0;
+    TBrowserPane_RemoveChildren(fRoot);
     // Without a window nothing changes.
     TBrowser_WindowSetBrowsingMode(&fBrowser, nullptr, 2);
     TBrowser_WindowChangeBrowsingMode(&fBrowser, nullptr, 2);
-    EXPECT_EQ(fRoot->fBrowsingMode, 1);
+    EXPECT_EQ(fRoot->fBrowsingMode, 2);
 }
 
 TEST_F(BrowsingModesTest, AModeOutsideZeroToThreeIsAnAssertionAndChangesNothing)
