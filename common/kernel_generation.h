@@ -62,6 +62,10 @@ struct TKernelGeneration {
     // Plug-in host of the BREK08-2nd handsets: the TOVA_NSPLUGIN_HOST_* bits
     // the browser's plug-in registry takes at set-up (0: the master's way).
     uint32_t fPluginHostFlags;
+    // Browsing modes of the BREK06-2nd handsets: pages are parsed by their
+    // pane's mode, the compact modes through the compact HTML parser; off
+    // keeps the master's one way of showing pages.
+    bool fBrowsingModes;
 };
 
 enum : int32_t {

@@ -24,3 +24,11 @@ add_dependencies(fuzz_html_parser script_pair_table)
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 target_link_libraries(fuzz_html_parser PRIVATE OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB)
+
+# The compact HTML parser over the same sources, in the browsing modes that use it:
+#   build-fuzz/fuzz/fuzz_tinyhtml_parser -max_len=32768 -jobs=1 fuzz/corpus/tinyhtml_parser
+nx_fuzz_target(fuzz_tinyhtml_parser fuzz_tinyhtml_parser.cpp ${html_sources} fuzz_html_neighbours.cpp
+  ${kernel}/libwww/netdoc/tests/htmlparse_support.cpp)
+target_include_directories(fuzz_tinyhtml_parser PRIVATE ${kernel}/libwww/netdoc/tests ${NX_SCRIPT_GENERATED})
+add_dependencies(fuzz_tinyhtml_parser script_pair_table)
+target_link_libraries(fuzz_tinyhtml_parser PRIVATE OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB)

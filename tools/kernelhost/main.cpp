@@ -3,7 +3,7 @@
 //   kernelhost KERNEL [--id N] [--direct] [--url URL] [--run-ms N | --run-frames N]
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
-//              [--pref NAME=VALUE]... [--tables on|off|fold] [--scripts on|off] [--cycles N]
+//              [--browsing-mode N] [--pref NAME=VALUE]... [--tables on|off|fold] [--scripts on|off] [--cycles N]
 //              [--hosts-file PATH] [--open-saved FILE] [--save-page FILE] [--download-to DIR]
 //              [--read-mail SERVER]
 //
@@ -66,6 +66,8 @@ struct Options {
     int width = 240;
     int height = 320;
     int zoom = kDefaultZoom;
+    // --browsing-mode: the mode the browser and its window show pages in, -1 the kernel's own.
+    int browsingMode = -1;
     std::string capture;
     // Without --run-ms a capture waits until the page is done, at most this long.
     bool runMsGiven = false;
@@ -104,7 +106,7 @@ constexpr char kUsage[] =
     "usage: kernelhost KERNEL [--id N] [--direct] [--url URL]... [--run-ms N] [--run-frames N]\n"
     "                  [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
-    "                  [--tables on|off|fold] [--scripts on|off] [--cycles N] [--hosts-file PATH]\n"
+    "                  [--browsing-mode N] [--tables on|off|fold] [--scripts on|off] [--cycles N] [--hosts-file PATH]\n"
     "                  [--then CODES]... [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--pointer]\n"
     "                  [--frames-inline] [--open-saved FILE] [--save-page FILE] [--download-to DIR]\n"
     "                  [--read-mail SERVER] [--choose-file PATH] [--login USER:PASSWORD]\n";
@@ -139,6 +141,9 @@ constexpr char kHelp[] =
     "                      keep it down through the capture, to show a pressed look (--direct only)\n"
     "  --pointer           switch the virtual pointer on once the browser has started (--direct\n"
     "                      only): the arrow keys move it and the select key clicks where it is\n"
+    "  --browsing-mode N   show pages in browsing mode N once the browser has started (--direct\n"
+    "                      only; kernels that have the modes): 0 as a full browser, 1 compact with\n"
+    "                      images as text, 2 compact and automatic, 3 compact with images\n"
     "  --frames-inline     show a frameset's frames as inline frames in a table of the page (the\n"
     "                      preference EnableFrameSet=2)\n"
     "  --handset NAME      the font sizes of this installed handset (default: the handset whose\n"
@@ -304,6 +309,10 @@ std::string Parse(int argc, char** argv, Options& o)
                 return "--hold takes X,Y, two numbers";
         } else if (a == "--pointer") {
             o.pointer = true;
+        } else if (a == "--browsing-mode") {
+            if (!value(v) || v.size() != 1 || v[0] < '0' || v[0] > '3')
+                return "--browsing-mode takes 0, 1, 2 or 3";
+            o.browsingMode = v[0] - '0';
         } else if (a == "--frames-inline") {
             o.prefs.emplace_back("EnableFrameSet=2");
         } else if (a == "--tables") {
@@ -356,6 +365,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return "--hosts-file needs --direct";
     if (!o.direct && !o.hold.empty())
         return "--hold needs --direct";
+    if (!o.direct && o.browsingMode >= 0)
+        return "--browsing-mode needs --direct";
     if (!o.direct && o.pointer)
         return "--pointer needs --direct";
     if (!o.direct && !o.drag.empty())
@@ -591,6 +602,24 @@ bool DumpLayout(const plat::Library& library, const std::string& path)
 
 // --open-saved and --save-page: the kernel's saved-page file procedures by
 // name; false (said on stderr) when it has none or the page is refused.
+// The browser's default mode and its window's, through the exports of a
+// kernel that has browsing modes (the kernel's browser and active window are 0).
+bool SetBrowsingMode(const plat::Library& library, int32_t mode)
+{
+    using SetProc = int32_t (*)(int32_t browser, int32_t mode);
+    using WindowSetProc = void (*)(int32_t browser, int32_t window, int32_t mode);
+    const auto set = reinterpret_cast<SetProc>(library.symbol("TBrowser_SetBrowsingMode"));
+    const auto windowSet = reinterpret_cast<WindowSetProc>(library.symbol("TBrowser_WindowSetBrowsingMode"));
+    if (!set || !windowSet) {
+        std::fprintf(stderr, "kernelhost: %s has no browsing modes\n", library.path().c_str());
+        return false;
+    }
+    std::printf("result TBrowser_SetBrowsingMode %d\n", set(0, mode));
+    windowSet(0, 0, mode);
+    std::fflush(stdout);
+    return true;
+}
+
 bool SavedPage(const plat::Library& library, const char* symbol, const std::string& path)
 {
     using SavedPageProc = int32_t (*)(const char* path);
@@ -902,6 +931,10 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             const std::string path = plat::SystemPathFromNative(options.hostsFile).value_or(options.hostsFile);
             std::printf("result SetUseHostsFile %d\n", k.SetUseHostsFile(1));
             k.SetHostsFilePath(KernelText(path).c_str());
+        }
+        if (options.browsingMode >= 0 && !SetBrowsingMode(library, options.browsingMode)) {
+            status = 1;
+            break;
         }
         if (options.pointer) {
             std::printf("result SetVPMode %d\n", k.SetVPMode(1));

@@ -13,4 +13,5 @@ const TKernelGeneration gKernel_Generation = {
     .fReloadAsNewRequest = true,
     .fScriptTextEndsAtNul = true,
     .fTargetDropKeepsOrders = true,
+    .fBrowsingModes = true,
 };

@@ -1,6 +1,7 @@
 // Browser core: the browser record, its windows, commands and preferences.
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_modes.h"
 #include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/depot/tova_page_save.h"
@@ -76,6 +77,8 @@ TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* klass, TBrowser* browser
     window->fDisplayDevice = device;
     window->fAutoSetFocus = 1;
     window->fRootPane.fWindow = window;
+    window->fBrowsingMode = browser->fBrowsingMode;
+    TBrowserPane_TakeWindowBrowsingMode(&window->fRootPane);
     window->fRootPane.fWantedViewWidth = window->fRootPane.fWantedViewHeight = -1;
     // Each step that fails takes down what the steps before it made.
     const TBrowserWindowToolkitProcs* toolkit = browser->fWindowToolkitProcs;

@@ -176,6 +176,12 @@ struct TBrowserPane {
     uint32_t fOptionWords[14];
     // What the host shows in the pane: 1 a snippet card, 2 an HTML mail, else a page.
     int32_t fKindWord;
+    // Browsing mode (TOVA_BROWSING_MODE_*, 0 in builds without modes) of the
+    // page the pane shows, its state toward a change of mode
+    // (TOVA_BROWSING_STATE_*) and the mode it reloads in once changed.
+    int32_t fBrowsingMode;
+    int32_t fBrowsingModeState;
+    int32_t fDecidedBrowsingMode;
     TPageStyleSheets* fStyleSheets;
     uint32_t fMediaSet;  // bit n for media token n (bit 0 all)
     // The user's choice of the page's styles, kept across the page's re-making:
@@ -398,6 +404,7 @@ struct TBrowserWindow {
     uint32_t fWindowFlags;          // 0x4 the window flag option, 0x8 viewer, 0x10 a document is read; see above
     uint32_t fViewFlags;            // 4: the toolkit's view size stands (tova_browser_pane.h)
     uint32_t fModeBits;             // the three low mode bits the host reads (TBrowser_WindowSetModeBits)
+    int32_t fBrowsingMode;          // the browsing mode new panes and pages of the window take
     TBrowserProgress fProgress;     // the figures last told to the host
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
@@ -957,6 +964,7 @@ struct TBrowser {
     // Bit 0: the operator package runs its first browser mode, in which
     // text fields count their limits in Shift_JIS.
     uint32_t fModeWord;
+    int32_t fBrowsingMode;  // the default browsing mode, 0 at start-up
     TBrowserWindow* fWindows;
     int32_t fLastPaneHandle;  // the last root-pane number handed out
     TBrowserVisitClass fVisitClass;

@@ -1,5 +1,6 @@
 // Browser pane: the page machinery of a pane and the classes its browser shares.
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/netdoc/tova_tinyhtml_parser.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
@@ -562,6 +563,18 @@ void UnbindPane(TBrowserPane* pane)
     pane->fStyleSheets = nullptr;
 }
 
+// The handler of an HTML page. The mode-selecting class is taken anew from
+// the HTML parser's each time: the operator's package extends that class
+// after the classes are made, and a full-mode page must parse as it would
+// without modes.
+const TContentHandler* HTMLHandler(TBrowserPageClasses* classes)
+{
+    if (!classes->fBrowsingModes)
+        return &classes->fHTMLHandler;
+    BrowsingModeParser_Initialize(&classes->fModeParser, &classes->fHTMLParser, &classes->fCompactParser);
+    return &classes->fModeHandler;
+}
+
 // Run once over a content whose type is not known: a decided type is
 // stored through the content; undecided, the next data tries again.
 void SniffUnnamedType(TContentSnifferHook* hook, TContent* content)
@@ -610,6 +623,10 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     classes->fPageMaker.fLinkVisited = LinkVisited;
     HTMLPageMakerKind_Init(&classes->fKind, &classes->fPageMaker.fBase);
     classes->fHTMLHandler = {&classes->fHTMLParser.fBase, &classes->fKind};
+    // The compact parser knows none of the operator's markup: it is made from
+    // the HTML parser before the operator's package extends that.
+    TinyHTMLParser_Initialize(&classes->fCompactParser, &classes->fHTMLParser);
+    classes->fModeHandler = {&classes->fModeParser.fBase.fBase, &classes->fKind};
     if (!StartPlainText(classes, browser))
         return tova_false;
     StartFeeds(classes, browser);
@@ -678,6 +695,12 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     TContentSnifferConfig_Tidy(&classes->fSniffer);
     tova_std_memory_free(classes);
     browser->fPageClasses = nullptr;
+}
+
+void TBrowser_UseBrowsingModes(TBrowser* browser)
+{
+    if (browser && browser->fPageClasses)
+        browser->fPageClasses->fBrowsingModes = tova_true;
 }
 
 void TBrowser_SetFrameOptions(TBrowser* browser, uint32_t options)
@@ -889,12 +912,17 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
         TBrowserPane_EndPage(pane);
         return -1;
     }
+    // A page made around a picture or an object is shown as in the full browser.
+    const TContentHandler* handler = plain    ? &classes->fPlainTextHandler
+                                     : feed   ? feed
+                                     : viewer ? viewer
+                                     : media  ? &classes->fHTMLHandler
+                                              : HTMLHandler(classes);
+    // Only an HTML page's parser chooses its mode; every other page is in mode 0.
+    if (classes->fBrowsingModes && handler != &classes->fModeHandler)
+        (void)BrowsingModes_StartPage(&classes->fModeParser, pane, content);
     TNetDocChain_Initialize(&parts->fNetDocs, &classes->fNetDocClass, pane);
-    if (!TNetDocChain_Start(&parts->fNetDocs, media ? parts->fMediaPage : content,
-                            plain    ? &classes->fPlainTextHandler
-                            : feed   ? feed
-                            : viewer ? viewer
-                                     : &classes->fHTMLHandler)) {
+    if (!TNetDocChain_Start(&parts->fNetDocs, media ? parts->fMediaPage : content, handler)) {
         TBrowserPane_EndPage(pane);
         return -1;
     }

@@ -27,6 +27,7 @@
 #include "tova/libwww/layout/tova_metapmaker.h"
 #include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/netdoc/tova_feed_parser.h"
+#include "tova/libwww/browser/tova_browser_modes.h"
 #include "tova/libwww/netdoc/tova_feed_transformer.h"
 #include "tova/libwww/netdoc/tova_plaintext.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
@@ -59,6 +60,12 @@ struct TBrowserPageClasses {
     THTMLPageMakerClass fPageMaker;
     TPageMakerKind fKind;
     TContentHandler fHTMLHandler;
+    // Builds with browsing modes parse HTML pages through the mode-selecting
+    // class, which starts the HTML parser or the compact one in its place.
+    tova_bool fBrowsingModes;
+    THTMLParserClass fCompactParser;
+    TBrowsingModeParserClass fModeParser;
+    TContentHandler fModeHandler;
     // Plain texts: a preformatted page whose addresses and numbers are links.
     TPlainTextParserClass fPlainTextParser;
     TURLRecognizerClass fURLRecognizer;
@@ -152,6 +159,8 @@ TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
 // framesets out as tables of inline frames (its frames-inline mode), from
 // the pane's next page on. 0 before the page classes are made.
 void TBrowser_SetFrameOptions(TBrowser* browser, uint32_t options);
+// HTML pages are parsed by the browsing mode of their pane from now on.
+void TBrowser_UseBrowsingModes(TBrowser* browser);
 uint32_t TBrowser_FrameOptions(const TBrowser* browser);
 // Decodes a whole picture with the decoder registered under the id into the
 // depot's built-in image slot 0, 1 or 2 (the previous image goes); 1, or 0

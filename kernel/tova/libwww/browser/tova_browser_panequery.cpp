@@ -194,7 +194,8 @@ tova_bool TBrowserPane_HoldsSubFrames(TBrowserPane* pane)
     const TBrowser* browser = TBrowserPane_Browser(pane);
     if (!doc || !browser || !browser->fPageClasses)
         return tova_false;
-    const bool html = doc->fHandler && doc->fHandler->fParserClass == &browser->fPageClasses->fHTMLParser.fBase;
+    const bool html = doc->fHandler && (doc->fHandler->fParserClass == &browser->fPageClasses->fHTMLParser.fBase ||
+                                        doc->fHandler == &browser->fPageClasses->fModeHandler);
     return !html || (doc->fFlag & kNetDoc_HoldsSubFrames) ? tova_true : tova_false;
 }
 

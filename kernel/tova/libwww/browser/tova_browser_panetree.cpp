@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
+#include "tova/libwww/browser/tova_browser_modes.h"
 #include "tova/libwww/browser/tova_browser_multipart.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -318,6 +319,7 @@ TBrowserPane* TBrowserPane_New(TBrowserWindow* window, TBrowserPane* parent, tov
     ++browser->fPaneCount;
     ++window->fPaneCount;
     SetUpRecord(pane, window);
+    TBrowserPane_TakeWindowBrowsingMode(pane);
     pane->fPlate = displayPane;
     Flags(pane) = TOVA_PANE_NETDOCCHAIN_DONE | TOVA_PANE_PAGEMAKER_DONE;
     pane->fWantedViewWidth = pane->fWantedViewHeight = -1;

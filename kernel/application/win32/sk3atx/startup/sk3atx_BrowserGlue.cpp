@@ -450,6 +450,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         engine->fFlags |= kTJSClass_TextEndsAtNul;
     // How the handsets hand their plug-ins events, streams and timers.
     TBrowser_PluginRegistry(browser)->fHostFlags = Kernel_Generation().fPluginHostFlags;
+    if (Kernel_Generation().fBrowsingModes)
+        TBrowser_UseBrowsingModes(browser);
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);
