@@ -158,6 +158,29 @@ TEST_F(MimeGenTest, BodyEncodings)
     EXPECT_NE(TovaDebugText().find("body_decode_Base64("), std::string::npos);
 }
 
+TEST_F(MimeGenTest, AnInstanceWithoutLineLengthFoldsAtTheDefault)
+{
+    TMIMEScriptorRecord record{};
+    EXPECT_EQ(TMIMENGen_InitInstance(&record), tova_true);
+    EXPECT_EQ(record.fLineLength, 0) << "the instance sets no length";
+
+    TMIMEHeaders h = HeadersOf(top, 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 62), 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 2, 4, 4), 1);
+    std::string raw(100, '\0');
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = char(i * 7);
+    ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, raw.data(), 100, TOVA_MIMECODEC_BINARY, tova_true));
+    const std::string base64 = Write(data);
+    TMIMEHeaders_SetValueII(&h, 1, 4, 3);
+    const std::string quoted = Write(data);
+
+    TNmlScriptor_SetInstanceSetsLineLength(tova_false);
+    EXPECT_EQ(Write(data), quoted);
+    TMIMEHeaders_SetValueII(&h, 1, 4, 4);
+    EXPECT_EQ(Write(data), base64);
+    TNmlScriptor_SetInstanceSetsLineLength(tova_true);
+}
+
 TEST_F(MimeGenTest, HeaderValuesInACharsetAreEncodedWords)
 {
     TMIMEHeaders h = HeadersOf(top, 0);
