@@ -40,7 +40,7 @@ enum : uint32_t {
     TOVA_DOM_CLASS_NO_XMLHTTPREQUEST = 0x10,
     // The window keeps its scroll offsets to itself: pageXOffset,
     // pageYOffset, scrollX and scrollY read no value, as they are not served.
-    TOVA_DOM_CLASS_NO_SCROLL_OFFSETS = 0x20,
+    TOVA_DOM_CLASS_NO_SCROLL_OFFSETS = 0x40,
 };
 
 // The interface an attribute yields (of a class attribute: the class's).

@@ -19,7 +19,8 @@ enum : uint32_t {
     TOVA_DOM_DIALOG_WAITING = 0x1,
     TOVA_DOM_DIALOG_ANSWERED = 0x2,
 };
-// The binding class's flag that turns the dialogs off (they answer at once).
+// The binding class's flag that turns the dialogs off (they answer at once);
+// the class's other flags are in tova_dom0_module.h and keep clear of it.
 enum : uint32_t { TOVA_DOM_CLASS_NO_DIALOGS = 0x20 };
 
 // The record behind the binding's local parameter TOVA_DBLCPRM_DIALOG.
