@@ -7,7 +7,7 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 171,
     .fName = "BREK08-2nd",
     .fFileTitle = "nexasim_0802",
-    .fScriptFlags = TOVA_DOM_CLASS_NO_SCROLL_OFFSETS,
+    .fScriptFlags = TOVA_DOM_CLASS_NO_SCROLL_OFFSETS | TOVA_DOM_CLASS_OLDER_STYLES,
     .fMailFilterShiftJISRefs = true,
     .fMimeInstanceNoLineLength = true,
 };

@@ -41,6 +41,10 @@ enum : uint32_t {
     // The window keeps its scroll offsets to itself: pageXOffset,
     // pageYOffset, scrollX and scrollY read no value, as they are not served.
     TOVA_DOM_CLASS_NO_SCROLL_OFFSETS = 0x40,
+    // The style objects of the BREK08-2nd handsets: no cssText row, colours
+    // written in upper case ("transparent" for none), and the body's
+    // computed style read from the box that encloses it.
+    TOVA_DOM_CLASS_OLDER_STYLES = 0x80,
 };
 
 // The interface an attribute yields (of a class attribute: the class's).
