@@ -212,6 +212,7 @@ TEST_F(MailFilterTest, MailLinksCompareCutAndWithoutTheirFragmentInThatBuild)
         {link260, link260 + "yz", 0, 1},
         {link260.substr(0, 259), link260, 0, 0},
         {"http://a/", "", 0, 0},
+        {"", "", 1, 1},
     };
     for (const auto& row : rows) {
         TURLString stored = FixedString_NewSS(row.stored.data(), int32_t(row.stored.size()));
