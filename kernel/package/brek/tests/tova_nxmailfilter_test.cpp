@@ -189,6 +189,7 @@ TEST_F(MailFilterTest, DecimalReferencesAboveOneByteAreShiftJISCodesInThatBuild)
         {"a&#256;b", "a&#256;b", "a b"},
         {"&#x82A0;", "&#x82A0;", "&#x82A0;"},
         {"&#255;&#65;", "&#255;A", "&#255;A"},
+        {"&#65535;", "&#65535;", "\xFF\xFF"},
         {"&#65536;&#99999999999;", "&#65536;&#99999999999;", "&#65536;&#99999999999;"},
     };
     for (const auto& row : rows) {

@@ -421,8 +421,10 @@ TEST(DOM2ColourTextTest, TheOlderHandsetsWriteUpperCaseDigitsOrTransparent)
     };
     for (const auto& row : rows) {
         char text[12];
+        std::memset(text, '=', sizeof text);
         const int32_t n = TDOMStyle_ColorText(row.colour, text);
-        EXPECT_EQ(std::string(text, size_t(n)), row.text);
+        EXPECT_EQ(std::string(text, sizeof text), row.text + std::string(sizeof text - size_t(n), '='))
+            << "nothing written past the text";
     }
 }
 

@@ -174,7 +174,14 @@ TEST_F(MimeGenTest, AnInstanceWithoutLineLengthFoldsAtTheDefault)
     TMIMEHeaders_SetValueII(&h, 1, 4, 3);
     const std::string quoted = Write(data);
 
+    TMIMEScriptorRecord scriptor{};
+    EXPECT_EQ(iTNmlScriptor_Initialize(&scriptor), tova_true);
+    EXPECT_EQ(scriptor.fLineLength, 76);
+
     TNmlScriptor_SetInstanceSetsLineLength(tova_false);
+    scriptor = TMIMEScriptorRecord{};
+    EXPECT_EQ(iTNmlScriptor_Initialize(&scriptor), tova_true);
+    EXPECT_EQ(scriptor.fLineLength, 0) << "that build's scriptors leave it unset";
     EXPECT_EQ(Write(data), quoted);
     TMIMEHeaders_SetValueII(&h, 1, 4, 4);
     EXPECT_EQ(Write(data), base64);
