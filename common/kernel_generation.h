@@ -42,8 +42,8 @@ struct TKernelGeneration {
     // view is paused at its timer step (0: the master's, playing only).
     uint32_t fFlashHiddenPauseStates;
 
-    // BREK08-2nd mail filter, MIME generator, pane layout record, style
-    // bindings and PDF viewer events; each off keeps the master's way.
+    // BREK08-2nd HTML-mail filter and MIME generator; each off keeps the
+    // master's way.
     bool fMailFilterShiftJISRefs;  // HTML mail: decimal references above 255 as Shift_JIS codes,
                                    // URLs compared cut to 260 with mask 63, no unescaped retry
     bool fMimeInstanceNoLineLength;  // a MIME generator instance sets no line length
