@@ -66,6 +66,11 @@ struct TKernelGeneration {
     // pane's mode, the compact modes through the compact HTML parser; off
     // keeps the master's one way of showing pages.
     bool fBrowsingModes;
+    // BREK08-2nd HTML-mail filter and MIME generator; each off keeps the
+    // master's way.
+    bool fMailFilterShiftJISRefs;  // HTML mail: decimal references above 255 as Shift_JIS codes,
+                                   // URLs compared cut to 260 with mask 63, no unescaped retry
+    bool fMimeInstanceNoLineLength;  // a MIME generator instance sets no line length
 };
 
 enum : int32_t {

@@ -5,4 +5,5 @@ list(FILTER nxmailfilter_reader_sources EXCLUDE REGEX "/(tova_)?(inetmsg|paratok
 nx_fuzz_target(fuzz_nxmailfilter fuzz_nxmailfilter.cpp ${PROJECT_SOURCE_DIR}/kernel/package/brek/tova_nxmailfilter.cpp
   ${libtova}/clib/tova_clib_slice.cpp ${libtova}/clib/tova_clib_cstring.cpp ${libtova}/clib/tova_clib_memory.cpp
   ${libtova}/clib/tova_clib_isctype.cpp ${libtova}/coll/tova_coll_buffer.cpp ${libtova}/coll/tova_coll_hash.cpp ${libtova}/coll/tova_coll_vbag.cpp ${nxmailfilter_reader_sources}
-  ${PROJECT_SOURCE_DIR}/kernel/tova/libwww/netdoc/tova_html_tables.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libwww/netdoc/tova_xxml.cpp)
+  ${PROJECT_SOURCE_DIR}/kernel/tova/libwww/netdoc/tova_html_tables.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libwww/netdoc/tova_xxml.cpp
+  ${PROJECT_SOURCE_DIR}/kernel/generations/brek09-1st/generation.cpp)

@@ -1,5 +1,8 @@
 // Operator content services: the HTML-mail filter.
 #include "package/brek/tova_nxmailfilter.h"
+#include "generation.h"
+
+#include "tova/libtova/clib/tova_clib_memory.h"
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -313,6 +316,12 @@ bool EndTag(TNxMailFilter* filter, const TXXMLToken* token)
 
 bool Reference(TNxMailFilter* filter, const TXXMLToken* token)
 {
+    if (filter->fNumericCharRef) {
+        uint8_t code[2];
+        const int32_t n = filter->fNumericCharRef(filter, code, token->fName.s, token->fName.len);
+        if (n > 0)
+            return AddCharacters(filter, reinterpret_cast<const char*>(code), n);
+    }
     uint32_t value = 0;
     if (XXMLTokenizer_ResolveReference(token->fName.s, token->fName.len, tova_false, &value) && value > 0 && value < 0x80) {
         const char c = char(value);
@@ -362,6 +371,8 @@ namespace {
 int32_t InitializeFor(TNxMailFilter* filter, int32_t dialect)
 {
     std::memset(static_cast<void*>(filter), 0, sizeof *filter);
+    if (Kernel_Generation().fMailFilterShiftJISRefs)
+        filter->fNumericCharRef = TNxMailFilter_NumericCharRef;
     // The filter names elements as the kernel's HTML tables do, through the
     // variant's own entry.
     TxxMLSchema_Initialize(&filter->fSchema);
@@ -386,6 +397,28 @@ int32_t InitializeFor(TNxMailFilter* filter, int32_t dialect)
 }
 
 }  // namespace
+
+int32_t TNxMailFilter_NumericCharRef(TNxMailFilter*, uint8_t* out, const char* text, int32_t length)
+{
+    // Decimal only: a hexadecimal reference is the filter's to write.
+    if (length < 2 || text[0] != '#' || !std::isdigit(uint8_t(text[1])))
+        return 0;
+    int32_t value = 0;
+    for (int32_t i = 1; i < length; ++i) {
+        if (!std::isdigit(uint8_t(text[i])))
+            return 0;
+        value = value * 10 + (text[i] - '0');
+        // Past two bytes it is no code; left as written rather than cut.
+        if (value > 0xFFFF)
+            return 0;
+    }
+    if (value <= 0xFF)
+        return 0;
+    constexpr int32_t kFullWidthSpace = 33088;
+    if ((value >= 63921 && value <= 63996) || value == 63871)
+        value = kFullWidthSpace;
+    return tova_put_char_code(out, value);
+}
 
 int32_t TNxMailFilter_Initialize(TNxMailFilter* filter) { return InitializeFor(filter, kNxMailFilter_MailDialect); }
 

@@ -5,6 +5,7 @@
 // background and the "cid:" references to the mail's own parts.
 #pragma once
 
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libwww/netdoc/tova_xxml.h"
 
@@ -84,7 +85,18 @@ struct TNxMailFilter {
     tova_bool fSkipping;     // inside a second title
     tova_bool fVerbatim;     // a line break or label is being written
     tova_bool fFailed;       // memory ran out inside a procedure
+    // Writes a numeric character reference its own way: the bytes put in
+    // `out` (room for 2), 0 to leave the reference to the filter. Nil: none.
+    int32_t (*fNumericCharRef)(struct TNxMailFilter* filter, uint8_t* out, const char* text, int32_t length);
 };
+
+// The reference procedure of builds whose mail is Shift_JIS: a decimal
+// reference above 255 is a two-byte Shift_JIS code, the codes 63921 to 63996
+// and 63871 the full-width space. `text` is the reference's body ("#33440").
+int32_t TNxMailFilter_NumericCharRef(TNxMailFilter* filter, uint8_t* out, const char* text, int32_t length);
+
+// 1 when the URL text names the stored URL.
+int32_t TNxMailFilter_IsSameURL(TURLString stored, const char* text, int32_t length);
 
 // 1, or 0 when the tokenizer cannot be set up (the filter is then empty).
 // The first reads the mail dialect, the second the operator page dialect.

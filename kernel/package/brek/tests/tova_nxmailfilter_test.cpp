@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "generation.h"
 #include "package/brek/tova_nxmailfilter.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "sk3atx_host_test.h"
 
@@ -167,6 +169,62 @@ TEST_F(MailFilterTest, HostileMarkupLeavesNothingOfItsOwn)
         EXPECT_EQ(out.text, row.text) << row.name;
         EXPECT_EQ(out.title, row.title) << row.name;
         EXPECT_EQ(out.cids, row.cids) << row.name;
+    }
+}
+
+// The mail handsets of the BREK08-2nd build: Shift_JIS references and the
+// shorter link comparison; the master keeps its own.
+const TKernelGeneration kShiftJISMail = {.fVersionId = 171, .fMailFilterShiftJISRefs = true};
+
+TEST_F(MailFilterTest, DecimalReferencesAboveOneByteAreShiftJISCodesInThatBuild)
+{
+    const struct {
+        const char* body;
+        std::string master, shiftJIS;
+    } rows[] = {
+        {"a&#33440;b", "a&#33440;b", "a\x82\xA0" "b"},
+        {"&#63921;&#63996;&#63871;", "&#63921;&#63996;&#63871;", "\x81\x40\x81\x40\x81\x40"},
+        {"&#63920;&#63997;", "&#63920;&#63997;", "\xF9\xB0\xF9\xFD"},
+        // 256 is the code 01 00, control bytes the text keeps as one blank.
+        {"a&#256;b", "a&#256;b", "a b"},
+        {"&#x82A0;", "&#x82A0;", "&#x82A0;"},
+        {"&#255;&#65;", "&#255;A", "&#255;A"},
+        {"&#65535;", "&#65535;", "\xFF\xFF"},
+        {"&#65536;&#99999999999;", "&#65536;&#99999999999;", "&#65536;&#99999999999;"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Filter(row.body).text, row.master) << row.body;
+        TKernelGenerationStandIn standIn(kShiftJISMail);
+        EXPECT_EQ(Filter(row.body).text, row.shiftJIS) << row.body;
+    }
+}
+
+TEST_F(MailFilterTest, MailLinksCompareCutAndWithoutTheirFragmentInThatBuild)
+{
+    const std::string link260 = "http://a/" + std::string(251, 'x');
+    const struct {
+        std::string stored, text;
+        int32_t master, shiftJIS;
+    } rows[] = {
+        {"http://a/p", "HTTP://A:80/p", 1, 1},
+        {"http://a/p#x", "http://a/p#y", 0, 1},
+        {"http://a/p?q", "http://a/p?r", 0, 0},
+        {"http://a/~u", "http://a/%7Eu", 1, 0},
+        {link260, link260 + "yz", 0, 1},
+        {link260.substr(0, 259), link260, 0, 0},
+        {"http://a/", "", 0, 0},
+        {"", "", 1, 1},
+    };
+    for (const auto& row : rows) {
+        TURLString stored = FixedString_NewSS(row.stored.data(), int32_t(row.stored.size()));
+        ASSERT_TRUE(stored);
+        const int32_t length = int32_t(row.text.size());
+        EXPECT_EQ(TNxMailFilter_IsSameURL(stored, row.text.data(), length), row.master) << row.text;
+        {
+            TKernelGenerationStandIn standIn(kShiftJISMail);
+            EXPECT_EQ(TNxMailFilter_IsSameURL(stored, row.text.data(), length), row.shiftJIS) << row.text;
+        }
+        TFixedString_AddRefCount(stored, -1);
     }
 }
 

@@ -31,3 +31,19 @@ inline void tova_put_le32(uint8_t* at, uint32_t value)
     at[2] = uint8_t(value >> 16);
     at[3] = uint8_t(value >> 24);
 }
+
+// One character code as the string builders append it: a code above 255 is
+// a two-byte code written high byte first, any other one byte. With no
+// output only the count comes back, so a builder sizes first, writes second.
+inline int32_t tova_put_char_code(uint8_t* out, int32_t code)
+{
+    if (code > 0xFF) {
+        if (out) {
+            out[0] = uint8_t(code >> 8);
+            out[1] = uint8_t(code);
+        }
+        return 2;
+    }
+    if (out) out[0] = uint8_t(code);
+    return 1;
+}

@@ -2,6 +2,8 @@
 // the codes they give.
 #pragma once
 
+#include "tova/libtova/clib/tova_clib_memory.h"
+
 #include <cstdint>
 
 namespace i18n {
@@ -25,13 +27,7 @@ int32_t Lookup(const uint16_t (&table)[N][2], uint32_t key)
 inline int32_t PutCode(int32_t code, uint8_t* out_bytes)
 {
     if (code < 0) return -1;
-    if (code < 0x100) {
-        out_bytes[0] = uint8_t(code);
-        return 1;
-    }
-    out_bytes[0] = uint8_t(code >> 8);
-    out_bytes[1] = uint8_t(code);
-    return 2;
+    return tova_put_char_code(out_bytes, code);
 }
 
 }  // namespace i18n

@@ -33,24 +33,6 @@ static_assert(sizeof(TDOM0MethodToken) == 20);
 const TDOM0AttrToken* DOM0_FindAttrToken(const char* name, int32_t length);
 const TDOM0MethodToken* DOM0_FindMethodToken(const char* name, int32_t length);
 
-// The binding class's flags the navigator and the window read.
-enum : uint32_t {
-    TOVA_DOM_CLASS_COOKIES_ENABLED = 0x4,
-    TOVA_DOM_CLASS_OFF_LINE = 0x8,
-    TOVA_DOM_CLASS_NO_XMLHTTPREQUEST = 0x10,
-    // The window keeps its scroll offsets to itself: pageXOffset,
-    // pageYOffset, scrollX and scrollY read no value, as they are not served.
-    // (0x20 turns the dialogs off.)
-    TOVA_DOM_CLASS_NO_SCROLL_OFFSETS = 0x40,
-    // The navigator tells only the five texts its handsets configure
-    // (appCodeName, appName, appVersion, language, platform); its other
-    // texts read no value, whatever the host set.
-    TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS = 0x80,
-    // The window has no crypto object behind its `crypto`: reading or
-    // writing it tells the host of an attribute not served.
-    TOVA_DOM_CLASS_NO_CRYPTO = 0x100,
-};
-
 // The interface an attribute yields (of a class attribute: the class's).
 int32_t DOM0_ValueInterface(const TDOMAttrRecord* record);
 // The navigator text slot of the attribute's name; -1 for none.

@@ -895,6 +895,7 @@ void TDOM1_InstallModules(TDOMBindClass* klass)
     klass->fModule[0] = &kTDOM0Module;
     klass->fModule[1] = &kTDOM1Module;
     klass->fModule[2] = &kTDOM2Module;
+    DOM2_InstallStyleTable(klass);
 }
 
 const TJSNative TDOM1_DocumentCreateElement = OnOwnDocument<DOM1_createElement>;

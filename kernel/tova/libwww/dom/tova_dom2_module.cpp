@@ -17,6 +17,7 @@
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
@@ -307,8 +308,12 @@ int32_t ComputedValue(TJSThread* thr, TJSObject element, const char* property, i
     TJSValue_SetUndefined(v);
     TBrowserPageParts* parts = PartsOf(thr, element);
     TPageEditor* editor = parts ? THTMLPageMaker_Editor(&parts->fPageMaker) : nullptr;
-    const tova_pix laid =
+    tova_pix laid =
         editor ? TPageEditor_ElementOfDocNode(editor, TDOMObj_GetItem(thr->fClass, element)) : tova_pix_nil;
+    // Those handsets read the body's values from the box that holds it.
+    if (laid && (ClassOf(thr)->fFlags & TOVA_DOM_CLASS_OLDER_STYLES) &&
+        DOMIF_Level1(TDOMObj_GetInterface(thr->fClass, element)) == TOVA_DOM1_IF_HTMLBODYELEMENT)
+        laid = TTree_Parent(&editor->fTree, laid);
     // An element of the page the page maker has not come to yet (one just
     // parsed, above the script reading it) will have its values: the
     // statement waits for them as the geometry reads do.
@@ -888,9 +893,33 @@ const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t 
     return &kAttrRecords[size_t(id)];
 }
 
+// The table of the handsets whose style objects have no cssText: the same
+// rows less that one, by name and by index.
+const TDOMAttrRecord* AttrLookupWithoutCssText(const TDOMIfModule* module, const char* name, int32_t length,
+                                               TDOMAttrHandler* out_handler)
+{
+    static const int32_t cssText = DOM2_FindAttrToken("cssText", 7)->fToken.fID;
+    if (name) {
+        const TDOM2AttrToken* token = DOM2_FindAttrToken(name, length);
+        return token && token->fToken.fID == cssText ? nullptr : AttrLookup(module, name, length, out_handler);
+    }
+    if (length < 0)
+        return nullptr;
+    return AttrLookup(module, nullptr, length < cssText ? length : length + 1, out_handler);
+}
+
+const TDOMIfModule kTDOM2ModuleWithoutCssText = {MethodLookup,  AttrLookupWithoutCssText, DOMNameTable_TestBit,
+                                                 kInfo,         kInterfaces,              kInterfaceNames};
+
 }  // namespace
 
 const TDOMIfModule kTDOM2Module = {MethodLookup, AttrLookup, DOMNameTable_TestBit, kInfo, kInterfaces, kInterfaceNames};
+
+void DOM2_InstallStyleTable(TDOMBindClass* klass)
+{
+    if (klass->fModules > 2)
+        klass->fModule[2] = (klass->fFlags & TOVA_DOM_CLASS_OLDER_STYLES) ? &kTDOM2ModuleWithoutCssText : &kTDOM2Module;
+}
 
 const TDOM2MethodToken* DOM2_FindMethodToken(const char* name, int32_t length)
 {

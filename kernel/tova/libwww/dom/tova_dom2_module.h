@@ -17,6 +17,10 @@ enum : int32_t {
 };
 
 extern const TDOMIfModule kTDOM2Module;
+// Gives the class the level-2 table its flags ask for: without the cssText
+// row for TOVA_DOM_CLASS_OLDER_STYLES. The modules' installation calls it,
+// after the browser's set-up has set the flags.
+void DOM2_InstallStyleTable(TDOMBindClass* klass);
 
 // The records of the level-2 name tables: a token head, then the columns.
 struct TDOM2MethodToken {

@@ -17,6 +17,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
@@ -394,10 +395,28 @@ int32_t TDOMAttr_Colour(TJSThread* thread, TJSObject element, int32_t token, TJS
         if (colour == TOVA_NO_COLOR)
             colour = 0;
     }
-    char text[8];
+    char text[12];
+    if (TDOMBindClass_OfEngine(thread->fClass)->fFlags & TOVA_DOM_CLASS_OLDER_STYLES)
+        return Answer(thread, slot, text, TDOMStyle_ColorText(colour, text));
     std::snprintf(text, sizeof text, "#%02x%02x%02x", unsigned((colour >> 16) & 0xFF), unsigned((colour >> 8) & 0xFF),
                   unsigned(colour & 0xFF));
     return Answer(thread, slot, text, 7);
+}
+
+int32_t TDOMStyle_ColorText(uint32_t colour, char* out)
+{
+    if (colour == TOVA_NO_COLOR) {
+        std::memcpy(out, "transparent", 11);
+        return 11;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out[0] = '#';
+    for (int32_t i = 0; i < 3; ++i) {
+        const uint32_t byte = (colour >> (16 - 8 * i)) & 0xFF;
+        out[1 + 2 * i] = kDigits[byte >> 4];
+        out[2 + 2 * i] = kDigits[byte & 0xF];
+    }
+    return 7;
 }
 
 int32_t TDOMAttr_URI(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get,

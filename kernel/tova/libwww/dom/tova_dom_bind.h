@@ -149,6 +149,53 @@ inline int32_t DOMIF_GetIndex(int32_t id) { return id & 0xFF; }
 // The level-1 interface of the id, -1 for another module's.
 inline int32_t DOMIF_Level1(int32_t id) { return DOMIF_GetModuleNum(id) == 1 ? 256 + DOMIF_GetIndex(id) : -1; }
 
+// The binding class's flags (its fFlags), in one list so that no two share
+// a bit: the preferences set the low four (cookies on, off line) and 0x10
+// (no requests of the pages' own), the generations the others.
+enum : uint32_t {
+    TOVA_DOM_CLASS_COOKIES_ENABLED = 0x4,
+    TOVA_DOM_CLASS_OFF_LINE = 0x8,
+    TOVA_DOM_CLASS_NO_XMLHTTPREQUEST = 0x10,
+    // The dialogs are off: alert, confirm and prompt answer at once.
+    TOVA_DOM_CLASS_NO_DIALOGS = 0x20,
+    // The window keeps its scroll offsets to itself: pageXOffset,
+    // pageYOffset, scrollX and scrollY read no value, as they are not served.
+    TOVA_DOM_CLASS_NO_SCROLL_OFFSETS = 0x40,
+    // The navigator tells only the five texts its handsets configure
+    // (appCodeName, appName, appVersion, language, platform); its other
+    // texts read no value, whatever the host set.
+    TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS = 0x80,
+    // The window has no crypto object behind its `crypto`: reading or
+    // writing it tells the host of an attribute not served.
+    TOVA_DOM_CLASS_NO_CRYPTO = 0x100,
+    // The style objects of the BREK08-2nd handsets: no cssText row, colours
+    // written in upper case ("transparent" for none), and the body's
+    // computed style read from the box that encloses it.
+    TOVA_DOM_CLASS_OLDER_STYLES = 0x200,
+};
+// A new flag joins this list too: two of one bit make their sum differ from
+// their union.
+constexpr uint32_t kTDOMClassFlags[] = {
+    TOVA_DOM_CLASS_COOKIES_ENABLED,
+    TOVA_DOM_CLASS_OFF_LINE,
+    TOVA_DOM_CLASS_NO_XMLHTTPREQUEST,
+    TOVA_DOM_CLASS_NO_DIALOGS,
+    TOVA_DOM_CLASS_NO_SCROLL_OFFSETS,
+    TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS,
+    TOVA_DOM_CLASS_NO_CRYPTO,
+    TOVA_DOM_CLASS_OLDER_STYLES,
+};
+constexpr bool TDOMClassFlags_Apart()
+{
+    uint32_t all = 0, sum = 0;
+    for (uint32_t flag : kTDOMClassFlags) {
+        all |= flag;
+        sum += flag;
+    }
+    return all == sum;
+}
+static_assert(TDOMClassFlags_Apart(), "each flag of the binding class has a bit of its own");
+
 // ---- Interface modules ------------------------------------------------------------------
 // Attribute record flags.
 enum : uint32_t {

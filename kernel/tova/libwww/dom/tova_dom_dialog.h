@@ -19,8 +19,6 @@ enum : uint32_t {
     TOVA_DOM_DIALOG_WAITING = 0x1,
     TOVA_DOM_DIALOG_ANSWERED = 0x2,
 };
-// The binding class's flag that turns the dialogs off (they answer at once).
-enum : uint32_t { TOVA_DOM_CLASS_NO_DIALOGS = 0x20 };
 
 // The record behind the binding's local parameter TOVA_DBLCPRM_DIALOG.
 struct TDOMDialogRecord {

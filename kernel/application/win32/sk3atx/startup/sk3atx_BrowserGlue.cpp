@@ -21,6 +21,7 @@
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 #include "script/tjs_engine.h"
+#include "package/tova/package/mime/tova_mime_gen.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -452,6 +453,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     TBrowser_PluginRegistry(browser)->fHostFlags = Kernel_Generation().fPluginHostFlags;
     if (Kernel_Generation().fBrowsingModes)
         TBrowser_UseBrowsingModes(browser);
+    TNmlScriptor_SetInstanceSetsLineLength(!Kernel_Generation().fMimeInstanceNoLineLength);
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);

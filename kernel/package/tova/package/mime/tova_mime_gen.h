@@ -206,6 +206,12 @@ int32_t iTNmlGenerator_EndHeader(TMIMEGeneratorRecord* self, TMIMEHeaderEndRecor
 int32_t iTNmlGenerator_ReciteBody(TMIMEGeneratorRecord* self, THStream body, int32_t offset, int32_t* out_consumed);
 int32_t iTNmlGenerator_ReciteBoundary(TMIMEGeneratorRecord* self, TMIMEBoundaryRecord* record);
 tova_bool iTNmlScriptor_Initialize(TMIMEScriptorRecord* self);
+// The instance set-up of builds whose generator sets no line length: checks
+// the record and answers 1; encoded lines then fold at the default.
+tova_bool TMIMENGen_InitInstance(TMIMEScriptorRecord* self);
+// Whether new scriptors set their line length (on unless a build's set-up
+// turns it off).
+void TNmlScriptor_SetInstanceSetsLineLength(tova_bool sets);
 void iTNmlScriptor_Finalize(TMIMEScriptorRecord* self);
 int32_t iTNmlScriptor_ReciteVersion(TMIMEScriptorRecord* self, int32_t reserved);
 int32_t iTNmlScriptor_ReciteHeaderII(TMIMEScriptorRecord* self, int32_t kind, int32_t name_index,

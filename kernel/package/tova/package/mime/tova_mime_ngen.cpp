@@ -55,11 +55,37 @@ void Spend(TMIMEScriptorRecord* self, int32_t n)
 
 // ---- Scriptor procedures ----------------------------------------------------------
 
-tova_bool iTNmlScriptor_Initialize(TMIMEScriptorRecord* self)
+namespace {
+
+// The length encoded lines are folded at unless one was set.
+constexpr int32_t kDefaultLineLength = 76;
+
+// Off in builds whose generator instance sets no line length of its own.
+bool gInstanceSetsLineLength = true;
+
+// A scriptor whose instance set no length folds at the default, as one that
+// did: a length of 0 would encode nothing and never finish.
+int32_t LineLength(const TMIMEScriptorRecord* self)
 {
-    self->fLineLength = 76;
+    return self->fLineLength > 0 ? self->fLineLength : kDefaultLineLength;
+}
+
+}  // namespace
+
+tova_bool TMIMENGen_InitInstance(TMIMEScriptorRecord* self)
+{
+    TOVA_ASSERT(self);
     return tova_true;
 }
+
+tova_bool iTNmlScriptor_Initialize(TMIMEScriptorRecord* self)
+{
+    if (!gInstanceSetsLineLength) return TMIMENGen_InitInstance(self);
+    self->fLineLength = kDefaultLineLength;
+    return tova_true;
+}
+
+void TNmlScriptor_SetInstanceSetsLineLength(tova_bool sets) { gInstanceSetsLineLength = sets; }
 
 void iTNmlScriptor_Finalize(TMIMEScriptorRecord* self)
 {
@@ -257,7 +283,8 @@ int32_t body_decode_Base64(TMIMEScriptorRecord* self, THStream body, int32_t off
 int32_t EncodeLines(TMIMEScriptorRecord* self, bool base64, const char* bytes, int32_t remaining, int32_t* io_offset,
                     int32_t* out_consumed)
 {
-    if (self->fRoom < self->fLineLength) return TOVA_E_WOULDBLOCK;
+    const int32_t lineLength = LineLength(self);
+    if (self->fRoom < lineLength) return TOVA_E_WOULDBLOCK;
     char* out = nullptr;
     int32_t free = TOVA_INT_MAX;
     bool locked = false;
@@ -271,20 +298,20 @@ int32_t EncodeLines(TMIMEScriptorRecord* self, bool base64, const char* bytes, i
     }
     if (free > self->fRoom) free = self->fRoom;
     int32_t produced = 0;
-    const int32_t chunk = (self->fLineLength / 4) * 3;
+    const int32_t chunk = (lineLength / 4) * 3;
     while (remaining > 0) {
         const char* src = bytes + *io_offset;
         int32_t used = 0;
         int32_t e = 0;
         if (base64) {
-            if (self->fLineLength + 2 >= free) break;
+            if (lineLength + 2 >= free) break;
             used = chunk < remaining ? chunk : remaining;
-            e = tova_format_base64(out ? out + produced : nullptr, src, used, nullptr, self->fLineLength, "\r\n");
+            e = tova_format_base64(out ? out + produced : nullptr, src, used, nullptr, lineLength, "\r\n");
             if (e <= 0) break;
         } else {
-            e = MIME_EncodeQuotedPrintableLine(src, remaining, nullptr, self->fLineLength, "\r\n", &used);
+            e = MIME_EncodeQuotedPrintableLine(src, remaining, nullptr, lineLength, "\r\n", &used);
             if (e > free) break;
-            if (out) MIME_EncodeQuotedPrintableLine(src, remaining, out + produced, self->fLineLength, "\r\n", &used);
+            if (out) MIME_EncodeQuotedPrintableLine(src, remaining, out + produced, lineLength, "\r\n", &used);
         }
         *io_offset += used;
         *out_consumed += used;

@@ -169,4 +169,27 @@ TEST(TovaMemory, LittleEndianFieldsKeepTheirBytesInOrder)
     EXPECT_EQ(int32_t(tova_get_le32(rows[3].bytes)), -1);
 }
 
+TEST(TovaMemory, CharacterCodesAboveOneByteGoHighByteFirst)
+{
+    const struct {
+        int32_t code;
+        int32_t count;
+        uint8_t bytes[2];
+    } rows[] = {
+        {0x41, 1, {0x41}},
+        {0xFF, 1, {0xFF}},
+        {0x100, 2, {0x01, 0x00}},
+        {0x82A0, 2, {0x82, 0xA0}},
+        {0, 1, {0x00}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(tova_put_char_code(nullptr, row.code), row.count) << "sizing writes nothing";
+        uint8_t out[3] = {0xAA, 0xAA, 0xAA};
+        EXPECT_EQ(tova_put_char_code(out, row.code), row.count);
+        EXPECT_EQ(std::memcmp(out, row.bytes, size_t(row.count)), 0);
+        EXPECT_EQ(out[row.count], 0xAA) << "no byte past the code";
+    }
+}
+
 }  // namespace

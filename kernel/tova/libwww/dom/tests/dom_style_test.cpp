@@ -2,13 +2,16 @@
 // tables they are found by.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_visit.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom2_module.h"
+#include "tova/libwww/dom/tova_dom_attrval.h"
 
 namespace {
 
@@ -405,6 +408,65 @@ TEST_F(DOMStyleTest, ALinksStyleReadsTheRulesOfItsOwnLinkState)
          "4px,|,5px"},
     };
     ExpectScripts(rows);
+}
+
+TEST(DOM2ColourTextTest, TheOlderHandsetsWriteUpperCaseDigitsOrTransparent)
+{
+    const struct {
+        uint32_t colour;
+        const char* text;
+    } rows[] = {
+        {0x00FF8000u, "#FF8000"}, {0xFF000000u, "transparent"}, {0x00000000u, "#000000"},
+        {0x00ABCDEFu, "#ABCDEF"}, {0x00102030u, "#102030"},
+    };
+    for (const auto& row : rows) {
+        char text[12];
+        std::memset(text, '=', sizeof text);
+        const int32_t n = TDOMStyle_ColorText(row.colour, text);
+        EXPECT_EQ(std::string(text, sizeof text), row.text + std::string(sizeof text - size_t(n), '='))
+            << "nothing written past the text";
+    }
+}
+
+// The class flag of the BREK08-2nd handsets: their level-2 table lacks the
+// cssText row, the level-1 colours read in upper case, and the body's
+// computed style is the enclosing box's; the master's reads stay.
+TEST_F(DOMStyleTest, TheOlderStylesFlagTakesCssTextAndReadsTheBodysEnclosingBox)
+{
+    const char* const page = "<style>html { color: red; margin-left: 3px } body { color: blue }</style>"
+                             "<p id=p style='color: red'>p</p>";
+    const char* const reads =
+        "var b = document.body; b.bgColor = '#ff8000';"
+        "[typeof document.getElementById('p').style.cssText, b.bgColor, b.currentStyle.color,"
+        " b.currentStyle.marginLeft].join()";
+    Open("http://a.example/s.html", page);
+    EXPECT_EQ(DOMPageRun(fScripts, reads), "string,#ff8000,blue,10px");
+
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    const uint32_t saved = klass->fFlags;
+    klass->fFlags |= TOVA_DOM_CLASS_OLDER_STYLES;
+    DOM2_InstallStyleTable(klass);
+    Open("http://a.example/s.html", page);
+    EXPECT_EQ(DOMPageRun(fScripts, reads), "undefined,#FF8000,red,3px");
+
+    // Every other row is found by name and by index, cssText by neither.
+    const TDOMIfModule* older = klass->fModule[2];
+    TDOMAttrHandler handler = nullptr;
+    std::vector<std::string> names, expected;
+    for (int32_t i = 0; const TDOMAttrRecord* record = older->fAttrLookup(older, nullptr, i, &handler); ++i) {
+        names.push_back(record->fName);
+        EXPECT_EQ(older->fAttrLookup(older, record->fName, int32_t(std::strlen(record->fName)), &handler), record);
+    }
+    for (int32_t i = 0; const TDOMAttrRecord* record = kTDOM2Module.fAttrLookup(&kTDOM2Module, nullptr, i, &handler); ++i)
+        if (std::strcmp(record->fName, "cssText") != 0)
+            expected.push_back(record->fName);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(older->fAttrLookup(older, "cssText", 7, &handler), nullptr);
+    EXPECT_EQ(older->fAttrLookup(older, nullptr, -1, &handler), nullptr);
+
+    klass->fFlags = saved;
+    DOM2_InstallStyleTable(klass);
+    EXPECT_EQ(klass->fModule[2], &kTDOM2Module);
 }
 
 }  // namespace

@@ -516,6 +516,27 @@ TEST_F(DOMTimerDialogTest, AFrameWhoseScriptTakesItOutKeepsItsPaneWhileTheScript
     EXPECT_EQ(Eval("d.firstChild.contentWindow !== null"), "true");
 }
 
+// Withholding the scroll offsets, as one generation's handsets do, takes
+// nothing from the dialogs; the class flag of their own still answers at once.
+TEST_F(DOMTimerDialogTest, TheScrollOffsetFlagLeavesTheDialogsShown)
+{
+    const struct {
+        uint32_t flags;
+        int32_t asked;
+    } rows[] = {{TOVA_DOM_CLASS_NO_SCROLL_OFFSETS, 1}, {TOVA_DOM_CLASS_NO_DIALOGS, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.flags);
+        uint32_t& flags = fBrowser.fScriptEngineClass.fBind.fFlags;
+        const uint32_t saved = flags;
+        flags |= row.flags;
+        Open("alert('one'); var after = 1;");
+        for (int32_t i = 0; i < 20; ++i)
+            (void)Turn();
+        EXPECT_EQ(QueuedDialogs(), row.asked);
+        flags = saved;
+    }
+}
+
 // A second alert waits for the first answer; a timer due meanwhile waits
 // behind the script that waits for the host.
 TEST_F(DOMTimerDialogTest, ASecondAlertAndATimerWaitForTheFirstAnswer)

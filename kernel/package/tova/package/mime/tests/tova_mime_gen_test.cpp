@@ -65,6 +65,16 @@ protected:
         ASSERT_EQ(TMIMEHeaders_AddHeaderIS(&params, 2, 11, boundary, int32_t(std::strlen(boundary)), -1), 0);
         TMIMEParts_GetMIMEParts(&top, 0, out_children);
     }
+    // The top part's 100 bytes of binary data, sent base64; its headers.
+    void MakeBinaryBody(TMIMEHeaders* out_headers)
+    {
+        *out_headers = HeadersOf(top, 0);
+        ASSERT_EQ(TMIMEHeaders_AddHeaderII(out_headers, 2, 1, 3, 62), 0);
+        ASSERT_EQ(TMIMEHeaders_AddHeaderII(out_headers, 2, 2, 4, 4), 1);
+        std::string raw(100, '\0');
+        for (size_t i = 0; i < raw.size(); ++i) raw[i] = char(i * 7);
+        ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, raw.data(), 100, TOVA_MIMECODEC_BINARY, tova_true));
+    }
     TStreamClass pipeClass{};
 };
 
@@ -129,12 +139,8 @@ TEST_F(MimeGenTest, SecondTopPartAfterAMultipartHasNoBoundaryToClose)
 
 TEST_F(MimeGenTest, BodyEncodings)
 {
-    TMIMEHeaders h = HeadersOf(top, 0);
-    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 62), 0);
-    ASSERT_EQ(TMIMEHeaders_AddHeaderII(&h, 2, 2, 4, 4), 1);
-    std::string raw(100, '\0');
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = char(i * 7);
-    ASSERT_TRUE(TMIMEParts_NewBodySS(&top, 0, raw.data(), 100, TOVA_MIMECODEC_BINARY, tova_true));
+    TMIMEHeaders h{};
+    ASSERT_NO_FATAL_FAILURE(MakeBinaryBody(&h));
     std::string text = Write(data);
     const size_t at = text.find("\r\n\r\n") + 4;
     const std::string body = text.substr(at);
@@ -156,6 +162,32 @@ TEST_F(MimeGenTest, BodyEncodings)
     TovaClearDebugText();
     EXPECT_EQ(Write(data), "error -1");
     EXPECT_NE(TovaDebugText().find("body_decode_Base64("), std::string::npos);
+}
+
+TEST_F(MimeGenTest, AnInstanceWithoutLineLengthFoldsAtTheDefault)
+{
+    TMIMEScriptorRecord record{};
+    EXPECT_EQ(TMIMENGen_InitInstance(&record), tova_true);
+    EXPECT_EQ(record.fLineLength, 0) << "the instance sets no length";
+
+    TMIMEHeaders h{};
+    ASSERT_NO_FATAL_FAILURE(MakeBinaryBody(&h));
+    const std::string base64 = Write(data);
+    TMIMEHeaders_SetValueII(&h, 1, 4, 3);
+    const std::string quoted = Write(data);
+
+    TMIMEScriptorRecord scriptor{};
+    EXPECT_EQ(iTNmlScriptor_Initialize(&scriptor), tova_true);
+    EXPECT_EQ(scriptor.fLineLength, 76);
+
+    TNmlScriptor_SetInstanceSetsLineLength(tova_false);
+    scriptor = TMIMEScriptorRecord{};
+    EXPECT_EQ(iTNmlScriptor_Initialize(&scriptor), tova_true);
+    EXPECT_EQ(scriptor.fLineLength, 0) << "that build's scriptors leave it unset";
+    EXPECT_EQ(Write(data), quoted);
+    TMIMEHeaders_SetValueII(&h, 1, 4, 4);
+    EXPECT_EQ(Write(data), base64);
+    TNmlScriptor_SetInstanceSetsLineLength(tova_true);
 }
 
 TEST_F(MimeGenTest, HeaderValuesInACharsetAreEncodedWords)
