@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// A field left 0 (or false) gives the newest build's behaviour; each older
+// build's generation.cpp sets the fields of its own differences, and of the
+// variants it takes from another build.
 struct TKernelGeneration {
     int32_t fVersionId;      // the id GetActiveXVersion returns (161 to 172)
     const char* fName;       // the generation's name, for messages
@@ -62,10 +65,12 @@ struct TKernelGeneration {
     // Plug-in host of the BREK08-2nd handsets: the TOVA_NSPLUGIN_HOST_* bits
     // the browser's plug-in registry takes at set-up (0: the master's way).
     uint32_t fPluginHostFlags;
+
     // Browsing modes of the BREK06-2nd handsets: pages are parsed by their
     // pane's mode, the compact modes through the compact HTML parser; off
     // keeps the master's one way of showing pages.
     bool fBrowsingModes;
+
     // BREK08-2nd HTML-mail filter and MIME generator; each off keeps the
     // master's way.
     bool fMailFilterShiftJISRefs;  // HTML mail: decimal references above 255 as Shift_JIS codes,
