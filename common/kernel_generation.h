@@ -32,6 +32,11 @@ struct TKernelGeneration {
     bool fParamBlocksUnpadded;      // stored byte blocks unpadded, a body read back as plain text
     bool fMailPartsAsData;          // every mail part goes to the viewer as data, animations too
     bool fPosRequestOlder;          // older position checks, decoded values and location URL
+
+    // BREK08-2nd URL strings, network, core library and certificates; each
+    // flag off keeps the master's way.
+    bool fURLStringsOlder;  // a query goes on every URL but an exact "javascript:" one
+    bool fCookiesOlder;     // cookies for every scheme, any readable Expires date, label-counted domains
 };
 
 enum : int32_t {

@@ -8,4 +8,6 @@ const TKernelGeneration gKernel_Generation = {
     .fName = "BREK08-2nd",
     .fFileTitle = "nexasim_0802",
     .fScriptFlags = TOVA_DOM_CLASS_NO_SCROLL_OFFSETS,
+    .fURLStringsOlder = true,
+    .fCookiesOlder = true,
 };

@@ -20,6 +20,7 @@
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonHooks.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
+#include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -439,6 +440,12 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // preferences set only the flags below these.
     browser->fScriptEngineClass.fBind.fFlags |= Kernel_Generation().fScriptFlags;
     TBrowser_PageDepotClass(browser)->fPlaceholderKind = Kernel_Generation().fImagePlaceholder;
+    // The URL and cookie modules link into test programs without a
+    // generation record, so they read the older forms from their own words.
+    if (Kernel_Generation().fURLStringsOlder)
+        browser->fURLSchemeInfo.fFlags |= TOVA_URLSCHEMEINFO_FLAG_OLDER;
+    if (Kernel_Generation().fCookiesOlder && browser->fHTTPChannel)
+        browser->fHTTPChannel->fStreamClass.fCookieStore.fOptions |= TOVA_HTTPCOOKIE_OPT_OLDER;
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);

@@ -387,6 +387,66 @@ TEST_F(CookieTest, EditedLinesNeverSpoilTheNextLoad)
     }
 }
 
+// The BREK08-2nd handsets' rules, beside the master's on the same values:
+// any scheme and any bytes, any Expires date the date parser reads, and a
+// Domain judged by its labels, not by the public-suffix lists.
+TEST_F(CookieTest, TheOlderRulesBesideTheMasters)
+{
+    struct Row {
+        const char* name;
+        const char* url;
+        const char* value;
+        int master;  // -1 not stored, else the stored cookie's flags
+        int older;
+    };
+    const int kDomain = TOVA_HTTPCOOKIE_DOMAIN;
+    const Row rows[] = {
+        {"a file: URL", "file:///C:/p.html", "a=1", -1, 0},
+        {"a 0x80 byte", "http://h.com/", "a=1\x80", -1, 0},
+        {"a control byte", "http://h.com/", "a=1\x01", -1, 0},
+        {"Expires with a day name and two-digit year", "http://h.com/", "a=1; expires=Friday, 31-Dec-25 23:59:59 GMT",
+         0, TOVA_HTTPCOOKIE_VALID_EXPIRES},
+        {"an unreadable Expires", "http://h.com/", "a=1; expires=soon", 0, 0},
+        {"two labels under com, capitals", "http://w.example.com/", "a=1; domain=.Example.COM", kDomain, kDomain},
+        {"two labels under uk", "http://w.co.uk/", "a=1; domain=.co.uk", -1, -1},
+        {"three labels under uk", "http://w.site.co.uk/", "a=1; domain=.site.co.uk", -1, kDomain},
+        {"two labels under jp, two letters first", "http://w.ab.jp/", "a=1; domain=.ab.jp", kDomain, -1},
+        {"the same as the host", "http://ab.jp/", "a=1; domain=ab.jp", kDomain, -1},
+        {"three labels under jp, two letters between", "http://w.x.ab.jp/", "a=1; domain=x.ab.jp", kDomain, kDomain},
+        {"two labels under jp, seven letters first", "http://w.example.jp/", "a=1; domain=.example.jp", kDomain,
+         kDomain},
+        {"a trailing dot", "http://w.example.com./", "a=1; domain=example.com.", -1, -1},
+    };
+    for (const Row& row : rows) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (older ? " (older)" : " (master)"));
+            THTTPCookieStore_ClearEntries(&fStore);
+            fStore.fOptions = older ? (fStore.fOptions | TOVA_HTTPCOOKIE_OPT_OLDER)
+                                    : (fStore.fOptions & ~uint32_t(TOVA_HTTPCOOKIE_OPT_OLDER));
+            EXPECT_EQ(Set(row.url, row.value), 0);
+            const THTTPCookieEntry* e = Find("a");
+            const int expected = older ? row.older : row.master;
+            EXPECT_EQ(e ? int(e->fFlag) : -1, expected);
+        }
+    }
+}
+
+TEST(CookieDomainLabels, TheOlderRuleCountsTheLabelsTheTopLevelAsksFor)
+{
+    struct Row {
+        const char* domain;
+        bool taken;
+    } rows[] = {
+        {"example.com", true}, {"EXAMPLE.Com", true}, {".example.com", true}, {"..example.com", false},
+        {"a..com", false},     {"example.com.", false}, {"com", false},        {"", false},
+        {"co.uk", false},      {"site.co.uk", true},   {"ab.jp", false},       {"x.ab.jp", true},
+        {"example.jp", true},  {"abc.jp", true},       {"1.2.3.4", true},      {"2.3.4", false},
+        {"10.4", false},       {"example.museum", true}, {"site.name", false}, {"my.site.name", true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HTTPCookie_IsOlderDomain(r.domain, int32_t(strlen(r.domain))) != 0, r.taken) << r.domain;
+}
+
 TEST_F(CookieTest, ConfirmModeAsksTheBrowser)
 {
     fStore.fCookieMode = TOVA_HTTP_COOKIE_MODE_CONFIRM;
