@@ -36,7 +36,8 @@ struct TKernelGeneration {
     // BREK08-2nd URL strings, network, core library and certificates; each
     // flag off keeps the master's way.
     bool fURLStringsOlder;  // a query goes on every URL but an exact "javascript:" one
-    bool fCookiesOlder;     // cookies for every scheme, any readable Expires date, label-counted domains
+    bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains;
+                            // the connection pool hands socket and TLS answers on as they are
 };
 
 enum : int32_t {

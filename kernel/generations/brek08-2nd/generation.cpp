@@ -9,5 +9,5 @@ const TKernelGeneration gKernel_Generation = {
     .fFileTitle = "nexasim_0802",
     .fScriptFlags = TOVA_DOM_CLASS_NO_SCROLL_OFFSETS,
     .fURLStringsOlder = true,
-    .fCookiesOlder = true,
+    .fNetworkOlder = true,
 };

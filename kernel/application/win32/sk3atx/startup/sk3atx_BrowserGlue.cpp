@@ -444,8 +444,10 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // generation record, so they read the older forms from their own words.
     if (Kernel_Generation().fURLStringsOlder)
         browser->fURLSchemeInfo.fFlags |= TOVA_URLSCHEMEINFO_FLAG_OLDER;
-    if (Kernel_Generation().fCookiesOlder && browser->fHTTPChannel)
+    if (Kernel_Generation().fNetworkOlder && browser->fHTTPChannel) {
         browser->fHTTPChannel->fStreamClass.fCookieStore.fOptions |= TOVA_HTTPCOOKIE_OPT_OLDER;
+        browser->fHTTPChannel->fStreamClass.fPool.fFlags |= TOVA_HTTP_POOL_OLDER_ANSWERS;
+    }
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);
