@@ -38,6 +38,7 @@ struct TKernelGeneration {
     bool fURLStringsOlder;  // a query goes on every URL but an exact "javascript:" one
     bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains;
                             // the connection pool hands socket and TLS answers on as they are
+    bool fInputFormatBytes; // input format masks go over the entered bytes
 };
 
 enum : int32_t {

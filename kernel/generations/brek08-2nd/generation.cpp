@@ -10,4 +10,5 @@ const TKernelGeneration gKernel_Generation = {
     .fScriptFlags = TOVA_DOM_CLASS_NO_SCROLL_OFFSETS,
     .fURLStringsOlder = true,
     .fNetworkOlder = true,
+    .fInputFormatBytes = true,
 };

@@ -228,6 +228,7 @@ struct TPageDepotClass {
     TPageDepotAltTextProc fAltTextProc;          // nil: the page image's own text
     TPageDepotPlaceholderProc fPlaceholderProc;  // nil: the pane's placeholder options decide
     int32_t fPlaceholderKind;  // KERNEL_PLACEHOLDER_* of the kernel's generation: how placeholders are sized and drawn
+    tova_bool fInputFormatBytes;  // format masks go over the entered bytes (WWWUtil_CheckInputFormatBytes)
     TPageDepotFocusOrderProc fFocusOrderProc;      // nil: the built-in orders
     TPageDepotFocusInitialProc fFocusInitialProc;  // nil: TPageDepot_FocusInitial
     TPageDepotContentRequestProc fContentRequestProc;

@@ -440,6 +440,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // preferences set only the flags below these.
     browser->fScriptEngineClass.fBind.fFlags |= Kernel_Generation().fScriptFlags;
     TBrowser_PageDepotClass(browser)->fPlaceholderKind = Kernel_Generation().fImagePlaceholder;
+    TBrowser_PageDepotClass(browser)->fInputFormatBytes = Kernel_Generation().fInputFormatBytes;
     // The URL and cookie modules link into test programs without a
     // generation record, so they read the older forms from their own words.
     if (Kernel_Generation().fURLStringsOlder)
