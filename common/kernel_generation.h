@@ -39,6 +39,7 @@ struct TKernelGeneration {
     bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains;
                             // the connection pool hands socket and TLS answers on as they are
     bool fInputFormatBytes; // input format masks go over the entered bytes
+    bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
 };
 
 enum : int32_t {

@@ -11,4 +11,5 @@ const TKernelGeneration gKernel_Generation = {
     .fURLStringsOlder = true,
     .fNetworkOlder = true,
     .fInputFormatBytes = true,
+    .fCertNamesOlder = true,
 };

@@ -441,10 +441,13 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     browser->fScriptEngineClass.fBind.fFlags |= Kernel_Generation().fScriptFlags;
     TBrowser_PageDepotClass(browser)->fPlaceholderKind = Kernel_Generation().fImagePlaceholder;
     TBrowser_PageDepotClass(browser)->fInputFormatBytes = Kernel_Generation().fInputFormatBytes;
-    // The URL and cookie modules link into test programs without a
-    // generation record, so they read the older forms from their own words.
+    // The URL, network and secure-connection modules link into test
+    // programs without a generation record, so they read the older forms
+    // from their own words.
     if (Kernel_Generation().fURLStringsOlder)
         browser->fURLSchemeInfo.fFlags |= TOVA_URLSCHEMEINFO_FLAG_OLDER;
+    if (Kernel_Generation().fCertNamesOlder)
+        SSL_SetFlag(&browser->fSSL, TOVA_SSL_CLASS_OLDER_NAMES, tova_true);
     if (Kernel_Generation().fNetworkOlder && browser->fHTTPChannel) {
         browser->fHTTPChannel->fStreamClass.fCookieStore.fOptions |= TOVA_HTTPCOOKIE_OPT_OLDER;
         browser->fHTTPChannel->fStreamClass.fPool.fFlags |= TOVA_HTTP_POOL_OLDER_ANSWERS;
