@@ -633,12 +633,12 @@ void THTTPCookieStore_UnlockEntry(THTTPCookieStore*, THTTPCookieEntry* entry) { 
 
 namespace {
 
-// The older handsets judge neither the URL's scheme nor the header's bytes,
-// and only the ask mode consults the host.
-int32_t HandleSetCookieOlder(THTTPCookieStore* store, const char* url, int32_t url_length, const char* value,
-                             int32_t length)
+// Asks the host's confirmation procedure (its refusal gives -1) or, in
+// accept mode, stores the cookies; any other mode ignores them.
+int32_t AskOrStore(THTTPCookieStore* store, bool ask, const char* url, int32_t url_length, const char* value,
+                   int32_t length)
 {
-    if (store->fCookieMode == TOVA_HTTP_COOKIE_MODE_CONFIRM) {
+    if (ask) {
         if (store->fReceiveProc && !store->fReceiveProc(store, url, value, length, store->fReceiveUser))
             return TOVA_E_GENERIC;
         return TOVA_E_OK;
@@ -653,8 +653,10 @@ int32_t HandleSetCookieOlder(THTTPCookieStore* store, const char* url, int32_t u
 int32_t THTTPCookieStore_HandleSetCookie(THTTPCookieStore* store, const char* url, int32_t url_length,
                                          const char* value, int32_t length)
 {
+    // The older handsets judge neither the URL's scheme nor the header's
+    // bytes, and only the ask mode consults the host.
     if (store->fOptions & TOVA_HTTPCOOKIE_OPT_OLDER)
-        return HandleSetCookieOlder(store, url, url_length, value, length);
+        return AskOrStore(store, store->fCookieMode == TOVA_HTTP_COOKIE_MODE_CONFIRM, url, url_length, value, length);
     if (!IsHTTPURL(url, url_length))
         return TOVA_E_OK;
     for (int32_t i = 0; i < length; ++i) {
@@ -662,14 +664,9 @@ int32_t THTTPCookieStore_HandleSetCookie(THTTPCookieStore* store, const char* ur
         if (b != '\t' && (b < 0x20 || b > 0x7E))
             return TOVA_E_OK;
     }
-    if ((store->fOptions & TOVA_HTTPCOOKIE_OPT_ALL_TO_PROC) || store->fCookieMode == TOVA_HTTP_COOKIE_MODE_CONFIRM) {
-        if (store->fReceiveProc && !store->fReceiveProc(store, url, value, length, store->fReceiveUser))
-            return TOVA_E_GENERIC;
-        return TOVA_E_OK;
-    }
-    if (store->fCookieMode == TOVA_HTTP_COOKIE_MODE_ACCEPT)
-        return THTTPCookieStore_SetCookie(store, url, url_length, value, length);
-    return TOVA_E_OK;
+    const bool ask =
+        (store->fOptions & TOVA_HTTPCOOKIE_OPT_ALL_TO_PROC) || store->fCookieMode == TOVA_HTTP_COOKIE_MODE_CONFIRM;
+    return AskOrStore(store, ask, url, url_length, value, length);
 }
 
 int32_t THTTPCookieStore_SetCookie(THTTPCookieStore* store, const char* url, int32_t url_length, const char* value,

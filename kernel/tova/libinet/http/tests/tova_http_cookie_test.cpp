@@ -431,6 +431,26 @@ TEST_F(CookieTest, TheOlderRulesBesideTheMasters)
     }
 }
 
+// The option that sends every cookie to the host's procedure is the
+// master's: the older handsets ask only in the ask mode.
+TEST_F(CookieTest, OnlyTheAskModeAsksTheHostOnTheOlderHandsets)
+{
+    fStore.fReceiveProc = [](THTTPCookieStore*, const char*, const char*, int32_t, void*) -> tova_bool {
+        return tova_false;
+    };
+    fStore.fOptions |= TOVA_HTTPCOOKIE_OPT_ALL_TO_PROC;
+    EXPECT_EQ(Set("http://h.com/", "a=1"), TOVA_E_GENERIC);
+    EXPECT_EQ(Count(), 0);
+    fStore.fOptions |= TOVA_HTTPCOOKIE_OPT_OLDER;
+    EXPECT_EQ(Set("http://h.com/", "a=1"), 0);
+    EXPECT_EQ(Count(), 1);
+    fStore.fCookieMode = TOVA_HTTP_COOKIE_MODE_CONFIRM;
+    EXPECT_EQ(Set("http://h.com/", "b=1"), TOVA_E_GENERIC);
+    fStore.fCookieMode = 2;
+    EXPECT_EQ(Set("http://h.com/", "c=1"), 0);
+    EXPECT_EQ(Count(), 1) << "another mode ignores the cookie";
+}
+
 TEST(CookieDomainLabels, TheOlderRuleCountsTheLabelsTheTopLevelAsksFor)
 {
     struct Row {
