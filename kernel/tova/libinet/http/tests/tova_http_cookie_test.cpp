@@ -431,6 +431,37 @@ TEST_F(CookieTest, TheOlderRulesBesideTheMasters)
     }
 }
 
+// Cookies with a version attribute: the older handsets count a Domain's
+// labels here too, and never waive its leading dot.
+TEST_F(CookieTest, VersionedCookiesUnderTheOlderRules)
+{
+    struct Row {
+        const char* url;
+        const char* value;
+        uint32_t options;  // besides the version being read
+        int master;        // -1 not stored, else the stored cookie's flags
+        int older;
+    };
+    const int kStored = TOVA_HTTPCOOKIE_DOMAIN | TOVA_HTTPCOOKIE_VERSION1;
+    const Row rows[] = {
+        {"http://w.example.com/", "a=1; version=1; domain=.example.com", 0, kStored, kStored},
+        {"http://w.site.co.uk/", "a=1; version=1; domain=.site.co.uk", 0, -1, kStored},
+        {"http://w.ab.jp/", "a=1; version=1; domain=.ab.jp", 0, kStored, -1},
+        {"http://w.example.com/", "a=1; version=1; domain=example.com", TOVA_HTTPCOOKIE_OPT_V1_NO_DOT, kStored, -1},
+    };
+    const uint32_t base = fStore.fOptions & ~uint32_t(TOVA_HTTPCOOKIE_OPT_NO_VERSION);
+    for (const Row& row : rows) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(row.value) + (older ? " (older)" : " (master)"));
+            THTTPCookieStore_ClearEntries(&fStore);
+            fStore.fOptions = base | row.options | (older ? uint32_t(TOVA_HTTPCOOKIE_OPT_OLDER) : 0u);
+            EXPECT_EQ(Set(row.url, row.value), 0);
+            const THTTPCookieEntry* e = Find("a");
+            EXPECT_EQ(e ? int(e->fFlag) : -1, older ? row.older : row.master);
+        }
+    }
+}
+
 // The option that sends every cookie to the host's procedure is the
 // master's: the older handsets ask only in the ask mode.
 TEST_F(CookieTest, OnlyTheAskModeAsksTheHostOnTheOlderHandsets)
