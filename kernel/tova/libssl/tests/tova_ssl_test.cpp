@@ -786,6 +786,7 @@ TEST(CertificateNames, TheOlderCheckTakesCommonNamesWithoutWildcards)
         {"an empty name ends the walk", common_name(19, "") + common_name(19, "a.test"), "a.test", -1, 2},
         {"a name over the limit ends it", common_name(19, "long.test") + common_name(19, "a.test"), "a.test", 8, 2},
         {"within the limit", common_name(19, "a.test"), "a.test", 6, 0},
+        {"a limit of 0", common_name(19, "a.test"), "a.test", 0, 2},
         {"no common name", country, "JP", -1, 2},
     };
     for (const Row& r : rows) {
