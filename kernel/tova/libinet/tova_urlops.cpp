@@ -296,8 +296,8 @@ TURLString URLString_MakeURLWithQueryOlder(TURLString url, const char* text, int
     const TURLRange* r = p.fPart;
     const TURLRange& scheme = r[TOVA_URLPART_SCHEME];
     if (scheme.fLength == 11 && tova_memcmp(scheme.fText, "javascript:", 11) == 0) {
-        const TURLRange whole{t.Text(), t.Length()};
-        return URLString_Concat(&whole, 1);
+        TFixedString_AddRefCount(url, 1);
+        return url;
     }
     const char* start = t.Text();
     int32_t n = t.Length();
