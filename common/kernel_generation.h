@@ -54,6 +54,7 @@ struct TKernelGeneration {
     // Panes, scrolling and PDF extension files of the older handsets.
     int32_t fPaneSteps;           // TOVA_PANE_STEPS_* of a pane within its document (0: the newest)
     uint32_t fExtensionFileRules; // TOVA_DDEXT_RULE_* of reading a PDF extension file (0: the newest)
+
     // BREK06-2nd style objects, location, script strings and event targets;
     // each flag off keeps the master's way. The DOM, the script engine and
     // the depot link no generation record: the browser set-up copies these
@@ -62,6 +63,7 @@ struct TKernelGeneration {
     bool fReloadAsNewRequest;   // location.reload requests the page anew, false with flags 768
     bool fScriptTextEndsAtNul;  // a script string ends at its first NUL byte (the engine's class flag)
     bool fTargetDropKeepsOrders;  // an event target that goes leaves the focus orders unmade
+
     // Plug-in host of the BREK08-2nd handsets: the TOVA_NSPLUGIN_HOST_* bits
     // the browser's plug-in registry takes at set-up (0: the master's way).
     uint32_t fPluginHostFlags;
@@ -76,6 +78,14 @@ struct TKernelGeneration {
     bool fMailFilterShiftJISRefs;  // HTML mail: decimal references above 255 as Shift_JIS codes,
                                    // URLs compared cut to 260 with mask 63, no unescaped retry
     bool fMimeInstanceNoLineLength;  // a MIME generator instance sets no line length
+
+    // BREK08-2nd URL strings, network, core library and certificates; each
+    // flag off keeps the master's way.
+    bool fURLStringsOlder;  // a query goes on every URL but an exact "javascript:" one
+    bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains;
+                            // the connection pool hands socket and TLS answers on as they are
+    bool fInputFormatBytes; // input format masks go over the entered bytes
+    bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
 };
 
 enum : int32_t {

@@ -13,4 +13,8 @@ const TKernelGeneration gKernel_Generation = {
     .fPluginHostFlags = TOVA_NSPLUGIN_HOST_EVENTS_KEPT | TOVA_NSPLUGIN_HOST_TIMED_ONLY,
     .fMailFilterShiftJISRefs = true,
     .fMimeInstanceNoLineLength = true,
+    .fURLStringsOlder = true,
+    .fNetworkOlder = true,
+    .fInputFormatBytes = true,
+    .fCertNamesOlder = true,
 };

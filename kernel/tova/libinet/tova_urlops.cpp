@@ -288,9 +288,55 @@ int32_t TURLString_StripUserInfo(TURLString url, TURLString* out_url)
     return *out_url ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
+TURLString URLString_MakeURLWithQueryOlder(TURLString url, const char* text, int32_t length, tova_bool append)
+{
+    TURLStringText t(url);
+    TURLStringParts p;
+    URLString_Parse(t.Text(), t.Length(), &p);
+    const TURLRange* r = p.fPart;
+    const TURLRange& scheme = r[TOVA_URLPART_SCHEME];
+    if (scheme.fLength == 11 && tova_memcmp(scheme.fText, "javascript:", 11) == 0) {
+        TFixedString_AddRefCount(url, 1);
+        return url;
+    }
+    const char* start = t.Text();
+    int32_t n = t.Length();
+    tova_ss_trim(&start, &n);
+    TURLRange ranges[5] = {Between(start, End(r[TOVA_URLPART_PATH])), {"?", 1}, {"", 0}, {text, length},
+                           r[TOVA_URLPART_FRAGMENT]};
+    if (append && r[TOVA_URLPART_QUERY].fLength > 0) {
+        ranges[1] = r[TOVA_URLPART_QUERY];
+        ranges[2] = TURLRange{"&", 1};
+    }
+    return URLString_Concat(ranges, 5);
+}
+
+int32_t URLString_EffectivePortOlder(const TURLStringParts* parts)
+{
+    const TURLRange& port = parts->fPart[TOVA_URLPART_PORT];
+    if (port.fLength > 0) {
+        int32_t value = 0;
+        for (int32_t i = 0; i < port.fLength; ++i) {
+            const char c = port.fText[i];
+            if (c < '0' || c > '9' || value > (INT32_MAX - 9) / 10)
+                return TOVA_E_INVAL;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+    const TURLRange& scheme = parts->fPart[TOVA_URLPART_SCHEME];
+    if (tova_ss_istreq_ss(scheme.fText, scheme.fLength, "http:", 5))
+        return 80;
+    if (tova_ss_istreq_ss(scheme.fText, scheme.fLength, "https:", 6))
+        return 443;
+    return TOVA_E_NOTFOUND;
+}
+
 TURLString URLString_MakeURLWithQueryX(const URLSchemeInfo* registry, TURLString url, const char* text,
                                        int32_t length, tova_bool append)
 {
+    if (registry && (registry->fFlags & TOVA_URLSCHEMEINFO_FLAG_OLDER))
+        return URLString_MakeURLWithQueryOlder(url, text, length, append);
     TURLStringText t(url);
     TURLStringParts p;
     uint32_t properties = TOVA_URLPROP_QUERY;

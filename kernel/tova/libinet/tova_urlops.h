@@ -42,6 +42,14 @@ TURLString URLString_MakeURLWithQuerySS(const URLSchemeInfo* registry, TURLStrin
                                         int32_t length);
 TURLString URLString_MakeURLWithQueryX(const URLSchemeInfo* registry, TURLString url, const char* text,
                                        int32_t length, tova_bool append);
+// The BREK08-2nd form, which the X form takes for a registry with
+// TOVA_URLSCHEMEINFO_FLAG_OLDER: every URL takes the query but one whose
+// scheme is exactly "javascript:", which comes back as it is.
+TURLString URLString_MakeURLWithQueryOlder(TURLString url, const char* text, int32_t length, tova_bool append);
+// The port a split URL reaches in the BREK08-2nd form: its own when it
+// gives one (TOVA_E_INVAL when that is no decimal number), else 80 for
+// "http:", 443 for "https:" and TOVA_E_NOTFOUND for any other scheme.
+int32_t URLString_EffectivePortOlder(const TURLStringParts* parts);
 
 int32_t TURLString_MakeDisplayStringX(const URLSchemeInfo* registry, TURLString url, int32_t url_charset,
                                       const char* fragment, int32_t fragment_length, int32_t fragment_charset,

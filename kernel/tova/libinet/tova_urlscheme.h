@@ -23,6 +23,9 @@ enum : int32_t {
 enum : uint32_t {
     TOVA_URLSCHEMEINFO_FLAG_UTF8 = 0x1,
     TOVA_URLSCHEMEINFO_FLAG_IDN = 0x2,
+    // The older URL-string form of the BREK08-2nd handsets: a query goes on
+    // by the scheme's text, not by its table row.
+    TOVA_URLSCHEMEINFO_FLAG_OLDER = 0x4,
 };
 
 // Mode word of the builder.

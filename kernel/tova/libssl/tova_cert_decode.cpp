@@ -1,6 +1,7 @@
 // Secure connections: certificate decoding for display.
 #include "tova/libssl/tova_cert_decode.h"
 
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstring>
@@ -237,6 +238,35 @@ void TCertList_EndDecode(TCertList* list, TCert* cert)
     (void)list;
     if (cert)
         tova_std_memory_free(cert);
+}
+
+tova_bool TCert_Decode(const uint8_t* der, int32_t length, TCert* out)
+{
+    *out = TCert{};
+    return der && length > 0 && Decode(der, length, out) ? tova_true : tova_false;
+}
+
+int32_t TCert_CheckServerNameOlder(const TCert* cert, const char* host, int32_t host_length, int32_t max_length)
+{
+    TCertDN name = cert->fSubject;
+    TCertDN_BeginPeekRDN(&name, kCertDN_CommonName);
+    int32_t result = 2;
+    const uint8_t* value = nullptr;
+    for (int32_t length; (length = TCertDN_PeekRDN(&name, &value)) >= 0;) {
+        if (length == 0 || (max_length >= 0 && length > max_length))
+            break;
+        if (length != host_length)
+            continue;
+        const char* text = reinterpret_cast<const char*>(value);
+        const bool folded = name.fStringType == 19 || name.fStringType == 12;
+        if (folded ? tova_ss_istreq_ss(text, length, host, host_length) != 0
+                   : std::memcmp(text, host, size_t(length)) == 0) {
+            result = 0;
+            break;
+        }
+    }
+    TCertDN_EndPeekRDN(&name);
+    return result;
 }
 
 void TCertDN_BeginPeekRDN(TCertDN* name, int32_t kind)

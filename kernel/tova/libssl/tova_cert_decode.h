@@ -44,6 +44,15 @@ struct TCert {
 // that are no certificate, TOVA_E_NOMEM.
 int32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out);
 void TCertList_EndDecode(TCertList* list, TCert* cert);
+// Decodes one certificate's DER into `out`, whose texts then point into it;
+// false for bytes that are no certificate.
+tova_bool TCert_Decode(const uint8_t* der, int32_t length, TCert* out);
+// The BREK08-2nd server-name check: the subject's common names in order,
+// each matching a host name of its length and bytes, letter case aside for
+// the string types 19 and 12; a wildcard is no more than its text. 0 for a
+// match; 2 at an empty name, at one longer than max_length (-1: any length)
+// or when none matches.
+int32_t TCert_CheckServerNameOlder(const TCert* cert, const char* host, int32_t host_length, int32_t max_length);
 
 // What a walk of a name gives: every value of its relative distinguished
 // names, or the common names alone.

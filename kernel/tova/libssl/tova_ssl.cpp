@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libssl/tova_cert_decode.h"
 #include "tova/libssl/tova_tcp_peer.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -144,6 +145,29 @@ uint32_t BitsOf(int error)
     }
 }
 
+// The name without the closing dot of its absolute form ("a.test." is the
+// host "a.test"): what SNI carries and a certificate is checked against.
+size_t NameLength(const char* host)
+{
+    size_t length = std::strlen(host);
+    if (length > 1 && host[length - 1] == '.' && host[length - 2] != '.')
+        --length;
+    return length;
+}
+
+// The older handsets' own check of the leaf for the host.
+uint32_t OlderNameBits(const TSSL* self, X509* leaf)
+{
+    unsigned char* der = nullptr;
+    const int length = leaf ? i2d_X509(leaf, &der) : -1;
+    TCert cert;
+    const bool decoded = length > 0 && TCert_Decode(der, length, &cert);
+    const bool match = decoded && TCert_CheckServerNameOlder(&cert, self->fHost, int32_t(NameLength(self->fHost)),
+                                                             -1) == 0;
+    OPENSSL_free(der);
+    return match ? 0 : uint32_t(TOVA_CERT_VERIFY_HOST);
+}
+
 // Every problem is recorded and the handshake goes on: the host decides
 // once it is done.
 int VerifyCallback(int, X509_STORE_CTX* store)
@@ -151,8 +175,10 @@ int VerifyCallback(int, X509_STORE_CTX* store)
     SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
     TSSL* self = ssl ? static_cast<TSSL*>(SSL_get_ex_data(ssl, gExIndex)) : nullptr;
     if (self) {
-        const uint32_t bits = BitsOf(X509_STORE_CTX_get_error(store));
+        uint32_t bits = BitsOf(X509_STORE_CTX_get_error(store));
         int depth = X509_STORE_CTX_get_error_depth(store);
+        if (depth == 0 && (self->fClass->fFlag & TOVA_SSL_CLASS_OLDER_NAMES))
+            bits |= OlderNameBits(self, X509_STORE_CTX_get_current_cert(store));
         if (depth < 0 || depth >= kCertList_Capacity)
             depth = kCertList_Capacity - 1;
         self->fDepthBits[depth] |= bits;
@@ -642,18 +668,16 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     }
     if (ok) {
         X509_VERIFY_PARAM* param = SSL_get0_param(self->fSSL);
-        if (X509_VERIFY_PARAM_set1_ip_asc(param, host) != 1) {
+        // The older handsets check every certificate by its names themselves.
+        const bool own_check = (klass->fFlag & TOVA_SSL_CLASS_OLDER_NAMES) != 0;
+        if (own_check || X509_VERIFY_PARAM_set1_ip_asc(param, host) != 1) {
             ERR_clear_error();
-            // A name: asked for by SNI and checked against the certificate,
-            // both without the closing dot of its absolute form ("a.test."
-            // is the host "a.test", and SNI carries no such dot).
+            // A name: asked for by SNI and checked against the certificate.
             char name[kSSL_HostCapacity];
-            size_t length = std::strlen(host);
-            if (length > 1 && host[length - 1] == '.' && host[length - 2] != '.')
-                --length;
+            const size_t length = NameLength(host);
             std::memcpy(name, host, length);
             name[length] = 0;
-            ok = SSL_set_tlsext_host_name(self->fSSL, name) == 1 && SSL_set1_host(self->fSSL, name) == 1;
+            ok = SSL_set_tlsext_host_name(self->fSSL, name) == 1 && (own_check || SSL_set1_host(self->fSSL, name) == 1);
         }
     }
     if (!ok) {

@@ -157,6 +157,11 @@ struct TCertDescriptor {
 
 inline constexpr int32_t kCertList_Capacity = 16;
 
+// Class flag of the BREK08-2nd handsets: a server certificate is checked
+// for the host by its subject's common names alone, without wildcards
+// (TCert_CheckServerNameOlder), in place of the TLS library's check.
+inline constexpr uint32_t TOVA_SSL_CLASS_OLDER_NAMES = 0x10000000;
+
 // Verification result bits of a certificate (OR-ed over a chain).
 enum : uint32_t {
     TOVA_CERT_VERIFY_UNTRUSTED = 0x1,  // no trusted root vouches for it (self-signed, unknown issuer)

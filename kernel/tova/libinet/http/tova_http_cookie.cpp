@@ -181,7 +181,7 @@ void Apply(THTTPCookieParser* p, THTTPCookie* cookie, Attribute kind, TCookieTex
     case kExpires: {
         const TCookieText t = HTTPCookie_Unquote(value);
         TTime when{};
-        if (IsExpiresForm(t) && tova_time_parse(t.s, t.len, 6, &when)) {
+        if ((IsExpiresForm(t) || (p->fOptions & TOVA_HTTPCOOKIE_OPT_OLDER)) && tova_time_parse(t.s, t.len, 6, &when)) {
             cookie->fExpires = when;
             cookie->fFlag |= TOVA_HTTPCOOKIE_VALID_EXPIRES;
         } else {
@@ -332,18 +332,26 @@ int32_t SetEntry(THTTPCookieStore* store, const THTTPCookie* cookie, bool have_t
     return TOVA_E_OK;
 }
 
+bool IsCookieDomain(const THTTPCookieStore* store, TCookieText domain)
+{
+    if (store->fOptions & TOVA_HTTPCOOKIE_OPT_OLDER)
+        return HTTPCookie_IsOlderDomain(domain.s, domain.len);
+    return PublicDomainTable_IsCookieDomain(store->fDomainTable, domain.s, domain.len);
+}
+
 bool Validate(const THTTPCookieStore* store, const THTTPCookie* c)
 {
     if (c->fName.len == 0 && c->fValue.len == 0)
         return false;
+    const bool older = (store->fOptions & TOVA_HTTPCOOKIE_OPT_OLDER) != 0;
     const tova_bool tolerance = (store->fOptions & TOVA_HTTPCOOKIE_OPT_NO_TOLERANCE) ? tova_false : tova_true;
     const bool has_domain = (c->fFlag & TOVA_HTTPCOOKIE_DOMAIN) != 0;
     if (!(c->fFlag & TOVA_HTTPCOOKIE_VERSION1)) {
         if (!has_domain)
             return true;
-        if (tova_ss_istreq_ss(c->fDomain.s, c->fDomain.len, c->fRequestHost.s, c->fRequestHost.len))
+        if (!older && tova_ss_istreq_ss(c->fDomain.s, c->fDomain.len, c->fRequestHost.s, c->fRequestHost.len))
             return true;
-        return PublicDomainTable_IsCookieDomain(store->fDomainTable, c->fDomain.s, c->fDomain.len) &&
+        return IsCookieDomain(store, c->fDomain) &&
                HTTPCookie_DomainMatch(c->fDomain.s, c->fDomain.len, c->fRequestHost.s, c->fRequestHost.len, tolerance);
     }
     if ((c->fFlag & TOVA_HTTPCOOKIE_PATH) &&
@@ -353,9 +361,9 @@ bool Validate(const THTTPCookieStore* store, const THTTPCookie* c)
     if (has_domain) {
         if (c->fDomain.len == 0)
             return false;
-        if (c->fDomain.s[0] != '.' && !(store->fOptions & TOVA_HTTPCOOKIE_OPT_V1_NO_DOT))
+        if (c->fDomain.s[0] != '.' && (older || !(store->fOptions & TOVA_HTTPCOOKIE_OPT_V1_NO_DOT)))
             return false;
-        if (!PublicDomainTable_IsCookieDomain(store->fDomainTable, c->fDomain.s, c->fDomain.len) ||
+        if (!IsCookieDomain(store, c->fDomain) ||
             !HTTPCookie_DomainMatch(c->fDomain.s, c->fDomain.len, c->fRequestHost.s, c->fRequestHost.len, tolerance) ||
             !HTTPCookie_HostPrefixOK(c->fDomain.s, c->fDomain.len, c->fRequestHost.s, c->fRequestHost.len, tolerance))
             return false;
@@ -469,6 +477,65 @@ tova_bool HTTPCookie_DomainMatch(const char* d, int32_t d_length, const char* h,
     return tova_true;
 }
 
+namespace {
+
+bool IsLabelIn(TCookieText label, const char* const* names)
+{
+    for (; *names; ++names)
+        if (EqualNoCase(label, *names, int32_t(strlen(*names))))
+            return true;
+    return false;
+}
+
+// The least number of labels a domain with this top-level label (and this
+// label before it) must have.
+int32_t LeastLabels(TCookieText top, TCookieText second)
+{
+    static const char* const kGeneric[] = {"com", "net",  "org",  "info", "biz",    "gov", "edu",
+                                           "int", "mil", "coop", "aero", "museum", nullptr};
+    static const char* const kSitesBelow[] = {"name", "pro", "ai", "au", "bd", "bh", "ck", "eg", "et",
+                                              "fk",   "il",  "in", "kh", "kr", "mk", "mt", "na", "np",
+                                              "nz",   "pg",  "pk", "qa", "sa", "sb", "sg", "sv", "ua",
+                                              "ug",   "uk",  "uy", "vn", "za", "zw", nullptr};
+    bool digits = top.len > 0;
+    for (int32_t i = 0; i < top.len; ++i)
+        digits = digits && IsDigit(top.s[i]);
+    if (digits)
+        return 4;
+    if (IsLabelIn(top, kGeneric))
+        return 2;
+    if (IsLabelIn(top, kSitesBelow))
+        return 3;
+    return second.len < 3 ? 3 : 2;
+}
+
+}  // namespace
+
+tova_bool HTTPCookie_IsOlderDomain(const char* domain, int32_t length)
+{
+    if (length > 0 && domain[0] == '.') {
+        ++domain;
+        --length;
+    }
+    TCookieText top{}, second{};
+    int32_t labels = 0;
+    int32_t end = length;
+    for (int32_t i = length - 1; i >= -1; --i) {
+        if (i >= 0 && domain[i] != '.')
+            continue;
+        const TCookieText label{domain + i + 1, end - i - 1};
+        if (label.len == 0)
+            return tova_false;
+        if (labels == 0)
+            top = label;
+        else if (labels == 1)
+            second = label;
+        ++labels;
+        end = i;
+    }
+    return labels >= 2 && labels >= LeastLabels(top, second) ? tova_true : tova_false;
+}
+
 tova_bool HTTPCookie_PathMatch(const char* p, int32_t p_length, const char* r, int32_t r_length)
 {
     if (p_length > r_length || !tova_ss_streq_ss(p, p_length, r, p_length))
@@ -564,17 +631,14 @@ THTTPCookieEntry* THTTPCookieStore_LockEntry(THTTPCookieStore*, THTTPCookieEntry
 
 void THTTPCookieStore_UnlockEntry(THTTPCookieStore*, THTTPCookieEntry* entry) { TOVA_ASSERT(entry); }
 
-int32_t THTTPCookieStore_HandleSetCookie(THTTPCookieStore* store, const char* url, int32_t url_length,
-                                         const char* value, int32_t length)
+namespace {
+
+// Asks the host's confirmation procedure (its refusal gives -1) or, in
+// accept mode, stores the cookies; any other mode ignores them.
+int32_t AskOrStore(THTTPCookieStore* store, bool ask, const char* url, int32_t url_length, const char* value,
+                   int32_t length)
 {
-    if (!IsHTTPURL(url, url_length))
-        return TOVA_E_OK;
-    for (int32_t i = 0; i < length; ++i) {
-        const uint8_t b = uint8_t(value[i]);
-        if (b != '\t' && (b < 0x20 || b > 0x7E))
-            return TOVA_E_OK;
-    }
-    if ((store->fOptions & TOVA_HTTPCOOKIE_OPT_ALL_TO_PROC) || store->fCookieMode == TOVA_HTTP_COOKIE_MODE_CONFIRM) {
+    if (ask) {
         if (store->fReceiveProc && !store->fReceiveProc(store, url, value, length, store->fReceiveUser))
             return TOVA_E_GENERIC;
         return TOVA_E_OK;
@@ -582,6 +646,27 @@ int32_t THTTPCookieStore_HandleSetCookie(THTTPCookieStore* store, const char* ur
     if (store->fCookieMode == TOVA_HTTP_COOKIE_MODE_ACCEPT)
         return THTTPCookieStore_SetCookie(store, url, url_length, value, length);
     return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t THTTPCookieStore_HandleSetCookie(THTTPCookieStore* store, const char* url, int32_t url_length,
+                                         const char* value, int32_t length)
+{
+    // The older handsets judge neither the URL's scheme nor the header's
+    // bytes, and only the ask mode consults the host.
+    if (store->fOptions & TOVA_HTTPCOOKIE_OPT_OLDER)
+        return AskOrStore(store, store->fCookieMode == TOVA_HTTP_COOKIE_MODE_CONFIRM, url, url_length, value, length);
+    if (!IsHTTPURL(url, url_length))
+        return TOVA_E_OK;
+    for (int32_t i = 0; i < length; ++i) {
+        const uint8_t b = uint8_t(value[i]);
+        if (b != '\t' && (b < 0x20 || b > 0x7E))
+            return TOVA_E_OK;
+    }
+    const bool ask =
+        (store->fOptions & TOVA_HTTPCOOKIE_OPT_ALL_TO_PROC) || store->fCookieMode == TOVA_HTTP_COOKIE_MODE_CONFIRM;
+    return AskOrStore(store, ask, url, url_length, value, length);
 }
 
 int32_t THTTPCookieStore_SetCookie(THTTPCookieStore* store, const char* url, int32_t url_length, const char* value,

@@ -34,6 +34,11 @@ enum : uint32_t {
     TOVA_HTTPCOOKIE_OPT_NO_TOLERANCE = 0x080,
     TOVA_HTTPCOOKIE_OPT_V1_NO_DOT = 0x100,
     TOVA_HTTPCOOKIE_OPT_BARE_IS_NAME = 0x200,
+    // The older rules of the BREK08-2nd handsets: cookies for URLs of every
+    // scheme and with any bytes, an Expires date of any form the date parser
+    // reads, and domains judged by their labels (HTTPCookie_IsOlderDomain)
+    // in place of the public-suffix lists.
+    TOVA_HTTPCOOKIE_OPT_OLDER = 0x400,
 };
 
 struct TCookieText {
@@ -139,6 +144,12 @@ tova_bool HTTPCookie_PathMatch(const char* path, int32_t path_length, const char
 tova_bool HTTPCookie_HostPrefixOK(const char* domain, int32_t domain_length, const char* host, int32_t host_length,
                                   tova_bool tolerance);
 TCookieText HTTPCookie_Unquote(TCookieText text);
+// The older rule on a Domain attribute (one leading dot dropped): two
+// labels or more, none empty, and as many as its top-level label asks for
+// (four of digits only, two for the generic names, three for the country
+// labels whose sites sit a level down, and else three when the label
+// before the top is shorter than three characters).
+tova_bool HTTPCookie_IsOlderDomain(const char* domain, int32_t length);
 // 3 parse error; after a cookie, 1 when the text is used up, 0 when more follow.
 struct THTTPCookieParser {
     uint32_t fOptions;

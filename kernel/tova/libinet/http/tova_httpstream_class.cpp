@@ -496,7 +496,8 @@ int32_t HTTPStream_SetCookieSS(HTTPStreamClass* self, const char* url, int32_t u
 TString HTTPStream_MakeCookiesString(HTTPStreamClass* self, TFixedString url, tova_bool secure)
 {
     const HTTPFixedText text(url);
-    if (!tova_ss_iprefix_cs(text.text(), text.length(), "http:") &&
+    const bool any_scheme = (self->fCookieStore.fOptions & TOVA_HTTPCOOKIE_OPT_OLDER) != 0;
+    if (!any_scheme && !tova_ss_iprefix_cs(text.text(), text.length(), "http:") &&
         !tova_ss_iprefix_cs(text.text(), text.length(), "https:"))
         return tova_vhandle_nil;
     return THTTPCookieStore_MakeCookiesString(&self->fCookieStore, text.text(), text.length(), secure, nullptr);

@@ -163,12 +163,29 @@ struct THTTPStreamPool {
     int32_t fMaxPipeline;
     THTTPTCPStream fStreams[TOVA_HTTP_STREAM_MAX_STREAMS];
     THTTPStreamPoolEntry fEntries[TOVA_HTTP_STREAM_MAX_ENTRIES];
-    uint32_t fFlags;  // 0x2: timer suspension enabled
+    uint32_t fFlags;  // 0x2: timer suspension enabled, TOVA_HTTP_POOL_OLDER_ANSWERS
     THTTPStreamPoolLogProc fLog;
     THTTPStreamPoolObserverProc fObserver;
     THTTPStreamEndProc fEndProc;
     void* fEndUser;
 };
+
+// The BREK08-2nd handsets' pool hands the peers' and the TSSL's answers on
+// as they are (HTTPSocket_*AnswerOlder).
+inline constexpr uint32_t TOVA_HTTP_POOL_OLDER_ANSWERS = 0x4;
+
+// What a read or write of the pool's own procedures answers the stream for
+// the socket peer's or (secure) the TSSL's answer n.
+int32_t HTTPSocket_TransferAnswer(int32_t n, tova_bool secure, tova_bool read);
+// The BREK08-2nd form: every answer as it is, but a TLS stream's end, which
+// reads as 0 bytes.
+int32_t HTTPSocket_TransferAnswerOlder(int32_t n, tova_bool secure, tova_bool read);
+// What a handshake step answers the stream for TSSL_ConnectProgress's n and
+// the session's state flags.
+int32_t HTTPSocket_HandshakeAnswer(int32_t n, uint32_t state_flags);
+// The BREK08-2nd form: every answer as it is, but a closed connection,
+// which is a handshake failure when the server said so, else a read failure.
+int32_t HTTPSocket_HandshakeAnswerOlder(int32_t n, uint32_t state_flags);
 
 tova_bool THTTPStreamPool_Initialize(THTTPStreamPool* self);
 void THTTPStreamPool_Finalize(THTTPStreamPool* self);

@@ -65,38 +65,42 @@ int32_t iHTTPSocket_IsConnected(THTTPSocketSlot* slots, int32_t slot)
 
 bool Passed(int32_t n) { return n >= 0 || n == TOVA_E_WOULDBLOCK || n == TOVA_E_IOSLEEP; }
 
-// One transfer on a slot, plain or through its TSSL, with the answers
-// translated for the pool: a TLS stream's end reads as 0 bytes, like a socket's.
+// The pool's own tables have its socket slots as user value.
+const THTTPStreamPool* PoolOfSlots(const THTTPSocketSlot* slots)
+{
+    return reinterpret_cast<const THTTPStreamPool*>(reinterpret_cast<const uint8_t*>(slots) -
+                                                    offsetof(THTTPStreamPool, fSlots));
+}
+
+bool OlderAnswers(const THTTPSocketSlot* slots)
+{
+    return (PoolOfSlots(slots)->fFlags & TOVA_HTTP_POOL_OLDER_ANSWERS) != 0;
+}
+
+// One transfer on a slot, plain or through its TSSL, with the answer
+// translated for the pool.
 template <typename Plain, typename Secure>
-int32_t Transfer(THTTPSocketSlot* slots, int32_t slot, Plain plain, Secure secure, int32_t socket_error,
-                 int32_t tls_error)
+int32_t Transfer(THTTPSocketSlot* slots, int32_t slot, Plain plain, Secure secure, tova_bool read)
 {
     if (!ValidSlot(slot))
         return -1;
-    if (!slots[slot].fSSL) {
-        const int32_t n = plain(slots[slot].fSocket);
-        return Passed(n) ? n : socket_error;
-    }
-    const int32_t n = secure(slots[slot].fSSL);
-    if (Passed(n) || n == TOVA_E_NOMEM)
-        return n;
-    if (n == TOVA_E_SSL_CLOSED && socket_error == TOVA_E_HTTP_TCP_READ)
-        return 0;
-    return n == TOVA_E_SSL_SOCKET_READ || n == TOVA_E_SSL_SOCKET_WRITE ? socket_error : tls_error;
+    const tova_bool tls = slots[slot].fSSL ? tova_true : tova_false;
+    const int32_t n = tls ? secure(slots[slot].fSSL) : plain(slots[slot].fSocket);
+    return OlderAnswers(slots) ? HTTPSocket_TransferAnswerOlder(n, tls, read) : HTTPSocket_TransferAnswer(n, tls, read);
 }
 
 int32_t iHTTPSocket_Read(THTTPSocketSlot* slots, int32_t slot, void* buffer, int32_t length)
 {
     return Transfer(
         slots, slot, [&](int32_t socket) { return tovaTCPReadPeer(socket, buffer, length); },
-        [&](TSSL* ssl) { return TSSL_Read(ssl, buffer, length); }, TOVA_E_HTTP_TCP_READ, TOVA_E_HTTP_SSL_READ);
+        [&](TSSL* ssl) { return TSSL_Read(ssl, buffer, length); }, tova_true);
 }
 
 int32_t iHTTPSocket_Write(THTTPSocketSlot* slots, int32_t slot, const void* bytes, int32_t length)
 {
     return Transfer(
         slots, slot, [&](int32_t socket) { return tovaTCPWritePeer(socket, bytes, length); },
-        [&](TSSL* ssl) { return TSSL_Write(ssl, bytes, length); }, TOVA_E_HTTP_TCP_WRITE, TOVA_E_HTTP_SSL_WRITE);
+        [&](TSSL* ssl) { return TSSL_Write(ssl, bytes, length); }, tova_false);
 }
 
 int32_t iHTTPSocket_CanReadWrite(THTTPSocketSlot* slots, int32_t slot, int32_t mode)
@@ -127,13 +131,6 @@ void iHTTPSocket_CloseNotify(THTTPSocketSlot* slots, int32_t slot)
         (void)TSSL_Write(slots[slot].fSSL, nullptr, 0);
 }
 
-// The pool's own tables have its socket slots as user value.
-const THTTPStreamPool* PoolOfSlots(const THTTPSocketSlot* slots)
-{
-    return reinterpret_cast<const THTTPStreamPool*>(reinterpret_cast<const uint8_t*>(slots) -
-                                                    offsetof(THTTPStreamPool, fSlots));
-}
-
 int32_t iHTTPSocket_NewSSL(THTTPSocketSlot* slots, int32_t slot, uint32_t flags, const char* host, int32_t, int32_t port)
 {
     TSSLClass* klass = PoolOfSlots(slots)->fSSLClass;
@@ -153,24 +150,9 @@ int32_t iHTTPSocket_Handshake(THTTPSocketSlot* slots, int32_t slot)
         return -1;
     TSSL* ssl = slots[slot].fSSL;
     const int32_t n = TSSL_ConnectProgress(ssl);
-    switch (n) {
-    case 0:
-    case TOVA_E_NOMEM:
-    case TOVA_E_IOSLEEP:
-    case TOVA_E_WOULDBLOCK:
-        return n;
-    case TOVA_E_SSL_HELLO_REFUSED:
-        return TOVA_E_HTTP_TLS_FALLBACK;
-    case TOVA_E_SSL_CLOSED:
-        return (TSSL_StateFlags(ssl) & TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED) ? TOVA_E_HTTP_SSL_HANDSHAKE
-                                                                               : TOVA_E_HTTP_TCP_READ;
-    case TOVA_E_SSL_SOCKET_WRITE:
-        return TOVA_E_HTTP_TCP_WRITE;
-    case TOVA_E_SSL_SOCKET_READ:
-        return TOVA_E_HTTP_TCP_READ;
-    default:
-        return TOVA_E_HTTP_SSL_HANDSHAKE;
-    }
+    // The state flags are read only when the answer needs them.
+    const uint32_t state = n == TOVA_E_SSL_CLOSED ? TSSL_StateFlags(ssl) : 0;
+    return OlderAnswers(slots) ? HTTPSocket_HandshakeAnswerOlder(n, state) : HTTPSocket_HandshakeAnswer(n, state);
 }
 
 void iHTTPSocket_SSLInfo(THTTPSocketSlot* slots, int32_t slot, THTTPStreamSSLInfo* info)
@@ -269,6 +251,53 @@ int32_t Getter(THTTPStreamPool* self, int32_t desc, uint32_t item, THTTPStreamSS
 }
 
 }  // namespace
+
+int32_t HTTPSocket_TransferAnswer(int32_t n, tova_bool secure, tova_bool read)
+{
+    const int32_t socket_error = read ? TOVA_E_HTTP_TCP_READ : TOVA_E_HTTP_TCP_WRITE;
+    if (!secure)
+        return Passed(n) ? n : socket_error;
+    if (Passed(n) || n == TOVA_E_NOMEM)
+        return n;
+    if (n == TOVA_E_SSL_CLOSED && read)
+        return 0;
+    if (n == TOVA_E_SSL_SOCKET_READ || n == TOVA_E_SSL_SOCKET_WRITE)
+        return socket_error;
+    return read ? TOVA_E_HTTP_SSL_READ : TOVA_E_HTTP_SSL_WRITE;
+}
+
+int32_t HTTPSocket_TransferAnswerOlder(int32_t n, tova_bool secure, tova_bool read)
+{
+    return secure && read && n == TOVA_E_SSL_CLOSED ? 0 : n;
+}
+
+int32_t HTTPSocket_HandshakeAnswer(int32_t n, uint32_t state_flags)
+{
+    switch (n) {
+    case 0:
+    case TOVA_E_NOMEM:
+    case TOVA_E_IOSLEEP:
+    case TOVA_E_WOULDBLOCK:
+        return n;
+    case TOVA_E_SSL_HELLO_REFUSED:
+        return TOVA_E_HTTP_TLS_FALLBACK;
+    case TOVA_E_SSL_CLOSED:
+        return (state_flags & TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED) ? TOVA_E_HTTP_SSL_HANDSHAKE : TOVA_E_HTTP_TCP_READ;
+    case TOVA_E_SSL_SOCKET_WRITE:
+        return TOVA_E_HTTP_TCP_WRITE;
+    case TOVA_E_SSL_SOCKET_READ:
+        return TOVA_E_HTTP_TCP_READ;
+    default:
+        return TOVA_E_HTTP_SSL_HANDSHAKE;
+    }
+}
+
+int32_t HTTPSocket_HandshakeAnswerOlder(int32_t n, uint32_t state_flags)
+{
+    if (n != TOVA_E_SSL_CLOSED)
+        return n;
+    return (state_flags & TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED) ? TOVA_E_HTTP_SSL_HANDSHAKE : TOVA_E_HTTP_TCP_READ;
+}
 
 void THTTPStreamSSLInfo_Init(THTTPStreamSSLInfo* info)
 {

@@ -1,6 +1,7 @@
 // URL string operations: comparisons, derived URL strings, escaping and mailto: fields.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tova/libinet/tests/tova_url_test_support.h"
@@ -133,6 +134,52 @@ TEST_F(URLOpsTest, DerivedURLs)
         }
         EXPECT_EQ(made, r.out) << r.op << " " << r.in;
         TFixedString_AddRefCount(url, -1);
+    }
+}
+
+// The BREK08-2nd handsets add a query by the scheme's text: only an exact
+// "javascript:" URL keeps its own, so data: and tel: URLs take one, and a
+// scheme in other letters is no exception.
+TEST_F(URLOpsTest, OlderQueryGoesOnByTheSchemeText)
+{
+    struct Row {
+        const char* in;
+        tova_bool append;
+        const char* master;
+        const char* older;
+    } rows[] = {
+        {"http://a/p?b#f", tova_false, "http://a/p?a=1#f", "http://a/p?a=1#f"},
+        {"http://a/p?b#f", tova_true, "http://a/p?b&a=1#f", "http://a/p?b&a=1#f"},
+        {"  http://a/p  ", tova_false, "http://a/p?a=1", "http://a/p?a=1"},
+        {"javascript:go()", tova_false, "javascript:go()", "javascript:go()"},
+        {"JavaScript:go()#x", tova_false, "JavaScript:go()#x", "JavaScript:go()?a=1#x"},
+        {"data:text/plain,x", tova_false, "data:text/plain,x", "data:text/plain,x?a=1"},
+        {"tel:123", tova_true, "tel:123", "tel:123?a=1"},
+    };
+    for (const Row& r : rows) {
+        TURLString url = NewURL(r.in);
+        EXPECT_EQ(Take(URLString_MakeURLWithQueryX(&fRegistry, url, "a=1", 3, r.append)), r.master) << r.in;
+        fRegistry.fFlags |= TOVA_URLSCHEMEINFO_FLAG_OLDER;
+        EXPECT_EQ(Take(URLString_MakeURLWithQueryX(&fRegistry, url, "a=1", 3, r.append)), r.older) << r.in;
+        fRegistry.fFlags &= ~uint32_t(TOVA_URLSCHEMEINFO_FLAG_OLDER);
+        TFixedString_AddRefCount(url, -1);
+    }
+}
+
+TEST_F(URLOpsTest, OlderEffectivePort)
+{
+    struct Row {
+        const char* url;
+        int32_t port;
+    } rows[] = {
+        {"https://h/x", 443},  {"HTTP://h/x", 80},           {"http://h:8080/x", 8080},
+        {"http://h:8o/x", -8}, {"http://h:99999999999/", -8}, {"ftp://h/x", -5},
+        {"http://[::1]:81/", 81},
+    };
+    for (const Row& r : rows) {
+        TURLStringParts parts;
+        URLString_Parse(r.url, int32_t(strlen(r.url)), &parts);
+        EXPECT_EQ(URLString_EffectivePortOlder(&parts), r.port) << r.url;
     }
 }
 

@@ -758,6 +758,76 @@ TEST(CertificateNames, AWalkGivesEveryValueOrOnlyTheCommonNames)
     }
 }
 
+// The BREK08-2nd check of a server's name: the subject's common names in
+// order, a wildcard matching only itself.
+TEST(CertificateNames, TheOlderCheckTakesCommonNamesWithoutWildcards)
+{
+    auto common_name = [](uint8_t tag, const std::string& text) {
+        std::string pair = std::string("\x06\x03\x55\x04\x03", 5) + char(tag) + char(text.size()) + text;
+        pair = "\x30" + std::string(1, char(pair.size())) + pair;
+        return "\x31" + std::string(1, char(pair.size())) + pair;
+    };
+    const std::string country = std::string("\x31\x0B\x30\x09\x06\x03\x55\x04\x06\x13\x02JP", 13);
+    struct Row {
+        const char* name;
+        std::string rdns;
+        const char* host;
+        int32_t max_length;
+        int32_t result;
+    } rows[] = {
+        {"a wildcard stands for no label", common_name(19, "*.example.com"), "www.example.com", -1, 2},
+        {"a wildcard matches itself", common_name(19, "*.example.com"), "*.example.com", -1, 0},
+        {"letter case aside, printable", country + common_name(19, "WWW.Example.com"), "www.example.COM", -1, 0},
+        {"letter case aside, type 12", common_name(12, "A.test"), "a.TEST", -1, 0},
+        {"letter case counts, type 20", common_name(20, "A.test"), "a.test", -1, 2},
+        {"bytes equal, type 20", common_name(20, "a.test"), "a.test", -1, 0},
+        {"the second name", common_name(19, "b.test") + common_name(19, "a.test"), "a.test", -1, 0},
+        {"a longer name", common_name(19, "a.test.x"), "a.test", -1, 2},
+        {"an empty name ends the walk", common_name(19, "") + common_name(19, "a.test"), "a.test", -1, 2},
+        {"a name over the limit ends it", common_name(19, "long.test") + common_name(19, "a.test"), "a.test", 8, 2},
+        {"within the limit", common_name(19, "a.test"), "a.test", 6, 0},
+        {"a limit of 0", common_name(19, "a.test"), "a.test", 0, 2},
+        {"no common name", country, "JP", -1, 2},
+    };
+    for (const Row& r : rows) {
+        TCert cert{};
+        cert.fSubject = TCertDN{reinterpret_cast<const uint8_t*>(r.rdns.data()), int32_t(r.rdns.size()), 0, -1, 0};
+        EXPECT_EQ(TCert_CheckServerNameOlder(&cert, r.host, int32_t(strlen(r.host)), r.max_length), r.result)
+            << r.name;
+    }
+}
+
+// A class with the older handsets' flag checks the server's certificate by
+// its common name, which names no address: a connection by address no
+// longer verifies, one by name still does.
+TEST_F(SSLTest, TheOlderNameCheckReplacesTheLibrarysOnTheHandshake)
+{
+    TlsTestServer server({TlsTestServer::Mode::Echo});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, server.CertFile().c_str(), nullptr), TOVA_E_OK);
+    Confirmation confirm;
+    confirm.fAnswer = 0;
+    SSL_SetServerCertConfirmProc(&fClass, Confirmation::Proc, &confirm);
+    struct Row {
+        bool older;
+        const char* host;
+        uint32_t bits;
+    } rows[] = {{false, "127.0.0.1", 0}, {true, "127.0.0.1", TOVA_CERT_VERIFY_HOST}, {true, "LocalHost.", 0},
+                {true, "other.invalid", TOVA_CERT_VERIFY_HOST}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.host) + (r.older ? " older" : " master"));
+        SSL_SetFlag(&fClass, TOVA_SSL_CLASS_OLDER_NAMES, r.older ? tova_true : tova_false);
+        SSL_ClearSessionCache(&fClass);
+        confirm = Confirmation{};
+        confirm.fAnswer = 0;
+        TSSL* ssl = Connect(server, r.host);
+        EXPECT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }),
+                  r.bits ? int32_t(TOVA_E_SSL_CERT_REFUSED) : int32_t(TOVA_E_OK));
+        EXPECT_EQ(confirm.fBits, r.bits);
+        Close(ssl);
+    }
+    SSL_SetFlag(&fClass, TOVA_SSL_CLASS_OLDER_NAMES, tova_false);
+}
+
 TEST_F(SSLTest, CertificateListsAndTheSessionStore)
 {
     static const uint8_t kDer[] = {0x30, 0x03, 0x02, 0x01, 0x01};

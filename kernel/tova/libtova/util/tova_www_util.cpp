@@ -676,6 +676,45 @@ int32_t WWWUtil_InputFormatLength(const char* mask, int32_t length)
     }
 }
 
+namespace {
+
+// Walks the mask over the text: `next` gives the text's next code (false at
+// its end), `ended` tells whether nothing of the text is left, and `fits`
+// whether a code fits a letter's categories.
+template <typename Next, typename Ended, typename Fits>
+tova_bool MatchMask(const char* mask, int32_t length, Next next, Ended ended, Fits fits)
+{
+    int32_t at = 0;
+    for (;;) {
+        MaskElement element = NextMaskElement(mask, length, &at);
+        uint32_t code;
+        switch (element.fKind) {
+        case MaskKind::kEnd:
+            // Text left over does not fit.
+            return ended() ? tova_true : tova_false;
+        case MaskKind::kMalformed:
+            return tova_true;
+        case MaskKind::kExact:
+            if (!next(&code) || code != element.fByte)
+                return tova_false;
+            break;
+        case MaskKind::kStar:
+            while (next(&code))
+                if (!fits(code, element.fClass))
+                    return tova_false;
+            return tova_true;
+        case MaskKind::kOne:
+        case MaskKind::kCounted:
+            for (int32_t i = 0; i < element.fCount; ++i)
+                if (!next(&code) || !fits(code, element.fClass))
+                    return tova_false;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 tova_bool WWWUtil_CheckInputFormat(TString text, const char* mask, int32_t length, int32_t charset)
 {
     if (mask == nullptr || length <= 0 || tova_ss_istreq_cs(mask, length, "*m"))
@@ -705,49 +744,32 @@ tova_bool WWWUtil_CheckInputFormat(TString text, const char* mask, int32_t lengt
         offset = it.fByteOffset;
         return true;
     };
-    tova_bool result = tova_true;
-    int32_t at = 0;
-    bool done = false;
-    while (!done) {
-        MaskElement element = NextMaskElement(mask, length, &at);
-        uint32_t code;
-        switch (element.fKind) {
-        case MaskKind::kEnd:
-            // Text left over does not fit.
-            result = offset >= text_length;
-            done = true;
-            break;
-        case MaskKind::kMalformed:
-            result = tova_true;
-            done = true;
-            break;
-        case MaskKind::kExact:
-            if (!next(&code) || code != element.fByte) {
-                result = tova_false;
-                done = true;
-            }
-            break;
-        case MaskKind::kStar:
-            result = tova_true;
-            while (next(&code))
-                if (!FitsClass(code, element.fClass)) {
-                    result = tova_false;
-                    break;
-                }
-            done = true;
-            break;
-        case MaskKind::kOne:
-        case MaskKind::kCounted:
-            for (int32_t i = 0; i < element.fCount; ++i) {
-                if (!next(&code) || !FitsClass(code, element.fClass)) {
-                    result = tova_false;
-                    done = true;
-                    break;
-                }
-            }
-            break;
-        }
-    }
+    const tova_bool result = MatchMask(mask, length, next, [&] { return offset >= text_length; }, FitsClass);
+    if (text)
+        tova_std_vhandle_unlock(text);
+    return result;
+}
+
+tova_bool WWWUtil_CheckInputFormatBytes(TString text, const char* mask, int32_t length)
+{
+    if (mask == nullptr || length <= 0 || tova_ss_istreq_cs(mask, length, "*m"))
+        return tova_true;
+    const int32_t text_length = text ? TString_Length(text) : 0;
+    const auto* bytes = text ? static_cast<const uint8_t*>(tova_std_vhandle_lock(text)) : nullptr;
+    int32_t offset = 0;
+    auto next = [&](uint32_t* out_code) {
+        if (offset >= text_length)
+            return false;
+        *out_code = bytes[offset++];
+        return true;
+    };
+    // Only ASCII fits, and a digit code takes digits alone.
+    auto fits = [](uint32_t code, uint8_t cls) {
+        if (cls == (TOVA_LATIN1_DIGIT | TOVA_LATIN1_SPACE))
+            cls = TOVA_LATIN1_DIGIT;
+        return code < 0x80 && (kLatin1.fBytes[code] & cls) != 0;
+    };
+    const tova_bool result = MatchMask(mask, length, next, [&] { return offset >= text_length; }, fits);
     if (text)
         tova_std_vhandle_unlock(text);
     return result;

@@ -116,3 +116,6 @@ enum : uint8_t {
 // The characters the mask stands for, -1 when it is malformed.
 int32_t WWWUtil_InputFormatLength(const char* mask, int32_t length);
 tova_bool WWWUtil_CheckInputFormat(TString text, const char* mask, int32_t length, int32_t charset);
+// The BREK08-2nd handsets' check: the mask goes over the text's bytes, one
+// a position; only ASCII bytes fit a letter, and N takes digits alone.
+tova_bool WWWUtil_CheckInputFormatBytes(TString text, const char* mask, int32_t length);

@@ -231,6 +231,7 @@ struct TPageDepotClass {
     // The BREK06-2nd handsets' way of dropping an event target: the focus
     // ends that named it are cleared without the orders being made again.
     tova_bool fTargetDropKeepsOrders;
+    tova_bool fInputFormatBytes;  // format masks go over the entered bytes (WWWUtil_CheckInputFormatBytes)
     TPageDepotFocusOrderProc fFocusOrderProc;      // nil: the built-in orders
     TPageDepotFocusInitialProc fFocusInitialProc;  // nil: TPageDepot_FocusInitial
     TPageDepotContentRequestProc fContentRequestProc;

@@ -359,7 +359,9 @@ int32_t TPageDepot_ValidateInputValue(TPageDepot* depot, const TPageInput* recor
     const int32_t mask_length = record->fInputFormat ? TString_Length(record->fInputFormat) : 0;
     if (mask_length <= 0 || empty) return 1;
     const auto* mask = static_cast<const char*>(tova_std_vhandle_lock(record->fInputFormat));
-    const bool matches = WWWUtil_CheckInputFormat(text, mask, mask_length, record->fCharset) != 0;
+    const bool bytes = depot->fClass && depot->fClass->fInputFormatBytes;
+    const bool matches = (bytes ? WWWUtil_CheckInputFormatBytes(text, mask, mask_length)
+                                : WWWUtil_CheckInputFormat(text, mask, mask_length, record->fCharset)) != 0;
     if (!matches && browser) {
         // The notice gets copies of the mask and of what was entered, both zero-ended.
         const auto* entered = static_cast<const char*>(tova_std_vhandle_lock(text));

@@ -22,6 +22,7 @@
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonWnd.h"
 #include "script/tjs_engine.h"
 #include "package/tova/package/mime/tova_mime_gen.h"
+#include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -454,6 +455,18 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     if (Kernel_Generation().fBrowsingModes)
         TBrowser_UseBrowsingModes(browser);
     TNmlScriptor_SetInstanceSetsLineLength(!Kernel_Generation().fMimeInstanceNoLineLength);
+    TBrowser_PageDepotClass(browser)->fInputFormatBytes = Kernel_Generation().fInputFormatBytes;
+    // The URL, network and secure-connection modules link into test
+    // programs without a generation record, so they read the older forms
+    // from their own words.
+    if (Kernel_Generation().fURLStringsOlder)
+        browser->fURLSchemeInfo.fFlags |= TOVA_URLSCHEMEINFO_FLAG_OLDER;
+    if (Kernel_Generation().fCertNamesOlder)
+        SSL_SetFlag(&browser->fSSL, TOVA_SSL_CLASS_OLDER_NAMES, tova_true);
+    if (Kernel_Generation().fNetworkOlder && browser->fHTTPChannel) {
+        browser->fHTTPChannel->fStreamClass.fCookieStore.fOptions |= TOVA_HTTPCOOKIE_OPT_OLDER;
+        browser->fHTTPChannel->fStreamClass.fPool.fFlags |= TOVA_HTTP_POOL_OLDER_ANSWERS;
+    }
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);

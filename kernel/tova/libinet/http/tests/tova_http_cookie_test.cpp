@@ -387,6 +387,117 @@ TEST_F(CookieTest, EditedLinesNeverSpoilTheNextLoad)
     }
 }
 
+// The BREK08-2nd handsets' rules, beside the master's on the same values:
+// any scheme and any bytes, any Expires date the date parser reads, and a
+// Domain judged by its labels, not by the public-suffix lists.
+TEST_F(CookieTest, TheOlderRulesBesideTheMasters)
+{
+    struct Row {
+        const char* name;
+        const char* url;
+        const char* value;
+        int master;  // -1 not stored, else the stored cookie's flags
+        int older;
+    };
+    const int kDomain = TOVA_HTTPCOOKIE_DOMAIN;
+    const Row rows[] = {
+        {"a file: URL", "file:///C:/p.html", "a=1", -1, 0},
+        {"a 0x80 byte", "http://h.com/", "a=1\x80", -1, 0},
+        {"a control byte", "http://h.com/", "a=1\x01", -1, 0},
+        {"Expires with a day name and two-digit year", "http://h.com/", "a=1; expires=Friday, 31-Dec-25 23:59:59 GMT",
+         0, TOVA_HTTPCOOKIE_VALID_EXPIRES},
+        {"an unreadable Expires", "http://h.com/", "a=1; expires=soon", 0, 0},
+        {"two labels under com, capitals", "http://w.example.com/", "a=1; domain=.Example.COM", kDomain, kDomain},
+        {"two labels under uk", "http://w.co.uk/", "a=1; domain=.co.uk", -1, -1},
+        {"three labels under uk", "http://w.site.co.uk/", "a=1; domain=.site.co.uk", -1, kDomain},
+        {"two labels under jp, two letters first", "http://w.ab.jp/", "a=1; domain=.ab.jp", kDomain, -1},
+        {"the same as the host", "http://ab.jp/", "a=1; domain=ab.jp", kDomain, -1},
+        {"three labels under jp, two letters between", "http://w.x.ab.jp/", "a=1; domain=x.ab.jp", kDomain, kDomain},
+        {"two labels under jp, seven letters first", "http://w.example.jp/", "a=1; domain=.example.jp", kDomain,
+         kDomain},
+        {"a trailing dot", "http://w.example.com./", "a=1; domain=example.com.", -1, -1},
+    };
+    for (const Row& row : rows) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (older ? " (older)" : " (master)"));
+            THTTPCookieStore_ClearEntries(&fStore);
+            fStore.fOptions = older ? (fStore.fOptions | TOVA_HTTPCOOKIE_OPT_OLDER)
+                                    : (fStore.fOptions & ~uint32_t(TOVA_HTTPCOOKIE_OPT_OLDER));
+            EXPECT_EQ(Set(row.url, row.value), 0);
+            const THTTPCookieEntry* e = Find("a");
+            const int expected = older ? row.older : row.master;
+            EXPECT_EQ(e ? int(e->fFlag) : -1, expected);
+        }
+    }
+}
+
+// Cookies with a version attribute: the older handsets count a Domain's
+// labels here too, and never waive its leading dot.
+TEST_F(CookieTest, VersionedCookiesUnderTheOlderRules)
+{
+    struct Row {
+        const char* url;
+        const char* value;
+        uint32_t options;  // besides the version being read
+        int master;        // -1 not stored, else the stored cookie's flags
+        int older;
+    };
+    const int kStored = TOVA_HTTPCOOKIE_DOMAIN | TOVA_HTTPCOOKIE_VERSION1;
+    const Row rows[] = {
+        {"http://w.example.com/", "a=1; version=1; domain=.example.com", 0, kStored, kStored},
+        {"http://w.site.co.uk/", "a=1; version=1; domain=.site.co.uk", 0, -1, kStored},
+        {"http://w.ab.jp/", "a=1; version=1; domain=.ab.jp", 0, kStored, -1},
+        {"http://w.example.com/", "a=1; version=1; domain=example.com", TOVA_HTTPCOOKIE_OPT_V1_NO_DOT, kStored, -1},
+    };
+    const uint32_t base = fStore.fOptions & ~uint32_t(TOVA_HTTPCOOKIE_OPT_NO_VERSION);
+    for (const Row& row : rows) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(row.value) + (older ? " (older)" : " (master)"));
+            THTTPCookieStore_ClearEntries(&fStore);
+            fStore.fOptions = base | row.options | (older ? uint32_t(TOVA_HTTPCOOKIE_OPT_OLDER) : 0u);
+            EXPECT_EQ(Set(row.url, row.value), 0);
+            const THTTPCookieEntry* e = Find("a");
+            EXPECT_EQ(e ? int(e->fFlag) : -1, older ? row.older : row.master);
+        }
+    }
+}
+
+// The option that sends every cookie to the host's procedure is the
+// master's: the older handsets ask only in the ask mode.
+TEST_F(CookieTest, OnlyTheAskModeAsksTheHostOnTheOlderHandsets)
+{
+    fStore.fReceiveProc = [](THTTPCookieStore*, const char*, const char*, int32_t, void*) -> tova_bool {
+        return tova_false;
+    };
+    fStore.fOptions |= TOVA_HTTPCOOKIE_OPT_ALL_TO_PROC;
+    EXPECT_EQ(Set("http://h.com/", "a=1"), TOVA_E_GENERIC);
+    EXPECT_EQ(Count(), 0);
+    fStore.fOptions |= TOVA_HTTPCOOKIE_OPT_OLDER;
+    EXPECT_EQ(Set("http://h.com/", "a=1"), 0);
+    EXPECT_EQ(Count(), 1);
+    fStore.fCookieMode = TOVA_HTTP_COOKIE_MODE_CONFIRM;
+    EXPECT_EQ(Set("http://h.com/", "b=1"), TOVA_E_GENERIC);
+    fStore.fCookieMode = 2;
+    EXPECT_EQ(Set("http://h.com/", "c=1"), 0);
+    EXPECT_EQ(Count(), 1) << "another mode ignores the cookie";
+}
+
+TEST(CookieDomainLabels, TheOlderRuleCountsTheLabelsTheTopLevelAsksFor)
+{
+    struct Row {
+        const char* domain;
+        bool taken;
+    } rows[] = {
+        {"example.com", true}, {"EXAMPLE.Com", true}, {".example.com", true}, {"..example.com", false},
+        {"a..com", false},     {"example.com.", false}, {"com", false},        {"", false},
+        {"co.uk", false},      {"site.co.uk", true},   {"ab.jp", false},       {"x.ab.jp", true},
+        {"example.jp", true},  {"abc.jp", true},       {"1.2.3.4", true},      {"2.3.4", false},
+        {"10.4", false},       {"example.museum", true}, {"site.name", false}, {"my.site.name", true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HTTPCookie_IsOlderDomain(r.domain, int32_t(strlen(r.domain))) != 0, r.taken) << r.domain;
+}
+
 TEST_F(CookieTest, ConfirmModeAsksTheBrowser)
 {
     fStore.fCookieMode = TOVA_HTTP_COOKIE_MODE_CONFIRM;

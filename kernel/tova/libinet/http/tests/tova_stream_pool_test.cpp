@@ -189,6 +189,28 @@ TEST_F(StreamPoolTest, ClosingAQueuedEntryKeepsTheConnection)
     THTTPStreamPool_Close(&fPool, desc[0]);
 }
 
+// A connection the server resets: the master's pool reads it as its own
+// read failure, the BREK08-2nd pool hands the socket's answer on.
+TEST_F(StreamPoolTest, AResetConnectionReadsByThePoolsForm)
+{
+    PlainServer server;
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older" : "master");
+        fPool.fFlags = older ? (fPool.fFlags | TOVA_HTTP_POOL_OLDER_ANSWERS)
+                             : (fPool.fFlags & ~TOVA_HTTP_POOL_OLDER_ANSWERS);
+        const int32_t desc = Connected(server.fPort);
+        const int fd = TovaTestTCP::Accept(server.fListener, 2000);  // closed here, not by the server
+        ASSERT_GE(fd, 0);
+        const linger reset{1, 0};
+        ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset)), 0);
+        close(fd);
+        char buffer[16];
+        EXPECT_EQ(Until([&] { return THTTPStreamPool_ReadDirect(&fPool, desc, buffer, 16); }),
+                  older ? -1 : TOVA_E_HTTP_TCP_READ);
+        THTTPStreamPool_Close(&fPool, desc);
+    }
+}
+
 TEST_F(StreamPoolTest, KeepAliveLimitsAndDeadConnections)
 {
     PlainServer server;
@@ -298,6 +320,52 @@ TEST_F(StreamPoolTest, TimersAndTheirSuspension)
 }
 
 // ---- The proxy tunnel and TLS ---------------------------------------------------------------
+// What reads, writes and handshake steps answer the HTTP stream, in the
+// master and in the BREK08-2nd pool, which hands most answers on as they are.
+TEST(StreamPoolAnswers, TheOlderPoolHandsTheAnswersOn)
+{
+    struct Row {
+        int32_t n;
+        tova_bool secure;
+        tova_bool read;
+        int32_t master;
+        int32_t older;
+    } rows[] = {
+        {12, tova_false, tova_true, 12, 12},
+        {TOVA_E_IOSLEEP, tova_false, tova_true, TOVA_E_IOSLEEP, TOVA_E_IOSLEEP},
+        {TOVA_E_NOTFOUND, tova_false, tova_true, TOVA_E_HTTP_TCP_READ, TOVA_E_NOTFOUND},
+        {-1, tova_false, tova_false, TOVA_E_HTTP_TCP_WRITE, -1},
+        {TOVA_E_SSL_CLOSED, tova_true, tova_true, 0, 0},
+        {TOVA_E_SSL_CLOSED, tova_true, tova_false, TOVA_E_HTTP_SSL_WRITE, TOVA_E_SSL_CLOSED},
+        {TOVA_E_SSL_SOCKET_READ, tova_true, tova_true, TOVA_E_HTTP_TCP_READ, TOVA_E_SSL_SOCKET_READ},
+        {TOVA_E_SSL_SOCKET_WRITE, tova_true, tova_false, TOVA_E_HTTP_TCP_WRITE, TOVA_E_SSL_SOCKET_WRITE},
+        {-150, tova_true, tova_true, TOVA_E_HTTP_SSL_READ, -150},
+        {TOVA_E_NOMEM, tova_true, tova_false, TOVA_E_NOMEM, TOVA_E_NOMEM},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(HTTPSocket_TransferAnswer(r.n, r.secure, r.read), r.master) << r.n << " " << r.secure << r.read;
+        EXPECT_EQ(HTTPSocket_TransferAnswerOlder(r.n, r.secure, r.read), r.older) << r.n << " " << r.secure << r.read;
+    }
+    struct Step {
+        int32_t n;
+        uint32_t state;
+        int32_t master;
+        int32_t older;
+    } steps[] = {
+        {0, 0, 0, 0},
+        {TOVA_E_SSL_HELLO_REFUSED, 0, TOVA_E_HTTP_TLS_FALLBACK, TOVA_E_SSL_HELLO_REFUSED},
+        {TOVA_E_SSL_SOCKET_WRITE, 0, TOVA_E_HTTP_TCP_WRITE, TOVA_E_SSL_SOCKET_WRITE},
+        {TOVA_E_SSL_SOCKET_READ, 0, TOVA_E_HTTP_TCP_READ, TOVA_E_SSL_SOCKET_READ},
+        {-150, 0, TOVA_E_HTTP_SSL_HANDSHAKE, -150},
+        {TOVA_E_SSL_CLOSED, TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED, TOVA_E_HTTP_SSL_HANDSHAKE, TOVA_E_HTTP_SSL_HANDSHAKE},
+        {TOVA_E_SSL_CLOSED, 0, TOVA_E_HTTP_TCP_READ, TOVA_E_HTTP_TCP_READ},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(HTTPSocket_HandshakeAnswer(s.n, s.state), s.master) << s.n << " " << s.state;
+        EXPECT_EQ(HTTPSocket_HandshakeAnswerOlder(s.n, s.state), s.older) << s.n << " " << s.state;
+    }
+}
+
 class TunnelTest : public StreamPoolTest {
 protected:
     void SetUp() override

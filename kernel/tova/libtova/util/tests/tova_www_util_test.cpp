@@ -300,4 +300,32 @@ TEST_F(WWWUtilTankTest, InputFormatMasks)
     }
 }
 
+// The BREK08-2nd handsets check the mask against the text's bytes; the
+// master's check of the same texts beside it. Shift_JIS (1) for the two-byte
+// character.
+TEST_F(WWWUtilTankTest, InputFormatMasksOverBytes)
+{
+    struct Row {
+        const char* mask;
+        const char* text;
+        bool master;
+        bool older;
+    } rows[] = {
+        {"3N", "1 2", true, false},         {"3n", "1 2", true, true},        {"2M", "\x82\xA0", false, false},
+        {"M", "\x82\xA0", true, false},    {"*m", "\x82\xA0\x01", true, true}, {"A", "\xC4", true, false},
+        {"a", "\t", false, false},          {"X", "Q", true, true},          {"X", "q", false, false},
+        {"x", "7", true, true},             {"N\\-N", "1-2", true, true},     {"N", "12", false, false},
+        {"*A", "AB CD!", true, true},       {"*A", "ABc", false, false},     {"NQ", "1zz", true, true},
+        {"2N", "1", false, false},
+    };
+    for (const Row& r : rows) {
+        TString text = String_NewCS(r.text);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(WWWUtil_CheckInputFormat(text, r.mask, Len(r.mask), 1) != 0, r.master) << r.mask << " '" << r.text << "'";
+        EXPECT_EQ(WWWUtil_CheckInputFormatBytes(text, r.mask, Len(r.mask)) != 0, r.older)
+            << r.mask << " '" << r.text << "'";
+        tova_std_vhandle_free(text);
+    }
+}
+
 }  // namespace

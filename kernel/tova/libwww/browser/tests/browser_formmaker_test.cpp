@@ -283,6 +283,28 @@ TEST_F(FormMakerTest, AFieldIsRequiredByItsStyleOrByAFormatThatAsksForACharacter
     EXPECT_EQ(formats, "-,NNN,*N,NNN,*N,-");
 }
 
+// An entered text is checked against the field's format mask when the form
+// goes: by characters, or over its bytes on the BREK08-2nd handsets, whose
+// depot class says so (a digit code takes no space there).
+TEST_F(FormMakerTest, TheDepotClassChoosesHowAFormatMaskIsChecked)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/m",
+        "<html><body><form><input name=a style='-wap-input-format:\"3N\"'></form></body></html>"}});
+    ASSERT_TRUE(Show(server, "/m"));
+    TPageDepot* depot = Depot();
+    ASSERT_NE(depot->fClass, nullptr);
+    const tova_pix at = FirstFormInput();
+    ASSERT_NE(at, tova_pix_nil);
+    const TPageInput record = TPageDepot_ReadInput(depot, at);
+    TString entered = String_NewCS("1 2");
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(TPageDepot_ValidateInputValue(depot, &record, entered), 1);
+    depot->fClass->fInputFormatBytes = tova_true;
+    EXPECT_EQ(TPageDepot_ValidateInputValue(depot, &record, entered), 0);
+    depot->fClass->fInputFormatBytes = tova_false;
+    tova_std_vhandle_free(entered);
+}
+
 // A control is an atomic inline, or the content of a floated, positioned
 // or block box of its own, by its display, float and position.
 TEST_F(FormMakerTest, AControlsBoxFollowsItsDisplayFloatAndPosition)
