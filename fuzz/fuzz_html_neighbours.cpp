@@ -392,4 +392,6 @@ const uint8_t cTova_Style_TupleSizeTable[TOVA_STYLE_TUPLE_TYPES] = {};
 const TStyleNameInfo cTova_Style_NameInfo[TOVA_STYLE_NAME_COUNT] = {};
 void TStyleReader_BorderColors(const TStyleReader*, uint32_t out_colors[4]) { out_colors[0] = out_colors[1] = out_colors[2] = out_colors[3] = 0; }
 void TStyleTuple_SetWord(TStyleTuple*, int32_t, int32_t) {}
+// No tuple is found here, so none is read: the handset colour text of a style object reads 0.
+int32_t TStyleTuple_Word(const TStyleTuple*, int32_t) { return 0; }
 #endif
