@@ -82,8 +82,7 @@ struct TKernelGeneration {
     // BREK08-2nd URL strings, network, core library and certificates; each
     // flag off keeps the master's way.
     bool fURLStringsOlder;  // a query goes on every URL but an exact "javascript:" one
-    bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains;
-                            // the connection pool hands socket and TLS answers on as they are
+    bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains
     bool fInputFormatBytes; // input format masks go over the entered bytes
     bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
 };

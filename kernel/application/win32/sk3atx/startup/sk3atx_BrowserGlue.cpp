@@ -463,10 +463,12 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         browser->fURLSchemeInfo.fFlags |= TOVA_URLSCHEMEINFO_FLAG_OLDER;
     if (Kernel_Generation().fCertNamesOlder)
         SSL_SetFlag(&browser->fSSL, TOVA_SSL_CLASS_OLDER_NAMES, tova_true);
-    if (Kernel_Generation().fNetworkOlder && browser->fHTTPChannel) {
+    // The pool's older answers (TOVA_HTTP_POOL_OLDER_ANSWERS) stay off: the
+    // older request and error pages that read its raw codes are not here, and
+    // without them a refused hello is never retried and a refused certificate
+    // shows as a page that could not be loaded.
+    if (Kernel_Generation().fNetworkOlder && browser->fHTTPChannel)
         browser->fHTTPChannel->fStreamClass.fCookieStore.fOptions |= TOVA_HTTPCOOKIE_OPT_OLDER;
-        browser->fHTTPChannel->fStreamClass.fPool.fFlags |= TOVA_HTTP_POOL_OLDER_ANSWERS;
-    }
 
     glue->fToolkitControls = 0;
     glue->fWidgetContext = TPWSGlobalContext_New(browser);
