@@ -258,7 +258,8 @@ TEST_F(ZynIndexTest, AScanTypeOf32HasNoPrefilter)
     build();
     EXPECT_EQ(ZynPrefilter_New(index_, 32), nullptr);
     EXPECT_EQ(ZynGetError(), kZynErrorScanType);
-    EXPECT_NE(ZynPrefilter_New(index_, 31), nullptr) << "the common type may be scanned for";
+    prefilter_ = ZynPrefilter_New(index_, 31);
+    EXPECT_NE(prefilter_, nullptr) << "the common type may be scanned for";
 }
 
 TEST_F(ZynIndexTest, AFreedIndexGivesThePoolBack)
