@@ -8,19 +8,11 @@
 // with a UTF-16 byte-order mark is declared UTF-16 in that order), bits 6-7 the
 // piece size of the second run (1, 3, 17 or 256 bytes). Both runs must finish
 // with the same tree and leave the tank as it was; a failed check aborts.
-#include <cstdio>
-#include <cstdlib>
-
-#include "fuzz/fuzz_peers.h"
-#include "htmlparse_support.h"
-#include "tova/libtova/tank/tova_memory.h"
+#include "fuzz/fuzz_html_common.h"
 
 namespace {
 
-alignas(16) uint8_t gArea[8 * 1024 * 1024];
-
 constexpr int32_t kTypes[] = {TOVA_MIMEID_TEXT_HTML, TOVA_MIMEID_XHTML, TOVA_MIMEID_WAP_XHTML, TOVA_MIMEID_TEXT_HTML};
-constexpr size_t kPieces[] = {1, 3, 17, 256};
 
 }  // namespace
 
@@ -29,19 +21,8 @@ extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = tova_std_memory_initialize(gArea, sizeof gArea) != 0;
-    if (!started || size < 1 || size > 16384)
-        return 0;
-    const uint8_t options = data[0];
-    const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
-
-    const TTankUsage before = FuzzTankUsage();
-    {
-        HTMLParseHarness page;
-        HTMLParseOptions run;
-        // A page's scripts end at once: one that loops would spend the run's
-        // time limit in the loop guard (the engine has fuzz targets of its own).
-        run.fScriptStep = [](TPageScriptContext*, TPageThread* thread, int32_t*) { thread->fDone = tova_true; };
+    return FuzzHTML_WholeAndInPieces(data, size, [](HTMLParseHarness&, HTMLParseOptions& run, uint8_t options,
+                                                    const std::string& body) {
         run.fType = kTypes[options & 3];
         run.fFrameOptions = (options >> 2) & 7;
         run.fCharSet = (options & 0x20) ? -1 : TOVA_CHARSET_UTF_8;
@@ -49,20 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((options & 0x20) && body.size() >= 2 && uint8_t(body[0]) + uint8_t(body[1]) == 0xFF + 0xFE &&
             (uint8_t(body[0]) == 0xFF || uint8_t(body[0]) == 0xFE))
             run.fCharSet = uint8_t(body[0]) == 0xFF ? TOVA_CHARSET_UTF_16LE : TOVA_CHARSET_UTF_16BE;
-        if (!page.Parse(body, run))
-            abort();
-        const std::string whole = page.Dump();
-        run.fPiece = kPieces[options >> 6];
-        if (!page.Parse(body, run))
-            abort();
-        const std::string pieces = page.Dump();
         // A sniffed character set may be decided on less of a content that arrives in pieces.
-        if (run.fCharSet >= 0 && pieces != whole) {
-            fprintf(stderr, "in pieces of %zu:\n%s\nwhole:\n%s\n", run.fPiece, pieces.c_str(), whole.c_str());
-            abort();
-        }
-        page.Clear();
-    }
-    FuzzAbortUnlessTankUsage(before);
-    return 0;
+        return run.fCharSet >= 0;
+    });
 }
