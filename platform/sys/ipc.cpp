@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -452,10 +453,19 @@ void SharedMemory::close()
 namespace {
 
 // The system's semaphore names are one flat space for every user of the
-// machine, so the user's id keeps two users' objects of one name apart.
+// machine, so the user's id keeps two users' objects of one name apart, and
+// the runtime folder's name, where the other named objects live, keeps two
+// sessions' (or two test runs') apart as their folders do.
 std::string SemaphoreName(std::string_view name)
 {
-    return "/nexasim-" + std::to_string(getuid()) + "-" + EscapedName(name);
+    uint64_t folder = 1469598103934665603ull;  // FNV-1a over the folder's path
+    for (unsigned char c : RuntimeFolder()) {
+        folder ^= c;
+        folder *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(folder));
+    return "/nexasim-" + std::to_string(getuid()) + "-" + hex + "-" + EscapedName(name);
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ private:
 // A counting semaphore shared by name between processes. Unlike the objects
 // above it is the system's own and outlives its handles: it lasts until
 // Unlink(), and a process that ends while it holds a count does not give the
-// count back. Counts have no maximum beyond the system's.
+// count back. Counts have no maximum beyond the system's. Its name is this
+// user's within the runtime folder (RuntimeFolder()), as the objects above.
 class NamedSemaphore {
 public:
     NamedSemaphore() = default;

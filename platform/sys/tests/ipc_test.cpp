@@ -331,6 +331,35 @@ TEST_F(SemaphoreTest, CountTakenInAnotherProcessIsMissedUntilGivenBack)
     EXPECT_TRUE(semaphore.release());
 }
 
+// A semaphore is named within its runtime folder, as the other named
+// objects are: a process of another folder (another session, another test
+// run) does not meet it.
+TEST_F(SemaphoreTest, AnotherRuntimeFolderHasSemaphoresOfItsOwn)
+{
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    const std::string before = given ? given : "";
+    plat::test::ScratchFolder one{"plat-sem-a"}, two{"plat-sem-b"};
+    setenv("XDG_RUNTIME_DIR", one.native().c_str(), 1);
+    plat::NamedSemaphore semaphore;
+    ASSERT_TRUE(semaphore.create(name_, 1));
+    setenv("XDG_RUNTIME_DIR", two.native().c_str(), 1);
+    plat::NamedSemaphore other;
+    EXPECT_FALSE(other.open(name_)) << "one of another folder";
+    ASSERT_TRUE(other.create(name_, 0));
+    EXPECT_FALSE(other.alreadyExisted());
+    EXPECT_FALSE(other.tryWait()) << "its own count, not the other folder's";
+    plat::NamedSemaphore::Unlink(name_);
+    setenv("XDG_RUNTIME_DIR", one.native().c_str(), 1);
+    EXPECT_TRUE(semaphore.tryWait());
+    plat::NamedSemaphore again;
+    EXPECT_TRUE(again.open(name_)) << "the first folder's is still there";
+    plat::NamedSemaphore::Unlink(name_);
+    if (given)
+        setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST_F(SemaphoreTest, CreateOpensAnExistingOneWithItsCountAndOpenNeedsOne)
 {
     plat::NamedSemaphore missing;
