@@ -101,14 +101,43 @@ endfunction()
 # One kernel library: the line's modules whole, plus the generation folder's
 # sources, which carry the generation descriptor and what the build does
 # differently.
+#
+# A generation folder's exports.txt gives the build's export table (see
+# cmake/kernel_exports.py): the generation's sources are then compiled apart,
+# so that the table's entries can be made from the functions they and the
+# modules define before the library is linked.
 function(nx_kernel_deliverable name)
   cmake_parse_arguments(A "" "LINE;GENERATION" "" ${ARGN})
   file(GLOB gen_sources CONFIGURE_DEPENDS ${A_GENERATION}/*.cpp)
-  add_library(${name} SHARED ${gen_sources})
+  get_property(modules GLOBAL PROPERTY NX_KERNEL_${A_LINE}_MODULES)
+  set(table ${A_GENERATION}/exports.txt)
+  if(EXISTS ${table})
+    add_library(${name}_own OBJECT ${gen_sources})
+    nx_kernel_code(${name}_own)
+    target_include_directories(${name}_own PRIVATE ${NX_KERNEL_${A_LINE}_ROOT} ${PROJECT_SOURCE_DIR} ${A_GENERATION})
+    target_link_libraries(${name}_own PRIVATE ${modules})
+    set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_exports.cpp)
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}_exports.map)
+    set(inputs $<TARGET_OBJECTS:${name}_own>)
+    foreach(m IN LISTS modules)
+      list(APPEND inputs $<TARGET_FILE:${m}>)
+    endforeach()
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/kernel/generations/shared/*.txt)
+    add_custom_command(OUTPUT ${entries} ${map}
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/kernel_exports.py --nm ${CMAKE_NM} --list ${table}
+              --entries ${entries} --map ${map} --missing ${CMAKE_CURRENT_BINARY_DIR}/${name}_exports_missing.txt
+              ${inputs}
+      DEPENDS ${PROJECT_SOURCE_DIR}/cmake/kernel_exports.py ${table} ${lists} ${inputs} ${name}_own ${modules}
+      COMMAND_EXPAND_LISTS VERBATIM)
+    add_library(${name} SHARED $<TARGET_OBJECTS:${name}_own> ${entries})
+    target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  else()
+    add_library(${name} SHARED ${gen_sources})
+  endif()
   nx_kernel_code(${name})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
   target_include_directories(${name} PRIVATE ${NX_KERNEL_${A_LINE}_ROOT} ${PROJECT_SOURCE_DIR} ${A_GENERATION})
-  get_property(modules GLOBAL PROPERTY NX_KERNEL_${A_LINE}_MODULES)
   # Raw flags rather than $<LINK_LIBRARY:WHOLE_ARCHIVE,...>: modules that
   # depend on each other also appear as plain link items, which the feature
   # form refuses.

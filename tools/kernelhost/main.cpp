@@ -24,6 +24,7 @@
 #include "app/shell/skin.h"
 #include "common/handset_defaults.h"
 #include "common/operator_style_sheet.h"
+#include "control/export_table.h"
 #include "platform/com/bstr.h"
 #include "platform/loop/display.h"
 #include "platform/loop/loop.h"
@@ -564,13 +565,15 @@ struct Kernel {
 #undef KERNELHOST_EXPORT_MEMBER
 };
 
-// Resolves every export by its name; the names it cannot find are reported.
-bool Resolve(const plat::Library& library, Kernel& k)
+// Resolves every export by its name. A build has only the exports of its
+// generation: the ones the control requires of this version are reported
+// when missing, the others stay null.
+bool Resolve(const plat::Library& library, int32_t version, Kernel& k)
 {
     bool all = true;
 #define KERNELHOST_EXPORT_RESOLVE(name, result, params, args)                                    \
     k.name = library.function<TKernelExport_##name>(#name);                                \
-    if (!k.name) {                                                                         \
+    if (!k.name && sk3atx::ExportRequired(sk3atx::KX_##name, version)) {                   \
         std::fprintf(stderr, "kernelhost: %s has no %s\n", library.path().c_str(), #name); \
         all = false;                                                                       \
     }
@@ -936,6 +939,11 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             status = 1;
             break;
         }
+        if (options.pointer && !k.SetVPMode) {
+            std::fprintf(stderr, "kernelhost: %s has no virtual pointer (SetVPMode)\n", library.path().c_str());
+            status = 1;
+            break;
+        }
         if (options.pointer) {
             std::printf("result SetVPMode %d\n", k.SetVPMode(1));
             std::fflush(stdout);
@@ -1094,7 +1102,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Kernel k;
-    if (!Resolve(kernel, k))
+    if (!Resolve(kernel, version, k))
         return 1;
     gUntilSlot = options.untilSlot;
     gBoxAnswer = options.answer;

@@ -16,11 +16,14 @@
 #include "platform/loop/window.h"
 #include "platform/sys/library.h"
 #include "tova/libplate/pltoolkit.h"
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -486,15 +489,71 @@ TEST_F(CoreTimerTest, ProcedureRunsOnce)
     (void)CoreTimer_Kill(nullptr, id);
 }
 
-// Every export the control resolves is there by its plain name in each
-// first-line kernel.
-TEST(Exports, EveryFirstLineKernelHasEveryExport)
+// Each first-line kernel has by its plain name every export of the newest
+// build's table but the ones its build has not, and those it has not.
+TEST(Exports, EachFirstLineKernelHasTheExportsOfItsBuild)
 {
-    for (const char* name : {"nexasim_0901", "nexasim_0802", "nexasim_0801", "nexasim_0702", "nexasim_0602"}) {
+    const std::vector<std::string> older = {"ActivateBrowserWindow",         "CloseAllInactiveBrowserWindow",
+                                            "CloseBrowserWindow",            "EndFlashInputTextUTF8",
+                                            "GetCurrentFocusInfo",           "GetMaxTabsCount",
+                                            "HTMLTemplate_IsLoaded",         "SelectCurrentLinkWithNewWindow",
+                                            "SetLocationWithNewWindow",      "SetVPMode"};
+    const auto with = [&](std::initializer_list<const char*> more) {
+        std::vector<std::string> names = older;
+        names.insert(names.end(), more.begin(), more.end());
+        return names;
+    };
+    const struct {
+        const char* kernel;
+        std::vector<std::string> absent;
+    } rows[] = {
+        {"nexasim_0901", {}},
+        {"nexasim_0802", older},
+        {"nexasim_0801", with({"GetClipaSnipLM"})},
+        {"nexasim_0702", with({"GetClipaSnipLM", "SetMainWnd"})},
+        {"nexasim_0602", with({"GetClipaSnipLM", "SetMainWnd", "ClearFlashMobileSharedObject"})},
+    };
+    for (const auto& row : rows) {
         plat::Library kernel;
-        ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + name + ".so")) << kernel.error();
-        for (const char* exported : kKernelExportNames)
-            EXPECT_NE(kernel.symbol(exported), nullptr) << name << " lacks " << exported;
+        ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + row.kernel + ".so")) << kernel.error();
+        for (const char* exported : kKernelExportNames) {
+            const bool absent = std::find(row.absent.begin(), row.absent.end(), exported) != row.absent.end();
+            EXPECT_EQ(kernel.symbol(exported) == nullptr, absent) << row.kernel << " " << exported;
+        }
+    }
+}
+
+// The older kernels also export engine functions by their plain names, each
+// running the operation of its name; the sixth generation has no plug-in of
+// the later animation player to export.
+TEST(Exports, TheOlderKernelsExportTheEngineByName)
+{
+    const struct {
+        const char* kernel;
+        bool engine;
+        bool player;
+    } rows[] = {{"nexasim_0901", false, false}, {"nexasim_0802", true, true}, {"nexasim_0801", true, true},
+                {"nexasim_0702", true, true},   {"nexasim_0602", true, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kernel);
+        plat::Library kernel;
+        ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + row.kernel + ".so")) << kernel.error();
+        for (const char* name : {"tova_std_memory_alloc", "TBrowser_WindowReload", "HTTPStream_New", "SSL_Initialize"})
+            EXPECT_EQ(kernel.symbol(name) != nullptr, row.engine) << name;
+        EXPECT_EQ(kernel.symbol("TFlashLitePlugin_Play") != nullptr, row.player);
+        EXPECT_EQ(kernel.symbol("TNSPlugin_RegisterFlashLiteClass") != nullptr, row.engine);
+        using Inflate = void (*)(TRect*, int32_t, int32_t);
+        const auto inflate = kernel.function<Inflate>("TRect_Inflate");
+        ASSERT_EQ(inflate != nullptr, row.engine);
+        if (!inflate)
+            continue;
+        TRect r;
+        TRect_SetXYWH(&r, 10, 20, 30, 40);
+        TRect expected = r;
+        TRect_Inflate(&expected, 3, -4);
+        inflate(&r, 3, -4);
+        EXPECT_TRUE(TRect_IsEqual(&r, &expected));
+        EXPECT_NE(reinterpret_cast<void*>(inflate), reinterpret_cast<void*>(&TRect_Inflate));
     }
 }
 
