@@ -85,6 +85,9 @@ struct TKernelGeneration {
     bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains
     bool fInputFormatBytes; // input format masks go over the entered bytes
     bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
+
+    // BREK08-2nd host glue; 0 keeps the master's way.
+    int32_t fFlashAnimationLimit;  // the animations' content limit outside display mode 4 (0: 512,000 bytes)
 };
 
 enum : int32_t {
@@ -98,6 +101,7 @@ enum : int32_t {
     kContentComplete_ImagesOnly = 1,  // only GIF and JPEG pictures are complete by their structure
     kDownloadNotices_Master = 0,
     kDownloadNotices_NoScheduleNoStreaming = 1,
+    kDownloadNotices_NoStreaming = 2,
     kPaneArrival_Master = 0,
     kPaneArrival_Brek081 = 1,
 };

@@ -10,6 +10,7 @@ const TKernelGeneration gKernel_Generation = {
     .fFileTitle = "nexasim_0802",
     .fScriptFlags = TOVA_DOM_CLASS_NO_SCROLL_OFFSETS | TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS | TOVA_DOM_CLASS_NO_CRYPTO |
                     TOVA_DOM_CLASS_OLDER_STYLES,
+    .fDownloadNotices = kDownloadNotices_NoStreaming,
     .fPluginHostFlags = TOVA_NSPLUGIN_HOST_EVENTS_KEPT | TOVA_NSPLUGIN_HOST_TIMED_ONLY,
     .fMailFilterShiftJISRefs = true,
     .fMimeInstanceNoLineLength = true,
@@ -17,4 +18,5 @@ const TKernelGeneration gKernel_Generation = {
     .fNetworkOlder = true,
     .fInputFormatBytes = true,
     .fCertNamesOlder = true,
+    .fFlashAnimationLimit = 102400,
 };

@@ -1,5 +1,6 @@
 // Operator extensions: the operator glue, its browser client and key listener.
 #include "package/brek/brek_operator_glue.h"
+#include "generation.h"
 
 #include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
@@ -664,10 +665,13 @@ int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
     // A mail's animation is held to the smaller size the handset allows it.
     constexpr int32_t kLimit_MailAnimation = 92160;
     constexpr int32_t kLimit_Animation = 512000;
+    const int32_t older = Kernel_Generation().fFlashAnimationLimit;
     const CBrowserWnd* wnd = GetBrowserWnd();
     const int32_t mode = wnd ? wnd->fTerminal.fFlashDispMode : kFlashDisp_Normal;
     TBrowser_SetContentSizeLimit(glue->fBrowser, TOVA_MIMEID_FLASH,
-                                 mode == kFlashDisp_MailAnimation ? kLimit_MailAnimation : kLimit_Animation);
+                                 mode == kFlashDisp_MailAnimation ? kLimit_MailAnimation
+                                 : older > 0                      ? older
+                                                                  : kLimit_Animation);
     return 0;
 }
 

@@ -356,6 +356,8 @@ TDownloadNotice CBrowserClient_DownloadNotice(int32_t type, const char* url)
         return CBrowserClient_DownloadNotice_Brek081(type);
     if (type == kType_ScheduleData)
         return kScheduleNotice;
+    if (Kernel_Generation().fDownloadNotices == kDownloadNotices_NoStreaming)
+        return CBrowserClient_DownloadNotice_Brek081(type);
     for (const int32_t streaming : kStreamingTypes)
         if (streaming == type)
             return url && tova_ss_iprefix_cs(url, int32_t(std::strlen(url)), "mms:") ? kStreamingNotice : kNoNotice;

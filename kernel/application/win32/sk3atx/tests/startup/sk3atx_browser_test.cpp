@@ -217,43 +217,47 @@ TEST_F(CallbackTest, ErrorNoticeCodes)
 
 // A content no viewer takes goes to the host as the anchor event of the
 // handset's own application when its type has one, else as the error of an
-// unsupported content. The BREK08-1st handsets know neither the scheduler's
-// data nor the streaming types, which the newest take from "mms:" addresses.
+// unsupported content. The BREK08-2nd handsets know no streaming types, which
+// the newest take from "mms:" addresses; the BREK08-1st ones know neither
+// those nor the scheduler's data.
 TEST_F(CallbackTest, AnUnsupportedContentOfAnApplicationsTypeIsItsDownload)
 {
     struct Row {
         int32_t type;
         const char* url;
-        int32_t newest, older;  // kind of the anchor event, -1: the error notice
+        int32_t kinds[3];  // the anchor event's kind on the newest, BREK08-2nd, BREK08-1st; -1: the error notice
         int32_t text;
     };
     const Row rows[] = {
-        {50, "http://a.test/m.mid", 12, 12, 32},  {10009, "http://a.test/m", 12, 12, 32},
-        {68, "http://a.test/v.3gp", 8, 8, 29},    {70, "http://a.test/a.3gp", 8, 8, 29},
-        {10007, "http://a.test/f", 10, 10, 30},   {10017, "http://a.test/f", 13, 13, 48},
-        {10018, "http://a.test/d", 15, 15, 49},   {10019, "http://a.test/s", 16, 16, 50},
-        {10020, "http://a.test/c", 12, 12, 32},   {10028, "http://a.test/g", 19, 19, 52},
-        {10033, "http://a.test/s", 20, -1, 31},   {72, "mms://a.test/v.wmv", 14, -1, 33},
-        {73, "mms://a.test/v", 14, -1, 33},       {75, "mms://a.test/v", 14, -1, 33},
-        {77, "mms://a.test/v", 14, -1, 33},       {78, "mms://a.test/v", 14, -1, 33},
-        {10029, "mms://a.test/v", 14, -1, 33},    {74, "mms://a.test/v", -1, -1, 0},
-        {10030, "MMS://a.test/v", 14, -1, 33},    {72, "http://a.test/v.wmv", -1, -1, 0},
-        {65, "http://a.test/f.zip", -1, -1, 0},
+        {50, "http://a.test/m.mid", {12, 12, 12}, 32}, {10009, "http://a.test/m", {12, 12, 12}, 32},
+        {68, "http://a.test/v.3gp", {8, 8, 8}, 29},    {70, "http://a.test/a.3gp", {8, 8, 8}, 29},
+        {10007, "http://a.test/f", {10, 10, 10}, 30},  {10017, "http://a.test/f", {13, 13, 13}, 48},
+        {10018, "http://a.test/d", {15, 15, 15}, 49},  {10019, "http://a.test/s", {16, 16, 16}, 50},
+        {10020, "http://a.test/c", {12, 12, 12}, 32},  {10028, "http://a.test/g", {19, 19, 19}, 52},
+        {10033, "http://a.test/s", {20, 20, -1}, 31},  {72, "mms://a.test/v.wmv", {14, -1, -1}, 33},
+        {73, "mms://a.test/v", {14, -1, -1}, 33},      {75, "mms://a.test/v", {14, -1, -1}, 33},
+        {77, "mms://a.test/v", {14, -1, -1}, 33},      {78, "mms://a.test/v", {14, -1, -1}, 33},
+        {10029, "mms://a.test/v", {14, -1, -1}, 33},   {74, "mms://a.test/v", {-1, -1, -1}, 0},
+        {10030, "MMS://a.test/v", {14, -1, -1}, 33},   {72, "http://a.test/v.wmv", {-1, -1, -1}, 0},
+        {65, "http://a.test/f.zip", {-1, -1, -1}, 0},
     };
-    const TKernelGeneration older = {.fVersionId = 170, .fDownloadNotices = kDownloadNotices_NoScheduleNoStreaming};
+    const TKernelGeneration builds[] = {
+        {.fVersionId = 172},
+        {.fVersionId = 171, .fDownloadNotices = kDownloadNotices_NoStreaming},
+        {.fVersionId = 170, .fDownloadNotices = kDownloadNotices_NoScheduleNoStreaming},
+    };
     for (const Row& row : rows) {
-        for (const bool isOlder : {false, true}) {
-            std::optional<TKernelGenerationStandIn> standIn;
-            if (isOlder)
-                standIn.emplace(older);
+        for (int build = 0; build < 3; ++build) {
+            const TKernelGenerationStandIn standIn(builds[build]);
             TBrowserCommand command = Command(TOVA_BROWSER_CMD_ERRORNOTICE);
             command.fNoticeKind = 6;
             command.fErrorCode = row.type;
             std::strcpy(command.fMessage, row.url);
             host.Clear();
             (void)Dispatch(command);
-            const int32_t kind = isOlder ? row.older : row.newest;
-            const std::string what = std::to_string(row.type) + " " + row.url + (isOlder ? " older" : " newest");
+            const int32_t kind = row.kinds[build];
+            const std::string what = std::to_string(row.type) + " " + row.url + " on " +
+                                     std::to_string(builds[build].fVersionId);
             if (kind < 0) {
                 EXPECT_TRUE(host.Of(25).empty()) << what;
                 ASSERT_EQ(host.Of(10).size(), 1u) << what;
