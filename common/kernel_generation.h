@@ -86,8 +86,9 @@ struct TKernelGeneration {
     bool fInputFormatBytes; // input format masks go over the entered bytes
     bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
 
-    // BREK08-2nd host glue; 0 keeps the master's way.
+    // BREK08-2nd host glue and XML documents; 0 keeps the master's way.
     int32_t fFlashAnimationLimit;  // the animations' content limit outside display mode 4 (0: 512,000 bytes)
+    bool fXMLRulesOlder;           // XML and feeds: unknown names go, references 160 and 173 items, texts apart
 };
 
 enum : int32_t {

@@ -19,4 +19,5 @@ const TKernelGeneration gKernel_Generation = {
     .fInputFormatBytes = true,
     .fCertNamesOlder = true,
     .fFlashAnimationLimit = 102400,
+    .fXMLRulesOlder = true,
 };

@@ -703,6 +703,18 @@ void TBrowser_UseBrowsingModes(TBrowser* browser)
         browser->fPageClasses->fBrowsingModes = tova_true;
 }
 
+void TBrowser_UseOlderXMLRules(TBrowser* browser)
+{
+    if (!browser || !browser->fPageClasses)
+        return;
+    TBrowserPageClasses* classes = browser->fPageClasses;
+    for (TXMLContentParserClass* cls : {&classes->fDetachedParser, &classes->fFeedParsers[0].fBase,
+                                        &classes->fFeedParsers[1].fBase, &classes->fFeedParsers[2].fBase}) {
+        cls->fUnknownNamesDropped = true;
+        cls->fTextItemsApart = true;
+    }
+}
+
 void TBrowser_SetFrameOptions(TBrowser* browser, uint32_t options)
 {
     if (browser && browser->fPageClasses) browser->fPageClasses->fFrameOptions = options;

@@ -145,6 +145,8 @@ int32_t AddAttribute(TXMLContentParser* parser, TOutlineAttrBuilder* builder, co
                                             uri.Length(), local, local_length, &entry, &token) != 0)
             return kGoOn;
         const Language of = {entry, entry ? TContentParser_MLInfo(&parser->fBase, entry->fMLID) : nullptr};
+        if (!(IsTokenRecord(token) && of.fInfo) && ClassOf(parser)->fUnknownNamesDropped)
+            return kGoOn;
         if (!(IsTokenRecord(token) && of.fInfo ? TMarkupName_Init(&name, of.fInfo, token)
                                                : TMarkupName_InitString(&name, DefaultInfo(parser), local,
                                                                         local_length)))
@@ -164,8 +166,9 @@ int32_t AddAttribute(TXMLContentParser* parser, TOutlineAttrBuilder* builder, co
     const Language of = has_space ? space : element;
     const void* record =
         of.fEntry->fAttrLookup ? of.fEntry->fAttrLookup(nullptr, -2, local, local_length) : nullptr;
-    // A document without a language of its own keeps every attribute by its name.
-    if (!record && of.fEntry->fKey != -1)
+    // A document without a language of its own keeps every attribute by its
+    // name, but on the handsets that drop unknown names.
+    if (!record && (of.fEntry->fKey != -1 || ClassOf(parser)->fUnknownNamesDropped))
         return kGoOn;
     if (!MakeName(parser, of, record, local, local_length, &name))
         return kNoMem;
@@ -218,15 +221,19 @@ int32_t OnStartElement(TXMLContentHandler* handler, const char* uri, int32_t uri
         language = DefaultLanguage(parser);
     const void* record = language.fEntry->fElementLookup ? language.fEntry->fElementLookup(local, local_length)
                                                           : nullptr;
-    if (!IsTokenRecord(record))
+    const bool unknown = !IsTokenRecord(record);
+    if (unknown)
         language = {TxxMLSchema_FindEntry(Schema(parser), nullptr, -1, TOVA_xxMLSCHEMA_FIND_KEY), DefaultInfo(parser)};
+    const bool shared = unknown && ClassOf(parser)->fUnknownNamesDropped;
     TMarkupName name{};
-    if (!MakeName(parser, language, record, local, local_length, &name))
+    if (shared ? !TMarkupName_Init(&name, TxxMLSchema_Info(Schema(parser), TOVA_xxML_UNKNOWN), nullptr)
+               : !MakeName(parser, language, record, local, local_length, &name))
         return kNoMem;
     tova_pix chain = tova_pix_nil;
     uint32_t category = 0;
-    int32_t result =
-        BuildAttributes(parser, language, &name, uri, uri_length, local, local_length, attrs, &chain, &category);
+    int32_t result = shared ? kGoOn
+                            : BuildAttributes(parser, language, &name, uri, uri_length, local, local_length, attrs,
+                                              &chain, &category);
     if (result != kGoOn) {
         TMarkupName_Tidy(&name);
         if (result == kFatal)
@@ -392,7 +399,8 @@ int32_t OnCharacters(TXMLContentHandler* handler, const char* text, int32_t, int
     const tova_pix parent = parser->fCurrentElement;
     if (parser->fParserFlag & TOVA_XMLCP_REFERENCE) {
         const int32_t langset = CharSetInfo_GetLangSet(outline->fArchCharSet);
-        if (langset != TOVA_I18N_LANGSET_WESTERN && langset != TOVA_I18N_LANGSET_UNIVERSAL) {
+        if (ClassOf(parser)->fTextItemsApart ||
+            (langset != TOVA_I18N_LANGSET_WESTERN && langset != TOVA_I18N_LANGSET_UNIVERSAL)) {
             if (parser->fLastRefCode == 160)
                 return TPageOutline_AddNbspText(outline, parent, " ", 1, -1) ? kGoOn : kNoMem;
             if (parser->fLastRefCode == 173)
@@ -425,6 +433,8 @@ int32_t OnCharacters(TXMLContentHandler* handler, const char* text, int32_t, int
     const tova_pix item = TPageOutline_AddText(outline, parent, text, length, store, -1);
     if (item == tova_pix_nil)
         return kNoMem;
+    if (ClassOf(parser)->fTextItemsApart)
+        return kGoOn;
     // Texts stored back to back (a reference between two runs) become one item.
     const tova_pix prev = TTree_Prev(&outline->fTree, item);
     int32_t prev_offset = 0, prev_length = 0, offset = 0, item_length = 0;

@@ -53,6 +53,13 @@ struct TXMLContentParserClass {
     TXMLReaderTokenProc fReaderToken;  // the reader's own, which the parser's token hook passes tokens on to
     TXXMLTokenizerClass fTokenizerClass;
     TXMLReaderClass fReaderClass;
+    // The BREK08-2nd handsets' rules (off: the newest's): an element whose
+    // language does not know its name becomes the one unknown element,
+    // without its name or attributes, and an attribute of an unknown name
+    // goes; references to 160 and 173 always become their own items, and
+    // texts stored back to back stay apart.
+    bool fUnknownNamesDropped;
+    bool fTextItemsApart;
 };
 static_assert(offsetof(TXMLContentParserClass, fBase) == 0);
 

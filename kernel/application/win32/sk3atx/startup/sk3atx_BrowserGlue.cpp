@@ -454,6 +454,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     TBrowser_PluginRegistry(browser)->fHostFlags = Kernel_Generation().fPluginHostFlags;
     if (Kernel_Generation().fBrowsingModes)
         TBrowser_UseBrowsingModes(browser);
+    if (Kernel_Generation().fXMLRulesOlder)
+        TBrowser_UseOlderXMLRules(browser);
     TNmlScriptor_SetInstanceSetsLineLength(!Kernel_Generation().fMimeInstanceNoLineLength);
     TBrowser_PageDepotClass(browser)->fInputFormatBytes = Kernel_Generation().fInputFormatBytes;
     // The URL, network and secure-connection modules link into test

@@ -227,3 +227,41 @@ TEST_F(FeedNamesTest, TheGenericXMLNamesKeepTheirKindsInEveryFeedLanguage)
 }
 
 }  // namespace
+
+// The BREK08-2nd handsets keep no name that its language does not know: the
+// element becomes the one unknown element (dumped "?"), without attributes,
+// and an unknown attribute goes. A reference to 160 or 173 is always an item
+// of its own, and texts that follow each other stay apart.
+TEST_F(FeedNamesTest, TheOlderRulesDropUnknownNamesAndKeepTextsApart)
+{
+    const struct {
+        const char* fName;
+        int32_t fKey;
+        uint32_t fEntities;
+        const char* fText;
+        const char* fNewest;
+        const char* fOlder;
+    } cases[] = {
+        {"an element the feed's language does not know", 8, 0,
+         "<rss><Channel a='1'><author b='2'>x</author></Channel></rss>",
+         "<#rss >\n  <Channel  a=1>\n    <#author >\n      \"x\"\n",
+         "<#rss >\n  <? >\n    <#author >\n      \"x\"\n"},
+        {"a document of no language", -1, 0, "<a b='1'>t</a>", "<a  b=1>\n  \"t\"\n", "<? >\n  \"t\"\n"},
+        {"a namespaced attribute of no language", 8, 0,
+         "<rss xmlns:q='urn:q' q:z='1' version='2.0'/>", "<#rss  q:z{urn:q}=1 #version=2.0>\n",
+         "<#rss  #version=2.0>\n"},
+        {"a no-break space in a Western document", 8, TOVA_XMLCP_ENTITY_NBSP, "<rss>x&nbsp;y&#173;z</rss>",
+         "<#rss >\n  \"x\xC2\xA0y\xC2\xADz\"\n", "<#rss >\n  \"x\"\n  \" \" nbsp\n  \"y\"\n  \"-\"\n  \"z\"\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(c.fName) + (older ? ", older" : ", newest"));
+            XMLParse parse(TOVA_CHARSET_UTF_8, c.fKey, c.fEntities);
+            parse.fClass.fUnknownNamesDropped = older;
+            parse.fClass.fTextItemsApart = older;
+            ASSERT_TRUE(parse.Started());
+            EXPECT_EQ(parse.Parse(c.fText), TOVA_E_EOF);
+            EXPECT_EQ(parse.Dump(), older ? c.fOlder : c.fNewest);
+        }
+    }
+}
