@@ -708,6 +708,7 @@ void TBrowser_UseOlderXMLRules(TBrowser* browser)
     if (!browser || !browser->fPageClasses)
         return;
     TBrowserPageClasses* classes = browser->fPageClasses;
+    classes->fFormatter.fNamesAnyCase = true;
     for (TXMLContentParserClass* cls : {&classes->fDetachedParser, &classes->fFeedParsers[0].fBase,
                                         &classes->fFeedParsers[1].fBase, &classes->fFeedParsers[2].fBase}) {
         cls->fUnknownNamesDropped = true;

@@ -162,7 +162,8 @@ void TBrowser_SetFrameOptions(TBrowser* browser, uint32_t options);
 // HTML pages are parsed by the browsing mode of their pane from now on.
 void TBrowser_UseBrowsingModes(TBrowser* browser);
 // XML documents and feeds are read by the BREK08-2nd handsets' rules from
-// now on: names their languages do not know go, texts stay apart.
+// now on: names their languages do not know go, texts stay apart, the
+// predefined references are read in any case.
 void TBrowser_UseOlderXMLRules(TBrowser* browser);
 uint32_t TBrowser_FrameOptions(const TBrowser* browser);
 // Decodes a whole picture with the decoder registered under the id into the

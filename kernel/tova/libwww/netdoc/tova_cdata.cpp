@@ -207,6 +207,7 @@ void CDataFormatterClass_Initialize(TCDataFormatterClass* cls, void* user_data)
     cls->fUserData = user_data;
     memcpy(cls->fFlags, kDefaultContexts, sizeof(cls->fFlags));
     cls->fCharHook = nullptr;
+    cls->fNamesAnyCase = false;
 }
 
 void CDataFormatterClass_Finalize(TCDataFormatterClass*) {}
@@ -290,7 +291,8 @@ tova_bool TCDataFormatter_ResolveReference(TCDataFormatter* self, const char* na
     if (!terminated && (flags & TOVA_CDATA_NEED_SEMICOLON))
         return tova_false;
     uint32_t code = 0;
-    tova_bool found = XXMLTokenizer_ResolveReference(name, length, Strict(flags) ? tova_true : tova_false, &code);
+    const bool exact = Strict(flags) && !(self->fClass && self->fClass->fNamesAnyCase);
+    tova_bool found = XXMLTokenizer_ResolveReference(name, length, exact ? tova_true : tova_false, &code);
     if (!found && self->fResolveHook) {
         code = 0;
         found = self->fResolveHook(self, name, length, terminated, &code, flags);

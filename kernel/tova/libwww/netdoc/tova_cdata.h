@@ -51,6 +51,9 @@ struct TCDataFormatterClass {
     void* fUserData;
     uint32_t fFlags[TOVA_CDATA_CONTEXT_COUNT];
     TCDataCharHookProc fCharHook;
+    // The BREK08-2nd handsets read the five predefined names in any case,
+    // strict references too ("&AMP;" is an ampersand).
+    bool fNamesAnyCase;
 };
 
 struct TCDataFormatter {

@@ -265,3 +265,19 @@ TEST_F(FeedNamesTest, TheOlderRulesDropUnknownNamesAndKeepTextsApart)
         }
     }
 }
+
+// The BREK08-2nd handsets read the predefined names in any case: "&AMP;" in
+// a feed is an ampersand there, and an undeclared name on the newest.
+TEST_F(FeedNamesTest, TheOlderRulesReadThePredefinedNamesInAnyCase)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older" : "newest");
+        XMLParse parse(TOVA_CHARSET_UTF_8, 8);
+        parse.fFormatterClass.fNamesAnyCase = older;
+        ASSERT_TRUE(parse.Started());
+        EXPECT_EQ(parse.Parse("<rss>a&AMP;b&Lt;&#x41;</rss>"), older ? TOVA_E_EOF : TOVA_E_GENERIC);
+        if (older) {
+            EXPECT_EQ(parse.Dump(), "<#rss >\n  \"a&b<A\"\n");
+        }
+    }
+}
