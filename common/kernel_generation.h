@@ -89,6 +89,7 @@ struct TKernelGeneration {
     // BREK08-2nd host glue and XML documents; 0 keeps the master's way.
     int32_t fFlashAnimationLimit;  // the animations' content limit outside display mode 4 (0: 512,000 bytes)
     bool fXMLRulesOlder;           // XML and feeds: unknown names go, references 160 and 173 items, texts apart
+    bool fWindowReloadByFlag;      // a window reloads by a flag (set 512, clear 768), not by the mode 0 to 2
 };
 
 enum : int32_t {

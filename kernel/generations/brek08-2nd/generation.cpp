@@ -20,4 +20,5 @@ const TKernelGeneration gKernel_Generation = {
     .fCertNamesOlder = true,
     .fFlashAnimationLimit = 102400,
     .fXMLRulesOlder = true,
+    .fWindowReloadByFlag = true,
 };

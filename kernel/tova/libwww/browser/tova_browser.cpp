@@ -566,6 +566,8 @@ void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes)
 
 int32_t TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode)
 {
+    if (browser && browser->fWindowReloadByFlag)
+        mode = mode ? 1 : 2;
     if (!browser || !window || mode < 0 || mode > 2)
         return 0;
     // The reloaded page gives the focus back to the target at the same place.

@@ -1089,6 +1089,9 @@ struct TBrowser {
     // The steps a pane takes within its document and to a pending scroll,
     // as the kernel's generation has them (TOVA_PANE_STEPS_*; the host sets it).
     int32_t fPaneSteps;
+    // The BREK08-2nd handsets reload a window by a flag (set: mode 1, the
+    // request mode 512; clear: mode 2, 768), not by the mode 0, 1 or 2.
+    bool fWindowReloadByFlag;
 };
 
 enum : int32_t {

@@ -445,6 +445,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     TBrowser_PageDepotClass(browser)->fPlaceholderKind = Kernel_Generation().fImagePlaceholder;
     // How its handsets' panes move within a document and take a pending scroll.
     browser->fPaneSteps = Kernel_Generation().fPaneSteps;
+    browser->fWindowReloadByFlag = Kernel_Generation().fWindowReloadByFlag;
     TBrowser_PageDepotClass(browser)->fTargetDropKeepsOrders = Kernel_Generation().fTargetDropKeepsOrders;
     browser->fScriptEngineClass.fBind.fStyleReadByTable = Kernel_Generation().fStyleReadByTable;
     browser->fScriptEngineClass.fBind.fReloadAsNewRequest = Kernel_Generation().fReloadAsNewRequest;

@@ -235,4 +235,23 @@ TEST_F(BrowserWinAuditTest, TheRootPanesReloadAsksForItsContentInTheModesCacheMo
     TPageDepot_ForgetFocusState(fRoot);
 }
 
+// The BREK08-2nd handsets reload a window by a flag: any flag set is a plain
+// reload, none the reload that keeps the cache, and no flag is out of range.
+TEST_F(BrowserWinAuditTest, AWindowReloadByFlagTakesTheFlagsCacheMode)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadReloadablePage(fRoot, "<p>root</p>", "http://h/root"));
+    fBrowser.fWindowReloadByFlag = true;
+    const struct {
+        int32_t flag;
+        uint32_t cacheMode;
+    } rows[] = {{0, 0x300}, {1, 0x200}, {3, 0x200}, {-1, 0x200}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.flag);
+        ASSERT_EQ(TBrowser_WindowReload(&fBrowser, fWindow, row.flag), 1);
+        ASSERT_NO_FATAL_FAILURE(ExpectReloadLoad(fRoot, row.cacheMode));
+    }
+    fBrowser.fWindowReloadByFlag = false;
+    TPageDepot_ForgetFocusState(fRoot);
+}
+
 }  // namespace
