@@ -408,6 +408,76 @@ TEST_F(Brek082MemoryTest, BlocksCarryThisBuildsCategories)
     m::tova_std_memory_free(p);
 }
 
+TEST_F(Brek082MemoryTest, EachOperationNotifiesItsEvent)
+{
+    m::tova_std_memory_debug_set_notify_proc(Record);
+    const tova_handle h = m::tova_std_handle_alloc(10);
+    m::tova_std_handle_lock(h);
+    m::tova_std_handle_unlock(h);
+    m::tova_std_handle_locate_d(h);
+    m::tova_std_handle_unlocate_d(h);
+    m::tova_std_handle_free(h);
+    const tova_vhandle v = m::tova_std_vhandle_alloc(10);
+    m::tova_std_vhandle_lock(v);
+    m::tova_std_vhandle_unlock(v);
+    m::tova_std_vhandle_locate_d(v);
+    m::tova_std_vhandle_unlocate_d(v);
+    EXPECT_TRUE(m::tova_std_vhandle_realloc(v, 5000));
+    m::tova_std_vhandle_free(v);
+    void* p = m::tova_std_memory_alloc(10);
+    p = m::tova_std_memory_realloc(p, 20);
+    m::tova_std_memory_free(p);
+    EXPECT_TRUE(m::tova_lib_finalize());
+    const int32_t expected[] = {6, 8, 8, 9, 9, 7, 10, 12, 12, 13, 13, 14, 11, 3, 5, 4, 16};
+    std::vector<int32_t> seen;
+    for (const Event& e : gEvents)
+        seen.push_back(e.fEvent);
+    EXPECT_EQ(seen, std::vector<int32_t>(std::begin(expected), std::end(expected)));
+    EXPECT_EQ(gEvents[1].fSize, 1);
+    EXPECT_EQ(gEvents[2].fSize, -1);
+}
+
+TEST_F(Brek082MemoryTest, ZeroingFormsClearWhatAFreeLeftAndFinalizeFindsLeftovers)
+{
+    // Each zeroing form takes the place a plain block of its kind left filled.
+    struct Form {
+        std::function<uint8_t*()> fPlain;
+        std::function<void(uint8_t*)> fFree;
+        std::function<uint8_t*()> fZeroing;
+    };
+    static tova_handle h;
+    static tova_vhandle v;
+    const Form forms[] = {
+        {[] { return static_cast<uint8_t*>(m::tova_std_memory_alloc(3000)); },
+         [](uint8_t* p) { m::tova_std_memory_free(p); },
+         [] { return static_cast<uint8_t*>(m::tova_std_memory_zeroalloc(3000)); }},
+        {[] { return static_cast<uint8_t*>(m::tova_std_handle_lock(h = m::tova_std_handle_alloc(3000))); },
+         [](uint8_t*) { m::tova_std_handle_unlock(h), m::tova_std_handle_free(h); },
+         [] { return static_cast<uint8_t*>(m::tova_std_handle_lock(m::tova_std_handle_zeroalloc(3000))); }},
+        {[] { return static_cast<uint8_t*>(m::tova_std_vhandle_lock(v = m::tova_std_vhandle_alloc(3000))); },
+         [](uint8_t*) { m::tova_std_vhandle_unlock(v), m::tova_std_vhandle_free(v); },
+         [] { return static_cast<uint8_t*>(m::tova_std_vhandle_lock(m::tova_std_vhandle_calloc(300, 10))); }},
+    };
+    for (const Form& form : forms) {
+        uint8_t* dirty = form.fPlain();
+        std::memset(dirty, 0x5A, 3000);
+        form.fFree(dirty);
+        const uint8_t* p = form.fZeroing();
+        ASSERT_EQ(p, dirty);
+        EXPECT_TRUE(std::all_of(p, p + 3000, [](uint8_t b) { return b == 0; }));
+    }
+    TovaExpectAsserts asserts;
+    EXPECT_FALSE(m::tova_lib_finalize());
+    EXPECT_TRUE(asserts.Saw("mptrblk->fFree == TOVA_MEMORY_MPTRS_PER_BLK"));
+    EXPECT_TRUE(asserts.Saw("TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryBlocks) =="));
+    // A fixed block alone is found too.
+    ASSERT_TRUE(m::tova_lib_initialize(gArea, m::TOVA_MEMORY_AREA_BYTES));
+    EXPECT_TRUE(m::tova_std_memory_alloc(5000));
+    asserts.Clear();
+    EXPECT_FALSE(m::tova_lib_finalize());
+    EXPECT_EQ(asserts.Count(), 1u);
+}
+
 // Random allocations, frees, resizes, locks and compactions against a model of
 // what each block must hold.
 TEST_F(Brek082MemoryTest, RandomUseKeepsEveryBlocksContents)
