@@ -3,9 +3,8 @@
 
 #include <cstring>
 
-extern "C" uint32_t gTova_MemoryFrom;  // the kernel's one category word, pushed by allocation sites
-TOVA_PEER void tovaMemoryMutexLockPeer(void* mutex);
-TOVA_PEER int32_t tovaMemoryMutexUnlockPeer(void* mutex);
+#include "tova/libtova/tank/tova_memory_debug.h"
+
 
 namespace brek082 {
 namespace {
@@ -751,22 +750,13 @@ void Compact()
 
 // ---- Categories --------------------------------------------------------------------
 
+// This build's table is the newest kernel's without "[ICO]" and "[TBrowser]"
+// (its ids 42 and 43) and without "[Debug]" at its end.
 const char* tova_memory_from_name(uint32_t id)
 {
-    static const char* const kNames[] = {
-        "[anonymous]", "[Memory Heap Header]", "[Master Pointer Block]", "[TMemNode]", "[TPtrMemNode]", "[TBag]",
-        "[TSpecList]", "[TOpaqueList]", "[TSpecArray]", "[TOpaqueArray]", "[TLinearArray]", "[TFastVarBag]",
-        "[TVarBag]", "[TTree]", "[TString]", "[TFixedString]", "[TURLString]", "[TContent]", "[TContentSpec]",
-        "[TContentCoreSpec]", "[THTTPChannel]", "[TFilepChannel]", "[TDatapChannel]", "[TContentSpec.fContent]",
-        "[TRegion]", "[TPixelMap]", "[THTTPStream]", "[THTTPStream DNS Cache]", "[THTTPStream Auth Cache]",
-        "[HTTP Cache]", "[HTTP Received Header]", "[HTTP Cookies]", "[THTTPCredentialTemp]", "[SSL]", "[ASN.1]",
-        "[PKCS]", "[GIF]", "[PNG]", "[MNG]", "[JPEG]", "[BMP]", "[TCSSDict]", "[TDOMBind]", "[TBrowserHistory]",
-        "[TPageDepot]", "[TDocTree]", "[TPageLayout]", "[TElementStyle]", "[THTMLBoxTree]", "[TPageEditor]",
-        "[TIDE Wnd]", "[TIDE Graphics]", "[TIDE Event]", "[TIDE Timer]", "[TIDE Cursor]", "[TIDE ListCompo]", "[JS]",
-        "[TJSString]", "[TJSListContainer]", "[RegExp]", "[NSPlugin Browser]", "[NSPlugin Plugin]",
-    };
-    static_assert(sizeof kNames / sizeof kNames[0] == 62);
-    return id >= 1 && id <= 62 ? kNames[id - 1] : "[]";
+    if (id < 1 || id > 62)
+        return "[]";
+    return tova_std_memory_debug_category_name(id <= TOVA_MEMFROM_BMP ? id : id + 2, nullptr);
 }
 
 const TMemoryState& tova_memory_state() { return gState; }
@@ -962,8 +952,10 @@ void* tova_std_memory_realloc(void* address, int32_t size)
             Notify(EV_REALLOC, uintptr_t(address), q, size, UsableSize(q), 0);
             return q;
         }
-        if (address)
+        if (address) {
             ++LockCount(address);
+            From(address) = from;  // a run taken back carries category 1
+        }
         Notify(EV_REALLOC, uintptr_t(address), nullptr, size, 0, 0);
         if (size < 0)
             return nullptr;

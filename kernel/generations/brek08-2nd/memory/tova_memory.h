@@ -131,41 +131,36 @@ const TMemoryState& tova_memory_state();
 
 // Core-library start and end over the area; initialize answers 0 (with a
 // report) when the area cannot hold its own map and master-pointer blocks.
-tova_bool tova_lib_initialize(void* area, int32_t length);
+[[nodiscard]] tova_bool tova_lib_initialize(void* area, int32_t length);
 tova_bool tova_lib_finalize();
 
-tova_bool tova_std_memory_initialize(void* area, int32_t length);
+[[nodiscard]] tova_bool tova_std_memory_initialize(void* area, int32_t length);
 tova_bool tova_std_memory_finalize();
 void* tova_std_memory_set_mutex(void* mutex);
 tova_bool tova_std_memory_set_new_handler(tova_memory_new_handler proc, void* user);
 tova_bool tova_std_memory_clear_new_handler(tova_memory_new_handler proc, void* user);
 tova_memory_notify_proc tova_std_memory_debug_set_notify_proc(tova_memory_notify_proc proc);
 
-void* tova_std_memory_alloc(int32_t size);
-void* tova_std_memory_zeroalloc(int32_t size);
+[[nodiscard]] void* tova_std_memory_alloc(int32_t size);
+[[nodiscard]] void* tova_std_memory_zeroalloc(int32_t size);
 void tova_std_memory_free(void* address);
-void* tova_std_memory_realloc(void* address, int32_t size);
+[[nodiscard]] void* tova_std_memory_realloc(void* address, int32_t size);
 
-tova_handle tova_std_handle_alloc(int32_t size);
-tova_handle tova_std_handle_zeroalloc(int32_t size);
-tova_handle tova_std_handle_calloc(int32_t count, int32_t size);
-void tova_std_handle_free(tova_handle handle);
-int32_t tova_std_handle_size(tova_handle handle);
-void* tova_std_handle_lock(tova_handle handle);
-void tova_std_handle_unlock(tova_handle handle);
-void* tova_std_handle_locate_d(tova_handle handle);
-void tova_std_handle_unlocate_d(tova_handle handle);
-
-tova_vhandle tova_std_vhandle_alloc(int32_t size);
-tova_vhandle tova_std_vhandle_zeroalloc(int32_t size);
-tova_vhandle tova_std_vhandle_calloc(int32_t count, int32_t size);
-void tova_std_vhandle_free(tova_vhandle handle);
-int32_t tova_std_vhandle_size(tova_vhandle handle);
-void* tova_std_vhandle_lock(tova_vhandle handle);
-void tova_std_vhandle_unlock(tova_vhandle handle);
-void* tova_std_vhandle_locate_d(tova_vhandle handle);
-void tova_std_vhandle_unlocate_d(tova_vhandle handle);
-tova_bool tova_std_vhandle_realloc(tova_vhandle handle, int32_t size);
+// Handles and vhandles share every mechanism; their debug events differ.
+#define BREK082_HANDLE_OPERATIONS(kind, Handle)              \
+    [[nodiscard]] Handle tova_std_##kind##_alloc(int32_t size);            \
+    [[nodiscard]] Handle tova_std_##kind##_zeroalloc(int32_t size);        \
+    [[nodiscard]] Handle tova_std_##kind##_calloc(int32_t count, int32_t size); \
+    void tova_std_##kind##_free(Handle handle);              \
+    int32_t tova_std_##kind##_size(Handle handle);           \
+    void* tova_std_##kind##_lock(Handle handle);             \
+    void tova_std_##kind##_unlock(Handle handle);            \
+    void* tova_std_##kind##_locate_d(Handle handle);         \
+    void tova_std_##kind##_unlocate_d(Handle handle);
+BREK082_HANDLE_OPERATIONS(handle, tova_handle)
+BREK082_HANDLE_OPERATIONS(vhandle, tova_vhandle)
+#undef BREK082_HANDLE_OPERATIONS
+[[nodiscard]] tova_bool tova_std_vhandle_realloc(tova_vhandle handle, int32_t size);
 
 void tova_std_memory_compact();
 void tova_std_memory_disable_compact(tova_bool flag);

@@ -180,10 +180,17 @@ TEST_F(Brek082MemoryTest, AFailedVhandleReallocChangesNothing)
     for (int32_t i = 0; i < 3 * 4096; ++i)
         p[i] = uint8_t(i * 7);
     m::tova_std_vhandle_unlock(v);
+    void* fixed = m::tova_std_memory_alloc(2 * 4096);
     std::vector<void*> taken = FillHeap();
     m::tova_std_memory_debug_set_notify_proc(Record);
     EXPECT_FALSE(m::tova_std_vhandle_realloc(v, 4 * 4096));
     EXPECT_TRUE(Saw(14));
+    EXPECT_FALSE(m::tova_std_memory_realloc(fixed, 3 * 4096));  // fixed memory alike
+    const m::TMemMapEntry& fixedEntry =
+        Entry(int32_t((static_cast<uint8_t*>(fixed) - m::tova_memory_state().fBase) >> 12));
+    EXPECT_EQ(fixedEntry.uAllocBlock.fFrom, m::TOVA_MEMFROM_JS);
+    EXPECT_EQ(fixedEntry.uAllocBlock.fLockCount, 1);
+    EXPECT_EQ(fixedEntry.uAllocBlock.fSize, 2);
     auto* q = static_cast<uint8_t*>(m::tova_std_vhandle_lock(v));
     EXPECT_EQ(q, p);
     EXPECT_EQ(m::tova_std_vhandle_size(v), 3 * 4096);
@@ -204,6 +211,7 @@ TEST_F(Brek082MemoryTest, AFailedVhandleReallocChangesNothing)
         ASSERT_EQ(q[i], uint8_t(i * 7)) << i;
     m::tova_std_vhandle_unlock(v);
     m::tova_std_vhandle_free(v);
+    m::tova_std_memory_free(fixed);
     for (void* t : taken)
         m::tova_std_memory_free(t);
     EXPECT_TRUE(m::tova_lib_finalize());
@@ -512,6 +520,15 @@ TEST_F(Brek082MemoryTest, RandomUseKeepsEveryBlocksContents)
         for (int32_t i = 0; i < l.size; ++i)
             ASSERT_EQ(p[i], uint8_t(l.mark + i)) << "block of " << l.size << " at " << i;
     };
+    auto release = [&](const Live& l) {
+        ASSERT_NO_FATAL_FAILURE(expectContents(l));
+        if (l.locked)
+            m::tova_std_handle_unlock(tova_handle{l.handle});
+        if (l.kind == 0)
+            m::tova_std_memory_free(l.fixed);
+        else
+            m::tova_std_handle_free(tova_handle{l.handle});
+    };
     uint8_t nextMark = 1;
     for (int step = 0; step < 4000; ++step) {
         const uint32_t op = random() % 10;
@@ -536,13 +553,7 @@ TEST_F(Brek082MemoryTest, RandomUseKeepsEveryBlocksContents)
         }
         Live& l = live[random() % live.size()];
         if (op < 7) {
-            ASSERT_NO_FATAL_FAILURE(expectContents(l));
-            if (l.locked)
-                m::tova_std_handle_unlock(tova_handle{l.handle});
-            if (l.kind == 0)
-                m::tova_std_memory_free(l.fixed);
-            else
-                m::tova_std_handle_free(tova_handle{l.handle});
+            ASSERT_NO_FATAL_FAILURE(release(l));
             l = live.back();
             live.pop_back();
         } else if (op == 7 && (l.kind == 0 || (l.kind == 2 && !l.locked))) {
@@ -581,15 +592,8 @@ TEST_F(Brek082MemoryTest, RandomUseKeepsEveryBlocksContents)
                 ASSERT_NO_FATAL_FAILURE(expectContents(each));
         }
     }
-    for (const Live& l : live) {
-        ASSERT_NO_FATAL_FAILURE(expectContents(l));
-        if (l.locked)
-            m::tova_std_handle_unlock(tova_handle{l.handle});
-        if (l.kind == 0)
-            m::tova_std_memory_free(l.fixed);
-        else
-            m::tova_std_handle_free(tova_handle{l.handle});
-    }
+    for (const Live& l : live)
+        ASSERT_NO_FATAL_FAILURE(release(l));
     ExpectHeapSound();
     EXPECT_TRUE(m::tova_lib_finalize());
 }
