@@ -47,10 +47,16 @@ void Check(bool ok, const char* text, int line)
 
 TMemMapEntry& E(int32_t index) { return gState.fMap[index]; }
 uint8_t* BlockAddress(int32_t index) { return gState.fBase + (intptr_t(index) << TOVA_MEMORY_BSHIFT); }
-int32_t BlockOf(const void* p) { return int32_t((static_cast<const uint8_t*>(p) - gState.fBase) >> TOVA_MEMORY_BSHIFT); }
+int32_t BlockOf(const void* p)
+{
+    return int32_t((static_cast<const uint8_t*>(p) - gState.fBase) >> TOVA_MEMORY_BSHIFT);
+}
 uint32_t OffsetOf(const void* p) { return uint32_t(static_cast<const uint8_t*>(p) - gState.fBase); }
 bool IsFragBlock(int32_t index) { return E(index).uAllocFrag.fType >= 1 && E(index).uAllocFrag.fType <= 11; }
-TMemFragSpec* FragHeader(void* p) { return reinterpret_cast<TMemFragSpec*>(static_cast<uint8_t*>(p) - TOVA_MEMORY_HEADER); }
+TMemFragSpec* FragHeader(void* p)
+{
+    return reinterpret_cast<TMemFragSpec*>(static_cast<uint8_t*>(p) - TOVA_MEMORY_HEADER);
+}
 TMptrBlock* MptrBlock(int32_t index) { return reinterpret_cast<TMptrBlock*>(BlockAddress(index)); }
 
 void Notify(int32_t event, uintptr_t handle, void* block, intptr_t size, int32_t usable, uint32_t from)
