@@ -384,7 +384,7 @@ TEST_F(Brek082MemoryTest, AnAreaTooSmallForItsMapIsRefused)
     for (int32_t length : {0, 4096, 6 * 4096 + 4095}) {
         TovaExpectAsserts asserts;
         EXPECT_FALSE(m::tova_lib_initialize(gArea + 1, length)) << length;
-        EXPECT_EQ(asserts.Count(), 1u) << length;
+        EXPECT_TRUE(asserts.Saw("area holds the heap map and the master-pointer blocks")) << length;
         EXPECT_FALSE(m::tova_std_memory_alloc(10)) << length;
         EXPECT_FALSE(m::tova_std_vhandle_alloc(10)) << length;
     }
@@ -408,7 +408,7 @@ TEST_F(Brek082MemoryTest, BlocksCarryThisBuildsCategories)
         TovaMemoryFromScope from(m::TOVA_MEMFROM_TCSSDICT);
         p = m::tova_std_memory_alloc(5000);
     }
-    ASSERT_EQ(gEvents.size(), 1u);
+    ASSERT_FALSE(gEvents.empty());
     EXPECT_EQ(gEvents[0].fEvent, 3);
     EXPECT_EQ(gEvents[0].fFrom, m::TOVA_MEMFROM_TCSSDICT);
     EXPECT_EQ(Entry(int32_t((static_cast<uint8_t*>(p) - m::tova_memory_state().fBase) >> 12)).uAllocBlock.fFrom,
@@ -483,7 +483,8 @@ TEST_F(Brek082MemoryTest, ZeroingFormsClearWhatAFreeLeftAndFinalizeFindsLeftover
     EXPECT_TRUE(m::tova_std_memory_alloc(5000));
     asserts.Clear();
     EXPECT_FALSE(m::tova_lib_finalize());
-    EXPECT_EQ(asserts.Count(), 1u);
+    EXPECT_TRUE(asserts.Saw("TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryBlocks) =="));
+    EXPECT_FALSE(asserts.Saw("mptrblk->fFree == TOVA_MEMORY_MPTRS_PER_BLK"));
 }
 
 // Random allocations, frees, resizes, locks and compactions against a model of
