@@ -208,6 +208,24 @@ TEST_F(ZynMachineTest, ARunStartsWithItsRegistersSet)
     EXPECT_EQ(reg(5), 0u) << "registers are cleared at every run";
 }
 
+TEST_F(ZynMachineTest, AProgramThatStoresIntoItselfLeavesItsRecordAlone)
+{
+    // r5 = the address of offset 10, the byte after the store; a 9 stored
+    // there is then met as an undefined instruction.
+    attach(Text("x"));
+    const Bytes record = Program(Code()({1, 5}).D(10)({31, 0x81, 5, 9, 0, 0, 0, 0}).b);
+    const Bytes before = record;
+    EXPECT_EQ(ZynMachine_Run(machine_, nullptr, record.data(), static_cast<uint32_t>(record.size())),
+              kZynMachineOutside)
+        << "the word rule keeps a store off the last four bytes";
+    const Bytes selfChanging = Program(Code()({1, 5}).D(10)({31, 0x81, 5, 9, 0, 0, 0, 0, 0, 0, 0, 0}).b);
+    EXPECT_EQ(ZynMachine_Run(machine_, nullptr, selfChanging.data(), static_cast<uint32_t>(selfChanging.size())),
+              kZynMachineBadInstruction);
+    EXPECT_EQ(selfChanging, Program(Code()({1, 5}).D(10)({31, 0x81, 5, 9, 0, 0, 0, 0, 0, 0, 0, 0}).b))
+        << "the run changed its own copy";
+    EXPECT_EQ(record, before);
+}
+
 // ---- Arithmetic and flags ----------------------------------------------------------------
 
 TEST_F(ZynMachineTest, ArithmeticSetsItsResultAndOnlyItsFlags)
@@ -771,6 +789,12 @@ TEST_F(ZynMachineTest, AttachingFollowsTheSourcesPosition)
     data_.position = 0;
     EXPECT_EQ(ZynMachine_AttachData(machine_, &failing), kZynMachineReadFailed);
     EXPECT_EQ(machine_->ops, nullptr);
+
+    // A source that claims more than it was asked for is held to the buffer.
+    ZynDataOps boasting = data_.ops;
+    boasting.read = [](void*, void*, uint32_t count) { return static_cast<int32_t>(count + 100); };
+    ASSERT_EQ(ZynMachine_AttachData(machine_, &boasting), 0);
+    EXPECT_EQ(machine_->window.length, kZynWindowSize);
 }
 
 }  // namespace

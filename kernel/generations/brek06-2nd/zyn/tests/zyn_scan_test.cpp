@@ -299,6 +299,14 @@ TEST_F(ZynScanTest, FailuresOfAScan)
     ZynStoreSystem()->signatureIndex = index;
     EXPECT_EQ(scan("evil"), 0);
     EXPECT_EQ(list_.count, 1u);
+
+    // A store that the initialisation left without a database.
+    const ZynHandle database = ZynStoreSystem()->signatureDatabase;
+    ZynStoreSystem()->signatureDatabase = 0;
+    EXPECT_EQ(scan("evil"), -1);
+    EXPECT_EQ(ZynGetLastError(library_), kZynErrorNotOpen);
+    ZynStoreSystem()->signatureDatabase = database;
+    EXPECT_EQ(scan("evil"), 0) << "the lock was given back";
 }
 
 TEST_F(ZynScanTest, AMachineErrorSkipsItsCandidateAndStaysInTheErrorWord)
