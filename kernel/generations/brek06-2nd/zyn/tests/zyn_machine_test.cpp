@@ -153,6 +153,7 @@ TEST_F(ZynMachineTest, HowARunEnds)
         {"operation 9 is undefined", Code()({9}), kZynMachineBadInstruction},
         {"an operation above 54", Code()({55}), kZynMachineBadInstruction},
         {"register 64", Code()({29, 64, 1, 0}), kZynMachineBadOperand},
+        {"a block's result register 64", Code()({51, 1, 5, 64, 0}), kZynMachineBadOperand},
         {"an immediate form with bit 6", Code()({33, 0xC1, 2}).D(0)({0}), kZynMachineBadOperand},
         {"a jump past the segment", Code()({4}).D(6)({0}), kZynMachineJumpOutside},
         {"a jump to the last byte", Code()({4}).D(5)({0}), 0},
@@ -163,6 +164,20 @@ TEST_F(ZynMachineTest, HowARunEnds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(run(c.code), c.rc) << c.what;
+}
+
+TEST_F(ZynMachineTest, AnInstructionEndingAtTheSegmentsEndRunsBeforeTheRunEnds)
+{
+    EXPECT_EQ(run(Code()({45, 0x81}).D(0)), kZynMachineRanOff);
+    EXPECT_EQ(flags(), kZynFlagZero) << "the compare ran";
+    EXPECT_EQ(run(Code()({29, 0x81}).D(5)), kZynMachineRanOff);
+    EXPECT_EQ(reg(1), 5u) << "the move ran";
+}
+
+TEST_F(ZynMachineTest, ASourceThatGivesLessThanItsLengthIsAShortRead)
+{
+    data_.readPiece = 0;
+    EXPECT_EQ(run(Code()({49, 1, 1, 0}), Text("0123456789")), kZynMachineShortRead);
 }
 
 TEST_F(ZynMachineTest, ALoopingProgramEndsAtTheStepLimit)
