@@ -84,7 +84,8 @@ struct MemoryData {
         MemoryData* d = Of(user);
         ++d->reads;
         const uint32_t n = std::min({count, d->readPiece, static_cast<uint32_t>(d->bytes.size()) - d->position});
-        std::memcpy(buffer, d->bytes.data() + d->position, n);
+        if (n > 0)
+            std::memcpy(buffer, d->bytes.data() + d->position, n);
         d->position += n;
         return static_cast<int32_t>(n);
     }
@@ -92,7 +93,8 @@ struct MemoryData {
     {
         MemoryData* d = Of(user);
         const uint32_t n = std::min(count, static_cast<uint32_t>(d->bytes.size()) - d->position);
-        std::memcpy(d->bytes.data() + d->position, buffer, n);
+        if (n > 0)
+            std::memcpy(d->bytes.data() + d->position, buffer, n);
         d->position += n;
         return static_cast<int32_t>(n);
     }
