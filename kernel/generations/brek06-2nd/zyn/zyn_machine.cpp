@@ -402,23 +402,29 @@ int JumpIf(const Instruction& in)
         return kZynMachineRanOff;
     const uint32_t condition = ZynGet16(in.bytes + 1);
     const bool taken = ((condition & 0x1FFF & in.flags()) != 0) != ((condition & 0x8000) != 0);
+    // The target is checked whether the jump is taken or not.
+    uint32_t target = 0;
+    uint32_t length = 4;
     if (condition & 0x2000) {
         if (!IsRegister(in.bytes[3]))
             return kZynMachineBadOperand;
-        if (!taken) {
-            in.next(4);
-            return 0;
-        }
-        return in.jump(in.reg(in.bytes[3]));
+        target = in.reg(in.bytes[3]);
+        if (!ValidTarget(in.m, target))
+            return kZynMachineOutside;
+    } else {
+        length = (condition & 0x4000) ? 7 : 5;
+        if (!in.fits(length))
+            return kZynMachineRanOff;
+        const uint32_t offset = length == 7 ? ZynGet32(in.bytes + 3) : ZynGet16(in.bytes + 3);
+        if (offset >= in.segment().length)
+            return kZynMachineJumpOutside;
+        target = in.m->current << 24 | offset;
     }
-    const uint32_t length = (condition & 0x4000) ? 7 : 5;
-    if (!in.fits(length))
-        return kZynMachineRanOff;
     if (!taken) {
         in.next(length);
         return 0;
     }
-    return in.jumpWithin(length == 7 ? ZynGet32(in.bytes + 3) : ZynGet16(in.bytes + 3));
+    return in.jump(target);
 }
 
 int JumpToRegister(const Instruction& in)
