@@ -156,6 +156,7 @@ TEST_F(ZynMachineTest, HowARunEnds)
         {"an operation above 54", Code()({55}), kZynMachineBadInstruction},
         {"register 64", Code()({29, 64, 1, 0}), kZynMachineBadOperand},
         {"a block's result register 64", Code()({51, 1, 5, 64, 0}), kZynMachineBadOperand},
+        {"a block's count register 64", Code()({52, 64, 5, 1, 0}), kZynMachineBadOperand},
         {"an immediate form with bit 6", Code()({33, 0xC1, 2}).D(0)({0}), kZynMachineBadOperand},
         {"a jump past the segment", Code()({4}).D(6)({0}), kZynMachineJumpOutside},
         {"a jump to the last byte", Code()({4}).D(5)({0}), 0},
@@ -206,6 +207,8 @@ TEST_F(ZynMachineTest, RunsNeedAttachedDataAndASoundRecord)
     EXPECT_EQ(ZynMachine_Run(machine_, nullptr, shortRecord.data(), static_cast<uint32_t>(shortRecord.size())),
               kZynMachineShortRecord);
     EXPECT_EQ(ZynMachine_Run(machine_, nullptr, good.data(), 4), kZynMachineShortRecord);
+    const Bytes oneByte = {0x55, 0x00};
+    EXPECT_EQ(ZynMachine_Run(machine_, nullptr, oneByte.data(), 1), kZynMachineShortRecord) << "no room for the magic";
     // Lengths A and B are one program between them.
     const Bytes split = Program(Code()({29, 0x81}).D(7)({0}).b, 3);
     EXPECT_EQ(ZynMachine_Run(machine_, nullptr, split.data(), static_cast<uint32_t>(split.size())), 0);
@@ -454,6 +457,10 @@ TEST_F(ZynMachineTest, AProgramCallsAModuleEntry)
     broken[0] = 'X';
     EXPECT_EQ(ZynMachine_AttachModule(machine_, broken.data(), static_cast<uint32_t>(broken.size())),
               kZynMachineBadModule);
+    const Bytes bare = ModuleImage(7, {}, {});
+    ASSERT_EQ(bare.size(), 36u);
+    EXPECT_EQ(ZynMachine_AttachModule(machine_, bare.data(), 36), 0) << "a head alone is an image";
+    EXPECT_EQ(ZynMachine_DetachModule(machine_, 7), 0);
     const Bytes slot16 = ModuleImage(16, {0}, {0});
     EXPECT_EQ(ZynMachine_AttachModule(machine_, slot16.data(), static_cast<uint32_t>(slot16.size())),
               kZynMachineBadSlot);
