@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     }
     if (ZynMachine_AttachData(machine, &ops) != 0)
         abort();
-    const int rc = ZynMachine_Run(machine, (choices & 4) ? &hook : nullptr, record, static_cast<uint32_t>(recordLength));
+    const ZynMachineHook* useHook = (choices & 4) ? &hook : nullptr;
+    const int rc = ZynMachine_Run(machine, useHook, record, static_cast<uint32_t>(recordLength));
     if (!KnownResult(rc) || machine->segmentCount != modules)
         abort();
     const ZynDataWindow& w = machine->window;
