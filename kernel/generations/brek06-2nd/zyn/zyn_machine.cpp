@@ -710,10 +710,15 @@ int Block(const Instruction& in)
 {
     if (!in.fits(4))
         return kZynMachineRanOff;
-    if (!IsRegister(in.bytes[1]) || !IsRegister(in.bytes[2]) || !IsRegister(in.bytes[3]))
+    // The operands are taken first: the block read may land on the
+    // instruction's own bytes.
+    const uint32_t countRegister = in.bytes[1];
+    const uint32_t addressRegister = in.bytes[2];
+    const uint32_t resultRegister = in.bytes[3];
+    if (!IsRegister(countRegister) || !IsRegister(addressRegister) || !IsRegister(resultRegister))
         return kZynMachineBadOperand;
-    const uint32_t count = in.reg(in.bytes[1]);
-    uint8_t* memory = Memory(in.m, in.reg(in.bytes[2]), count);
+    const uint32_t count = in.reg(countRegister);
+    uint8_t* memory = Memory(in.m, in.reg(addressRegister), count);
     if (!memory)
         return kZynMachineOutside;
     constexpr int failed = Write ? kZynMachineWriteFailed : kZynMachineReadFailed;
@@ -728,7 +733,7 @@ int Block(const Instruction& in)
     in.reg(kZynRegCursor) = cursor + done;
     // The count is stored as it is: into r63 it is a program counter that
     // the run's check after the instruction holds to the segment.
-    in.reg(in.bytes[3]) = done;
+    in.reg(resultRegister) = done;
     in.next(4);
     return 0;
 }

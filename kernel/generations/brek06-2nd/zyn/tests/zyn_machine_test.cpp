@@ -537,6 +537,17 @@ TEST_F(ZynMachineTest, BlocksCopyBetweenDataAndMemory)
     EXPECT_EQ(run(tooLong, Text("abcdefghijkl")), kZynMachineOutside);
 }
 
+TEST_F(ZynMachineTest, ABlockReadOverItsOwnInstructionStoresWhereTheInstructionSaid)
+{
+    // r5 = the address of the read block's byte 3 (its result register, r2);
+    // the byte read there names r7 but comes too late to change the result's place.
+    Code code;
+    code({1, 5}).D(15)({29, 0x81}).D(1)({51, 1, 5, 2, 0});
+    ASSERT_EQ(run(code, {7}), 0);
+    EXPECT_EQ(reg(2), 1u);
+    EXPECT_EQ(reg(7), 0u);
+}
+
 // String search: options, limit, gap G = '*', any W = '?'.
 Code Search(const std::string& pattern, unsigned options = 0, uint16_t limit = 0)
 {
