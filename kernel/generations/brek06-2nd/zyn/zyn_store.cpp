@@ -321,6 +321,14 @@ void* ZynPoolPointer(ZynHandle handle)
     return handle != 0 && gGlobal.pool ? gGlobal.pool + handle : nullptr;
 }
 
+uint32_t ZynPoolBlockBytes(ZynHandle handle)
+{
+    if (handle < 4 || !gGlobal.pool)
+        return 0;
+    const uint32_t size = ZynGet32(gGlobal.pool + handle - 4) & kBlockSizeMask;
+    return size > 4 ? size - 4 : 0;
+}
+
 // ---- budgeted heap ------------------------------------------------------
 
 void* ZynAlloc(uint32_t size)

@@ -100,6 +100,8 @@ void ZynStoreDetach();
 [[nodiscard]] ZynHandle ZynPoolAlloc(uint32_t size);
 int ZynPoolFree(ZynHandle handle);
 [[nodiscard]] void* ZynPoolPointer(ZynHandle handle);
+// The bytes a block holds for its user (at least what was asked for).
+[[nodiscard]] uint32_t ZynPoolBlockBytes(ZynHandle handle);
 
 // The process heap within the store-wide budget of 252,928 bytes.
 [[nodiscard]] void* ZynAlloc(uint32_t size);
