@@ -327,7 +327,13 @@ bool IsName(TJSFixed name, const char* text)
 bool PutEventProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
     constexpr uint32_t kReturned = TOVA_SCRIPTEVENT_RETURNED_TRUE | TOVA_SCRIPTEVENT_RETURNED_FALSE;
-    if (IsName(name, "returnValue") && Steers(thr, obj)) {
+    // The BREK08-2nd handsets stop an event at any write of cancelBubble,
+    // false too, and read no returnValue.
+    const TDOMBindClass* bindings = TDOMBindClass_OfEngine(thr->fClass);
+    if (bindings && (bindings->fFlags & TOVA_DOM_CLASS_OLDER_EVENTS)) {
+        if (IsName(name, "cancelBubble") && Steers(thr, obj))
+            ChangeEventFlags(thr, obj, 0, TOVA_SCRIPTEVENT_STOP);
+    } else if (IsName(name, "returnValue") && Steers(thr, obj)) {
         const bool is_true = v->fKind == JS_PRM_BOOL && v->fWord1 != 0;
         ChangeEventFlags(thr, obj, kReturned,
                          is_true                  ? uint32_t(TOVA_SCRIPTEVENT_RETURNED_TRUE)
@@ -461,8 +467,14 @@ int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     }
     TJSNativeData data = TJSObject_GetNativeData(thr->fClass, object);
     int32_t type = TPageEventType_Find(name.fText, name.fLength);
-    if (type < 0 || TPageDepot_EventKindOfType(type) != int32_t(data.fWord1))
+    if (type < 0 || TPageDepot_EventKindOfType(type) != int32_t(data.fWord1)) {
+        // The BREK08-2nd handsets take only a type of the event's module:
+        // another leaves the event as it was and answers false.
+        const TDOMBindClass* bindings = TDOMBindClass_OfEngine(thr->fClass);
+        if (bindings && (bindings->fFlags & TOVA_DOM_CLASS_OLDER_EVENTS))
+            return TJSThread_ResultBool(thr, false) ? 0 : -1;
         type = TOVA_PAGEEVENT_TYPEID_USER;
+    }
     const char* type_name = type == TOVA_PAGEEVENT_TYPEID_USER ? name.fText : TPageEventType_Name(type);
     const int32_t type_length =
         type == TOVA_PAGEEVENT_TYPEID_USER ? name.fLength : int32_t(strlen(TPageEventType_Name(type)));

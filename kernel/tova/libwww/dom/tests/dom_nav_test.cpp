@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "script/tjs_builtin.h"
+#include "script/tjs_object.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -888,6 +890,47 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         EXPECT_EQ(DOMPageRun(scripts, row.fSource), row.fResult);
         ExpectOneLoad(row.fLoaded, row.fURL);
     }
+}
+
+// Another site's window under the BREK08-2nd handsets' binding flags: its
+// location may be set, its focus and blur called and the window names read, but
+// no other property, no other method, and nothing of its location or
+// document but what a write or a call may do.
+TEST_F(DOMNavTest, TheHandsetsCrossSiteTableHolds)
+{
+    fBrowser.fScriptEngineClass.fBind.fFlags |= TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_OLDER_EVENTS;
+    OpenWithTwoFrames("http://a.example/in/f.html?x=1", "http://b.example/o.html");
+    if (HasFatalFailure())
+        return;
+    TBrowserPane* foreign = fRoot->fFirstChild->fNextSibling;
+    const char* kRefused = "operation is inhibited";
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var w = frames[1]; [w.closed, w.length, typeof w.frames, typeof w.self, w.top === top,"
+         " w.parent === window, w.opener, typeof w.history, typeof w.location, typeof w.document].join()",
+         "false,0,object,object,true,true,,object,object,object"},
+        {"typeof w.focus + typeof w.blur + typeof w.close", "functionfunctionfunction"},
+        {"w.focus(); w.blur(); 'called'", "called"},
+        {"try { w.status } catch (e) { e.message }", kRefused},
+        {"try { w.name } catch (e) { e.message }", kRefused},
+        {"try { w.setTimeout } catch (e) { e.message }", kRefused},
+        {"try { w.status = 'x' } catch (e) { e.message }", kRefused},
+        {"try { w.location.href } catch (e) { e.message }", kRefused},
+        {"try { w.location.toString() } catch (e) { e.message }", kRefused},
+        {"try { w.location.valueOf() } catch (e) { e.message }", kRefused},
+        {"try { w.document.body } catch (e) { e.message }", kRefused},
+        {"try { w.document.forms } catch (e) { e.message }", kRefused},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(DOMPageRun(fScripts, row.fSource), row.fResult);
+        ExpectOneLoad(nullptr, nullptr);
+    }
+    EXPECT_EQ(DOMPageRun(fScripts, "w.location = 'k.html'"), "k.html");
+    ExpectOneLoad(foreign, "http://a.example/dir/k.html");
 }
 
 // The handsets' reload of another window asks for that window's own page,
