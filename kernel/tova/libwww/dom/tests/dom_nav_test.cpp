@@ -933,6 +933,54 @@ TEST_F(DOMNavTest, TheHandsetsCrossSiteTableHolds)
     ExpectOneLoad(foreign, "http://a.example/dir/k.html");
 }
 
+// A frame of another site whose page ran no script yet has no binding of
+// its own; its window still goes by its page's address, not by being
+// anyone's.
+TEST_F(DOMNavTest, AnotherSitesFrameThatRanNoScriptIsStillAnotherSite)
+{
+    Open("http://a.example/dir/p.html", "<iframe></iframe>");
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><head><title>secret</title></head><body><p>p</p></body></html>", frame,
+                     "http://b.example/o.html"));
+    RunWindow();
+    (void)Commands();
+    const ScriptRow rows[] = {
+        {"try { frames[0].name } catch (e) { e.message }", "operation is inhibited"},
+        {"try { frames[0].document.title } catch (e) { e.message }", "operation is inhibited"},
+        {"try { frames[0].status } catch (e) { e.message }", "operation is inhibited"},
+        {"frames[0].top === top", "true"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
+// A collection of another site's document (one handed over by a script
+// the test runs there) tells nothing: not its length, not its items, on
+// the newest handsets and the BREK08-2nd ones alike. Its own site reads it.
+TEST_F(DOMNavTest, AnotherSitesCollectionTellsNothing)
+{
+    for (const uint32_t flags : {0u, uint32_t(TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_OLDER_EVENTS)}) {
+        SCOPED_TRACE(flags);
+        fBrowser.fScriptEngineClass.fBind.fFlags |= flags;
+        OpenWithTwoFrames("http://a.example/in/f.html", "http://b.example/o.html");
+        if (HasFatalFailure())
+            return;
+        TPageScriptContext* foreign = fRoot->fFirstChild->fNextSibling->fScriptContext;
+        ASSERT_EQ(DOMPageRun(foreign, "var c = document.getElementsByTagName('p'); c.length"), "1");
+        TJSValue c;
+        ASSERT_TRUE(TJSObject_GetCS(foreign->fSetupThread, TJSContext_GlobalObject(foreign->fJSContext), "c", &c));
+        ASSERT_TRUE(TJSBuiltin_PutMember(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext),
+                                         "theirs", &c, 0));
+        const ScriptRow rows[] = {
+            {"try { theirs.length } catch (e) { e.message }", "operation is inhibited"},
+            {"try { theirs.item(0) } catch (e) { e.message }", "operation is inhibited"},
+            {"try { theirs[0] } catch (e) { e.message }", "operation is inhibited"},
+        };
+        ExpectScripts(rows, Between::kNothing);
+        EXPECT_EQ(DOMPageRun(foreign, "c.length"), "1");
+    }
+}
+
 // The handsets' reload of another window asks for that window's own page,
 // referred by the asking script's page; a page on its way out is not
 // asked for again.
