@@ -229,7 +229,14 @@ TEST(DOMShortTablesTest, ChangedRowsCarryTheirOwnFlagsInterfacesAndCounts)
     EXPECT_FALSE(on(attr("publicId")->fInterfaces, TOVA_DOM1_IF_DOCUMENTTYPE));
     EXPECT_TRUE(on(method(level1, "getElementById")->fInterfaces, TOVA_DOM1_IF_HTMLDOCUMENT));
     EXPECT_FALSE(on(method(level1, "getElementById")->fInterfaces, TOVA_DOM1_IF_DOCUMENT));
-    EXPECT_TRUE(on(method(level1, "focus")->fInterfaces, TOVA_DOM1_IF_HTMLANCHORELEMENT));
+    for (const char* name : {"focus", "blur"}) {
+        SCOPED_TRACE(name);
+        for (const int32_t id : {TOVA_DOM1_IF_HTMLSELECTELEMENT, TOVA_DOM1_IF_HTMLINPUTELEMENT,
+                                 TOVA_DOM1_IF_HTMLTEXTAREAELEMENT, TOVA_DOM1_IF_HTMLBUTTONELEMENT,
+                                 TOVA_DOM1_IF_HTMLANCHORELEMENT, TOVA_DOM1_IF_HTMLAREAELEMENT})
+            EXPECT_TRUE(on(method(level1, name)->fInterfaces, id)) << id;
+        EXPECT_FALSE(on(method(level1, name)->fInterfaces, TOVA_DOM1_IF_HTMLIMAGEELEMENT));
+    }
     EXPECT_FALSE(on(method(level1, "focus")->fInterfaces, TOVA_DOM1_IF_HTMLELEMENT));
     EXPECT_TRUE(on(method(level1, "click")->fInterfaces, TOVA_DOM1_IF_HTMLAREAELEMENT));
     EXPECT_TRUE(on(method(level1, "click")->fInterfaces, TOVA_DOM1_IF_HTMLINPUTELEMENT));
