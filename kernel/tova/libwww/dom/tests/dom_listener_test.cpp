@@ -231,8 +231,9 @@ TEST_F(DOMListenerTest, StoppingAnEventEndsItsWayUpAfterItsElement)
 }
 
 // On the BREK08-2nd handsets any write of cancelBubble stops the event,
-// false too, and createEvent knows the plural module names only, each
-// for its own types; without the flag, as the newest handsets.
+// false too, a listener's object is the event's currentNode, and
+// createEvent knows the plural module names only, each for its own types;
+// without the flag, as the newest handsets.
 TEST_F(DOMListenerTest, TheOlderHandsetsStopAtAnyCancelBubbleAndKnowThreeModules)
 {
     TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
@@ -240,6 +241,8 @@ TEST_F(DOMListenerTest, TheOlderHandsetsStopAtAnyCancelBubbleAndKnowThreeModules
     Run("var a = document.getElementById('a');"
         "document.addEventListener('click', function () { seen += 'doc ' }, false);"
         "a.addEventListener('click', function (e) { seen += 'a '; e.preventDefault(); e.cancelBubble = false },"
+        " false);"
+        "a.addEventListener('click', function (e) { names = typeof e.currentTarget + ',' + (e.currentNode === a) },"
         " false)");
     const char* init = "function init(module, type) { try { var e = document.createEvent(module);"
                        " return String(e.initEvent(type, true, true) !== false && e.type == type) }"
@@ -249,7 +252,9 @@ TEST_F(DOMListenerTest, TheOlderHandsetsStopAtAnyCancelBubbleAndKnowThreeModules
     EXPECT_EQ(Click(), "a doc ");
     const std::string newest = Run(init);
     klass->fFlags |= TOVA_DOM_CLASS_OLDER_EVENTS;
+    EXPECT_EQ(Run("names"), "object,false");
     EXPECT_EQ(Click(), "a ");
+    EXPECT_EQ(Run("names"), "undefined,true") << "the listener's object is the event's currentNode";
     EXPECT_EQ(Run(init), "true,false,false,true,false,false");
     EXPECT_EQ(newest.substr(newest.rfind(',') + 1), "thrown") << "the newest handsets know no such module";
     klass->fFlags &= ~TOVA_DOM_CLASS_OLDER_EVENTS;
