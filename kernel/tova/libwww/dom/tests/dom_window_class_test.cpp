@@ -668,6 +668,9 @@ TEST_F(DOMWindowAttrTest, TheShortTablesServeTheHandsetsRows)
          " typeof window.Node].join()",
          "undefined,undefined,undefined,undefined,undefined"},
         {"HTMLElement = 3; navigator.vendor = 'v'; HTMLElement + navigator.vendor", "3v"},
+        {"[typeof window.routeEvent, typeof window.handleEvent, typeof document.createElementNS,"
+         " typeof document.body.insertAdjacentHTML, typeof window.setTimeout].join()",
+         "undefined,undefined,undefined,undefined,function"},
         {"document.domain = 'a.example'; document.domain", "www.a.example"},
         {"var i = document.getElementById('i'); typeof i.hspace + ',' + i.hspace", "string,7"},
         {"[typeof i.lowSrc, typeof i.lowsrc].join()", "string,undefined"},
