@@ -327,7 +327,13 @@ bool IsName(TJSFixed name, const char* text)
 bool PutEventProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
     constexpr uint32_t kReturned = TOVA_SCRIPTEVENT_RETURNED_TRUE | TOVA_SCRIPTEVENT_RETURNED_FALSE;
-    if (IsName(name, "returnValue") && Steers(thr, obj)) {
+    // The BREK08-2nd handsets stop an event at any write of cancelBubble,
+    // false too, and read no returnValue.
+    const TDOMBindClass* bindings = TDOMBindClass_OfEngine(thr->fClass);
+    if (bindings && (bindings->fFlags & TOVA_DOM_CLASS_OLDER_EVENTS)) {
+        if (IsName(name, "cancelBubble") && Steers(thr, obj))
+            ChangeEventFlags(thr, obj, 0, TOVA_SCRIPTEVENT_STOP);
+    } else if (IsName(name, "returnValue") && Steers(thr, obj)) {
         const bool is_true = v->fKind == JS_PRM_BOOL && v->fWord1 != 0;
         ChangeEventFlags(thr, obj, kReturned,
                          is_true                  ? uint32_t(TOVA_SCRIPTEVENT_RETURNED_TRUE)
@@ -461,8 +467,14 @@ int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     }
     TJSNativeData data = TJSObject_GetNativeData(thr->fClass, object);
     int32_t type = TPageEventType_Find(name.fText, name.fLength);
-    if (type < 0 || TPageDepot_EventKindOfType(type) != int32_t(data.fWord1))
+    if (type < 0 || TPageDepot_EventKindOfType(type) != int32_t(data.fWord1)) {
+        // The BREK08-2nd handsets take only a type of the event's module:
+        // another leaves the event as it was and answers false.
+        const TDOMBindClass* bindings = TDOMBindClass_OfEngine(thr->fClass);
+        if (bindings && (bindings->fFlags & TOVA_DOM_CLASS_OLDER_EVENTS))
+            return TJSThread_ResultBool(thr, false) ? 0 : -1;
         type = TOVA_PAGEEVENT_TYPEID_USER;
+    }
     const char* type_name = type == TOVA_PAGEEVENT_TYPEID_USER ? name.fText : TPageEventType_Name(type);
     const int32_t type_length =
         type == TOVA_PAGEEVENT_TYPEID_USER ? name.fLength : int32_t(strlen(TPageEventType_Name(type)));
@@ -559,9 +571,35 @@ void LayerPosition(const TPageScriptContext* context, uintptr_t target, int32_t*
 // button it pressed as scripts number them (the window system's second
 // button is their right one, its middle one their middle one) and, for
 // moves over and out of an element, the element it came from or goes to.
+// The BREK08-2nd handsets' mouse event: the pointer's window position as
+// its screen, client and x/y pairs, its item and page pairs, the button and
+// the element it came from or goes to; no layer pair, which, wheel or
+// detail, and positions as laid out.
+bool PutOlderMouseAttributes(TPageScriptContext* context, TJSThread* thr, TJSObject object,
+                             const TPageEventRecord* event)
+{
+    const int32_t* at = event->fPositions;
+    const int32_t button = event->fButton == 1 ? 2 : event->fButton == 2 ? 1 : 0;
+    const int32_t type = event->fEventType->fID;
+    const bool moved = type == TOVA_PAGEEVENT_TYPEID_MOUSEOVER || type == TOVA_PAGEEVENT_TYPEID_MOUSEOUT;
+    const uint32_t related =
+        moved ? TPageDepot_ScriptFindElement(context, uintptr_t(uint32_t(event->fWords[TOVA_PAGEEVENT_WORD_RELATED])))
+              : 0;
+    return PutInt(thr, object, "screenX", at[0]) && PutInt(thr, object, "screenY", at[1]) &&
+           PutInt(thr, object, "clientX", at[0]) && PutInt(thr, object, "clientY", at[1]) &&
+           PutInt(thr, object, "x", at[0]) && PutInt(thr, object, "y", at[1]) &&
+           PutInt(thr, object, "offsetX", at[2]) && PutInt(thr, object, "offsetY", at[3]) &&
+           PutInt(thr, object, "pageX", at[4]) && PutInt(thr, object, "pageY", at[5]) &&
+           PutInt(thr, object, "button", button) &&
+           PutNode(context, thr, object, "relatedTarget", related, kElementNode);
+}
+
 bool PutMouseAttributes(TPageScriptContext* context, TJSThread* thr, TJSObject object, const TPageEventRecord* event,
                         uint32_t target, int32_t kind)
 {
+    if (const TDOMBindClass* bindings = TDOMBindClass_OfEngine(thr->fClass);
+        bindings && (bindings->fFlags & TOVA_DOM_CLASS_OLDER_EVENTS))
+        return PutOlderMouseAttributes(context, thr, object, event);
     const int32_t* at = event->fPositions;
     const TBrowserPane* pane = context->fPane;
     int32_t layer_x = at[4], layer_y = at[5];
@@ -771,8 +809,12 @@ TJSThread* CallHandler(TPageScriptContext* context, TJSThread* state, TJSObject 
         TJSValue_SetObject(&argument, context->fEngine, thread->fEventObject);
         TJSValue current;
         TJSValue_SetObject(&current, context->fEngine, self);
+        // The BREK08-2nd handsets name the listener's object currentNode.
+        const TDOMBindClass* bindings = TDOMBindClass_OfEngine(context->fEngine);
+        const char* current_name =
+            bindings && (bindings->fFlags & TOVA_DOM_CLASS_OLDER_EVENTS) ? "currentNode" : "currentTarget";
         ok = ok && PutInt(state, thread->fEventObject, "eventPhase", thread->fEventPhase) &&
-             (!self || TJSBuiltin_PutMember(state, thread->fEventObject, "currentTarget", &current, JS_ATTR_READONLY));
+             (!self || TJSBuiltin_PutMember(state, thread->fEventObject, current_name, &current, JS_ATTR_READONLY));
     }
     if (ok) {
         SetGlobalEvent(state, thread->fEventObject);

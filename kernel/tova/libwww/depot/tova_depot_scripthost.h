@@ -55,6 +55,8 @@ enum : int32_t {
     TOVA_SCRIPTEVENT_KIND_UI = 3,
     TOVA_SCRIPTEVENT_KIND_HTML = 4,
     TOVA_SCRIPTEVENT_KIND_GENERIC = 5,
+    // An event made for a module its handsets do not know: no type fits it.
+    TOVA_SCRIPTEVENT_KIND_UNTYPED = -1,
 };
 // The interface kind of an event type id (none outside the table).
 int32_t TPageDepot_EventKindOfType(int32_t type);

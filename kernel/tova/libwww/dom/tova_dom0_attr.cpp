@@ -25,6 +25,7 @@
 #include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
+#include "tova/libwww/dom/tova_dom_short_tables.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -271,6 +272,10 @@ int32_t DOM0_ROAttr_DOMString_cfg(TJSThread* thr, TDOMBind*, TJSObject, int32_t 
         return 0;
     const int32_t slot = DOM0_NavigatorSlot(record->fName);
     const TDOMBindClass* klass = ClassOf(thr);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_SHORT_TABLES)) {
+        const char* own = TDOMShortTables_NavigatorText(record->fName);
+        return own ? DOM_SetStringResult(thr, v, own, int32_t(std::strlen(own))) : 0;
+    }
     bool configured = !(klass && (klass->fFlags & TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS));
     for (const char* name : {"appCodeName", "appName", "appVersion", "language", "platform"})
         configured = configured || Is(record, name);

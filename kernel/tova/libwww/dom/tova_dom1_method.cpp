@@ -1,5 +1,6 @@
 // DOM bindings: the level-1 module's interfaces and its tree-building methods.
 #include "tova/libwww/dom/tova_dom1_method.h"
+#include "tova/libwww/dom/tova_dom_short_tables.h"
 
 #include <array>
 #include <cstring>
@@ -892,8 +893,9 @@ void TDOM1_InstallModules(TDOMBindClass* klass)
     if (!klass || klass->fModules > 0)
         return;
     klass->fModules = 3;
-    klass->fModule[0] = &kTDOM0Module;
-    klass->fModule[1] = &kTDOM1Module;
+    const bool short_tables = (klass->fFlags & TOVA_DOM_CLASS_SHORT_TABLES) != 0;
+    klass->fModule[0] = short_tables ? TDOMShortTables_Module(0) : &kTDOM0Module;
+    klass->fModule[1] = short_tables ? TDOMShortTables_Module(1) : &kTDOM1Module;
     klass->fModule[2] = &kTDOM2Module;
     DOM2_InstallStyleTable(klass);
 }

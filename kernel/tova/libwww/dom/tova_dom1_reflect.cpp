@@ -281,7 +281,8 @@ int32_t DOM1_RWAttr_DOMString_uri(TJSThread* thr, TDOMBind*, TJSObject obj, int3
         return Apply(thr, obj, {TOVA_HTML_ATTR_BACKGROUND, nullptr, Via::kURI}, v, read);
     if (std::strcmp(name, "action") == 0)
         return Apply(thr, obj, {TOVA_HTML_ATTR_ACTION, nullptr, Via::kString}, v, read);
-    if (std::strcmp(name, "lowsrc") == 0)
+    // The BREK08-2nd tables spell the row lowSrc.
+    if (std::strcmp(name, "lowsrc") == 0 || std::strcmp(name, "lowSrc") == 0)
         return Apply(thr, obj, {TOVA_HTML_ATTR_LOWSRC, nullptr, Via::kString}, v, read);
     if (std::strcmp(name, "useMap") == 0 && !read) {
         const int32_t err = TDOMAttr_SetByTokenFromValue(thr, obj, TOVA_HTML_ATTR_USEMAP, v);

@@ -179,8 +179,12 @@ int32_t TDOMAccess_Check(TJSThread* thread, TJSObject object, const char* record
     if (interface_id == TOVA_DOM1_IF_HTMLDOCUMENT || DOMIF_GetModuleNum(interface_id) != 1)
         return 0;
     const TDOMBindClass* klass = self->fClass;
+    // A collection is a list of the other page's nodes as much as a node
+    // list is: its length and its items are that page's.
     if (DOMIF_IsKindOf(klass, interface_id, TOVA_DOM1_IF_NODE) ||
-        DOMIF_IsKindOf(klass, interface_id, TOVA_DOM1_IF_NODELIST))
+        DOMIF_IsKindOf(klass, interface_id, TOVA_DOM1_IF_NODELIST) ||
+        DOMIF_IsKindOf(klass, interface_id, TOVA_DOM1_IF_HTMLCOLLECTION) ||
+        DOMIF_IsKindOf(klass, interface_id, TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION))
         return 0;
     return DOMIF_IsKindOf(klass, interface_id, TOVA_DOM1_IF_NAMEDNODEMAP) ? 0 : 1;
 }

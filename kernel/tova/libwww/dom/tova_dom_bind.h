@@ -172,6 +172,15 @@ enum : uint32_t {
     // written in upper case ("transparent" for none), and the body's
     // computed style read from the box that encloses it.
     TOVA_DOM_CLASS_OLDER_STYLES = 0x200,
+    // The shorter token tables of the BREK08-2nd handsets (no interface
+    // names on the window, no namespace methods, a read-only domain, string
+    // hspace and vspace, lowSrc) and their navigator, whose five texts are
+    // the binding's own, whatever the host set.
+    TOVA_DOM_CLASS_SHORT_TABLES = 0x400,
+    // The BREK08-2nd handsets' events: any write of cancelBubble stops the
+    // event, returnValue steers nothing, and createEvent knows only the
+    // plural module names, each for its own types.
+    TOVA_DOM_CLASS_OLDER_EVENTS = 0x800,
 };
 // A new flag joins this list too: two of one bit make their sum differ from
 // their union.
@@ -184,6 +193,8 @@ constexpr uint32_t kTDOMClassFlags[] = {
     TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS,
     TOVA_DOM_CLASS_NO_CRYPTO,
     TOVA_DOM_CLASS_OLDER_STYLES,
+    TOVA_DOM_CLASS_SHORT_TABLES,
+    TOVA_DOM_CLASS_OLDER_EVENTS,
 };
 constexpr bool TDOMClassFlags_Apart()
 {

@@ -197,13 +197,30 @@ bool DOMGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     // what its form's length reads). Methods are the prototype's and stay.
     const bool named_first =
         interface_id == TOVA_DOM1_IF_HTMLDOCUMENT || interface_id == TOVA_DOM1_IF_HTMLFORMELEMENT;
-    if (named_first && TDOMBind_NamedItem(thr, obj, name, out) == 1)
-        return true;
+    // An item found by its name or place is the object's page's as much as
+    // an attribute is: another site gets it only as the rules give the
+    // object itself. A window's frames stay reachable by their names and
+    // places.
+    enum class Named { kNone, kFound, kRefused };
+    auto named_item = [&]() {
+        if (TDOMBind_NamedItem(thr, obj, name, out) != 1)
+            return Named::kNone;
+        if (interface_id == TOVA_DOM0_IF_WINDOW || interface_id == TOVA_DOM0_IF_WINDOWCOLLECTION ||
+            Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_READ))
+            return Named::kFound;
+        TJSValue_Release(out);
+        TJSValue_SetUndefined(out);
+        return Named::kRefused;
+    };
+    Named named = named_first ? named_item() : Named::kNone;
+    if (named != Named::kNone)
+        return named == Named::kFound || Refuse(thr);
     TDOMAttrHandler handler;
     const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
     if (!record) {
-        if (!named_first && TDOMBind_NamedItem(thr, obj, name, out) == 1)
-            return true;
+        named = named_first ? Named::kNone : named_item();
+        if (named != Named::kNone)
+            return named == Named::kFound || Refuse(thr);
         TDOMBind* bind = TDOMObj_GetBind(thr->fClass, obj);
         return NameIs(name, "debugPrint") && bind && TDOMBind_DebugPrintFunction(thr, bind, out);
     }

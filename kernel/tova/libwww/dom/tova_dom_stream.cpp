@@ -176,7 +176,14 @@ int32_t DOM1_createEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     TDOMArgText module;
     if (!module.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
-    const int32_t kind = TPageDepot_EventKindOfModule(module.fText, module.fLength);
+    int32_t kind = TPageDepot_EventKindOfModule(module.fText, module.fLength);
+    // The BREK08-2nd handsets know the three plural module names only; any
+    // other name gives an event that no initEvent can give a type.
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    const bool older = klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_EVENTS);
+    if (older && (kind == TOVA_SCRIPTEVENT_KIND_NONE || kind == TOVA_SCRIPTEVENT_KIND_GENERIC ||
+                  module.fText[module.fLength - 1] != 's'))
+        kind = TOVA_SCRIPTEVENT_KIND_UNTYPED;
     if (kind == TOVA_SCRIPTEVENT_KIND_NONE) {
         DOM_ThrowDOMException(thr, TOVA_DOM_NOT_SUPPORTED_ERR);
         return -1;

@@ -5,6 +5,7 @@
 
 #include "script/tjs_object.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
@@ -181,6 +182,28 @@ TEST_F(DOMEventTest, AMouseEventTellsItsPlaceAndButtonAsScriptsReadThem)
     fRoot->fPage.fMagFactor[0] = 512;
     event.fButton = 0;
     EXPECT_EQ(Deliver("s", event), "50,30,50,30,5,3,100,60,150,80,300,400,0,1,-3,2");
+}
+
+// The BREK08-2nd handsets' mouse event: the window position as its screen
+// pair too, no layer pair, which, wheel or detail, and no unscaling.
+TEST_F(DOMEventTest, TheOlderHandsetsMouseEventTellsFewerPlaces)
+{
+    Open("http://a.example/m.html",
+         "<script>var seen;</script><div style='position:absolute; left:50px; top:40px'>"
+         "<span id=s onmousedown='seen = [event.clientX, event.clientY, event.x, event.y, event.offsetX, "
+         "event.offsetY, event.pageX, event.pageY, typeof event.layerX, event.screenX, event.screenY,"
+         "event.button, typeof event.which, typeof event.wheelDelta, typeof event.detail,"
+         " typeof event.fromElement].join()'>in a layer</span></div>");
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    klass->fFlags |= TOVA_DOM_CLASS_OLDER_EVENTS;
+    TPageEventRecord event = Event(TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, {100, 60, 10, 6, 200, 120, 300, 400});
+    event.fButton = 1;
+    const char* kSeen = "100,60,100,60,10,6,200,120,undefined,100,60,2,undefined,undefined,undefined,undefined";
+    EXPECT_EQ(Deliver("s", event), kSeen);
+    fRoot->fPage.fMagFlags |= 0x1;
+    fRoot->fPage.fMagFactor[0] = 512;
+    EXPECT_EQ(Deliver("s", event), kSeen) << "the positions as laid out";
+    klass->fFlags &= ~TOVA_DOM_CLASS_OLDER_EVENTS;
 }
 
 // Moving the pointer onto an element or off it names the element it came

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_listener.h"
 
 namespace {
@@ -227,6 +228,36 @@ TEST_F(DOMListenerTest, StoppingAnEventEndsItsWayUpAfterItsElement)
                   " typeof e.timeStamp, e.timeStamp > 0].join()"),
               "false,,,1,2,3,number,true")
         << "a made event has no target; its init sets its attributes anew";
+}
+
+// On the BREK08-2nd handsets any write of cancelBubble stops the event,
+// false too, a listener's object is the event's currentNode, and
+// createEvent knows the plural module names only, each for its own types;
+// without the flag, as the newest handsets.
+TEST_F(DOMListenerTest, TheOlderHandsetsStopAtAnyCancelBubbleAndKnowThreeModules)
+{
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    OpenWithLink();
+    Run("var a = document.getElementById('a');"
+        "document.addEventListener('click', function () { seen += 'doc ' }, false);"
+        "a.addEventListener('click', function (e) { seen += 'a '; e.preventDefault(); e.cancelBubble = false },"
+        " false);"
+        "a.addEventListener('click', function (e) { names = typeof e.currentTarget + ',' + (e.currentNode === a) },"
+        " false)");
+    const char* init = "function init(module, type) { try { var e = document.createEvent(module);"
+                       " return String(e.initEvent(type, true, true) !== false && e.type == type) }"
+                       " catch (x) { return 'thrown' } }"
+                       "[init('MouseEvents', 'click'), init('MouseEvent', 'click'), init('MouseEvents', 'keyup'),"
+                       " init('KeyEvents', 'keyup'), init('Events', 'click'), init('Nothing', 'click')].join()";
+    EXPECT_EQ(Click(), "a doc ");
+    const std::string newest = Run(init);
+    klass->fFlags |= TOVA_DOM_CLASS_OLDER_EVENTS;
+    EXPECT_EQ(Run("names"), "object,false");
+    EXPECT_EQ(Click(), "a ");
+    EXPECT_EQ(Run("names"), "undefined,true") << "the listener's object is the event's currentNode";
+    EXPECT_EQ(Run(init), "true,false,false,true,false,false");
+    EXPECT_EQ(newest.substr(newest.rfind(',') + 1), "thrown") << "the newest handsets know no such module";
+    klass->fFlags &= ~TOVA_DOM_CLASS_OLDER_EVENTS;
 }
 
 // A click on a check box toggles it and still runs the box's own handler.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "script/tjs_builtin.h"
+#include "script/tjs_object.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -887,6 +889,95 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         TPageScriptContext* scripts = row.fCaller ? row.fCaller->fScriptContext : fScripts;
         EXPECT_EQ(DOMPageRun(scripts, row.fSource), row.fResult);
         ExpectOneLoad(row.fLoaded, row.fURL);
+    }
+}
+
+// Another site's window under the BREK08-2nd handsets' binding flags: its
+// location may be set, its focus and blur called and the window names read, but
+// no other property, no other method, and nothing of its location or
+// document but what a write or a call may do.
+TEST_F(DOMNavTest, TheHandsetsCrossSiteTableHolds)
+{
+    fBrowser.fScriptEngineClass.fBind.fFlags |= TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_OLDER_EVENTS;
+    OpenWithTwoFrames("http://a.example/in/f.html?x=1", "http://b.example/o.html");
+    if (HasFatalFailure())
+        return;
+    TBrowserPane* foreign = fRoot->fFirstChild->fNextSibling;
+    const char* kRefused = "operation is inhibited";
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var w = frames[1]; [w.closed, w.length, typeof w.frames, typeof w.self, w.top === top,"
+         " w.parent === window, w.opener, typeof w.history, typeof w.location, typeof w.document].join()",
+         "false,0,object,object,true,true,,object,object,object"},
+        {"typeof w.focus + typeof w.blur + typeof w.close", "functionfunctionfunction"},
+        {"w.focus(); w.blur(); 'called'", "called"},
+        {"try { w.status } catch (e) { e.message }", kRefused},
+        {"try { w.name } catch (e) { e.message }", kRefused},
+        {"try { w.setTimeout } catch (e) { e.message }", kRefused},
+        {"try { w.status = 'x' } catch (e) { e.message }", kRefused},
+        {"try { w.location.href } catch (e) { e.message }", kRefused},
+        {"try { w.location.toString() } catch (e) { e.message }", kRefused},
+        {"try { w.location.valueOf() } catch (e) { e.message }", kRefused},
+        {"try { w.document.body } catch (e) { e.message }", kRefused},
+        {"try { w.document.forms } catch (e) { e.message }", kRefused},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(DOMPageRun(fScripts, row.fSource), row.fResult);
+        ExpectOneLoad(nullptr, nullptr);
+    }
+    EXPECT_EQ(DOMPageRun(fScripts, "w.location = 'k.html'"), "k.html");
+    ExpectOneLoad(foreign, "http://a.example/dir/k.html");
+}
+
+// A frame of another site whose page ran no script yet has no binding of
+// its own; its window still goes by its page's address, not by being
+// anyone's.
+TEST_F(DOMNavTest, AnotherSitesFrameThatRanNoScriptIsStillAnotherSite)
+{
+    Open("http://a.example/dir/p.html", "<iframe></iframe>");
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><head><title>secret</title></head><body><p>p</p></body></html>", frame,
+                     "http://b.example/o.html"));
+    RunWindow();
+    (void)Commands();
+    const ScriptRow rows[] = {
+        {"try { frames[0].name } catch (e) { e.message }", "operation is inhibited"},
+        {"try { frames[0].document.title } catch (e) { e.message }", "operation is inhibited"},
+        {"try { frames[0].status } catch (e) { e.message }", "operation is inhibited"},
+        {"frames[0].top === top", "true"},
+    };
+    ExpectScripts(rows, Between::kNothing);
+}
+
+// A collection of another site's document (one handed over by a script
+// the test runs there) tells nothing: not its length, not its items, on
+// the newest handsets and the BREK08-2nd ones alike. Its own site reads it.
+TEST_F(DOMNavTest, AnotherSitesCollectionTellsNothing)
+{
+    for (const uint32_t flags : {0u, uint32_t(TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_OLDER_EVENTS)}) {
+        SCOPED_TRACE(flags);
+        fBrowser.fScriptEngineClass.fBind.fFlags |= flags;
+        OpenWithTwoFrames("http://a.example/in/f.html", "http://b.example/o.html");
+        if (HasFatalFailure())
+            return;
+        TPageScriptContext* foreign = fRoot->fFirstChild->fNextSibling->fScriptContext;
+        ASSERT_EQ(DOMPageRun(foreign, "var c = document.getElementsByTagName('p'); c.length"), "1");
+        TJSValue c;
+        ASSERT_TRUE(TJSObject_GetCS(foreign->fSetupThread, TJSContext_GlobalObject(foreign->fJSContext), "c", &c));
+        ASSERT_TRUE(TJSBuiltin_PutMember(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext),
+                                         "theirs", &c, 0));
+        const ScriptRow rows[] = {
+            {"try { theirs.length } catch (e) { e.message }", "operation is inhibited"},
+            {"try { theirs.item(0) } catch (e) { e.message }", "operation is inhibited"},
+            {"try { theirs[0] } catch (e) { e.message }", "operation is inhibited"},
+        };
+        ExpectScripts(rows, Between::kNothing);
+        EXPECT_EQ(DOMPageRun(foreign, "c.length"), "1");
     }
 }
 

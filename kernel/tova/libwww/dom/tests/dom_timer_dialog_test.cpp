@@ -974,6 +974,27 @@ TEST_F(DOMTimerDialogTest, TheBrowsersSliceRunsTheEntriesOfEachRunningPage)
 
 namespace {
 
+// With the BREK08-2nd handsets' binding flags, a timer that clears itself
+// while its script waits for an answer is only marked: it stays listed
+// until its script ends, and then goes.
+TEST_F(DOMTimerDialogTest, AHandsetsRunningTimerThatClearsItselfIsOnlyMarked)
+{
+    fBrowser.fScriptEngineClass.fBind.fFlags |= TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_OLDER_EVENTS;
+    Open("var log = ''; var a = setTimeout(function () { clearTimeout(a); alert(1); log += 'a' }, 0);");
+    TovaTestClock::Advance(1);
+    Turn();
+    ASSERT_EQ(Timers(), 1);
+    ASSERT_NE(fKlass->fTimerList, nullptr);
+    EXPECT_TRUE(fKlass->fTimerList->fFlag & TOVA_DOM_TIMER_CLEARED);
+    EXPECT_EQ(Eval("log"), "");
+    for (int32_t i = 0; i < 10 && Timers() > 0; ++i) {
+        TovaTestClock::Advance(1);
+        Turn(Ok);
+    }
+    EXPECT_EQ(Timers(), 0);
+    EXPECT_EQ(Eval("log"), "a");
+}
+
 // A timer the page clears never runs from then on, whether it waits, is
 // the one running, or has fired and waits its turn behind a script still
 // running (the page's own, or a timer's held in a dialog); a text that does

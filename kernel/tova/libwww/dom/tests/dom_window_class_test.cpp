@@ -13,6 +13,7 @@
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
+#include "tova/libwww/dom/tova_dom2_module.h"
 #include "tova/libwww/dom/tova_dom_box.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
@@ -148,6 +149,99 @@ TEST(DOM1InterfaceIdTest, EachNamedIdIsThatOfItsInterface)
         const char* name = DOMIF_Name(&klass, row.fId);
         EXPECT_STREQ(name ? name : "", row.fName);
     }
+}
+
+// The six tables of a class with and without the BREK08-2nd flags, each
+// walked by index to its last row and one past it, and asked by name for a
+// row both carry and one only the full table has.
+TEST(DOMShortTablesTest, EachTableKeepsItsRowsAndDropsTheOthers)
+{
+    TDOMBindClass full{};
+    TDOMBindClass handset{};
+    handset.fFlags = TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_OLDER_STYLES;
+    TDOM1_InstallModules(&full);
+    TDOM1_InstallModules(&handset);
+    struct Row {
+        int32_t fModule;
+        bool fMethods;
+        int32_t fFullRows;
+        int32_t fShortRows;
+        const char* fKept;
+        const char* fDropped;
+    };
+    const Row rows[] = {
+        {0, true, 53, 42, "setTimeout", "serializeToString"},
+        {0, false, 184, 68, "appName", "HTMLElement"},
+        {1, true, 93, 69, "getElementById", "createElementNS"},
+        {1, false, 218, 206, "nodeName", "textContent"},
+        {2, true, 5, 5, "item", "createElementNS"},
+        {2, false, 133, 132, "color", "cssText"},
+    };
+    auto found = [](const TDOMIfModule* module, bool methods, const char* name, int32_t index) {
+        const int32_t length = name ? int32_t(std::strlen(name)) : index;
+        TJSNative routine = nullptr;
+        TDOMAttrHandler handler = nullptr;
+        return methods ? module->fMethodLookup(module, name, length, &routine) != nullptr
+                       : module->fAttrLookup(module, name, length, &handler) != nullptr;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.fModule) + (row.fMethods ? " methods" : " attributes"));
+        const TDOMIfModule* a = full.fModule[row.fModule];
+        const TDOMIfModule* b = handset.fModule[row.fModule];
+        EXPECT_TRUE(found(a, row.fMethods, nullptr, row.fFullRows - 1));
+        EXPECT_FALSE(found(a, row.fMethods, nullptr, row.fFullRows));
+        EXPECT_TRUE(found(b, row.fMethods, nullptr, row.fShortRows - 1));
+        EXPECT_FALSE(found(b, row.fMethods, nullptr, row.fShortRows));
+        EXPECT_TRUE(found(a, row.fMethods, row.fKept, 0));
+        EXPECT_TRUE(found(b, row.fMethods, row.fKept, 0));
+        EXPECT_EQ(found(a, row.fMethods, row.fDropped, 0), row.fModule != 2 || !row.fMethods);
+        EXPECT_FALSE(found(b, row.fMethods, row.fDropped, 0));
+    }
+}
+
+// A row the handsets carry differently: its flags, interfaces or count.
+TEST(DOMShortTablesTest, ChangedRowsCarryTheirOwnFlagsInterfacesAndCounts)
+{
+    TDOMBindClass handset{};
+    handset.fFlags = TOVA_DOM_CLASS_SHORT_TABLES;
+    TDOM1_InstallModules(&handset);
+    const TDOMIfModule* level0 = handset.fModule[0];
+    const TDOMIfModule* level1 = handset.fModule[1];
+    TDOMAttrHandler handler = nullptr;
+    TJSNative routine = nullptr;
+    auto attr = [&](const char* name) { return level1->fAttrLookup(level1, name, int32_t(std::strlen(name)), &handler); };
+    auto method = [&](const TDOMIfModule* m, const char* name) {
+        return m->fMethodLookup(m, name, int32_t(std::strlen(name)), &routine);
+    };
+    auto on = [&](const uint32_t* set, int32_t interface_id) {
+        return level1->fIsMember(set, DOMIF_GetIndex(interface_id)) != 0;
+    };
+    ASSERT_NE(attr("domain"), nullptr);
+    EXPECT_EQ(attr("domain")->fFlags, 0x0Au);
+    EXPECT_EQ(attr("hspace")->fFlags, 0x09u);
+    EXPECT_EQ(attr("lowsrc"), nullptr);
+    ASSERT_NE(attr("lowSrc"), nullptr);
+    EXPECT_TRUE(on(attr("lowSrc")->fInterfaces, TOVA_DOM1_IF_HTMLIMAGEELEMENT));
+    EXPECT_TRUE(on(attr("clientWidth")->fInterfaces, TOVA_DOM1_IF_HTMLBODYELEMENT));
+    EXPECT_FALSE(on(attr("clientWidth")->fInterfaces, TOVA_DOM1_IF_HTMLELEMENT));
+    EXPECT_TRUE(on(attr("onload")->fInterfaces, TOVA_DOM1_IF_HTMLBODYELEMENT));
+    EXPECT_FALSE(on(attr("onload")->fInterfaces, TOVA_DOM1_IF_HTMLIFRAMEELEMENT));
+    EXPECT_FALSE(on(attr("publicId")->fInterfaces, TOVA_DOM1_IF_DOCUMENTTYPE));
+    EXPECT_TRUE(on(method(level1, "getElementById")->fInterfaces, TOVA_DOM1_IF_HTMLDOCUMENT));
+    EXPECT_FALSE(on(method(level1, "getElementById")->fInterfaces, TOVA_DOM1_IF_DOCUMENT));
+    for (const char* name : {"focus", "blur"}) {
+        SCOPED_TRACE(name);
+        for (const int32_t id : {TOVA_DOM1_IF_HTMLSELECTELEMENT, TOVA_DOM1_IF_HTMLINPUTELEMENT,
+                                 TOVA_DOM1_IF_HTMLTEXTAREAELEMENT, TOVA_DOM1_IF_HTMLBUTTONELEMENT,
+                                 TOVA_DOM1_IF_HTMLANCHORELEMENT, TOVA_DOM1_IF_HTMLAREAELEMENT})
+            EXPECT_TRUE(on(method(level1, name)->fInterfaces, id)) << id;
+        EXPECT_FALSE(on(method(level1, name)->fInterfaces, TOVA_DOM1_IF_HTMLIMAGEELEMENT));
+    }
+    EXPECT_FALSE(on(method(level1, "focus")->fInterfaces, TOVA_DOM1_IF_HTMLELEMENT));
+    EXPECT_TRUE(on(method(level1, "click")->fInterfaces, TOVA_DOM1_IF_HTMLAREAELEMENT));
+    EXPECT_TRUE(on(method(level1, "click")->fInterfaces, TOVA_DOM1_IF_HTMLINPUTELEMENT));
+    EXPECT_EQ(method(level0, "signText")->fArgCount, 4);
+    EXPECT_EQ(kTDOM0Module.fMethodLookup(&kTDOM0Module, "signText", 8, &routine)->fArgCount, 2);
 }
 
 TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
@@ -555,6 +649,36 @@ TEST_F(DOMWindowAttrTest, TheClassFlagsKeepFiveNavigatorTextsAndNoCrypto)
     klass->fFlags = flags;
     ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 2, nullptr), 1);
     ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, nullptr), 1);
+}
+
+// The BREK08-2nd handsets: the binding's own five navigator texts whatever
+// the host set, no interface names on the window, a domain no write
+// narrows, string hspace, lowSrc, and one function object per method name.
+TEST_F(DOMWindowAttrTest, TheShortTablesServeTheHandsetsRows)
+{
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    klass->fFlags |= TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS;
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 2, "Nexa"), 1);
+    Open("http://www.a.example/t.html", "<img id=i src=a.gif hspace=7 lowsrc=l.gif>");
+    const Row rows[] = {
+        {"[navigator.appCodeName, navigator.appName, navigator.appVersion, navigator.language,"
+         " navigator.platform].join()",
+         "Mozilla,Talvex FullBrowser,4.08,ja-JP,BREK"},
+        {"[typeof navigator.cookieEnabled, typeof navigator.vendor, typeof scrollX, typeof HTMLElement,"
+         " typeof window.Node].join()",
+         "undefined,undefined,undefined,undefined,undefined"},
+        {"HTMLElement = 3; navigator.vendor = 'v'; HTMLElement + navigator.vendor", "3v"},
+        {"[typeof window.routeEvent, typeof window.handleEvent, typeof document.createElementNS,"
+         " typeof document.body.insertAdjacentHTML, typeof window.setTimeout].join()",
+         "undefined,undefined,undefined,undefined,function"},
+        {"document.domain = 'a.example'; document.domain", "www.a.example"},
+        {"var i = document.getElementById('i'); typeof i.hspace + ',' + i.hspace", "string,7"},
+        {"[typeof i.lowSrc, typeof i.lowsrc].join()", "string,undefined"},
+        {"(i.getAttribute === i.getAttribute) + ',' + (document.getElementById === document.getElementById)",
+         "true,true"},
+    };
+    Expect(rows);
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 2, nullptr), 1);
 }
 
 // The plug-in lists hold an object per plug-in and per MIME type, found by
