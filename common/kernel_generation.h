@@ -85,6 +85,10 @@ struct TKernelGeneration {
     bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains
     bool fInputFormatBytes; // input format masks go over the entered bytes
     bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
+
+    // BREK08-2nd block, table and marquee boxes, appends and drawing: the
+    // layout class's TOVA_EDITORCLASS_BOXES_* bits (0: the master's way).
+    uint32_t fLayoutOlderBoxes;
 };
 
 enum : int32_t {

@@ -1,0 +1,191 @@
+// Layout styles of the older handsets' boxes: whole percentages, the margins
+// a block's width leaves, min and max widths that clamp without solving the
+// margins again, and relative offsets from left and top alone; beside the
+// master's answers for the same styles.
+#include <climits>
+#include <optional>
+
+#include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
+
+namespace {
+
+// A length of a style: pixels, a percentage in thousandths, or auto.
+struct Len {
+    enum Kind { kUnset, kPx, kPercent, kAuto } fKind = kUnset;
+    int32_t fValue = 0;
+};
+Len Px(int32_t v) { return {Len::kPx, v}; }
+Len Pc(int32_t thousandths) { return {Len::kPercent, thousandths}; }
+Len Auto() { return {Len::kAuto, 0}; }
+
+void Write(TStyleWriter* w, int32_t name, Len v)
+{
+    switch (v.fKind) {
+    case Len::kUnset: break;
+    case Len::kPx: TStyleWriter_SetInteger(w, name, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, v.fValue); break;
+    case Len::kPercent: TStyleWriter_SetFloat(w, name, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, v.fValue); break;
+    case Len::kAuto: TStyleWriter_SetEnum(w, name, 0, TOVA_STYLE_ENUM_AUTO); break;
+    }
+}
+
+class EditorOlderBoxesTest : public EditorPageTest {
+protected:
+    void SetUp() override
+    {
+        EditorPageTest::SetUp();
+        MakePage();
+    }
+    void TearDown() override
+    {
+        ReleaseElementStyles();
+        EditorTest::TearDown();
+    }
+    void Older(bool on) { fClass.fOlderBoxes = on ? uint32_t(TOVA_EDITORCLASS_BOXES_BLOCKS) : 0u; }
+    void ParentWidth(int32_t width)
+    {
+        Change<TEditorBlock>(fBodyBlock, [&](TEditorBlock* b) { b->fSpecifiedWidth = width; });
+    }
+    // A block in the body whose style `write` gives, its width applied.
+    template <typename Styles>
+    tova_pix Applied(Styles write, uint32_t block_flag = 0)
+    {
+        tova_pix block = tova_pix_nil;
+        const tova_pix element = BlockElement(fBody, fBodyBlock, &block);
+        SetComputedStyle(element, Written([&](TStyleWriter* w) {
+                             TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+                             write(w);
+                         }));
+        Change<TEditorBlock>(block, [&](TEditorBlock* b) { b->fBlockFlag |= block_flag; });
+        EXPECT_TRUE(TPageEditor_ApplyBlockWidth(&fEditor, element, block));
+        return block;
+    }
+    TEditorBlockBoxStyle BoxOf(tova_pix block)
+    {
+        TEditorBlockBoxStyle box;
+        TPageEditor_CopyStyleEx(&fEditor, Get<TEditorBlock>(block).fBoxStyle, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        return box;
+    }
+};
+
+struct WidthRow {
+    const char* fName;
+    int32_t fParent;
+    Len fWidth, fLeft, fRight, fMaxWidth;
+    int32_t fPadding;  // each side
+    // Left margin, width, right margin: the older handsets', the master's.
+    int32_t fOlder[3], fMaster[3];
+};
+
+TEST_F(EditorOlderBoxesTest, AWidthAndItsMarginsAreSolvedAsTheOlderHandsetsDo)
+{
+    const WidthRow rows[] = {
+        {"half of an odd width rounds up", 241, Pc(50000), {}, {}, {}, 0, {0, 121, 120}, {0, 120, 121}},
+        {"33.3 percent acts as 33", 240, Pc(33300), {}, {}, {}, 0, {0, 79, 161}, {0, 79, 161}},
+        {"33.7 percent acts as 33", 240, Pc(33700), {}, {}, {}, 0, {0, 79, 161}, {0, 80, 160}},
+        {"two auto margins share the rest", 241, Px(100), Auto(), Auto(), {}, 5, {65, 100, 66}, {65, 100, 66}},
+        {"an auto left margin takes the rest", 240, Px(100), Auto(), Px(10), {}, 0, {130, 100, 10}, {130, 100, 10}},
+        {"an auto width with auto margins fills", 240, Auto(), Auto(), Auto(), {}, 5, {0, 230, 0}, {0, 230, 0}},
+        {"max-width leaves the margins at 0", 240, Auto(), Auto(), Auto(), Px(100), 0, {0, 100, 0}, {70, 100, 70}},
+    };
+    for (const WidthRow& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ParentWidth(row.fParent);
+        for (const bool older : {true, false}) {
+            Older(older);
+            const tova_pix block = Applied([&](TStyleWriter* w) {
+                Write(w, TOVA_STYLE_NAME_WIDTH, row.fWidth);
+                Write(w, TOVA_STYLE_NAME_MARGIN_LEFT, row.fLeft);
+                Write(w, TOVA_STYLE_NAME_MARGIN_RIGHT, row.fRight);
+                Write(w, TOVA_STYLE_NAME_MAX_WIDTH, row.fMaxWidth);
+                Write(w, TOVA_STYLE_NAME_PADDING_LEFT, Px(row.fPadding));
+                Write(w, TOVA_STYLE_NAME_PADDING_RIGHT, Px(row.fPadding));
+            });
+            const TEditorBlock b = Get<TEditorBlock>(block);
+            const int32_t* want = older ? row.fOlder : row.fMaster;
+            EXPECT_EQ(b.fMargin[TOVA_EDITOR_SIDE_LEFT], want[0]) << (older ? "older" : "master");
+            EXPECT_EQ(b.fSpecifiedWidth, want[1]) << (older ? "older" : "master");
+            EXPECT_EQ(b.fMargin[TOVA_EDITOR_SIDE_RIGHT], want[2]) << (older ? "older" : "master");
+        }
+    }
+}
+
+TEST_F(EditorOlderBoxesTest, AFixedWidthInACentredParentKeepsToTheLeft)
+{
+    ParentWidth(240);
+    TEditorBlockBoxStyle body = BoxOf(fBodyBlock);
+    body.fTextAlign = TOVA_STYLE_ENUM_X_CENTER;
+    tova_pix field = Get<TEditorBlock>(fBodyBlock).fBoxStyle;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &body));
+    Change<TEditorBlock>(fBodyBlock, [&](TEditorBlock* b) { b->fBoxStyle = field; });
+    for (const bool older : {true, false}) {
+        Older(older);
+        const tova_pix block = Applied([](TStyleWriter* w) { Write(w, TOVA_STYLE_NAME_WIDTH, Px(100)); });
+        EXPECT_EQ(Get<TEditorBlock>(block).fMargin[TOVA_EDITOR_SIDE_LEFT], older ? 0 : 70);
+    }
+}
+
+TEST_F(EditorOlderBoxesTest, RelativeOffsetsComeFromLeftAndTopAlone)
+{
+    ParentWidth(200);
+    struct Row {
+        const char* fName;
+        Len fLeft, fRight, fTop, fBottom;
+        int32_t fOlder[2], fMaster[2];
+    } const rows[] = {
+        {"right alone", {}, Px(10), {}, {}, {0, 0}, {-10, 0}},
+        {"bottom alone", {}, {}, {}, Px(7), {0, 0}, {0, -7}},
+        {"a percentage is taken as pixels", Pc(5000), {}, Px(3), {}, {5, 3}, {10, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        for (const bool older : {true, false}) {
+            Older(older);
+            const tova_pix block = Applied(
+                [&](TStyleWriter* w) {
+                    Write(w, TOVA_STYLE_NAME_LEFT, row.fLeft);
+                    Write(w, TOVA_STYLE_NAME_RIGHT, row.fRight);
+                    Write(w, TOVA_STYLE_NAME_TOP, row.fTop);
+                    Write(w, TOVA_STYLE_NAME_BOTTOM, row.fBottom);
+                },
+                TOVA_EDITOR_BLOCK_RELATIVE);
+            const TEditorBlockBoxStyle box = BoxOf(block);
+            const int32_t* want = older ? row.fOlder : row.fMaster;
+            EXPECT_EQ(box.fOffsetX, want[0]) << (older ? "older" : "master");
+            EXPECT_EQ(box.fOffsetY, want[1]) << (older ? "older" : "master");
+        }
+    }
+}
+
+TEST_F(EditorOlderBoxesTest, APercentageTextIndentIsAWholePercent)
+{
+    ParentWidth(240);
+    for (const bool older : {true, false}) {
+        Older(older);
+        const tova_pix block = Applied([](TStyleWriter* w) { Write(w, TOVA_STYLE_NAME_TEXT_INDENT, Pc(10900)); });
+        EXPECT_EQ(BoxOf(block).fTextIndent, older ? 24 : 26);
+    }
+}
+
+TEST(EditorOlderBlockWidth, UnderAShrinkToFitParentAPercentageWidthStaysAutomatic)
+{
+    TPageEditorBoxDesc desc{};
+    desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH] = {80000, TOVA_STYLE_UNIT_PERCENT, 0, 0, 0};
+    desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT] = {-1, TOVA_STYLE_UNIT_PX, 1, 0, 0};
+    tova_bool automatic = tova_false;
+    EXPECT_EQ(TPageEditor_SolveBlockWidth(200, tova_true, 0, INT_MAX, &desc, &automatic), -1);
+    EXPECT_TRUE(automatic);
+    EXPECT_EQ(desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT].fValue, 0);
+    EXPECT_FALSE(desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT].fAuto);
+}
+
+TEST(EditorOlderBlockWidth, ScalingRoundsHalvesAwayFromZeroAndHoldsWithin32Bits)
+{
+    EXPECT_EQ(TPageEditor_ScalePercent(241, 50, 100), 121);
+    EXPECT_EQ(TPageEditor_ScalePercent(-241, 50, 100), -121);
+    EXPECT_EQ(TPageEditor_ScalePercent(240, 33, 100), 79);
+    EXPECT_EQ(TPageEditor_ScalePercent(INT_MAX, 200, 100), INT_MAX);
+}
+
+}  // namespace
