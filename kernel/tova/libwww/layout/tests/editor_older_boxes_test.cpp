@@ -5,7 +5,10 @@
 #include <climits>
 #include <optional>
 
+#include "tova/libwww/layout/tests/editor_document_support.h"
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
 
@@ -186,6 +189,63 @@ TEST(EditorOlderBlockWidth, ScalingRoundsHalvesAwayFromZeroAndHoldsWithin32Bits)
     EXPECT_EQ(TPageEditor_ScalePercent(-241, 50, 100), -121);
     EXPECT_EQ(TPageEditor_ScalePercent(240, 33, 100), 79);
     EXPECT_EQ(TPageEditor_ScalePercent(INT_MAX, 200, 100), INT_MAX);
+}
+
+// Whole pages of tables, laid out and formatted.
+class EditorOlderTablesTest : public EditorDocumentTest {
+protected:
+    void SetUp() override
+    {
+        EditorDocumentTest::SetUp();
+        StartLayout(&fLayout);
+        fOwnLengths["aside"] = {{TOVA_STYLE_NAME_WIDTH, 40}};
+    }
+    // The width of the page's table, the older handsets' way or the master's.
+    int32_t TableWidth(bool older, const std::string& body)
+    {
+        fClass.fOlderBoxes = older ? uint32_t(TOVA_EDITORCLASS_BOXES_TABLES) : 0u;
+        LayFormatted("<html><body>" + body + "</body></html>");
+        const tova_pix table = TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_TABLE ? 1 : 0;
+        });
+        EXPECT_NE(table, tova_pix_nil);
+        const int32_t width = table ? TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_WIDTH) : -1;
+        // The next page in an editor of its own.
+        TearDown();
+        SetUp();
+        return width;
+    }
+    // A table of one cell whose words fill any width.
+    static std::string Table()
+    {
+        return "<table><tr><td>words enough to fill every pixel of the row they stand in, and more</td></tr></table>";
+    }
+};
+
+TEST_F(EditorOlderTablesTest, TableWidthsTakeTheirRoomAsTheOlderHandsetsDo)
+{
+    struct Row {
+        const char* fName;
+        DocumentStyles fLengths, fPercents;
+        bool fBesideFloat;
+        int32_t fOlder, fMaster;
+    } const rows[] = {
+        {"an auto width beside a float fills the room less its margins",
+         {{TOVA_STYLE_NAME_MARGIN_LEFT, 10}, {TOVA_STYLE_NAME_MARGIN_RIGHT, 10}}, {}, true, 180, 180},
+        {"half of the block", {}, {{TOVA_STYLE_NAME_WIDTH, 50000}}, false, 120, 120},
+        {"a percentage beside a float is of the whole block", {}, {{TOVA_STYLE_NAME_WIDTH, 50000}}, true, 120, 100},
+        {"a percentage is whole", {}, {{TOVA_STYLE_NAME_WIDTH, 50900}}, false, 120, 122},
+        {"max-width does not hold a table", {{TOVA_STYLE_NAME_WIDTH, 300}, {TOVA_STYLE_NAME_MAX_WIDTH, 100}}, {}, false, 300,
+         100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fOwnLengths["table"] = row.fLengths;
+        fOwnPercents["table"] = row.fPercents;
+        const std::string body = (row.fBesideFloat ? "<aside>f</aside>" : "") + Table();
+        EXPECT_EQ(TableWidth(true, body), row.fOlder);
+        EXPECT_EQ(TableWidth(false, body), row.fMaster);
+    }
 }
 
 }  // namespace
