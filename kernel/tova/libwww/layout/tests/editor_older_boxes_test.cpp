@@ -248,4 +248,69 @@ TEST_F(EditorOlderTablesTest, TableWidthsTakeTheirRoomAsTheOlderHandsetsDo)
     }
 }
 
+// Table parts appended the older handsets' way or the master's.
+class EditorOlderTablePartsTest : public EditorDocumentTest {
+protected:
+    void SetUp() override
+    {
+        EditorDocumentTest::SetUp();
+        StartLayout(&fLayout);
+        fOwnSheet["tfoot"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_FOOTER_GROUP}};
+        fOwnSheet["caption"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CAPTION}};
+        fOwnSheet["em"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL}};
+    }
+    tova_pix First(int32_t type)
+    {
+        return TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot,
+                                    [&](tova_pix pix) { return TPageEditor_ItemTypeID(&fEditor, pix) == type ? 1 : 0; });
+    }
+    // The parts under the page's first table: C a caption, H, B and F head,
+    // body and foot row groups with their count of rows.
+    std::string Parts(bool older, const std::string& body)
+    {
+        fClass.fOlderBoxes = older ? uint32_t(TOVA_EDITORCLASS_BOXES_APPEND) : 0u;
+        Lay("<html><body>" + body + "</body></html>");
+        std::string out;
+        const tova_pix table = First(TOVA_EDITOR_TYPEID_TABLE);
+        for (tova_pix c = table ? TTree_FirstChild(&fEditor.fTree, table) : tova_pix_nil; c; c = TTree_Next(&fEditor.fTree, c)) {
+            if (TPageEditor_ItemTypeID(&fEditor, c) == TOVA_EDITOR_TYPEID_TCAPTION) {
+                out += "C";
+                continue;
+            }
+            if (TPageEditor_ItemTypeID(&fEditor, c) != TOVA_EDITOR_TYPEID_TBODY) continue;
+            int32_t rows = 0;
+            for (tova_pix r = TTree_FirstChild(&fEditor.fTree, c); r; r = TTree_Next(&fEditor.fTree, r)) ++rows;
+            out += "HBF"[Get<TEditorTBody>(c).fGroupKind];
+            out += std::to_string(rows);
+        }
+        return out;
+    }
+    void NextPage()
+    {
+        TearDown();
+        SetUp();
+    }
+};
+
+TEST_F(EditorOlderTablePartsTest, PartsUnderATableStandInKeyOrderAndPartsOfOneKeyInSourceOrder)
+{
+    const std::string page = "<table><tfoot><tr><td>f</td></tr></tfoot><tbody><tr><td>a</td></tr></tbody>"
+                             "<caption>one</caption><thead><tr><td>h</td></tr></thead>"
+                             "<tbody><tr><td>b</td></tr><tr><td>c</td></tr></tbody><caption>two</caption></table>";
+    EXPECT_EQ(Parts(true, page), "CCH1B1B2F1");
+    NextPage();
+    EXPECT_EQ(Parts(false, page), "F1B1CH1B2C");
+}
+
+TEST_F(EditorOlderTablePartsTest, ACellOutsideARowGetsNoCell)
+{
+    const std::string page = "<div><em>loose</em></div>";
+    Parts(true, page);
+    EXPECT_EQ(First(TOVA_EDITOR_TYPEID_TCELL), tova_pix_nil);
+    EXPECT_EQ(First(TOVA_EDITOR_TYPEID_TABLE), tova_pix_nil);
+    NextPage();
+    Parts(false, page);
+    EXPECT_NE(First(TOVA_EDITOR_TYPEID_TCELL), tova_pix_nil);
+}
+
 }  // namespace
