@@ -1476,7 +1476,8 @@ void TPageEditor_CloseBoxAgain(TPageEditor* editor, tova_pix element)
 namespace {
 
 // The edges of one side of an inline from its style: the width of the mark,
-// and its height (the font's when the side has a border or padding).
+// and its height (the font's when the side has a border or padding, and
+// always on the older handsets).
 void SetMarkEdges(TPageEditor* e, tova_pix mark, bool open)
 {
     const tova_pix inline_item = open ? TPageEditor_Read(e, mark, &TEditorOpenInline::fInline)
@@ -1489,7 +1490,8 @@ void SetMarkEdges(TPageEditor* e, tova_pix mark, bool open)
     const int32_t vertical = s.fBorderWidth[TOVA_EDITOR_SIDE_TOP] + s.fPadding[TOVA_EDITOR_SIDE_TOP] +
                              s.fPadding[TOVA_EDITOR_SIDE_BOTTOM] + s.fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM];
     const bool edged = s.fBorderWidth[side] > 0 || s.fPadding[side] > 0 || vertical > 0 ||
-                       (e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_B);
+                       (e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_B) ||
+                       TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_APPEND);
     const int32_t height = edged ? vertical + s.fAscent + s.fDescent : vertical;
     if (open)
         TPageEditor_EditAs<TEditorOpenInline>(e, mark, [&](TEditorOpenInline* m) {

@@ -579,4 +579,28 @@ TEST_F(EditorBuildTest, InlineEdgesCountTheFontOnlyWithAnEdge)
     EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fHeight, 13);
 }
 
+TEST_F(EditorBuildTest, TheOlderHandsetsInlineEdgesAlwaysCountTheFont)
+{
+    const tova_pix span = Append({});
+    const tova_pix inline_item = Box(span);
+    TEditorInlineStyle style;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+    style.fAscent = 10;
+    style.fDescent = 3;
+    tova_pix field = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+    Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
+    ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, span));
+    const tova_pix open = Get<TEditorInline>(inline_item).fContent;
+    const tova_pix close = Get<TEditorOpenInline>(open).fCloseInline;
+    for (const bool older : {true, false}) {
+        fClass.fOlderBoxes = older ? uint32_t(TOVA_EDITORCLASS_BOXES_APPEND) : 0u;
+        TPageEditor_SetOpenInlineEdges(&fEditor, open);
+        TPageEditor_SetCloseInlineEdges(&fEditor, close);
+        EXPECT_EQ(Get<TEditorOpenInline>(open).fRect.fWidth, 0);
+        EXPECT_EQ(Get<TEditorOpenInline>(open).fRect.fHeight, older ? 13 : 0);
+        EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fHeight, older ? 13 : 0);
+    }
+}
+
 }  // namespace
