@@ -11,6 +11,7 @@
 #include "tova/libwww/layout/tova_editor_table.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_box.h"
+#include "tova/libwww/layout/tova_editor_style_marquee.h"
 
 namespace {
 
@@ -245,6 +246,27 @@ TEST_F(EditorOlderTablesTest, TableWidthsTakeTheirRoomAsTheOlderHandsetsDo)
         const std::string body = (row.fBesideFloat ? "<aside>f</aside>" : "") + Table();
         EXPECT_EQ(TableWidth(true, body), row.fOlder);
         EXPECT_EQ(TableWidth(false, body), row.fMaster);
+    }
+}
+
+TEST_F(EditorOlderTablesTest, AVerticalMarqueeWithoutAHeightIsAsHighAsItsContent)
+{
+    fOwnSheet["marquee"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_WAP_MARQUEE},
+                            {TOVA_STYLE_NAME_WAP_MARQUEE_DIR, TOVA_STYLE_ENUM_MARQUEE_UP}};
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "older" : "master");
+        fClass.fOlderBoxes = older ? uint32_t(TOVA_EDITORCLASS_BOXES_BLOCKS) : 0u;
+        ASSERT_NO_FATAL_FAILURE(LayFormatted("<html><body><marquee>up</marquee></body></html>"));
+        const tova_pix outer = TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_BLOCK &&
+                           (Get<TEditorBlock>(pix).fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_MARQUEE
+                       ? 1
+                       : 0;
+        });
+        ASSERT_NE(outer, tova_pix_nil);
+        EXPECT_EQ(Get<TEditorBlock>(outer).fHeight, older ? 10 : TOVA_EDITOR_VERTICAL_MARQUEE_HEIGHT);
+        TearDown();
+        SetUp();
     }
 }
 
