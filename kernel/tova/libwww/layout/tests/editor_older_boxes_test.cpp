@@ -167,21 +167,50 @@ TEST_F(EditorOlderBoxesTest, APercentageTextIndentIsAWholePercent)
     ParentWidth(240);
     for (const bool older : {true, false}) {
         Older(older);
-        const tova_pix block = Applied([](TStyleWriter* w) { Write(w, TOVA_STYLE_NAME_TEXT_INDENT, Pc(10900)); });
-        EXPECT_EQ(BoxOf(block).fTextIndent, older ? 24 : 26);
+        const tova_pix block = Applied([](TStyleWriter* w) { Write(w, TOVA_STYLE_NAME_TEXT_INDENT, Pc(50900)); });
+        EXPECT_EQ(BoxOf(block).fTextIndent, older ? 120 : 122);
     }
 }
 
-TEST(EditorOlderBlockWidth, UnderAShrinkToFitParentAPercentageWidthStaysAutomatic)
+TEST(EditorOlderBlockWidth, SolvedWidthsAndWhetherTheyAreAutomatic)
 {
-    TPageEditorBoxDesc desc{};
-    desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH] = {80000, TOVA_STYLE_UNIT_PERCENT, 0, 0, 0};
-    desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT] = {-1, TOVA_STYLE_UNIT_PX, 1, 0, 0};
-    tova_bool automatic = tova_false;
-    EXPECT_EQ(TPageEditor_SolveBlockWidth(200, tova_true, 0, INT_MAX, &desc, &automatic), -1);
-    EXPECT_TRUE(automatic);
-    EXPECT_EQ(desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT].fValue, 0);
-    EXPECT_FALSE(desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT].fAuto);
+    const TPageEditorBoxValue auto_value{-1, TOVA_STYLE_UNIT_PX, 1, 0, 0};
+    struct Row {
+        const char* fName;
+        TPageEditorBoxValue fWidth;
+        tova_bool fParentAuto;
+        int32_t fWidthOut;
+        tova_bool fAutoOut;
+    } const rows[] = {
+        {"a percentage under a shrink-to-fit parent", {80000, TOVA_STYLE_UNIT_PERCENT, 0, 0, 0}, tova_true, -1, tova_true},
+        {"auto under a shrink-to-fit parent", auto_value, tova_true, -1, tova_true},
+        {"pixels under a shrink-to-fit parent stay", {90, TOVA_STYLE_UNIT_PX, 0, 0, 0}, tova_true, 90, tova_false},
+        {"half of 241", {50000, TOVA_STYLE_UNIT_PERCENT, 0, 0, 0}, tova_false, 121, tova_false},
+        {"auto fills 241", auto_value, tova_false, 241, tova_true},
+        {"pixels", {90, TOVA_STYLE_UNIT_PX, 0, 0, 0}, tova_false, 90, tova_false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TPageEditorBoxDesc desc{};
+        desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH] = row.fWidth;
+        desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT] = auto_value;
+        tova_bool automatic = row.fAutoOut ? tova_false : tova_true;
+        EXPECT_EQ(TPageEditor_SolveBlockWidth(row.fParentAuto ? 200 : 241, row.fParentAuto, 0, INT_MAX, &desc, &automatic),
+                  row.fWidthOut);
+        EXPECT_EQ(automatic, row.fAutoOut);
+        // Under a shrink-to-fit parent an auto margin is 0.
+        if (row.fParentAuto) {
+            EXPECT_EQ(desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT].fValue, 0);
+            EXPECT_FALSE(desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + TOVA_EDITOR_SIDE_LEFT].fAuto);
+        }
+    }
+}
+
+TEST(EditorOlderBlockWidth, APercentageKeepsItsWholePercent)
+{
+    EXPECT_EQ(TPageEditor_WholePercent(33700), 33000);
+    EXPECT_EQ(TPageEditor_WholePercent(99999), 99000);
+    EXPECT_EQ(TPageEditor_WholePercent(-33700), -33000);
 }
 
 TEST(EditorOlderBlockWidth, ScalingRoundsHalvesAwayFromZeroAndHoldsWithin32Bits)
