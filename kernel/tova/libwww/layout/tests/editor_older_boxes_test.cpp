@@ -245,6 +245,19 @@ protected:
         SetUp();
         return width;
     }
+        // The height the page's table asks for (-1 none).
+    int32_t TableHeight(bool older, const std::string& body)
+    {
+        fClass.fOlderBoxes = older ? uint32_t(TOVA_EDITORCLASS_BOXES_TABLES) : 0u;
+        LayFormatted("<html><body>" + body + "</body></html>");
+        const tova_pix table = TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot, [&](tova_pix pix) {
+            return TPageEditor_ItemTypeID(&fEditor, pix) == TOVA_EDITOR_TYPEID_TABLE ? 1 : 0;
+        });
+        const int32_t height = table ? TPageEditor_TableWord(&fEditor, table, TOVA_EDITOR_TABLE_SPECHEIGHT) : -2;
+        TearDown();
+        SetUp();
+        return height;
+    }
     // A table of one cell whose words fill any width.
     static std::string Table()
     {
@@ -275,6 +288,25 @@ TEST_F(EditorOlderTablesTest, TableWidthsTakeTheirRoomAsTheOlderHandsetsDo)
         const std::string body = (row.fBesideFloat ? "<aside>f</aside>" : "") + Table();
         EXPECT_EQ(TableWidth(true, body), row.fOlder);
         EXPECT_EQ(TableWidth(false, body), row.fMaster);
+    }
+}
+
+TEST_F(EditorOlderTablesTest, MinAndMaxHeightsDoNotHoldATable)
+{
+    struct Row {
+        const char* fName;
+        DocumentStyles fLengths;
+        int32_t fOlder, fMaster;
+    } const rows[] = {
+        {"max-height", {{TOVA_STYLE_NAME_HEIGHT, 300}, {TOVA_STYLE_NAME_MAX_HEIGHT, 100}}, 300, 100},
+        {"min-height", {{TOVA_STYLE_NAME_HEIGHT, 30}, {TOVA_STYLE_NAME_MIN_HEIGHT, 50}}, 30, 50},
+        {"min-height without a height", {{TOVA_STYLE_NAME_MIN_HEIGHT, 50}}, -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fOwnLengths["table"] = row.fLengths;
+        EXPECT_EQ(TableHeight(true, Table()), row.fOlder);
+        EXPECT_EQ(TableHeight(false, Table()), row.fMaster);
     }
 }
 
@@ -309,13 +341,15 @@ protected:
         fOwnSheet["tfoot"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_FOOTER_GROUP}};
         fOwnSheet["caption"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CAPTION}};
         fOwnSheet["em"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_CELL}};
+        fOwnSheet["strong"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_ROW_GROUP}};
+        fOwnSheet["colgroup"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE_COLUMN_GROUP}};
     }
     tova_pix First(int32_t type)
     {
         return TPageEditor_WalkDown(&fEditor, fEditor.fContextRoot,
                                     [&](tova_pix pix) { return TPageEditor_ItemTypeID(&fEditor, pix) == type ? 1 : 0; });
     }
-    // The parts under the page's first table: C a caption, H, B and F head,
+    // The parts under the page's first table: C a caption, G a column group, H, B and F head,
     // body and foot row groups with their count of rows.
     std::string Parts(bool older, const std::string& body)
     {
@@ -326,6 +360,10 @@ protected:
         for (tova_pix c = table ? TTree_FirstChild(&fEditor.fTree, table) : tova_pix_nil; c; c = TTree_Next(&fEditor.fTree, c)) {
             if (TPageEditor_ItemTypeID(&fEditor, c) == TOVA_EDITOR_TYPEID_TCAPTION) {
                 out += "C";
+                continue;
+            }
+            if (TPageEditor_ItemTypeID(&fEditor, c) == TOVA_EDITOR_TYPEID_TCOLGROUP) {
+                out += "G";
                 continue;
             }
             if (TPageEditor_ItemTypeID(&fEditor, c) != TOVA_EDITOR_TYPEID_TBODY) continue;
@@ -345,23 +383,45 @@ protected:
 
 TEST_F(EditorOlderTablePartsTest, PartsUnderATableStandInKeyOrderAndPartsOfOneKeyInSourceOrder)
 {
-    const std::string page = "<table><tfoot><tr><td>f</td></tr></tfoot><tbody><tr><td>a</td></tr></tbody>"
-                             "<caption>one</caption><thead><tr><td>h</td></tr></thead>"
-                             "<tbody><tr><td>b</td></tr><tr><td>c</td></tr></tbody><caption>two</caption></table>";
-    EXPECT_EQ(Parts(true, page), "CCH1B1B2F1");
-    NextPage();
-    EXPECT_EQ(Parts(false, page), "F1B1CH1B2C");
+    const std::string parts = "<tfoot><tr><td>f</td></tr></tfoot><tbody><tr><td>a</td></tr></tbody>"
+                              "<caption>one</caption><thead><tr><td>h</td></tr></thead><colgroup></colgroup>"
+                              "<tbody><tr><td>b</td></tr><tr><td>c</td></tr></tbody><caption>two</caption>";
+    struct Row {
+        const char* fName;
+        std::string fPage;
+        const char *fOlder, *fMaster;
+    } const rows[] = {
+        {"a table in the flow", "<table>" + parts + "</table>", "CCGH1B1B2F1", "F1B1CH1GB2C"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(Parts(true, row.fPage), row.fOlder);
+        NextPage();
+        EXPECT_EQ(Parts(false, row.fPage), row.fMaster);
+        NextPage();
+    }
 }
 
-TEST_F(EditorOlderTablePartsTest, ACellOutsideARowGetsNoCell)
+TEST_F(EditorOlderTablePartsTest, APartOutsideItsParentPartGetsNoBox)
 {
-    const std::string page = "<div><em>loose</em></div>";
-    Parts(true, page);
-    EXPECT_EQ(First(TOVA_EDITOR_TYPEID_TCELL), tova_pix_nil);
-    EXPECT_EQ(First(TOVA_EDITOR_TYPEID_TABLE), tova_pix_nil);
-    NextPage();
-    Parts(false, page);
-    EXPECT_NE(First(TOVA_EDITOR_TYPEID_TCELL), tova_pix_nil);
+    struct Row {
+        const char* fName;
+        const char* fPage;
+        int32_t fType;
+    } const rows[] = {
+        {"a cell outside a row", "<div><em>loose</em></div>", TOVA_EDITOR_TYPEID_TCELL},
+        {"a row group outside a table", "<div><strong><tr><td>loose</td></tr></strong></div>", TOVA_EDITOR_TYPEID_TBODY},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Parts(true, row.fPage);
+        EXPECT_EQ(First(row.fType), tova_pix_nil);
+        EXPECT_EQ(First(TOVA_EDITOR_TYPEID_TABLE), tova_pix_nil);
+        NextPage();
+        Parts(false, row.fPage);
+        EXPECT_NE(First(row.fType), tova_pix_nil);
+        NextPage();
+    }
 }
 
 }  // namespace
