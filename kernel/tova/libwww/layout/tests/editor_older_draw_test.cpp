@@ -2,6 +2,7 @@
 // outlines, no clipping by a block's overflow, and the stacking order of
 // contexts below and above the flow; beside the master's drawing.
 #include "tova/libwww/layout/tests/editor_draw_support.h"
+#include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
 
@@ -32,6 +33,33 @@ TEST_F(EditorOlderDrawTest, ABlockPaintsNoOutline)
         Older(older);
         Draw();
         EXPECT_EQ(fDisplay.Of("border").size(), older ? 0u : 1u) << (older ? "older" : "master");
+    }
+}
+
+TEST_F(EditorOlderDrawTest, ATableAndItsCaptionPaintNoOutline)
+{
+    const tova_pix wrapper = Block(fRoot, {0, 0, 200, 100}, TOVA_EDITOR_BOX_DISPLAY_BLOCK);
+    const tova_pix table = TPageEditor_NewTable(&fEditor, wrapper, tova_pix_nil, 0);
+    ASSERT_NE(table, tova_pix_nil);
+    const int32_t words[][2] = {{TOVA_EDITOR_TABLE_X, 10}, {TOVA_EDITOR_TABLE_Y, 20}, {TOVA_EDITOR_TABLE_WIDTH, 100},
+                                {TOVA_EDITOR_TABLE_HEIGHT, 40}, {TOVA_EDITOR_TABLE_DRAWNWIDTH, 100},
+                                {TOVA_EDITOR_TABLE_DRAWNHEIGHT, 40}, {TOVA_EDITOR_TABLE_OUTLINEWIDTH, 2},
+                                {TOVA_EDITOR_TABLE_OUTLINESTYLE, TOVA_STYLE_ENUM_SOLID},
+                                {TOVA_EDITOR_TABLE_VISIBILITY, TOVA_STYLE_ENUM_VISIBLE}};
+    for (const auto& w : words) TPageEditor_SetTableWord(&fEditor, table, w[0], w[1]);
+    const tova_pix caption = TEditorItem_NewTCaption(&fEditor);
+    ASSERT_NE(caption, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, table, tova_pix_nil, caption);
+    Change<TEditorTCaption>(caption, [](TEditorTCaption* c) {
+        *c = TEditorTCaption{c->fHead, 0, -12, 100, 12};
+        c->fOutlineWidth = 1;
+        c->fOutlineStyle = TOVA_STYLE_ENUM_SOLID;
+        c->fVisibility = TOVA_STYLE_ENUM_VISIBLE;
+    });
+    for (const bool older : {true, false}) {
+        Older(older);
+        Draw();
+        EXPECT_EQ(fDisplay.Of("border").size(), older ? 0u : 2u) << (older ? "older" : "master");
     }
 }
 
