@@ -9,16 +9,6 @@ namespace {
 class EditorOlderDrawTest : public EditorDrawTest {
 protected:
     void Older(bool on) { fClass.fOlderBoxes = on ? uint32_t(TOVA_EDITORCLASS_BOXES_DRAW) : 0u; }
-    // A block of its own context at z under the root, painted in its colour.
-    tova_pix ContextBlock(int32_t z, TRect r, uint32_t color)
-    {
-        const tova_pix block = Block(fRoot, r, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_HASCONTEXT);
-        Background(block, color);
-        EXPECT_NE(TPageEditor_NewBlockContext(&fEditor, fContext, z, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true,
-                                              block),
-                  tova_pix_nil);
-        return block;
-    }
 };
 
 TEST_F(EditorOlderDrawTest, ABlockPaintsNoOutline)
