@@ -71,13 +71,15 @@ enum : uint32_t {
 enum : uint32_t {
     // Blocks: whole percentages, the right margin takes the rest, min and max
     // widths clamp without solving the margins again, relative offsets from
-    // left and top only.
+    // left and top only, no default height for a vertical marquee.
     TOVA_EDITORCLASS_BOXES_BLOCKS = 0x1,
     // Tables: no min or max sizes, percentages of the whole parent's width.
     TOVA_EDITORCLASS_BOXES_TABLES = 0x2,
-    // Table parts only under the part that holds them, in key order under the table.
+    // Table parts only under the part that holds them, in key order under
+    // the table; inline marks always as high as the font.
     TOVA_EDITORCLASS_BOXES_APPEND = 0x4,
-    // Drawing: no outlines.
+    // Drawing: no outlines, no clipping by overflow; a found text's start
+    // brought to the middle of the view.
     TOVA_EDITORCLASS_BOXES_DRAW = 0x8,
 };
 
