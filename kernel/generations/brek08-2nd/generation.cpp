@@ -2,6 +2,7 @@
 #include "generation.h"
 #include "generations/shared/ssl_liveness_export.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
+#include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 const TKernelGeneration gKernel_Generation = {
@@ -21,4 +22,6 @@ const TKernelGeneration gKernel_Generation = {
     .fFlashAnimationLimit = 102400,
     .fXMLRulesOlder = true,
     .fWindowReloadByFlag = true,
+    .fLayoutOlderBoxes = TOVA_EDITORCLASS_BOXES_BLOCKS | TOVA_EDITORCLASS_BOXES_TABLES | TOVA_EDITORCLASS_BOXES_APPEND |
+                         TOVA_EDITORCLASS_BOXES_DRAW,
 };

@@ -66,6 +66,23 @@ enum : uint32_t {
     TOVA_EDITORCLASS_FLAG_FULL_RELAYOUT = 0x80000000,
 };
 
+// The older handsets' rules of boxes (TPageEditorClass::fOlderBoxes); each
+// bit off keeps the master's way.
+enum : uint32_t {
+    // Blocks: whole percentages, the right margin takes the rest, min and max
+    // widths clamp without solving the margins again, relative offsets from
+    // left and top only, no default height for a vertical marquee.
+    TOVA_EDITORCLASS_BOXES_BLOCKS = 0x1,
+    // Tables: no min or max sizes, percentages of the whole parent's width.
+    TOVA_EDITORCLASS_BOXES_TABLES = 0x2,
+    // Table parts only under the part that holds them, in key order under
+    // the table; inline marks always as high as the font.
+    TOVA_EDITORCLASS_BOXES_APPEND = 0x4,
+    // Drawing: no outlines, no clipping by overflow; a found text's start
+    // brought to the middle of the view.
+    TOVA_EDITORCLASS_BOXES_DRAW = 0x8,
+};
+
 // Fields in order, with the defaults that TPageEditor_InitClass gives them.
 // Words that only the layout styles, the front end and the operator
 // extensions read keep the names of what they default to.
@@ -103,7 +120,12 @@ struct TPageEditorClass {
     TPageEditorViewSizeProc fViewSizeOf;  // nil: the view's size
     TPageEditorImageSizeProc fScaleImageSize;   // nil: the pane's image magnification
     TPageEditorImageSizeProc fAdjustImageSize;  // nil: the page's largest image size
+    // Boxes, tables, appends and drawing of the older handsets
+    // (TOVA_EDITORCLASS_BOXES_*); 0 the master's. The browser set-up takes it
+    // from the kernel's generation.
+    uint32_t fOlderBoxes;
 };
+
 
 // Fills the class with its defaults (the browser's start-up).
 void TPageEditor_InitClass(TPageEditorClass* klass);
@@ -302,6 +324,12 @@ struct TPageEditor {
 };
 
 // The marker gap a pane starts with, and the most any setting gives.
+// Whether the editor's class has every one of the TOVA_EDITORCLASS_BOXES_* bits set.
+inline bool TPageEditor_OlderBoxes(const TPageEditor* editor, uint32_t bits)
+{
+    return editor && editor->fClass && (editor->fClass->fOlderBoxes & bits) == bits;
+}
+
 inline constexpr int32_t TOVA_EDITOR_MARKER_GAP_DEFAULT = 4;
 inline constexpr int32_t TOVA_EDITOR_MARKER_GAP_MAX = 10;
 

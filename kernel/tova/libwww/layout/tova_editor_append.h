@@ -407,6 +407,11 @@ tova_bool TPageEditor_AppendPositionedTable(TPageEditor* editor, tova_pix parent
                                             tova_pix element, int32_t box_type, const TPageEditorTableParams* params);
 tova_pix TPageEditor_AppendTableWrapper(TPageEditor* editor, tova_pix parent_block, tova_pix before, tova_pix element,
                                         int32_t bind_type, const TPageEditorTableParams* params);
+// The older handsets keep the parts right under a table in key order:
+// captions, column groups, then head, body and foot row groups; `item`, just
+// linked under `table`, moves back past the siblings of a greater key (parts
+// of one key keep their order).
+void TPageEditor_ChainByKey(TPageEditor* editor, tova_pix table, tova_pix item);
 tova_bool TPageEditor_AppendCaption(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                     tova_pix element, const TPageEditorCaptionParams* params);
 tova_bool TPageEditor_AppendRowGroup(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

@@ -680,9 +680,66 @@ tova_bool TPageEditor_AppendPositionedTable(TPageEditor* editor, tova_pix parent
                             TOVA_EDITOR_BIND_POSITIONEDTABLE, TOVA_EDITOR_APPLY_POSITIONED);
 }
 
+namespace {
+
+// The key of a part under a table in the older handsets' order; -1 for an
+// item of no key, which nothing moves past.
+int32_t PartKey(TPageEditor* e, tova_pix item)
+{
+    switch (TypeOf(e, item)) {
+    case TOVA_EDITOR_TYPEID_TCAPTION: return 0;
+    case TOVA_EDITOR_TYPEID_TCOLGROUP: return 1;
+    case TOVA_EDITOR_TYPEID_TBODY: return 2 + TPageEditor_Read(e, item, &TEditorTBody::fGroupKind);
+    default: return -1;
+    }
+}
+
+// The older handsets append a table part only where its own parent holds
+// it: no anonymous table, row group or row is made around it. A caption may
+// also stand in a row group or row of a table.
+bool OlderPartRefused(TPageEditor* e, tova_pix parent, int32_t part_bind)
+{
+    if (!TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_APPEND)) return false;
+    const int32_t bind = TPageEditor_ElementBindType(e, parent);
+    const bool table = bind >= TOVA_EDITOR_BIND_TABLE && bind <= TOVA_EDITOR_BIND_POSITIONEDTABLE;
+    switch (part_bind) {
+    case TOVA_EDITOR_BIND_TCAPTION:
+        return !table && bind != TOVA_EDITOR_BIND_TROWGROUP && bind != TOVA_EDITOR_BIND_TROW;
+    case TOVA_EDITOR_BIND_TROWGROUP:
+    case TOVA_EDITOR_BIND_TCOLGROUP: return !table;
+    case TOVA_EDITOR_BIND_TROW: return bind != TOVA_EDITOR_BIND_TROWGROUP;
+    case TOVA_EDITOR_BIND_TCELL: return bind != TOVA_EDITOR_BIND_TROW;
+    case TOVA_EDITOR_BIND_TCOL: return bind != TOVA_EDITOR_BIND_TCOLGROUP;
+    default: return false;
+    }
+}
+
+void ChainIfOlder(TPageEditor* e, tova_pix table, tova_pix item)
+{
+    if (TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_APPEND)) TPageEditor_ChainByKey(e, table, item);
+}
+
+}  // namespace
+
+void TPageEditor_ChainByKey(TPageEditor* editor, tova_pix table, tova_pix item)
+{
+    TTree* tree = &editor->fTree;
+    tova_pix after = TTree_Prev(tree, item);
+    if (!after) return;
+    const int32_t key = PartKey(editor, item);
+    while (after && PartKey(editor, after) > key) after = TTree_Prev(tree, after);
+    if (after == TTree_Prev(tree, item)) return;
+    TTree_Unchain(tree, item);
+    if (after)
+        TTree_ChainChildAfter(tree, table, after, item);
+    else
+        TTree_ChainChildBefore(tree, table, TTree_FirstChild(tree, table), item);
+}
+
 tova_bool TPageEditor_AppendCaption(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                     tova_pix element, const TPageEditorCaptionParams* params)
 {
+    if (OlderPartRefused(editor, parent, TOVA_EDITOR_BIND_TCAPTION)) return tova_true;
     tova_pix table = tova_pix_nil, before = tova_pix_nil;
     const int32_t parent_bind = TPageEditor_ElementBindType(editor, parent);
     const tova_pix parent_box = TPageEditor_ElementBoxPix(editor, parent);
@@ -702,6 +759,7 @@ tova_bool TPageEditor_AppendCaption(TPageEditor* editor, tova_pix parent, const 
     if (TypeOf(editor, table) != TOVA_EDITOR_TYPEID_TABLE) return tova_true;
     const tova_pix caption = TPageEditor_NewTableCaption(editor, table, before);
     if (!caption) return tova_false;
+    ChainIfOlder(editor, table, caption);
     const tova_pix base = TPageEditor_NewFloatBase(
         editor, caption, TOVA_EDITOR_FLOATBASE_ISTABLECAPTION | TOVA_EDITOR_FLOATBASE_ISNORMALFLOW);
     if (!base) return tova_false;
@@ -714,7 +772,7 @@ tova_bool TPageEditor_AppendCaption(TPageEditor* editor, tova_pix parent, const 
 tova_bool TPageEditor_AppendRowGroup(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                      tova_pix element, int32_t box_type)
 {
-    (void)parent;
+    if (OlderPartRefused(editor, parent, TOVA_EDITOR_BIND_TROWGROUP)) return tova_true;
     tova_pix table = tova_pix_nil, before = tova_pix_nil;
     const Point point = PartPoint(editor, TPageEditor_TablePartInsertPoint, element, ref, TOVA_EDITOR_TYPEID_TABLE, "a row group outside a table", &table, &before);
     if (point != Point::kFound) return AnswerOf(point);
@@ -730,6 +788,7 @@ tova_bool TPageEditor_AppendRowGroup(TPageEditor* editor, tova_pix parent, const
     default: TOVA_ASSERT_MSG(false, "a row group of another box type"); break;
     }
     TPageEditor_EditAs<TEditorTBody>(editor, body, [&](TEditorTBody* b) { b->fGroupKind = kind; });
+    ChainIfOlder(editor, table, body);
     if (table_flag)
         TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) {
             TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_FLAGWORD,
@@ -740,7 +799,7 @@ tova_bool TPageEditor_AppendRowGroup(TPageEditor* editor, tova_pix parent, const
 
 tova_bool TPageEditor_AppendRow(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref, tova_pix element)
 {
-    (void)parent;
+    if (OlderPartRefused(editor, parent, TOVA_EDITOR_BIND_TROW)) return tova_true;
     tova_pix body = tova_pix_nil, before = tova_pix_nil;
     const Point point = PartPoint(editor, TPageEditor_RowInsertPoint, element, ref, TOVA_EDITOR_TYPEID_TBODY, "a row outside a row group", &body, &before);
     if (point != Point::kFound) return AnswerOf(point);
@@ -753,7 +812,7 @@ tova_bool TPageEditor_AppendRow(TPageEditor* editor, tova_pix parent, const TPag
 tova_bool TPageEditor_AppendCell(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                  tova_pix element, int32_t box_type, const TPageEditorCellParams* params)
 {
-    (void)parent;
+    if (OlderPartRefused(editor, parent, TOVA_EDITOR_BIND_TCELL)) return tova_true;
     tova_pix row = tova_pix_nil, before = tova_pix_nil;
     const Point point = PartPoint(editor, TPageEditor_CellInsertPoint, element, ref, TOVA_EDITOR_TYPEID_TROW, "a cell outside a row", &row, &before);
     if (point != Point::kFound) return AnswerOf(point);
@@ -792,18 +851,19 @@ tova_bool BindColumn(TPageEditor* e, tova_pix element, int32_t bind_type, tova_p
 tova_bool TPageEditor_AppendColumnGroup(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                         tova_pix element, const TEditorColumnRecord* group)
 {
-    (void)parent;
+    if (OlderPartRefused(editor, parent, TOVA_EDITOR_BIND_TCOLGROUP)) return tova_true;
     tova_pix table = tova_pix_nil, before = tova_pix_nil;
     const Point point = PartPoint(editor, TPageEditor_TablePartInsertPoint, element, ref, TOVA_EDITOR_TYPEID_TABLE, "a column group outside a table", &table, &before);
     if (point != Point::kFound) return AnswerOf(point);
     const tova_pix item = TPageEditor_NewColumnGroup(editor, table, before, group, 0);
+    if (item) ChainIfOlder(editor, table, item);
     return item ? BindColumn(editor, element, TOVA_EDITOR_BIND_TCOLGROUP, item) : tova_false;
 }
 
 tova_bool TPageEditor_AppendColumn(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                    tova_pix element, const TEditorColumnRecord* column)
 {
-    (void)parent;
+    if (OlderPartRefused(editor, parent, TOVA_EDITOR_BIND_TCOL)) return tova_true;
     tova_pix group = tova_pix_nil, before = tova_pix_nil;
     const Point point = PartPoint(editor, TPageEditor_ColumnInsertPoint, element, ref, TOVA_EDITOR_TYPEID_TCOLGROUP, "a column outside a column group", &group, &before);
     if (point != Point::kFound) return AnswerOf(point);
@@ -1416,7 +1476,8 @@ void TPageEditor_CloseBoxAgain(TPageEditor* editor, tova_pix element)
 namespace {
 
 // The edges of one side of an inline from its style: the width of the mark,
-// and its height (the font's when the side has a border or padding).
+// and its height (the font's when the side has a border or padding, and
+// always on the older handsets).
 void SetMarkEdges(TPageEditor* e, tova_pix mark, bool open)
 {
     const tova_pix inline_item = open ? TPageEditor_Read(e, mark, &TEditorOpenInline::fInline)
@@ -1429,7 +1490,8 @@ void SetMarkEdges(TPageEditor* e, tova_pix mark, bool open)
     const int32_t vertical = s.fBorderWidth[TOVA_EDITOR_SIDE_TOP] + s.fPadding[TOVA_EDITOR_SIDE_TOP] +
                              s.fPadding[TOVA_EDITOR_SIDE_BOTTOM] + s.fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM];
     const bool edged = s.fBorderWidth[side] > 0 || s.fPadding[side] > 0 || vertical > 0 ||
-                       (e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_B);
+                       (e->fEditorFlag & TOVA_EDITOR_LAYOUTMODE_B) ||
+                       TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_APPEND);
     const int32_t height = edged ? vertical + s.fAscent + s.fDescent : vertical;
     if (open)
         TPageEditor_EditAs<TEditorOpenInline>(e, mark, [&](TEditorOpenInline* m) {

@@ -210,11 +210,12 @@ bool HasCSSClip(const TEditorBlock* b)
     return (b->fBlockFlag & kClip) == kClip;
 }
 
-bool ClipsOverflow(const TEditorBlock* b)
+bool ClipsOverflow(const TPageEditor* e, const TEditorBlock* b)
 {
     const int32_t display = b->fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK;
-    return (b->fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED ||
-           display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE || display == TOVA_EDITOR_BOX_DISPLAY_SCROLL;
+    const bool by_overflow = !TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_DRAW) &&
+                             (b->fBlockFlag & TOVA_EDITOR_BLOCK_OVERFLOWMASK) == TOVA_EDITOR_BLOCK_OVERFLOW_CLIPPED;
+    return by_overflow || display == TOVA_EDITOR_BOX_DISPLAY_MARQUEE || display == TOVA_EDITOR_BOX_DISPLAY_SCROLL;
 }
 
 }  // namespace tova_editor_draw
@@ -367,7 +368,7 @@ void DescendChain(TPageEditor* e, const Chain& chain, TEditorDrawCookie* c, bool
             int32_t bx = 0, by = 0;
             BlockOffsets(e, p, &b, &bx, &by);
             MoveOrigin(c, bx, by, 1);
-            if (paint && ClipsOverflow(&b)) {
+            if (paint && ClipsOverflow(e, &b)) {
                 const TRect box = PaddingBox(e, p, TRect{c->fOriginX, c->fOriginY, b.fWidth, b.fHeight});
                 SetPaneClip(e, c, Intersection(box, PaneClip(e, c)));
             }
@@ -416,7 +417,7 @@ void EnterBlock(TPageEditor* e, const TRect* rect, TTreeTraverse* walk, tova_pix
     }
 
     MoveOrigin(c, bx, by, 1);
-    if (ClipsOverflow(b) && TPageEditor_PushClip(e, c, block, &clip)) {
+    if (ClipsOverflow(e, b) && TPageEditor_PushClip(e, c, block, &clip)) {
         const TRect box = PaddingBox(e, block, TRect{c->fOriginX, c->fOriginY, b->fWidth, b->fHeight});
         SetPaneClip(e, c, Intersection(box, clip));
     }
@@ -434,7 +435,9 @@ void LeaveBlock(TPageEditor* e, tova_pix block, const TEditorBlock* b, TEditorDr
         // A scroll box's bars stand over its content, inside its borders.
         if ((b->fBlockType & TOVA_EDITOR_BOX_DISPLAYMASK) == TOVA_EDITOR_BOX_DISPLAY_SCROLL)
             TPageEditor_DrawScrollBars(e, c, block, &box);
-        TPageEditor_DrawOutline(e, c, &box, ex.fOutlineWidth, ex.fOutlineColor, ex.fOutlineStyle, ex.fOutlineOffset);
+        // The older handsets paint no outlines.
+        if (!TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_DRAW))
+            TPageEditor_DrawOutline(e, c, &box, ex.fOutlineWidth, ex.fOutlineColor, ex.fOutlineStyle, ex.fOutlineOffset);
     }
     MoveOrigin(c, bx, by, -1);
 }
@@ -1024,7 +1027,7 @@ tova_bool TPageEditor_AncestorClipRectFrom(TPageEditor* editor, tova_pix pix, co
                 have_pending = true;
             }
             if (have_pending) TRect_Offset(&pending, b.fX, b.fY);
-            if (ClipsOverflow(&b)) {
+            if (ClipsOverflow(e, &b)) {
                 const TRect box = PaddingBox(e, p, TRect{b.fX, b.fY, b.fWidth, b.fHeight});
                 pending = have_pending ? Intersection(pending, box) : box;
                 have_pending = true;
@@ -1217,7 +1220,8 @@ void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect*
             } else {
                 // The outline's place is summed within the range: one past it stays there.
                 MoveOrigin(c, x, y, -1);
-                if (InContentPass(c)) TPageEditor_DrawTableOutline(e, item, c);
+                if (InContentPass(c) && !TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_DRAW))
+                    TPageEditor_DrawTableOutline(e, item, c);
             }
             break;
         }
@@ -1233,7 +1237,7 @@ void TPageEditor_DrawBlockTree(TPageEditor* editor, tova_pix block, const TRect*
             const bool in_range = entered ? OriginStays(c, x, y) : OriginStays(c, -int64_t(x), -int64_t(y));
             if (entered && !in_range) TTreeTraverse_SkipChildren(&walk);
             MoveOrigin(c, x, y, entered ? 1 : -1);
-            if (!entered && in_range && InContentPass(c)) {
+            if (!entered && in_range && InContentPass(c) && !TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_DRAW)) {
                 if (TypeOf(e, item) == TOVA_EDITOR_TYPEID_TCAPTION) TPageEditor_DrawCaptionOutline(e, item, c);
                 else TPageEditor_DrawCellOutline(e, item, c);
             }

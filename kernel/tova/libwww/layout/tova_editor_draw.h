@@ -167,7 +167,9 @@ void BlockOffsets(TPageEditor* e, tova_pix block, const TEditorBlock* b, int32_t
 TEditorBlockExStyle BlockEx(TPageEditor* e, tova_pix block);
 TRect PaddingBox(TPageEditor* e, tova_pix block, TRect r);
 bool HasCSSClip(const TEditorBlock* b);
-bool ClipsOverflow(const TEditorBlock* b);
+// Marquees and scroll boxes clip their content; other blocks by their
+// overflow value, which the older handsets do not clip by.
+bool ClipsOverflow(const TPageEditor* e, const TEditorBlock* b);
 }  // namespace tova_editor_draw
 
 // ---- Helpers of the drawing modules --------------------------------------------------------------

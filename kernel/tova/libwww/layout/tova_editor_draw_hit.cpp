@@ -318,7 +318,7 @@ tova_pix TPageEditor_FindInBlockTree(Search& s, tova_pix root, int32_t kind, TEd
                     TPageEditor_ApplyBlockClip(&clip, &b, &ex, tova_true);
                     skip = !Holds(Moved(clip, q.fX, q.fY), s.fX, s.fY);
                 }
-                if (!skip && ClipsOverflow(&b) && !Holds(PaddingBox(e, item, q), s.fX, s.fY)) {
+                if (!skip && ClipsOverflow(e, &b) && !Holds(PaddingBox(e, item, q), s.fX, s.fY)) {
                     // A clipping box's borders hold none of its content, only the box itself.
                     skip = true;
                     if (block_search && Holds(q, s.fX, s.fY) && !start) found = item;
@@ -866,7 +866,7 @@ bool ClipsPointAway(TPageEditor* e, tova_pix block, const TEditorBlock& b, const
         TPageEditor_ApplyBlockClip(&clip, &b, &ex, tova_true);
         if (!Holds(Moved(clip, q.fX, q.fY), x, y)) return true;
     }
-    return ClipsOverflow(&b) && !Holds(PaddingBox(e, block, q), x, y);
+    return ClipsOverflow(e, &b) && !Holds(PaddingBox(e, block, q), x, y);
 }
 
 // The float base's subtree from its last descendant. Blocks outside the

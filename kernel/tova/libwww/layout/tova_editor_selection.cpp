@@ -493,6 +493,10 @@ void Reveal(TPageEditor* e, const Store& store, const Match& m)
     // text, a word that does not wrap) may be far wider than the view, and
     // brought in from its start would leave a match near its end outside.
     const bool measured = store.fText && store.fSource && store.fSource->fTextWidth;
+    // The older handsets bring the start of the match alone into view (the
+    // rest of its fragment from there), and put that start at the middle of
+    // the view on both axes.
+    const bool older = TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_DRAW);
     auto add = [&](tova_pix text, int32_t offset) {
         ForEachFragment(e, text, [&](const TEditorTextFragment& f, const TRect& box, tova_pix owner) {
             if (offset < f.fStart || offset >= f.fStart + f.fLength) return;
@@ -500,7 +504,8 @@ void Reveal(TPageEditor* e, const Store& store, const Match& m)
             if (measured) {
                 const char* bytes = store.fText + f.fStart;
                 const int32_t from = text == m.fStartText && m.fStart > f.fStart ? m.fStart - f.fStart : 0;
-                const int32_t to = text == m.fEndText && m.fEnd < f.fStart + f.fLength ? m.fEnd - f.fStart : f.fLength;
+                const int32_t to =
+                    !older && text == m.fEndText && m.fEnd < f.fStart + f.fLength ? m.fEnd - f.fStart : f.fLength;
                 const int32_t left = Width(e, store, owner, bytes, from);
                 r.fX = box.fX + left;
                 r.fWidth = (to < f.fLength ? Width(e, store, owner, bytes, to) : box.fWidth) - left;
@@ -512,14 +517,22 @@ void Reveal(TPageEditor* e, const Store& store, const Match& m)
         });
     };
     add(m.fStartText, m.fStart);
-    add(m.fEndText, m.fEnd - 1);
+    if (!older) add(m.fEndText, m.fEnd - 1);
     if (!have) return;
     int32_t dx = 0, dy = 0;
     TPageLayout_VisibleArea(layout, &area, &dx, &dy);
     TBrowserPane* pane = e->fPane;
     if (dx != 0 || dy != 0) {
-        const int32_t x = dx ? Centred(area.fX, area.fWidth, layout->fViewWidth) : layout->fScrollX;
-        const int32_t y = dy ? Centred(area.fY, area.fHeight, layout->fViewHeight) : layout->fScrollY;
+        auto middle = [](int32_t at, int32_t view) {
+            const int64_t to = int64_t(at) - view / 2;
+            return to < 0 ? 0 : int32_t(to);
+        };
+        const int32_t x = older ? middle(area.fX, layout->fViewWidth)
+                          : dx  ? Centred(area.fX, area.fWidth, layout->fViewWidth)
+                                : layout->fScrollX;
+        const int32_t y = older ? middle(area.fY, layout->fViewHeight)
+                          : dy  ? Centred(area.fY, area.fHeight, layout->fViewHeight)
+                                : layout->fScrollY;
         // Through the pane, whose own scroll words follow its layout.
         if (pane) (void)TBrowserPane_ScrollTo(pane, x, y);
         else (void)TPageLayout_ScrollTo(layout, x, y, tova_true);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <initializer_list>
 
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_style.h"
@@ -216,6 +217,69 @@ int32_t TPageEditor_ResolveBlockWidth(TPageEditor* editor, int32_t W, int32_t al
     return fit(width);
 }
 
+int32_t TPageEditor_ScalePercent(int32_t base, int32_t percent, int32_t divisor)
+{
+    return WWWUtil_MulDiv(base, percent, divisor);
+}
+
+int32_t TPageEditor_WholePercent(int32_t thousandths) { return thousandths / 1000 * 1000; }
+
+int32_t TPageEditor_SolveBlockWidth(int32_t W, tova_bool parent_auto, int32_t min_width, int32_t max_width,
+                                    TPageEditorBoxDesc* d, tova_bool* out_auto)
+{
+    TPageEditorBoxValue& ml = Slot(d, TOVA_EDITOR_BOXDESC_MARGIN + kSideLeft);
+    TPageEditorBoxValue& mr = Slot(d, TOVA_EDITOR_BOXDESC_MARGIN + kSideRight);
+    TPageEditorBoxValue& w = Slot(d, TOVA_EDITOR_BOXDESC_WIDTH);
+    if (out_auto) *out_auto = tova_false;
+    if (parent_auto) {
+        if (w.fAuto || w.fValue == -1 || IsPercent(w)) {
+            w = Px(-1);
+            if (out_auto) *out_auto = tova_true;
+        }
+        if (ml.fAuto) ml = Px(0);
+        if (mr.fAuto) mr = Px(0);
+        return w.fValue;
+    }
+    if (W < 0) W = 0;
+    if (IsPercent(w)) w = Px(TPageEditor_ScalePercent(W, w.fValue / 1000, 100));
+    const bool left_auto = ml.fAuto, right_auto = mr.fAuto, width_auto = w.fAuto || w.fValue == -1;
+    const int64_t bp = int64_t(Slot(d, TOVA_EDITOR_BOXDESC_BORDER + kSideLeft).fValue) +
+                       Slot(d, TOVA_EDITOR_BOXDESC_BORDER + kSideRight).fValue +
+                       Slot(d, TOVA_EDITOR_BOXDESC_PADDING + kSideLeft).fValue +
+                       Slot(d, TOVA_EDITOR_BOXDESC_PADDING + kSideRight).fValue;
+    int64_t left = left_auto ? 0 : ml.fValue, right = right_auto ? 0 : mr.fValue, width = width_auto ? 0 : w.fValue;
+    // A border-box width holds the borders and paddings.
+    if (d->fBorderBox && !width_auto) width = width > bp ? width - bp : 0;
+    const int64_t E = W - bp;
+    const int32_t autos = int32_t(left_auto) + int32_t(right_auto) + int32_t(width_auto);
+    if (autos == 0 || (autos == 1 && right_auto)) {
+        right = E - left - width;
+    } else if (autos == 1 && left_auto) {
+        left = E - right - width;
+    } else if (width_auto) {
+        left = left_auto ? 0 : left;
+        right = right_auto ? 0 : right;
+        width = E - left - right;
+    } else {
+        const int64_t rest = E - width;
+        left = rest / 2;
+        right = rest - left;
+        if (left < 0) left = 0;
+        if (right < 0) right = 0;
+    }
+    if (width < 0) width = 0;
+    // The margins stay as solved: a block held to its max-width keeps its
+    // place at the left.
+    if (width > max_width) width = max_width;
+    if (width < min_width) width = min_width;
+    auto fit = [](int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : v < -INT_MAX ? -INT_MAX : v); };
+    ml = Px(fit(left));
+    mr = Px(fit(right));
+    w = Px(fit(width));
+    if (out_auto && width_auto) *out_auto = tova_true;
+    return fit(width);
+}
+
 int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t W, tova_bool width_is_auto, int32_t wanted,
                                      int32_t allowed, int32_t borders[4], int32_t paddings[4], int32_t margins[4])
 {
@@ -339,6 +403,17 @@ void RelativeOffsets(TPageEditor* e, tova_pix block, const TPageEditorBoxDesc& d
         if (v->fUnit == TOVA_STYLE_UNIT_PERCENT) return base >= 0 ? sign * Percent(base, v->fValue) : 0;
         return sign * v->fValue;
     };
+    if (TPageEditor_OlderBoxes(e, TOVA_EDITORCLASS_BOXES_BLOCKS)) {
+        // Left and top alone, their numbers taken as pixels whatever the unit.
+        auto own = [&](int32_t slot) {
+            const TPageEditorBoxValue& v = desc.fSlot[slot];
+            if (!relative || v.fAuto) return 0;
+            return v.fUnit == TOVA_STYLE_UNIT_PERCENT ? v.fValue / 1000 : v.fValue;
+        };
+        io_box->fOffsetX = own(TOVA_EDITOR_BOXDESC_LEFT);
+        io_box->fOffsetY = own(TOVA_EDITOR_BOXDESC_TOP);
+        return;
+    }
     io_box->fOffsetX = relative ? offset(TOVA_EDITOR_BOXDESC_LEFT, TOVA_EDITOR_BOXDESC_RIGHT, W) : 0;
     io_box->fOffsetY = relative ? offset(TOVA_EDITOR_BOXDESC_TOP, TOVA_EDITOR_BOXDESC_BOTTOM, H) : 0;
 }
@@ -732,6 +807,10 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     const uint32_t options = editor->fPane ? editor->fPane->fOptionWords[1] : 0;
     const int32_t marker_room = (options & TOVA_EDITOR_OPTION_LIMIT_HORIZONTAL) ? MarkerRoom(editor, block, &reader) : 0;
     TStyleReader_Close(&reader);
+    const bool older = TPageEditor_OlderBoxes(editor, TOVA_EDITORCLASS_BOXES_BLOCKS);
+    if (older)
+        for (int32_t slot : {TOVA_EDITOR_BOXDESC_WIDTH, TOVA_EDITOR_BOXDESC_HEIGHT})
+            if (IsPercent(desc.fSlot[slot])) desc.fSlot[slot].fValue = TPageEditor_WholePercent(desc.fSlot[slot].fValue);
     // The heights resolve their percentages themselves, maybe of an ancestor's height.
     const TPageEditorBoxDesc raw = desc;
     (void)TPageEditor_ResolveBoxPercentages(&desc, W, H);
@@ -743,7 +822,8 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     TPageEditorBoxValue& width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
     // A float made before its containing block is laid out cannot size by a percentage yet.
     const bool width_unknown = floated && IsPercent(width) && (!parent || TPageEditor_Read(editor, parent, &TEditorBlock::fSpecifiedWidth) < 0);
-    if (IsPercent(width)) width = Px(Percent(W, width.fValue));
+    if (IsPercent(width))
+        width = Px(older ? TPageEditor_ScalePercent(W, width.fValue / 1000, 100) : Percent(W, width.fValue));
     int32_t min_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue;
     int32_t max_w = desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue;
     // Under the pane's width mode a width is only a minimum: the block fills its room.
@@ -769,10 +849,12 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
             content = Min(Max(width.fValue, min_w), max_w);
             if (desc.fBorderBox) content = Max(content - bp, 0);
         }
+    } else if (older) {
+        content = TPageEditor_SolveBlockWidth(W, tova_false, min_w, max_w, &desc, &was_auto);
     } else {
         content = TPageEditor_ResolveBlockWidth(editor, W, align, &desc, &was_auto);
     }
-    if (!floated && (content < min_w || content > max_w)) {
+    if (!floated && !older && (content < min_w || content > max_w)) {
         desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideLeft] = margin_left;
         desc.fSlot[TOVA_EDITOR_BOXDESC_MARGIN + kSideRight] = margin_right;
         width = Px(content < min_w ? min_w : max_w);
@@ -791,7 +873,9 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     box.fMinWidth = min_w;
     for (int32_t slot : kHeightSlots) desc.fSlot[slot] = raw.fSlot[slot];
     TPageEditor_ResolveBlockHeights(editor, block, floated ? tova_false : tova_true, H, &desc, &box);
-    box.fTextIndent = indent_unit == TOVA_STYLE_UNIT_PERCENT ? Percent(W, indent) : indent;
+    box.fTextIndent = indent_unit != TOVA_STYLE_UNIT_PERCENT ? indent
+                      : older ? TPageEditor_ScalePercent(W, indent / 1000, 100)
+                              : Percent(W, indent);
     RelativeOffsets(editor, block, desc, W, H, &box);
     tova_pix field = held;
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &box);

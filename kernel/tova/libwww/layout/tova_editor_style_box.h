@@ -64,6 +64,23 @@ tova_bool TPageEditor_ResolveBoxPercentages(TPageEditorBoxDesc* desc, int32_t co
 // description's values; the content width is returned.
 int32_t TPageEditor_ResolveBlockWidth(TPageEditor* editor, int32_t containing_width, int32_t align,
                                       TPageEditorBoxDesc* desc, tova_bool* out_width_was_auto);
+// The older handsets' percentages are whole numbers: `percent` of `base`
+// over `divisor` (100 for a percentage), rounded to the nearest with halves
+// away from 0, held within 32 bits.
+int32_t TPageEditor_ScalePercent(int32_t base, int32_t percent, int32_t divisor);
+// A percentage value of the description (in thousandths) as the older
+// handsets read it: its whole percent, still in thousandths.
+int32_t TPageEditor_WholePercent(int32_t thousandths);
+// The older handsets' width and horizontal margins of a block in the flow of
+// a parent of content width W (its available width when `parent_auto`):
+// under a shrink-to-fit parent a percentage or auto width stays automatic
+// (-1, *out_auto set) and auto margins are 0; otherwise the right margin
+// takes what the width and margins leave, two auto margins share it, and the
+// width is then held within min_width and max_width without solving the
+// margins again. The results replace the description's values; the content
+// width is returned.
+int32_t TPageEditor_SolveBlockWidth(int32_t W, tova_bool parent_auto, int32_t min_width, int32_t max_width,
+                                    TPageEditorBoxDesc* desc, tova_bool* out_auto);
 // Shrinks borders, then paddings, then margins of both sides into the
 // allowed spacing; the content width.
 int32_t TPageEditor_ShrinkBoxSpacing(TPageEditor* editor, int32_t containing_width, tova_bool width_is_auto,

@@ -136,6 +136,8 @@ tova_bool TPageEditor_MarqueeIsVertical(TPageEditor* editor, tova_pix marquee)
 
 void TPageEditor_ApplyMarqueeHeight(TPageEditor* editor, tova_pix outer_block)
 {
+    // The older handsets' vertical marquee without a height is as high as its content.
+    if (TPageEditor_OlderBoxes(editor, TOVA_EDITORCLASS_BOXES_BLOCKS)) return;
     if (!TPageEditor_MarqueeIsVertical(editor, MarqueeOfOuter(editor, outer_block))) return;
     TEditorBlockBoxStyle box;
     tova_pix field = TPageEditor_Read(editor, outer_block, &TEditorBlock::fBoxStyle);

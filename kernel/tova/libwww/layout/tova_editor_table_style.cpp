@@ -2,6 +2,7 @@
 // table in the flow, the box records of cells, caption sizes and column
 // widths; and the table steps of the formatting walk.
 #include <climits>
+#include <initializer_list>
 
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -265,9 +266,16 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
         H = pbox->fHeight;
         TPageEditor_UnlocateBlockBoxStyle(editor, parent);
     }
+    // The older handsets take a percentage of the whole parent's width, and
+    // only an auto width from the room the floats leave.
+    const bool older = TPageEditor_OlderBoxes(editor, TOVA_EDITORCLASS_BOXES_TABLES);
+    const int32_t parent_width = W;
     if (room >= 0) W = room;
     s.LimitSpacing(editor, false);
     TPageEditorBoxDesc desc = s.fDesc;
+    if (older)
+        for (int32_t slot : {TOVA_EDITOR_BOXDESC_WIDTH, TOVA_EDITOR_BOXDESC_HEIGHT})
+            if (IsPercent(desc.fSlot[slot])) desc.fSlot[slot].fValue = TPageEditor_WholePercent(desc.fSlot[slot].fValue);
     // Percentage heights are of the height found through the ancestors of
     // the wrapper (of the float base, for a table out of the flow), as a
     // block's are; a positioned table's are of its containing block.
@@ -286,21 +294,23 @@ tova_bool SolveTableWidth(TPageEditor* editor, tova_pix element, int32_t room)
     const TPageEditorBoxValue& wv = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
     const bool width_auto = wv.fAuto || wv.fValue == -1;
     int64_t width;
-    if (IsPercent(wv)) width = WWWUtil_MulDiv(W, wv.fValue, 100000);
+    if (IsPercent(wv) && older) width = TPageEditor_ScalePercent(parent_width, wv.fValue / 1000, 100);
+    else if (IsPercent(wv)) width = WWWUtil_MulDiv(W, wv.fValue, 100000);
     else if (width_auto) width = int64_t(W) - margins[TOVA_EDITOR_SIDE_LEFT] - margins[TOVA_EDITOR_SIDE_RIGHT];
     else width = wv.fValue;
     if (positioned && width_auto && TPageEditor_Read(editor, outer, &TEditorBlock::fSpecifiedWidth) >= 0)
         // The solved width of the block around it, which holds the table's box.
         width = TPageEditor_Read(editor, outer, &TEditorBlock::fSpecifiedWidth);
     if (width < 0) width = 0;
-    if (!width_auto) {
+    // The older handsets' tables know no min or max sizes.
+    if (!width_auto && !older) {
         width = width < desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue ? width : desc.fSlot[TOVA_EDITOR_BOXDESC_MAXWIDTH].fValue;
         width = width > desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue ? width : desc.fSlot[TOVA_EDITOR_BOXDESC_MINWIDTH].fValue;
     }
     const TPageEditorBoxValue& hv = desc.fSlot[TOVA_EDITOR_BOXDESC_HEIGHT];
     int32_t height = -1;
     if (!hv.fAuto && hv.fValue != -1) height = IsPercent(hv) ? (H >= 0 ? WWWUtil_MulDiv(H, hv.fValue, 100000) : -1) : hv.fValue;
-    if (height >= 0) {
+    if (height >= 0 && !older) {
         height = Min(height, desc.fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT].fValue);
         height = Max(height, desc.fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT].fValue);
     }

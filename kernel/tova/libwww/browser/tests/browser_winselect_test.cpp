@@ -388,6 +388,31 @@ TEST_F(BrowserWinSelectTest, ASearchBringsTheMatchIntoView)
     EXPECT_EQ(layout->fScrollY, 0);
 }
 
+// The older handsets put the match's start at the middle of the view, on
+// both axes, when the match does not show whole.
+TEST_F(BrowserWinSelectTest, TheOlderHandsetsPutAMatchsStartAtTheMiddleOfTheView)
+{
+    std::string html = "<html><body>";
+    for (int32_t i = 0; i < 80; ++i) html += "<p>line</p>";
+    html += "<p>needle</p>";
+    // Lines after it too: the view is not held at the page's end.
+    for (int32_t i = 0; i < 80; ++i) html += "<p>line</p>";
+    html += "</body></html>";
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "older" : "master");
+        fBrowser.fPageClasses->fEditorClass.fOlderBoxes = older ? uint32_t(TOVA_EDITORCLASS_BOXES_DRAW) : 0u;
+        ASSERT_TRUE(Load(html));
+        const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+        EXPECT_EQ(TBrowser_PaneSearchText(&fBrowser, fRoot, "needle", 6, -1, 0), 1);
+        const TRect shown = FragmentOf("needle");
+        const int32_t page_y = shown.fY + layout->fScrollY;
+        // The master centres the whole match, 12 high.
+        EXPECT_EQ(layout->fScrollY, page_y - layout->fViewHeight / 2 + (older ? 0 : 6));
+        EXPECT_EQ(layout->fScrollX, 0);
+    }
+    fBrowser.fPageClasses->fEditorClass.fOlderBoxes = 0;
+}
+
 // A match far along a line wider than the view (pre text) is brought into
 // the view, not the line's start; one at its start leaves the view where it is.
 TEST_F(BrowserWinSelectTest, AMatchFarAlongAWideLineIsBroughtIntoView)

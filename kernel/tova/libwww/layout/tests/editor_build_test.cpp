@@ -15,6 +15,25 @@ using Styles = std::initializer_list<std::pair<int32_t, int32_t>>;
 
 class EditorBuildTest : public EditorPageTest {
 protected:
+    // The open and close marks of a closed inline whose font is 10 up and 3
+    // down, its style edited further by `edit`.
+    template <typename Edit>
+    void Marks(Edit edit, tova_pix* out_open, tova_pix* out_close)
+    {
+        const tova_pix span = Append({});
+        const tova_pix inline_item = Box(span);
+        TEditorInlineStyle style;
+        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+        style.fAscent = 10;
+        style.fDescent = 3;
+        edit(&style);
+        tova_pix field = tova_pix_nil;
+        ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
+        Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
+        ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, span));
+        *out_open = Get<TEditorInline>(inline_item).fContent;
+        *out_close = Get<TEditorOpenInline>(*out_open).fCloseInline;
+    }
     void SetUp() override
     {
         EditorPageTest::SetUp();
@@ -552,21 +571,12 @@ TEST_F(EditorBuildTest, ALentMarkerGoesHomeWhenItsParagraphEmpties)
 
 TEST_F(EditorBuildTest, InlineEdgesCountTheFontOnlyWithAnEdge)
 {
-    const tova_pix span = Append({});
-    const tova_pix inline_item = Box(span);
-    TEditorInlineStyle style;
-    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
-    style.fAscent = 10;
-    style.fDescent = 3;
-    style.fMargin[TOVA_EDITOR_SIDE_LEFT] = 4;
-    style.fBorderWidth[TOVA_EDITOR_SIDE_LEFT] = 2;
-    style.fMargin[TOVA_EDITOR_SIDE_RIGHT] = 1;
-    tova_pix field = tova_pix_nil;
-    ASSERT_TRUE(TPageEditor_StoreStyleEx(&fEditor, &field, &style));
-    Change<TEditorInline>(inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
-    ASSERT_TRUE(TPageEditor_CloseElementBox(&fEditor, nullptr, span));
-    const tova_pix open = Get<TEditorInline>(inline_item).fContent;
-    const tova_pix close = Get<TEditorOpenInline>(open).fCloseInline;
+    tova_pix open = tova_pix_nil, close = tova_pix_nil;
+    ASSERT_NO_FATAL_FAILURE(Marks([](TEditorInlineStyle* style) {
+        style->fMargin[TOVA_EDITOR_SIDE_LEFT] = 4;
+        style->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] = 2;
+        style->fMargin[TOVA_EDITOR_SIDE_RIGHT] = 1;
+    }, &open, &close));
     TPageEditor_SetOpenInlineEdges(&fEditor, open);
     TPageEditor_SetCloseInlineEdges(&fEditor, close);
     EXPECT_EQ(Get<TEditorOpenInline>(open).fRect.fWidth, 6);
@@ -577,6 +587,20 @@ TEST_F(EditorBuildTest, InlineEdgesCountTheFontOnlyWithAnEdge)
     TPageEditor_SetLayoutModeB(&fEditor, tova_true);
     TPageEditor_SetCloseInlineEdges(&fEditor, close);
     EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fHeight, 13);
+}
+
+TEST_F(EditorBuildTest, TheOlderHandsetsInlineEdgesAlwaysCountTheFont)
+{
+    tova_pix open = tova_pix_nil, close = tova_pix_nil;
+    ASSERT_NO_FATAL_FAILURE(Marks([](TEditorInlineStyle*) {}, &open, &close));
+    for (const bool older : {true, false}) {
+        fClass.fOlderBoxes = older ? uint32_t(TOVA_EDITORCLASS_BOXES_APPEND) : 0u;
+        TPageEditor_SetOpenInlineEdges(&fEditor, open);
+        TPageEditor_SetCloseInlineEdges(&fEditor, close);
+        EXPECT_EQ(Get<TEditorOpenInline>(open).fRect.fWidth, 0);
+        EXPECT_EQ(Get<TEditorOpenInline>(open).fRect.fHeight, older ? 13 : 0);
+        EXPECT_EQ(Get<TEditorCloseInline>(close).fRect.fHeight, older ? 13 : 0);
+    }
 }
 
 }  // namespace

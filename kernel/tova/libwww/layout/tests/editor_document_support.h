@@ -56,7 +56,11 @@ protected:
         const auto it = sheet.find(tag);
         const DocumentStyles* styles = own != fOwnSheet.end() ? &own->second : it != sheet.end() ? &it->second : nullptr;
         const auto lengths = fOwnLengths.find(tag);
+        const auto percents = fOwnPercents.find(tag);
         return Written([&](TStyleWriter* w) {
+            if (percents != fOwnPercents.end())
+                for (const auto& v : percents->second)
+                    TStyleWriter_SetFloat(w, v.first, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, v.second);
             if (styles)
                 for (const auto& v : *styles) TStyleWriter_SetEnum(w, v.first, 0, v.second);
             if (lengths != fOwnLengths.end())
@@ -68,6 +72,7 @@ protected:
     // A test's own styles for tags, before the driver's sheet; lengths in pixels.
     std::map<std::string, DocumentStyles> fOwnSheet;
     std::map<std::string, DocumentStyles> fOwnLengths;
+    std::map<std::string, DocumentStyles> fOwnPercents;  // in thousandths
 
     std::string TagOf(TPageOutline* outline, tova_pix item)
     {

@@ -184,6 +184,16 @@ protected:
     {
         StyleBlock(block, [&](TEditorBlockExStyle* ex) { ex->fBack.fColor = color; });
     }
+    // A block of its own context at z under the root, painted in its colour.
+    tova_pix ContextBlock(int32_t z, TRect r, uint32_t color)
+    {
+        const tova_pix block = Block(fRoot, r, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_HASCONTEXT);
+        Background(block, color);
+        EXPECT_NE(TPageEditor_NewBlockContext(&fEditor, fContext, z, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true,
+                                              block),
+                  tova_pix_nil);
+        return block;
+    }
     template <typename Edit>
     void StyleInlineBox(tova_pix inline_item, Edit edit)
     {

@@ -37,16 +37,6 @@ std::vector<std::string> Painted(const RecordingDisplay& display)
 
 class DrawOrderTest : public EditorDrawTest {
 protected:
-    // A block of its own context at z under the root, painted in its colour.
-    tova_pix ContextBlock(int32_t z, TRect r, uint32_t color)
-    {
-        const tova_pix block = Block(fRoot, r, TOVA_EDITOR_BOX_DISPLAY_BLOCK, TOVA_EDITOR_BLOCK_HASCONTEXT);
-        Background(block, color);
-        EXPECT_NE(TPageEditor_NewBlockContext(&fEditor, fContext, z, TOVA_EDITOR_ZKIND_INDEX, tova_pix_nil, tova_true,
-                                              block),
-                  tova_pix_nil);
-        return block;
-    }
     // A float or inline-block layer whose block is painted in its colour; the float's mark placed or not.
     tova_pix Layer(uint32_t kind, TRect at, uint32_t color, bool placed = true)
     {
