@@ -85,6 +85,13 @@ struct TKernelGeneration {
     bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains
     bool fInputFormatBytes; // input format masks go over the entered bytes
     bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
+
+    // BREK08-2nd operator package brek2: the smaller dialect (no "nxb"),
+    // numeric references above 255 as Shift_JIS codes or U+3000, the style
+    // subset, the smaller content limits, animations limited per page and
+    // their height held to 300%, and its animation and PDF hooks; false
+    // keeps the master's package.
+    bool fOperatorPackageBrek2;
 };
 
 enum : int32_t {

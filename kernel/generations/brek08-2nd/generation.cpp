@@ -17,4 +17,5 @@ const TKernelGeneration gKernel_Generation = {
     .fNetworkOlder = true,
     .fInputFormatBytes = true,
     .fCertNamesOlder = true,
+    .fOperatorPackageBrek2 = true,
 };

@@ -1,5 +1,6 @@
 // Operator extensions: the operator glue, its browser client and key listener.
 #include "package/brek/brek_operator_glue.h"
+#include "generation.h"
 
 #include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
@@ -17,6 +18,7 @@
 #include "package/brek/brek_viewers.h"
 #include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/tova_browser_brek2.h"
 #include "package/brek/tova_cdfviewer.h"
 #include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/package/tova_nuvoviewer.h"
@@ -90,7 +92,10 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     auto* self = reinterpret_cast<COperatorGlue*>(glue);
     // A part of the package that could not be made leaves the browser as it
     // was; the pages then show without it.
-    (void)TBrowser_BREK_Initialize(glue->fBrowser);
+    if (Kernel_Generation().fOperatorPackageBrek2)
+        (void)TBrowser_BREK2_Initialize(glue->fBrowser);
+    else
+        (void)TBrowser_BREK_Initialize(glue->fBrowser);
     // The handsets run the package's first browser mode: a text field counts
     // its limits in the bytes of the value's Shift_JIS form.
     TBrowser_BREK_SetBrowserMode(glue->fBrowser);
@@ -664,6 +669,9 @@ int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
     // A mail's animation is held to the smaller size the handset allows it.
     constexpr int32_t kLimit_MailAnimation = 92160;
     constexpr int32_t kLimit_Animation = 512000;
+    // The brek2 handsets set their limits once at set-up, whatever the mode.
+    if (Kernel_Generation().fOperatorPackageBrek2)
+        return 0;
     const CBrowserWnd* wnd = GetBrowserWnd();
     const int32_t mode = wnd ? wnd->fTerminal.fFlashDispMode : kFlashDisp_Normal;
     TBrowser_SetContentSizeLimit(glue->fBrowser, TOVA_MIMEID_FLASH,

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstring>
 
+#include "generation.h"
 #include "package/brek/brek_depot_setup.h"
+#include "package/brek/tova_browser_brek2.h"
 #include "package/brek/brek_domain_names.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
@@ -239,11 +241,16 @@ constexpr const char* kDialectAttributes[kBrekAttr_Count] = {
 };
 }  // namespace
 
+namespace {
+// The brek2 handsets' dialect ends before the last attribute, "nxb".
+int32_t DialectAttributeCount() { return Kernel_Generation().fOperatorPackageBrek2 ? kBrek2Attr_Count : kBrekAttr_Count; }
+}  // namespace
+
 int32_t TBrekAttr_Token(const char* name, int32_t length)
 {
     if (!name)
         return -1;
-    for (int32_t i = 0; i < kBrekAttr_Count; ++i) {
+    for (int32_t i = 0; i < DialectAttributeCount(); ++i) {
         const char* entry = kDialectAttributes[i];
         if (int32_t(std::strlen(entry)) != length)
             continue;
@@ -259,7 +266,7 @@ int32_t TBrekAttr_Token(const char* name, int32_t length)
 const char* TBrekAttr_Name(int32_t token)
 {
     const int32_t i = token - kBrekAttr_First;
-    return i >= 0 && i < kBrekAttr_Count ? kDialectAttributes[i] : nullptr;
+    return i >= 0 && i < DialectAttributeCount() ? kDialectAttributes[i] : nullptr;
 }
 
 const TBrekAttrEntry* TBrekAttr_Find(const char* name, int32_t length)
