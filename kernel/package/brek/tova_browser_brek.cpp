@@ -214,7 +214,7 @@ TMLInfoProc gCoreMLInfo = nullptr;
 
 // The attribute filter: an attribute neither the tables nor the dialect
 // know goes to the log, and stays as text on its element.
-tova_bool ReportUnknownAttributes(TTextHTMLParser*, const THTMLElementInfo* element, TMarkupTag* tag)
+tova_bool ReportUnknownAttributes(TTextHTMLParser* parser, const THTMLElementInfo* element, TMarkupTag* tag)
 {
     for (int32_t i = 0; i < tag->fCount; ++i) {
         const TMarkupTagEntry& entry = tag->fEntries[i];
@@ -223,7 +223,8 @@ tova_bool ReportUnknownAttributes(TTextHTMLParser*, const THTMLElementInfo* elem
             tovaDebugPrintfPeer("operator page: attribute %.*s of element %d is not supported\n",
                                 int(entry.fNameLength), entry.fName, int(element ? element->fToken.fID : -1));
     }
-    return tova_true;
+    return Kernel_Generation().fOperatorPackageBrek2 ? TBrowser_BREK2_HoldObjectHeight(parser, element, tag)
+                                                    : tova_true;
 }
 
 // ---- Request headers -----------------------------------------------------------------------

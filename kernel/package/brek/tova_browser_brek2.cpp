@@ -17,7 +17,10 @@
 #include "tova/libwww/css/tova_cssprops.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 #include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_outline_item.h"
+#include "tova/libwww/layout/tova_pmaker.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 // ---- Numeric character references ----------------------------------------------------------------
 
@@ -84,13 +87,49 @@ tova_bool TBrowser_BREK2_ObjectHeightTooLarge(const char* value, int32_t length,
     return height > 3 * int64_t(displayHeight) ? tova_true : tova_false;
 }
 
+int32_t TBrowser_BREK2_DisplayHeight(const TBrowserPane* pane)
+{
+    const TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    if (!window)
+        return 0;
+    const int32_t height = window->fRootPane.fViewRect.fHeight;
+    return height > 0 ? height : std::max(0, window->fDisplayHeight);
+}
+
 namespace {
-int32_t gDisplayHeight = 0;
+
+bool IsAnimationType(const TMarkupTag* tag)
+{
+    constexpr char kAnimationType[] = "application/x-shockwave-flash";
+    constexpr auto kLength = int32_t(sizeof kAnimationType - 1);
+    for (int32_t i = 0; i < tag->fCount; ++i) {
+        const TMarkupTagEntry& entry = tag->fEntries[i];
+        if (entry.fAttr && entry.fAttr->fToken.fID == TOVA_HTML_ATTR_TYPE && entry.fValue &&
+            entry.fValueLength == kLength && tova_strnicmp(entry.fValue, kAnimationType, kLength) == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-void TBrowser_BREK2_SetDisplayHeight(int32_t height) { gDisplayHeight = height > 0 ? height : 0; }
-
-int32_t TBrowser_BREK2_DisplayHeight() { return gDisplayHeight; }
+tova_bool TBrowser_BREK2_HoldObjectHeight(TTextHTMLParser* parser, const THTMLElementInfo* element, TMarkupTag* tag)
+{
+    if (!element || element->fToken.fID != TOVA_HTML_TAG_OBJECT || !tag || !IsAnimationType(tag))
+        return tova_true;
+    const int32_t display = TBrowser_BREK2_DisplayHeight(parser ? TextHTMLParser_Pane(parser) : nullptr);
+    for (int32_t i = 0; i < tag->fCount; ++i) {
+        TMarkupTagEntry& entry = tag->fEntries[i];
+        if (!entry.fAttr || entry.fAttr->fToken.fID != TOVA_HTML_ATTR_HEIGHT ||
+            !TBrowser_BREK2_ObjectHeightTooLarge(entry.fValue, entry.fValueLength, display))
+            continue;
+        // The tag's values are copied when its element is made: a constant
+        // outlives that.
+        entry.fValue = kBrek2_HeightLimitValue;
+        entry.fValueLength = int32_t(sizeof kBrek2_HeightLimitValue - 1);
+    }
+    return tova_true;
+}
 
 int32_t TBrowser_BREK2_ResetObjectCount(TBrowser* browser, TBrowserPane* pane)
 {
@@ -98,6 +137,15 @@ int32_t TBrowser_BREK2_ResetObjectCount(TBrowser* browser, TBrowserPane* pane)
         return 0;
     TBrowserPane* page = pane->fWindow ? &pane->fWindow->fRootPane : pane;
     return TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 0) ? 1 : 0;
+}
+
+tova_bool TBrowser_BREK2_StartPageMaker(const TPageMakerKind* kind, void* netdoc, TPageMaker* pageMaker, void* pane)
+{
+    auto* shown = static_cast<TBrowserPane*>(pane);
+    // The count is the page's: a frame that starts leaves it as it stands.
+    if (shown && (!shown->fWindow || shown == &shown->fWindow->fRootPane))
+        (void)TBrowser_BREK2_ResetObjectCount(TBrowserPane_Browser(shown), shown);
+    return THTMLPageMaker_StartForDocument(kind, netdoc, pageMaker, pane);
 }
 
 int32_t TBrowser_BREK2_CheckAnimationContent(TContent* content)
@@ -354,6 +402,7 @@ int32_t TBrowser_BREK2_Initialize(TBrowser* browser)
     if (!classes)
         return ok;
     classes->fHTMLParser.fBase.fPreStart = PreStart;
+    classes->fKind.fStartProc = TBrowser_BREK2_StartPageMaker;
     classes->fCSSClass.RuleFilter = TBrowser_BREK2_FilterDeclaration;
     if (!TBrowser_BREK2_SetContentSizeLimits(browser)) {
         tovaDebugPrintfPeer("operator set-up: the content size limits could not all be kept\n");

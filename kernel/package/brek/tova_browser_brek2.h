@@ -51,12 +51,17 @@ int32_t TBrowser_BREK2_NumericCharRef(TCDataFormatter* formatter, char* out, con
 // three display heights is too high.
 inline constexpr char kBrek2_HeightLimitValue[] = "300%";
 tova_bool TBrowser_BREK2_ObjectHeightTooLarge(const char* value, int32_t length, int32_t displayHeight);
-// The display height the package holds objects to (0: none known, no limit).
-void TBrowser_BREK2_SetDisplayHeight(int32_t height);
-int32_t TBrowser_BREK2_DisplayHeight();
+// The parser's attribute step for an animation object (an "object" of the
+// animation type): a "height" too large for the display of its pane's window
+// becomes "300%". False only to refuse the tag, which it never does.
+tova_bool TBrowser_BREK2_HoldObjectHeight(TTextHTMLParser* parser, const THTMLElementInfo* element, TMarkupTag* tag);
+// The display height of the pane's window: the root pane's view, 0 none.
+int32_t TBrowser_BREK2_DisplayHeight(const TBrowserPane* pane);
 // The page-start procedure: the page's animation count starts again at 0.
 // 1, or 0 without memory for the record.
 int32_t TBrowser_BREK2_ResetObjectCount(TBrowser* browser, TBrowserPane* pane);
+// The start of an HTML page maker with that step first for a root pane's page.
+tova_bool TBrowser_BREK2_StartPageMaker(const TPageMakerKind* kind, void* netdoc, TPageMaker* pageMaker, void* pane);
 
 // The animation content check before a content reaches the player: 1 when
 // it may go on; 0 when its request ended with -593 (two bytes or fewer, or

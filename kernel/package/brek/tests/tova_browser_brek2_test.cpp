@@ -12,6 +12,7 @@
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
 
 namespace {
@@ -191,8 +192,41 @@ TEST(Brek2StyleTest, TheSubsetKeepsOnlyTheHandsetsPropertiesAndValues)
             << row.fName;
 }
 
+// A started kernel whose root pane loads pages from files.
+class PageLoadTest : public BrowserTest {
+public:
+    TBrowser* Browser() { return GetBrowserGlue()->fBrowser; }
+    void Load(const std::string& url)
+    {
+        host.Clear();
+        SetLocation(url.c_str());
+        for (int32_t round = 0; round < 50 && host.Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+        ASSERT_FALSE(host.Of(9).empty()) << url;
+    }
+    // An attribute of the element of the id on the root pane's page.
+    std::string Attribute(const char* id, const char* name)
+    {
+        TBrowserPane* pane = GetGlueBrowserRootPane();
+        const tova_pix element = TBrowserPane_GetElementById(pane, id, int32_t(std::strlen(id)), nullptr);
+        TString value = tova_vhandle_nil;
+        if (!element ||
+            TBrowserPane_ElementAttrValue(pane, element, name, int32_t(std::strlen(name)), -1, -1, &value) != 1 ||
+            !value)
+            return "(none)";
+        std::string text;
+        {
+            TovaLocked<const char, TString> locked(value);
+            text.assign(locked.get(), size_t(TString_Length(value)));
+        }
+        tova_std_vhandle_free(value);
+        return text;
+    }
+    TempPages fPages{"brek2"};
+};
+
+// An animation object's height on a page of a display 200 pixels high.
 // The started kernel's browser, set up by the package's brek2 form.
-class Brek2SetUpTest : public BrowserTest {
+class Brek2SetUpTest : public PageLoadTest {
 protected:
     void SetUp() override
     {
@@ -204,7 +238,6 @@ protected:
         BrowserTest::TearDown();
         fStandIn.reset();
     }
-    TBrowser* Browser() { return GetBrowserGlue()->fBrowser; }
     const TKernelGeneration fRecord = Brek2Record();
     std::unique_ptr<TKernelGenerationStandIn> fStandIn;
 };
@@ -240,10 +273,51 @@ TEST_F(Brek2SetUpTest, APageOf150000BytesIsOverTheLimitOfBrek2Only)
     EXPECT_EQ(classes->fHTMLParser.fBase.fPreStart != TextHTMLParser_PreStart, true);
 }
 
-class Brek2ContentTest : public BrowserTest {
-protected:
-    TBrowser* Browser() { return GetBrowserGlue()->fBrowser; }
-};
+class Brek2ContentTest : public PageLoadTest {};
+
+// Animation objects on a page of the window's display: on the brek2
+// handsets one higher than three displays is held to 300%; the newest
+// handsets leave every height as written.
+std::string ObjectPage(int32_t display)
+{
+    const std::string over = std::to_string(3 * display + 1);
+    return "<html><body>"
+           "<object id=tall type='application/x-shockwave-flash' data='m.swf' height=" + over + "></object>"
+           "<object id=fits type='application/x-shockwave-flash' data='m.swf' height=" + std::to_string(3 * display) +
+           "></object>"
+           "<object id=percent type='application/x-shockwave-flash' data='m.swf' height='301%'></object>"
+           "<object id=picture type='image/gif' data='p.gif' height=" + over + "></object>"
+           "</body></html>";
+}
+
+void ExpectObjectHeights(PageLoadTest* test, TempPages* pages, bool brek2)
+{
+    // The view is the window's once a page is shown.
+    ASSERT_NO_FATAL_FAILURE(test->Load(pages->Add("blank.html", "<html><body>x</body></html>")));
+    const int32_t display = TBrowser_BREK2_DisplayHeight(GetGlueBrowserRootPane());
+    ASSERT_GT(display, 0);
+    ASSERT_NO_FATAL_FAILURE(test->Load(pages->Add("objects.html", ObjectPage(display))));
+    const std::string over = std::to_string(3 * display + 1);
+    const struct {
+        const char* fId;
+        std::string fMaster;
+        std::string fBrek2;
+    } rows[] = {
+        {"tall", over, "300%"},
+        {"fits", std::to_string(3 * display), std::to_string(3 * display)},
+        {"percent", "301%", "300%"},
+        {"picture", over, over},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(test->Attribute(row.fId, "height"), brek2 ? row.fBrek2 : row.fMaster) << row.fId;
+}
+
+TEST_F(Brek2SetUpTest, AnAnimationHigherThanThreeDisplaysIsLaidOut300PercentHigh)
+{
+    ExpectObjectHeights(this, &fPages, true);
+}
+
+TEST_F(Brek2ContentTest, TheNewestHandsetsKeepEveryObjectsHeight) { ExpectObjectHeights(this, &fPages, false); }
 
 TEST_F(Brek2ContentTest, TheNewestHandsetsLimitNoPage)
 {
