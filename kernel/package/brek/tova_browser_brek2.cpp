@@ -19,7 +19,6 @@
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_outline_item.h"
-#include "tova/libwww/layout/tova_pmaker.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 // ---- Numeric character references ----------------------------------------------------------------
@@ -137,15 +136,6 @@ int32_t TBrowser_BREK2_ResetObjectCount(TBrowser* browser, TBrowserPane* pane)
         return 0;
     TBrowserPane* page = pane->fWindow ? &pane->fWindow->fRootPane : pane;
     return TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 0) ? 1 : 0;
-}
-
-tova_bool TBrowser_BREK2_StartPageMaker(const TPageMakerKind* kind, void* netdoc, TPageMaker* pageMaker, void* pane)
-{
-    auto* shown = static_cast<TBrowserPane*>(pane);
-    // The count is the page's: a frame that starts leaves it as it stands.
-    if (shown && (!shown->fWindow || shown == &shown->fWindow->fRootPane))
-        (void)TBrowser_BREK2_ResetObjectCount(TBrowserPane_Browser(shown), shown);
-    return THTMLPageMaker_StartForDocument(kind, netdoc, pageMaker, pane);
 }
 
 int32_t TBrowser_BREK2_CheckAnimationContent(TContent* content)
@@ -346,8 +336,10 @@ tova_bool TBrowser_BREK2_FilterDeclaration(TCSSDict* dict, tova_pix decl, uint32
     int32_t length = 0;
     if (!TMarkupName_LockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT, &name, &length))
         return tova_true;
+    // A presentational attribute's rules lie below every sheet's in order.
+    const tova_bool fromAttribute = d.fOrder < 0 ? tova_true : tova_false;
     const tova_bool kept =
-        TBrowser_BREK2_AcceptDeclaration(name, length, int32_t(d.fPropId), hasValue ? &value : nullptr, tova_false);
+        TBrowser_BREK2_AcceptDeclaration(name, length, int32_t(d.fPropId), hasValue ? &value : nullptr, fromAttribute);
     TMarkupName_UnlockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT);
     return kept;
 }
@@ -402,7 +394,6 @@ int32_t TBrowser_BREK2_Initialize(TBrowser* browser)
     if (!classes)
         return ok;
     classes->fHTMLParser.fBase.fPreStart = PreStart;
-    classes->fKind.fStartProc = TBrowser_BREK2_StartPageMaker;
     classes->fCSSClass.RuleFilter = TBrowser_BREK2_FilterDeclaration;
     if (!TBrowser_BREK2_SetContentSizeLimits(browser)) {
         tovaDebugPrintfPeer("operator set-up: the content size limits could not all be kept\n");

@@ -57,11 +57,9 @@ tova_bool TBrowser_BREK2_ObjectHeightTooLarge(const char* value, int32_t length,
 tova_bool TBrowser_BREK2_HoldObjectHeight(TTextHTMLParser* parser, const THTMLElementInfo* element, TMarkupTag* tag);
 // The display height of the pane's window: the root pane's view, 0 none.
 int32_t TBrowser_BREK2_DisplayHeight(const TBrowserPane* pane);
-// The page-start procedure: the page's animation count starts again at 0.
-// 1, or 0 without memory for the record.
+// The page-start procedure of the page maker's operator mode: the page's
+// animation count starts again at 0. 1, or 0 without memory for the record.
 int32_t TBrowser_BREK2_ResetObjectCount(TBrowser* browser, TBrowserPane* pane);
-// The start of an HTML page maker with that step first for a root pane's page.
-tova_bool TBrowser_BREK2_StartPageMaker(const TPageMakerKind* kind, void* netdoc, TPageMaker* pageMaker, void* pane);
 
 // The animation content check before a content reaches the player: 1 when
 // it may go on; 0 when its request ended with -593 (two bytes or fewer, or
