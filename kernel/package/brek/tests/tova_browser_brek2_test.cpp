@@ -3,6 +3,7 @@
 #include "sk3atx_host_test.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "brek_flash_host_test_support.h"
@@ -13,7 +14,11 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/netdoc/tova_cdata.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tests/tova_outline_fixture.h"
 
 namespace {
 
@@ -190,6 +195,105 @@ TEST(Brek2StyleTest, TheSubsetKeepsOnlyTheHandsetsPropertiesAndValues)
                                                         row.fProperty, row.fValue, row.fFromAttribute)),
                   row.fKept)
             << row.fName;
+}
+
+// A page's sheet looked up for its elements through the brek2 rule filter,
+// on the started kernel's tank.
+class Brek2SheetTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        fRoot = OpenBuiltinOutline(&fSchema, &fEnv, &fTree);
+        ASSERT_NE(fRoot, tova_pix_nil);
+        TCSSParserClass_InitializeForDepot(&fClass, nullptr);
+        fClass.RuleFilter = TBrowser_BREK2_FilterDeclaration;
+        fOwner.fMediaTypes = 1u << 7;  // screen
+        fOwner.fMediaGroups = CSSMedia_GroupsOfTypes(fOwner.fMediaTypes);
+        fOwner.fOwnParser = &fParser;
+        ASSERT_TRUE(TCSSParser_Initialize(&fParser, &fClass, &fOwner));
+    }
+    void TearDown() override
+    {
+        TCSSParser_Finalize(&fParser);
+        TPageOutline_Tidy(&fTree);
+        TOutlineEnv_Finalize(&fEnv);
+        BrowserTest::TearDown();
+    }
+    tova_pix El(const char* tag, const char* style = nullptr)
+    {
+        tova_pix list = 0;
+        if (style) {
+            TOutlineAttrBuilder b;
+            EXPECT_TRUE(TOutlineAttrBuilder_Begin(&b, &fTree, 1));
+            EXPECT_TRUE(TOutlineAttrBuilder_AddHTML(&b, HTMLAttribute_Find("style", 5), "style", 5, style,
+                                                    int32_t(std::strlen(style))));
+            TOutlineAttrBuilder_End(&b, &list);
+        }
+        const tova_pix pix =
+            TPageOutline_NewHTMLElement(&fTree, HTMLElement_Find(tag, int32_t(std::strlen(tag))), nullptr, 0, list, 0);
+        TTree_ChainChildBefore(&fTree.fTree, fRoot, 0, pix);
+        return pix;
+    }
+    void Sheet(const std::string& text)
+    {
+        TCSSSheetSource sheet{};
+        sheet.fText = text.data();
+        sheet.fLength = int32_t(text.size());
+        sheet.fCharset = TOVA_CHARSET_US_ASCII;
+        TCSSParser_ParseDocumentSheet(&fParser, &sheet);
+    }
+    // The style names the element's lookup hands out, in the order of the names' ids.
+    std::string Applied(tova_pix element)
+    {
+        tova_pix result = 0;
+        EXPECT_TRUE(TCSSLookup_LookUpElement(&fParser, &fTree, tova_handle_nil, element, 0, &result));
+        std::set<int32_t> names;
+        if (result) {
+            TCSSLookup lookup;
+            TCSSLookup_Begin(&fParser.fDict, result, 0, &lookup);
+            while (const TStyleTuple* t = TCSSLookup_NextDeclaration(&lookup, tova_false, -1))
+                names.insert(t->fName);
+            TCSSLookup_End(&lookup);
+        }
+        std::string text;
+        for (const int32_t name : names) text += (text.empty() ? "" : " ") + std::to_string(name);
+        return text;
+    }
+    TxxMLSchema fSchema{};
+    TOutlineEnv fEnv{};
+    TPageOutline fTree{};
+    tova_pix fRoot = 0;
+    TCSSParserClass fClass{};
+    TCSSParserOwner fOwner{};
+    TCSSParser fParser{};
+};
+
+TEST_F(Brek2SheetTest, AuthorRulesKeepOnlyTheSubset)
+{
+    const std::string color = std::to_string(TOVA_STYLE_NAME_COLOR);
+    const std::string size = std::to_string(TOVA_STYLE_NAME_FONT_SIZE);
+    const struct {
+        const char* fName;
+        const char* fSheet;
+        const char* fElement;
+        const char* fStyle;
+        std::string fApplied;
+    } rows[] = {
+        {"a div's pixel size", "div { font-size: 20px }", "div", nullptr, ""},
+        {"a div's relative size and colour", "div { font-size: larger; color: red }", "div", nullptr,
+         color + " " + size},
+        {"a paragraph's colour", "p { color: red }", "p", nullptr, ""},
+        {"the style attribute's pixel size", "", "div", "font-size: 20px", ""},
+        {"the style attribute's colour", "", "span", "color: red", color},
+        {"the first rule of a sheet, checked", "div { font-size: 20px; color: red }", "div", nullptr, color},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TCSSDict_Clear(&fParser.fDict);
+        Sheet(row.fSheet);
+        EXPECT_EQ(Applied(El(row.fElement, row.fStyle)), row.fApplied);
+    }
 }
 
 // A started kernel whose root pane loads pages from files.
