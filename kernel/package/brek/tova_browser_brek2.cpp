@@ -192,7 +192,7 @@ struct TElementEntry {
         ANY(_wap_marquee_loop)
 #define INLINE_TEXT                                                                                        \
     ANY(background_color), CLEAR, ANY(color), {TOVA_TKID_CSSP_font_size, Allow::FontSize, {}},             \
-        {TOVA_TKID_CSSP_text_decoration, Allow::Mask, {8}}, MARQUEE,                                       \
+        {TOVA_TKID_CSSP_text_decoration, Allow::Mask, {TOVA_STYLE_TEXTDECOR_BLINK}}, MARQUEE,                                       \
         {TOVA_TKID_CSSP_display, Allow::Enums, {TOVA_STYLE_ENUM_WAP_MARQUEE}}
 
 // The handsets' subset: which element may be styled by which property.

@@ -167,6 +167,11 @@ TEST(Brek2StyleTest, TheSubsetKeepsOnlyTheHandsetsPropertiesAndValues)
     const TStyleTuple top = Keyword(TOVA_STYLE_ENUM_TOP);
     const TStyleTuple baseline = Keyword(TOVA_STYLE_ENUM_BASELINE);
     const TStyleTuple inherit = Keyword(TOVA_STYLE_ENUM_INHERIT);
+    TStyleTuple blink{}, underline{};
+    blink.fType = underline.fType = TOVA_STYLE_TUPLE_BITFLAG;
+    blink.fEnum = underline.fEnum = TOVA_STYLE_ENUM_ANON;
+    TStyleTuple_SetWord(&blink, 0, TOVA_STYLE_TEXTDECOR_BLINK | TOVA_STYLE_TEXTDECOR_UNDERLINE);
+    TStyleTuple_SetWord(&underline, 0, TOVA_STYLE_TEXTDECOR_UNDERLINE);
     const struct {
         const char* fName;
         const char* fElement;
@@ -187,6 +192,9 @@ TEST(Brek2StyleTest, TheSubsetKeepsOnlyTheHandsetsPropertiesAndValues)
         {"baseline in a cell", "td", TOVA_TKID_CSSP_vertical_align, &baseline, false, true},
         {"baseline in an image", "img", TOVA_TKID_CSSP_vertical_align, &baseline, false, false},
         {"a margin of an image", "img", TOVA_TKID_CSSP_margin_left, &px20, false, true},
+        {"a blinking span", "span", TOVA_TKID_CSSP_text_decoration, &blink, false, true},
+        {"an underlined span", "span", TOVA_TKID_CSSP_text_decoration, &underline, false, false},
+        {"a decoration of no flags", "div", TOVA_TKID_CSSP_text_decoration, &left, false, false},
         {"an element without an entry", "em", TOVA_TKID_CSSP_color, &left, false, false},
         {"the shorthand slot of no entry", "a", TOVA_TKID_CSSP_background, nullptr, false, false},
     };
@@ -362,7 +370,8 @@ TEST_F(Brek2SetUpTest, APageOf150000BytesIsOverTheLimitOfBrek2Only)
         int32_t fMime;
         int32_t fBytes;
     } rows[] = {
-        {10, 102400},    {12, 102400},     {13, -1},         {45, 102400},       {17, -1},
+        {10, 102400},    {11, 102400},     {12, 102400},     {13, -1},         {14, 102400},     {15, 102400},
+        {16, -1},        {68, 10485760},   {69, -1},         {45, 102400},       {17, -1},
         {10003, 10240},  {10016, 204800},  {10019, 30720},   {10024, 2048},      {10027, 51200},
         {70, 10485760},  {10021, 5242880}, {10034, 1048576}, {10033, -1},
     };
@@ -494,6 +503,8 @@ TEST_F(FlashHostTest, TheAnimationLimitHoldsPerPageOnBrek2)
     }
     // The next page starts counting again.
     TKernelGenerationStandIn standIn(brek2);
+    EXPECT_EQ(TBrowser_BREK2_ResetObjectCount(nullptr, page), 0);
+    EXPECT_EQ(TBrowser_BREK2_ResetObjectCount(browser, nullptr), 0);
     ASSERT_EQ(TBrowser_BREK2_ResetObjectCount(browser, page), 1);
     EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 0);
     EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 0);
