@@ -12,6 +12,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/css/tova_cssdict.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_cssprops.h"
@@ -135,6 +136,27 @@ int32_t TBrowser_BREK2_CheckAnimationContent(TContent* content)
         return 1;
     TContent_Abort(content);
     TContentSpec_SetErrorCode(TContent_Spec(content), error);
+    return 0;
+}
+
+int32_t TBrowser_BREK2_CheckContentSize(TContent* content)
+{
+    if (!content)
+        return 0;
+    constexpr int32_t kPDFLimit = 2097152;
+    constexpr int32_t kOperatorLimit = 102400;
+    const int32_t type = TContent_ContentType(content);
+    bool over = false;
+    if (type == TOVA_MIMEID_PDF)
+        over = TBrowser_BREK_ContentExpectedLength(content) > kPDFLimit;
+    else if (type == TOVA_MIMEID_FLASH)
+        over = TContent_CurrentLength(content) > TBrowser_BREK2_ContentSizeLimit(TOVA_MIMEID_FLASH);
+    else if (type == kBrekMIME_PDFViewer1)
+        over = TContent_CurrentLength(content) > kOperatorLimit;
+    if (!over)
+        return 1;
+    TContent_Abort(content);
+    TContentSpec_SetErrorCode(TContent_Spec(content), kBrek2_E_ContentTooLarge);
     return 0;
 }
 
@@ -321,6 +343,26 @@ tova_bool TBrowser_BREK2_FilterDeclaration(TCSSDict* dict, tova_pix decl, uint32
         TBrowser_BREK2_AcceptDeclaration(name, length, int32_t(d.fPropId), hasValue ? &value : nullptr, fromAttribute);
     TMarkupName_UnlockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT);
     return kept;
+}
+
+tova_bool TBrowser_BREK2_IsColorValue(const char* value, int32_t length)
+{
+    if (!value)
+        return tova_false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (length > 0 && blank(value[0])) {
+        ++value;
+        --length;
+    }
+    while (length > 0 && blank(value[length - 1]))
+        --length;
+    if (length == 7 && value[0] == '#') {
+        for (int32_t i = 1; i < 7; ++i)
+            if (!std::isxdigit(uint8_t(value[i])))
+                return tova_false;
+        return tova_true;
+    }
+    return length > 0 && CSSColorName_Lookup(value, length) ? tova_true : tova_false;
 }
 
 // ---- Content size limits ------------------------------------------------------------------------

@@ -67,6 +67,13 @@ int32_t TBrowser_BREK2_ResetObjectCount(TBrowser* browser, TBrowserPane* pane);
 inline constexpr int32_t kBrek2_E_AnimationData = -593;
 int32_t TBrowser_BREK2_CheckAnimationContent(TContent* content);
 
+// The content size check as a content arrives: a PDF whose announced size
+// is over 2,097,152 bytes, a movie longer than the package's limit for
+// movies or an operator content of type 10012 longer than 102,400 bytes is
+// aborted, its request ending with -600. 1 when it may go on, 0 when aborted.
+inline constexpr int32_t kBrek2_E_ContentTooLarge = -600;
+int32_t TBrowser_BREK2_CheckContentSize(TContent* content);
+
 // ---- Style subset -------------------------------------------------------------------------------
 
 // Whether a declaration for an element of that name remains under the
@@ -79,6 +86,10 @@ tova_bool TBrowser_BREK2_AcceptDeclaration(const char* element, int32_t length, 
 // declarations pass only as TBrowser_BREK2_AcceptDeclaration says.
 tova_bool TBrowser_BREK2_FilterDeclaration(TCSSDict* dict, tova_pix decl, uint32_t state_mask, TPageOutline* tree,
                                            tova_pix item);
+
+// Whether a colour attribute's value is a colour: after trimming, a known
+// colour name or "#" and exactly six hexadecimal digits.
+tova_bool TBrowser_BREK2_IsColorValue(const char* value, int32_t length);
 
 // ---- Content size limits ------------------------------------------------------------------------
 

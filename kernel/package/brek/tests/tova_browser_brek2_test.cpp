@@ -470,6 +470,57 @@ TEST_F(Brek2ContentTest, AnAnimationIsRefusedForItsStartOrItsVersion)
     EXPECT_EQ(TBrowser_BREK2_CheckAnimationContent(nullptr), 0);
 }
 
+TEST_F(Brek2ContentTest, AContentOverItsSizeIsAbortedWith600)
+{
+    const struct {
+        const char* fName;
+        int32_t fType;
+        int32_t fLength;
+        int32_t fResult;
+    } rows[] = {
+        {"a movie at the limit", TOVA_MIMEID_FLASH, 102400, 1},
+        {"a movie over it", TOVA_MIMEID_FLASH, 102401, 0},
+        {"an operator viewer content at its limit", kBrekMIME_PDFViewer1, 102400, 1},
+        {"one over it", kBrekMIME_PDFViewer1, 102401, 0},
+        {"a PDF of 3 MB announced", TOVA_MIMEID_PDF, -3000000, 0},
+        {"a PDF of 2 MB announced", TOVA_MIMEID_PDF, -2097152, 1},
+        {"a page of any length", TOVA_MIMEID_TEXT_HTML, 300000, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TURLString address = FixedString_NewCS("http://big.test/c");
+        TContent* content = nullptr;
+        ASSERT_EQ(Content_NewForWriting(&Browser()->fContentClass, address, row.fType, 0, 0, &content), TOVA_E_OK);
+        (void)TFixedString_Delete(address);
+        // A negative length is announced, not written.
+        if (row.fLength < 0)
+            content->fContentSpec->fCoreSpec->fContentLength = -row.fLength;
+        else {
+            const std::string bytes(size_t(row.fLength), 'x');
+            ASSERT_TRUE(TContent_WriteData(content, bytes.data(), row.fLength));
+        }
+        EXPECT_EQ(TBrowser_BREK2_CheckContentSize(content), row.fResult);
+        EXPECT_EQ(TContent_ErrorCode(content), row.fResult ? 0 : -600);
+        TContent_Delete(content);
+    }
+    EXPECT_EQ(TBrowser_BREK2_CheckContentSize(nullptr), 0);
+}
+
+TEST(Brek2ColourTest, AColourIsANameOrSixHexDigits)
+{
+    const struct {
+        const char* fValue;
+        bool fColour;
+    } rows[] = {
+        {"red", true},       {" #00aaFF ", true}, {"#00aaf", false}, {"#00aaff0", false}, {"#00aagg", false},
+        {"00aaff", false},   {"nocolour", false}, {"", false},       {"  ", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(bool(TBrowser_BREK2_IsColorValue(row.fValue, int32_t(std::strlen(row.fValue)))), row.fColour)
+            << "'" << row.fValue << "'";
+    EXPECT_FALSE(TBrowser_BREK2_IsColorValue(nullptr, 3));
+}
+
 // The host's animation limit holds for each page alone on the brek2
 // handsets; the newest count the browser's other pages against it.
 TEST_F(FlashHostTest, TheAnimationLimitHoldsPerPageOnBrek2)
