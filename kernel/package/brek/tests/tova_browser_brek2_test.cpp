@@ -371,7 +371,7 @@ TEST_F(Brek2SetUpTest, APageOf150000BytesIsOverTheLimitOfBrek2Only)
         int32_t fBytes;
     } rows[] = {
         {10, 102400},    {11, 102400},     {12, 102400},     {13, -1},         {14, 102400},     {15, 102400},
-        {16, -1},        {68, 10485760},   {69, -1},         {45, 102400},       {17, -1},
+        {16, -1},        {50, 102400},     {51, -1},         {68, 10485760},   {69, -1},         {45, 102400},       {17, -1},
         {10003, 10240},  {10016, 204800},  {10019, 30720},   {10024, 2048},      {10027, 51200},
         {70, 10485760},  {10021, 5242880}, {10034, 1048576}, {10033, -1},
     };
@@ -400,6 +400,9 @@ std::string ObjectPage(int32_t display)
            "></object>"
            "<object id=percent type='application/x-shockwave-flash' data='m.swf' height='301%'></object>"
            "<object id=picture type='image/gif' data='p.gif' height=" + over + "></object>"
+           // The type read last, then an object of no type: only the first is an animation.
+           "<object id=typelast data='m.swf' height=" + over + " type='application/x-shockwave-flash'></object>"
+           "<object id=notype data='p.gif' height=" + over + "></object>"
            "</body></html>";
 }
 
@@ -420,6 +423,8 @@ void ExpectObjectHeights(PageLoadTest* test, TempPages* pages, bool brek2)
         {"fits", std::to_string(3 * display), std::to_string(3 * display)},
         {"percent", "301%", "300%"},
         {"picture", over, over},
+        {"typelast", over, "300%"},
+        {"notype", over, over},
     };
     for (const auto& row : rows)
         EXPECT_EQ(test->Attribute(row.fId, "height"), brek2 ? row.fBrek2 : row.fMaster) << row.fId;
