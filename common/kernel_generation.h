@@ -94,6 +94,13 @@ struct TKernelGeneration {
     // BREK08-2nd block, table and marquee boxes, appends and drawing: the
     // layout class's TOVA_EDITORCLASS_BOXES_* bits (0: the master's way).
     uint32_t fLayoutOlderBoxes;
+
+    // BREK08-2nd operator package brek2: the smaller dialect (no "nxb"),
+    // numeric references above 255 as Shift_JIS codes or U+3000, the style
+    // subset, the smaller content limits, animations limited per page and
+    // their height held to 300%, and its animation and PDF hooks; false
+    // keeps the master's package.
+    bool fOperatorPackageBrek2;
 };
 
 enum : int32_t {

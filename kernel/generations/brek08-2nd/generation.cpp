@@ -24,4 +24,5 @@ const TKernelGeneration gKernel_Generation = {
     .fWindowReloadByFlag = true,
     .fLayoutOlderBoxes = TOVA_EDITORCLASS_BOXES_BLOCKS | TOVA_EDITORCLASS_BOXES_TABLES | TOVA_EDITORCLASS_BOXES_APPEND |
                          TOVA_EDITORCLASS_BOXES_DRAW,
+    .fOperatorPackageBrek2 = true,
 };

@@ -18,6 +18,7 @@
 #include "package/brek/brek_viewers.h"
 #include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/tova_browser_brek2.h"
 #include "package/brek/tova_cdfviewer.h"
 #include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/package/tova_nuvoviewer.h"
@@ -91,7 +92,10 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     auto* self = reinterpret_cast<COperatorGlue*>(glue);
     // A part of the package that could not be made leaves the browser as it
     // was; the pages then show without it.
-    (void)TBrowser_BREK_Initialize(glue->fBrowser);
+    if (Kernel_Generation().fOperatorPackageBrek2)
+        (void)TBrowser_BREK2_Initialize(glue->fBrowser);
+    else
+        (void)TBrowser_BREK_Initialize(glue->fBrowser);
     // The handsets run the package's first browser mode: a text field counts
     // its limits in the bytes of the value's Shift_JIS form.
     TBrowser_BREK_SetBrowserMode(glue->fBrowser);

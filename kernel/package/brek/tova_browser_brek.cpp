@@ -5,7 +5,9 @@
 #include <array>
 #include <cstring>
 
+#include "generation.h"
 #include "package/brek/brek_depot_setup.h"
+#include "package/brek/tova_browser_brek2.h"
 #include "package/brek/brek_domain_names.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
@@ -212,7 +214,7 @@ TMLInfoProc gCoreMLInfo = nullptr;
 
 // The attribute filter: an attribute neither the tables nor the dialect
 // know goes to the log, and stays as text on its element.
-tova_bool ReportUnknownAttributes(TTextHTMLParser*, const THTMLElementInfo* element, TMarkupTag* tag)
+tova_bool ReportUnknownAttributes(TTextHTMLParser* parser, const THTMLElementInfo* element, TMarkupTag* tag)
 {
     for (int32_t i = 0; i < tag->fCount; ++i) {
         const TMarkupTagEntry& entry = tag->fEntries[i];
@@ -221,7 +223,8 @@ tova_bool ReportUnknownAttributes(TTextHTMLParser*, const THTMLElementInfo* elem
             tovaDebugPrintfPeer("operator page: attribute %.*s of element %d is not supported\n",
                                 int(entry.fNameLength), entry.fName, int(element ? element->fToken.fID : -1));
     }
-    return tova_true;
+    return Kernel_Generation().fOperatorPackageBrek2 ? TBrowser_BREK2_HoldObjectHeight(parser, element, tag)
+                                                    : tova_true;
 }
 
 // ---- Request headers -----------------------------------------------------------------------
@@ -239,11 +242,16 @@ constexpr const char* kDialectAttributes[kBrekAttr_Count] = {
 };
 }  // namespace
 
+namespace {
+// The brek2 handsets' dialect ends before the last attribute, "nxb".
+int32_t DialectAttributeCount() { return Kernel_Generation().fOperatorPackageBrek2 ? kBrek2Attr_Count : kBrekAttr_Count; }
+}  // namespace
+
 int32_t TBrekAttr_Token(const char* name, int32_t length)
 {
     if (!name)
         return -1;
-    for (int32_t i = 0; i < kBrekAttr_Count; ++i) {
+    for (int32_t i = 0; i < DialectAttributeCount(); ++i) {
         const char* entry = kDialectAttributes[i];
         if (int32_t(std::strlen(entry)) != length)
             continue;
@@ -259,7 +267,7 @@ int32_t TBrekAttr_Token(const char* name, int32_t length)
 const char* TBrekAttr_Name(int32_t token)
 {
     const int32_t i = token - kBrekAttr_First;
-    return i >= 0 && i < kBrekAttr_Count ? kDialectAttributes[i] : nullptr;
+    return i >= 0 && i < DialectAttributeCount() ? kDialectAttributes[i] : nullptr;
 }
 
 const TBrekAttrEntry* TBrekAttr_Find(const char* name, int32_t length)

@@ -1,5 +1,6 @@
 // Operator content services: the HTML-mail filter.
 #include "package/brek/tova_nxmailfilter.h"
+#include "package/brek/tova_browser_brek2.h"
 #include "generation.h"
 
 #include "tova/libtova/clib/tova_clib_memory.h"
@@ -401,23 +402,8 @@ int32_t InitializeFor(TNxMailFilter* filter, int32_t dialect)
 int32_t TNxMailFilter_NumericCharRef(TNxMailFilter*, uint8_t* out, const char* text, int32_t length)
 {
     // Decimal only: a hexadecimal reference is the filter's to write.
-    if (length < 2 || text[0] != '#' || !std::isdigit(uint8_t(text[1])))
-        return 0;
-    int32_t value = 0;
-    for (int32_t i = 1; i < length; ++i) {
-        if (!std::isdigit(uint8_t(text[i])))
-            return 0;
-        value = value * 10 + (text[i] - '0');
-        // Past two bytes it is no code; left as written rather than cut.
-        if (value > 0xFFFF)
-            return 0;
-    }
-    if (value <= 0xFF)
-        return 0;
-    constexpr int32_t kFullWidthSpace = 33088;
-    if ((value >= 63921 && value <= 63996) || value == 63871)
-        value = kFullWidthSpace;
-    return tova_put_char_code(out, value);
+    const int32_t value = TBrowser_BREK2_DecimalReference(text, length);
+    return value < 0 ? 0 : tova_put_char_code(out, TBrowser_BREK2_ShiftJISReference(value));
 }
 
 int32_t TNxMailFilter_Initialize(TNxMailFilter* filter) { return InitializeFor(filter, kNxMailFilter_MailDialect); }

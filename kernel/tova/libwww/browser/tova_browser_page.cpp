@@ -411,6 +411,9 @@ tova_bool StartSheets(TBrowserPageParts* parts, TBrowserPageClasses* classes)
         return tova_false;
     }
     TCSSParser_BindDictionary(&parts->fCSS, &parts->fDepot.fStyleDict);
+    // The page's rules are looked up in the page's dictionary: the class's
+    // rule filter (a package's subset) decides there which of them apply.
+    parts->fDepot.fStyleDict.fDeclFilter = classes->fCSSClass.RuleFilter;
     // The page's styles read the medium border width, the system colours and
     // the marquee speeds through the parser that made them.
     parts->fDepot.fElementStyle.fStyleOwner = &parts->fCSS;

@@ -239,10 +239,21 @@ bool HandleReference(TTextHTMLParser* parser, const TXXMLToken* token, int32_t o
         return TTextHTMLParser_TextInsert(parser, " ", 1, offset, tova_false, TOVA_HTML_TEXT_NBSP) != 0;
     if (resolved && code == 173)
         return TTextHTMLParser_TextInsert(parser, "-", 1, offset, tova_false, TOVA_HTML_TEXT_SHY) != 0;
-    if (resolved)
-        code = Pictogram_ReferenceCode(token->fName.s, token->fName.len, TextHTMLParser_CharSet(parser), code);
     char buffer[32];
     int32_t length = -1;
+    // A package's reference procedure writes the reference its own way.
+    if (resolved && formatter->fFormatHook) {
+        const int32_t charset = TextHTMLParser_CharSet(parser);
+        const auto write = [&](char* out) {
+            return formatter->fFormatHook(formatter, out, token->fName.s, token->fName.len,
+                                          terminated ? tova_true : tova_false, charset, flags);
+        };
+        const int32_t needed = write(nullptr);
+        length = needed > 0 && needed <= int32_t(sizeof(buffer)) ? write(buffer) : needed == 0 ? 0 : -1;
+        return length < 0 ? HandleText(parser, raw.s, raw.len, offset) : HandleText(parser, buffer, length, offset);
+    }
+    if (resolved)
+        code = Pictogram_ReferenceCode(token->fName.s, token->fName.len, TextHTMLParser_CharSet(parser), code);
     if (resolved) {
         const int32_t charset = TextHTMLParser_CharSet(parser);
         const int32_t needed = TCDataFormatter_FormatChar(formatter, nullptr, code, charset, flags);

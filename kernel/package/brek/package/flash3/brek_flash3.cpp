@@ -1183,7 +1183,9 @@ int32_t TFlashLitePlugin_BREK_CountPlayback(TFlashLitePlugin* instance)
     // A window that forbids plug-ins leaves the count alone: New decides on the movie itself.
     if (PluginsForbidden(instance)) return 0;
     const int32_t limit = TBrowser_BREK_FlashNum(browser);
-    const int32_t others = TBrowser_BREK_CountPlaybacks(browser, page);
+    // The brek2 handsets hold each page to the limit alone; the newest count
+    // the animations of the browser's other pages against it too.
+    const int32_t others = Kernel_Generation().fOperatorPackageBrek2 ? 0 : TBrowser_BREK_CountPlaybacks(browser, page);
     (void)TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, counted + 1);
     if (limit >= others + counted + 1) return 0;
     if (TContent* movie = MovieContent(instance)) TContent_Abort(movie);
