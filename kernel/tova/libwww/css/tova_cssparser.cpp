@@ -748,9 +748,14 @@ tova_bool TCSSParser_ParseDeclaration(TCSSParser* parser, tova_pix* io_list)
         } else {
             TraceText(p, "Declaration", "property", name, length);
             const int32_t id = property->fToken.fID;
-            const TCSSValueParserProc reader =
+            TCSSValueParserProc reader =
                 p->fClass && p->fClass->fValueParsers && p->fClass->fValueParsers[id] ? p->fClass->fValueParsers[id]
                                                                                       : TCSSParser_ParseGenericProperty;
+            if (CSSLex_OlderValues(p)) {
+                if (id == TOVA_TKID_CSSP_content) reader = TCSSPropVal_Content;
+                if (id == TOVA_TKID_CSSP_cursor) reader = TCSSPropVal_Cursor;
+                if (id == TOVA_TKID_CSSP_outline) reader = TCSSPropVal_Outline;
+            }
             if (reader(p, id, io_list)) {
                 SkipSpace(p);
                 return tova_true;
@@ -760,6 +765,25 @@ tova_bool TCSSParser_ParseDeclaration(TCSSParser* parser, tova_pix* io_list)
     }
     SkipTo(p, ";}", true);
     return ok ? tova_true : tova_false;
+}
+
+// The BREK08-2nd handsets take no value of these: the declaration is dropped.
+tova_bool TCSSPropVal_Content(TCSSParser*, int32_t in_prop_id, tova_pix*)
+{
+    TOVA_ASSERT_MSG(in_prop_id == TOVA_TKID_CSSP_content, "in_prop_id == TOVA_TKID_CSSP_content");
+    return tova_false;
+}
+
+tova_bool TCSSPropVal_Cursor(TCSSParser*, int32_t in_prop_id, tova_pix*)
+{
+    TOVA_ASSERT_MSG(in_prop_id == TOVA_TKID_CSSP_cursor, "in_prop_id == TOVA_TKID_CSSP_cursor");
+    return tova_false;
+}
+
+tova_bool TCSSPropVal_Outline(TCSSParser*, int32_t in_prop_id, tova_pix*)
+{
+    TOVA_ASSERT_MSG(in_prop_id == TOVA_TKID_CSSP_outline, "in_prop_id == TOVA_TKID_CSSP_outline");
+    return tova_false;
 }
 
 void TCSSParser_ParseDeclarationList(TCSSParser* parser, tova_pix* io_list)
