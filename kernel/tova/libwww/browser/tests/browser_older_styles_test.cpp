@@ -72,3 +72,58 @@ TEST_F(OlderStylesTest, HeadingsListsParagraphsAndButtons)
 }
 
 }  // namespace
+
+namespace {
+
+// The older handsets' pane layout record: a relative scroll before the page's
+// start stops at it, and the visible area with a margin is the whole page.
+TEST_F(BrowserPageTest, TheOlderPaneLayoutScrollsFromItsStartAndSeesTheWholePage)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < 100; ++i) page += "<p>line</p>";
+    ASSERT_TRUE(Load((page + "</body></html>").c_str()));
+    RunWindow();
+    TPageLayout* layout = &TBrowserPane_PageParts(fRoot)->fLayout;
+    ASSERT_EQ(layout->fScrollX, 0);
+    ASSERT_EQ(layout->fScrollY, 0);
+    EXPECT_EQ(TPageLayout_ScrollView(layout, -10, 5, tova_false, tova_false), 1);
+    EXPECT_EQ(layout->fScrollX, 0);
+    EXPECT_EQ(layout->fScrollY, 5);
+    EXPECT_EQ(TPageLayout_ScrollView(layout, 0, -20, tova_false, tova_false), 1);
+    EXPECT_EQ(layout->fScrollY, 0);
+
+    TRect master{}, older{};
+    ASSERT_TRUE(TPageLayout_VisibleRectWithMargin(layout, 0, &master));
+    TPageLayoutClass klass = *layout->fClass;
+    klass.fFlags |= TOVA_LAYOUTCLASS_PAGE_AREA;
+    const TPageLayoutClass* saved = layout->fClass;
+    layout->fClass = &klass;
+    ASSERT_TRUE(TPageLayout_VisibleRectWithMargin(layout, 0, &older));
+    EXPECT_EQ(older.fX, 0);
+    EXPECT_EQ(older.fY, 0);
+    EXPECT_EQ(older.fWidth, TPageLayout_Width(layout));
+    EXPECT_EQ(older.fHeight, TPageLayout_Height(layout));
+    EXPECT_GT(older.fHeight, master.fHeight) << "the page is longer than its view";
+    ASSERT_TRUE(TPageLayout_VisibleRectWithMargin(layout, 3, &older));
+    EXPECT_EQ(older.fX, -3);
+    EXPECT_EQ(older.fHeight, TPageLayout_Height(layout) + 6);
+    layout->fClass = saved;
+}
+
+// A pane that never shows bars counts none in its page's size.
+TEST_F(BrowserPageTest, APaneWithoutBarsCountsNoneInItsPagesSize)
+{
+    std::string page = "<html><body>";
+    for (int i = 0; i < 100; ++i) page += "<p>line</p>";
+    ASSERT_TRUE(Load((page + "</body></html>").c_str()));
+    RunWindow();
+    TPageLayout* layout = &TBrowserPane_PageParts(fRoot)->fLayout;
+    ASSERT_TRUE(layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN) << "a long page shows its vertical bar";
+    ASSERT_NE(layout->fDisplay, nullptr);
+    EXPECT_EQ(TPageLayout_Width(layout), layout->fCanvasWidth + layout->fDisplay->fBarWidth);
+    layout->fFlags = (layout->fFlags & ~TOVA_LAYOUT_MODEMASK) | TOVA_LAYOUT_MODE_NONE;
+    EXPECT_EQ(TPageLayout_Width(layout), layout->fCanvasWidth);
+    EXPECT_EQ(TPageLayout_Height(layout), layout->fCanvasHeight);
+}
+
+}  // namespace
