@@ -85,6 +85,13 @@ struct TKernelGeneration {
     bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains
     bool fInputFormatBytes; // input format masks go over the entered bytes
     bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
+
+    // BREK08-2nd style values, element styles and pane layout; each off keeps
+    // the master's way. The style-sheet, page-maker and layout modules link no
+    // generation record: the browser set-up copies these into their classes.
+    bool fStyleValuesOlder;    // numbers in 1/256 steps, older keywords, no content/cursor/outline values
+    bool fElementStylesPixels; // default element styles in the page maker's pixels
+    bool fPaneLayoutPageArea;  // the visible area with a margin is the whole page
 };
 
 enum : int32_t {

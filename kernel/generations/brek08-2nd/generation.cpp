@@ -17,4 +17,7 @@ const TKernelGeneration gKernel_Generation = {
     .fNetworkOlder = true,
     .fInputFormatBytes = true,
     .fCertNamesOlder = true,
+    .fStyleValuesOlder = true,
+    .fElementStylesPixels = true,
+    .fPaneLayoutPageArea = true,
 };

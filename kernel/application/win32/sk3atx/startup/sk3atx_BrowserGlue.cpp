@@ -456,6 +456,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         TBrowser_UseBrowsingModes(browser);
     TNmlScriptor_SetInstanceSetsLineLength(!Kernel_Generation().fMimeInstanceNoLineLength);
     TBrowser_PageDepotClass(browser)->fInputFormatBytes = Kernel_Generation().fInputFormatBytes;
+    TBrowser_UseOlderStyles(browser, Kernel_Generation().fStyleValuesOlder, Kernel_Generation().fElementStylesPixels,
+                            Kernel_Generation().fPaneLayoutPageArea);
     // The URL, network and secure-connection modules link into test
     // programs without a generation record, so they read the older forms
     // from their own words.
