@@ -503,9 +503,39 @@ bool ParseCharset(TCSSParser* p)
     return true;
 }
 
+}  // namespace
+
+tova_bool TCSSParser_ParseMediaList(TCSSParser* p, uint8_t terminator, uint32_t* out_mask)
+{
+    uint32_t mask = 0;
+    for (;;) {
+        SkipSpace(p);
+        if (!More(p) || Test(p, terminator)) break;
+        const char* at = p->fCursor;
+        TCSSToken name{};
+        const bool have_name = TCSSParser_LexTokenIdent(p, &name) != 0;
+        const TCSSMediaKeyword* media = have_name ? CSSKeyword_FindMedia(name.fText, name.fLength) : nullptr;
+        if (media) {
+            mask |= 1u << (media->fToken.fID % 32);
+            TraceText(p, "MediaList", "media", at, int32_t(p->fCursor - at));
+            SkipSpace(p);
+            if (Expect(p, ',')) continue;
+            if (!More(p) || Test(p, terminator)) break;
+        }
+        Error(p, "MediaList", "unknown media type or delimiter should be ','");
+        // One token is passed over: the unknown name just read, else one byte.
+        if (!have_name || media) TCSSParser_Advance(p, 1);
+    }
+    *out_mask = mask;
+    return More(p) ? tova_true : tova_false;
+}
+
+namespace {
+
 // Answers whether a valid list was read; the bits of the types named.
 bool ParseMediaList(TCSSParser* p, uint8_t terminator, uint32_t* out_types)
 {
+    if (CSSLex_OlderValues(p)) return TCSSParser_ParseMediaList(p, terminator, out_types) != 0;
     uint32_t types = 0;
     bool failed = false;
     for (;;) {

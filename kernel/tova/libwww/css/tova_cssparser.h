@@ -227,6 +227,11 @@ tova_bool TCSSParser_ParseColor(TCSSParser* parser, const TCSSToken* ident, TCSS
 tova_bool TCSSParser_LenientFontScale(const TCSSParser* parser);
 void TCSSParser_ParseRGBFunc(TCSSParser* parser, TCSSValue* value);
 int32_t TCSSParser_ParseRGBComponent(TCSSParser* parser);
+// A media list as the BREK08-2nd handsets read it, up to the terminator
+// (left for the caller): each known medium sets bit (id mod 32); an unknown
+// one or another delimiter is reported and passed over, one token. False
+// when the text ends first.
+tova_bool TCSSParser_ParseMediaList(TCSSParser* parser, uint8_t terminator, uint32_t* out_mask);
 // An rgb() component as the BREK08-2nd handsets read it (TOVA_CSS_CLASS_OLDER_VALUES),
 // 0 to 255: a percentage p is p x 652 / 65536, a number its whole part.
 int32_t TCSSParser_ColorComponent(TCSSParser* parser);

@@ -217,6 +217,11 @@ bool ParseValueAt(TCSSParser* p, TCSSValue* value, int32_t property, bool in_sho
     const TCSSValueKeyword* k = TCSSParser_FindValueKeyword(p, ident.fText, ident.fLength);
     if (k && (k->fUsage & TOVA_CSS_KEYWORD_VALUE) && TCSSPropertyEntry_AcceptsKeyword(prop, k->fToken.fID)) {
         if (!TakeKeyword(p, k, property, value)) return false;
+        // The BREK08-2nd handsets keep the weights "normal" and "bold" as 400 and 700.
+        if (property == TOVA_TKID_CSSP_font_weight && CSSLex_OlderValues(p)) {
+            if (value->fTuple.fEnum == TOVA_STYLE_ENUM_NORMAL) value->fTuple.fEnum = TOVA_STYLE_ENUM_400;
+            if (value->fTuple.fEnum == TOVA_STYLE_ENUM_BOLD) value->fTuple.fEnum = uint8_t(TOVA_STYLE_ENUM_400 + 3);
+        }
         return Ends(p, in_shorthand);
     }
     if (Accepts(prop, TOVA_CSSV_IDENT)) {

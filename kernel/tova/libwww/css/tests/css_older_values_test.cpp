@@ -63,6 +63,40 @@ TEST_F(CSSOlderLexTest, NumbersAndUnitsInSteps)
     }
 }
 
+TEST_F(CSSOlderLexTest, MediaListsReportWhatTheyPassOver)
+{
+    const uint32_t screen = 1u << (CSSKeyword_FindMedia("screen", 6)->fToken.fID % 32);
+    const uint32_t print = 1u << (CSSKeyword_FindMedia("print", 5)->fToken.fID % 32);
+    const char* kError = "unknown media type or delimiter should be ','";
+    struct Row {
+        const char* text;
+        uint32_t mask;
+        bool reported;
+        const char* rest;
+    } rows[] = {
+        {"screen, print {", screen | print, false, "{"},
+        {"screen; print {", screen | print, true, "{"},
+        {"tv-set, print {", print, true, "{"},
+        {"screen", screen, false, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        Text(r.text);
+        CSSPrinted().clear();
+        uint32_t mask = 0;
+        EXPECT_EQ(TCSSParser_ParseMediaList(&fParser, '{', &mask) != 0, r.rest[0] != 0);
+        EXPECT_EQ(mask, r.mask);
+        EXPECT_EQ(CSSPrinted().find(kError) != std::string::npos, r.reported) << CSSPrinted();
+        EXPECT_EQ(Rest(), r.rest);
+    }
+    Text("screen, print {");
+    CSSPrinted().clear();
+    uint32_t mask = 0;
+    TCSSParser_ParseMediaList(&fParser, '{', &mask);
+    EXPECT_NE(CSSPrinted().find("GetToken TCSSParser_ParseMediaList(): media = screen(6)\n"), std::string::npos)
+        << CSSPrinted();
+}
+
 // The master's record of the same texts, read through the older class:
 // thousandths of what the 1/256 steps keep, absolute lengths as points.
 TEST_F(CSSOlderLexTest, TheRecordKeepsWhatTheStepsKeep)
@@ -137,6 +171,28 @@ TEST_F(CSSOlderValueTest, DeclarationsOfTheOlderHandsetsAndOfTheMaster)
             if (stored && want != -1) {
                 EXPECT_EQ(TStyleTuple_Word(&t, 0), want);
             }
+        }
+    }
+}
+
+TEST_F(CSSOlderValueTest, TheWeightsNormalAndBoldAreKeptAsNumbers)
+{
+    struct Row {
+        const char* decl;
+        int32_t older, master;
+    } rows[] = {
+        {"font-weight: bold", TOVA_STYLE_ENUM_400 + 3, TOVA_STYLE_ENUM_BOLD},
+        {"font-weight: normal", TOVA_STYLE_ENUM_400, TOVA_STYLE_ENUM_NORMAL},
+        {"font-weight: 700", TOVA_STYLE_ENUM_400 + 3, TOVA_STYLE_ENUM_400 + 3},
+        {"font-weight: bolder", TOVA_STYLE_ENUM_BOLDER, TOVA_STYLE_ENUM_BOLDER},
+    };
+    for (const Row& r : rows) {
+        for (const bool older : {true, false}) {
+            SCOPED_TRACE(std::string(r.decl) + (older ? " (older)" : " (master)"));
+            bool stored = false;
+            const TStyleTuple t = Read(r.decl, older, &stored);
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(t.fEnum, older ? r.older : r.master);
         }
     }
 }
