@@ -325,7 +325,7 @@ tova_bool Rule(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
     AllBorders(w, TOVA_STYLE_ENUM_INSET, 1);
     Em(w, TOVA_STYLE_NAME_MARGIN_TOP, 500);
     Em(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, 500);
-    if (PageFlags(self) & kPageMaxTopBottom) {
+    if (!PixelDefaults(self) && (PageFlags(self) & kPageMaxTopBottom)) {
         Em(w, TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, 500);
         Em(w, TOVA_STYLE_NAME_X_MAX_MARGIN_BOTTOM, 500);
     }
@@ -492,8 +492,8 @@ tova_bool Frame(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 tova_bool Table(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 {
     Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE);
-    if (ModeA(self)) {
-        // Tables of this mode start their text afresh.
+    // Tables of this mode, and every table of the older handsets, start their text afresh.
+    if (ModeA(self) || PixelDefaults(self)) {
         Color(w, TOVA_STYLE_NAME_COLOR, self->fCurrentState->fRootTextColor);
         Px(w, TOVA_STYLE_NAME_FONT_SIZE, w->fStore->fDefaults.fFontSize);
         Enum(w, TOVA_STYLE_NAME_WHITE_SPACE, w->fStore->fDefaults.fWhiteSpace);
@@ -506,8 +506,9 @@ tova_bool Table(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
     // A card's tables show the card's ground through them.
     if (Pane(self) && Pane(self)->fKindWord == 1)
         TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_INHERIT, 0);
-    TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BORDER_SPACING, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 2, 2,
-                         TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
+    if (!PixelDefaults(self))
+        TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BORDER_SPACING, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 2, 2,
+                             TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
     return tova_true;
 }
 

@@ -11,6 +11,7 @@ struct Looks {
     int32_t fParagraphTop;
     int32_t fButtonPaddingLeft;
     int32_t fOuterBullet, fInnerBullet, fInnerTop;
+    int32_t fTableWeight;  // of a table in bold text
 };
 
 class OlderStylesTest : public BrowserPageTest {
@@ -22,7 +23,8 @@ protected:
         TPageEditor* editor = LaidOut("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
                                       "\"http://www.w3.org/TR/html4/strict.dtd\">"
                                       "<html><body><h1>a</h1><h6>f</h6><p>t</p><button>b</button>"
-                                      "<ul><li>x<ul><li>y</li></ul></li></ul></body></html>");
+                                      "<ul><li>x<ul><li>y</li></ul></li></ul><b><table><tr><td>c</td></tr></table></b>"
+                                      "</body></html>");
         EXPECT_NE(editor, nullptr);
         Looks looks{};
         if (!editor) return looks;
@@ -43,6 +45,7 @@ protected:
         looks.fH6Size = word(ItemsOf(TOVA_HTML_TAG_H6).at(0), TOVA_STYLE_NAME_FONT_SIZE);
         looks.fParagraphTop = block(ItemsOf(TOVA_HTML_TAG_P).at(0)).fMargin[TOVA_EDITOR_SIDE_TOP];
         looks.fButtonPaddingLeft = word(ItemsOf(TOVA_HTML_TAG_BUTTON).at(0), TOVA_STYLE_NAME_PADDING_LEFT);
+        word(ItemsOf(TOVA_HTML_TAG_TABLE).at(0), TOVA_STYLE_NAME_FONT_WEIGHT, &looks.fTableWeight);
         const std::vector<tova_pix> lists = ItemsOf(TOVA_HTML_TAG_UL);
         EXPECT_EQ(lists.size(), 2u);
         if (lists.size() != 2) return looks;
@@ -63,12 +66,14 @@ TEST_F(OlderStylesTest, HeadingsListsParagraphsAndButtons)
     EXPECT_EQ(older.fOuterBullet, TOVA_STYLE_ENUM_DISC);
     EXPECT_EQ(older.fInnerBullet, TOVA_STYLE_ENUM_CIRCLE);
     EXPECT_EQ(older.fInnerTop, 0);
+    EXPECT_EQ(older.fTableWeight, TOVA_STYLE_ENUM_400) << "a table starts its text afresh";
 
     const Looks master = Read(false);
     EXPECT_GT(master.fH1Size, 0) << "an em size";
     EXPECT_NE(master.fParagraphTop, 19);
     EXPECT_NE(master.fButtonPaddingLeft, 16);
     EXPECT_EQ(master.fInnerBullet, TOVA_STYLE_ENUM_CIRCLE);
+    EXPECT_NE(master.fTableWeight, TOVA_STYLE_ENUM_400) << "a standards page's table inherits its weight";
 }
 
 }  // namespace
