@@ -38,6 +38,11 @@ TEST_F(CSSOlderLexTest, NumbersAndUnitsInSteps)
         {"--5px", true, TOVA_CSS_UNIT_PX, 5 * 256, 2, ""},
         {"1cm", true, TOVA_CSS_UNIT_CM, 100, 2, ""},
         {"12pt", true, TOVA_CSS_UNIT_PT, 42, 2, ""},
+        {"36pt", true, TOVA_CSS_UNIT_PT, 128, 2, ""},
+        {"2ex", true, TOVA_CSS_UNIT_EX, 512, TOVA_CSS_UNIT_EX, ""},
+        {"90deg", true, TOVA_CSS_UNIT_DEG, 90 * 256, TOVA_CSS_UNIT_DEG, ""},
+        {"440Hz", true, TOVA_CSS_UNIT_HZ, 440 * 256, TOVA_CSS_UNIT_HZ, ""},
+        {"1kHz", true, TOVA_CSS_UNIT_KHZ, 1000 * 256, TOVA_CSS_UNIT_HZ, ""},
         {"10mm", true, TOVA_CSS_UNIT_MM, 10 * 10, 2, ""},
         {"3pc", true, TOVA_CSS_UNIT_PC, 128, 2, ""},
         {"1rad", true, TOVA_CSS_UNIT_RAD, 14668, TOVA_CSS_UNIT_DEG, ""},
@@ -97,6 +102,19 @@ TEST_F(CSSOlderLexTest, MediaListsReportWhatTheyPassOver)
         << CSSPrinted();
 }
 
+// A unit the class denies fails in author sheets and style attributes only.
+TEST_F(CSSOlderLexTest, DeniedUnitsFailInAuthorOrigins)
+{
+    fClass.fUnitDenied[TOVA_CSS_UNIT_PT] = 1;
+    for (const uint32_t origin : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(origin);
+        Text("12pt", 0, origin << 24);
+        int32_t unit = 0, value = 0, kind = 0;
+        EXPECT_EQ(TCSSLexer_Dimension(&fParser, &unit, &value, &kind) != 0,
+                  origin != TOVA_CSS_STYLE_TYPE_AUTHOR && origin != TOVA_CSS_STYLE_TYPE_STYLEATTR);
+    }
+}
+
 // The master's record of the same texts, read through the older class:
 // thousandths of what the 1/256 steps keep, absolute lengths as points.
 TEST_F(CSSOlderLexTest, TheRecordKeepsWhatTheStepsKeep)
@@ -113,6 +131,8 @@ TEST_F(CSSOlderLexTest, TheRecordKeepsWhatTheStepsKeep)
         {"2", TOVA_CSS_KIND_INTEGER, 2, 2000, TOVA_CSS_UNIT_PX},
         {"25%", TOVA_CSS_KIND_PERCENT, 25, 25000, TOVA_CSS_UNIT_NONE},
         {"100grad", TOVA_CSS_KIND_ANGLE, 89, 89843, TOVA_CSS_UNIT_DEG},
+        {"250ms", TOVA_CSS_KIND_TIME, 250, 250000, TOVA_CSS_UNIT_MS},
+        {"2s", TOVA_CSS_KIND_TIME, 2000, 2000000, TOVA_CSS_UNIT_MS},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
