@@ -12,17 +12,25 @@ struct Looks {
     int32_t fButtonPaddingLeft;
     int32_t fOuterBullet, fInnerBullet, fInnerTop;
     int32_t fTableWeight;  // of a table in bold text
+    int32_t fQuote[4];     // a block quote's margins: top, right, bottom, left
+    int32_t fListTop, fListBottom, fTermsTop;
+    int32_t fButtonPadding[3];  // top, right, bottom
+    bool fParagraphHasMaximum;  // the page flags' largest top margin of a paragraph
 };
 
 class OlderStylesTest : public BrowserPageTest {
 protected:
-    Looks Read(bool older)
+    // With `maxima` the pane's page flag of largest vertical margins (which
+    // the layout then also holds its margins to).
+    Looks Read(bool older, bool maxima = false)
     {
+        fRoot->fOptionWords[1] = maxima ? fRoot->fOptionWords[1] | 0x4 : fRoot->fOptionWords[1] & ~0x4u;
         uint32_t& flag = fBrowser.fPageClasses->fPageMaker.fMakerFlag;
         flag = older ? flag | TOVA_HTMLPMAKER_PIXEL_DEFAULTS : flag & ~uint32_t(TOVA_HTMLPMAKER_PIXEL_DEFAULTS);
         TPageEditor* editor = LaidOut("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
                                       "\"http://www.w3.org/TR/html4/strict.dtd\">"
                                       "<html><body><h1>a</h1><h6>f</h6><p>t</p><button>b</button>"
+                                      "<blockquote>q</blockquote><dl><dt>t</dt></dl>"
                                       "<ul><li>x<ul><li>y</li></ul></li></ul><b><table><tr><td>c</td></tr></table></b>"
                                       "</body></html>");
         EXPECT_NE(editor, nullptr);
@@ -44,7 +52,18 @@ protected:
         looks.fH1Size = word(ItemsOf(TOVA_HTML_TAG_H1).at(0), TOVA_STYLE_NAME_FONT_SIZE);
         looks.fH6Size = word(ItemsOf(TOVA_HTML_TAG_H6).at(0), TOVA_STYLE_NAME_FONT_SIZE);
         looks.fParagraphTop = block(ItemsOf(TOVA_HTML_TAG_P).at(0)).fMargin[TOVA_EDITOR_SIDE_TOP];
-        looks.fButtonPaddingLeft = word(ItemsOf(TOVA_HTML_TAG_BUTTON).at(0), TOVA_STYLE_NAME_PADDING_LEFT);
+        const tova_pix button = ItemsOf(TOVA_HTML_TAG_BUTTON).at(0);
+        looks.fButtonPaddingLeft = word(button, TOVA_STYLE_NAME_PADDING_LEFT);
+        looks.fButtonPadding[0] = word(button, TOVA_STYLE_NAME_PADDING_TOP);
+        looks.fButtonPadding[1] = word(button, TOVA_STYLE_NAME_PADDING_RIGHT);
+        looks.fButtonPadding[2] = word(button, TOVA_STYLE_NAME_PADDING_BOTTOM);
+        const TEditorBlock quote = block(ItemsOf(TOVA_HTML_TAG_BLOCKQUOTE).at(0));
+        looks.fQuote[0] = quote.fMargin[TOVA_EDITOR_SIDE_TOP];
+        looks.fQuote[1] = quote.fMargin[TOVA_EDITOR_SIDE_RIGHT];
+        looks.fQuote[2] = quote.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
+        looks.fQuote[3] = quote.fMargin[TOVA_EDITOR_SIDE_LEFT];
+        looks.fTermsTop = block(ItemsOf(TOVA_HTML_TAG_DL).at(0)).fMargin[TOVA_EDITOR_SIDE_TOP];
+        looks.fParagraphHasMaximum = word(ItemsOf(TOVA_HTML_TAG_P).at(0), TOVA_STYLE_NAME_X_MAX_MARGIN_TOP) != INT32_MIN;
         word(ItemsOf(TOVA_HTML_TAG_TABLE).at(0), TOVA_STYLE_NAME_FONT_WEIGHT, &looks.fTableWeight);
         const std::vector<tova_pix> lists = ItemsOf(TOVA_HTML_TAG_UL);
         EXPECT_EQ(lists.size(), 2u);
@@ -52,6 +71,8 @@ protected:
         word(lists[0], TOVA_STYLE_NAME_LIST_STYLE_TYPE, &looks.fOuterBullet);
         word(lists[1], TOVA_STYLE_NAME_LIST_STYLE_TYPE, &looks.fInnerBullet);
         looks.fInnerTop = block(lists[1]).fMargin[TOVA_EDITOR_SIDE_TOP];
+        looks.fListTop = block(lists[0]).fMargin[TOVA_EDITOR_SIDE_TOP];
+        looks.fListBottom = block(lists[0]).fMargin[TOVA_EDITOR_SIDE_BOTTOM];
         return looks;
     }
 };
@@ -63,6 +84,19 @@ TEST_F(OlderStylesTest, HeadingsListsParagraphsAndButtons)
     EXPECT_EQ(older.fH6Size, -7);
     EXPECT_EQ(older.fParagraphTop, 19);
     EXPECT_EQ(older.fButtonPaddingLeft, 16);
+    EXPECT_EQ(older.fButtonPadding[0], 2);
+    EXPECT_EQ(older.fButtonPadding[1], 16);
+    EXPECT_EQ(older.fButtonPadding[2], 2);
+    // The settings' 1 em is the default size step's height (14 px in this
+    // host's fonts); their 40 px stay.
+    EXPECT_EQ(older.fQuote[0], 14);
+    EXPECT_EQ(older.fQuote[1], 40);
+    EXPECT_EQ(older.fQuote[2], 14);
+    EXPECT_EQ(older.fQuote[3], 40);
+    EXPECT_EQ(older.fListTop, 14);
+    EXPECT_EQ(older.fListBottom, 14);
+    EXPECT_EQ(older.fTermsTop, 14);
+    EXPECT_FALSE(Read(true, true).fParagraphHasMaximum);
     EXPECT_EQ(older.fOuterBullet, TOVA_STYLE_ENUM_DISC);
     EXPECT_EQ(older.fInnerBullet, TOVA_STYLE_ENUM_CIRCLE);
     EXPECT_EQ(older.fInnerTop, 0);
@@ -72,6 +106,7 @@ TEST_F(OlderStylesTest, HeadingsListsParagraphsAndButtons)
     EXPECT_GT(master.fH1Size, 0) << "an em size";
     EXPECT_NE(master.fParagraphTop, 19);
     EXPECT_NE(master.fButtonPaddingLeft, 16);
+    EXPECT_TRUE(Read(false, true).fParagraphHasMaximum);
     EXPECT_EQ(master.fInnerBullet, TOVA_STYLE_ENUM_CIRCLE);
     EXPECT_NE(master.fTableWeight, TOVA_STYLE_ENUM_400) << "a standards page's table inherits its weight";
 }
