@@ -15,7 +15,7 @@ struct Looks {
     int32_t fQuote[4];     // a block quote's margins: top, right, bottom, left
     int32_t fListTop, fListBottom, fTermsTop;
     int32_t fButtonPadding[3];  // top, right, bottom
-    bool fParagraphHasMaximum;  // the page flags' largest top margin of a paragraph
+    bool fMaximum[3];  // a paragraph, a heading, a rule: each has the page flags' largest top margin
 };
 
 class OlderStylesTest : public BrowserPageTest {
@@ -30,7 +30,7 @@ protected:
         TPageEditor* editor = LaidOut("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
                                       "\"http://www.w3.org/TR/html4/strict.dtd\">"
                                       "<html><body><h1>a</h1><h6>f</h6><p>t</p><button>b</button>"
-                                      "<blockquote>q</blockquote><dl><dt>t</dt></dl>"
+                                      "<hr><blockquote>q</blockquote><dl><dt>t</dt></dl>"
                                       "<ul><li>x<ul><li>y</li></ul></li></ul><b><table><tr><td>c</td></tr></table></b>"
                                       "</body></html>");
         EXPECT_NE(editor, nullptr);
@@ -63,7 +63,9 @@ protected:
         looks.fQuote[2] = quote.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
         looks.fQuote[3] = quote.fMargin[TOVA_EDITOR_SIDE_LEFT];
         looks.fTermsTop = block(ItemsOf(TOVA_HTML_TAG_DL).at(0)).fMargin[TOVA_EDITOR_SIDE_TOP];
-        looks.fParagraphHasMaximum = word(ItemsOf(TOVA_HTML_TAG_P).at(0), TOVA_STYLE_NAME_X_MAX_MARGIN_TOP) != INT32_MIN;
+        const int32_t kTags[3] = {TOVA_HTML_TAG_P, TOVA_HTML_TAG_H1, TOVA_HTML_TAG_HR};
+        for (int32_t i = 0; i < 3; ++i)
+            looks.fMaximum[i] = word(ItemsOf(kTags[i]).at(0), TOVA_STYLE_NAME_X_MAX_MARGIN_TOP) != INT32_MIN;
         word(ItemsOf(TOVA_HTML_TAG_TABLE).at(0), TOVA_STYLE_NAME_FONT_WEIGHT, &looks.fTableWeight);
         const std::vector<tova_pix> lists = ItemsOf(TOVA_HTML_TAG_UL);
         EXPECT_EQ(lists.size(), 2u);
@@ -96,7 +98,8 @@ TEST_F(OlderStylesTest, HeadingsListsParagraphsAndButtons)
     EXPECT_EQ(older.fListTop, 14);
     EXPECT_EQ(older.fListBottom, 14);
     EXPECT_EQ(older.fTermsTop, 14);
-    EXPECT_FALSE(Read(true, true).fParagraphHasMaximum);
+    const Looks older_maxima = Read(true, true);
+    for (const bool has : older_maxima.fMaximum) EXPECT_FALSE(has);
     EXPECT_EQ(older.fOuterBullet, TOVA_STYLE_ENUM_DISC);
     EXPECT_EQ(older.fInnerBullet, TOVA_STYLE_ENUM_CIRCLE);
     EXPECT_EQ(older.fInnerTop, 0);
@@ -106,7 +109,8 @@ TEST_F(OlderStylesTest, HeadingsListsParagraphsAndButtons)
     EXPECT_GT(master.fH1Size, 0) << "an em size";
     EXPECT_NE(master.fParagraphTop, 19);
     EXPECT_NE(master.fButtonPaddingLeft, 16);
-    EXPECT_TRUE(Read(false, true).fParagraphHasMaximum);
+    const Looks master_maxima = Read(false, true);
+    for (const bool has : master_maxima.fMaximum) EXPECT_TRUE(has);
     EXPECT_EQ(master.fInnerBullet, TOVA_STYLE_ENUM_CIRCLE);
     EXPECT_NE(master.fTableWeight, TOVA_STYLE_ENUM_400) << "a standards page's table inherits its weight";
 }
