@@ -133,6 +133,10 @@ TEST_F(BrowserPageTest, TheOlderPaneLayoutScrollsFromItsStartAndSeesTheWholePage
     EXPECT_EQ(TPageLayout_ScrollView(layout, -10, 5, tova_false, tova_false), 1);
     EXPECT_EQ(layout->fScrollX, 0);
     EXPECT_EQ(layout->fScrollY, 5);
+    EXPECT_EQ(TPageLayout_ScrollView(layout, 0, 3, tova_false, tova_false), 1);
+    EXPECT_EQ(layout->fScrollY, 8);
+    EXPECT_EQ(TPageLayout_ScrollView(layout, 0, 3, tova_true, tova_false), 1);
+    EXPECT_EQ(layout->fScrollY, 3);
     EXPECT_EQ(TPageLayout_ScrollView(layout, 0, -20, tova_false, tova_false), 1);
     EXPECT_EQ(layout->fScrollY, 0);
 
@@ -154,7 +158,8 @@ TEST_F(BrowserPageTest, TheOlderPaneLayoutScrollsFromItsStartAndSeesTheWholePage
     layout->fClass = saved;
 }
 
-// A pane that never shows bars counts none in its page's size.
+// A page counts the bars it shows in its size; a pane whose mode has no
+// bars counts none.
 TEST_F(BrowserPageTest, APaneWithoutBarsCountsNoneInItsPagesSize)
 {
     std::string page = "<html><body>";
@@ -163,11 +168,29 @@ TEST_F(BrowserPageTest, APaneWithoutBarsCountsNoneInItsPagesSize)
     RunWindow();
     TPageLayout* layout = &TBrowserPane_PageParts(fRoot)->fLayout;
     ASSERT_TRUE(layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN) << "a long page shows its vertical bar";
+    ASSERT_FALSE(layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN) << "a narrow one no horizontal bar";
     ASSERT_NE(layout->fDisplay, nullptr);
-    EXPECT_EQ(TPageLayout_Width(layout), layout->fCanvasWidth + layout->fDisplay->fBarWidth);
-    layout->fFlags = (layout->fFlags & ~TOVA_LAYOUT_MODEMASK) | TOVA_LAYOUT_MODE_NONE;
-    EXPECT_EQ(TPageLayout_Width(layout), layout->fCanvasWidth);
-    EXPECT_EQ(TPageLayout_Height(layout), layout->fCanvasHeight);
+    TPageLayoutDisplay display = *layout->fDisplay;
+    display.fBarWidth = 7;
+    display.fBarHeight = 5;
+    const TPageLayoutDisplay* saved = layout->fDisplay;
+    layout->fDisplay = &display;
+    const uint32_t flags = layout->fFlags;
+    struct Row {
+        int32_t mode;
+        bool bars;
+    } rows[] = {{TOVA_LAYOUT_MODE_AUTO, true},
+                {TOVA_LAYOUT_MODE_ALWAYS, true},
+                {TOVA_LAYOUT_MODE_NEVER, false},
+                {TOVA_LAYOUT_MODE_NONE, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        layout->fFlags = (flags & ~TOVA_LAYOUT_MODEMASK) | uint32_t(r.mode);
+        EXPECT_EQ(TPageLayout_Width(layout), layout->fCanvasWidth + (r.bars ? 7 : 0));
+        EXPECT_EQ(TPageLayout_Height(layout), layout->fCanvasHeight) << "no horizontal bar is shown";
+    }
+    layout->fFlags = flags;
+    layout->fDisplay = saved;
 }
 
 }  // namespace
