@@ -518,11 +518,6 @@ tova_bool TCSSParser_LexAtKeyword(TCSSParser* parser, const TToken* at_rule)
     return tova_false;
 }
 
-bool CSSLex_OlderValues(const TCSSParser* parser)
-{
-    return parser->fClass && (parser->fClass->fClassFlags & TOVA_CSS_CLASS_OLDER_VALUES);
-}
-
 tova_bool TCSSLexer_Number(TCSSParser* parser, int32_t* out_kind, int32_t* out_value)
 {
     bool negative = false;

@@ -177,7 +177,10 @@ tova_bool TCSSLexer_Number(TCSSParser* parser, int32_t* out_kind, int32_t* out_v
 // numbers; rad and grad to deg, s to ms, kHz to Hz; a unit's kind is its id,
 // a percentage's 5.
 tova_bool TCSSLexer_Dimension(TCSSParser* parser, int32_t* out_unit, int32_t* out_value, int32_t* out_kind);
-bool CSSLex_OlderValues(const TCSSParser* parser);
+inline bool CSSLex_OlderValues(const TCSSParser* parser)
+{
+    return parser->fClass && (parser->fClass->fClassFlags & TOVA_CSS_CLASS_OLDER_VALUES);
+}
 // A value keyword by name as the parser's class knows it: a class with
 // TOVA_CSS_CLASS_OLDER_VALUES lacks the 25 newer ones (inline-block,
 // pre-wrap, the newer cursor shapes...).
