@@ -518,6 +518,27 @@ tova_bool TCSSParser_LexAtKeyword(TCSSParser* parser, const TToken* at_rule)
     return tova_false;
 }
 
+namespace {
+
+// The unit named at the cursor (its letters' length), nil for none.
+const TCSSUnitKeyword* UnitAt(TCSSParser* parser, int32_t* out_length)
+{
+    int32_t n = 0;
+    while (Has(parser, n) && IsLetter(At(parser, n))) ++n;
+    *out_length = n;
+    return CSSKeyword_FindUnit(parser->fCursor, n);
+}
+
+// A unit the class denies is refused in author sheets and style attributes.
+bool UnitDenied(const TCSSParser* parser, const TCSSUnitKeyword* unit)
+{
+    const int32_t origin = Origin(parser);
+    return parser->fClass && parser->fClass->fUnitDenied[unit->fToken.fID] &&
+           (origin == TOVA_CSS_STYLE_TYPE_AUTHOR || origin == TOVA_CSS_STYLE_TYPE_STYLEATTR);
+}
+
+}  // namespace
+
 tova_bool TCSSLexer_Number(TCSSParser* parser, int32_t* out_kind, int32_t* out_value)
 {
     bool negative = false;
@@ -568,14 +589,9 @@ tova_bool TCSSLexer_Dimension(TCSSParser* parser, int32_t* out_unit, int32_t* ou
         return tova_true;
     }
     int32_t n = 0;
-    while (Has(parser, n) && IsLetter(At(parser, n))) ++n;
-    const TCSSUnitKeyword* unit = CSSKeyword_FindUnit(parser->fCursor, n);
-    if (!unit) return tova_false;
+    const TCSSUnitKeyword* unit = UnitAt(parser, &n);
+    if (!unit || UnitDenied(parser, unit)) return tova_false;
     const int32_t id = unit->fToken.fID;
-    const int32_t origin = Origin(parser);
-    if (parser->fClass && parser->fClass->fUnitDenied[id] &&
-        (origin == TOVA_CSS_STYLE_TYPE_AUTHOR || origin == TOVA_CSS_STYLE_TYPE_STYLEATTR))
-        return tova_false;
     TCSSParser_Advance(parser, n);
     // Absolute lengths are kept in inches, angles in degrees, times in ms
     // and frequencies in Hz; every division truncates toward zero.
@@ -703,18 +719,14 @@ tova_bool TCSSParser_LexDimension(TCSSParser* parser, TCSSNumber* out)
         return tova_true;  // a number alone is a px value of its own kind
     }
     int32_t n = 0;
-    while (Has(parser, n) && IsLetter(At(parser, n))) ++n;
-    const TCSSUnitKeyword* unit = CSSKeyword_FindUnit(parser->fCursor, n);
+    const TCSSUnitKeyword* unit = UnitAt(parser, &n);
     if (!unit) {
         if (!skipped) return tova_false;
         TCSSParser_Rewind(parser, after_number);
         return tova_true;
     }
     const int32_t id = unit->fToken.fID;
-    const int32_t origin = Origin(parser);
-    if (parser->fClass && parser->fClass->fUnitDenied[id] &&
-        (origin == TOVA_CSS_STYLE_TYPE_AUTHOR || origin == TOVA_CSS_STYLE_TYPE_STYLEATTR))
-        return tova_false;
+    if (UnitDenied(parser, unit)) return tova_false;
     TCSSParser_Advance(parser, n);
     out->fKind = unit->fClass;
     const int32_t th = out->fThousandths;
