@@ -626,6 +626,9 @@ tova_bool Body(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
         Px(w, TOVA_STYLE_NAME_MARGIN_LEFT, margin);
         Px(w, TOVA_STYLE_NAME_MARGIN_RIGHT, margin);
     }
+    // The older handsets hold a body to no largest margins.
+    if (PixelDefaults(self))
+        return tova_true;
     if (PageFlags(self) & kPageMaxSides) {
         Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, true, 3);
         Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_RIGHT, true, 3);

@@ -15,7 +15,7 @@ struct Looks {
     int32_t fQuote[4];     // a block quote's margins: top, right, bottom, left
     int32_t fListTop, fListBottom, fTermsTop;
     int32_t fButtonPadding[3];  // top, right, bottom
-    bool fMaximum[3];  // a paragraph, a heading, a rule: each has the page flags' largest top margin
+    bool fMaximum[4];  // a paragraph, a heading, a rule, the body: each has the page flags' largest top margin
 };
 
 class OlderStylesTest : public BrowserPageTest {
@@ -63,8 +63,8 @@ protected:
         looks.fQuote[2] = quote.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
         looks.fQuote[3] = quote.fMargin[TOVA_EDITOR_SIDE_LEFT];
         looks.fTermsTop = block(ItemsOf(TOVA_HTML_TAG_DL).at(0)).fMargin[TOVA_EDITOR_SIDE_TOP];
-        const int32_t kTags[3] = {TOVA_HTML_TAG_P, TOVA_HTML_TAG_H1, TOVA_HTML_TAG_HR};
-        for (int32_t i = 0; i < 3; ++i)
+        const int32_t kTags[4] = {TOVA_HTML_TAG_P, TOVA_HTML_TAG_H1, TOVA_HTML_TAG_HR, TOVA_HTML_TAG_BODY};
+        for (int32_t i = 0; i < 4; ++i)
             looks.fMaximum[i] = word(ItemsOf(kTags[i]).at(0), TOVA_STYLE_NAME_X_MAX_MARGIN_TOP) != INT32_MIN;
         word(ItemsOf(TOVA_HTML_TAG_TABLE).at(0), TOVA_STYLE_NAME_FONT_WEIGHT, &looks.fTableWeight);
         const std::vector<tova_pix> lists = ItemsOf(TOVA_HTML_TAG_UL);
