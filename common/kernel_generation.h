@@ -101,6 +101,13 @@ struct TKernelGeneration {
     // their height held to 300%, and its animation and PDF hooks; false
     // keeps the master's package.
     bool fOperatorPackageBrek2;
+
+    // BREK08-2nd style values, element styles and pane layout; each off keeps
+    // the master's way. The style-sheet, page-maker and layout modules link no
+    // generation record: the browser set-up copies these into their classes.
+    bool fStyleValuesOlder;    // numbers in 1/256 steps, older keywords, no content/cursor/outline values
+    bool fElementStylesPixels; // default element styles in the page maker's pixels
+    bool fPaneLayoutPageArea;  // the visible area with a margin is the whole page
 };
 
 enum : int32_t {

@@ -25,4 +25,7 @@ const TKernelGeneration gKernel_Generation = {
     .fLayoutOlderBoxes = TOVA_EDITORCLASS_BOXES_BLOCKS | TOVA_EDITORCLASS_BOXES_TABLES | TOVA_EDITORCLASS_BOXES_APPEND |
                          TOVA_EDITORCLASS_BOXES_DRAW,
     .fOperatorPackageBrek2 = true,
+    .fStyleValuesOlder = true,
+    .fElementStylesPixels = true,
+    .fPaneLayoutPageArea = true,
 };

@@ -1304,6 +1304,15 @@ TBrowser* SetMakerFlag(TBrowser* browser, uint32_t bit, bool on)
 
 }  // namespace
 
+void TBrowser_UseOlderStyles(TBrowser* browser, tova_bool values, tova_bool pixel_defaults, tova_bool page_area)
+{
+    TBrowserPageClasses* classes = browser->fPageClasses;
+    if (!classes) return;
+    if (values) classes->fCSSClass.fClassFlags |= TOVA_CSS_CLASS_OLDER_VALUES;
+    if (pixel_defaults) classes->fPageMaker.fMakerFlag |= TOVA_HTMLPMAKER_PIXEL_DEFAULTS;
+    if (page_area) classes->fLayoutClass.fFlags |= TOVA_LAYOUTCLASS_PAGE_AREA;
+}
+
 TBrowser* TBrowser_HTMLEnableBGSound(TBrowser* browser) { return SetMakerFlag(browser, TOVA_HTMLPMAKER_BGSOUND, true); }
 TBrowser* TBrowser_HTMLDisableBGSound(TBrowser* browser) { return SetMakerFlag(browser, TOVA_HTMLPMAKER_BGSOUND, false); }
 

@@ -213,6 +213,10 @@ TNetDocClass* TBrowser_NetDocClass(TBrowser* browser);
 const TContentHandler* TBrowser_DetachedDocumentHandler(TBrowser* browser);
 // Background sound (bgsound elements are requested) and access keys from the
 // wap-accesskey style, for every page made from then on; they answer the browser.
+// The BREK08-2nd handsets' style values, default element styles and visible
+// area (TOVA_CSS_CLASS_OLDER_VALUES, TOVA_HTMLPMAKER_PIXEL_DEFAULTS,
+// TOVA_LAYOUTCLASS_PAGE_AREA) for the pages made from now on; false leaves one as it is.
+void TBrowser_UseOlderStyles(TBrowser* browser, tova_bool values, tova_bool pixel_defaults, tova_bool page_area);
 TBrowser* TBrowser_HTMLEnableBGSound(TBrowser* browser);
 TBrowser* TBrowser_HTMLDisableBGSound(TBrowser* browser);
 TBrowser* TBrowser_HTMLEnableWapAccesskey(TBrowser* browser);

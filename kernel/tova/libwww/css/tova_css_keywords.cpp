@@ -149,6 +149,32 @@ const TCSSValueKeyword* CSSKeyword_FindValue(const char* name, int32_t length)
     return kValueTable.EntryOf(kValueTable.FindICS(name, length));
 }
 
+const TCSSValueKeyword* TCSSParser_FindValueKeyword(const TCSSParser* parser, const char* name, int32_t length)
+{
+    const TCSSValueKeyword* k = CSSKeyword_FindValue(name, length);
+    if (!k || !CSSLex_OlderValues(parser)) return k;
+    // The keywords that came after the BREK08-2nd handsets.
+    static constexpr int32_t kNewer[] = {
+        CSSKeyword_ValueId("inline-block", 12), CSSKeyword_ValueId("pre-line", 8),
+        CSSKeyword_ValueId("pre-wrap", 8),      CSSKeyword_ValueId("progress", 8),
+        CSSKeyword_ValueId("alias", 5),         CSSKeyword_ValueId("all-scroll", 10),
+        CSSKeyword_ValueId("border-box", 10),   CSSKeyword_ValueId("cell", 4),
+        CSSKeyword_ValueId("col-resize", 10),   CSSKeyword_ValueId("content-box", 11),
+        CSSKeyword_ValueId("context-menu", 12), CSSKeyword_ValueId("copy", 4),
+        CSSKeyword_ValueId("ew-resize", 9),     CSSKeyword_ValueId("nesw-resize", 11),
+        CSSKeyword_ValueId("no-drop", 7),       CSSKeyword_ValueId("not-allowed", 11),
+        CSSKeyword_ValueId("ns-resize", 9),     CSSKeyword_ValueId("nwse-resize", 11),
+        CSSKeyword_ValueId("row-resize", 10),   CSSKeyword_ValueId("vertical-text", 13),
+        CSSKeyword_ValueId("hand", 4),          CSSKeyword_ValueId("grab", 4),
+        CSSKeyword_ValueId("grabbing", 8),      CSSKeyword_ValueId("zoom-in", 7),
+        CSSKeyword_ValueId("zoom-out", 8),
+    };
+    static_assert(TOVA_CSS_VALUE_KEYWORDS - int32_t(sizeof(kNewer) / sizeof(kNewer[0])) == 223);
+    for (int32_t id : kNewer)
+        if (k->fToken.fID == id) return nullptr;
+    return k;
+}
+
 const TCSSValueKeyword* CSSKeyword_ValueById(int32_t id)
 {
     return id >= 0 && id < TOVA_CSS_VALUE_KEYWORDS ? &kValueTable.fEntries[id] : nullptr;

@@ -392,7 +392,7 @@ const TToken* TCSSParser_LexKeyword(TCSSParser* parser, int32_t kind)
         return TokenOf(CSSToken_FindProperty(t, n));
     case TOVA_CSS_LEX_VALUE:
     case TOVA_CSS_LEX_FONT_VALUE: {
-        const TCSSValueKeyword* e = CSSKeyword_FindValue(t, n);
+        const TCSSValueKeyword* e = TCSSParser_FindValueKeyword(parser, t, n);
         const uint8_t usage = kind == TOVA_CSS_LEX_VALUE ? TOVA_CSS_KEYWORD_VALUE : TOVA_CSS_KEYWORD_FONT_FACE;
         return e && (e->fUsage & usage) ? &e->fToken : nullptr;
     }
@@ -518,8 +518,141 @@ tova_bool TCSSParser_LexAtKeyword(TCSSParser* parser, const TToken* at_rule)
     return tova_false;
 }
 
+namespace {
+
+// The unit named at the cursor (its letters' length), nil for none.
+const TCSSUnitKeyword* UnitAt(TCSSParser* parser, int32_t* out_length)
+{
+    int32_t n = 0;
+    while (Has(parser, n) && IsLetter(At(parser, n))) ++n;
+    *out_length = n;
+    return CSSKeyword_FindUnit(parser->fCursor, n);
+}
+
+// A unit the class denies is refused in author sheets and style attributes.
+bool UnitDenied(const TCSSParser* parser, const TCSSUnitKeyword* unit)
+{
+    const int32_t origin = Origin(parser);
+    return parser->fClass && parser->fClass->fUnitDenied[unit->fToken.fID] &&
+           (origin == TOVA_CSS_STYLE_TYPE_AUTHOR || origin == TOVA_CSS_STYLE_TYPE_STYLEATTR);
+}
+
+}  // namespace
+
+tova_bool TCSSLexer_Number(TCSSParser* parser, int32_t* out_kind, int32_t* out_value)
+{
+    bool negative = false;
+    for (uint8_t c = TCSSParser_LexPeekChar(parser); c == '+' || c == '-'; c = TCSSParser_LexPeekChar(parser)) {
+        negative = c == '-' ? !negative : negative;
+        TCSSParser_Advance(parser, 1);
+    }
+    // The running value stops growing past 83886 (83886 * 256 still fits in
+    // 24 bits), and the whole part is then cut to what 16 bits hold.
+    int32_t integer = 0;
+    int32_t digits = 0;
+    while (parser->fRest > 0 && IsDigit(At(parser, 0))) {
+        integer = integer > 83886 ? integer : integer * 10 + (At(parser, 0) - '0');
+        ++digits;
+        TCSSParser_Advance(parser, 1);
+    }
+    if (negative) integer = -integer;
+    integer = integer > 32767 ? 32767 : integer < -32768 ? -32768 : integer;
+    if (TCSSParser_LexPeekChar(parser) != '.') {
+        if (!digits) return tova_false;
+        *out_kind = TOVA_CSS_KIND_INTEGER;
+        *out_value = integer * 256;
+        return tova_true;
+    }
+    TCSSParser_Advance(parser, 1);
+    int32_t hundredths = 0;
+    for (int32_t places = 0; parser->fRest > 0 && IsDigit(At(parser, 0)); ++places) {
+        if (places < 2) hundredths += (At(parser, 0) - '0') * (places == 0 ? 10 : 1);
+        TCSSParser_Advance(parser, 1);
+    }
+    *out_kind = TOVA_CSS_KIND_REAL;
+    *out_value = (integer * 100 + (negative ? -hundredths : hundredths)) * 256 / 100;
+    return tova_true;
+}
+
+tova_bool TCSSLexer_Dimension(TCSSParser* parser, int32_t* out_unit, int32_t* out_value, int32_t* out_kind)
+{
+    int32_t value = 0;
+    if (!TCSSLexer_Number(parser, out_kind, &value)) return tova_false;
+    *out_unit = TOVA_CSS_UNIT_NONE;
+    *out_value = value;
+    if (TCSSParser_LexChar(parser, '%')) {
+        *out_kind = TOVA_CSS_KIND_PERCENT;
+        return tova_true;
+    }
+    if (parser->fRest <= 0 || !IsLetter(At(parser, 0))) {
+        *out_kind = TOVA_CSS_KIND_INTEGER;
+        return tova_true;
+    }
+    int32_t n = 0;
+    const TCSSUnitKeyword* unit = UnitAt(parser, &n);
+    if (!unit || UnitDenied(parser, unit)) return tova_false;
+    const int32_t id = unit->fToken.fID;
+    TCSSParser_Advance(parser, n);
+    // Absolute lengths are kept in inches, angles in degrees, times in ms
+    // and frequencies in Hz; every division truncates toward zero.
+    struct Conversion {
+        int32_t fKind;  // the result's kind: a unit's kind is its id, 2 that of px and of plain numbers
+        int32_t fMultiplier;
+        int32_t fDivisor;
+    };
+    static constexpr Conversion kConversions[TOVA_CSS_UNIT_COUNT] = {
+        {TOVA_CSS_UNIT_EM, 1, 1},      {TOVA_CSS_UNIT_EX, 1, 1},    {TOVA_CSS_UNIT_PX, 1, 1},
+        {TOVA_CSS_KIND_INTEGER, 1, 1}, {TOVA_CSS_KIND_INTEGER, 100, 256}, {TOVA_CSS_KIND_INTEGER, 10, 256},
+        {TOVA_CSS_KIND_INTEGER, 1, 72}, {TOVA_CSS_KIND_INTEGER, 1, 6}, {TOVA_CSS_UNIT_DEG, 1, 1},
+        {TOVA_CSS_UNIT_DEG, 14668, 256}, {TOVA_CSS_UNIT_DEG, 230, 256}, {TOVA_CSS_UNIT_MS, 1, 1},
+        {TOVA_CSS_UNIT_MS, 1000, 1},   {TOVA_CSS_UNIT_HZ, 1, 1},    {TOVA_CSS_UNIT_HZ, 1000, 1},
+    };
+    const Conversion& c = kConversions[id];
+    *out_unit = id;
+    *out_kind = c.fKind;
+    *out_value = int32_t(int64_t(value) * c.fMultiplier / c.fDivisor);
+    return tova_true;
+}
+
+namespace {
+
+// A number of the older form in the master's record: thousandths of the
+// value that the 1/256 steps give, so that what the handsets truncate stays
+// truncated; absolute lengths (in inches) as the points the style store keeps.
+void OlderNumberToRecord(int32_t unit, int32_t kind, int32_t value, TCSSNumber* out)
+{
+    static constexpr int32_t kRecordKind[TOVA_CSS_UNIT_COUNT] = {
+        TOVA_CSS_KIND_LENGTH, TOVA_CSS_KIND_LENGTH, TOVA_CSS_KIND_LENGTH, TOVA_CSS_KIND_LENGTH, TOVA_CSS_KIND_LENGTH,
+        TOVA_CSS_KIND_LENGTH, TOVA_CSS_KIND_LENGTH, TOVA_CSS_KIND_LENGTH, TOVA_CSS_KIND_ANGLE,  TOVA_CSS_KIND_ANGLE,
+        TOVA_CSS_KIND_ANGLE,  TOVA_CSS_KIND_TIME,   TOVA_CSS_KIND_TIME,   TOVA_CSS_KIND_FREQUENCY,
+        TOVA_CSS_KIND_FREQUENCY,
+    };
+    const bool inches = kind == TOVA_CSS_KIND_INTEGER && unit >= TOVA_CSS_UNIT_IN && unit <= TOVA_CSS_UNIT_PC;
+    // A plain number with a fraction stays a real for the properties that take numbers.
+    out->fKind = unit != TOVA_CSS_UNIT_NONE ? kRecordKind[unit]
+                 : kind == TOVA_CSS_KIND_INTEGER && value % 256 ? TOVA_CSS_KIND_REAL
+                                                                : kind;
+    out->fUnit = unit == TOVA_CSS_UNIT_NONE ? (kind == TOVA_CSS_KIND_PERCENT ? TOVA_CSS_UNIT_NONE : TOVA_CSS_UNIT_PX)
+                 : inches                  ? TOVA_CSS_UNIT_PT
+                 : unit == TOVA_CSS_UNIT_S || unit == TOVA_CSS_UNIT_MS ? TOVA_CSS_UNIT_MS
+                 : unit == TOVA_CSS_UNIT_KHZ                           ? TOVA_CSS_UNIT_HZ
+                 : unit >= TOVA_CSS_UNIT_DEG && unit <= TOVA_CSS_UNIT_GRAD ? TOVA_CSS_UNIT_DEG
+                                                                            : unit;
+    out->fThousandths = int32_t(int64_t(value) * (inches ? 72000 : 1000) / 256);
+    out->fInteger = out->fThousandths / 1000;
+    if (out->fUnit == TOVA_CSS_UNIT_PX && unit != TOVA_CSS_UNIT_NONE) out->fThousandths = 0;
+}
+
+}  // namespace
+
 tova_bool TCSSParser_LexNumber(TCSSParser* parser, TCSSNumber* out)
 {
+    if (CSSLex_OlderValues(parser)) {
+        int32_t kind = 0, value = 0;
+        if (!TCSSLexer_Number(parser, &kind, &value)) return tova_false;
+        OlderNumberToRecord(TOVA_CSS_UNIT_NONE, kind, value, out);
+        return tova_true;
+    }
     bool negative = false;
     const uint8_t sign = TCSSParser_LexPeekChar(parser);
     if (sign == '+' || sign == '-') {
@@ -563,6 +696,12 @@ tova_bool TCSSParser_LexNumber(TCSSParser* parser, TCSSNumber* out)
 
 tova_bool TCSSParser_LexDimension(TCSSParser* parser, TCSSNumber* out)
 {
+    if (CSSLex_OlderValues(parser)) {
+        int32_t unit = TOVA_CSS_UNIT_NONE, value = 0, kind = 0;
+        if (!TCSSLexer_Dimension(parser, &unit, &value, &kind)) return tova_false;
+        OlderNumberToRecord(unit, kind, value, out);
+        return tova_true;
+    }
     if (!TCSSParser_LexNumber(parser, out)) return tova_false;
     const TCSSParserMark after_number = TCSSParser_Mark(parser);
     bool skipped = false;
@@ -580,18 +719,14 @@ tova_bool TCSSParser_LexDimension(TCSSParser* parser, TCSSNumber* out)
         return tova_true;  // a number alone is a px value of its own kind
     }
     int32_t n = 0;
-    while (Has(parser, n) && IsLetter(At(parser, n))) ++n;
-    const TCSSUnitKeyword* unit = CSSKeyword_FindUnit(parser->fCursor, n);
+    const TCSSUnitKeyword* unit = UnitAt(parser, &n);
     if (!unit) {
         if (!skipped) return tova_false;
         TCSSParser_Rewind(parser, after_number);
         return tova_true;
     }
     const int32_t id = unit->fToken.fID;
-    const int32_t origin = Origin(parser);
-    if (parser->fClass && parser->fClass->fUnitDenied[id] &&
-        (origin == TOVA_CSS_STYLE_TYPE_AUTHOR || origin == TOVA_CSS_STYLE_TYPE_STYLEATTR))
-        return tova_false;
+    if (UnitDenied(parser, unit)) return tova_false;
     TCSSParser_Advance(parser, n);
     out->fKind = unit->fClass;
     const int32_t th = out->fThousandths;

@@ -166,6 +166,25 @@ tova_bool TCSSParser_LexTokenImportant(TCSSParser* parser, tova_bool peek);
 tova_bool TCSSParser_LexAtKeyword(TCSSParser* parser, const TToken* at_rule);
 tova_bool TCSSParser_LexNumber(TCSSParser* parser, TCSSNumber* out);
 tova_bool TCSSParser_LexDimension(TCSSParser* parser, TCSSNumber* out);
+
+// The BREK08-2nd handsets' numbers, which a class with
+// TOVA_CSS_CLASS_OLDER_VALUES reads (its record then gives thousandths of
+// these values): value x 256 with two decimals at most, the whole part
+// within -32768 to 32767, any run of signs first. Kind 2 integer, 4 real.
+tova_bool TCSSLexer_Number(TCSSParser* parser, int32_t* out_kind, int32_t* out_value);
+// A number with its unit (TOVA_CSS_UNIT_*, NONE for none and for a
+// percentage), converted: absolute lengths to inches, kind 2 as plain
+// numbers; rad and grad to deg, s to ms, kHz to Hz; a unit's kind is its id,
+// a percentage's 5.
+tova_bool TCSSLexer_Dimension(TCSSParser* parser, int32_t* out_unit, int32_t* out_value, int32_t* out_kind);
+inline bool CSSLex_OlderValues(const TCSSParser* parser)
+{
+    return parser->fClass && (parser->fClass->fClassFlags & TOVA_CSS_CLASS_OLDER_VALUES);
+}
+// A value keyword by name as the parser's class knows it: a class with
+// TOVA_CSS_CLASS_OLDER_VALUES lacks the 25 newer ones (inline-block,
+// pre-wrap, the newer cursor shapes...).
+const TCSSValueKeyword* TCSSParser_FindValueKeyword(const TCSSParser* parser, const char* name, int32_t length);
 // At the cursor (text nil) or over a given text that must be used up.
 tova_bool TCSSParser_LexHashColor(TCSSParser* parser, const TCSSToken* text, uint8_t* out_kind, uint32_t* out_value);
 

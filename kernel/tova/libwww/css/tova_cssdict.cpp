@@ -8,6 +8,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/css/tova_css_lex.h"
 
 // ---- Records -------------------------------------------------------------------------------------------
 
@@ -477,7 +478,8 @@ tova_bool TCSSDict_Initialize(TCSSDict* dict, TCSSParser* owner, tova_bool names
             ok = false;
         }
         if (ok) {
-            const int32_t n = (1024 - dict->fBag.fHeaderSize - 4 - 12) / 12;
+            // The BREK08-2nd handsets collect up to 255 declarations for an element.
+            const int32_t n = owner && CSSLex_OlderValues(owner) ? 255 : (1024 - dict->fBag.fHeaderSize - 4 - 12) / 12;
             dict->fWorkEntries = n;
             dict->fCascade = tova_std_vhandle_alloc(n * 16 + 8);
             dict->fWork1 = tova_std_vhandle_alloc(n * 16);

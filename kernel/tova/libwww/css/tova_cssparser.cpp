@@ -503,9 +503,39 @@ bool ParseCharset(TCSSParser* p)
     return true;
 }
 
+}  // namespace
+
+tova_bool TCSSParser_ParseMediaList(TCSSParser* p, uint8_t terminator, uint32_t* out_mask)
+{
+    uint32_t mask = 0;
+    for (;;) {
+        SkipSpace(p);
+        if (!More(p) || Test(p, terminator)) break;
+        const char* at = p->fCursor;
+        TCSSToken name{};
+        const bool have_name = TCSSParser_LexTokenIdent(p, &name) != 0;
+        const TCSSMediaKeyword* media = have_name ? CSSKeyword_FindMedia(name.fText, name.fLength) : nullptr;
+        if (media) {
+            mask |= 1u << (media->fToken.fID % 32);
+            TraceText(p, "MediaList", "media", at, int32_t(p->fCursor - at));
+            SkipSpace(p);
+            if (Expect(p, ',')) continue;
+            if (!More(p) || Test(p, terminator)) break;
+        }
+        Error(p, "MediaList", "unknown media type or delimiter should be ','");
+        // One token is passed over: the unknown name just read, else one byte.
+        if (!have_name || media) TCSSParser_Advance(p, 1);
+    }
+    *out_mask = mask;
+    return More(p) ? tova_true : tova_false;
+}
+
+namespace {
+
 // Answers whether a valid list was read; the bits of the types named.
 bool ParseMediaList(TCSSParser* p, uint8_t terminator, uint32_t* out_types)
 {
+    if (CSSLex_OlderValues(p)) return TCSSParser_ParseMediaList(p, terminator, out_types) != 0;
     uint32_t types = 0;
     bool failed = false;
     for (;;) {
@@ -748,9 +778,14 @@ tova_bool TCSSParser_ParseDeclaration(TCSSParser* parser, tova_pix* io_list)
         } else {
             TraceText(p, "Declaration", "property", name, length);
             const int32_t id = property->fToken.fID;
-            const TCSSValueParserProc reader =
+            TCSSValueParserProc reader =
                 p->fClass && p->fClass->fValueParsers && p->fClass->fValueParsers[id] ? p->fClass->fValueParsers[id]
                                                                                       : TCSSParser_ParseGenericProperty;
+            if (CSSLex_OlderValues(p)) {
+                if (id == TOVA_TKID_CSSP_content) reader = TCSSPropVal_Content;
+                if (id == TOVA_TKID_CSSP_cursor) reader = TCSSPropVal_Cursor;
+                if (id == TOVA_TKID_CSSP_outline) reader = TCSSPropVal_Outline;
+            }
             if (reader(p, id, io_list)) {
                 SkipSpace(p);
                 return tova_true;
@@ -760,6 +795,25 @@ tova_bool TCSSParser_ParseDeclaration(TCSSParser* parser, tova_pix* io_list)
     }
     SkipTo(p, ";}", true);
     return ok ? tova_true : tova_false;
+}
+
+// The BREK08-2nd handsets take no value of these: the declaration is dropped.
+tova_bool TCSSPropVal_Content(TCSSParser*, int32_t in_prop_id, tova_pix*)
+{
+    TOVA_ASSERT_MSG(in_prop_id == TOVA_TKID_CSSP_content, "in_prop_id == TOVA_TKID_CSSP_content");
+    return tova_false;
+}
+
+tova_bool TCSSPropVal_Cursor(TCSSParser*, int32_t in_prop_id, tova_pix*)
+{
+    TOVA_ASSERT_MSG(in_prop_id == TOVA_TKID_CSSP_cursor, "in_prop_id == TOVA_TKID_CSSP_cursor");
+    return tova_false;
+}
+
+tova_bool TCSSPropVal_Outline(TCSSParser*, int32_t in_prop_id, tova_pix*)
+{
+    TOVA_ASSERT_MSG(in_prop_id == TOVA_TKID_CSSP_outline, "in_prop_id == TOVA_TKID_CSSP_outline");
+    return tova_false;
 }
 
 void TCSSParser_ParseDeclarationList(TCSSParser* parser, tova_pix* io_list)

@@ -62,6 +62,10 @@ enum : uint32_t {
     TOVA_CSS_CLASS_START_STRICT = 0x2,
     TOVA_CSS_CLASS_NO_SYSTEM_COLORS = 0x4,
     TOVA_CSS_CLASS_STRICT_FONT_SCALE = 0x8,
+    // The BREK08-2nd handsets' values: numbers in 1/256 steps (TCSSLexer_Number),
+    // their older keyword set, no content, cursor or outline values, and at most
+    // 255 declarations collected for one element.
+    TOVA_CSS_CLASS_OLDER_VALUES = 0x10,
 };
 
 // Leniency flags (fLeniency); the lexer's flags are the same bits.
@@ -223,6 +227,19 @@ tova_bool TCSSParser_ParseColor(TCSSParser* parser, const TCSSToken* ident, TCSS
 tova_bool TCSSParser_LenientFontScale(const TCSSParser* parser);
 void TCSSParser_ParseRGBFunc(TCSSParser* parser, TCSSValue* value);
 int32_t TCSSParser_ParseRGBComponent(TCSSParser* parser);
+// A media list as the BREK08-2nd handsets read it, up to the terminator
+// (left for the caller): each known medium sets bit (id mod 32); an unknown
+// one or another delimiter is reported and passed over, one token. False
+// when the text ends first.
+tova_bool TCSSParser_ParseMediaList(TCSSParser* parser, uint8_t terminator, uint32_t* out_mask);
+// An rgb() component as the BREK08-2nd handsets read it (TOVA_CSS_CLASS_OLDER_VALUES),
+// 0 to 255: a percentage p is p x 652 / 65536, a number its whole part.
+int32_t TCSSParser_ColorComponent(TCSSParser* parser);
+// The value readers of the BREK08-2nd handsets for content, cursor and
+// outline, which take no value: each drops its declaration (false).
+tova_bool TCSSPropVal_Content(TCSSParser* parser, int32_t in_prop_id, tova_pix* io_list);
+tova_bool TCSSPropVal_Cursor(TCSSParser* parser, int32_t in_prop_id, tova_pix* io_list);
+tova_bool TCSSPropVal_Outline(TCSSParser* parser, int32_t in_prop_id, tova_pix* io_list);
 void TCSSParser_MakeNumberValue(int32_t kind, int32_t unit, int32_t integer, int32_t thousandths, TStyleTuple* tuple);
 tova_bool TCSSParser_MatchKeyword(TCSSParser* parser, TCSSValue* value, int32_t keyword);
 tova_bool TCSSParser_ParseImportant(TCSSParser* parser);

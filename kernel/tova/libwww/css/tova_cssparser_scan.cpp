@@ -170,6 +170,11 @@ void TCSSParser_Trace(TCSSParser* parser, const char* construct, const char* wha
         parser->fDebugPrint("GetToken TCSSParser_Parse%s(): %s\n", construct, what);
     else if (!text)
         parser->fDebugPrint("GetToken TCSSParser_Parse%s(): %s = tova_nil\n", construct, what);
+    else if (CSSLex_OlderValues(parser))
+        // The older handsets' form, with the token's length; the text is still
+        // bounded by it, as a token is no string of its own.
+        parser->fDebugPrint("GetToken TCSSParser_Parse%s(): %s = %.*s(%d)\n", construct, what, int(length), text,
+                            int(length));
     else
         parser->fDebugPrint("GetToken TCSSParser_Parse%s(): %s = %.*s\n", construct, what, int(length), text);
 }

@@ -68,7 +68,7 @@ const TCSSValueKeyword* KeywordAt(TCSSParser* p)
 {
     TCSSToken ident{};
     if (!TCSSParser_LexTokenIdent(p, &ident)) return nullptr;
-    return CSSKeyword_FindValue(ident.fText, ident.fLength);
+    return TCSSParser_FindValueKeyword(p, ident.fText, ident.fLength);
 }
 
 // An explicit keyword value of a part (its enum, the part's own tuple type).
@@ -651,7 +651,7 @@ tova_bool TCSSParser_ParsePropTextDecoration(TCSSParser* parser, int32_t propert
             const TCSSParserMark start = TCSSParser_Mark(p);
             TCSSToken ident{};
             const bool have_ident = TCSSParser_LexTokenIdent(p, &ident) && ident.fLength > 0;
-            const TCSSValueKeyword* k = have_ident ? CSSKeyword_FindValue(ident.fText, ident.fLength) : nullptr;
+            const TCSSValueKeyword* k = have_ident ? TCSSParser_FindValueKeyword(parser, ident.fText, ident.fLength) : nullptr;
             const int32_t id = k ? k->fToken.fID : -1;
             bool known = id == kNone;
             if (known) bits = 0;

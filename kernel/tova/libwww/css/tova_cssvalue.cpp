@@ -214,9 +214,14 @@ bool ParseValueAt(TCSSParser* p, TCSSValue* value, int32_t property, bool in_sho
         StringValue(p, &body, false, value);
         return Ends(p, in_shorthand);
     }
-    const TCSSValueKeyword* k = CSSKeyword_FindValue(ident.fText, ident.fLength);
+    const TCSSValueKeyword* k = TCSSParser_FindValueKeyword(p, ident.fText, ident.fLength);
     if (k && (k->fUsage & TOVA_CSS_KEYWORD_VALUE) && TCSSPropertyEntry_AcceptsKeyword(prop, k->fToken.fID)) {
         if (!TakeKeyword(p, k, property, value)) return false;
+        // The BREK08-2nd handsets keep the weights "normal" and "bold" as 400 and 700.
+        if (property == TOVA_TKID_CSSP_font_weight && CSSLex_OlderValues(p)) {
+            if (value->fTuple.fEnum == TOVA_STYLE_ENUM_NORMAL) value->fTuple.fEnum = TOVA_STYLE_ENUM_400;
+            if (value->fTuple.fEnum == TOVA_STYLE_ENUM_BOLD) value->fTuple.fEnum = uint8_t(TOVA_STYLE_ENUM_400 + 3);
+        }
         return Ends(p, in_shorthand);
     }
     if (Accepts(prop, TOVA_CSSV_IDENT)) {
@@ -336,8 +341,27 @@ void TCSSParser_ParseRGBFunc(TCSSParser* parser, TCSSValue* value)
     SetWord(&t, int32_t(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2])));
 }
 
+int32_t TCSSParser_ColorComponent(TCSSParser* parser)
+{
+    SkipSpace(parser);
+    const TCSSParserMark start = TCSSParser_Mark(parser);
+    int32_t unit = TOVA_CSS_UNIT_NONE, value = 0, kind = 0, v = 0;
+    if (TCSSLexer_Dimension(parser, &unit, &value, &kind)) {
+        // The handsets scale a percentage by 652/65536, so 100% is 254.
+        if (kind == TOVA_CSS_KIND_PERCENT)
+            v = int32_t(int64_t(value) * 652 / 65536);
+        else if (kind == TOVA_CSS_KIND_INTEGER || kind == TOVA_CSS_KIND_REAL)
+            v = value / 256;
+    } else {
+        TCSSParser_Rewind(parser, start);
+    }
+    SkipSpace(parser);
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
 int32_t TCSSParser_ParseRGBComponent(TCSSParser* parser)
 {
+    if (CSSLex_OlderValues(parser)) return TCSSParser_ColorComponent(parser);
     SkipSpace(parser);
     const TCSSParserMark start = TCSSParser_Mark(parser);
     TCSSNumber n{};
@@ -359,7 +383,7 @@ tova_bool TCSSParser_MatchKeyword(TCSSParser* parser, TCSSValue* value, int32_t 
     const TCSSParserMark start = TCSSParser_Mark(parser);
     TCSSToken ident{};
     if (TCSSParser_LexTokenIdent(parser, &ident)) {
-        const TCSSValueKeyword* k = CSSKeyword_FindValue(ident.fText, ident.fLength);
+        const TCSSValueKeyword* k = TCSSParser_FindValueKeyword(parser, ident.fText, ident.fLength);
         if (k && k->fToken.fID == keyword) {
             if (value) value->fTuple.fEnum = k->fEnum;
             return tova_true;

@@ -99,6 +99,9 @@ enum : uint32_t {
     TOVA_HTMLPMAKER_OBJECT_DOCUMENTS = 0x02,
     TOVA_HTMLPMAKER_BGSOUND = 0x04,
     TOVA_HTMLPMAKER_WAP_ACCESSKEY = 0x08,
+    // The BREK08-2nd handsets' default element styles: block, heading, list
+    // and button spacings in plain pixels, none of the page flags' extras.
+    TOVA_HTMLPMAKER_PIXEL_DEFAULTS = 0x10,
 };
 inline constexpr int32_t TOVA_PAGEMAKER_HTML_CSS = 3;
 inline constexpr int32_t TOVA_HTMLPMAKER_LENGTHS1 = 48;

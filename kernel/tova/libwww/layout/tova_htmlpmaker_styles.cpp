@@ -51,9 +51,28 @@ void VerticalMargins(THTMLPageMaker* self, TStyleWriter* w, int32_t index)
     THTMLPageMaker_WriteLength(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, bottom);
 }
 
+bool PixelDefaults(THTMLPageMaker* self) { return (Cls(self)->fMakerFlag & TOVA_HTMLPMAKER_PIXEL_DEFAULTS) != 0; }
+
+int32_t StepHeight(THTMLPageMaker* self, int32_t n);
+
+// A margin setting (value, divisor, unit) as the pixels the older handsets
+// write: one in em counts the page's default font height.
+int32_t SettingPixels(THTMLPageMaker* self, int32_t value, int32_t divisor)
+{
+    return divisor ? int32_t(int64_t(value) * StepHeight(self, 3) / divisor) : value;
+}
+
+// The older handsets' vertical margins: the pair at `index` of the first block, in pixels.
+void VerticalPixels(THTMLPageMaker* self, TStyleWriter* w, int32_t index)
+{
+    const int32_t* b = Cls(self)->fLengths1;
+    Px(w, TOVA_STYLE_NAME_MARGIN_TOP, SettingPixels(self, b[index], b[index + 2]));
+    Px(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, SettingPixels(self, b[index + 1], b[index + 2]));
+}
+
 void MaxTopBottom(THTMLPageMaker* self, TStyleWriter* w, int32_t index)
 {
-    if (!(PageFlags(self) & kPageMaxTopBottom))
+    if (PixelDefaults(self) || !(PageFlags(self) & kPageMaxTopBottom))
         return;
     Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, true, index);
     Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_BOTTOM, true, index);
@@ -169,6 +188,11 @@ tova_bool Preformatted(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 tova_bool Paragraph(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 {
     Block(w);
+    if (PixelDefaults(self)) {
+        Px(w, TOVA_STYLE_NAME_MARGIN_TOP, 19);
+        Px(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, 19);
+        return tova_true;
+    }
     VerticalMargins(self, w, 16);
     MaxTopBottom(self, w, 21);
     return tova_true;
@@ -177,6 +201,14 @@ tova_bool Paragraph(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 tova_bool Blockquote(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 {
     Block(w);
+    if (PixelDefaults(self)) {
+        const int32_t* b = Cls(self)->fLengths1;
+        Px(w, TOVA_STYLE_NAME_MARGIN_TOP, SettingPixels(self, b[24], b[25]));
+        Px(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, SettingPixels(self, b[27], b[28]));
+        Px(w, TOVA_STYLE_NAME_MARGIN_LEFT, SettingPixels(self, b[30], b[31]));
+        Px(w, TOVA_STYLE_NAME_MARGIN_RIGHT, SettingPixels(self, b[33], b[34]));
+        return tova_true;
+    }
     Triple(self, w, TOVA_STYLE_NAME_MARGIN_TOP, false, 24);
     Triple(self, w, TOVA_STYLE_NAME_MARGIN_BOTTOM, false, 27);
     Triple(self, w, TOVA_STYLE_NAME_MARGIN_LEFT, false, 30);
@@ -192,6 +224,10 @@ tova_bool Blockquote(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 tova_bool DefinitionList(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 {
     Block(w);
+    if (PixelDefaults(self)) {
+        VerticalPixels(self, w, 12);
+        return tova_true;
+    }
     VerticalMargins(self, w, 12);
     MaxTopBottom(self, w, 18);
     return tova_true;
@@ -213,7 +249,9 @@ tova_bool List(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
         dls += token == TOVA_HTML_TAG_DL ? 1 : 0;
     }
     Block(w);
-    if (lists + dls == 1) {
+    if (lists + dls == 1 && PixelDefaults(self)) {
+        VerticalPixels(self, w, 12);
+    } else if (lists + dls == 1) {
         VerticalMargins(self, w, 12);
         MaxTopBottom(self, w, 18);
     }
@@ -255,7 +293,7 @@ tova_bool Heading(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
     const int32_t bottom = b[37 + 2 * (n - 1)];
     Block(w);
     Enum(w, TOVA_STYLE_NAME_FONT_WEIGHT, E("700"));
-    if (ModeA(self)) {
+    if (ModeA(self) || PixelDefaults(self)) {
         Px(w, TOVA_STYLE_NAME_FONT_SIZE, step - 8);
         Px(w, TOVA_STYLE_NAME_MARGIN_TOP, top);
         Px(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, bottom);
@@ -267,7 +305,7 @@ tova_bool Heading(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
         Em(w, TOVA_STYLE_NAME_MARGIN_TOP, int32_t(int64_t(top) * 1000 / own));
         Em(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, int32_t(int64_t(bottom) * 1000 / own));
     }
-    if (PageFlags(self) & kPageMaxTopBottom) {
+    if (!PixelDefaults(self) && (PageFlags(self) & kPageMaxTopBottom)) {
         Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, true, 36 + 3 * (n - 1));
         Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_BOTTOM, true, 36 + 3 * (n - 1));
     }
@@ -287,7 +325,7 @@ tova_bool Rule(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
     AllBorders(w, TOVA_STYLE_ENUM_INSET, 1);
     Em(w, TOVA_STYLE_NAME_MARGIN_TOP, 500);
     Em(w, TOVA_STYLE_NAME_MARGIN_BOTTOM, 500);
-    if (PageFlags(self) & kPageMaxTopBottom) {
+    if (!PixelDefaults(self) && (PageFlags(self) & kPageMaxTopBottom)) {
         Em(w, TOVA_STYLE_NAME_X_MAX_MARGIN_TOP, 500);
         Em(w, TOVA_STYLE_NAME_X_MAX_MARGIN_BOTTOM, 500);
     }
@@ -348,6 +386,18 @@ tova_bool Anchor(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
 tova_bool Button(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
 {
     (void)FormControlFont(self, element, w);  // its background gives way to the button face below
+    if (PixelDefaults(self)) {
+        // The older handsets' buttons are inline, padded 2 by 16 pixels.
+        AllBorders(w, ButtonPressed(self, element) ? TOVA_STYLE_ENUM_INSET : E("outset"), 2);
+        Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, HTMLPageMaker_SystemColor(self, "ButtonFace"));
+        Px(w, TOVA_STYLE_NAME_PADDING_TOP, 2);
+        Px(w, TOVA_STYLE_NAME_PADDING_RIGHT, 16);
+        Px(w, TOVA_STYLE_NAME_PADDING_BOTTOM, 2);
+        Px(w, TOVA_STYLE_NAME_PADDING_LEFT, 16);
+        Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER);
+        Enum(w, TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_HIDDEN);
+        return tova_true;
+    }
     Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK);
     AllBorders(w, ButtonPressed(self, element) ? TOVA_STYLE_ENUM_INSET : E("outset"), 2);
     Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, HTMLPageMaker_SystemColor(self, "ButtonFace"));
@@ -442,8 +492,8 @@ tova_bool Frame(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 tova_bool Table(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
 {
     Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_TABLE);
-    if (ModeA(self)) {
-        // Tables of this mode start their text afresh.
+    // Tables of this mode, and every table of the older handsets, start their text afresh.
+    if (ModeA(self) || PixelDefaults(self)) {
         Color(w, TOVA_STYLE_NAME_COLOR, self->fCurrentState->fRootTextColor);
         Px(w, TOVA_STYLE_NAME_FONT_SIZE, w->fStore->fDefaults.fFontSize);
         Enum(w, TOVA_STYLE_NAME_WHITE_SPACE, w->fStore->fDefaults.fWhiteSpace);
@@ -456,8 +506,9 @@ tova_bool Table(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
     // A card's tables show the card's ground through them.
     if (Pane(self) && Pane(self)->fKindWord == 1)
         TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_INHERIT, 0);
-    TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BORDER_SPACING, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 2, 2,
-                         TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
+    if (!PixelDefaults(self))
+        TStyleWriter_SetPair(w, TOVA_STYLE_NAME_BORDER_SPACING, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 2, 2,
+                             TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
     return tova_true;
 }
 
@@ -575,6 +626,9 @@ tova_bool Body(THTMLPageMaker* self, tova_pix, TStyleWriter* w)
         Px(w, TOVA_STYLE_NAME_MARGIN_LEFT, margin);
         Px(w, TOVA_STYLE_NAME_MARGIN_RIGHT, margin);
     }
+    // The older handsets hold a body to no largest margins.
+    if (PixelDefaults(self))
+        return tova_true;
     if (PageFlags(self) & kPageMaxSides) {
         Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_LEFT, true, 3);
         Triple(self, w, TOVA_STYLE_NAME_X_MAX_MARGIN_RIGHT, true, 3);

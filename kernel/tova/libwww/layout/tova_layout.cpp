@@ -840,8 +840,59 @@ int32_t TPageLayout_GetPaneScrolling(const TPageLayout* layout)
     return int32_t(layout->fFlags & TOVA_LAYOUT_MODEMASK);
 }
 
+namespace {
+
+bool BarsKept(const TPageLayout* layout)
+{
+    const uint32_t mode = layout->fFlags & TOVA_LAYOUT_MODEMASK;
+    return mode != TOVA_LAYOUT_MODE_NEVER && mode != TOVA_LAYOUT_MODE_NONE && Display(layout);
+}
+
+int32_t Grown(int64_t v) { return int32_t(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v); }
+
+}  // namespace
+
+int32_t TPageLayout_Width(const TPageLayout* layout)
+{
+    const bool bar = (layout->fFlags & TOVA_LAYOUT_VBAR_SHOWN) && BarsKept(layout);
+    return Grown(int64_t(layout->fCanvasWidth) + (bar ? Display(layout)->fBarWidth : 0));
+}
+
+int32_t TPageLayout_Height(const TPageLayout* layout)
+{
+    const bool bar = (layout->fFlags & TOVA_LAYOUT_HBAR_SHOWN) && BarsKept(layout);
+    return Grown(int64_t(layout->fCanvasHeight) + (bar ? Display(layout)->fBarHeight : 0));
+}
+
+tova_bool TPageLayout_VisibleRect(const TPageLayout* layout, int32_t margin, TRect* out_rect)
+{
+    TOVA_ASSERT_MSG(margin >= 0, "in_margin >= 0");
+    *out_rect = TRect{0, 0, 0, 0};
+    if (margin < 0) return tova_false;
+    if (margin == INT_MAX) {
+        *out_rect = TRect{-layout->fScrollX, -layout->fScrollY, layout->fViewWidth, layout->fViewHeight};
+        return tova_true;
+    }
+    *out_rect = TRect{-margin, -margin, Grown(int64_t(TPageLayout_Width(layout)) + 2 * int64_t(margin)),
+                      Grown(int64_t(TPageLayout_Height(layout)) + 2 * int64_t(margin))};
+    return tova_true;
+}
+
+int32_t TPageLayout_ScrollView(TPageLayout* layout, int32_t x, int32_t y, tova_bool absolute, tova_bool redraw)
+{
+    int64_t to_x = x, to_y = y;
+    if (!absolute) {
+        to_x += layout->fScrollX;
+        to_y += layout->fScrollY;
+    }
+    return TPageLayout_ScrollTo(layout, Grown(to_x < 0 ? 0 : to_x), Grown(to_y < 0 ? 0 : to_y), redraw);
+}
+
 tova_bool TPageLayout_VisibleRectWithMargin(const TPageLayout* layout, int32_t margin, TRect* out_rect)
 {
+    if (layout->fClass && (layout->fClass->fFlags & TOVA_LAYOUTCLASS_PAGE_AREA) &&
+        (layout->fFlags & TOVA_LAYOUT_STARTED))
+        return TPageLayout_VisibleRect(layout, margin, out_rect);
     TOVA_ASSERT_MSG(margin >= 0, "margin >= 0");
     *out_rect = TRect{0, 0, 0, 0};
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || margin < 0) return tova_false;

@@ -63,6 +63,9 @@ struct TPageLayoutClass {
 };
 enum : uint32_t {
     TOVA_LAYOUTCLASS_KEEP_FOCUS = 0x01,  // the fragment's target does not take the focus
+    // The BREK08-2nd handsets' visible area with a margin: the whole page
+    // (with its shown bars) grown by the margin, not the pane's view.
+    TOVA_LAYOUTCLASS_PAGE_AREA = 0x02,
 };
 
 struct TPageLayout {
@@ -202,6 +205,17 @@ int32_t TPageLayout_GetPaneScrolling(const TPageLayout* layout);
 // The pane's view grown by `margin` (not negative) on every side, or with
 // INT_MAX the whole canvas, in view coordinates; false before the page is started.
 tova_bool TPageLayout_VisibleRectWithMargin(const TPageLayout* layout, int32_t margin, TRect* out_rect);
+// The page's (canvas') size with the room of the bars it shows, unless the pane's
+// mode keeps it from having bars.
+int32_t TPageLayout_Width(const TPageLayout* layout);
+int32_t TPageLayout_Height(const TPageLayout* layout);
+// The older handsets' visible area with a margin (TOVA_LAYOUTCLASS_PAGE_AREA):
+// margin INT_MAX the view in document terms, else the page rectangle
+// grown by the margin on every side; false for a negative margin.
+tova_bool TPageLayout_VisibleRect(const TPageLayout* layout, int32_t margin, TRect* out_rect);
+// A scroll of the older handsets: to (x, y), or by it unless absolute;
+// a place before the page's start is its start. 1 when it moved.
+int32_t TPageLayout_ScrollView(TPageLayout* layout, int32_t x, int32_t y, tova_bool absolute, tova_bool redraw);
 // A new host size: a resize that changes nothing the page depends on keeps
 // the formatting; any other marks the page for formatting again. 1 when the
 // page must be formatted again.

@@ -461,6 +461,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     TBrowser_PageDepotClass(browser)->fInputFormatBytes = Kernel_Generation().fInputFormatBytes;
     // The layout's test programs link no generation record either.
     if (browser->fPageClasses) browser->fPageClasses->fEditorClass.fOlderBoxes = Kernel_Generation().fLayoutOlderBoxes;
+    TBrowser_UseOlderStyles(browser, Kernel_Generation().fStyleValuesOlder, Kernel_Generation().fElementStylesPixels,
+                            Kernel_Generation().fPaneLayoutPageArea);
     // The URL, network and secure-connection modules link into test
     // programs without a generation record, so they read the older forms
     // from their own words.

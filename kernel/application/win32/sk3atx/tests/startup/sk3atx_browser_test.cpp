@@ -1089,6 +1089,44 @@ TEST_F(OlderGenerationBrowserTest, TheDepotDropsTargetsAsTheGenerationDoes)
     EXPECT_TRUE(TBrowser_PageDepotClass(GetGlueBrowser())->fTargetDropKeepsOrders);
 }
 
+// The style values, default element styles and visible area of the
+// BREK08-2nd handsets reach the classes the pages are made with.
+class StyleGenerationBrowserTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        fStandIn.emplace(kRecord);
+        BrowserTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BrowserTest::TearDown();
+        fStandIn.reset();
+    }
+    static constexpr TKernelGeneration kRecord = {.fVersionId = 171,
+                                                  .fName = "BREK08-2nd",
+                                                  .fStyleValuesOlder = true,
+                                                  .fElementStylesPixels = true,
+                                                  .fPaneLayoutPageArea = true};
+    std::optional<TKernelGenerationStandIn> fStandIn;
+};
+
+TEST_F(StyleGenerationBrowserTest, ThePageClassesTakeTheGenerationsStyles)
+{
+    const TBrowserPageClasses* classes = GetGlueBrowser()->fPageClasses;
+    EXPECT_TRUE(classes->fCSSClass.fClassFlags & TOVA_CSS_CLASS_OLDER_VALUES);
+    EXPECT_TRUE(classes->fPageMaker.fMakerFlag & TOVA_HTMLPMAKER_PIXEL_DEFAULTS);
+    EXPECT_TRUE(classes->fLayoutClass.fFlags & TOVA_LAYOUTCLASS_PAGE_AREA);
+}
+
+TEST_F(BrowserTest, TheMastersPageClassesKeepTheirOwnStyles)
+{
+    const TBrowserPageClasses* classes = GetGlueBrowser()->fPageClasses;
+    EXPECT_FALSE(classes->fCSSClass.fClassFlags & TOVA_CSS_CLASS_OLDER_VALUES);
+    EXPECT_FALSE(classes->fPageMaker.fMakerFlag & TOVA_HTMLPMAKER_PIXEL_DEFAULTS);
+    EXPECT_FALSE(classes->fLayoutClass.fFlags & TOVA_LAYOUTCLASS_PAGE_AREA);
+}
+
 TEST_F(BrowserTest, TheMastersDepotMakesTheOrdersAgainForATargetThatGoes)
 {
     EXPECT_FALSE(TBrowser_PageDepotClass(GetGlueBrowser())->fTargetDropKeepsOrders);
