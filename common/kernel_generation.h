@@ -85,6 +85,10 @@ struct TKernelGeneration {
     bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains
     bool fInputFormatBytes; // input format masks go over the entered bytes
     bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
+    // BREK08-2nd lines, list markers, content and table widths and replaced
+    // sizes: the TOVA_EDITOR_OLDER_* bits the layout class takes at set-up
+    // (0: the master's way).
+    uint32_t fLayoutLineRules;
 };
 
 enum : int32_t {

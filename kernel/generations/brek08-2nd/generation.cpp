@@ -2,6 +2,7 @@
 #include "generation.h"
 #include "generations/shared/ssl_liveness_export.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
+#include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 const TKernelGeneration gKernel_Generation = {
@@ -17,4 +18,6 @@ const TKernelGeneration gKernel_Generation = {
     .fNetworkOlder = true,
     .fInputFormatBytes = true,
     .fCertNamesOlder = true,
+    .fLayoutLineRules = TOVA_EDITOR_OLDER_MARKER_GAP | TOVA_EDITOR_OLDER_ALIGN | TOVA_EDITOR_OLDER_SPAN_AUTO |
+                        TOVA_EDITOR_OLDER_BAND_CENTRED | TOVA_EDITOR_OLDER_REPLACED_MINMAX,
 };

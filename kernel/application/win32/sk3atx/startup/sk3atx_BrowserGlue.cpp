@@ -456,6 +456,9 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         TBrowser_UseBrowsingModes(browser);
     TNmlScriptor_SetInstanceSetsLineLength(!Kernel_Generation().fMimeInstanceNoLineLength);
     TBrowser_PageDepotClass(browser)->fInputFormatBytes = Kernel_Generation().fInputFormatBytes;
+    // How its handsets finish lines and size tables and replaced objects.
+    if (TPageEditorClass* editors = TBrowser_PageEditorClass(browser))
+        editors->fOlderLineRules = Kernel_Generation().fLayoutLineRules;
     // The URL, network and secure-connection modules link into test
     // programs without a generation record, so they read the older forms
     // from their own words.

@@ -1193,6 +1193,95 @@ TEST_F(EditorWrapTest, ABulletMarkerIsTheSizeOfTheBrowsersGlyph)
     fPane.fWindow = nullptr;
 }
 
+// A bullet 12 wide: outside it hangs the whole gap left of the text, in
+// every build; inside, the older handsets keep the gap after it too.
+TEST_F(EditorWrapTest, AnInsideMarkerOfTheOlderHandsetsKeepsTheGapAfterIt)
+{
+    SetWidth(100);
+    const tova_pix marker_inline = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+    const tova_pix marker = TPageEditor_NewMarker(&fEditor, fParagraph, tova_pix_nil, marker_inline, 1, tova_pix_nil);
+    const tova_pix text = AddText("ab");
+    Close();
+    auto browser = std::make_unique<TBrowser>();
+    auto window = std::make_unique<TBrowserWindow>();
+    window->fBrowser = browser.get();
+    browser->fMarkerGlyphProc = [](TBrowser*, void*, int32_t, int32_t* width, int32_t* height,
+                                   int32_t* baseline) -> tova_bool {
+        *width = 12;
+        *height = 9;
+        *baseline = 8;
+        return tova_true;
+    };
+    fPane.fWindow = window.get();
+    struct Row {
+        const char* fName;
+        uint32_t fRules;
+        bool fInside;
+        int32_t fGap;
+        int32_t fMarkerX, fTextX, fLeft;
+    } rows[] = {
+        {"outside, gap 6", 0, false, 6, -18, 0, -18},
+        {"outside, gap 6, older", TOVA_EDITOR_OLDER_MARKER_GAP, false, 6, -18, 0, -18},
+        {"outside, gap 25 held at 10", TOVA_EDITOR_OLDER_MARKER_GAP, false, 25, -22, 0, -22},
+        {"outside, gap -3 held at 0", TOVA_EDITOR_OLDER_MARKER_GAP, false, -3, -12, 0, -12},
+        {"inside, gap 6", 0, true, 6, 0, 12, 0},
+        {"inside, gap 6, older", TOVA_EDITOR_OLDER_MARKER_GAP, true, 6, 0, 18, 0},
+        {"inside, gap 25, older", TOVA_EDITOR_OLDER_MARKER_GAP, true, 25, 0, 22, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fClass.fOlderLineRules = row.fRules;
+        fEditor.fMarkerGap = row.fGap;
+        Change<TEditorMarker>(marker, [&](TEditorMarker* m) {
+            m->fWord = uint16_t(row.fInside ? m->fWord | 1u : m->fWord & ~1u);
+        });
+        const TPageEditorWrapRequest request = Wrap();
+        EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, row.fMarkerX);
+        EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, 12);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, row.fTextX);
+        EXPECT_EQ(request.fLeft, row.fLeft);
+    }
+    // Measured, the inside marker with its gap is the narrowest the paragraph gets.
+    fClass.fOlderLineRules = TOVA_EDITOR_OLDER_MARKER_GAP;
+    fEditor.fMarkerGap = 6;
+    int32_t minimum = 0, maximum = 0;
+    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+    EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(20, 38));
+    fClass.fOlderLineRules = 0;
+    fPane.fWindow = nullptr;
+}
+
+// Centring 100 pixels of text in 240 moves it by 70; the older handsets know
+// only center and right, not the additional centring values.
+TEST_F(EditorWrapTest, OnlyCenterAndRightMoveALineOfTheOlderHandsets)
+{
+    SetWidth(240);
+    const tova_pix text = AddText("0123456789");
+    Close();
+    struct Row {
+        int32_t fAlign;
+        int32_t fMaster, fOlder;
+    } rows[] = {
+        {TOVA_STYLE_ENUM_LEFT, 0, 0},          {TOVA_STYLE_ENUM_CENTER, 70, 70},  {TOVA_STYLE_ENUM_RIGHT, 140, 140},
+        {TOVA_STYLE_ENUM_X_CENTER, 70, 0},     {TOVA_STYLE_ENUM_X_RIGHT, 140, 0},
+    };
+    for (const Row& r : rows) {
+        for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_ALIGN)}) {
+            SCOPED_TRACE(testing::Message() << r.fAlign << (rules ? " older" : " master"));
+            fClass.fOlderLineRules = rules;
+            AlignBlock(r.fAlign);
+            Wrap();
+            EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord,
+                      rules ? r.fOlder : r.fMaster);
+        }
+    }
+    // A line wider than its room stays where it starts.
+    fClass.fOlderLineRules = TOVA_EDITOR_OLDER_ALIGN;
+    EXPECT_EQ(TPageEditor_AlignLineShift(&fEditor, TOVA_STYLE_ENUM_CENTER, 240 - 250), 0);
+    EXPECT_EQ(TPageEditor_AlignLineShift(&fEditor, TOVA_STYLE_ENUM_CENTER, 240 - 100), 70);
+    fClass.fOlderLineRules = 0;
+}
+
 TEST_F(EditorWrapTest, SpacesDroppedAtATextsHeadAreNotDrawn)
 {
     // Each text is 10 px a byte; `fXs` is each fragment's x on its line, so a kept space shows as 10.
