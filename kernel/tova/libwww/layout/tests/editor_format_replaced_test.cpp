@@ -516,4 +516,57 @@ TEST_F(EditorFormatTest, UnderFitToWidthOnlyPicturesAndEmbedsInTheFlowShrink)
     }
 }
 
+// The older handsets size a picture by its width and height alone and the
+// other objects without min-width and max-width; min-height and max-height
+// of an object still hold, max-height raised to min-height first. In the
+// small-screen mode a picture wider than its room shrinks with its aspect.
+TEST_F(EditorFormatTest, TheOlderHandsetsSizeReplacedObjectsWithoutMinimumOrMaximumWidths)
+{
+    Lay("<html><body><p>x</p></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+    const tova_pix element = Get<TEditorInline>(inline_item).fElement;
+    const tova_pix embed = TEditorItem_NewEmbed(&fEditor, inline_item, tova_pix_nil);
+    const tova_pix image = TEditorItem_NewImage(&fEditor, inline_item, tova_pix_nil);
+    ASSERT_NE(embed, tova_pix_nil);
+    ASSERT_NE(image, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, embed);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, image);
+    using Lengths = std::initializer_list<std::pair<int32_t, int32_t>>;
+    struct Case {
+        const char* fName;
+        bool fImage, fSmallScreen;
+        std::pair<int32_t, int32_t> fNatural;
+        Lengths fLengths;
+        std::pair<int32_t, int32_t> fMaster, fOlder;
+    } cases[] = {
+        {"picture under max-width", true, false, {200, 100}, {{TOVA_STYLE_NAME_MAX_WIDTH, 100}}, {100, 50}, {200, 100}},
+        {"picture over min-height", true, false, {200, 100}, {{TOVA_STYLE_NAME_MIN_HEIGHT, 150}}, {300, 150}, {200, 100}},
+        {"embed over min-width", false, false, {-1, -1}, {{TOVA_STYLE_NAME_MIN_WIDTH, 400}}, {400, 150}, {300, 150}},
+        {"embed under max-width", false, false, {-1, -1}, {{TOVA_STYLE_NAME_MAX_WIDTH, 100}}, {100, 150}, {300, 150}},
+        {"embed height 20, min-height 50", false, false, {-1, -1},
+         {{TOVA_STYLE_NAME_HEIGHT, 20}, {TOVA_STYLE_NAME_MIN_HEIGHT, 50}}, {300, 50}, {300, 50}},
+        {"embed height 20, min-height 50, max-height 10", false, false, {-1, -1},
+         {{TOVA_STYLE_NAME_HEIGHT, 20}, {TOVA_STYLE_NAME_MIN_HEIGHT, 50}, {TOVA_STYLE_NAME_MAX_HEIGHT, 10}},
+         {300, 50}, {300, 50}},
+        {"480 x 320 picture on a small screen", true, true, {480, 320}, {}, {240, 160}, {240, 160}},
+    };
+    for (const Case& k : cases) {
+        for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_REPLACED_MINMAX)}) {
+            SCOPED_TRACE(testing::Message() << k.fName << (rules ? ", older" : ", master"));
+            fClass.fOlderLineRules = rules;
+            if (k.fSmallScreen) fPane.fOptionWords[0] |= TOVA_EDITOR_WRAP_FITTOWIDTH;
+            else fPane.fOptionWords[0] &= ~uint32_t(TOVA_EDITOR_WRAP_FITTOWIDTH);
+            Restyle(element, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}}, k.fLengths);
+            if (k.fImage)
+                ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, image, k.fNatural.first, k.fNatural.second, tova_true, 240));
+            else ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, embed, -1, -1, tova_false, 240));
+            const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+            EXPECT_EQ(std::make_pair(s->fAtomicWidth, s->fAtomicHeight), rules ? k.fOlder : k.fMaster);
+            TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+        }
+    }
+    fClass.fOlderLineRules = 0;
+}
+
 }  // namespace

@@ -552,6 +552,58 @@ TEST(TableFoldedLineTest, ALineTakesTheFirstLevelThatFitsItsRoom)
     }
 }
 
+// A cell of span 2 and maximum 150 over columns of maxima 40 and 60, with a
+// cell spacing of 2, gives 48 more: by the maxima of the columns that take
+// extra width, the last column the rest. The older handsets do not count a
+// percentage column among them.
+TEST(TableSpanningCellTest, ASpansExtraMaximumGoesToTheColumnsWithoutAWidth)
+{
+    enum Kind { kAuto, kPercent, kPixels };
+    const struct {
+        const char* fName;
+        Kind fKinds[2];
+        bool fAutoOnly;
+        int32_t fMaxima[2];
+    } rows[] = {
+        {"two automatic columns", {kAuto, kAuto}, false, {59, 89}},
+        {"two automatic columns, older", {kAuto, kAuto}, true, {59, 89}},
+        {"percent and automatic", {kPercent, kAuto}, false, {59, 89}},
+        {"percent and automatic, older", {kPercent, kAuto}, true, {40, 108}},
+        {"pixels and pixels, older", {kPixels, kPixels}, true, {59, 89}},
+        {"automatic and pixels, older", {kAuto, kPixels}, true, {88, 60}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TTableColumnInfo columns[2]{};
+        for (int32_t k = 0; k < 2; ++k) {
+            columns[k].fMaxWidth = k == 0 ? 40 : 60;
+            columns[k].fMinWidth = columns[k].fFitWidth = 10;
+            columns[k].fAutoWeight = row.fKinds[k] == kAuto ? 1 : 0;
+            columns[k].fPercent = row.fKinds[k] == kPercent ? 20000 : 0;
+        }
+        TTableCellInfo cell{};
+        cell.fFlags = TOVA_TABLECELL_ORIGIN;
+        cell.fColSpan = 2;
+        cell.fMaxWidthBP = 150;
+        cell.fMinWidthBP = cell.fFitWidth = 10;
+        cell.fSpanWeight = 2;
+        cell.fPixelWidth = -1;
+        TableColumns_SpreadSpanningCell(columns, 0, 2, 2, &cell, row.fAutoOnly);
+        EXPECT_EQ(columns[0].fMaxWidth, row.fMaxima[0]);
+        EXPECT_EQ(columns[1].fMaxWidth, row.fMaxima[1]);
+    }
+}
+
+// The gap a band of folded columns must pass before it closes: half of a
+// narrow width, at most 20.
+TEST(TableFoldedLineTest, TheBandGapIsHalfANarrowWidthAndAtMostTwenty)
+{
+    for (const auto& [width, gap] : {std::pair{30, 15}, {0, 0}, {-5, 0}, {40, 20}, {41, 20}, {1, 0}, {240, 20}}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(TableColumns_BandGap(width), gap);
+    }
+}
+
 // ---- Heights --------------------------------------------------------------------------------------
 
 TEST_F(EditorTableTest, ASpanNeeding90OverRowsOf20And40AddsNineAndNineteen)
