@@ -18,6 +18,8 @@ const TKernelGeneration gKernel_Generation = {
     .fNetworkOlder = true,
     .fInputFormatBytes = true,
     .fCertNamesOlder = true,
-    .fLayoutLineRules = TOVA_EDITOR_OLDER_MARKER_GAP | TOVA_EDITOR_OLDER_ALIGN | TOVA_EDITOR_OLDER_SPAN_AUTO |
-                        TOVA_EDITOR_OLDER_BAND_CENTRED | TOVA_EDITOR_OLDER_REPLACED_MINMAX,
+    // Lines keep the master's centring values: this build's page maker
+    // still gives <center> and align=center those, not plain center.
+    .fLayoutLineRules = TOVA_EDITOR_OLDER_MARKER_GAP | TOVA_EDITOR_OLDER_SPAN_AUTO | TOVA_EDITOR_OLDER_BAND_CENTRED |
+                        TOVA_EDITOR_OLDER_REPLACED_MINMAX,
 };

@@ -2,6 +2,11 @@
 // what shows an object, spacing within the handset's limits, and restarts matching a fresh format.
 #include "tova/libwww/layout/tests/editor_format_support.h"
 
+#include <memory>
+
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+
 namespace {
 
 TEST_F(EditorFormatTest, ElementQueriesFollowTheFormatting)
@@ -514,6 +519,36 @@ TEST_F(EditorFormatTest, UnderFitToWidthOnlyPicturesAndEmbedsInTheFlowShrink)
         EXPECT_EQ(std::make_pair(s->fAtomicWidth, s->fAtomicHeight), k.fSize);
         TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
     }
+}
+
+// A form control of natural height 20 at height 30% in a cell whose height
+// is not known keeps its 20: the base is looked for up to the cell, and the
+// view's height beyond it is not taken.
+TEST_F(EditorFormatTest, AControlAtAPercentageHeightInACellOfUnknownHeightKeepsItsOwn)
+{
+    auto browser = std::make_unique<TBrowser>();
+    auto window = std::make_unique<TBrowserWindow>();
+    window->fBrowser = browser.get();
+    window->fTopPane = &fPane;
+    fPane.fWindow = window.get();
+    Lay("<html><body><table><tr><td>x</td></tr></table></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+    const tova_pix input = TEditorItem_NewInput(&fEditor, inline_item, tova_pix_nil);
+    ASSERT_NE(input, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, input);
+    SetComputedStyle(Get<TEditorInline>(inline_item).fElement, Written([](TStyleWriter* w) {
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_HEIGHT, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 30000);
+    }));
+    for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_REPLACED_MINMAX)}) {
+        fClass.fOlderLineRules = rules;
+        ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, input, 100, 20, tova_false, 240));
+        const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+        EXPECT_EQ(std::make_pair(s->fAtomicWidth, s->fAtomicHeight), std::make_pair(100, 20)) << rules;
+        TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+    }
+    fClass.fOlderLineRules = 0;
+    fPane.fWindow = nullptr;
 }
 
 // The older handsets size a picture by its width and height alone and the
