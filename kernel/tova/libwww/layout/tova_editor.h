@@ -115,6 +115,7 @@ enum : uint32_t {
     TOVA_EDITOR_OLDER_BAND_CENTRED = 0x8,   // a band of a folded table row is always centred
     TOVA_EDITOR_OLDER_REPLACED_MINMAX = 0x10,  // images follow no min or max sizes, other replaced
                                                // objects no min-width or max-width
+    TOVA_EDITOR_OLDER_NO_FIXED_TABLES = 0x20,  // table-layout fixed lays a table out as auto
 };
 
 // Fills the class with its defaults (the browser's start-up).

@@ -164,6 +164,8 @@ void TPageEditor_RemoveTable(TPageEditor* editor, tova_pix table);
 tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table);
 int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n);
 void TPageEditor_SetTableWord(TPageEditor* editor, tova_pix table, int32_t n, int32_t value);
+// The table-layout value the table is laid out by (fixed or auto).
+int32_t TPageEditor_TableLayout(TPageEditor* editor, tova_pix table);
 // The width a block's element style fixes in px; -1 for auto, percentages and anonymous blocks.
 int32_t TPageEditor_StyledBlockWidth(TPageEditor* editor, tova_pix block);
 // An inline or floated table's percentage width of the block that holds its

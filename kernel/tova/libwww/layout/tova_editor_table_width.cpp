@@ -158,7 +158,7 @@ namespace {
 // Columns' working widths for folding; capped at `cap` when it is not negative.
 int64_t WorkingWidths(TPageEditor* e, tova_pix table, TTableGridState* s, int32_t cap)
 {
-    const bool fixed = TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_LAYOUT) == TOVA_STYLE_ENUM_FIXED;
+    const bool fixed = TPageEditor_TableLayout(e, table) == TOVA_STYLE_ENUM_FIXED;
     int64_t T = 0;
     for (int32_t k = 0; k < s->fTableInfo->fCols; ++k) {
         TTableColumnInfo& c = s->fColumns[k];
@@ -685,7 +685,7 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
         if (shrink && smax + H < w) w = smax + H;
         W = TPageEditor_LimitTableWidth(editor, table, Max(Clamp(w), t->fMinWidth));
     }
-    if (TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_LAYOUT) == TOVA_STYLE_ENUM_FIXED && autos > 0) {
+    if (TPageEditor_TableLayout(editor, table) == TOVA_STYLE_ENUM_FIXED && autos > 0) {
         int64_t V = W;
         const int32_t styled = TPageEditor_StyledBlockWidth(editor, Parent(editor, table));
         if (styled >= 0) V = styled;

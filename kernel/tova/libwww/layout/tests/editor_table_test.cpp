@@ -450,6 +450,30 @@ TEST_F(EditorTableTest, FixedLayoutSplitsASpanOf101Into50And50To51)
     });
 }
 
+// The older handsets lay a table of table-layout fixed out as an automatic
+// one: its columns take their cells' widths, not the first row's split.
+TEST_F(EditorTableTest, TheOlderHandsetsLayAFixedTableOutAutomatically)
+{
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    Cell(Row(body), 1, 2, {Px(TOVA_STYLE_NAME_WIDTH, 101)});
+    const tova_pix row = Row(body);
+    Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 300)});
+    Cell(row);
+    SetTableWord(TOVA_EDITOR_TABLE_LAYOUT, TOVA_STYLE_ENUM_FIXED);
+    for (const auto& [rules, widest] : {std::pair{0u, 50}, {uint32_t(TOVA_EDITOR_OLDER_NO_FIXED_TABLES), 300}}) {
+        SCOPED_TRACE(rules);
+        fClass.fOlderLineRules = rules;
+        EXPECT_EQ(TPageEditor_TableLayout(&fEditor, fTable), rules ? TOVA_STYLE_ENUM_AUTO : TOVA_STYLE_ENUM_FIXED);
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        WithGrid([&](TTableGridState& s) {
+            ASSERT_EQ(s.fTableInfo->fCols, 2);
+            EXPECT_EQ(s.fColumns[0].fMaxWidth, widest);
+        });
+    }
+    fClass.fOlderLineRules = 0;
+}
+
 TEST_F(EditorTableTest, SixColumnsOfAHundredFoldTwoALineOn240Pixels)
 {
     Table();
