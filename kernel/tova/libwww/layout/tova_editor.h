@@ -116,6 +116,7 @@ enum : uint32_t {
     TOVA_EDITOR_OLDER_REPLACED_MINMAX = 0x10,  // images follow no min or max sizes, other replaced
                                                // objects no min-width or max-width
     TOVA_EDITOR_OLDER_NO_FIXED_TABLES = 0x20,  // table-layout fixed lays a table out as auto
+    TOVA_EDITOR_OLDER_MEASURE_TRAILING = 0x40,  // a measured line keeps its trailing space
 };
 
 // Fills the class with its defaults (the browser's start-up).

@@ -1602,12 +1602,15 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
     w.fAvailable = INT_MAX;
     w.fItem = TPageEditor_NextFlowItem(editor, paragraph);
     int32_t indent = FirstLineIndent(&w);
+    // The older handsets measure a line with the space it ends in, and add
+    // every line's width to the sum.
+    const bool trailing = TPageEditor_OlderLineRule(editor, TOVA_EDITOR_OLDER_MEASURE_TRAILING);
     while (w.fItem) {
         const bool exhausted = FillLine(&w, indent);
         indent = 0;
-        const int32_t line = w.fBreakPen - w.fTailWidth;
+        const int32_t line = trailing ? w.fBreakPen : w.fBreakPen - w.fTailWidth;
         w.fWidestLine = Max(w.fWidestLine, line);
-        if (line > 0) w.fLineSum += line;
+        if (line > 0 || trailing) w.fLineSum += line;
         if (exhausted) break;
         // The next line starts after the forced break.
         if (TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {

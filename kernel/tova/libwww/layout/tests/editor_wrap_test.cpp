@@ -2,6 +2,7 @@
 // resumption, width measurement, the Japanese rules at a line's end.
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -202,6 +203,27 @@ TEST_F(EditorWrapTest, AParagraphMeasuresItsSmallestWidthAndItsLinesEndToEnd)
         EXPECT_EQ(minimum, row.fMinimum);
         EXPECT_EQ(maximum, row.fMaximum);
         EXPECT_EQ(sum, row.fSum);
+    }
+}
+
+// A line that ends in a space before a forced break: the newest handsets
+// measure it without the space, the older with it.
+TEST_F(EditorWrapTest, TheOlderHandsetsMeasureALineWithItsTrailingSpace)
+{
+    for (const auto& [rules, widest, sum] :
+         {std::tuple{0u, 30, 50}, {uint32_t(TOVA_EDITOR_OLDER_MEASURE_TRAILING), 40, 60}}) {
+        SCOPED_TRACE(rules);
+        Restart();
+        fClass.fOlderLineRules = rules;
+        AddText("abc ");
+        ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE), tova_pix_nil);
+        AddText("de");
+        Close();
+        int32_t minimum = -1, maximum = -1, total = -1;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, &total));
+        EXPECT_EQ(maximum, widest);
+        EXPECT_EQ(total, sum);
+        fClass.fOlderLineRules = 0;
     }
 }
 
