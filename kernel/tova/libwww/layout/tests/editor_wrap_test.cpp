@@ -1269,6 +1269,11 @@ TEST_F(EditorWrapTest, AnInsideMarkerOfTheOlderHandsetsKeepsTheGapAfterIt)
     int32_t minimum = 0, maximum = 0;
     ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
     EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(20, 38));
+    // A marker that shows nothing takes no gap either.
+    Change<TEditorMarker>(marker, [](TEditorMarker* m) { m->fListStyleType = TOVA_STYLE_ENUM_NONE; });
+    Wrap();
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, 0);
+    EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, 0);
     fClass.fOlderLineRules = 0;
     fPane.fWindow = nullptr;
 }
