@@ -450,6 +450,35 @@ TEST_F(EditorTableTest, FixedLayoutSplitsASpanOf101Into50And50To51)
     });
 }
 
+// A cell spanning a percentage column and an automatic one, both as wide as
+// their words: the newest handsets widen both alike, the older only the
+// automatic one.
+TEST_F(EditorTableTest, ASpanningCellOfTheOlderHandsetsWidensOnlyItsAutomaticColumns)
+{
+    UseThreeWords();
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row = Row(body);
+    HoldThreeWords(Cell(row, 1, 1, {Percent(TOVA_STYLE_NAME_WIDTH, 20000)}));
+    HoldThreeWords(Cell(row));
+    Cell(Row(body), 1, 2, {Px(TOVA_STYLE_NAME_WIDTH, 300)});
+    SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 2);
+    for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_SPAN_AUTO)}) {
+        SCOPED_TRACE(rules);
+        fClass.fOlderLineRules = rules;
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        WithGrid([&](TTableGridState& s) {
+            ASSERT_EQ(s.fTableInfo->fCols, 2);
+            const int32_t a = s.fColumns[0].fMaxWidth, b = s.fColumns[1].fMaxWidth;
+            EXPECT_EQ(a + b + 2, 300);
+            if (rules) EXPECT_EQ(a, 64) << "the percentage column keeps its words' width";
+            else EXPECT_EQ(a, b);
+        });
+    }
+    fClass.fOlderLineRules = 0;
+    TPageEditor_SetTextSource(&fEditor, nullptr);
+}
+
 // The older handsets lay a table of table-layout fixed out as an automatic
 // one: its columns take their cells' widths, not the first row's split.
 TEST_F(EditorTableTest, TheOlderHandsetsLayAFixedTableOutAutomatically)
