@@ -450,6 +450,33 @@ TEST_F(EditorTableTest, FixedLayoutSplitsASpanOf101Into50And50To51)
     });
 }
 
+// A fixed table of 200 pixels gives what its pixel column leaves to its
+// automatic one; the older handsets lay it out as an automatic table, whose
+// empty column takes nothing and whose other column takes the room.
+TEST_F(EditorTableTest, AFixedTablesRoomGoesToItsAutomaticColumnButNotOnTheOlderHandsets)
+{
+    for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_NO_FIXED_TABLES)}) {
+        SCOPED_TRACE(rules);
+        fClass.fOlderLineRules = rules;
+        Table();
+        const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+        Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 40)});
+        Cell(row);
+        SetTableWord(TOVA_EDITOR_TABLE_LAYOUT, TOVA_STYLE_ENUM_FIXED);
+        SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 200);
+        SetTableWord(TOVA_EDITOR_TABLE_SHRINK, 0);
+        SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        ASSERT_TRUE(TPageEditor_LayoutTableWidth(&fEditor, fTable));
+        WithGrid([&](TTableGridState& s) {
+            ASSERT_EQ(s.fTableInfo->fCols, 2);
+            const std::pair<int32_t, int32_t> widths{s.fColumns[0].fMaxWidth, s.fColumns[1].fMaxWidth};
+            EXPECT_EQ(widths, rules ? std::pair(200, 0) : std::pair(40, 160));
+        });
+    }
+    fClass.fOlderLineRules = 0;
+}
+
 // A cell spanning a percentage column and an automatic one, both as wide as
 // their words: the newest handsets widen both alike, the older only the
 // automatic one.
