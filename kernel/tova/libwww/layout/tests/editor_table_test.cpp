@@ -448,6 +448,14 @@ TEST_F(EditorTableTest, FixedLayoutSplitsASpanOf101Into50And50To51)
         EXPECT_EQ(s.fColumns[1].fMinWidth, 50);
         EXPECT_EQ(s.fColumns[1].fMaxWidth, 51);
     });
+    // The older handsets lay it out as an automatic table: the columns take
+    // their cells' widths, not the first row's split.
+    fClass.fOlderLineRules = TOVA_EDITOR_OLDER_NO_FIXED_TABLES;
+    EXPECT_EQ(TPageEditor_TableLayout(&fEditor, fTable), TOVA_STYLE_ENUM_AUTO);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) { EXPECT_EQ(s.fColumns[0].fMaxWidth, 300); });
+    fClass.fOlderLineRules = 0;
+    EXPECT_EQ(TPageEditor_TableLayout(&fEditor, fTable), TOVA_STYLE_ENUM_FIXED);
 }
 
 // A fixed table of 200 pixels gives what its pixel column leaves to its
@@ -504,30 +512,6 @@ TEST_F(EditorTableTest, ASpanningCellOfTheOlderHandsetsWidensOnlyItsAutomaticCol
     }
     fClass.fOlderLineRules = 0;
     TPageEditor_SetTextSource(&fEditor, nullptr);
-}
-
-// The older handsets lay a table of table-layout fixed out as an automatic
-// one: its columns take their cells' widths, not the first row's split.
-TEST_F(EditorTableTest, TheOlderHandsetsLayAFixedTableOutAutomatically)
-{
-    Table();
-    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
-    Cell(Row(body), 1, 2, {Px(TOVA_STYLE_NAME_WIDTH, 101)});
-    const tova_pix row = Row(body);
-    Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 300)});
-    Cell(row);
-    SetTableWord(TOVA_EDITOR_TABLE_LAYOUT, TOVA_STYLE_ENUM_FIXED);
-    for (const auto& [rules, widest] : {std::pair{0u, 50}, {uint32_t(TOVA_EDITOR_OLDER_NO_FIXED_TABLES), 300}}) {
-        SCOPED_TRACE(rules);
-        fClass.fOlderLineRules = rules;
-        EXPECT_EQ(TPageEditor_TableLayout(&fEditor, fTable), rules ? TOVA_STYLE_ENUM_AUTO : TOVA_STYLE_ENUM_FIXED);
-        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
-        WithGrid([&](TTableGridState& s) {
-            ASSERT_EQ(s.fTableInfo->fCols, 2);
-            EXPECT_EQ(s.fColumns[0].fMaxWidth, widest);
-        });
-    }
-    fClass.fOlderLineRules = 0;
 }
 
 TEST_F(EditorTableTest, SixColumnsOfAHundredFoldTwoALineOn240Pixels)
