@@ -488,16 +488,9 @@ TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
 // a positioned one stands out of the flow and keeps its size.
 TEST_F(EditorFormatTest, UnderFitToWidthOnlyPicturesAndEmbedsInTheFlowShrink)
 {
-    Lay("<html><body><p>x</p></body></html>");
-    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
-    const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
-    const tova_pix element = Get<TEditorInline>(inline_item).fElement;
-    const tova_pix embed = TEditorItem_NewEmbed(&fEditor, inline_item, tova_pix_nil);
-    const tova_pix image = TEditorItem_NewImage(&fEditor, inline_item, tova_pix_nil);
+    const auto [inline_item, element, embed, image] = ObjectsInAParagraph();
     ASSERT_NE(embed, tova_pix_nil);
     ASSERT_NE(image, tova_pix_nil);
-    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, embed);
-    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, image);
     fPane.fOptionWords[0] |= TOVA_EDITOR_WRAP_FITTOWIDTH;
     struct Case {
         const char* fName;
@@ -557,16 +550,9 @@ TEST_F(EditorFormatTest, AControlAtAPercentageHeightInACellOfUnknownHeightKeepsI
 // small-screen mode a picture wider than its room shrinks with its aspect.
 TEST_F(EditorFormatTest, TheOlderHandsetsSizeReplacedObjectsWithoutMinimumOrMaximumWidths)
 {
-    Lay("<html><body><p>x</p></body></html>");
-    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
-    const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
-    const tova_pix element = Get<TEditorInline>(inline_item).fElement;
-    const tova_pix embed = TEditorItem_NewEmbed(&fEditor, inline_item, tova_pix_nil);
-    const tova_pix image = TEditorItem_NewImage(&fEditor, inline_item, tova_pix_nil);
+    const auto [inline_item, element, embed, image] = ObjectsInAParagraph();
     ASSERT_NE(embed, tova_pix_nil);
     ASSERT_NE(image, tova_pix_nil);
-    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, embed);
-    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, image);
     using Lengths = std::initializer_list<std::pair<int32_t, int32_t>>;
     struct Case {
         const char* fName;
