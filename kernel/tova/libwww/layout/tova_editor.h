@@ -117,6 +117,7 @@ enum : uint32_t {
                                                // objects no min-width or max-width
     TOVA_EDITOR_OLDER_NO_FIXED_TABLES = 0x20,  // table-layout fixed lays a table out as auto
     TOVA_EDITOR_OLDER_MEASURE_TRAILING = 0x40,  // a measured line keeps its trailing space
+    TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP = 0x80,  // measured text wraps by its block's white-space alone
 };
 
 // Fills the class with its defaults (the browser's start-up).

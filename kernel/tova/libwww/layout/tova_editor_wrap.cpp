@@ -545,6 +545,9 @@ void PlaceMarker(Wrap* w, tova_pix marker)
 bool NowrapOf(Wrap* w, tova_pix inline_item)
 {
     TPageEditor* e = w->fEditor;
+    // The older handsets measure widths by the white-space of the
+    // paragraph's block, whatever its inline boxes say.
+    if (w->fMeasure && TPageEditor_OlderLineRule(e, TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP)) return w->fRootNowrap;
     if (!inline_item || TypeOf(e, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return w->fRootNowrap;
     if (!TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) return w->fRootNowrap;
     const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);

@@ -1108,6 +1108,31 @@ TEST_F(EditorWrapTest, TextInANowrapInlineKeepsTogetherWhileTheRestWraps)
     EXPECT_EQ(Texts(), "aa|bb cc dd|ee ff");
 }
 
+// Measured, a nowrap run is one unbreakable piece; the older handsets
+// measure by the block's white-space alone and break inside the run, though
+// they lay it out unbroken.
+TEST_F(EditorWrapTest, TheOlderHandsetsMeasureANowrapRunByItsBlocksWhiteSpace)
+{
+    for (const auto& [rules, narrowest] : {std::pair{0u, 80}, {uint32_t(TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP), 20}}) {
+        SCOPED_TRACE(rules);
+        Restart();
+        fClass.fOlderLineRules = rules;
+        SetWidth(50);
+        AddText("aa ");
+        const tova_pix span = StyledSpan([](TEditorInlineStyle* s) { s->fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP; });
+        tova_pix open = tova_pix_nil, close = tova_pix_nil;
+        AddSpan(span, "bb cc dd", &open, &close);
+        AddText(" ee ff");
+        Close();
+        int32_t minimum = -1, maximum = -1;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+        EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(narrowest, 170));
+        Wrap();
+        EXPECT_EQ(Texts(), "aa|bb cc dd|ee ff");
+    }
+    fClass.fOlderLineRules = 0;
+}
+
 // A space that ends a nowrap run and its line trails the line: it counts in
 // neither the narrowest nor the widest width.
 TEST_F(EditorWrapTest, ANowrapRunsClosingSpaceCountsInNeitherMeasure)
