@@ -108,6 +108,11 @@ struct TKernelGeneration {
     bool fStyleValuesOlder;    // numbers in 1/256 steps, older keywords, no content/cursor/outline values
     bool fElementStylesPixels; // default element styles in the page maker's pixels
     bool fPaneLayoutPageArea;  // the visible area with a margin is the whole page
+
+    // BREK08-2nd lines, list markers, content and table widths and replaced
+    // sizes: the TOVA_EDITOR_OLDER_* bits the layout class takes at set-up
+    // (0: the master's way).
+    uint32_t fLayoutLineRules;
 };
 
 enum : int32_t {

@@ -28,4 +28,9 @@ const TKernelGeneration gKernel_Generation = {
     .fStyleValuesOlder = true,
     .fElementStylesPixels = true,
     .fPaneLayoutPageArea = true,
+    // Lines keep the master's centring values: this build's page maker
+    // still gives <center> and align=center those, not plain center.
+    .fLayoutLineRules = TOVA_EDITOR_OLDER_MARKER_GAP | TOVA_EDITOR_OLDER_SPAN_AUTO | TOVA_EDITOR_OLDER_BAND_CENTRED |
+                        TOVA_EDITOR_OLDER_REPLACED_MINMAX | TOVA_EDITOR_OLDER_NO_FIXED_TABLES |
+                        TOVA_EDITOR_OLDER_MEASURE_TRAILING | TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP,
 };

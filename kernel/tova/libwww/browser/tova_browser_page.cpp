@@ -734,6 +734,11 @@ TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser)
     return browser && browser->fPageClasses ? &browser->fPageClasses->fDepotClass : nullptr;
 }
 
+TPageEditorClass* TBrowser_PageEditorClass(TBrowser* browser)
+{
+    return browser && browser->fPageClasses ? &browser->fPageClasses->fEditorClass : nullptr;
+}
+
 tova_bool TBrowser_SetStyleSheetText(TBrowser* browser, int32_t which, const char* text, int32_t length)
 {
     TBrowserPageClasses* classes = browser ? browser->fPageClasses : nullptr;

@@ -154,6 +154,7 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser);
 void TBrowser_FinalizePageClasses(TBrowser* browser);
 // The depot class every page of the browser is made with (none before creation).
 TPageDepotClass* TBrowser_PageDepotClass(TBrowser* browser);
+TPageEditorClass* TBrowser_PageEditorClass(TBrowser* browser);
 // How frameset documents are shown (TOVA_BROWSER_FRAMES_*): the parser
 // flattens by them, and with frames as inline frames every pane lays its
 // framesets out as tables of inline frames (its frames-inline mode), from

@@ -124,6 +124,21 @@ struct TPageEditorClass {
     // (TOVA_EDITORCLASS_BOXES_*); 0 the master's. The browser set-up takes it
     // from the kernel's generation.
     uint32_t fOlderBoxes;
+    // Lines, list markers, content and table widths and replaced sizes of an
+    // older build: TOVA_EDITOR_OLDER_* bits (0: the newest handsets' way).
+    uint32_t fOlderLineRules;
+};
+
+enum : uint32_t {
+    TOVA_EDITOR_OLDER_MARKER_GAP = 0x1,     // an inside list marker keeps the marker gap after it
+    TOVA_EDITOR_OLDER_ALIGN = 0x2,          // only text-align center and right move a line
+    TOVA_EDITOR_OLDER_SPAN_AUTO = 0x4,      // a spanning cell's extra maximum goes to its auto columns
+    TOVA_EDITOR_OLDER_BAND_CENTRED = 0x8,   // a band of a folded table row is always centred
+    TOVA_EDITOR_OLDER_REPLACED_MINMAX = 0x10,  // images follow no min or max sizes, other replaced
+                                               // objects no min-width or max-width
+    TOVA_EDITOR_OLDER_NO_FIXED_TABLES = 0x20,  // table-layout fixed lays a table out as auto
+    TOVA_EDITOR_OLDER_MEASURE_TRAILING = 0x40,  // a measured line keeps its trailing space
+    TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP = 0x80,  // measured text wraps by its block's white-space alone
 };
 
 
@@ -332,6 +347,12 @@ inline bool TPageEditor_OlderBoxes(const TPageEditor* editor, uint32_t bits)
 
 inline constexpr int32_t TOVA_EDITOR_MARKER_GAP_DEFAULT = 4;
 inline constexpr int32_t TOVA_EDITOR_MARKER_GAP_MAX = 10;
+
+// Whether the layout tree's class takes the older rule `bit` (TOVA_EDITOR_OLDER_*).
+inline bool TPageEditor_OlderLineRule(const TPageEditor* editor, uint32_t bit)
+{
+    return editor && editor->fClass && (editor->fClass->fOlderLineRules & bit) != 0;
+}
 
 // Once with the pane's page layout.
 void TPageEditor_Construct(TPageEditor* editor, const TPageEditorClass* klass, TBrowserPane* pane);

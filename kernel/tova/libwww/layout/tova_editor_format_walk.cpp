@@ -1144,7 +1144,7 @@ bool InFixedTable(TPageEditor* e, tova_pix cell)
 {
     const tova_pix table = Parent(e, Parent(e, Parent(e, cell)));
     return TypeOf(e, table) == TOVA_EDITOR_TYPEID_TABLE &&
-           TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_LAYOUT) == TOVA_STYLE_ENUM_FIXED;
+           TPageEditor_TableLayout(e, table) == TOVA_STYLE_ENUM_FIXED;
 }
 
 }  // namespace

@@ -93,6 +93,16 @@ void Read(TPageEditor* e, const TPageEditorBoxDesc* d, int32_t item_type, bool r
     s->fHeight = LengthOf(d->fSlot[TOVA_EDITOR_BOXDESC_HEIGHT], -1);
     s->fMinHeight = LengthOf(d->fSlot[TOVA_EDITOR_BOXDESC_MINHEIGHT], 0);
     s->fMaxHeight = LengthOf(d->fSlot[TOVA_EDITOR_BOXDESC_MAXHEIGHT], INT_MAX);
+    // The older handsets size an image by its width and height alone, and
+    // the other objects without min-width and max-width.
+    if (TPageEditor_OlderLineRule(e, TOVA_EDITOR_OLDER_REPLACED_MINMAX)) {
+        s->fMinWidth = Px(0);
+        s->fMaxWidth = Px(INT_MAX);
+        if (item_type == TOVA_EDITOR_TYPEID_IMAGE) {
+            s->fMinHeight = Px(0);
+            s->fMaxHeight = Px(INT_MAX);
+        }
+    }
     if (item_type == TOVA_EDITOR_TYPEID_IMAGE) {
         TPageEditor_ScaleImageSize(e, s);
         if (!s->fKeepAspect) {

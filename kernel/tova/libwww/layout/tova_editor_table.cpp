@@ -153,7 +153,7 @@ bool CountGrid(TPageEditor* e, tova_pix table, int32_t* out_rows, int32_t* out_c
 }
 
 // ---- Filling the grid ------------------------------------------------------------------------------
-int32_t TableLayoutOf(TPageEditor* e, tova_pix table) { return TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_LAYOUT); }
+int32_t TableLayoutOf(TPageEditor* e, tova_pix table) { return TPageEditor_TableLayout(e, table); }
 
 tova_bool MeasureCell(TPageEditor* e, tova_pix table, tova_pix cell, TTableGridState* s)
 {
@@ -726,6 +726,14 @@ int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n) { 
 void TPageEditor_SetTableWord(TPageEditor* editor, tova_pix table, int32_t n, int32_t value)
 {
     SetWordOf<TEditorTable>(editor, table, n, value);
+}
+int32_t TPageEditor_TableLayout(TPageEditor* editor, tova_pix table)
+{
+    // The older handsets have the automatic algorithm only.
+    const int32_t layout = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_LAYOUT);
+    if (layout == TOVA_STYLE_ENUM_FIXED && TPageEditor_OlderLineRule(editor, TOVA_EDITOR_OLDER_NO_FIXED_TABLES))
+        return TOVA_STYLE_ENUM_AUTO;
+    return layout;
 }
 int32_t TPageEditor_CellWord(TPageEditor* editor, tova_pix cell, int32_t n) { return WordOf<TEditorTCell>(editor, cell, n); }
 void TPageEditor_SetCellWord(TPageEditor* editor, tova_pix cell, int32_t n, int32_t value)

@@ -164,6 +164,8 @@ void TPageEditor_RemoveTable(TPageEditor* editor, tova_pix table);
 tova_pix TPageEditor_TableInfoOf(TPageEditor* editor, tova_pix table);
 int32_t TPageEditor_TableWord(TPageEditor* editor, tova_pix table, int32_t n);
 void TPageEditor_SetTableWord(TPageEditor* editor, tova_pix table, int32_t n, int32_t value);
+// The table-layout value the table is laid out by (fixed or auto).
+int32_t TPageEditor_TableLayout(TPageEditor* editor, tova_pix table);
 // The width a block's element style fixes in px; -1 for auto, percentages and anonymous blocks.
 int32_t TPageEditor_StyledBlockWidth(TPageEditor* editor, tova_pix block);
 // An inline or floated table's percentage width of the block that holds its
@@ -202,6 +204,11 @@ tova_bool TPageEditor_TableWidths(TPageEditor* editor, tova_pix table, int32_t* 
 // Adds an amount to one width field of `count` columns, in proportion to their maxima.
 void TableColumns_AddByMax(TTableColumnInfo* columns, int32_t count, int32_t amount, int32_t TTableColumnInfo::*field,
                            int32_t total_max);
+// Spreads a cell of span n > 1 over its columns [first, first + n) with
+// `spacing` between them; with `auto_only` its extra maximum goes to the
+// automatic columns only, not to those of a percentage.
+void TableColumns_SpreadSpanningCell(TTableColumnInfo* columns, int32_t first, int32_t n, int32_t spacing,
+                                     TTableCellInfo* cell, bool auto_only);
 
 // ---- Cell borders ---------------------------------------------------------------------------------
 void TPageEditor_ClassifyCellEdges(TPageEditor* editor, tova_pix cell, TTableGridState* state);
@@ -221,6 +228,9 @@ int32_t TPageEditor_FoldedPercentBase(TPageEditor* editor, tova_pix table, TTabl
 void TableColumns_SizeLine(TTableGridState* state, int32_t first, int32_t end, int32_t available, int64_t fit,
                            int64_t minimum, int64_t middle, int64_t maximum);
 // Whether a width holds what is needed.
+// The width a band of folded columns and the columns after it must each
+// exceed before the band closes, for an available width `available`.
+int32_t TableColumns_BandGap(int32_t available);
 inline bool TableColumns_Fits(int64_t width, int64_t need) { return width >= need; }
 // Whether the columns [first, end) fit the width at their maxima.
 bool TableColumns_FitAtMax(const TTableGridState* state, int32_t first, int32_t end, int64_t width);

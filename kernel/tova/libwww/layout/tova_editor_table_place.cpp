@@ -98,8 +98,10 @@ void TPageEditor_AlignFoldedLine(const Placement& p, int32_t row, int32_t s, int
         if (!any) return;
     }
     if (right - left > int64_t(p.fRight) - p.fLeft) return;
+    // The older handsets centre every band; the newest align it as the text
+    // of its first cell.
     int32_t align = TOVA_STYLE_ENUM_CENTER;
-    if (!p.fImageGrid) {
+    if (!p.fImageGrid && !TPageEditor_OlderLineRule(e, TOVA_EDITOR_OLDER_BAND_CENTRED)) {
         for (int32_t k = s; k < end; ++k) {
             const TTableCellInfo& ci = st->fCells[row * C + k];
             if (!(ci.fFlags & TOVA_TABLECELL_ORIGIN)) continue;

@@ -50,9 +50,18 @@ int32_t MiddleOf(const TTableColumnInfo& c)
     return c.fAutoWeight > 0 ? c.fMinWidth : c.fMaxWidth;
 }
 
+}  // namespace
+
 // The cell of a span n > 1 spread over its columns [i, i + n).
-void SpreadSpanningCell(TTableColumnInfo* cols, int32_t i, int32_t n, int32_t spacing, TTableCellInfo* ci)
+void TableColumns_SpreadSpanningCell(TTableColumnInfo* cols, int32_t i, int32_t n, int32_t spacing, TTableCellInfo* ci,
+                                     bool auto_only)
 {
+    // The extra maximum goes to the columns without a width of their own:
+    // the newest handsets count a percentage column among them, the older
+    // only the automatic ones.
+    const auto takes_extra = [auto_only](const TTableColumnInfo& c) {
+        return auto_only ? c.fAutoWeight > 0 : AutoOrPercent(c);
+    };
     const int64_t S = int64_t(spacing) * (n - 1), E = S + n;
     const int32_t end = i + n;
     if (ci->fPixelWidth >= 0) {
@@ -72,7 +81,7 @@ void SpreadSpanningCell(TTableColumnInfo* cols, int32_t i, int32_t n, int32_t sp
             int32_t k_auto = 0;
             int64_t t_auto = 0;
             for (int32_t k = i; k < end; ++k)
-                if (AutoOrPercent(cols[k])) ++k_auto, t_auto += cols[k].fMaxWidth;
+                if (takes_extra(cols[k])) ++k_auto, t_auto += cols[k].fMaxWidth;
             if (sum_max == 0) {
                 Distribute(cols, i, end, D, &TTableColumnInfo::fMaxWidth, [](const TTableColumnInfo&) { return 1; });
             } else if (k_auto == 0) {
@@ -81,7 +90,7 @@ void SpreadSpanningCell(TTableColumnInfo* cols, int32_t i, int32_t n, int32_t sp
             } else {
                 int64_t given = 0;
                 for (int32_t k = i; k + 1 < end; ++k) {
-                    if (!AutoOrPercent(cols[k])) continue;
+                    if (!takes_extra(cols[k])) continue;
                     const int64_t share = t_auto ? D * cols[k].fMaxWidth / t_auto : D / k_auto;
                     cols[k].fMaxWidth = Clamp(cols[k].fMaxWidth + share);
                     given += share;
@@ -144,10 +153,12 @@ void SpreadSpanningCell(TTableColumnInfo* cols, int32_t i, int32_t n, int32_t sp
     }
 }
 
+namespace {
+
 // Columns' working widths for folding; capped at `cap` when it is not negative.
 int64_t WorkingWidths(TPageEditor* e, tova_pix table, TTableGridState* s, int32_t cap)
 {
-    const bool fixed = TPageEditor_TableWord(e, table, TOVA_EDITOR_TABLE_LAYOUT) == TOVA_STYLE_ENUM_FIXED;
+    const bool fixed = TPageEditor_TableLayout(e, table) == TOVA_STYLE_ENUM_FIXED;
     int64_t T = 0;
     for (int32_t k = 0; k < s->fTableInfo->fCols; ++k) {
         TTableColumnInfo& c = s->fColumns[k];
@@ -168,11 +179,9 @@ int64_t WorkingWidths(TPageEditor* e, tova_pix table, TTableGridState* s, int32_
     return T;
 }
 
-int32_t LineFill(int32_t a) { return a > 40 ? 20 : (a > 0 ? a / 2 : 0); }
-
 int32_t CountLines(TTableGridState* s, int32_t available, int32_t spacing, int64_t T)
 {
-    const int32_t m = LineFill(available);
+    const int32_t m = TableColumns_BandGap(available);
     int32_t start = 0, lines = 1;
     int64_t u = 0, v = T;
     for (int32_t i = 0; i < s->fTableInfo->fCols; ++i) {
@@ -270,11 +279,13 @@ void TPageEditor_AutoColumnWidths(TPageEditor* editor, tova_pix table, TTableGri
         if (col.fMaxWidth < col.fMinWidth) col.fMaxWidth = col.fMinWidth;
     }
     const int32_t spacing = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HSPACING);
+    const bool auto_only = TPageEditor_OlderLineRule(editor, TOVA_EDITOR_OLDER_SPAN_AUTO);
     for (int32_t i = C - 1; i >= 0; --i)
         for (int32_t r = 0; r < R; ++r) {
             TTableCellInfo* ci = &state->fCells[r * C + i];
             const int32_t n = Min(ci->fColSpan, C - i);
-            if ((ci->fFlags & TOVA_TABLECELL_ORIGIN) && n > 1) SpreadSpanningCell(cols, i, n, spacing, ci);
+            if ((ci->fFlags & TOVA_TABLECELL_ORIGIN) && n > 1)
+                TableColumns_SpreadSpanningCell(cols, i, n, spacing, ci, auto_only);
         }
 }
 
@@ -355,6 +366,8 @@ tova_bool TPageEditor_ImageGridTest(TPageEditor* editor, tova_pix table, TTableG
 }
 
 // ---- Folding -------------------------------------------------------------------------------------
+int32_t TableColumns_BandGap(int32_t available) { return available > 40 ? 20 : (available > 0 ? available / 2 : 0); }
+
 void TableColumns_SizeLine(TTableGridState* state, int32_t first, int32_t end, int32_t b, int64_t fit, int64_t minimum,
                            int64_t middle, int64_t maximum)
 {
@@ -672,7 +685,7 @@ Field TPageEditor_TableColumnWidths(TPageEditor* editor, tova_pix table, TTableG
         if (shrink && smax + H < w) w = smax + H;
         W = TPageEditor_LimitTableWidth(editor, table, Max(Clamp(w), t->fMinWidth));
     }
-    if (TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_LAYOUT) == TOVA_STYLE_ENUM_FIXED && autos > 0) {
+    if (TPageEditor_TableLayout(editor, table) == TOVA_STYLE_ENUM_FIXED && autos > 0) {
         int64_t V = W;
         const int32_t styled = TPageEditor_StyledBlockWidth(editor, Parent(editor, table));
         if (styled >= 0) V = styled;

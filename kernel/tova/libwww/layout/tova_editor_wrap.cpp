@@ -496,6 +496,31 @@ int32_t MarkerGap(const TPageEditor* e)
     return gap > 0 && (TBrowserPane_MagFlags(e->fPane) & 0x1u) ? TBrowserPane_ScaleByMag(e->fPane, gap) : gap;
 }
 
+}  // namespace linewrap
+
+// The room an inside marker takes on its line: the older handsets keep the
+// marker gap after it, as after an outside one; the newest put the text
+// right after the marker.
+int32_t TPageEditor_WrapMarkerRoom(const TPageEditor* editor, int32_t width)
+{
+    if (!TPageEditor_OlderLineRule(editor, TOVA_EDITOR_OLDER_MARKER_GAP)) return width;
+    return Saturated(int64_t(width) + MarkerGap(editor));
+}
+
+// How far a line moves right in the `room` its content leaves free, by the
+// text-align value; the older handsets know only center and right, and
+// leave a line of the additional centring values where it starts.
+int32_t TPageEditor_AlignLineShift(const TPageEditor* editor, int32_t align, int64_t room)
+{
+    if (room <= 0) return 0;
+    const bool older = TPageEditor_OlderLineRule(editor, TOVA_EDITOR_OLDER_ALIGN);
+    if (align == TOVA_STYLE_ENUM_CENTER || (!older && align == TOVA_STYLE_ENUM_X_CENTER)) return Saturated(room / 2);
+    if (align == TOVA_STYLE_ENUM_RIGHT || (!older && align == TOVA_STYLE_ENUM_X_RIGHT)) return Saturated(room);
+    return 0;
+}
+
+namespace linewrap {
+
 void PlaceMarker(Wrap* w, tova_pix marker)
 {
     TPageEditor* e = w->fEditor;
@@ -512,7 +537,7 @@ void PlaceMarker(Wrap* w, tova_pix marker)
             r->fWord = uint16_t(picture ? r->fWord | TOVA_EDITOR_MARKER_PICTURED : r->fWord & ~TOVA_EDITOR_MARKER_PICTURED);
         });
     w->fHasContent = true;
-    if (inside && width > 0) TakeAtomic(w, marker, width, height);
+    if (inside && width > 0) TakeAtomic(w, marker, TPageEditor_WrapMarkerRoom(e, width), height);
 }
 
 // Whether text in the inline keeps from breaking: its white-space is nowrap
@@ -520,6 +545,9 @@ void PlaceMarker(Wrap* w, tova_pix marker)
 bool NowrapOf(Wrap* w, tova_pix inline_item)
 {
     TPageEditor* e = w->fEditor;
+    // The older handsets measure widths by the white-space of the
+    // paragraph's block, whatever its inline boxes say.
+    if (w->fMeasure && TPageEditor_OlderLineRule(e, TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP)) return w->fRootNowrap;
     if (!inline_item || TypeOf(e, inline_item) != TOVA_EDITOR_TYPEID_INLINE) return w->fRootNowrap;
     if (!TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) return w->fRootNowrap;
     const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
@@ -940,9 +968,7 @@ bool CloseLine(Wrap* w, tova_pix* out_next, bool exhausted)
         TPageEditor_UnlocateBlockBoxStyle(e, block);
         // By the pen, not the line's width: negative margins may leave the
         // content narrower than nothing, and it still ends where it aligns.
-        const int64_t room = int64_t(w->fAvailable) - pen;
-        if (align == TOVA_STYLE_ENUM_CENTER || align == TOVA_STYLE_ENUM_X_CENTER) shift = Saturated(room / 2);
-        else if (align == TOVA_STYLE_ENUM_RIGHT || align == TOVA_STYLE_ENUM_X_RIGHT) shift = Saturated(room);
+        shift = TPageEditor_AlignLineShift(e, align, int64_t(w->fAvailable) - pen);
     }
     const int32_t dx = w->fLeft + shift;
     const tova_pix end = last ? last : w->fStart;
@@ -1579,12 +1605,15 @@ tova_bool TPageEditor_MeasureParagraphWidths(TPageEditor* editor, tova_pix parag
     w.fAvailable = INT_MAX;
     w.fItem = TPageEditor_NextFlowItem(editor, paragraph);
     int32_t indent = FirstLineIndent(&w);
+    // The older handsets measure a line with the space it ends in, and add
+    // every line's width to the sum.
+    const bool trailing = TPageEditor_OlderLineRule(editor, TOVA_EDITOR_OLDER_MEASURE_TRAILING);
     while (w.fItem) {
         const bool exhausted = FillLine(&w, indent);
         indent = 0;
-        const int32_t line = w.fBreakPen - w.fTailWidth;
+        const int32_t line = trailing ? w.fBreakPen : w.fBreakPen - w.fTailWidth;
         w.fWidestLine = Max(w.fWidestLine, line);
-        if (line > 0) w.fLineSum += line;
+        if (line > 0 || trailing) w.fLineSum += line;
         if (exhausted) break;
         // The next line starts after the forced break.
         if (TypeOf(editor, w.fBreakItem) == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {

@@ -98,3 +98,9 @@ tova_pix TPageEditor_PrevFlowItem(TPageEditor* editor, tova_pix item);
 tova_pix TPageEditor_LineHolding(TPageEditor* editor, tova_pix paragraph, tova_pix item);
 
 void TPageEditor_ReleaseParagraphLines(TPageEditor* editor, tova_pix paragraph, int32_t mode);
+
+// The room an inside list marker `width` wide takes on its line.
+int32_t TPageEditor_WrapMarkerRoom(const TPageEditor* editor, int32_t width);
+// How far a line moves right by text-align `align` when its content leaves
+// `room` pixels of the line free (none when there is no room).
+int32_t TPageEditor_AlignLineShift(const TPageEditor* editor, int32_t align, int64_t room);

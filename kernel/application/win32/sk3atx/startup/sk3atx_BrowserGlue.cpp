@@ -463,6 +463,9 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     if (browser->fPageClasses) browser->fPageClasses->fEditorClass.fOlderBoxes = Kernel_Generation().fLayoutOlderBoxes;
     TBrowser_UseOlderStyles(browser, Kernel_Generation().fStyleValuesOlder, Kernel_Generation().fElementStylesPixels,
                             Kernel_Generation().fPaneLayoutPageArea);
+    // How its handsets finish lines and size tables and replaced objects.
+    if (TPageEditorClass* editors = TBrowser_PageEditorClass(browser))
+        editors->fOlderLineRules = Kernel_Generation().fLayoutLineRules;
     // The URL, network and secure-connection modules link into test
     // programs without a generation record, so they read the older forms
     // from their own words.

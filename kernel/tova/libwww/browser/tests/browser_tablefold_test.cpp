@@ -7,6 +7,7 @@
 
 #include "tova/libwww/browser/tests/page_draw_support.h"
 #include "tova/libwww/browser/tests/sample_page_support.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
@@ -83,6 +84,29 @@ TEST_F(BrowserTableFoldTest, AFoldedLineStandsWhereItsFirstCellsTextIsAligned)
     EXPECT_GT(second[2], second[1]);
     EXPECT_EQ(end[2], end[0] + (second[2] - second[0]));
     EXPECT_EQ(first_end[2], end[2]) << "both lines end at the right limit";
+}
+
+// The older handsets centre every folded line between the limits, however
+// the text of its first cell is aligned.
+TEST_F(BrowserTableFoldTest, AFoldedLineOfTheOlderHandsetsIsAlwaysCentred)
+{
+    TBrowser_WindowSetDisplayTable(&fBrowser, fWindow, kBrowserTableDisplay_Fold);
+    TPageEditorClass* editors = TBrowser_PageEditorClass(&fBrowser);
+    ASSERT_NE(editors, nullptr);
+    auto second_line_x = [&](const char* align) {
+        EXPECT_TRUE(Load(std::string("<table style='text-align:") + align +
+                         "'><tr><td>aaaa aaaa aaaa aaaa</td><td>bbbb bbbb bbbb bbbb</td><td>cc</td></tr></table>"));
+        DrawView();
+        return DrawnText("bbbb bbbb bbbb bbbb").fX;
+    };
+    const int32_t centred = second_line_x("center");
+    ASSERT_GT(centred, second_line_x("left")) << "the newest handsets keep a left-aligned line at the left";
+    editors->fOlderLineRules = TOVA_EDITOR_OLDER_BAND_CENTRED;
+    for (const char* align : {"left", "center", "right"}) {
+        SCOPED_TRACE(align);
+        EXPECT_EQ(second_line_x(align), centred);
+    }
+    editors->fOlderLineRules = 0;
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // what shows an object, spacing within the handset's limits, and restarts matching a fresh format.
 #include "tova/libwww/layout/tests/editor_format_support.h"
 
+#include <memory>
+
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+
 namespace {
 
 TEST_F(EditorFormatTest, ElementQueriesFollowTheFormatting)
@@ -483,16 +488,9 @@ TEST_F(EditorFormatTest, FormattingFromRestartPointsMatchesFormattingAnew)
 // a positioned one stands out of the flow and keeps its size.
 TEST_F(EditorFormatTest, UnderFitToWidthOnlyPicturesAndEmbedsInTheFlowShrink)
 {
-    Lay("<html><body><p>x</p></body></html>");
-    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
-    const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
-    const tova_pix element = Get<TEditorInline>(inline_item).fElement;
-    const tova_pix embed = TEditorItem_NewEmbed(&fEditor, inline_item, tova_pix_nil);
-    const tova_pix image = TEditorItem_NewImage(&fEditor, inline_item, tova_pix_nil);
+    const auto [inline_item, element, embed, image] = ObjectsInAParagraph();
     ASSERT_NE(embed, tova_pix_nil);
     ASSERT_NE(image, tova_pix_nil);
-    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, embed);
-    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, image);
     fPane.fOptionWords[0] |= TOVA_EDITOR_WRAP_FITTOWIDTH;
     struct Case {
         const char* fName;
@@ -514,6 +512,82 @@ TEST_F(EditorFormatTest, UnderFitToWidthOnlyPicturesAndEmbedsInTheFlowShrink)
         EXPECT_EQ(std::make_pair(s->fAtomicWidth, s->fAtomicHeight), k.fSize);
         TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
     }
+}
+
+// A form control of natural height 20 at height 30% in a cell whose height
+// is not known keeps its 20: the base is looked for up to the cell, and the
+// view's height beyond it is not taken.
+TEST_F(EditorFormatTest, AControlAtAPercentageHeightInACellOfUnknownHeightKeepsItsOwn)
+{
+    auto browser = std::make_unique<TBrowser>();
+    auto window = std::make_unique<TBrowserWindow>();
+    window->fBrowser = browser.get();
+    window->fTopPane = &fPane;
+    fPane.fWindow = window.get();
+    Lay("<html><body><table><tr><td>x</td></tr></table></body></html>");
+    const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+    const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+    const tova_pix input = TEditorItem_NewInput(&fEditor, inline_item, tova_pix_nil);
+    ASSERT_NE(input, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, input);
+    SetComputedStyle(Get<TEditorInline>(inline_item).fElement, Written([](TStyleWriter* w) {
+        TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_HEIGHT, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 30000);
+    }));
+    for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_REPLACED_MINMAX)}) {
+        fClass.fOlderLineRules = rules;
+        ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, input, 100, 20, tova_false, 240));
+        const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+        EXPECT_EQ(std::make_pair(s->fAtomicWidth, s->fAtomicHeight), std::make_pair(100, 20)) << rules;
+        TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+    }
+    fClass.fOlderLineRules = 0;
+    fPane.fWindow = nullptr;
+}
+
+// The older handsets size a picture by its width and height alone and the
+// other objects without min-width and max-width; min-height and max-height
+// of an object still hold, max-height raised to min-height first. In the
+// small-screen mode a picture wider than its room shrinks with its aspect.
+TEST_F(EditorFormatTest, TheOlderHandsetsSizeReplacedObjectsWithoutMinimumOrMaximumWidths)
+{
+    const auto [inline_item, element, embed, image] = ObjectsInAParagraph();
+    ASSERT_NE(embed, tova_pix_nil);
+    ASSERT_NE(image, tova_pix_nil);
+    using Lengths = std::initializer_list<std::pair<int32_t, int32_t>>;
+    struct Case {
+        const char* fName;
+        bool fImage, fSmallScreen;
+        std::pair<int32_t, int32_t> fNatural;
+        Lengths fLengths;
+        std::pair<int32_t, int32_t> fMaster, fOlder;
+    } cases[] = {
+        {"picture under max-width", true, false, {200, 100}, {{TOVA_STYLE_NAME_MAX_WIDTH, 100}}, {100, 50}, {200, 100}},
+        {"picture over min-height", true, false, {200, 100}, {{TOVA_STYLE_NAME_MIN_HEIGHT, 150}}, {300, 150}, {200, 100}},
+        {"embed over min-width", false, false, {-1, -1}, {{TOVA_STYLE_NAME_MIN_WIDTH, 400}}, {400, 150}, {300, 150}},
+        {"embed under max-width", false, false, {-1, -1}, {{TOVA_STYLE_NAME_MAX_WIDTH, 100}}, {100, 150}, {300, 150}},
+        {"embed height 20, min-height 50", false, false, {-1, -1},
+         {{TOVA_STYLE_NAME_HEIGHT, 20}, {TOVA_STYLE_NAME_MIN_HEIGHT, 50}}, {300, 50}, {300, 50}},
+        {"embed height 20, min-height 50, max-height 10", false, false, {-1, -1},
+         {{TOVA_STYLE_NAME_HEIGHT, 20}, {TOVA_STYLE_NAME_MIN_HEIGHT, 50}, {TOVA_STYLE_NAME_MAX_HEIGHT, 10}},
+         {300, 50}, {300, 50}},
+        {"480 x 320 picture on a small screen", true, true, {480, 320}, {}, {240, 160}, {240, 160}},
+    };
+    for (const Case& k : cases) {
+        for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_REPLACED_MINMAX)}) {
+            SCOPED_TRACE(testing::Message() << k.fName << (rules ? ", older" : ", master"));
+            fClass.fOlderLineRules = rules;
+            if (k.fSmallScreen) fPane.fOptionWords[0] |= TOVA_EDITOR_WRAP_FITTOWIDTH;
+            else fPane.fOptionWords[0] &= ~uint32_t(TOVA_EDITOR_WRAP_FITTOWIDTH);
+            Restyle(element, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}}, k.fLengths);
+            if (k.fImage)
+                ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, image, k.fNatural.first, k.fNatural.second, tova_true, 240));
+            else ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, embed, -1, -1, tova_false, 240));
+            const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(&fEditor, inline_item);
+            EXPECT_EQ(std::make_pair(s->fAtomicWidth, s->fAtomicHeight), rules ? k.fOlder : k.fMaster);
+            TPageEditor_UnlocateInlineStyle(&fEditor, inline_item);
+        }
+    }
+    fClass.fOlderLineRules = 0;
 }
 
 }  // namespace

@@ -67,6 +67,23 @@ protected:
         return out;
     }
     tova_pix RootContext() { return fEditor.fContextRoot; }
+    // A page of one paragraph "x" with an embed and a picture after its text,
+    // both of the text's inline; nil items when they could not be made.
+    struct ParagraphObjects {
+        tova_pix fInline, fElement, fEmbed, fImage;
+    };
+    ParagraphObjects ObjectsInAParagraph()
+    {
+        Lay("<html><body><p>x</p></body></html>");
+        const tova_pix paragraph = Nth(TOVA_EDITOR_TYPEID_PARAGRAPH, 0);
+        const tova_pix inline_item = Get<TEditorText>(Nth(TOVA_EDITOR_TYPEID_TEXT, 0)).fInline;
+        ParagraphObjects o{inline_item, Get<TEditorInline>(inline_item).fElement,
+                           TEditorItem_NewEmbed(&fEditor, inline_item, tova_pix_nil),
+                           TEditorItem_NewImage(&fEditor, inline_item, tova_pix_nil)};
+        if (o.fEmbed) TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, o.fEmbed);
+        if (o.fImage) TTree_ChainChildBefore(&fEditor.fTree, paragraph, tova_pix_nil, o.fImage);
+        return o;
+    }
     // The first block of a block type.
     tova_pix FirstBlock(int32_t type)
     {

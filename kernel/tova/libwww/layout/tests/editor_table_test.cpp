@@ -448,6 +448,70 @@ TEST_F(EditorTableTest, FixedLayoutSplitsASpanOf101Into50And50To51)
         EXPECT_EQ(s.fColumns[1].fMinWidth, 50);
         EXPECT_EQ(s.fColumns[1].fMaxWidth, 51);
     });
+    // The older handsets lay it out as an automatic table: the columns take
+    // their cells' widths, not the first row's split.
+    fClass.fOlderLineRules = TOVA_EDITOR_OLDER_NO_FIXED_TABLES;
+    EXPECT_EQ(TPageEditor_TableLayout(&fEditor, fTable), TOVA_STYLE_ENUM_AUTO);
+    ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+    WithGrid([&](TTableGridState& s) { EXPECT_EQ(s.fColumns[0].fMaxWidth, 300); });
+    fClass.fOlderLineRules = 0;
+    EXPECT_EQ(TPageEditor_TableLayout(&fEditor, fTable), TOVA_STYLE_ENUM_FIXED);
+}
+
+// A fixed table of 200 pixels gives what its pixel column leaves to its
+// automatic one; the older handsets lay it out as an automatic table, whose
+// empty column takes nothing and whose other column takes the room.
+TEST_F(EditorTableTest, AFixedTablesRoomGoesToItsAutomaticColumnButNotOnTheOlderHandsets)
+{
+    for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_NO_FIXED_TABLES)}) {
+        SCOPED_TRACE(rules);
+        fClass.fOlderLineRules = rules;
+        Table();
+        const tova_pix row = Row(Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP));
+        Cell(row, 1, 1, {Px(TOVA_STYLE_NAME_WIDTH, 40)});
+        Cell(row);
+        SetTableWord(TOVA_EDITOR_TABLE_LAYOUT, TOVA_STYLE_ENUM_FIXED);
+        SetTableWord(TOVA_EDITOR_TABLE_AVAILWIDTH, 200);
+        SetTableWord(TOVA_EDITOR_TABLE_SHRINK, 0);
+        SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 0);
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        ASSERT_TRUE(TPageEditor_LayoutTableWidth(&fEditor, fTable));
+        WithGrid([&](TTableGridState& s) {
+            ASSERT_EQ(s.fTableInfo->fCols, 2);
+            const std::pair<int32_t, int32_t> widths{s.fColumns[0].fMaxWidth, s.fColumns[1].fMaxWidth};
+            EXPECT_EQ(widths, rules ? std::pair(200, 0) : std::pair(40, 160));
+        });
+    }
+    fClass.fOlderLineRules = 0;
+}
+
+// A cell spanning a percentage column and an automatic one, both as wide as
+// their words: the newest handsets widen both alike, the older only the
+// automatic one.
+TEST_F(EditorTableTest, ASpanningCellOfTheOlderHandsetsWidensOnlyItsAutomaticColumns)
+{
+    UseThreeWords();
+    Table();
+    const tova_pix body = Group(TOVA_STYLE_ENUM_TABLE_ROW_GROUP);
+    const tova_pix row = Row(body);
+    HoldThreeWords(Cell(row, 1, 1, {Percent(TOVA_STYLE_NAME_WIDTH, 20000)}));
+    HoldThreeWords(Cell(row));
+    Cell(Row(body), 1, 2, {Px(TOVA_STYLE_NAME_WIDTH, 300)});
+    SetTableWord(TOVA_EDITOR_TABLE_HSPACING, 2);
+    for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_SPAN_AUTO)}) {
+        SCOPED_TRACE(rules);
+        fClass.fOlderLineRules = rules;
+        ASSERT_TRUE(TPageEditor_MeasureTable(&fEditor, fTable));
+        WithGrid([&](TTableGridState& s) {
+            ASSERT_EQ(s.fTableInfo->fCols, 2);
+            const int32_t a = s.fColumns[0].fMaxWidth, b = s.fColumns[1].fMaxWidth;
+            EXPECT_EQ(a + b + 2, 300);
+            if (rules) EXPECT_EQ(a, 64) << "the percentage column keeps its words' width";
+            else EXPECT_EQ(a, b);
+        });
+    }
+    fClass.fOlderLineRules = 0;
+    TPageEditor_SetTextSource(&fEditor, nullptr);
 }
 
 TEST_F(EditorTableTest, SixColumnsOfAHundredFoldTwoALineOn240Pixels)
@@ -549,6 +613,58 @@ TEST(TableFoldedLineTest, ALineTakesTheFirstLevelThatFitsItsRoom)
         EXPECT_EQ(columns[0].fMinWidth, row.fWidths[0]);
         EXPECT_EQ(columns[1].fMinWidth, row.fWidths[1]);
         EXPECT_EQ(columns[2].fMinWidth, 1) << "a column of another line keeps its width";
+    }
+}
+
+// A cell of span 2 and maximum 150 over columns of maxima 40 and 60, with a
+// cell spacing of 2, gives 48 more: by the maxima of the columns that take
+// extra width, the last column the rest. The older handsets do not count a
+// percentage column among them.
+TEST(TableSpanningCellTest, ASpansExtraMaximumGoesToTheColumnsWithoutAWidth)
+{
+    enum Kind { kAuto, kPercent, kPixels };
+    const struct {
+        const char* fName;
+        Kind fKinds[2];
+        bool fAutoOnly;
+        int32_t fMaxima[2];
+    } rows[] = {
+        {"two automatic columns", {kAuto, kAuto}, false, {59, 89}},
+        {"two automatic columns, older", {kAuto, kAuto}, true, {59, 89}},
+        {"percent and automatic", {kPercent, kAuto}, false, {59, 89}},
+        {"percent and automatic, older", {kPercent, kAuto}, true, {40, 108}},
+        {"pixels and pixels, older", {kPixels, kPixels}, true, {59, 89}},
+        {"automatic and pixels, older", {kAuto, kPixels}, true, {88, 60}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TTableColumnInfo columns[2]{};
+        for (int32_t k = 0; k < 2; ++k) {
+            columns[k].fMaxWidth = k == 0 ? 40 : 60;
+            columns[k].fMinWidth = columns[k].fFitWidth = 10;
+            columns[k].fAutoWeight = row.fKinds[k] == kAuto ? 1 : 0;
+            columns[k].fPercent = row.fKinds[k] == kPercent ? 20000 : 0;
+        }
+        TTableCellInfo cell{};
+        cell.fFlags = TOVA_TABLECELL_ORIGIN;
+        cell.fColSpan = 2;
+        cell.fMaxWidthBP = 150;
+        cell.fMinWidthBP = cell.fFitWidth = 10;
+        cell.fSpanWeight = 2;
+        cell.fPixelWidth = -1;
+        TableColumns_SpreadSpanningCell(columns, 0, 2, 2, &cell, row.fAutoOnly);
+        EXPECT_EQ(columns[0].fMaxWidth, row.fMaxima[0]);
+        EXPECT_EQ(columns[1].fMaxWidth, row.fMaxima[1]);
+    }
+}
+
+// The gap a band of folded columns must pass before it closes: half of a
+// narrow width, at most 20.
+TEST(TableFoldedLineTest, TheBandGapIsHalfANarrowWidthAndAtMostTwenty)
+{
+    for (const auto& [width, gap] : {std::pair{30, 15}, {0, 0}, {-5, 0}, {40, 20}, {41, 20}, {1, 0}, {240, 20}}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(TableColumns_BandGap(width), gap);
     }
 }
 

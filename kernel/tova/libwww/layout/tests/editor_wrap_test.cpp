@@ -2,6 +2,7 @@
 // resumption, width measurement, the Japanese rules at a line's end.
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -202,6 +203,27 @@ TEST_F(EditorWrapTest, AParagraphMeasuresItsSmallestWidthAndItsLinesEndToEnd)
         EXPECT_EQ(minimum, row.fMinimum);
         EXPECT_EQ(maximum, row.fMaximum);
         EXPECT_EQ(sum, row.fSum);
+    }
+}
+
+// A line that ends in a space before a forced break: the newest handsets
+// measure it without the space, the older with it.
+TEST_F(EditorWrapTest, TheOlderHandsetsMeasureALineWithItsTrailingSpace)
+{
+    for (const auto& [rules, widest, sum] :
+         {std::tuple{0u, 30, 50}, {uint32_t(TOVA_EDITOR_OLDER_MEASURE_TRAILING), 40, 60}}) {
+        SCOPED_TRACE(rules);
+        Restart();
+        fClass.fOlderLineRules = rules;
+        AddText("abc ");
+        ASSERT_NE(TPageEditor_NewLineBreak(&fEditor, fParagraph, tova_pix_nil, fInline, TOVA_STYLE_ENUM_NONE), tova_pix_nil);
+        AddText("de");
+        Close();
+        int32_t minimum = -1, maximum = -1, total = -1;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, &total));
+        EXPECT_EQ(maximum, widest);
+        EXPECT_EQ(total, sum);
+        fClass.fOlderLineRules = 0;
     }
 }
 
@@ -1086,6 +1108,31 @@ TEST_F(EditorWrapTest, TextInANowrapInlineKeepsTogetherWhileTheRestWraps)
     EXPECT_EQ(Texts(), "aa|bb cc dd|ee ff");
 }
 
+// Measured, a nowrap run is one unbreakable piece; the older handsets
+// measure by the block's white-space alone and break inside the run, though
+// they lay it out unbroken.
+TEST_F(EditorWrapTest, TheOlderHandsetsMeasureANowrapRunByItsBlocksWhiteSpace)
+{
+    for (const auto& [rules, narrowest] : {std::pair{0u, 80}, {uint32_t(TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP), 20}}) {
+        SCOPED_TRACE(rules);
+        Restart();
+        fClass.fOlderLineRules = rules;
+        SetWidth(50);
+        AddText("aa ");
+        const tova_pix span = StyledSpan([](TEditorInlineStyle* s) { s->fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP; });
+        tova_pix open = tova_pix_nil, close = tova_pix_nil;
+        AddSpan(span, "bb cc dd", &open, &close);
+        AddText(" ee ff");
+        Close();
+        int32_t minimum = -1, maximum = -1;
+        ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+        EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(narrowest, 170));
+        Wrap();
+        EXPECT_EQ(Texts(), "aa|bb cc dd|ee ff");
+    }
+    fClass.fOlderLineRules = 0;
+}
+
 // A space that ends a nowrap run and its line trails the line: it counts in
 // neither the narrowest nor the widest width.
 TEST_F(EditorWrapTest, ANowrapRunsClosingSpaceCountsInNeitherMeasure)
@@ -1191,6 +1238,100 @@ TEST_F(EditorWrapTest, ABulletMarkerIsTheSizeOfTheBrowsersGlyph)
         EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fHeight, 9);
     }
     fPane.fWindow = nullptr;
+}
+
+// A bullet 12 wide: outside it hangs the whole gap left of the text, in
+// every build; inside, the older handsets keep the gap after it too.
+TEST_F(EditorWrapTest, AnInsideMarkerOfTheOlderHandsetsKeepsTheGapAfterIt)
+{
+    SetWidth(100);
+    const tova_pix marker_inline = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
+    const tova_pix marker = TPageEditor_NewMarker(&fEditor, fParagraph, tova_pix_nil, marker_inline, 1, tova_pix_nil);
+    const tova_pix text = AddText("ab");
+    Close();
+    auto browser = std::make_unique<TBrowser>();
+    auto window = std::make_unique<TBrowserWindow>();
+    window->fBrowser = browser.get();
+    browser->fMarkerGlyphProc = [](TBrowser*, void*, int32_t, int32_t* width, int32_t* height,
+                                   int32_t* baseline) -> tova_bool {
+        *width = 12;
+        *height = 9;
+        *baseline = 8;
+        return tova_true;
+    };
+    fPane.fWindow = window.get();
+    struct Row {
+        const char* fName;
+        uint32_t fRules;
+        bool fInside;
+        int32_t fGap;
+        int32_t fMarkerX, fTextX, fLeft;
+    } rows[] = {
+        {"outside, gap 6", 0, false, 6, -18, 0, -18},
+        {"outside, gap 6, older", TOVA_EDITOR_OLDER_MARKER_GAP, false, 6, -18, 0, -18},
+        {"outside, gap 25 held at 10", TOVA_EDITOR_OLDER_MARKER_GAP, false, 25, -22, 0, -22},
+        {"outside, gap -3 held at 0", TOVA_EDITOR_OLDER_MARKER_GAP, false, -3, -12, 0, -12},
+        {"inside, gap 6", 0, true, 6, 0, 12, 0},
+        {"inside, gap 6, older", TOVA_EDITOR_OLDER_MARKER_GAP, true, 6, 0, 18, 0},
+        {"inside, gap 25, older", TOVA_EDITOR_OLDER_MARKER_GAP, true, 25, 0, 22, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fClass.fOlderLineRules = row.fRules;
+        fEditor.fMarkerGap = row.fGap;
+        Change<TEditorMarker>(marker, [&](TEditorMarker* m) {
+            m->fWord = uint16_t(row.fInside ? m->fWord | 1u : m->fWord & ~1u);
+        });
+        const TPageEditorWrapRequest request = Wrap();
+        EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fX, row.fMarkerX);
+        EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, 12);
+        EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, row.fTextX);
+        EXPECT_EQ(request.fLeft, row.fLeft);
+    }
+    // Measured, the inside marker with its gap is the narrowest the paragraph gets.
+    fClass.fOlderLineRules = TOVA_EDITOR_OLDER_MARKER_GAP;
+    fEditor.fMarkerGap = 6;
+    int32_t minimum = 0, maximum = 0;
+    ASSERT_TRUE(TPageEditor_MeasureParagraphWidths(&fEditor, fParagraph, nullptr, &minimum, &maximum, nullptr));
+    EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(20, 38));
+    // A marker that shows nothing takes no gap either.
+    Change<TEditorMarker>(marker, [](TEditorMarker* m) { m->fListStyleType = TOVA_STYLE_ENUM_NONE; });
+    Wrap();
+    EXPECT_EQ(Get<TEditorMarker>(marker).fRect.fWidth, 0);
+    EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord, 0);
+    fClass.fOlderLineRules = 0;
+    fPane.fWindow = nullptr;
+}
+
+// Centring 100 pixels of text in 240 moves it by 70; the older handsets know
+// only center and right, not the additional centring values.
+TEST_F(EditorWrapTest, OnlyCenterAndRightMoveALineOfTheOlderHandsets)
+{
+    SetWidth(240);
+    const tova_pix text = AddText("0123456789");
+    Close();
+    struct Row {
+        int32_t fAlign;
+        int32_t fMaster, fOlder;
+    } rows[] = {
+        {TOVA_STYLE_ENUM_LEFT, 0, 0},          {TOVA_STYLE_ENUM_CENTER, 70, 70},  {TOVA_STYLE_ENUM_RIGHT, 140, 140},
+        {TOVA_STYLE_ENUM_X_CENTER, 70, 0},     {TOVA_STYLE_ENUM_X_RIGHT, 140, 0},
+    };
+    for (const Row& r : rows) {
+        for (const uint32_t rules : {0u, uint32_t(TOVA_EDITOR_OLDER_ALIGN)}) {
+            SCOPED_TRACE(testing::Message() << r.fAlign << (rules ? " older" : " master"));
+            fClass.fOlderLineRules = rules;
+            AlignBlock(r.fAlign);
+            Wrap();
+            EXPECT_EQ(Get<TEditorTextFragment>(TTree_FirstChild(&fEditor.fTree, text)).fWord,
+                      rules ? r.fOlder : r.fMaster);
+        }
+    }
+    // A line wider than its room stays where it starts.
+    fClass.fOlderLineRules = TOVA_EDITOR_OLDER_ALIGN;
+    EXPECT_EQ(TPageEditor_AlignLineShift(&fEditor, TOVA_STYLE_ENUM_CENTER, 240 - 250), 0);
+    EXPECT_EQ(TPageEditor_AlignLineShift(&fEditor, TOVA_STYLE_ENUM_CENTER, 240 - 100), 70);
+    fClass.fOlderLineRules = 0;
 }
 
 TEST_F(EditorWrapTest, SpacesDroppedAtATextsHeadAreNotDrawn)
