@@ -85,6 +85,11 @@ struct TKernelGeneration {
     bool fNetworkOlder;     // cookies for every scheme, any readable Expires date, label-counted domains
     bool fInputFormatBytes; // input format masks go over the entered bytes
     bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
+
+    // BREK08-2nd script engine: the kTJSClass_* bits (OlderTexts,
+    // OlderBuiltins) the browser set-up adds to the engine's class, which
+    // links no generation record (0: the master's texts and built-ins).
+    uint32_t fScriptEngineFlags;
 };
 
 enum : int32_t {

@@ -206,7 +206,21 @@ enum : uint32_t {
     // byte, with no length of its own: a literal or a built-in's text that
     // holds one ends there.
     kTJSClass_TextEndsAtNul = 0x400,
+    // The BREK08-2nd handsets' engine: its shorter message texts
+    // (TJSCore_OlderMessage) in syntax and run-time errors.
+    kTJSClass_OlderTexts = 0x800,
+    // Its built-ins: no accessor methods on Object.prototype and no
+    // RegExp compile (members marked kTJSMember_NewerOnly), toGMTString
+    // writes "UTC", Number's toLocaleString is always toString, sort never
+    // gives its slice back, white space between tokens is the character
+    // table's and three sets' full-width spaces only, toPrecision finds its
+    // exponent by dividing by ten.
+    kTJSClass_OlderBuiltins = 0x1000,
 };
+
+// The text of an engine message (TJSMessage) as this instance's handsets
+// word it.
+const char* TJSClass_Message(const TJSClass* engine, int32_t id);
 
 // The length a string value of the engine keeps of a text of n bytes: n, or
 // with kTJSClass_TextEndsAtNul the bytes before its first NUL.

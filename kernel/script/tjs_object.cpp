@@ -414,7 +414,8 @@ bool LeftOut(TJSThread* thr, const TJSMemberEntry* entry)
 {
     const uint32_t options = thr->fContext ? thr->fContext->fOptions : 0;
     return ((entry->fAttributes & 0x80) && (options & kTJSOption_IntegerOnly)) ||
-           ((entry->fAttributes & 0x100) && (options & kTJSOption_NoLegacy));
+           ((entry->fAttributes & 0x100) && (options & kTJSOption_NoLegacy)) ||
+           ((entry->fAttributes & kTJSMember_NewerOnly) && (thr->fClass->fFlags & kTJSClass_OlderBuiltins));
 }
 
 // A native function keeps a reference to its name in its native data.
@@ -1616,7 +1617,7 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
         TJSObject_AddGCLock(cls, TJSObject(v->fWord1), 1);
         return TJSObject(v->fWord1);
     } else if (v->fKind == JS_PRM_UNDEFINED || v->fKind == JS_PRM_NULL) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoObject),
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_NoObject),
                                     reinterpret_cast<uintptr_t>(v->fKind == JS_PRM_NULL ? "null" : "undefined"));
         return 0;
     } else {

@@ -1,6 +1,7 @@
 // Generation descriptor of the BREK08-2nd kernel build.
 #include "generation.h"
 #include "generations/shared/ssl_liveness_export.h"
+#include "script/tjs_engine.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -17,4 +18,5 @@ const TKernelGeneration gKernel_Generation = {
     .fNetworkOlder = true,
     .fInputFormatBytes = true,
     .fCertNamesOlder = true,
+    .fScriptEngineFlags = kTJSClass_OlderTexts | kTJSClass_OlderBuiltins,
 };

@@ -1115,4 +1115,40 @@ TEST_F(BrowserTest, TheMastersScriptsKeepTheirStyleReloadAndStrings)
     EXPECT_FALSE(GetGlueBrowser()->fScriptEngineClass.fScriptClass->fFlags & kTJSClass_TextEndsAtNul);
 }
 
+// The BREK08-2nd handsets' engine texts and built-ins reach the engine's
+// class from the record; the master's engine keeps its own.
+class ScriptEngineFlagsBrowserTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        fStandIn.emplace(kRecord);
+        BrowserTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BrowserTest::TearDown();
+        fStandIn.reset();
+    }
+    static constexpr TKernelGeneration kRecord = {
+        .fVersionId = 171,
+        .fName = "BREK08-2nd",
+        .fScriptEngineFlags = kTJSClass_OlderTexts | kTJSClass_OlderBuiltins};
+    std::optional<TKernelGenerationStandIn> fStandIn;
+};
+
+TEST_F(ScriptEngineFlagsBrowserTest, TheEngineTakesTheGenerationsTextsAndBuiltIns)
+{
+    const TJSClass* engine = GetGlueBrowser()->fScriptEngineClass.fScriptClass;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->fFlags & (kTJSClass_OlderTexts | kTJSClass_OlderBuiltins),
+              kTJSClass_OlderTexts | kTJSClass_OlderBuiltins);
+}
+
+TEST_F(BrowserTest, TheMastersEngineKeepsItsTextsAndBuiltIns)
+{
+    const TJSClass* engine = GetGlueBrowser()->fScriptEngineClass.fScriptClass;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->fFlags & (kTJSClass_OlderTexts | kTJSClass_OlderBuiltins), 0u);
+}
+
 }  // namespace
