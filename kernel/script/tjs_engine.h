@@ -187,6 +187,12 @@ struct TJSNameHashEntry {
 
 // A temporary collection; nil: none (the instance then only frees at teardown).
 using TJSCollectProc = void (*)(TJSClass* cls);
+// The collector's trace hook: told of each step it takes on an object, by
+// its text ("new", "finalize", "gc lock", "gc unlock", "write barrier
+// parent", "write barrier child", "gc set white", "gc set gray", "gc set
+// black", "gc mark black"). The handsets' hook does nothing; a developer's
+// build or a test may install one.
+using TJSGCTraceProc = void (*)(TJSClass* cls, TJSObject obj, const char* text);
 // What the scheduler asks of the interpreter: whether a state is in progress
 // (started and not at its end), and one slice of it (TJSThread_RunSlice's answers).
 using TJSInProgressProc = bool (*)(const TJSThread* thr);
@@ -319,6 +325,7 @@ struct TJSClass {
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
     TJSCollectProc fCollect;
+    TJSGCTraceProc fGCTrace;  // nil: the steps are told to no one
     TJSCoreRegExpStore* fRegExps;  // compiled patterns, made with the first one
     uint32_t fFlags;               // kTJSClass_*
     TJSContext* fContextFirst;     // contexts, newest first
@@ -342,6 +349,13 @@ struct TJSClass {
     // counted.
     TJSSpareActivation fSpareActivations[kTJSSpareActivations];
 };
+
+// Tells the instance's trace hook, when there is one, of a collector step.
+inline void TJSClass_GCTrace(TJSClass* cls, TJSObject obj, const char* text)
+{
+    if (cls->fGCTrace)
+        cls->fGCTrace(cls, obj, text);
+}
 
 // Creates an engine instance (its property index and caches in the tank, the
 // collector installed, 256 survivors assumed); nullptr when short. It does

@@ -43,6 +43,7 @@ void Queue(TJSClass* cls, TJSObject obj)
 void Push(TJSClass* cls, TJSObject obj)
 {
     Located(obj)->fMark = kPending;
+    TJSClass_GCTrace(cls, obj, "gc set gray");
     Queue(cls, obj);
 }
 
@@ -106,6 +107,7 @@ void Follow(TJSClass* cls, TJSObject obj)
     }
     if (ops && ops->fMarkChildren)
         ops->fMarkChildren(cls, obj);
+    TJSClass_GCTrace(cls, obj, "gc mark black");
 }
 
 void Drain(TJSClass* cls)
@@ -145,6 +147,7 @@ void MarkRoots(TJSClass* cls, uint16_t gen)
 {
     for (TJSObject obj = cls->fFirstObject; obj;) {
         bool push = false;
+        const char* step;
         TJSObject next;
         {
             Located o(obj);
@@ -162,7 +165,9 @@ void MarkRoots(TJSClass* cls, uint16_t gen)
             }
             if (push)
                 o->fMark = kPending;
+            step = push ? "gc set gray" : o->fMark == kScanned ? "gc set black" : "gc set white";
         }
+        TJSClass_GCTrace(cls, obj, step);
         if (push)
             Queue(cls, obj);
         obj = next;
@@ -219,6 +224,7 @@ void Finalize(TJSClass* cls, TJSObject obj)
         o->fMark = kFinalized;
         ops = o->fClass;
     }
+    TJSClass_GCTrace(cls, obj, "finalize");
     if (ops && ops->fFinalize)
         ops->fFinalize(cls, obj);
 }
@@ -361,6 +367,7 @@ void TJSObject_Mark(TJSClass* cls, TJSObject obj)
             return;
         o->fMark = kPending;
     }
+    TJSClass_GCTrace(cls, obj, "gc set gray");
     Queue(cls, obj);
 }
 

@@ -509,6 +509,7 @@ TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, T
         LockedObject(cls->fFirstObject)->fPrevObject = obj;
     cls->fFirstObject = obj;
     ++cls->fObjectCount;
+    TJSClass_GCTrace(cls, obj, "new");
     return obj;
 }
 
@@ -726,9 +727,9 @@ void TJSObject_Neutralize(TJSClass* cls, TJSObject obj)
 
 int32_t TJSObject_AddGCLock(TJSClass* cls, TJSObject obj, int32_t delta)
 {
-    (void)cls;
     if (!obj)
         return -1;
+    TJSClass_GCTrace(cls, obj, delta >= 1 ? "gc lock" : "gc unlock");
     LockedObject o(obj);
     return o->fGCLockCount += delta;
 }
@@ -864,13 +865,17 @@ bool TJSObject_IsCallable(TJSClass* cls, TJSObject obj) { return obj && OpsOf(cl
 
 void TJSObject_WriteBarrier(TJSClass* cls, TJSObject parent, TJSObject child)
 {
-    (void)cls;
     if (!parent || !child)
         return;
     const uint16_t gen = LockedObject(child)->fGeneration;
-    LockedObject p(parent);
-    if (gen < p->fYoungest)
+    {
+        LockedObject p(parent);
+        if (gen >= p->fYoungest)
+            return;
         p->fYoungest = gen;
+    }
+    TJSClass_GCTrace(cls, parent, "write barrier parent");
+    TJSClass_GCTrace(cls, child, "write barrier child");
 }
 
 void TJSObject_SetParent(TJSClass* cls, TJSObject obj, TJSObject parent)
