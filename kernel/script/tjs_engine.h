@@ -350,10 +350,11 @@ struct TJSClass {
     TJSSpareActivation fSpareActivations[kTJSSpareActivations];
 };
 
-// Tells the instance's trace hook, when there is one, of a collector step.
+// Tells the instance's trace hook, when there is one, of a collector step
+// (some callers lock an object without naming its instance: nil).
 inline void TJSClass_GCTrace(TJSClass* cls, TJSObject obj, const char* text)
 {
-    if (cls->fGCTrace)
+    if (cls && cls->fGCTrace)
         cls->fGCTrace(cls, obj, text);
 }
 
