@@ -109,6 +109,12 @@ TEST_F(OlderHandsetsTest, BuiltInsTheHandsetsDifferIn)
         {"(123456).toPrecision(3)", "1.23e+5"},
         {"(-5).toPrecision(2)", "-5.0"},
         {"(0).toPrecision(2)", "0.0"},
+        // At the edges of the steps: exactly 10 and 1, 105 over ten, 0.095 times ten.
+        {"(10).toPrecision(2)", "10"},
+        {"(1).toPrecision(2)", "1.0"},
+        {"(105).toPrecision(3)", "105"},
+        {"(0.095).toPrecision(1)", "0.10"},
+        {"(0.0000012).toPrecision(2)", "0.0000012"},
     });
     // toLocaleString is toString even in extended mode.
     MakeGlobal(kTJSOption_Extended);
