@@ -1052,11 +1052,13 @@ namespace {
 
 // The depot's placeholders are the kernel generation's: the glue gives the
 // browser's depot class the kind of its record.
-class OlderGenerationBrowserTest : public BrowserTest {
+// A browser set up under an older generation's record.
+class StandInBrowserTest : public BrowserTest {
 protected:
+    virtual const TKernelGeneration& Record() const = 0;
     void SetUp() override
     {
-        fStandIn.emplace(kRecord);
+        fStandIn.emplace(Record());
         BrowserTest::SetUp();
     }
     void TearDown() override
@@ -1064,6 +1066,12 @@ protected:
         BrowserTest::TearDown();
         fStandIn.reset();
     }
+    std::optional<TKernelGenerationStandIn> fStandIn;
+};
+
+class OlderGenerationBrowserTest : public StandInBrowserTest {
+protected:
+    const TKernelGeneration& Record() const override { return kRecord; }
     static constexpr TKernelGeneration kRecord = {
         .fVersionId = 164,
         .fName = "BREK06-2nd",
@@ -1072,7 +1080,6 @@ protected:
         .fReloadAsNewRequest = true,
         .fScriptTextEndsAtNul = true,
         .fTargetDropKeepsOrders = true};
-    std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
 TEST_F(OlderGenerationBrowserTest, TheDepotDrawsTheGenerationsPlaceholders)
@@ -1117,23 +1124,13 @@ TEST_F(BrowserTest, TheMastersScriptsKeepTheirStyleReloadAndStrings)
 
 // The BREK08-2nd handsets' engine texts and built-ins reach the engine's
 // class from the record; the master's engine keeps its own.
-class ScriptEngineFlagsBrowserTest : public BrowserTest {
+class ScriptEngineFlagsBrowserTest : public StandInBrowserTest {
 protected:
-    void SetUp() override
-    {
-        fStandIn.emplace(kRecord);
-        BrowserTest::SetUp();
-    }
-    void TearDown() override
-    {
-        BrowserTest::TearDown();
-        fStandIn.reset();
-    }
+    const TKernelGeneration& Record() const override { return kRecord; }
     static constexpr TKernelGeneration kRecord = {
         .fVersionId = 171,
         .fName = "BREK08-2nd",
         .fScriptEngineFlags = kTJSClass_OlderTexts | kTJSClass_OlderBuiltins};
-    std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
 TEST_F(ScriptEngineFlagsBrowserTest, TheEngineTakesTheGenerationsTextsAndBuiltIns)
