@@ -431,6 +431,8 @@ TEST_F(GCTest, TraceHookHearsEachStep)
     Link(old, "k", kept);  // a permanent object that now refers to a temporary one
     EXPECT_EQ(gTraced, (Steps{{old, "write barrier parent"}, {kept, "write barrier child"}}));
     gTraced.clear();
+    Link(old, "again", kept);  // the holder's scan generation is already the child's
+    EXPECT_EQ(gTraced, Steps{});
     TJSGC_CollectTemporary(Engine());
     auto has = [](TJSObject obj, const char* text) {
         return std::find(gTraced.begin(), gTraced.end(), std::pair<TJSObject, std::string>(obj, text)) != gTraced.end();
