@@ -447,4 +447,25 @@ TEST_F(GCTest, TraceHookHearsEachStep)
     EXPECT_FALSE(Alive(dead));
 }
 
+// A class's scan procedure asks to mark what it holds; the hook hears of
+// each ask, also of one for an object the collector marked already.
+TEST_F(GCTest, TraceHookHearsEachMarkAScanProcedureAsksFor)
+{
+    const TJSObject holder = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+    const TJSObject child = Unlocked(TOVA_JSGC_GEN_TEMPORARY);
+    TJSObject_SetClass(Engine(), holder, &kHooked);
+    TJSObject_SetUserWord(Engine(), holder, 0, child);
+    Link(holder, "c", child);  // marked through the property first
+    gTraced.clear();
+    Engine()->fGCTrace = RecordTrace;
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    Engine()->fGCTrace = nullptr;
+    std::vector<std::string> steps;
+    for (const auto& [obj, text] : gTraced)
+        if (obj == child)
+            steps.push_back(text);
+    EXPECT_EQ(steps, (std::vector<std::string>{"gc set white", "gc set gray", "gc set gray", "gc mark black"}));
+    TJSObject_AddGCLock(Engine(), holder, -1);
+}
+
 }  // namespace
