@@ -172,6 +172,10 @@ enum : uint32_t {
     // written in upper case ("transparent" for none), and the body's
     // computed style read from the box that encloses it.
     TOVA_DOM_CLASS_OLDER_STYLES = 0x200,
+    // The BREK08-2nd handsets build no script classes of style sheets:
+    // CSS2Properties, CurrentStyle, StyleSheetList, StyleSheet, MediaList
+    // and CSSStyleDeclaration read no value on the window.
+    TOVA_DOM_CLASS_NO_STYLE_CLASSES = 0x1000,
 };
 // A new flag joins this list too: two of one bit make their sum differ from
 // their union.
@@ -184,6 +188,7 @@ constexpr uint32_t kTDOMClassFlags[] = {
     TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS,
     TOVA_DOM_CLASS_NO_CRYPTO,
     TOVA_DOM_CLASS_OLDER_STYLES,
+    TOVA_DOM_CLASS_NO_STYLE_CLASSES,
 };
 constexpr bool TDOMClassFlags_Apart()
 {
