@@ -242,8 +242,9 @@ int32_t DOM0_RWAttr_DOMClass(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, 
     const TDOMBindClass* bind_class = ClassOf(thr);
     if (bind_class && (bind_class->fFlags & TOVA_DOM_CLASS_NO_STYLE_CLASSES) &&
         interface_id >= TOVA_DOM2_IF_CSS2PROPERTIES && interface_id <= TOVA_DOM2_IF_CSSSTYLEDECLARATION) {
+        // Not found, as a name of no row: a bare read of it is a reference error.
         TJSValue_SetUndefined(v);
-        return 1;
+        return 0;
     }
     const TJSObject klass = TDOMClass_ClassObject(ClassOf(thr), thr, TDOMObj_GetWindowPix(thr->fClass, obj), interface_id);
     if (!klass)

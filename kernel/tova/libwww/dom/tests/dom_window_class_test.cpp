@@ -519,7 +519,11 @@ TEST_F(DOMWindowAttrTest, TheClassFlagWithholdsTheStyleSheetClasses)
     const Row master[] = {{styles, "object,object,object,object,object,object,object"}};
     Expect(master);
     klass->fFlags |= TOVA_DOM_CLASS_NO_STYLE_CLASSES;
-    const Row handset[] = {{styles, "undefined,undefined,undefined,undefined,undefined,undefined,object"}};
+    const Row handset[] = {
+        {styles, "undefined,undefined,undefined,undefined,undefined,undefined,object"},
+        {"try { CSS2Properties; 'found' } catch (e) { e.name }", "ReferenceError"},
+        {"window.StyleSheet = 5; StyleSheet", "5"},
+    };
     Expect(handset);
     klass->fFlags = flags;
 }
