@@ -113,6 +113,11 @@ struct TKernelGeneration {
     // sizes: the TOVA_EDITOR_OLDER_* bits the layout class takes at set-up
     // (0: the master's way).
     uint32_t fLayoutLineRules;
+
+    // BREK08-2nd script engine: the kTJSClass_* bits (OlderTexts,
+    // OlderBuiltins) the browser set-up adds to the engine's class, which
+    // links no generation record (0: the master's texts and built-ins).
+    uint32_t fScriptEngineFlags;
 };
 
 enum : int32_t {

@@ -480,7 +480,7 @@ uint32_t LargestLength(TJSThread* thr) { return IntegerOnly(thr->fContext) ? 214
 
 bool BadLength(TJSThread* thr)
 {
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Range, TJSCore_Message(kTJSMessage_BadArrayLength), 0);
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Range, TJSClass_Message(thr->fClass, kTJSMessage_BadArrayLength), 0);
     return false;
 }
 
@@ -846,7 +846,7 @@ bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator
     TJSValue_SetUndefined(&sort->fOperand);
     TJSValue_SetUndefined(&sort->fOther);
     if (comparator->fKind != JS_PRM_UNDEFINED && !TJSValue_ToFunctionObject(comparator)) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotFunction),
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_NotFunction),
                                     reinterpret_cast<uintptr_t>(TJSValue_TypeOf(comparator)));
         return false;
     }
@@ -940,7 +940,7 @@ int32_t MergeOrder(TJSThread* thr, TJSArraySort* sort, uint32_t left, uint32_t r
         *order = AnsweredOrder(thr, asked, answer);
         return TJSThread_HasError(thr) ? kJSArray_Failed : kJSArray_Done;
     }
-    if (kTJSCore_SortSliceMs > 0 &&
+    if (kTJSCore_SortSliceMs > 0 && !(thr->fClass->fFlags & kTJSClass_OlderBuiltins) &&
         ((TJSCore_Ticks() - sort->fStarted) & kStartedMask) >= uint32_t(kTJSCore_SortSliceMs))
         return kJSArray_Yield;
     TJSValue a, b;

@@ -147,7 +147,7 @@ int32_t NumberToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     if (!TJSRegArray_IsLeftOut(regs, 0) && !TJSBuiltin_IntegerArg(thr, regs, 0, &radix))
         return TJSBuiltin_Pending(thr);
     if (radix < 2 || radix > 36)
-        return OutOfRange(thr, TJSCore_Message(kTJSMessage_RadixRange), radix);
+        return OutOfRange(thr, TJSClass_Message(thr->fClass, kTJSMessage_RadixRange), radix);
     char text[kJSUtil_RadixTextMax + 1];
     if (v.fKind == JS_PRM_DOUBLE)
         return TJSBuiltin_AnswerText(thr, text, JSUtil_NumberToRadixString(v.fDouble, radix, text));
@@ -179,7 +179,7 @@ int32_t NumberForm(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!absent && !TJSBuiltin_IntegerArg(thr, regs, 0, &digits))
         return TJSBuiltin_Pending(thr);
     if (!absent && (digits < Lowest || digits > Highest))
-        return OutOfRange(thr, TJSCore_Message(kTJSMessage_ArgumentRange), digits);
+        return OutOfRange(thr, TJSClass_Message(thr->fClass, kTJSMessage_ArgumentRange), digits);
     if (!IsFinite(&v))
         return ReturnPrinted(thr, &v);
     char text[kJSUtil_FormTextMax];
@@ -194,6 +194,14 @@ int32_t FixedForm(double x, int32_t digits, char* text)
     return JSUtil_NumberToFixed(x, digits, text);
 }
 
+// toPrecision; the BREK08-2nd handsets find the exponent their own way.
+int32_t NumberToPrecision(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* regs)
+{
+    if (thr->fClass->fFlags & kTJSClass_OlderBuiltins)
+        return NumberForm<1, 21, -2, JSUtil_NumberToPrecisionOlder>(thr, self, fobj, regs);
+    return NumberForm<1, 21, -2, JSUtil_NumberToPrecision>(thr, self, fobj, regs);
+}
+
 // toLocaleString: toString's routine (the radix included); in extended mode
 // the first line writes two fraction digits (toFixed(2)) instead.
 int32_t NumberToLocaleString(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* regs)
@@ -201,8 +209,8 @@ int32_t NumberToLocaleString(TJSThread* thr, TJSValue* self, TJSObject fobj, TJS
     TJSValue v;
     if (!ThisValue(thr, self, &kTJSNumberClass, &v))
         return TJSBuiltin_RaiseNotGeneric(thr, self), -1;
-    const bool fixed = kTJSCore_LocaleNumberFixed && thr->fContext &&
-                       (thr->fContext->fOptions & kTJSOption_Extended) && IsFinite(&v);
+    const bool fixed = kTJSCore_LocaleNumberFixed && !(thr->fClass->fFlags & kTJSClass_OlderBuiltins) &&
+                       thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended) && IsFinite(&v);
     if (!fixed)
         return NumberToString(thr, self, fobj, regs);
     char text[kJSUtil_FormTextMax];
@@ -215,7 +223,7 @@ const TJSMemberEntry kNumberMethods[] = {
     TJS_METHOD("valueOf", NumberValueOf, 0, 0),
     TJS_METHOD("toFixed", (NumberForm<0, 20, 0, FixedForm>), 1, kNotInIntegerMode),
     TJS_METHOD("toExponential", (NumberForm<0, 20, -1, JSUtil_NumberToExponential>), 1, kNotInIntegerMode),
-    TJS_METHOD("toPrecision", (NumberForm<1, 21, -2, JSUtil_NumberToPrecision>), 1, kNotInIntegerMode),
+    TJS_METHOD("toPrecision", NumberToPrecision, 1, kNotInIntegerMode),
 };
 #undef TJS_METHOD
 

@@ -208,7 +208,7 @@ void TJSBuiltin_RaiseNotGeneric(TJSThread* thr, const TJSValue* self)
     const char* name = self && self->fKind == JS_PRM_OBJECT
                            ? TJSObject_ClassName(static_cast<TJSClass*>(self->fPointer), TJSObject(self->fWord1))
                            : TJSValue_TypeOf(self);
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotGeneric),
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_NotGeneric),
                                 reinterpret_cast<uintptr_t>(name));
 }
 

@@ -250,6 +250,9 @@ enum TJSMessage : int32_t {
     kTJSMessage_Count,
 };
 const char* TJSCore_Message(int32_t id);
+// The same messages as the BREK08-2nd handsets word them (no full stops,
+// "unexpected source end"); an engine takes them with kTJSClass_OlderTexts.
+const char* TJSCore_OlderMessage(int32_t id);
 
 // A broken invariant: reported through the kernel's assertion report; execution goes on.
 void TJSCore_AssertFailed(const char* expression, const char* file, int line);

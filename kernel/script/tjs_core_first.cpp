@@ -543,6 +543,40 @@ const char* const kMessages[kTJSMessage_Count] = {
     "Source code is incomplete.",
 };
 
+// The BREK08-2nd handsets' texts, in the same order.
+const char* const kOlderMessages[kTJSMessage_Count] = {
+    "%F is not a function",
+    "%s is not a function",
+    "%F is not a constructor",
+    "%s is not a constructor",
+    "fail to convert %s to object",
+    "%s has no properties",
+    "The operand of 'in' is not an object",
+    "The operand of 'instanceof' is not a function",
+    "'%s' is not an object",
+    "%s is used with none generic method",
+    "second argument to apply is not an array",
+    "bad array length",
+    "argument %d is out of range",
+    "radix %d is out of range",
+    "%F is not defined",
+    "invalid URI sequence",
+    "invalid assignment",
+    "invalid return",
+    "duplicate label",
+    "undefined label",
+    "invalid break",
+    "invalid continue",
+    "missing ':'",
+    "parenthesis is not closed",
+    "missing expression",
+    "missing %s. ",
+    "missing identifier. ",
+    "unexpected identifier %s",
+    "unexpected symbol %s",
+    "unexpected source end",
+};
+
 }  // namespace
 
 const bool kTJSCore_LoopGuardCountsSameJump = true;
@@ -550,6 +584,10 @@ const int32_t kTJSCore_SortSliceMs = 200;
 const bool kTJSCore_LocaleNumberFixed = true;
 
 const char* TJSCore_Message(int32_t id) { return id >= 0 && id < kTJSMessage_Count ? kMessages[id] : ""; }
+const char* TJSCore_OlderMessage(int32_t id)
+{
+    return id >= 0 && id < kTJSMessage_Count ? kOlderMessages[id] : "";
+}
 
 void TJSCore_AssertFailed(const char* expression, const char* file, int line)
 {

@@ -165,6 +165,9 @@ TJSTime Now()
 
 int32_t AnswerFormat(TJSThread* thr, const TJSTime& time, int32_t format)
 {
+    // The BREK08-2nd handsets' toGMTString is toUTCString's routine.
+    if (format == kGMTFormat && (thr->fClass->fFlags & kTJSClass_OlderBuiltins))
+        format = kUTCFormat;
     char text[128];
     const TJSContext* ctx = thr->fContext;
     if (ctx && ctx->fDateFormatter) {

@@ -487,3 +487,8 @@ int32_t TJSClass_KeptTextLength(const TJSClass* engine, const char* text, int32_
     const void* nul = memchr(text, 0, size_t(n));
     return nul ? int32_t(static_cast<const char*>(nul) - text) : n;
 }
+
+const char* TJSClass_Message(const TJSClass* engine, int32_t id)
+{
+    return engine && (engine->fFlags & kTJSClass_OlderTexts) ? TJSCore_OlderMessage(id) : TJSCore_Message(id);
+}

@@ -187,6 +187,12 @@ struct TJSNameHashEntry {
 
 // A temporary collection; nil: none (the instance then only frees at teardown).
 using TJSCollectProc = void (*)(TJSClass* cls);
+// The collector's trace hook: told of each step it takes on an object, by
+// its text ("new", "finalize", "gc lock", "gc unlock", "write barrier
+// parent", "write barrier child", "gc set white", "gc set gray", "gc set
+// black", "gc mark black"). The handsets' hook does nothing; a developer's
+// build or a test may install one.
+using TJSGCTraceProc = void (*)(TJSClass* cls, TJSObject obj, const char* text);
 // What the scheduler asks of the interpreter: whether a state is in progress
 // (started and not at its end), and one slice of it (TJSThread_RunSlice's answers).
 using TJSInProgressProc = bool (*)(const TJSThread* thr);
@@ -206,7 +212,21 @@ enum : uint32_t {
     // byte, with no length of its own: a literal or a built-in's text that
     // holds one ends there.
     kTJSClass_TextEndsAtNul = 0x400,
+    // The BREK08-2nd handsets' engine: its shorter message texts
+    // (TJSCore_OlderMessage) in syntax and run-time errors.
+    kTJSClass_OlderTexts = 0x800,
+    // Its built-ins: no accessor methods on Object.prototype and no
+    // RegExp compile (members marked kTJSMember_NewerOnly), toGMTString
+    // writes "UTC", Number's toLocaleString is always toString, sort never
+    // gives its slice back, white space between tokens is the character
+    // table's and three sets' full-width spaces only, toPrecision finds its
+    // exponent by dividing by ten.
+    kTJSClass_OlderBuiltins = 0x1000,
 };
+
+// The text of an engine message (TJSMessage) as this instance's handsets
+// word it.
+const char* TJSClass_Message(const TJSClass* engine, int32_t id);
 
 // The length a string value of the engine keeps of a text of n bytes: n, or
 // with kTJSClass_TextEndsAtNul the bytes before its first NUL.
@@ -305,6 +325,7 @@ struct TJSClass {
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
     TJSCollectProc fCollect;
+    TJSGCTraceProc fGCTrace;  // nil: the steps are told to no one
     TJSCoreRegExpStore* fRegExps;  // compiled patterns, made with the first one
     uint32_t fFlags;               // kTJSClass_*
     TJSContext* fContextFirst;     // contexts, newest first
@@ -328,6 +349,14 @@ struct TJSClass {
     // counted.
     TJSSpareActivation fSpareActivations[kTJSSpareActivations];
 };
+
+// Tells the instance's trace hook, when there is one, of a collector step
+// (some callers lock an object without naming its instance: nil).
+inline void TJSClass_GCTrace(TJSClass* cls, TJSObject obj, const char* text)
+{
+    if (cls && cls->fGCTrace)
+        cls->fGCTrace(cls, obj, text);
+}
 
 // Creates an engine instance (its property index and caches in the tank, the
 // collector installed, 256 survivors assumed); nullptr when short. It does

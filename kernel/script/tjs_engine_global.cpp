@@ -182,7 +182,8 @@ int32_t CodeURI(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
         TJSString s = 0;
         int32_t length = 0;
         const int32_t status = Code(text, n, CharSetOf(thr), Keep, &s, &length);
-        return URIAnswer(thr, status, s, length, kNamesMalformed ? TJSCore_Message(kTJSMessage_BadURI) : nullptr);
+        return URIAnswer(thr, status, s, length,
+                         kNamesMalformed ? TJSClass_Message(thr->fClass, kTJSMessage_BadURI) : nullptr);
     });
 }
 template <JSUtil_URIKeep Keep>

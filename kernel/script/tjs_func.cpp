@@ -927,7 +927,7 @@ bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v)
         return false;
     if (proto.fKind != JS_PRM_OBJECT) {
         TJSValue_Release(&proto);
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotObject),
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_InstanceofNotObject),
                                     reinterpret_cast<uintptr_t>("prototype"));
         return false;
     }
@@ -1001,7 +1001,7 @@ TJSObject FunctionThis(TJSThread* thr, const TJSValue* self)
     if (obj && TJSObject_IsCallable(thr->fClass, obj))
         return obj;
     const char* name = obj ? TJSObject_ClassName(thr->fClass, obj) : TJSValue_TypeOf(self);
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotGeneric),
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_NotGeneric),
                                 reinterpret_cast<uintptr_t>(name));
     return 0;
 }
@@ -1099,7 +1099,8 @@ int32_t ProtoApply(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         const TJSObject array = list.fKind == JS_PRM_OBJECT ? TJSObject(list.fWord1) : 0;
         const TJSClassOps* ops = array ? TJSObject_Class(thr->fClass, array) : nullptr;
         if (!ops || (ops != &kTJSArgumentsClass && strcmp(ops->fClassName, "Array") != 0)) {
-            TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_ApplyNotArray), 0);
+            TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_ApplyNotArray),
+                                        0);
             return -1;
         }
         TJSValue length;

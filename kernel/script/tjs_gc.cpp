@@ -43,14 +43,37 @@ void Queue(TJSClass* cls, TJSObject obj)
 void Push(TJSClass* cls, TJSObject obj)
 {
     Located(obj)->fMark = kPending;
+    TJSClass_GCTrace(cls, obj, "gc set gray");
     Queue(cls, obj);
 }
 
 
+// Marks an unmarked object pending and queues it. The collector's own marks
+// are told to the trace hook when they mark; the marks a class's scan
+// procedure asks for (TJSObject_Mark) are told every time, marked or not.
+void Gray(TJSClass* cls, TJSObject obj, bool always_told)
+{
+    if (!cls->fCollecting || !obj)
+        return;
+    if (always_told)
+        TJSClass_GCTrace(cls, obj, "gc set gray");
+    {
+        Located o(obj);
+        if (o->fMark != kUnmarked)
+            return;
+        o->fMark = kPending;
+    }
+    if (!always_told)
+        TJSClass_GCTrace(cls, obj, "gc set gray");
+    Queue(cls, obj);
+}
+
+void MarkObject(TJSClass* cls, TJSObject obj) { Gray(cls, obj, false); }
+
 void MarkValue(TJSClass* cls, const TJSValue* v)
 {
     if (v->fKind == JS_PRM_OBJECT && v->fWord1)
-        TJSObject_Mark(cls, TJSObject(v->fWord1));
+        MarkObject(cls, TJSObject(v->fWord1));
 }
 
 // Marks what one object refers to: its live properties, its own value when
@@ -94,18 +117,19 @@ void Follow(TJSClass* cls, TJSObject obj)
     if (flags & kTJSObject_ValueIsObject)
         MarkValue(cls, &own);
     if (proto)
-        TJSObject_Mark(cls, proto);
+        MarkObject(cls, proto);
     // The parent link is followed too, so that no survivor keeps the id of a freed record.
     if (parent)
-        TJSObject_Mark(cls, parent);
+        MarkObject(cls, parent);
     for (TJSScope cell = scope; cell;) {
         TJSObject car;
         TJSScope_Split(cell, &car, &cell);
         if (car)
-            TJSObject_Mark(cls, car);
+            MarkObject(cls, car);
     }
     if (ops && ops->fMarkChildren)
         ops->fMarkChildren(cls, obj);
+    TJSClass_GCTrace(cls, obj, "gc mark black");
 }
 
 void Drain(TJSClass* cls)
@@ -138,13 +162,14 @@ void MarkFrame(TJSClass* cls, const TJSFrame& f)
         MarkValue(cls, &f.fTry.fBefore);
     }
     if (f.fFCType == JS_F_FORIN)
-        TJSObject_Mark(cls, f.fForIn.fCursor.fObject);
+        MarkObject(cls, f.fForIn.fCursor.fObject);
 }
 
 void MarkRoots(TJSClass* cls, uint16_t gen)
 {
     for (TJSObject obj = cls->fFirstObject; obj;) {
         bool push = false;
+        const char* step;
         TJSObject next;
         {
             Located o(obj);
@@ -162,7 +187,9 @@ void MarkRoots(TJSClass* cls, uint16_t gen)
             }
             if (push)
                 o->fMark = kPending;
+            step = push ? "gc set gray" : o->fMark == kScanned ? "gc set black" : "gc set white";
         }
+        TJSClass_GCTrace(cls, obj, step);
         if (push)
             Queue(cls, obj);
         obj = next;
@@ -171,8 +198,8 @@ void MarkRoots(TJSClass* cls, uint16_t gen)
     // roots too, so no slot outlives its record.
     for (TJSContext* ctx = cls->fContextFirst; ctx; ctx = ctx->fNext) {
         for (int32_t i = 0; i < JS_CONTEXT_PROTOTYPES; ++i)
-            TJSObject_Mark(cls, TJSContext_StandardPrototype(ctx, i));
-        TJSObject_Mark(cls, ctx->fHostObject);
+            MarkObject(cls, TJSContext_StandardPrototype(ctx, i));
+        MarkObject(cls, ctx->fHostObject);
     }
     for (TJSThread* thr = cls->fThreadFirst; thr; thr = thr->fNext) {
         MarkValue(cls, &thr->fCValue);
@@ -219,6 +246,7 @@ void Finalize(TJSClass* cls, TJSObject obj)
         o->fMark = kFinalized;
         ops = o->fClass;
     }
+    TJSClass_GCTrace(cls, obj, "finalize");
     if (ops && ops->fFinalize)
         ops->fFinalize(cls, obj);
 }
@@ -351,18 +379,7 @@ int32_t TJSGC_MarkStackLength(const TJSClass* cls)
     return cls->fMarkStack ? TJSCore_ArrayLength(cls->fMarkStack) : 0;
 }
 
-void TJSObject_Mark(TJSClass* cls, TJSObject obj)
-{
-    if (!cls->fCollecting || !obj)
-        return;
-    {
-        Located o(obj);
-        if (o->fMark != kUnmarked)
-            return;
-        o->fMark = kPending;
-    }
-    Queue(cls, obj);
-}
+void TJSObject_Mark(TJSClass* cls, TJSObject obj) { Gray(cls, obj, true); }
 
 void TJSObject_Dispose(TJSClass* cls, TJSObject obj)
 {

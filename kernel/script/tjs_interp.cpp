@@ -435,7 +435,8 @@ bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder, TJS
 
 void NotDefined(TJSThread* thr, TJSFixed name)
 {
-    TJSThread_RaiseErrorMessage(thr, kTJSError_Reference, TJSCore_Message(kTJSMessage_NotDefined), uintptr_t(name));
+    TJSThread_RaiseErrorMessage(thr, kTJSError_Reference, TJSClass_Message(thr->fClass, kTJSMessage_NotDefined),
+                                uintptr_t(name));
 }
 
 // base.name with a primitive base read through a wrapper freed at once (an
@@ -764,7 +765,7 @@ void OpIndex(TJSThread* thr)
     const int32_t n = Length(thr);
     const TJSValue base = At(thr, n - 2);
     if (base.fKind == JS_PRM_UNDEFINED || base.fKind == JS_PRM_NULL) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoProperties),
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_NoProperties),
                                     reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&base)));
         return;
     }
@@ -1018,7 +1019,7 @@ void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
     if (!ops || !(construct ? ops->fConstruct : ops->fCall)) {
         const int32_t message = construct ? (name ? kTJSMessage_NotConstructorName : kTJSMessage_NotConstructor)
                                           : (name ? kTJSMessage_NotFunctionName : kTJSMessage_NotFunction);
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(message),
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, message),
                                     name ? uintptr_t(name) : reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&callee)));
         return;
     }
@@ -1269,7 +1270,7 @@ void OpIn(TJSThread* thr)
     const int32_t n = Length(thr);
     const TJSValue right = At(thr, n - 1);
     if (right.fKind != JS_PRM_OBJECT) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InNotObject), 0);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_InNotObject), 0);
         return;
     }
     bool counted;
@@ -1290,7 +1291,8 @@ void OpInstanceOf(TJSThread* thr)
     const TJSValue left = At(thr, n - 2), right = At(thr, n - 1);
     const TJSClassOps* ops = right.fKind == JS_PRM_OBJECT ? TJSObject_Class(thr->fClass, TJSObject(right.fWord1)) : nullptr;
     if (!ops || !ops->fHasInstance) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotFunction), 0);
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type,
+                                    TJSClass_Message(thr->fClass, kTJSMessage_InstanceofNotFunction), 0);
         return;
     }
     TJSValue result;

@@ -79,6 +79,7 @@ struct Lexer {
     bool fIntegerOnly;
 
     int32_t Offset() const { return int32_t(fCursor - fSource); }
+    bool OlderSpaces() const { return (fThread->fClass->fFlags & kTJSClass_OlderBuiltins) != 0; }
     void Advance(int32_t n)
     {
         fCursor += n;
@@ -198,7 +199,8 @@ struct Lexer {
         TJSString long_name = 0;
         TJSStringCursor c{};
         for (;;) {
-            if (JSUtil_IsSpace(fCursor, fLength, fCharSet))
+            if (OlderSpaces() ? JSUtil_IsSpaceOlder(fCursor, fLength, fCharSet)
+                              : JSUtil_IsSpace(fCursor, fLength, fCharSet))
                 break;
             char scratch[4];
             const char* bytes = nullptr;
@@ -473,7 +475,7 @@ struct Lexer {
     bool Run()
     {
         while (fLength > 0) {
-            JSUtil_SkipSpace(&fCursor, &fLength, fCharSet);
+            JSUtil_SkipSpace(&fCursor, &fLength, fCharSet, OlderSpaces());
             if (fLength <= 0)
                 break;
             char scratch[4];

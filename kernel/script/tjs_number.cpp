@@ -485,6 +485,21 @@ int32_t JSUtil_NumberToPrecision(double x, int32_t n, char* buffer)
     return JSUtil_NumberToFixed(x, n - e - 1, buffer);
 }
 
+int32_t JSUtil_NumberToPrecisionOlder(double x, int32_t n, char* buffer)
+{
+    double d = x < 0 ? -x : x;
+    int32_t e = 0;
+    if (d > 0) {
+        for (; d >= 10 && e >= -6 && e < n; ++e)
+            d /= 10;
+        for (; d < 1 && e >= -6 && e < n; --e)
+            d *= 10;
+    }
+    if (e < -6 || e >= n)
+        return JSUtil_NumberToExponential(x, n - 1, buffer);
+    return JSUtil_NumberToFixed(x, n - e - 1, buffer);
+}
+
 int32_t JSUtil_IntegerText(int64_t value, char* buffer)
 {
     // The magnitude as unsigned, so that the most negative value has one.

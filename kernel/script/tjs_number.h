@@ -49,3 +49,7 @@ int32_t JSUtil_NumberToFixed(double x, int32_t fraction_digits, char* buffer);
 // fraction_digits -1: as many as the number needs, up to 16 digits in all.
 int32_t JSUtil_NumberToExponential(double x, int32_t fraction_digits, char* buffer);
 int32_t JSUtil_NumberToPrecision(double x, int32_t precision, char* buffer);
+// The same as the BREK08-2nd handsets write it: the exponent is the value's
+// own, found by dividing by ten (or multiplying), not that of the rounded
+// digits, so 99.99 to 3 digits is 100.0.
+int32_t JSUtil_NumberToPrecisionOlder(double x, int32_t precision, char* buffer);

@@ -414,7 +414,8 @@ bool LeftOut(TJSThread* thr, const TJSMemberEntry* entry)
 {
     const uint32_t options = thr->fContext ? thr->fContext->fOptions : 0;
     return ((entry->fAttributes & 0x80) && (options & kTJSOption_IntegerOnly)) ||
-           ((entry->fAttributes & 0x100) && (options & kTJSOption_NoLegacy));
+           ((entry->fAttributes & 0x100) && (options & kTJSOption_NoLegacy)) ||
+           ((entry->fAttributes & kTJSMember_NewerOnly) && (thr->fClass->fFlags & kTJSClass_OlderBuiltins));
 }
 
 // A native function keeps a reference to its name in its native data.
@@ -508,6 +509,7 @@ TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, T
         LockedObject(cls->fFirstObject)->fPrevObject = obj;
     cls->fFirstObject = obj;
     ++cls->fObjectCount;
+    TJSClass_GCTrace(cls, obj, "new");
     return obj;
 }
 
@@ -725,9 +727,9 @@ void TJSObject_Neutralize(TJSClass* cls, TJSObject obj)
 
 int32_t TJSObject_AddGCLock(TJSClass* cls, TJSObject obj, int32_t delta)
 {
-    (void)cls;
     if (!obj)
         return -1;
+    TJSClass_GCTrace(cls, obj, delta >= 1 ? "gc lock" : "gc unlock");
     LockedObject o(obj);
     return o->fGCLockCount += delta;
 }
@@ -863,13 +865,17 @@ bool TJSObject_IsCallable(TJSClass* cls, TJSObject obj) { return obj && OpsOf(cl
 
 void TJSObject_WriteBarrier(TJSClass* cls, TJSObject parent, TJSObject child)
 {
-    (void)cls;
     if (!parent || !child)
         return;
     const uint16_t gen = LockedObject(child)->fGeneration;
-    LockedObject p(parent);
-    if (gen < p->fYoungest)
+    {
+        LockedObject p(parent);
+        if (gen >= p->fYoungest)
+            return;
         p->fYoungest = gen;
+    }
+    TJSClass_GCTrace(cls, parent, "write barrier parent");
+    TJSClass_GCTrace(cls, child, "write barrier child");
 }
 
 void TJSObject_SetParent(TJSClass* cls, TJSObject obj, TJSObject parent)
@@ -1616,7 +1622,7 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
         TJSObject_AddGCLock(cls, TJSObject(v->fWord1), 1);
         return TJSObject(v->fWord1);
     } else if (v->fKind == JS_PRM_UNDEFINED || v->fKind == JS_PRM_NULL) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoObject),
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_NoObject),
                                     reinterpret_cast<uintptr_t>(v->fKind == JS_PRM_NULL ? "null" : "undefined"));
         return 0;
     } else {

@@ -102,12 +102,15 @@ using TJSDelayCreator = bool (*)(TJSThread* thr, TJSObject obj, TJSFixed name, c
 // Makes the object of a delayed member of `owner`. The object comes with the
 // one lock of its maker; nil when memory is short, with nothing of it left.
 using TJSObjectMaker = TJSObject (*)(TJSThread* thr, TJSObject owner);
+// A member the BREK08-2nd handsets' engine lacks (kTJSClass_OlderBuiltins).
+inline constexpr uint32_t kTJSMember_NewerOnly = 0x200;
 struct TJSMemberEntry {
     TJSDelayCreator fCreator;
     const char* fName;
     int32_t fNameLength;
     TJSNative fRoutine;
-    uint32_t fAttributes;  // bits 0-2 the property's; bit 7 left out in integer mode; bit 8 with option bit 1
+    uint32_t fAttributes;  // bits 0-2 the property's; bit 7 left out in integer mode; bit 8 with option bit 1;
+                           // kTJSMember_NewerOnly
     int32_t fArgCount;
     TJSObjectMaker fMaker;  // members made by TJSObject_CreateMadeMember only
 };

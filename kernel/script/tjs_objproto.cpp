@@ -75,7 +75,7 @@ int32_t DefineAccessor(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool s
     TJSRegArray_Get(regs, 1, &fn);
     const TJSObject function = TJSValue_ToFunctionObject(&fn);
     if (!function) {
-        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotFunction),
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSClass_Message(thr->fClass, kTJSMessage_NotFunction),
                                     reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&fn)));
         return -1;
     }
@@ -106,8 +106,8 @@ const TJSMemberEntry kObjectPrototypeMethods[] = {
     TJS_PROTO_METHOD("hasOwnProperty", ProtoHasOwnProperty, 1),
     TJS_PROTO_METHOD("isPrototypeOf", ProtoIsPrototypeOf, 1),
     TJS_PROTO_METHOD("propertyIsEnumerable", ProtoPropertyIsEnumerable, 1),
-    TJS_PROTO_METHOD("__defineGetter__", ProtoDefineGetter, 2),
-    TJS_PROTO_METHOD("__defineSetter__", ProtoDefineSetter, 2),
+    TJS_BUILTIN_MEMBER("__defineGetter__", ProtoDefineGetter, 2, kTJSMember_NewerOnly),
+    TJS_BUILTIN_MEMBER("__defineSetter__", ProtoDefineSetter, 2, kTJSMember_NewerOnly),
 };
 #undef TJS_PROTO_METHOD
 

@@ -140,7 +140,7 @@ struct Parser {
         TJSThread_SetErrorLine(fThread, line > 0 ? line : fLine);
         return false;
     }
-    bool Syntax(int32_t message, int32_t line = 0) { return Syntax(TJSCore_Message(message), line); }
+    bool Syntax(int32_t message, int32_t line = 0) { return Syntax(TJSClass_Message(fThread->fClass, message), line); }
     // What was expected (nil: nothing in particular) followed by what was found instead.
     bool Unexpected(const char* expected)
     {
@@ -148,13 +148,14 @@ struct Parser {
         int32_t n = 0;
         if (expected) {
             const bool name = strcmp(expected, "identifier") == 0;
-            n = JSUtil_FormatMessage(message, int32_t(sizeof message),
-                                     TJSCore_Message(name ? kTJSMessage_MissingIdentifier : kTJSMessage_MissingToken),
+            const int32_t id = name ? kTJSMessage_MissingIdentifier : kTJSMessage_MissingToken;
+            n = JSUtil_FormatMessage(message, int32_t(sizeof message), TJSClass_Message(fThread->fClass, id),
                                      uintptr_t(expected));
         }
         TJSToken t;
         if (!Peek(&t)) {
-            JSUtil_FormatMessage(message + n, int32_t(sizeof message) - n, TJSCore_Message(kTJSMessage_UnexpectedEnd), 0);
+            JSUtil_FormatMessage(message + n, int32_t(sizeof message) - n,
+                                 TJSClass_Message(fThread->fClass, kTJSMessage_UnexpectedEnd), 0);
             return Syntax(message);
         }
         const int32_t kind = t.fValue.fKind;
@@ -163,8 +164,8 @@ struct Parser {
         const int32_t length = TJSValue_PrintCode(nullptr, &t.fValue);
         const int32_t m = length < int32_t(sizeof text) ? TJSValue_PrintCode(text, &t.fValue) : 0;
         text[m] = 0;
-        JSUtil_FormatMessage(message + n, int32_t(sizeof message) - n,
-                             TJSCore_Message(name ? kTJSMessage_UnexpectedIdentifier : kTJSMessage_UnexpectedSymbol),
+        const int32_t id = name ? kTJSMessage_UnexpectedIdentifier : kTJSMessage_UnexpectedSymbol;
+        JSUtil_FormatMessage(message + n, int32_t(sizeof message) - n, TJSClass_Message(fThread->fClass, id),
                              uintptr_t(text));
         return Syntax(message);
     }

@@ -509,7 +509,7 @@ const TJSMemberEntry kTJSRegExpPrototypeMembers[] = {
     TJS_MEMBER("toString", ToString, 0),
     TJS_MEMBER("exec", Exec, 1),
     TJS_MEMBER("test", Test, 1),
-    TJS_MEMBER("compile", Compile, 2),
+    TJS_BUILTIN_MEMBER("compile", Compile, 2, kTJSMember_NewerOnly),
 };
 const int32_t kTJSRegExpPrototypeMemberCount =
     int32_t(sizeof kTJSRegExpPrototypeMembers / sizeof kTJSRegExpPrototypeMembers[0]);

@@ -56,15 +56,26 @@ int32_t JSUtil_IsSpace(const char* text, int32_t length, int32_t charset)
         return UTF8Space(text, length);
     if (uint8_t(c) < 0x80)
         return 0;
-    // The first line knows the Unicode spaces of every other set too, by the character's code.
+    // The newest handsets know the Unicode spaces of every other set too, by the character's code.
     const int32_t n = TJSCore_CharStep(text, length, charset);
     return IsUnicodeSpace(TJSCore_ToUCS2(text, n, charset)) ? n : 0;
 }
 
-int32_t JSUtil_SkipSpace(const char** cursor, int32_t* length, int32_t charset)
+int32_t JSUtil_IsSpaceOlder(const char* text, int32_t length, int32_t charset)
+{
+    if (charset != kTJSCharSet_ShiftJIS && charset != kTJSCharSet_EUCJP && charset != kTJSCharSet_UTF8 && length > 0 &&
+        uint8_t(text[0]) >= 0x80)
+        return 0;
+    return JSUtil_IsSpace(text, length, charset);
+}
+
+int32_t JSUtil_SkipSpace(const char** cursor, int32_t* length, int32_t charset, bool older)
 {
     int32_t skipped = 0;
-    for (int32_t n; (n = JSUtil_IsSpace(*cursor, *length, charset)) > 0;) {
+    auto space = [&] {
+        return older ? JSUtil_IsSpaceOlder(*cursor, *length, charset) : JSUtil_IsSpace(*cursor, *length, charset);
+    };
+    for (int32_t n; (n = space()) > 0;) {
         *cursor += n;
         *length -= n;
         skipped += n;

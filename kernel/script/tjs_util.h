@@ -13,8 +13,11 @@
 // through the character's code, of every other set); 0 when none. CR and LF
 // are never white space here.
 int32_t JSUtil_IsSpace(const char* text, int32_t length, int32_t charset);
-// Moves the cursor past white space; the bytes skipped.
-int32_t JSUtil_SkipSpace(const char** cursor, int32_t* length, int32_t charset);
+// The same as the BREK08-2nd handsets' lexer knows it: the spaces of
+// Shift_JIS, EUC-JP and UTF-8 only, no other set's by its code.
+int32_t JSUtil_IsSpaceOlder(const char* text, int32_t length, int32_t charset);
+// Moves the cursor past white space (older: as JSUtil_IsSpaceOlder knows it); the bytes skipped.
+int32_t JSUtil_SkipSpace(const char** cursor, int32_t* length, int32_t charset, bool older = false);
 
 // Byte length (1 or 2) of the first character and its code, its bytes taken
 // big-endian; an empty text gives 0 and code 0.

@@ -1,6 +1,7 @@
 // Generation descriptor of the BREK08-2nd kernel build.
 #include "generation.h"
 #include "generations/shared/ssl_liveness_export.h"
+#include "script/tjs_engine.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
@@ -10,7 +11,8 @@ const TKernelGeneration gKernel_Generation = {
     .fName = "BREK08-2nd",
     .fFileTitle = "nexasim_0802",
     .fScriptFlags = TOVA_DOM_CLASS_NO_SCROLL_OFFSETS | TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS | TOVA_DOM_CLASS_NO_CRYPTO |
-                    TOVA_DOM_CLASS_OLDER_STYLES | TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_OLDER_EVENTS,
+                    TOVA_DOM_CLASS_OLDER_STYLES | TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_OLDER_EVENTS |
+                    TOVA_DOM_CLASS_NO_STYLE_CLASSES,
     .fDownloadNotices = kDownloadNotices_NoStreaming,
     .fPluginHostFlags = TOVA_NSPLUGIN_HOST_EVENTS_KEPT | TOVA_NSPLUGIN_HOST_TIMED_ONLY,
     .fMailFilterShiftJISRefs = true,
@@ -33,4 +35,5 @@ const TKernelGeneration gKernel_Generation = {
     .fLayoutLineRules = TOVA_EDITOR_OLDER_MARKER_GAP | TOVA_EDITOR_OLDER_SPAN_AUTO | TOVA_EDITOR_OLDER_BAND_CENTRED |
                         TOVA_EDITOR_OLDER_REPLACED_MINMAX | TOVA_EDITOR_OLDER_NO_FIXED_TABLES |
                         TOVA_EDITOR_OLDER_MEASURE_TRAILING | TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP,
+    .fScriptEngineFlags = kTJSClass_OlderTexts | kTJSClass_OlderBuiltins,
 };

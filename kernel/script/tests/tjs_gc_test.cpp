@@ -2,6 +2,8 @@
 // roots (locks, permanent objects that refer to younger ones, registers and
 // results of states, context slots), the keep-alive and mark-children hooks of
 // a class, and finalisers that dispose of other dead objects.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "script/tests/tjs_test_support.h"
@@ -386,6 +388,84 @@ TEST_F(GCTest, ManyNewObjectsStartACollection)
     EXPECT_EQ(Engine()->fSurvivors, 1);
     EXPECT_TRUE(Alive(kept));
     TJSObject_AddGCLock(Engine(), kept, -1);
+}
+
+// With 100 survivors, an object made while 457 are live starts a collection
+// first (457 > 2 x 100 + 256); one made while 456 are live does not.
+TEST_F(GCTest, CollectionStartsPastTwiceTheSurvivorsAndAQuarterThousand)
+{
+    std::vector<TJSObject> kept;
+    while (TJSClass_ObjectCount(Engine()) < 100)
+        kept.push_back(TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY));
+    TJSGC_CollectTemporary(Engine());
+    ASSERT_EQ(Engine()->fSurvivors, 100);
+    while (TJSClass_ObjectCount(Engine()) < 456)
+        Unlocked(TOVA_JSGC_GEN_TEMPORARY);
+    Unlocked(TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), 457);
+    EXPECT_EQ(Engine()->fSurvivors, 100);
+    Unlocked(TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(TJSClass_ObjectCount(Engine()), 101);
+    EXPECT_EQ(Engine()->fSurvivors, 100);
+    for (TJSObject o : kept)
+        TJSObject_AddGCLock(Engine(), o, -1);
+}
+
+std::vector<std::pair<TJSObject, std::string>> gTraced;
+void RecordTrace(TJSClass*, TJSObject obj, const char* text) { gTraced.emplace_back(obj, text); }
+
+// The trace hook hears of every step the collector takes on an object.
+TEST_F(GCTest, TraceHookHearsEachStep)
+{
+    using Steps = std::vector<std::pair<TJSObject, std::string>>;
+    gTraced.clear();
+    Engine()->fGCTrace = RecordTrace;
+    const TJSObject kept = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+    TJSObject_AddGCLock(Engine(), kept, 1);
+    TJSObject_AddGCLock(Engine(), kept, -1);
+    EXPECT_EQ(gTraced, (Steps{{kept, "new"}, {kept, "gc lock"}, {kept, "gc unlock"}}));
+    const TJSObject dead = Unlocked(TOVA_JSGC_GEN_TEMPORARY);
+    const TJSObject old = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
+    TJSObject_AddGCLock(Engine(), old, -1);
+    gTraced.clear();
+    Link(old, "k", kept);  // a permanent object that now refers to a temporary one
+    EXPECT_EQ(gTraced, (Steps{{old, "write barrier parent"}, {kept, "write barrier child"}}));
+    gTraced.clear();
+    Link(old, "again", kept);  // the holder's scan generation is already the child's
+    EXPECT_EQ(gTraced, Steps{});
+    TJSGC_CollectTemporary(Engine());
+    auto has = [](TJSObject obj, const char* text) {
+        return std::find(gTraced.begin(), gTraced.end(), std::pair<TJSObject, std::string>(obj, text)) != gTraced.end();
+    };
+    EXPECT_TRUE(has(kept, "gc set gray"));
+    EXPECT_TRUE(has(kept, "gc mark black"));
+    EXPECT_TRUE(has(dead, "gc set white"));
+    EXPECT_TRUE(has(dead, "finalize"));
+    EXPECT_FALSE(has(kept, "finalize"));
+    Engine()->fGCTrace = nullptr;
+    TJSObject_AddGCLock(Engine(), kept, -1);
+    EXPECT_FALSE(Alive(dead));
+}
+
+// A class's scan procedure asks to mark what it holds; the hook hears of
+// each ask, also of one for an object the collector marked already.
+TEST_F(GCTest, TraceHookHearsEachMarkAScanProcedureAsksFor)
+{
+    const TJSObject holder = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+    const TJSObject child = Unlocked(TOVA_JSGC_GEN_TEMPORARY);
+    TJSObject_SetClass(Engine(), holder, &kHooked);
+    TJSObject_SetUserWord(Engine(), holder, 0, child);
+    Link(holder, "c", child);  // marked through the property first
+    gTraced.clear();
+    Engine()->fGCTrace = RecordTrace;
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    Engine()->fGCTrace = nullptr;
+    std::vector<std::string> steps;
+    for (const auto& [obj, text] : gTraced)
+        if (obj == child)
+            steps.push_back(text);
+    EXPECT_EQ(steps, (std::vector<std::string>{"gc set white", "gc set gray", "gc set gray", "gc mark black"}));
+    TJSObject_AddGCLock(Engine(), holder, -1);
 }
 
 }  // namespace

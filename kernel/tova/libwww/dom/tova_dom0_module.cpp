@@ -11,6 +11,7 @@
 #include "tova/libtova/coll/tova_coll_token_gen.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
+#include "tova/libwww/dom/tova_dom2_module.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 
 namespace {
@@ -238,6 +239,13 @@ int32_t DOM0_RWAttr_DOMClass(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, 
         return put ? 1 : 0;
     }
     const int32_t interface_id = kAttrTable.fEntries[record->fToken].fValueInterface;
+    const TDOMBindClass* bind_class = ClassOf(thr);
+    if (bind_class && (bind_class->fFlags & TOVA_DOM_CLASS_NO_STYLE_CLASSES) &&
+        interface_id >= TOVA_DOM2_IF_CSS2PROPERTIES && interface_id <= TOVA_DOM2_IF_CSSSTYLEDECLARATION) {
+        // Not found, as a name of no row: a bare read of it is a reference error.
+        TJSValue_SetUndefined(v);
+        return 0;
+    }
     const TJSObject klass = TDOMClass_ClassObject(ClassOf(thr), thr, TDOMObj_GetWindowPix(thr->fClass, obj), interface_id);
     if (!klass)
         return 0;

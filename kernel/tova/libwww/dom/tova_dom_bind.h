@@ -181,6 +181,10 @@ enum : uint32_t {
     // event, returnValue steers nothing, and createEvent knows only the
     // plural module names, each for its own types.
     TOVA_DOM_CLASS_OLDER_EVENTS = 0x800,
+    // The BREK08-2nd handsets build no script classes of style sheets:
+    // CSS2Properties, CurrentStyle, StyleSheetList, StyleSheet, MediaList
+    // and CSSStyleDeclaration read no value on the window.
+    TOVA_DOM_CLASS_NO_STYLE_CLASSES = 0x1000,
 };
 // A new flag joins this list too: two of one bit make their sum differ from
 // their union.
@@ -195,6 +199,7 @@ constexpr uint32_t kTDOMClassFlags[] = {
     TOVA_DOM_CLASS_OLDER_STYLES,
     TOVA_DOM_CLASS_SHORT_TABLES,
     TOVA_DOM_CLASS_OLDER_EVENTS,
+    TOVA_DOM_CLASS_NO_STYLE_CLASSES,
 };
 constexpr bool TDOMClassFlags_Apart()
 {

@@ -451,6 +451,9 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     browser->fScriptEngineClass.fBind.fReloadAsNewRequest = Kernel_Generation().fReloadAsNewRequest;
     if (TJSClass* engine = browser->fScriptEngineClass.fScriptClass; engine && Kernel_Generation().fScriptTextEndsAtNul)
         engine->fFlags |= kTJSClass_TextEndsAtNul;
+    // Its handsets' message texts and built-ins.
+    if (TJSClass* engine = browser->fScriptEngineClass.fScriptClass)
+        engine->fFlags |= Kernel_Generation().fScriptEngineFlags;
     // How the handsets hand their plug-ins events, streams and timers.
     TBrowser_PluginRegistry(browser)->fHostFlags = Kernel_Generation().fPluginHostFlags;
     if (Kernel_Generation().fBrowsingModes)

@@ -601,6 +601,27 @@ TEST_F(DOMWindowAttrTest, TheClassFlagWithholdsTheRequestConstructor)
     klass->fFlags = flags;
 }
 
+// The BREK08-2nd handsets' class builds no script classes of style sheets;
+// the others stay, and the master's class has all of them.
+TEST_F(DOMWindowAttrTest, TheClassFlagWithholdsTheStyleSheetClasses)
+{
+    Open("http://a.example/t.html");
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    const uint32_t flags = klass->fFlags;
+    const char* styles = "[typeof CSS2Properties, typeof CurrentStyle, typeof StyleSheetList, typeof StyleSheet,"
+                         " typeof MediaList, typeof window.CSSStyleDeclaration, typeof Node].join()";
+    const Row master[] = {{styles, "object,object,object,object,object,object,object"}};
+    Expect(master);
+    klass->fFlags |= TOVA_DOM_CLASS_NO_STYLE_CLASSES;
+    const Row handset[] = {
+        {styles, "undefined,undefined,undefined,undefined,undefined,undefined,object"},
+        {"try { CSS2Properties; 'found' } catch (e) { e.name }", "ReferenceError"},
+        {"window.StyleSheet = 5; StyleSheet", "5"},
+    };
+    Expect(handset);
+    klass->fFlags = flags;
+}
+
 // A class that keeps the scroll offsets to itself leaves the four of them
 // without a value, and the window's size as it was.
 TEST_F(DOMWindowAttrTest, TheClassFlagWithholdsTheScrollOffsets)

@@ -1056,11 +1056,13 @@ namespace {
 
 // The depot's placeholders are the kernel generation's: the glue gives the
 // browser's depot class the kind of its record.
-class OlderGenerationBrowserTest : public BrowserTest {
+// A browser set up under an older generation's record.
+class StandInBrowserTest : public BrowserTest {
 protected:
+    virtual const TKernelGeneration& Record() const = 0;
     void SetUp() override
     {
-        fStandIn.emplace(kRecord);
+        fStandIn.emplace(Record());
         BrowserTest::SetUp();
     }
     void TearDown() override
@@ -1068,6 +1070,12 @@ protected:
         BrowserTest::TearDown();
         fStandIn.reset();
     }
+    std::optional<TKernelGenerationStandIn> fStandIn;
+};
+
+class OlderGenerationBrowserTest : public StandInBrowserTest {
+protected:
+    const TKernelGeneration& Record() const override { return kRecord; }
     static constexpr TKernelGeneration kRecord = {
         .fVersionId = 164,
         .fName = "BREK06-2nd",
@@ -1076,7 +1084,6 @@ protected:
         .fReloadAsNewRequest = true,
         .fScriptTextEndsAtNul = true,
         .fTargetDropKeepsOrders = true};
-    std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
 TEST_F(OlderGenerationBrowserTest, TheDepotDrawsTheGenerationsPlaceholders)
@@ -1155,6 +1162,32 @@ TEST_F(BrowserTest, TheMastersScriptsKeepTheirStyleReloadAndStrings)
     EXPECT_FALSE(bind.fReloadAsNewRequest);
     ASSERT_NE(GetGlueBrowser()->fScriptEngineClass.fScriptClass, nullptr);
     EXPECT_FALSE(GetGlueBrowser()->fScriptEngineClass.fScriptClass->fFlags & kTJSClass_TextEndsAtNul);
+}
+
+// The BREK08-2nd handsets' engine texts and built-ins reach the engine's
+// class from the record; the master's engine keeps its own.
+class ScriptEngineFlagsBrowserTest : public StandInBrowserTest {
+protected:
+    const TKernelGeneration& Record() const override { return kRecord; }
+    static constexpr TKernelGeneration kRecord = {
+        .fVersionId = 171,
+        .fName = "BREK08-2nd",
+        .fScriptEngineFlags = kTJSClass_OlderTexts | kTJSClass_OlderBuiltins};
+};
+
+TEST_F(ScriptEngineFlagsBrowserTest, TheEngineTakesTheGenerationsTextsAndBuiltIns)
+{
+    const TJSClass* engine = GetGlueBrowser()->fScriptEngineClass.fScriptClass;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->fFlags & (kTJSClass_OlderTexts | kTJSClass_OlderBuiltins),
+              kTJSClass_OlderTexts | kTJSClass_OlderBuiltins);
+}
+
+TEST_F(BrowserTest, TheMastersEngineKeepsItsTextsAndBuiltIns)
+{
+    const TJSClass* engine = GetGlueBrowser()->fScriptEngineClass.fScriptClass;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->fFlags & (kTJSClass_OlderTexts | kTJSClass_OlderBuiltins), 0u);
 }
 
 }  // namespace
