@@ -86,10 +86,9 @@ struct TKernelGeneration {
     bool fInputFormatBytes; // input format masks go over the entered bytes
     bool fCertNamesOlder;   // server certificates checked by their common names, no wildcards
 
-    // BREK08-2nd host glue and XML documents; 0 keeps the master's way.
-    int32_t fFlashAnimationLimit;  // the animations' content limit outside display mode 4 (0: 512,000 bytes)
-    bool fXMLRulesOlder;           // XML and feeds: unknown names go, references 160 and 173 items, texts apart
-    bool fWindowReloadByFlag;      // a window reloads by a flag (set 512, clear 768), not by the mode 0 to 2
+    // BREK08-2nd XML documents and window reload; false keeps the master's way.
+    bool fXMLRulesOlder;       // XML and feeds: unknown names go, references 160 and 173 items, texts apart
+    bool fWindowReloadByFlag;  // a window reloads by a flag (set 512, clear 768), not by the mode 0 to 2
 
     // BREK08-2nd block, table and marquee boxes, appends and drawing: the
     // layout class's TOVA_EDITORCLASS_BOXES_* bits (0: the master's way).

@@ -21,7 +21,6 @@ const TKernelGeneration gKernel_Generation = {
     .fNetworkOlder = true,
     .fInputFormatBytes = true,
     .fCertNamesOlder = true,
-    .fFlashAnimationLimit = 102400,
     .fXMLRulesOlder = true,
     .fWindowReloadByFlag = true,
     .fLayoutOlderBoxes = TOVA_EDITORCLASS_BOXES_BLOCKS | TOVA_EDITORCLASS_BOXES_TABLES | TOVA_EDITORCLASS_BOXES_APPEND |

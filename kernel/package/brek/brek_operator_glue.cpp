@@ -669,13 +669,13 @@ int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
     // A mail's animation is held to the smaller size the handset allows it.
     constexpr int32_t kLimit_MailAnimation = 92160;
     constexpr int32_t kLimit_Animation = 512000;
-    const int32_t older = Kernel_Generation().fFlashAnimationLimit;
+    // The brek2 handsets hold them to their package's limit outside mode 4.
+    const int32_t limit = Kernel_Generation().fOperatorPackageBrek2 ? TBrowser_BREK2_ContentSizeLimit(TOVA_MIMEID_FLASH)
+                                                                    : kLimit_Animation;
     const CBrowserWnd* wnd = GetBrowserWnd();
     const int32_t mode = wnd ? wnd->fTerminal.fFlashDispMode : kFlashDisp_Normal;
     TBrowser_SetContentSizeLimit(glue->fBrowser, TOVA_MIMEID_FLASH,
-                                 mode == kFlashDisp_MailAnimation ? kLimit_MailAnimation
-                                 : older > 0                      ? older
-                                                                  : kLimit_Animation);
+                                 mode == kFlashDisp_MailAnimation ? kLimit_MailAnimation : limit);
     return 0;
 }
 

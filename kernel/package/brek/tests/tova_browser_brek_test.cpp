@@ -339,8 +339,8 @@ TEST_F(OperatorPackageTest, TheDisplayModeBoundsTheSizeOfAnAnimation)
         EXPECT_EQ(limit(), bytes) << "mode " << shown;
     }
     {
-        // The BREK08-2nd handsets hold animations to 100 KB outside mode 4.
-        const TKernelGeneration brek082 = {.fVersionId = 171, .fFlashAnimationLimit = 102400};
+        // The brek2 handsets hold animations to 100 KB outside mode 4.
+        const TKernelGeneration brek082 = {.fVersionId = 171, .fOperatorPackageBrek2 = true};
         const TKernelGenerationStandIn older(brek082);
         for (const auto& [shown, bytes] : {std::pair{1, 102400}, {4, 92160}, {2, 102400}, {3, 102400}}) {
             wnd->fTerminal.fFlashDispMode = shown;
