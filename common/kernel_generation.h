@@ -92,6 +92,13 @@ struct TKernelGeneration {
     bool fWindowReloadByFlag;      // a window reloads by a flag (set 512, clear 768), not by the mode 0 to 2
 };
 
+// A build's own virus-checker factory: made when the check is switched on
+// (none when it cannot be had), destroyed when it is switched off.
+struct TKernelVirusCheck {
+    const void* (*fCreate)();
+    void (*fDestroy)(const void* factory);
+};
+
 enum : int32_t {
     KERNEL_PLACEHOLDER_MASTER = 0,  // icon margin, minimum size and the pane's options from the settings
     KERNEL_PLACEHOLDER_FIXED = 1,   // the BREK06-2nd build's: padding 5, frame 1, no settings
