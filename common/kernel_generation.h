@@ -90,10 +90,14 @@ struct TKernelGeneration {
     int32_t fFlashAnimationLimit;  // the animations' content limit outside display mode 4 (0: 512,000 bytes)
     bool fXMLRulesOlder;           // XML and feeds: unknown names go, references 160 and 173 items, texts apart
     bool fWindowReloadByFlag;      // a window reloads by a flag (set 512, clear 768), not by the mode 0 to 2
+
+    // BREK06-2nd virus check: the checker factory its switch registers
+    // with the browser (none: the master's way, no factory at all).
+    const struct TKernelVirusCheck* fVirusCheck;
 };
 
-// A build's own virus-checker factory: made when the check is switched on
-// (none when it cannot be had), destroyed when it is switched off.
+// A build's own virus-checker factory: made when the check is first
+// switched on (none when it cannot be had), destroyed with the browser.
 struct TKernelVirusCheck {
     const void* (*fCreate)();
     void (*fDestroy)(const void* factory);
