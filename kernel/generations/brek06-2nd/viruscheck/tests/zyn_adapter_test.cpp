@@ -68,6 +68,8 @@ TEST_F(ZynAdapterTest, AContentWithASignatureIsLoggedAndACleanOnePasses)
     TZynVirusLog* log = nullptr;
     EXPECT_EQ(TZynVirusChecker_MakeLog(checker_, &log), -1) << "a clean check leaves no log";
 
+    // What the scans' results take of the library's heap goes back with the log.
+    const uint32_t held = zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset);
     EXPECT_EQ(check("an evil text", &passing), 4);
     EXPECT_EQ(check("more evil", &passing), 4);
     ASSERT_EQ(TZynVirusChecker_MakeLog(checker_, &log), 0);
@@ -82,6 +84,7 @@ TEST_F(ZynAdapterTest, AContentWithASignatureIsLoggedAndACleanOnePasses)
 
     EXPECT_EQ(TZynVirusLog_Length(log), 12);
     EXPECT_EQ(TZynVirusLog_Delete(log), 0);
+    EXPECT_EQ(zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset), held);
     EXPECT_EQ(TZynVirusLog_Length(log), 0);
     EXPECT_EQ(TZynVirusLog_Delete(log), -1);
     EXPECT_EQ(takeTraces(), (Traces{"ログ情報が無い\n", "ログが無い\n"}));
