@@ -120,6 +120,8 @@ TEST_F(VirusFactoryTest, FoundContentAndURLsGiveTheKernelTheirLogs)
     db_.add(Signature("evil", "EVIL", 4));
     db_.add(Signature("evil", "EVIL-URL", 7, 2));
     start();
+    // Each check's checker, scan session and log go back to the library's heap.
+    const uint32_t held = zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset);
     TVirusCheckLog* log = nullptr;
     EXPECT_EQ(TVirusChecker_CheckBuffer(&factory_->fFactory, "an evil mail", 12, 10, TOVA_CHARSET_SHIFT_JIS, &log),
               5);
@@ -139,6 +141,8 @@ TEST_F(VirusFactoryTest, FoundContentAndURLsGiveTheKernelTheirLogs)
     EXPECT_STREQ(entries->fFirst->fURL, "http://x/evil");
     TVirusCheckLog_Delete(log);
     EXPECT_EQ(TVirusChecker_CheckURLText(&factory_->fFactory, "http://x/fine", &log), 0);
+    EXPECT_EQ(TVirusChecker_CheckURLText(&factory_->fFactory, "http://x/evil", nullptr), 7) << "no log asked for";
+    EXPECT_EQ(zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset), held);
 
     EXPECT_EQ(TVirusChecker_CheckBuffer(nullptr, "evil", 4, 10, TOVA_CHARSET_SHIFT_JIS, &log), 0) << "no factory";
 }
