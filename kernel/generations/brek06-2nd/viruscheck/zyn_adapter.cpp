@@ -8,6 +8,7 @@
 #include "kernel/generations/brek06-2nd/zyn/zyn_system.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/debug.h"
+#include "platform/sys/hex.h"
 #include "tova/libtova/tank/tova_memory.h"
 
 // Entries are doubly linked and appended at the end.
@@ -256,17 +257,6 @@ int32_t Record(TZynVirusChecker* checker, ZynResultList* results, const char* ur
     return 0;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // "+" a blank, "%" and two characters the byte they read as hexadecimal
 // (the reading stops at the first that is no digit); a "%" with fewer than
 // two characters after it ends the text. Returns the text's length.
@@ -282,8 +272,8 @@ int32_t DecodeURL(const char* from, char* to)
             if (end - from < 3)
                 break;
             int value = 0;
-            for (int i = 1; i <= 2 && HexDigit(from[i]) >= 0; ++i)
-                value = value * 16 + HexDigit(from[i]);
+            for (int i = 1; i <= 2 && plat::HexDigitValue(from[i]) >= 0; ++i)
+                value = value * 16 + plat::HexDigitValue(from[i]);
             *to++ = static_cast<char>(value);
             from += 3;
         } else {
