@@ -140,6 +140,10 @@ int32_t ContentCheck(TVirusChecker* checker, const void* data, int32_t length, t
     }
     if (state->fCharSet == -1 && !last)
         return -2;  // the kernel calls again with more data
+    // The kernel hands an empty body over as no data, which the adapter
+    // refuses as a bad argument: an empty page would fail its check.
+    if (!data && length == 0)
+        data = "";
     if (state->fCharSet == TOVA_CHARSET_SHIFT_JIS || state->fCharSet == -1) {
         int32_t passed = 0;
         const int32_t verdict = TZynVirusChecker_Check(state->fScan, data, length, last, &passed);

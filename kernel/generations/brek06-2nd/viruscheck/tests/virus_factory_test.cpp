@@ -100,6 +100,17 @@ TEST_F(VirusFactoryTest, UnknownCharacterSetWaitsForTheLastPart)
     EXPECT_EQ(check("evil", true, &passing), 3);
 }
 
+TEST_F(VirusFactoryTest, AnEmptyBodyGivenAsNoDataIsClean)
+{
+    start();
+    for (int32_t charset : {TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_8}) {
+        newChecker(charset);
+        int32_t passing = -1;
+        EXPECT_EQ(TVirusChecker_Check(checker_, nullptr, 0, tova_true, &passing), 0) << charset;
+        EXPECT_EQ(passing, 0) << charset;
+    }
+}
+
 TEST_F(VirusFactoryTest, AfterTheAnswerMinusOneEverythingPasses)
 {
     db_.add(Signature("evil", "EVIL", 2));

@@ -21,20 +21,25 @@ struct Notices {
     TBrowserCommandHandler fHandler;
     std::vector<int32_t> fLevels;
     std::vector<TBrowserPane*> fPanes;
+    std::vector<int32_t> fErrors;  // the codes of checks that failed
 };
 
 int32_t TakeNotice(TBrowserCommandHandler* handler, TBrowserCommand* command, TBrowserAnswer*)
 {
     auto* notices = static_cast<Notices*>(handler->fParam);
-    notices->fLevels.push_back(command->fErrorCode);
-    notices->fPanes.push_back(command->fPane);
+    if (command->fType == TOVA_BROWSER_CMD_VIRUSERROR) {
+        notices->fErrors.push_back(command->fErrorCode);
+    } else {
+        notices->fLevels.push_back(command->fErrorCode);
+        notices->fPanes.push_back(command->fPane);
+    }
     TBrowserCommand_Tidy(command);
     return 0;
 }
 
-tova_bool IsVirusDetected(const TBrowserCommand* command, uintptr_t)
+tova_bool IsVirusNotice(const TBrowserCommand* command, uintptr_t)
 {
-    return command->fType == TOVA_BROWSER_CMD_VIRUSDETECTED;
+    return command->fType == TOVA_BROWSER_CMD_VIRUSDETECTED || command->fType == TOVA_BROWSER_CMD_VIRUSERROR;
 }
 
 class VirusCheckSwitchTest : public BrowserTest, protected zyn::test::VirusStore {
@@ -71,9 +76,10 @@ protected:
         }
     }
 
-    static constexpr TBrowserCommandMatcher kDetected{6, 0, uintptr_t(&IsVirusDetected), 0};
+    static constexpr TBrowserCommandMatcher kDetected{6, 0, uintptr_t(&IsVirusNotice), 0};
     TovaTestPageServer fServer{{{"/clean", "<html><body><p>a clean page</p></body></html>"},
-                                {"/evil", "<html><body><p>an evilword page</p></body></html>"}}};
+                                {"/evil", "<html><body><p>an evilword page</p></body></html>"},
+                                {"/empty", ""}}};
     Notices fNotices{};
     bool fLostCheckers = false;
     plat::DebugSink previous_;
@@ -107,10 +113,14 @@ TEST_F(VirusCheckSwitchTest, TheBrek062ndFactoryFindsTheSignatureOfAPage)
     Load("/clean");
     EXPECT_EQ(ShownPath(), "/clean");
     EXPECT_TRUE(fNotices.fLevels.empty());
+    Load("/empty");
+    EXPECT_EQ(ShownPath(), "/empty");
+    EXPECT_TRUE(fNotices.fErrors.empty()) << "an empty page has nothing to check";
 
     Load("/evil");
     EXPECT_EQ(fNotices.fLevels, std::vector<int32_t>{5}) << "level byte 4 is level 5";
     EXPECT_EQ(fNotices.fPanes, std::vector<TBrowserPane*>{GetGlueBrowserRootPane()});
+    EXPECT_TRUE(fNotices.fErrors.empty());
 }
 
 TEST_F(VirusCheckSwitchTest, SwitchedOffTheChecksOfLoadedPagesStayWhole)
