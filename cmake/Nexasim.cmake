@@ -110,12 +110,15 @@ function(nx_kernel_deliverable name)
   cmake_parse_arguments(A "" "LINE;GENERATION" "" ${ARGN})
   file(GLOB gen_sources CONFIGURE_DEPENDS ${A_GENERATION}/*.cpp)
   get_property(modules GLOBAL PROPERTY NX_KERNEL_${A_LINE}_MODULES)
+  # Libraries of this build alone (NX_KERNEL_<name>_LIBS), reached from its
+  # generation sources.
+  get_property(own_libs GLOBAL PROPERTY NX_KERNEL_${name}_LIBS)
   set(table ${A_GENERATION}/exports.txt)
   if(EXISTS ${table})
     add_library(${name}_own OBJECT ${gen_sources})
     nx_kernel_code(${name}_own)
     target_include_directories(${name}_own PRIVATE ${NX_KERNEL_${A_LINE}_ROOT} ${PROJECT_SOURCE_DIR} ${A_GENERATION})
-    target_link_libraries(${name}_own PRIVATE ${modules})
+    target_link_libraries(${name}_own PRIVATE ${modules} ${own_libs})
     set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_exports.cpp)
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}_exports.map)
     set(inputs $<TARGET_OBJECTS:${name}_own>)
@@ -141,7 +144,7 @@ function(nx_kernel_deliverable name)
   # Raw flags rather than $<LINK_LIBRARY:WHOLE_ARCHIVE,...>: modules that
   # depend on each other also appear as plain link items, which the feature
   # form refuses.
-  target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${modules} -Wl,--no-whole-archive)
+  target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${modules} -Wl,--no-whole-archive ${own_libs})
   # A kernel's calls to its own functions, the host peers built into it
   # included, bind inside the library rather than through its PLT: the
   # host loads kernels with no library of its own defining their names.

@@ -117,6 +117,17 @@ struct TKernelGeneration {
     // OlderBuiltins) the browser set-up adds to the engine's class, which
     // links no generation record (0: the master's texts and built-ins).
     uint32_t fScriptEngineFlags;
+
+    // BREK06-2nd virus check: the checker factory its switch registers
+    // with the browser (none: the master's way, no factory at all).
+    const struct TKernelVirusCheck* fVirusCheck;
+};
+
+// A build's own virus-checker factory: made when the check is first
+// switched on (none when it cannot be had), destroyed with the browser.
+struct TKernelVirusCheck {
+    const void* (*fCreate)();
+    void (*fDestroy)(const void* factory);
 };
 
 enum : int32_t {

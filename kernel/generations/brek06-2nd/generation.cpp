@@ -1,6 +1,7 @@
 // Generation descriptor of the BREK06-2nd kernel build.
 #include "generation.h"
 #include "generations/shared/ssl_liveness_export.h"
+#include "kernel/generations/brek06-2nd/viruscheck/virus_factory.h"
 
 const TKernelGeneration gKernel_Generation = {
     .fVersionId = 164,
@@ -14,4 +15,5 @@ const TKernelGeneration gKernel_Generation = {
     .fScriptTextEndsAtNul = true,
     .fTargetDropKeepsOrders = true,
     .fBrowsingModes = true,
+    .fVirusCheck = &gZynVirusCheck,
 };

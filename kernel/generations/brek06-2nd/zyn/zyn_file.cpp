@@ -4,16 +4,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
+#include "platform/sys/path.h"
 #include "zyn_bytes.h"
 #include "zyn_store.h"
 #include "zyn_text.h"
 
 namespace {
 
-constexpr char kDefaultFolder[] = "c:\\zyn.fs";
 constexpr size_t kFolderLimit = 255;
 constexpr uint8_t kMagic[4] = {'Z', 'Y', 'S', 'B'};
+
+// The handset's store folder is "c:\zyn.fs"; here C: is this machine's
+// root, so the folder without "AL_ZYNFSDIR" is the simulator's own, in its
+// data folder beside the other drives.
+std::string DefaultFolder()
+{
+    return plat::SystemPathFromNative(plat::SpecialFolderPath(plat::SpecialFolder::UserData) + "/nexasim/zyn.fs")
+        .value_or("c:\\zyn.fs");
+}
 
 bool Writable(const ZynFile* file) { return file->mode == kZynFileRewrite || file->mode == kZynFileUpdate; }
 
@@ -34,7 +44,7 @@ bool ZynStorePath(const char* name, char* path, size_t size)
 {
     char folder[kFolderLimit + 1];
     const char* value = std::getenv("AL_ZYNFSDIR");
-    ZynTextCopy(folder, value ? value : kDefaultFolder, sizeof folder);
+    ZynTextCopy(folder, value ? value : DefaultFolder().c_str(), sizeof folder);
     const size_t length = ZynTextLength(folder);
     const bool separated = length > 0 && folder[length - 1] == '\\';
     const int written = ZynFormat(path, size, separated ? "%s%s" : "%s\\%s", folder, name);

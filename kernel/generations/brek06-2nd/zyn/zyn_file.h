@@ -44,8 +44,8 @@ struct ZynFile {
     uint32_t size;
 };
 
-// The system path of a store file: the "AL_ZYNFSDIR" folder (or "c:\zyn.fs")
-// with a '\' and the name; false when it does not fit `size` bytes.
+// The system path of a store file: the "AL_ZYNFSDIR" folder (or "zyn.fs" in
+// the simulator's data folder) with a '\' and the name; false when it does not fit `size` bytes.
 [[nodiscard]] bool ZynStorePath(const char* name, char* path, size_t size);
 // The size limit "AL_ZYNFSMAX" gives the base name, or -1.
 [[nodiscard]] int64_t ZynFileSizeLimit(const char* name);

@@ -580,6 +580,46 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     return 0;
 }
 
+void CBrowserGlue_SetVirusCheck(CBrowserGlue* glue, tova_bool on)
+{
+    if (!glue->fBrowser)
+        return;
+    if (!on) {
+        // Only unregistered: the documents of the browser keep the checkers
+        // they made, whose classes are the factory's, until they go; the
+        // factory goes with the browser (CBrowserGlue_DropVirusCheck).
+        if (glue->fOwnVirusFactory && TBrowser_VirusCheckerFactory(glue->fBrowser) == glue->fOwnVirusFactory)
+            (void)TBrowser_SetVirusCheckerFactory(glue->fBrowser, nullptr);
+        return;
+    }
+    const TKernelVirusCheck* check = Kernel_Generation().fVirusCheck;
+    if (!check)
+        return;
+    if (!glue->fOwnVirusFactory) {
+        glue->fOwnVirusFactory = check->fCreate();
+        if (!glue->fOwnVirusFactory)
+            return;  // no store: the browser runs without a checker
+        glue->fOwnVirusCheck = check;
+    }
+    (void)TBrowser_SetVirusCheckerFactory(glue->fBrowser, glue->fOwnVirusFactory);
+}
+
+namespace {
+
+// After the browser, whose documents may still hold checkers of the
+// factory's classes; before the tank, which holds the factory.
+void DropVirusCheck(CBrowserGlue* glue)
+{
+    if (!glue->fOwnVirusFactory)
+        return;
+    CBrowserGlue_SetVirusCheck(glue, tova_false);
+    glue->fOwnVirusCheck->fDestroy(glue->fOwnVirusFactory);
+    glue->fOwnVirusFactory = nullptr;
+    glue->fOwnVirusCheck = nullptr;
+}
+
+}  // namespace
+
 void CBrowserGlue_Finalize(CBrowserGlue* glue)
 {
     if (glue->fPlateVPStarted)
@@ -614,6 +654,7 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
     CorePeer_NetSetWakeUp(nullptr, nullptr);
     if (glue->fBrowser->fInitialized)
         TBrowser_StandardFinalize(glue->fBrowser);
+    DropVirusCheck(glue);
     if (glue->fCoreHeap) {
         tova_lib_finalize();
         HostMem_Free(glue->fCoreHeap);

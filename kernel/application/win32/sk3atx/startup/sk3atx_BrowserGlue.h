@@ -20,6 +20,7 @@
 #include "tova/libwww/browser/tova_browser_aws.h"
 
 struct CBrowserGlue;
+struct TKernelVirusCheck;
 struct CBrowserWnd;
 struct CGlueWindow;
 
@@ -360,6 +361,10 @@ struct CBrowserGlue {
     THostAreas fAreas;
     // The visits and history kept from the last browser for the next (sk3atx_BrowserData.h).
     TGlueKeptData fKeptData;
+    // The build's own virus-checker factory while the check is on, and the
+    // record that made it and destroys it.
+    const void* fOwnVirusFactory;
+    const TKernelVirusCheck* fOwnVirusCheck;
 };
 
 void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls);
@@ -369,6 +374,10 @@ void CBrowserGlue_Construct(CBrowserGlue* glue, const TBrowserGlueClass* cls);
 void CBrowserGlue_SetToolkitControls(tova_bool on);
 int32_t CBrowserGlue_Initialize(CBrowserGlue* glue);
 void CBrowserGlue_Finalize(CBrowserGlue* glue);
+// The virus-check switch of the build's handsets: on registers the build's
+// own checker factory with the browser (a build without one, the master,
+// registers none); off takes it back, and the browser's end destroys it.
+void CBrowserGlue_SetVirusCheck(CBrowserGlue* glue, tova_bool on);
 // Lets go of the host's texts and of what the runs kept for the next start,
 // at the library's end (they outlive every run, not the library).
 void CBrowserGlue_ReleaseHostData(CBrowserGlue* glue);

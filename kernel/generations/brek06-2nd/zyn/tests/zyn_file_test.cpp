@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/generations/brek06-2nd/zyn/tests/zyn_fixture.h"
+#include "platform/sys/path.h"
 
 namespace {
 
@@ -75,10 +76,12 @@ TEST_F(ZynFileTest, FolderGetsItsSeparator)
     EXPECT_NE(file, nullptr);
     ZynFileClose(file);
 
-    char path[32];
+    // Without the setting the store is the simulator's, in its data folder.
+    char path[512];
     unsetenv("AL_ZYNFSDIR");
     ASSERT_TRUE(ZynStorePath("zyn.sdb", path, sizeof path));
-    EXPECT_STREQ(path, "c:\\zyn.fs\\zyn.sdb");
+    EXPECT_EQ(plat::NativePath(path),
+              plat::SpecialFolderPath(plat::SpecialFolder::UserData) + "/nexasim/zyn.fs/zyn.sdb");
 }
 
 TEST_F(ZynFileTest, SizeLimitsFromTheList)

@@ -131,9 +131,11 @@ struct TestDatabase {
     }
 };
 
-class ZynStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// A store folder, shared region and lock names of the process's own, set
+// in the environment the library reads; usable beside any fixture.
+class ZynTestStore {
+public:
+    void enter()
     {
         ASSERT_FALSE(runtime_.native().empty());
         ASSERT_FALSE(folder_.native().empty());
@@ -144,13 +146,11 @@ protected:
         for (const char* name : {"AL_MEMSIZE", "AL_MEMBLOCKS", "AL_ZYNFSMAX"})
             unsetenv(name);
     }
-    void TearDown() override
+    void leave()
     {
         ZynStoreDetach();
         plat::NamedSemaphore::Unlink(lock_);
     }
-
-    void CreateStore() { ASSERT_EQ(ZynStoreCreate(), 0) << std::hex << ZynGetError(); }
 
     std::string path(const std::string& name) const { return folder_.native() + "/" + name; }
     void writeFile(const std::string& name, const Bytes& bytes) const
@@ -167,6 +167,14 @@ protected:
     plat::test::ScratchFolder folder_{"zyn-fs"};
     const std::string region_ = "zyn-shm-" + std::to_string(getpid());
     const std::string lock_ = "zyn-sem-" + std::to_string(getpid());
+};
+
+class ZynStoreTest : public ::testing::Test, protected ZynTestStore {
+protected:
+    void SetUp() override { enter(); }
+    void TearDown() override { leave(); }
+
+    void CreateStore() { ASSERT_EQ(ZynStoreCreate(), 0) << std::hex << ZynGetError(); }
 };
 
 }  // namespace zyn::test

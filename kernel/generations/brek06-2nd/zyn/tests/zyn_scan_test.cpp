@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/generations/brek06-2nd/zyn/tests/zyn_fixture.h"
+#include "kernel/generations/brek06-2nd/zyn/tests/zyn_records.h"
 #include "kernel/generations/brek06-2nd/zyn/zyn_index.h"
 #include "kernel/generations/brek06-2nd/zyn/zyn_sigdb.h"
 #include "kernel/generations/brek06-2nd/zyn/zyn_system.h"
@@ -16,78 +17,19 @@
 namespace {
 
 using zyn::test::Bytes;
+using zyn::test::Cat;
+using zyn::test::FindAndName;
+using zyn::test::Name;
+using zyn::test::Program;
+using zyn::test::Record;
+using zyn::test::TextItem;
+using zyn::test::Word;
 using zyn::test::Item;
 using zyn::test::Put16;
 using zyn::test::Put32;
 using zyn::test::StoreFile;
 using zyn::test::TestDatabase;
 using zyn::test::Text;
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes b;
-    for (const Bytes& p : parts)
-        b.insert(b.end(), p.begin(), p.end());
-    return b;
-}
-
-Bytes Word(uint32_t v)
-{
-    Bytes b;
-    Put32(b, 0, v);
-    return b;
-}
-
-Bytes TextItem(uint16_t kind, const std::string& text)
-{
-    Bytes b;
-    Put16(b, 0, kind);
-    return Item(kZynItemText, Cat({b, Text(text)}));
-}
-
-// A program record around code.
-Bytes Program(const Bytes& code)
-{
-    Bytes r;
-    Put16(r, 0, 0x5655);
-    Put16(r, 2, static_cast<uint16_t>(code.size()));
-    Put16(r, 4, 8);
-    Put16(r, 6, 0);
-    return Item(kZynItemProgram, Cat({r, code}));
-}
-
-// A named CRC test over nothing, which always succeeds: the detection's name.
-Bytes Name(const std::string& name)
-{
-    Bytes b = {26, 1, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(name.size())};
-    return Cat({b, Text(name)});
-}
-
-// Searches the data for `word` in either case from the start; when found,
-// names the detection.
-Bytes FindAndName(const std::string& word, const std::string& name)
-{
-    const std::string pattern = "*" + word;
-    Bytes search = {8, 1, 0, 0, '*', '?', static_cast<uint8_t>(pattern.size())};
-    search = Cat({search, Text(pattern)});
-    const auto end = static_cast<uint16_t>(search.size() + 5 + Name(name).size());
-    Bytes jump = {5};
-    Put16(jump, 1, 0x8000 | kZynFlagLast);
-    Put16(jump, 3, end);
-    return Cat({search, jump, Name(name), {0}});
-}
-
-// A record of scan type 1 with anchors, a name, a program and the values
-// and texts of a result.
-Bytes Record(const std::string& recordName, std::vector<std::string> anchors, const Bytes& code)
-{
-    Bytes r = Item(kZynItemTypes, {1, 1});
-    for (const std::string& a : anchors)
-        r = Cat({r, Item(kZynItemAnchor, Text(a))});
-    return Cat({r, Item(kZynItemName, Text(recordName)), Program(code), Item(kZynItemValueA, Word(0xA1)),
-                Item(kZynItemValueB, Word(0x0300)), TextItem(1, "first " + recordName),
-                TextItem(2, "second " + recordName)});
-}
 
 // A buffer behind a data source.
 struct Buffer {
