@@ -90,6 +90,13 @@ struct TKernelGeneration {
     int32_t fFlashAnimationLimit;  // the animations' content limit outside display mode 4 (0: 512,000 bytes)
     bool fXMLRulesOlder;           // XML and feeds: unknown names go, references 160 and 173 items, texts apart
     bool fWindowReloadByFlag;      // a window reloads by a flag (set 512, clear 768), not by the mode 0 to 2
+
+    // BREK08-2nd frames, inline frames and table cells; each off keeps the
+    // master's way. The page depot and the layout link no generation record:
+    // the browser set-up copies these into the depot's class.
+    bool fFramesOlder;     // a frame may repeat an enclosing page (to a bounded depth), no display
+                           // flags from the settings, inline frames sized in percent of the view
+    bool fCellImagesOlder; // a cell's image is large from 10 pixels a side, images are not counted
 };
 
 enum : int32_t {

@@ -21,4 +21,6 @@ const TKernelGeneration gKernel_Generation = {
     .fFlashAnimationLimit = 102400,
     .fXMLRulesOlder = true,
     .fWindowReloadByFlag = true,
+    .fFramesOlder = true,
+    .fCellImagesOlder = true,
 };

@@ -459,6 +459,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         TBrowser_UseOlderXMLRules(browser);
     TNmlScriptor_SetInstanceSetsLineLength(!Kernel_Generation().fMimeInstanceNoLineLength);
     TBrowser_PageDepotClass(browser)->fInputFormatBytes = Kernel_Generation().fInputFormatBytes;
+    TBrowser_PageDepotClass(browser)->fFramesOlder = Kernel_Generation().fFramesOlder;
+    TBrowser_PageDepotClass(browser)->fCellImagesOlder = Kernel_Generation().fCellImagesOlder;
     // The URL, network and secure-connection modules link into test
     // programs without a generation record, so they read the older forms
     // from their own words.
