@@ -133,7 +133,7 @@ int32_t TPageDepot_MakeFramePane(TPageDepot* depot, tova_pix frame, int32_t widt
     return 1;
 }
 
-tova_bool TPageDepot_SetUpFramePane(TPageDepot* depot, tova_pix frame, TElementStyleRef style)
+tova_bool TPageDepot_SetUpFramePane(TPageDepot* depot, tova_pix frame, TElementStyleRef style, tova_bool markup)
 {
     const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE)
@@ -143,7 +143,7 @@ tova_bool TPageDepot_SetUpFramePane(TPageDepot* depot, tova_pix frame, TElementS
     TStyleReader reader;
     TStyleReader_Open(&reader, &style, &depot->fElementStyle);
     int32_t width = 0, height = 0;
-    if (depot->fClass && depot->fClass->fFramesOlder) {
+    if (markup && depot->fClass && depot->fClass->fFramesOlder) {
         const TPageLayout* layout = depot->fPane->fPage.fPageLayout;
         const int32_t view_width = layout ? layout->fViewWidth : 0;
         const int32_t view_height = layout ? layout->fViewHeight : 0;
