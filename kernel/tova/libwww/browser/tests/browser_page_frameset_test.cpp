@@ -1372,16 +1372,30 @@ TEST_F(FramesetPageTest, AFrameShowingItsOwnPageNestsOnlyOnceOnTheOlderHandsets)
 }
 
 // A frameset's grid holds rows times columns frames on either handsets:
-// two rows of one column bind the first two frames, the third gets no pane.
+// two rows of one column bind the first two frames, the third gets no pane
+// (its record is kept).
 TEST_F(FramesetPageTest, AFramesetOfTwoRowsBindsTwoOfItsThreeFrames)
 {
-    Write("rows.html", "<html><frameset rows='50%,*'><frame name=a src=one.html><frame name=b src=two.html>"
-                       "<frame name=c src=one.html></frameset></html>");
-    for (const bool older : {false, true}) {
-        SCOPED_TRACE(older);
-        TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = older ? tova_true : tova_false;
-        Open("rows.html");
-        EXPECT_EQ(Tree(fRoot), "a=one.html b=two.html");
+    struct Row {
+        const char* fFrames;
+        const char* fTree;
+    } const rows[] = {
+        {"<frame name=a src=one.html><frame name=b src=two.html><frame name=c src=one.html>", "a=one.html b=two.html"},
+    };
+    for (const Row& row : rows) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(row.fFrames) + (older ? " older" : ""));
+            TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = older ? tova_true : tova_false;
+            Write("rows.html", std::string("<html><frameset rows='50%,*'>") + row.fFrames + "</frameset></html>");
+            Open("rows.html");
+            EXPECT_EQ(Tree(fRoot), row.fTree);
+            int32_t records = 0;
+            TPageDepot_EachFrame(TBrowserPane_PageDepot(fRoot), [&](tova_pix, const TPageFrame& f) {
+                records += (f.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET) ? 0 : 1;
+                return false;
+            });
+            EXPECT_EQ(records, 3);
+        }
     }
     TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = tova_false;
 }
