@@ -1346,27 +1346,31 @@ TEST_F(FramesetPageTest, ALinkLoadsIntoTheFrameOfALongName)
 
 }  // namespace
 
-// The BREK08-2nd handsets (the depot class's fFramesOlder) show a frame
-// whose source is its own page, where the newest refuse it; a page framing
-// itself then stops once it holds itself one level deep, instead of nesting
-// until the panes run out and loading itself at every level.
+// The BREK08-2nd handsets (the depot class's fFramesOlder) show a frame or
+// an inline frame whose source is its own page, where the newest refuse
+// it; a page framing itself then stops once it holds itself one level
+// deep, instead of nesting until the panes run out and loading itself at
+// every level.
 TEST_F(FramesetPageTest, AFrameShowingItsOwnPageNestsOnlyOnceOnTheOlderHandsets)
 {
     struct Row {
+        const char* fPage;
         bool fOlder;
         const char* fTree;
     } const rows[] = {
-        {false, "a=about:blank b=one.html"},
-        {true, "[a=about:blank b=one.html] b=one.html"},
+        {"self.html", false, "a=about:blank b=one.html"},
+        {"self.html", true, "[a=about:blank b=one.html] b=one.html"},
+        {"iself.html", false, "i=about:blank"},
+        {"iself.html", true, "[i=about:blank]"},
     };
     Write("self.html", "<html><frameset rows='*,*'><frame name=a src=self.html><frame name=b src=one.html>"
                        "</frameset></html>");
+    Write("iself.html", "<html><body><p>x<iframe name=i src=iself.html></iframe></p></body></html>");
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.fOlder);
+        SCOPED_TRACE(std::string(row.fPage) + (row.fOlder ? " older" : ""));
         TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = row.fOlder ? tova_true : tova_false;
-        Open("self.html");
+        Open(row.fPage);
         EXPECT_EQ(Tree(fRoot), row.fTree);
-        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_FRAMESET_MADE);
     }
     TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = tova_false;
 }
