@@ -121,6 +121,13 @@ struct TKernelGeneration {
     // BREK06-2nd virus check: the checker factory its switch registers
     // with the browser (none: the master's way, no factory at all).
     const struct TKernelVirusCheck* fVirusCheck;
+
+    // BREK08-2nd frames, inline frames and table cells; each off keeps the
+    // master's way. The page depot and the layout link no generation record:
+    // the browser set-up copies these into the depot's class.
+    bool fFramesOlder;     // a frame may repeat an enclosing page (to a bounded depth), no display
+                           // flags from the settings, inline frames sized in percent of the view
+    bool fCellImagesOlder; // a cell's image is large from 10 pixels a side, images are not counted
 };
 
 // A build's own virus-checker factory: made when the check is first

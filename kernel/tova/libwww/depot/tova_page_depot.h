@@ -232,6 +232,12 @@ struct TPageDepotClass {
     // ends that named it are cleared without the orders being made again.
     tova_bool fTargetDropKeepsOrders;
     tova_bool fInputFormatBytes;  // format masks go over the entered bytes (WWWUtil_CheckInputFormatBytes)
+    // The BREK08-2nd handsets' frames (a frame may repeat an enclosing page
+    // to TOVA_FRAME_REPEAT_LIMIT pages deep, no display flags from the
+    // settings, inline frames sized in percent of the view) and table cells
+    // (an image large from 10 pixels a side, none counted).
+    tova_bool fFramesOlder;
+    tova_bool fCellImagesOlder;
     TPageDepotFocusOrderProc fFocusOrderProc;      // nil: the built-in orders
     TPageDepotFocusInitialProc fFocusInitialProc;  // nil: TPageDepot_FocusInitial
     TPageDepotContentRequestProc fContentRequestProc;

@@ -9,6 +9,10 @@
 struct TPageDepot;
 struct TBrowserPane;
 
+// With the class's fFramesOlder, how deep a page may hold frames that show
+// it again: the page itself and one frame of it showing it once more.
+inline constexpr int32_t TOVA_FRAME_REPEAT_LIMIT = 2;
+
 enum : uint32_t {
     TOVA_PAGEFRAME_FLAG_FRAMESET = 0x1,
     TOVA_PAGEFRAME_FLAG_IFRAME = 0x2,

@@ -10,6 +10,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -30,6 +31,25 @@ int32_t PixelSize(const TStyleReader* reader, bool width, const TBrowserPane* pa
         return -1;
     return (pane->fPage.fMagFlags & 1) ? int32_t(int64_t(value) * pane->fPage.fMagFactor[0] / 256) : value;
 }
+
+}  // namespace
+
+int32_t TPageDepot_IFrameSide(const TStyleReader* reader, bool width, const TBrowserPane* pane, int32_t view)
+{
+    const TStyleTuple* tuple = TStyleReader_FindTuple(reader, width ? TOVA_STYLE_NAME_WIDTH : TOVA_STYLE_NAME_HEIGHT);
+    if (!tuple || tuple->fEnum != TOVA_STYLE_ENUM_ANON)
+        return 0;
+    int32_t unit = 0;
+    const int32_t value = width ? TStyleReader_WidthValue(reader, &unit) : TStyleReader_HeightValue(reader, &unit);
+    if (value < 0 || unit == TOVA_STYLE_UNIT_NONE)
+        return 0;
+    // Whole percentages, as the older layout takes them (the style keeps thousandths).
+    if (unit == TOVA_STYLE_UNIT_PERCENT)
+        return int32_t(int64_t(view) * (value / 1000) / 100);
+    return (pane->fPage.fMagFlags & 1) ? int32_t(int64_t(value) * pane->fPage.fMagFactor[0] / 256) : value;
+}
+
+namespace {
 
 // Whether a page of the frame's runs a script now: the frame's own script
 // may be the one that took it out of the page.
@@ -113,7 +133,7 @@ int32_t TPageDepot_MakeFramePane(TPageDepot* depot, tova_pix frame, int32_t widt
     return 1;
 }
 
-tova_bool TPageDepot_SetUpFramePane(TPageDepot* depot, tova_pix frame, TElementStyleRef style)
+tova_bool TPageDepot_SetUpFramePane(TPageDepot* depot, tova_pix frame, TElementStyleRef style, tova_bool markup)
 {
     const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
     if (record.fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE)
@@ -122,8 +142,17 @@ tova_bool TPageDepot_SetUpFramePane(TPageDepot* depot, tova_pix frame, TElementS
         return tova_false;
     TStyleReader reader;
     TStyleReader_Open(&reader, &style, &depot->fElementStyle);
-    const int32_t width = PixelSize(&reader, true, depot->fPane);
-    const int32_t height = PixelSize(&reader, false, depot->fPane);
+    int32_t width = 0, height = 0;
+    if (markup && depot->fClass && depot->fClass->fFramesOlder) {
+        const TPageLayout* layout = depot->fPane->fPage.fPageLayout;
+        const int32_t view_width = layout ? layout->fViewWidth : 0;
+        const int32_t view_height = layout ? layout->fViewHeight : 0;
+        width = TPageDepot_IFrameSide(&reader, true, depot->fPane, view_width);
+        height = TPageDepot_IFrameSide(&reader, false, depot->fPane, view_height);
+    } else {
+        width = PixelSize(&reader, true, depot->fPane);
+        height = PixelSize(&reader, false, depot->fPane);
+    }
     TStyleReader_Close(&reader);
     TBrowserPane* child = nullptr;
     if (!TPageDepot_MakeFramePane(depot, frame, width, height, &child))

@@ -638,24 +638,19 @@ tova_bool TPageEditor_BuildFrameSetTable(TPageEditor* editor, tova_pix element, 
     return ok ? tova_true : tova_false;
 }
 
-tova_bool TPageEditor_AppendInlineFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
-                                       tova_pix record, tova_pix* io_element)
-{
-    return TPageEditor_AppendInlineFrameWith(
-        editor, parent, style, record, [](TPageEditor* e, tova_pix r, void*) { return TPageEditor_LoadFramePane(e, r); },
-        nullptr, io_element);
-}
+namespace {
 
-tova_bool TPageEditor_AppendInlineFrameWith(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
-                                           tova_pix record, TPageEditorFrameLoad load, void* user,
-                                           tova_pix* io_element)
+// `markup`: the frame is the page's own, its page named by its URL.
+tova_bool AppendInline(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style, tova_pix record,
+                       TPageEditorFrameLoad load, void* user, bool markup, tova_pix* io_element)
 {
     // The frame's pane first, once, sized by the frame's style; it loads the
     // frame's page while the page that holds it goes on.
     TPageDepot* depot = editor->fPageDepot;
     const bool requested =
         !depot || (TPageDepot_ReadFrame(depot, record).fFrameFlag & TOVA_PAGEFRAME_FLAG_PANE_MADE) != 0;
-    if (!requested && TPageDepot_SetUpFramePane(depot, record, style ? *style : 0) && !load(editor, record, user))
+    if (!requested && TPageDepot_SetUpFramePane(depot, record, style ? *style : 0, markup ? tova_true : tova_false) &&
+        !load(editor, record, user))
         return tova_false;
     if (!TPageEditor_AppendInlineFrameBox(editor, parent, nullptr, style, record, io_element))
         return tova_false;
@@ -664,6 +659,23 @@ tova_bool TPageEditor_AppendInlineFrameWith(TPageEditor* editor, tova_pix parent
     if (depot && (!*io_element || !TPageEditor_ElementBoxPix(editor, *io_element)))
         TPageDepot_HideFramePane(depot, record);
     return tova_true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_AppendInlineFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                       tova_pix record, tova_pix* io_element)
+{
+    return AppendInline(
+        editor, parent, style, record, [](TPageEditor* e, tova_pix r, void*) { return TPageEditor_LoadFramePane(e, r); },
+        nullptr, true, io_element);
+}
+
+tova_bool TPageEditor_AppendInlineFrameWith(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
+                                           tova_pix record, TPageEditorFrameLoad load, void* user,
+                                           tova_pix* io_element)
+{
+    return AppendInline(editor, parent, style, record, load, user, false, io_element);
 }
 
 void TPageEditor_BindFrameTarget(TPageEditor* editor, tova_pix element, tova_pix layout, tova_pix record)

@@ -53,7 +53,9 @@ tova_pix TPageEditor_FrameSetCellElement(TPageEditor* editor, tova_pix frameset_
 tova_bool TPageEditor_AppendInlineFrame(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
                                        tova_pix record, tova_pix* io_element);
 // The same with the frame's page given by `load` (true, or false without
-// memory) once its pane is made, in place of the page its URL names.
+// memory) once its pane is made, in place of the page its URL names: a
+// frame the browser shows its own content in, sized as the newest handsets
+// size one on every build.
 using TPageEditorFrameLoad = tova_bool (*)(TPageEditor* editor, tova_pix record, void* user);
 tova_bool TPageEditor_AppendInlineFrameWith(TPageEditor* editor, tova_pix parent, const TElementStyleRef* style,
                                            tova_pix record, TPageEditorFrameLoad load, void* user,

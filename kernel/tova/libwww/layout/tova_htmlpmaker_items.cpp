@@ -293,8 +293,10 @@ void SetCellContent(THTMLPageMaker* self, tova_pix element)
     const bool analysis = pane && (pane->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] == 2 ||
                                    (pane->fOptionWords[0] & TOVA_PANE_FIT_TO_WIDTH));
     const THTMLLayoutOps* ops = Ops(self);
-    const uint32_t flags = THTMLPageMaker_CellContentFlags(Outline(self), element, analysis ? tova_true : tova_false,
-                                                           ops ? nullptr : CellImageSize, self);
+    TPageDepot* depot = Depot(self);
+    const bool older = depot && depot->fClass && depot->fClass->fCellImagesOlder;
+    const uint32_t flags = (older ? THTMLPageMaker_EndTableCellFlags : THTMLPageMaker_CellContentFlags)(
+        Outline(self), element, analysis ? tova_true : tova_false, ops ? nullptr : CellImageSize, self);
     if (ops) {
         if (ops->fSetCellContent)
             ops->fSetCellContent(ops->fUser, layout, flags);

@@ -281,17 +281,28 @@ tova_pix FrameInsertionSibling(THTMLPageMaker* self, TPageDepot* depot, tova_pix
     return sibling;
 }
 
-// A frame may show neither its own page nor one that holds it.
-bool THTMLPageMaker_FrameURLAllowed(THTMLPageMaker* self, TURLString url)
+// How many of the frame's own page and the pages that hold it show `url`.
+int32_t FrameURLRepeats(THTMLPageMaker* self, TURLString url)
 {
     constexpr uint32_t kWholeURL = 63;
+    int32_t repeats = 0;
     for (const TBrowserPane* pane = static_cast<const TBrowserPane*>(self->fBase.fPane); pane;
          pane = pane->fPage.fParent) {
         const TContent* content = pane->fPageContent;
         if (content && TURLString_CompareUS(TContent_URL(content), url, kWholeURL) != 0)
-            return false;
+            ++repeats;
     }
-    return true;
+    return repeats;
+}
+
+// A frame may show neither its own page nor one that holds it. The
+// BREK08-2nd handsets show such a frame; it is stopped only once its page
+// holds itself TOVA_FRAME_REPEAT_LIMIT deep, or a page framing itself
+// would nest until the panes ran out, loading itself at every level.
+bool THTMLPageMaker_FrameURLAllowed(THTMLPageMaker* self, TPageDepot* depot, TURLString url)
+{
+    const bool older = depot->fClass && depot->fClass->fFramesOlder;
+    return FrameURLRepeats(self, url) < (older ? TOVA_FRAME_REPEAT_LIMIT : 1);
 }
 
 void ReleaseText(TFixedString text)
@@ -337,7 +348,7 @@ int32_t THTMLPageMaker_ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* dep
             ReleaseText(name);
             return TOVA_E_NOMEM;
         }
-        if (made != TOVA_E_OK || (url && !THTMLPageMaker_FrameURLAllowed(self, url))) {
+        if (made != TOVA_E_OK || (url && !THTMLPageMaker_FrameURLAllowed(self, depot, url))) {
             ReleaseText(url);
             url = tova_handle_nil;
         }
@@ -374,7 +385,9 @@ int32_t THTMLPageMaker_ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* dep
     record.fFrameWord = scrolling;
     // With screen-fit lines a frame that does not scroll may grow to its
     // content's height but not shrink below its own.
-    if (scrolling == 4 && (PaneOptions(self, 1) & TOVA_PANE_OPT1_SCREEN_FIT))
+    // Not on the BREK08-2nd handsets, whose settings give frames no display bits.
+    if (scrolling == 4 && (PaneOptions(self, 1) & TOVA_PANE_OPT1_SCREEN_FIT) &&
+        !(depot->fClass && depot->fClass->fFramesOlder))
         record.fFrameFlag = (record.fFrameFlag | TOVA_PAGEFRAME_FLAG_GROW_HEIGHT) &
                             ~uint32_t(TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT);
     TPageDepot_WriteFrame(depot, frame, record);
@@ -387,7 +400,7 @@ int32_t THTMLPageMaker_ReadFrameAttributes(THTMLPageMaker* self, TPageDepot* dep
 // pane's first inline-frame setting, or frame setting for a frame (1 it may
 // grow, 2 sized by its content), and its height bits from the second (1 it
 // may grow and shrink, 2 grow).
-uint32_t FrameDisplayBits(THTMLPageMaker* self, uint32_t flags, bool inline_frame)
+uint32_t FrameDisplayBits(THTMLPageMaker* self, TPageDepot* depot, uint32_t flags, bool inline_frame)
 {
     const bool flattened = !inline_frame && TPageEditor_FramesInline(static_cast<const TBrowserPane*>(self->fBase.fPane));
     const int32_t settings = flattened ? TOVA_PANE_FRAME_SETTING_WORD : TOVA_PANE_IFRAME_SETTING_WORD;
@@ -400,6 +413,10 @@ uint32_t FrameDisplayBits(THTMLPageMaker* self, uint32_t flags, bool inline_fram
     if (!inline_frame)
         return flags;
     flags |= TOVA_PAGEFRAME_FLAG_IFRAME | (flattened ? uint32_t(TOVA_PAGEFRAME_FLAG_FLATTENED) : 0u);
+    // The BREK08-2nd handsets size an inline frame by its style alone: the
+    // settings give it no way to grow, shrink or follow its content.
+    if (depot->fClass && depot->fClass->fFramesOlder)
+        return flags;
     switch (PaneOptions(self, settings)) {
     case 1: flags |= TOVA_PAGEFRAME_FLAG_GROW_WIDTH; break;
     case 2: flags |= TOVA_PAGEFRAME_FLAG_CONTENT_SIZED; break;
@@ -433,7 +450,7 @@ int32_t THTMLPageMaker_SetUpFrame(THTMLPageMaker* self, TPageDepot* depot, tova_
                             (p.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMEBORDER);
     }
     record.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_COMPLETE);
-    record.fFrameFlag = FrameDisplayBits(self, record.fFrameFlag, inline_frame);
+    record.fFrameFlag = FrameDisplayBits(self, depot, record.fFrameFlag, inline_frame);
     TPageDepot_WriteFrame(depot, frame, record);
     if (made) {
         TPageDepot_ChainFrameItem(depot, parent, FrameInsertionSibling(self, depot, parent, item), frame);

@@ -129,8 +129,11 @@ void THTMLPageMaker_ColumnAttributes(TPageOutline* outline, tova_pix element, to
     *out_relative = RelativeOf(group_width);
 }
 
-uint32_t THTMLPageMaker_CellContentFlags(TPageOutline* outline, tova_pix element, tova_bool analysis,
-                                         THTMLImageSizeProc image_size, void* user)
+namespace {
+
+// The walk over the cell's subtree; `older` takes the BREK08-2nd handsets' image rule.
+uint32_t CellContent(TPageOutline* outline, tova_pix element, tova_bool analysis, THTMLImageSizeProc image_size,
+                     void* user, bool older)
 {
     bool content = false, text = false, image = false, large = false;
     TTree* tree = &outline->fTree;
@@ -147,8 +150,10 @@ uint32_t THTMLPageMaker_CellContentFlags(TPageOutline* outline, tova_pix element
             } else if (analysis && token == TOVA_HTML_TAG_IMG && image_size) {
                 int32_t w = -1, h = -1;
                 if (image_size(user, pix, &w, &h)) {
-                    image = true;
-                    if ((w == -1 || w > 14) && (h == -1 || h > 14)) large = true;
+                    image = !older;
+                    if (older ? w == -1 || h == -1 || (w >= 10 && h >= 10)
+                              : (w == -1 || w > 14) && (h == -1 || h > 14))
+                        large = true;
                 }
             }
         } else if (type == TOVA_OUTLINE_TYPEID_TEXT) {
@@ -180,4 +185,18 @@ uint32_t THTMLPageMaker_CellContentFlags(TPageOutline* outline, tova_pix element
     if (image) flags |= 0x200;
     if (large) flags |= 0x400;
     return flags;
+}
+
+}  // namespace
+
+uint32_t THTMLPageMaker_CellContentFlags(TPageOutline* outline, tova_pix element, tova_bool analysis,
+                                         THTMLImageSizeProc image_size, void* user)
+{
+    return CellContent(outline, element, analysis, image_size, user, false);
+}
+
+uint32_t THTMLPageMaker_EndTableCellFlags(TPageOutline* outline, tova_pix element, tova_bool analysis,
+                                          THTMLImageSizeProc image_size, void* user)
+{
+    return CellContent(outline, element, analysis, image_size, user, true);
 }

@@ -33,3 +33,8 @@ void THTMLPageMaker_ColumnAttributes(TPageOutline* outline, tova_pix element, to
 using THTMLImageSizeProc = tova_bool (*)(void* user, tova_pix image, int32_t* out_width, int32_t* out_height);
 uint32_t THTMLPageMaker_CellContentFlags(TPageOutline* outline, tova_pix element, tova_bool analysis,
                                          THTMLImageSizeProc image_size, void* user);
+// The same as the BREK08-2nd handsets classify a cell: an image is large
+// when a side is unset or has a unit, or both sides are at least 10 pixels,
+// and no image is counted (no 0x200).
+uint32_t THTMLPageMaker_EndTableCellFlags(TPageOutline* outline, tova_pix element, tova_bool analysis,
+                                          THTMLImageSizeProc image_size, void* user);

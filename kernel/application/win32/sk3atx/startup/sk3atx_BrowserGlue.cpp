@@ -469,6 +469,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // How its handsets finish lines and size tables and replaced objects.
     if (TPageEditorClass* editors = TBrowser_PageEditorClass(browser))
         editors->fOlderLineRules = Kernel_Generation().fLayoutLineRules;
+    TBrowser_PageDepotClass(browser)->fFramesOlder = Kernel_Generation().fFramesOlder;
+    TBrowser_PageDepotClass(browser)->fCellImagesOlder = Kernel_Generation().fCellImagesOlder;
     // The URL, network and secure-connection modules link into test
     // programs without a generation record, so they read the older forms
     // from their own words.

@@ -130,6 +130,66 @@ TEST_F(FrameLayoutTest, AnInlineFramesDisplayBitsFollowThePanesSettings)
         << "a frame of a frameset";
 }
 
+// The BREK08-2nd handsets (the depot class's fFramesOlder) give frames no
+// display bits from the settings: an inline frame is only marked as one,
+// whatever the settings and the screen-fit lines say.
+TEST_F(FrameLayoutTest, TheOlderHandsetsGiveAnInlineFrameNoDisplayBits)
+{
+    constexpr uint32_t kBits = TOVA_PAGEFRAME_FLAG_FLATTENED | TOVA_PAGEFRAME_FLAG_CONTENT_SIZED |
+                               TOVA_PAGEFRAME_FLAG_GROW_WIDTH | TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH |
+                               TOVA_PAGEFRAME_FLAG_GROW_HEIGHT | TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT;
+    TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = tova_true;
+    for (const char* scrolling : {"", " scrolling=no"}) {
+        SCOPED_TRACE(scrolling);
+        fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD] = 2;
+        fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD + 1] = 1;
+        fRoot->fOptionWords[1] = TOVA_PANE_OPT1_SCREEN_FIT;
+        ASSERT_TRUE(Load(std::string("<html><body><iframe src=about:x") + scrolling + "></iframe></body></html>"));
+        TPageDepot* depot = Editor()->fPageDepot;
+        const tova_pix frame = TPageDepot_NextFrame(depot, tova_pix_nil);
+        ASSERT_NE(frame, tova_pix_nil);
+        const uint32_t flags = TPageDepot_ReadFrame(depot, frame).fFrameFlag;
+        EXPECT_TRUE(flags & TOVA_PAGEFRAME_FLAG_IFRAME);
+        EXPECT_EQ(flags & kBits, 0u);
+    }
+    TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = tova_false;
+    fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD] = 1;
+    fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD + 1] = 1;
+    fRoot->fOptionWords[1] = 0;
+}
+
+// A frame's margins are taken only where digits were read (-1 otherwise),
+// its scrolling from its keyword (2 yes, 4 no, 0 auto or anything else),
+// on either handsets.
+TEST_F(FrameLayoutTest, AFramesMarginsAndScrollingAreReadAlikeOnEitherHandsets)
+{
+    struct Row {
+        const char* fAttributes;
+        int32_t fMarginWidth, fMarginHeight, fScrolling;
+    } const rows[] = {
+        {" marginwidth=x", -1, -1, 0},
+        {" marginwidth=5 marginheight=7 scrolling=no", 5, 7, 4},
+        {" marginheight=+3 scrolling=YES", -1, 3, 2},
+        {" marginwidth=-2 scrolling=sometimes", -1, -1, 0},
+    };
+    for (const Row& row : rows) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(row.fAttributes) + (older ? " older" : ""));
+            TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = older ? tova_true : tova_false;
+            ASSERT_TRUE(Load(std::string("<html><body><iframe src=about:x") + row.fAttributes +
+                             "></iframe></body></html>"));
+            TPageDepot* depot = Editor()->fPageDepot;
+            const tova_pix frame = TPageDepot_NextFrame(depot, tova_pix_nil);
+            ASSERT_NE(frame, tova_pix_nil);
+            const TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+            EXPECT_EQ(record.fFrameWords[0], row.fMarginWidth);
+            EXPECT_EQ(record.fFrameWords[1], row.fMarginHeight);
+            EXPECT_EQ(record.fFrameWord, row.fScrolling);
+        }
+    }
+    TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = tova_false;
+}
+
 // An inline frame is a pane of its own over the page: when its box is
 // hidden the pane goes too, and does not keep the window's selection.
 TEST_F(FrameLayoutTest, AHiddenInlineFramesPaneIsHiddenAndLosesTheSelection)

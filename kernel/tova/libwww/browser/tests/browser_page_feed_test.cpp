@@ -85,6 +85,29 @@ TEST_F(BrowserFeedPageTest, ATitleIsALinkInItsVisitedStateAndSelectFollowsIt)
     EXPECT_EQ(QueuedLoadURLs(&fBrowser), std::vector<std::string>{"http://town.test/other.html"});
 }
 
+// The inline frame the browser shows an item's markup in is its own, not
+// a page author's: the BREK08-2nd handsets' sizing of inline frames (a side
+// without a length 0) leaves it as the newest handsets size it.
+TEST_F(BrowserFeedPageTest, AnItemsFrameKeepsItsSizeOnTheOlderHandsets)
+{
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    for (const bool older : {false, true}) {
+        TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = older ? tova_true : tova_false;
+        ASSERT_TRUE(LoadFeed("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss version=\"2.0\"><channel>"
+                             "<title>Town</title><link>http://town.test/</link><description>plain words</description>"
+                             "<item><title>News</title><description>&lt;p&gt;Hello &lt;b&gt;there&lt;/b&gt;&lt;/p&gt;"
+                             "</description></item></channel></rss>"));
+        TPageDepot_EachFrame(TBrowserPane_PageDepot(fRoot), [&](tova_pix, const TPageFrame& f) {
+            sizes.emplace_back(f.fFrameWidth, f.fFrameHeight);
+            return false;
+        });
+    }
+    TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = tova_false;
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[1], sizes[0]);
+    EXPECT_NE(sizes[1].second, 0);
+}
+
 // An item whose description is markup shows it in an inline frame with a
 // pane of its own: the markup is the feed's text under the feed's address,
 // and neither that pane nor a frame inside it runs scripts. The frame's

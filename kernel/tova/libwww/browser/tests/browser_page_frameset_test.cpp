@@ -1345,3 +1345,103 @@ TEST_F(FramesetPageTest, ALinkLoadsIntoTheFrameOfALongName)
 }
 
 }  // namespace
+
+// The BREK08-2nd handsets (the depot class's fFramesOlder) show a frame or
+// an inline frame whose source is its own page, where the newest refuse
+// it; a page framing itself then stops once it holds itself one level
+// deep, instead of nesting until the panes run out and loading itself at
+// every level.
+TEST_F(FramesetPageTest, AFrameShowingItsOwnPageNestsOnlyOnceOnTheOlderHandsets)
+{
+    struct Row {
+        const char* fPage;
+        bool fOlder;
+        const char* fTree;
+    } const rows[] = {
+        {"self.html", false, "a=about:blank b=one.html"},
+        {"self.html", true, "[a=about:blank b=one.html] b=one.html"},
+        {"iself.html", false, "i=about:blank"},
+        {"iself.html", true, "[i=about:blank]"},
+    };
+    Write("self.html", "<html><frameset rows='*,*'><frame name=a src=self.html><frame name=b src=one.html>"
+                       "</frameset></html>");
+    Write("iself.html", "<html><body><p>x<iframe name=i src=iself.html></iframe></p></body></html>");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fPage) + (row.fOlder ? " older" : ""));
+        TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = row.fOlder ? tova_true : tova_false;
+        Open(row.fPage);
+        EXPECT_EQ(Tree(fRoot), row.fTree);
+    }
+    TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = tova_false;
+}
+
+// A frameset's grid holds rows times columns frames on either handsets:
+// two rows of one column bind the first two frames, the third gets no pane
+// (its record is kept).
+TEST_F(FramesetPageTest, AFramesetOfTwoRowsBindsTwoOfItsThreeFrames)
+{
+    struct Row {
+        const char* fFrames;
+        const char* fTree;
+    } const rows[] = {
+        {"<frame name=a src=one.html><frame name=b src=two.html><frame name=c src=one.html>", "a=one.html b=two.html"},
+    };
+    for (const Row& row : rows) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(row.fFrames) + (older ? " older" : ""));
+            TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = older ? tova_true : tova_false;
+            Write("rows.html", std::string("<html><frameset rows='50%,*'>") + row.fFrames + "</frameset></html>");
+            Open("rows.html");
+            EXPECT_EQ(Tree(fRoot), row.fTree);
+            int32_t records = 0;
+            TPageDepot_EachFrame(TBrowserPane_PageDepot(fRoot), [&](tova_pix, const TPageFrame& f) {
+                records += (f.fFrameFlag & TOVA_PAGEFRAME_FLAG_FRAMESET) ? 0 : 1;
+                return false;
+            });
+            EXPECT_EQ(records, 3);
+        }
+    }
+    TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = tova_false;
+}
+
+// An inline frame's pane size: the newest handsets take pixel lengths only
+// (-1 for the rest); the BREK08-2nd ones take a percentage of the view's
+// side and give 0 to a side without a length.
+TEST_F(FramesetPageTest, AnInlineFramesSizeOnTheOlderHandsetsTakesPercentagesOfTheView)
+{
+    struct Row {
+        const char* fStyle;
+        bool fOlder;
+        uint32_t fMagFactor;  // 0: not magnified
+        int32_t fWidth, fHeight;
+    } const rows[] = {
+        {"width:50%", false, 0, -1, -1},
+        {"width:50%", true, 0, 120, 0},
+        {"width:100px;height:25%", true, 0, 100, -2},
+        {"width:auto;height:30px", true, 0, 0, 30},
+        {"width:100px;height:30px", true, 512, 200, 60},
+        {"width:100px;height:30px", false, 512, 200, 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fStyle) + (row.fOlder ? " older" : "") + (row.fMagFactor ? " magnified" : ""));
+        TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = row.fOlder ? tova_true : tova_false;
+        fRoot->fPage.fMagFlags = row.fMagFactor ? 1 : 0;
+        fRoot->fPage.fMagFactor[0] = int32_t(row.fMagFactor ? row.fMagFactor : 256);
+        Write("sized.html", std::string("<html><body><p><iframe src=one.html style='") + row.fStyle +
+                                "'></iframe></p></body></html>");
+        Open("sized.html");
+        const TPageLayout* layout = fRoot->fPage.fPageLayout;
+        ASSERT_NE(layout, nullptr);
+        ASSERT_EQ(layout->fViewWidth, 240) << "the handset's view";
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        ASSERT_NE(depot, nullptr);
+        const tova_pix record = TTree_FirstChild(&depot->fTree, depot->fFrameRoot);
+        ASSERT_NE(record, tova_pix_nil);
+        const TPageFrame frame = TPageDepot_ReadFrame(depot, record);
+        EXPECT_EQ(frame.fFrameWidth, row.fWidth);
+        EXPECT_EQ(frame.fFrameHeight, row.fHeight == -2 ? layout->fViewHeight / 4 : row.fHeight);
+    }
+    fRoot->fPage.fMagFlags = 0;
+    fRoot->fPage.fMagFactor[0] = 256;
+    TBrowser_PageDepotClass(&fBrowser)->fFramesOlder = tova_false;
+}

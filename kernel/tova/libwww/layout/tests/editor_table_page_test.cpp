@@ -201,6 +201,54 @@ TEST_F(EditorTablePageTest, ACellHoldingOnlyWhiteSpaceIsEmptyAndOneWithATableHol
     EXPECT_EQ(THTMLPageMaker_CellContentFlags(outline, second, tova_true, nullptr, nullptr), 0x100u);
 }
 
+// The image sizes a case's IMG has for the cell analysis (-1 unset or with a unit).
+struct ImageSides {
+    int32_t fWidth, fHeight;
+};
+
+tova_bool GivenImageSides(void* user, tova_pix, int32_t* out_width, int32_t* out_height)
+{
+    const auto* sides = static_cast<const ImageSides*>(user);
+    *out_width = sides->fWidth;
+    *out_height = sides->fHeight;
+    return tova_true;
+}
+
+// The newest handsets count a cell's images and call one large past 14
+// pixels on each known side; the BREK08-2nd ones count none and call one
+// large from 10 pixels on both sides, or with either side unknown.
+TEST_F(EditorTablePageTest, ACellsImageIsLargeByEachHandsetsOwnRule)
+{
+    struct Case {
+        const char* fCell;
+        ImageSides fSides;
+        uint32_t fNewest, fOlder;
+    } const cases[] = {
+        {"<img>", {9, 9}, 0x200, 0},
+        {"<img>", {10, 10}, 0x200, 0x400},
+        {"<img>", {15, 15}, 0x600, 0x400},
+        {"<img>", {14, 15}, 0x200, 0x400},
+        {"<img>", {15, 14}, 0x200, 0x400},
+        {"<img>", {-1, 5}, 0x200, 0x400},
+        {"<img>", {5, -1}, 0x200, 0x400},
+        {"<img>", {-1, -1}, 0x600, 0x400},
+        {"<img>", {50, 9}, 0x200, 0},
+        {"<img>words", {9, 9}, 0x300, 0x100},
+        {" \n ", {0, 0}, 0x80, 0x80},
+        {"&nbsp;", {0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fCell) + " " + std::to_string(c.fSides.fWidth) + "x" +
+                     std::to_string(c.fSides.fHeight));
+        ASSERT_TRUE(fPage.Parse(std::string("<html><body><table><tr><td>") + c.fCell +
+                                "</td></tr></table></body></html>"));
+        TPageOutline* outline = &fPage.Doc()->fOutline;
+        ImageSides sides = c.fSides;
+        EXPECT_EQ(THTMLPageMaker_CellContentFlags(outline, Find("td"), tova_true, GivenImageSides, &sides), c.fNewest);
+        EXPECT_EQ(THTMLPageMaker_EndTableCellFlags(outline, Find("td"), tova_true, GivenImageSides, &sides), c.fOlder);
+    }
+}
+
 const char kNestedPage[] =
     "<html><body>"
     "<p>before the tables</p>"
