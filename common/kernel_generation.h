@@ -117,6 +117,12 @@ struct TKernelGeneration {
     // OlderBuiltins) the browser set-up adds to the engine's class, which
     // links no generation record (0: the master's texts and built-ins).
     uint32_t fScriptEngineFlags;
+
+    // BREK08-2nd HTML parser: html and head made when a parse begins, no
+    // double-click, context-menu or wheel handlers. The parser links no
+    // generation record: the browser set-up adds the parser class's
+    // TOVA_HTML_CLASS_OLDER_TREE bit (false: the master's tree).
+    bool fHTMLTreeOlder;
 };
 
 enum : int32_t {

@@ -1,0 +1,72 @@
+// The BREK08-2nd handsets' tree (TOVA_HTML_CLASS_OLDER_TREE): html and head
+// are there from the start, and handlers of events those handsets lack stay
+// plain attributes. Each case is run on the master's class too.
+#include <gtest/gtest.h>
+
+#include "tova/libwww/netdoc/tests/htmlparse_support.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace {
+
+class HTMLOlderTreeTest : public HTMLParseTest {
+protected:
+    std::string TreeOf(bool older, const std::string& html, bool attributes = false)
+    {
+        SetOlder(older);
+        return Tree(html, {}, attributes);
+    }
+    void SetOlder(bool older)
+    {
+        uint32_t& flags = fPage.ParserClass()->fFlags;
+        flags = older ? flags | TOVA_HTML_CLASS_OLDER_TREE : flags & ~TOVA_HTML_CLASS_OLDER_TREE;
+    }
+    // Whether the body's page (or the body) listens to the page event.
+    bool BodyListens(int32_t event)
+    {
+        TPageOutline* outline = fPage.Parser()->fBase.fOutline;
+        for (tova_pix target : {TPageOutline_Root(outline), TPageOutline_BodyElement(outline)})
+            if (TPageDepot_FindListener(fPage.Scripts(), uint32_t(target), 7, event))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(HTMLOlderTreeTest, HtmlAndHeadComeFirstWhateverThePageBeginsWith)
+{
+    struct Row {
+        const char* fHTML;
+        const char* fMaster;
+        const char* fOlder;
+    } rows[] = {
+        {"<!--c--><p>x", "<!--c-->,html(head,body(p(\"x\")))", "html(head(<!--c-->),body(p(\"x\")))"},
+        {"<p>x", "html(head,body(p(\"x\")))", "html(head,body(p(\"x\")))"},
+        {"<title>t</title>", "html(head(title(\"t\")),body)", "html(head(title(\"t\")),body)"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TreeOf(false, row.fHTML), row.fMaster) << row.fHTML;
+        EXPECT_EQ(TreeOf(true, row.fHTML), row.fOlder) << row.fHTML;
+    }
+}
+
+TEST_F(HTMLOlderTreeTest, ARepeatedHtmlTagAddsAttributesButKeepsTheFirstValue)
+{
+    const char* html = "<html lang=a><html lang=b dir=rtl><head id=h><head id=g class=c><p>x";
+    const char* tree = "html[lang=a,dir=rtl](head[id=h,class=c],body(p(\"x\")))";
+    EXPECT_EQ(TreeOf(false, html, true), tree);
+    EXPECT_EQ(TreeOf(true, html, true), tree);
+}
+
+TEST_F(HTMLOlderTreeTest, DoubleClickContextMenuAndWheelHandlersNeverListen)
+{
+    const char* html = "<body onclick=a() ondblclick=b() oncontextmenu=c() onmousewheel=d() onabort=e()>x";
+    for (bool older : {false, true}) {
+        SetOlder(older);
+        Parse(html);
+        EXPECT_TRUE(BodyListens(3)) << older;
+        EXPECT_EQ(BodyListens(4), !older);
+        EXPECT_EQ(BodyListens(11), !older);
+        EXPECT_EQ(BodyListens(10), !older);
+    }
+}
+
+}  // namespace
