@@ -118,11 +118,13 @@ struct TKernelGeneration {
     // links no generation record (0: the master's texts and built-ins).
     uint32_t fScriptEngineFlags;
 
-    // BREK08-2nd HTML parser: html and head made when a parse begins, no
-    // double-click, context-menu or wheel handlers. The parser links no
-    // generation record: the browser set-up adds the parser class's
-    // TOVA_HTML_CLASS_OLDER_TREE bit (false: the master's tree).
-    bool fHTMLTreeOlder;
+    // BREK08-2nd HTML parser and network document; each off keeps the
+    // master's way. Neither links a generation record: the browser set-up
+    // copies these into their classes.
+    bool fHTMLTreeOlder;          // html and head made when a parse begins, no
+                                  // double-click, context-menu or wheel handlers
+    bool fWriteDelayFromFirst;    // text written after loading replaces the page
+                                  // a second after the first write
 };
 
 enum : int32_t {

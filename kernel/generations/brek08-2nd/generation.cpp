@@ -36,4 +36,5 @@ const TKernelGeneration gKernel_Generation = {
                         TOVA_EDITOR_OLDER_MEASURE_TRAILING | TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP,
     .fScriptEngineFlags = kTJSClass_OlderTexts | kTJSClass_OlderBuiltins,
     .fHTMLTreeOlder = true,
+    .fWriteDelayFromFirst = true,
 };
