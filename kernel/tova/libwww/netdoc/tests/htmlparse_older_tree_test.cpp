@@ -69,4 +69,14 @@ TEST_F(HTMLOlderTreeTest, DoubleClickContextMenuAndWheelHandlersNeverListen)
     }
 }
 
+// A script runs at its end tag, before the parse goes on: what it writes
+// stands in its place, ahead of what follows, on either tree.
+TEST_F(HTMLOlderTreeTest, AScriptRunsAtItsEndTag)
+{
+    const char* html = "<script>document.write('<i>w</i>')</script><p>x";
+    for (bool older : {false, true})
+        EXPECT_EQ(TreeOf(older, html), "html(head(script(\"document.write('<i>w</i>')\")),body(i(\"w\"),p(\"x\")))")
+            << older;
+}
+
 }  // namespace
