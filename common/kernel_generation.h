@@ -122,7 +122,8 @@ struct TKernelGeneration {
     // master's way. Neither links a generation record: the browser set-up
     // copies these into their classes.
     bool fHTMLTreeOlder;          // html and head made when a parse begins, no
-                                  // double-click, context-menu or wheel handlers
+                                  // double-click, context-menu or wheel handlers,
+                                  // no xml data islands
     bool fWriteDelayFromFirst;    // text written after loading replaces the page
                                   // a second after the first write
 };

@@ -300,9 +300,15 @@ const TxxMLSchemaEntry* DerivedNaming(TTextHTMLParser* parser)
 const THTMLElementInfo* LookupElement(TTextHTMLParser* parser, const char* name, int32_t length)
 {
     const TxxMLSchemaEntry* derived = DerivedNaming(parser);
-    if (!derived || !derived->fElementLookup)
-        return HTMLElementInfo_GetAny(name, length);
-    return static_cast<const THTMLElementInfo*>(derived->fElementLookup(name, length));
+    const THTMLElementInfo* info = !derived || !derived->fElementLookup
+                                       ? HTMLElementInfo_GetAny(name, length)
+                                       : static_cast<const THTMLElementInfo*>(derived->fElementLookup(name, length));
+    // The BREK08-2nd handsets know no data islands: xml is a name like any
+    // unknown one, its content shown.
+    const THTMLParserClass* cls = TextHTMLParser_Class(parser);
+    if (info && info->fToken.fID == TOVA_HTML_TAG_XML && cls && (cls->fFlags & TOVA_HTML_CLASS_OLDER_TREE))
+        return HTMLElementInfo_Unknown();
+    return info;
 }
 
 }  // namespace tova_html_parser

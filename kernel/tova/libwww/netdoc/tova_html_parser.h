@@ -74,8 +74,9 @@ enum : uint32_t {
     TOVA_HTML_CLASS_SPECULATIVE = 0x4,   // scripts may be passed over speculatively
     TOVA_HTML_CLASS_XHTML_WRITE = 0x8,   // document.write is accepted in XHTML
     // The BREK08-2nd handsets' tree: html and head are made when the parse
-    // begins, and double-click, context-menu and wheel handlers are plain
-    // attributes (those handsets have no such events).
+    // begins, double-click, context-menu and wheel handlers are plain
+    // attributes (those handsets have no such events), and xml is an
+    // unknown element, not a data island.
     TOVA_HTML_CLASS_OLDER_TREE = 0x10,
 };
 

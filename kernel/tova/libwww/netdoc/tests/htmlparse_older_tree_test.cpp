@@ -1,6 +1,6 @@
 // The BREK08-2nd handsets' tree (TOVA_HTML_CLASS_OLDER_TREE): html and head
-// are there from the start, and handlers of events those handsets lack stay
-// plain attributes. Each case is run on the master's class too.
+// are there from the start, handlers of events those handsets lack stay
+// plain attributes and xml is no data island. Each case is run on the master's class too.
 #include <gtest/gtest.h>
 
 #include "tova/libwww/netdoc/tests/htmlparse_support.h"
@@ -67,6 +67,14 @@ TEST_F(HTMLOlderTreeTest, DoubleClickContextMenuAndWheelHandlersNeverListen)
         EXPECT_EQ(BodyListens(11), !older);
         EXPECT_EQ(BodyListens(10), !older);
     }
+}
+
+// The older handsets have no data islands.
+TEST_F(HTMLOlderTreeTest, XmlIsAnUnknownNameWhoseContentShows)
+{
+    const char* html = "<p>a<xml><b>data</b></xml>z";
+    EXPECT_EQ(TreeOf(false, html), "html(head,body(p(\"a\",xml(\"<b>data</b>\"),\"z\")))") << "a data island";
+    EXPECT_EQ(TreeOf(true, html), "html(head,body(p(\"a\",xml(b(\"data\")),\"z\")))");
 }
 
 // A script runs at its end tag, before the parse goes on: what it writes
