@@ -69,6 +69,20 @@ TEST_F(HTMLOlderTreeTest, DoubleClickContextMenuAndWheelHandlersNeverListen)
     }
 }
 
+// An XHTML page names its html element's namespace; the html made
+// beforehand takes it from the tag as a repeated html would.
+TEST_F(HTMLOlderTreeTest, AnXHTMLPageGivesItsHtmlTheSameAttributes)
+{
+    const char* html = "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"a\">"
+                       "<head><title>t</title></head><body><p>x</p></body></html>";
+    HTMLParseOptions options;
+    options.fType = TOVA_MIMEID_XHTML;
+    SetOlder(false);
+    const std::string master = Tree(html, options, true);
+    SetOlder(true);
+    EXPECT_EQ(Tree(html, options, true), master);
+}
+
 // The older handsets have no data islands.
 TEST_F(HTMLOlderTreeTest, XmlIsAnUnknownNameWhoseContentShows)
 {
