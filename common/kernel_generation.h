@@ -123,7 +123,7 @@ struct TKernelGeneration {
     // copies these into their classes.
     bool fHTMLTreeOlder;          // html and head made when a parse begins, no
                                   // double-click, context-menu or wheel handlers,
-                                  // no xml data islands
+                                  // no xml data islands, no meta content-language
     bool fWriteDelayFromFirst;    // text written after loading replaces the page
                                   // a second after the first write
 };

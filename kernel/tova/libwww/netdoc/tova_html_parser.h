@@ -75,8 +75,8 @@ enum : uint32_t {
     TOVA_HTML_CLASS_XHTML_WRITE = 0x8,   // document.write is accepted in XHTML
     // The BREK08-2nd handsets' tree: html and head are made when the parse
     // begins, double-click, context-menu and wheel handlers are plain
-    // attributes (those handsets have no such events), and xml is an
-    // unknown element, not a data island.
+    // attributes (those handsets have no such events), xml is an unknown
+    // element, not a data island, and a meta content-language is passed over.
     TOVA_HTML_CLASS_OLDER_TREE = 0x10,
 };
 

@@ -83,6 +83,18 @@ TEST_F(HTMLOlderTreeTest, AnXHTMLPageGivesItsHtmlTheSameAttributes)
     EXPECT_EQ(Tree(html, options, true), master);
 }
 
+TEST_F(HTMLOlderTreeTest, AMetaContentLanguageIsPassedOver)
+{
+    const char* html = "<meta http-equiv=Content-Language content=ko><p>x";
+    for (bool older : {false, true}) {
+        SetOlder(older);
+        // Read only while the page's character set is not yet known.
+        ASSERT_TRUE(fPage.Parse(html));
+        const TFixedString language = fPage.Parser()->fBase.fOutline->fContentLanguage;
+        EXPECT_EQ(language == tova_handle_nil, older);
+    }
+}
+
 // The older handsets have no data islands.
 TEST_F(HTMLOlderTreeTest, XmlIsAnUnknownNameWhoseContentShows)
 {
