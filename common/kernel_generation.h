@@ -128,6 +128,15 @@ struct TKernelGeneration {
     bool fFramesOlder;     // a frame may repeat an enclosing page (to a bounded depth), no display
                            // flags from the settings, inline frames sized in percent of the view
     bool fCellImagesOlder; // a cell's image is large from 10 pixels a side, images are not counted
+
+    // BREK08-2nd HTML parser and network document; each off keeps the
+    // master's way. Neither links a generation record: the browser set-up
+    // copies these into their classes.
+    bool fHTMLTreeOlder;          // html and head made when a parse begins, no
+                                  // double-click, context-menu or wheel handlers,
+                                  // no xml data islands, no meta content-language
+    bool fWriteDelayFromFirst;    // text written after loading replaces the page
+                                  // a second after the first write
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -37,4 +37,6 @@ const TKernelGeneration gKernel_Generation = {
     .fScriptEngineFlags = kTJSClass_OlderTexts | kTJSClass_OlderBuiltins,
     .fFramesOlder = true,
     .fCellImagesOlder = true,
+    .fHTMLTreeOlder = true,
+    .fWriteDelayFromFirst = true,
 };

@@ -300,9 +300,15 @@ const TxxMLSchemaEntry* DerivedNaming(TTextHTMLParser* parser)
 const THTMLElementInfo* LookupElement(TTextHTMLParser* parser, const char* name, int32_t length)
 {
     const TxxMLSchemaEntry* derived = DerivedNaming(parser);
-    if (!derived || !derived->fElementLookup)
-        return HTMLElementInfo_GetAny(name, length);
-    return static_cast<const THTMLElementInfo*>(derived->fElementLookup(name, length));
+    const THTMLElementInfo* info = !derived || !derived->fElementLookup
+                                       ? HTMLElementInfo_GetAny(name, length)
+                                       : static_cast<const THTMLElementInfo*>(derived->fElementLookup(name, length));
+    // The BREK08-2nd handsets know no data islands: xml is a name like any
+    // unknown one, its content shown.
+    const THTMLParserClass* cls = TextHTMLParser_Class(parser);
+    if (info && info->fToken.fID == TOVA_HTML_TAG_XML && cls && (cls->fFlags & TOVA_HTML_CLASS_OLDER_TREE))
+        return HTMLElementInfo_Unknown();
+    return info;
 }
 
 }  // namespace tova_html_parser
@@ -359,8 +365,11 @@ tova_bool TextHTMLParser_CollectAttributes(TTextHTMLParser* parser, const THTMLE
 namespace {
 
 // The page event of an event-handler attribute on an element, -1 none.
-int32_t EventOfAttribute(int32_t element, int32_t attr)
+int32_t EventOfAttribute(int32_t element, int32_t attr, bool older)
 {
+    if (older && (attr == TOVA_HTML_ATTR_ONDBLCLICK || attr == TOVA_HTML_ATTR_ONCONTEXTMENU ||
+                  attr == TOVA_HTML_ATTR_ONMOUSEWHEEL))
+        return -1;
     struct Row {
         int32_t fAttr;
         int32_t fEvent;
@@ -413,11 +422,13 @@ void TextHTMLParser_RegisterEvents(TTextHTMLParser* parser, const THTMLElementIn
     const tova_pix target =
         (element->fFlag & TOVA_HTELEM_PARSER_DOCEVENTS) ? TPageOutline_Root(Outline(parser)) : item;
     const TMarkupTag* tag = &parser->fTag;
+    const THTMLParserClass* cls = TextHTMLParser_Class(parser);
+    const bool older = cls && (cls->fFlags & TOVA_HTML_CLASS_OLDER_TREE);
     for (int32_t i = 0; i < tag->fCount; ++i) {
         const TMarkupTagEntry& entry = tag->fEntries[i];
         if (!entry.fAttr)
             continue;
-        const int32_t event = EventOfAttribute(element->fToken.fID, entry.fAttr->fToken.fID);
+        const int32_t event = EventOfAttribute(element->fToken.fID, entry.fAttr->fToken.fID, older);
         if (event < 0 || TPageDepot_FindListener(scripts, target, 7, event))
             continue;
         // The handler is the attribute's value, its character references
@@ -498,5 +509,5 @@ void TextHTMLParser_CloseCurrent(TTextHTMLParser* parser)
 
 int32_t TOutlineAttr_HTMLEventType(int32_t element_token, int32_t attr_token)
 {
-    return EventOfAttribute(element_token, attr_token);
+    return EventOfAttribute(element_token, attr_token, false);
 }

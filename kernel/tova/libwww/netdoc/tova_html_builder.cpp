@@ -526,6 +526,12 @@ void TextHTMLParser_RecountOpen(TTextHTMLParser* parser)
         TextHTMLParser_CountOpen(parser, RecordOf(parser, at), 1);
 }
 
+namespace tova_html_parser {
+
+bool OpenHTMLAndHead(TTextHTMLParser* parser) { return ImplyHead(parser); }
+
+}  // namespace tova_html_parser
+
 bool TextHTMLParser_MayBeOpen(const TTextHTMLParser* parser, int32_t token)
 {
     // A token without a count of its own may always be open.

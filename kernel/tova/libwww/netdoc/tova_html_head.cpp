@@ -251,6 +251,10 @@ tova_bool HTMLHead_Meta(TTextHTMLParser* parser, tova_pix element)
             (void)TextHTMLParser_SwitchCharSet(parser, charset);
         return tova_true;
     }
+    // The BREK08-2nd handsets take a page's language from its response alone.
+    const THTMLParserClass* cls = TextHTMLParser_Class(parser);
+    if (cls && (cls->fFlags & TOVA_HTML_CLASS_OLDER_TREE))
+        return tova_true;
     if (tova_ss_istreq_cs(kind.Text(), kind.Length(), "content-language"))
         return HTMLHead_SetLanguage(outline, content.Text(), content.Length());
     return tova_true;

@@ -942,6 +942,10 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, 
         TMarkupTag_Reset(&parser->fTag);
         return tova_false;
     }
+    if ((cls->fFlags & TOVA_HTML_CLASS_OLDER_TREE) && !OpenHTMLAndHead(parser)) {
+        TMarkupTag_Reset(&parser->fTag);
+        return tova_false;
+    }
     return tova_true;
 }
 

@@ -73,6 +73,11 @@ enum : uint32_t {
     TOVA_HTML_CLASS_NAMESPACES = 0x2,    // XML namespace prefixes are resolved in XHTML
     TOVA_HTML_CLASS_SPECULATIVE = 0x4,   // scripts may be passed over speculatively
     TOVA_HTML_CLASS_XHTML_WRITE = 0x8,   // document.write is accepted in XHTML
+    // The BREK08-2nd handsets' tree: html and head are made when the parse
+    // begins, double-click, context-menu and wheel handlers are plain
+    // attributes (those handsets have no such events), xml is an unknown
+    // element, not a data island, and a meta content-language is passed over.
+    TOVA_HTML_CLASS_OLDER_TREE = 0x10,
 };
 
 // Pane option bits the parser reads (word 2, word 3) and the browser's frame options.

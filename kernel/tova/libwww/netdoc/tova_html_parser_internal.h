@@ -48,6 +48,9 @@ bool HandleComment(TTextHTMLParser* parser, const TXXMLToken* token, int32_t off
 bool HandleCDATA(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset);
 bool HandlePI(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset);
 
+// Opens html and head before any tag asks for them (tova_html_builder.cpp).
+bool OpenHTMLAndHead(TTextHTMLParser* parser);
+
 // DOCTYPE modes and namespace declarations (tova_html_doctype.cpp).
 bool HandleDoctype(TTextHTMLParser* parser, const TXXMLToken* token);
 void ApplyDocMode(TTextHTMLParser* parser, int32_t mode);

@@ -450,6 +450,7 @@ void TNetDocClass_Initialize(TNetDocClass* cls, TBrowser* browser, TNetDoc* reco
     cls->fAllocProc = nullptr;
     cls->fFreeProc = nullptr;
     cls->fOutlineEnv = outline_env;
+    cls->fWriteDelayFromFirst = false;
     for (int32_t i = 0; i < record_count; ++i)
         records[i].fFlag = 0;
 }
@@ -913,7 +914,8 @@ int32_t TNetDoc_DocumentWrite(TNetDoc* doc, const char* text, int32_t length, in
             doc->fWriteURL = copy;
         }
         doc->fFlag |= TOVA_NETDOC_WRITE_PENDING;
-        doc->fWriteDeadline = tovaGetTickCountPeer() + TOVA_NETDOC_WRITE_DELAY_MS;
+        if (!was_pending || !(doc->fClass && doc->fClass->fWriteDelayFromFirst))
+            doc->fWriteDeadline = tovaGetTickCountPeer() + TOVA_NETDOC_WRITE_DELAY_MS;
         // A write from a timer or a handler comes after the document's step
         // of this round: the next round takes the deadline, else a host
         // that sleeps until asked never loads what was written.

@@ -104,6 +104,9 @@ struct TNetDocClass {
     void* (*fAllocProc)(int32_t size);
     void (*fFreeProc)(void* record);
     TOutlineEnv* fOutlineEnv;
+    // Text written after loading replaces the page a second after the first
+    // write, not after a second without writes (the BREK08-2nd handsets').
+    bool fWriteDelayFromFirst;
 };
 
 void TNetDocClass_Initialize(TNetDocClass* cls, TBrowser* browser, TNetDoc* records, int32_t record_count,

@@ -466,6 +466,12 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     if (browser->fPageClasses) browser->fPageClasses->fEditorClass.fOlderBoxes = Kernel_Generation().fLayoutOlderBoxes;
     TBrowser_UseOlderStyles(browser, Kernel_Generation().fStyleValuesOlder, Kernel_Generation().fElementStylesPixels,
                             Kernel_Generation().fPaneLayoutPageArea);
+    // How its handsets' parser builds the tree and which handlers it knows.
+    if (browser->fPageClasses && Kernel_Generation().fHTMLTreeOlder)
+        browser->fPageClasses->fHTMLParser.fFlags |= TOVA_HTML_CLASS_OLDER_TREE;
+    // When what a script writes after loading replaces the page.
+    if (browser->fPageClasses)
+        browser->fPageClasses->fNetDocClass.fWriteDelayFromFirst = Kernel_Generation().fWriteDelayFromFirst;
     // How its handsets finish lines and size tables and replaced objects.
     if (TPageEditorClass* editors = TBrowser_PageEditorClass(browser))
         editors->fOlderLineRules = Kernel_Generation().fLayoutLineRules;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -97,6 +98,48 @@ TEST_F(SchemeScriptTest, AQueuedScriptRunsAtItsStepAndLeavesTheQueue)
     TPageDepot_FreePageThread(&context, thread);
     EXPECT_EQ(context.fQueue, nullptr);
     TPageScriptContext_Finalize(&context);
+}
+
+// Queued texts run in the order they were queued: a later one stepped
+// first waits its turn. A thread still running is not finished; the same
+// question after its script ended is answered yes.
+TEST_F(SchemeScriptTest, QueuedTextsRunInOrderAndFinishOnlyOnceTheirScriptEnds)
+{
+    // Each read of the tick is a millisecond later: the loop takes slices.
+    TovaTestClock::Set(1);
+    TPageScriptContext context;
+    TPageScriptContext_Initialize(&context);
+    context.fSliceMs = 50;
+    const char first[] = "var n = 0; while (n < 200000) n = n + 1;";
+    const char second[] = "var m = 1;";
+    TPageThread* threads[2] = {};
+    ASSERT_EQ(TPageDepot_QueueScriptSource(&context, first, int32_t(sizeof first - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
+                                           &threads[0]),
+              TOVA_E_OK);
+    ASSERT_EQ(TPageDepot_QueueScriptSource(&context, second, int32_t(sizeof second - 1), 0, TOVA_CHARSET_UTF_8,
+                                           nullptr, &threads[1]),
+              TOVA_E_OK);
+    int32_t wake = INT32_MAX;
+    TPageDepot_StepPageThread(&context, threads[1], &wake);
+    EXPECT_FALSE(TPageDepot_IsPageThreadDone(&context, threads[1])) << "the second waits for the first";
+    EXPECT_EQ(context.fSourcesRun, 0);
+    TPageDepot_StepPageThread(&context, threads[0], &wake);
+    EXPECT_FALSE(TPageDepot_IsPageThreadDone(&context, threads[0])) << "its loop runs on past one slice";
+    int32_t steps = 1;
+    while (!TPageDepot_IsPageThreadDone(&context, threads[0]) && steps < 100000) {
+        TPageDepot_StepPageThread(&context, threads[0], &wake);
+        ++steps;
+    }
+    EXPECT_TRUE(TPageDepot_IsPageThreadDone(&context, threads[0]));
+    EXPECT_EQ(context.fErrors, 0) << (context.fLastError ? context.fLastError : "");
+    TPageDepot_FreePageThread(&context, threads[0]);
+    TPageDepot_StepPageThread(&context, threads[1], &wake);
+    EXPECT_TRUE(TPageDepot_IsPageThreadDone(&context, threads[1]));
+    EXPECT_EQ(context.fSourcesRun, 2);
+    TPageDepot_FreePageThread(&context, threads[1]);
+    EXPECT_EQ(context.fQueue, nullptr);
+    TPageScriptContext_Finalize(&context);
+    TovaTestClock::Set(0);
 }
 
 // While the threads ahead of it wait for the parser, a script element's

@@ -261,6 +261,28 @@ TEST_F(NetDocTreeTest, IdAttributesEnterTheIndexOnlyInTheDocument)
     EXPECT_EQ(BodyDump(), "body(p(\"x\"))");
 }
 
+// Every handset generation: a removed attribute's entry stays in its list,
+// empty, so the list never shrinks; the element no longer counts it.
+TEST_F(NetDocTreeTest, ARemovedAttributeLeavesAnEmptyEntry)
+{
+    Parse("<p id=i title=t lang=l>x</p>");
+    const tova_pix p = Child(Body(), 0);
+    auto entries = [&] {
+        int32_t count = 0;
+        for (tova_pix list = TPageOutline_AttrListPix(Outline(), p); list != tova_pix_nil;
+             list = TTree_FirstChild(Tree(), list)) {
+            count += static_cast<TOutlineAttrList*>(TTree_LockItem(Tree(), list))->fCount;
+            TTree_UnlockItem(Tree(), list);
+        }
+        return count;
+    };
+    const int32_t before = entries();
+    ASSERT_EQ(TNetDoc_RemoveAttribute(Doc(), p, nullptr, 0, "title", 5, kOrigin), 0);
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(TPageOutline_AttributeCount(Outline(), p), 2);
+    EXPECT_EQ(BodyDump(), "body(p[id=i,lang=l](\"x\"))");
+}
+
 TEST_F(NetDocTreeTest, NormalizeMergesOneRunPerCall)
 {
     Parse("<div>x</div>");

@@ -571,6 +571,30 @@ TEST_F(NetDocTest, WritesAfterLoadingReplaceThePageAfterASecondOfQuiet)
     EXPECT_EQ(page->fFlag & TOVA_NETDOC_WRITING, 0u);
 }
 
+// The BREK08-2nd handsets count the second from the first write after
+// loading: a later write adds its text but does not put the page off (the
+// master's second of quiet is the test above).
+TEST_F(NetDocTest, WritesAfterLoadingReplaceThePageASecondAfterTheFirstOnOlderHandsets)
+{
+    fDocClass.fWriteDelayFromFirst = true;
+    TNetDoc* doc = Start();
+    fParser.fProgressState = TOVA_NETDOC_STATE_DONE;
+    EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_DONE);
+    EXPECT_EQ(Write(doc, "<p>one", 9), TOVA_E_OK);
+    gNow += 600;
+    EXPECT_EQ(Write(doc, " two", 9), TOVA_E_OK);
+    gNow += 399;
+    int32_t wake = 100000;
+    EXPECT_EQ(Slice(&wake), TOVA_NETDOC_STATE_DONE);
+    EXPECT_EQ(TBrowserPane_NextContent(&fPane), nullptr);
+    EXPECT_EQ(wake, 1);
+    gNow += 1;
+    EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_DONE);
+    TContent* written = TBrowserPane_NextContent(&fPane);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(BodyOf(written), "<p>one two");
+}
+
 TEST_F(NetDocTest, DocumentCloseReplacesThePageAtOnceWithTheOpenedType)
 {
     TNetDoc* doc = Start();
