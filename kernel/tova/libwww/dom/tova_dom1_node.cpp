@@ -428,6 +428,11 @@ int32_t FeatureTest(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const cha
     TDOMArgText feature, version;
     if (!feature.Read(thr, regs, 0, false) || !version.Read(thr, regs, 1, true))
         return TJSBuiltin_Pending(thr);
+    // The older handsets know one feature of one version.
+    const TDOMBindClass* klass = ClassOf(thr);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS) && std::strcmp(display, "hasFeature()") == 0)
+        return Bool(thr, feature.fLength == 4 && tova_strnicmp(feature.fText, "HTML", 4) == 0 && version.fText &&
+                             version.fLength == 3 && std::memcmp(version.fText, "1.0", 3) == 0);
     const TDOMFeatureToken* row = DOM_FindFeature(feature.fText, feature.fLength);
     if (!row)
         return Bool(thr, false);

@@ -1,6 +1,7 @@
 // DOM bindings: listener registration, on-handler properties and the
 // listener methods.
 #include "tova/libwww/dom/tova_dom_listener.h"
+#include "tova/libwww/dom/tova_dom1_method.h"
 
 #include <cstring>
 
@@ -315,6 +316,11 @@ int32_t DOM_Method_attachEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
 
 int32_t DOM_Method_detachEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS)) {
+        static constexpr TDOMMethodRecord kDetachEvent{"detachEvent", 0, nullptr, 2};
+        return TDOM1_OlderMethodNotCarriedOut(thr, self, kDetachEvent);
+    }
     return ListenerMethod(thr, self, regs, false, true);
 }
 

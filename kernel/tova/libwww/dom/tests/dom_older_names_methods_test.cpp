@@ -1,0 +1,150 @@
+// The BREK08-2nd handsets' names and methods: what a window and a document
+// name, the methods only named, item() by position and hasFeature(), each
+// beside what the newest handsets answer to the same script.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+#include <vector>
+
+#include "tova/libwww/dom/tova_dom_bind.h"
+
+namespace {
+
+class DOMOlderNamesMethodsTest : public DOMScriptPageTest {
+protected:
+    struct Row {
+        const char* fSource;
+        const char* fNewest;
+        const char* fOlder;
+    };
+    // Each row on the page as the newest handsets run it, then as the older.
+    template <size_t N>
+    void ExpectBoth(const char* page, uint32_t flag, const Row (&rows)[N])
+    {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(older ? "older" : "newest");
+            Open("http://a.example/o.html", page);
+            if (HasFatalFailure())
+                return;
+            TDOMBindClass* klass = fScripts->fDOMBind->fClass;
+            klass->fFlags = older ? klass->fFlags | flag : klass->fFlags & ~flag;
+            for (const Row& row : rows) {
+                SCOPED_TRACE(row.fSource);
+                EXPECT_EQ(Run(row.fSource), older ? row.fOlder : row.fNewest);
+                RunWindow();
+            }
+            klass->fFlags &= ~flag;
+        }
+    }
+};
+
+TEST_F(DOMOlderNamesMethodsTest, AWindowAndADocumentNameTheirElementsByKind)
+{
+    const Row rows[] = {
+        {"typeof XMLHttpRequest + typeof XSLTProcessor", "functionboolean", "undefinedundefined"},
+        {"typeof Image + typeof Option + typeof new Image().nodeName", "functionfunctionstring",
+         "functionfunctionstring"},
+        // Two forms of one name: the first, not a collection of both.
+        {"document.two.length + ',' + document.two.nodeName", "2,undefined", "0,FORM"},
+        {"window.two.nodeName", "FORM", "FORM"},
+        // A control by name: the window's, not the document's.
+        {"window.q.nodeName + ',' + typeof document.q", "INPUT,undefined", "INPUT,undefined"},
+        // A kind no column names by name: the next of the name answers.
+        {"window.late.nodeName + ',' + document.late.nodeName", "IMG,IMG", "IMG,IMG"},
+        {"typeof window.plain + ',' + typeof document.plain", "undefined,undefined", "undefined,undefined"},
+        // By id: any element on the window, a picture alone on the document.
+        {"window.block.nodeName + ',' + typeof document.block", "DIV,undefined", "DIV,undefined"},
+        {"window.pic.nodeName + ',' + document.pic.nodeName", "IMG,IMG", "IMG,IMG"},
+        {"window.fid.nodeName + ',' + typeof document.fid", "FORM,undefined", "FORM,undefined"},
+        // An inline frame gives its window on both, by name; by id on the window only.
+        {"typeof window.fr.nodeName + ',' + typeof document.fr.nodeName", "undefined,undefined",
+         "undefined,undefined"},
+        {"typeof window.frid.nodeName + ',' + typeof document.frid", "undefined,undefined", "undefined,undefined"},
+        // A method's name stays the method's.
+        {"typeof document.write", "function", "function"},
+    };
+    ExpectBoth("<form name=f1><input name=q></form><form name=two id=fid></form><form name=two></form>"
+               "<div name=plain id=block>d</div><div name=late></div><img name=late src=a.gif>"
+               "<img id=pic src=b.gif><iframe name=fr id=frid src=about:blank></iframe>",
+               TOVA_DOM_CLASS_OLDER_NAMES, rows);
+}
+
+TEST_F(DOMOlderNamesMethodsTest, AFormsControlsRunToItsEndMarker)
+{
+    const Row rows[] = {
+        {"var f = document.forms[0]; f.elements.length", "3", "3"},
+        {"[f.elements[0].name, f.elements[2].name, f[1].name, f.b.name].join()", "a,c,b,b", "a,c,b,b"},
+        {"f.elements[2].parentNode === f", "false", "false"},
+    };
+    ExpectBoth("<div><form name=f><input name=a></div><input name=b><p><input name=c></p></form><input name=d>",
+               TOVA_DOM_CLASS_OLDER_NAMES, rows);
+}
+
+TEST_F(DOMOlderNamesMethodsTest, ItemPicksByPositionAndHasFeatureKnowsHTMLOne)
+{
+    const Row rows[] = {
+        {"document.images.item('3').id", "3", "fourth"},
+        {"document.images.item(3).id + document.images.item('x1').id", "fourthx1", "fourth3"},
+        {"document.getElementsByTagName('img').item('3').id", "3", "fourth"},
+        {"var i = document.implementation; [i.hasFeature('HTML', '1.0'), i.hasFeature('html', '1.0'),"
+         " i.hasFeature('HTML', '2.0'), i.hasFeature('HTML', ''), i.hasFeature('Core', '1.0')].join()",
+         "true,true,true,true,false", "true,true,false,false,false"},
+    };
+    ExpectBoth("<img id=3 src=a.gif><img id=x1 src=a.gif><img id=x2 src=a.gif><img id=fourth src=a.gif>",
+               TOVA_DOM_CLASS_OLDER_METHODS, rows);
+}
+
+std::vector<int32_t>* gCodes = nullptr;
+
+TEST_F(DOMOlderNamesMethodsTest, TheMethodsOnlyNamedTellTheHost)
+{
+    Open("http://a.example/m.html", "<p id=p title=t>x</p><select id=s><option>o</option></select>");
+    std::vector<int32_t> codes;
+    gCodes = &codes;
+    TDOMBindClass* klass = fScripts->fDOMBind->fClass;
+    klass->fFlags |= TOVA_DOM_CLASS_OLDER_METHODS;
+    klass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
+        if (code == TOVA_DOM_EVENT_NO_METHOD || code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
+            gCodes->push_back(code);
+    };
+    Run("var p = document.getElementById('p'); var t = p.firstChild; var m = p.attributes;"
+        "var s = document.getElementById('s');");
+    struct Call {
+        const char* fSource;
+        const char* fResult;
+        std::vector<int32_t> fCodes;
+    };
+    const Call calls[] = {
+        {"s.add(new Option('n'), null) + ',' + s.options.length", "undefined,1", {4}},
+        {"p.cloneNode(true)", "undefined", {4}},
+        {"document.createAttribute('a')", "undefined", {4}},
+        {"document.createCDATASection('a')", "undefined", {4}},
+        {"document.createComment('a')", "undefined", {4}},
+        {"document.createDocumentFragment()", "undefined", {4}},
+        {"p.detachEvent('onclick')", "undefined", {5, 4}},
+        {"window.detachEvent('onload', function () {})", "undefined", {4}},
+        {"p.hasAttribute('none') + ',' + p.hasAttributes()", "true,true", {4, 4}},
+        {"p.normalize()", "undefined", {4}},
+        {"p.removeAttribute('title') + ',' + p.getAttribute('title')", "undefined,t", {4}},
+        {"p.removeAttributeNode(m[0]) + ',' + m.length", "undefined,2", {4}},
+        {"m.removeNamedItem('title') + ',' + m.length", "undefined,2", {4}},
+        {"p.setAttributeNode()", "undefined", {5, 4}},
+        {"m.setNamedItem(m[0])", "undefined", {4}},
+        {"t.splitText(0) + ',' + p.childNodes.length", "undefined,1", {4}},
+    };
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.fSource);
+        codes.clear();
+        EXPECT_EQ(Run(call.fSource), call.fResult);
+        EXPECT_EQ(codes, call.fCodes);
+        RunWindow();
+    }
+    klass->fFlags &= ~TOVA_DOM_CLASS_OLDER_METHODS;
+    codes.clear();
+    // The newest handsets carry them out.
+    EXPECT_EQ(Run("p.hasAttribute('none') + ',' + p.cloneNode(false).nodeName"), "false,P");
+    EXPECT_EQ(codes, std::vector<int32_t>{});
+    klass->fEventHook = nullptr;
+    gCodes = nullptr;
+}
+
+}  // namespace
