@@ -130,6 +130,10 @@ TEST_F(DOMOlderNamesMethodsTest, TheMethodsOnlyNamedTellTheHost)
         {"p.setAttributeNode()", "undefined", {5, 4}},
         {"m.setNamedItem(m[0])", "undefined", {4}},
         {"t.splitText(0) + ',' + p.childNodes.length", "undefined,1", {4}},
+        // The window's moves and sizes answer undefined; home() goes on and tells.
+        {"[moveBy(1), moveTo(1, 2), resizeBy(1, 2), resizeTo(1)].join()", ",,,", {5, 4, 4, 4, 5, 4}},
+        {"home()", "undefined", {4}},
+        {"try { enableExternalCapture() } catch (e) { e.message }", "enableExternalCapture is not a function.", {4}},
     };
     for (const Call& call : calls) {
         SCOPED_TRACE(call.fSource);
