@@ -432,7 +432,8 @@ int32_t FeatureTest(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const cha
     const TDOMBindClass* klass = ClassOf(thr);
     if (klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS) && std::strcmp(display, "hasFeature()") == 0)
         return Bool(thr, feature.fLength == 4 && tova_strnicmp(feature.fText, "HTML", 4) == 0 && version.fText &&
-                             version.fLength == 3 && std::memcmp(version.fText, "1.0", 3) == 0);
+                             (version.fLength == 0 ||
+                              (version.fLength == 3 && std::memcmp(version.fText, "1.0", 3) == 0)));
     const TDOMFeatureToken* row = DOM_FindFeature(feature.fText, feature.fLength);
     if (!row)
         return Bool(thr, false);
@@ -698,6 +699,13 @@ bool CharDataReceiver(TJSThread* thr, TJSValue* self, Node* out)
     return false;
 }
 
+// The older handsets count the text's bytes.
+tova_bool InBytes(TJSThread* thr)
+{
+    const TDOMBindClass* klass = ClassOf(thr);
+    return klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS) ? tova_true : tova_false;
+}
+
 int32_t EditAnswer(TJSThread* thr, int32_t err)
 {
     switch (err) {
@@ -722,7 +730,8 @@ int32_t Edit(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* disp
     TDOMArgText text;
     if (text_at >= 0 && !text.Read(thr, regs, text_at, false))
         return TJSBuiltin_Pending(thr);
-    return EditAnswer(thr, TDOMCharData_Edit(receiver.fDoc, receiver.fItem, offset, count, text.fText, text.fLength, 0));
+    return EditAnswer(thr, TDOMCharData_Edit(receiver.fDoc, receiver.fItem, offset, count, text.fText, text.fLength, 0,
+                                             InBytes(thr)));
 }
 
 }  // namespace
@@ -765,7 +774,7 @@ int32_t DOM1_substringData(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     if (!TJSBuiltin_IntegerArg(thr, regs, 0, &offset) || !TJSBuiltin_IntegerArg(thr, regs, 1, &count))
         return TJSBuiltin_Pending(thr);
     TJSString s = 0;
-    const int32_t err = TDOMCharData_Substring(receiver.fDoc, receiver.fItem, offset, count, &s);
+    const int32_t err = TDOMCharData_Substring(receiver.fDoc, receiver.fItem, offset, count, &s, InBytes(thr));
     if (err == TOVA_E_INVAL)
         return Throw(thr, TOVA_DOM_INDEX_SIZE_ERR);
     if (err != TOVA_E_OK)

@@ -86,11 +86,27 @@ TEST_F(DOMOlderNamesMethodsTest, ItemPicksByPositionAndHasFeatureKnowsHTMLOne)
         {"document.images.item(3).id + document.images.item('x1').id", "fourthx1", "fourth3"},
         {"document.getElementsByTagName('img').item('3').id", "3", "fourth"},
         {"var i = document.implementation; [i.hasFeature('HTML', '1.0'), i.hasFeature('html', '1.0'),"
-         " i.hasFeature('HTML', '2.0'), i.hasFeature('HTML', ''), i.hasFeature('Core', '1.0')].join()",
-         "true,true,true,true,false", "true,true,false,false,false"},
+         " i.hasFeature('HTML', '2.0'), i.hasFeature('HTML', ''), i.hasFeature('Core', '1.0'),"
+         " i.hasFeature('XML', '1.0'), i.hasFeature('HTML', undefined), i.hasFeature('HTML')].join()",
+         "true,true,true,true,false,false,false,false", "true,true,false,true,false,false,false,false"},
     };
     ExpectBoth("<img id=3 src=a.gif><img id=x1 src=a.gif><img id=x2 src=a.gif><img id=fourth src=a.gif>",
                TOVA_DOM_CLASS_OLDER_METHODS, rows);
+}
+
+// Three two-byte characters of the page's Shift_JIS text.
+TEST_F(DOMOlderNamesMethodsTest, TheOlderTextMethodsCountBytes)
+{
+    const Row rows[] = {
+        {"var t = document.getElementById('j').firstChild; t.substringData(0, 2)", "\x82\xa0\x82\xa2", "\x82\xa0"},
+        {"t.substringData(1, 2)", "\x82\xa2\x82\xa4", "\xa0\x82"},
+        {"try { t.substringData(6, 1) } catch (e) { 'code ' + e.code }", "code 1", ""},
+        {"try { t.substringData(7, 1) } catch (e) { 'code ' + e.code }", "code 1", "code 1"},
+        {"t.deleteData(0, 2); t.data", "\x82\xa4", "\x82\xa2\x82\xa4"},
+        {"t.insertData(1, 'x'); t.data", "\x82\xa4x", "\x82x\xa2\x82\xa4"},
+        {"t.appendData('z'); t.data", "\x82\xa4xz", "\x82x\xa2\x82\xa4z"},
+    };
+    ExpectBoth("<p id=j>\x82\xa0\x82\xa2\x82\xa4</p>", TOVA_DOM_CLASS_OLDER_METHODS, rows);
 }
 
 std::vector<int32_t>* gCodes = nullptr;
