@@ -109,6 +109,21 @@ TEST_F(DOMOlderNamesMethodsTest, TheOlderTextMethodsCountBytes)
     ExpectBoth("<p id=j>\x82\xa0\x82\xa2\x82\xa4</p>", TOVA_DOM_CLASS_OLDER_METHODS, rows);
 }
 
+// What the handsets share with the newest: the constructors' attributes
+// and state, and one listener for one function added twice.
+TEST_F(DOMOlderNamesMethodsTest, ConstructorsAndListenersAsTheNewest)
+{
+    const Row rows[] = {
+        {"var i = new Image(10, 20); i.getAttribute('width') + 'x' + i.getAttribute('height')", "10x20", "10x20"},
+        {"var o = new Option('t', 'v', false, true); [o.text, o.value, o.selected, o.defaultSelected].join()",
+         "t,v,true,false", "t,v,true,false"},
+        {"var n = 0, b = document.getElementById('b'); function f() { ++n; } b.addEventListener('click', f, false);"
+         "b.addEventListener('click', f, false); b.click(); n",
+         "1", "1"},
+    };
+    ExpectBoth("<input type=button id=b value=b>", TOVA_DOM_CLASS_OLDER_NAMES | TOVA_DOM_CLASS_OLDER_METHODS, rows);
+}
+
 std::vector<int32_t>* gCodes = nullptr;
 
 TEST_F(DOMOlderNamesMethodsTest, TheMethodsOnlyNamedTellTheHost)
