@@ -95,7 +95,7 @@ TEST_F(DOMOlderNamesMethodsTest, ItemPicksByPositionAndHasFeatureKnowsHTMLOne)
 }
 
 // Three two-byte characters of the page's Shift_JIS text.
-TEST_F(DOMOlderNamesMethodsTest, TheOlderTextMethodsCountBytes)
+TEST_F(DOMOlderNamesMethodsTest, TheOlderTextMethodsCountBytesAndAnAttributeAsksItsElement)
 {
     const Row rows[] = {
         {"var t = document.getElementById('j').firstChild; t.substringData(0, 2)", "\x82\xa0\x82\xa2", "\x82\xa0"},
@@ -105,8 +105,12 @@ TEST_F(DOMOlderNamesMethodsTest, TheOlderTextMethodsCountBytes)
         {"t.deleteData(0, 2); t.data", "\x82\xa4", "\x82\xa2\x82\xa4"},
         {"t.insertData(1, 'x'); t.data", "\x82\xa4x", "\x82x\xa2\x82\xa4"},
         {"t.appendData('z'); t.data", "\x82\xa4xz", "\x82x\xa2\x82\xa4z"},
+        // An attribute's children are its element's on the older handsets.
+        {"var j = document.getElementById('j'); [j.attributes[0].hasChildNodes(), j.hasChildNodes(),"
+         " document.getElementById('e').attributes[0].hasChildNodes()].join()",
+         "false,true,false", "true,true,false"},
     };
-    ExpectBoth("<p id=j>\x82\xa0\x82\xa2\x82\xa4</p>", TOVA_DOM_CLASS_OLDER_METHODS, rows);
+    ExpectBoth("<p id=j>\x82\xa0\x82\xa2\x82\xa4</p><p id=e></p>", TOVA_DOM_CLASS_OLDER_METHODS, rows);
 }
 
 // What the handsets share with the newest: the constructors' attributes
