@@ -64,6 +64,12 @@ TJSObject FormOfControls(TJSClass* engine, TJSObject collection)
     return TJSObject(entry->fKey.fWords[0]);
 }
 
+bool OlderNames(TJSThread* thread)
+{
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    return klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_NAMES);
+}
+
 }  // namespace
 
 int32_t TDOMNamed_FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out)
@@ -239,7 +245,10 @@ int32_t TDOMNamed_FormProperty(TDOMBindClass*, TJSThread* thread, TJSObject form
                                TJSObject* out)
 {
     *out = 0;
+    // The older handsets name a form's controls alone, not its pictures.
     for (const bool images : {false, true}) {
+        if (images && OlderNames(thread))
+            break;
         TJSValue held;
         const TJSObject list = FormList(thread, form, text, length, images, &held);
         if (!list)
@@ -411,11 +420,14 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
     case TOVA_DOM1_IF_HTMLCOLLECTION:
     case TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION: {
         const TJSObject form = interface_id == TOVA_DOM1_IF_HTMLCOLLECTION ? FormOfControls(thread->fClass, object) : 0;
+        // The older handsets look a node list's names up too, and a form's
+        // controls as any collection's items.
+        const bool older = OlderNames(thread);
         if (indexed)
             err = Search(thread, object, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found);
-        else if (form)
+        else if (form && !older)
             err = TDOMNamed_FormProperty(nullptr, thread, form, text, length, &found);
-        else if (interface_id != TOVA_DOM1_IF_NODELIST) {
+        else if (interface_id != TOVA_DOM1_IF_NODELIST || older) {
             // An option's id wins over another option's name.
             err = Search(thread, object, TOVA_DOM_SEARCH_MODE_ID, 0, text, length, &found);
             if (err == TOVA_E_OK && !found)
@@ -431,8 +443,7 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
     case TOVA_DOM1_IF_HTMLDOCUMENT: {
         // Any answer but none is final. A method's name stays the
         // method's on the older handsets too.
-        const TDOMBindClass* named = TDOMBindClass_OfEngine(thread->fClass);
-        const int32_t got = named && (named->fFlags & TOVA_DOM_CLASS_OLDER_NAMES)
+        const int32_t got = OlderNames(thread)
                                 ? TDOMNamed_IsMethodName(thread->fClass, object, text, length)
                                       ? int32_t(TOVA_E_NOTFOUND)
                                       : TDOMNamed_OlderElementOfName(thread, object, text, length, out)

@@ -68,7 +68,25 @@ TEST_F(DOMOlderNamesMethodsTest, AWindowAndADocumentNameTheirElementsByKind)
                TOVA_DOM_CLASS_OLDER_NAMES, rows);
 }
 
-TEST_F(DOMOlderNamesMethodsTest, AFormsControlsRunToItsEndMarker)
+TEST_F(DOMOlderNamesMethodsTest, AFormNamesItsControlsAndAListItsItems)
+{
+    const Row rows[] = {
+        // One control of the name, two, a picture of the form's.
+        {"var f = document.f; f.q.name + ',' + f.two.length + ',' + typeof f.pic", "q,2,object", "q,2,undefined"},
+        // A form's collection names its first control of the name, as any.
+        {"f.elements.two.length + ',' + f.elements.two.name + ',' + typeof f.elements.pic", "2,undefined,object",
+         "undefined,two,undefined"},
+        // A node list names its items by id, then by name.
+        {"var ps = document.body.childNodes; typeof ps.pid + ',' + typeof ps.pname", "undefined,undefined",
+         "object,object"},
+        {"document.forms[0].elements.length", "3", "3"},
+    };
+    ExpectBoth("<form name=f><input name=q><input name=two><input name=two><img name=pic src=a.gif></form>"
+               "<p id=pid>1</p><p name=pname>2</p>",
+               TOVA_DOM_CLASS_OLDER_NAMES, rows);
+}
+
+TEST_F(DOMOlderNamesMethodsTest, AFormsControlsRunToItsEndMarkerOutsideTheForm)
 {
     const Row rows[] = {
         {"var f = document.forms[0]; f.elements.length", "3", "3"},
