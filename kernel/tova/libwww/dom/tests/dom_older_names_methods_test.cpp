@@ -80,9 +80,11 @@ TEST_F(DOMOlderNamesMethodsTest, AFormNamesItsControlsAndAListItsItems)
         {"var ps = document.body.childNodes; typeof ps.pid + ',' + typeof ps.pname", "undefined,undefined",
          "object,object"},
         {"document.forms[0].elements.length", "3", "3"},
+        {"var s = document.getElementById('s'); s.options.selectedIndex + ',' + s.options.o2.text", "1,b", "1,b"},
     };
     ExpectBoth("<form name=f><input name=q><input name=two><input name=two><img name=pic src=a.gif></form>"
-               "<p id=pid>1</p><p name=pname>2</p>",
+               "<p id=pid>1</p><p name=pname>2</p>"
+               "<select id=s><option>a</option><option id=o2 selected>b</option></select>",
                TOVA_DOM_CLASS_OLDER_NAMES, rows);
 }
 
