@@ -59,6 +59,10 @@ TEST_F(DOMOlderNamesMethodsTest, AWindowAndADocumentNameTheirElementsByKind)
         {"typeof window.fr.nodeName + ',' + typeof document.fr.nodeName", "undefined,undefined",
          "undefined,undefined"},
         {"typeof window.frid.nodeName + ',' + typeof document.frid", "undefined,undefined", "undefined,undefined"},
+        // An inline frame a script adds has its window at once.
+        {"var made = document.createElement('iframe'); made.setAttribute('name', 'nf'); document.body.appendChild(made);"
+         "typeof window.nf + ',' + (window.nf === null)",
+         "object,false", "object,false"},
         // A method's name stays the method's.
         {"typeof document.write", "function", "function"},
     };
