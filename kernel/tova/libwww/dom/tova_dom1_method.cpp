@@ -13,7 +13,12 @@
 #include "script/tjs_core.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom1_activate.h"
@@ -594,10 +599,32 @@ constexpr StubInfo kDeleteTHead{"deleteTHead()", 0, true};
 constexpr StubInfo kDeleteCell{"deleteCell()", 1, true};
 constexpr StubInfo kDeleteRow{"deleteRow()", 1, true};
 
-// document.clear() has nothing to clear.
+// document.clear() has nothing to clear; the older handsets blank the
+// page: an empty document of about:blank, as a page written whole.
 int32_t Clear(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "clear()", 0);
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS)) {
+        if (TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, TDOMObj_Self(self))) {
+            const TFixedString url = FixedString_NewCS("about:blank");
+            const TString body = String_NewCS("<html></html>");
+            const bool loaded =
+                url && body &&
+                TBrowserPane_LoadString(pane, url, TOVA_MIMEID_TEXT_HTML, body, -1, TOVA_CONTENT_FLAG_PROGRAM_WRITTEN);
+            if (loaded)
+                TContent_EndWrite(TBrowserPane_NextContent(pane));
+            if (url)
+                (void)TFixedString_Delete(url);
+            if (body)
+                tova_std_vhandle_free(body);
+            if (!loaded) {
+                TJSThread_SetMemoryError(thr);
+                return -1;
+            }
+        }
+        TDOMBind_NotifyUnsupported(thr, self, "clear()");
+    }
     return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 

@@ -5,7 +5,11 @@
 
 #include <vector>
 
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -206,6 +210,37 @@ TEST_F(DOMOlderNamesMethodsTest, TheMethodsOnlyNamedTellTheHost)
     // The newest handsets carry them out.
     EXPECT_EQ(Run("p.hasAttribute('none') + ',' + p.cloneNode(false).nodeName"), "false,P");
     EXPECT_EQ(codes, std::vector<int32_t>{});
+    klass->fEventHook = nullptr;
+    gCodes = nullptr;
+}
+
+TEST_F(DOMOlderNamesMethodsTest, ClearBlanksTheOlderHandsetsPage)
+{
+    Open("http://a.example/c.html", "<p id=p>text</p>");
+    std::vector<int32_t> codes;
+    gCodes = &codes;
+    TDOMBindClass* klass = fScripts->fDOMBind->fClass;
+    klass->fFlags |= TOVA_DOM_CLASS_OLDER_METHODS;
+    klass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
+        if (code == TOVA_DOM_EVENT_NO_METHOD || code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
+            gCodes->push_back(code);
+    };
+    EXPECT_EQ(Run("document.clear()"), "undefined");
+    EXPECT_EQ(codes, std::vector<int32_t>{TOVA_DOM_EVENT_NO_METHOD});
+    RunWindow();
+    // The pane's page is now the blank one, without the paragraph.
+    TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+    TNetDoc* doc = parts ? parts->fNetDocs.fCurrent : nullptr;
+    ASSERT_NE(doc, nullptr);
+    const TFixedStringNilText url(doc->fBaseURL);
+    EXPECT_STREQ(url.Text(), "about:blank");
+    TPageOutline* outline = &doc->fOutline;
+    int32_t elements = 0;
+    for (tova_pix at = TDOMList_NextInSubtree(outline, TPageOutline_Root(outline), tova_pix_nil); at;
+         at = TDOMList_NextInSubtree(outline, TPageOutline_Root(outline), at))
+        elements += TDOMList_AttributeIs(outline, at, "id", "p", 1) ? 1 : 0;
+    EXPECT_EQ(elements, 0);
+    klass->fFlags &= ~TOVA_DOM_CLASS_OLDER_METHODS;
     klass->fEventHook = nullptr;
     gCodes = nullptr;
 }
