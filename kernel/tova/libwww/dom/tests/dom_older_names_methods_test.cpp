@@ -142,8 +142,9 @@ TEST_F(DOMOlderNamesMethodsTest, TheOlderTextMethodsCountBytesAndAnAttributeAsks
 }
 
 // What the handsets share with the newest: the constructors' attributes
-// and state, and one listener for one function added twice.
-TEST_F(DOMOlderNamesMethodsTest, ConstructorsAndListenersAsTheNewest)
+// and state, and one listener for one function added twice; and the
+// event names the older handsets listen for.
+TEST_F(DOMOlderNamesMethodsTest, ConstructorsAndListeners)
 {
     const Row rows[] = {
         {"var i = new Image(10, 20); i.getAttribute('width') + 'x' + i.getAttribute('height')", "10x20", "10x20"},
@@ -152,6 +153,10 @@ TEST_F(DOMOlderNamesMethodsTest, ConstructorsAndListenersAsTheNewest)
         {"var n = 0, b = document.getElementById('b'); function f() { ++n; } b.addEventListener('click', f, false);"
          "b.addEventListener('click', f, false); b.click(); n",
          "1", "1"},
+        // A name the older handsets' table lacks gets no listener.
+        {"var m = 0; function g() { ++m; } b.addEventListener('custom', g, false); b.addEventListener('click', g, false);"
+         "var e = document.createEvent('Events'); e.initEvent('custom', true, true); b.dispatchEvent(e); b.click(); m",
+         "2", "1"},
     };
     ExpectBoth("<input type=button id=b value=b>", TOVA_DOM_CLASS_OLDER_NAMES | TOVA_DOM_CLASS_OLDER_METHODS, rows);
 }
