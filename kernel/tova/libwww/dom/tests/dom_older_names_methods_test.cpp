@@ -13,8 +13,33 @@
 
 namespace {
 
+std::vector<int32_t>* gCodes = nullptr;
+
 class DOMOlderNamesMethodsTest : public DOMScriptPageTest {
 protected:
+    // The older handsets' methods, whose too few arguments and methods not
+    // carried out go into `codes` until the test ends.
+    TDOMBindClass* HearMethodEvents(std::vector<int32_t>* codes)
+    {
+        gCodes = codes;
+        TDOMBindClass* klass = fHeard = fScripts->fDOMBind->fClass;
+        klass->fFlags |= TOVA_DOM_CLASS_OLDER_METHODS;
+        klass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
+            if (code == TOVA_DOM_EVENT_NO_METHOD || code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
+                gCodes->push_back(code);
+        };
+        return klass;
+    }
+    void TearDown() override
+    {
+        if (fHeard) {
+            fHeard->fEventHook = nullptr;
+            fHeard->fFlags &= ~TOVA_DOM_CLASS_OLDER_METHODS;
+        }
+        gCodes = nullptr;
+        DOMScriptPageTest::TearDown();
+    }
+    TDOMBindClass* fHeard = nullptr;
     struct Row {
         const char* fSource;
         const char* fNewest;
@@ -161,19 +186,11 @@ TEST_F(DOMOlderNamesMethodsTest, ConstructorsAndListeners)
     ExpectBoth("<input type=button id=b value=b>", TOVA_DOM_CLASS_OLDER_NAMES | TOVA_DOM_CLASS_OLDER_METHODS, rows);
 }
 
-std::vector<int32_t>* gCodes = nullptr;
-
 TEST_F(DOMOlderNamesMethodsTest, TheMethodsOnlyNamedTellTheHost)
 {
     Open("http://a.example/m.html", "<p id=p title=t>x</p><select id=s><option>o</option></select>");
     std::vector<int32_t> codes;
-    gCodes = &codes;
-    TDOMBindClass* klass = fScripts->fDOMBind->fClass;
-    klass->fFlags |= TOVA_DOM_CLASS_OLDER_METHODS;
-    klass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
-        if (code == TOVA_DOM_EVENT_NO_METHOD || code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
-            gCodes->push_back(code);
-    };
+    TDOMBindClass* klass = HearMethodEvents(&codes);
     Run("var p = document.getElementById('p'); var t = p.firstChild; var m = p.attributes;"
         "var s = document.getElementById('s');");
     struct Call {
@@ -215,21 +232,13 @@ TEST_F(DOMOlderNamesMethodsTest, TheMethodsOnlyNamedTellTheHost)
     // The newest handsets carry them out.
     EXPECT_EQ(Run("p.hasAttribute('none') + ',' + p.cloneNode(false).nodeName"), "false,P");
     EXPECT_EQ(codes, std::vector<int32_t>{});
-    klass->fEventHook = nullptr;
-    gCodes = nullptr;
 }
 
 TEST_F(DOMOlderNamesMethodsTest, ClearBlanksTheOlderHandsetsPage)
 {
     Open("http://a.example/c.html", "<p id=p>text</p>");
     std::vector<int32_t> codes;
-    gCodes = &codes;
-    TDOMBindClass* klass = fScripts->fDOMBind->fClass;
-    klass->fFlags |= TOVA_DOM_CLASS_OLDER_METHODS;
-    klass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
-        if (code == TOVA_DOM_EVENT_NO_METHOD || code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
-            gCodes->push_back(code);
-    };
+    (void)HearMethodEvents(&codes);
     EXPECT_EQ(Run("document.clear()"), "undefined");
     EXPECT_EQ(codes, std::vector<int32_t>{TOVA_DOM_EVENT_NO_METHOD});
     RunWindow();
@@ -245,9 +254,6 @@ TEST_F(DOMOlderNamesMethodsTest, ClearBlanksTheOlderHandsetsPage)
          at = TDOMList_NextInSubtree(outline, TPageOutline_Root(outline), at))
         elements += TDOMList_AttributeIs(outline, at, "id", "p", 1) ? 1 : 0;
     EXPECT_EQ(elements, 0);
-    klass->fFlags &= ~TOVA_DOM_CLASS_OLDER_METHODS;
-    klass->fEventHook = nullptr;
-    gCodes = nullptr;
 }
 
 }  // namespace
