@@ -12,7 +12,7 @@ const TKernelGeneration gKernel_Generation = {
     .fFileTitle = "nexasim_0802",
     .fScriptFlags = TOVA_DOM_CLASS_NO_SCROLL_OFFSETS | TOVA_DOM_CLASS_FIVE_NAVIGATOR_TEXTS | TOVA_DOM_CLASS_NO_CRYPTO |
                     TOVA_DOM_CLASS_OLDER_STYLES | TOVA_DOM_CLASS_SHORT_TABLES | TOVA_DOM_CLASS_OLDER_EVENTS |
-                    TOVA_DOM_CLASS_NO_STYLE_CLASSES,
+                    TOVA_DOM_CLASS_NO_STYLE_CLASSES | TOVA_DOM_CLASS_OLDER_NAMES | TOVA_DOM_CLASS_OLDER_METHODS,
     .fDownloadNotices = kDownloadNotices_NoStreaming,
     .fPluginHostFlags = TOVA_NSPLUGIN_HOST_EVENTS_KEPT | TOVA_NSPLUGIN_HOST_TIMED_ONLY,
     .fMailFilterShiftJISRefs = true,

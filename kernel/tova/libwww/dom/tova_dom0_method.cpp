@@ -76,6 +76,8 @@ struct NotOffered {
     const char* fDisplay;
     int32_t fMinimum;
     enum : int8_t { kUndefined, kTrue, kNotAFunction } fAnswer;
+    // The BREK08-2nd handsets answer undefined in place of the error.
+    bool fOlderUndefined = false;
 };
 
 template <const NotOffered& M>
@@ -86,6 +88,9 @@ int32_t NotOfferedMethod(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     switch (M.fAnswer) {
     case NotOffered::kTrue: return TJSThread_ResultBool(thr, true) ? 0 : -1;
     case NotOffered::kNotAFunction: {
+        const TDOMBindClass* klass = ClassOf(thr);
+        if (M.fOlderUndefined && klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS))
+            return TJSThread_ResultUndefined(thr) ? 0 : -1;
         char name[40];
         const int32_t length = int32_t(std::strlen(M.fDisplay)) - 2;
         std::snprintf(name, sizeof name, "%.*s", length, M.fDisplay);
@@ -103,10 +108,10 @@ constexpr NotOffered kPrint{"print()", 0, NotOffered::kUndefined};
 constexpr NotOffered kReleaseEvent{"releaseEvent()", 0, NotOffered::kUndefined};
 constexpr NotOffered kRouteEvent{"routeEvent()", 0, NotOffered::kUndefined};
 constexpr NotOffered kFind{"find()", 3, NotOffered::kTrue};
-constexpr NotOffered kMoveBy{"moveBy()", 2, NotOffered::kNotAFunction};
-constexpr NotOffered kMoveTo{"moveTo()", 2, NotOffered::kNotAFunction};
-constexpr NotOffered kResizeBy{"resizeBy()", 2, NotOffered::kNotAFunction};
-constexpr NotOffered kResizeTo{"resizeTo()", 2, NotOffered::kNotAFunction};
+constexpr NotOffered kMoveBy{"moveBy()", 2, NotOffered::kNotAFunction, true};
+constexpr NotOffered kMoveTo{"moveTo()", 2, NotOffered::kNotAFunction, true};
+constexpr NotOffered kResizeBy{"resizeBy()", 2, NotOffered::kNotAFunction, true};
+constexpr NotOffered kResizeTo{"resizeTo()", 2, NotOffered::kNotAFunction, true};
 constexpr NotOffered kDisableExternalCapture{"disableExternalCapture()", 0, NotOffered::kNotAFunction};
 constexpr NotOffered kEnableExternalCapture{"enableExternalCapture()", 0, NotOffered::kNotAFunction};
 constexpr NotOffered kPreference{"preference()", 1, NotOffered::kUndefined};
@@ -240,6 +245,10 @@ int32_t Home(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
             TOVA_E_NOMEM)
             return -1;
     }
+    // The older handsets go home and still tell the host of the method.
+    const TDOMBindClass* klass = ClassOf(thr);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS))
+        TDOMBind_NotifyUnsupported(thr, self, "home()");
     return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 

@@ -13,13 +13,19 @@
 #include "script/tjs_core.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom1_activate.h"
 #include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom2_module.h"
@@ -483,7 +489,10 @@ int32_t Item(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     case TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION: {
         TJSValue arg;
         TJSBuiltin_Arg(thr, regs, 0, &arg);
-        if (arg.fKind != JS_PRM_INT && arg.fKind != JS_PRM_DOUBLE) {
+        // The older handsets read any argument as a position.
+        const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+        const bool by_position = klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS);
+        if (!by_position && arg.fKind != JS_PRM_INT && arg.fKind != JS_PRM_DOUBLE) {
             TDOMArgText name;
             if (!name.Read(thr, regs, 0, false))
                 return TJSBuiltin_Pending(thr);
@@ -590,12 +599,65 @@ constexpr StubInfo kDeleteTHead{"deleteTHead()", 0, true};
 constexpr StubInfo kDeleteCell{"deleteCell()", 1, true};
 constexpr StubInfo kDeleteRow{"deleteRow()", 1, true};
 
-// document.clear() has nothing to clear.
+// document.clear() has nothing to clear; the older handsets blank the
+// page: an empty document of about:blank, as a page written whole.
 int32_t Clear(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "clear()", 0);
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS)) {
+        if (TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, TDOMObj_Self(self))) {
+            const TFixedString url = FixedString_NewCS("about:blank");
+            const TString body = String_NewCS("<html></html>");
+            const bool loaded =
+                url && body &&
+                TBrowserPane_LoadString(pane, url, TOVA_MIMEID_TEXT_HTML, body, -1, TOVA_CONTENT_FLAG_PROGRAM_WRITTEN);
+            if (loaded)
+                TContent_EndWrite(TBrowserPane_NextContent(pane));
+            if (url)
+                (void)TFixedString_Delete(url);
+            if (body)
+                tova_std_vhandle_free(body);
+            if (!loaded) {
+                TJSThread_SetMemoryError(thr);
+                return -1;
+            }
+        }
+        TDOMBind_NotifyUnsupported(thr, self, "clear()");
+    }
     return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
+
+}  // namespace
+
+bool TDOM1_OlderNotCarriedOut(const char* name)
+{
+    static constexpr std::string_view kNotCarriedOut[] = {
+        "add",       "cloneNode",       "createAttribute",     "createCDATASection", "createComment",
+        "createDocumentFragment",       "hasAttribute",        "hasAttributes",
+        "normalize", "removeAttribute", "removeAttributeNode", "removeNamedItem",    "setAttributeNode",
+        "setNamedItem", "splitText",
+    };
+    for (const std::string_view method : kNotCarriedOut)
+        if (method == name)
+            return true;
+    return false;
+}
+
+int32_t TDOM1_OlderMethodNotCarriedOut(TJSThread* thr, TJSValue* self, const TDOMMethodRecord& method)
+{
+    const std::string display = std::string(method.fName) + "()";
+    (void)TDOM1_MethodBegin(thr, self, display.c_str(), method.fArgCount);
+    TDOMBind_NotifyUnsupported(thr, self, display.c_str());
+    // Pages test for attributes before they read them: the handsets say
+    // there are some.
+    const std::string_view name = method.fName;
+    if (name == "hasAttribute" || name == "hasAttributes")
+        return TJSThread_ResultBool(thr, true) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
+}
+
+namespace {
 
 // The level-1 records in byte order of their names, as lookups by index
 // walk them.
@@ -757,6 +819,9 @@ int32_t CheckedCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegAr
     const bool again = obj && TJSObject_Class(engine, obj) == &kTDOMDetachedClass && TJSThread_FrameUserData(thr, 0);
     if (!gone && !again && !TDOMAccess_MethodCallCheck(thr, obj, 1, kMethods[Id].fName))
         return -1;
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS) && TDOM1_OlderNotCarriedOut(kMethods[Id].fName))
+        return TDOM1_OlderMethodNotCarriedOut(thr, self, kMethods[Id]);
     return kRoutines[Id](thr, self, function, regs);
 }
 template <size_t... I>

@@ -39,3 +39,10 @@ TDOM1Family DOM1_ROAttr_SimpleList_attributes;
 TDOM1Family DOM1_ROAttr_SimpleObj;
 TDOM1Family DOM1_RWAttr_SimpleObj_style;
 TDOM1Family DOM1_RWAttr_SimpleObj_script;
+
+// The methods the BREK08-2nd handsets only name: whether the level-1
+// method of that name is one (detachEvent, of both levels, asks itself), and its call, which tells the host of too few
+// arguments and of a method not carried out, and answers true for
+// hasAttribute and hasAttributes, else undefined.
+bool TDOM1_OlderNotCarriedOut(const char* name);
+int32_t TDOM1_OlderMethodNotCarriedOut(TJSThread* thread, TJSValue* self, const TDOMMethodRecord& method);

@@ -63,6 +63,14 @@ bool Resolve(TJSThread* thr, TJSObject obj, Node* out)
 
 bool IsAttr(TJSThread* thr, const Node& node) { return KindOf(thr, node.fInterface, TOVA_DOM1_IF_ATTR); }
 
+// The BREK08-2nd handsets' methods (text counted in bytes, an attribute's
+// children its element's).
+bool OlderMethods(TJSThread* thr)
+{
+    const TDOMBindClass* klass = ClassOf(thr);
+    return klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS);
+}
+
 // The receiver of a change: a node that can take children.
 bool Receiver(TJSThread* thr, TJSValue* self, Node* out)
 {
@@ -304,7 +312,8 @@ int32_t DOM1_hasChildNodes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 {
     TDOM1_MethodBegin(thr, self, "hasChildNodes()", 0);
     Node receiver;
-    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || IsAttr(thr, receiver))
+    // The older handsets ask an attribute's element.
+    if (!Resolve(thr, TDOMObj_Self(self), &receiver) || (IsAttr(thr, receiver) && !OlderMethods(thr)))
         return Bool(thr, false);
     // A form whose only item is its hidden end marker has no children scripts see.
     TPageOutline* outline = &receiver.fDoc->fOutline;
@@ -428,6 +437,12 @@ int32_t FeatureTest(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const cha
     TDOMArgText feature, version;
     if (!feature.Read(thr, regs, 0, false) || !version.Read(thr, regs, 1, true))
         return TJSBuiltin_Pending(thr);
+    // The older handsets know one feature of one version.
+    const TDOMBindClass* klass = ClassOf(thr);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS) && std::strcmp(display, "hasFeature()") == 0)
+        return Bool(thr, feature.fLength == 4 && tova_strnicmp(feature.fText, "HTML", 4) == 0 && version.fText &&
+                             (version.fLength == 0 ||
+                              (version.fLength == 3 && std::memcmp(version.fText, "1.0", 3) == 0)));
     const TDOMFeatureToken* row = DOM_FindFeature(feature.fText, feature.fLength);
     if (!row)
         return Bool(thr, false);
@@ -717,7 +732,8 @@ int32_t Edit(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* disp
     TDOMArgText text;
     if (text_at >= 0 && !text.Read(thr, regs, text_at, false))
         return TJSBuiltin_Pending(thr);
-    return EditAnswer(thr, TDOMCharData_Edit(receiver.fDoc, receiver.fItem, offset, count, text.fText, text.fLength, 0));
+    return EditAnswer(thr, TDOMCharData_Edit(receiver.fDoc, receiver.fItem, offset, count, text.fText, text.fLength, 0,
+                                             OlderMethods(thr) ? tova_true : tova_false));
 }
 
 }  // namespace
@@ -760,7 +776,8 @@ int32_t DOM1_substringData(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     if (!TJSBuiltin_IntegerArg(thr, regs, 0, &offset) || !TJSBuiltin_IntegerArg(thr, regs, 1, &count))
         return TJSBuiltin_Pending(thr);
     TJSString s = 0;
-    const int32_t err = TDOMCharData_Substring(receiver.fDoc, receiver.fItem, offset, count, &s);
+    const int32_t err = TDOMCharData_Substring(receiver.fDoc, receiver.fItem, offset, count, &s,
+                                               OlderMethods(thr) ? tova_true : tova_false);
     if (err == TOVA_E_INVAL)
         return Throw(thr, TOVA_DOM_INDEX_SIZE_ERR);
     if (err != TOVA_E_OK)

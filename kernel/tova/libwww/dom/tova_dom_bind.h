@@ -185,6 +185,19 @@ enum : uint32_t {
     // CSS2Properties, CurrentStyle, StyleSheetList, StyleSheet, MediaList
     // and CSSStyleDeclaration read no value on the window.
     TOVA_DOM_CLASS_NO_STYLE_CLASSES = 0x1000,
+    // The BREK08-2nd handsets' names: a window knows Image and Option but no
+    // request or processor constructors, a window or a document names its
+    // elements by their kind alone (the first of the name it keeps, else
+    // the first of the id), never a collection; a form names its controls
+    // alone and a node list its items by id, then by name.
+    TOVA_DOM_CLASS_OLDER_NAMES = 0x2000,
+    // The BREK08-2nd handsets' methods: sixteen of them only tell the host
+    // they are not carried out, as do clear() (after blanking the page),
+    // home() (after going home) and the window's moves and sizes (no error);
+    // item() always picks by position, hasFeature() knows HTML 1.0 alone,
+    // text offsets count bytes, an attribute has its element's children,
+    // assign() checks no scheme and listeners go only to the events they know.
+    TOVA_DOM_CLASS_OLDER_METHODS = 0x4000,
 };
 // A new flag joins this list too: two of one bit make their sum differ from
 // their union.
@@ -200,6 +213,8 @@ constexpr uint32_t kTDOMClassFlags[] = {
     TOVA_DOM_CLASS_SHORT_TABLES,
     TOVA_DOM_CLASS_OLDER_EVENTS,
     TOVA_DOM_CLASS_NO_STYLE_CLASSES,
+    TOVA_DOM_CLASS_OLDER_NAMES,
+    TOVA_DOM_CLASS_OLDER_METHODS,
 };
 constexpr bool TDOMClassFlags_Apart()
 {

@@ -36,8 +36,21 @@ bool CopyText(TNetDoc* doc, tova_pix item, std::string* out)
 
 // The characters' bytes; a scan short of memory says so, as only a bad
 // offset is the script's fault.
-int32_t ByteRange(TNetDoc* doc, tova_pix item, int32_t offset, int32_t count, int32_t* out_at, int32_t* out_bytes)
+int32_t ByteRange(TNetDoc* doc, tova_pix item, int32_t offset, int32_t count, int32_t* out_at, int32_t* out_bytes,
+                  tova_bool in_bytes)
 {
+    if (in_bytes) {
+        // The offset and count are the store's own bytes, a character cut
+        // in two or not; a count past the end stops there.
+        int32_t start = 0, length = 0;
+        TPageOutline* outline = &doc->fOutline;
+        if (!IsCharData(outline, item) || !TPageOutline_TextRange(outline, item, &start, &length) || offset < 0 ||
+            count < 0 || offset > length)
+            return TOVA_E_INVAL;
+        *out_at = offset;
+        *out_bytes = count < length - offset ? count : length - offset;
+        return TOVA_E_OK;
+    }
     const int32_t err = TNetDoc_TextRangeBytes(doc, item, offset, count, out_at, out_bytes);
     return err == TOVA_E_OK || err == TOVA_E_NOMEM ? err : TOVA_E_INVAL;
 }
@@ -54,10 +67,10 @@ int32_t TDOMCharData_Append(TNetDoc* doc, tova_pix item, const char* text, int32
 }
 
 int32_t TDOMCharData_Edit(TNetDoc* doc, tova_pix item, int32_t offset, int32_t count, const char* text,
-                          int32_t length, int32_t origin)
+                          int32_t length, int32_t origin, tova_bool in_bytes)
 {
     int32_t at = -1, bytes = -1;
-    if (const int32_t err = ByteRange(doc, item, offset, count, &at, &bytes); err != TOVA_E_OK)
+    if (const int32_t err = ByteRange(doc, item, offset, count, &at, &bytes, in_bytes); err != TOVA_E_OK)
         return err;
     std::string edited;
     if (!CopyText(doc, item, &edited) || size_t(at) + size_t(bytes) > edited.size())
@@ -66,11 +79,12 @@ int32_t TDOMCharData_Edit(TNetDoc* doc, tova_pix item, int32_t offset, int32_t c
     return TNetDoc_SetText(doc, item, edited.data(), int32_t(edited.size()), origin);
 }
 
-int32_t TDOMCharData_Substring(TNetDoc* doc, tova_pix item, int32_t offset, int32_t count, TJSString* out)
+int32_t TDOMCharData_Substring(TNetDoc* doc, tova_pix item, int32_t offset, int32_t count, TJSString* out,
+                               tova_bool in_bytes)
 {
     *out = 0;
     int32_t at = -1, bytes = -1;
-    if (const int32_t err = ByteRange(doc, item, offset, count, &at, &bytes); err != TOVA_E_OK)
+    if (const int32_t err = ByteRange(doc, item, offset, count, &at, &bytes, in_bytes); err != TOVA_E_OK)
         return err;
     std::string whole;
     if (!CopyText(doc, item, &whole) || size_t(at) + size_t(bytes) > whole.size())

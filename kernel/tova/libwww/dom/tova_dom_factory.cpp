@@ -241,16 +241,18 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
 {
     if (!TDOMAccess_Check(thread, window, nullptr, TOVA_DOM_MODE_READ))
         return TOVA_E_NOTFOUND;
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    // The older handsets know neither constructor.
+    const bool older = klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_NAMES);
     // There is no such processor: the marker only lets scripts that test
     // for one find it.
-    if (Named(name, length, "XSLTProcessor")) {
+    if (!older && Named(name, length, "XSLTProcessor")) {
         TJSValue_SetBool(out, true);
         return TOVA_E_OK;
     }
     // The request's constructor is the binding class's own, not the table's:
     // it needs no loaded document, and the host may withhold it.
-    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
-    if (klass && klass->fXMLHttpRequest && Named(name, length, klass->fXMLHttpRequest->fConstructor.fName) &&
+    if (!older && klass && klass->fXMLHttpRequest && Named(name, length, klass->fXMLHttpRequest->fConstructor.fName) &&
         !(klass->fFlags & TOVA_DOM_CLASS_NO_XMLHTTPREQUEST))
         return ConstructorObject(thread, window, klass->fXMLHttpRequest->fConstructor, out,
                                  DOM_XMLHttpRequest_Prototype);
@@ -266,7 +268,8 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
     }
     if (TDOMNamed_IsMethodName(thread->fClass, window, name, length))
         return TOVA_E_NOTFOUND;
-    return ElementOfName(thread, window_entry, name, length, out);
+    return older ? TDOMNamed_OlderElementOfName(thread, window, name, length, out)
+                 : ElementOfName(thread, window_entry, name, length, out);
 }
 
 int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)

@@ -1,8 +1,10 @@
 // DOM bindings: listener registration, on-handler properties and the
 // listener methods.
 #include "tova/libwww/dom/tova_dom_listener.h"
+#include "tova/libwww/dom/tova_dom1_method.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
@@ -108,6 +110,28 @@ TJSObject Receiver(const TJSValue* self)
     return TDOMObj_Self(self);
 }
 
+bool OlderMethods(TJSThread* thr)
+{
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    return klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS);
+}
+
+// The events the BREK08-2nd handsets file listeners for; any other name
+// (their own card and animation events, or one they do not know) gets none.
+bool OlderListenedName(const char* name, int32_t length)
+{
+    static constexpr std::string_view kNames[] = {
+        "DOMFocusIn", "DOMFocusOut", "DOMActivate", "click",  "mousedown", "mouseup",  "mouseover", "mousemove",
+        "mouseout",   "load",        "unload",      "abort",  "error",     "select",   "change",    "submit",
+        "reset",      "focus",       "blur",        "resize", "scroll",    "keypress", "keydown",   "keyup",
+    };
+    const std::string_view sought(name ? name : "", name && length > 0 ? size_t(length) : 0);
+    for (const std::string_view known : kNames)
+        if (known == sought)
+            return true;
+    return false;
+}
+
 // addEventListener and its kin: the type converted and looked up (with
 // `strip` it must begin with "on"), a function listener, then the capture
 // flag (never for attachEvent and detachEvent).
@@ -123,7 +147,7 @@ int32_t ListenerMethod(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool a
     const char* name = type.fText;
     int32_t length = type.fLength;
     const int32_t id = TDOMBind_EventTypeOfName(&name, &length, strip ? tova_true : tova_false);
-    if (!routine || id < 0)
+    if (!routine || id < 0 || (OlderMethods(thr) && !OlderListenedName(name, length)))
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
     uint16_t phase = 0;
     if (!strip) {
@@ -315,6 +339,11 @@ int32_t DOM_Method_attachEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
 
 int32_t DOM_Method_detachEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    if (klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS)) {
+        static constexpr TDOMMethodRecord kDetachEvent{"detachEvent", 0, nullptr, 2};
+        return TDOM1_OlderMethodNotCarriedOut(thr, self, kDetachEvent);
+    }
     return ListenerMethod(thr, self, regs, false, true);
 }
 

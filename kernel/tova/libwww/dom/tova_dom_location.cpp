@@ -217,7 +217,10 @@ int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 {
     if (!TDOM1_MethodBegin(thr, self, "assign()", 1))
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
-    if (thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended)) {
+    // The older handsets navigate to any URL.
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    const bool older = klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_METHODS);
+    if (!older && thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended)) {
         TDOMArgText url;
         if (!url.Read(thr, regs, 0))
             return TJSBuiltin_Pending(thr);

@@ -64,6 +64,12 @@ TJSObject FormOfControls(TJSClass* engine, TJSObject collection)
     return TJSObject(entry->fKey.fWords[0]);
 }
 
+bool OlderNames(TJSThread* thread)
+{
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    return klass && (klass->fFlags & TOVA_DOM_CLASS_OLDER_NAMES);
+}
+
 }  // namespace
 
 int32_t TDOMNamed_FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out)
@@ -239,7 +245,10 @@ int32_t TDOMNamed_FormProperty(TDOMBindClass*, TJSThread* thread, TJSObject form
                                TJSObject* out)
 {
     *out = 0;
+    // The older handsets name a form's controls alone, not its pictures.
     for (const bool images : {false, true}) {
+        if (images && OlderNames(thread))
+            break;
         TJSValue held;
         const TJSObject list = FormList(thread, form, text, length, images, &held);
         if (!list)
@@ -258,6 +267,99 @@ int32_t TDOMNamed_FormProperty(TDOMBindClass*, TJSThread* thread, TJSObject form
         return TOVA_E_OK;
     }
     return TOVA_E_NOTFOUND;
+}
+
+namespace {
+
+// What the BREK08-2nd handsets answer for an element found by a name read
+// on a window or a document.
+enum class OlderAnswer : uint8_t { kNone, kElement, kFrameWindow };
+
+// One row per kind of element, its answer by the columns window by name,
+// document by name, window by id, document by id.
+struct OlderNameRow {
+    const char* const* fTags;
+    OlderAnswer fAnswers[4];
+};
+constexpr const char* kOlderForm[] = {"form", nullptr};
+constexpr const char* kOlderPictures[] = {"img", "object", "applet", nullptr};
+constexpr const char* kOlderControls[] = {"meta", "select", "input", "textarea", "button", "a", "param", "map",
+                                          nullptr};
+constexpr const char* kOlderFrame[] = {"frame", nullptr};
+constexpr const char* kOlderInlineFrame[] = {"iframe", nullptr};
+constexpr OlderAnswer kE = OlderAnswer::kElement, kW = OlderAnswer::kFrameWindow, kN = OlderAnswer::kNone;
+constexpr OlderNameRow kOlderNames[] = {
+    {kOlderForm, {kE, kE, kE, kN}},
+    {kOlderPictures, {kE, kE, kE, kE}},
+    {kOlderControls, {kE, kN, kE, kN}},
+    {kOlderFrame, {kW, kN, kW, kN}},
+    {kOlderInlineFrame, {kW, kW, kW, kN}},
+};
+// Every other element.
+constexpr OlderAnswer kOlderOther[4] = {kN, kN, kE, kN};
+
+OlderAnswer OlderAnswerOf(TPageOutline* outline, tova_pix element, bool window, bool by_id)
+{
+    const size_t column = (by_id ? 2 : 0) + (window ? 0 : 1);
+    for (const OlderNameRow& row : kOlderNames)
+        for (const char* const* tag = row.fTags; *tag; ++tag)
+            if (TDOMList_IsElementNamed(outline, element, *tag))
+                return row.fAnswers[column];
+    return kOlderOther[column];
+}
+
+bool OlderCandidate(TPageOutline* outline, tova_pix at)
+{
+    const int32_t type = TPageOutline_ItemTypeID(outline, at);
+    return TPageOutline_IsDOMReadableNode(outline, at) &&
+           (type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT);
+}
+
+}  // namespace
+
+int32_t TDOMNamed_OlderElementOfName(TJSThread* thread, TJSObject object, const char* text, int32_t length,
+                                     TJSValue* out)
+{
+    TJSClass* engine = thread->fClass;
+    const bool window = TDOMObj_GetInterface(engine, object) == TOVA_DOM0_IF_WINDOW;
+    if (length <= 0 || !TDOMAccess_Check(thread, object, "getElementsByName", TOVA_DOM_MODE_READ))
+        return TOVA_E_NOTFOUND;
+    TDOMWindowEntry* window_entry = TDOMObj_GetWindowPix(engine, object);
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window_entry);
+    if (!doc)
+        return TOVA_E_NOTFOUND;
+    TPageOutline* outline = &doc->fOutline;
+    const tova_pix root = TPageOutline_Root(outline);
+    // An element of the name may still be to come.
+    if (TDOMBind_BreakOnOpenItem(thread, doc, root))
+        return TOVA_E_WOULDBLOCK;
+    tova_pix found = tova_pix_nil;
+    OlderAnswer answer = OlderAnswer::kNone;
+    // The first of the name that its kind lets answer, else the first of
+    // the id if its kind lets it.
+    for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at && !found;
+         at = TDOMList_NextInSubtree(outline, root, at))
+        if (OlderCandidate(outline, at) && TDOMList_AttributeIs(outline, at, "name", text, length) &&
+            (answer = OlderAnswerOf(outline, at, window, false)) != OlderAnswer::kNone)
+            found = at;
+    for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at && !found;
+         at = TDOMList_NextInSubtree(outline, root, at))
+        if (OlderCandidate(outline, at) && TDOMList_AttributeIs(outline, at, "id", text, length)) {
+            answer = OlderAnswerOf(outline, at, window, true);
+            if (answer == OlderAnswer::kNone)
+                return TOVA_E_NOTFOUND;
+            found = at;
+        }
+    if (!found)
+        return TOVA_E_NOTFOUND;
+    const TJSObject node =
+        TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(engine), thread, window_entry, found, tova_false, -1, out);
+    if (!node)
+        return TOVA_E_NOMEM;
+    if (answer == OlderAnswer::kElement)
+        return TOVA_E_OK;
+    const int32_t err = TDOMNamed_FrameWindow(thread, node, out);
+    return err == TOVA_E_OK && out->fKind != JS_PRM_OBJECT ? TOVA_E_NOTFOUND : err;
 }
 
 tova_bool TDOMNamed_ScanIndex(const char* text, int32_t length, int32_t* out)
@@ -318,11 +420,14 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
     case TOVA_DOM1_IF_HTMLCOLLECTION:
     case TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION: {
         const TJSObject form = interface_id == TOVA_DOM1_IF_HTMLCOLLECTION ? FormOfControls(thread->fClass, object) : 0;
+        // The older handsets look a node list's names up too, and a form's
+        // controls as any collection's items.
+        const bool older = OlderNames(thread);
         if (indexed)
             err = Search(thread, object, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found);
-        else if (form)
+        else if (form && !older)
             err = TDOMNamed_FormProperty(nullptr, thread, form, text, length, &found);
-        else if (interface_id != TOVA_DOM1_IF_NODELIST) {
+        else if (interface_id != TOVA_DOM1_IF_NODELIST || older) {
             // An option's id wins over another option's name.
             err = Search(thread, object, TOVA_DOM_SEARCH_MODE_ID, 0, text, length, &found);
             if (err == TOVA_E_OK && !found)
@@ -336,8 +441,13 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
             err = Search(thread, object, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found);
         break;
     case TOVA_DOM1_IF_HTMLDOCUMENT: {
-        // Any answer but none is final.
-        const int32_t got = TDOMNamed_DocumentProperty(thread, object, text, length, out);
+        // Any answer but none is final. A method's name stays the
+        // method's on the older handsets too.
+        const int32_t got = OlderNames(thread)
+                                ? TDOMNamed_IsMethodName(thread->fClass, object, text, length)
+                                      ? int32_t(TOVA_E_NOTFOUND)
+                                      : TDOMNamed_OlderElementOfName(thread, object, text, length, out)
+                                : TDOMNamed_DocumentProperty(thread, object, text, length, out);
         if (got == TOVA_E_OK)
             return 1;
         err = got;

@@ -45,6 +45,14 @@ tova_bool TDOMNamed_IsMethodName(TJSClass* engine, TJSObject object, const char*
 int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const char* text, int32_t length,
                                    TJSValue* out);
 
+// A name read on a window or a document of the BREK08-2nd handsets: the
+// first element of that name whose kind the window (or the document) names,
+// else the first element of that id when its kind is named by id there; a
+// frame answers with its window. 0 with the value, -2 while the page is
+// still arriving, -5 none, -6 memory short.
+int32_t TDOMNamed_OlderElementOfName(TJSThread* thread, TJSObject object, const char* text, int32_t length,
+                                     TJSValue* out);
+
 // The window of a frame or inline frame element's pane, null while it has
 // none: 0, or -6 memory short.
 int32_t TDOMNamed_FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out);

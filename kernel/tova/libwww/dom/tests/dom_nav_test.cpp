@@ -743,6 +743,20 @@ TEST_F(DOMNavTest, AnExtendedModeAssignRefusesAnUnknownScheme)
     (void)Commands();
 }
 
+// The BREK08-2nd handsets check no scheme, in the extended mode too.
+TEST_F(DOMNavTest, TheOlderHandsetsAssignAnyURL)
+{
+    Open("http://a.example/dir/p.html");
+    fScripts->fJSContext->fOptions |= kTJSOption_Extended;
+    fScripts->fDOMBind->fClass->fFlags |= TOVA_DOM_CLASS_OLDER_METHODS;
+    EXPECT_EQ(Run("var r = 'ok'; try { location.assign('zz9:foo'); } catch (e) { r = 'thrown'; } r;"), "ok");
+    const std::vector<Asked> asked = Commands();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fURL, "zz9:foo");
+    fScripts->fDOMBind->fClass->fFlags &= ~TOVA_DOM_CLASS_OLDER_METHODS;
+    fScripts->fJSContext->fOptions &= ~uint32_t(kTJSOption_Extended);
+}
+
 // go with a text moves to the oldest entry whose URL holds it in any case,
 // the current page among them (a move by 0 reloads); with anything else
 // only a whole integer of a possible move moves; back and forward are
