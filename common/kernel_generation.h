@@ -117,6 +117,12 @@ struct TKernelGeneration {
     // OlderBuiltins) the browser set-up adds to the engine's class, which
     // links no generation record (0: the master's texts and built-ins).
     uint32_t fScriptEngineFlags;
+
+    // BREK06-2nd operator mail: request texts without the operator
+    // application headers or the mail-mode line, five receive paths, the
+    // inline-image, URL and follow-up fetches of the receive session and its
+    // status codes (false: the master's mail library).
+    bool fMailOlderSession;
 };
 
 enum : int32_t {

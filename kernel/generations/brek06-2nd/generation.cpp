@@ -14,4 +14,5 @@ const TKernelGeneration gKernel_Generation = {
     .fScriptTextEndsAtNul = true,
     .fTargetDropKeepsOrders = true,
     .fBrowsingModes = true,
+    .fMailOlderSession = true,
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "generation.h"
 #include "package/brek/package/mail/tova_netstream.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -97,7 +98,9 @@ const char* const kBREKMailBuiltinParams[BREK_MAIL_BUILTIN_PARAMS] = {
 
 const TBREKMailReceiveKind* BREKMail_ReceiveKind(int32_t kind)
 {
-    return kind >= 0 && kind < BREK_MAIL_RECEIVE_KINDS ? &kReceiveKinds[kind] : nullptr;
+    // The older handsets' gateway has no "/f_mes.cgi" request.
+    const int32_t kinds = Kernel_Generation().fMailOlderSession ? BREK_MAIL_RECEIVE_KINDS - 1 : BREK_MAIL_RECEIVE_KINDS;
+    return kind >= 0 && kind < kinds ? &kReceiveKinds[kind] : nullptr;
 }
 
 TFixedString BREKMailUtil_CreateURL(TFixedString host, int32_t type, int32_t kind, int32_t req, int32_t flags,
@@ -156,8 +159,9 @@ int32_t BREKMailUtil_MakeSendHead(TFixedString host, TFixedString version, TStri
     if (!url) return TOVA_E_NOMEM;
     TOVA_ASSERT(charset);
     Text text;
-    text.Add("POST ").AddFixed(url).Add(" HTTP/1.1\r\n").Add("X-UE-AppType: mail\r\n").Add("X-UE-Version: ");
-    text.AddFixed(version).Add("\r\n");
+    text.Add("POST ").AddFixed(url).Add(" HTTP/1.1\r\n");
+    // The older handsets send no operator application headers.
+    if (!Kernel_Generation().fMailOlderSession) text.Add("X-UE-AppType: mail\r\n").Add("X-UE-Version: ").AddFixed(version).Add("\r\n");
     AddHostLine(text, url);
     TFixedString_Delete(url);
     text.Add("\r\nUser-Agent: ").Add(user_agent).Add("\r\n");
@@ -181,7 +185,8 @@ int32_t BREKMailUtil_MakeReceiveHead(TFixedString host, int32_t kind, int32_t fl
     if (!url) return TOVA_E_NOMEM;
     Text text;
     text.Add("GET ").AddFixed(url).Add(" HTTP/1.1\r\n");
-    if (info->fUEHeaders) text.Add("X-UE-AppType: ").Add("mail").Add("\r\n").Add("X-UE-Version: ").AddFixed(version).Add("\r\n");
+    if (info->fUEHeaders && !Kernel_Generation().fMailOlderSession)
+        text.Add("X-UE-AppType: ").Add("mail").Add("\r\n").Add("X-UE-Version: ").AddFixed(version).Add("\r\n");
     AddHostLine(text, url);
     TFixedString_Delete(url);
     text.Add("\r\n").Add("User-Agent: ").Add(user_agent).Add("\r\n").Add(info->fRangeHeader);
@@ -242,7 +247,8 @@ int32_t BREKMailUtil_MakeFormHead(TMail mail, TString* out_head, int32_t* out_le
     text.Add("\r\nX-Keywords: ").Add(keywords, length);
     TBREKMail_UnrefHeader(mail, BREK_MAIL_X_KEYWORDS, 0);
     constexpr int32_t kMailMode = 27;
-    if (const char* mode = TBREKMail_RefHeader(mail, kMailMode, 0, &length)) {
+    const char* mode = Kernel_Generation().fMailOlderSession ? nullptr : TBREKMail_RefHeader(mail, kMailMode, 0, &length);
+    if (mode) {
         text.Add("\r\nX-Mail-Mode: ").Add(mode, length);
         TBREKMail_UnrefHeader(mail, kMailMode, 0);
     }
