@@ -496,6 +496,8 @@ int32_t iTBREKMailDeserialize_Initialize(TMailDeserializeRecord* base)
     tova_memset(r->fReserved, 0, int32_t(sizeof r->fReserved));
     r->fBody = tova_vhandle_nil;
     r->fBodyLength = 0;
+    r->fScanImages = r->fImagesReady = tova_false;
+    tova_memset(&r->fImages, 0, int32_t(sizeof r->fImages));
     return 1;
 }
 
@@ -506,6 +508,8 @@ void iTBREKMailDeserialize_Finalize(TMailDeserializeRecord* base)
     if (r->fBody) tova_std_vhandle_free(r->fBody);
     r->fBody = tova_vhandle_nil;
     r->fBodyLength = 0;
+    TBREKMailImageList_Clear(&r->fImages);
+    r->fImagesReady = tova_false;
 }
 
 constexpr TMailDeserializeClass kBREKMailDeserializeClass = {
@@ -663,6 +667,8 @@ int32_t TBREKMailDeserialize_Reset(TMailDeserialize self)
         }
         r->fBodyLength = 0;
         r->fLineOpen = tova_false;
+        TBREKMailImageList_Clear(&r->fImages);
+        r->fImagesReady = tova_false;
         r->fBase.fState = TOVA_MAILPROC_RUNNING;
         r->fBase.fLocalState = 0;
     }
@@ -805,4 +811,52 @@ int32_t TBREKMailDeserialize_ResultCode(TMailDeserialize self)
 {
     DeserializeLocked r(self);
     return r.get() ? r->fResultCode : 0;
+}
+
+int32_t TBREKMailDeserialize_SetBase(TMailDeserialize self, TFixedString url)
+{
+    DeserializeLocked r(self);
+    if (!r.get()) return TOVA_E_GENERIC;
+    HTTPFixedText text(url);
+    return TBREKMailImageList_SetBase(&r->fImages, text.text(), text.length());
+}
+
+void TBREKMailDeserialize_SetScanImages(TMailDeserialize self, tova_bool scan)
+{
+    DeserializeLocked r(self);
+    if (r.get()) r->fScanImages = scan;
+}
+
+int32_t TBREKMailDeserialize_ScanImages(TMailDeserialize self, const char* html, int32_t length)
+{
+    DeserializeLocked r(self);
+    if (!r.get()) return TOVA_E_GENERIC;
+    r->fImagesReady = tova_true;
+    return r->fScanImages ? TBREKMailImageList_Scan(&r->fImages, html, length) : TOVA_E_OK;
+}
+
+int32_t TBREKMailDeserialize_ImageCount(TMailDeserialize self)
+{
+    DeserializeLocked r(self);
+    return r.get() ? r->fImages.fCount : 0;
+}
+
+TFixedString TBREKMailDeserialize_ImageURL(TMailDeserialize self, int32_t index)
+{
+    DeserializeLocked r(self);
+    if (!r.get() || !r->fImagesReady) return tova_handle_nil;
+    const TFixedString url = TBREKMailImageList_URL(&r->fImages, index);
+    return url ? FixedString_NewFS(url) : tova_handle_nil;
+}
+
+int32_t TBREKMailDeserialize_ImageFlag(TMailDeserialize self, int32_t index)
+{
+    DeserializeLocked r(self);
+    return r.get() && r->fImagesReady ? TBREKMailImageList_Flag(&r->fImages, index) : 0;
+}
+
+void TBREKMailDeserialize_SkipImage(TMailDeserialize self, int32_t index)
+{
+    DeserializeLocked r(self);
+    if (r.get()) TBREKMailImageList_Skip(&r->fImages, index);
 }

@@ -16,6 +16,12 @@ struct TBREKMailSessionRecord {
     TBREKMailNotifyProc fNotify;
     void* fNotifyArgument;
     int32_t fLastProgressCode;
+    // The older handsets' inline-image and URL fetches.
+    int32_t fImageIndex;  // the next image of the deserializer's list
+    tova_vhandle fData;   // what the current fetch received; nil: nothing
+    int32_t fDataLength;
+    TFixedString fFetchURL;   // the address the host set for the next URL fetch
+    TFixedString fFollowURL;  // the follow-up address of the last fetch
 };
 
 // Progress codes of the session, as notified.
@@ -51,3 +57,13 @@ int32_t TBREKMailSession_TakeMail(TMailSession self, TMail* out_mail, int32_t* o
                                   int32_t* out_result_code);
 int32_t TBREKMailSession_Continue(TMailSession self, int32_t choice);
 int32_t TBREKMailSession_ProgressCode(TMailSession self);
+
+// The older handsets' receive session: its status codes, the host's reply
+// (type 0 to 3, else -8), the image step and the follow-up rule of a URL fetch.
+int32_t TBREKMailSession_StatusCodeOlder(uint32_t state, int32_t sub_state);
+int32_t TBREKMailSession_Reply(TMailSession self, int32_t type);
+int32_t TBREKMailSession_SetFetchURL(TMailSession self, TFixedString url);
+int32_t TBREKMailSession_ImageLength(TMailSession self, int32_t* out_length);
+// A response names its follow-up in "X-QVR" only with status 260 and an
+// http address; the value trimmed, or nil.
+[[nodiscard]] TFixedString TBREKMailSession_FollowURLOf(int32_t status, const char* value, int32_t length);
