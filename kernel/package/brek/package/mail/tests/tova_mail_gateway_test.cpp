@@ -595,6 +595,53 @@ TEST_F(OlderMailGatewayTest, EachImageGetsTheHostsDecisionAndASkippedOneNoFetch)
     EXPECT_EQ(requests.find("X-UE-"), std::string::npos);
 }
 
+TEST_F(OlderMailGatewayTest, UrlFetchFollowsXQVROnlyWithStatus260)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    StartJob();
+    const std::string host = "http://127.0.0.1:" + std::to_string(fGateway->fPort);
+    std::ofstream(fSpool / "page-doc", std::ios::binary)
+        << "HTTP/1.1 260 More\r\nX-QVR:  " << host << "/next \r\nContent-Length: 3\r\n\r\ndoc";
+    std::ofstream(fSpool / "page-plain", std::ios::binary)
+        << "HTTP/1.1 200 OK\r\nX-QVR: " << host << "/next\r\nContent-Length: 5\r\n\r\nplain";
+    std::ofstream(fSpool / "page-next", std::ios::binary) << "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext";
+    const auto fetchURL = [&](const char* path) {
+        const std::string url = host + path;
+        const TFixedString fixed = FixedString_NewSS(url.data(), int32_t(url.size()));
+        EXPECT_EQ(TBREKMailSession_SetFetchURL(fPackage.fSession, fixed), 0);
+        TFixedString_Delete(fixed);
+    };
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 5), 0);
+    ASSERT_EQ(RunUntil({19, 15}), 19);
+    fetchURL("/doc");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({21, 22, 15}), 21);
+    EXPECT_EQ(Fetched(), "doc");
+    {
+        TovaLocked<TBREKMailSessionRecord, tova_handle> r(fPackage.fSession);
+        ASSERT_TRUE(r->fFollowURL);
+        HTTPFixedText follow(r->fFollowURL);
+        EXPECT_EQ(std::string(follow.text(), size_t(follow.length())), host + "/next");
+    }
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({24, 25, 15}), 24);
+    // The same answer without status 260 names no follow-up: back to the host.
+    fetchURL("/plain");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({21, 22, 15}), 21);
+    EXPECT_EQ(Fetched(), "plain");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({19, 22, 15}), 19);
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 2), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+    const std::string requests = ReadFile(fSpool / "requests");
+    const size_t plain = requests.find("GET /plain ");
+    ASSERT_NE(plain, std::string::npos) << requests;
+    EXPECT_LT(requests.find("GET /next "), plain) << requests;
+    EXPECT_EQ(requests.find("GET /next ", plain), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("_mes.cgi"), std::string::npos);
+}
+
 TEST_F(OlderMailGatewayTest, StatusCodesOfTheOlderSessionAndTheMasters)
 {
     TKernelGeneration master{};
