@@ -884,6 +884,79 @@ int32_t TBREKMailSession_ImageLength(TMailSession self, int32_t* out_length)
     return TOVA_E_OK;
 }
 
+int32_t TBREKMailSession_FetchLength(TMailSession self, int32_t* out_length)
+{
+    LockedRecord r(self);
+    if (!r.get() || r->fBase.fState != kReceivePaused || (r->fBase.fPhase != 16 && r->fBase.fPhase != 22))
+        return TOVA_MAIL_E_STATE;
+    *out_length = r->fDataLength;
+    return TOVA_E_OK;
+}
+
+namespace {
+
+void CopyCut(const char* text, int32_t length, char* buffer, int32_t* inout_size)
+{
+    if (buffer && *inout_size > 0) std::memcpy(buffer, text, size_t(length < *inout_size ? length : *inout_size));
+    *inout_size = length;
+}
+
+int32_t HandOver(TMailSession self, int32_t phase, bool image, char* buffer, int32_t* inout_size, char* header,
+                 int32_t* inout_header_size, tova_vhandle* out_data, int32_t* out_length)
+{
+    TFixedString url = tova_handle_nil;
+    TNetStream net = tova_handle_nil;
+    {
+        LockedRecord r(self);
+        if (!r.get() || r->fBase.fState != kReceivePaused || r->fBase.fPhase != phase) return TOVA_MAIL_E_STATE;
+        net = r->fBase.fNetStream;
+        if (image && r->fDeserializer)
+            url = TBREKMailDeserialize_ImageURL(r->fDeserializer, r->fImageIndex - 1);
+        else if (!image && r->fFetchURL)
+            url = FixedString_NewFS(r->fFetchURL);
+        if (out_data) {
+            *out_data = r->fData;
+            r->fData = tova_vhandle_nil;
+        }
+        if (out_length) *out_length = r->fDataLength;
+        if (out_data) r->fDataLength = 0;
+    }
+    if (inout_size) {
+        HTTPFixedText text(url);
+        CopyCut(text.text(), text.length(), buffer, inout_size);
+    }
+    if (url) TFixedString_Delete(url);
+    if (inout_header_size) {
+        int32_t size = header ? *inout_header_size : 0;
+        if (!THTTPNetStream_GetHeaderValue(net, 51, header, &size)) size = 0;
+        *inout_header_size = size;
+    }
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t TBREKMailSession_GetImage(TMailSession self, char* buffer, int32_t* inout_size, char* header,
+                                  int32_t* inout_header_size, tova_vhandle* out_data, int32_t* out_length)
+{
+    return HandOver(self, 7, true, buffer, inout_size, header, inout_header_size, out_data, out_length);
+}
+
+int32_t TBREKMailSession_GetFetched(TMailSession self, char* buffer, int32_t* inout_size, char* header,
+                                    int32_t* inout_header_size, tova_vhandle* out_data, int32_t* out_length)
+{
+    return HandOver(self, 22, false, buffer, inout_size, header, inout_header_size, out_data, out_length);
+}
+
+int32_t TBREKMailSession_GetFollowURL(TMailSession self, char* buffer, int32_t* inout_size)
+{
+    LockedRecord r(self);
+    if (!r.get() || r->fBase.fState != kReceivePaused || r->fBase.fPhase != 22) return TOVA_MAIL_E_STATE;
+    HTTPFixedText text(r->fFollowURL);
+    CopyCut(text.text(), text.length(), buffer, inout_size);
+    return TOVA_MAIL_E_STATE;  // the handset's callers ignore the result
+}
+
 TFixedString TBREKMailSession_FollowURLOf(int32_t status, const char* value, int32_t length)
 {
     if (status != 260 || !value) return tova_handle_nil;

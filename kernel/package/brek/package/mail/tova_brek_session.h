@@ -64,6 +64,18 @@ int32_t TBREKMailSession_StatusCodeOlder(uint32_t state, int32_t sub_state);
 int32_t TBREKMailSession_Reply(TMailSession self, int32_t type);
 int32_t TBREKMailSession_SetFetchURL(TMailSession self, TFixedString url);
 int32_t TBREKMailSession_ImageLength(TMailSession self, int32_t* out_length);
+int32_t TBREKMailSession_FetchLength(TMailSession self, int32_t* out_length);
+// The image (or fetched address) waiting for the host's decision: its address
+// and the answer's header 51, each cut to the size given and the size set to
+// its full length (nil buffers: only the sizes), and, when out_data is given,
+// the data, which the caller then owns. TOVA_MAIL_E_STATE in other sub-states.
+int32_t TBREKMailSession_GetImage(TMailSession self, char* buffer, int32_t* inout_size, char* header,
+                                  int32_t* inout_header_size, tova_vhandle* out_data, int32_t* out_length);
+int32_t TBREKMailSession_GetFetched(TMailSession self, char* buffer, int32_t* inout_size, char* header,
+                                    int32_t* inout_header_size, tova_vhandle* out_data, int32_t* out_length);
+// The follow-up address of the fetched answer (or nothing), cut to the size
+// given, the size set to its full length.
+int32_t TBREKMailSession_GetFollowURL(TMailSession self, char* buffer, int32_t* inout_size);
 // A response names its follow-up in "X-QVR" only with status 260 and an
 // http address; the value trimmed, or nil.
 [[nodiscard]] TFixedString TBREKMailSession_FollowURLOf(int32_t status, const char* value, int32_t length);

@@ -576,13 +576,24 @@ TEST_F(OlderMailGatewayTest, EachImageGetsTheHostsDecisionAndASkippedOneNoFetch)
     // The second address is one the mail callback refused.
     Images("<img src=p1.gif><img src=p2.gif><img src=p3.gif>", 1);
     int32_t length = -1;
-    for (const char* expected : {"GIF1", "", "GIF3"}) {
+    const std::string host = "http://127.0.0.1:" + std::to_string(fGateway->fPort);
+    for (const auto& [expected, path] : {std::pair{"GIF1", "/p1.gif"}, std::pair{"", "/p2.gif"}, std::pair{"GIF3", "/p3.gif"}}) {
         ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
         ASSERT_EQ(RunUntil({17, 15, 18}), 17) << expected;
         EXPECT_EQ(Phase(), 7);
         EXPECT_EQ(Fetched(), expected);
         ASSERT_EQ(TBREKMailSession_ImageLength(fPackage.fSession, &length), 0);
         EXPECT_EQ(length, int32_t(std::strlen(expected)));
+        // First the sizes, then the address and the data handed over.
+        int32_t size = 0, header_size = 0;
+        ASSERT_EQ(TBREKMailSession_GetImage(fPackage.fSession, nullptr, &size, nullptr, &header_size, nullptr, nullptr), 0);
+        std::string address(size_t(size), '?');
+        tova_vhandle data = tova_vhandle_nil;
+        ASSERT_EQ(TBREKMailSession_GetImage(fPackage.fSession, address.data(), &size, nullptr, nullptr, &data, &length), 0);
+        EXPECT_EQ(address, host + path);
+        EXPECT_EQ(length, int32_t(std::strlen(expected)));
+        EXPECT_EQ(Fetched(), "");
+        if (data) tova_std_vhandle_free(data);
     }
     ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
     EXPECT_EQ(Phase(), 8);
@@ -623,6 +634,16 @@ TEST_F(OlderMailGatewayTest, UrlFetchFollowsXQVROnlyWithStatus260)
         HTTPFixedText follow(r->fFollowURL);
         EXPECT_EQ(std::string(follow.text(), size_t(follow.length())), host + "/next");
     }
+    char text[64] = {};
+    int32_t size = int32_t(sizeof text);
+    TBREKMailSession_GetFollowURL(fPackage.fSession, text, &size);
+    EXPECT_EQ(std::string(text, size_t(size)), host + "/next");
+    size = int32_t(sizeof text);
+    int32_t length = 0;
+    ASSERT_EQ(TBREKMailSession_FetchLength(fPackage.fSession, &length), 0);
+    EXPECT_EQ(length, 3);
+    ASSERT_EQ(TBREKMailSession_GetFetched(fPackage.fSession, text, &size, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(std::string(text, size_t(size)), host + "/doc");
     ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
     ASSERT_EQ(RunUntil({24, 25, 15}), 24);
     // The same answer without status 260 names no follow-up: back to the host.
