@@ -416,6 +416,10 @@ int32_t RecvPhase(Record* r, int32_t* out_wait)
     }
 }
 
+// An image or page bigger than this is refused as one the handset has no
+// room for: a server cannot make the session grow without end.
+constexpr int32_t kFetchLimit = 1 << 20;
+
 // Takes in what the current fetch receives. 0 at its end, TOVA_MAIL_CONTINUE
 // while it comes, TOVA_E_IOSLEEP (waiting for good) when nothing came.
 int32_t TakeFetched(Record* r, int32_t* out_wait)
@@ -427,6 +431,10 @@ int32_t TakeFetched(Record* r, int32_t* out_wait)
         n = 0;
         THStream_Read(b->fDataStream, buffer, int32_t(sizeof buffer), &n);
         if (n <= 0) break;
+        if (n > kFetchLimit - r->fDataLength) {
+            FreeData(r);
+            return TOVA_E_NOMEM;
+        }
         if (!r->fData && !(r->fData = tova_std_vhandle_alloc(0))) return TOVA_E_NOMEM;
         if (!tova_std_vhandle_realloc(r->fData, r->fDataLength + n)) return TOVA_E_NOMEM;
         {

@@ -606,6 +606,28 @@ TEST_F(OlderMailGatewayTest, EachImageGetsTheHostsDecisionAndASkippedOneNoFetch)
     EXPECT_EQ(requests.find("X-UE-"), std::string::npos);
 }
 
+TEST_F(OlderMailGatewayTest, ImageLargerThanTheSessionTakesFailsTheImage)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    Box(1, "Content-Type: text/html\r\n\r\n<img src=big.gif><img src=small.gif>\r\n");
+    const std::string big(size_t(1 << 20) + 1, 'x');
+    std::ofstream(fSpool / "page-big.gif", std::ios::binary)
+        << "HTTP/1.1 200 OK\r\nContent-Length: " << big.size() << "\r\n\r\n" << big;
+    std::ofstream(fSpool / "page-small.gif", std::ios::binary) << "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    Take();
+    Images("<img src=big.gif><img src=small.gif>");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({17, 18, 15}), 18);
+    EXPECT_EQ(Fetched(), "");
+    // The host goes on with the next image.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({17, 18, 15}), 17);
+    EXPECT_EQ(Fetched(), "ok");
+}
+
 TEST_F(OlderMailGatewayTest, UrlFetchFollowsXQVROnlyWithStatus260)
 {
     const TKernelGenerationStandIn standIn(fOlder);
