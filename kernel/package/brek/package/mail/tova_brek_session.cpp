@@ -71,6 +71,8 @@ void TBREKMailSession_Notify(void* argument)
 void TBREKMailSession_NotifyState(void* argument, uint32_t) { TBREKMailSession_Notify(argument); }
 void TBREKMailSession_NotifyPhase(void* argument, int32_t) { TBREKMailSession_Notify(argument); }
 
+int32_t TBREKMailSession_OnRedirect(void* user, TFixedString fetched, TFixedString location);
+
 int32_t TBREKMailSession_Init(TMailSessionRecord* base)
 {
     Record* r = reinterpret_cast<Record*>(base);
@@ -123,6 +125,8 @@ void TBREKMailSession_Reset(TMailSessionRecord* base)
     FreeData(r);
     ReleaseFixed(&r->fFollowURL);
     ReleaseFixed(&r->fFetchURL);
+    ReleaseFixed(&r->fRedirectA);
+    ReleaseFixed(&r->fRedirectB);
     if (r->fSerializer) TMailSerialize_Delete(r->fSerializer);
     r->fSerializer = tova_handle_nil;
     if (r->fDeserializer) TMailDeserialize_Delete(r->fDeserializer);
@@ -355,6 +359,7 @@ int32_t EndWait(TMailSessionRecord* b, int32_t* out_wait)
 
 int32_t RecvPhaseOlder(Record* r, int32_t* out_wait);
 void Rewind(TMailSessionRecord* b);
+void RewindStreams(TMailSessionRecord* b);
 
 int32_t RecvPhase(Record* r, int32_t* out_wait)
 {
@@ -568,7 +573,11 @@ int32_t RecvPhaseOlder(Record* r, int32_t* out_wait)
     case 23:
         tovaDebugPrintfPeer("Protocol finished successfully.\n");
         return TOVA_E_OK;
-    case 3: case 6: case 7: case 14: case 17: case 20: case 21: case 22:
+    case 6: case 17: case 20:
+        // A redirect waits for the host; the answer's data is not the item's.
+        *out_wait = TOVA_MAIL_WAIT_FOREVER;
+        return TOVA_E_WOULDBLOCK;
+    case 3: case 7: case 14: case 21: case 22:
         *out_wait = TOVA_MAIL_WAIT_FOREVER;
         return TOVA_E_WOULDBLOCK;
     default:
@@ -613,6 +622,13 @@ constexpr TMailSessionHook kBREKMailSessionHook = {
 int32_t PhaseOfChoice(int32_t choice) { return choice <= 1 ? 4 : choice == 2 ? 5 : 7; }
 
 // A fresh exchange for the next request of the job.
+void RewindStreams(TMailSessionRecord* b)
+{
+    TNetStream_Reset(b->fNetStream);
+    for (THStream s : {b->fDataStream, b->fWriteStream, b->fReadStream})
+        THStream_PipeReset(s);
+}
+
 void Rewind(TMailSessionRecord* b)
 {
     TNetStream_Reset(b->fNetStream);
@@ -649,6 +665,8 @@ int32_t TBREKMailSession_Receive(TMailSession self, int32_t kind)
     }
     TBREKMailProtocol_SetReceiveKind(protocol, kind);
     TBREKMailProtocol_SetRange(protocol, 0, BREK_MAIL_RANGE_NONE);
+    // The older handsets' image and URL fetches ask the host about redirects.
+    TBREKMailProtocol_SetRedirectProc(protocol, TBREKMailSession_OnRedirect, reinterpret_cast<void*>(uintptr_t(self.fId)));
     return TMailSession_StartReceive(self);
 }
 
@@ -828,7 +846,16 @@ int32_t TBREKMailSession_Reply(TMailSession self, int32_t type)
     void* argument = r->fNotifyArgument;
     r->fNotifyArgument = nullptr;
     int32_t position = 0, count = 0;
-    if (b->fState == kReceiveRunning && b->fPhase > 1) {
+    if (b->fState == kReceiveRunning && (b->fPhase == 6 || b->fPhase == 17 || b->fPhase == 20)) {
+        const bool follow = !ends;
+        if (follow) RewindStreams(b);
+        ReleaseFixed(&r->fRedirectA);
+        ReleaseFixed(&r->fRedirectB);
+        FreeData(r.get());
+        TBREKMailProtocol_Redirect(b->fProtocol, follow ? tova_true : tova_false);
+        TMailSession_SetPhase(b, b->fPhase - 1);
+        result = TOVA_E_OK;
+    } else if (b->fState == kReceiveRunning && b->fPhase > 1) {
         if (r->fDeserializer && TBREKMailDeserialize_GetRange(r->fDeserializer, &position, &count) == TOVA_E_OK) {
             Rewind(b);
             TMailSession_SetPhase(b, 8);
@@ -975,4 +1002,63 @@ TFixedString TBREKMailSession_FollowURLOf(int32_t status, const char* value, int
     length -= start;
     if (length < 7 || strncasecmp(value, "http://", 7) != 0) return tova_handle_nil;
     return FixedString_NewSS(value, length);
+}
+
+namespace {
+
+int32_t TBREKMailSession_OnRedirect(void* user, TFixedString fetched, TFixedString location)
+{
+    const TMailSession session{uint32_t(reinterpret_cast<uintptr_t>(user))};
+    LockedRecord r(session);
+    if (!r.get() || r->fBase.fState != kReceiveRunning) return -1;
+    const int32_t phase = r->fBase.fPhase;
+    int32_t waiting = -1;
+    if (phase == 5 || phase == 6)
+        waiting = 6;
+    else if (phase == 16 || phase == 17)
+        waiting = 17;
+    else if (phase == 19 || phase == 20)
+        waiting = 20;
+    if (waiting < 0) return -1;
+    const TFixedString a = fetched ? FixedString_NewFS(fetched) : tova_handle_nil;
+    const TFixedString b = FixedString_NewFS(location);
+    if (!b || (fetched && !a)) {
+        if (a) TFixedString_Delete(a);
+        if (b) TFixedString_Delete(b);
+        return -1;
+    }
+    ReleaseFixed(&r->fRedirectA);
+    ReleaseFixed(&r->fRedirectB);
+    r->fRedirectA = a;
+    r->fRedirectB = b;
+    // A second redirect of the same fetch is told through the same sub-state.
+    r->fLastProgressCode = -1;
+    TMailSession_SetPhase(&r->fBase, waiting);
+    return 0;
+}
+
+}  // namespace
+
+int32_t TBREKMailSession_GetRedirect(TMailSession self, TFixedString* out_a, TFixedString* out_b)
+{
+    LockedRecord r(self);
+    const int32_t phase = r.get() ? r->fBase.fPhase : -1;
+    if (phase != 6 && phase != 17 && phase != 20) return -1;
+    *out_a = r->fRedirectA;
+    *out_b = r->fRedirectB;
+    return 0;
+}
+
+int32_t TBREKMailSession_StartFetch(TMailSession self)
+{
+    TMailProtocol protocol = tova_handle_nil;
+    {
+        LockedRecord r(self);
+        if (!r.get()) return TOVA_E_GENERIC;
+        if (r->fBase.fState != 0) return TOVA_MAIL_E_STATE;
+        protocol = r->fBase.fProtocol;
+    }
+    TBREKMailProtocol_SetReceiveKind(protocol, 5);
+    TBREKMailProtocol_SetRedirectProc(protocol, TBREKMailSession_OnRedirect, reinterpret_cast<void*>(uintptr_t(self.fId)));
+    return TMailSession_StartReceive(self);
 }

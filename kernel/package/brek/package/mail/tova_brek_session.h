@@ -22,6 +22,8 @@ struct TBREKMailSessionRecord {
     int32_t fDataLength;
     TFixedString fFetchURL;   // the address the host set for the next URL fetch
     TFixedString fFollowURL;  // the follow-up address of the last fetch
+    TFixedString fRedirectA;  // the address whose fetch was redirected
+    TFixedString fRedirectB;  // its "Location" target
 };
 
 // Progress codes of the session, as notified.
@@ -63,6 +65,11 @@ int32_t TBREKMailSession_ProgressCode(TMailSession self);
 int32_t TBREKMailSession_StatusCodeOlder(uint32_t state, int32_t sub_state);
 int32_t TBREKMailSession_Reply(TMailSession self, int32_t type);
 int32_t TBREKMailSession_SetFetchURL(TMailSession self, TFixedString url);
+// A URL-fetch receive (kind 5), its range left as it is.
+int32_t TBREKMailSession_StartFetch(TMailSession self);
+// While a redirect waits (sub-states 6, 17, 20): the address fetched and the
+// target, both the session's; else -1.
+int32_t TBREKMailSession_GetRedirect(TMailSession self, TFixedString* out_a, TFixedString* out_b);
 int32_t TBREKMailSession_ImageLength(TMailSession self, int32_t* out_length);
 int32_t TBREKMailSession_FetchLength(TMailSession self, int32_t* out_length);
 // The image (or fetched address) waiting for the host's decision: its address

@@ -628,6 +628,46 @@ TEST_F(OlderMailGatewayTest, ImageLargerThanTheSessionTakesFailsTheImage)
     EXPECT_EQ(Fetched(), "ok");
 }
 
+TEST_F(OlderMailGatewayTest, RedirectOfAnImageWaitsForTheHost)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    Box(1, "Content-Type: text/html\r\n\r\n<img src=p1.gif><img src=p2.gif>\r\n");
+    StartJob();
+    const std::string host = "http://127.0.0.1:" + std::to_string(fGateway->fPort);
+    const auto page = [&](const char* name, const std::string& text) {
+        std::ofstream(fSpool / ("page-" + std::string(name)), std::ios::binary) << text;
+    };
+    const auto moved = [&](const char* to) {
+        return "HTTP/1.1 302 Found\r\nLocation: " + host + to + "\r\nContent-Length: 5\r\n\r\nmoved";
+    };
+    page("p1.gif", moved("/r1"));
+    page("r1", moved("/final"));
+    page("final", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nFIN");
+    page("p2.gif", moved("/final"));
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    Take();
+    Images("<img src=p1.gif><img src=p2.gif>");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    // Each redirect of the same fetch is told again through the same sub-state.
+    for (const char* target : {"/r1", "/final"}) {
+        ASSERT_EQ(RunUntil({26, 17, 18}), 26) << target;
+        TFixedString a{}, b{};
+        ASSERT_EQ(TBREKMailSession_GetRedirect(fPackage.fSession, &a, &b), 0);
+        HTTPFixedText text(b);
+        EXPECT_EQ(std::string(text.text(), size_t(text.length())), host + target);
+        ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    }
+    ASSERT_EQ(RunUntil({17, 18}), 17);
+    EXPECT_EQ(Fetched(), "FIN");
+    // A redirect the host refuses fails that image.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({26, 17, 18}), 26);
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 2), 0);
+    EXPECT_EQ(RunUntil({17, 18}), 18);
+    EXPECT_EQ(Fetched(), "");
+}
+
 TEST_F(OlderMailGatewayTest, UrlFetchFollowsXQVROnlyWithStatus260)
 {
     const TKernelGenerationStandIn standIn(fOlder);
