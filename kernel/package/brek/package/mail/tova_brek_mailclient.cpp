@@ -43,7 +43,7 @@ int32_t Check(const TVirusCheckerFactory* factory, int32_t event, const char* va
 
 }  // namespace
 
-void TBREKMailClient_InitializeCheck(TBREKMailClientCheck* glue, void* host, TBREKMailEventProc event_proc,
+void TBREKMailClient_InitializeCheck(TBREKMailClientCheck* glue, void* host, TBREKMailNoticeProc event_proc,
                                      TBREKMailFactoryNewProc new_factory, TBREKMailFactoryDeleteProc delete_factory)
 {
     *glue = TBREKMailClientCheck{};
@@ -108,7 +108,7 @@ int32_t TBREKMailClient_OnMail(TBREKMailClientCheck* glue, int32_t event, const 
     TVirusCheckLog* log = nullptr;
     const int32_t result = Check(glue->fVirusFactory, event, value, length, &log);
     if (result == 0) return 0;
-    TBREKMailEvent notice{};
+    TBREKMailNotice notice{};
     notice.fWord[0] = BREK_MAIL_EVENT_VIRUS;
     notice.fWord[1] = glue->fRequest;
     notice.fWord[2] = result < 0 ? result : 0;

@@ -9,7 +9,7 @@
 
 // An event handed to the host: word 0 its kind, word 1 the answer procedure's
 // request, words 2 to 7 its data.
-struct TBREKMailEvent {
+struct TBREKMailNotice {
     intptr_t fWord[8];
 };
 inline constexpr intptr_t BREK_MAIL_EVENT_VIRUS = 10;
@@ -31,7 +31,7 @@ enum : int32_t {
 };
 
 struct TBREKMailClientCheck;
-using TBREKMailEventProc = void (*)(void* host, TBREKMailClientCheck* glue, const TBREKMailEvent* event);
+using TBREKMailNoticeProc = void (*)(void* host, TBREKMailClientCheck* glue, const TBREKMailNotice* event);
 // The checker factory the switch makes and destroys; nil when none can be had.
 using TBREKMailFactoryNewProc = TVirusCheckerFactory* (*)(void* host);
 using TBREKMailFactoryDeleteProc = void (*)(void* host, TVirusCheckerFactory* factory);
@@ -44,13 +44,13 @@ struct TBREKMailClientCheck {
     TVirusCheckLog* fNoticeLog;  // the log of the notice the host has not answered yet
     intptr_t fRequest;           // the current request (event word 1); 0: none runs
     void* fHost;
-    TBREKMailEventProc fEventProc;
+    TBREKMailNoticeProc fEventProc;
     TBREKMailFactoryNewProc fNewFactory;
     TBREKMailFactoryDeleteProc fDeleteFactory;
 };
 
 // Both factories none, no answer waiting.
-void TBREKMailClient_InitializeCheck(TBREKMailClientCheck* glue, void* host, TBREKMailEventProc event_proc,
+void TBREKMailClient_InitializeCheck(TBREKMailClientCheck* glue, void* host, TBREKMailNoticeProc event_proc,
                                      TBREKMailFactoryNewProc new_factory, TBREKMailFactoryDeleteProc delete_factory);
 // Switches the check off and destroys what is left.
 void TBREKMailClient_FinalizeCheck(TBREKMailClientCheck* glue);

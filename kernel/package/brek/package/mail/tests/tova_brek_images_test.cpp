@@ -85,11 +85,36 @@ TEST_F(BrekImagesTest, TwentyAddressesAtMost)
         if (i < 20) first.push_back("http://h/i" + std::to_string(i) + ".gif");
     }
     EXPECT_EQ(Scan("http://h/", html), first);
-    TBREKMailImageList_Skip(&fList, 4);
-    EXPECT_EQ(TBREKMailImageList_Flag(&fList, 4), 0);
+    for (int32_t skipped : {0, 4, 19}) {
+        TBREKMailImageList_Skip(&fList, skipped);
+        EXPECT_EQ(TBREKMailImageList_Flag(&fList, skipped), 0) << skipped;
+    }
+    EXPECT_EQ(TBREKMailImageList_Flag(&fList, 1), 1);
     EXPECT_EQ(TBREKMailImageList_Flag(&fList, 20), 0);
     EXPECT_EQ(TBREKMailImageList_URL(&fList, 20), tova_handle_nil);
     EXPECT_EQ(TBREKMailImageList_URL(&fList, -1), tova_handle_nil);
+}
+
+// Memory running out at any allocation of a scan fails it with -6 and
+// leaves what was collected whole: nothing leaks, nothing half-made is kept.
+TEST_F(BrekImagesTest, MemoryRunningOutFailsTheScan)
+{
+    const std::string html = "<img src=a.gif><base href=http://o/p/><img src=b.gif><img src='c&amp;d'>";
+    bool delivered = true;
+    for (int n = 1; delivered && n < 200; ++n) {
+        TBREKMailImageList_Clear(&fList);
+        ASSERT_EQ(TBREKMailImageList_SetBase(&fList, "http://h/", 9), 0);
+        TovaFailAllocationAt(n);
+        const int32_t result = TBREKMailImageList_Scan(&fList, html.data(), int32_t(html.size()));
+        delivered = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        EXPECT_EQ(result, delivered ? -6 : 0) << n;
+        for (int32_t i = 0; i < fList.fCount; ++i) EXPECT_TRUE(TBREKMailImageList_URL(&fList, i)) << n;
+        if (!delivered) {
+            EXPECT_EQ(fList.fCount, 3) << n;
+        }
+    }
+    EXPECT_FALSE(delivered);
 }
 
 TEST_F(BrekImagesTest, BaseWithoutSlashIsWhole)

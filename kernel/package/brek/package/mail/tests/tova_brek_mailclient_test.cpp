@@ -42,7 +42,7 @@ protected:
         FakeCheckers::sKinds.clear();
         TBREKMailClient_InitializeCheck(
             &fGlue, this,
-            [](void* host, TBREKMailClientCheck* glue, const TBREKMailEvent* event) {
+            [](void* host, TBREKMailClientCheck* glue, const TBREKMailNotice* event) {
                 auto* self = static_cast<BrekMailClientTest*>(host);
                 self->fEvents.push_back(*event);
                 if (self->fAnswerAtOnce >= 0) TBREKMailClient_AnswerNotice(glue, self->fAnswerAtOnce);
@@ -66,7 +66,7 @@ protected:
     }
     FakeCheckers fCheckers;
     TBREKMailClientCheck fGlue{};
-    std::vector<TBREKMailEvent> fEvents;
+    std::vector<TBREKMailNotice> fEvents;
     int32_t fAnswerAtOnce = -1;
     bool fCanMake = true;
     int fMade = 0, fDestroyed = 0;
@@ -89,7 +89,7 @@ TEST_F(BrekMailClientTest, FoundSomethingAsksTheHostAndAsksAgainUntilAnswered)
     // Not answered inside the event: the deserializer is told to ask again.
     EXPECT_EQ(On(3, "http://bad/a.gif"), TOVA_E_IOSLEEP);
     ASSERT_EQ(fEvents.size(), 1u);
-    const TBREKMailEvent& notice = fEvents[0];
+    const TBREKMailNotice& notice = fEvents[0];
     EXPECT_EQ(notice.fWord[0], BREK_MAIL_EVENT_VIRUS);
     EXPECT_EQ(notice.fWord[1], 77);
     EXPECT_EQ(notice.fWord[2], 0);
