@@ -11,7 +11,7 @@
 
 namespace {
 
-// Finds "VIRUS" in data and "bad" in addresses.
+// Finds "VIRUS" in data and "bad" in addresses; fails on "broken" ones.
 struct FakeCheckers {
     FakeCheckers()
     {
@@ -24,7 +24,8 @@ struct FakeCheckers {
             return std::string(static_cast<const char*>(data), size_t(length)).find("VIRUS") != std::string::npos ? 1 : 0;
         };
         fURL.fCheckURLProc = [](TVirusChecker*, const char* url, int32_t length, int32_t) {
-            return std::string(url, size_t(length)).find("bad") != std::string::npos ? 2 : 0;
+            const std::string text(url, size_t(length));
+            return text.find("bad") != std::string::npos ? 2 : text.find("broken") != std::string::npos ? -5 : 0;
         };
         TVirusCheckerFactory_Initialize(&fFactory, &fData, &fURL);
     }
@@ -105,6 +106,10 @@ TEST_F(BrekMailClientTest, FoundSomethingAsksTheHostAndAsksAgainUntilAnswered)
         EXPECT_EQ(fEvents.back().fWord[3], BREK_MAIL_VIRUS_HTML);
     }
     EXPECT_EQ(FakeCheckers::sKinds, (std::vector<int32_t>{12, 10, 10}));
+    // A check that failed is told with its result.
+    EXPECT_EQ(On(3, "http://broken/"), -1);
+    EXPECT_EQ(fEvents.back().fWord[2], -5);
+    EXPECT_EQ(fEvents.back().fWord[3], BREK_MAIL_VIRUS_IMAGE);
 }
 
 TEST_F(BrekMailClientTest, SwitchWaitsForTheRunningRequest)
