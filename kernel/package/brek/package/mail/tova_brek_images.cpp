@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -17,31 +18,12 @@ constexpr int32_t kHTTPLength = 7;
 
 bool NameIs(const TTextSlice& name, const char* word)
 {
-    const size_t n = std::strlen(word);
-    return name.s && size_t(name.len) == n && strncasecmp(name.s, word, n) == 0;
+    return name.s && tova_ss_istreq_cs(name.s, name.len, word);
 }
 
 bool BeginsWithHTTP(const char* text, int32_t length)
 {
     return length >= kHTTPLength && strncasecmp(text, kHTTP, size_t(kHTTPLength)) == 0;
-}
-
-// The value of an attribute of a start tag; false when it has none.
-bool FindAttribute(const TXXMLToken& token, const char* name, TTextSlice* value)
-{
-    TXXMLAttrScan scan{};
-    scan.fCursor = token.fData;
-    while (scan.fCursor.len > 0) {
-        const int32_t before = scan.fCursor.len;
-        if (XXMLTokenizer_ScanAttribute(&scan, tova_true, TOVA_XXML_F_HTML, nullptr, nullptr) != TOVA_XXML_ATTR_OK)
-            return false;
-        if (NameIs(scan.fName, name) && scan.fValue.s) {
-            *value = scan.fValue;
-            return true;
-        }
-        if (scan.fCursor.len >= before) return false;
-    }
-    return false;
 }
 
 // An attribute value with its known references decoded and its surrounding
@@ -127,7 +109,7 @@ int32_t StartTag(TBREKMailImageList* list, const TXXMLToken& token)
     const bool image = NameIs(token.fName, "img");
     const bool base = !image && !list->fBaseTaken && NameIs(token.fName, "base");
     TTextSlice raw{};
-    if ((!image && !base) || !FindAttribute(token, image ? "src" : "href", &raw)) return 0;
+    if ((!image && !base) || !XXMLTokenizer_FindAttribute(&token, image ? "src" : "href", &raw)) return 0;
     int32_t length = 0;
     char* value = Decoded(raw, &length);
     if (!value) return -6;

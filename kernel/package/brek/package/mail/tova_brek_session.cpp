@@ -22,11 +22,18 @@ constexpr uint32_t kReceiveReady = 0x201, kReceiveRunning = 0x202, kReceiveDone 
                    kReceiveAbortRequested = 0x210, kReceiveAborting = 0x220, kReceiveAborted = 0x240;
 
 TStreamClass gPipeClass;
+
+int32_t MasterProgressCode(uint32_t state, int32_t phase);
 tova_bool gPipeClassReady = tova_false;
 
 int32_t ProgressCodeOf(uint32_t state, int32_t phase)
 {
     if (Kernel_Generation().fMailOlderSession) return TBREKMailSession_StatusCodeOlder(state, phase);
+    return MasterProgressCode(state, phase);
+}
+
+int32_t MasterProgressCode(uint32_t state, int32_t phase)
+{
     switch (state) {
     case 0: return 0;
     case kSendReady: return 1;
@@ -768,17 +775,10 @@ int32_t TBREKMailSession_ProgressCode(TMailSession self)
 
 int32_t TBREKMailSession_StatusCodeOlder(uint32_t state, int32_t sub)
 {
+    // Only the receive's running, waiting and failed states tell more than
+    // the master's codes.
     const auto in = [sub](int32_t low, int32_t high) { return sub >= low && sub <= high; };
-    switch (state) {
-    case 0: return 0;
-    case kSendReady: return 1;
-    case kSendRunning: return 2;
-    case kSendDone: return 3;
-    case kSendAbortRequested: return 4;
-    case kSendAborting: return 5;
-    case kSendAborted: return 6;
-    case kReceiveReady: return 8;
-    case kReceiveRunning:
+    if (state == kReceiveRunning) {
         if (sub == 0) return 8;
         if (in(1, 3) || in(11, 13)) return 9;
         if (sub == 4 || sub == 5 || sub == 7) return 16;
@@ -788,8 +788,8 @@ int32_t TBREKMailSession_StatusCodeOlder(uint32_t state, int32_t sub)
         if (in(15, 16)) return 20;
         if (in(18, 19)) return 23;
         return -1;
-    case kReceiveDone: return 11;
-    case kReceivePaused:
+    }
+    if (state == kReceivePaused) {
         switch (sub) {
         case 3: return 10;
         case 7: return 17;
@@ -798,19 +798,14 @@ int32_t TBREKMailSession_StatusCodeOlder(uint32_t state, int32_t sub)
         case 22: case 23: return 21;
         default: return -1;
         }
-    case kReceiveAbortRequested: return 12;
-    case kReceiveAborting: return 13;
-    case kReceiveAborted: return 14;
-    default: break;
     }
-    if ((state & TOVA_MAILSESSION_ERROR) && (state & TOVA_MAILSESSION_SEND)) return 7;
-    if ((state & TOVA_MAILSESSION_ERROR) && (state & TOVA_MAILSESSION_RECEIVE)) {
+    if ((state & TOVA_MAILSESSION_ERROR) && (state & TOVA_MAILSESSION_RECEIVE) && !(state & TOVA_MAILSESSION_SEND)) {
         if (in(4, 7)) return 18;
         if (in(14, 17) || sub == 22) return 22;
         if (in(18, 21)) return 25;
         return 15;
     }
-    return -1;
+    return MasterProgressCode(state, sub);
 }
 
 namespace {
