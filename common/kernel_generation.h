@@ -137,6 +137,12 @@ struct TKernelGeneration {
                                   // no xml data islands, no meta content-language
     bool fWriteDelayFromFirst;    // text written after loading replaces the page
                                   // a second after the first write
+
+    // BREK06-2nd operator mail: request texts without the operator
+    // application headers or the mail-mode line, five receive paths, the
+    // inline-image, URL and follow-up fetches of the receive session and its
+    // status codes (false: the master's mail library).
+    bool fMailOlderSession;
 };
 
 // A build's own virus-checker factory: made when the check is first

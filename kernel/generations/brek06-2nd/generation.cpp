@@ -16,4 +16,5 @@ const TKernelGeneration gKernel_Generation = {
     .fTargetDropKeepsOrders = true,
     .fBrowsingModes = true,
     .fVirusCheck = &gZynVirusCheck,
+    .fMailOlderSession = true,
 };

@@ -55,25 +55,6 @@ bool NameIs(const TTextSlice& name, const char* word)
     return name.s && size_t(name.len) == n && strncasecmp(name.s, word, n) == 0;
 }
 
-// The value of an attribute of a start tag, nil when it has none.
-bool FindAttribute(const TXXMLToken* token, const char* name, TTextSlice* value)
-{
-    TXXMLAttrScan scan{};
-    scan.fCursor = token->fData;
-    while (scan.fCursor.len > 0) {
-        const int32_t before = scan.fCursor.len;
-        if (XXMLTokenizer_ScanAttribute(&scan, tova_true, TOVA_XXML_F_HTML, nullptr, nullptr) != TOVA_XXML_ATTR_OK)
-            return false;
-        if (NameIs(scan.fName, name) && scan.fValue.s) {
-            *value = scan.fValue;
-            return true;
-        }
-        if (scan.fCursor.len >= before)
-            return false;
-    }
-    return false;
-}
-
 bool IsBlank(uint8_t c) { return c <= 0x20 || c == 0x7F; }
 
 // Character data: into the title while one is open, else into the plain
@@ -270,7 +251,7 @@ bool StartTag(TNxMailFilter* filter, const TXXMLToken* token)
     TTextSlice value{};
     switch (element) {
     case TOVA_HTML_TAG_BODY:
-        if (filter->fBackground || !FindAttribute(token, "background", &value))
+        if (filter->fBackground || !XXMLTokenizer_FindAttribute(token, "background", &value))
             return true;
         {
             TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
@@ -290,7 +271,7 @@ bool StartTag(TNxMailFilter* filter, const TXXMLToken* token)
         if (!Verbatim(filter, label ? kImageLabel : "\r\n", label ? 4 : 2))
             return false;
         const char* source = element == TOVA_HTML_TAG_IMG ? "src" : "data";
-        return !FindAttribute(token, source, &value) || AddCID(filter, value);
+        return !XXMLTokenizer_FindAttribute(token, source, &value) || AddCID(filter, value);
     }
     default:
         return true;

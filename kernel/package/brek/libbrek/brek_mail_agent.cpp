@@ -19,7 +19,7 @@ constexpr int32_t kRunBudget = 100;
 constexpr int32_t kCodeSent = BREK_MAIL_PROGRESS_SENT, kCodeSendAborted = BREK_MAIL_PROGRESS_SEND_ABORTED,
                   kCodeSendFailed = BREK_MAIL_PROGRESS_SEND_FAILED, kCodeBatch = BREK_MAIL_PROGRESS_BATCH,
                   kCodeReceived = BREK_MAIL_PROGRESS_RECEIVED, kCodeReceiveAborted = BREK_MAIL_PROGRESS_RECEIVE_ABORTED,
-                  kCodeReceiveFailed = BREK_MAIL_PROGRESS_RECEIVE_FAILED;
+                  kCodeReceiveFailed = BREK_MAIL_PROGRESS_RECEIVE_FAILED, kCodeFetchWaiting = 19;
 
 void ReleaseFixed(TFixedString* text) { MailUtil_ReleaseFixed(text); }
 
@@ -137,6 +137,10 @@ void TBREKMailAgent_ReceiveEvent(TBREKMailAgent* self, TBREKMailJob* job, int32_
         TBREKMailPackage_ResultCode(&self->fPackage, &result);
         const int32_t words[6] = {int32_t(mail.fId), 0, 0, result, 0, 0};
         Deliver(self, job, BREK_MAIL_EVENT_RECEIVED, words);
+    } else if (code == kCodeFetchWaiting) {
+        // The older handsets' kind 5 is a URL fetch waiting for an address,
+        // and no job here carries one: the session is told to end.
+        TBREKMailPackage_Continue(&self->fPackage, BREK_MAIL_CONTINUE_END);
     } else if (code == kCodeReceived) {
         job->fState = 4;
         Arm(self, 0);

@@ -119,6 +119,23 @@ int32_t XXMLTokenizer_ScanAttribute(TXXMLAttrScan* scan, tova_bool eof, uint32_t
     return ScanAttributeKept(scan, eof, flags, io_status, out_error, Memo{nullptr, nullptr, nullptr});
 }
 
+tova_bool XXMLTokenizer_FindAttribute(const TXXMLToken* token, const char* name, TTextSlice* out_value)
+{
+    TXXMLAttrScan scan{};
+    scan.fCursor = token->fData;
+    while (scan.fCursor.len > 0) {
+        const int32_t before = scan.fCursor.len;
+        if (XXMLTokenizer_ScanAttribute(&scan, tova_true, TOVA_XXML_F_HTML, nullptr, nullptr) != TOVA_XXML_ATTR_OK)
+            return tova_false;
+        if (scan.fName.s && tova_ss_istreq_cs(scan.fName.s, scan.fName.len, name) && scan.fValue.s) {
+            *out_value = scan.fValue;
+            return tova_true;
+        }
+        if (scan.fCursor.len >= before) return tova_false;
+    }
+    return tova_false;
+}
+
 tova_bool XXMLTokenizer_SkipEquals(TSplitCursor* scan)
 {
     const char* s = scan->fRest.s;

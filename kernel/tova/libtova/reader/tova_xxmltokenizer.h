@@ -209,6 +209,9 @@ enum : int32_t {
 // status bit; `out_error` (or nil) gets the error code.
 int32_t XXMLTokenizer_ScanAttribute(TXXMLAttrScan* scan, tova_bool eof, uint32_t flags, uint32_t* io_status,
                                     int32_t* out_error);
+// The value of a start tag's first attribute named `name` (ASCII case ignored,
+// HTML mode) that has one; false when it has none or its text is broken.
+tova_bool XXMLTokenizer_FindAttribute(const TXXMLToken* token, const char* name, TTextSlice* out_value);
 // Skips white space, "=" and white space; fToken covers what was skipped, fRest
 // starts after it. False (the cursor after the white space) without "=".
 tova_bool XXMLTokenizer_SkipEquals(TSplitCursor* scan);

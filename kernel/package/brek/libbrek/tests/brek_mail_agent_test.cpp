@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "generation.h"
 #include "package/brek/libbrek/brek_mail_agent.h"
 #include "package/brek/libbrek/brek_mail_parser.h"
 #include "package/brek/package/mail/tests/mail_gateway.h"
@@ -249,6 +250,30 @@ TEST_F(MailAgentTest, MailBoxIsReceivedAndReadBack)
     EXPECT_EQ(fRead, (std::vector<std::string>{"First note\r\n", "Second note\r\n"}));
     // Each timer that fired was cancelled: none is left once the queue ends.
     EXPECT_TRUE(fTimer.fArmed.empty()) << fTimer.fArmed.size() << " timers left";
+}
+
+// A job of type 7 reads the "/f_mes.cgi" box with the master; the older
+// handsets' session takes that kind as a URL fetch, which waits for an
+// address no job gives: the agent ends it, and the queue goes on.
+TEST_F(MailAgentTest, SeventhReceiveJobEndsOnTheOlderHandsets)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\nNote\r\n");
+    TKernelGeneration master{};
+    master.fVersionId = 172;
+    TKernelGeneration older = master;
+    older.fVersionId = 164;
+    older.fMailOlderSession = true;
+    for (const auto& [record, read] : {std::pair{&master, std::vector<std::string>{"Note\r\n"}},
+                                       std::pair{&older, std::vector<std::string>{}}}) {
+        const TKernelGenerationStandIn standIn(*record);
+        fRead.clear();
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(7)), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+        RunQueue();
+        EXPECT_EQ(fRead, read) << record->fVersionId;
+    }
 }
 
 TEST_F(MailAgentTest, CutOffAnswerIsAnEventAndTheMailStaysInTheBox)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "generation.h"
 #include "package/brek/package/mail/tova_netstream.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -97,7 +98,9 @@ const char* const kBREKMailBuiltinParams[BREK_MAIL_BUILTIN_PARAMS] = {
 
 const TBREKMailReceiveKind* BREKMail_ReceiveKind(int32_t kind)
 {
-    return kind >= 0 && kind < BREK_MAIL_RECEIVE_KINDS ? &kReceiveKinds[kind] : nullptr;
+    // The older handsets' gateway has no "/f_mes.cgi" request.
+    const int32_t kinds = Kernel_Generation().fMailOlderSession ? BREK_MAIL_RECEIVE_KINDS - 1 : BREK_MAIL_RECEIVE_KINDS;
+    return kind >= 0 && kind < kinds ? &kReceiveKinds[kind] : nullptr;
 }
 
 TFixedString BREKMailUtil_CreateURL(TFixedString host, int32_t type, int32_t kind, int32_t req, int32_t flags,
@@ -156,8 +159,9 @@ int32_t BREKMailUtil_MakeSendHead(TFixedString host, TFixedString version, TStri
     if (!url) return TOVA_E_NOMEM;
     TOVA_ASSERT(charset);
     Text text;
-    text.Add("POST ").AddFixed(url).Add(" HTTP/1.1\r\n").Add("X-UE-AppType: mail\r\n").Add("X-UE-Version: ");
-    text.AddFixed(version).Add("\r\n");
+    text.Add("POST ").AddFixed(url).Add(" HTTP/1.1\r\n");
+    // The older handsets send no operator application headers.
+    if (!Kernel_Generation().fMailOlderSession) text.Add("X-UE-AppType: mail\r\n").Add("X-UE-Version: ").AddFixed(version).Add("\r\n");
     AddHostLine(text, url);
     TFixedString_Delete(url);
     text.Add("\r\nUser-Agent: ").Add(user_agent).Add("\r\n");
@@ -181,7 +185,8 @@ int32_t BREKMailUtil_MakeReceiveHead(TFixedString host, int32_t kind, int32_t fl
     if (!url) return TOVA_E_NOMEM;
     Text text;
     text.Add("GET ").AddFixed(url).Add(" HTTP/1.1\r\n");
-    if (info->fUEHeaders) text.Add("X-UE-AppType: ").Add("mail").Add("\r\n").Add("X-UE-Version: ").AddFixed(version).Add("\r\n");
+    if (info->fUEHeaders && !Kernel_Generation().fMailOlderSession)
+        text.Add("X-UE-AppType: ").Add("mail").Add("\r\n").Add("X-UE-Version: ").AddFixed(version).Add("\r\n");
     AddHostLine(text, url);
     TFixedString_Delete(url);
     text.Add("\r\n").Add("User-Agent: ").Add(user_agent).Add("\r\n").Add(info->fRangeHeader);
@@ -242,7 +247,8 @@ int32_t BREKMailUtil_MakeFormHead(TMail mail, TString* out_head, int32_t* out_le
     text.Add("\r\nX-Keywords: ").Add(keywords, length);
     TBREKMail_UnrefHeader(mail, BREK_MAIL_X_KEYWORDS, 0);
     constexpr int32_t kMailMode = 27;
-    if (const char* mode = TBREKMail_RefHeader(mail, kMailMode, 0, &length)) {
+    const char* mode = Kernel_Generation().fMailOlderSession ? nullptr : TBREKMail_RefHeader(mail, kMailMode, 0, &length);
+    if (mode) {
         text.Add("\r\nX-Mail-Mode: ").Add(mode, length);
         TBREKMail_UnrefHeader(mail, kMailMode, 0);
     }
@@ -490,6 +496,8 @@ int32_t iTBREKMailDeserialize_Initialize(TMailDeserializeRecord* base)
     tova_memset(r->fReserved, 0, int32_t(sizeof r->fReserved));
     r->fBody = tova_vhandle_nil;
     r->fBodyLength = 0;
+    r->fScanImages = r->fImagesReady = tova_false;
+    tova_memset(&r->fImages, 0, int32_t(sizeof r->fImages));
     return 1;
 }
 
@@ -500,6 +508,8 @@ void iTBREKMailDeserialize_Finalize(TMailDeserializeRecord* base)
     if (r->fBody) tova_std_vhandle_free(r->fBody);
     r->fBody = tova_vhandle_nil;
     r->fBodyLength = 0;
+    TBREKMailImageList_Clear(&r->fImages);
+    r->fImagesReady = tova_false;
 }
 
 constexpr TMailDeserializeClass kBREKMailDeserializeClass = {
@@ -657,6 +667,8 @@ int32_t TBREKMailDeserialize_Reset(TMailDeserialize self)
         }
         r->fBodyLength = 0;
         r->fLineOpen = tova_false;
+        TBREKMailImageList_Clear(&r->fImages);
+        r->fImagesReady = tova_false;
         r->fBase.fState = TOVA_MAILPROC_RUNNING;
         r->fBase.fLocalState = 0;
     }
@@ -799,4 +811,52 @@ int32_t TBREKMailDeserialize_ResultCode(TMailDeserialize self)
 {
     DeserializeLocked r(self);
     return r.get() ? r->fResultCode : 0;
+}
+
+int32_t TBREKMailDeserialize_SetBase(TMailDeserialize self, TFixedString url)
+{
+    DeserializeLocked r(self);
+    if (!r.get()) return TOVA_E_GENERIC;
+    HTTPFixedText text(url);
+    return TBREKMailImageList_SetBase(&r->fImages, text.text(), text.length());
+}
+
+void TBREKMailDeserialize_SetScanImages(TMailDeserialize self, tova_bool scan)
+{
+    DeserializeLocked r(self);
+    if (r.get()) r->fScanImages = scan;
+}
+
+int32_t TBREKMailDeserialize_ScanImages(TMailDeserialize self, const char* html, int32_t length)
+{
+    DeserializeLocked r(self);
+    if (!r.get()) return TOVA_E_GENERIC;
+    r->fImagesReady = tova_true;
+    return r->fScanImages ? TBREKMailImageList_Scan(&r->fImages, html, length) : TOVA_E_OK;
+}
+
+int32_t TBREKMailDeserialize_ImageCount(TMailDeserialize self)
+{
+    DeserializeLocked r(self);
+    return r.get() ? r->fImages.fCount : 0;
+}
+
+TFixedString TBREKMailDeserialize_ImageURL(TMailDeserialize self, int32_t index)
+{
+    DeserializeLocked r(self);
+    if (!r.get() || !r->fImagesReady) return tova_handle_nil;
+    const TFixedString url = TBREKMailImageList_URL(&r->fImages, index);
+    return url ? FixedString_NewFS(url) : tova_handle_nil;
+}
+
+int32_t TBREKMailDeserialize_ImageFlag(TMailDeserialize self, int32_t index)
+{
+    DeserializeLocked r(self);
+    return r.get() && r->fImagesReady ? TBREKMailImageList_Flag(&r->fImages, index) : 0;
+}
+
+void TBREKMailDeserialize_SkipImage(TMailDeserialize self, int32_t index)
+{
+    DeserializeLocked r(self);
+    if (r.get()) TBREKMailImageList_Skip(&r->fImages, index);
 }

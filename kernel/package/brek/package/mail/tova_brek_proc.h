@@ -4,6 +4,7 @@
 // into a mail.
 #pragma once
 
+#include "package/brek/package/mail/tova_brek_images.h"
 #include "package/brek/package/mail/tova_brek_mail.h"
 #include "package/brek/package/mail/tova_mail_proc.h"
 #include "tova/libtova/string/tova_string.h"
@@ -64,6 +65,11 @@ struct TBREKMailDeserializeRecord {
     int32_t fRangeCount;
     int32_t fResultCode;
     tova_bool fLineOpen;  // a header line too long for the stream is being taken in pieces
+    // The older handsets' inline images of an HTML mail, which the receive
+    // session fetches after the mail.
+    tova_bool fScanImages;
+    tova_bool fImagesReady;  // the list has been collected
+    TBREKMailImageList fImages;
 };
 [[nodiscard]] TMailDeserialize TBREKMailDeserialize_New();
 int32_t TBREKMailDeserialize_Reset(TMailDeserialize self);
@@ -72,3 +78,15 @@ int32_t TBREKMailDeserialize_GetRange(TMailDeserialize self, int32_t* out_positi
 int32_t TBREKMailDeserialize_LastLineID(TMailDeserialize self);
 void TBREKMailDeserialize_SetResultCode(TMailDeserialize self, int32_t code);
 int32_t TBREKMailDeserialize_ResultCode(TMailDeserialize self);
+
+// The inline images of the older handsets' receive session. The base is what
+// relative addresses are appended to; Scan collects the img addresses of the
+// mail's HTML body (0, or -6 without memory). An address and its flag are
+// given only once collected, none and 0 before or outside 0 to 19.
+int32_t TBREKMailDeserialize_SetBase(TMailDeserialize self, TFixedString url);
+void TBREKMailDeserialize_SetScanImages(TMailDeserialize self, tova_bool scan);
+int32_t TBREKMailDeserialize_ScanImages(TMailDeserialize self, const char* html, int32_t length);
+int32_t TBREKMailDeserialize_ImageCount(TMailDeserialize self);
+[[nodiscard]] TFixedString TBREKMailDeserialize_ImageURL(TMailDeserialize self, int32_t index);  // a copy, or nil
+int32_t TBREKMailDeserialize_ImageFlag(TMailDeserialize self, int32_t index);
+void TBREKMailDeserialize_SkipImage(TMailDeserialize self, int32_t index);

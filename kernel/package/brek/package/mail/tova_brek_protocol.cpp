@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "generation.h"
 #include "package/brek/package/mail/tova_brek_proc.h"
 #include "package/brek/package/mail/tova_http_netstrm.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
@@ -57,6 +58,7 @@ void iTBREKMailProtocol_Reset(TMailProtocolRecord* base)
     Release(&r->fRangeTrailer);
     r->fWritePosition = 0;
     ReleaseFixed(&r->fFetchURL);
+    ReleaseFixed(&r->fLocation);
 }
 
 void iTBREKMailProtocol_Finalize(TMailProtocolRecord* base)
@@ -396,6 +398,32 @@ int32_t ReceiveStep(Record* r, int32_t* out_wait)
 
 // ---- Fetch ---------------------------------------------------------------------------
 
+// The older handsets' redirect: the "Location" target is kept and the
+// session asked. A redirect without a target, or one no session takes,
+// fails the fetch rather than waiting for a decision nobody will make.
+int32_t RedirectStep(Record* r, int32_t* out_wait)
+{
+    const TNetStream net = r->fBase.fNetStream;
+    if (!THTTPNetStream_IsHeaderReceived(net)) {
+        *out_wait = INT_MAX;
+        return TOVA_E_WOULDBLOCK;
+    }
+    char value[2048];
+    int32_t length = int32_t(sizeof value);
+    if (!THTTPNetStream_FindHeaderValue(net, "Location", value, &length) || length <= 0 ||
+        length > int32_t(sizeof value) || !r->fRedirectProc)
+        return Move(r, 8);
+    ReleaseFixed(&r->fLocation);
+    r->fLocation = FixedString_NewSS(value, length);
+    if (!r->fLocation) return TOVA_E_NOMEM;
+    r->fBase.fLocalState = 7;
+    if (r->fRedirectProc(r->fRedirectUser, r->fFetchURL, r->fLocation) != 0) {
+        ReleaseFixed(&r->fLocation);
+        return Move(r, 8);
+    }
+    return TOVA_MAIL_CONTINUE;
+}
+
 int32_t FetchStep(Record* r, int32_t* out_wait)
 {
     const TNetStream net = r->fBase.fNetStream;
@@ -423,7 +451,12 @@ int32_t FetchStep(Record* r, int32_t* out_wait)
             FailExchange(r, kReceiveFailed);
             return TOVA_MAIL_E_FAILED;
         case 301: case 302:
-            // Following a redirect is not built: the exchange fails with its
+            if (Kernel_Generation().fMailOlderSession && r->fRedirectLimit > 0 &&
+                r->fRedirectCount < r->fRedirectLimit) {
+                ++r->fRedirectCount;
+                return Move(r, 6);
+            }
+            // The master follows no redirect: the exchange fails with its
             // record kept, whatever the count.
             if (r->fRedirectLimit > 0 && r->fRedirectCount < r->fRedirectLimit) ++r->fRedirectCount;
             FailExchange(r, kReceiveFailed);
@@ -437,6 +470,14 @@ int32_t FetchStep(Record* r, int32_t* out_wait)
         return MoveWhenDone(r, ReadTextBlock(r), 5, out_wait);
     case 5:
         return Sleeping(CopyBody(r), out_wait);
+    case 6:
+        return RedirectStep(r, out_wait);
+    case 7:
+        *out_wait = INT_MAX;  // the host decides
+        return TOVA_MAIL_CONTINUE;
+    case 8:
+        FailExchange(r, kReceiveFailed);
+        return TOVA_MAIL_E_FAILED;
     default:
         return TOVA_E_GENERIC;
     }
@@ -727,4 +768,41 @@ TString TBREKMailProtocol_ResultText(TMailProtocol self)
 {
     LockedRecord r(self);
     return r.get() && r->fBase.fResultText ? String_NewTS(r->fBase.fResultText) : tova_vhandle_nil;
+}
+
+void TBREKMailProtocol_SetRedirectProc(TMailProtocol self, TBREKMailRedirectProc proc, void* user)
+{
+    LockedRecord r(self);
+    if (!r.get()) return;
+    r->fRedirectProc = proc;
+    r->fRedirectUser = user;
+}
+
+int32_t TBREKMailProtocol_Redirect(TMailProtocol self, tova_bool follow)
+{
+    TFixedString location = tova_handle_nil;
+    int32_t count = 0;
+    {
+        LockedRecord r(self);
+        if (!r.get()) return TOVA_E_OK;
+        location = r->fLocation;
+        r->fLocation = tova_handle_nil;
+        count = r->fRedirectCount;
+        if (!follow || !location) r->fBase.fLocalState = 8;
+    }
+    if (follow && location) {
+        // A fresh request on the closed exchange; its count goes on, so a
+        // loop of redirects ends at the limit.
+        TMailProtocol_Close(self);
+        if (TBREKMailProtocol_Fetch(self, location) == TOVA_E_OK) {
+            LockedRecord r(self);
+            r->fRedirectCount = count;
+        } else {
+            LockedRecord r(self);
+            r->fBase.fState = (r->fBase.fState & ~0xFFFFu) | kFetchRunning;
+            r->fBase.fLocalState = 8;
+        }
+    }
+    if (location) TFixedString_Delete(location);
+    return TOVA_E_OK;
 }

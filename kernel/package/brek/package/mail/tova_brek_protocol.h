@@ -4,6 +4,10 @@
 
 #include "package/brek/package/mail/tova_protocol.h"
 
+// Told of a fetch answered with a redirect: the address fetched and the
+// "Location" target. 0 when the host will decide, -1 to fail the fetch.
+using TBREKMailRedirectProc = int32_t (*)(void* user, TFixedString fetched, TFixedString location);
+
 struct TBREKMailProtocolRecord {
     TMailProtocolRecord fBase;
     TString fRequestHead;
@@ -24,6 +28,10 @@ struct TBREKMailProtocolRecord {
     int32_t fWritePosition;
     int32_t fRedirectLimit;
     int32_t fRedirectCount;
+    // The older handsets ask the host before following a fetch's redirect.
+    TBREKMailRedirectProc fRedirectProc;
+    void* fRedirectUser;
+    TFixedString fLocation;  // the redirect's target while the host decides
 };
 
 int32_t TBREKMailProtocolClass_Initialize(TMailProtocolClass* klass);
@@ -43,3 +51,8 @@ int32_t TBREKMailProtocol_SetTransactionID(TMailProtocol self, const char* text,
 int32_t TBREKMailProtocol_Fetch(TMailProtocol self, TFixedString url);
 // The text the gateway sent with its refusal, as a copy.
 TString TBREKMailProtocol_ResultText(TMailProtocol self);
+void TBREKMailProtocol_SetRedirectProc(TMailProtocol self, TBREKMailRedirectProc proc, void* user);
+// The host's decision on a redirect the protocol waits with: follow it with a
+// GET on a fresh exchange (the redirect count kept), or fail the fetch on its
+// next step. Always 0.
+int32_t TBREKMailProtocol_Redirect(TMailProtocol self, tova_bool follow);

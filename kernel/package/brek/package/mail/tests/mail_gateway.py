@@ -11,7 +11,8 @@ kind ("X-AID: next/count", the last one "xIEOF") so that the client asks for
 the next. A file SPOOL/drop-N makes the N-th answer (counting from 1) stop
 after half its body and close the connection; a file SPOOL/answer is sent
 as it stands in answer to every request; with a file SPOOL/hang no request
-is answered. Every request head is appended
+is answered; any other GET of /NAME is answered with SPOOL/page-NAME as it
+stands (slashes in NAME read as "_"). Every request head is appended
 to SPOOL/requests. The port is printed on the first line of output.
 """
 import os
@@ -88,6 +89,9 @@ def answer(head, body):
         half = len(text) // 2
         chunks = b"".join(b"%x\r\n%s\r\n" % (len(c), c) for c in (text[:half], text[half:]) if c)
         return head + chunks + b"0\r\n\r\n"
+    page = os.path.join(SPOOL, "page-" + path.strip("/").replace("/", "_"))
+    if method == "GET" and os.path.exists(page):
+        return open(page, "rb").read()
     return b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"
 
 

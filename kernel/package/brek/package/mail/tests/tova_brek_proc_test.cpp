@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "generation.h"
 #include "package/brek/package/mail/tests/mail_test_util.h"
 #include "package/brek/package/mail/tova_brek_proc.h"
 #include "tova/libinet/http/tova_httpstream.h"
@@ -158,6 +159,56 @@ TEST_F(BrekProcTest, RequestHeads)
     TovaClearDebugText();
     EXPECT_EQ(BREKMailUtil_MakeReceiveHead(fHost, 0, 0x7F00, 2, agent, fVersion, 0, nullptr, &head), TOVA_E_NOMEM);
     EXPECT_NE(TovaDebugText().find("BREKMailUtil_CreateURL : unknown req 2"), std::string::npos);
+    tova_std_vhandle_free(agent);
+}
+
+// The older handsets' gateway takes no operator application headers and no
+// mail-mode line, and knows no sixth receive path; the master keeps all three.
+TEST_F(BrekProcTest, OlderHandsetsSendNoOperatorApplicationHeaders)
+{
+    TKernelGeneration master{};
+    master.fVersionId = 172;
+    TKernelGeneration older = master;
+    older.fVersionId = 164;
+    older.fMailOlderSession = true;
+    Set(BREK_MAIL_X_KEYWORDS, "T1/TO");
+    Set(27, "M1");
+    TString agent = String_NewCS("UA");
+    const struct {
+        const TKernelGeneration* record;
+        const char* send;
+        const char* receive;
+        const char* last_path;
+        const char* form;
+    } cases[] = {
+        {&master,
+         "POST http://gw.example.jp/send.cgi HTTP/1.1\r\nX-UE-AppType: mail\r\nX-UE-Version: 3.0\r\n"
+         "Host: gw.example.jp\r\nUser-Agent: UA\r\n",
+         "GET http://gw.example.jp/a_mes.cgi?ATT=ALL HTTP/1.1\r\nX-UE-AppType: mail\r\n"
+         "X-UE-Version: 3.0\r\nHost: gw.example.jp\r\nUser-Agent: UA\r\nX-AID: ",
+         "http://gw.example.jp/f_mes.cgi", "\r\nX-Keywords: T1/TO\r\nX-Mail-Mode: M1\r\n\r\nBODY="},
+        {&older,
+         "POST http://gw.example.jp/send.cgi HTTP/1.1\r\nHost: gw.example.jp\r\nUser-Agent: UA\r\n",
+         "GET http://gw.example.jp/a_mes.cgi?ATT=ALL HTTP/1.1\r\nHost: gw.example.jp\r\nUser-Agent: UA\r\nX-AID: ",
+         "<none>", "\r\nX-Keywords: T1/TO\r\n\r\nBODY="},
+    };
+    for (const auto& c : cases) {
+        const TKernelGenerationStandIn standIn(*c.record);
+        const std::string id = std::to_string(c.record->fVersionId);
+        TString head = tova_vhandle_nil;
+        TString charset = String_NewCS("utf-8");
+        ASSERT_EQ(BREKMailUtil_MakeSendHead(fHost, fVersion, agent, charset, &head), 0);
+        tova_std_vhandle_free(charset);
+        EXPECT_EQ(Taken(head), std::string(c.send) + "Content-Type: application/x-www-form-urlencoded;charset=utf-8"
+                                                      "\r\nContent-Length: ") << id;
+        ASSERT_EQ(BREKMailUtil_MakeReceiveHead(fHost, 1, 0x7F00, 0, agent, fVersion, 0, nullptr, &head), 0);
+        EXPECT_EQ(Taken(head), c.receive) << id;
+        EXPECT_EQ(URL(2, 4, 0, 0x7F00), "http://gw.example.jp/d_mes.cgi?msn=NULLPELLAGW&REQ=AUTO&ATT=ALL") << id;
+        EXPECT_EQ(URL(2, 5, 0, 0x7F00), c.last_path) << id;
+        int32_t length = 0;
+        ASSERT_EQ(BREKMailUtil_MakeFormHead(fMail, &head, &length), 0);
+        EXPECT_EQ(Taken(head), c.form) << id;
+    }
     tova_std_vhandle_free(agent);
 }
 

@@ -16,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "generation.h"
 #include "package/brek/package/mail/tests/mail_gateway.h"
 #include "package/brek/package/mail/tests/mail_test_util.h"
 #include "package/brek/package/mail/tova_brek_protocol.h"
+#include "package/brek/package/mail/tova_brek_session.h"
 #include "package/brek/package/mail/tova_http_netstrm.h"
 #include "package/brek/package/mail/tova_libbrek.h"
 #include "tova/libinet/http/tests/tova_fake_dns.h"
@@ -509,6 +511,286 @@ TEST_F(MailGatewayTest, FetchCopiesTheBodyAfterItsFirstBlock)
     EXPECT_EQ(std::string(buffer, size_t(n)), "first\r\n\r\nrest!");
     EXPECT_TRUE(THStream_IsComplete(data));
     EXPECT_EQ(TMailProtocol_Close(protocol), 0);
+}
+
+// The older handsets' receive session, run with their record stood in.
+class OlderMailGatewayTest : public MailGatewayTest {
+protected:
+    OlderMailGatewayTest()
+    {
+        fOlder.fVersionId = 164;
+        fOlder.fMailOlderSession = true;
+    }
+    // The received HTML mail's images, as the deserializer collects them.
+    void Images(const std::string& html, int32_t skip = -1)
+    {
+        TMailDeserialize des{};
+        {
+            TovaLocked<TBREKMailSessionRecord, tova_handle> r(fPackage.fSession);
+            des = r->fDeserializer;
+        }
+        ASSERT_TRUE(des);
+        TBREKMailDeserialize_SetScanImages(des, tova_true);
+        ASSERT_EQ(TBREKMailDeserialize_ScanImages(des, html.data(), int32_t(html.size())), 0);
+        if (skip >= 0) TBREKMailDeserialize_SkipImage(des, skip);
+    }
+    int32_t Phase()
+    {
+        TovaLocked<TBREKMailSessionRecord, tova_handle> r(fPackage.fSession);
+        return r->fBase.fPhase;
+    }
+    std::string Fetched()
+    {
+        TovaLocked<TBREKMailSessionRecord, tova_handle> r(fPackage.fSession);
+        if (!r->fData) return "";
+        TovaLocked<const char, tova_vhandle> data(r->fData);
+        return std::string(data.get(), size_t(r->fDataLength));
+    }
+    TKernelGeneration fOlder{};
+};
+
+TEST_F(OlderMailGatewayTest, EmptyImageListGoesStraightToTheMailItems)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    Box(1, "Content-Type: text/html\r\n\r\n<p>no pictures</p>\r\n");
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    Take();
+    Images("<p>no pictures</p>");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    EXPECT_EQ(Phase(), 8);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+}
+
+TEST_F(OlderMailGatewayTest, EachImageGetsTheHostsDecisionAndASkippedOneNoFetch)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    Box(1, "Content-Type: text/html\r\n\r\n<img src=p1.gif><img src=p2.gif><img src=p3.gif>\r\n");
+    std::ofstream(fSpool / "page-p1.gif", std::ios::binary) << "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nGIF1";
+    std::ofstream(fSpool / "page-p3.gif", std::ios::binary) << "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nGIF3";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    Take();
+    // The second address is one the mail callback refused.
+    Images("<img src=p1.gif><img src=p2.gif><img src=p3.gif>", 1);
+    int32_t length = -1;
+    const std::string host = "http://127.0.0.1:" + std::to_string(fGateway->fPort);
+    for (const auto& [expected, path] : {std::pair{"GIF1", "/p1.gif"}, std::pair{"", "/p2.gif"}, std::pair{"GIF3", "/p3.gif"}}) {
+        ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+        ASSERT_EQ(RunUntil({17, 15, 18}), 17) << expected;
+        EXPECT_EQ(Phase(), 7);
+        EXPECT_EQ(Fetched(), expected);
+        ASSERT_EQ(TBREKMailSession_ImageLength(fPackage.fSession, &length), 0);
+        EXPECT_EQ(length, int32_t(std::strlen(expected)));
+        // First the sizes, then the address and the data handed over.
+        int32_t size = 0, header_size = 0;
+        ASSERT_EQ(TBREKMailSession_GetImage(fPackage.fSession, nullptr, &size, nullptr, &header_size, nullptr, nullptr), 0);
+        std::string address(size_t(size), '?');
+        tova_vhandle data = tova_vhandle_nil;
+        ASSERT_EQ(TBREKMailSession_GetImage(fPackage.fSession, address.data(), &size, nullptr, nullptr, &data, &length), 0);
+        EXPECT_EQ(address, host + path);
+        EXPECT_EQ(length, int32_t(std::strlen(expected)));
+        EXPECT_EQ(Fetched(), "");
+        if (data) tova_std_vhandle_free(data);
+    }
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    EXPECT_EQ(Phase(), 8);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+    const std::string requests = ReadFile(fSpool / "requests");
+    // Relative addresses were appended to the directory the mail came from.
+    EXPECT_NE(requests.find("GET /p1.gif HTTP/1.1\r\n"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("GET /p3.gif HTTP/1.1\r\n"), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("/p2.gif"), std::string::npos);
+    EXPECT_EQ(requests.find("X-UE-"), std::string::npos);
+}
+
+TEST_F(OlderMailGatewayTest, ImageLargerThanTheSessionTakesFailsTheImage)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    Box(1, "Content-Type: text/html\r\n\r\n<img src=big.gif><img src=small.gif>\r\n");
+    const std::string big(size_t(1 << 20) + 1, 'x');
+    std::ofstream(fSpool / "page-big.gif", std::ios::binary)
+        << "HTTP/1.1 200 OK\r\nContent-Length: " << big.size() << "\r\n\r\n" << big;
+    std::ofstream(fSpool / "page-small.gif", std::ios::binary) << "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    Take();
+    Images("<img src=big.gif><img src=small.gif>");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({17, 18, 15}), 18);
+    EXPECT_EQ(Fetched(), "");
+    // The host goes on with the next image.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({17, 18, 15}), 17);
+    EXPECT_EQ(Fetched(), "ok");
+}
+
+TEST_F(OlderMailGatewayTest, RedirectOfAnImageWaitsForTheHost)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    Box(1, "Content-Type: text/html\r\n\r\n<img src=p1.gif><img src=p2.gif>\r\n");
+    StartJob();
+    const std::string host = "http://127.0.0.1:" + std::to_string(fGateway->fPort);
+    const auto page = [&](const char* name, const std::string& text) {
+        std::ofstream(fSpool / ("page-" + std::string(name)), std::ios::binary) << text;
+    };
+    const auto moved = [&](const char* to) {
+        return "HTTP/1.1 302 Found\r\nLocation: " + host + to + "\r\nContent-Length: 5\r\n\r\nmoved";
+    };
+    page("p1.gif", moved("/r1"));
+    page("r1", moved("/final"));
+    page("final", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nFIN");
+    page("p2.gif", moved("/final"));
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    Take();
+    Images("<img src=p1.gif><img src=p2.gif>");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    // Each redirect of the same fetch is told again through the same sub-state.
+    for (const char* target : {"/r1", "/final"}) {
+        ASSERT_EQ(RunUntil({26, 17, 18}), 26) << target;
+        TFixedString a{}, b{};
+        ASSERT_EQ(TBREKMailSession_GetRedirect(fPackage.fSession, &a, &b), 0);
+        HTTPFixedText text(b);
+        EXPECT_EQ(std::string(text.text(), size_t(text.length())), host + target);
+        ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    }
+    ASSERT_EQ(RunUntil({17, 18}), 17);
+    EXPECT_EQ(Fetched(), "FIN");
+    // A redirect the host refuses fails that image.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({26, 17, 18}), 26);
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 2), 0);
+    EXPECT_EQ(RunUntil({17, 18}), 18);
+    EXPECT_EQ(Fetched(), "");
+}
+
+TEST_F(OlderMailGatewayTest, UrlFetchFollowsXQVROnlyWithStatus260)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    StartJob();
+    const std::string host = "http://127.0.0.1:" + std::to_string(fGateway->fPort);
+    std::ofstream(fSpool / "page-doc", std::ios::binary)
+        << "HTTP/1.1 260 More\r\nX-QVR:  " << host << "/next \r\nContent-Length: 3\r\n\r\ndoc";
+    std::ofstream(fSpool / "page-plain", std::ios::binary)
+        << "HTTP/1.1 200 OK\r\nX-QVR: " << host << "/next\r\nContent-Length: 5\r\n\r\nplain";
+    std::ofstream(fSpool / "page-next", std::ios::binary) << "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext";
+    const auto fetchURL = [&](const char* path) {
+        const std::string url = host + path;
+        const TFixedString fixed = FixedString_NewSS(url.data(), int32_t(url.size()));
+        EXPECT_EQ(TBREKMailSession_SetFetchURL(fPackage.fSession, fixed), 0);
+        TFixedString_Delete(fixed);
+    };
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 5), 0);
+    ASSERT_EQ(RunUntil({19, 15}), 19);
+    fetchURL("/doc");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({21, 22, 15}), 21);
+    EXPECT_EQ(Fetched(), "doc");
+    {
+        TovaLocked<TBREKMailSessionRecord, tova_handle> r(fPackage.fSession);
+        ASSERT_TRUE(r->fFollowURL);
+        HTTPFixedText follow(r->fFollowURL);
+        EXPECT_EQ(std::string(follow.text(), size_t(follow.length())), host + "/next");
+    }
+    char text[64] = {};
+    int32_t size = int32_t(sizeof text);
+    TBREKMailSession_GetFollowURL(fPackage.fSession, text, &size);
+    EXPECT_EQ(std::string(text, size_t(size)), host + "/next");
+    size = int32_t(sizeof text);
+    int32_t length = 0;
+    ASSERT_EQ(TBREKMailSession_FetchLength(fPackage.fSession, &length), 0);
+    EXPECT_EQ(length, 3);
+    ASSERT_EQ(TBREKMailSession_GetFetched(fPackage.fSession, text, &size, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(std::string(text, size_t(size)), host + "/doc");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({24, 25, 15}), 24);
+    // The same answer without status 260 names no follow-up: back to the host.
+    fetchURL("/plain");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({21, 22, 15}), 21);
+    EXPECT_EQ(Fetched(), "plain");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({19, 22, 15}), 19);
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 2), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+    const std::string requests = ReadFile(fSpool / "requests");
+    const size_t plain = requests.find("GET /plain ");
+    ASSERT_NE(plain, std::string::npos) << requests;
+    EXPECT_LT(requests.find("GET /next "), plain) << requests;
+    EXPECT_EQ(requests.find("GET /next ", plain), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("_mes.cgi"), std::string::npos);
+}
+
+TEST_F(OlderMailGatewayTest, StatusCodesOfTheOlderSessionAndTheMasters)
+{
+    TKernelGeneration master{};
+    master.fVersionId = 172;
+    const struct {
+        uint32_t state;
+        int32_t sub;
+        int32_t older, master;
+    } cases[] = {
+        {0x208, 3, 10, 10},    {0x208, 7, 17, -1},    {0x208, 14, 19, -1},   {0x208, 21, 24, -1},
+        {0x208, 22, 21, -1},   {0x202, 4, 16, -1},    {0x202, 5, 16, -1},    {0x202, 7, 16, 9},
+        {0x202, 6, 26, -1},    {0x202, 17, 27, 9},    {0x202, 20, 28, 9},    {0x202, 16, 20, 9},
+        {0x202, 19, 23, 9},    {0x202, 12, 9, 9},     {0x202, 8, -1, 9},     {0x202, 0, 8, 8},
+        {0x1000202, 5, 18, 15}, {0x1000202, 22, 22, 15}, {0x1000202, 18, 25, 15}, {0x1000202, 2, 15, 15},
+        {0x1000102, 2, 7, 7},  {0x204, 23, 11, 11},
+    };
+    StartJob();
+    for (const auto& c : cases) {
+        {
+            TovaLocked<TBREKMailSessionRecord, tova_handle> r(fPackage.fSession);
+            r->fBase.fState = c.state;
+            r->fBase.fPhase = c.sub;
+        }
+        for (const auto& [record, code] : {std::pair{&fOlder, c.older}, std::pair{&master, c.master}}) {
+            const TKernelGenerationStandIn standIn(*record);
+            EXPECT_EQ(TBREKMailSession_ProgressCode(fPackage.fSession), code)
+                << std::hex << c.state << std::dec << "/" << c.sub << " " << record->fVersionId;
+        }
+    }
+    TovaLocked<TBREKMailSessionRecord, tova_handle> r(fPackage.fSession);
+    r->fBase.fState = 0;
+    r->fBase.fPhase = 0;
+}
+
+using OlderMailSessionTest = TovaTankTest;
+
+TEST_F(OlderMailSessionTest, FollowUpAddressOnlyWithStatus260AndHttp)
+{
+    const struct {
+        int32_t status;
+        const char* value;
+        const char* kept;
+    } cases[] = {
+        {260, " http://n.example.jp/next \t", "http://n.example.jp/next"},
+        {260, "HTTP://n/x", "HTTP://n/x"},
+        {200, "http://n/x", nullptr},
+        {261, "http://n/x", nullptr},
+        {260, "https://n/x", nullptr},
+        {260, "/relative", nullptr},
+        {260, "  ", nullptr},
+        {260, "http:/", nullptr},
+    };
+    FixedString_Initialize();
+    for (const auto& c : cases) {
+        const TFixedString kept = TBREKMailSession_FollowURLOf(c.status, c.value, int32_t(std::strlen(c.value)));
+        if (!c.kept) {
+            EXPECT_EQ(kept, tova_handle_nil) << c.status << " " << c.value;
+            continue;
+        }
+        ASSERT_TRUE(kept) << c.value;
+        {
+            HTTPFixedText text(kept);
+            EXPECT_EQ(std::string(text.text(), size_t(text.length())), c.kept);
+        }
+        TFixedString_Delete(kept);
+    }
 }
 
 TEST(DDFWriters, CountingAndCopyingAgree)
