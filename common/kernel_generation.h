@@ -117,6 +117,12 @@ struct TKernelGeneration {
     // OlderBuiltins) the browser set-up adds to the engine's class, which
     // links no generation record (0: the master's texts and built-ins).
     uint32_t fScriptEngineFlags;
+
+    // BREK08-2nd layout input and page making on document changes; false
+    // keeps the master's way. The layout and page-maker modules link no
+    // generation record: the browser set-up copies these into their classes.
+    bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
+    bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
 };
 
 enum : int32_t {

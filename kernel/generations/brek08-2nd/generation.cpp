@@ -35,4 +35,6 @@ const TKernelGeneration gKernel_Generation = {
                         TOVA_EDITOR_OLDER_REPLACED_MINMAX | TOVA_EDITOR_OLDER_NO_FIXED_TABLES |
                         TOVA_EDITOR_OLDER_MEASURE_TRAILING | TOVA_EDITOR_OLDER_MEASURE_BLOCK_NOWRAP,
     .fScriptEngineFlags = kTJSClass_OlderTexts | kTJSClass_OlderBuiltins,
+    .fLayoutInputOlder = true,
+    .fPageMutationOlder = true,
 };

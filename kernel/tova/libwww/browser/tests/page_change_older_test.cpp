@@ -1,0 +1,118 @@
+// The older handsets' document changes: while the page maker is busy only
+// fresh nodes appended to the page's frame go in, no change moves the frame
+// itself, and a made page follows only a short list of attributes.
+#include <string>
+
+#include "tova/libwww/browser/tests/page_mutation_support.h"
+
+namespace {
+
+class PageChangeOlderTest : public PageMutationTest {
+protected:
+    void UseOlderChanges(bool on)
+    {
+        uint32_t& flag = fBrowser.fPageClasses->fPageMaker.fMakerFlag;
+        flag = on ? flag | TOVA_HTMLPMAKER_OLDER_MUTATION : flag & ~uint32_t(TOVA_HTMLPMAKER_OLDER_MUTATION);
+    }
+    void TearDown() override
+    {
+        UseOlderChanges(false);
+        PageMutationTest::TearDown();
+    }
+    tova_pix Body()
+    {
+        TPageOutline* outline = Outline();
+        const tova_pix root = TPageOutline_Root(outline);
+        for (tova_pix at = root; at; at = THTMLPageMaker_NextInDocument(&outline->fTree, at, root))
+            if (TagOf(at) == "body") return at;
+        return tova_pix_nil;
+    }
+};
+
+TEST_F(PageChangeOlderTest, WhileBusyOnlyFreshNodesAppendedToTheFrameGoIn)
+{
+    ASSERT_TRUE(Load("<html><body><div id=d><p id=p>text</p></div></body></html>"));
+    Settle();
+    struct Row {
+        const char* what;
+        tova_pix parent, before;
+        int32_t older, master;
+    };
+    for (const bool older : {true, false}) {
+        UseOlderChanges(older);
+        tova_pix nodes[3];
+        for (tova_pix& node : nodes) node = NewElement("b", "new");
+        // The parser filling a fragment keeps the page maker busy.
+        Doc()->fFlag |= TOVA_NETDOC_PARTIALPARSE;
+        const Row rows[] = {
+            {"appended to body", Body(), tova_pix_nil, 0, TOVA_E_WOULDBLOCK},
+            {"appended to another element", ById("d"), tova_pix_nil, TOVA_E_WOULDBLOCK, TOVA_E_WOULDBLOCK},
+            {"put before a node of body", Body(), ById("d"), TOVA_E_WOULDBLOCK, TOVA_E_WOULDBLOCK},
+        };
+        for (int32_t i = 0; i < 3; ++i) {
+            const Row& row = rows[i];
+            const tova_pix node = nodes[i];
+            SCOPED_TRACE(std::string(row.what) + (older ? " (older)" : " (master)"));
+            EXPECT_EQ(TNetDoc_InsertNodes(Doc(), row.parent, row.before, node, node, 0), older ? row.older : row.master);
+        }
+        Doc()->fFlag &= ~uint32_t(TOVA_NETDOC_PARTIALPARSE);
+        Settle();
+    }
+    // What went in while busy is on the page once the queue is worked off.
+    const std::string markup = Markup(Body());
+    EXPECT_NE(markup.find("<b>new</b></body>"), std::string::npos) << markup;
+}
+
+TEST_F(PageChangeOlderTest, NoChangeMovesThePageFrame)
+{
+    ASSERT_TRUE(Load("<html><body><div id=d><p id=p>text</p></div></body></html>"));
+    Settle();
+    UseOlderChanges(true);
+    const tova_pix body = NewElement("body");
+    EXPECT_EQ(TNetDoc_InsertNodes(Doc(), ById("d"), tova_pix_nil, body, body, 0), TOVA_E_INVAL);
+    const tova_pix holder = NewElement("div");
+    const tova_pix head = NewElement("head");
+    ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("d"), tova_pix_nil, holder, holder, 0), 0);
+    Settle();
+    EXPECT_EQ(TNetDoc_InsertNodes(Doc(), holder, tova_pix_nil, head, head, 0), TOVA_E_INVAL);
+    EXPECT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, Body()), Body(), Body(), 0), TOVA_E_INVAL);
+    EXPECT_NE(Markup(Body()).find("<p id = \"p\" >text</p>"), std::string::npos) << Markup(Body());
+}
+
+TEST_F(PageChangeOlderTest, AMadePageFollowsAShortListOfAttributes)
+{
+    ASSERT_TRUE(Load("<html><body><div id=d>text <a id=a href=\"x.html\">link</a></div>"
+                     "<p><input id=i name=i value=v></p></body></html>"));
+    Settle();
+    struct Row {
+        const char* id;
+        const char* name;
+        int32_t older;
+    };
+    const Row rows[] = {
+        {"d", "class", 0},         {"d", "style", 0},         {"d", "onclick", 0},
+        {"d", "title", TOVA_E_NOTSUPPORTED},                  {"d", "ondblclick", TOVA_E_NOTSUPPORTED},
+        {"d", "onabort", TOVA_E_NOTSUPPORTED},                {"d", "href", TOVA_E_NOTSUPPORTED},
+        {"a", "href", 0},          {"i", "value", 0},         {"d", "value", TOVA_E_NOTSUPPORTED},
+        {"i", "type", TOVA_E_NOTSUPPORTED},                   {"d", "foo", TOVA_E_NOTSUPPORTED},
+        {"d", "align", TOVA_E_NOTSUPPORTED},
+    };
+    UseOlderChanges(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.id) + " " + row.name);
+        const std::string before = Markup(ById(row.id));
+        EXPECT_EQ(SetAttr(ById(row.id), row.name, "y"), row.older);
+        if (row.older != 0) {
+            EXPECT_EQ(Markup(ById(row.id)), before);
+        }
+        Settle();
+    }
+    // The newest handsets follow these on a made page.
+    UseOlderChanges(false);
+    for (const char* name : {"foo", "align"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SetAttr(ById("d"), name, "z"), 0);
+    }
+}
+
+}  // namespace
