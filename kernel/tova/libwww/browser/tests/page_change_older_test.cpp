@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/layout/tova_pmaker.h"
 
 namespace {
 
@@ -61,6 +62,24 @@ TEST_F(PageChangeOlderTest, WhileBusyOnlyFreshNodesAppendedToTheFrameGoIn)
     // What went in while busy is on the page once the queue is worked off.
     const std::string markup = Markup(Body());
     EXPECT_NE(markup.find("<b>new</b></body>"), std::string::npos) << markup;
+}
+
+TEST_F(PageChangeOlderTest, TheSameRemakeAskedTwiceIsQueuedOnce)
+{
+    ASSERT_TRUE(Load("<html><body><div id=d><p id=p>text</p></div></body></html>"));
+    Settle();
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "older" : "master");
+        UseOlderChanges(older);
+        THTMLPageMaker* maker = Maker(fRoot);
+        ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("d"), 0), 0);
+        ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("d"), 0), 0);
+        TTree* queue = &maker->fMutations.fQueue;
+        const tova_pix first = TTree_FirstChild(queue, TTree_Root(queue));
+        ASSERT_NE(first, tova_pix_nil);
+        EXPECT_EQ(first, TTree_LastChild(queue, TTree_Root(queue)));
+        Settle();
+    }
 }
 
 TEST_F(PageChangeOlderTest, NoChangeMovesThePageFrame)
