@@ -41,20 +41,35 @@ TEST_F(PageChangeOlderTest, WhileBusyOnlyFreshNodesAppendedToTheFrameGoIn)
     };
     for (const bool older : {true, false}) {
         UseOlderChanges(older);
-        tova_pix nodes[3];
-        for (tova_pix& node : nodes) node = NewElement("b", "new");
+        tova_pix nodes[5];
+        for (int32_t i = 0; i < 3; ++i) nodes[i] = NewElement("b", "new");
+        nodes[3] = ById("p");
+        nodes[4] = NewElement("body");
+        const tova_pix spare = NewElement("em");
         // The parser filling a fragment keeps the page maker busy.
         Doc()->fFlag |= TOVA_NETDOC_PARTIALPARSE;
         const Row rows[] = {
             {"appended to body", Body(), tova_pix_nil, 0, TOVA_E_WOULDBLOCK},
             {"appended to another element", ById("d"), tova_pix_nil, TOVA_E_WOULDBLOCK, TOVA_E_WOULDBLOCK},
             {"put before a node of body", Body(), ById("d"), TOVA_E_WOULDBLOCK, TOVA_E_WOULDBLOCK},
+            {"a node of the page moved to the end of body", Body(), tova_pix_nil, TOVA_E_WOULDBLOCK,
+             TOVA_E_WOULDBLOCK},
+            {"a fresh body appended to body", Body(), tova_pix_nil, TOVA_E_INVAL, TOVA_E_WOULDBLOCK},
         };
-        for (int32_t i = 0; i < 3; ++i) {
+        for (int32_t i = 0; i < 5; ++i) {
             const Row& row = rows[i];
             const tova_pix node = nodes[i];
             SCOPED_TRACE(std::string(row.what) + (older ? " (older)" : " (master)"));
             EXPECT_EQ(TNetDoc_InsertNodes(Doc(), row.parent, row.before, node, node, 0), older ? row.older : row.master);
+        }
+        {
+            SCOPED_TRACE(older ? "replacing and removing (older)" : "replacing and removing (master)");
+            // The page's frame is refused before the page maker is found busy.
+            const tova_pix html = TTree_Parent(&Outline()->fTree, Body());
+            EXPECT_EQ(TNetDoc_RemoveNodes(Doc(), html, Body(), Body(), 0), older ? TOVA_E_INVAL : TOVA_E_WOULDBLOCK);
+            EXPECT_EQ(TNetDoc_ReplaceNodes(Doc(), html, spare, spare, Body(), 0),
+                      older ? TOVA_E_INVAL : TOVA_E_WOULDBLOCK);
+            EXPECT_EQ(TNetDoc_ReplaceNodes(Doc(), ById("d"), spare, spare, ById("p"), 0), TOVA_E_WOULDBLOCK);
         }
         Doc()->fFlag &= ~uint32_t(TOVA_NETDOC_PARTIALPARSE);
         Settle();
@@ -94,8 +109,12 @@ TEST_F(PageChangeOlderTest, NoChangeMovesThePageFrame)
     ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("d"), tova_pix_nil, holder, holder, 0), 0);
     Settle();
     EXPECT_EQ(TNetDoc_InsertNodes(Doc(), holder, tova_pix_nil, head, head, 0), TOVA_E_INVAL);
+    // An ordinary replacement goes on.
+    const tova_pix em = NewElement("em", "instead");
+    EXPECT_EQ(TNetDoc_ReplaceNodes(Doc(), ById("d"), em, em, ById("p"), 0), 0);
+    Settle();
     EXPECT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, Body()), Body(), Body(), 0), TOVA_E_INVAL);
-    EXPECT_NE(Markup(Body()).find("<p id = \"p\" >text</p>"), std::string::npos) << Markup(Body());
+    EXPECT_NE(Markup(Body()).find("<em>instead</em>"), std::string::npos) << Markup(Body());
 }
 
 TEST_F(PageChangeOlderTest, AMadePageFollowsAShortListOfAttributes)
