@@ -120,7 +120,8 @@ TEST_F(PageChangeOlderTest, NoChangeMovesThePageFrame)
 TEST_F(PageChangeOlderTest, AMadePageFollowsAShortListOfAttributes)
 {
     ASSERT_TRUE(Load("<html><body><div id=d>text <a id=a href=\"x.html\">link</a></div>"
-                     "<p><input id=i name=i value=v></p></body></html>"));
+                     "<p><input id=i name=i value=v><select name=s><option id=o>one</option></select></p>"
+                     "</body></html>"));
     Settle();
     struct Row {
         const char* id;
@@ -134,6 +135,7 @@ TEST_F(PageChangeOlderTest, AMadePageFollowsAShortListOfAttributes)
         {"a", "href", 0},          {"i", "value", 0},         {"d", "value", TOVA_E_NOTSUPPORTED},
         {"i", "type", TOVA_E_NOTSUPPORTED},                   {"d", "foo", TOVA_E_NOTSUPPORTED},
         {"d", "align", TOVA_E_NOTSUPPORTED},
+        {"a", "name", 0},          {"o", "value", 0},
     };
     UseOlderChanges(true);
     for (const Row& row : rows) {
