@@ -143,6 +143,12 @@ struct TKernelGeneration {
     // inline-image, URL and follow-up fetches of the receive session and its
     // status codes (false: the master's mail library).
     bool fMailOlderSession;
+
+    // BREK08-2nd layout input and page making on document changes; false
+    // keeps the master's way. The layout and page-maker modules link no
+    // generation record: the browser set-up copies these into their classes.
+    bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
+    bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
 };
 
 // A build's own virus-checker factory: made when the check is first

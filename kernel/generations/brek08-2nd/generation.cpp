@@ -39,4 +39,6 @@ const TKernelGeneration gKernel_Generation = {
     .fCellImagesOlder = true,
     .fHTMLTreeOlder = true,
     .fWriteDelayFromFirst = true,
+    .fLayoutInputOlder = true,
+    .fPageMutationOlder = true,
 };

@@ -60,9 +60,13 @@ void QueuePointerEvent(TPageEditor* editor, const TPageEvent* event, uintptr_t e
     if (!TPageEditor_IsPointerEventType(type))
         return;
     TPageDepot* depot = editor->fPageDepot;
-    const bool clicks_on_release =
-        depot && depot->fClass && (depot->fClass->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK);
+    const bool clicks_on_release = TPageEditor_ClicksOnRelease(editor) != 0;
     if (type == TOVA_PAGEEVENT_TYPEID_CLICK && (from_control || clicks_on_release))
+        return;
+    // The older handsets' layout knows no double click, wheel or menu event.
+    if (TPageEditor_OlderInput(editor) &&
+        (type == TOVA_PAGEEVENT_TYPEID_DBLCLICK || type == TOVA_PAGEEVENT_TYPEID_MOUSEWHEEL ||
+         type == TOVA_PAGEEVENT_TYPEID_CONTEXTMENU))
         return;
     TPageEventRecord record{};
     if (!TPageEditor_InitPageEvent(&record, event, type))

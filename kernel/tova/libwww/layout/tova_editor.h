@@ -127,6 +127,11 @@ struct TPageEditorClass {
     // Lines, list markers, content and table widths and replaced sizes of an
     // older build: TOVA_EDITOR_OLDER_* bits (0: the newest handsets' way).
     uint32_t fOlderLineRules;
+    // The BREK08-2nd handsets' pointer: the layout itself clicks on a
+    // release that ended no drag (whatever the depot's own click), and the
+    // pointer is the hand over links and linked pictures, else the arrow,
+    // whatever the cursor style. False: the newest handsets' way.
+    tova_bool fOlderInput;
 };
 
 enum : uint32_t {
@@ -343,6 +348,12 @@ struct TPageEditor {
 inline bool TPageEditor_OlderBoxes(const TPageEditor* editor, uint32_t bits)
 {
     return editor && editor->fClass && (editor->fClass->fOlderBoxes & bits) == bits;
+}
+
+// Whether the editor's class takes the older handsets' pointer (fOlderInput).
+inline bool TPageEditor_OlderInput(const TPageEditor* editor)
+{
+    return editor && editor->fClass && editor->fClass->fOlderInput;
 }
 
 inline constexpr int32_t TOVA_EDITOR_MARKER_GAP_DEFAULT = 4;

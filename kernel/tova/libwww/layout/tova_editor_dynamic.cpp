@@ -362,6 +362,48 @@ tova_bool TPageEditor_ReplaceStyle(TPageEditor* editor, tova_pix doc_element, to
     return tova_true;
 }
 
+tova_bool TPageEditor_ChangeStyle(TPageEditor* editor, tova_pix doc_element, tova_pix element,
+                                  const TStyleTuple* tuple)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    if (!store || !tuple || TypeOf(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_false;
+    // The writer works on a counted copy of the declared style, so that a
+    // failure leaves the element's own style as it was.
+    const TElementStyleRef old = TPageEditor_Read(editor, element, &TEditorElement::fDeclaredStyle);
+    TElementStyleRef style = 0;
+    if (old && !TElementStyleRef_Assign(&style, &old, store)) return tova_false;
+    const TElementStyleRef none = 0;
+    TStyleWriter writer;
+    if (!TStyleWriter_Begin(&writer, store, &style, &none, TOVA_STYLE_ORIGIN_CODE)) {
+        TElementStyleRef_Release(&style, store);
+        return tova_false;
+    }
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    const tova_bool inline_box = box && TypeOf(editor, box) == TOVA_EDITOR_TYPEID_INLINE ? tova_true : tova_false;
+    uint32_t bits = 0;
+    const int32_t level = TStyleWriter_MergeTuple(&writer, tuple, inline_box, &bits, BorderScale(editor));
+    if (!TStyleWriter_End(&writer)) {
+        TElementStyleRef_Release(&style, store);
+        return tova_false;
+    }
+    if (level == TOVA_STYLE_CHANGE_NONE) {
+        TElementStyleRef_Release(&style, store);
+        return tova_true;
+    }
+    TRect old_area{};
+    if (level == TOVA_STYLE_CHANGE_REPOSITION) (void)TPageEditor_ElementArea(editor, element, &old_area);
+    tova_bool assigned = tova_false;
+    TPageEditor_EditAs<TEditorElement>(editor, element, [&](TEditorElement* el) {
+        assigned = TElementStyleRef_Assign(&el->fDeclaredStyle, &style, store);
+    });
+    TElementStyleRef_Release(&style, store);
+    if (!assigned) return tova_false;
+    return TPageEditor_ActOnStyleChange(editor, doc_element, element, level, bits, &old_area, tova_true,
+                                        "ChangeStyle") >= 0
+               ? tova_true
+               : tova_false;
+}
+
 int32_t TPageEditor_ActOnStyleChange(TPageEditor* editor, tova_pix doc_element, tova_pix element, int32_t level,
                                      uint32_t bits, const TRect* area, tova_bool redraw_now, const char* cause)
 {

@@ -33,6 +33,13 @@ tova_bool TPageEditor_CompareReplaceStyle(TPageEditor* editor, tova_pix element,
 int32_t TPageEditor_ActOnStyleChange(TPageEditor* editor, tova_pix doc_element, tova_pix element, int32_t level,
                                      uint32_t bits, const TRect* area, tova_bool redraw_now,
                                      const char* cause = "ReplaceStyle");
+// One value of the element's declared style changed (the tuple, with its
+// own flag): the page is brought up to date as the value's change level
+// asks, the debug output naming "ChangeStyle". True when done, also when the
+// value was the one it had (nothing is redrawn then); false when the new
+// style could not be written or the restyle failed (the old style stays).
+tova_bool TPageEditor_ChangeStyle(TPageEditor* editor, tova_pix doc_element, tova_pix element,
+                                  const TStyleTuple* tuple);
 // Re-applies the styles of every element of the subtree in document order.
 tova_bool TPageEditor_RestyleSubtree(TPageEditor* editor, tova_pix element, uint32_t* out_flags);
 // Re-runs, for one element's box, what the tree builder applied when it appended it, by bind type.

@@ -406,6 +406,26 @@ int32_t TPageEditor_CursorShape(TPageEditor* editor, tova_pix element)
     return kCursorOther;
 }
 
+int32_t TPageEditor_UpdateCursor(TPageEditor* editor, tova_pix element, tova_pix item)
+{
+    constexpr int32_t kDefault = 0, kPointer = 2;
+    TPageDepot* depot = editor->fPageDepot;
+    if (!depot)
+        return kDefault;
+    if (item && TPageEditor_ItemTypeID(editor, item) == TOVA_EDITOR_TYPEID_IMAGE)
+        if (const tova_pix image = TPageEditor_Read(editor, item, &TEditorImage::fPageImage))
+            if (TPageDepot_ReadPageImage(depot, image).fPageImageFlag & TOVA_PAGEIMAGE_IMAGEINPUT)
+                return kPointer;
+    for (tova_pix el = element; el && el != editor->fElementRoot; el = ParentElement(editor, el)) {
+        const tova_pix target = TPageEditor_Read(editor, el, &TEditorElement::fEventTarget);
+        if (target && (TPageDepot_ReadEventTarget(depot, target).fFlag &
+                       (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)) &&
+            TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC))
+            return kPointer;
+    }
+    return kDefault;
+}
+
 int32_t TPageEditor_PointerKind(TPageEditor* editor, tova_pix item, tova_pix element, tova_bool from_control)
 {
     if (!item)
@@ -594,12 +614,19 @@ void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uin
     if (browser->fPointerUnreported)
         return;
     TAWSCursorRequest request{};
-    request.fShape = item ? TPageEditor_CursorShape(editor, element) : -1;
     const tova_bool native = from_control ? tova_true : tova_false;
-    request.fFallback = editor->fCursorPosition != -2 ? editor->fCursorPosition
-                        : editor->fClass && editor->fClass->fPointerProc
-                            ? editor->fClass->fPointerProc(editor, item, element, native)
-                            : TPageEditor_PointerKind(editor, item, element, native);
+    if (TPageEditor_OlderInput(editor)) {
+        request.fShape = item ? TPageEditor_UpdateCursor(editor, element, item) : -1;
+        request.fFallback = native ? TOVA_POINTERKIND_CONTROL
+                            : request.fShape > 0 ? TOVA_POINTERKIND_LINK
+                                                 : TOVA_POINTERKIND_ORDINARY;
+    } else {
+        request.fShape = item ? TPageEditor_CursorShape(editor, element) : -1;
+        request.fFallback = editor->fCursorPosition != -2 ? editor->fCursorPosition
+                            : editor->fClass && editor->fClass->fPointerProc
+                                ? editor->fClass->fPointerProc(editor, item, element, native)
+                                : TPageEditor_PointerKind(editor, item, element, native);
+    }
     // The option the pointer is over goes as its index, its control and group as themselves.
     request.fPosition[1] = event->fOptionIndex;
     request.fControl = item && control ? TPageDepot_ReadInput(depot, control).fHostWidget : nullptr;
@@ -686,6 +713,14 @@ void FocusAtPress(TPageEditor* editor, tova_pix focus, const TPageEvent* event)
 
 }  // namespace
 
+tova_bool TPageEditor_ClicksOnRelease(TPageEditor* editor)
+{
+    const TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
+    const bool depot_clicks =
+        depot && depot->fClass && (depot->fClass->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK);
+    return depot_clicks || TPageEditor_OlderInput(editor) ? tova_true : tova_false;
+}
+
 void TPageEditor_PrepareWindowEvent(TPageEditor* editor, tova_pix* out_item, const TPageEvent* window_event,
                                     uintptr_t input, TPageEventRecord* event)
 {
@@ -704,7 +739,11 @@ void TPageEditor_PrepareWindowEvent(TPageEditor* editor, tova_pix* out_item, con
     const bool disabled = from_control && hit.fElement &&
                           (TPageDepot_ReadInput(depot, tova_pix(input)).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED);
     tova_pix target = disabled ? tova_pix_nil : hit.fElement;
-    const bool clicks_on_release = depot->fClass && (depot->fClass->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK);
+    // The older handsets' layout clicks itself, unless the press became a
+    // drag (the drag ends with the release's default action, after this).
+    const bool clicks_on_release = TPageEditor_OlderInput(editor)
+                                       ? !(editor->fEditorFlag & TOVA_EDITOR_DRAGGED)
+                                       : TPageEditor_ClicksOnRelease(editor);
     const bool tracks_hover = editor->fClass && (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_HOVER_TRACKING);
     if (type == TOVA_PAGEEVENT_TYPEID_CLICK && !from_control &&
         ActivateFocusedControl(editor, TPageEditor_FocusTargetAt(editor, hit.fItemElement, hit.fElement),

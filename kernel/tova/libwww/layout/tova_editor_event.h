@@ -79,6 +79,16 @@ enum : int32_t {
 // The pointer kind over the hit item (nil: nothing hit) and its element:
 // text over a text fragment; a link over an image input's picture or below
 // a link (up to a button, whose content is its own); else ordinary.
+// The older handsets' pointer shape over the hit item (nil none) and its
+// element: the cursor id of "pointer" over a picture that links (an image
+// input's) or below a link with a target, else that of "default"; the
+// cursor style is not read.
+int32_t TPageEditor_UpdateCursor(TPageEditor* editor, tova_pix element, tova_pix item);
+// Whether a release of the pointer on the page is clicked by the layout (the
+// depot clicks on release, or the editor class takes the older input), so
+// that the host's own click, double click, wheel and menu events are not
+// the page's: the older handsets' page hears of none of them.
+tova_bool TPageEditor_ClicksOnRelease(TPageEditor* editor);
 int32_t TPageEditor_PointerKind(TPageEditor* editor, tova_pix item, tova_pix element, tova_bool from_control);
 // What a pointer event of the page hits: the item under the point and the
 // element the event goes to (an image's map area under the point stands

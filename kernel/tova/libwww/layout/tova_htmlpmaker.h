@@ -102,6 +102,11 @@ enum : uint32_t {
     // The BREK08-2nd handsets' default element styles: block, heading, list
     // and button spacings in plain pixels, none of the page flags' extras.
     TOVA_HTMLPMAKER_PIXEL_DEFAULTS = 0x10,
+    // The BREK08-2nd handsets' document changes: while the page is made,
+    // fresh nodes may still be appended to the root, html, head or body;
+    // no change may move those four; only a short list of attributes may
+    // change on a made page.
+    TOVA_HTMLPMAKER_OLDER_MUTATION = 0x20,
 };
 inline constexpr int32_t TOVA_PAGEMAKER_HTML_CSS = 3;
 inline constexpr int32_t TOVA_HTMLPMAKER_LENGTHS1 = 48;
@@ -301,6 +306,20 @@ int32_t THTMLPageMaker_ReleaseItem(TPageMaker* base, tova_pix item);
 void THTMLPageMaker_SheetTextChanging(THTMLPageMaker* self, tova_pix parent);
 // The next outline item after `at` in document order without leaving `root`'s subtree.
 tova_pix THTMLPageMaker_NextInDocument(TTree* tree, tova_pix at, tova_pix root);
+// The page's frame: the document root and its html, head and body elements.
+tova_bool THTMLPageMaker_IsPageFrame(THTMLPageMaker* self, tova_pix item);
+// Whether an item of the sibling range first to last, or one below them, is
+// of the page's frame.
+tova_bool THTMLPageMaker_RangeHoldsPageFrame(THTMLPageMaker* self, tova_pix first, tova_pix last);
+// What the older handsets insert while the page maker is busy: a range of
+// fresh nodes (still among the unchained ones) appended to the page's frame.
+tova_bool THTMLPageMaker_InsertNodesWhileBusy(THTMLPageMaker* self, tova_pix parent, tova_pix before, tova_pix first);
+// The older handsets' short list of attributes a made page follows: true
+// when the attribute (lower-case name) may change on the element of the
+// token; button and input elements may change type only while they have no
+// form input. Any other change is not supported there.
+tova_bool THTMLPageMaker_ChangeAttributeKnown(THTMLPageMaker* self, tova_pix element, int32_t token,
+                                              const char* name, int32_t length);
 // The same, passing over the item's children.
 tova_pix THTMLPageMaker_NextPastChildren(TTree* tree, tova_pix at, tova_pix root);
 

@@ -155,6 +155,37 @@ int32_t MayChangeBeyondTheRule(THTMLPageMaker* self, tova_pix element, int32_t t
     }
 }
 
+bool SameText(const char* text, int32_t length, const char* lower);
+
+}  // namespace
+
+tova_bool THTMLPageMaker_ChangeAttributeKnown(THTMLPageMaker* self, tova_pix element, int32_t token,
+                                              const char* text, int32_t length)
+{
+    static constexpr const char* kAnywhere[] = {
+        "checked", "class", "coords", "shape", "enctype", "height", "style", "width", "id", "selected", "usemap",
+        "onblur", "onchange", "onclick", "onerror", "onfocus", "onkeydown", "onkeypress", "onkeyup", "onload",
+        "onmousedown", "onmousemove", "onmouseout", "onmouseover", "onmouseup", "onreset", "onselect", "onsubmit",
+        "onunload"};
+    const auto is = [&](const char* lower) { return SameText(text, length, lower); };
+    for (const char* name : kAnywhere)
+        if (is(name))
+            return tova_true;
+    bool known = false;
+    if (is("href"))
+        known = token == TOVA_HTML_TAG_A || token == TOVA_HTML_TAG_AREA;
+    else if (is("name"))
+        known = token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_IFRAME && token != TOVA_HTML_TAG_OBJECT;
+    else if (is("value"))
+        known = token == TOVA_HTML_TAG_BUTTON || token == TOVA_HTML_TAG_INPUT || token == TOVA_HTML_TAG_OPTION;
+    else if (is("type"))
+        known = (token == TOVA_HTML_TAG_BUTTON || token == TOVA_HTML_TAG_INPUT) &&
+                THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uControlElement.fPageInput)) == 0;
+    return known ? tova_true : tova_false;
+}
+
+namespace {
+
 int32_t THTMLPageMaker_AttributeChanging(TPageMaker* base, tova_pix element, const TMarkupName* attribute,
                                          uint32_t* out_category)
 {
@@ -172,6 +203,13 @@ int32_t THTMLPageMaker_AttributeChanging(TPageMaker* base, tova_pix element, con
         TPageOutline_ItemTypeID(outline, element) != TOVA_OUTLINE_TYPEID_ELEMENT)
         return TOVA_E_OK;
     const int32_t token = TPageOutline_HTMLToken(outline, element);
+    // The older handsets follow a short list of attributes on a made page.
+    if ((THTMLPageMaker_Class(self)->fMakerFlag & TOVA_HTMLPMAKER_OLDER_MUTATION) &&
+        TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), element) &&
+        !THTMLPageMaker_ChangeAttributeKnown(self, element, token, name.Text(), name.Length())) {
+        *out_category = 0;
+        return TOVA_E_NOTSUPPORTED;
+    }
     const THTMLAttrInfo* info = name.Length() > 0 ? HTMLAttribute_Find(name.Text(), name.Length()) : nullptr;
     if (TOutlineItem_IsHTMLAttrRelevant(token, info ? info->fToken.fID : -1) || AppliedBeyondTheRule(token, name))
         return TOVA_E_OK;

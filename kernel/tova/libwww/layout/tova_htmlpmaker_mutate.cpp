@@ -109,11 +109,67 @@ THTMLMutateItem NewItem(THTMLPageMaker* self, int32_t type, tova_pix parent, tov
     return item;
 }
 
+bool OlderMutation(THTMLPageMaker* self)
+{
+    const THTMLPageMakerClass* cls = THTMLPageMaker_Class(self);
+    return cls && (cls->fMakerFlag & TOVA_HTMLPMAKER_OLDER_MUTATION);
+}
+
+}  // namespace
+
+tova_bool THTMLPageMaker_IsPageFrame(THTMLPageMaker* self, tova_pix item)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (!outline || item == tova_pix_nil)
+        return tova_false;
+    if (item == TPageOutline_Root(outline))
+        return tova_true;
+    if (TPageOutline_ItemTypeID(outline, item) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return tova_false;
+    const int32_t token = TPageOutline_HTMLToken(outline, item);
+    return token == TOVA_HTML_TAG_HTML || token == TOVA_HTML_TAG_HEAD || token == TOVA_HTML_TAG_BODY;
+}
+
+tova_bool THTMLPageMaker_RangeHoldsPageFrame(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    TTree* tree = Doc(self);
+    for (tova_pix at = first; at != tova_pix_nil; at = at == last ? tova_pix_nil : TTree_Next(tree, at))
+        for (tova_pix in = at; in != tova_pix_nil; in = THTMLPageMaker_NextInDocument(tree, in, at))
+            if (THTMLPageMaker_IsPageFrame(self, in))
+                return tova_true;
+    return tova_false;
+}
+
+tova_bool THTMLPageMaker_InsertNodesWhileBusy(THTMLPageMaker* self, tova_pix parent, tova_pix before, tova_pix first)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (!outline || before != tova_pix_nil || first == tova_pix_nil || !THTMLPageMaker_IsPageFrame(self, parent))
+        return tova_false;
+    // A fresh node has no parent yet, or stands among the unchained ones.
+    const tova_pix holder = TTree_Parent(&outline->fTree, first);
+    return holder == tova_pix_nil || holder == outline->fUnchainRoot || holder == outline->fDeleteRoot ? tova_true
+                                                                                                        : tova_false;
+}
+
+namespace {
+
+// The older handsets' refusals: no change moves the page's frame, and
+// while the page is made only fresh nodes appended to its frame go in.
+int32_t OlderMayChange(THTMLPageMaker* self, tova_pix parent, tova_pix before, tova_pix first, tova_pix last)
+{
+    if (first != tova_pix_nil && last != tova_pix_nil && THTMLPageMaker_RangeHoldsPageFrame(self, first, last))
+        return TOVA_E_INVAL;
+    const int32_t may = MayChange(self);
+    return may == TOVA_E_WOULDBLOCK && THTMLPageMaker_InsertNodesWhileBusy(self, parent, before, first) ? TOVA_E_OK
+                                                                                                        : may;
+}
+
 int32_t THTMLPageMaker_NodeInserted(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
                       int32_t origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
-    if (const int32_t may = MayChange(self); may != 0)
+    if (const int32_t may = OlderMutation(self) ? OlderMayChange(self, parent, before, first, last) : MayChange(self);
+        may != 0)
         return may;
     if (first == tova_pix_nil || last == tova_pix_nil)
         return TOVA_E_OK;
@@ -128,6 +184,10 @@ int32_t THTMLPageMaker_NodeReplaced(TPageMaker* base, tova_pix parent, tova_pix 
                       int32_t origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (OlderMutation(self) && ((first != tova_pix_nil && last != tova_pix_nil &&
+                                 THTMLPageMaker_RangeHoldsPageFrame(self, first, last)) ||
+                                THTMLPageMaker_IsPageFrame(self, old_item)))
+        return TOVA_E_INVAL;
     if (const int32_t may = MayChange(self); may != 0)
         return may;
     if (old_item == tova_pix_nil)
@@ -209,6 +269,9 @@ int32_t THTMLPageMaker_FragmentParsed(TPageMaker* base, tova_pix target, int32_t
 int32_t THTMLPageMaker_NodeRemoved(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
+    if (OlderMutation(self) && first != tova_pix_nil && last != tova_pix_nil &&
+        THTMLPageMaker_RangeHoldsPageFrame(self, first, last))
+        return TOVA_E_INVAL;
     if (const int32_t may = MayChange(self); may != 0)
         return may;
     if (first == tova_pix_nil || last == tova_pix_nil)

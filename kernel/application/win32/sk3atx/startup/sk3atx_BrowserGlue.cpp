@@ -27,6 +27,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -477,6 +478,11 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
         editors->fOlderLineRules = Kernel_Generation().fLayoutLineRules;
     TBrowser_PageDepotClass(browser)->fFramesOlder = Kernel_Generation().fFramesOlder;
     TBrowser_PageDepotClass(browser)->fCellImagesOlder = Kernel_Generation().fCellImagesOlder;
+    // Its pointer input and document changes, for the same reason.
+    if (TPageEditorClass* editors = TBrowser_PageEditorClass(browser))
+        editors->fOlderInput = Kernel_Generation().fLayoutInputOlder ? tova_true : tova_false;
+    if (browser->fPageClasses && Kernel_Generation().fPageMutationOlder)
+        browser->fPageClasses->fPageMaker.fMakerFlag |= TOVA_HTMLPMAKER_OLDER_MUTATION;
     // The URL, network and secure-connection modules link into test
     // programs without a generation record, so they read the older forms
     // from their own words.

@@ -524,3 +524,67 @@ TEST_F(EditorDynamicTest, AZIndexWithoutAContextChangesNothingAndInheritedOutlin
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorDynamicTest, ChangingOneStyleValueActsOnTheLevelOfThatValue)
+{
+    enum Outcome { kNothing, kRedraw, kReformat, kRemake };
+    struct Row {
+        const char* fName;
+        int32_t fStyle;
+        StyleWrite fValue;  // the one value changed on the p, block and black before
+        int32_t fMakerAnswer;
+        Outcome fOutcome;
+        const char* fDebug;
+    };
+    const Row rows[] = {
+        {"the value it has", TOVA_STYLE_NAME_DISPLAY, [](TStyleWriter* w) { SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK); },
+         TOVA_E_OK, kNothing, ""},
+        {"color", TOVA_STYLE_NAME_COLOR, SetRed, TOVA_E_OK, kRedraw, "redraw by ChangeStyle"},
+        {"display, the page maker re-makes", TOVA_STYLE_NAME_DISPLAY,
+         [](TStyleWriter* w) { SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE); }, TOVA_E_OK, kRemake,
+         "repagemake by ChangeStyle"},
+        {"display, the page maker declines", TOVA_STYLE_NAME_DISPLAY,
+         [](TStyleWriter* w) { SetEnum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE); }, TOVA_E_NOMEM,
+         kReformat, "reformat by ChangeStyle"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fOwnSheet["p"] = {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}};
+        Lay("<html><body><div>one</div><p>two words</p></body></html>");
+        ASSERT_TRUE(TPageEditor_FormatAll(&fEditor));
+        const tova_pix p = ElementOf("p");
+        ASSERT_NE(p, tova_pix_nil);
+        const tova_pix doc = Get<TEditorElement>(p).fDocNode;
+        const TElementStyleRef before = Get<TEditorElement>(p).fDeclaredStyle;
+        const TElementStyleRef written = Written(row.fValue);
+        TStyleTuple tuple{};
+        tuple.fName = uint8_t(row.fStyle);
+        ASSERT_TRUE(TPageEditor_ReadStyleTuple(&written, TPageEditor_StyleStore(&fEditor), &tuple));
+        fRemakes = RemakeRecorder{row.fMakerAnswer, {}};
+        fDebugText.clear();
+
+        EXPECT_TRUE(TPageEditor_ChangeStyle(&fEditor, doc, p, &tuple));
+
+        EXPECT_EQ(Get<TEditorElement>(p).fDeclaredStyle == before, row.fOutcome == kNothing);
+        const bool asked = row.fOutcome == kRemake || row.fOutcome == kReformat;
+        EXPECT_EQ(fRemakes.fElements, asked ? std::vector<tova_pix>{doc} : std::vector<tova_pix>{});
+        EXPECT_EQ(Unformatted(), row.fOutcome == kReformat);
+        if (row.fOutcome == kNothing) {
+            EXPECT_EQ(fDebugText, "");
+        } else {
+            EXPECT_NE(fDebugText.find(row.fDebug), std::string::npos) << fDebugText;
+        }
+        if (row.fOutcome == kRedraw) {
+            EXPECT_EQ(TextColorOf(p), 0xFF0000u);
+        }
+
+        ReleaseElementStyles();
+        fPage.Clear();
+        TPageEditor_Finalize(&fEditor);
+        ASSERT_TRUE(TPageEditor_Initialize(&fEditor));
+    }
+}
+
+}  // namespace

@@ -1118,6 +1118,37 @@ protected:
     std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
+class InputGenerationBrowserTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        fStandIn.emplace(kRecord);
+        BrowserTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BrowserTest::TearDown();
+        fStandIn.reset();
+    }
+    static constexpr TKernelGeneration kRecord = {
+        .fVersionId = 171, .fName = "BREK08-2nd", .fLayoutInputOlder = true, .fPageMutationOlder = true};
+    std::optional<TKernelGenerationStandIn> fStandIn;
+};
+
+TEST_F(InputGenerationBrowserTest, ThePageClassesTakeTheGenerationsInputAndChanges)
+{
+    const TBrowserPageClasses* classes = GetGlueBrowser()->fPageClasses;
+    EXPECT_TRUE(classes->fPageMaker.fMakerFlag & TOVA_HTMLPMAKER_OLDER_MUTATION);
+    EXPECT_TRUE(TBrowser_PageEditorClass(GetGlueBrowser())->fOlderInput);
+}
+
+TEST_F(BrowserTest, TheMastersPageClassesKeepTheirOwnInputAndChanges)
+{
+    const TBrowserPageClasses* classes = GetGlueBrowser()->fPageClasses;
+    EXPECT_FALSE(classes->fPageMaker.fMakerFlag & TOVA_HTMLPMAKER_OLDER_MUTATION);
+    EXPECT_FALSE(TBrowser_PageEditorClass(GetGlueBrowser())->fOlderInput);
+}
+
 TEST_F(StyleGenerationBrowserTest, ThePageClassesTakeTheGenerationsStyles)
 {
     const TBrowserPageClasses* classes = GetGlueBrowser()->fPageClasses;
