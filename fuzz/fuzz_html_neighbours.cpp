@@ -78,6 +78,7 @@ void TPageEditor_FinishPage(TPageEditor*) {}
 void TPageEditor_CutPage(TPageEditor*) {}
 TElementStyleStore* TPageEditor_StyleStore(TPageEditor*) { return nullptr; }
 int32_t TPageEditor_AccessKey(TPageEditor*, int32_t) { return 0; }
+tova_bool TPageEditor_ClicksOnRelease(TPageEditor*) { return tova_false; }
 void TPageLayout_SetPaneScrolling(TPageLayout*, int32_t) {}
 int32_t TPageLayout_KeepPosition(TPageLayout*, tova_bool) { return 0; }
 int32_t TPageLayout_Resize(TPageLayout*, int32_t, int32_t) { return 0; }
