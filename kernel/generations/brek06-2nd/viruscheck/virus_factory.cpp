@@ -191,10 +191,21 @@ void URLDelete(TVirusChecker* checker)
 }
 
 // The adapter's flag is the word after the text, which the kernel's callers
-// fill with the text's length: an empty URL is refused.
+// fill with the text's length: an empty URL is refused. The adapter reads a
+// text to its NUL, and the kernel's texts need not end there: it is handed
+// the given length only.
 int32_t URLCheck(TVirusChecker* checker, const char* url, int32_t length, int32_t /*charset*/)
 {
-    return TZynVirusChecker_CheckURL(ScanOf(checker), url, length);
+    if (!url || length <= 0)
+        return TZynVirusChecker_CheckURL(ScanOf(checker), url, 0);
+    char* text = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!text)
+        return TOVA_E_NOMEM;
+    std::memcpy(text, url, size_t(length));
+    text[length] = '\0';
+    const int32_t level = TZynVirusChecker_CheckURL(ScanOf(checker), text, length);
+    tova_std_memory_free(text);
+    return level;
 }
 
 TZynVirusLog* AdapterLog(TVirusCheckLog* log) { return reinterpret_cast<TZynVirusLog*>(log->fData); }

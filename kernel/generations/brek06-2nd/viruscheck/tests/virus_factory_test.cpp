@@ -156,6 +156,14 @@ TEST_F(VirusFactoryTest, FoundContentAndURLsGiveTheKernelTheirLogs)
     EXPECT_EQ(zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset), held);
 
     EXPECT_EQ(TVirusChecker_CheckBuffer(nullptr, "evil", 4, 10, TOVA_CHARSET_SHIFT_JIS, &log), 0) << "no factory";
+
+    // A kernel caller's URL is its length of text, whatever follows it.
+    TVirusChecker* checker = nullptr;
+    ASSERT_EQ(TVirusCheckerFactory_NewChecker(&factory_->fFactory, TOVA_VIRUSCHECKER_URL, &checker), 0);
+    EXPECT_EQ(TVirusChecker_CheckURL(checker, "http://x/evil", 9, 0), 0) << "\"http://x/\" alone";
+    EXPECT_EQ(TVirusChecker_CheckURL(checker, "http://x/evilhttp://x/fine", 13, 0), 7);
+    TVirusChecker_Delete(checker);
+    EXPECT_EQ(zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset), held);
 }
 
 TEST_F(VirusFactoryTest, WithoutAStoreThereIsNoFactory)
