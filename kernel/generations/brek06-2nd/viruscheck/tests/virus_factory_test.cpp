@@ -162,6 +162,9 @@ TEST_F(VirusFactoryTest, FoundContentAndURLsGiveTheKernelTheirLogs)
     ASSERT_EQ(TVirusCheckerFactory_NewChecker(&factory_->fFactory, TOVA_VIRUSCHECKER_URL, &checker), 0);
     EXPECT_EQ(TVirusChecker_CheckURL(checker, "http://x/evil", 9, 0), 0) << "\"http://x/\" alone";
     EXPECT_EQ(TVirusChecker_CheckURL(checker, "http://x/evilhttp://x/fine", 13, 0), 7);
+    const int32_t refused = TVirusChecker_CheckURL(checker, "http://x/evil", 0, 0);
+    EXPECT_LT(refused, 0) << "an empty URL is refused";
+    EXPECT_EQ(TVirusChecker_CheckURL(checker, nullptr, 13, 0), refused) << "so is none";
     TVirusChecker_Delete(checker);
     EXPECT_EQ(zyn::test::Get32(ZynGlobals().store + kZynStoreBudgetOffset), held);
 }
