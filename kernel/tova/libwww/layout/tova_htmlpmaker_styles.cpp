@@ -386,27 +386,26 @@ tova_bool Anchor(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
 tova_bool Button(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
 {
     (void)FormControlFont(self, element, w);  // its background gives way to the button face below
-    if (PixelDefaults(self)) {
-        // The older handsets' buttons are inline, padded 2 by 16 pixels.
-        AllBorders(w, ButtonPressed(self, element) ? TOVA_STYLE_ENUM_INSET : E("outset"), 2);
-        Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, HTMLPageMaker_SystemColor(self, "ButtonFace"));
-        Px(w, TOVA_STYLE_NAME_PADDING_TOP, 2);
-        Px(w, TOVA_STYLE_NAME_PADDING_RIGHT, 16);
-        Px(w, TOVA_STYLE_NAME_PADDING_BOTTOM, 2);
-        Px(w, TOVA_STYLE_NAME_PADDING_LEFT, 16);
-        Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER);
-        Enum(w, TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_HIDDEN);
-        return tova_true;
-    }
-    Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK);
+    // The older handsets' buttons are inline, padded 2 by 16 pixels, with
+    // no page-flag maxima.
+    const bool older = PixelDefaults(self);
+    if (!older)
+        Enum(w, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE_BLOCK);
     AllBorders(w, ButtonPressed(self, element) ? TOVA_STYLE_ENUM_INSET : E("outset"), 2);
     Color(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, HTMLPageMaker_SystemColor(self, "ButtonFace"));
     Px(w, TOVA_STYLE_NAME_PADDING_TOP, 2);
     Px(w, TOVA_STYLE_NAME_PADDING_BOTTOM, 2);
-    Em(w, TOVA_STYLE_NAME_PADDING_RIGHT, 1000);
-    Em(w, TOVA_STYLE_NAME_PADDING_LEFT, 1000);
+    if (older) {
+        Px(w, TOVA_STYLE_NAME_PADDING_RIGHT, 16);
+        Px(w, TOVA_STYLE_NAME_PADDING_LEFT, 16);
+    } else {
+        Em(w, TOVA_STYLE_NAME_PADDING_RIGHT, 1000);
+        Em(w, TOVA_STYLE_NAME_PADDING_LEFT, 1000);
+    }
     Enum(w, TOVA_STYLE_NAME_TEXT_ALIGN, TOVA_STYLE_ENUM_CENTER);
     Enum(w, TOVA_STYLE_NAME_OVERFLOW, TOVA_STYLE_ENUM_HIDDEN);
+    if (older)
+        return tova_true;
     if (PageFlags(self) & kPageMaxSides) {
         Em(w, TOVA_STYLE_NAME_X_MAX_PADDING_LEFT, 500);
         Em(w, TOVA_STYLE_NAME_X_MAX_PADDING_RIGHT, 500);

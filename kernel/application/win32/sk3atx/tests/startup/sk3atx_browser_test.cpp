@@ -1098,41 +1098,21 @@ TEST_F(OlderGenerationBrowserTest, TheDepotDropsTargetsAsTheGenerationDoes)
 
 // The style values, default element styles and visible area of the
 // BREK08-2nd handsets reach the classes the pages are made with.
-class StyleGenerationBrowserTest : public BrowserTest {
+class StyleGenerationBrowserTest : public StandInBrowserTest {
 protected:
-    void SetUp() override
-    {
-        fStandIn.emplace(kRecord);
-        BrowserTest::SetUp();
-    }
-    void TearDown() override
-    {
-        BrowserTest::TearDown();
-        fStandIn.reset();
-    }
+    const TKernelGeneration& Record() const override { return kRecord; }
     static constexpr TKernelGeneration kRecord = {.fVersionId = 171,
                                                   .fName = "BREK08-2nd",
                                                   .fStyleValuesOlder = true,
                                                   .fElementStylesPixels = true,
                                                   .fPaneLayoutPageArea = true};
-    std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
-class InputGenerationBrowserTest : public BrowserTest {
+class InputGenerationBrowserTest : public StandInBrowserTest {
 protected:
-    void SetUp() override
-    {
-        fStandIn.emplace(kRecord);
-        BrowserTest::SetUp();
-    }
-    void TearDown() override
-    {
-        BrowserTest::TearDown();
-        fStandIn.reset();
-    }
+    const TKernelGeneration& Record() const override { return kRecord; }
     static constexpr TKernelGeneration kRecord = {
         .fVersionId = 171, .fName = "BREK08-2nd", .fLayoutInputOlder = true, .fPageMutationOlder = true};
-    std::optional<TKernelGenerationStandIn> fStandIn;
 };
 
 TEST_F(InputGenerationBrowserTest, ThePageClassesTakeTheGenerationsInputAndChanges)
