@@ -97,6 +97,15 @@ function(nx_unit_test name)
     PROPERTIES LABELS "unit;${A_LABELS}" ${timeout})
 endfunction()
 
+# nx_kernel2_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds])
+# A test program of the second-line kernel: as nx_unit_test, with the second
+# line's tree first on the include path, so that a header path both lines
+# have ("tova/libtova/string/...") names the second line's.
+function(nx_kernel2_test name)
+  nx_unit_test(${name} ${ARGN})
+  target_include_directories(${name} BEFORE PRIVATE ${NX_KERNEL_second_ROOT})
+endfunction()
+
 # nx_kernel_deliverable(NAME LINE first|second GENERATION dir)
 # One kernel library: the line's modules whole, plus the generation folder's
 # sources, which carry the generation descriptor and what the build does
