@@ -569,6 +569,12 @@ struct TFormatOut {
 
 int32_t tova_time_format(char* buffer, int32_t size, const char* format, const TDate* date)
 {
+    return tova_time_format_with(buffer, size, format, date, TOVA_TIME_FORMAT_ZONE_FORMS);
+}
+
+int32_t tova_time_format_with(char* buffer, int32_t size, const char* format, const TDate* date, int32_t options)
+{
+    const bool zone_forms = (options & TOVA_TIME_FORMAT_ZONE_FORMS) != 0;
     TFormatOut out{buffer, buffer ? size : 0, 0};
     for (const char* f = format; *f; ++f) {
         if (*f != '%') {
@@ -619,9 +625,11 @@ int32_t tova_time_format(char* buffer, int32_t size, const char* format, const T
         case 'y': out.Number(date->year, 2, alt); break;
         case 'Z':
         case 'z': {
+            if (*f == 'z' && !zone_forms)
+                break;
             const int32_t bias = tova_time_tz_offset();
             if (bias == 0) {
-                if (alt)
+                if (alt && zone_forms)
                     out.Put('Z');
                 break;
             }

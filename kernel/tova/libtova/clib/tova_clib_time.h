@@ -72,3 +72,10 @@ tova_bool tova_time_parse(const char* text, int32_t length, int32_t flags, TTime
 // strftime-like with fixed English names. With a nil buffer: the bytes needed
 // (no terminator). Otherwise the length when the text and a NUL fit, else 0.
 int32_t tova_time_format(char* buffer, int32_t size, const char* format, const TDate* date);
+// Options of tova_time_format_with. The older kernels' formatter knows
+// neither zone form: %z writes nothing there, and %#Z nothing at offset 0.
+enum : int32_t {
+    TOVA_TIME_FORMAT_ZONE_FORMS = 1,  // %z as +hh:mm, %#Z as 'Z' at offset 0
+};
+// tova_time_format is this with TOVA_TIME_FORMAT_ZONE_FORMS.
+int32_t tova_time_format_with(char* buffer, int32_t size, const char* format, const TDate* date, int32_t options);

@@ -7,9 +7,12 @@
 namespace {
 int gDate[6] = {2009, 4, 1, 12, 0, 0};
 int gZoneBias = 0;
+bool gFailing = false;
 }  // namespace
 
 void TovaTestDate::SetZoneBias(int minutes) { gZoneBias = minutes; }
+
+void TovaTestDate::SetFailing(bool failing) { gFailing = failing; }
 
 void TovaTestDate::Set(int year, int month0, int day, int hour, int minute, int second)
 {
@@ -33,5 +36,5 @@ extern "C" int32_t tovaGetCurrentDatePeer(int32_t* year, int32_t* month, int32_t
     *minute = gDate[4];
     *second = gDate[5];
     *subsecond = 0;
-    return 0;
+    return gFailing ? -1 : 0;
 }

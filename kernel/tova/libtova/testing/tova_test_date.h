@@ -7,4 +7,6 @@ namespace TovaTestDate {
 void Set(int year, int month0, int day, int hour, int minute, int second);
 // The zone's bias in minutes (UTC minus local time), 0 until set.
 void SetZoneBias(int minutes);
+// While set, the date peer answers -1 (a host without a clock).
+void SetFailing(bool failing);
 }  // namespace TovaTestDate
