@@ -6,6 +6,7 @@
 // its comment says so.
 #pragma once
 
+#include "tova/libtova/clib/tova_clib_base64.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libtova/string/tova_string.h"
@@ -131,24 +132,13 @@ int32_t tova_inet_compare_path(const char* a, int32_t a_len, const char* b, int3
 tova_bool tova_inet_match_tld(const char* host, int32_t host_len, const char* list);
 
 // ---- Base64 ----------------------------------------------------------------------------
-extern const char tova_base64_alphabet[65];
-
-// The characters written, or with a nil `out` the characters needed (at
-// least those written; equal when line_len is a multiple of 4).
-int32_t tova_format_base64(char* out, const void* in, int32_t in_len, const char* alphabet, int32_t line_len,
-                           const char* line_break);
+// The coder: tova_format_base64, tova_base64_decode (C-library layer).
 TString tova_base64_new_string(const void* in, int32_t in_len);
 tova_bool tova_base64_append_ss(TString string, TStringCookie* cookie, const void* in, int32_t in_len);
 tova_bool tova_base64_append_cs(TString string, TStringCookie* cookie, const char* text);
 tova_bool tova_base64_append_ts(TString string, TStringCookie* cookie, TString source);
-void tova_base64_make_table(const char* alphabet, uint8_t* out_table);
-// Bytes produced (counted only with a nil `out`); capacity 0 is no limit.
-int32_t tova_base64_decode(const char* in, int32_t in_len, void* out, int32_t capacity, const char* separator,
-                           const uint8_t* table);
 // A whole body; the separator is the text's first line break. Returns in_len.
 int32_t tova_base64_decode_text(const char* in, int32_t in_len, void* out, int32_t* out_length);
-int32_t tova_base64_decode_escaped(const char* in, int32_t in_len, void* out, int32_t capacity,
-                                   const char* separator, const uint8_t* table);
 
 // ---- Quoted-printable and lines --------------------------------------------------------
 // One line; returns the input bytes consumed, *out_length the bytes produced
