@@ -203,28 +203,53 @@ int32_t tova_time_diff_seconds(const TTime* a, const TTime* b)
 
 namespace {
 
-enum class TWordKind : uint8_t { kDay, kMonth, kZone, kAmPm, kEra };
-struct TTimeKeyword {
-    const char* fName;
-    TWordKind fKind;
-    int32_t fValue;
-};
 // Table order decides prefixes: MA is MAY, JU is JULY.
 constexpr TTimeKeyword kKeywords[] = {
-    {"SUNDAY", TWordKind::kDay, 0},      {"MONDAY", TWordKind::kDay, 1},      {"TUESDAY", TWordKind::kDay, 2},
-    {"WEDNESDAY", TWordKind::kDay, 3},   {"THURSDAY", TWordKind::kDay, 4},    {"FRIDAY", TWordKind::kDay, 5},
-    {"SATURDAY", TWordKind::kDay, 6},    {"DECEMBER", TWordKind::kMonth, 11}, {"NOVEMBER", TWordKind::kMonth, 10},
-    {"OCTOBER", TWordKind::kMonth, 9},   {"SEPTEMBER", TWordKind::kMonth, 8}, {"AUGUST", TWordKind::kMonth, 7},
-    {"JULY", TWordKind::kMonth, 6},      {"JUNE", TWordKind::kMonth, 5},      {"MAY", TWordKind::kMonth, 4},
-    {"APRIL", TWordKind::kMonth, 3},     {"MARCH", TWordKind::kMonth, 2},     {"FEBRUARY", TWordKind::kMonth, 1},
-    {"JANUARY", TWordKind::kMonth, 0},   {"GMT", TWordKind::kZone, 0},        {"UT", TWordKind::kZone, 0},
-    {"UTC", TWordKind::kZone, 0},        {"EST", TWordKind::kZone, 300},      {"EDT", TWordKind::kZone, 240},
-    {"CST", TWordKind::kZone, 360},      {"CDT", TWordKind::kZone, 300},      {"MST", TWordKind::kZone, 420},
-    {"MDT", TWordKind::kZone, 360},      {"PST", TWordKind::kZone, 480},      {"PDT", TWordKind::kZone, 420},
-    {"JST", TWordKind::kZone, -540},     {"AM", TWordKind::kAmPm, 0},         {"A.M.", TWordKind::kAmPm, 0},
-    {"PM", TWordKind::kAmPm, 1},         {"P.M.", TWordKind::kAmPm, 1},       {"BC", TWordKind::kEra, 0},
-    {"B.C.", TWordKind::kEra, 0},        {"AD", TWordKind::kEra, 1},          {"A.D.", TWordKind::kEra, 1},
+    {"SUNDAY", TTimeWordKind::kDay, 0},      {"MONDAY", TTimeWordKind::kDay, 1},      {"TUESDAY", TTimeWordKind::kDay, 2},
+    {"WEDNESDAY", TTimeWordKind::kDay, 3},   {"THURSDAY", TTimeWordKind::kDay, 4},    {"FRIDAY", TTimeWordKind::kDay, 5},
+    {"SATURDAY", TTimeWordKind::kDay, 6},    {"DECEMBER", TTimeWordKind::kMonth, 11}, {"NOVEMBER", TTimeWordKind::kMonth, 10},
+    {"OCTOBER", TTimeWordKind::kMonth, 9},   {"SEPTEMBER", TTimeWordKind::kMonth, 8}, {"AUGUST", TTimeWordKind::kMonth, 7},
+    {"JULY", TTimeWordKind::kMonth, 6},      {"JUNE", TTimeWordKind::kMonth, 5},      {"MAY", TTimeWordKind::kMonth, 4},
+    {"APRIL", TTimeWordKind::kMonth, 3},     {"MARCH", TTimeWordKind::kMonth, 2},     {"FEBRUARY", TTimeWordKind::kMonth, 1},
+    {"JANUARY", TTimeWordKind::kMonth, 0},   {"GMT", TTimeWordKind::kZone, 0},        {"UT", TTimeWordKind::kZone, 0},
+    {"UTC", TTimeWordKind::kZone, 0},        {"EST", TTimeWordKind::kZone, 300},      {"EDT", TTimeWordKind::kZone, 240},
+    {"CST", TTimeWordKind::kZone, 360},      {"CDT", TTimeWordKind::kZone, 300},      {"MST", TTimeWordKind::kZone, 420},
+    {"MDT", TTimeWordKind::kZone, 360},      {"PST", TTimeWordKind::kZone, 480},      {"PDT", TTimeWordKind::kZone, 420},
+    {"JST", TTimeWordKind::kZone, -540},     {"AM", TTimeWordKind::kAmPm, 0},         {"A.M.", TTimeWordKind::kAmPm, 0},
+    {"PM", TTimeWordKind::kAmPm, 1},         {"P.M.", TTimeWordKind::kAmPm, 1},       {"BC", TTimeWordKind::kEra, 0},
+    {"B.C.", TTimeWordKind::kEra, 0},        {"AD", TTimeWordKind::kEra, 1},          {"A.D.", TTimeWordKind::kEra, 1},
 };
+
+}  // namespace
+
+const TTimeKeyword* tova_time_find_keyword(const char* word, int32_t length)
+{
+    for (const TTimeKeyword& k : kKeywords) {
+        int32_t i = 0;
+        while (i < length && k.fName[i] && tova_toupper_table[uint8_t(word[i])] == uint8_t(k.fName[i]))
+            ++i;
+        if (i == length)
+            return &k;
+    }
+    return nullptr;
+}
+
+int32_t tova_time_correct_year(int32_t y, int32_t flags)
+{
+    if (flags & TOVA_TIME_YEAR_CORRECT_1900)
+        return 1900 + y;
+    int32_t year, month, day, hour, minute, second, subsecond;
+    if (tovaGetCurrentDatePeer(&year, &month, &day, &hour, &minute, &second, &subsecond) != 0)
+        return y < 90 ? 2000 + y : 1900 + y;
+    int32_t corrected = y + year - year % 100;
+    if (corrected < year - 80)
+        corrected += 100;
+    else if (corrected > year + 19)
+        corrected -= 100;
+    return corrected;
+}
+
+namespace {
 
 // A number of more digits saturates here: no field needs more, and sums of
 // fields and zones stay inside 32 bits.
@@ -377,49 +402,30 @@ bool TDateParse::Word(const char* w, int32_t length, int32_t dots)
         }
         return false;
     }
-    for (const TTimeKeyword& k : kKeywords) {
-        int32_t i = 0;
-        while (i < length && k.fName[i] && tova_toupper_table[U(w[i])] == U(k.fName[i]))
-            ++i;
-        if (i < length)
-            continue;
+    if (const TTimeKeyword* found = tova_time_find_keyword(w, length)) {
+        const TTimeKeyword& k = *found;
         switch (k.fKind) {
-        case TWordKind::kDay:
+        case TTimeWordKind::kDay:
             break;
-        case TWordKind::kMonth:
+        case TTimeWordKind::kMonth:
             if (fMonth >= 0)
                 return false;
             fMonth = k.fValue;
             break;
-        case TWordKind::kZone:
+        case TTimeWordKind::kZone:
             fKeywordZone = k.fValue;
             fKeywordZoneGiven = true;
             break;
-        case TWordKind::kAmPm:
+        case TTimeWordKind::kAmPm:
             fAmPm = k.fValue;
             break;
-        case TWordKind::kEra:
+        case TTimeWordKind::kEra:
             fEra = k.fValue;
             break;
         }
         return true;
     }
     return false;
-}
-
-int32_t CorrectYear(int32_t y, int32_t flags)
-{
-    if (flags & TOVA_TIME_YEAR_CORRECT_1900)
-        return 1900 + y;
-    int32_t year, month, day, hour, minute, second, subsecond;
-    if (tovaGetCurrentDatePeer(&year, &month, &day, &hour, &minute, &second, &subsecond) != 0)
-        return y < 90 ? 2000 + y : 1900 + y;
-    int32_t corrected = y + year - year % 100;
-    if (corrected < year - 80)
-        corrected += 100;
-    else if (corrected > year + 19)
-        corrected -= 100;
-    return corrected;
 }
 
 }  // namespace
@@ -497,7 +503,7 @@ tova_bool tova_time_parse(const char* text, int32_t length, int32_t flags, TTime
     if (st.fEra == 0)
         st.fYear = 1 - st.fYear;
     else if (st.fEra < 0 && st.fYear < 100)
-        st.fYear = CorrectYear(st.fYear, flags);
+        st.fYear = tova_time_correct_year(st.fYear, flags);
     const TDate date{st.fYear, st.fMonth, st.fDay, 0, 0, st.fHour, st.fMinute, st.fSecond, st.fMsec};
     // The zone's minutes join the minute field after the conversion, in wide
     // arithmetic: a saturated minute and zone together pass 32 bits, and so

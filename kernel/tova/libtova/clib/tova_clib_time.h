@@ -66,6 +66,20 @@ tova_bool tova_time_compare(const TTime* a, const TTime* b, int32_t op);
 // saturated to the int32 range.
 int32_t tova_time_diff_seconds(const TTime* a, const TTime* b);
 
+// The keywords of date texts. A word matches the first keyword it begins
+// (ASCII case ignored), so table order decides prefixes: MA is MAY.
+enum class TTimeWordKind : uint8_t { kDay, kMonth, kZone, kAmPm, kEra };
+struct TTimeKeyword {
+    const char* fName;
+    TTimeWordKind fKind;
+    int32_t fValue;  // weekday or month from 0; zone minutes to add for UTC; 0 AM or B.C., 1 PM or A.D.
+};
+const TTimeKeyword* tova_time_find_keyword(const char* word, int32_t length);
+// A two-digit year y: 1900 + y with TOVA_TIME_YEAR_CORRECT_1900, else within
+// 80 years before and 19 after the current local year (1990-2089 when the
+// date peer fails).
+int32_t tova_time_correct_year(int32_t y, int32_t flags);
+
 // Reads the date texts of headers, cookies and scripts. 1 with the time
 // written, 0 with the output untouched when the text is not a date.
 tova_bool tova_time_parse(const char* text, int32_t length, int32_t flags, TTime* out_time);

@@ -36,31 +36,6 @@ int32_t tova_time_format(char* buffer, int32_t size, const char* format, const T
 
 namespace {
 
-enum class TWord : uint8_t { kWeekday, kMonth, kZone, kMorning, kAfternoon, kBefore, kAfter };
-
-struct TKeyword {
-    const char* fName;
-    TWord fKind;
-    int32_t fValue;  // month, or zone minutes
-};
-
-// In this order: a word matches the first keyword it begins (MA is MAY).
-constexpr TKeyword kKeywords[] = {
-    {"SUNDAY", TWord::kWeekday, 0},    {"MONDAY", TWord::kWeekday, 0},   {"TUESDAY", TWord::kWeekday, 0},
-    {"WEDNESDAY", TWord::kWeekday, 0}, {"THURSDAY", TWord::kWeekday, 0}, {"FRIDAY", TWord::kWeekday, 0},
-    {"SATURDAY", TWord::kWeekday, 0},  {"DECEMBER", TWord::kMonth, 11},  {"NOVEMBER", TWord::kMonth, 10},
-    {"OCTOBER", TWord::kMonth, 9},     {"SEPTEMBER", TWord::kMonth, 8},  {"AUGUST", TWord::kMonth, 7},
-    {"JULY", TWord::kMonth, 6},        {"JUNE", TWord::kMonth, 5},       {"MAY", TWord::kMonth, 4},
-    {"APRIL", TWord::kMonth, 3},       {"MARCH", TWord::kMonth, 2},      {"FEBRUARY", TWord::kMonth, 1},
-    {"JANUARY", TWord::kMonth, 0},     {"GMT", TWord::kZone, 0},         {"UT", TWord::kZone, 0},
-    {"UTC", TWord::kZone, 0},          {"EST", TWord::kZone, 300},       {"EDT", TWord::kZone, 240},
-    {"CST", TWord::kZone, 360},        {"CDT", TWord::kZone, 300},       {"MST", TWord::kZone, 420},
-    {"MDT", TWord::kZone, 360},        {"PST", TWord::kZone, 480},       {"PDT", TWord::kZone, 420},
-    {"JST", TWord::kZone, -540},       {"AM", TWord::kMorning, 0},       {"A.M.", TWord::kMorning, 0},
-    {"PM", TWord::kAfternoon, 0},      {"P.M.", TWord::kAfternoon, 0},   {"BC", TWord::kBefore, 0},
-    {"B.C.", TWord::kBefore, 0},       {"AD", TWord::kAfter, 0},         {"A.D.", TWord::kAfter, 0},
-};
-
 // Longer digit runs hold here: no field needs more, and field sums stay in 32 bits.
 constexpr int32_t kNumberLimit = 999999999;
 // Years whose day counts fit a stamp's 32 bits with room for the other fields.
@@ -71,13 +46,12 @@ constexpr int32_t kUnset = -1;
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsSeparator(uint8_t c) { return c == '+' || c == ',' || c == '-' || c == '/' || c == ':'; }
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c; }
 
 struct TDateText {
     int32_t fYear = kUnset, fMonth = kUnset, fDay = kUnset;
     int32_t fHour = kUnset, fMinute = kUnset, fSecond = kUnset;
-    TWord fHalf = TWord::kWeekday;  // kMorning or kAfternoon once given
-    TWord fEra = TWord::kWeekday;   // kBefore or kAfter once given
+    int32_t fHalf = kUnset;  // 0 morning, 1 afternoon
+    int32_t fEra = kUnset;   // 0 before Christ, 1 after
     bool fZoneGiven = false;
     int32_t fZone = 0;               // minutes to add to reach UTC
     bool fZoneNegativeSign = false;  // the numeric zone came after '+'
@@ -94,31 +68,24 @@ bool TDateText::Word(const uint8_t* w, int32_t length, int32_t dots)
 {
     if (length <= dots + 1)
         return false;
-    for (const TKeyword& k : kKeywords) {
-        int32_t i = 0;
-        while (i < length && k.fName[i] && Upper(w[i]) == uint8_t(k.fName[i]))
-            ++i;
-        if (i < length)
-            continue;
-        switch (k.fKind) {
-        case TWord::kWeekday: break;
-        case TWord::kMonth:
-            if (fMonth != kUnset)
-                return false;
-            fMonth = k.fValue;
-            break;
-        case TWord::kZone:
-            fZone = k.fValue;
-            fZoneGiven = true;
-            break;
-        case TWord::kMorning:
-        case TWord::kAfternoon: fHalf = k.fKind; break;
-        case TWord::kBefore:
-        case TWord::kAfter: fEra = k.fKind; break;
-        }
-        return true;
+    const TTimeKeyword* k = tova_time_find_keyword(reinterpret_cast<const char*>(w), length);
+    if (!k)
+        return false;
+    switch (k->fKind) {
+    case TTimeWordKind::kDay: break;
+    case TTimeWordKind::kMonth:
+        if (fMonth != kUnset)
+            return false;
+        fMonth = k->fValue;
+        break;
+    case TTimeWordKind::kZone:
+        fZone = k->fValue;
+        fZoneGiven = true;
+        break;
+    case TTimeWordKind::kAmPm: fHalf = k->fValue; break;
+    case TTimeWordKind::kEra: fEra = k->fValue; break;
     }
-    return false;
+    return true;
 }
 
 bool TDateText::Number(int32_t n, uint8_t follower)
@@ -191,23 +158,6 @@ bool TDateText::Number(int32_t n, uint8_t follower)
     return true;
 }
 
-int32_t CorrectedYear(int32_t y, int32_t flags)
-{
-    if (flags & TOVA_TIME_YEAR_CORRECT_1900)
-        return 1900 + y;
-    if (!(flags & TOVA_TIME_YEAR_CORRECT_DYNAMIC))
-        return y;
-    int32_t year, month, day, hour, minute, second, subsecond;
-    if (tovaGetCurrentDatePeer(&year, &month, &day, &hour, &minute, &second, &subsecond) != 0)
-        return y > 89 ? 1900 + y : 2000 + y;
-    int32_t corrected = y + year - year % 100;
-    if (corrected < year - 80)
-        corrected += 100;
-    else if (corrected > year + 19)
-        corrected -= 100;
-    return corrected;
-}
-
 }  // namespace
 
 tova_bool tova_time_from_text(const char* text, int32_t length, int32_t flags, TTimeStamp* out_time)
@@ -262,14 +212,14 @@ tova_bool tova_time_from_text(const char* text, int32_t length, int32_t flags, T
         d.fMinute = 0;
     if (d.fSecond == kUnset)
         d.fSecond = 0;
-    if (d.fHalf == TWord::kAfternoon && d.fHour != 12)
+    if (d.fHalf == 1 && d.fHour != 12)
         d.fHour += 12;
-    else if (d.fHalf == TWord::kMorning && d.fHour == 12)
+    else if (d.fHalf == 0 && d.fHour == 12)
         d.fHour = 0;
-    if (d.fEra == TWord::kBefore)
+    if (d.fEra == 0)
         d.fYear = 1 - d.fYear;
-    else if (d.fEra != TWord::kAfter && d.fYear < 100)
-        d.fYear = CorrectedYear(d.fYear, flags);
+    else if (d.fEra == kUnset && d.fYear < 100)
+        d.fYear = tova_time_correct_year(d.fYear, flags);
     if (d.fYear > kYearLimit || d.fYear < -kYearLimit)
         return tova_false;
     const TTimeFields fields{d.fYear, d.fMonth, d.fDay, 0, 0, d.fHour, d.fMinute + d.fZone, d.fSecond, 0};
