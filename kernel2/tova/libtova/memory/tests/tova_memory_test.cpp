@@ -1,0 +1,122 @@
+// The second line's own part of the memory manager: its category word and
+// names, the library memory procedures, peek_handle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova2_testing.h"
+
+// The first line's test kit brings the first line's manager names along: the
+// second line's hide them inside the namespace, and calls that take a handle
+// (whose type is both lines') name theirs in full.
+namespace tova2 {
+namespace {
+
+std::vector<uint32_t> gFroms;
+void RecordFrom(int32_t event, uintptr_t, void* block, intptr_t, int32_t, uint32_t from)
+{
+    if ((event == 3 || event == 6) && block)
+        gFroms.push_back(from);
+}
+
+class Tova2CategoryTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        gFroms.clear();
+        tova_std_memory_debug_set_notify_proc(RecordFrom);
+    }
+    void TearDown() override
+    {
+        tova_std_memory_debug_set_notify_proc(nullptr);
+        Tova2MemoryTest::TearDown();
+    }
+};
+
+TEST_F(Tova2CategoryTest, AllocationsRecordTheSecondLinesNestedWord)
+{
+    ::gTova_MemoryFrom = 0x77;  // the first line's word is not this line's
+    void* outer = nullptr;
+    tova_handle inner{};
+    {
+        TovaMemoryFromScope bag(TOVA_MEMFROM_TVARBAG);
+        outer = tova_std_memory_alloc(5000);
+        TovaMemoryFromScope text(TOVA_MEMFROM_TSTRING);
+        inner = tova2::tova_std_handle_alloc(10);
+    }
+    EXPECT_EQ(gTova_MemoryFromStack, 0u);
+    void* plain = tova_std_memory_alloc(10);
+    EXPECT_EQ(gFroms, (std::vector<uint32_t>{12, 12u << 8 | 14, 0}));
+    tova_std_memory_free(outer);
+    tova_std_memory_free(plain);
+    tova2::tova_std_handle_free(inner);
+    ::gTova_MemoryFrom = 0;
+}
+
+TEST_F(Tova2CategoryTest, StartUpClearsTheWord)
+{
+    tova_memory_push_from(TOVA_MEMFROM_GIF);
+    tova_memory_push_from(TOVA_MEMFROM_PNG);
+    EXPECT_EQ(gTova_MemoryFromStack, 36u << 8 | 37);
+    Tova2MemoryTest::TearDown();
+    Tova2MemoryTest::SetUp();
+    EXPECT_EQ(gTova_MemoryFromStack, 0u);
+}
+
+TEST(Tova2CategoryNames, TheSecondLinesTable)
+{
+    const std::pair<uint32_t, const char*> rows[] = {
+        {0, "[Ugh!]"},        {3, "[Master Pointer Block]"}, {11, "[TFastVarBag]"}, {12, "[TVarBag]"},
+        {16, "[TRULString]"}, {23, "[TContentSpec.fContent]"}, {41, "[TCSSDict]"}, {61, "[NSPlugin Plugin]"},
+        {62, "[]"},           {0xFFFFFFFF, "[]"},
+    };
+    for (const auto& [id, name] : rows)
+        EXPECT_STREQ(tova_memory_from_name(id), name) << id;
+}
+
+class Tova2LibraryMemoryTest : public Tova2MemoryTest {};
+
+TEST_F(Tova2LibraryMemoryTest, AllocateRefusesEmptyNegativeAndOverlongProducts)
+{
+    const std::pair<int32_t, int32_t> refused[] = {{0, 10}, {10, 0}, {-1, 8}, {8, -1}, {-2, -3}, {65536, 65536}};
+    for (const auto& [count, size] : refused)
+        EXPECT_EQ(tova_std_memory_lib_alloc(nullptr, count, size), nullptr) << count << " x " << size;
+
+    void* scratch = tova_std_memory_alloc(3000);
+    std::memset(scratch, 0x5A, 3000);
+    tova_std_memory_free(scratch);  // leaves fill bytes where the next run lands
+    auto* block = static_cast<uint8_t*>(tova_std_memory_lib_alloc(nullptr, 3, 1000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 3000), std::string(3000, '\0'));
+    tova_std_memory_lib_free(nullptr, nullptr);
+    tova_std_memory_lib_free(nullptr, block);
+    tova_std_memory_lib_free_sized(nullptr, tova_std_memory_lib_alloc(nullptr, 1, 1), 1);
+}
+
+TEST_F(Tova2LibraryMemoryTest, PeekHandleReadsTheStoredHandleAndLeavesItUnlocked)
+{
+    tova_handle stored = tova2::tova_std_handle_alloc(4);
+    tova_handle holder = tova2::tova_std_handle_alloc(6000);
+    auto* bytes = static_cast<uint8_t*>(tova2::tova_std_handle_lock(holder));
+    std::memcpy(bytes + 4097, &stored.fId, 4);  // unaligned, in the second block
+    tova2::tova_std_handle_unlock(holder);
+    EXPECT_EQ(tova2::tova_std_handle_peek_handle(holder, 4097), stored);
+    tova2::tova_std_handle_free(holder);  // refused if the peek had left a lock
+    tova2::tova_std_handle_free(stored);
+}
+
+TEST_F(Tova2LibraryMemoryTest, ResizingToZeroGivesAnEightByteFragment)
+{
+    for (int32_t from : {1, 100, 3000, 9000}) {
+        tova_vhandle h = tova2::tova_std_vhandle_alloc(from);
+        ASSERT_TRUE(tova2::tova_std_vhandle_realloc(h, 0)) << from;
+        EXPECT_EQ(tova2::tova_std_vhandle_size(h), 8) << from;
+        tova2::tova_std_vhandle_free(h);
+    }
+}
+
+}  // namespace
+}  // namespace tova2
