@@ -92,3 +92,64 @@ TEST_F(HostPeersTest, AShiftJisTrailByteLikeABarStaysItself)
 }
 
 }  // namespace
+
+// ---- HTTP log and dumps ------------------------------------------------------------
+
+#include "application/win32/hostlayer_PeerLog.h"
+
+namespace {
+
+std::string gLog;
+const tova2::THostCommLog kRecordingLog = {
+    [](int32_t status) { gLog += "status " + std::to_string(status) + "|"; },
+    [](const char* name, const char* value) { gLog += std::string(name) + "=" + value + "|"; },
+    [](const char* data, int32_t length) { gLog += "post " + std::string(data, length) + "|"; },
+    [](const char* a) { gLog += std::string("dump ") + a + "|"; },
+    [](const char* a, const char* b) { gLog += std::string("dump ") + a + "," + b + "|"; },
+    [](const char* a, const char* b, const char* c) { gLog += std::string("dump ") + a + "," + b + "," + c + "|"; },
+};
+
+class HostLogTest : public HostPeersTest {
+protected:
+    void SetUp() override
+    {
+        HostPeersTest::SetUp();
+        ASSERT_TRUE(tova2::HostMemory_Start());
+        gLog.clear();
+        tova2::HostCommLog_Set(&kRecordingLog);
+    }
+    void TearDown() override
+    {
+        tova2::HostCommLog_Set(nullptr);
+        gAsserted.clear();
+        HostPeersTest::TearDown();
+        EXPECT_EQ(gAsserted, "") << "the peers left kernel memory held";
+    }
+};
+
+TEST_F(HostLogTest, AResponseHeaderBecomesAStatusAndHeaderLines)
+{
+    const std::string block = "http/1.1 404 Not Found\r\n\r\nContent-Type: text/html\nX-Empty:\r\nBare\r\n";
+    tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(block.data(), int32_t(block.size()) - 2);
+    EXPECT_EQ(gLog, "status 404|Content-Type=text/html|X-Empty=|Bare=|");
+    gLog.clear();
+    tovaNXHTMLLogNotifyHTTPResponseHeaderPeer("HTTP/1.0", 8);  // no number: 0
+    tovaNXHTMLLogNotifyHTTPAddPostDataPeer("a=1&b", 3);
+    EXPECT_EQ(gLog, "status 0|post a=1|");
+}
+
+TEST_F(HostLogTest, DumpsHandOverAsManyTextsAsTheirKindAsks)
+{
+    const tova2::tova_slice a{"tag!", 3}, b{"attr", 4}, c{"value", 5};
+    BREK2HTMLDebugDumpPeer(0, &a, &b, &c);
+    BREK2HTMLDebugDumpPeer(1, &a, &b, &c);
+    BREK2HTMLDebugDumpPeer(2, &a, nullptr, &c);
+    BREK2HTMLDebugDumpPeer(3, &a, &b, &c);
+    BREK2HTMLDebugDumpPeer(-1, &a, &b, &c);
+    EXPECT_EQ(gLog, "dump tag|dump tag,attr|dump tag,,value|");
+    tova2::HostCommLog_Set(nullptr);
+    BREK2HTMLDebugDumpPeer(0, &a, &b, &c);  // no log: dropped, and the copies freed (checked at the end)
+    EXPECT_EQ(gLog, "dump tag|dump tag,attr|dump tag,,value|");
+}
+
+}  // namespace

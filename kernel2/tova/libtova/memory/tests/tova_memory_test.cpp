@@ -93,7 +93,9 @@ TEST_F(Tova2LibraryMemoryTest, AllocateRefusesEmptyNegativeAndOverlongProducts)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 3000), std::string(3000, '\0'));
     tova_std_memory_lib_free(nullptr, nullptr);
     tova_std_memory_lib_free(nullptr, block);
-    tova_std_memory_lib_free_sized(nullptr, tova_std_memory_lib_alloc(nullptr, 1, 1), 1);
+    void* one = tova_std_memory_lib_alloc(nullptr, 1, 1);  // the smallest product served
+    ASSERT_NE(one, nullptr);
+    tova_std_memory_lib_free_sized(nullptr, one, 1);
 }
 
 TEST_F(Tova2LibraryMemoryTest, PeekHandleReadsTheStoredHandleAndLeavesItUnlocked)
