@@ -74,7 +74,7 @@ TEST(Tova2Numbers, ParseUnsignedAndShort)
     }
     const Case ushorts[] = {
         {"-5", 0, "-5"}, {"32767", 32767, ""}, {"32768", 32767, ""}, {"65535", 32767, ""},
-        {"99999999999", 32767, ""}, {"+7", 7, ""},
+        {"99999999999", 32767, ""}, {"+7", 7, ""}, {"12a", 12, "a"},  // decimal only
     };
     for (const Case& c : ushorts) {
         EXPECT_EQ(tova_ss_parse_ushort(c.text, static_cast<int32_t>(std::strlen(c.text)), &rest, &rest_length),
