@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
@@ -134,8 +135,14 @@ TEST_F(HostLogTest, AResponseHeaderBecomesAStatusAndHeaderLines)
     EXPECT_EQ(gLog, "status 404|Content-Type=text/html|X-Empty=|Bare=|");
     gLog.clear();
     tovaNXHTMLLogNotifyHTTPResponseHeaderPeer("HTTP/1.0", 8);  // no number: 0
+    tovaNXHTMLLogNotifyHTTPResponseHeaderPeer("HTTP/1.0 200", 12);  // the code ends the block
     tovaNXHTMLLogNotifyHTTPAddPostDataPeer("a=1&b", 3);
-    EXPECT_EQ(gLog, "status 0|post a=1|");
+    tovaNXHTMLLogNotifyHTTPAddPostDataPeer(nullptr, 5);
+    EXPECT_EQ(gLog, "status 0|status 200|post a=1|");
+    tova2::HostCommLog_Set(nullptr);
+    tovaNXHTMLLogNotifyHTTPAddPostDataPeer("a=1", 3);  // no log: dropped
+    tovaNXHTMLLogNotifyHTTPResponseHeaderPeer("HTTP/1.0 200\r\nA: b", 18);
+    EXPECT_EQ(gLog, "status 0|status 200|post a=1|");
 }
 
 TEST_F(HostLogTest, DumpsHandOverAsManyTextsAsTheirKindAsks)
@@ -150,6 +157,20 @@ TEST_F(HostLogTest, DumpsHandOverAsManyTextsAsTheirKindAsks)
     tova2::HostCommLog_Set(nullptr);
     BREK2HTMLDebugDumpPeer(0, &a, &b, &c);  // no log: dropped, and the copies freed (checked at the end)
     EXPECT_EQ(gLog, "dump tag|dump tag,attr|dump tag,,value|");
+}
+
+TEST_F(HostLogTest, ADumpThatCannotBeCopiedIsDropped)
+{
+    std::vector<void*> taken;
+    for (int32_t size : {4096, 8})
+        while (void* p = tova2::tova_std_memory_alloc(size))
+            taken.push_back(p);
+    const tova2::tova_slice a{"tag", 3};
+    BREK2HTMLDebugDumpPeer(2, &a, &a, &a);
+    tovaNXHTMLLogNotifyHTTPResponseHeaderPeer("A: b", 4);
+    EXPECT_EQ(gLog, "");
+    for (void* p : taken)
+        tova2::tova_std_memory_free(p);
 }
 
 }  // namespace
