@@ -31,11 +31,19 @@ enum : int32_t {
     EV_FINALIZE = 16,
 };
 
+const char* ReportedText(const char* text)
+{
+    for (const TMemAssertText* pair = gState.fAssertTexts; pair && pair->fText; ++pair)
+        if (std::strcmp(pair->fText, text) == 0)
+            return pair->fReported;
+    return text;
+}
+
 // Reports carry the module name, as the handset's reports do.
 void Check(bool ok, const char* text, int line)
 {
     if (!ok)
-        tovaDebugAssertFailPeer(text, "tova_memory", line, nullptr, nullptr);
+        tovaDebugAssertFailPeer(ReportedText(text), "tova_memory", line, nullptr, nullptr);
 }
 #define MEM_CHECK(expr) Check((expr), #expr, __LINE__)
 #define MEM_REFUSE(text) Check(false, (text), __LINE__)
@@ -771,16 +779,20 @@ const TMemoryState& tova_memory_state() { return gState; }
 
 void tova_memory_set_from_word(uint32_t* word) { gState.fFromWord = word; }
 
+void tova_memory_set_assert_texts(const TMemAssertText* texts) { gState.fAssertTexts = texts; }
+
 // ---- Start and end -------------------------------------------------------------------
 
 tova_bool tova_std_memory_initialize(void* area, int32_t length)
 {
     const tova_memory_notify_proc notify = gState.fNotify;
     uint32_t* const fromWord = gState.fFromWord;
+    const TMemAssertText* const assertTexts = gState.fAssertTexts;
     const uintptr_t start = reinterpret_cast<uintptr_t>(area);
     gState = TMemoryState{};
     gState.fNotify = notify;
     gState.fFromWord = fromWord;
+    gState.fAssertTexts = assertTexts;
     gState.fMptrHead = gState.fMptrLastDefault = gState.fCursorBlock = -1;
     for (int32_t t = 0; t < 12; ++t)
         gState.fFragHead[t] = gState.fFragHint[t] = -1;

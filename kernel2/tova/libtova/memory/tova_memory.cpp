@@ -74,6 +74,18 @@ constexpr const char* kFromNames[TOVA_MEMFROM_COUNT] = {
     "[NSPlugin Plugin]",
 };
 
+// The second line's reports name the manager's globals plainly and the
+// new-handler slot count n.
+constexpr brek082::TMemAssertText kAssertTexts[] = {
+    {"TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0", "gTova_MemoryLocateCount == 0"},
+    {"TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) >= 0", "gTova_MemoryLocateCount>=0"},
+    {"TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryBlocks) == TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryRemainingBlocks) + "
+     "TOVA_MEMORY_DEF_MPTRBLKS",
+     "gTova_MemoryBlocks == gTova_MemoryRemainingBlocks + TOVA_MEMORY_DEF_MPTRBLKS"},
+    {"i < TOVA_STD_MEMORY_MAX_NEW_HANDLERS", "i < n"},
+    {nullptr, nullptr},
+};
+
 }  // namespace
 
 const char* tova_memory_from_name(uint32_t id) { return id < TOVA_MEMFROM_COUNT ? kFromNames[id] : "[]"; }
@@ -81,6 +93,7 @@ const char* tova_memory_from_name(uint32_t id) { return id < TOVA_MEMFROM_COUNT 
 tova_bool tova_std_memory_initialize(void* area, int32_t length)
 {
     brek082::tova_memory_set_from_word(&gTova_MemoryFromStack);
+    brek082::tova_memory_set_assert_texts(kAssertTexts);
     return brek082::tova_std_memory_initialize(area, length);
 }
 

@@ -77,6 +77,46 @@ TEST(Tova2CategoryNames, TheSecondLinesTable)
         EXPECT_STREQ(tova_memory_from_name(id), name) << id;
 }
 
+class Tova2ReportTest : public Tova2MemoryTest {};
+
+tova_bool NoRelease(void*, int32_t) { return tova_false; }
+
+TEST_F(Tova2ReportTest, ChecksAreReportedInTheSecondLinesWords)
+{
+    int32_t slot[3];
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_TRUE(tova_std_memory_set_new_handler(NoRelease, &slot[0]));
+        EXPECT_TRUE(tova_std_memory_set_new_handler(NoRelease, &slot[1]));
+        EXPECT_FALSE(tova_std_memory_set_new_handler(NoRelease, &slot[2]));
+        EXPECT_FALSE(tova_std_memory_clear_new_handler(NoRelease, &slot[2]));
+        ASSERT_EQ(asserts.Count(), 2u);
+        EXPECT_TRUE(asserts.Saw(": i < n -- assertion failed."));
+    }
+    EXPECT_TRUE(tova_std_memory_clear_new_handler(NoRelease, &slot[0]));
+    EXPECT_TRUE(tova_std_memory_clear_new_handler(NoRelease, &slot[1]));
+
+    tova_handle h = tova2::tova_std_handle_alloc(10);
+    {
+        TovaExpectAsserts asserts;
+        tova2::tova_std_handle_unlocate_d(h);  // never located
+        void* p = tova_std_memory_alloc(10);    // allocating while "located"
+        tova2::tova_std_handle_locate_d(h);
+        tova_std_memory_free(p);
+        EXPECT_TRUE(asserts.Saw(": gTova_MemoryLocateCount>=0 -- "));
+        EXPECT_TRUE(asserts.Saw(": gTova_MemoryLocateCount == 0 -- "));
+        EXPECT_FALSE(asserts.Saw("TOVA_RESOLVE_GLOBAL_VAR"));
+    }
+    tova2::tova_std_handle_free(h);
+    {
+        TovaExpectAsserts asserts;
+        tova_handle held = tova2::tova_std_handle_alloc(9000);
+        tova_std_memory_finalize();
+        EXPECT_TRUE(asserts.Saw(": gTova_MemoryBlocks == gTova_MemoryRemainingBlocks + TOVA_MEMORY_DEF_MPTRBLKS -- "));
+        tova2::tova_std_handle_free(held);
+    }
+}
+
 class Tova2LibraryMemoryTest : public Tova2MemoryTest {};
 
 TEST_F(Tova2LibraryMemoryTest, AllocateRefusesEmptyNegativeAndOverlongProducts)
