@@ -2,6 +2,7 @@
 #include "application/win32/hostlayer_PeerLog.h"
 
 #include "tova/libtova/memory/tova_memory.h"
+#include "kernel/application/win32/sk3atx/net/sk3atx_HeaderLines.h"
 
 namespace tova2 {
 namespace {
@@ -58,23 +59,14 @@ using namespace tova2;
 
 void tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(const char* header, int32_t length)
 {
-    if (!header)
-        return;
-    int32_t i = 0;
-    while (i < length) {
-        while (i < length && (header[i] == '\r' || header[i] == '\n'))
-            ++i;
-        const int32_t start = i;
-        while (i < length && header[i] != '\r' && header[i] != '\n')
-            ++i;
-        if (i == start)
-            continue;
-        char* line = CopyText(header + start, i - start);
+    HeaderLines_ForEach(header, length, [](const char* text, int32_t text_length) {
+        char* line = CopyText(text, text_length);
         if (!line)
-            return;
-        ReadHeaderLine(line, i - start);
+            return false;
+        ReadHeaderLine(line, text_length);
         tova_std_memory_free(line);
-    }
+        return true;
+    });
 }
 
 void tovaNXHTMLLogNotifyHTTPAddPostDataPeer(const char* data, int32_t length)
