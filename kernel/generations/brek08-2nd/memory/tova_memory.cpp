@@ -1063,7 +1063,8 @@ void* HandleLock(uint32_t handle, int32_t delta, int32_t event)
     Notify(event, handle, p, delta, 0, 0);
     int32_t& count = LockCount(p);
     count += delta;
-    MEM_CHECK(count >= 0);
+    if (count < 0)
+        MEM_REFUSE(IsFragBlock(BlockOf(p)) ? "mspec->fLockCount >= 0" : "mp->uAllocBlock.fLockCount >= 0");
     return p;
 }
 

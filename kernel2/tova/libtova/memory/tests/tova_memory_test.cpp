@@ -107,6 +107,18 @@ TEST_F(Tova2ReportTest, ChecksAreReportedInTheSecondLinesWords)
         EXPECT_TRUE(asserts.Saw(": gTova_MemoryLocateCount == 0 -- "));
         EXPECT_FALSE(asserts.Saw("TOVA_RESOLVE_GLOBAL_VAR"));
     }
+    {
+        TovaExpectAsserts asserts;
+        tova_handle run = tova2::tova_std_handle_alloc(5000);
+        tova2::tova_std_handle_unlock(h);  // neither was locked
+        tova2::tova_std_handle_unlock(run);
+        ASSERT_EQ(asserts.Count(), 2u);
+        EXPECT_TRUE(asserts.Saw(": mspec->fLockCount >= 0 -- "));
+        EXPECT_TRUE(asserts.Saw(": mp->uAllocBlock.fLockCount >= 0 -- "));
+        tova2::tova_std_handle_lock(h);
+        tova2::tova_std_handle_lock(run);
+        tova2::tova_std_handle_free(run);
+    }
     tova2::tova_std_handle_free(h);
     {
         TovaExpectAsserts asserts;
