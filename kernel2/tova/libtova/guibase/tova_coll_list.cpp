@@ -85,7 +85,11 @@ void TList_Finalize(TList* list)
 
 tova_pix TSpecList_AddBefore(TList* list, tova_pix before, const void* source)
 {
-    const tova_handle h = tova_std_handle_alloc(list->fHeaderSize + list->fItemSize);
+    tova_handle h;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TSPECLIST);
+        h = tova_std_handle_alloc(list->fHeaderSize + list->fItemSize);
+    }
     if (!h)
         return tova_pix_nil;
     const tova_pix item = h.fId;

@@ -9,16 +9,25 @@ namespace {
 
 struct TRegionBlock {
     TList fList;
-    uint32_t fCategory;
+    uint32_t fCategory;  // the category word current when the region was made
 };
 static_assert(sizeof(TRegionBlock) <= TOVA_REGION_BYTES);
 
 // The region block stays locked while its list is worked on: the list's own
-// allocations may otherwise move it under the list record's address.
+// allocations may otherwise move it under the list record's address. What the
+// operation allocates goes under the region's own category word.
 class TLockedRegion {
 public:
-    explicit TLockedRegion(TRegion r) : fRegion(r), fBlock(static_cast<TRegionBlock*>(tova_std_handle_lock(r))) {}
-    ~TLockedRegion() { tova_std_handle_unlock(fRegion); }
+    explicit TLockedRegion(TRegion r)
+        : fRegion(r), fBlock(static_cast<TRegionBlock*>(tova_std_handle_lock(r))), fWord(gTova_MemoryFromStack)
+    {
+        gTova_MemoryFromStack = fBlock->fCategory;
+    }
+    ~TLockedRegion()
+    {
+        gTova_MemoryFromStack = fWord;
+        tova_std_handle_unlock(fRegion);
+    }
     TLockedRegion(const TLockedRegion&) = delete;
     TLockedRegion& operator=(const TLockedRegion&) = delete;
     TList* List() const { return &fBlock->fList; }
@@ -26,6 +35,7 @@ public:
 private:
     TRegion fRegion;
     TRegionBlock* fBlock;
+    uint32_t fWord;
 };
 
 TRect ItemAt(const TList* list, tova_pix item)
@@ -66,12 +76,17 @@ tova_bool Rebuild(TList* list, Parts parts)
 
 TRegion Region_New()
 {
-    const TRegion r = tova_std_handle_zeroalloc(TOVA_REGION_BYTES);
+    const uint32_t word = gTova_MemoryFromStack;
+    TRegion r;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TREGION);
+        r = tova_std_handle_zeroalloc(TOVA_REGION_BYTES);
+    }
     if (!r)
         return r;
     auto* block = static_cast<TRegionBlock*>(tova_std_handle_lock(r));
     TSpecList_Init(&block->fList, int32_t(sizeof(TRect)));
-    block->fCategory = TOVA_MEMFROM_TREGION;
+    block->fCategory = word;
     tova_std_handle_unlock(r);
     return r;
 }

@@ -15,7 +15,6 @@ namespace tova2 {
 using TRegion = tova_handle;
 
 inline constexpr int32_t TOVA_REGION_BYTES = 48;
-inline constexpr uint32_t TOVA_MEMFROM_TREGION = 24;
 
 // A visit holds the region locked from TRegion_BeginVisit to TRegion_EndVisit.
 struct TRegionVisit {
