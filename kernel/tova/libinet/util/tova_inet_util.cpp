@@ -11,25 +11,6 @@
 namespace {
 
 // ---- Header-name table -----------------------------------------------------------------
-constexpr const char* kHeaderNames[TOVA_TOKEN_HPHDR_ENUMS] = {
-    "Cache-Control:", "Connection:", "Date:", "Pragma:", "Trailer:", "Transfer-Encoding:", "Upgrade:", "Via:",
-    "Warning:", "Keep-Alive:", "Proxy-Connection:", "Accept:", "Accept-Charset:", "Accept-Encoding:",
-    "Accept-Language:", "Authorization:", "Expect:", "From:", "Host:", "If-Match:", "If-Modified-Since:",
-    "If-None-Match:", "If-Range:", "If-Unmodified-Since:", "Max-Forwards:", "Proxy-Authorization:", "Range:",
-    "Referer:", "TE:", "User-Agent:", "Cookie:", "Accept-Ranges:", "Age:", "ETag:", "Location:",
-    "Proxy-Authenticate:", "Retry-After:", "Server:", "Vary:", "WWW-Authenticate:", "Set-Cookie:",
-    "Authentication-Info:", "Proxy-Authentication-Info:", "Allow:", "Content-Encoding:", "Content-Disposition:",
-    "Content-Language:", "Content-Length:", "Content-Location:", "Content-MD5:", "Content-Range:", "Content-Type:",
-    "Expires:", "Last-Modified:",
-};
-
-constexpr int32_t HeaderClass(int32_t id)
-{
-    return id <= 10 ? TOVA_HPHDR_CLASS_GENERAL
-                    : id <= 30 ? TOVA_HPHDR_CLASS_REQUEST
-                               : id <= 42 ? TOVA_HPHDR_CLASS_RESPONSE : TOVA_HPHDR_CLASS_ENTITY;
-}
-
 constexpr auto MakeHeaderEntries()
 {
     struct Entries {
@@ -37,14 +18,14 @@ constexpr auto MakeHeaderEntries()
     } entries{};
     for (int32_t id = 0; id < TOVA_TOKEN_HPHDR_ENUMS; ++id) {
         entries.fRows[id].fToken.fID = int16_t(id);
-        entries.fRows[id].fClass = HeaderClass(id);
+        entries.fRows[id].fClass = tova_http_header_class(id);
     }
     return entries;
 }
 
 constexpr auto kHeaderEntries = MakeHeaderEntries();
 constexpr auto kHeaderTable =
-    TToken_Generate<64, TToken_PoolBytes(kHeaderNames), true>(kHeaderNames, kHeaderEntries.fRows);
+    TToken_Generate<64, TToken_PoolBytes(tova_http_header_names), true>(tova_http_header_names, kHeaderEntries.fRows);
 
 // ---- Small text helpers ----------------------------------------------------------------
 TTextSlice Trimmed(TTextSlice s)

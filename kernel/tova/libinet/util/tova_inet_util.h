@@ -6,6 +6,7 @@
 // its comment says so.
 #pragma once
 
+#include "tova/libinet/util/tova_http_header_names.h"
 #include "tova/libtova/clib/tova_clib_base64.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/coll/tova_coll_hash.h"
@@ -13,24 +14,7 @@
 #include "tova/libtova/tova_base.h"
 
 // ---- Header names ----------------------------------------------------------------------
-inline constexpr int32_t TOVA_TOKEN_HPHDR_ENUMS = 54;
-
-// Header ids that other modules name.
-enum : int32_t {
-    TOVA_HPHDR_CACHE_CONTROL = 0,
-    TOVA_HPHDR_DATE = 2,
-    TOVA_HPHDR_ETAG = 33,
-    TOVA_HPHDR_CONTENT_RANGE = 50,
-    TOVA_HPHDR_CONTENT_TYPE = 51,
-    TOVA_HPHDR_LAST_MODIFIED = 53,
-};
-
-enum : int32_t {
-    TOVA_HPHDR_CLASS_GENERAL = 0,
-    TOVA_HPHDR_CLASS_REQUEST = 1,
-    TOVA_HPHDR_CLASS_RESPONSE = 2,
-    TOVA_HPHDR_CLASS_ENTITY = 3,
-};
+// The names, ids and classes: tova_http_header_names.h.
 
 // One row of the header-name table: the token (id, name with its colon,
 // length counting the colon) and the header's class.

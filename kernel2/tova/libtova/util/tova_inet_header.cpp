@@ -90,24 +90,6 @@ constexpr int32_t Length(const char* s)
     return n;
 }
 
-constexpr int32_t ClassOf(int32_t id)
-{
-    return id <= 10 ? TOVA_HPHDR_CLASS_GENERAL
-                    : id <= 30 ? TOVA_HPHDR_CLASS_REQUEST : id <= 42 ? TOVA_HPHDR_CLASS_RESPONSE : TOVA_HPHDR_CLASS_ENTITY;
-}
-
-constexpr const char* kHeaderNames[TOVA_TOKEN_HPHDR_ENUMS] = {
-    "Cache-Control:", "Connection:", "Date:", "Pragma:", "Trailer:", "Transfer-Encoding:", "Upgrade:", "Via:",
-    "Warning:", "Keep-Alive:", "Proxy-Connection:", "Accept:", "Accept-Charset:", "Accept-Encoding:",
-    "Accept-Language:", "Authorization:", "Expect:", "From:", "Host:", "If-Match:", "If-Modified-Since:",
-    "If-None-Match:", "If-Range:", "If-Unmodified-Since:", "Max-Forwards:", "Proxy-Authorization:", "Range:",
-    "Referer:", "TE:", "User-Agent:", "Cookie:", "Accept-Ranges:", "Age:", "ETag:", "Location:",
-    "Proxy-Authenticate:", "Retry-After:", "Server:", "Vary:", "WWW-Authenticate:", "Set-Cookie:",
-    "Authentication-Info:", "Proxy-Authentication-Info:", "Allow:", "Content-Encoding:", "Content-Disposition:",
-    "Content-Language:", "Content-Length:", "Content-Location:", "Content-MD5:", "Content-Range:", "Content-Type:",
-    "Expires:", "Last-Modified:",
-};
-
 struct THeaderTable {
     THTTPHeaderToken fRows[TOVA_TOKEN_HPHDR_ENUMS];
 };
@@ -116,7 +98,7 @@ constexpr THeaderTable MakeHeaderTable()
 {
     THeaderTable t{};
     for (int32_t id = 0; id < TOVA_TOKEN_HPHDR_ENUMS; ++id)
-        t.fRows[id] = {kHeaderNames[id], Length(kHeaderNames[id]), id, ClassOf(id)};
+        t.fRows[id] = {tova_http_header_names[id], Length(tova_http_header_names[id]), id, tova_http_header_class(id)};
     return t;
 }
 

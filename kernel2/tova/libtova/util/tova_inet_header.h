@@ -9,6 +9,7 @@
 
 #include "tova/libtova/util/tova_tokenizer_inetmsg.h"
 
+#include "kernel/tova/libinet/util/tova_http_header_names.h"
 #include "kernel/tova/libtova/clib/tova_clib_base64.h"
 
 namespace tova2 {
@@ -28,24 +29,14 @@ tova_bool tova_inet_read_header_param(TInetHeaderCursor* cursor);
 
 // ---- Well-known headers --------------------------------------------------------------
 
-inline constexpr int32_t TOVA_TOKEN_HPHDR_ENUMS = 54;
-
-enum : int32_t {
-    TOVA_HPHDR_CACHE_CONTROL = 0,
-    TOVA_HPHDR_DATE = 2,
-    TOVA_HPHDR_PRAGMA = 3,
-    TOVA_HPHDR_ETAG = 33,
-    TOVA_HPHDR_EXPIRES = 52,
-    TOVA_HPHDR_CONTENT_TYPE = 51,
-    TOVA_HPHDR_LAST_MODIFIED = 53,
-};
-
-enum : int32_t {
-    TOVA_HPHDR_CLASS_GENERAL = 0,
-    TOVA_HPHDR_CLASS_REQUEST = 1,
-    TOVA_HPHDR_CLASS_RESPONSE = 2,
-    TOVA_HPHDR_CLASS_ENTITY = 3,
-};
+using ::TOVA_TOKEN_HPHDR_ENUMS;
+using ::TOVA_HPHDR_CACHE_CONTROL;
+using ::TOVA_HPHDR_CONTENT_TYPE;
+using ::TOVA_HPHDR_DATE;
+using ::TOVA_HPHDR_ETAG;
+using ::TOVA_HPHDR_LAST_MODIFIED;
+inline constexpr int32_t TOVA_HPHDR_PRAGMA = 3;
+inline constexpr int32_t TOVA_HPHDR_EXPIRES = 52;
 
 // A row of the header-name table: the name with its colon, its length with
 // the colon, the id and the header's class.
