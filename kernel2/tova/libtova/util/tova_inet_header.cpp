@@ -2,6 +2,7 @@
 #include "tova/libtova/util/tova_inet_header.h"
 
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/util/tova_charset_char.h"
 
 #include "kernel/tova/libtova/clib/tova_clib_split.h"
 
@@ -179,6 +180,40 @@ int32_t tova_qp_decode(const char* text, int32_t length, void* out, int32_t* out
     }
     Put(out_count, written);
     return i;
+}
+
+int32_t tova_url_format_escape_ss(char* out, const char* text, int32_t length, int32_t charset)
+{
+    if (!out)
+        return length > 0 ? length * 3 : 0;
+    constexpr char kHex[] = "0123456789ABCDEF";
+    int32_t written = 0;
+    for (int32_t i = 0; i < length;) {
+        int32_t n = CharSet_CharSize(text + i, length - i, charset);
+        if (n <= 0)
+            n = length - i;  // a character cut short: its bytes as they are
+        const uint8_t c = uint8_t(text[i]);
+        if (n == 1 && c < 0x80) {
+            if (c == ' ') {
+                out[written++] = '%';
+                out[written++] = '2';
+                out[written++] = '0';
+            } else if (c == '\\') {
+                out[written++] = '/';
+            } else if (c > 0x20 && c < 0x7F) {
+                out[written++] = char(c);
+            }
+        } else {
+            for (int32_t k = 0; k < n; ++k) {
+                const uint8_t b = uint8_t(text[i + k]);
+                out[written++] = '%';
+                out[written++] = kHex[b >> 4];
+                out[written++] = kHex[b & 15];
+            }
+        }
+        i += n;
+    }
+    return written;
 }
 
 int32_t tova_url_format_unescape_ss(char* out, const char* text, int32_t length)

@@ -68,6 +68,11 @@ int32_t tova_base64_decode_lines(const char* text, int32_t length, void* out, in
 // consumed, *out_count the bytes written (never more than the text's).
 int32_t tova_qp_decode(const char* text, int32_t length, void* out, int32_t* out_count);
 
+// The text stepped by characters of its set: a space becomes "%20", a
+// backslash a slash, other printable ASCII is copied, ASCII controls are
+// dropped, every byte of any other character becomes "%HH". With a nil out
+// the bound length x 3.
+int32_t tova_url_format_escape_ss(char* out, const char* text, int32_t length, int32_t charset);
 // The text with "%hh" turned into its byte (other percent signs kept); with
 // a nil out the length itself.
 int32_t tova_url_format_unescape_ss(char* out, const char* text, int32_t length);

@@ -177,6 +177,33 @@ TEST(Tova2HeaderCodecTest, QuotedPrintable)
     }
 }
 
+TEST(Tova2HeaderCodecTest, UrlEscapeStepsByCharacters)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        int32_t charset;
+        const char* escaped;
+    };
+    const Row rows[] = {
+        {"ascii", "a b\\c\t~\x7f", 0, "a%20b/c~"},
+        {"a Shift_JIS trail byte 5C stays in its character", "\x95\x5C/", 1, "%95%5C/"},
+        {"the same bytes read one by one", "\x95\x5C/", 0, "%95//"},
+        {"EUC-JP three bytes", "\x8F\xA1\xA1x", 2, "%8F%A1%A1x"},
+        {"UTF-8", "\xE3\x81\x82=", 30, "%E3%81%82="},
+        {"a character cut short", "a\xE3\x81", 30, "a%E3%81"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string text = r.text;
+        const int32_t n = int32_t(text.size());
+        std::string out(size_t(3 * n), '#');
+        EXPECT_EQ(tova_url_format_escape_ss(nullptr, text.data(), n, r.charset), 3 * n);
+        const int32_t written = tova_url_format_escape_ss(out.data(), text.data(), n, r.charset);
+        EXPECT_EQ(out.substr(0, size_t(written)), r.escaped);
+    }
+}
+
 TEST(Tova2HeaderCodecTest, UrlUnescape)
 {
     const std::string text = "a%20b%2f%zz%4";
