@@ -65,6 +65,8 @@ TEST_F(Tova2TimeTest, DateTextsOfHeadersCookiesAndScripts)
         {"Nov 6 1994 12:30 PM GMT", 0, 9075, 45000000},
         {"Nov 6 1994 12:30 a.m. GMT", 0, 9075, 1800000},
         {"Nov 6 1994 1:05 P.M. EST", 0, 9075, (18 * 60 + 5) * 60000},
+        {"6 Nov 1994 08:49:37 -23", 0, 9076, 28177000},  // up to 23 the zone is hours
+        {"6 Nov 1994 1:2:3:", kUTC, 9075, 3723000},
         {"11/06/1994", kUTC, 9075, 0},
         {"Sept 6 1994", kUTC, 9014, 0},
         {"Ma 6 1994", kUTC, 8891, 0},
@@ -72,6 +74,7 @@ TEST_F(Tova2TimeTest, DateTextsOfHeadersCookiesAndScripts)
         {"6 Nov 1994 08:49:37 Xyz", 0, kRejected, 0},
         {"a 6 Nov 1994", 0, kRejected, 0},  // one letter is no word
         {"6 Nov 1994 1995", 0, kRejected, 0},
+        {"6 Nov 1994 08:49:37 7", 0, kRejected, 0},  // a second day
         {"6 Nov Dec 1994", 0, kRejected, 0},
         {"6 7 Nov 1994", kUTC, kRejected, 0},
         {"1/2/3/1994", kUTC, kRejected, 0},
@@ -92,6 +95,7 @@ TEST_F(Tova2TimeTest, TwoDigitYearsAndTheLocalZone)
         {"1 Jan 69", kDynamic | kUTC, -365, 0},
         {"1 Jan 30", k1900 | kUTC, -14610, 0},
         {"1 Jan 30 AD", kDynamic | kUTC, -708570, 0},  // the year 30 itself
+        {"1 Jan 100", kDynamic | kUTC, -683003, 0},    // three digits stay
     };
     ExpectTexts(rows, std::size(rows));
 
