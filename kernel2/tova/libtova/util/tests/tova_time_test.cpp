@@ -96,6 +96,7 @@ TEST_F(Tova2TimeTest, TwoDigitYearsAndTheLocalZone)
         {"1 Jan 30", k1900 | kUTC, -14610, 0},
         {"1 Jan 30 AD", kDynamic | kUTC, -708570, 0},  // the year 30 itself
         {"1 Jan 100", kDynamic | kUTC, -683003, 0},    // three digits stay
+        {"70 Nov 6", k1900 | kUTC, 309, 0},            // 70 is a year wherever it stands
     };
     ExpectTexts(rows, std::size(rows));
 
@@ -113,6 +114,21 @@ TEST_F(Tova2TimeTest, TwoDigitYearsAndTheLocalZone)
         {"6 Nov 1994 17:49:37 GMT", kDynamic, 9075, 64177000},
     };
     ExpectTexts(local, std::size(local));
+}
+
+TEST_F(Tova2TimeTest, OnlyTheGivenLengthIsRead)
+{
+    // What follows the text in its buffer would make another date.
+    const std::string buffer = "6 Nov 1994 08:49:37 GMT5";
+    TTimeStamp t{};
+    ASSERT_TRUE(tova_time_from_text(buffer.data(), 23, 0, &t));
+    EXPECT_EQ(t.day, 9075);
+    EXPECT_EQ(t.msec, 31777000);
+    const std::string digits = "6 Nov 19945";
+    ASSERT_TRUE(tova_time_from_text(digits.data(), 10, kUTC, &t));
+    EXPECT_EQ(t.day, 9075);
+    const std::string colon = "6 Nov 1994 08:";
+    EXPECT_FALSE(tova_time_from_text(colon.data(), 13, kUTC, &t));  // 08 without its colon is a second day
 }
 
 TEST_F(Tova2TimeTest, BeforeChristIsYearZeroAndBelow)
