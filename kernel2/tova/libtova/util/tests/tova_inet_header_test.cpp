@@ -291,6 +291,14 @@ TEST(Tova2HeaderValuesTest, CacheControl)
     }
 }
 
+TEST(Tova2HeaderValuesTest, CacheControlReadsItsLengthOnly)
+{
+    const std::string buffer = "no-cachex";
+    tova_bool no_cache = tova_false;
+    EXPECT_EQ(tova_inet_parse_cache_control(buffer.data(), 8, nullptr, &no_cache, nullptr, nullptr), 1);
+    EXPECT_TRUE(no_cache);
+}
+
 TEST(Tova2HeaderValuesTest, ContentDisposition)
 {
     struct Row {
@@ -348,6 +356,7 @@ TEST(Tova2HeaderValuesTest, StatusLineAndAuthenticationScheme)
         {"  Basic realm=\"x\" ", 0, "realm=\"x\""},
         {"digest realm=\"y\", nonce=\"1\"", 1, "realm=\"y\", nonce=\"1\""},
         {"Negotiate abc", -1, "Negotiate abc"},
+        {"Basic,x", 0, ",x"},
         {"   ", -1, ""},
     };
     for (const AuthRow& r : auths) {
