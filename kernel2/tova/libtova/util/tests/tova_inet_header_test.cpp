@@ -66,6 +66,22 @@ TEST(Tova2HeaderReaderTest, MissingFieldsBlankLinesAndFolding)
     EXPECT_EQ(Value(c), "\"v1\"");
 }
 
+TEST(Tova2HeaderReaderTest, ReadsTheGivenLengthOnly)
+{
+    // What follows in the buffer would fold into the field or add a parameter.
+    const std::string buffer = "X: a; b=c\r\n\tmore; d=e";
+    TInetHeaderCursor c{buffer.data(), 11, nullptr, 0, nullptr, 0};
+    ASSERT_TRUE(tova_inet_read_header_field(&c));
+    EXPECT_EQ(Value(c), "a; b=c");
+    EXPECT_EQ(c.fLength, 0);
+
+    TInetHeaderCursor p{c.fValue, c.fValueLength, nullptr, 0, nullptr, 0};
+    ASSERT_TRUE(tova_inet_read_header_param(&p));
+    EXPECT_EQ(Name(p) + "=" + Value(p), "b=c");
+    EXPECT_FALSE(tova_inet_read_header_param(&p));
+    EXPECT_EQ(p.fLength, 0);
+}
+
 TEST(Tova2HeaderReaderTest, ParametersLoseTheirQuotes)
 {
     struct Row {
