@@ -80,6 +80,19 @@ TEST(Tova2HeaderReaderTest, ReadsTheGivenLengthOnly)
     EXPECT_EQ(Name(p) + "=" + Value(p), "b=c");
     EXPECT_FALSE(tova_inet_read_header_param(&p));
     EXPECT_EQ(p.fLength, 0);
+
+    const std::string unbroken = "X: abc\r\nY: d";
+    c = {unbroken.data(), 4, nullptr, 0, nullptr, 0};  // "X: a", its break beyond the length
+    ASSERT_TRUE(tova_inet_read_header_field(&c));
+    EXPECT_EQ(Value(c), "a");
+    EXPECT_EQ(c.fLength, 0);
+    EXPECT_EQ(c.fText, unbroken.data() + 4);
+
+    const std::string params = "t; b=c;d=e";
+    p = {params.data(), 6, nullptr, 0, nullptr, 0};
+    ASSERT_TRUE(tova_inet_read_header_param(&p));
+    EXPECT_EQ(Value(p), "c");
+    EXPECT_FALSE(tova_inet_read_header_param(&p));
 }
 
 TEST(Tova2HeaderReaderTest, ParametersLoseTheirQuotes)
