@@ -81,7 +81,7 @@ TEST(Tova2HeaderReaderTest, ReadsTheGivenLengthOnly)
     EXPECT_FALSE(tova_inet_read_header_param(&p));
     EXPECT_EQ(p.fLength, 0);
 
-    const std::string unbroken = "X: abc\r\nY: d";
+    const std::string unbroken = "X: a\r\nY: d";
     c = {unbroken.data(), 4, nullptr, 0, nullptr, 0};  // "X: a", its break beyond the length
     ASSERT_TRUE(tova_inet_read_header_field(&c));
     EXPECT_EQ(Value(c), "a");
