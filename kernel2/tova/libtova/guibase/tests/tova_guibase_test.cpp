@@ -3,6 +3,7 @@
 
 #include "tova/libtova/guibase/tova_color.h"
 #include "tova/libtova/guibase/tova_guibase_region.h"
+#include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
 namespace {
@@ -190,6 +191,33 @@ TEST_F(Tova2RegionTest, DuplicateOffsetAndAStableSort)
     EXPECT_EQ(by_y[3].fY, 11);
     EXPECT_EQ(Rects(fRegion)[0].fX, 30);  // the original is untouched
     TRegion_Delete(copy);
+}
+
+TEST_F(Tova2RegionTest, WithoutMemoryTheRegionStaysAsItWas)
+{
+    Add({0, 0, 10, 10});
+    Add({20, 0, 10, 10});
+    const std::vector<TRect> before = Rects(fRegion);
+    // Take every block the area has left, largest first.
+    std::vector<void*> taken;
+    for (int32_t size : {1 << 20, 65536, 4096, 1024, 256, 64, 16, 1})
+        while (void* p = tova2::tova_std_memory_alloc(size))
+            taken.push_back(p);
+
+    const TRect overlapping{5, 5, 20, 20};
+    EXPECT_FALSE(TRegion_AddRect(fRegion, &overlapping));
+    EXPECT_FALSE(TRegion_SubRect(fRegion, &overlapping));
+    EXPECT_FALSE(TRegion_IntersectRect(fRegion, &overlapping));
+    EXPECT_FALSE(TRegion_Duplicate(fRegion));
+    const std::vector<TRect> after = Rects(fRegion);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_TRUE(Same(after[i], before[i])) << i;
+
+    for (void* p : taken)
+        tova2::tova_std_memory_free(p);
+    EXPECT_TRUE(TRegion_AddRect(fRegion, &overlapping));
+    EXPECT_EQ(Area(fRegion), 200 + 400 - 25 - 25);
 }
 
 TEST_F(Tova2RegionTest, VisitsWalkBothWaysAndCheckTheirRegion)
