@@ -88,6 +88,12 @@ TEST_F(Tova2ValidatorsTest, LastModifiedFallsBackToTheDateThenTheRequestTime)
     EXPECT_EQ(Text(fValidators.fLastModified), "Sun, 06 Nov 1994 08:49:37 GMT");
     ExpectExpiry(Plus(kDate, 60));  // the default max-age
 
+    ASSERT_EQ(Read("Server: x\r\n", kDate, 0), TOVA_E_OK);
+    ExpectExpiry(kDate);  // a default of 0: stale at once
+
+    ASSERT_EQ(Read("Expires: Sun, 06 Nov 1994 09:49:37 GMT\r\n", Plus(kDate, 100)), TOVA_E_OK);
+    ExpectExpiry(Plus(kDate, 3600));  // without a Date no span: the stamp as given
+
     ASSERT_EQ(Read("Server: x\r\n", none, 60), TOVA_E_OK);
     EXPECT_EQ(Text(fValidators.fLastModified), "(none)");
     ExpectExpiry(none);
