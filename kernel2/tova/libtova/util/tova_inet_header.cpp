@@ -3,6 +3,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/util/tova_charset_char.h"
+#include "tova/libtova/util/tova_charset_table.h"
 
 #include "kernel/tova/libtova/clib/tova_clib_split.h"
 
@@ -339,6 +340,29 @@ tova_bool tova_inet_parse_address(const char* text, int32_t length, TInetAddress
         a.fKind = 6;
     }
     *out_address = a;
+    return tova_true;
+}
+
+tova_bool tova_inet_parse_content_type(const TMIMERegistry* registry, const char* text, int32_t length,
+                                       int32_t* out_mime_id, int32_t* out_charset)
+{
+    Put(out_mime_id, int32_t(-1));
+    Put(out_charset, int32_t(-1));
+    if (!text)
+        return tova_false;
+    tova_slice value = Stripped(text, text + (length > 0 ? length : 0));
+    const char* end = value.s + value.len;
+    const tova_slice type = Stripped(value.s, Find(value.s, end, ';'));
+    Put(out_mime_id, MIMEInfo_IDFindByX(registry, type.s, type.len, TOVA_MIMEINFO_BY_TYPE));
+    TInetHeaderCursor params{value.s, value.len, nullptr, 0, nullptr, 0};
+    while (tova_inet_read_header_param(&params)) {
+        if (!tova_ss_iequal_ss(params.fName, params.fNameLength, "charset", 7))
+            continue;
+        if (const TCharSetInfo* set = CharSetInfo_Lookup(params.fValue, params.fValueLength)) {
+            Put(out_charset, int32_t(set->fBase.fID));
+            break;
+        }
+    }
     return tova_true;
 }
 

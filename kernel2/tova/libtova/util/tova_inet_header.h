@@ -7,6 +7,7 @@
 // goes on while text remains).
 #pragma once
 
+#include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libtova/util/tova_tokenizer_inetmsg.h"
 
 #include "kernel/tova/libinet/util/tova_http_header_names.h"
@@ -90,6 +91,13 @@ static_assert(sizeof(TInetAddress) == 20);
 // 1 for an IPv4 literal of four decimal parts up to 255, or an IPv6 literal
 // (brackets allowed, one "::" for the missing groups).
 tova_bool tova_inet_parse_address(const char* text, int32_t length, TInetAddress* out_address);
+
+// A Content-Type value: 1 when one is given (0 for a nil text), with the
+// type's id in the registry (negative when not registered) and the set of
+// the first charset parameter that names a known set (-1 without one).
+// Each out may be nil.
+tova_bool tova_inet_parse_content_type(const TMIMERegistry* registry, const char* text, int32_t length,
+                                       int32_t* out_mime_id, int32_t* out_charset);
 
 // The directives recognised; max-age -1 when absent. Each out may be nil.
 int32_t tova_inet_parse_cache_control(const char* text, int32_t length, int32_t* out_max_age,

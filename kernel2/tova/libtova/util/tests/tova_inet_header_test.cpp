@@ -291,6 +291,32 @@ TEST(Tova2HeaderValuesTest, AddressLiterals)
     }
 }
 
+TEST(Tova2HeaderValuesTest, ContentType)
+{
+    const char* const types[] = {"text/plain", "text/html"};
+    const TMIMERegistry registry{types, 2};
+    struct Row {
+        const char* text;
+        int32_t mime, charset;
+    };
+    const Row rows[] = {
+        {" Text/HTML ", 1, -1},
+        {"text/html; charset=Shift_JIS", 1, 1},
+        {"text/plain ;CHARSET=\"utf-8\"", 0, 30},
+        {"text/plain; charset=klingon; charset=euc-jp", 0, 2},  // the first set that is known
+        {"image/gif; charset=utf-8", -1, 30},
+        {"", -1, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        int32_t mime = 99, charset = 99;
+        EXPECT_TRUE(tova_inet_parse_content_type(&registry, r.text, int32_t(std::string(r.text).size()), &mime, &charset));
+        EXPECT_EQ(mime, r.mime);
+        EXPECT_EQ(charset, r.charset);
+    }
+    EXPECT_FALSE(tova_inet_parse_content_type(&registry, nullptr, 0, nullptr, nullptr));
+}
+
 TEST(Tova2HeaderValuesTest, CacheControl)
 {
     struct Row {
