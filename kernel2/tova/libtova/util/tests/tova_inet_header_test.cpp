@@ -314,7 +314,11 @@ TEST(Tova2HeaderValuesTest, ContentType)
         EXPECT_EQ(mime, r.mime);
         EXPECT_EQ(charset, r.charset);
     }
-    EXPECT_FALSE(tova_inet_parse_content_type(&registry, nullptr, 0, nullptr, nullptr));
+    int32_t mime = 99, charset = 99;
+    EXPECT_FALSE(tova_inet_parse_content_type(&registry, nullptr, 0, &mime, &charset));
+    EXPECT_EQ(mime, -1);
+    EXPECT_EQ(charset, -1);
+    EXPECT_LT(MIMEInfo_IDFindByX(&registry, "text/html", 9, TOVA_MIMEINFO_BY_EXTENSION), 0);
 }
 
 TEST(Tova2HeaderValuesTest, CacheControl)
