@@ -63,6 +63,9 @@ TEST(Tova2ColorTest, HueSaturationValueBothWays)
     int32_t h = 0;
     TColor_ToHSV(0xFF00FF, &h, nullptr, nullptr);
     EXPECT_EQ(h, 76800);
+    // A saturation past the scale makes negative components: they stay 0
+    // rather than spill into the neighbouring bytes.
+    EXPECT_EQ(Color_FromHSV(0, 300, 255), 0xFF0000u);
     // A hue of one more turn is the same colour.
     EXPECT_EQ(Color_FromHSV(92160 + 15360, 200, 100), Color_FromHSV(15360, 200, 100));
 }
