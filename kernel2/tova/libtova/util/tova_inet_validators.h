@@ -1,5 +1,5 @@
 // Second-line header utilities: the cache validators of a response, and
-// Base64 as a new string.
+// Base64 into strings.
 #pragma once
 
 #include "tova/libtova/util/tova_string.h"
@@ -30,5 +30,10 @@ int32_t tova_inet_read_validators(TString header, const TTimeStamp* request_time
 
 // The Base64 text of the bytes (no line breaks), or nil.
 TString String_NewBase64(const void* bytes, int32_t count);
+// Inserts the Base64 text of the bytes, or of a string's text (the edited
+// string's own included), at the editor's offset; false when the string
+// cannot grow.
+tova_bool TStringEditor_InsertBase64(TString string, TStringEditor* editor, const void* bytes, int32_t count);
+tova_bool TStringEditor_InsertBase64TS(TString string, TStringEditor* editor, TString source);
 
 }  // namespace tova2

@@ -36,4 +36,40 @@ int32_t TString_Length(TString string)
     return n;
 }
 
+void TStringEditor_Open(TString string, TStringEditor* editor)
+{
+    editor->fBuffer = static_cast<char*>(tova_std_vhandle_lock(string));
+    editor->fCapacity = tova_std_vhandle_size(string);
+    editor->fStep = TOVA_STRING_EDITOR_STEP;
+    editor->fOffset = tova_strlen(editor->fBuffer);
+    editor->fTailLen = 0;
+}
+
+int32_t TStringEditor_Close(TString string, TStringEditor* editor)
+{
+    const int32_t length = editor->fOffset + editor->fTailLen;
+    editor->fBuffer[length] = 0;
+    tova_std_vhandle_unlock(string);
+    editor->fBuffer = nullptr;
+    (void)tova_std_vhandle_realloc(string, length + 1);  // shrinking keeps the text either way
+    return length;
+}
+
+tova_bool TStringEditor_MakeRoom(TString string, TStringEditor* editor, int32_t n)
+{
+    const int32_t needed = n + editor->fOffset + editor->fTailLen + 1;
+    if (editor->fCapacity < needed) {
+        tova_std_vhandle_unlock(string);
+        const int32_t grown = editor->fCapacity + editor->fStep;
+        const tova_bool ok = tova_std_vhandle_realloc(string, grown > needed ? grown : needed);
+        editor->fBuffer = static_cast<char*>(tova_std_vhandle_lock(string));
+        if (!ok)
+            return tova_false;
+        editor->fCapacity = tova_std_vhandle_size(string);
+    }
+    if (editor->fTailLen > 0)
+        tova_mem_move(editor->fBuffer + editor->fOffset + n, editor->fBuffer + editor->fOffset, editor->fTailLen);
+    return tova_true;
+}
+
 }  // namespace tova2

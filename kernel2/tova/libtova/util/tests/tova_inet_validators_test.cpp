@@ -141,4 +141,37 @@ TEST_F(Tova2ValidatorsTest, WithoutMemoryNothingIsKept)
     tova2::tova_std_vhandle_free(base64);
 }
 
+TEST_F(Tova2ValidatorsTest, Base64InsertedAtTheEditorsOffset)
+{
+    TString s = String_NewSS("[]", 2);
+    TString other = String_NewSS("abc", 3);
+    ASSERT_TRUE(s && other);
+    TStringEditor editor;
+    TStringEditor_Open(s, &editor);
+    editor.fOffset = 1;  // between the brackets
+    editor.fTailLen = 1;
+    ASSERT_TRUE(TStringEditor_InsertBase64(s, &editor, "ab", 2));
+    ASSERT_TRUE(TStringEditor_InsertBase64TS(s, &editor, other));
+    EXPECT_EQ(TStringEditor_Close(s, &editor), 2 + 4 + 4);
+    EXPECT_EQ(Text(s), "[YWI=YWJj]");
+
+    // Its own text: "[YWI=YWJj]" encoded at the end.
+    TStringEditor_Open(s, &editor);
+    ASSERT_TRUE(TStringEditor_InsertBase64TS(s, &editor, s));
+    TStringEditor_Close(s, &editor);
+    EXPECT_EQ(Text(s), "[YWI=YWJj]W1lXST1ZV0pqXQ==");
+
+    // A text past the growth step moves the block while the source stays put.
+    const std::string big(3000, 'x');
+    TString large = String_NewSS(big.data(), int32_t(big.size()));
+    ASSERT_TRUE(large);
+    TStringEditor_Open(s, &editor);
+    ASSERT_TRUE(TStringEditor_InsertBase64TS(s, &editor, large));
+    EXPECT_EQ(TStringEditor_Close(s, &editor), 26 + 4000);
+    EXPECT_EQ(Text(s).substr(26, 8), "eHh4eHh4");
+    tova2::tova_std_vhandle_free(large);
+    tova2::tova_std_vhandle_free(other);
+    tova2::tova_std_vhandle_free(s);
+}
+
 }  // namespace
