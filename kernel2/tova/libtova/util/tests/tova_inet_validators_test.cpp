@@ -118,6 +118,9 @@ TEST_F(Tova2ValidatorsTest, PragmaAndCacheControl)
 
     ASSERT_EQ(Read("Cache-Control: max-age=5\r\n", none), TOVA_E_OK);
     ExpectExpiry(none);
+
+    ASSERT_EQ(Read("Expires: Sun, 06 Nov 1994 09:49:37 GMT\r\nCache-Control: max-age=0\r\n", kDate), TOVA_E_OK);
+    ExpectExpiry(kDate);  // max-age 0 too wins over Expires
 }
 
 TEST_F(Tova2ValidatorsTest, WithoutMemoryNothingIsKept)
