@@ -100,6 +100,13 @@ TEST_F(Tova2TimeTest, TwoDigitYearsAndTheLocalZone)
     };
     ExpectTexts(rows, std::size(rows));
 
+    TovaTestDate::Set(2095, 0, 1, 0, 0, 0);  // late in a century the window reaches into the next
+    const TextRow late[] = {
+        {"1 Jan 15", kDynamic | kUTC, 16436, 0},
+        {"1 Jan 14", kDynamic | kUTC, 52595, 0},
+    };
+    ExpectTexts(late, std::size(late));
+
     TovaTestDate::SetFailing(true);  // the fixed 1990-2089 window
     const TextRow fixed[] = {
         {"1 Jan 89", kDynamic | kUTC, 43465, 0},
