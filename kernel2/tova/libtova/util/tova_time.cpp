@@ -58,6 +58,7 @@ struct TDateText {
     bool fZoneMinutesNext = false;   // a numeric zone ended in a colon
     bool fDashed = false;            // a day followed by '-' began the date
     bool fMinuteWithoutColon = false;
+    bool fTimeOpen = false;  // an hour or minute came with a colon after it
     uint8_t fSeparator = ' ';
 
     bool Word(const uint8_t* w, int32_t length, int32_t dots);
@@ -110,8 +111,7 @@ bool TDateText::Number(int32_t n, uint8_t follower)
         fYear = n;
         return true;
     }
-    const bool reading_time = fHour != kUnset && fSecond == kUnset;
-    if (fMonth != kUnset && fDay != kUnset && fYear == kUnset && !reading_time && follower != ':') {
+    if (fMonth != kUnset && fDay != kUnset && fYear == kUnset && !fTimeOpen && follower != ':') {
         fYear = n;
         return true;
     }
@@ -124,6 +124,7 @@ bool TDateText::Number(int32_t n, uint8_t follower)
             fSecond = n;
         else
             return false;
+        fTimeOpen = fSecond == kUnset;
         return true;
     }
     if (follower == '/') {
@@ -143,6 +144,7 @@ bool TDateText::Number(int32_t n, uint8_t follower)
             fDashed = true;
         return true;
     }
+    fTimeOpen = false;
     if (fMinute == kUnset) {
         fMinute = n;
         fMinuteWithoutColon = true;

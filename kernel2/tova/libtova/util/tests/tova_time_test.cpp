@@ -67,6 +67,8 @@ TEST_F(Tova2TimeTest, DateTextsOfHeadersCookiesAndScripts)
         {"Nov 6 1994 1:05 P.M. EST", 0, 9075, (18 * 60 + 5) * 60000},
         {"6 Nov 1994 08:49:37 -23", 0, 9076, 28177000},  // up to 23 the zone is hours
         {"6 Nov 1994 1:2:3:", kUTC, 9075, 3723000},
+        {"Nov 6 08:49 94", kUTC | k1900, 9075, 31740000},
+        {"Nov 6 08:49 05", kUTC | k1900, -23432, 31740000},  // after hh:mm a small number is the year
         {"11/06/1994", kUTC, 9075, 0},
         {"Sept 6 1994", kUTC, 9014, 0},
         {"Ma 6 1994", kUTC, 8891, 0},
