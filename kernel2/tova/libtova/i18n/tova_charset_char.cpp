@@ -3,6 +3,7 @@
 #include "tova/libtova/i18n/tova_i18n.h"
 
 #include "kernel/tova/libtova/clib/tova_clib_ctype.h"
+#include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/i18n/tova_charset_japanese.h"
 #include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libtova/i18n/tova_charset_unicode.h"
@@ -41,8 +42,7 @@ int32_t MeasureAt(TCharSetCursor* c)
 
 void Copy(char* buffer, int32_t at, const char* from, int32_t n)
 {
-    if (buffer == nullptr) return;
-    for (int32_t i = 0; i < n; ++i) buffer[at + i] = from[i];
+    if (buffer != nullptr) tova_mem_copy(buffer + at, from, n);
 }
 
 void Decode(TI18NChar* out, const char* data, int32_t length, int32_t id)
@@ -65,19 +65,6 @@ int32_t CompareBytes(const uint8_t* a, int32_t an, const uint8_t* b, int32_t bn)
 int32_t CodeOf(const TI18NChar* ch)
 {
     return ch->fBytes >= 2 ? (int32_t(ch->fData[0]) << 8 | ch->fData[1]) : int32_t(ch->fData[0]);
-}
-
-// The bytes of two texts compared as the byte routines do, folded when asked.
-int32_t CompareRaw(const char* a, int32_t an, const char* b, int32_t bn, int32_t flags)
-{
-    const int32_t n = an < bn ? an : bn;
-    for (int32_t i = 0; i < n; ++i) {
-        uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
-        if (flags & TOVA_CHARSET_CMP_IGNORE_CASE) x = tova_toupper(x), y = tova_toupper(y);
-        if (x != y) return int32_t(x) - int32_t(y);
-    }
-    if ((flags & TOVA_CHARSET_CMP_PREFIX) && an >= bn) return 0;
-    return an - bn;
 }
 
 }  // namespace
@@ -437,7 +424,7 @@ int32_t CharSet_CompareSS(const char* a, int32_t a_length, int32_t a_id, const c
     if ((a_length > 0 && b_length > 0 && ai->fFixedWidth == 1 && bi->fFixedWidth == 1) ||
         TCharSetInfo_DoesUseISO2022(ai) || TCharSetInfo_DoesUseISO2022(bi)) {
         if (out_chars != nullptr) *out_chars = a_length < b_length ? a_length : b_length;
-        return CompareRaw(a, a_length, b, b_length, flags);
+        return tova_ss_compare_ss(a, a_length, b, b_length, flags & (TOVA_SS_COMPARE_FOLD | TOVA_SS_COMPARE_PREFIXED));
     }
     int32_t ap = 0, bp = 0, a_chars = 0, b_chars = 0;
     bool by_bytes = false;
@@ -448,7 +435,8 @@ int32_t CharSet_CompareSS(const char* a, int32_t a_length, int32_t a_id, const c
         CharSet_NextChar(&y, b + bp, b_length - bp, b_id);
         if (x.fBytes == 0 || y.fBytes == 0) {
             // One text ends inside a character: its bytes decide.
-            result = CompareRaw(a + ap, a_length - ap, b + bp, b_length - bp, flags);
+            result = tova_ss_compare_ss(a + ap, a_length - ap, b + bp, b_length - bp,
+                                        flags & (TOVA_SS_COMPARE_FOLD | TOVA_SS_COMPARE_PREFIXED));
             ap = a_length, bp = b_length;
             break;
         }

@@ -2,8 +2,8 @@
 // the converter tables and the document's character-set context.
 #include "tova/libtova/i18n/tova_i18n.h"
 
-#include "kernel/tova/libtova/clib/tova_clib_ctype.h"
 #include "kernel/tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libtova/i18n/tova_charset_japanese.h"
 #include "tova/libtova/i18n/tova_charset_unicode.h"
@@ -111,6 +111,7 @@ constexpr TRow kRows[TOVA_CHARSET_COUNT] = {
     {"ISO-10646-UCS-4_LE", 15, 4, 4, 4, 2, nullptr},
 };
 
+// The build-time twin of tova_ss_ihashcode, which the lookup hashes with.
 constexpr int32_t Hash(const char* name) { return TToken_Hash(name, TToken_NameLength(name), true); }
 
 // The rows with their name-table heads: each bucket chains its rows by id.
@@ -153,13 +154,6 @@ struct TAlias {
     int32_t fID;
 };
 constexpr TAlias kAliases[] = {{"x-euc-jp", 8, 2}, {"x-sjis", 6, 1}, {"ISO8859-1", 9, 4}};
-
-bool SameFolded(const char* a, const char* b, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        if (tova_tolower(uint8_t(a[i])) != tova_tolower(uint8_t(b[i]))) return false;
-    return true;
-}
 
 void DecodeLatin1As(const char* data, int32_t length, TI18NChar* out, int32_t id)
 {
@@ -220,10 +214,10 @@ int16_t CharSetInfo_BucketHead(int32_t bucket)
 const TCharSetInfo* CharSetInfo_LookupToken(const char* name, int32_t length)
 {
     if (name == nullptr || length < 0) return nullptr;
-    const int32_t h = TToken_Hash(name, length, true);
+    const int32_t h = tova_ss_ihashcode(name, length);
     for (int16_t i = kTable.fHead[h & (kBuckets - 1)]; i != kChainEnd; i = kTable.fInfo[i].fBase.fChain) {
         const TToken& t = kTable.fInfo[i].fBase;
-        if (t.fHash == uint16_t(h & 0xFFFF) && t.fLength == length && SameFolded(t.fName, name, length))
+        if (t.fHash == uint16_t(h & 0xFFFF) && tova_ss_iequal_ss(t.fName, t.fLength, name, length))
             return &kTable.fInfo[i];
     }
     return nullptr;
@@ -234,7 +228,7 @@ const TCharSetInfo* CharSetInfo_Lookup(const char* name, int32_t length)
     if (const TCharSetInfo* found = CharSetInfo_LookupToken(name, length)) return found;
     if (name == nullptr) return nullptr;
     for (const TAlias& a : kAliases)
-        if (a.fLength == length && SameFolded(a.fName, name, length)) return &kTable.fInfo[a.fID];
+        if (tova_ss_iequal_ss(a.fName, a.fLength, name, length)) return &kTable.fInfo[a.fID];
     return nullptr;
 }
 

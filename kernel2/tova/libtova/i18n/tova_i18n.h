@@ -11,6 +11,8 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libtova/clib/tova_clib.h"
+
 #include "kernel/tova/libtova/i18n/tova_charset_chars.h"
 
 namespace tova2 {
@@ -207,8 +209,7 @@ int32_t CharSet_Walk(TCharSetDecoder* decoder, const char* data, int32_t length,
 inline void CharSet_AppendChar(char* buffer, int32_t* io_total, const TI18NChar& ch)
 {
     if (ch.fBytes <= 0) return;
-    if (buffer != nullptr)
-        for (int32_t i = 0; i < ch.fBytes; ++i) buffer[*io_total + i] = char(ch.fData[i]);
+    if (buffer != nullptr) tova_mem_copy(buffer + *io_total, ch.fData, ch.fBytes);
     *io_total += ch.fBytes;
 }
 
