@@ -10,9 +10,11 @@ machine's cp932 codec:
 
   kCP932Decode: Shift_JIS code -> Unicode value where the code page differs
       from kSJISToUnicode, and its rows beyond that table (ED, EE, FA-FC);
-  kCP932Encode: Unicode value -> Shift_JIS code (0: none) where the code page
-      differs from kUnicodeToSJIS; the IBM extension rows are written, never
-      their NEC-selected copies (as the code page's own encoder does).
+  kCP932Unmapped: the Unicode values that kUnicodeToSJIS (with the half-width
+      katakana, which the first line maps by arithmetic) gives a code and the
+      code page does not; the code page's codes are the same everywhere else
+      (the IBM extension rows, never their NEC-selected copies, as the code
+      page's own encoder writes), which the generator checks.
 
 Private-use values and the user-defined rows F0-F9 are left out: the
 pictograms there are mapped by arithmetic, the rest has no mapping.
@@ -89,12 +91,15 @@ def tables(source):
         if len(raw) == 2 and raw[0] in (0xED, 0xEE):
             raw = ibm[v]
         code = 0
+        first = first_encode.get(v, 0xA1 + v - 0xFF61 if 0xFF61 <= v <= 0xFF9F else 0)
         if len(raw) == 2 and cp932(raw) == v:
             code = (raw[0] << 8) | raw[1]
         elif len(raw) == 1 and 0xA1 <= raw[0] <= 0xDF:
             code = raw[0]
-        if first_encode.get(v, 0) != code:
-            encode.append((v, code))
+        if first != code:
+            if code != 0:
+                raise SystemExit("U+%04X: the code page gives %04X, the JIS table %04X" % (v, code, first))
+            encode.append(v)
     return decode, encode
 
 
@@ -114,7 +119,11 @@ def main():
     decode, encode = tables(args.source)
     out = [HEADER]
     out += pairs("kCP932Decode", "Shift_JIS code -> Unicode value (0: none) where the code page differs, by code", decode)
-    out += pairs("kCP932Encode", "Unicode value -> Shift_JIS code (0: none) where the code page differs, by value", encode)
+    out += ["// Unicode values without a code in the code page, by value.\n",
+            "inline constexpr uint16_t kCP932Unmapped[%d] = {\n" % len(encode)]
+    for i in range(0, len(encode), 12):
+        out.append("    " + " ".join("0x%04X," % v for v in encode[i:i + 12]) + "\n")
+    out.append("};\n")
     path = os.path.join(args.out, OUT)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="ascii", newline="\n") as f:

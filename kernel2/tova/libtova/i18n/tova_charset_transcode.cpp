@@ -72,13 +72,8 @@ int32_t UnicodeToCP932(uint32_t v, uint8_t* bytes)
         bytes[0] = uint8_t(code >> 8), bytes[1] = uint8_t(code);
         return 2;
     }
-    const int32_t diff = Lookup(kCP932Encode, v);
-    if (diff == 0) return -1;
-    if (diff > 0) {
-        if (diff < 0x100) return bytes[0] = uint8_t(diff), 1;
-        bytes[0] = uint8_t(diff >> 8), bytes[1] = uint8_t(diff);
-        return 2;
-    }
+    for (const uint16_t unmapped : kCP932Unmapped)
+        if (unmapped == v) return -1;
     return ::Unicode_ToSJIS(int32_t(v), bytes);
 }
 

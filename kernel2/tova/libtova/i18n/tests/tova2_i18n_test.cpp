@@ -724,6 +724,7 @@ TEST(Tova2Custom, SupportedEncodings)
         int32_t source, target, mapped_source, mapped_target, result;
     } cases[] = {
         {3, 3, 1, 1, 1}, {1, 40, 1, -1, -1}, {6, 30, -1, 30, 1}, {8, 5, 8, 5, 1}, {-1, 0, -1, 0, 1},
+        {5, 8, 5, 8, 1}, {36, 33, 36, 33, 1}, {33, 36, 33, 36, 1},
     };
     for (const Case& c : cases) {
         int32_t s = c.source, t = c.target;
@@ -764,8 +765,8 @@ TEST_F(Tova2I18NTest, TranscodeAcrossLanguageSets)
         {Bytes({0x63, 0x61, 0x66, 0xE9}), 4, 1, Bytes({0x63, 0x61, 0x66})},
         {Bytes({0xE4, 0xB8, 0x80, 0x41}), 30, 3, Bytes({0x1B, 0x24, 0x42, 0x30, 0x6C, 0x1B, 0x28, 0x42, 0x41})},
         {Bytes({0xE4, 0xB8, 0x80, 0x41}), 30, 6, Bytes({0xE4, 0xB8, 0x80, 0x41})},
-        {Bytes({0x41, 0xE9}), 40, 1, Bytes({0x41})},                       // unknown source: copied (as Shift_JIS)
-        {Bytes({0x41, 0x82}), 1, 40, Bytes({0x41})},                       // unknown target: the source's
+        {Bytes({0x41, 0x80}), 40, 1, Bytes({0x41})},                       // unknown source: copied (as Shift_JIS)
+        {Bytes({0x41, 0x80}), 1, 40, Bytes({0x41})},                       // unknown target: the source's
         {Bytes({0x88, 0xEA, 0x80, 0x41}), 1, 30, Bytes({0xE4, 0xB8, 0x80, 0x41})},
         {Bytes({0x1B, 0x24, 0x42, 0x30, 0x6C, 0x1B, 0x28, 0x42}), 3, 30, Bytes({0xE4, 0xB8, 0x80})},
         {Bytes({0x80, 0x9F}), 5, 30, Bytes({0xE2, 0x82, 0xAC, 0xC5, 0xB8})},  // windows-1252 high range
@@ -773,10 +774,21 @@ TEST_F(Tova2I18NTest, TranscodeAcrossLanguageSets)
         {Bytes({0x41, 0xE9}), 0, 30, Bytes({0x41})},                       // US-ASCII: high bytes dropped
         {Bytes({0xE9, 0x41}), 4, 2, Bytes({0x41})},
         {Bytes({0xB0, 0xA1}), 2, 4, ""},
+        {Bytes({0x00, 0x4E, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00}), 36, 1, Bytes({0x88, 0xEA, 0x41})},
+        {Bytes({0x88, 0xEA}), 1, 36, Bytes({0x00, 0x4E, 0x00, 0x00})},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Hex(Transcode(c.text, c.target, c.source)), Hex(c.expected))
+    for (const Case& c : cases) {
+        int32_t consumed = -1;
+        EXPECT_EQ(Hex(Transcode(c.text, c.target, c.source, &consumed)), Hex(c.expected))
             << Hex(c.text) << " " << c.source << "->" << c.target;
+        EXPECT_EQ(consumed, int32_t(c.text.size())) << Hex(c.text) << " " << c.source << "->" << c.target;
+    }
+    // The engine on equal sets: a copy up to a character the text ends inside.
+    const std::string cut = Bytes({0x41, 0x88});
+    int32_t consumed = -1;
+    char out[4];
+    EXPECT_EQ(tovaI18NConvertCustom(out, cut.data(), 2, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_SHIFT_JIS, &consumed), 1);
+    EXPECT_EQ(consumed, 1);
 }
 
 TEST_F(Tova2I18NTest, SizeQueries)
