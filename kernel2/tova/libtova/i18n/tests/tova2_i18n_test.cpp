@@ -776,6 +776,10 @@ TEST_F(Tova2I18NTest, TranscodeAcrossLanguageSets)
         {Bytes({0xB0, 0xA1}), 2, 4, ""},
         {Bytes({0x00, 0x4E, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00}), 36, 1, Bytes({0x88, 0xEA, 0x41})},
         {Bytes({0x88, 0xEA}), 1, 36, Bytes({0x00, 0x4E, 0x00, 0x00})},
+        {Bytes({0xF0, 0x9F, 0x98, 0x80}), 30, 3, ""},                    // no Shift_JIS form: dropped, consumed
+        // GBK has no converter functions: its bytes pass the pivot as UCS-2
+        // units (B0A1, a Hangul syllable) and have no Shift_JIS form.
+        {Bytes({0xB0, 0xA1}), 8, 1, ""},
     };
     for (const Case& c : cases) {
         int32_t consumed = -1;
@@ -815,6 +819,10 @@ TEST_F(Tova2I18NTest, SizeQueryCoversACopyIntoANarrowerSet)
     const int32_t written = tovaI18NConvertCustom(out, utf8.data(), 4, TOVA_CHARSET_EUC_KR, TOVA_CHARSET_UTF_8, nullptr);
     EXPECT_EQ(written, 4);
     EXPECT_GE(need, written);
+    // ISO-2022-JP gives no width per character: the size is counted.
+    const std::string jis = Bytes({0x1B, 0x24, 0x42, 0x30, 0x21, 0x30, 0x22, 0x30, 0x23, 0x1B, 0x28, 0x42});
+    EXPECT_EQ(tovaI18NConvertCustom(nullptr, jis.data(), 12, TOVA_CHARSET_EUC_KR, TOVA_CHARSET_ISO_2022_JP, nullptr),
+              6);
 }
 
 TEST_F(Tova2I18NTest, IncompleteTailIsLeftForTheNextPiece)
