@@ -309,6 +309,7 @@ TEST_F(Tova2I18NTest, CaseAcrossSets)
         char out[16];
         const int32_t n = CharSet_CaseTextSS(out, c.text.data(), &length, c.id, c.upper);
         EXPECT_EQ(Hex(std::string(out, size_t(n))), Hex(c.expected)) << Hex(c.text);
+        EXPECT_EQ(length, int32_t(c.text.size())) << Hex(c.text);
     }
     char one[4];
     EXPECT_EQ(CharSet_UpperChar("b", 1, one, 0), 1);
@@ -318,6 +319,9 @@ TEST_F(Tova2I18NTest, CaseAcrossSets)
 
 TEST_F(Tova2I18NTest, CompareTexts)
 {
+    int32_t counted = 0;
+    EXPECT_EQ(CharSet_CompareSS("abc", 3, 4, "ABCD", 4, 5, &counted, 1), -1);
+    EXPECT_EQ(counted, 3);
     EXPECT_EQ(CharSet_CompareSS("abc", 3, 4, "ABC", 3, 1, nullptr, 1), 0);
     EXPECT_NE(CharSet_CompareSS("abc", 3, 4, "ABC", 3, 1, nullptr, 0), 0);
     EXPECT_EQ(CharSet_CompareSS("abcd", 4, 1, "abc", 3, 1, nullptr, 2), 0);
@@ -329,9 +333,27 @@ TEST_F(Tova2I18NTest, CompareTexts)
     EXPECT_EQ(chars, 1);
     const std::string utf8 = Bytes({0xE4, 0xBA, 0x9C}), euc = Bytes({0xB0, 0xA1});
     EXPECT_EQ(CharSet_CompareSS(utf8.data(), 3, 30, euc.data(), 2, 2, nullptr, 0x10), 0);
+    const std::string euc_next = Bytes({0xB0, 0xA2});
+    EXPECT_NE(CharSet_CompareSS(utf8.data(), 3, 30, euc_next.data(), 2, 2, nullptr, 0x10), 0);
+    // By code: first byte times 256 plus the second.
+    const std::string c = Bytes({0x89, 0x40});
+    EXPECT_EQ(CharSet_CompareSS(a.data(), 2, 1, c.data(), 2, 1, nullptr, 0), 0x889F - 0x8940);
     // A valid character against an invalid sequence: the valid side is greater.
     const std::string bad = Bytes({0x80});
     EXPECT_GT(CharSet_CompareSS("A", 1, 1, bad.data(), 1, 1, nullptr, 0), 0);
+}
+
+TEST_F(Tova2I18NTest, ConvertOneCharacter)
+{
+    TI18NChar ch;
+    CharSet_NextChar(&ch, "\x88\xEA", 2, TOVA_CHARSET_SHIFT_JIS);
+    EXPECT_TRUE(TI18NChar_Convert(&ch, TOVA_CHARSET_UTF_8));
+    EXPECT_EQ(ch.fCharSet, TOVA_CHARSET_UTF_8);
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(ch.fData), size_t(ch.fBytes))), "E4 B8 80");
+    // A half-width kana has no US-ASCII form, and is not read as its byte either.
+    CharSet_NextChar(&ch, "\xB1", 1, TOVA_CHARSET_SHIFT_JIS);
+    EXPECT_FALSE(TI18NChar_Convert(&ch, TOVA_CHARSET_US_ASCII));
+    EXPECT_EQ(ch.fCharSet, TOVA_CHARSET_SHIFT_JIS);
 }
 
 TEST(Tova2CharSetGuess, DispatchByLanguageSet)
