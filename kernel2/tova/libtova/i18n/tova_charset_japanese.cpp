@@ -79,8 +79,10 @@ int32_t ToISO2022JP(char* buffer, const char* data, int32_t* io_length, int32_t 
 
 // ---- Guessing -------------------------------------------------------------------------------
 
+// Bytes of characters that read alike in another candidate (kana, the
+// upper rows) weigh as much as the others, so one count serves both.
 struct TCandidate {
-    int32_t fScore = 0, fPlain = 0, fAmbiguous = 0, fInvalid = 0, fClassified = 0;
+    int32_t fScore = 0, fSeen = 0, fInvalid = 0, fClassified = 0;
 };
 
 // The score a character adds: 3 kana and the ideographic comma and full stop,
@@ -91,7 +93,7 @@ int32_t ScoreOf(int32_t id, uint32_t b0, uint32_t b1)
         if ((b0 == 0x82 && In(b1, 0xA0, 0xF0)) || (b0 == 0x83 && (In(b1, 0x40, 0x7E) || In(b1, 0x80, 0x96))) ||
             (b0 == 0x81 && In(b1, 0x41, 0x42)))
             return 3;
-        if ((In(b0, 0x88, 0x96) || b0 == 0x98) && b1 < 0x73) return 2;
+        if (In(b0, 0x88, 0x96) || (b0 == 0x98 && b1 < 0x73)) return 2;
         if ((b0 == 0x81 && (In(b1, 0x40, 0x7E) || In(b1, 0x80, 0xAC))) || (b0 == 0x82 && In(b1, 0x4F, 0x58)) ||
             (b0 == 0x82 && (In(b1, 0x60, 0x79) || In(b1, 0x81, 0x9A))) || In(b0, 0x98, 0xE9) ||
             (b0 == 0xEA && b1 < 0xA5))
@@ -108,15 +110,6 @@ int32_t ScoreOf(int32_t id, uint32_t b0, uint32_t b1)
     return 0;
 }
 
-bool IsAmbiguous(const TI18NChar& ch)
-{
-    if (ch.fKind != TOVA_CHARKIND_JIS_X0208) return true;
-    const uint32_t b0 = ch.fData[0], b1 = ch.fData[1];
-    if (ch.fCharSet == TOVA_CHARSET_SHIFT_JIS) return In(b0, 0xE0, 0xEF) || (b0 == 0x8E && In(b1, 0xA1, 0xDF));
-    if (ch.fCharSet == TOVA_CHARSET_EUC_JP) return In(b0, 0xE0, 0xFE) || (In(b0, 0xA1, 0xDF) && In(b1, 0xA1, 0xDF));
-    return false;
-}
-
 TCandidate Scan(const char* data, int32_t length, int32_t id)
 {
     TCandidate c;
@@ -128,7 +121,7 @@ TCandidate Scan(const char* data, int32_t length, int32_t id)
         if (IsAsciiKind(ch.fKind)) return;
         if (ch.fKind == TOVA_CHARKIND_DESIGNATION) {
             if (In(uint32_t(ch.fExtra), 0, 4)) c.fScore += 10;
-            c.fPlain += ch.fBytes;
+            c.fSeen += ch.fBytes;
             return;
         }
         if (ch.fKind == TOVA_CHARKIND_JIS_X0208) {
@@ -137,7 +130,7 @@ TCandidate Scan(const char* data, int32_t length, int32_t id)
                 TI18NChar_IsKatakana(&ch))
                 ++c.fClassified;
         }
-        (IsAmbiguous(ch) ? c.fAmbiguous : c.fPlain) += ch.fBytes;
+        c.fSeen += ch.fBytes;
     });
     c.fInvalid = passed - valid;
     return c;
@@ -146,7 +139,7 @@ TCandidate Scan(const char* data, int32_t length, int32_t id)
 int32_t ValueOf(const TCandidate& c)
 {
     static constexpr int32_t kWeight[10] = {255, 255, 250, 230, 190, 130, 80, 15, 1, 0};
-    const int32_t v = c.fPlain + c.fAmbiguous;
+    const int32_t v = c.fSeen;
     if (v == 0) return 0;
     const int32_t index = 9 * c.fInvalid / (c.fInvalid + v);
     return ((c.fScore * 255 / v) * kWeight[index]) / 255;
@@ -264,7 +257,7 @@ int32_t Japanese_Guess(const char* data, int32_t length, tova_bool force, int32_
         if (out_confidence != nullptr) *out_confidence = 0;
         return -2;
     }
-    const int32_t v = winner.fPlain + winner.fAmbiguous;
+    const int32_t v = winner.fSeen;
     if (out_confidence != nullptr) *out_confidence = v * 100 / (v + winner.fInvalid);
     return kCandidates[best];
 }
@@ -286,7 +279,7 @@ int32_t CharSet_GuessJapanese(const char* data, int32_t length, tova_bool force,
         return -2;
     }
     const TCandidate& c = found[chosen];
-    const int32_t valid = c.fPlain + c.fAmbiguous;
+    const int32_t valid = c.fSeen;
     int32_t confidence = valid + c.fInvalid == 0 ? 0 : valid * 100 / (valid + c.fInvalid);
     if (c.fClassified < 3 && confidence > 0) --confidence;
     if (out_confidence != nullptr) *out_confidence = confidence;

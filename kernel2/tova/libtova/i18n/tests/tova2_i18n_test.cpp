@@ -298,6 +298,7 @@ TEST_F(Tova2I18NTest, CaseAcrossSets)
         {"aZ1", 1, tova_true, "AZ1"},
         {Bytes({0x82, 0x81, 0x83, 0xBF}), 1, tova_true, Bytes({0x82, 0x60, 0x83, 0x9F})},     // full-width a, alpha
         {Bytes({0x84, 0x70, 0x84, 0x80}), 1, tova_true, Bytes({0x84, 0x40, 0x84, 0x4F})},     // Cyrillic
+        {Bytes({0x83, 0x81, 0x84, 0x40}), 1, tova_true, Bytes({0x83, 0x81, 0x84, 0x40})},     // katakana, upper
         {Bytes({0x82, 0x60}), 1, tova_false, Bytes({0x82, 0x81})},
         {Bytes({0xA3, 0xE1}), 2, tova_true, Bytes({0xA3, 0xC1})},                             // EUC-JP through Shift_JIS
         {Bytes({0x00, 0x61, 0x00, 0xE9}), 33, tova_true, Bytes({0x00, 0x41, 0x00, 0xE9})},   // only 7-bit letters
@@ -481,6 +482,11 @@ TEST_F(Tova2I18NTest, JapaneseConversions)
 
 TEST_F(Tova2I18NTest, ISO2022JPUnfinishedRunIsNotConsumed)
 {
+    const std::string alone = Bytes({0x1B, 0x24, 0x42, 0x30, 0x21});
+    int32_t consumed = int32_t(alone.size());
+    char buffer[8];
+    EXPECT_EQ(Japanese_Convert(buffer, alone.data(), &consumed, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_ISO_2022_JP), 0);
+    EXPECT_EQ(consumed, 0);
     const std::string text = Bytes({0x41, 0x1B, 0x24, 0x42, 0x30, 0x21});
     int32_t length = int32_t(text.size());
     char out[8];
@@ -593,6 +599,48 @@ TEST(Tova2Japanese, Guessers)
         EXPECT_EQ(guess("abc", 3, tova_false, &confidence), -2);
     }
     EXPECT_EQ(CharSet_Guess(1, sjis.data(), int32_t(sjis.size()), tova_false, nullptr), 1);
+}
+
+TEST(Tova2Japanese, GuessByScoreAndInvalidBytes)
+{
+    struct Case {
+        std::string text;
+        tova_bool force;
+        int32_t id, confidence;
+    } cases[] = {
+        {Bytes({0x8A, 0xBF, 0x8E, 0x9A}), tova_false, 1, 100},            // first-level kanji
+        {Bytes({0xB4, 0xC1, 0xBB, 0xFA}), tova_false, 2, 100},            // the same in EUC-JP
+        {Bytes({0x9F, 0x40, 0x9F, 0x41}), tova_false, 1, 100},            // second-level kanji
+        {Bytes({0x84, 0x40, 0x84, 0x41}), tova_true, -2, 0},              // Cyrillic scores nothing
+        // Two kanji and 14 invalid bytes: weight 15, value 15, enough.
+        {Bytes({0x8A, 0xBF, 0x8E, 0x9A, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                0x80}),
+         tova_false, 1, 4 * 100 / 18},
+    };
+    for (const Case& c : cases) {
+        int32_t confidence = -7;
+        EXPECT_EQ(Japanese_Guess(c.text.data(), int32_t(c.text.size()), c.force, &confidence), c.id) << Hex(c.text);
+        if (c.id >= 0) {
+            EXPECT_EQ(confidence, c.confidence) << Hex(c.text);
+        }
+    }
+    // With 32 invalid bytes the weight is 1: a value of 1 decides only when forced.
+    std::string weak = Bytes({0x8A, 0xBF, 0x8E, 0x9A});
+    weak.append(32, char(0x80));
+    EXPECT_EQ(Japanese_Guess(weak.data(), int32_t(weak.size()), tova_false, nullptr), -2);
+    EXPECT_EQ(Japanese_Guess(weak.data(), int32_t(weak.size()), tova_true, nullptr), 1);
+}
+
+TEST(Tova2Japanese, OperatorGuessNeedsThreeClassifiedCharacters)
+{
+    const std::string three = Bytes({0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4});
+    const std::string two = Bytes({0x82, 0xA0, 0x82, 0xA2});
+    int32_t confidence = 0;
+    EXPECT_EQ(CharSet_GuessJapanese(three.data(), 6, tova_false, &confidence), 1);
+    EXPECT_EQ(confidence, 100);
+    EXPECT_EQ(CharSet_GuessJapanese(two.data(), 4, tova_false, &confidence), -2);
+    EXPECT_EQ(CharSet_GuessJapanese(two.data(), 4, tova_true, &confidence), 1);
+    EXPECT_EQ(confidence, 99);
 }
 
 // ---- Unicode --------------------------------------------------------------------------------
