@@ -370,6 +370,8 @@ TEST(Tova2CharSetGuess, DispatchByLanguageSet)
         {"abc", 15, -2, 0},
         {Bytes({0xE3, 0x81, 0x82}), 15, 30, 100},
         {Bytes({0xEF, 0xBB, 0xBF, 'a'}), 15, -2, 0},
+        {Bytes({0xEF, 0xBB, 0xBF, 0xE3, 0x81, 0x82}), 15, 30, 100},  // the mark is neither good nor bad
+        {Bytes({0xFE, 0xFF}), 15, 31, 100},
         {"", 15, -2, 0},
         {"abc", 2, -1, 0},
     };
@@ -717,6 +719,14 @@ TEST_F(Tova2I18NTest, UnicodeConversions)
     int32_t consumed = 0;
     Transcode(Bytes({0x41, 0xE3, 0x81}), 33, 30, &consumed);
     EXPECT_EQ(consumed, 1);
+    // The intermediate carries this line's UCS-4 ids.
+    TI18NChar ch, wide;
+    UTF8_Decode("\xE3\x81\x82", 3, &ch);
+    UTF8_CharToUCS4(&ch, &wide, tova_false);
+    EXPECT_EQ(wide.fCharSet, TOVA_CHARSET_UCS_4_LE);
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(wide.fData), 4)), "42 30 00 00");
+    UTF8_CharToUCS4(&ch, &wide, tova_true);
+    EXPECT_EQ(wide.fCharSet, TOVA_CHARSET_UCS_4);
 }
 
 // ---- Transcoding and code page 932 ----------------------------------------------------------
