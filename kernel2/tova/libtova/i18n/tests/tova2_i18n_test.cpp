@@ -224,6 +224,29 @@ TEST(Tova2CharSetStepping, CopyDropsInvalidAndKeepsIncompleteTail)
     EXPECT_EQ(cut.fLength, 0);
 }
 
+TEST(Tova2CharSetStepping, TwoByteQuickTestOfSetsWithoutLengthRules)
+{
+    // GBK, GB2312 and Big5 have no length rule of their own: the byte classes
+    // alone make their two-byte characters.
+    struct Case {
+        std::string text;
+        int32_t id, chars;
+    } cases[] = {
+        {Bytes({0x81, 0x40, 0xFE, 0xFE, 0x81, 0x80, 0x81, 0x7E}), 8, 4},
+        {Bytes({0x81, 0x7F, 0x80, 0x40}), 8, 4},
+        {Bytes({0xA1, 0xA1, 0xFE, 0xFE}), 7, 2},
+        {Bytes({0xA0, 0xA1, 0xA1, 0xA0}), 7, 3},
+        {Bytes({0xA1, 0x40, 0xFE, 0x7E, 0xA1, 0xA1, 0xFE, 0xFE}), 10, 4},
+        {Bytes({0xA1, 0x7F, 0xA1, 0x80}), 10, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CharSet_CharCount(c.text.data(), int32_t(c.text.size()), c.id), c.chars) << Hex(c.text);
+    // An id past the table decodes with the fallback, stamped -1.
+    TI18NChar ch;
+    EXPECT_EQ(CharSet_NextChar(&ch, "a", 1, TOVA_CHARSET_COUNT), 1);
+    EXPECT_EQ(ch.fCharSet, -1);
+}
+
 TEST(Tova2CharSetStepping, ForEachCharCopiesAndStops)
 {
     const std::string sjis = Bytes({0x41, 0x82, 0xA0, 0x80, 0x42});
