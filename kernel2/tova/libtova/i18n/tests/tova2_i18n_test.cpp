@@ -322,7 +322,7 @@ TEST_F(Tova2I18NTest, CaseAcrossSets)
         {Bytes({0x82, 0x81, 0x83, 0xBF}), 1, tova_true, Bytes({0x82, 0x60, 0x83, 0x9F})},     // full-width a, alpha
         {Bytes({0x84, 0x70, 0x84, 0x80}), 1, tova_true, Bytes({0x84, 0x40, 0x84, 0x4F})},     // Cyrillic
         {Bytes({0x83, 0x81, 0x84, 0x40}), 1, tova_true, Bytes({0x83, 0x81, 0x84, 0x40})},     // katakana, upper
-        {Bytes({0x82, 0x60}), 1, tova_false, Bytes({0x82, 0x81})},
+        {Bytes({0x82, 0x60, 0x83, 0x60}), 1, tova_false, Bytes({0x82, 0x81, 0x83, 0x60})},
         {Bytes({0xA3, 0xE1}), 2, tova_true, Bytes({0xA3, 0xC1})},                             // EUC-JP through Shift_JIS
         {Bytes({0x00, 0x61, 0x00, 0xE9}), 33, tova_true, Bytes({0x00, 0x41, 0x00, 0xE9})},   // only 7-bit letters
         {Bytes({'a', 0xC3, 0xA9}), 30, tova_true, Bytes({'A', 0xC3, 0xA9})},
@@ -664,6 +664,7 @@ TEST(Tova2Japanese, OperatorGuessNeedsThreeClassifiedCharacters)
     EXPECT_EQ(CharSet_GuessJapanese(three.data(), 6, tova_false, &confidence), 1);
     EXPECT_EQ(confidence, 100);
     EXPECT_EQ(CharSet_GuessJapanese(two.data(), 4, tova_false, &confidence), -2);
+    EXPECT_EQ(confidence, 0);
     EXPECT_EQ(CharSet_GuessJapanese(two.data(), 4, tova_true, &confidence), 1);
     EXPECT_EQ(confidence, 99);
 }
