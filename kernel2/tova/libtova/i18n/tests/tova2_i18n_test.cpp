@@ -913,6 +913,17 @@ TEST_F(Tova2I18NTest, SizeQueries)
               "1B 24 42 30 21 1B 28 42 41 1B 28 49 31 1B 28 42");
 }
 
+TEST_F(Tova2I18NTest, SizeOfACopyIsTheLength)
+{
+    // Equal sets, or a source without a set, are copied: the size is the text's.
+    const std::string utf8 = Bytes({0xE3, 0x81, 0x82, 0x41});
+    int32_t length = 4;
+    EXPECT_EQ(CharSet_TranscodeSS(nullptr, utf8.data(), &length, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8), 4);
+    length = 4;
+    EXPECT_EQ(CharSet_TranscodeSS(nullptr, utf8.data(), &length, TOVA_CHARSET_UTF_8, 40), 4);
+    EXPECT_EQ(length, 4);
+}
+
 TEST_F(Tova2I18NTest, SizeQueryCoversACopyIntoANarrowerSet)
 {
     // No route leads from UTF-8 to EUC-KR: the bytes are copied, so the size
