@@ -14,6 +14,7 @@
 #include "tova/libtova/clib/tova_clib.h"
 
 #include "kernel/tova/libtova/i18n/tova_charset_chars.h"
+#include "tova/libtova/i18n/tova_token.h"
 
 namespace tova2 {
 
@@ -54,15 +55,6 @@ enum : uint8_t {
     TOVA_CHARSET_FLAG_ISO2022 = 1,
     TOVA_CHARSET_FLAG_NOT_ASCII_TRANSPARENT = 2,
     TOVA_CHARSET_FLAG_MULTIBYTE = 4,
-};
-
-// The head of a name-table entry (the token record of the token tables).
-struct TToken {
-    const char* fName;
-    uint16_t fHash;   // low 16 bits of the name's case-folding hash
-    int16_t fChain;   // next entry of the same bucket, 32767 ends the chain
-    int16_t fID;
-    int16_t fLength;
 };
 
 struct TCharSetInfo {
