@@ -288,6 +288,10 @@ int32_t tovaI18NConvertCustom(char* buffer, const char* data, int32_t length, in
     }
     const int32_t from = CharSetInfo_GetLangSet(source), to = CharSetInfo_GetLangSet(target);
     if (from == to || from < 0 || to < 0) return LangSetConvert(buffer, data, length, target, source, out_consumed);
+    // An ISO-2022 text is taken whole: a run cut at an invalid byte would
+    // lose the shift in force, and its converter drops invalid bytes itself.
+    if (TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(source)))
+        return ConvertRun(buffer, data, length, target, source, out_consumed);
     // Across language sets: each run of valid characters on its own, the
     // invalid sequences between them dropped.
     TCharSetText text;

@@ -899,6 +899,16 @@ TEST_F(Tova2I18NTest, TranscodeAcrossLanguageSets)
     EXPECT_EQ(consumed, 1);
 }
 
+TEST_F(Tova2I18NTest, ISO2022JPKeepsItsShiftAcrossAnInvalidByte)
+{
+    // The byte 80 inside a double-byte run is dropped; the run goes on.
+    const std::string jis = Bytes({0x1B, 0x24, 0x42, 0x30, 0x21, 0x80, 0x30, 0x22, 0x1B, 0x28, 0x42});
+    EXPECT_EQ(Hex(Transcode(jis, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_ISO_2022_JP)), "88 9F 88 A0");
+    int32_t consumed = 0;
+    EXPECT_EQ(Hex(Transcode(jis, TOVA_CHARSET_UTF_8, TOVA_CHARSET_ISO_2022_JP, &consumed)), "E4 BA 9C E5 94 96");
+    EXPECT_EQ(consumed, int32_t(jis.size()));
+}
+
 TEST_F(Tova2I18NTest, SizeQueries)
 {
     const std::string sjis = Bytes({0x88, 0x9F, 0x41, 0xB1});
