@@ -210,17 +210,17 @@ int32_t CharSet_ValidPrefixSS(const char* data, int32_t length, int32_t* out_cha
     return CharSet_ValidPrefix(&t, out_chars);
 }
 
-void CharSet_CutChars(TCharSetCut* cut, int32_t n, int32_t id)
+void CharSet_CutChars(tova_slice* cut, int32_t n, int32_t id)
 {
     TOVA_ASSERT_MSG(!TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(id)), "!TCharSetInfo_DoesUseISO2022(s_info)");
     TCharSetText t;
-    TCharSetText_Initialize(&t, cut->fData, cut->fLength, id);
+    TCharSetText_Initialize(&t, cut[0].s, cut[0].len, id);
     int32_t bytes = 0;
     CharSet_SkipChars(&t, n, nullptr, &bytes, tova_true);
-    cut->fPiece = cut->fData;
-    cut->fPieceLength = bytes;
-    cut->fData += bytes;
-    cut->fLength -= bytes;
+    cut[1].s = t.fData;
+    cut[1].len = bytes;
+    cut[0].s = t.fData + bytes;
+    cut[0].len = t.fLength - bytes;
 }
 
 int32_t CharSet_ForEachChar(TCharSetText* text, TCharSetVisitor* visitor, tova_bool stop_at_invalid)

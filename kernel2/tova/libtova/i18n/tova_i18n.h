@@ -146,13 +146,6 @@ struct TCharSetCursor {
     TISO2022State fState;
 };
 
-struct TCharSetCut {
-    const char* fData;
-    int32_t fLength;
-    const char* fPiece;
-    int32_t fPieceLength;
-};
-
 enum : int32_t {
     TOVA_CHARSET_E_END = -2,
     TOVA_CHARSET_E_INVALID = -8,
@@ -169,7 +162,8 @@ int32_t TCharSetCursor_Skip(TCharSetCursor* cursor, int32_t n, int32_t* out_coun
 int32_t CharSet_SkipChars(TCharSetText* text, int32_t n, int32_t* out_chars, int32_t* out_bytes, tova_bool by_chars);
 int32_t CharSet_ValidPrefix(TCharSetText* text, int32_t* out_chars);
 int32_t CharSet_ValidPrefixSS(const char* data, int32_t length, int32_t* out_chars, int32_t id);
-void CharSet_CutChars(TCharSetCut* cut, int32_t n, int32_t id);
+// The cut state of the cut operations: [0] the rest, [1] the piece cut last.
+void CharSet_CutChars(tova_slice* cut, int32_t n, int32_t id);
 // Decodes the characters of a text one after the other in one set, an
 // ISO-2022 set through its shift state.
 struct TCharSetDecoder {

@@ -218,10 +218,12 @@ TEST(Tova2CharSetStepping, CopyDropsInvalidAndKeepsIncompleteTail)
     const int32_t n = CharSet_CopyValidSS(out, sjis.data(), &length, TOVA_CHARSET_SHIFT_JIS);
     EXPECT_EQ(Hex(std::string(out, size_t(n))), "41 82 A0");
     EXPECT_EQ(length, 4);
-    TCharSetCut cut = {sjis.data() + 2, 2, nullptr, 0};
-    CharSet_CutChars(&cut, 1, TOVA_CHARSET_SHIFT_JIS);
-    EXPECT_EQ(cut.fPieceLength, 2);
-    EXPECT_EQ(cut.fLength, 0);
+    tova_slice cut[2] = {{sjis.data(), 5}, {nullptr, 0}};
+    CharSet_CutChars(cut, 3, TOVA_CHARSET_SHIFT_JIS);
+    EXPECT_EQ(cut[1].s, sjis.data());
+    EXPECT_EQ(cut[1].len, 4);  // 41, the invalid 80, 82 A0
+    EXPECT_EQ(cut[0].s, sjis.data() + 4);
+    EXPECT_EQ(cut[0].len, 1);
 }
 
 TEST(Tova2CharSetStepping, TwoByteQuickTestOfSetsWithoutLengthRules)
@@ -280,10 +282,10 @@ TEST(Tova2CharSetStepping, CuttingISO2022JPIsReported)
 {
     TovaExpectAsserts asserts;
     const std::string text = Bytes({0x41, 0x42});
-    TCharSetCut cut = {text.data(), 2, nullptr, 0};
-    CharSet_CutChars(&cut, 1, TOVA_CHARSET_ISO_2022_JP);
+    tova_slice cut[2] = {{text.data(), 2}, {nullptr, 0}};
+    CharSet_CutChars(cut, 1, TOVA_CHARSET_ISO_2022_JP);
     EXPECT_TRUE(asserts.Saw("!TCharSetInfo_DoesUseISO2022(s_info)"));
-    EXPECT_EQ(cut.fPieceLength, 1);  // and the cut goes on
+    EXPECT_EQ(cut[1].len, 1);  // and the cut goes on
 }
 
 TEST(Tova2CharSetStepping, CharSizeAndPrintable)
