@@ -119,7 +119,9 @@ void TCharSetCursor_Decode(TCharSetCursor* cursor)
 
 int32_t TCharSetCursor_Next(TCharSetCursor* cursor, tova_bool report_invalid)
 {
+    // A length known from TCharSetCursor_Decode keeps the sign of its record.
     int32_t signed_length = cursor->fPending;
+    if (cursor->fPending > 0 && cursor->fChar.fBytes == -cursor->fPending) signed_length = cursor->fChar.fBytes;
     if (cursor->fPending < 0) {
         signed_length = MeasureAt(cursor);
         cursor->fPending = Abs(signed_length);

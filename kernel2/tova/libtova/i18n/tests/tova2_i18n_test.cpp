@@ -205,6 +205,13 @@ TEST(Tova2CharSetStepping, SkipStopsAtPartialAndInvalid)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(TCharSetCursor_Skip(&c, 5, &count, tova_true, tova_true), TOVA_CHARSET_E_INVALID);
     EXPECT_EQ(c.fPosition, 2);
+    // Decoded first, the invalid sequence is still reported, and the cursor stays.
+    TCharSetCursor_Decode(&c);
+    EXPECT_EQ(c.fPending, 1);
+    EXPECT_EQ(TCharSetCursor_Next(&c, tova_true), TOVA_CHARSET_E_INVALID);
+    EXPECT_EQ(c.fPosition, 2);
+    EXPECT_EQ(TCharSetCursor_Next(&c, tova_false), 0);
+    EXPECT_EQ(c.fPosition, 3);
     int32_t chars = 0, bytes = 0;
     EXPECT_EQ(CharSet_SkipChars(&t, 2, &chars, &bytes, tova_true), 3);
     EXPECT_EQ(bytes, 3);
