@@ -197,6 +197,9 @@ TEST(Tova2CharSetStepping, SkipStopsAtPartialAndInvalid)
     EXPECT_EQ(c.fPosition, 2);
     EXPECT_EQ(TCharSetCursor_Skip(&c, 5, &count, tova_true, tova_false), TOVA_CHARSET_E_END);
     EXPECT_EQ(c.fPosition, 4);
+    TCharSetCursor_Initialize(&t, &c);
+    EXPECT_EQ(TCharSetCursor_Skip(&c, 3, &count, tova_false, tova_false), TOVA_CHARSET_E_END);  // 3 bytes: 1 unit and a part
+    EXPECT_EQ(c.fPosition, 2);
     // Stop at an invalid sequence only when asked; by bytes a straddling character is taken whole.
     const std::string sjis = Bytes({0x88, 0x9F, 0x80, 0x41});
     TCharSetText_Initialize(&t, sjis.data(), 4, TOVA_CHARSET_SHIFT_JIS);
@@ -344,6 +347,9 @@ TEST_F(Tova2I18NTest, CaseAcrossSets)
         EXPECT_EQ(Hex(std::string(out, size_t(n))), Hex(c.expected)) << Hex(c.text);
         EXPECT_EQ(length, int32_t(c.text.size())) << Hex(c.text);
     }
+    int32_t length = 3;
+    EXPECT_EQ(CharSet_CaseTextSS(nullptr, "abc", &length, 0, tova_true), 3);
+    EXPECT_EQ(length, 3);
     char one[4];
     EXPECT_EQ(CharSet_UpperChar("b", 1, one, 0), 1);
     EXPECT_EQ(one[0], 'B');
@@ -371,6 +377,10 @@ TEST_F(Tova2I18NTest, CompareTexts)
     // By code: first byte times 256 plus the second.
     const std::string c = Bytes({0x89, 0x40});
     EXPECT_EQ(CharSet_CompareSS(a.data(), 2, 1, c.data(), 2, 1, nullptr, 0), 0x889F - 0x8940);
+    // A multi-byte set against a single-byte one goes by characters: 88 9F is
+    // one Shift_JIS character but two Latin-1 ones.
+    EXPECT_NE(CharSet_CompareSS(a.data(), 2, 1, a.data(), 2, 4, &chars, 0), 0);
+    EXPECT_EQ(chars, 1);
     // A valid character against an invalid sequence: the valid side is greater.
     const std::string bad = Bytes({0x80});
     EXPECT_GT(CharSet_CompareSS("A", 1, 1, bad.data(), 1, 1, nullptr, 0), 0);
