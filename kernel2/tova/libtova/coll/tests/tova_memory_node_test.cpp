@@ -1,7 +1,8 @@
 // Memory nodes: pages made on demand, the table grown to the page needed, and
 // the categories the pages are recorded under.
 #include "tova/libtova/coll/tests/coll_test_support.h"
-#include "tova/libtova/coll/tova_coll_bag.h"
+#include "tova/libtova/coll/tova_coll_list.h"
+#include "tova/libtova/coll/tova_coll_tree.h"
 
 using namespace tova2;
 
@@ -62,6 +63,33 @@ TEST_F(MemNodeTest, APageThatCannotBeMadeLeavesTheGrownTableAndNoPage)
     EXPECT_TRUE(TMemNode_PageAt(&node, 8 * TOVA_MEMNODE_PAGE_SIZE));
     EXPECT_EQ(node.fUsedPages, 1);
     TMemNode_Done(&node);
+}
+
+TEST_F(MemNodeTest, EveryCollectionAnswersNilWhenNoPageCanBeMade)
+{
+    TBag bag;
+    TList list;
+    TVarBag vbag;
+    TTree tree;
+    ASSERT_TRUE(TBag_Init(&bag, 8) && TOpaqueList_Init(&list) && TVarBag_Init(&vbag) && TTree_Init(&tree));
+    const tova_pix first = TOpaqueList_AddAfter(&list, tova_pix_nil, 1);
+    // Fill the list's page so that the next item needs a new one.
+    while (list.fBag.fNode.fUsedPages == 1 && list.fLength < list.fBag.fHoldersPerPage)
+        TOpaqueList_AddBefore(&list, tova_pix_nil, 2);
+    {
+        AreaExhausted full;
+        EXPECT_EQ(TBag_AddItem(&bag), tova_pix_nil);
+        EXPECT_EQ(bag.fItems, 0);
+        EXPECT_EQ(TOpaqueList_AddAfter(&list, first, 3), tova_pix_nil);
+        EXPECT_EQ(list.fLength, list.fBag.fHoldersPerPage);
+        EXPECT_EQ(TVarBag_AddItem(&vbag, 10), tova_pix_nil);
+        EXPECT_TRUE(TVarBag_IsEmpty(&vbag));
+        EXPECT_EQ(TTree_AddZeroNode(&tree, 10), tova_pix_nil);
+        EXPECT_EQ(tree.fBag.fItems, 0);
+    }
+    EXPECT_EQ(TList_ItemAt(&list, 1), TList_Next(&list, first));
+    for (TMemNode* node : {&bag.fNode, &list.fBag.fNode, &vbag.fNode, &tree.fBag.fNode})
+        TSpecArray_Release(node);
 }
 
 TEST_F(MemNodeTest, PagesAreRecordedAsMemNodeOverTheCollectionsCategory)
