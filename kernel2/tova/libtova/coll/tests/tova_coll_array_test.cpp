@@ -1,4 +1,6 @@
 // Arrays: strides, page layout, pops that drop pages, visits across pages.
+#include <vector>
+
 #include "tova/libtova/coll/tests/coll_test_support.h"
 #include "tova/libtova/coll/tova_coll_array.h"
 
@@ -26,10 +28,12 @@ TEST_F(ArrayTest, ItemsNeverStraddleAPage)
         EXPECT_EQ(TSpecArray_OffsetOf(&a, c.index), c.offset) << c.size << " " << c.index;
         TSpecArray_Release(&a);
     }
-    TSpecArray a;
-    EXPECT_FALSE(TSpecArray_Init(&a, 4097));
-    TShiftArray s;
-    EXPECT_FALSE(TShiftArray_Init(&s, 4097));
+    for (int32_t size : {0, 4097}) {
+        TSpecArray a;
+        EXPECT_FALSE(TSpecArray_Init(&a, size)) << size;
+        TShiftArray s;
+        EXPECT_FALSE(TShiftArray_Init(&s, size)) << size;
+    }
 }
 
 TEST_F(ArrayTest, SmallItemsAreOpaqueArrays)
@@ -89,12 +93,43 @@ TEST_F(ArrayTest, APushThatCannotMakeItsPageChangesNothing)
     TSpecArray a;
     ASSERT_TRUE(TSpecArray_Init(&a, 4096));
     ASSERT_EQ(TSpecArray_PushOpaque(&a, 5), 0);
+    TShiftArray s;
+    ASSERT_TRUE(TShiftArray_Init(&s, 4096));
+    ASSERT_EQ(TShiftArray_Push(&s, nullptr), 0);
     {
         AreaExhausted full;
         EXPECT_EQ(TSpecArray_PushOpaque(&a, 6), -1);
         EXPECT_EQ(a.fItems, 1);
+        EXPECT_EQ(TShiftArray_Push(&s, nullptr), -1);
+        EXPECT_EQ(s.fCount, 1);
     }
     EXPECT_EQ(TSpecArray_GetOpaque(&a, 0), 5u);
+    TSpecArray_Release(&a);
+    TSpecArray_Release(&s);
+}
+
+TEST_F(ArrayTest, OpaqueItemsSitSideBySide)
+{
+    // A byte too many would land in the next item.
+    TSpecArray a;
+    ASSERT_TRUE(TSpecArray_Init(&a, 4));
+    for (uint32_t v : {0x11111111u, 0x22222222u, 0x33333333u})
+        TSpecArray_PushOpaque(&a, v);
+    TSpecArray_SetOpaque(&a, 0, 0xAAAAAAAAu);
+    EXPECT_EQ(TSpecArray_GetOpaque(&a, 1), 0x22222222u);
+    const uint32_t stored = 0xBBBBBBBBu;
+    TSpecArray_StoreItem(&a, 1, &stored);
+    EXPECT_EQ(TSpecArray_GetOpaque(&a, 2), 0x33333333u);
+    EXPECT_EQ(TSpecArray_GetOpaque(&a, 0), 0xAAAAAAAAu);
+
+    TArrayVisit visit;
+    EXPECT_EQ(TSpecArray_OpenVisit(&a, 1, &visit), 3);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(visit.fItem), 0xBBBBBBBBu);
+    EXPECT_EQ(TSpecArray_MoveVisit(&a, 3, &visit), nullptr);
+    EXPECT_EQ(TSpecArray_MoveVisit(&a, -1, &visit), nullptr);
+    EXPECT_EQ(*static_cast<uint32_t*>(TSpecArray_MoveVisit(&a, 2, &visit)), 0x33333333u);
+    EXPECT_EQ(*static_cast<uint32_t*>(TSpecArray_MoveVisit(&a, 0, &visit)), 0xAAAAAAAAu);
+    TSpecArray_CloseVisit(&a, &visit);
     TSpecArray_Release(&a);
 }
 
@@ -115,7 +150,11 @@ TEST_F(ArrayTest, AVisitMovesAcrossPagesAndKeepsItsItemsAddress)
 {
     TShiftArray s;
     ASSERT_TRUE(TShiftArray_Init(&s, 5));
+    // Blocks between the pages, so that no page lies right after another.
+    std::vector<tova_handle> spacers;
     for (int32_t i = 0; i < 1100; ++i) {
+        if (i % 512 == 0)
+            spacers.push_back(tova2::tova_std_handle_alloc(tova2::TOVA_MEMORY_BSIZE));
         const char item[5] = {char(i), char(i >> 8), 'x', 'y', 'z'};
         ASSERT_EQ(TShiftArray_Push(&s, item), i);
     }
@@ -134,6 +173,8 @@ TEST_F(ArrayTest, AVisitMovesAcrossPagesAndKeepsItsItemsAddress)
         ASSERT_TRUE(item && item[0] == uint8_t(i) && item[1] == uint8_t(i >> 8)) << i;
     }
     TSpecArray_CloseVisit(&s, &visit);
+    for (tova_handle h : spacers)
+        tova2::tova_std_handle_free(h);
 
     TSpecArray empty;
     ASSERT_TRUE(TSpecArray_Init(&empty, 8));

@@ -92,6 +92,25 @@ TEST_F(BagTest, ItemsKeepTheirBytesWhilePagesMove)
     TSpecArray_Release(&bag.fNode);
 }
 
+TEST_F(BagTest, WritingOrFreeingAnItemLeavesItsNeighbours)
+{
+    // 4-byte holders side by side: a byte too many would land in the next.
+    TBag bag;
+    ASSERT_TRUE(TBag_Init(&bag, 4));
+    const tova_pix a = TBag_AddItem(&bag);
+    const tova_pix b = TBag_AddItem(&bag);
+    const tova_pix c = TBag_AddItem(&bag);
+    ASSERT_TRUE(b == a + 4 && c == b + 4);
+    TBag_SetOpaque(&bag, c, 0xC3C3C3C3u);
+    TBag_SetOpaque(&bag, b, 0xB2B2B2B2u);
+    TBag_SetOpaque(&bag, a, 0xA1A1A1A1u);
+    EXPECT_EQ(TBag_GetOpaque(&bag, b), 0xB2B2B2B2u);
+    TBag_FreeHolder(&bag, b);
+    TBag_FreeHolder(&bag, a);
+    EXPECT_EQ(TBag_GetOpaque(&bag, c), 0xC3C3C3C3u);
+    TSpecArray_Release(&bag.fNode);
+}
+
 TEST_F(BagTest, ABagThatCouldHoldNothingIsRefused)
 {
     TovaExpectAsserts asserts;
@@ -200,6 +219,28 @@ TEST_F(ListTest, UnchainingTheFirstItemMakesTheSecondFirst)
     TList_RelinkAfter(&fList, b, c);
     EXPECT_EQ(Values(), (std::vector<uint32_t>{'B', 'C'}));
     EXPECT_EQ(fList.fLength, 2);
+}
+
+TEST_F(ListTest, AReusedHolderLeavesItsNeighboursLinks)
+{
+    // A full page: the next item reuses the freed holder, between two live ones.
+    EXPECT_EQ(fList.fBag.fHolderSize, 12);
+    EXPECT_EQ(fList.fBag.fHoldersPerPage, 340);
+    std::vector<uint32_t> expected;
+    for (uint32_t v = 0; v < 340; ++v) {
+        TOpaqueList_AddBefore(&fList, tova_pix_nil, v);
+        expected.push_back(v);
+    }
+    const tova_pix freed = TList_ItemAt(&fList, 100);
+    TList_RemoveItem(&fList, freed);
+    expected.erase(expected.begin() + 100);
+    EXPECT_EQ(TOpaqueList_AddBefore(&fList, tova_pix_nil, 1000), freed);
+    expected.push_back(1000);
+    EXPECT_EQ(Values(), expected);
+    std::vector<uint32_t> backward;
+    for (tova_pix p = TList_LastItem(&fList); p; p = TList_PrevItem(&fList, p))
+        backward.insert(backward.begin(), TBag_GetOpaque(&fList.fBag, p));
+    EXPECT_EQ(backward, expected);
 }
 
 TEST_F(ListTest, ItemAtCountsFromEitherEnd)

@@ -105,6 +105,10 @@ TEST_F(TreeTest, RechainingMovesTheSubtree)
     EXPECT_EQ(Children(fB), "a");
     EXPECT_EQ(Children(fA), "c");
     EXPECT_EQ(TTree_Depth(&fTree, c), 3);
+    TTree_ChainChildBefore(&fTree, fR, fB, fA);
+    EXPECT_EQ(Children(fR), "ab");
+    EXPECT_EQ(Children(fB), "");
+    EXPECT_EQ(TTree_Depth(&fTree, c), 2);
 
     // The only child leaves its parent childless and points to itself.
     TTree_Unchain(&fTree, fA);
@@ -257,6 +261,7 @@ TEST_F(TreeTest, PositionsInDocumentOrder)
     TovaExpectAsserts asserts;
     EXPECT_EQ(TTree_ComparePosition(&fTree, tova_pix_nil, 1, tova_pix_nil, 1), TOVA_TREE_POSITION_SAME);
     EXPECT_TRUE(asserts.Saw("(in_pix1 != tova_pix_nil) || (in_pix2 != tova_pix_nil)"));
+    EXPECT_EQ(TTree_ComparePosition(&fTree, tova_pix_nil, 1, tova_pix_nil, 0), TOVA_TREE_POSITION_APART);
 }
 
 // ---- Traversals and visits --------------------------------------------------------------
@@ -320,6 +325,8 @@ TEST_F(TreeTest, AVisitMovesBetweenRelativesAndStaysAtTheEnds)
     EXPECT_EQ(*static_cast<char*>(TTree_VisitPrevSibling(&fTree, &visit)), 'a');
     EXPECT_EQ(TTree_VisitPrevSibling(&fTree, &visit), nullptr);
     EXPECT_EQ(TTree_VisitChild(&fTree, &visit), nullptr);
+    EXPECT_EQ(TTree_VisitLastChild(&fTree, &visit), nullptr);
+    EXPECT_EQ(visit.fIndex, fA);
     EXPECT_EQ(*static_cast<char*>(TTree_VisitAt(&fTree, fR, &visit)), 'r');
     EXPECT_EQ(*static_cast<char*>(TTree_VisitLastChild(&fTree, &visit)), 'b');
     TTree_CloseVisit(&fTree, &visit);

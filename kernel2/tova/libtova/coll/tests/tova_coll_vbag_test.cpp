@@ -118,6 +118,39 @@ TEST_F(VarBagTest, TheFirstHoleIsFilledBeforeANewPage)
     EXPECT_EQ(fBag.fLastPage, 0);
 }
 
+TEST_F(VarBagTest, FreeingOnALowerPageMovesTheSearchThere)
+{
+    std::vector<tova_pix> items;
+    for (int32_t i = 0; i < 6; ++i)
+        items.push_back(TVarBag_AddItem(&fBag, 2000));
+    EXPECT_EQ(fBag.fStartPage, 2);
+    TVarBag_RemoveItem(&fBag, items[2]);
+    EXPECT_EQ(fBag.fStartPage, 1);
+    TVarBag_RemoveItem(&fBag, items[5]);
+    EXPECT_EQ(fBag.fStartPage, 1);
+    EXPECT_EQ(TOVA_PACKED_PIX_PAGE(TVarBag_AddItem(&fBag, 2000)), 1);
+    TVarBag_Reset(&fBag);
+}
+
+TEST_F(VarBagTest, ABrokenFreeChainIsReportedAndNotFollowed)
+{
+    const tova_pix pix = TVarBag_AddItem(&fBag, 100);
+    auto* page = static_cast<TVarBagPage*>(TMemNode_LocateOffset(&fBag.fNode, 0));
+    page->fFirstFree = 30000;
+    TMemNode_UnlocateOffset(&fBag.fNode, 0);
+    {
+        TovaExpectAsserts asserts;
+        const tova_pix other = TVarBag_AddItem(&fBag, 100);
+        EXPECT_TRUE(asserts.Saw("*pOffset < NEXT_FREE_NONE"));
+        EXPECT_EQ(TOVA_PACKED_PIX_PAGE(other), 1);
+    }
+    page = static_cast<TVarBagPage*>(TMemNode_LocateOffset(&fBag.fNode, 0));
+    page->fFirstFree = 4;
+    TMemNode_UnlocateOffset(&fBag.fNode, 0);
+    TVarBag_RemoveItem(&fBag, pix);
+    TVarBag_Reset(&fBag);
+}
+
 TEST_F(VarBagTest, AnEmptiedBagIsEmptyWhileItsLastPageStaysHigh)
 {
     std::vector<tova_pix> items;

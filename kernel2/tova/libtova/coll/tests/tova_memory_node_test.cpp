@@ -40,6 +40,10 @@ TEST_F(MemNodeTest, APageFarOutGrowsTheTableToItAndMakesOnlyIt)
     TovaExpectAsserts asserts;
     TMemNode_ReleasePages(&node);
     EXPECT_EQ(asserts.Count(), 0u);
+    // A page past the table is reported, not looked up.
+    EXPECT_EQ(TMemNode_DropPage(&node, 11 * TOVA_MEMNODE_PAGE_SIZE), 0);
+    EXPECT_EQ(asserts.Count(), 1u);
+    EXPECT_TRUE(asserts.Saw("n < self->fHandleSize"));
     EXPECT_EQ(node.fHandleSize, 11);
     TMemNode_Done(&node);
 }
