@@ -120,15 +120,16 @@ TEST_F(VarBagTest, TheFirstHoleIsFilledBeforeANewPage)
 
 TEST_F(VarBagTest, FreeingOnALowerPageMovesTheSearchThere)
 {
+    // Two items a page on pages 0 to 3.
     std::vector<tova_pix> items;
-    for (int32_t i = 0; i < 6; ++i)
+    for (int32_t i = 0; i < 8; ++i)
         items.push_back(TVarBag_AddItem(&fBag, 2000));
+    EXPECT_EQ(fBag.fStartPage, 3);
+    TVarBag_RemoveItem(&fBag, items[4]);
     EXPECT_EQ(fBag.fStartPage, 2);
-    TVarBag_RemoveItem(&fBag, items[2]);
-    EXPECT_EQ(fBag.fStartPage, 1);
-    TVarBag_RemoveItem(&fBag, items[5]);
-    EXPECT_EQ(fBag.fStartPage, 1);
-    EXPECT_EQ(TOVA_PACKED_PIX_PAGE(TVarBag_AddItem(&fBag, 2000)), 1);
+    TVarBag_RemoveItem(&fBag, items[7]);
+    EXPECT_EQ(fBag.fStartPage, 2);
+    EXPECT_EQ(TOVA_PACKED_PIX_PAGE(TVarBag_AddItem(&fBag, 2000)), 2);
     TVarBag_Reset(&fBag);
 }
 
