@@ -248,36 +248,45 @@ tova_pix TOpaqueList_AddBefore(TList* self, tova_pix in_before_this, uint32_t in
 
 // ---- Visits ------------------------------------------------------------------------------
 
-tova_bool TList_BeginVisit(TList* self, tova_pix in_pix, TListVisit* inout_visit)
+tova_bool TListVisit_Open(TMemNode* in_node, tova_pix in_pix, int32_t in_offset, TListVisit* inout_visit)
 {
-    *inout_visit = TListVisit{};
-    const tova_pix pix = in_pix ? in_pix : self->fHead;
-    if (!pix)
+    inout_visit->fItemHolder = static_cast<uint8_t*>(TMemNode_LocateWithPage(in_node, in_offset, &inout_visit->fHandle));
+    if (!inout_visit->fItemHolder)
         return tova_false;
-    inout_visit->fItemHolder =
-        static_cast<uint8_t*>(TMemNode_LocateWithPage(&self->fBag.fNode, int32_t(pix), &inout_visit->fHandle));
-    inout_visit->fIndex = pix;
-    return inout_visit->fItemHolder ? tova_true : tova_false;
+    inout_visit->fIndex = in_pix;
+    return tova_true;
 }
 
-void TList_CloseVisit(TList*, TListVisit* inout_visit)
+uint8_t* TListVisit_Move(TMemNode* in_node, tova_pix in_pix, int32_t in_from, int32_t in_to, TListVisit* inout_visit)
 {
-    TMemNode_ReleaseLock(&inout_visit->fHandle);
-}
-
-void* TList_VisitAt(TList* self, tova_pix in_pix, TListVisit* inout_visit)
-{
-    TOVA_MEMNODE_PIX_OR(in_pix, "TList_VisitAt(): Invalid pix.") return nullptr;
     TOVA_ASSERT(inout_visit->fIndex);
     TOVA_ASSERT(inout_visit->fHandle);
     TOVA_ASSERT(inout_visit->fItemHolder);
-    uint8_t* holder = TMemNode_MoveLock(&self->fBag.fNode, &inout_visit->fHandle, inout_visit->fItemHolder,
-                                        int32_t(inout_visit->fIndex), int32_t(in_pix));
+    uint8_t* holder = TMemNode_MoveLock(in_node, &inout_visit->fHandle, inout_visit->fItemHolder, in_from, in_to);
     if (!holder)
         return nullptr;
     inout_visit->fItemHolder = holder;
     inout_visit->fIndex = in_pix;
-    return holder + self->fBag.fHeaderSize;
+    return holder;
+}
+
+void TListVisit_Close(TListVisit* inout_visit) { TMemNode_ReleaseLock(&inout_visit->fHandle); }
+
+tova_bool TList_BeginVisit(TList* self, tova_pix in_pix, TListVisit* inout_visit)
+{
+    *inout_visit = TListVisit{};
+    const tova_pix pix = in_pix ? in_pix : self->fHead;
+    return pix ? TListVisit_Open(&self->fBag.fNode, pix, int32_t(pix), inout_visit) : tova_false;
+}
+
+void TList_CloseVisit(TList*, TListVisit* inout_visit) { TListVisit_Close(inout_visit); }
+
+void* TList_VisitAt(TList* self, tova_pix in_pix, TListVisit* inout_visit)
+{
+    TOVA_MEMNODE_PIX_OR(in_pix, "TList_VisitAt(): Invalid pix.") return nullptr;
+    uint8_t* holder =
+        TListVisit_Move(&self->fBag.fNode, in_pix, int32_t(inout_visit->fIndex), int32_t(in_pix), inout_visit);
+    return holder ? holder + self->fBag.fHeaderSize : nullptr;
 }
 
 void* TList_VisitHead(TList* self, TListVisit* inout_visit)

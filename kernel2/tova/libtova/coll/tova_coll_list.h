@@ -32,6 +32,14 @@ struct TListVisit {
     uint8_t* fItemHolder;
 };
 
+// The steps list and tree visits share, over the node offsets of their items:
+// lock the item's page and fill the visit; move it to another item (answering
+// the holder, nil with the visit unchanged); release its page.
+tova_bool TListVisit_Open(TMemNode* in_node, tova_pix in_pix, int32_t in_offset, TListVisit* inout_visit);
+uint8_t* TListVisit_Move(TMemNode* in_node, tova_pix in_pix, int32_t in_from, int32_t in_to,
+                         TListVisit* inout_visit);
+void TListVisit_Close(TListVisit* inout_visit);
+
 tova_bool TList_InitWithHeader(TList* self, int32_t in_header_size, int32_t in_item_size);
 tova_bool TSpecList_Init(TList* self, int32_t in_item_size);
 tova_bool TOpaqueList_Init(TList* self);

@@ -17,35 +17,17 @@ tova_bool TTree_BeginVisit(TTree* self, tova_pix in_pix, TListVisit* inout_visit
     *inout_visit = TListVisit{};
     TOVA_MEMNODE_PIX_OR(in_pix, "TTree_BeginVisit(): Invalid pix.") {}
     const tova_pix pix = in_pix ? in_pix : self->fRootPix;
-    if (!pix)
-        return tova_false;
-    inout_visit->fItemHolder = static_cast<uint8_t*>(
-        TMemNode_LocateWithPage(&self->fBag.fNode, TOVA_PACKED_PIX_OFFSET(pix), &inout_visit->fHandle));
-    if (!inout_visit->fItemHolder)
-        return tova_false;
-    inout_visit->fIndex = pix;
-    return tova_true;
+    return pix ? TListVisit_Open(&self->fBag.fNode, pix, TOVA_PACKED_PIX_OFFSET(pix), inout_visit) : tova_false;
 }
 
-void TTree_CloseVisit(TTree*, TListVisit* inout_visit)
-{
-    TMemNode_ReleaseLock(&inout_visit->fHandle);
-}
+void TTree_CloseVisit(TTree*, TListVisit* inout_visit) { TListVisit_Close(inout_visit); }
 
 void* TTree_VisitAt(TTree* self, tova_pix in_pix, TListVisit* inout_visit)
 {
     TOVA_MEMNODE_PIX_OR(in_pix, "TTree_VisitAt(): Invalid pix.") return nullptr;
-    TOVA_ASSERT(inout_visit->fIndex);
-    TOVA_ASSERT(inout_visit->fHandle);
-    TOVA_ASSERT(inout_visit->fItemHolder);
-    uint8_t* holder =
-        TMemNode_MoveLock(&self->fBag.fNode, &inout_visit->fHandle, inout_visit->fItemHolder,
-                          TOVA_PACKED_PIX_OFFSET(inout_visit->fIndex), TOVA_PACKED_PIX_OFFSET(in_pix));
-    if (!holder)
-        return nullptr;
-    inout_visit->fItemHolder = holder;
-    inout_visit->fIndex = in_pix;
-    return holder + self->fBag.fHeaderSize;
+    uint8_t* holder = TListVisit_Move(&self->fBag.fNode, in_pix, TOVA_PACKED_PIX_OFFSET(inout_visit->fIndex),
+                                      TOVA_PACKED_PIX_OFFSET(in_pix), inout_visit);
+    return holder ? holder + self->fBag.fHeaderSize : nullptr;
 }
 
 void* TTree_VisitNextSibling(TTree* self, TListVisit* inout_visit)
