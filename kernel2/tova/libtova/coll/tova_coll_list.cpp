@@ -7,28 +7,13 @@ namespace tova2 {
 
 namespace {
 
-// The links of an item: locked for the scope, or the caller's located holder.
-class Links {
+// The links of an item, located for the scope or the caller's holder.
+class Links : public TMemNodeRecord<TListLinks> {
 public:
-    Links(TList* list, tova_pix pix, void* holder = nullptr) : fList(list), fPix(pix), fOwn(!holder)
+    Links(TList* list, tova_pix pix, void* holder = nullptr)
+        : TMemNodeRecord<TListLinks>(&list->fBag.fNode, int32_t(pix), holder)
     {
-        fLinks = static_cast<TListLinks*>(holder ? holder : TMemNode_LocateOffset(&list->fBag.fNode, int32_t(pix)));
     }
-    ~Links()
-    {
-        if (fOwn && fLinks)
-            TMemNode_UnlocateOffset(&fList->fBag.fNode, int32_t(fPix));
-    }
-    Links(const Links&) = delete;
-    Links& operator=(const Links&) = delete;
-    TListLinks* operator->() { return fLinks ? fLinks : &fNone; }
-
-private:
-    TList* fList;
-    tova_pix fPix;
-    bool fOwn;
-    TListLinks* fLinks;
-    TListLinks fNone{};  // a missing page reads as an unlinked item
 };
 
 tova_pix PrevOf(TList* self, tova_pix pix) { return Links(self, pix)->fPrev; }

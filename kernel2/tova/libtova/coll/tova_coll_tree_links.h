@@ -5,29 +5,13 @@
 
 namespace tova2 {
 
-// The links of a node, located for the scope; a node that cannot be reached
-// reads as an unlinked one and takes no writes.
-class TTreeNodeLinks {
+// The links of a node, located for the scope.
+class TTreeNodeLinks : public TMemNodeRecord<TTreeLinks> {
 public:
-    TTreeNodeLinks(TTree* tree, tova_pix pix) : fTree(tree), fPix(pix)
+    TTreeNodeLinks(TTree* tree, tova_pix pix)
+        : TMemNodeRecord<TTreeLinks>(&tree->fBag.fNode, pix ? TOVA_PACKED_PIX_OFFSET(pix) : 0)
     {
-        fLinks = pix ? static_cast<TTreeLinks*>(TMemNode_LocateOffset(&tree->fBag.fNode, TOVA_PACKED_PIX_OFFSET(pix)))
-                     : nullptr;
     }
-    ~TTreeNodeLinks()
-    {
-        if (fLinks)
-            TMemNode_UnlocateOffset(&fTree->fBag.fNode, TOVA_PACKED_PIX_OFFSET(fPix));
-    }
-    TTreeNodeLinks(const TTreeNodeLinks&) = delete;
-    TTreeNodeLinks& operator=(const TTreeNodeLinks&) = delete;
-    TTreeLinks* operator->() { return fLinks ? fLinks : &fNone; }
-
-private:
-    TTree* fTree;
-    tova_pix fPix;
-    TTreeLinks* fLinks;
-    TTreeLinks fNone{};
 };
 
 inline tova_pix TTreeLinkPrev(TTree* t, tova_pix p) { return TTreeNodeLinks(t, p)->fPrev; }

@@ -53,6 +53,35 @@ uint8_t* TMemNode_MoveLock(TMemNode* self, tova_handle* io_page, uint8_t* in_add
 // The collections' shared finaliser.
 inline void TSpecArray_Release(TMemNode* self) { TMemNode_Done(self); }
 
+// A record at the start of a holder, located for the scope, or the caller's
+// holder when it holds it located already. A holder that cannot be reached
+// (offset 0 is a page header, never an item) reads as zeros and takes no
+// writes.
+template <typename T>
+class TMemNodeRecord {
+public:
+    TMemNodeRecord(TMemNode* node, int32_t offset, void* located = nullptr)
+        : fNode(node), fOffset(offset), fOwn(!located)
+    {
+        fRecord = static_cast<T*>(located ? located : offset > 0 ? TMemNode_LocateOffset(node, offset) : nullptr);
+    }
+    ~TMemNodeRecord()
+    {
+        if (fOwn && fRecord)
+            TMemNode_UnlocateOffset(fNode, fOffset);
+    }
+    TMemNodeRecord(const TMemNodeRecord&) = delete;
+    TMemNodeRecord& operator=(const TMemNodeRecord&) = delete;
+    T* operator->() { return fRecord ? fRecord : &fNone; }
+
+private:
+    TMemNode* fNode;
+    int32_t fOffset;
+    bool fOwn;
+    T* fRecord;
+    T fNone{};
+};
+
 // ---- Item handles ---------------------------------------------------------------------
 // Packed (variable bags, trees): bits 0-21 the holder's node offset / 4, bits
 // 22-31 its size / 4. Offset handles (bags, lists) are the node offset itself.
