@@ -130,6 +130,19 @@ TEST_F(ArrayTest, OpaqueItemsSitSideBySide)
     EXPECT_EQ(*static_cast<uint32_t*>(TSpecArray_MoveVisit(&a, 2, &visit)), 0x33333333u);
     EXPECT_EQ(*static_cast<uint32_t*>(TSpecArray_MoveVisit(&a, 0, &visit)), 0xAAAAAAAAu);
     TSpecArray_CloseVisit(&a, &visit);
+
+    // The last item of a page stays in the page: the block made right after
+    // the page keeps its bytes.
+    const tova_handle after = tova2::tova_std_handle_alloc(tova2::TOVA_MEMORY_BSIZE);
+    auto* bytes = static_cast<uint8_t*>(tova2::tova_std_handle_lock(after));
+    for (int32_t i = 0; i < tova2::TOVA_MEMORY_BSIZE; ++i)
+        bytes[i] = 0x5A;
+    while (a.fItems < a.fItemsPerPage)
+        TSpecArray_PushOpaque(&a, 0xFFFFFFFFu);
+    for (int32_t i = 0; i < tova2::TOVA_MEMORY_BSIZE; ++i)
+        ASSERT_EQ(bytes[i], 0x5A) << i;
+    tova2::tova_std_handle_unlock(after);
+    tova2::tova_std_handle_free(after);
     TSpecArray_Release(&a);
 }
 
