@@ -4,7 +4,9 @@
 // block of exactly 4,096 bytes, zero-filled when made. A collection addresses
 // its items by byte offsets inside its node (page = offset >> 12), and no item
 // straddles two pages, so locking one page gives an address that holds until
-// that page is unlocked. Every collection record begins with a TMemNode.
+// that page is unlocked. Any allocation may compact unlocked pages, so an
+// item's address is never kept past its unlock (the visits hold their page
+// locked for that reason). Every collection record begins with a TMemNode.
 #pragma once
 
 #include "tova/libtova/memory/tova_memory.h"
