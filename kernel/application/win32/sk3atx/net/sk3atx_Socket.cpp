@@ -3,6 +3,7 @@
 
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
+#include "application/win32/sk3atx/net/sk3atx_SocketCommon.h"
 #include "platform/loop/messages.h"
 #include "platform/loop/window.h"
 #include "platform/net/net.h"
@@ -23,12 +24,7 @@ TSocketPeerState& Peer() { return NetArea().fSocket; }
 
 int32_t WouldBlockResult() { return Peer().fWakeUp ? TOVA_E_IOSLEEP : TOVA_E_WOULDBLOCK; }
 
-int32_t MapResult(int result)
-{
-    if (result >= 0)
-        return result;
-    return result == plat::net::kWouldBlock ? WouldBlockResult() : TOVA_E_GENERIC;
-}
+int32_t MapResult(int result) { return SocketPeer_Result(result, Peer().fWakeUp != nullptr); }
 
 template <typename Entry>
 Entry* FindEntry(Entry (&table)[kNetArea_SocketTable], int32_t socket)
@@ -38,8 +34,6 @@ Entry* FindEntry(Entry (&table)[kNetArea_SocketTable], int32_t socket)
             return &entry;
     return nullptr;
 }
-
-TPeerClosedEntry* FindClosedEntry(int32_t socket) { return FindEntry(Peer().fClosed, socket); }
 
 // The stream record of `socket`, taken when it has none; nil when the table is full.
 TPeerCarry* StreamCarry(int32_t socket)
@@ -83,47 +77,19 @@ void ForgetCarry(int32_t socket)
         *carry = {-1, 0.0};
 }
 
-void SetPeerClosed(int32_t socket, bool closed)
-{
-    TPeerClosedEntry* entry = FindClosedEntry(socket);
-    if (!entry && closed)
-        entry = FindClosedEntry(-1);
-    if (!entry)
-        return;
-    entry->fSocket = closed ? socket : -1;
-    entry->fClosed = closed;
-}
+void SetPeerClosed(int32_t socket, bool closed) { PeerClosedTable_Set(&Peer().fClosed, socket, closed); }
 
-// The peers speak IPv4 only. An address of another kind (an IPv6 one, from
-// a page's URL or a name-server setting) is no IPv4 address: its first four
-// bytes would reach another host than the one named.
-bool IsIPv4(const TTCPPeerAddress* address) { return address && address->fKind == 4; }
+bool IsIPv4(const TTCPPeerAddress* address) { return SocketPeer_IsIPv4(address); }
 
-plat::net::Endpoint ToEndpoint(const TTCPPeerAddress* address, int32_t port)
-{
-    plat::net::Endpoint endpoint;
-    if (address)
-        for (int i = 0; i < 4; ++i)
-            endpoint.address[i] = address->fAddress[i];
-    endpoint.port = port;
-    return endpoint;
-}
+plat::net::Endpoint ToEndpoint(const TTCPPeerAddress* address, int32_t port) { return SocketPeer_Endpoint(address, port); }
 
 int32_t ReadWriteTest(int32_t socket, int32_t what)
 {
-    using namespace plat::net;
-    const int asked = what == 1 ? kReadable : what == 2 ? kWritable : (kReadable | kWritable);
     // With a wake-up procedure the loop hears of readiness by message: a
     // test that waited would only hold the thread, and a kept-alive
     // connection checked before each reuse would pass at most ten requests a
     // second.
-    const int ready = WaitReady(socket, asked, Peer().fWakeUp ? 0 : kWaitMs);
-    if (ready < 0)
-        return TOVA_E_GENERIC;
-    // A hang-up or error makes the socket readable: the next read reports it.
-    const bool readable = (asked & kReadable) && (ready & (kReadable | kFailed));
-    const bool writable = (asked & kWritable) && (ready & kWritable);
-    return (readable ? 1 : 0) | (writable ? 2 : 0);
+    return SocketPeer_ReadWriteTest(socket, what, Peer().fWakeUp ? 0 : kWaitMs);
 }
 
 }  // namespace
@@ -220,21 +186,9 @@ int32_t tovaTCPConnectPeer(int32_t socket, const TTCPPeerAddress* address, int32
 
 int32_t tovaTCPIsConnectedPeer(int32_t socket)
 {
-    using namespace plat::net;
     if (Peer().fConnectCheck && Peer().fConnectCheck() != 0)
         return 0;
-    if (!Peer().fWakeUp) {
-        const int ready = WaitReady(socket, kWritable, kWaitMs);
-        if (ready < 0)
-            return -1;
-        if (ready == 0)
-            return 0;
-        return (ready & kFailed) || PendingError(socket) != 0 ? -1 : 1;
-    }
-    const int ready = WaitReady(socket, kWritable, 0);
-    if (ready < 0 || (ready & kFailed) || PendingError(socket) != 0)
-        return -1;
-    return (ready & kWritable) ? 1 : TOVA_E_IOSLEEP;
+    return SocketPeer_ConnectionTest(socket, Peer().fWakeUp != nullptr);
 }
 
 int32_t tovaTCPCanReadWritePeer(int32_t socket, int32_t what) { return ReadWriteTest(socket, what); }
@@ -331,10 +285,6 @@ void TCPPeer_GrantedBufferSizes(int32_t* receive, int32_t* send)
 
 int32_t TCPPeer_LastReadRequest() { return Peer().fLastReadRequest; }
 
-bool TCPPeer_PeerClosed(int32_t socket)
-{
-    const TPeerClosedEntry* entry = FindClosedEntry(socket);
-    return entry && entry->fClosed;
-}
+bool TCPPeer_PeerClosed(int32_t socket) { return PeerClosedTable_Get(&Peer().fClosed, socket); }
 
 void TCPPeer_SetSleepProc(TTCPSleepProc procedure) { Peer().fSleep = procedure; }
