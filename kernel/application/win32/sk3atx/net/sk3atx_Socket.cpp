@@ -11,14 +11,11 @@
 
 namespace {
 
-constexpr const char kListenerClass[] = "TCPPeerEventListenerClass";
-constexpr const char kListenerName[] = "TCPPeerEventListener";
 constexpr int32_t kWaitMs = 100;
 
 // The listener window and its class, created and removed by the peers' own
 // set-up and end.
-uint32_t gListener = 0;
-bool gClassRegistered = false;
+TSocketListener gListener = {0, false};
 
 TSocketPeerState& Peer() { return NetArea().fSocket; }
 
@@ -98,25 +95,13 @@ int32_t ReadWriteTest(int32_t socket, int32_t what)
 
 int32_t tovaNetInitializePeer()
 {
-    if (!gClassRegistered)
-        gClassRegistered = plat::WindowClassAdd(kListenerClass, TCPPeerEventListener_WindowProc);
-    if (!gListener) {
-        plat::CreateInfo info;
-        info.className = kListenerClass;
-        info.text = kListenerName;
-        gListener = plat::WindowCreate(info);
-    }
+    SocketListener_Open(&gListener, TCPPeerEventListener_WindowProc);
     return 0;
 }
 
 int32_t tovaNetFinalizePeer()
 {
-    if (gListener) {
-        (void)plat::WindowDestroy(gListener);
-        gListener = 0;
-    }
-    if (gClassRegistered && plat::WindowClassRemove(kListenerClass))
-        gClassRegistered = false;
+    SocketListener_Close(&gListener);
     return 0;
 }
 
@@ -141,22 +126,7 @@ TTCPConnectCheckProc sk3_tcppeer_set_CPlaneIsCnnectProc(TTCPConnectCheckProc pro
 
 intptr_t TCPPeerEventListener_WindowProc(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    switch (message) {
-    case plat::msg::NcCreate:
-        return 1;
-    case plat::msg::Create:
-    case plat::msg::Destroy:
-    case plat::msg::Size:
-    case plat::msg::Paint:
-    case plat::msg::NcCalcSize:
-        return 0;
-    case plat::msg::SocketNotify:
-        if (Peer().fWakeUp)
-            Peer().fWakeUp(Peer().fWakeUpArgument, static_cast<int32_t>(wParam));
-        return 0;
-    default:
-        return plat::WindowDefaultProcedure(window, message, wParam, lParam);
-    }
+    return SocketListener_Procedure(window, message, wParam, lParam, Peer().fWakeUp, Peer().fWakeUpArgument);
 }
 
 // ---- TCP ------------------------------------------------------------------------------
@@ -172,8 +142,8 @@ int32_t tovaTCPOpenPeer()
     Peer().fGrantedReceive = receive;
     Peer().fGrantedSend = send;
     SetPeerClosed(socket, false);
-    if (Peer().fWakeUp && gListener)
-        (void)plat::net::SelectStart(socket, gListener, plat::msg::SocketNotify);
+    if (Peer().fWakeUp && gListener.fWindow)
+        (void)plat::net::SelectStart(socket, gListener.fWindow, plat::msg::SocketNotify);
     return socket;
 }
 
@@ -244,25 +214,12 @@ int32_t tovaUDPCanReadWritePeer(int32_t socket, int32_t what) { return ReadWrite
 
 int32_t tovaUDPSendToPeer(int32_t socket, const void* data, int32_t length, const TTCPPeerAddress* address, int32_t port)
 {
-    if (!IsIPv4(address))
-        return TOVA_E_GENERIC;
-    return MapResult(plat::net::UdpSendTo(socket, data, length, ToEndpoint(address, port)));
+    return SocketPeer_SendTo(socket, data, length, address, port, Peer().fWakeUp != nullptr);
 }
 
 int32_t tovaUDPRecvFromPeer(int32_t socket, void* buffer, int32_t size, TTCPPeerAddress* address, int32_t* port)
 {
-    plat::net::Endpoint from;
-    const int received = plat::net::UdpReceiveFrom(socket, buffer, size, &from);
-    if (received < 0)
-        return MapResult(received);
-    if (address) {
-        address->fKind = 4;
-        for (int i = 0; i < 4; ++i)
-            address->fAddress[i] = from.address[i];
-    }
-    if (port)
-        *port = from.port;
-    return received;
+    return SocketPeer_ReceiveFrom(socket, buffer, size, address, port, Peer().fWakeUp != nullptr);
 }
 
 int32_t tovaUDPClosePeer(int32_t socket)
@@ -273,7 +230,7 @@ int32_t tovaUDPClosePeer(int32_t socket)
 
 // ---- Introspection --------------------------------------------------------------------
 
-uint32_t TCPPeer_ListenerWindow() { return gListener; }
+uint32_t TCPPeer_ListenerWindow() { return gListener.fWindow; }
 
 void TCPPeer_GrantedBufferSizes(int32_t* receive, int32_t* send)
 {

@@ -1,9 +1,13 @@
 // Host layer: the socket peers' common pieces.
 #include "kernel/application/win32/sk3atx/net/sk3atx_SocketCommon.h"
 
+#include "platform/loop/messages.h"
+
 namespace {
 
 constexpr int kWaitMs = 100;
+constexpr const char kListenerClass[] = "TCPPeerEventListenerClass";
+constexpr const char kListenerName[] = "TCPPeerEventListener";
 
 TPeerClosedEntry* FindClosed(TPeerClosedTable* table, int32_t socket)
 {
@@ -59,6 +63,74 @@ int32_t SocketPeer_ConnectionTest(int32_t socket, bool wakeUp)
     if (ready & kWritable)
         return 1;
     return wakeUp ? TOVA_E_IOSLEEP : 0;
+}
+
+int32_t SocketPeer_SendTo(int32_t socket, const void* data, int32_t length, const TTCPPeerAddress* address,
+                          int32_t port, bool wakeUp)
+{
+    if (!SocketPeer_IsIPv4(address))
+        return TOVA_E_GENERIC;
+    return SocketPeer_Result(plat::net::UdpSendTo(socket, data, length, SocketPeer_Endpoint(address, port)), wakeUp);
+}
+
+int32_t SocketPeer_ReceiveFrom(int32_t socket, void* buffer, int32_t size, TTCPPeerAddress* address, int32_t* port,
+                               bool wakeUp)
+{
+    plat::net::Endpoint from;
+    const int received = plat::net::UdpReceiveFrom(socket, buffer, size, &from);
+    if (received < 0)
+        return SocketPeer_Result(received, wakeUp);
+    if (address) {
+        address->fKind = 4;
+        for (int i = 0; i < 4; ++i)
+            address->fAddress[i] = from.address[i];
+    }
+    if (port)
+        *port = from.port;
+    return received;
+}
+
+void SocketListener_Open(TSocketListener* listener, plat::WindowProcedure procedure)
+{
+    if (!listener->fClassRegistered)
+        listener->fClassRegistered = plat::WindowClassAdd(kListenerClass, procedure);
+    if (!listener->fWindow) {
+        plat::CreateInfo info;
+        info.className = kListenerClass;
+        info.text = kListenerName;
+        listener->fWindow = plat::WindowCreate(info);
+    }
+}
+
+void SocketListener_Close(TSocketListener* listener)
+{
+    if (listener->fWindow) {
+        (void)plat::WindowDestroy(listener->fWindow);
+        listener->fWindow = 0;
+    }
+    if (listener->fClassRegistered && plat::WindowClassRemove(kListenerClass))
+        listener->fClassRegistered = false;
+}
+
+intptr_t SocketListener_Procedure(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                  TSocketWakeUpProc wakeUp, void* argument)
+{
+    switch (message) {
+    case plat::msg::NcCreate:
+        return 1;
+    case plat::msg::Create:
+    case plat::msg::Destroy:
+    case plat::msg::Size:
+    case plat::msg::Paint:
+    case plat::msg::NcCalcSize:
+        return 0;
+    case plat::msg::SocketNotify:
+        if (wakeUp)
+            wakeUp(argument, static_cast<int32_t>(wParam));
+        return 0;
+    default:
+        return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    }
 }
 
 void PeerClosedTable_Clear(TPeerClosedTable* table)

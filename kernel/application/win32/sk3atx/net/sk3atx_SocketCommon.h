@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kernel/tova/libssl/tova_tcp_peer.h"
+#include "platform/loop/window.h"
 #include "platform/net/net.h"
 
 // The platform's result as a peer's: counts as they are, would-block as -3
@@ -22,6 +23,29 @@ int32_t SocketPeer_ReadWriteTest(int32_t socket, int32_t what, int waitMs);
 // Whether a connect has finished: 1 connected, -1 failed; while pending 0
 // (polling mode, after up to 100 ms) or -3 (wake-up mode, at once).
 int32_t SocketPeer_ConnectionTest(int32_t socket, bool wakeUp);
+
+// Datagrams: the bytes sent or received, or a peer's result as above. A
+// receive gives the sender as kind 4 and its port in host order (either out
+// pointer may be nil).
+int32_t SocketPeer_SendTo(int32_t socket, const void* data, int32_t length, const TTCPPeerAddress* address,
+                          int32_t port, bool wakeUp);
+int32_t SocketPeer_ReceiveFrom(int32_t socket, void* buffer, int32_t size, TTCPPeerAddress* address, int32_t* port,
+                               bool wakeUp);
+
+// The hidden listener window "TCPPeerEventListener" of class
+// "TCPPeerEventListenerClass", to which socket readiness is posted as
+// message 0x54D.
+using TSocketWakeUpProc = void (*)(void* argument, int32_t socket);
+struct TSocketListener {
+    uint32_t fWindow;  // 0: none
+    bool fClassRegistered;
+};
+void SocketListener_Open(TSocketListener* listener, plat::WindowProcedure procedure);
+void SocketListener_Close(TSocketListener* listener);
+// The listener's answers: 0x54D calls `wakeUp` (when set) with its argument
+// and the socket in wParam.
+intptr_t SocketListener_Procedure(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                  TSocketWakeUpProc wakeUp, void* argument);
 
 // Whether the last read of a socket returned 0 decides how that socket is
 // closed, so it is kept per socket. A socket missing from the table (the

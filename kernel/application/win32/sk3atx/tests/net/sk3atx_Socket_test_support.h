@@ -1,5 +1,5 @@
-// Loopback helpers of the network peer tests: a TCP server, a UDP
-// responder, a bounded message pump and a tank for the kernel blocks.
+// Loopback helpers of the network peer tests of both kernel lines: a TCP
+// server, a UDP responder, a bounded message pump and an injected tick.
 #pragma once
 
 #include <arpa/inet.h>
@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application/win32/sk3atx/net/sk3atx_Socket.h"
+#include "kernel/tova/libssl/tova_tcp_peer.h"
 #include "platform/loop/loop.h"
 #include "platform/sys/time.h"
 
