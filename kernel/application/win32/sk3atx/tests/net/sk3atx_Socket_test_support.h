@@ -141,6 +141,24 @@ inline bool PumpUntil(const std::function<bool()>& done, uint32_t maxMs = 2000)
     return done();
 }
 
+// The wake-ups the listener window delivered (the argument registered is
+// &gWoken), and the sleeps of the speed simulation's reads.
+inline std::vector<int32_t> gWoken;
+inline void WakeUp(void* argument, int32_t socket)
+{
+    EXPECT_EQ(argument, &gWoken);
+    gWoken.push_back(socket);
+}
+inline bool WokenFor(int32_t socket)
+{
+    for (int32_t s : gWoken)
+        if (s == socket)
+            return true;
+    return false;
+}
+inline std::vector<uint32_t> gSleeps;
+inline void RecordSleep(uint32_t ms) { gSleeps.push_back(ms); }
+
 // An injected tick for the kernel's time peer.
 struct FakeTick {
     static uint32_t& Now()
