@@ -153,9 +153,9 @@ TEST_F(NetPeerTest, SlowModeCutsReadsAndSleepsTheirDelay)
     TcpServer server;
     int peer = -1;
     const int32_t s = ConnectedPair(server, &peer);
-    const std::string data(20000, 'x');
+    const std::string data(30000, 'x');
     ASSERT_EQ(send(peer, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
-    ASSERT_TRUE(PumpUntil([&] { return Waiting(s) == 20000; }));
+    ASSERT_TRUE(PumpUntil([&] { return Waiting(s) == 30000; }));
 
     tova2::CommLoad_SetHook(RecordEvent);
     tova2::CommLoad_SetSlowMode(tova_true);
@@ -172,7 +172,7 @@ TEST_F(NetPeerTest, SlowModeCutsReadsAndSleepsTheirDelay)
     tova2::CommLoad_SetSlowMode(tova_false);
     tova2::CommLoad_SetHook(nullptr);
     EXPECT_EQ(tova2::CommLoad_IsHooked(), tova_false);
-    EXPECT_EQ(tovaTCPReadPeer(s, buffer.data(), 65536), 9760);
+    EXPECT_EQ(tovaTCPReadPeer(s, buffer.data(), 65536), 19760);
     EXPECT_EQ(gSleeps.size(), 1u);
     EXPECT_EQ(tova2::CommLoad_ByteTotal(), 10240);
 }
@@ -215,6 +215,7 @@ TEST_F(NetPeerTest, ARefusedConnectFailsTheConnectionTest)
     TTCPPeerAddress v6 = Loopback();
     v6.fKind = 6;
     EXPECT_EQ(tovaTCPConnectPeer(Open(), &v6, port), TOVA_E_GENERIC);
+    EXPECT_EQ(tovaTCPClosePeer(-1), -1) << "no such socket";
 }
 
 TEST_F(NetPeerTest, DatagramsWithAndWithoutTheSender)
