@@ -251,7 +251,7 @@ TEST(CommLoadTest, DelayPerByteAndTheCountsItNeeds)
     EXPECT_EQ(tova2::CommLoad_ByteTotal(), 0);
     // A measurement that counted nothing has no delay (the formula would
     // divide by 0); neither has a rate of 0.
-    EXPECT_LT(tova2::CommLoad_ComputeDelay(2.0, 9600), 0.0);
+    EXPECT_LT(tova2::CommLoad_ComputeDelay(0.0, 9600), 0.0);
     tova2::CommLoad_SetHook(RecordEvent);
     tova2::CommLoad_CountBytes(1000);
     EXPECT_LT(tova2::CommLoad_ComputeDelay(2.0, 0), 0.0);
