@@ -191,6 +191,7 @@ TEST_F(NetPeerTest, ReadinessOfBothDirectionsAndTheBearer)
     ASSERT_EQ(send(peer, "z", 1, 0), 1);
     ASSERT_TRUE(nettest::Readable(s, 2000));
     EXPECT_EQ(tovaTCPCanReadWritePeer(s, 1), 1);
+    EXPECT_EQ(tovaTCPCanReadWritePeer(s, 2), 2) << "asked for writing only";
     EXPECT_EQ(tovaTCPCanReadWritePeer(s, 5), 3);
 
     // While the bearer is not up no connection counts, not even this one.
