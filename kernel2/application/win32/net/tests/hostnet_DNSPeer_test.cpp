@@ -235,6 +235,71 @@ TEST_F(DNSPeerTest, AServerErrorIsRetriedThenFails)
     EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, ticket, nullptr, 0), TOVA_E_GENERIC);
 }
 
+// A second name server on 127.0.0.2, at the port of the first.
+class SecondServer {
+public:
+    explicit SecondServer(int port)
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address = nettest::LoopbackAddress(port);
+        address.sin_addr.s_addr = htonl(0x7F000002);
+        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SecondServer() { close(fd_); }
+    bool bound() const { return bound_; }
+    Bytes Receive(sockaddr_in* from)
+    {
+        if (!nettest::Readable(fd_, 2000))
+            return {};
+        uint8_t buffer[512];
+        socklen_t length = sizeof *from;
+        const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(from), &length);
+        return n > 0 ? Bytes(buffer, buffer + n) : Bytes{};
+    }
+    void SendTo(const Bytes& data, const sockaddr_in& to)
+    {
+        sendto(fd_, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
+private:
+    int fd_ = -1;
+    bool bound_ = false;
+};
+
+// With two servers a request that one leaves unanswered goes to the other,
+// from a fresh port each time, and the server that answered is asked first
+// by the next request.
+TEST_F(DNSPeerTest, TwoServersTakeTurnsAndTheOneThatAnsweredIsAskedFirst)
+{
+    UdpEndpoint first;
+    SecondServer second(first.port());
+    ASSERT_TRUE(second.bound());
+    TTCPPeerAddress addresses[2] = {Loopback(), Loopback()};
+    addresses[1].fAddress[3] = 2;
+    EXPECT_EQ(tovaDNSSetServerPeer(fResolver, &addresses[0], &addresses[1]), fResolver);
+    (void)tovaDNSSetDNSPortPeer(fResolver, first.port());
+    const int32_t ticket = tovaDNSRequestResolvePeer(fResolver, "turns.test", 10);
+    sockaddr_in fromFirst{};
+    (void)SendAndCatch(ticket, first, &fromFirst);
+    TovaTestClock::Advance(5000);
+    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, ticket), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, ticket), TOVA_E_WOULDBLOCK);
+    sockaddr_in fromSecond{};
+    const Bytes asked = second.Receive(&fromSecond);
+    ASSERT_GT(asked.size(), 12u);
+    EXPECT_NE(fromSecond.sin_port, fromFirst.sin_port) << "a fresh socket for each query";
+    second.SendTo(Answer(ParseQuery(asked), 0x8180, {A(10, 2, 2, 2)}), fromSecond);
+    EXPECT_EQ(PollToEnd(ticket), 0);
+    tovaDNSRequestCancelPeer(fResolver, ticket);
+
+    const int32_t next = tovaDNSRequestResolvePeer(fResolver, "next.test", 9);
+    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, next), TOVA_E_WOULDBLOCK);
+    const Bytes nextAsked = second.Receive(&fromSecond);
+    ASSERT_GT(nextAsked.size(), 12u);
+    EXPECT_EQ(ParseQuery(nextAsked).name, "next.test");
+    EXPECT_TRUE(first.Receive(0).empty());
+}
+
 // A name in the host's hosts file is answered from it, letter case ignored,
 // without any server: the request is finished when asked, also while no
 // server is set.
