@@ -46,9 +46,9 @@ protected:
     Query SendAndCatch(int32_t ticket, UdpEndpoint& server, sockaddr_in* from)
     {
         EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, ticket), TOVA_E_WOULDBLOCK);
-        const Bytes q = server.Receive(2000, from);
-        EXPECT_GT(q.size(), 12u);
-        return q.size() > 12 ? ParseQuery(q) : Query{};
+        fLastQuery = server.Receive(2000, from);
+        EXPECT_GT(fLastQuery.size(), 12u);
+        return fLastQuery.size() > 12 ? ParseQuery(fLastQuery) : Query{};
     }
     // Polls until the request is no longer in progress (3 s of polls at most).
     int32_t PollToEnd(int32_t ticket)
@@ -59,6 +59,7 @@ protected:
         return r;
     }
     tova2::TDNSResolver* fResolver = nullptr;
+    Bytes fLastQuery;
 };
 
 TEST_F(DNSPeerTest, NamesOfOneTo255BytesAndEightSlots)
@@ -66,18 +67,30 @@ TEST_F(DNSPeerTest, NamesOfOneTo255BytesAndEightSlots)
     const std::string longest(255, 'a');
     EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, longest.c_str(), 0), TOVA_E_GENERIC);
     EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, (longest + "a").c_str(), 256), TOVA_E_GENERIC);
-    for (int32_t ticket = 0; ticket < 8; ++ticket)
+    EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, "a", 1), 0);
+    for (int32_t ticket = 1; ticket < 8; ++ticket)
         EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, longest.c_str(), 255), ticket);
     EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, "ninth", 5), TOVA_E_IOSLEEP);
     tovaDNSRequestCancelPeer(fResolver, 5);
     EXPECT_EQ(tovaDNSRequestResolvePeer(fResolver, "ninth", 5), 5);
     // No server: every poll is an error. A name that cannot be sent (a
     // label of 255 bytes) is one too.
-    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, 0), TOVA_E_GENERIC);
+    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, 1), TOVA_E_GENERIC);
     UdpEndpoint server;
     UseServer(server);
-    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, 0), TOVA_E_GENERIC);
+    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, 1), TOVA_E_GENERIC);
     EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, 8), TOVA_E_GENERIC);
+}
+
+TEST_F(DNSPeerTest, NoResolverWhenMemoryIsShort)
+{
+    std::vector<void*> held;
+    for (int32_t size : {1 << 20, 1 << 16, 1 << 12, 256, 16})
+        while (void* block = tova2::tova_std_memory_alloc(size))
+            held.push_back(block);
+    EXPECT_EQ(tovaDNSInitializePeer(), nullptr);
+    for (void* block : held)
+        tova2::tova_std_memory_free(block);
 }
 
 TEST_F(DNSPeerTest, AnswersOfEveryShapeAreRead)
@@ -114,6 +127,10 @@ TEST_F(DNSPeerTest, AnswersOfEveryShapeAreRead)
         EXPECT_EQ(q.id, counter & 0xFFFF);
         EXPECT_EQ(q.name, "host.example.test");
         EXPECT_EQ(q.type, 1u);  // mode 0 asks for IPv4 only
+        // Recursion desired, one question, no other records; class Internet.
+        EXPECT_EQ(Bytes(fLastQuery.begin() + 2, fLastQuery.begin() + 12), (Bytes{1, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(fLastQuery.size(), 12 + q.name.size() + 2 + 4);
+        EXPECT_EQ(Get16(fLastQuery, fLastQuery.size() - 2), 1u);
         server.SendTo(Answer(q, row.flags, row.records, row.questionPointer), from);
         EXPECT_EQ(PollToEnd(ticket), 0);
         TTCPPeerAddress addresses[4]{};
