@@ -2,6 +2,7 @@
 // listener, the two would-block codes, the close of each socket by its own
 // end of stream, the slow mode's reads, readiness, UDP, the transfer counter.
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cmath>
@@ -217,6 +218,24 @@ TEST_F(NetPeerTest, ARefusedConnectFailsTheConnectionTest)
     v6.fKind = 6;
     EXPECT_EQ(tovaTCPConnectPeer(Open(), &v6, port), TOVA_E_GENERIC);
     EXPECT_EQ(tovaTCPClosePeer(-1), -1) << "no such socket";
+}
+
+TEST_F(NetPeerTest, OpensAnswerMinusOneWhenNoSocketCanBeMade)
+{
+    // The process may hold no descriptor above its lowest free one.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const int32_t tcp = tovaTCPOpenPeer();
+    const int32_t udp = tovaUDPOpenPeer(nullptr);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_EQ(tcp, -1);
+    EXPECT_EQ(udp, -1);
 }
 
 TEST_F(NetPeerTest, DatagramsWithAndWithoutTheSender)
