@@ -105,6 +105,7 @@ TEST_F(DNSPeerTest, AnswersOfEveryShapeAreRead)
         int32_t expect;  // addresses, or -5
         int32_t kind;
         uint8_t lastByte;  // the last byte of the last address written
+        bool badLastOwner = false;  // the last record's owner name begins with the length byte 0x40
     };
     const Row rows[] = {
         {"two A records, room for one", 0x8180, {A(10, 0, 0, 1), A(10, 0, 0, 2)}, false, 1, 1, 4, 1},
@@ -113,6 +114,8 @@ TEST_F(DNSPeerTest, AnswersOfEveryShapeAreRead)
         {"an IPv6 record counts too", 0x8180, {v6}, false, 4, 1, 6, 7},
         {"no such name", 0x8183, {}, false, 4, TOVA_E_NOTFOUND, 0, 0},
         {"no answer records", 0x8180, {}, false, 4, TOVA_E_NOTFOUND, 0, 0},
+        {"a malformed owner name ends the records", 0x8180, {A(10, 0, 0, 1), A(10, 0, 0, 2), A(10, 0, 0, 3)}, false, 4,
+         2, 4, 2, true},
     };
     UdpEndpoint server;
     UseServer(server);
@@ -131,7 +134,10 @@ TEST_F(DNSPeerTest, AnswersOfEveryShapeAreRead)
         EXPECT_EQ(Bytes(fLastQuery.begin() + 2, fLastQuery.begin() + 12), (Bytes{1, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
         EXPECT_EQ(fLastQuery.size(), 12 + q.name.size() + 2 + 4);
         EXPECT_EQ(Get16(fLastQuery, fLastQuery.size() - 2), 1u);
-        server.SendTo(Answer(q, row.flags, row.records, row.questionPointer), from);
+        Bytes reply = Answer(q, row.flags, row.records, row.questionPointer);
+        if (row.badLastOwner)
+            reply[reply.size() - 16] = 0x40;  // an A record with a pointer owner is 16 bytes
+        server.SendTo(reply, from);
         EXPECT_EQ(PollToEnd(ticket), 0);
         TTCPPeerAddress addresses[4]{};
         EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, ticket, addresses, row.capacity), row.expect);
