@@ -321,6 +321,15 @@ TEST_F(DNSPeerTest, TwoServersTakeTurnsAndTheOneThatAnsweredIsAskedFirst)
     ASSERT_GT(nextAsked.size(), 12u);
     EXPECT_EQ(ParseQuery(nextAsked).name, "next.test");
     EXPECT_TRUE(first.Receive(0).empty());
+    tovaDNSRequestCancelPeer(fResolver, next);
+
+    // A server taken off the list answers no more.
+    EXPECT_EQ(tovaDNSSetServerPeer(fResolver, &addresses[0], nullptr), fResolver);
+    const int32_t last = tovaDNSRequestResolvePeer(fResolver, "last.test", 9);
+    const Query q = SendAndCatch(last, first, &fromFirst);
+    second.SendTo(Answer(q, 0x8180, {A(6, 6, 6, 6)}), fromFirst);
+    EXPECT_EQ(tovaDNSIsResolvedPeer(fResolver, last), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(tovaDNSGetAddressPeer(fResolver, last, nullptr, 0), TOVA_E_GENERIC);
 }
 
 // A name in the host's hosts file is answered from it, letter case ignored,
