@@ -1,4 +1,4 @@
-// Host layer: the socket peers' common pieces.
+// Host layer: what the socket peers of both kernel lines share.
 #include "kernel/application/win32/sk3atx/net/sk3atx_SocketCommon.h"
 
 #include "platform/loop/messages.h"
