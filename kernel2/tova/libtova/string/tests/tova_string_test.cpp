@@ -44,6 +44,10 @@ TEST_F(Tova2StringTest, ANilTextGivesZeroBytesOfThatRoom)
     EXPECT_EQ(std::string(block, 6), std::string(6, '\0'));
     tova2::tova_std_vhandle_unlock(s);
     tova2::tova_std_vhandle_free(s);
+    // Seven bytes and the NUL fill a 16-byte fragment.
+    const TString seven = String_NewSS(nullptr, 7);
+    EXPECT_EQ(tova2::tova_std_vhandle_size(seven), 8);
+    tova2::tova_std_vhandle_free(seven);
 }
 
 TEST_F(Tova2StringTest, TheEditorGrowsByItsStepAndCloseGivesTheSlackBack)
@@ -194,16 +198,21 @@ TEST_F(Tova2StringTest, RemoveRangeCutsOrClosesUp)
         EXPECT_EQ(Text(s), row.text) << row.position << " " << row.count;
         tova2::tova_std_vhandle_free(s);
     }
+    // The string shrinks to its text: seven bytes and the NUL, a 16-byte fragment.
+    const TString s = Make("abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(TString_RemoveRange(s, 7, 100), 19);
+    EXPECT_EQ(tova2::tova_std_vhandle_size(s), 8);
+    tova2::tova_std_vhandle_free(s);
 }
 
 TEST_F(Tova2StringTest, RemoveCharTakesEveryOccurrenceAndShrinks)
 {
     const TString s = String_NewSS("a,b,,c", 6);
     ASSERT_TRUE(s);
-    ASSERT_TRUE(TString_SetSS(s, "a,b,,c,,,,,,,,,,,,,,,,,,,,,,,,,,,d", 34));
+    ASSERT_TRUE(TString_SetSS(s, "a,b,,c,,,,,,,,,,,,,,,,,,,,,,,,defg", 34));
     EXPECT_EQ(tova2::tova_std_vhandle_size(s), 56);
-    EXPECT_EQ(TString_RemoveChar(s, ','), 30);
-    EXPECT_EQ(Text(s), "abcd");
+    EXPECT_EQ(TString_RemoveChar(s, ','), 27);
+    EXPECT_EQ(Text(s), "abcdefg");
     EXPECT_EQ(tova2::tova_std_vhandle_size(s), 8);
     tova2::tova_std_vhandle_free(s);
 }
