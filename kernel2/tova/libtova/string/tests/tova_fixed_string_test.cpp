@@ -35,13 +35,16 @@ TEST_F(Tova2FixedStringTest, EqualTextsShareOneStringUntilTheLastRelease)
     ASSERT_TRUE(a);
     EXPECT_EQ(a, b);
     EXPECT_EQ(Header(a).fRefCount, 2);
-    EXPECT_EQ(tova2::tova_std_handle_size(a), 24);  // 6 + 13 bytes
+    EXPECT_EQ(tova2::tova_std_handle_size(a), 24);  // 6 + 13 bytes in a 32-byte fragment
     EXPECT_EQ(TFixedString_Delete(a), 1);
     EXPECT_EQ(Text(a), "shared");
     EXPECT_EQ(TFixedString_Delete(b), 0);
     const TFixedString again = FixedString_NewCS("shared");
     EXPECT_EQ(Header(again).fRefCount, 1);
     TFixedString_Delete(again);
+    const TFixedString eleven = FixedString_NewCS("eleven byte");  // 24 bytes: still that fragment
+    EXPECT_EQ(tova2::tova_std_handle_size(eleven), 24);
+    TFixedString_Delete(eleven);
 }
 
 TEST_F(Tova2FixedStringTest, CaseMakesAnotherStringThatEqualsIgnoringCase)
@@ -71,14 +74,15 @@ TEST_F(Tova2FixedStringTest, AnEmptyTextIsSharedLikeAnyOther)
 
 TEST_F(Tova2FixedStringTest, AChainRunsByLengthAndEqualLengthsByAge)
 {
-    // Four texts of lengths 3, 5, 5 and 4 that share a bucket.
+    // Four texts of lengths 3, 5, 5 and 4 that share a bucket, and one of
+    // length 4 in the bucket next to it, made before the last.
     const int32_t bucket = tova_ss_hashcode("abc", 3) & 0xFF;
     std::vector<std::string> texts = {"abc"};
-    for (const int32_t length : {5, 5, 4}) {
+    for (const auto& [length, wanted] : {std::pair{5, bucket}, {5, bucket}, {4, bucket ^ 1}, {4, bucket}}) {
         for (int32_t i = 0;; ++i) {
             std::string t = std::to_string(i);
             t.insert(0, length - t.size(), 'x');
-            if ((tova_ss_hashcode(t.data(), length) & 0xFF) == bucket && t != texts.back()) {
+            if ((tova_ss_hashcode(t.data(), length) & 0xFF) == wanted && t != texts.back()) {
                 texts.push_back(t);
                 break;
             }
@@ -87,7 +91,7 @@ TEST_F(Tova2FixedStringTest, AChainRunsByLengthAndEqualLengthsByAge)
     std::vector<TFixedString> made;
     for (const std::string& t : texts)
         made.push_back(FixedString_NewSS(t.data(), int32_t(t.size())));
-    const TFixedString s3 = made[0], s5a = made[1], s5b = made[2], s4 = made[3];
+    const TFixedString s3 = made[0], s5a = made[1], s5b = made[2], s4 = made[4];
     EXPECT_EQ(Header(s3).fNext, s4);
     EXPECT_EQ(Header(s4).fNext, s5a);
     EXPECT_EQ(Header(s5a).fNext, s5b);
@@ -100,6 +104,7 @@ TEST_F(Tova2FixedStringTest, AChainRunsByLengthAndEqualLengthsByAge)
     EXPECT_EQ(FixedString_NewSS(texts[2].data(), 5), s5b);
     EXPECT_EQ(TFixedString_ChangeRefCount(s5b, -2), 0);
     TFixedString_Delete(s5a);
+    TFixedString_Delete(made[3]);
 }
 
 TEST_F(Tova2FixedStringTest, TheCategoryWordKeepsTheLastFourDistinctHolders)
@@ -131,6 +136,7 @@ TEST_F(Tova2FixedStringTest, ANilTextMakesANewStringOfZeroBytes)
     const TFixedString made = FixedString_NewSS(nullptr, 3);
     ASSERT_TRUE(made);
     EXPECT_NE(made, zeros);
+    EXPECT_EQ(Header(zeros).fNext, made);  // after the older string of its length
     EXPECT_EQ(Text(made), std::string(3, '\0'));
     TovaExpectAsserts asserts;
     EXPECT_EQ(TFixedString_Delete(made), 0);
