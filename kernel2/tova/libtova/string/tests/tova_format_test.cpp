@@ -31,6 +31,7 @@ TEST(Tova2FormatTest, WritersWriteWhatTheyMeasure)
         {"byte", [](char* b) { return tova_format_byte(b, 0xE3); }, "\xE3"},
         {"short length", [](char* b) { return tova_format_length(b, 44); }, "\x2C"},
         {"length 255", [](char* b) { return tova_format_length(b, 255); }, "\xFF"},
+        {"length 256", [](char* b) { return tova_format_length(b, 256); }, std::string("\x01\0", 2)},
         {"long length", [](char* b) { return tova_format_length(b, 300); }, "\x01\x2C"},
         {"bytes", [](char* b) { return tova_format_bytes(b, "a\0b", 3); }, std::string("a\0b", 3)},
         {"text", [](char* b) { return tova_format_text(b, "abc"); }, "abc"},
