@@ -37,9 +37,9 @@ void ExpectCuts(const CutCase (&cases)[N])
 TEST(Tova2CutTest, CutsSplitTheRestIntoTokenAndRest)
 {
     const CutCase cases[] = {
-        {"comma, dropped", "a,b", [](tova_slice* c) { return tova_cut_at_char(c, ',', 1); }, 1, "a", "b", 2},
-        {"comma with the token", "a,b", [](tova_slice* c) { return tova_cut_at_char(c, ',', 2); }, 1, "a,", "b", 2},
-        {"comma with the rest", "a,b", [](tova_slice* c) { return tova_cut_at_char(c, ',', 3); }, 1, "a", ",b", 1},
+        {"comma, dropped", "a,b", [](tova_slice* c) { return tova_cut_at_char(c, ',', TOVA_CUT_DROP); }, 1, "a", "b", 2},
+        {"comma with the token", "a,b", [](tova_slice* c) { return tova_cut_at_char(c, ',', TOVA_CUT_WITH_TOKEN); }, 1, "a,", "b", 2},
+        {"comma with the rest", "a,b", [](tova_slice* c) { return tova_cut_at_char(c, ',', TOVA_CUT_WITH_REST); }, 1, "a", ",b", 1},
         {"no comma", "abc", [](tova_slice* c) { return tova_cut_at_char(c, ',', 1); }, 0, "abc", "", 3},
         {"ignoring case", "xAyaz", [](tova_slice* c) { return tova_cut_at_ichar(c, 'a', 1); }, 1, "x", "yaz", 2},
         {"line break CR LF", "x\r\ny", [](tova_slice* c) { return tova_cut_at_eol(c, 1); }, 1, "x", "y", 3},
