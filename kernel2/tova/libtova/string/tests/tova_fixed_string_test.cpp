@@ -128,6 +128,19 @@ TEST_F(Tova2FixedStringTest, TheCategoryWordKeepsTheLastFourDistinctHolders)
     tova2::tova_memory_pop_from();
     EXPECT_EQ(tova_std_handle_get_from(held.front()), 0x30405060u);
     EXPECT_EQ(TFixedString_ChangeRefCount(held.front(), -int32_t(held.size()) - 1), 0);
+
+    // The largest fragment and a run of blocks keep their words elsewhere.
+    for (const int32_t length : {2000, 3000}) {
+        const std::string text(length, 'h');
+        tova2::tova_memory_push_from(0x21);
+        const TFixedString fixed = FixedString_NewSS(text.data(), length);
+        tova2::tova_memory_pop_from();
+        tova2::tova_memory_push_from(0x30);
+        FixedString_NewFS(fixed);
+        tova2::tova_memory_pop_from();
+        EXPECT_EQ(tova_std_handle_get_from(fixed), 0x210F30u) << length;
+        EXPECT_EQ(TFixedString_ChangeRefCount(fixed, -2), 0);
+    }
 }
 
 TEST_F(Tova2FixedStringTest, ANilTextMakesANewStringOfZeroBytes)
