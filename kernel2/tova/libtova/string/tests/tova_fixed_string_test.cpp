@@ -184,4 +184,30 @@ TEST_F(Tova2FixedStringTest, OverReleaseIsReportedAndStillFrees)
     TFixedString_Delete(again);
 }
 
+TEST_F(Tova2FixedStringTest, OutOfMemoryGivesNoString)
+{
+    const std::string huge(9000000, 'H');  // more than the area holds
+    EXPECT_FALSE(FixedString_NewSS(huge.data(), int32_t(huge.size())));
+    TFixedString fixed = FixedString_NewCS("kept");
+    TFixedString out = fixed;
+    EXPECT_EQ(FixedString_NewLowerHeadSS(huge.data(), int32_t(huge.size()), 3, &out), TOVA_E_NOMEM);
+    EXPECT_FALSE(out);
+    TFixedString_Delete(fixed);
+}
+
+TEST_F(Tova2FixedStringTest, AStringMissingFromItsBucketIsReportedAndKept)
+{
+    // A block laid out as a fixed string that no bucket holds.
+    const tova_handle stray = tova2::tova_std_handle_zeroalloc(TOVA_FIXED_STRING_HEADER + 4);
+    auto* block = static_cast<TFixedStringBlock*>(tova2::tova_std_handle_lock(stray));
+    block->fLength = 3;
+    block->fRefCount = 1;
+    tova2::tova_std_handle_unlock(stray);
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TFixedString_Delete(stray), 0);
+    EXPECT_TRUE(asserts.Saw("tova_false"));
+    EXPECT_EQ(tova2::tova_std_handle_size(stray), 24);  // still allocated
+    tova2::tova_std_handle_free(stray);
+}
+
 }  // namespace

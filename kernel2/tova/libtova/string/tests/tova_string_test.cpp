@@ -27,12 +27,16 @@ protected:
     }
 };
 
-// The sizes asked of the manager's vhandle resizes.
+// The sizes asked of the manager's vhandle resizes, and the category words
+// of its vhandle allocations.
 std::vector<intptr_t> gResizes;
-void RecordResizes(int32_t event, uintptr_t, void*, intptr_t size, int32_t, uint32_t)
+std::vector<uint32_t> gAllocations;
+void RecordResizes(int32_t event, uintptr_t, void*, intptr_t size, int32_t, uint32_t from)
 {
     if (event == 14)
         gResizes.push_back(size);
+    if (event == 10)
+        gAllocations.push_back(from);
 }
 
 TEST_F(Tova2StringTest, ANilTextGivesZeroBytesOfThatRoom)
@@ -52,10 +56,12 @@ TEST_F(Tova2StringTest, ANilTextGivesZeroBytesOfThatRoom)
 
 TEST_F(Tova2StringTest, TheEditorGrowsByItsStepAndCloseGivesTheSlackBack)
 {
-    const TString s = Make("0123456789");
-    EXPECT_EQ(tova2::tova_std_vhandle_size(s), 24);
     gResizes.clear();
+    gAllocations.clear();
     const auto previous = tova2::tova_std_memory_debug_set_notify_proc(RecordResizes);
+    const TString s = Make("0123456789");
+    EXPECT_EQ(gAllocations, (std::vector<uint32_t>{tova2::TOVA_MEMFROM_TSTRING}));
+    EXPECT_EQ(tova2::tova_std_vhandle_size(s), 24);
     TStringEditor editor;
     TStringEditor_Open(s, &editor);
     EXPECT_EQ(editor.fOffset, 10);
