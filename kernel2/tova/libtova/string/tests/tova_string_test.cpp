@@ -75,6 +75,14 @@ TEST_F(Tova2StringTest, TheEditorGrowsByItsStepAndCloseGivesTheSlackBack)
     EXPECT_EQ(tova2::tova_std_vhandle_size(s), 56);
     EXPECT_EQ(Text(s), "0123456789abcdefghijklmnopqrst");
     tova2::tova_std_vhandle_free(s);
+
+    // Thirteen more bytes and the NUL fill the 24 bytes exactly: no growth.
+    const TString fits = Make("0123456789");
+    TStringEditor_Open(fits, &editor);
+    ASSERT_TRUE(TStringEditor_InsertCS(fits, &editor, "abcdefghijklm"));
+    EXPECT_EQ(editor.fCapacity, 24);
+    EXPECT_EQ(TStringEditor_Close(fits, &editor), 23);
+    tova2::tova_std_vhandle_free(fits);
 }
 
 TEST_F(Tova2StringTest, InsertsAfterASeekGoInTheMiddle)
