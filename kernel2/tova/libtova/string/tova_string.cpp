@@ -5,7 +5,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/string/tova_clib_format.h"
-#include "tova/libtova/string/tova_i18n_neighbour.h"
+#include "tova/libtova/i18n/tova_charset_transcode.h"
 
 namespace tova2 {
 

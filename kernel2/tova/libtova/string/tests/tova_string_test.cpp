@@ -274,16 +274,30 @@ TEST_F(Tova2StringTest, NewTSCopiesAndAppendTSAppends)
 
 TEST_F(Tova2StringTest, AConvertedStringIsInItsSetsArchetype)
 {
-    int32_t archetype = 99;
-    const TString s = String_NewConvertedSS("plain", 5, 0, &archetype);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(Text(s), "plain");
-    EXPECT_EQ(archetype, 0);
-    tova2::tova_std_vhandle_free(s);
+    struct Row {
+        int32_t set;
+        std::string text;
+        int32_t archetype;
+        std::string converted;
+    };
+    const Row rows[] = {
+        {0, "plain", 4, "plain"},                         // US-ASCII: ISO-8859-1
+        {2, "\xA4\xA2" "A", 1, "\x82\xA0" "A"},          // EUC-JP: Shift_JIS
+        {1, "\x82\xA0", 1, "\x82\xA0"},                  // already the archetype
+    };
+    for (const Row& row : rows) {
+        int32_t archetype = 99;
+        const TString s = String_NewConvertedSS(row.text.data(), int32_t(row.text.size()), row.set, &archetype);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(Text(s), row.converted) << row.set;
+        EXPECT_EQ(archetype, row.archetype) << row.set;
+        tova2::tova_std_vhandle_free(s);
+    }
 
     // A set outside the table has no archetype: that is reported and the
     // bytes are kept as they are.
     TovaExpectAsserts asserts;
+    int32_t archetype = 99;
     const TString t = String_NewConvertedSS("ab", 2, 40, &archetype);
     ASSERT_TRUE(t);
     EXPECT_TRUE(asserts.Saw("arch_chset >= 0"));
@@ -294,16 +308,21 @@ TEST_F(Tova2StringTest, AConvertedStringIsInItsSetsArchetype)
 
 TEST_F(Tova2StringTest, AConvertedInsertTellsWhatItWrote)
 {
-    const TString s = Make("<");
+    // Shift_JIS to EUC-JP measures three bytes a character; plain letters
+    // write one each, before a tail that must close up behind them.
+    const TString s = Make("<>");
     TStringEditor editor;
     TStringEditor_Open(s, &editor);
+    ASSERT_EQ(TStringEditor_Seek(s, &editor, TOVA_STRING_SEEK_SET, 1), 0);
     int32_t written = -1;
-    EXPECT_TRUE(TStringEditor_InsertConvertedSS(s, &editor, "abc", 3, 0, 0, &written));
+    EXPECT_TRUE(TStringEditor_InsertConvertedSS(s, &editor, "abc", 3, 1, 2, &written));
     EXPECT_EQ(written, 3);
-    EXPECT_TRUE(TStringEditor_InsertConvertedSS(s, &editor, "", 0, 0, 0, &written));
+    EXPECT_TRUE(TStringEditor_InsertConvertedSS(s, &editor, "\x82\xA0", 2, 1, 2, &written));
+    EXPECT_EQ(written, 2);
+    EXPECT_TRUE(TStringEditor_InsertConvertedSS(s, &editor, "", 0, 1, 2, &written));
     EXPECT_EQ(written, 0);
     TStringEditor_Close(s, &editor);
-    EXPECT_EQ(Text(s), "<abc");
+    EXPECT_EQ(Text(s), "<abc\xA4\xA2>");
     tova2::tova_std_vhandle_free(s);
 }
 
