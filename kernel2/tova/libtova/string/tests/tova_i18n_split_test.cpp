@@ -38,11 +38,11 @@ void ExpectRows(const std::vector<Row>& rows)
     }
 }
 
+tova_bool IsASCII(const TI18NChar* ch) { return ch->fBytes == 1 && ch->fData[0] < 0x80; }
+
 constexpr int32_t SJIS = TOVA_CHARSET_SHIFT_JIS;
 constexpr int32_t DROP = TOVA_I18N_CUT_DROP;
 constexpr int32_t FOLD = TOVA_I18N_CUT_IGNORE_CASE;
-
-tova_bool IsASCII(const TI18NChar* ch) { return ch->fBytes == 1 && ch->fData[0] < 0x80; }
 
 TEST_F(Tova2CharSetCutTest, CharactersAreCutWhole)
 {
@@ -74,6 +74,13 @@ TEST_F(Tova2CharSetCutTest, WesternTextsAreCutByBytes)
     EXPECT_EQ(count, 4);
     EXPECT_TRUE(CharSet_CutAtChar(cut, TOVA_CHARSET_ISO_8859_1, "X", 1, TOVA_CHARSET_US_ASCII, &count, DROP | FOLD));
     EXPECT_EQ(Text(cut[TOVA_CUT_REST]), "");
+    // The byte cut at a set's bytes asks no classifier.
+    const std::string digits = "ab1,c";
+    tova_slice bytes[2] = {{digits.data(), 5}, {nullptr, 0}};
+    EXPECT_TRUE(CharSet_CutAtCharsOf(bytes, TOVA_CHARSET_ISO_8859_1, ",", 1, TOVA_CHARSET_US_ASCII, IsASCII, &count,
+                                     DROP | TOVA_I18N_CUT_AT_MEMBER));
+    EXPECT_EQ(Text(bytes[TOVA_CUT_TOKEN]), "ab1");
+    EXPECT_EQ(count, 3);
 }
 
 TEST_F(Tova2CharSetCutTest, StringsMatchAsCharacters)
