@@ -90,10 +90,8 @@ bool Walk(const tova_slice* cut, int32_t text_set, int32_t flags, int32_t* io_at
         TI18NChar ch;
         CharSet_NextChar(&ch, data + at, length - at, text_set);
         if (ch.fBytes == 0) {
-            if (flags & TOVA_I18N_CUT_TAKE_TAIL) {
-                at = length;
-                ++*io_count;
-            }
+            if (flags & TOVA_I18N_CUT_TAKE_TAIL)
+                at = length;  // bytes of no whole character: not counted
             break;
         }
         if (ch.fBytes > 0 && stop(ch)) {

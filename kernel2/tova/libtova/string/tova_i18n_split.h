@@ -14,7 +14,8 @@
 // (set and class cuts) cuts at a member rather than at a non-member.
 //
 // Every cut reports the characters of the piece (invalid sequences count as
-// one each), and in mode 2 those of the match too. An ISO-2022 text is never
+// one each, a character the text ends inside not at all), and in mode 2 those
+// of the match too. An ISO-2022 text is never
 // cut: that is reported, the piece is the whole text and nothing is found.
 #pragma once
 

@@ -59,7 +59,7 @@ TEST_F(Tova2CharSetCutTest, CharactersAreCutWhole)
         {"full-width letter folded", "x\x82\x81", SJIS, at("\x82\x60", 2, SJIS, DROP | FOLD), 1, "x", "", 1},
         {"incomplete end stays", "A\x82", SJIS, at("x", 1, SJIS, DROP), 0, "A", "\x82", 1},
         {"incomplete end taken", "A\x82", SJIS, at("x", 1, SJIS, DROP | TOVA_I18N_CUT_TAKE_TAIL), 0, "A\x82", "",
-         2},
+         1},
         {"no valid delimiter", "a,b", SJIS, at("\x82", 1, SJIS, DROP), 0, "a,b", "", 3},
     });
 }
