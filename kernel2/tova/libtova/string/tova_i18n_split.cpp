@@ -73,6 +73,18 @@ bool ByBytes(int32_t text_set, const char* delimiter, int32_t length, int32_t de
     return Western(text_set) && (Western(delimiter_set) || Printable7Bit(delimiter, length));
 }
 
+// The byte cuts read their delimiters up to a NUL: a copy gives the slice
+// one. A delimiter they cannot take (256 bytes or more, or holding a NUL)
+// goes the character way.
+bool Terminated(char (&out)[256], const char* text, int32_t length)
+{
+    if (length < 0 || length >= 256 || (length > 0 && tova_mem_find(text, 0, length)))
+        return false;
+    tova_mem_copy(out, text, length);
+    out[length] = 0;
+    return true;
+}
+
 // Walks the rest character by character to the first valid one that `stop`
 // takes, counting the characters passed (invalid sequences one each). A
 // character the text ends inside ends the walk; TOVA_I18N_CUT_TAKE_TAIL
@@ -188,8 +200,9 @@ tova_bool CharSet_CutAtSS(tova_slice* cut, int32_t text_set, const char* string,
         return tova_false;
     const int32_t mode = ModeOf(flags);
     const bool ignoreCase = flags & TOVA_I18N_CUT_IGNORE_CASE;
-    if (ByBytes(text_set, string, length, string_set)) {
-        const tova_bool found = ignoreCase ? tova_cut_at_ics(cut, string, mode) : tova_cut_at_cs(cut, string, mode);
+    char copy[256];
+    if (ByBytes(text_set, string, length, string_set) && Terminated(copy, string, length)) {
+        const tova_bool found = ignoreCase ? tova_cut_at_ics(cut, copy, mode) : tova_cut_at_cs(cut, copy, mode);
         *out_count = CharSet_CharCount(cut[TOVA_CUT_TOKEN].s, cut[TOVA_CUT_TOKEN].len, text_set);
         return found;
     }
@@ -197,6 +210,11 @@ tova_bool CharSet_CutAtSS(tova_slice* cut, int32_t text_set, const char* string,
     TI18NChar first;
     if (!CharSet_PrepareSS(&prepared.fText, &prepared.fLength, text_set, string_set, &prepared.fBlock) ||
         CharSet_NextChar(&first, prepared.fText, prepared.fLength, text_set) <= 0 || first.fBytes <= 0)
+        return CutWhole(cut, text_set, out_count, flags);
+    // The conversion drops what the text's set lacks; what is left of the
+    // string would match where the string is not.
+    if (prepared.fBlock && CharSet_CharCount(prepared.fText, prepared.fLength, text_set) <
+                               CharSet_CharCount(string, length, string_set))
         return CutWhole(cut, text_set, out_count, flags);
 
     const char* data = cut[TOVA_CUT_REST].s;
@@ -234,9 +252,10 @@ tova_bool CharSet_CutAtCharsOf(tova_slice* cut, int32_t text_set, const char* se
     if (Refused(cut, text_set, out_count, flags))
         return tova_false;
     const bool atMember = flags & TOVA_I18N_CUT_AT_MEMBER;
-    if (ByBytes(text_set, set, set_length, set_set)) {
+    char copy[256];
+    if (ByBytes(text_set, set, set_length, set_set) && Terminated(copy, set, set_length)) {
         const int32_t mode = ModeOf(flags);
-        const tova_bool found = atMember ? tova_cut_at_chars(cut, set, mode) : tova_cut_at_not_chars(cut, set, mode);
+        const tova_bool found = atMember ? tova_cut_at_chars(cut, copy, mode) : tova_cut_at_not_chars(cut, copy, mode);
         *out_count = cut[TOVA_CUT_TOKEN].len;
         return found;
     }

@@ -38,11 +38,12 @@ using TCharSetClassifier = tova_bool (*)(const TI18NChar* ch);
 // At the first occurrence of one character (its bytes in `char_set`); true when found.
 tova_bool CharSet_CutAtChar(tova_slice* cut, int32_t text_set, const char* ch, int32_t ch_length, int32_t char_set,
                             int32_t* out_count, int32_t flags);
-// At the first occurrence of a string, which must have a NUL after its length.
+// At the first occurrence of a string. A string that loses characters on its
+// way into the text's set is found nowhere.
 tova_bool CharSet_CutAtSS(tova_slice* cut, int32_t text_set, const char* string, int32_t length, int32_t string_set,
                           int32_t* out_count, int32_t flags);
-// At the first character that is in the set string (NUL after its length) or
-// that the classifier accepts (TOVA_I18N_CUT_AT_MEMBER); without that flag at
+// At the first character that is in the set string or that the classifier
+// accepts (TOVA_I18N_CUT_AT_MEMBER); without that flag at
 // the first character that is not in it or that the classifier rejects.
 tova_bool CharSet_CutAtCharsOf(tova_slice* cut, int32_t text_set, const char* set, int32_t set_length,
                                int32_t set_set, TCharSetClassifier classifier, int32_t* out_count, int32_t flags);

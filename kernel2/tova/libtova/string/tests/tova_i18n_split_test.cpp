@@ -81,6 +81,16 @@ TEST_F(Tova2CharSetCutTest, WesternTextsAreCutByBytes)
                                      DROP | TOVA_I18N_CUT_AT_MEMBER));
     EXPECT_EQ(Text(bytes[TOVA_CUT_TOKEN]), "ab1");
     EXPECT_EQ(count, 3);
+
+    // Delimiters are read to their length, not to a NUL.
+    const std::string words = "xab-abc";
+    tova_slice delimited[2] = {{words.data(), 7}, {nullptr, 0}};
+    EXPECT_TRUE(CharSet_CutAtSS(delimited, TOVA_CHARSET_ISO_8859_1, "abc", 2, TOVA_CHARSET_US_ASCII, &count, DROP));
+    EXPECT_EQ(Text(delimited[TOVA_CUT_TOKEN]), "x");
+    tova_slice members[2] = {{words.data(), 7}, {nullptr, 0}};
+    EXPECT_TRUE(CharSet_CutAtCharsOf(members, TOVA_CHARSET_ISO_8859_1, "-x", 1, TOVA_CHARSET_US_ASCII, nullptr,
+                                     &count, DROP | TOVA_I18N_CUT_AT_MEMBER));
+    EXPECT_EQ(Text(members[TOVA_CUT_TOKEN]), "xab");
 }
 
 TEST_F(Tova2CharSetCutTest, StringsMatchAsCharacters)
@@ -101,6 +111,8 @@ TEST_F(Tova2CharSetCutTest, StringsMatchAsCharacters)
          "ab\x82\xA0" "c", "d", 4},
         {"converted first", "x\x82\xA0y", SJIS, at("\xA4\xA2", TOVA_CHARSET_EUC_JP, DROP), 1, "x", "y", 1},
         {"not there", "\x82\xA0\x82\xA2", SJIS, at("\x82\xA4", SJIS, DROP), 0, "\x82\xA0\x82\xA2", "", 2},
+        {"a character the text's set lacks", "xaby", SJIS, at("a\xC3\xA9" "b", TOVA_CHARSET_UTF_8, DROP), 0,
+         "xaby", "", 4},
     });
 }
 
