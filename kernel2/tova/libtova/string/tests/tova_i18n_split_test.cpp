@@ -159,6 +159,9 @@ TEST_F(Tova2CharSetCutTest, ACodeIsWrittenInTheTextsByteOrder)
     }
     tova_slice cut[2] = {{"abc", 3}, {nullptr, 0}};
     EXPECT_EQ(CharSet_CutAtCode(cut, 'x', TOVA_CHARSET_US_ASCII, TOVA_CUT_DROP, tova_false), -1);
+    // One byte up to FF: FF alone is no Shift_JIS character, so nothing is found.
+    tova_slice single[2] = {{"a\0b", 3}, {nullptr, 0}};
+    EXPECT_EQ(CharSet_CutAtCode(single, 0xFF, SJIS, TOVA_CUT_DROP, tova_false), -1);
     // Four bytes at most, of which the first character counts: 12 of 12 34 56 78.
     tova_slice wide[2] = {{"a\x12" "b", 3}, {nullptr, 0}};
     EXPECT_EQ(CharSet_CutAtCode(wide, 0x12345678, TOVA_CHARSET_UTF_8, TOVA_CUT_DROP, tova_false), 1);
