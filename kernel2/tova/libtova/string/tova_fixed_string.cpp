@@ -3,7 +3,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/string/tova_clib_format.h"
-#include "tova/libtova/string/tova_memory_neighbour.h"
+#include "tova/libtova/memory/tova_memory.h"
 
 namespace tova2 {
 

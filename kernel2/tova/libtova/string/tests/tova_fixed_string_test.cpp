@@ -4,7 +4,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/string/tova_fixed_string.h"
-#include "tova/libtova/string/tova_memory_neighbour.h"
+#include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
 namespace {
