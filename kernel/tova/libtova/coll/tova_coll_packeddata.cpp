@@ -61,13 +61,20 @@ uint32_t ItemKind(uint32_t flag) { return flag & TOVA_PACKEDDATA_ITEM_IDMASK; }
 
 // ---- Working buffer ----------------------------------------------------------------------------
 
-tova_bool PD_Initialize(TPackedData* pd)
+tova_bool MakeVHandleBlock(TGrowBlock* out_block, int32_t in_size)
 {
-    pd->fTotalLen = pd->fCurLen = pd->fStartOff = pd->fCurOff = pd->fEndOff = 0;
-    return TGrowBlock_Initialize(&pd->fBuffer, 1024, TOVA_GROWBLOCK_VHANDLE);
+    return TGrowBlock_Initialize(out_block, in_size, TOVA_GROWBLOCK_VHANDLE);
 }
 
-void PD_Finalize(TPackedData* pd) { TGrowBlock_Finalize(&pd->fBuffer); }
+constexpr TPackedDataLine kThisLine = {MakeVHandleBlock, TGrowBlock_Finalize, TOVA_CHARSET_UTF_8, tova_true, 0};
+
+tova_bool PD_Initialize(TPackedData* pd, const TPackedDataLine* line)
+{
+    pd->fTotalLen = pd->fCurLen = pd->fStartOff = pd->fCurOff = pd->fEndOff = 0;
+    return line->fMakeBuffer(&pd->fBuffer, 1024);
+}
+
+void PD_Finalize(TPackedData* pd, const TPackedDataLine* line) { line->fFreeBuffer(&pd->fBuffer); }
 
 uint8_t* PD_Lock(TPackedData* pd) { return static_cast<uint8_t*>(TGrowBuffer_Lock(&pd->fBuffer.fGrow)); }
 void PD_Unlock(TPackedData* pd) { TGrowBuffer_Unlock(&pd->fBuffer.fGrow); }
@@ -189,6 +196,14 @@ int32_t W_Append(PackedDataWriter* w, const void* data, int32_t n)
     pd->fEndOff = pd->fCurOff;
     w->fAdler = tova_adler32_update(w->fAdler, data, n);
     return TOVA_E_OK;
+}
+
+// The line's bound on the bytes held before a data write.
+int32_t W_HoldCheck(const PackedDataWriter* w)
+{
+    const int32_t limit = w->fLine->fHoldLimit;
+    if (limit <= 0 || w->fData.fCurLen <= limit) return TOVA_E_OK;
+    return w->fWritableLen > 0 ? TOVA_E_WOULDBLOCK : TOVA_E_NOMEM;
 }
 
 // Reserves room for `n` more bytes so that a value is appended whole or not at all.
@@ -363,6 +378,9 @@ int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializ
 {
     PackedDataWriter* w = W_Of(ops);
     if (!(w->fFlag & kWriterItemOpen)) return TOVA_E_GENERIC;
+    if (in_type < TOVA_SRLZ_TYPE_INT || in_type > TOVA_SRLZ_TYPE_TEXT) return TOVA_E_INVAL;
+    const int32_t held = W_HoldCheck(w);
+    if (held != TOVA_E_OK) return held;
     uint8_t raw[4];
     switch (in_type) {
     case TOVA_SRLZ_TYPE_INT:
@@ -373,7 +391,7 @@ int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializ
         return W_Append(w, raw, 4);
     case TOVA_SRLZ_TYPE_BYTES: return W_AppendCounted(w, in_value->fPointer, in_value->fLength);
     case TOVA_SRLZ_TYPE_TEXT:
-        if (in_value->fCharSet != TOVA_CHARSET_UTF_8) return W_AppendConvertedText(w, in_value);
+        if (w->fLine->fConvertsTexts && in_value->fCharSet != w->fLine->fUTF8) return W_AppendConvertedText(w, in_value);
         return W_AppendCounted(w, in_value->fPointer, in_value->fLength);
     default: return TOVA_E_INVAL;
     }
@@ -407,6 +425,8 @@ int32_t W_WriteStream(TPackedDataWriterOps* ops, const void* in_data, int32_t in
             room = TOVA_PACKEDDATA_STREAM_ITEM_MAX - TOVA_PACKEDDATA_ITEM_HEADER_LEN;
         }
         const int32_t n = in_len - done < room ? in_len - done : room;
+        err = W_HoldCheck(w);
+        if (err != TOVA_E_OK) return err;
         err = W_Append(w, p + done, n);
         if (err != TOVA_E_OK) return err;
         done += n;
@@ -457,9 +477,16 @@ int32_t W_Flush(TPackedDataWriterOps* ops)
 
 tova_bool PackedDataWriter_Initialize(PackedDataWriter* self, TPackedDataOutputProc in_output, void* in_user)
 {
+    return PackedDataWriter_InitializeFor(self, &kThisLine, in_output, in_user);
+}
+
+tova_bool PackedDataWriter_InitializeFor(PackedDataWriter* self, const TPackedDataLine* in_line,
+                                         TPackedDataOutputProc in_output, void* in_user)
+{
     memset(self, 0, sizeof(*self));
+    self->fLine = in_line;
     if (in_output == nullptr) return tova_false;
-    if (!PD_Initialize(&self->fData)) return tova_false;
+    if (!PD_Initialize(&self->fData, in_line)) return tova_false;
     self->fOutput = in_output;
     self->fUser = in_user;
     self->fAdler = tova_adler32_init();
@@ -482,7 +509,7 @@ void PackedDataWriter_GetOps(PackedDataWriter* self, TPackedDataWriterOps* out_o
 
 int32_t PackedDataWriter_TotalLength(const PackedDataWriter* self) { return self->fData.fTotalLen; }
 
-void PackedDataWriter_Finalize(PackedDataWriter* self) { PD_Finalize(&self->fData); }
+void PackedDataWriter_Finalize(PackedDataWriter* self) { PD_Finalize(&self->fData, self->fLine); }
 
 // ======================================================================================
 // Reader
@@ -737,7 +764,7 @@ int32_t R_ReadValue(TPackedDataReaderOps* ops, int32_t in_type, TSerializerValue
     if (v < 0 || v > pd->fEndOff - pd->fCurOff) return TOVA_E_INVAL;
     out_value->fPointer = r->fLockedBuf + pd->fCurOff;
     out_value->fLength = v;
-    out_value->fCharSet = in_type == TOVA_SRLZ_TYPE_TEXT ? TOVA_CHARSET_UTF_8 : 0;
+    out_value->fCharSet = in_type == TOVA_SRLZ_TYPE_TEXT ? r->fLine->fUTF8 : 0;
     pd->fCurOff += v;
     return TOVA_E_OK;
 }
@@ -862,9 +889,16 @@ int32_t R_Fill(TPackedDataReaderOps* ops)
 
 tova_bool PackedDataReader_Initialize(PackedDataReader* self, TPackedDataInputProc in_input, void* in_user)
 {
+    return PackedDataReader_InitializeFor(self, &kThisLine, in_input, in_user);
+}
+
+tova_bool PackedDataReader_InitializeFor(PackedDataReader* self, const TPackedDataLine* in_line,
+                                         TPackedDataInputProc in_input, void* in_user)
+{
     memset(self, 0, sizeof(*self));
+    self->fLine = in_line;
     if (in_input == nullptr) return tova_false;
-    if (!PD_Initialize(&self->fData)) return tova_false;
+    if (!PD_Initialize(&self->fData, in_line)) return tova_false;
     self->fInput = in_input;
     self->fUser = in_user;
     self->fVerInfo.fModuleName = self->fVerInfo.fNameBuf;
@@ -890,7 +924,7 @@ void PackedDataReader_Finalize(PackedDataReader* self)
         PD_Unlock(&self->fData);
         self->fLockedBuf = nullptr;
     }
-    PD_Finalize(&self->fData);
+    PD_Finalize(&self->fData, self->fLine);
 }
 
 tova_bool PackedDataReader_IsPackedData(const void* in_buf, int32_t in_len)
