@@ -31,11 +31,19 @@ enum : int32_t {
     EV_FINALIZE = 16,
 };
 
+const char* ReportedText(const char* text)
+{
+    for (const TMemAssertText* pair = gState.fAssertTexts; pair && pair->fText; ++pair)
+        if (std::strcmp(pair->fText, text) == 0)
+            return pair->fReported;
+    return text;
+}
+
 // Reports carry the module name, as the handset's reports do.
 void Check(bool ok, const char* text, int line)
 {
     if (!ok)
-        tovaDebugAssertFailPeer(text, "tova_memory", line, nullptr, nullptr);
+        tovaDebugAssertFailPeer(ReportedText(text), "tova_memory", line, nullptr, nullptr);
 }
 #define MEM_CHECK(expr) Check((expr), #expr, __LINE__)
 #define MEM_REFUSE(text) Check(false, (text), __LINE__)
@@ -58,6 +66,8 @@ TMemFragSpec* FragHeader(void* p)
     return reinterpret_cast<TMemFragSpec*>(static_cast<uint8_t*>(p) - TOVA_MEMORY_HEADER);
 }
 TMptrBlock* MptrBlock(int32_t index) { return reinterpret_cast<TMptrBlock*>(BlockAddress(index)); }
+
+uint32_t& CategoryWord() { return gState.fFromWord ? *gState.fFromWord : gTova_MemoryFrom; }
 
 void Notify(int32_t event, uintptr_t handle, void* block, intptr_t size, int32_t usable, uint32_t from)
 {
@@ -767,18 +777,26 @@ const char* tova_memory_from_name(uint32_t id)
 
 const TMemoryState& tova_memory_state() { return gState; }
 
+void tova_memory_set_from_word(uint32_t* word) { gState.fFromWord = word; }
+
+void tova_memory_set_assert_texts(const TMemAssertText* texts) { gState.fAssertTexts = texts; }
+
 // ---- Start and end -------------------------------------------------------------------
 
 tova_bool tova_std_memory_initialize(void* area, int32_t length)
 {
     const tova_memory_notify_proc notify = gState.fNotify;
+    uint32_t* const fromWord = gState.fFromWord;
+    const TMemAssertText* const assertTexts = gState.fAssertTexts;
     const uintptr_t start = reinterpret_cast<uintptr_t>(area);
     gState = TMemoryState{};
     gState.fNotify = notify;
+    gState.fFromWord = fromWord;
+    gState.fAssertTexts = assertTexts;
     gState.fMptrHead = gState.fMptrLastDefault = gState.fCursorBlock = -1;
     for (int32_t t = 0; t < 12; ++t)
         gState.fFragHead[t] = gState.fFragHint[t] = -1;
-    gTova_MemoryFrom = 0;
+    CategoryWord() = 0;
     const uintptr_t base = (start + TOVA_MEMORY_BSIZE - 1) & ~uintptr_t(TOVA_MEMORY_BSIZE - 1);
     const uintptr_t end = (start + uintptr_t(length > 0 ? length : 0)) & ~uintptr_t(TOVA_MEMORY_BSIZE - 1);
     const int32_t n = !area || end <= base ? 0 : int32_t((end - base) >> TOVA_MEMORY_BSHIFT);
@@ -908,11 +926,11 @@ void* FixedAlloc(int32_t size, bool zero)
             LockCount(p) = 1;
             if (zero)
                 std::memset(p, 0, size_t(size));
-            From(p) = gTova_MemoryFrom;
-            Notify(EV_ALLOC, 0, p, size, UsableSize(p), gTova_MemoryFrom);
+            From(p) = CategoryWord();
+            Notify(EV_ALLOC, 0, p, size, UsableSize(p), CategoryWord());
             return p;
         }
-        Notify(EV_ALLOC, 0, nullptr, size, 0, gTova_MemoryFrom);
+        Notify(EV_ALLOC, 0, nullptr, size, 0, CategoryWord());
         if (size < 0 || !CallNewHandlers(size))
             return nullptr;
     }
@@ -946,7 +964,7 @@ void* tova_std_memory_realloc(void* address, int32_t size)
         return nullptr;
     bool first = true;
     for (;;) {
-        uint32_t from = gTova_MemoryFrom;
+        uint32_t from = CategoryWord();
         if (address) {
             from = From(address);
             --LockCount(address);
@@ -989,9 +1007,9 @@ uint32_t HandleAlloc(int32_t size, bool zero, int32_t event)
                 RecordMptr(p, OffsetOf(mptr));
                 if (zero)
                     std::memset(p, 0, size_t(size));
-                From(p) = gTova_MemoryFrom;
+                From(p) = CategoryWord();
                 *mptr = OffsetOf(p);
-                Notify(event, OffsetOf(mptr), p, size, UsableSize(p), gTova_MemoryFrom);
+                Notify(event, OffsetOf(mptr), p, size, UsableSize(p), CategoryWord());
                 return OffsetOf(mptr);
             }
             ReleaseMptr(mptr);
@@ -999,7 +1017,7 @@ uint32_t HandleAlloc(int32_t size, bool zero, int32_t event)
         if (size < 0 || !gState.fReady || !CallNewHandlers(size))
             break;
     }
-    Notify(event, 0, nullptr, size, 0, gTova_MemoryFrom);
+    Notify(event, 0, nullptr, size, 0, CategoryWord());
     return 0;
 }
 
@@ -1045,7 +1063,8 @@ void* HandleLock(uint32_t handle, int32_t delta, int32_t event)
     Notify(event, handle, p, delta, 0, 0);
     int32_t& count = LockCount(p);
     count += delta;
-    MEM_CHECK(count >= 0);
+    if (count < 0)
+        MEM_REFUSE(IsFragBlock(BlockOf(p)) ? "mspec->fLockCount >= 0" : "mp->uAllocBlock.fLockCount >= 0");
     return p;
 }
 

@@ -114,6 +114,8 @@ struct TMemoryState {
     bool fReady;  // the area held the map and the default master-pointer blocks
     bool fCompactDisabled;
     tova_memory_notify_proc fNotify;
+    uint32_t* fFromWord;  // the category word allocations record
+    const struct TMemAssertText* fAssertTexts;
     void* fMutex;
     struct {
         tova_memory_new_handler fProc;
@@ -126,6 +128,20 @@ struct TMemoryState {
     int32_t fCursorBlock;
     int32_t fCursorSlot;
 };
+// The category word that allocations record and start-up clears: nil is the
+// core library's gTova_MemoryFrom, which this build's allocation sites push.
+// A kernel whose sites push a word of their own names it before start-up.
+void tova_memory_set_from_word(uint32_t* word);
+
+// A kernel whose reports quote some checks in other words gives the pairs
+// (this build's text, the kernel's), ended by a nil pair; nil reports every
+// check as this build writes it. Kept across start-ups.
+struct TMemAssertText {
+    const char* fText;
+    const char* fReported;
+};
+void tova_memory_set_assert_texts(const TMemAssertText* texts);
+
 // For checks and dumps; the fields are the manager's own.
 const TMemoryState& tova_memory_state();
 

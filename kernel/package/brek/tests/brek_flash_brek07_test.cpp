@@ -2,7 +2,7 @@
 // notices told at once, its SaveData store with the quota message, the
 // player list of the host's notify and the shared-object export over it.
 #include "brek_flash_host_test_support.h"
-#include "brek_fake_soundlib.h"
+#include "sound/melodyhost/tests/fake_melody_library.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "generation.h"
 

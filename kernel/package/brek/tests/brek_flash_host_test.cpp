@@ -2,7 +2,7 @@
 // table, terminal values, clock texts, error reports, device fonts, sound
 // output, shared objects kept across runs, and the operator record.
 #include "brek_flash_host_test_support.h"
-#include "brek_fake_soundlib.h"
+#include "sound/melodyhost/tests/fake_melody_library.h"
 #include "generation.h"
 #include "package/tova/package/libfl3/flash_host.h"
 

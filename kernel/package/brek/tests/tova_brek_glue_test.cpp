@@ -13,7 +13,7 @@
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
 #include "package/brek/tova_browser_brek.h"
-#include "brek_fake_soundlib.h"
+#include "sound/melodyhost/tests/fake_melody_library.h"
 #include "htmlparse_support.h"
 #include "sk3atx_host_test.h"
 #include "sound/tonelib5zq/tl_api.h"

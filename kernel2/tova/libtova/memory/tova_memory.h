@@ -2,7 +2,10 @@
 // fragments, movable handles and vhandles, compaction and new-handlers.
 //
 // It is the single-heap manager that the BREK08-2nd first-line build also
-// runs on; the second line reaches it under its own namespace.
+// runs on; the second line reaches it under its own namespace. What is the
+// second line's own sits here: its category word and ids, its start-up (which
+// points the manager at that word), the memory procedures of the compression
+// and image libraries, and peek_handle.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -13,9 +16,6 @@ namespace tova2 {
 
 using brek082::TMemMapEntry;
 using brek082::TMemoryState;
-using brek082::tova_lib_finalize;
-using brek082::tova_lib_initialize;
-using brek082::tova_memory_from_name;
 using brek082::tova_memory_new_handler;
 using brek082::tova_memory_notify_proc;
 using brek082::tova_memory_state;
@@ -35,7 +35,6 @@ using brek082::tova_std_memory_debug_set_notify_proc;
 using brek082::tova_std_memory_disable_compact;
 using brek082::tova_std_memory_finalize;
 using brek082::tova_std_memory_free;
-using brek082::tova_std_memory_initialize;
 using brek082::tova_std_memory_realloc;
 using brek082::tova_std_memory_set_mutex;
 using brek082::tova_std_memory_set_new_handler;
@@ -52,5 +51,110 @@ using brek082::tova_std_vhandle_unlocate_d;
 using brek082::tova_std_vhandle_zeroalloc;
 using brek082::TOVA_MEMORY_AREA_BYTES;
 using brek082::TOVA_MEMORY_BSIZE;
+
+// ---- Allocation categories ---------------------------------------------------------
+// An allocation site pushes its one-byte id before it allocates and pops it
+// afterwards; every allocation records the whole word (up to four nested ids,
+// the innermost in the low byte). The word is the second line's own: the
+// first line's sites push other ids.
+extern uint32_t gTova_MemoryFromStack;
+inline void tova_memory_push_from(uint32_t id) { gTova_MemoryFromStack = gTova_MemoryFromStack << 8 | (id & 0xFF); }
+inline void tova_memory_pop_from() { gTova_MemoryFromStack >>= 8; }
+
+// Pushes a category for the lifetime of a scope.
+class TovaMemoryFromScope {
+public:
+    explicit TovaMemoryFromScope(uint32_t id) { tova_memory_push_from(id); }
+    ~TovaMemoryFromScope() { tova_memory_pop_from(); }
+    TovaMemoryFromScope(const TovaMemoryFromScope&) = delete;
+    TovaMemoryFromScope& operator=(const TovaMemoryFromScope&) = delete;
+};
+
+enum : uint32_t {
+    TOVA_MEMFROM_UGH = 0,
+    TOVA_MEMFROM_ANONYMOUS = 1,
+    TOVA_MEMFROM_MEMORY_HEAP_HEADER = 2,
+    TOVA_MEMFROM_MASTER_POINTER_BLOCK = 3,
+    TOVA_MEMFROM_TMEMNODE = 4,
+    TOVA_MEMFROM_TPTRMEMNODE = 5,
+    TOVA_MEMFROM_TBAG = 6,
+    TOVA_MEMFROM_TSPECLIST = 7,
+    TOVA_MEMFROM_TOPAQUELIST = 8,
+    TOVA_MEMFROM_TSPECARRAY = 9,
+    TOVA_MEMFROM_TOPAQUEARRAY = 10,
+    TOVA_MEMFROM_TFASTVARBAG = 11,
+    TOVA_MEMFROM_TVARBAG = 12,
+    TOVA_MEMFROM_TTREE = 13,
+    TOVA_MEMFROM_TSTRING = 14,
+    TOVA_MEMFROM_TFIXEDSTRING = 15,
+    TOVA_MEMFROM_TURLSTRING = 16,
+    TOVA_MEMFROM_TCONTENT = 17,
+    TOVA_MEMFROM_TCONTENTSPEC = 18,
+    TOVA_MEMFROM_TCONTENTCORESPEC = 19,
+    TOVA_MEMFROM_THTTPCHANNEL = 20,
+    TOVA_MEMFROM_TFILEPCHANNEL = 21,
+    TOVA_MEMFROM_TDATAPCHANNEL = 22,
+    TOVA_MEMFROM_TCONTENTSPEC_FCONTENT = 23,
+    TOVA_MEMFROM_TREGION = 24,
+    TOVA_MEMFROM_TPIXELMAP = 25,
+    TOVA_MEMFROM_THTTPSTREAM = 26,
+    TOVA_MEMFROM_THTTPSTREAM_DNS_CACHE = 27,
+    TOVA_MEMFROM_THTTPSTREAM_AUTH_CACHE = 28,
+    TOVA_MEMFROM_HTTP_CACHE = 29,
+    TOVA_MEMFROM_HTTP_RECEIVED_HEADER = 30,
+    TOVA_MEMFROM_HTTP_COOKIES = 31,
+    TOVA_MEMFROM_THTTPCREDENTIALTEMP = 32,
+    TOVA_MEMFROM_SSL = 33,
+    TOVA_MEMFROM_ASN_1 = 34,
+    TOVA_MEMFROM_PKCS = 35,
+    TOVA_MEMFROM_GIF = 36,
+    TOVA_MEMFROM_PNG = 37,
+    TOVA_MEMFROM_MNG = 38,
+    TOVA_MEMFROM_JPEG = 39,
+    TOVA_MEMFROM_BMP = 40,
+    TOVA_MEMFROM_TCSSDICT = 41,
+    TOVA_MEMFROM_TDOMBIND = 42,
+    TOVA_MEMFROM_TBROWSERHISTORY = 43,
+    TOVA_MEMFROM_TPAGEDEPOT = 44,
+    TOVA_MEMFROM_TDOCTREE = 45,
+    TOVA_MEMFROM_TPAGELAYOUT = 46,
+    TOVA_MEMFROM_TELEMENTSTYLE = 47,
+    TOVA_MEMFROM_THTMLBOXTREE = 48,
+    TOVA_MEMFROM_TPAGEEDITOR = 49,
+    TOVA_MEMFROM_TIDE_WND = 50,
+    TOVA_MEMFROM_TIDE_GRAPHICS = 51,
+    TOVA_MEMFROM_TIDE_EVENT = 52,
+    TOVA_MEMFROM_TIDE_TIMER = 53,
+    TOVA_MEMFROM_TIDE_CURSOR = 54,
+    TOVA_MEMFROM_TIDE_LISTCOMPO = 55,
+    TOVA_MEMFROM_JS = 56,
+    TOVA_MEMFROM_TJSSTRING = 57,
+    TOVA_MEMFROM_TJSLISTCONTAINER = 58,
+    TOVA_MEMFROM_REGEXP = 59,
+    TOVA_MEMFROM_NSPLUGIN_BROWSER = 60,
+    TOVA_MEMFROM_NSPLUGIN_PLUGIN = 61,
+};
+inline constexpr uint32_t TOVA_MEMFROM_COUNT = 62;
+// The display name of a category id (a debugging host's dumps); an id outside
+// the table is "[]".
+const char* tova_memory_from_name(uint32_t id);
+
+// ---- Start and end -----------------------------------------------------------------
+// Starts the manager on the host's area with the second line's category word
+// (cleared, as the manager clears it at every start); false when the area
+// cannot hold its own table and master-pointer blocks.
+[[nodiscard]] tova_bool tova_std_memory_initialize(void* area, int32_t length);
+
+// ---- Memory procedures of the compression and image libraries ----------------------
+// count x size zero-filled bytes as a fixed block; nil when either is negative,
+// their product is below 1 or beyond a 32-bit size.
+void* tova_std_memory_lib_alloc(void* opaque, int32_t count, int32_t size);
+// A nil block is ignored.
+void tova_std_memory_lib_free(void* opaque, void* block);
+void tova_std_memory_lib_free_sized(void* context, void* block, int32_t size);
+
+// ---- Handles -----------------------------------------------------------------------
+// The handle stored at a byte offset of the handle's block (locked while read).
+tova_handle tova_std_handle_peek_handle(tova_handle handle, int32_t offset);
 
 }  // namespace tova2

@@ -10,14 +10,14 @@ alignas(4096) uint8_t gArea[tova2::TOVA_MEMORY_AREA_BYTES + tova2::TOVA_MEMORY_B
 
 void Tova2MemoryTest::SetUp()
 {
-    ASSERT_TRUE(tova2::tova_lib_initialize(gArea, tova2::TOVA_MEMORY_AREA_BYTES));
+    ASSERT_TRUE(tova2::tova_std_memory_initialize(gArea, tova2::TOVA_MEMORY_AREA_BYTES));
     fUsedAtStart = UsedBlocks();
 }
 
 void Tova2MemoryTest::TearDown()
 {
     EXPECT_EQ(UsedBlocks(), fUsedAtStart) << "blocks still held at the end of the test";
-    tova2::tova_lib_finalize();
+    tova2::tova_std_memory_finalize();
 }
 
 int32_t Tova2MemoryTest::UsedBlocks()

@@ -1,5 +1,6 @@
 // Host layer: the communication log.
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
+#include "application/win32/sk3atx/net/sk3atx_HeaderLines.h"
 
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
 #include "application/win32/sk3atx/texts/sk3atx_NetNames.h"
@@ -543,22 +544,10 @@ namespace {
 
 void ReadResponseHeader(CPageLogRequest* request, const char* header, int32_t length)
 {
-    if (!header)
-        return;
-    int32_t i = 0;
-    while (i < length) {
-        while (i < length && (header[i] == '\r' || header[i] == '\n'))
-            ++i;
-        const int32_t start = i;
-        while (i < length && header[i] != '\r' && header[i] != '\n')
-            ++i;
-        const int32_t lineLength = i - start;
-        if (lineLength == 0)
-            continue;
-        const char* line = header + start;
+    HeaderLines_ForEach(header, length, [request](const char* line, int32_t lineLength) {
         TLogText copy = {nullptr, 0};
         if (!LogText_SetBytes(&copy, line, lineLength))
-            return;
+            return false;
         char* text = copy.fText;
         if (lineLength >= 5 && SameNameIgnoringCasePrefix(text, "HTTP/")) {
             // The code is the three characters after the first space as a whole: "2x0" or a
@@ -585,7 +574,8 @@ void ReadResponseHeader(CPageLogRequest* request, const char* header, int32_t le
             SetResponseHeader(request, text, value);
         }
         LogText_Free(&copy);
-    }
+        return true;
+    });
 }
 
 }  // namespace
