@@ -127,6 +127,20 @@ TEST(Tova2TokenTableTest, LookupsGiveTheEntryOfTheNameOrNil)
     }
 }
 
+// The stored hash only narrows the search: an entry whose 16-bit hash is the
+// query's but whose name is longer is no match, even though it begins with
+// the query.
+TEST(Tova2TokenTableTest, AMatchingHashOfALongerNameIsNoMatch)
+{
+    TToken entries[1];
+    tova2::TToken_Init(&entries[0], 0, "abcd");
+    entries[0].fHash = uint16_t(tova2::tova_ss_ihashcode("ab", 2) & 0xFFFF);
+    const int16_t heads[1] = {0};
+    const TTokenTable table{entries, int16_t(sizeof(TToken)), 1, 0, heads};
+    EXPECT_EQ(tova2::TToken_LookupICS(&table, "ab", 2), nullptr);
+    EXPECT_EQ(tova2::TToken_LookupCase(&table, "ab", 2), nullptr);
+}
+
 TEST(Tova2TokenTableTest, InitFillsAFoldingTokenAndReportsAnIdOutOfRange)
 {
     TToken token;
