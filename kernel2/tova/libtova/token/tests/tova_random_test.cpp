@@ -75,6 +75,18 @@ TEST_F(Tova2RandomTest, ASeedGivesOneSequenceOfThirtyOneBitValues)
         EXPECT_GE(v, 0);
 }
 
+// The sequences the kernel draws after these seeds (1 is the one the core
+// library's start uses). No outside generator gives them: they were taken
+// from this one once it had been checked step by step against its recipe, so
+// that a change to the seeding or its five refills shows here.
+TEST_F(Tova2RandomTest, SeedsGiveTheKernelsSequences)
+{
+    tova2::tova_random_seed(1);
+    EXPECT_EQ(Draws(4), (std::vector<int32_t>{1133666324, 415009872, 1217392778, 53327610}));
+    tova2::tova_random_seed(0x12345678);
+    EXPECT_EQ(Draws(4), (std::vector<int32_t>{812877103, 135567865, 234068592, 1298946583}));
+}
+
 struct UnderRow {
     const char* fLabel;
     int32_t fN;
