@@ -36,8 +36,10 @@ TEST_F(Tova2ExpandingBufTest, ReserveGrowsByHalfTheCapacityBeyondTheNeedAndKeeps
             bytes[i] = uint8_t(i * 7);
         EXPECT_EQ(tova2::TExpandingBuf_Lock(&buf, tova_false), nullptr);
 
-        EXPECT_TRUE(tova2::TExpandingBuf_Reserve(&buf, 1000));
-        EXPECT_EQ(buf.fCapacity, 1024);
+        for (int32_t need : {1000, 1024}) {
+            EXPECT_TRUE(tova2::TExpandingBuf_Reserve(&buf, need));
+            EXPECT_EQ(buf.fCapacity, 1024) << need;
+        }
         EXPECT_TRUE(tova2::TExpandingBuf_Reserve(&buf, 1500));
         EXPECT_EQ(buf.fCapacity, 2012);
         EXPECT_EQ(buf.fInitialSize, 1024);
@@ -50,6 +52,7 @@ TEST_F(Tova2ExpandingBufTest, ReserveGrowsByHalfTheCapacityBeyondTheNeedAndKeeps
         EXPECT_EQ(kept, 1024);
         tova2::TExpandingBuf_Lock(&buf, tova_false);
         tova2::TExpandingBuf_Free(&buf);
+        EXPECT_EQ(tova2::TExpandingBuf_Lock(&buf, tova_true), nullptr);  // a freed buffer has no bytes
     }
 }
 
