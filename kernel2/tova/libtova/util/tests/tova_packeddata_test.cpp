@@ -329,6 +329,24 @@ TEST_F(Tova2PackedDataTest, AUnitWhoseOwnItemOutgrowsTheHoldLimitFailsForMemory)
     tova2::TPackedDataWriter_Done(&writer);
 }
 
+TEST_F(Tova2PackedDataTest, AWriteWithExactlyTheHoldLimitHeldIsTaken)
+{
+    Source source;
+    int32_t refused = 0;
+    source.fUnits.push_back([&refused](TPackedDataWriterOps* w) -> int32_t {
+        // 16 header + 39 version item + 16 unit header + 4 + 4021 = 4096 held.
+        const Bytes value(4021, 0x22);
+        int32_t err = TSerializer_WriteBytes(w, value.data(), int32_t(value.size()));
+        if (err == TOVA_E_OK)
+            err = TSerializer_WriteInt(w, 3);
+        if (err != TOVA_E_OK)
+            ++refused;
+        return err == TOVA_E_WOULDBLOCK ? TOVA_E_GENERIC : err;  // this unit does not resume
+    });
+    EXPECT_EQ(ItemsOf(Save(source)), (std::vector<Item>{{0x3, 23}, {0x10003, 4029}}));
+    EXPECT_EQ(refused, 0);
+}
+
 TEST_F(Tova2PackedDataTest, ValuesComeBackInOrderWithTextsInUtf8)
 {
     Source source;
