@@ -1,4 +1,5 @@
 // Chained hash tables over entries in movable handles.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,29 @@ TEST_F(Tova2ChainHashTest, ACountOfNoBucketsIsReportedAndServesAsOne)
     ASSERT_TRUE(Insert(&o.fTable, "ant"));
     ASSERT_TRUE(Insert(&o.fTable, "bee"));
     EXPECT_EQ(Chain(&o.fTable, 0), (Strings{"bee", "ant"}));
+}
+
+TEST_F(Tova2ChainHashTest, TheLargestCountIsTakenAndAFarBucketArrayIsReported)
+{
+    auto big = std::make_unique<Owner<32767>>();
+    {
+        TovaExpectAsserts asserts;
+        Init(big.get());
+        EXPECT_EQ(asserts.Count(), 0u);
+    }
+    EXPECT_EQ(big->fTable.fBucketCount, 32767);
+    EXPECT_EQ(big->fTable.fMask, 0);
+    ASSERT_TRUE(Insert(&big->fTable, "ant"));
+    EXPECT_EQ(Chain(&big->fTable, 'a'), Strings{"ant"});
+
+    // The bucket offset is 16 bits wide: an array beyond its reach is a
+    // caller's fault the table cannot work with.
+    TChainHash table;
+    auto far = std::make_unique<TChainHashEntry[]>(70000);
+    TovaExpectAsserts asserts;
+    tova2::TChainHash_Init(&table, 4, kLinkOffset, &fLocks, nullptr, KeyOf, KeyHash, QueryHash, Compare, LockEntry,
+                           UnlockEntry, &far[69990]);
+    EXPECT_EQ(asserts.Count(), 1u);
 }
 
 TEST_F(Tova2ChainHashTest, FindWalksOneChainAndInsertionRefusesAPresentKey)
