@@ -35,6 +35,8 @@ struct TToken {
     int16_t fLength;
 };
 
+static_assert(sizeof(void*) != 4 || sizeof(TToken) == 12, "a token is 12 bytes in the 32-bit build");
+
 struct TTokenTable {
     const void* fEntries;  // entry i at fEntries + i * fEntrySize
     int16_t fEntrySize;

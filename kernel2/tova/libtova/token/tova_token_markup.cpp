@@ -59,6 +59,10 @@ constexpr const char* kCSSMediaNames[] = {
     "all", "aural", "braille", "embossed", "handheld", "print", "projection", "screen", "tty", "tv",
 };
 
+// The owners' entry sizes in the 32-bit build.
+static_assert(sizeof(void*) != 4 || (sizeof(TTokenEntry<12>) == 24 && sizeof(TTokenEntry<44>) == 56 &&
+                                     sizeof(TTokenEntry<4>) == 16));
+
 constexpr auto kHTMLAttrData = TTokenTable_LayOut<128, true, TToken>(kHTMLAttrNames);
 constexpr auto kHTMLElementData = TTokenTable_LayOut<128, true, TTokenEntry<12>>(kHTMLElementNames);
 constexpr auto kCSSPropertyData = TTokenTable_LayOut<128, true, TTokenEntry<44>>(kCSSPropertyNames);

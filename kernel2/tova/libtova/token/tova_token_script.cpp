@@ -23,6 +23,9 @@ constexpr const char* kDOMMethodNames[] = {
     "scroll", "scrollBy", "scrollTo", "select", "setInterval", "setTimeout", "stop", "submit", "toString", "valueOf"
 };
 
+// The owners' entry sizes in the 32-bit build.
+static_assert(sizeof(void*) != 4 || (sizeof(TTokenEntry<16>) == 28 && sizeof(TTokenEntry<12>) == 24));
+
 constexpr auto kDOMPropertyData = TTokenTable_LayOut<47, false, TTokenEntry<16>>(kDOMPropertyNames);
 constexpr auto kDOMMethodData = TTokenTable_LayOut<37, false, TTokenEntry<12>>(kDOMMethodNames);
 
