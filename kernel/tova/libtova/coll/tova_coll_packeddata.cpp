@@ -61,6 +61,21 @@ uint32_t ItemKind(uint32_t flag) { return flag & TOVA_PACKEDDATA_ITEM_IDMASK; }
 
 // ---- Working buffer ----------------------------------------------------------------------------
 
+// The buffer's invariants, reported when an operation of the writer's or the
+// reader's table returns (inside one, offsets pass through other values).
+void PD_Check(const TPackedData* self)
+{
+    TOVA_ASSERT(self->fTotalLen >= 0);
+    TOVA_ASSERT(self->fCurLen >= 0 && self->fCurLen <= self->fTotalLen);
+    TOVA_ASSERT(self->fStartOff <= self->fEndOff);
+    TOVA_ASSERT(self->fCurOff >= 0 && self->fCurOff <= self->fCurLen);
+}
+
+struct PD_CheckOnReturn {
+    const TPackedData* fData;
+    ~PD_CheckOnReturn() { PD_Check(fData); }
+};
+
 tova_bool MakeVHandleBlock(TGrowBlock* out_block, int32_t in_size)
 {
     return TGrowBlock_Initialize(out_block, in_size, TOVA_GROWBLOCK_VHANDLE);
@@ -286,6 +301,7 @@ int32_t W_WriteVerInfo(PackedDataWriter* w)
 
 int32_t W_UnitControl(TPackedDataWriterOps* ops, int32_t in_code)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     switch (in_code) {
     case TOVA_SRLZ_UNIT_BEGIN: {
@@ -325,6 +341,7 @@ int32_t W_UnitControl(TPackedDataWriterOps* ops, int32_t in_code)
 
 int32_t W_Mark(TPackedDataWriterOps* ops, int32_t in_code)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     switch (in_code) {
     case TOVA_SRLZ_MARK_SAVE:
@@ -376,6 +393,7 @@ int32_t W_AppendConvertedText(PackedDataWriter* w, const TSerializerValue* in_va
 
 int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializerValue* in_value)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     if (!(w->fFlag & kWriterItemOpen)) return TOVA_E_GENERIC;
     if (in_type < TOVA_SRLZ_TYPE_INT || in_type > TOVA_SRLZ_TYPE_TEXT) return TOVA_E_INVAL;
@@ -400,6 +418,7 @@ int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializ
 int32_t W_WriteStream(TPackedDataWriterOps* ops, const void* in_data, int32_t in_len, tova_bool in_last,
                       int32_t* out_written)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     TPackedData* pd = &w->fData;
     if (out_written) *out_written = 0;
@@ -447,6 +466,7 @@ int32_t W_SetEnd(TPackedDataWriterOps* ops)
 
 int32_t W_Flush(TPackedDataWriterOps* ops)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     TPackedData* pd = &w->fData;
     int32_t result = TOVA_E_OK;
@@ -693,6 +713,7 @@ int32_t R_ReadVerInfo(PackedDataReader* r)
 
 int32_t R_BeginUnit(TPackedDataReaderOps* ops)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     if (!(r->fFlag & TOVA_PKDDATREADER_FLAG_VERINFO_DONE)) {
         const int32_t err = R_ReadVerInfo(r);
@@ -727,6 +748,7 @@ void R_UnlockBuffer(PackedDataReader* r)
 
 int32_t R_UnitControl(TPackedDataReaderOps* ops, int32_t in_code)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     switch (in_code) {
     case TOVA_SRLZ_UNIT_BEGIN:
@@ -744,6 +766,7 @@ int32_t R_UnitControl(TPackedDataReaderOps* ops, int32_t in_code)
 
 int32_t R_ReadValue(TPackedDataReaderOps* ops, int32_t in_type, TSerializerValue* out_value)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     TPackedData* pd = &r->fData;
     out_value->fPointer = nullptr;
@@ -782,6 +805,7 @@ int32_t R_NextStreamItem(PackedDataReader* r)
 
 int32_t R_ReadStream(TPackedDataReaderOps* ops, void* out_buf, int32_t in_len, int32_t* out_read)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     TPackedData* pd = &r->fData;
     int32_t total = 0;
@@ -831,6 +855,7 @@ int32_t R_ReadStream(TPackedDataReaderOps* ops, void* out_buf, int32_t in_len, i
 
 int32_t R_Fill(TPackedDataReaderOps* ops)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     TPackedData* pd = &r->fData;
     if (R_Ended(r)) return TOVA_E_EOF;
