@@ -347,6 +347,21 @@ TEST_F(Tova2PackedDataTest, AWriteWithExactlyTheHoldLimitHeldIsTaken)
     EXPECT_EQ(refused, 0);
 }
 
+TEST_F(Tova2PackedDataTest, BrokenBufferOffsetsAreReportedWhenAnOperationReturns)
+{
+    Bytes out;
+    tova2::TPackedDataWriter writer;
+    ASSERT_TRUE(tova2::TPackedDataWriter_Init(&writer, Append, &out));
+    TPackedDataWriterOps table;
+    tova2::TPackedDataWriter_GetTable(&writer, &table);
+    writer.fData.fCurOff = 99;  // past the bytes held (none)
+    TovaExpectAsserts asserts;
+    table.fMark(&table, TOVA_SRLZ_MARK_SAVE);
+    EXPECT_TRUE(asserts.Saw("self->fCurOff >= 0 && self->fCurOff <= self->fCurLen"));
+    writer.fData.fCurOff = 0;
+    tova2::TPackedDataWriter_Done(&writer);
+}
+
 TEST_F(Tova2PackedDataTest, ValuesComeBackInOrderWithTextsInUtf8)
 {
     Source source;
