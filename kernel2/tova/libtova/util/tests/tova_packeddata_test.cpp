@@ -309,6 +309,10 @@ TEST_F(Tova2PackedDataTest, AUnitWhoseOwnItemOutgrowsTheHoldLimitFailsForMemory)
     source.fUnits.push_back([&written](TPackedDataWriterOps* w) -> int32_t {
         const Bytes value(1000, 0x11);
         for (; written < 6; ++written) {
+            if (written == 5) {  // over the limit now: an unknown kind is still told as such
+                tova2::TSerializerValue v{};
+                EXPECT_EQ(w->fWriteValue(w, 7, &v), TOVA_E_INVAL);
+            }
             const int32_t err = TSerializer_WriteBytes(w, value.data(), int32_t(value.size()));
             if (err != TOVA_E_OK)
                 return err;
