@@ -3,7 +3,7 @@
 #include "tova/libtova/util/tova_telno.h"
 
 #include "kernel/tova/libtova/util/tova_telurl.h"
-#include "tova/libtova/util/tova_i18n_stepping.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 
 namespace tova2 {
 

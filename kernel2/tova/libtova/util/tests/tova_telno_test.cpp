@@ -48,6 +48,31 @@ TEST(Tova2TelNoTest, ParseSplitsPrefixNumberDialSuffixAndRest)
     }
 }
 
+// In a set where the digit bytes pair up into other characters the text is
+// no telephone number, unless the caller lets any characters through.
+TEST(Tova2TelNoTest, TheNumberAndDialSuffixMustBeSevenBitInTheTextsSet)
+{
+    struct Row {
+        const char* fText;
+        int32_t fCharSet;
+        int32_t fFlags;
+        bool fParsed;
+    };
+    const Row rows[] = {
+        {"0000", 0, 0, true},
+        {"0000", 31, 0, false},  // UTF-16BE: two characters U+3030
+        {"0000", 31, tova2::TOVA_TELNO_ANY_CHARS, true},
+        {"0/111", 31, 0, false},  // a lone byte is no character, but the dial suffix is U+2F31 U+3131
+        {"0/111", 31, tova2::TOVA_TELNO_ANY_CHARS, true},
+        {"0/111", 1, 0, true},  // Shift_JIS reads these bytes as ASCII
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.fText << " in " << row.fCharSet << " flags " << row.fFlags);
+        tova2::TTelNo telno{{row.fText, tova2::tova_strlen(row.fText)}, {}, {}, {}};
+        EXPECT_EQ(bool(tova2::TelNo_Parse(&telno, row.fCharSet, row.fFlags)), row.fParsed);
+    }
+}
+
 TEST(Tova2TelNoTest, TheNumberAndTheDialSuffixAlone)
 {
     const char* text = "tel:03--1234";
