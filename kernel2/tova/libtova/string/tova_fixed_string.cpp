@@ -220,4 +220,11 @@ int32_t tova_format_fixed_string(char* buffer, TFixedString fixed)
     return n;
 }
 
+tova_bool TFixedString_ResetTable()
+{
+    for (TFixedString& bucket : gBuckets)
+        bucket = {};
+    return tova_true;
+}
+
 }  // namespace tova2

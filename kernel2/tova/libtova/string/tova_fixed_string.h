@@ -56,4 +56,8 @@ tova_bool TFixedString_IEqualsSS(TFixedString fixed, const char* text, int32_t l
 // Writes the text (nil buffer: measures).
 int32_t tova_format_fixed_string(char* buffer, TFixedString fixed);
 
+// Empties the 256 buckets at the core library's start (the strings of an
+// earlier run lived in the area the manager starts afresh); non-zero.
+tova_bool TFixedString_ResetTable();
+
 }  // namespace tova2

@@ -3,7 +3,7 @@
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/token/tova_random.h"
-#include "tova/libtova/util/tova_fixed_string_table.h"
+#include "tova/libtova/string/tova_fixed_string.h"
 
 namespace tova2 {
 

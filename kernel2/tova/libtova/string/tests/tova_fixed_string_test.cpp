@@ -47,6 +47,21 @@ TEST_F(Tova2FixedStringTest, EqualTextsShareOneStringUntilTheLastRelease)
     TFixedString_Delete(eleven);
 }
 
+// The library's start empties the table: a string of the run before is not
+// shared with the new run, whose area the manager started afresh.
+TEST_F(Tova2FixedStringTest, TheTableStartsEmptyAtTheLibrarysStart)
+{
+    const TFixedString before = FixedString_NewCS("kept");
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(TFixedString_ResetTable());
+    const TFixedString after = FixedString_NewCS("kept");
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(Header(after).fRefCount, 1);
+    TFixedString_Delete(after);
+    tova2::tova_std_handle_free(before);  // no longer in any bucket
+}
+
 TEST_F(Tova2FixedStringTest, CaseMakesAnotherStringThatEqualsIgnoringCase)
 {
     const TFixedString upper = FixedString_NewCS("Type");
