@@ -207,11 +207,14 @@ TEST_F(GIFTest, BrokenStreamsFailAndKeepTheirFrames)
     std::vector<uint8_t> badCode = good;
     badCode[secondDescriptor + 12] = 0x3F;  // codes far beyond the table
     std::vector<uint8_t> cut(good.begin(), good.end() - 6);
+    // Pixels are placed by dividing by the screen's size.
+    std::vector<uint8_t> noScreen = good;
+    noScreen[6] = noScreen[7] = 0;
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
         int32_t frames;
-    } cases[] = {{"signature", signature, 0}, {"root size", root, 1}, {"bad code", badCode, 2}, {"cut", cut, 2}};
+    } cases[] = {{"signature", signature, 0}, {"root size", root, 1}, {"bad code", badCode, 2}, {"cut", cut, 2}, {"screen width 0", noScreen, 0}};
     for (const Case& c : cases) {
         const tova_handle image = NewImage();
         EXPECT_EQ(Decode(&fClass, image, c.file, c.file.size()), 3) << c.name;
