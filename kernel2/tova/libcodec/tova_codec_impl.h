@@ -2,6 +2,7 @@
 // checks that report and yield their outcome, locking and pixel access.
 #pragma once
 
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -83,6 +84,24 @@ inline void StorePixel(uint8_t* at, int32_t bpp, uint32_t v)
         at[2] = static_cast<uint8_t>(v >> 16);
         at[3] = static_cast<uint8_t>(v >> 24);
     }
+}
+
+// A decoder object of type T under category `from`: zeroed, its first word
+// the class record, returned locked through *out_object; nil when memory is short.
+template <typename T>
+tova_handle NewDecoderObject(uint32_t from, const TImageDecoderClass* in_class, T** out_object)
+{
+    tova_handle h;
+    {
+        FromScope scope(from);
+        h = tova_std_handle_alloc(static_cast<int32_t>(sizeof(T)));
+    }
+    if (!h)
+        return tova_handle_nil;
+    *out_object = static_cast<T*>(tova_std_handle_lock(h));
+    tova_mem_fill(*out_object, 0, static_cast<int32_t>(sizeof(T)));
+    (*out_object)->fClass = in_class;
+    return h;
 }
 
 inline int32_t BytesPerPixel(const TWWWPixelMap* map) { return WWWPixelMap_GetClass(map->fPixelMapType)->fBytesPerPixel; }

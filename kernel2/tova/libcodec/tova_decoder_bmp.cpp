@@ -191,16 +191,10 @@ int32_t GetSize(const uint8_t* in_data, int32_t in_avail, int32_t in_total, int3
 
 tova_handle New(const TImageDecoderClass* in_class)
 {
-    tova_handle h;
-    {
-        FromScope from(TOVA_MEMFROM_BMP);
-        h = tova_std_handle_alloc(static_cast<int32_t>(sizeof(BMPDecoder)));
-    }
+    BMPDecoder* d = nullptr;
+    const tova_handle h = NewDecoderObject(TOVA_MEMFROM_BMP, in_class, &d);
     if (!h)
         return tova_handle_nil;
-    auto* d = static_cast<BMPDecoder*>(tova_std_handle_lock(h));
-    *d = BMPDecoder{};
-    d->fClass = in_class;
     d->fWidth = -1;
     d->fHeight = -1;
     d->fBits = 8;

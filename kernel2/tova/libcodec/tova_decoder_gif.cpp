@@ -449,16 +449,10 @@ int32_t GetSize(const uint8_t* in_data, int32_t in_avail, int32_t in_total, int3
 
 tova_handle New(const TImageDecoderClass* in_class)
 {
-    tova_handle h;
-    {
-        FromScope from(TOVA_MEMFROM_GIF);
-        h = tova_std_handle_alloc(static_cast<int32_t>(sizeof(GIFDecoder)));
-    }
+    GIFDecoder* d = nullptr;
+    const tova_handle h = NewDecoderObject(TOVA_MEMFROM_GIF, in_class, &d);
     if (!h)
         return tova_handle_nil;
-    auto* d = static_cast<GIFDecoder*>(tova_std_handle_lock(h));
-    tova_mem_fill(d, 0, static_cast<int32_t>(sizeof(GIFDecoder)));
-    d->fClass = in_class;
     d->fLoops = -1;
     d->fReqWidth = -2;
     d->fReqHeight = -2;

@@ -251,16 +251,31 @@ tova_bool ResizeClut(const TWWWPixelMap* self, int32_t in_width, int32_t in_heig
 }
 
 // ---- Blit and stretch --------------------------------------------------------------------
+// What a blit or a stretch works with: both maps locked when the
+// destination fits, the type's skip rule and pixel size.
+struct Drawing {
+    Drawing(const TWWWPixelMap* self, TWWWPixelMap* out_pixmap)
+        : fFits(DestinationFits(self, out_pixmap)), skip(SkipOf(self)), src(self), dst(out_pixmap),
+          bpp(self->fPixelMapClass->fBytesPerPixel)
+    {
+    }
+    bool Ready() const { return fFits && src.Pixels() && dst.Pixels(); }
+    bool fFits;
+    Skip skip;
+    Locked src, dst;
+    int32_t bpp;
+};
+
 void BitBlt(const TWWWPixelMap* self, int32_t in_src_x, int32_t in_src_y, TWWWPixelMap* out_pixmap,
             const TRect* in_dest_r)
 {
-    if (!DestinationFits(self, out_pixmap))
+    const Drawing draw(self, out_pixmap);
+    if (!draw.Ready())
         return;
-    const Skip skip = SkipOf(self);
-    Locked src(self), dst(out_pixmap);
-    if (!src.Pixels() || !dst.Pixels())
-        return;
-    const int32_t bpp = self->fPixelMapClass->fBytesPerPixel;
+    const Skip skip = draw.skip;
+    const Locked& src = draw.src;
+    const Locked& dst = draw.dst;
+    const int32_t bpp = draw.bpp;
     for (int32_t j = 0; j < in_dest_r->fHeight; ++j) {
         const uint8_t* from = src.Pixels() + int64_t{in_src_y + j} * self->fRowBytes + int64_t{in_src_x} * bpp;
         uint8_t* to = dst.Pixels() + int64_t{in_dest_r->fY + j} * out_pixmap->fRowBytes + int64_t{in_dest_r->fX} * bpp;
@@ -279,13 +294,13 @@ void BitBlt(const TWWWPixelMap* self, int32_t in_src_x, int32_t in_src_y, TWWWPi
 
 void StretchBlt(const TWWWPixelMap* self, TWWWPixelMap* out_pixmap, const TRect* in_dest_r, const TRect* in_clip_r)
 {
-    if (!DestinationFits(self, out_pixmap))
+    const Drawing draw(self, out_pixmap);
+    if (!draw.Ready())
         return;
-    const Skip skip = SkipOf(self);
-    Locked src(self), dst(out_pixmap);
-    if (!src.Pixels() || !dst.Pixels())
-        return;
-    const int32_t bpp = self->fPixelMapClass->fBytesPerPixel;
+    const Skip skip = draw.skip;
+    const Locked& src = draw.src;
+    const Locked& dst = draw.dst;
+    const int32_t bpp = draw.bpp;
     const int64_t W = self->fWidth, H = self->fHeight;
     for (int32_t y = in_clip_r->fY; y < in_clip_r->fY + in_clip_r->fHeight; ++y) {
         const int64_t sy = (y - in_dest_r->fY) * H / in_dest_r->fHeight;
