@@ -116,7 +116,9 @@ int32_t SetUpFrame(GIFDecoder* d)
     const int32_t fw = d->fOutClip.fWidth, fh = d->fOutClip.fHeight;
     const bool covers = d->fLeft <= 0 && d->fTop <= 0 && d->fWidth >= W && d->fHeight >= H;
     const int32_t kind = d->fHasTransparent || !covers ? 4 : 3;
-    const int32_t scaledTop = ScaledEdge(d->fTop, fh, H);
+    // A block may lie below the screen: its top counts no lines beyond the frame.
+    int32_t scaledTop = ScaledEdge(d->fTop, fh, H);
+    scaledTop = scaledTop < fh ? scaledTop : fh;
     const int32_t n = d->fFrameCount;
     if (n == 0) {
         if (!TWWWImage_AppendFirstFrame(d->fImage, kind, fw, fh))

@@ -249,3 +249,34 @@ TEST_F(GIFTest, ARestorePointTidiedAwayStaysWithTheDecoder)
 }
 
 }  // namespace
+
+namespace {
+
+// A block placed below the logical screen: its lines fall outside the frame.
+TEST_F(GIFTest, LineCountsStayInsideTheFrame)
+{
+    GifFrame low = Full(2, 2, 1);
+    low.top = 64;
+    GifFrame second = low;
+    second.top = 9;
+    const std::vector<uint8_t> file = MakeGif(2, 5, kTable, {low, second});
+    for (size_t chunk : {size_t{1}, file.size()}) {
+        const tova_handle image = NewImage();
+        const tova_handle decoder = ImageDecoder_New(&fClass);
+        const auto n = static_cast<int32_t>(file.size());
+        for (int32_t have = 0, answer = 0; !(answer & TOVA_DECODER_ENDED);) {
+            have = std::min(n, have + static_cast<int32_t>(chunk));
+            answer = TImageDecoder_Progress(decoder, image, file.data(), have, n, -1, -1);
+            for (int32_t f = 0; f < TWWWImage_Frames(image); ++f) {
+                const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, f);
+                EXPECT_LE(map->fDecodedLines, map->fHeight);
+                EXPECT_LE(map->fUpdateTop + map->fUpdateLines, map->fHeight);
+                TWWWImage_UnlockPixelMap(image, f);
+            }
+        }
+        EXPECT_EQ(TWWWImage_Frames(image), 2);
+        TImageDecoder_Delete(decoder);
+    }
+}
+
+}  // namespace
