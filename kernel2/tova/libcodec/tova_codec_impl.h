@@ -27,12 +27,14 @@ inline bool Checked(bool ok, const char* text, const char* file, int line)
 inline uint32_t DataState(const TWWWPixelMap* map) { return map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK; }
 
 // A relocatable block of the pixel-map category; nil for sizes beyond 32 bits.
+// Zeroed: lines a decoder never reaches (cut or broken data) must not show
+// what the memory held before.
 inline tova_vhandle AllocPixelBlock(int64_t bytes)
 {
     if (bytes < 0 || bytes > INT32_MAX)
         return tova_vhandle_nil;
     FromScope from(kFromPixelMap);
-    return tova_std_vhandle_alloc(static_cast<int32_t>(bytes));
+    return tova_std_vhandle_zeroalloc(static_cast<int32_t>(bytes));
 }
 inline tova_vhandle AsVHandle(uintptr_t word) { return tova_vhandle{static_cast<uint32_t>(word)}; }
 

@@ -138,6 +138,18 @@ TEST_F(PixMapTest, PaletteMapsConvertIntoTheirPaletteType)
     EXPECT_TRUE(asserts.Saw("self->fPaletteType == in_to_type"));
 }
 
+TEST_F(PixMapTest, NewPixelsHoldNothingOfEarlierMaps)
+{
+    TWWWPixelMap* old = Make(TOVA_WWWPIXMAP_RGB16MASK, 8, 8, {0x1234}, {7});
+    TWWWPixelMap_FreePixels(old);
+    TWWWPixelMap* map = Out();
+    TWWWPixelMap_SetType(map, TOVA_WWWPIXMAP_RGB16MASK);
+    TWWWPixelMap_SetSize(map, 8, 8);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(map));
+    EXPECT_EQ(Pixels(map), std::vector<uint32_t>(64, 0));
+    EXPECT_EQ(GetMask(map, 7, 7), 0);
+}
+
 TEST_F(PixMapTest, StaticPixelsAreNeverFreed)
 {
     uint32_t pixels[4] = {1, 2, 3, 4};
