@@ -130,6 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto n = static_cast<int32_t>(size - 3);
     const auto pieces = Run(&cls, &settings, image, n, data[0] + 1u, req, data[2] & 0x7F ? &clip : nullptr, tidy);
     const auto whole = Run(&cls, &settings, image, n, 0, req, data[2] & 0x7F ? &clip : nullptr, tidy);
+    if (!tidy && pieces != whole) {
+        for (size_t i = 0; i < pieces.size() && i < whole.size(); ++i)
+            if (pieces[i] != whole[i]) {
+                fprintf(stderr, "frame %zu: %zu against %zu pixels\n", i, pieces[i].size(), whole[i].size());
+                for (size_t k = 0; k < pieces[i].size() && k < whole[i].size(); ++k)
+                    if (pieces[i][k] != whole[i][k]) {
+                        fprintf(stderr, "first at %zu: %08x against %08x\n", k, pieces[i][k], whole[i][k]);
+                        break;
+                    }
+            }
+    }
     if (!tidy && pieces != whole)
         Fail("pieces and the whole differ", static_cast<int32_t>(pieces.size()), static_cast<int32_t>(whole.size()));
     if (state.fBlocks - state.fRemainingBlocks != usedBefore)

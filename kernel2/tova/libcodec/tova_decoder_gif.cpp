@@ -231,8 +231,9 @@ int32_t DecodePixels(GIFDecoder* d)
     const int32_t repeat = first || !d->fHasTransparent ? 8 : 1;
     const int32_t startLine = d->fLine, startPass = d->fPass;
     int32_t answer = kNext;
-    bool complete = false;
-    {
+    // A block without lines or columns places nothing; its codes are skipped.
+    bool complete = d->fWidth <= 0 || d->fHeight <= 0;
+    if (!complete) {
         Locked frame(map);
         const uint8_t* const base = d->fData;
         while (answer == kNext) {
@@ -274,6 +275,7 @@ int32_t DecodePixels(GIFDecoder* d)
     const int32_t bottom = clamp(OutLine(d, int64_t{d->fTop} + d->fHeight));
     const int32_t from = clamp(OutLine(d, startLine));
     int32_t reached = complete ? bottom : clamp(OutLine(d, d->fColumn > d->fLeft ? d->fLine + 1 : d->fLine));
+    reached = reached < bottom ? reached : bottom;
     if (d->fInterlaced) {
         const int32_t passes = (complete ? 4 : d->fPass) - startPass;
         if (map->fUpdateLines == 0)

@@ -259,7 +259,11 @@ TEST_F(GIFTest, LineCountsStayInsideTheFrame)
     low.top = 64;
     GifFrame second = low;
     second.top = 9;
-    const std::vector<uint8_t> file = MakeGif(2, 5, kTable, {low, second});
+    // No lines at all: the codes of its data are never placed.
+    GifFrame empty = Full(40, 1, 2);
+    empty.height = 0;
+    const std::vector<uint8_t> file = MakeGif(2, 5, kTable, {empty, low, second});
+    std::vector<int32_t> decoded[2];
     for (size_t chunk : {size_t{1}, file.size()}) {
         const tova_handle image = NewImage();
         const tova_handle decoder = ImageDecoder_New(&fClass);
@@ -274,9 +278,14 @@ TEST_F(GIFTest, LineCountsStayInsideTheFrame)
                 TWWWImage_UnlockPixelMap(image, f);
             }
         }
-        EXPECT_EQ(TWWWImage_Frames(image), 2);
+        EXPECT_EQ(TWWWImage_Frames(image), 3);
+        for (int32_t f = 0; f < 3; ++f) {
+            decoded[chunk == 1 ? 0 : 1].push_back(TWWWImage_LockPixelMap(image, f)->fDecodedLines);
+            TWWWImage_UnlockPixelMap(image, f);
+        }
         TImageDecoder_Delete(decoder);
     }
+    EXPECT_EQ(decoded[0], decoded[1]);
 }
 
 }  // namespace
