@@ -75,6 +75,15 @@ TEST_F(PixMapTest, SixteenBitRewrites)
     TWWWPixelMap_SetStaticPixels(re, bytes, nullptr, nullptr);
     ASSERT_TRUE(TWWWPixelMap_Optimize(re, TOVA_WWWPIXMAP_ARGB32));
     EXPECT_EQ(Pixels(re), (std::vector<uint32_t>{0x00F800F8, 0xFF000000}));
+    // Into ARGB16 the bytes only change places.
+    uint8_t swapped[4] = {0x7C, 0x1F, 0x80, 0x00};
+    TWWWPixelMap* same = Out();
+    TWWWPixelMap_SetType(same, TOVA_WWWPIXMAP_ARGB16_RE);
+    TWWWPixelMap_SetSize(same, 2, 1);
+    TWWWPixelMap_SetStaticPixels(same, swapped, nullptr, nullptr);
+    ASSERT_TRUE(TWWWPixelMap_Optimize(same, TOVA_WWWPIXMAP_ARGB16));
+    EXPECT_EQ(same->fPixelMapType, TOVA_WWWPIXMAP_ARGB16);
+    EXPECT_EQ(Pixels(same), (std::vector<uint32_t>{0x7C1F, 0x8000}));
 }
 
 TEST_F(PixMapTest, OptimizingTwiceChangesNothing)
@@ -84,6 +93,10 @@ TEST_F(PixMapTest, OptimizingTwiceChangesNothing)
     EXPECT_TRUE(TWWWPixelMap_Optimize(map, TOVA_WWWPIXMAP_RGB8));
     EXPECT_EQ(map->fPixelMapType, TOVA_WWWPIXMAP_RGB16);
     EXPECT_EQ(GetPixel(map, 1, 1), 0xFFFFu);
+    // In place: the rows the smaller pixels no longer use are given back.
+    TWWWPixelMap* big = Make(TOVA_WWWPIXMAP_RGB32, 64, 64, {0x00FFFFFF});
+    ASSERT_TRUE(TWWWPixelMap_Optimize(big, TOVA_WWWPIXMAP_RGB16));
+    EXPECT_LT(tova2::tova_std_vhandle_size(tova_vhandle{static_cast<uint32_t>(big->fPixels)}), 64 * 64 * 4);
 }
 
 TEST_F(PixMapTest, UnsupportedPairAnswersZeroAndKeepsTheMap)
@@ -99,6 +112,11 @@ TEST_F(PixMapTest, UnsupportedPairAnswersZeroAndKeepsTheMap)
 
 TEST_F(PixMapTest, HostTypesGoThroughThePeer)
 {
+    TWWWPixelMap* opaque = Make(TOVA_WWWPIXMAP_RGB32, 3, 2, {0x00112233});
+    ASSERT_TRUE(TWWWPixelMap_Optimize(opaque, TOVA_WWWPIXMAP_SPECIAL32));
+    EXPECT_EQ(opaque->fRowBytes, 12);
+    EXPECT_EQ(GetPixel(opaque, 2, 1), 0x00332211u);
+    EXPECT_TRUE(TWWWPixelMap_IsAllOpaque(opaque));
     TWWWPixelMap* map = Make(TOVA_WWWPIXMAP_ARGB32, 2, 1, {0x40112233, 0xFF445566});
     ASSERT_TRUE(TWWWPixelMap_Optimize(map, TOVA_WWWPIXMAP_SPECIAL32MASK));
     EXPECT_EQ(map->fPixelMapType, TOVA_WWWPIXMAP_SPECIAL32MASK);
@@ -172,7 +190,7 @@ TEST_F(PixMapTest, CopyAreaOverItselfMatchesACopyThroughASecondBuffer)
         TRect r;
         int32_t dx, dy;
     } cases[] = {{{0, 0, 4, 3}, 0, 1}, {{0, 1, 4, 3}, 0, -1}, {{0, 0, 3, 4}, 1, 0}, {{1, 0, 3, 4}, -1, 0},
-                 {{0, 0, 4, 4}, 2, 3}, {{-5, -5, 20, 20}, -1, 1}};
+                 {{0, 0, 4, 4}, 2, 3}, {{-5, -5, 20, 20}, -1, 1}, {{0, 1, 3, 3}, 1, -1}};
     for (const Case& c : cases) {
         TWWWPixelMap* map = Make(TOVA_WWWPIXMAP_RGB16, 4, 4, values);
         std::vector<uint32_t> want = values;
@@ -202,9 +220,9 @@ TEST_F(PixMapTest, ResizingAHalfDecodedSourceFillsOnlyDecodedLines)
     EXPECT_EQ(dst->fDecodedLines, 4);
     EXPECT_EQ(dst->fUpdateTop, 2);
     EXPECT_EQ(dst->fUpdateLines, 2);
-    for (int32_t y = 0; y < 4; ++y)
+    for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)
-            EXPECT_EQ(GetPixel(dst, x, y), 0x11u * static_cast<uint32_t>(x / 2 + 1));
+            EXPECT_EQ(GetPixel(dst, x, y), y < 4 ? 0x11u * static_cast<uint32_t>(x / 2 + 1) : 0u) << y;
     // A part: lines and columns of the rectangle only.
     TWWWPixelMap* part = Out();
     TWWWPixelMap_SetType(part, TOVA_WWWPIXMAP_RGB32);
@@ -244,6 +262,13 @@ TEST_F(PixMapTest, SmoothShrinkingAveragesTheBigEndianTypes)
     ASSERT_TRUE(TWWWPixelMap_Resize(clear, 2, 1, dst2));
     EXPECT_EQ(GetMask(dst2, 0, 0), 255);
     EXPECT_EQ(GetMask(dst2, 1, 0), 255);
+    // A block with an undecoded line is not drawn.
+    src->fDecodedLines = 3;
+    TWWWPixelMap* half = Out();
+    TWWWPixelMap_SetType(half, TOVA_WWWPIXMAP_RGB16MASK_RE);
+    ASSERT_TRUE(TWWWPixelMap_Resize(src, 1, 1, half));
+    EXPECT_EQ(GetMask(half, 0, 0), 0);
+    src->fDecodedLines = 4;
     // Smoothing off: nearest.
     fOptions.fSmoothResize = 0;
     TWWWPixelMap* dst3 = Out();
@@ -263,6 +288,13 @@ TEST_F(PixMapTest, BilinearShrinkingWeighsTheFourNeighbours)
     EXPECT_EQ(GetPixel(dst, 0, 0), 0x0000u);
     EXPECT_EQ(GetPixel(dst, 1, 0), 0x0100u);
     EXPECT_EQ(GetPixel(dst, 2, 1), 0x0200u);
+    // The last source line and column: neighbours outside repeat the one before.
+    TWWWPixelMap* tall = Make(TOVA_WWWPIXMAP_RGB16_RE, 2, 4, {0, 0, 0, 0, 0, 0, 0x0800, 0});
+    TWWWPixelMap* out = Out();
+    TWWWPixelMap_SetType(out, TOVA_WWWPIXMAP_RGB16_RE);
+    ASSERT_TRUE(TWWWPixelMap_Resize(tall, 1, 3, out));
+    // y = 2 samples line 2 (fy = 2 of 3) with line 3 below: 0 + (8 - 0) * 2 / 3.
+    EXPECT_EQ(GetPixel(out, 0, 2), 0x0500u);
 }
 
 TEST_F(PixMapTest, ClutResizeCopiesUnscaledAndFillsWithIndex8)
@@ -288,6 +320,8 @@ TEST_F(PixMapTest, BlitsSkipWhatTheTypeCallsTransparent)
         {TOVA_WWWPIXMAP_RGAB16, {0x0031, 0x0011}, {}, {0x31, 0x99}},
         {TOVA_WWWPIXMAP_CLUTINDEX, {8, 3}, {}, {0x99, 3}},
         {TOVA_WWWPIXMAP_RGB32, {0xFF000011, 0x22}, {}, {0xFF000011, 0x22}},
+        {TOVA_WWWPIXMAP_RGB16, {0x8000, 0x22}, {}, {0x8000, 0x22}},
+        {TOVA_WWWPIXMAP_RGB8, {0xFF, 0x22}, {}, {0xFF, 0x22}},
     };
     for (const Case& c : cases) {
         TWWWPixelMap* src = Make(c.type, 2, 1, c.src, c.mask);
@@ -323,6 +357,12 @@ TEST_F(PixMapTest, BlitsOutsideEitherMapTouchNothing)
     TWWWPixelMap_StretchBltToSameType(src, dst, &dest, &clip);
     EXPECT_EQ(asserts.Count(), 3u);
     EXPECT_EQ(Pixels(dst), (std::vector<uint32_t>(4, 0x99)));
+    // A masked 8-bit source draws into 1-byte maps only.
+    TWWWPixelMap* masked = Make(TOVA_WWWPIXMAP_RGB8MASK, 2, 2, {0x11}, {0});
+    TWWWPixelMap* wide = Make(TOVA_WWWPIXMAP_RGB16, 2, 2, {0x99});
+    TWWWPixelMap_BitBltToSameType(masked, 0, 0, wide, &inside);
+    EXPECT_TRUE(asserts.Saw("out_pixmap->fPixelMapClass->fBytesPerPixel == 1"));
+    EXPECT_EQ(Pixels(wide), (std::vector<uint32_t>(4, 0x99)));
 }
 
 TEST_F(PixMapTest, ClearAndFillWriteTheTypesValues)
