@@ -9,11 +9,6 @@ using namespace codec;
 
 namespace {
 
-constexpr bool CarriesMaskInCopy(int32_t type)
-{
-    return type == 3 || type == 8 || type == 9 || type == 13 || type == 16 || type == 19;
-}
-
 constexpr bool Is32BitPair(int32_t a, int32_t b)
 {
     return (a == TOVA_WWWPIXMAP_RGB32 || a == TOVA_WWWPIXMAP_ARGB32) &&
@@ -179,6 +174,7 @@ void TWWWPixelMap_FillRect(TWWWPixelMap* self, const TRect* rect, uint32_t value
         self->fPixelMapClass->fFillRectProc(self, rect, value);
 }
 
+// Copies carry the mask of every mask type, the host's mask types included.
 void TWWWPixelMap_CopyToSameType(const TWWWPixelMap* self, TWWWPixelMap* out_pixmap)
 {
     if (!Is32BitPair(self->fPixelMapType, out_pixmap->fPixelMapType) &&
@@ -193,7 +189,7 @@ void TWWWPixelMap_CopyToSameType(const TWWWPixelMap* self, TWWWPixelMap* out_pix
     for (int32_t y = 0; y < self->fHeight; ++y)
         tova_mem_copy(dst.Pixels() + int64_t{y} * out_pixmap->fRowBytes, src.Pixels() + int64_t{y} * self->fRowBytes,
                       rowBytes);
-    if (CarriesMaskInCopy(self->fPixelMapType) && src.Mask() && dst.Mask())
+    if (src.Mask() && dst.Mask())
         tova_mem_copy(dst.Mask(), src.Mask(), self->fWidth * self->fHeight);
     out_pixmap->fDecodedLines = out_pixmap->fHeight;
 }
@@ -210,7 +206,7 @@ void TWWWPixelMap_CopyPartialToSameType(const TWWWPixelMap* self, int32_t in_src
     if (!src.Pixels() || !dst.Pixels())
         return;
     const int32_t bpp = self->fPixelMapClass->fBytesPerPixel;
-    const bool mask = CarriesMaskInCopy(self->fPixelMapType) && src.Mask() && dst.Mask();
+    const bool mask = src.Mask() && dst.Mask();
     for (int32_t y = 0; y < out_pixmap->fHeight; ++y) {
         tova_mem_copy(dst.Pixels() + int64_t{y} * out_pixmap->fRowBytes,
                       src.Pixels() + int64_t{in_src_y + y} * self->fRowBytes + int64_t{in_src_x} * bpp,

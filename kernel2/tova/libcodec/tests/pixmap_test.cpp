@@ -168,6 +168,35 @@ TEST_F(PixMapTest, NewPixelsHoldNothingOfEarlierMaps)
     EXPECT_EQ(GetMask(map, 7, 7), 0);
 }
 
+TEST_F(PixMapTest, CopiesCarryTheMask)
+{
+    for (int32_t type : {TOVA_WWWPIXMAP_RGB16MASK, TOVA_WWWPIXMAP_RGB8MASK, TOVA_WWWPIXMAP_SPECIAL16MASK}) {
+        TWWWPixelMap* src = Make(type, 3, 2, {1, 2, 3}, {0, 255, 7});
+        TWWWPixelMap* dst = Make(type, 3, 2, {9}, {1});
+        dst->fDecodedLines = 0;
+        TWWWPixelMap_CopyToSameType(src, dst);
+        EXPECT_EQ(Pixels(dst), Pixels(src)) << type;
+        EXPECT_EQ(GetMask(dst, 1, 0), 255) << type;
+        EXPECT_EQ(GetMask(dst, 2, 1), 7) << type;
+        EXPECT_EQ(dst->fDecodedLines, 2);
+        TWWWPixelMap* part = Make(type, 2, 1, {9}, {1});
+        TWWWPixelMap_CopyPartialToSameType(src, 1, 1, part);
+        EXPECT_EQ(Pixels(part), (std::vector<uint32_t>{2, 3})) << type;
+        EXPECT_EQ(GetMask(part, 0, 0), 255) << type;
+    }
+}
+
+TEST_F(PixMapTest, PaletteTypesThatAreOpaqueMarkTheMap)
+{
+    for (int32_t type : {TOVA_WWWPIXMAP_RGB32, TOVA_WWWPIXMAP_RGB16, TOVA_WWWPIXMAP_RGB16_RE, TOVA_WWWPIXMAP_RGB12,
+                         TOVA_WWWPIXMAP_RGB8, TOVA_WWWPIXMAP_RGB16MASK, TOVA_WWWPIXMAP_ARGB32}) {
+        TWWWPixelMap* map = Out();
+        TWWWPixelMap_SetType(map, TOVA_WWWPIXMAP_INDEX8);
+        TWWWPixelMap_SetPaletteType(map, type);
+        EXPECT_EQ(TWWWPixelMap_IsAllOpaque(map) != 0, WWWPixelMap_IsOpaqueType(type)) << type;
+    }
+}
+
 TEST_F(PixMapTest, StaticPixelsAreNeverFreed)
 {
     uint32_t pixels[4] = {1, 2, 3, 4};
@@ -176,6 +205,7 @@ TEST_F(PixMapTest, StaticPixelsAreNeverFreed)
     TWWWPixelMap_SetSize(map, 2, 2);
     TWWWPixelMap_SetStaticPixels(map, pixels, nullptr, nullptr);
     EXPECT_EQ(map->fDecodedLines, 2);
+    EXPECT_EQ(map->fDelay, -1);
     EXPECT_EQ(GetPixel(map, 1, 1), 4u);
     TWWWPixelMap_FreePixels(map);
     EXPECT_EQ(map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK, TOVA_WWWPIXMAP_FLAG_NODATA);
@@ -223,6 +253,13 @@ TEST_F(PixMapTest, ResizingAHalfDecodedSourceFillsOnlyDecodedLines)
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)
             EXPECT_EQ(GetPixel(dst, x, y), y < 4 ? 0x11u * static_cast<uint32_t>(x / 2 + 1) : 0u) << y;
+    // Line counts round up: one decoded line of four is two of five.
+    src->fDecodedLines = 1;
+    TWWWPixelMap* five = Out();
+    TWWWPixelMap_SetType(five, TOVA_WWWPIXMAP_RGB32);
+    ASSERT_TRUE(TWWWPixelMap_Resize(src, 4, 5, five));
+    EXPECT_EQ(five->fDecodedLines, 2);
+    src->fDecodedLines = 2;
     // A part: lines and columns of the rectangle only.
     TWWWPixelMap* part = Out();
     TWWWPixelMap_SetType(part, TOVA_WWWPIXMAP_RGB32);
@@ -242,6 +279,9 @@ TEST_F(PixMapTest, ResizeRefusesARectangleOutsideTheTarget)
     TovaExpectAsserts asserts;
     EXPECT_FALSE(TWWWPixelMap_ResizePartial(src, 8, 8, &r, dst));
     EXPECT_TRUE(asserts.Saw("in_dest_r->fX + in_dest_r->fWidth <= in_width"));
+    const TRect above{0, -1, 4, 4};
+    EXPECT_FALSE(TWWWPixelMap_ResizePartial(src, 8, 8, &above, dst));
+    EXPECT_TRUE(asserts.Saw("in_dest_r->fX >= 0 && in_dest_r->fY >= 0"));
     EXPECT_EQ(dst->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK, TOVA_WWWPIXMAP_FLAG_NODATA);
 }
 
@@ -411,6 +451,10 @@ TEST_F(PixMapTest, InitializePartialShiftsTheLineCounts)
     ASSERT_TRUE(TWWWPixelMap_InitializePixelMap(whole, TOVA_WWWPIXMAP_RGB32, 4, 6, src));
     EXPECT_EQ(whole->fDecodedLines, 4);
     EXPECT_EQ(Pixels(whole), Pixels(src));
+    TWWWPixelMap* half = Out();
+    ASSERT_TRUE(TWWWPixelMap_InitializePixelMap(half, TOVA_WWWPIXMAP_RGB32, 2, 3, src));
+    EXPECT_EQ(half->fDecodedLines, 2);
+    EXPECT_EQ(Pixels(half), (std::vector<uint32_t>{0x10, 0x30, 0x10, 0x30, 0, 0}));
 }
 
 }  // namespace
