@@ -38,7 +38,7 @@ TEST_F(GIFTest, ClassWordsAndSizes)
     struct Case {
         int32_t rw, rh, w, h;
     } cases[] = {{-1, 50, 100, 50}, {20, 20, 20, 20}, {-1, -1, 200, 100}, {100, -1, 100, 50},
-                 {-1, 1000, 200, 100}, {300, 300, 200, 100}, {1, -1, 1, 1}};
+                 {-1, 1000, 200, 100}, {300, 300, 200, 100}, {1, -1, 1, 1}, {-1, 1, 2, 1}};
     for (const Case& c : cases) {
         int32_t w = 0, h = 0;
         EXPECT_EQ(ImageDecoder_GetSize(&fClass, file.data(), 13, -1, c.rw, c.rh, &w, &h), 1);
@@ -102,7 +102,8 @@ std::vector<uint8_t> Animation()
     c.top = 3;
     c.width = 1;
     c.height = 1;
-    c.indices = {2};
+    // Index 3 was frame 1's transparent colour: here it is blue again.
+    c.indices = {3};
     GifFrame i = Full(4, 9, 0);
     for (int32_t y = 0; y < 9; ++y)
         for (int32_t x = 0; x < 4; ++x)
@@ -125,7 +126,7 @@ TEST_F(GIFTest, FramesFollowDisposalAndTransparency)
     EXPECT_EQ(FramePixels(image, 1), (std::vector<uint32_t>{T, T, T, T, T, G, T, T, T, T, K, T, T, T, T, T}));
     // Frame 2: frame 1 had disposal 3: back to the restore point, frame 0.
     std::vector<uint32_t> two(16, R);
-    two[15] = G;
+    two[15] = 0x0000FF;
     EXPECT_EQ(FramePixels(image, 2), two);
     const TWWWPixelMap* first = TWWWImage_LockPixelMap(image, 0);
     EXPECT_EQ(first->fPixelMapType, TOVA_WWWPIXMAP_RGB32);
@@ -194,6 +195,18 @@ TEST_F(GIFTest, ScalingAndClippingPlacePixels)
     EXPECT_EQ(FramePixels(clipped, 0), (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00}));
 }
 
+TEST_F(GIFTest, LocalTablesServeTheirBlockOnly)
+{
+    GifFrame a = Full(2, 1, 1);
+    a.local = {0x111111, 0x222222, 0x333333, 0x444444, 0x555555, 0x666666, 0x777777, 0x888888};
+    a.indices = {7, 1};
+    GifFrame b = Full(2, 1, 1);
+    const tova_handle image = NewImage();
+    ASSERT_EQ(Decode(&fClass, image, MakeGif(2, 1, kTable, {a, b}), 3), 1);
+    EXPECT_EQ(FramePixels(image, 0), (std::vector<uint32_t>{0x888888, 0x222222}));
+    EXPECT_EQ(FramePixels(image, 1), (std::vector<uint32_t>{0xFF0000, 0xFF0000}));
+}
+
 TEST_F(GIFTest, BrokenStreamsFailAndKeepTheirFrames)
 {
     const std::vector<uint8_t> good = MakeGif(2, 2, kTable, {Full(2, 2, 1), Full(2, 2, 2)});
@@ -246,6 +259,12 @@ TEST_F(GIFTest, ARestorePointTidiedAwayStaysWithTheDecoder)
     EXPECT_EQ(TImageDecoder_Progress(decoder, image, file.data(), n, n, -1, -1), 1);
     EXPECT_EQ(TImageDecoder_Progress(decoder, image, file.data(), n, n, -1, -1), 1);
     TImageDecoder_Delete(decoder);
+    // Deleted while it holds the restore point: its pixels go with it.
+    const tova_handle other = NewImage();
+    const tova_handle holder = ImageDecoder_New(&fClass);
+    EXPECT_EQ(TImageDecoder_Progress(holder, other, file.data(), n, n, -1, -1), 4);
+    TImageDecoder_TidyFrame(holder, other, 0);
+    TImageDecoder_Delete(holder);
 }
 
 }  // namespace
