@@ -12,10 +12,12 @@ TEST_F(ImageTest, SettingsDefaults)
     EXPECT_EQ(fSettings.fDecodedType[0], TOVA_WWWPIXMAP_RGB32);
     EXPECT_EQ(fSettings.fDecodedType[1], TOVA_WWWPIXMAP_ARGB32);
     EXPECT_EQ(fSettings.fDecodedType[6], TOVA_WWWPIXMAP_CLUTINDEX);
-    EXPECT_EQ(fSettings.fNativeType[TOVA_WWWPIXMAP_RGB32], TOVA_WWWPIXMAP_RGB16);
-    EXPECT_EQ(fSettings.fNativeType[TOVA_WWWPIXMAP_ARGB32], TOVA_WWWPIXMAP_RGB16MASK);
-    EXPECT_EQ(fSettings.fNativeType[TOVA_WWWPIXMAP_ARGB16_RE], TOVA_WWWPIXMAP_RGB16MASK_RE);
-    EXPECT_EQ(fSettings.fNativeType[25], 25);
+    // Opaque decoded types become RGB16, the others RGB16 with a mask; the
+    // types the defaults leave alone map to themselves.
+    const int32_t native[TOVA_WWWPIXMAP_TYPES] = {0,  4,  8,  8,  4,  5,  8,  9,  8,  9,  10, 11, 12, 13, 4, 8,
+                                                  8,  4,  8,  8,  20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+    for (int32_t t = 0; t < TOVA_WWWPIXMAP_TYPES; ++t)
+        EXPECT_EQ(fSettings.fNativeType[t], native[t]) << t;
     EXPECT_EQ(fSettings.fMaxLoops, -1);
     TovaExpectAsserts asserts;
     WWWImage_SetNativePixelMapType(&fSettings, TOVA_WWWPIXMAP_TYPES, 4);
@@ -48,6 +50,9 @@ TEST_F(ImageTest, FramesAreMadeInOrderAndLockedByIndex)
         EXPECT_FALSE(TWWWImage_AppendFrame(image, 3, 2));
         EXPECT_FALSE(TWWWImage_AppendFirstFrame(image, 0, 3, 2));
         EXPECT_TRUE(asserts.Saw("tova_false"));
+        EXPECT_FALSE(TWWWImage_AppendFrame(image, TOVA_WWWIMAGE_SOURCE_KINDS, 1));
+        EXPECT_TRUE(asserts.Saw("in_kind >= 0 && in_kind < TOVA_WWWIMAGE_SOURCE_KINDS"));
+        EXPECT_EQ(TWWWImage_Frames(image), 1);
     }
     ASSERT_TRUE(TWWWImage_AppendFrame(image, 3, 1));
     ASSERT_TRUE(TWWWImage_AppendFrame(image, 3, 2));
