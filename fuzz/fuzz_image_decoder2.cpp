@@ -1,13 +1,14 @@
 // Fuzz targets of the second line's image decoders: content fed in
 // random-sized pieces as a page's bytes arrive.
 //
-// Built once per decoder (FUZZ_DECODER2_GIF or _BMP). Input: three option
+// Built once per decoder (FUZZ_DECODER2_GIF, _BMP or _PNG). Input: three option
 // bytes, then the image. Option 0 seeds the piece sizes, option 1 the output
 // size (0 none), option 2 a clip rectangle (GIF; 0 none) and bit 7 tidying
 // of shown frames. After every call each frame's decoded lines and update
 // band must lie inside its map; once all data is given the decoder must end;
-// the same content given whole must give the same frames; a failed check, a
-// leak or a pixel read past the map aborts.
+// content that decodes must give the same frames when given whole (broken
+// content may not: the inflater finds some faults sooner in a longer
+// input); a failed check, a leak or a pixel read past the map aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -70,7 +71,7 @@ std::vector<std::vector<uint32_t>> Frames(tova_handle image)
 // Runs the decoder over the content in pieces; 0 for the piece seed means whole.
 std::vector<std::vector<uint32_t>> Run(const tova2::TImageDecoderClass* cls, tova2::TWWWImageSettings* settings,
                                        const uint8_t* data, int32_t size, uint32_t seed, int32_t req,
-                                       const tova2::TRect* clip, bool tidy)
+                                       const tova2::TRect* clip, bool tidy, int32_t* out_answer)
 {
     const tova_handle image = tova2::WWWImage_New(settings);
     const tova_handle decoder = tova2::ImageDecoder_New(cls);
@@ -87,6 +88,7 @@ std::vector<std::vector<uint32_t>> Run(const tova2::TImageDecoderClass* cls, tov
         std::vector<uint8_t> buffer(data, data + have);
         const int32_t r = tova2::TImageDecoder_Progress(decoder, image, buffer.data(), have, size, req, req);
         CheckFrames(image);
+        *out_answer = r;
         if (r & tova2::TOVA_DECODER_ENDED)
             break;
         if (have == size && r == tova2::TOVA_DECODER_NEEDDATA)
@@ -116,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tova2::TImageDecoderClass cls{};
 #if defined(FUZZ_DECODER2_GIF)
     tova2::GIFDecoder_Initialize(&cls);
+#elif defined(FUZZ_DECODER2_PNG)
+    tova2::LIBPNGDecoder_Initialize(&cls);
 #else
     tova2::BMPDecoder_Initialize(&cls);
 #endif
@@ -128,9 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool tidy = (data[2] & 0x80) != 0;
     const auto* image = data + 3;
     const auto n = static_cast<int32_t>(size - 3);
-    const auto pieces = Run(&cls, &settings, image, n, data[0] + 1u, req, data[2] & 0x7F ? &clip : nullptr, tidy);
-    const auto whole = Run(&cls, &settings, image, n, 0, req, data[2] & 0x7F ? &clip : nullptr, tidy);
-    if (!tidy && pieces != whole) {
+    int32_t piecesAnswer = 0, wholeAnswer = 0;
+    const auto pieces =
+        Run(&cls, &settings, image, n, data[0] + 1u, req, data[2] & 0x7F ? &clip : nullptr, tidy, &piecesAnswer);
+    const auto whole = Run(&cls, &settings, image, n, 0, req, data[2] & 0x7F ? &clip : nullptr, tidy, &wholeAnswer);
+    const bool decoded = !(piecesAnswer & tova2::TOVA_DECODER_NEEDDATA) && !(wholeAnswer & tova2::TOVA_DECODER_NEEDDATA);
+    if (!tidy && decoded && pieces != whole) {
         for (size_t i = 0; i < pieces.size() && i < whole.size(); ++i)
             if (pieces[i] != whole[i]) {
                 fprintf(stderr, "frame %zu: %zu against %zu pixels\n", i, pieces[i].size(), whole[i].size());
@@ -141,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     }
             }
     }
-    if (!tidy && pieces != whole)
+    if (!tidy && decoded && pieces != whole)
         Fail("pieces and the whole differ", static_cast<int32_t>(pieces.size()), static_cast<int32_t>(whole.size()));
     if (state.fBlocks - state.fRemainingBlocks != usedBefore)
         Fail("blocks left over", state.fBlocks - state.fRemainingBlocks, usedBefore);

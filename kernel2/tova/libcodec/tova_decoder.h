@@ -124,5 +124,7 @@ void BMPDecoder_Initialize(TImageDecoderClass* out_class);
 void BMPDecoder_Finalize(TImageDecoderClass* io_class);
 void GIFDecoder_Initialize(TImageDecoderClass* out_class);
 void GIFDecoder_Finalize(TImageDecoderClass* io_class);
+void LIBPNGDecoder_Initialize(TImageDecoderClass* out_class);
+void LIBPNGDecoder_Finalize(TImageDecoderClass* io_class);
 
 }  // namespace tova2
