@@ -167,6 +167,7 @@ TEST_F(PNGTest, AnInterlacedImageIsWholeAfterItsFirstPass)
         if (TWWWImage_Frames(image) == 0)
             continue;
         const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
+        EXPECT_EQ(map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DECODED, 0u);
         wholeEarly = map->fDecodedLines == 11;
         TWWWImage_UnlockPixelMap(image, 0);
         if (wholeEarly)
