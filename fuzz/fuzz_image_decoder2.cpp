@@ -1,7 +1,7 @@
 // Fuzz targets of the second line's image decoders: content fed in
 // random-sized pieces as a page's bytes arrive.
 //
-// Built once per decoder (FUZZ_DECODER2_GIF, _BMP or _PNG). Input: three option
+// Built once per decoder (FUZZ_DECODER2_GIF, _BMP, _PNG or _JPEG). Input: three option
 // bytes, then the image. Option 0 seeds the piece sizes, option 1 the output
 // size (0 none), option 2 a clip rectangle (GIF; 0 none) and bit 7 tidying
 // of shown frames. After every call each frame's decoded lines and update
@@ -120,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tova2::GIFDecoder_Initialize(&cls);
 #elif defined(FUZZ_DECODER2_PNG)
     tova2::LIBPNGDecoder_Initialize(&cls);
+#elif defined(FUZZ_DECODER2_JPEG)
+    tova2::IJGJPEGDecoder_Initialize(&cls);
 #else
     tova2::BMPDecoder_Initialize(&cls);
 #endif

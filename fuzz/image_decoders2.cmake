@@ -1,7 +1,7 @@
 # The second line's image decoders, one target each (GIF with its LZW
-# decompressor, BMP, PNG over libpng), over its pixel maps, memory manager and byte routines:
+# decompressor, BMP, PNG over libpng, JPEG over libjpeg), over its pixel maps, memory manager and byte routines:
 #   build-fuzz/fuzz/fuzz_decoder2_gif -max_len=4096 fuzz/corpus/decoder2_gif
-foreach(decoder GIF BMP PNG)
+foreach(decoder GIF BMP PNG JPEG)
   string(TOLOWER ${decoder} name)
   nx_fuzz_linked_target(fuzz_decoder2_${name} fuzz_image_decoder2.cpp
     tova2_codec tova2_lzw tova2_memory tova2_clib tova_clib brek082_memory tova_tank)

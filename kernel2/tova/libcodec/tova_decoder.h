@@ -126,5 +126,7 @@ void GIFDecoder_Initialize(TImageDecoderClass* out_class);
 void GIFDecoder_Finalize(TImageDecoderClass* io_class);
 void LIBPNGDecoder_Initialize(TImageDecoderClass* out_class);
 void LIBPNGDecoder_Finalize(TImageDecoderClass* io_class);
+void IJGJPEGDecoder_Initialize(TImageDecoderClass* out_class);
+void IJGJPEGDecoder_Finalize(TImageDecoderClass* io_class);
 
 }  // namespace tova2
