@@ -122,6 +122,7 @@ TEST_F(JPEGTest, GetSizePicksTheLargestDivisorThatKeepsTheRequestedSize)
     } refused[] = {
         {"lossless only", Header(0xC3, 10, 10), -1, 3},
         {"short frame header", Header(0xC2, 10, 10, 7), -1, 3},
+        {"shortest frame header", Header(0xCA, 10, 10, 8), -1, 1},
         {"no size", Header(0xC1, 0, 10), -1, 3},
         {"segment not all there", part, -1, 0},
         {"segment cut off", part, 14, 3},
@@ -176,6 +177,34 @@ TEST_F(JPEGTest, AProgressiveFileShowsTheWholeFrameBeforeItEnds)
     TImageDecoder_Delete(decoder);
 }
 
+TEST_F(JPEGTest, ABaselineFileFillsFromTheTop)
+{
+    const std::vector<uint8_t> file = MakeJpeg(160, 64, false);
+    const tova_handle image = NewImage();
+    const tova_handle decoder = ImageDecoder_New(&fClass);
+    const auto n = static_cast<int32_t>(file.size());
+    // Each call hands over at most a window of the half that has arrived.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(TImageDecoder_Progress(decoder, image, file.data(), n / 2, n, -1, -1), 0);
+    const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
+    const int32_t half = map->fDecodedLines;
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, 64);
+    EXPECT_EQ(map->fUpdateTop, 0);
+    EXPECT_EQ(map->fUpdateLines, half);
+    TWWWImage_UnlockPixelMap(image, 0);
+    int32_t answer = 0;
+    for (int i = 0; i < 8 && answer == 0; ++i)
+        answer = TImageDecoder_Progress(decoder, image, file.data(), n, n, -1, -1);
+    EXPECT_EQ(answer, 5);
+    map = TWWWImage_LockPixelMap(image, 0);
+    // The user had not taken the band: it now runs from the top to the end.
+    EXPECT_EQ(map->fUpdateTop, 0);
+    EXPECT_EQ(map->fUpdateLines, 64);
+    TWWWImage_UnlockPixelMap(image, 0);
+    TImageDecoder_Delete(decoder);
+}
+
 TEST_F(JPEGTest, LargeFilesAreScaledByTheLibrary)
 {
     const std::vector<uint8_t> file = MakeJpeg(80, 64, false);
@@ -188,6 +217,20 @@ TEST_F(JPEGTest, LargeFilesAreScaledByTheLibrary)
     EXPECT_EQ(DecodeAll(half, file, file.size(), 40, -1), 5);
     EXPECT_EQ(TWWWImage_Width(half), 40);
     EXPECT_EQ(FramePixels(half, 0), Reference(file, 2));
+}
+
+TEST_F(JPEGTest, SegmentsTheLibrarySkipsMayBeLargerThanTheWindow)
+{
+    const std::vector<uint8_t> good = MakeJpeg(16, 16, false);
+    std::vector<uint8_t> file(good.begin(), good.begin() + 2);
+    file.insert(file.end(), {0xFF, 0xE1, 0x13, 0x88});
+    file.resize(file.size() + 5000 - 2, 0x20);
+    file.insert(file.end(), good.begin() + 2, good.end());
+    for (size_t chunk : {size_t{700}, file.size()}) {
+        const tova_handle image = NewImage();
+        EXPECT_EQ(DecodeAll(image, file, chunk), 5) << chunk;
+        EXPECT_EQ(FramePixels(image, 0), Reference(good, 1)) << chunk;
+    }
 }
 
 TEST_F(JPEGTest, BrokenFilesFailAndStayFailed)
