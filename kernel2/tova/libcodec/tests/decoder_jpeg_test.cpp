@@ -105,7 +105,7 @@ TEST_F(JPEGTest, GetSizePicksTheLargestDivisorThatKeepsTheRequestedSize)
     struct Case {
         int32_t rw, rh, w, h;
     } cases[] = {{100, 100, 125, 100}, {200, 200, 250, 200}, {-1, 300, 500, 400}, {-1, -1, 1000, 800},
-                 {600, -1, 1000, 800}, {-1, 101, 250, 200}};
+                 {600, -1, 1000, 800}, {-1, 101, 250, 200}, {0, -1, 125, 100}};
     for (const Case& c : cases) {
         int32_t w = 0, h = 0;
         EXPECT_EQ(ImageDecoder_GetSize(&fClass, file.data(), static_cast<int32_t>(file.size()), -1, c.rw, c.rh, &w, &h),
@@ -123,6 +123,7 @@ TEST_F(JPEGTest, GetSizePicksTheLargestDivisorThatKeepsTheRequestedSize)
         {"lossless only", Header(0xC3, 10, 10), -1, 3},
         {"short frame header", Header(0xC2, 10, 10, 7), -1, 3},
         {"shortest frame header", Header(0xCA, 10, 10, 8), -1, 1},
+        {"one pixel", Header(0xC0, 1, 1), -1, 1},
         {"no size", Header(0xC1, 0, 10), -1, 3},
         {"segment not all there", part, -1, 0},
         {"segment cut off", part, 14, 3},
