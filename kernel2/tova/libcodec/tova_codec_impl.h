@@ -106,6 +106,10 @@ tova_handle NewDecoderObject(uint32_t from, const TImageDecoderClass* in_class, 
     return h;
 }
 
+// The class procedures of the decoders that neither clip nor keep frames.
+inline int32_t NoClipRect(tova_handle, const TRect*) { return -1; }
+inline void TidyImageFrame(tova_handle, tova_handle image, int32_t in_frame) { TWWWImage_TidyFrame(image, in_frame); }
+
 inline int32_t BytesPerPixel(const TWWWPixelMap* map) { return WWWPixelMap_GetClass(map->fPixelMapType)->fBytesPerPixel; }
 
 }  // namespace tova2::codec

@@ -238,15 +238,11 @@ int32_t Progress(tova_handle decoder, tova_handle image, const uint8_t* in_data,
     return answer;
 }
 
-int32_t SetClipRect(tova_handle, const TRect*) { return -1; }
-
-void TidyFrame(tova_handle, tova_handle image, int32_t in_frame) { TWWWImage_TidyFrame(image, in_frame); }
-
 }  // namespace
 
 void BMPDecoder_Initialize(TImageDecoderClass* out_class)
 {
-    *out_class = TImageDecoderClass{GetSize, New, Delete, Progress, SetClipRect, TidyFrame, 0, 0};
+    *out_class = TImageDecoderClass{GetSize, New, Delete, Progress, NoClipRect, TidyImageFrame, 0, 0};
 }
 
 void BMPDecoder_Finalize(TImageDecoderClass* io_class)

@@ -272,22 +272,18 @@ void BitBlt(const TWWWPixelMap* self, int32_t in_src_x, int32_t in_src_y, TWWWPi
     const Drawing draw(self, out_pixmap);
     if (!draw.Ready())
         return;
-    const Skip skip = draw.skip;
-    const Locked& src = draw.src;
-    const Locked& dst = draw.dst;
-    const int32_t bpp = draw.bpp;
     for (int32_t j = 0; j < in_dest_r->fHeight; ++j) {
-        const uint8_t* from = src.Pixels() + int64_t{in_src_y + j} * self->fRowBytes + int64_t{in_src_x} * bpp;
-        uint8_t* to = dst.Pixels() + int64_t{in_dest_r->fY + j} * out_pixmap->fRowBytes + int64_t{in_dest_r->fX} * bpp;
-        if (skip == Skip::None) {
-            tova_mem_move(to, from, in_dest_r->fWidth * bpp);
+        const uint8_t* from = draw.src.Pixels() + int64_t{in_src_y + j} * self->fRowBytes + int64_t{in_src_x} * draw.bpp;
+        uint8_t* to = draw.dst.Pixels() + int64_t{in_dest_r->fY + j} * out_pixmap->fRowBytes + int64_t{in_dest_r->fX} * draw.bpp;
+        if (draw.skip == Skip::None) {
+            tova_mem_move(to, from, in_dest_r->fWidth * draw.bpp);
             continue;
         }
-        const uint8_t* mask = src.Mask() ? src.Mask() + int64_t{in_src_y + j} * self->fMaskRowBytes + in_src_x : nullptr;
+        const uint8_t* mask = draw.src.Mask() ? draw.src.Mask() + int64_t{in_src_y + j} * self->fMaskRowBytes + in_src_x : nullptr;
         for (int32_t i = 0; i < in_dest_r->fWidth; ++i) {
-            const uint32_t p = LoadPixel(from + i * bpp, bpp);
-            if (!Skipped(skip, p, mask ? mask + i : nullptr))
-                StorePixel(to + i * bpp, bpp, p);
+            const uint32_t p = LoadPixel(from + i * draw.bpp, draw.bpp);
+            if (!Skipped(draw.skip, p, mask ? mask + i : nullptr))
+                StorePixel(to + i * draw.bpp, draw.bpp, p);
         }
     }
 }
@@ -297,22 +293,18 @@ void StretchBlt(const TWWWPixelMap* self, TWWWPixelMap* out_pixmap, const TRect*
     const Drawing draw(self, out_pixmap);
     if (!draw.Ready())
         return;
-    const Skip skip = draw.skip;
-    const Locked& src = draw.src;
-    const Locked& dst = draw.dst;
-    const int32_t bpp = draw.bpp;
     const int64_t W = self->fWidth, H = self->fHeight;
     for (int32_t y = in_clip_r->fY; y < in_clip_r->fY + in_clip_r->fHeight; ++y) {
         const int64_t sy = (y - in_dest_r->fY) * H / in_dest_r->fHeight;
         if (sy >= self->fDecodedLines)
             break;
-        uint8_t* to = dst.Pixels() + int64_t{y} * out_pixmap->fRowBytes;
+        uint8_t* to = draw.dst.Pixels() + int64_t{y} * out_pixmap->fRowBytes;
         for (int32_t x = in_clip_r->fX; x < in_clip_r->fX + in_clip_r->fWidth; ++x) {
             const int64_t sx = (x - in_dest_r->fX) * W / in_dest_r->fWidth;
-            const uint32_t p = LoadPixel(src.Pixels() + sy * self->fRowBytes + sx * bpp, bpp);
-            const uint8_t* mask = src.Mask() ? src.Mask() + sy * self->fMaskRowBytes + sx : nullptr;
-            if (!Skipped(skip, p, mask))
-                StorePixel(to + int64_t{x} * bpp, bpp, p);
+            const uint32_t p = LoadPixel(draw.src.Pixels() + sy * self->fRowBytes + sx * draw.bpp, draw.bpp);
+            const uint8_t* mask = draw.src.Mask() ? draw.src.Mask() + sy * self->fMaskRowBytes + sx : nullptr;
+            if (!Skipped(draw.skip, p, mask))
+                StorePixel(to + int64_t{x} * draw.bpp, draw.bpp, p);
         }
     }
 }
