@@ -183,7 +183,22 @@ TEST_F(PixMapTest, CopiesCarryTheMask)
         TWWWPixelMap_CopyPartialToSameType(src, 1, 1, part);
         EXPECT_EQ(Pixels(part), (std::vector<uint32_t>{2, 3})) << type;
         EXPECT_EQ(GetMask(part, 0, 0), 255) << type;
+        TWWWPixelMap_CopyPartialToSameType(src, 0, 0, part);
+        EXPECT_EQ(Pixels(part), (std::vector<uint32_t>{1, 2})) << type;
     }
+    // RGB32 and ARGB32 mix; other types do not.
+    TWWWPixelMap* rgb = Make(TOVA_WWWPIXMAP_RGB32, 2, 1, {0x112233});
+    TWWWPixelMap* argb = Make(TOVA_WWWPIXMAP_ARGB32, 2, 1, {0});
+    TWWWPixelMap_CopyToSameType(rgb, argb);
+    EXPECT_EQ(Pixels(argb), Pixels(rgb));
+    TWWWPixelMap* narrow = Make(TOVA_WWWPIXMAP_RGB16, 2, 1, {0x99});
+    TovaExpectAsserts asserts;
+    TWWWPixelMap_CopyToSameType(rgb, narrow);
+    EXPECT_TRUE(asserts.Saw("self->fPixelMapType == out_pixmap->fPixelMapType"));
+    EXPECT_EQ(Pixels(narrow), (std::vector<uint32_t>{0x99, 0x99}));
+    // A map that holds pixels is not given new ones.
+    EXPECT_FALSE(TWWWPixelMap_AllocPixels(narrow));
+    EXPECT_TRUE(asserts.Saw("(self->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DATAMASK) == TOVA_WWWPIXMAP_FLAG_NODATA"));
 }
 
 TEST_F(PixMapTest, PaletteTypesThatAreOpaqueMarkTheMap)
@@ -451,6 +466,11 @@ TEST_F(PixMapTest, InitializePartialShiftsTheLineCounts)
     ASSERT_TRUE(TWWWPixelMap_InitializePixelMap(whole, TOVA_WWWPIXMAP_RGB32, 4, 6, src));
     EXPECT_EQ(whole->fDecodedLines, 4);
     EXPECT_EQ(Pixels(whole), Pixels(src));
+    // Scaled in one direction only: still a resize.
+    TWWWPixelMap* flat = Out();
+    ASSERT_TRUE(TWWWPixelMap_InitializePartialPixelMap(flat, TOVA_WWWPIXMAP_RGB32, 4, 3, &r, src));
+    EXPECT_EQ(flat->fWidth, 2);
+    EXPECT_EQ(Pixels(flat), (std::vector<uint32_t>{0x20, 0x30, 0, 0}));
     TWWWPixelMap* half = Out();
     ASSERT_TRUE(TWWWPixelMap_InitializePixelMap(half, TOVA_WWWPIXMAP_RGB32, 2, 3, src));
     EXPECT_EQ(half->fDecodedLines, 2);
