@@ -130,6 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tova2::WWWPixelMap_Initialize(&options);
     tova2::WWWImage_Initialize(&settings, &options);
     const int32_t req = data[1] ? data[1] : -1;
+    // The page depot decodes only what its size probe puts at 1 to 32767
+    // pixels a side; past that gate a frame's rows alone can take minutes.
+    int32_t probeWidth = 0, probeHeight = 0;
+    const int32_t probe = tova2::ImageDecoder_GetSize(&cls, data + 3, static_cast<int32_t>(size - 3),
+                                                      static_cast<int32_t>(size - 3), req, req, &probeWidth, &probeHeight);
+    if (probe == tova2::TOVA_DECODER_SIZE_KNOWN &&
+        (probeWidth < 1 || probeHeight < 1 || probeWidth > 32767 || probeHeight > 32767)) {
+        tova2::tova_std_memory_finalize();
+        return 0;
+    }
     const tova2::TRect clip{data[2] & 7, (data[2] >> 3) & 7, 1 + (data[2] & 0x30), 1 + (data[2] & 0x40)};
     const bool tidy = (data[2] & 0x80) != 0;
     const auto* image = data + 3;
