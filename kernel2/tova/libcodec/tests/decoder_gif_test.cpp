@@ -176,6 +176,25 @@ TEST_F(GIFTest, InterlacedFirstFrameShowsTheWholeHeightAfterPassOne)
     TImageDecoder_Delete(decoder);
 }
 
+TEST_F(GIFTest, InterlacedLinesFillTheLinesBelowThemUntilLaterPasses)
+{
+    // Row 0 red, rows 1-7 green, rows 8-15 blue; one-byte sub-blocks.
+    GifFrame f = Full(1, 16, 2);
+    f.indices[0] = 1;
+    for (int32_t y = 8; y < 16; ++y)
+        f.indices[static_cast<size_t>(y)] = 3;
+    f.interlaced = true;
+    const std::vector<uint8_t> file = MakeGif(1, 16, kTable, {f}, -1, 1, 1);
+    // Two data bytes: clear, rows 0 and 8 (pass one), clear and row 4 (pass two).
+    const int32_t upTo = 13 + 12 + 10 + 1 + 2 + 2;
+    const tova_handle image = NewImage();
+    const tova_handle decoder = ImageDecoder_New(&fClass);
+    EXPECT_EQ(TImageDecoder_Progress(decoder, image, file.data(), upTo, static_cast<int32_t>(file.size()), -1, -1), 2);
+    const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
+    EXPECT_EQ(FramePixels(image, 0), (std::vector<uint32_t>{R, R, R, R, G, G, G, G, B, B, B, B, B, B, B, B}));
+    TImageDecoder_Delete(decoder);
+}
+
 TEST_F(GIFTest, ScalingAndClippingPlacePixels)
 {
     GifFrame f = Full(4, 4, 0);

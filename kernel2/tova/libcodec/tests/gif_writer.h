@@ -89,9 +89,11 @@ inline int32_t TableBits(size_t size)
     return bits;
 }
 
-// `loops` below 0 writes no loop block; `loopBlocks` writes it that often.
+// `loops` below 0 writes no loop block; `loopBlocks` writes it that often;
+// the image data goes in sub-blocks of `blockBytes`.
 inline std::vector<uint8_t> MakeGif(int32_t W, int32_t H, const std::vector<uint32_t>& global,
-                                    const std::vector<GifFrame>& frames, int32_t loops = -1, int32_t loopBlocks = 1)
+                                    const std::vector<GifFrame>& frames, int32_t loops = -1, int32_t loopBlocks = 1,
+                                    size_t blockBytes = 7)
 {
     std::vector<uint8_t> v = {'G', 'I', 'F', '8', '9', 'a'};
     PutU16(v, W);
@@ -136,7 +138,7 @@ inline std::vector<uint8_t> MakeGif(int32_t W, int32_t H, const std::vector<uint
         const size_t tableSize = f.local.empty() ? global.size() : f.local.size();
         const int32_t root = TableBits(tableSize) < 2 ? 2 : TableBits(tableSize);
         v.push_back(static_cast<uint8_t>(root));
-        PutSubBlocks(v, LiteralCodes(order, root), 7);
+        PutSubBlocks(v, LiteralCodes(order, root), blockBytes);
     }
     v.push_back(0x3B);
     return v;
