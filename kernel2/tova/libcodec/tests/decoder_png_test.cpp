@@ -10,7 +10,7 @@ using namespace tova2;
 
 namespace {
 
-struct PngSpec {
+struct PngPicture {
     int32_t width = 2, height = 2;
     int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     int bitDepth = 8;
@@ -27,7 +27,7 @@ void Append(png_structp png, png_bytep data, size_t length)
 }
 
 // Written by the library's writer, so that the reader gets well-formed files.
-std::vector<uint8_t> MakePng(const PngSpec& s)
+std::vector<uint8_t> MakePng(const PngPicture& s)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -67,29 +67,29 @@ protected:
 
 TEST_F(PNGTest, EveryColourTypeBecomesTransparencyAndRGB)
 {
-    PngSpec rgba;
+    PngPicture rgba;
     rgba.rows = {0x11, 0x22, 0x33, 255, 0x44, 0x55, 0x66, 0, 0x77, 0x88, 0x99, 128, 1, 2, 3, 255};
-    PngSpec rgb;
+    PngPicture rgb;
     rgb.colorType = PNG_COLOR_TYPE_RGB;
     rgb.rows = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 1, 2, 3};
-    PngSpec gray;
+    PngPicture gray;
     gray.colorType = PNG_COLOR_TYPE_GRAY;
     gray.rows = {0x10, 0x20, 0x30, 0x40};
-    PngSpec grayAlpha;
+    PngPicture grayAlpha;
     grayAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     grayAlpha.rows = {0x10, 255, 0x20, 0, 0x30, 255, 0x40, 255};
-    PngSpec palette;
+    PngPicture palette;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{0xAA, 0xBB, 0xCC}, {1, 2, 3}};
     palette.trns = {0};
     palette.rows = {0, 1, 1, 0};
-    PngSpec deep;
+    PngPicture deep;
     deep.colorType = PNG_COLOR_TYPE_RGB;
     deep.bitDepth = 16;
     deep.width = 1;
     deep.height = 1;
     deep.rows = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
-    PngSpec bits;
+    PngPicture bits;
     bits.colorType = PNG_COLOR_TYPE_GRAY;
     bits.bitDepth = 1;
     bits.width = 3;
@@ -97,7 +97,7 @@ TEST_F(PNGTest, EveryColourTypeBecomesTransparencyAndRGB)
     bits.rows = {0xA0};
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngPicture picture;
         std::vector<uint32_t> want;
     } cases[] = {
         {"RGBA", rgba, {0x00112233, 0xFF445566, 0x7F778899, 0x00010203}},
@@ -109,24 +109,24 @@ TEST_F(PNGTest, EveryColourTypeBecomesTransparencyAndRGB)
         {"1 bit", bits, {0x00FFFFFF, 0x00000000, 0x00FFFFFF}},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> file = MakePng(c.spec);
+        const std::vector<uint8_t> file = MakePng(c.picture);
         ASSERT_FALSE(file.empty()) << c.name;
         const tova_handle image = NewImage();
         EXPECT_EQ(Decode(&fClass, image, file, file.size()), 5) << c.name;
-        EXPECT_EQ(TWWWImage_Width(image), c.spec.width);
+        EXPECT_EQ(TWWWImage_Width(image), c.picture.width);
         EXPECT_EQ(TWWWImage_Loops(image), -1);
         EXPECT_EQ(FramePixels(image, 0), c.want) << c.name;
         const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
         EXPECT_EQ(map->fPixelMapType, TOVA_WWWPIXMAP_ARGB32);
-        EXPECT_EQ(map->fDecodedLines, c.spec.height);
+        EXPECT_EQ(map->fDecodedLines, c.picture.height);
         EXPECT_NE(map->fPixelMapFlag & TOVA_WWWPIXMAP_FLAG_DECODED, 0u);
         TWWWImage_UnlockPixelMap(image, 0);
     }
 }
 
-PngSpec Gradient(bool interlaced)
+PngPicture Gradient(bool interlaced)
 {
-    PngSpec s;
+    PngPicture s;
     s.width = 9;
     s.height = 11;
     s.colorType = PNG_COLOR_TYPE_RGB;
