@@ -7,13 +7,6 @@
 
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
 
-void JISChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out);
-void JISChar_ToEUCJP(const TCharSetChar* in, TCharSetChar* out);
-void EUCJPChar_ToSJIS(const TCharSetChar* in, TCharSetChar* out);
-void EUCJPChar_ToJIS(const TCharSetChar* in, TCharSetChar* out);
-void SJISChar_ToEUCJP(const TCharSetChar* in, TCharSetChar* out);
-void SJISChar_ToJIS(const TCharSetChar* in, TCharSetChar* out);
-void SJISChar_ToNarrow(const TCharSetChar* in, TCharSetChar* out);
 
 int32_t Japanese_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
 int32_t Japanese_ConvertScan(TCharSetScan* scan, int32_t* out_consumed, char* buffer, int32_t target_id);

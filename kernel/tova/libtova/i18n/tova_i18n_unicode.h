@@ -21,43 +21,12 @@ struct TUCSConverter {
 const TUCSConverter* UCSConverter_IDToConverter(int32_t id);
 
 // ---- Unicode forms ---------------------------------------------------------------------
-void UTF8Char_ToUCS4(const TCharSetChar* in, TCharSetChar* out, tova_bool big_endian);
-void UCS4Char_ToUTF8(const TCharSetChar* in, TCharSetChar* out);
-void UTF16Char_ToUCS4(const TCharSetChar* in, TCharSetChar* out, tova_bool big_endian);
-void UCS4Char_ToUTF16(const TCharSetChar* in, TCharSetChar* out, int32_t target_id);
-void UCS2Char_ToUCS4(const TCharSetChar* in, TCharSetChar* out, tova_bool big_endian);
-void UCS4Char_ToUCS2(const TCharSetChar* in, TCharSetChar* out);
-
-void UTF8Char_ToUCS2(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToUTF8(const TCharSetChar* in, TCharSetChar* out);
-void UTF16Char_ToUCS2(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToUTF16BE(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToUTF16LE(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToUCS2BE(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToUCS2LE(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToUCS4BE(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToUCS4LE(const TCharSetChar* in, TCharSetChar* out);
-void UCS4Char_ToUCS2BE(const TCharSetChar* in, TCharSetChar* out);
-void UCS4LEChar_ToUCS2BE(const TCharSetChar* in, TCharSetChar* out);
-
 // Converts a whole text between two Unicode encodings through UCS-4 records;
 // returns the bytes written (or needed, with a nil buffer) and rewrites the
 // span's length to the bytes consumed.
 int32_t Unicode_ConvertSS(char* buffer, TTextSlice* span, int32_t target_id, int32_t source_id);
 
-// ---- Single-byte sets ------------------------------------------------------------------
-void Latin1Char_ToUCS2(const TCharSetChar* in, TCharSetChar* out);
-void Latin9Char_ToUCS2(const TCharSetChar* in, TCharSetChar* out);
-void CP1252Char_ToUCS2(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToLatin1(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToLatin9(const TCharSetChar* in, TCharSetChar* out);
-void UCS2Char_ToCP1252(const TCharSetChar* in, TCharSetChar* out);
-
 // ---- Japanese (Shift_JIS is the hub) ---------------------------------------------------
-int32_t SJIS_ToUnicode(const uint8_t* bytes, int32_t count);
-int32_t Unicode_ToSJIS(int32_t value, uint8_t* out_bytes);
-int32_t Pictogram_SJISToUnicode(int32_t code);
-int32_t Pictogram_UnicodeToSJIS(int32_t value);
 // The character a resolved numeric reference (`name` as written after the
 // ampersand, "#63647") of a page in `page_charset` stands for: sites for the
 // handsets write a pictogram of a Shift_JIS page as the decimal number of its

@@ -157,4 +157,10 @@ void tova_std_memory_lib_free_sized(void* context, void* block, int32_t size);
 // The handle stored at a byte offset of the handle's block (locked while read).
 tova_handle tova_std_handle_peek_handle(tova_handle handle, int32_t offset);
 
+// The category word recorded with a handle's block, read and replaced in
+// place (a fragment keeps it in the header before its bytes, a run in the
+// map entry of its first block).
+uint32_t tova_std_handle_get_from(tova_handle handle);
+void tova_std_handle_set_from(tova_handle handle, uint32_t word);
+
 }  // namespace tova2

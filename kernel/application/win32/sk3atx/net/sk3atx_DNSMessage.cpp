@@ -1,7 +1,9 @@
 // Host layer: reading and writing the names and records of DNS messages.
-// Kept apart from the resolver's sockets, so that the parser of what a name
-// server sends can be fuzzed alone.
-#include "application/win32/sk3atx/net/sk3atx_Resolver.h"
+// Kept apart from the resolvers' sockets, so that the parser of what a name
+// server sends can be fuzzed alone and both kernel lines share it.
+#include "kernel/application/win32/sk3atx/net/sk3atx_DNSMessage.h"
+
+#include "kernel/application/win32/sk3atx/texts/sk3atx_NetNames.h"
 
 #include <cstring>
 
@@ -140,4 +142,18 @@ int32_t DNSPeer_ReadAddresses(const uint8_t* message, int32_t length, int32_t ty
         offset += dataLength;
     }
     return found == 0 && max > 0 ? TOVA_E_NOTFOUND : found;
+}
+
+bool DNSPeer_AsksQuestion(const uint8_t* message, int32_t length, uint32_t id, const char* name, int32_t type)
+{
+    if (length <= 12 || Word16(message) != (id & 0xFFFF) || Word16(message + 4) != 1)
+        return false;
+    char asked[256];
+    if (!DNSPeer_ReadName(message, length, 12, asked))
+        return false;
+    const int32_t after = DNSPeer_SkipName(message, length, 12);
+    if (after < 0 || after + 4 > length)
+        return false;
+    return NetName_Same(asked, name) && Word16(message + after) == static_cast<uint32_t>(type) &&
+           Word16(message + after + 2) == 1;
 }

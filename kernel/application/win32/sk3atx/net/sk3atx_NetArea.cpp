@@ -10,8 +10,7 @@ void Clear(TNetArea* area)
     std::memset(static_cast<void*>(area), 0, sizeof(*area));
     area->fSocket.fReceiveSize = 65536;
     area->fSocket.fSendSize = 65536;
-    for (TPeerClosedEntry& entry : area->fSocket.fClosed)
-        entry = {-1, false};
+    PeerClosedTable_Clear(&area->fSocket.fClosed);
     for (TPeerCarry& entry : area->fSocket.fCarries)
         entry = {-1, 0.0};
     area->fNextCertHandle = 1;

@@ -10,6 +10,7 @@
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
 #include "application/win32/sk3atx/net/sk3atx_Resolver.h"
 #include "application/win32/sk3atx/net/sk3atx_Socket.h"
+#include "application/win32/sk3atx/net/sk3atx_SocketCommon.h"
 
 #include <cstdint>
 
@@ -24,14 +25,8 @@ struct TCertHandle {
     TCert* fCert;      // none for a list handle
 };
 
-// Whether the last read of a socket returned 0 decides how that socket is
-// closed, so it is kept per socket. A socket missing from the table (the
-// table full) closes as one whose peer did not close.
-inline constexpr int32_t kNetArea_SocketTable = 256;
-struct TPeerClosedEntry {
-    int32_t fSocket;  // -1: free
-    bool fClosed;
-};
+// The sockets whose streams the peers follow one by one.
+inline constexpr int32_t kNetArea_SocketTable = kPeerClosedTableSize;
 
 // The simulation's sleeps are whole milliseconds; the fraction a read's sleep
 // leaves out is owed by the next read of the same socket, else every read of
@@ -54,7 +49,7 @@ struct TSocketPeerState {
     int32_t fGrantedSend;
     int32_t fLastReadRequest;
     TTCPSleepProc fSleep;
-    TPeerClosedEntry fClosed[kNetArea_SocketTable];
+    TPeerClosedTable fClosed;
     TPeerCarry fCarries[kNetArea_SocketTable];
 };
 

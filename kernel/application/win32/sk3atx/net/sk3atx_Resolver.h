@@ -3,6 +3,8 @@
 // polling) and the hosts file it consults first.
 #pragma once
 
+#include "application/win32/sk3atx/net/sk3atx_DNSMessage.h"
+#include "application/win32/sk3atx/net/sk3atx_HostsFile.h"
 #include "application/win32/sk3atx/net/sk3atx_Socket.h"
 #include "tova/libinet/http/tova_dns_peer.h"
 
@@ -23,7 +25,6 @@ enum : int32_t {
     kDNSSlot_Failed = 6,
     kDNSSlot_OverTCP = 7,  // a truncated answer is asked again over TCP
 };
-enum : int32_t { kDNSType_A = 1, kDNSType_AAAA = 28 };
 
 struct tova_dns_try {
     uint16_t fWireId;  // random, so that an answer cannot be forged by counting
@@ -72,41 +73,6 @@ struct TDNSPeerService {
     TDNSPeerNotifyProc fNotify;
     void* fNotifyArgument;
 };
-
-// Steps over a name at `offset` of the message; the offset after it, or -1.
-int32_t DNSPeer_SkipName(const uint8_t* message, int32_t length, int32_t offset);
-// Reads a name, following compression pointers, as dotted text into out[256];
-// false when it runs past the message, loops or is too long.
-bool DNSPeer_ReadName(const uint8_t* message, int32_t length, int32_t offset, char* out);
-// The addresses of `type` (1 or 28) in an answer, as tovaDNSGetAddressPeer
-// gives them.
-int32_t DNSPeer_ReadAddresses(const uint8_t* message, int32_t length, int32_t type, TTCPPeerAddress* addresses,
-                              int32_t max, uint32_t* ttls);
-// Writes `name` as labels at `out`; the bytes written, or -1 when a label is
-// empty or longer than 63 bytes or the name does not fit `capacity`.
-int32_t DNSPeer_EncodeName(const char* name, uint8_t* out, int32_t capacity);
-
-// ---- Hosts file -----------------------------------------------------------------------
-struct CHostsEntry {
-    const char* fName;  // inside the table's text
-    int32_t fOctets[4];
-};
-struct CHostsFile {
-    char fPath[260];
-    char* fText;  // the file's bytes, cut into NUL-terminated names in place
-    CHostsEntry* fEntries;
-    int32_t fCount;
-    int32_t fCapacity;
-};
-
-void CHostsFile_Construct(CHostsFile* self);
-void CHostsFile_Destruct(CHostsFile* self);
-// Loads the file at a system path ("&System&" stands for the system folder).
-bool CHostsFile_Load(CHostsFile* self, const char* path);
-// Parses `length` bytes of hosts-file text (copied).
-bool CHostsFile_Parse(CHostsFile* self, const char* text, int32_t length);
-// True with the address when an entry names `name` (case ignored).
-bool CHostsFile_Lookup(const CHostsFile* self, const char* name, int32_t octets[4]);
 
 // Where the resolver learns whether to use the hosts file and its path; by
 // default from the browser glue's settings. Test aid: nil restores that.

@@ -3,6 +3,7 @@
 
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
+#include "application/win32/sk3atx/net/sk3atx_SocketCommon.h"
 #include "platform/loop/messages.h"
 #include "platform/loop/window.h"
 #include "platform/net/net.h"
@@ -10,25 +11,17 @@
 
 namespace {
 
-constexpr const char kListenerClass[] = "TCPPeerEventListenerClass";
-constexpr const char kListenerName[] = "TCPPeerEventListener";
 constexpr int32_t kWaitMs = 100;
 
 // The listener window and its class, created and removed by the peers' own
 // set-up and end.
-uint32_t gListener = 0;
-bool gClassRegistered = false;
+TSocketListener gListener = {0, false};
 
 TSocketPeerState& Peer() { return NetArea().fSocket; }
 
 int32_t WouldBlockResult() { return Peer().fWakeUp ? TOVA_E_IOSLEEP : TOVA_E_WOULDBLOCK; }
 
-int32_t MapResult(int result)
-{
-    if (result >= 0)
-        return result;
-    return result == plat::net::kWouldBlock ? WouldBlockResult() : TOVA_E_GENERIC;
-}
+int32_t MapResult(int result) { return SocketPeer_Result(result, Peer().fWakeUp != nullptr); }
 
 template <typename Entry>
 Entry* FindEntry(Entry (&table)[kNetArea_SocketTable], int32_t socket)
@@ -38,8 +31,6 @@ Entry* FindEntry(Entry (&table)[kNetArea_SocketTable], int32_t socket)
             return &entry;
     return nullptr;
 }
-
-TPeerClosedEntry* FindClosedEntry(int32_t socket) { return FindEntry(Peer().fClosed, socket); }
 
 // The stream record of `socket`, taken when it has none; nil when the table is full.
 TPeerCarry* StreamCarry(int32_t socket)
@@ -83,47 +74,19 @@ void ForgetCarry(int32_t socket)
         *carry = {-1, 0.0};
 }
 
-void SetPeerClosed(int32_t socket, bool closed)
-{
-    TPeerClosedEntry* entry = FindClosedEntry(socket);
-    if (!entry && closed)
-        entry = FindClosedEntry(-1);
-    if (!entry)
-        return;
-    entry->fSocket = closed ? socket : -1;
-    entry->fClosed = closed;
-}
+void SetPeerClosed(int32_t socket, bool closed) { PeerClosedTable_Set(&Peer().fClosed, socket, closed); }
 
-// The peers speak IPv4 only. An address of another kind (an IPv6 one, from
-// a page's URL or a name-server setting) is no IPv4 address: its first four
-// bytes would reach another host than the one named.
-bool IsIPv4(const TTCPPeerAddress* address) { return address && address->fKind == 4; }
+bool IsIPv4(const TTCPPeerAddress* address) { return SocketPeer_IsIPv4(address); }
 
-plat::net::Endpoint ToEndpoint(const TTCPPeerAddress* address, int32_t port)
-{
-    plat::net::Endpoint endpoint;
-    if (address)
-        for (int i = 0; i < 4; ++i)
-            endpoint.address[i] = address->fAddress[i];
-    endpoint.port = port;
-    return endpoint;
-}
+plat::net::Endpoint ToEndpoint(const TTCPPeerAddress* address, int32_t port) { return SocketPeer_Endpoint(address, port); }
 
 int32_t ReadWriteTest(int32_t socket, int32_t what)
 {
-    using namespace plat::net;
-    const int asked = what == 1 ? kReadable : what == 2 ? kWritable : (kReadable | kWritable);
     // With a wake-up procedure the loop hears of readiness by message: a
     // test that waited would only hold the thread, and a kept-alive
     // connection checked before each reuse would pass at most ten requests a
     // second.
-    const int ready = WaitReady(socket, asked, Peer().fWakeUp ? 0 : kWaitMs);
-    if (ready < 0)
-        return TOVA_E_GENERIC;
-    // A hang-up or error makes the socket readable: the next read reports it.
-    const bool readable = (asked & kReadable) && (ready & (kReadable | kFailed));
-    const bool writable = (asked & kWritable) && (ready & kWritable);
-    return (readable ? 1 : 0) | (writable ? 2 : 0);
+    return SocketPeer_ReadWriteTest(socket, what, Peer().fWakeUp ? 0 : kWaitMs);
 }
 
 }  // namespace
@@ -132,25 +95,13 @@ int32_t ReadWriteTest(int32_t socket, int32_t what)
 
 int32_t tovaNetInitializePeer()
 {
-    if (!gClassRegistered)
-        gClassRegistered = plat::WindowClassAdd(kListenerClass, TCPPeerEventListener_WindowProc);
-    if (!gListener) {
-        plat::CreateInfo info;
-        info.className = kListenerClass;
-        info.text = kListenerName;
-        gListener = plat::WindowCreate(info);
-    }
+    SocketListener_Open(&gListener, TCPPeerEventListener_WindowProc);
     return 0;
 }
 
 int32_t tovaNetFinalizePeer()
 {
-    if (gListener) {
-        (void)plat::WindowDestroy(gListener);
-        gListener = 0;
-    }
-    if (gClassRegistered && plat::WindowClassRemove(kListenerClass))
-        gClassRegistered = false;
+    SocketListener_Close(&gListener);
     return 0;
 }
 
@@ -175,22 +126,7 @@ TTCPConnectCheckProc sk3_tcppeer_set_CPlaneIsCnnectProc(TTCPConnectCheckProc pro
 
 intptr_t TCPPeerEventListener_WindowProc(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    switch (message) {
-    case plat::msg::NcCreate:
-        return 1;
-    case plat::msg::Create:
-    case plat::msg::Destroy:
-    case plat::msg::Size:
-    case plat::msg::Paint:
-    case plat::msg::NcCalcSize:
-        return 0;
-    case plat::msg::SocketNotify:
-        if (Peer().fWakeUp)
-            Peer().fWakeUp(Peer().fWakeUpArgument, static_cast<int32_t>(wParam));
-        return 0;
-    default:
-        return plat::WindowDefaultProcedure(window, message, wParam, lParam);
-    }
+    return SocketListener_Procedure(window, message, wParam, lParam, Peer().fWakeUp, Peer().fWakeUpArgument);
 }
 
 // ---- TCP ------------------------------------------------------------------------------
@@ -206,8 +142,8 @@ int32_t tovaTCPOpenPeer()
     Peer().fGrantedReceive = receive;
     Peer().fGrantedSend = send;
     SetPeerClosed(socket, false);
-    if (Peer().fWakeUp && gListener)
-        (void)plat::net::SelectStart(socket, gListener, plat::msg::SocketNotify);
+    if (Peer().fWakeUp && gListener.fWindow)
+        (void)plat::net::SelectStart(socket, gListener.fWindow, plat::msg::SocketNotify);
     return socket;
 }
 
@@ -220,21 +156,9 @@ int32_t tovaTCPConnectPeer(int32_t socket, const TTCPPeerAddress* address, int32
 
 int32_t tovaTCPIsConnectedPeer(int32_t socket)
 {
-    using namespace plat::net;
     if (Peer().fConnectCheck && Peer().fConnectCheck() != 0)
         return 0;
-    if (!Peer().fWakeUp) {
-        const int ready = WaitReady(socket, kWritable, kWaitMs);
-        if (ready < 0)
-            return -1;
-        if (ready == 0)
-            return 0;
-        return (ready & kFailed) || PendingError(socket) != 0 ? -1 : 1;
-    }
-    const int ready = WaitReady(socket, kWritable, 0);
-    if (ready < 0 || (ready & kFailed) || PendingError(socket) != 0)
-        return -1;
-    return (ready & kWritable) ? 1 : TOVA_E_IOSLEEP;
+    return SocketPeer_ConnectionTest(socket, Peer().fWakeUp != nullptr);
 }
 
 int32_t tovaTCPCanReadWritePeer(int32_t socket, int32_t what) { return ReadWriteTest(socket, what); }
@@ -290,25 +214,12 @@ int32_t tovaUDPCanReadWritePeer(int32_t socket, int32_t what) { return ReadWrite
 
 int32_t tovaUDPSendToPeer(int32_t socket, const void* data, int32_t length, const TTCPPeerAddress* address, int32_t port)
 {
-    if (!IsIPv4(address))
-        return TOVA_E_GENERIC;
-    return MapResult(plat::net::UdpSendTo(socket, data, length, ToEndpoint(address, port)));
+    return SocketPeer_SendTo(socket, data, length, address, port, Peer().fWakeUp != nullptr);
 }
 
 int32_t tovaUDPRecvFromPeer(int32_t socket, void* buffer, int32_t size, TTCPPeerAddress* address, int32_t* port)
 {
-    plat::net::Endpoint from;
-    const int received = plat::net::UdpReceiveFrom(socket, buffer, size, &from);
-    if (received < 0)
-        return MapResult(received);
-    if (address) {
-        address->fKind = 4;
-        for (int i = 0; i < 4; ++i)
-            address->fAddress[i] = from.address[i];
-    }
-    if (port)
-        *port = from.port;
-    return received;
+    return SocketPeer_ReceiveFrom(socket, buffer, size, address, port, Peer().fWakeUp != nullptr);
 }
 
 int32_t tovaUDPClosePeer(int32_t socket)
@@ -319,7 +230,7 @@ int32_t tovaUDPClosePeer(int32_t socket)
 
 // ---- Introspection --------------------------------------------------------------------
 
-uint32_t TCPPeer_ListenerWindow() { return gListener; }
+uint32_t TCPPeer_ListenerWindow() { return gListener.fWindow; }
 
 void TCPPeer_GrantedBufferSizes(int32_t* receive, int32_t* send)
 {
@@ -331,10 +242,6 @@ void TCPPeer_GrantedBufferSizes(int32_t* receive, int32_t* send)
 
 int32_t TCPPeer_LastReadRequest() { return Peer().fLastReadRequest; }
 
-bool TCPPeer_PeerClosed(int32_t socket)
-{
-    const TPeerClosedEntry* entry = FindClosedEntry(socket);
-    return entry && entry->fClosed;
-}
+bool TCPPeer_PeerClosed(int32_t socket) { return PeerClosedTable_Get(&Peer().fClosed, socket); }
 
 void TCPPeer_SetSleepProc(TTCPSleepProc procedure) { Peer().fSleep = procedure; }

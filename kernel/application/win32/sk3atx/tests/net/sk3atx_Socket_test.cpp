@@ -15,22 +15,11 @@ using nettest::Loopback;
 using nettest::PumpUntil;
 using nettest::TcpServer;
 
-std::vector<int32_t> gWoken;
-void WakeUp(void* argument, int32_t socket)
-{
-    EXPECT_EQ(argument, &gWoken);
-    gWoken.push_back(socket);
-}
-bool WokenFor(int32_t socket)
-{
-    for (int32_t s : gWoken)
-        if (s == socket)
-            return true;
-    return false;
-}
-
-std::vector<uint32_t> gSleeps;
-void RecordSleep(uint32_t ms) { gSleeps.push_back(ms); }
+using nettest::gSleeps;
+using nettest::gWoken;
+using nettest::RecordSleep;
+using nettest::WakeUp;
+using nettest::WokenFor;
 
 class SocketPeerTest : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
-// Loopback helpers of the network peer tests: a TCP server, a UDP
-// responder, a bounded message pump and a tank for the kernel blocks.
+// Loopback helpers of the network peer tests of both kernel lines: a TCP
+// server, a UDP responder, a bounded message pump and an injected tick.
 #pragma once
 
 #include <arpa/inet.h>
@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application/win32/sk3atx/net/sk3atx_Socket.h"
+#include "kernel/tova/libssl/tova_tcp_peer.h"
 #include "platform/loop/loop.h"
 #include "platform/sys/time.h"
 
@@ -140,6 +140,24 @@ inline bool PumpUntil(const std::function<bool()>& done, uint32_t maxMs = 2000)
     }
     return done();
 }
+
+// The wake-ups the listener window delivered (the argument registered is
+// &gWoken), and the sleeps of the speed simulation's reads.
+inline std::vector<int32_t> gWoken;
+inline void WakeUp(void* argument, int32_t socket)
+{
+    EXPECT_EQ(argument, &gWoken);
+    gWoken.push_back(socket);
+}
+inline bool WokenFor(int32_t socket)
+{
+    for (int32_t s : gWoken)
+        if (s == socket)
+            return true;
+    return false;
+}
+inline std::vector<uint32_t> gSleeps;
+inline void RecordSleep(uint32_t ms) { gSleeps.push_back(ms); }
 
 // An injected tick for the kernel's time peer.
 struct FakeTick {

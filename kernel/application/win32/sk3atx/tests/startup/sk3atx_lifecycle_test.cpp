@@ -83,14 +83,14 @@ TEST_F(StartTest, ARestartSeesNoneOfThePreviousRunsAreaState)
     const auto learnNet = [] {
         DNSPeer_SetHostsFileSettingsProc([](const char**) { return false; });
         TCPPeer_SetSleepProc([](uint32_t) {});
-        NetArea().fSocket.fClosed[0] = {7, true};
+        NetArea().fSocket.fClosed.fEntries[0] = {7, true};
         NetArea().fSSLLog[0] = 'x';
     };
     const auto netIsFresh = [](const char* when) {
         const TNetArea& net = NetArea();
         EXPECT_EQ(net.fHostsFileSettings, nullptr) << when;
         EXPECT_EQ(net.fSocket.fSleep, nullptr) << when;
-        EXPECT_EQ(net.fSocket.fClosed[0].fSocket, -1) << when;
+        EXPECT_EQ(net.fSocket.fClosed.fEntries[0].fSocket, -1) << when;
         EXPECT_EQ(net.fSocket.fReceiveSize, 65536) << when;
         EXPECT_EQ(net.fSSLLog[0], 0) << when;
     };
