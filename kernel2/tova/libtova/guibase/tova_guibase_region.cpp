@@ -11,7 +11,12 @@ struct TRegionBlock {
     TList fList;
     uint32_t fCategory;  // the category word current when the region was made
 };
-static_assert(sizeof(TRegionBlock) <= TOVA_REGION_BYTES);
+// The handset's 48 bytes where they hold the block; with 8-byte pointers the
+// list record is larger. Nothing stores, hashes or hands on the block, so only
+// its size in memory differs.
+constexpr int32_t kRegionBytes =
+    sizeof(TRegionBlock) > size_t(TOVA_REGION_BYTES) ? int32_t(sizeof(TRegionBlock)) : TOVA_REGION_BYTES;
+static_assert(sizeof(void*) != 4 || sizeof(TRegionBlock) <= size_t(TOVA_REGION_BYTES));
 
 // The region block stays locked while its list is worked on: the list's own
 // allocations may otherwise move it under the list record's address. What the
@@ -38,19 +43,21 @@ private:
     uint32_t fWord;
 };
 
-TRect ItemAt(const TList* list, tova_pix item)
+TRect ItemAt(TList* list, tova_pix item)
 {
-    const TRect r = *static_cast<const TRect*>(TBag_LockItem(list, item));
-    TBag_UnlockItem(list, item);
+    TRect r;
+    TBag_GetSpec(&list->fBag, item, &r);
     return r;
 }
 
 tova_pix Append(TList* list, const TRect& r) { return TSpecList_AddBefore(list, tova_pix_nil, &r); }
 
+void Release(TList* list) { TMemNode_Done(&list->fBag.fNode); }
+
 // The region's list gives way to `built`, whose items move over.
-void Replace(TList* list, TList* built)
+void Replace(TList* list, const TList* built)
 {
-    TList_Finalize(list);
+    Release(list);
     *list = *built;
 }
 
@@ -61,10 +68,11 @@ template <typename Parts>
 tova_bool Rebuild(TList* list, Parts parts)
 {
     TList built;
-    TSpecList_Init(&built, int32_t(sizeof(TRect)));
+    if (!TSpecList_Init(&built, int32_t(sizeof(TRect))))
+        return tova_false;
     for (tova_pix s = list->fHead; s; s = TList_Next(list, s)) {
         if (!parts(&built, ItemAt(list, s))) {
-            TList_Finalize(&built);
+            Release(&built);
             return tova_false;
         }
     }
@@ -80,29 +88,38 @@ TRegion Region_New()
     TRegion r;
     {
         TovaMemoryFromScope from(TOVA_MEMFROM_TREGION);
-        r = tova_std_handle_zeroalloc(TOVA_REGION_BYTES);
+        r = tova_std_handle_zeroalloc(kRegionBytes);
     }
     if (!r)
         return r;
     auto* block = static_cast<TRegionBlock*>(tova_std_handle_lock(r));
-    TSpecList_Init(&block->fList, int32_t(sizeof(TRect)));
+    const tova_bool made = TSpecList_Init(&block->fList, int32_t(sizeof(TRect)));
     block->fCategory = word;
     tova_std_handle_unlock(r);
-    return r;
+    if (made)
+        return r;
+    tova_std_handle_free(r);
+    return tova_handle_nil;
 }
 
 void TRegion_Delete(TRegion self)
 {
     if (!self)
         return;
-    TRegion_MakeEmpty(self);
+    {
+        TLockedRegion region(self);
+        Release(region.List());
+    }
     tova_std_handle_free(self);
 }
 
 void TRegion_MakeEmpty(TRegion self)
 {
+    // Item by item, so that the list keeps its node and stays usable.
     TLockedRegion region(self);
-    TList_Finalize(region.List());
+    TList* list = region.List();
+    while (list->fHead)
+        TList_RemoveItem(list, list->fHead);
 }
 
 tova_bool TRegion_IsEmpty(TRegion self) { return TRegion_Length(self) == 0; }
@@ -121,10 +138,8 @@ TRegion TRegion_Duplicate(TRegion self)
     {
         TLockedRegion from(self), to(copy);
         for (tova_pix s = from.List()->fHead; s; s = TList_Next(from.List(), s)) {
-            if (!Append(to.List(), ItemAt(from.List(), s))) {
-                TList_Finalize(to.List());
+            if (!Append(to.List(), ItemAt(from.List(), s)))
                 break;
-            }
         }
         if (to.List()->fLength == from.List()->fLength)
             return copy;
@@ -138,8 +153,8 @@ void TRegion_Offset(TRegion self, int32_t dx, int32_t dy)
     TLockedRegion region(self);
     TList* list = region.List();
     for (tova_pix s = list->fHead; s; s = TList_Next(list, s)) {
-        TRect_Offset(static_cast<TRect*>(TBag_LockItem(list, s)), dx, dy);
-        TBag_UnlockItem(list, s);
+        TRect_Offset(static_cast<TRect*>(TBag_LockItem(&list->fBag, s)), dx, dy);
+        TBag_UnlockItem(&list->fBag, s);
     }
 }
 
@@ -154,8 +169,7 @@ tova_bool TRegion_AddRect(TRegion self, const TRect* rect)
 
     // What of the rectangle no rectangle of the region covers yet.
     TList rest;
-    TSpecList_Init(&rest, int32_t(sizeof(TRect)));
-    bool ok = Append(&rest, *rect) != tova_pix_nil;
+    bool ok = TSpecList_Init(&rest, int32_t(sizeof(TRect))) && Append(&rest, *rect) != tova_pix_nil;
     for (tova_pix s = list->fHead; ok && s; s = TList_Next(list, s)) {
         const TRect cut = ItemAt(list, s);
         for (int32_t n = rest.fLength; ok && n > 0; --n) {
@@ -174,7 +188,7 @@ tova_bool TRegion_AddRect(TRegion self, const TRect* rect)
     if (!ok)
         while (list->fLength > before)
             TList_RemoveItem(list, TList_LastItem(list));
-    TList_Finalize(&rest);
+    Release(&rest);
     return ok ? tova_true : tova_false;
 }
 
@@ -209,7 +223,7 @@ tova_bool TRegion_IntersectRect(TRegion self, const TRect* rect)
 tova_bool TRegion_IntersectRegion(TRegion self, TRegion other)
 {
     TLockedRegion region(self), with(other);
-    const TList* q = with.List();
+    TList* q = with.List();
     return Rebuild(region.List(), [&](TList* built, const TRect& s) {
         for (tova_pix o = q->fHead; o; o = TList_Next(q, o)) {
             const TRect r = ItemAt(q, o);
@@ -226,7 +240,7 @@ tova_bool TRegion_IsIntersectRect(TRegion self, const TRect* rect)
     if (TRect_IsEmpty(rect))
         return tova_false;
     TLockedRegion region(self);
-    const TList* list = region.List();
+    TList* list = region.List();
     for (tova_pix s = list->fHead; s; s = TList_Next(list, s)) {
         const TRect r = ItemAt(list, s);
         if (TRect_IntersectRect(&r, rect, nullptr))
@@ -238,18 +252,18 @@ tova_bool TRegion_IsIntersectRect(TRegion self, const TRect* rect)
 void TRegion_Sort(TRegion self, tova_bool by_x)
 {
     TLockedRegion region(self);
-    const TList* list = region.List();
+    TList* list = region.List();
     auto key = [by_x](const TRect* r) { return by_x ? r->fX : r->fY; };
     for (int32_t pass = list->fLength - 1; pass > 0; --pass) {
         tova_pix a = list->fHead;
         for (int32_t i = 0; i < pass; ++i) {
             const tova_pix b = TList_Next(list, a);
-            auto* ra = static_cast<TRect*>(TBag_LockItem(list, a));
-            auto* rb = static_cast<TRect*>(TBag_LockItem(list, b));
+            auto* ra = static_cast<TRect*>(TBag_LockItem(&list->fBag, a));
+            auto* rb = static_cast<TRect*>(TBag_LockItem(&list->fBag, b));
             if (key(rb) < key(ra))
                 TRect_Swap(ra, rb);
-            TBag_UnlockItem(list, b);
-            TBag_UnlockItem(list, a);
+            TBag_UnlockItem(&list->fBag, b);
+            TBag_UnlockItem(&list->fBag, a);
             a = b;
         }
     }

@@ -7,13 +7,15 @@
 // leave the region as it was.
 #pragma once
 
-#include "tova/libtova/guibase/tova_coll_list.h"
+#include "tova/libtova/coll/tova_coll_list.h"
 #include "tova/libtova/guibase/tova_rect.h"
 
 namespace tova2 {
 
 using TRegion = tova_handle;
 
+// The handset's region block; a build with 8-byte pointers needs more, as the
+// list record holds its node's page table by address (see Region_New).
 inline constexpr int32_t TOVA_REGION_BYTES = 48;
 
 // A visit holds the region locked from TRegion_BeginVisit to TRegion_EndVisit.

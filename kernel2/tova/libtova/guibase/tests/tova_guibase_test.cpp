@@ -1,6 +1,7 @@
 // Second-line GUI base: rectangles, colours and regions.
 #include <vector>
 
+#include "tova/libtova/coll/tova_coll_list.h"
 #include "tova/libtova/guibase/tova_color.h"
 #include "tova/libtova/guibase/tova_guibase_region.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -111,6 +112,21 @@ protected:
         return area;
     }
 
+    // Takes every block the area has left, largest first.
+    static std::vector<void*> TakeAll()
+    {
+        std::vector<void*> taken;
+        for (int32_t size : {1 << 20, 65536, 4096, 1024, 256, 64, 16, 1})
+            while (void* p = tova2::tova_std_memory_alloc(size))
+                taken.push_back(p);
+        return taken;
+    }
+    static void GiveBack(const std::vector<void*>& taken)
+    {
+        for (void* p : taken)
+            tova2::tova_std_memory_free(p);
+    }
+
     TRegion fRegion{};
 };
 
@@ -201,11 +217,7 @@ TEST_F(Tova2RegionTest, WithoutMemoryTheRegionStaysAsItWas)
     Add({0, 0, 10, 10});
     Add({20, 0, 10, 10});
     const std::vector<TRect> before = Rects(fRegion);
-    // Take every block the area has left, largest first.
-    std::vector<void*> taken;
-    for (int32_t size : {1 << 20, 65536, 4096, 1024, 256, 64, 16, 1})
-        while (void* p = tova2::tova_std_memory_alloc(size))
-            taken.push_back(p);
+    const std::vector<void*> taken = TakeAll();
 
     const TRect overlapping{5, 5, 20, 20};
     EXPECT_FALSE(TRegion_AddRect(fRegion, &overlapping));
@@ -217,10 +229,45 @@ TEST_F(Tova2RegionTest, WithoutMemoryTheRegionStaysAsItWas)
     for (size_t i = 0; i < after.size(); ++i)
         EXPECT_TRUE(Same(after[i], before[i])) << i;
 
-    for (void* p : taken)
-        tova2::tova_std_memory_free(p);
+    GiveBack(taken);
     EXPECT_TRUE(TRegion_AddRect(fRegion, &overlapping));
     EXPECT_EQ(Area(fRegion), 200 + 400 - 25 - 25);
+}
+
+TEST_F(Tova2RegionTest, AddingTakesBackItsPartsWhenTheRegionCannotGrow)
+{
+    // The region's first list page one holder short of full; its last
+    // rectangle cuts the one added below into four parts.
+    const int32_t per_page = TOVA_BAG_PAGE_ROOM / int32_t(sizeof(TListLinks) + sizeof(TRect));
+    for (int32_t i = 0; i < per_page - 2; ++i)
+        Add({2 * i, 0, 1, 1});
+    Add({1001, 1, 1, 1});
+    const std::vector<TRect> before = Rects(fRegion);
+
+    // Room for the working list alone: a list of the same shape made before
+    // the area is taken and released after.
+    TList room;
+    ASSERT_TRUE(TSpecList_Init(&room, int32_t(sizeof(TRect))));
+    ASSERT_TRUE(TSpecList_AddBefore(&room, tova_pix_nil, nullptr));
+    const std::vector<void*> taken = TakeAll();
+    TMemNode_Done(&room.fBag.fNode);
+
+    // The first part takes the last holder, the second finds no page.
+    const TRect cut{1000, 0, 3, 3};
+    EXPECT_FALSE(TRegion_AddRect(fRegion, &cut));
+    const std::vector<TRect> after = Rects(fRegion);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_TRUE(Same(after[i], before[i])) << i;
+    // The working list could be made: one part fits.
+    const TRect single{5000, 0, 1, 1};
+    EXPECT_TRUE(TRegion_AddRect(fRegion, &single));
+    EXPECT_EQ(TRegion_Length(fRegion), per_page);
+
+    GiveBack(taken);
+    EXPECT_TRUE(TRegion_AddRect(fRegion, &cut));
+    EXPECT_EQ(TRegion_Length(fRegion), per_page + 4);
+    EXPECT_EQ(Area(fRegion), per_page + 8);
 }
 
 TEST_F(Tova2RegionTest, VisitsWalkBothWaysAndCheckTheirRegion)
