@@ -2,8 +2,7 @@
 #include "tova/libtova/util/tova_inet_header.h"
 
 #include "tova/libtova/clib/tova_clib.h"
-#include "tova/libtova/util/tova_charset_char.h"
-#include "tova/libtova/util/tova_charset_table.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 
 #include "kernel/tova/libtova/clib/tova_clib_split.h"
 
@@ -189,12 +188,17 @@ int32_t tova_url_format_escape_ss(char* out, const char* text, int32_t length, i
         return length > 0 ? length * 3 : 0;
     constexpr char kHex[] = "0123456789ABCDEF";
     int32_t written = 0;
+    // Decoded in turn, so that an ISO-2022 set's shift state says which
+    // bytes make a character; bytes that are no character, and a character
+    // the text cuts short, are written as bytes.
+    TCharSetDecoder decoder;
+    TCharSetDecoder_Initialize(&decoder, charset);
     for (int32_t i = 0; i < length;) {
-        int32_t n = CharSet_CharSize(text + i, length - i, charset);
-        if (n <= 0)
-            n = length - i;  // a character cut short: its bytes as they are
+        TI18NChar ch;
+        TCharSetDecoder_Decode(&decoder, text + i, length - i, &ch);
+        const int32_t n = ch.fBytes > 0 ? ch.fBytes : ch.fBytes < 0 ? -ch.fBytes : length - i;
         const uint8_t c = uint8_t(text[i]);
-        if (n == 1 && c < 0x80) {
+        if (ch.fBytes == 1 && c < 0x80) {
             if (c == ' ') {
                 out[written++] = '%';
                 out[written++] = '2';

@@ -142,30 +142,23 @@ TString String_NewBase64(const void* bytes, int32_t count)
 
 tova_bool TStringEditor_InsertBase64(TString string, TStringEditor* editor, const void* bytes, int32_t count)
 {
-    const int32_t n = tova_format_base64(nullptr, bytes, count, nullptr, 0, nullptr);
-    if (!TStringEditor_MakeRoom(string, editor, n))
+    // Encoded first, so that bytes inside the edited string are read before
+    // it grows.
+    const TString text = String_NewBase64(bytes, count);
+    if (!text)
         return tova_false;
-    editor->fOffset += tova_format_base64(editor->fBuffer + editor->fOffset, bytes, count, nullptr, 0, nullptr);
-    return tova_true;
+    const tova_bool ok = TStringEditor_InsertTS(string, editor, text);
+    tova_std_vhandle_free(text);
+    return ok;
 }
 
 tova_bool TStringEditor_InsertBase64TS(TString string, TStringEditor* editor, TString source)
 {
     if (!source)
         return tova_true;
-    if (source == string) {
-        // The editor's own text moves as it grows and is split around the
-        // offset: encode a copy of it.
-        const int32_t length = editor->fOffset + editor->fTailLen;
-        char* copy = static_cast<char*>(tova_std_memory_alloc(length > 0 ? length : 1));
-        if (!copy)
-            return tova_false;
-        tova_mem_copy(copy, editor->fBuffer, length);
-        const tova_bool ok = TStringEditor_InsertBase64(string, editor, copy, length);
-        tova_std_memory_free(copy);
-        return ok;
-    }
-    // Locked, the source stays put while the edited string grows.
+    // The editor's own text lies whole at the start of its locked block.
+    if (source == string)
+        return TStringEditor_InsertBase64(string, editor, editor->fBuffer, editor->fOffset + editor->fTailLen);
     const char* text = static_cast<const char*>(tova_std_vhandle_lock(source));
     const tova_bool ok = TStringEditor_InsertBase64(string, editor, text, tova_strlen(text));
     tova_std_vhandle_unlock(source);

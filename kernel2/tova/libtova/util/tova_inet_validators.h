@@ -2,7 +2,7 @@
 // Base64 into strings.
 #pragma once
 
-#include "tova/libtova/util/tova_string.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_time.h"
 
 namespace tova2 {

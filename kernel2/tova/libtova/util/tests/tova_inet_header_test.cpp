@@ -221,6 +221,10 @@ TEST(Tova2HeaderCodecTest, UrlEscapeStepsByCharacters)
         {"EUC-JP three bytes", "\x8F\xA1\xA1x", 2, "%8F%A1%A1x"},
         {"UTF-8", "\xE3\x81\x82=", 30, "%E3%81%82="},
         {"a character cut short", "a\xE3\x81", 30, "a%E3%81"},
+        {"a byte that is no character, alone", "\xFF" "A", 30, "%FFA"},
+        {"ISO-2022-JP: escape sequences and two-byte characters by the shift state",
+         "\x1B$B0!0\"\x1B(Ba b", 3, "%1B%24%42%30%21%30%22%1B%28%42a%20b"},
+        {"ISO-2022-JP cut inside a two-byte character", "\x1B$B0", 3, "%1B%24%42%30"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
