@@ -219,6 +219,7 @@ TEST(Tova2HeaderCodecTest, UrlEscapeStepsByCharacters)
         {"a Shift_JIS trail byte 5C stays in its character", "\x95\x5C/", 1, "%95%5C/"},
         {"the same bytes read one by one", "\x95\x5C/", 0, "%95//"},
         {"EUC-JP three bytes", "\x8F\xA1\xA1x", 2, "%8F%A1%A1x"},
+        {"ISO-8859-1 bytes from 80 up are no ASCII", "\x80\xE9", 4, "%80%E9"},
         {"UTF-8", "\xE3\x81\x82=", 30, "%E3%81%82="},
         {"a character cut short", "a\xE3\x81", 30, "a%E3%81"},
         {"a byte that is no character, alone", "\xFF" "A", 30, "%FFA"},
