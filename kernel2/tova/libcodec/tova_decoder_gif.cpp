@@ -112,7 +112,7 @@ int32_t SetUpFrame(GIFDecoder* d)
     const int32_t W = d->fScreenWidth, H = d->fScreenHeight;
     ScaleScreen(W, H, d->fReqWidth, d->fReqHeight, &d->fOutWidth, &d->fOutHeight);
     const TRect whole{0, 0, d->fOutWidth, d->fOutHeight};
-    d->fOutClip = d->fClip.fWidth < 0 || d->fClip.fHeight < 0 ? whole : TRect_Intersect(d->fClip, whole);
+    d->fOutClip = d->fClip.fWidth < 0 || d->fClip.fHeight < 0 ? whole : TRect_Intersection(d->fClip, whole);
     const int32_t fw = d->fOutClip.fWidth, fh = d->fOutClip.fHeight;
     const bool covers = d->fLeft <= 0 && d->fTop <= 0 && d->fWidth >= W && d->fHeight >= H;
     const int32_t kind = d->fHasTransparent || !covers ? 4 : 3;
@@ -154,7 +154,7 @@ int32_t SetUpFrame(GIFDecoder* d)
             r.fX -= d->fOutClip.fX;
             r.fY -= d->fOutClip.fY;
             const TRect all{0, 0, map->fWidth, map->fHeight};
-            const TRect cleared = TRect_Intersect(r, all);
+            const TRect cleared = TRect_Intersection(r, all);
             if (cleared.fWidth > 0 && cleared.fHeight > 0)
                 TWWWPixelMap_ClearRect(map, &cleared);
         }

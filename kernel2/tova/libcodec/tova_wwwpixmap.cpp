@@ -286,7 +286,7 @@ void TWWWPixelMap_CopyArea(TWWWPixelMap* self, const TRect* rect, int32_t dx, in
 {
     const TRect whole{0, 0, self->fWidth, self->fHeight};
     const TRect shifted{-dx, -dy, self->fWidth, self->fHeight};
-    const TRect moved = TRect_Intersect(TRect_Intersect(*rect, whole), shifted);
+    const TRect moved = TRect_Intersection(TRect_Intersection(*rect, whole), shifted);
     if (!TOVA2_CODEC_CHECK(self->fPixelMapClass->fCopyAreaProc != nullptr))
         return;
     if (moved.fWidth > 0 && moved.fHeight > 0)

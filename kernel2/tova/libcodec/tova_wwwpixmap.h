@@ -7,10 +7,18 @@
 // may move an unlocked block.
 #pragma once
 
-#include "tova/libcodec/tova_codec_rect.h"
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
 
 namespace tova2 {
+
+// The common part of a and b; width and height 0 when they do not meet.
+inline TRect TRect_Intersection(const TRect& a, const TRect& b)
+{
+    TRect out;
+    (void)TRect_IntersectRect(&a, &b, &out);
+    return out;
+}
 
 // ---- Pixel types -------------------------------------------------------------------
 // Multi-byte pixels are words in the machine's order unless the name ends in

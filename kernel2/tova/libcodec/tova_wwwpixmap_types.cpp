@@ -91,7 +91,7 @@ uint32_t EmptyValue(int32_t type)
 void Paint(TWWWPixelMap* self, const TRect* rect, uint32_t value, uint8_t maskValue)
 {
     const TRect whole{0, 0, self->fWidth, self->fHeight};
-    const TRect r = TRect_Intersect(*rect, whole);
+    const TRect r = TRect_Intersection(*rect, whole);
     if (r.fWidth <= 0 || r.fHeight <= 0)
         return;
     Locked map(self);
@@ -238,7 +238,7 @@ tova_bool ResizeClut(const TWWWPixelMap* self, int32_t in_width, int32_t in_heig
     const TRect whole{0, 0, out_pixmap->fWidth, out_pixmap->fHeight};
     ClearRect(out_pixmap, &whole);
     const TRect srcWhole{0, 0, self->fWidth, self->fHeight};
-    const TRect part = TRect_Intersect(*in_dest_r, srcWhole);
+    const TRect part = TRect_Intersection(*in_dest_r, srcWhole);
     Locked src(self), dst(out_pixmap);
     if (!src.Pixels() || !dst.Pixels())
         return tova_true;
