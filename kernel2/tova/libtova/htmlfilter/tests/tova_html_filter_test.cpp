@@ -1,0 +1,183 @@
+#include <string>
+
+#include "tova/libtova/htmlfilter/tova_html_filter.h"
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libtova/testing/tova2_testing.h"
+
+using namespace tova2;
+
+namespace {
+
+// What the filter under test hands out, pieces joined by '|'.
+std::string gOutput;
+std::string gEvents;
+
+void Append(std::string* to, const char* text, int32_t length)
+{
+    if (!to->empty()) *to += '|';
+    to->append(text, size_t(length));
+}
+
+void Output(THTMLTextFilter*, const THTMLToken* token) { Append(&gOutput, token->fName, token->fNameLength); }
+
+void TakeTags(THTMLTextFilter* self, const THTMLFilterElement* element, intptr_t, tova_bool entering)
+{
+    gEvents += std::string(entering ? "+" : "-") + element->fName + " ";
+    self->fWhiteSpace |= TOVA_HTML_FILTER_WS_TAG_HANDLED;
+}
+
+class HTMLTextFilterTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        gOutput.clear();
+        gEvents.clear();
+        THTMLTextFilter_InitClass(&fClass);
+        fClass.fOutputText = Output;
+        fClass.fElementEvent = TakeTags;
+    }
+
+    // Runs the filter over the text to its end; the last step's answer.
+    int32_t Run(const std::string& html, uint32_t flags = 0, int32_t set = TOVA_CHARSET_US_ASCII)
+    {
+        THTMLTextFilter* filter = fClass.fMake(&fClass);
+        EXPECT_NE(filter, nullptr);
+        fClass.fInitialize(filter, 7);
+        filter->fFlags = flags;
+        filter->fCharSet = set;
+        EXPECT_TRUE(THTMLTextFilter_SetInput(filter, html.data(), int32_t(html.size()), 7));
+        int32_t result = TOVA_E_WOULDBLOCK;
+        for (int32_t steps = 0; result == TOVA_E_WOULDBLOCK && steps < 1000; ++steps) result = fClass.fStep(filter);
+        fClass.fTidy(filter);
+        fClass.fFree(filter);
+        return result;
+    }
+
+    THTMLTextFilterClass fClass{};
+};
+
+TEST_F(HTMLTextFilterTest, BlockElementsDropTheWhiteSpaceThatFollowsTheirTags)
+{
+    EXPECT_EQ(Run("<p>  hello <b>you</b></p>\n  <div>\n world</div> x<br>\r\n y"), TOVA_E_OK);
+    EXPECT_EQ(gOutput, "hello |you|world|x|y");
+    EXPECT_EQ(gEvents, "+p +b -b -p +div -div +br ");
+}
+
+TEST_F(HTMLTextFilterTest, OnlyATagTheElementEventTakesChangesTheWhiteSpace)
+{
+    fClass.fElementEvent = nullptr;
+    Run("<p>  hello</p> <unknown> x");
+    EXPECT_EQ(gOutput, "  hello| | x");
+}
+
+TEST_F(HTMLTextFilterTest, RemappedAwayTagsAreNotTold)
+{
+    // Bold goes at the first question; paragraphs at the second, the accept test.
+    static int32_t asked;
+    asked = 0;
+    fClass.fRemapElement = [](THTMLTextFilter*, const THTMLFilterElement* element) -> const THTMLFilterElement* {
+        if (tova_ss_equal_cs(element->fName, tova_strlen(element->fName), "b")) return nullptr;
+        if (element->fID == 18 && ++asked % 2 == 0) return nullptr;
+        return element;
+    };
+    Run("<p> a <b>b</b></p> <i>c</i>");
+    EXPECT_EQ(gEvents, "+i -i ");
+    EXPECT_EQ(gOutput, " a |b| |c");
+}
+
+TEST_F(HTMLTextFilterTest, AReplacedStartTagProcedureDecides)
+{
+    fClass.fStartTag = [](THTMLTextFilter*, const THTMLToken* token, const THTMLFilterElement*) {
+        gEvents += std::string(token->fName, size_t(token->fNameLength)) + " ";
+    };
+    Run("<P class='x'> a</P>");
+    EXPECT_EQ(gEvents, "P -p ");
+    EXPECT_EQ(gOutput, " a");
+}
+
+TEST_F(HTMLTextFilterTest, APreformattedStartDropsOneLineBreak)
+{
+    Run("<pre>\r\n\r\n  line</pre>");
+    EXPECT_EQ(gOutput, "\r\n  line");
+    gOutput.clear();
+    Run("<pre>\nline</pre>");
+    EXPECT_EQ(gOutput, "line");
+}
+
+TEST_F(HTMLTextFilterTest, CharacterReferencesBecomeText)
+{
+    struct Case {
+        const char* html;
+        int32_t set;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a&amp;b", TOVA_CHARSET_US_ASCII, "a|&|b"},
+        {"&#65;&#x42;&lt", TOVA_CHARSET_US_ASCII, "A|B|<"},
+        {"&nbsp;", TOVA_CHARSET_US_ASCII, " "},
+        {"&#xA0;", TOVA_CHARSET_SHIFT_JIS, " "},
+        {"&#x3042;", TOVA_CHARSET_US_ASCII, "&#x3042;"},
+        {"&#x3042;", TOVA_CHARSET_SHIFT_JIS, "\x82\xA0"},
+        {"&#x3042;", TOVA_CHARSET_UTF_8, "\xE3\x81\x82"},
+        {"&bogus; & x", TOVA_CHARSET_US_ASCII, "&bogus;| |& x"},
+        {"&#99999999999;", TOVA_CHARSET_UTF_8, "&#99999999999;"},
+    };
+    for (const Case& c : cases) {
+        gOutput.clear();
+        Run(c.html, 0, c.set);
+        EXPECT_EQ(gOutput, c.text) << c.html;
+    }
+}
+
+TEST_F(HTMLTextFilterTest, PreformattedTextGoesLineByLineWithTagsAsText)
+{
+    EXPECT_EQ(Run("a\tb\r\n\r\nc</pre><b>\n", 0x08), TOVA_E_OK);
+    EXPECT_EQ(gOutput, "a b\r\n|\r\nc|</pre>|\n|\r\n");
+    EXPECT_EQ(gEvents, "+b ");
+}
+
+TEST_F(HTMLTextFilterTest, FurtherTokensGoToTheirProcedures)
+{
+    fClass.fToken5 = [](THTMLTextFilter*, const THTMLToken* t) { gEvents += "5:" + std::string(t->fName, size_t(t->fNameLength)) + " "; };
+    fClass.fToken6 = [](THTMLTextFilter*, const THTMLToken*) { gEvents += "6 "; };
+    fClass.fToken7 = [](THTMLTextFilter*, const THTMLToken*) { gEvents += "7 "; };
+    fClass.fToken8 = [](THTMLTextFilter*, const THTMLToken*) { gEvents += "8 "; };
+    Run("<!--c--><!DOCTYPE html><?xml x?><![CDATA[d]]>t<!-- open");
+    EXPECT_EQ(gEvents, "5:c--> 6 7 8 5: open ");
+    EXPECT_EQ(gOutput, "t");
+}
+
+TEST_F(HTMLTextFilterTest, TheOutputCanAskForTheNextTokenKind)
+{
+    static std::string kinds;
+    kinds.clear();
+    fClass.fOutputText = [](THTMLTextFilter* self, const THTMLToken*) {
+        kinds += std::to_string(THTMLTextFilter_NextTokenKind(self)) + " ";
+    };
+    Run("a<p>b</p>c&amp;d");
+    EXPECT_EQ(kinds, "0 1 4 3 -1 ");
+}
+
+TEST_F(HTMLTextFilterTest, StepsRunPrepareThenDoneAndAFilterWithoutInputIsDone)
+{
+    static std::string calls;
+    calls.clear();
+    fClass.fPrepare = [](THTMLTextFilter*) { calls += "prepare "; };
+    fClass.fDone = [](THTMLTextFilter*) { calls += "done "; };
+    fClass.fOption = [](THTMLTextFilter* self) { return self->fOptionValue * 2; };
+    EXPECT_EQ(Run("x"), TOVA_E_OK);
+    EXPECT_EQ(calls, "prepare done ");
+
+    THTMLTextFilter* filter = fClass.fMake(&fClass);
+    fClass.fInitialize(filter, 0);
+    THTMLTextFilter_SetOption(filter, 21);
+    EXPECT_EQ(filter->fTokenizer.fOption, 42);
+    EXPECT_EQ(fClass.fStep(filter), TOVA_E_OK);
+    EXPECT_TRUE(THTMLTextFilter_SetInput(filter, nullptr, 2, 0));
+    EXPECT_TRUE(THTMLTextFilter_SetInput(filter, "<p>", 3, 0));
+    fClass.fTidy(filter);
+    fClass.fFree(filter);
+}
+
+}  // namespace
