@@ -111,12 +111,15 @@ TEST_F(EditorTextTest, FindsByCharactersCaseAndWholeWords)
         {{"ababac"}, TOVA_CHARSET_US_ASCII, "abac", 0, 0, 2},
         {{"aab", "aaab"}, TOVA_CHARSET_US_ASCII, "aaab", 0, 0, 3},
         {{"abcabc"}, TOVA_CHARSET_US_ASCII, "abc", 0, 1, 3},
+        {{"abcabc"}, TOVA_CHARSET_US_ASCII, "abc", 0, 3, 3},
         {{"concatenate"}, TOVA_CHARSET_US_ASCII, "cat", 4, 0, -1},
         {{"concatenate"}, TOVA_CHARSET_US_ASCII, "cat", 0, 0, 3},
         {{"a cat"}, TOVA_CHARSET_US_ASCII, "cat", 4, 0, 2},
         {{"cats cat"}, TOVA_CHARSET_US_ASCII, "cat", 4, 0, 5},
         {{"concatenate"}, TOVA_CHARSET_US_ASCII, "catenate", 4, 3, -1},
         {{"x.catz"}, TOVA_CHARSET_US_ASCII, ".cat", 4, 0, 1},
+        {{"xcat.y"}, TOVA_CHARSET_US_ASCII, "cat.", 4, 0, 1},
+        {{"xa\x82\x60"}, TOVA_CHARSET_SHIFT_JIS, "a\x82\x60", 4, 0, 1},
         {{"xABc"}, TOVA_CHARSET_US_ASCII, "abC", 2, 0, 1},
         {{"xABc"}, TOVA_CHARSET_US_ASCII, "abC", 0, 0, -1},
         // Shift_JIS: full-width A (82 60) against full-width a (82 81).
@@ -124,6 +127,8 @@ TEST_F(EditorTextTest, FindsByCharactersCaseAndWholeWords)
         {{"a\x82\x60"}, TOVA_CHARSET_SHIFT_JIS, "\x82\x60", 2, 0, 1},
         // The 5C inside 83 5C is no backslash; the one after it is.
         {{"\x83\x5C", "\x5C"}, TOVA_CHARSET_SHIFT_JIS, "\x5C", 0, 0, 2},
+        // A byte that begins no character is one of its own.
+        {{"\x80" "a"}, TOVA_CHARSET_SHIFT_JIS, "a", 0, 0, 1},
         // A trail byte that reads as a letter is no word character.
         {{"\x83\x41" "cat"}, TOVA_CHARSET_SHIFT_JIS, "cat", 4, 0, 2},
     };
