@@ -86,6 +86,15 @@ TEST_F(HTMLTextFilterTest, RemappedAwayTagsAreNotTold)
     EXPECT_EQ(gOutput, " a |b| |c");
 }
 
+TEST_F(HTMLTextFilterTest, AStartTagsAttributesAreReadBeforeItsEvent)
+{
+    fClass.fElementEvent = [](THTMLTextFilter* self, const THTMLFilterElement*, intptr_t user, tova_bool entering) {
+        if (entering) gEvents += std::to_string(self->fTokenizer.fAttributeCount) + "/" + std::to_string(user) + " ";
+    };
+    Run("<p class='a b' id=y hidden>x</p><br/>");
+    EXPECT_EQ(gEvents, "3/7 0/7 ");
+}
+
 TEST_F(HTMLTextFilterTest, AReplacedStartTagProcedureDecides)
 {
     fClass.fStartTag = [](THTMLTextFilter*, const THTMLToken* token, const THTMLFilterElement*) {
@@ -135,6 +144,10 @@ TEST_F(HTMLTextFilterTest, PreformattedTextGoesLineByLineWithTagsAsText)
     EXPECT_EQ(Run("a\tb\r\n\r\nc</pre><b>\n", 0x08), TOVA_E_OK);
     EXPECT_EQ(gOutput, "a b\r\n|\r\nc|</pre>|\n|\r\n");
     EXPECT_EQ(gEvents, "+b ");
+    // The last line is read whole, a reference at its very end too.
+    gOutput.clear();
+    Run("x\ny&amp", 0x08);
+    EXPECT_EQ(gOutput, "x\n|y|&");
 }
 
 TEST_F(HTMLTextFilterTest, FurtherTokensGoToTheirProcedures)
