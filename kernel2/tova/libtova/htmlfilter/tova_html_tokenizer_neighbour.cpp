@@ -30,13 +30,14 @@ tova_bool Read(const THTMLTokenizer* self, THTMLToken* token)
     if (at >= length) return tova_false;
     auto markup = [&](int32_t type, int32_t name_from, const char* close) {
         int32_t end = Find(text, name_from, length, close);
+        int32_t body_end = end - tova_strlen(close);
         if (end < 0) {
             if (!self->fWhole) return tova_false;
-            end = length;  // an unclosed one runs to the end of the text
+            end = body_end = length;  // an unclosed one runs to the end of the text
         }
         token->fType = type;
         token->fName = text + name_from;
-        token->fNameLength = end - name_from;
+        token->fNameLength = body_end - name_from;
         token->fRawLength = end - at;
         return tova_true;
     };
@@ -192,12 +193,14 @@ int32_t THTMLTokenizer_CharRefCode(const THTMLToken* token)
 
 int32_t THTMLTokenizer_CodeToBytes(uint32_t code, int32_t set, char* buffer, int32_t size)
 {
+    // A measuring run gives only a bound; one character with its shifts fits here.
     const char ucs4[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+    char bytes[64];
     int32_t consumed = 4;
-    const int32_t needed = CharSet_TranscodeSS(nullptr, ucs4, &consumed, set, TOVA_CHARSET_UCS_4);
-    if (needed <= 0 || needed > size) return -1;
-    consumed = 4;
-    return CharSet_TranscodeSS(buffer, ucs4, &consumed, set, TOVA_CHARSET_UCS_4);
+    const int32_t length = CharSet_TranscodeSS(bytes, ucs4, &consumed, set, TOVA_CHARSET_UCS_4);
+    if (length <= 0 || length > size) return -1;
+    tova_mem_copy(buffer, bytes, length);
+    return length;
 }
 
 void THTMLTokenizer_Reset(THTMLTokenizer* self) { THTMLTokenizer_Bind(self, self->fDispatch, self->fOwner); }

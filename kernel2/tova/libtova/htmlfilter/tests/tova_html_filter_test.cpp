@@ -157,7 +157,7 @@ TEST_F(HTMLTextFilterTest, FurtherTokensGoToTheirProcedures)
     fClass.fToken7 = [](THTMLTextFilter*, const THTMLToken*) { gEvents += "7 "; };
     fClass.fToken8 = [](THTMLTextFilter*, const THTMLToken*) { gEvents += "8 "; };
     Run("<!--c--><!DOCTYPE html><?xml x?><![CDATA[d]]>t<!-- open");
-    EXPECT_EQ(gEvents, "5:c--> 6 7 8 5: open ");
+    EXPECT_EQ(gEvents, "5:c 6 7 8 5: open ");
     EXPECT_EQ(gOutput, "t");
 }
 
@@ -191,6 +191,75 @@ TEST_F(HTMLTextFilterTest, StepsRunPrepareThenDoneAndAFilterWithoutInputIsDone)
     EXPECT_TRUE(THTMLTextFilter_SetInput(filter, "<p>", 3, 0));
     fClass.fTidy(filter);
     fClass.fFree(filter);
+}
+
+std::string gTokens;
+
+void Record(const THTMLToken* token)
+{
+    gTokens += std::to_string(token->fType) + ":" + std::string(token->fName, size_t(token->fNameLength)) + " ";
+}
+
+TEST(HTMLTokenizerTest, TokensOfAWholeText)
+{
+    struct Case {
+        const char* text;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"a < b", "3:a  3:< b "},
+        {"<1>x</>", "3:<1>x 3:</> "},
+        {"<br/><a-b:c_d x=1></p >", "2:br 0:a-b:c_d 1:p "},
+        {"&#x;&#;&amp", "4:#x 3:&#; 4:amp "},
+        {"<!x><?y?><![CDATA[z]]><!--w-->", "6:x 7:y? 8:z 5:w "},
+        {"<", "3:< "},
+    };
+    for (const Case& c : cases) {
+        gTokens.clear();
+        THTMLTokenizer tokenizer;
+        THTMLTokenizer_Bind(&tokenizer, Record, nullptr);
+        THTMLTokenizer_SetInput(&tokenizer, c.text, tova_strlen(c.text), tova_true);
+        EXPECT_EQ(THTMLTokenizer_Run(&tokenizer, -1), TOVA_HTML_RUN_DONE);
+        EXPECT_EQ(gTokens, c.tokens) << c.text;
+    }
+}
+
+TEST(HTMLTokenizerTest, ATokenAtTheAvailableEndWaitsForTheRest)
+{
+    const char* texts[] = {"x<p>y", "x</p>y", "x<!--c-->y", "x<>y", "x&amp;y"};
+    const char* tokens[] = {"3:x 0:p 3:y ", "3:x 1:p 3:y ", "3:x 5:c 3:y ", "3:x 3:<>y ", "3:x 4:amp 3:y "};
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t length = tova_strlen(texts[i]);
+        for (int32_t available = 2; available < length - 1; ++available) {
+            gTokens.clear();
+            THTMLTokenizer tokenizer;
+            THTMLTokenizer_Bind(&tokenizer, Record, nullptr);
+            THTMLTokenizer_SetInput(&tokenizer, texts[i], available, tova_false);
+            THTMLTokenizer_Run(&tokenizer, -1);
+            THTMLTokenizer_Extend(&tokenizer, length, tova_true);
+            THTMLTokenizer_Run(&tokenizer, -1);
+            EXPECT_EQ(gTokens, tokens[i]) << texts[i] << " at " << available;
+        }
+    }
+}
+
+TEST(HTMLTokenizerTest, ReferencesNameCharacters)
+{
+    struct Case {
+        const char* name;
+        int32_t code;
+    };
+    const Case cases[] = {{"#65", 65},          {"#x41", 65},  {"#X41", 65}, {"#x10FFFF", 0x10FFFF},
+                          {"#x110000", -1},     {"#1a", -1},   {"#x", -1},   {"amp", '&'},
+                          {"nbsp", 160},        {"ampx", -1}};
+    for (const Case& c : cases) {
+        const THTMLToken token{nullptr, TOVA_HTML_TOKEN_CHAR_REF, c.name, tova_strlen(c.name), c.name, 0};
+        EXPECT_EQ(THTMLTokenizer_CharRefCode(&token), c.code) << c.name;
+    }
+    char bytes[4];
+    EXPECT_EQ(THTMLTokenizer_CodeToBytes(0x3042, TOVA_CHARSET_UTF_8, bytes, 2), -1);
+    EXPECT_EQ(THTMLTokenizer_CodeToBytes(0x3042, TOVA_CHARSET_UTF_8, bytes, 3), 3);
+    EXPECT_EQ(std::string(bytes, 3), "\xE3\x81\x82");
 }
 
 }  // namespace
