@@ -87,9 +87,13 @@ void Prepare(THTMLTextFilter* self)
     int32_t length = self->fInputLength;
     int32_t available = length;
     if (Preformatted(self)) {
-        for (int32_t at = 0; at < length; ++at)
-            if (uint8_t(text[at]) < 0x20 && text[at] != '\r' && text[at] != '\n') text[at] = ' ';
-        if (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) {
+        // A line break is CR LF or LF; a CR alone is a control byte like the others.
+        for (int32_t at = 0; at < length; ++at) {
+            const tova_bool line_break =
+                text[at] == '\n' || (text[at] == '\r' && at + 1 < length && text[at + 1] == '\n');
+            if (uint8_t(text[at]) < 0x20 && !line_break) text[at] = ' ';
+        }
+        if (length > 0 && text[length - 1] == '\n') {
             text[length++] = '\r';
             text[length++] = '\n';
             self->fInputLength = length;

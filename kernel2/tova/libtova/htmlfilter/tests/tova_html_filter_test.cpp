@@ -148,6 +148,9 @@ TEST_F(HTMLTextFilterTest, PreformattedTextGoesLineByLineWithTagsAsText)
     gOutput.clear();
     Run("x\ny&amp", 0x08);
     EXPECT_EQ(gOutput, "x\n|y|&");
+    gOutput.clear();
+    Run("a\rb\r", 0x08);
+    EXPECT_EQ(gOutput, "a b ");
 }
 
 TEST_F(HTMLTextFilterTest, FurtherTokensGoToTheirProcedures)
