@@ -171,12 +171,9 @@ int32_t THTMLTextFilter_NextTokenKind(const THTMLTextFilter* self) { return THTM
 
 THTMLTextFilter* THTMLTextFilter_Make(const THTMLTextFilterClass* cls)
 {
-    const int32_t size = int32_t(sizeof(THTMLTextFilter)) > TOVA_HTML_FILTER_INSTANCE_SIZE
-                             ? int32_t(sizeof(THTMLTextFilter))
-                             : TOVA_HTML_FILTER_INSTANCE_SIZE;
-    auto* self = static_cast<THTMLTextFilter*>(tova_std_memory_alloc(size));
+    auto* self = static_cast<THTMLTextFilter*>(tova_std_memory_alloc(TOVA_HTML_FILTER_INSTANCE_SIZE));
     if (self == nullptr) return nullptr;
-    tova_mem_fill(self, 0, size);
+    tova_mem_fill(self, 0, TOVA_HTML_FILTER_INSTANCE_SIZE);
     self->fClass = cls;
     return self;
 }

@@ -66,8 +66,8 @@ inline constexpr int32_t TOVA_HTML_FILTER_BASE_BUDGET = 0x7FFFFFFF;
 // The bytes of one character reference written as text.
 inline constexpr int32_t TOVA_HTML_FILTER_CHARREF_ROOM = 32;
 
-// A subclass's instance begins with this one. The base makes instances of
-// 304 bytes or its own size, whichever is larger.
+// A subclass's instance begins with this one; the base makes instances of
+// 304 bytes, the room after the base's fields being the subclass's.
 struct THTMLTextFilter {
     const THTMLTextFilterClass* fClass;
     uint32_t fFlags;
@@ -87,6 +87,7 @@ struct THTMLTextFilter {
 };
 
 inline constexpr int32_t TOVA_HTML_FILTER_INSTANCE_SIZE = 304;
+static_assert(sizeof(THTMLTextFilter) <= TOVA_HTML_FILTER_INSTANCE_SIZE);
 
 void THTMLTextFilter_InitClass(THTMLTextFilterClass* cls);
 // Copies the text (zero bytes for a nil text) and starts over; false when
