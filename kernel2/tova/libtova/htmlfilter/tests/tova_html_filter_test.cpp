@@ -185,7 +185,18 @@ TEST_F(HTMLTextFilterTest, StepsRunPrepareThenDoneAndAFilterWithoutInputIsDone)
     EXPECT_EQ(Run("x"), TOVA_E_OK);
     EXPECT_EQ(calls, "prepare done ");
 
+    // A subclass keeps its own fields in the zeroed room after the base's.
+    {
+        auto* junk = static_cast<char*>(tova2::tova_std_memory_alloc(TOVA_HTML_FILTER_INSTANCE_SIZE));
+        tova_mem_fill(junk, 0x5A, TOVA_HTML_FILTER_INSTANCE_SIZE);
+        tova2::tova_std_memory_free(junk);
+    }
     THTMLTextFilter* filter = fClass.fMake(&fClass);
+    EXPECT_EQ(filter->fClass, &fClass);
+    const auto* room = reinterpret_cast<const uint8_t*>(filter);
+    const std::string rest(reinterpret_cast<const char*>(room) + sizeof(THTMLTextFilter),
+                           size_t(TOVA_HTML_FILTER_INSTANCE_SIZE) - sizeof(THTMLTextFilter));
+    EXPECT_EQ(rest, std::string(rest.size(), '\0'));
     fClass.fInitialize(filter, 0);
     THTMLTextFilter_SetOption(filter, 21);
     EXPECT_EQ(filter->fTokenizer.fOption, 42);
