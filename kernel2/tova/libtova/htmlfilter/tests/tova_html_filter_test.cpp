@@ -71,6 +71,20 @@ TEST_F(HTMLTextFilterTest, OnlyATagTheElementEventTakesChangesTheWhiteSpace)
     EXPECT_EQ(gOutput, "  hello| | x");
 }
 
+TEST_F(HTMLTextFilterTest, EachTagTrimsByItsOwnFlag)
+{
+    // Spans become elements that trim after one kind of tag only.
+    fClass.fRemapElement = [](THTMLTextFilter*, const THTMLFilterElement* element) -> const THTMLFilterElement* {
+        static const THTMLFilterElement kAfterEnd{"q", 90, TOVA_FILTER_ELEMENT_TRIM_AFTER_END};
+        static const THTMLFilterElement kAfterStart{"s", 91, TOVA_FILTER_ELEMENT_TRIM_AFTER_START};
+        if (element->fID == 34) return &kAfterEnd;
+        if (element->fID == 32) return &kAfterStart;
+        return element;
+    };
+    Run("<span> a</span> b<i> c</i> d");
+    EXPECT_EQ(gOutput, " a|b|c| d");
+}
+
 TEST_F(HTMLTextFilterTest, RemappedAwayTagsAreNotTold)
 {
     // Bold goes at the first question; paragraphs at the second, the accept test.
