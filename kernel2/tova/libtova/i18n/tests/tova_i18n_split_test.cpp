@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "tova/libtova/string/tova_i18n_split.h"
+#include "tova/libtova/i18n/tova_i18n_split.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
 namespace {

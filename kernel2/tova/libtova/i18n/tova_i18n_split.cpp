@@ -1,5 +1,5 @@
 // Cutting texts at characters of their own character set.
-#include "tova/libtova/string/tova_i18n_split.h"
+#include "tova/libtova/i18n/tova_i18n_split.h"
 
 #include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libtova/memory/tova_memory.h"
