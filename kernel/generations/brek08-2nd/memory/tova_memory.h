@@ -49,32 +49,37 @@ enum : uint32_t {
 // The category's display name; any id outside the table is "[]".
 const char* tova_memory_from_name(uint32_t id);
 
+// The three readings of a heap-map entry, told apart by their first field.
+struct TMemMapBlock {
+    int16_t fType;  // 0: first (and last) block of an allocated run
+    int16_t fSize;  // run length in blocks
+    int32_t fLockCount;
+    uint32_t fMptr;  // offset of the master pointer of a relocatable run, else 0
+    uint32_t fFrom;
+};
+struct TMemMapFree {
+    int16_t fType;  // -1
+    int16_t fSize;
+    int16_t fMemo;  // compaction: smallest movable run seen above, 0 unknown
+    int16_t fUnused;
+    int32_t fNext;  // next free run upwards; -1 is the sentinel
+    int32_t fPrev;  // next free run downwards; -1 is the sentinel
+};
+struct TMemMapFrag {
+    int16_t fType;  // 4 to 11: fragments of 2^fType bytes
+    int16_t fFree;
+    int16_t fBump;      // first fragment never handed out, -1 when all were
+    int16_t fFreeList;  // first freed fragment, -1 none
+    int32_t fNext;      // next fragment block of the class (lower index), -1 none
+    uint32_t fUnused;
+};
+
 // One 16-byte entry of the heap map, read by its first field.
 struct TMemMapEntry {
     union {
-        struct {
-            int16_t fType;  // 0: first (and last) block of an allocated run
-            int16_t fSize;  // run length in blocks
-            int32_t fLockCount;
-            uint32_t fMptr;  // offset of the master pointer of a relocatable run, else 0
-            uint32_t fFrom;
-        } uAllocBlock;
-        struct {
-            int16_t fType;  // -1
-            int16_t fSize;
-            int16_t fMemo;  // compaction: smallest movable run seen above, 0 unknown
-            int16_t fUnused;
-            int32_t fNext;  // next free run upwards; -1 is the sentinel
-            int32_t fPrev;  // next free run downwards; -1 is the sentinel
-        } uFree;
-        struct {
-            int16_t fType;  // 4 to 11: fragments of 2^fType bytes
-            int16_t fFree;
-            int16_t fBump;      // first fragment never handed out, -1 when all were
-            int16_t fFreeList;  // first freed fragment, -1 none
-            int32_t fNext;      // next fragment block of the class (lower index), -1 none
-            uint32_t fUnused;
-        } uAllocFrag;
+        TMemMapBlock uAllocBlock;
+        TMemMapFree uFree;
+        TMemMapFrag uAllocFrag;
     };
 };
 static_assert(sizeof(TMemMapEntry) == 16);
