@@ -3,7 +3,7 @@
 #   build-fuzz/fuzz/fuzz_css_lex -max_len=4096 -jobs=1 fuzz/corpus/css_lex
 set(css ${PROJECT_SOURCE_DIR}/kernel/tova/libwww/css)
 file(GLOB css_lex_core_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
-  ${libtova}/i18n/*.cpp)
+  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp)
 # fuzz_css_common.cpp holds what the style-sheet targets share, fuzz_css_standins.cpp
 # the markup utilities these two targets do without.
 set(css_lex_sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_css_common.cpp ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_css_standins.cpp

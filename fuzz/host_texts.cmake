@@ -4,7 +4,7 @@
 #   build-fuzz/fuzz/fuzz_host_texts -max_len=4096 fuzz/corpus/host_texts
 set(host_texts_sk3atx ${PROJECT_SOURCE_DIR}/kernel/application/win32/sk3atx/texts)
 file(GLOB host_texts_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
-  ${libtova}/i18n/*.cpp ${libtova}/util/tova_telurl.cpp ${libtova}/reader/tova_inetmsg_scan.cpp
+  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/util/tova_telurl.cpp ${libtova}/util/tova_telurl_shape.cpp ${libtova}/reader/tova_inetmsg_scan.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/tova_random.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_url*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_idn*.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_*.cpp)

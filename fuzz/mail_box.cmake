@@ -2,7 +2,7 @@
 # the MIME library:
 #   build-fuzz/fuzz/fuzz_mail_box -max_len=4096 fuzz/corpus/mail_box
 file(GLOB mail_box_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
-  ${libtova}/i18n/*.cpp ${PROJECT_SOURCE_DIR}/kernel/package/tova/package/mime/*.cpp
+  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${PROJECT_SOURCE_DIR}/kernel/package/tova/package/mime/*.cpp
   ${PROJECT_SOURCE_DIR}/kernel/package/brek/libbrek/*.cpp)
 # The agent stands on the mail transport, which this target does not reach.
 list(FILTER mail_box_sources EXCLUDE REGEX "libbrek/brek_mail_agent[.]cpp$")

@@ -4,7 +4,7 @@
 #   build-fuzz/fuzz/fuzz_mime_parser -max_len=4096 fuzz/corpus/mime_parser
 #   build-fuzz/fuzz/fuzz_mime_tokenizer -max_len=4096 fuzz/corpus/mime_tokenizer
 file(GLOB mime_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
-  ${libtova}/i18n/*.cpp ${PROJECT_SOURCE_DIR}/kernel/package/tova/package/mime/*.cpp
+  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${PROJECT_SOURCE_DIR}/kernel/package/tova/package/mime/*.cpp
   ${PROJECT_SOURCE_DIR}/kernel/package/brek/libbrek/*.cpp)
 # The mail-box parser and composer stand on the mail objects, which these targets do not read.
 list(FILTER mime_sources EXCLUDE REGEX "libbrek/brek_mail_[a-z_]*[.]cpp$")
