@@ -5,32 +5,10 @@
 #include <cstring>
 
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/coll/tova_coll_hash_chain.h"
 #include "tova/libtova/coll/tova_coll_vbag.h"
 
-namespace {
-
-THashEntry* Buckets(THashTable* self) { return reinterpret_cast<THashEntry*>(reinterpret_cast<uint8_t*>(self) + self->fBucketOffset); }
-
-int32_t BucketOf(const THashTable* self, uint32_t h)
-{
-    return self->fMask ? int32_t(h & uint32_t(self->fMask)) : int32_t(h % uint32_t(self->fBucketCount));
-}
-
-THashEntry LinkOf(const THashTable* self, const void* located)
-{
-    // The link field may sit at any offset of the entry's record: read its
-    // four bytes only, never past them into the owner's next field.
-    THashEntry next;
-    memcpy(&next, static_cast<const uint8_t*>(located) + self->fLinkOffset, sizeof(next));
-    return next;
-}
-
-void SetLink(const THashTable* self, void* located, THashEntry next)
-{
-    memcpy(static_cast<uint8_t*>(located) + self->fLinkOffset, &next, sizeof(next));
-}
-
-}  // namespace
+namespace chain = tova_hash_chain;
 
 void THashTable_Initialize(THashTable* self, int32_t in_bucket_count, int32_t in_link_offset, void* in_locate_context,
                            void* in_hash_context, const void* (*in_key)(const void*),
@@ -41,19 +19,8 @@ void THashTable_Initialize(THashTable* self, int32_t in_bucket_count, int32_t in
 {
     TOVA_ASSERT(in_bucket_count > 0 && in_bucket_count <= INT16_MAX);
     if (in_bucket_count <= 0 || in_bucket_count > INT16_MAX) in_bucket_count = 1;
-    self->fBucketOffset = int32_t(reinterpret_cast<uint8_t*>(in_buckets) - reinterpret_cast<uint8_t*>(self));
-    self->fBucketCount = int16_t(in_bucket_count);
-    self->fMask = (in_bucket_count & (in_bucket_count - 1)) == 0 ? int16_t(in_bucket_count - 1) : int16_t(0);
-    self->fLinkOffset = int16_t(in_link_offset);
-    self->fLocateContext = in_locate_context;
-    self->fHashContext = in_hash_context;
-    self->fKey = in_key;
-    self->fEntryHash = in_entry_hash;
-    self->fKeyHash = in_key_hash;
-    self->fEqual = in_equal;
-    self->fLocate = in_locate;
-    self->fUnlocate = in_unlocate;
-    memset(in_buckets, 0, size_t(in_bucket_count) * sizeof(THashEntry));
+    chain::Fill(self, in_bucket_count, in_link_offset, in_locate_context, in_hash_context, in_key, in_entry_hash,
+                in_key_hash, in_equal, in_locate, in_unlocate, in_buckets);
 }
 
 void* THashTable_LockBagItem(void* in_bag, THashEntry in_entry)
@@ -72,27 +39,17 @@ void THashTable_Finalize(THashTable* self) { memset(static_cast<void*>(self), 0x
 
 THashEntry THashTable_Find(THashTable* self, const void* in_key, int32_t* out_bucket)
 {
-    const uint32_t h = self->fKeyHash(in_key);
-    const int32_t b = BucketOf(self, h);
-    if (out_bucket) *out_bucket = b;
-    for (THashEntry e = Buckets(self)[b]; e != 0;) {
-        const void* located = self->fLocate(self->fLocateContext, e);
-        const bool equal = self->fEqual(self->fHashContext, self->fKey(located), in_key, h);
-        const THashEntry next = LinkOf(self, located);
-        self->fUnlocate(self->fLocateContext, e);
-        if (equal) return e;
-        e = next;
-    }
-    return 0;
+    return chain::Find(self, in_key, out_bucket);
 }
 
-int32_t THashTable_BucketOf(const THashTable* self, const void* in_key) { return BucketOf(self, self->fKeyHash(in_key)); }
+int32_t THashTable_BucketOf(const THashTable* self, const void* in_key)
+{
+    return chain::BucketOf(self, self->fKeyHash(in_key));
+}
 
 void THashTable_InsertAt(THashTable* self, THashEntry in_entry, void* in_located, int32_t in_bucket)
 {
-    THashEntry* buckets = Buckets(self);
-    SetLink(self, in_located, buckets[in_bucket]);
-    buckets[in_bucket] = in_entry;
+    chain::LinkAt(self, in_entry, in_located, in_bucket);
 }
 
 tova_bool THashTable_Insert(THashTable* self, THashEntry in_entry, THashEntry* out_replaced, uint32_t in_flags)
@@ -114,30 +71,7 @@ tova_bool THashTable_Insert(THashTable* self, THashEntry in_entry, THashEntry* o
     return tova_true;
 }
 
-tova_bool THashTable_Remove(THashTable* self, THashEntry in_entry)
-{
-    const void* located = self->fLocate(self->fLocateContext, in_entry);
-    const uint32_t h = self->fEntryHash(self->fHashContext, self->fKey(located));
-    self->fUnlocate(self->fLocateContext, in_entry);
-    THashEntry* head = &Buckets(self)[BucketOf(self, h)];
-    THashEntry prev = 0;
-    for (THashEntry e = *head; e != 0;) {
-        const THashEntry next = LinkOf(self, self->fLocate(self->fLocateContext, e));
-        self->fUnlocate(self->fLocateContext, e);
-        if (e == in_entry) {
-            if (prev) {
-                SetLink(self, self->fLocate(self->fLocateContext, prev), next);
-                self->fUnlocate(self->fLocateContext, prev);
-            } else {
-                *head = next;
-            }
-            return tova_true;
-        }
-        prev = e;
-        e = next;
-    }
-    return tova_false;
-}
+tova_bool THashTable_Remove(THashTable* self, THashEntry in_entry) { return chain::Unlink(self, in_entry); }
 
 // ---- Token tables ----------------------------------------------------------------------------
 

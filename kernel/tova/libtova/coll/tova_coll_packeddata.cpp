@@ -61,13 +61,35 @@ uint32_t ItemKind(uint32_t flag) { return flag & TOVA_PACKEDDATA_ITEM_IDMASK; }
 
 // ---- Working buffer ----------------------------------------------------------------------------
 
-tova_bool PD_Initialize(TPackedData* pd)
+// The buffer's invariants, reported when an operation of the writer's or the
+// reader's table returns (inside one, offsets pass through other values).
+void PD_Check(const TPackedData* self)
 {
-    pd->fTotalLen = pd->fCurLen = pd->fStartOff = pd->fCurOff = pd->fEndOff = 0;
-    return TGrowBlock_Initialize(&pd->fBuffer, 1024, TOVA_GROWBLOCK_VHANDLE);
+    TOVA_ASSERT(self->fTotalLen >= 0);
+    TOVA_ASSERT(self->fCurLen >= 0 && self->fCurLen <= self->fTotalLen);
+    TOVA_ASSERT(self->fStartOff <= self->fEndOff);
+    TOVA_ASSERT(self->fCurOff >= 0 && self->fCurOff <= self->fCurLen);
 }
 
-void PD_Finalize(TPackedData* pd) { TGrowBlock_Finalize(&pd->fBuffer); }
+struct PD_CheckOnReturn {
+    const TPackedData* fData;
+    ~PD_CheckOnReturn() { PD_Check(fData); }
+};
+
+tova_bool MakeVHandleBlock(TGrowBlock* out_block, int32_t in_size)
+{
+    return TGrowBlock_Initialize(out_block, in_size, TOVA_GROWBLOCK_VHANDLE);
+}
+
+constexpr TPackedDataLine kThisLine = {MakeVHandleBlock, TGrowBlock_Finalize, TOVA_CHARSET_UTF_8, tova_true, 0};
+
+tova_bool PD_Initialize(TPackedData* pd, const TPackedDataLine* line)
+{
+    pd->fTotalLen = pd->fCurLen = pd->fStartOff = pd->fCurOff = pd->fEndOff = 0;
+    return line->fMakeBuffer(&pd->fBuffer, 1024);
+}
+
+void PD_Finalize(TPackedData* pd, const TPackedDataLine* line) { line->fFreeBuffer(&pd->fBuffer); }
 
 uint8_t* PD_Lock(TPackedData* pd) { return static_cast<uint8_t*>(TGrowBuffer_Lock(&pd->fBuffer.fGrow)); }
 void PD_Unlock(TPackedData* pd) { TGrowBuffer_Unlock(&pd->fBuffer.fGrow); }
@@ -191,6 +213,14 @@ int32_t W_Append(PackedDataWriter* w, const void* data, int32_t n)
     return TOVA_E_OK;
 }
 
+// The line's bound on the bytes held before a data write.
+int32_t W_HoldCheck(const PackedDataWriter* w)
+{
+    const int32_t limit = w->fLine->fHoldLimit;
+    if (limit <= 0 || w->fData.fCurLen <= limit) return TOVA_E_OK;
+    return w->fWritableLen > 0 ? TOVA_E_WOULDBLOCK : TOVA_E_NOMEM;
+}
+
 // Reserves room for `n` more bytes so that a value is appended whole or not at all.
 int32_t W_Ensure(PackedDataWriter* w, int32_t n)
 {
@@ -271,6 +301,7 @@ int32_t W_WriteVerInfo(PackedDataWriter* w)
 
 int32_t W_UnitControl(TPackedDataWriterOps* ops, int32_t in_code)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     switch (in_code) {
     case TOVA_SRLZ_UNIT_BEGIN: {
@@ -310,6 +341,7 @@ int32_t W_UnitControl(TPackedDataWriterOps* ops, int32_t in_code)
 
 int32_t W_Mark(TPackedDataWriterOps* ops, int32_t in_code)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     switch (in_code) {
     case TOVA_SRLZ_MARK_SAVE:
@@ -361,8 +393,12 @@ int32_t W_AppendConvertedText(PackedDataWriter* w, const TSerializerValue* in_va
 
 int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializerValue* in_value)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     if (!(w->fFlag & kWriterItemOpen)) return TOVA_E_GENERIC;
+    if (in_type < TOVA_SRLZ_TYPE_INT || in_type > TOVA_SRLZ_TYPE_TEXT) return TOVA_E_INVAL;
+    const int32_t held = W_HoldCheck(w);
+    if (held != TOVA_E_OK) return held;
     uint8_t raw[4];
     switch (in_type) {
     case TOVA_SRLZ_TYPE_INT:
@@ -373,7 +409,7 @@ int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializ
         return W_Append(w, raw, 4);
     case TOVA_SRLZ_TYPE_BYTES: return W_AppendCounted(w, in_value->fPointer, in_value->fLength);
     case TOVA_SRLZ_TYPE_TEXT:
-        if (in_value->fCharSet != TOVA_CHARSET_UTF_8) return W_AppendConvertedText(w, in_value);
+        if (w->fLine->fConvertsTexts && in_value->fCharSet != w->fLine->fUTF8) return W_AppendConvertedText(w, in_value);
         return W_AppendCounted(w, in_value->fPointer, in_value->fLength);
     default: return TOVA_E_INVAL;
     }
@@ -382,6 +418,7 @@ int32_t W_WriteValue(TPackedDataWriterOps* ops, int32_t in_type, const TSerializ
 int32_t W_WriteStream(TPackedDataWriterOps* ops, const void* in_data, int32_t in_len, tova_bool in_last,
                       int32_t* out_written)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     TPackedData* pd = &w->fData;
     if (out_written) *out_written = 0;
@@ -407,6 +444,8 @@ int32_t W_WriteStream(TPackedDataWriterOps* ops, const void* in_data, int32_t in
             room = TOVA_PACKEDDATA_STREAM_ITEM_MAX - TOVA_PACKEDDATA_ITEM_HEADER_LEN;
         }
         const int32_t n = in_len - done < room ? in_len - done : room;
+        err = W_HoldCheck(w);
+        if (err != TOVA_E_OK) return err;
         err = W_Append(w, p + done, n);
         if (err != TOVA_E_OK) return err;
         done += n;
@@ -427,6 +466,7 @@ int32_t W_SetEnd(TPackedDataWriterOps* ops)
 
 int32_t W_Flush(TPackedDataWriterOps* ops)
 {
+    const PD_CheckOnReturn check{&W_Of(ops)->fData};
     PackedDataWriter* w = W_Of(ops);
     TPackedData* pd = &w->fData;
     int32_t result = TOVA_E_OK;
@@ -457,9 +497,16 @@ int32_t W_Flush(TPackedDataWriterOps* ops)
 
 tova_bool PackedDataWriter_Initialize(PackedDataWriter* self, TPackedDataOutputProc in_output, void* in_user)
 {
+    return PackedDataWriter_InitializeFor(self, &kThisLine, in_output, in_user);
+}
+
+tova_bool PackedDataWriter_InitializeFor(PackedDataWriter* self, const TPackedDataLine* in_line,
+                                         TPackedDataOutputProc in_output, void* in_user)
+{
     memset(self, 0, sizeof(*self));
+    self->fLine = in_line;
     if (in_output == nullptr) return tova_false;
-    if (!PD_Initialize(&self->fData)) return tova_false;
+    if (!PD_Initialize(&self->fData, in_line)) return tova_false;
     self->fOutput = in_output;
     self->fUser = in_user;
     self->fAdler = tova_adler32_init();
@@ -482,7 +529,7 @@ void PackedDataWriter_GetOps(PackedDataWriter* self, TPackedDataWriterOps* out_o
 
 int32_t PackedDataWriter_TotalLength(const PackedDataWriter* self) { return self->fData.fTotalLen; }
 
-void PackedDataWriter_Finalize(PackedDataWriter* self) { PD_Finalize(&self->fData); }
+void PackedDataWriter_Finalize(PackedDataWriter* self) { PD_Finalize(&self->fData, self->fLine); }
 
 // ======================================================================================
 // Reader
@@ -666,6 +713,7 @@ int32_t R_ReadVerInfo(PackedDataReader* r)
 
 int32_t R_BeginUnit(TPackedDataReaderOps* ops)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     if (!(r->fFlag & TOVA_PKDDATREADER_FLAG_VERINFO_DONE)) {
         const int32_t err = R_ReadVerInfo(r);
@@ -700,6 +748,7 @@ void R_UnlockBuffer(PackedDataReader* r)
 
 int32_t R_UnitControl(TPackedDataReaderOps* ops, int32_t in_code)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     switch (in_code) {
     case TOVA_SRLZ_UNIT_BEGIN:
@@ -717,6 +766,7 @@ int32_t R_UnitControl(TPackedDataReaderOps* ops, int32_t in_code)
 
 int32_t R_ReadValue(TPackedDataReaderOps* ops, int32_t in_type, TSerializerValue* out_value)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     TPackedData* pd = &r->fData;
     out_value->fPointer = nullptr;
@@ -737,7 +787,7 @@ int32_t R_ReadValue(TPackedDataReaderOps* ops, int32_t in_type, TSerializerValue
     if (v < 0 || v > pd->fEndOff - pd->fCurOff) return TOVA_E_INVAL;
     out_value->fPointer = r->fLockedBuf + pd->fCurOff;
     out_value->fLength = v;
-    out_value->fCharSet = in_type == TOVA_SRLZ_TYPE_TEXT ? TOVA_CHARSET_UTF_8 : 0;
+    out_value->fCharSet = in_type == TOVA_SRLZ_TYPE_TEXT ? r->fLine->fUTF8 : 0;
     pd->fCurOff += v;
     return TOVA_E_OK;
 }
@@ -755,6 +805,7 @@ int32_t R_NextStreamItem(PackedDataReader* r)
 
 int32_t R_ReadStream(TPackedDataReaderOps* ops, void* out_buf, int32_t in_len, int32_t* out_read)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     TPackedData* pd = &r->fData;
     int32_t total = 0;
@@ -804,6 +855,7 @@ int32_t R_ReadStream(TPackedDataReaderOps* ops, void* out_buf, int32_t in_len, i
 
 int32_t R_Fill(TPackedDataReaderOps* ops)
 {
+    const PD_CheckOnReturn check{&R_Of(ops)->fData};
     PackedDataReader* r = R_Of(ops);
     TPackedData* pd = &r->fData;
     if (R_Ended(r)) return TOVA_E_EOF;
@@ -862,9 +914,16 @@ int32_t R_Fill(TPackedDataReaderOps* ops)
 
 tova_bool PackedDataReader_Initialize(PackedDataReader* self, TPackedDataInputProc in_input, void* in_user)
 {
+    return PackedDataReader_InitializeFor(self, &kThisLine, in_input, in_user);
+}
+
+tova_bool PackedDataReader_InitializeFor(PackedDataReader* self, const TPackedDataLine* in_line,
+                                         TPackedDataInputProc in_input, void* in_user)
+{
     memset(self, 0, sizeof(*self));
+    self->fLine = in_line;
     if (in_input == nullptr) return tova_false;
-    if (!PD_Initialize(&self->fData)) return tova_false;
+    if (!PD_Initialize(&self->fData, in_line)) return tova_false;
     self->fInput = in_input;
     self->fUser = in_user;
     self->fVerInfo.fModuleName = self->fVerInfo.fNameBuf;
@@ -890,7 +949,7 @@ void PackedDataReader_Finalize(PackedDataReader* self)
         PD_Unlock(&self->fData);
         self->fLockedBuf = nullptr;
     }
-    PD_Finalize(&self->fData);
+    PD_Finalize(&self->fData, self->fLine);
 }
 
 tova_bool PackedDataReader_IsPackedData(const void* in_buf, int32_t in_len)

@@ -83,6 +83,21 @@ using TPackedDataOutputProc = int32_t (*)(void* user, const void* in_data, int32
 // Input: fill up to in_room bytes, report how many; TOVA_E_EOF at the end of input.
 using TPackedDataInputProc = int32_t (*)(void* user, void* out_buf, int32_t in_room, int32_t* out_read);
 
+// What a code line gives the codec: the memory of the working buffer and the
+// id that UTF-8 has among its character sets. Texts are stored in UTF-8; a
+// line that converts texts in other sets first says so (the converter is the
+// one its strings register), one that does not stores a text's bytes as given.
+// A hold limit above 0 refuses data writes while the buffer holds more bytes
+// than that: TOVA_E_WOULDBLOCK when complete items wait to be flushed,
+// TOVA_E_NOMEM when the open item alone is that large.
+struct TPackedDataLine {
+    tova_bool (*fMakeBuffer)(TGrowBlock* out_block, int32_t in_size);
+    void (*fFreeBuffer)(TGrowBlock* io_block);
+    int32_t fUTF8;
+    tova_bool fConvertsTexts;
+    int32_t fHoldLimit;
+};
+
 enum : uint32_t {
     TOVA_PKDDATWRITER_FLAG_HEADER_DONE = 1,
     TOVA_PKDDATWRITER_FLAG_VERINFO_DONE = 2,
@@ -92,6 +107,7 @@ enum : uint32_t {
 
 struct PackedDataWriter {
     uint32_t fFlag;
+    const TPackedDataLine* fLine;
     TPackedData fData;
     int32_t fWritableLen;
     uint32_t fAdler;
@@ -113,6 +129,7 @@ enum : uint32_t {
 
 struct PackedDataReader {
     uint32_t fFlag;
+    const TPackedDataLine* fLine;
     TPackedData fData;
     int32_t fConsumedLen;
     void* fUser;
@@ -164,12 +181,17 @@ struct TDeserializerSink {
 
 // ---- Writer --------------------------------------------------------------------------------
 tova_bool PackedDataWriter_Initialize(PackedDataWriter* self, TPackedDataOutputProc in_output, void* in_user);
+// The same over another code line's memory and character sets.
+tova_bool PackedDataWriter_InitializeFor(PackedDataWriter* self, const TPackedDataLine* in_line,
+                                         TPackedDataOutputProc in_output, void* in_user);
 void PackedDataWriter_GetOps(PackedDataWriter* self, TPackedDataWriterOps* out_ops);
 int32_t PackedDataWriter_TotalLength(const PackedDataWriter* self);
 void PackedDataWriter_Finalize(PackedDataWriter* self);
 
 // ---- Reader --------------------------------------------------------------------------------
 tova_bool PackedDataReader_Initialize(PackedDataReader* self, TPackedDataInputProc in_input, void* in_user);
+tova_bool PackedDataReader_InitializeFor(PackedDataReader* self, const TPackedDataLine* in_line,
+                                         TPackedDataInputProc in_input, void* in_user);
 void PackedDataReader_GetOps(PackedDataReader* self, TPackedDataReaderOps* out_ops);
 int32_t PackedDataReader_TotalLength(const PackedDataReader* self);
 void PackedDataReader_Finalize(PackedDataReader* self);

@@ -14,7 +14,7 @@
 #include "tova/libtova/clib/tova_clib.h"
 
 #include "kernel/tova/libtova/i18n/tova_charset_chars.h"
-#include "tova/libtova/i18n/tova_token.h"
+#include "tova/libtova/token/tova_token.h"
 
 namespace tova2 {
 
