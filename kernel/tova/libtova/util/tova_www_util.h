@@ -9,6 +9,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libxml/tova_xml_tokenizer.h"
+#include "kernel/tova/libtova/util/text/tova_www_text.h"
 
 // ---- Style keyword ids ---------------------------------------------------------------
 enum : int32_t {
@@ -56,25 +57,17 @@ int32_t WWWUtil_ParseMultiLengthN(const char* text, int32_t length, int32_t* out
 
 // ---- Colours and keywords --------------------------------------------------------------
 uint32_t WWWUtil_ParseColor(const char* text, int32_t length);
-int32_t WWWUtil_InputTypeID(const char* text, int32_t length);
-int32_t WWWUtil_ParseYesNo(const char* text, int32_t length);
-tova_bool WWWUtil_ParseBool(const char* text, int32_t length);
 uint32_t WWWUtil_ParseKeywordSet(const char* text, int32_t length);
 int32_t WWWUtil_VAlignID(const char* text, int32_t length);
 int32_t WWWUtil_AlignID(const char* text, int32_t length, tova_bool block);
 int32_t WWWUtil_ClearID(const char* text, int32_t length);
 int32_t WWWUtil_BidiFlags(int32_t direction, int32_t unicode_bidi);
-tova_bool WWWUtil_IsScriptType(const char* text, int32_t length, tova_bool mime);
 
 // The first listed character set (names cut at spaces and commas) whose id is
 // `preferred`, else the first listed one known at all, else nil.
 struct TCharSetInfo;
 const TCharSetInfo* WWWUtil_ChooseCharset(const char* text, int32_t length, int32_t preferred);
 
-// The delay in milliseconds and the target span (nil when none); 0 when no
-// delay number leads the text. Delays are capped at 2,147,483 seconds.
-tova_bool WWWUtil_ParseRefresh(const char* text, int32_t length, int32_t* out_delay, const char** out_target,
-                               int32_t* out_target_length);
 
 // ---- Attribute texts -------------------------------------------------------------------
 using TWWWAttrScan = TXMLAttrCursor;
