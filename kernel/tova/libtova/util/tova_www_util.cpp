@@ -38,15 +38,6 @@ int32_t WWWUtil_ParseInt(const char* text, int32_t length, const char** out_rest
     return tova_ss_to_long(text, length, out_rest, out_rest_length, 10, &overflow);
 }
 
-int32_t WWWUtil_ParseNonNegative(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length)
-{
-    tova_bool overflow = tova_false;
-    uint32_t value = tova_ss_to_ulong(text, length, out_rest, out_rest_length, 10, &overflow);
-    if (overflow || value > static_cast<uint32_t>(kMaxInt))
-        return kMaxInt;
-    return static_cast<int32_t>(value);
-}
-
 int32_t WWWUtil_MulDivU(int32_t a, int32_t b, int32_t x)
 {
     if (b == x)

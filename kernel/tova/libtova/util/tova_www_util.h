@@ -38,8 +38,6 @@ inline constexpr uint32_t TOVA_NO_COLOR = 0xFF000000u;
 
 // ---- Numbers -------------------------------------------------------------------------
 int32_t WWWUtil_ParseInt(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length);
-// Values above 0x7FFFFFFF, overflow included, read as 0x7FFFFFFF.
-int32_t WWWUtil_ParseNonNegative(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length);
 // a * b / x rounded half up, saturating at 0x7FFFFFFF (a, b >= 0, x > 0).
 int32_t WWWUtil_MulDivU(int32_t a, int32_t b, int32_t x);
 // The signed form; x must not be 0 (reported, and 0 is returned).

@@ -14,16 +14,6 @@ constexpr int32_t kMaxRefreshSeconds = kMaxInt / 1000;
 inline bool IsWhite(char c) { return tova_iswhite(static_cast<uint8_t>(c)); }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Values above 0x7FFFFFFF, overflow included, read as 0x7FFFFFFF.
-int32_t ParseNonNegative(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length)
-{
-    tova_bool overflow = tova_false;
-    uint32_t value = tova_ss_to_ulong(text, length, out_rest, out_rest_length, 10, &overflow);
-    if (overflow || value > static_cast<uint32_t>(kMaxInt))
-        return kMaxInt;
-    return static_cast<int32_t>(value);
-}
-
 // A colour's stray non-hex character counts as 0, as the handset reads it.
 int32_t HexDigit(char c)
 {
@@ -32,6 +22,15 @@ int32_t HexDigit(char c)
 }
 
 }  // namespace
+
+int32_t WWWUtil_ParseNonNegative(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length)
+{
+    tova_bool overflow = tova_false;
+    uint32_t value = tova_ss_to_ulong(text, length, out_rest, out_rest_length, 10, &overflow);
+    if (overflow || value > static_cast<uint32_t>(kMaxInt))
+        return kMaxInt;
+    return static_cast<int32_t>(value);
+}
 
 void WWWUtil_TrimWhite(const char** io_text, int32_t* io_length)
 {
@@ -89,7 +88,7 @@ tova_bool WWWUtil_ParseRefresh(const char* text, int32_t length, int32_t* out_de
     int32_t rest_length;
     // The number reader takes a '+' sign, so "+5" is five seconds; only a text that reads
     // no digits at all (nothing consumed) is no refresh.
-    int32_t seconds = ParseNonNegative(p, static_cast<int32_t>(end - p), &rest, &rest_length);
+    int32_t seconds = WWWUtil_ParseNonNegative(p, static_cast<int32_t>(end - p), &rest, &rest_length);
     if (rest == p)
         return tova_false;
     // Milliseconds must fit in 32 bits.

@@ -6,6 +6,9 @@
 
 #include "kernel/tova/libtova/tova_base.h"
 
+// Values above 0x7FFFFFFF, overflow included, read as 0x7FFFFFFF.
+int32_t WWWUtil_ParseNonNegative(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length);
+
 // Trims white space (class 0x204) on both ends; a nil text stays nil.
 void WWWUtil_TrimWhite(const char** io_text, int32_t* io_length);
 

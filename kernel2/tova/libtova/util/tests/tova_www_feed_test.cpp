@@ -6,6 +6,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libtova/util/tests/tova_www_test_text.h"
 #include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libtova/util/tova_content_imageinfo.h"
 
@@ -14,14 +15,6 @@ namespace {
 
 class WWWFeed2Test : public Tova2MemoryTest {
 protected:
-    static std::string Text(TString s)
-    {
-        if (!s)
-            return "<nil>";
-        std::string text(static_cast<const char*>(tova2::tova_std_vhandle_lock(s)), size_t(TString_Length(s)));
-        tova2::tova_std_vhandle_unlock(s);
-        return text;
-    }
     static int32_t RefCount(TFixedString fixed)
     {
         const int32_t count = static_cast<const TFixedStringBlock*>(tova2::tova_std_handle_lock(fixed))->fRefCount;
@@ -88,7 +81,7 @@ TEST_F(WWWFeed2Test, WrapperPageIsFedUntilParsed)
         EXPECT_TRUE(parser.fEnded);
         if (!c.fail) {
             EXPECT_EQ(parser.fWrapperParsed, int32_t(page.size()));
-            EXPECT_EQ(Text(parser.fDocumentText), page);
+            EXPECT_EQ(TextOf(parser.fDocumentText), page);
         }
         THTMLParser_DestroyWrapperPage(&parser);
         EXPECT_FALSE(parser.fWrapperText);

@@ -6,6 +6,7 @@
 
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libtova/util/tests/tova_www_test_text.h"
 #include "tova/libtova/token/tova_token_tables.h"
 
 namespace tova2 {
@@ -13,14 +14,6 @@ namespace {
 
 class WWWUtil2Test : public Tova2MemoryTest {
 protected:
-    static std::string Text(TString s)
-    {
-        if (!s)
-            return "<nil>";
-        std::string text(static_cast<const char*>(tova2::tova_std_vhandle_lock(s)), size_t(TString_Length(s)));
-        tova2::tova_std_vhandle_unlock(s);
-        return text;
-    }
     static int32_t Len(const char* s) { return s ? int32_t(__builtin_strlen(s)) : 0; }
 };
 
@@ -89,7 +82,7 @@ TEST_F(WWWUtil2Test, DecodesCharacterReferences)
 {
     const char* text = "a&amp;b&#65;&#x42;&copy;&#233;";
     TString decoded = WWWUtil_DecodeAttrTS(text, Len(text), nullptr, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, 0);
-    EXPECT_EQ(Text(decoded), "a&bAB&copy;\xC3\xA9");
+    EXPECT_EQ(TextOf(decoded), "a&bAB&copy;\xC3\xA9");
     tova2::tova_std_vhandle_free(decoded);
 
     char* block = WWWUtil_DecodeAttrCS(text, Len(text), nullptr, TOVA_CHARSET_UTF_8, TOVA_CHARSET_US_ASCII, 0);
@@ -123,7 +116,7 @@ TEST_F(WWWUtil2Test, ResolvesURLsAgainstTheBase)
         EXPECT_EQ(WWWUtil_ResolveURL(c.base, c.text, Len(c.text), TOVA_CHARSET_SHIFT_JIS, &schemes, nullptr, &url,
                                      &used),
                   TOVA_E_OK);
-        EXPECT_EQ(Text(url), c.expected) << c.text;
+        EXPECT_EQ(TextOf(url), c.expected) << c.text;
         EXPECT_EQ(used, TOVA_CHARSET_SHIFT_JIS);
         tova2::tova_std_vhandle_free(url);
     }
@@ -170,12 +163,12 @@ TEST_F(WWWUtil2Test, ResolvesLinkTextsOfPanes)
     TBrowserPane pane{&browser, tova_vhandle_nil, &document, TOVA_CHARSET_SHIFT_JIS};
 
     TURLString url = WWWUtil_ResolvePaneURLText(&pane, "a&amp;b", 7);
-    EXPECT_EQ(Text(url), "http://doc/dir/a&b");
+    EXPECT_EQ(TextOf(url), "http://doc/dir/a&b");
     tova2::tova_std_vhandle_free(url);
 
     pane.fBaseURL = String_NewCS("http://own/x/");
     url = WWWUtil_ResolvePaneURLText(&pane, "c", 1);
-    EXPECT_EQ(Text(url), "http://own/x/c");
+    EXPECT_EQ(TextOf(url), "http://own/x/c");
     tova2::tova_std_vhandle_free(url);
 
     EXPECT_FALSE(WWWUtil_ResolvePaneURLText(&pane, "&#9", 3));
