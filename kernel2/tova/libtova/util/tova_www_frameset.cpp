@@ -99,7 +99,7 @@ void ShareAmong(TFrameSetSchemaEntry* entries, int32_t n, int32_t kind, int64_t 
             ++taking;
             last = i;
         }
-    TOVA_ASSERT(taking > 0);
+    TOVA_ASSERT_MSG(taking > 0, "in_num > 0");
     if (taking == 0)
         return;
     int64_t given = 0;
@@ -114,7 +114,8 @@ void ShareAmong(TFrameSetSchemaEntry* entries, int32_t n, int32_t kind, int64_t 
     entries[last].fLayoutSize = Clamp(entries[last].fLayoutSize + (amount - given));
 }
 
-void SizeGroup(TFrameSetSchemaEntry* entries, int32_t n, int32_t spacing, int32_t screen, int32_t layout)
+void SizeGroup(TFrameSetSchemaEntry* entries, int32_t n, int32_t spacing, int32_t screen, int32_t layout,
+               const char* empty_screen)
 {
     if (n <= 0)
         return;
@@ -122,7 +123,7 @@ void SizeGroup(TFrameSetSchemaEntry* entries, int32_t n, int32_t spacing, int32_
     const int64_t s = int64_t(screen) - gaps;
     const int64_t l = int64_t(layout > screen ? layout : screen) - gaps;
     if (l <= 0) {
-        TOVA_ASSERT(s <= 0);
+        TOVA_ASSERT_MSG(s <= 0, empty_screen);
         for (int32_t i = 0; i < n; ++i)
             entries[i].fLayoutSize = entries[i].fScreenSize = 0;
         return;
@@ -182,9 +183,9 @@ void TFrameSetSchema_ToPixelSizeX(TFrameSetSchema* schema, int32_t screen_width,
     if (schema->fFixed)
         return;
     TFrameSetSchemaEntry* entries = TFrameSetSchema_Entries(schema);
-    SizeGroup(entries, schema->fHorizontalCount, schema->fSpacing, screen_width, layout_width);
+    SizeGroup(entries, schema->fHorizontalCount, schema->fSpacing, screen_width, layout_width, "in_width <= 0");
     SizeGroup(entries + schema->fHorizontalCount, schema->fVerticalCount, schema->fSpacing, screen_height,
-              layout_height);
+              layout_height, "in_height <= 0");
 }
 
 void TFrameSetSchema_ToAbstractSizeX(TFrameSetSchema* schema, int32_t, int32_t, tova_bool horizontal)
