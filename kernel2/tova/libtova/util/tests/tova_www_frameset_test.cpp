@@ -1,6 +1,7 @@
 // Frameset lengths and layout of the second-line kernel.
 #include "tova/libtova/util/tova_www_frameset.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ TEST_F(FrameSet2Test, ParsesLengthLists)
         EXPECT_EQ(seen, c.expected) << c.text;
     }
     EXPECT_EQ(WWWUtil_ParseFrameLengths(nullptr, 0, nullptr, nullptr), 1);
+    int32_t value = 0;
+    int32_t kind = -1;
+    EXPECT_EQ(WWWUtil_ParseFrameLengths("50%", 2, &value, &kind), 1);  // nothing read past the length
+    EXPECT_EQ(kind, TOVA_FRAMELEN_PIXELS);
 }
 
 TEST_F(FrameSet2Test, SharesThePaneAmongTheFrames)
@@ -96,6 +101,7 @@ TEST_F(FrameSet2Test, SharesThePaneAmongTheFrames)
         {"*,*", 10, 210, 0, "100/100 100/100"},
         {"*,*,*", 0, 101, 200, "66/33 66/33 68/35"},
         {"*,*", 50, 40, 0, "0/0 0/0"},
+        {"*,*", 20, 20, 0, "0/0 0/0"},  // the spacing takes the whole pane
     };
     for (const auto& c : cases) {
         Schema s = Make(c.cols, "", c.spacing);
@@ -128,6 +134,16 @@ TEST_F(FrameSet2Test, DraggingADivider)
     EXPECT_FALSE(TFrameSetSchema_RepartitionX(same.get(), 1, 5, 200, 200, tova_true));
     EXPECT_FALSE(TFrameSetSchema_RepartitionX(same.get(), 0, 5, 100, 100, tova_false));
     EXPECT_EQ(Sizes(same, true), "130/130 70/70");
+
+    // A screen size may grow to the largest number, never past it.
+    Schema wide = Make("*,*", "*", 0);
+    TFrameSetSchemaEntry* entries = TFrameSetSchema_Entries(wide.get());
+    entries[0].fScreenSize = entries[0].fLayoutSize = INT_MAX - 10;
+    entries[1].fScreenSize = entries[1].fLayoutSize = 20;
+    EXPECT_FALSE(TFrameSetSchema_RepartitionX(wide.get(), 0, 11, 5, 5, tova_true));
+    EXPECT_TRUE(TFrameSetSchema_RepartitionX(wide.get(), 0, 10, 5, 5, tova_true));
+    EXPECT_EQ(entries[0].fScreenSize, INT_MAX);
+    EXPECT_EQ(entries[1].fScreenSize, 10);
 
     // The layout is wider than the screen: A follows by the ratio, B takes the rest.
     Schema scaled = Make("*,*", "*", 0);
