@@ -72,6 +72,13 @@ TEST_F(WWWUtil2Test, AttrScanWalksNamesAndValues)
     EXPECT_EQ(seen, "href=[a b];name=[x];checked;value=[q];stray;");
     EXPECT_EQ(WWWUtil_AttrScanNext(&scan), 0);
 
+    // The scan answers 1 an attribute and stays at the end of the given length.
+    WWWUtil_AttrScanBegin("a=1 b", 3, &scan);
+    EXPECT_EQ(WWWUtil_AttrScanNext(&scan), 1);
+    EXPECT_EQ(std::string(scan.fValue, size_t(scan.fValueLength)), "1");
+    EXPECT_EQ(WWWUtil_AttrScanNext(&scan), 0);
+    EXPECT_EQ(scan.fRestLength, 0);
+
     TovaExpectAsserts asserts;
     WWWUtil_AttrScanBegin(tag, -1, &scan);
     EXPECT_TRUE(asserts.Saw("in_len >= 0"));
@@ -215,6 +222,7 @@ TEST_F(WWWUtil2Test, AlignAndStyleKeywords)
     EXPECT_EQ(WWWUtil_StyleFlags(99, 14), 5);
     EXPECT_EQ(WWWUtil_StyleFlags(98, 37), 2);
     EXPECT_EQ(WWWUtil_StyleFlags(99, 0), 1);
+    EXPECT_EQ(WWWUtil_StyleFlags(0, 14), 4);
 }
 
 TEST_F(WWWUtil2Test, MediaFlagsOfAList)
@@ -222,6 +230,7 @@ TEST_F(WWWUtil2Test, MediaFlagsOfAList)
     auto bit = [](const char* name) { return 1u << (CSSMedia_LookupName(name, Len(name))->fID % 32); };
     EXPECT_EQ(WWWUtil_MediaFlags("screen, PRINT", 13), bit("screen") | bit("print"));
     EXPECT_EQ(WWWUtil_MediaFlags(" handheld extra ,bogus,", 23), bit("handheld"));
+    EXPECT_EQ(WWWUtil_MediaFlags("print,tv", 8), bit("print") | bit("tv"));
     EXPECT_EQ(WWWUtil_MediaFlags("bogus", 5), 0u);
     EXPECT_EQ(WWWUtil_MediaFlags(nullptr, 0), 0u);
 }
