@@ -87,6 +87,12 @@ TEST_F(WWWFeed2Test, WrapperPageIsFedUntilParsed)
         EXPECT_FALSE(parser.fWrapperText);
         EXPECT_TRUE(parser.fDestroyed);
     }
+
+    // A page of no bytes is parsed at once.
+    THTMLParser empty{};
+    empty.fWrapperText = String_NewSS("", 0);
+    EXPECT_EQ(THTMLParser_FeedWrapperPage(&empty), TOVA_WRAPPER_DONE);
+    THTMLParser_DestroyWrapperPage(&empty);
 }
 
 TEST_F(WWWFeed2Test, ElementNameKeysFindTheirEntries)
@@ -136,6 +142,12 @@ TEST_F(WWWFeed2Test, PoolGivesItsDocumentsBeforeAllocating)
     EXPECT_EQ(pool.fReferences[1], 22);
     for (const TNetDoc& doc : items)
         EXPECT_EQ(doc.fFlags, 0u);
+
+    TNetDoc outside[2];
+    outside[1].fFlags = 0xFF;
+    TNetDocPool small{};
+    TNetDocPool_Initialize(&small, outside, 1, &limit, 0, 0);
+    EXPECT_EQ(outside[1].fFlags, 0xFFu);  // only the pool's own documents are marked
 
     TNetDoc* taken[5];
     for (int32_t i = 0; i < 4; ++i) {
