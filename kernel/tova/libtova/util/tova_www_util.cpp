@@ -22,12 +22,6 @@ inline void Trim(const char** io_text, int32_t* io_length) { WWWUtil_TrimWhite(i
 
 using KeywordId = TWWWKeywordId;
 
-template <size_t N>
-int32_t LookupKeyword(const KeywordId (&table)[N], const char* text, int32_t length, int32_t otherwise)
-{
-    return WWWUtil_LookupKeyword(table, int32_t(N), text, length, otherwise);
-}
-
 }  // namespace
 
 // ---- Numbers -------------------------------------------------------------------------
@@ -207,7 +201,7 @@ int32_t WWWUtil_VAlignID(const char* text, int32_t length)
                                            {"top", TOVA_KW_TOP},              {"texttop", TOVA_KW_TEXT_TOP},
                                            {"bottom", TOVA_KW_BOTTOM},        {"absbottom", TOVA_KW_TEXT_BOTTOM},
                                            {"baseline", TOVA_KW_BASELINE}};
-    return LookupKeyword(kWords, text, length, TOVA_KW_NO_KEYWORD);
+    return WWWUtil_LookupKeyword(kWords, text, length, TOVA_KW_NO_KEYWORD);
 }
 
 int32_t WWWUtil_AlignID(const char* text, int32_t length, tova_bool block)
@@ -219,8 +213,8 @@ int32_t WWWUtil_AlignID(const char* text, int32_t length, tova_bool block)
                                            {"center", TOVA_KW_BLOCK_CENTER},
                                            {"justify", TOVA_KW_JUSTIFY}};
     Trim(&text, &length);
-    return block ? LookupKeyword(kBlock, text, length, TOVA_KW_NO_KEYWORD)
-                 : LookupKeyword(kInline, text, length, TOVA_KW_NO_KEYWORD);
+    return block ? WWWUtil_LookupKeyword(kBlock, text, length, TOVA_KW_NO_KEYWORD)
+                 : WWWUtil_LookupKeyword(kInline, text, length, TOVA_KW_NO_KEYWORD);
 }
 
 int32_t WWWUtil_ClearID(const char* text, int32_t length)
@@ -229,7 +223,7 @@ int32_t WWWUtil_ClearID(const char* text, int32_t length)
         {"left", TOVA_KW_LEFT}, {"right", TOVA_KW_RIGHT}, {"all", TOVA_KW_BOTH}, {"both", TOVA_KW_BOTH},
         {"none", TOVA_KW_NONE}};
     Trim(&text, &length);
-    return LookupKeyword(kWords, text, length, TOVA_KW_NO_KEYWORD);
+    return WWWUtil_LookupKeyword(kWords, text, length, TOVA_KW_NO_KEYWORD);
 }
 
 int32_t WWWUtil_BidiFlags(int32_t direction, int32_t unicode_bidi)

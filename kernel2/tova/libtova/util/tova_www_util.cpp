@@ -259,8 +259,8 @@ int32_t WWWUtil_AlignFromName(const char* text, int32_t length, tova_bool vertic
         {"baseline", TOVA_ALIGN_BASELINE}};
     static constexpr TWWWKeywordId kHorizontal[] = {
         {"left", TOVA_ALIGN_LEFT}, {"right", TOVA_ALIGN_RIGHT}, {"center", TOVA_ALIGN_CENTER}};
-    return vertical ? WWWUtil_LookupKeyword(kVertical, 7, text, length, TOVA_ALIGN_NONE)
-                    : WWWUtil_LookupKeyword(kHorizontal, 3, text, length, TOVA_ALIGN_NONE);
+    return vertical ? WWWUtil_LookupKeyword(kVertical, text, length, TOVA_ALIGN_NONE)
+                    : WWWUtil_LookupKeyword(kHorizontal, text, length, TOVA_ALIGN_NONE);
 }
 
 int32_t WWWUtil_StyleFlags(int32_t first, int32_t second)

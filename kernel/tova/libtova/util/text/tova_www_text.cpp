@@ -157,14 +157,14 @@ int32_t WWWUtil_InputTypeID(const char* text, int32_t length)
                                                {"radio", 3},  {"reset", 5},  {"file", 6},     {"hidden", 7},
                                                {"image", 8},  {"button", 9}};
     WWWUtil_TrimWhite(&text, &length);
-    return WWWUtil_LookupKeyword(kTypes, 10, text, length, 0);
+    return WWWUtil_LookupKeyword(kTypes, text, length, 0);
 }
 
 int32_t WWWUtil_ParseYesNo(const char* text, int32_t length)
 {
     static constexpr TWWWKeywordId kWords[] = {{"yes", 2}, {"no", 4}};
     WWWUtil_TrimWhite(&text, &length);
-    return WWWUtil_LookupKeyword(kWords, 2, text, length, 0);
+    return WWWUtil_LookupKeyword(kWords, text, length, 0);
 }
 
 tova_bool WWWUtil_ParseBool(const char* text, int32_t length)

@@ -19,6 +19,11 @@ struct TWWWKeywordId {
 // The id of the entry naming the text (any case), else `otherwise`.
 int32_t WWWUtil_LookupKeyword(const TWWWKeywordId* table, int32_t count, const char* text, int32_t length,
                               int32_t otherwise);
+template <int32_t N>
+int32_t WWWUtil_LookupKeyword(const TWWWKeywordId (&table)[N], const char* text, int32_t length, int32_t otherwise)
+{
+    return WWWUtil_LookupKeyword(table, N, text, length, otherwise);
+}
 
 // The delay in milliseconds and the target span (nil when none); 0 when no
 // delay number leads the text. Delays are capped at 2,147,483 seconds.

@@ -56,6 +56,7 @@ TEST_F(WWWUtil2Test, ColorFromTextReadsNamesAndDigits)
     for (const auto& c : cases)
         EXPECT_EQ(WWWUtil_ColorFromText(c.text, Len(c.text)), c.expected) << c.text;
     EXPECT_EQ(WWWUtil_ColorFromText(nullptr, 0), TOVA_NO_COLOR);
+    EXPECT_EQ(WWWUtil_ColorFromText("ABCDE", 4), 0xABCD00u);  // nothing read past the length
 }
 
 TEST_F(WWWUtil2Test, AttrScanWalksNamesAndValues)
@@ -87,14 +88,19 @@ TEST_F(WWWUtil2Test, AttrScanWalksNamesAndValues)
 
 TEST_F(WWWUtil2Test, DecodesCharacterReferences)
 {
-    const char* text = "a&amp;b&#65;&#x42;&copy;&#233;";
+    const char* text = "a&amp;b&#65;&#x42;&copy;&#233;&#x800;&#x1F600;";
     TString decoded = WWWUtil_DecodeAttrTS(text, Len(text), nullptr, TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, 0);
-    EXPECT_EQ(TextOf(decoded), "a&bAB&copy;\xC3\xA9");
+    EXPECT_EQ(TextOf(decoded), "a&bAB&copy;\xC3\xA9\xE0\xA0\x80\xF0\x9F\x98\x80");
     tova2::tova_std_vhandle_free(decoded);
 
     char* block = WWWUtil_DecodeAttrCS(text, Len(text), nullptr, TOVA_CHARSET_UTF_8, TOVA_CHARSET_US_ASCII, 0);
     ASSERT_NE(block, nullptr);
     EXPECT_STREQ(block, "a&bAB&copy;");
+    tova2::tova_std_memory_free(block);
+
+    block = WWWUtil_DecodeAttrCS("", 0, nullptr, 0, 0, 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(block, "");
     tova2::tova_std_memory_free(block);
 
     EXPECT_FALSE(WWWUtil_DecodeAttrTS("x&#12", 5, nullptr, 0, 0, 0));
@@ -105,6 +111,7 @@ TEST_F(WWWUtil2Test, ResolvesURLsAgainstTheBase)
 {
     TURLString base = String_NewCS("http://h/d/p.html?q#f");
     TURLString host = String_NewCS("http://h");
+    TURLString file = String_NewCS("file:///d/x");
     const TURLSchemeClass schemes{};
     const struct {
         TURLString base;
@@ -114,7 +121,8 @@ TEST_F(WWWUtil2Test, ResolvesURLsAgainstTheBase)
         {base, "x.html", "http://h/d/x.html"}, {base, "/r", "http://h/r"},
         {base, "//o/p", "http://o/p"},         {base, "?z", "http://h/d/p.html?z"},
         {base, "#g", "http://h/d/p.html?q#g"}, {base, "mailto:a@b", "mailto:a@b"},
-        {base, "a b\xE9", "http://h/d/a%20b%E9"}, {host, "x", "http://h/x"},
+        {base, "a b\xE9\x7F", "http://h/d/a%20b%E9%7F"}, {host, "x", "http://h/x"},
+        {file, "/r", "file:///r"},
         {tova_vhandle_nil, "x", "x"},
     };
     for (const auto& c : cases) {
@@ -127,8 +135,13 @@ TEST_F(WWWUtil2Test, ResolvesURLsAgainstTheBase)
         EXPECT_EQ(used, TOVA_CHARSET_SHIFT_JIS);
         tova2::tova_std_vhandle_free(url);
     }
+    TURLString url = tova_vhandle_nil;
+    EXPECT_EQ(WWWUtil_ResolveURL(base, "a:b", 1, 0, &schemes, nullptr, &url, nullptr), TOVA_E_OK);
+    EXPECT_EQ(TextOf(url), "http://h/d/a");  // no scheme within the length
+    tova2::tova_std_vhandle_free(url);
     tova2::tova_std_vhandle_free(base);
     tova2::tova_std_vhandle_free(host);
+    tova2::tova_std_vhandle_free(file);
 }
 
 TEST_F(WWWUtil2Test, QueryCharSetComesFromThePaneDocument)
@@ -195,7 +208,7 @@ TEST_F(WWWUtil2Test, KeywordValues)
     } cases[] = {
         {"CHECKBOX", 2, 0, 1}, {" radio ", 3, 0, 1}, {"button", 9, 0, 1}, {"image", 8, 0, 1},
         {"other", 0, 0, 1},    {"YES", 0, 2, 1},     {"no", 0, 4, 0},     {"0", 0, 0, 0},
-        {"12", 0, 0, 1},       {nullptr, 0, 0, 1},
+        {"12", 0, 0, 1},       {"0a", 0, 0, 0},      {nullptr, 0, 0, 1},
     };
     for (const auto& c : cases) {
         const std::string label = c.text ? c.text : "<nil>";
