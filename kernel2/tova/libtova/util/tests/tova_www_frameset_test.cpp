@@ -144,6 +144,9 @@ TEST_F(FrameSet2Test, DraggingADivider)
     EXPECT_TRUE(TFrameSetSchema_RepartitionX(wide.get(), 0, 10, 5, 5, tova_true));
     EXPECT_EQ(entries[0].fScreenSize, INT_MAX);
     EXPECT_EQ(entries[1].fScreenSize, 10);
+    EXPECT_TRUE(TFrameSetSchema_RepartitionX(wide.get(), 0, INT_MIN + 11, 5, 5, tova_true));
+    EXPECT_EQ(entries[0].fScreenSize, 10);
+    EXPECT_EQ(entries[1].fScreenSize, INT_MAX);
 
     // The layout is wider than the screen: A follows by the ratio, B takes the rest.
     Schema scaled = Make("*,*", "*", 0);
