@@ -14,51 +14,13 @@
 namespace {
 
 constexpr int32_t kMaxInt = 0x7FFFFFFF;
-// The largest delay in seconds whose milliseconds fit in 32 bits.
-constexpr int32_t kMaxRefreshSeconds = kMaxInt / 1000;
 
 inline bool IsWhite(char c) { return tova_iswhite(static_cast<uint8_t>(c)); }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Trims white space (class 0x204) on both ends; a nil text stays nil.
-void Trim(const char** io_text, int32_t* io_length)
-{
-    const char* p = *io_text;
-    int32_t n = *io_length;
-    if (p == nullptr || n < 0) {
-        *io_length = 0;
-        return;
-    }
-    while (n > 0 && IsWhite(*p))
-        ++p, --n;
-    while (n > 0 && IsWhite(p[n - 1]))
-        --n;
-    *io_text = p;
-    *io_length = n;
-}
+inline void Trim(const char** io_text, int32_t* io_length) { WWWUtil_TrimWhite(io_text, io_length); }
 
-// A colour's stray non-hex character counts as 0, as the handset reads it.
-int32_t HexDigit(char c)
-{
-    const int32_t value = tova_hex_value(uint8_t(c));
-    return value < 0 ? 0 : value;
-}
-
-struct KeywordId {
-    const char* fName;
-    int32_t fId;
-};
-
-template <size_t N>
-int32_t LookupKeyword(const KeywordId (&table)[N], const char* text, int32_t length, int32_t otherwise)
-{
-    if (text == nullptr)
-        return otherwise;
-    for (const KeywordId& entry : table)
-        if (tova_ss_istreq_cs(text, length, entry.fName))
-            return entry.fId;
-    return otherwise;
-}
+using KeywordId = TWWWKeywordId;
 
 }  // namespace
 
@@ -68,15 +30,6 @@ int32_t WWWUtil_ParseInt(const char* text, int32_t length, const char** out_rest
 {
     tova_bool overflow;
     return tova_ss_to_long(text, length, out_rest, out_rest_length, 10, &overflow);
-}
-
-int32_t WWWUtil_ParseNonNegative(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length)
-{
-    tova_bool overflow = tova_false;
-    uint32_t value = tova_ss_to_ulong(text, length, out_rest, out_rest_length, 10, &overflow);
-    if (overflow || value > static_cast<uint32_t>(kMaxInt))
-        return kMaxInt;
-    return static_cast<int32_t>(value);
 }
 
 int32_t WWWUtil_MulDivU(int32_t a, int32_t b, int32_t x)
@@ -216,52 +169,7 @@ uint32_t WWWUtil_ParseColor(const char* text, int32_t length)
         return TOVA_NO_COLOR;
     if (const TCSSColorKeyword* named = CSSColorName_Lookup(text, length))
         return named->fColor;
-    if (*text == '#')
-        ++text, --length;
-    if (length < 4)
-        return 0;
-    int32_t part = (length + 2) / 3;
-    uint32_t color = 0;
-    for (int32_t i = 0; i < 3; ++i) {
-        int32_t at = i * part;
-        int32_t hi = at < length ? HexDigit(text[at]) : 0;
-        int32_t lo = at + 1 < length && part > 1 ? HexDigit(text[at + 1]) : 0;
-        color = (color << 8) | static_cast<uint32_t>(hi * 16 + lo);
-    }
-    return color;
-}
-
-int32_t WWWUtil_InputTypeID(const char* text, int32_t length)
-{
-    static constexpr KeywordId kTypes[] = {{"submit", 4}, {"text", 0},   {"password", 1}, {"checkbox", 2},
-                                           {"radio", 3},  {"reset", 5},  {"file", 6},     {"hidden", 7},
-                                           {"image", 8},  {"button", 9}};
-    Trim(&text, &length);
-    return LookupKeyword(kTypes, text, length, 0);
-}
-
-int32_t WWWUtil_ParseYesNo(const char* text, int32_t length)
-{
-    static constexpr KeywordId kWords[] = {{"yes", 2}, {"no", 4}};
-    Trim(&text, &length);
-    return LookupKeyword(kWords, text, length, 0);
-}
-
-tova_bool WWWUtil_ParseBool(const char* text, int32_t length)
-{
-    if (text == nullptr)
-        return tova_true;
-    Trim(&text, &length);
-    if (tova_ss_istreq_cs(text, length, "yes"))
-        return tova_true;
-    if (tova_ss_istreq_cs(text, length, "no"))
-        return tova_false;
-    const char* rest;
-    int32_t rest_length;
-    int32_t value = WWWUtil_ParseInt(text, length, &rest, &rest_length);
-    if (rest_length < length && IsDigit(text[length - rest_length - 1]))
-        return value != 0;
-    return tova_true;
+    return WWWUtil_ColorFromDigits(text, length);
 }
 
 uint32_t WWWUtil_ParseKeywordSet(const char* text, int32_t length)
@@ -293,7 +201,7 @@ int32_t WWWUtil_VAlignID(const char* text, int32_t length)
                                            {"top", TOVA_KW_TOP},              {"texttop", TOVA_KW_TEXT_TOP},
                                            {"bottom", TOVA_KW_BOTTOM},        {"absbottom", TOVA_KW_TEXT_BOTTOM},
                                            {"baseline", TOVA_KW_BASELINE}};
-    return LookupKeyword(kWords, text, length, TOVA_KW_NO_KEYWORD);
+    return WWWUtil_LookupKeyword(kWords, text, length, TOVA_KW_NO_KEYWORD);
 }
 
 int32_t WWWUtil_AlignID(const char* text, int32_t length, tova_bool block)
@@ -305,8 +213,8 @@ int32_t WWWUtil_AlignID(const char* text, int32_t length, tova_bool block)
                                            {"center", TOVA_KW_BLOCK_CENTER},
                                            {"justify", TOVA_KW_JUSTIFY}};
     Trim(&text, &length);
-    return block ? LookupKeyword(kBlock, text, length, TOVA_KW_NO_KEYWORD)
-                 : LookupKeyword(kInline, text, length, TOVA_KW_NO_KEYWORD);
+    return block ? WWWUtil_LookupKeyword(kBlock, text, length, TOVA_KW_NO_KEYWORD)
+                 : WWWUtil_LookupKeyword(kInline, text, length, TOVA_KW_NO_KEYWORD);
 }
 
 int32_t WWWUtil_ClearID(const char* text, int32_t length)
@@ -315,7 +223,7 @@ int32_t WWWUtil_ClearID(const char* text, int32_t length)
         {"left", TOVA_KW_LEFT}, {"right", TOVA_KW_RIGHT}, {"all", TOVA_KW_BOTH}, {"both", TOVA_KW_BOTH},
         {"none", TOVA_KW_NONE}};
     Trim(&text, &length);
-    return LookupKeyword(kWords, text, length, TOVA_KW_NO_KEYWORD);
+    return WWWUtil_LookupKeyword(kWords, text, length, TOVA_KW_NO_KEYWORD);
 }
 
 int32_t WWWUtil_BidiFlags(int32_t direction, int32_t unicode_bidi)
@@ -326,28 +234,6 @@ int32_t WWWUtil_BidiFlags(int32_t direction, int32_t unicode_bidi)
     else if (unicode_bidi == TOVA_KW_EMBED)
         flags |= 2;
     return flags;
-}
-
-tova_bool WWWUtil_IsScriptType(const char* text, int32_t length, tova_bool mime)
-{
-    Trim(&text, &length);
-    if (text == nullptr)
-        return tova_false;
-    if (mime) {
-        auto skip = [&](const char* prefix) {
-            int32_t n = static_cast<int32_t>(__builtin_strlen(prefix));
-            if (!tova_ss_iprefix_cs(text, length, prefix))
-                return false;
-            text += n, length -= n;
-            return true;
-        };
-        if (skip("text/"))
-            skip("x-");
-        else if (!skip("application/x-"))
-            return tova_false;
-    }
-    return tova_ss_iprefix_cs(text, length, "javascript") || tova_ss_istreq_cs(text, length, "jscript") ||
-           tova_ss_istreq_cs(text, length, "ecmascript") || tova_ss_istreq_cs(text, length, "livescript");
 }
 
 const TCharSetInfo* WWWUtil_ChooseCharset(const char* text, int32_t length, int32_t preferred)
@@ -367,63 +253,6 @@ const TCharSetInfo* WWWUtil_ChooseCharset(const char* text, int32_t length, int3
             first = info;
     }
     return first;
-}
-
-tova_bool WWWUtil_ParseRefresh(const char* text, int32_t length, int32_t* out_delay, const char** out_target,
-                               int32_t* out_target_length)
-{
-    *out_target = nullptr;
-    *out_target_length = 0;
-    *out_delay = -1;
-    if (text == nullptr || length < 0)
-        return tova_false;
-    const char* p = text;
-    const char* end = text + length;
-    while (p < end && IsWhite(*p))
-        ++p;
-    const char* rest;
-    int32_t rest_length;
-    // The number reader takes a '+' sign, so "+5" is five seconds; only a text that reads
-    // no digits at all (nothing consumed) is no refresh.
-    int32_t seconds = WWWUtil_ParseNonNegative(p, static_cast<int32_t>(end - p), &rest, &rest_length);
-    if (rest == p)
-        return tova_false;
-    // Milliseconds must fit in 32 bits.
-    if (seconds > kMaxRefreshSeconds)
-        seconds = kMaxRefreshSeconds;
-    *out_delay = seconds * 1000;
-    p = rest;
-    if (p < end && *p == '.') {
-        ++p;
-        while (p < end && IsDigit(*p))
-            ++p;
-    }
-    while (p < end && (*p == '\t' || *p == '\r' || *p == '\n' || *p == ' ' || *p == ';'))
-        ++p;
-    if (end - p >= 3 && tova_ss_iprefix_cs(p, static_cast<int32_t>(end - p), "url")) {
-        const char* q = p + 3;
-        while (q < end && IsWhite(*q))
-            ++q;
-        if (q < end && *q == '=') {
-            ++q;
-            while (q < end && IsWhite(*q))
-                ++q;
-            if (q < end) {
-                if (*q == '\'' || *q == '"') {
-                    char quote = *q++;
-                    const char* close = q;
-                    while (close < end && *close != quote)
-                        ++close;
-                    *out_target = q;
-                    *out_target_length = static_cast<int32_t>(close - q);
-                } else {
-                    *out_target = q;
-                    *out_target_length = static_cast<int32_t>(end - q);
-                }
-            }
-        }
-    }
-    return tova_true;
 }
 
 // ---- Attribute texts -------------------------------------------------------------------

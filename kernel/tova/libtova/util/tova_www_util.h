@@ -9,6 +9,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libxml/tova_xml_tokenizer.h"
+#include "kernel/tova/libtova/util/text/tova_www_text.h"
 
 // ---- Style keyword ids ---------------------------------------------------------------
 enum : int32_t {
@@ -37,8 +38,6 @@ inline constexpr uint32_t TOVA_NO_COLOR = 0xFF000000u;
 
 // ---- Numbers -------------------------------------------------------------------------
 int32_t WWWUtil_ParseInt(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length);
-// Values above 0x7FFFFFFF, overflow included, read as 0x7FFFFFFF.
-int32_t WWWUtil_ParseNonNegative(const char* text, int32_t length, const char** out_rest, int32_t* out_rest_length);
 // a * b / x rounded half up, saturating at 0x7FFFFFFF (a, b >= 0, x > 0).
 int32_t WWWUtil_MulDivU(int32_t a, int32_t b, int32_t x);
 // The signed form; x must not be 0 (reported, and 0 is returned).
@@ -56,25 +55,17 @@ int32_t WWWUtil_ParseMultiLengthN(const char* text, int32_t length, int32_t* out
 
 // ---- Colours and keywords --------------------------------------------------------------
 uint32_t WWWUtil_ParseColor(const char* text, int32_t length);
-int32_t WWWUtil_InputTypeID(const char* text, int32_t length);
-int32_t WWWUtil_ParseYesNo(const char* text, int32_t length);
-tova_bool WWWUtil_ParseBool(const char* text, int32_t length);
 uint32_t WWWUtil_ParseKeywordSet(const char* text, int32_t length);
 int32_t WWWUtil_VAlignID(const char* text, int32_t length);
 int32_t WWWUtil_AlignID(const char* text, int32_t length, tova_bool block);
 int32_t WWWUtil_ClearID(const char* text, int32_t length);
 int32_t WWWUtil_BidiFlags(int32_t direction, int32_t unicode_bidi);
-tova_bool WWWUtil_IsScriptType(const char* text, int32_t length, tova_bool mime);
 
 // The first listed character set (names cut at spaces and commas) whose id is
 // `preferred`, else the first listed one known at all, else nil.
 struct TCharSetInfo;
 const TCharSetInfo* WWWUtil_ChooseCharset(const char* text, int32_t length, int32_t preferred);
 
-// The delay in milliseconds and the target span (nil when none); 0 when no
-// delay number leads the text. Delays are capped at 2,147,483 seconds.
-tova_bool WWWUtil_ParseRefresh(const char* text, int32_t length, int32_t* out_delay, const char** out_target,
-                               int32_t* out_target_length);
 
 // ---- Attribute texts -------------------------------------------------------------------
 using TWWWAttrScan = TXMLAttrCursor;

@@ -1,0 +1,318 @@
+// The browser core's, markup code's and network layer's services in their
+// simplest working form.
+#include "tova/libtova/util/tova_www_neighbours.h"
+
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libtova/util/tova_www_feed.h"
+
+namespace tova2 {
+
+namespace {
+
+// The URL text's scheme ends at its first ':' when only scheme bytes precede it.
+int32_t SchemeLength(const char* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        const uint8_t c = uint8_t(text[i]);
+        if (c == ':')
+            return i > 0 ? i : 0;
+        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))
+            return 0;
+    }
+    return 0;
+}
+
+// How much of the base stays before `text`, and whether a '/' must follow it
+// (a base of a host alone).
+int32_t KeptOfBase(const char* base, int32_t length, const char* text, int32_t text_length, bool* out_slash)
+{
+    *out_slash = false;
+    const int32_t scheme_end = SchemeLength(base, length) + 1;
+    int32_t path = scheme_end;
+    if (path + 1 < length && base[path] == '/' && base[path + 1] == '/') {
+        path += 2;
+        while (path < length && base[path] != '/' && base[path] != '?' && base[path] != '#')
+            ++path;
+    }
+    int32_t query = path;
+    while (query < length && base[query] != '?' && base[query] != '#')
+        ++query;
+    int32_t fragment = query;
+    while (fragment < length && base[fragment] != '#')
+        ++fragment;
+    const char first = text_length > 0 ? text[0] : 0;
+    if (first == '/')
+        return text_length > 1 && text[1] == '/' ? scheme_end : path;
+    if (first == '?')
+        return query;
+    if (first == '#')
+        return fragment;
+    for (int32_t slash = query; slash > path; --slash)
+        if (base[slash - 1] == '/')
+            return slash;
+    *out_slash = true;
+    return path;
+}
+
+}  // namespace
+
+int32_t URLString_MakeEscapedAbsoluteURL(TURLString base, const char* text, int32_t length, int32_t,
+                                         int32_t, const TURLSchemeClass* schemes, TURLString* out_url)
+{
+    if (schemes == nullptr || out_url == nullptr || length < 0 || (text == nullptr && length > 0))
+        return TOVA_E_INVAL;
+    *out_url = tova_vhandle_nil;
+    TString url = String_NewSS(nullptr, 0);
+    if (!url)
+        return TOVA_E_NOMEM;
+    TStringEditor editor;
+    TStringEditor_Open(url, &editor);
+    bool ok = true;
+    if (base && SchemeLength(text, length) == 0) {
+        const int32_t base_length = TString_Length(base);
+        const char* chars = static_cast<const char*>(tova_std_vhandle_lock(base));
+        bool slash;
+        const int32_t kept = KeptOfBase(chars, base_length, text, length, &slash);
+        ok = TStringEditor_InsertSS(url, &editor, chars, kept);
+        tova_std_vhandle_unlock(base);
+        if (ok && slash)
+            ok = TStringEditor_InsertChar(url, &editor, '/');
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int32_t i = 0; ok && i < length; ++i) {
+        const uint8_t c = uint8_t(text[i]);
+        if (c > 0x20 && c < 0x7F) {
+            ok = TStringEditor_InsertChar(url, &editor, c);
+        } else {
+            const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+            ok = TStringEditor_InsertSS(url, &editor, escape, 3);
+        }
+    }
+    TStringEditor_Close(url, &editor);
+    if (!ok) {
+        tova_std_vhandle_free(url);
+        return TOVA_E_NOMEM;
+    }
+    *out_url = url;
+    return TOVA_E_OK;
+}
+
+int32_t TBrowserPane_DocCharSet(const TBrowserPane* pane, int32_t which)
+{
+    if (pane == nullptr || pane->fDocument == nullptr)
+        return -1;
+    return which == 0 ? pane->fDocument->fCharSet : pane->fDocument->fInternalCharSet;
+}
+
+void TBrowserMain_SetLoopLimitTime(int32_t* loop_time, const TBrowserLoopLimit* limit)
+{
+    *loop_time = limit ? limit->fMilliseconds : 0;
+}
+
+// ---- Colour names ----------------------------------------------------------------------
+
+namespace {
+
+constexpr TToken ColorToken(const char* name, int16_t id)
+{
+    int16_t length = 0;
+    while (name[length])
+        ++length;
+    return TToken{name, 0, TOVA_TOKEN_CHAIN_END, id, length};
+}
+
+constexpr TColorNameToken kColorNames[] = {
+    {ColorToken("aqua", 0), 0x00FFFF},    {ColorToken("black", 1), 0x000000},  {ColorToken("blue", 2), 0x0000FF},
+    {ColorToken("fuchsia", 3), 0xFF00FF}, {ColorToken("gray", 4), 0x808080},   {ColorToken("green", 5), 0x008000},
+    {ColorToken("lime", 6), 0x00FF00},    {ColorToken("maroon", 7), 0x800000}, {ColorToken("navy", 8), 0x000080},
+    {ColorToken("olive", 9), 0x808000},   {ColorToken("purple", 10), 0x800080}, {ColorToken("red", 11), 0xFF0000},
+    {ColorToken("silver", 12), 0xC0C0C0}, {ColorToken("teal", 13), 0x008080}, {ColorToken("white", 14), 0xFFFFFF},
+    {ColorToken("yellow", 15), 0xFFFF00},
+};
+
+}  // namespace
+
+const TColorNameToken* ColorName_LookupName(const char* name, int32_t length)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const TColorNameToken& entry : kColorNames)
+        if (tova_ss_iequal_ss(name, length, entry.fToken.fName, entry.fToken.fLength))
+            return &entry;
+    return nullptr;
+}
+
+// ---- Character references --------------------------------------------------------------
+
+namespace {
+
+// Writes one code into the target set; false when the set cannot hold it.
+int32_t PutCode(char* out, int32_t at, uint32_t code, int32_t target)
+{
+    char bytes[4];
+    int32_t n = 0;
+    if (code < 0x80) {
+        bytes[n++] = char(code);
+    } else if (target != TOVA_CHARSET_UTF_8 || code > 0x10FFFF) {
+        return 0;
+    } else if (code < 0x800) {
+        bytes[n++] = char(0xC0 | code >> 6);
+        bytes[n++] = char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        bytes[n++] = char(0xE0 | code >> 12);
+        bytes[n++] = char(0x80 | ((code >> 6) & 0x3F));
+        bytes[n++] = char(0x80 | (code & 0x3F));
+    } else {
+        bytes[n++] = char(0xF0 | code >> 18);
+        bytes[n++] = char(0x80 | ((code >> 12) & 0x3F));
+        bytes[n++] = char(0x80 | ((code >> 6) & 0x3F));
+        bytes[n++] = char(0x80 | (code & 0x3F));
+    }
+    if (out)
+        tova_mem_copy(out + at, bytes, n);
+    return n;
+}
+
+}  // namespace
+
+int32_t THTMLCharRefDecoder(void*, char* out, const char* text, int32_t length, int32_t, int32_t target_charset,
+                            int32_t)
+{
+    if (length < 0 || (text == nullptr && length > 0))
+        return TOVA_E_INVAL;
+    static constexpr struct {
+        const char* fName;
+        char fByte;
+    } kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    int32_t written = 0;
+    for (int32_t i = 0; i < length;) {
+        if (text[i] != '&') {
+            if (out)
+                out[written] = text[i];
+            ++written, ++i;
+            continue;
+        }
+        int32_t end = i + 1;
+        while (end < length && end - i < 12 && text[end] != ';')
+            ++end;
+        if (end >= length || text[end] != ';') {
+            if (i + 1 < length && text[i + 1] == '#')
+                return TOVA_E_INVAL;  // a numeric reference without its end
+            if (out)
+                out[written] = '&';
+            ++written, ++i;
+            continue;
+        }
+        const char* name = text + i + 1;
+        const int32_t name_length = end - i - 1;
+        if (name_length > 1 && name[0] == '#') {
+            const bool hex = (name[1] | 0x20) == 'x';
+            const char* digits = name + (hex ? 2 : 1);
+            const int32_t count = name_length - (hex ? 2 : 1);
+            const char* rest;
+            int32_t rest_length;
+            tova_bool overflow = tova_false;
+            const uint32_t code = tova_ss_parse_ulong(digits, count, &rest, &rest_length, hex ? 16 : 10, &overflow);
+            if (count == 0 || rest_length != 0 || overflow)
+                return TOVA_E_INVAL;
+            written += PutCode(out, written, code, target_charset);
+            i = end + 1;
+            continue;
+        }
+        bool known = false;
+        for (const auto& entity : kEntities)
+            if (tova_ss_equal_cs(name, name_length, entity.fName)) {
+                if (out)
+                    out[written] = entity.fByte;
+                ++written;
+                known = true;
+            }
+        if (!known) {
+            if (out)
+                tova_mem_copy(out + written, text + i, end + 1 - i);
+            written += end + 1 - i;
+        }
+        i = end + 1;
+    }
+    return written;
+}
+
+// ---- Element name keys -----------------------------------------------------------------
+
+tova_bool TAttrName_LockText(const TAttrName* key, const char** out_text, int32_t* out_length)
+{
+    const auto fixed = static_cast<TFixedString>(key->fValue);
+    if (!fixed)
+        return tova_false;
+    const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(fixed));
+    *out_text = block->fText;
+    *out_length = block->fLength;
+    return tova_true;
+}
+
+void TAttrName_UnlockText(const TAttrName* key) { tova_std_handle_unlock(static_cast<TFixedString>(key->fValue)); }
+
+// ---- HTML parser -----------------------------------------------------------------------
+
+int32_t THTMLParserFeed(THTMLParser* parser, const char* bytes, int32_t length, tova_bool, tova_bool)
+{
+    if (parser->fFailFeed || length < 0)
+        return -1;
+    const int32_t take = parser->fFeedBudget > 0 && parser->fFeedBudget < length ? parser->fFeedBudget : length;
+    if (!parser->fDocumentText)
+        parser->fDocumentText = String_NewSS(nullptr, 0);
+    if (!parser->fDocumentText)
+        return TOVA_E_NOMEM;
+    TStringEditor editor;
+    TStringEditor_Open(parser->fDocumentText, &editor);
+    const tova_bool ok = TStringEditor_InsertSS(parser->fDocumentText, &editor, bytes, take);
+    TStringEditor_Close(parser->fDocumentText, &editor);
+    return ok ? take : TOVA_E_NOMEM;
+}
+
+void THTMLParserEnd(THTMLParser* parser) { parser->fEnded = tova_true; }
+
+void THTMLParserDestroy(THTMLParser* parser)
+{
+    if (parser->fDocumentText)
+        tova_std_vhandle_free(parser->fDocumentText);
+    parser->fDocumentText = tova_vhandle_nil;
+    parser->fDestroyed = tova_true;
+}
+
+// ---- Network documents -----------------------------------------------------------------
+
+TNetDoc* TNetDoc_Take(TNetDocPool* pool)
+{
+    TNetDoc* doc = nullptr;
+    for (int32_t i = 0; i < pool->fCount && doc == nullptr; ++i)
+        if ((pool->fItems[i].fFlags & TOVA_NETDOC_IN_USE) == 0)
+            doc = &pool->fItems[i];
+    if (doc) {
+        doc->fFlags = TOVA_NETDOC_IN_USE;
+    } else {
+        doc = static_cast<TNetDoc*>(pool->fAllocator ? pool->fAllocator(TOVA_NETDOC_BYTES)
+                                                     : tova_std_memory_alloc(TOVA_NETDOC_BYTES));
+        if (doc == nullptr)
+            return nullptr;
+        tova_mem_fill(doc, 0, TOVA_NETDOC_BYTES);
+        doc->fFlags = TOVA_NETDOC_IN_USE | TOVA_NETDOC_ALLOCATED;
+    }
+    TBrowserMain_SetLoopLimitTime(&doc->fLoopTime, pool->fLoopLimit);
+    return doc;
+}
+
+void TNetDoc_GiveBack(TNetDocPool* pool, TNetDoc* doc)
+{
+    if (doc->fFlags & TOVA_NETDOC_ALLOCATED) {
+        if (pool->fAllocator == nullptr)
+            tova_std_memory_free(doc);
+        // A document of the pool's own allocator goes back to its owner.
+        return;
+    }
+    doc->fFlags = 0;
+}
+
+}  // namespace tova2

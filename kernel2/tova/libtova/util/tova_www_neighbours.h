@@ -1,0 +1,129 @@
+// What the markup utilities use of the browser core, the markup code and the
+// network layer, which are not built for this kernel yet: each service in
+// the simplest form that does its job, for the utilities and their tests.
+// The records hold only the fields these utilities read.
+#pragma once
+
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/token/tova_token.h"
+
+namespace tova2 {
+
+// ---- URLs (network layer) --------------------------------------------------------------
+
+// An absolute URL as its text.
+using TURLString = TString;
+// The browser's registry of link schemes; this form knows no schemes of its own.
+struct TURLSchemeClass {
+    int32_t fReserved;
+};
+
+// The text made absolute against `base` (nil: the text as it is) into a new
+// URL string. A text with a scheme stands alone; "//", "/", "?" and "#"
+// replace the base from the host, the path, the query or the fragment on;
+// any other text replaces the base's last path segment. Bytes outside
+// printable ASCII are percent-escaped. The bytes stay in the document's set
+// (this form converts no character sets). TOVA_E_NOMEM when memory runs out,
+// TOVA_E_INVAL for a nil scheme class or out argument.
+int32_t URLString_MakeEscapedAbsoluteURL(TURLString base, const char* text, int32_t length, int32_t document_charset,
+                                         int32_t target_charset, const TURLSchemeClass* schemes, TURLString* out_url);
+
+// ---- Browser core ----------------------------------------------------------------------
+
+struct TBrowser {
+    TURLSchemeClass fSchemes;
+};
+
+struct TBrowserDocument {
+    TURLString fBaseURL;      // nil when none
+    int32_t fCharSet;         // the set the document declared or arrived in, -1 none
+    int32_t fInternalCharSet; // the set its text is kept in
+};
+
+struct TBrowserPane {
+    TBrowser* fBrowser;
+    TURLString fBaseURL;       // the pane's own base, nil when none
+    TBrowserDocument* fDocument;  // nil when the pane shows nothing
+    int32_t fCharSet;          // the pane's character set
+};
+
+// The pane document's own set (which 0) or its internal one (which 1); -1
+// when the pane has no document.
+int32_t TBrowserPane_DocCharSet(const TBrowserPane* pane, int32_t which);
+
+// The time one main-loop run may take, which every network document copies.
+struct TBrowserLoopLimit {
+    int32_t fMilliseconds;
+};
+void TBrowserMain_SetLoopLimitTime(int32_t* loop_time, const TBrowserLoopLimit* limit);
+
+// ---- Markup ----------------------------------------------------------------------------
+
+// A named colour of the colour-name table (names compared ignoring case).
+struct TColorNameToken {
+    TToken fToken;
+    uint32_t fColor;  // 0xRRGGBB
+};
+const TColorNameToken* ColorName_LookupName(const char* name, int32_t length);
+
+// Attribute texts with their character references resolved: bytes written
+// into `out`, or needed when `out` is nil; negative when the text cannot be
+// decoded (a negative length, an unterminated numeric reference). This form
+// knows the five XML entities and numeric references; a code the target set
+// cannot hold (anything above 0x7F outside UTF-8) is dropped.
+int32_t THTMLCharRefDecoder(void* context, char* out, const char* text, int32_t length, int32_t source_charset,
+                            int32_t target_charset, int32_t mode);
+
+// Element name keys: a kind record, whose second word holds the flags, and a
+// value. The value is a pointer in this kernel's own memory and never stored.
+inline constexpr int32_t TOVA_ATTRNAME_TEXT = 0x2;   // the value is a fixed string naming no built-in
+inline constexpr int32_t TOVA_ATTRNAME_ENTRY = 0x8;  // the value is the element entry itself
+struct TAttrNameKind {
+    int32_t fId;
+    int32_t fFlags;
+};
+struct TAttrName {
+    const TAttrNameKind* fKind;
+    uintptr_t fValue;
+};
+tova_bool TAttrName_LockText(const TAttrName* key, const char** out_text, int32_t* out_length);
+void TAttrName_UnlockText(const TAttrName* key);
+
+// The HTML parser: what the wrapper page's feed reaches of it. The byte
+// parser takes at most fFeedBudget bytes a call (0: all) into fDocumentText
+// and fails with -1 when fFailFeed is set, as a broken document would.
+struct THTMLParser {
+    TString fWrapperText;     // nil when no wrapper page
+    int32_t fWrapperParsed;   // bytes of it already parsed
+    TString fDocumentText;    // what the byte parser took
+    int32_t fFeedBudget;
+    tova_bool fFailFeed;
+    tova_bool fEnded;
+    tova_bool fDestroyed;
+};
+int32_t THTMLParserFeed(THTMLParser* parser, const char* bytes, int32_t length, tova_bool more_pending,
+                        tova_bool last_piece);
+void THTMLParserEnd(THTMLParser* parser);
+void THTMLParserDestroy(THTMLParser* parser);
+
+// Network documents, 864 bytes each; the third word is the flag word.
+inline constexpr uint32_t TOVA_NETDOC_IN_USE = 0x4;
+inline constexpr uint32_t TOVA_NETDOC_ALLOCATED = 0x8;
+inline constexpr int32_t TOVA_NETDOC_BYTES = 864;
+struct TNetDoc {
+    int32_t fReserved[2];
+    uint32_t fFlags;
+    int32_t fLoopTime;
+    uint8_t fRest[TOVA_NETDOC_BYTES - 16];
+};
+static_assert(sizeof(TNetDoc) == TOVA_NETDOC_BYTES);
+
+struct TNetDocPool;
+// The lowest-placed free pooled document, else a new one from the pool's
+// allocator (or the kernel's memory) marked in use and allocated; nil when
+// memory runs out. The document takes the pool's loop limit.
+TNetDoc* TNetDoc_Take(TNetDocPool* pool);
+void TNetDoc_GiveBack(TNetDocPool* pool, TNetDoc* doc);
+
+}  // namespace tova2
