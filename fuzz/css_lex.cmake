@@ -9,7 +9,7 @@ file(GLOB css_lex_core_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova
 set(css_lex_sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_css_common.cpp ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_css_standins.cpp
   ${css}/tova_css_lex.cpp
   ${css}/tova_css_keywords.cpp ${css}/tova_cssprops.cpp ${css}/tova_cssparser_scan.cpp ${css}/tova_style_colors.cpp ${css}/tova_cssdict.cpp ${css}/tova_style_names.cpp
-  ${libtova}/util/tova_www_util.cpp)
+  ${libtova}/util/tova_www_util.cpp ${libtova}/util/text/tova_www_text.cpp)
 nx_fuzz_target(fuzz_css_lex fuzz_css_lex.cpp ${css_lex_sources} ${css_lex_core_sources})
 # The keyword and property tables are built at compile time, past clang's default step limit.
 target_compile_options(fuzz_css_lex PRIVATE -fconstexpr-steps=50000000)
