@@ -865,6 +865,13 @@ tova_bool LiteralOccurs(const TREMayMatch& m, const TRegExpNode& node)
     tova_slice cut[2] = {{m.fText, m.fLength}, {nullptr, 0}};
     int32_t count = 0;
     const auto* literal = static_cast<const char*>(tova_std_vhandle_lock(string));
+    // The matcher compares bytes, invalid ones too, but the cut finds no
+    // string that holds them: such a literal rules nothing out.
+    int32_t chars = 0;
+    if (CharSet_ValidPrefixSS(literal, node.fField[1], &chars, m.fCharSet) < node.fField[1]) {
+        tova_std_vhandle_unlock(string);
+        return tova_true;
+    }
     const tova_bool found = CharSet_CutAtSS(cut, m.fCharSet, literal, node.fField[1], m.fCharSet, &count,
                                             TOVA_I18N_CUT_DROP | (m.fIgnoreCase ? TOVA_I18N_CUT_IGNORE_CASE : 0));
     tova_std_vhandle_unlock(string);

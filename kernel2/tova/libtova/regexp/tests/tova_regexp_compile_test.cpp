@@ -156,4 +156,13 @@ TEST_F(Tova2RegExpTest, QuickTestRulesOutMissingLiterals)
     }
 }
 
+TEST_F(Tova2RegExpTest, QuickTestKeepsLiteralsOfInvalidBytes)
+{
+    // FF is no EUC-JP character, yet the matcher finds the bytes.
+    const tova_pix root = Compile("\xff\xff", TOVA_CHARSET_EUC_JP);
+    ASSERT_NE(root, tova_pix_nil);
+    EXPECT_EQ(TRegExp_Exec(&fTree, root, "\xff\xff\xff", 3, 0, TOVA_CHARSET_EUC_JP, nullptr, 0), 2);
+    EXPECT_TRUE(TRegExp_MayMatch(&fTree, root, "\xff\xff\xff", 3, TOVA_CHARSET_EUC_JP));
+}
+
 }  // namespace
