@@ -78,6 +78,15 @@ inline bool TRegExp_IsLeafType(int32_t type)
            type != TOVA_RETYPE_PAREN && type != TOVA_RETYPE_PARENQ && type != TOVA_RETYPE_QUANTIFIER;
 }
 
+// A character's code: its bytes read big-endian, at most the first four.
+inline int32_t TRegExp_CharCode(const char* bytes, int32_t length)
+{
+    uint32_t code = 0;
+    for (int32_t i = 0; i < length && i < 4; ++i)
+        code = code << 8 | uint8_t(bytes[i]);
+    return int32_t(code);
+}
+
 // A match slot: the matched text or a group's capture, (nil, 0) when unset.
 struct TRegExpSlot {
     const char* fText;

@@ -81,14 +81,6 @@ int32_t RawPeek(const TREParse* p) { return p->fLeft > 0 ? p->fCode : -1; }
 // The byte after the current character, or -1.
 int32_t ByteAfter(const TREParse* p) { return p->fLeft > p->fCharLength ? uint8_t(p->fPos[p->fCharLength]) : -1; }
 
-int32_t CodeOfBytes(const char* bytes, int32_t length)
-{
-    int32_t code = 0;
-    for (int32_t i = 0; i < length && i < 4; ++i)
-        code = code << 8 | uint8_t(bytes[i]);
-    return code;
-}
-
 // A character code (Unicode) written in the pattern's set; 0 bytes when the
 // set cannot hold it.
 int32_t CodeToBytes(int32_t code, int32_t charset, char* out)
@@ -278,7 +270,7 @@ tova_bool ClassElement(TREParse* p, TREClassElement* e)
             Advance(p);
         }
     }
-    e->fCode = CodeOfBytes(e->fBytes, e->fLength);
+    e->fCode = TRegExp_CharCode(e->fBytes, e->fLength);
     return tova_true;
 }
 

@@ -113,11 +113,7 @@ TREChar CharAt(const TREMatch* m, int32_t at)
     int32_t n = CharSet_CharSize(m->fText + at, left, m->fCharSet);
     if (n < 1 || n > left)
         n = 1;  // a stray or cut-off byte steps alone
-    const auto* b = reinterpret_cast<const uint8_t*>(m->fText + at);
-    int32_t code = 0;
-    for (int32_t i = 0; i < n && i < 4; ++i)
-        code = code << 8 | b[i];
-    return TREChar{code, n};
+    return TREChar{TRegExp_CharCode(m->fText + at, n), n};
 }
 
 // The character before `at`, decoded forward from the nearest boundary below
@@ -153,14 +149,6 @@ bool HasClassBits(int32_t c, int32_t bits)
            ((bits & TOVA_RECLASS_WORD) && IsWord(c));
 }
 
-int32_t CodeOf(const char* bytes, int32_t n)
-{
-    int32_t code = 0;
-    for (int32_t i = 0; i < n && i < 4; ++i)
-        code = code << 8 | uint8_t(bytes[i]);
-    return code;
-}
-
 // The other-case form of a character of 256 and above, on its two bytes.
 int32_t CaseOf(const TREMatch* m, int32_t c, bool upper)
 {
@@ -169,7 +157,7 @@ int32_t CaseOf(const TREMatch* m, int32_t c, bool upper)
     const char bytes[2] = {char(c >> 8 & 0xFF), char(c & 0xFF)};
     char out[16];
     const int32_t n = upper ? CharSet_UpperChar(bytes, 2, out, m->fCharSet) : CharSet_LowerChar(bytes, 2, out, m->fCharSet);
-    return n > 0 && n <= 4 ? CodeOf(out, n) : c;
+    return n > 0 && n <= 4 ? TRegExp_CharCode(out, n) : c;
 }
 
 bool InRanges(const TREMatch* m, const char* ranges, int32_t length, int32_t c)
@@ -178,14 +166,14 @@ bool InRanges(const TREMatch* m, const char* ranges, int32_t length, int32_t c)
         int32_t n = CharSet_CharSize(ranges + at, length - at, m->fCharSet);
         if (n < 1 || n > length - at)
             n = 1;
-        const int32_t low = CodeOf(ranges + at, n);
+        const int32_t low = TRegExp_CharCode(ranges + at, n);
         at += n;
         if (at >= length)
             break;
         n = CharSet_CharSize(ranges + at, length - at, m->fCharSet);
         if (n < 1 || n > length - at)
             n = 1;
-        const int32_t high = CodeOf(ranges + at, n);
+        const int32_t high = TRegExp_CharCode(ranges + at, n);
         at += n;
         if (c >= low && c <= high)
             return true;
