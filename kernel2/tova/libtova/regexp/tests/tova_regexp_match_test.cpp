@@ -147,6 +147,9 @@ TEST_F(Tova2RegExpExecTest, StepsOverDoubleByteCharacters)
         {"[^a]b", 0, "\x82\x62" "b", 0, 3, {}, sjis},  // the trail byte 62 is no letter b
         {"\\bb", 0, "\x82\x62" "b", 2, 3, {}, sjis},
         {"(.)\\1", 0, "\x82\xa0\x82\xa0", 0, 4, {"\x82\xa0"}, sjis},
+        // Full-width a-z (82 81 - 82 9A) takes a full-width Q (82 70) ignoring case.
+        {"[\x82\x81-\x82\x9a]", TOVA_REGEXP_IGNORECASE, "\x82\x70", 0, 2, {}, sjis},
+        {"[\x82\x81-\x82\x9a]", 0, "\x82\x70", 0, -1, {}, sjis},
     });
 }
 
