@@ -94,8 +94,10 @@ TEST_F(Tova2RegExpTest, ReadsADoubleByteCharacterAsOneAtom)
 
 TEST_F(Tova2RegExpTest, KeepsRootFieldsAndAnswersTheAccessors)
 {
+    fError = 5;
     const tova_pix root = Compile("(a)(?!b)c*");
     ASSERT_NE(root, tova_pix_nil);
+    EXPECT_EQ(fError, 0);
     EXPECT_EQ(TRegExp_TreeType(&fTree, root), TOVA_RETYPE_ROOT);
     EXPECT_EQ(TRegExp_ParenCount(&fTree, root), 1);
     EXPECT_EQ(TRegExp_Flags(&fTree, root), 0);
