@@ -186,8 +186,12 @@ bool ClassMember(const TREMatch* m, const TRegExpNode& node, int32_t c)
     const int32_t positive = node.fField[3], negative = node.fField[4];
     if (positive & negative)
         return true;
-    if (c < 256 && (HasClassBits(c, positive) || (negative && !HasClassBits(c, negative))))
+    if (c < 256 && HasClassBits(c, positive))
         return true;
+    // Each negative bit takes its own complement: [\D\S] takes a digit, which is no space.
+    for (int32_t bit = 1; c < 256 && bit <= TOVA_RECLASS_WORD; bit <<= 1)
+        if ((negative & bit) && !HasClassBits(c, bit))
+            return true;
     const TString ranges{uint32_t(node.fField[0])};
     const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(ranges));
     bool member;
@@ -576,7 +580,7 @@ int32_t TRegExp_Exec(TTree* tree, tova_pix root, const char* text, int32_t lengt
         }
         if (m.fDone) {
             result = m.fIndex;
-            for (int32_t i = 0; slots && i < slot_count; ++i) {
+            for (int32_t i = 0; slots && i < slot_count && i <= m.fParenCount; ++i) {
                 if (i == 0) {
                     slots[0] = TRegExpSlot{text + start, m.fIndex - start};
                 } else if (i - 1 < m.fParenCount && m.fParens[i - 1].fStart >= 0) {
