@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Fail("quick test ruled out a matching text", 0, 0);
         TRegExp_Delete(&tree, root);
     }
-    if (!TVarBag_IsEmpty(&tree.fBag))
+    if (tree.fBag.fItems != 1)  // the tree's own root only
         Fail("nodes leaked", tree.fBag.fItems, 0);
     TRegExp_ReleaseTree(&tree);
     if (tova_memory_state().fRemainingBlocks != free_before)

@@ -94,6 +94,7 @@ struct TRegExpSlot {
 };
 
 tova_bool TRegExp_PrepareTree(TTree* tree);
+// Frees the expressions still in the tree with the tree.
 void TRegExp_ReleaseTree(TTree* tree);
 
 // The root, or tova_pix_nil with *out_error set. The terminator (a byte, or

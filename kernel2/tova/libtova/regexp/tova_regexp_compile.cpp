@@ -723,14 +723,28 @@ TRegExpNode TRegExp_Node(TTree* tree, tova_pix node)
     return out;
 }
 
+// The tree's own root holds every compiled expression as a child, so that
+// releasing the tree finds the strings of those the engine did not delete.
 tova_bool TRegExp_PrepareTree(TTree* tree)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_REGEXP);
-    return TTree_Init(tree);
+    if (!TTree_Init(tree))
+        return tova_false;
+    const tova_pix holder = TTree_AddZeroNode(tree, int32_t(sizeof(TRegExpNode)));
+    if (!holder) {
+        TSpecArray_Release(&tree->fBag.fNode);
+        return tova_false;
+    }
+    TRegExpNode node{};
+    node.fType = -1;
+    StoreNode(tree, holder, node);
+    TTree_SetRoot(tree, holder);
+    return tova_true;
 }
 
 void TRegExp_ReleaseTree(TTree* tree)
 {
+    TRegExp_Delete(tree, tree->fRootPix);
     TTree_Reset(tree);
     TSpecArray_Release(&tree->fBag.fNode);
 }
@@ -792,6 +806,8 @@ tova_pix TRegExp_Compile(TTree* tree, const char* pattern, int32_t length, int32
     node.fType = TOVA_RETYPE_ROOT;
     node.fField[1] = p.fGroups;
     StoreNode(tree, root, node);
+    if (tree->fRootPix)
+        TTree_ChainChildBefore(tree, tree->fRootPix, tova_pix_nil, root);
     if (out_rest)
         *out_rest = p.fPos;
     if (out_rest_length)

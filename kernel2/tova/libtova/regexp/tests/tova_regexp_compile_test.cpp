@@ -158,6 +158,19 @@ TEST_F(Tova2RegExpTest, QuickTestRulesOutMissingLiterals)
     }
 }
 
+// The fixture's tear-down finds any block the tree did not give back.
+TEST_F(Tova2RegExpTest, ReleasesExpressionsLeftInTheTree)
+{
+    TTree tree{};
+    ASSERT_TRUE(TRegExp_PrepareTree(&tree));
+    int32_t error = -1;
+    for (const char* pattern : {"abc[de]", "x|(y)z"})
+        EXPECT_NE(TRegExp_Compile(&tree, pattern, tova_strlen(pattern), TOVA_CHARSET_ISO_8859_1, -1, nullptr, nullptr,
+                                  &error),
+                  tova_pix_nil);
+    TRegExp_ReleaseTree(&tree);
+}
+
 TEST_F(Tova2RegExpTest, QuickTestKeepsLiteralsOfInvalidBytes)
 {
     // FF is no EUC-JP character, yet the matcher finds the bytes.
