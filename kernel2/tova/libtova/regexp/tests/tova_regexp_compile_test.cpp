@@ -123,10 +123,13 @@ TEST_F(Tova2RegExpTest, CompilesAndRunsDeepNesting)
     p += "a|b";
     for (int i = 0; i < depth; ++i)
         p += ")";
-    const tova_pix root = Compile(p);
-    ASSERT_NE(root, tova_pix_nil);
-    EXPECT_EQ(TRegExp_Exec(&fTree, root, "b", 1, 0, TOVA_CHARSET_ISO_8859_1, nullptr, 0), 1);
-    EXPECT_TRUE(TRegExp_MayMatch(&fTree, root, "xb", 2, TOVA_CHARSET_ISO_8859_1));
+    // A worker thread's stack: recursion over the nesting would overflow it.
+    RunOnSmallStack([&] {
+        const tova_pix root = Compile(p);
+        ASSERT_NE(root, tova_pix_nil);
+        EXPECT_EQ(TRegExp_Exec(&fTree, root, "b", 1, 0, TOVA_CHARSET_ISO_8859_1, nullptr, 0), 1);
+        EXPECT_TRUE(TRegExp_MayMatch(&fTree, root, "xb", 2, TOVA_CHARSET_ISO_8859_1));
+    });
 }
 
 struct MayRow {

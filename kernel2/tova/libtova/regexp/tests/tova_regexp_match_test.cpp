@@ -161,12 +161,15 @@ TEST_F(Tova2RegExpExecTest, MatchesALongTextWithoutDeepening)
 {
     const std::string text = std::string(40000, 'a') + "b";
     const tova_pix root = Compile("(?:a|c)*b");
-    ASSERT_NE(root, tova_pix_nil);
-    EXPECT_EQ(TRegExp_Exec(&fTree, root, text.data(), int32_t(text.size()), 0, TOVA_CHARSET_ISO_8859_1, nullptr, 0),
-              int32_t(text.size()));
     const tova_pix again = Compile("(?:a|c)*d");
-    EXPECT_EQ(TRegExp_Exec(&fTree, again, text.data(), int32_t(text.size()), 0, TOVA_CHARSET_ISO_8859_1, nullptr, 0),
-              -1);
+    ASSERT_NE(root, tova_pix_nil);
+    ASSERT_NE(again, tova_pix_nil);
+    RunOnSmallStack([&] {
+        EXPECT_EQ(TRegExp_Exec(&fTree, root, text.data(), int32_t(text.size()), 0, TOVA_CHARSET_ISO_8859_1, nullptr, 0),
+                  int32_t(text.size()));
+        EXPECT_EQ(TRegExp_Exec(&fTree, again, text.data(), int32_t(text.size()), 0, TOVA_CHARSET_ISO_8859_1, nullptr, 0),
+                  -1);
+    });
 }
 
 TEST_F(Tova2RegExpExecTest, FailsWhenTheStackCannotGrow)
