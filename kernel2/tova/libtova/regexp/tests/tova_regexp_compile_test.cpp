@@ -83,6 +83,11 @@ TEST_F(Tova2RegExpTest, ParsesFlags)
         EXPECT_EQ(TRegExp_ParseFlags(row.text, tova_strlen(row.text), &rest, &rest_length), row.flags);
         EXPECT_EQ(std::string(rest, size_t(rest_length)), row.rest);
     }
+    // Only the given length is read.
+    const char* rest = nullptr;
+    int32_t rest_length = -1;
+    EXPECT_EQ(TRegExp_ParseFlags("gi", 1, &rest, &rest_length), 4);
+    EXPECT_EQ(rest_length, 0);
 }
 
 TEST_F(Tova2RegExpTest, ReadsADoubleByteCharacterAsOneAtom)

@@ -67,6 +67,8 @@ TEST_F(Tova2RegExpExecTest, FindsTheEndsOfQuantifiedMatches)
         {"a|ab", 0, "abc", 0, 1, {}},
         {"(?:a|ab)c", 0, "abc", 0, 3, {}},
         {"b", 0, "abc", 1, 2, {}},
+        {"a*$", 0, "ab", 2, 2, {}},  // at the text's end
+        {"a", 0, "ab", 3, -1, {}},   // past it
         {"(?:)*x", 0, "x", 0, 1, {}},
         {"^*a", 0, "a", 0, 1, {}},
     });
