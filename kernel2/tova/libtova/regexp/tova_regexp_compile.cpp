@@ -9,7 +9,7 @@
 
 #include "kernel/tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/i18n/tova_charset_transcode.h"
-#include "tova/libtova/string/tova_i18n_split.h"
+#include "tova/libtova/i18n/tova_i18n_split.h"
 
 namespace tova2 {
 
