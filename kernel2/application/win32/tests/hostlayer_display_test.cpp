@@ -1,0 +1,250 @@
+// The display interface drawn into a headless pane bitmap through the procedures table.
+#include "application/win32/hostlayer_Display.h"
+
+#include "tova/libcodec/tests/codec_test_support.h"
+
+using namespace tova2;
+
+namespace {
+
+class DisplayTest : public CodecTest {
+protected:
+    void SetUp() override
+    {
+        CodecTest::SetUp();
+        Init(1, 32);
+        Display_RebuildPaneBitmap(&fPane, 12, 12);
+        Fill(0xFFFFFF);
+    }
+    void TearDown() override
+    {
+        Display_Finalize();
+        CodecTest::TearDown();
+    }
+    void Init(tova_bool buffered, int32_t depth)
+    {
+        fHost.fBuffered = buffered;
+        fHost.fDepth = depth;
+        Display_Initialize(&fHost, &fProcs, &fEmbed);
+    }
+    void Fill(uint32_t rgb)
+    {
+        plat::gfx::FillRect(fPane.fMemory, {0, 0, 12, 12}, plat::gfx::ColorRefFromRgb(rgb));
+        fPane.fDirty = {0, 0, 0, 0};
+    }
+    uint32_t At(int32_t x, int32_t y) const { return fPane.fBitmap->pixel(x, y); }
+    plat::gfx::DrawContext* Dc() { return &fPane.fMemory; }
+    TDrawPixelMapProc Slot16() const { return reinterpret_cast<TDrawPixelMapProc>(fProcs.fSlots[kDisplay_DrawPixelMap]); }
+
+    TDisplayHost fHost;
+    TAWSDisplayProcs fProcs{};
+    TAWSEmbedInterface fEmbed{};
+    CDisplayPane fPane;
+};
+
+TEST_F(DisplayTest, AnEmptyDestinationDrawsNothingAndLeavesTheDirtyRectangle)
+{
+    TWWWPixelMap* map = Make(TOVA_WWWPIXMAP_RGB32, 4, 4, {0x000000});
+    const TRect empties[] = {{2, 2, 0, 5}, {2, 2, 5, 0}, {2, 2, -3, 4}};
+    for (int32_t depth : {12, 16, 32}) {
+        Init(1, depth);
+        for (const TRect& r : empties) {
+            Display_FillRect(&fPane, Dc(), &r, 0x000000);
+            Slot16()(&fPane, Dc(), map, &r, 0, 0);
+            Display_TilePixelMap(&fPane, Dc(), map, &r, -1, -1, 1, 1);
+            Display_Outline(&fPane, Dc(), &r);
+        }
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 12; ++x)
+                ASSERT_EQ(At(x, y), 0xFFFFFFu) << depth << " " << x << "," << y;
+        EXPECT_EQ(fPane.fDirty.fWidth, 0) << depth;
+    }
+}
+
+TEST_F(DisplayTest, AlphaPixelsBlendWithTheDestination)
+{
+    struct Case {
+        uint32_t pixel, want;
+    } cases[] = {
+        {0x00123456, 0x123456},  // alpha 0: copied
+        {0xFF123456, 0xFFFFFF},  // 255: the destination stays
+        {0x80FF0000, 0xFF8080},  // 128 over white
+        {0x01000000, 0x010101},  // 1: almost the source
+        {0xFE000000, 0xFEFEFE},  // 254: almost the destination
+    };
+    for (const Case& c : cases) {
+        Fill(0xFFFFFF);
+        TWWWPixelMap* map = Make(TOVA_WWWPIXMAP_ARGB32, 1, 1, {c.pixel});
+        const TRect r = {3, 3, 1, 1};
+        Slot16()(&fPane, Dc(), map, &r, 0, 0);
+        EXPECT_EQ(At(3, 3), c.want) << std::hex << c.pixel;
+    }
+    EXPECT_EQ(Display_Blend(0x00FF00, 0x0000FF, 64), 0x00BF40u);
+}
+
+TEST_F(DisplayTest, TilesStartWithAPartialTileAtNegativeOrigins)
+{
+    // Columns 0 to 3 of the tile in four greys.
+    TWWWPixelMap* map = Make(TOVA_WWWPIXMAP_RGB32, 4, 2, {0x000000, 0x404040, 0x808080, 0xC0C0C0});
+    struct Case {
+        int32_t origin;
+        tova_bool across;
+        uint32_t at0, at3;  // the pixels at x 0 and 3
+    } cases[] = {
+        {-1, 1, 0x404040, 0x000000},
+        {-6, 1, 0x808080, 0x404040},
+        {5, 1, 0xC0C0C0, 0x808080},
+        {-1, 0, 0x404040, 0xFFFFFF},  // one tile only, shifted left by one
+    };
+    for (const Case& c : cases) {
+        Fill(0xFFFFFF);
+        const TRect r = {0, 0, 10, 4};
+        Display_TilePixelMap(&fPane, Dc(), map, &r, c.origin, 0, c.across, 0);
+        EXPECT_EQ(At(0, 0), c.at0) << c.origin;
+        EXPECT_EQ(At(3, 1), c.at3) << c.origin;
+        EXPECT_EQ(At(0, 2), 0xFFFFFFu) << "no repetition down";
+    }
+}
+
+TEST_F(DisplayTest, ABorderSideOfNoColourIsSkippedAndStylesShadeTheOthers)
+{
+    const TRect outer = {0, 0, 12, 12}, inner = {3, 3, 6, 6};
+    const TColor colors[4] = {kBorder_NoSide, 0x00FF00, 0x0000FF, 0xFFFF00};
+    const int32_t plain[4] = {0, 0, 0, 0};
+    Display_DrawBorders(&fPane, Dc(), &outer, &inner, colors, plain);
+    EXPECT_EQ(At(6, 1), 0xFFFFFFu);
+    EXPECT_EQ(At(10, 6), 0x00FF00u);
+    EXPECT_EQ(At(6, 10), 0x0000FFu);
+    EXPECT_EQ(At(1, 6), 0xFFFF00u);
+    EXPECT_EQ(At(6, 6), 0xFFFFFFu);
+
+    const TColor grey[4] = {0x808080, 0x808080, 0x808080, 0x808080};
+    const int32_t outset[4] = {kBorder_Outset, kBorder_Outset, kBorder_Outset, kBorder_Outset};
+    const int32_t inset[4] = {kBorder_Inset, kBorder_Inset, kBorder_Inset, kBorder_Inset};
+    Display_DrawBorders(&fPane, Dc(), &outer, &inner, grey, outset);
+    EXPECT_EQ(At(6, 1), 0xBFBFBFu);  // value (128 + 255) / 2
+    EXPECT_EQ(At(6, 10), 0x404040u);  // value / 2
+    Display_DrawBorders(&fPane, Dc(), &outer, &inner, grey, inset);
+    EXPECT_EQ(At(1, 6), 0x404040u);
+    EXPECT_EQ(At(10, 6), 0xBFBFBFu);
+}
+
+TEST_F(DisplayTest, PictogramTellingRowsHaveTheirColours)
+{
+    struct Case {
+        uint32_t code;
+        int32_t color;
+    } cases[] = {
+        {0xF89F, 0xFF0000}, {0xF8A0, 0x0000FF}, {0xF8A2, 0x0000FF}, {0xF8A3, 0xFFC800}, {0xF8A9, 0x00FF00},
+        {0xF8B3, 0xFF00FF}, {0xF8B4, 0x000000}, {0xF940, 0x000000}, {0xF944, 0x000000}, {0xF9FB, 0x800080},
+        {0xF9FC, 0x800080},
+        // Codes between and beside the ranges are text.
+        {0xF89E, -1}, {0xF8FD, -1}, {0xF94A, -1}, {0xF953, -1}, {0xF95A, -1}, {0xF97F, -1}, {0xF9FD, -1},
+        {0x889F, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Display_PictogramColor(c.code), c.color) << std::hex << c.code;
+}
+
+TEST_F(DisplayTest, SixteenAndTwelveBitVariantsDrawTheirKindsAndKeepTheRest)
+{
+    struct Case {
+        int32_t depth, type;
+        uint32_t pixel;
+        uint8_t mask;
+        uint32_t want;
+    } cases[] = {
+        {16, TOVA_WWWPIXMAP_RGB16, 0xF800, 0, 0xFF0000},
+        {16, TOVA_WWWPIXMAP_ARGB16, 0x03E0, 0, 0x00FF00},  // 5-5-5 green widened
+        {16, TOVA_WWWPIXMAP_ARGB16, 0x83E0, 0, 0xFFFFFF},  // transparency bit
+        {16, TOVA_WWWPIXMAP_RGB16MASK, 0x001F, 0, 0x0000FF},
+        {16, TOVA_WWWPIXMAP_RGB16MASK, 0x001F, 1, 0xFFFFFF},
+        {16, TOVA_WWWPIXMAP_RGAB16, 0xF820, 0, 0xFF0000 | 0x000400},  // opacity bit, also green's lowest
+        {16, TOVA_WWWPIXMAP_RGAB16, 0xF800, 0, 0xFFFFFF},
+        {15, TOVA_WWWPIXMAP_RGB32, 0x000000, 0, 0xFFFFFF},  // not a kind of the 16-bit display
+        {12, TOVA_WWWPIXMAP_RGB12, 0x0F00, 0, 0xFF0000},
+        {12, TOVA_WWWPIXMAP_RGB12MASK, 0x00F0, 0, 0x00FF00},
+        {12, TOVA_WWWPIXMAP_RGB12MASK, 0x00F0, 7, 0xFFFFFF},
+        {12, TOVA_WWWPIXMAP_RGB16, 0x0000, 0, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        Init(1, c.depth);
+        Fill(0xFFFFFF);
+        const bool masked = c.type == TOVA_WWWPIXMAP_RGB16MASK || c.type == TOVA_WWWPIXMAP_RGB12MASK;
+        TWWWPixelMap* map = masked ? Make(c.type, 1, 1, {c.pixel}, {c.mask}) : Make(c.type, 1, 1, {c.pixel});
+        const TRect r = {5, 5, 1, 1};
+        Slot16()(&fPane, Dc(), map, &r, 0, 0);
+        EXPECT_EQ(At(5, 5) & 0xF8FCF8, c.want & 0xF8FCF8) << c.depth << " " << c.type << " " << std::hex << c.pixel;
+    }
+}
+
+TEST_F(DisplayTest, ASourceBeyondTheMapLeavesTheDestination)
+{
+    TWWWPixelMap* map = Make(TOVA_WWWPIXMAP_RGB32, 2, 2, {0x000000});
+    const TRect r = {0, 0, 4, 4};
+    Slot16()(&fPane, Dc(), map, &r, 1, 1);
+    EXPECT_EQ(At(0, 0), 0x000000u);
+    EXPECT_EQ(At(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(At(3, 3), 0xFFFFFFu);
+}
+
+TEST_F(DisplayTest, BufferedDrawingJoinsTheDirtyRectangleUntilTheContextIsReleased)
+{
+    plat::gfx::DrawContext* dc = reinterpret_cast<plat::gfx::DrawContext* (*)(CDisplayPane*)>(
+        fProcs.fSlots[kDisplay_GetContext])(&fPane);
+    ASSERT_EQ(dc, Dc());
+    const TRect a = {1, 1, 2, 2}, b = {6, 4, 3, 1};
+    Display_FillRect(&fPane, dc, &a, 0);
+    Display_FillRect(&fPane, dc, &b, 0);
+    EXPECT_EQ(fPane.fDirty.fX, 1);
+    EXPECT_EQ(fPane.fDirty.fY, 1);
+    EXPECT_EQ(fPane.fDirty.fWidth, 8);
+    EXPECT_EQ(fPane.fDirty.fHeight, 4);
+    Display_ReleaseContext(&fPane, dc);
+    EXPECT_EQ(fPane.fDirty.fWidth, 0);
+    // The embed interface's fill leaves no dirty rectangle.
+    reinterpret_cast<void (*)(void*, plat::gfx::DrawContext*, const TRect*, TColor)>(
+        fEmbed.fWords[kEmbed_FillRect])(nullptr, dc, &a, 0);
+    EXPECT_EQ(fPane.fDirty.fWidth, 0);
+    EXPECT_EQ(At(2, 2), 0x000000u);
+}
+
+TEST_F(DisplayTest, ListMarkersAndOutlines)
+{
+    const TRect item = {0, 0, 12, 12};
+    Display_DrawListMarker(&fPane, Dc(), 0, &item, 0x0000FF);  // square at (4, 4), 5 across
+    EXPECT_EQ(At(4, 4), 0x0000FFu);
+    EXPECT_EQ(At(8, 8), 0x0000FFu);
+    EXPECT_EQ(At(9, 9), 0xFFFFFFu);
+    Fill(0xFFFFFF);
+    Display_DrawListMarker(&fPane, Dc(), 21, &item, 0xFF0000);  // hollow circle
+    EXPECT_EQ(At(6, 6), 0xFFFFFFu);
+    EXPECT_EQ(At(6, 4), 0xFF0000u);
+    Fill(0xFFFFFF);
+    Display_DrawListMarker(&fPane, Dc(), 33, &item, 0xFF0000);  // filled circle
+    EXPECT_EQ(At(6, 6), 0xFF0000u);
+    Fill(0xFFFFFF);
+    const TRect box = {2, 2, 5, 4};
+    Display_Outline(&fPane, Dc(), &box);
+    EXPECT_EQ(At(4, 2), 0xFF0000u);
+    EXPECT_EQ(At(2, 4), 0xFF0000u);
+    EXPECT_EQ(At(6, 3), 0x0000FFu);
+    EXPECT_EQ(At(4, 5), 0x0000FFu);
+    EXPECT_EQ(At(4, 4), 0xFFFFFFu);
+}
+
+TEST_F(DisplayTest, DefaultCaptionsFollowTheHostLanguage)
+{
+    const char* text = nullptr;
+    int32_t length = 0;
+    EXPECT_EQ(Display_DefaultCaption(4, 0, &text, &length), 1);
+    EXPECT_EQ(std::string(text, size_t(length)), "Submit");
+    EXPECT_EQ(Display_DefaultCaption(5, 0, &text, &length), 1);
+    EXPECT_EQ(std::string(text, size_t(length)), "Reset");
+    EXPECT_EQ(Display_DefaultCaption(9, 0, &text, &length), 0);
+    fHost.fEnglish = 0;
+    EXPECT_EQ(Display_DefaultCaption(5, 0, &text, &length), 1);
+    EXPECT_EQ(std::string(text, size_t(length)), "\x83\x8A\x83\x5A\x83\x62\x83\x67");
+}
+
+}  // namespace
