@@ -2,6 +2,13 @@
 #include "hostlayer_Display.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "hostlayer_PluginWindow.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "platform/sys/files.h"
+#include "tova/libtova/memory/tova_memory.h"
 
 namespace tova2 {
 
@@ -124,6 +131,44 @@ void EmbedDrawPixelMap(void* ignored, DrawContext* dc, const TWWWPixelMap* map, 
     Display_DrawPixelMapGeneric(nullptr, dc, map, rect, sx, sy);
 }
 
+void EmbedInvalidate(void* ignored, plat::WindowHandle window, const TRect* rect)
+{
+    (void)ignored;
+    if (rect)
+        plat::WindowInvalidateRect(window, PlatRect(*rect));
+    else
+        plat::WindowInvalidate(window);
+}
+// Paints a window that has an invalid area now, rather than when its queue empties.
+void EmbedUpdate(void* ignored, plat::WindowHandle window)
+{
+    (void)ignored;
+    if (!plat::WindowInvalidRegion(window).empty())
+        plat::MessageSend(window, plat::msg::Paint, 0, 0);
+}
+
+// A fresh name in the user's private temporary folder: a name there cannot be
+// taken or foreseen by another user, unlike one in a shared folder.
+char* EmbedTempFileName(void* ignored)
+{
+    (void)ignored;
+    const auto name = plat::CreatePrivateTempFile("np");
+    if (!name)
+        return nullptr;
+    // The plug-in creates the file itself, exclusively.
+    (void)plat::FileDelete(*name);
+    auto* copy = static_cast<char*>(tova2::tova_std_memory_alloc(int32_t(name->size() + 1)));
+    if (copy)
+        std::memcpy(copy, name->c_str(), name->size() + 1);
+    return copy;
+}
+void EmbedFree(void* ignored, char* name)
+{
+    (void)ignored;
+    if (name)
+        tova2::tova_std_memory_free(name);
+}
+
 }  // namespace
 
 // Each display depth draws pixel maps with its own procedure; direct mode
@@ -178,11 +223,21 @@ void Display_Initialize(TDisplayHost* host, TAWSDisplayProcs* procs, TAWSEmbedIn
     std::fill(e, e + kEmbed_WordCount, nullptr);
     e[kEmbed_DisplayProcs] = procs;
     e[kEmbed_FontList] = s[kDisplay_FontList];
+    e[kEmbed_CreateWindow] = Word(Embed_CreateWindow);
+    e[kEmbed_MoveWindow] = Word(Embed_MoveWindow);
+    e[kEmbed_ShowWindow] = Word(Embed_ShowWindow);
+    e[kEmbed_ResizeWindow] = Word(Embed_ResizeWindow);
+    e[kEmbed_DestroyWindow] = Word(Embed_DestroyWindow);
+    e[kEmbed_FocusWindow] = Word(Embed_FocusWindow);
     e[kEmbed_CreateFont] = s[kDisplay_CreateFont];
     e[kEmbed_DeleteFont] = s[kDisplay_DeleteFont];
     e[kEmbed_DrawText] = Word(EmbedDrawText);
     e[kEmbed_FillRect] = Word(EmbedFillRect);
     e[kEmbed_DrawPixelMap] = Word(EmbedDrawPixelMap);
+    e[kEmbed_Invalidate] = Word(EmbedInvalidate);
+    e[kEmbed_Update] = Word(EmbedUpdate);
+    e[kEmbed_TempFileName] = Word(EmbedTempFileName);
+    e[kEmbed_Free] = Word(EmbedFree);
 }
 
 void Display_Finalize()
