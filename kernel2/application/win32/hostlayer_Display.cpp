@@ -211,7 +211,15 @@ void Display_Initialize(TDisplayHost* host, TAWSDisplayProcs* procs, TAWSEmbedIn
     gDrawPixelMap = Display_PixelMapProcFor(host->fBuffered, host->fDepth);
     s[kDisplay_DrawPixelMap] = Word(gDrawPixelMap);
     s[kDisplay_TilePixelMap] = Word(Display_TilePixelMap);
+    s[kDisplay_AttachPane] = Word(Display_AttachPane);
+    s[kDisplay_ClientSize] = Word(Display_ClientSize);
+    s[kDisplay_Invalidate] = Word(Display_Invalidate);
+    s[kDisplay_RepaintNow] = Word(Display_RepaintNow);
     s[kDisplay_PageTitle] = Word(Display_PageTitle);
+    s[kDisplay_ShowPane] = Word(Display_ShowPane);
+    s[kDisplay_MovePane] = Word(Display_MovePane);
+    s[kDisplay_ResizePane] = Word(Display_ResizePane);
+    s[kDisplay_Scroll] = Word(Display_Scroll);
     s[kDisplay_DrawBorders] = Word(Display_DrawBorders);
     s[kDisplay_GetClip] = Word(Display_GetClip);
     s[kDisplay_SetClip] = Word(Display_SetClip);
@@ -452,6 +460,90 @@ void Display_FillRect(CDisplayPane* pane, DrawContext* dc, const TRect* rect, TC
         return;
     plat::gfx::FillRect(*dc, PlatRect(*rect), GdiColor(color));
     SetDirty(pane, *rect);
+}
+
+void Display_AttachPane(CDisplayPane* pane, void* core_pane)
+{
+    if (pane)
+        pane->fCorePane = core_pane;
+}
+
+void Display_ClientSize(CDisplayPane* pane, int32_t* out_width, int32_t* out_height)
+{
+    const plat::Rect r = pane ? plat::WindowClientRect(pane->fWindow) : plat::Rect{};
+    if (out_width)
+        *out_width = r.width();
+    if (out_height)
+        *out_height = r.height();
+}
+
+void Display_Invalidate(CDisplayPane* pane, const TRect* rect)
+{
+    if (pane && rect)
+        plat::WindowInvalidateRect(pane->fWindow, PlatRect(*rect));
+}
+
+void Display_RepaintNow(CDisplayPane* pane)
+{
+    if (!pane)
+        return;
+    // Buffered panes copy their bitmap on the host's own message.
+    if (Buffered())
+        plat::MessageSend(pane->fWindow, plat::msg::User, 0, 0);
+    else
+        EmbedUpdate(nullptr, pane->fWindow);
+}
+
+void Display_ShowPane(CDisplayPane* pane, tova_bool show)
+{
+    if (!pane)
+        return;
+    const bool visible = plat::WindowIsVisible(pane->fWindow);
+    if (show) {
+        if (!visible)
+            plat::WindowShow(pane->fWindow, true);
+        return;
+    }
+    if (!visible)
+        return;
+    // The parent's area under the pane is left as drawn: a hidden pane's
+    // page area is drawn again by the page itself.
+    const plat::Rect former = plat::WindowGetRect(pane->fWindow);
+    plat::WindowShow(pane->fWindow, false);
+    plat::WindowValidateRect(plat::WindowParent(pane->fWindow), former);
+}
+
+void Display_MovePane(CDisplayPane* pane, int32_t x, int32_t y)
+{
+    if (!pane)
+        return;
+    const plat::Rect r = plat::WindowGetRect(pane->fWindow);
+    plat::WindowSetRect(pane->fWindow, {x, y, Clamp32(int64_t{x} + r.width()), Clamp32(int64_t{y} + r.height())});
+}
+
+void Display_ResizePane(CDisplayPane* pane, int32_t width, int32_t height)
+{
+    if (!pane)
+        return;
+    const plat::Rect r = plat::WindowGetRect(pane->fWindow);
+    plat::WindowSetRect(pane->fWindow,
+                        {r.left, r.top, Clamp32(int64_t{r.left} + width), Clamp32(int64_t{r.top} + height)});
+    if (Buffered())
+        Display_RebuildPaneBitmap(pane, width, height);
+}
+
+void Display_Scroll(CDisplayPane* pane, DrawContext* dc, const TRect* rect, int32_t dx, int32_t dy)
+{
+    (void)dc;
+    if (!pane || !rect)
+        return;
+    if (DrawContext* w = plat::gfx::ContextNewForWindow(pane->fWindow)) {
+        const plat::Rect c = plat::WindowClientRect(pane->fWindow);
+        plat::gfx::ScrollSurface(*w, {0, 0, c.width(), c.height()}, dx, dy);
+        plat::gfx::ContextDelete(w);
+    }
+    if (Buffered() && pane->fBitmap)
+        plat::gfx::ScrollSurface(pane->fMemory, PlatRect(*rect), dx, dy);
 }
 
 void Display_PageTitle(CDisplayPane* pane, const char* title)

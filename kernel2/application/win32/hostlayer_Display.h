@@ -40,6 +40,9 @@ enum : int32_t {
     kDisplay_Invalidate = 18,
     kDisplay_RepaintNow = 19,
     kDisplay_PageTitle = 22,
+    kDisplay_ShowPane = 30,
+    kDisplay_MovePane = 31,
+    kDisplay_ResizePane = 32,
     kDisplay_DrawBorders = 43,
     kDisplay_GetClip = 44,
     kDisplay_SetClip = 45,
@@ -200,7 +203,15 @@ void Display_DrawPixelMap12(CDisplayPane* pane, plat::gfx::DrawContext* dc, cons
                             const TRect* rect, int32_t sx, int32_t sy);
 void Display_TilePixelMap(CDisplayPane* pane, plat::gfx::DrawContext* dc, const TWWWPixelMap* map,
                           const TRect* rect, int32_t x_origin, int32_t y_origin, tova_bool across, tova_bool down);
+void Display_AttachPane(CDisplayPane* pane, void* core_pane);
+void Display_ClientSize(CDisplayPane* pane, int32_t* out_width, int32_t* out_height);
+void Display_Invalidate(CDisplayPane* pane, const TRect* rect);
+void Display_RepaintNow(CDisplayPane* pane);
 void Display_PageTitle(CDisplayPane* pane, const char* title);
+void Display_ShowPane(CDisplayPane* pane, tova_bool show);
+void Display_MovePane(CDisplayPane* pane, int32_t x, int32_t y);
+void Display_ResizePane(CDisplayPane* pane, int32_t width, int32_t height);
+void Display_Scroll(CDisplayPane* pane, plat::gfx::DrawContext* dc, const TRect* rect, int32_t dx, int32_t dy);
 void Display_DrawBorders(CDisplayPane* pane, plat::gfx::DrawContext* dc, const TRect* outer, const TRect* inner,
                          const TColor colors[4], const int32_t styles[4]);
 void Display_GetClip(void* ignored, plat::gfx::DrawContext* dc, TRect* out);

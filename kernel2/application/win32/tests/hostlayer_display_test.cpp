@@ -3,6 +3,10 @@
 
 #include "tova/libcodec/tests/codec_test_support.h"
 
+#include <string>
+
+#include "platform/loop/window.h"
+
 using namespace tova2;
 
 namespace {
@@ -248,3 +252,89 @@ TEST_F(DisplayTest, DefaultCaptionsFollowTheHostLanguage)
 }
 
 }  // namespace
+
+class DisplayPaneTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        plat::WindowClassAdd("Tova2DisplayTestPane", plat::WindowDefaultProcedure);
+        plat::CreateInfo info;
+        info.className = "Tova2DisplayTestPane";
+        info.rect = {0, 0, 40, 30};
+        info.visible = true;
+        fParent = plat::WindowCreate(info);
+        info.parent = fParent;
+        info.rect = {10, 5, 22, 17};
+        fPane.fWindow = plat::WindowCreate(info);
+        ASSERT_NE(fPane.fWindow, plat::kNoWindow);
+    }
+    void TearDown() override
+    {
+        plat::WindowDestroy(fParent);
+        plat::WindowClassRemove("Tova2DisplayTestPane");
+        DisplayTest::TearDown();
+    }
+    plat::WindowHandle fParent = plat::kNoWindow;
+};
+
+TEST_F(DisplayPaneTest, ReleasingTheContextCopiesOnlyTheDirtyRectangleToTheWindow)
+{
+    plat::gfx::FillRect(fPane.fMemory, {0, 0, 12, 12}, 0x0000FF);  // drawn without a procedure: not dirty
+    const TRect r = {2, 3, 4, 2};
+    Display_FillRect(&fPane, Dc(), &r, 0x00FF00);
+    Display_ReleaseContext(&fPane, Dc());
+    const plat::gfx::Surface* screen = plat::gfx::WindowSurface(fParent);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->pixel(10 + 2, 5 + 3), 0x00FF00u);
+    EXPECT_EQ(screen->pixel(10 + 5, 5 + 4), 0x00FF00u);
+    EXPECT_NE(screen->pixel(10 + 1, 5 + 1), 0xFF0000u);
+}
+
+TEST_F(DisplayPaneTest, HidingAPaneValidatesItsAreaInTheParent)
+{
+    plat::WindowInvalidate(fParent);
+    Display_ShowPane(&fPane, 0);
+    EXPECT_FALSE(plat::WindowIsVisible(fPane.fWindow));
+    for (const plat::Rect& r : plat::WindowInvalidRegion(fParent))
+        EXPECT_TRUE(plat::gfx::IsEmpty(plat::gfx::Intersect(r, {10, 5, 22, 17})));
+    Display_ShowPane(&fPane, 1);
+    EXPECT_TRUE(plat::WindowIsVisible(fPane.fWindow));
+}
+
+TEST_F(DisplayPaneTest, MovingKeepsTheSizeAndResizingKeepsThePlaceAndRebuildsTheBitmap)
+{
+    Display_MovePane(&fPane, 1, 2);
+    Display_ResizePane(&fPane, 7, 8);
+    const plat::Rect r = plat::WindowGetRect(fPane.fWindow);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.width(), 7);
+    EXPECT_EQ(r.height(), 8);
+    EXPECT_EQ(fPane.fBitmap->width(), 7);
+    EXPECT_EQ(fPane.fBitmap->height(), 8);
+    int32_t w = 0, h = 0;
+    Display_ClientSize(&fPane, &w, &h);
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 8);
+}
+
+TEST_F(DisplayPaneTest, ScrollingMovesTheBitmapWithinTheRectangle)
+{
+    plat::gfx::FillRect(fPane.fMemory, {0, 0, 1, 12}, 0x000000);
+    const TRect r = {0, 0, 6, 12};
+    Display_Scroll(&fPane, Dc(), &r, 2, 0);
+    EXPECT_EQ(At(2, 4), 0x000000u);
+    EXPECT_EQ(At(8, 4), 0xFFFFFFu);
+}
+
+TEST_F(DisplayPaneTest, OnlyTheMainPaneNamesThePage)
+{
+    static std::string title;
+    fHost.fNotifyPageTitle = [](void*, const char* t) { title = t; };
+    Display_PageTitle(&fPane, "frame");
+    EXPECT_EQ(title, "");
+    fPane.fMain = 1;
+    Display_PageTitle(&fPane, "page");
+    EXPECT_EQ(title, "page");
+}
