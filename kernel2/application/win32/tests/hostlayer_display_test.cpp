@@ -84,6 +84,8 @@ TEST_F(DisplayTest, AlphaPixelsBlendWithTheDestination)
         EXPECT_EQ(At(3, 3), c.want) << std::hex << c.pixel;
     }
     EXPECT_EQ(Display_Blend(0x00FF00, 0x0000FF, 64), 0x00BF40u);
+    // The rounding: green 1 over 129 at weight 1 gives 2, blue 0 over 127 gives 0.
+    EXPECT_EQ(Display_Blend(0x000100, 0x00817F, 1), 0x000200u);
 }
 
 TEST_F(DisplayTest, TilesStartWithAPartialTileAtNegativeOrigins)
@@ -184,11 +186,13 @@ TEST_F(DisplayTest, SixteenAndTwelveBitVariantsDrawTheirKindsAndKeepTheRest)
 
 TEST_F(DisplayTest, ASourceBeyondTheMapLeavesTheDestination)
 {
-    TWWWPixelMap* map = Make(TOVA_WWWPIXMAP_RGB32, 2, 2, {0x000000});
+    TWWWPixelMap* map = Make(TOVA_WWWPIXMAP_RGB32, 2, 2, {0x111111, 0x222222, 0x333333, 0x444444});
     const TRect r = {0, 0, 4, 4};
-    Slot16()(&fPane, Dc(), map, &r, 1, 1);
-    EXPECT_EQ(At(0, 0), 0x000000u);
-    EXPECT_EQ(At(1, 1), 0xFFFFFFu);
+    Slot16()(&fPane, Dc(), map, &r, 1, 0);
+    EXPECT_EQ(At(0, 0), 0x222222u);
+    EXPECT_EQ(At(0, 1), 0x444444u);
+    EXPECT_EQ(At(1, 0), 0xFFFFFFu);  // past the row's end, not the next row
+    EXPECT_EQ(At(0, 2), 0xFFFFFFu);
     EXPECT_EQ(At(3, 3), 0xFFFFFFu);
 }
 
