@@ -198,6 +198,7 @@ void Display_Initialize(TDisplayHost* host, TAWSDisplayProcs* procs, TAWSEmbedIn
     }
     void** s = procs->fSlots;
     std::fill(s, s + kDisplay_SlotCount, nullptr);
+    s[kDisplay_FontList] = const_cast<TDisplayFontList*>(Display_BuildFontList(host->fEnglish, host->fFontSizes));
     s[kDisplay_DefaultCaption] = Word(Display_DefaultCaption);
     s[kDisplay_CreateFont] = Word(Display_CreateFont);
     s[kDisplay_DeleteFont] = Word(Display_DeleteFont);
@@ -252,6 +253,7 @@ void Display_Finalize()
 {
     delete gSharedInfo;
     gSharedInfo = nullptr;
+    Display_FreeFontList();
     gHost = nullptr;
     gDrawPixelMap = nullptr;
 }
@@ -305,15 +307,16 @@ CSK3Font* Display_CreateFont(void* ignored, const TDisplayFontDescriptor* descri
 {
     (void)ignored, (void)ignored2, (void)ignored3;
     auto* font = new CSK3Font;
-    if (!descriptor)
+    const TDisplayFontRecord* record = descriptor ? Display_FontRecord(descriptor->fFontId) : nullptr;
+    if (!record)
         return font;
     plat::text::FontRequest r;
-    r.face = descriptor->fFace;
+    r.face = record->fFace;
     r.height = height;
     r.weight = 400;
     r.italic = style && (style->fSlant == 1 || style->fSlant == 2);
-    r.charset = uint8_t(descriptor->fCharSet);
-    font->fCharSet = descriptor->fCharSet;
+    r.charset = uint8_t(record->fCharSet);
+    font->fCharSet = record->fCharSet;
     // A face the platform cannot make still gives a font (drawn with the default face).
     font->fFont = plat::text::FontNew(r);
     return font;
@@ -365,10 +368,13 @@ int32_t Display_CharWidths(void* ignored, CSK3Font* font, void* ignored2, int32_
     for (int32_t c = 133; c <= 252; ++c)
         if (c <= 159 || c >= 224)
             out_widths[c] = wide;
-    const bool fixed = f->metrics().fixedPitch;
+    // The desktop's pitch bit is set for variable-pitch faces: those give the
+    // first four lead bytes the common width; fixed-pitch faces measure
+    // their symbols one by one into the two-byte table.
+    const bool pitchBit = !f->metrics().fixedPitch;
     for (int32_t c = 129; c <= 132; ++c)
-        out_widths[c] = fixed ? wide : kFont_WideMarker;
-    if (!fixed && !font->fWideWidths) {
+        out_widths[c] = pitchBit ? wide : kFont_WideMarker;
+    if (!pitchBit && !font->fWideWidths) {
         font->fWideWidths = new uint16_t[kFont_WideTableCodes]();
         for (int32_t lead = 0x81; lead <= 0x84; ++lead)
             for (int32_t trail = 0x40; trail <= 0xFC; ++trail) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
@@ -96,7 +97,7 @@ struct CDisplayPane {
     tova_bool fMain = 0;
 };
 
-// The page font: the platform font and, for Japanese faces of variable
+// The page font: the platform font and, for Japanese faces of fixed
 // pitch, the widths of the two-byte characters of lead bytes 0x81 to 0x84.
 struct CSK3Font {
     plat::text::Font* fFont = nullptr;
@@ -107,12 +108,42 @@ inline constexpr int32_t kFont_WideTableCodes = 957;  // 0x8140 to 0x84FC
 // The width that marks a lead byte measured through the two-byte table.
 inline constexpr int32_t kFont_WideMarker = -30000;
 
-// What the create-font procedure reads of a font descriptor.
-struct TDisplayFontDescriptor {
-    int32_t fLanguageSet;
+// One enumerated font: what font creation takes from its enumeration record.
+struct TDisplayFontRecord {
+    std::string fFace;  // ANSI
     int32_t fCharSet;  // 0 or 128
-    char fFace[32];
+    bool fFixedPitch;
 };
+// The core's 64-byte font descriptor. Its face and enumeration record are
+// named by the font's index in the host's list (not by address), so the
+// record keeps its size.
+struct TDisplayFontDescriptor {
+    int32_t fLanguageSet;  // 1 Japanese, 4 western
+    int32_t fZero[2];
+    int32_t fNone1;  // -1
+    uint32_t fFaceId;
+    int32_t fNone2;  // -1
+    uint8_t fZero36[36];
+    uint32_t fFontId;
+};
+static_assert(sizeof(TDisplayFontDescriptor) == 64);
+// The font list of display slot 2: sizes largest first, then the two arrays
+// (the same descriptors twice: Japanese fonts first, then western ones).
+struct TDisplayFontList {
+    int32_t fZero;
+    int32_t fDefaultSize;
+    int32_t fSizes[8];
+    TDisplayFontDescriptor* fFirst;
+    int32_t fFirstCount;
+    TDisplayFontDescriptor* fSecond;
+    int32_t fSecondCount;
+};
+// Builds the list (replacing one built before); the host's eight font-size
+// words are read last first. Freed by Display_FreeFontList or Display_Finalize.
+const TDisplayFontList* Display_BuildFontList(tova_bool english, const int32_t size_words[8]);
+void Display_FreeFontList();
+// The font a descriptor names, nil for an unknown index.
+const TDisplayFontRecord* Display_FontRecord(uint32_t id);
 // Slant of the core's style record: 1 and 2 are drawn italic.
 struct TDisplayFontStyle {
     int32_t fSlant;
@@ -129,6 +160,8 @@ struct TDisplayHost {
     tova_bool fBuffered = 1;
     int32_t fDepth = 32;  // 12, 15, 16 or 32
     tova_bool fEnglish = 1;
+    // The host core's eight font-size preference words.
+    int32_t fFontSizes[8] = {8, 10, 12, 14, 16, 20, 24, 24};
     // The host's page-title notice (main pane only); may be nil.
     void (*fNotifyPageTitle)(void* user, const char* title) = nullptr;
     void* fUser = nullptr;

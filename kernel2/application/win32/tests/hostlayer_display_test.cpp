@@ -3,6 +3,7 @@
 
 #include "tova/libcodec/tests/codec_test_support.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/loop/window.h"
@@ -341,4 +342,91 @@ TEST_F(DisplayPaneTest, OnlyTheMainPaneNamesThePage)
     fPane.fMain = 1;
     Display_PageTitle(&fPane, "page");
     EXPECT_EQ(title, "page");
+}
+
+TEST_F(DisplayTest, TheFontListPutsTheGothicFaceFirstAndAppendsMonospace)
+{
+    const auto* list = static_cast<const TDisplayFontList*>(fProcs.fSlots[kDisplay_FontList]);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->fSizes[0], 24);  // the host's words read last first
+    EXPECT_EQ(list->fSizes[7], 8);
+    EXPECT_EQ(list->fDefaultSize, list->fSizes[4]);
+    ASSERT_EQ(list->fFirstCount, list->fSecondCount);
+    ASSERT_GT(list->fFirstCount, 0);
+    EXPECT_EQ(std::memcmp(list->fFirst, list->fSecond, size_t(list->fFirstCount) * 64), 0);
+    auto face = [&](int32_t i) { return Display_FontRecord(list->fFirst[i].fFontId)->fFace; };
+    // Japanese fonts (language set 1) first, each group led by the Gothic
+    // face and closed by its monospace copy.
+    int32_t japanese = 0;
+    while (japanese < list->fFirstCount && list->fFirst[japanese].fLanguageSet == 1)
+        ++japanese;
+    ASSERT_GT(japanese, 1);
+    ASSERT_LT(japanese, list->fFirstCount);
+    for (int32_t i = japanese; i < list->fFirstCount; ++i)
+        EXPECT_EQ(list->fFirst[i].fLanguageSet, 4);
+    EXPECT_EQ(face(0), "MS Gothic");
+    EXPECT_EQ(face(japanese - 1), "monospace");
+    EXPECT_EQ(face(japanese), "MS Gothic");
+    EXPECT_EQ(face(list->fFirstCount - 1), "monospace");
+    EXPECT_EQ(list->fFirst[0].fNone1, -1);
+    EXPECT_EQ(list->fFirst[0].fNone2, -1);
+
+    // A Japanese host leads set 128 with the Japanese name and leaves set 0 alone.
+    fHost.fEnglish = 0;
+    Init(1, 32);
+    list = static_cast<const TDisplayFontList*>(fProcs.fSlots[kDisplay_FontList]);
+    EXPECT_EQ(face(0), "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E");
+    EXPECT_NE(face(list->fFirstCount - 1), "monospace");
+    for (int32_t i = 0; i < list->fFirstCount; ++i)
+        EXPECT_NE(face(i)[0], '@');
+}
+
+TEST_F(DisplayTest, JapaneseFontsMeasureTheFirstLeadBytesThroughTheTwoByteTable)
+{
+    const auto* list = static_cast<const TDisplayFontList*>(fProcs.fSlots[kDisplay_FontList]);
+    const TDisplayFontStyle style = {0};
+    // The fixed-pitch Gothic face of set 128 (the list's first).
+    CSK3Font* font = Display_CreateFont(nullptr, &list->fFirst[0], 16, nullptr, &style, nullptr);
+    ASSERT_NE(font->fFont, nullptr);
+    int32_t widths[256];
+    ASSERT_EQ(Display_CharWidths(nullptr, font, nullptr, widths), 1);
+    const int32_t wide = Display_TextWidth(nullptr, font, "\x88\x9F", 2, 1);
+    EXPECT_GT(wide, widths['A']);
+    EXPECT_EQ(widths[0x88], wide);
+    EXPECT_EQ(widths[0xE0], wide);
+    EXPECT_EQ(widths[0x81], kFont_WideMarker);
+    ASSERT_NE(font->fWideWidths, nullptr);
+    EXPECT_GT(Display_TextWidth(nullptr, font, "\x81\x40", 2, 1), 0);
+    EXPECT_EQ(Display_TextWidth(nullptr, font, "\x81\x40", 2, 1), font->fWideWidths[0]);
+    TDisplayFontMetrics m;
+    Display_FontMetrics(nullptr, font, &m);
+    EXPECT_EQ(m.fHeight, m.fAscent + m.fDescent);
+    EXPECT_EQ(m.fHalfAscent, m.fAscent / 2);
+    Display_DeleteFont(nullptr, font);
+
+    // Character sets other than 0 and 128 give no widths; a descriptor naming
+    // no font still gives a font.
+    TDisplayFontDescriptor unknown{};
+    unknown.fFontId = 1u << 30;
+    CSK3Font* none = Display_CreateFont(nullptr, &unknown, 16, nullptr, &style, nullptr);
+    ASSERT_NE(none, nullptr);
+    none->fCharSet = 134;
+    EXPECT_EQ(Display_CharWidths(nullptr, none, nullptr, widths), 0);
+    Display_DeleteFont(nullptr, none);
+}
+
+TEST_F(DisplayTest, PictogramsInColouredTextTakeTheirOwnColours)
+{
+    // A letter in the given blue, then the red pictogram 0xF89F.
+    const char text[] = "W\xF8\x9F";
+    Display_DrawText(&fPane, Dc(), nullptr, text, 3, 0, 0, 0, 12, 12, 0x10000FF);
+    bool red = false, blue = false;
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x) {
+            red = red || At(x, y) == 0xFF0000u;
+            blue = blue || At(x, y) == 0x0000FFu;
+        }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(blue);
+    EXPECT_EQ(fPane.fDirty.fWidth, 12);
 }

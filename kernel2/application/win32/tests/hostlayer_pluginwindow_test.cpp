@@ -277,6 +277,9 @@ TEST_F(PluginWindowTest, PaintNotifiesThePlugInThenSetsTheScrollIndicators)
     fRec.viewer = &v;
     fRec.contentType = 29;
     plat::gfx::DrawContext dc;
+    fWnd->OnPaint({1, 2, 0, 4}, &dc);  // nothing to paint
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(fRec.indicators[0], 2);
     fWnd->OnPaint({1, 2, 3, 4}, &dc);
     EXPECT_EQ(Events(), Strings{"paint 1,2,3,4"});
     EXPECT_EQ(fRec.indicators[0], 1);  // up: the view starts below the top
