@@ -388,10 +388,14 @@ TEST_F(DisplayTest, JapaneseFontsMeasureTheFirstLeadBytesThroughTheTwoByteTable)
     // The fixed-pitch Gothic face of set 128 (the list's first).
     CSK3Font* font = Display_CreateFont(nullptr, &list->fFirst[0], 16, nullptr, &style, nullptr);
     ASSERT_NE(font->fFont, nullptr);
-    int32_t widths[256];
+    int32_t widths[257];
+    widths[256] = 12345;  // past the 256 widths
     ASSERT_EQ(Display_CharWidths(nullptr, font, nullptr, widths), 1);
+    EXPECT_EQ(widths[256], 12345);
     const int32_t wide = Display_TextWidth(nullptr, font, "\x88\x9F", 2, 1);
     EXPECT_GT(wide, widths['A']);
+    EXPECT_EQ(widths[0x85], wide);
+    EXPECT_EQ(widths[0x9F], wide);
     EXPECT_EQ(widths[0x88], wide);
     EXPECT_EQ(widths[0xE0], wide);
     EXPECT_EQ(widths[0x81], kFont_WideMarker);
@@ -403,6 +407,16 @@ TEST_F(DisplayTest, JapaneseFontsMeasureTheFirstLeadBytesThroughTheTwoByteTable)
     EXPECT_EQ(m.fHeight, m.fAscent + m.fDescent);
     EXPECT_EQ(m.fHalfAscent, m.fAscent / 2);
     Display_DeleteFont(nullptr, font);
+
+    // A western font measures all 256 codes one by one.
+    int32_t western = 0;
+    while (list->fFirst[western].fLanguageSet == 1)
+        ++western;
+    CSK3Font* latin = Display_CreateFont(nullptr, &list->fFirst[western], 16, nullptr, &style, nullptr);
+    EXPECT_EQ(Display_CharWidths(nullptr, latin, nullptr, widths), 1);
+    EXPECT_GT(widths['A'], 0);
+    EXPECT_EQ(latin->fWideWidths, nullptr);
+    Display_DeleteFont(nullptr, latin);
 
     // Character sets other than 0 and 128 give no widths; a descriptor naming
     // no font still gives a font.
@@ -428,5 +442,20 @@ TEST_F(DisplayTest, PictogramsInColouredTextTakeTheirOwnColours)
         }
     EXPECT_TRUE(red);
     EXPECT_TRUE(blue);
+    auto anyRed = [&] {
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 12; ++x)
+                if (At(x, y) == 0xFF0000u)
+                    return true;
+        return false;
+    };
+    // The least colour that asks for pictogram colouring.
+    Fill(0xFFFFFF);
+    Display_DrawText(&fPane, Dc(), nullptr, text + 1, 2, 0, 0, 0, 12, 12, 0x1000000);
+    EXPECT_TRUE(anyRed());
+    // A lead byte at the end of the text takes no byte beyond it.
+    Fill(0xFFFFFF);
+    Display_DrawText(&fPane, Dc(), nullptr, text + 1, 1, 0, 0, 0, 12, 12, 0x1000000);
+    EXPECT_FALSE(anyRed());
     EXPECT_EQ(fPane.fDirty.fWidth, 12);
 }
