@@ -211,7 +211,7 @@ void Display_Initialize(TDisplayHost* host, TAWSDisplayProcs* procs, TAWSEmbedIn
     s[kDisplay_FillRect] = Word(Display_FillRect);
     gDrawPixelMap = Display_PixelMapProcFor(host->fBuffered, host->fDepth);
     s[kDisplay_DrawPixelMap] = Word(gDrawPixelMap);
-    s[kDisplay_TilePixelMap] = Word(Display_TilePixelMap);
+    s[kDisplay_TilePixelMap] = Word(Display_TileImage);
     s[kDisplay_AttachPane] = Word(Display_AttachPane);
     s[kDisplay_ClientSize] = Word(Display_ClientSize);
     s[kDisplay_Invalidate] = Word(Display_Invalidate);

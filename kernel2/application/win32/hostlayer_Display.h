@@ -16,6 +16,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
 
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/guibase/tova_color.h"
 
@@ -240,6 +241,9 @@ void Display_AttachPane(CDisplayPane* pane, void* core_pane);
 void Display_ClientSize(CDisplayPane* pane, int32_t* out_width, int32_t* out_height);
 void Display_Invalidate(CDisplayPane* pane, const TRect* rect);
 void Display_RepaintNow(CDisplayPane* pane);
+// Slot 17: the image's current frame, tiled as Display_TilePixelMap does.
+void Display_TileImage(CDisplayPane* pane, plat::gfx::DrawContext* dc, tova_handle image, const TRect* rect,
+                       int32_t x_origin, int32_t y_origin, tova_bool across, tova_bool down);
 void Display_PageTitle(CDisplayPane* pane, const char* title);
 void Display_ShowPane(CDisplayPane* pane, tova_bool show);
 void Display_MovePane(CDisplayPane* pane, int32_t x, int32_t y);

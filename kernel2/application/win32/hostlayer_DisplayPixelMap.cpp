@@ -268,4 +268,17 @@ void Display_TilePixelMap(CDisplayPane* pane, DrawContext* dc, const TWWWPixelMa
     }
 }
 
+void Display_TileImage(CDisplayPane* pane, DrawContext* dc, tova_handle image, const TRect* rect, int32_t x_origin,
+                       int32_t y_origin, tova_bool across, tova_bool down)
+{
+    if (!image)
+        return;
+    const TWWWImage* record = TWWWImage_Lock(image);
+    const int32_t frame = record ? record->fCurrentFrame : 0;
+    TWWWImage_Unlock(image);
+    const TWWWPixelMap* map = TWWWImage_LockPixelMap(image, frame);
+    Display_TilePixelMap(pane, dc, map, rect, x_origin, y_origin, across, down);
+    TWWWImage_UnlockPixelMap(image, frame);
+}
+
 }  // namespace tova2

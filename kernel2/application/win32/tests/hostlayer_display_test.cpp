@@ -459,3 +459,21 @@ TEST_F(DisplayTest, PictogramsInColouredTextTakeTheirOwnColours)
     EXPECT_FALSE(anyRed());
     EXPECT_EQ(fPane.fDirty.fWidth, 12);
 }
+
+TEST_F(DisplayTest, SlotSeventeenTilesTheCurrentFrameOfADecodedImage)
+{
+    const tova_handle image = NewImage();
+    ASSERT_TRUE(TWWWImage_AppendFirstFrameOfType(image, TOVA_WWWPIXMAP_RGB32, 2, 1));
+    TWWWPixelMap* frame = TWWWImage_LockPixelMap(image, 0);
+    SetPixel(frame, 0, 0, 0x000000);
+    SetPixel(frame, 1, 0, 0xFF0000);
+    TWWWImage_UnlockPixelMap(image, 0);
+    using Tile = void (*)(CDisplayPane*, plat::gfx::DrawContext*, tova_handle, const TRect*, int32_t, int32_t,
+                          tova_bool, tova_bool);
+    const TRect r = {0, 0, 5, 2};
+    reinterpret_cast<Tile>(fProcs.fSlots[kDisplay_TilePixelMap])(&fPane, Dc(), image, &r, 0, 0, 1, 1);
+    EXPECT_EQ(At(0, 1), 0x000000u);
+    EXPECT_EQ(At(3, 0), 0xFF0000u);
+    EXPECT_EQ(At(4, 1), 0x000000u);
+    EXPECT_EQ(At(5, 0), 0xFFFFFFu);
+}
