@@ -16,6 +16,8 @@
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
 
+#include "kernel/application/win32/sk3atx/display/sk3atx_SharedDIBHeader.h"
+
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/guibase/tova_color.h"
@@ -173,22 +175,9 @@ struct TDisplayHost {
 void Display_Initialize(TDisplayHost* host, TAWSDisplayProcs* procs, TAWSEmbedInterface* embed);
 void Display_Finalize();
 
-// The 52-byte bit-field description of 32-bit bitmaps, made by Display_Initialize.
-struct TSharedBitmapInfo {
-    int32_t fSize;  // 40
-    int32_t fWidth;
-    int32_t fHeight;  // negative: top-down
-    int16_t fPlanes;
-    int16_t fBitCount;
-    int32_t fCompression;  // 3: bit fields
-    int32_t fImageSize;
-    int32_t fXPelsPerMeter;
-    int32_t fYPelsPerMeter;
-    int32_t fClrUsed;
-    int32_t fClrImportant;
-    uint32_t fMasks[3];
-};
-static_assert(sizeof(TSharedBitmapInfo) == 52);
+// The 52-byte bit-field description of 32-bit bitmaps, made by Display_Initialize
+// (the first line's host keeps the same one).
+using TSharedBitmapInfo = ::TSharedDIBHeader;
 const TSharedBitmapInfo* Display_SharedBitmapInfo();
 
 // A pane's bitmap of its window's size (buffered mode), made again for a new size.

@@ -368,6 +368,7 @@ TEST_F(DisplayTest, TheFontListPutsTheGothicFaceFirstAndAppendsMonospace)
     EXPECT_EQ(face(japanese - 1), "monospace");
     EXPECT_EQ(face(japanese), "MS Gothic");
     EXPECT_EQ(face(list->fFirstCount - 1), "monospace");
+    EXPECT_EQ(Display_FontRecord(uint32_t(list->fFirstCount)), nullptr);  // one record per descriptor
     EXPECT_EQ(list->fFirst[0].fNone1, -1);
     EXPECT_EQ(list->fFirst[0].fNone2, -1);
 
