@@ -478,3 +478,30 @@ TEST_F(DisplayTest, SlotSeventeenTilesTheCurrentFrameOfADecodedImage)
     EXPECT_EQ(At(4, 1), 0x000000u);
     EXPECT_EQ(At(5, 0), 0xFFFFFFu);
 }
+
+TEST_F(DisplayTest, ClipsAndTheFocusRectangle)
+{
+    const TRect clip = {2, 2, 4, 4}, all = {0, 0, 12, 12};
+    Display_SetClip(nullptr, Dc(), &clip);
+    TRect got{};
+    Display_GetClip(nullptr, Dc(), &got);
+    EXPECT_EQ(got.fX, 2);
+    EXPECT_EQ(got.fWidth, 4);
+    Display_FillRect(&fPane, Dc(), &all, 0x000000);
+    EXPECT_EQ(At(2, 2), 0x000000u);
+    EXPECT_EQ(At(6, 6), 0xFFFFFFu);
+    // Setting a clip first removes the one before.
+    Display_SetClip(nullptr, Dc(), &all);
+    Display_GetClip(nullptr, Dc(), &got);
+    EXPECT_EQ(got.fWidth, 12);
+
+    Fill(0xFFFFFF);
+    const TRect focus = {4, 4, 4, 4};
+    Dc()->textColor = 0x123456;
+    Dc()->backgroundColor = 0x654321;
+    Display_FocusRect(nullptr, Dc(), &focus);
+    EXPECT_NE(At(3, 3), 0xFFFFFFu);  // one pixel outside the rectangle
+    EXPECT_EQ(At(4, 4), 0xFFFFFFu);
+    EXPECT_EQ(Dc()->textColor, 0x123456u);  // the colours before
+    EXPECT_EQ(Dc()->backgroundColor, 0x654321u);
+}

@@ -9,6 +9,7 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
 using namespace tova2;
@@ -336,7 +337,10 @@ TEST_F(PluginWindowTest, EmbedWordsCreatePlainWindowsForWindowedPlugInsAndGiveTe
     char* name = reinterpret_cast<char* (*)(void*)>(embed.fWords[kEmbed_TempFileName])(nullptr);
     ASSERT_NE(name, nullptr);
     const std::string path = name;
-    EXPECT_NE(path.find("np"), std::string::npos);
+    // In this user's private folder, not a shared one where names can be foreseen.
+    const std::string folder = plat::SystemPathFromNative(plat::RuntimeFolder()).value_or("?");
+    EXPECT_EQ(path.rfind(folder, 0), 0u) << path;
+    EXPECT_NE(path.find("np", folder.size()), std::string::npos);
     EXPECT_FALSE(plat::FileExists(path));
     reinterpret_cast<void (*)(void*, char*)>(embed.fWords[kEmbed_Free])(nullptr, name);
     Display_Finalize();
