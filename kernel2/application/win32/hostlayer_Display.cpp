@@ -169,7 +169,150 @@ void EmbedFree(void* ignored, char* name)
         tova2::tova_std_memory_free(name);
 }
 
+constexpr std::string_view kPaneClass = "Tova2Pane";
+constexpr std::string_view kOuterClass = "Tova2PaneHolder";
+
+// A pane window shows its bitmap: on a paint and on the host's repaint message.
+plat::LResult PaneProcedure(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
+                            plat::LParam lParam)
+{
+    auto* pane = reinterpret_cast<CDisplayPane*>(plat::WindowGetUserData(window));
+    if (pane && pane->fBitmap && (message == plat::msg::Paint || message == plat::msg::User)) {
+        if (DrawContext* screen = plat::gfx::ContextNewForWindow(window)) {
+            plat::gfx::BitBlt(*screen, 0, 0, pane->fBitmap->width(), pane->fBitmap->height(), pane->fMemory, 0, 0);
+            plat::gfx::ContextDelete(screen);
+        }
+        return 0;
+    }
+    return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+}
+
+void RegisterPaneClasses()
+{
+    static const bool registered = [] {
+        plat::WindowClassAdd(kPaneClass, PaneProcedure);
+        plat::WindowClassAdd(kOuterClass, plat::WindowDefaultProcedure);
+        return true;
+    }();
+    (void)registered;
+}
+
+CDisplayPane* NewPane(plat::WindowHandle parent, const plat::Rect& rect, bool visible)
+{
+    RegisterPaneClasses();
+    plat::CreateInfo info;
+    info.className = kPaneClass;
+    info.parent = parent;
+    info.rect = rect;
+    info.visible = visible;
+    const plat::WindowHandle window = plat::WindowCreate(info);
+    if (window == plat::kNoWindow)
+        return nullptr;
+    auto* pane = new CDisplayPane;
+    pane->fWindow = window;
+    plat::WindowSetUserData(window, reinterpret_cast<uintptr_t>(pane));
+    if (Buffered())
+        Display_RebuildPaneBitmap(pane, rect.width(), rect.height());
+    return pane;
+}
+
+void FreePane(CDisplayPane* pane)
+{
+    for (CDisplayPane* child : pane->fChildren) {
+        child->fParent = nullptr;
+        FreePane(child);
+    }
+    plat::WindowSetUserData(pane->fWindow, 0);
+    plat::WindowDestroy(pane->fOuter != plat::kNoWindow ? pane->fOuter : pane->fWindow);
+    delete pane;
+}
+
 }  // namespace
+
+int32_t Display_CreateFramePanes(void* host_window, void* ignored, CDisplayPane* parent,
+                                 const TDisplayFrameGrid* grid, CDisplayPane** out_panes)
+{
+    (void)host_window, (void)ignored;
+    if (!parent || !grid || !out_panes || grid->fRows <= 0 || grid->fColumns <= 0)
+        return 0;
+    const int64_t count = int64_t{grid->fRows} * grid->fColumns;
+    if (count > 1024)
+        return 0;
+    const plat::Rect c = plat::WindowClientRect(parent->fWindow);
+    std::vector<CDisplayPane*> made;
+    for (int32_t row = 0; row < grid->fRows; ++row)
+        for (int32_t column = 0; column < grid->fColumns; ++column) {
+            const int32_t x0 = int32_t(int64_t{c.width()} * column / grid->fColumns);
+            const int32_t x1 = int32_t(int64_t{c.width()} * (column + 1) / grid->fColumns);
+            const int32_t y0 = int32_t(int64_t{c.height()} * row / grid->fRows);
+            const int32_t y1 = int32_t(int64_t{c.height()} * (row + 1) / grid->fRows);
+            CDisplayPane* pane = NewPane(parent->fWindow, {x0, y0, x1, y1}, true);
+            if (!pane) {
+                for (CDisplayPane* p : made)
+                    FreePane(p);
+                return 0;
+            }
+            made.push_back(pane);
+        }
+    for (size_t i = 0; i < made.size(); ++i) {
+        made[i]->fParent = parent;
+        parent->fChildren.push_back(made[i]);
+        out_panes[i] = made[i];
+    }
+    return 1;
+}
+
+void Display_DestroyFrameSet(void* host_window, CDisplayPane* parent)
+{
+    (void)host_window;
+    if (!parent)
+        return;
+    std::vector<CDisplayPane*> children;
+    children.swap(parent->fChildren);
+    for (CDisplayPane* child : children) {
+        child->fParent = nullptr;
+        FreePane(child);
+    }
+}
+
+int32_t Display_CreateSubWindow(void* host_window, CDisplayPane* parent, const TRect* rect,
+                                plat::WindowHandle* out_window, CDisplayPane** out_pane)
+{
+    (void)host_window;
+    if (!parent || !rect || !out_window || !out_pane)
+        return 0;
+    RegisterPaneClasses();
+    plat::CreateInfo info;
+    info.className = kOuterClass;
+    info.parent = parent->fWindow;
+    info.rect = PlatRect(*rect);
+    info.visible = false;
+    const plat::WindowHandle outer = plat::WindowCreate(info);
+    if (outer == plat::kNoWindow)
+        return 0;
+    CDisplayPane* pane = NewPane(outer, {0, 0, rect->fWidth, rect->fHeight}, true);
+    if (!pane) {
+        plat::WindowDestroy(outer);
+        return 0;
+    }
+    pane->fOuter = outer;
+    pane->fParent = parent;
+    parent->fChildren.push_back(pane);
+    *out_window = outer;
+    *out_pane = pane;
+    return 1;
+}
+
+void Display_DestroyPane(CDisplayPane* pane)
+{
+    if (!pane)
+        return;
+    if (CDisplayPane* parent = pane->fParent) {
+        auto& list = parent->fChildren;
+        list.erase(std::remove(list.begin(), list.end(), pane), list.end());
+    }
+    FreePane(pane);
+}
 
 // Each display depth draws pixel maps with its own procedure; direct mode
 // always with the generic one.
@@ -217,6 +360,10 @@ void Display_Initialize(TDisplayHost* host, TAWSDisplayProcs* procs, TAWSEmbedIn
     s[kDisplay_Invalidate] = Word(Display_Invalidate);
     s[kDisplay_RepaintNow] = Word(Display_RepaintNow);
     s[kDisplay_PageTitle] = Word(Display_PageTitle);
+    s[kDisplay_CreateFramePanes] = Word(Display_CreateFramePanes);
+    s[kDisplay_DestroyFrameSet] = Word(Display_DestroyFrameSet);
+    s[kDisplay_CreateSubWindow] = Word(Display_CreateSubWindow);
+    s[kDisplay_DestroyPane] = Word(Display_DestroyPane);
     s[kDisplay_ShowPane] = Word(Display_ShowPane);
     s[kDisplay_MovePane] = Word(Display_MovePane);
     s[kDisplay_ResizePane] = Word(Display_ResizePane);

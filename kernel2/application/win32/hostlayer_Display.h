@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
@@ -44,6 +45,10 @@ enum : int32_t {
     kDisplay_Invalidate = 18,
     kDisplay_RepaintNow = 19,
     kDisplay_PageTitle = 22,
+    kDisplay_CreateFramePanes = 25,
+    kDisplay_DestroyFrameSet = 26,
+    kDisplay_CreateSubWindow = 28,
+    kDisplay_DestroyPane = 29,
     kDisplay_ShowPane = 30,
     kDisplay_MovePane = 31,
     kDisplay_ResizePane = 32,
@@ -98,6 +103,10 @@ struct CDisplayPane {
     TRect fDirty = {0, 0, 0, 0};
     void* fCorePane = nullptr;
     tova_bool fMain = 0;
+    // Sub-window panes: the hidden outer window they fill, and the parent's list of them.
+    plat::WindowHandle fOuter = 0;
+    CDisplayPane* fParent = nullptr;
+    std::vector<CDisplayPane*> fChildren;
 };
 
 // The page font: the platform font and, for Japanese faces of fixed
@@ -234,6 +243,22 @@ void Display_RepaintNow(CDisplayPane* pane);
 void Display_TileImage(CDisplayPane* pane, plat::gfx::DrawContext* dc, tova_handle image, const TRect* rect,
                        int32_t x_origin, int32_t y_origin, tova_bool across, tova_bool down);
 void Display_PageTitle(CDisplayPane* pane, const char* title);
+// The grid of a frame set.
+struct TDisplayFrameGrid {
+    int32_t fRows;
+    int32_t fColumns;
+};
+// Slot 25: rows x columns panes laid out in the parent's client area (equal
+// shares, the last row and column taking what is left); 0 and no panes when
+// one cannot be made.
+int32_t Display_CreateFramePanes(void* host_window, void* ignored, CDisplayPane* parent,
+                                 const TDisplayFrameGrid* grid, CDisplayPane** out_panes);
+void Display_DestroyFrameSet(void* host_window, CDisplayPane* parent);
+// Slot 28: a hidden outer window at the rectangle inside the parent pane's
+// window, filled by a visible pane, which joins the parent's child panes.
+int32_t Display_CreateSubWindow(void* host_window, CDisplayPane* parent, const TRect* rect,
+                                plat::WindowHandle* out_window, CDisplayPane** out_pane);
+void Display_DestroyPane(CDisplayPane* pane);
 void Display_ShowPane(CDisplayPane* pane, tova_bool show);
 void Display_MovePane(CDisplayPane* pane, int32_t x, int32_t y);
 void Display_ResizePane(CDisplayPane* pane, int32_t width, int32_t height);

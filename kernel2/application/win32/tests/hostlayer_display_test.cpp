@@ -505,3 +505,42 @@ TEST_F(DisplayTest, ClipsAndTheFocusRectangle)
     EXPECT_EQ(Dc()->textColor, 0x123456u);  // the colours before
     EXPECT_EQ(Dc()->backgroundColor, 0x654321u);
 }
+
+TEST_F(DisplayPaneTest, FramePanesShareTheParentAndGoWithTheirFrameSet)
+{
+    const TDisplayFrameGrid grid = {2, 3};
+    CDisplayPane* panes[6] = {};
+    ASSERT_EQ(Display_CreateFramePanes(nullptr, nullptr, &fPane, &grid, panes), 1);
+    ASSERT_EQ(fPane.fChildren.size(), 6u);
+    // 12 x 12 in thirds across and halves down.
+    const plat::Rect last = plat::WindowGetRect(panes[5]->fWindow);
+    EXPECT_EQ(last.left, 8);
+    EXPECT_EQ(last.top, 6);
+    EXPECT_EQ(last.right, 12);
+    EXPECT_EQ(last.bottom, 12);
+    EXPECT_EQ(panes[5]->fBitmap->width(), 4);
+    EXPECT_TRUE(plat::WindowIsVisible(panes[0]->fWindow));
+    const plat::WindowHandle first = panes[0]->fWindow;
+    Display_DestroyFrameSet(nullptr, &fPane);
+    EXPECT_TRUE(fPane.fChildren.empty());
+    EXPECT_EQ(plat::WindowGetUserData(first), 0u);
+    const TDisplayFrameGrid none = {0, 3};
+    EXPECT_EQ(Display_CreateFramePanes(nullptr, nullptr, &fPane, &none, panes), 0);
+}
+
+TEST_F(DisplayPaneTest, ASubWindowIsAHiddenHolderFilledByAVisiblePane)
+{
+    const TRect r = {2, 3, 5, 4};
+    plat::WindowHandle outer = plat::kNoWindow;
+    CDisplayPane* pane = nullptr;
+    ASSERT_EQ(Display_CreateSubWindow(nullptr, &fPane, &r, &outer, &pane), 1);
+    EXPECT_FALSE(plat::WindowIsVisible(outer));
+    EXPECT_TRUE(plat::WindowIsShown(pane->fWindow));
+    EXPECT_EQ(plat::WindowParent(pane->fWindow), outer);
+    EXPECT_EQ(plat::WindowGetRect(outer).left, 2);
+    EXPECT_EQ(plat::WindowGetRect(pane->fWindow).width(), 5);
+    ASSERT_EQ(fPane.fChildren, std::vector<CDisplayPane*>{pane});
+    Display_DestroyPane(pane);
+    EXPECT_TRUE(fPane.fChildren.empty());
+    EXPECT_EQ(plat::WindowParent(outer), plat::kNoWindow);  // gone
+}
