@@ -235,9 +235,6 @@ int32_t Display_CreateFramePanes(void* host_window, void* ignored, CDisplayPane*
     (void)host_window, (void)ignored;
     if (!parent || !grid || !out_panes || grid->fRows <= 0 || grid->fColumns <= 0)
         return 0;
-    const int64_t count = int64_t{grid->fRows} * grid->fColumns;
-    if (count > 1024)
-        return 0;
     const plat::Rect c = plat::WindowClientRect(parent->fWindow);
     std::vector<CDisplayPane*> made;
     for (int32_t row = 0; row < grid->fRows; ++row)
@@ -670,14 +667,22 @@ void Display_MovePane(CDisplayPane* pane, int32_t x, int32_t y)
 {
     if (!pane)
         return;
-    const plat::Rect r = plat::WindowGetRect(pane->fWindow);
-    plat::WindowSetRect(pane->fWindow, {x, y, Clamp32(int64_t{x} + r.width()), Clamp32(int64_t{y} + r.height())});
+    // A sub-window pane moves with its holder.
+    const plat::WindowHandle window = pane->fOuter != plat::kNoWindow ? pane->fOuter : pane->fWindow;
+    const plat::Rect r = plat::WindowGetRect(window);
+    plat::WindowSetRect(window, {x, y, Clamp32(int64_t{x} + r.width()), Clamp32(int64_t{y} + r.height())});
 }
 
 void Display_ResizePane(CDisplayPane* pane, int32_t width, int32_t height)
 {
     if (!pane)
         return;
+    // A sub-window pane's holder takes the size too, and the pane keeps filling it.
+    if (pane->fOuter != plat::kNoWindow) {
+        const plat::Rect o = plat::WindowGetRect(pane->fOuter);
+        plat::WindowSetRect(pane->fOuter,
+                            {o.left, o.top, Clamp32(int64_t{o.left} + width), Clamp32(int64_t{o.top} + height)});
+    }
     const plat::Rect r = plat::WindowGetRect(pane->fWindow);
     plat::WindowSetRect(pane->fWindow,
                         {r.left, r.top, Clamp32(int64_t{r.left} + width), Clamp32(int64_t{r.top} + height)});

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 
 using namespace tova2;
@@ -540,6 +541,21 @@ TEST_F(DisplayPaneTest, ASubWindowIsAHiddenHolderFilledByAVisiblePane)
     EXPECT_EQ(plat::WindowGetRect(outer).left, 2);
     EXPECT_EQ(plat::WindowGetRect(pane->fWindow).width(), 5);
     ASSERT_EQ(fPane.fChildren, std::vector<CDisplayPane*>{pane});
+    // It moves and sizes with its holder.
+    Display_MovePane(pane, 1, 1);
+    Display_ResizePane(pane, 6, 2);
+    EXPECT_EQ(plat::WindowGetRect(outer).left, 1);
+    EXPECT_EQ(plat::WindowGetRect(outer).width(), 6);
+    EXPECT_EQ(plat::WindowGetRect(pane->fWindow).left, 0);
+    EXPECT_EQ(plat::WindowGetRect(pane->fWindow).height(), 2);
+    // The repaint slot shows the pane's bitmap at once.
+    plat::WindowShow(outer, true);
+    plat::gfx::FillRect(pane->fMemory, {0, 0, 6, 2}, 0x00FF00);
+    reinterpret_cast<void (*)(CDisplayPane*)>(fProcs.fSlots[kDisplay_RepaintNow])(pane);
+    EXPECT_EQ(plat::gfx::WindowSurface(fParent)->pixel(10 + 1 + 2, 5 + 1 + 1), 0x00FF00u);
+    plat::gfx::FillRect(pane->fMemory, {0, 0, 6, 2}, 0xFF0000);
+    plat::MessageSend(pane->fWindow, plat::msg::Paint, 0, 0);
+    EXPECT_EQ(plat::gfx::WindowSurface(fParent)->pixel(10 + 1 + 2, 5 + 1 + 1), 0x0000FFu);
     Display_DestroyPane(pane);
     EXPECT_TRUE(fPane.fChildren.empty());
     EXPECT_EQ(plat::WindowParent(outer), plat::kNoWindow);  // gone
