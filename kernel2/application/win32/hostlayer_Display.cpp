@@ -259,6 +259,23 @@ int32_t Display_CreateFramePanes(void* host_window, void* ignored, CDisplayPane*
     return 1;
 }
 
+int32_t Display_CreateTopPane(int32_t index, CDisplayPane** out_pane)
+{
+    (void)index;
+    if (!out_pane || !gHost)
+        return 0;
+    const plat::Rect c = plat::WindowClientRect(gHost->fHostWindow);
+    CDisplayPane* pane = NewPane(gHost->fHostWindow, {0, 0, c.width(), c.height()}, true);
+    *out_pane = pane;
+    return pane ? 1 : 0;
+}
+
+void Display_DestroyTopPane(CDisplayPane* pane)
+{
+    if (pane)
+        FreePane(pane);
+}
+
 void Display_DestroyFrameSet(void* host_window, CDisplayPane* parent)
 {
     (void)host_window;
@@ -357,6 +374,8 @@ void Display_Initialize(TDisplayHost* host, TAWSDisplayProcs* procs, TAWSEmbedIn
     s[kDisplay_Invalidate] = Word(Display_Invalidate);
     s[kDisplay_RepaintNow] = Word(Display_RepaintNow);
     s[kDisplay_PageTitle] = Word(Display_PageTitle);
+    s[kDisplay_CreateTopPane] = Word(Display_CreateTopPane);
+    s[kDisplay_DestroyTopPane] = Word(Display_DestroyTopPane);
     s[kDisplay_CreateFramePanes] = Word(Display_CreateFramePanes);
     s[kDisplay_DestroyFrameSet] = Word(Display_DestroyFrameSet);
     s[kDisplay_CreateSubWindow] = Word(Display_CreateSubWindow);

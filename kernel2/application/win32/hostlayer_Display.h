@@ -44,6 +44,8 @@ enum : int32_t {
     kDisplay_TilePixelMap = 17,
     kDisplay_Invalidate = 18,
     kDisplay_RepaintNow = 19,
+    kDisplay_CreateTopPane = 20,
+    kDisplay_DestroyTopPane = 21,
     kDisplay_PageTitle = 22,
     kDisplay_CreateFramePanes = 25,
     kDisplay_DestroyFrameSet = 26,
@@ -177,6 +179,8 @@ struct TDisplayHost {
     // The host's page-title notice (main pane only); may be nil.
     void (*fNotifyPageTitle)(void* user, const char* title) = nullptr;
     void* fUser = nullptr;
+    // The window that holds a browser window's top pane.
+    plat::WindowHandle fHostWindow = 0;
 };
 
 // Fills both tables for the host's mode and depth; the host is kept until
@@ -253,6 +257,9 @@ struct TDisplayFrameGrid {
 // one cannot be made.
 int32_t Display_CreateFramePanes(void* host_window, void* ignored, CDisplayPane* parent,
                                  const TDisplayFrameGrid* grid, CDisplayPane** out_panes);
+// Slots 20 and 21: a browser window's top pane, filling the host window.
+int32_t Display_CreateTopPane(int32_t index, CDisplayPane** out_pane);
+void Display_DestroyTopPane(CDisplayPane* pane);
 void Display_DestroyFrameSet(void* host_window, CDisplayPane* parent);
 // Slot 28: a hidden outer window at the rectangle inside the parent pane's
 // window, filled by a visible pane, which joins the parent's child panes.

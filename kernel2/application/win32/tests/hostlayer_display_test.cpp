@@ -560,3 +560,16 @@ TEST_F(DisplayPaneTest, ASubWindowIsAHiddenHolderFilledByAVisiblePane)
     EXPECT_TRUE(fPane.fChildren.empty());
     EXPECT_EQ(plat::WindowParent(outer), plat::kNoWindow);  // gone
 }
+
+TEST_F(DisplayPaneTest, ATopPaneFillsTheHostWindow)
+{
+    fHost.fHostWindow = fParent;
+    CDisplayPane* top = nullptr;
+    ASSERT_EQ(Display_CreateTopPane(0, &top), 1);
+    EXPECT_EQ(plat::WindowParent(top->fWindow), fParent);
+    EXPECT_EQ(plat::WindowGetRect(top->fWindow).width(), 40);
+    EXPECT_EQ(top->fBitmap->height(), 30);
+    const plat::WindowHandle window = top->fWindow;
+    Display_DestroyTopPane(top);
+    EXPECT_EQ(plat::WindowParent(window), plat::kNoWindow);
+}
