@@ -564,6 +564,7 @@ TEST_F(DisplayPaneTest, ASubWindowIsAHiddenHolderFilledByAVisiblePane)
 TEST_F(DisplayPaneTest, ATopPaneFillsTheHostWindow)
 {
     fHost.fHostWindow = fParent;
+    EXPECT_EQ(Display_CreateTopPane(0, nullptr), 0);
     CDisplayPane* top = nullptr;
     ASSERT_EQ(Display_CreateTopPane(0, &top), 1);
     EXPECT_EQ(plat::WindowParent(top->fWindow), fParent);
