@@ -15,6 +15,7 @@
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/controls/sk3atx_FormControlWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_PixelMap.h"
+#include "application/win32/sk3atx/display/sk3atx_SharedDIBHeader.h"
 #include "tova/libplate/pltypes.h"
 #include "tova/libtova/guibase/tova_color.h"
 #include "tova/libtova/guibase/tova_rect.h"
@@ -97,21 +98,6 @@ enum : int32_t {
 static_assert(kAWS_WordCount == 69);
 static_assert(sizeof(TAWSInterface) == sizeof(void*) * kAWS_WordCount);
 
-// The bit-field header of 32-bit drawing, allocated once at start.
-struct TSharedDIBHeader {
-    int32_t fSize;  // 40
-    int32_t fWidth;
-    int32_t fHeight;  // negative: top-down rows
-    int16_t fPlanes;
-    int16_t fBitCount;
-    int32_t fCompression;  // 3: bit fields
-    int32_t fImageSize;
-    int32_t fXPelsPerMeter;
-    int32_t fYPelsPerMeter;
-    int32_t fClrUsed;
-    int32_t fClrImportant;
-    uint32_t fMasks[3];
-};
 
 // Frame-window style words of pane creation.
 inline constexpr uint32_t kPaneStyle_Frame = 0x46000000;
