@@ -61,7 +61,10 @@ TJSVBlock TJSCore_VBlockNew(int32_t size, TJSCategory category)
     return tova2::tova_std_vhandle_alloc(size).fId;
 }
 void TJSCore_VBlockFree(TJSVBlock block) { if (block) tova2::tova_std_vhandle_free(V(block)); }
-bool TJSCore_VBlockResize(TJSVBlock block, int32_t size) { return tova2::tova_std_vhandle_realloc(V(block), size) != 0; }
+bool TJSCore_VBlockResize(TJSVBlock block, int32_t size)
+{
+    return tova2::tova_std_vhandle_realloc(V(block), size) != 0;
+}
 int32_t TJSCore_VBlockSize(TJSVBlock block) { return tova2::tova_std_vhandle_size(V(block)); }
 void* TJSCore_VBlockLock(TJSVBlock block) { return tova2::tova_std_vhandle_lock(V(block)); }
 void TJSCore_VBlockUnlock(TJSVBlock block) { tova2::tova_std_vhandle_unlock(V(block)); }
