@@ -1,6 +1,7 @@
 // What the document bindings of scripts share over the script engine.
 #include "tova/libtova/dom/tova_dom_util.h"
 
+#include "script/tjs_builtin.h"
 #include "script/tjs_error.h"
 #include "script/tjs_func.h"
 #include "script/tjs_gc.h"
@@ -43,17 +44,6 @@ const TDOMExceptionRow kDOMExceptions[kDOMException_Count] = {
 
 TJSClass* EngineOf(const TDOMScriptContext* ctx) { return ctx->fThread->fClass; }
 TJSContext* ContextOf(const TDOMScriptContext* ctx) { return ctx->fThread->fContext; }
-
-// A string property of obj made of the text; false with the memory error.
-bool PutText(TDOMScriptContext* ctx, TJSObject obj, const char* name, const char* text, int32_t length)
-{
-    TJSValue v;
-    if (!DOMUtil_SetStringValue(ctx, &v, text, length))
-        return false;
-    const bool put = TJSObject_SetPropertyCS(ctx->fThread, obj, name, &v);
-    TJSValue_Release(&v);
-    return put;
-}
 
 // The run's name while it is made: the bindings' error reports name the script.
 class ScriptName {
@@ -134,7 +124,8 @@ TJSThread* DOMTimer_NewCodeRun(TDOMScriptContext* ctx, TJSString code)
     TJSThread* run;
     {
         ScriptName name(ctx, "Timer");
-        run = TJSThread_NewFromSource(EngineOf(ctx), ContextOf(ctx), text, length, 1, JS_CODETYPE_GLOBAL, scope,
+        // As the Function constructor's body: its declarations are its own.
+        run = TJSThread_NewFromSource(EngineOf(ctx), ContextOf(ctx), text, length, 1, JS_CODETYPE_FUNCTION, scope,
                                       false);
     }
     TJSScope_AddRef(scope, -1);
@@ -168,25 +159,23 @@ void DOMUtil_ThrowException(TDOMScriptContext* ctx, int32_t code)
     // A code the table lacks is thrown with the empty texts of code 0 rather
     // than read past the table.
     const TDOMExceptionRow& row = kDOMExceptions[code >= 0 && code < kDOMException_Count ? code : 0];
-    const TJSObject obj = TJSObject_NewErrorOfKind(ctx->fThread, 0);
+    const TJSObject obj = TJSObject_NewErrorOfKind(ctx->fThread, kTJSError_Error);
     if (!obj)
         return;
-    if (PutText(ctx, obj, "name", row.fName, row.fNameLength) &&
-        PutText(ctx, obj, "message", row.fMessage, row.fMessageLength))
-        TJSThread_ThrowErrorObject(ctx->fThread, obj);
+    // A text that cannot be made leaves the memory error, which ends the
+    // script; the object is thrown all the same.
+    (void)TJSObject_PutStringProperty(ctx->fThread, obj, "name", 4, row.fName, row.fNameLength, 0);
+    (void)TJSObject_PutStringProperty(ctx->fThread, obj, "message", 7, row.fMessage, row.fMessageLength, 0);
+    TJSThread_ThrowErrorObject(ctx->fThread, obj);
     TJSObject_AddGCLock(EngineOf(ctx), obj, -1);
 }
 
 tova_bool DOMUtil_SetStringValue(TDOMScriptContext* ctx, TJSValue* out, const char* text, int32_t length)
 {
-    const TJSString s = TJSString_New(text, length);
-    if (!s) {
-        TJSThread_SetMemoryError(ctx->fThread);
-        TJSValue_SetUndefined(out);
-        return tova_false;
-    }
-    TJSValue_SetString(out, s, length);
-    return tova_true;
+    if (TJSBuiltin_TextValue(ctx->fThread, text, length, out))
+        return tova_true;
+    TJSValue_SetUndefined(out);
+    return tova_false;
 }
 
 tova_bool DOMUtil_CopyValues(TDOMScriptContext* ctx, TSpecArray* target, TSpecArray* source, int32_t first)

@@ -50,8 +50,9 @@ tova_bool DOMUtil_ArgInt32(TDOMScriptContext* ctx, TJSRegArray* args, int32_t in
 // and the global object as this; nil when it cannot be made.
 TJSThread* DOMTimer_NewFunctionRun(TDOMScriptContext* ctx, const TJSValue* function, TSpecArray* values,
                                    int32_t first);
-// A prepared run of the code compiled in the global scope; nil when it
-// cannot be made (a syntax error included).
+// A prepared run of the code compiled as a function body over the global
+// scope (its var declarations stay its own); nil when it cannot be made (a
+// syntax error included).
 TJSThread* DOMTimer_NewCodeRun(TDOMScriptContext* ctx, TJSString code);
 // Deletes the run, then collects the temporary generation.
 void DOMTimer_DeleteRun(TJSThread* run);

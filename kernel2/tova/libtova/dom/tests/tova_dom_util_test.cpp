@@ -176,11 +176,15 @@ TEST_F(DOMUtilTest, FunctionRunsCallWithTheValuesFromTheFirstIndex)
     EXPECT_EQ(DOMTimer_NewFunctionRun(&fDOM, &not_function, &fValues, 2), nullptr);
 }
 
-TEST_F(DOMUtilTest, CodeRunsCompileInTheGlobalScope)
+// Timer code runs as a function body over the global scope: names it
+// assigns are the global object's, those it declares its own.
+TEST_F(DOMUtilTest, CodeRunsCompileAsAFunctionBodyOverTheGlobalScope)
 {
     const Case cases[] = {
-        {"var fromTimer = 6 * 7;", "42"},
+        {"fromTimer = 6 * 7;", "42"},
         {"fromTimer = this === window ? 'global' : 'other';", "global"},
+        {"var fromTimer = 'declared'; var onlyHere = 1;", "global"},
+        {"fromTimer = typeof onlyHere + ' ' + typeof arguments;", "undefined object"},
     };
     for (const Case& c : cases) {
         TJSValue code;
