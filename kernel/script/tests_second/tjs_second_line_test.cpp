@@ -107,6 +107,7 @@ TEST_F(SecondLineScriptTest, ConvertsCodeUnitsOfEachSet)
     const Case cases[] = {
         {kTJSCharSet_UTF8, 0x3042, "\xE3\x81\x82"},
         {kTJSCharSet_UTF8, 0x00E9, "\xC3\xA9"},
+        {kTJSCharSet_UTF8, 0x0080, "\xC2\x80"},
         {kTJSCharSet_ShiftJIS, 0x3042, "\x82\xA0"},
         {kTJSCharSet_EUCJP, 0x3042, "\xA4\xA2"},
         {kTJSCharSet_ShiftJIS, 0x0041, "A"},
@@ -120,6 +121,13 @@ TEST_F(SecondLineScriptTest, ConvertsCodeUnitsOfEachSet)
     }
     char out[4];
     EXPECT_EQ(TJSCore_FromUCS2(0x3042, tova2::TOVA_CHARSET_ISO_8859_1, out), 0);
+    // Bytes that are no one UCS-2 character.
+    const struct {
+        const char* bytes;
+        int32_t length;
+    } none[] = {{"\x80", 1}, {"ab", 2}, {"\xF0\x9F\x98\x80", 4}, {"\xE3\x81\x82\xE3\x81", 5}, {"", 0}};
+    for (const auto& c : none)
+        EXPECT_EQ(TJSCore_ToUCS2(c.bytes, c.length, kTJSCharSet_UTF8), -1) << c.length;
     EXPECT_EQ(TJSCore_CharStep("\xE3\x81", 2, kTJSCharSet_UTF8), 1);  // cut off: one byte
     EXPECT_EQ(TJSCore_CharStep("", 0, kTJSCharSet_UTF8), 0);
 }
