@@ -8,6 +8,7 @@
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_func.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "script/tjs_value.h"
@@ -145,6 +146,16 @@ TEST_F(DOMUtilTest, ThrowsTheExceptionOfEachCode)
     }
 }
 
+// The thrown object is held by the throw alone: the lock it was made with is given back.
+TEST_F(DOMUtilTest, AThrownExceptionIsHeldByTheThrowAlone)
+{
+    DOMUtil_ThrowException(&fDOM, kDOMException_NotFound);
+    const TJSObject thrown = TJSThread_PendingErrorObject(&fThread);
+    ASSERT_NE(thrown, 0u);
+    EXPECT_EQ(TJSObject_AddGCLock(fClass, thrown, -1), 1);
+    TJSThread_ClearError(&fThread);
+}
+
 // A timer's function gets the values from the first index on as its
 // arguments and the global object as this.
 TEST_F(DOMUtilTest, FunctionRunsCallWithTheValuesFromTheFirstIndex)
@@ -174,6 +185,19 @@ TEST_F(DOMUtilTest, FunctionRunsCallWithTheValuesFromTheFirstIndex)
     TJSValue not_function;
     TJSValue_SetInt(&not_function, 1);
     EXPECT_EQ(DOMTimer_NewFunctionRun(&fDOM, &not_function, &fValues, 2), nullptr);
+}
+
+// Deleting a run collects what its call left: its activation and arguments.
+TEST_F(DOMUtilTest, DeletingARunCollectsWhatItLeft)
+{
+    EXPECT_EQ(Run("var f = function (a) { return arguments.length; }; 0"), "0");
+    const TJSValue function = Global("f");
+    TJSGC_Collect(fClass, TOVA_JSGC_GEN_TEMPORARY);
+    const int32_t objects = TJSClass_ObjectCount(fClass);
+    TJSThread* run = DOMTimer_NewFunctionRun(&fDOM, &function, &fValues, 0);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(Finish(run), "0");
+    EXPECT_EQ(TJSClass_ObjectCount(fClass), objects);
 }
 
 // Timer code runs as a function body over the global scope: names it
