@@ -54,6 +54,12 @@ TEST_F(SecondLineScriptTest, KeepsItsBlocksUnderTheScriptCategories)
     TJSCore_FixedRelease(b);
     EXPECT_EQ(TJSCore_FixedRefCount(a), 1);
     TJSCore_FixedRelease(a);
+    // The empty name interns whether or not a text comes with it.
+    const TJSFixed empty = TJSCore_FixedNew("", 0, kTJSCategory_JS);
+    const TJSFixed none = TJSCore_FixedNew(nullptr, 0, kTJSCategory_JS);
+    EXPECT_EQ(none, empty);
+    TJSCore_FixedRelease(none);
+    TJSCore_FixedRelease(empty);
 
     // A resizable block keeps its bytes when it grows.
     const TJSVBlock v = TJSCore_VBlockNew(8, kTJSCategory_String);
