@@ -1,6 +1,6 @@
 // The engine's core interface over the second-line core library: its memory
-// manager and category word, its paged arrays, fixed strings and character
-// sets. Its time is tjs_core_time.cpp's, which both lines share.
+// manager and category word, its paged arrays, fixed strings, character
+// sets and regular expressions. Its time is tjs_core_time.cpp's, which both lines share.
 #include "script/tjs_core.h"
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/regexp/tova_regexp.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 
 namespace {
@@ -228,56 +229,162 @@ int32_t TJSCore_ToUCS2(const char* text, int32_t n, int32_t charset)
     return int32_t(uint8_t(unit[0])) << 8 | uint8_t(unit[1]);
 }
 
-// Regular expressions: the second line's compiler and matcher are not in this
-// core yet, so a pattern does not compile (the script ends in the memory
-// error rather than report a fault in a pattern that has none).
+// Regular expressions, compiled into the store's tree. The core's
+// expressions have no count of their holders, so the binding keeps one in a
+// record of its own beside each root.
 struct TJSCoreRegExpStore {
-    int32_t fUnused;
+    tova2::TTree fTree;
+};
+
+struct TJSCoreRegExp {
+    tova_pix fRoot;
+    int32_t fHolders;
 };
 
 TJSCoreRegExpStore* TJSCore_RegExpStoreNew()
 {
-    return static_cast<TJSCoreRegExpStore*>(TJSCore_MemoryNew(int32_t(sizeof(TJSCoreRegExpStore)), kTJSCategory_JS));
+    auto* store = static_cast<TJSCoreRegExpStore*>(TJSCore_MemoryNew(int32_t(sizeof(TJSCoreRegExpStore)), kTJSCategory_JS));
+    if (store && !tova2::TRegExp_PrepareTree(&store->fTree)) {
+        TJSCore_MemoryFree(store);
+        return nullptr;
+    }
+    return store;
 }
-void TJSCore_RegExpStoreDelete(TJSCoreRegExpStore* store) { TJSCore_MemoryFree(store); }
 
-TJSCoreRegExp* TJSCore_RegExpCompile(TJSCoreRegExpStore*, const char* text, int32_t length, int32_t, int32_t,
-                                     const char** rest, int32_t* rest_length, int32_t* status)
+void TJSCore_RegExpStoreDelete(TJSCoreRegExpStore* store)
 {
-    *status = kTJSRegExp_Memory;
+    if (!store)
+        return;
+    tova2::TRegExp_ReleaseTree(&store->fTree);
+    TJSCore_MemoryFree(store);
+}
+
+TJSCoreRegExp* TJSCore_RegExpCompile(TJSCoreRegExpStore* store, const char* text, int32_t length, int32_t charset,
+                                     int32_t last_char, const char** rest, int32_t* rest_length, int32_t* status)
+{
+    auto* re = static_cast<TJSCoreRegExp*>(TJSCore_MemoryNew(int32_t(sizeof(TJSCoreRegExp)), kTJSCategory_JS));
+    const char* after = nullptr;
+    int32_t after_length = 0;
+    int32_t code = tova2::TOVA_REGEXP_ERR_MEMORY;
+    const tova_pix root =
+        re ? tova2::TRegExp_Compile(&store->fTree, text, length, charset, last_char, &after, &after_length, &code)
+           : tova_pix_nil;
+    if (!root) {
+        TJSCore_MemoryFree(re);
+        re = nullptr;
+    } else {
+        *re = TJSCoreRegExp{root, 1};
+    }
+    *status = re ? kTJSRegExp_Ok : code == tova2::TOVA_REGEXP_ERR_MEMORY ? kTJSRegExp_Memory : kTJSRegExp_Syntax;
     if (rest)
-        *rest = text;
+        *rest = re ? after : text;
     if (rest_length)
-        *rest_length = length;
-    return nullptr;
+        *rest_length = re ? after_length : length;
+    return re;
 }
 
 int32_t TJSCore_RegExpParseFlags(const char* text, int32_t length, const char** rest, int32_t* rest_length)
 {
-    *rest = text;
-    *rest_length = length;
-    return 0;
+    return tova2::TRegExp_ParseFlags(text, length, rest, rest_length);
 }
-void TJSCore_RegExpSetFlags(TJSCoreRegExpStore*, TJSCoreRegExp*, int32_t) {}
-void TJSCore_RegExpRelease(TJSCoreRegExpStore*, TJSCoreRegExp*) {}
-void TJSCore_RegExpRetain(TJSCoreRegExpStore*, TJSCoreRegExp*) {}
-int32_t TJSCore_RegExpFlags(TJSCoreRegExpStore*, TJSCoreRegExp*) { return 0; }
-int32_t TJSCore_RegExpGroupCount(TJSCoreRegExpStore*, TJSCoreRegExp*) { return 0; }
-int32_t TJSCore_RegExpMatchAt(TJSCoreRegExpStore*, TJSCoreRegExp*, const char*, int32_t, int32_t, int32_t,
-                              TJSCoreSpan*, int32_t)
+
+void TJSCore_RegExpSetFlags(TJSCoreRegExpStore* store, TJSCoreRegExp* re, int32_t flags)
 {
+    tova2::TRegExp_SetFlags(&store->fTree, re->fRoot, flags);
+}
+
+void TJSCore_RegExpRelease(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    if (!re || --re->fHolders > 0)
+        return;
+    tova2::TRegExp_Delete(&store->fTree, re->fRoot);
+    TJSCore_MemoryFree(re);
+}
+
+void TJSCore_RegExpRetain(TJSCoreRegExpStore*, TJSCoreRegExp* re)
+{
+    if (re)
+        ++re->fHolders;
+}
+
+int32_t TJSCore_RegExpFlags(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    return tova2::TRegExp_Flags(&store->fTree, re->fRoot);
+}
+
+int32_t TJSCore_RegExpGroupCount(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
+{
+    return tova2::TRegExp_ParenCount(&store->fTree, re->fRoot);
+}
+
+namespace {
+
+// Matches of up to this many spans keep their slots on the stack; more take a block.
+constexpr int32_t kTJSCoreMatchSlots = 100;
+
+// One attempt exactly at start: the end, or kTJSRegExp_NoMatch /
+// kTJSRegExp_NoMemory. Spans are written only for a match, groups that did
+// not take part as offset -1.
+int32_t Attempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, const char* text, int32_t length, int32_t start,
+                int32_t charset, TJSCoreSpan* spans, int32_t span_count)
+{
+    tova2::TRegExpSlot inline_slots[kTJSCoreMatchSlots];
+    tova2::TRegExpSlot* slots = inline_slots;
+    const int32_t count = span_count > 0 ? span_count : 0;
+    if (count > kTJSCoreMatchSlots) {
+        slots = static_cast<tova2::TRegExpSlot*>(
+            TJSCore_MemoryNew(count * int32_t(sizeof(tova2::TRegExpSlot)), kTJSCategory_JS));
+        if (!slots)
+            return kTJSRegExp_NoMemory;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        slots[i] = tova2::TRegExpSlot{nullptr, 0};
+    const int32_t end = tova2::TRegExp_Exec(&store->fTree, re->fRoot, text, length, start, charset, slots, count);
+    if (end >= 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            const bool took_part = slots[i].fText != nullptr;
+            spans[i].fOffset = took_part ? int32_t(slots[i].fText - text) : -1;
+            spans[i].fLength = took_part ? slots[i].fLength : 0;
+        }
+    }
+    if (slots != inline_slots)
+        TJSCore_MemoryFree(slots);
+    return end >= 0 ? end : kTJSRegExp_NoMatch;
+}
+
+}  // namespace
+
+int32_t TJSCore_RegExpMatchAt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, const char* text, int32_t length,
+                              int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count)
+{
+    return Attempt(store, re, text, length, start, charset, spans, span_count);
+}
+
+int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher*, const char* text,
+                              int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count)
+{
+    return Attempt(store, re, text, length, start, charset, spans, span_count);
+}
+
+int32_t TJSCore_RegExpSearch(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher*, const char* text,
+                             int32_t length, int32_t start, int32_t last, int32_t charset, TJSCoreSpan* spans,
+                             int32_t span_count, int32_t* out_start)
+{
+    // The core's matcher keeps no state between attempts, so a search is
+    // its attempts at each character position in turn.
+    for (int32_t at = start; at <= last && at <= length;) {
+        const int32_t end = Attempt(store, re, text, length, at, charset, spans, span_count);
+        if (end != kTJSRegExp_NoMatch) {
+            *out_start = at;
+            return end;
+        }
+        if (at == length)
+            break;
+        at += TJSCore_CharStep(text + at, length - at, charset);
+    }
     return kTJSRegExp_NoMatch;
 }
-int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore*, TJSCoreRegExp*, TJSCoreMatcher*, const char*, int32_t, int32_t,
-                              int32_t, TJSCoreSpan*, int32_t)
-{
-    return kTJSRegExp_NoMatch;
-}
-int32_t TJSCore_RegExpSearch(TJSCoreRegExpStore*, TJSCoreRegExp*, TJSCoreMatcher*, const char*, int32_t, int32_t,
-                             int32_t, int32_t, TJSCoreSpan*, int32_t, int32_t*)
-{
-    return kTJSRegExp_NoMatch;
-}
+
 void TJSCore_RegExpMatcherEnd(TJSCoreMatcher* matcher) { matcher->fState = nullptr; }
 
 int32_t TJSCore_ChangeCase(const char* text, int32_t length, char* buffer, int32_t charset, bool upper)

@@ -155,4 +155,15 @@ inline constexpr LineScript kScriptsOfBothLines[] = {
     {"typeof undefinedName + ' ' + typeof {} + ' ' + typeof function () {}", "undefined object function"},
     {"(function () { return arguments.length; })(1, 2, 3)", "3"},
     {"eval('1 + 1') + ' ' + isNaN('x')", "2 true"},
+    // Regular expressions: literals and the constructor, groups, flags, the
+    // String members that take them, characters beyond ASCII.
+    {"'a1b22c333'.replace(/\\d+/g, '#')", "a#b#c#"},
+    {"/(\\w+)@(\\w+)\\.com/.exec('mail bob@example.com now')[2]", "example"},
+    {"'A-b-C'.split(/-/).join('+') + ' ' + /^B/i.test('bcd') + ' ' + 'x'.match(/y/)", "A+b+C true null"},
+    {"var m = /a(b)?c/.exec('xac'); m.index + ' ' + m.length + ' ' + typeof m[1]", "1 2 string"},
+    {"var r = /o/g; r.exec('foo'); r.lastIndex + ' ' + 'foo'.replace(r, '0')", "2 f00"},
+    {"'\u3042\u3044\u3046'.replace(/\u3044/, 'i') + ' ' + '\u3042\u3044\u3046'.search(new RegExp('\u3046'))",
+     "\u3042i\u3046 2"},
+    {"try { new RegExp('('); } catch (e) { e.name }", "SyntaxError"},
+    {"RegExp('a+', 'gi').source + ' ' + /x/gim.global", "a+ true"},
 };
