@@ -166,4 +166,10 @@ inline constexpr LineScript kScriptsOfBothLines[] = {
      "\u3042i\u3046 2"},
     {"try { new RegExp('('); } catch (e) { e.name }", "SyntaxError"},
     {"RegExp('a+', 'gi').source + ' ' + /x/gim.global", "a+ true"},
+    // Empty matches at the text's start and end.
+    {"'abc'.search(/x*/) + ' ' + 'abc'.search(/$/) + ' ' + 'abc'.replace(/$/, '!')", "0 3 abc!"},
+    // A copy shares its pattern with the expression it was made of, which
+    // may go first.
+    {"var a = /b+/; var c = new RegExp(a); a = 0; for (var i = 0; i < 3000; i++) { var o = {}; } c.exec('abbb')[0]",
+     "bbb"},
 };

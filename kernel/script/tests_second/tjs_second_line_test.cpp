@@ -135,6 +135,7 @@ TEST_F(SecondLineScriptTest, ConvertsCodeUnitsOfEachSet)
     for (const auto& c : none)
         EXPECT_EQ(TJSCore_ToUCS2(c.bytes, c.length, kTJSCharSet_UTF8), -1) << c.length;
     EXPECT_EQ(TJSCore_CharStep("\xE3\x81", 2, kTJSCharSet_UTF8), 1);  // cut off: one byte
+    EXPECT_EQ(TJSCore_CharStep("\xFF\x41", 2, kTJSCharSet_UTF8), 1);  // malformed: one byte
     EXPECT_EQ(TJSCore_CharStep("", 0, kTJSCharSet_UTF8), 0);
 }
 
