@@ -168,6 +168,7 @@ inline constexpr LineScript kScriptsOfBothLines[] = {
     {"RegExp('a+', 'gi').source + ' ' + /x/gim.global", "a+ true"},
     // Empty matches at the text's start and end.
     {"'abc'.search(/x*/) + ' ' + 'abc'.search(/$/) + ' ' + 'abc'.replace(/$/, '!')", "0 3 abc!"},
+    {"var e = /(a*)b*/.exec('xyz'); e.index + ' ' + e[0].length + ' ' + e[1].length", "0 0 0"},
     // A copy shares its pattern with the expression it was made of, which
     // may go first.
     {"var a = /b+/; var c = new RegExp(a); a = 0; for (var i = 0; i < 3000; i++) { var o = {}; } c.exec('abbb')[0]",
