@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/coll/tova_coll_array.h"
 #include "tova/libtova/i18n/tova_charset_decode.h"
 #include "tova/libtova/i18n/tova_i18n_mbtext.h"
@@ -409,102 +408,6 @@ int32_t TJSCore_ChangeCase(const char* text, int32_t length, char* buffer, int32
     return CharSet_CopyChangeCase(text, length, buffer, charset, upper ? tova_true : tova_false);
 }
 
-namespace {
-
-void ToCoreDate(const TDate& d, TJSCoreDate* out)
-{
-    *out = {d.year, d.month, d.mday, d.wday, d.hour, d.minute, d.second, d.msec};
-}
-
-TDate FromCoreDate(const TJSCoreDate* date)
-{
-    TDate d{};
-    d.year = date->fYear;
-    d.month = date->fMonth;
-    d.mday = date->fDay;
-    d.wday = date->fWeekday;
-    d.hour = date->fHour;
-    d.minute = date->fMinute;
-    d.second = date->fSecond;
-    d.msec = date->fMsec;
-    return d;
-}
-
-}  // namespace
-
-namespace {
-
-// A date's getters ask for the fields of one time value one after another.
-// The universal fields are the time's alone; the local ones follow the zone,
-// which may change between two asks, so they are not noted.
-struct UTCDateMemo {
-    bool fFull;
-    int32_t fDay;
-    int32_t fMsec;
-    TJSCoreDate fDate;
-};
-thread_local UTCDateMemo tUTCDateMemo;
-
-}  // namespace
-
-void TJSCore_DateOf(int32_t day, int32_t msec, bool utc, TJSCoreDate* out)
-{
-    UTCDateMemo& memo = tUTCDateMemo;
-    if (utc && memo.fFull && memo.fDay == day && memo.fMsec == msec) {
-        *out = memo.fDate;
-        return;
-    }
-    const TTime time{day, msec};
-    TDate d{};
-    if (utc)
-        tova_time_utcdate(&time, &d);
-    else
-        tova_time_regiondate(&time, &d);
-    ToCoreDate(d, out);
-    if (utc)
-        memo = UTCDateMemo{true, day, msec, *out};
-}
-
-void TJSCore_TimeOf(const TJSCoreDate* date, bool utc, int32_t* day, int32_t* msec)
-{
-    const TDate d = FromCoreDate(date);
-    TTime time{};
-    if (utc)
-        tova_time_utctime(&d, &time);
-    else
-        tova_time_regiontime(&d, &time);
-    *day = time.day;
-    *msec = time.msec;
-}
-
-bool TJSCore_ParseTime(const char* text, int32_t length, int32_t* day, int32_t* msec)
-{
-    TTime time{};
-    if (!tova_time_parse(text, length, TOVA_TIME_YEAR_CORRECT_1900, &time))
-        return false;
-    *day = time.day;
-    *msec = time.msec;
-    return true;
-}
-
-int32_t TJSCore_FormatTime(char* buffer, int32_t size, const char* format, const TJSCoreDate* date)
-{
-    const TDate d = FromCoreDate(date);
-    return tova_time_format(buffer, size, format, &d);
-}
-
-int32_t TJSCore_TimeZoneOffset() { return tova_time_tz_offset(); }
-
-bool TJSCore_Now(int32_t* day, int32_t* msec)
-{
-    TTime now;
-    const bool ok = tova_time_now(&now) != 0;
-    *day = now.day;
-    *msec = now.msec;
-    return ok;
-}
-
-uint32_t TJSCore_Ticks() { return tovaGetTickCountPeer(); }
 
 namespace {
 
@@ -543,39 +446,6 @@ const char* const kMessages[kTJSMessage_Count] = {
     "Source code is incomplete.",
 };
 
-// The BREK08-2nd handsets' texts, in the same order.
-const char* const kOlderMessages[kTJSMessage_Count] = {
-    "%F is not a function",
-    "%s is not a function",
-    "%F is not a constructor",
-    "%s is not a constructor",
-    "fail to convert %s to object",
-    "%s has no properties",
-    "The operand of 'in' is not an object",
-    "The operand of 'instanceof' is not a function",
-    "'%s' is not an object",
-    "%s is used with none generic method",
-    "second argument to apply is not an array",
-    "bad array length",
-    "argument %d is out of range",
-    "radix %d is out of range",
-    "%F is not defined",
-    "invalid URI sequence",
-    "invalid assignment",
-    "invalid return",
-    "duplicate label",
-    "undefined label",
-    "invalid break",
-    "invalid continue",
-    "missing ':'",
-    "parenthesis is not closed",
-    "missing expression",
-    "missing %s. ",
-    "missing identifier. ",
-    "unexpected identifier %s",
-    "unexpected symbol %s",
-    "unexpected source end",
-};
 
 }  // namespace
 
@@ -584,10 +454,6 @@ const int32_t kTJSCore_SortSliceMs = 200;
 const bool kTJSCore_LocaleNumberFixed = true;
 
 const char* TJSCore_Message(int32_t id) { return id >= 0 && id < kTJSMessage_Count ? kMessages[id] : ""; }
-const char* TJSCore_OlderMessage(int32_t id)
-{
-    return id >= 0 && id < kTJSMessage_Count ? kOlderMessages[id] : "";
-}
 
 void TJSCore_AssertFailed(const char* expression, const char* file, int line)
 {
