@@ -220,6 +220,11 @@ tova_pix NewCharSeqCode(TREParse* p, tova_pix parent, int32_t code)
 {
     char bytes[16];
     const int32_t n = CodeToBytes(code, p->fCharSet, bytes);
+    // No text in the set holds a character the set lacks: an empty class,
+    // which matches nothing, stands for it (an empty literal would match
+    // everywhere).
+    if (n == 0)
+        return NewStringNode(p, TOVA_RETYPE_CLASS, parent, nullptr, 0);
     return NewStringNode(p, TOVA_RETYPE_CHARSEQ, parent, bytes, n);
 }
 

@@ -207,6 +207,10 @@ TEST_F(Tova2RegExpTest, WritesHexEscapesInThePatternsSet)
         {"\\xe9", TOVA_CHARSET_UTF_8, "'\xc3\xa9'"},
         {"[\\xe9]", TOVA_CHARSET_ISO_8859_1, "CLASS[\xe9\xe9]0/0"},
         {"a\\u0041", TOVA_CHARSET_EUC_JP, "'aA'"},
+        // A character the set lacks matches nothing, in or out of a class.
+        {"a\\u3044", TOVA_CHARSET_ISO_8859_1, "SEQ('a',CLASS[]0/0)"},
+        {"\\u00e9", TOVA_CHARSET_SHIFT_JIS, "CLASS[]0/0"},
+        {"[b\\u3044]", TOVA_CHARSET_ISO_8859_1, "CLASS[bb]0/0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern + " in " + std::to_string(row.charset));
