@@ -164,6 +164,10 @@ inline constexpr LineScript kScriptsOfBothLines[] = {
     {"var r = /o/g; r.exec('foo'); r.lastIndex + ' ' + 'foo'.replace(r, '0')", "2 f00"},
     {"'\u3042\u3044\u3046'.replace(/\u3044/, 'i') + ' ' + '\u3042\u3044\u3046'.search(new RegExp('\u3046'))",
      "\u3042i\u3046 2"},
+    // Hex escapes name Unicode characters whatever set the script is read in.
+    {"'\u3042\u3044\u3046'.search(/\\u3044/) + ' ' + '\u3042\u3044'.search(/[\\u3044]/) + ' ' + "
+     "'a\u00e9'.search(/\\xe9/)",
+     "1 1 1"},
     {"try { new RegExp('('); } catch (e) { e.name }", "SyntaxError"},
     {"RegExp('a+', 'gi').source + ' ' + /x/gim.global", "a+ true"},
     // Empty matches at the text's start and end.

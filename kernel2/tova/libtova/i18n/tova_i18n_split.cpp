@@ -52,6 +52,18 @@ bool Refused(tova_slice* cut, int32_t in_charset, int32_t* out_count, int32_t fl
     return true;
 }
 
+// A delimiter in an ISO-2022 set holds no character out of its shift state:
+// refused as such a text is, the check named after the delimiter's set.
+bool RefusedDelimiter(tova_slice* cut, int32_t text_set, int32_t delimiter_set, const char* check,
+                      int32_t* out_count, int32_t flags)
+{
+    if (!TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(delimiter_set)))
+        return false;
+    tovaDebugAssertFailPeer(check, __FILE__, __LINE__, nullptr, nullptr);
+    CutWhole(cut, text_set, out_count, flags);
+    return true;
+}
+
 bool Printable7Bit(const char* text, int32_t length)
 {
     for (int32_t i = 0; i < length; ++i)
@@ -175,7 +187,9 @@ tova_bool CharSet_PrepareSS(const char** io_string, int32_t* io_length, int32_t 
 tova_bool CharSet_CutAtChar(tova_slice* cut, int32_t text_set, const char* ch, int32_t ch_length, int32_t char_set,
                             int32_t* out_count, int32_t flags)
 {
-    if (Refused(cut, text_set, out_count, flags))
+    if (Refused(cut, text_set, out_count, flags) ||
+        RefusedDelimiter(cut, text_set, char_set,
+                         "!TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(in_char_charset))", out_count, flags))
         return tova_false;
     TI18NChar delimiter;
     CharSet_NextChar(&delimiter, ch, ch_length, char_set);
@@ -196,7 +210,9 @@ tova_bool CharSet_CutAtChar(tova_slice* cut, int32_t text_set, const char* ch, i
 tova_bool CharSet_CutAtSS(tova_slice* cut, int32_t text_set, const char* string, int32_t length, int32_t string_set,
                           int32_t* out_count, int32_t flags)
 {
-    if (Refused(cut, text_set, out_count, flags))
+    if (Refused(cut, text_set, out_count, flags) ||
+        RefusedDelimiter(cut, text_set, string_set,
+                         "!TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(in_ss_charset))", out_count, flags))
         return tova_false;
     const int32_t mode = ModeOf(flags);
     const bool ignoreCase = flags & TOVA_I18N_CUT_IGNORE_CASE;
@@ -249,7 +265,9 @@ tova_bool CharSet_CutAtSS(tova_slice* cut, int32_t text_set, const char* string,
 tova_bool CharSet_CutAtCharsOf(tova_slice* cut, int32_t text_set, const char* set, int32_t set_length,
                                int32_t set_set, TCharSetClassifier classifier, int32_t* out_count, int32_t flags)
 {
-    if (Refused(cut, text_set, out_count, flags))
+    if (Refused(cut, text_set, out_count, flags) ||
+        RefusedDelimiter(cut, text_set, set_set,
+                         "!TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo(in_set_charset))", out_count, flags))
         return tova_false;
     const bool atMember = flags & TOVA_I18N_CUT_AT_MEMBER;
     char copy[256];

@@ -93,11 +93,15 @@ int32_t CodeToBytes(int32_t code, int32_t charset, char* out)
     const char ucs[2] = {char(code >> 8 & 0xFF), char(code & 0xFF)};
     int32_t length = 2;
     char buffer[16];
-    const int32_t n = CharSet_TranscodeSS(nullptr, ucs, &length, charset, TOVA_CHARSET_UCS_2);
-    if (n <= 0 || n > int32_t(sizeof buffer))
+    // Without a buffer the transcoder gives a bound, not the count: only the
+    // writing call says how many bytes the character takes.
+    const int32_t bound = CharSet_TranscodeSS(nullptr, ucs, &length, charset, TOVA_CHARSET_UCS_2);
+    if (bound <= 0 || bound > int32_t(sizeof buffer))
         return 0;
     length = 2;
-    CharSet_TranscodeSS(buffer, ucs, &length, charset, TOVA_CHARSET_UCS_2);
+    const int32_t n = CharSet_TranscodeSS(buffer, ucs, &length, charset, TOVA_CHARSET_UCS_2);
+    if (n <= 0 || n > bound)
+        return 0;
     tova_mem_copy(out, buffer, n);
     return n;
 }
@@ -216,6 +220,11 @@ tova_pix NewCharSeqCode(TREParse* p, tova_pix parent, int32_t code)
 {
     char bytes[16];
     const int32_t n = CodeToBytes(code, p->fCharSet, bytes);
+    // No text in the set holds a character the set lacks: an empty class,
+    // which matches nothing, stands for it (an empty literal would match
+    // everywhere).
+    if (n == 0)
+        return NewStringNode(p, TOVA_RETYPE_CLASS, parent, nullptr, 0);
     return NewStringNode(p, TOVA_RETYPE_CHARSEQ, parent, bytes, n);
 }
 

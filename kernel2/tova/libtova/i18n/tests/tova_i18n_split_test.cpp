@@ -195,6 +195,34 @@ TEST_F(Tova2CharSetCutTest, ISO2022TextsAreNotCut)
     EXPECT_EQ(count, 4);
 }
 
+TEST_F(Tova2CharSetCutTest, ISO2022DelimitersAreRefused)
+{
+    constexpr int32_t JIS = TOVA_CHARSET_ISO_2022_JP;
+    const struct {
+        const char* check;
+        std::function<tova_bool(tova_slice*, int32_t*)> cut;
+    } rows[] = {
+        {"(in_char_charset))",
+         [](tova_slice* c, int32_t* n) { return CharSet_CutAtChar(c, SJIS, ",", 1, JIS, n, DROP); }},
+        {"(in_ss_charset))", [](tova_slice* c, int32_t* n) { return CharSet_CutAtSS(c, SJIS, ",c", 2, JIS, n, DROP); }},
+        {"(in_set_charset))",
+         [](tova_slice* c, int32_t* n) {
+             return CharSet_CutAtCharsOf(c, SJIS, ",", 1, JIS, nullptr, n, DROP | TOVA_I18N_CUT_AT_MEMBER);
+         }},
+    };
+    const std::string text = "a\x82\xA0,c";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.check);
+        tova_slice cut[2] = {{text.data(), int32_t(text.size())}, {nullptr, 0}};
+        int32_t count = 0;
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(row.cut(cut, &count));
+        EXPECT_TRUE(asserts.Saw(std::string("!TCharSetInfo_DoesUseISO2022(CharSetInfo_IDToInfo") + row.check));
+        EXPECT_EQ(Text(cut[TOVA_CUT_TOKEN]), text);
+        EXPECT_EQ(count, 4);
+    }
+}
+
 TEST_F(Tova2CharSetCutTest, PreparedStringsAreConvertedOnlyWhenNeeded)
 {
     const char* text = "\xA4\xA2";

@@ -189,3 +189,31 @@ TEST_F(Tova2RegExpTest, QuickTestKeepsLiteralsOfInvalidBytes)
 }
 
 }  // namespace
+
+TEST_F(Tova2RegExpTest, WritesHexEscapesInThePatternsSet)
+{
+    struct Row {
+        std::string pattern;
+        int32_t charset;
+        std::string shape;
+    };
+    // U+3044 is 82 A2 in Shift_JIS, A4 A4 in EUC-JP, E3 81 84 in UTF-8.
+    const std::vector<Row> rows = {
+        {"\\u3044", TOVA_CHARSET_SHIFT_JIS, "'\x82\xa2'"},
+        {"\\u3044", TOVA_CHARSET_EUC_JP, "'\xa4\xa4'"},
+        {"\\u3044", TOVA_CHARSET_UTF_8, "'\xe3\x81\x84'"},
+        {"[\\u3042-\\u3044]", TOVA_CHARSET_SHIFT_JIS, "CLASS[\x82\xa0\x82\xa2]0/0"},
+        {"[\\u3044]", TOVA_CHARSET_UTF_8, "CLASS[\xe3\x81\x84\xe3\x81\x84]0/0"},
+        {"\\xe9", TOVA_CHARSET_UTF_8, "'\xc3\xa9'"},
+        {"[\\xe9]", TOVA_CHARSET_ISO_8859_1, "CLASS[\xe9\xe9]0/0"},
+        {"a\\u0041", TOVA_CHARSET_EUC_JP, "'aA'"},
+        // A character the set lacks matches nothing, in or out of a class.
+        {"a\\u3044", TOVA_CHARSET_ISO_8859_1, "SEQ('a',CLASS[]0/0)"},
+        {"\\u00e9", TOVA_CHARSET_SHIFT_JIS, "CLASS[]0/0"},
+        {"[b\\u3044]", TOVA_CHARSET_ISO_8859_1, "CLASS[bb]0/0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pattern + " in " + std::to_string(row.charset));
+        EXPECT_EQ(Shape(row.pattern, row.charset), row.shape);
+    }
+}

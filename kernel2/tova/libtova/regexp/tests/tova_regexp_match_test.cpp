@@ -137,6 +137,9 @@ TEST_F(Tova2RegExpExecTest, TestsClassesAndCase)
         {"[]-]+", 0, "]-]a", 0, 3, {}},
         {"ABC", TOVA_REGEXP_IGNORECASE, "abc", 0, 3, {}},
         {"(a)\\1", TOVA_REGEXP_IGNORECASE, "aA", 0, 2, {"a"}},
+        // A character Latin-1 lacks is in no Latin-1 text.
+        {"a\\u3044", 0, "ab", 0, -1, {}},
+        {"a\\u3044?b", 0, "ab", 0, 2, {}},
     });
 }
 
