@@ -1,8 +1,12 @@
 // The second line's test area: each test starts on a fresh manager.
 #include "tova/libtova/testing/tova2_testing.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +68,32 @@ TEST_F(Tova2AreaTest, FailEachAllocationRunsUntilNoFailureIsDelivered)
     EXPECT_TRUE(kept[1]);  // the last run, with nothing failing
     tova2::tova_std_handle_free(kept[0]);
     tova2::tova_std_handle_free(kept[1]);
+}
+
+TEST_F(Tova2AreaTest, FailEachAllocationFindsAHandleAFailedRunKept)
+{
+    std::vector<tova_handle> taken;
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        Tova2FailEachAllocation(
+            [&] {
+                taken.push_back(tova2::tova_std_handle_alloc(10));
+                void* p = taken.back() ? tova2::tova_std_memory_alloc(10) : nullptr;
+                tova2::tova_std_memory_free(p);
+                return p != nullptr;  // a failure keeps the handle: a leak
+            },
+            nullptr);
+    }
+    std::string messages;
+    for (int i = 0; i < results.size(); ++i)
+        messages += results.GetTestPartResult(i).message();
+    EXPECT_NE(messages.find("handles in use after allocation 2 failed"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("fragments in use after allocation 2 failed"), std::string::npos) << messages;
+    for (tova_handle h : taken)
+        if (h)
+            tova2::tova_std_handle_free(h);
 }
 
 TEST_F(Tova2AreaTest, CompactingEveryAllocationMovesAnUnlockedRunAtOnce)
