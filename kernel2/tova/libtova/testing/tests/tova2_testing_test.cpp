@@ -72,6 +72,7 @@ TEST_F(Tova2AreaTest, FailEachAllocationRunsUntilNoFailureIsDelivered)
 
 TEST_F(Tova2AreaTest, FailEachAllocationFindsAHandleAFailedRunKept)
 {
+    void* sharer = tova2::tova_std_memory_alloc(10);  // the kept fragment makes no block
     std::vector<tova_handle> taken;
     ::testing::TestPartResultArray results;
     {
@@ -94,6 +95,7 @@ TEST_F(Tova2AreaTest, FailEachAllocationFindsAHandleAFailedRunKept)
     for (tova_handle h : taken)
         if (h)
             tova2::tova_std_handle_free(h);
+    tova2::tova_std_memory_free(sharer);
 }
 
 TEST_F(Tova2AreaTest, CompactingEveryAllocationMovesAnUnlockedRunAtOnce)
