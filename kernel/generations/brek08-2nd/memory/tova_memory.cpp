@@ -75,6 +75,20 @@ void Notify(int32_t event, uintptr_t handle, void* block, intptr_t size, int32_t
         gState.fNotify(event, handle, block, size, usable, from);
 }
 
+// The category a failed allocation reports.
+uint32_t FailedFrom() { return gState.fForm.fFailureFromZero ? 0 : CategoryWord(); }
+
+void Compact();
+
+// Asked once by each allocating call, under the mutex: true when a test makes
+// the call fail.
+bool TestFails()
+{
+    if (gState.fCompactEveryAlloc && gState.fReady && gState.fLocateCount == 0)
+        Compact();
+    return gState.fFailProc && gState.fFailProc();
+}
+
 class MutexScope {
 public:
     MutexScope()
@@ -122,8 +136,6 @@ void MarkRun(int32_t index, int32_t blocks)
     E(index + blocks - 1).uAllocBlock.fType = 0;
     E(index + blocks - 1).uAllocBlock.fSize = int16_t(blocks);
 }
-
-void Compact();
 
 int32_t SearchRun(int32_t required, bool fixed)
 {
@@ -260,9 +272,19 @@ void* TakeFragment(int32_t block, int32_t t)
         e.uAllocFrag.fBump = int16_t(next >= TOVA_MEMORY_BSIZE ? -1 : next);
     } else if (e.uAllocFrag.fFreeList != -1) {
         offset = e.uAllocFrag.fFreeList;
-        auto* list = reinterpret_cast<TMemFragList*>(BlockAddress(block) + offset);
-        MEM_CHECK(list->fFragType == TOVA_MEMORY_FRAGTYPE_FREE);
-        e.uAllocFrag.fFreeList = list->fNext;
+        if (gState.fForm.fFreedLinkFirst) {
+            const auto* list = reinterpret_cast<TMemFragListLinkFirst*>(BlockAddress(block) + offset);
+            const int32_t frag_size = 1 << t;
+            Check(list->fNext < 0 || (list->fNext & (frag_size - 1)) == 0,
+                  "((TMemFragList*)frag_block)->fNext < 0 || (((TMemFragList*)frag_block)->fNext & (frag_size - 1)) "
+                  "== 0",
+                  __LINE__);
+            e.uAllocFrag.fFreeList = list->fNext;
+        } else {
+            auto* list = reinterpret_cast<TMemFragList*>(BlockAddress(block) + offset);
+            MEM_CHECK(list->fFragType == TOVA_MEMORY_FRAGTYPE_FREE);
+            e.uAllocFrag.fFreeList = list->fNext;
+        }
     } else {
         return nullptr;
     }
@@ -325,9 +347,13 @@ void FreeFrag(void* p, bool fill)
         gState.fFragHint[t] = gState.fFragHead[t];
         return;
     }
-    auto* list = reinterpret_cast<TMemFragList*>(frag);
-    list->fFragType = TOVA_MEMORY_FRAGTYPE_FREE;
-    list->fNext = e.uAllocFrag.fFreeList;
+    if (gState.fForm.fFreedLinkFirst) {
+        reinterpret_cast<TMemFragListLinkFirst*>(frag)->fNext = e.uAllocFrag.fFreeList;
+    } else {
+        auto* list = reinterpret_cast<TMemFragList*>(frag);
+        list->fFragType = TOVA_MEMORY_FRAGTYPE_FREE;
+        list->fNext = e.uAllocFrag.fFreeList;
+    }
     e.uAllocFrag.fFreeList = int16_t(reinterpret_cast<uint8_t*>(frag) - BlockAddress(block));
     if (gState.fFragHint[t] < block)
         gState.fFragHint[t] = block;
@@ -781,6 +807,14 @@ void tova_memory_set_from_word(uint32_t* word) { gState.fFromWord = word; }
 
 void tova_memory_set_assert_texts(const TMemAssertText* texts) { gState.fAssertTexts = texts; }
 
+void tova_memory_set_line_form(const TMemLineForm& form) { gState.fForm = form; }
+
+void tova_memory_set_test_hooks(tova_memory_fail_proc fail, bool compactEvery)
+{
+    gState.fFailProc = fail;
+    gState.fCompactEveryAlloc = compactEvery;
+}
+
 // ---- Start and end -------------------------------------------------------------------
 
 tova_bool tova_std_memory_initialize(void* area, int32_t length)
@@ -788,11 +822,17 @@ tova_bool tova_std_memory_initialize(void* area, int32_t length)
     const tova_memory_notify_proc notify = gState.fNotify;
     uint32_t* const fromWord = gState.fFromWord;
     const TMemAssertText* const assertTexts = gState.fAssertTexts;
+    const TMemLineForm form = gState.fForm;
+    const tova_memory_fail_proc failProc = gState.fFailProc;
+    const bool compactEvery = gState.fCompactEveryAlloc;
     const uintptr_t start = reinterpret_cast<uintptr_t>(area);
     gState = TMemoryState{};
     gState.fNotify = notify;
     gState.fFromWord = fromWord;
     gState.fAssertTexts = assertTexts;
+    gState.fForm = form;
+    gState.fFailProc = failProc;
+    gState.fCompactEveryAlloc = compactEvery;
     gState.fMptrHead = gState.fMptrLastDefault = gState.fCursorBlock = -1;
     for (int32_t t = 0; t < 12; ++t)
         gState.fFragHead[t] = gState.fFragHint[t] = -1;
@@ -921,6 +961,8 @@ void* FixedAlloc(int32_t size, bool zero)
 {
     MutexScope hold;
     MEM_CHECK(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0);
+    if (TestFails())
+        return nullptr;
     for (;;) {
         if (void* p = AllocBlock(size, true, true)) {
             LockCount(p) = 1;
@@ -930,7 +972,7 @@ void* FixedAlloc(int32_t size, bool zero)
             Notify(EV_ALLOC, 0, p, size, UsableSize(p), CategoryWord());
             return p;
         }
-        Notify(EV_ALLOC, 0, nullptr, size, 0, CategoryWord());
+        Notify(EV_ALLOC, 0, nullptr, size, 0, FailedFrom());
         if (size < 0 || !CallNewHandlers(size))
             return nullptr;
     }
@@ -961,6 +1003,8 @@ void* tova_std_memory_realloc(void* address, int32_t size)
     MutexScope hold;
     MEM_CHECK(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0);
     if (address && !IsFixedBlock(address))
+        return nullptr;
+    if (TestFails())
         return nullptr;
     bool first = true;
     for (;;) {
@@ -1001,6 +1045,8 @@ uint32_t HandleAlloc(int32_t size, bool zero, int32_t event)
 {
     MutexScope hold;
     MEM_CHECK(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0);
+    if (TestFails())
+        return 0;
     for (;;) {
         if (uint32_t* mptr = size >= 0 && gState.fReady ? GetMptr() : nullptr) {
             if (void* p = AllocBlock(size, false, true)) {
@@ -1017,7 +1063,7 @@ uint32_t HandleAlloc(int32_t size, bool zero, int32_t event)
         if (size < 0 || !gState.fReady || !CallNewHandlers(size))
             break;
     }
-    Notify(event, 0, nullptr, size, 0, CategoryWord());
+    Notify(event, 0, nullptr, size, 0, FailedFrom());
     return 0;
 }
 
@@ -1124,7 +1170,7 @@ tova_bool tova_std_vhandle_realloc(tova_vhandle handle, int32_t size)
     MutexScope hold;
     MEM_CHECK(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0);
     uint32_t* mptr = MptrOf(handle.fId);
-    if (!mptr)
+    if (!mptr || TestFails())
         return tova_false;
     const uint32_t from = From(BlockOfMptr(mptr));
     bool first = true;

@@ -94,6 +94,14 @@ struct TMemFragList {
     int16_t fFragType;  // TOVA_MEMORY_FRAGTYPE_FREE
     int16_t fNext;      // offset of the next freed fragment in the block, -1 none
 };
+// What a freed fragment holds where a kernel's manager writes the link first
+// and no mark (its category word stays in the header's place).
+struct TMemFragListLinkFirst {
+    int16_t fNext;  // offset of the next freed fragment in the block, -1 none
+    int16_t fUnused;
+    uint32_t fFrom;  // TOVA_MEMORY_FROM_FREED
+};
+static_assert(sizeof(TMemFragListLinkFirst) == TOVA_MEMORY_HEADER);
 
 struct TMptrBlock {
     int16_t fNext;  // block index of the next master-pointer block, -1 ends the chain
@@ -105,6 +113,14 @@ static_assert(sizeof(TMptrBlock) == TOVA_MEMORY_BSIZE);
 using tova_memory_new_handler = tova_bool (*)(void* user, int32_t requested);
 using tova_memory_notify_proc = void (*)(int32_t event, uintptr_t handle, void* block, intptr_t size,
                                          int32_t usable, uint32_t from);
+using tova_memory_fail_proc = tova_bool (*)();
+
+// Where a kernel's manager writes things otherwise than this build; all
+// false is this build's form.
+struct TMemLineForm {
+    bool fFailureFromZero;  // a failed allocation notifies category 0
+    bool fFreedLinkFirst;   // a freed fragment is a TMemFragListLinkFirst
+};
 
 // The manager's state; one per kernel.
 struct TMemoryState {
@@ -121,6 +137,9 @@ struct TMemoryState {
     tova_memory_notify_proc fNotify;
     uint32_t* fFromWord;  // the category word allocations record
     const struct TMemAssertText* fAssertTexts;
+    TMemLineForm fForm;
+    tova_memory_fail_proc fFailProc;
+    bool fCompactEveryAlloc;
     void* fMutex;
     struct {
         tova_memory_new_handler fProc;
@@ -146,6 +165,16 @@ struct TMemAssertText {
     const char* fReported;
 };
 void tova_memory_set_assert_texts(const TMemAssertText* texts);
+
+// The kernel's form (see TMemLineForm); kept across start-ups.
+void tova_memory_set_line_form(const TMemLineForm& form);
+
+// Test hooks, kept across start-ups: `fail` is asked once by every allocating
+// call (alloc, zeroalloc, calloc, realloc of each kind) and a true answer makes
+// that call fail as if memory were short, changing nothing; with
+// `compactEvery` each such call compacts first, so that an address of an
+// unlocked block kept across it is caught at once. Nil and false switch off.
+void tova_memory_set_test_hooks(tova_memory_fail_proc fail, bool compactEvery);
 
 // For checks and dumps; the fields are the manager's own.
 const TMemoryState& tova_memory_state();

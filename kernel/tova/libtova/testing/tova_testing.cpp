@@ -21,21 +21,6 @@ std::mutex gReportLock;
 TovaExpectAsserts* gExpectAsserts = nullptr;
 std::string gDebugText;
 
-// Fault injection: the failure procedure counts attempts and fails one.
-int gFailAt = 0;
-int gAttempts = 0;
-bool gDelivered = false;
-
-tova_bool TestFailProc()
-{
-    ++gAttempts;
-    if (gFailAt > 0 && gAttempts == gFailAt) {
-        gDelivered = true;
-        return tova_true;
-    }
-    return tova_false;
-}
-
 void AppendDebug(const char* format, va_list args)
 {
     const std::string text = TovaFormatV(format, args);
@@ -159,23 +144,6 @@ void TovaClearDebugText()
 }
 
 // ---- Test switches ---------------------------------------------------------------------
-bool TovaCompactEveryAllocRequested()
-{
-    const char* value = std::getenv("TOVA_TEST_COMPACT_EVERY_ALLOC");
-    return value && std::strcmp(value, "0") != 0 && value[0] != '\0';
-}
-
-void TovaFailAllocationAt(int n)
-{
-    gFailAt = n;
-    gAttempts = 0;
-    gDelivered = false;
-}
-
-int TovaAllocationAttempts() { return gAttempts; }
-
-bool TovaAllocationFailureDelivered() { return gDelivered; }
-
 TTankUsage TovaTankUsage()
 {
     TTankUsage usage{};
@@ -195,35 +163,11 @@ void TovaExpectSameUsage(const TTankUsage& baseline, const char* when)
 int TovaFailEachAllocation(const std::function<bool()>& op, const std::function<void()>& onFailure,
                            const std::function<void()>& onInjectedSuccess)
 {
-    int delivered = 0;
-    for (int n = 1; n < 100000; ++n) {
-        TTankUsage before = TovaTankUsage();
-        TovaFailAllocationAt(n);
-        bool ok = op();
-        bool injected = TovaAllocationFailureDelivered();
-        TovaFailAllocationAt(0);
-        if (!injected) {
-            EXPECT_TRUE(ok) << "the operation failed with no allocation failing (run " << n << ")";
-            return delivered;
-        }
-        ++delivered;
-        if (ok) {
-            if (!onInjectedSuccess) {
-                ADD_FAILURE() << "the operation succeeded although allocation " << n << " failed";
-                return delivered;
-            }
-            onInjectedSuccess();
-            continue;
-        }
-        std::string when = "after allocation " + std::to_string(n) + " failed";
-        TovaExpectSameUsage(before, when.c_str());
-        if (onFailure)
-            onFailure();
-        if (::testing::Test::HasFatalFailure())
-            return delivered;
-    }
-    ADD_FAILURE() << "the operation never ran without an allocation failing";
-    return delivered;
+    return TovaFailEachAllocationWith(
+        [] {
+            return [before = TovaTankUsage()](const char* when) { TovaExpectSameUsage(before, when); };
+        },
+        op, onFailure, onInjectedSuccess);
 }
 
 int TovaFailEachAllocationAndClear(const std::function<bool()>& op, const std::function<void()>& onFailure,
@@ -265,7 +209,7 @@ ScopedTovaTank::ScopedTovaTank(int32_t bytes, int32_t misalign) : fStarted(false
     tova_std_memory_set_tank_info(&noSubTanks);
     tova_std_memory_set_peer_procs(&noPeers);
     tova_std_memory_debug_set_notify_proc(nullptr);
-    tova_std_memory_debug_set_fail_proc(TestFailProc);
+    tova_std_memory_debug_set_fail_proc(TovaAllocationShouldFail);
     tova_std_memory_debug_set_compact_every_alloc(TovaCompactEveryAllocRequested() ? tova_true : tova_false);
     fFillFreed = tova_std_memory_debug_fill_freed() != 0;
     if (const char* fill = std::getenv("TOVA_TEST_FILL_FREED"); fill && fill[0] == '1')

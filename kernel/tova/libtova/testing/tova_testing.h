@@ -100,6 +100,10 @@ void TovaFailAllocationAt(int n);
 int TovaAllocationAttempts();
 // True when the armed failure has been delivered.
 bool TovaAllocationFailureDelivered();
+// One allocation attempt counted against the armed failure: true when it is
+// the one to fail. The test tank's failure procedure; a test kit of another
+// memory manager installs it too, so that the switches above drive it.
+tova_bool TovaAllocationShouldFail();
 
 // Usage of the tank, compared for leaks.
 TTankUsage TovaTankUsage();
@@ -119,6 +123,13 @@ void TovaExpectSameUsage(const TTankUsage& baseline, const char* when);
 // Returns the number of runs in which a failure was delivered.
 int TovaFailEachAllocation(const std::function<bool()>& op, const std::function<void()>& onFailure,
                            const std::function<void()>& onInjectedSuccess = nullptr);
+// The same over any memory manager: `usage()` takes the manager's usage before
+// a run and gives back the check that EXPECTs the same usage after a failed
+// one (its argument says when, for the failure messages).
+using TovaUsageCheck = std::function<void(const char* when)>;
+int TovaFailEachAllocationWith(const std::function<TovaUsageCheck()>& usage, const std::function<bool()>& op,
+                               const std::function<void()>& onFailure,
+                               const std::function<void()>& onInjectedSuccess);
 // The same for an operation that replaces what a store holds, whose failed run
 // may leave part of what it read in the store: after each failed run `onFailure`
 // checks the answer and `clear` empties the store, which must then hold no more

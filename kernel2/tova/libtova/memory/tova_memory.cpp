@@ -94,6 +94,9 @@ tova_bool tova_std_memory_initialize(void* area, int32_t length)
 {
     brek082::tova_memory_set_from_word(&gTova_MemoryFromStack);
     brek082::tova_memory_set_assert_texts(kAssertTexts);
+    // A failed allocation names no category, and a released fragment starts
+    // with its link: this line's debugging hosts read both so.
+    brek082::tova_memory_set_line_form({.fFailureFromZero = true, .fFreedLinkFirst = true});
     return brek082::tova_std_memory_initialize(area, length);
 }
 

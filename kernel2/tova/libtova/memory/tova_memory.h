@@ -51,6 +51,10 @@ using brek082::tova_std_vhandle_unlocate_d;
 using brek082::tova_std_vhandle_zeroalloc;
 using brek082::TOVA_MEMORY_AREA_BYTES;
 using brek082::TOVA_MEMORY_BSIZE;
+using brek082::TOVA_MEMORY_FROM_FREED;
+// A released fragment: the link to the next released one of its block comes
+// first, the category word keeps its place after the lock count.
+using TMemFragList = brek082::TMemFragListLinkFirst;
 
 // ---- Allocation categories ---------------------------------------------------------
 // An allocation site pushes its one-byte id before it allocates and pops it

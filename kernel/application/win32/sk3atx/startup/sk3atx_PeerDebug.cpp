@@ -36,6 +36,8 @@ SK3ATX_EXPORT void tovaDebugLogDebugProc(TTovaDebugTextProc print, TTovaDebugTex
     gTova_DebugPeer.fAssertion = assertion;
 }
 
+// Both lines' print procedures take one text and answer nothing, so there is
+// no result to pass on: the answer is always 0.
 SK3ATX_EXPORT int tovaDebugPrintfPeer(const char* format, ...)
 {
     va_list args;

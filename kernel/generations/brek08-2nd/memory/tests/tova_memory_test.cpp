@@ -416,6 +416,32 @@ TEST_F(Brek082MemoryTest, BlocksCarryThisBuildsCategories)
     m::tova_std_memory_free(p);
 }
 
+TEST_F(Brek082MemoryTest, FailuresKeepTheCategoryAndFreedFragmentsTheirMark)
+{
+    m::tova_std_memory_debug_set_notify_proc(Record);
+    {
+        TovaMemoryFromScope from(m::TOVA_MEMFROM_TCSSDICT);
+        EXPECT_EQ(m::tova_std_memory_alloc(m::TOVA_MEMORY_AREA_BYTES), nullptr);
+        EXPECT_FALSE(m::tova_std_vhandle_alloc(m::TOVA_MEMORY_AREA_BYTES));
+    }
+    ASSERT_EQ(gEvents.size(), 2u);
+    EXPECT_EQ(gEvents[0].fEvent, 3);
+    EXPECT_EQ(gEvents[1].fEvent, 10);
+    for (const Event& e : gEvents)
+        EXPECT_EQ(e.fFrom, m::TOVA_MEMFROM_TCSSDICT) << e.fEvent;
+
+    // Two 2048-byte fragments fill a block; the second released one is listed.
+    auto* one = static_cast<uint8_t*>(m::tova_std_memory_alloc(2000));
+    auto* two = static_cast<uint8_t*>(m::tova_std_memory_alloc(2000));
+    m::tova_std_memory_free(two);
+    const auto* freed = reinterpret_cast<const m::TMemFragList*>(two - 8);
+    EXPECT_EQ(freed->fFragType, m::TOVA_MEMORY_FRAGTYPE_FREE);
+    EXPECT_EQ(freed->fNext, -1);
+    EXPECT_EQ(m::tova_std_memory_alloc(2000), two);
+    m::tova_std_memory_free(two);
+    m::tova_std_memory_free(one);
+}
+
 TEST_F(Brek082MemoryTest, EachOperationNotifiesItsEvent)
 {
     m::tova_std_memory_debug_set_notify_proc(Record);

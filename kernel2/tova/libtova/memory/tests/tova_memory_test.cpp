@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,68 @@ TEST(Tova2CategoryNames, TheSecondLinesTable)
     };
     for (const auto& [id, name] : rows)
         EXPECT_STREQ(tova_memory_from_name(id), name) << id;
+}
+
+struct Failure {
+    int32_t fEvent;
+    uintptr_t fHandle;
+    void* fBlock;
+    intptr_t fSize;
+    int32_t fUsable;
+    uint32_t fFrom;
+    bool operator==(const Failure&) const = default;
+};
+std::vector<Failure> gFailures;
+void RecordFailure(int32_t event, uintptr_t handle, void* block, intptr_t size, int32_t usable, uint32_t from)
+{
+    if (!block)
+        gFailures.push_back({event, handle, block, size, usable, from});
+}
+
+TEST_F(Tova2CategoryTest, AFailedAllocationNotifiesNoCategory)
+{
+    constexpr int32_t kTooBig = TOVA_MEMORY_AREA_BYTES + 1;  // more blocks than remain
+    tova_std_memory_debug_set_notify_proc(RecordFailure);
+    const struct {
+        int32_t fEvent;
+        std::function<bool()> fAlloc;
+    } calls[] = {
+        {3, [] { return tova_std_memory_alloc(kTooBig) != nullptr; }},
+        {3, [] { return tova_std_memory_zeroalloc(kTooBig) != nullptr; }},
+        {6, [] { return bool(tova2::tova_std_handle_alloc(kTooBig)); }},
+        {10, [] { return bool(tova2::tova_std_vhandle_calloc(kTooBig, 1)); }},
+    };
+    TovaMemoryFromScope from(TOVA_MEMFROM_TSPECARRAY);
+    for (const auto& call : calls) {
+        gFailures.clear();
+        EXPECT_FALSE(call.fAlloc()) << call.fEvent;
+        EXPECT_EQ(gFailures, (std::vector<Failure>{{call.fEvent, 0, nullptr, kTooBig, 0, 0}})) << call.fEvent;
+    }
+}
+
+TEST_F(Tova2CategoryTest, AReleasedFragmentStartsWithItsLink)
+{
+    // The four 1024-byte fragments of a fresh block, at offsets 0 to 3072; with
+    // all of them handed out, allocation takes released ones.
+    uint8_t* frags[4];
+    for (uint8_t*& frag : frags)
+        frag = static_cast<uint8_t*>(tova_std_memory_alloc(1000)) - 8;
+    for (int k = 1; k < 4; ++k)
+        ASSERT_EQ(frags[k] - frags[0], k * 1024);
+    tova_std_memory_free(frags[3] + 8);
+    tova_std_memory_free(frags[0] + 8);
+    const auto* last = reinterpret_cast<const TMemFragList*>(frags[0]);
+    const auto* first = reinterpret_cast<const TMemFragList*>(frags[3]);
+    EXPECT_EQ(last->fNext, 3072);  // the one released before it
+    EXPECT_EQ(first->fNext, -1);
+    EXPECT_EQ(last->fFrom, TOVA_MEMORY_FROM_FREED);
+    EXPECT_EQ(first->fFrom, TOVA_MEMORY_FROM_FREED);
+    // Taken back in turn, each link read where it was written (a misread link
+    // would be reported and fail the test).
+    EXPECT_EQ(tova_std_memory_alloc(1000), frags[0] + 8);
+    EXPECT_EQ(tova_std_memory_alloc(1000), frags[3] + 8);
+    for (uint8_t* frag : frags)
+        tova_std_memory_free(frag + 8);
 }
 
 class Tova2ReportTest : public Tova2MemoryTest {};

@@ -241,6 +241,20 @@ TEST_F(Tova2StringTest, SetReplacesTheText)
     tova2::tova_std_vhandle_free(s);
 }
 
+TEST_F(Tova2StringTest, ASetOrNewThatCannotHaveItsRoomKeepsWhatWasThere)
+{
+    const std::string longer(40, 'n');  // beyond the old text's fragment
+    const TString s = Make("old text");
+    Tova2FailEachAllocation([&] { return bool(TString_SetSS(s, longer.data(), 40)); },
+                            [&] { EXPECT_EQ(Text(s), "old text"); });
+    EXPECT_EQ(Text(s), longer);
+    TString copy{};
+    Tova2FailEachAllocation([&] { return bool(copy = String_NewTS(s)); }, nullptr);
+    EXPECT_EQ(Text(copy), longer);
+    tova2::tova_std_vhandle_free(copy);
+    tova2::tova_std_vhandle_free(s);
+}
+
 TEST_F(Tova2StringTest, EqualityIsByBytesOrIgnoringASCIICase)
 {
     const TString s = Make("Hello\xC4");
