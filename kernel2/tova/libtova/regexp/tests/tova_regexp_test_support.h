@@ -24,7 +24,9 @@ protected:
     tova_pix Compile(const std::string& pattern, int32_t charset = tova2::TOVA_CHARSET_ISO_8859_1,
                      int32_t terminator = -1)
     {
-        const tova_pix root = tova2::TRegExp_Compile(&fTree, pattern.data(), int32_t(pattern.size()), charset,
+        // Kept: the rest the compiler answers points into the pattern.
+        fPattern = pattern;
+        const tova_pix root = tova2::TRegExp_Compile(&fTree, fPattern.data(), int32_t(fPattern.size()), charset,
                                                      terminator, &fRest, &fRestLength, &fError);
         if (root)
             fRoots.push_back(root);
@@ -84,5 +86,6 @@ protected:
     std::vector<tova_pix> fRoots;
     const char* fRest = nullptr;
     int32_t fRestLength = 0;
+    std::string fPattern;
     int32_t fError = 0;
 };
