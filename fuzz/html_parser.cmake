@@ -9,6 +9,8 @@ file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string
   ${kernel}/libwww/css/tova_css_keywords.cpp
   ${kernel}/libssl/*.cpp ${kernel}/libcrypt/*.cpp ${libtova}/guibase/tova_awsevent.cpp ${libtova}/guibase/tova_rect.cpp
   ${libtova}/regexp/*.cpp ${kernel}/libwww/dom/*.cpp ${PROJECT_SOURCE_DIR}/kernel/script/tjs_*.cpp)
+# The script engine over the first line's core only.
+list(FILTER html_sources EXCLUDE REGEX "script/tjs_core_second[.]cpp$")
 # The page depot proper (styles, plug-ins, pictures, listeners) is not the parser's: it
 # reaches the depot through the least forms beside the browser core.
 list(FILTER html_sources EXCLUDE REGEX "depot/tova_(page_depot[a-z_]*|depot_image[a-z_]*|depot_pagestyle|depot_matchstyles|depot_style_bind|depot_listener|depot_actions|depot_loadevent)[.]cpp$")
