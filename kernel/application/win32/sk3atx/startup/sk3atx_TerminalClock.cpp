@@ -2,25 +2,17 @@
 // conversions of the browser window.
 #include "application/win32/sk3atx/startup/sk3atx_TerminalClock.h"
 
-#include "platform/loop/mmtimer.h"
+#include "application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 
 #include <cstdint>
-#include <ctime>
 #include <cstring>
 
 namespace {
 
 TTerminalState& Terminal() { return GetBrowserWnd()->fTerminal; }
-
-void ClockTimerProc(plat::MultimediaTimerId id, uintptr_t user)
-{
-    (void)id;
-    (void)user;
-    TerminalClock_Tick();
-}
 
 // The running timer, 0 for none. The record's id cannot tell: the platform
 // numbers its timers in turn and once hands out the no-timer mark itself.
@@ -36,28 +28,6 @@ struct TClockUnloadGuard {
     }
 };
 TClockUnloadGuard gClockUnloadGuard;
-
-// Seconds since 1970 UTC of a local date and time; the platform's rules
-// decide whether daylight saving applies.
-uint32_t LocalToClockSeconds(const TTerminalState& state)
-{
-    // The host's year and month are taken as they come: near the ends of
-    // the 32-bit range their offsets do not fit, and no time is given.
-    const int64_t year = int64_t(state.fYear) - 1900;
-    const int64_t month = int64_t(state.fMonth) - 1;
-    if (year < INT32_MIN || year > INT32_MAX || month < INT32_MIN)
-        return 0;
-    std::tm local{};
-    local.tm_year = static_cast<int>(year);
-    local.tm_mon = static_cast<int>(month);
-    local.tm_mday = state.fDay;
-    local.tm_hour = state.fHour;
-    local.tm_min = state.fMinute;
-    local.tm_sec = state.fSecond;
-    local.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&local);
-    return seconds == static_cast<std::time_t>(-1) ? 0u : static_cast<uint32_t>(seconds);
-}
 
 }  // namespace
 
@@ -90,8 +60,9 @@ uint32_t TerminalClock_Start()
     TerminalClock_Stop();
     if (state.fTimeSetup == 0)
         return 0;
-    state.fClockValue.store(LocalToClockSeconds(state));
-    const plat::MultimediaTimerId id = plat::MultimediaTimerStart(1000, ClockTimerProc, 0);
+    state.fClockValue.store(ClockTimer_LocalSeconds(state.fYear, state.fMonth, state.fDay, state.fHour,
+                                                    state.fMinute, state.fSecond));
+    const plat::MultimediaTimerId id = ClockTimer_Start(&state.fClockValue);
     state.fClockTimerId = id != 0 ? id : kTerminalClock_NoTimer;
     gClockTimer = id;
     return id;

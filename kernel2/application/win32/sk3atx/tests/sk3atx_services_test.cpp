@@ -1,0 +1,148 @@
+// The host's label table and the simulated handset clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "application/win32/sk3atx/sk3atx_LabelText.h"
+#include "application/win32/sk3atx/sk3atx_TerminalClock.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
+
+namespace {
+
+using namespace tova2;
+
+// Shift_JIS bytes of a text written in UTF-8 here.
+const char* const kSimpleModeSJIS = "\x83V\x83\x93\x83v\x83\x8B\x83\x82\x81[\x83h";
+const char* const kFullModeSJIS = "\x83t\x83\x8B\x83\x82\x81[\x83h";
+const char* const kDetailsSJIS = "\x8F\xDA\x8D\xD7";
+
+TEST(LabelText, RowsInEitherLanguage)
+{
+    struct Row {
+        int32_t row;
+        int32_t language;
+        std::string text;
+    };
+    const Row rows[] = {
+        {0, 0, ":"},
+        {9, 0, kSimpleModeSJIS},
+        {10, 0, kFullModeSJIS},
+        {9, 1, "Simple mode"},
+        {7, 0, "URL"},
+        {17, 1, "Ignored the \"%s\" attribute because it is not available in the <%s> tag."},
+        {53, 1, "Authentication type is not supported.(401)"},
+        {64, 1, "Memory shrtage\r\nReturn to start."},
+        {93, 1, "The data may not be displayed correctly.Download?"},
+        {97, 1, "OnlY first page can be displayed."},
+        {123, 0, kDetailsSJIS},
+        {128, 1, "Set screen width to 240 dots and set screen height to 240 dots or more."},
+        {143, 1, "%04d.%02d.%02d %02d:%02d:%02d (UTC)"},
+        {144, 7, "RSA Publid Key Length"},
+        {145, 1, "Showing Clipa can not change the magnification.\nPlease view magnification set to 100%."},
+        {146, 1, ""},
+        {-1, 0, ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(GetLabelTextIn(r.row, r.language), r.text) << "row " << r.row << " language " << r.language;
+}
+
+TEST(LabelText, EveryRowHasATextInBothLanguagesAndTheJapaneseIsNotTheEnglish)
+{
+    for (int32_t row = 0; row < kLabelText_Rows; ++row) {
+        EXPECT_STRNE(GetLabelTextIn(row, 1), "") << row;
+        EXPECT_STRNE(GetLabelTextIn(row, 0), "") << row;
+    }
+    // The two rows of the table's own carry Japanese texts of their own.
+    for (const int32_t row : {93, 128})
+        EXPECT_STRNE(GetLabelTextIn(row, 0), GetLabelTextIn(row, 1)) << row;
+}
+
+TEST(LabelText, TheLanguageFollowsTheOSLocale)
+{
+    SetLabelLanguage(0);
+    EXPECT_STREQ(GetLabelText(kLabel_SimpleMode), kSimpleModeSJIS);
+    SetLabelLanguage(2);
+    EXPECT_STREQ(GetLabelText(kLabel_SimpleMode), "Simple mode");
+    SetLabelLanguage(1);
+}
+
+void SetClock(CTerminalClock& clock, int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+              int32_t second)
+{
+    clock.fUseSetTime = 1;
+    clock.fYear = year;
+    clock.fMonth = month;
+    clock.fDay = day;
+    clock.fHour = hour;
+    clock.fMinute = minute;
+    clock.fSecond = second;
+}
+
+TEST(TerminalClock, StartsAtItsInitialState)
+{
+    const CTerminalClock clock;
+    EXPECT_EQ(clock.fUseTerminalInfo, 1);
+    EXPECT_EQ(clock.fUseSetTime, 0);
+    EXPECT_EQ(clock.fPhoneWaitMode, 0);
+    EXPECT_EQ(clock.fTimerId, kTerminalClock_NoTimer);
+    EXPECT_EQ(TerminalClockNow(&clock), 0u);
+}
+
+// The timer's thread counts on: the test waits for its first second (as long
+// as a loaded machine needs) and reads the count once the timer is stopped.
+TEST(TerminalClock, RunsFromTheSetTimeIntoTheNextDay)
+{
+    CTerminalClock clock;
+    SetClock(clock, 2009, 12, 31, 23, 59, 58);
+    const uint32_t id = StartTerminalClock(&clock);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(clock.fTimerId, id);
+    const uint32_t start = ClockTimer_LocalSeconds(2009, 12, 31, 23, 59, 58);
+    for (int waited = 0; TerminalClockNow(&clock) < start + 3 && waited < 60000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    StopTerminalClock(&clock);
+    EXPECT_EQ(clock.fTimerId, kTerminalClock_NoTimer);
+    EXPECT_EQ(TerminalClockNow(&clock), ClockTimer_LocalSeconds(2010, 1, 1, 0, 0, 1));
+    EXPECT_FALSE(plat::MultimediaTimerKill(id)) << "the clock's timer still ran";
+}
+
+TEST(TerminalClock, WithoutTheSetTimeFlagAStartStopsTheRunningClockAndStartsNone)
+{
+    CTerminalClock clock;
+    SetClock(clock, 2009, 1, 1, 0, 0, 0);
+    const uint32_t id = StartTerminalClock(&clock);
+    ASSERT_NE(id, 0u);
+    clock.fUseSetTime = 0;
+    EXPECT_EQ(StartTerminalClock(&clock), 0u);
+    EXPECT_EQ(clock.fTimerId, kTerminalClock_NoTimer);
+    EXPECT_FALSE(plat::MultimediaTimerKill(id)) << "the clock's timer still ran";
+}
+
+// The platform numbers its timers in turn, so in a long run the clock's
+// timer once gets the number that otherwise marks "no timer".
+TEST(TerminalClock, ATimerNumberedLikeTheNoTimerMarkIsStoppedToo)
+{
+    CTerminalClock clock;
+    SetClock(clock, 2009, 1, 1, 0, 0, 0);
+    plat::MultimediaTimerNumberFrom(kTerminalClock_NoTimer);
+    const uint32_t id = StartTerminalClock(&clock);
+    ASSERT_EQ(id, kTerminalClock_NoTimer);
+    StopTerminalClock(&clock);
+    EXPECT_FALSE(plat::MultimediaTimerKill(id)) << "the clock's timer still ran";
+}
+
+TEST(TerminalClock, AClockGoneStopsItsTimer)
+{
+    uint32_t id = 0;
+    {
+        CTerminalClock clock;
+        SetClock(clock, 2009, 1, 1, 0, 0, 0);
+        id = StartTerminalClock(&clock);
+        ASSERT_NE(id, 0u);
+    }
+    EXPECT_FALSE(plat::MultimediaTimerKill(id));
+}
+
+}  // namespace
