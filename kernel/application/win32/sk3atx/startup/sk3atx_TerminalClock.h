@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "application/win32/sk3atx/startup/sk3atx_DisplayDepth.h"
+
 inline constexpr uint32_t kTerminalClock_NoTimer = 0xFFFF;
 
 // How the host shows Flash movies (SetFlashDispMode): the handset's normal
@@ -48,39 +50,6 @@ void TerminalClock_StopWrapper();
 uint32_t TerminalClock_Now();
 // The timer's callback: one second more.
 void TerminalClock_Tick();
-
-// ---- Display depth -----------------------------------------------------------------------
-// The bitmap header of the panes' DIB sections: 40 bytes of header and the
-// three bit-field masks, as the platform's DIB sections take it.
-struct TDisplayBitmapHeader {
-    uint32_t fSize;  // 40
-    int32_t fWidth;
-    int32_t fHeight;
-    uint16_t fPlanes;
-    uint16_t fBitCount;
-    uint32_t fCompression;  // 3: bit fields
-    uint32_t fSizeImage;
-    int32_t fXPelsPerMeter;
-    int32_t fYPelsPerMeter;
-    uint32_t fClrUsed;
-    uint32_t fClrImportant;
-    uint32_t fMasks[3];  // red, green, blue
-};
-
-struct TDisplayDepth {
-    // The header is made before the core's tank exists, so the record holds
-    // its storage; fHeader points at it while a header is made.
-    TDisplayBitmapHeader* fHeader;
-    int32_t fDIBMode;
-    int32_t fDepth;  // bits per pixel
-    int32_t fReserved;
-    TDisplayBitmapHeader fHeaderStore;
-};
-
-void DisplayDepth_Construct(TDisplayDepth* depth);
-void DisplayDepth_MakeHeader(TDisplayDepth* depth, int32_t colourMode);
-void DisplayDepth_FreeHeader(TDisplayDepth* depth);
-int32_t ColourModeToDepth(int32_t colourMode);
 
 // The core's input-style state 1 to 4 as the host's 0 to 3; -1 for others.
 int32_t InputStyleToHostCode(int32_t state);

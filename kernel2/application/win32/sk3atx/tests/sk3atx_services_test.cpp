@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "application/win32/sk3atx/sk3atx_DisplayFormats.h"
 #include "application/win32/sk3atx/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/sk3atx_TerminalClock.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
@@ -143,6 +144,50 @@ TEST(TerminalClock, AClockGoneStopsItsTimer)
         ASSERT_NE(id, 0u);
     }
     EXPECT_FALSE(plat::MultimediaTimerKill(id));
+}
+
+TEST(DisplayFormats, DepthIndexAndHeaderOfEachColourMode)
+{
+    struct Row {
+        int32_t mode;
+        int32_t depth;
+        int32_t index;
+        uint16_t bits;  // 0: no header
+        uint32_t red, green, blue;
+    };
+    const Row rows[] = {
+        {0, 1, -1, 0, 0, 0, 0},          {1, 2, 0, 0, 0, 0, 0},
+        {3, 8, 2, 0, 0, 0, 0},           {4, 16, 3, 16, 0xF800, 0x07E0, 0x001F},
+        {5, 32, -1, 32, 0xFF0000, 0xFF00, 0xFF}, {6, 15, -1, 16, 0xF800, 0x07E0, 0x001F},
+        {-1, 32, -1, 32, 0xFF0000, 0xFF00, 0xFF},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        EXPECT_EQ(ColorModeDepth(r.mode), r.depth);
+        EXPECT_EQ(ColorModeIndex(r.mode), r.index);
+        TDisplayDepth display;
+        DisplayDepth_Construct(&display);
+        BuildDisplayHeader(&display, r.mode);
+        EXPECT_EQ(display.fDepth, r.depth);
+        if (r.bits == 0) {
+            EXPECT_EQ(display.fHeader, nullptr);
+            continue;
+        }
+        ASSERT_NE(display.fHeader, nullptr);
+        EXPECT_EQ(display.fHeader->fSize, 40u);
+        EXPECT_EQ(display.fHeader->fPlanes, 1);
+        EXPECT_EQ(display.fHeader->fCompression, 3u);
+        EXPECT_EQ(display.fHeader->fBitCount, r.bits);
+        EXPECT_EQ(display.fHeader->fMasks[0], r.red);
+        EXPECT_EQ(display.fHeader->fMasks[1], r.green);
+        EXPECT_EQ(display.fHeader->fMasks[2], r.blue);
+    }
+    // Without off-screen drawing nothing is built.
+    TDisplayDepth off;
+    DisplayDepth_Construct(&off);
+    off.fDIBMode = 0;
+    BuildDisplayHeader(&off, 5);
+    EXPECT_EQ(off.fHeader, nullptr);
 }
 
 }  // namespace
