@@ -17,59 +17,6 @@ namespace {
 
 char (&Buffer())[kSSLLog_BufferSize] { return NetArea().fSSLLog; }
 
-constexpr const char* kStateNames[] = {
-    "Not Initialized", "Initialized", "Pack ClientHello", "Send ClientHello", "Pack v2ClientHello",
-    "Send v2ClientHello", "Receive ServerHello", "Unpack ServerHello", "Receive ServerCertificate",
-    "Unpack ServerCertificate", "Receive ServerKeyExchange", "Unpack ServerKeyExchange", "Recieve CertificateRequest",
-    "Unpack CertificateRequest", "Receive ServerHelloDone", "Select ClientCertificate", "Pack ClientCertificate",
-    "Send ClientCertificate", "Create PreMasterSecret", "Pack ClientKeyExchange", "Send ClientKeyExchange",
-    "Generate keys", "Pack CertificateVerify", "Send CertificateVerify", "Send ChangeCipherSpec",
-    "Pack ClientFinished", "Send ClientFinished", "Reveive ChangeCipherSpec", "Receive ServerFinished",
-    "Unpack ServerFinished", "Pack Alert", "Send Alert",
-    // The SSL 2.0 handshake.
-    "Pack ClientHello", "Send ClientHello", "Receive ServerHello", "Unpack ServerHello", "Pack ClientMasterKey",
-    "Send ClientMasterKey", "Generate keys", "Pack ClientFinish", "Send ClientFinish", "Receive ServerVerify",
-    "Unpack ServerVerify", "Receive CertificateRequest", "Unpack CertificateRequest", "Receive ServerFinish",
-    "Unpack ServerFinish", "Select ClientCertificate", "Pack ClientCertificate", "Send ClientCertificate",
-    "Pack Alert", "Send Alert", "Handshake Done", "Dormant"};
-static_assert(sizeof(kStateNames) / sizeof(kStateNames[0]) == 54);
-
-struct TCodeName {
-    int32_t fCode;
-    const char* fName;
-};
-constexpr TCodeName kSSL2Errors[] = {
-    {1, "No Cipher"}, {2, "No Certificate"}, {4, "Bad Certificate"}, {6, "Unsupported Certificate Type"}};
-constexpr TCodeName kAlerts[] = {
-    {0, "Close Notify"},         {10, "Unexpected Message"},     {20, "Bad Record MAC"},
-    {21, "Decryption Failed"},   {22, "Record Overflow"},        {30, "Decompression Failure"},
-    {40, "Handshake Failure"},   {41, "No Certificate"},         {42, "Bad Certificate"},
-    {43, "Unsupported Certificate"}, {44, "Certificate Revoked"}, {45, "Certificate Expired"},
-    {46, "Certificate Unknown"}, {47, "Illegal Parameter"},      {48, "Unknown CA"},
-    {49, "Access Denied"},       {50, "Decode Error"},           {51, "Decryption Failed"},
-    {60, "Export Restriction"},  {70, "Protocol Version"},       {71, "Insufficient Security"},
-    {80, "Internal Error"},      {90, "User Cancelled"},         {100, "No Renegotiation"}};
-constexpr TCodeName kAlgorithms[] = {{0x10000, "RSA Encryption"},
-                                     {0x10001, "MD2 with RSA Encryption"},
-                                     {0x10002, "MD5 with RSA Encryption"},
-                                     {0x10003, "SHA-1 with RSA Encryption"},
-                                     {0x20003, "SHA-1 with RSA Signature"}};
-
-template <size_t N>
-const char* Lookup(const TCodeName (&table)[N], int32_t code, const char* missing)
-{
-    for (const TCodeName& entry : table) {
-        if (entry.fCode == code)
-            return entry.fName;
-    }
-    return missing;
-}
-
-const char* Safe(const char* text) { return text ? text : ""; }
-
-// Levels other than warning and fatal have no text.
-const char* LevelName(int32_t level) { return level == 1 ? "Warning" : level == 2 ? "Fatal" : ""; }
-
 bool SetText(TKernelText* out, const char* text)
 {
     KernelText_Free(out);
@@ -78,13 +25,8 @@ bool SetText(TKernelText* out, const char* text)
 
 bool FormatDate(const TCertTime64& time, int32_t language, TKernelText* out)
 {
-    int64_t days = time.fMsec / 86400000;
-    int64_t msec = time.fMsec % 86400000;
-    if (msec < 0) {
-        msec += 86400000;
-        --days;
-    }
-    const TTime t = {static_cast<int32_t>(days), static_cast<int32_t>(msec)};
+    TTime t{};
+    CertText_TimeWords(time, &t.day, &t.msec);
     TDate date{};
     tova_time_utcdate(&t, &date);
     char text[96];
@@ -119,71 +61,28 @@ void GlueSSLLog_Line(const char* line)
 
 void GlueSSLLog_Socket(const TSSLSocketEvent* event)
 {
-    if (event->fType == 0)
-        (void)GlueSSLLog_Format("[SSL Socket]: New socket %s:%d", Safe(event->fHost), event->fPort);
-    else if (event->fType == 2)
-        (void)GlueSSLLog_Format("[SSL Socket]: State=%s", GlueSSL_StateName(event->fState));
-    else
-        return;
-    GlueSSLLog_Line(Buffer());
+    if (SSLText_SocketLine(Buffer(), sizeof Buffer(), event->fType, event->fHost, event->fPort, event->fState) > 0)
+        GlueSSLLog_Line(Buffer());
 }
 
 void GlueSSLLog_Session(const TSSLSessionEvent* event)
 {
-    switch (event->fType) {
-    case 0: (void)GlueSSLLog_Format("[SSL Session]: New session %s:%d", Safe(event->fHost), event->fPort); break;
-    case 2:
-        (void)GlueSSLLog_Format("[SSL Session]: Version=%s", GlueSSL_VersionName(event->fMajor, event->fMinor));
-        break;
-    case 5: (void)GlueSSLLog_Format("[SSL Session]: Resumable=%s", event->fResumable ? "Yes" : "No"); break;
-    case 7: (void)GlueSSLLog_Format("[SSL Session]: Cert verify result=0x%.8x", event->fVerifyResult); break;
-    default: return;
-    }
-    GlueSSLLog_Line(Buffer());
+    if (SSLText_SessionLine(Buffer(), sizeof Buffer(), event->fType, event->fHost, event->fPort, event->fMajor,
+                            event->fMinor, event->fResumable, event->fVerifyResult) > 0)
+        GlueSSLLog_Line(Buffer());
 }
 
 void GlueSSLLog_Alert(const TSSLAlertEvent* event)
 {
-    (void)GlueSSLLog_Format("[SSL Alert (%s)]: %s (Version=%s, Server=%s:%d, Dirction=%s)", LevelName(event->fLevel),
-                            GlueSSL_AlertName(event->fMajor, event->fDescription),
-                            GlueSSL_VersionName(event->fMajor, event->fMinor), Safe(event->fHost), event->fPort,
-                            event->fSent ? "Send" : "Recv");
+    (void)SSLText_AlertLine(Buffer(), sizeof Buffer(), event->fLevel, event->fDescription, event->fMajor,
+                            event->fMinor, event->fHost, event->fPort, event->fSent);
     GlueSSLLog_Line(Buffer());
-}
-
-const char* GlueSSL_VersionName(uint16_t major, uint16_t minor)
-{
-    if (major == 2 && minor == 0)
-        return "SSLv2";
-    if (major == 3 && minor == 0)
-        return "SSLv3";
-    if (major == 3 && minor == 1)
-        return "TLSv1";
-    return "Unknown";
-}
-
-const char* GlueSSL_AlertName(uint16_t major, int32_t code)
-{
-    return major == 2 ? Lookup(kSSL2Errors, code, "Unknown") : Lookup(kAlerts, code, "Unknown");
-}
-
-const char* GlueSSL_StateName(int32_t state)
-{
-    return state >= 0 && state < 54 ? kStateNames[state] : "";
 }
 
 bool GlueCert_NameText(const char* const* values, TKernelText* out)
 {
     char text[1024];
-    size_t n = 0;
-    text[0] = 0;
-    for (int32_t i = 0; i < kCert_MaxRDNs && values[i]; ++i) {
-        const int written = std::snprintf(text + n, sizeof text - n, "%s ", values[i]);
-        if (written < 0 || static_cast<size_t>(written) >= sizeof text - n)
-            break;  // a longer name is cut at a whole value
-        n += static_cast<size_t>(written);
-    }
-    text[n] = 0;
+    CertText_Names(values, text, sizeof text);
     return SetText(out, text);
 }
 
@@ -195,28 +94,13 @@ bool GlueCert_FieldInfo(const TCertFields* cert, int32_t field, int32_t language
         return SetText(name, "") && SetText(value, "");
     if (!SetText(name, UIText_Get(kFieldNames[field], language)))
         return false;
-    char text[3 * kCert_MaxSerial + 16];
-    switch (field) {
-    case 0:
-        std::snprintf(text, sizeof text, "%d Bits", cert->fHasKeyAlgorithm ? cert->fModulusLength * 8 : 0);
-        return SetText(value, text);
-    case 1: return FormatDate(cert->fNotAfter, language, value);
-    case 2: return FormatDate(cert->fNotBefore, language, value);
-    case 3: return GlueCert_NameText(cert->fSubject, value);
-    case 4: return GlueCert_NameText(cert->fIssuer, value);
-    case 5: return SetText(value, Lookup(kAlgorithms, static_cast<int32_t>(cert->fAlgorithm), ""));
-    case 6: {
-        size_t n = 0;
-        const int32_t count = cert->fSerialLength < kCert_MaxSerial ? cert->fSerialLength : kCert_MaxSerial;
-        for (int32_t i = 0; i < count; ++i)
-            n += static_cast<size_t>(std::snprintf(text + n, sizeof text - n, "%02X ", cert->fSerial[i]));
-        text[n] = 0;
-        return SetText(value, text);
-    }
-    default:
-        std::snprintf(text, sizeof text, "V%d", cert->fVersion);
-        return SetText(value, text);
-    }
+    if (field == kCertField_ValidityEnd)
+        return FormatDate(cert->fNotAfter, language, value);
+    if (field == kCertField_ValidityStart)
+        return FormatDate(cert->fNotBefore, language, value);
+    char text[1024];
+    (void)CertText_Value(cert, field, text, sizeof text);
+    return SetText(value, text);
 }
 
 // ---- Certificate exports ---------------------------------------------------------------

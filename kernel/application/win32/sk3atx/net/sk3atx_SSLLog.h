@@ -3,6 +3,7 @@
 #pragma once
 
 #include "application/win32/sk3atx/net/sk3atx_NetArea.h"
+#include "application/win32/sk3atx/net/sk3atx_SSLText.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/tova_base.h"
@@ -18,33 +19,8 @@ void GlueSSLLog_Alert(const TSSLAlertEvent* event);
 // Hands the line to the host (slot 26, empty URL) while the log mode is on.
 void GlueSSLLog_Line(const char* line);
 
-const char* GlueSSL_VersionName(uint16_t major, uint16_t minor);
-const char* GlueSSL_AlertName(uint16_t major, int32_t code);
-// The name of a handshake state, "" for a number out of range.
-const char* GlueSSL_StateName(int32_t state);
 
 // ---- Certificate fields ----------------------------------------------------------------
-inline constexpr int32_t kCertField_Count = 8;
-inline constexpr int32_t kCert_MaxRDNs = 16;
-inline constexpr int32_t kCert_MaxSerial = 32;
-
-// The parts of a decoded certificate that the field texts show.
-struct TCertTime64 {
-    int64_t fMsec;  // milliseconds since 1970-01-01 UTC
-};
-struct TCertFields {
-    int32_t fHasKeyAlgorithm;
-    int32_t fModulusLength;  // bytes
-    TCertTime64 fNotBefore;
-    TCertTime64 fNotAfter;
-    const char* fSubject[kCert_MaxRDNs];  // the relative distinguished name values, nil ends
-    const char* fIssuer[kCert_MaxRDNs];
-    uint32_t fAlgorithm;
-    uint8_t fSerial[kCert_MaxSerial];
-    int32_t fSerialLength;
-    int32_t fVersion;
-};
-
 // The name and value of field 0 to 7 in the language (0 Japanese, else
 // English); both empty for another field. False without memory.
 bool GlueCert_FieldInfo(const TCertFields* cert, int32_t field, int32_t language, TKernelText* name,
