@@ -49,6 +49,64 @@ TEST(LabelText, RowsInEitherLanguage)
         EXPECT_EQ(GetLabelTextIn(r.row, r.language), r.text) << "row " << r.row << " language " << r.language;
 }
 
+// Every row's English text as the table gives it, in row order.
+TEST(LabelText, TheEnglishColumnRowByRow)
+{
+    const char* const english[] = {
+        ":", "To:", "Sub:", "Body:", "Phone number:", "Simulate mode :", "Communication log output mode:", "URL",
+        "POST parameter:", "Simple mode", "Full mode", "HTML error.", "XML(SAX) error.", "Content load error.",
+        "==<Start checking HTML>==", "==<HTML check completed>==",
+        "Ignored the <%s> tag because it is not available.",
+        "Ignored the \"%s\" attribute because it is not available in the <%s> tag.",
+        "Ignored incorrect value \"%s\" specified for \"%s\" set in <%s>.", "No error.", "Loaded size:",
+        "Completed loading.", "Are you sure you want to send the mobile phone information?", "id:", "data:",
+        "Parameters:", "id:", "body:", "url:", "Nexamovie Content Download", "Faceline data download",
+        "Melody download", "id:", "data:", "Streaming", "Number of times to play:", "times", "Expiration:", "till ",
+        "Period of play limit:", "from", "days", "id:", "This Faceline movie can be redistributed", "Submit", "Reset",
+        "No content is available.(204).", "Input error(205)", "URL address changed.",
+        "URL address is not valid. (301)", "URL address is not valid. (302)",
+        "Invalid data.\r\nConnection cannot be established.(400)", "Password is not correct.(401)",
+        "Authentication type is not supported.(401)", "Connection failed.(403)", "Page is not found.(404)",
+        "No response(408)", "Address is not valid.(451)", "Unable to download. Data exceeds maximum size(452)",
+        "Unable to retrieve the requested URL(504)", "Transmission failed.(552)", "Registration is in progress.(554)",
+        "Syntax error", "Size of this page is not supported.", "Memory shrtage\r\nReturn to start.",
+        "Too much data was entered.", "Your terminal ID and BREK card ID is requested.\r\nSend?", "Card error",
+        "Time out", "Connection interrupted.", "Service is not registered.", "Connection failed.",
+        "Out of service area", "Please wait.", "Quit?", "Establishing SSL session.\r\n(Authenticating)",
+        "Your certificate is requested.\r\nSend your certificate?", "Authenticating", "Displaying SSL Page.",
+        "SSL session is released.", "This certificate has expired.\r\nDo you connect?",
+        "Root certificate has expired.\r\nDo you connect?", "This site is not certified.\r\nDo you connect?",
+        "This certificate is not valid for this URL.\r\nDo you connect?", "Root certificate is not valid.",
+        "Certificate is rejected.(tampered)", "SSL session failed.", "SSL session cannot be established.",
+        "Connection interrupted.", "SSL session was terminated.", "file open error.", "file read error.",
+        "Do you want to load %s?", "The data may not be displayed correctly.Download?", "Download?",
+        "Content length exceeds 500KB.\nDownload?", "Unable to download.\nData exceeds maximun size.",
+        "OnlY first page can be displayed.", "The data is not supported.\nUnable to display.",
+        "PDF file loaded completely.\nSearching whole PDF file.",
+        "PDF file is not loaded completely.\nSearching current page only.", "Server does not support PDF file.",
+        "The path is too long.", "The stroke path is too long.", "The image is too large.",
+        "The object is too complex.", "Unsupported bezier curve feature is used.", "Image filter is missing.",
+        "Soft mask for images is not supported.", "Unsupported image feature is used.",
+        "Unsupported font format is used.", "Font is missing.", "Unsupported text feature is used.",
+        "ICC color space is not supported.", "Complex DeviceN color space is not supported.",
+        "Indexed color space is not supported for fills and strokes.", "Patterned color space is not supported.",
+        "Smoothed shading is not supported.", "Unsupported color feature is used.",
+        "Unsupported transparent color feature is used.", "Unsupported feature is used.", "Failed to select link.",
+        "Connect to site to download data?", "Details", "Unable to download Clipa.",
+        "Data error. Unable to download.", "Unable to download data.",
+        "Set the font size to medium in option settings.",
+        "Set screen width to 240 dots and set screen height to 240 dots or more.",
+        "Error in Clipa data. Unable to download..", "This Clipa can not be saved.", "Exceeds the maximum size.",
+        "Could not load the Gildnote template.", "Exceeds the maximum content size.", "Loaded the Gildnote template.",
+        "[title:%s]", "Version", "Serial Number", "Public Key Algorithm", "Issuer", "Subject", "Validity Start",
+        "Validity End", "%04d.%02d.%02d %02d:%02d:%02d (UTC)", "RSA Publid Key Length",
+        "Showing Clipa can not change the magnification.\nPlease view magnification set to 100%.",
+    };
+    static_assert(sizeof(english) / sizeof(english[0]) == kLabelText_Rows);
+    for (int32_t row = 0; row < kLabelText_Rows; ++row)
+        EXPECT_STREQ(GetLabelTextIn(row, 1), english[row]) << "row " << row;
+}
+
 TEST(LabelText, EveryRowHasATextInBothLanguagesAndTheJapaneseIsNotTheEnglish)
 {
     for (int32_t row = 0; row < kLabelText_Rows; ++row) {
