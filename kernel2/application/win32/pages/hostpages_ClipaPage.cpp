@@ -1,6 +1,8 @@
 // Second-line host layer: the snippet-card pages.
 #include "application/win32/pages/hostpages_ClipaPage.h"
 
+#include "application/win32/net/hostnet_HTTPStream.h"
+#include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/pages/hostpages_Text.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
@@ -32,7 +34,6 @@ constexpr int32_t kBox_Notice = 1;
 constexpr int32_t kAnswer_Yes = 6;
 
 TClipaPageState gState;
-int32_t gFontBaseSize = 0;
 uint8_t* gIconBlock = nullptr;
 
 // The built-in pictures: name, size in pixels, file size, face colour.
@@ -413,7 +414,7 @@ TClipaPageState* ClipaPage_State() { return &gState; }
 int32_t ClipaPage_Initialize()
 {
     ClipaPage_Finalize();
-    gState.fRecord = ClipaRecord_New();
+    gState.fRecord = TBrowser_SP_Initialize() ? ClipaRecord_New() : nullptr;
     bool ok = gState.fRecord != nullptr;
     for (int32_t i = 0; ok && i < kClipaImage_Count; ++i)
         ok = MakeImage(i);
@@ -454,7 +455,7 @@ TClipaViewer* ClipaPage_Open(const char* path, const char* location)
     if (gState.fShown || gState.fViewer)
         ClipaPage_Close();
     const int32_t setting = KernelHostCore_FontSizeSetting();
-    gFontBaseSize = setting < 3 ? (1 << (3 - setting)) * KernelHostCore_FontBase() : 0;
+    TBrowser_SetCardPreferences(setting < 3 ? (1 << (3 - setting)) * KernelHostCore_FontBase() : 0);
     ForgetParts();
     gState.fViewer = ClipaViewer_New();
     if (!gState.fViewer) {
@@ -495,7 +496,8 @@ void ClipaPage_Close()
     gState.fDetailsPane = nullptr;
     ClipaRecord_Reset(gState.fRecord);
     ForgetParts();
-    KernelHostCore_RestoreTCPWakeUp();
+    // The card viewer took the core's TCP wake-ups while it loaded.
+    (void)tovaTCPSetWakeUpCallbackPeer(HTTPStream_WakeUpByTCP, nullptr);
     KernelHostCore_Refresh();
     gState.fPath[0] = 0;
     gState.fLocation[0] = 0;
@@ -519,7 +521,12 @@ int32_t ClipaPage_OnLink(const char* url)
         }
         return 1;
     }
-    if (std::strncmp(url, kDetailsRefused, sizeof kDetailsRefused - 1) == 0) {
+    // A refused details request comes as a link to this scheme, also
+    // behind the server's own address.
+    const size_t length = std::strlen(url);
+    constexpr size_t kRefused = sizeof kDetailsRefused - 1;
+    if (std::strncmp(url, kDetailsRefused, kRefused) == 0 ||
+        (length >= kRefused && std::strcmp(url + length - kRefused, kDetailsRefused) == 0)) {
         (void)KernelHostWnd_MessageBox(KernelHostCore_Text(126), kBox_Notice);
         return 1;
     }
@@ -528,7 +535,9 @@ int32_t ClipaPage_OnLink(const char* url)
 
 int32_t ClipaPage_FragmentJump(const char* fragment)
 {
-    return gState.fShown && fragment ? 1 : 0;
+    if (!gState.fShown || !fragment)
+        return 0;
+    return TViewerWindow_DoI18NFragmentJump(gState.fViewer, fragment);
 }
 
 int32_t ClipaPage_CheckDownload(int32_t httpStatus, const char* data, int32_t length)

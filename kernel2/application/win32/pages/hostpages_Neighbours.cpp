@@ -62,6 +62,9 @@ char gCurrentURL[1024];
 char gPageReport[256];
 char gDetailsURL[1024];
 int32_t gTimerKills = 0;
+int32_t gCardBaseSize = 0;
+int32_t gFontSizeSetting = 3;
+char gFragment[256];
 
 tova_bool CopyOut(const char* text, char* out, int32_t size)
 {
@@ -109,11 +112,14 @@ void KernelHostWnd_NotifyCurrentURL(const char* url) { (void)CopyOut(url ? url :
 const char* KernelHostWnd_CurrentURL() { return gCurrentURL; }
 void KernelHostCore_PageReportAddText(const char* text) { (void)CopyOut(text ? text : "", gPageReport, 256); }
 const char* KernelHostCore_PageReportText() { return gPageReport; }
-int32_t KernelHostCore_FontSizeSetting() { return 3; }
+void KernelHostCore_SetFontSizeSetting(int32_t setting) { gFontSizeSetting = setting; }
+int32_t KernelHostCore_FontSizeSetting() { return gFontSizeSetting; }
 int32_t KernelHostCore_FontBase() { return 12; }
 void KernelHostWnd_KillDownloadTimer() { ++gTimerKills; }
 int32_t KernelHostWnd_DownloadTimerKills() { return gTimerKills; }
-void KernelHostCore_RestoreTCPWakeUp() {}
+tova_bool TBrowser_SP_Initialize() { return tova_true; }
+void TBrowser_SetCardPreferences(int32_t baseSize) { gCardBaseSize = baseSize; }
+int32_t TBrowser_CardBaseSize() { return gCardBaseSize; }
 void KernelHostCore_Refresh() {}
 
 // ---- Card viewer ------------------------------------------------------------------------
@@ -213,6 +219,13 @@ void ClipaViewer_LayOutAndShow(TClipaViewer* viewer)
     if (viewer)
         viewer->fShown = tova_true;
 }
+
+int32_t TViewerWindow_DoI18NFragmentJump(TClipaViewer* viewer, const char* fragment)
+{
+    return viewer && CopyOut(fragment, gFragment, 256) ? 1 : 0;
+}
+
+const char* TViewerWindow_LastFragment() { return gFragment; }
 
 const TClipaViewerItem* ClipaViewer_FindData(const TClipaViewer* viewer, int32_t part, const char* id)
 {

@@ -29,14 +29,19 @@ const char* KernelHostWnd_CurrentURL();
 // The host core's page report: a text line added; the last one added.
 void KernelHostCore_PageReportAddText(const char* text);
 const char* KernelHostCore_PageReportText();
-// The host's font-size setting (0 to 4) and font base.
+// The host's font-size setting (0 to 4, 3 at start) and font base.
+void KernelHostCore_SetFontSizeSetting(int32_t setting);
 int32_t KernelHostCore_FontSizeSetting();
 int32_t KernelHostCore_FontBase();
 // Window timer 7 (the download timer) stopped; how often, for the host.
 void KernelHostWnd_KillDownloadTimer();
 int32_t KernelHostWnd_DownloadTimerKills();
-// The core's TCP wake-up procedure set back to the network layer's.
-void KernelHostCore_RestoreTCPWakeUp();
+// The core's snippet service started (TBrowser_SP_Initialize).
+tova_bool TBrowser_SP_Initialize();
+// The browser preferences of card pages: two options on and, when not 0,
+// the base font size; the last base size set.
+void TBrowser_SetCardPreferences(int32_t baseSize);
+int32_t TBrowser_CardBaseSize();
 // The host redraws after its own page went away.
 void KernelHostCore_Refresh();
 
@@ -75,6 +80,9 @@ int32_t ClipaViewer_AddData(TClipaViewer* viewer, int32_t part, const char* id, 
                             int32_t length, int32_t icon);
 tova_bool ClipaViewer_SetRootURL(TClipaViewer* viewer, const char* url);
 void ClipaViewer_LayOutAndShow(TClipaViewer* viewer);
+// The viewer's in-page jump: 1 when the viewer took it; the last fragment.
+int32_t TViewerWindow_DoI18NFragmentJump(TClipaViewer* viewer, const char* fragment);
+const char* TViewerWindow_LastFragment();
 // The item of a part under an id, or none.
 const TClipaViewerItem* ClipaViewer_FindData(const TClipaViewer* viewer, int32_t part, const char* id);
 

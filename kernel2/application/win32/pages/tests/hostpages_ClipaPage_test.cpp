@@ -360,6 +360,33 @@ TEST_F(ClipaPageTest, DetailsLinksAskAndFetch)
     EXPECT_EQ(ClipaPage_OnLink("http://other/"), 0);
 }
 
+TEST_F(ClipaPageTest, ARefusedDetailsLinkMayFollowTheServersAddress)
+{
+    ASSERT_NE(ClipaPage_Open(Write(Snip("http://a/", "x")).c_str(), "loc"), nullptr);
+    EXPECT_EQ(ClipaPage_OnLink("http://clipa.example/substantiate_inval:"), 1);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].fText, "Unable to download data.");
+}
+
+TEST_F(ClipaPageTest, CardPagesTakeTheirFontBaseAndJumpInsideTheViewer)
+{
+    struct TRow {
+        int32_t setting;
+        int32_t base;
+    };
+    static constexpr TRow kRows[] = {{0, 96}, {1, 48}, {2, 24}, {3, 0}, {4, 0}};
+    for (const TRow& row : kRows) {
+        KernelHostCore_SetFontSizeSetting(row.setting);
+        ASSERT_NE(ClipaPage_Open(Write(Snip("http://a/", "x")).c_str(), "loc"), nullptr);
+        EXPECT_EQ(TBrowser_CardBaseSize(), row.base) << row.setting;
+    }
+    KernelHostCore_SetFontSizeSetting(3);
+    EXPECT_EQ(ClipaPage_FragmentJump("part2"), 1);
+    EXPECT_STREQ(TViewerWindow_LastFragment(), "part2");
+    ClipaPage_Close();
+    EXPECT_EQ(ClipaPage_FragmentJump("part3"), 0) << "no card shown";
+}
+
 TEST_F(ClipaPageTest, TheResolverNamesThePicturesOfTheKind)
 {
     EXPECT_EQ(ClipaPage_ResolveImage(nullptr, 0, nullptr), -8);
