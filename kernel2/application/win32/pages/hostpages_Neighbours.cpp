@@ -1,6 +1,8 @@
 // Second-line host layer: stand-ins for the card and mail pages' neighbours.
 #include "application/win32/pages/hostpages_Neighbours.h"
 
+#include "application/win32/pages/hostpages_Text.h"
+
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
 
@@ -18,17 +20,7 @@ namespace {
 
 constexpr uint32_t kMemoryFrom_Pages = TOVA_MEMFROM_ANONYMOUS;
 
-char* CopyText(const char* text, int32_t length)
-{
-    TovaMemoryFromScope from(kMemoryFrom_Pages);
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (!copy)
-        return nullptr;
-    if (length > 0)
-        std::memcpy(copy, text, static_cast<size_t>(length));
-    copy[length] = 0;
-    return copy;
-}
+char* CopyText(const char* text, int32_t length) { return PageText_Copy(text, length); }
 
 void Free(void* block)
 {
