@@ -159,6 +159,15 @@ TEST_F(MailBoxTest, TheMessagePageTakesItsPartsAndPictures)
     }
 }
 
+TEST_F(MailBoxTest, APictureIdWithoutCountsIsCutTo260Characters)
+{
+    Write("m/a.gif", "GIF");
+    const std::string id(300, 'i');
+    ASSERT_EQ(ShowMessage("body_img=" + id + " a.gif\r\n"), 1);
+    EXPECT_EQ(ClipaViewer_FindData(fViewer, 2, id.c_str()), nullptr);
+    EXPECT_NE(ClipaViewer_FindData(fViewer, 2, id.substr(0, 260).c_str()), nullptr);
+}
+
 TEST_F(MailBoxTest, TheBodyKindFollowsItsExtension)
 {
     struct TRow {
@@ -289,6 +298,8 @@ TEST_F(MailBoxTest, TemplatesAreCheckedForSizeAndShown)
         {"content of 10002", make(12000, 5001), -1, "Exceeds the maximum content size."},
         {"no mail", "hello", -1, "Could not load the Gildnote template."},
     };
+    EXPECT_EQ(MailBox_OpenTemplate((fDocuments + "/none.eml").c_str(), "loc"), -1) << "an unreadable file";
+    EXPECT_TRUE(gBoxes.empty());
     for (const TRow& row : kRows) {
         Write("../t.eml", row.text);
         gBoxes.clear();
@@ -374,6 +385,7 @@ TEST_F(MailBoxTest, CutsSplitAtTheDelimiter)
     EXPECT_EQ(MailBox_FindCharNoCase("abC", 3, 'c'), 2);
     EXPECT_EQ(MailBox_FindLastCharNoCase("a.b.c", 5, '.'), 3);
     EXPECT_EQ(MailBox_FindNoCase("abc", 3, "abcd", 4), -1);
+    EXPECT_EQ(MailBox_FindLastCharNoCase(nullptr, 3, '.'), -1);
 }
 
 }  // namespace
