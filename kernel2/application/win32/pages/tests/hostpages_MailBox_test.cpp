@@ -321,6 +321,23 @@ TEST_F(MailBoxTest, TemplatesAreCheckedForSizeAndShown)
     }
 }
 
+TEST_F(MailBoxTest, ATemplateOpenedWithoutMemoryShowsNothing)
+{
+    Write("../t.eml", "MIME-Version: 1.0\r\nSubject: s\r\n\r\nbody");
+    int32_t result = 0;
+    Tova2FailEachAllocation(
+        [&] {
+            std::system(("rm -rf " + fBox + "*").c_str());
+            result = MailBox_OpenTemplate((fDocuments + "/t.eml").c_str(), "loc");
+            MailBox_Close();
+            return result == 0;
+        },
+        [&] {
+            EXPECT_EQ(result, -1);
+            EXPECT_FALSE(MailBox_State()->fShown);
+        });
+}
+
 TEST_F(MailBoxTest, TemplateSubjectsAreCutToTwentyBytes)
 {
     struct TRow {
