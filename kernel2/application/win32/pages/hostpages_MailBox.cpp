@@ -233,15 +233,15 @@ int32_t MailBox_OpenTemplate(const char* path, const char* location)
     if (!path || !location)
         return -1;
     char folder[kPathCapacity];
+    // The size is checked before the read: a template larger than the
+    // kernel's memory is still refused for its size.
+    if (plat::FileLength(path) > kTemplate_Limit)
+        return Refuse(131);
     int32_t length = 0;
-    char* data = PageText_ReadFile(path, kFile_Limit, &length);
+    char* data = PageText_ReadFile(path, kTemplate_Limit, &length);
     if (!data || !MailBox_Folder(folder, sizeof folder)) {
         Free(data);
         return -1;
-    }
-    if (length > kTemplate_Limit) {
-        Free(data);
-        return Refuse(131);
     }
     TKernelMailMessage message;
     if (!KernelHostCore_ParseMail(data, length, &message)) {

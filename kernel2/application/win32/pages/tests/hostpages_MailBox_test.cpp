@@ -338,6 +338,19 @@ TEST_F(MailBoxTest, ATemplateOpenedWithoutMemoryShowsNothing)
         });
 }
 
+TEST_F(MailBoxTest, ATemplateLargerThanMemoryIsRefusedForItsSize)
+{
+    // Sparse: no disk is used for its nine megabytes.
+    const std::string path = fDocuments + "/huge.eml";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(ftruncate(fileno(file), 9 << 20), 0);
+    std::fclose(file);
+    EXPECT_EQ(MailBox_OpenTemplate(path.c_str(), "loc"), -1);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0], "Exceeds the maximum size.");
+}
+
 TEST_F(MailBoxTest, TemplateSubjectsAreCutToTwentyBytes)
 {
     struct TRow {
