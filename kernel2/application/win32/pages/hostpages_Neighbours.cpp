@@ -78,9 +78,7 @@ void KernelHostWnd_SetMessageBoxProc(THostMessageBoxProc proc) { gMessageBox = p
 
 int32_t KernelHostWnd_MessageBox(const char* text, int32_t flags)
 {
-    if (gMessageBox)
-        return gMessageBox(text, flags);
-    return flags == 2052 ? 6 : 1;
+    return gMessageBox ? gMessageBox(text, flags) : 1;
 }
 
 void KernelHostCore_SetTemporaryPath(const char* path) { (void)CopyOut(path ? path : "", gTemporaryPath, 260); }

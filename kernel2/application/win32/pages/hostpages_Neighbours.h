@@ -13,7 +13,7 @@ namespace tova2 {
 // A row of the host's text table (English rows only here; none: "").
 const char* KernelHostCore_Text(int32_t index);
 // Message box through callback slot 0: 1 OK, 2 cancel, 6 yes, 7 no. A host
-// that set no procedure answers 1 (and 6 to a question, flags 2052).
+// that set no procedure answers 1, which is no yes to a question.
 using THostMessageBoxProc = int32_t (*)(const char* text, int32_t flags);
 void KernelHostWnd_SetMessageBoxProc(THostMessageBoxProc proc);
 int32_t KernelHostWnd_MessageBox(const char* text, int32_t flags);
