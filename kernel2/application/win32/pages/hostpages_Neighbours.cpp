@@ -544,13 +544,21 @@ bool WriteFile(const char* path, const char* data, int32_t length, bool append)
     return plat::FileClose(file) && written;
 }
 
+// A folder and a name joined; false when they do not fit.
+bool JoinPath(char (&out)[1024], const char* folder, const char* name)
+{
+    const int n = std::snprintf(out, sizeof out, "%s%s", folder, name);
+    return n > 0 && n < static_cast<int>(sizeof out);
+}
+
 }  // namespace
 
 int32_t KernelHostCore_UnpackMail(const TKernelMailMessage* message, const char* subject, const char* folder)
 {
     (void)plat::CreateFolder(folder);
     char path[1024];
-    std::snprintf(path, sizeof path, "%sMailList.txt", folder);
+    if (!JoinPath(path, folder, "MailList.txt"))
+        return -1;
     // Each entry line of this writer is "templateNNN=" and a subject.
     int32_t count = 0;
     if (const plat::FileHandle file =
@@ -563,17 +571,19 @@ int32_t KernelHostCore_UnpackMail(const TKernelMailMessage* message, const char*
         (void)plat::FileClose(file);
     }
     char line[400];
-    const int n = std::snprintf(line, sizeof line, "template%03d=%s\r\n", count + 1, subject);
+    const int n = std::snprintf(line, sizeof line, "template%03d=%s\r\n", (count + 1) % 1000, subject);
     if (n <= 0 || n >= static_cast<int>(sizeof line) || !WriteFile(path, line, n, true))
         return -1;
+    char key[24];
+    std::snprintf(key, sizeof key, "template%03d\\", (count + 1) % 1000);
     char sub[1024];
-    std::snprintf(sub, sizeof sub, "%stemplate%03d\\", folder, count + 1);
-    (void)plat::CreateFolder(sub);
-    std::snprintf(path, sizeof path, "%sMailInfo.txt", sub);
-    if (!WriteFile(path, "body=body.txt\r\n", 15, false))
+    if (!JoinPath(sub, folder, key))
         return -1;
-    std::snprintf(path, sizeof path, "%sbody.txt", sub);
-    (void)WriteFile(path, message->fText, message->fTextLength, false);
+    (void)plat::CreateFolder(sub);
+    if (!JoinPath(path, sub, "MailInfo.txt") || !WriteFile(path, "body=body.txt\r\n", 15, false))
+        return -1;
+    if (JoinPath(path, sub, "body.txt"))
+        (void)WriteFile(path, message->fText, message->fTextLength, false);
     return -1;
 }
 
