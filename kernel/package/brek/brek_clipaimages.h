@@ -4,6 +4,7 @@
 // category icons, and the placeholder icon.
 #pragma once
 
+#include "kernel/package/brek/cardart/brek_cardart.h"
 #include "tova/libtova/tova_base.h"
 
 namespace plat::gfx {
@@ -39,8 +40,8 @@ plat::gfx::Surface* ClipaButton_NewSurface(const void* bmp, int32_t length);
 // "0252.gif", 30 x 30 GIF89a pictures. The table reads them from one packed
 // block (per entry a 32-bit name length, the name, a 32-bit data size and
 // the data, little-endian), which it owns.
-inline constexpr int32_t kClipaImageTable_Count = 253;
-inline constexpr int32_t kClipaIcon_Size = 30;
+inline constexpr int32_t kClipaImageTable_Count = kClipaIconTable_Count;
+inline constexpr int32_t kClipaIcon_Size = kClipaIconPicture_Size;
 struct TClipaImageEntry {
     char fName[16];
     const uint8_t* fData;  // into the packed block; nil: no data
@@ -57,9 +58,7 @@ void ClipaImageTable_Clear(TClipaImageTable* table);
 // 1 when the index is inside the table and the entry has data, else 0.
 int32_t ClipaImageTable_GetName(const TClipaImageTable* table, int32_t index, const char** name);
 int32_t ClipaImageTable_GetData(const TClipaImageTable* table, int32_t index, const uint8_t** data, int32_t* size);
-// The entry a Cat text selects: exactly four hexadecimal digits (either
-// case) read as a number; -1 for any other text.
-int32_t ClipaCat_Index(const char* cat, int32_t length);
+// ClipaCat_Index: see brek_cardart.h.
 
 // The placeholder icon: a 49-byte GIF89a picture of 10 x 10 pixels, two
 // colours, colour 0 transparent.

@@ -94,19 +94,6 @@ void SetPage(CClipaViewer* viewer, int32_t which, char* text, int32_t length)
     viewer->fPageLengths[which] = text ? length : 0;
 }
 
-// Whether two bytes make one character of two cells: the operator's
-// pictographs, or a Shift_JIS double-byte character.
-bool IsTwoByte(const uint8_t* p, int32_t left)
-{
-    if (left < 2)
-        return false;
-    if (p[0] == 0xF8)
-        return p[1] >= 0x9F && p[1] <= 0xFC;
-    if (p[0] == 0xF9)
-        return (p[1] >= 0x40 && p[1] <= 0x7E) || (p[1] >= 0x80 && p[1] <= 0xFC);
-    return plat::IsAnsiLeadByte(p[0]);
-}
-
 int32_t PictureType(const char* name)
 {
     const char* dot = std::strrchr(name, '.');
@@ -545,43 +532,6 @@ CGlueWindow* OpenInBrowser(const char* path, const char* url)
 bool ClipaViewer_OffersDetails(const char* url)
 {
     return url && strncasecmp(url, "http://", 7) == 0;
-}
-
-int32_t ClipaViewer_DisplayCells(const char* text, int32_t length)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(text);
-    int32_t total = length;
-    int32_t counter = 0;
-    // The trail byte of a two-byte character starts none, though it may
-    // read as a lead byte.
-    bool trail = false;
-    for (int32_t i = 0; p && i < length; ++i) {
-        if (trail) {
-            trail = false;
-            if (counter == 19)
-                counter = 0;
-            else
-                ++counter;
-        } else if (p[i] == '\r' || p[i] == '\n') {
-            total += 19 - counter;
-            if (p[i] == '\r' && i + 1 < length && p[i + 1] == '\n') {
-                --total;
-                ++i;
-            }
-            counter = 0;
-        } else if (counter == 19) {
-            // A double-width character does not fit the line's last cell.
-            if (IsTwoByte(p + i, length - i)) {
-                ++total;
-                ++i;
-            }
-            counter = 0;
-        } else {
-            trail = IsTwoByte(p + i, length - i) && p[i + 1] != '\r' && p[i + 1] != '\n';
-            ++counter;
-        }
-    }
-    return total;
 }
 
 int32_t ClipaCardMail_Check(TBREKParsedMail* mail)

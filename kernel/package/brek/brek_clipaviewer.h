@@ -4,6 +4,7 @@
 // full card.
 #pragma once
 
+#include "kernel/package/brek/cardart/brek_cardart.h"
 #include "package/brek/brek_viewers.h"
 
 struct TBREKParsedMail;
@@ -74,8 +75,7 @@ int32_t ClipaViewer_LoadFile(CClipaViewer* viewer, TClipaRecord* record, const c
 // Whether a snip from the URL gets the details button: a page on the web
 // by plain HTTP.
 bool ClipaViewer_OffersDetails(const char* url);
-// The cells a text takes on the handset's screen: lines of 20.
-int32_t ClipaViewer_DisplayCells(const char* text, int32_t length);
+// ClipaViewer_DisplayCells: see brek_cardart.h.
 // Reads a card's MIME body: its text becomes the second page, its parts the
 // attachments. 1, or 0.
 int32_t ClipaViewer_ParseBody(CClipaViewer* viewer, const char* body, int32_t length);
