@@ -1,0 +1,75 @@
+#include "tova/libwww/browser/tova_page_save_neighbours.h"
+
+#include <cstring>
+
+#include "tova/libtova/memory/tova_memory.h"
+
+namespace tova2 {
+
+int32_t TCertList_Serialize(const TCertList* list, tova_handle* out_stored, int32_t* out_length)
+{
+    *out_stored = tova_handle_nil;
+    *out_length = 0;
+    const int32_t size = list && list->fStored ? list->fLength : 0;
+    const tova_handle copy = tova_std_handle_alloc(size > 0 ? size : 1);
+    if (!copy)
+        return TOVA_E_NOMEM;
+    if (size > 0) {
+        std::memcpy(tova_std_handle_lock(copy), tova_std_handle_lock(list->fStored), size_t(size));
+        tova_std_handle_unlock(list->fStored);
+        tova_std_handle_unlock(copy);
+    }
+    *out_stored = copy;
+    *out_length = size;
+    return TOVA_E_OK;
+}
+
+int32_t HTTPStatusLine_Parse(TString header, int32_t* out_offset, int32_t* out_length)
+{
+    *out_offset = *out_length = 0;
+    const int32_t length = header ? TString_Length(header) : 0;
+    if (length < 5)
+        return -1;
+    const auto* text = static_cast<const char*>(tova_std_vhandle_lock(header));
+    int32_t code = -1;
+    if (std::memcmp(text, "HTTP/", 5) == 0) {
+        int32_t end = 0;
+        while (end < length && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        int32_t at = 5;
+        while (at < end && text[at] != ' ')
+            ++at;
+        if (at + 4 <= end && text[at + 1] >= '0' && text[at + 1] <= '9' && text[at + 2] >= '0' &&
+            text[at + 2] <= '9' && text[at + 3] >= '0' && text[at + 3] <= '9') {
+            code = (text[at + 1] - '0') * 100 + (text[at + 2] - '0') * 10 + (text[at + 3] - '0');
+            *out_length = end;
+        }
+    }
+    tova_std_vhandle_unlock(header);
+    return code;
+}
+
+void TScanChecker_SetType(TScanChecker* checker, int32_t type)
+{
+    if (checker->fOps->fSetType)
+        checker->fOps->fSetType(checker, type);
+}
+
+void TScanChecker_SetCharSet(TScanChecker* checker, int32_t charset)
+{
+    if (checker->fOps->fSetCharSet)
+        checker->fOps->fSetCharSet(checker, charset);
+}
+
+int32_t TScanChecker_WriteData(TScanChecker* checker, const void* bytes, int32_t length, tova_bool final, void* arg)
+{
+    return checker->fOps->fWriteData ? checker->fOps->fWriteData(checker, bytes, length, final, arg) : 0;
+}
+
+void TScanChecker_Delete(TScanChecker* checker)
+{
+    if (checker && checker->fOps->fDelete)
+        checker->fOps->fDelete(checker);
+}
+
+}  // namespace tova2

@@ -1,0 +1,68 @@
+// What the saved-page archive uses of the network layer, which is not built
+// for this kernel yet: contents (the fields an archive item is made of),
+// certificate lists in their stored form, scan checkers and the status-line
+// parser, each in the simplest form that does its job. The records hold only
+// the fields the archive reads.
+#pragma once
+
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/util/tova_time.h"
+
+namespace tova2 {
+
+// ---- Certificate lists -----------------------------------------------------------------
+// A server's certificate chain, here only as the bytes of its stored form.
+struct TCertList {
+    tova_handle fStored;
+    int32_t fLength;
+};
+// A new handle of the list's stored form in *out and its size; TOVA_E_NOMEM
+// (with *out nil) when it cannot be had.
+int32_t TCertList_Serialize(const TCertList* list, tova_handle* out_stored, int32_t* out_length);
+
+// ---- Contents --------------------------------------------------------------------------
+inline constexpr uint32_t TOVA_CONTENT_CORE_FLAGS_SAVED = 0x16;
+
+struct TContent {
+    int32_t fType;           // MIME type id
+    tova_bool fConverted;    // the bytes were converted: fCoreType is the type they are now
+    int32_t fCoreType;
+    const char* fCharsetName;  // the text's set, nil for other types
+    TFixedString fURL;         // where the bytes came from
+    TFixedString fRequestedURL;  // the URL asked for when the server sent the request elsewhere, nil none
+    int32_t fReceivedLength;
+    int32_t fContentLength;
+    int32_t fDeclaredLength;  // -1 when the server announced none
+    tova_vhandle fData;
+    TString fHeader;  // the whole stored response header, nil none
+    TTimeStamp fVisitTime;
+    uint32_t fCoreFlags;
+    int32_t fExpiryKind;
+    TTimeStamp fExpiryTime;
+    const TCertList* fCertList;  // nil none
+};
+
+// ---- Response header -------------------------------------------------------------------
+// The status code of an "HTTP/" first line, -1 when there is none; the span
+// of the line (without its line end) in *out_offset and *out_length.
+int32_t HTTPStatusLine_Parse(TString header, int32_t* out_offset, int32_t* out_length);
+
+// ---- Scan checkers ---------------------------------------------------------------------
+struct TScanChecker;
+struct TScanCheckerOps {
+    void (*fSetType)(TScanChecker* checker, int32_t type);
+    void (*fSetCharSet)(TScanChecker* checker, int32_t charset);
+    // Positive: something was found; -11 the check failed.
+    int32_t (*fWriteData)(TScanChecker* checker, const void* bytes, int32_t length, tova_bool final, void* arg);
+    void (*fDelete)(TScanChecker* checker);
+};
+struct TScanChecker {
+    const TScanCheckerOps* fOps;
+};
+void TScanChecker_SetType(TScanChecker* checker, int32_t type);
+void TScanChecker_SetCharSet(TScanChecker* checker, int32_t charset);
+int32_t TScanChecker_WriteData(TScanChecker* checker, const void* bytes, int32_t length, tova_bool final, void* arg);
+void TScanChecker_Delete(TScanChecker* checker);
+
+}  // namespace tova2
