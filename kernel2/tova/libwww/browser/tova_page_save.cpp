@@ -662,6 +662,14 @@ bool CloseBlock(TBrowserPageSaveInfo* info, TPageSaveItem* item, int32_t step, i
     } else {
         ok = (item->fHeader = String_NewSS(text, length)) != tova_vhandle_nil;
         item->fHeaderOwned = ok ? tova_true : tova_false;
+        // A header is a text: a NUL in the stored bytes ends it, and an empty one is none.
+        if (ok)
+            item->fHeaderLength = TString_Length(item->fHeader);
+        if (ok && item->fHeaderLength == 0) {
+            tova_std_vhandle_free(item->fHeader);
+            item->fHeader = tova_vhandle_nil;
+            item->fHeaderOwned = tova_false;
+        }
     }
     tova_std_vhandle_unlock(info->fBlock);
     tova_std_vhandle_free(info->fBlock);

@@ -387,6 +387,28 @@ TEST_F(PageSaveTest, InvalidArchivesEndTheRead)
     TBrowserPageSaveInfo_Finalize(&read);
 }
 
+TEST_F(PageSaveTest, AStoredHeaderEndsAtANul)
+{
+    const Bytes archive =
+        Bytes("SK32PS00") + Word(1) + Words({1, 2, 0, 3, 1, -1, 0, 0, 0, 0, 0, 0, 0}) + "a:" + Bytes("H\0x", 3) + "A";
+    TBrowserPageSaveInfo read;
+    TBrowserPageSaveInfo_InitializeWithProcs(&read, &fProcs);
+    EXPECT_EQ(Read(&read, archive, 1 << 10), 0);
+    ASSERT_EQ(read.fItems, 1);
+    // The item's length is the text's, so writing it again makes a sound archive.
+    EXPECT_EQ(read.fItemArray[0].fHeaderLength, 1);
+    EXPECT_EQ(Text(read.fItemArray[0].fContent, 1), "A");
+    TBrowserPageSaveInfo_Finalize(&read);
+
+    const Bytes empty =
+        Bytes("SK32PS00") + Word(1) + Words({1, 2, 0, 2, 1, -1, 0, 0, 0, 0, 0, 0, 0}) + "a:" + Bytes("\0x", 2) + "A";
+    TBrowserPageSaveInfo_InitializeWithProcs(&read, &fProcs);
+    EXPECT_EQ(Read(&read, empty, 1 << 10), 0);
+    EXPECT_FALSE(read.fItemArray[0].fHeader);
+    EXPECT_EQ(read.fItemArray[0].fHeaderLength, 0);
+    TBrowserPageSaveInfo_Finalize(&read);
+}
+
 TEST_F(PageSaveTest, ItemsAreMadeOncePerURL)
 {
     TBrowserPageSaveInfo info;
