@@ -154,6 +154,9 @@ TEST_F(HStreamTest, MissingBufferAndEmptySlots)
     EXPECT_EQ(THStream_Write(s, "a", 1, tova_false, &count), THSTREAM_PARTIAL);
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(THStream_AllocBuffer(s, 0));
+    EXPECT_TRUE(THStream_AllocBuffer(s, 1));  // a buffer of one byte holds none
+    EXPECT_EQ(THStream_Write(s, "a", 1, tova_false, &count), THSTREAM_PARTIAL);
+    EXPECT_EQ(count, 0);
     EXPECT_TRUE(THStream_AllocBuffer(s, 4));
     EXPECT_EQ(THStream_Write(s, "abcd", 4, tova_false, &count), THSTREAM_PARTIAL);
     EXPECT_EQ(count, 3);
@@ -230,6 +233,7 @@ TEST_F(HStreamTest, BufferViewReadsTheCallersBytes)
     EXPECT_EQ(THStream_Write(s, "x", 1, tova_true, &count), THSTREAM_NOTSUPPORTED);
     EXPECT_EQ(THStream_ReadSeek(s, 5, THSTREAM_SEEK_CUR, &position), THSTREAM_PARTIAL);
     EXPECT_EQ(position, 9);
+    EXPECT_EQ(THStream_ReadSeek(s, 0, THSTREAM_SEEK_CUR, &position), THSTREAM_OK);
     {
         TovaExpectAsserts asserts;
         EXPECT_EQ(THStream_ReadSeek(s, -2, THSTREAM_SEEK_CUR, &position), THSTREAM_ERROR);
