@@ -546,6 +546,43 @@ TEST_F(PageSaveTest, ItemDoneProcedureSeesEachItemsOffsets)
     }
 }
 
+TEST_F(PageSaveTest, ItemDoneProcedureCanEndTheWork)
+{
+    struct Case {
+        const char* name;
+        TPageSaveItemDoneProc proc;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"at the end", [](TBrowserPageSaveInfo*, TPageSaveItem* item) { return item ? 0 : -7; }, -7},
+        {"after an item", [](TBrowserPageSaveInfo*, TPageSaveItem* item) { return item ? -8 : 0; }, -8},
+        {"not with a positive result", [](TBrowserPageSaveInfo*, TPageSaveItem*) { return 5; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBrowserPageSaveInfo made;
+        MakePage(&made);
+        const Bytes whole = Write(&made, 1 << 16);
+        TBrowserPageSaveInfo_Finalize(&made);
+
+        MakePage(&made);
+        made.fItemDone = c.proc;
+        char buffer[1 << 10];
+        int32_t n;
+        while ((n = TBrowserPageSaveInfo_Serialize(&made, TOVA_PAGESAVE_FORMAT, buffer, 100)) > 0) {
+        }
+        EXPECT_EQ(n, c.result);
+        TBrowserPageSaveInfo_Finalize(&made);
+
+        TBrowserPageSaveInfo read;
+        TBrowserPageSaveInfo_Initialize(&read);
+        read.fItemDone = c.proc;
+        EXPECT_EQ(Read(&read, whole, 1 << 16), c.result);
+        EXPECT_TRUE(read.fEnded);
+        TBrowserPageSaveInfo_Finalize(&read);
+    }
+}
+
 TEST_F(PageSaveTest, NoMemoryEndsTheReadWithNothingLeft)
 {
     TBrowserPageSaveInfo made;
