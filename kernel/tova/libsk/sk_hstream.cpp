@@ -1,6 +1,8 @@
 // Handle streams: the handle operations and the pipe, memory view, growable memory and socket classes.
 #include "tova/libsk/sk_hstream.h"
 
+#include "kernel/tova/libsk/sk_linear_buffer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -232,7 +234,7 @@ int32_t THStream_WriteOffset(THStream self) { return Peek(self, [](TStream* s) {
 tova_bool THStream_IsComplete(THStream self) { return Peek(self, [](TStream* s) { return s->fComplete; }); }
 uint32_t THStream_Flags(THStream self) { return Peek(self, [](TStream* s) { return s->fFlags; }); }
 
-void THStream_ReportIllegalSeek(int32_t whence) { tovaDebugPrintfPeer("THStream_Seek : illegal type %d", whence); }
+void THStream_ReportIllegalSeek(int32_t whence) { LinearBuffer_ReportIllegalSeek(whence); }
 
 // ---- Pipe stream -------------------------------------------------------------------------
 
@@ -240,23 +242,11 @@ namespace {
 
 TPipeStream* Pipe(TStream* s) { return reinterpret_cast<TPipeStream*>(s); }
 
-// Moves the unread bytes to the start of the buffer.
-void PipeCompact(TPipeStream* p, uint8_t* base)
-{
-    if (p->fDataStart == 0)
-        return;
-    std::memmove(base, base + p->fDataStart, static_cast<size_t>(p->fDataEnd - p->fDataStart));
-    p->fDataEnd -= p->fDataStart;
-    p->fDataStart = 0;
-}
-
 // Consumes n buffered bytes; an emptied pipe starts again at the buffer's start.
 void PipeConsume(TPipeStream* p, int32_t n)
 {
-    p->fDataStart += n;
+    LinearBuffer_Take(&p->fDataStart, &p->fDataEnd, n);
     p->fBase.fReadOff += n;
-    if (p->fDataStart == p->fDataEnd)
-        p->fDataStart = p->fDataEnd = 0;
 }
 
 int32_t PipeRead(TStream* s, void* buffer, int32_t length, int32_t* outCount)
@@ -282,12 +272,8 @@ int32_t PipeWrite(TStream* s, const void* data, int32_t length, tova_bool last, 
     int32_t n = 0;
     if (length > 0 && p->fBuffer) {
         auto* base = static_cast<uint8_t*>(tova_std_vhandle_lock(p->fBuffer));
-        if (p->fCapacity - p->fDataEnd < length)
-            PipeCompact(p, base);
-        n = std::min(length, p->fCapacity - p->fDataEnd);
-        std::memcpy(base + p->fDataEnd, data, static_cast<size_t>(n));
+        n = LinearBuffer_Put(base, &p->fDataStart, &p->fDataEnd, p->fCapacity, data, length);
         tova_std_vhandle_unlock(p->fBuffer);
-        p->fDataEnd += n;
         s->fWriteOff += n;
     }
     if (last && n == length)
@@ -311,7 +297,7 @@ int32_t PipeLock(TStream* s, void** outAddress, int32_t* outLength, tova_bool* o
         return TOVA_STREAM_E_OK;
     }
     if (p->fCapacity - p->fDataEnd < p->fThreshold)
-        PipeCompact(p, base);
+        LinearBuffer_Compact(base, &p->fDataStart, &p->fDataEnd);
     *outAddress = base + p->fDataEnd;
     *outLength = p->fCapacity - p->fDataEnd;
     return *outLength == 0 ? TOVA_STREAM_E_PARTIAL : TOVA_STREAM_E_OK;
@@ -328,17 +314,12 @@ int32_t PipeSeek(TStream* s, int32_t offset, int32_t whence, int32_t* outPositio
 {
     TPipeStream* p = Pipe(s);
     const bool read = side == TOVA_STREAM_READ_SIDE;
-    int32_t result;
-    if (whence == 0 || whence == 2 || (whence == 1 && offset < 0)) {
-        result = TOVA_STREAM_E_NOTSUPPORTED;
-    } else if (whence != 1) {
-        THStream_ReportIllegalSeek(whence);
-        result = TOVA_STREAM_E_FAILED;
-    } else if (read) {
+    int32_t result = LinearBuffer_SeekCheck(offset, whence);
+    if (result == TOVA_STREAM_E_OK && read) {
         const int32_t n = std::min(offset, p->fDataEnd - p->fDataStart);
         PipeConsume(p, n);
         result = TStream_Result(n, offset);
-    } else {
+    } else if (result == TOVA_STREAM_E_OK) {
         const int32_t n = std::min(offset, p->fCapacity - p->fDataEnd);
         p->fDataEnd += n;
         s->fWriteOff += n;

@@ -1,6 +1,8 @@
 // Host streams: the handle calls, the memory stream and the buffer view.
 #include "tova/libsk/sk_hstream.h"
 
+#include "kernel/tova/libsk/sk_linear_buffer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -158,7 +160,7 @@ void THStream_Delete(THStream self)
     tova_std_handle_free(self);
 }
 
-void THStream_ReportIllegalSeek(int32_t type) { tovaDebugPrintfPeer("THStream_Seek : illegal type %d", type); }
+void THStream_ReportIllegalSeek(int32_t type) { LinearBuffer_ReportIllegalSeek(type); }
 
 // ---- Memory stream ---------------------------------------------------------------------
 
@@ -166,23 +168,11 @@ namespace {
 
 THMemStream* Mem(void* impl) { return static_cast<THMemStream*>(impl); }
 
-// Moves the unread bytes to the start of the buffer.
-void MemCompact(THMemStream* m, uint8_t* base)
-{
-    if (m->fReadOff == 0)
-        return;
-    std::memmove(base, base + m->fReadOff, size_t(m->fWriteOff - m->fReadOff));
-    m->fWriteOff -= m->fReadOff;
-    m->fReadOff = 0;
-}
-
 // Takes n unread bytes; an emptied stream starts again at the buffer's start.
 void MemConsume(THMemStream* m, int32_t n)
 {
-    m->fReadOff += n;
+    LinearBuffer_Take(&m->fReadOff, &m->fWriteOff, n);
     m->fReadTotal += n;
-    if (m->fReadOff == m->fWriteOff)
-        m->fReadOff = m->fWriteOff = 0;
 }
 
 int32_t MemRead(void* impl, void* buffer, int32_t length, int32_t* out_count)
@@ -209,13 +199,8 @@ int32_t MemWrite(void* impl, const void* bytes, int32_t length, tova_bool final,
     int32_t n = 0;
     if (length > 0 && m->fBuffer) {
         auto* base = static_cast<uint8_t*>(tova_std_vhandle_lock(m->fBuffer));
-        if (m->fCapacity - m->fWriteOff < length)
-            MemCompact(m, base);
-        n = std::min(length, m->fCapacity - m->fWriteOff);
-        if (bytes)
-            std::memcpy(base + m->fWriteOff, bytes, size_t(n));
+        n = LinearBuffer_Put(base, &m->fReadOff, &m->fWriteOff, m->fCapacity, bytes, length);
         tova_std_vhandle_unlock(m->fBuffer);
-        m->fWriteOff += n;
         m->fWriteTotal += n;
     }
     if (final && n == length)
@@ -237,7 +222,7 @@ int32_t MemLockBuf(void* impl, void** out_ptr, int32_t* out_length, tova_bool* o
         return THSTREAM_OK;
     }
     if (m->fCapacity - m->fWriteOff < m->fThreshold)
-        MemCompact(m, base);
+        LinearBuffer_Compact(base, &m->fReadOff, &m->fWriteOff);
     *out_ptr = base + m->fWriteOff;
     *out_length = m->fCapacity - m->fWriteOff;
     return *out_length == 0 ? THSTREAM_PARTIAL : THSTREAM_OK;
@@ -254,17 +239,12 @@ int32_t MemSeek(void* impl, int32_t offset, int32_t type, int32_t* out_position,
 {
     THMemStream* m = Mem(impl);
     const bool read = side == THSTREAM_SIDE_READ;
-    int32_t result;
-    if (type == THSTREAM_SEEK_SET || type == THSTREAM_SEEK_END || (type == THSTREAM_SEEK_CUR && offset < 0)) {
-        result = THSTREAM_NOTSUPPORTED;
-    } else if (type != THSTREAM_SEEK_CUR) {
-        THStream_ReportIllegalSeek(type);
-        result = THSTREAM_ERROR;
-    } else if (read) {
+    int32_t result = LinearBuffer_SeekCheck(offset, type);
+    if (result == THSTREAM_OK && read) {
         const int32_t n = std::min(offset, m->fWriteOff - m->fReadOff);
         MemConsume(m, n);
         result = Result(n, offset);
-    } else {
+    } else if (result == THSTREAM_OK) {
         // Commits bytes the caller put into a locked write buffer.
         const int32_t n = std::min(offset, std::max(0, m->fCapacity - m->fWriteOff));
         m->fWriteOff += n;
