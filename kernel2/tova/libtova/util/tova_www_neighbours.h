@@ -41,11 +41,21 @@ struct TBrowserDocument {
     int32_t fInternalCharSet; // the set its text is kept in
 };
 
+struct TContent;
+struct TPageDepot;
+
 struct TBrowserPane {
     TBrowser* fBrowser;
     TURLString fBaseURL;       // the pane's own base, nil when none
     TBrowserDocument* fDocument;  // nil when the pane shows nothing
     int32_t fCharSet;          // the pane's character set
+    // The pane tree (frames), walked depth first; the content the pane shows
+    // and the depot of its page (each nil when none).
+    TBrowserPane* fParent;
+    TBrowserPane* fFirstChild;
+    TBrowserPane* fNext;
+    const TContent* fContent;
+    const TPageDepot* fDepot;
 };
 
 // The pane document's own set (which 0) or its internal one (which 1); -1

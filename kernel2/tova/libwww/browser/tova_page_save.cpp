@@ -334,6 +334,141 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
     return TOVA_E_OK;
 }
 
+namespace {
+
+// Save flags that leave out the inclusions of kinds 0 to 4.
+constexpr uint32_t kLeaveOutKind[5] = {0x10000, 0x80000, 0x20000, 0x40000, 0x100000};
+// Item flags of sub-resource kinds 0 to 3.
+constexpr uint32_t kKindItemFlags[4] = {0x11, 0x88, 0x22, 0x44};
+
+// The pane flag word of the window's settings and the bits of the save
+// flags that are not set, which every item carries.
+uint32_t ItemFlagsOf(const TBrowserWindow* window, uint32_t save_flags)
+{
+    uint32_t flags = 0;
+    if (!(window->fSettingsB & 0x1))
+        flags |= 0x100;
+    if (!(window->fSettingsB & 0x20))
+        flags |= 0x200;
+    if (!(window->fSettingsB & 0x400))
+        flags |= 0x400;
+    if (!(window->fSettingsA & 0x10))
+        flags |= 0x800;
+    static const uint32_t kKept[5] = {0x10000, 0x20000, 0x40000, 0x80000, 0x100000};
+    for (int32_t i = 0; i < 5; ++i) {
+        if (!(save_flags & kKept[i]))
+            flags |= 0x1000u << i;
+    }
+    return flags;
+}
+
+// The kinds of inclusion the page depot holds, as a pane document's item flags.
+uint32_t DepotItemFlags(const TPageDepot* depot)
+{
+    if (!depot)
+        return 0;
+    static const uint32_t kDepot[4][2] = {{0x200, 0x11}, {0x400, 0x22}, {0x800, 0x44}, {0x1000, 0x88}};
+    uint32_t flags = 0;
+    for (const auto& bit : kDepot) {
+        if (depot->fFlags & bit[0])
+            flags |= bit[1];
+    }
+    return flags;
+}
+
+bool Qualifies(const TPageInclusion& inclusion, uint32_t save_flags)
+{
+    if (!inclusion.fContent || inclusion.fContent->fContentLength < 1 ||
+        (inclusion.fFlags & TOVA_PAGEINCL_FLAG_NOT_SAVED))
+        return false;
+    return inclusion.fKind < 0 || inclusion.fKind > 4 || !(save_flags & kLeaveOutKind[inclusion.fKind]);
+}
+
+void DropItems(TBrowserPageSaveInfo* info)
+{
+    if (info->fItemArray) {
+        for (int32_t i = 0; i < info->fItems; ++i)
+            TidyItem(&info->fItemArray[i], info->fItemsOwned);
+        tova_std_memory_free(info->fItemArray);
+    }
+    info->fItemArray = nullptr;
+    info->fItems = 0;
+    TURLAliasTable_Finalize(&info->fAliases);
+}
+
+}  // namespace
+
+int32_t TBrowserPageSaveInfo_StandardMake(TBrowserPageSaveInfo* info, TBrowserWindow* window, uint32_t save_flags)
+{
+    TBrowserPane* root = window->fRootPane;
+    if (!root)
+        return TOVA_E_NOTFOUND;
+    int32_t panes = 0, documents = 0, resources = 0, left = 0;
+    for (TBrowserPane* pane = root; pane; pane = TBrowserPane_WalkNext(root, pane, &left)) {
+        ++panes;
+        documents += pane->fContent ? 1 : 0;
+        for (int32_t i = 0; pane->fDepot && i < pane->fDepot->fCount; ++i)
+            resources += Qualifies(pane->fDepot->fInclusions[i], save_flags) ? 1 : 0;
+    }
+    if (documents == 0)
+        return TOVA_E_NOTFOUND;
+    DropItems(info);
+    const int32_t capacity = documents + resources;
+    info->fItemsOwned = tova_false;
+    info->fItemArray = static_cast<TPageSaveItem*>(tova_std_memory_zeroalloc(capacity * int32_t(sizeof(TPageSaveItem))));
+    auto* stack = static_cast<int32_t*>(tova_std_memory_alloc(panes * int32_t(sizeof(int32_t))));
+    bool ok = info->fItemArray && stack;
+    const uint32_t common = ItemFlagsOf(window, save_flags);
+
+    // The pane documents; a parent takes the kinds its children's pages hold.
+    int32_t depth = 0;
+    for (TBrowserPane* pane = root; ok && pane;) {
+        int32_t index = -1;
+        if (pane->fContent) {
+            const int32_t r = iTBrowserPageSaveInfo_AddContent(info, capacity, pane->fContent, pane == root, tova_true,
+                                                               common | DepotItemFlags(pane->fDepot), save_flags);
+            ok = r != TOVA_E_NOMEM;
+            index = r == TOVA_E_OK ? info->fItems - 1 : -1;
+        }
+        stack[depth++] = index;
+        pane = TBrowserPane_WalkNext(root, pane, &left);
+        for (; left > 0; --left) {
+            const int32_t child = stack[--depth];
+            if (depth > 0 && child >= 0 && stack[depth - 1] >= 0)
+                info->fItemArray[stack[depth - 1]].fItemFlags |= info->fItemArray[child].fItemFlags & 0xF0;
+        }
+    }
+    // Then the sub-resources of every pane's page.
+    for (TBrowserPane* pane = root; ok && pane; pane = TBrowserPane_WalkNext(root, pane, &left)) {
+        for (int32_t i = 0; ok && pane->fDepot && i < pane->fDepot->fCount; ++i) {
+            const TPageInclusion& inclusion = pane->fDepot->fInclusions[i];
+            if (!Qualifies(inclusion, save_flags))
+                continue;
+            const uint32_t kind = inclusion.fKind >= 0 && inclusion.fKind < 4 ? kKindItemFlags[inclusion.fKind] : 0;
+            ok = iTBrowserPageSaveInfo_AddContent(info, capacity, inclusion.fContent, tova_false, tova_false,
+                                                  common | kind, save_flags) != TOVA_E_NOMEM;
+        }
+    }
+    if (stack)
+        tova_std_memory_free(stack);
+    if (!ok) {
+        DropItems(info);
+        return TOVA_E_NOMEM;
+    }
+    tova_time_current(&info->fMadeAt);
+    return TOVA_E_OK;
+}
+
+int32_t TBrowser_WindowMakePageSaveInfo(TBrowser*, TBrowserWindow* window, TBrowserPageSaveInfo* info,
+                                        uint32_t save_flags)
+{
+    if (!window || window->fViewer)
+        return TOVA_E_GENERIC;
+    if (info->fProcs && info->fProcs->fMake)
+        return info->fProcs->fMake(info, window, save_flags);
+    return TBrowserPageSaveInfo_StandardMake(info, window, save_flags);
+}
+
 // ---- Writer and reader -----------------------------------------------------------------
 
 namespace {

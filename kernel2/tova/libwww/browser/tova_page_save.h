@@ -102,7 +102,7 @@ using TPageSaveFinalizeHook = void (*)(TBrowserPageSaveInfo* info);
 struct TPageSaveProcs {
     const TMIMERegistry* fMimeTypes;
     TTree* fAliasTree;  // where the infos' alias tables keep their nodes
-    int32_t (*fMake)(TBrowserPageSaveInfo* info, void* window, uint32_t save_flags);  // nil: the default maker
+    int32_t (*fMake)(TBrowserPageSaveInfo* info, TBrowserWindow* window, uint32_t save_flags);  // nil: the default maker
     TPageSaveFinalizeHook fFinalize;
 };
 
@@ -156,6 +156,15 @@ tova_bool TBrowserPageSaveInfo_SetDataID(TBrowserPageSaveInfo* info, const char*
 int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t capacity, const TContent* content,
                                          tova_bool root_document, tova_bool pane_document, uint32_t item_flags,
                                          uint32_t save_flags);
+
+// Fills the info with the items of the window's page: the documents of its
+// panes, then their sub-resources, each URL once. 0; -1 without a window or
+// for a viewer window; -5 when no pane has a document; -6 without memory
+// (the info then holds no items). The procedures' make procedure, when
+// set, replaces the default one.
+int32_t TBrowser_WindowMakePageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info,
+                                        uint32_t save_flags);
+int32_t TBrowserPageSaveInfo_StandardMake(TBrowserPageSaveInfo* info, TBrowserWindow* window, uint32_t save_flags);
 
 // Writes the next piece into the buffer: bytes written, 0 once complete, -1
 // on failure (format type not 0, a buffer that cannot take the 12-byte

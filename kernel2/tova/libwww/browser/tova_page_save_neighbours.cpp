@@ -72,4 +72,19 @@ void TScanChecker_Delete(TScanChecker* checker)
         checker->fOps->fDelete(checker);
 }
 
+TBrowserPane* TBrowserPane_WalkNext(TBrowserPane* top, TBrowserPane* pane, int32_t* out_left)
+{
+    *out_left = 0;
+    if (pane->fFirstChild)
+        return pane->fFirstChild;
+    for (;;) {
+        ++*out_left;  // leaving `pane`
+        if (pane == top)
+            return nullptr;
+        if (pane->fNext)
+            return pane->fNext;
+        pane = pane->fParent;
+    }
+}
+
 }  // namespace tova2

@@ -5,6 +5,7 @@
 // the fields the archive reads.
 #pragma once
 
+#include "tova/libtova/util/tova_www_neighbours.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_time.h"
@@ -64,5 +65,35 @@ void TScanChecker_SetType(TScanChecker* checker, int32_t type);
 void TScanChecker_SetCharSet(TScanChecker* checker, int32_t charset);
 int32_t TScanChecker_WriteData(TScanChecker* checker, const void* bytes, int32_t length, tova_bool final, void* arg);
 void TScanChecker_Delete(TScanChecker* checker);
+
+// ---- Page depot ------------------------------------------------------------------------
+// Inclusion kinds: 0 image, 1 plug-in stream, 2 style sheet, 3 script, 4 other.
+inline constexpr int32_t TOVA_PAGEINCL_TYPE_NSP_STREAM = 1;
+inline constexpr uint32_t TOVA_PAGEINCL_FLAG_NOT_SAVED = 0x2;
+
+struct TPageInclusion {
+    int32_t fKind;
+    uint32_t fFlags;
+    const TContent* fContent;  // nil while none
+};
+
+struct TPageDepot {
+    uint32_t fFlags;  // 0x200, 0x400, 0x800, 0x1000: an inclusion is bound to an image, sheet, script, plug-in stream
+    const TPageInclusion* fInclusions;
+    int32_t fCount;
+};
+
+// ---- Browser windows -------------------------------------------------------------------
+struct TBrowserWindow {
+    TBrowserPane* fRootPane;  // nil when none
+    tova_bool fViewer;        // a viewer window shows no page of its own
+    uint32_t fSettingsA;      // 0x10: embedded objects disabled
+    uint32_t fSettingsB;      // 0x1: images hidden; 0x20 and 0x400 as the window's settings say
+};
+
+// The next pane of a depth-first walk below `top` (entering each pane before
+// its children); nil after the last. *out_left counts the panes left on the
+// way, so a caller keeping a stack pops that many.
+TBrowserPane* TBrowserPane_WalkNext(TBrowserPane* top, TBrowserPane* pane, int32_t* out_left);
 
 }  // namespace tova2

@@ -439,6 +439,99 @@ TEST_F(PageSaveTest, ItemsAreMadeOncePerURL)
     TBrowserPageSaveInfo_Finalize(&info);
 }
 
+// A frame set of two frames whose pages show one image; the second frame also holds a script.
+struct TwoFrames {
+    TBrowserPane root{}, left{}, right{};
+    TPageInclusion leftIncl[1]{}, rightIncl[3]{};
+    TPageDepot leftDepot{}, rightDepot{};
+    TBrowserWindow window{};
+};
+
+TEST_F(PageSaveTest, WindowPagesMakeOneItemPerURL)
+{
+    TwoFrames f;
+    const TContent& top = Content("http://e/", "<frameset>");
+    const TContent& one = Content("http://e/1", "<img>");
+    const TContent& two = Content("http://e/2", "<img><script>");
+    const TContent& image = Content("http://e/i.gif", "GIF");
+    const TContent& script = Content("http://e/s.js", "x=1");
+    const TContent& hidden = Content("http://e/h.gif", "GIF");
+    f.root = {.fContent = &top};
+    f.left = {.fParent = &f.root, .fNext = &f.right, .fContent = &one, .fDepot = &f.leftDepot};
+    f.right = {.fParent = &f.root, .fContent = &two, .fDepot = &f.rightDepot};
+    f.root.fFirstChild = &f.left;
+    f.leftIncl[0] = {0, 0, &image};
+    f.rightIncl[0] = {0, 0, &image};
+    f.rightIncl[1] = {3, 0, &script};
+    f.rightIncl[2] = {0, TOVA_PAGEINCL_FLAG_NOT_SAVED, &hidden};
+    f.leftDepot = {0x200, f.leftIncl, 1};
+    f.rightDepot = {0x200 | 0x800, f.rightIncl, 3};
+    f.window = {&f.root, tova_false, 0, 0x1};
+
+    struct Case {
+        const char* name;
+        uint32_t save_flags;
+        const char* urls;
+    };
+    const Case cases[] = {
+        {"everything", 0, "http://e/ http://e/1 http://e/2 http://e/i.gif http://e/s.js"},
+        {"no images", 0x10000, "http://e/ http://e/1 http://e/2 http://e/s.js"},
+        {"no scripts", 0x40000, "http://e/ http://e/1 http://e/2 http://e/i.gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBrowserPageSaveInfo info;
+        TBrowserPageSaveInfo_InitializeWithProcs(&info, &fProcs);
+        ASSERT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &f.window, &info, c.save_flags), TOVA_E_OK);
+        std::string urls;
+        for (int32_t i = 0; i < info.fItems; ++i)
+            urls += (i ? " " : "") + Text(info.fItemArray[i].fURL);
+        EXPECT_EQ(urls, c.urls);
+        TBrowserPageSaveInfo_Finalize(&info);
+    }
+
+    TBrowserPageSaveInfo info;
+    TBrowserPageSaveInfo_InitializeWithProcs(&info, &fProcs);
+    ASSERT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &f.window, &info, 0x20000), TOVA_E_OK);
+    // Images hidden (settings B 0x1) and style sheets left out (0x20000): every item lacks 0x100 and 0x2000.
+    const uint32_t common = 0x200 | 0x400 | 0x800 | 0x1000 | 0x4000 | 0x8000 | 0x10000;
+    EXPECT_EQ(info.fItemArray[1].fItemFlags, common | 0x11);
+    EXPECT_EQ(info.fItemArray[2].fItemFlags, common | 0x11 | 0x44);
+    EXPECT_EQ(info.fItemArray[0].fItemFlags, common | 0x10 | 0x40);  // the frames' kinds, without their low bits
+    EXPECT_EQ(info.fItemArray[3].fItemFlags, common | 0x11);
+    EXPECT_EQ(info.fItemArray[4].fItemFlags, common | 0x44);
+    EXPECT_NE(info.fMadeAt.day, 0);
+    TBrowserPageSaveInfo_Finalize(&info);
+
+    // Each allocation failing in turn leaves an info without items.
+    Tova2FailEachAllocation(
+        [&] {
+            TBrowserPageSaveInfo_InitializeWithProcs(&info, &fProcs);
+            const int32_t r = TBrowser_WindowMakePageSaveInfo(nullptr, &f.window, &info, 0);
+            EXPECT_TRUE(r == TOVA_E_OK || (r == TOVA_E_NOMEM && info.fItems == 0 && !info.fItemArray));
+            TBrowserPageSaveInfo_Finalize(&info);
+            return r == TOVA_E_OK;
+        },
+        [] {});
+}
+
+TEST_F(PageSaveTest, WindowsWithoutAPage)
+{
+    TBrowserPane empty{};
+    TBrowserWindow bare{&empty, tova_false, 0, 0};
+    TBrowserWindow viewer{&empty, tova_true, 0, 0};
+    TBrowserWindow none{nullptr, tova_false, 0, 0};
+    TBrowserPageSaveInfo info;
+    TBrowserPageSaveInfo_InitializeWithProcs(&info, &fProcs);
+    EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, nullptr, &info, 0), -1);
+    EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &viewer, &info, 0), -1);
+    EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &none, &info, 0), TOVA_E_NOTFOUND);
+    EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &bare, &info, 0), TOVA_E_NOTFOUND);
+    fProcs.fMake = [](TBrowserPageSaveInfo*, TBrowserWindow*, uint32_t flags) { return int32_t(flags); };
+    EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &bare, &info, 77), 77);
+    TBrowserPageSaveInfo_Finalize(&info);
+}
+
 TEST_F(PageSaveTest, ReducedHeaders)
 {
     const char* header =
