@@ -31,8 +31,11 @@ int32_t URLString_MakeEscapedAbsoluteURL(TURLString base, const char* text, int3
 
 // ---- Browser core ----------------------------------------------------------------------
 
+struct TPageSaveProcs;
+
 struct TBrowser {
     TURLSchemeClass fSchemes;
+    const TPageSaveProcs* fPageSaveProcs;  // the saved-page procedures, nil when none
 };
 
 struct TBrowserDocument {

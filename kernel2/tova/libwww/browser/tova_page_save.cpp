@@ -154,6 +154,13 @@ void TBrowserPageSaveInfo_Finalize(TBrowserPageSaveInfo* info)
     TBrowserPageSaveInfo_InitializeWithProcs(info, info->fProcs);
 }
 
+TBrowserPageSaveInfo* TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info)
+{
+    return TBrowserPageSaveInfo_InitializeWithProcs(info, browser ? browser->fPageSaveProcs : nullptr);
+}
+
+void TBrowser_FinalizePageSaveInfo(TBrowser*, TBrowserPageSaveInfo* info) { TBrowserPageSaveInfo_Finalize(info); }
+
 tova_bool TBrowserPageSaveInfo_SetDataID(TBrowserPageSaveInfo* info, const char* text, int32_t length)
 {
     TFixedString id = text ? FixedString_NewSS(text, length) : tova_handle_nil;

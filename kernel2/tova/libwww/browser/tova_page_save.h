@@ -145,6 +145,10 @@ TBrowserPageSaveInfo* TBrowserPageSaveInfo_InitializeWithProcs(TBrowserPageSaveI
 // checker and the data id; the info is initialised again with its procedures.
 void TBrowserPageSaveInfo_Finalize(TBrowserPageSaveInfo* info);
 
+// The browser's forms: the info with the browser's procedures, and its end.
+TBrowserPageSaveInfo* TBrowser_InitializePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info);
+void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info);
+
 // Replaces the data id by one of the text (nil clears it) unless the
 // id-change procedure refuses; false when refused or without memory.
 tova_bool TBrowserPageSaveInfo_SetDataID(TBrowserPageSaveInfo* info, const char* text, int32_t length);

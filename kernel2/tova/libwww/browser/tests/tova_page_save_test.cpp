@@ -527,9 +527,16 @@ TEST_F(PageSaveTest, WindowsWithoutAPage)
     EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &viewer, &info, 0), -1);
     EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &none, &info, 0), TOVA_E_NOTFOUND);
     EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &bare, &info, 0), TOVA_E_NOTFOUND);
-    fProcs.fMake = [](TBrowserPageSaveInfo*, TBrowserWindow*, uint32_t flags) { return int32_t(flags); };
-    EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &bare, &info, 77), 77);
     TBrowserPageSaveInfo_Finalize(&info);
+
+    // The browser's make procedure replaces the default one.
+    fProcs.fMake = [](TBrowserPageSaveInfo*, TBrowserWindow*, uint32_t flags) { return int32_t(flags); };
+    TBrowser browser{};
+    browser.fPageSaveProcs = &fProcs;
+    EXPECT_EQ(TBrowser_InitializePageSaveInfo(&browser, &info)->fProcs, &fProcs);
+    EXPECT_EQ(info.fCtx.fFormat, TOVA_PAGESAVE_FORMAT_UNKNOWN);
+    EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(&browser, &bare, &info, 77), 77);
+    TBrowser_FinalizePageSaveInfo(&browser, &info);
 }
 
 TEST_F(PageSaveTest, ReducedHeaders)
