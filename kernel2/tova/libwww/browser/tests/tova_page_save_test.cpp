@@ -238,6 +238,13 @@ TEST_F(PageSaveTest, BufferSizesAtTheStart)
     // Another archive type is refused.
     EXPECT_EQ(TBrowserPageSaveInfo_Serialize(&info, 1, buffer, 60), -1);
     TBrowserPageSaveInfo_Finalize(&info);
+
+    // A buffer of just the header's size takes the header.
+    Start(&info, 1);
+    ASSERT_EQ(iTBrowserPageSaveInfo_AddContent(&info, 1, &page, tova_true, tova_true, 0, 0), TOVA_E_OK);
+    EXPECT_EQ(TBrowserPageSaveInfo_Serialize(&info, TOVA_PAGESAVE_FORMAT, buffer, 12), 12);
+    EXPECT_EQ(TBrowserPageSaveInfo_Serialize(&info, TOVA_PAGESAVE_FORMAT, buffer, 51), -1);
+    TBrowserPageSaveInfo_Finalize(&info);
 }
 
 TEST_F(PageSaveTest, AnyPiecesWriteAndReadTheSameArchive)
