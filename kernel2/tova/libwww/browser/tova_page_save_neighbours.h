@@ -1,8 +1,9 @@
-// What the saved-page archive uses of the network layer, which is not built
-// for this kernel yet: contents (the fields an archive item is made of),
-// certificate lists in their stored form, scan checkers and the status-line
-// parser, each in the simplest form that does its job. The records hold only
-// the fields the archive reads.
+// What the saved-page archive uses of the network layer, the browser windows
+// and the page depot, which are not built for this kernel yet: contents (the
+// fields an archive item is made of), certificate lists in their stored form,
+// scan checkers, the status-line parser, windows with their settings, the
+// depth-first pane walk and the depots' inclusions, each in the simplest form
+// that does its job. The records hold only the fields the archive reads.
 #pragma once
 
 #include "tova/libtova/util/tova_www_neighbours.h"
