@@ -43,7 +43,36 @@ struct TContent {
     int32_t fExpiryKind;
     TTimeStamp fExpiryTime;
     const TCertList* fCertList;  // nil none
+    // What a content made by the browser keeps besides (the items of a saved
+    // page become such contents): references, load flags, the status code of
+    // its header, whether it is complete, the multi-content it belongs to.
+    int32_t fRefCount;
+    uint32_t fLoadFlags;
+    int32_t fStatus;
+    tova_bool fDone;
+    const void* fMulti;
+    tova_bool fOwnsFields;  // URL, data and header are the content's (released with the last reference)
 };
+
+// A new content of the browser's own, one reference; nil without memory.
+[[nodiscard]] TContent* TContent_New();
+TContent* TContent_AddRef(TContent* content);
+void TContent_Release(TContent* content);
+
+// ---- Content requests ------------------------------------------------------------------
+inline constexpr uint32_t TOVA_CONTENT_LOAD_REQUEST_BITS = 0xFFC000;
+inline constexpr uint32_t TOVA_CONTENT_LOAD_INCLUSION = 0x4000;
+
+struct TContentRequest {
+    TFixedString fURL;
+    uint32_t fLoadFlags;
+};
+// Opens the request over the network; TOVA_E_OK with a new reference in *out,
+// or a negative code. This form has no network: it opens nothing (-6) unless
+// a test sets an opener.
+using TContentNetworkOpener = int32_t (*)(const TContentRequest* request, TContent** out);
+extern TContentNetworkOpener gTova2ContentNetworkOpener;
+int32_t TContentRequest_OpenNetwork(const TContentRequest* request, TContent** out);
 
 // ---- Response header -------------------------------------------------------------------
 // The status code of an "HTTP/" first line, -1 when there is none; the span

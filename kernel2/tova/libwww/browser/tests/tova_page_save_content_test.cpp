@@ -1,0 +1,224 @@
+#include "tova/libwww/browser/tova_page_save_content.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "kernel/tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/testing/tova2_testing.h"
+
+namespace tova2 {
+namespace {
+
+std::string Word(int32_t value)
+{
+    char at[4];
+    tova_put_le32(reinterpret_cast<uint8_t*>(at), uint32_t(value));
+    return std::string(at, 4);
+}
+
+std::string Record(int32_t kind, int32_t url, int32_t header, int32_t content, int32_t declared)
+{
+    std::string r;
+    for (int32_t w : {kind, url, 0, header, content, declared, 0, 9, 10, 0x4, 1, 11, 12})
+        r += Word(w);
+    return r;
+}
+
+// A page and its picture.
+const std::string kArchive = "SK32PS00" + Word(2) + Record(3, 8, 19, 4, -1) + "http://p" +
+                             "HTTP/1.0 404 No\r\n\r\n" + "page" + Record(7, 10, 0, 3, 3) + "http://p/i" + "GIF";
+
+// Feeds the archive a few bytes a poll, answering -2 until it is read.
+struct Feeder {
+    TPageSaveDataIDReader fBase;
+    size_t fAt;
+    size_t fStep;
+    int32_t fFailAt;  // a poll number that fails with -9, -1 none
+    int32_t fPolls;
+};
+
+int32_t Feed(TPageSaveDataIDReader* reader, TFixedString, TBrowserPageSaveInfo* info)
+{
+    auto* f = reinterpret_cast<Feeder*>(reader);
+    if (f->fPolls++ == f->fFailAt)
+        return -9;
+    const int32_t n = int32_t(std::min(f->fStep, kArchive.size() - f->fAt));
+    const int32_t r = TBrowserPageSaveInfo_Deserialize(info, TOVA_PAGESAVE_FORMAT, kArchive.data() + f->fAt, n);
+    if (r > 0) {
+        f->fAt += size_t(r);
+        return TOVA_E_WOULDBLOCK;
+    }
+    if (r == TOVA_E_WOULDBLOCK)
+        f->fStep += 16;
+    return r;
+}
+
+class PageSaveContentTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        TPageSaveContentClass_Initialize(&fClass, nullptr);
+        fID = FixedString_NewCS("saved-1");
+        fPage = FixedString_NewCS("http://p");
+        fImage = FixedString_NewCS("http://p/i");
+        fOther = FixedString_NewCS("http://p/x.css");
+    }
+    void TearDown() override
+    {
+        for (TFixedString s : {fID, fPage, fImage, fOther})
+            TFixedString_Delete(s);
+        gTova2ContentNetworkOpener = nullptr;
+        Tova2MemoryTest::TearDown();
+    }
+
+    TPageSaveContentClass fClass{};
+    TFixedString fID, fPage, fImage, fOther;
+};
+
+TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
+{
+    Feeder feeder{{nullptr, Feed}, 0, 40, -1, 0};
+    TPageSaveContent* saved = TPageSaveContent_NewByID(&fClass, fID, &feeder.fBase);
+    ASSERT_TRUE(saved);
+    TContent* got = nullptr;
+    const TContentRequest image{fImage, TOVA_CONTENT_LOAD_INCLUSION | 0x20000};
+    int32_t polls = 0;
+    while (saved->fMade < 1 && polls++ < 100)
+        ASSERT_EQ(TPageSaveContent_Poll(saved), TOVA_E_OK);
+    ASSERT_EQ(saved->fMade, 1);
+    EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_WOULDBLOCK);  // not read yet
+
+    // Without a request the first item answers: the page, with its stored status.
+    ASSERT_EQ(TPageSaveContent_OpenRequest(saved, nullptr, &got), TOVA_E_OK);
+    EXPECT_EQ(got->fURL, fPage);
+    EXPECT_EQ(got->fStatus, 404);
+    EXPECT_TRUE(got->fDone);
+    EXPECT_TRUE(TContent_IsSavedPage(got));
+    TContent_Release(got);
+
+    while (saved->fInfo && polls++ < 100)
+        ASSERT_EQ(TPageSaveContent_Poll(saved), TOVA_E_OK);
+    EXPECT_FALSE(saved->fInfo);  // ended: the info is gone, its contents stay
+    ASSERT_EQ(saved->fMade, 2);
+    ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_OK);
+    EXPECT_EQ(got->fContentLength, 3);
+    EXPECT_EQ(got->fDeclaredLength, 3);
+    EXPECT_EQ(got->fLoadFlags, TOVA_CONTENT_LOAD_INCLUSION | 0x20000u);
+    EXPECT_EQ(got->fVisitTime.day, 9);
+    EXPECT_EQ(got->fExpiryTime.msec, 12);
+    EXPECT_EQ(got->fStatus, -1);
+    TContent_Release(got);
+    TPageSaveContent_Delete(saved);
+}
+
+TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
+{
+    TBrowserPageSaveInfo info;
+    TBrowserPageSaveInfo_Initialize(&info);
+    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, TOVA_PAGESAVE_FORMAT, kArchive.data(), int32_t(kArchive.size())),
+              int32_t(kArchive.size()));
+    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, TOVA_PAGESAVE_FORMAT, nullptr, 0), 0);
+    TPageSaveContent* saved = TPageSaveContent_NewInMemory(&fClass, &info);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->fMade, 2);
+    TFixedString data = FixedString_NewCS("data:text/plain,x");
+    static TContent* sNetwork;
+    sNetwork = TContent_New();
+    gTova2ContentNetworkOpener = [](const TContentRequest*, TContent** out) {
+        *out = TContent_AddRef(sNetwork);
+        return int32_t(TOVA_E_OK);
+    };
+    struct Case {
+        const char* name;
+        uint32_t class_flags;
+        TFixedString url;
+        uint32_t load_flags;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"a data URL", TOVA_PAGESAVE_CLASS_FETCH_MISSING, data, TOVA_CONTENT_LOAD_INCLUSION, TOVA_E_NOTFOUND},
+        {"missing, the class keeps to the archive", 0, fOther, TOVA_CONTENT_LOAD_INCLUSION, TOVA_E_NOTFOUND},
+        {"missing, not an inclusion", TOVA_PAGESAVE_CLASS_FETCH_MISSING, fOther, 0, TOVA_E_NOTFOUND},
+        {"missing inclusion to the network", TOVA_PAGESAVE_CLASS_FETCH_MISSING, fOther, TOVA_CONTENT_LOAD_INCLUSION,
+         TOVA_E_OK},
+        {"held", 0, fImage, 0, TOVA_E_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fClass.fFlags = c.class_flags;
+        const TContentRequest request{c.url, c.load_flags};
+        TContent* got = nullptr;
+        EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &request, &got), c.result);
+        EXPECT_EQ(got != nullptr, c.result == TOVA_E_OK);
+        if (got) {
+            EXPECT_EQ(got == sNetwork, c.url == fOther);
+        }
+        TContent_Release(got);
+    }
+    gTova2ContentNetworkOpener = nullptr;
+    fClass.fFlags = TOVA_PAGESAVE_CLASS_FETCH_MISSING;
+    const TContentRequest missing{fOther, TOVA_CONTENT_LOAD_INCLUSION};
+    TContent* got = nullptr;
+    EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &missing, &got), TOVA_E_NOMEM);
+    // The caller's info keeps its items.
+    EXPECT_TRUE(info.fItemArray[0].fContent);
+    TContent_Release(sNetwork);
+    TFixedString_Delete(data);
+    TPageSaveContent_Delete(saved);
+    TBrowserPageSaveInfo_Finalize(&info);
+}
+
+TEST_F(PageSaveContentTest, AFailingReaderEndsTheContent)
+{
+    Feeder feeder{{nullptr, Feed}, 0, 60, 2, 0};
+    TPageSaveContent* saved = TPageSaveContent_NewByID(&fClass, fID, &feeder.fBase);
+    EXPECT_EQ(TPageSaveContent_Poll(saved), TOVA_E_OK);
+    EXPECT_EQ(TPageSaveContent_Poll(saved), TOVA_E_OK);
+    EXPECT_EQ(TPageSaveContent_Poll(saved), -9);
+    EXPECT_TRUE(saved->fEnded);
+    EXPECT_FALSE(saved->fInfo);
+    EXPECT_EQ(saved->fMade, 1);  // the item read before stays
+    TContent* got = nullptr;
+    const TContentRequest image{fImage, 0};
+    EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_NOTFOUND);
+    TPageSaveContent_Delete(saved);
+}
+
+TEST_F(PageSaveContentTest, OnlyByIDContentsMakeHistoryKeys)
+{
+    Feeder feeder{{nullptr, Feed}, 0, 40, -1, 0};
+    Feeder other{{nullptr, Feed}, 0, 40, -1, 0};
+    TPageSaveContent* saved = TPageSaveContent_NewByID(&fClass, fID, &feeder.fBase);
+    TPageSaveContentKey key, same, revived_key;
+    ASSERT_EQ(TPageSaveContent_MakeKey(saved, &key), TOVA_E_OK);
+    ASSERT_EQ(TPageSaveContent_MakeKey(saved, &same), TOVA_E_OK);
+    EXPECT_TRUE(TPageSaveContentKey_Equal(&key, &same));
+    TPageSaveContentKey differs{TOVA_PAGESAVE_CONTENT_BY_ID, fID, &other.fBase};
+    EXPECT_FALSE(TPageSaveContentKey_Equal(&key, &differs));
+    differs = {TOVA_PAGESAVE_CONTENT_BY_ID, fPage, &feeder.fBase};
+    EXPECT_FALSE(TPageSaveContentKey_Equal(&key, &differs));
+
+    TPageSaveContent* revived = TPageSaveContentKey_Revive(&fClass, &key);
+    ASSERT_TRUE(revived);
+    EXPECT_NE(revived, saved);
+    ASSERT_EQ(TPageSaveContent_MakeKey(revived, &revived_key), TOVA_E_OK);
+    EXPECT_TRUE(TPageSaveContentKey_Equal(&key, &revived_key));
+    TPageSaveContentKey_Clear(&key);
+    TPageSaveContentKey_Clear(&same);
+    TPageSaveContentKey_Clear(&revived_key);
+    TPageSaveContent_Delete(revived);
+    TPageSaveContent_Delete(saved);
+
+    TBrowserPageSaveInfo info;
+    TBrowserPageSaveInfo_Initialize(&info);
+    TPageSaveContent* in_memory = TPageSaveContent_NewInMemory(&fClass, &info);
+    EXPECT_EQ(TPageSaveContent_MakeKey(in_memory, &key), TOVA_E_INVAL);
+    TPageSaveContent_Delete(in_memory);
+    TBrowserPageSaveInfo_Finalize(&info);
+}
+
+}  // namespace
+}  // namespace tova2

@@ -1,0 +1,237 @@
+// Saved-page contents: items turned into contents, requests answered from them, history keys.
+#include "tova/libwww/browser/tova_page_save_content.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/memory/tova_memory.h"
+
+namespace tova2 {
+
+namespace {
+
+// What marks a content as an item of a saved page.
+constexpr char kSavedPageMark = 0;
+
+TPageSaveContent* NewContent(TPageSaveContentClass* klass, int32_t kind)
+{
+    auto* self = static_cast<TPageSaveContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPageSaveContent))));
+    if (self) {
+        self->fClass = klass;
+        self->fKind = kind;
+    }
+    return self;
+}
+
+tova_vhandle CopyBytes(tova_vhandle from, int32_t length)
+{
+    const tova_vhandle to = tova_std_vhandle_alloc(length > 0 ? length : 1);
+    if (to && length > 0) {
+        std::memcpy(tova_std_vhandle_lock(to), tova_std_vhandle_lock(from), size_t(length));
+        tova_std_vhandle_unlock(from);
+        tova_std_vhandle_unlock(to);
+    }
+    return to;
+}
+
+// A finished content of the item; its data is taken from an info that owns
+// it, copied from one its caller keeps. Nil without memory.
+TContent* MakeContent(TPageSaveItem* item, bool take)
+{
+    TContent* content = TContent_New();
+    if (!content)
+        return nullptr;
+    content->fOwnsFields = tova_true;
+    content->fMulti = &kSavedPageMark;
+    content->fType = item->fKind;
+    content->fURL = item->fURL ? FixedString_NewFS(item->fURL) : tova_handle_nil;
+    content->fReceivedLength = content->fContentLength = item->fContent ? item->fContentLength : 0;
+    content->fDeclaredLength = item->fDeclaredLength;
+    content->fVisitTime = item->fVisitTime;
+    content->fCoreFlags = item->fCoreFlags;
+    content->fExpiryKind = item->fExpiryKind;
+    content->fExpiryTime = item->fExpiryTime;
+    content->fDone = tova_true;
+    bool ok = true;
+    if (item->fContent) {
+        if (take) {
+            content->fData = item->fContent;
+            item->fContent = tova_vhandle_nil;
+        } else {
+            ok = (content->fData = CopyBytes(item->fContent, item->fContentLength)) != tova_vhandle_nil;
+        }
+    }
+    if (ok && item->fHeader) {
+        ok = (content->fHeader = String_NewTS(item->fHeader)) != tova_vhandle_nil;
+        int32_t offset = 0, length = 0;
+        content->fStatus = ok ? HTTPStatusLine_Parse(content->fHeader, &offset, &length) : -1;
+    } else {
+        content->fStatus = -1;
+    }
+    if (!ok) {
+        TContent_Release(content);
+        return nullptr;
+    }
+    return content;
+}
+
+// Turns the items read since the last call into contents.
+int32_t MakeContents(TPageSaveContent* self)
+{
+    TBrowserPageSaveInfo* info = self->fInfo;
+    if (!info)
+        return TOVA_E_OK;
+    // A read info holds the items before its current one; a made one all of them.
+    const bool reading = info->fItemsOwned && !(info->fEnded && info->fEndResult == TOVA_E_OK);
+    const int32_t ready = reading ? std::min(info->fCtx.fCurItem, info->fItems) : info->fItems;
+    if (ready <= self->fMade)
+        return TOVA_E_OK;
+    if (!self->fContents) {
+        self->fContents = static_cast<TContent**>(tova_std_memory_zeroalloc(info->fItems * int32_t(sizeof(TContent*))));
+        if (!self->fContents)
+            return TOVA_E_NOMEM;
+    }
+    const bool take = info->fItemsOwned && info == &self->fOwnInfo;
+    for (; self->fMade < ready; ++self->fMade) {
+        TContent* content = MakeContent(&info->fItemArray[self->fMade], take);
+        if (!content)
+            return TOVA_E_NOMEM;
+        self->fContents[self->fMade] = content;
+    }
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+void TPageSaveContentClass_Initialize(TPageSaveContentClass* klass, const TPageSaveProcs* procs)
+{
+    *klass = {0, nullptr, procs};
+}
+
+TPageSaveContent* TPageSaveContent_NewInMemory(TPageSaveContentClass* klass, TBrowserPageSaveInfo* info)
+{
+    TPageSaveContent* self = NewContent(klass, TOVA_PAGESAVE_CONTENT_IN_MEMORY);
+    if (!self)
+        return nullptr;
+    self->fInfo = info;
+    self->fEnded = tova_true;
+    if (MakeContents(self) != TOVA_E_OK) {
+        TPageSaveContent_Delete(self);
+        return nullptr;
+    }
+    return self;
+}
+
+TPageSaveContent* TPageSaveContent_NewByID(TPageSaveContentClass* klass, TFixedString id,
+                                          TPageSaveDataIDReader* reader)
+{
+    TPageSaveContent* self = NewContent(klass, TOVA_PAGESAVE_CONTENT_BY_ID);
+    if (!self)
+        return nullptr;
+    TBrowserPageSaveInfo_InitializeWithProcs(&self->fOwnInfo, klass->fProcs);
+    self->fInfo = &self->fOwnInfo;
+    self->fDataID = id ? FixedString_NewFS(id) : tova_handle_nil;
+    self->fReader = reader;
+    return self;
+}
+
+void TPageSaveContent_Delete(TPageSaveContent* self)
+{
+    if (!self)
+        return;
+    for (int32_t i = 0; i < self->fMade; ++i)
+        TContent_Release(self->fContents[i]);
+    if (self->fContents)
+        tova_std_memory_free(self->fContents);
+    if (self->fInfo == &self->fOwnInfo)
+        TBrowserPageSaveInfo_Finalize(&self->fOwnInfo);
+    if (self->fDataID)
+        TFixedString_Delete(self->fDataID);
+    tova_std_memory_free(self);
+}
+
+int32_t TPageSaveContent_Poll(TPageSaveContent* self)
+{
+    if (self->fKind == TOVA_PAGESAVE_CONTENT_BY_ID && self->fInfo && !self->fEnded) {
+        const int32_t r = self->fReader && self->fReader->fRead
+                              ? self->fReader->fRead(self->fReader, self->fDataID, self->fInfo)
+                              : TOVA_E_GENERIC;
+        self->fResult = r;
+        if (self->fInfo->fEnded || (r != TOVA_E_OK && r != TOVA_E_WOULDBLOCK && r != TOVA_E_IOSLEEP))
+            self->fEnded = tova_true;
+        if (self->fInfo->fEnded && self->fInfo->fEndResult != TOVA_E_OK)
+            self->fResult = self->fInfo->fEndResult;
+    }
+    const int32_t made = MakeContents(self);
+    if (made != TOVA_E_OK) {
+        self->fEnded = tova_true;
+        self->fResult = made;
+    }
+    if (self->fEnded && self->fInfo == &self->fOwnInfo) {
+        TBrowserPageSaveInfo_Finalize(&self->fOwnInfo);
+        self->fInfo = nullptr;
+    }
+    return self->fEnded && self->fResult < 0 && self->fResult != TOVA_E_WOULDBLOCK ? self->fResult : TOVA_E_OK;
+}
+
+int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentRequest* request, TContent** out)
+{
+    *out = nullptr;
+    if (request && request->fURL && TFixedString_Length(request->fURL) >= 5) {
+        const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(request->fURL));
+        const bool data = tova_ss_iequal_ss(block->fText, 5, "data:", 5);
+        tova_std_handle_unlock(request->fURL);
+        if (data)
+            return TOVA_E_NOTFOUND;
+    }
+    for (int32_t i = 0; i < self->fMade; ++i) {
+        TContent* content = self->fContents[i];
+        if (request && content->fURL != request->fURL)
+            continue;
+        if (request)
+            content->fLoadFlags = (content->fLoadFlags & ~TOVA_CONTENT_LOAD_REQUEST_BITS) |
+                                  (request->fLoadFlags & TOVA_CONTENT_LOAD_REQUEST_BITS);
+        *out = TContent_AddRef(content);
+        return TOVA_E_OK;
+    }
+    if (!self->fEnded)
+        return TOVA_E_WOULDBLOCK;
+    if (!request || !(self->fClass->fFlags & TOVA_PAGESAVE_CLASS_FETCH_MISSING) ||
+        !(request->fLoadFlags & TOVA_CONTENT_LOAD_INCLUSION))
+        return TOVA_E_NOTFOUND;
+    return TContentRequest_OpenNetwork(request, out) == TOVA_E_OK ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+int32_t TPageSaveContent_MakeKey(const TPageSaveContent* self, TPageSaveContentKey* out)
+{
+    *out = {};
+    if (self->fKind != TOVA_PAGESAVE_CONTENT_BY_ID)
+        return TOVA_E_INVAL;
+    *out = {self->fKind, self->fDataID ? FixedString_NewFS(self->fDataID) : tova_handle_nil, self->fReader};
+    return TOVA_E_OK;
+}
+
+void TPageSaveContentKey_Clear(TPageSaveContentKey* key)
+{
+    if (key->fDataID)
+        TFixedString_Delete(key->fDataID);
+    *key = {};
+}
+
+tova_bool TPageSaveContentKey_Equal(const TPageSaveContentKey* a, const TPageSaveContentKey* b)
+{
+    return a->fKind == b->fKind && a->fDataID == b->fDataID && a->fReader == b->fReader;
+}
+
+TPageSaveContent* TPageSaveContentKey_Revive(TPageSaveContentClass* klass, const TPageSaveContentKey* key)
+{
+    return TPageSaveContent_NewByID(klass, key->fDataID, key->fReader);
+}
+
+tova_bool TContent_IsSavedPage(const TContent* content)
+{
+    return content && content->fMulti == &kSavedPageMark ? tova_true : tova_false;
+}
+
+}  // namespace tova2
