@@ -187,6 +187,19 @@ TEST_F(PageSaveContentTest, AFailingReaderEndsTheContent)
     TPageSaveContent_Delete(saved);
 }
 
+TEST_F(PageSaveContentTest, ABadArchiveEndsTheContentWhateverTheReaderSays)
+{
+    TPageSaveDataIDReader quiet{nullptr, [](TPageSaveDataIDReader*, TFixedString, TBrowserPageSaveInfo* info) {
+                                    TBrowserPageSaveInfo_Deserialize(info, TOVA_PAGESAVE_FORMAT, "SK99PS00\1\0\0\0", 12);
+                                    return int32_t(TOVA_E_OK);
+                                }};
+    TPageSaveContent* saved = TPageSaveContent_NewByID(&fClass, fID, &quiet);
+    EXPECT_EQ(TPageSaveContent_Poll(saved), TOVA_E_GENERIC);
+    EXPECT_TRUE(saved->fEnded);
+    EXPECT_FALSE(saved->fInfo);
+    TPageSaveContent_Delete(saved);
+}
+
 TEST_F(PageSaveContentTest, OnlyByIDContentsMakeHistoryKeys)
 {
     Feeder feeder{{nullptr, Feed}, 0, 40, -1, 0};
