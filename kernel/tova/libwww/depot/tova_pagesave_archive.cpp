@@ -1,6 +1,8 @@
 // Saved-page archive: the writer and reader state machines over the archive's bytes.
 #include "tova/libwww/depot/tova_pagesave_archive.h"
 
+#include "kernel/tova/libwww/depot/tova_pagesave_record.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -22,21 +24,6 @@ constexpr int32_t kMimeUncertain = -2;
 constexpr int32_t kVirusCheckerFailed = -14;  // a checker's own failure
 
 enum : int32_t { kStart = 0, kRecord = 1, kURL = 2, kAlias = 3, kHeader = 4, kBody = 5, kCerts = 6, kEnd = 7 };
-
-void PutWord(uint8_t* at, int32_t value)
-{
-    const uint32_t v = uint32_t(value);
-    for (int i = 0; i < 4; ++i)
-        at[i] = uint8_t(v >> (8 * i));
-}
-
-int32_t GetWord(const uint8_t* at)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= uint32_t(at[i]) << (8 * i);
-    return int32_t(v);
-}
 
 void SetState(TBrowserPageSaveInfo* info, int32_t state)
 {
@@ -137,21 +124,11 @@ void CopyBlock(const TBrowserPageSaveInfo* info, const TBrowserPageSaveItem* ite
 
 void WriteRecord(const TBrowserPageSaveInfo* info, const TBrowserPageSaveItem* item, uint8_t* at)
 {
-    const int32_t words[13] = {item->fType,
-                               item->fURLLength,
-                               BlockLength(info, item, kAlias),
-                               BlockLength(info, item, kHeader),
-                               BlockLength(info, item, kBody),
-                               item->fEntityLength,
-                               BlockLength(info, item, kCerts),
-                               item->fTime.day,
-                               item->fTime.msec,
-                               int32_t(item->fContentFlags & kPageSave_ContentFlagMask),
-                               item->fExpiryKind,
-                               item->fExpiryTime.day,
-                               item->fExpiryTime.msec};
-    for (int32_t i = 0; i < 13; ++i)
-        PutWord(at + 4 * i, words[i]);
+    PageSaveRecord_Put(at, {item->fType, item->fURLLength, BlockLength(info, item, kAlias),
+                            BlockLength(info, item, kHeader), BlockLength(info, item, kBody), item->fEntityLength,
+                            BlockLength(info, item, kCerts), item->fTime.day, item->fTime.msec,
+                            item->fContentFlags & kPageSave_ContentFlagMask, item->fExpiryKind,
+                            item->fExpiryTime.day, item->fExpiryTime.msec});
 }
 
 int32_t ArchiveSize(const TBrowserPageSaveInfo* info)
@@ -181,7 +158,7 @@ int32_t Write(TBrowserPageSaveInfo* info, uint8_t* buffer, int32_t length)
         if (length < kPageSave_HeaderBytes)
             return -1;
         std::memcpy(buffer, kMagic, kMagicBytes);
-        PutWord(buffer + kMagicBytes, info->fItems);
+        tova_put_le32(buffer + kMagicBytes, uint32_t(info->fItems));
         written = kPageSave_HeaderBytes;
         SetState(info, info->fItems > 0 ? kRecord : kEnd);
     }
@@ -392,46 +369,31 @@ int32_t CopyItem(TBrowserPageSaveItem* item, const TBrowserPageSaveItem* from)
     return TOVA_E_OK;
 }
 
-bool IsTimeOfDay(const TTime& time) { return time.msec >= 0 && time.msec < TOVA_TIME_MSECS_PER_DAY; }
-
 // Decodes a complete record into the item; a reference record copies the
 // item it names. TOVA_E_OK, or the failure.
 int32_t TakeRecord(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item, bool* out_reference)
 {
-    const uint8_t* r = info->fRecord;
-    const bool current = RecordBytes(info) == kPageSave_RecordBytes;
-    const int32_t type = GetWord(r);
-    *out_reference = type <= kPageSave_ReferenceType;
+    const TPageSaveRecord r = PageSaveRecord_Get(info->fRecord, RecordBytes(info) == kPageSave_RecordBytes);
+    const int32_t copied = PageSaveRecord_DuplicateOf(r, info->fCtx.fCurItem);
+    *out_reference = copied != -1;
     if (*out_reference) {
-        const int64_t index = int64_t(kPageSave_ReferenceType) - type;
         // Only an earlier item can be named.
-        if (index < 0 || index >= info->fCtx.fCurItem)
+        if (copied < 0)
             return -1;
-        return info->fSkipData ? TOVA_E_OK : CopyItem(item, &info->fItem[index]);
+        return info->fSkipData ? TOVA_E_OK : CopyItem(item, &info->fItem[copied]);
     }
-    item->fType = type;
-    item->fURLLength = GetWord(r + 4);
-    int32_t at = 8;
-    info->fCtx.fAliasLength = current ? GetWord(r + at) : 0;
-    at += current ? 4 : 0;
-    item->fHeaderLength = GetWord(r + at);
-    item->fContentLength = GetWord(r + at + 4);
-    item->fEntityLength = GetWord(r + at + 8);
-    item->fCertLength = GetWord(r + at + 12);
-    item->fTime = TTime{GetWord(r + at + 16), GetWord(r + at + 20)};
-    if (current) {
-        item->fContentFlags = uint32_t(GetWord(r + 36)) & kPageSave_ContentFlagMask;
-        item->fExpiryKind = GetWord(r + 40);
-        item->fExpiryTime = TTime{GetWord(r + 44), GetWord(r + 48)};
-    }
-    if (item->fURLLength <= 0 || info->fCtx.fAliasLength < 0 || item->fHeaderLength < 0 || item->fContentLength < 0 ||
-        item->fCertLength < 0)
-        return -1;
-    // The times go to the contents made of the item and into dates told of
-    // them: a time of day outside the day is no time.
-    if (!IsTimeOfDay(item->fTime) || (item->fExpiryKind == TOVA_CONTENT_EXPIRE_TIME && !IsTimeOfDay(item->fExpiryTime)))
-        return -1;
-    return TOVA_E_OK;
+    item->fType = r.fKind;
+    item->fURLLength = r.fURLLength;
+    info->fCtx.fAliasLength = r.fAliasLength;
+    item->fHeaderLength = r.fHeaderLength;
+    item->fContentLength = r.fContentLength;
+    item->fEntityLength = r.fDeclaredLength;
+    item->fCertLength = r.fCertLength;
+    item->fTime = TTime{r.fVisitDay, r.fVisitMsec};
+    item->fContentFlags = r.fContentFlags & kPageSave_ContentFlagMask;
+    item->fExpiryKind = r.fExpiryKind;
+    item->fExpiryTime = TTime{r.fExpiryDay, r.fExpiryMsec};
+    return PageSaveRecord_IsValid(r) ? TOVA_E_OK : -1;
 }
 
 int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
@@ -453,7 +415,7 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
             ctx.fFormat = (ctx.fFormat & TOVA_PAGESAVE_TYPE_MASK) | kVersionOld;
         else
             return -1;
-        const int32_t count = GetWord(data + kMagicBytes);
+        const int32_t count = int32_t(tova_get_le32(data + kMagicBytes));
         if (count <= 0)
             return TOVA_E_NOTFOUND;
         // The count comes from outside: more items than a 32-bit archive has

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/tova/libtova/clib/tova_clib_memory.h"
+#include "kernel/tova/libwww/depot/tova_pagesave_record.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -575,12 +576,9 @@ void UnlockBlock(TBrowserPageSaveInfo* info, TPageSaveItem* item, int32_t step)
 
 void PutRecord(uint8_t* at, const TPageSaveItem* item, const int32_t lengths[5])
 {
-    const int32_t words[13] = {item->fKind,          lengths[0],           lengths[1],       lengths[2],
-                               lengths[3],           item->fDeclaredLength, lengths[4],      item->fVisitTime.day,
-                               item->fVisitTime.msec, int32_t(item->fCoreFlags), item->fExpiryKind,
-                               item->fExpiryTime.day, item->fExpiryTime.msec};
-    for (int32_t i = 0; i < 13; ++i)
-        tova_put_le32(at + 4 * i, uint32_t(words[i]));
+    PageSaveRecord_Put(at, {item->fKind, lengths[0], lengths[1], lengths[2], lengths[3], item->fDeclaredLength,
+                            lengths[4], item->fVisitTime.day, item->fVisitTime.msec, item->fCoreFlags,
+                            item->fExpiryKind, item->fExpiryTime.day, item->fExpiryTime.msec});
 }
 
 }  // namespace
@@ -665,23 +663,11 @@ int32_t TBrowserPageSaveInfo_Serialize(TBrowserPageSaveInfo* info, uint32_t form
 
 namespace {
 
-// Words of the two record forms: where each field is, -1 when the form has none.
-struct TRecordForm {
-    int32_t fBytes;
-    int32_t fURL, fAlias, fHeader, fContent, fDeclared, fCerts, fVisitDay, fVisitMsec, fCoreFlags, fExpiryKind,
-        fExpiryDay, fExpiryMsec;
-};
-constexpr TRecordForm kForm32 = {TOVA_PAGESAVE_RECORD_BYTES, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-constexpr TRecordForm kForm30 = {TOVA_PAGESAVE_SK30_RECORD_BYTES, 1, -1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1};
-
-const TRecordForm& FormOf(const TBrowserPageSaveInfo* info)
+int32_t RecordBytes(const TBrowserPageSaveInfo* info)
 {
-    return (info->fCtx.fFormat & ~TOVA_PAGESAVE_TYPE_MASK) == TOVA_PAGESAVE_VERSION_SK32 ? kForm32 : kForm30;
-}
-
-int32_t Word(const TBrowserPageSaveInfo* info, int32_t index)
-{
-    return index < 0 ? 0 : int32_t(tova_get_le32(info->fRecord + 4 * index));
+    return (info->fCtx.fFormat & ~TOVA_PAGESAVE_TYPE_MASK) == TOVA_PAGESAVE_VERSION_SK32
+               ? TOVA_PAGESAVE_RECORD_BYTES
+               : TOVA_PAGESAVE_SK30_RECORD_BYTES;
 }
 
 // Copies item `from` into `to`; false without memory.
@@ -717,24 +703,22 @@ bool CopyItem(const TPageSaveItem* from, TPageSaveItem* to)
 }
 
 // Takes a record's fields into the item: TOVA_E_OK, -1 for an invalid record.
-int32_t TakeRecord(TBrowserPageSaveInfo* info, TPageSaveItem* item)
+int32_t TakeRecord(TBrowserPageSaveInfo* info, const TPageSaveRecord& r, TPageSaveItem* item)
 {
-    const TRecordForm& f = FormOf(info);
-    item->fKind = Word(info, 0);
-    item->fURLLength = Word(info, f.fURL);
-    info->fAliasLength = Word(info, f.fAlias);
-    item->fHeaderLength = Word(info, f.fHeader);
-    item->fContentLength = Word(info, f.fContent);
-    item->fDeclaredLength = Word(info, f.fDeclared);
-    item->fCertLength = Word(info, f.fCerts);
-    item->fVisitTime.day = Word(info, f.fVisitDay);
-    item->fVisitTime.msec = Word(info, f.fVisitMsec);
-    item->fCoreFlags = uint32_t(Word(info, f.fCoreFlags));
-    item->fExpiryKind = Word(info, f.fExpiryKind);
-    item->fExpiryTime.day = Word(info, f.fExpiryDay);
-    item->fExpiryTime.msec = Word(info, f.fExpiryMsec);
-    if (item->fURLLength < 1 || info->fAliasLength < 0 || item->fHeaderLength < 0 || item->fContentLength < 0 ||
-        item->fCertLength < 0)
+    item->fKind = r.fKind;
+    item->fURLLength = r.fURLLength;
+    info->fAliasLength = r.fAliasLength;
+    item->fHeaderLength = r.fHeaderLength;
+    item->fContentLength = r.fContentLength;
+    item->fDeclaredLength = r.fDeclaredLength;
+    item->fCertLength = r.fCertLength;
+    item->fVisitTime.day = r.fVisitDay;
+    item->fVisitTime.msec = r.fVisitMsec;
+    item->fCoreFlags = r.fContentFlags;
+    item->fExpiryKind = r.fExpiryKind;
+    item->fExpiryTime.day = r.fExpiryDay;
+    item->fExpiryTime.msec = r.fExpiryMsec;
+    if (!PageSaveRecord_IsValid(r))
         return TOVA_E_GENERIC;
     // The offsets of the archive are 32-bit: an item past them cannot be read.
     const int64_t end = int64_t(info->fPosition) + item->fURLLength + info->fAliasLength + item->fHeaderLength +
@@ -904,24 +888,24 @@ int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* info, uint32_t fo
                     r = done;
                 return End(info, r);
             }
-            const TRecordForm& form = FormOf(info);
-            const int32_t n = std::min(left, form.fBytes - info->fCtx.fCurOff);
+            const int32_t record_bytes = RecordBytes(info);
+            const int32_t n = std::min(left, record_bytes - info->fCtx.fCurOff);
             if (n <= 0)
                 return used > 0 ? used : TOVA_E_WOULDBLOCK;
             std::memcpy(info->fRecord + info->fCtx.fCurOff, in + used, size_t(n));
             used += n;
             info->fPosition += n;
             info->fCtx.fCurOff += n;
-            if (info->fCtx.fCurOff < form.fBytes)
+            if (info->fCtx.fCurOff < record_bytes)
                 return used;
             info->fCtx.fCurOff = 0;
-            info->fItemStart = info->fPosition - form.fBytes;
+            info->fItemStart = info->fPosition - record_bytes;
             TPageSaveItem* item = &info->fItemArray[info->fCtx.fCurItem];
-            const int32_t word0 = Word(info, 0);
-            if (word0 <= TOVA_PAGESAVE_DUPLICATE) {
+            const TPageSaveRecord record = PageSaveRecord_Get(info->fRecord, record_bytes == TOVA_PAGESAVE_RECORD_BYTES);
+            const int32_t from = PageSaveRecord_DuplicateOf(record, info->fCtx.fCurItem);
+            if (from != -1) {
                 // Only an item already read can be copied.
-                const int64_t from = -int64_t(word0) + TOVA_PAGESAVE_DUPLICATE;
-                if (from >= info->fCtx.fCurItem)
+                if (from < 0)
                     return End(info, TOVA_E_GENERIC);
                 if (!info->fSkipContent && !CopyItem(&info->fItemArray[from], item))
                     return End(info, TOVA_E_NOMEM);
@@ -930,14 +914,14 @@ int32_t TBrowserPageSaveInfo_Deserialize(TBrowserPageSaveInfo* info, uint32_t fo
                     return End(info, r);
                 continue;
             }
-            if (TakeRecord(info, item) != TOVA_E_OK)
+            if (TakeRecord(info, record, item) != TOVA_E_OK)
                 return End(info, TOVA_E_GENERIC);
             info->fStep = TOVA_PAGESAVE_STEP_URL;
             continue;
         }
         TPageSaveItem* item = &info->fItemArray[info->fCtx.fCurItem];
         const int32_t step = info->fStep;
-        if (step == TOVA_PAGESAVE_STEP_ALIAS && FormOf(info).fAlias < 0) {
+        if (step == TOVA_PAGESAVE_STEP_ALIAS && RecordBytes(info) != TOVA_PAGESAVE_RECORD_BYTES) {
             info->fStep++;
             continue;
         }
