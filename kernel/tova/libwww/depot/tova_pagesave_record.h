@@ -8,8 +8,6 @@
 #include "kernel/tova/libtova/clib/tova_clib_memory.h"
 #include "kernel/tova/libtova/clib/tova_clib_time.h"
 
-inline constexpr int32_t kPageSaveRecord_Bytes = 52;
-inline constexpr int32_t kPageSaveRecord_OldBytes = 32;
 inline constexpr int32_t kPageSaveRecord_Duplicate = -1000;
 
 struct TPageSaveRecord {

@@ -160,6 +160,13 @@ TEST_F(HStreamTest, MissingBufferAndEmptySlots)
     EXPECT_TRUE(THStream_AllocBuffer(s, 4));
     EXPECT_EQ(THStream_Write(s, "abcd", 4, tova_false, &count), THSTREAM_PARTIAL);
     EXPECT_EQ(count, 3);
+    // Without bytes a write takes the room all the same, and a read without a buffer skips.
+    THStream_ResetBuffer(s);
+    EXPECT_EQ(THStream_Write(s, nullptr, 2, tova_false, &count), THSTREAM_OK);
+    EXPECT_EQ(THStream_Length(s), 2);
+    EXPECT_EQ(THStream_Read(s, nullptr, 2, &count), THSTREAM_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(THStream_Length(s), 0);
     THStream_Delete(s);
 
     THStreamOps bare{};
