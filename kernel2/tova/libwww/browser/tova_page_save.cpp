@@ -183,17 +183,17 @@ int32_t TBrowserPageSaveInfo_CurrentOffset(const TBrowserPageSaveInfo* info) { r
 
 // ---- Making items ----------------------------------------------------------------------
 
-namespace {
-
-bool IsDataURL(TFixedString url)
+tova_bool iTBrowserPageSave_IsDataURL(TFixedString url)
 {
-    if (TFixedString_Length(url) < 5)
-        return false;
+    if (!url || TFixedString_Length(url) < 5)
+        return tova_false;
     const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(url));
-    const bool data = tova_ss_iequal_ss(block->fText, 5, "data:", 5);
+    const tova_bool data = tova_ss_iequal_ss(block->fText, 5, "data:", 5);
     tova_std_handle_unlock(url);
     return data;
 }
+
+namespace {
 
 // The value of a "Name:" line of the header, without the blanks around it.
 bool FindField(const char* text, int32_t length, const char* name, const char** out_value, int32_t* out_length)
@@ -292,7 +292,7 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
         return 1;
     const bool redirected = content->fRequestedURL && content->fRequestedURL != content->fURL;
     const TFixedString key = root_document || !redirected ? content->fURL : content->fRequestedURL;
-    if (!root_document && IsDataURL(key))
+    if (!root_document && iTBrowserPageSave_IsDataURL(key))
         return 1;
     for (int32_t i = 0; i < info->fItems; ++i) {
         if (info->fItemArray[i].fURL == key)

@@ -153,6 +153,9 @@ void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info
 // id-change procedure refuses; false when refused or without memory.
 tova_bool TBrowserPageSaveInfo_SetDataID(TBrowserPageSaveInfo* info, const char* text, int32_t length);
 
+// Whether the URL is a "data:" one, which saved pages neither keep nor answer.
+tova_bool iTBrowserPageSave_IsDataURL(TFixedString url);
+
 // Adds an item for the content unless it has no received bytes, its URL is
 // a "data:" one (the root document excepted) or the array holds the URL
 // already; the array must have room (fItems counts the items made).

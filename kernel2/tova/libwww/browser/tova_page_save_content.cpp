@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 
 namespace tova2 {
@@ -178,13 +177,8 @@ int32_t TPageSaveContent_Poll(TPageSaveContent* self)
 int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentRequest* request, TContent** out)
 {
     *out = nullptr;
-    if (request && request->fURL && TFixedString_Length(request->fURL) >= 5) {
-        const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(request->fURL));
-        const bool data = tova_ss_iequal_ss(block->fText, 5, "data:", 5);
-        tova_std_handle_unlock(request->fURL);
-        if (data)
-            return TOVA_E_NOTFOUND;
-    }
+    if (request && iTBrowserPageSave_IsDataURL(request->fURL))
+        return TOVA_E_NOTFOUND;
     for (int32_t i = 0; i < self->fMade; ++i) {
         TContent* content = self->fContents[i];
         if (request && content->fURL != request->fURL)
