@@ -10,9 +10,6 @@ namespace tova2 {
 
 namespace {
 
-// What marks a content as an item of a saved page.
-constexpr char kSavedPageMark = 0;
-
 TPageSaveContent* NewContent(TPageSaveContentClass* klass, int32_t kind)
 {
     auto* self = static_cast<TPageSaveContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPageSaveContent))));
@@ -36,13 +33,13 @@ tova_vhandle CopyBytes(tova_vhandle from, int32_t length)
 
 // A finished content of the item; its data is taken from an info that owns
 // it, copied from one its caller keeps. Nil without memory.
-TContent* MakeContent(TPageSaveItem* item, bool take)
+TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
 {
     TContent* content = TContent_New();
     if (!content)
         return nullptr;
     content->fOwnsFields = tova_true;
-    content->fMulti = &kSavedPageMark;
+    content->fMulti = self;
     content->fType = item->fKind;
     content->fURL = item->fURL ? FixedString_NewFS(item->fURL) : tova_handle_nil;
     content->fReceivedLength = content->fContentLength = item->fContent ? item->fContentLength : 0;
@@ -93,7 +90,7 @@ int32_t MakeContents(TPageSaveContent* self)
     }
     const bool take = info->fItemsOwned && info == &self->fOwnInfo;
     for (; self->fMade < ready; ++self->fMade) {
-        TContent* content = MakeContent(&info->fItemArray[self->fMade], take);
+        TContent* content = MakeContent(self, &info->fItemArray[self->fMade], take);
         if (!content)
             return TOVA_E_NOMEM;
         self->fContents[self->fMade] = content;
@@ -139,8 +136,11 @@ void TPageSaveContent_Delete(TPageSaveContent* self)
 {
     if (!self)
         return;
-    for (int32_t i = 0; i < self->fMade; ++i)
+    // An item the page still shows outlives the saved page as a content of its own.
+    for (int32_t i = 0; i < self->fMade; ++i) {
+        self->fContents[i]->fMulti = nullptr;
         TContent_Release(self->fContents[i]);
+    }
     if (self->fContents)
         tova_std_memory_free(self->fContents);
     if (self->fInfo == &self->fOwnInfo)
@@ -225,7 +225,31 @@ TPageSaveContent* TPageSaveContentKey_Revive(TPageSaveContentClass* klass, const
 
 tova_bool TContent_IsSavedPage(const TContent* content)
 {
-    return content && content->fMulti == &kSavedPageMark ? tova_true : tova_false;
+    return content && content->fMulti ? tova_true : tova_false;
+}
+
+namespace {
+
+const TPageSaveContent* SavedPageOf(const TBrowserWindow* window)
+{
+    if (!window || !window->fRootPane || !TContent_IsSavedPage(window->fRootPane->fContent))
+        return nullptr;
+    return static_cast<const TPageSaveContent*>(window->fRootPane->fContent->fMulti);
+}
+
+}  // namespace
+
+int32_t TBrowser_WindowSavedPageType(TBrowser*, const TBrowserWindow* window)
+{
+    if (!SavedPageOf(window))
+        return 0;
+    return window->fRootPane->fContent->fLoadFlags & (TOVA_CONTENT_LOAD_BACK | TOVA_CONTENT_LOAD_FORWARD) ? 1 : 2;
+}
+
+TFixedString TBrowser_WindowSavedPageDataID(TBrowser*, const TBrowserWindow* window)
+{
+    const TPageSaveContent* saved = SavedPageOf(window);
+    return saved && saved->fKind == TOVA_PAGESAVE_CONTENT_BY_ID ? saved->fDataID : tova_handle_nil;
 }
 
 }  // namespace tova2

@@ -73,4 +73,10 @@ tova_bool TPageSaveContentKey_Equal(const TPageSaveContentKey* a, const TPageSav
 // True when the content is an item of a saved-page content.
 tova_bool TContent_IsSavedPage(const TContent* content);
 
+// What the window's root pane shows: 0 no saved page, 1 a saved page reached
+// by a history load (load flags 0x10000 or 0x20000), 2 another saved page.
+int32_t TBrowser_WindowSavedPageType(TBrowser* browser, const TBrowserWindow* window);
+// The data id of a saved page the root pane shows that was read by id, else nil.
+TFixedString TBrowser_WindowSavedPageDataID(TBrowser* browser, const TBrowserWindow* window);
+
 }  // namespace tova2

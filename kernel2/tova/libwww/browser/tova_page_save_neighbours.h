@@ -50,7 +50,7 @@ struct TContent {
     uint32_t fLoadFlags;
     int32_t fStatus;
     tova_bool fDone;
-    const void* fMulti;
+    const void* fMulti;  // the saved-page content the content is an item of, nil none
     tova_bool fOwnsFields;  // URL, data and header are the content's (released with the last reference)
 };
 
@@ -62,6 +62,8 @@ void TContent_Release(TContent* content);
 // ---- Content requests ------------------------------------------------------------------
 inline constexpr uint32_t TOVA_CONTENT_LOAD_REQUEST_BITS = 0xFFC000;
 inline constexpr uint32_t TOVA_CONTENT_LOAD_INCLUSION = 0x4000;
+inline constexpr uint32_t TOVA_CONTENT_LOAD_BACK = 0x10000;
+inline constexpr uint32_t TOVA_CONTENT_LOAD_FORWARD = 0x20000;
 
 struct TContentRequest {
     TFixedString fURL;

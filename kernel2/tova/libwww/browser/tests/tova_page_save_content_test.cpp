@@ -103,6 +103,20 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
         ASSERT_EQ(TPageSaveContent_Poll(saved), TOVA_E_OK);
     EXPECT_FALSE(saved->fInfo);  // ended: the info is gone, its contents stay
     ASSERT_EQ(saved->fMade, 2);
+    // A window showing the page knows it as a saved page read by id.
+    TContent* page = nullptr;
+    ASSERT_EQ(TPageSaveContent_OpenRequest(saved, nullptr, &page), TOVA_E_OK);
+    TBrowserPane root{};
+    root.fContent = page;
+    TBrowserWindow window{&root, tova_false, 0, 0};
+    EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 2);
+    EXPECT_EQ(TBrowser_WindowSavedPageDataID(nullptr, &window), fID);
+    const TContentRequest back{fPage, TOVA_CONTENT_LOAD_BACK};
+    ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &back, &got), TOVA_E_OK);
+    EXPECT_EQ(got, page);
+    EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 1);
+    TContent_Release(got);
+
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_OK);
     EXPECT_EQ(got->fContentLength, 3);
     EXPECT_EQ(got->fDeclaredLength, 3);
@@ -112,6 +126,11 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     EXPECT_EQ(got->fStatus, -1);
     TContent_Release(got);
     TPageSaveContent_Delete(saved);
+    // The page outlives the saved page as a plain content.
+    EXPECT_FALSE(TContent_IsSavedPage(page));
+    EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 0);
+    EXPECT_FALSE(TBrowser_WindowSavedPageDataID(nullptr, &window));
+    TContent_Release(page);
 }
 
 TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
@@ -124,6 +143,11 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
     TPageSaveContent* saved = TPageSaveContent_NewInMemory(&fClass, &info);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->fMade, 2);
+    TBrowserPane root{};
+    root.fContent = saved->fContents[0];
+    TBrowserWindow window{&root, tova_false, 0, 0};
+    EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 2);
+    EXPECT_FALSE(TBrowser_WindowSavedPageDataID(nullptr, &window));
     TFixedString data = FixedString_NewCS("data:text/plain,x");
     static TContent* sNetwork;
     sNetwork = TContent_New();
