@@ -12,6 +12,7 @@ namespace tova2 {
 struct TMIMERegistry {
     const char* const* fTypes;
     int32_t fCount;
+    const uint32_t* fFlags;  // one word per type, nil when no type has flags
 };
 
 enum : int32_t {

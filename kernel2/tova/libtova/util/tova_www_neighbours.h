@@ -32,10 +32,13 @@ int32_t URLString_MakeEscapedAbsoluteURL(TURLString base, const char* text, int3
 // ---- Browser core ----------------------------------------------------------------------
 
 struct TPageSaveProcs;
+struct TPageSaveContentClass;
 
 struct TBrowser {
     TURLSchemeClass fSchemes;
-    const TPageSaveProcs* fPageSaveProcs;  // the saved-page procedures, nil when none
+    const TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
+    TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
+    const struct TMIMERegistry* fMimeTypes;
 };
 
 struct TBrowserDocument {
@@ -46,6 +49,7 @@ struct TBrowserDocument {
 
 struct TContent;
 struct TPageDepot;
+struct TPageSaveContent;
 
 struct TBrowserPane {
     TBrowser* fBrowser;
@@ -59,6 +63,10 @@ struct TBrowserPane {
     TBrowserPane* fNext;
     const TContent* fContent;
     const TPageDepot* fDepot;
+    // The document the pane loads next (one reference), and the saved page
+    // it comes from (the pane's until it replaces it), nil when none.
+    TContent* fNextContent;
+    TPageSaveContent* fNextSavedPage;
 };
 
 // The pane document's own set (which 0) or its internal one (which 1); -1

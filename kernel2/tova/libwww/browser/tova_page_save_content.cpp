@@ -72,6 +72,18 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     return content;
 }
 
+// The waiting root pane takes the first item as its next document, its
+// request's load bits over the item's.
+void CompleteRoot(TPageSaveContent* self, TContent* content)
+{
+    content->fLoadFlags |= self->fPendingFlags & TOVA_CONTENT_LOAD_REQUEST_BITS;
+    content->fDone = content->fReceivedLength == content->fContentLength &&
+                     (content->fDeclaredLength == -1 || content->fDeclaredLength == content->fContentLength);
+    TBrowserPane* pane = self->fPendingRoot;
+    self->fPendingRoot = nullptr;
+    TBrowserPane_SetNextDocument(pane, TContent_AddRef(content), self);
+}
+
 // Turns the items read since the last call into contents.
 int32_t MakeContents(TPageSaveContent* self)
 {
@@ -94,6 +106,8 @@ int32_t MakeContents(TPageSaveContent* self)
         if (!content)
             return TOVA_E_NOMEM;
         self->fContents[self->fMade] = content;
+        if (self->fMade == 0 && self->fPendingRoot)
+            CompleteRoot(self, content);
     }
     return TOVA_E_OK;
 }
@@ -226,6 +240,37 @@ TPageSaveContent* TPageSaveContentKey_Revive(TPageSaveContentClass* klass, const
 tova_bool TContent_IsSavedPage(const TContent* content)
 {
     return content && content->fMulti ? tova_true : tova_false;
+}
+
+int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info)
+{
+    if (!browser || !browser->fPageSaveClass || !window || window->fViewer || !window->fRootPane || info->fItems < 1)
+        return 0;
+    if (MIMEInfo_IDFlags(browser->fMimeTypes, info->fItemArray[0].fKind, TOVA_MIMEINFO_FLAG_NO_SAVED_PAGE))
+        return 0;
+    TPageSaveContent* saved = TPageSaveContent_NewInMemory(browser->fPageSaveClass, info);
+    TContent* first = nullptr;
+    if (!saved || TPageSaveContent_OpenRequest(saved, nullptr, &first) != TOVA_E_OK) {
+        TPageSaveContent_Delete(saved);
+        return 0;
+    }
+    TBrowserPane_SetNextDocument(window->fRootPane, first, saved);
+    return 1;
+}
+
+int32_t TBrowser_WindowReadSavedPageByID(TBrowser* browser, TBrowserWindow* window, TFixedString id)
+{
+    TPageSaveContentClass* klass = browser ? browser->fPageSaveClass : nullptr;
+    if (!klass || !klass->fReader || !window || window->fViewer || !window->fRootPane ||
+        (klass->fReader->fTest && !klass->fReader->fTest(klass->fReader, id)))
+        return 0;
+    TPageSaveContent* saved = TPageSaveContent_NewByID(klass, id, klass->fReader);
+    if (!saved)
+        return 0;
+    // The first item reaches the pane once a poll has read it.
+    TBrowserPane_SetNextDocument(window->fRootPane, nullptr, saved);
+    saved->fPendingRoot = window->fRootPane;
+    return 1;
 }
 
 namespace {

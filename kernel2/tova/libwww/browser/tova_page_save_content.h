@@ -39,6 +39,8 @@ struct TPageSaveContent {
     TContent** fContents;    // one per item made, in item order
     tova_bool fEnded;        // the archive was read whole, or its reading failed
     int32_t fResult;         // the reading's last result
+    TBrowserPane* fPendingRoot;  // a root pane waiting for the first item, nil none
+    uint32_t fPendingFlags;      // the load flags of its request
 };
 
 // Nil without memory. The in-memory content turns the items read at once.
@@ -72,6 +74,14 @@ tova_bool TPageSaveContentKey_Equal(const TPageSaveContentKey* a, const TPageSav
 
 // True when the content is an item of a saved-page content.
 tova_bool TContent_IsSavedPage(const TContent* content);
+
+// Hands the info's page to the window's root pane as its next document: 1
+// when it was handed, 0 for no window, a viewer window, no root pane, no
+// item, or a first item whose type saved pages do not show.
+int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info);
+// The same for the saved page of the data id, which the browser's data-id
+// reader must accept; its first item reaches the root pane once it is read.
+int32_t TBrowser_WindowReadSavedPageByID(TBrowser* browser, TBrowserWindow* window, TFixedString id);
 
 // What the window's root pane shows: 0 no saved page, 1 a saved page reached
 // by a history load (load flags 0x10000 or 0x20000), 2 another saved page.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_page_save_content.h"
 
 namespace tova2 {
 
@@ -109,6 +110,22 @@ void TScanChecker_Delete(TScanChecker* checker)
 {
     if (checker && checker->fOps->fDelete)
         checker->fOps->fDelete(checker);
+}
+
+uint32_t MIMEInfo_IDFlags(const TMIMERegistry* registry, int32_t id, uint32_t mask)
+{
+    if (!registry || !registry->fFlags || id < 0 || id >= registry->fCount)
+        return 0;
+    return registry->fFlags[id] & mask;
+}
+
+void TBrowserPane_SetNextDocument(TBrowserPane* pane, TContent* content, TPageSaveContent* saved)
+{
+    TContent_Release(pane->fNextContent);
+    if (pane->fNextSavedPage != saved)
+        TPageSaveContent_Delete(pane->fNextSavedPage);
+    pane->fNextContent = content;
+    pane->fNextSavedPage = saved;
 }
 
 TBrowserPane* TBrowserPane_WalkNext(TBrowserPane* top, TBrowserPane* pane, int32_t* out_left)

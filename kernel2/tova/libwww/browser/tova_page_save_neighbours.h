@@ -6,6 +6,7 @@
 // that does its job. The records hold only the fields the archive reads.
 #pragma once
 
+#include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libtova/util/tova_www_neighbours.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
@@ -97,6 +98,16 @@ void TScanChecker_SetType(TScanChecker* checker, int32_t type);
 void TScanChecker_SetCharSet(TScanChecker* checker, int32_t charset);
 int32_t TScanChecker_WriteData(TScanChecker* checker, const void* bytes, int32_t length, tova_bool final, void* arg);
 void TScanChecker_Delete(TScanChecker* checker);
+
+// ---- MIME type registry ----------------------------------------------------------------
+inline constexpr uint32_t TOVA_MIMEINFO_FLAG_NO_SAVED_PAGE = 0x10;  // also: URLs compare without fragments
+// The type's flags masked; 0 for a type the registry does not know.
+uint32_t MIMEInfo_IDFlags(const TMIMERegistry* registry, int32_t id, uint32_t mask);
+
+// ---- Pane loading ----------------------------------------------------------------------
+// Hands the pane the document it loads next (taking the reference) and the
+// saved page it comes from (taken; nil when none), dropping what it held.
+void TBrowserPane_SetNextDocument(TBrowserPane* pane, TContent* content, TPageSaveContent* saved);
 
 // ---- Page depot ------------------------------------------------------------------------
 // Inclusion kinds: 0 image, 1 plug-in stream, 2 style sheet, 3 script, 4 other.

@@ -224,6 +224,70 @@ TEST_F(PageSaveContentTest, ABadArchiveEndsTheContentWhateverTheReaderSays)
     TPageSaveContent_Delete(saved);
 }
 
+TEST_F(PageSaveContentTest, WindowsShowASavedPage)
+{
+    TBrowserPageSaveInfo info;
+    TBrowserPageSaveInfo_Initialize(&info);
+    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, TOVA_PAGESAVE_FORMAT, kArchive.data(), int32_t(kArchive.size())),
+              int32_t(kArchive.size()));
+    const char* const types[] = {"a", "b", "c", "text/html"};
+    uint32_t flags[] = {0, 0, 0, 0};
+    const TMIMERegistry mime{types, 4, flags};
+    TBrowser browser{};
+    browser.fPageSaveClass = &fClass;
+    browser.fMimeTypes = &mime;
+    TBrowserPane root{};
+    TBrowserWindow window{&root, tova_false, 0, 0};
+    TBrowserWindow viewer{&root, tova_true, 0, 0};
+    TBrowserWindow paneless{nullptr, tova_false, 0, 0};
+    TBrowserPageSaveInfo empty;
+    TBrowserPageSaveInfo_Initialize(&empty);
+    EXPECT_EQ(TBrowser_WindowReadPageSaveInfo(&browser, &viewer, &info), 0);
+    EXPECT_EQ(TBrowser_WindowReadPageSaveInfo(&browser, &paneless, &info), 0);
+    EXPECT_EQ(TBrowser_WindowReadPageSaveInfo(&browser, &window, &empty), 0);
+    flags[3] = TOVA_MIMEINFO_FLAG_NO_SAVED_PAGE;
+    EXPECT_EQ(TBrowser_WindowReadPageSaveInfo(&browser, &window, &info), 0);
+    EXPECT_FALSE(root.fNextContent);
+    flags[3] = 0;
+    ASSERT_EQ(TBrowser_WindowReadPageSaveInfo(&browser, &window, &info), 1);
+    ASSERT_TRUE(root.fNextContent);
+    EXPECT_EQ(root.fNextContent->fURL, fPage);
+    EXPECT_TRUE(TContent_IsSavedPage(root.fNextContent));
+    TBrowserPane_SetNextDocument(&root, nullptr, nullptr);
+    TBrowserPageSaveInfo_Finalize(&empty);
+    TBrowserPageSaveInfo_Finalize(&info);
+}
+
+TEST_F(PageSaveContentTest, WindowsShowASavedPageByID)
+{
+    struct Reader {
+        Feeder fFeeder;
+        TFixedString fAccepted;
+    };
+    Reader reader{{{[](TPageSaveDataIDReader* r, TFixedString id) -> tova_bool {
+                        return id == reinterpret_cast<Reader*>(r)->fAccepted;
+                    },
+                    Feed},
+                   0, 40, -1, 0},
+                  fID};
+    TBrowser browser{};
+    browser.fPageSaveClass = &fClass;
+    TBrowserPane root{};
+    TBrowserWindow window{&root, tova_false, 0, 0};
+    EXPECT_EQ(TBrowser_WindowReadSavedPageByID(&browser, &window, fID), 0);  // no reader yet
+    fClass.fReader = &reader.fFeeder.fBase;
+    EXPECT_EQ(TBrowser_WindowReadSavedPageByID(&browser, &window, fPage), 0);  // refused id
+    ASSERT_EQ(TBrowser_WindowReadSavedPageByID(&browser, &window, fID), 1);
+    ASSERT_TRUE(root.fNextSavedPage);
+    EXPECT_FALSE(root.fNextContent);
+    for (int32_t polls = 0; !root.fNextContent && polls < 100; ++polls)
+        ASSERT_EQ(TPageSaveContent_Poll(root.fNextSavedPage), TOVA_E_OK);
+    ASSERT_TRUE(root.fNextContent);
+    EXPECT_EQ(root.fNextContent->fURL, fPage);
+    EXPECT_TRUE(root.fNextContent->fDone);
+    TBrowserPane_SetNextDocument(&root, nullptr, nullptr);
+}
+
 TEST_F(PageSaveContentTest, OnlyByIDContentsMakeHistoryKeys)
 {
     Feeder feeder{{nullptr, Feed}, 0, 40, -1, 0};
