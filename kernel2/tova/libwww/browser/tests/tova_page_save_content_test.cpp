@@ -288,6 +288,23 @@ TEST_F(PageSaveContentTest, WindowsShowASavedPageByID)
     TBrowserPane_SetNextDocument(&root, nullptr, nullptr);
 }
 
+TEST_F(PageSaveContentTest, NoMemoryMakesNoInMemoryContent)
+{
+    TBrowserPageSaveInfo info;
+    TBrowserPageSaveInfo_Initialize(&info);
+    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&info, TOVA_PAGESAVE_FORMAT, kArchive.data(), int32_t(kArchive.size())),
+              int32_t(kArchive.size()));
+    Tova2FailEachAllocation(
+        [&] {
+            TPageSaveContent* saved = TPageSaveContent_NewInMemory(&fClass, &info);
+            const bool made = saved && saved->fMade == 2;
+            TPageSaveContent_Delete(saved);
+            return made;
+        },
+        [] {});
+    TBrowserPageSaveInfo_Finalize(&info);
+}
+
 TEST_F(PageSaveContentTest, OnlyByIDContentsMakeHistoryKeys)
 {
     Feeder feeder{{nullptr, Feed}, 0, 40, -1, 0};
