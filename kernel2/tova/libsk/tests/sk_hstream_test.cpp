@@ -215,6 +215,17 @@ TEST_F(HStreamTest, ProceduresFrameEveryCallAndTidyReplacesTheTables)
     EXPECT_EQ(gTidies, 1);
 }
 
+TEST_F(HStreamTest, AStreamWithoutATableSupportsNothing)
+{
+    THStream s = THStream_New(nullptr, int32_t(sizeof(THMemStream)), THMemStream_Initialize);
+    ASSERT_TRUE(s);
+    int32_t count = -1;
+    EXPECT_EQ(THStream_Write(s, "a", 1, tova_false, &count), THSTREAM_NOTSUPPORTED);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(THStream_Length(s), THSTREAM_NOTSUPPORTED);
+    THStream_Delete(s);
+}
+
 TEST_F(HStreamTest, BufferViewReadsTheCallersBytes)
 {
     THStream s = THStream_New(&fBufOps, int32_t(sizeof(THBufStream)), THBufStream_Initialize);
@@ -251,6 +262,10 @@ TEST_F(HStreamTest, BufferViewReadsTheCallersBytes)
         EXPECT_TRUE(asserts.Saw("in_wpos <= in_buflen"));
     }
     EXPECT_EQ(THStream_Length(s), 0);  // the refused view left the old one
+    ASSERT_TRUE(THStream_SetBuffer(s, text, 11, 11));
+    EXPECT_EQ(THStream_Read(s, nullptr, 6, &count), THSTREAM_OK);  // skipped unread
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(THStream_Length(s), 5);
     ASSERT_TRUE(THStream_SetBuffer(s, nullptr, 0, 0));
     EXPECT_EQ(THStream_LockReadBuf(s, &ptr, &length, &final), THSTREAM_OK);
     EXPECT_FALSE(final);
