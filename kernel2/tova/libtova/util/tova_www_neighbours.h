@@ -38,7 +38,6 @@ struct TBrowser {
     TURLSchemeClass fSchemes;
     const TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
     TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
-    const struct TMIMERegistry* fMimeTypes;
 };
 
 struct TBrowserDocument {

@@ -246,7 +246,8 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
 {
     if (!browser || !browser->fPageSaveClass || !window || window->fViewer || !window->fRootPane || info->fItems < 1)
         return 0;
-    if (MIMEInfo_IDFlags(browser->fMimeTypes, info->fItemArray[0].fKind, TOVA_MIMEINFO_FLAG_NO_SAVED_PAGE))
+    const TMIMERegistry* types = browser->fPageSaveProcs ? browser->fPageSaveProcs->fMimeTypes : nullptr;
+    if (MIMEInfo_IDFlags(types, info->fItemArray[0].fKind, TOVA_MIMEINFO_FLAG_NO_SAVED_PAGE))
         return 0;
     TPageSaveContent* saved = TPageSaveContent_NewInMemory(browser->fPageSaveClass, info);
     TContent* first = nullptr;

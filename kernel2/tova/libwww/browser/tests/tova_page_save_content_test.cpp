@@ -233,9 +233,11 @@ TEST_F(PageSaveContentTest, WindowsShowASavedPage)
     const char* const types[] = {"a", "b", "c", "text/html"};
     uint32_t flags[] = {0, 0, 0, 0};
     const TMIMERegistry mime{types, 4, flags};
+    TPageSaveProcs procs{};
+    procs.fMimeTypes = &mime;
     TBrowser browser{};
     browser.fPageSaveClass = &fClass;
-    browser.fMimeTypes = &mime;
+    browser.fPageSaveProcs = &procs;
     TBrowserPane root{};
     TBrowserWindow window{&root, tova_false, 0, 0};
     TBrowserWindow viewer{&root, tova_true, 0, 0};
