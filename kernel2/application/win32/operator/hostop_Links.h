@@ -73,4 +73,17 @@ int32_t OperatorClient_TerminalInfoText(const char* main, const char* item, char
 // 1 otherwise, with the text in `out` on yes and "" on no.
 int32_t OperatorClient_ConfirmSendTerminalInfo(char* out, int32_t capacity);
 
+// ---- The client's commands -------------------------------------------------------------------
+
+// The location check's scheme step: the security update, then a mail or
+// phone URL is reported. 1.
+int32_t OperatorClient_CheckScheme(const TBrowserCommand* command);
+// The operator anchor's target for a kind: true, with the target in
+// `*out_url`, only for a web URL (after the security update for it).
+tova_bool OperatorClient_CheckOperatorLink(int32_t kind, const TBrowserCommand* command, const char** out_url);
+// User command 102: an operator anchor activated.
+void OperatorClient_OnOperatorAnchor(TBrowserCommand* command);
+// Command 31: a link followed.
+void OperatorClient_OnLinkActivated(TBrowserCommand* command);
+
 }  // namespace tova2

@@ -267,4 +267,98 @@ tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record)
 
 void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake) { browser->fPDFWakeUp = wake; }
 
+namespace {
+
+struct TCommandState {
+    const char* fRequestedURL = nullptr;
+    int32_t fSecurityUpdates = 0;
+    int32_t fIndicator = -1;
+    char fPageURL[kAnswerText_Capacity] = {};
+    int32_t fNewPaneNotices = 0;
+    tova_bool fMailBoxShown = tova_false;
+    tova_bool fSnippetCardShown = tova_false;
+    char fOpenedURL[kAnswerText_Capacity] = {};
+    char fOpenedInfo[kAnswerText_Capacity] = {};
+};
+TCommandState gTova2_CommandState;
+
+void CopyCut(char* out, const char* text, int32_t length)
+{
+    if (!text)
+        length = 0;
+    if (length < 0)
+        length = tova_strlen(text);
+    if (length >= kAnswerText_Capacity)
+        length = kAnswerText_Capacity - 1;
+    tova_mem_copy(out, text, length);
+    out[length] = 0;
+}
+
+}  // namespace
+
+void TBrowser_ReplyToCommand(TBrowserCommand* command) { command->fAnswered = tova_true; }
+
+void TBrowser_WindowAbort(TBrowserCommand*) {}
+
+tova_bool TBrowser_IsURLAlreadyRequestedX(const TBrowserCommand* command)
+{
+    const char* requested = gTova2_CommandState.fRequestedURL;
+    return requested && command->fURL &&
+           tova_ss_equal_ss(command->fURL, command->fURLLength, requested, tova_strlen(requested));
+}
+
+void TBrowser_SetRequestedURL(const char* url) { gTova2_CommandState.fRequestedURL = url; }
+
+int32_t OperatorPackage_ClassifyLink(const TBrowserCommand* command, int32_t excluded)
+{
+    int32_t kinds = command->fLinkKinds & ~excluded;
+    if (!kinds)
+        return kLinkKind_None;
+    while (kinds & (kinds - 1))
+        kinds &= kinds - 1;
+    return kinds;
+}
+
+const char* OperatorPackage_AnchorTarget(const TBrowserCommand* command, int32_t) { return command->fTargetURL; }
+
+void OperatorClient_UpdateSecurity(const TBrowserCommand*, const char*, int32_t)
+{
+    ++gTova2_CommandState.fSecurityUpdates;
+}
+
+int32_t OperatorClient_SecurityUpdates() { return gTova2_CommandState.fSecurityUpdates; }
+void KernelHostWnd_SetSecurityIndicator(int32_t state) { gTova2_CommandState.fIndicator = state; }
+int32_t KernelHostWnd_SecurityIndicator() { return gTova2_CommandState.fIndicator; }
+
+void KernelHostCore_RecordPageURL(const char* url, int32_t length) { CopyCut(gTova2_CommandState.fPageURL, url, length); }
+const char* KernelHostCore_PageURL() { return gTova2_CommandState.fPageURL; }
+void KernelHostCore_NotifyNewPane() { ++gTova2_CommandState.fNewPaneNotices; }
+int32_t KernelHostCore_NewPaneNotices() { return gTova2_CommandState.fNewPaneNotices; }
+
+void KernelHostCore_SetPagesShown(tova_bool mailBox, tova_bool snippetCard)
+{
+    gTova2_CommandState = TCommandState{};
+    gTova2_CommandState.fMailBoxShown = mailBox;
+    gTova2_CommandState.fSnippetCardShown = snippetCard;
+}
+
+tova_bool KernelHostCore_MailBoxShown() { return gTova2_CommandState.fMailBoxShown; }
+tova_bool KernelHostCore_SnippetCardShown() { return gTova2_CommandState.fSnippetCardShown; }
+void KernelHostCore_CloseMailBox() { gTova2_CommandState.fMailBoxShown = tova_false; }
+void KernelHostCore_CloseSnippetCard() { gTova2_CommandState.fSnippetCardShown = tova_false; }
+
+tova_bool SnippetCard_HandlesLink(const char* url, int32_t length)
+{
+    return url && (tova_ss_iprefix_cs(url, length, "substantiate:") || tova_ss_iprefix_cs(url, length, "clipa-image:"));
+}
+
+void KernelHostWnd_OpenURL(const char* url, int32_t length, const char* terminalInfo)
+{
+    CopyCut(gTova2_CommandState.fOpenedURL, url, length);
+    CopyCut(gTova2_CommandState.fOpenedInfo, terminalInfo, -1);
+}
+
+const char* KernelHostWnd_OpenedURL() { return gTova2_CommandState.fOpenedURL; }
+const char* KernelHostWnd_OpenedTerminalInfo() { return gTova2_CommandState.fOpenedInfo; }
+
 }  // namespace tova2

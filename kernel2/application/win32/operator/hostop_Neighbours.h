@@ -182,4 +182,85 @@ tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record);
 using TPDFWakeUpProc = void (*)(TBrowser* browser);
 void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake);
 
+// ---- Browser commands the operator client answers ----------------------------------------------
+
+// Link kinds of the operator package's classifier, as bits.
+enum : int32_t {
+    kLinkKind_Sta = 1,
+    kLinkKind_Jam = 2,
+    kLinkKind_Let = 4,
+    kLinkKind_Reset = 8,
+    kLinkKind_Animation = 16,
+    kLinkKind_Video = 32,
+    kLinkKind_Movie = 64,
+    kLinkKind_Mail = 128,
+    kLinkKind_Tel = 256,
+    kLinkKind_None = 512,
+    kLinkKind_PDFExtension = 1024,
+};
+inline constexpr int32_t kCommand_LinkActivated = 31;
+inline constexpr int32_t kUserCommand_OperatorAnchor = 102;
+inline constexpr int32_t kAnswerText_Capacity = 128;
+
+// A command of the core as the operator client reads and answers it.
+struct TBrowserCommand {
+    int32_t fCode;
+    const char* fURL;  // the link's target
+    int32_t fURLLength;
+    int32_t fValue;
+    tova_bool fOpensPane;  // the link opens a new pane
+    // The operator anchor behind the link and what the package knows of it:
+    // its handling word (0: no operator handling) with the two texts of its
+    // record, the kinds it classifies as, and the target it resolves to.
+    const TOperatorAnchor* fAnchor;
+    int32_t fHandling;
+    const char* fAnchorTexts[2];
+    int32_t fLinkKinds;
+    const char* fTargetURL;
+    tova_bool fFragmentJump;  // a jump to a fragment of the page shown
+    // The answer: whether one was given, the value, the texts that go with
+    // it (copies), and the target the answer names.
+    tova_bool fAnswered;
+    int32_t fAnswer;
+    char fAnswerTexts[2][kAnswerText_Capacity];
+    char fAnswerURL[kAnswerText_Capacity];
+};
+void TBrowser_ReplyToCommand(TBrowserCommand* command);
+void TBrowser_WindowAbort(TBrowserCommand* command);
+// Whether the command's URL is already being requested for its window.
+tova_bool TBrowser_IsURLAlreadyRequestedX(const TBrowserCommand* command);
+// The package's kind of the link, leaving out the kinds in `excluded`:
+// the highest kind bit the link has, kLinkKind_None for none.
+int32_t OperatorPackage_ClassifyLink(const TBrowserCommand* command, int32_t excluded);
+// The operator anchor's target URL; nil when it has none.
+const char* OperatorPackage_AnchorTarget(const TBrowserCommand* command, int32_t kind);
+// The stand-ins' record of the already-requested URL (nil: none).
+void TBrowser_SetRequestedURL(const char* url);
+
+// The operator client's security update for a URL about to load (it always
+// allows the load), and the host's indicator (0 secure, 1 not secure; -1
+// before any was set).
+void OperatorClient_UpdateSecurity(const TBrowserCommand* command, const char* url, int32_t length);
+int32_t OperatorClient_SecurityUpdates();
+void KernelHostWnd_SetSecurityIndicator(int32_t state);
+int32_t KernelHostWnd_SecurityIndicator();
+
+// Host core and host window: the page report's URL, the new-pane notice, the
+// host's own mail box and snippet-card pages, and opening a URL in the main
+// pane (the last URL opened is kept).
+void KernelHostCore_RecordPageURL(const char* url, int32_t length);
+const char* KernelHostCore_PageURL();
+void KernelHostCore_NotifyNewPane();
+int32_t KernelHostCore_NewPaneNotices();
+void KernelHostCore_SetPagesShown(tova_bool mailBox, tova_bool snippetCard);
+tova_bool KernelHostCore_MailBoxShown();
+tova_bool KernelHostCore_SnippetCardShown();
+void KernelHostCore_CloseMailBox();
+void KernelHostCore_CloseSnippetCard();
+// Whether the snippet-card page takes the link itself (its own schemes).
+tova_bool SnippetCard_HandlesLink(const char* url, int32_t length);
+void KernelHostWnd_OpenURL(const char* url, int32_t length, const char* terminalInfo);
+const char* KernelHostWnd_OpenedURL();
+const char* KernelHostWnd_OpenedTerminalInfo();
+
 }  // namespace tova2
