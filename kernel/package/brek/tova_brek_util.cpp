@@ -69,12 +69,11 @@ bool StartsNoCase(const char* text, int32_t length, const char* prefix)
 
 // ---- Mail references ------------------------------------------------------------------------
 
-constexpr int32_t kMailField_To = 0;
-constexpr int32_t kMailField_Cc = 1;
-constexpr int32_t kMailField_Bcc = 2;
-constexpr int32_t kMailField_Subject = 3;
-constexpr int32_t kMailField_Body = 4;
-constexpr int32_t kMailField_Other = 5;
+constexpr int32_t kMailField_To = kMailto_To;
+constexpr int32_t kMailField_Cc = kMailto_Cc;
+constexpr int32_t kMailField_Bcc = kMailto_Bcc;
+constexpr int32_t kMailField_Subject = kMailto_Subject;
+constexpr int32_t kMailField_Body = kMailto_Body;
 
 constexpr int32_t kMail_MaxRecipients = 5;
 constexpr int32_t kMail_AddressBytes = 50;
@@ -86,27 +85,6 @@ constexpr int32_t kLabel_Subject = 2;
 constexpr int32_t kLabel_Body = 3;
 constexpr int32_t kLabel_Phone = 4;
 
-
-// A recipient address the host can show: something before and after one '@'.
-bool IsAddress(const char* text)
-{
-    const char* at = std::strchr(text, '@');
-    return at && at != text && at[1] && !std::strchr(at + 1, '@');
-}
-
-// The length of a cut that ends on a whole Shift_JIS character.
-int32_t CutLength(const char* text, int32_t limit)
-{
-    int32_t n = 0;
-    while (text[n] && n < limit) {
-        const uint8_t b = uint8_t(text[n]);
-        const int32_t width = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
-        if (n + width > limit || (width == 2 && !text[n + 1]))
-            break;
-        n += width;
-    }
-    return n;
-}
 
 // Room for the longest field the mail text takes, read before it becomes
 // Shift_JIS: a two-byte character may be three bytes of UTF-8.
@@ -163,7 +141,7 @@ bool FieldToShiftJIS(char* field, int32_t capacity, int32_t pageCharSet)
     tova_std_vhandle_unlock(converted);
     tova_std_vhandle_free(converted);
     field[copied] = 0;
-    field[CutLength(field, copied)] = 0;
+    field[BrekMail_CutLength(field, copied)] = 0;
     return true;
 }
 
@@ -294,60 +272,6 @@ int32_t TBrowser_BREK_AnchorKind(const char* url, int32_t length)
     return -1;
 }
 
-int32_t TBrowser_BREK_ReadMailto(const char* url, int32_t length, int32_t* io_at, char* out, int32_t capacity)
-{
-    if (capacity > 0)
-        out[0] = 0;
-    int32_t at = *io_at;
-    if (!url || at >= length)
-        return kMailto_End;
-    int32_t field = kMailField_To;
-    if (at == 0) {
-        if (!StartsNoCase(url, length, "mailto:"))
-            return kMailto_End;
-        at = 7;
-    } else {
-        // After '?' or '&' comes "name=value".
-        const int32_t nameStart = at;
-        while (at < length && url[at] != '=' && url[at] != '&')
-            ++at;
-        const int32_t nameLength = at - nameStart;
-        struct TName {
-            const char* fName;
-            int32_t fField;
-        };
-        static constexpr TName kNames[] = {{"to", kMailField_To},
-                                           {"cc", kMailField_Cc},
-                                           {"bcc", kMailField_Bcc},
-                                           {"subject", kMailField_Subject},
-                                           {"body", kMailField_Body}};
-        field = kMailField_Other;
-        for (const TName& name : kNames)
-            if (int32_t(std::strlen(name.fName)) == nameLength && StartsNoCase(url + nameStart, nameLength, name.fName))
-                field = name.fField;
-        if (at < length && url[at] == '=')
-            ++at;
-    }
-    int32_t n = 0;
-    while (at < length && url[at] != '&' && !(field == kMailField_To && *io_at == 0 && url[at] == '?')) {
-        char c = url[at++];
-        const bool escape = c == '%' && at + 1 < length;
-        const int32_t high = escape ? tova_hex_value(uint8_t(url[at])) : -1;
-        const int32_t low = escape ? tova_hex_value(uint8_t(url[at + 1])) : -1;
-        if (high >= 0 && low >= 0) {
-            c = char(high * 16 + low);
-            at += 2;
-        }
-        if (n + 1 < capacity)
-            out[n++] = c;
-    }
-    if (capacity > 0)
-        out[n] = 0;
-    // The separator is passed over, so the next call starts at a name.
-    *io_at = at < length ? at + 1 : length;
-    return field;
-}
-
 int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t charset, int32_t language, char* out,
                                     int32_t capacity)
 {
@@ -370,30 +294,30 @@ int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t cha
         if (!FieldToShiftJIS(field, kMail_FieldCapacity, charset))
             return -1;
         if (kind == kMailField_To && field[0]) {
-            if (!IsAddress(field) || taken >= kMail_MaxRecipients)
+            if (!BrekMail_IsAddress(field) || taken >= kMail_MaxRecipients)
                 continue;
             if (taken++ == 0)
                 line.Put(UIText_Get(kLabel_To, language));
             else
                 line.Put(", ");
-            line.Put(field, CutLength(field, kMail_AddressBytes));
+            line.Put(field, BrekMail_CutLength(field, kMail_AddressBytes));
         } else if ((kind == kMailField_Cc || kind == kMailField_Bcc) && field[0]) {
-            if (!IsAddress(field) || copiesTaken >= kMail_MaxRecipients)
+            if (!BrekMail_IsAddress(field) || copiesTaken >= kMail_MaxRecipients)
                 continue;
             ++copiesTaken;
             others.Put(", ");
-            others.Put(field, CutLength(field, kMail_AddressBytes));
+            others.Put(field, BrekMail_CutLength(field, kMail_AddressBytes));
         } else if (kind == kMailField_Subject && !subject) {
             subject = true;
             details.Put("\r\n");
             details.Put(UIText_Get(kLabel_Subject, language));
-            details.Put(field, CutLength(field, kMail_SubjectBytes));
+            details.Put(field, BrekMail_CutLength(field, kMail_SubjectBytes));
         } else if (kind == kMailField_Body && !body) {
             body = true;
             details.Put("\r\n\r\n");
             details.Put(UIText_Get(kLabel_Body, language));
             details.Put("\r\n");
-            details.Put(field, CutLength(field, kMail_BodyBytes));
+            details.Put(field, BrekMail_CutLength(field, kMail_BodyBytes));
         }
     }
     const int32_t head = taken > 0 ? line.fLength + others.fLength : 0;

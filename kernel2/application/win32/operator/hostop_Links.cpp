@@ -1,6 +1,7 @@
 // Second-line host layer: the operator client's link texts and anchor events.
 #include "hostop_Links.h"
 
+#include "kernel/package/brek/brek_mailto.h"
 #include "tova/libtova/clib/tova_clib.h"
 
 namespace tova2 {
@@ -65,21 +66,6 @@ struct TTextOut {
     void Label(int32_t index) { Put(KernelHostCore_Text(index)); }
     int32_t Result() const { return fFull ? -1 : fLength; }
 };
-
-// The length of a cut that ends on a whole Shift_JIS character: half a
-// character would show as a broken one.
-int32_t CutLength(const char* text, int32_t limit)
-{
-    int32_t n = 0;
-    while (text[n] && n < limit) {
-        const uint8_t b = uint8_t(text[n]);
-        const int32_t width = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
-        if (n + width > limit || (width == 2 && !text[n + 1]))
-            break;
-        n += width;
-    }
-    return n;
-}
 
 const char* WithoutHash(const char* value) { return value && value[0] == '#' ? value + 1 : value ? value : ""; }
 
@@ -164,24 +150,24 @@ int32_t OperatorClient_MailText(const char* url, int32_t length, char* out, int3
                 line.Label(kLabel_To);
             else
                 line.Put(", ");
-            line.Put(field, CutLength(field, kMail_AddressBytes));
+            line.Put(field, BrekMail_CutLength(field, kMail_AddressBytes));
         } else if ((kind == kMailField_Cc || kind == kMailField_Bcc) && field[0]) {
             if (OperatorPackage_IsMalformedAddress(field) || copiesTaken >= kMail_MaxRecipients)
                 continue;
             ++copiesTaken;
             others.Put(", ");
-            others.Put(field, CutLength(field, kMail_AddressBytes));
+            others.Put(field, BrekMail_CutLength(field, kMail_AddressBytes));
         } else if (kind == kMailField_Subject && !subject) {
             subject = true;
             details.Put("\r\n");
             details.Label(kLabel_Subject);
-            details.Put(field, CutLength(field, kMail_SubjectBytes));
+            details.Put(field, BrekMail_CutLength(field, kMail_SubjectBytes));
         } else if (kind == kMailField_Body && !body) {
             body = true;
             details.Put("\r\n\r\n");
             details.Label(kLabel_Body);
             details.Put("\r\n");
-            details.Put(field, CutLength(field, kMail_BodyBytes));
+            details.Put(field, BrekMail_CutLength(field, kMail_BodyBytes));
         }
     }
     const int32_t head = taken > 0 ? line.fLength + others.fLength : 0;

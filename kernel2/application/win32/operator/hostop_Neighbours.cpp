@@ -4,6 +4,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "kernel/package/brek/brek_mailto.h"
 
 namespace tova2 {
 
@@ -52,17 +53,6 @@ struct THostState {
 };
 THostState gTova2_OperatorHost;
 
-int32_t HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 const char* KernelHostCore_Text(int32_t index)
@@ -104,63 +94,10 @@ int32_t KernelHostWnd_MessageBox(const char* text, const char* caption, int32_t 
 
 int32_t OperatorPackage_ReadMailURL(const char* url, int32_t length, int32_t* io_at, char* out, int32_t capacity)
 {
-    if (capacity > 0)
-        out[0] = 0;
-    int32_t at = *io_at;
-    if (!url || at >= length)
-        return kMailField_End;
-    int32_t field = kMailField_To;
-    const bool first = at == 0;
-    if (first) {
-        if (!tova_ss_iprefix_cs(url, length, "mailto:"))
-            return kMailField_End;
-        at = 7;
-    } else {
-        // After '?' or '&' comes "name=value".
-        const int32_t name = at;
-        while (at < length && url[at] != '=' && url[at] != '&')
-            ++at;
-        struct TName {
-            const char* fName;
-            int32_t fField;
-        };
-        static constexpr TName kNames[] = {{"to", kMailField_To},
-                                           {"cc", kMailField_Cc},
-                                           {"bcc", kMailField_Bcc},
-                                           {"subject", kMailField_Subject},
-                                           {"body", kMailField_Body}};
-        field = kMailField_Other;
-        for (const TName& known : kNames)
-            if (tova_ss_iequal_ss(url + name, at - name, known.fName, tova_strlen(known.fName)))
-                field = known.fField;
-        if (at < length && url[at] == '=')
-            ++at;
-    }
-    int32_t n = 0;
-    while (at < length && url[at] != '&' && !(first && url[at] == '?')) {
-        char c = url[at++];
-        if (c == '%' && at + 1 < length && HexValue(url[at]) >= 0 && HexValue(url[at + 1]) >= 0) {
-            c = char(HexValue(url[at]) * 16 + HexValue(url[at + 1]));
-            at += 2;
-        }
-        if (n + 1 < capacity)
-            out[n++] = c;
-    }
-    if (capacity > 0)
-        out[n] = 0;
-    // The separator is passed over, so that the next call starts at a name.
-    *io_at = at < length ? at + 1 : length;
-    return field;
+    return TBrowser_BREK_ReadMailto(url, length, io_at, out, capacity);
 }
 
-tova_bool OperatorPackage_IsMalformedAddress(const char* address)
-{
-    const int32_t length = tova_strlen(address);
-    const auto* at = static_cast<const char*>(tova_mem_find(address, '@', length));
-    if (!at || at == address || at + 1 == address + length)
-        return tova_true;
-    return tova_mem_find(at + 1, '@', int32_t(address + length - at - 1)) != nullptr;
-}
+tova_bool OperatorPackage_IsMalformedAddress(const char* address) { return !BrekMail_IsAddress(address); }
 
 const char* OperatorAnchor_Attribute(const TOperatorAnchor* anchor, const char* name)
 {

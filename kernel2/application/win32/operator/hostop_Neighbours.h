@@ -35,7 +35,7 @@ int32_t KernelHostWnd_MessageBox(const char* text, const char* caption, int32_t 
 
 // ---- Operator package -------------------------------------------------------------------------
 
-// Fields of a "mailto:" URL by kind.
+// Fields of a "mailto:" URL by kind (the first line's reader, shared).
 enum : int32_t {
     kMailField_To = 0,
     kMailField_Cc = 1,
