@@ -56,39 +56,12 @@ constexpr TEscape kHTMLEscapes[] = {{'"', "&quot;"}, {'&', "&amp;"}, {'\'', "&#3
                                     {'<', "&lt;"},   {'=', "&#61;"}, {'>', "&gt;"}};
 constexpr TEscape kXMLEscapes[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&apos;"}};
 
-bool StartsNoCase(const char* text, int32_t length, const char* prefix)
-{
-    const int32_t n = int32_t(std::strlen(prefix));
-    if (length < n)
-        return false;
-    for (int32_t i = 0; i < n; ++i)
-        if ((text[i] | 0x20) != prefix[i])
-            return false;
-    return true;
-}
-
 // ---- Mail references ------------------------------------------------------------------------
-
-constexpr int32_t kMailField_To = kMailto_To;
-constexpr int32_t kMailField_Cc = kMailto_Cc;
-constexpr int32_t kMailField_Bcc = kMailto_Bcc;
-constexpr int32_t kMailField_Subject = kMailto_Subject;
-constexpr int32_t kMailField_Body = kMailto_Body;
-
-constexpr int32_t kMail_MaxRecipients = 5;
-constexpr int32_t kMail_AddressBytes = 50;
-constexpr int32_t kMail_SubjectBytes = 90;
-constexpr int32_t kMail_BodyBytes = 30000;
 
 constexpr int32_t kLabel_To = 1;
 constexpr int32_t kLabel_Subject = 2;
 constexpr int32_t kLabel_Body = 3;
 constexpr int32_t kLabel_Phone = 4;
-
-
-// Room for the longest field the mail text takes, read before it becomes
-// Shift_JIS: a two-byte character may be three bytes of UTF-8.
-constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes * 3 / 2 + 1;
 
 // The set of a decoded field's bytes. The kernel writes a link's own
 // characters into a mail reference as UTF-8 escapes, whatever the page's
@@ -259,100 +232,23 @@ tova_bool BREKLcPrmHld_Deserialize(const uint8_t* data, int32_t length, TBrekPar
 
 // ---- Links -------------------------------------------------------------------------------
 
-int32_t TBrowser_BREK_AnchorKind(const char* url, int32_t length)
-{
-    if (!url)
-        return -1;
-    if (StartsNoCase(url, length, "mailto:"))
-        return kBrekAnchor_Mail;
-    if (StartsNoCase(url, length, "tel-av:"))
-        return kBrekAnchor_VideoPhone;
-    if (StartsNoCase(url, length, "tel:"))
-        return kBrekAnchor_Phone;
-    return -1;
-}
-
 int32_t TBrowser_BREK_ConvertMailto(const char* url, int32_t length, int32_t charset, int32_t language, char* out,
                                     int32_t capacity)
 {
-    if (!url || !out || capacity <= 0)
-        return -1;
-    // The recipient line and the detail part are built apart: the line goes
-    // first only when a "to" address was taken.
-    char field[kMail_FieldCapacity];
-    char recipients[kMail_MaxRecipients * (kMail_AddressBytes + 2) + 64] = {};
-    char copies[kMail_MaxRecipients * (kMail_AddressBytes + 2) + 8] = {};
-    TBrekOut line{recipients, int32_t(sizeof(recipients)) - 1, 0};
-    TBrekOut others{copies, int32_t(sizeof(copies)) - 1, 0};
-    TBrekOut details{out, capacity, 0};
-    int32_t taken = 0;
-    int32_t copiesTaken = 0;
-    bool subject = false;
-    bool body = false;
-    int32_t at = 0;
-    for (int32_t kind; (kind = TBrowser_BREK_ReadMailto(url, length, &at, field, kMail_FieldCapacity)) != kMailto_End;) {
-        if (!FieldToShiftJIS(field, kMail_FieldCapacity, charset))
-            return -1;
-        if (kind == kMailField_To && field[0]) {
-            if (!BrekMail_IsAddress(field) || taken >= kMail_MaxRecipients)
-                continue;
-            if (taken++ == 0)
-                line.Put(UIText_Get(kLabel_To, language));
-            else
-                line.Put(", ");
-            line.Put(field, BrekMail_CutLength(field, kMail_AddressBytes));
-        } else if ((kind == kMailField_Cc || kind == kMailField_Bcc) && field[0]) {
-            if (!BrekMail_IsAddress(field) || copiesTaken >= kMail_MaxRecipients)
-                continue;
-            ++copiesTaken;
-            others.Put(", ");
-            others.Put(field, BrekMail_CutLength(field, kMail_AddressBytes));
-        } else if (kind == kMailField_Subject && !subject) {
-            subject = true;
-            details.Put("\r\n");
-            details.Put(UIText_Get(kLabel_Subject, language));
-            details.Put(field, BrekMail_CutLength(field, kMail_SubjectBytes));
-        } else if (kind == kMailField_Body && !body) {
-            body = true;
-            details.Put("\r\n\r\n");
-            details.Put(UIText_Get(kLabel_Body, language));
-            details.Put("\r\n");
-            details.Put(field, BrekMail_CutLength(field, kMail_BodyBytes));
-        }
-    }
-    const int32_t head = taken > 0 ? line.fLength + others.fLength : 0;
-    if (details.fLength + head >= capacity)
-        return -1;
-    if (head > 0) {
-        std::memmove(out + head, out, size_t(details.fLength));
-        std::memcpy(out, recipients, size_t(line.fLength));
-        std::memcpy(out + line.fLength, copies, size_t(others.fLength));
-    }
-    out[head + details.fLength] = 0;
-    return head + details.fLength;
+    const TBrekMailLabels labels{UIText_Get(kLabel_To, language), UIText_Get(kLabel_Subject, language),
+                                 UIText_Get(kLabel_Body, language)};
+    return BrekMail_MakeText(
+        url, length, &labels,
+        [](char* field, int32_t field_capacity, void* user) {
+            return FieldToShiftJIS(field, field_capacity, *static_cast<const int32_t*>(user));
+        },
+        &charset, out, capacity);
 }
 
 int32_t TBrowser_BREK_ConvertTel(const char* url, int32_t length, tova_bool cutQuery, int32_t language, char* out,
                                  int32_t capacity)
 {
-    const int32_t kind = TBrowser_BREK_AnchorKind(url, length);
-    if (kind != kBrekAnchor_Phone && kind != kBrekAnchor_VideoPhone)
-        return -1;
-    int32_t at = kind == kBrekAnchor_Phone ? 4 : 7;
-    int32_t end = length;
-    if (cutQuery)
-        for (int32_t i = at; i < length; ++i)
-            if (url[i] == '?') {
-                end = i;
-                break;
-            }
-    TBrekOut o{out, capacity, 0};
-    o.Put(UIText_Get(kLabel_Phone, language));
-    o.Put(url + at, end - at);
-    if (o.fLength >= capacity)
-        return -1;
-    out[o.fLength] = 0;
-    return o.fLength;
+    return BrekLink_TelText(url, length, cutQuery != 0, UIText_Get(kLabel_Phone, language), out, capacity);
 }
 
 // ---- Pictograms ------------------------------------------------------------------------------

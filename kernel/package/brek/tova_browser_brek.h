@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "package/brek/brek_mailto.h"
+#include "package/brek/brek_link_texts.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
@@ -113,17 +113,6 @@ tova_bool TBrowser_BREK_AddTerminalIdentity(TContentRequest* request, const char
 
 // ---- Links and anchor texts -------------------------------------------------------------------
 
-// The host anchor event types of the operator links.
-enum : int32_t {
-    kBrekAnchor_Mail = 0,
-    kBrekAnchor_Phone = 1,
-    kBrekAnchor_VideoPhone = 2,
-    kBrekAnchor_LaunchJam = 4,
-    kBrekAnchor_LaunchSta = 5,
-    kBrekAnchor_LaunchLet = 6,
-};
-// The anchor event type of a URL: mail, phone or video phone; -1 for others.
-int32_t TBrowser_BREK_AnchorKind(const char* url, int32_t length);
 // The host's text of a "mailto:" reference: the recipients (at most five "to"
 // addresses, cut to 50 bytes each, then cc and bcc), the subject (90 bytes)
 // and the body (30000 bytes) under the labels of the language, in Shift_JIS;

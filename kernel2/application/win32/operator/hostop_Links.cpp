@@ -1,7 +1,7 @@
 // Second-line host layer: the operator client's link texts and anchor events.
 #include "hostop_Links.h"
 
-#include "kernel/package/brek/brek_mailto.h"
+#include "kernel/package/brek/brek_link_texts.h"
 #include "tova/libtova/clib/tova_clib.h"
 
 namespace tova2 {
@@ -32,11 +32,6 @@ constexpr int32_t kLabel_Days = 41;
 constexpr int32_t kLabel_MovieId = 42;
 constexpr int32_t kLabel_MovieFree = 43;
 
-constexpr int32_t kMail_MaxRecipients = 5;
-constexpr int32_t kMail_AddressBytes = 50;
-constexpr int32_t kMail_SubjectBytes = 90;
-constexpr int32_t kMail_BodyBytes = 30000;
-constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes + 1;
 
 constexpr int32_t kRUVBoxFlags = 4;  // yes and no
 constexpr int32_t kBox_Yes = 6;
@@ -108,94 +103,20 @@ tova_bool OperatorClient_IsWebURL(const char* url, int32_t length)
                    tova_ss_iprefix_cs(url, length, "file://"));
 }
 
-int32_t OperatorClient_TelMailType(const char* url, int32_t length)
-{
-    if (!url)
-        return -1;
-    if (tova_ss_iprefix_cs(url, length, "mailto:"))
-        return kAnchorEvent_Mail;
-    if (tova_ss_iprefix_cs(url, length, "tel-av:"))
-        return kAnchorEvent_TelAV;
-    if (tova_ss_iprefix_cs(url, length, "tel:"))
-        return kAnchorEvent_Tel;
-    return -1;
-}
+int32_t OperatorClient_TelMailType(const char* url, int32_t length) { return TBrowser_BREK_AnchorKind(url, length); }
 
 int32_t OperatorClient_MailText(const char* url, int32_t length, char* out, int32_t capacity)
 {
-    if (!out || capacity <= 0 || OperatorClient_TelMailType(url, length) != kAnchorEvent_Mail)
+    if (OperatorClient_TelMailType(url, length) != kAnchorEvent_Mail)
         return -1;
-    // The recipient line and the detail part are built apart: the line goes
-    // first only when a "to" address was taken.
-    char recipients[kMail_MaxRecipients * (kMail_AddressBytes + 2) + 64];
-    char copies[kMail_MaxRecipients * (kMail_AddressBytes + 2) + 8];
-    TTextOut line{recipients, int32_t(sizeof(recipients))};
-    TTextOut others{copies, int32_t(sizeof(copies))};
-    TTextOut details{out, capacity};
-    line.Put("");
-    others.Put("");
-    details.Put("");
-    char field[kMail_FieldCapacity];
-    int32_t taken = 0;
-    int32_t copiesTaken = 0;
-    bool subject = false;
-    bool body = false;
-    int32_t at = 0;
-    for (int32_t kind; (kind = OperatorPackage_ReadMailURL(url, length, &at, field, kMail_FieldCapacity)) !=
-                       kMailField_End;) {
-        if (kind == kMailField_To && field[0]) {
-            if (OperatorPackage_IsMalformedAddress(field) || taken >= kMail_MaxRecipients)
-                continue;
-            if (taken++ == 0)
-                line.Label(kLabel_To);
-            else
-                line.Put(", ");
-            line.Put(field, BrekMail_CutLength(field, kMail_AddressBytes));
-        } else if ((kind == kMailField_Cc || kind == kMailField_Bcc) && field[0]) {
-            if (OperatorPackage_IsMalformedAddress(field) || copiesTaken >= kMail_MaxRecipients)
-                continue;
-            ++copiesTaken;
-            others.Put(", ");
-            others.Put(field, BrekMail_CutLength(field, kMail_AddressBytes));
-        } else if (kind == kMailField_Subject && !subject) {
-            subject = true;
-            details.Put("\r\n");
-            details.Label(kLabel_Subject);
-            details.Put(field, BrekMail_CutLength(field, kMail_SubjectBytes));
-        } else if (kind == kMailField_Body && !body) {
-            body = true;
-            details.Put("\r\n\r\n");
-            details.Label(kLabel_Body);
-            details.Put("\r\n");
-            details.Put(field, BrekMail_CutLength(field, kMail_BodyBytes));
-        }
-    }
-    const int32_t head = taken > 0 ? line.fLength + others.fLength : 0;
-    if (details.fFull || line.fFull || others.fFull || details.fLength + head >= capacity)
-        return -1;
-    if (head > 0) {
-        tova_mem_move(out + head, out, details.fLength);
-        tova_mem_copy(out, recipients, line.fLength);
-        tova_mem_copy(out + line.fLength, copies, others.fLength);
-    }
-    out[head + details.fLength] = 0;
-    return head + details.fLength;
+    const TBrekMailLabels labels{KernelHostCore_Text(kLabel_To), KernelHostCore_Text(kLabel_Subject),
+                                 KernelHostCore_Text(kLabel_Body)};
+    return BrekMail_MakeText(url, length, &labels, nullptr, nullptr, out, capacity);
 }
 
 int32_t OperatorClient_TelText(const char* url, int32_t length, int32_t value, char* out, int32_t capacity)
 {
-    const int32_t type = OperatorClient_TelMailType(url, length);
-    if (!out || capacity <= 0 || (type != kAnchorEvent_Tel && type != kAnchorEvent_TelAV))
-        return -1;
-    const int32_t at = type == kAnchorEvent_Tel ? 4 : 7;
-    int32_t end = length;
-    if (value == 1)
-        if (const auto* query = static_cast<const char*>(tova_mem_find(url + at, '?', length - at)))
-            end = int32_t(query - url);
-    TTextOut text{out, capacity};
-    text.Label(kLabel_Phone);
-    text.Put(url + at, end - at);
-    return text.Result();
+    return BrekLink_TelText(url, length, value == 1, KernelHostCore_Text(kLabel_Phone), out, capacity);
 }
 
 tova_bool OperatorClient_NotifyTelMail(const char* url, int32_t length, int32_t value)

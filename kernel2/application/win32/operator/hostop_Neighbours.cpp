@@ -4,7 +4,6 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
-#include "kernel/package/brek/brek_mailto.h"
 
 namespace tova2 {
 
@@ -91,13 +90,6 @@ int32_t KernelHostWnd_MessageBox(const char* text, const char* caption, int32_t 
 {
     return gTova2_OperatorHost.fBox ? gTova2_OperatorHost.fBox(gTova2_OperatorHost.fUser, text, caption, flags) : 1;
 }
-
-int32_t OperatorPackage_ReadMailURL(const char* url, int32_t length, int32_t* io_at, char* out, int32_t capacity)
-{
-    return TBrowser_BREK_ReadMailto(url, length, io_at, out, capacity);
-}
-
-tova_bool OperatorPackage_IsMalformedAddress(const char* address) { return !BrekMail_IsAddress(address); }
 
 const char* OperatorAnchor_Attribute(const TOperatorAnchor* anchor, const char* name)
 {

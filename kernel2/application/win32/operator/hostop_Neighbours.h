@@ -35,24 +35,6 @@ int32_t KernelHostWnd_MessageBox(const char* text, const char* caption, int32_t 
 
 // ---- Operator package -------------------------------------------------------------------------
 
-// Fields of a "mailto:" URL by kind (the first line's reader, shared).
-enum : int32_t {
-    kMailField_To = 0,
-    kMailField_Cc = 1,
-    kMailField_Bcc = 2,
-    kMailField_Subject = 3,
-    kMailField_Body = 4,
-    kMailField_Other = 5,
-    kMailField_End = 6,
-};
-// The next field from `*io_at` (0 for the first: the address after the
-// scheme), percent-decoded into `out` (cut to `capacity` - 1 bytes, ended by
-// NUL); `*io_at` moves past it. kMailField_End when none is left.
-int32_t OperatorPackage_ReadMailURL(const char* url, int32_t length, int32_t* io_at, char* out, int32_t capacity);
-// True for an address the mail composer refuses: not one '@' with text
-// before and after it.
-tova_bool OperatorPackage_IsMalformedAddress(const char* address);
-
 // An operator anchor as the package reads it from the document: its
 // attributes, and for those naming "#id" the `object` element with that id.
 struct TOperatorParam {
