@@ -24,19 +24,6 @@ constexpr int32_t kMail_BodyBytes = 30000;
 // converts it: a two-byte character may be three bytes of UTF-8.
 constexpr int32_t kMail_FieldCapacity = kMail_BodyBytes * 3 / 2 + 1;
 
-// Counts what it is given; writes what fits.
-struct TBrekOut {
-    char* fOut;
-    int32_t fCapacity;
-    int32_t fLength;
-    void Put(const char* text, int32_t length)
-    {
-        for (int32_t i = 0; i < length; ++i, ++fLength)
-            if (fOut && fLength < fCapacity)
-                fOut[fLength] = text[i];
-    }
-    void Put(const char* text) { Put(text, int32_t(std::strlen(text))); }
-};
 
 bool StartsNoCase(const char* text, int32_t length, const char* prefix)
 {

@@ -6,6 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+// A text writer that counts what it is given and writes what fits.
+struct TBrekOut {
+    char* fOut;
+    int32_t fCapacity;
+    int32_t fLength;
+    void Put(const char* text, int32_t length)
+    {
+        for (int32_t i = 0; i < length; ++i, ++fLength)
+            if (fOut && fLength < fCapacity)
+                fOut[fLength] = text[i];
+    }
+    void Put(const char* text) { Put(text, int32_t(std::strlen(text))); }
+};
 
 // The host anchor event types of the operator links.
 enum : int32_t {

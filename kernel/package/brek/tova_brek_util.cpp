@@ -18,19 +18,6 @@
 namespace {
 
 // An output that counts every byte and keeps those that fit.
-struct TBrekOut {
-    char* fOut;
-    int32_t fCapacity;
-    int32_t fLength;
-    void Put(const char* text, int32_t length)
-    {
-        for (int32_t i = 0; i < length; ++i, ++fLength)
-            if (fOut && fLength < fCapacity)
-                fOut[fLength] = text[i];
-    }
-    void Put(const char* text) { Put(text, int32_t(std::strlen(text))); }
-};
-
 struct TEscape {
     char fChar;
     const char* fReference;
