@@ -240,3 +240,52 @@ TEST_F(OperatorGlueTest, HandsetKeys)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tova2;
+
+// Slot 11 after the set-up, drawn into a headless pane bitmap.
+class OperatorDrawTextTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        fHost.fBuffered = 1;
+        fHost.fDepth = 32;
+        Display_Initialize(&fHost, &fProcs, &fEmbed);
+        Display_RebuildPaneBitmap(&fPane, 24, 16);
+    }
+    void TearDown() override
+    {
+        Display_Finalize();
+        Tova2MemoryTest::TearDown();
+    }
+    // The pixels after the procedure drew the text in black on white.
+    std::string Drawn(TDrawTextProc draw, const char* text, int32_t length)
+    {
+        plat::gfx::FillRect(fPane.fMemory, {0, 0, 24, 16}, plat::gfx::ColorRefFromRgb(0xFFFFFF));
+        draw(&fPane, &fPane.fMemory, nullptr, text, length, 0, 0, 0, 24, 16, 0x000000);
+        std::string pixels;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 24; ++x)
+                pixels += fPane.fBitmap->pixel(x, y) == 0xFFFFFFu ? '.' : '#';
+        return pixels;
+    }
+
+    TDisplayHost fHost;
+    TAWSDisplayProcs fProcs{};
+    TAWSEmbedInterface fEmbed{};
+    CDisplayPane fPane;
+};
+
+TEST_F(OperatorDrawTextTest, ControlBytesAreDrawnAsSpaces)
+{
+    EXPECT_NE(Drawn(Display_DrawText, "\x01\x02", 2), Drawn(Display_DrawText, "  ", 2));
+    EXPECT_EQ(Drawn(OperatorHostCore_DrawText, "a\x01\tb", 4), Drawn(Display_DrawText, "a  b", 4));
+    // A text too long for the procedure's own room is cleaned in a copy from the kernel's memory.
+    const std::string controls(600, '\x01'), spaces(600, ' ');
+    EXPECT_EQ(Drawn(OperatorHostCore_DrawText, controls.data(), 600), Drawn(Display_DrawText, spaces.data(), 600));
+}
+
+}  // namespace
