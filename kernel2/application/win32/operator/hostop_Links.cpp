@@ -36,7 +36,6 @@ constexpr int32_t kLabel_MovieFree = 43;
 constexpr int32_t kRUVBoxFlags = 4;  // yes and no
 constexpr int32_t kBox_Yes = 6;
 constexpr int32_t kBox_No = 7;
-constexpr int32_t kTerminalInfo_CutAbove = 125;
 constexpr int32_t kTerminalInfo_CutTo = 127;
 
 struct TTextOut {
@@ -345,8 +344,8 @@ int32_t OperatorClient_TerminalInfoText(const char* main, const char* item, char
     text.Put(")");
     if (text.fFull)
         return -1;
-    if (text.fLength > kTerminalInfo_CutAbove && text.fLength > kTerminalInfo_CutTo) {
-        // The handset's field holds 127 characters.
+    // A text longer than 125 characters is cut to 127: only what passes 127 goes.
+    if (text.fLength > kTerminalInfo_CutTo) {
         text.fLength = kTerminalInfo_CutTo;
         out[text.fLength] = 0;
     }

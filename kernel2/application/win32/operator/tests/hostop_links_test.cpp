@@ -247,6 +247,7 @@ TEST_F(OperatorLinksTest, TerminalInfoTexts)
         {"Browser/2.0 (c100;TB)", "ser0123456789", "Browser/2.0 (c100;TB;ser0123456789)"},
         {"Browser/2.0 (c100)", nullptr, "Browser/2.0 (c100)"},
         {"", "ser1", ";ser1)"},
+        {"U", "ser1", ";ser1)"},
         {longMain, "ser1", (longMain.substr(0, longMain.size() - 1) + ";ser1)").substr(0, 127)},
     };
     for (const auto& c : cases) {
@@ -254,6 +255,33 @@ TEST_F(OperatorLinksTest, TerminalInfoTexts)
         const int32_t n = OperatorClient_TerminalInfoText(c.fMain.c_str(), c.fItem, out, int32_t(sizeof(out)));
         EXPECT_EQ(std::string(out, size_t(n < 0 ? 0 : n)), c.fText) << c.fMain;
     }
+}
+
+TEST_F(OperatorLinksTest, TextsThatDoNotFitAreRefused)
+{
+    const TOperatorParam params[] = {{"body", "hello"}, {"count", "3"}};
+    const TOperatorObject object = {"http://x.jp/app.jar", params, 2};
+    const TOperatorAttribute attrs[] = {{"nxjam", "#app", &object}, {"nxrst", "#ir", &object}, {"href", "#v", &object}};
+    const TOperatorAnchor anchor = {attrs, 3};
+    for (const int32_t capacity : {0, 5}) {
+        char out[16] = "untouched";
+        tova_bool body = tova_false;
+        const char* url = "tel:0123456789";
+        EXPECT_EQ(OperatorClient_TelText(url, 14, 0, out, capacity), -1) << capacity;
+        EXPECT_EQ(OperatorClient_MailText("mailto:a@x.jp", 13, out, capacity), -1) << capacity;
+        EXPECT_EQ(OperatorClient_LaunchText(&anchor, out, capacity), 0) << capacity;
+        EXPECT_EQ(OperatorClient_ResetLinkText(&anchor, out, capacity, &body), -1) << capacity;
+        EXPECT_EQ(OperatorClient_StreamText(&anchor, out, capacity), -1) << capacity;
+        EXPECT_EQ(OperatorClient_MovieText(&anchor, out, capacity), -1) << capacity;
+        EXPECT_EQ(OperatorClient_TerminalInfoText("Browser/2.0 (c100)", "ser1", out, capacity), -1) << capacity;
+        if (capacity == 0)
+            EXPECT_STREQ(out, "untouched");
+        else
+            EXPECT_LT(std::strlen(out), 5u);
+    }
+    // Without a buffer nothing is written either.
+    EXPECT_EQ(OperatorClient_MovieText(&anchor, nullptr, 16), -1);
+    EXPECT_EQ(OperatorClient_TerminalInfoText("UA", nullptr, nullptr, 16), -1);
 }
 
 TEST_F(OperatorLinksTest, ConfirmSendTerminalInfo)
