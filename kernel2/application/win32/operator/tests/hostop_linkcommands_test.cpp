@@ -104,15 +104,29 @@ TEST_F(OperatorLinkCommandsTest, OperatorAnchorWithoutHandlingAnswersItsTexts)
 {
     TBrowserCommand command = Command("http://x.jp/a", kJam, 1, kLinkKind_Jam);
     command.fHandling = 0;
+    const std::string longText(200, 't');
     command.fAnchorTexts[0] = "first";
-    command.fAnchorTexts[1] = "second";
+    command.fAnchorTexts[1] = longText.c_str();
     OperatorClient_OnOperatorAnchor(&command);
     EXPECT_TRUE(command.fAnswered);
     EXPECT_EQ(command.fAnswer, 1);
     EXPECT_STREQ(command.fAnswerTexts[0], "first");
-    EXPECT_STREQ(command.fAnswerTexts[1], "second");
+    EXPECT_EQ(command.fAnswerTexts[1], longText.substr(0, kAnswerText_Capacity - 1));
     EXPECT_TRUE(gTypes.empty());
     EXPECT_STREQ(KernelHostCore_PageURL(), "http://x.jp/a");
+}
+
+TEST_F(OperatorLinkCommandsTest, OperatorAnchorOpeningAPaneTellsThePageReport)
+{
+    const int32_t notices = KernelHostCore_NewPaneNotices();
+    TBrowserCommand same = Command("http://x.jp/a", nullptr, 0, 0);
+    OperatorClient_OnOperatorAnchor(&same);
+    EXPECT_EQ(KernelHostCore_NewPaneNotices(), notices);
+    TBrowserCommand opening = Command("http://x.jp/a", nullptr, 0, 0);
+    opening.fOpensPane = tova_true;
+    OperatorClient_OnOperatorAnchor(&opening);
+    EXPECT_EQ(KernelHostCore_NewPaneNotices(), notices + 1);
+    EXPECT_EQ(opening.fAnswer, 1);
 }
 
 TEST_F(OperatorLinkCommandsTest, OperatorAnchorAlreadyRequestedIsLeftToTheCore)
@@ -160,6 +174,7 @@ TEST_F(OperatorLinkCommandsTest, LinkFollowed)
         {"plain", false, false, Command("http://x.jp/p", nullptr, 0, 0), {}, 1, "http://x.jp/p"},
         {"secure", false, false, Command("HTTPS://x.jp/p", nullptr, 0, 0), {}, -1, "HTTPS://x.jp/p"},
         {"phone", false, false, Command("TEL:0123", nullptr, 0, 0), {kAnchorEvent_Tel}, 1, ""},
+        {"mail", false, false, Command("mailto:a@x.jp", nullptr, 0, 0), {kAnchorEvent_Mail}, 1, ""},
         {"video object", false, false, Command("http://x.jp/v", nullptr, 0, kLinkKind_Video), {}, 1, ""},
         {"card's own link", false, true, Command("substantiate:1", nullptr, 0, 0), {}, 1, ""},
         {"card to the web", true, true, Command("http://x.jp/w", nullptr, 0, 0), {}, 1, "http://x.jp/w"},
