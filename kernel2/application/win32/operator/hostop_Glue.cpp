@@ -39,9 +39,6 @@ constexpr int32_t kVK_Multiply = 106;
 constexpr int32_t kVK_Divide = 111;
 constexpr int32_t kVK_Oem1 = 186;
 
-// The hook the browser calls while the set-up holds (one browser at a time).
-TOperatorHostCore* gTova2_OperatorCore = nullptr;
-
 int32_t ContentTypeHook(TBrowser* browser, const char* url, int32_t length)
 {
     return OperatorHostCore_ContentTypeHook(browser, url, length);
@@ -155,7 +152,6 @@ int32_t OperatorHostCore_SetUp(TOperatorHostCore* core)
         core->fDisplay->fSlots[kDisplay_DrawText] = reinterpret_cast<void*>(OperatorHostCore_DrawText);
         TBrowser_SetAWSInterface(browser, core->fDisplay);
     }
-    gTova2_OperatorCore = core;
     BackgroundThread_Start();
     return 1;
 }
@@ -171,8 +167,6 @@ void OperatorHostCore_TearDown(TOperatorHostCore* core)
             TBrowser_SetContentSizeLimit(browser, type, kTeardownContentLimit);
         OperatorPackage_Finalize(browser);
     }
-    if (gTova2_OperatorCore == core)
-        gTova2_OperatorCore = nullptr;
 }
 
 char* OperatorHostCore_ShownPostData(const THTTPStream* stream, int32_t* out_length)

@@ -94,6 +94,17 @@ TEST_F(OperatorGlueTest, SetUpInstallsAndTearDownEndsTheThread)
     EXPECT_FALSE(fBrowser.fOperatorReady);
 }
 
+TEST_F(OperatorGlueTest, SetUpAppliesTheOperatorPreferences)
+{
+    ASSERT_EQ(OperatorHostCore_SetUp(&fCore), 1);
+    std::string applied;
+    for (int32_t i = 0; i < kBrowserPref_Count; ++i)
+        if (fBrowser.fPrefSet[i])
+            applied += std::to_string(i) + "=" + std::to_string(fBrowser.fPrefs[i]) + " ";
+    EXPECT_EQ(applied, "7=500 8=500 18=0 19=0 20=200 36=200 37=200 91=1 95=100 97=1 103=1 104=7168 107=200 131=2 140=189 ");
+    OperatorHostCore_TearDown(&fCore);
+}
+
 TEST_F(OperatorGlueTest, SetUpShortOfMemoryInstallsNothing)
 {
     Tova2FailEachAllocation([&] { return OperatorHostCore_SetUp(&fCore) == 1; },
