@@ -62,6 +62,9 @@ TEST_F(OperatorLinksTest, MailTexts)
         {"mailto:broken?to=@x.jp&to=a@b@c&to=ok@x.jp&subject=One&subject=Two", "To:ok@x.jp\r\nSub:One"},
         {"mailto:a@x.jp?subject=" + std::string(100, 's'), "To:a@x.jp\r\nSub:" + std::string(90, 's')},
         {"mailto:a@x.jp?body=" + std::string(30010, 'b'), "To:a@x.jp\r\n\r\nBody:\r\n" + std::string(30000, 'b')},
+        {"mailto:a@x.jp?cc=1@x.jp&cc=2@x.jp&bcc=3@x.jp&cc=4@x.jp&cc=5@x.jp&cc=6@x.jp",
+         "To:a@x.jp, 1@x.jp, 2@x.jp, 3@x.jp, 4@x.jp, 5@x.jp"},
+        {"mailto:a@x.jp?body=one%0Atwo%2", "To:a@x.jp\r\n\r\nBody:\r\none\ntwo%2"},
         {"mailto:", ""},
         {"tel:123", "<none>"},
     };
@@ -71,9 +74,27 @@ TEST_F(OperatorLinksTest, MailTexts)
 
 TEST_F(OperatorLinksTest, MailCutKeepsWholeCharacters)
 {
-    // 49 ASCII bytes and a two-byte character that would end at byte 51.
-    const std::string address = std::string(40, 'a') + "@xx.jp.xx" + "\x82\xA0" + "z";
-    EXPECT_EQ(MailText("mailto:" + address), "To:" + address.substr(0, 49));
+    // 49 ASCII bytes, then a character whose second byte would be byte 51.
+    const struct {
+        const char* fCharacter;
+        size_t fKept;
+    } cases[] = {{"\x81\x41", 49}, {"\x9F\x41", 49}, {"\xE0\x41", 49}, {"\xFC\x41", 49},
+                 {"\x80\x41", 50}, {"\xA0\x41", 50}, {"\xFD\x41", 50}};
+    for (const auto& c : cases) {
+        const std::string address = std::string(40, 'a') + "@xx.jp.xx" + c.fCharacter + "z";
+        EXPECT_EQ(MailText("mailto:" + address), "To:" + address.substr(0, c.fKept)) << int(uint8_t(c.fCharacter[0]));
+    }
+}
+
+TEST_F(OperatorLinksTest, TextsKeepRoomForTheirEnd)
+{
+    char out[32];
+    // "To:a@x.jp" and "Phone number:0123" are 9 and 17 bytes: one more is needed for the NUL.
+    EXPECT_EQ(OperatorClient_MailText("mailto:a@x.jp", 13, out, 9), -1);
+    EXPECT_EQ(OperatorClient_MailText("mailto:a@x.jp", 13, out, 10), 9);
+    EXPECT_EQ(OperatorClient_TelText("tel:0123", 8, 0, out, 17), -1);
+    EXPECT_EQ(OperatorClient_TelText("tel:0123", 8, 0, out, 18), 17);
+    EXPECT_EQ(OperatorClient_TelText("http://x/", 9, 0, out, 32), -1);
 }
 
 TEST_F(OperatorLinksTest, JapaneseLabels)
