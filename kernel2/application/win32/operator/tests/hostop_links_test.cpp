@@ -83,7 +83,9 @@ TEST_F(OperatorLinksTest, MailCutKeepsWholeCharacters)
     for (const auto& c : cases) {
         const std::string address = std::string(40, 'a') + "@xx.jp.xx" + c.fCharacter + "z";
         EXPECT_EQ(MailText("mailto:" + address), "To:" + address.substr(0, c.fKept)) << int(uint8_t(c.fCharacter[0]));
-    }
+    }    // A character that ends at byte 50 is kept whole.
+    const std::string ending = std::string(39, 'a') + "@xx.jp.xx" + "\x82\xA1" + "zz";
+    EXPECT_EQ(MailText("mailto:" + ending), "To:" + ending.substr(0, 50));
 }
 
 TEST_F(OperatorLinksTest, TextsKeepRoomForTheirEnd)
