@@ -134,6 +134,17 @@ TEST_F(OperatorGlueTest, LogHookLogsRequestsAndResponses)
     EXPECT_EQ(OperatorHostCore_HTTPLogHook(&post, nullptr, kHTTPEvent_RequestSent, &fCore), 1);
     EXPECT_EQ(gLog, "open http://x.jp/login POST /login|post user=ann&pw=********|");
 
+    // A request whose URL is empty still opens its entry; a GET sends no post data.
+    gLog.clear();
+    THTTPStream get{};
+    get.fURL = "";
+    get.fRequest = "GET /";
+    get.fRequestLength = 5;
+    get.fPostData = "a=1";
+    get.fPostLength = 3;
+    EXPECT_EQ(OperatorHostCore_HTTPLogHook(&get, nullptr, kHTTPEvent_RequestSent, &fCore), 1);
+    EXPECT_EQ(gLog, "open  GET /|");
+
     // A response without a header text adds no line; the previous hook still runs.
     gLog.clear();
     fCore.fPreviousHook = PreviousHook;
@@ -220,8 +231,10 @@ TEST_F(OperatorGlueTest, TextIsCleanedOfControlBytes)
     const char text[] = "a\tb\nc\rd\x01\x1F\x7F\x00\x82\xA0";
     const int32_t length = int32_t(sizeof(text)) - 1;
     char out[sizeof(text)];
+    out[length] = 'Z';
     OperatorHostCore_CleanText(text, length, out);
     EXPECT_EQ(std::string(out, size_t(length)), std::string("a b\nc\rd  \x7F\x00\x82\xA0", size_t(length)));
+    EXPECT_EQ(out[length], 'Z');  // nothing past the text
 }
 
 TEST_F(OperatorGlueTest, HandsetKeys)
