@@ -126,7 +126,9 @@ TEST_F(OperatorLinksTest, TelAndMailNotices)
         EXPECT_EQ(gEvents[0].fText, c.fText) << c.fURL;
     }
     gEvents.clear();
-    EXPECT_FALSE(OperatorClient_NotifyTelMail("http://x/", 9, 0));
+    // Only letters fold: a control byte is no ':' and no '-'.
+    for (const char* other : {"http://x/", "tel\x1A" "0123", "tel\x0D" "av:0123", "mailto\x1A" "a@x.jp"})
+        EXPECT_FALSE(OperatorClient_NotifyTelMail(other, int32_t(std::strlen(other)), 0)) << other;
     EXPECT_TRUE(gEvents.empty());
 }
 
