@@ -242,7 +242,7 @@ int32_t OperatorClient_StreamText(const TOperatorAnchor* anchor, char* out, int3
         else if (NameIs(param.fName, "span"))
             span = value;
     }
-    const bool english = KernelHostCore_English();
+    const bool english = LabelLanguage() != 0;
     TTextOut text{out, capacity};
     text.Label(kLabel_StreamId);
     text.Put(WithoutHash(OperatorAnchor_Attribute(anchor, "href")));

@@ -9,41 +9,7 @@ namespace tova2 {
 
 namespace {
 
-struct THostText {
-    int32_t fIndex;
-    const char* fJapanese;
-    const char* fEnglish;
-};
-// The rows the operator client's labels use. The Japanese column is CP932
-// as byte escapes, so that the source stays ASCII.
-constexpr THostText kHostTexts[] = {
-    {1, "\x88\xB6\x90\xE6:", "To:"},
-    {2, "\x91\xE8\x96\xBC:", "Sub:"},
-    {3, "\x96{\x95\xB6:", "Body:"},
-    {4, "\x93" "d\x98" "b\x94\xD4\x8D\x86:", "Phone number:"},
-    {22, "\x8Cg\x91\xD1\x93" "d\x98" "b\x8F\xEE\x95\xF1\x82\xF0\x91\x97\x90M\x82\xB5\x82\xDC\x82\xB7\x81" "B\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81H", "Are you sure you want to send the mobile phone information?"},
-    {23, "id:", "id:"},
-    {24, "data:", "data:"},
-    {25, "\x83p\x83\x89\x83\x81\x81[\x83^:", "Parameters:"},
-    {26, "id:", "id:"},
-    {27, "body:", "body:"},
-    {28, "url:", "url:"},
-    {32, "id:", "id:"},
-    {33, "data:", "data:"},
-    {34, "\x83X\x83g\x83\x8A\x81[\x83~\x83\x93\x83O", "Streaming"},
-    {35, "\x8D\xC4\x90\xB6\x89\xF1\x90\x94\x90\xA7\x8C\xC0:", "Number of times to play:"},
-    {36, "\x89\xF1", "times"},
-    {37, "\x8D\xC4\x90\xB6\x90\xA7\x8C\xC0\x8A\xFA\x8C\xC0:", "Expiration:"},
-    {38, "\x82\xDC\x82\xC5", "till "},
-    {39, "\x8D\xC4\x90\xB6\x8A\xFA\x8A\xD4\x90\xA7\x8C\xC0:", "Period of play limit:"},
-    {40, "\x82\xA9\x82\xE7", "from"},
-    {41, "\x93\xFA\x8A\xD4", "days"},
-    {42, "id:", "id:"},
-    {43, "Faceline\x83\x80\x81[\x83r\x81[\x8D\xC4\x94z\x95z\x89\xC2", "This Faceline movie can be redistributed"},
-};
-
 struct THostState {
-    tova_bool fEnglish = tova_true;
     const char* fUserAgentMain = "";
     const char* fUserAgentItem = nullptr;
     TAnchorEventProc fAnchor = nullptr;
@@ -53,17 +19,6 @@ struct THostState {
 THostState gTova2_OperatorHost;
 
 }  // namespace
-
-const char* KernelHostCore_Text(int32_t index)
-{
-    for (const THostText& row : kHostTexts)
-        if (row.fIndex == index)
-            return gTova2_OperatorHost.fEnglish ? row.fEnglish : row.fJapanese;
-    return "";
-}
-
-void KernelHostCore_SetEnglish(tova_bool english) { gTova2_OperatorHost.fEnglish = english; }
-tova_bool KernelHostCore_English() { return gTova2_OperatorHost.fEnglish; }
 
 void KernelHostCore_SetUserAgent(const char* main, const char* item)
 {

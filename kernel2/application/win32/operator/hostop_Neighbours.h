@@ -5,16 +5,11 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "application/win32/sk3atx/sk3atx_LabelText.h"
 
 namespace tova2 {
 
 // ---- Host core ------------------------------------------------------------------------------
-
-// The host's own texts by row of its table, in the language the host core
-// selected (English unless told otherwise); "" for a row it does not hold.
-const char* KernelHostCore_Text(int32_t index);
-void KernelHostCore_SetEnglish(tova_bool english);
-tova_bool KernelHostCore_English();
 
 // The configured user agent, split into its main text and the terminal
 // identification item (nil: none). The texts live until the next set.

@@ -6,12 +6,11 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "application/win32/sk3atx/sk3atx_LabelText.h"
 
 namespace tova2 {
 
 // ---- Host core and host window ---------------------------------------------------------
-// A row of the host's text table (English rows only here; none: "").
-const char* KernelHostCore_Text(int32_t index);
 // Message box through callback slot 0: 1 OK, 2 cancel, 6 yes, 7 no. A host
 // that set no procedure answers 1, which is no yes to a question.
 using THostMessageBoxProc = int32_t (*)(const char* text, int32_t flags);

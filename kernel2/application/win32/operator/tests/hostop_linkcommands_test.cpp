@@ -35,7 +35,7 @@ protected:
         gTypes.clear();
         gBoxes = 0;
         gBoxAnswer = 6;
-        KernelHostCore_SetEnglish(tova_true);
+        SetLabelLanguage(1);
         KernelHostCore_SetUserAgent("UA/1 (c1)", "ser7");
         KernelHostCore_SetPagesShown(tova_false, tova_false);
         TBrowser_SetRequestedURL(nullptr);

@@ -29,7 +29,7 @@ protected:
     {
         gEvents.clear();
         gBoxes.clear();
-        KernelHostCore_SetEnglish(tova_true);
+        SetLabelLanguage(1);
         KernelHostCore_SetUserAgent("", nullptr);
         KernelHostWnd_SetCallbacks([](void*, int32_t type, const char* text) { gEvents.push_back({type, text}); },
                                    [](void*, const char* text, const char* caption, int32_t flags) {
@@ -101,7 +101,7 @@ TEST_F(OperatorLinksTest, TextsKeepRoomForTheirEnd)
 
 TEST_F(OperatorLinksTest, JapaneseLabels)
 {
-    KernelHostCore_SetEnglish(tova_false);
+    SetLabelLanguage(0);
     EXPECT_EQ(MailText("mailto:a@x.jp?subject=S"), "\x88\xB6\x90\xE6:a@x.jp\r\n\x91\xE8\x96\xBC:S");
 }
 
@@ -213,7 +213,7 @@ TEST_F(OperatorLinksTest, ResetLink)
 
 std::string StreamText(const TOperatorParam* params, int32_t count, bool english)
 {
-    KernelHostCore_SetEnglish(english ? tova_true : tova_false);
+    SetLabelLanguage(english ? 1 : 0);
     const TOperatorObject object = {"rtsp://v/clip.3gp", params, count};
     const TOperatorAttribute attrs[] = {{"href", "#clip", &object}};
     const TOperatorAnchor anchor = {attrs, 1};
