@@ -12,7 +12,6 @@ const TXXMLLanguage cTova_XXMLLanguages[TOVA_XXML_LANGUAGE_COUNT] = {
     {"SMIL", 0},         {"SVG", 0},  {"VXML", 0}, {"XML-EVENTS", 0}, {"XHTML+VOICE", 0},
 };
 
-const TXXMLElementEntry cTova_UnknownElementEntry = {{">UNKNOWN<", 0, TOVA_TOKEN_CHAIN_END, -1, 9}, 3, 0};
 const TToken cTova_UnknownAttrEntry = {">UNKNOWN<", 0, TOVA_TOKEN_CHAIN_END, -1, 9};
 
 namespace {

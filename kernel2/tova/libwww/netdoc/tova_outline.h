@@ -41,13 +41,8 @@ inline const TXXMLLanguage* const cTova_LangAnonymous = &cTova_XXMLLanguages[1];
 inline const TXXMLLanguage* const cTova_LangHTML = &cTova_XXMLLanguages[2];
 inline const TXXMLLanguage* const cTova_LangXHTML = &cTova_XXMLLanguages[3];
 
-// The shared entries of names no table knows (">UNKNOWN<", token id -1).
-struct TXXMLElementEntry {
-    TToken fToken;
-    int32_t fKind;
-    uint32_t fFlags;
-};
-extern const TXXMLElementEntry cTova_UnknownElementEntry;  // kind 3, flags 0
+// The shared entry of attribute names no table knows (">UNKNOWN<", token id
+// -1); the element one is the element table's (cTova_UnknownElement).
 extern const TToken cTova_UnknownAttrEntry;
 
 // ---- Attribute names -------------------------------------------------------------------
