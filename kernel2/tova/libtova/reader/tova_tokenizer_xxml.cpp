@@ -481,8 +481,9 @@ int32_t Doctype(Scan& sc)
 // "<!" markup of no known kind, read like a tag up to its '>'.
 int32_t Declaration(Scan& sc)
 {
+    // The error covers the "<!" alone: how much data has come must not move it.
     if (sc.Strict())
-        return Fail(sc, TOVA_XXML_ERR_ELEMENT, sc.fN, TOVA_XXML_RECOVER_TAG);
+        return Fail(sc, TOVA_XXML_ERR_ELEMENT, 2, TOVA_XXML_RECOVER_TAG);
     const int32_t gt = Find(sc, 2, ">");
     if (gt < 0)
         return Short(sc, TOVA_XXML_ERR_ELEMENT, TOVA_XXML_RECOVER_TAG);

@@ -63,7 +63,7 @@ TEST(XXMLRecogniserTest, OneTokenAtTheFront)
         {kHTML, "<", false, 1, -1, "", "", 0},
         {kXML, "<", true, 2, -1, "<", "", 39},
         {kHTML, "<!foo bar>x", true, 0, -1, "<!foo bar>", "foo bar", 0},
-        {kXML, "<!foo bar>x", true, 2, -1, "<!foo bar>x", "", 39},
+        {kXML, "<!foo bar>x", true, 2, -1, "<!", "", 39},
         // Text: cut after its last line break while more may follow.
         {kHTML, "abc\r", false, 1, -1, "", "", 0},
         {kHTML, "ab\ncd\r", false, 0, TOVA_XXML_TOKEN_TEXT, "ab\n", "ab\n", 0},
@@ -203,7 +203,7 @@ TEST(XXMLRecogniserTest, OneByteFeedingGivesTheSameTokens)
         "<?php echo 1 ?><![CDATA[z]]>&bogus; < & <x";
     const std::string xml =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\" [<!ENTITY e \"v\">]>\n<r a='1' b=\"&lt;\">"
-        "t&amp;u<e/><!-- c --><![CDATA[<x>]]><?pi d?>&#60;</r>\r\n<bad a>";
+        "t&amp;u<e/><!-- c --><![CDATA[<x>]]><?pi d?>&#60;</r>\r\n<!bogus><bad a>";
     TXXMLRecogniserClass html_class;
     TXXMLTokenizer_Initialize(&html_class);
     TXXMLRecogniserClass xml_class;
