@@ -171,8 +171,10 @@ int32_t Call(Handler* handler, Slot slot, Args... args)
     return proc ? Answer(proc(handler->fUser, args...)) : 0;
 }
 
-#define TOVA_CONTENT(reader, slot, ...) Call((reader)->fContent, &TXMLContentHandlerClass::slot, ##__VA_ARGS__)
-#define TOVA_LEXICAL(reader, slot, ...) Call((reader)->fLexical, &TXMLLexicalHandlerClass::slot, ##__VA_ARGS__)
+#define TOVA_CONTENT(reader, slot, ...) \
+    Call((reader)->fContent, &TXMLContentHandlerClass::slot __VA_OPT__(, ) __VA_ARGS__)
+#define TOVA_LEXICAL(reader, slot, ...) \
+    Call((reader)->fLexical, &TXMLLexicalHandlerClass::slot __VA_OPT__(, ) __VA_ARGS__)
 
 }  // namespace
 
