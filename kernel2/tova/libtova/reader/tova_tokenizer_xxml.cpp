@@ -424,8 +424,6 @@ int32_t Doctype(Scan& sc)
         const bool is_public = c == 'P' || (!sc.Strict() && c == 'p');
         if (system || is_public) {
             const char* word = system ? "SYSTEM" : "PUBLIC";
-            if (i + 6 > sc.fN)
-                return Short(sc, TOVA_XXML_ERR_EXTERNALID, kRecover);
             int32_t k = i + 6;
             int32_t got = -1;
             if (Keyword(sc, i, word) && k < sc.fN && IsWhite(sc.At(k))) {
