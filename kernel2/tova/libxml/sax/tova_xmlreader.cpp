@@ -783,9 +783,10 @@ int32_t StartElement(TXMLReader* reader, const TXXMLToken* token, int32_t charse
         result = AppendValue(reader, uri, &editor, value, charset);
         const int32_t uri_length = editor.fOffset;
         TStringEditor_Close(uri, &editor);
-        if (result == 0)
+        if (result == 0) {
             result = Declare(reader, prefix, {static_cast<const char*>(tova_std_vhandle_lock(uri)), uri_length});
-        tova_std_vhandle_unlock(uri);
+            tova_std_vhandle_unlock(uri);
+        }
         tova_std_vhandle_free(uri);
     }
     if (result != 0)

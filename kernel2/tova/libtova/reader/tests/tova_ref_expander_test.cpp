@@ -93,7 +93,7 @@ TEST_F(Tova2MemoryTest, RefExpanderTexts)
         const char* in;
         int32_t source, target;
         uint32_t flags;
-        const char* out;
+        std::string out;
     } const cases[] = {
         {"a&amp;b &lt;c&gt;", U8, U8, 0, "a&b <c>"},
         {"AT&T &bogus; &amp", U8, U8, TOVA_REF_HTML_SYNTAX, "AT&T &bogus; &"},
@@ -110,6 +110,8 @@ TEST_F(Tova2MemoryTest, RefExpanderTexts)
         {"&#x3042;\xE3\x81\x84", U8, SJ, 0, "\x82\xA0\x82\xA2"},
         {"&#x1F600;", U8, U8, 0, "\xF0\x9F\x98\x80"},
         {"&#1;", U8, U8, TOVA_REF_CONTROLS_TO_SPACE, " "},
+        {"&#128;&#127;&#x9F;\x7f\x01", U8, U8, TOVA_REF_CONTROLS_TO_SPACE, "     "},
+        {"&#x41;&#x3042;", U8, TOVA_CHARSET_UTF_16BE, 0, std::string("\0A\x30\x42", 4)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Expand(&expander, c.in, c.source, c.target, c.flags), c.out) << c.in;

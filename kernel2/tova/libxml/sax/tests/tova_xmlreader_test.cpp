@@ -253,6 +253,7 @@ TEST_F(XMLReaderTest, FatalErrorsNameTheRule)
         {"", "rule-1", 1, 1},
         {"<a>&bogus;</a>", "rule-67", 1, 11},
         {"<a x='&bogus;'/>", "rule-67", 1, 17},
+        {"<a xmlns:p='u&x'/>", "rule-67", 1, 19},
         {"<?xml version='1.0' junk?><a/>", "rule-23", 1, 27},
         {"<a b=c/>", "rule-41", 1, 6},
         {"<a>&amp</a>", "rule-68", 1, 8},
