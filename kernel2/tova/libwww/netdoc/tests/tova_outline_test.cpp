@@ -182,6 +182,22 @@ TEST_F(OutlineTest, AttributesSetFindRemoveAndRead)
     TAttrListReader_End(&reader);
     EXPECT_EQ(steps, 3);
     EXPECT_TRUE(removed_seen);
+
+    // A text name among the attributes is released at tear-down (the fixture checks leaks).
+    EXPECT_FALSE(fOutline.fFlag & TOVA_OUTLINE_TEXT_NAMES);
+    TAttrName custom;
+    ASSERT_TRUE(TAttrName_InitText(&custom, cTova_LangAnonymous, "data-x", 6));
+    ASSERT_TRUE(TOutlineItem_SetAttr(&fOutline, img, &custom, "1", 1, tova_false));
+    TAttrName_Tidy(&custom);
+    TTree_ChainChildBefore(&fOutline.fTree, fOutline.fTree.fRootPix, tova_pix_nil, img);
+    EXPECT_TRUE(fOutline.fFlag & TOVA_OUTLINE_TEXT_NAMES);
+}
+
+TEST_F(OutlineTest, TextBufferGrowsInWholeSteps)
+{
+    const std::string text(TOVA_OUTLINE_TEXT_STEP + 1, 'x');
+    EXPECT_EQ(Stored(text, true, false, false), text);
+    EXPECT_EQ(tova2::tova_std_vhandle_size(fOutline.fText), 2 * TOVA_OUTLINE_TEXT_STEP);
 }
 
 TEST_F(OutlineTest, SetAttrFailureKeepsTheOldList)
