@@ -272,6 +272,32 @@ TEST_F(XMLReaderTest, FatalErrorsNameTheRule)
     EXPECT_EQ(log.fText, "startDocument()\nignorable( \r\n)\nstart(- a a)\nend(- a a)\nignorable(\t)\nendDocument()\n");
 }
 
+TEST_F(XMLReaderTest, AttributesAreFoundByEitherName)
+{
+    fContentClass.fStartElement = [](void* u, TFixedString, const char*, int32_t, const char*, int32_t,
+                                     TXMLAttributes* a) {
+        TXMLAttributes_StartRead(a);
+        TXMLAttributes_StartRead(a);  // reading twice needs one end
+        const TFixedString p = TXMLAttributes_GetURI(a, 1);
+        std::string& out = L(u)->fText;
+        out += std::to_string(TXMLAttributes_IndexOf(a, TFixedString{0}, "p:b", 3, tova_true)) + " ";
+        out += std::to_string(TXMLAttributes_IndexOf(a, p, "b", 1, tova_false)) + " ";
+        out += std::to_string(TXMLAttributes_IndexOf(a, TFixedString{0}, "a", 1, tova_false)) + " ";
+        out += std::to_string(TXMLAttributes_IndexOf(a, TFixedString{0}, "b", 1, tova_false)) + " ";
+        out += std::to_string(TXMLAttributes_IndexOf(a, p, "zz", 2, tova_true)) + " " + U(p);
+        const char* text = nullptr;
+        int32_t length = 0;
+        EXPECT_FALSE(TXMLAttributes_GetPart(a, 2, &text, &length, TOVA_XMLATTR_VALUE));
+        EXPECT_FALSE(TXMLAttributes_GetPart(a, 0, &text, &length, 3));
+        TXMLAttributes_EndRead(a);
+        EXPECT_FALSE(TXMLAttributes_GetPart(a, 0, &text, &length, TOVA_XMLATTR_VALUE));
+        return 0;
+    };
+    Log log;
+    EXPECT_EQ(Parse("<r xmlns:p='urn:p' a='1' p:b='2'/>", 0, &log), TOVA_XMLREADER_ENDED);
+    EXPECT_NE(log.fText.find("1 1 0 -1 -1 urn:p"), std::string::npos) << log.fText;
+}
+
 TEST_F(XMLReaderTest, FeaturesAndProperties)
 {
     TXMLReader reader;
