@@ -225,7 +225,9 @@ TEST(XXMLRecogniserTest, OneByteFeedingGivesTheSameTokens)
         whole.fTracking = bytes.fTracking = tova_true;
         const auto expected = Tokens(&whole, text, false);
         EXPECT_EQ(Tokens(&bytes, text, true), expected);
-        EXPECT_GT(expected.size(), 15u);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(expected.front() == "8:<!DOCTYPE html>" || expected.front() == "5:<?xml version=\"1.0\"?>")
+            << expected.front();
     }
 }
 

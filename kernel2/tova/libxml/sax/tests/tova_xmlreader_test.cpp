@@ -126,7 +126,8 @@ protected:
     int32_t Parse(const std::string& text, size_t slice, Log* log, int32_t* out_more = nullptr)
     {
         TXMLReader reader;
-        EXPECT_TRUE(TTextXMLReader_Init(&reader, &fClass, nullptr));
+        if (!TTextXMLReader_Init(&reader, &fClass, nullptr))
+            return TOVA_XMLREADER_NOMEM;
         TXMLContentHandler content;
         TXMLLexicalHandler lexical;
         TXMLErrorHandler errors;
@@ -346,6 +347,24 @@ TEST_F(XMLReaderTest, FeaturesAndProperties)
     EXPECT_EQ(TXMLReader_GetFeature(&reader, standalone.data(), int32_t(standalone.size()), &value), 0);
     EXPECT_EQ(value, 1);
     TXMLReader_Tidy(&reader);
+}
+
+TEST_F(XMLReaderTest, OutOfMemoryStopsWithNothingHeld)
+{
+    // Every allocation of a parse failing in turn: result 3, or the whole
+    // document; the manager checks that each failed run gives all back.
+    // A string giving back its slack may fail unseen: the parse is then whole.
+    Log whole;
+    ASSERT_EQ(Parse(kDocument, 0, &whole), TOVA_XMLREADER_ENDED);
+    Log log;
+    Tova2FailEachAllocation(
+        [&] {
+            log = Log{};
+            const int32_t result = Parse(kDocument, 0, &log);
+            EXPECT_TRUE(result == TOVA_XMLREADER_ENDED || result == TOVA_XMLREADER_NOMEM) << result;
+            return result == TOVA_XMLREADER_ENDED;
+        },
+        [] {}, [&] { EXPECT_EQ(log.fText, whole.fText); });
 }
 
 TEST_F(XMLReaderTest, MalformedInputStopsTheReader)
