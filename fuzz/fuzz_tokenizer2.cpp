@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TRefExpander_Init(&expander, nullptr, nullptr);
     expander.fEntity = HTMLEntity_Resolve;
     const uint32_t flags = (options & 0x40) ? TOVA_REF_XML_SYNTAX | 0x48 : TOVA_REF_HTML_SYNTAX | 0x1C9;
-    const int32_t measured = TRefExpander_ExpandText(&expander, nullptr, text, length, TOVA_CHARSET_UTF_8, target, flags);
+    const int32_t measured =
+        TRefExpander_ExpandText(&expander, nullptr, text, length, TOVA_CHARSET_UTF_8, target, flags);
     if (measured >= 0) {
         std::string out(size_t(measured) + 1, '\0');
         const int32_t written =

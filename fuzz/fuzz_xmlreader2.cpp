@@ -74,7 +74,9 @@ std::string Run(const std::string& text, bool bytewise)
             return L(u)->Add('p', p, pn), 0;
         };
         XMLLexicalHandler_Initialize(&lexical_class);
-        lexical_class.fComment = [](void* u, const char* t, int32_t s, int32_t n) { return L(u)->Add('m', t + s, n), 0; };
+        lexical_class.fComment = [](void* u, const char* t, int32_t s, int32_t n) {
+            return L(u)->Add('m', t + s, n), 0;
+        };
         XMLErrorHandler_Initialize(&error_class);
         error_class.fFatalError = [](void* u, const TSAXParseException* e) {
             if (e) {

@@ -348,13 +348,15 @@ void TXMLLexicalHandler_Tidy(TXMLLexicalHandler* handler)
 }
 int32_t TXMLErrorHandler_Warning(TXMLErrorHandler* handler, const TSAXParseException* exception)
 {
-    return handler && handler->fClass && handler->fClass->fWarning ? handler->fClass->fWarning(handler->fUser, exception)
-                                                                  : 0;
+    return handler && handler->fClass && handler->fClass->fWarning
+               ? handler->fClass->fWarning(handler->fUser, exception)
+               : 0;
 }
 int32_t TXMLErrorHandler_Error(TXMLErrorHandler* handler, const TSAXParseException* exception)
 {
-    return handler && handler->fClass && handler->fClass->fError ? handler->fClass->fError(handler->fUser, exception)
-                                                                : 0;
+    return handler && handler->fClass && handler->fClass->fError
+               ? handler->fClass->fError(handler->fUser, exception)
+               : 0;
 }
 int32_t TXMLErrorHandler_FatalError(TXMLErrorHandler* handler, const TSAXParseException* exception)
 {

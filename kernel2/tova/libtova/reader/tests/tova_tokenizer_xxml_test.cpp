@@ -112,10 +112,12 @@ TEST(XXMLRecogniserTest, OneTokenAtTheFront)
         {kHTML | TOVA_XXML_MODE_RAWTEXT, "<!-- x --></b>", true, 0, TOVA_XXML_TOKEN_COMMENT, "<!-- x -->", " x ", 0},
         {kHTML | TOVA_XXML_MODE_RAWTEXT, "<!-- x", true, 0, TOVA_XXML_TOKEN_TEXT, "<!-- x", "<!-- x", 0},
         {kHTML | TOVA_XXML_MODE_REPLACEABLE, "&amp;", true, 0, TOVA_XXML_TOKEN_REFERENCE, "&amp;", "amp", 0},
-        {kHTML | TOVA_XXML_MODE_REPLACEABLE, "<!-- x -->", true, 0, TOVA_XXML_TOKEN_TEXT, "<!-- x -->", "<!-- x -->", 0},
+        {kHTML | TOVA_XXML_MODE_REPLACEABLE, "<!-- x -->", true, 0, TOVA_XXML_TOKEN_TEXT, "<!-- x -->", "<!-- x -->",
+         0},
         {kHTML | TOVA_XXML_MODE_REPLACEABLE, "</a b>", true, 0, TOVA_XXML_TOKEN_END_TAG, "</a b>", "a", 0},
         {kHTML | TOVA_XXML_MODE_REPLACEABLE, "</a$>x", true, 0, TOVA_XXML_TOKEN_TEXT, "</a$>x", "</a$>x", 0},
-        {kHTML | TOVA_XXML_MODE_PLAINTEXT, "</a>&amp;<b>", true, 0, TOVA_XXML_TOKEN_TEXT, "</a>&amp;<b>", "</a>&amp;<b>", 0},
+        {kHTML | TOVA_XXML_MODE_PLAINTEXT, "</a>&amp;<b>", true, 0, TOVA_XXML_TOKEN_TEXT, "</a>&amp;<b>",
+         "</a>&amp;<b>", 0},
     };
     for (const Case& c : cases) {
         const Step step = Next(c.mode, c.in, c.end);
