@@ -231,11 +231,33 @@ TEST_F(OutlineTest, MergeKeepsExistingValuesAndAppendsNewNames)
     ASSERT_TRUE(TOutlineItem_MergeAttrs(&fOutline, body, later));
     EXPECT_EQ(AttrText(body), "bgcolor = \"red\" text = \"blue\" link = \"green\" ");
 
-    // A later list that only repeats names changes nothing.
+    // Failing allocations leave the body's list as it was (the new list is gone).
+    const TAttrName vlink = HTMLAttr("vlink");
+    Tova2FailEachAllocation(
+        [&] {
+            const tova_pix more = TAttrList_New(&fOutline, 1);
+            if (!more)
+                return false;
+            if (!TAttrList_SetAt(more, &fOutline, &vlink, "navy", 4, tova_false, -1)) {
+                TTree_Remove(&fOutline.fTree, more);
+                return false;
+            }
+            const bool ok = TOutlineItem_MergeAttrs(&fOutline, body, more);
+            if (ok)
+                TAttrList_Remove(&fOutline, TPageOutline_AttrListOf(&fOutline, body), "vlink", 5, 0, cTova_LangHTML);
+            return ok;
+        },
+        [&] {
+            const tova_pix list = TPageOutline_AttrListOf(&fOutline, body);
+            EXPECT_EQ(TAttrList_IndexOf(&fOutline, list, "vlink", 5, 0, cTova_LangHTML), -1);
+            EXPECT_EQ(TAttrList_IndexOf(&fOutline, list, "link", 4, 0, cTova_LangHTML), 2);
+        });
+
+    // A later list that only repeats names changes nothing (the removed vlink keeps its slot).
     const tova_pix again = TAttrList_New(&fOutline, 1);
     ASSERT_TRUE(TAttrList_SetAt(again, &fOutline, &text, "black", 5, tova_false, -1));
     ASSERT_TRUE(TOutlineItem_MergeAttrs(&fOutline, body, again));
-    EXPECT_EQ(AttrText(body), "bgcolor = \"red\" text = \"blue\" link = \"green\" ");
+    EXPECT_EQ(AttrText(body), "bgcolor = \"red\" text = \"blue\" link = \"green\"  = \"\" ");
 }
 
 TEST_F(OutlineTest, NamesCompareByLanguageCaseAndShape)
