@@ -259,6 +259,7 @@ TEST_F(XMLReaderTest, FatalErrorsNameTheRule)
         {"<a b=c/>", "rule-41", 1, 6},
         {"<a>&amp</a>", "rule-68", 1, 8},
         {"</a>", "wfc-ElementTypeMatch", 1, 5},
+        {"<![CDATA[x]]><a/>", "rule-1", 1, 14},
     };
     for (const Case& c : cases) {
         Log log;
@@ -267,8 +268,11 @@ TEST_F(XMLReaderTest, FatalErrorsNameTheRule)
         EXPECT_EQ(log.fLine, c.line) << c.text;
         EXPECT_EQ(log.fColumn, c.column) << c.text;
     }
-    // White space outside the root is ignorable, not an error.
+    // White space outside the root is ignorable, not an error; distinct names are no repeat.
     Log log;
+    EXPECT_EQ(Parse("<a x='1' y='2' xmlns:p='u' p:z='3' z='4'/>", 0, &log), TOVA_XMLREADER_ENDED);
+    EXPECT_TRUE(log.fFatal.empty()) << log.fFatal;
+    log = Log{};
     EXPECT_EQ(Parse(" \r\n<a/>\t", 0, &log), TOVA_XMLREADER_ENDED);
     EXPECT_EQ(log.fText, "startDocument()\nignorable( \r\n)\nstart(- a a)\nend(- a a)\nignorable(\t)\nendDocument()\n");
 }
@@ -277,6 +281,11 @@ TEST_F(XMLReaderTest, AttributesAreFoundByEitherName)
 {
     fContentClass.fStartElement = [](void* u, TFixedString, const char*, int32_t, const char*, int32_t,
                                      TXMLAttributes* a) {
+        // A look-up outside a read leaves the attributes unlocked.
+        const char* unread = nullptr;
+        int32_t unread_length = 0;
+        EXPECT_EQ(TXMLAttributes_IndexOf(a, TFixedString{0}, "a", 1, tova_true), 0);
+        EXPECT_FALSE(TXMLAttributes_GetPart(a, 0, &unread, &unread_length, TOVA_XMLATTR_VALUE));
         TXMLAttributes_StartRead(a);
         TXMLAttributes_StartRead(a);  // reading twice needs one end
         const TFixedString p = TXMLAttributes_GetURI(a, 1);
@@ -297,6 +306,43 @@ TEST_F(XMLReaderTest, AttributesAreFoundByEitherName)
     Log log;
     EXPECT_EQ(Parse("<r xmlns:p='urn:p' a='1' p:b='2'/>", 0, &log), TOVA_XMLREADER_ENDED);
     EXPECT_NE(log.fText.find("1 1 0 -1 -1 urn:p"), std::string::npos) << log.fText;
+}
+
+TEST_F(XMLReaderTest, HandlerAnswersStopOrPauseTheParse)
+{
+    struct Case {
+        int32_t answer;
+        int32_t result;
+    } const cases[] = {{0, TOVA_XMLREADER_ENDED}, {1, TOVA_XMLREADER_ENDED}, {2, TOVA_XMLREADER_MORE},
+                       {3, TOVA_XMLREADER_NOMEM}, {6, TOVA_XMLREADER_MALFORMED}, {5, TOVA_XMLREADER_FAILED}};
+    static int32_t answer = 0;
+    fContentClass.fCharacters = [](void*, const char*, int32_t, int32_t) { return answer; };
+    for (const Case& c : cases) {
+        answer = c.answer;
+        TXMLReader reader;
+        ASSERT_TRUE(TTextXMLReader_Init(&reader, &fClass, nullptr));
+        Log log;
+        TXMLContentHandler content;
+        TXMLContentHandler_Init(&content, &fContentClass, &log);
+        reader.fContent = &content;
+        const std::string text = "<a>x</a>";
+        TXMLReaderInput input;
+        TXMLReaderInput_Initialize(&input, text.data(), int32_t(text.size()), 0, tova_true);
+        EXPECT_EQ(TXMLReader_Parse(&reader, &input, -1), c.result) << c.answer;
+        if (c.answer == 2) {
+            // A pause resumes after the text it reported.
+            answer = 0;
+            EXPECT_EQ(TXMLReader_Parse(&reader, &input, -1), TOVA_XMLREADER_ENDED);
+        }
+        TXMLReader_Tidy(&reader);
+    }
+    // Tidy reaches the handler's own tidy slot.
+    static bool tidied = false;
+    fContentClass.fTidy = [](void*) { tidied = true; };
+    TXMLContentHandler content;
+    TXMLContentHandler_Init(&content, &fContentClass, nullptr);
+    TXMLContentHandler_Tidy(&content);
+    EXPECT_TRUE(tidied);
 }
 
 TEST_F(XMLReaderTest, FeaturesAndProperties)
