@@ -477,13 +477,12 @@ void TPageOutline_JoinTexts(TPageOutline* outline, tova_pix item)
     }
 }
 
-namespace {
-
-// Appends one plain text: `trim_lead` drops leading white space while the
-// string is empty, `trim_tail` drops trailing white space.
-bool AppendTrimmed(TString string, TStringEditor* editor, const char* text, int32_t length, bool trim_lead,
-                   bool trim_tail, bool collapse)
+tova_bool TPageOutline_AppendTrimmed(TString string, TStringEditor* editor, const char* text, int32_t length,
+                                     int32_t flags, tova_bool last)
 {
+    const bool trim_lead = (flags & TOVA_OUTLINE_COLLECT_TRIM) != 0;
+    const bool trim_tail = trim_lead && last;
+    const bool collapse = (flags & TOVA_OUTLINE_COLLECT_COLLAPSE) != 0;
     if (trim_lead && editor->fOffset == 0)
         while (length > 0 && IsWhite(uint8_t(*text))) {
             ++text;
@@ -493,9 +492,9 @@ bool AppendTrimmed(TString string, TStringEditor* editor, const char* text, int3
         while (length > 0 && IsWhite(uint8_t(text[length - 1])))
             --length;
     if (length <= 0)
-        return true;
+        return tova_true;
     if (!collapse)
-        return TStringEditor_InsertSS(string, editor, text, length) != 0;
+        return TStringEditor_InsertSS(string, editor, text, length);
     // A run right after a white byte already written adds nothing.
     for (int32_t i = 0; i < length;) {
         if (IsWhite(uint8_t(text[i]))) {
@@ -503,20 +502,18 @@ bool AppendTrimmed(TString string, TStringEditor* editor, const char* text, int3
                 ++i;
             const bool after_white = editor->fOffset > 0 && IsWhite(uint8_t(editor->fBuffer[editor->fOffset - 1]));
             if (!after_white && !TStringEditor_InsertChar(string, editor, ' '))
-                return false;
+                return tova_false;
         } else {
             int32_t j = i;
             while (j < length && !IsWhite(uint8_t(text[j])))
                 ++j;
             if (!TStringEditor_InsertSS(string, editor, text + i, j - i))
-                return false;
+                return tova_false;
             i = j;
         }
     }
-    return true;
+    return tova_true;
 }
-
-}  // namespace
 
 int32_t TPageOutline_CollectText(TPageOutline* outline, tova_pix item, TString* out_string, int32_t flags)
 {
@@ -536,8 +533,6 @@ int32_t TPageOutline_CollectText(TPageOutline* outline, tova_pix item, TString* 
     TString string = String_NewSS(nullptr, 0);
     if (!string)
         return TOVA_E_NOMEM;
-    const bool trim = (flags & TOVA_OUTLINE_COLLECT_TRIM) != 0;
-    const bool collapse = (flags & TOVA_OUTLINE_COLLECT_COLLAPSE) != 0;
     TStringEditor editor;
     TStringEditor_Open(string, &editor);
     bool ok = true;
@@ -558,7 +553,7 @@ int32_t TPageOutline_CollectText(TPageOutline* outline, tova_pix item, TString* 
         if (copy.fType->fVariant != TOVA_OUTLINE_TEXT_PLAIN)
             ok = TStringEditor_InsertSS(string, &editor, buffer + copy.fOffset, copy.fLength) != 0;
         else
-            ok = AppendTrimmed(string, &editor, buffer + copy.fOffset, copy.fLength, trim, trim && last, collapse);
+            ok = TPageOutline_AppendTrimmed(string, &editor, buffer + copy.fOffset, copy.fLength, flags, last) != 0;
         TPageOutline_UnlockText(outline);
         child = next;
     }

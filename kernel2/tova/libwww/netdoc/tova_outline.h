@@ -193,6 +193,11 @@ enum : int32_t {
     TOVA_OUTLINE_COLLECT_TRIM = 0x1,      // drop leading and trailing white space of the run
     TOVA_OUTLINE_COLLECT_COLLAPSE = 0x2,  // collapse white space of plain texts
 };
+// One plain text of a run: with TRIM, leading white space goes while the
+// string is empty and trailing white space from the run's `last` text; with
+// COLLAPSE white-space runs become one space. 0 when memory runs out.
+tova_bool TPageOutline_AppendTrimmed(TString string, TStringEditor* editor, const char* text, int32_t length,
+                                     int32_t flags, tova_bool last);
 // The first run of text children as a new string: TOVA_E_OK, TOVA_E_NOTFOUND
 // without a text child, TOVA_E_NOMEM.
 int32_t TPageOutline_CollectText(TPageOutline* outline, tova_pix item, TString* out_string, int32_t flags);
