@@ -331,21 +331,20 @@ void TXMLLexicalHandler_Init(TXMLLexicalHandler* handler, const TXMLLexicalHandl
 {
     *handler = TXMLLexicalHandler{cls, user};
 }
-void TXMLContentHandler_Tidy(TXMLContentHandler* handler)
+namespace {
+
+template <typename Handler>
+void TidyHandler(Handler* handler)
 {
     if (handler && handler->fClass && handler->fClass->fTidy)
         handler->fClass->fTidy(handler->fUser);
 }
-void TXMLErrorHandler_Tidy(TXMLErrorHandler* handler)
-{
-    if (handler && handler->fClass && handler->fClass->fTidy)
-        handler->fClass->fTidy(handler->fUser);
-}
-void TXMLLexicalHandler_Tidy(TXMLLexicalHandler* handler)
-{
-    if (handler && handler->fClass && handler->fClass->fTidy)
-        handler->fClass->fTidy(handler->fUser);
-}
+
+}  // namespace
+
+void TXMLContentHandler_Tidy(TXMLContentHandler* handler) { TidyHandler(handler); }
+void TXMLErrorHandler_Tidy(TXMLErrorHandler* handler) { TidyHandler(handler); }
+void TXMLLexicalHandler_Tidy(TXMLLexicalHandler* handler) { TidyHandler(handler); }
 int32_t TXMLErrorHandler_Warning(TXMLErrorHandler* handler, const TSAXParseException* exception)
 {
     return handler && handler->fClass && handler->fClass->fWarning

@@ -336,13 +336,25 @@ TEST_F(XMLReaderTest, HandlerAnswersStopOrPauseTheParse)
         }
         TXMLReader_Tidy(&reader);
     }
-    // Tidy reaches the handler's own tidy slot.
-    static bool tidied = false;
-    fContentClass.fTidy = [](void*) { tidied = true; };
+    // Tidy reaches each handler's own tidy slot.
+    int32_t tidied = 0;
+    const auto tidy = [](void* u) { ++*static_cast<int32_t*>(u); };
+    fContentClass.fTidy = tidy;
+    fLexicalClass.fTidy = tidy;
+    fErrorClass.fTidy = tidy;
     TXMLContentHandler content;
-    TXMLContentHandler_Init(&content, &fContentClass, nullptr);
+    TXMLLexicalHandler lexical;
+    TXMLErrorHandler errors;
+    TXMLContentHandler_Init(&content, &fContentClass, &tidied);
+    TXMLLexicalHandler_Init(&lexical, &fLexicalClass, &tidied);
+    TXMLErrorHandler_Init(&errors, &fErrorClass, &tidied);
     TXMLContentHandler_Tidy(&content);
-    EXPECT_TRUE(tidied);
+    EXPECT_EQ(tidied, 1);
+    TXMLLexicalHandler_Tidy(&lexical);
+    EXPECT_EQ(tidied, 2);
+    TXMLErrorHandler_Tidy(&errors);
+    EXPECT_EQ(tidied, 3);
+    TXMLLexicalHandler_Tidy(nullptr);
 }
 
 TEST_F(XMLReaderTest, FeaturesAndProperties)
