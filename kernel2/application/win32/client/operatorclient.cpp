@@ -9,6 +9,7 @@
 #include "platform/loop/messages.h"
 #include "platform/loop/window.h"
 #include "platform/net/net.h"
+#include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/string/tova_string.h"
 
@@ -41,16 +42,7 @@ void SetIndicator(CKernelBrowserClient* client, int32_t state) { client->fHost->
 
 bool HasPrefix(const char* url, const char* prefix)
 {
-    if (!url)
-        return false;
-    for (; *prefix; ++prefix, ++url) {
-        char c = *url;
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != *prefix)
-            return false;
-    }
-    return true;
+    return url && tova_ss_iprefix_cs(url, static_cast<int32_t>(std::strlen(url)), prefix);
 }
 
 bool IsHTTPS(CKernelBrowserClient* client, const char* url) { return url && client->fCore->fURLIsHTTPS(url); }

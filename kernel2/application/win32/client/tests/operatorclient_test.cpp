@@ -505,3 +505,94 @@ TEST_F(OperatorClientTest, AnAnimationPageIsStartedThroughTheKernelsOwnWindow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OperatorClientTest, AnErrorThatCannotBeKeptIsStillShown)
+{
+    const int runs = Tova2FailEachAllocation(
+        [&] {
+            fake.boxes.clear();
+            (void)Run(Error(-599, 418));
+            return client.fSeenErrorCount == 1;
+        },
+        [&] {
+            EXPECT_EQ(fake.boxes, std::vector<std::string>{"Syntax error(418) /1"});
+            EXPECT_EQ(client.fSeenErrorCount, 0);
+        });
+    EXPECT_GE(runs, 1);
+    // The list grows for a page of many errors and forgets none of them.
+    for (int32_t detail = 0; detail < 40; ++detail)
+        (void)Run(Error(-50, detail));
+    fake.boxes.clear();
+    for (int32_t detail = 0; detail < 40; ++detail)
+        (void)Run(Error(-50, detail));
+    (void)Run(Error(-599, 418));
+    (void)Run(Error(-1, -1));
+    EXPECT_TRUE(fake.boxes.empty());
+}
+
+TEST_F(OperatorClientTest, PaneState3RecomputesTheIndicator)
+{
+    struct Row {
+        const char* name;
+        int32_t secure;
+        int32_t sslEvent;
+        bool rootSecure;
+        const char* target;
+        const char* previous;
+        const char* current;
+        int32_t savedPageType;
+        int32_t indicator;
+    };
+    const Row rows[] = {
+        {"an SSL event shows secure", 0, 1, false, "http://a.test/", nullptr, nullptr, 0, 0},
+        {"an insecure root under https", 1, 0, false, "https://a.test/", nullptr, nullptr, 0, 1},
+        {"secure stays on one host", 1, 0, true, "http://a.test/", "http://127.0.0.1/", "http://localhost/", 0, 0},
+        {"another host follows the target", 1, 0, true, "http://a.test/", "http://127.0.0.1/", "http://127.0.0.2/", 0, 1},
+        {"a saved page follows the target", 1, 0, true, "https://a.test/", nullptr, nullptr, 2, 0},
+        {"a saved page of a plain target", 1, 0, true, "http://a.test/", nullptr, nullptr, 2, 1},
+        {"not secure stays so", 0, 0, true, "https://a.test/", nullptr, nullptr, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.indicator.clear();
+        client.fSecure = row.secure;
+        client.fSSLEvent = row.sslEvent;
+        fake.rootSecure = row.rootSecure;
+        fake.previousURL = row.previous;
+        fake.currentURL = row.current;
+        fake.savedPageType = row.savedPageType;
+        TBrowserCommand command{};
+        command.fCode = 21;
+        command.fValue = 3;
+        command.fURL = row.target;
+        (void)Run(command);
+        EXPECT_EQ(fake.indicator, std::vector<int32_t>{row.indicator});
+    }
+}
+
+TEST_F(OperatorClientTest, TheSSLEvent1024ShowsNotSecureForTheSameDocument)
+{
+    TBrowserCommand command{};
+    command.fCode = 20;
+    command.fValue = 1024;
+    client.fSecure = 1;
+    fake.previousURL = "https://a.test/";
+    fake.currentURL = "https://b.test/";
+    (void)Run(command);
+    EXPECT_EQ(fake.indicator, std::vector<int32_t>{0});
+    EXPECT_EQ(client.fSecure, 0);
+    EXPECT_EQ(client.fSSLEvent, 1);
+    fake.currentURL = "https://a.test/";
+    (void)Run(command);
+    EXPECT_EQ(fake.indicator, (std::vector<int32_t>{0, 0, 1}));
+    // Pane states 0 and 1 end the event.
+    command.fCode = 21;
+    command.fValue = 1;
+    (void)Run(command);
+    EXPECT_EQ(client.fSSLEvent, 0);
+    EXPECT_EQ(fake.replies, (std::vector<intptr_t>{-77, -77, -77}));
+}
+
+}  // namespace
