@@ -38,6 +38,11 @@ struct TFake {
     int32_t prompts = 0;
     int32_t promptAnswer = kKernelBox_OK;
     std::vector<int32_t> anchorEvents;
+    std::vector<int32_t> progressStates;
+    std::vector<std::string> recordedURLs;
+    bool logsURLs = false;
+    int32_t schemeChecks = 0;
+    int32_t windowClears = 0;
 };
 
 TFake* gFake = nullptr;
@@ -70,7 +75,7 @@ const TBrowserCoreProcs kCore = {
     .fPaneContentLength = [](TBrowser*, TBrowserPane*) -> int32_t { return 10; },
     .fPaneURL = [](TBrowser*, TBrowserPane*) -> const char* { return gFake->rootURL; },
     .fPaneResetForm = [](TBrowser*, TBrowserPane*) { ++gFake->formResets; },
-    .fWindowClear = [](TBrowser*, TBrowserWindow*) {},
+    .fWindowClear = [](TBrowser*, TBrowserWindow*) { ++gFake->windowClears; },
     .fWindowSetDisplayWordBit = [](TBrowser*, TBrowserWindow*, uint32_t) {},
     .fFocusMoveInfo = [](TBrowser*, TBrowserWindow*) -> tova_bool { return gFake->focusMoved; },
     .fPluginSlot = [](TBrowser*, int32_t index) -> void* { return index == 3 ? gFake->plugin : nullptr; },
@@ -90,12 +95,12 @@ const TKernelHostProcs kHost = {
     },
     .fNotifySSLState = [](void*, int32_t state) { gFake->indicator.push_back(state); },
     .fNotifyCurrentURL = [](void*, const char*) {},
-    .fSetProgressState = [](void*, int32_t) {},
+    .fSetProgressState = [](void*, int32_t busy) { gFake->progressStates.push_back(busy); },
     .fNotifyAnchorEvent = [](void*, int32_t type, const char*) { gFake->anchorEvents.push_back(type); },
-    .fPageReportRecord = [](void*, const char*) {},
+    .fPageReportRecord = [](void*, const char* url) { gFake->recordedURLs.emplace_back(url); },
     .fPageReportState = [](void*, int32_t state) { gFake->reportStates.push_back(state); },
     .fPageReportMarkReady = [](void*) {},
-    .fWindowLogsURLs = [](void*, TBrowserWindow*) -> tova_bool { return 0; },
+    .fWindowLogsURLs = [](void*, TBrowserWindow*) -> tova_bool { return gFake->logsURLs; },
     .fRecordRootDocument = [](void*, int32_t, TBrowserPane*) {},
     .fResetDisplay = [](void*) {},
     .fFormControlHookInstalled = [](void*) -> tova_bool { return 0; },
@@ -103,7 +108,7 @@ const TKernelHostProcs kHost = {
     .fAnimationTextInputMode = [](void*) -> tova_bool { return 0; },
     .fPointAnimationHost = [](void*, void*) {},
     .fOperatorNoSSLPage = [](void*) -> tova_bool { return 0; },
-    .fCheckScheme = [](void*, TBrowserCommand*) {},
+    .fCheckScheme = [](void*, TBrowserCommand*) { ++gFake->schemeChecks; },
     .fOnLinkFollowed = [](void*, TBrowserCommand* c, TBrowserReply* r) -> int32_t { return HostReply(c, r); },
     .fOnOperatorAnchor = [](void*, TBrowserCommand* c, TBrowserReply* r) -> int32_t { return HostReply(c, r); },
     .fPDFHandleCommand = [](void*, TBrowserCommand*, TBrowserReply*) -> int32_t { return 1; },
@@ -593,6 +598,135 @@ TEST_F(OperatorClientTest, TheSSLEvent1024ShowsNotSecureForTheSameDocument)
     (void)Run(command);
     EXPECT_EQ(client.fSSLEvent, 0);
     EXPECT_EQ(fake.replies, (std::vector<intptr_t>{-77, -77, -77}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OperatorClientTest, LoadErrorNoticesShowTheTextOfTheirDetail)
+{
+    struct Row {
+        int32_t detail;
+        std::string box;
+        int32_t clears;  // of a window showing a PDF
+    };
+    const Row rows[] = {
+        {0, Box(64, 1), 1}, {2, Box(64, 1), 1}, {3, "", 0}, {4, Box(63, 1), 1}, {5, Box(51, 1), 1},
+        {6, Box(51, 1), 1}, {7, "", 1}, {8, "", 1}, {9, "", 0},
+    };
+    fake.contentType = TOVA_CONTENT_PDF_2;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.detail);
+        fake.boxes.clear();
+        fake.replies.clear();
+        fake.reportStates.clear();
+        fake.windowClears = 0;
+        TBrowserCommand command{};
+        command.fCode = 29;
+        command.fErrorCode = -2;
+        command.fDetail = row.detail;
+        (void)Run(command);
+        EXPECT_EQ(fake.boxes, row.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.box});
+        EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});  // the base class answers the others
+        EXPECT_EQ(fake.reportStates, std::vector<int32_t>{1});
+        EXPECT_EQ(fake.windowClears, row.clears);
+    }
+}
+
+TEST_F(OperatorClientTest, MoreErrorCodesWithTheirOwnTexts)
+{
+    const std::pair<TBrowserCommand, std::string> rows[] = {
+        {Error(-599, 400), Box(51, 1)},
+        {Error(-299, 0), Box(91, 1)},
+        {Error(-601, 0), "Syntax error(0) /1"},
+        {Error(-197, 0), Box(71, 1)},
+        {Error(-193, 0), Box(69, 1)},
+    };
+    for (const auto& [command, box] : rows) {
+        SCOPED_TRACE(command.fErrorCode);
+        fake.boxes.clear();
+        (void)Run(command);
+        EXPECT_EQ(fake.boxes, std::vector<std::string>{box});
+    }
+}
+
+TEST_F(OperatorClientTest, ProgressOfTheCurrentWindowDrivesTheHostsState)
+{
+    TBrowserWindow* const other = reinterpret_cast<TBrowserWindow*>(0x300);
+    TBrowserCommand command{};
+    command.fCode = 23;
+    command.fWindow = other;
+    command.fValue = 0;
+    (void)Run(command);
+    EXPECT_TRUE(fake.progressStates.empty());
+    EXPECT_EQ(words.fLoading, 0);
+
+    command.fWindow = kWindow;
+    client.fSecure = 1;
+    (void)Run(command);
+    EXPECT_EQ(fake.progressStates, std::vector<int32_t>{1});
+    EXPECT_EQ(words.fLoading, 1);
+    EXPECT_EQ(client.fSecure, 0);
+
+    // Other states start the certificate questions afresh.
+    client.fSSLQuestionState = kSSLQuestion_BoxShown;
+    command.fValue = 1;
+    (void)Run(command);
+    EXPECT_EQ(client.fSSLQuestionState, kSSLQuestion_Start);
+    client.fSSLQuestionState = kSSLQuestion_BoxShown;
+    command.fValue = 0;
+    (void)Run(command);
+    EXPECT_EQ(client.fSSLQuestionState, kSSLQuestion_BoxShown);
+
+    fake.rootSecure = true;
+    command.fValue = 2;
+    (void)Run(command);
+    EXPECT_EQ(fake.progressStates, (std::vector<int32_t>{1, 1, 0}));
+    EXPECT_EQ(words.fLoading, 0);
+    EXPECT_EQ(client.fSecure, 1);
+    EXPECT_EQ(fake.replies.size(), 5u);
+}
+
+TEST_F(OperatorClientTest, LocationsAreReportedAndCheckedOutsidePDFMode)
+{
+    fake.logsURLs = true;
+    TBrowserCommand location{};
+    location.fCode = 0;
+    location.fURL = "http://a.test/";
+    words.fPDFReady = 1;
+    words.fPDFMode = 1;
+    (void)Run(location);
+    EXPECT_EQ(fake.schemeChecks, 0);
+    EXPECT_EQ(words.fPDFReady, 1);
+    words.fPDFMode = 0;
+    (void)Run(location);
+    EXPECT_EQ(fake.schemeChecks, 1);
+    EXPECT_EQ(words.fPDFReady, 0);
+    EXPECT_EQ(fake.replies, (std::vector<intptr_t>{0, 1}));
+
+    // A history step reports where it goes when the window asks.
+    TBrowserCommand step{};
+    step.fCode = 2;
+    (void)Run(step);
+    EXPECT_EQ(fake.recordedURLs, (std::vector<std::string>{"http://a.test/", "http://a.test/", gFake->rootURL}));
+    fake.logsURLs = false;
+    (void)Run(step);
+    EXPECT_EQ(fake.recordedURLs.size(), 3u);
+    EXPECT_EQ(fake.replies.back(), 1);
+}
+
+TEST_F(OperatorClientTest, TheSSLEvent1024ShowsNotSecureForASavedPage)
+{
+    TBrowserCommand command{};
+    command.fCode = 20;
+    command.fValue = 1024;
+    fake.savedPageType = 2;
+    (void)Run(command);
+    EXPECT_EQ(fake.indicator, (std::vector<int32_t>{0, 1}));
+    fake.savedPageType = 3;
+    (void)Run(command);
+    EXPECT_EQ(fake.indicator, (std::vector<int32_t>{0, 1, 0}));
 }
 
 }  // namespace
