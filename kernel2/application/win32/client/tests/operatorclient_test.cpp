@@ -43,6 +43,8 @@ struct TFake {
     bool logsURLs = false;
     int32_t schemeChecks = 0;
     int32_t windowClears = 0;
+    std::vector<std::string> anchorTexts;
+    bool needsNetwork = true;
 };
 
 TFake* gFake = nullptr;
@@ -59,7 +61,7 @@ const TBrowserCoreProcs kCore = {
     .fIsRootDocSecure = [](TBrowser*, TBrowserWindow*) -> tova_bool { return gFake->rootSecure; },
     .fURLIsHTTPS = [](const char* url) -> tova_bool { return Prefix(url, "https:"); },
     .fURLCompareUS = [](const char* a, const char* b) -> int32_t { return std::strcmp(a, b); },
-    .fRequestNeedsNetwork = [](const TContentRequest*) -> tova_bool { return 1; },
+    .fRequestNeedsNetwork = [](const TContentRequest*) -> tova_bool { return gFake->needsNetwork; },
     .fCloseAllKeepAlive = [](TBrowser*) { ++gFake->keepAliveCloses; },
     .fHistoryStepURL = [](TBrowser*, TBrowserWindow*, int32_t) -> const char* { return gFake->rootURL; },
     .fPreviousDocURL = [](TBrowser*, TBrowserWindow*) -> const char* { return gFake->previousURL; },
@@ -96,7 +98,11 @@ const TKernelHostProcs kHost = {
     .fNotifySSLState = [](void*, int32_t state) { gFake->indicator.push_back(state); },
     .fNotifyCurrentURL = [](void*, const char*) {},
     .fSetProgressState = [](void*, int32_t busy) { gFake->progressStates.push_back(busy); },
-    .fNotifyAnchorEvent = [](void*, int32_t type, const char*) { gFake->anchorEvents.push_back(type); },
+    .fNotifyAnchorEvent =
+        [](void*, int32_t type, const char* text) {
+            gFake->anchorEvents.push_back(type);
+            gFake->anchorTexts.emplace_back(text);
+        },
     .fPageReportRecord = [](void*, const char* url) { gFake->recordedURLs.emplace_back(url); },
     .fPageReportState = [](void*, int32_t state) { gFake->reportStates.push_back(state); },
     .fPageReportMarkReady = [](void*) {},
@@ -441,6 +447,8 @@ TEST_F(OperatorClientTest, PlayerDownloadsBecomeAnchorEventsAndStayUnanswered)
         (void)Run(command);
     }
     EXPECT_EQ(fake.anchorEvents, (std::vector<int32_t>{12, 12, 10, 8, 8}));
+    EXPECT_EQ(fake.anchorTexts, (std::vector<std::string>{"Melody download", "Melody download", "Faceline data download",
+                                                           "Nexamovie Content Download", "Nexamovie Content Download"}));
     EXPECT_EQ(fake.replies.size(), 1u);  // the file download of type 1
 }
 
@@ -455,6 +463,14 @@ TEST_F(OperatorClientTest, LoadingIntoHTTPSFromAPlainPageShowsSecure)
     EXPECT_EQ(client.fSecure, 0);
     EXPECT_EQ(fake.indicator, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(fake.keepAliveCloses, 2);
+    EXPECT_EQ(client.fLocalHTTPS, 0);
+
+    // An https page that needs no network is marked as a local one.
+    fake.rootSecure = false;
+    fake.needsNetwork = false;
+    int request = 0;
+    OperatorClient_UpdateSecurity(&client, kWindow, "https://a.test/", reinterpret_cast<TContentRequest*>(&request));
+    EXPECT_EQ(client.fLocalHTTPS, 1);
 }
 
 TEST_F(OperatorClientTest, SameHostComparesResolvedAddressesAndPorts)
@@ -642,6 +658,9 @@ TEST_F(OperatorClientTest, MoreErrorCodesWithTheirOwnTexts)
         {Error(-601, 0), "Syntax error(0) /1"},
         {Error(-197, 0), Box(71, 1)},
         {Error(-193, 0), Box(69, 1)},
+        {Error(-192, 0), Box(87, 1)},
+        {Error(-189, 0), Box(87, 1)},
+        {Error(-187, 0), Box(69, 1)},
     };
     for (const auto& [command, box] : rows) {
         SCOPED_TRACE(command.fErrorCode);
@@ -686,6 +705,11 @@ TEST_F(OperatorClientTest, ProgressOfTheCurrentWindowDrivesTheHostsState)
     EXPECT_EQ(words.fLoading, 0);
     EXPECT_EQ(client.fSecure, 1);
     EXPECT_EQ(fake.replies.size(), 5u);
+    EXPECT_EQ(fake.keepAliveCloses, 0);
+    // A saved page's end closes the kept-alive connections.
+    fake.savedPageType = 2;
+    (void)Run(command);
+    EXPECT_EQ(fake.keepAliveCloses, 1);
 }
 
 TEST_F(OperatorClientTest, LocationsAreReportedAndCheckedOutsidePDFMode)
@@ -727,6 +751,32 @@ TEST_F(OperatorClientTest, TheSSLEvent1024ShowsNotSecureForASavedPage)
     fake.savedPageType = 3;
     (void)Run(command);
     EXPECT_EQ(fake.indicator, (std::vector<int32_t>{0, 1, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OperatorClientTest, TheSimpleCodesAnswerAsTheirClassSays)
+{
+    struct Row {
+        int32_t code;
+        intptr_t answer;
+    };
+    const Row rows[] = {{3, 1}, {6, 1}, {9, -77}, {1, -77}, {32, -77}, {27, -77}, {10, -77}, {25, -77}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        fake.replies.clear();
+        client.fSecure = 1;
+        TBrowserCommand command{};
+        command.fCode = row.code;
+        (void)Run(command);
+        EXPECT_EQ(fake.replies, std::vector<intptr_t>{row.answer});
+        EXPECT_EQ(client.fSecure, row.code == 9 ? 0 : 1);
+    }
+    // The page end is reported.
+    EXPECT_EQ(fake.reportStates, std::vector<int32_t>{2});
+    EXPECT_EQ(words.fPageEnded, 1);
 }
 
 }  // namespace
