@@ -248,11 +248,19 @@ TEST_F(OperatorClientTest, QuietMailAndBoxlessErrorsShowNothing)
     boxless.fErrorFlags = 0x100000;
     (void)Run(boxless);
     EXPECT_TRUE(fake.boxes.empty());
-    TBrowserCommand quietButShown = Error(-600, 0);
-    quietButShown.fQuiet = 1;
-    (void)Run(quietButShown);
-    EXPECT_EQ(fake.boxes, std::vector<std::string>{Box(63, 1)});
-    EXPECT_EQ(fake.replies.size(), 4u);
+    for (const int32_t code : {-197, -186, -7, -5}) {
+        TBrowserCommand quietCode = Error(code, 0);
+        quietCode.fQuiet = 1;
+        (void)Run(quietCode);
+    }
+    EXPECT_TRUE(fake.boxes.empty());
+    for (const int32_t code : {-600, -196, -187}) {
+        TBrowserCommand quietButShown = Error(code, 0);
+        quietButShown.fQuiet = 1;
+        (void)Run(quietButShown);
+    }
+    EXPECT_EQ(fake.boxes, (std::vector<std::string>{Box(63, 1), Box(69, 1), Box(69, 1)}));
+    EXPECT_EQ(fake.replies.size(), 10u);
 }
 
 TEST_F(OperatorClientTest, HTTP205ResetsTheForm)
@@ -648,6 +656,17 @@ TEST_F(OperatorClientTest, LoadErrorNoticesShowTheTextOfTheirDetail)
         EXPECT_EQ(fake.reportStates, std::vector<int32_t>{1});
         EXPECT_EQ(fake.windowClears, row.clears);
     }
+    // Only a PDF window is cleared.
+    fake.windowClears = 0;
+    for (const int32_t type : {TOVA_CONTENT_PDF, TOVA_CONTENT_PDF_3, TOVA_CONTENT_ANIMATION}) {
+        fake.contentType = type;
+        TBrowserCommand command{};
+        command.fCode = 29;
+        command.fDetail = 7;
+        command.fErrorCode = type;
+        (void)Run(command);
+    }
+    EXPECT_EQ(fake.windowClears, 2);
 }
 
 TEST_F(OperatorClientTest, MoreErrorCodesWithTheirOwnTexts)
@@ -661,6 +680,7 @@ TEST_F(OperatorClientTest, MoreErrorCodesWithTheirOwnTexts)
         {Error(-192, 0), Box(87, 1)},
         {Error(-189, 0), Box(87, 1)},
         {Error(-187, 0), Box(69, 1)},
+        {Error(-599, 504), Box(59, 1)},
     };
     for (const auto& [command, box] : rows) {
         SCOPED_TRACE(command.fErrorCode);
@@ -777,6 +797,29 @@ TEST_F(OperatorClientTest, TheSimpleCodesAnswerAsTheirClassSays)
     // The page end is reported.
     EXPECT_EQ(fake.reportStates, std::vector<int32_t>{2});
     EXPECT_EQ(words.fPageEnded, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OperatorClientTest, ARealmThatCannotBeKeptStillPrompts)
+{
+    TBrowserCommand basic{};
+    basic.fCode = 7;
+    basic.fRealm = "members";
+    const int runs = Tova2FailEachAllocation(
+        [&] {
+            fake.prompts = 0;
+            (void)Run(basic);
+            return client.fLastRealm != tova_vhandle_nil;
+        },
+        [&] {
+            EXPECT_EQ(fake.prompts, 1);
+            EXPECT_TRUE(fake.boxes.empty());
+        });
+    EXPECT_GE(runs, 1);
+    EXPECT_EQ(fake.replies, std::vector<intptr_t>(static_cast<size_t>(runs) + 1, 1));
 }
 
 }  // namespace
