@@ -823,3 +823,31 @@ TEST_F(OperatorClientTest, ARealmThatCannotBeKeptStillPrompts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KernelClientTexts, RowsHoldTheHostsTexts)
+{
+    const std::pair<int32_t, const char*> rows[] = {
+        {29, "Nexamovie Content Download"},
+        {31, "Melody download"},
+        {46, "No content is available.(204)."},
+        {53, "Authentication type is not supported.(401)"},
+        {62, "Syntax error"},
+        {71, "Connection failed."},
+        {81, "Root certificate has expired.\r\nDo you connect?"},
+        {89, "SSL session was terminated."},
+        {91, "file read error."},
+    };
+    for (const auto& [row, english] : rows) {
+        SCOPED_TRACE(row);
+        EXPECT_STREQ(KernelHostCore_TextRow(row, 1), english);
+        const std::string japanese = KernelHostCore_TextRow(row, 0);
+        EXPECT_FALSE(japanese.empty());
+        EXPECT_NE(japanese, english);
+    }
+    EXPECT_STREQ(KernelHostCore_TextRow(48, 1), "");
+    EXPECT_STREQ(KernelHostCore_TextRow(146, 0), "");
+}
+
+}  // namespace
