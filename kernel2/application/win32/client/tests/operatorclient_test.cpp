@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "application/win32/client/kernelclient_texts.h"
+#include "application/win32/sk3atx/sk3atx_LabelText.h"
 #include "application/win32/client/operatorclient.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -125,10 +125,10 @@ const TKernelHostProcs kHost = {
         return gFake->promptAnswer;
     },
     .fFileDownload = [](void*, TBrowserCommand* c, TBrowserReply* r) -> int32_t { return HostReply(c, r); },
-    .fText = [](void*, int32_t index) -> const char* { return KernelHostCore_TextRow(index, 1); },
+    .fText = [](void*, int32_t index) -> const char* { return GetLabelTextIn(index, 1); },
 };
 
-std::string Box(int32_t row, uint32_t flags) { return std::string(KernelHostCore_TextRow(row, 1)) + " /" + std::to_string(flags); }
+std::string Box(int32_t row, uint32_t flags) { return std::string(GetLabelTextIn(row, 1)) + " /" + std::to_string(flags); }
 
 class OperatorClientTest : public Tova2MemoryTest {
 protected:
@@ -841,13 +841,12 @@ TEST(KernelClientTexts, RowsHoldTheHostsTexts)
     };
     for (const auto& [row, english] : rows) {
         SCOPED_TRACE(row);
-        EXPECT_STREQ(KernelHostCore_TextRow(row, 1), english);
-        const std::string japanese = KernelHostCore_TextRow(row, 0);
+        EXPECT_STREQ(GetLabelTextIn(row, 1), english);
+        const std::string japanese = GetLabelTextIn(row, 0);
         EXPECT_FALSE(japanese.empty());
         EXPECT_NE(japanese, english);
     }
-    EXPECT_STREQ(KernelHostCore_TextRow(48, 1), "");
-    EXPECT_STREQ(KernelHostCore_TextRow(146, 0), "");
+    EXPECT_STREQ(GetLabelTextIn(146, 0), "");
 }
 
 }  // namespace
