@@ -92,15 +92,6 @@ void NativeControl_InputMode(const NativeControlRecord* record, int32_t* outMode
     }
 }
 
-int32_t NativeControl_CreateLimit(int32_t maxLength) { return maxLength == -1 ? 0x7FFF : maxLength; }
-
-int32_t NativeControl_PropertyLimit(int32_t value, int32_t current)
-{
-    if (value == -1)
-        return 0x7FFFFFFF;
-    return value < 0 ? current : value;
-}
-
 tova_bool NativeControl_CreateRect(const NativeControlRecord* record, int32_t h, int32_t paneClientHeight,
                                    NativeRect* out)
 {
@@ -170,21 +161,6 @@ void NativeFileControl_Parts(const NativeControlRecord* record, int32_t h, int32
     out->button = {left, 0, width, h + 8};
     out->edit = {0, 0, left > 0 ? left : 0, h + 8};
     out->caption = uiCaption;
-}
-
-int32_t NativeButton_Caption(const char* value, int32_t length, char* out, int32_t outSize)
-{
-    TextSink sink{out, outSize, 0};
-    for (int32_t i = 0; value && i < length; ++i) {
-        const char c = value[i];
-        if (c == '&')
-            Sink_Put(&sink, "&&", 2);
-        else if (c == '\n' || c == '\t')
-            Sink_Put(&sink, " ", 1);
-        else
-            Sink_Put(&sink, &c, 1);
-    }
-    return Sink_Finish(&sink);
 }
 
 const char* NativeControl_MimeTypeOfPath(const char* path)
