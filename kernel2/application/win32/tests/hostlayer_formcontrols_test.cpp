@@ -636,6 +636,27 @@ TEST_F(FormControlsTest, ATextAreaKeepsTheCaretLineInThePane)
     EXPECT_EQ(Events(), (Strings{"key 38,1", "scroll 0," + std::to_string(-40 + int16_t(pos >> 16))}));
 }
 
+TEST_F(FormControlsTest, ATextThatCannotBeAllocatedIsNotHandled)
+{
+    CPageInputWnd* field = Make(TOVA_PAGEINPUT_TEXT, "value");
+    CPageInputWnd* list = Make(TOVA_PAGEINPUT_SELECT, nullptr, 3);
+    AddOption(list, "option");
+    for (const auto& [input, kind] : {std::pair{field, int32_t(TOVA_PAGEINPUT_VALUE_TEXT)},
+                                      std::pair{list, int32_t(TOVA_PAGEINPUT_VALUE_OPTIONTEXT)}}) {
+        const int failures = Tova2FailEachAllocation(
+            [&, input = input, kind = kind] {
+                TPageInputProperty q{};
+                q.fKind = kind;
+                if (!FormControl_GetInputProperty(input, &q))
+                    return false;
+                tova2::tova_std_vhandle_free(q.fText);
+                return true;
+            },
+            [] {});
+        EXPECT_GT(failures, 0);
+    }
+}
+
 TEST_F(FormControlsTest, ShowHideAndDestroy)
 {
     CPageInputWnd* c = Make(TOVA_PAGEINPUT_TEXT, "x");
@@ -660,6 +681,14 @@ TEST_F(FormControlsTest, ShowHideAndDestroy)
     Destroy(c);
     EXPECT_FALSE(plat::WindowExists(window));
     EXPECT_EQ(FormControl_FromWindow(window), nullptr);
+    // A file selector goes with its field and button, a button with its label.
+    CPageInputWnd* file = Make(TOVA_PAGEINPUT_FILE);
+    CPageInputWnd* push = Make(TOVA_PAGEINPUT_SUBMIT, "Go");
+    const plat::WindowHandle parts[] = {file->fField, file->fButton, push->fLabel};
+    Destroy(file);
+    Destroy(push);
+    for (plat::WindowHandle w : parts)
+        EXPECT_FALSE(plat::WindowExists(w));
     FormControl_DestroyInput(nullptr);
     FormControl_ShowInput(nullptr, 1);
 }
