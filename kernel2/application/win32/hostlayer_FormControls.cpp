@@ -325,34 +325,12 @@ plat::LResult FileProc(WindowHandle w, plat::MessageId m, plat::WParam wp, plat:
 
 // ---- CJpnButton -----------------------------------------------------------------------------
 
-void PlaceLabel(WindowHandle button, WindowHandle label)
-{
-    const plat::Rect r = plat::WindowClientRect(button);
-    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(button), r.width(), r.height());
-    (void)plat::WindowSetRect(label, {at.left, at.top, at.right, at.bottom});
-}
-
 plat::LResult ButtonProc(WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)
 {
     CPageInputWnd* c = Record(w);
     const plat::LResult r = Base(c, w, m, wp, lp);
-    if (!c || !c->fLabel)
-        return r;
-    switch (m) {
-    case plat::msg::Size:
-        PlaceLabel(w, c->fLabel);
-        ui::Invalidate(c->fLabel);
-        break;
-    case plat::msg::Char: case plat::msg::KeyDown: case plat::msg::KeyUp: case plat::msg::LButtonDoubleClick:
-    case plat::msg::LButtonDown: case plat::msg::LButtonUp: case plat::msg::MouseMove: case plat::msg::Paint:
-    case ui::msg::BmSetState: case ui::msg::BmSetCheck: case plat::msg::SetFocus: case plat::msg::KillFocus:
-    case plat::msg::Enable:
-        // The button's own face was drawn over its caption.
-        ui::Invalidate(c->fLabel);
-        break;
-    default:
-        break;
-    }
+    if (c)
+        NativeLabel_FollowButton(w, c->fLabel, m);
     return r;
 }
 
@@ -369,15 +347,7 @@ bool RegisterClasses()
 WindowHandle Make(std::string_view className, std::string_view text, uint32_t style, uint32_t exStyle,
                   WindowHandle parent, const plat::Rect& rect, uint32_t id)
 {
-    ui::ControlParams p;
-    p.className = className;
-    p.text = text;
-    p.style = style;
-    p.exStyle = exStyle;
-    p.parent = parent;
-    p.rect = rect;
-    p.id = id;
-    return ui::ControlCreate(p);
+    return NativeControl_Make(className, text, style, exStyle, parent, rect, id);
 }
 
 void SetFont(WindowHandle w, const plat::text::Font* font)
@@ -388,14 +358,8 @@ void SetFont(WindowHandle w, const plat::text::Font* font)
 
 bool MakeLabel(CPageInputWnd* c, std::string_view caption)
 {
-    const plat::Rect r = plat::WindowClientRect(c->fWindow);
-    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(c->fWindow), r.width(), r.height());
-    c->fLabel = Make(kLabelClass, kNative_LabelText, ui::ws::Child | ui::ws::Visible, 0, c->fWindow,
-                     {at.left, at.top, at.right, at.bottom}, 0);
-    if (!c->fLabel)
-        return false;
-    (void)ui::ControlSetText(c->fLabel, caption);
-    return true;
+    c->fLabel = NativeLabel_Make(kLabelClass, c->fWindow, caption);
+    return c->fLabel != plat::kNoWindow;
 }
 
 // A list's or drop-down's own Gothic face at the page font's height; without

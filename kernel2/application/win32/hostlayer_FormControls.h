@@ -17,22 +17,9 @@
 #include "platform/loop/window.h"
 #include "tova/libtova/string/tova_string.h"
 
-namespace tova2 {
+#include "kernel/tova/libwww/depot/tova_page_input_types.h"
 
-// Input kinds of the creation record.
-enum : int32_t {
-    TOVA_PAGEINPUT_TEXT = 0,
-    TOVA_PAGEINPUT_PASSWORD = 1,
-    TOVA_PAGEINPUT_CHECKBOX = 2,
-    TOVA_PAGEINPUT_RADIO = 3,
-    TOVA_PAGEINPUT_SUBMIT = 4,
-    TOVA_PAGEINPUT_RESET = 5,
-    TOVA_PAGEINPUT_FILE = 6,
-    TOVA_PAGEINPUT_HIDDEN = 7,
-    TOVA_PAGEINPUT_BUTTON = 9,
-    TOVA_PAGEINPUT_TEXTAREA = 10,
-    TOVA_PAGEINPUT_SELECT = 11,
-};
+namespace tova2 {
 
 // Property kinds of the set and get requests.
 enum : int32_t {

@@ -11,30 +11,6 @@ namespace ui = plat::ui;
 
 namespace {
 
-// Appends to a caller's buffer, counting what does not fit: measuring
-// and writing go through the same code, so they cannot disagree.
-struct TextSink {
-    char* out;
-    int32_t size;
-    int32_t used;
-};
-
-void Sink_Put(TextSink* sink, const char* text, int32_t length)
-{
-    for (int32_t i = 0; i < length; ++i) {
-        if (sink->out && sink->used + 1 < sink->size)
-            sink->out[sink->used] = text[i];
-        ++sink->used;
-    }
-}
-
-int32_t Sink_Finish(TextSink* sink)
-{
-    if (sink->out && sink->size > 0)
-        sink->out[sink->used < sink->size ? sink->used : 0] = 0;
-    return sink->used;
-}
-
 bool CheckStyle(uint32_t style) { return (style & 6) != 0; }
 
 void LabelPaint(plat::WindowHandle w)
@@ -74,6 +50,41 @@ int32_t ComboLineWidth(plat::WindowHandle combo) { return plat::WindowClientRect
 
 }  // namespace
 
+void NativeSink_Put(NativeTextSink* sink, const char* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        if (sink->out && sink->used + 1 < sink->size)
+            sink->out[sink->used] = text[i];
+        ++sink->used;
+    }
+}
+
+void NativeSink_PutCS(NativeTextSink* sink, const char* text)
+{
+    NativeSink_Put(sink, text, static_cast<int32_t>(std::string_view(text).size()));
+}
+
+int32_t NativeSink_Finish(NativeTextSink* sink)
+{
+    if (sink->out && sink->size > 0)
+        sink->out[sink->used < sink->size ? sink->used : 0] = 0;
+    return sink->used;
+}
+
+plat::WindowHandle NativeControl_Make(std::string_view className, std::string_view text, uint32_t style,
+                                      uint32_t exStyle, plat::WindowHandle parent, const plat::Rect& rect, uint32_t id)
+{
+    ui::ControlParams p;
+    p.className = className;
+    p.text = text;
+    p.style = style;
+    p.exStyle = exStyle;
+    p.parent = parent;
+    p.rect = rect;
+    p.id = id;
+    return ui::ControlCreate(p);
+}
+
 int32_t NativeControl_CreateLimit(int32_t maxLength) { return maxLength == -1 ? 0x7FFF : maxLength; }
 
 int32_t NativeControl_PropertyLimit(int32_t value, int32_t current)
@@ -85,17 +96,17 @@ int32_t NativeControl_PropertyLimit(int32_t value, int32_t current)
 
 int32_t NativeButton_Caption(const char* value, int32_t length, char* out, int32_t outSize)
 {
-    TextSink sink{out, outSize, 0};
+    NativeTextSink sink{out, outSize, 0};
     for (int32_t i = 0; value && i < length; ++i) {
         const char c = value[i];
         if (c == '&')
-            Sink_Put(&sink, "&&", 2);
+            NativeSink_Put(&sink, "&&", 2);
         else if (c == '\n' || c == '\t')
-            Sink_Put(&sink, " ", 1);
+            NativeSink_Put(&sink, " ", 1);
         else
-            Sink_Put(&sink, &c, 1);
+            NativeSink_Put(&sink, &c, 1);
     }
-    return Sink_Finish(&sink);
+    return NativeSink_Finish(&sink);
 }
 
 NativeRect NativeLabel_Placement(uint32_t buttonStyle, int32_t width, int32_t height)
@@ -116,6 +127,41 @@ void NativeLabel_SetFontHeight(plat::WindowHandle label, int32_t height)
 int32_t NativeLabel_FontHeight(plat::WindowHandle label)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(plat::WindowGetUserData(label)));
+}
+
+plat::WindowHandle NativeLabel_Make(std::string_view labelClass, plat::WindowHandle button, std::string_view caption)
+{
+    const plat::Rect r = plat::WindowClientRect(button);
+    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(button), r.width(), r.height());
+    const plat::WindowHandle label = NativeControl_Make(labelClass, kNative_LabelText, ui::ws::Child | ui::ws::Visible,
+                                                        0, button, {at.left, at.top, at.right, at.bottom}, 0);
+    if (label)
+        (void)ui::ControlSetText(label, caption);
+    return label;
+}
+
+void NativeLabel_FollowButton(plat::WindowHandle button, plat::WindowHandle label, plat::MessageId message)
+{
+    if (!label)
+        return;
+    switch (message) {
+    case plat::msg::Size: {
+        const plat::Rect r = plat::WindowClientRect(button);
+        const NativeRect at = NativeLabel_Placement(ui::WindowStyle(button), r.width(), r.height());
+        (void)plat::WindowSetRect(label, {at.left, at.top, at.right, at.bottom});
+        ui::Invalidate(label);
+        break;
+    }
+    case plat::msg::Char: case plat::msg::KeyDown: case plat::msg::KeyUp: case plat::msg::LButtonDoubleClick:
+    case plat::msg::LButtonDown: case plat::msg::LButtonUp: case plat::msg::MouseMove: case plat::msg::Paint:
+    case ui::msg::BmSetState: case ui::msg::BmSetCheck: case plat::msg::SetFocus: case plat::msg::KillFocus:
+    case plat::msg::Enable:
+        // The button's own face was drawn over it.
+        ui::Invalidate(label);
+        break;
+    default:
+        break;
+    }
 }
 
 plat::LResult NativeLabel_Procedure(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp)

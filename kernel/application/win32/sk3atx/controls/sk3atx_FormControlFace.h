@@ -24,6 +24,23 @@ struct NativeRect {
     int32_t bottom;
 };
 
+// Appends to a caller's buffer, counting what does not fit: measuring and
+// writing go through the same code, so they cannot disagree. Finishing
+// zero-ends the text; a buffer too small for the whole text gets none of it
+// (a cut one would be read as complete). Returns the bytes without the zero.
+struct NativeTextSink {
+    char* out;
+    int32_t size;
+    int32_t used;
+};
+void NativeSink_Put(NativeTextSink* sink, const char* text, int32_t length);
+void NativeSink_PutCS(NativeTextSink* sink, const char* text);
+int32_t NativeSink_Finish(NativeTextSink* sink);
+
+// A control window with the desktop's style words.
+plat::WindowHandle NativeControl_Make(std::string_view className, std::string_view text, uint32_t style,
+                                      uint32_t exStyle, plat::WindowHandle parent, const plat::Rect& rect, uint32_t id);
+
 // The edit's limit at creation (-1 gives 0x7FFF) and through the limit
 // property (-1 gives 0x7FFFFFFF; another negative value leaves `current`).
 int32_t NativeControl_CreateLimit(int32_t maxLength);
@@ -41,6 +58,12 @@ inline constexpr char kNative_LabelText[] = "CJpnLabel";
 NativeRect NativeLabel_Placement(uint32_t buttonStyle, int32_t width, int32_t height);
 void NativeLabel_SetFontHeight(plat::WindowHandle label, int32_t height);
 int32_t NativeLabel_FontHeight(plat::WindowHandle label);
+// A button's label of the window class `labelClass` (whose procedure is
+// NativeLabel_Procedure) over its face; none when it cannot be made.
+plat::WindowHandle NativeLabel_Make(std::string_view labelClass, plat::WindowHandle button, std::string_view caption);
+// What the label does after its button has handled a message: it moves with
+// a resize and paints again over the face the button drew.
+void NativeLabel_FollowButton(plat::WindowHandle button, plat::WindowHandle label, plat::MessageId message);
 // The label's window procedure: paints the caption in the Gothic face on the
 // button face and hands its keys and clicks to its button.
 plat::LResult NativeLabel_Procedure(plat::WindowHandle w, plat::MessageId m, plat::WParam wp, plat::LParam lp);

@@ -303,15 +303,6 @@ intptr_t FileButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 
 THostOwnClass gLabelClass{"NativeButtonLabel", {}, false};
 
-void PlaceLabel(THostWindow button, THostWindow label)
-{
-    if (!label)
-        return;
-    const plat::Rect r = plat::WindowClientRect(button);
-    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(button), r.width(), r.height());
-    (void)plat::WindowSetRect(label, {at.left, at.top, at.right, at.bottom});
-}
-
 intptr_t ButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     TNativeControl* c = Record(w);
@@ -324,21 +315,7 @@ intptr_t ButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
     const intptr_t r = Base(c, w, m, wp, lp);
     if (!c || !c->label)
         return r;
-    switch (m) {
-    case plat::msg::Size:
-        PlaceLabel(w, c->label);
-        ui::Invalidate(c->label);
-        break;
-    case plat::msg::Char: case plat::msg::KeyDown: case plat::msg::KeyUp: case plat::msg::LButtonDoubleClick:
-    case plat::msg::LButtonDown: case plat::msg::LButtonUp: case plat::msg::MouseMove: case plat::msg::Paint:
-    case ui::msg::BmSetState: case ui::msg::BmSetCheck: case plat::msg::SetFocus: case plat::msg::KillFocus:
-    case plat::msg::Enable:
-        // The button's own face was drawn over it.
-        ui::Invalidate(c->label);
-        break;
-    default:
-        break;
-    }
+    NativeLabel_FollowButton(w, c->label, m);
     return r;
 }
 
@@ -373,15 +350,7 @@ bool RegisterClasses()
 THostWindow Make(std::string_view className, std::string_view text, uint32_t style, uint32_t exStyle,
                  THostWindow parent, const plat::Rect& rect, uint32_t id)
 {
-    ui::ControlParams p;
-    p.className = className;
-    p.text = text;
-    p.style = style;
-    p.exStyle = exStyle;
-    p.parent = parent;
-    p.rect = rect;
-    p.id = id;
-    return ui::ControlCreate(p);
+    return NativeControl_Make(className, text, style, exStyle, parent, rect, id);
 }
 
 void SetFont(THostWindow w, const plat::text::Font* font)
@@ -420,14 +389,8 @@ void Free(TNativeControl* c)
 // The label window over a button's face; false when it cannot be made.
 bool MakeLabel(TNativeControl* c, const char* caption)
 {
-    const plat::Rect r = plat::WindowClientRect(c->window);
-    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(c->window), r.width(), r.height());
-    c->label = Make(HostWnd_OwnClassName(gLabelClass), kNative_LabelText, ui::ws::Child | ui::ws::Visible, 0, c->window,
-                    {at.left, at.top, at.right, at.bottom}, 0);
-    if (!c->label)
-        return false;
-    (void)ui::ControlSetText(c->label, caption);
-    return true;
+    c->label = NativeLabel_Make(HostWnd_OwnClassName(gLabelClass), c->window, caption);
+    return c->label != 0;
 }
 
 // A list's or drop-down's own Gothic font at the core font's height.
