@@ -362,6 +362,7 @@ TEST_F(FormControlsTest, CheckBoxesAndRadioButtons)
     r.fOn = 1;
     CPageInputWnd* box = Make(r);
     EXPECT_EQ(Get(box, TOVA_PAGEINPUT_VALUE_CHECKED)[0], 1);
+    EXPECT_EQ(Get(box, TOVA_PAGEINPUT_VALUE_RECT), (std::vector<int32_t>{2, 2, fH, fH}));
     Set(box, TOVA_PAGEINPUT_VALUE_CHECKED, {0});
     EXPECT_EQ(Get(box, TOVA_PAGEINPUT_VALUE_CHECKED)[0], 0);
     Set(box, TOVA_PAGEINPUT_VALUE_CHECKED, {42});
@@ -484,7 +485,13 @@ TEST_F(FormControlsTest, RemovingTheWidestOptionMeasuresAllAgain)
         Set(c, TOVA_PAGEINPUT_VALUE_OPTIONTEXT, {0}, "a");
         EXPECT_EQ(Get(c, TOVA_PAGEINPUT_VALUE_PREFERREDSIZE)[0], ui::TextWidth(font, "a") + 30);
     }
-    EXPECT_TRUE(Get(Make(TOVA_PAGEINPUT_TEXT), TOVA_PAGEINPUT_VALUE_PREFERREDSIZE).empty());
+    // Options of a window that has none are accepted and change nothing.
+    CPageInputWnd* field = Make(TOVA_PAGEINPUT_TEXT, "v");
+    EXPECT_TRUE(Get(field, TOVA_PAGEINPUT_VALUE_PREFERREDSIZE).empty());
+    const TPageInputOption option{Str("o"), 0, 1};
+    EXPECT_EQ(FormControl_AddOption(field, &option), 1);
+    EXPECT_EQ(FormControl_RemoveOption(field, 0), 1);
+    EXPECT_EQ(plat::WindowGetText(field->fWindow), "v");
 }
 
 TEST_F(FormControlsTest, KeysAndFocusOfATextFieldReachTheHostAndTheCore)
