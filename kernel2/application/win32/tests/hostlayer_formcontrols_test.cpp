@@ -251,9 +251,13 @@ TEST_F(FormControlsTest, ReportedSizesFollowTheLineHeight)
     r.fSize = 1000;
     ASSERT_NE(Make(r, &w, &h), nullptr);
     EXPECT_EQ(h, 100);
-    // The drop-down spans the pane's width.
-    ASSERT_NE(Make(Info(TOVA_PAGEINPUT_SELECT, nullptr, 1), &w, &h), nullptr);
+    // The drop-down spans the pane's width, and its list may too.
+    CPageInputWnd* combo = Make(Info(TOVA_PAGEINPUT_SELECT, nullptr, 1), &w, &h);
+    ASSERT_NE(combo, nullptr);
     EXPECT_EQ(w, 240);
+    EXPECT_GT(h, fH);
+    EXPECT_LT(h, 2 * fH) << "the selection field's height, not the pane's";
+    EXPECT_EQ(plat::MessageSend(combo->fWindow, ui::msg::CbGetDroppedWidth, 0, 0), 240);
 }
 
 TEST_F(FormControlsTest, APasswordFieldTakesModeFourAndItsOwnFormat)
@@ -462,6 +466,52 @@ TEST_F(FormControlsTest, ListOptionsAndSelection)
     Set(multi, TOVA_PAGEINPUT_VALUE_OPTIONTEXT, {2}, "x");
     EXPECT_EQ(Get(multi, TOVA_PAGEINPUT_VALUE_SELECTED, 2)[1], 1);
     EXPECT_EQ(GetText(multi, TOVA_PAGEINPUT_VALUE_OPTIONTEXT, 2), "x");
+}
+
+// A drop-down's options wrap in its list and fill it on the selection colour;
+// in the selection field an option stays on one centred line.
+TEST_F(FormControlsTest, DropDownOptionsWrapInTheListOnly)
+{
+    CPageInputWnd* c = Make(TOVA_PAGEINPUT_SELECT, nullptr, 1);
+    const std::string longText(60, 'W');
+    AddOption(c, longText.c_str());
+    AddOption(c, "");
+    const int32_t lh = ui::TextHeight(ui::ControlFont(c->fWindow));
+    ui::MeasureItemInfo measure{};
+    measure.kind = ui::ItemKind::ComboBox;
+    for (int32_t item : {0, 1, -1}) {
+        measure.item = item;
+        measure.height = 0;
+        plat::MessageSend(c->fWindow, ui::msg::Reflect + ui::msg::MeasureItem, 0, plat::LParam(&measure));
+        if (item == 0)
+            EXPECT_GE(measure.height, 2 * lh) << "the long option wraps";
+        else
+            EXPECT_EQ(measure.height, item == 1 ? lh : fH) << item;
+    }
+    // Drawn three lines tall, selected: the first line is at the top in the
+    // list, the one line in the middle in the selection field.
+    const auto surface = plat::gfx::Surface::Create(120, 3 * lh, 32);
+    plat::gfx::DrawContext dc(surface.get(), {0, 0}, {0, 0, 120, 3 * lh});
+    const auto inkIn = [&](int32_t top, int32_t bottom) {
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = 0; x < 120; ++x)
+                if (surface->pixel(x, y) != surface->pixel(0, 0))
+                    return true;
+        return false;
+    };
+    for (const bool field : {false, true}) {
+        ui::DrawItemInfo info{};
+        info.kind = ui::ItemKind::ComboBox;
+        info.item = 0;
+        info.state = ui::ods::Selected | (field ? ui::ods::ComboBoxEdit : 0);
+        info.window = c->fWindow;
+        info.dc = &dc;
+        info.rect = {0, 0, 120, 3 * lh};
+        plat::MessageSend(c->fWindow, ui::msg::Reflect + ui::msg::DrawItem, 0, plat::LParam(&info));
+        EXPECT_EQ(surface->pixel(0, 0), 0x002064u);
+        EXPECT_EQ(inkIn(0, lh / 2), !field) << field;
+        EXPECT_TRUE(inkIn(lh, 2 * lh)) << field;
+    }
 }
 
 TEST_F(FormControlsTest, RemovingTheWidestOptionMeasuresAllAgain)
