@@ -12,6 +12,8 @@
 #include "platform/ui/ui.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
+#include "kernel/application/win32/sk3atx/controls/sk3atx_FormControlFace.h"
+
 using namespace tova2;
 namespace ui = plat::ui;
 namespace vk = plat::vk;
@@ -512,6 +514,30 @@ TEST_F(FormControlsTest, DropDownOptionsWrapInTheListOnly)
         EXPECT_EQ(inkIn(0, lh / 2), !field) << field;
         EXPECT_TRUE(inkIn(lh, 2 * lh)) << field;
     }
+    // An option of two lines: the first ends where it wraps, the second takes the rest of the item.
+    const plat::text::Font* font = ui::ControlFont(c->fWindow);
+    const int32_t cw = ui::TextWidth(font, "W");
+    const std::string twoLines(size_t(150 / cw), 'W');
+    int32_t starts[4];
+    ASSERT_EQ(NativeCombo_LayoutLines(twoLines.data(), int32_t(twoLines.size()), 120, true,
+                                      [](void* f, const char* ch, int32_t n) {
+                                          return ui::TextWidth(static_cast<const plat::text::Font*>(f),
+                                                               std::string_view(ch, size_t(n)));
+                                      },
+                                      const_cast<plat::text::Font*>(font), starts, 4),
+              2);
+    AddOption(c, twoLines.c_str());
+    ui::DrawItemInfo info{};
+    info.kind = ui::ItemKind::ComboBox;
+    info.item = 2;
+    info.state = ui::ods::Selected;
+    info.window = c->fWindow;
+    info.dc = &dc;
+    info.rect = {0, 0, 120, 3 * lh};
+    plat::MessageSend(c->fWindow, ui::msg::Reflect + ui::msg::DrawItem, 0, plat::LParam(&info));
+    EXPECT_TRUE(inkIn(0, lh / 2)) << "the first line at the top";
+    EXPECT_FALSE(inkIn(lh, lh + lh / 2)) << "the second line centred in the rest";
+    EXPECT_TRUE(inkIn(2 * lh - lh / 2, 2 * lh + lh / 2));
 }
 
 TEST_F(FormControlsTest, RemovingTheWidestOptionMeasuresAllAgain)
