@@ -620,7 +620,9 @@ CPageInputWnd* FormControl_CreateInput(const TPageInputCreateInfo* info, int32_t
         c->fClassProc = plat::WindowSetProcedure(c->fWindow, &ComboProc);
         break;
     case PageInputClass::File:
-        c->fClassProc = plat::WindowSetProcedure(c->fWindow, &FileProc);
+        // The container is the selector's own window whatever its class: what
+        // it does not handle goes to the default, never to the owner's procedure.
+        (void)plat::WindowSetProcedure(c->fWindow, &FileProc);
         break;
     case PageInputClass::Button:
         c->fClassProc = plat::WindowSetProcedure(c->fWindow, &ButtonProc);

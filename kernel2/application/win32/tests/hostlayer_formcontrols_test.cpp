@@ -609,9 +609,27 @@ TEST_F(FormControlsTest, TheFileButtonTellsTheCore)
     CPageInputWnd* anonymous = Make(r);
     plat::MessageSend(anonymous->fButton, ui::msg::BmClick, 0, 0);
     EXPECT_TRUE(Events().empty());
-    // The owner's window class makes the container.
-    r.fOwner = fRec.hostWindow;
-    EXPECT_EQ(plat::WindowClassOf(Make(r)->fWindow), plat::WindowClassOf(fRec.hostWindow));
+    // The owner's window class makes the container, whose messages stay the
+    // selector's: the owner's procedure would read the input id as its own data.
+    static int32_t ownerMessages = 0;
+    (void)plat::WindowClassAdd("FormControlsTestOwner", [](plat::WindowHandle w, plat::MessageId m, plat::WParam wp,
+                                                           plat::LParam lp) {
+        ++ownerMessages;
+        return plat::WindowDefaultProcedure(w, m, wp, lp);
+    });
+    plat::CreateInfo ownerInfo;
+    ownerInfo.className = "FormControlsTestOwner";
+    ownerInfo.rect = {0, 0, 50, 50};
+    r.fOwner = plat::WindowCreate(ownerInfo);
+    r.fInputId = 78;
+    CPageInputWnd* owned = Make(r);
+    EXPECT_EQ(plat::WindowClassOf(owned->fWindow), "FormControlsTestOwner");
+    ownerMessages = 0;
+    plat::MessageSend(owned->fButton, ui::msg::BmClick, 0, 0);
+    plat::MessageSend(owned->fWindow, plat::msg::Paint, 0, 0);
+    EXPECT_EQ(ownerMessages, 0);
+    EXPECT_EQ(Events(), (Strings{"action 4107 78 pane"}));
+    (void)plat::WindowDestroy(r.fOwner);
 }
 
 TEST_F(FormControlsTest, FocusRequests)
