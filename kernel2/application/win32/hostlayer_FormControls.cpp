@@ -96,6 +96,15 @@ std::string CutToLimit(WindowHandle edit, const std::string& text)
     return text.size() > limit ? text.substr(0, ui::CharFit(text, limit)) : text;
 }
 
+// A button's caption of a value: "&" doubled, line feeds and tabs as spaces.
+std::string Caption(const std::string& value)
+{
+    const auto length = static_cast<int32_t>(value.size());
+    std::string caption(static_cast<size_t>(NativeButton_Caption(value.data(), length, nullptr, 0)), '\0');
+    NativeButton_Caption(value.data(), length, caption.data(), static_cast<int32_t>(caption.size()) + 1);
+    return caption;
+}
+
 CPageInputWnd* Record(WindowHandle window)
 {
     if (!window)
@@ -457,9 +466,7 @@ bool MakeButton(CPageInputWnd* c, const TPageInputCreateInfo* r, const plat::tex
         rect = {4, 4, Clamp32(static_cast<int64_t>(r->fSize) + 4), h + 8};
     else if (hasValue)
         rect = {0, 0, Clamp32((static_cast<int64_t>(value.size()) + 2) * half + 8), h + 9};
-    const auto length = static_cast<int32_t>(value.size());
-    std::string caption(static_cast<size_t>(NativeButton_Caption(value.data(), length, nullptr, 0)), '\0');
-    NativeButton_Caption(value.data(), length, caption.data(), static_cast<int32_t>(caption.size()) + 1);
+    const std::string caption = Caption(value);
     c->fWindow = Make(ui::kButtonClass, caption, base | disabled | ui::bs::PushButton, 0, PaneWindow(c), rect,
                       NextId());
     if (!c->fWindow || !MakeLabel(c, caption))
@@ -657,10 +664,11 @@ tova_bool FormControl_SetInputProperty(CPageInputWnd* c, TPageInputProperty* q)
             const bool area = (ui::WindowStyle(c->fWindow) & ui::es::Multiline) != 0;
             (void)ui::ControlSetText(c->fWindow, CutToLimit(c->fWindow, area ? WithCRLF(value) : value));
         } else {
-            // A button's caption is drawn by its label.
-            (void)ui::ControlSetText(c->fWindow, value);
+            // A button shows the value as its caption, which its label draws.
+            const std::string shown = c->fClass == PageInputClass::Button ? Caption(value) : value;
+            (void)ui::ControlSetText(c->fWindow, shown);
             if (c->fLabel)
-                (void)ui::ControlSetText(c->fLabel, value);
+                (void)ui::ControlSetText(c->fLabel, shown);
         }
         break;
     }

@@ -380,6 +380,10 @@ TEST_F(FormControlsTest, CheckBoxesAndRadioButtons)
     EXPECT_EQ(plat::WindowGetText(push->fLabel), "A&&B C D");
     EXPECT_EQ(plat::WindowGetRect(push->fLabel).left, 3);
     EXPECT_EQ(plat::WindowGetRect(push->fLabel).top, 4);
+    // A new value is captioned as the first was.
+    EXPECT_EQ(Set(push, TOVA_PAGEINPUT_VALUE_TEXT, {}, "Q&A\n"), 1);
+    EXPECT_EQ(plat::WindowGetText(push->fLabel), "Q&&A ");
+    EXPECT_EQ(GetText(push, TOVA_PAGEINPUT_VALUE_TEXT), "Q&&A ");
     // What reaches the label reaches its button: a click on a push button's caption presses it.
     FormControl_ShowInput(push, 1);
     plat::MessageSend(push->fLabel, plat::msg::LButtonDown, 0, plat::LParam(5 << 16 | 5));
