@@ -235,18 +235,10 @@ plat::LResult TextProc(WindowHandle w, plat::MessageId m, plat::WParam wp, plat:
 
 std::string ItemText(const CPageInputWnd* c, int32_t index)
 {
-    std::string text;
-    plat::MessageSend(c->fWindow, c->fClass == PageInputClass::Combo ? ui::msg::CbGetLbText : ui::msg::LbGetText,
-                      static_cast<plat::WParam>(index), reinterpret_cast<plat::LParam>(&text));
-    return text;
+    return NativeList_ItemText(c->fWindow, c->fClass == PageInputClass::Combo, index);
 }
 
-int32_t ItemCount(const CPageInputWnd* c)
-{
-    const auto n = plat::MessageSend(c->fWindow, c->fClass == PageInputClass::Combo ? ui::msg::CbGetCount
-                                                                                      : ui::msg::LbGetCount, 0, 0);
-    return n < 0 ? 0 : static_cast<int32_t>(n);
-}
+int32_t ItemCount(const CPageInputWnd* c) { return NativeList_ItemCount(c->fWindow, c->fClass == PageInputClass::Combo); }
 
 bool IsMultiple(const CPageInputWnd* c) { return (ui::WindowStyle(c->fWindow) & ui::lbs::MultipleSel) != 0; }
 
@@ -782,14 +774,8 @@ tova_bool FormControl_GetInputProperty(CPageInputWnd* c, TPageInputProperty* q)
     case TOVA_PAGEINPUT_VALUE_PREFERREDSIZE: {
         if (!list)
             return 0;
-        if (c->fWidest == -1) {
-            const plat::text::Font* font = ui::ControlFont(c->fWindow);
-            c->fWidest = 0;
-            for (int32_t i = 0, n = ItemCount(c); i < n; ++i) {
-                const int32_t w = ui::TextWidth(font, ItemText(c, i));
-                c->fWidest = w > c->fWidest ? w : c->fWidest;
-            }
-        }
+        if (c->fWidest == -1)
+            c->fWidest = NativeList_WidestItem(c->fWindow, c->fClass == PageInputClass::Combo);
         v[0] = c->fWidest + 30;
         v[1] = c->fClass == PageInputClass::Combo ? plat::WindowGetRect(c->fWindow).height()
                                                   : Clamp32(static_cast<int64_t>(c->fRows) * c->fLineHeight + 7);

@@ -218,6 +218,31 @@ int32_t NativeCombo_LayoutLines(const char* text, int32_t length, int32_t width,
     return count;
 }
 
+std::string NativeList_ItemText(plat::WindowHandle list, bool combo, int32_t index)
+{
+    std::string text;
+    plat::MessageSend(list, combo ? ui::msg::CbGetLbText : ui::msg::LbGetText, static_cast<plat::WParam>(index),
+                      reinterpret_cast<plat::LParam>(&text));
+    return text;
+}
+
+int32_t NativeList_ItemCount(plat::WindowHandle list, bool combo)
+{
+    const auto n = plat::MessageSend(list, combo ? ui::msg::CbGetCount : ui::msg::LbGetCount, 0, 0);
+    return n < 0 ? 0 : static_cast<int32_t>(n);
+}
+
+int32_t NativeList_WidestItem(plat::WindowHandle list, bool combo)
+{
+    const plat::text::Font* font = ui::ControlFont(list);
+    int32_t widest = 0;
+    for (int32_t i = 0, n = NativeList_ItemCount(list, combo); i < n; ++i) {
+        const int32_t w = ui::TextWidth(font, NativeList_ItemText(list, combo, i));
+        widest = w > widest ? w : widest;
+    }
+    return widest;
+}
+
 void NativeList_DrawItem(const plat::text::Font* font, std::string_view text, const ui::DrawItemInfo* info)
 {
     plat::gfx::DrawContext& dc = *info->dc;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/loop/messages.h"
@@ -83,6 +84,12 @@ int32_t NativeCombo_LayoutLines(const char* text, int32_t length, int32_t width,
                                 int32_t* starts, int32_t maxLines);
 // The colours of a drop-down item: selected 0x642000 (GDI form) with white, else white with black.
 inline constexpr uint32_t kNative_ComboSelectedFill = 0x642000;
+
+// A selection list's items (a drop-down's when `combo`): an item's text as
+// stored, their count, and the width of the widest in the control's font.
+std::string NativeList_ItemText(plat::WindowHandle list, bool combo, int32_t index);
+int32_t NativeList_ItemCount(plat::WindowHandle list, bool combo);
+int32_t NativeList_WidestItem(plat::WindowHandle list, bool combo);
 
 // The owner-drawn items. `text` is the item as drawn (its "&&" already
 // shown once); `font` the list's own face, nil for the control's.

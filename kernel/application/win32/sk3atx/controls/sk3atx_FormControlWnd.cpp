@@ -524,18 +524,10 @@ bool IsMultiple(const TNativeControl* c) { return (ui::WindowStyle(c->window) & 
 
 std::string ItemText(const TNativeControl* c, int32_t index)
 {
-    std::string text;
-    plat::MessageSend(c->window, c->kind == NativeWndKind::Combo ? ui::msg::CbGetLbText : ui::msg::LbGetText,
-                      static_cast<uintptr_t>(index), reinterpret_cast<intptr_t>(&text));
-    return text;
+    return NativeList_ItemText(c->window, c->kind == NativeWndKind::Combo, index);
 }
 
-int32_t ItemCount(const TNativeControl* c)
-{
-    const auto n = plat::MessageSend(c->window, c->kind == NativeWndKind::Combo ? ui::msg::CbGetCount
-                                                                                 : ui::msg::LbGetCount, 0, 0);
-    return n < 0 ? 0 : static_cast<int32_t>(n);
-}
+int32_t ItemCount(const TNativeControl* c) { return NativeList_ItemCount(c->window, c->kind == NativeWndKind::Combo); }
 
 std::string Doubled(const char* text, int32_t length)
 {
@@ -842,16 +834,9 @@ int32_t NativeControl_GetValue(TNativeControl* c, TNativeValue* v)
 
 int32_t NativeControl_Widest(TNativeControl* c)
 {
-    if (c->widest != -1)
-        return c->widest;
-    const plat::text::Font* font = ui::ControlFont(c->window);
-    int32_t widest = 0;
-    for (int32_t i = 0, n = ItemCount(c); i < n; ++i) {
-        const int32_t w = ui::TextWidth(font, ItemText(c, i));
-        widest = w > widest ? w : widest;
-    }
-    c->widest = widest;
-    return widest;
+    if (c->widest == -1)
+        c->widest = NativeList_WidestItem(c->window, c->kind == NativeWndKind::Combo);
+    return c->widest;
 }
 
 int32_t NativeControl_AddOption(TNativeControl* c, const char* text, int32_t length, tova_bool selected,
