@@ -221,6 +221,16 @@ TEST_F(FormControlsTest, EachKindMakesItsWindowHiddenInThePaneWithTheInputIdAsUs
     TPageInputCreateInfo orphan = Info(TOVA_PAGEINPUT_TEXT);
     orphan.fParent = nullptr;
     EXPECT_EQ(Make(orphan), nullptr);
+    // A pane whose window is gone gets no control of any kind.
+    CDisplayPane gone;
+    gone.fWindow = PlainWindow(10, 10);
+    (void)plat::WindowDestroy(gone.fWindow);
+    for (const Case& k : cases) {
+        TPageInputCreateInfo r = Info(k.type, "x", k.size);
+        r.fMultiple = k.multiple;
+        r.fParent = &gone;
+        EXPECT_EQ(Make(r), nullptr) << k.type;
+    }
 }
 
 TEST_F(FormControlsTest, ReportedSizesFollowTheLineHeight)
