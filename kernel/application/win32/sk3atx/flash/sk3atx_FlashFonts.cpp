@@ -229,14 +229,7 @@ int16_t FlashLiteHost_GetTextWidth(FLPlayer* object, int16_t font, const FLTextR
 
 int32_t FlashLiteHost_FirstCharacter(const char* text, int32_t length)
 {
-    if (!text || length <= 0) return 0;
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (first < 0x80 || (first >= 0xA1 && first <= 0xDF)) return 1;
-    if (plat::IsAnsiLeadByte(first)) {
-        if (length < 2) return 0;
-        return plat::IsAnsiTrailByte(static_cast<unsigned char>(text[1])) ? 2 : 0;
-    }
-    return 0;
+    return plat::AnsiCharacterBytes(text, length);
 }
 
 int16_t FlashLiteHost_GetGlyphMetrics(FLPlayer* object, int16_t font, const FLTextRecord* text, FLGlyphMetrics* out)
