@@ -10,6 +10,7 @@
 
 #include "application/win32/hostlayer_Display.h"
 #include "application/win32/hostlayer_MelodyLib.h"
+#include "platform/sys/time.h"
 #include "platform/text/text.h"
 #include "sound/melodyhost/tests/fake_melody_library.h"
 #include "tova/libtova/testing/tova2_testing.h"
@@ -381,8 +382,26 @@ TEST_F(PlayerHostTest, TheRegistrationCarriesTheTableAndTheDisplaysFocusRectangl
     EXPECT_EQ(fRegistration->fAllocate(64, &block), 0);
     ASSERT_NE(block, nullptr);
     fRegistration->fFree(block);
+    EXPECT_EQ(fRegistration->fAllocate(16 * 1024 * 1024, &block), -2) << "more than the whole area";
+    EXPECT_EQ(block, nullptr);
     EXPECT_EQ(PlayerHost_StartTextInput("abc", 3, 0, 0), 1);
     EXPECT_EQ(fHost.inputMax, 30000);
+}
+
+uint32_t gTick = 0;
+
+TEST_F(PlayerHostTest, ElapsedTimeCountsFromTheEngineStart)
+{
+    plat::SetTickSource([] { return gTick; });
+    gTick = 0xFFFFF000u;  // the base may lie just before the tick wraps
+    PlayerHost_StartEngine(0);
+    gTick += 2999;
+    EXPECT_EQ(PlayerHost_ElapsedMilliseconds(), 2999u);
+    EXPECT_EQ(PlayerHost_ElapsedSeconds(), 2u);
+    gTick += 1;
+    EXPECT_EQ(PlayerHost_ElapsedSeconds(), 3u);
+    PlayerHost_EndEngine();
+    plat::SetTickSource(nullptr);
 }
 
 }  // namespace
