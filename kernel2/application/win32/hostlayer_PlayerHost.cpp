@@ -218,8 +218,16 @@ void PlayerHost_SetCurrentPlugin(void* browser, void* instance, void* window)
     gPlayer.fBrowser = browser;
     gPlayer.fInstance = instance;
     gPlayer.fWindow = window;
-    plat::text::FontDelete(gPlayer.fFont);
-    gPlayer.fFont = nullptr;
+}
+
+void PlayerHost_CurrentPlugin(void** browser, void** instance, void** window)
+{
+    if (browser)
+        *browser = gPlayer.fBrowser;
+    if (instance)
+        *instance = gPlayer.fInstance;
+    if (window)
+        *window = gPlayer.fWindow;
 }
 
 const TPlayerRegistration* PlayerHost_Register(const TAWSDisplayProcs* display)

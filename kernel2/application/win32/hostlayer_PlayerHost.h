@@ -123,9 +123,10 @@ struct TPlayerRegistration {
 
 // Binds the host side (nil: none; every service then refuses).
 void PlayerHost_SetHost(const TPlayerHostSide* host);
-// The current plug-in, recorded as the host makes a plug-in window; the
-// current font is forgotten with the one before.
+// The current plug-in, recorded as the host makes a plug-in window, which
+// the operator package's requests act on. The current font outlives it.
 void PlayerHost_SetCurrentPlugin(void* browser, void* instance, void* window);
+void PlayerHost_CurrentPlugin(void** browser, void** instance, void** window);
 
 // Fills the record and the table once; the focus rectangle is the display's.
 const TPlayerRegistration* PlayerHost_Register(const TAWSDisplayProcs* display);

@@ -141,6 +141,12 @@ TEST_F(PlayerHostTest, MetricsComeFromTheCurrentFontAndFontZeroMeasuresNothing)
     EXPECT_EQ(m.fAscent, ascent);
     EXPECT_EQ(m.fAdvance, m.fWidth);
     EXPECT_EQ(PlayerHost_CharacterMetrics(font, "\x80", &m), 0);
+    int window = 0;
+    PlayerHost_SetCurrentPlugin(nullptr, nullptr, &window);
+    void* current = nullptr;
+    PlayerHost_CurrentPlugin(nullptr, nullptr, &current);
+    EXPECT_EQ(current, &window);
+    EXPECT_EQ(PlayerHost_TextExtent(font, "AB", 2, &width), 1) << "the font lives on with a new plug-in window";
     EXPECT_EQ(PlayerHost_TextExtent(0, "AB", 2, &width), 0);
     EXPECT_EQ(width, 0);
     EXPECT_EQ(PlayerHost_FontMetrics(0, &ascent, &descent, &space), 0);
