@@ -7,7 +7,6 @@
 
 #include "application/win32/hostlayer_Display.h"
 #include "application/win32/hostlayer_MelodyLib.h"
-#include "platform/gfx/gfx.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/time.h"
 #include "platform/text/text.h"
@@ -393,21 +392,10 @@ int16_t PlayerHost_GlyphBitmap(uintptr_t font, const char* character, uint8_t* b
     std::memset(buffer, 0, size);
     if (n == 0 || rowBytes <= 0)
         return kPlayer_Done;
-    // A one-bit top-down bitmap: ink is bit 1 over an opaque blank ground.
-    plat::gfx::DibHeader header;
-    header.width = rowBytes * 8;
-    header.height = -height;
-    header.bitsPerPixel = 1;
-    header.palette = {0xFFFFFF, 0x000000};
-    std::unique_ptr<plat::gfx::Surface> glyph = plat::gfx::DibCreate(header);
-    if (!glyph)
-        return kPlayer_Failed;
-    plat::gfx::DrawContext dc(glyph.get(), {0, 0}, glyph->bounds());
-    plat::gfx::FillRect(dc, plat::Rect{0, 0, header.width, height}, 0xFFFFFF);
-    (void)gPlayer.fFont->drawAnsi(dc, 0, 0, character, size_t(n), 0x000000);
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(buffer + y * rowBytes, glyph->bits() + y * glyph->stride(), size_t(rowBytes));
-    return kPlayer_Done;
+    // Opaque over the whole bitmap, so the rows hold no earlier ink.
+    return plat::text::DrawAnsiGlyphRows(*gPlayer.fFont, character, size_t(n), height, rowBytes, buffer)
+               ? kPlayer_Done
+               : kPlayer_Failed;
 }
 
 // ---- Sound, input, requests, errors ----------------------------------------------------
