@@ -207,6 +207,15 @@ TEST_F(PlayerHostTest, TerminalServicesAnswerOnlyWhenTheHostOrTheMovieAllows)
     }
 }
 
+TEST_F(PlayerHostTest, ThePowerModeIsOneOrZero)
+{
+    EXPECT_EQ(PlayerHost_PowerMode(), 1) << "the host's value 16";
+    fSide.fTerminalValue = [](void*, PlayerTerminal) { return 0; };
+    EXPECT_EQ(PlayerHost_PowerMode(), 0);
+    fHost.terminalInfo = false;
+    EXPECT_EQ(PlayerHost_PowerMode(), -1);
+}
+
 TEST_F(PlayerHostTest, DatesAndTimesAreWrittenFromTheSimulatedClockOrTheDesktops)
 {
     char text[kPlayer_TextBytes] = {};
@@ -382,12 +391,46 @@ TEST_F(PlayerHostTest, TheRegistrationCarriesTheTableAndTheDisplaysFocusRectangl
     EXPECT_EQ(PlayerHost_Interval(), 8);
     char text[kPlayer_TextBytes] = {};
     EXPECT_EQ(reinterpret_cast<int16_t (*)(char*)>(table->fSlots[35])(text), 9);
-    EXPECT_EQ(reinterpret_cast<int16_t (*)()>(table->fSlots[37])(), -1);
-    EXPECT_EQ(reinterpret_cast<int16_t (*)()>(table->fSlots[42])(), 0);
+    // The player calls by slot: the services stand where it looks for them.
+    const struct {
+        int32_t slot;
+        TPlayerProc proc;
+    } services[] = {
+        {0, TPlayerProc(PlayerHost_Allocate)},          {1, TPlayerProc(PlayerHost_Free)},
+        {7, TPlayerProc(PlayerHost_GlyphBitmap)},       {8, TPlayerProc(PlayerHost_CharacterMetrics)},
+        {9, TPlayerProc(PlayerHost_FontMetrics)},       {10, TPlayerProc(PlayerHost_TextExtent)},
+        {11, TPlayerProc(PlayerHost_CreateFont)},       {12, TPlayerProc(PlayerHost_DeleteFont)},
+        {13, TPlayerProc(PlayerHost_SelectFont)},       {17, TPlayerProc(PlayerHost_PlaySound)},
+        {18, TPlayerProc(PlayerHost_StopSound)},        {26, TPlayerProc(PlayerHost_StartTextInput)},
+        {27, TPlayerProc(PlayerHost_SendData)},         {28, TPlayerProc(PlayerHost_OpenRequest)},
+        {29, TPlayerProc(PlayerHost_CloseRequest)},     {30, TPlayerProc(PlayerHost_ErrorNotice)},
+        {31, TPlayerProc(PlayerHost_SetInterval)},      {33, TPlayerProc(PlayerHost_BatteryLevel)},
+        {34, TPlayerProc(PlayerHost_Date)},             {35, TPlayerProc(PlayerHost_DeviceModel)},
+        {36, TPlayerProc(PlayerHost_KeyMode)},          {38, TPlayerProc(PlayerHost_Language)},
+        {39, TPlayerProc(PlayerHost_LongDate)},         {40, TPlayerProc(PlayerHost_ShortDate)},
+        {41, TPlayerProc(PlayerHost_TimeText)},         {43, TPlayerProc(PlayerHost_BatteryMax)},
+        {44, TPlayerProc(PlayerHost_SignalMax)},        {45, TPlayerProc(PlayerHost_VolumeMax)},
+        {50, TPlayerProc(PlayerHost_PlatformName)},     {51, TPlayerProc(PlayerHost_PowerMode)},
+        {52, TPlayerProc(PlayerHost_SignalLevel)},      {53, TPlayerProc(PlayerHost_Time)},
+        {54, TPlayerProc(PlayerHost_TimeZoneValue)},    {55, TPlayerProc(PlayerHost_VolumeLevel)},
+        {60, TPlayerProc(PlayerHost_StartVibration)},   {62, TPlayerProc(PlayerHost_StopVibration)},
+    };
+    for (const auto& row : services)
+        EXPECT_EQ(table->fSlots[row.slot], row.proc) << row.slot;
+    const int32_t zero[] = {2, 5, 14, 15, 19, 20, 21, 23, 24, 32, 42};
+    const int32_t minusOne[] = {37, 46, 47, 48, 49, 56, 57, 58, 59, 61};
+    for (int32_t slot : zero)
+        EXPECT_EQ(reinterpret_cast<int16_t (*)()>(table->fSlots[slot])(), 0) << slot;
+    for (int32_t slot : minusOne)
+        EXPECT_EQ(reinterpret_cast<int16_t (*)()>(table->fSlots[slot])(), -1) << slot;
+    for (int32_t slot : {3, 4, 6, 16, 22, 25, 63})
+        reinterpret_cast<void (*)()>(table->fSlots[slot])();
     void* block = nullptr;
     EXPECT_EQ(fRegistration->fAllocate(64, &block), 0);
     ASSERT_NE(block, nullptr);
     fRegistration->fFree(block);
+    TPlayerFontRequest request{16};
+    EXPECT_EQ(PlayerHost_CreateFont(&request, nullptr), 0);
     EXPECT_EQ(fRegistration->fAllocate(16 * 1024 * 1024, &block), -2) << "more than the whole area";
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(PlayerHost_StartTextInput("abc", 3, 0, 0), 1);
