@@ -200,7 +200,13 @@ int32_t PDFFile_GetVersion(const char* path, char* out, int32_t size)
     const size_t end = block->find_first_of("\r\n", from);
     if (end == std::string::npos)
         return kPDFFile_NotPDF;
-    return Put(out, size, block->substr(from, end - from)) ? kPDFFile_OK : kPDFFile_NotPDF;
+    if (!out || size <= 0)
+        return kPDFFile_OK;
+    // A buffer too small for the version holds as much of it as fits.
+    const size_t n = end - from < size_t(size) ? end - from : size_t(size) - 1;
+    std::memcpy(out, block->data() + from, n);
+    out[n] = '\0';
+    return kPDFFile_OK;
 }
 
 }  // namespace tova2

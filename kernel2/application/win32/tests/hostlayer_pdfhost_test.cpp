@@ -243,6 +243,8 @@ TEST_F(PDFHostTest, TheTemporaryNameAvoidsFilesThatExist)
     Put("doc.v1.pdf.tmp1", "taken");
     ASSERT_TRUE(PDFFile_MakeTempName(source.c_str(), name, sizeof name));
     EXPECT_EQ(std::string(name), source + ".tmp2");
+    EXPECT_FALSE(PDFFile_MakeTempName(source.c_str(), name, int32_t(source.size() + 5))) << "no room for the NUL";
+    EXPECT_TRUE(PDFFile_MakeTempName(source.c_str(), name, int32_t(source.size() + 6)));
     EXPECT_FALSE(PDFFile_MakeTempName(Path("none.pdf").c_str(), name, sizeof name));
     fRec.folder.clear();
     EXPECT_FALSE(PDFFile_MakeTempName(source.c_str(), name, sizeof name));
@@ -265,6 +267,7 @@ TEST_F(PDFHostTest, TheFlagAndTheSizeFollowTheMarkerInTheOpeningBlock)
         {late, 0, 0, 1032, 1064},
         {empty, 3, -1, 0, 32},
         {Path("none.pdf"), 1, -1, -1, -1},
+        {"/dev/null", 3, -1, -1, -1},
     };
     for (const auto& row : rows) {
         int32_t flag = -1;
@@ -298,6 +301,9 @@ TEST_F(PDFHostTest, TheVersionIsTheRestOfTheHeaderLine)
     }
     char version[16] = {};
     EXPECT_EQ(PDFFile_GetVersion(Path("none.pdf").c_str(), version, sizeof version), 1);
+    const std::string path = Put("v.pdf", "%PDF-1.4\r");
+    EXPECT_EQ(PDFFile_GetVersion(path.c_str(), version, 3), 0);
+    EXPECT_STREQ(version, "1.") << "what fits of it";
 }
 
 // ---- Notices ----------------------------------------------------------------------------
