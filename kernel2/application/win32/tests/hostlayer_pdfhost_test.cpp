@@ -313,10 +313,11 @@ TEST_F(PDFHostTest, NoticesAreQueuedButCreationDeletionAndStateGoAtOnce)
     const TPDFNotice created{0, 0, 0}, state{18, 4, 5}, search{22, -9, 0}, deleted{1, 0, 0};
     EXPECT_EQ(PDFHost_OnNotice(&fViewer, &created), 0);
     EXPECT_EQ(fCore.fViewer, &fViewer);
+    fRec.calls.clear();
     EXPECT_EQ(PDFHost_OnNotice(&fViewer, &state), 0);
     EXPECT_EQ(PDFHost_OnNotice(&fViewer, &search), 0);
     ASSERT_EQ(fRec.posted.size(), 2u);
-    EXPECT_EQ(fRec.calls.back(), "disp state");
+    EXPECT_EQ(fRec.calls, std::vector<std::string>{"disp state"}) << "only code 18 tells the main program at once";
     EXPECT_TRUE(fRec.results.empty()) << "nothing is handled inside the viewer's call";
     const auto* queued = static_cast<const TPDFQueuedNotice*>(fRec.posted[1]);
     EXPECT_EQ(queued->fViewer, &fViewer);
@@ -431,6 +432,10 @@ TEST_F(PDFHostTest, ProgressSearchAndStateNotices)
     EXPECT_EQ(fRec.calls,
               (std::vector<std::string>{"draw", "restart", "store C:\\ext\\doc.ddf", "wake", "search word", "page"}));
     EXPECT_TRUE(fCore.fSearchPending);
+    fCore.fSearchLength = 0;
+    fRec.calls.clear();
+    Handle(25);
+    EXPECT_TRUE(fRec.calls.empty()) << "no search text is pending";
 }
 
 // ---- Viewers, the splash, temporary copies ----------------------------------------------
