@@ -491,8 +491,8 @@ int16_t PlayerHost_ErrorNotice(int32_t code)
         (void)h->fErrorState(h->fUser);
     if (h->fTellError)
         h->fTellError(h->fUser, code);
-    if (h->fNotifyFlashError)
-        h->fNotifyFlashError(h->fUser, number, level);
+    if (h->fNotifyPlayerError)
+        h->fNotifyPlayerError(h->fUser, number, level);
     if (h->fFocusPluginWindow)
         h->fFocusPluginWindow(h->fUser);
     return kPlayer_Done;

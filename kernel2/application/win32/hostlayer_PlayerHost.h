@@ -84,7 +84,7 @@ struct TPlayerHostSide {
     // Non-zero while the host core shows one of its own pages.
     int32_t (*fPageState)(void* user);
     void (*fStartInputText)(void* user, const char* text, int32_t length, int32_t maxLength, uint32_t flags);
-    void (*fNotifyFlashError)(void* user, int32_t number, int32_t level);
+    void (*fNotifyPlayerError)(void* user, int32_t number, int32_t level);
     // Operator package.
     int32_t (*fAdjustFontSize)(void* user, int32_t size);
     tova_bool (*fMovieAllowsTerminal)(void* user);

@@ -48,7 +48,7 @@ TPlayerHostSide SideOf(FakeHost* fake)
     s.fStopVibration = [](void* u) { ++F(u).vibrationStops; };
     s.fPageState = [](void* u) { return F(u).pageState; };
     s.fStartInputText = [](void* u, const char*, int32_t, int32_t max, uint32_t) { F(u).inputMax = max; };
-    s.fNotifyFlashError = [](void* u, int32_t n, int32_t l) { F(u).notices.emplace_back(n, l); };
+    s.fNotifyPlayerError = [](void* u, int32_t n, int32_t l) { F(u).notices.emplace_back(n, l); };
     s.fAdjustFontSize = [](void*, int32_t size) { return size; };
     s.fMovieAllowsTerminal = [](void* u) -> tova_bool { return F(u).movieAllows; };
     s.fDownloadRunning = [](void* u) -> tova_bool { return F(u).downloading; };
