@@ -99,6 +99,22 @@ std::string LocalPath(const char* location)
     return path;
 }
 
+// The name after the last separator of either kind (and drive colon, with
+// `colon`), CP932 trail bytes taken as characters, never as separators.
+const char* PlainName(const char* text, bool colon)
+{
+    const char* name = text;
+    for (const char* p = text; *p; ++p) {
+        if (plat::IsAnsiLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+            ++p;
+            continue;
+        }
+        if (*p == '/' || *p == '\\' || (colon && *p == ':'))
+            name = p + 1;
+    }
+    return name;
+}
+
 void DocumentReady(TPDFHostCore* core, void* viewer)
 {
     const TPDFViewerHost* ops = Ops();
@@ -119,9 +135,8 @@ void DocumentReady(TPDFHostCore* core, void* viewer)
         return;
     }
     if (external) {
-        std::string folder(pdfPath);
-        const size_t cut = folder.find_last_of("/\\");
-        folder.resize(cut == std::string::npos ? 0 : cut);
+        const char* last = PlainName(pdfPath, false);
+        const std::string folder(pdfPath, last > pdfPath ? size_t(last - pdfPath - 1) : 0);
         if (ops->fTakeExtensionData)
             ops->fTakeExtensionData(viewer, (folder + "/" + name.substr(4)).c_str());
         return;
@@ -158,21 +173,6 @@ void ErrorNotice(TPDFHostCore* core, void* viewer, int32_t code)
 }
 
 void ReleaseQueued(void* block) { tova_std_memory_free(block); }
-
-// After a separator of either kind or a drive colon, CP932 trail bytes taken as characters.
-const char* PlainName(const char* text)
-{
-    const char* name = text;
-    for (const char* p = text; *p; ++p) {
-        if (plat::IsAnsiLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
-            ++p;
-            continue;
-        }
-        if (*p == '/' || *p == '\\' || *p == ':')
-            name = p + 1;
-    }
-    return name;
-}
 
 }  // namespace
 
@@ -427,14 +427,14 @@ tova_bool PDFHost_TempFileName(const char* location, const char* serverName, cha
         name = slash ? slash + 1 : location;
     }
     // The server's name may carry folders ("..\..\x"): only its last part is a file name here.
-    name = PlainName(name.c_str());
+    name = PlainName(name.c_str(), true);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos)
         name.resize(dot);
     name += ".pdf";
     if (!out || size <= 0 || name.size() >= size_t(size))
         return false;
-    std::memcpy(out, name.c_str(), name.size() + 1);
+    Copy(out, size_t(size), name);
     return true;
 }
 

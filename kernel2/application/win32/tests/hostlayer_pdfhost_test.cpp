@@ -532,6 +532,15 @@ TEST_F(PDFHostTest, ADocumentReadyOnALocalPageAsksTheMainProgram)
         EXPECT_EQ(fRec.calls, row.calls) << row.name;
     }
     EXPECT_STREQ(fCore.fPDFPath, "download.pdf");
+
+    fRec.pageLocation = "file:///C:/docs/\x95\x5C.pdf";
+    fRec.extensionName = "ext:x.ddf";
+    fRec.calls.clear();
+    Handle(50);
+    EXPECT_EQ(fRec.calls.back(), "take C:/docs/x.ddf") << "a trail byte 0x5C is no separator";
+    fRec.localAnswerPath = "D:\\other\\b.pdf";
+    Handle(50);
+    EXPECT_EQ(fRec.calls.back(), "take D:\\other/x.ddf") << "the main program's path is the one used";
 }
 
 TEST_F(PDFHostTest, ATemporaryCopyIsNamedByAPlainFileNameOnly)
