@@ -71,6 +71,22 @@ namespace plat {
     return 0;
 }
 
+// Where the last name of a system path text begins: after its last '\\' or
+// '/' (and ':' with `drive`). A CP932 trail byte 0x5C is a character there,
+// never a separator.
+[[nodiscard]] constexpr size_t AnsiNameStart(std::string_view path, bool drive = false)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (IsAnsiLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size())
+            ++i;
+        else if (c == '\\' || c == '/' || (drive && c == ':'))
+            start = i + 1;
+    }
+    return start;
+}
+
 // A conversion from one of iconv's encodings to another. Its state is not
 // shareable between threads: keep one per thread and direction.
 class CodeConverter {

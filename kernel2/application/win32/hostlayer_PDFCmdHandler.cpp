@@ -99,22 +99,6 @@ std::string LocalPath(const char* location)
     return path;
 }
 
-// The name after the last separator of either kind (and drive colon, with
-// `colon`), CP932 trail bytes taken as characters, never as separators.
-const char* PlainName(const char* text, bool colon)
-{
-    const char* name = text;
-    for (const char* p = text; *p; ++p) {
-        if (plat::IsAnsiLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
-            ++p;
-            continue;
-        }
-        if (*p == '/' || *p == '\\' || (colon && *p == ':'))
-            name = p + 1;
-    }
-    return name;
-}
-
 void DocumentReady(TPDFHostCore* core, void* viewer)
 {
     const TPDFViewerHost* ops = Ops();
@@ -135,8 +119,8 @@ void DocumentReady(TPDFHostCore* core, void* viewer)
         return;
     }
     if (external) {
-        const char* last = PlainName(pdfPath, false);
-        const std::string folder(pdfPath, last > pdfPath ? size_t(last - pdfPath - 1) : 0);
+        const size_t start = plat::AnsiNameStart(pdfPath);
+        const std::string folder(pdfPath, start > 0 ? start - 1 : 0);
         if (ops->fTakeExtensionData)
             ops->fTakeExtensionData(viewer, (folder + "/" + name.substr(4)).c_str());
         return;
@@ -427,7 +411,7 @@ tova_bool PDFHost_TempFileName(const char* location, const char* serverName, cha
         name = slash ? slash + 1 : location;
     }
     // The server's name may carry folders ("..\..\x"): only its last part is a file name here.
-    name = PlainName(name.c_str(), true);
+    name.erase(0, plat::AnsiNameStart(name, true));
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos)
         name.resize(dot);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "application/win32/hostlayer_PDFHost.h"
+#include "platform/sys/codepage.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 
@@ -65,16 +66,6 @@ bool SameFile(const char* a, const char* b)
     return na && nb ? *na == *nb : std::strcmp(a, b) == 0;
 }
 
-// The name part of a path: after its last separator of either kind.
-const char* NamePart(const char* path)
-{
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/')
-            name = p + 1;
-    return name;
-}
-
 bool Put(char* out, int32_t size, const std::string& text)
 {
     if (!out || size <= 0 || text.size() >= size_t(size))
@@ -122,7 +113,7 @@ tova_bool PDFFile_MakeTempName(const char* source, char* out, int32_t size)
     if (!source || !CanOpen(source) || !host || !host->fTemporaryPath ||
         !host->fTemporaryPath(host->fUser, folder, sizeof folder))
         return false;
-    std::string base = NamePart(source);
+    std::string base = source + plat::AnsiNameStart(source);
     const size_t dot = base.rfind('.');
     if (dot != std::string::npos)
         base.resize(dot);

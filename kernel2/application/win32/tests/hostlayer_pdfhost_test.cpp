@@ -245,6 +245,9 @@ TEST_F(PDFHostTest, TheTemporaryNameAvoidsFilesThatExist)
     EXPECT_EQ(std::string(name), source + ".tmp2");
     EXPECT_FALSE(PDFFile_MakeTempName(source.c_str(), name, int32_t(source.size() + 5))) << "no room for the NUL";
     EXPECT_TRUE(PDFFile_MakeTempName(source.c_str(), name, int32_t(source.size() + 6)));
+    const std::string japanese = Put("\x95\x5C.pdf", kBody);
+    ASSERT_TRUE(PDFFile_MakeTempName(japanese.c_str(), name, sizeof name));
+    EXPECT_EQ(std::string(name), Path("\x95\x5C.tmp")) << "a trail byte 0x5C is no separator";
     EXPECT_FALSE(PDFFile_MakeTempName(Path("none.pdf").c_str(), name, sizeof name));
     fRec.folder.clear();
     EXPECT_FALSE(PDFFile_MakeTempName(source.c_str(), name, sizeof name));
