@@ -70,7 +70,8 @@ bool Put(char* out, int32_t size, const std::string& text)
 {
     if (!out || size <= 0 || text.size() >= size_t(size))
         return false;
-    std::memcpy(out, text.c_str(), text.size() + 1);
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
     return true;
 }
 

@@ -240,11 +240,14 @@ TEST_F(PDFHostTest, TheTemporaryNameAvoidsFilesThatExist)
     ASSERT_TRUE(PDFFile_MakeTempName(source.c_str(), name, sizeof name));
     EXPECT_EQ(std::string(name), Path("doc.v1.tmp"));
     Put("doc.v1.tmp", "taken");
+    ASSERT_TRUE(PDFFile_MakeTempName(source.c_str(), name, sizeof name));
+    EXPECT_EQ(std::string(name), source + ".tmp1");
     Put("doc.v1.pdf.tmp1", "taken");
     ASSERT_TRUE(PDFFile_MakeTempName(source.c_str(), name, sizeof name));
     EXPECT_EQ(std::string(name), source + ".tmp2");
     EXPECT_FALSE(PDFFile_MakeTempName(source.c_str(), name, int32_t(source.size() + 5))) << "no room for the NUL";
     EXPECT_TRUE(PDFFile_MakeTempName(source.c_str(), name, int32_t(source.size() + 6)));
+    EXPECT_FALSE(PDFFile_MakeTempName(source.c_str(), name, 0));
     const std::string japanese = Put("\x95\x5C.pdf", kBody);
     ASSERT_TRUE(PDFFile_MakeTempName(japanese.c_str(), name, sizeof name));
     EXPECT_EQ(std::string(name), Path("\x95\x5C.tmp")) << "a trail byte 0x5C is no separator";
@@ -307,6 +310,9 @@ TEST_F(PDFHostTest, TheVersionIsTheRestOfTheHeaderLine)
     const std::string path = Put("v.pdf", "%PDF-1.4\r");
     EXPECT_EQ(PDFFile_GetVersion(path.c_str(), version, 3), 0);
     EXPECT_STREQ(version, "1.") << "what fits of it";
+    version[0] = 'x';
+    EXPECT_EQ(PDFFile_GetVersion(path.c_str(), version, 0), 0);
+    EXPECT_EQ(version[0], 'x') << "no room: nothing written";
 }
 
 // ---- Notices ----------------------------------------------------------------------------
