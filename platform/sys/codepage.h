@@ -56,6 +56,37 @@ namespace plat {
     return isLead && IsAnsiTrailByte(trail);
 }
 
+// The bytes of the CP932 character that opens `text`: 1 for a byte below
+// 0x80 or a half-width katakana (0xA1-0xDF), 2 for a lead byte followed by a
+// trail byte, 0 for anything else (a lone or broken lead, 0x80, 0xA0, 0xFD-0xFF).
+[[nodiscard]] constexpr int AnsiCharacterBytes(const char* text, std::ptrdiff_t length)
+{
+    if (!text || length <= 0)
+        return 0;
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x80 || (first >= 0xA1 && first <= 0xDF))
+        return 1;
+    if (IsAnsiLeadByte(first) && length >= 2 && IsAnsiTrailByte(static_cast<unsigned char>(text[1])))
+        return 2;
+    return 0;
+}
+
+// Where the last name of a system path text begins: after its last '\\' or
+// '/' (and ':' with `drive`). A CP932 trail byte 0x5C is a character there,
+// never a separator.
+[[nodiscard]] constexpr size_t AnsiNameStart(std::string_view path, bool drive = false)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (IsAnsiLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size())
+            ++i;
+        else if (c == '\\' || c == '/' || (drive && c == ':'))
+            start = i + 1;
+    }
+    return start;
+}
+
 // A conversion from one of iconv's encodings to another. Its state is not
 // shareable between threads: keep one per thread and direction.
 class CodeConverter {
