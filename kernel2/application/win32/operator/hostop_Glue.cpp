@@ -131,7 +131,7 @@ int32_t OperatorHostCore_SetUp(TOperatorHostCore* core)
         OperatorPackage_Finalize(browser);
         return 0;
     }
-    PDFViewerPackage_SetHostProcs(browser, PDFWakeUp);
+    PDFViewerPackage_SetHostProcs(browser, PDFWakeUp, PDFHost_OnNotice);
 
     TBrowserPrefSet prefs;
     TBrowserPrefSet_Initialize(&prefs);

@@ -149,7 +149,11 @@ tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record)
     return record != nullptr;
 }
 
-void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake) { browser->fPDFWakeUp = wake; }
+void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake, TPDFNoticeProc notice)
+{
+    browser->fPDFWakeUp = wake;
+    browser->fPDFNotice = notice;
+}
 
 namespace {
 

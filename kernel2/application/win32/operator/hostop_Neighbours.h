@@ -6,6 +6,7 @@
 
 #include "tova/libtova/tova_base.h"
 #include "application/win32/sk3atx/sk3atx_LabelText.h"
+#include "application/win32/hostlayer_PDFHost.h"
 
 namespace tova2 {
 
@@ -127,6 +128,7 @@ struct TBrowser {
     tova_bool fOperatorReady;
     void* fPluginRecord;  // the vector-animation plug-in's registration
     void (*fPDFWakeUp)(TBrowser* browser);
+    int32_t (*fPDFNotice)(void* viewer, const TPDFNotice* notice);
     int32_t fWakeUps;
 };
 
@@ -157,7 +159,8 @@ tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record);
 // The host procedures the PDF viewer package calls: a wake-up of the
 // browser's main loop and the host's notice procedure.
 using TPDFWakeUpProc = void (*)(TBrowser* browser);
-void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake);
+using TPDFNoticeProc = int32_t (*)(void* viewer, const TPDFNotice* notice);
+void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake, TPDFNoticeProc notice);
 
 // ---- Browser commands the operator client answers ----------------------------------------------
 

@@ -78,6 +78,9 @@ TEST_F(OperatorGlueTest, SetUpInstallsAndTearDownEndsTheThread)
     EXPECT_EQ(fDisplay.fSlots[kDisplay_DrawText], reinterpret_cast<void*>(OperatorHostCore_DrawText));
     EXPECT_EQ(fBrowser.fDisplay, &fDisplay);
     EXPECT_EQ(fBrowser.fOperatorSwitch, 1);
+    // The PDF viewer package wakes the main loop and tells the host's notices.
+    EXPECT_NE(fBrowser.fPDFWakeUp, nullptr);
+    EXPECT_EQ(fBrowser.fPDFNotice, &PDFHost_OnNotice);
 
     // The log hook chains to the hook it replaced, with that hook's own user value.
     THTTPStream stream{};
