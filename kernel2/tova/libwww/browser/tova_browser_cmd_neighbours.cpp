@@ -1,0 +1,137 @@
+// Stand-ins behind tova_browser_cmd_neighbours.h (see there).
+#include "tova/libwww/browser/tova_browser_cmd_neighbours.h"
+
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
+
+namespace tova2 {
+
+tova_bool TBrowserStandIn_Initialize(TBrowser* browser)
+{
+    tova_mem_fill(browser, 0, int32_t(sizeof(*browser)));
+    if (!TTree_Init(&browser->fLocalParams))
+        return 0;
+    if (TBrowserCommandList_Initialize(&browser->fCommandList, browser, &browser->fLocalParams))
+        return 1;
+    TTree_Reset(&browser->fLocalParams);
+    TSpecArray_Release(&browser->fLocalParams.fBag.fNode);
+    return 0;
+}
+
+void TBrowserStandIn_Finalize(TBrowser* browser)
+{
+    TBrowserCommandList_Finalize(&browser->fCommandList);
+    TTree_Reset(&browser->fLocalParams);
+    TSpecArray_Release(&browser->fLocalParams.fBag.fNode);
+}
+
+TBrowserCommandList* TBrowser_CommandList(TBrowser* browser) { return &browser->fCommandList; }
+
+void TBrowser_CallWakeUp(TBrowser* browser)
+{
+    if (browser && browser->fWakeUp)
+        browser->fWakeUp(browser->fWakeUpArgument);
+}
+
+tova_bool TBrowser_InProgress(const TBrowser* browser) { return browser->fInProgress != 0; }
+
+tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source)
+{
+    *destination = *source;
+    if (destination->fURL)
+        TFixedString_ChangeRefCount(destination->fURL, +1);
+    return 1;
+}
+
+void TContentRequest_Finalize(TContentRequest* request)
+{
+    if (request->fURL)
+        TFixedString_Delete(request->fURL);
+    tova_mem_fill(request, 0, int32_t(sizeof(*request)));
+}
+
+void TCacheEntry_Release(TCacheEntry*) {}
+void TVirusCheckLog_Delete(TVirusCheckLog*) {}
+void TCertList_Delete(TCertList*) {}
+void TClientCertList_Delete(TClientCertList*) {}
+void TSAXParseException_Finalize(TSAXParseException*) {}
+
+TBrowserWindow* TBrowserPane_Window(const TBrowserPane* pane) { return pane ? pane->fWindow : nullptr; }
+
+void TBrowserWindow_CountProgress(TBrowserWindow* window, int32_t kind, int32_t by)
+{
+    if (window && (kind == 0 || kind == 1))
+        window->fProgress[kind] += by;
+}
+
+void TBrowserWindow_ClearHistoryMoveMark(TBrowserWindow* window)
+{
+    if (window)
+        window->fHistoryMoveMark = 0;
+}
+
+void TBrowserPane_SetPendingHistoryEntry(TBrowserPane* pane, tova_pix entry)
+{
+    if (pane)
+        pane->fPendingHistoryEntry = entry;
+}
+
+int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentRequest*, intptr_t, intptr_t)
+{
+    if (!pane)
+        return TOVA_E_INVAL;
+    ++pane->fOpened;
+    return pane->fOpenResult;
+}
+
+tova_pix TBrowserPane_OpenInclusionContent(TBrowserPane*, const TContentRequest*, TCacheEntry*) { return tova_pix_nil; }
+void TBrowserPane_StoreInclusionContent(TBrowserPane*, tova_pix, tova_pix) {}
+
+int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow*, TBrowserHistory*, int32_t, const void*, int32_t, intptr_t)
+{
+    return 1;
+}
+
+tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window) { return window && window->fUnloadAnswer; }
+
+tova_bool TBrowser_PostWindowDeleted(TBrowser* browser, int32_t host_window_id, TBrowserWindow* window)
+{
+    TBrowserCommand command;
+    TBrowserCommand_Clear(&command);
+    command.fCode = TOVA_BROWSER_CMD_WINDOW_DELETED;
+    command.fWindow.fHostWindowId = host_window_id;
+    command.fWindow.fWindow = window;
+    return TBrowser_PostCommand(browser, &command);
+}
+
+int32_t TBrowserPane_PageVirusAnswer(TBrowserPane*, intptr_t) { return 1; }
+int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane*, TFixedString, intptr_t) { return 1; }
+
+void TCookieStore_SetCookie(TCookieStore*, TFixedString, TString cookie)
+{
+    if (cookie)
+        tova_std_vhandle_free(cookie);
+}
+void THTTPStream_GoOn(THTTPStream*) {}
+void THTTPStream_Cancel(THTTPStream*) {}
+tova_bool THTTPStream_IsReposting(const THTTPStream*) { return 0; }
+void THTTPChannel_Follow(THTTPChannel*, TFixedString, int32_t) {}
+void THTTPChannel_Cancel(THTTPChannel*) {}
+void THTTPChannel_RetryAuth(THTTPChannel*, TString user, TString password, intptr_t, intptr_t)
+{
+    if (user)
+        tova_std_vhandle_free(user);
+    if (password)
+        tova_std_vhandle_free(password);
+}
+void TSSL_ServerCertConfirm(TSSLConnection*, int32_t, intptr_t) {}
+void TSSL_ClientCertSelect(TSSLConnection*, intptr_t) {}
+void TScriptDialog_Resume(TScriptDialog*, intptr_t, TString text)
+{
+    if (text)
+        tova_std_vhandle_free(text);
+}
+void TDOMBinding_ResumeOpen(TDOMBinding*, intptr_t) {}
+tova_bool TNSPlugin_StartConfirmed(TNSPlugin*, tova_bool) { return 1; }
+
+}  // namespace tova2

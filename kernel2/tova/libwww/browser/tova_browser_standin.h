@@ -1,0 +1,39 @@
+// Stand-ins for the browser instance, its windows and panes, until those
+// modules land: the fields the commands read and the calls they make, in the
+// simplest form that works.
+#pragma once
+
+#include "tova/libwww/browser/tova_browser_cmd.h"
+
+namespace tova2 {
+
+using TBrowserWakeUpProc = void (*)(void* argument);
+
+struct TBrowser {
+    TTree fLocalParams;  // the local-parameter tree
+    TBrowserCommandList fCommandList;
+    TBrowserWakeUpProc fWakeUp;
+    void* fWakeUpArgument;
+    int32_t fInProgress;  // a progress step runs
+};
+
+// Sets up the tree and the command list; 0 on no memory.
+tova_bool TBrowserStandIn_Initialize(TBrowser* browser);
+void TBrowserStandIn_Finalize(TBrowser* browser);
+
+struct TBrowserWindow {
+    int32_t fHostWindowId;
+    int32_t fProgress[2];  // document, inclusions
+    int32_t fHistoryMoveMark;
+    int32_t fUnloadAnswer;  // what the root pane's unload handling answers
+};
+
+struct TBrowserPane {
+    TBrowserWindow* fWindow;
+    int32_t fId;
+    tova_pix fPendingHistoryEntry;
+    int32_t fOpenResult;  // what opening a request answers
+    int32_t fOpened;      // requests opened
+};
+
+}  // namespace tova2
