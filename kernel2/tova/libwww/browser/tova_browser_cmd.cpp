@@ -326,7 +326,7 @@ int32_t Continue(TBrowser* browser, TBrowserCommand* c, const TBrowserReply* rep
         TString user = tova_vhandle_nil, password = tova_vhandle_nil;
         const auto copy = [](intptr_t word, TString* out) {
             if (word)
-                *out = String_NewTS(TString(word));
+                *out = String_NewTS(TString{uint32_t(word)});
             return !word || *out;
         };
         if (!copy(reply->fR[1], &user) || !copy(reply->fR[2], &password)) {
@@ -353,7 +353,7 @@ int32_t Continue(TBrowser* browser, TBrowserCommand* c, const TBrowserReply* rep
     case TOVA_BROWSER_CMD_SCRIPT_PROMPT: {
         TString text = tova_vhandle_nil;
         if (r0 && reply->fR[1])
-            text = String_NewTS(TString(reply->fR[1]));
+            text = String_NewTS(TString{uint32_t(reply->fR[1])});
         TScriptDialog_Resume(c->fScript.fDialog, r0, text);
         return 1;
     }
