@@ -210,8 +210,8 @@ struct TBrowserCmdCloseWindow {  // 14
     TBrowserWindow* fWindow;
     intptr_t fArgument;  // a pane when fValue is 2
     int32_t fValue;
-    TString fText;
-    TString fText2;
+    const char* fText;  // the caller's: code 14 holds nothing
+    const char* fText2;
 };
 struct TBrowserCmdPluginRequest {  // 15
     TNSPluginRegistry* fRegistry;
@@ -425,6 +425,63 @@ tova_bool TBrowser_PostUserCommand(TBrowser* browser, int32_t code, int32_t valu
 tova_bool TBrowser_PostUserCommandCopy(TBrowser* browser, int32_t code, int32_t value, TBrowserCommandDropProc drop,
                                        TBrowserUserReplyProc reply, TBrowserUserReleaseProc release,
                                        TBrowserUserMatchProc match, const void* block, int32_t size);
+
+// ---- Posting routines: 1 when queued; 0 with everything copied released --------------
+// Texts are copied; URLs are interned fixed strings taken with one more reference.
+tova_bool TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requesting_pane,
+                                   const TContentRequest* request, int32_t post, tova_pix history_entry,
+                                   TCacheEntry* cache_entry, intptr_t argument0, intptr_t argument1);
+tova_bool TBrowser_PostCookieConfirm(TBrowser* browser, TCookieStore* store, TFixedString url, const char* cookie);
+tova_bool TBrowser_PostConnectConfirm(TBrowser* browser, THTTPStream* stream, TFixedString host_url, intptr_t value,
+                                      const void* data, int32_t length);
+// -2 posted (the stream waits for the reply), -6 not.
+int32_t TBrowser_ConnectDialogProc(TBrowser* browser, THTTPStream* stream, TFixedString host_url, intptr_t value,
+                                   const void* data, int32_t length);
+tova_bool TBrowser_PostRedirectConfirm(TBrowser* browser, THTTPChannel* channel, int32_t status, intptr_t argument,
+                                       int32_t method, TFixedString old_url, TFixedString new_url);
+int32_t TBrowser_PostDialogProc(TBrowser* browser, THTTPStream* stream, TFixedString url, const char* post_data,
+                                int32_t post_data_len);
+// Codes 10-12 (default text for 12 only).
+tova_bool TBrowser_PostScriptDialog(TBrowser* browser, int32_t code, TBrowserCommandDropProc drop,
+                                    TScriptDialog* dialog, TBrowserPane* pane, const char* message,
+                                    const char* default_text, intptr_t argument0, intptr_t argument1);
+tova_bool TBrowser_PostOpenTarget(TBrowser* browser, TBrowserCommandDropProc drop, TBrowserPane* pane,
+                                  const char* target, TFixedString referrer, int32_t origin, int32_t post,
+                                  const TContentRequest* request, TCacheEntry* cache_entry, intptr_t argument0,
+                                  intptr_t argument1, TDOMBinding* binding);
+tova_bool TBrowser_PostCloseWindow(TBrowser* browser, TBrowserWindow* window, intptr_t argument, int32_t value,
+                                   const char* text, const char* text2);
+tova_bool TBrowser_PostPluginRequest(TBrowser* browser, TNSPluginRegistry* registry, TNSPluginClass* plugin_class,
+                                     TNSPlugin* instance, TBrowserPane* pane, int32_t mime_id, TFixedString url);
+// Codes 16-18; code 18 only while the helper notices are on.
+tova_bool TBrowser_PostHelperCommandCode(TBrowser* browser, int32_t code, THelperStream* stream,
+                                         TFixedString mime_type, int32_t length);
+tova_bool TBrowser_PostWindowDeleted(TBrowser* browser, int32_t host_window_id, TBrowserWindow* window);
+tova_bool TBrowser_PostStreamState(TBrowser* browser, TFixedString url, int32_t state);
+tova_bool TBrowser_PostPaneState(TBrowser* browser, TBrowserPane* pane, TFixedString url, int32_t state);
+tova_bool TBrowser_PostPaneDocState(TBrowser* browser, TBrowserPane* pane, int32_t state);
+tova_bool TBrowser_PostWindowDocState(TBrowser* browser, TBrowserWindow* window, int32_t state);
+tova_bool TBrowser_PostPaneDisplay(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, int32_t state,
+                                   intptr_t pane_word0, intptr_t pane_word1);
+tova_bool TBrowser_PostProgressNotice(TBrowser* browser, TBrowserWindow* window, const int32_t progress[9]);
+tova_bool TBrowser_PostContentError(TBrowser* browser, int32_t error, intptr_t value, TBrowserPane* pane,
+                                    TFixedString url, uint32_t by, intptr_t value2, tova_bool mark_history);
+// Reasons 0 and 1 go to the front on a reserved item, the others to the back.
+tova_bool TBrowser_PostLoadError(TBrowser* browser, int32_t kind, int32_t reason, TBrowserWindow* window,
+                                 TBrowserPane* pane, TFixedString url, intptr_t value);
+tova_bool TBrowser_PostInputFormatMismatch(TBrowser* browser, TBrowserPane* pane, const char* format,
+                                           const char* entered);
+tova_bool TBrowser_PostViewerReference(TBrowser* browser, int32_t value, TBrowserPane* pane, TFixedString url);
+tova_bool TBrowser_PostVirusFound(TBrowser* browser, int32_t value, TBrowserPane* pane, intptr_t procedure,
+                                  TFixedString url, int32_t level);
+// Takes the log (deleted with the command, or at once when it cannot be posted).
+tova_bool TBrowser_PostVirusLog(TBrowser* browser, int32_t value, TBrowserPane* pane, intptr_t procedure,
+                                TVirusCheckLog* log);
+tova_bool TBrowser_PostModeDecision(TBrowser* browser, TBrowserWindow* window, intptr_t procedure);
+// The check's outcome: negative the check failed, positive a finding (its
+// log to *out_log), 0 none; a non-zero outcome is also posted as code 35.
+int32_t TBrowser_CheckURLForVirus(TBrowser* browser, const char* url, int32_t length, int32_t charset,
+                                  TVirusCheckLog** out_log);
 
 void TBrowser_CancelCommands(TBrowser* browser, const TBrowserCommandFilter* filter);
 void TBrowser_CancelPaneCommands(TBrowser* browser, TBrowserPane* pane, uintptr_t second_key);

@@ -34,6 +34,26 @@ void TBrowser_CallWakeUp(TBrowser* browser)
 }
 
 tova_bool TBrowser_InProgress(const TBrowser* browser) { return browser->fInProgress != 0; }
+uint32_t TBrowser_Flags(const TBrowser* browser) { return browser->fFlags; }
+int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id)
+{
+    return id == 102 ? browser->fPref102 : id == 104 ? browser->fPref104 : 0;
+}
+tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser) { return browser->fHelperNotices != 0; }
+
+TVirusCheckerFactory* TBrowser_VirusCheckerFactory(TBrowser* browser) { return browser->fVirusFactory; }
+
+int32_t TVirusCheckerFactory_CheckURL(TVirusCheckerFactory* factory, const char* url, int32_t length,
+                                      int32_t charset, TVirusCheckLog** out_log)
+{
+    factory->fLastCharset = charset;
+    *out_log = nullptr;
+    const int32_t n = int32_t(tova_strlen(factory->fNeedle));
+    for (int32_t i = 0; i + n <= length; ++i)
+        if (tova_mem_compare(url + i, factory->fNeedle, n) == 0)
+            return factory->fOutcome;
+    return 0;
+}
 
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source)
 {
@@ -50,6 +70,7 @@ void TContentRequest_Finalize(TContentRequest* request)
     tova_mem_fill(request, 0, int32_t(sizeof(*request)));
 }
 
+void TCacheEntry_AddRef(TCacheEntry*) {}
 void TCacheEntry_Release(TCacheEntry*) {}
 void TVirusCheckLog_Delete(TVirusCheckLog*) {}
 void TCertList_Delete(TCertList*) {}
@@ -57,6 +78,9 @@ void TClientCertList_Delete(TClientCertList*) {}
 void TSAXParseException_Finalize(TSAXParseException*) {}
 
 TBrowserWindow* TBrowserPane_Window(const TBrowserPane* pane) { return pane ? pane->fWindow : nullptr; }
+int32_t TBrowserPane_Id(const TBrowserPane* pane) { return pane ? pane->fId : 0; }
+int32_t TBrowserPane_OriginalCharset(const TBrowserPane* pane) { return pane->fCharset; }
+int32_t TBrowserWindow_HostWindowId(const TBrowserWindow* window) { return window ? window->fHostWindowId : 0; }
 
 void TBrowserWindow_CountProgress(TBrowserWindow* window, int32_t kind, int32_t by)
 {
@@ -93,16 +117,6 @@ int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow*, TBrowserHistory*, i
 }
 
 tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window) { return window && window->fUnloadAnswer; }
-
-tova_bool TBrowser_PostWindowDeleted(TBrowser* browser, int32_t host_window_id, TBrowserWindow* window)
-{
-    TBrowserCommand command;
-    TBrowserCommand_Clear(&command);
-    command.fCode = TOVA_BROWSER_CMD_WINDOW_DELETED;
-    command.fWindow.fHostWindowId = host_window_id;
-    command.fWindow.fWindow = window;
-    return TBrowser_PostCommand(browser, &command);
-}
 
 int32_t TBrowserPane_PageVirusAnswer(TBrowserPane*, intptr_t) { return 1; }
 int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane*, TFixedString, intptr_t) { return 1; }

@@ -41,6 +41,13 @@ TBrowserCommandList* TBrowser_CommandList(TBrowser* browser);
 void TBrowser_CallWakeUp(TBrowser* browser);
 // Whether a browser progress step is running (posts then need no wake-up).
 tova_bool TBrowser_InProgress(const TBrowser* browser);
+// Browser flag 0x4: progress notices are wanted.
+inline constexpr uint32_t TOVA_BROWSER_FLAG_PROGRESS_NOTICES = 0x4;
+uint32_t TBrowser_Flags(const TBrowser* browser);
+// An integer preference (102: pane display notices; 104: the bits of the stream states to report).
+int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id);
+// The helper applications' notice switch.
+tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
 
 // ---- Content requests (28 words, copied by value into commands) ------------------------
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY = 0x30000;
@@ -58,6 +65,8 @@ tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentReque
 void TContentRequest_Finalize(TContentRequest* request);
 inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fBy; }
 
+// One more reference.
+void TCacheEntry_AddRef(TCacheEntry* entry);
 void TCacheEntry_Release(TCacheEntry* entry);
 void TVirusCheckLog_Delete(TVirusCheckLog* log);
 void TCertList_Delete(TCertList* list);
@@ -66,6 +75,11 @@ void TSAXParseException_Finalize(TSAXParseException* exception);
 
 // ---- Windows and panes ---------------------------------------------------------------
 TBrowserWindow* TBrowserPane_Window(const TBrowserPane* pane);
+int32_t TBrowserPane_Id(const TBrowserPane* pane);
+// The original character set of the pane's document.
+int32_t TBrowserPane_OriginalCharset(const TBrowserPane* pane);
+// Window word 13.
+int32_t TBrowserWindow_HostWindowId(const TBrowserWindow* window);
 // Kind 0 the document, 1 an inclusion; by +1 or -1.
 void TBrowserWindow_CountProgress(TBrowserWindow* window, int32_t kind, int32_t by);
 void TBrowserWindow_ClearHistoryMoveMark(TBrowserWindow* window);
@@ -80,7 +94,6 @@ int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow* window, TBrowserHist
                                             const void* entries, int32_t count, intptr_t answer);
 // Whether the root pane took the unload handling.
 tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window);
-tova_bool TBrowser_PostWindowDeleted(TBrowser* browser, int32_t host_window_id, TBrowserWindow* window);
 int32_t TBrowserPane_PageVirusAnswer(TBrowserPane* pane, intptr_t answer);
 int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane* pane, TFixedString url, intptr_t answer);
 
@@ -95,6 +108,15 @@ void THTTPChannel_Cancel(THTTPChannel* channel);
 void THTTPChannel_RetryAuth(THTTPChannel* channel, TString user, TString password, intptr_t r3, intptr_t r4);
 void TSSL_ServerCertConfirm(TSSLConnection* connection, int32_t id, intptr_t answer);
 void TSSL_ClientCertSelect(TSSLConnection* connection, intptr_t index);
+
+// ---- Virus check -----------------------------------------------------------------------
+struct TVirusCheckerFactory;
+// None when no virus checker is installed.
+TVirusCheckerFactory* TBrowser_VirusCheckerFactory(TBrowser* browser);
+// Writes the URL to a new URL checker of the factory: its error (negative),
+// its finding (positive, with its log in *out_log) or 0.
+int32_t TVirusCheckerFactory_CheckURL(TVirusCheckerFactory* factory, const char* url, int32_t length,
+                                      int32_t charset, TVirusCheckLog** out_log);
 
 // ---- Scripts and plug-ins -------------------------------------------------------------
 // Takes the text (nil: none).

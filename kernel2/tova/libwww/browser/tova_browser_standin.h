@@ -15,6 +15,18 @@ struct TBrowser {
     TBrowserWakeUpProc fWakeUp;
     void* fWakeUpArgument;
     int32_t fInProgress;  // a progress step runs
+    uint32_t fFlags;
+    int32_t fPref102;  // pane display notices
+    int32_t fPref104;  // the stream states to report
+    int32_t fHelperNotices;
+    TVirusCheckerFactory* fVirusFactory;
+};
+
+// A virus checker that finds fOutcome in every URL containing fNeedle.
+struct TVirusCheckerFactory {
+    const char* fNeedle;
+    int32_t fOutcome;
+    int32_t fLastCharset;
 };
 
 // Sets up the tree and the command list; 0 on no memory.
@@ -31,6 +43,7 @@ struct TBrowserWindow {
 struct TBrowserPane {
     TBrowserWindow* fWindow;
     int32_t fId;
+    int32_t fCharset;
     tova_pix fPendingHistoryEntry;
     int32_t fOpenResult;  // what opening a request answers
     int32_t fOpened;      // requests opened

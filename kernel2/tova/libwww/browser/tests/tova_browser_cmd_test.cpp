@@ -20,8 +20,8 @@ protected:
     }
     TBrowserWindow fWindow{};
     TBrowserWindow fOtherWindow{};
-    TBrowserPane fPane{&fWindow, 1, 0, 1, 0};
-    TBrowserPane fOtherPane{&fOtherWindow, 2, 0, 1, 0};
+    TBrowserPane fPane{.fWindow = &fWindow, .fId = 1, .fOpenResult = 1};
+    TBrowserPane fOtherPane{.fWindow = &fOtherWindow, .fId = 2, .fOpenResult = 1};
 };
 
 struct DefaultCase {
