@@ -437,10 +437,29 @@ tova_bool TBrowser_PostConnectConfirm(TBrowser* browser, THTTPStream* stream, TF
 // -2 posted (the stream waits for the reply), -6 not.
 int32_t TBrowser_ConnectDialogProc(TBrowser* browser, THTTPStream* stream, TFixedString host_url, intptr_t value,
                                    const void* data, int32_t length);
-tova_bool TBrowser_PostRedirectConfirm(TBrowser* browser, THTTPChannel* channel, int32_t status, intptr_t argument,
-                                       int32_t method, TFixedString old_url, TFixedString new_url);
+tova_bool TBrowser_PostInclusionQuery(TBrowser* browser, int32_t value, TBrowserPane* pane,
+                                      const TContentRequest* request, tova_pix inclusion, intptr_t argument,
+                                      TCacheEntry* cache_entry, intptr_t argument0, intptr_t argument1);
+tova_bool TBrowser_RedirectProc(TBrowser* browser, THTTPChannel* channel, int32_t status, intptr_t argument,
+                                int32_t method, TFixedString old_url, TFixedString new_url);
+tova_bool TBrowser_AuthProc(TBrowser* browser, THTTPChannel* channel, intptr_t argument0, intptr_t argument1,
+                            const char* realm, const char* text2, TFixedString url, TFixedString url2,
+                            intptr_t value);
+tova_bool TBrowser_ServerCertProc(TBrowser* browser, TSSLConnection* connection, int32_t id, const TCertList* list);
+tova_bool TBrowser_ClientCertProc(TBrowser* browser, TSSLConnection* connection, const TClientCertList* list);
+// The eight-word block of code 31: pane, URL, second text, value, two words, 1, flag.
+tova_bool TBrowser_PostDeferredLocation(TBrowser* browser, int32_t value, TBrowserPane* pane, TFixedString url,
+                                        const char* text2, intptr_t block_value, const char* text,
+                                        intptr_t word5, int32_t flag);
 int32_t TBrowser_PostDialogProc(TBrowser* browser, THTTPStream* stream, TFixedString url, const char* post_data,
                                 int32_t post_data_len);
+tova_bool TBrowser_PostScriptAlert(TBrowser* browser, TBrowserCommandDropProc drop, TScriptDialog* dialog,
+                                   TBrowserPane* pane, const char* message, intptr_t argument0, intptr_t argument1);
+tova_bool TBrowser_PostScriptConfirm(TBrowser* browser, TBrowserCommandDropProc drop, TScriptDialog* dialog,
+                                     TBrowserPane* pane, const char* message, intptr_t argument0, intptr_t argument1);
+tova_bool TBrowser_PostScriptPrompt(TBrowser* browser, TBrowserCommandDropProc drop, TScriptDialog* dialog,
+                                    TBrowserPane* pane, const char* message, const char* default_text,
+                                    intptr_t argument0, intptr_t argument1);
 // Codes 10-12 (default text for 12 only).
 tova_bool TBrowser_PostScriptDialog(TBrowser* browser, int32_t code, TBrowserCommandDropProc drop,
                                     TScriptDialog* dialog, TBrowserPane* pane, const char* message,
@@ -453,6 +472,9 @@ tova_bool TBrowser_PostCloseWindow(TBrowser* browser, TBrowserWindow* window, in
                                    const char* text, const char* text2);
 tova_bool TBrowser_PostPluginRequest(TBrowser* browser, TNSPluginRegistry* registry, TNSPluginClass* plugin_class,
                                      TNSPlugin* instance, TBrowserPane* pane, int32_t mime_id, TFixedString url);
+tova_bool TBrowser_PostHelperTypeAvail(TBrowser* browser, THelperStream* stream);
+tova_bool TBrowser_PostHelperCommand(TBrowser* browser, THelperStream* stream);
+tova_bool TBrowser_PostHelperStream(TBrowser* browser, THelperStream* stream, TFixedString mime_type, int32_t length);
 // Codes 16-18; code 18 only while the helper notices are on.
 tova_bool TBrowser_PostHelperCommandCode(TBrowser* browser, int32_t code, THelperStream* stream,
                                          TFixedString mime_type, int32_t length);

@@ -55,6 +55,16 @@ void CountLoadDown(TBrowserCommand* command)
 void CancelConnect(TBrowserCommand* command) { THTTPStream_Cancel(command->fConnect.fStream); }
 void CancelRepost(TBrowserCommand* command) { THTTPStream_Cancel(command->fRepost.fStream); }
 void CancelRedirect(TBrowserCommand* command) { THTTPChannel_Cancel(command->fRedirect.fChannel); }
+void CancelAuth(TBrowserCommand* command) { THTTPChannel_Cancel(command->fAuth.fChannel); }
+void CountInclusionDown(TBrowserCommand* command)
+{
+    TBrowserWindow_CountProgress(TBrowserPane_Window(command->fInclusion.fPane), 1, -1);
+}
+void RejectServerCert(TBrowserCommand* command)
+{
+    TSSL_ServerCertConfirm(command->fServerCert.fConnection, command->fServerCert.fId, 0);
+}
+void ChooseNoClientCert(TBrowserCommand* command) { TSSL_ClientCertSelect(command->fClientCert.fConnection, -1); }
 
 // Codes 0 and 5 are checked before they are queued: -1 refused, else the mark.
 int32_t CheckLoadVirus(TBrowser* browser, TFixedString url, int32_t charset, TVirusCheckLog** out_log)
@@ -164,8 +174,8 @@ int32_t TBrowser_ConnectDialogProc(TBrowser* browser, THTTPStream* stream, TFixe
                                                                                        : TOVA_E_NOMEM;
 }
 
-tova_bool TBrowser_PostRedirectConfirm(TBrowser* browser, THTTPChannel* channel, int32_t status, intptr_t argument,
-                                       int32_t method, TFixedString old_url, TFixedString new_url)
+tova_bool TBrowser_RedirectProc(TBrowser* browser, THTTPChannel* channel, int32_t status, intptr_t argument,
+                                int32_t method, TFixedString old_url, TFixedString new_url)
 {
     TBrowserCommand c = Command(TOVA_BROWSER_CMD_REDIRECT, CancelRedirect);
     TBrowserCmdRedirect& r = c.fRedirect;
@@ -448,6 +458,125 @@ tova_bool TBrowser_PostModeDecision(TBrowser* browser, TBrowserWindow* window, i
     c.fModeDecision.fWindow = window;
     c.fModeDecision.fProcedure = procedure;
     return Finish(browser, &c);
+}
+
+tova_bool TBrowser_PostInclusionQuery(TBrowser* browser, int32_t value, TBrowserPane* pane,
+                                      const TContentRequest* request, tova_pix inclusion, intptr_t argument,
+                                      TCacheEntry* cache_entry, intptr_t argument0, intptr_t argument1)
+{
+    TBrowserCommand c = Command(TOVA_BROWSER_CMD_INCLUSION, CountInclusionDown);
+    c.fValue = value;
+    TBrowserCmdInclusion& inc = c.fInclusion;
+    inc.fPane = pane;
+    if (!TContentRequest_Copy(&inc.fContentRequest, request))
+        return 0;
+    inc.fInclusion = inclusion;
+    inc.fArgument = argument;
+    if (cache_entry)
+        TCacheEntry_AddRef(cache_entry);
+    inc.fCacheEntry = cache_entry;
+    inc.fArgs[0] = argument0;
+    inc.fArgs[1] = argument1;
+    if (!Finish(browser, &c))
+        return 0;
+    TBrowserWindow_CountProgress(TBrowserPane_Window(pane), 1, +1);
+    return 1;
+}
+
+tova_bool TBrowser_AuthProc(TBrowser* browser, THTTPChannel* channel, intptr_t argument0, intptr_t argument1,
+                            const char* realm, const char* text2, TFixedString url, TFixedString url2,
+                            intptr_t value)
+{
+    TBrowserCommand c = Command(TOVA_BROWSER_CMD_AUTH, CancelAuth);
+    TBrowserCmdAuth& a = c.fAuth;
+    a.fChannel = channel;
+    a.fArgs[0] = argument0;
+    a.fArgs[1] = argument1;
+    a.fURL = Ref(url);
+    a.fURL2 = Ref(url2);
+    a.fValue = value;
+    if (!CopyText(realm, &a.fRealm) || !CopyText(text2, &a.fText2)) {
+        TBrowserCommand_Release(&c);
+        return 0;
+    }
+    TBrowser_LookUpAuthentication(browser, url, realm, &a.fUser, &a.fPassword);
+    return Finish(browser, &c);
+}
+
+tova_bool TBrowser_ServerCertProc(TBrowser* browser, TSSLConnection* connection, int32_t id, const TCertList* list)
+{
+    TBrowserCommand c = Command(TOVA_BROWSER_CMD_SERVER_CERT, RejectServerCert);
+    c.fServerCert.fConnection = connection;
+    c.fServerCert.fId = id;
+    if (list && !(c.fServerCert.fCertList = TCertList_Copy(list)))
+        return 0;
+    return Finish(browser, &c);
+}
+
+tova_bool TBrowser_ClientCertProc(TBrowser* browser, TSSLConnection* connection, const TClientCertList* list)
+{
+    TBrowserCommand c = Command(TOVA_BROWSER_CMD_CLIENT_CERT, ChooseNoClientCert);
+    c.fClientCert.fConnection = connection;
+    if (list && !(c.fClientCert.fCertList = TClientCertList_Copy(list)))
+        return 0;
+    return Finish(browser, &c);
+}
+
+tova_bool TBrowser_PostDeferredLocation(TBrowser* browser, int32_t value, TBrowserPane* pane, TFixedString url,
+                                        const char* text2, intptr_t block_value, const char* text,
+                                        intptr_t word5, int32_t flag)
+{
+    TBrowserCommand c = Command(TOVA_BROWSER_CMD_DEFERRED_LOCATION);
+    c.fValue = value;
+    TBrowserCmdDeferredLocation& d = c.fDeferredLocation;
+    d.fPane = pane;
+    d.fURL = Ref(url);
+    d.fValue = block_value;
+    d.fWord5 = word5;
+    d.fOne = 1;
+    d.fFlag = flag;
+    if (!CopyText(text2, &d.fText2) || !CopyText(text, &d.fText)) {
+        TBrowserCommand_Release(&c);
+        return 0;
+    }
+    return Finish(browser, &c);
+}
+
+tova_bool TBrowser_PostScriptAlert(TBrowser* browser, TBrowserCommandDropProc drop, TScriptDialog* dialog,
+                                   TBrowserPane* pane, const char* message, intptr_t argument0, intptr_t argument1)
+{
+    return TBrowser_PostScriptDialog(browser, TOVA_BROWSER_CMD_SCRIPT_ALERT, drop, dialog, pane, message, nullptr,
+                                     argument0, argument1);
+}
+
+tova_bool TBrowser_PostScriptConfirm(TBrowser* browser, TBrowserCommandDropProc drop, TScriptDialog* dialog,
+                                     TBrowserPane* pane, const char* message, intptr_t argument0, intptr_t argument1)
+{
+    return TBrowser_PostScriptDialog(browser, TOVA_BROWSER_CMD_SCRIPT_CONFIRM, drop, dialog, pane, message, nullptr,
+                                     argument0, argument1);
+}
+
+tova_bool TBrowser_PostScriptPrompt(TBrowser* browser, TBrowserCommandDropProc drop, TScriptDialog* dialog,
+                                    TBrowserPane* pane, const char* message, const char* default_text,
+                                    intptr_t argument0, intptr_t argument1)
+{
+    return TBrowser_PostScriptDialog(browser, TOVA_BROWSER_CMD_SCRIPT_PROMPT, drop, dialog, pane, message,
+                                     default_text, argument0, argument1);
+}
+
+tova_bool TBrowser_PostHelperTypeAvail(TBrowser* browser, THelperStream* stream)
+{
+    return TBrowser_PostHelperCommandCode(browser, TOVA_BROWSER_CMD_HELPER_AVAIL, stream, tova_handle_nil, 0);
+}
+
+tova_bool TBrowser_PostHelperCommand(TBrowser* browser, THelperStream* stream)
+{
+    return TBrowser_PostHelperCommandCode(browser, TOVA_BROWSER_CMD_HELPER_COMMAND, stream, tova_handle_nil, 0);
+}
+
+tova_bool TBrowser_PostHelperStream(TBrowser* browser, THelperStream* stream, TFixedString mime_type, int32_t length)
+{
+    return TBrowser_PostHelperCommandCode(browser, TOVA_BROWSER_CMD_HELPER_STREAM, stream, mime_type, length);
 }
 
 }  // namespace tova2

@@ -50,6 +50,29 @@ TEST_F(CommandListTest, FetchTakesTheCommandOutAndKeepsItWhileTheHostAnswers)
     // Fetched and unanswered commands are dropped at tear-down (drop once each).
 }
 
+TEST_F(CommandListTest, FetchMatchedTakesTheFirstCommandTheFilterAccepts)
+{
+    ASSERT_TRUE(Post(0));
+    ASSERT_TRUE(Post(2));
+    ASSERT_TRUE(Post(1));
+    ASSERT_TRUE(Post(2));
+    const auto isTwo = [](const TBrowserCommand* command, uintptr_t key) -> tova_bool {
+        return command->fWindow.fState == int32_t(key);
+    };
+    tova_bool (*predicate)(const TBrowserCommand*, uintptr_t) = isTwo;
+    const TBrowserCommandFilter two{TOVA_BROWSER_FILTER_PREDICATE, 2, reinterpret_cast<uintptr_t>(predicate)};
+    const TBrowserCommand* fetched = TBrowser_FetchMatchedCommand(&fBrowser, &two);
+    ASSERT_NE(fetched, nullptr);
+    EXPECT_EQ(fetched->fWindow.fState, 2);
+    EXPECT_EQ(Order(), "ABC");
+    const TBrowserCommandFilter five{TOVA_BROWSER_FILTER_PREDICATE, 5, reinterpret_cast<uintptr_t>(predicate)};
+    EXPECT_EQ(TBrowser_FetchMatchedCommand(&fBrowser, &five), nullptr);
+    ASSERT_NE(TBrowser_CommandLock(&fBrowser, 0), nullptr);
+    EXPECT_EQ(TBrowser_FetchMatchedCommand(&fBrowser, &two), nullptr);
+    ASSERT_TRUE(TBrowser_CommandUnlock(&fBrowser, 0));
+    EXPECT_EQ(Order(), "ABC");
+}
+
 TEST_F(CommandListTest, PeekOutsideTheQueueAnswersZero)
 {
     ASSERT_TRUE(Post(0));

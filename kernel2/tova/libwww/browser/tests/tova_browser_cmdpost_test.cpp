@@ -104,8 +104,8 @@ TEST_F(PostTest, RedirectIsCheckedWithTheNewURL)
     fBrowser.fVirusFactory = &checker;
     const TFixedString good = FixedString_NewCS("http://good/");
     const TFixedString evil = FixedString_NewCS("http://evil/");
-    EXPECT_FALSE(TBrowser_PostRedirectConfirm(&fBrowser, nullptr, 302, 0, 1, good, evil));
-    EXPECT_TRUE(TBrowser_PostRedirectConfirm(&fBrowser, nullptr, 302, 0, 1, evil, good));
+    EXPECT_FALSE(TBrowser_RedirectProc(&fBrowser, nullptr, 302, 0, 1, good, evil));
+    EXPECT_TRUE(TBrowser_RedirectProc(&fBrowser, nullptr, 302, 0, 1, evil, good));
     TFixedString_Delete(good);
     TFixedString_Delete(evil);
     ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 2);
@@ -172,12 +172,48 @@ TEST_F(PostTest, DialogProcsTellTheStreamToWait)
     EXPECT_TRUE(asserts.Saw("post_data_len >= 0"));
 }
 
+TEST_F(PostTest, InclusionQueryCountsInclusionProgress)
+{
+    TContentRequest request{};
+    ASSERT_TRUE(TBrowser_PostInclusionQuery(&fBrowser, 0, &fPane, &request, 0x40, 0, nullptr, 0, 0));
+    EXPECT_EQ(fWindow.fProgress[1], 1);
+    EXPECT_EQ(fWindow.fProgress[0], 0);
+    // Kept for reuse (mode 2), the pane keeps its inclusion queries.
+    TBrowser_CancelPaneCommands(&fBrowser, &fPane, 2);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 1);
+    TBrowser_CancelPaneCommands(&fBrowser, &fPane, 1);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+    EXPECT_EQ(fWindow.fProgress[1], 0);
+}
+
+TEST_F(PostTest, NamedPostersQueueTheirCodes)
+{
+    ASSERT_TRUE(TBrowser_PostScriptAlert(&fBrowser, nullptr, nullptr, &fPane, "hi", 0, 0));
+    ASSERT_TRUE(TBrowser_PostScriptConfirm(&fBrowser, nullptr, nullptr, &fPane, "ok?", 0, 0));
+    ASSERT_TRUE(TBrowser_PostScriptPrompt(&fBrowser, nullptr, nullptr, &fPane, "name?", "x", 0, 0));
+    ASSERT_TRUE(TBrowser_PostHelperTypeAvail(&fBrowser, nullptr));
+    ASSERT_TRUE(TBrowser_PostHelperCommand(&fBrowser, nullptr));
+    ASSERT_TRUE(TBrowser_AuthProc(&fBrowser, nullptr, 0, 0, "realm", nullptr, tova_handle_nil, tova_handle_nil, 0));
+    ASSERT_TRUE(TBrowser_PostDeferredLocation(&fBrowser, 0, &fPane, tova_handle_nil, "second", 0, "fifth", 0, 1));
+    const int32_t codes[] = {10, 11, 12, 16, 17, 7, 31};
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(Peek(i).fCode, codes[i]) << i;
+    EXPECT_TRUE(TString_EqualsCS(Peek(2).fScript.fDefaultText, "x"));
+    EXPECT_FALSE(Peek(1).fScript.fDefaultText);
+    EXPECT_TRUE(TString_EqualsCS(Peek(5).fAuth.fRealm, "realm"));
+    EXPECT_TRUE(TString_EqualsCS(Peek(6).fDeferredLocation.fText, "fifth"));
+    EXPECT_EQ(Peek(6).fDeferredLocation.fOne, 1);
+}
+
 TEST_F(PostTest, RefusedPostsReleaseTheirCopies)
 {
     Tova2FailEachAllocation(
         [&] {
             if (!TBrowser_PostScriptDialog(&fBrowser, TOVA_BROWSER_CMD_SCRIPT_PROMPT, CountDrop, nullptr, &fPane,
                                            "message", "default", 0, 0))
+                return false;
+            TBrowserCommand_Release(TBrowser_CommandFetch(&fBrowser, 0));
+            if (!TBrowser_AuthProc(&fBrowser, nullptr, 0, 0, "realm", "text", tova_handle_nil, tova_handle_nil, 0))
                 return false;
             TBrowserCommand_Release(TBrowser_CommandFetch(&fBrowser, 0));
             return true;
