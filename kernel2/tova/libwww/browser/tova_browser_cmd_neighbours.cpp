@@ -129,18 +129,40 @@ tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window) { return window && wi
 int32_t TBrowserPane_PageVirusAnswer(TBrowserPane*, intptr_t) { return 1; }
 int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane*, TFixedString, intptr_t) { return 1; }
 
-void TCookieStore_SetCookie(TCookieStore*, TFixedString, TString cookie)
+void TCookieStore_SetCookie(TCookieStore* store, TFixedString, TString cookie)
 {
+    if (store)
+        ++store->fStored;
     if (cookie)
         tova_std_vhandle_free(cookie);
 }
-void THTTPStream_GoOn(THTTPStream*) {}
-void THTTPStream_Cancel(THTTPStream*) {}
-tova_bool THTTPStream_IsReposting(const THTTPStream*) { return 0; }
-void THTTPChannel_Follow(THTTPChannel*, TFixedString, int32_t) {}
-void THTTPChannel_Cancel(THTTPChannel*) {}
-void THTTPChannel_RetryAuth(THTTPChannel*, TString user, TString password, intptr_t, intptr_t)
+void THTTPStream_GoOn(THTTPStream* stream)
 {
+    if (stream)
+        ++stream->fGoOn;
+}
+void THTTPStream_Cancel(THTTPStream* stream)
+{
+    if (stream)
+        ++stream->fCancelled;
+}
+tova_bool THTTPStream_IsReposting(const THTTPStream* stream) { return stream && stream->fReposting; }
+void THTTPChannel_Follow(THTTPChannel* channel, TFixedString, int32_t method)
+{
+    if (channel) {
+        ++channel->fFollowed;
+        channel->fMethod = method;
+    }
+}
+void THTTPChannel_Cancel(THTTPChannel* channel)
+{
+    if (channel)
+        ++channel->fCancelled;
+}
+void THTTPChannel_RetryAuth(THTTPChannel* channel, TString user, TString password, intptr_t, intptr_t)
+{
+    if (channel)
+        ++channel->fRetried;
     if (user)
         tova_std_vhandle_free(user);
     if (password)
@@ -148,12 +170,23 @@ void THTTPChannel_RetryAuth(THTTPChannel*, TString user, TString password, intpt
 }
 void TSSL_ServerCertConfirm(TSSLConnection*, int32_t, intptr_t) {}
 void TSSL_ClientCertSelect(TSSLConnection*, intptr_t) {}
-void TScriptDialog_Resume(TScriptDialog*, intptr_t, TString text)
+void TScriptDialog_Resume(TScriptDialog* dialog, intptr_t answer, TString text)
 {
+    if (dialog) {
+        ++dialog->fResumed;
+        dialog->fAnswer = answer;
+        dialog->fGotText = text ? 1 : 0;
+    }
     if (text)
         tova_std_vhandle_free(text);
 }
-void TDOMBinding_ResumeOpen(TDOMBinding*, intptr_t) {}
+void TDOMBinding_ResumeOpen(TDOMBinding* binding, intptr_t answer)
+{
+    if (binding) {
+        ++binding->fResumed;
+        binding->fAnswer = answer;
+    }
+}
 tova_bool TNSPlugin_StartConfirmed(TNSPlugin*, tova_bool) { return 1; }
 
 }  // namespace tova2

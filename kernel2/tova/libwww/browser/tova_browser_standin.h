@@ -49,4 +49,29 @@ struct TBrowserPane {
     int32_t fOpened;      // requests opened
 };
 
+// The network's and the scripts' records as far as the continuations touch them.
+struct THTTPStream {
+    int32_t fGoOn;
+    int32_t fCancelled;
+    int32_t fReposting;
+};
+struct THTTPChannel {
+    int32_t fFollowed;
+    int32_t fMethod;
+    int32_t fCancelled;
+    int32_t fRetried;
+};
+struct TScriptDialog {
+    int32_t fResumed;
+    intptr_t fAnswer;
+    int32_t fGotText;
+};
+struct TDOMBinding {
+    int32_t fResumed;
+    intptr_t fAnswer;
+};
+struct TCookieStore {
+    int32_t fStored;
+};
+
 }  // namespace tova2

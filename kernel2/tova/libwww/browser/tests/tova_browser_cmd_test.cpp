@@ -230,6 +230,25 @@ TEST_F(CommandTest, LoadReplyOpensTheRequestAndCountsProgressDown)
     }
 }
 
+TEST_F(CommandTest, LoadCancelledWhileTheHostAsksOpensNothing)
+{
+    fWindow.fProgress[0] = 1;
+    TBrowserCommand command = Blank(TOVA_BROWSER_CMD_LOAD);
+    command.fDrop = [](TBrowserCommand* c) { TBrowserWindow_CountProgress(TBrowserPane_Window(c->fLoad.fPane), 0, -1); };
+    command.fLoad.fPane = &fPane;
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &command));
+    TBrowserCommand* held = TBrowser_CommandFetch(&fBrowser, 0);
+    ASSERT_NE(held, nullptr);
+    TBrowser_CancelWindowCommands(&fBrowser, &fWindow);
+    EXPECT_EQ(fWindow.fProgress[0], 0);
+    gWakeUps = 0;
+    TBrowserReply reply{{1}};
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, held, &reply), 1);
+    EXPECT_EQ(fPane.fOpened, 0);
+    EXPECT_EQ(fWindow.fProgress[0], 0);
+    EXPECT_EQ(gWakeUps, 0);
+}
+
 TEST_F(CommandTest, HistoryLoadThatFailsToOpenClearsThePendingEntry)
 {
     TBrowserCommand command = Blank(TOVA_BROWSER_CMD_LOAD);
@@ -240,13 +259,121 @@ TEST_F(CommandTest, HistoryLoadThatFailsToOpenClearsThePendingEntry)
     TBrowserReply reply{{1}};
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &command, &reply), TOVA_E_NOMEM);
     EXPECT_EQ(fPane.fPendingHistoryEntry, tova_pix_nil);
-    fPane.fOpenResult = 1;
+    // 0 is an open that worked.
+    for (int32_t result : {0, 1}) {
+        fPane.fPendingHistoryEntry = 0;
+        fPane.fOpenResult = result;
+        command = Blank(TOVA_BROWSER_CMD_LOAD);
+        command.fLoad.fPane = &fPane;
+        command.fLoad.fHistoryEntry = 0x1234;
+        command.fLoad.fContentRequest.fBy = 0x20000;
+        EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &command, &reply), result);
+        EXPECT_EQ(fPane.fPendingHistoryEntry, tova_pix(0x1234));
+    }
     command = Blank(TOVA_BROWSER_CMD_LOAD);
     command.fLoad.fPane = &fPane;
     command.fLoad.fHistoryEntry = 0x1234;
     command.fLoad.fContentRequest.fBy = 0x20000;
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &command, &reply), 1);
     EXPECT_EQ(fPane.fPendingHistoryEntry, tova_pix(0x1234));
+}
+
+TEST_F(CommandTest, NetworkRepliesGoOnOrCancel)
+{
+    THTTPChannel redirect{}, refused{}, auth{}, noAuth{};
+    THTTPStream repost{}, connect{};
+    TBrowserCommand c = Blank(TOVA_BROWSER_CMD_REDIRECT);
+    c.fRedirect.fChannel = &redirect;
+    TBrowserReply reply{{1, 5, 6}};
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &c, &reply), 1);
+    c = Blank(TOVA_BROWSER_CMD_REDIRECT);
+    c.fRedirect.fChannel = &refused;
+    TBrowserReply no{{0}};
+    TBrowser_ReplyToCommand(&fBrowser, &c, &no);
+    c = Blank(TOVA_BROWSER_CMD_AUTH);
+    c.fAuth.fChannel = &auth;
+    TBrowserReply bare{{1}};
+    TBrowser_ReplyToCommand(&fBrowser, &c, &bare);  // no texts: a retry without them
+    c = Blank(TOVA_BROWSER_CMD_AUTH);
+    c.fAuth.fChannel = &noAuth;
+    TBrowser_ReplyToCommand(&fBrowser, &c, &no);
+    c = Blank(TOVA_BROWSER_CMD_REPOST);
+    c.fRepost.fStream = &repost;
+    TBrowser_ReplyToCommand(&fBrowser, &c, &reply);
+    c = Blank(TOVA_BROWSER_CMD_CONNECT);
+    c.fConnect.fStream = &connect;
+    TBrowser_ReplyToCommand(&fBrowser, &c, &no);
+    EXPECT_EQ(redirect.fFollowed, 1);
+    EXPECT_EQ(redirect.fMethod, 5);
+    EXPECT_EQ(redirect.fCancelled, 0);
+    EXPECT_EQ(refused.fCancelled, 1);
+    EXPECT_EQ(refused.fFollowed, 0);
+    EXPECT_EQ(auth.fRetried, 1);
+    EXPECT_EQ(auth.fCancelled, 0);
+    EXPECT_EQ(noAuth.fCancelled, 1);
+    EXPECT_EQ(noAuth.fRetried, 0);
+    EXPECT_EQ(repost.fGoOn, 1);
+    EXPECT_EQ(connect.fCancelled, 1);
+    EXPECT_EQ(gDrops, 0);
+}
+
+TEST_F(CommandTest, ScriptRepliesResumeTheScript)
+{
+    TScriptDialog confirm{}, prompt{}, refused{};
+    TBrowserCommand c = Blank(TOVA_BROWSER_CMD_SCRIPT_CONFIRM);
+    c.fScript.fDialog = &confirm;
+    TBrowserReply yes{{1}};
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &c, &yes), 0);
+    EXPECT_EQ(confirm.fResumed, 1);
+    EXPECT_EQ(confirm.fAnswer, 1);
+    const TString text = String_NewCS("typed");
+    TBrowserReply typed{{1, intptr_t(text.fId)}};
+    TBrowserReply cancelled{{0, intptr_t(text.fId)}};
+    c = Blank(TOVA_BROWSER_CMD_SCRIPT_PROMPT);
+    c.fScript.fDialog = &prompt;
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &c, &typed), 1);
+    c = Blank(TOVA_BROWSER_CMD_SCRIPT_PROMPT);
+    c.fScript.fDialog = &refused;
+    TBrowser_ReplyToCommand(&fBrowser, &c, &cancelled);
+    tova2::tova_std_vhandle_free(text);
+    EXPECT_EQ(prompt.fGotText, 1);
+    EXPECT_EQ(refused.fGotText, 0);
+    EXPECT_EQ(refused.fResumed, 1);
+}
+
+TEST_F(CommandTest, OpenTargetReplyOpensInTheAnsweredPane)
+{
+    TDOMBinding binding{};
+    for (int32_t origin : {8, 1}) {
+        TBrowserCommand c = Blank(TOVA_BROWSER_CMD_OPEN_TARGET);
+        c.fOpenTarget.fHasRequest = 1;
+        c.fOpenTarget.fOrigin = origin;
+        c.fOpenTarget.fDOMBinding = &binding;
+        TBrowserReply reply{{intptr_t(&fOtherPane), 1, 0}};
+        EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &c, &reply), 1);
+    }
+    EXPECT_EQ(fOtherPane.fOpened, 2);
+    EXPECT_EQ(binding.fResumed, 1);
+    EXPECT_EQ(binding.fAnswer, intptr_t(&fOtherPane));
+    // Without r1 nothing opens.
+    TBrowserCommand c = Blank(TOVA_BROWSER_CMD_OPEN_TARGET);
+    c.fOpenTarget.fHasRequest = 1;
+    TBrowserReply refused{{intptr_t(&fOtherPane), 0, 1}};
+    TBrowser_ReplyToCommand(&fBrowser, &c, &refused);
+    EXPECT_EQ(fOtherPane.fOpened, 2);
+}
+
+TEST_F(CommandTest, CookieIsStoredOnlyWhenAccepted)
+{
+    TCookieStore store{};
+    for (intptr_t answer : {1, 0}) {
+        TBrowserCommand c = Blank(TOVA_BROWSER_CMD_COOKIE);
+        c.fCookie.fStore = &store;
+        c.fCookie.fCookie = String_NewCS("a=1");
+        TBrowserReply reply{{answer}};
+        TBrowser_ReplyToCommand(&fBrowser, &c, &reply);
+    }
+    EXPECT_EQ(store.fStored, 1);
 }
 
 TEST_F(CommandTest, CloseReplyPostsTheDeletionWhenThePaneCannotUnload)

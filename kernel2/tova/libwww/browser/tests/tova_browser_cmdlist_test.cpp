@@ -84,6 +84,10 @@ TEST_F(CommandListTest, PeekOutsideTheQueueAnswersZero)
     ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, 2, &command));
     EXPECT_EQ(command.fWindow.fState, 2);
     EXPECT_FALSE(TBrowser_CommandUnlock(&fBrowser, 5));
+    TovaExpectAsserts asserts;
+    EXPECT_FALSE(TBrowser_CommandUnlock(&fBrowser, 0));
+    EXPECT_TRUE(asserts.Saw("self->fLockCount >= 0"));
+    EXPECT_EQ(Order(), "ABC");
 }
 
 TEST_F(CommandListTest, TidiedOrCancelledCommandsAreRefused)
