@@ -354,7 +354,8 @@ struct TBrowserCommand {
         TBrowserCmdUser fUser;
     };
 };
-static_assert(sizeof(TBrowserCommand) == offsetof(TBrowserCommand, fWords) + TOVA_BROWSER_CMD_PARAM_WORDS * sizeof(uintptr_t),
+static_assert(sizeof(TBrowserCommand) ==
+                  offsetof(TBrowserCommand, fWords) + TOVA_BROWSER_CMD_PARAM_WORDS * sizeof(uintptr_t),
               "every code's parameters fit the words 4-40");
 
 // The host's answer r0-r4; r1 and r2 may carry texts (code 7, 12) or a pane (code 13, r0).

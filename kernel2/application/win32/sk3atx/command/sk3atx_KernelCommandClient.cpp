@@ -95,6 +95,18 @@ int32_t CKernelCommandClient::ReplyAsGiven(TBrowserCommand* command, TBrowserRep
     return TBrowser_ReplyToCommand(fBrowser, command, reply);
 }
 
+int32_t CKernelCommandClient::ReplyOnly(TBrowserCommand* command, TBrowserReply* reply)
+{
+    ReplyAsGiven(command, reply);
+    return 0;
+}
+
+int32_t CKernelCommandClient::ReplyWithR0(TBrowserCommand* command, TBrowserReply* reply, intptr_t r0)
+{
+    reply->fR[0] = r0;
+    return ReplyOnly(command, reply);
+}
+
 int32_t CKernelCommandClient::LoadRequest(TBrowserCommand*, TBrowserReply*) { return 0; }
 int32_t CKernelCommandClient::DeferredLocation(TBrowserCommand*, TBrowserReply*) { return 0; }
 int32_t CKernelCommandClient::ViewerReference(TBrowserCommand*, TBrowserReply*) { return 0; }
@@ -117,23 +129,17 @@ int32_t CKernelCommandClient::HistoryMove(TBrowserCommand* command, TBrowserRepl
 
 int32_t CKernelCommandClient::Cookie(TBrowserCommand* command, TBrowserReply* reply)
 {
-    reply->fR[0] = 1;
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyWithR0(command, reply, 1);
 }
 
 int32_t CKernelCommandClient::Redirect(TBrowserCommand* command, TBrowserReply* reply)
 {
-    reply->fR[0] = 1;
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyWithR0(command, reply, 1);
 }
 
 int32_t CKernelCommandClient::PostAgain(TBrowserCommand* command, TBrowserReply* reply)
 {
-    reply->fR[0] = 1;
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyWithR0(command, reply, 1);
 }
 
 int32_t CKernelCommandClient::Authentication(TBrowserCommand* command, TBrowserReply* reply)
@@ -161,9 +167,7 @@ int32_t CKernelCommandClient::ServerCertificate(TBrowserCommand* command, TBrows
 
 int32_t CKernelCommandClient::ClientCertificate(TBrowserCommand* command, TBrowserReply* reply)
 {
-    reply->fR[0] = -1;
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyWithR0(command, reply, -1);
 }
 
 int32_t CKernelCommandClient::ScriptDialog(TBrowserCommand* command, TBrowserReply* reply)
@@ -212,9 +216,7 @@ int32_t CKernelCommandClient::ScriptPrompt(TBrowserCommand* command, TBrowserRep
 
 int32_t CKernelCommandClient::OpenTarget(TBrowserCommand* command, TBrowserReply* reply)
 {
-    reply->fR[0] = 0;
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyWithR0(command, reply, 0);
 }
 
 int32_t CKernelCommandClient::CloseWindow(TBrowserCommand* command, TBrowserReply* reply)
@@ -233,9 +235,7 @@ int32_t CKernelCommandClient::CloseWindow(TBrowserCommand* command, TBrowserRepl
 
 int32_t CKernelCommandClient::PluginRequest(TBrowserCommand* command, TBrowserReply* reply)
 {
-    reply->fR[0] = 1;
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyWithR0(command, reply, 1);
 }
 
 int32_t CKernelCommandClient::HelperAvailable(TBrowserCommand* command, TBrowserReply* reply)
@@ -258,36 +258,30 @@ int32_t CKernelCommandClient::HelperAvailable(TBrowserCommand* command, TBrowser
 
 int32_t CKernelCommandClient::HelperCommand(TBrowserCommand* command, TBrowserReply* reply)
 {
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyOnly(command, reply);
 }
 
 int32_t CKernelCommandClient::StreamState(TBrowserCommand* command, TBrowserReply* reply)
 {
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyOnly(command, reply);
 }
 int32_t CKernelCommandClient::PaneState(TBrowserCommand* command, TBrowserReply* reply)
 {
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyOnly(command, reply);
 }
 int32_t CKernelCommandClient::PaneDocState(TBrowserCommand* command, TBrowserReply* reply)
 {
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyOnly(command, reply);
 }
 int32_t CKernelCommandClient::WindowDocState(TBrowserCommand* command, TBrowserReply* reply)
 {
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyOnly(command, reply);
 }
 int32_t CKernelCommandClient::WindowDocStateOpening(TBrowserCommand*, TBrowserReply*) { return 0; }
 
 int32_t CKernelCommandClient::ProgressNotice(TBrowserCommand* command, TBrowserReply* reply)
 {
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyOnly(command, reply);
 }
 
 // A target without a pane (an application or window notice) counts as the
@@ -319,8 +313,7 @@ int32_t CKernelCommandClient::ContentError(TBrowserCommand* command, TBrowserRep
 
 int32_t CKernelCommandClient::XMLError(TBrowserCommand* command, TBrowserReply* reply)
 {
-    ReplyAsGiven(command, reply);
-    return 0;
+    return ReplyOnly(command, reply);
 }
 
 int32_t CKernelCommandClient::Unused26(TBrowserCommand*, TBrowserReply*) { return 0; }

@@ -81,6 +81,8 @@ public:
     CKernelHostCoreServices* fHostCore = nullptr;
 
 private:
+    int32_t ReplyOnly(TBrowserCommand* command, TBrowserReply* reply);
+    int32_t ReplyWithR0(TBrowserCommand* command, TBrowserReply* reply, intptr_t r0);
     int32_t ScriptDialog(TBrowserCommand* command, TBrowserReply* reply);
     bool IsOtherThanMainPane(const TBrowserCommandTarget& target);
 };

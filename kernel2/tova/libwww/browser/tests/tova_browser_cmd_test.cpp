@@ -198,7 +198,8 @@ TEST_P(FilterEqualsTest, ComparesTheWordsOfTheKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FilterEqualsTest,
-                         ::testing::Values(EqualsCase{{0, 1, 2}, {0, 3, 4}, true}, EqualsCase{{1, 5, 1}, {1, 5, 2}, true},
+                         ::testing::Values(EqualsCase{{0, 1, 2}, {0, 3, 4}, true},
+                                           EqualsCase{{1, 5, 1}, {1, 5, 2}, true},
                                            EqualsCase{{1, 5, 0}, {1, 6, 0}, false},
                                            EqualsCase{{7, 5, 1}, {7, 5, 2}, false},
                                            EqualsCase{{6, 5, 1}, {6, 5, 1}, true},
@@ -234,7 +235,9 @@ TEST_F(CommandTest, LoadCancelledWhileTheHostAsksOpensNothing)
 {
     fWindow.fProgress[0] = 1;
     TBrowserCommand command = Blank(TOVA_BROWSER_CMD_LOAD);
-    command.fDrop = [](TBrowserCommand* c) { TBrowserWindow_CountProgress(TBrowserPane_Window(c->fLoad.fPane), 0, -1); };
+    command.fDrop = [](TBrowserCommand* c) {
+        TBrowserWindow_CountProgress(TBrowserPane_Window(c->fLoad.fPane), 0, -1);
+    };
     command.fLoad.fPane = &fPane;
     ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &command));
     TBrowserCommand* held = TBrowser_CommandFetch(&fBrowser, 0);
@@ -414,7 +417,8 @@ TEST_F(CommandTest, ReleaseFreesTheStringsOfTheCode)
     command.fHistoryMove.fURL = FixedString_NewCS("http://a/");
     command.fHistoryMove.fTitle = String_NewCS("title");
     command.fHistoryMove.fEntries =
-        static_cast<TBrowserCmdHistoryEntry*>(tova2::tova_std_memory_alloc(2 * int32_t(sizeof(TBrowserCmdHistoryEntry))));
+        static_cast<TBrowserCmdHistoryEntry*>(
+            tova2::tova_std_memory_alloc(2 * int32_t(sizeof(TBrowserCmdHistoryEntry))));
     command.fHistoryMove.fCount = 2;
     TBrowserCommand_Release(&command);
     EXPECT_EQ(gDrops, 0);
@@ -452,7 +456,8 @@ TEST_F(CommandTest, UserCommandReplyRunsItsProcedureAndReleasesItsCopy)
 {
     gReleases = 0;
     const char block[3] = {10, 20, 30};
-    ASSERT_TRUE(TBrowser_PostUserCommandCopy(&fBrowser, 114, 5, CountDrop, ReplyWithR2, CountRelease, nullptr, block, 3));
+    ASSERT_TRUE(
+        TBrowser_PostUserCommandCopy(&fBrowser, 114, 5, CountDrop, ReplyWithR2, CountRelease, nullptr, block, 3));
     EXPECT_EQ(gWakeUps, 1);
     TBrowserCommand* held = TBrowser_CommandFetch(&fBrowser, 0);
     ASSERT_NE(held, nullptr);

@@ -140,7 +140,7 @@ TEST_F(PostTest, SwitchedNoticesArePostedOnlyWhenSwitchedOn)
     EXPECT_FALSE(TBrowser_PostProgressNotice(&fBrowser, &fWindow, progress));
     EXPECT_FALSE(TBrowser_PostPaneDisplay(&fBrowser, &fWindow, &fPane, 1, 0, 0));
     EXPECT_FALSE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, 2));
-    EXPECT_FALSE(TBrowser_PostHelperCommandCode(&fBrowser, TOVA_BROWSER_CMD_HELPER_STREAM, nullptr, tova_handle_nil, 0));
+    EXPECT_FALSE(TBrowser_PostHelperStream(&fBrowser, nullptr, tova_handle_nil, 0));
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
     fBrowser.fFlags = TOVA_BROWSER_FLAG_PROGRESS_NOTICES;
     fBrowser.fPref102 = 1;
@@ -150,7 +150,7 @@ TEST_F(PostTest, SwitchedNoticesArePostedOnlyWhenSwitchedOn)
     EXPECT_TRUE(TBrowser_PostPaneDisplay(&fBrowser, &fWindow, &fPane, 1, 0, 0));
     EXPECT_TRUE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, 2));
     EXPECT_FALSE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, 3));
-    EXPECT_TRUE(TBrowser_PostHelperCommandCode(&fBrowser, TOVA_BROWSER_CMD_HELPER_STREAM, nullptr, tova_handle_nil, 0));
+    EXPECT_TRUE(TBrowser_PostHelperStream(&fBrowser, nullptr, tova_handle_nil, 0));
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 4);
     EXPECT_EQ(Peek(0).fProgress.fProgress[8], 9);
 }

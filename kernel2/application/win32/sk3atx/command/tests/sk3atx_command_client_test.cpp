@@ -200,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, InternalErrorIdTest,
                                            ErrorIdCase{-187, 15}, ErrorIdCase{-176, 26}, ErrorIdCase{-175, 49},
                                            ErrorIdCase{-201, 49}, ErrorIdCase{-300, 27}, ErrorIdCase{-299, 28},
                                            ErrorIdCase{-600, 29}, ErrorIdCase{-597, 32}, ErrorIdCase{-596, 49},
+                                           ErrorIdCase{-601, 49}, ErrorIdCase{-298, 49}, ErrorIdCase{-301, 49},
                                            ErrorIdCase{-2, 49}, ErrorIdCase{0, 49}));
 
 TEST_F(CommandClientTest, ContentErrorOfTheMainPaneIsShown)
