@@ -70,8 +70,8 @@ void TContentRequest_Finalize(TContentRequest* request)
     tova_mem_fill(request, 0, int32_t(sizeof(*request)));
 }
 
-void TCacheEntry_AddRef(TCacheEntry*) {}
-void TCacheEntry_Release(TCacheEntry*) {}
+void TCacheEntry_AddRef(TCacheEntry* entry) { ++entry->fReferences; }
+void TCacheEntry_Release(TCacheEntry* entry) { --entry->fReferences; }
 void TVirusCheckLog_Delete(TVirusCheckLog*) {}
 // The lists are the callers' own records here; a copy is the same record.
 TCertList* TCertList_Copy(const TCertList* list) { return const_cast<TCertList*>(list); }

@@ -70,6 +70,9 @@ struct TDOMBinding {
     int32_t fResumed;
     intptr_t fAnswer;
 };
+struct TCacheEntry {
+    int32_t fReferences;
+};
 struct TCookieStore {
     int32_t fStored;
 };

@@ -140,6 +140,31 @@ TEST_F(CommandTest, PaneModeFilterNeedsItsSecondKey)
     EXPECT_FALSE(TBrowserCommand_IsMatched(&inclusion, &f2));
 }
 
+TEST_F(CommandTest, PaneCancelTakesThePanesEntryOutOfAHistoryMove)
+{
+    TCacheEntry kept{1}, gone{1}, last{1};
+    TBrowserCommand command = Blank(TOVA_BROWSER_CMD_HISTORY_MOVE);
+    command.fHistoryMove.fWindow = &fWindow;
+    auto* entries = static_cast<TBrowserCmdHistoryEntry*>(
+        tova2::tova_std_memory_alloc(3 * int32_t(sizeof(TBrowserCmdHistoryEntry))));
+    entries[0] = {intptr_t(&fOtherPane), &kept, 0};
+    entries[1] = {intptr_t(&fPane), &gone, 0};
+    entries[2] = {intptr_t(&fOtherPane), &last, 0};
+    command.fHistoryMove.fEntries = entries;
+    command.fHistoryMove.fCount = 3;
+    ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &command));
+    TBrowser_CancelPaneCommands(&fBrowser, &fPane, 0);
+    EXPECT_EQ(gDrops, 0);
+    ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1);
+    TBrowserCommand left;
+    ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, 0, &left));
+    ASSERT_EQ(left.fHistoryMove.fCount, 2);
+    EXPECT_EQ(left.fHistoryMove.fEntries[0].fCacheEntry, &kept);
+    EXPECT_EQ(left.fHistoryMove.fEntries[1].fCacheEntry, &last);
+    EXPECT_EQ(gone.fReferences, 0);
+    EXPECT_EQ(kept.fReferences, 1);
+}
+
 TEST_F(CommandTest, HistoryFilterTakesHistoryLoadsAndScriptOpens)
 {
     TBrowserCommand load = Blank(TOVA_BROWSER_CMD_LOAD);
@@ -416,11 +441,16 @@ TEST_F(CommandTest, ReleaseFreesTheStringsOfTheCode)
     command = Blank(TOVA_BROWSER_CMD_HISTORY_MOVE);
     command.fHistoryMove.fURL = FixedString_NewCS("http://a/");
     command.fHistoryMove.fTitle = String_NewCS("title");
+    TCacheEntry first{1}, second{1};
     command.fHistoryMove.fEntries =
         static_cast<TBrowserCmdHistoryEntry*>(
             tova2::tova_std_memory_alloc(2 * int32_t(sizeof(TBrowserCmdHistoryEntry))));
+    command.fHistoryMove.fEntries[0] = {0, &first, 0};
+    command.fHistoryMove.fEntries[1] = {0, &second, 0};
     command.fHistoryMove.fCount = 2;
     TBrowserCommand_Release(&command);
+    EXPECT_EQ(first.fReferences, 0);
+    EXPECT_EQ(second.fReferences, 0);
     EXPECT_EQ(gDrops, 0);
 }
 

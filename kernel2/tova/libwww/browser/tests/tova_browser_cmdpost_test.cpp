@@ -175,7 +175,9 @@ TEST_F(PostTest, DialogProcsTellTheStreamToWait)
 TEST_F(PostTest, InclusionQueryCountsInclusionProgress)
 {
     TContentRequest request{};
-    ASSERT_TRUE(TBrowser_PostInclusionQuery(&fBrowser, 0, &fPane, &request, 0x40, 0, nullptr, 0, 0));
+    TCacheEntry entry{1};
+    ASSERT_EQ(TBrowser_PostInclusionQuery(&fBrowser, 0, &fPane, &request, 0x40, 0, &entry, 0, 0), 1);
+    EXPECT_EQ(entry.fReferences, 2);
     EXPECT_EQ(fWindow.fProgress[1], 1);
     EXPECT_EQ(fWindow.fProgress[0], 0);
     // Kept for reuse (mode 2), the pane keeps its inclusion queries.
@@ -184,6 +186,7 @@ TEST_F(PostTest, InclusionQueryCountsInclusionProgress)
     TBrowser_CancelPaneCommands(&fBrowser, &fPane, 1);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
     EXPECT_EQ(fWindow.fProgress[1], 0);
+    EXPECT_EQ(entry.fReferences, 1);
 }
 
 TEST_F(PostTest, NamedPostersQueueTheirCodes)
@@ -203,6 +206,79 @@ TEST_F(PostTest, NamedPostersQueueTheirCodes)
     EXPECT_TRUE(TString_EqualsCS(Peek(5).fAuth.fRealm, "realm"));
     EXPECT_TRUE(TString_EqualsCS(Peek(6).fDeferredLocation.fText, "fifth"));
     EXPECT_EQ(Peek(6).fDeferredLocation.fOne, 1);
+}
+
+TEST_F(PostTest, RequestsAndCacheEntriesAreHeldByTheCommand)
+{
+    TCacheEntry entry{1};
+    TContentRequest request{};
+    request.fURL = FixedString_NewCS("http://a/");
+    ASSERT_TRUE(TBrowser_PostLoadRequest(&fBrowser, &fPane, nullptr, &request, 0, 0, &entry, 0, 0));
+    ASSERT_TRUE(TBrowser_PostOpenTarget(&fBrowser, nullptr, &fPane, nullptr, tova_handle_nil, 0, 0, &request, &entry,
+                                        0, 0, nullptr));
+    TFixedString_Delete(request.fURL);
+    EXPECT_EQ(entry.fReferences, 3);
+    const TBrowserCommand open = Peek(1);
+    EXPECT_EQ(open.fOpenTarget.fHasRequest, 1);
+    EXPECT_TRUE(TFixedString_EqualsSS(open.fOpenTarget.fContentRequest.fURL, "http://a/", 9));
+    const TBrowserCommandFilter all{TOVA_BROWSER_FILTER_ALL, 0, 0};
+    TBrowser_CancelCommands(&fBrowser, &all);
+    EXPECT_EQ(entry.fReferences, 1);
+}
+
+TEST_F(PostTest, HelperStreamNoticeCarriesTheTypeAndLength)
+{
+    fBrowser.fHelperNotices = 1;
+    const TFixedString type = FixedString_NewCS("audio/x-mld");
+    ASSERT_TRUE(TBrowser_PostHelperStream(&fBrowser, nullptr, type, 77));
+    ASSERT_TRUE(TBrowser_PostHelperTypeAvail(&fBrowser, nullptr));
+    EXPECT_EQ(Peek(0).fHelper.fMimeType, type);
+    EXPECT_EQ(Peek(0).fHelper.fLength, 77);
+    EXPECT_FALSE(Peek(1).fHelper.fMimeType);
+    EXPECT_EQ(Peek(1).fHelper.fLength, 0);
+    TFixedString_Delete(type);
+}
+
+TEST_F(PostTest, CertificateRequestsPostWithOrWithoutAList)
+{
+    EXPECT_TRUE(TBrowser_ClientCertProc(&fBrowser, nullptr, nullptr));
+    EXPECT_TRUE(TBrowser_ServerCertProc(&fBrowser, nullptr, 4, nullptr));
+    EXPECT_EQ(Peek(0).fCode, TOVA_BROWSER_CMD_CLIENT_CERT);
+    EXPECT_EQ(Peek(1).fServerCert.fId, 4);
+}
+
+TEST_F(PostTest, FormatMismatchCopiesBothTexts)
+{
+    ASSERT_TRUE(TBrowser_PostInputFormatMismatch(&fBrowser, &fPane, "N", "abc"));
+    const TBrowserCommand c = Peek(0);
+    EXPECT_TRUE(TString_EqualsCS(c.fFormatMismatch.fFormat, "N"));
+    EXPECT_TRUE(TString_EqualsCS(c.fFormatMismatch.fEntered, "abc"));
+    EXPECT_EQ(c.fFormatMismatch.fTarget.fPane, &fPane);
+}
+
+TEST_F(PostTest, StreamStatesUpToThirtyOneFollowTheirBit)
+{
+    fBrowser.fPref104 = int32_t(0x80000001u);
+    EXPECT_TRUE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, 31));
+    EXPECT_TRUE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, 0));
+    EXPECT_FALSE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, 32));
+    EXPECT_FALSE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, -1));
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 2);
+}
+
+TEST_F(PostTest, CrisisNoticeWakesTheHostOutsideAStep)
+{
+    fBrowser.fInProgress = 1;
+    ASSERT_TRUE(TBrowser_PostLoadError(&fBrowser, 0, TOVA_BROWSER_ERR_MEMORY_CRISIS, nullptr, nullptr,
+                                       tova_handle_nil, 0));
+    EXPECT_EQ(gWakeUps, 0);
+    fBrowser.fInProgress = 0;
+    EXPECT_FALSE(TBrowser_PostLoadError(&fBrowser, 0, TOVA_BROWSER_ERR_MEMORY_CRISIS, nullptr, nullptr,
+                                        tova_handle_nil, 0));
+    EXPECT_EQ(gWakeUps, 0);
+    ASSERT_TRUE(TBrowser_PostLoadError(&fBrowser, 0, TOVA_BROWSER_ERR_MEMORY_CRISIS_GUARD, nullptr, nullptr,
+                                       tova_handle_nil, 0));
+    EXPECT_EQ(gWakeUps, 1);
 }
 
 TEST_F(PostTest, RefusedPostsReleaseTheirCopies)
