@@ -361,8 +361,9 @@ int32_t Continue(TBrowser* browser, TBrowserCommand* c, const TBrowserReply* rep
         TBrowserCmdOpenTarget& t = c->fOpenTarget;
         int32_t result = 1;
         if (reply->fR[1] && t.fHasRequest)
-            result = TBrowserPane_OpenContentRequest(reinterpret_cast<TBrowserPane*>(r0), &t.fContentRequest,
-                                                     t.fArgs[0], t.fArgs[1]);
+            result = r0 ? TBrowserPane_OpenContentRequest(reinterpret_cast<TBrowserPane*>(r0), &t.fContentRequest,
+                                                          t.fArgs[0], t.fArgs[1])
+                        : 0;
         if (t.fOrigin == 8)
             TDOMBinding_ResumeOpen(t.fDOMBinding, r0);
         return result;

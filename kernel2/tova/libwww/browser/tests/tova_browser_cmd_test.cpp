@@ -389,6 +389,11 @@ TEST_F(CommandTest, OpenTargetReplyOpensInTheAnsweredPane)
     TBrowserReply refused{{intptr_t(&fOtherPane), 0, 1}};
     TBrowser_ReplyToCommand(&fBrowser, &c, &refused);
     EXPECT_EQ(fOtherPane.fOpened, 2);
+    // Without a pane to open in, the result is 0.
+    c = Blank(TOVA_BROWSER_CMD_OPEN_TARGET);
+    c.fOpenTarget.fHasRequest = 1;
+    TBrowserReply noPane{{0, 1}};
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &c, &noPane), 0);
 }
 
 TEST_F(CommandTest, CookieIsStoredOnlyWhenAccepted)
