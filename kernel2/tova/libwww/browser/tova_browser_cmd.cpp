@@ -512,7 +512,8 @@ void TBrowserCommand_Release(TBrowserCommand* c)
 
 void TBrowserCommand_NotifyDrop(TBrowserCommand* command)
 {
-    if (TBrowserCommand_IsTidied(command) || (command->fFlags & TOVA_BROWSER_CMDF_CANCELLED))
+    if (TBrowserCommand_IsTidied(command) ||
+        (command->fFlags & (TOVA_BROWSER_CMDF_CANCELLED | TOVA_BROWSER_CMDF_ANSWERING)))
         return;
     if (command->fDrop)
         command->fDrop(command);
@@ -615,6 +616,7 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
         TBrowserCommand_Release(command);
         return 1;
     }
+    command->fFlags |= TOVA_BROWSER_CMDF_ANSWERING;
     int32_t result = 1;
     if ((command->fCode >= TOVA_BROWSER_CMD_LOAD && command->fCode <= TOVA_BROWSER_CMD_PLUGIN_REQUEST) ||
         command->fCode == TOVA_BROWSER_CMD_VIRUS_FOUND)

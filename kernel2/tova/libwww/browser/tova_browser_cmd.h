@@ -74,6 +74,9 @@ enum : uint32_t {
     TOVA_BROWSER_CMDF_CANCELLED = 0x1,
     TOVA_BROWSER_CMDF_OWNS_DATA = 0x2,
     TOVA_BROWSER_CMDF_USER = 0x4,
+    // Being answered: a cancel from inside its continuation passes it by,
+    // so that its drop procedure never runs after its reply.
+    TOVA_BROWSER_CMDF_ANSWERING = 0x8,
 };
 
 // Error-notice reasons (code 29, word 5).

@@ -326,7 +326,8 @@ void TBrowserCommandList_Cancel(TBrowserCommandList* self, const TBrowserCommand
         Purge(self);
     for (TBrowserCommandHolder* h = self->fFirstHolder; h; h = h->fNext) {
         TBrowserCommand* command = &h->fCommand;
-        if (TBrowserCommand_IsTidied(command) || (command->fFlags & TOVA_BROWSER_CMDF_CANCELLED) ||
+        if (TBrowserCommand_IsTidied(command) ||
+            (command->fFlags & (TOVA_BROWSER_CMDF_CANCELLED | TOVA_BROWSER_CMDF_ANSWERING)) ||
             !TBrowserCommand_IsMatched(command, filter))
             continue;
         TBrowserCommand_NotifyDrop(command);

@@ -504,6 +504,26 @@ TEST_F(CommandTest, UserCommandReplyRunsItsProcedureAndReleasesItsCopy)
     EXPECT_EQ(gDrops, 0);
 }
 
+int32_t CancelEverything(TBrowser* browser, TBrowserCommand*, const TBrowserReply*)
+{
+    const TBrowserCommandFilter all{TOVA_BROWSER_FILTER_ALL, 0, 0};
+    TBrowser_CancelCommands(browser, &all);
+    return 7;
+}
+
+TEST_F(CommandTest, CancelFromInsideAReplyDoesNotDropTheAnsweredCommand)
+{
+    ASSERT_TRUE(TBrowser_PostUserCommand(&fBrowser, 101, 0, CountDrop, CancelEverything, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(TBrowser_PostUserCommand(&fBrowser, 101, 1, CountDrop, nullptr, nullptr, nullptr, nullptr));
+    TBrowserCommand* held = TBrowser_CommandFetch(&fBrowser, 0);
+    ASSERT_NE(held, nullptr);
+    TBrowserReply reply{};
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, held, &reply), 7);
+    EXPECT_EQ(gDrops, 1);  // the other command's
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+    EXPECT_TRUE(TBrowserCommand_IsTidied(held));
+}
+
 TEST_F(CommandTest, UserCommandWithoutReplyProcedureAnswersOne)
 {
     char data = 0;
