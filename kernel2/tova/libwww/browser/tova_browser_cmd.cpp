@@ -655,7 +655,7 @@ tova_bool TBrowser_PostUserCommandCopy(TBrowser* browser, int32_t code, int32_t 
                                        TBrowserUserReplyProc reply, TBrowserUserReleaseProc release,
                                        TBrowserUserMatchProc match, const void* block, int32_t size)
 {
-    if (size < 0)
+    if (size < 0 || (size > 0 && !block))
         return 0;
     void* copy = tova_std_memory_alloc(size > 0 ? size : 1);
     if (!copy)

@@ -548,6 +548,14 @@ TEST_F(CommandTest, UserCommandIsCancelledByAWindowFilterOnlyWhenItsProcedureAgr
     EXPECT_EQ(left.fValue, 2);
 }
 
+TEST_F(CommandTest, UserCopyOfNoBlockIsRefused)
+{
+    EXPECT_FALSE(TBrowser_PostUserCommandCopy(&fBrowser, 114, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 4));
+    EXPECT_FALSE(TBrowser_PostUserCommandCopy(&fBrowser, 114, 0, nullptr, nullptr, nullptr, nullptr, "x", -1));
+    EXPECT_TRUE(TBrowser_PostUserCommandCopy(&fBrowser, 114, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 1);
+}
+
 TEST_F(CommandTest, RefusedUserCopyFreesItsCopyWithoutRelease)
 {
     gReleases = 0;
