@@ -119,12 +119,23 @@ int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentReques
 tova_pix TBrowserPane_OpenInclusionContent(TBrowserPane*, const TContentRequest*, TCacheEntry*) { return tova_pix_nil; }
 void TBrowserPane_StoreInclusionContent(TBrowserPane*, tova_pix, tova_pix) {}
 
-int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow*, TBrowserHistory*, int32_t, const void*, int32_t, intptr_t)
+int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow* window, TBrowserHistory*, int32_t, const void*, int32_t,
+                                            intptr_t answer)
 {
+    if (window) {
+        ++window->fHistoryMoves;
+        window->fHistoryAnswer = answer;
+    }
     return 1;
 }
 
-tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window) { return window && window->fUnloadAnswer; }
+tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window)
+{
+    if (!window)
+        return 0;
+    ++window->fUnloadRuns;
+    return window->fUnloadAnswer;
+}
 
 int32_t TBrowserPane_PageVirusAnswer(TBrowserPane*, intptr_t) { return 1; }
 int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane*, TFixedString, intptr_t) { return 1; }
@@ -168,8 +179,14 @@ void THTTPChannel_RetryAuth(THTTPChannel* channel, TString user, TString passwor
     if (password)
         tova_std_vhandle_free(password);
 }
-void TSSL_ServerCertConfirm(TSSLConnection*, int32_t, intptr_t) {}
-void TSSL_ClientCertSelect(TSSLConnection*, intptr_t) {}
+void TSSL_ServerCertConfirm(TSSLConnection* connection, int32_t, intptr_t answer)
+{
+    if (connection) {
+        ++connection->fAnswers;
+        connection->fAnswer = answer;
+    }
+}
+void TSSL_ClientCertSelect(TSSLConnection* connection, intptr_t index) { TSSL_ServerCertConfirm(connection, 0, index); }
 void TScriptDialog_Resume(TScriptDialog* dialog, intptr_t answer, TString text)
 {
     if (dialog) {
@@ -187,6 +204,13 @@ void TDOMBinding_ResumeOpen(TDOMBinding* binding, intptr_t answer)
         binding->fAnswer = answer;
     }
 }
-tova_bool TNSPlugin_StartConfirmed(TNSPlugin*, tova_bool) { return 1; }
+tova_bool TNSPlugin_StartConfirmed(TNSPlugin* instance, tova_bool confirmed)
+{
+    if (instance) {
+        ++instance->fStarts;
+        instance->fConfirmed = confirmed;
+    }
+    return 1;
+}
 
 }  // namespace tova2

@@ -13,6 +13,15 @@ namespace tova2 {
 namespace {
 
 constexpr int32_t kItemSize = int32_t(sizeof(TBrowserCommand));
+// Tree items are 4-byte aligned and never move within their 4,096-byte page,
+// so the record sits at the item's first 8-byte boundary, the same one for
+// the item's whole life.
+constexpr int32_t kNodeSize = kItemSize + 4;
+
+TBrowserCommand* AlignedIn(void* data)
+{
+    return reinterpret_cast<TBrowserCommand*>((reinterpret_cast<uintptr_t>(data) + 7) & ~uintptr_t(7));
+}
 
 // A root's record: the number of its children.
 void ChangeCount(TBrowserCommandList* self, tova_pix root, int32_t by)
@@ -40,9 +49,9 @@ tova_pix NewRoot(TTree* arena)
 
 tova_pix NewItem(TTree* arena)
 {
-    const tova_pix pix = TTree_AddNode(arena, kItemSize);
+    const tova_pix pix = TTree_AddNode(arena, kNodeSize);
     if (pix) {
-        TBrowserCommand_Clear(static_cast<TBrowserCommand*>(TTree_LockItem(arena, pix)));
+        TBrowserCommand_Clear(AlignedIn(TTree_LockItem(arena, pix)));
         TTree_UnlockItem(arena, pix);
     }
     return pix;
@@ -51,7 +60,7 @@ tova_pix NewItem(TTree* arena)
 // The item's command; unlock with Unlock.
 TBrowserCommand* Lock(TBrowserCommandList* self, tova_pix item)
 {
-    return static_cast<TBrowserCommand*>(TTree_LockItem(self->fArena, item));
+    return AlignedIn(TTree_LockItem(self->fArena, item));
 }
 void Unlock(TBrowserCommandList* self, tova_pix item) { TTree_UnlockItem(self->fArena, item); }
 
@@ -293,7 +302,7 @@ tova_pix TBrowserCommandList_Post(TBrowserCommandList* self, const TBrowserComma
         TTree_Unchain(self->fArena, item);
         ChangeCount(self, self->fFreeRoot, -1);
     } else {
-        item = TTree_AddNode(self->fArena, kItemSize);
+        item = NewItem(self->fArena);
     }
     if (!item)
         return tova_pix_nil;

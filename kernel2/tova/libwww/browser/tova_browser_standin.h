@@ -38,6 +38,9 @@ struct TBrowserWindow {
     int32_t fProgress[2];  // document, inclusions
     int32_t fHistoryMoveMark;
     int32_t fUnloadAnswer;  // what the root pane's unload handling answers
+    int32_t fUnloadRuns;
+    int32_t fHistoryMoves;
+    intptr_t fHistoryAnswer;
 };
 
 struct TBrowserPane {
@@ -69,6 +72,14 @@ struct TScriptDialog {
 struct TDOMBinding {
     int32_t fResumed;
     intptr_t fAnswer;
+};
+struct TSSLConnection {
+    int32_t fAnswers;
+    intptr_t fAnswer;
+};
+struct TNSPlugin {
+    int32_t fStarts;
+    int32_t fConfirmed;
 };
 struct TCacheEntry {
     int32_t fReferences;

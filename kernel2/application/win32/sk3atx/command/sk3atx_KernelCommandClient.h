@@ -73,7 +73,7 @@ public:
     virtual int32_t WindowDocStateOpening(TBrowserCommand* command, TBrowserReply* reply);
 
     // TBrowser_ReplyToCommand with the reply as it stands.
-    virtual int32_t ReplyAsGiven(TBrowserCommand* command, TBrowserReply* reply);
+    int32_t ReplyAsGiven(TBrowserCommand* command, TBrowserReply* reply);
 
     int32_t fDialogsEnabled = 1;
     TBrowser* fBrowser = nullptr;

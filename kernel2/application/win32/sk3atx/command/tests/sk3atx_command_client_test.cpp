@@ -80,17 +80,8 @@ public:
     std::string fPath;
 };
 
-// Keeps a copy of each reply it gives.
-class RecordingClient : public CKernelCommandClient {
-public:
-    int32_t ReplyAsGiven(TBrowserCommand* command, TBrowserReply* reply) override
-    {
-        fReplies.push_back(*reply);
-        return CKernelCommandClient::ReplyAsGiven(command, reply);
-    }
-    std::vector<TBrowserReply> fReplies;
-};
-
+// The handler answers through TBrowser_ReplyToCommand: the tests see each
+// answer in what the command's continuation did to the stand-in records.
 class CommandClientTest : public Tova2MemoryTest {
 protected:
     void SetUp() override
@@ -114,15 +105,12 @@ protected:
     }
     // Hands the command over as the main loop does; the handler's result.
     int32_t Handle(TBrowserCommand* command) { return TBrowserCommandHandler_Handle(&fHandler, command); }
-    intptr_t OnlyR0()
-    {
-        EXPECT_EQ(fClient.fReplies.size(), 1u);
-        return fClient.fReplies.empty() ? -99 : fClient.fReplies[0].fR[0];
-    }
+    // Whether the command was answered (and so released).
+    static bool Answered(const TBrowserCommand& command) { return TBrowserCommand_IsTidied(&command); }
 
     TBrowser fBrowser{};
     FakeHostCore fHost;
-    RecordingClient fClient;
+    CKernelCommandClient fClient;
     TBrowserCommandHandler fHandler{};
 };
 
@@ -130,12 +118,14 @@ using Calls = std::vector<std::string>;
 
 TEST_F(CommandClientTest, CookieIsAcceptedWithoutAskingTheControl)
 {
+    TCookieStore store{};
     TBrowserCommand command = Command(TOVA_BROWSER_CMD_COOKIE);
+    command.fCookie.fStore = &store;
     command.fCookie.fCookie = String_NewCS("a=1");
     EXPECT_EQ(Handle(&command), 0);
-    EXPECT_EQ(OnlyR0(), 1);
+    EXPECT_EQ(store.fStored, 1);
     EXPECT_TRUE(fHost.fCalls.empty());
-    EXPECT_TRUE(TBrowserCommand_IsTidied(&command));
+    EXPECT_TRUE(Answered(command));
 }
 
 struct AnswerCase {
@@ -146,11 +136,14 @@ class ConfirmTest : public CommandClientTest, public ::testing::WithParamInterfa
 
 TEST_P(ConfirmTest, OnlyAnOKAnswerConfirms)
 {
+    TScriptDialog dialog{};
     TBrowserCommand command = Command(TOVA_BROWSER_CMD_SCRIPT_CONFIRM);
+    command.fScript.fDialog = &dialog;
     command.fScript.fMessage = String_NewCS("sure?");
     fHost.fAnswer = GetParam().hostAnswer;
     Handle(&command);
-    EXPECT_EQ(OnlyR0(), GetParam().r0);
+    EXPECT_EQ(dialog.fResumed, 1);
+    EXPECT_EQ(dialog.fAnswer, GetParam().r0);
     EXPECT_EQ(fHost.fCalls, (Calls{"begin", "confirm sure?", "end"}));
 }
 
@@ -160,29 +153,33 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConfirmTest,
 
 TEST_F(CommandClientTest, PromptHandsTheTypedTextOver)
 {
+    TScriptDialog dialog{};
     TBrowserCommand command = Command(TOVA_BROWSER_CMD_SCRIPT_PROMPT);
+    command.fScript.fDialog = &dialog;
     command.fScript.fMessage = String_NewCS("name?");
     command.fScript.fDefaultText = String_NewCS("anon");
     Handle(&command);
     EXPECT_EQ(fHost.fCalls, (Calls{"begin", "prompt name?|anon", "end"}));
-    ASSERT_EQ(fClient.fReplies.size(), 1u);
-    EXPECT_EQ(fClient.fReplies[0].fR[0], 1);
-    EXPECT_NE(fClient.fReplies[0].fR[1], 0);
+    EXPECT_EQ(dialog.fAnswer, 1);
+    EXPECT_EQ(dialog.fGotText, 1);
 }
 
 TEST_F(CommandClientTest, DisabledDialogsAnswerWithoutAsking)
 {
     fClient.fDialogsEnabled = 0;
+    TScriptDialog dialogs[3]{};
     const int32_t codes[] = {TOVA_BROWSER_CMD_SCRIPT_ALERT, TOVA_BROWSER_CMD_SCRIPT_CONFIRM,
                              TOVA_BROWSER_CMD_SCRIPT_PROMPT};
-    for (int32_t code : codes) {
-        TBrowserCommand command = Command(code);
+    for (int i = 0; i < 3; ++i) {
+        TBrowserCommand command = Command(codes[i]);
+        command.fScript.fDialog = &dialogs[i];
         Handle(&command);
+        EXPECT_TRUE(Answered(command));
+        EXPECT_EQ(dialogs[i].fResumed, 1);
+        EXPECT_EQ(dialogs[i].fAnswer, 0);
+        EXPECT_EQ(dialogs[i].fGotText, 0);
     }
     EXPECT_TRUE(fHost.fCalls.empty());
-    ASSERT_EQ(fClient.fReplies.size(), 3u);
-    EXPECT_EQ(fClient.fReplies[1].fR[0], 0);
-    EXPECT_EQ(fClient.fReplies[2].fR[0], 0);
 }
 
 struct ErrorIdCase {
@@ -213,7 +210,7 @@ TEST_F(CommandClientTest, ContentErrorOfTheMainPaneIsShown)
     command.fContentError.fURL = FixedString_NewCS("http://a/");
     Handle(&command);
     EXPECT_EQ(fHost.fCalls, (Calls{"speed 2", "error 0 15 http://a/"}));
-    EXPECT_EQ(fClient.fReplies.size(), 1u);
+    EXPECT_TRUE(Answered(command));
 }
 
 TEST_F(CommandClientTest, ContentErrorOfAHistoryPaneIsShownOnlyWithDialogs)
@@ -224,9 +221,9 @@ TEST_F(CommandClientTest, ContentErrorOfAHistoryPaneIsShownOnlyWithDialogs)
         command.fContentError.fError = -600;
         command.fContentError.fBy = TOVA_CONTENT_BY_HISTORY_PANE;
         Handle(&command);
+        EXPECT_TRUE(Answered(command));
     }
     EXPECT_EQ(fHost.fCalls, (Calls{"speed 2", "error 1 29 ", "speed 2"}));
-    EXPECT_EQ(fClient.fReplies.size(), 2u);
 }
 
 TEST_F(CommandClientTest, ErrorsOfAnotherPaneEndItsCapture)
@@ -236,14 +233,15 @@ TEST_F(CommandClientTest, ErrorsOfAnotherPaneEndItsCapture)
     TBrowserCommand error = Command(TOVA_BROWSER_CMD_CONTENT_ERROR);
     error.fContentError.fTarget.fPane = &other;
     Handle(&error);
+    EXPECT_TRUE(Answered(error));
     for (int32_t reason : {0, 9}) {
         TBrowserCommand notice = Command(TOVA_BROWSER_CMD_ERROR_NOTICE);
         notice.fErrorNotice.fReason = reason;
         notice.fErrorNotice.fTarget.fPane = &other;
         Handle(&notice);
+        EXPECT_TRUE(Answered(notice));
     }
     EXPECT_EQ(fHost.fCalls, (Calls{"abort capture 4", "abort capture 3", "abort capture 4"}));
-    EXPECT_EQ(fClient.fReplies.size(), 3u);
 }
 
 struct NoticeCase {
@@ -258,7 +256,7 @@ TEST_P(ErrorNoticeTest, ShowsTheReasonsIdOrMarksTheCrisis)
     command.fErrorNotice.fReason = GetParam().reason;
     Handle(&command);
     EXPECT_EQ(fHost.fCalls, (Calls{GetParam().call}));
-    EXPECT_EQ(fClient.fReplies.size(), 1u);
+    EXPECT_TRUE(Answered(command));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, ErrorNoticeTest,
@@ -273,6 +271,7 @@ TEST_F(CommandClientTest, SecondDownloadEndsTheFirst)
     command.fHelper.fStream = reinterpret_cast<THelperStream*>(&first);
     Handle(&command);
     EXPECT_EQ(fHost.fCalls, (Calls{"timer 7 100"}));
+    EXPECT_TRUE(Answered(command));
     fHost.fCalls.clear();
     fHost.fPath = "/tmp/dl/song.mld";
     command = Command(TOVA_BROWSER_CMD_HELPER_AVAIL);
@@ -280,7 +279,7 @@ TEST_F(CommandClientTest, SecondDownloadEndsTheFirst)
     Handle(&command);
     EXPECT_EQ(fHost.fCalls, (Calls{"delete stream", "download end song.mld 2", "timer 7 100"}));
     EXPECT_EQ(fHost.fDownload, reinterpret_cast<THelperStream*>(&second));
-    EXPECT_EQ(fClient.fReplies.size(), 2u);
+    EXPECT_TRUE(Answered(command));
 }
 
 TEST_F(CommandClientTest, HistoryMoveTellsTheControlOfSecureChanges)
@@ -289,55 +288,76 @@ TEST_F(CommandClientTest, HistoryMoveTellsTheControlOfSecureChanges)
         const char *from, *to;
     } moves[] = {{"http://a/", "HTTPS://b/"}, {"https://b/", "http://a/"}, {"https://b/", "https://c/"},
                  {"http://a/", "http://d/"}};
+    TBrowserWindow window{};
     for (const auto& move : moves) {
         TBrowserCommand command = Command(TOVA_BROWSER_CMD_HISTORY_MOVE);
+        command.fHistoryMove.fWindow = &window;
         command.fHistoryMove.fURL = FixedString_NewCS(move.from);
         command.fHistoryMove.fTitle = String_NewCS(move.to);
         Handle(&command);
     }
     EXPECT_EQ(fHost.fCalls, (Calls{"ssl 0", "ssl 1"}));
-    ASSERT_EQ(fClient.fReplies.size(), 4u);
-    EXPECT_EQ(fClient.fReplies[3].fR[0], 1);
+    EXPECT_EQ(window.fHistoryMoves, 4);
+    EXPECT_EQ(window.fHistoryAnswer, 1);
 }
 
 TEST_F(CommandClientTest, FixedAnswers)
 {
-    struct {
-        int32_t code;
-        intptr_t r0;
-    } rows[] = {{TOVA_BROWSER_CMD_OPEN_TARGET, 0}, {TOVA_BROWSER_CMD_REDIRECT, 1}, {TOVA_BROWSER_CMD_REPOST, 1},
-                {TOVA_BROWSER_CMD_CLIENT_CERT, -1}, {TOVA_BROWSER_CMD_PLUGIN_REQUEST, 1}};
-    for (const auto& row : rows) {
-        fClient.fReplies.clear();
-        TBrowserCommand command = Command(row.code);
-        Handle(&command);
-        EXPECT_EQ(OnlyR0(), row.r0) << row.code;
+    THTTPChannel channel{};
+    THTTPStream stream{};
+    TSSLConnection connection{};
+    TNSPlugin plugin{};
+    TDOMBinding binding{};
+    TBrowserCommand redirect = Command(TOVA_BROWSER_CMD_REDIRECT);
+    redirect.fRedirect.fChannel = &channel;
+    TBrowserCommand repost = Command(TOVA_BROWSER_CMD_REPOST);
+    repost.fRepost.fStream = &stream;
+    TBrowserCommand client = Command(TOVA_BROWSER_CMD_CLIENT_CERT);
+    client.fClientCert.fConnection = &connection;
+    TBrowserCommand start = Command(TOVA_BROWSER_CMD_PLUGIN_REQUEST);
+    start.fPluginRequest.fInstance = &plugin;
+    TBrowserCommand open = Command(TOVA_BROWSER_CMD_OPEN_TARGET);
+    open.fOpenTarget.fOrigin = 8;
+    open.fOpenTarget.fDOMBinding = &binding;
+    binding.fAnswer = 5;
+    for (TBrowserCommand* command : {&redirect, &repost, &client, &start, &open}) {
+        Handle(command);
+        EXPECT_TRUE(Answered(*command));
     }
+    EXPECT_EQ(channel.fFollowed, 1);
+    EXPECT_EQ(stream.fGoOn, 1);
+    EXPECT_EQ(connection.fAnswer, -1);
+    EXPECT_EQ(plugin.fConfirmed, 1);
+    EXPECT_EQ(binding.fResumed, 1);
+    EXPECT_EQ(binding.fAnswer, 0);  // refused
     EXPECT_TRUE(fHost.fCalls.empty());
 }
 
 TEST_F(CommandClientTest, ServerCertificateIsAcceptedOnAnswerTwo)
 {
     for (int32_t answer : {2, 1, 0}) {
+        TSSLConnection connection{};
         fHost.fAnswer = answer;
         TBrowserCommand command = Command(TOVA_BROWSER_CMD_SERVER_CERT);
+        command.fServerCert.fConnection = &connection;
         Handle(&command);
+        EXPECT_EQ(connection.fAnswers, 1);
+        EXPECT_EQ(connection.fAnswer, answer == 2 ? 1 : 0) << answer;
     }
-    ASSERT_EQ(fClient.fReplies.size(), 3u);
-    EXPECT_EQ(fClient.fReplies[0].fR[0], 1);
-    EXPECT_EQ(fClient.fReplies[1].fR[0], 0);
-    EXPECT_EQ(fClient.fReplies[2].fR[0], 0);
 }
 
-TEST_F(CommandClientTest, AuthenticationHandsTheTextsOver)
+TEST_F(CommandClientTest, AuthenticationRetriesOnlyOnOK)
 {
-    fHost.fAnswer = 0;
-    TBrowserCommand command = Command(TOVA_BROWSER_CMD_AUTH);
-    Handle(&command);
-    ASSERT_EQ(fClient.fReplies.size(), 1u);
-    EXPECT_EQ(fClient.fReplies[0].fR[0], 1);
-    EXPECT_NE(fClient.fReplies[0].fR[1], 0);
-    EXPECT_NE(fClient.fReplies[0].fR[2], 0);
+    for (int32_t answer : {0, 1}) {
+        THTTPChannel channel{};
+        fHost.fAnswer = answer;
+        TBrowserCommand command = Command(TOVA_BROWSER_CMD_AUTH);
+        command.fAuth.fChannel = &channel;
+        Handle(&command);
+        EXPECT_EQ(channel.fRetried, answer == 0 ? 1 : 0);
+        EXPECT_EQ(channel.fCancelled, answer == 0 ? 0 : 1);
+    }
+    EXPECT_EQ(fHost.fCalls, (Calls{"auth", "auth"}));
 }
 
 TEST_F(CommandClientTest, CloseWindowDeletesTheViewOnlyWithoutAMainWindow)
@@ -347,7 +367,8 @@ TEST_F(CommandClientTest, CloseWindowDeletesTheViewOnlyWithoutAMainWindow)
     TBrowserCommand command = Command(TOVA_BROWSER_CMD_CLOSE_WINDOW);
     command.fCloseWindow.fWindow = &window;
     Handle(&command);
-    EXPECT_EQ(OnlyR0(), 0);
+    EXPECT_TRUE(Answered(command));
+    EXPECT_EQ(window.fUnloadRuns, 0);
     EXPECT_TRUE(fHost.fCalls.empty());
     fHost.fHasMainWindow = false;
     window.fUnloadAnswer = 1;
@@ -355,7 +376,20 @@ TEST_F(CommandClientTest, CloseWindowDeletesTheViewOnlyWithoutAMainWindow)
     command.fCloseWindow.fWindow = &window;
     Handle(&command);
     EXPECT_EQ(fHost.fCalls, (Calls{"delete view", "loading end"}));
-    EXPECT_EQ(fClient.fReplies.back().fR[0], 1);
+    EXPECT_EQ(window.fUnloadRuns, 1);
+}
+
+TEST_F(CommandClientTest, NoticesAreAnswered)
+{
+    const int32_t codes[] = {TOVA_BROWSER_CMD_HELPER_COMMAND, TOVA_BROWSER_CMD_STREAM_STATE,
+                             TOVA_BROWSER_CMD_PANE_STATE,     TOVA_BROWSER_CMD_PANE_DOC_STATE,
+                             TOVA_BROWSER_CMD_WINDOW_DOC_STATE, TOVA_BROWSER_CMD_PROGRESS,
+                             TOVA_BROWSER_CMD_XML_ERROR};
+    for (int32_t code : codes) {
+        TBrowserCommand command = Command(code);
+        EXPECT_EQ(Handle(&command), 0);
+        EXPECT_TRUE(Answered(command)) << code;
+    }
 }
 
 TEST_F(CommandClientTest, UnansweredCodesStayUnanswered)
@@ -366,9 +400,8 @@ TEST_F(CommandClientTest, UnansweredCodesStayUnanswered)
     for (int32_t code : codes) {
         TBrowserCommand command = Command(code);
         EXPECT_EQ(Handle(&command), 0);
-        EXPECT_FALSE(TBrowserCommand_IsTidied(&command)) << code;
+        EXPECT_FALSE(Answered(command)) << code;
     }
-    EXPECT_TRUE(fClient.fReplies.empty());
 }
 
 }  // namespace
