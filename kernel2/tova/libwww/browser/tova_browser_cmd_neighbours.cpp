@@ -172,8 +172,11 @@ void THTTPChannel_Cancel(THTTPChannel* channel)
 }
 void THTTPChannel_RetryAuth(THTTPChannel* channel, TString user, TString password, intptr_t, intptr_t)
 {
-    if (channel)
+    if (channel) {
         ++channel->fRetried;
+        channel->fGotUser = user ? 1 : 0;
+        channel->fGotPassword = password ? 1 : 0;
+    }
     if (user)
         tova_std_vhandle_free(user);
     if (password)

@@ -63,6 +63,7 @@ struct THTTPChannel {
     int32_t fMethod;
     int32_t fCancelled;
     int32_t fRetried;
+    int32_t fGotUser, fGotPassword;
 };
 struct TScriptDialog {
     int32_t fResumed;

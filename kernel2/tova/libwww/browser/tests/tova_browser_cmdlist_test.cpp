@@ -161,6 +161,21 @@ TEST_F(CommandListTest, RemandPutsAFetchedCommandBackInFront)
     EXPECT_EQ(gDrops, 0);
 }
 
+TEST_F(CommandListTest, RemandedHolderServesTheNextFetch)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(Post(i));
+    TBrowserCommand* first = TBrowser_CommandFetch(&fBrowser, 0);
+    ASSERT_NE(TBrowser_CommandFetch(&fBrowser, 0), nullptr);
+    ASSERT_NE(TBrowser_CommandFetch(&fBrowser, 0), nullptr);
+    ASSERT_TRUE(TBrowser_CommandRemand(&fBrowser, first));
+    // The three built-in holders suffice: no allocation for the next fetch.
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(TBrowser_CommandFetch(&fBrowser, 0), first);
+    TovaFailAllocationAt(0);
+    EXPECT_EQ(first->fWindow.fState, 0);
+}
+
 TEST_F(CommandListTest, CancelDropsQueuedAndHeldCommandsOnce)
 {
     ASSERT_TRUE(Post(0));
@@ -223,8 +238,15 @@ TEST_F(CommandListTest, HoldersBeyondTheBuiltInOnesComeFromTheHeap)
 
 TEST_F(CommandListTest, TearDownDropsWhatIsLeft)
 {
-    ASSERT_TRUE(Post(0));
-    ASSERT_TRUE(Post(1));
+    // Both own a string: the fixture's leak check fails when one is not released.
+    TBrowserCommand owning;
+    TBrowserCommand_Clear(&owning);
+    owning.fCode = TOVA_BROWSER_CMD_PANE_STATE;
+    owning.fDrop = CountDrop;
+    owning.fPaneState.fURL = FixedString_NewCS("http://held/");
+    ASSERT_NE(TBrowserCommandList_Post(List(), &owning, 0), tova_pix_nil);
+    owning.fPaneState.fURL = FixedString_NewCS("http://queued/");
+    ASSERT_NE(TBrowserCommandList_Post(List(), &owning, 0), tova_pix_nil);
     ASSERT_NE(TBrowser_CommandFetch(&fBrowser, 0), nullptr);
     TBrowserStandIn_Finalize(&fBrowser);
     EXPECT_EQ(gDrops, 2);

@@ -355,6 +355,8 @@ TEST_F(CommandClientTest, AuthenticationRetriesOnlyOnOK)
         command.fAuth.fChannel = &channel;
         Handle(&command);
         EXPECT_EQ(channel.fRetried, answer == 0 ? 1 : 0);
+        EXPECT_EQ(channel.fGotUser, answer == 0 ? 1 : 0);
+        EXPECT_EQ(channel.fGotPassword, answer == 0 ? 1 : 0);
         EXPECT_EQ(channel.fCancelled, answer == 0 ? 0 : 1);
     }
     EXPECT_EQ(fHost.fCalls, (Calls{"auth", "auth"}));
