@@ -435,6 +435,11 @@ tova_bool TBrowser_PostUserCommandCopy(TBrowser* browser, int32_t code, int32_t 
 tova_bool TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requesting_pane,
                                    const TContentRequest* request, int32_t post, tova_pix history_entry,
                                    TCacheEntry* cache_entry, intptr_t argument0, intptr_t argument1);
+// Copies the n entries (each cache entry with one more reference).
+tova_bool TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t steps, uint32_t flags,
+                                   TBrowserHistory* history, intptr_t argument0, intptr_t argument1, int32_t count,
+                                   const TBrowserCmdHistoryEntry* entries, TCacheEntry* cache_entry,
+                                   TFixedString url, const char* title);
 tova_bool TBrowser_PostCookieConfirm(TBrowser* browser, TCookieStore* store, TFixedString url, const char* cookie);
 tova_bool TBrowser_PostConnectConfirm(TBrowser* browser, THTTPStream* stream, TFixedString host_url, intptr_t value,
                                       const void* data, int32_t length);

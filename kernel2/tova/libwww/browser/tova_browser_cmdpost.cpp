@@ -55,6 +55,10 @@ void CountLoadDown(TBrowserCommand* command)
 void CancelConnect(TBrowserCommand* command) { THTTPStream_Cancel(command->fConnect.fStream); }
 void CancelRepost(TBrowserCommand* command) { THTTPStream_Cancel(command->fRepost.fStream); }
 void CancelRedirect(TBrowserCommand* command) { THTTPChannel_Cancel(command->fRedirect.fChannel); }
+void ClearHistoryMoveMark(TBrowserCommand* command)
+{
+    TBrowserWindow_ClearHistoryMoveMark(command->fHistoryMove.fWindow);
+}
 void CancelAuth(TBrowserCommand* command) { THTTPChannel_Cancel(command->fAuth.fChannel); }
 void CountInclusionDown(TBrowserCommand* command)
 {
@@ -134,6 +138,45 @@ tova_bool TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrows
         return 0;
     TBrowserWindow_CountProgress(TBrowserPane_Window(pane), 0, +1);
     return 1;
+}
+
+tova_bool TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int32_t steps, uint32_t flags,
+                                   TBrowserHistory* history, intptr_t argument0, intptr_t argument1, int32_t count,
+                                   const TBrowserCmdHistoryEntry* entries, TCacheEntry* cache_entry,
+                                   TFixedString url, const char* title)
+{
+    if (count < 0 || (count > 0 && !entries))
+        return 0;
+    TBrowserCommand c = Command(TOVA_BROWSER_CMD_HISTORY_MOVE, ClearHistoryMoveMark);
+    TBrowserCmdHistoryMove& m = c.fHistoryMove;
+    m.fWindow = window;
+    m.fSteps = steps;
+    m.fFlags = flags;
+    m.fHistory = history;
+    m.fArgs[0] = argument0;
+    m.fArgs[1] = argument1;
+    m.fURL = Ref(url);
+    if (!CopyText(title, &m.fTitle)) {
+        TBrowserCommand_Release(&c);
+        return 0;
+    }
+    if (count > 0) {
+        const int32_t size = count * int32_t(sizeof(TBrowserCmdHistoryEntry));
+        m.fEntries = static_cast<TBrowserCmdHistoryEntry*>(tova_std_memory_alloc(size));
+        if (!m.fEntries) {
+            TBrowserCommand_Release(&c);
+            return 0;
+        }
+        tova_mem_copy(m.fEntries, entries, size);
+        m.fCount = count;
+        for (int32_t i = 0; i < count; ++i)
+            if (m.fEntries[i].fCacheEntry)
+                TCacheEntry_AddRef(m.fEntries[i].fCacheEntry);
+    }
+    if (cache_entry)
+        TCacheEntry_AddRef(cache_entry);
+    m.fCacheEntry = cache_entry;
+    return Finish(browser, &c);
 }
 
 tova_bool TBrowser_PostCookieConfirm(TBrowser* browser, TCookieStore* store, TFixedString url, const char* cookie)

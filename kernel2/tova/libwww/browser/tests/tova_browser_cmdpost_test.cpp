@@ -226,6 +226,31 @@ TEST_F(PostTest, RequestsAndCacheEntriesAreHeldByTheCommand)
     EXPECT_EQ(entry.fReferences, 1);
 }
 
+TEST_F(PostTest, HistoryMoveCopiesItsEntriesAndDropClearsTheMark)
+{
+    TCacheEntry a{1}, b{1}, matching{1};
+    const TBrowserCmdHistoryEntry entries[2] = {{1, &a, 0}, {2, &b, 0}};
+    const TFixedString url = FixedString_NewCS("http://a/");
+    ASSERT_TRUE(TBrowser_PostHistoryMove(&fBrowser, &fWindow, -2, 0, nullptr, 0, 0, 2, entries, &matching, url,
+                                         "title"));
+    EXPECT_FALSE(TBrowser_PostHistoryMove(&fBrowser, &fWindow, 1, 0, nullptr, 0, 0, 2, nullptr, nullptr, url, nullptr));
+    TFixedString_Delete(url);
+    EXPECT_EQ(a.fReferences, 2);
+    EXPECT_EQ(matching.fReferences, 2);
+    const TBrowserCommand c = Peek(0);
+    EXPECT_EQ(c.fHistoryMove.fSteps, -2);
+    ASSERT_EQ(c.fHistoryMove.fCount, 2);
+    EXPECT_NE(c.fHistoryMove.fEntries, entries);
+    EXPECT_EQ(c.fHistoryMove.fEntries[1].fCacheEntry, &b);
+    EXPECT_TRUE(TString_EqualsCS(c.fHistoryMove.fTitle, "title"));
+    fWindow.fHistoryMoveMark = 1;
+    TBrowser_CancelWindowCommands(&fBrowser, &fWindow);
+    EXPECT_EQ(fWindow.fHistoryMoveMark, 0);
+    EXPECT_EQ(a.fReferences, 1);
+    EXPECT_EQ(b.fReferences, 1);
+    EXPECT_EQ(matching.fReferences, 1);
+}
+
 TEST_F(PostTest, HelperStreamNoticeCarriesTheTypeAndLength)
 {
     fBrowser.fHelperNotices = 1;
