@@ -105,6 +105,7 @@ TEST_F(PostTest, RedirectIsCheckedWithTheNewURL)
     const TFixedString good = FixedString_NewCS("http://good/");
     const TFixedString evil = FixedString_NewCS("http://evil/");
     EXPECT_FALSE(TBrowser_RedirectProc(&fBrowser, nullptr, 302, 0, 1, good, evil));
+    EXPECT_EQ(checker.fLastCharset, 4);
     EXPECT_TRUE(TBrowser_RedirectProc(&fBrowser, nullptr, 302, 0, 1, evil, good));
     TFixedString_Delete(good);
     TFixedString_Delete(evil);
