@@ -83,7 +83,6 @@ void TBrowser_LookUpAuthentication(TBrowser*, TFixedString, const char*, TString
     *out_user = tova_vhandle_nil;
     *out_password = tova_vhandle_nil;
 }
-void TSAXParseException_Finalize(TSAXParseException*) {}
 
 TBrowserWindow* TBrowserPane_Window(const TBrowserPane* pane) { return pane ? pane->fWindow : nullptr; }
 int32_t TBrowserPane_Id(const TBrowserPane* pane) { return pane ? pane->fId : 0; }

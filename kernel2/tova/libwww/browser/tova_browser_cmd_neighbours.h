@@ -7,6 +7,7 @@
 // the real operations as their modules land.
 #pragma once
 
+#include "tova/libxml/sax/tova_xmlreader.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -33,7 +34,6 @@ struct THelperStream;
 struct TNSPluginRegistry;
 struct TNSPluginClass;
 struct TNSPlugin;
-struct TSAXParseException;
 
 // ---- Browser instance ----------------------------------------------------------------
 TBrowserCommandList* TBrowser_CommandList(TBrowser* browser);
@@ -77,7 +77,6 @@ void TClientCertList_Delete(TClientCertList* list);
 // Copies of what the authentication store holds for the URL and realm (nil: nothing held).
 void TBrowser_LookUpAuthentication(TBrowser* browser, TFixedString url, const char* realm, TString* out_user,
                                    TString* out_password);
-void TSAXParseException_Finalize(TSAXParseException* exception);
 
 // ---- Windows and panes ---------------------------------------------------------------
 TBrowserWindow* TBrowserPane_Window(const TBrowserPane* pane);
