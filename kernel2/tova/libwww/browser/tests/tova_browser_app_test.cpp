@@ -1,0 +1,134 @@
+// The browser instance: set-up and tear-down, the start-up setters, local
+// parameters and the memory new-handler.
+#include "tova/libwww/browser/tova_browser_app.h"
+
+#include "tova/libtova/testing/tova2_testing.h"
+
+using namespace tova2;
+
+namespace {
+
+class BrowserAppTest : public Tova2MemoryTest {};
+
+// A set-up that fails at any allocation gives back what it took.
+TEST_F(BrowserAppTest, AFailedSetUpLeavesNothingHeld)
+{
+    TBrowser browser{};
+    const int failures = Tova2FailEachAllocation(
+        [&] {
+            if (!TBrowser_StandardInitialize(&browser))
+                return false;
+            TBrowser_StandardFinalize(&browser);
+            return true;
+        },
+        [] {});
+    EXPECT_GE(failures, 2);
+}
+
+// The reserve is held from set-up and given back once; the new-handler
+// posts the crisis notice on the front, with reason 1 under the guard.
+TEST_F(BrowserAppTest, ReserveAndMemoryCrisisNotice)
+{
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    EXPECT_EQ(tova2::tova_std_handle_size(browser.fReserve), TBROWSER_RESERVE_BYTES);
+    for (const int32_t guard : {0, 1}) {
+        EXPECT_EQ(TBrowser_SetMemoryGuard(&browser, guard), guard == 0 ? 0 : 0);
+        TBrowserCommand last{};
+        last.fCode = 101;
+        ASSERT_TRUE(TBrowser_PostCommand(&browser, &last));
+        EXPECT_FALSE(TBrowser_RecoverMemory(&browser, 640));
+        ASSERT_EQ(TBrowser_CommandNum(&browser), 2);
+        TBrowserCommand* notice = TBrowser_CommandFetch(&browser, 0);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->fCode, TBROWSER_COMMAND_ERROR_NOTICE);
+        EXPECT_EQ(TBrowserCommand_Word(notice, 5), guard);
+        EXPECT_EQ(TBrowserCommand_Word(notice, 11), 640);
+        TBrowserCommand_Tidy(notice);
+        TBrowserCommand_Tidy(TBrowser_CommandFetch(&browser, 0));
+    }
+    EXPECT_TRUE(TBrowser_ReleaseReserve(&browser));
+    EXPECT_FALSE(TBrowser_ReleaseReserve(&browser));
+    TBrowser_StandardFinalize(&browser);
+}
+
+// An exhausted heap reaches the new-handler, which queues the notice and
+// lets the allocation fail.
+TEST_F(BrowserAppTest, AnExhaustedHeapPostsTheNotice)
+{
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    void* block = tova2::tova_std_memory_alloc(16 * 1024 * 1024);
+    EXPECT_EQ(block, nullptr);
+    ASSERT_GE(TBrowser_CommandNum(&browser), 1);
+    EXPECT_EQ(browser.fCommands.fItems[0].fCode, TBROWSER_COMMAND_ERROR_NOTICE);
+    TBrowser_StandardFinalize(&browser);
+}
+
+TEST_F(BrowserAppTest, Setters)
+{
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    int channel = 0;
+    EXPECT_FALSE(TBrowser_RegisterChannel(&browser, -1, &channel));
+    EXPECT_FALSE(TBrowser_RegisterChannel(&browser, 0, nullptr));
+    EXPECT_EQ(TContentClass_Channel(&browser.fContentClass, 0), nullptr);
+    EXPECT_TRUE(TBrowser_RegisterChannel(&browser, 2, &channel));
+    EXPECT_EQ(TContentClass_Channel(&browser.fContentClass, 2), &channel);
+    TBrowser_UnregisterChannel(&browser, 2);
+    EXPECT_EQ(TContentClass_Channel(&browser.fContentClass, 2), nullptr);
+
+    EXPECT_EQ(TBrowser_CallWakeUp(&browser), 0);
+    static int calls;
+    calls = 0;
+    TBrowser_SetWakeUpCallback(&browser, [](void* d) { return ++calls + *static_cast<int*>(d); }, &channel);
+    channel = 10;
+    EXPECT_EQ(TBrowser_CallWakeUp(&browser), 11);
+
+    // A post from inside a progress step does not wake the host.
+    TBrowserCommand c{};
+    c.fCode = 101;
+    browser.fFlags |= TBROWSER_FLAG_IN_PROGRESS;
+    ASSERT_TRUE(TBrowser_PostCommand(&browser, &c));
+    EXPECT_EQ(calls, 1);
+    browser.fFlags &= ~TBROWSER_FLAG_IN_PROGRESS;
+    ASSERT_TRUE(TBrowser_PostCommand(&browser, &c));
+    EXPECT_EQ(calls, 2);
+
+    TBrowserTimerImpl impl{};
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TBrowserTimerImpl_Initialize(
+            &impl, [](TBrowserTimerImpl*, int32_t, TBrowserTimerProc, void*) { return 1; }, nullptr, nullptr));
+        EXPECT_TRUE(asserts.Saw("in_killtimer != tova_nil"));
+    }
+    EXPECT_EQ(impl.fSetTimer, nullptr);
+    TBrowser_StandardFinalize(&browser);
+}
+
+struct Param {
+    TLocalParamRecord fHead;
+    int32_t fValue;
+};
+
+TEST_F(BrowserAppTest, LocalParameters)
+{
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    static int tidied;
+    tidied = 0;
+    Param p{};
+    p.fHead.fId = TLOCALPARAM_DOM_DIALOG;
+    p.fHead.fTidy = [](TBrowser*, TLocalParamRecord* r) { tidied += reinterpret_cast<Param*>(r)->fValue; };
+    p.fValue = 1;
+    ASSERT_NE(TBrowser_StoreLocalParam(&browser, &p.fHead, sizeof p, browser.fRoot), tova_pix_nil);
+    p.fValue = 10;
+    const tova_pix second = TBrowser_StoreLocalParam(&browser, &p.fHead, sizeof p, browser.fRoot);
+    EXPECT_EQ(tidied, 1) << "the old record of the id is dropped";
+    EXPECT_EQ(TBrowser_LookupLocalParam(&browser, TLOCALPARAM_DOM_DIALOG, browser.fRoot), second);
+    EXPECT_EQ(TBrowser_LookupLocalParam(&browser, 40001, browser.fRoot), tova_pix_nil);
+    TBrowser_StandardFinalize(&browser);
+    EXPECT_EQ(tidied, 11) << "the tear-down drops the rest";
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Stand-ins for the browser parts that come later; see the header.
+#include "tova/libwww/browser/tova_browser_neighbours.h"
+
+#include <cstring>
+
+namespace tova2 {
+
+void TContentClass_Initialize(TContentClass* self)
+{
+    std::memset(self, 0, sizeof *self);
+    for (TContentChannelSlot& slot : self->fChannels)
+        slot.fSchemeId = -1;
+}
+
+int32_t TContentClass_Progress(TContentClass* self, int32_t* out_active)
+{
+    *out_active = 0;
+    return self->fProgressProc ? self->fProgressProc(self, out_active) : TBROWSER_WAIT_IDLE;
+}
+
+tova_bool TContentClass_RegisterChannel(TContentClass* self, int32_t in_id, void* in_channel)
+{
+    TContentChannelSlot* free_slot = nullptr;
+    for (TContentChannelSlot& slot : self->fChannels) {
+        if (slot.fSchemeId == in_id) {
+            slot.fChannel = in_channel;
+            return tova_true;
+        }
+        if (slot.fSchemeId == -1 && !free_slot)
+            free_slot = &slot;
+    }
+    if (!free_slot)
+        return tova_false;
+    *free_slot = TContentChannelSlot{in_id, in_channel};
+    return tova_true;
+}
+
+void TContentClass_UnregisterChannel(TContentClass* self, int32_t in_id)
+{
+    for (TContentChannelSlot& slot : self->fChannels)
+        if (slot.fSchemeId == in_id)
+            slot = TContentChannelSlot{-1, nullptr};
+}
+
+void* TContentClass_Channel(TContentClass* self, int32_t in_id)
+{
+    for (TContentChannelSlot& slot : self->fChannels)
+        if (slot.fSchemeId == in_id)
+            return slot.fChannel;
+    return nullptr;
+}
+
+void TBrowserPref_Clear(TBrowserPref* self) { std::memset(self, 0, sizeof *self); }
+
+void TBrowserPref_SetDefaults(TBrowserPref* self)
+{
+    TBrowserPref_Clear(self);
+    self->fValue[TBROWSER_PREF_MIN_LOADING_WAIT] = -1;
+    self->fValue[TBROWSER_PREF_KEEP_DECODED_IMAGES] = 1;
+}
+
+}  // namespace tova2

@@ -1,0 +1,72 @@
+// Stand-ins for the browser parts the instance and its loop reach before
+// those parts are built: the content class with its channel slots, the
+// window rings, the preference copy, and the waits of the connections, the
+// plug-in host and the helper applications. Each is the simplest form that
+// behaves as its part will towards the instance: no channels, no windows,
+// nothing to wait for.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+namespace tova2 {
+
+struct TBrowser;
+
+inline constexpr int32_t TBROWSER_WAIT_IDLE = 0x7FFFFFFF;
+
+// ---- Content class ----------------------------------------------------------------------
+inline constexpr int32_t TCONTENT_CHANNEL_SLOTS = 8;
+struct TContentChannelSlot {
+    int32_t fSchemeId;  // -1: free
+    void* fChannel;
+};
+struct TContentClass;
+using TContentClassProgressProc = int32_t (*)(TContentClass* self, int32_t* out_active);
+struct TContentClass {
+    TContentChannelSlot fChannels[TCONTENT_CHANNEL_SLOTS];
+    // Progress of the contents; none: nothing is loading.
+    TContentClassProgressProc fProgressProc;
+    void* fProgressData;
+};
+void TContentClass_Initialize(TContentClass* self);
+// The class's wait, the number of active contents in `out_active`.
+int32_t TContentClass_Progress(TContentClass* self, int32_t* out_active);
+tova_bool TContentClass_RegisterChannel(TContentClass* self, int32_t in_id, void* in_channel);
+void TContentClass_UnregisterChannel(TContentClass* self, int32_t in_id);
+void* TContentClass_Channel(TContentClass* self, int32_t in_id);
+// Keep-alive connections and the secure-connection class: nothing open.
+inline int32_t HTTPStream_KeepAliveTimeout(TBrowser*) { return TBROWSER_WAIT_IDLE; }
+inline int32_t SSL_Timeout(TBrowser*) { return TBROWSER_WAIT_IDLE; }
+// Plug-in host and helper applications: nothing running.
+inline int32_t TNSPlugin_Progress(TBrowser*) { return TBROWSER_WAIT_IDLE; }
+inline int32_t THelperApp_Progress(TBrowser*) { return TBROWSER_WAIT_IDLE; }
+
+// ---- Windows ----------------------------------------------------------------------------
+struct TBrowserWindow;
+// The window's panes in document order; the wait they want.
+using TBrowserWindowPanesProgressProc = int32_t (*)(TBrowser* browser, TBrowserWindow* window);
+struct TBrowserWindow {
+    TBrowserWindow* fNext;
+    uint32_t fFlags;            // 0x20 progressing
+    int32_t fDocProgressCount;  // documents in progress
+    TBrowserWindowPanesProgressProc fPanesProgress;
+    int32_t (*fSafePanesProgress)(TBrowser* browser, TBrowserWindow* window);
+};
+inline constexpr uint32_t TBROWSER_WINDOW_PROGRESSING = 0x20;
+struct TBrowserWindowRing {
+    TBrowserWindow* fFirst;
+};
+
+// ---- Preferences ------------------------------------------------------------------------
+inline constexpr int32_t TBROWSER_PREF_COUNT = 145;
+inline constexpr int32_t TBROWSER_PREF_CACHE_EVICT_MODE = 17;      // 0 never, 1 unless guarded, 2 always
+inline constexpr int32_t TBROWSER_PREF_MIN_LOADING_WAIT = 96;      // -1: none
+inline constexpr int32_t TBROWSER_PREF_KEEP_DECODED_IMAGES = 108;  // 0: images may be released
+struct TBrowserPref {
+    int32_t fValue[TBROWSER_PREF_COUNT];
+};
+void TBrowserPref_Clear(TBrowserPref* self);
+// The default preference set, as set-up applies it.
+void TBrowserPref_SetDefaults(TBrowserPref* self);
+
+}  // namespace tova2
