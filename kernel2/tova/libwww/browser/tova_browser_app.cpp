@@ -80,6 +80,7 @@ void TBrowser_StandardFinalize(TBrowser* browser)
     browser->fNewHandlerSet = tova_false;
     (void)TBrowser_ReleaseReserve(browser);
     TBrowserCommandList_Finalize(&browser->fCommands);
+    TBrowser_DeleteAllWindows(browser);
     if (browser->fTreeReady) {
         if (browser->fRoot != tova_pix_nil)
             TBrowser_DropLocalParams(browser, browser->fRoot);

@@ -1,7 +1,11 @@
 // Stand-ins for the browser parts that come later; see the header.
 #include "tova/libwww/browser/tova_browser_neighbours.h"
 
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+
 #include <cstring>
+#include <initializer_list>
 
 namespace tova2 {
 
@@ -48,6 +52,45 @@ void* TContentClass_Channel(TContentClass* self, int32_t in_id)
         if (slot.fSchemeId == in_id)
             return slot.fChannel;
     return nullptr;
+}
+
+TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* holder, uint32_t frame, uint32_t pane,
+                                              TBrowserWindow* inherit)
+{
+    (void)inherit;
+    auto* window = static_cast<TBrowserWindow*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserWindow))));
+    if (!window)
+        return nullptr;
+    window->fHolder = holder;
+    window->fFrame = frame;
+    window->fPane = pane;
+    window->fNext = browser->fWindows.fFirst;
+    browser->fWindows.fFirst = window;
+    return window;
+}
+
+void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
+{
+    for (TBrowserWindowRing* ring : {&browser->fWindows, &browser->fViewerWindows})
+        for (TBrowserWindow** at = &ring->fFirst; *at; at = &(*at)->fNext)
+            if (*at == window) {
+                *at = window->fNext;
+                tova_std_memory_free(window);
+                return;
+            }
+}
+
+void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t mode)
+{
+    (void)browser;
+    window->fProgressiveDisplayMode = mode;
+}
+
+void TBrowser_DeleteAllWindows(TBrowser* browser)
+{
+    for (TBrowserWindowRing* ring : {&browser->fWindows, &browser->fViewerWindows})
+        while (ring->fFirst)
+            TBrowser_WindowDelete(browser, ring->fFirst);
 }
 
 void TBrowserPref_Clear(TBrowserPref* self) { std::memset(self, 0, sizeof *self); }

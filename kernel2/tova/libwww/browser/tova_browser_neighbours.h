@@ -47,6 +47,10 @@ struct TBrowserWindow;
 using TBrowserWindowPanesProgressProc = int32_t (*)(TBrowser* browser, TBrowserWindow* window);
 struct TBrowserWindow {
     TBrowserWindow* fNext;
+    void* fHolder;     // the host's holder of the window
+    uint32_t fFrame;   // the host's frame and pane windows
+    uint32_t fPane;
+    int32_t fProgressiveDisplayMode;
     uint32_t fFlags;            // 0x20 progressing
     int32_t fDocProgressCount;  // documents in progress
     TBrowserWindowPanesProgressProc fPanesProgress;
@@ -56,6 +60,14 @@ inline constexpr uint32_t TBROWSER_WINDOW_PROGRESSING = 0x20;
 struct TBrowserWindowRing {
     TBrowserWindow* fFirst;
 };
+// A window of the ordinary ring over the host's frame and pane (inheriting
+// nothing yet); none without memory.
+TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* holder, uint32_t frame, uint32_t pane,
+                                              TBrowserWindow* inherit);
+void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
+void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t mode);
+// Deletes every window left in both rings (the browser's tear-down).
+void TBrowser_DeleteAllWindows(TBrowser* browser);
 
 // ---- Preferences ------------------------------------------------------------------------
 inline constexpr int32_t TBROWSER_PREF_COUNT = 145;

@@ -1,0 +1,129 @@
+// Second-line host window: the one host object of the kernel library. It
+// keeps the control's callback table, makes the kernel's child window in the
+// control's window on StartBrowser, runs the host's and the engine's window
+// timers, turns keys into browser actions and wraps every call back to the
+// control.
+#pragma once
+
+#include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
+#include "common/kernel_abi.h"
+
+namespace tova2 {
+
+inline constexpr int32_t HOSTWND_ENGINE_TIMERS = 10;
+inline constexpr uint32_t HOSTWND_ENGINE_TIMER_FIRST = 100;
+
+enum : uint32_t {
+    HOSTWND_TIMER_VIBRATE = 3,
+    HOSTWND_TIMER_CAPTURE = 4,
+    HOSTWND_TIMER_CAPTURE_DONE = 6,
+    HOSTWND_TIMER_DOWNLOAD = 7,
+};
+
+enum : int32_t {
+    HOSTWND_KEY_UP = 0,
+    HOSTWND_KEY_DOWN = 1,
+    HOSTWND_KEY_LEFT = 2,
+    HOSTWND_KEY_RIGHT = 3,
+    HOSTWND_KEY_ENTER = 4,
+    HOSTWND_KEY_INDICATORS = 5,
+};
+
+// The simulated handset's state the SetTerm* exports write.
+struct THostTerminalState {
+    int32_t fUseTerminalInfo;
+    int32_t fLanguage;
+    int32_t fPowerMode;
+    int32_t fBatteryMax;
+    int32_t fBatteryCurrent;
+    int32_t fSignalMax;
+    int32_t fSignalCurrent;
+    int32_t fVolumeMax;
+    int32_t fVolumeCurrent;
+    int32_t fTimeSetup;
+    int32_t fYear;
+    int32_t fMonth;
+    int32_t fDay;
+    int32_t fHour;
+    int32_t fMinute;
+    int32_t fSecond;
+    int32_t fPhoneWaitMode;
+};
+
+struct TEngineTimerEntry {
+    TBrowserTimerProc fProc;  // none: the entry is free
+    void* fArgument;
+};
+
+class CKernelHostWnd {
+public:
+    CKernelHostWnd();
+    ~CKernelHostWnd();
+    CKernelHostWnd(const CKernelHostWnd&) = delete;
+    CKernelHostWnd& operator=(const CKernelHostWnd&) = delete;
+
+    void SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser user);
+    // 0; 2 or 7 from the core; 1 when the operator layer or the main window
+    // fails. A failed start takes down what it built, the child window too.
+    int32_t StartBrowser(uint32_t container);
+    void EndBrowser();
+
+    // The key path of the kernel's window, without the feedback-key slot.
+    void NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags);
+    int32_t SendButtonAction(int32_t code);
+    void GetKeyIndicatorState(int32_t* up, int32_t* down, int32_t* left, int32_t* right, int32_t* enter) const;
+    // Indices other than 0 to 4 are ignored.
+    void SetKeyIndicator(int32_t which, int32_t value);
+
+    void StartVibrate(int32_t on_ms, int32_t off_ms, int32_t count);
+    void StopVibrate();
+
+    int32_t SetEngineTimer(int32_t delay, TBrowserTimerProc proc, void* argument);
+    int32_t KillEngineTimer(int32_t id);
+
+    CKernelHostCore* Core() { return fCore; }
+    uint32_t Window() const { return fWindow; }
+    CBrowserViewHolder* MainView() { return fMainView; }
+    bool InEngineTimer() const { return fInTimer != 0; }
+
+    THostTerminalState fTerminal{};
+
+    // The callback wrappers this part calls.
+    void NotifyKeyIndicatorUpdate();
+    void NotifyVibrateMode(int32_t on);
+    void NotifyCurrentFocusedControl(int32_t window);
+    void NotifyFeedbackKeyEvent(int32_t key, int32_t pressed);
+
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+private:
+    void OnTimer(uint32_t id);
+    void EngineTimerProc(uint32_t id);
+    void KeyPath(int32_t key, int32_t repeat, int32_t flags, uintptr_t wParam, intptr_t lParam);
+    void TearDown();
+
+    uint32_t fWindow = 0;
+    CKernelHostCore* fCore = nullptr;
+    CBrowserViewHolder* fMainView = nullptr;
+    TCallbackProcs fSlots{};
+    TCallbackUser fUser = 0;
+    int32_t fKeyIndicators[HOSTWND_KEY_INDICATORS]{};
+    int32_t fKeyIndicatorsChanged = 0;
+    uint32_t fFocusedControl = 0;
+    int32_t fVibrateOn = 0;
+    int32_t fVibrateOff = 0;
+    int32_t fVibrateCount = 0;
+    int32_t fVibratePhase = 0;
+    int32_t fInTimer = 0;
+    bool fOperatorLayer = false;
+    TEngineTimerEntry fEngineTimers[HOSTWND_ENGINE_TIMERS]{};
+};
+
+// The library's one host window object.
+CKernelHostWnd* KernelHostWnd();
+
+// The operator layer's derived core (the library always makes this one).
+CKernelHostCore* NewOperatorHostCore();
+void DeleteOperatorHostCore(CKernelHostCore* core);
+
+}  // namespace tova2

@@ -1,0 +1,243 @@
+// The host window and host core of the second line over a headless container.
+#include "application/win32/hostlayer_MemoryArea.h"
+#include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "common/kernel_exports.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "kernel/generations/brek08-2nd/memory/tova_memory.h"
+#include "kernel/tova/libtova/testing/tova_testing.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
+
+using namespace tova2;
+
+namespace {
+
+std::vector<std::pair<int, std::vector<int32_t>>> gCalls;
+
+int32_t OnVibrate(TCallbackUser, int32_t on)
+{
+    gCalls.push_back({23, {on}});
+    return 0;
+}
+int32_t OnFeedbackKey(TCallbackUser, int32_t key, int32_t pressed)
+{
+    gCalls.push_back({44, {key, pressed}});
+    return 0;
+}
+int32_t OnKeyIndicators(TCallbackUser)
+{
+    gCalls.push_back({5, {}});
+    return 0;
+}
+int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
+{
+    gCalls.push_back({29, {}});
+    return 0;
+}
+
+uint32_t Container()
+{
+    static uint32_t window = 0;
+    if (!window) {
+        setenv("NEXASIM_DISPLAY", "headless", 1);
+        (void)plat::WindowClassAdd("Kernel2TestHost", plat::WindowDefaultProcedure);
+        plat::CreateInfo info;
+        info.className = "Kernel2TestHost";
+        info.rect = plat::Rect{0, 0, 240, 320};
+        info.visible = true;
+        window = plat::WindowCreate(info);
+    }
+    return window;
+}
+
+class KernelHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TCallbackProcs procs{};
+        procs.NXHTMLExt_NotifyVibrateMode = OnVibrate;
+        procs.NXHTMLExt_NotifyFeedbackKeyEvent = OnFeedbackKey;
+        procs.NotifyKeyIndicatorUpdate = OnKeyIndicators;
+        procs.NXHTMLExt_NotifyAddNewWindow = OnAddNewWindow;  // a later generation's: ignored
+        SetCallbackProcs(&procs, 5);
+        gCalls.clear();
+        brek082::tova_memory_set_test_hooks(TovaAllocationShouldFail, false);
+    }
+    void TearDown() override
+    {
+        EndBrowser();
+        HostWnd_SetTimerRefusal(1, 0);
+        TovaFailAllocationAt(0);
+        brek082::tova_memory_set_test_hooks(nullptr, false);
+    }
+    // Starts and lets the main loop run until it sleeps.
+    void Start()
+    {
+        ASSERT_EQ(StartBrowser(TAbiWindow(Container())), 0);
+        (void)plat::LoopRunUntilIdle(200);
+        gCalls.clear();
+    }
+    static bool NothingLeft()
+    {
+        return plat::WindowChildren(Container()).empty() && !HostMemory_Started() &&
+               !KernelHostWnd()->Core()->Running();
+    }
+};
+
+TEST_F(KernelHostTest, StartEndAndStartAgain)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(StartBrowser(TAbiWindow(Container())), 0);
+        EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
+        ASSERT_NE(KernelHostWnd()->MainView(), nullptr);
+        EXPECT_TRUE(HostWnd_Exists(KernelHostWnd()->MainView()->fPane));
+        EXPECT_EQ(StartBrowser(TAbiWindow(Container())), SK3ATX_ERROR_BROWSER_BOOT_FAILED) << "started already";
+        (void)plat::LoopRunUntilIdle(200);
+        EndBrowser();
+        EXPECT_TRUE(NothingLeft());
+        gCalls.clear();
+    }
+}
+
+// A start that fails at any step takes down what it built: no window, no
+// heap, no running core (so that later settings are not applied to half a
+// browser), and the next start succeeds.
+TEST_F(KernelHostTest, AFailedStartLeavesNothingBehind)
+{
+    HostWnd_SetTimerRefusal(HOSTWND_ENGINE_TIMER_FIRST, HOSTWND_ENGINE_TIMER_FIRST + HOSTWND_ENGINE_TIMERS - 1);
+    EXPECT_EQ(StartBrowser(TAbiWindow(Container())), SK3ATX_ERROR_BROWSER_BOOT_FAILED);
+    EXPECT_TRUE(NothingLeft());
+    HostWnd_SetTimerRefusal(1, 0);
+
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        TovaFailAllocationAt(n);
+        const int32_t result = StartBrowser(TAbiWindow(Container()));
+        if (!TovaAllocationFailureDelivered()) {
+            EXPECT_EQ(result, 0);
+            break;
+        }
+        ++failures;
+        EXPECT_TRUE(result == SK3ATX_ERROR_BROWSER_BOOT_FAILED || result == SK3ATX_ERROR_DLL_KERNEL_NOT_FOUND)
+            << result;
+        EndBrowser();  // the control does not call it; it must not matter
+        EXPECT_TRUE(NothingLeft());
+    }
+    EXPECT_GE(failures, 3);
+}
+
+// Ids 100 to 109 while free, the lowest first; the eleventh is refused. A
+// fired timer is free before its procedure runs; a changed key indicator is
+// reported after it.
+TEST_F(KernelHostTest, EngineTimers)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    static int fired;
+    fired = 0;
+    const TBrowserTimerProc proc = [](void*) { ++fired; };
+    for (int32_t i = 0; i < HOSTWND_ENGINE_TIMERS; ++i)
+        EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), int32_t(HOSTWND_ENGINE_TIMER_FIRST) + i);
+    EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 0);
+    EXPECT_EQ(wnd->KillEngineTimer(105), 1);
+    EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 105);
+
+    wnd->SetKeyIndicator(HOSTWND_KEY_ENTER, 1);
+    wnd->SetKeyIndicator(7, 1);
+    (void)HostWnd_Send(wnd->Window(), plat::msg::Timer, 103, 0);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{5, {}}}));
+    EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 103) << "free after it fired";
+    (void)HostWnd_Send(wnd->Window(), plat::msg::Timer, 103, 0);
+    EXPECT_EQ(gCalls.size(), 1u) << "reported once";
+    int32_t up = -1, down = -1, left = -1, right = -1, enter = -1;
+    GetKeyIndicatorState(&up, &down, &left, &right, &enter);
+    EXPECT_EQ(enter, 1);
+    EXPECT_EQ(up, 0);
+}
+
+// N on-phases, each followed by an off-phase; a count of 0 gives one too.
+TEST_F(KernelHostTest, VibratePattern)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    for (const auto& [count, ticks, expected] :
+         {std::tuple{1, 2, std::vector<int32_t>{1, 0}}, std::tuple{0, 2, std::vector<int32_t>{1, 0}},
+          std::tuple{2, 4, std::vector<int32_t>{1, 0, 1, 0}}}) {
+        SCOPED_TRACE(count);
+        gCalls.clear();
+        wnd->StartVibrate(100, 200, count);
+        for (int i = 0; i < ticks + 1; ++i)
+            (void)HostWnd_Send(wnd->Window(), plat::msg::Timer, HOSTWND_TIMER_VIBRATE, 0);
+        std::vector<int32_t> seen;
+        for (const auto& call : gCalls)
+            seen.push_back(call.second[0]);
+        EXPECT_EQ(seen, expected);
+    }
+    gCalls.clear();
+    wnd->StopVibrate();
+    EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
+}
+
+// Keys of the table reach the kernel's window as key-down messages; others
+// do nothing.
+TEST_F(KernelHostTest, ButtonActions)
+{
+    Start();
+    EXPECT_EQ(SendButtonAction(20), 0);
+    EXPECT_TRUE(gCalls.empty());
+    const struct {
+        int32_t code;
+        int32_t key;
+    } cases[] = {{0, 0x30}, {9, 0x39}, {12, 0x0D}, {17, 0x27}, {10, 0x41}, {523, 0x24}, {261, 0x46}};
+    for (const auto& c : cases) {
+        gCalls.clear();
+        (void)SendButtonAction(c.code);
+        EXPECT_EQ(gCalls, (decltype(gCalls){{44, {c.key, 1}}})) << c.code;
+    }
+}
+
+TEST(KernelExports, Settings)
+{
+    const struct {
+        int32_t code;
+        int32_t result;
+        int32_t forced;
+    } charcodes[] = {{1, 30, 30}, {2, 1, 1}, {3, 3, 3}, {4, 2, 2}, {5, 4, 4}, {6, 7, 7}, {7, 10, 10},
+                     {9, 9, 10},  {-1, -1, 10}, {0, -1, -1}};
+    for (const auto& c : charcodes) {
+        EXPECT_EQ(SetCharcode(c.code), c.result) << c.code;
+        EXPECT_EQ(KernelHostWnd()->Core()->ForcedCharset(), c.forced) << c.code;
+    }
+    EXPECT_EQ(SetZoomRate(5), 5);
+    EXPECT_EQ(SetZoomRate(7), 7);
+    EXPECT_EQ(KernelHostWnd()->Core()->ZoomIndex(), 5);
+    EXPECT_EQ(SetZoomRate(3), 3);
+    int32_t total = 11, available = 12;
+    EXPECT_EQ(GetMemorySize(&total, &available), 0);
+    EXPECT_EQ(total, 11);
+    EXPECT_EQ(available, 12);
+    int32_t count = 13;
+    EXPECT_EQ(GetCertNumber(0, &count), 12);
+    EXPECT_EQ(count, 13);
+    EXPECT_EQ(SetLogOutputMode(1), 0);
+    EXPECT_EQ(SetLogOutputMode(0), 1);
+    EXPECT_EQ(SetTermBatteryMax(4), 4);
+    EXPECT_EQ(KernelHostWnd()->fTerminal.fBatteryMax, 4);
+    EXPECT_EQ(SetUseReferer(3), 3);
+    EXPECT_EQ(GetActiveXVersion(), 163);
+    EXPECT_EQ(SetLocation != nullptr, true);
+    EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE) << "not built";
+}
+
+}  // namespace
