@@ -19,6 +19,7 @@ struct FakeTimers {
     TBrowserTimerProc fProc = nullptr;
     void* fArgument = nullptr;
     int fSets = 0;
+    int fLive = 0;  // set and not killed
     bool fRefuse = false;
 
     static int32_t Set(TBrowserTimerImpl* impl, int32_t delay, TBrowserTimerProc proc, void* argument)
@@ -27,6 +28,7 @@ struct FakeTimers {
         if (self->fRefuse)
             return 0;
         ++self->fSets;
+        ++self->fLive;
         self->fPending = self->fNextId++;
         self->fDelay = delay;
         self->fProc = proc;
@@ -36,8 +38,10 @@ struct FakeTimers {
     static int32_t Kill(TBrowserTimerImpl* impl, int32_t id)
     {
         auto* self = static_cast<FakeTimers*>(impl->fData);
-        if (id == self->fPending)
+        if (id == self->fPending) {
             self->fPending = 0;
+            --self->fLive;
+        }
         return 1;
     }
     FakeTimers() { EXPECT_TRUE(TBrowserTimerImpl_Initialize(&fImpl, Set, Kill, this)); }
@@ -46,6 +50,7 @@ struct FakeTimers {
     {
         ASSERT_NE(fPending, 0);
         fPending = 0;
+        --fLive;
         fProc(fArgument);
     }
 };
@@ -138,6 +143,21 @@ TEST_F(MainLoopTest, WakeUpsAndIdleWaits)
     EXPECT_EQ(timers.fDelay, 250) << "a timed wait re-arms with it";
     EXPECT_TRUE(TBrowserMain_WakeUp(&main));
     EXPECT_EQ(timers.fDelay, 0) << "a wake-up replaces a timed wait";
+    EXPECT_EQ(timers.fLive, 1);
+}
+
+// The end of the loop kills its timer and leaves no handler registered.
+TEST_F(MainLoopTest, FinalizeKillsTheTimerAndDropsTheHandlers)
+{
+    TBrowserCommandHandler handler{};
+    ASSERT_TRUE(TBrowserCommandHandler_Initialize(
+        &handler, &browser, [](TBrowserCommandHandler*, TBrowserCommand*, TBrowserReply*) { return 0; }, nullptr));
+    const TBrowserCommandFilter filter{2, 1, 0};
+    ASSERT_TRUE(TBrowserMain_AddCommandHandler(&main, &handler, &filter, nullptr));
+    ASSERT_TRUE(TBrowserMain_Run(&main));
+    TBrowserMain_Finalize(&main);
+    EXPECT_EQ(timers.fLive, 0);
+    EXPECT_EQ(TTree_FirstChild(&browser.fTree, main.fHolder), tova_pix_nil);
 }
 
 // A wake-up from inside a step keeps its zero-delay timer; the step's own
