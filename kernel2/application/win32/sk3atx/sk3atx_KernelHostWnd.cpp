@@ -15,7 +15,6 @@ namespace tova2 {
 
 namespace {
 
-constexpr uint32_t kClassStyleDoubleClicks = 8;
 constexpr int32_t kNoScroll = 0xFFFF;
 constexpr int32_t kKeyFlagNotForControl = 0x200;
 
@@ -85,7 +84,7 @@ int32_t CKernelHostWnd::StartBrowser(uint32_t container)
     if (fWindow)
         return SK3ATX_ERROR_BROWSER_BOOT_FAILED;
     const THostRect client = HostWnd_ClientRect(container);
-    (void)kClassStyleDoubleClicks;  // the platform's classes take double clicks
+    // The platform's window classes all take double clicks: no class style.
     if (!HostWnd_Exists(container) || !HostWnd_RegisterOwnClass(gKernelClass, KernelWndProc))
         return SK3ATX_ERROR_BROWSER_BOOT_FAILED;
     fWindow = HostWnd_CreateChild(HostWnd_OwnClassName(gKernelClass), container, &client, true);
@@ -192,6 +191,14 @@ void CKernelHostWnd::SetKeyIndicator(int32_t which, int32_t value)
     fKeyIndicators[which] = value;
     fKeyIndicatorsChanged = 1;
 }
+
+void CKernelHostWnd::OnFormControlFocus(uint32_t control, void* page_object)
+{
+    (void)page_object;
+    fFocusedControl = control;
+}
+
+void CKernelHostWnd::OnFormControlBlur() { fFocusedControl = 0; }
 
 void CKernelHostWnd::StartVibrate(int32_t on_ms, int32_t off_ms, int32_t count)
 {

@@ -75,6 +75,11 @@ public:
     // Indices other than 0 to 4 are ignored.
     void SetKeyIndicator(int32_t which, int32_t value);
 
+    // The native form control that has the focus, remembered for the keys;
+    // the player glue of the operator layer is not reached yet.
+    void OnFormControlFocus(uint32_t control, void* page_object);
+    void OnFormControlBlur();
+
     void StartVibrate(int32_t on_ms, int32_t off_ms, int32_t count);
     void StopVibrate();
 

@@ -149,10 +149,18 @@ TEST_F(KernelHostTest, EngineTimers)
     for (int32_t i = 0; i < HOSTWND_ENGINE_TIMERS; ++i)
         EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), int32_t(HOSTWND_ENGINE_TIMER_FIRST) + i);
     EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 0);
+    for (const int32_t outside : {99, 110}) {
+        EXPECT_EQ(wnd->KillEngineTimer(outside), 1);
+        (void)HostWnd_Send(wnd->Window(), plat::msg::Timer, uintptr_t(outside), 0);
+    }
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 0) << "ids outside the table free nothing";
     EXPECT_EQ(wnd->KillEngineTimer(105), 1);
     EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 105);
 
     wnd->SetKeyIndicator(HOSTWND_KEY_ENTER, 1);
+    wnd->SetKeyIndicator(HOSTWND_KEY_UP, 2);
+    wnd->SetKeyIndicator(-1, 1);
     wnd->SetKeyIndicator(7, 1);
     (void)HostWnd_Send(wnd->Window(), plat::msg::Timer, 103, 0);
     EXPECT_EQ(fired, 1);
@@ -163,7 +171,8 @@ TEST_F(KernelHostTest, EngineTimers)
     int32_t up = -1, down = -1, left = -1, right = -1, enter = -1;
     GetKeyIndicatorState(&up, &down, &left, &right, &enter);
     EXPECT_EQ(enter, 1);
-    EXPECT_EQ(up, 0);
+    EXPECT_EQ(up, 2);
+    EXPECT_EQ(down, 0);
 }
 
 // N on-phases, each followed by an off-phase; a count of 0 gives one too.
@@ -199,12 +208,55 @@ TEST_F(KernelHostTest, ButtonActions)
     const struct {
         int32_t code;
         int32_t key;
-    } cases[] = {{0, 0x30}, {9, 0x39}, {12, 0x0D}, {17, 0x27}, {10, 0x41}, {523, 0x24}, {261, 0x46}};
+    } cases[] = {{0, 0x30},  {1, 0x31},  {2, 0x32},  {3, 0x33},  {4, 0x34},   {5, 0x35},   {6, 0x36},  {7, 0x37},
+                 {8, 0x38},  {9, 0x39},  {12, 0x0D}, {13, 0x1B}, {14, 0x26},  {15, 0x28},  {16, 0x25}, {17, 0x27},
+                 {10, 0x41}, {11, 0x53}, {18, 0x21}, {19, 0x22}, {523, 0x24}, {524, 0x23}, {261, 0x46}};
     for (const auto& c : cases) {
         gCalls.clear();
         (void)SendButtonAction(c.code);
         EXPECT_EQ(gCalls, (decltype(gCalls){{44, {c.key, 1}}})) << c.code;
     }
+}
+
+std::vector<std::pair<uintptr_t, intptr_t>> gControlKeys;
+
+plat::LResult ControlProc(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    if (message == plat::msg::KeyDown)
+        gControlKeys.push_back({wParam, lParam});
+    return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+}
+
+// With a form control focused, the kernel's keys go on to it as plain key
+// downs, except those flagged 0x200; the handset's keys go to it alone.
+TEST_F(KernelHostTest, KeysOfAFocusedFormControl)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    (void)plat::WindowClassAdd("Kernel2TestControl", ControlProc);
+    plat::CreateInfo info;
+    info.className = "Kernel2TestControl";
+    info.parent = wnd->Window();
+    info.rect = plat::Rect{0, 0, 80, 20};
+    const plat::WindowHandle control = plat::WindowCreate(info);
+    ASSERT_NE(control, 0u);
+    wnd->OnFormControlFocus(control, nullptr);
+    gControlKeys.clear();
+    NotifyKeyDown(0x41, 1, 0);
+    NotifyKeyDown(0x42, 1, 0x200);
+    (void)HostWnd_Send(wnd->Window(), plat::msg::KeyDown, 0x43, intptr_t(0x200) << 16 | 1);
+    (void)HostWnd_Send(wnd->Window(), plat::msg::KeyDown, 0x44, intptr_t(0x100) << 16 | 1);
+    EXPECT_EQ(gControlKeys, (decltype(gControlKeys){{0x41, 0}, {0x44, 0}}));
+    EXPECT_EQ(gCalls, (decltype(gCalls){{44, {0x43, 1}}, {44, {0x44, 1}}})) << "feedback for the window's own keys";
+    gControlKeys.clear();
+    gCalls.clear();
+    (void)SendButtonAction(14);
+    EXPECT_EQ(gControlKeys, (decltype(gControlKeys){{0x26, 0}}));
+    EXPECT_TRUE(gCalls.empty());
+    wnd->OnFormControlBlur();
+    (void)SendButtonAction(14);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{44, {0x26, 1}}}));
+    plat::WindowDestroy(control);
 }
 
 TEST(KernelExports, Settings)
