@@ -1,5 +1,6 @@
 // The host window and host core of the second line over a headless container.
 #include "application/win32/hostlayer_MemoryArea.h"
+#include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "common/kernel_exports.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
@@ -87,8 +88,9 @@ protected:
     }
     static bool NothingLeft()
     {
-        return plat::WindowChildren(Container()).empty() && !HostMemory_Started() &&
-               !KernelHostWnd()->Core()->Running();
+        CKernelHostCore* core = KernelHostWnd()->Core();
+        return plat::WindowChildren(Container()).empty() && !HostMemory_Started() && !core->Running() &&
+               TCPPeer_ListenerWindow() == 0 && !core->Browser()->fTreeReady && !core->Browser()->fNewHandlerSet;
     }
 };
 
@@ -106,6 +108,29 @@ TEST_F(KernelHostTest, StartEndAndStartAgain)
         EXPECT_TRUE(NothingLeft());
         gCalls.clear();
     }
+}
+
+// The main view is as wide as the kernel's window times the zoom: 8, 4 and 2
+// times below normal, 3/4, 1/2 and 1/4 above it.
+TEST_F(KernelHostTest, MainViewWidthByZoom)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    EXPECT_EQ(core->Browser()->fAWS[1].fInput != nullptr, true) << "the embed interface in slot 1";
+    const int32_t widths[HOSTCORE_ZOOM_COUNT] = {1920, 960, 480, 240, 180, 120, 60};
+    for (int32_t zoom = 0; zoom < HOSTCORE_ZOOM_COUNT; ++zoom) {
+        SCOPED_TRACE(zoom);
+        SetZoomRate(zoom);
+        CBrowserViewHolder* view = core->NewMainView(nullptr);
+        ASSERT_NE(view, nullptr);
+        const THostRect r = HostWnd_ClientRect(view->fFrame);
+        EXPECT_EQ(r.fRight - r.fLeft, widths[zoom]);
+        EXPECT_EQ(r.fBottom - r.fTop, 320);
+        const uint32_t frame = view->fFrame;
+        core->DeleteView(view);
+        EXPECT_FALSE(HostWnd_Exists(frame));
+    }
+    SetZoomRate(HOSTCORE_ZOOM_NORMAL);
 }
 
 // A start that fails at any step takes down what it built: no window, no
