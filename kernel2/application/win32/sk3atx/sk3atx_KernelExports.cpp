@@ -12,6 +12,8 @@
 #include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 
+#include "platform/com/bstr.h"
+
 #include <type_traits>
 
 SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
@@ -62,6 +64,28 @@ int32_t AppendRootCert(int32_t, int32_t) { return 0; }
 int32_t GetCertNumber(int32_t, int32_t*) { return SK3ATX_ERROR_CERT_DB_OPEN; }
 // The outputs are not written.
 int32_t GetMemorySize(int32_t*, int32_t*) { return 0; }
+
+int32_t PDF_SetPDFMode(int32_t mode)
+{
+    Core()->fPDFMode = mode;
+    return 0;
+}
+int32_t PDF_GetPDFMode(int32_t* mode)
+{
+    *mode = Core()->fPDFMode;
+    return 0;
+}
+int32_t StartSSLLogMode(int32_t target) { return int32_t(Core()->fSSLLogMode = target); }
+void SetPrefFlashHeapSize(const int32_t* value) { Core()->fPlayerHeapSize = *value; }
+void SetPrefOSLocale(const int32_t* value) { Core()->fOSLocale = Core()->fLabelLanguage = *value; }
+
+// The version text of the animation player this line's kernel carries.
+int32_t GetFlashDLLVersion(TAbiVariant* version)
+{
+    version->fVt = TABI_VT_BSTR;
+    version->fBstr = plat::BstrAlloc(u"5,2,51,0");
+    return 0;
+}
 
 int32_t SetLogOutputMode(int32_t flag) { return Core()->fLogFullMode = flag != 0 ? 0 : 1; }
 int32_t SetUseHostsFile(int32_t value) { return Core()->fUseHostsFile = value; }

@@ -81,6 +81,8 @@ public:
     int32_t fPlayerHeapSize = 0;
     int32_t fUseHostsFile = 0;
     int32_t fLogFullMode = 1;
+    intptr_t fSSLLogMode = 0;  // none: the SSL log is off
+    int32_t fLabelLanguage = 0;
 
 protected:
     TBrowser fBrowserRecord{};

@@ -6,6 +6,7 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
 #include "kernel/tova/libtova/testing/tova_testing.h"
+#include "platform/com/bstr.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 
@@ -312,6 +313,16 @@ TEST(KernelExports, Settings)
     EXPECT_EQ(SetTermBatteryMax(4), 4);
     EXPECT_EQ(KernelHostWnd()->fTerminal.fBatteryMax, 4);
     EXPECT_EQ(SetUseReferer(3), 3);
+    EXPECT_EQ(PDF_SetPDFMode(1), 0);
+    int32_t mode = 0;
+    EXPECT_EQ(PDF_GetPDFMode(&mode), 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(StartSSLLogMode(9), 9);
+    TAbiVariant version{};
+    EXPECT_EQ(GetFlashDLLVersion(&version), 0);
+    ASSERT_EQ(version.fVt, TABI_VT_BSTR);
+    EXPECT_EQ(plat::BstrView(version.fBstr), u"5,2,51,0");
+    plat::BstrFree(version.fBstr);
     EXPECT_EQ(GetActiveXVersion(), 163);
     EXPECT_EQ(SetLocation != nullptr, true);
     EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE) << "not built";
