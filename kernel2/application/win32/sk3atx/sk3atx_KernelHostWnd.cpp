@@ -2,6 +2,7 @@
 // window timers and the callback wrappers.
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 
+#include "common/host_answers.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 
@@ -46,6 +47,15 @@ int32_t CallSlot(const TCallbackProcs& slots, TCallbackUser user, Slot TCallback
     Slot proc = slots.*slot;
     return proc ? proc(user, args...) : 0;
 }
+
+template <typename Slot, typename... Args>
+int32_t AskSlot(const TCallbackProcs& slots, TCallbackUser user, Slot TCallbackProcs::*slot, Args... args)
+{
+    Slot proc = slots.*slot;
+    return MapHostAnswer(proc ? proc(user, args...) : SK3ATX_ANSWER_CANCEL);
+}
+
+const char* Safe(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
@@ -266,6 +276,12 @@ void CKernelHostWnd::EngineTimerProc(uint32_t id)
 
 void CKernelHostWnd::OnTimer(uint32_t id)
 {
+    if (id == HOSTWND_TIMER_CAPTURE_DONE) {
+        // A shown PDF page's snapshot is ready at the next loop turn.
+        NotifyCaptureFinished(0, 0);
+        HostWnd_KillTimer(fWindow, id);
+        return;
+    }
     if (id != HOSTWND_TIMER_VIBRATE)
         return;
     if (fVibratePhase == 1) {
@@ -320,6 +336,109 @@ intptr_t CKernelHostWnd::WindowProc(uint32_t message, uintptr_t wParam, intptr_t
     default:
         return HostWnd_DefaultProc(window, message, wParam, lParam);
     }
+}
+
+int32_t CKernelHostWnd::NotifyShowMessageBox(const char* message, const char* title, int32_t flags)
+{
+    return AskSlot(fSlots, fUser, &TCallbackProcs::NotifyShowMessageBox, Safe(message), Safe(title), flags);
+}
+
+int32_t CKernelHostWnd::NotifyJavaScriptConfirm(const char* message)
+{
+    return AskSlot(fSlots, fUser, &TCallbackProcs::NotifyJavaScriptConfirm, Safe(message));
+}
+
+void CKernelHostWnd::NotifyJavaScriptAlert(const char* message)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyJavaScriptAlert, Safe(message));
+}
+
+void CKernelHostWnd::NotifyPageTitle(const char* title)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyPageTitle, Safe(title));
+}
+
+void CKernelHostWnd::NotifyContentsProgressState(int32_t state)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyContentsProgressState, state);
+}
+
+void CKernelHostWnd::NotifyBrowserError(int32_t type, int32_t id, const char* url)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyBrowserError, type, id, Safe(url));
+}
+
+void CKernelHostWnd::NotifySSLState(int32_t state)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifySSLState, state);
+}
+
+void CKernelHostWnd::NotifyAdjustCommOverloadEnd(int32_t status)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyAdjustCommOverloadEnd, status);
+}
+
+int32_t CKernelHostWnd::NotifyServerCertificationConfirm(int32_t certificate)
+{
+    return CallSlot(fSlots, fUser, &TCallbackProcs::NotifyServerCertificationConfirm, certificate);
+}
+
+void CKernelHostWnd::NotifyCaptureFinished(int32_t status, int32_t task)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyCaptureFinished, status, task);
+}
+
+void CKernelHostWnd::NotifyFileDownloadStatus(const char* name, int32_t done, int32_t total)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyFileDownloadStatus, Safe(name), done, total);
+}
+
+void CKernelHostWnd::NotifyFileDownloadEnd(const char* name, int32_t state)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyFileDownloadEnd, Safe(name), state);
+}
+
+void CKernelHostWnd::NotifyNxStyleState(int32_t input_mode)
+{
+    const int32_t style = input_mode >= 1 && input_mode <= 4 ? input_mode - 1 : -1;
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyNxStyleState, style);
+}
+
+void CKernelHostWnd::NotifyAddLog(const char* url, const char* log)
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyAddLog, Safe(url), Safe(log));
+}
+
+int32_t CKernelHostWnd::NotifyFlashError(int32_t id, int32_t level)
+{
+    return CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyFlashError, id, level);
+}
+
+int32_t CKernelHostWnd::PDF_NotifySearchResult(int32_t result)
+{
+    return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifySearchResult, result);
+}
+
+int32_t CKernelHostWnd::PDF_NotifyDispStateChanged()
+{
+    return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifyDispStateChanged);
+}
+
+int32_t CKernelHostWnd::PDF_NotifyDataStateChanged()
+{
+    return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifyDataStateChanged);
+}
+
+int32_t CKernelHostWnd::PDF_NotifyNeedSearch() { return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifyNeedSearch); }
+
+int32_t CKernelHostWnd::PDF_NotifySplashDisplayed()
+{
+    return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifySplashDisplayed);
+}
+
+void CKernelHostWnd::NotifyDefaultWindow()
+{
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyDefaultWindow);
 }
 
 void CKernelHostWnd::NotifyKeyIndicatorUpdate()

@@ -93,7 +93,31 @@ public:
 
     THostTerminalState fTerminal{};
 
-    // The callback wrappers this part calls.
+    // The callback wrappers: each calls its slot with the user value first.
+    // A dialog slot's answer comes back as a message-box result (kIDOK ...);
+    // a slot the host left empty is not called, a dialog then cancelled.
+    int32_t NotifyShowMessageBox(const char* message, const char* title, int32_t flags);
+    int32_t NotifyJavaScriptConfirm(const char* message);
+    void NotifyJavaScriptAlert(const char* message);
+    void NotifyPageTitle(const char* title);
+    void NotifyContentsProgressState(int32_t state);
+    void NotifyBrowserError(int32_t type, int32_t id, const char* url);
+    void NotifySSLState(int32_t state);
+    void NotifyAdjustCommOverloadEnd(int32_t status);
+    int32_t NotifyServerCertificationConfirm(int32_t certificate);
+    void NotifyCaptureFinished(int32_t status, int32_t task);
+    void NotifyFileDownloadStatus(const char* name, int32_t done, int32_t total);
+    void NotifyFileDownloadEnd(const char* name, int32_t state);
+    // The player's input mode 1 to 4 as the control's style 0 to 3, else -1.
+    void NotifyNxStyleState(int32_t input_mode);
+    void NotifyAddLog(const char* url, const char* log);
+    int32_t NotifyFlashError(int32_t id, int32_t level);
+    int32_t PDF_NotifySearchResult(int32_t result);
+    int32_t PDF_NotifyDispStateChanged();
+    int32_t PDF_NotifyDataStateChanged();
+    int32_t PDF_NotifyNeedSearch();
+    int32_t PDF_NotifySplashDisplayed();
+    void NotifyDefaultWindow();
     void NotifyKeyIndicatorUpdate();
     void NotifyVibrateMode(int32_t on);
     void NotifyCurrentFocusedControl(int32_t window);

@@ -2,6 +2,7 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "common/host_answers.h"
 #include "common/kernel_exports.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
@@ -39,6 +40,27 @@ int32_t OnKeyIndicators(TCallbackUser)
     gCalls.push_back({5, {}});
     return 0;
 }
+int32_t gAnswer = 0;
+int32_t OnMessageBox(TCallbackUser user, const char*, const char* title, int32_t flags)
+{
+    gCalls.push_back({0, {int32_t(user), int32_t(title[0]), flags}});
+    return gAnswer;
+}
+int32_t OnStyle(TCallbackUser, int32_t style)
+{
+    gCalls.push_back({24, {style}});
+    return 0;
+}
+int32_t OnCaptureFinished(TCallbackUser, int32_t status, int32_t task)
+{
+    gCalls.push_back({16, {status, task}});
+    return 0;
+}
+int32_t OnFocusedControl(TCallbackUser, int32_t window)
+{
+    gCalls.push_back({22, {window}});
+    return 0;
+}
 int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
 {
     gCalls.push_back({29, {}});
@@ -69,6 +91,10 @@ protected:
         procs.NXHTMLExt_NotifyFeedbackKeyEvent = OnFeedbackKey;
         procs.NotifyKeyIndicatorUpdate = OnKeyIndicators;
         procs.NXHTMLExt_NotifyAddNewWindow = OnAddNewWindow;  // a later generation's: ignored
+        procs.NotifyShowMessageBox = OnMessageBox;
+        procs.NXHTMLExt_NotifyNxStyleState = OnStyle;
+        procs.NotifyCaptureFinished = OnCaptureFinished;
+        procs.NXHTMLExt_NotifyCurrentFocusedControl = OnFocusedControl;
         SetCallbackProcs(&procs, 5);
         gCalls.clear();
         brek082::tova_memory_set_test_hooks(TovaAllocationShouldFail, false);
@@ -283,6 +309,44 @@ TEST_F(KernelHostTest, KeysOfAFocusedFormControl)
     (void)SendButtonAction(14);
     EXPECT_EQ(gCalls, (decltype(gCalls){{44, {0x26, 1}}}));
     plat::WindowDestroy(control);
+}
+
+// The host's answers of a dialog slot become message-box results; without
+// the slot the dialog is cancelled.
+TEST_F(KernelHostTest, CallbackWrappers)
+{
+    CKernelHostWnd* wnd = KernelHostWnd();
+    const struct {
+        int32_t answer;
+        int32_t result;
+    } answers[] = {{0, kIDOK}, {1, kIDCANCEL}, {2, kIDYES}, {3, kIDNO}, {4, kIDOK}, {-1, kIDOK}};
+    for (const auto& a : answers) {
+        gAnswer = a.answer;
+        EXPECT_EQ(wnd->NotifyShowMessageBox("m", nullptr, 0x101), a.result) << a.answer;
+    }
+    EXPECT_EQ(gCalls.front(), (std::pair<int, std::vector<int32_t>>{0, {5, 0, 0x101}})) << "user value, empty title";
+    EXPECT_EQ(wnd->NotifyJavaScriptConfirm("c"), kIDCANCEL) << "no slot 1";
+    gCalls.clear();
+    for (const int32_t mode : {0, 1, 2, 3, 4, 5})
+        wnd->NotifyNxStyleState(mode);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{24, {-1}}, {24, {0}}, {24, {1}}, {24, {2}}, {24, {3}}, {24, {-1}}}));
+}
+
+// Focus and key-up messages reach the control; timer 6 tells of a finished
+// snapshot once.
+TEST_F(KernelHostTest, WindowMessages)
+{
+    Start();
+    const uint32_t window = KernelHostWnd()->Window();
+    (void)HostWnd_Send(window, plat::msg::SetFocus, 0, 0);
+    (void)HostWnd_Send(window, plat::msg::KillFocus, 0, 0);
+    (void)HostWnd_Send(window, plat::msg::KeyUp, 0x26, 0);
+    ASSERT_TRUE(HostWnd_SetTimer(window, HOSTWND_TIMER_CAPTURE_DONE, 0));
+    (void)HostWnd_Send(window, plat::msg::Timer, HOSTWND_TIMER_CAPTURE_DONE, 0);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{22, {0}}, {44, {-1, 0}}, {44, {0x26, 0}}, {16, {0, 0}}}));
+    gCalls.clear();
+    (void)plat::LoopRunUntilIdle(50);
+    EXPECT_TRUE(gCalls.empty()) << "the timer was killed";
 }
 
 TEST(KernelExports, Settings)
