@@ -6,7 +6,6 @@
 // host's table, and a host may call exports again from inside a slot.
 #pragma once
 
-#include "common/host_answers.h"
 #include "common/kernel_abi.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
@@ -32,6 +31,8 @@ enum : uint32_t {
     kBrowserTimer_FlashStoreFull = 13,
 };
 
+// Message-box results of the dialog answers.
+enum : int32_t { kIDOK = 1, kIDCANCEL = 2, kIDYES = 6, kIDNO = 7 };
 
 struct TCoreTimerEntry {
     TBrowserTimerProc fProc;  // none: the entry is free
@@ -150,6 +151,8 @@ void CBrowserWnd_SetLocation(const char* url, int32_t reuse);
 void CBrowserWnd_SetLocationInWindow(const char* url, int32_t reuse, CGlueWindow* window);
 
 // ---- Notifications: one slot each ------------------------------------------------------------
+// The host's answer turned into a message-box result.
+int32_t MapHostAnswer(int32_t answer);
 int32_t CBrowserWnd_ShowMessage(const char* text, int32_t flags);
 int32_t CBrowserWnd_NotifyShowMessageBox(const char* message, const char* title, int32_t flags);
 int32_t CBrowserWnd_NotifyJavaScriptConfirm(const char* message);
