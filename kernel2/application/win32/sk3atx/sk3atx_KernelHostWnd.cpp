@@ -2,7 +2,7 @@
 // window timers and the callback wrappers.
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 
-#include "common/host_answers.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 

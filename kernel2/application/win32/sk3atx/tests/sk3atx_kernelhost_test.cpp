@@ -2,7 +2,7 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
-#include "common/host_answers.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
