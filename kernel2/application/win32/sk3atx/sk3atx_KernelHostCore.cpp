@@ -78,6 +78,8 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fBrowserUp = true;
     TBrowser_SetAWSInterface(fBrowser, &fDisplay, nullptr);
     TBrowser_SetAWSInterfaceX(fBrowser, 1, &fDisplay, &fEmbed);
+    // A placeholder that cannot be made leaves the layout its empty box.
+    (void)TBrowser_SetDefaultImage(fBrowser);
     if (!TBrowserTimerImpl_Initialize(&fTimerImpl, HostEngineTimer_Set, HostEngineTimer_Kill, this) ||
         !TBrowserCommandHandler_Initialize(&fCommandHandler, fBrowser, HostCore_HandleBrowserCommand, this) ||
         !SetUpMainLoop()) {

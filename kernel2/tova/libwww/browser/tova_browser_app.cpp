@@ -5,10 +5,36 @@
 #include "tova/libtova/memory/tova_memory.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace tova2 {
 
 namespace {
+
+// The placeholders the layout draws for an image not shown (a crossed
+// box) and for one still to come (an empty box), 16 by 16 pixels.
+constexpr uint8_t kPlaceholderNotShown[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x10, 0x00, 0x10, 0x00, 0x81, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x80, 0x80,
+    0x80, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0x10, 0x00, 0x40, 0x08, 0x4A, 0x00, 0x03, 0x08, 0x1C, 0x48, 0xB0, 0xA0, 0x40, 0x00,
+    0x08, 0x13, 0x0A, 0x10, 0x90, 0x30, 0xE1, 0x41, 0x84, 0x0C, 0x1B, 0x02, 0x88, 0x08, 0xE0, 0xA1, 0xC4, 0x8B,
+    0x15, 0x03, 0x60, 0xC4, 0x68, 0x11, 0xA2, 0xC7, 0x86, 0x1D, 0x29, 0x4E, 0x04, 0xA9, 0x71, 0xA3, 0xC4, 0x8E,
+    0x26, 0x33, 0xA6, 0x24, 0xD9, 0x50, 0xA4, 0x48, 0x94, 0x13, 0x45, 0x22, 0x44, 0x19, 0x51, 0xA6, 0x45, 0x99,
+    0x23, 0x67, 0x96, 0x5C, 0x99, 0xD1, 0xA0, 0x4F, 0x81, 0x01, 0x01, 0x00, 0x3B
+};
+constexpr uint8_t kPlaceholderPending[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x10, 0x00, 0x10, 0x00, 0x81, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x80, 0x80,
+    0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0x10, 0x00, 0x40, 0x08, 0x38, 0x00, 0x03, 0x08, 0x1C, 0x48, 0xB0, 0xA0, 0x40, 0x00,
+    0x08, 0x13, 0x2A, 0x54, 0x78, 0x70, 0xA1, 0x43, 0x84, 0x0D, 0x1F, 0x2E, 0x8C, 0x28, 0x31, 0x21, 0xC5, 0x8A,
+    0x00, 0x2E, 0x56, 0xD4, 0x28, 0x91, 0xE3, 0x43, 0x8F, 0x0E, 0x41, 0x4E, 0x0C, 0x80, 0x91, 0x21, 0xC9, 0x92,
+    0x10, 0x4F, 0xA2, 0x14, 0x69, 0xD2, 0xA0, 0x4B, 0x81, 0x01, 0x01, 0x00, 0x3B
+};
+
+// Whole-buffer decoding ends in a few calls; a decoder that asks on and on
+// for data it has been given is given up.
+constexpr int32_t kMaxDecodeCalls = 1000;
 
 tova_bool NewHandler(void* argument, int32_t requested)
 {
@@ -63,6 +89,18 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     browser->fWakeUpData = nullptr;
     browser->fLongestStep = 0;
     browser->fReserved = 0;
+    TPageDepotClass_Initialize(&browser->fDepotClass);
+    browser->fDepotClassReady = tova_true;
+    GIFDecoder_Initialize(&browser->fGIF);
+    IJGJPEGDecoder_Initialize(&browser->fJPEG);
+    LIBPNGDecoder_Initialize(&browser->fPNG);
+    BMPDecoder_Initialize(&browser->fBMP);
+    for (const auto& [mime, cls] : {std::pair{TBROWSER_MIME_GIF, &browser->fGIF}, std::pair{TBROWSER_MIME_JPEG, &browser->fJPEG},
+                                    std::pair{TBROWSER_MIME_PNG, &browser->fPNG}, std::pair{TBROWSER_MIME_BMP, &browser->fBMP}})
+        if (!TPageDepotClass_RegisterDecoder(&browser->fDepotClass, mime, cls)) {
+            TBrowser_StandardFinalize(browser);
+            return tova_false;
+        }
     browser->fReserve = tova_std_handle_alloc(TBROWSER_RESERVE_BYTES);
     if (browser->fReserve == tova_handle_nil) {
         TBrowser_StandardFinalize(browser);
@@ -81,6 +119,14 @@ void TBrowser_StandardFinalize(TBrowser* browser)
     (void)TBrowser_ReleaseReserve(browser);
     TBrowserCommandList_Finalize(&browser->fCommands);
     TBrowser_DeleteAllWindows(browser);
+    if (browser->fDepotClassReady) {
+        BMPDecoder_Finalize(&browser->fBMP);
+        LIBPNGDecoder_Finalize(&browser->fPNG);
+        IJGJPEGDecoder_Finalize(&browser->fJPEG);
+        GIFDecoder_Finalize(&browser->fGIF);
+        TPageDepotClass_Finalize(&browser->fDepotClass);
+        browser->fDepotClassReady = tova_false;
+    }
     if (browser->fTreeReady) {
         if (browser->fRoot != tova_pix_nil)
             TBrowser_DropLocalParams(browser, browser->fRoot);
@@ -116,6 +162,51 @@ void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* 
 void TBrowser_SetAWSInterface(TBrowser* browser, const void* in_display, const void* in_input)
 {
     TBrowser_SetAWSInterfaceX(browser, 0, in_display, in_input);
+}
+
+tova_bool TBrowser_SetImage(TBrowser* browser, int32_t index, int32_t mime_id, const uint8_t* bytes, int32_t length)
+{
+    if (index < 0 || index >= TPAGEDEPOT_IMAGES)
+        return tova_false;
+    const TImageDecoderClass* cls = TPageDepotClass_Decoder(&browser->fDepotClass, mime_id);
+    if (!cls)
+        return tova_false;
+    const tova_handle decoder = ImageDecoder_New(cls);
+    if (decoder == tova_handle_nil)
+        return tova_false;
+    tova_handle image = WWWImage_New(&browser->fDepotClass.fImageSettings);
+    bool made = image != tova_handle_nil;
+    if (made) {
+        int32_t result = 0;
+        for (int32_t calls = 0; !(result & TOVA_DECODER_ENDED) && calls < kMaxDecodeCalls; ++calls)
+            result = TImageDecoder_Progress(decoder, image, bytes, length, length, -1, -1);
+        made = (result & TOVA_DECODER_FAILED) == TOVA_DECODER_ENDED && TWWWImage_Optimize(image);
+    }
+    TImageDecoder_Delete(decoder);
+    if (!made) {
+        if (image != tova_handle_nil)
+            TWWWImage_Delete(image);
+        return tova_false;
+    }
+    tova_handle& slot = browser->fDepotClass.fImages[index];
+    if (slot != tova_handle_nil)
+        TWWWImage_Delete(slot);
+    slot = image;
+    return tova_true;
+}
+
+tova_bool TBrowser_SetDefaultImage(TBrowser* browser)
+{
+    const tova_bool first = TBrowser_SetImage(browser, 0, TBROWSER_MIME_GIF, kPlaceholderNotShown,
+                                              int32_t(sizeof kPlaceholderNotShown));
+    const tova_bool second = TBrowser_SetImage(browser, 1, TBROWSER_MIME_GIF, kPlaceholderPending,
+                                               int32_t(sizeof kPlaceholderPending));
+    return first && second ? tova_true : tova_false;
+}
+
+void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t in_org_type, int32_t in_native_type)
+{
+    WWWImage_SetNativePixelMapType(&browser->fDepotClass.fImageSettings, in_org_type, in_native_type);
 }
 
 void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc, void* data)

@@ -17,6 +17,9 @@ inline constexpr int32_t TBROWSER_RESERVE_BYTES = 28672;
 inline constexpr int32_t TBROWSER_AWS_SLOTS = 3;
 inline constexpr int32_t TBROWSER_LANGSET_JAPANESE = 1;
 
+// MIME type ids of the built-in image decoders.
+enum : int32_t { TBROWSER_MIME_GIF = 1, TBROWSER_MIME_JPEG = 2, TBROWSER_MIME_PNG = 3, TBROWSER_MIME_BMP = 5 };
+
 enum : uint32_t {
     TBROWSER_FLAG_IN_PROGRESS = 0x1,       // a progress step of the whole browser runs
     TBROWSER_FLAG_PROGRESS_NOTICES = 0x4,  // progress notices are posted
@@ -75,6 +78,12 @@ struct TBrowser {
     TBrowserWindowRing fWindows;
     TBrowserWindowRing fViewerWindows;
     TBrowserAWSPair fAWS[TBROWSER_AWS_SLOTS];
+    TPageDepotClass fDepotClass;
+    tova_bool fDepotClassReady;
+    TImageDecoderClass fGIF;
+    TImageDecoderClass fJPEG;
+    TImageDecoderClass fPNG;
+    TImageDecoderClass fBMP;
     TBrowserCommandList fCommands;
     TBrowserPref fPref;
     int32_t fMemoryGuard;
@@ -103,6 +112,13 @@ tova_bool TBrowser_RegisterChannel(TBrowser* browser, int32_t in_id, void* in_ch
 void TBrowser_UnregisterChannel(TBrowser* browser, int32_t in_id);
 void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* in_display, const void* in_input);
 void TBrowser_SetAWSInterface(TBrowser* browser, const void* in_display, const void* in_input);
+// Makes built-in image `index` (0 to 2) from encoded bytes of the MIME type;
+// the old image of that index stays when anything fails.
+tova_bool TBrowser_SetImage(TBrowser* browser, int32_t index, int32_t mime_id, const uint8_t* bytes, int32_t length);
+// The two placeholder pictures, 16 pixels wide, as images 0 and 1; 1 when both were made.
+tova_bool TBrowser_SetDefaultImage(TBrowser* browser);
+// Maps a pixel-map type of the image module to the host's native type.
+void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t in_org_type, int32_t in_native_type);
 void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc, void* data);
 
 void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* data);

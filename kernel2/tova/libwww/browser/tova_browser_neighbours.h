@@ -6,6 +6,7 @@
 // nothing to wait for.
 #pragma once
 
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libtova/tova_base.h"
 
 namespace tova2 {
@@ -68,6 +69,26 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 // Deletes every window left in both rings (the browser's tear-down).
 void TBrowser_DeleteAllWindows(TBrowser* browser);
+
+// ---- Page-depot class: its image part ----------------------------------------------------
+inline constexpr int32_t TPAGEDEPOT_DECODER_SLOTS = 16;
+inline constexpr int32_t TPAGEDEPOT_IMAGES = 3;
+struct TPageDepotDecoderSlot {
+    int32_t fMimeId;
+    const TImageDecoderClass* fClass;  // none: the slot is free
+};
+struct TPageDepotClass {
+    TWWWPixelMapOptions fPixelMapOptions;
+    TWWWImageSettings fImageSettings;
+    TPageDepotDecoderSlot fDecoders[TPAGEDEPOT_DECODER_SLOTS];
+    tova_handle fImages[TPAGEDEPOT_IMAGES];  // the placeholder images
+};
+void TPageDepotClass_Initialize(TPageDepotClass* self);
+// Deletes the placeholder images.
+void TPageDepotClass_Finalize(TPageDepotClass* self);
+// 0 when all sixteen slots are taken.
+tova_bool TPageDepotClass_RegisterDecoder(TPageDepotClass* self, int32_t in_mime_id, const TImageDecoderClass* cls);
+const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, int32_t in_mime_id);
 
 // ---- Preferences ------------------------------------------------------------------------
 inline constexpr int32_t TBROWSER_PREF_COUNT = 145;

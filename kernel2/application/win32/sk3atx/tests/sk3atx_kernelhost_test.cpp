@@ -179,10 +179,13 @@ TEST_F(KernelHostTest, AFailedStartLeavesNothingBehind)
             EXPECT_EQ(result, 0);
             break;
         }
-        ++failures;
-        EXPECT_TRUE(result == SK3ATX_ERROR_BROWSER_BOOT_FAILED || result == SK3ATX_ERROR_DLL_KERNEL_NOT_FOUND)
+        // A placeholder image that cannot be made does not fail the start.
+        if (result != 0)
+            ++failures;
+        EXPECT_TRUE(result == 0 || result == SK3ATX_ERROR_BROWSER_BOOT_FAILED ||
+                    result == SK3ATX_ERROR_DLL_KERNEL_NOT_FOUND)
             << result;
-        EndBrowser();  // the control does not call it; it must not matter
+        EndBrowser();  // after a failure the control does not call it; it must not matter
         EXPECT_TRUE(NothingLeft());
     }
     EXPECT_GE(failures, 3);

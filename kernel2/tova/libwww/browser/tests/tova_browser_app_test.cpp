@@ -132,3 +132,28 @@ TEST_F(BrowserAppTest, LocalParameters)
 }
 
 }  // namespace
+
+namespace {
+
+// The placeholders are made; a bad index, an unknown type or bytes that do
+// not decode leave the image of the index as it was.
+TEST_F(BrowserAppTest, BuiltInImages)
+{
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    EXPECT_TRUE(TBrowser_SetDefaultImage(&browser));
+    const tova_handle first = browser.fDepotClass.fImages[0];
+    ASSERT_NE(first, tova_handle_nil);
+    EXPECT_EQ(TWWWImage_Width(first), 16);
+    EXPECT_NE(browser.fDepotClass.fImages[1], tova_handle_nil);
+    EXPECT_EQ(browser.fDepotClass.fImages[2], tova_handle_nil);
+    const uint8_t junk[] = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
+    for (const int32_t index : {-1, 3})
+        EXPECT_FALSE(TBrowser_SetImage(&browser, index, TBROWSER_MIME_GIF, junk, sizeof junk));
+    EXPECT_FALSE(TBrowser_SetImage(&browser, 0, 4, junk, sizeof junk)) << "no decoder for the type";
+    EXPECT_FALSE(TBrowser_SetImage(&browser, 0, TBROWSER_MIME_GIF, junk, sizeof junk));
+    EXPECT_EQ(browser.fDepotClass.fImages[0], first);
+    TBrowser_StandardFinalize(&browser);
+}
+
+}  // namespace
