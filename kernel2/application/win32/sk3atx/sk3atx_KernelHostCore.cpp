@@ -5,7 +5,10 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "platform/sys/codepage.h"
 
+#include <climits>
+#include <cstring>
 #include <new>
 
 namespace tova2 {
@@ -25,7 +28,80 @@ intptr_t ViewProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr
     return HostWnd_DefaultProc(window, message, wParam, lParam);
 }
 
+constexpr int32_t kCardLineCells = 20;
+
+// A double-byte character begins at `i`: a pictogram pair or a lead byte of
+// the code page, with a byte after it.
+bool DoubleByteAt(const uint8_t* text, int32_t length, int32_t i)
+{
+    if (i < 0 || i + 1 >= length)
+        return false;
+    const uint8_t lead = text[i];
+    const uint8_t second = text[i + 1];
+    if (lead == 0xF8 && second >= 0x9F && second <= 0xFC)
+        return true;
+    if (lead == 0xF9 && ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC)))
+        return true;
+    return plat::IsAnsiLeadByte(lead);
+}
+
 }  // namespace
+
+int32_t HostCore_MeasureCardText(const char* text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const auto length = int32_t(std::strlen(text));
+    int32_t n = length;
+    int32_t count = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const uint8_t byte = bytes[i];
+        const bool inDouble = DoubleByteAt(bytes, length, i) || DoubleByteAt(bytes, length, i - 1);
+        if ((byte == '\r' || byte == '\n') && !inDouble) {
+            n += kCardLineCells - 1 - count;
+            if (byte == '\r' && i + 1 < length && bytes[i + 1] == '\n') {
+                --n;
+                ++i;
+            }
+            count = 0;
+        } else if (count == kCardLineCells - 1) {
+            if (DoubleByteAt(bytes, length, i)) {
+                ++n;
+                ++i;
+            }
+            count = 0;
+        } else {
+            ++count;
+        }
+    }
+    return n;
+}
+
+void* HostCore_ReadWholeFile(const char* path, int32_t* out_size)
+{
+    const tova_file file = tovaFileOpenPeer(path, TOVA_FILE_MODE_READ);
+    if (file == tova_file_nil)
+        return nullptr;
+    const int32_t length = tovaFileSeekPeer(file, 0, 2);
+    (void)tovaFileSeekPeer(file, 0, 0);
+    auto* block = length >= 0 && length < INT32_MAX ? static_cast<char*>(tova_std_memory_alloc(length + 1)) : nullptr;
+    int32_t got = 0;
+    while (block && got < length) {
+        const int32_t n = tovaFileReadPeer(file, block + got, length - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    (void)tovaFileClosePeer(file);
+    if (!block)
+        return nullptr;
+    if (got < length) {
+        tova_std_memory_free(block);
+        return nullptr;
+    }
+    block[length] = 0;
+    *out_size = length;
+    return block;
+}
 
 void HostCore_UnregisterViewClass() { HostWnd_UnregisterOwnClass(gViewClass); }
 
@@ -152,6 +228,25 @@ void CKernelHostCore::DeleteView(CBrowserViewHolder* holder)
     if (holder->fFrame)
         HostWnd_Destroy(holder->fFrame);
     tova_std_memory_free(holder);
+}
+
+void CKernelHostCore::BeginScriptDialog()
+{
+    (void)TBrowserMain_SwitchToLimitedProcess(&fMain);
+    (void)TBrowserMain_WakeUp(&fMain);
+}
+
+void CKernelHostCore::EndScriptDialog() { (void)TBrowserMain_SwitchToNormalProcess(&fMain); }
+
+void CKernelHostCore::KernelWindowSize(int32_t* out_width, int32_t* out_height) const
+{
+    *out_width = 0;
+    *out_height = 0;
+    if (!fKernelWindow || !HostWnd_Exists(fKernelWindow))
+        return;
+    const THostRect r = HostWnd_ScreenRect(fKernelWindow);
+    *out_width = r.fRight - r.fLeft;
+    *out_height = r.fBottom - r.fTop;
 }
 
 int32_t CKernelHostCore::SetCharcode(int32_t code)

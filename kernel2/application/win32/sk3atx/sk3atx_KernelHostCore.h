@@ -63,6 +63,13 @@ public:
     CBrowserViewHolder* NewMainView(TBrowserWindow* inherit);
     void DeleteView(CBrowserViewHolder* holder);
 
+    // The main loop to limited processing (woken) and back, around every
+    // script dialog the control shows.
+    void BeginScriptDialog();
+    void EndScriptDialog();
+    // The kernel window's size; 0 by 0 without the window.
+    void KernelWindowSize(int32_t* out_width, int32_t* out_height) const;
+
     // Character-set choice of SetCharcode: the forced set's id, -1 for the
     // automatic choice; other codes change nothing and come back as given.
     int32_t SetCharcode(int32_t code);
@@ -114,6 +121,12 @@ private:
 // The engine timers of the host window (ids 100 to 109), given to the main loop.
 int32_t HostEngineTimer_Set(TBrowserTimerImpl* impl, int32_t delay, TBrowserTimerProc proc, void* argument);
 int32_t HostEngineTimer_Kill(TBrowserTimerImpl* impl, int32_t id);
+
+// The display cells of a snippet card's text laid out 20 cells a line.
+int32_t HostCore_MeasureCardText(const char* text);
+// The whole file in a new block of the memory tank with a 0 byte after it;
+// none when it does not open, memory runs out or the read comes up short.
+void* HostCore_ReadWholeFile(const char* path, int32_t* out_size);
 
 // Gives up the window class of the browser views (registered with the first view).
 void HostCore_UnregisterViewClass();

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -350,6 +352,69 @@ TEST_F(KernelHostTest, WindowMessages)
     gCalls.clear();
     (void)plat::LoopRunUntilIdle(50);
     EXPECT_TRUE(gCalls.empty()) << "the timer was killed";
+}
+
+TEST(KernelHostCore, MeasureCardText)
+{
+    const std::string twentyFive(25, 'a');
+    const struct {
+        std::string text;
+        int32_t cells;
+    } cases[] = {
+        {twentyFive, 25},
+        {"ab\r\n", 20},                                   // one whole line
+        {"ab\n", 20},
+        {"ab\rc", 21},
+        {std::string(19, 'a') + "\xF8\xA0", 22},          // a pictogram in the 20th cell: one cell more
+        {std::string(19, 'a') + "\x82\xA0", 22},          // a double-byte character alike
+        {std::string(19, 'a') + "b", 20},
+        {"\x82\x0D", 2},                                  // a CR inside a double-byte character is no break
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HostCore_MeasureCardText(c.text.c_str()), c.cells) << c.text;
+}
+
+// The whole file with a 0 byte after it; an empty file is one 0 byte.
+TEST_F(KernelHostTest, ReadWholeFile)
+{
+    Start();
+    const std::string dir = testing::TempDir();
+    for (const std::string& content : {std::string(), std::string("card\0body", 9)}) {
+        const std::string path = dir + "/k2entry_read.txt";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+        int32_t size = -1;
+        auto* block = static_cast<char*>(HostCore_ReadWholeFile(path.c_str(), &size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(size, int32_t(content.size()));
+        EXPECT_EQ(std::string(block, content.size()), content);
+        EXPECT_EQ(block[content.size()], 0);
+        tova2::tova_std_memory_free(block);
+        std::remove(path.c_str());
+    }
+    int32_t size = -1;
+    EXPECT_EQ(HostCore_ReadWholeFile((dir + "/k2entry_none.txt").c_str(), &size), nullptr);
+    EXPECT_EQ(size, -1);
+}
+
+// A script dialog runs the loop's limited steps, woken at once.
+TEST_F(KernelHostTest, ScriptDialogBracket)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    ASSERT_FALSE(TBrowserMain_IsWakingUp(core->Main()));
+    core->BeginScriptDialog();
+    EXPECT_NE(core->Main()->fFlags & TBROWSERMAIN_LIMITED, 0u);
+    EXPECT_TRUE(TBrowserMain_IsWakingUp(core->Main()));
+    core->EndScriptDialog();
+    EXPECT_EQ(core->Main()->fFlags & TBROWSERMAIN_LIMITED, 0u);
+    int32_t width = 0, height = 0;
+    core->KernelWindowSize(&width, &height);
+    EXPECT_EQ(width, 240);
+    EXPECT_EQ(height, 320);
 }
 
 TEST(KernelExports, Settings)
