@@ -43,11 +43,11 @@ tova_bool NewHandler(void* argument, int32_t requested)
 
 void TidyRecord(TBrowser* browser, tova_pix item)
 {
-    auto* record = static_cast<TLocalParamRecord*>(TTree_LockItem(&browser->fTree, item));
+    auto* record = static_cast<TLocalParamRecord*>(TTree_LockItem(&browser->fLocalParams, item));
     // Locked, the record cannot move while its procedure reads it.
     if (record->fTidy)
         record->fTidy(browser, record);
-    TTree_UnlockItem(&browser->fTree, item);
+    TTree_UnlockItem(&browser->fLocalParams, item);
 }
 
 }  // namespace
@@ -72,18 +72,22 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     std::memset(browser, 0, sizeof *browser);
     TBrowserPref_Clear(&browser->fPref);
     browser->fMemoryGuard = 0;
-    if (!TTree_Init(&browser->fTree))
+    if (!TTree_Init(&browser->fLocalParams))
         return tova_false;
     browser->fTreeReady = tova_true;
-    browser->fRoot = TTree_AddZeroNode(&browser->fTree, int32_t(sizeof(TLocalParamRecord)));
+    browser->fRoot = TTree_AddZeroNode(&browser->fLocalParams, int32_t(sizeof(TLocalParamRecord)));
     if (browser->fRoot == tova_pix_nil) {
         TBrowser_StandardFinalize(browser);
         return tova_false;
     }
-    TTree_SetRoot(&browser->fTree, browser->fRoot);
+    TTree_SetRoot(&browser->fLocalParams, browser->fRoot);
     browser->fLangSet = TBROWSER_LANGSET_JAPANESE;
     TContentClass_Initialize(&browser->fContentClass);
-    TBrowserCommandList_Initialize(&browser->fCommands);
+    if (!TBrowserCommandList_Initialize(&browser->fCommandList, browser, &browser->fLocalParams)) {
+        TBrowser_StandardFinalize(browser);
+        return tova_false;
+    }
+    browser->fCommandListReady = tova_true;
     browser->fVirusCheckerFactory = nullptr;
     browser->fWakeUp = nullptr;
     browser->fWakeUpData = nullptr;
@@ -117,7 +121,9 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         (void)tova_std_memory_clear_new_handler(NewHandler, browser);
     browser->fNewHandlerSet = tova_false;
     (void)TBrowser_ReleaseReserve(browser);
-    TBrowserCommandList_Finalize(&browser->fCommands);
+    if (browser->fCommandListReady)
+        TBrowserCommandList_Finalize(&browser->fCommandList);
+    browser->fCommandListReady = tova_false;
     TBrowser_DeleteAllWindows(browser);
     if (browser->fDepotClassReady) {
         BMPDecoder_Finalize(&browser->fBMP);
@@ -130,7 +136,7 @@ void TBrowser_StandardFinalize(TBrowser* browser)
     if (browser->fTreeReady) {
         if (browser->fRoot != tova_pix_nil)
             TBrowser_DropLocalParams(browser, browser->fRoot);
-        TMemNode_Done(&browser->fTree.fBag.fNode);
+        TMemNode_Done(&browser->fLocalParams.fBag.fNode);
         browser->fRoot = tova_pix_nil;
         browser->fTreeReady = tova_false;
     }
@@ -138,6 +144,24 @@ void TBrowser_StandardFinalize(TBrowser* browser)
 }
 
 tova_bool TBrowser_SP_Initialize() { return tova_true; }
+
+TBrowserCommandList* TBrowser_CommandList(TBrowser* browser) { return &browser->fCommandList; }
+
+tova_bool TBrowser_InProgress(const TBrowser* browser)
+{
+    return (browser->fFlags & TBROWSER_FLAG_IN_PROGRESS) ? tova_true : tova_false;
+}
+
+uint32_t TBrowser_Flags(const TBrowser* browser) { return browser->fFlags; }
+
+int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id)
+{
+    return id >= 0 && id < TBROWSER_PREF_COUNT ? browser->fPref.fValue[id] : 0;
+}
+
+tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser) { return browser->fHelperNotices; }
+
+TVirusCheckerFactory* TBrowser_VirusCheckerFactory(TBrowser* browser) { return browser->fVirusCheckerFactory; }
 
 tova_bool TBrowser_RegisterChannel(TBrowser* browser, int32_t in_id, void* in_channel)
 {
@@ -233,9 +257,9 @@ int32_t TBrowser_SetMemoryGuard(TBrowser* browser, int32_t state)
     return previous;
 }
 
-void* TBrowser_SetVirusCheckerFactory(TBrowser* browser, void* factory)
+TVirusCheckerFactory* TBrowser_SetVirusCheckerFactory(TBrowser* browser, TVirusCheckerFactory* factory)
 {
-    void* previous = browser->fVirusCheckerFactory;
+    TVirusCheckerFactory* previous = browser->fVirusCheckerFactory;
     browser->fVirusCheckerFactory = factory;
     return previous;
 }
@@ -253,22 +277,19 @@ tova_bool TBrowser_RecoverMemory(TBrowser* browser, int32_t in_requested)
 {
     // The cache and the decoded images are the stand-ins' and hold nothing
     // to give back yet; the notice is all that is left.
-    TBrowserCommand notice{};
-    notice.fCode = TBROWSER_COMMAND_ERROR_NOTICE;
-    TBrowserCommand_Word(&notice, 4) = 0;  // for the application
-    TBrowserCommand_Word(&notice, 5) = browser->fMemoryGuard == 1 ? 1 : 0;
-    TBrowserCommand_Word(&notice, 11) = in_requested;
-    (void)TBrowser_PostCommandFront(browser, &notice);
+    // For the application, on the reserved item of the guard's reason.
+    (void)TBrowser_PostLoadError(browser, 0, browser->fMemoryGuard == 1 ? 1 : 0, nullptr, nullptr,
+                                 tova_handle_nil, in_requested);
     return tova_false;
 }
 
 tova_pix TBrowser_LookupLocalParam(TBrowser* browser, int32_t in_id, tova_pix in_holder)
 {
-    for (tova_pix item = TTree_FirstChild(&browser->fTree, in_holder); item != tova_pix_nil;
-         item = TTree_Next(&browser->fTree, item)) {
-        auto* record = static_cast<TLocalParamRecord*>(TTree_LockItem(&browser->fTree, item));
+    for (tova_pix item = TTree_FirstChild(&browser->fLocalParams, in_holder); item != tova_pix_nil;
+         item = TTree_Next(&browser->fLocalParams, item)) {
+        auto* record = static_cast<TLocalParamRecord*>(TTree_LockItem(&browser->fLocalParams, item));
         const int32_t id = record->fId;
-        TTree_UnlockItem(&browser->fTree, item);
+        TTree_UnlockItem(&browser->fLocalParams, item);
         if (id == in_id)
             return item;
     }
@@ -284,24 +305,24 @@ tova_pix TBrowser_StoreLocalParam(TBrowser* browser, const TLocalParamRecord* in
     const tova_pix old = TBrowser_LookupLocalParam(browser, in_record->fId, in_holder);
     if (old != tova_pix_nil)
         TBrowser_DropLocalParam(browser, old);
-    const tova_pix item = TTree_AddNode(&browser->fTree, in_size);
+    const tova_pix item = TTree_AddNode(&browser->fLocalParams, in_size);
     if (item == tova_pix_nil)
         return tova_pix_nil;
-    std::memcpy(TTree_LockItem(&browser->fTree, item), in_record, size_t(in_size));
-    TTree_UnlockItem(&browser->fTree, item);
-    TTree_ChainChildBefore(&browser->fTree, in_holder, tova_pix_nil, item);
+    std::memcpy(TTree_LockItem(&browser->fLocalParams, item), in_record, size_t(in_size));
+    TTree_UnlockItem(&browser->fLocalParams, item);
+    TTree_ChainChildBefore(&browser->fLocalParams, in_holder, tova_pix_nil, item);
     return item;
 }
 
 void TBrowser_DropLocalParam(TBrowser* browser, tova_pix in_item)
 {
     TidyRecord(browser, in_item);
-    TTree_Remove(&browser->fTree, in_item);
+    TTree_Remove(&browser->fLocalParams, in_item);
 }
 
 void TBrowser_DropLocalParams(TBrowser* browser, tova_pix in_holder)
 {
-    while (tova_pix child = TTree_FirstChild(&browser->fTree, in_holder))
+    while (tova_pix child = TTree_FirstChild(&browser->fLocalParams, in_holder))
         TBrowser_DropLocalParam(browser, child);
 }
 

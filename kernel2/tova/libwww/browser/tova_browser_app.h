@@ -6,7 +6,7 @@
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
-#include "tova/libwww/browser/tova_browser_cmd_neighbour.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_neighbours.h"
 
 namespace tova2 {
@@ -69,7 +69,7 @@ inline constexpr int32_t TLOCALPARAM_DOM_DIALOG = 30000;
 struct TBrowser {
     uint32_t fFlags;
     TBrowserContentDispatchProc fContentDispatch;
-    TTree fTree;  // the local-parameter tree
+    TTree fLocalParams;  // the local-parameter tree
     tova_bool fTreeReady;
     TContentClass fContentClass;
     TBrowserCharacterFallbackProc fCharacterFallback;
@@ -84,14 +84,16 @@ struct TBrowser {
     TImageDecoderClass fJPEG;
     TImageDecoderClass fPNG;
     TImageDecoderClass fBMP;
-    TBrowserCommandList fCommands;
+    TBrowserCommandList fCommandList;
+    tova_bool fCommandListReady;
     TBrowserPref fPref;
     int32_t fMemoryGuard;
     tova_handle fReserve;  // the 28,672 bytes given back when a window must be cleared
     tova_pix fRoot;
     TBrowserWakeUpProc fWakeUp;
     void* fWakeUpData;
-    void* fVirusCheckerFactory;
+    TVirusCheckerFactory* fVirusCheckerFactory;
+    tova_bool fHelperNotices;  // the helper applications' notice switch
     int32_t fLongestStep;  // milliseconds
     int32_t fReserved;
     tova_bool fNewHandlerSet;
@@ -126,7 +128,7 @@ void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void
 int32_t TBrowser_CallWakeUp(TBrowser* browser);
 // The previous state.
 int32_t TBrowser_SetMemoryGuard(TBrowser* browser, int32_t state);
-void* TBrowser_SetVirusCheckerFactory(TBrowser* browser, void* factory);
+TVirusCheckerFactory* TBrowser_SetVirusCheckerFactory(TBrowser* browser, TVirusCheckerFactory* factory);
 // Gives the reserve block back to the heap; whether it was still held.
 tova_bool TBrowser_ReleaseReserve(TBrowser* browser);
 

@@ -69,7 +69,7 @@ int32_t KillTimer(TBrowserMain* self)
 
 int32_t WakeUpProc(void* data) { return TBrowserMain_WakeUp(static_cast<TBrowserMain*>(data)); }
 
-uint32_t CrisisBitOf(intptr_t reason)
+uint32_t CrisisBitOf(int32_t reason)
 {
     switch (reason) {
     case 0:
@@ -91,8 +91,8 @@ int32_t DispatchCommands(TBrowserMain* self)
         TOVA_ASSERT_MSG(command != nullptr, "arg.fCommand != tova_nil");
         if (!command)
             break;
-        if (command->fCode == TBROWSER_COMMAND_ERROR_NOTICE)
-            self->fFlags |= CrisisBitOf(TBrowserCommand_Word(command, 5));
+        if (command->fCode == TOVA_BROWSER_CMD_ERROR_NOTICE)
+            self->fFlags |= CrisisBitOf(command->fErrorNotice.fReason);
         int32_t result = 0;
         for (tova_pix item = FirstItem(self); item != tova_pix_nil; item = NextItem(self, item)) {
             const HandlerItem entry = ReadItem(self, item);
@@ -105,7 +105,7 @@ int32_t DispatchCommands(TBrowserMain* self)
         TOVA_ASSERT_MSG(TBrowserCommand_IsTidied(command), "TBrowserCommand_IsTidied(arg.fCommand)");
         if (!TBrowserCommand_IsTidied(command)) {
             TBrowserCommand_NotifyDrop(command);
-            TBrowserCommand_Tidy(command);
+            TBrowserCommand_Release(command);
         }
         if (result == TBROWSERMAIN_HANDLER_STOP)
             return 0;
@@ -126,7 +126,7 @@ tova_bool TBrowserMain_Initialize(TBrowserMain* self, TBrowser* browser, TBrowse
 {
     *self = TBrowserMain{};
     self->fBrowser = browser;
-    self->fTree = &browser->fTree;
+    self->fTree = &browser->fLocalParams;
     self->fTimerImpl = timer_impl;
     self->fFlags = TBROWSERMAIN_STOPPED;
     self->fData = data;
@@ -425,7 +425,7 @@ int32_t TBrowser_NumOfProgressingWindows(TBrowser* browser)
 {
     int32_t n = 0;
     for (TBrowserWindow* w = browser->fWindows.fFirst; w; w = w->fNext)
-        if (w->fDocProgressCount > 0)
+        if (w->fProgress[0] > 0)
             ++n;
     return n;
 }

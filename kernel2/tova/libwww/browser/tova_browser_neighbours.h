@@ -52,8 +52,11 @@ struct TBrowserWindow {
     uint32_t fFrame;   // the host's frame and pane windows
     uint32_t fPane;
     int32_t fProgressiveDisplayMode;
-    uint32_t fFlags;            // 0x20 progressing
-    int32_t fDocProgressCount;  // documents in progress
+    uint32_t fFlags;        // 0x20 progressing
+    int32_t fHostWindowId;  // window word 13
+    int32_t fProgress[2];   // documents and inclusions in progress
+    int32_t fHistoryMoveMark;
+    int32_t fUnloadAnswer;  // what the root pane's unload handling answers
     TBrowserWindowPanesProgressProc fPanesProgress;
     int32_t (*fSafePanesProgress)(TBrowser* browser, TBrowserWindow* window);
 };

@@ -34,18 +34,20 @@ TEST_F(BrowserAppTest, ReserveAndMemoryCrisisNotice)
     EXPECT_EQ(tova2::tova_std_handle_size(browser.fReserve), TBROWSER_RESERVE_BYTES);
     for (const int32_t guard : {0, 1}) {
         EXPECT_EQ(TBrowser_SetMemoryGuard(&browser, guard), guard == 0 ? 0 : 0);
-        TBrowserCommand last{};
-        last.fCode = 101;
+        TBrowserCommand last;
+        TBrowserCommand_Clear(&last);
+        last.fCode = TOVA_BROWSER_CMD_WINDOW_DOC_STATE;
         ASSERT_TRUE(TBrowser_PostCommand(&browser, &last));
         EXPECT_FALSE(TBrowser_RecoverMemory(&browser, 640));
         ASSERT_EQ(TBrowser_CommandNum(&browser), 2);
         TBrowserCommand* notice = TBrowser_CommandFetch(&browser, 0);
         ASSERT_NE(notice, nullptr);
-        EXPECT_EQ(notice->fCode, TBROWSER_COMMAND_ERROR_NOTICE);
-        EXPECT_EQ(TBrowserCommand_Word(notice, 5), guard);
-        EXPECT_EQ(TBrowserCommand_Word(notice, 11), 640);
-        TBrowserCommand_Tidy(notice);
-        TBrowserCommand_Tidy(TBrowser_CommandFetch(&browser, 0));
+        EXPECT_EQ(notice->fCode, TOVA_BROWSER_CMD_ERROR_NOTICE);
+        EXPECT_EQ(notice->fErrorNotice.fKind, 0) << "for the application";
+        EXPECT_EQ(notice->fErrorNotice.fReason, guard);
+        EXPECT_EQ(notice->fErrorNotice.fValue, 640);
+        TBrowserCommand_Release(notice);
+        TBrowserCommand_Release(TBrowser_CommandFetch(&browser, 0));
     }
     EXPECT_TRUE(TBrowser_ReleaseReserve(&browser));
     EXPECT_FALSE(TBrowser_ReleaseReserve(&browser));
@@ -61,7 +63,9 @@ TEST_F(BrowserAppTest, AnExhaustedHeapPostsTheNotice)
     void* block = tova2::tova_std_memory_alloc(16 * 1024 * 1024);
     EXPECT_EQ(block, nullptr);
     ASSERT_GE(TBrowser_CommandNum(&browser), 1);
-    EXPECT_EQ(browser.fCommands.fItems[0].fCode, TBROWSER_COMMAND_ERROR_NOTICE);
+    TBrowserCommand first;
+    ASSERT_TRUE(TBrowser_CommandPeek(&browser, 0, &first));
+    EXPECT_EQ(first.fCode, TOVA_BROWSER_CMD_ERROR_NOTICE);
     TBrowser_StandardFinalize(&browser);
 }
 
@@ -86,8 +90,9 @@ TEST_F(BrowserAppTest, Setters)
     EXPECT_EQ(TBrowser_CallWakeUp(&browser), 11);
 
     // A post from inside a progress step does not wake the host.
-    TBrowserCommand c{};
-    c.fCode = 101;
+    TBrowserCommand c;
+    TBrowserCommand_Clear(&c);
+    c.fCode = TOVA_BROWSER_CMD_WINDOW_DOC_STATE;
     browser.fFlags |= TBROWSER_FLAG_IN_PROGRESS;
     ASSERT_TRUE(TBrowser_PostCommand(&browser, &c));
     EXPECT_EQ(calls, 1);

@@ -80,10 +80,16 @@ public:
     }
     static TBrowserCommand Notice(int32_t reason)
     {
-        TBrowserCommand c{};
-        c.fCode = TBROWSER_COMMAND_ERROR_NOTICE;
-        TBrowserCommand_Word(&c, 5) = reason;
+        TBrowserCommand c;
+        TBrowserCommand_Clear(&c);
+        c.fCode = TOVA_BROWSER_CMD_ERROR_NOTICE;
+        c.fErrorNotice.fReason = reason;
         return c;
+    }
+    void Drain()
+    {
+        while (TBrowser_CommandNum(&browser) > 0)
+            TBrowserCommand_Release(TBrowser_CommandFetch(&browser, 0));
     }
 
     TBrowser browser{};
@@ -120,7 +126,7 @@ TEST_F(MainLoopTest, RoundsPerTick)
         EXPECT_NE(timers.fPending, 0) << "the next tick follows at once";
         EXPECT_EQ(timers.fDelay, 0);
         TBrowserMain_Stop(&main);
-        browser.fCommands.fCount = 0;
+        Drain();
     }
 }
 
@@ -157,7 +163,7 @@ TEST_F(MainLoopTest, FinalizeKillsTheTimerAndDropsTheHandlers)
     ASSERT_TRUE(TBrowserMain_Run(&main));
     TBrowserMain_Finalize(&main);
     EXPECT_EQ(timers.fLive, 0);
-    EXPECT_EQ(TTree_FirstChild(&browser.fTree, main.fHolder), tova_pix_nil);
+    EXPECT_EQ(TTree_FirstChild(&browser.fLocalParams, main.fHolder), tova_pix_nil);
 }
 
 // A wake-up from inside a step keeps its zero-delay timer; the step's own
@@ -223,7 +229,7 @@ TEST_F(MainLoopTest, MemoryCrisis)
     received = 0;
     TBrowserMain_SetRecoverMemoryProc(&main, [](TBrowserMain*, uint32_t crisis) { received = crisis; });
     TBrowserWindow loading{};
-    loading.fDocProgressCount = 1;
+    loading.fProgress[0] = 1;
     browser.fWindows.fFirst = &loading;
     const TBrowserCommand notice = Notice(1);
     ASSERT_TRUE(TBrowser_PostCommand(&browser, &notice));
@@ -234,7 +240,7 @@ TEST_F(MainLoopTest, MemoryCrisis)
     EXPECT_EQ(TBrowserMain_IsMemoryCrisis(&main), TBROWSERMAIN_CRISIS_1);
     EXPECT_EQ(TBrowserMain_Step(&main), 0);
     EXPECT_EQ(received, 0u) << "a window is loading";
-    loading.fDocProgressCount = 0;
+    loading.fProgress[0] = 0;
     EXPECT_EQ(TBrowserMain_Step(&main), 0);
     EXPECT_EQ(received, TBROWSERMAIN_CRISIS_1);
     EXPECT_EQ(TBrowserMain_IsMemoryCrisis(&main), 0u);
@@ -249,7 +255,7 @@ struct Recorder {
     int32_t fResult = 0;
     static int32_t Handle(TBrowserCommandHandler* h, TBrowserCommand* c, TBrowserReply* r)
     {
-        auto* self = static_cast<Recorder*>(h->fParam);
+        auto* self = static_cast<Recorder*>(h->fParameter);
         self->fLog->push_back(self->fId);
         if (self->fAnswer)
             TBrowser_ReplyToCommand(h->fBrowser, c, r);
@@ -278,7 +284,7 @@ TEST_F(MainLoopTest, CommandDispatch)
         EXPECT_FALSE(TBrowserMain_AddCommandHandler(&main, &a.fHandler, nullptr, nullptr));
     }
 
-    // The stand-in's filters of kinds above 0 match nothing yet; the default
+    // The two filters name panes the notice is not for; the default
     // handler's matches everything.
     static int drops;
     drops = 0;
@@ -299,7 +305,7 @@ TEST_F(MainLoopTest, CommandDispatch)
           std::tuple{5, 0, 0}}) {
         SCOPED_TRACE(result);
         fallback.fResult = result;
-        browser.fCommands.fCount = 0;
+        Drain();
         for (int i = 0; i < 2; ++i)
             ASSERT_TRUE(TBrowser_PostCommand(&browser, &c));
         EXPECT_EQ(TBrowserMain_Step(&main), wait);
