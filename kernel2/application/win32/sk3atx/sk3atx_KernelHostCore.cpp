@@ -4,6 +4,7 @@
 
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/sys/codepage.h"
 
@@ -138,6 +139,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_NO_HEAP;
     }
     fHeap = true;
+    fCommandClient.Attach(fBrowser, KernelHostWnd(), &fServices);
     // The platform's sockets need no start of their own; the listener
     // window is the peer's.
     (void)tovaNetInitializePeer();
@@ -157,7 +159,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     // A placeholder that cannot be made leaves the layout its empty box.
     (void)TBrowser_SetDefaultImage(fBrowser);
     if (!TBrowserTimerImpl_Initialize(&fTimerImpl, HostEngineTimer_Set, HostEngineTimer_Kill, this) ||
-        !TBrowserCommandHandler_Initialize(&fCommandHandler, fBrowser, HostCore_HandleBrowserCommand, this) ||
+        !TBrowserCommandHandler_Initialize(&fCommandHandler, fBrowser, HandleBrowserCommand, &fCommandClient) ||
         !SetUpMainLoop()) {
         Stop();
         return HOSTCORE_BOOT_FAILED;

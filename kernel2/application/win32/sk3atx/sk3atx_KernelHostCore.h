@@ -8,6 +8,8 @@
 #pragma once
 
 #include "application/win32/hostlayer_Display.h"
+#include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
+#include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 #include "tova/libwww/browser/tova_browser_main.h"
 
 namespace tova2 {
@@ -97,6 +99,8 @@ protected:
     TBrowserMain fMain{};
     TBrowserTimerImpl fTimerImpl{};
     TBrowserCommandHandler fCommandHandler{};
+    CKernelCommandClient fCommandClient;
+    CKernelHostServices fServices;
     TAWSDisplayProcs fDisplay{};
     TAWSEmbedInterface fEmbed{};
     TDisplayHost fDisplayHost{};
@@ -134,8 +138,5 @@ void HostCore_UnregisterViewClass();
 // The host's key mapping: a scroll code (0 line up, 1 line down) or 0xFFFF.
 int32_t HostCore_MapKey(CKernelHostCore* core, int32_t key);
 
-// The host's command dispatch, registered as the main loop's default handler.
-int32_t HostCore_HandleBrowserCommand(TBrowserCommandHandler* handler, TBrowserCommand* command,
-                                      TBrowserReply* reply);
 
 }  // namespace tova2

@@ -152,6 +152,34 @@ void CKernelHostWnd::TearDown()
     fFocusedControl = 0;
 }
 
+void CKernelHostWnd::OnLoadingNotice(bool start)
+{
+    if (start) {
+        fLoading = 1;
+        fLoadingSince = tovaGetTickCountPeer();
+    } else if (!fMainView || !fMainView->fWindow || fMainView->fWindow->fProgress[0] <= 0) {
+        fLoading = 0;
+    }
+    NotifyContentsProgressState(start ? 0 : 1);
+}
+
+int32_t CKernelHostWnd::IsBrowserBusy()
+{
+    if (fLoading)
+        return 1;
+    return fCore->Running() && TBrowser_CommandNum(fCore->Browser()) > 0 ? 1 : 0;
+}
+
+void CKernelHostWnd::DeleteViewOf(TBrowserWindow* window)
+{
+    auto* holder = static_cast<CBrowserViewHolder*>(window->fHolder);
+    if (!holder)
+        return;
+    if (holder == fMainView)
+        fMainView = nullptr;
+    fCore->DeleteView(holder);
+}
+
 void CKernelHostWnd::NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags)
 {
     KeyPath(key, repeat, flags, uintptr_t(key), intptr_t(uint32_t(flags) << 16 | (uint32_t(repeat) & 0xFFFF)));

@@ -93,6 +93,24 @@ public:
 
     THostTerminalState fTerminal{};
 
+    // A slot's raw answer; `missing` when the host left it empty.
+    template <typename Slot, typename... Args>
+    int32_t CallRaw(Slot TCallbackProcs::*slot, int32_t missing, Args... args)
+    {
+        Slot proc = fSlots.*slot;
+        return proc ? proc(fUser, args...) : missing;
+    }
+
+    // Main-window document progress: slot 9 with 0 at a start and 1 at an
+    // end; an end clears the loading state once no document loads.
+    void OnLoadingNotice(bool start);
+    bool Loading() const { return fLoading != 0; }
+    // 1 while commands are queued or the main window loads.
+    int32_t IsBrowserBusy();
+    int32_t IsPhoneWaitMode() const { return fTerminal.fPhoneWaitMode != 0 ? 1 : 0; }
+    // Deletes the holder of the browser window (the main view's too).
+    void DeleteViewOf(TBrowserWindow* window);
+
     // The callback wrappers: each calls its slot with the user value first.
     // A dialog slot's answer comes back as a message-box result (kIDOK ...);
     // a slot the host left empty is not called, a dialog then cancelled.
@@ -144,6 +162,8 @@ private:
     int32_t fVibrateCount = 0;
     int32_t fVibratePhase = 0;
     int32_t fInTimer = 0;
+    int32_t fLoading = 0;
+    uint32_t fLoadingSince = 0;
     bool fOperatorLayer = false;
     TEngineTimerEntry fEngineTimers[HOSTWND_ENGINE_TIMERS]{};
 };

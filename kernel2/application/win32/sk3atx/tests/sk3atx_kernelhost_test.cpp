@@ -63,6 +63,16 @@ int32_t OnFocusedControl(TCallbackUser, int32_t window)
     gCalls.push_back({22, {window}});
     return 0;
 }
+int32_t OnBrowserError(TCallbackUser, int32_t type, int32_t id, const char*)
+{
+    gCalls.push_back({10, {type, id}});
+    return 0;
+}
+int32_t OnProgressState(TCallbackUser, int32_t state)
+{
+    gCalls.push_back({9, {state}});
+    return 0;
+}
 int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
 {
     gCalls.push_back({29, {}});
@@ -97,6 +107,8 @@ protected:
         procs.NXHTMLExt_NotifyNxStyleState = OnStyle;
         procs.NotifyCaptureFinished = OnCaptureFinished;
         procs.NXHTMLExt_NotifyCurrentFocusedControl = OnFocusedControl;
+        procs.NotifyBrowserError = OnBrowserError;
+        procs.NotifyContentsProgressState = OnProgressState;
         SetCallbackProcs(&procs, 5);
         gCalls.clear();
         brek082::tova_memory_set_test_hooks(TovaAllocationShouldFail, false);
@@ -398,6 +410,40 @@ TEST_F(KernelHostTest, ReadWholeFile)
     int32_t size = -1;
     EXPECT_EQ(HostCore_ReadWholeFile((dir + "/k2entry_none.txt").c_str(), &size), nullptr);
     EXPECT_EQ(size, -1);
+}
+
+// A notice the browser posts reaches the control through the main loop's
+// engine timer and the host's command handler; the queue is then empty.
+TEST_F(KernelHostTest, APostedNoticeReachesTheControl)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    TBrowser* browser = wnd->Core()->Browser();
+    ASSERT_TRUE(TBrowser_PostLoadError(browser, 0, 9, nullptr, nullptr, tova_handle_nil, 0));
+    EXPECT_EQ(wnd->IsBrowserBusy(), 1);
+    EXPECT_TRUE(TBrowserMain_IsWakingUp(wnd->Core()->Main()));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{10, {2, 49}}}));
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+    EXPECT_EQ(wnd->IsBrowserBusy(), 0);
+}
+
+// A load's start and end reach slot 9; the end waits for the main window's
+// last document.
+TEST_F(KernelHostTest, LoadingNotices)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    wnd->OnLoadingNotice(true);
+    EXPECT_TRUE(wnd->Loading());
+    EXPECT_EQ(wnd->IsBrowserBusy(), 1);
+    wnd->MainView()->fWindow->fProgress[0] = 1;
+    wnd->OnLoadingNotice(false);
+    EXPECT_TRUE(wnd->Loading()) << "a document still loads";
+    wnd->MainView()->fWindow->fProgress[0] = 0;
+    wnd->OnLoadingNotice(false);
+    EXPECT_FALSE(wnd->Loading());
+    EXPECT_EQ(gCalls, (decltype(gCalls){{9, {0}}, {9, {1}}, {9, {1}}}));
 }
 
 // A script dialog runs the loop's limited steps, woken at once.
