@@ -197,8 +197,12 @@ CBrowserViewHolder* CKernelHostCore::NewMainView(TBrowserWindow* inherit)
         return nullptr;
     THostRect rect = HostWnd_ClientRect(fKernelWindow);
     int32_t width = rect.fRight - rect.fLeft;
-    if (fZoom < HOSTCORE_ZOOM_NORMAL)
+    if (fZoom < HOSTCORE_ZOOM_NORMAL) {
+        fHScrollPosition = 0;
+        fHScrollSteps = 10;
+        fHScrollStep = (kZoomNumerator[fZoom] - 1) * width / 10;
         width *= kZoomNumerator[fZoom];
+    }
     else if (fZoom > HOSTCORE_ZOOM_NORMAL)
         width = (7 - fZoom) * (width / 4);
     rect.fRight = rect.fLeft + width;

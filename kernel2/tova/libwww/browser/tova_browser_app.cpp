@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/string/tova_fixed_string.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -52,7 +53,10 @@ void TidyRecord(TBrowser* browser, tova_pix item)
 
 }  // namespace
 
-void Tova_Initialize() {}
+// The MIME code's random generator is the operator layer's and not built
+// yet; the fixed strings of an earlier run lived in the area the memory
+// manager started afresh.
+void Tova_Initialize() { (void)TFixedString_ResetTable(); }
 
 void Tova_Finalize() {}
 

@@ -167,6 +167,10 @@ TEST_F(KernelHostTest, MainViewWidthByZoom)
         const THostRect r = HostWnd_ClientRect(view->fFrame);
         EXPECT_EQ(r.fRight - r.fLeft, widths[zoom]);
         EXPECT_EQ(r.fBottom - r.fTop, 320);
+        if (zoom < HOSTCORE_ZOOM_NORMAL) {
+            EXPECT_EQ(core->fHScrollStep, (widths[zoom] / 240 - 1) * 24) << "(numerator - 1) tenths of the width";
+            EXPECT_EQ(core->fHScrollSteps, 10);
+        }
         const uint32_t frame = view->fFrame;
         core->DeleteView(view);
         EXPECT_FALSE(HostWnd_Exists(frame));
