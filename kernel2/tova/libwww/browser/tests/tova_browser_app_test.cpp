@@ -100,6 +100,15 @@ TEST_F(BrowserAppTest, Setters)
     ASSERT_TRUE(TBrowser_PostCommand(&browser, &c));
     EXPECT_EQ(calls, 2);
 
+    int display = 0, input = 0;
+    TBrowser_SetAWSInterfaceX(&browser, 2, &display, &input);
+    EXPECT_EQ(browser.fAWS[2].fInput, &input);
+    {
+        TovaExpectAsserts asserts;
+        TBrowser_SetAWSInterfaceX(&browser, 3, &display, &input);
+        EXPECT_TRUE(asserts.Saw("in_index < TBROWSER_AWS_SLOTS"));
+    }
+
     TBrowserTimerImpl impl{};
     {
         TovaExpectAsserts asserts;
@@ -132,6 +141,13 @@ TEST_F(BrowserAppTest, LocalParameters)
     EXPECT_EQ(tidied, 1) << "the old record of the id is dropped";
     EXPECT_EQ(TBrowser_LookupLocalParam(&browser, TLOCALPARAM_DOM_DIALOG, browser.fRoot), second);
     EXPECT_EQ(TBrowser_LookupLocalParam(&browser, 40001, browser.fRoot), tova_pix_nil);
+    TLocalParamRecord bare{};
+    bare.fId = 40002;
+    EXPECT_NE(TBrowser_StoreLocalParam(&browser, &bare, sizeof bare, browser.fRoot), tova_pix_nil) << "a head alone";
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TBrowser_StoreLocalParam(&browser, &bare, sizeof bare - 1, browser.fRoot), tova_pix_nil);
+    }
     TBrowser_StandardFinalize(&browser);
     EXPECT_EQ(tidied, 11) << "the tear-down drops the rest";
 }
@@ -153,8 +169,15 @@ TEST_F(BrowserAppTest, BuiltInImages)
     EXPECT_NE(browser.fDepotClass.fImages[1], tova_handle_nil);
     EXPECT_EQ(browser.fDepotClass.fImages[2], tova_handle_nil);
     const uint8_t junk[] = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
+    // One pixel, white.
+    const uint8_t dot[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+                           0xFF, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02,
+                           0x02, 0x44, 0x01, 0x00, 0x3B};
     for (const int32_t index : {-1, 3})
-        EXPECT_FALSE(TBrowser_SetImage(&browser, index, TBROWSER_MIME_GIF, junk, sizeof junk));
+        EXPECT_FALSE(TBrowser_SetImage(&browser, index, TBROWSER_MIME_GIF, dot, sizeof dot));
+    EXPECT_TRUE(TBrowser_SetImage(&browser, 2, TBROWSER_MIME_GIF, dot, sizeof dot));
+    EXPECT_EQ(TWWWImage_Width(browser.fDepotClass.fImages[2]), 1);
+    EXPECT_TRUE(TBrowser_SetImage(&browser, 2, TBROWSER_MIME_GIF, dot, sizeof dot)) << "the old one is deleted";
     EXPECT_FALSE(TBrowser_SetImage(&browser, 0, 4, junk, sizeof junk)) << "no decoder for the type";
     EXPECT_FALSE(TBrowser_SetImage(&browser, 0, TBROWSER_MIME_GIF, junk, sizeof junk));
     EXPECT_EQ(browser.fDepotClass.fImages[0], first);
