@@ -54,6 +54,12 @@ void GetKeyIndicatorState(int32_t* up, int32_t* down, int32_t* left, int32_t* ri
     KernelHostWnd()->GetKeyIndicatorState(up, down, left, right, enter);
 }
 
+int32_t EndFlashInputText(const char* text, int32_t length)
+{
+    KernelHostWnd()->EndPlayerTextInput(text, length);
+    return 0;
+}
+
 int32_t SetCharcode(int32_t selection) { return Core()->SetCharcode(selection); }
 // The second line has no separate character-set switch.
 void SetCharset(int32_t) {}

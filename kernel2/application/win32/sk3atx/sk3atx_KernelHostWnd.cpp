@@ -135,6 +135,9 @@ void CKernelHostWnd::TearDown()
     if (fMainView)
         fCore->DeleteView(fMainView);
     fMainView = nullptr;
+    if (fInputText)
+        tova_std_vhandle_free(fInputText);
+    fInputText = tova_vhandle_nil;
     if (fOperatorLayer)
         fCore->TearDownOperatorLayer();
     fOperatorLayer = false;
@@ -237,6 +240,42 @@ void CKernelHostWnd::OnFormControlFocus(uint32_t control, void* page_object)
 }
 
 void CKernelHostWnd::OnFormControlBlur() { fFocusedControl = 0; }
+
+bool CKernelHostWnd::BeginPlayerTextInput(const char* text, int32_t initial_length, int32_t max_length,
+                                          int32_t flags)
+{
+    const TString copy = String_NewCS(text ? text : "");
+    if (!copy)
+        return false;
+    if (fInputText)
+        tova_std_vhandle_free(fInputText);
+    fInputText = copy;
+    fInputLength = initial_length;
+    fInputMaxLength = max_length;
+    fInputFlags = flags;
+    fInputMode = (flags & 4) ? 4 : (flags & 8) ? 3 : 1;
+    return fWindow && HostWnd_Post(fWindow, kWM_FlashInputSJIS, 0, 0);
+}
+
+void CKernelHostWnd::StartPendingTextInput()
+{
+    NotifyNxStyleState(fInputMode);
+    fSavedFocus = HostWnd_GetFocus();
+    const char* text = fInputText ? static_cast<const char*>(tova_std_vhandle_lock(fInputText)) : "";
+    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyStartFlashInputText, text, fInputLength,
+                   fInputMaxLength, fInputFlags);
+    if (fInputText)
+        tova_std_vhandle_unlock(fInputText);
+}
+
+void CKernelHostWnd::EndPlayerTextInput(const char* text, int32_t length)
+{
+    (void)text;
+    (void)length;
+    if (fSavedFocus && HostWnd_Exists(fSavedFocus))
+        (void)HostWnd_SetFocus(fSavedFocus);
+    fSavedFocus = 0;
+}
 
 void CKernelHostWnd::StartVibrate(int32_t on_ms, int32_t off_ms, int32_t count)
 {
@@ -357,6 +396,9 @@ intptr_t CKernelHostWnd::WindowProc(uint32_t message, uintptr_t wParam, intptr_t
             OnTimer(id);
         return HostWnd_DefaultProc(window, message, wParam, lParam);
     }
+    case kWM_FlashInputSJIS:
+        StartPendingTextInput();
+        return 0;
     case kWM_BrowserMainWakeUp:
         if (fCore->Running())
             (void)TBrowserMain_WakeUp(fCore->Main());

@@ -7,6 +7,7 @@
 
 #include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
 #include "common/kernel_abi.h"
+#include "tova/libtova/string/tova_string.h"
 
 namespace tova2 {
 
@@ -80,6 +81,14 @@ public:
     void OnFormControlFocus(uint32_t control, void* page_object);
     void OnFormControlBlur();
 
+    // The animation player's text input: mode 4 with flag 4, 3 with flag 8,
+    // else 1. The input starts from a posted message, after the player's
+    // call has returned; false when the text cannot be kept.
+    bool BeginPlayerTextInput(const char* text, int32_t initial_length, int32_t max_length, int32_t flags);
+    // The typed text goes to the main window's player (not reached yet);
+    // the focus goes back to the window that had it when the input began.
+    void EndPlayerTextInput(const char* text, int32_t length);
+
     void StartVibrate(int32_t on_ms, int32_t off_ms, int32_t count);
     void StopVibrate();
 
@@ -145,6 +154,7 @@ public:
 
 private:
     void OnTimer(uint32_t id);
+    void StartPendingTextInput();
     void EngineTimerProc(uint32_t id);
     void KeyPath(int32_t key, int32_t repeat, int32_t flags, uintptr_t wParam, intptr_t lParam);
     void TearDown();
@@ -162,6 +172,12 @@ private:
     int32_t fVibrateCount = 0;
     int32_t fVibratePhase = 0;
     int32_t fInTimer = 0;
+    TString fInputText = tova_vhandle_nil;
+    int32_t fInputLength = 0;
+    int32_t fInputMaxLength = 0;
+    int32_t fInputFlags = 0;
+    int32_t fInputMode = 0;
+    uint32_t fSavedFocus = 0;
     int32_t fLoading = 0;
     uint32_t fLoadingSince = 0;
     bool fOperatorLayer = false;

@@ -73,6 +73,13 @@ int32_t OnProgressState(TCallbackUser, int32_t state)
     gCalls.push_back({9, {state}});
     return 0;
 }
+std::string gInputText;
+int32_t OnStartInput(TCallbackUser, const char* text, int32_t length, int32_t max_length, int32_t flags)
+{
+    gInputText = text;
+    gCalls.push_back({27, {length, max_length, flags}});
+    return 0;
+}
 int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
 {
     gCalls.push_back({29, {}});
@@ -109,6 +116,7 @@ protected:
         procs.NXHTMLExt_NotifyCurrentFocusedControl = OnFocusedControl;
         procs.NotifyBrowserError = OnBrowserError;
         procs.NotifyContentsProgressState = OnProgressState;
+        procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
         SetCallbackProcs(&procs, 5);
         gCalls.clear();
         brek082::tova_memory_set_test_hooks(TovaAllocationShouldFail, false);
@@ -448,6 +456,27 @@ TEST_F(KernelHostTest, LoadingNotices)
     wnd->OnLoadingNotice(false);
     EXPECT_FALSE(wnd->Loading());
     EXPECT_EQ(gCalls, (decltype(gCalls){{9, {0}}, {9, {1}}, {9, {1}}}));
+}
+
+// The player's text input starts once its call has returned: the style of
+// its mode, then the text; its end gives the focus back.
+TEST_F(KernelHostTest, PlayerTextInput)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    (void)HostWnd_SetFocus(wnd->Window());
+    for (const auto& [flags, style] : {std::pair{4, 3}, std::pair{8, 2}, std::pair{12, 3}, std::pair{0, 0}}) {
+        SCOPED_TRACE(flags);
+        gCalls.clear();
+        ASSERT_TRUE(wnd->BeginPlayerTextInput("abc", 3, 10, flags));
+        EXPECT_TRUE(gCalls.empty()) << "not inside the player's call";
+        (void)plat::LoopRunUntilIdle(50);
+        EXPECT_EQ(gCalls, (decltype(gCalls){{24, {style}}, {27, {3, 10, flags}}}));
+        EXPECT_EQ(gInputText, "abc");
+    }
+    (void)HostWnd_SetFocus(wnd->MainView()->fPane);
+    EXPECT_EQ(EndFlashInputText("typed", 5), 0);
+    EXPECT_EQ(HostWnd_GetFocus(), wnd->Window());
 }
 
 // A script dialog runs the loop's limited steps, woken at once.
