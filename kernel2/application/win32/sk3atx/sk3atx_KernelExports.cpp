@@ -43,7 +43,10 @@ tova2::CKernelHostCore* Core() { return KernelHostWnd()->Core(); }
 namespace built {
 
 int32_t GetActiveXVersion() { return gKernel_Generation.fVersionId; }
-void SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser user) { KernelHostWnd()->SetCallbackProcs(procs, user); }
+void SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser user)
+{
+    KernelHostWnd()->SetCallbackProcs(procs, user);
+}
 int32_t StartBrowser(TAbiWindow hostWindow) { return KernelHostWnd()->StartBrowser(uint32_t(hostWindow)); }
 void EndBrowser() { KernelHostWnd()->EndBrowser(); }
 

@@ -39,22 +39,6 @@ intptr_t KernelWndProc(THostWindow window, uint32_t message, uintptr_t wParam, i
     return wnd->WindowProc(message, wParam, lParam);
 }
 
-// Calls a slot with the user value first; a slot the host left empty is
-// not called and answers 0.
-template <typename Slot, typename... Args>
-int32_t CallSlot(const TCallbackProcs& slots, TCallbackUser user, Slot TCallbackProcs::*slot, Args... args)
-{
-    Slot proc = slots.*slot;
-    return proc ? proc(user, args...) : 0;
-}
-
-template <typename Slot, typename... Args>
-int32_t AskSlot(const TCallbackProcs& slots, TCallbackUser user, Slot TCallbackProcs::*slot, Args... args)
-{
-    Slot proc = slots.*slot;
-    return MapHostAnswer(proc ? proc(user, args...) : SK3ATX_ANSWER_CANCEL);
-}
-
 const char* Safe(const char* text) { return text ? text : ""; }
 
 }  // namespace
@@ -262,7 +246,7 @@ void CKernelHostWnd::StartPendingTextInput()
     NotifyNxStyleState(fInputMode);
     fSavedFocus = HostWnd_GetFocus();
     const char* text = fInputText ? static_cast<const char*>(tova_std_vhandle_lock(fInputText)) : "";
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyStartFlashInputText, text, fInputLength,
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyStartFlashInputText, 0, text, fInputLength,
                    fInputMaxLength, fInputFlags);
     if (fInputText)
         tova_std_vhandle_unlock(fInputText);
@@ -410,125 +394,126 @@ intptr_t CKernelHostWnd::WindowProc(uint32_t message, uintptr_t wParam, intptr_t
 
 int32_t CKernelHostWnd::NotifyShowMessageBox(const char* message, const char* title, int32_t flags)
 {
-    return AskSlot(fSlots, fUser, &TCallbackProcs::NotifyShowMessageBox, Safe(message), Safe(title), flags);
+    return MapHostAnswer(
+        CallRaw(&TCallbackProcs::NotifyShowMessageBox, SK3ATX_ANSWER_CANCEL, Safe(message), Safe(title), flags));
 }
 
 int32_t CKernelHostWnd::NotifyJavaScriptConfirm(const char* message)
 {
-    return AskSlot(fSlots, fUser, &TCallbackProcs::NotifyJavaScriptConfirm, Safe(message));
+    return MapHostAnswer(CallRaw(&TCallbackProcs::NotifyJavaScriptConfirm, SK3ATX_ANSWER_CANCEL, Safe(message)));
 }
 
 void CKernelHostWnd::NotifyJavaScriptAlert(const char* message)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyJavaScriptAlert, Safe(message));
+    (void)CallRaw(&TCallbackProcs::NotifyJavaScriptAlert, 0, Safe(message));
 }
 
 void CKernelHostWnd::NotifyPageTitle(const char* title)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyPageTitle, Safe(title));
+    (void)CallRaw(&TCallbackProcs::NotifyPageTitle, 0, Safe(title));
 }
 
 void CKernelHostWnd::NotifyContentsProgressState(int32_t state)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyContentsProgressState, state);
+    (void)CallRaw(&TCallbackProcs::NotifyContentsProgressState, 0, state);
 }
 
 void CKernelHostWnd::NotifyBrowserError(int32_t type, int32_t id, const char* url)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyBrowserError, type, id, Safe(url));
+    (void)CallRaw(&TCallbackProcs::NotifyBrowserError, 0, type, id, Safe(url));
 }
 
 void CKernelHostWnd::NotifySSLState(int32_t state)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifySSLState, state);
+    (void)CallRaw(&TCallbackProcs::NotifySSLState, 0, state);
 }
 
 void CKernelHostWnd::NotifyAdjustCommOverloadEnd(int32_t status)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyAdjustCommOverloadEnd, status);
+    (void)CallRaw(&TCallbackProcs::NotifyAdjustCommOverloadEnd, 0, status);
 }
 
 int32_t CKernelHostWnd::NotifyServerCertificationConfirm(int32_t certificate)
 {
-    return CallSlot(fSlots, fUser, &TCallbackProcs::NotifyServerCertificationConfirm, certificate);
+    return CallRaw(&TCallbackProcs::NotifyServerCertificationConfirm, 0, certificate);
 }
 
 void CKernelHostWnd::NotifyCaptureFinished(int32_t status, int32_t task)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyCaptureFinished, status, task);
+    (void)CallRaw(&TCallbackProcs::NotifyCaptureFinished, 0, status, task);
 }
 
 void CKernelHostWnd::NotifyFileDownloadStatus(const char* name, int32_t done, int32_t total)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyFileDownloadStatus, Safe(name), done, total);
+    (void)CallRaw(&TCallbackProcs::NotifyFileDownloadStatus, 0, Safe(name), done, total);
 }
 
 void CKernelHostWnd::NotifyFileDownloadEnd(const char* name, int32_t state)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyFileDownloadEnd, Safe(name), state);
+    (void)CallRaw(&TCallbackProcs::NotifyFileDownloadEnd, 0, Safe(name), state);
 }
 
 void CKernelHostWnd::NotifyNxStyleState(int32_t input_mode)
 {
     const int32_t style = input_mode >= 1 && input_mode <= 4 ? input_mode - 1 : -1;
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyNxStyleState, style);
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyNxStyleState, 0, style);
 }
 
 void CKernelHostWnd::NotifyAddLog(const char* url, const char* log)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyAddLog, Safe(url), Safe(log));
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyAddLog, 0, Safe(url), Safe(log));
 }
 
 int32_t CKernelHostWnd::NotifyFlashError(int32_t id, int32_t level)
 {
-    return CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyFlashError, id, level);
+    return CallRaw(&TCallbackProcs::NXHTMLExt_NotifyFlashError, 0, id, level);
 }
 
 int32_t CKernelHostWnd::PDF_NotifySearchResult(int32_t result)
 {
-    return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifySearchResult, result);
+    return CallRaw(&TCallbackProcs::PDF_NotifySearchResult, 0, result);
 }
 
 int32_t CKernelHostWnd::PDF_NotifyDispStateChanged()
 {
-    return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifyDispStateChanged);
+    return CallRaw(&TCallbackProcs::PDF_NotifyDispStateChanged, 0);
 }
 
 int32_t CKernelHostWnd::PDF_NotifyDataStateChanged()
 {
-    return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifyDataStateChanged);
+    return CallRaw(&TCallbackProcs::PDF_NotifyDataStateChanged, 0);
 }
 
-int32_t CKernelHostWnd::PDF_NotifyNeedSearch() { return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifyNeedSearch); }
+int32_t CKernelHostWnd::PDF_NotifyNeedSearch() { return CallRaw(&TCallbackProcs::PDF_NotifyNeedSearch, 0); }
 
 int32_t CKernelHostWnd::PDF_NotifySplashDisplayed()
 {
-    return CallSlot(fSlots, fUser, &TCallbackProcs::PDF_NotifySplashDisplayed);
+    return CallRaw(&TCallbackProcs::PDF_NotifySplashDisplayed, 0);
 }
 
 void CKernelHostWnd::NotifyDefaultWindow()
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyDefaultWindow);
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyDefaultWindow, 0);
 }
 
 void CKernelHostWnd::NotifyKeyIndicatorUpdate()
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NotifyKeyIndicatorUpdate);
+    (void)CallRaw(&TCallbackProcs::NotifyKeyIndicatorUpdate, 0);
 }
 
 void CKernelHostWnd::NotifyVibrateMode(int32_t on)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyVibrateMode, on);
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyVibrateMode, 0, on);
 }
 
 void CKernelHostWnd::NotifyCurrentFocusedControl(int32_t window)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyCurrentFocusedControl, window);
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyCurrentFocusedControl, 0, window);
 }
 
 void CKernelHostWnd::NotifyFeedbackKeyEvent(int32_t key, int32_t pressed)
 {
-    (void)CallSlot(fSlots, fUser, &TCallbackProcs::NXHTMLExt_NotifyFeedbackKeyEvent, key, pressed);
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyFeedbackKeyEvent, 0, key, pressed);
 }
 
 int32_t HostEngineTimer_Set(TBrowserTimerImpl* impl, int32_t delay, TBrowserTimerProc proc, void* argument)

@@ -103,8 +103,9 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     IJGJPEGDecoder_Initialize(&browser->fJPEG);
     LIBPNGDecoder_Initialize(&browser->fPNG);
     BMPDecoder_Initialize(&browser->fBMP);
-    for (const auto& [mime, cls] : {std::pair{TBROWSER_MIME_GIF, &browser->fGIF}, std::pair{TBROWSER_MIME_JPEG, &browser->fJPEG},
-                                    std::pair{TBROWSER_MIME_PNG, &browser->fPNG}, std::pair{TBROWSER_MIME_BMP, &browser->fBMP}})
+    for (const auto& [mime, cls] :
+         {std::pair{TBROWSER_MIME_GIF, &browser->fGIF}, std::pair{TBROWSER_MIME_JPEG, &browser->fJPEG},
+          std::pair{TBROWSER_MIME_PNG, &browser->fPNG}, std::pair{TBROWSER_MIME_BMP, &browser->fBMP}})
         if (!TPageDepotClass_RegisterDecoder(&browser->fDepotClass, mime, cls)) {
             TBrowser_StandardFinalize(browser);
             return tova_false;

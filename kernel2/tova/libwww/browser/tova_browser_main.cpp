@@ -44,7 +44,8 @@ tova_pix FirstItem(TBrowserMain* self)
 tova_bool SetTimer(TBrowserMain* self, int32_t delay)
 {
     TOVA_ASSERT_MSG(self->fTimerImpl != nullptr, "self->fTimerImpl != tova_nil");
-    TOVA_ASSERT_MSG(self->fTimerImpl && self->fTimerImpl->fSetTimer != nullptr, "self->fTimerImpl->fSetTimer != tova_nil");
+    TOVA_ASSERT_MSG(self->fTimerImpl && self->fTimerImpl->fSetTimer != nullptr,
+                    "self->fTimerImpl->fSetTimer != tova_nil");
     if (!self->fTimerImpl || !self->fTimerImpl->fSetTimer)
         return tova_false;
     if (self->fTimer != 0) {
@@ -58,7 +59,8 @@ tova_bool SetTimer(TBrowserMain* self, int32_t delay)
 int32_t KillTimer(TBrowserMain* self)
 {
     TOVA_ASSERT_MSG(self->fTimerImpl != nullptr, "self->fTimerImpl != tova_nil");
-    TOVA_ASSERT_MSG(self->fTimerImpl && self->fTimerImpl->fKillTimer != nullptr, "self->fTimerImpl->fKillTimer != tova_nil");
+    TOVA_ASSERT_MSG(self->fTimerImpl && self->fTimerImpl->fKillTimer != nullptr,
+                    "self->fTimerImpl->fKillTimer != tova_nil");
     if (self->fTimer == 0 || !self->fTimerImpl || !self->fTimerImpl->fKillTimer)
         return 0;
     const int32_t result = self->fTimerImpl->fKillTimer(self->fTimerImpl, self->fTimer);
