@@ -393,6 +393,7 @@ TEST(KernelHostCore, MeasureCardText)
         {std::string(19, 'a') + "\x82\xA0", 22},          // a double-byte character alike
         {std::string(19, 'a') + "b", 20},
         {"\x82\x0D", 2},                                  // a CR inside a double-byte character is no break
+        {std::string(19, 'a') + "\x82", 20},               // a lead byte with nothing after it is single
         {"", 0},
     };
     for (const auto& c : cases)
@@ -465,7 +466,7 @@ TEST_F(KernelHostTest, PlayerTextInput)
     Start();
     CKernelHostWnd* wnd = KernelHostWnd();
     (void)HostWnd_SetFocus(wnd->Window());
-    for (const auto& [flags, style] : {std::pair{4, 3}, std::pair{8, 2}, std::pair{12, 3}, std::pair{0, 0}}) {
+    for (const auto& [flags, style] : {std::pair{4, 3}, std::pair{8, 2}, std::pair{12, 3}, std::pair{0, 0}, std::pair{1, 0}}) {
         SCOPED_TRACE(flags);
         gCalls.clear();
         ASSERT_TRUE(wnd->BeginPlayerTextInput("abc", 3, 10, flags));
