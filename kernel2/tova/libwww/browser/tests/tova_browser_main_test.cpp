@@ -1,6 +1,7 @@
 // The browser main loop over a host timer the test fires by hand.
 #include "tova/libwww/browser/tova_browser_main.h"
 
+#include "kernel/tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
 #include <functional>
@@ -128,6 +129,20 @@ TEST_F(MainLoopTest, RoundsPerTick)
         TBrowserMain_Stop(&main);
         Drain();
     }
+}
+
+// A time limit ends the rounds once more than that many milliseconds passed
+// (each round here takes 100 ms of the test's clock).
+TEST_F(MainLoopTest, TimeLimit)
+{
+    TovaTestClock::Set(0);
+    onRound = [] {
+        TovaTestClock::Advance(100);
+        return 0;
+    };
+    TBrowserMain_SetLoopLimitTime(&main, 200);
+    EXPECT_EQ(TBrowserMain_Step(&main), 0);
+    EXPECT_EQ(rounds, 3) << "200 ms is not more than 200";
 }
 
 // Two wake-ups arm one timer; an idle wait leaves none until the next wake-up.
