@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -83,6 +84,33 @@ TEST(KernelLoad, StartsAndEndsOverAHeadlessContainer)
         end();
         EXPECT_TRUE(plat::WindowChildren(container).empty());
         EXPECT_EQ(version(), row.id);
+    }
+}
+
+// The second line exports 210 names of the kernel API: not the later
+// generations' window, tab, player, profile and template calls.
+TEST(KernelLoad, ExportsTheSecondLinesNames)
+{
+    const std::vector<std::string> absent = {
+        "ActivateBrowserWindow",     "CloseAllInactiveBrowserWindow",  "CloseBrowserWindow",
+        "GetMaxTabsCount",           "SetLocationWithNewWindow",       "SelectCurrentLinkWithNewWindow",
+        "GetCurrentFocusInfo",       "SetMainWnd",                     "SetVPMode",
+        "SetGpsLocationData",        "SetMyProfileData",               "SetFlashFontMode",
+        "SetFlashScalableFontSizeMin", "SetFlashScalableFontSizeMax",  "SetFlashDispMode",
+        "SetFlashNum",               "EndFlashInputTextUTF8",          "ClearFlashMobileSharedObject",
+        "PDF_SetPDFUIMode",          "HTMLTemplate_IsLoaded",          "GetClipaSnipLM"};
+    for (const char* name : {"nexasim_0502", "nexasim_0501", "nexasim_0401"}) {
+        SCOPED_TRACE(name);
+        plat::Library kernel;
+        ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + name + ".so")) << kernel.error();
+        int exported = 0;
+        for (const char* export_name : kKernelExportNames) {
+            const bool hidden = std::find(absent.begin(), absent.end(), export_name) != absent.end();
+            EXPECT_EQ(kernel.symbol(export_name) == nullptr, hidden) << export_name;
+            exported += kernel.symbol(export_name) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(exported, 210);
+        EXPECT_NE(kernel.symbol("tovaNetInitializePeer"), nullptr) << "the platform peers stay exported";
     }
 }
 
