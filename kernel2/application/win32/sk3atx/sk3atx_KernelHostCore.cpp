@@ -165,6 +165,11 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     (void)TBrowserMain_SetDefaultCommandHandler(&fMain, &fCommandHandler);
+    (void)TBrowser_EnableRedirectDialog(fBrowser);
+    (void)TBrowser_EnablePostDialog(fBrowser);
+    (void)TBrowser_EnableAuthDialog(fBrowser);
+    (void)TBrowser_EnableServerCertConfirmDialog(fBrowser);
+    (void)TBrowser_EnableClientCertSelectDialog(fBrowser);
     (void)TBrowser_SP_Initialize();
     return HOSTCORE_START_OK;
 }

@@ -87,6 +87,9 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     TTree_SetRoot(&browser->fLocalParams, browser->fRoot);
     browser->fLangSet = TBROWSER_LANGSET_JAPANESE;
     TContentClass_Initialize(&browser->fContentClass);
+    // Installed now, asked only once the host switches the dialogs on.
+    browser->fHTTP.fRedirect = TBrowser_RedirectProc;
+    browser->fHTTP.fAuth = TBrowser_AuthProc;
     if (!TBrowserCommandList_Initialize(&browser->fCommandList, browser, &browser->fLocalParams)) {
         TBrowser_StandardFinalize(browser);
         return tova_false;
@@ -191,6 +194,42 @@ void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* 
 void TBrowser_SetAWSInterface(TBrowser* browser, const void* in_display, const void* in_input)
 {
     TBrowser_SetAWSInterfaceX(browser, 0, in_display, in_input);
+}
+
+TBrowser* TBrowser_EnableRedirectDialog(TBrowser* browser)
+{
+    browser->fHTTP.fRedirectDialog = 1;
+    return browser;
+}
+
+TBrowser* TBrowser_EnableAuthDialog(TBrowser* browser)
+{
+    browser->fHTTP.fAuthDialog = 1;
+    return browser;
+}
+
+TBrowser* TBrowser_EnableConnectDialog(TBrowser* browser)
+{
+    browser->fHTTP.fConnect = TBrowser_ConnectDialogProc;
+    return browser;
+}
+
+TBrowser* TBrowser_EnablePostDialog(TBrowser* browser)
+{
+    browser->fHTTP.fPost = TBrowser_PostDialogProc;
+    return browser;
+}
+
+TBrowser* TBrowser_EnableServerCertConfirmDialog(TBrowser* browser)
+{
+    browser->fHTTP.fServerCert = TBrowser_ServerCertProc;
+    return browser;
+}
+
+TBrowser* TBrowser_EnableClientCertSelectDialog(TBrowser* browser)
+{
+    browser->fHTTP.fClientCert = TBrowser_ClientCertProc;
+    return browser;
 }
 
 tova_bool TBrowser_SetImage(TBrowser* browser, int32_t index, int32_t mime_id, const uint8_t* bytes, int32_t length)

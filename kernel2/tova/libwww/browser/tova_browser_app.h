@@ -72,6 +72,7 @@ struct TBrowser {
     TTree fLocalParams;  // the local-parameter tree
     tova_bool fTreeReady;
     TContentClass fContentClass;
+    THTTPChannelHooks fHTTP;
     TBrowserCharacterFallbackProc fCharacterFallback;
     void* fCharacterFallbackData;
     int32_t fLangSet;
@@ -114,6 +115,14 @@ tova_bool TBrowser_RegisterChannel(TBrowser* browser, int32_t in_id, void* in_ch
 void TBrowser_UnregisterChannel(TBrowser* browser, int32_t in_id);
 void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* in_display, const void* in_input);
 void TBrowser_SetAWSInterface(TBrowser* browser, const void* in_display, const void* in_input);
+// The host's dialogs of the network: each returns the browser.
+TBrowser* TBrowser_EnableRedirectDialog(TBrowser* browser);
+TBrowser* TBrowser_EnableAuthDialog(TBrowser* browser);
+TBrowser* TBrowser_EnableConnectDialog(TBrowser* browser);
+TBrowser* TBrowser_EnablePostDialog(TBrowser* browser);
+TBrowser* TBrowser_EnableServerCertConfirmDialog(TBrowser* browser);
+TBrowser* TBrowser_EnableClientCertSelectDialog(TBrowser* browser);
+
 // Makes built-in image `index` (0 to 2) from encoded bytes of the MIME type;
 // the old image of that index stays when anything fails.
 tova_bool TBrowser_SetImage(TBrowser* browser, int32_t index, int32_t mime_id, const uint8_t* bytes, int32_t length);

@@ -8,6 +8,7 @@
 
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 
 namespace tova2 {
 
@@ -41,6 +42,20 @@ inline int32_t SSL_Timeout(TBrowser*) { return TBROWSER_WAIT_IDLE; }
 // Plug-in host and helper applications: nothing running.
 inline int32_t TNSPlugin_Progress(TBrowser*) { return TBROWSER_WAIT_IDLE; }
 inline int32_t THelperApp_Progress(TBrowser*) { return TBROWSER_WAIT_IDLE; }
+
+// ---- HTTP channel and stream class: their dialog hooks ------------------------------------
+// The procedures are the browser's posting routines; none: the network goes
+// on without asking.
+struct THTTPChannelHooks {
+    int32_t fRedirectDialog;  // 1: redirects are confirmed through fRedirect
+    int32_t fAuthDialog;      // 1: passwords are asked through fAuth
+    decltype(&TBrowser_RedirectProc) fRedirect;
+    decltype(&TBrowser_AuthProc) fAuth;
+    decltype(&TBrowser_ConnectDialogProc) fConnect;
+    decltype(&TBrowser_PostDialogProc) fPost;
+    decltype(&TBrowser_ServerCertProc) fServerCert;
+    decltype(&TBrowser_ClientCertProc) fClientCert;
+};
 
 // ---- Windows ----------------------------------------------------------------------------
 struct TBrowserWindow;

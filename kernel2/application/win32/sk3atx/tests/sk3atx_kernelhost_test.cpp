@@ -166,6 +166,13 @@ TEST_F(KernelHostTest, MainViewWidthByZoom)
     Start();
     CKernelHostCore* core = KernelHostWnd()->Core();
     EXPECT_EQ(core->Browser()->fAWS[1].fInput != nullptr, true) << "the embed interface in slot 1";
+    const THTTPChannelHooks& http = core->Browser()->fHTTP;
+    EXPECT_EQ(http.fRedirectDialog, 1);
+    EXPECT_EQ(http.fAuthDialog, 1);
+    EXPECT_NE(http.fPost, nullptr);
+    EXPECT_NE(http.fServerCert, nullptr);
+    EXPECT_NE(http.fClientCert, nullptr);
+    EXPECT_EQ(http.fConnect, nullptr) << "the host asks for no connection confirmation";
     const int32_t widths[HOSTCORE_ZOOM_COUNT] = {1920, 960, 480, 240, 180, 120, 60};
     for (int32_t zoom = 0; zoom < HOSTCORE_ZOOM_COUNT; ++zoom) {
         SCOPED_TRACE(zoom);

@@ -100,6 +100,14 @@ TEST_F(BrowserAppTest, Setters)
     ASSERT_TRUE(TBrowser_PostCommand(&browser, &c));
     EXPECT_EQ(calls, 2);
 
+    // The channel's dialog procedures are there from set-up; the switches
+    // and the other hooks wait for the host.
+    EXPECT_EQ(browser.fHTTP.fRedirect, &TBrowser_RedirectProc);
+    EXPECT_EQ(browser.fHTTP.fRedirectDialog, 0);
+    EXPECT_EQ(browser.fHTTP.fConnect, nullptr);
+    EXPECT_EQ(TBrowser_EnableConnectDialog(&browser), &browser);
+    EXPECT_EQ(browser.fHTTP.fConnect, &TBrowser_ConnectDialogProc);
+
     int display = 0, input = 0;
     TBrowser_SetAWSInterfaceX(&browser, 2, &display, &input);
     EXPECT_EQ(browser.fAWS[2].fInput, &input);
