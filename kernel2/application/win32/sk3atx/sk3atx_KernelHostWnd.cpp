@@ -109,8 +109,16 @@ int32_t CKernelHostWnd::StartBrowser(uint32_t container)
 
 void CKernelHostWnd::EndBrowser()
 {
-    if (fWindow)
-        TearDown();
+    if (!fWindow)
+        return;
+    // Inside an engine timer procedure the main loop's step is still on the
+    // stack: it stops now and the end comes once the procedure has returned.
+    if (fInTimer > 0) {
+        fEndRequested = true;
+        TBrowserMain_Stop(fCore->Main());
+        return;
+    }
+    TearDown();
 }
 
 // The steps of the start in reverse, of those that were taken.
@@ -318,11 +326,14 @@ void CKernelHostWnd::EngineTimerProc(uint32_t id)
         if (taken.fProc)
             taken.fProc(taken.fArgument);
     }
-    if (fKeyIndicatorsChanged) {
+    if (fKeyIndicatorsChanged && !fEndRequested) {
         NotifyKeyIndicatorUpdate();
         fKeyIndicatorsChanged = 0;
     }
-    --fInTimer;
+    if (--fInTimer == 0 && fEndRequested) {
+        fEndRequested = false;
+        TearDown();
+    }
 }
 
 void CKernelHostWnd::OnTimer(uint32_t id)

@@ -172,6 +172,7 @@ private:
     int32_t fVibrateCount = 0;
     int32_t fVibratePhase = 0;
     int32_t fInTimer = 0;
+    bool fEndRequested = false;  // an end asked for inside an engine timer procedure
     TString fInputText = tova_vhandle_nil;
     int32_t fInputLength = 0;
     int32_t fInputMaxLength = 0;

@@ -88,7 +88,10 @@ uint32_t CrisisBitOf(int32_t reason)
 int32_t DispatchCommands(TBrowserMain* self)
 {
     TBrowser* browser = self->fBrowser;
-    while (TBrowser_CommandNum(browser) > 0) {
+    // A loop that a handler stops (the host ending the browser) hands out
+    // nothing more.
+    const uint32_t stopped = self->fFlags & TBROWSERMAIN_STOPPED;
+    while (TBrowser_CommandNum(browser) > 0 && (self->fFlags & TBROWSERMAIN_STOPPED) == stopped) {
         TBrowserCommand* command = TBrowser_CommandFetch(browser, 0);
         TOVA_ASSERT_MSG(command != nullptr, "arg.fCommand != tova_nil");
         if (!command)
@@ -184,7 +187,8 @@ void TBrowserMain_TimerFired(void* main)
         return;
     const int32_t wait =
         (self->fFlags & TBROWSERMAIN_LIMITED) ? TBrowserMain_SafeStep(self) : TBrowserMain_Step(self);
-    if (wait == TBROWSER_WAIT_IDLE)
+    // Stopped during the step: no timer for a loop that is over.
+    if (wait == TBROWSER_WAIT_IDLE || (self->fFlags & TBROWSERMAIN_STOPPED))
         return;
     if (self->fTimer == 0)
         (void)SetTimer(self, wait);

@@ -63,9 +63,12 @@ int32_t OnFocusedControl(TCallbackUser, int32_t window)
     gCalls.push_back({22, {window}});
     return 0;
 }
+bool gEndOnError = false;
 int32_t OnBrowserError(TCallbackUser, int32_t type, int32_t id, const char*)
 {
     gCalls.push_back({10, {type, id}});
+    if (gEndOnError)
+        EndBrowser();
     return 0;
 }
 int32_t OnProgressState(TCallbackUser, int32_t state)
@@ -446,6 +449,22 @@ TEST_F(KernelHostTest, APostedNoticeReachesTheControl)
     EXPECT_EQ(gCalls, (decltype(gCalls){{10, {2, 49}}}));
     EXPECT_EQ(TBrowser_CommandNum(browser), 0);
     EXPECT_EQ(wnd->IsBrowserBusy(), 0);
+}
+
+// A host that ends the browser from a slot the main loop's step calls gets
+// the end once the step is over; the step does not run on into freed memory.
+TEST_F(KernelHostTest, AnEndFromInsideAStep)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    ASSERT_TRUE(TBrowser_PostLoadError(browser, 0, 9, nullptr, nullptr, tova_handle_nil, 0));
+    ASSERT_TRUE(TBrowser_PostLoadError(browser, 0, 9, nullptr, nullptr, tova_handle_nil, 0));
+    gEndOnError = true;
+    (void)plat::LoopRunUntilIdle(200);
+    gEndOnError = false;
+    EXPECT_EQ(gCalls.size(), 1u) << "nothing runs after the end";
+    EXPECT_TRUE(NothingLeft());
+    ASSERT_EQ(StartBrowser(TAbiWindow(Container())), 0) << "and a new start works";
 }
 
 // A load's start and end reach slot 9; the end waits for the main window's

@@ -341,6 +341,31 @@ TEST_F(MainLoopTest, CommandDispatch)
     EXPECT_EQ(found, &b.fHandler);
 }
 
+// A handler that stops the loop (the host ending the browser) ends the
+// dispatch: the next command stays queued and no timer is armed.
+TEST_F(MainLoopTest, AStopInsideTheDispatch)
+{
+    std::vector<int> log;
+    Recorder stopper(&browser, &log, 1);
+    stopper.fAnswer = true;
+    static TBrowserMain* loop;
+    loop = &main;
+    stopper.fHandler.fHandleCommand = [](TBrowserCommandHandler* h, TBrowserCommand* c, TBrowserReply* r) {
+        TBrowser_ReplyToCommand(h->fBrowser, c, r);
+        TBrowserMain_Stop(loop);
+        return 0;
+    };
+    TBrowserMain_SetDefaultCommandHandler(&main, &stopper.fHandler);
+    const TBrowserCommand c = Notice(9);
+    ASSERT_TRUE(TBrowser_PostCommand(&browser, &c));
+    ASSERT_TRUE(TBrowser_PostCommand(&browser, &c));
+    ASSERT_TRUE(TBrowserMain_Run(&main));
+    timers.Fire();
+    EXPECT_EQ(TBrowser_CommandNum(&browser), 1);
+    EXPECT_EQ(timers.fLive, 0);
+    Drain();
+}
+
 // With a pre-progress wait no round runs; a post-progress wait is taken
 // when smaller.
 TEST_F(MainLoopTest, PreAndPostProgress)
