@@ -4,6 +4,7 @@
 #include "common/kernel_exports.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "sk3atx_test_container.h"
 #include "platform/sys/library.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,6 @@ int32_t OnVibrate(TCallbackUser user, int32_t on)
     return 0;
 }
 
-plat::WindowHandle Container()
-{
-    static plat::WindowHandle window = 0;
-    if (!window) {
-        setenv("NEXASIM_DISPLAY", "headless", 1);
-        (void)plat::WindowClassAdd("Kernel2LoadHost", plat::WindowDefaultProcedure);
-        plat::CreateInfo info;
-        info.className = "Kernel2LoadHost";
-        info.rect = plat::Rect{0, 0, 240, 320};
-        info.visible = true;
-        window = plat::WindowCreate(info);
-    }
-    return window;
-}
 
 template <typename F>
 F Export(plat::Library& kernel, const char* name)
@@ -54,7 +41,7 @@ TEST(KernelLoad, StartsAndEndsOverAHeadlessContainer)
         const char* kernel;
         int32_t id;
     } rows[] = {{"nexasim_0502", 163}, {"nexasim_0501", 162}, {"nexasim_0401", 161}};
-    const plat::WindowHandle container = Container();
+    const plat::WindowHandle container = TestContainer();
     ASSERT_NE(container, 0u);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.kernel);

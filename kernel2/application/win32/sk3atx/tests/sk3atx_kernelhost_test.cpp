@@ -10,6 +10,7 @@
 #include "platform/com/bstr.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "sk3atx_test_container.h"
 
 #include <gtest/gtest.h>
 
@@ -89,20 +90,6 @@ int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
     return 0;
 }
 
-uint32_t Container()
-{
-    static uint32_t window = 0;
-    if (!window) {
-        setenv("NEXASIM_DISPLAY", "headless", 1);
-        (void)plat::WindowClassAdd("Kernel2TestHost", plat::WindowDefaultProcedure);
-        plat::CreateInfo info;
-        info.className = "Kernel2TestHost";
-        info.rect = plat::Rect{0, 0, 240, 320};
-        info.visible = true;
-        window = plat::WindowCreate(info);
-    }
-    return window;
-}
 
 class KernelHostTest : public ::testing::Test {
 protected:
@@ -134,14 +121,14 @@ protected:
     // Starts and lets the main loop run until it sleeps.
     void Start()
     {
-        ASSERT_EQ(StartBrowser(TAbiWindow(Container())), 0);
+        ASSERT_EQ(StartBrowser(TAbiWindow(TestContainer())), 0);
         (void)plat::LoopRunUntilIdle(200);
         gCalls.clear();
     }
     static bool NothingLeft()
     {
         CKernelHostCore* core = KernelHostWnd()->Core();
-        return plat::WindowChildren(Container()).empty() && !HostMemory_Started() && !core->Running() &&
+        return plat::WindowChildren(TestContainer()).empty() && !HostMemory_Started() && !core->Running() &&
                TCPPeer_ListenerWindow() == 0 && !core->Browser()->fTreeReady && !core->Browser()->fNewHandlerSet;
     }
 };
@@ -150,11 +137,11 @@ TEST_F(KernelHostTest, StartEndAndStartAgain)
 {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(StartBrowser(TAbiWindow(Container())), 0);
+        ASSERT_EQ(StartBrowser(TAbiWindow(TestContainer())), 0);
         EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
         ASSERT_NE(KernelHostWnd()->MainView(), nullptr);
         EXPECT_TRUE(HostWnd_Exists(KernelHostWnd()->MainView()->fPane));
-        EXPECT_EQ(StartBrowser(TAbiWindow(Container())), SK3ATX_ERROR_BROWSER_BOOT_FAILED) << "started already";
+        EXPECT_EQ(StartBrowser(TAbiWindow(TestContainer())), SK3ATX_ERROR_BROWSER_BOOT_FAILED) << "started already";
         (void)plat::LoopRunUntilIdle(200);
         EndBrowser();
         EXPECT_TRUE(NothingLeft());
@@ -202,7 +189,7 @@ TEST_F(KernelHostTest, MainViewWidthByZoom)
 TEST_F(KernelHostTest, AFailedStartLeavesNothingBehind)
 {
     HostWnd_SetTimerRefusal(HOSTWND_ENGINE_TIMER_FIRST, HOSTWND_ENGINE_TIMER_FIRST + HOSTWND_ENGINE_TIMERS - 1);
-    EXPECT_EQ(StartBrowser(TAbiWindow(Container())), SK3ATX_ERROR_BROWSER_BOOT_FAILED);
+    EXPECT_EQ(StartBrowser(TAbiWindow(TestContainer())), SK3ATX_ERROR_BROWSER_BOOT_FAILED);
     EXPECT_TRUE(NothingLeft());
     HostWnd_SetTimerRefusal(1, 0);
 
@@ -210,7 +197,7 @@ TEST_F(KernelHostTest, AFailedStartLeavesNothingBehind)
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);
         TovaFailAllocationAt(n);
-        const int32_t result = StartBrowser(TAbiWindow(Container()));
+        const int32_t result = StartBrowser(TAbiWindow(TestContainer()));
         if (!TovaAllocationFailureDelivered()) {
             EXPECT_EQ(result, 0);
             break;
@@ -464,7 +451,7 @@ TEST_F(KernelHostTest, AnEndFromInsideAStep)
     gEndOnError = false;
     EXPECT_EQ(gCalls.size(), 1u) << "nothing runs after the end";
     EXPECT_TRUE(NothingLeft());
-    ASSERT_EQ(StartBrowser(TAbiWindow(Container())), 0) << "and a new start works";
+    ASSERT_EQ(StartBrowser(TAbiWindow(TestContainer())), 0) << "and a new start works";
 }
 
 // A load's start and end reach slot 9; the end waits for the main window's
