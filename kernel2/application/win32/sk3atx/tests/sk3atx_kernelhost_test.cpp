@@ -149,6 +149,20 @@ TEST_F(KernelHostTest, StartEndAndStartAgain)
     }
 }
 
+// The command handler's deletion of a browser window takes its holder, the
+// main view's too.
+TEST_F(KernelHostTest, DeletingTheMainWindowsView)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    CBrowserViewHolder* view = wnd->MainView();
+    ASSERT_NE(view, nullptr);
+    const uint32_t frame = view->fFrame;
+    wnd->DeleteViewOf(view->fWindow);
+    EXPECT_EQ(wnd->MainView(), nullptr);
+    EXPECT_FALSE(HostWnd_Exists(frame));
+}
+
 // The main view is as wide as the kernel's window times the zoom: 8, 4 and 2
 // times below normal, 3/4, 1/2 and 1/4 above it.
 TEST_F(KernelHostTest, MainViewWidthByZoom)
@@ -233,8 +247,10 @@ TEST_F(KernelHostTest, EngineTimers)
     }
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 0) << "ids outside the table free nothing";
-    EXPECT_EQ(wnd->KillEngineTimer(105), 1);
-    EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 105);
+    for (const int32_t id : {105, 100, 109}) {
+        EXPECT_EQ(wnd->KillEngineTimer(id), 1);
+        EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), id) << "the freed entry again";
+    }
 
     wnd->SetKeyIndicator(HOSTWND_KEY_ENTER, 1);
     wnd->SetKeyIndicator(HOSTWND_KEY_UP, 2);
