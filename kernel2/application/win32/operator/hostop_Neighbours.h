@@ -5,7 +5,7 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
-#include "application/win32/sk3atx/sk3atx_LabelText.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/hostlayer_PDFHost.h"
 
 namespace tova2 {

@@ -80,7 +80,6 @@ int32_t KernelHostCore_FontSizeSetting() { return gFontSizeSetting; }
 int32_t KernelHostCore_FontBase() { return 12; }
 void KernelHostWnd_KillDownloadTimer() { ++gTimerKills; }
 int32_t KernelHostWnd_DownloadTimerKills() { return gTimerKills; }
-tova_bool TBrowser_SP_Initialize() { return tova_true; }
 void TBrowser_SetCardPreferences(int32_t baseSize) { gCardBaseSize = baseSize; }
 int32_t TBrowser_CardBaseSize() { return gCardBaseSize; }
 void KernelHostCore_Refresh() {}

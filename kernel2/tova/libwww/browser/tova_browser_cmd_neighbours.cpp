@@ -6,43 +6,6 @@
 
 namespace tova2 {
 
-tova_bool TBrowserStandIn_Initialize(TBrowser* browser)
-{
-    tova_mem_fill(browser, 0, int32_t(sizeof(*browser)));
-    if (!TTree_Init(&browser->fLocalParams))
-        return 0;
-    if (TBrowserCommandList_Initialize(&browser->fCommandList, browser, &browser->fLocalParams))
-        return 1;
-    TTree_Reset(&browser->fLocalParams);
-    TSpecArray_Release(&browser->fLocalParams.fBag.fNode);
-    return 0;
-}
-
-void TBrowserStandIn_Finalize(TBrowser* browser)
-{
-    TBrowserCommandList_Finalize(&browser->fCommandList);
-    TTree_Reset(&browser->fLocalParams);
-    TSpecArray_Release(&browser->fLocalParams.fBag.fNode);
-}
-
-TBrowserCommandList* TBrowser_CommandList(TBrowser* browser) { return &browser->fCommandList; }
-
-void TBrowser_CallWakeUp(TBrowser* browser)
-{
-    if (browser && browser->fWakeUp)
-        browser->fWakeUp(browser->fWakeUpArgument);
-}
-
-tova_bool TBrowser_InProgress(const TBrowser* browser) { return browser->fInProgress != 0; }
-uint32_t TBrowser_Flags(const TBrowser* browser) { return browser->fFlags; }
-int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id)
-{
-    return id == 102 ? browser->fPref102 : id == 104 ? browser->fPref104 : 0;
-}
-tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser) { return browser->fHelperNotices != 0; }
-
-TVirusCheckerFactory* TBrowser_VirusCheckerFactory(TBrowser* browser) { return browser->fVirusFactory; }
-
 int32_t TVirusCheckerFactory_CheckURL(TVirusCheckerFactory* factory, const char* url, int32_t length,
                                       int32_t charset, TVirusCheckLog** out_log)
 {

@@ -37,8 +37,8 @@ struct TNSPlugin;
 
 // ---- Browser instance ----------------------------------------------------------------
 TBrowserCommandList* TBrowser_CommandList(TBrowser* browser);
-// The host's wake-up callback.
-void TBrowser_CallWakeUp(TBrowser* browser);
+// The host's wake-up callback; its result, 0 without one.
+int32_t TBrowser_CallWakeUp(TBrowser* browser);
 // Whether a browser progress step is running (posts then need no wake-up).
 tova_bool TBrowser_InProgress(const TBrowser* browser);
 // Browser flag 0x4: progress notices are wanted.

@@ -1,26 +1,13 @@
-// Stand-ins for the browser instance, its windows and panes, until those
-// modules land: the fields the commands read and the calls they make, in the
-// simplest form that works.
+// Stand-ins for the browser's panes and for the network's, the scripts' and
+// the virus check's records, until those modules land: the fields the
+// commands read and the calls they make, in the simplest form that works.
+// The window is the browser instance's stand-in (tova_browser_neighbours.h).
 #pragma once
 
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
 namespace tova2 {
-
-using TBrowserWakeUpProc = void (*)(void* argument);
-
-struct TBrowser {
-    TTree fLocalParams;  // the local-parameter tree
-    TBrowserCommandList fCommandList;
-    TBrowserWakeUpProc fWakeUp;
-    void* fWakeUpArgument;
-    int32_t fInProgress;  // a progress step runs
-    uint32_t fFlags;
-    int32_t fPref102;  // pane display notices
-    int32_t fPref104;  // the stream states to report
-    int32_t fHelperNotices;
-    TVirusCheckerFactory* fVirusFactory;
-};
 
 // A virus checker that finds fOutcome in every URL containing fNeedle.
 struct TVirusCheckerFactory {
@@ -29,19 +16,6 @@ struct TVirusCheckerFactory {
     int32_t fLastCharset;
 };
 
-// Sets up the tree and the command list; 0 on no memory.
-tova_bool TBrowserStandIn_Initialize(TBrowser* browser);
-void TBrowserStandIn_Finalize(TBrowser* browser);
-
-struct TBrowserWindow {
-    int32_t fHostWindowId;
-    int32_t fProgress[2];  // document, inclusions
-    int32_t fHistoryMoveMark;
-    int32_t fUnloadAnswer;  // what the root pane's unload handling answers
-    int32_t fUnloadRuns;
-    int32_t fHistoryMoves;
-    intptr_t fHistoryAnswer;
-};
 
 struct TBrowserPane {
     TBrowserWindow* fWindow;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "application/win32/sk3atx/sk3atx_LabelText.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/client/operatorclient.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"

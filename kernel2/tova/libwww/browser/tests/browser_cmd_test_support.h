@@ -15,7 +15,7 @@ using namespace tova2;
 inline int gDrops = 0;
 inline int gWakeUps = 0;
 inline void CountDrop(TBrowserCommand*) { ++gDrops; }
-inline void CountWakeUp(void*) { ++gWakeUps; }
+inline int32_t CountWakeUp(void*) { return ++gWakeUps; }
 
 class BrowserCmdTest : public Tova2MemoryTest {
 protected:
@@ -23,12 +23,12 @@ protected:
     {
         Tova2MemoryTest::SetUp();
         gDrops = gWakeUps = 0;
-        ASSERT_TRUE(TBrowserStandIn_Initialize(&fBrowser));
-        fBrowser.fWakeUp = CountWakeUp;
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+        TBrowser_SetWakeUpCallback(&fBrowser, CountWakeUp, nullptr);
     }
     void TearDown() override
     {
-        TBrowserStandIn_Finalize(&fBrowser);
+        TBrowser_StandardFinalize(&fBrowser);
         Tova2MemoryTest::TearDown();
     }
     TBrowserCommandList* List() { return &fBrowser.fCommandList; }

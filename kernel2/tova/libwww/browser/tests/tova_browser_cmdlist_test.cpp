@@ -145,10 +145,10 @@ TEST_F(CommandListTest, RemandPutsAFetchedCommandBackInFront)
     ASSERT_TRUE(Post(1));
     TBrowserCommand* a = TBrowser_CommandFetch(&fBrowser, 0);
     ASSERT_NE(a, nullptr);
-    fBrowser.fInProgress = 1;
+    fBrowser.fFlags |= TBROWSER_FLAG_IN_PROGRESS;
     ASSERT_TRUE(TBrowser_CommandRemand(&fBrowser, a));
     EXPECT_EQ(gWakeUps, 0);
-    fBrowser.fInProgress = 0;
+    fBrowser.fFlags &= ~TBROWSER_FLAG_IN_PROGRESS;
     EXPECT_TRUE(TBrowserCommand_IsTidied(a));
     EXPECT_EQ(Order(), "AB");
     a = TBrowser_CommandFetch(&fBrowser, 0);
@@ -248,23 +248,23 @@ TEST_F(CommandListTest, TearDownDropsWhatIsLeft)
     owning.fPaneState.fURL = FixedString_NewCS("http://queued/");
     ASSERT_NE(TBrowserCommandList_Post(List(), &owning, 0), tova_pix_nil);
     ASSERT_NE(TBrowser_CommandFetch(&fBrowser, 0), nullptr);
-    TBrowserStandIn_Finalize(&fBrowser);
+    TBrowser_StandardFinalize(&fBrowser);
     EXPECT_EQ(gDrops, 2);
-    ASSERT_TRUE(TBrowserStandIn_Initialize(&fBrowser));
+    ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
 }
 
 TEST_F(CommandListTest, SetUpFailsCleanlyWithoutMemory)
 {
-    TBrowserStandIn_Finalize(&fBrowser);
+    TBrowser_StandardFinalize(&fBrowser);
     Tova2FailEachAllocation(
         [&] {
-            if (!TBrowserStandIn_Initialize(&fBrowser))
+            if (!TBrowser_StandardInitialize(&fBrowser))
                 return false;
-            TBrowserStandIn_Finalize(&fBrowser);
+            TBrowser_StandardFinalize(&fBrowser);
             return true;
         },
         [] {});
-    ASSERT_TRUE(TBrowserStandIn_Initialize(&fBrowser));
+    ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
 }
 
 }  // namespace

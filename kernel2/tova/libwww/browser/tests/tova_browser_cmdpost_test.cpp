@@ -65,7 +65,7 @@ TEST_F(PostTest, BlankTargetIsSentAsNoTarget)
 TEST_F(PostTest, LoadRequestCountsProgressUpAndPassesTheVirusCheck)
 {
     TVirusCheckerFactory checker{"evil", 3, 0};
-    fBrowser.fVirusFactory = &checker;
+    fBrowser.fVirusCheckerFactory = &checker;
     TContentRequest request{};
     request.fURL = FixedString_NewCS("http://good/");
     ASSERT_TRUE(TBrowser_PostLoadRequest(&fBrowser, &fPane, &fPane, &request, 1, 0, nullptr, 0, 0));
@@ -101,7 +101,7 @@ TEST_F(PostTest, LoadRequestCountsProgressUpAndPassesTheVirusCheck)
 TEST_F(PostTest, RedirectIsCheckedWithTheNewURL)
 {
     TVirusCheckerFactory checker{"evil", -2, 0};
-    fBrowser.fVirusFactory = &checker;
+    fBrowser.fVirusCheckerFactory = &checker;
     const TFixedString good = FixedString_NewCS("http://good/");
     const TFixedString evil = FixedString_NewCS("http://evil/");
     EXPECT_FALSE(TBrowser_RedirectProc(&fBrowser, nullptr, 302, 0, 1, good, evil));
@@ -144,8 +144,8 @@ TEST_F(PostTest, SwitchedNoticesArePostedOnlyWhenSwitchedOn)
     EXPECT_FALSE(TBrowser_PostHelperStream(&fBrowser, nullptr, tova_handle_nil, 0));
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
     fBrowser.fFlags = TOVA_BROWSER_FLAG_PROGRESS_NOTICES;
-    fBrowser.fPref102 = 1;
-    fBrowser.fPref104 = 1 << 2;
+    fBrowser.fPref.fValue[102] = 1;
+    fBrowser.fPref.fValue[104] = 1 << 2;
     fBrowser.fHelperNotices = 1;
     EXPECT_TRUE(TBrowser_PostProgressNotice(&fBrowser, &fWindow, progress));
     EXPECT_TRUE(TBrowser_PostPaneDisplay(&fBrowser, &fWindow, &fPane, 1, 0, 0));
@@ -284,7 +284,7 @@ TEST_F(PostTest, FormatMismatchCopiesBothTexts)
 
 TEST_F(PostTest, StreamStatesUpToThirtyOneFollowTheirBit)
 {
-    fBrowser.fPref104 = int32_t(0x80000001u);
+    fBrowser.fPref.fValue[104] = int32_t(0x80000001u);
     EXPECT_TRUE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, 31));
     EXPECT_TRUE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, 0));
     EXPECT_FALSE(TBrowser_PostStreamState(&fBrowser, tova_handle_nil, 32));
@@ -294,11 +294,11 @@ TEST_F(PostTest, StreamStatesUpToThirtyOneFollowTheirBit)
 
 TEST_F(PostTest, CrisisNoticeWakesTheHostOutsideAStep)
 {
-    fBrowser.fInProgress = 1;
+    fBrowser.fFlags |= TBROWSER_FLAG_IN_PROGRESS;
     ASSERT_TRUE(TBrowser_PostLoadError(&fBrowser, 0, TOVA_BROWSER_ERR_MEMORY_CRISIS, nullptr, nullptr,
                                        tova_handle_nil, 0));
     EXPECT_EQ(gWakeUps, 0);
-    fBrowser.fInProgress = 0;
+    fBrowser.fFlags &= ~TBROWSER_FLAG_IN_PROGRESS;
     EXPECT_FALSE(TBrowser_PostLoadError(&fBrowser, 0, TOVA_BROWSER_ERR_MEMORY_CRISIS, nullptr, nullptr,
                                         tova_handle_nil, 0));
     EXPECT_EQ(gWakeUps, 0);

@@ -87,13 +87,13 @@ protected:
     void SetUp() override
     {
         Tova2MemoryTest::SetUp();
-        ASSERT_TRUE(TBrowserStandIn_Initialize(&fBrowser));
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
         fClient.Attach(&fBrowser, nullptr, &fHost);
         ASSERT_TRUE(TBrowserCommandHandler_Initialize(&fHandler, &fBrowser, HandleBrowserCommand, &fClient));
     }
     void TearDown() override
     {
-        TBrowserStandIn_Finalize(&fBrowser);
+        TBrowser_StandardFinalize(&fBrowser);
         Tova2MemoryTest::TearDown();
     }
     static TBrowserCommand Command(int32_t code)
