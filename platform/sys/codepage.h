@@ -71,6 +71,32 @@ namespace plat {
     return 0;
 }
 
+// Writes `text` (`length` bytes) into `out` with each CP932 double-byte
+// character as the two escapes of its bytes ("%82%A0", upper-case digits):
+// a byte that opens one (an odd run of lead-class bytes back from it, itself
+// included, and a byte after it) is escaped with the byte after it; every
+// other byte is copied. `out` must hold 3 * length bytes; the length written.
+constexpr size_t EscapeAnsiDoubleBytes(const char* text, size_t length, char* out)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string_view view(text, length);
+    size_t n = 0;
+    for (size_t i = 0; i < length;) {
+        if (IsAnsiTrailByteAt(view, static_cast<std::ptrdiff_t>(i + 1))) {
+            for (size_t k = 0; k < 2; ++k) {
+                const auto b = static_cast<unsigned char>(text[i + k]);
+                out[n++] = '%';
+                out[n++] = kHex[b >> 4];
+                out[n++] = kHex[b & 15];
+            }
+            i += 2;
+        } else {
+            out[n++] = text[i++];
+        }
+    }
+    return n;
+}
+
 // Where the last name of a system path text begins: after its last '\\' or
 // '/' (and ':' with `drive`). A CP932 trail byte 0x5C is a character there,
 // never a separator.
