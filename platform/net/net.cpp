@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -483,6 +484,33 @@ bool ParseAddressText(const char* text, uint8_t address[4])
         return false;
     std::memcpy(address, &parsed.s_addr, 4);
     return true;
+}
+
+// ---- the system resolver --------------------------------------------------------
+
+int ResolveHostAddresses(const char* name, Endpoint* addresses, int max, int* error)
+{
+    if (error)
+        *error = 0;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int result = name ? getaddrinfo(name, nullptr, &hints, &found) : EAI_NONAME;
+    if (result != 0) {
+        if (error)
+            *error = result;
+        return kError;
+    }
+    int count = 0;
+    for (const addrinfo* entry = found; entry && count < max; entry = entry->ai_next) {
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+        std::memcpy(addresses[count].address, &address->sin_addr.s_addr, 4);
+        addresses[count].port = 0;
+        ++count;
+    }
+    freeaddrinfo(found);
+    return count;
 }
 
 // ---- identifiers ------------------------------------------------------------------

@@ -78,6 +78,14 @@ int UdpClose(Socket socket);
 // and for 255.255.255.255, whose value is the parser's own failure value.
 [[nodiscard]] bool ParseAddressText(const char* text, uint8_t address[4]);
 
+// ---- the system resolver --------------------------------------------------------
+
+// The IPv4 addresses the system's resolver gives for a host name or address
+// text (hosts file, then DNS; the call waits for the answer): the number
+// written into `addresses` (at most `max`). kError when the name does not
+// resolve, with the resolver's error number in *error (may be nullptr).
+[[nodiscard]] int ResolveHostAddresses(const char* name, Endpoint* addresses, int max, int* error);
+
 // ---- identifiers ------------------------------------------------------------------
 
 // A word from the system's entropy source, for protocol identifiers that an

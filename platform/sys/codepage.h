@@ -56,6 +56,63 @@ namespace plat {
     return isLead && IsAnsiTrailByte(trail);
 }
 
+// The bytes of the CP932 character that opens `text`: 1 for a byte below
+// 0x80 or a half-width katakana (0xA1-0xDF), 2 for a lead byte followed by a
+// trail byte, 0 for anything else (a lone or broken lead, 0x80, 0xA0, 0xFD-0xFF).
+[[nodiscard]] constexpr int AnsiCharacterBytes(const char* text, std::ptrdiff_t length)
+{
+    if (!text || length <= 0)
+        return 0;
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x80 || (first >= 0xA1 && first <= 0xDF))
+        return 1;
+    if (IsAnsiLeadByte(first) && length >= 2 && IsAnsiTrailByte(static_cast<unsigned char>(text[1])))
+        return 2;
+    return 0;
+}
+
+// Writes `text` (`length` bytes) into `out` with each CP932 double-byte
+// character as the two escapes of its bytes ("%82%A0", upper-case digits):
+// a byte that opens one (an odd run of lead-class bytes back from it, itself
+// included, and a byte after it) is escaped with the byte after it; every
+// other byte is copied. `out` must hold 3 * length bytes; the length written.
+constexpr size_t EscapeAnsiDoubleBytes(const char* text, size_t length, char* out)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string_view view(text, length);
+    size_t n = 0;
+    for (size_t i = 0; i < length;) {
+        if (IsAnsiTrailByteAt(view, static_cast<std::ptrdiff_t>(i + 1))) {
+            for (size_t k = 0; k < 2; ++k) {
+                const auto b = static_cast<unsigned char>(text[i + k]);
+                out[n++] = '%';
+                out[n++] = kHex[b >> 4];
+                out[n++] = kHex[b & 15];
+            }
+            i += 2;
+        } else {
+            out[n++] = text[i++];
+        }
+    }
+    return n;
+}
+
+// Where the last name of a system path text begins: after its last '\\' or
+// '/' (and ':' with `drive`). A CP932 trail byte 0x5C is a character there,
+// never a separator.
+[[nodiscard]] constexpr size_t AnsiNameStart(std::string_view path, bool drive = false)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (IsAnsiLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size())
+            ++i;
+        else if (c == '\\' || c == '/' || (drive && c == ':'))
+            start = i + 1;
+    }
+    return start;
+}
+
 // A conversion from one of iconv's encodings to another. Its state is not
 // shareable between threads: keep one per thread and direction.
 class CodeConverter {

@@ -148,6 +148,8 @@ int64_t FileSize(FileHandle file)
     return static_cast<int64_t>(info.st_size);
 }
 
+bool FileFailedForSpace() { return errno == ENOSPC || errno == EDQUOT; }
+
 bool FileDelete(std::string_view path)
 {
     const auto native = NativePath(path);

@@ -47,6 +47,9 @@ bool FileClose(FileHandle file);
 int64_t FileSeek(FileHandle file, int64_t offset, SeekOrigin origin);
 // The size of an open file, or -1.
 [[nodiscard]] int64_t FileSize(FileHandle file);
+// True when the last file call of this thread that failed did so because
+// the disk (or the user's quota) was full.
+[[nodiscard]] bool FileFailedForSpace();
 
 // True when the file was deleted. Folders are not deleted here.
 bool FileDelete(std::string_view path);

@@ -446,6 +446,27 @@ std::unique_ptr<Font> Font::Create(const FontRequest& request)
 Font* FontNew(const FontRequest& request) { return Font::Create(request).release(); }
 void FontDelete(Font* font) { delete font; }
 
+bool DrawAnsiGlyphRows(const Font& font, const char* text, size_t length, int32_t height, int32_t rowBytes,
+                       uint8_t* out)
+{
+    if (height <= 0 || rowBytes <= 0 || !out)
+        return false;
+    gfx::DibHeader header;
+    header.width = rowBytes * 8;
+    header.height = -height;
+    header.bitsPerPixel = 1;
+    header.palette = {0xFFFFFF, 0x000000};
+    std::unique_ptr<gfx::Surface> glyph = gfx::DibCreate(header);
+    if (!glyph)
+        return false;
+    gfx::DrawContext dc(glyph.get(), {0, 0}, glyph->bounds());
+    gfx::FillRect(dc, plat::Rect{0, 0, header.width, height}, 0xFFFFFF);
+    (void)font.drawAnsi(dc, 0, 0, text, length, 0x000000);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(out + size_t(y) * size_t(rowBytes), glyph->bits() + y * glyph->stride(), size_t(rowBytes));
+    return true;
+}
+
 const std::vector<FaceMap>& FaceMapping() { return kFaceMapping; }
 
 void SetPictogramFontFile(const std::string& path)

@@ -81,6 +81,14 @@ public:
 [[nodiscard]] Font* FontNew(const FontRequest& request);
 void FontDelete(Font* font);
 
+// A glyph bitmap as handset players take it: the byte run drawn with `font`
+// in black at the top left of a one-bit top-down bitmap, white all over
+// first, `rowBytes` * 8 pixels wide and `height` rows high; each row's first
+// `rowBytes` bytes go to `out` one after another (ink is bit 1). False when
+// no such bitmap can be made.
+bool DrawAnsiGlyphRows(const Font& font, const char* text, size_t length, int32_t height, int32_t rowBytes,
+                       uint8_t* out);
+
 // One installed face as the enumeration reports it.
 struct FaceInfo {
     std::string face;  // ANSI

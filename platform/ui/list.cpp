@@ -488,6 +488,11 @@ LResult ListMessage(WindowHandle w, ListState& s, MessageId message, WParam wPar
         return SetItemData(s, index, lParam);
     case msg::LbGetAnchorIndex:
         return s.anchor;
+    case msg::LbSetAnchorIndex:
+        if (!valid(index))
+            return kListError;
+        s.anchor = index;
+        return 0;
     case msg::LbSetCaretIndex:
         if (!valid(index))
             return kListError;

@@ -167,6 +167,7 @@ inline constexpr MessageId LbSetHorizontalExtent = 0x0194;  // wParam: the items
 inline constexpr MessageId LbSetTopIndex = 0x0197;
 inline constexpr MessageId LbGetItemData = 0x0199;
 inline constexpr MessageId LbSetItemData = 0x019A;
+inline constexpr MessageId LbSetAnchorIndex = 0x019C;  // the end a shift-extended selection starts from
 inline constexpr MessageId LbGetAnchorIndex = 0x019D;
 inline constexpr MessageId LbSetCaretIndex = 0x019E;
 inline constexpr MessageId LbGetCaretIndex = 0x019F;

@@ -104,8 +104,6 @@ def failure_cases(program, page, out):
         # The browser's box names the failure; its error page is the picture.
         ("refused port", ["http://127.0.0.1:%d/" % port],
          "nexasim: box: SK3ATX_INTERNAL_ERR_HTTP_TCP_"),
-        ("kernel that cannot start", ["--handset", "NX401", page],
-         "nexasim: the browser of handset NX401 (nexasim_0401.dll) cannot start"),
         ("unknown handset", ["--handset", "NX999", page],
          "nexasim: no handset named NX999 is installed; choose one of NX401, "),
         ("mistyped switch", ["/sise:240:320", page], "nexasim: /sise:240:320 is not an option; it is ignored"),
@@ -196,14 +194,20 @@ def main():
             if name == "refused port":
                 check(name, shows_text(out), "the error page is not drawn in %s" % out, proc.stderr)
                 check(name, "could not be loaded" not in proc.stderr, "a line belies the error page", proc.stderr)
-            if name in ("kernel that cannot start", "unknown handset"):
+            if name == "unknown handset":
                 proc = run([program, "--capture", out, page], home)
                 check(name, proc.returncode == 0 and shows_text(out),
                       "the next run came back to the handset that cannot start", proc.stderr)
 
     with tempfile.TemporaryDirectory() as home:
+        # The second-line handsets start their browser too.
+        proc = run([program, "--capture", out, "--handset", "NX401", page], home)
+        check("second-line kernel", proc.returncode == 0 and "cannot start" not in proc.stderr,
+              "exit %d, or the browser did not start" % proc.returncode, proc.stderr)
+
+    with tempfile.TemporaryDirectory() as home:
         # Headless, a box that nobody can see is answered and printed; SIGTERM then ends the copy.
-        stuck = Copy([program, "--handset", "NX401", page], home)
+        stuck = Copy([program, "/skin:" + os.path.join(home, "no-such-skin.ini"), page], home)
         check("headless box", stuck.wait_for("nexasim: box: "), "no box line", "\n".join(stuck.lines))
         check("headless box", stuck.terminate() is not None, "SIGTERM did not end the copy")
         # A page's dialog is answered as a box is: the page goes on.

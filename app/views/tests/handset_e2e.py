@@ -56,8 +56,9 @@ def compare(picture_path, reference_path):
     print("picture %dx%d matches %s (mean difference %.3f)" % (picture.size + (reference_path, mean)))
 
 
-# The handsets whose browser cannot start yet: the picture shows the skin alone.
-NOT_STARTING = ("NX401", "NX501", "NX502")
+# The handsets whose browser starts but loads no page yet: the picture shows
+# the skin with an empty screen.
+NOT_LOADING = ("NX401", "NX501", "NX502")
 
 
 def run_headless(program, handset, out, env):
@@ -67,8 +68,11 @@ def run_headless(program, handset, out, env):
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     print(proc.stdout.strip())
     # The picture is written either way; the run says what it could not show.
-    said = ("nexasim: the browser of handset %s" % handset if handset in NOT_STARTING
-            else "nexasim: the page could not be loaded whole (Content load error.): " + HOME_PAGE)
+    if handset in NOT_LOADING:
+        if proc.returncode != 0 or "cannot start" in proc.stdout:
+            fail("exit code %d, or the browser did not start" % proc.returncode)
+        return
+    said = "nexasim: the page could not be loaded whole (Content load error.): " + HOME_PAGE
     if proc.returncode != 1 or said not in proc.stdout:
         fail("exit code %d, without the line %r" % (proc.returncode, said))
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "package/brek/brek_link_texts.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
@@ -112,22 +113,6 @@ tova_bool TBrowser_BREK_AddTerminalIdentity(TContentRequest* request, const char
 
 // ---- Links and anchor texts -------------------------------------------------------------------
 
-// The host anchor event types of the operator links.
-enum : int32_t {
-    kBrekAnchor_Mail = 0,
-    kBrekAnchor_Phone = 1,
-    kBrekAnchor_VideoPhone = 2,
-    kBrekAnchor_LaunchJam = 4,
-    kBrekAnchor_LaunchSta = 5,
-    kBrekAnchor_LaunchLet = 6,
-};
-// The anchor event type of a URL: mail, phone or video phone; -1 for others.
-int32_t TBrowser_BREK_AnchorKind(const char* url, int32_t length);
-// A field of a "mailto:" reference: to 0, cc 1, bcc 2, subject 3, body 4,
-// another header 5, end 6. `*io_at` moves past the field; the value is
-// percent-decoded into `out` (at most `capacity` - 1 bytes, zero-ended).
-inline constexpr int32_t kMailto_End = 6;
-int32_t TBrowser_BREK_ReadMailto(const char* url, int32_t length, int32_t* io_at, char* out, int32_t capacity);
 // The host's text of a "mailto:" reference: the recipients (at most five "to"
 // addresses, cut to 50 bytes each, then cc and bcc), the subject (90 bytes)
 // and the body (30000 bytes) under the labels of the language, in Shift_JIS;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hostlayer_FormControls.h"
 #include "hostlayer_PluginWindow.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -355,6 +356,7 @@ void Display_Initialize(TDisplayHost* host, TAWSDisplayProcs* procs, TAWSEmbedIn
     }
     void** s = procs->fSlots;
     std::fill(s, s + kDisplay_SlotCount, nullptr);
+    FormControls_FillSlots(procs);
     s[kDisplay_FontList] = const_cast<TDisplayFontList*>(Display_BuildFontList(host->fEnglish, host->fFontSizes));
     s[kDisplay_DefaultCaption] = Word(Display_DefaultCaption);
     s[kDisplay_CreateFont] = Word(Display_CreateFont);

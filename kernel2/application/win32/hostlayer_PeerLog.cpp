@@ -53,6 +53,12 @@ void ReadHeaderLine(char* line, int32_t length)
 
 void HostCommLog_Set(const THostCommLog* log) { gTova2_CommLog = log ? *log : THostCommLog{}; }
 
+void HostCommLog_OpenRequest(const char* url, int32_t url_length, const char* header, int32_t header_length)
+{
+    if (gTova2_CommLog.fOpenRequest)
+        gTova2_CommLog.fOpenRequest(url, url_length, header, header_length);
+}
+
 }  // namespace tova2
 
 using namespace tova2;

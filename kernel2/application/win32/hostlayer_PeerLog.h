@@ -26,9 +26,13 @@ struct THostCommLog {
     void (*fDump1)(const char* first);
     void (*fDump2)(const char* first, const char* second);
     void (*fDump3)(const char* first, const char* second, const char* third);
+    // A new entry for a request sent, with its URL and header block.
+    void (*fOpenRequest)(const char* url, int32_t url_length, const char* header, int32_t header_length);
 };
 // The host core sets its log when it starts and nil when it ends; without a
 // log the peers drop their texts.
 void HostCommLog_Set(const THostCommLog* log);
+// Opens the log's entry for a request (nothing without a log).
+void HostCommLog_OpenRequest(const char* url, int32_t url_length, const char* header, int32_t header_length);
 
 }  // namespace tova2

@@ -191,3 +191,27 @@ TEST_F(NetTest, OneWaitWatchesSeveralSockets)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetResolver, GivesTheSystemsAddressesOrItsErrorNumber)
+{
+    Endpoint found[4];
+    int error = -1;
+    ASSERT_EQ(ResolveHostAddresses("10.1.2.3", found, 4, &error), 1);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(found[0].address[0], 10);
+    EXPECT_EQ(found[0].address[3], 3);
+
+    const int count = ResolveHostAddresses("localhost", found, 4, &error);
+    ASSERT_GE(count, 1);
+    bool loopback = false;
+    for (int i = 0; i < count; ++i)
+        loopback = loopback || (found[i].address[0] == 127 && found[i].address[3] == 1);
+    EXPECT_TRUE(loopback);
+
+    EXPECT_EQ(ResolveHostAddresses("", found, 4, &error), kError);
+    EXPECT_NE(error, 0);
+}
+
+}  // namespace

@@ -221,3 +221,18 @@ TEST(PrivateTempFile, OwnFileUnderAFreshNameInThePrivateFolder)
 }
 
 }  // namespace
+
+TEST_F(FilesTest, AWriteThatFindsTheDiskFullSaysSo)
+{
+    const plat::FileHandle full = plat::FileOpen("/dev/full", plat::FileAccess::Write, plat::FileCreation::OpenExisting);
+    ASSERT_NE(full, plat::kNoFile);
+    EXPECT_EQ(plat::FileWrite(full, "x", 1), -1);
+    EXPECT_TRUE(plat::FileFailedForSpace());
+    EXPECT_TRUE(plat::FileClose(full));
+    put("one.txt", "1");
+    const plat::FileHandle readOnly = plat::FileOpen(path("one.txt"), plat::FileAccess::Read, plat::FileCreation::OpenExisting);
+    ASSERT_NE(readOnly, plat::kNoFile);
+    EXPECT_EQ(plat::FileWrite(readOnly, "x", 1), -1);
+    EXPECT_FALSE(plat::FileFailedForSpace()) << "another failure";
+    EXPECT_TRUE(plat::FileClose(readOnly));
+}

@@ -151,6 +151,18 @@ TEST_F(ControlTest, MultiListTogglesByClickAndSpace)
     EXPECT_EQ(send(list, ui::msg::LbGetSelCount), 2);
 }
 
+TEST_F(ControlTest, TheAnchorIsSetApartFromTheCaret)
+{
+    const auto list = make(ui::kListBoxClass, ui::lbs::MultipleSel | ui::lbs::HasStrings, {10, 10, 150, 110});
+    for (const char* s : {"a", "b", "c"})
+        send(list, ui::msg::LbAddString, 0, reinterpret_cast<plat::LParam>(s));
+    EXPECT_EQ(send(list, ui::msg::LbSetAnchorIndex, 2), 0);
+    EXPECT_EQ(send(list, ui::msg::LbGetAnchorIndex), 2);
+    EXPECT_EQ(send(list, ui::msg::LbGetCaretIndex), 0);
+    EXPECT_EQ(send(list, ui::msg::LbSetAnchorIndex, 3), ui::kListError);
+    EXPECT_EQ(send(list, ui::msg::LbGetAnchorIndex), 2);
+}
+
 // A derived list box draws its own items: the parent reflects DrawItem back.
 std::vector<int32_t> gReflected;
 plat::WindowProcedure gListBase = nullptr;

@@ -28,25 +28,6 @@ void Free(void* block)
         tova_std_memory_free(block);
 }
 
-struct TTextRow {
-    int32_t fIndex;
-    const char* fText;
-};
-constexpr TTextRow kTexts[] = {
-    {63, "Size of this page is not supported."},
-    {122, "Connect to site to download data?"},
-    {123, "Details"},
-    {124, "Unable to download Clipa."},
-    {125, "Data error. Unable to download."},
-    {126, "Unable to download data."},
-    {129, "Error in Clipa data. Unable to download.."},
-    {130, "This Clipa can not be saved."},
-    {131, "Exceeds the maximum size."},
-    {132, "Could not load the Gildnote template."},
-    {133, "Exceeds the maximum content size."},
-    {134, "Loaded the Gildnote template."},
-};
-
 THostMessageBoxProc gMessageBox = nullptr;
 char gTemporaryPath[260];
 char gDocumentsFolder[260];
@@ -65,14 +46,6 @@ tova_bool CopyOut(const char* text, char* out, int32_t size)
 }
 
 }  // namespace
-
-const char* KernelHostCore_Text(int32_t index)
-{
-    for (const TTextRow& row : kTexts)
-        if (row.fIndex == index)
-            return row.fText;
-    return "";
-}
 
 void KernelHostWnd_SetMessageBoxProc(THostMessageBoxProc proc) { gMessageBox = proc; }
 
@@ -107,7 +80,6 @@ int32_t KernelHostCore_FontSizeSetting() { return gFontSizeSetting; }
 int32_t KernelHostCore_FontBase() { return 12; }
 void KernelHostWnd_KillDownloadTimer() { ++gTimerKills; }
 int32_t KernelHostWnd_DownloadTimerKills() { return gTimerKills; }
-tova_bool TBrowser_SP_Initialize() { return tova_true; }
 void TBrowser_SetCardPreferences(int32_t baseSize) { gCardBaseSize = baseSize; }
 int32_t TBrowser_CardBaseSize() { return gCardBaseSize; }
 void KernelHostCore_Refresh() {}

@@ -6,12 +6,12 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 
 namespace tova2 {
 
 // ---- Host core and host window ---------------------------------------------------------
-// A row of the host's text table (English rows only here; none: "").
-const char* KernelHostCore_Text(int32_t index);
 // Message box through callback slot 0: 1 OK, 2 cancel, 6 yes, 7 no. A host
 // that set no procedure answers 1, which is no yes to a question.
 using THostMessageBoxProc = int32_t (*)(const char* text, int32_t flags);
@@ -36,8 +36,6 @@ int32_t KernelHostCore_FontBase();
 // Window timer 7 (the download timer) stopped; how often, for the host.
 void KernelHostWnd_KillDownloadTimer();
 int32_t KernelHostWnd_DownloadTimerKills();
-// The core's snippet service started (TBrowser_SP_Initialize).
-tova_bool TBrowser_SP_Initialize();
 // The browser preferences of card pages: two options on and, when not 0,
 // the base font size; the last base size set.
 void TBrowser_SetCardPreferences(int32_t baseSize);

@@ -2,6 +2,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/i18n/tova_charset_transcode.h"
+#include "tova/libtova/reader/tova_tokenizer_xxml.h"
 
 namespace tova2 {
 
@@ -88,12 +89,6 @@ tova_bool Read(const THTMLTokenizer* self, THTMLToken* token)
     return tova_true;
 }
 
-struct TEntity {
-    const char* fName;
-    int32_t fCode;
-};
-const TEntity kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 160}};
-
 const THTMLFilterElement kElements[] = {
     {"address", 1, 0x6000},  {"blockquote", 2, 0x6000}, {"br", 3, 0x2000},  {"center", 4, 0x6000},
     {"dd", 5, 0x6000},       {"div", 6, 0x6000},        {"dl", 7, 0x6000},  {"dt", 8, 0x6000},
@@ -174,21 +169,11 @@ tova_bool THTMLTokenizer_ParseAttributes(THTMLTokenizer* self)
 
 int32_t THTMLTokenizer_CharRefCode(const THTMLToken* token)
 {
-    const char* name = token->fName;
-    const int32_t length = token->fNameLength;
-    if (length > 1 && name[0] == '#') {
-        const tova_bool hex = name[1] == 'x' || name[1] == 'X';
-        const char* rest = nullptr;
-        int32_t rest_length = 0;
-        tova_bool overflow = tova_false;
-        const uint32_t code = tova_ss_parse_ulong(name + (hex ? 2 : 1), length - (hex ? 2 : 1), &rest, &rest_length,
-                                                  hex ? 16 : 10, &overflow);
-        if (rest_length != 0 || overflow || rest == name + (hex ? 2 : 1) || code > 0x10FFFF) return -1;
-        return int32_t(code);
-    }
-    for (const TEntity& entity : kEntities)
-        if (tova_ss_equal_cs(name, length, entity.fName)) return entity.fCode;
-    return -1;
+    uint32_t code = 0;
+    if (XXMLRecogniser_ResolveBuiltin(token->fName, token->fNameLength, &code))
+        return code <= 0x10FFFF ? int32_t(code) : -1;
+    const THTMLEntity* entity = HTMLEntity_Lookup(token->fName, token->fNameLength);
+    return entity ? int32_t(entity->fCode) : -1;
 }
 
 int32_t THTMLTokenizer_CodeToBytes(uint32_t code, int32_t set, char* buffer, int32_t size)

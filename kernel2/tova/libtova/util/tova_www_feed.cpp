@@ -38,17 +38,17 @@ const THTMLElementEntry cTova_UnknownElement = {{">UNKNOWN<", 0, TOVA_TOKEN_CHAI
 
 const TToken* HTMLElement_InfoOfNameKey(const TAttrName* key)
 {
-    const int32_t flags = key->fKind ? key->fKind->fFlags : 0;
+    const uint32_t flags = key->fLanguage ? key->fLanguage->fFlags : 0;
     const TToken* entry = nullptr;
-    if (flags & TOVA_ATTRNAME_TEXT) {
+    if (flags & TOVA_XXML_LANG_TEXT) {
         const char* text;
         int32_t length;
         if (TAttrName_LockText(key, &text, &length)) {
             entry = HTMLElement_LookupName(text, length);
             TAttrName_UnlockText(key);
         }
-    } else if (flags & TOVA_ATTRNAME_ENTRY) {
-        entry = reinterpret_cast<const TToken*>(key->fValue);
+    } else if (flags & TOVA_XXML_LANG_TABLE) {
+        entry = TAttrName_Entry(key);
     }
     return entry ? entry : &cTova_UnknownElement.fToken;
 }

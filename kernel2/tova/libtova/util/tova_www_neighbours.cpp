@@ -239,21 +239,6 @@ int32_t THTMLCharRefDecoder(void*, char* out, const char* text, int32_t length, 
     return written;
 }
 
-// ---- Element name keys -----------------------------------------------------------------
-
-tova_bool TAttrName_LockText(const TAttrName* key, const char** out_text, int32_t* out_length)
-{
-    const auto fixed = static_cast<TFixedString>(key->fValue);
-    if (!fixed)
-        return tova_false;
-    const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(fixed));
-    *out_text = block->fText;
-    *out_length = block->fLength;
-    return tova_true;
-}
-
-void TAttrName_UnlockText(const TAttrName* key) { tova_std_handle_unlock(static_cast<TFixedString>(key->fValue)); }
-
 // ---- HTML parser -----------------------------------------------------------------------
 
 int32_t THTMLParserFeed(THTMLParser* parser, const char* bytes, int32_t length, tova_bool, tova_bool)

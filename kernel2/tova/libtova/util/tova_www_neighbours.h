@@ -7,6 +7,7 @@
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/token/tova_token.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace tova2 {
 
@@ -95,20 +96,6 @@ const TColorNameToken* ColorName_LookupName(const char* name, int32_t length);
 int32_t THTMLCharRefDecoder(void* context, char* out, const char* text, int32_t length, int32_t source_charset,
                             int32_t target_charset, int32_t mode);
 
-// Element name keys: a kind record, whose second word holds the flags, and a
-// value. The value is a pointer in this kernel's own memory and never stored.
-inline constexpr int32_t TOVA_ATTRNAME_TEXT = 0x2;   // the value is a fixed string naming no built-in
-inline constexpr int32_t TOVA_ATTRNAME_ENTRY = 0x8;  // the value is the element entry itself
-struct TAttrNameKind {
-    int32_t fId;
-    int32_t fFlags;
-};
-struct TAttrName {
-    const TAttrNameKind* fKind;
-    uintptr_t fValue;
-};
-tova_bool TAttrName_LockText(const TAttrName* key, const char** out_text, int32_t* out_length);
-void TAttrName_UnlockText(const TAttrName* key);
 
 // The HTML parser: what the wrapper page's feed reaches of it. The byte
 // parser takes at most fFeedBudget bytes a call (0: all) into fDocumentText

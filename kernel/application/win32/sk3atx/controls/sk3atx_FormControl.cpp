@@ -15,34 +15,6 @@
 
 namespace {
 
-// Appends to a caller's buffer, counting what does not fit: measuring
-// and writing go through the same code, so they cannot disagree.
-struct TextSink {
-    char* out;
-    int32_t size;
-    int32_t used;
-};
-
-void Sink_Put(TextSink* sink, const char* text, int32_t length)
-{
-    for (int32_t i = 0; i < length; ++i) {
-        if (sink->out && sink->used + 1 < sink->size)
-            sink->out[sink->used] = text[i];
-        ++sink->used;
-    }
-}
-
-void Sink_PutCS(TextSink* sink, const char* text) { Sink_Put(sink, text, static_cast<int32_t>(std::strlen(text))); }
-
-int32_t Sink_Finish(TextSink* sink)
-{
-    // A buffer too small for the whole text gets none of it: a cut filter
-    // or message would be read as a complete one.
-    if (sink->out && sink->size > 0)
-        sink->out[sink->used < sink->size ? sink->used : 0] = 0;
-    return sink->used;
-}
-
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -90,15 +62,6 @@ void NativeControl_InputMode(const NativeControlRecord* record, int32_t* outMode
         if (record->format)
             *outFormat = kNative_PasswordFormat;
     }
-}
-
-int32_t NativeControl_CreateLimit(int32_t maxLength) { return maxLength == -1 ? 0x7FFF : maxLength; }
-
-int32_t NativeControl_PropertyLimit(int32_t value, int32_t current)
-{
-    if (value == -1)
-        return 0x7FFFFFFF;
-    return value < 0 ? current : value;
 }
 
 tova_bool NativeControl_CreateRect(const NativeControlRecord* record, int32_t h, int32_t paneClientHeight,
@@ -170,21 +133,6 @@ void NativeFileControl_Parts(const NativeControlRecord* record, int32_t h, int32
     out->button = {left, 0, width, h + 8};
     out->edit = {0, 0, left > 0 ? left : 0, h + 8};
     out->caption = uiCaption;
-}
-
-int32_t NativeButton_Caption(const char* value, int32_t length, char* out, int32_t outSize)
-{
-    TextSink sink{out, outSize, 0};
-    for (int32_t i = 0; value && i < length; ++i) {
-        const char c = value[i];
-        if (c == '&')
-            Sink_Put(&sink, "&&", 2);
-        else if (c == '\n' || c == '\t')
-            Sink_Put(&sink, " ", 1);
-        else
-            Sink_Put(&sink, &c, 1);
-    }
-    return Sink_Finish(&sink);
 }
 
 const char* NativeControl_MimeTypeOfPath(const char* path)
@@ -318,34 +266,34 @@ int32_t FileInput_Filter(const char* accept, int32_t language, char* out, int32_
     // The two 3GP kinds are one entry.
     const bool threeGp = offered[2] || offered[3];
     const bool entry[3] = {offered[0], offered[1], threeGp};
-    TextSink sink{out, outSize, 0};
-    Sink_PutCS(&sink, UIText_Get(149, language));
-    Sink_PutCS(&sink, "(");
+    NativeTextSink sink{out, outSize, 0};
+    NativeSink_PutCS(&sink, UIText_Get(149, language));
+    NativeSink_PutCS(&sink, "(");
     bool first = true;
     for (int32_t k = 0; k < 3; ++k) {
         if (!entry[k])
             continue;
         if (!first)
-            Sink_PutCS(&sink, ";");
-        Sink_PutCS(&sink, kKinds[k].patterns);
+            NativeSink_PutCS(&sink, ";");
+        NativeSink_PutCS(&sink, kKinds[k].patterns);
         first = false;
     }
-    Sink_PutCS(&sink, ")|");
+    NativeSink_PutCS(&sink, ")|");
     for (int32_t k = 0; k < 3; ++k) {
         if (!entry[k])
             continue;
-        Sink_PutCS(&sink, kKinds[k].patterns);
+        NativeSink_PutCS(&sink, kKinds[k].patterns);
         if (k != 2)
-            Sink_PutCS(&sink, ";");
+            NativeSink_PutCS(&sink, ";");
     }
-    Sink_PutCS(&sink, "|");
+    NativeSink_PutCS(&sink, "|");
     for (int32_t k = 0; k < 3; ++k) {
         if (!entry[k])
             continue;
-        Sink_PutCS(&sink, UIText_Get(kKinds[k].labelText, language));
-        Sink_PutCS(&sink, kKinds[k].labelPatterns);
+        NativeSink_PutCS(&sink, UIText_Get(kKinds[k].labelText, language));
+        NativeSink_PutCS(&sink, kKinds[k].labelPatterns);
     }
-    return Sink_Finish(&sink);
+    return NativeSink_Finish(&sink);
 }
 
 tova_bool FileInput_SizeAllowed(int32_t budget, int64_t length)
@@ -358,12 +306,12 @@ int32_t FileInput_SizeMessage(int32_t language, int64_t length, char* out, int32
 {
     char number[32];
     std::snprintf(number, sizeof number, "%lld", static_cast<long long>(length));
-    TextSink sink{out, outSize, 0};
-    Sink_PutCS(&sink, UIText_Get(155, language));
-    Sink_PutCS(&sink, "\n(");
-    Sink_PutCS(&sink, number);
-    Sink_PutCS(&sink, "\x83o\x83" "C\x83g)");  // "バイト)" in CP932
-    return Sink_Finish(&sink);
+    NativeTextSink sink{out, outSize, 0};
+    NativeSink_PutCS(&sink, UIText_Get(155, language));
+    NativeSink_PutCS(&sink, "\n(");
+    NativeSink_PutCS(&sink, number);
+    NativeSink_PutCS(&sink, "\x83o\x83" "C\x83g)");  // "バイト)" in CP932
+    return NativeSink_Finish(&sink);
 }
 
 FileInputOutcome FileInput_Choose(const TFileInputHost* host, tova_bool plate)

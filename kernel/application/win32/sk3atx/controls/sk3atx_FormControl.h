@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "application/win32/sk3atx/controls/sk3atx_FormControlFace.h"
 #include "tova/libtova/tova_base.h"
 
 // The core's control types as the creation record gives them.
@@ -57,13 +58,6 @@ struct NativeFontMetrics {
     int32_t maxWidth;
 };
 
-struct NativeRect {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
-
 // System metrics the rectangles use (the platform's drawn controls).
 inline constexpr int32_t kNative_VScrollWidth = 16;
 inline constexpr int32_t kNative_HScrollArrow = 16;
@@ -76,11 +70,6 @@ inline constexpr int32_t kNative_PasswordInputMode = 4;
 // 4, and "*<ja:n>" in place of any format the page gave it; other edits keep
 // the record's.
 void NativeControl_InputMode(const NativeControlRecord* record, int32_t* outMode, const char** outFormat);
-
-// The edit's limit at creation (-1 gives 0x7FFF) and through property 12
-// (-1 gives 0x7FFFFFFF; another negative value leaves `current`).
-int32_t NativeControl_CreateLimit(int32_t maxLength);
-int32_t NativeControl_PropertyLimit(int32_t value, int32_t current);
 
 // The window rectangle of a new control, h being the font height, the height
 // cut to the pane's client height for edits and lists. False for types that
@@ -100,11 +89,6 @@ void NativeFileControl_Parts(const NativeControlRecord* record, int32_t h, int32
                              NativeFileParts* out);
 // BREK07-2nd: a button of 12 half-characters after the field's n, "select" in every language.
 void NativeFileControl_PartsSelect(const NativeControlRecord* record, int32_t h, NativeFileParts* out);
-
-// A push button's caption: "&" doubled, line feeds and tabs as spaces.
-// Writes at most `outSize` bytes with a terminating zero; with a nil `out`
-// returns the bytes needed without the zero.
-int32_t NativeButton_Caption(const char* value, int32_t length, char* out, int32_t outSize);
 
 // The MIME type of a file name by its extension ("image/gif", "image/jpeg",
 // "audio/3gpp"), nil for any other.

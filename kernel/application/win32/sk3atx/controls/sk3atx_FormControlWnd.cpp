@@ -303,71 +303,6 @@ intptr_t FileButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 
 THostOwnClass gLabelClass{"NativeButtonLabel", {}, false};
 
-bool CheckStyle(uint32_t style) { return (style & 6) != 0; }
-
-void PlaceLabel(THostWindow button, THostWindow label)
-{
-    if (!label)
-        return;
-    const plat::Rect r = plat::WindowClientRect(button);
-    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(button), r.width(), r.height());
-    (void)plat::WindowSetRect(label, {at.left, at.top, at.right, at.bottom});
-}
-
-void LabelPaint(THostWindow w)
-{
-    auto dcOpt = plat::gfx::WindowDrawContext(w);
-    if (!dcOpt)
-        return;
-    plat::gfx::DrawContext& dc = *dcOpt;
-    const plat::Rect client = plat::WindowClientRect(w);
-    plat::gfx::FillRect(dc, client, ui::SystemColor(ui::SysColor::ButtonFace));
-    const int32_t stored = NativeLabel_FontHeight(w);
-    const plat::text::Font* font = ui::GothicFont(stored ? stored : -client.height());
-    // Captions hold "&&" for each "&" of the value: drawn, it shows once.
-    const std::string caption = ui::WithoutMnemonics(plat::WindowGetText(w));
-    const THostWindow button = plat::WindowParent(w);
-    const bool push = !CheckStyle(ui::WindowStyle(button));
-    const bool pressed = push && (plat::MessageSend(button, ui::msg::BmGetState, 0, 0) & ui::kPushed) != 0;
-    const int32_t th = ui::TextHeight(font), tw = ui::TextWidth(font, caption);
-    int32_t x = client.left, y = client.top + (client.height() - th) / 2;
-    if (push)
-        x = client.left + (client.width() - tw) / 2;
-    if (pressed) {
-        ++x;
-        ++y;
-    }
-    dc.intersectClip(client);
-    ui::TextDraw(dc, font, x, y, caption, ui::SystemColor(ui::SysColor::ButtonText));
-    dc.removeClip();
-}
-
-intptr_t LabelProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
-{
-    switch (m) {
-    case plat::msg::Paint:
-        LabelPaint(w);
-        return 0;
-    case plat::msg::SetText: {
-        const intptr_t r = plat::WindowDefaultProcedure(w, m, wp, lp);
-        ui::Invalidate(w);
-        return r;
-    }
-    // The label is part of the button's face: what it is given, the button gets.
-    case plat::msg::Char:
-    case plat::msg::KeyDown:
-    case plat::msg::KeyUp:
-    case plat::msg::LButtonDoubleClick:
-    case plat::msg::LButtonDown:
-    case plat::msg::LButtonUp:
-        if (const THostWindow button = plat::WindowParent(w))
-            return plat::MessageSend(button, m, wp, lp);
-        return 0;
-    default:
-        return plat::WindowDefaultProcedure(w, m, wp, lp);
-    }
-}
-
 intptr_t ButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 {
     TNativeControl* c = Record(w);
@@ -380,21 +315,7 @@ intptr_t ButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
     const intptr_t r = Base(c, w, m, wp, lp);
     if (!c || !c->label)
         return r;
-    switch (m) {
-    case plat::msg::Size:
-        PlaceLabel(w, c->label);
-        ui::Invalidate(c->label);
-        break;
-    case plat::msg::Char: case plat::msg::KeyDown: case plat::msg::KeyUp: case plat::msg::LButtonDoubleClick:
-    case plat::msg::LButtonDown: case plat::msg::LButtonUp: case plat::msg::MouseMove: case plat::msg::Paint:
-    case ui::msg::BmSetState: case ui::msg::BmSetCheck: case plat::msg::SetFocus: case plat::msg::KillFocus:
-    case plat::msg::Enable:
-        // The button's own face was drawn over it.
-        ui::Invalidate(c->label);
-        break;
-    default:
-        break;
-    }
+    NativeLabel_FollowButton(w, c->label, m);
     return r;
 }
 
@@ -403,106 +324,33 @@ intptr_t ButtonProc(THostWindow w, uint32_t m, uintptr_t wp, intptr_t lp)
 // Options are stored with "&&" for each "&" of the page's text: drawn, it shows once.
 std::string ShownItemText(const TNativeControl* c, int32_t index) { return ui::WithoutMnemonics(ItemText(c, index)); }
 
-int32_t MeasureChar(void* user, const char* ch, int32_t bytes)
-{
-    return ui::TextWidth(static_cast<const plat::text::Font*>(user), std::string_view(ch, static_cast<size_t>(bytes)));
-}
-
 void DrawListItem(TNativeControl* c, const ui::DrawItemInfo* info)
 {
-    plat::gfx::DrawContext& dc = *info->dc;
-    const bool selected = (info->state & ui::ods::Selected) != 0;
-    if (info->item >= 0) {
-        plat::gfx::FillRect(dc, info->rect, ui::SystemColor(selected ? ui::SysColor::Highlight : ui::SysColor::Window));
-        const plat::text::Font* font = c->ownFont ? c->ownFont : ui::ControlFont(c->window);
-        const std::string text = ShownItemText(c, info->item);
-        const int32_t y = info->rect.top + (info->rect.height() - ui::TextHeight(font)) / 2;
-        dc.intersectClip(info->rect);
-        ui::TextDraw(dc, font, info->rect.left + 2, y, text,
-                     ui::SystemColor(selected ? ui::SysColor::HighlightText : ui::SysColor::WindowText));
-        dc.removeClip();
-    }
-    if (info->state & ui::ods::Focus)
-        plat::gfx::DrawFocusRect(dc, info->rect);
-}
-
-int32_t ComboLineWidth(const TNativeControl* c)
-{
-    return plat::WindowClientRect(c->window).width() - ui::kVScrollWidth - 2;
+    NativeList_DrawItem(c->ownFont, info->item >= 0 ? ShownItemText(c, info->item) : std::string(), info);
 }
 
 void DrawComboItem(TNativeControl* c, const ui::DrawItemInfo* info)
 {
-    plat::gfx::DrawContext& dc = *info->dc;
-    const bool selected = (info->state & ui::ods::Selected) != 0;
-    plat::gfx::FillRect(dc, info->rect, selected ? kNative_ComboSelectedFill : 0xFFFFFF);
-    if (info->item >= 0) {
-        const std::string text = ShownItemText(c, info->item);
-        const plat::text::Font* measure = ui::ControlFont(c->window);
-        const plat::text::Font* font = c->ownFont ? c->ownFont : measure;
-        const bool field = (info->state & ui::ods::ComboBoxEdit) != 0;
-        int32_t starts[256];
-        const int32_t lines = NativeCombo_LayoutLines(text.data(), static_cast<int32_t>(text.size()),
-                                                      info->rect.width(), field ? 0 : 1, MeasureChar,
-                                                      const_cast<plat::text::Font*>(measure), starts, 256);
-        const int32_t lineHeight = ui::TextHeight(measure);
-        const uint32_t ink = selected ? 0xFFFFFF : 0x000000;
-        dc.intersectClip(info->rect);
-        for (int32_t i = 0; i < lines; ++i) {
-            const int32_t from = starts[i];
-            const int32_t to = i + 1 < lines ? starts[i + 1] : static_cast<int32_t>(text.size());
-            plat::Rect line{info->rect.left, info->rect.top + i * lineHeight, info->rect.right,
-                            info->rect.top + (i + 1) * lineHeight};
-            if (field || i + 1 == lines)
-                line.bottom = info->rect.bottom;  // the last line takes the rest of the item
-            if (field)
-                line.top = info->rect.top;
-            const int32_t y = line.top + (line.height() - ui::TextHeight(font)) / 2;
-            ui::TextDraw(dc, font, line.left + 2, y,
-                         std::string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
-                         ink);
-        }
-        dc.removeClip();
-    }
-    if (info->state & ui::ods::Focus)
-        plat::gfx::DrawFocusRect(dc, info->rect);
+    NativeCombo_DrawItem(c->window, c->ownFont, info->item >= 0 ? ShownItemText(c, info->item) : std::string(), info);
 }
 
 void MeasureComboItem(TNativeControl* c, ui::MeasureItemInfo* info)
 {
-    if (info->item < 0) {
-        info->height = c->itemHeight > 0 ? c->itemHeight : info->height;
-        return;
-    }
-    std::string text = ShownItemText(c, info->item);
-    if (text.empty())
-        text = "A";
-    const plat::text::Font* measure = ui::ControlFont(c->window);
-    int32_t starts[256];
-    const int32_t lines = NativeCombo_LayoutLines(text.data(), static_cast<int32_t>(text.size()), ComboLineWidth(c),
-                                                  1, MeasureChar, const_cast<plat::text::Font*>(measure), starts, 256);
-    info->height = (lines > 0 ? lines : 1) * ui::TextHeight(measure);
+    NativeCombo_MeasureItem(c->window, c->itemHeight, info->item >= 0 ? ShownItemText(c, info->item) : std::string(),
+                            info);
 }
 
 bool RegisterClasses()
 {
     static const bool registered = ui::RegisterControlClasses();
     return registered && HostWnd_RegisterOwnClass(gFileClass, FileProc) &&
-           HostWnd_RegisterOwnClass(gLabelClass, LabelProc);
+           HostWnd_RegisterOwnClass(gLabelClass, NativeLabel_Procedure);
 }
 
 THostWindow Make(std::string_view className, std::string_view text, uint32_t style, uint32_t exStyle,
                  THostWindow parent, const plat::Rect& rect, uint32_t id)
 {
-    ui::ControlParams p;
-    p.className = className;
-    p.text = text;
-    p.style = style;
-    p.exStyle = exStyle;
-    p.parent = parent;
-    p.rect = rect;
-    p.id = id;
-    return ui::ControlCreate(p);
+    return NativeControl_Make(className, text, style, exStyle, parent, rect, id);
 }
 
 void SetFont(THostWindow w, const plat::text::Font* font)
@@ -541,14 +389,8 @@ void Free(TNativeControl* c)
 // The label window over a button's face; false when it cannot be made.
 bool MakeLabel(TNativeControl* c, const char* caption)
 {
-    const plat::Rect r = plat::WindowClientRect(c->window);
-    const NativeRect at = NativeLabel_Placement(ui::WindowStyle(c->window), r.width(), r.height());
-    c->label = Make(HostWnd_OwnClassName(gLabelClass), kNative_LabelText, ui::ws::Child | ui::ws::Visible, 0, c->window,
-                    {at.left, at.top, at.right, at.bottom}, 0);
-    if (!c->label)
-        return false;
-    (void)ui::ControlSetText(c->label, caption);
-    return true;
+    c->label = NativeLabel_Make(HostWnd_OwnClassName(gLabelClass), c->window, caption);
+    return c->label != 0;
 }
 
 // A list's or drop-down's own Gothic font at the core font's height.
@@ -682,18 +524,10 @@ bool IsMultiple(const TNativeControl* c) { return (ui::WindowStyle(c->window) & 
 
 std::string ItemText(const TNativeControl* c, int32_t index)
 {
-    std::string text;
-    plat::MessageSend(c->window, c->kind == NativeWndKind::Combo ? ui::msg::CbGetLbText : ui::msg::LbGetText,
-                      static_cast<uintptr_t>(index), reinterpret_cast<intptr_t>(&text));
-    return text;
+    return NativeList_ItemText(c->window, c->kind == NativeWndKind::Combo, index);
 }
 
-int32_t ItemCount(const TNativeControl* c)
-{
-    const auto n = plat::MessageSend(c->window, c->kind == NativeWndKind::Combo ? ui::msg::CbGetCount
-                                                                                 : ui::msg::LbGetCount, 0, 0);
-    return n < 0 ? 0 : static_cast<int32_t>(n);
-}
+int32_t ItemCount(const TNativeControl* c) { return NativeList_ItemCount(c->window, c->kind == NativeWndKind::Combo); }
 
 std::string Doubled(const char* text, int32_t length)
 {
@@ -998,66 +832,11 @@ int32_t NativeControl_GetValue(TNativeControl* c, TNativeValue* v)
     }
 }
 
-NativeRect NativeLabel_Placement(uint32_t buttonStyle, int32_t width, int32_t height)
-{
-    if (CheckStyle(buttonStyle))
-        return {18, 0, width, height};
-    return {3, 4, width - 3, height - 5};
-}
-
-void NativeLabel_SetFontHeight(THostWindow label, int32_t height)
-{
-    if (!label)
-        return;
-    (void)plat::WindowSetUserData(label, static_cast<uintptr_t>(static_cast<uint32_t>(height)));
-    ui::Invalidate(label);
-}
-
-int32_t NativeLabel_FontHeight(THostWindow label)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(plat::WindowGetUserData(label)));
-}
-
-int32_t NativeList_ItemHeight(int32_t fontHeight) { return (fontHeight < 0 ? -fontHeight : fontHeight) + 3; }
-
-int32_t NativeCombo_LayoutLines(const char* text, int32_t length, int32_t width, tova_bool wrap,
-                                int32_t (*measure)(void* user, const char* ch, int32_t bytes), void* user,
-                                int32_t* starts, int32_t maxLines)
-{
-    if (maxLines < 1 || !starts)
-        return 0;
-    int32_t count = 1;
-    starts[0] = 0;
-    int32_t x = 2;
-    const std::string_view all(text ? text : "", text ? static_cast<size_t>(length) : 0);
-    for (size_t at = 0; at < all.size();) {
-        const size_t next = ui::CharNext(all, at);
-        const int32_t w = measure(user, all.data() + at, static_cast<int32_t>(next - at));
-        // A line holds at least one character, however narrow the item.
-        if (wrap && x + w >= width && static_cast<int32_t>(at) > starts[count - 1]) {
-            if (count == maxLines)
-                break;
-            starts[count++] = static_cast<int32_t>(at);
-            x = 2;
-        }
-        x += w;
-        at = next;
-    }
-    return count;
-}
-
 int32_t NativeControl_Widest(TNativeControl* c)
 {
-    if (c->widest != -1)
-        return c->widest;
-    const plat::text::Font* font = ui::ControlFont(c->window);
-    int32_t widest = 0;
-    for (int32_t i = 0, n = ItemCount(c); i < n; ++i) {
-        const int32_t w = ui::TextWidth(font, ItemText(c, i));
-        widest = w > widest ? w : widest;
-    }
-    c->widest = widest;
-    return widest;
+    if (c->widest == -1)
+        c->widest = NativeList_WidestItem(c->window, c->kind == NativeWndKind::Combo);
+    return c->widest;
 }
 
 int32_t NativeControl_AddOption(TNativeControl* c, const char* text, int32_t length, tova_bool selected,
@@ -1182,15 +961,6 @@ void NativeControl_Focus(THostWindow pageWindow, TNativeControl* c)
         return;
     }
     (void)ui::FocusSet(c->window);
-}
-
-int32_t Native_ScrollAmount(int32_t lineTop, int32_t lineHeight, int32_t paneHeight)
-{
-    if (lineTop < 0)
-        return lineTop;
-    if (lineTop + lineHeight > paneHeight)
-        return lineTop + lineHeight - paneHeight + 6;
-    return 0;
 }
 
 namespace {

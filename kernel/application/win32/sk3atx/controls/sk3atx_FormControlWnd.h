@@ -152,36 +152,8 @@ void NativeControl_Dispose(TNativeControl* control);
 // fFocusControlProc.
 void NativeControl_Focus(THostWindow pageWindow, TNativeControl* control);
 
-// The label window of a button (CJpnButton): the window text it is made with,
-// its place for check and radio styles and for push buttons, and its font
-// height (0 until the button's font is set: then minus the label's height).
-inline constexpr char kNative_LabelText[] = "CJpnLabel";
-NativeRect NativeLabel_Placement(uint32_t buttonStyle, int32_t width, int32_t height);
-void NativeLabel_SetFontHeight(THostWindow label, int32_t height);
-int32_t NativeLabel_FontHeight(THostWindow label);
-
-// A list's or drop-down's item height and its own font height for the core
-// font's height h: |h| + 3 and 3 - that.
-int32_t NativeList_ItemHeight(int32_t fontHeight);
-
-// A drop-down item's text laid out character by character from 2 pixels in
-// (a lead byte and its trail byte are one character): in the list it wraps
-// to a new line before a character that would reach `width`; in the
-// selection field it stays on one line. Returns the lines' start offsets
-// (at most `maxLines`, the count in *outCount) through `starts`; the widths
-// come from `measure`.
-int32_t NativeCombo_LayoutLines(const char* text, int32_t length, int32_t width, tova_bool wrap,
-                                int32_t (*measure)(void* user, const char* ch, int32_t bytes), void* user,
-                                int32_t* starts, int32_t maxLines);
-// The colours of a drop-down item: selected 0x642000 (GDI form) with white, else white with black.
-inline constexpr uint32_t kNative_ComboSelectedFill = 0x642000;
-
 // The widest option text, measured again when the cache says so.
 int32_t NativeControl_Widest(TNativeControl* control);
-
-// The page scroll that brings a line into a pane of `paneHeight` (the
-// line's top relative to the pane's top); 0 when it shows already.
-int32_t Native_ScrollAmount(int32_t lineTop, int32_t lineHeight, int32_t paneHeight);
 
 // Chooses a file for a file control through the host's dialog.
 FileInputOutcome FileInput_Browse(TNativeControl* control);

@@ -229,14 +229,7 @@ int16_t FlashLiteHost_GetTextWidth(FLPlayer* object, int16_t font, const FLTextR
 
 int32_t FlashLiteHost_FirstCharacter(const char* text, int32_t length)
 {
-    if (!text || length <= 0) return 0;
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (first < 0x80 || (first >= 0xA1 && first <= 0xDF)) return 1;
-    if (plat::IsAnsiLeadByte(first)) {
-        if (length < 2) return 0;
-        return plat::IsAnsiTrailByte(static_cast<unsigned char>(text[1])) ? 2 : 0;
-    }
-    return 0;
+    return plat::AnsiCharacterBytes(text, length);
 }
 
 int16_t FlashLiteHost_GetGlyphMetrics(FLPlayer* object, int16_t font, const FLTextRecord* text, FLGlyphMetrics* out)
@@ -262,20 +255,7 @@ int16_t FlashLiteHost_GetGlyphBitmap(FLPlayer* object, int16_t font, const FLTex
     const int32_t height = m.fAscent + m.fDescent;
     if (n == 0 || height <= 0 || out->fBytes / height <= 0) return 0;
     const int32_t rowBytes = out->fBytes / height;
-    // A 1-bit top-down bitmap, white behind the glyph (palette entry 0).
-    plat::gfx::DibHeader header;
-    header.width = rowBytes * 8;
-    header.height = -height;
-    header.bitsPerPixel = 1;
-    header.palette = {0xFFFFFF, 0x000000};
-    std::unique_ptr<plat::gfx::Surface> glyph = plat::gfx::DibCreate(header);
-    if (!glyph) return 0;
-    plat::gfx::DrawContext dc(glyph.get(), {0, 0}, glyph->bounds());
-    plat::gfx::FillRect(dc, plat::Rect{0, 0, header.width, height}, 0xFFFFFF);
-    (void)f->drawAnsi(dc, 0, 0, text->fText, size_t(n), 0x000000);
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(out->fPixels + y * rowBytes, glyph->bits() + y * glyph->stride(), size_t(rowBytes));
-    return 1;
+    return plat::text::DrawAnsiGlyphRows(*f, text->fText, size_t(n), height, rowBytes, out->fPixels) ? 1 : 0;
 }
 
 bool FlashLiteHost_IsPictogram(const char* piece, int32_t length)

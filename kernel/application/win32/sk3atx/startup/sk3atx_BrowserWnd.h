@@ -10,6 +10,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/net/sk3atx_CommSpeed.h"
 #include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "application/win32/sk3atx/startup/sk3atx_TerminalClock.h"
 
 inline constexpr int32_t kCoreTimer_Count = 10;
@@ -30,9 +31,6 @@ enum : uint32_t {
     kBrowserTimer_FlashError = 12,
     kBrowserTimer_FlashStoreFull = 13,
 };
-
-// Message-box results of the dialog answers.
-enum : int32_t { kIDOK = 1, kIDCANCEL = 2, kIDYES = 6, kIDNO = 7 };
 
 struct TCoreTimerEntry {
     TBrowserTimerProc fProc;  // none: the entry is free
@@ -151,8 +149,6 @@ void CBrowserWnd_SetLocation(const char* url, int32_t reuse);
 void CBrowserWnd_SetLocationInWindow(const char* url, int32_t reuse, CGlueWindow* window);
 
 // ---- Notifications: one slot each ------------------------------------------------------------
-// The host's answer turned into a message-box result.
-int32_t MapHostAnswer(int32_t answer);
 int32_t CBrowserWnd_ShowMessage(const char* text, int32_t flags);
 int32_t CBrowserWnd_NotifyShowMessageBox(const char* message, const char* title, int32_t flags);
 int32_t CBrowserWnd_NotifyJavaScriptConfirm(const char* message);

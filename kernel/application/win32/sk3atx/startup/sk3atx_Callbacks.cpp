@@ -33,20 +33,6 @@ const char* Safe(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
-int32_t MapHostAnswer(int32_t answer)
-{
-    switch (answer) {
-    case 1:
-        return kIDCANCEL;
-    case 2:
-        return kIDYES;
-    case 3:
-        return kIDNO;
-    default:
-        return kIDOK;
-    }
-}
-
 int32_t CBrowserWnd_NotifyShowMessageBox(const char* message, const char* title, int32_t flags)
 {
     return MapHostAnswer(CallSlot(&TCallbackProcs::NotifyShowMessageBox, kMissingDialogAnswer, Safe(message),

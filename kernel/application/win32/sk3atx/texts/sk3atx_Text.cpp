@@ -144,32 +144,17 @@ bool EncodeDoubleByteURL(const char* text, TKernelText* out)
 
 bool EncodeDoubleByteURL(const char* text, size_t length, TKernelText* out)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     // Each encoded pair grows from two bytes to six: at most three times,
     // which a kernel text's 32-bit length must hold. A longer text is
     // refused before any byte of it is read (in 32 bits its size came round
     // to a small buffer that the encoding then overran).
     if (length > (size_t(INT32_MAX) - 1) / 3)
         return false;
-    const auto n_in = static_cast<int32_t>(length);
     TovaMemoryFromScope from(kMemoryFrom_HostLayer);
-    char* buffer = static_cast<char*>(tova_std_memory_alloc(size_t(n_in) * 3 + 1));
+    char* buffer = static_cast<char*>(tova_std_memory_alloc(length * 3 + 1));
     if (!buffer)
         return false;
-    int32_t n = 0;
-    for (int32_t i = 0; i < n_in;) {
-        if (IsLeadByteAt(text, n_in, i)) {
-            for (int k = 0; k < 2; ++k) {
-                const auto b = static_cast<unsigned char>(text[i + k]);
-                buffer[n++] = '%';
-                buffer[n++] = kHex[b >> 4];
-                buffer[n++] = kHex[b & 15];
-            }
-            i += 2;
-        } else {
-            buffer[n++] = text[i++];
-        }
-    }
+    const auto n = static_cast<int32_t>(plat::EscapeAnsiDoubleBytes(text, length, buffer));
     const bool ok = KernelText_Set(out, buffer, n);
     tova_std_memory_free(buffer);
     return ok;

@@ -108,9 +108,9 @@ TEST_F(WWWFeed2Test, ElementNameKeysFindTheirEntries)
 
     TFixedString capitals = FixedString_NewCS("TABLE");
     TFixedString nonsense = FixedString_NewCS("nosuchelement");
-    const TAttrNameKind text_kind{0, TOVA_ATTRNAME_TEXT};
-    const TAttrNameKind entry_kind{0, TOVA_ATTRNAME_ENTRY};
-    const TAttrNameKind plain_kind{0, 0x1};
+    const TXXMLLanguage text_kind{nullptr, TOVA_XXML_LANG_TEXT};
+    const TXXMLLanguage entry_kind{nullptr, TOVA_XXML_LANG_TABLE};
+    const TXXMLLanguage plain_kind{nullptr, 0x1};
     const TToken* div = HTMLElement_LookupName("div", 3);
     const struct {
         TAttrName key;

@@ -161,6 +161,7 @@ TEST(ComboLayout, WrapsBeforeTheRightEdgeAndKeepsDoubleByteCharactersWhole)
     const Row rows[] = {
         {"fits on one line", "abc", 40, true, {0}},
         {"wraps where the next character reaches the edge", "abcdef", 40, true, {0, 3}},
+        {"a character that would end on the edge wraps", "abcdef", 42, true, {0, 3}},
         {"the selection field stays on one line", "abcdef", 40, false, {0}},
         {"a double-byte character moves whole", std::string("ab") + kA + "c", 40, true, {0, 2}},
         {"a narrow item still puts a character on each line", "ab", 5, true, {0, 1}},

@@ -445,6 +445,8 @@ TEST(FormControlScroll, BringsTheLineIntoThePane)
     EXPECT_EQ(Native_ScrollAmount(-5, 12, 100), -5);
     EXPECT_EQ(Native_ScrollAmount(10, 12, 100), 0);
     EXPECT_EQ(Native_ScrollAmount(95, 12, 100), 95 + 12 - 100 + 6);
+    // A line at the top of a pane lower than it is scrolled to its bottom.
+    EXPECT_EQ(Native_ScrollAmount(0, 20, 10), 0 + 20 - 10 + 6);
 }
 
 TEST_F(FormControlWnd, BrowseChoosesThroughTheDialogWithTheMainWindowDisabled)

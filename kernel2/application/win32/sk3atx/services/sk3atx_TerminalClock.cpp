@@ -1,5 +1,5 @@
 // The simulated handset clock.
-#include "application/win32/sk3atx/sk3atx_TerminalClock.h"
+#include "application/win32/sk3atx/services/sk3atx_TerminalClock.h"
 
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 

@@ -2,7 +2,7 @@
 // line's user-interface texts read (the same words under other numbers), so
 // a row names the first line's text; the two rows the first line has no
 // text for carry their own.
-#include "application/win32/sk3atx/sk3atx_LabelText.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 
 #include "kernel/application/win32/sk3atx/texts/sk3atx_UITextTable.h"
 

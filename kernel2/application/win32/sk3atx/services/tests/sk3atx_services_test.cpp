@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "application/win32/sk3atx/sk3atx_DisplayFormats.h"
-#include "application/win32/sk3atx/sk3atx_LabelText.h"
-#include "application/win32/sk3atx/sk3atx_TerminalClock.h"
+#include "application/win32/sk3atx/services/sk3atx_DisplayFormats.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
+#include "application/win32/sk3atx/services/sk3atx_TerminalClock.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 
 namespace {

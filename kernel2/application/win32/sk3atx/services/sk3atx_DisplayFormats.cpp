@@ -1,6 +1,6 @@
 // The display's pixel formats: the depths and headers are the first line's
 // (one implementation), under this host's names.
-#include "application/win32/sk3atx/sk3atx_DisplayFormats.h"
+#include "application/win32/sk3atx/services/sk3atx_DisplayFormats.h"
 
 namespace tova2 {
 

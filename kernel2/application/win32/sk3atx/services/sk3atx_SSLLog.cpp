@@ -1,9 +1,9 @@
 // The SSL log and the certificate texts: the lines and field values are the
 // first line's texts (one implementation); the switch, the sink and the
 // labels are this host's.
-#include "application/win32/sk3atx/sk3atx_SSLLog.h"
+#include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 
-#include "application/win32/sk3atx/sk3atx_LabelText.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "tova/libtova/util/tova_time.h"
 
 #include <cstdarg>

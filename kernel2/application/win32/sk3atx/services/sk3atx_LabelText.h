@@ -27,5 +27,7 @@ int32_t LabelLanguage();
 const char* GetLabelText(int32_t row);
 // The same in the language given (0 Japanese, else English).
 const char* GetLabelTextIn(int32_t row, int32_t language);
+// The host core's name of GetLabelText, as its services call it.
+inline const char* KernelHostCore_Text(int32_t row) { return GetLabelText(row); }
 
 }  // namespace tova2

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "application/win32/sk3atx/sk3atx_LabelText.h"
-#include "application/win32/sk3atx/sk3atx_SSLLog.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
+#include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 
 namespace {
 

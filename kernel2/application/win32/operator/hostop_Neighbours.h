@@ -1,0 +1,246 @@
+// Second-line host layer: what the operator client's links and the operator
+// glue use of the host core object (CKernelHostCore), its host window
+// (CKernelHostWnd) and the operator package, until those are built. Each is
+// the simplest form that keeps the callers' contract; the tests drive them.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
+#include "application/win32/hostlayer_PDFHost.h"
+
+namespace tova2 {
+
+// ---- Host core ------------------------------------------------------------------------------
+
+// The configured user agent, split into its main text and the terminal
+// identification item (nil: none). The texts live until the next set.
+void KernelHostCore_SetUserAgent(const char* main, const char* item);
+const char* KernelHostCore_UserAgentMain();
+const char* KernelHostCore_UserAgentItem();
+
+// ---- Host window ------------------------------------------------------------------------------
+
+// Slot 25 (NXHTMLExt_NotifyAnchorEvent) and slot 0 (NotifyShowMessageBox) of
+// the host callbacks. The message box answers 1 OK, 2 cancel, 6 yes, 7 no.
+using TAnchorEventProc = void (*)(void* user, int32_t type, const char* text);
+using TMessageBoxProc = int32_t (*)(void* user, const char* text, const char* caption, int32_t flags);
+void KernelHostWnd_SetCallbacks(TAnchorEventProc anchor, TMessageBoxProc box, void* user);
+void KernelHostWnd_NotifyAnchorEvent(int32_t type, const char* text);
+// Without a host procedure the box answers OK.
+int32_t KernelHostWnd_MessageBox(const char* text, const char* caption, int32_t flags);
+
+// ---- Operator package -------------------------------------------------------------------------
+
+// An operator anchor as the package reads it from the document: its
+// attributes, and for those naming "#id" the `object` element with that id.
+struct TOperatorParam {
+    const char* fName;   // "" for a param without a name
+    const char* fValue;  // "" for a param without a value
+};
+struct TOperatorObject {
+    const char* fData;  // the "data" attribute; nil when it has none
+    const TOperatorParam* fParams;
+    int32_t fParamCount;
+};
+struct TOperatorAttribute {
+    const char* fName;
+    const char* fValue;
+    const TOperatorObject* fObject;  // the element the value refers to; nil none
+};
+struct TOperatorAnchor {
+    const TOperatorAttribute* fAttributes;
+    int32_t fAttributeCount;
+};
+// The attribute's value, nil when the anchor has none.
+const char* OperatorAnchor_Attribute(const TOperatorAnchor* anchor, const char* name);
+// The element the attribute refers to, nil when there is none.
+const TOperatorObject* OperatorAnchor_Object(const TOperatorAnchor* anchor, const char* name);
+
+// ---- Network layer ----------------------------------------------------------------------------
+
+// Stream events the HTTP stream hook sees, and the POST method code.
+enum : int32_t { kHTTPEvent_RequestSent = 13, kHTTPEvent_ResponseHeader = 17 };
+inline constexpr int32_t kHTTPMethod_Post = 3;
+// How a stream's post data is encoded.
+enum : int32_t { kPostEncoding_URL = 0, kPostEncoding_Multipart = 1, kPostEncoding_Other = 2 };
+
+// What the hook reads of an HTTP stream. Lengths below 0 mean none.
+struct THTTPStream {
+    const char* fURL;
+    int32_t fURLLength;
+    const char* fRequest;  // the request's header block; nil before one is made
+    int32_t fRequestLength;
+    int32_t fMethod;
+    const char* fPostData;
+    int32_t fPostLength;
+    int32_t fPostEncoding;
+    // The names of the form's password fields among the post data, as they
+    // stand in it (the form knows which of its inputs are passwords).
+    const char* const* fSecretNames;
+    int32_t fSecretCount;
+    const char* fResponseHeader;  // nil before the response header came
+    int32_t fResponseLength;
+};
+using THTTPStreamHook = int32_t (*)(THTTPStream* stream, void* argument, int32_t event, void* user);
+
+// ---- Browser core -----------------------------------------------------------------------------
+
+inline constexpr int32_t kBrowserPref_Count = 160;
+struct TBrowserPrefSet {
+    int32_t fValues[kBrowserPref_Count];
+    tova_bool fSet[kBrowserPref_Count];
+};
+// Every preference unset.
+void TBrowserPrefSet_Initialize(TBrowserPrefSet* set);
+void TBrowserPrefSet_Set(TBrowserPrefSet* set, int32_t number, int32_t value);
+void TBrowserPrefSet_Finalize(TBrowserPrefSet* set);
+
+// The browser types a content through this hook: the content's URL, and the
+// type the hook answers.
+struct TBrowser;
+using TContentTypeHook = int32_t (*)(TBrowser* browser, const char* url, int32_t length);
+
+struct TBrowserActionEvent {
+    int32_t fKind;  // 2: a key event
+    int32_t fKey;
+};
+
+struct TAWSDisplayProcs;
+struct TBrowser {
+    THTTPStreamHook fStreamHook;
+    void* fStreamHookUser;
+    TContentTypeHook fTypeHook;
+    int32_t fPrefs[kBrowserPref_Count];  // the preferences applied
+    tova_bool fPrefSet[kBrowserPref_Count];
+    struct {
+        int32_t fType;
+        int32_t fBytes;
+    } fSizeLimits[8];
+    int32_t fSizeLimitCount;
+    TAWSDisplayProcs* fDisplay;  // the display interface handed over last
+    void* fMainPane;
+    // What the stand-in keeps of the last key action and access key, and of
+    // the operator package's state for this browser.
+    TBrowserActionEvent fLastAction;
+    void* fLastActionPane;
+    int32_t fLastAccessKey;
+    int32_t fOperatorSwitch;
+    tova_bool fOperatorReady;
+    void* fPluginRecord;  // the vector-animation plug-in's registration
+    void (*fPDFWakeUp)(TBrowser* browser);
+    int32_t (*fPDFNotice)(void* viewer, const TPDFNotice* notice);
+    int32_t fWakeUps;
+};
+
+void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set);
+void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t type, int32_t bytes);
+// The limit set for a type; -1 when none was.
+int32_t TBrowser_ContentSizeLimit(const TBrowser* browser, int32_t type);
+void TBrowser_SetAWSInterface(TBrowser* browser, TAWSDisplayProcs* procs);
+void TBrowser_NotifyActionEvent(TBrowser* browser, void* pane, const TBrowserActionEvent* event);
+void TBrowser_WindowNotifyAccessKey(TBrowser* browser, int32_t key);
+void TBrowserMain_WakeUp(TBrowser* browser);
+
+// ---- Operator package, vector-animation player and PDF viewer ---------------------------------
+
+// Set-up of the package for a browser (false when it cannot be) and its end.
+tova_bool OperatorPackage_Initialize(TBrowser* browser);
+void OperatorPackage_Finalize(TBrowser* browser);
+void OperatorPackage_SetSwitch(TBrowser* browser, int32_t value);
+// The package's type decision for a content; -2 when it has none. The
+// stand-in answers the decision last given (-2 at first).
+int32_t OperatorPackage_DecideType(TBrowser* browser, const char* url, int32_t length);
+void OperatorPackage_SetTypeDecision(int32_t type);
+// The player's registration record with its service and key tables, made
+// from the kernel's memory (nil when short), and its registration.
+void* PlayerHost_MakeRegistration();
+void PlayerHost_FreeRegistration(void* record);
+tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record);
+// The host procedures the PDF viewer package calls: a wake-up of the
+// browser's main loop and the host's notice procedure.
+using TPDFWakeUpProc = void (*)(TBrowser* browser);
+using TPDFNoticeProc = int32_t (*)(void* viewer, const TPDFNotice* notice);
+void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake, TPDFNoticeProc notice);
+
+// ---- Browser commands the operator client answers ----------------------------------------------
+
+// Link kinds of the operator package's classifier, as bits.
+enum : int32_t {
+    kLinkKind_Sta = 1,
+    kLinkKind_Jam = 2,
+    kLinkKind_Let = 4,
+    kLinkKind_Reset = 8,
+    kLinkKind_Animation = 16,
+    kLinkKind_Video = 32,
+    kLinkKind_Movie = 64,
+    kLinkKind_Mail = 128,
+    kLinkKind_Tel = 256,
+    kLinkKind_None = 512,
+    kLinkKind_PDFExtension = 1024,
+};
+inline constexpr int32_t kCommand_LinkActivated = 31;
+inline constexpr int32_t kUserCommand_OperatorAnchor = 102;
+inline constexpr int32_t kAnswerText_Capacity = 128;
+
+// A command of the core as the operator client reads and answers it.
+struct TBrowserCommand {
+    int32_t fCode;
+    const char* fURL;  // the link's target
+    int32_t fURLLength;
+    int32_t fValue;
+    tova_bool fOpensPane;  // the link opens a new pane
+    // The operator anchor behind the link and what the package knows of it:
+    // its handling word (0: no operator handling) with the two texts of its
+    // record, the kinds it classifies as, and the target it resolves to.
+    const TOperatorAnchor* fAnchor;
+    int32_t fHandling;
+    const char* fAnchorTexts[2];
+    int32_t fLinkKinds;
+    const char* fTargetURL;
+    tova_bool fFragmentJump;  // a jump to a fragment of the page shown
+    // The answer: whether one was given, the value, the texts that go with
+    // it (copies), and the target the answer names.
+    tova_bool fAnswered;
+    int32_t fAnswer;
+    char fAnswerTexts[2][kAnswerText_Capacity];
+    char fAnswerURL[kAnswerText_Capacity];
+};
+void TBrowser_ReplyToCommand(TBrowserCommand* command);
+void TBrowser_WindowAbort(TBrowserCommand* command);
+// Whether the command's URL is already being requested for its window.
+tova_bool TBrowser_IsURLAlreadyRequestedX(const TBrowserCommand* command);
+// The package's kind of the link, leaving out the kinds in `excluded`:
+// the highest kind bit the link has, kLinkKind_None for none.
+int32_t OperatorPackage_ClassifyLink(const TBrowserCommand* command, int32_t excluded);
+// The operator anchor's target URL; nil when it has none.
+const char* OperatorPackage_AnchorTarget(const TBrowserCommand* command, int32_t kind);
+// The stand-ins' record of the already-requested URL (nil: none).
+void TBrowser_SetRequestedURL(const char* url);
+
+// The operator client's security update for a URL about to load (it always
+// allows the load), and the host's indicator (0 secure, 1 not secure; -1
+// before any was set).
+void OperatorClient_UpdateSecurity(const TBrowserCommand* command, const char* url, int32_t length);
+int32_t OperatorClient_SecurityUpdates();
+void KernelHostWnd_SetSecurityIndicator(int32_t state);
+int32_t KernelHostWnd_SecurityIndicator();
+
+// Host core and host window: the page report's URL, the new-pane notice, the
+// host's own mail box and snippet-card pages, and opening a URL in the main
+// pane (the last URL opened is kept).
+void KernelHostCore_RecordPageURL(const char* url, int32_t length);
+const char* KernelHostCore_PageURL();
+void KernelHostCore_NotifyNewPane();
+int32_t KernelHostCore_NewPaneNotices();
+void KernelHostCore_SetPagesShown(tova_bool mailBox, tova_bool snippetCard);
+tova_bool KernelHostCore_MailBoxShown();
+tova_bool KernelHostCore_SnippetCardShown();
+void KernelHostCore_CloseMailBox();
+void KernelHostCore_CloseSnippetCard();
+// Whether the snippet-card page takes the link itself (its own schemes).
+tova_bool SnippetCard_HandlesLink(const char* url, int32_t length);
+void KernelHostWnd_OpenURL(const char* url, int32_t length, const char* terminalInfo);
+const char* KernelHostWnd_OpenedURL();
+const char* KernelHostWnd_OpenedTerminalInfo();
+
+}  // namespace tova2

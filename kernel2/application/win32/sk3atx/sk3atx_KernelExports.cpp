@@ -1,0 +1,175 @@
+// Second-line kernel exports: the functions the control resolves by name.
+//
+// Every export of the table is there, so that the control can load the
+// kernel for its id. Each one enters the library's module state and forwards
+// to the host window object or its core. An export whose operation is not
+// built yet answers what a kernel without the function answers: the
+// "function not available" code for the calls that return a code, nothing
+// for the others (their out values stay as the caller set them).
+#include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "common/kernel_abi.h"
+#include "common/kernel_exports.h"
+#include "generation.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
+
+#include "platform/com/bstr.h"
+
+#include <type_traits>
+
+SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
+
+namespace {
+
+using tova2::KernelHostWnd;
+
+// The answer of an export that is not built.
+template <typename Result>
+Result NotAvailable()
+{
+    if constexpr (std::is_void_v<Result>)
+        return;
+    else if constexpr (std::is_pointer_v<Result>)
+        return nullptr;
+    else
+        return SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE;
+}
+
+tova2::CKernelHostCore* Core() { return KernelHostWnd()->Core(); }
+
+}  // namespace
+
+// The built operations, by export name; the table's other names find only
+// the fallback below, which no call of theirs can prefer.
+namespace built {
+
+int32_t GetActiveXVersion() { return gKernel_Generation.fVersionId; }
+void SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser user)
+{
+    KernelHostWnd()->SetCallbackProcs(procs, user);
+}
+int32_t StartBrowser(TAbiWindow hostWindow) { return KernelHostWnd()->StartBrowser(uint32_t(hostWindow)); }
+void EndBrowser() { KernelHostWnd()->EndBrowser(); }
+
+void NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags) { KernelHostWnd()->NotifyKeyDown(key, repeat, flags); }
+int32_t SendButtonAction(int32_t code) { return KernelHostWnd()->SendButtonAction(code); }
+void GetKeyIndicatorState(int32_t* up, int32_t* down, int32_t* left, int32_t* right, int32_t* enter)
+{
+    KernelHostWnd()->GetKeyIndicatorState(up, down, left, right, enter);
+}
+
+int32_t EndFlashInputText(const char* text, int32_t length)
+{
+    KernelHostWnd()->EndPlayerTextInput(text, length);
+    return 0;
+}
+
+int32_t SetCharcode(int32_t selection) { return Core()->SetCharcode(selection); }
+// The second line has no separate character-set switch.
+void SetCharset(int32_t) {}
+int32_t SetZoomRate(int32_t rate) { return Core()->SetZoomRate(rate); }
+
+// The second line takes no root certificates from the host and counts none.
+int32_t AppendRootCert(int32_t, int32_t) { return 0; }
+int32_t GetCertNumber(int32_t, int32_t*) { return SK3ATX_ERROR_CERT_DB_OPEN; }
+// The outputs are not written.
+int32_t GetMemorySize(int32_t*, int32_t*) { return 0; }
+
+int32_t PDF_SetPDFMode(int32_t mode)
+{
+    Core()->fPDFMode = mode;
+    return 0;
+}
+int32_t PDF_GetPDFMode(int32_t* mode)
+{
+    *mode = Core()->fPDFMode;
+    return 0;
+}
+int32_t StartSSLLogMode(int32_t target) { return int32_t(Core()->fSSLLogMode = target); }
+void SetPrefFlashHeapSize(const int32_t* value) { Core()->fPlayerHeapSize = *value; }
+void SetPrefOSLocale(const int32_t* value) { Core()->fOSLocale = Core()->fLabelLanguage = *value; }
+
+// The version text of the animation player this line's kernel carries.
+int32_t GetFlashDLLVersion(TAbiVariant* version)
+{
+    version->fVt = TABI_VT_BSTR;
+    version->fBstr = plat::BstrAlloc(u"5,2,51,0");
+    return 0;
+}
+
+int32_t SetLogOutputMode(int32_t flag) { return Core()->fLogFullMode = flag != 0 ? 0 : 1; }
+int32_t SetUseHostsFile(int32_t value) { return Core()->fUseHostsFile = value; }
+
+#define KERNEL2_TERMINAL_SETTER(name, member) \
+    int32_t name(int32_t value) { return KernelHostWnd()->fTerminal.member = value; }
+KERNEL2_TERMINAL_SETTER(SetUseTerminalInfo, fUseTerminalInfo)
+KERNEL2_TERMINAL_SETTER(SetTermLanguage, fLanguage)
+KERNEL2_TERMINAL_SETTER(SetTermPowerMode, fPowerMode)
+KERNEL2_TERMINAL_SETTER(SetTermBatteryMax, fBatteryMax)
+KERNEL2_TERMINAL_SETTER(SetTermBatteryCurrent, fBatteryCurrent)
+KERNEL2_TERMINAL_SETTER(SetTermSignalMax, fSignalMax)
+KERNEL2_TERMINAL_SETTER(SetTermSignalCurrent, fSignalCurrent)
+KERNEL2_TERMINAL_SETTER(SetTermVolumeMax, fVolumeMax)
+KERNEL2_TERMINAL_SETTER(SetTermVolumeCurrent, fVolumeCurrent)
+KERNEL2_TERMINAL_SETTER(SetTermTimeSetup, fTimeSetup)
+KERNEL2_TERMINAL_SETTER(SetTermTimeYear, fYear)
+KERNEL2_TERMINAL_SETTER(SetTermTimeMonth, fMonth)
+KERNEL2_TERMINAL_SETTER(SetTermTimeDay, fDay)
+KERNEL2_TERMINAL_SETTER(SetTermTimeHour, fHour)
+KERNEL2_TERMINAL_SETTER(SetTermTimeMinute, fMinute)
+#undef KERNEL2_TERMINAL_SETTER
+
+#define KERNEL2_FEATURE_SWITCH(name, member) \
+    int32_t name(int32_t value) { return Core()->fSwitches.member = value; }
+KERNEL2_FEATURE_SWITCH(SetSoundLib, fSoundLib)
+KERNEL2_FEATURE_SWITCH(SetGetMovie, fGetMovie)
+KERNEL2_FEATURE_SWITCH(SetMoviePlay, fMoviePlay)
+KERNEL2_FEATURE_SWITCH(SetSoundOnOff, fSoundOnOff)
+KERNEL2_FEATURE_SWITCH(SetUseScript, fUseScript)
+KERNEL2_FEATURE_SWITCH(SetUseCookie, fUseCookie)
+KERNEL2_FEATURE_SWITCH(SetUseReferer, fUseReferer)
+KERNEL2_FEATURE_SWITCH(SetUseWndAutorun, fUseWndAutorun)
+#undef KERNEL2_FEATURE_SWITCH
+
+}  // namespace built
+
+// One fallback per name: a template, which the built operation of the name
+// (a plain function with the export's very parameters) wins against.
+namespace built {
+struct NotBuilt {};
+}  // namespace built
+#define KERNEL2_FALLBACK(name, result, params, args) \
+    namespace built {                                \
+    template <typename... A>                         \
+    NotBuilt name(A...)                              \
+    {                                                \
+        return {};                                   \
+    }                                                \
+    }
+SK3ATX_KERNEL_EXPORTS(KERNEL2_FALLBACK)
+#undef KERNEL2_FALLBACK
+
+namespace {
+
+// The built operation's result, or the answer of a kernel without it.
+template <typename Result, typename Call>
+Result Forward(Call call)
+{
+    if constexpr (std::is_same_v<decltype(call()), built::NotBuilt>)
+        return NotAvailable<Result>();
+    else
+        return static_cast<Result>(call());
+}
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define KERNEL2_DEFINE_EXPORT(name, result, params, args)           \
+    SK3ATX_EXPORT result name params                                \
+    {                                                               \
+        ModuleStateScope module_scope;                              \
+        return Forward<result>([&] { return built::name args; });   \
+    }
+SK3ATX_KERNEL_EXPORTS(KERNEL2_DEFINE_EXPORT)
+#undef KERNEL2_DEFINE_EXPORT
+#pragma GCC diagnostic pop

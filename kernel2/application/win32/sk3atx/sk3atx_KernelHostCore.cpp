@@ -1,0 +1,283 @@
+// Second-line host core: start-up and teardown of the engine, the main
+// browser window and the settings behind the exports.
+#include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
+
+#include "application/win32/hostlayer_MemoryArea.h"
+#include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "platform/sys/codepage.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace tova2 {
+
+namespace {
+
+// The kernel character-set ids that SetCharcode's codes 1 to 7 force.
+constexpr int32_t kForcedCharsets[] = {30, 1, 3, 2, 4, 7, 10};
+
+// Numerators and denominators of the zoom indices 0 to 6.
+constexpr int32_t kZoomNumerator[HOSTCORE_ZOOM_COUNT] = {8, 4, 2, 1, 3, 1, 1};
+
+THostOwnClass gViewClass{"KernelBrowserView", {}, false};
+
+intptr_t ViewProc(THostWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return HostWnd_DefaultProc(window, message, wParam, lParam);
+}
+
+constexpr int32_t kCardLineCells = 20;
+
+// A double-byte character begins at `i`: a pictogram pair or a lead byte of
+// the code page, with a byte after it.
+bool DoubleByteAt(const uint8_t* text, int32_t length, int32_t i)
+{
+    if (i < 0 || i + 1 >= length)
+        return false;
+    const uint8_t lead = text[i];
+    const uint8_t second = text[i + 1];
+    if (lead == 0xF8 && second >= 0x9F && second <= 0xFC)
+        return true;
+    if (lead == 0xF9 && ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC)))
+        return true;
+    return plat::IsAnsiLeadByte(lead);
+}
+
+}  // namespace
+
+int32_t HostCore_MeasureCardText(const char* text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    const auto length = int32_t(std::strlen(text));
+    int32_t n = length;
+    int32_t count = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const uint8_t byte = bytes[i];
+        const bool inDouble = DoubleByteAt(bytes, length, i) || DoubleByteAt(bytes, length, i - 1);
+        if ((byte == '\r' || byte == '\n') && !inDouble) {
+            n += kCardLineCells - 1 - count;
+            if (byte == '\r' && i + 1 < length && bytes[i + 1] == '\n') {
+                --n;
+                ++i;
+            }
+            count = 0;
+        } else if (count == kCardLineCells - 1) {
+            if (DoubleByteAt(bytes, length, i)) {
+                ++n;
+                ++i;
+            }
+            count = 0;
+        } else {
+            ++count;
+        }
+    }
+    return n;
+}
+
+void* HostCore_ReadWholeFile(const char* path, int32_t* out_size)
+{
+    const tova_file file = tovaFileOpenPeer(path, TOVA_FILE_MODE_READ);
+    if (file == tova_file_nil)
+        return nullptr;
+    const int32_t length = tovaFileSeekPeer(file, 0, 2);
+    (void)tovaFileSeekPeer(file, 0, 0);
+    auto* block = length >= 0 && length < INT32_MAX ? static_cast<char*>(tova_std_memory_alloc(length + 1)) : nullptr;
+    int32_t got = 0;
+    while (block && got < length) {
+        const int32_t n = tovaFileReadPeer(file, block + got, length - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    (void)tovaFileClosePeer(file);
+    if (!block)
+        return nullptr;
+    if (got < length) {
+        tova_std_memory_free(block);
+        return nullptr;
+    }
+    block[length] = 0;
+    *out_size = length;
+    return block;
+}
+
+void HostCore_UnregisterViewClass() { HostWnd_UnregisterOwnClass(gViewClass); }
+
+CKernelHostCore::CKernelHostCore() = default;
+
+CKernelHostCore::~CKernelHostCore() = default;
+
+tova_bool CKernelHostCore::SetUpMainLoop()
+{
+    if (!TBrowserMain_Initialize(&fMain, fBrowser, &fTimerImpl, this))
+        return tova_false;
+    fMainLoop = true;
+    return tova_true;
+}
+
+void CKernelHostCore::TearDownMainLoop()
+{
+    if (!fMainLoop)
+        return;
+    TBrowserMain_Finalize(&fMain);
+    fMainLoop = false;
+}
+
+int32_t CKernelHostCore::Start(uint32_t kernel_window)
+{
+    if (fRunning)
+        return HOSTCORE_BOOT_FAILED;
+    fRunning = 1;
+    fKernelWindow = kernel_window;
+    // The area and the memory manager over it come up together: nothing of
+    // the engine runs before the manager, so the order does not show.
+    if (!HostMemory_Start()) {
+        Stop();
+        return HOSTCORE_NO_HEAP;
+    }
+    fHeap = true;
+    fCommandClient.Attach(fBrowser, KernelHostWnd(), &fServices);
+    // The platform's sockets need no start of their own; the listener
+    // window is the peer's.
+    (void)tovaNetInitializePeer();
+    fNet = true;
+    fDisplayHost.fHostWindow = kernel_window;
+    Display_Initialize(&fDisplayHost, &fDisplay, &fEmbed);
+    fDisplayUp = true;
+    Tova_Initialize();
+    fEngine = true;
+    if (!TBrowser_StandardInitialize(fBrowser)) {
+        Stop();
+        return HOSTCORE_BOOT_FAILED;
+    }
+    fBrowserUp = true;
+    TBrowser_SetAWSInterface(fBrowser, &fDisplay, nullptr);
+    TBrowser_SetAWSInterfaceX(fBrowser, 1, &fDisplay, &fEmbed);
+    // A placeholder that cannot be made leaves the layout its empty box.
+    (void)TBrowser_SetDefaultImage(fBrowser);
+    if (!TBrowserTimerImpl_Initialize(&fTimerImpl, HostEngineTimer_Set, HostEngineTimer_Kill, this) ||
+        !TBrowserCommandHandler_Initialize(&fCommandHandler, fBrowser, HandleBrowserCommand, &fCommandClient) ||
+        !SetUpMainLoop()) {
+        Stop();
+        return HOSTCORE_BOOT_FAILED;
+    }
+    (void)TBrowserMain_SetDefaultCommandHandler(&fMain, &fCommandHandler);
+    (void)TBrowser_EnableRedirectDialog(fBrowser);
+    (void)TBrowser_EnablePostDialog(fBrowser);
+    (void)TBrowser_EnableAuthDialog(fBrowser);
+    (void)TBrowser_EnableServerCertConfirmDialog(fBrowser);
+    (void)TBrowser_EnableClientCertSelectDialog(fBrowser);
+    (void)TBrowser_SP_Initialize();
+    return HOSTCORE_START_OK;
+}
+
+void CKernelHostCore::Stop()
+{
+    TearDownMainLoop();
+    if (fBrowserUp)
+        TBrowser_StandardFinalize(fBrowser);
+    fBrowserUp = false;
+    if (fEngine)
+        Tova_Finalize();
+    fEngine = false;
+    if (fDisplayUp)
+        Display_Finalize();
+    fDisplayUp = false;
+    if (fHeap)
+        HostMemory_End();
+    fHeap = false;
+    if (fNet)
+        (void)tovaNetFinalizePeer();
+    fNet = false;
+    fKernelWindow = 0;
+    fRunning = 0;
+}
+
+CBrowserViewHolder* CKernelHostCore::NewMainView(TBrowserWindow* inherit)
+{
+    if (!fKernelWindow || !HostWnd_Exists(fKernelWindow) || !fBrowserUp)
+        return nullptr;
+    THostRect rect = HostWnd_ClientRect(fKernelWindow);
+    int32_t width = rect.fRight - rect.fLeft;
+    if (fZoom < HOSTCORE_ZOOM_NORMAL) {
+        fHScrollPosition = 0;
+        fHScrollSteps = 10;
+        fHScrollStep = (kZoomNumerator[fZoom] - 1) * width / 10;
+        width *= kZoomNumerator[fZoom];
+    }
+    else if (fZoom > HOSTCORE_ZOOM_NORMAL)
+        width = (7 - fZoom) * (width / 4);
+    rect.fRight = rect.fLeft + width;
+    if (!HostWnd_RegisterOwnClass(gViewClass, ViewProc))
+        return nullptr;
+    auto* holder = static_cast<CBrowserViewHolder*>(tova_std_memory_zeroalloc(int32_t(sizeof(CBrowserViewHolder))));
+    if (!holder)
+        return nullptr;
+    const char* name = HostWnd_OwnClassName(gViewClass);
+    holder->fFrame = HostWnd_CreateChild(name, fKernelWindow, &rect, true);
+    const THostRect inner{0, 0, rect.fRight - rect.fLeft, rect.fBottom - rect.fTop};
+    holder->fPane = holder->fFrame ? HostWnd_CreateChild(name, holder->fFrame, &inner, true) : 0;
+    if (holder->fPane)
+        holder->fWindow = TBrowser_WindowNewWithInherit(fBrowser, holder, holder->fFrame, holder->fPane, inherit);
+    if (!holder->fWindow) {
+        DeleteView(holder);
+        return nullptr;
+    }
+    TBrowser_WindowSetProgressiveDisplayMode(fBrowser, holder->fWindow, 0);
+    return holder;
+}
+
+void CKernelHostCore::DeleteView(CBrowserViewHolder* holder)
+{
+    if (!holder)
+        return;
+    if (holder->fWindow)
+        TBrowser_WindowDelete(fBrowser, holder->fWindow);
+    if (holder->fFrame)
+        HostWnd_Destroy(holder->fFrame);
+    tova_std_memory_free(holder);
+}
+
+void CKernelHostCore::BeginScriptDialog()
+{
+    (void)TBrowserMain_SwitchToLimitedProcess(&fMain);
+    (void)TBrowserMain_WakeUp(&fMain);
+}
+
+void CKernelHostCore::EndScriptDialog() { (void)TBrowserMain_SwitchToNormalProcess(&fMain); }
+
+void CKernelHostCore::KernelWindowSize(int32_t* out_width, int32_t* out_height) const
+{
+    *out_width = 0;
+    *out_height = 0;
+    if (!fKernelWindow || !HostWnd_Exists(fKernelWindow))
+        return;
+    const THostRect r = HostWnd_ScreenRect(fKernelWindow);
+    *out_width = r.fRight - r.fLeft;
+    *out_height = r.fBottom - r.fTop;
+}
+
+int32_t CKernelHostCore::SetCharcode(int32_t code)
+{
+    if (code == 0) {
+        fForcedCharset = -1;
+        fDefaultCharset = fAppliedCharset;
+        return -1;
+    }
+    if (code < 1 || code > 7)
+        return code;
+    fForcedCharset = kForcedCharsets[code - 1];
+    return fForcedCharset;
+}
+
+int32_t CKernelHostCore::SetZoomRate(int32_t index)
+{
+    if (index >= 0 && index < HOSTCORE_ZOOM_COUNT)
+        fZoom = index;
+    return index;
+}
+
+}  // namespace tova2

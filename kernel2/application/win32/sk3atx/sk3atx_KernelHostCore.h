@@ -1,0 +1,146 @@
+// Second-line host core: the engine glue behind the host window. It owns the
+// engine heap, the browser and its main loop, the command handler, the
+// display tables the engine draws through, the preference block and the
+// switches the exports write, and the browser-window holders.
+//
+// The operator layer derives its own core from this one and supplies the
+// two operator-layer operations; the library always makes the derived core.
+#pragma once
+
+#include "application/win32/hostlayer_Display.h"
+#include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
+#include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
+#include "tova/libwww/browser/tova_browser_main.h"
+
+namespace tova2 {
+
+// Start-up results of the core (the control's result codes).
+inline constexpr int32_t HOSTCORE_START_OK = 0;
+inline constexpr int32_t HOSTCORE_NO_HEAP = 2;
+inline constexpr int32_t HOSTCORE_BOOT_FAILED = 7;
+
+inline constexpr int32_t HOSTCORE_ZOOM_NORMAL = 3;
+inline constexpr int32_t HOSTCORE_ZOOM_COUNT = 7;
+
+// A browser window with the native frame and pane windows it draws into.
+struct CBrowserViewHolder {
+    TBrowserWindow* fWindow;
+    uint32_t fFrame;
+    uint32_t fPane;
+};
+
+// The feature switches, stored as the exports give them.
+struct THostFeatureSwitches {
+    int32_t fSoundLib;
+    int32_t fGetMovie;
+    int32_t fMoviePlay;
+    int32_t fSoundOnOff;
+    int32_t fUseScript;
+    int32_t fUseCookie;
+    int32_t fUseReferer;
+    int32_t fUseWndAutorun;
+};
+
+class CKernelHostCore {
+public:
+    CKernelHostCore();
+    virtual ~CKernelHostCore();
+    CKernelHostCore(const CKernelHostCore&) = delete;
+    CKernelHostCore& operator=(const CKernelHostCore&) = delete;
+
+    // Non-zero on success.
+    virtual tova_bool SetUpOperatorLayer() = 0;
+    virtual void TearDownOperatorLayer() = 0;
+    virtual tova_bool SetUpMainLoop();
+    virtual void TearDownMainLoop();
+
+    // 0, 2 (no engine heap) or 7 (engine, browser, timers, handler or loop).
+    // A failed start takes down what it started: nothing is left running.
+    int32_t Start(uint32_t kernel_window);
+    void Stop();
+    bool Running() const { return fRunning != 0; }
+
+    // The main browser window over the kernel's window; none when the window
+    // is missing, memory runs out or the browser window cannot be made.
+    CBrowserViewHolder* NewMainView(TBrowserWindow* inherit);
+    void DeleteView(CBrowserViewHolder* holder);
+
+    // The main loop to limited processing (woken) and back, around every
+    // script dialog the control shows.
+    void BeginScriptDialog();
+    void EndScriptDialog();
+    // The kernel window's size; 0 by 0 without the window.
+    void KernelWindowSize(int32_t* out_width, int32_t* out_height) const;
+
+    // Character-set choice of SetCharcode: the forced set's id, -1 for the
+    // automatic choice; other codes change nothing and come back as given.
+    int32_t SetCharcode(int32_t code);
+    // Stored when 0 to 6; the value given either way.
+    int32_t SetZoomRate(int32_t index);
+    int32_t ZoomIndex() const { return fZoom; }
+    int32_t ForcedCharset() const { return fForcedCharset; }
+    int32_t DefaultCharset() const { return fDefaultCharset; }
+
+    TBrowser* Browser() { return fBrowser; }
+    TBrowserMain* Main() { return &fMain; }
+
+    THostFeatureSwitches fSwitches{};
+    int32_t fPDFMode = 0;
+    int32_t fOSLocale = 0;
+    int32_t fPlayerHeapSize = 0;
+    int32_t fUseHostsFile = 0;
+    int32_t fLogFullMode = 1;
+    intptr_t fSSLLogMode = 0;  // none: the SSL log is off
+    int32_t fLabelLanguage = 0;
+    // The horizontal scroll of a main view zoomed in (indices 0 to 2).
+    int32_t fHScrollPosition = 0;
+    int32_t fHScrollStep = 0;
+    int32_t fHScrollSteps = 0;
+
+protected:
+    TBrowser fBrowserRecord{};
+    TBrowser* fBrowser = &fBrowserRecord;
+    TBrowserMain fMain{};
+    TBrowserTimerImpl fTimerImpl{};
+    TBrowserCommandHandler fCommandHandler{};
+    CKernelCommandClient fCommandClient;
+    CKernelHostServices fServices;
+    TAWSDisplayProcs fDisplay{};
+    TAWSEmbedInterface fEmbed{};
+    TDisplayHost fDisplayHost{};
+    uint32_t fKernelWindow = 0;
+
+private:
+    int32_t fRunning = 0;
+    // What a start has brought up, so that a stop (also of a failed start)
+    // takes down exactly that.
+    bool fHeap = false;
+    bool fNet = false;
+    bool fDisplayUp = false;
+    bool fEngine = false;
+    bool fBrowserUp = false;
+    bool fMainLoop = false;
+    int32_t fForcedCharset = -1;
+    int32_t fDefaultCharset = -1;
+    int32_t fAppliedCharset = -1;  // the set the last applied preferences chose
+    int32_t fZoom = HOSTCORE_ZOOM_NORMAL;
+};
+
+// The engine timers of the host window (ids 100 to 109), given to the main loop.
+int32_t HostEngineTimer_Set(TBrowserTimerImpl* impl, int32_t delay, TBrowserTimerProc proc, void* argument);
+int32_t HostEngineTimer_Kill(TBrowserTimerImpl* impl, int32_t id);
+
+// The display cells of a snippet card's text laid out 20 cells a line.
+int32_t HostCore_MeasureCardText(const char* text);
+// The whole file in a new block of the memory tank with a 0 byte after it;
+// none when it does not open, memory runs out or the read comes up short.
+void* HostCore_ReadWholeFile(const char* path, int32_t* out_size);
+
+// Gives up the window class of the browser views (registered with the first view).
+void HostCore_UnregisterViewClass();
+
+// The host's key mapping: a scroll code (0 line up, 1 line down) or 0xFFFF.
+int32_t HostCore_MapKey(CKernelHostCore* core, int32_t key);
+
+
+}  // namespace tova2

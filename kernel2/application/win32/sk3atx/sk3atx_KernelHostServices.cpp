@@ -1,0 +1,106 @@
+// The host's services for its command client.
+#include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
+
+#include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "platform/com/ansi.h"
+#include "platform/com/bstr.h"
+#include "tova/libtova/string/tova_string.h"
+
+#include <string>
+
+namespace tova2 {
+
+namespace {
+
+// The host's text as a kernel string in the ANSI code page; the BSTR is freed.
+TString TakeText(TAbiBstr* bstr)
+{
+    TString text = tova_vhandle_nil;
+    if (*bstr) {
+        const std::string ansi = plat::BstrToAnsi(*bstr);
+        text = String_NewSS(ansi.data(), int32_t(ansi.size()));
+        plat::BstrFree(*bstr);
+        *bstr = nullptr;
+    }
+    return text;
+}
+
+const char* Safe(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+int32_t CKernelHostServices::CallConfirm(const char* message)
+{
+    return KernelHostWnd()->CallRaw(&TCallbackProcs::NotifyJavaScriptConfirm, SK3ATX_ANSWER_CANCEL, Safe(message));
+}
+
+void CKernelHostServices::CallAlert(const char* message) { KernelHostWnd()->NotifyJavaScriptAlert(message); }
+
+int32_t CKernelHostServices::CallPrompt(const char* message, const char* default_text, TString* out_text)
+{
+    TAbiBstr answer = nullptr;
+    const int32_t result = KernelHostWnd()->CallRaw(&TCallbackProcs::NotifyJavaScriptPrompt, SK3ATX_ANSWER_CANCEL,
+                                                    Safe(message), Safe(default_text), &answer);
+    *out_text = TakeText(&answer);
+    return result;
+}
+
+void CKernelHostServices::CallNotifyBrowserError(int32_t type, int32_t id, const char* url)
+{
+    KernelHostWnd()->NotifyBrowserError(type, id, url);
+}
+
+void CKernelHostServices::CallNotifySSLState(int32_t state) { KernelHostWnd()->NotifySSLState(state); }
+
+// No certificate list reaches the host yet: the slot gets none.
+int32_t CKernelHostServices::CallServerCertificate() { return KernelHostWnd()->NotifyServerCertificationConfirm(0); }
+
+int32_t CKernelHostServices::CallAuthentication(TString* out_user, TString* out_password)
+{
+    TAbiBstr user = nullptr, password = nullptr;
+    const int32_t result =
+        KernelHostWnd()->CallRaw(&TCallbackProcs::NotifyHTTPAuthentication, SK3ATX_ANSWER_CANCEL, &user, &password);
+    *out_user = TakeText(&user);
+    *out_password = TakeText(&password);
+    return result;
+}
+
+void CKernelHostServices::CallNotifyFileDownloadEnd(const char* name, int32_t state)
+{
+    KernelHostWnd()->NotifyFileDownloadEnd(name, state);
+}
+
+void CKernelHostServices::BeginScriptDialog() { KernelHostWnd()->Core()->BeginScriptDialog(); }
+
+void CKernelHostServices::EndScriptDialog() { KernelHostWnd()->Core()->EndScriptDialog(); }
+
+bool CKernelHostServices::HasMainWindow() { return KernelHostWnd()->MainView() != nullptr; }
+
+// Panes are not built yet: the main window shows none.
+TBrowserPane* CKernelHostServices::MainPane() { return nullptr; }
+
+void CKernelHostServices::DeleteView(TBrowserWindow* window)
+{
+    if (window)
+        KernelHostWnd()->DeleteViewOf(window);
+}
+
+void CKernelHostServices::NotifyLoadingEnd() { KernelHostWnd()->OnLoadingNotice(false); }
+
+// Capture tasks and the speed measurement are not built yet.
+void CKernelHostServices::AbortCapture(TBrowserPane*, int32_t) {}
+void CKernelHostServices::CommSpeedEvent(int32_t) {}
+
+void CKernelHostServices::SetLoadErrorFlag() { fLoadErrorSeen = 1; }
+
+void CKernelHostServices::SetWindowTimer(uint32_t id, uint32_t milliseconds)
+{
+    if (const uint32_t window = KernelHostWnd()->Window())
+        (void)HostWnd_SetTimer(window, id, milliseconds);
+}
+
+// Helper applications are not built yet; their streams are theirs.
+void CKernelHostServices::DeleteHelperStream(THelperStream*) {}
+
+}  // namespace tova2

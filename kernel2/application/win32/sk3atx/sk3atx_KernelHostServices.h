@@ -1,0 +1,44 @@
+// What the host's command client asks of the host: the control's slots with
+// their raw answers, the script-dialog bracket, the main window and the
+// download record, served by the host window and its core.
+#pragma once
+
+#include "application/win32/sk3atx/command/sk3atx_HostCoreServices.h"
+
+namespace tova2 {
+
+class CKernelHostServices final : public CKernelHostCoreServices {
+public:
+    int32_t CallConfirm(const char* message) override;
+    void CallAlert(const char* message) override;
+    int32_t CallPrompt(const char* message, const char* default_text, TString* out_text) override;
+    void CallNotifyBrowserError(int32_t type, int32_t id, const char* url) override;
+    void CallNotifySSLState(int32_t state) override;
+    int32_t CallServerCertificate() override;
+    int32_t CallAuthentication(TString* out_user, TString* out_password) override;
+    void CallNotifyFileDownloadEnd(const char* name, int32_t state) override;
+
+    void BeginScriptDialog() override;
+    void EndScriptDialog() override;
+    bool HasMainWindow() override;
+    TBrowserPane* MainPane() override;
+    void DeleteView(TBrowserWindow* window) override;
+    void NotifyLoadingEnd() override;
+    void AbortCapture(TBrowserPane* pane, int32_t status) override;
+    void CommSpeedEvent(int32_t event) override;
+    void SetLoadErrorFlag() override;
+    void SetWindowTimer(uint32_t id, uint32_t milliseconds) override;
+
+    THelperStream* DownloadStream() override { return fDownloadStream; }
+    const char* DownloadTargetPath() override { return ""; }
+    void SetDownloadStream(THelperStream* stream) override { fDownloadStream = stream; }
+    void ResetDownload() override { fDownloadStream = nullptr; }
+    void DeleteHelperStream(THelperStream* stream) override;
+
+    int32_t fLoadErrorSeen = 0;
+
+private:
+    THelperStream* fDownloadStream = nullptr;
+};
+
+}  // namespace tova2

@@ -1,0 +1,104 @@
+// The second-line kernel builds, loaded as the control loads them: the
+// version id before and after the start, the start over a headless container
+// and the end that takes the kernel's window away.
+#include "common/kernel_exports.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "sk3atx_test_container.h"
+#include "platform/sys/library.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> gVibrate;
+TCallbackUser gUser = 0;
+
+int32_t OnVibrate(TCallbackUser user, int32_t on)
+{
+    gUser = user;
+    gVibrate.push_back(on);
+    return 0;
+}
+
+
+template <typename F>
+F Export(plat::Library& kernel, const char* name)
+{
+    const F f = kernel.function<F>(name);
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+}
+
+TEST(KernelLoad, StartsAndEndsOverAHeadlessContainer)
+{
+    const struct {
+        const char* kernel;
+        int32_t id;
+    } rows[] = {{"nexasim_0502", 163}, {"nexasim_0501", 162}, {"nexasim_0401", 161}};
+    const plat::WindowHandle container = TestContainer();
+    ASSERT_NE(container, 0u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kernel);
+        plat::Library kernel;
+        ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + row.kernel + ".so")) << kernel.error();
+        const auto version = Export<int32_t (*)()>(kernel, "GetActiveXVersion");
+        const auto setProcs = Export<void (*)(const TCallbackProcs*, TCallbackUser)>(kernel, "SetCallbackProcs");
+        const auto start = Export<int32_t (*)(TAbiWindow)>(kernel, "StartBrowser");
+        const auto end = Export<void (*)()>(kernel, "EndBrowser");
+        const auto charcode = Export<int32_t (*)(int32_t)>(kernel, "SetCharcode");
+        ASSERT_TRUE(version && setProcs && start && end && charcode);
+
+        EXPECT_EQ(version(), row.id);
+        TCallbackProcs procs{};
+        procs.NXHTMLExt_NotifyVibrateMode = OnVibrate;
+        setProcs(&procs, 77);
+        gVibrate.clear();
+        ASSERT_EQ(start(TAbiWindow(container)), 0);
+        EXPECT_EQ(gVibrate, std::vector<int32_t>{0}) << "the start ends with the vibrator off";
+        EXPECT_EQ(gUser, 77u);
+        EXPECT_EQ(version(), row.id);
+        EXPECT_EQ(plat::WindowChildren(container).size(), 1u) << "the kernel's window";
+        // The main loop runs its first step and goes to sleep.
+        (void)plat::LoopRunUntilIdle(200);
+        EXPECT_EQ(charcode(1), 30);
+        EXPECT_EQ(charcode(9), 9);
+        end();
+        EXPECT_TRUE(plat::WindowChildren(container).empty());
+        EXPECT_EQ(version(), row.id);
+    }
+}
+
+// The second line exports 210 names of the kernel API: not the later
+// generations' window, tab, player, profile and template calls.
+TEST(KernelLoad, ExportsTheSecondLinesNames)
+{
+    const std::vector<std::string> absent = {
+        "ActivateBrowserWindow",     "CloseAllInactiveBrowserWindow",  "CloseBrowserWindow",
+        "GetMaxTabsCount",           "SetLocationWithNewWindow",       "SelectCurrentLinkWithNewWindow",
+        "GetCurrentFocusInfo",       "SetMainWnd",                     "SetVPMode",
+        "SetGpsLocationData",        "SetMyProfileData",               "SetFlashFontMode",
+        "SetFlashScalableFontSizeMin", "SetFlashScalableFontSizeMax",  "SetFlashDispMode",
+        "SetFlashNum",               "EndFlashInputTextUTF8",          "ClearFlashMobileSharedObject",
+        "PDF_SetPDFUIMode",          "HTMLTemplate_IsLoaded",          "GetClipaSnipLM"};
+    for (const char* name : {"nexasim_0502", "nexasim_0501", "nexasim_0401"}) {
+        SCOPED_TRACE(name);
+        plat::Library kernel;
+        ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + name + ".so")) << kernel.error();
+        int exported = 0;
+        for (const char* export_name : kKernelExportNames) {
+            const bool hidden = std::find(absent.begin(), absent.end(), export_name) != absent.end();
+            EXPECT_EQ(kernel.symbol(export_name) == nullptr, hidden) << export_name;
+            exported += kernel.symbol(export_name) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(exported, 210);
+        EXPECT_NE(kernel.symbol("tovaNetInitializePeer"), nullptr) << "the platform peers stay exported";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,572 @@
+// The host window and host core of the second line over a headless container.
+#include "application/win32/hostlayer_MemoryArea.h"
+#include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
+#include "common/kernel_exports.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "kernel/generations/brek08-2nd/memory/tova_memory.h"
+#include "kernel/tova/libtova/testing/tova_testing.h"
+#include "platform/com/bstr.h"
+#include "platform/loop/loop.h"
+#include "platform/loop/window.h"
+#include "sk3atx_test_container.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
+
+using namespace tova2;
+
+namespace {
+
+std::vector<std::pair<int, std::vector<int32_t>>> gCalls;
+
+int32_t OnVibrate(TCallbackUser, int32_t on)
+{
+    gCalls.push_back({23, {on}});
+    return 0;
+}
+int32_t OnFeedbackKey(TCallbackUser, int32_t key, int32_t pressed)
+{
+    gCalls.push_back({44, {key, pressed}});
+    return 0;
+}
+int32_t OnKeyIndicators(TCallbackUser)
+{
+    gCalls.push_back({5, {}});
+    return 0;
+}
+int32_t gAnswer = 0;
+int32_t OnMessageBox(TCallbackUser user, const char*, const char* title, int32_t flags)
+{
+    gCalls.push_back({0, {int32_t(user), int32_t(title[0]), flags}});
+    return gAnswer;
+}
+int32_t OnStyle(TCallbackUser, int32_t style)
+{
+    gCalls.push_back({24, {style}});
+    return 0;
+}
+int32_t OnCaptureFinished(TCallbackUser, int32_t status, int32_t task)
+{
+    gCalls.push_back({16, {status, task}});
+    return 0;
+}
+int32_t OnFocusedControl(TCallbackUser, int32_t window)
+{
+    gCalls.push_back({22, {window}});
+    return 0;
+}
+bool gEndOnError = false;
+int32_t OnBrowserError(TCallbackUser, int32_t type, int32_t id, const char*)
+{
+    gCalls.push_back({10, {type, id}});
+    if (gEndOnError)
+        EndBrowser();
+    return 0;
+}
+int32_t OnProgressState(TCallbackUser, int32_t state)
+{
+    gCalls.push_back({9, {state}});
+    return 0;
+}
+std::string gInputText;
+int32_t OnStartInput(TCallbackUser, const char* text, int32_t length, int32_t max_length, int32_t flags)
+{
+    gInputText = text;
+    gCalls.push_back({27, {length, max_length, flags}});
+    return 0;
+}
+int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
+{
+    gCalls.push_back({29, {}});
+    return 0;
+}
+
+
+class KernelHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TCallbackProcs procs{};
+        procs.NXHTMLExt_NotifyVibrateMode = OnVibrate;
+        procs.NXHTMLExt_NotifyFeedbackKeyEvent = OnFeedbackKey;
+        procs.NotifyKeyIndicatorUpdate = OnKeyIndicators;
+        procs.NXHTMLExt_NotifyAddNewWindow = OnAddNewWindow;  // a later generation's: ignored
+        procs.NotifyShowMessageBox = OnMessageBox;
+        procs.NXHTMLExt_NotifyNxStyleState = OnStyle;
+        procs.NotifyCaptureFinished = OnCaptureFinished;
+        procs.NXHTMLExt_NotifyCurrentFocusedControl = OnFocusedControl;
+        procs.NotifyBrowserError = OnBrowserError;
+        procs.NotifyContentsProgressState = OnProgressState;
+        procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
+        SetCallbackProcs(&procs, 5);
+        gCalls.clear();
+        brek082::tova_memory_set_test_hooks(TovaAllocationShouldFail, false);
+    }
+    void TearDown() override
+    {
+        EndBrowser();
+        HostWnd_SetTimerRefusal(1, 0);
+        TovaFailAllocationAt(0);
+        brek082::tova_memory_set_test_hooks(nullptr, false);
+    }
+    // Starts and lets the main loop run until it sleeps.
+    void Start()
+    {
+        ASSERT_EQ(StartBrowser(TAbiWindow(TestContainer())), 0);
+        (void)plat::LoopRunUntilIdle(200);
+        gCalls.clear();
+    }
+    static bool NothingLeft()
+    {
+        CKernelHostCore* core = KernelHostWnd()->Core();
+        return plat::WindowChildren(TestContainer()).empty() && !HostMemory_Started() && !core->Running() &&
+               TCPPeer_ListenerWindow() == 0 && !core->Browser()->fTreeReady && !core->Browser()->fNewHandlerSet;
+    }
+};
+
+TEST_F(KernelHostTest, StartEndAndStartAgain)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(StartBrowser(TAbiWindow(TestContainer())), 0);
+        EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
+        ASSERT_NE(KernelHostWnd()->MainView(), nullptr);
+        EXPECT_TRUE(HostWnd_Exists(KernelHostWnd()->MainView()->fPane));
+        EXPECT_EQ(StartBrowser(TAbiWindow(TestContainer())), SK3ATX_ERROR_BROWSER_BOOT_FAILED) << "started already";
+        (void)plat::LoopRunUntilIdle(200);
+        EndBrowser();
+        EXPECT_TRUE(NothingLeft());
+        gCalls.clear();
+    }
+}
+
+// The command handler's deletion of a browser window takes its holder, the
+// main view's too.
+TEST_F(KernelHostTest, DeletingTheMainWindowsView)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    CBrowserViewHolder* view = wnd->MainView();
+    ASSERT_NE(view, nullptr);
+    const uint32_t frame = view->fFrame;
+    wnd->DeleteViewOf(view->fWindow);
+    EXPECT_EQ(wnd->MainView(), nullptr);
+    EXPECT_FALSE(HostWnd_Exists(frame));
+}
+
+// The main view is as wide as the kernel's window times the zoom: 8, 4 and 2
+// times below normal, 3/4, 1/2 and 1/4 above it.
+TEST_F(KernelHostTest, MainViewWidthByZoom)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    EXPECT_EQ(core->Browser()->fAWS[1].fInput != nullptr, true) << "the embed interface in slot 1";
+    const THTTPChannelHooks& http = core->Browser()->fHTTP;
+    EXPECT_EQ(http.fRedirectDialog, 1);
+    EXPECT_EQ(http.fAuthDialog, 1);
+    EXPECT_NE(http.fPost, nullptr);
+    EXPECT_NE(http.fServerCert, nullptr);
+    EXPECT_NE(http.fClientCert, nullptr);
+    EXPECT_EQ(http.fConnect, nullptr) << "the host asks for no connection confirmation";
+    const int32_t widths[HOSTCORE_ZOOM_COUNT] = {1920, 960, 480, 240, 180, 120, 60};
+    for (int32_t zoom = 0; zoom < HOSTCORE_ZOOM_COUNT; ++zoom) {
+        SCOPED_TRACE(zoom);
+        SetZoomRate(zoom);
+        CBrowserViewHolder* view = core->NewMainView(nullptr);
+        ASSERT_NE(view, nullptr);
+        const THostRect r = HostWnd_ClientRect(view->fFrame);
+        EXPECT_EQ(r.fRight - r.fLeft, widths[zoom]);
+        EXPECT_EQ(r.fBottom - r.fTop, 320);
+        if (zoom < HOSTCORE_ZOOM_NORMAL) {
+            EXPECT_EQ(core->fHScrollStep, (widths[zoom] / 240 - 1) * 24) << "(numerator - 1) tenths of the width";
+            EXPECT_EQ(core->fHScrollSteps, 10);
+        }
+        const uint32_t frame = view->fFrame;
+        core->DeleteView(view);
+        EXPECT_FALSE(HostWnd_Exists(frame));
+    }
+    SetZoomRate(HOSTCORE_ZOOM_NORMAL);
+}
+
+// A start that fails at any step takes down what it built: no window, no
+// heap, no running core (so that later settings are not applied to half a
+// browser), and the next start succeeds.
+TEST_F(KernelHostTest, AFailedStartLeavesNothingBehind)
+{
+    HostWnd_SetTimerRefusal(HOSTWND_ENGINE_TIMER_FIRST, HOSTWND_ENGINE_TIMER_FIRST + HOSTWND_ENGINE_TIMERS - 1);
+    EXPECT_EQ(StartBrowser(TAbiWindow(TestContainer())), SK3ATX_ERROR_BROWSER_BOOT_FAILED);
+    EXPECT_TRUE(NothingLeft());
+    HostWnd_SetTimerRefusal(1, 0);
+
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        TovaFailAllocationAt(n);
+        const int32_t result = StartBrowser(TAbiWindow(TestContainer()));
+        if (!TovaAllocationFailureDelivered()) {
+            EXPECT_EQ(result, 0);
+            break;
+        }
+        // A placeholder image that cannot be made does not fail the start.
+        if (result != 0)
+            ++failures;
+        EXPECT_TRUE(result == 0 || result == SK3ATX_ERROR_BROWSER_BOOT_FAILED ||
+                    result == SK3ATX_ERROR_DLL_KERNEL_NOT_FOUND)
+            << result;
+        EndBrowser();  // after a failure the control does not call it; it must not matter
+        EXPECT_TRUE(NothingLeft());
+    }
+    EXPECT_GE(failures, 3);
+}
+
+// Ids 100 to 109 while free, the lowest first; the eleventh is refused. A
+// fired timer is free before its procedure runs; a changed key indicator is
+// reported after it.
+TEST_F(KernelHostTest, EngineTimers)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    static int fired;
+    fired = 0;
+    const TBrowserTimerProc proc = [](void*) { ++fired; };
+    for (int32_t i = 0; i < HOSTWND_ENGINE_TIMERS; ++i)
+        EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), int32_t(HOSTWND_ENGINE_TIMER_FIRST) + i);
+    EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 0);
+    for (const int32_t outside : {99, 110}) {
+        EXPECT_EQ(wnd->KillEngineTimer(outside), 1);
+        (void)HostWnd_Send(wnd->Window(), plat::msg::Timer, uintptr_t(outside), 0);
+    }
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 0) << "ids outside the table free nothing";
+    for (const int32_t id : {105, 100, 109}) {
+        EXPECT_EQ(wnd->KillEngineTimer(id), 1);
+        EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), id) << "the freed entry again";
+    }
+
+    wnd->SetKeyIndicator(HOSTWND_KEY_ENTER, 1);
+    wnd->SetKeyIndicator(HOSTWND_KEY_UP, 2);
+    wnd->SetKeyIndicator(-1, 1);
+    wnd->SetKeyIndicator(7, 1);
+    (void)HostWnd_Send(wnd->Window(), plat::msg::Timer, 103, 0);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{5, {}}}));
+    EXPECT_EQ(wnd->SetEngineTimer(1000, proc, nullptr), 103) << "free after it fired";
+    (void)HostWnd_Send(wnd->Window(), plat::msg::Timer, 103, 0);
+    EXPECT_EQ(gCalls.size(), 1u) << "reported once";
+    int32_t up = -1, down = -1, left = -1, right = -1, enter = -1;
+    GetKeyIndicatorState(&up, &down, &left, &right, &enter);
+    EXPECT_EQ(enter, 1);
+    EXPECT_EQ(up, 2);
+    EXPECT_EQ(down, 0);
+}
+
+// N on-phases, each followed by an off-phase; a count of 0 gives one too.
+TEST_F(KernelHostTest, VibratePattern)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    for (const auto& [count, ticks, expected] :
+         {std::tuple{1, 2, std::vector<int32_t>{1, 0}}, std::tuple{0, 2, std::vector<int32_t>{1, 0}},
+          std::tuple{2, 4, std::vector<int32_t>{1, 0, 1, 0}}}) {
+        SCOPED_TRACE(count);
+        gCalls.clear();
+        wnd->StartVibrate(100, 200, count);
+        for (int i = 0; i < ticks + 1; ++i)
+            (void)HostWnd_Send(wnd->Window(), plat::msg::Timer, HOSTWND_TIMER_VIBRATE, 0);
+        std::vector<int32_t> seen;
+        for (const auto& call : gCalls)
+            seen.push_back(call.second[0]);
+        EXPECT_EQ(seen, expected);
+    }
+    gCalls.clear();
+    wnd->StopVibrate();
+    EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
+}
+
+// Keys of the table reach the kernel's window as key-down messages; others
+// do nothing.
+TEST_F(KernelHostTest, ButtonActions)
+{
+    Start();
+    EXPECT_EQ(SendButtonAction(20), 0);
+    EXPECT_TRUE(gCalls.empty());
+    const struct {
+        int32_t code;
+        int32_t key;
+    } cases[] = {{0, 0x30},  {1, 0x31},  {2, 0x32},  {3, 0x33},  {4, 0x34},   {5, 0x35},   {6, 0x36},  {7, 0x37},
+                 {8, 0x38},  {9, 0x39},  {12, 0x0D}, {13, 0x1B}, {14, 0x26},  {15, 0x28},  {16, 0x25}, {17, 0x27},
+                 {10, 0x41}, {11, 0x53}, {18, 0x21}, {19, 0x22}, {523, 0x24}, {524, 0x23}, {261, 0x46}};
+    for (const auto& c : cases) {
+        gCalls.clear();
+        (void)SendButtonAction(c.code);
+        EXPECT_EQ(gCalls, (decltype(gCalls){{44, {c.key, 1}}})) << c.code;
+    }
+}
+
+std::vector<std::pair<uintptr_t, intptr_t>> gControlKeys;
+
+plat::LResult ControlProc(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    if (message == plat::msg::KeyDown)
+        gControlKeys.push_back({wParam, lParam});
+    return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+}
+
+// With a form control focused, the kernel's keys go on to it as plain key
+// downs, except those flagged 0x200; the handset's keys go to it alone.
+TEST_F(KernelHostTest, KeysOfAFocusedFormControl)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    (void)plat::WindowClassAdd("Kernel2TestControl", ControlProc);
+    plat::CreateInfo info;
+    info.className = "Kernel2TestControl";
+    info.parent = wnd->Window();
+    info.rect = plat::Rect{0, 0, 80, 20};
+    const plat::WindowHandle control = plat::WindowCreate(info);
+    ASSERT_NE(control, 0u);
+    wnd->OnFormControlFocus(control, nullptr);
+    gControlKeys.clear();
+    NotifyKeyDown(0x41, 1, 0);
+    NotifyKeyDown(0x42, 1, 0x200);
+    (void)HostWnd_Send(wnd->Window(), plat::msg::KeyDown, 0x43, intptr_t(0x200) << 16 | 1);
+    (void)HostWnd_Send(wnd->Window(), plat::msg::KeyDown, 0x44, intptr_t(0x100) << 16 | 1);
+    EXPECT_EQ(gControlKeys, (decltype(gControlKeys){{0x41, 0}, {0x44, 0}}));
+    EXPECT_EQ(gCalls, (decltype(gCalls){{44, {0x43, 1}}, {44, {0x44, 1}}})) << "feedback for the window's own keys";
+    gControlKeys.clear();
+    gCalls.clear();
+    (void)SendButtonAction(14);
+    EXPECT_EQ(gControlKeys, (decltype(gControlKeys){{0x26, 0}}));
+    EXPECT_TRUE(gCalls.empty());
+    wnd->OnFormControlBlur();
+    (void)SendButtonAction(14);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{44, {0x26, 1}}}));
+    plat::WindowDestroy(control);
+}
+
+// The host's answers of a dialog slot become message-box results; without
+// the slot the dialog is cancelled.
+TEST_F(KernelHostTest, CallbackWrappers)
+{
+    CKernelHostWnd* wnd = KernelHostWnd();
+    const struct {
+        int32_t answer;
+        int32_t result;
+    } answers[] = {{0, kIDOK}, {1, kIDCANCEL}, {2, kIDYES}, {3, kIDNO}, {4, kIDOK}, {-1, kIDOK}};
+    for (const auto& a : answers) {
+        gAnswer = a.answer;
+        EXPECT_EQ(wnd->NotifyShowMessageBox("m", nullptr, 0x101), a.result) << a.answer;
+    }
+    EXPECT_EQ(gCalls.front(), (std::pair<int, std::vector<int32_t>>{0, {5, 0, 0x101}})) << "user value, empty title";
+    EXPECT_EQ(wnd->NotifyJavaScriptConfirm("c"), kIDCANCEL) << "no slot 1";
+    gCalls.clear();
+    for (const int32_t mode : {0, 1, 2, 3, 4, 5})
+        wnd->NotifyNxStyleState(mode);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{24, {-1}}, {24, {0}}, {24, {1}}, {24, {2}}, {24, {3}}, {24, {-1}}}));
+}
+
+// Focus and key-up messages reach the control; timer 6 tells of a finished
+// snapshot once.
+TEST_F(KernelHostTest, WindowMessages)
+{
+    Start();
+    const uint32_t window = KernelHostWnd()->Window();
+    (void)HostWnd_Send(window, plat::msg::SetFocus, 0, 0);
+    (void)HostWnd_Send(window, plat::msg::KillFocus, 0, 0);
+    (void)HostWnd_Send(window, plat::msg::KeyUp, 0x26, 0);
+    ASSERT_TRUE(HostWnd_SetTimer(window, HOSTWND_TIMER_CAPTURE_DONE, 0));
+    (void)HostWnd_Send(window, plat::msg::Timer, HOSTWND_TIMER_CAPTURE_DONE, 0);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{22, {0}}, {44, {-1, 0}}, {44, {0x26, 0}}, {16, {0, 0}}}));
+    gCalls.clear();
+    (void)plat::LoopRunUntilIdle(50);
+    EXPECT_TRUE(gCalls.empty()) << "the timer was killed";
+}
+
+TEST(KernelHostCore, MeasureCardText)
+{
+    const std::string twentyFive(25, 'a');
+    const struct {
+        std::string text;
+        int32_t cells;
+    } cases[] = {
+        {twentyFive, 25},
+        {"ab\r\n", 20},                                   // one whole line
+        {"ab\n", 20},
+        {"ab\rc", 21},
+        {std::string(19, 'a') + "\xF8\xA0", 22},          // a pictogram in the 20th cell: one cell more
+        {std::string(19, 'a') + "\x82\xA0", 22},          // a double-byte character alike
+        {std::string(19, 'a') + "b", 20},
+        {"\x82\x0D", 2},                                  // a CR inside a double-byte character is no break
+        {std::string(19, 'a') + "\x82", 20},               // a lead byte with nothing after it is single
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HostCore_MeasureCardText(c.text.c_str()), c.cells) << c.text;
+}
+
+// The whole file with a 0 byte after it; an empty file is one 0 byte.
+TEST_F(KernelHostTest, ReadWholeFile)
+{
+    Start();
+    const std::string dir = testing::TempDir();
+    for (const std::string& content : {std::string(), std::string("card\0body", 9)}) {
+        const std::string path = dir + "/k2entry_read.txt";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+        int32_t size = -1;
+        auto* block = static_cast<char*>(HostCore_ReadWholeFile(path.c_str(), &size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(size, int32_t(content.size()));
+        EXPECT_EQ(std::string(block, content.size()), content);
+        EXPECT_EQ(block[content.size()], 0);
+        tova2::tova_std_memory_free(block);
+        std::remove(path.c_str());
+    }
+    int32_t size = -1;
+    EXPECT_EQ(HostCore_ReadWholeFile((dir + "/k2entry_none.txt").c_str(), &size), nullptr);
+    EXPECT_EQ(size, -1);
+}
+
+// A notice the browser posts reaches the control through the main loop's
+// engine timer and the host's command handler; the queue is then empty.
+TEST_F(KernelHostTest, APostedNoticeReachesTheControl)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    TBrowser* browser = wnd->Core()->Browser();
+    ASSERT_TRUE(TBrowser_PostLoadError(browser, 0, 9, nullptr, nullptr, tova_handle_nil, 0));
+    EXPECT_EQ(wnd->IsBrowserBusy(), 1);
+    EXPECT_TRUE(TBrowserMain_IsWakingUp(wnd->Core()->Main()));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{10, {2, 49}}}));
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+    EXPECT_EQ(wnd->IsBrowserBusy(), 0);
+}
+
+// A host that ends the browser from a slot the main loop's step calls gets
+// the end once the step is over; the step does not run on into freed memory.
+TEST_F(KernelHostTest, AnEndFromInsideAStep)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    ASSERT_TRUE(TBrowser_PostLoadError(browser, 0, 9, nullptr, nullptr, tova_handle_nil, 0));
+    ASSERT_TRUE(TBrowser_PostLoadError(browser, 0, 9, nullptr, nullptr, tova_handle_nil, 0));
+    gEndOnError = true;
+    (void)plat::LoopRunUntilIdle(200);
+    gEndOnError = false;
+    EXPECT_EQ(gCalls.size(), 1u) << "nothing runs after the end";
+    EXPECT_TRUE(NothingLeft());
+    ASSERT_EQ(StartBrowser(TAbiWindow(TestContainer())), 0) << "and a new start works";
+}
+
+// A load's start and end reach slot 9; the end waits for the main window's
+// last document.
+TEST_F(KernelHostTest, LoadingNotices)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    wnd->OnLoadingNotice(true);
+    EXPECT_TRUE(wnd->Loading());
+    EXPECT_EQ(wnd->IsBrowserBusy(), 1);
+    wnd->MainView()->fWindow->fProgress[0] = 1;
+    wnd->OnLoadingNotice(false);
+    EXPECT_TRUE(wnd->Loading()) << "a document still loads";
+    wnd->MainView()->fWindow->fProgress[0] = 0;
+    wnd->OnLoadingNotice(false);
+    EXPECT_FALSE(wnd->Loading());
+    EXPECT_EQ(gCalls, (decltype(gCalls){{9, {0}}, {9, {1}}, {9, {1}}}));
+}
+
+// The player's text input starts once its call has returned: the style of
+// its mode, then the text; its end gives the focus back.
+TEST_F(KernelHostTest, PlayerTextInput)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    (void)HostWnd_SetFocus(wnd->Window());
+    for (const auto& [flags, style] : {std::pair{4, 3}, std::pair{8, 2}, std::pair{12, 3}, std::pair{0, 0}, std::pair{1, 0}}) {
+        SCOPED_TRACE(flags);
+        gCalls.clear();
+        ASSERT_TRUE(wnd->BeginPlayerTextInput("abc", 3, 10, flags));
+        EXPECT_TRUE(gCalls.empty()) << "not inside the player's call";
+        (void)plat::LoopRunUntilIdle(50);
+        EXPECT_EQ(gCalls, (decltype(gCalls){{24, {style}}, {27, {3, 10, flags}}}));
+        EXPECT_EQ(gInputText, "abc");
+    }
+    (void)HostWnd_SetFocus(wnd->MainView()->fPane);
+    EXPECT_EQ(EndFlashInputText("typed", 5), 0);
+    EXPECT_EQ(HostWnd_GetFocus(), wnd->Window());
+}
+
+// A script dialog runs the loop's limited steps, woken at once.
+TEST_F(KernelHostTest, ScriptDialogBracket)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    ASSERT_FALSE(TBrowserMain_IsWakingUp(core->Main()));
+    core->BeginScriptDialog();
+    EXPECT_NE(core->Main()->fFlags & TBROWSERMAIN_LIMITED, 0u);
+    EXPECT_TRUE(TBrowserMain_IsWakingUp(core->Main()));
+    core->EndScriptDialog();
+    EXPECT_EQ(core->Main()->fFlags & TBROWSERMAIN_LIMITED, 0u);
+    int32_t width = 0, height = 0;
+    core->KernelWindowSize(&width, &height);
+    EXPECT_EQ(width, 240);
+    EXPECT_EQ(height, 320);
+}
+
+TEST(KernelExports, Settings)
+{
+    const struct {
+        int32_t code;
+        int32_t result;
+        int32_t forced;
+    } charcodes[] = {{1, 30, 30}, {2, 1, 1}, {3, 3, 3}, {4, 2, 2}, {5, 4, 4}, {6, 7, 7}, {7, 10, 10},
+                     {9, 9, 10},  {-1, -1, 10}, {0, -1, -1}};
+    for (const auto& c : charcodes) {
+        EXPECT_EQ(SetCharcode(c.code), c.result) << c.code;
+        EXPECT_EQ(KernelHostWnd()->Core()->ForcedCharset(), c.forced) << c.code;
+    }
+    EXPECT_EQ(SetZoomRate(5), 5);
+    EXPECT_EQ(SetZoomRate(7), 7);
+    EXPECT_EQ(KernelHostWnd()->Core()->ZoomIndex(), 5);
+    EXPECT_EQ(SetZoomRate(3), 3);
+    int32_t total = 11, available = 12;
+    EXPECT_EQ(GetMemorySize(&total, &available), 0);
+    EXPECT_EQ(total, 11);
+    EXPECT_EQ(available, 12);
+    int32_t count = 13;
+    EXPECT_EQ(GetCertNumber(0, &count), 12);
+    EXPECT_EQ(count, 13);
+    EXPECT_EQ(SetLogOutputMode(1), 0);
+    EXPECT_EQ(SetLogOutputMode(0), 1);
+    EXPECT_EQ(SetTermBatteryMax(4), 4);
+    EXPECT_EQ(KernelHostWnd()->fTerminal.fBatteryMax, 4);
+    EXPECT_EQ(SetUseReferer(3), 3);
+    EXPECT_EQ(PDF_SetPDFMode(1), 0);
+    int32_t mode = 0;
+    EXPECT_EQ(PDF_GetPDFMode(&mode), 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(StartSSLLogMode(9), 9);
+    TAbiVariant version{};
+    EXPECT_EQ(GetFlashDLLVersion(&version), 0);
+    ASSERT_EQ(version.fVt, TABI_VT_BSTR);
+    EXPECT_EQ(plat::BstrView(version.fBstr), u"5,2,51,0");
+    plat::BstrFree(version.fBstr);
+    EXPECT_EQ(GetActiveXVersion(), 163);
+    EXPECT_EQ(SetLocation != nullptr, true);
+    EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE) << "not built";
+}
+
+}  // namespace

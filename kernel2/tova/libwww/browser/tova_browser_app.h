@@ -1,0 +1,155 @@
+// The browser instance: the one record that owns a browsing session, its
+// set-up and tear-down, the setters the host calls once at start-up, the
+// host's timer services, the local-parameter records and the memory
+// new-handler that turns an exhausted heap into a memory-crisis notice.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+#include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_neighbours.h"
+
+namespace tova2 {
+
+struct TBrowserPane;
+
+inline constexpr int32_t TBROWSER_RESERVE_BYTES = 28672;
+inline constexpr int32_t TBROWSER_AWS_SLOTS = 3;
+inline constexpr int32_t TBROWSER_LANGSET_JAPANESE = 1;
+
+// MIME type ids of the built-in image decoders.
+enum : int32_t { TBROWSER_MIME_GIF = 1, TBROWSER_MIME_JPEG = 2, TBROWSER_MIME_PNG = 3, TBROWSER_MIME_BMP = 5 };
+
+enum : uint32_t {
+    TBROWSER_FLAG_IN_PROGRESS = 0x1,       // a progress step of the whole browser runs
+    TBROWSER_FLAG_PROGRESS_NOTICES = 0x4,  // progress notices are posted
+};
+
+// ---- Host timer services ----------------------------------------------------------------
+using TBrowserTimerProc = void (*)(void* argument);
+struct TBrowserTimerImpl;
+// A timer id, 0 when the host has none to give.
+using TBrowserSetTimerProc = int32_t (*)(TBrowserTimerImpl* impl, int32_t delay, TBrowserTimerProc callback,
+                                         void* argument);
+using TBrowserKillTimerProc = int32_t (*)(TBrowserTimerImpl* impl, int32_t id);
+struct TBrowserTimerImpl {
+    TBrowserSetTimerProc fSetTimer;
+    TBrowserKillTimerProc fKillTimer;
+    void* fData;
+};
+// 0 (the record untouched) when a procedure is missing.
+tova_bool TBrowserTimerImpl_Initialize(TBrowserTimerImpl* self, TBrowserSetTimerProc in_settimer,
+                                       TBrowserKillTimerProc in_killtimer, void* in_data);
+
+using TBrowserWakeUpProc = int32_t (*)(void* data);
+using TBrowserContentDispatchProc = int32_t (*)(TBrowser* browser, TBrowserPane* pane);
+using TBrowserCharacterFallbackProc = int32_t (*)(void* data, int32_t code);
+
+struct TBrowserAWSPair {
+    const void* fDisplay;
+    const void* fInput;
+};
+
+// ---- Local-parameter records --------------------------------------------------------------
+struct TLocalParamRecord;
+using TLocalParamTidyProc = void (*)(TBrowser* browser, TLocalParamRecord* record);
+using TLocalParamCopyProc = void (*)(TBrowser* browser, TLocalParamRecord* to, const TLocalParamRecord* from);
+// The head of every record; the payload follows it.
+struct TLocalParamRecord {
+    int32_t fId;
+    TLocalParamTidyProc fTidy;
+    uint32_t fFlags;
+    int32_t fSize;
+    TLocalParamCopyProc fCopy;
+};
+inline constexpr int32_t TLOCALPARAM_DOM_DIALOG = 30000;
+
+// ---- The instance -----------------------------------------------------------------------
+// Members of other parts are their stand-ins until those parts are built.
+struct TBrowser {
+    uint32_t fFlags;
+    TBrowserContentDispatchProc fContentDispatch;
+    TTree fLocalParams;  // the local-parameter tree
+    tova_bool fTreeReady;
+    TContentClass fContentClass;
+    THTTPChannelHooks fHTTP;
+    TBrowserCharacterFallbackProc fCharacterFallback;
+    void* fCharacterFallbackData;
+    int32_t fLangSet;
+    TBrowserWindowRing fWindows;
+    TBrowserWindowRing fViewerWindows;
+    TBrowserAWSPair fAWS[TBROWSER_AWS_SLOTS];
+    TPageDepotClass fDepotClass;
+    tova_bool fDepotClassReady;
+    TImageDecoderClass fGIF;
+    TImageDecoderClass fJPEG;
+    TImageDecoderClass fPNG;
+    TImageDecoderClass fBMP;
+    TBrowserCommandList fCommandList;
+    tova_bool fCommandListReady;
+    TBrowserPref fPref;
+    int32_t fMemoryGuard;
+    tova_handle fReserve;  // the 28,672 bytes given back when a window must be cleared
+    tova_pix fRoot;
+    TBrowserWakeUpProc fWakeUp;
+    void* fWakeUpData;
+    TVirusCheckerFactory* fVirusCheckerFactory;
+    tova_bool fHelperNotices;  // the helper applications' notice switch
+    int32_t fLongestStep;  // milliseconds
+    int32_t fReserved;
+    tova_bool fNewHandlerSet;
+};
+
+// The engine's global state before any browser is made.
+void Tova_Initialize();
+void Tova_Finalize();
+
+// 1 with every member set up. On a failed step what the earlier steps built
+// is taken down again, so that a failed start leaves nothing behind.
+tova_bool TBrowser_StandardInitialize(TBrowser* browser);
+void TBrowser_StandardFinalize(TBrowser* browser);
+// The service package's start-up hook: nothing to do.
+tova_bool TBrowser_SP_Initialize();
+
+tova_bool TBrowser_RegisterChannel(TBrowser* browser, int32_t in_id, void* in_channel);
+void TBrowser_UnregisterChannel(TBrowser* browser, int32_t in_id);
+void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* in_display, const void* in_input);
+void TBrowser_SetAWSInterface(TBrowser* browser, const void* in_display, const void* in_input);
+// The host's dialogs of the network: each returns the browser.
+TBrowser* TBrowser_EnableRedirectDialog(TBrowser* browser);
+TBrowser* TBrowser_EnableAuthDialog(TBrowser* browser);
+TBrowser* TBrowser_EnableConnectDialog(TBrowser* browser);
+TBrowser* TBrowser_EnablePostDialog(TBrowser* browser);
+TBrowser* TBrowser_EnableServerCertConfirmDialog(TBrowser* browser);
+TBrowser* TBrowser_EnableClientCertSelectDialog(TBrowser* browser);
+
+// Makes built-in image `index` (0 to 2) from encoded bytes of the MIME type;
+// the old image of that index stays when anything fails.
+tova_bool TBrowser_SetImage(TBrowser* browser, int32_t index, int32_t mime_id, const uint8_t* bytes, int32_t length);
+// The two placeholder pictures, 16 pixels wide, as images 0 and 1; 1 when both were made.
+tova_bool TBrowser_SetDefaultImage(TBrowser* browser);
+// Maps a pixel-map type of the image module to the host's native type.
+void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t in_org_type, int32_t in_native_type);
+void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc, void* data);
+
+void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* data);
+// The callback's result; 0 when none is set.
+int32_t TBrowser_CallWakeUp(TBrowser* browser);
+// The previous state.
+int32_t TBrowser_SetMemoryGuard(TBrowser* browser, int32_t state);
+TVirusCheckerFactory* TBrowser_SetVirusCheckerFactory(TBrowser* browser, TVirusCheckerFactory* factory);
+// Gives the reserve block back to the heap; whether it was still held.
+tova_bool TBrowser_ReleaseReserve(TBrowser* browser);
+
+// The engine heap's new-handler: 1 makes the heap retry, 0 fails the allocation.
+tova_bool TBrowser_RecoverMemory(TBrowser* browser, int32_t in_requested);
+
+// The item of the holder's first child record of the id; nil when none.
+tova_pix TBrowser_LookupLocalParam(TBrowser* browser, int32_t in_id, tova_pix in_holder);
+// Replaces a record of the same id (tidied first); the new item, nil without memory.
+tova_pix TBrowser_StoreLocalParam(TBrowser* browser, const TLocalParamRecord* in_record, int32_t in_size,
+                                  tova_pix in_holder);
+void TBrowser_DropLocalParam(TBrowser* browser, tova_pix in_item);
+void TBrowser_DropLocalParams(TBrowser* browser, tova_pix in_holder);
+
+}  // namespace tova2

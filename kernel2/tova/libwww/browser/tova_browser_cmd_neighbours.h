@@ -1,0 +1,133 @@
+// What the browser commands need of their neighbours: the browser instance,
+// windows and panes, content requests, the network's streams, channels,
+// cookies and certificates, scripts, plug-ins and the virus check.
+//
+// None of them is built yet in this line; tova_browser_cmd_neighbours.cpp
+// holds the simplest working stand-ins behind these names, to be replaced by
+// the real operations as their modules land.
+#pragma once
+
+#include "tova/libxml/sax/tova_xmlreader.h"
+#include "tova/libtova/tova_base.h"
+#include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/string/tova_string.h"
+
+namespace tova2 {
+
+struct TBrowser;
+struct TBrowserCommandList;
+struct TBrowserWindow;
+struct TBrowserPane;
+struct TBrowserHistory;
+struct TCacheEntry;
+struct TVirusCheckLog;
+struct TCertList;
+struct TClientCertList;
+struct THTTPStream;
+struct THTTPChannel;
+struct TSSLConnection;
+struct TCookieStore;
+struct TScriptDialog;
+struct TDOMBinding;
+struct THelperStream;
+struct TNSPluginRegistry;
+struct TNSPluginClass;
+struct TNSPlugin;
+
+// ---- Browser instance ----------------------------------------------------------------
+TBrowserCommandList* TBrowser_CommandList(TBrowser* browser);
+// The host's wake-up callback; its result, 0 without one.
+int32_t TBrowser_CallWakeUp(TBrowser* browser);
+// Whether a browser progress step is running (posts then need no wake-up).
+tova_bool TBrowser_InProgress(const TBrowser* browser);
+// Browser flag 0x4: progress notices are wanted.
+inline constexpr uint32_t TOVA_BROWSER_FLAG_PROGRESS_NOTICES = 0x4;
+uint32_t TBrowser_Flags(const TBrowser* browser);
+// An integer preference (102: pane display notices; 104: the bits of the stream states to report).
+int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id);
+// The helper applications' notice switch.
+tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
+
+// ---- Content requests (28 words, copied by value into commands) ------------------------
+inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY = 0x30000;
+inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY_PANE = 0x100000;
+struct TContentRequest {
+    TFixedString fURL;
+    uint32_t fBy;
+    int32_t fCharset;
+    int32_t fMethod;
+    uintptr_t fRest[26];
+};
+static_assert(sizeof(TContentRequest) == 28 * sizeof(uintptr_t));
+// A copy holding its own references; 0 on no memory (nothing held then).
+tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source);
+void TContentRequest_Finalize(TContentRequest* request);
+inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fBy; }
+
+// One more reference.
+void TCacheEntry_AddRef(TCacheEntry* entry);
+void TCacheEntry_Release(TCacheEntry* entry);
+void TVirusCheckLog_Delete(TVirusCheckLog* log);
+// Copies, none on no memory.
+TCertList* TCertList_Copy(const TCertList* list);
+TClientCertList* TClientCertList_Copy(const TClientCertList* list);
+void TCertList_Delete(TCertList* list);
+void TClientCertList_Delete(TClientCertList* list);
+// Copies of what the authentication store holds for the URL and realm (nil: nothing held).
+void TBrowser_LookUpAuthentication(TBrowser* browser, TFixedString url, const char* realm, TString* out_user,
+                                   TString* out_password);
+
+// ---- Windows and panes ---------------------------------------------------------------
+TBrowserWindow* TBrowserPane_Window(const TBrowserPane* pane);
+int32_t TBrowserPane_Id(const TBrowserPane* pane);
+// The original character set of the pane's document.
+int32_t TBrowserPane_OriginalCharset(const TBrowserPane* pane);
+// Window word 13.
+int32_t TBrowserWindow_HostWindowId(const TBrowserWindow* window);
+// Kind 0 the document, 1 an inclusion; by +1 or -1.
+void TBrowserWindow_CountProgress(TBrowserWindow* window, int32_t kind, int32_t by);
+void TBrowserWindow_ClearHistoryMoveMark(TBrowserWindow* window);
+void TBrowserPane_SetPendingHistoryEntry(TBrowserPane* pane, tova_pix entry);
+int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentRequest* request, intptr_t argument0,
+                                        intptr_t argument1);
+// The opened content's item (none when it could not be opened).
+tova_pix TBrowserPane_OpenInclusionContent(TBrowserPane* pane, const TContentRequest* request,
+                                           TCacheEntry* cache_entry);
+void TBrowserPane_StoreInclusionContent(TBrowserPane* pane, tova_pix inclusion, tova_pix content);
+int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow* window, TBrowserHistory* history, int32_t steps,
+                                            const void* entries, int32_t count, intptr_t answer);
+// Whether the root pane took the unload handling.
+tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window);
+int32_t TBrowserPane_PageVirusAnswer(TBrowserPane* pane, intptr_t answer);
+int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane* pane, TFixedString url, intptr_t answer);
+
+// ---- Network -------------------------------------------------------------------------
+void TCookieStore_SetCookie(TCookieStore* store, TFixedString url, TString cookie);
+void THTTPStream_GoOn(THTTPStream* stream);
+void THTTPStream_Cancel(THTTPStream* stream);
+tova_bool THTTPStream_IsReposting(const THTTPStream* stream);
+void THTTPChannel_Follow(THTTPChannel* channel, TFixedString url, int32_t method);
+void THTTPChannel_Cancel(THTTPChannel* channel);
+// Takes the two strings (nil: none).
+void THTTPChannel_RetryAuth(THTTPChannel* channel, TString user, TString password, intptr_t r3, intptr_t r4);
+void TSSL_ServerCertConfirm(TSSLConnection* connection, int32_t id, intptr_t answer);
+void TSSL_ClientCertSelect(TSSLConnection* connection, intptr_t index);
+
+// ---- Virus check -----------------------------------------------------------------------
+struct TVirusCheckerFactory;
+// None when no virus checker is installed.
+TVirusCheckerFactory* TBrowser_VirusCheckerFactory(TBrowser* browser);
+// Writes the URL to a new URL checker of the factory: its error (negative),
+// its finding (positive, with its log in *out_log) or 0.
+int32_t TVirusCheckerFactory_CheckURL(TVirusCheckerFactory* factory, const char* url, int32_t length,
+                                      int32_t charset, TVirusCheckLog** out_log);
+
+// ---- Scripts and plug-ins -------------------------------------------------------------
+// Takes the text (nil: none).
+void TScriptDialog_Resume(TScriptDialog* dialog, intptr_t answer, TString text);
+void TDOMBinding_ResumeOpen(TDOMBinding* binding, intptr_t answer);
+// Sets flag 0x20 or 0x40 and starts again; 1 when the start succeeded (the flag stays).
+tova_bool TNSPlugin_StartConfirmed(TNSPlugin* instance, tova_bool confirmed);
+
+}  // namespace tova2

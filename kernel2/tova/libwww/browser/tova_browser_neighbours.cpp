@@ -1,0 +1,139 @@
+// Stand-ins for the browser parts that come later; see the header.
+#include "tova/libwww/browser/tova_browser_neighbours.h"
+
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace tova2 {
+
+void TContentClass_Initialize(TContentClass* self)
+{
+    std::memset(self, 0, sizeof *self);
+    for (TContentChannelSlot& slot : self->fChannels)
+        slot.fSchemeId = -1;
+}
+
+int32_t TContentClass_Progress(TContentClass* self, int32_t* out_active)
+{
+    *out_active = 0;
+    return self->fProgressProc ? self->fProgressProc(self, out_active) : TBROWSER_WAIT_IDLE;
+}
+
+tova_bool TContentClass_RegisterChannel(TContentClass* self, int32_t in_id, void* in_channel)
+{
+    TContentChannelSlot* free_slot = nullptr;
+    for (TContentChannelSlot& slot : self->fChannels) {
+        if (slot.fSchemeId == in_id) {
+            slot.fChannel = in_channel;
+            return tova_true;
+        }
+        if (slot.fSchemeId == -1 && !free_slot)
+            free_slot = &slot;
+    }
+    if (!free_slot)
+        return tova_false;
+    *free_slot = TContentChannelSlot{in_id, in_channel};
+    return tova_true;
+}
+
+void TContentClass_UnregisterChannel(TContentClass* self, int32_t in_id)
+{
+    for (TContentChannelSlot& slot : self->fChannels)
+        if (slot.fSchemeId == in_id)
+            slot = TContentChannelSlot{-1, nullptr};
+}
+
+void* TContentClass_Channel(TContentClass* self, int32_t in_id)
+{
+    for (TContentChannelSlot& slot : self->fChannels)
+        if (slot.fSchemeId == in_id)
+            return slot.fChannel;
+    return nullptr;
+}
+
+TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* holder, uint32_t frame, uint32_t pane,
+                                              TBrowserWindow* inherit)
+{
+    (void)inherit;
+    auto* window = static_cast<TBrowserWindow*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserWindow))));
+    if (!window)
+        return nullptr;
+    window->fHolder = holder;
+    window->fFrame = frame;
+    window->fPane = pane;
+    window->fNext = browser->fWindows.fFirst;
+    browser->fWindows.fFirst = window;
+    return window;
+}
+
+void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
+{
+    for (TBrowserWindowRing* ring : {&browser->fWindows, &browser->fViewerWindows})
+        for (TBrowserWindow** at = &ring->fFirst; *at; at = &(*at)->fNext)
+            if (*at == window) {
+                *at = window->fNext;
+                tova_std_memory_free(window);
+                return;
+            }
+}
+
+void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t mode)
+{
+    (void)browser;
+    window->fProgressiveDisplayMode = mode;
+}
+
+void TBrowser_DeleteAllWindows(TBrowser* browser)
+{
+    for (TBrowserWindowRing* ring : {&browser->fWindows, &browser->fViewerWindows})
+        while (ring->fFirst)
+            TBrowser_WindowDelete(browser, ring->fFirst);
+}
+
+void TPageDepotClass_Initialize(TPageDepotClass* self)
+{
+    std::memset(self, 0, sizeof *self);
+    WWWImage_Initialize(&self->fImageSettings, &self->fPixelMapOptions);
+}
+
+void TPageDepotClass_Finalize(TPageDepotClass* self)
+{
+    for (tova_handle& image : self->fImages) {
+        if (image != tova_handle_nil)
+            TWWWImage_Delete(image);
+        image = tova_handle_nil;
+    }
+    WWWImage_Finalize(&self->fImageSettings);
+}
+
+tova_bool TPageDepotClass_RegisterDecoder(TPageDepotClass* self, int32_t in_mime_id, const TImageDecoderClass* cls)
+{
+    for (TPageDepotDecoderSlot& slot : self->fDecoders)
+        if (!slot.fClass) {
+            slot = TPageDepotDecoderSlot{in_mime_id, cls};
+            return tova_true;
+        }
+    return tova_false;
+}
+
+const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, int32_t in_mime_id)
+{
+    for (const TPageDepotDecoderSlot& slot : self->fDecoders)
+        if (slot.fClass && slot.fMimeId == in_mime_id)
+            return slot.fClass;
+    return nullptr;
+}
+
+void TBrowserPref_Clear(TBrowserPref* self) { std::memset(self, 0, sizeof *self); }
+
+void TBrowserPref_SetDefaults(TBrowserPref* self)
+{
+    TBrowserPref_Clear(self);
+    self->fValue[TBROWSER_PREF_MIN_LOADING_WAIT] = -1;
+    self->fValue[TBROWSER_PREF_KEEP_DECODED_IMAGES] = 1;
+}
+
+}  // namespace tova2
