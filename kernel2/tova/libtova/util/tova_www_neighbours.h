@@ -32,13 +32,8 @@ int32_t URLString_MakeEscapedAbsoluteURL(TURLString base, const char* text, int3
 
 // ---- Browser core ----------------------------------------------------------------------
 
-struct TPageSaveProcs;
-struct TPageSaveContentClass;
-
 struct TBrowser {
     TURLSchemeClass fSchemes;
-    const TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
-    TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
 };
 
 struct TBrowserDocument {
@@ -47,26 +42,11 @@ struct TBrowserDocument {
     int32_t fInternalCharSet; // the set its text is kept in
 };
 
-struct TContent;
-struct TPageDepot;
-struct TPageSaveContent;
-
 struct TBrowserPane {
     TBrowser* fBrowser;
     TURLString fBaseURL;       // the pane's own base, nil when none
     TBrowserDocument* fDocument;  // nil when the pane shows nothing
     int32_t fCharSet;          // the pane's character set
-    // The pane tree (frames), walked depth first; the content the pane shows
-    // and the depot of its page (each nil when none).
-    TBrowserPane* fParent;
-    TBrowserPane* fFirstChild;
-    TBrowserPane* fNext;
-    const TContent* fContent;
-    const TPageDepot* fDepot;
-    // The document the pane loads next (one reference), and the saved page
-    // it comes from (the pane's until it replaces it), nil when none.
-    TContent* fNextContent;
-    TPageSaveContent* fNextSavedPage;
 };
 
 // The pane document's own set (which 0) or its internal one (which 1); -1

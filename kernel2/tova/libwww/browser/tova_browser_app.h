@@ -98,6 +98,8 @@ struct TBrowser {
     int32_t fLongestStep;  // milliseconds
     int32_t fReserved;
     tova_bool fNewHandlerSet;
+    const struct TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
+    struct TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
 };
 
 // The engine's global state before any browser is made.

@@ -77,6 +77,10 @@ struct TBrowserWindow {
     intptr_t fHistoryAnswer;
     TBrowserWindowPanesProgressProc fPanesProgress;
     int32_t (*fSafePanesProgress)(TBrowser* browser, TBrowserWindow* window);
+    struct TBrowserPane* fRootPane;  // nil when none
+    tova_bool fViewer;               // a viewer window shows no page of its own
+    uint32_t fSettingsA;             // 0x10: embedded objects disabled
+    uint32_t fSettingsB;             // 0x1: images hidden; 0x20 and 0x400 as the window's settings say
 };
 inline constexpr uint32_t TBROWSER_WINDOW_PROGRESSING = 0x20;
 struct TBrowserWindowRing {

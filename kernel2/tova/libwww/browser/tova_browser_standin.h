@@ -17,6 +17,10 @@ struct TVirusCheckerFactory {
 };
 
 
+struct TContent;
+struct TPageDepot;
+struct TPageSaveContent;
+
 struct TBrowserPane {
     TBrowserWindow* fWindow;
     int32_t fId;
@@ -24,6 +28,17 @@ struct TBrowserPane {
     tova_pix fPendingHistoryEntry;
     int32_t fOpenResult;  // what opening a request answers
     int32_t fOpened;      // requests opened
+    // The pane tree (frames), walked depth first; the content the pane shows
+    // and the depot of its page (each nil when none).
+    TBrowserPane* fParent;
+    TBrowserPane* fFirstChild;
+    TBrowserPane* fNext;
+    const TContent* fContent;
+    const TPageDepot* fDepot;
+    // The document the pane loads next (one reference), and the saved page
+    // it comes from (the pane's until it replaces it), nil when none.
+    TContent* fNextContent;
+    TPageSaveContent* fNextSavedPage;
 };
 
 // The network's and the scripts' records as far as the continuations touch them.

@@ -199,14 +199,14 @@ int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentReque
             continue;
         if (request)
             content->fLoadFlags = (content->fLoadFlags & ~TOVA_CONTENT_LOAD_REQUEST_BITS) |
-                                  (request->fLoadFlags & TOVA_CONTENT_LOAD_REQUEST_BITS);
+                                  (request->fBy & TOVA_CONTENT_LOAD_REQUEST_BITS);
         *out = TContent_AddRef(content);
         return TOVA_E_OK;
     }
     if (!self->fEnded)
         return TOVA_E_WOULDBLOCK;
     if (!request || !(self->fClass->fFlags & TOVA_PAGESAVE_CLASS_FETCH_MISSING) ||
-        !(request->fLoadFlags & TOVA_CONTENT_LOAD_INCLUSION))
+        !(request->fBy & TOVA_CONTENT_LOAD_INCLUSION))
         return TOVA_E_NOTFOUND;
     return TContentRequest_OpenNetwork(request, out) == TOVA_E_OK ? TOVA_E_OK : TOVA_E_NOMEM;
 }

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "tova/libtova/util/tova_mimeinfo.h"
-#include "tova/libtova/util/tova_www_neighbours.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_time.h"
@@ -61,15 +61,12 @@ TContent* TContent_AddRef(TContent* content);
 void TContent_Release(TContent* content);
 
 // ---- Content requests ------------------------------------------------------------------
+// The request record is the browser commands' (its fBy word holds the load flags).
 inline constexpr uint32_t TOVA_CONTENT_LOAD_REQUEST_BITS = 0xFFC000;
 inline constexpr uint32_t TOVA_CONTENT_LOAD_INCLUSION = 0x4000;
 inline constexpr uint32_t TOVA_CONTENT_LOAD_BACK = 0x10000;
 inline constexpr uint32_t TOVA_CONTENT_LOAD_FORWARD = 0x20000;
 
-struct TContentRequest {
-    TFixedString fURL;
-    uint32_t fLoadFlags;
-};
 // Opens the request over the network; TOVA_E_OK with a new reference in *out,
 // or a negative code. This form has no network: it opens nothing (-6) unless
 // a test sets an opener.
@@ -126,13 +123,8 @@ struct TPageDepot {
     int32_t fCount;
 };
 
-// ---- Browser windows -------------------------------------------------------------------
-struct TBrowserWindow {
-    TBrowserPane* fRootPane;  // nil when none
-    tova_bool fViewer;        // a viewer window shows no page of its own
-    uint32_t fSettingsA;      // 0x10: embedded objects disabled
-    uint32_t fSettingsB;      // 0x1: images hidden; 0x20 and 0x400 as the window's settings say
-};
+// ---- Panes -----------------------------------------------------------------------------
+// Windows and panes are the browser's records (tova_browser_neighbours.h, tova_browser_standin.h).
 
 // The next pane of a depth-first walk below `top` (entering each pane before
 // its children); nil after the last. *out_left counts the panes left on the
