@@ -7,26 +7,12 @@
 
 #include "kernel/tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tests/page_save_test_support.h"
 
 namespace tova2 {
 namespace {
 
-TBrowserWindow Window(TBrowserPane* root, tova_bool viewer, uint32_t settings_a, uint32_t settings_b)
-{
-    TBrowserWindow window{};
-    window.fRootPane = root;
-    window.fViewer = viewer;
-    window.fSettingsA = settings_a;
-    window.fSettingsB = settings_b;
-    return window;
-}
-
-std::string Word(int32_t value)
-{
-    char at[4];
-    tova_put_le32(reinterpret_cast<uint8_t*>(at), uint32_t(value));
-    return std::string(at, 4);
-}
+std::string Word(int32_t value) { return PageSaveWord(value); }
 
 std::string Record(int32_t kind, int32_t url, int32_t header, int32_t content, int32_t declared)
 {
@@ -118,7 +104,7 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, nullptr, &page), TOVA_E_OK);
     TBrowserPane root{};
     root.fContent = page;
-    TBrowserWindow window = Window(&root, tova_false, 0, 0);
+    TBrowserWindow window = PageSaveWindow(&root, tova_false, 0, 0);
     EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 2);
     EXPECT_EQ(TBrowser_WindowSavedPageDataID(nullptr, &window), fID);
     const TContentRequest back{fPage, TOVA_CONTENT_LOAD_BACK};
@@ -155,7 +141,7 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
     EXPECT_EQ(saved->fMade, 2);
     TBrowserPane root{};
     root.fContent = saved->fContents[0];
-    TBrowserWindow window = Window(&root, tova_false, 0, 0);
+    TBrowserWindow window = PageSaveWindow(&root, tova_false, 0, 0);
     EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 2);
     EXPECT_FALSE(TBrowser_WindowSavedPageDataID(nullptr, &window));
     TFixedString data = FixedString_NewCS("data:text/plain,x");
@@ -249,9 +235,9 @@ TEST_F(PageSaveContentTest, WindowsShowASavedPage)
     browser.fPageSaveClass = &fClass;
     browser.fPageSaveProcs = &procs;
     TBrowserPane root{};
-    TBrowserWindow window = Window(&root, tova_false, 0, 0);
-    TBrowserWindow viewer = Window(&root, tova_true, 0, 0);
-    TBrowserWindow paneless = Window(nullptr, tova_false, 0, 0);
+    TBrowserWindow window = PageSaveWindow(&root, tova_false, 0, 0);
+    TBrowserWindow viewer = PageSaveWindow(&root, tova_true, 0, 0);
+    TBrowserWindow paneless = PageSaveWindow(nullptr, tova_false, 0, 0);
     TBrowserPageSaveInfo empty;
     TBrowserPageSaveInfo_Initialize(&empty);
     EXPECT_EQ(TBrowser_WindowReadPageSaveInfo(&browser, &viewer, &info), 0);
@@ -285,7 +271,7 @@ TEST_F(PageSaveContentTest, WindowsShowASavedPageByID)
     TBrowser browser{};
     browser.fPageSaveClass = &fClass;
     TBrowserPane root{};
-    TBrowserWindow window = Window(&root, tova_false, 0, 0);
+    TBrowserWindow window = PageSaveWindow(&root, tova_false, 0, 0);
     EXPECT_EQ(TBrowser_WindowReadSavedPageByID(&browser, &window, fID), 0);  // no reader yet
     fClass.fReader = &reader.fFeeder.fBase;
     EXPECT_EQ(TBrowser_WindowReadSavedPageByID(&browser, &window, fPage), 0);  // refused id

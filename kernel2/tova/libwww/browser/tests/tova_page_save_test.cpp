@@ -9,28 +9,14 @@
 
 #include "kernel/tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tests/page_save_test_support.h"
 
 namespace tova2 {
 namespace {
 
-TBrowserWindow Window(TBrowserPane* root, tova_bool viewer, uint32_t settings_a, uint32_t settings_b)
-{
-    TBrowserWindow window{};
-    window.fRootPane = root;
-    window.fViewer = viewer;
-    window.fSettingsA = settings_a;
-    window.fSettingsB = settings_b;
-    return window;
-}
-
 using Bytes = std::string;
 
-Bytes Word(int32_t value)
-{
-    uint8_t at[4];
-    tova_put_le32(at, uint32_t(value));
-    return Bytes(reinterpret_cast<char*>(at), 4);
-}
+Bytes Word(int32_t value) { return PageSaveWord(value); }
 
 Bytes Words(std::initializer_list<int32_t> values)
 {
@@ -489,7 +475,7 @@ TEST_F(PageSaveTest, WindowPagesMakeOneItemPerURL)
     f.rightIncl[2] = {0, TOVA_PAGEINCL_FLAG_NOT_SAVED, &hidden};
     f.leftDepot = {0x200, f.leftIncl, 1};
     f.rightDepot = {0x200 | 0x800, f.rightIncl, 3};
-    f.window = Window(&f.root, tova_false, 0, 0x1);
+    f.window = PageSaveWindow(&f.root, tova_false, 0, 0x1);
 
     struct Case {
         const char* name;
@@ -541,9 +527,9 @@ TEST_F(PageSaveTest, WindowPagesMakeOneItemPerURL)
 TEST_F(PageSaveTest, WindowsWithoutAPage)
 {
     TBrowserPane empty{};
-    TBrowserWindow bare = Window(&empty, tova_false, 0, 0);
-    TBrowserWindow viewer = Window(&empty, tova_true, 0, 0);
-    TBrowserWindow none = Window(nullptr, tova_false, 0, 0);
+    TBrowserWindow bare = PageSaveWindow(&empty, tova_false, 0, 0);
+    TBrowserWindow viewer = PageSaveWindow(&empty, tova_true, 0, 0);
+    TBrowserWindow none = PageSaveWindow(nullptr, tova_false, 0, 0);
     TBrowserPageSaveInfo info;
     TBrowserPageSaveInfo_InitializeWithProcs(&info, &fProcs);
     EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, nullptr, &info, 0), -1);
