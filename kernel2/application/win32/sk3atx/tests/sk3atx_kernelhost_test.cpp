@@ -1,10 +1,12 @@
 // The host window and host core of the second line over a headless container.
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/operator/hostop_Glue.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
 #include "kernel/tova/libtova/testing/tova_testing.h"
 #include "platform/com/bstr.h"
@@ -129,7 +131,8 @@ protected:
     {
         CKernelHostCore* core = KernelHostWnd()->Core();
         return plat::WindowChildren(TestContainer()).empty() && !HostMemory_Started() && !core->Running() &&
-               TCPPeer_ListenerWindow() == 0 && !core->Browser()->fTreeReady && !core->Browser()->fNewHandlerSet;
+               TCPPeer_ListenerWindow() == 0 && !core->Browser()->fTreeReady && !core->Browser()->fNewHandlerSet &&
+               !BackgroundThread_Running();
     }
 };
 
@@ -151,6 +154,19 @@ TEST_F(KernelHostTest, StartEndAndStartAgain)
 
 // The command handler's deletion of a browser window takes its holder, the
 // main view's too.
+TEST_F(KernelHostTest, TheOperatorLayerComesUpWithTheBrowser)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    EXPECT_EQ(browser->fHTTP.fStreamHook, &OperatorHostCore_HTTPLogHook);
+    EXPECT_EQ(TBrowser_ContentSizeLimit(browser, 29), 2097152);
+    EXPECT_TRUE(OperatorPackage_Ready(browser));
+    EXPECT_TRUE(BackgroundThread_Running());
+    EndBrowser();
+    EXPECT_FALSE(OperatorPackage_Ready(browser));
+    EXPECT_FALSE(BackgroundThread_Running());
+}
+
 TEST_F(KernelHostTest, DeletingTheMainWindowsView)
 {
     Start();
