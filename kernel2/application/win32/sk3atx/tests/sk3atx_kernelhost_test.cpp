@@ -2,6 +2,7 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
+#include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
@@ -29,6 +30,13 @@ using namespace tova2;
 namespace {
 
 std::vector<std::pair<int, std::vector<int32_t>>> gCalls;
+
+std::vector<std::pair<std::string, std::string>> gAddedLog;
+int32_t OnAddLog(TCallbackUser, const char* url, const char* log)
+{
+    gAddedLog.emplace_back(url, log);
+    return 0;
+}
 
 int32_t OnVibrate(TCallbackUser, int32_t on)
 {
@@ -109,7 +117,9 @@ protected:
         procs.NotifyBrowserError = OnBrowserError;
         procs.NotifyContentsProgressState = OnProgressState;
         procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
+        procs.NXHTMLExt_NotifyAddLog = OnAddLog;
         SetCallbackProcs(&procs, 5);
+        gAddedLog.clear();
         gCalls.clear();
         brek082::tova_memory_set_test_hooks(TovaAllocationShouldFail, false);
     }
@@ -165,6 +175,24 @@ TEST_F(KernelHostTest, TheOperatorLayerComesUpWithTheBrowser)
     EndBrowser();
     EXPECT_FALSE(OperatorPackage_Ready(browser));
     EXPECT_FALSE(BackgroundThread_Running());
+}
+
+TEST_F(KernelHostTest, SSLLogLinesReachTheContainersLog)
+{
+    EXPECT_EQ(::StartSSLLogMode(1), 1);
+    Start();  // the start switches the log off
+    const TSSLSocketEvent socket{0, 1, "x.jp", 0, 443};
+    HostSSLLog_Socket(&socket);
+    EXPECT_TRUE(gAddedLog.empty());
+    EXPECT_EQ(::StartSSLLogMode(1), 1);
+    HostSSLLog_Socket(&socket);
+    ASSERT_EQ(gAddedLog.size(), 1u);
+    EXPECT_EQ(gAddedLog[0].first, "");
+    EXPECT_NE(gAddedLog[0].second.find("x.jp"), std::string::npos) << gAddedLog[0].second;
+    EndBrowser();
+    HostSSLLog_Socket(&socket);
+    EXPECT_EQ(gAddedLog.size(), 1u) << "nothing reaches the container after the end";
+    (void)::StartSSLLogMode(0);
 }
 
 TEST_F(KernelHostTest, DeletingTheMainWindowsView)
