@@ -2,6 +2,7 @@
 // browser window and the settings behind the exports.
 #include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
 
+#include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
@@ -178,6 +179,9 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     (void)TBrowser_EnableAuthDialog(fBrowser);
     (void)TBrowser_EnableServerCertConfirmDialog(fBrowser);
     (void)TBrowser_EnableClientCertSelectDialog(fBrowser);
+    // The one load of the melody library: the animation player's engine
+    // plays through the library loaded here.
+    MelodyLib_Load(fSwitches.fSoundLib);
     SetSSLLogSink(SSLLogToContainer);
     (void)StartSSLLogMode(0);
     (void)TBrowser_SP_Initialize();
@@ -187,6 +191,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
 void CKernelHostCore::Stop()
 {
     SetSSLLogSink(nullptr);
+    MelodyLib_Unload();
     TearDownMainLoop();
     if (fBrowserUp)
         TBrowser_StandardFinalize(fBrowser);

@@ -1,4 +1,5 @@
 // The host window and host core of the second line over a headless container.
+#include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
@@ -14,6 +15,7 @@
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "sk3atx_test_container.h"
+#include "sound/melodyhost/tests/fake_melody_library.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,20 @@ TEST_F(KernelHostTest, SSLLogLinesReachTheContainersLog)
     HostSSLLog_Socket(&socket);
     EXPECT_EQ(gAddedLog.size(), 1u) << "nothing reaches the container after the end";
     (void)::StartSSLLogMode(0);
+}
+
+TEST_F(KernelHostTest, TheHostCoreLoadsAndUnloadsTheMelodyLibrary)
+{
+    gFake = FakeSound{};
+    const SoundLibraryQto5API api = FakeApi();
+    ASSERT_TRUE(MelodyLib_UseEntry(&api));
+    Start();  // its load lets go of the library held before (none is on this machine)
+    EXPECT_EQ(gFake.freedPlayers, 1);
+    EXPECT_EQ(MelodyLib_Stop(), 0);
+    ASSERT_TRUE(MelodyLib_UseEntry(&api));
+    EndBrowser();
+    EXPECT_EQ(gFake.freedPlayers, 2);
+    EXPECT_EQ(MelodyLib_Stop(), 0) << "the end unloads it";
 }
 
 TEST_F(KernelHostTest, DeletingTheMainWindowsView)
