@@ -9,6 +9,7 @@
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/sys/codepage.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 
 #include <climits>
 #include <cstring>
@@ -113,6 +114,34 @@ namespace {
 // The SSL log's lines go to the container's log.
 void SSLLogToContainer(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 
+// What the form-control windows tell the core and the container. The pane
+// scroll and the progressing-window count wait for the browser's panes and
+// windows; the host core has no button face yet.
+void FormControlAction(void* user, void* core_pane, const TBrowserActionRecord* action)
+{
+    auto* pane = static_cast<TBrowserPane*>(core_pane);
+    const TBrowserActionEvent event{action->fKind, pane, 0, action->fInputId};
+    TBrowser_NotifyActionEvent(static_cast<CKernelHostCore*>(user)->Browser(), pane ? pane->fWindow : nullptr,
+                               &event);
+}
+
+void FormControlFeedbackKey(void*, int32_t key, int32_t down) { KernelHostWnd()->NotifyFeedbackKeyEvent(key, down); }
+
+// The windows give the state already mapped from the input mode; the host
+// window maps input modes, so the state goes back to its mode (-1: none).
+void FormControlNxStyleState(void*, int32_t state) { KernelHostWnd()->NotifyNxStyleState(state >= 0 ? state + 1 : 0); }
+
+void FormControlFocused(void*, plat::WindowHandle window)
+{
+    if (window)
+        KernelHostWnd()->OnFormControlFocus(window, nullptr);
+    else
+        KernelHostWnd()->OnFormControlBlur();
+    KernelHostWnd()->NotifyCurrentFocusedControl(int32_t(window));
+}
+
+plat::WindowHandle FormControlHostWindow(void*) { return KernelHostWnd()->Window(); }
+
 }  // namespace
 
 CKernelHostCore::CKernelHostCore() = default;
@@ -155,6 +184,14 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fNet = true;
     fDisplayHost.fHostWindow = kernel_window;
     Display_Initialize(&fDisplayHost, &fDisplay, &fEmbed);
+    fFormControlHost = TFormControlHost{};
+    fFormControlHost.fUser = this;
+    fFormControlHost.fNotifyActionEvent = FormControlAction;
+    fFormControlHost.fFeedbackKey = FormControlFeedbackKey;
+    fFormControlHost.fNxStyleState = FormControlNxStyleState;
+    fFormControlHost.fFocusedControl = FormControlFocused;
+    fFormControlHost.fHostWindow = FormControlHostWindow;
+    FormControls_SetHost(&fFormControlHost);
     fDisplayUp = true;
     Tova_Initialize();
     fEngine = true;
@@ -199,8 +236,10 @@ void CKernelHostCore::Stop()
     if (fEngine)
         Tova_Finalize();
     fEngine = false;
-    if (fDisplayUp)
+    if (fDisplayUp) {
+        FormControls_SetHost(nullptr);
         Display_Finalize();
+    }
     fDisplayUp = false;
     if (fHeap)
         HostMemory_End();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "application/win32/hostlayer_Display.h"
+#include "application/win32/hostlayer_FormControls.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 #include "tova/libwww/browser/tova_browser_main.h"
@@ -107,6 +108,7 @@ protected:
     TAWSDisplayProcs fDisplay{};
     TAWSEmbedInterface fEmbed{};
     TDisplayHost fDisplayHost{};
+    TFormControlHost fFormControlHost{};
     uint32_t fKernelWindow = 0;
 
 private:

@@ -466,8 +466,7 @@ void CKernelHostWnd::NotifyFileDownloadEnd(const char* name, int32_t state)
 
 void CKernelHostWnd::NotifyNxStyleState(int32_t input_mode)
 {
-    const int32_t style = input_mode >= 1 && input_mode <= 4 ? input_mode - 1 : -1;
-    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyNxStyleState, 0, style);
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyNxStyleState, 0, FormControl_NxStyleState(input_mode));
 }
 
 void CKernelHostWnd::NotifyAddLog(const char* url, const char* log)

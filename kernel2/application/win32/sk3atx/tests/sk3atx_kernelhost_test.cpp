@@ -1,4 +1,5 @@
 // The host window and host core of the second line over a headless container.
+#include "application/win32/hostlayer_FormControls.h"
 #include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
@@ -13,7 +14,10 @@
 #include "kernel/tova/libtova/testing/tova_testing.h"
 #include "platform/com/bstr.h"
 #include "platform/loop/loop.h"
+#include "platform/loop/keys.h"
 #include "platform/loop/window.h"
+#include "platform/ui/ui.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 #include "sk3atx_test_container.h"
 #include "sound/melodyhost/tests/fake_melody_library.h"
 
@@ -411,6 +415,44 @@ TEST_F(KernelHostTest, KeysOfAFocusedFormControl)
     (void)SendButtonAction(14);
     EXPECT_EQ(gCalls, (decltype(gCalls){{44, {0x26, 1}}}));
     plat::WindowDestroy(control);
+}
+
+// A text field of the main view's pane tells the container and the core
+// through the host core's form-control services.
+TEST_F(KernelHostTest, AFormControlReachesTheContainerAndTheCore)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    CBrowserViewHolder* view = wnd->MainView();
+    ASSERT_NE(view, nullptr);
+    TBrowserPane corePane{};
+    corePane.fWindow = view->fWindow;
+    CDisplayPane pane;
+    pane.fWindow = view->fPane;
+    pane.fCorePane = &corePane;
+    TPageInputCreateInfo info{};
+    info.fInputType = TOVA_PAGEINPUT_TEXT;
+    info.fParent = &pane;
+    info.fSize = 10;
+    info.fMaxLength = -1;
+    info.fInputId = 77;
+    info.fInputMode = 2;
+    int32_t width = 0, height = 0;
+    CPageInputWnd* field = FormControl_CreateInput(&info, &width, &height);
+    ASSERT_NE(field, nullptr);
+    FormControl_ShowInput(field, 1);
+    (void)plat::ui::FocusSet(field->fWindow);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{24, {1}}, {22, {int32_t(field->fWindow)}}}));
+    plat::MessageSend(field->fWindow, plat::msg::KeyDown, plat::vk::Return, 0);
+    EXPECT_EQ(view->fWindow->fLastAction.fKind, 4106);
+    EXPECT_EQ(view->fWindow->fLastAction.fPane, &corePane);
+    EXPECT_EQ(view->fWindow->fLastAction.fInputId, 77);
+    gCalls.clear();
+    // The field's blur ends its mode and its focus; the kernel's window then
+    // tells that it has the focus itself.
+    (void)plat::ui::FocusSet(wnd->Window());
+    EXPECT_EQ(gCalls, (decltype(gCalls){{44, {-1, 0}}, {24, {-1}}, {22, {0}}, {22, {0}}}));
+    FormControl_DestroyInput(field);
 }
 
 // The host's answers of a dialog slot become message-box results; without
