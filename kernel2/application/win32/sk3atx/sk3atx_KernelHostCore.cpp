@@ -142,6 +142,43 @@ void FormControlFocused(void*, plat::WindowHandle window)
 
 plat::WindowHandle FormControlHostWindow(void*) { return KernelHostWnd()->Window(); }
 
+// The animation player's services of the host window: the simulated
+// handset's values the SetTerm* exports wrote, vibration, text input and
+// error notices. The terminal clock, the settings, the host's own pages and
+// the operator package's services wait for their parts; the player then
+// refuses them.
+tova_bool PlayerUseTerminalInfo(void*) { return KernelHostWnd()->fTerminal.fUseTerminalInfo != 0; }
+tova_bool PlayerPhoneWaitMode(void*) { return KernelHostWnd()->IsPhoneWaitMode(); }
+
+int32_t PlayerTerminalValue(void*, PlayerTerminal which)
+{
+    const THostTerminalState& terminal = KernelHostWnd()->fTerminal;
+    switch (which) {
+    case PlayerTerminal::Battery: return terminal.fBatteryCurrent;
+    case PlayerTerminal::BatteryMax: return terminal.fBatteryMax;
+    case PlayerTerminal::Signal: return terminal.fSignalCurrent;
+    case PlayerTerminal::SignalMax: return terminal.fSignalMax;
+    case PlayerTerminal::Volume: return terminal.fVolumeCurrent;
+    case PlayerTerminal::VolumeMax: return terminal.fVolumeMax;
+    case PlayerTerminal::PowerMode: return terminal.fPowerMode;
+    }
+    return 0;
+}
+
+void PlayerStartVibration(void*, uint16_t on_ms, uint16_t off_ms, uint16_t count)
+{
+    KernelHostWnd()->StartVibrate(on_ms, off_ms, count);
+}
+
+void PlayerStopVibration(void*) { KernelHostWnd()->StopVibrate(); }
+
+void PlayerStartInputText(void*, const char* text, int32_t length, int32_t max_length, uint32_t flags)
+{
+    (void)KernelHostWnd()->BeginPlayerTextInput(text, length, max_length, int32_t(flags));
+}
+
+void PlayerNotifyError(void*, int32_t number, int32_t level) { (void)KernelHostWnd()->NotifyFlashError(number, level); }
+
 }  // namespace
 
 CKernelHostCore::CKernelHostCore() = default;
@@ -192,6 +229,16 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fFormControlHost.fFocusedControl = FormControlFocused;
     fFormControlHost.fHostWindow = FormControlHostWindow;
     FormControls_SetHost(&fFormControlHost);
+    fPlayerHost = TPlayerHostSide{};
+    fPlayerHost.fUser = this;
+    fPlayerHost.fUseTerminalInfo = PlayerUseTerminalInfo;
+    fPlayerHost.fPhoneWaitMode = PlayerPhoneWaitMode;
+    fPlayerHost.fTerminalValue = PlayerTerminalValue;
+    fPlayerHost.fStartVibration = PlayerStartVibration;
+    fPlayerHost.fStopVibration = PlayerStopVibration;
+    fPlayerHost.fStartInputText = PlayerStartInputText;
+    fPlayerHost.fNotifyPlayerError = PlayerNotifyError;
+    PlayerHost_SetHost(&fPlayerHost);
     fDisplayUp = true;
     Tova_Initialize();
     fEngine = true;
@@ -238,6 +285,7 @@ void CKernelHostCore::Stop()
     fEngine = false;
     if (fDisplayUp) {
         FormControls_SetHost(nullptr);
+        PlayerHost_SetHost(nullptr);
         Display_Finalize();
     }
     fDisplayUp = false;

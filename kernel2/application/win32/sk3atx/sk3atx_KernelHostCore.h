@@ -9,6 +9,7 @@
 
 #include "application/win32/hostlayer_Display.h"
 #include "application/win32/hostlayer_FormControls.h"
+#include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 #include "tova/libwww/browser/tova_browser_main.h"
@@ -109,6 +110,7 @@ protected:
     TAWSEmbedInterface fEmbed{};
     TDisplayHost fDisplayHost{};
     TFormControlHost fFormControlHost{};
+    TPlayerHostSide fPlayerHost{};
     uint32_t fKernelWindow = 0;
 
 private:

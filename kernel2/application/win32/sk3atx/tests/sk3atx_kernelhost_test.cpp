@@ -356,6 +356,25 @@ TEST_F(KernelHostTest, VibratePattern)
     EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
 }
 
+TEST_F(KernelHostTest, ThePlayersHostServicesAreTheHostWindows)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    wnd->fTerminal.fUseTerminalInfo = 1;
+    wnd->fTerminal.fBatteryCurrent = 3;
+    wnd->fTerminal.fSignalMax = 5;
+    EXPECT_EQ(PlayerHost_BatteryLevel(), 3);
+    EXPECT_EQ(PlayerHost_SignalMax(), 5);
+    gCalls.clear();
+    (void)PlayerHost_StartVibration(100, 200, 1);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{23, {1}}}));
+    gCalls.clear();
+    (void)PlayerHost_StopVibration();
+    EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
+    EndBrowser();
+    EXPECT_EQ(PlayerHost_BatteryLevel(), -1) << "no host after the end";
+}
+
 // Keys of the table reach the kernel's window as key-down messages; others
 // do nothing.
 TEST_F(KernelHostTest, ButtonActions)
