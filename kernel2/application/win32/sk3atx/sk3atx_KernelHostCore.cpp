@@ -5,6 +5,7 @@
 #include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
@@ -179,6 +180,22 @@ void PlayerStartInputText(void*, const char* text, int32_t length, int32_t max_l
 
 void PlayerNotifyError(void*, int32_t number, int32_t level) { (void)KernelHostWnd()->NotifyFlashError(number, level); }
 
+// The PDF notices' services of the host window and the browser. The notice
+// queue (a user command the operator client answers), the password and
+// temporary-path questions, the extension files, the history step, the
+// search, the state refresh, the splash timer and the page location wait
+// for their parts; without them the notices that need one are dropped.
+int32_t PDFMessageBox(void*, const char* text, int32_t flags)
+{
+    return KernelHostWnd()->NotifyShowMessageBox(text, "", flags);
+}
+
+const char* PDFText(void*, int32_t number) { return GetLabelText(number); }
+void PDFSearchResult(void*, int32_t result) { (void)KernelHostWnd()->PDF_NotifySearchResult(result); }
+void PDFDispStateChanged(void*) { (void)KernelHostWnd()->PDF_NotifyDispStateChanged(); }
+void PDFAddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
+void PDFWakeUp(void* user) { (void)TBrowser_CallWakeUp(static_cast<CKernelHostCore*>(user)->Browser()); }
+
 }  // namespace
 
 CKernelHostCore::CKernelHostCore() = default;
@@ -239,6 +256,15 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fPlayerHost.fStartInputText = PlayerStartInputText;
     fPlayerHost.fNotifyPlayerError = PlayerNotifyError;
     PlayerHost_SetHost(&fPlayerHost);
+    fPDFHost = TPDFHostSide{};
+    fPDFHost.fUser = this;
+    fPDFHost.fMessageBox = PDFMessageBox;
+    fPDFHost.fText = PDFText;
+    fPDFHost.fSearchResult = PDFSearchResult;
+    fPDFHost.fDispStateChanged = PDFDispStateChanged;
+    fPDFHost.fAddLog = PDFAddLog;
+    fPDFHost.fWakeUp = PDFWakeUp;
+    PDFHost_SetHost(&fPDFHost, &fPDF);
     fDisplayUp = true;
     Tova_Initialize();
     fEngine = true;
@@ -286,6 +312,7 @@ void CKernelHostCore::Stop()
     if (fDisplayUp) {
         FormControls_SetHost(nullptr);
         PlayerHost_SetHost(nullptr);
+        PDFHost_SetHost(nullptr, nullptr);
         Display_Finalize();
     }
     fDisplayUp = false;

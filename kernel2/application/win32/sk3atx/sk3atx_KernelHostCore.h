@@ -9,6 +9,7 @@
 
 #include "application/win32/hostlayer_Display.h"
 #include "application/win32/hostlayer_FormControls.h"
+#include "application/win32/hostlayer_PDFHost.h"
 #include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
@@ -87,7 +88,8 @@ public:
     TBrowserMain* Main() { return &fMain; }
 
     THostFeatureSwitches fSwitches{};
-    int32_t fPDFMode = 0;
+    // The PDF notices' words; its PDF mode is the one PDF_SetPDFMode writes.
+    TPDFHostCore fPDF{};
     int32_t fOSLocale = 0;
     int32_t fPlayerHeapSize = 0;
     int32_t fUseHostsFile = 0;
@@ -111,6 +113,7 @@ protected:
     TDisplayHost fDisplayHost{};
     TFormControlHost fFormControlHost{};
     TPlayerHostSide fPlayerHost{};
+    TPDFHostSide fPDFHost{};
     uint32_t fKernelWindow = 0;
 
 private:

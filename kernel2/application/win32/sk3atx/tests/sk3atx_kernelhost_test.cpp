@@ -37,6 +37,12 @@ namespace {
 
 std::vector<std::pair<int, std::vector<int32_t>>> gCalls;
 
+int32_t OnDispStateChanged(TCallbackUser)
+{
+    gCalls.push_back({37, {}});
+    return 0;
+}
+
 std::vector<std::pair<std::string, std::string>> gAddedLog;
 int32_t OnAddLog(TCallbackUser, const char* url, const char* log)
 {
@@ -124,6 +130,7 @@ protected:
         procs.NotifyContentsProgressState = OnProgressState;
         procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
         procs.NXHTMLExt_NotifyAddLog = OnAddLog;
+        procs.PDF_NotifyDispStateChanged = OnDispStateChanged;
         SetCallbackProcs(&procs, 5);
         gAddedLog.clear();
         gCalls.clear();
@@ -373,6 +380,19 @@ TEST_F(KernelHostTest, ThePlayersHostServicesAreTheHostWindows)
     EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
     EndBrowser();
     EXPECT_EQ(PlayerHost_BatteryLevel(), -1) << "no host after the end";
+}
+
+TEST_F(KernelHostTest, APDFNoticeReachesTheContainer)
+{
+    Start();
+    const TPDFNotice changed{18, 0, 0};
+    gCalls.clear();
+    (void)PDFHost_OnNotice(nullptr, &changed);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{37, {}}}));
+    EndBrowser();
+    gCalls.clear();
+    (void)PDFHost_OnNotice(nullptr, &changed);
+    EXPECT_TRUE(gCalls.empty()) << "no host after the end";
 }
 
 // Keys of the table reach the kernel's window as key-down messages; others
