@@ -180,6 +180,14 @@ void PlayerStartInputText(void*, const char* text, int32_t length, int32_t max_l
 
 void PlayerNotifyError(void*, int32_t number, int32_t level) { (void)KernelHostWnd()->NotifyFlashError(number, level); }
 
+// The message box and the anchor event of the host layer's modules.
+int32_t HostMessageBox(void*, const char* text, const char* caption, int32_t flags)
+{
+    return KernelHostWnd()->NotifyShowMessageBox(text, caption, flags);
+}
+
+void HostAnchorEvent(void*, int32_t type, const char* text) { KernelHostWnd()->NotifyAnchorEvent(type, text); }
+
 // The PDF notices' services of the host window and the browser. The notice
 // queue (a user command the operator client answers), the password and
 // temporary-path questions, the extension files, the history step, the
@@ -265,6 +273,8 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fPDFHost.fAddLog = PDFAddLog;
     fPDFHost.fWakeUp = PDFWakeUp;
     PDFHost_SetHost(&fPDFHost, &fPDF);
+    fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
+    KernelHostWnd_SetServices(&fHostWndServices);
     fDisplayUp = true;
     Tova_Initialize();
     fEngine = true;
@@ -313,6 +323,7 @@ void CKernelHostCore::Stop()
         FormControls_SetHost(nullptr);
         PlayerHost_SetHost(nullptr);
         PDFHost_SetHost(nullptr, nullptr);
+        KernelHostWnd_SetServices(nullptr);
         Display_Finalize();
     }
     fDisplayUp = false;

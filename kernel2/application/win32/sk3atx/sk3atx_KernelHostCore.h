@@ -12,6 +12,7 @@
 #include "application/win32/hostlayer_PDFHost.h"
 #include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
+#include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 #include "tova/libwww/browser/tova_browser_main.h"
 
@@ -114,6 +115,7 @@ protected:
     TFormControlHost fFormControlHost{};
     TPlayerHostSide fPlayerHost{};
     TPDFHostSide fPDFHost{};
+    TKernelHostWndServices fHostWndServices{};
     uint32_t fKernelWindow = 0;
 
 private:

@@ -474,6 +474,11 @@ void CKernelHostWnd::NotifyAddLog(const char* url, const char* log)
     (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyAddLog, 0, Safe(url), Safe(log));
 }
 
+void CKernelHostWnd::NotifyAnchorEvent(int32_t type, const char* text)
+{
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyAnchorEvent, 0, type, Safe(text));
+}
+
 int32_t CKernelHostWnd::NotifyFlashError(int32_t id, int32_t level)
 {
     return CallRaw(&TCallbackProcs::NXHTMLExt_NotifyFlashError, 0, id, level);

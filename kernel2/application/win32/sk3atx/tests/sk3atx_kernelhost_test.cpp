@@ -4,6 +4,7 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
+#include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
@@ -36,6 +37,13 @@ using namespace tova2;
 namespace {
 
 std::vector<std::pair<int, std::vector<int32_t>>> gCalls;
+
+std::vector<std::pair<int32_t, std::string>> gAnchorEvents;
+int32_t OnAnchorEvent(TCallbackUser, int32_t type, const char* text)
+{
+    gAnchorEvents.emplace_back(type, text);
+    return 0;
+}
 
 int32_t OnDispStateChanged(TCallbackUser)
 {
@@ -131,6 +139,8 @@ protected:
         procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
         procs.NXHTMLExt_NotifyAddLog = OnAddLog;
         procs.PDF_NotifyDispStateChanged = OnDispStateChanged;
+        procs.NXHTMLExt_NotifyAnchorEvent = OnAnchorEvent;
+        gAnchorEvents.clear();
         SetCallbackProcs(&procs, 5);
         gAddedLog.clear();
         gCalls.clear();
@@ -393,6 +403,22 @@ TEST_F(KernelHostTest, APDFNoticeReachesTheContainer)
     gCalls.clear();
     (void)PDFHost_OnNotice(nullptr, &changed);
     EXPECT_TRUE(gCalls.empty()) << "no host after the end";
+}
+
+// The host layer's pages and links show their boxes and anchor events
+// through the host window.
+TEST_F(KernelHostTest, TheHostLayersBoxesAndAnchorEvents)
+{
+    Start();
+    gAnswer = 2;
+    EXPECT_EQ(KernelHostWnd_MessageBox("q", "RUV", 4), kIDYES);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{0, {5, 'R', 4}}}));
+    KernelHostWnd_NotifyAnchorEvent(1, "0123");
+    EXPECT_EQ(gAnchorEvents, (decltype(gAnchorEvents){{1, "0123"}}));
+    EndBrowser();
+    gCalls.clear();
+    EXPECT_EQ(KernelHostWnd_MessageBox("q", "", 4), kIDOK) << "without a host window: OK";
+    EXPECT_TRUE(gCalls.empty());
 }
 
 // Keys of the table reach the kernel's window as key-down messages; others
