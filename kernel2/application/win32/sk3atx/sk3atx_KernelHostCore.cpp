@@ -226,6 +226,46 @@ void CKernelHostCore::TearDownMainLoop()
     fMainLoop = false;
 }
 
+// The host layer's modules reach the host window and the browser through
+// these tables while the core runs.
+void CKernelHostCore::SetUpHostServices()
+{
+    fFormControlHost = TFormControlHost{.fUser = this,
+                                        .fNotifyActionEvent = FormControlAction,
+                                        .fFeedbackKey = FormControlFeedbackKey,
+                                        .fNxStyleState = FormControlNxStyleState,
+                                        .fFocusedControl = FormControlFocused,
+                                        .fHostWindow = FormControlHostWindow};
+    FormControls_SetHost(&fFormControlHost);
+    fPlayerHost = TPlayerHostSide{.fUser = this,
+                                  .fUseTerminalInfo = PlayerUseTerminalInfo,
+                                  .fPhoneWaitMode = PlayerPhoneWaitMode,
+                                  .fTerminalValue = PlayerTerminalValue,
+                                  .fStartVibration = PlayerStartVibration,
+                                  .fStopVibration = PlayerStopVibration,
+                                  .fStartInputText = PlayerStartInputText,
+                                  .fNotifyPlayerError = PlayerNotifyError};
+    PlayerHost_SetHost(&fPlayerHost);
+    fPDFHost = TPDFHostSide{.fUser = this,
+                            .fMessageBox = PDFMessageBox,
+                            .fText = PDFText,
+                            .fSearchResult = PDFSearchResult,
+                            .fDispStateChanged = PDFDispStateChanged,
+                            .fAddLog = PDFAddLog,
+                            .fWakeUp = PDFWakeUp};
+    PDFHost_SetHost(&fPDFHost, &fPDF);
+    fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
+    KernelHostWnd_SetServices(&fHostWndServices);
+}
+
+void CKernelHostCore::TearDownHostServices()
+{
+    FormControls_SetHost(nullptr);
+    PlayerHost_SetHost(nullptr);
+    PDFHost_SetHost(nullptr, nullptr);
+    KernelHostWnd_SetServices(nullptr);
+}
+
 int32_t CKernelHostCore::Start(uint32_t kernel_window)
 {
     if (fRunning)
@@ -246,35 +286,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fNet = true;
     fDisplayHost.fHostWindow = kernel_window;
     Display_Initialize(&fDisplayHost, &fDisplay, &fEmbed);
-    fFormControlHost = TFormControlHost{};
-    fFormControlHost.fUser = this;
-    fFormControlHost.fNotifyActionEvent = FormControlAction;
-    fFormControlHost.fFeedbackKey = FormControlFeedbackKey;
-    fFormControlHost.fNxStyleState = FormControlNxStyleState;
-    fFormControlHost.fFocusedControl = FormControlFocused;
-    fFormControlHost.fHostWindow = FormControlHostWindow;
-    FormControls_SetHost(&fFormControlHost);
-    fPlayerHost = TPlayerHostSide{};
-    fPlayerHost.fUser = this;
-    fPlayerHost.fUseTerminalInfo = PlayerUseTerminalInfo;
-    fPlayerHost.fPhoneWaitMode = PlayerPhoneWaitMode;
-    fPlayerHost.fTerminalValue = PlayerTerminalValue;
-    fPlayerHost.fStartVibration = PlayerStartVibration;
-    fPlayerHost.fStopVibration = PlayerStopVibration;
-    fPlayerHost.fStartInputText = PlayerStartInputText;
-    fPlayerHost.fNotifyPlayerError = PlayerNotifyError;
-    PlayerHost_SetHost(&fPlayerHost);
-    fPDFHost = TPDFHostSide{};
-    fPDFHost.fUser = this;
-    fPDFHost.fMessageBox = PDFMessageBox;
-    fPDFHost.fText = PDFText;
-    fPDFHost.fSearchResult = PDFSearchResult;
-    fPDFHost.fDispStateChanged = PDFDispStateChanged;
-    fPDFHost.fAddLog = PDFAddLog;
-    fPDFHost.fWakeUp = PDFWakeUp;
-    PDFHost_SetHost(&fPDFHost, &fPDF);
-    fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
-    KernelHostWnd_SetServices(&fHostWndServices);
+    SetUpHostServices();
     fDisplayUp = true;
     Tova_Initialize();
     fEngine = true;
@@ -320,10 +332,7 @@ void CKernelHostCore::Stop()
         Tova_Finalize();
     fEngine = false;
     if (fDisplayUp) {
-        FormControls_SetHost(nullptr);
-        PlayerHost_SetHost(nullptr);
-        PDFHost_SetHost(nullptr, nullptr);
-        KernelHostWnd_SetServices(nullptr);
+        TearDownHostServices();
         Display_Finalize();
     }
     fDisplayUp = false;

@@ -119,6 +119,9 @@ protected:
     uint32_t fKernelWindow = 0;
 
 private:
+    void SetUpHostServices();
+    void TearDownHostServices();
+
     int32_t fRunning = 0;
     // What a start has brought up, so that a stop (also of a failed start)
     // takes down exactly that.
