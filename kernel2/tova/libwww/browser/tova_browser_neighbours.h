@@ -16,6 +16,12 @@ struct TBrowser;
 
 inline constexpr int32_t TBROWSER_WAIT_IDLE = 0x7FFFFFFF;
 
+// ---- Link schemes (network layer) --------------------------------------------------------
+// The browser's registry of link schemes; this form knows no schemes of its own.
+struct TURLSchemeClass {
+    int32_t fReserved;
+};
+
 // ---- Content class ----------------------------------------------------------------------
 inline constexpr int32_t TCONTENT_CHANNEL_SLOTS = 8;
 struct TContentChannelSlot {
