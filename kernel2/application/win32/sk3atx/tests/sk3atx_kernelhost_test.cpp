@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -508,6 +509,9 @@ TEST_F(KernelHostTest, AFormControlReachesTheContainerAndTheCore)
     FormControl_ShowInput(field, 1);
     (void)plat::ui::FocusSet(field->fWindow);
     EXPECT_EQ(gCalls, (decltype(gCalls){{24, {1}}, {22, {int32_t(field->fWindow)}}}));
+    gCalls.clear();
+    NotifyKeyDown(0x41, 1, 0);  // the host's key reaches the field, which reports it
+    EXPECT_EQ(gCalls, (decltype(gCalls){{44, {0x41, 1}}}));
     plat::MessageSend(field->fWindow, plat::msg::KeyDown, plat::vk::Return, 0);
     EXPECT_EQ(view->fWindow->fLastAction.fKind, 4106);
     EXPECT_EQ(view->fWindow->fLastAction.fPane, &corePane);
@@ -517,6 +521,15 @@ TEST_F(KernelHostTest, AFormControlReachesTheContainerAndTheCore)
     // tells that it has the focus itself.
     (void)plat::ui::FocusSet(wnd->Window());
     EXPECT_EQ(gCalls, (decltype(gCalls){{44, {-1, 0}}, {24, {-1}}, {22, {0}}, {22, {0}}}));
+    FormControl_DestroyInput(field);
+
+    info.fInputMode = 1;  // the first mode's state is 0
+    field = FormControl_CreateInput(&info, &width, &height);
+    ASSERT_NE(field, nullptr);
+    FormControl_ShowInput(field, 1);
+    gCalls.clear();
+    (void)plat::ui::FocusSet(field->fWindow);
+    EXPECT_NE(std::find(gCalls.begin(), gCalls.end(), std::pair<int, std::vector<int32_t>>{24, {0}}), gCalls.end());
     FormControl_DestroyInput(field);
 }
 
