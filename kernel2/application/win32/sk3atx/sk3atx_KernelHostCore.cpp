@@ -118,12 +118,10 @@ void SSLLogToContainer(const char* url, const char* text) { KernelHostWnd()->Not
 // What the form-control windows tell the core and the container. The pane
 // scroll and the progressing-window count wait for the browser's panes and
 // windows; the host core has no button face yet.
-void FormControlAction(void* user, void* core_pane, const TBrowserActionRecord* action)
+void FormControlAction(void* user, const TBrowserActionEvent* action)
 {
-    auto* pane = static_cast<TBrowserPane*>(core_pane);
-    const TBrowserActionEvent event{action->fKind, pane, 0, action->fInputId};
-    TBrowser_NotifyActionEvent(static_cast<CKernelHostCore*>(user)->Browser(), pane ? pane->fWindow : nullptr,
-                               &event);
+    TBrowser_NotifyActionEvent(static_cast<CKernelHostCore*>(user)->Browser(),
+                               action->fPane ? action->fPane->fWindow : nullptr, action);
 }
 
 void FormControlFeedbackKey(void*, int32_t key, int32_t down) { KernelHostWnd()->NotifyFeedbackKeyEvent(key, down); }
