@@ -149,8 +149,8 @@ void Action(CPageInputWnd* c, int32_t kind, int32_t inputId)
 {
     if (!inputId || !Host() || !Host()->fNotifyActionEvent)
         return;
-    const TBrowserActionRecord action{kind, inputId};
-    Host()->fNotifyActionEvent(Host()->fUser, CorePane(c), &action);
+    const TBrowserActionEvent action{kind, static_cast<TBrowserPane*>(CorePane(c)), 0, inputId};
+    Host()->fNotifyActionEvent(Host()->fUser, &action);
 }
 
 int32_t InputId(WindowHandle w) { return static_cast<int32_t>(static_cast<uint32_t>(plat::WindowGetUserData(w))); }

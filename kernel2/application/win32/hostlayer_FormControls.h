@@ -16,6 +16,7 @@
 #include "platform/loop/messages.h"
 #include "platform/loop/window.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_neighbours.h"
 
 #include "kernel/tova/libwww/depot/tova_page_input_types.h"
 
@@ -96,19 +97,13 @@ struct TPageInputOption {
     tova_bool fSelected;
 };
 
-// What the core's browser gets told.
-struct TBrowserActionRecord {
-    int32_t fKind;
-    int32_t fInputId;
-};
-
 // The browser core, the host callbacks and the host object as the windows
 // use them (each procedure gets fUser; every one may be nil: that part is
 // then left out).
 struct TFormControlHost {
     void* fUser;
-    // TBrowser_NotifyActionEvent with the owning core pane.
-    void (*fNotifyActionEvent)(void* user, void* core_pane, const TBrowserActionRecord* action);
+    // TBrowser_NotifyActionEvent: the event names the owning core pane.
+    void (*fNotifyActionEvent)(void* user, const TBrowserActionEvent* action);
     // TBrowser_PaneScrollBy.
     void (*fPaneScrollBy)(void* user, void* core_pane, int32_t dx, int32_t dy);
     // TBrowser_NumOfProgressingWindows.

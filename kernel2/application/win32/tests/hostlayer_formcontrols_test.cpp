@@ -34,9 +34,9 @@ TFormControlHost HostOf(Recorder* r)
 {
     TFormControlHost h{};
     h.fUser = r;
-    h.fNotifyActionEvent = [](void* u, void* pane, const TBrowserActionRecord* a) {
+    h.fNotifyActionEvent = [](void* u, const TBrowserActionEvent* a) {
         R(u).events.push_back("action " + std::to_string(a->fKind) + " " + std::to_string(a->fInputId) +
-                              (pane ? " pane" : " none"));
+                              (a->fPane ? " pane" : " none"));
     };
     h.fPaneScrollBy = [](void* u, void*, int32_t dx, int32_t dy) {
         R(u).events.push_back("scroll " + std::to_string(dx) + "," + std::to_string(dy));

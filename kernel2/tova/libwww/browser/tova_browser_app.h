@@ -100,6 +100,7 @@ struct TBrowser {
     tova_bool fNewHandlerSet;
     const struct TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
     struct TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
+    TURLSchemeClass fSchemes;
 };
 
 // The engine's global state before any browser is made.
@@ -132,6 +133,11 @@ tova_bool TBrowser_SetImage(TBrowser* browser, int32_t index, int32_t mime_id, c
 tova_bool TBrowser_SetDefaultImage(TBrowser* browser);
 // Maps a pixel-map type of the image module to the host's native type.
 void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t in_org_type, int32_t in_native_type);
+// The content class's size limit of a content type (replacing the type's
+// earlier one; the call changes nothing when the class has no slot left).
+void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t in_type, int32_t in_bytes);
+// -1 when none was set.
+int32_t TBrowser_ContentSizeLimit(const TBrowser* browser, int32_t in_type);
 void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc, void* data);
 
 void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* data);

@@ -20,8 +20,15 @@ struct TVirusCheckerFactory {
 struct TContent;
 struct TPageDepot;
 struct TPageSaveContent;
+// The document a pane shows, as far as the markup utilities read it.
+struct TBrowserDocument {
+    TString fBaseURL;          // nil when none
+    int32_t fCharSet;          // the set the document declared or arrived in, -1 none
+    int32_t fInternalCharSet;  // the set its text is kept in
+};
 
 struct TBrowserPane {
+    TBrowser* fBrowser;
     TBrowserWindow* fWindow;
     int32_t fId;
     int32_t fCharset;
@@ -39,13 +46,37 @@ struct TBrowserPane {
     // it comes from (the pane's until it replaces it), nil when none.
     TContent* fNextContent;
     TPageSaveContent* fNextSavedPage;
+    const char* fContentURL;  // the URL the current content was loaded from; none
+    TString fBaseURL;             // the pane's own base, nil when none
+    TBrowserDocument* fDocument;  // nil when the pane shows nothing
 };
 
-// The network's and the scripts' records as far as the continuations touch them.
+// Stream events the stream hook sees, and the POST method code.
+enum : int32_t { kHTTPEvent_RequestSent = 13, kHTTPEvent_ResponseHeader = 17 };
+inline constexpr int32_t kHTTPMethod_Post = 3;
+// How a stream's post data is encoded.
+enum : int32_t { kPostEncoding_URL = 0, kPostEncoding_Multipart = 1, kPostEncoding_Other = 2 };
+
+// The network's and the scripts' records as far as the continuations and
+// the host's stream hook touch them. Lengths below 0 mean none.
 struct THTTPStream {
     int32_t fGoOn;
     int32_t fCancelled;
     int32_t fReposting;
+    const char* fURL;
+    int32_t fURLLength;
+    const char* fRequest;  // the request's header block; none before one is made
+    int32_t fRequestLength;
+    int32_t fMethod;
+    const char* fPostData;
+    int32_t fPostLength;
+    int32_t fPostEncoding;
+    // The names of the form's password fields among the post data, as they
+    // stand in it (the form knows which of its inputs are passwords).
+    const char* const* fSecretNames;
+    int32_t fSecretCount;
+    const char* fResponseHeader;  // none before the response header came
+    int32_t fResponseLength;
 };
 struct THTTPChannel {
     int32_t fFollowed;
