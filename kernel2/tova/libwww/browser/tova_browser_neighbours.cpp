@@ -127,13 +127,4 @@ const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, i
     return nullptr;
 }
 
-void TBrowserPref_Clear(TBrowserPref* self) { std::memset(self, 0, sizeof *self); }
-
-void TBrowserPref_SetDefaults(TBrowserPref* self)
-{
-    TBrowserPref_Clear(self);
-    self->fValue[TBROWSER_PREF_MIN_LOADING_WAIT] = -1;
-    self->fValue[TBROWSER_PREF_KEEP_DECODED_IMAGES] = 1;
-}
-
 }  // namespace tova2

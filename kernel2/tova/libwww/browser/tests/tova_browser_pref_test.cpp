@@ -1,0 +1,278 @@
+// Browser preferences: the default set, the copy and what applying a set
+// reaches, in its order and with the values it refuses.
+#include "tova/libwww/browser/tova_browser_pref.h"
+
+#include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+
+#include <string>
+
+using namespace tova2;
+
+namespace {
+
+std::string Text(TString text)
+{
+    if (!text)
+        return "<none>";
+    std::string out(static_cast<const char*>(tova2::tova_std_vhandle_lock(text)));
+    tova2::tova_std_vhandle_unlock(text);
+    return out;
+}
+
+std::string Text(TFixedString text)
+{
+    if (!text)
+        return "<none>";
+    std::string out(TFixedString_Length(text), '\0');
+    (void)tova_format_fixed_string(out.data(), text);
+    return out;
+}
+
+class BrowserPrefTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+    }
+    void TearDown() override
+    {
+        TBrowser_StandardFinalize(&fBrowser);
+        Tova2MemoryTest::TearDown();
+    }
+    // Applies a set of the integers given, then frees it.
+    void Apply(std::initializer_list<std::pair<int32_t, int32_t>> values,
+               std::initializer_list<std::pair<int32_t, const char*>> texts = {})
+    {
+        TBrowserPrefSet set;
+        TBrowserPrefSet_Initialize(&set, tova_false);
+        for (const auto& [index, value] : values)
+            TBrowserPrefSet_SetInteger(&set, index, value);
+        for (const auto& [index, text] : texts)
+            ASSERT_TRUE(TBrowserPrefSet_SetText(&set, index, text));
+        TBrowser_SetPref(&fBrowser, &set);
+        TBrowserPrefSet_Finalize(&set);
+    }
+    TBrowserPrefTargets& Targets() { return fBrowser.fPrefTargets; }
+
+    TBrowser fBrowser{};
+};
+
+// Set-up applies the defaults: the copy holds them and the parts got theirs.
+TEST_F(BrowserPrefTest, SetUpAppliesTheDefaults)
+{
+    const struct {
+        int32_t fIndex, fValue;
+    } copies[] = {{2, 1}, {7, 800}, {8, 1500}, {14, 128}, {16, 4096}, {24, 53}, {50, 20000}, {56, 443},
+                  {60, 256}, {83, 4096}, {93, 1000}, {108, 1}, {112, 8080}, {118, 7}, {124, 0x7FFFFFFF},
+                  {139, 60}, {140, 82}, {144, 1}, {96, -1}, {68, 0}};
+    for (const auto& c : copies)
+        EXPECT_EQ(TBrowser_GetPrefInt(&fBrowser, c.fIndex), c.fValue) << c.fIndex;
+    const TBrowserPrefTargets& t = Targets();
+    EXPECT_EQ(t.fDNS.fPort, 53);
+    EXPECT_EQ(t.fDNS.fMaxRetry, 2);
+    EXPECT_EQ(t.fDNS.fRetryInterval, 5000);
+    EXPECT_EQ(t.fDNS.fPrimary.fKind, 0) << "no server";
+    EXPECT_EQ(t.fStreams.fFlags, THTTPSTREAM_SEND_COOKIES | THTTPSTREAM_FLAG_10 | THTTPSTREAM_SEND_REFERER);
+    EXPECT_EQ(t.fContent.fFlags, 0u);
+    EXPECT_EQ(t.fStreams.fCookieConfirm, &fBrowser) << "mode 0 confirms";
+    EXPECT_EQ(t.fChannel.fValue91, 4);
+    EXPECT_EQ(t.fChannel.fSSLProtocols, 7);
+    EXPECT_EQ(t.fCookies.fCount, 1000);
+    EXPECT_EQ(t.fCookies.fPerDomain, 10);
+    EXPECT_EQ(t.fCookies.fSize, 4096);
+    EXPECT_EQ(t.fCache.fLimit[0], 0) << "the cache limits are not in the defaults";
+    EXPECT_EQ(t.fDepot.fFeatures, 0u);
+    EXPECT_EQ(t.fDepot.fWords[0], -1);
+    EXPECT_EQ(t.fDepot.fFocusWidths[3], 1);
+    EXPECT_EQ(t.fPageMaker.fStayTimeFG, 100);
+    EXPECT_EQ(t.fVisits.fMax, 100);
+    EXPECT_EQ(t.fHistoryMax, 10);
+    EXPECT_EQ(fBrowser.fLangSet, TBROWSER_LANGSET_JAPANESE);
+    EXPECT_NE(TBrowser_ChannelOfURL(&fBrowser, "file:///a.html"), nullptr) << "the file channel";
+}
+
+// Only the proxy port marked: the proxy goes again with the stored host,
+// the other port and the no-proxy text.
+TEST_F(BrowserPrefTest, OnePortReappliesTheWholeProxy)
+{
+    Apply({{113, 9443}}, {{TBROWSER_PREF_PROXY_HOST, "proxy.test"}, {101, "localhost"}});
+    Apply({{112, 3128}});
+    const THTTPStreamClass& s = Targets().fStreams;
+    EXPECT_EQ(Text(s.fProxyHost), "proxy.test");
+    EXPECT_EQ(s.fProxyPorts[0], 3128);
+    EXPECT_EQ(s.fProxyPorts[1], 9443);
+    EXPECT_EQ(Text(s.fNoProxy), "localhost");
+    // A port not marked does not hand the proxy over.
+    Targets().fStreams.fProxyPorts[0] = 0;
+    Apply({{53, 8080}});
+    EXPECT_EQ(s.fProxyPorts[0], 0);
+}
+
+// Values out of range are not taken; the copy keeps what it had.
+TEST_F(BrowserPrefTest, RefusedValuesLeaveTheCopy)
+{
+    const struct {
+        int32_t fIndex, fValue, fKept;
+    } cases[] = {{76, 0, 256}, {129, -5, 256}, {60, 0, 256}, {76, 1, 1}, {37, -1, 100}, {36, -1, 100}, {37, 0, 0}};
+    for (const auto& c : cases) {
+        Apply({{c.fIndex, c.fValue}});
+        EXPECT_EQ(TBrowser_GetPrefInt(&fBrowser, c.fIndex), c.fKept) << c.fIndex << " " << c.fValue;
+    }
+    EXPECT_EQ(Targets().fPageMaker.fStayTimeFG, 0);
+    EXPECT_EQ(Targets().fPageMaker.fStayTimeBG, 100);
+    for (const int32_t value : {0, 5, -1}) {
+        Apply({{91, value}});
+        EXPECT_EQ(Targets().fChannel.fValue91, 4) << "91 takes only 1 to 4, not " << value;
+    }
+    Apply({{91, 1}});
+    EXPECT_EQ(Targets().fChannel.fValue91, 1);
+}
+
+// Cookie mode 0 puts each cookie to the host as command 3, 1 takes it, any
+// other value drops it.
+TEST_F(BrowserPrefTest, CookieModeTogglesTheConfirmation)
+{
+    const struct {
+        int32_t fMode, fOutcome;
+    } cases[] = {{1, THTTPSTREAM_COOKIE_STORED}, {0, THTTPSTREAM_COOKIE_ASKED}, {2, THTTPSTREAM_COOKIE_DROPPED},
+                 {1, THTTPSTREAM_COOKIE_STORED}};
+    for (const auto& c : cases) {
+        Apply({{TBROWSER_PREF_COOKIE_MODE, c.fMode}});
+        EXPECT_EQ(HTTPStream_ReceiveCookie(&Targets().fStreams, "http://a.test/", "k=v"), c.fOutcome) << c.fMode;
+        TBrowserCommand* posted = TBrowser_CommandFetch(&fBrowser, 0);
+        EXPECT_EQ(posted != nullptr, c.fOutcome == THTTPSTREAM_COOKIE_ASKED);
+        if (posted) {
+            EXPECT_EQ(posted->fCode, TOVA_BROWSER_CMD_COOKIE);
+            TBrowserCommand_Release(posted);
+        }
+    }
+    EXPECT_EQ(Targets().fStreams.fStoredCookies, 2);
+}
+
+// Not sending cookies or the referrer sets the content class's flags and
+// clears the stream's.
+TEST_F(BrowserPrefTest, SendSwitches)
+{
+    Apply({{TBROWSER_PREF_SEND_COOKIES, 0}, {TBROWSER_PREF_SEND_REFERER, 0}});
+    EXPECT_EQ(Targets().fStreams.fFlags, THTTPSTREAM_FLAG_10);
+    EXPECT_EQ(Targets().fContent.fFlags, TCONTENTCLASS_NO_COOKIES | TCONTENTCLASS_NO_REFERER);
+    Apply({{TBROWSER_PREF_SEND_COOKIES, 1}});
+    EXPECT_EQ(Targets().fStreams.fFlags, THTTPSTREAM_FLAG_10 | THTTPSTREAM_SEND_COOKIES);
+    EXPECT_EQ(Targets().fContent.fFlags, TCONTENTCLASS_NO_REFERER);
+}
+
+// 31 = 1 takes the file channel away until it is marked with 0 again.
+TEST_F(BrowserPrefTest, FileChannelSwitch)
+{
+    Apply({{TBROWSER_PREF_FILE_CHANNEL_OFF, 1}});
+    EXPECT_EQ(TBrowser_ChannelOfURL(&fBrowser, "FILE:///c/a.html"), nullptr);
+    Apply({{32, 1}});
+    EXPECT_EQ(TBrowser_ChannelOfURL(&fBrowser, "file:///c/a.html"), nullptr);
+    Apply({{TBROWSER_PREF_FILE_CHANNEL_OFF, 0}});
+    EXPECT_EQ(TBrowser_ChannelOfURL(&fBrowser, "file:///c/a.html"), &Targets().fFileChannel);
+    Apply({{TBROWSER_PREF_FILE_CHANNEL_OFF, 0}});
+    TBrowser_UnregisterChannel(&fBrowser, TBROWSER_FILE_CHANNEL_ID);
+    EXPECT_EQ(TBrowser_ChannelOfURL(&fBrowser, "file:///c/a.html"), nullptr) << "registered once";
+}
+
+// A smaller visit maximum trims the store at once, oldest first; a shorter
+// expiry drops the expired visits at once.
+TEST_F(BrowserPrefTest, VisitLimitsTakeEffectAtOnce)
+{
+    TVisitStore& visits = Targets().fVisits;
+    visits.fToday = 100;
+    for (const int32_t day : {90, 95, 98, 99, 100})
+        TVisitStore_Add(&visits, day);
+    Apply({{94, 3}});
+    ASSERT_EQ(visits.fCount, 3);
+    EXPECT_EQ(visits.fDays[0], 98);
+    Apply({{28, 1}});
+    ASSERT_EQ(visits.fCount, 2);
+    EXPECT_EQ(visits.fDays[0], 99);
+    Apply({{28, -1}, {94, 0}});
+    EXPECT_EQ(visits.fCount, 0);
+}
+
+// Steps that read several values take the latest of each, marked or not.
+TEST_F(BrowserPrefTest, GroupsReadTheWholeCopy)
+{
+    Apply({}, {{25, "192.0.2.1"}});
+    EXPECT_EQ(Targets().fDNS.fPrimary.fBytes[3], 1);
+    Apply({}, {{27, "not an address"}});
+    EXPECT_EQ(Targets().fDNS.fPrimary.fBytes[3], 1) << "the primary again, from the copy";
+    EXPECT_EQ(Targets().fDNS.fSecondary.fKind, 0);
+    Apply({}, {{27, "192.0.2.9"}});
+    EXPECT_EQ(Targets().fDNS.fSecondary.fBytes[3], 9);
+
+    Apply({{68, 3}, {69, 1}, {70, 2}, {71, 6}, {72, 4}, {73, 5}});
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(Targets().fCache.fLimit[i], i + 1);
+    Apply({{12, 1}, {11, 2}, {9, 3}, {10, 4}});
+    Apply({{10, 40}});
+    const int32_t* layout = Targets().fPageMaker.fLayout;
+    EXPECT_EQ(layout[0] * 1000 + layout[1] * 100 + layout[2] * 10, 1230);
+    EXPECT_EQ(layout[3], 40);
+}
+
+// Bit and word targets: a table of one marked value each and what it reaches.
+TEST_F(BrowserPrefTest, BitsAndWords)
+{
+    const TBrowserPrefTargets& t = Targets();
+    Apply({{38, 0}, {116, 0}, {106, 0x1F}, {64, 1}, {105, 1}, {118, 2}, {62, 2}, {45, 5}, {48, 6}});
+    EXPECT_EQ(t.fDepot.fFeatures, 0x3u);
+    EXPECT_EQ(t.fPageMaker.fFlags, 0x3Fu);
+    EXPECT_EQ(t.fChannel.fSSLProtocols, 2);
+    EXPECT_EQ(t.fDepot.fWord62, 0) << "1 only for the value 1";
+    EXPECT_EQ(t.fDepot.fFocusWidths[0], 5);
+    EXPECT_EQ(t.fDepot.fFocusWidths[1], 6);
+    Apply({{38, 1}, {106, 2}, {64, 0}, {62, 1}, {57, 0}});
+    EXPECT_EQ(t.fDepot.fFeatures, 0x2u);
+    EXPECT_EQ(t.fPageMaker.fFlags, 0x22u);
+    EXPECT_EQ(t.fDepot.fWord62, 1);
+    EXPECT_EQ(fBrowser.fLangSet, 0);
+}
+
+// A marked text replaces the copy's; a text marked without one, or one that
+// cannot be copied, leaves it.
+TEST_F(BrowserPrefTest, TextsOfTheCopy)
+{
+    Apply({}, {{TBROWSER_PREF_USER_AGENT, "Agent/1.0"}, {TBROWSER_PREF_HOME_URL, "http://home.test/"}});
+    EXPECT_EQ(Text(TBrowser_GetPrefText(&fBrowser, TBROWSER_PREF_USER_AGENT)), "Agent/1.0");
+    EXPECT_EQ(Text(Targets().fUserAgent), "Agent/1.0");
+    EXPECT_EQ(Text(TBrowser_GetPrefSharedText(&fBrowser, TBROWSER_PREF_HOME_URL)), "http://home.test/");
+    Apply({}, {{TBROWSER_PREF_USER_AGENT, nullptr}});
+    EXPECT_EQ(Text(TBrowser_GetPrefText(&fBrowser, TBROWSER_PREF_USER_AGENT)), "Agent/1.0");
+
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, tova_false);
+    ASSERT_TRUE(TBrowserPrefSet_SetText(&set, TBROWSER_PREF_USER_AGENT, "Agent/2.0"));
+    Tova2FailEachAllocation([&] {
+        TBrowser_SetPref(&fBrowser, &set);
+        return Text(TBrowser_GetPrefText(&fBrowser, TBROWSER_PREF_USER_AGENT)) == "Agent/2.0";
+    },
+                            [&] {
+                                EXPECT_EQ(Text(TBrowser_GetPrefText(&fBrowser, TBROWSER_PREF_USER_AGENT)),
+                                          "Agent/1.0");
+                            });
+    TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(Text(TBrowser_GetPrefText(&fBrowser, TBROWSER_PREF_USER_AGENT)), "Agent/2.0");
+}
+
+// A set made with every flag marked, and the default set's unmarked indexes.
+TEST_F(BrowserPrefTest, SetMarks)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, tova_true);
+    for (const int32_t flag : set.fSet)
+        EXPECT_EQ(flag, 1);
+    TBrowserPrefSet_SetDefault(&set);
+    for (int32_t i = 0; i < TBROWSER_PREF_COUNT; ++i) {
+        const bool unset = i == 29 || (i >= 68 && i <= 73) || (i >= 98 && i <= 100) || i == 136;
+        EXPECT_EQ(set.fSet[i], unset ? 0 : 1) << i;
+    }
+    TBrowserPrefSet_Finalize(&set);
+}
+
+}  // namespace
