@@ -31,7 +31,6 @@ constexpr int32_t kTypeUndecided = -2;
 // What the log shows of a password field's value.
 constexpr char kSecretMask[] = "********";
 
-constexpr int32_t kAction_Key = 2;
 constexpr int32_t kKey_Star = 42;
 constexpr int32_t kKey_Hash = 35;
 constexpr int32_t kVK_Numpad0 = 0x60;
@@ -44,7 +43,7 @@ int32_t ContentTypeHook(TBrowser* browser, const char* url, int32_t length)
     return OperatorHostCore_ContentTypeHook(browser, url, length);
 }
 
-void PDFWakeUp(TBrowser* browser) { TBrowserMain_WakeUp(browser); }
+void PDFWakeUp(TBrowser* browser) { (void)TBrowser_CallWakeUp(browser); }
 
 bool IsSecret(const THTTPStream* stream, const char* name, int32_t length)
 {
@@ -112,9 +111,9 @@ void FileExtension(const char* url, int32_t length, const char** out_text, int32
 
 void SendHandsetKey(TOperatorHostCore* core, int32_t key)
 {
-    const TBrowserActionEvent action{kAction_Key, key};
-    TBrowser_NotifyActionEvent(core->fBrowser, core->fBrowser->fMainPane, &action);
-    TBrowser_WindowNotifyAccessKey(core->fBrowser, key);
+    const TBrowserActionEvent action{TBROWSER_ACTION_KEY, core->fMainPane, key};
+    TBrowser_NotifyActionEvent(core->fBrowser, core->fMainWindow, &action);
+    (void)TBrowser_WindowNotifyAccessKey(core->fBrowser, core->fMainWindow, key);
 }
 
 }  // namespace
@@ -134,23 +133,23 @@ int32_t OperatorHostCore_SetUp(TOperatorHostCore* core)
     PDFViewerPackage_SetHostProcs(browser, PDFWakeUp, PDFHost_OnNotice);
 
     TBrowserPrefSet prefs;
-    TBrowserPrefSet_Initialize(&prefs);
+    TBrowserPrefSet_Initialize(&prefs, tova_false);
     for (const TPref& pref : kOperatorPrefs)
-        TBrowserPrefSet_Set(&prefs, pref.fNumber, pref.fValue);
+        TBrowserPrefSet_SetInteger(&prefs, pref.fNumber, pref.fValue);
     OperatorPackage_SetSwitch(browser, 1);
     TBrowser_SetPref(browser, &prefs);
     TBrowserPrefSet_Finalize(&prefs);
 
-    core->fPreviousHook = browser->fStreamHook;
-    core->fPreviousHookUser = browser->fStreamHookUser;
-    browser->fStreamHook = OperatorHostCore_HTTPLogHook;
-    browser->fStreamHookUser = core;
-    browser->fTypeHook = ContentTypeHook;
+    core->fPreviousHook = browser->fHTTP.fStreamHook;
+    core->fPreviousHookUser = browser->fHTTP.fStreamHookUser;
+    browser->fHTTP.fStreamHook = OperatorHostCore_HTTPLogHook;
+    browser->fHTTP.fStreamHookUser = core;
+    browser->fContentClass.fTypeHook = ContentTypeHook;
     for (const int32_t type : kPDFContentTypes)
         TBrowser_SetContentSizeLimit(browser, type, kPDFContentLimit);
     if (core->fDisplay) {
         core->fDisplay->fSlots[kDisplay_DrawText] = reinterpret_cast<void*>(OperatorHostCore_DrawText);
-        TBrowser_SetAWSInterface(browser, core->fDisplay);
+        TBrowser_SetAWSInterface(browser, core->fDisplay, browser->fAWS[0].fInput);
     }
     BackgroundThread_Start();
     return 1;

@@ -15,6 +15,9 @@ namespace tova2 {
 struct TOperatorHostCore {
     TBrowser* fBrowser;
     TAWSDisplayProcs* fDisplay;  // the host's display interface
+    // The main window and its pane that the handset keys go to.
+    TBrowserWindow* fMainWindow;
+    TBrowserPane* fMainPane;
     void* fPluginRecord;
     // The stream hook that was installed before the log hook, which chains to it.
     THTTPStreamHook fPreviousHook;

@@ -22,16 +22,16 @@ void CopyText(char* out, const char* text)
     out[n] = 0;
 }
 
-void Answer(TBrowserCommand* command, int32_t answer)
+void Answer(TOperatorLinkCommand* command, int32_t answer)
 {
     command->fAnswer = answer;
-    TBrowser_ReplyToCommand(command);
+    OperatorLinkCommand_Reply(command);
 }
 
 // Step 6 of an operator anchor: follow, with the terminal identification
 // when the anchor asks for it and the user agrees; a cancelled question
 // stops the link.
-void AnswerFollow(TBrowserCommand* command, const char* target)
+void AnswerFollow(TOperatorLinkCommand* command, const char* target)
 {
     CopyText(command->fAnswerURL, target);
     command->fAnswerTexts[0][0] = 0;
@@ -45,7 +45,7 @@ void AnswerFollow(TBrowserCommand* command, const char* target)
 
 }  // namespace
 
-int32_t OperatorClient_CheckScheme(const TBrowserCommand* command)
+int32_t OperatorClient_CheckScheme(const TOperatorLinkCommand* command)
 {
     OperatorClient_UpdateSecurity(command, command->fURL, command->fURLLength);
     if (OperatorClient_TelMailType(command->fURL, command->fURLLength) >= 0)
@@ -53,7 +53,7 @@ int32_t OperatorClient_CheckScheme(const TBrowserCommand* command)
     return 1;
 }
 
-tova_bool OperatorClient_CheckOperatorLink(int32_t kind, const TBrowserCommand* command, const char** out_url)
+tova_bool OperatorClient_CheckOperatorLink(int32_t kind, const TOperatorLinkCommand* command, const char** out_url)
 {
     *out_url = nullptr;
     const char* target = OperatorPackage_AnchorTarget(command, kind);
@@ -64,10 +64,10 @@ tova_bool OperatorClient_CheckOperatorLink(int32_t kind, const TBrowserCommand* 
     return tova_true;
 }
 
-void OperatorClient_OnOperatorAnchor(TBrowserCommand* command)
+void OperatorClient_OnOperatorAnchor(TOperatorLinkCommand* command)
 {
     KernelHostCore_RecordPageURL(command->fURL, command->fURLLength);
-    TBrowser_WindowAbort(command);
+    TBrowser_WindowAbort(command->fBrowser, command->fWindow);
     if (command->fHandling == 0) {
         CopyText(command->fAnswerTexts[0], command->fAnchorTexts[0]);
         CopyText(command->fAnswerTexts[1], command->fAnchorTexts[1]);
@@ -75,7 +75,8 @@ void OperatorClient_OnOperatorAnchor(TBrowserCommand* command)
         return;
     }
     // The request is on its way: the core answers it itself.
-    if (TBrowser_IsURLAlreadyRequestedX(command))
+    intptr_t requested[2] = {};
+    if (TBrowser_IsURLAlreadyRequestedX(command->fBrowser, 1, command->fPane, command->fURL, requested))
         return;
     const char* target = nullptr;
     int32_t kind = OperatorPackage_ClassifyLink(command, 0);
@@ -127,21 +128,21 @@ void OperatorClient_OnOperatorAnchor(TBrowserCommand* command)
     AnswerFollow(command, target);
 }
 
-void OperatorClient_OnLinkActivated(TBrowserCommand* command)
+void OperatorClient_OnLinkActivated(TOperatorLinkCommand* command)
 {
     const char* url = command->fURL;
     const int32_t length = url ? command->fURLLength : 0;
     if (KernelHostCore_MailBoxShown() && !KernelHostCore_SnippetCardShown()) {
         KernelHostCore_CloseMailBox();
         KernelHostWnd_OpenURL(url, length, nullptr);
-        TBrowser_ReplyToCommand(command);
+        OperatorLinkCommand_Reply(command);
         return;
     }
     if (!url || !tova_ss_iprefix_cs(url, length, "https:"))
         KernelHostWnd_SetSecurityIndicator(kIndicator_NotSecure);
     if (OperatorClient_TelMailType(url, length) >= 0) {
         (void)OperatorClient_NotifyTelMail(url, length, command->fValue);
-        TBrowser_ReplyToCommand(command);
+        OperatorLinkCommand_Reply(command);
         return;
     }
     const int32_t kind = OperatorPackage_ClassifyLink(command, 0);
@@ -155,7 +156,7 @@ void OperatorClient_OnLinkActivated(TBrowserCommand* command)
               !OperatorClient_ConfirmSendTerminalInfo(info, kAnswerText_Capacity)))
             KernelHostWnd_OpenURL(url, length, info);
     }
-    TBrowser_ReplyToCommand(command);
+    OperatorLinkCommand_Reply(command);
 }
 
 }  // namespace tova2

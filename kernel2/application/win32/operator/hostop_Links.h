@@ -77,13 +77,13 @@ int32_t OperatorClient_ConfirmSendTerminalInfo(char* out, int32_t capacity);
 
 // The location check's scheme step: the security update, then a mail or
 // phone URL is reported. 1.
-int32_t OperatorClient_CheckScheme(const TBrowserCommand* command);
+int32_t OperatorClient_CheckScheme(const TOperatorLinkCommand* command);
 // The operator anchor's target for a kind: true, with the target in
 // `*out_url`, only for a web URL (after the security update for it).
-tova_bool OperatorClient_CheckOperatorLink(int32_t kind, const TBrowserCommand* command, const char** out_url);
+tova_bool OperatorClient_CheckOperatorLink(int32_t kind, const TOperatorLinkCommand* command, const char** out_url);
 // User command 102: an operator anchor activated.
-void OperatorClient_OnOperatorAnchor(TBrowserCommand* command);
+void OperatorClient_OnOperatorAnchor(TOperatorLinkCommand* command);
 // Command 31: a link followed.
-void OperatorClient_OnLinkActivated(TBrowserCommand* command);
+void OperatorClient_OnLinkActivated(TOperatorLinkCommand* command);
 
 }  // namespace tova2

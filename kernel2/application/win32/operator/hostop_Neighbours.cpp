@@ -62,74 +62,61 @@ const TOperatorObject* OperatorAnchor_Object(const TOperatorAnchor* anchor, cons
     return nullptr;
 }
 
-void TBrowserPrefSet_Initialize(TBrowserPrefSet* set) { tova_mem_fill(set, 0, int32_t(sizeof(*set))); }
-
-void TBrowserPrefSet_Set(TBrowserPrefSet* set, int32_t number, int32_t value)
-{
-    if (number < 0 || number >= kBrowserPref_Count)
-        return;
-    set->fValues[number] = value;
-    set->fSet[number] = tova_true;
-}
-
-void TBrowserPrefSet_Finalize(TBrowserPrefSet* set) { TBrowserPrefSet_Initialize(set); }
-
-void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
-{
-    for (int32_t i = 0; i < kBrowserPref_Count; ++i)
-        if (set->fSet[i]) {
-            browser->fPrefs[i] = set->fValues[i];
-            browser->fPrefSet[i] = tova_true;
-        }
-}
-
-void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t type, int32_t bytes)
-{
-    int32_t i = 0;
-    while (i < browser->fSizeLimitCount && browser->fSizeLimits[i].fType != type)
-        ++i;
-    if (i == browser->fSizeLimitCount) {
-        if (i == int32_t(sizeof(browser->fSizeLimits) / sizeof(browser->fSizeLimits[0])))
-            return;
-        ++browser->fSizeLimitCount;
-    }
-    browser->fSizeLimits[i].fType = type;
-    browser->fSizeLimits[i].fBytes = bytes;
-}
-
-int32_t TBrowser_ContentSizeLimit(const TBrowser* browser, int32_t type)
-{
-    for (int32_t i = 0; i < browser->fSizeLimitCount; ++i)
-        if (browser->fSizeLimits[i].fType == type)
-            return browser->fSizeLimits[i].fBytes;
-    return -1;
-}
-
-void TBrowser_SetAWSInterface(TBrowser* browser, TAWSDisplayProcs* procs) { browser->fDisplay = procs; }
-
-void TBrowser_NotifyActionEvent(TBrowser* browser, void* pane, const TBrowserActionEvent* event)
-{
-    browser->fLastAction = *event;
-    browser->fLastActionPane = pane;
-}
-
-void TBrowser_WindowNotifyAccessKey(TBrowser* browser, int32_t key) { browser->fLastAccessKey = key; }
-
-void TBrowserMain_WakeUp(TBrowser* browser) { ++browser->fWakeUps; }
-
 namespace {
 int32_t gTova2_TypeDecision = -2;
+
+// The package's state of the one browser it was set up for.
+struct TPackageState {
+    const TBrowser* fBrowser;
+    tova_bool fReady;
+    int32_t fSwitch;
+    void* fPlugin;
+    TPDFWakeUpProc fPDFWakeUp;
+    TPDFNoticeProc fPDFNotice;
+};
+TPackageState gTova2_Package;
+
+TPackageState* PackageOf(const TBrowser* browser)
+{
+    return browser && gTova2_Package.fBrowser == browser ? &gTova2_Package : nullptr;
 }
+}  // namespace
 
 tova_bool OperatorPackage_Initialize(TBrowser* browser)
 {
-    browser->fOperatorReady = tova_true;
+    gTova2_Package = TPackageState{browser, tova_true, 0, nullptr, nullptr, nullptr};
     return tova_true;
 }
 
-void OperatorPackage_Finalize(TBrowser* browser) { browser->fOperatorReady = tova_false; }
+void OperatorPackage_Finalize(TBrowser* browser)
+{
+    if (TPackageState* package = PackageOf(browser))
+        package->fReady = tova_false;
+}
 
-void OperatorPackage_SetSwitch(TBrowser* browser, int32_t value) { browser->fOperatorSwitch = value; }
+void OperatorPackage_SetSwitch(TBrowser* browser, int32_t value)
+{
+    if (TPackageState* package = PackageOf(browser))
+        package->fSwitch = value;
+}
+
+tova_bool OperatorPackage_Ready(const TBrowser* browser)
+{
+    const TPackageState* package = PackageOf(browser);
+    return package && package->fReady;
+}
+
+int32_t OperatorPackage_Switch(const TBrowser* browser)
+{
+    const TPackageState* package = PackageOf(browser);
+    return package ? package->fSwitch : 0;
+}
+
+void* OperatorPackage_Plugin(const TBrowser* browser)
+{
+    const TPackageState* package = PackageOf(browser);
+    return package ? package->fPlugin : nullptr;
+}
 
 int32_t OperatorPackage_DecideType(TBrowser*, const char*, int32_t) { return gTova2_TypeDecision; }
 
@@ -145,20 +132,36 @@ void PlayerHost_FreeRegistration(void* record)
 
 tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record)
 {
-    browser->fPluginRecord = record;
-    return record != nullptr;
+    TPackageState* package = PackageOf(browser);
+    if (!package || !record)
+        return tova_false;
+    package->fPlugin = record;
+    return tova_true;
 }
 
 void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake, TPDFNoticeProc notice)
 {
-    browser->fPDFWakeUp = wake;
-    browser->fPDFNotice = notice;
+    if (TPackageState* package = PackageOf(browser)) {
+        package->fPDFWakeUp = wake;
+        package->fPDFNotice = notice;
+    }
+}
+
+TPDFWakeUpProc PDFViewerPackage_WakeUpProc(const TBrowser* browser)
+{
+    const TPackageState* package = PackageOf(browser);
+    return package ? package->fPDFWakeUp : nullptr;
+}
+
+TPDFNoticeProc PDFViewerPackage_NoticeProc(const TBrowser* browser)
+{
+    const TPackageState* package = PackageOf(browser);
+    return package ? package->fPDFNotice : nullptr;
 }
 
 namespace {
 
 struct TCommandState {
-    const char* fRequestedURL = nullptr;
     int32_t fSecurityUpdates = 0;
     int32_t fIndicator = -1;
     char fPageURL[kAnswerText_Capacity] = {};
@@ -184,20 +187,22 @@ void CopyCut(char* out, const char* text, int32_t length)
 
 }  // namespace
 
-void TBrowser_ReplyToCommand(TBrowserCommand* command) { command->fAnswered = tova_true; }
-
-void TBrowser_WindowAbort(TBrowserCommand*) {}
-
-tova_bool TBrowser_IsURLAlreadyRequestedX(const TBrowserCommand* command)
+void OperatorLinkCommand_Reply(TOperatorLinkCommand* command)
 {
-    const char* requested = gTova2_CommandState.fRequestedURL;
-    return requested && command->fURL &&
-           tova_ss_equal_ss(command->fURL, command->fURLLength, requested, tova_strlen(requested));
+    command->fAnswered = tova_true;
+    if (!command->fCommand)
+        return;
+    TBrowserReply reply;
+    TBrowserReply_Initialize(&reply, command->fCommand);
+    reply.fR[0] = command->fAnswer;
+    reply.fR[1] = reinterpret_cast<intptr_t>(command->fAnswerTexts[0]);
+    reply.fR[2] = reinterpret_cast<intptr_t>(command->fAnswerTexts[1]);
+    reply.fR[3] = reinterpret_cast<intptr_t>(command->fAnswerURL);
+    (void)TBrowser_ReplyToCommand(command->fBrowser, command->fCommand, &reply);
+    command->fCommand = nullptr;
 }
 
-void TBrowser_SetRequestedURL(const char* url) { gTova2_CommandState.fRequestedURL = url; }
-
-int32_t OperatorPackage_ClassifyLink(const TBrowserCommand* command, int32_t excluded)
+int32_t OperatorPackage_ClassifyLink(const TOperatorLinkCommand* command, int32_t excluded)
 {
     int32_t kinds = command->fLinkKinds & ~excluded;
     if (!kinds)
@@ -207,9 +212,9 @@ int32_t OperatorPackage_ClassifyLink(const TBrowserCommand* command, int32_t exc
     return kinds;
 }
 
-const char* OperatorPackage_AnchorTarget(const TBrowserCommand* command, int32_t) { return command->fTargetURL; }
+const char* OperatorPackage_AnchorTarget(const TOperatorLinkCommand* command, int32_t) { return command->fTargetURL; }
 
-void OperatorClient_UpdateSecurity(const TBrowserCommand*, const char*, int32_t)
+void OperatorClient_UpdateSecurity(const TOperatorLinkCommand*, const char*, int32_t)
 {
     ++gTova2_CommandState.fSecurityUpdates;
 }

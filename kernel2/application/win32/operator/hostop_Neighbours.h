@@ -2,11 +2,13 @@
 // glue use of the host core object (CKernelHostCore), its host window
 // (CKernelHostWnd) and the operator package, until those are built. Each is
 // the simplest form that keeps the callers' contract; the tests drive them.
+// The browser's own records and operations are the browser's.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/hostlayer_PDFHost.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 
 namespace tova2 {
 
@@ -56,97 +58,17 @@ const char* OperatorAnchor_Attribute(const TOperatorAnchor* anchor, const char* 
 // The element the attribute refers to, nil when there is none.
 const TOperatorObject* OperatorAnchor_Object(const TOperatorAnchor* anchor, const char* name);
 
-// ---- Network layer ----------------------------------------------------------------------------
-
-// Stream events the HTTP stream hook sees, and the POST method code.
-enum : int32_t { kHTTPEvent_RequestSent = 13, kHTTPEvent_ResponseHeader = 17 };
-inline constexpr int32_t kHTTPMethod_Post = 3;
-// How a stream's post data is encoded.
-enum : int32_t { kPostEncoding_URL = 0, kPostEncoding_Multipart = 1, kPostEncoding_Other = 2 };
-
-// What the hook reads of an HTTP stream. Lengths below 0 mean none.
-struct THTTPStream {
-    const char* fURL;
-    int32_t fURLLength;
-    const char* fRequest;  // the request's header block; nil before one is made
-    int32_t fRequestLength;
-    int32_t fMethod;
-    const char* fPostData;
-    int32_t fPostLength;
-    int32_t fPostEncoding;
-    // The names of the form's password fields among the post data, as they
-    // stand in it (the form knows which of its inputs are passwords).
-    const char* const* fSecretNames;
-    int32_t fSecretCount;
-    const char* fResponseHeader;  // nil before the response header came
-    int32_t fResponseLength;
-};
-using THTTPStreamHook = int32_t (*)(THTTPStream* stream, void* argument, int32_t event, void* user);
-
-// ---- Browser core -----------------------------------------------------------------------------
-
-inline constexpr int32_t kBrowserPref_Count = 160;
-struct TBrowserPrefSet {
-    int32_t fValues[kBrowserPref_Count];
-    tova_bool fSet[kBrowserPref_Count];
-};
-// Every preference unset.
-void TBrowserPrefSet_Initialize(TBrowserPrefSet* set);
-void TBrowserPrefSet_Set(TBrowserPrefSet* set, int32_t number, int32_t value);
-void TBrowserPrefSet_Finalize(TBrowserPrefSet* set);
-
-// The browser types a content through this hook: the content's URL, and the
-// type the hook answers.
-struct TBrowser;
-using TContentTypeHook = int32_t (*)(TBrowser* browser, const char* url, int32_t length);
-
-struct TBrowserActionEvent {
-    int32_t fKind;  // 2: a key event
-    int32_t fKey;
-};
-
-struct TAWSDisplayProcs;
-struct TBrowser {
-    THTTPStreamHook fStreamHook;
-    void* fStreamHookUser;
-    TContentTypeHook fTypeHook;
-    int32_t fPrefs[kBrowserPref_Count];  // the preferences applied
-    tova_bool fPrefSet[kBrowserPref_Count];
-    struct {
-        int32_t fType;
-        int32_t fBytes;
-    } fSizeLimits[8];
-    int32_t fSizeLimitCount;
-    TAWSDisplayProcs* fDisplay;  // the display interface handed over last
-    void* fMainPane;
-    // What the stand-in keeps of the last key action and access key, and of
-    // the operator package's state for this browser.
-    TBrowserActionEvent fLastAction;
-    void* fLastActionPane;
-    int32_t fLastAccessKey;
-    int32_t fOperatorSwitch;
-    tova_bool fOperatorReady;
-    void* fPluginRecord;  // the vector-animation plug-in's registration
-    void (*fPDFWakeUp)(TBrowser* browser);
-    int32_t (*fPDFNotice)(void* viewer, const TPDFNotice* notice);
-    int32_t fWakeUps;
-};
-
-void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set);
-void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t type, int32_t bytes);
-// The limit set for a type; -1 when none was.
-int32_t TBrowser_ContentSizeLimit(const TBrowser* browser, int32_t type);
-void TBrowser_SetAWSInterface(TBrowser* browser, TAWSDisplayProcs* procs);
-void TBrowser_NotifyActionEvent(TBrowser* browser, void* pane, const TBrowserActionEvent* event);
-void TBrowser_WindowNotifyAccessKey(TBrowser* browser, int32_t key);
-void TBrowserMain_WakeUp(TBrowser* browser);
-
 // ---- Operator package, vector-animation player and PDF viewer ---------------------------------
 
 // Set-up of the package for a browser (false when it cannot be) and its end.
 tova_bool OperatorPackage_Initialize(TBrowser* browser);
 void OperatorPackage_Finalize(TBrowser* browser);
 void OperatorPackage_SetSwitch(TBrowser* browser, int32_t value);
+// What the stand-in keeps of the browser it was set up for: whether it is
+// set up, its switch, the plug-in registered and the PDF viewer's procedures.
+tova_bool OperatorPackage_Ready(const TBrowser* browser);
+int32_t OperatorPackage_Switch(const TBrowser* browser);
+void* OperatorPackage_Plugin(const TBrowser* browser);
 // The package's type decision for a content; -2 when it has none. The
 // stand-in answers the decision last given (-2 at first).
 int32_t OperatorPackage_DecideType(TBrowser* browser, const char* url, int32_t length);
@@ -161,6 +83,8 @@ tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record);
 using TPDFWakeUpProc = void (*)(TBrowser* browser);
 using TPDFNoticeProc = int32_t (*)(void* viewer, const TPDFNotice* notice);
 void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake, TPDFNoticeProc notice);
+TPDFWakeUpProc PDFViewerPackage_WakeUpProc(const TBrowser* browser);
+TPDFNoticeProc PDFViewerPackage_NoticeProc(const TBrowser* browser);
 
 // ---- Browser commands the operator client answers ----------------------------------------------
 
@@ -182,9 +106,14 @@ inline constexpr int32_t kCommand_LinkActivated = 31;
 inline constexpr int32_t kUserCommand_OperatorAnchor = 102;
 inline constexpr int32_t kAnswerText_Capacity = 128;
 
-// A command of the core as the operator client reads and answers it.
-struct TBrowserCommand {
-    int32_t fCode;
+// A link command of the core (31 or user command 102) as the operator
+// package gives it to the operator client: the command to answer, and what
+// the package read of it and of the anchor behind it.
+struct TOperatorLinkCommand {
+    TBrowser* fBrowser;
+    TBrowserCommand* fCommand;  // answered with the reply; none: only the answer below is kept
+    TBrowserWindow* fWindow;
+    TBrowserPane* fPane;
     const char* fURL;  // the link's target
     int32_t fURLLength;
     int32_t fValue;
@@ -205,22 +134,19 @@ struct TBrowserCommand {
     char fAnswerTexts[2][kAnswerText_Capacity];
     char fAnswerURL[kAnswerText_Capacity];
 };
-void TBrowser_ReplyToCommand(TBrowserCommand* command);
-void TBrowser_WindowAbort(TBrowserCommand* command);
-// Whether the command's URL is already being requested for its window.
-tova_bool TBrowser_IsURLAlreadyRequestedX(const TBrowserCommand* command);
+// Keeps the answer and replies to the core's command with it (r0 the
+// answer, r1 and r2 the texts, r3 the target).
+void OperatorLinkCommand_Reply(TOperatorLinkCommand* command);
 // The package's kind of the link, leaving out the kinds in `excluded`:
 // the highest kind bit the link has, kLinkKind_None for none.
-int32_t OperatorPackage_ClassifyLink(const TBrowserCommand* command, int32_t excluded);
+int32_t OperatorPackage_ClassifyLink(const TOperatorLinkCommand* command, int32_t excluded);
 // The operator anchor's target URL; nil when it has none.
-const char* OperatorPackage_AnchorTarget(const TBrowserCommand* command, int32_t kind);
-// The stand-ins' record of the already-requested URL (nil: none).
-void TBrowser_SetRequestedURL(const char* url);
+const char* OperatorPackage_AnchorTarget(const TOperatorLinkCommand* command, int32_t kind);
 
 // The operator client's security update for a URL about to load (it always
 // allows the load), and the host's indicator (0 secure, 1 not secure; -1
 // before any was set).
-void OperatorClient_UpdateSecurity(const TBrowserCommand* command, const char* url, int32_t length);
+void OperatorClient_UpdateSecurity(const TOperatorLinkCommand* command, const char* url, int32_t length);
 int32_t OperatorClient_SecurityUpdates();
 void KernelHostWnd_SetSecurityIndicator(int32_t state);
 int32_t KernelHostWnd_SecurityIndicator();

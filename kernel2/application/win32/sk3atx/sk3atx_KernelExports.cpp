@@ -6,6 +6,7 @@
 // built yet answers what a kernel without the function answers: the
 // "function not available" code for the calls that return a code, nothing
 // for the others (their out values stay as the caller set them).
+#include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
@@ -84,7 +85,10 @@ int32_t PDF_GetPDFMode(int32_t* mode)
     *mode = Core()->fPDFMode;
     return 0;
 }
-int32_t StartSSLLogMode(int32_t target) { return int32_t(Core()->fSSLLogMode = target); }
+int32_t StartSSLLogMode(int32_t target)
+{
+    return int32_t(tova2::StartSSLLogMode(uintptr_t(intptr_t(target))));
+}
 void SetPrefFlashHeapSize(const int32_t* value) { Core()->fPlayerHeapSize = *value; }
 void SetPrefOSLocale(const int32_t* value) { Core()->fOSLocale = Core()->fLabelLanguage = *value; }
 

@@ -4,6 +4,7 @@
 
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/sys/codepage.h"
@@ -106,6 +107,13 @@ void* HostCore_ReadWholeFile(const char* path, int32_t* out_size)
 
 void HostCore_UnregisterViewClass() { HostWnd_UnregisterOwnClass(gViewClass); }
 
+namespace {
+
+// The SSL log's lines go to the container's log.
+void SSLLogToContainer(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
+
+}  // namespace
+
 CKernelHostCore::CKernelHostCore() = default;
 
 CKernelHostCore::~CKernelHostCore() = default;
@@ -170,12 +178,15 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     (void)TBrowser_EnableAuthDialog(fBrowser);
     (void)TBrowser_EnableServerCertConfirmDialog(fBrowser);
     (void)TBrowser_EnableClientCertSelectDialog(fBrowser);
+    SetSSLLogSink(SSLLogToContainer);
+    (void)StartSSLLogMode(0);
     (void)TBrowser_SP_Initialize();
     return HOSTCORE_START_OK;
 }
 
 void CKernelHostCore::Stop()
 {
+    SetSSLLogSink(nullptr);
     TearDownMainLoop();
     if (fBrowserUp)
         TBrowser_StandardFinalize(fBrowser);

@@ -90,7 +90,6 @@ public:
     int32_t fPlayerHeapSize = 0;
     int32_t fUseHostsFile = 0;
     int32_t fLogFullMode = 1;
-    intptr_t fSSLLogMode = 0;  // none: the SSL log is off
     int32_t fLabelLanguage = 0;
     // The horizontal scroll of a main view zoomed in (indices 0 to 2).
     int32_t fHScrollPosition = 0;

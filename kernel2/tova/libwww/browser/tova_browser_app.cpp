@@ -191,6 +191,16 @@ void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* 
     browser->fAWS[in_index] = TBrowserAWSPair{in_display, in_input};
 }
 
+void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t in_type, int32_t in_bytes)
+{
+    (void)TContentClass_SetSizeLimit(&browser->fContentClass, in_type, in_bytes);
+}
+
+int32_t TBrowser_ContentSizeLimit(const TBrowser* browser, int32_t in_type)
+{
+    return TContentClass_SizeLimit(&browser->fContentClass, in_type);
+}
+
 void TBrowser_SetAWSInterface(TBrowser* browser, const void* in_display, const void* in_input)
 {
     TBrowser_SetAWSInterfaceX(browser, 0, in_display, in_input);

@@ -133,6 +133,11 @@ tova_bool TBrowser_SetImage(TBrowser* browser, int32_t index, int32_t mime_id, c
 tova_bool TBrowser_SetDefaultImage(TBrowser* browser);
 // Maps a pixel-map type of the image module to the host's native type.
 void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t in_org_type, int32_t in_native_type);
+// The content class's size limit of a content type (replacing the type's
+// earlier one; the call changes nothing when the class has no slot left).
+void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t in_type, int32_t in_bytes);
+// -1 when none was set.
+int32_t TBrowser_ContentSizeLimit(const TBrowser* browser, int32_t in_type);
 void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc, void* data);
 
 void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* data);

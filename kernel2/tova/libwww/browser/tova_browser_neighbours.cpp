@@ -3,6 +3,8 @@
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
+#include "tova/libtova/clib/tova_clib.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -52,6 +54,27 @@ void* TContentClass_Channel(TContentClass* self, int32_t in_id)
         if (slot.fSchemeId == in_id)
             return slot.fChannel;
     return nullptr;
+}
+
+tova_bool TContentClass_SetSizeLimit(TContentClass* self, int32_t in_type, int32_t in_bytes)
+{
+    int32_t i = 0;
+    while (i < self->fSizeLimitCount && self->fSizeLimits[i].fType != in_type)
+        ++i;
+    if (i == TCONTENT_SIZE_LIMIT_SLOTS)
+        return tova_false;
+    if (i == self->fSizeLimitCount)
+        ++self->fSizeLimitCount;
+    self->fSizeLimits[i] = TContentSizeLimit{in_type, in_bytes};
+    return tova_true;
+}
+
+int32_t TContentClass_SizeLimit(const TContentClass* self, int32_t in_type)
+{
+    for (int32_t i = 0; i < self->fSizeLimitCount; ++i)
+        if (self->fSizeLimits[i].fType == in_type)
+            return self->fSizeLimits[i].fBytes;
+    return -1;
 }
 
 TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* holder, uint32_t frame, uint32_t pane,
@@ -125,6 +148,43 @@ const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, i
         if (slot.fClass && slot.fMimeId == in_mime_id)
             return slot.fClass;
     return nullptr;
+}
+
+void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event)
+{
+    (void)browser;
+    TOVA_ASSERT_MSG(window != nullptr, "in_window");
+    if (!window || !event)
+        return;
+    window->fLastAction = *event;
+}
+
+int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key)
+{
+    (void)browser;
+    if (window)
+        window->fLastAccessKey = key;
+    return 0;
+}
+
+void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window)
+        return;
+    ++window->fAborts;
+    (void)TBrowser_CallWakeUp(browser);
+}
+
+tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBrowserPane* pane, const char* url,
+                                          intptr_t out[2])
+{
+    (void)browser;
+    if (!check || !pane || !url || !pane->fContentURL ||
+        !tova_ss_equal_cs(pane->fContentURL, tova_strlen(pane->fContentURL), url))
+        return tova_false;
+    out[0] = 0;
+    out[1] = reinterpret_cast<intptr_t>(pane);
+    return tova_true;
 }
 
 }  // namespace tova2

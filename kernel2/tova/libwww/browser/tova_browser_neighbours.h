@@ -24,11 +24,21 @@ struct TContentChannelSlot {
 };
 struct TContentClass;
 using TContentClassProgressProc = int32_t (*)(TContentClass* self, int32_t* out_active);
+// The type the host decides for a content from its URL (none: the class's own).
+using TContentTypeHook = int32_t (*)(TBrowser* browser, const char* url, int32_t length);
+inline constexpr int32_t TCONTENT_SIZE_LIMIT_SLOTS = 8;
+struct TContentSizeLimit {
+    int32_t fType;
+    int32_t fBytes;
+};
 struct TContentClass {
     TContentChannelSlot fChannels[TCONTENT_CHANNEL_SLOTS];
     // Progress of the contents; none: nothing is loading.
     TContentClassProgressProc fProgressProc;
     void* fProgressData;
+    TContentTypeHook fTypeHook;
+    TContentSizeLimit fSizeLimits[TCONTENT_SIZE_LIMIT_SLOTS];
+    int32_t fSizeLimitCount;
 };
 void TContentClass_Initialize(TContentClass* self);
 // The class's wait, the number of active contents in `out_active`.
@@ -36,6 +46,10 @@ int32_t TContentClass_Progress(TContentClass* self, int32_t* out_active);
 tova_bool TContentClass_RegisterChannel(TContentClass* self, int32_t in_id, void* in_channel);
 void TContentClass_UnregisterChannel(TContentClass* self, int32_t in_id);
 void* TContentClass_Channel(TContentClass* self, int32_t in_id);
+// A type's limit replaces the one it had; 0 when every slot holds another type.
+tova_bool TContentClass_SetSizeLimit(TContentClass* self, int32_t in_type, int32_t in_bytes);
+// -1 when none was set for the type.
+int32_t TContentClass_SizeLimit(const TContentClass* self, int32_t in_type);
 // Keep-alive connections and the secure-connection class: nothing open.
 inline int32_t HTTPStream_KeepAliveTimeout(TBrowser*) { return TBROWSER_WAIT_IDLE; }
 inline int32_t SSL_Timeout(TBrowser*) { return TBROWSER_WAIT_IDLE; }
@@ -44,6 +58,9 @@ inline int32_t TNSPlugin_Progress(TBrowser*) { return TBROWSER_WAIT_IDLE; }
 inline int32_t THelperApp_Progress(TBrowser*) { return TBROWSER_WAIT_IDLE; }
 
 // ---- HTTP channel and stream class: their dialog hooks ------------------------------------
+// The stream class's hook sees each stream's events (the record is the
+// stand-in's, tova_browser_standin.h) and answers for them.
+using THTTPStreamHook = int32_t (*)(THTTPStream* stream, void* argument, int32_t event, void* user);
 // The procedures are the browser's posting routines; none: the network goes
 // on without asking.
 struct THTTPChannelHooks {
@@ -55,10 +72,20 @@ struct THTTPChannelHooks {
     decltype(&TBrowser_PostDialogProc) fPost;
     decltype(&TBrowser_ServerCertProc) fServerCert;
     decltype(&TBrowser_ClientCertProc) fClientCert;
+    THTTPStreamHook fStreamHook;
+    void* fStreamHookUser;
 };
 
 // ---- Windows ----------------------------------------------------------------------------
 struct TBrowserWindow;
+// An action event prepared by the host: its kind (2 a key event), the pane
+// it names (none: the window's focused pane) and the key.
+inline constexpr int32_t TBROWSER_ACTION_KEY = 2;
+struct TBrowserActionEvent {
+    int32_t fKind;
+    TBrowserPane* fPane;
+    int32_t fKey;
+};
 // The window's panes in document order; the wait they want.
 using TBrowserWindowPanesProgressProc = int32_t (*)(TBrowser* browser, TBrowserWindow* window);
 struct TBrowserWindow {
@@ -77,6 +104,10 @@ struct TBrowserWindow {
     intptr_t fHistoryAnswer;
     TBrowserWindowPanesProgressProc fPanesProgress;
     int32_t (*fSafePanesProgress)(TBrowser* browser, TBrowserWindow* window);
+    // What the window was last told by the host, and its aborts.
+    TBrowserActionEvent fLastAction;
+    int32_t fLastAccessKey;
+    int32_t fAborts;
 };
 inline constexpr uint32_t TBROWSER_WINDOW_PROGRESSING = 0x20;
 struct TBrowserWindowRing {
@@ -90,6 +121,16 @@ void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t mode);
 // Deletes every window left in both rings (the browser's tear-down).
 void TBrowser_DeleteAllWindows(TBrowser* browser);
+// The window keeps the event (the key) given last; without a window the call asserts.
+void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event);
+// The window keeps the key; its result is 0 (no element is bound to it).
+int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key);
+// Counts the abort on the window and wakes.
+void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
+// 1 with out = (0, pane) when `check` is set and the pane's content was
+// loaded from the URL; 0 otherwise (no helper streams yet).
+tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBrowserPane* pane, const char* url,
+                                          intptr_t out[2]);
 
 // ---- Page-depot class: its image part ----------------------------------------------------
 inline constexpr int32_t TPAGEDEPOT_DECODER_SLOTS = 16;

@@ -24,13 +24,35 @@ struct TBrowserPane {
     tova_pix fPendingHistoryEntry;
     int32_t fOpenResult;  // what opening a request answers
     int32_t fOpened;      // requests opened
+    const char* fContentURL;  // the URL the current content was loaded from; none
 };
 
-// The network's and the scripts' records as far as the continuations touch them.
+// Stream events the stream hook sees, and the POST method code.
+enum : int32_t { kHTTPEvent_RequestSent = 13, kHTTPEvent_ResponseHeader = 17 };
+inline constexpr int32_t kHTTPMethod_Post = 3;
+// How a stream's post data is encoded.
+enum : int32_t { kPostEncoding_URL = 0, kPostEncoding_Multipart = 1, kPostEncoding_Other = 2 };
+
+// The network's and the scripts' records as far as the continuations and
+// the host's stream hook touch them. Lengths below 0 mean none.
 struct THTTPStream {
     int32_t fGoOn;
     int32_t fCancelled;
     int32_t fReposting;
+    const char* fURL;
+    int32_t fURLLength;
+    const char* fRequest;  // the request's header block; none before one is made
+    int32_t fRequestLength;
+    int32_t fMethod;
+    const char* fPostData;
+    int32_t fPostLength;
+    int32_t fPostEncoding;
+    // The names of the form's password fields among the post data, as they
+    // stand in it (the form knows which of its inputs are passwords).
+    const char* const* fSecretNames;
+    int32_t fSecretCount;
+    const char* fResponseHeader;  // none before the response header came
+    int32_t fResponseLength;
 };
 struct THTTPChannel {
     int32_t fFollowed;

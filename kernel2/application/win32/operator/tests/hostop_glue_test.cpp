@@ -67,25 +67,29 @@ protected:
 TEST_F(OperatorGlueTest, SetUpInstallsAndTearDownEndsTheThread)
 {
     int32_t previousUser = 0;
-    fBrowser.fStreamHook = PreviousHook;
-    fBrowser.fStreamHookUser = &previousUser;
+    fBrowser.fHTTP.fStreamHook = PreviousHook;
+    fBrowser.fHTTP.fStreamHookUser = &previousUser;
     ASSERT_EQ(OperatorHostCore_SetUp(&fCore), 1);
     EXPECT_TRUE(BackgroundThread_Running());
-    EXPECT_EQ(fBrowser.fStreamHook, &OperatorHostCore_HTTPLogHook);
-    EXPECT_EQ(fBrowser.fStreamHookUser, &fCore);
+    EXPECT_EQ(fBrowser.fHTTP.fStreamHook, &OperatorHostCore_HTTPLogHook);
+    EXPECT_EQ(fBrowser.fHTTP.fStreamHookUser, &fCore);
     for (const int32_t type : {29, 10016, 10015})
         EXPECT_EQ(TBrowser_ContentSizeLimit(&fBrowser, type), 2097152) << type;
     EXPECT_EQ(fDisplay.fSlots[kDisplay_DrawText], reinterpret_cast<void*>(OperatorHostCore_DrawText));
-    EXPECT_EQ(fBrowser.fDisplay, &fDisplay);
-    EXPECT_EQ(fBrowser.fOperatorSwitch, 1);
+    EXPECT_EQ(fBrowser.fAWS[0].fDisplay, &fDisplay);
+    EXPECT_EQ(OperatorPackage_Switch(&fBrowser), 1);
     // The PDF viewer package wakes the main loop and tells the host's notices.
-    EXPECT_NE(fBrowser.fPDFWakeUp, nullptr);
-    EXPECT_EQ(fBrowser.fPDFNotice, &PDFHost_OnNotice);
+    int32_t wakeUps = 0;
+    TBrowser_SetWakeUpCallback(&fBrowser, [](void* data) { return ++*static_cast<int32_t*>(data); }, &wakeUps);
+    ASSERT_NE(PDFViewerPackage_WakeUpProc(&fBrowser), nullptr);
+    PDFViewerPackage_WakeUpProc(&fBrowser)(&fBrowser);
+    EXPECT_EQ(wakeUps, 1);
+    EXPECT_EQ(PDFViewerPackage_NoticeProc(&fBrowser), &PDFHost_OnNotice);
 
     // The log hook chains to the hook it replaced, with that hook's own user value.
     THTTPStream stream{};
     int32_t argument = 0;
-    EXPECT_EQ(fBrowser.fStreamHook(&stream, &argument, 99, fBrowser.fStreamHookUser), 7);
+    EXPECT_EQ(fBrowser.fHTTP.fStreamHook(&stream, &argument, 99, fBrowser.fHTTP.fStreamHookUser), 7);
     EXPECT_EQ(gPrevious.fLastUser, &previousUser);
     EXPECT_EQ(gPrevious.fLastArgument, &argument);
 
@@ -94,16 +98,20 @@ TEST_F(OperatorGlueTest, SetUpInstallsAndTearDownEndsTheThread)
     EXPECT_FALSE(BackgroundThread_Running());
     for (const int32_t type : {10011, 10009})
         EXPECT_EQ(TBrowser_ContentSizeLimit(&fBrowser, type), 512000) << type;
-    EXPECT_FALSE(fBrowser.fOperatorReady);
+    EXPECT_FALSE(OperatorPackage_Ready(&fBrowser));
 }
 
 TEST_F(OperatorGlueTest, SetUpAppliesTheOperatorPreferences)
 {
+    // What the set leaves unmarked keeps the browser's value.
+    constexpr int32_t kUntouched = -7;
+    for (int32_t& value : fBrowser.fPref.fValue)
+        value = kUntouched;
     ASSERT_EQ(OperatorHostCore_SetUp(&fCore), 1);
     std::string applied;
-    for (int32_t i = 0; i < kBrowserPref_Count; ++i)
-        if (fBrowser.fPrefSet[i])
-            applied += std::to_string(i) + "=" + std::to_string(fBrowser.fPrefs[i]) + " ";
+    for (int32_t i = 0; i < TBROWSER_PREF_COUNT; ++i)
+        if (fBrowser.fPref.fValue[i] != kUntouched)
+            applied += std::to_string(i) + "=" + std::to_string(fBrowser.fPref.fValue[i]) + " ";
     EXPECT_EQ(applied, "7=500 8=500 18=0 19=0 20=200 36=200 37=200 91=1 95=100 97=1 103=1 104=7168 107=200 131=2 140=189 ");
     OperatorHostCore_TearDown(&fCore);
 }
@@ -113,8 +121,8 @@ TEST_F(OperatorGlueTest, SetUpShortOfMemoryInstallsNothing)
     Tova2FailEachAllocation([&] { return OperatorHostCore_SetUp(&fCore) == 1; },
                             [&] {
                                 EXPECT_FALSE(BackgroundThread_Running());
-                                EXPECT_EQ(fBrowser.fStreamHook, nullptr);
-                                EXPECT_FALSE(fBrowser.fOperatorReady);
+                                EXPECT_EQ(fBrowser.fHTTP.fStreamHook, nullptr);
+                                EXPECT_FALSE(OperatorPackage_Ready(&fBrowser));
                             },
                             [&] { OperatorHostCore_TearDown(&fCore); });
     OperatorHostCore_TearDown(&fCore);  // the run that succeeded
@@ -253,17 +261,19 @@ TEST_F(OperatorGlueTest, HandsetKeys)
     for (const auto& c : cases)
         EXPECT_EQ(OperatorHostCore_HandsetKey(c.fKey, c.fShift ? tova_true : tova_false), c.fHandset) << c.fKey;
 
-    int32_t pane = 0;
-    fBrowser.fMainPane = &pane;
-    fBrowser.fLastAccessKey = -1;
+    TBrowserWindow window{};
+    TBrowserPane pane{};
+    fCore.fMainWindow = &window;
+    fCore.fMainPane = &pane;
+    window.fLastAccessKey = -1;
     OperatorHostCore_OnKey(&fCore, plat::msg::KeyUp, '5', tova_false);
     OperatorHostCore_OnKey(&fCore, plat::msg::Char, '5', tova_false);
-    EXPECT_EQ(fBrowser.fLastAccessKey, -1);
+    EXPECT_EQ(window.fLastAccessKey, -1);
     OperatorHostCore_OnKey(&fCore, plat::msg::KeyDown, '3', tova_true);
-    EXPECT_EQ(fBrowser.fLastAction.fKind, 2);
-    EXPECT_EQ(fBrowser.fLastAction.fKey, '#');
-    EXPECT_EQ(fBrowser.fLastActionPane, &pane);
-    EXPECT_EQ(fBrowser.fLastAccessKey, '#');
+    EXPECT_EQ(window.fLastAction.fKind, 2);
+    EXPECT_EQ(window.fLastAction.fKey, '#');
+    EXPECT_EQ(window.fLastAction.fPane, &pane);
+    EXPECT_EQ(window.fLastAccessKey, '#');
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "application/win32/operator/hostop_Links.h"
+#include "tova/libtova/testing/tova2_testing.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ protected:
         SetLabelLanguage(1);
         KernelHostCore_SetUserAgent("UA/1 (c1)", "ser7");
         KernelHostCore_SetPagesShown(tova_false, tova_false);
-        TBrowser_SetRequestedURL(nullptr);
         KernelHostWnd_SetCallbacks([](void*, int32_t type, const char*) { gTypes.push_back(type); },
                                    [](void*, const char*, const char*, int32_t) {
                                        ++gBoxes;
@@ -48,10 +48,10 @@ protected:
     }
     void TearDown() override { KernelHostWnd_SetCallbacks(nullptr, nullptr, nullptr); }
 
-    static TBrowserCommand Command(const char* url, const TOperatorAttribute* attrs, int32_t count, int32_t kinds,
+    static TOperatorLinkCommand Command(const char* url, const TOperatorAttribute* attrs, int32_t count, int32_t kinds,
                                    const char* target = "http://x.jp/next")
     {
-        TBrowserCommand command{};
+        TOperatorLinkCommand command{};
         command.fURL = url;
         command.fURLLength = int32_t(std::strlen(url));
         static TOperatorAnchor anchors[16];
@@ -71,7 +71,7 @@ TEST_F(OperatorLinkCommandsTest, OperatorAnchorDispatch)
 {
     const struct {
         const char* fName;
-        TBrowserCommand fCommand;
+        TOperatorLinkCommand fCommand;
         std::vector<int32_t> fTypes;
         bool fAnswered;
         int32_t fAnswer;
@@ -102,7 +102,7 @@ TEST_F(OperatorLinkCommandsTest, OperatorAnchorDispatch)
 
 TEST_F(OperatorLinkCommandsTest, OperatorAnchorWithoutHandlingAnswersItsTexts)
 {
-    TBrowserCommand command = Command("http://x.jp/a", kJam, 1, kLinkKind_Jam);
+    TOperatorLinkCommand command = Command("http://x.jp/a", kJam, 1, kLinkKind_Jam);
     command.fHandling = 0;
     const std::string longText(200, 't');
     command.fAnchorTexts[0] = "first";
@@ -119,10 +119,10 @@ TEST_F(OperatorLinkCommandsTest, OperatorAnchorWithoutHandlingAnswersItsTexts)
 TEST_F(OperatorLinkCommandsTest, OperatorAnchorOpeningAPaneTellsThePageReport)
 {
     const int32_t notices = KernelHostCore_NewPaneNotices();
-    TBrowserCommand same = Command("http://x.jp/a", nullptr, 0, 0);
+    TOperatorLinkCommand same = Command("http://x.jp/a", nullptr, 0, 0);
     OperatorClient_OnOperatorAnchor(&same);
     EXPECT_EQ(KernelHostCore_NewPaneNotices(), notices);
-    TBrowserCommand opening = Command("http://x.jp/a", nullptr, 0, 0);
+    TOperatorLinkCommand opening = Command("http://x.jp/a", nullptr, 0, 0);
     opening.fOpensPane = tova_true;
     OperatorClient_OnOperatorAnchor(&opening);
     EXPECT_EQ(KernelHostCore_NewPaneNotices(), notices + 1);
@@ -131,10 +131,18 @@ TEST_F(OperatorLinkCommandsTest, OperatorAnchorOpeningAPaneTellsThePageReport)
 
 TEST_F(OperatorLinkCommandsTest, OperatorAnchorAlreadyRequestedIsLeftToTheCore)
 {
-    TBrowserCommand command = Command("http://x.jp/a", nullptr, 0, 0);
-    TBrowser_SetRequestedURL("http://x.jp/a");
+    TBrowserPane pane{};
+    pane.fContentURL = "http://x.jp/a";
+    TOperatorLinkCommand command = Command("http://x.jp/a", nullptr, 0, 0);
+    command.fPane = &pane;
     OperatorClient_OnOperatorAnchor(&command);
     EXPECT_FALSE(command.fAnswered);
+    // Another pane's content is not this request.
+    TBrowserPane other{};
+    other.fContentURL = "http://x.jp/b";
+    command.fPane = &other;
+    OperatorClient_OnOperatorAnchor(&command);
+    EXPECT_TRUE(command.fAnswered);
 }
 
 TEST_F(OperatorLinkCommandsTest, OperatorAnchorAsksBeforeSendingTheIdentification)
@@ -146,7 +154,7 @@ TEST_F(OperatorLinkCommandsTest, OperatorAnchorAsksBeforeSendingTheIdentificatio
     } cases[] = {{6, 1, "UA/1 (c1;ser7)"}, {7, 1, ""}, {2, 0, ""}};
     for (const auto& c : cases) {
         gBoxAnswer = c.fBox;
-        TBrowserCommand command = Command("http://x.jp/a", kRUV, 1, kLinkKind_Animation);
+        TOperatorLinkCommand command = Command("http://x.jp/a", kRUV, 1, kLinkKind_Animation);
         OperatorClient_OnOperatorAnchor(&command);
         EXPECT_TRUE(command.fAnswered);
         EXPECT_EQ(command.fAnswer, c.fAnswer) << c.fBox;
@@ -154,7 +162,7 @@ TEST_F(OperatorLinkCommandsTest, OperatorAnchorAsksBeforeSendingTheIdentificatio
     }
     // A launch that goes out asks nothing: the link is not followed.
     gBoxes = 0;
-    TBrowserCommand launch = Command("http://x.jp/a", kJamRUV, 2, kLinkKind_Jam);
+    TOperatorLinkCommand launch = Command("http://x.jp/a", kJamRUV, 2, kLinkKind_Jam);
     OperatorClient_OnOperatorAnchor(&launch);
     EXPECT_EQ(gBoxes, 0);
     EXPECT_EQ(launch.fAnswer, 0);
@@ -165,7 +173,7 @@ TEST_F(OperatorLinkCommandsTest, LinkFollowed)
     const struct {
         const char* fName;
         bool fMailBox, fCard;
-        TBrowserCommand fCommand;
+        TOperatorLinkCommand fCommand;
         std::vector<int32_t> fTypes;
         int32_t fIndicator;
         const char* fOpened;
@@ -209,7 +217,7 @@ TEST_F(OperatorLinkCommandsTest, LinkFollowedWithIdentification)
         KernelHostCore_SetPagesShown(tova_false, c.fCard);
         gBoxAnswer = c.fBox;
         gBoxes = 0;
-        TBrowserCommand command = Command("http://x.jp/r", kRUV, 1, 0);
+        TOperatorLinkCommand command = Command("http://x.jp/r", kRUV, 1, 0);
         OperatorClient_OnLinkActivated(&command);
         EXPECT_STREQ(KernelHostWnd_OpenedURL(), c.fOpened) << c.fBox;
         EXPECT_STREQ(KernelHostWnd_OpenedTerminalInfo(), c.fInfo) << c.fBox;
@@ -219,13 +227,75 @@ TEST_F(OperatorLinkCommandsTest, LinkFollowedWithIdentification)
 
 TEST_F(OperatorLinkCommandsTest, CheckSchemeReportsMailAndPhone)
 {
-    TBrowserCommand mail = Command("Mailto:a@x.jp", nullptr, 0, 0);
-    TBrowserCommand web = Command("http://x.jp/", nullptr, 0, 0);
+    TOperatorLinkCommand mail = Command("Mailto:a@x.jp", nullptr, 0, 0);
+    TOperatorLinkCommand web = Command("http://x.jp/", nullptr, 0, 0);
     const int32_t updates = OperatorClient_SecurityUpdates();
     EXPECT_EQ(OperatorClient_CheckScheme(&mail), 1);
     EXPECT_EQ(OperatorClient_CheckScheme(&web), 1);
     EXPECT_EQ(gTypes, std::vector<int32_t>{kAnchorEvent_Mail});
     EXPECT_EQ(OperatorClient_SecurityUpdates(), updates + 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tova2;
+
+struct TReplySeen {
+    int32_t fReplies = 0;
+    intptr_t fAnswer = -1;
+    std::string fTexts[2];
+};
+TReplySeen gReplySeen;
+
+int32_t RecordReply(TBrowser*, TBrowserCommand*, const TBrowserReply* reply)
+{
+    ++gReplySeen.fReplies;
+    gReplySeen.fAnswer = reply->fR[0];
+    gReplySeen.fTexts[0] = reinterpret_cast<const char*>(reply->fR[1]);
+    gReplySeen.fTexts[1] = reinterpret_cast<const char*>(reply->fR[2]);
+    return 0;
+}
+
+class OperatorLinkReplyTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        gReplySeen = {};
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+    }
+    void TearDown() override
+    {
+        TBrowser_StandardFinalize(&fBrowser);
+        Tova2MemoryTest::TearDown();
+    }
+    TBrowser fBrowser{};
+};
+
+TEST_F(OperatorLinkReplyTest, TheAnswerRepliesToTheCoresCommand)
+{
+    ASSERT_TRUE(TBrowser_PostUserCommand(&fBrowser, kUserCommand_OperatorAnchor, 0, nullptr, RecordReply, nullptr,
+                                         nullptr, nullptr));
+    TBrowserCommand* held = TBrowser_CommandFetch(&fBrowser, 0);
+    ASSERT_NE(held, nullptr);
+    TBrowserWindow window{};
+    TOperatorLinkCommand command{};
+    command.fBrowser = &fBrowser;
+    command.fCommand = held;
+    command.fWindow = &window;
+    command.fURL = "http://x.jp/a";
+    command.fURLLength = int32_t(std::strlen(command.fURL));
+    command.fAnchorTexts[0] = "first";
+    command.fAnchorTexts[1] = "second";
+    OperatorClient_OnOperatorAnchor(&command);
+    EXPECT_EQ(window.fAborts, 1);
+    EXPECT_EQ(gReplySeen.fReplies, 1);
+    EXPECT_EQ(gReplySeen.fAnswer, 1);
+    EXPECT_EQ(gReplySeen.fTexts[0], "first");
+    EXPECT_EQ(gReplySeen.fTexts[1], "second");
+    EXPECT_EQ(command.fCommand, nullptr);  // answered once
 }
 
 }  // namespace

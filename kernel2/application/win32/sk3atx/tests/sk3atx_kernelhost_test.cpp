@@ -1,10 +1,13 @@
 // The host window and host core of the second line over a headless container.
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/operator/hostop_Glue.h"
+#include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
 #include "kernel/tova/libtova/testing/tova_testing.h"
 #include "platform/com/bstr.h"
@@ -27,6 +30,13 @@ using namespace tova2;
 namespace {
 
 std::vector<std::pair<int, std::vector<int32_t>>> gCalls;
+
+std::vector<std::pair<std::string, std::string>> gAddedLog;
+int32_t OnAddLog(TCallbackUser, const char* url, const char* log)
+{
+    gAddedLog.emplace_back(url, log);
+    return 0;
+}
 
 int32_t OnVibrate(TCallbackUser, int32_t on)
 {
@@ -107,7 +117,9 @@ protected:
         procs.NotifyBrowserError = OnBrowserError;
         procs.NotifyContentsProgressState = OnProgressState;
         procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
+        procs.NXHTMLExt_NotifyAddLog = OnAddLog;
         SetCallbackProcs(&procs, 5);
+        gAddedLog.clear();
         gCalls.clear();
         brek082::tova_memory_set_test_hooks(TovaAllocationShouldFail, false);
     }
@@ -129,7 +141,8 @@ protected:
     {
         CKernelHostCore* core = KernelHostWnd()->Core();
         return plat::WindowChildren(TestContainer()).empty() && !HostMemory_Started() && !core->Running() &&
-               TCPPeer_ListenerWindow() == 0 && !core->Browser()->fTreeReady && !core->Browser()->fNewHandlerSet;
+               TCPPeer_ListenerWindow() == 0 && !core->Browser()->fTreeReady && !core->Browser()->fNewHandlerSet &&
+               !BackgroundThread_Running();
     }
 };
 
@@ -151,6 +164,37 @@ TEST_F(KernelHostTest, StartEndAndStartAgain)
 
 // The command handler's deletion of a browser window takes its holder, the
 // main view's too.
+TEST_F(KernelHostTest, TheOperatorLayerComesUpWithTheBrowser)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    EXPECT_EQ(browser->fHTTP.fStreamHook, &OperatorHostCore_HTTPLogHook);
+    EXPECT_EQ(TBrowser_ContentSizeLimit(browser, 29), 2097152);
+    EXPECT_TRUE(OperatorPackage_Ready(browser));
+    EXPECT_TRUE(BackgroundThread_Running());
+    EndBrowser();
+    EXPECT_FALSE(OperatorPackage_Ready(browser));
+    EXPECT_FALSE(BackgroundThread_Running());
+}
+
+TEST_F(KernelHostTest, SSLLogLinesReachTheContainersLog)
+{
+    EXPECT_EQ(::StartSSLLogMode(1), 1);
+    Start();  // the start switches the log off
+    const TSSLSocketEvent socket{0, 1, "x.jp", 0, 443};
+    HostSSLLog_Socket(&socket);
+    EXPECT_TRUE(gAddedLog.empty());
+    EXPECT_EQ(::StartSSLLogMode(1), 1);
+    HostSSLLog_Socket(&socket);
+    ASSERT_EQ(gAddedLog.size(), 1u);
+    EXPECT_EQ(gAddedLog[0].first, "");
+    EXPECT_NE(gAddedLog[0].second.find("x.jp"), std::string::npos) << gAddedLog[0].second;
+    EndBrowser();
+    HostSSLLog_Socket(&socket);
+    EXPECT_EQ(gAddedLog.size(), 1u) << "nothing reaches the container after the end";
+    (void)::StartSSLLogMode(0);
+}
+
 TEST_F(KernelHostTest, DeletingTheMainWindowsView)
 {
     Start();

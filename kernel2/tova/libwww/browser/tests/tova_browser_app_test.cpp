@@ -133,6 +133,23 @@ struct Param {
     int32_t fValue;
 };
 
+TEST_F(BrowserAppTest, ContentSizeLimits)
+{
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, 29), -1);
+    TBrowser_SetContentSizeLimit(&browser, 29, 2097152);
+    TBrowser_SetContentSizeLimit(&browser, 29, 512000);  // replaces, takes no second slot
+    EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, 29), 512000);
+    constexpr int32_t kLast = 100 + TCONTENT_SIZE_LIMIT_SLOTS - 1;
+    for (int32_t type = 100; type <= kLast; ++type)
+        TBrowser_SetContentSizeLimit(&browser, type, type);
+    EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, kLast - 1), kLast - 1);
+    EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, kLast), -1);  // no slot left
+    EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, 29), 512000);
+    TBrowser_StandardFinalize(&browser);
+}
+
 TEST_F(BrowserAppTest, LocalParameters)
 {
     TBrowser browser{};
