@@ -2,6 +2,7 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
@@ -611,6 +612,144 @@ TEST(KernelExports, Settings)
     EXPECT_EQ(GetActiveXVersion(), 163);
     EXPECT_EQ(SetLocation != nullptr, true);
     EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE) << "not built";
+}
+
+// ---- Preferences --------------------------------------------------------------------------
+
+std::string PrefText(TBrowser* browser, int32_t index)
+{
+    const TString text = TBrowser_GetPrefText(browser, index);
+    if (!text)
+        return "<none>";
+    std::string out(static_cast<const char*>(tova2::tova_std_vhandle_lock(text)));
+    tova2::tova_std_vhandle_unlock(text);
+    return out;
+}
+
+// Before the start a setter only stores (and answers 0); the start applies
+// what was stored, and later setters apply at once.
+TEST_F(KernelHostTest, PreferencesBeforeAndAfterTheStart)
+{
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const int32_t visits = 3, histories = 7;
+    const char* dns = "192.0.2.53";
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &visits), 0);
+    SetPrefMaxHistories(&histories);
+    SetPrefPrimaryDNS(&dns);
+    Start();
+    TBrowser* browser = core->Browser();
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 94), 3);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 79), 7);
+    EXPECT_EQ(browser->fPrefTargets.fDNS.fPrimary.fBytes[3], 53);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 31), 0);
+    EXPECT_NE(TBrowser_ChannelOfURL(browser, "file:///a.html"), nullptr) << "the start registers the file channel";
+    EXPECT_EQ(core->fPrefs.fEnableMouseEvent, 1);
+    const int32_t more = 50;
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &more), 1);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 94), 50);
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, nullptr), 0) << "no value, nothing set";
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 94), 50);
+    EndBrowser();
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &visits), 0) << "after the end: stored only";
+    EXPECT_EQ(core->fPrefs.fMaxVisits, 3);
+    const int32_t defaults[] = {100, 10};
+    SetPrefMaxVisits(&defaults[0]);
+    SetPrefMaxHistories(&defaults[1]);
+    const char* none = "";
+    SetPrefPrimaryDNS(&none);
+}
+
+// The user agent splits at ";ser": the base part goes to the browser, the
+// serial part stays with the host.
+TEST_F(KernelHostTest, UserAgentSplit)
+{
+    const struct {
+        const char* fAgent;
+        const char* fBase;
+        const char* fSerial;
+    } cases[] = {
+        {"Nexa/2.0/N905i(c100;TB;W24H16;ser123456789012345;icc8981100000000000000F)", "Nexa/2.0/N905i(c100;TB;W24H16)",
+         "ser123456789012345;icc8981100000000000000F"},
+        {"Nexa/2.0 N905i(c100;TB)", "Nexa/2.0 N905i(c100;TB)", ""},
+        {"A;ser", "A)", "se"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        THostPrefText base{}, serial{};
+        SplitUserAgent(c.fAgent, &base, &serial);
+        EXPECT_STREQ(base.fText, c.fBase) << c.fAgent;
+        EXPECT_STREQ(serial.fText, c.fSerial) << c.fAgent;
+    }
+    Start();
+    SetPrefUserAgent(&cases[0].fAgent);
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    EXPECT_EQ(PrefText(core->Browser(), TBROWSER_PREF_USER_AGENT), cases[0].fBase);
+    EXPECT_STREQ(core->fPrefs.fUserAgentSerial.fText, cases[0].fSerial);
+}
+
+// The zoom index's magnification and the language set's code reach the browser.
+TEST_F(KernelHostTest, ZoomAndLanguageSet)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const int32_t magnifications[] = {2048, 1024, 512, 256, 192, 128, 64};
+    const int32_t wrap = 1;
+    for (int32_t zoom = 0; zoom < 7; ++zoom) {
+        EXPECT_EQ(SetZoomRate(zoom), zoom);
+        SetPrefEnableWordwrap(&wrap);
+        EXPECT_EQ(TBrowser_GetPrefInt(core->Browser(), TBROWSER_PREF_MAGNIFICATION), magnifications[zoom]) << zoom;
+    }
+    (void)SetZoomRate(3);
+    const int32_t langsets[][2] = {{0, 1}, {1, 0}, {2, 3}, {3, 4}, {7, 7}};
+    for (const auto& [langset, code] : langsets) {
+        SetPrefLangset(&langset);
+        EXPECT_EQ(core->fPrefs.fLangset2, langset);
+        EXPECT_EQ(core->LanguageSet(), code) << langset;
+        EXPECT_EQ(core->Browser()->fLangSet, code) << langset;
+    }
+    SetPrefLangset(&langsets[0][0]);
+}
+
+// The control's cookie and script switches reach the browser: cookies taken,
+// confirmed or refused (and then not sent), scripts off when either switch is.
+TEST_F(KernelHostTest, CookieAndScriptSwitchesApply)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    TBrowser* browser = core->Browser();
+    const struct {
+        int32_t fUseCookie, fMode, fSends;
+        TBrowser* fConfirm;
+    } cookies[] = {{1, 0, 1, browser}, {2, 2, 0, nullptr}, {0, 1, 1, nullptr}};
+    for (const auto& c : cookies) {
+        EXPECT_EQ(SetUseCookie(c.fUseCookie), c.fUseCookie);
+        EXPECT_EQ(browser->fPrefTargets.fStreams.fCookieMode, c.fMode) << c.fUseCookie;
+        EXPECT_EQ(browser->fPrefTargets.fStreams.fCookieConfirm, c.fConfirm) << c.fUseCookie;
+        EXPECT_EQ(TBrowser_GetPrefInt(browser, TBROWSER_PREF_SEND_COOKIES), c.fSends) << c.fUseCookie;
+    }
+    const struct {
+        int32_t fUseScript, fJavaScript, fBits;
+    } scripts[] = {{0, 1, 0x600}, {1, 0, 0x600}, {1, 1, 0}};
+    for (const auto& s : scripts) {
+        SetUseScript(s.fUseScript);
+        SetPrefEnableJavaScript(&s.fJavaScript);
+        EXPECT_EQ(TBrowser_GetPrefInt(browser, TBROWSER_PREF_SCRIPT_OFF_BITS), s.fBits)
+            << s.fUseScript << s.fJavaScript;
+    }
+    for (const int32_t referer : {0, 1}) {
+        SetUseReferer(referer);
+        EXPECT_EQ(TBrowser_GetPrefInt(browser, TBROWSER_PREF_SEND_REFERER), referer);
+    }
+}
+
+// The label language follows the OS locale, before the start too.
+TEST_F(KernelHostTest, OSLocalePicksTheLabelLanguage)
+{
+    for (const int32_t locale : {0, 1}) {
+        SetPrefOSLocale(&locale);
+        EXPECT_EQ(LabelLanguage(), locale);
+        EXPECT_EQ(KernelHostWnd()->Core()->SetPrefOSLocale(&locale), locale);
+    }
 }
 
 }  // namespace
