@@ -5,6 +5,7 @@
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 
+#include <cstring>
 #include <string>
 
 using namespace tova2;
@@ -272,6 +273,165 @@ TEST_F(BrowserPrefTest, SetMarks)
         const bool unset = i == 29 || (i >= 68 && i <= 73) || (i >= 98 && i <= 100) || i == 136;
         EXPECT_EQ(set.fSet[i], unset ? 0 : 1) << i;
     }
+    TBrowserPrefSet_Finalize(&set);
+}
+
+// Each word value goes to its own part and changes nothing else there.
+TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
+{
+    using Word = int32_t* (*)(TBrowserPrefTargets&);
+    const struct {
+        int32_t fIndex;
+        Word fWord;
+    } rows[] = {
+        {24, [](TBrowserPrefTargets& t) { return &t.fDNS.fPort; }},
+        {23, [](TBrowserPrefTargets& t) { return &t.fDNS.fMaxRetry; }},
+        {26, [](TBrowserPrefTargets& t) { return &t.fDNS.fRetryInterval; }},
+        {22, [](TBrowserPrefTargets& t) { return &t.fStreams.fWord22; }},
+        {53, [](TBrowserPrefTargets& t) { return &t.fStreams.fHTTPPort; }},
+        {56, [](TBrowserPrefTargets& t) { return &t.fStreams.fHTTPSPort; }},
+        {50, [](TBrowserPrefTargets& t) { return &t.fStreams.fTimeouts[0]; }},
+        {55, [](TBrowserPrefTargets& t) { return &t.fStreams.fTimeouts[1]; }},
+        {54, [](TBrowserPrefTargets& t) { return &t.fStreams.fTimeouts[2]; }},
+        {90, [](TBrowserPrefTargets& t) { return &t.fStreams.fWord90; }},
+        {89, [](TBrowserPrefTargets& t) { return &t.fStreams.fWord89; }},
+        {51, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord51; }},
+        {52, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord52; }},
+        {134, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord134; }},
+        {15, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord15; }},
+        {93, [](TBrowserPrefTargets& t) { return &t.fCookies.fCount; }},
+        {78, [](TBrowserPrefTargets& t) { return &t.fCookies.fPerDomain; }},
+        {83, [](TBrowserPrefTargets& t) { return &t.fCookies.fSize; }},
+        {88, [](TBrowserPrefTargets& t) { return &t.fContent.fWords[0]; }},
+        {84, [](TBrowserPrefTargets& t) { return &t.fContent.fWords[1]; }},
+        {87, [](TBrowserPrefTargets& t) { return &t.fContent.fWords[2]; }},
+        {16, [](TBrowserPrefTargets& t) { return &t.fContent.fWord16; }},
+        {1, [](TBrowserPrefTargets& t) { return &t.fDepot.fImageSetting1; }},
+        {14, [](TBrowserPrefTargets& t) { return &t.fDepot.fImageRecordFlag; }},
+        {3, [](TBrowserPrefTargets& t) { return &t.fDepot.fWord3; }},
+        {77, [](TBrowserPrefTargets& t) { return &t.fDepot.fWord77; }},
+        {80, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[0]; }},
+        {95, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[1]; }},
+        {82, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[2]; }},
+        {81, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[3]; }},
+        {86, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[4]; }},
+        {85, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[5]; }},
+        {45, [](TBrowserPrefTargets& t) { return &t.fDepot.fFocusWidths[0]; }},
+        {48, [](TBrowserPrefTargets& t) { return &t.fDepot.fFocusWidths[1]; }},
+        {46, [](TBrowserPrefTargets& t) { return &t.fDepot.fFocusWidths[2]; }},
+        {47, [](TBrowserPrefTargets& t) { return &t.fDepot.fFocusWidths[3]; }},
+        {117, [](TBrowserPrefTargets& t) { return &t.fExtension.fValue; }},
+        {69, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[0]; }},
+        {70, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[1]; }},
+        {68, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[2]; }},
+        {72, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[3]; }},
+        {73, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[4]; }},
+        {71, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[5]; }},
+        {12, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fLayout[0]; }},
+        {11, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fLayout[1]; }},
+        {9, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fLayout[2]; }},
+        {10, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fLayout[3]; }},
+        {35, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fValue35; }},
+        {37, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fStayTimeFG; }},
+        {36, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fStayTimeBG; }},
+        {92, [](TBrowserPrefTargets& t) { return &t.fWindowClassWord; }},
+        {127, [](TBrowserPrefTargets& t) { return &t.fWord13; }},
+        {58, [](TBrowserPrefTargets& t) { return &t.fConfigFlags; }},
+        {59, [](TBrowserPrefTargets& t) { return &t.fConfigId; }},
+        {79, [](TBrowserPrefTargets& t) { return &t.fHistoryMax; }},
+    };
+    int32_t value = 7000;
+    for (const auto& r : rows) {
+        TBrowserPrefTargets expected;
+        std::memcpy(&expected, &Targets(), sizeof expected);
+        *r.fWord(expected) = ++value;
+        Apply({{r.fIndex, value}});
+        EXPECT_EQ(*r.fWord(Targets()), value) << r.fIndex;
+        EXPECT_EQ(std::memcmp(&expected, &Targets(), sizeof expected), 0) << r.fIndex << " changed more";
+    }
+}
+
+// Each flag value sets or clears its own bit, and only that one.
+TEST_F(BrowserPrefTest, EachFlagGoesToItsBit)
+{
+    using Word = uint32_t* (*)(TBrowserPrefTargets&);
+    const struct {
+        int32_t fIndex;
+        Word fWord;
+        uint32_t fBit;
+        bool fSetByZero;
+    } rows[] = {
+        {135, [](TBrowserPrefTargets& t) { return &t.fStreams.fFlags; }, THTTPSTREAM_USE_PROXY, false},
+        {133, [](TBrowserPrefTargets& t) { return &t.fStreams.fFlags; }, THTTPSTREAM_HTTP11_OVER_PROXY, false},
+        {121, [](TBrowserPrefTargets& t) { return &t.fStreams.fFlags; }, THTTPSTREAM_FLAG_10, false},
+        {65, [](TBrowserPrefTargets& t) { return &t.fParserSettings; }, 0x1, false},
+        {41, [](TBrowserPrefTargets& t) { return &t.fExtension.fBits; }, 0x1, false},
+        {132, [](TBrowserPrefTargets& t) { return &t.fSchemeRegistry; }, 0x1, false},
+        {75, [](TBrowserPrefTargets& t) { return &t.fMultiContent; }, 0x1, false},
+        {64, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fFlags; }, 0x10, false},
+        {105, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fFlags; }, 0x20, false},
+        {38, [](TBrowserPrefTargets& t) { return &t.fDepot.fFeatures; }, 0x1, true},
+        {116, [](TBrowserPrefTargets& t) { return &t.fDepot.fFeatures; }, 0x2, true},
+    };
+    for (const auto& r : rows)
+        for (const int32_t value : {1, 0, 1}) {
+            TBrowserPrefTargets expected;
+            std::memcpy(&expected, &Targets(), sizeof expected);
+            uint32_t* word = r.fWord(expected);
+            *word = (value != 0) != r.fSetByZero ? *word | r.fBit : *word & ~r.fBit;
+            Apply({{r.fIndex, value}});
+            EXPECT_EQ(std::memcmp(&expected, &Targets(), sizeof expected), 0) << r.fIndex << "=" << value;
+        }
+}
+
+// The texts a part is handed are the copy's own.
+TEST_F(BrowserPrefTest, EachTextGoesToItsPart)
+{
+    using Slot = TString* (*)(TBrowserPrefTargets&);
+    const struct {
+        int32_t fIndex;
+        Slot fSlot;
+    } rows[] = {
+        {29, [](TBrowserPrefTargets& t) { return &t.fDepot.fImageTexts[0]; }},
+        {136, [](TBrowserPrefTargets& t) { return &t.fDepot.fImageTexts[1]; }},
+        {98, [](TBrowserPrefTargets& t) { return &t.fExtension.fTexts[0]; }},
+        {99, [](TBrowserPrefTargets& t) { return &t.fExtension.fTexts[1]; }},
+        {TBROWSER_PREF_USER_AGENT, [](TBrowserPrefTargets& t) { return &t.fUserAgent; }},
+    };
+    for (const auto& r : rows) {
+        const std::string text = "text " + std::to_string(r.fIndex);
+        Apply({}, {{r.fIndex, text.c_str()}});
+        EXPECT_EQ(Text(*r.fSlot(Targets())), text) << r.fIndex;
+        EXPECT_EQ(*r.fSlot(Targets()), TBrowser_GetPrefText(&fBrowser, r.fIndex)) << r.fIndex;
+    }
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, tova_false);
+    TovaExpectAsserts asserts;
+    EXPECT_FALSE(TBrowserPrefSet_SetText(&set, 24, "53"));
+    EXPECT_EQ(set.fSet[24], 0) << "an integer index takes no text";
+    TBrowserPrefSet_SetInteger(&set, 25, 1);
+    EXPECT_EQ(set.fSet[25], 0) << "a text index takes no integer";
+    EXPECT_TRUE(asserts.Saw("a text preference"));
+    EXPECT_TRUE(asserts.Saw("an integer preference"));
+    TBrowserPrefSet_Finalize(&set);
+}
+
+// The default set holds the table's value at every integer index.
+TEST_F(BrowserPrefTest, TheDefaultValues)
+{
+    const int32_t kTable[TBROWSER_PREF_COUNT] = {
+        0, 0, 1, -1, -1, 0, -1, 800, 1500, 0, 0, 0, 0, 0, 128, -1, 4096, 0, 15, 10,
+        100, 0, 10, 2, 53, 0, 5000, 0, -1, 0, -1, 0, 0, 1, 1, 10, 100, 100, 1, 1,
+        1, 0, 1, 0, 0, 1, 1, 1, 1, 0, 20000, -1, -1, 80, 20000, 20000, 443, 1, 1, -1,
+        256, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 10, 0, 256, -1, 10, 10,
+        -1, 0, 0, 4096, -1, -1, -1, -1, 30, -1, -1, 4, -1, 1000, 100, -1, -1, 4, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 100, 1, 0, 0, 1, 8080, 8080, 0, 0, 1, 0, 7, 0,
+        1, 1, 1, 1, 0x7FFFFFFF, 0, 0, 1, 0, 256, 20, 4, 0, 0, 0, 0, 0, 0, 0, 60,
+        82, 100, 0, 0, 1};
+    TBrowserPrefSet set;
+    TBrowserPrefSet_SetDefault(&set);
+    for (int32_t i = 0; i < TBROWSER_PREF_COUNT; ++i)
+        EXPECT_EQ(set.fValue[i].fInteger, kTable[i]) << i;
     TBrowserPrefSet_Finalize(&set);
 }
 
