@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -674,12 +675,22 @@ TEST_F(KernelHostTest, UserAgentSplit)
         {"A;ser", "A)", "se"},
         {"", "", ""},
     };
+    // One pair of buffers for all: a shorter text leaves nothing of a longer one.
+    THostPrefText base{}, serial{};
     for (const auto& c : cases) {
-        THostPrefText base{}, serial{};
         SplitUserAgent(c.fAgent, &base, &serial);
         EXPECT_STREQ(base.fText, c.fBase) << c.fAgent;
         EXPECT_STREQ(serial.fText, c.fSerial) << c.fAgent;
     }
+    // Texts longer than the block holds are cut, the base part keeping its ")".
+    const std::string head(HOSTPREF_TEXT_BYTES + 100, 'h');
+    const std::string agent = head + ";ser1;icc2)";
+    SplitUserAgent(agent.c_str(), &base, &serial);
+    EXPECT_EQ(std::string(base.fText), head.substr(0, HOSTPREF_TEXT_BYTES - 2) + ")");
+    EXPECT_STREQ(serial.fText, "ser1;icc2");
+    SplitUserAgent(head.c_str(), &base, &serial);
+    EXPECT_EQ(std::string(base.fText), head.substr(0, HOSTPREF_TEXT_BYTES - 1));
+    EXPECT_STREQ(serial.fText, "");
     Start();
     SetPrefUserAgent(&cases[0].fAgent);
     CKernelHostCore* core = KernelHostWnd()->Core();
@@ -750,6 +761,70 @@ TEST_F(KernelHostTest, OSLocalePicksTheLabelLanguage)
         EXPECT_EQ(LabelLanguage(), locale);
         EXPECT_EQ(KernelHostWnd()->Core()->SetPrefOSLocale(&locale), locale);
     }
+}
+
+// Each setter's value reaches its own index of the browser's copy, and no other.
+TEST_F(KernelHostTest, EachSetterReachesItsPreference)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    TBrowser* browser = core->Browser();
+    using Setter = void (*)(const int32_t*);
+    const struct {
+        Setter fSetter;
+        int32_t fIndex;
+    } rows[] = {
+        {SetPrefUseProxy, 135}, {SetPrefProxyHTTPPort, 112}, {SetPrefProxyHTTPSPort, 113},
+        {SetPrefUseHTTP11OverProxy, 133}, {SetPrefMaxTotalCookies, 93}, {SetPrefMaxCookiesPerDomain, 78},
+        {SetPrefMaxLengthPerCookie, 83}, {SetPrefL1CacheEntries, 69}, {SetPrefL1CacheTotalSize, 70},
+        {SetPrefL1CacheContentSize, 68}, {SetPrefL2CacheEntries, 72}, {SetPrefL2CacheTotalSize, 73},
+        {SetPrefL2CacheContentSize, 71}, {SetPrefDisplayTable, 34}, {SetPrefDisplayImage, 33},
+        {SetPrefAnimateImage, 2}, {SetPrefTextAreaDefaultRows, 131}, {SetPrefTextAreaDefaultCols, 130},
+        {SetPrefBlinkOffPeriod, 7}, {SetPrefBlinkOnPeriod, 8}, {SetPrefEnableFrameSet, 40},
+        {SetPrefEnableIFrame, 42}, {SetPrefCanvasMarginWidth, 19}, {SetPrefCanvasMarginHeight, 18},
+        {SetPrefMaxHistories, 79}, {SetPrefMaxVisits, 94}, {SetPrefDaysToExpireVisits, 28},
+        {SetPrefEnableTabIndex, 43}, {SetPrefEnableWordwrap, 144},
+    };
+    int32_t value = 900;
+    for (const auto& r : rows) {
+        int32_t expected[TBROWSER_PREF_COUNT];
+        std::memcpy(expected, browser->fPref.fValue, sizeof expected);
+        const int32_t before = expected[r.fIndex];
+        expected[r.fIndex] = ++value;
+        r.fSetter(&value);
+        EXPECT_EQ(std::memcmp(expected, browser->fPref.fValue, sizeof expected), 0) << r.fIndex;
+        r.fSetter(&before);
+    }
+    int32_t width = 0, height = 0;
+    core->KernelWindowSize(&width, &height);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 82), width) << "the host window's width";
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 15), -1);
+
+    // The character-set choice: the forced set, then the default set.
+    EXPECT_EQ(SetCharcode(1), 30);
+    SetPrefEnableWordwrap(&rows[0].fIndex);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 58), 30);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 59), -1);
+    EXPECT_EQ(SetCharcode(0), -1);
+    const int32_t wrap = 1;
+    SetPrefEnableWordwrap(&wrap);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 58), -1);
+
+    const char* texts[] = {"192.0.2.7", "proxy.test", "localhost;.test"};
+    SetPrefSecondaryDNS(&texts[0]);
+    SetPrefProxyHost(&texts[1]);
+    SetPrefNoProxyFor(&texts[2]);
+    EXPECT_EQ(PrefText(browser, 27), texts[0]);
+    EXPECT_EQ(PrefText(browser, 101), texts[2]);
+    const TFixedString host = TBrowser_GetPrefSharedText(browser, TBROWSER_PREF_PROXY_HOST);
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(TFixedString_EqualsSS(host, texts[1], int32_t(std::strlen(texts[1]))));
+    EXPECT_EQ(browser->fPrefTargets.fDNS.fSecondary.fBytes[3], 7);
+    const char* none = "";
+    for (auto setter : {SetPrefSecondaryDNS, SetPrefProxyHost, SetPrefNoProxyFor})
+        setter(&none);
+    EXPECT_EQ(PrefText(browser, 101), "") << "an emptied text reaches the browser";
 }
 
 }  // namespace
