@@ -691,6 +691,13 @@ TEST_F(KernelHostTest, UserAgentSplit)
     SplitUserAgent(head.c_str(), &base, &serial);
     EXPECT_EQ(std::string(base.fText), head.substr(0, HOSTPREF_TEXT_BYTES - 1));
     EXPECT_STREQ(serial.fText, "");
+    // At the limits: a text of the block's size, and a base part one short of its room.
+    const std::string full(HOSTPREF_TEXT_BYTES, 'f');
+    SplitUserAgent(full.c_str(), &base, &serial);
+    EXPECT_EQ(std::string(base.fText), full.substr(0, HOSTPREF_TEXT_BYTES - 1));
+    const std::string edge = head.substr(0, HOSTPREF_TEXT_BYTES - 3) + ";ser9)";
+    SplitUserAgent(edge.c_str(), &base, &serial);
+    EXPECT_EQ(std::string(base.fText), head.substr(0, HOSTPREF_TEXT_BYTES - 3) + ")");
     Start();
     SetPrefUserAgent(&cases[0].fAgent);
     CKernelHostCore* core = KernelHostWnd()->Core();
