@@ -251,6 +251,10 @@ TEST_F(KernelHostTest, AFailedStartLeavesNothingBehind)
     HostWnd_SetTimerRefusal(HOSTWND_ENGINE_TIMER_FIRST, HOSTWND_ENGINE_TIMER_FIRST + HOSTWND_ENGINE_TIMERS - 1);
     EXPECT_EQ(StartBrowser(TAbiWindow(TestContainer())), SK3ATX_ERROR_BROWSER_BOOT_FAILED);
     EXPECT_TRUE(NothingLeft());
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const int32_t visits[] = {5, 100};
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &visits[0]), 0) << "no half-built browser to apply to";
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &visits[1]), 0);
     HostWnd_SetTimerRefusal(1, 0);
 
     int failures = 0;
@@ -832,6 +836,39 @@ TEST_F(KernelHostTest, EachSetterReachesItsPreference)
     for (auto setter : {SetPrefSecondaryDNS, SetPrefProxyHost, SetPrefNoProxyFor})
         setter(&none);
     EXPECT_EQ(PrefText(browser, 101), "") << "an emptied text reaches the browser";
+}
+
+std::vector<std::string> gCookieQuestions;
+int32_t gCookieAnswer = 0;
+int32_t OnCookieConfirm(TCallbackUser, const char* url)
+{
+    gCookieQuestions.emplace_back(url);
+    return gCookieAnswer;
+}
+
+// With the switch at 1 each cookie is put to the user through slot 4; at 0
+// it is taken without asking, at 2 refused without asking.
+TEST_F(KernelHostTest, TheCookieSwitchAsksTheUser)
+{
+    TCallbackProcs procs{};
+    procs.NXHTMLExt_NotifyVibrateMode = OnVibrate;
+    procs.NotifyCookieRecieveConfirm = OnCookieConfirm;
+    SetCallbackProcs(&procs, 5);
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    gCookieQuestions.clear();
+    for (const int32_t use_cookie : {0, 2, 1}) {
+        SetUseCookie(use_cookie);
+        const int32_t outcome = HTTPStream_ReceiveCookie(&browser->fPrefTargets.fStreams, "http://a.test/", "k=v");
+        EXPECT_EQ(outcome, use_cookie == 0   ? THTTPSTREAM_COOKIE_STORED
+                           : use_cookie == 2 ? THTTPSTREAM_COOKIE_DROPPED
+                                             : THTTPSTREAM_COOKIE_ASKED)
+            << use_cookie;
+        (void)plat::LoopRunUntilIdle(200);
+    }
+    EXPECT_EQ(gCookieQuestions, std::vector<std::string>{"http://a.test/"});
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0) << "answered";
+    SetUseCookie(0);
 }
 
 }  // namespace
