@@ -257,13 +257,9 @@ void PlayerHost_SetPhoneWaitMode(tova_bool on)
 
 const TPlayerServiceTable* PlayerHost_Services() { return gPlayer.fRegistered ? &gPlayer.fTable : nullptr; }
 
-void PlayerHost_StartEngine(int32_t use_qto_folder)
-{
-    gPlayer.fTimeBase = tovaGetTickCountPeer();
-    MelodyLib_Load(use_qto_folder);
-}
+void PlayerHost_StartEngine() { gPlayer.fTimeBase = tovaGetTickCountPeer(); }
 
-void PlayerHost_EndEngine() { MelodyLib_Unload(); }
+void PlayerHost_EndEngine() { (void)MelodyLib_Stop(); }
 
 uint32_t PlayerHost_ElapsedMilliseconds() { return tovaGetTickCountPeer() - gPlayer.fTimeBase; }
 

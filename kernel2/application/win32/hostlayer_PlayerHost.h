@@ -134,8 +134,10 @@ const TPlayerRegistration* PlayerHost_Register(const TAWSDisplayProcs* display);
 void PlayerHost_SetPhoneWaitMode(tova_bool on);
 const TPlayerServiceTable* PlayerHost_Services();
 
-// Engine start and end: the time base, and the melody library the player plays through.
-void PlayerHost_StartEngine(int32_t use_qto_folder);
+// Engine start and end: the time base, and the end stops the engine's
+// melody. The melody library the player plays through is the host core's,
+// loaded at its start and unloaded at its end.
+void PlayerHost_StartEngine();
 void PlayerHost_EndEngine();
 uint32_t PlayerHost_ElapsedMilliseconds();
 uint32_t PlayerHost_ElapsedSeconds();

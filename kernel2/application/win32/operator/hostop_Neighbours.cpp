@@ -12,9 +12,6 @@ namespace {
 struct THostState {
     const char* fUserAgentMain = "";
     const char* fUserAgentItem = nullptr;
-    TAnchorEventProc fAnchor = nullptr;
-    TMessageBoxProc fBox = nullptr;
-    void* fUser = nullptr;
 };
 THostState gTova2_OperatorHost;
 
@@ -27,24 +24,6 @@ void KernelHostCore_SetUserAgent(const char* main, const char* item)
 }
 const char* KernelHostCore_UserAgentMain() { return gTova2_OperatorHost.fUserAgentMain; }
 const char* KernelHostCore_UserAgentItem() { return gTova2_OperatorHost.fUserAgentItem; }
-
-void KernelHostWnd_SetCallbacks(TAnchorEventProc anchor, TMessageBoxProc box, void* user)
-{
-    gTova2_OperatorHost.fAnchor = anchor;
-    gTova2_OperatorHost.fBox = box;
-    gTova2_OperatorHost.fUser = user;
-}
-
-void KernelHostWnd_NotifyAnchorEvent(int32_t type, const char* text)
-{
-    if (gTova2_OperatorHost.fAnchor)
-        gTova2_OperatorHost.fAnchor(gTova2_OperatorHost.fUser, type, text);
-}
-
-int32_t KernelHostWnd_MessageBox(const char* text, const char* caption, int32_t flags)
-{
-    return gTova2_OperatorHost.fBox ? gTova2_OperatorHost.fBox(gTova2_OperatorHost.fUser, text, caption, flags) : 1;
-}
 
 const char* OperatorAnchor_Attribute(const TOperatorAnchor* anchor, const char* name)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/hostlayer_PDFHost.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
@@ -19,17 +20,6 @@ namespace tova2 {
 void KernelHostCore_SetUserAgent(const char* main, const char* item);
 const char* KernelHostCore_UserAgentMain();
 const char* KernelHostCore_UserAgentItem();
-
-// ---- Host window ------------------------------------------------------------------------------
-
-// Slot 25 (NXHTMLExt_NotifyAnchorEvent) and slot 0 (NotifyShowMessageBox) of
-// the host callbacks. The message box answers 1 OK, 2 cancel, 6 yes, 7 no.
-using TAnchorEventProc = void (*)(void* user, int32_t type, const char* text);
-using TMessageBoxProc = int32_t (*)(void* user, const char* text, const char* caption, int32_t flags);
-void KernelHostWnd_SetCallbacks(TAnchorEventProc anchor, TMessageBoxProc box, void* user);
-void KernelHostWnd_NotifyAnchorEvent(int32_t type, const char* text);
-// Without a host procedure the box answers OK.
-int32_t KernelHostWnd_MessageBox(const char* text, const char* caption, int32_t flags);
 
 // ---- Operator package -------------------------------------------------------------------------
 

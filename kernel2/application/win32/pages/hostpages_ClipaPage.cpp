@@ -403,7 +403,7 @@ bool LoadFile(const char* path)
     ok = ok && RegisterParts(header, headerLength);
     Free(text);
     if (!ok)
-        (void)KernelHostWnd_MessageBox(KernelHostCore_Text(message), kBox_OK);
+        (void)KernelHostWnd_MessageBox(KernelHostCore_Text(message), "", kBox_OK);
     return ok;
 }
 
@@ -511,7 +511,7 @@ int32_t ClipaPage_OnLink(const char* url)
     ClipaViewer_Delete(gState.fDetailsPane);
     gState.fDetailsPane = nullptr;
     if (std::strncmp(url, kDetailsScheme, sizeof kDetailsScheme - 1) == 0) {
-        if (KernelHostWnd_MessageBox(KernelHostCore_Text(122), kBox_YesNo) != kAnswer_Yes)
+        if (KernelHostWnd_MessageBox(KernelHostCore_Text(122), "", kBox_YesNo) != kAnswer_Yes)
             return 1;
         gState.fDetailsPane = ClipaViewer_New();
         const char* details = nullptr;
@@ -527,7 +527,7 @@ int32_t ClipaPage_OnLink(const char* url)
     constexpr size_t kRefused = sizeof kDetailsRefused - 1;
     if (std::strncmp(url, kDetailsRefused, kRefused) == 0 ||
         (length >= kRefused && std::strcmp(url + length - kRefused, kDetailsRefused) == 0)) {
-        (void)KernelHostWnd_MessageBox(KernelHostCore_Text(126), kBox_Notice);
+        (void)KernelHostWnd_MessageBox(KernelHostCore_Text(126), "", kBox_Notice);
         return 1;
     }
     return 0;
@@ -552,7 +552,7 @@ int32_t ClipaPage_CheckDownload(int32_t httpStatus, const char* data, int32_t le
     else
         message = 63;
     KernelHostWnd_KillDownloadTimer();
-    (void)KernelHostWnd_MessageBox(KernelHostCore_Text(message), kBox_OK);
+    (void)KernelHostWnd_MessageBox(KernelHostCore_Text(message), "", kBox_OK);
     return 0;
 }
 

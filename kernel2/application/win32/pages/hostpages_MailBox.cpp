@@ -192,7 +192,7 @@ void CutSubject(const char* subject, char* out, int32_t size)
 
 int32_t Refuse(int32_t text)
 {
-    (void)KernelHostWnd_MessageBox(KernelHostCore_Text(text), kBox_OK);
+    (void)KernelHostWnd_MessageBox(KernelHostCore_Text(text), "", kBox_OK);
     return -1;
 }
 

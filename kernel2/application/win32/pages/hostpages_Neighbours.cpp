@@ -28,7 +28,6 @@ void Free(void* block)
         tova_std_memory_free(block);
 }
 
-THostMessageBoxProc gMessageBox = nullptr;
 char gTemporaryPath[260];
 char gDocumentsFolder[260];
 char gCurrentURL[1024];
@@ -46,13 +45,6 @@ tova_bool CopyOut(const char* text, char* out, int32_t size)
 }
 
 }  // namespace
-
-void KernelHostWnd_SetMessageBoxProc(THostMessageBoxProc proc) { gMessageBox = proc; }
-
-int32_t KernelHostWnd_MessageBox(const char* text, int32_t flags)
-{
-    return gMessageBox ? gMessageBox(text, flags) : 1;
-}
 
 void KernelHostCore_SetTemporaryPath(const char* path) { (void)CopyOut(path ? path : "", gTemporaryPath, 260); }
 

@@ -6,17 +6,13 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 
 namespace tova2 {
 
 // ---- Host core and host window ---------------------------------------------------------
-// Message box through callback slot 0: 1 OK, 2 cancel, 6 yes, 7 no. A host
-// that set no procedure answers 1, which is no yes to a question.
-using THostMessageBoxProc = int32_t (*)(const char* text, int32_t flags);
-void KernelHostWnd_SetMessageBoxProc(THostMessageBoxProc proc);
-int32_t KernelHostWnd_MessageBox(const char* text, int32_t flags);
 // The main program's temporary folder (slot 42): false when it gives none.
 void KernelHostCore_SetTemporaryPath(const char* path);
 tova_bool KernelHostCore_TemporaryPath(char* out, int32_t size);

@@ -77,12 +77,12 @@ int32_t GetMemorySize(int32_t*, int32_t*) { return 0; }
 
 int32_t PDF_SetPDFMode(int32_t mode)
 {
-    Core()->fPDFMode = mode;
+    Core()->fPDF.fPDFMode = mode;
     return 0;
 }
 int32_t PDF_GetPDFMode(int32_t* mode)
 {
-    *mode = Core()->fPDFMode;
+    *mode = Core()->fPDF.fPDFMode;
     return 0;
 }
 int32_t StartSSLLogMode(int32_t target)

@@ -2,12 +2,15 @@
 // browser window and the settings behind the exports.
 #include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
 
+#include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/sys/codepage.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 
 #include <climits>
 #include <cstring>
@@ -112,6 +115,95 @@ namespace {
 // The SSL log's lines go to the container's log.
 void SSLLogToContainer(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 
+// What the form-control windows tell the core and the container. The pane
+// scroll and the progressing-window count wait for the browser's panes and
+// windows; the host core has no button face yet.
+void FormControlAction(void* user, void* core_pane, const TBrowserActionRecord* action)
+{
+    auto* pane = static_cast<TBrowserPane*>(core_pane);
+    const TBrowserActionEvent event{action->fKind, pane, 0, action->fInputId};
+    TBrowser_NotifyActionEvent(static_cast<CKernelHostCore*>(user)->Browser(), pane ? pane->fWindow : nullptr,
+                               &event);
+}
+
+void FormControlFeedbackKey(void*, int32_t key, int32_t down) { KernelHostWnd()->NotifyFeedbackKeyEvent(key, down); }
+
+// The windows give the state already mapped from the input mode; the host
+// window maps input modes, so the state goes back to its mode (-1: none).
+void FormControlNxStyleState(void*, int32_t state) { KernelHostWnd()->NotifyNxStyleState(state >= 0 ? state + 1 : 0); }
+
+void FormControlFocused(void*, plat::WindowHandle window)
+{
+    if (window)
+        KernelHostWnd()->OnFormControlFocus(window, nullptr);
+    else
+        KernelHostWnd()->OnFormControlBlur();
+    KernelHostWnd()->NotifyCurrentFocusedControl(int32_t(window));
+}
+
+plat::WindowHandle FormControlHostWindow(void*) { return KernelHostWnd()->Window(); }
+
+// The animation player's services of the host window: the simulated
+// handset's values the SetTerm* exports wrote, vibration, text input and
+// error notices. The terminal clock, the settings, the host's own pages and
+// the operator package's services wait for their parts; the player then
+// refuses them.
+tova_bool PlayerUseTerminalInfo(void*) { return KernelHostWnd()->fTerminal.fUseTerminalInfo != 0; }
+tova_bool PlayerPhoneWaitMode(void*) { return KernelHostWnd()->IsPhoneWaitMode(); }
+
+int32_t PlayerTerminalValue(void*, PlayerTerminal which)
+{
+    const THostTerminalState& terminal = KernelHostWnd()->fTerminal;
+    switch (which) {
+    case PlayerTerminal::Battery: return terminal.fBatteryCurrent;
+    case PlayerTerminal::BatteryMax: return terminal.fBatteryMax;
+    case PlayerTerminal::Signal: return terminal.fSignalCurrent;
+    case PlayerTerminal::SignalMax: return terminal.fSignalMax;
+    case PlayerTerminal::Volume: return terminal.fVolumeCurrent;
+    case PlayerTerminal::VolumeMax: return terminal.fVolumeMax;
+    case PlayerTerminal::PowerMode: return terminal.fPowerMode;
+    }
+    return 0;
+}
+
+void PlayerStartVibration(void*, uint16_t on_ms, uint16_t off_ms, uint16_t count)
+{
+    KernelHostWnd()->StartVibrate(on_ms, off_ms, count);
+}
+
+void PlayerStopVibration(void*) { KernelHostWnd()->StopVibrate(); }
+
+void PlayerStartInputText(void*, const char* text, int32_t length, int32_t max_length, uint32_t flags)
+{
+    (void)KernelHostWnd()->BeginPlayerTextInput(text, length, max_length, int32_t(flags));
+}
+
+void PlayerNotifyError(void*, int32_t number, int32_t level) { (void)KernelHostWnd()->NotifyFlashError(number, level); }
+
+// The message box and the anchor event of the host layer's modules.
+int32_t HostMessageBox(void*, const char* text, const char* caption, int32_t flags)
+{
+    return KernelHostWnd()->NotifyShowMessageBox(text, caption, flags);
+}
+
+void HostAnchorEvent(void*, int32_t type, const char* text) { KernelHostWnd()->NotifyAnchorEvent(type, text); }
+
+// The PDF notices' services of the host window and the browser. The notice
+// queue (a user command the operator client answers), the password and
+// temporary-path questions, the extension files, the history step, the
+// search, the state refresh, the splash timer and the page location wait
+// for their parts; without them the notices that need one are dropped.
+int32_t PDFMessageBox(void*, const char* text, int32_t flags)
+{
+    return KernelHostWnd()->NotifyShowMessageBox(text, "", flags);
+}
+
+const char* PDFText(void*, int32_t number) { return GetLabelText(number); }
+void PDFSearchResult(void*, int32_t result) { (void)KernelHostWnd()->PDF_NotifySearchResult(result); }
+void PDFDispStateChanged(void*) { (void)KernelHostWnd()->PDF_NotifyDispStateChanged(); }
+void PDFAddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
+void PDFWakeUp(void* user) { (void)TBrowser_CallWakeUp(static_cast<CKernelHostCore*>(user)->Browser()); }
+
 }  // namespace
 
 CKernelHostCore::CKernelHostCore() = default;
@@ -134,6 +226,46 @@ void CKernelHostCore::TearDownMainLoop()
     fMainLoop = false;
 }
 
+// The host layer's modules reach the host window and the browser through
+// these tables while the core runs.
+void CKernelHostCore::SetUpHostServices()
+{
+    fFormControlHost = TFormControlHost{.fUser = this,
+                                        .fNotifyActionEvent = FormControlAction,
+                                        .fFeedbackKey = FormControlFeedbackKey,
+                                        .fNxStyleState = FormControlNxStyleState,
+                                        .fFocusedControl = FormControlFocused,
+                                        .fHostWindow = FormControlHostWindow};
+    FormControls_SetHost(&fFormControlHost);
+    fPlayerHost = TPlayerHostSide{.fUser = this,
+                                  .fUseTerminalInfo = PlayerUseTerminalInfo,
+                                  .fPhoneWaitMode = PlayerPhoneWaitMode,
+                                  .fTerminalValue = PlayerTerminalValue,
+                                  .fStartVibration = PlayerStartVibration,
+                                  .fStopVibration = PlayerStopVibration,
+                                  .fStartInputText = PlayerStartInputText,
+                                  .fNotifyPlayerError = PlayerNotifyError};
+    PlayerHost_SetHost(&fPlayerHost);
+    fPDFHost = TPDFHostSide{.fUser = this,
+                            .fMessageBox = PDFMessageBox,
+                            .fText = PDFText,
+                            .fSearchResult = PDFSearchResult,
+                            .fDispStateChanged = PDFDispStateChanged,
+                            .fAddLog = PDFAddLog,
+                            .fWakeUp = PDFWakeUp};
+    PDFHost_SetHost(&fPDFHost, &fPDF);
+    fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
+    KernelHostWnd_SetServices(&fHostWndServices);
+}
+
+void CKernelHostCore::TearDownHostServices()
+{
+    FormControls_SetHost(nullptr);
+    PlayerHost_SetHost(nullptr);
+    PDFHost_SetHost(nullptr, nullptr);
+    KernelHostWnd_SetServices(nullptr);
+}
+
 int32_t CKernelHostCore::Start(uint32_t kernel_window)
 {
     if (fRunning)
@@ -154,6 +286,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fNet = true;
     fDisplayHost.fHostWindow = kernel_window;
     Display_Initialize(&fDisplayHost, &fDisplay, &fEmbed);
+    SetUpHostServices();
     fDisplayUp = true;
     Tova_Initialize();
     fEngine = true;
@@ -178,6 +311,9 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     (void)TBrowser_EnableAuthDialog(fBrowser);
     (void)TBrowser_EnableServerCertConfirmDialog(fBrowser);
     (void)TBrowser_EnableClientCertSelectDialog(fBrowser);
+    // The one load of the melody library: the animation player's engine
+    // plays through the library loaded here.
+    MelodyLib_Load(fSwitches.fSoundLib);
     SetSSLLogSink(SSLLogToContainer);
     (void)StartSSLLogMode(0);
     (void)TBrowser_SP_Initialize();
@@ -187,6 +323,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
 void CKernelHostCore::Stop()
 {
     SetSSLLogSink(nullptr);
+    MelodyLib_Unload();
     TearDownMainLoop();
     if (fBrowserUp)
         TBrowser_StandardFinalize(fBrowser);
@@ -194,8 +331,10 @@ void CKernelHostCore::Stop()
     if (fEngine)
         Tova_Finalize();
     fEngine = false;
-    if (fDisplayUp)
+    if (fDisplayUp) {
+        TearDownHostServices();
         Display_Finalize();
+    }
     fDisplayUp = false;
     if (fHeap)
         HostMemory_End();

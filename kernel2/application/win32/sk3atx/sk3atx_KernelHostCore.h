@@ -8,7 +8,11 @@
 #pragma once
 
 #include "application/win32/hostlayer_Display.h"
+#include "application/win32/hostlayer_FormControls.h"
+#include "application/win32/hostlayer_PDFHost.h"
+#include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
+#include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostPrefs.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 #include "tova/libwww/browser/tova_browser_main.h"
@@ -109,7 +113,8 @@ public:
 
     THostFeatureSwitches fSwitches{};
     THostPrefBlock fPrefs{};
-    int32_t fPDFMode = 0;
+    // The PDF notices' words; its PDF mode is the one PDF_SetPDFMode writes.
+    TPDFHostCore fPDF{};
     int32_t fOSLocale = 0;
     int32_t fPlayerHeapSize = 0;
     int32_t fUseHostsFile = 0;
@@ -131,9 +136,16 @@ protected:
     TAWSDisplayProcs fDisplay{};
     TAWSEmbedInterface fEmbed{};
     TDisplayHost fDisplayHost{};
+    TFormControlHost fFormControlHost{};
+    TPlayerHostSide fPlayerHost{};
+    TPDFHostSide fPDFHost{};
+    TKernelHostWndServices fHostWndServices{};
     uint32_t fKernelWindow = 0;
 
 private:
+    void SetUpHostServices();
+    void TearDownHostServices();
+
     int32_t fRunning = 0;
     // What a start has brought up, so that a stop (also of a failed start)
     // takes down exactly that.

@@ -469,13 +469,17 @@ void CKernelHostWnd::NotifyFileDownloadEnd(const char* name, int32_t state)
 
 void CKernelHostWnd::NotifyNxStyleState(int32_t input_mode)
 {
-    const int32_t style = input_mode >= 1 && input_mode <= 4 ? input_mode - 1 : -1;
-    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyNxStyleState, 0, style);
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyNxStyleState, 0, FormControl_NxStyleState(input_mode));
 }
 
 void CKernelHostWnd::NotifyAddLog(const char* url, const char* log)
 {
     (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyAddLog, 0, Safe(url), Safe(log));
+}
+
+void CKernelHostWnd::NotifyAnchorEvent(int32_t type, const char* text)
+{
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyAnchorEvent, 0, type, Safe(text));
 }
 
 int32_t CKernelHostWnd::NotifyFlashError(int32_t id, int32_t level)

@@ -293,6 +293,17 @@ protected:
 
 const uint8_t kMelody[] = {'m', 'e', 'l', 'o', 0, 0, 0, 8};
 
+TEST_F(PlayerSoundTest, TheEngineEndStopsTheMelodyAndKeepsTheLibrary)
+{
+    PlayerHost_StartEngine();
+    ASSERT_EQ(MelodyLib_Play(kMelody, int32_t(sizeof kMelody), 1), 1);
+    const int32_t stops = gFake.stops;
+    PlayerHost_EndEngine();
+    EXPECT_GT(gFake.stops, stops);
+    EXPECT_EQ(gFake.freedPlayers, 0);
+    EXPECT_EQ(MelodyLib_Stop(), 1) << "the library stays for the next animation";
+}
+
 TEST_F(PlayerSoundTest, MelodiesPlayOnceOrWithoutEnd)
 {
     EXPECT_EQ(PlayerHost_PlaySound(nullptr, kMelody, sizeof kMelody, 0, 0), 1);
@@ -443,7 +454,7 @@ TEST_F(PlayerHostTest, ElapsedTimeCountsFromTheEngineStart)
 {
     plat::SetTickSource([] { return gTick; });
     gTick = 0xFFFFF000u;  // the base may lie just before the tick wraps
-    PlayerHost_StartEngine(0);
+    PlayerHost_StartEngine();
     gTick += 2999;
     EXPECT_EQ(PlayerHost_ElapsedMilliseconds(), 2999u);
     EXPECT_EQ(PlayerHost_ElapsedSeconds(), 2u);

@@ -7,6 +7,7 @@
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/token/tova_token.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace tova2 {
@@ -15,10 +16,6 @@ namespace tova2 {
 
 // An absolute URL as its text.
 using TURLString = TString;
-// The browser's registry of link schemes; this form knows no schemes of its own.
-struct TURLSchemeClass {
-    int32_t fReserved;
-};
 
 // The text made absolute against `base` (nil: the text as it is) into a new
 // URL string. A text with a scheme stands alone; "//", "/", "?" and "#"
@@ -31,23 +28,6 @@ int32_t URLString_MakeEscapedAbsoluteURL(TURLString base, const char* text, int3
                                          int32_t target_charset, const TURLSchemeClass* schemes, TURLString* out_url);
 
 // ---- Browser core ----------------------------------------------------------------------
-
-struct TBrowser {
-    TURLSchemeClass fSchemes;
-};
-
-struct TBrowserDocument {
-    TURLString fBaseURL;      // nil when none
-    int32_t fCharSet;         // the set the document declared or arrived in, -1 none
-    int32_t fInternalCharSet; // the set its text is kept in
-};
-
-struct TBrowserPane {
-    TBrowser* fBrowser;
-    TURLString fBaseURL;       // the pane's own base, nil when none
-    TBrowserDocument* fDocument;  // nil when the pane shows nothing
-    int32_t fCharSet;          // the pane's character set
-};
 
 // The pane document's own set (which 0) or its internal one (which 1); -1
 // when the pane has no document.

@@ -216,7 +216,7 @@ TURLString WWWUtil_ResolvePaneURLText(const TBrowserPane* pane, const char* text
         base = pane->fDocument->fBaseURL;
     TURLString url = tova_vhandle_nil;
     int32_t charset;
-    if (WWWUtil_ResolveURLText(base, text, length, pane->fCharSet, &pane->fBrowser->fSchemes, pane, &url,
+    if (WWWUtil_ResolveURLText(base, text, length, pane->fCharset, &pane->fBrowser->fSchemes, pane, &url,
                                &charset) != TOVA_E_OK)
         return tova_vhandle_nil;
     return url;

@@ -101,6 +101,7 @@ struct TBrowser {
     int32_t fLongestStep;  // milliseconds
     int32_t fReserved;
     tova_bool fNewHandlerSet;
+    TURLSchemeClass fSchemes;
 };
 
 // The engine's global state before any browser is made.

@@ -16,6 +16,12 @@ struct TBrowser;
 
 inline constexpr int32_t TBROWSER_WAIT_IDLE = 0x7FFFFFFF;
 
+// ---- Link schemes (network layer) --------------------------------------------------------
+// The browser's registry of link schemes; this form knows no schemes of its own.
+struct TURLSchemeClass {
+    int32_t fReserved;
+};
+
 // ---- Content class ----------------------------------------------------------------------
 inline constexpr int32_t TCONTENT_CHANNEL_SLOTS = 8;
 struct TContentChannelSlot {
@@ -78,13 +84,15 @@ struct THTTPChannelHooks {
 
 // ---- Windows ----------------------------------------------------------------------------
 struct TBrowserWindow;
-// An action event prepared by the host: its kind (2 a key event), the pane
-// it names (none: the window's focused pane) and the key.
+// An action event prepared by the host: its kind (2 a key event, 4106
+// Enter in a text field, 4107 a file button), the pane it names (none: the
+// window's focused pane), the key and the form input's identifier.
 inline constexpr int32_t TBROWSER_ACTION_KEY = 2;
 struct TBrowserActionEvent {
     int32_t fKind;
     TBrowserPane* fPane;
     int32_t fKey;
+    int32_t fInputId;
 };
 // The window's panes in document order; the wait they want.
 using TBrowserWindowPanesProgressProc = int32_t (*)(TBrowser* browser, TBrowserWindow* window);

@@ -17,7 +17,15 @@ struct TVirusCheckerFactory {
 };
 
 
+// The document a pane shows, as far as the markup utilities read it.
+struct TBrowserDocument {
+    TString fBaseURL;          // nil when none
+    int32_t fCharSet;          // the set the document declared or arrived in, -1 none
+    int32_t fInternalCharSet;  // the set its text is kept in
+};
+
 struct TBrowserPane {
+    TBrowser* fBrowser;
     TBrowserWindow* fWindow;
     int32_t fId;
     int32_t fCharset;
@@ -25,6 +33,8 @@ struct TBrowserPane {
     int32_t fOpenResult;  // what opening a request answers
     int32_t fOpened;      // requests opened
     const char* fContentURL;  // the URL the current content was loaded from; none
+    TString fBaseURL;             // the pane's own base, nil when none
+    TBrowserDocument* fDocument;  // nil when the pane shows nothing
 };
 
 // Stream events the stream hook sees, and the POST method code.

@@ -39,14 +39,16 @@ protected:
         SetLabelLanguage(1);
         KernelHostCore_SetUserAgent("UA/1 (c1)", "ser7");
         KernelHostCore_SetPagesShown(tova_false, tova_false);
-        KernelHostWnd_SetCallbacks([](void*, int32_t type, const char*) { gTypes.push_back(type); },
-                                   [](void*, const char*, const char*, int32_t) {
-                                       ++gBoxes;
-                                       return gBoxAnswer;
-                                   },
-                                   nullptr);
+        static const TKernelHostWndServices services{
+            nullptr,
+            [](void*, const char*, const char*, int32_t) {
+                ++gBoxes;
+                return gBoxAnswer;
+            },
+            [](void*, int32_t type, const char*) { gTypes.push_back(type); }};
+        KernelHostWnd_SetServices(&services);
     }
-    void TearDown() override { KernelHostWnd_SetCallbacks(nullptr, nullptr, nullptr); }
+    void TearDown() override { KernelHostWnd_SetServices(nullptr); }
 
     static TOperatorLinkCommand Command(const char* url, const TOperatorAttribute* attrs, int32_t count, int32_t kinds,
                                    const char* target = "http://x.jp/next")

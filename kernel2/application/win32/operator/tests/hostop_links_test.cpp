@@ -31,14 +31,16 @@ protected:
         gBoxes.clear();
         SetLabelLanguage(1);
         KernelHostCore_SetUserAgent("", nullptr);
-        KernelHostWnd_SetCallbacks([](void*, int32_t type, const char* text) { gEvents.push_back({type, text}); },
-                                   [](void*, const char* text, const char* caption, int32_t flags) {
-                                       gBoxes.push_back({text, caption, flags});
-                                       return gBoxAnswer;
-                                   },
-                                   nullptr);
+        static const TKernelHostWndServices services{
+            nullptr,
+            [](void*, const char* text, const char* caption, int32_t flags) {
+                gBoxes.push_back({text, caption, flags});
+                return gBoxAnswer;
+            },
+            [](void*, int32_t type, const char* text) { gEvents.push_back({type, text}); }};
+        KernelHostWnd_SetServices(&services);
     }
-    void TearDown() override { KernelHostWnd_SetCallbacks(nullptr, nullptr, nullptr); }
+    void TearDown() override { KernelHostWnd_SetServices(nullptr); }
 };
 
 std::string MailText(const std::string& url)

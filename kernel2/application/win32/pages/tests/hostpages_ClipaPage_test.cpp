@@ -28,7 +28,7 @@ struct TBox {
 std::vector<TBox> gBoxes;
 int32_t gAnswer = 1;
 
-int32_t RecordBox(const char* text, int32_t flags)
+int32_t RecordBox(void*, const char* text, const char*, int32_t flags)
 {
     gBoxes.push_back({text, flags, KernelHostWnd_DownloadTimerKills()});
     return gAnswer;
@@ -64,7 +64,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         fFolder = pattern;
         KernelHostCore_SetTemporaryPath(fFolder.c_str());
-        KernelHostWnd_SetMessageBoxProc(RecordBox);
+        static const TKernelHostWndServices services{nullptr, RecordBox, nullptr};
+        KernelHostWnd_SetServices(&services);
         gBoxes.clear();
         gAnswer = 1;
         TovaTestDate::Set(2009, 4, 1, 12, 0, 0);
@@ -73,7 +74,7 @@ protected:
     void TearDown() override
     {
         ClipaPage_Finalize();
-        KernelHostWnd_SetMessageBoxProc(nullptr);
+        KernelHostWnd_SetServices(nullptr);
         std::system(("rm -rf " + fFolder).c_str());
         Tova2MemoryTest::TearDown();
     }

@@ -19,7 +19,7 @@ namespace {
 using namespace tova2;
 
 std::vector<std::string> gBoxes;
-int32_t RecordBox(const char* text, int32_t)
+int32_t RecordBox(void*, const char* text, const char*, int32_t)
 {
     gBoxes.push_back(text);
     return 1;
@@ -41,7 +41,8 @@ protected:
         fBox = fDocuments + "/TVXnxHTLMSimTmp/";
         ::mkdir(fBox.c_str(), 0700);
         KernelHostCore_SetDocumentsFolder(fDocuments.c_str());
-        KernelHostWnd_SetMessageBoxProc(RecordBox);
+        static const TKernelHostWndServices services{nullptr, RecordBox, nullptr};
+        KernelHostWnd_SetServices(&services);
         gBoxes.clear();
         fViewer = ClipaViewer_New();
         ASSERT_NE(fViewer, nullptr);
@@ -52,7 +53,7 @@ protected:
         MailBox_Close();
         *MailBox_State() = TMailBoxState{};
         MailBox_State()->fCurrent = -1;
-        KernelHostWnd_SetMessageBoxProc(nullptr);
+        KernelHostWnd_SetServices(nullptr);
         KernelHostCore_SetDocumentsFolder("");
         std::system(("rm -rf " + fDocuments).c_str());
         Tova2MemoryTest::TearDown();

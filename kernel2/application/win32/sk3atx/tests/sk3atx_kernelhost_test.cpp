@@ -1,7 +1,10 @@
 // The host window and host core of the second line over a headless container.
+#include "application/win32/hostlayer_FormControls.h"
+#include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
+#include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
@@ -13,11 +16,16 @@
 #include "kernel/tova/libtova/testing/tova_testing.h"
 #include "platform/com/bstr.h"
 #include "platform/loop/loop.h"
+#include "platform/loop/keys.h"
 #include "platform/loop/window.h"
+#include "platform/ui/ui.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 #include "sk3atx_test_container.h"
+#include "sound/melodyhost/tests/fake_melody_library.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -32,6 +40,19 @@ using namespace tova2;
 namespace {
 
 std::vector<std::pair<int, std::vector<int32_t>>> gCalls;
+
+std::vector<std::pair<int32_t, std::string>> gAnchorEvents;
+int32_t OnAnchorEvent(TCallbackUser, int32_t type, const char* text)
+{
+    gAnchorEvents.emplace_back(type, text);
+    return 0;
+}
+
+int32_t OnDispStateChanged(TCallbackUser)
+{
+    gCalls.push_back({37, {}});
+    return 0;
+}
 
 std::vector<std::pair<std::string, std::string>> gAddedLog;
 int32_t OnAddLog(TCallbackUser, const char* url, const char* log)
@@ -120,6 +141,9 @@ protected:
         procs.NotifyContentsProgressState = OnProgressState;
         procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
         procs.NXHTMLExt_NotifyAddLog = OnAddLog;
+        procs.PDF_NotifyDispStateChanged = OnDispStateChanged;
+        procs.NXHTMLExt_NotifyAnchorEvent = OnAnchorEvent;
+        gAnchorEvents.clear();
         SetCallbackProcs(&procs, 5);
         gAddedLog.clear();
         gCalls.clear();
@@ -195,6 +219,20 @@ TEST_F(KernelHostTest, SSLLogLinesReachTheContainersLog)
     HostSSLLog_Socket(&socket);
     EXPECT_EQ(gAddedLog.size(), 1u) << "nothing reaches the container after the end";
     (void)::StartSSLLogMode(0);
+}
+
+TEST_F(KernelHostTest, TheHostCoreLoadsAndUnloadsTheMelodyLibrary)
+{
+    gFake = FakeSound{};
+    const SoundLibraryQto5API api = FakeApi();
+    ASSERT_TRUE(MelodyLib_UseEntry(&api));
+    Start();  // its load lets go of the library held before (none is on this machine)
+    EXPECT_EQ(gFake.freedPlayers, 1);
+    EXPECT_EQ(MelodyLib_Stop(), 0);
+    ASSERT_TRUE(MelodyLib_UseEntry(&api));
+    EndBrowser();
+    EXPECT_EQ(gFake.freedPlayers, 2);
+    EXPECT_EQ(MelodyLib_Stop(), 0) << "the end unloads it";
 }
 
 TEST_F(KernelHostTest, DeletingTheMainWindowsView)
@@ -342,6 +380,54 @@ TEST_F(KernelHostTest, VibratePattern)
     EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
 }
 
+TEST_F(KernelHostTest, ThePlayersHostServicesAreTheHostWindows)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    wnd->fTerminal.fUseTerminalInfo = 1;
+    wnd->fTerminal.fBatteryCurrent = 3;
+    wnd->fTerminal.fSignalMax = 5;
+    EXPECT_EQ(PlayerHost_BatteryLevel(), 3);
+    EXPECT_EQ(PlayerHost_SignalMax(), 5);
+    gCalls.clear();
+    (void)PlayerHost_StartVibration(100, 200, 1);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{23, {1}}}));
+    gCalls.clear();
+    (void)PlayerHost_StopVibration();
+    EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
+    EndBrowser();
+    EXPECT_EQ(PlayerHost_BatteryLevel(), -1) << "no host after the end";
+}
+
+TEST_F(KernelHostTest, APDFNoticeReachesTheContainer)
+{
+    Start();
+    const TPDFNotice changed{18, 0, 0};
+    gCalls.clear();
+    (void)PDFHost_OnNotice(nullptr, &changed);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{37, {}}}));
+    EndBrowser();
+    gCalls.clear();
+    (void)PDFHost_OnNotice(nullptr, &changed);
+    EXPECT_TRUE(gCalls.empty()) << "no host after the end";
+}
+
+// The host layer's pages and links show their boxes and anchor events
+// through the host window.
+TEST_F(KernelHostTest, TheHostLayersBoxesAndAnchorEvents)
+{
+    Start();
+    gAnswer = 2;
+    EXPECT_EQ(KernelHostWnd_MessageBox("q", "RUV", 4), kIDYES);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{0, {5, 'R', 4}}}));
+    KernelHostWnd_NotifyAnchorEvent(1, "0123");
+    EXPECT_EQ(gAnchorEvents, (decltype(gAnchorEvents){{1, "0123"}}));
+    EndBrowser();
+    gCalls.clear();
+    EXPECT_EQ(KernelHostWnd_MessageBox("q", "", 4), kIDOK) << "without a host window: OK";
+    EXPECT_TRUE(gCalls.empty());
+}
+
 // Keys of the table reach the kernel's window as key-down messages; others
 // do nothing.
 TEST_F(KernelHostTest, ButtonActions)
@@ -401,6 +487,56 @@ TEST_F(KernelHostTest, KeysOfAFocusedFormControl)
     (void)SendButtonAction(14);
     EXPECT_EQ(gCalls, (decltype(gCalls){{44, {0x26, 1}}}));
     plat::WindowDestroy(control);
+}
+
+// A text field of the main view's pane tells the container and the core
+// through the host core's form-control services.
+TEST_F(KernelHostTest, AFormControlReachesTheContainerAndTheCore)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    CBrowserViewHolder* view = wnd->MainView();
+    ASSERT_NE(view, nullptr);
+    TBrowserPane corePane{};
+    corePane.fWindow = view->fWindow;
+    CDisplayPane pane;
+    pane.fWindow = view->fPane;
+    pane.fCorePane = &corePane;
+    TPageInputCreateInfo info{};
+    info.fInputType = TOVA_PAGEINPUT_TEXT;
+    info.fParent = &pane;
+    info.fSize = 10;
+    info.fMaxLength = -1;
+    info.fInputId = 77;
+    info.fInputMode = 2;
+    int32_t width = 0, height = 0;
+    CPageInputWnd* field = FormControl_CreateInput(&info, &width, &height);
+    ASSERT_NE(field, nullptr);
+    FormControl_ShowInput(field, 1);
+    (void)plat::ui::FocusSet(field->fWindow);
+    EXPECT_EQ(gCalls, (decltype(gCalls){{24, {1}}, {22, {int32_t(field->fWindow)}}}));
+    gCalls.clear();
+    NotifyKeyDown(0x41, 1, 0);  // the host's key reaches the field, which reports it
+    EXPECT_EQ(gCalls, (decltype(gCalls){{44, {0x41, 1}}}));
+    plat::MessageSend(field->fWindow, plat::msg::KeyDown, plat::vk::Return, 0);
+    EXPECT_EQ(view->fWindow->fLastAction.fKind, 4106);
+    EXPECT_EQ(view->fWindow->fLastAction.fPane, &corePane);
+    EXPECT_EQ(view->fWindow->fLastAction.fInputId, 77);
+    gCalls.clear();
+    // The field's blur ends its mode and its focus; the kernel's window then
+    // tells that it has the focus itself.
+    (void)plat::ui::FocusSet(wnd->Window());
+    EXPECT_EQ(gCalls, (decltype(gCalls){{44, {-1, 0}}, {24, {-1}}, {22, {0}}, {22, {0}}}));
+    FormControl_DestroyInput(field);
+
+    info.fInputMode = 1;  // the first mode's state is 0
+    field = FormControl_CreateInput(&info, &width, &height);
+    ASSERT_NE(field, nullptr);
+    FormControl_ShowInput(field, 1);
+    gCalls.clear();
+    (void)plat::ui::FocusSet(field->fWindow);
+    EXPECT_NE(std::find(gCalls.begin(), gCalls.end(), std::pair<int, std::vector<int32_t>>{24, {0}}), gCalls.end());
+    FormControl_DestroyInput(field);
 }
 
 // The host's answers of a dialog slot become message-box results; without

@@ -148,8 +148,8 @@ TEST_F(WWWUtil2Test, QueryCharSetComesFromThePaneDocument)
 {
     const TURLSchemeClass schemes{};
     TBrowserDocument document{tova_vhandle_nil, TOVA_CHARSET_UTF_16BE, TOVA_CHARSET_SHIFT_JIS};
-    TBrowserPane pane{nullptr, tova_vhandle_nil, &document, TOVA_CHARSET_EUC_JP};
-    TBrowserPane empty{nullptr, tova_vhandle_nil, nullptr, TOVA_CHARSET_EUC_JP};
+    TBrowserPane pane{.fCharset = TOVA_CHARSET_EUC_JP, .fDocument = &document};
+    TBrowserPane empty{.fCharset = TOVA_CHARSET_EUC_JP};
     const struct {
         const TBrowserPane* pane;
         int32_t given;
@@ -180,7 +180,7 @@ TEST_F(WWWUtil2Test, ResolvesLinkTextsOfPanes)
 {
     TBrowser browser{};
     TBrowserDocument document{String_NewCS("http://doc/dir/"), TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_SHIFT_JIS};
-    TBrowserPane pane{&browser, tova_vhandle_nil, &document, TOVA_CHARSET_SHIFT_JIS};
+    TBrowserPane pane{.fBrowser = &browser, .fCharset = TOVA_CHARSET_SHIFT_JIS, .fDocument = &document};
 
     TURLString url = WWWUtil_ResolvePaneURLText(&pane, "a&amp;b", 7);
     EXPECT_EQ(TextOf(url), "http://doc/dir/a&b");

@@ -150,6 +150,44 @@ TEST_F(BrowserAppTest, ContentSizeLimits)
     TBrowser_StandardFinalize(&browser);
 }
 
+TEST_F(BrowserAppTest, APreferenceSetKeepsToItsNumbers)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, tova_false);
+    {
+        TovaExpectAsserts asserts;
+        for (const int32_t number : {-1, TBROWSER_PREF_COUNT})
+            TBrowserPrefSet_SetInteger(&set, number, 5);
+        EXPECT_TRUE(asserts.Saw("an integer preference"));
+    }
+    TBrowserPrefSet_SetInteger(&set, TBROWSER_PREF_COUNT - 1, 7);
+    TBrowser browser{};
+    for (int32_t& value : browser.fPref.fValue)
+        value = -1;
+    TBrowser_SetPref(&browser, &set);
+    for (int32_t i = 0; i < TBROWSER_PREF_COUNT - 1; ++i)
+        ASSERT_EQ(browser.fPref.fValue[i], -1) << i;
+    EXPECT_EQ(browser.fPref.fValue[TBROWSER_PREF_COUNT - 1], 7);
+    TBrowserPrefSet_Finalize(&set);
+}
+
+TEST_F(BrowserAppTest, HostNoticesNeedTheirWindow)
+{
+    TBrowserWindow window{};
+    TBrowser_WindowAbort(nullptr, &window);
+    EXPECT_EQ(window.fAborts, 0) << "no browser to wake";
+    {
+        TovaExpectAsserts asserts;
+        const TBrowserActionEvent event{TBROWSER_ACTION_KEY, nullptr, '1', 0};
+        TBrowser_NotifyActionEvent(nullptr, nullptr, &event);
+        EXPECT_TRUE(asserts.Saw("in_window"));
+    }
+    TBrowser_NotifyActionEvent(nullptr, &window, nullptr);  // no event: nothing kept
+    EXPECT_EQ(window.fLastAction.fKind, 0);
+    TBrowser browser{};
+    EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, 0), -1) << "an empty table holds no type 0";
+}
+
 TEST_F(BrowserAppTest, LocalParameters)
 {
     TBrowser browser{};
