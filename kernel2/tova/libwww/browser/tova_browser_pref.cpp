@@ -100,19 +100,20 @@ bool ParseServer(const TBrowserPref* pref, int32_t index, TInetAddress* out)
     return parsed;
 }
 
-void ApplyDNSServers(TBrowserPrefTargets* t, const TBrowserPref* pref)
+void ApplyDNSServers(THTTPStreamClass* streams, const TBrowserPref* pref)
 {
     TInetAddress primary{}, secondary{};
     const bool has_primary = ParseServer(pref, 25, &primary);
     const bool has_secondary = ParseServer(pref, 27, &secondary);
-    TDNS_SetServer(&t->fDNS, has_primary ? &primary : nullptr, has_secondary ? &secondary : nullptr);
+    HTTPStream_SetDNSServers(streams, has_primary ? &primary : nullptr, has_secondary ? &secondary : nullptr);
 }
 
 // Mode 0 puts every cookie to the host; any other value switches that off.
 void ApplyCookieMode(TBrowser* browser, int32_t mode)
 {
-    HTTPStream_SetCookieMode(&browser->fPrefTargets.fStreams, mode,
-                             mode == THTTPSTREAM_COOKIE_CONFIRM ? browser : nullptr);
+    const bool confirms = mode == THTTPSTREAM_COOKIE_CONFIRM;
+    HTTPStream_SetCookieMode(&browser->fPrefTargets.fStreams, mode, confirms ? TBrowser_PostCookieConfirm : nullptr,
+                             confirms ? browser : nullptr);
 }
 
 void ApplyFileChannel(TBrowser* browser, int32_t off)
@@ -242,10 +243,10 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     TPageDepotWords* depot = &t->fDepot;
     TPageMakerSettings* maker = &t->fPageMaker;
 
-    if (m[24]) t->fDNS.fPort = v[24];
-    if (m[23]) t->fDNS.fMaxRetry = v[23];
-    if (m[26]) t->fDNS.fRetryInterval = v[26];
-    if (m[25] || m[27]) ApplyDNSServers(t, pref);
+    if (m[24]) HTTPStream_SetDNSPort(streams, v[24]);
+    if (m[23]) HTTPStream_SetDNSMaxRetry(streams, v[23]);
+    if (m[26]) HTTPStream_SetDNSRetryInterval(streams, v[26]);
+    if (m[25] || m[27]) ApplyDNSServers(streams, pref);
     if (m[22]) streams->fWord22 = v[22];
     if (m[135]) SetBit(&streams->fFlags, THTTPSTREAM_USE_PROXY, v[135] != 0);
     if (AnyMarked(m, {TBROWSER_PREF_PROXY_HOST, 101, 112, 113}))
@@ -283,8 +284,8 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     if (m[15]) channel->fWord15 = v[15];
     if (m[1]) depot->fImageSetting1 = v[1];
     if (m[118]) {
-        channel->fSSLProtocols = (channel->fSSLProtocols & ~THTTPCHANNEL_SSL_PROTOCOLS) |
-                                 (v[118] & THTTPCHANNEL_SSL_PROTOCOLS);
+        SSL_SetFlag(channel, THTTPCHANNEL_SSL_PROTOCOLS, tova_false);
+        SSL_SetFlag(channel, v[118] & THTTPCHANNEL_SSL_PROTOCOLS, tova_true);
         channel->fSSLValue = v[118];
     }
     if (m[14]) depot->fImageRecordFlag = v[14];
@@ -293,7 +294,7 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     if (m[41]) SetBit(&t->fExtension.fBits, 0x1, v[41] != 0);
     if (m[98]) t->fExtension.fTexts[0] = pref->fText[98];
     if (m[99]) t->fExtension.fTexts[1] = pref->fText[99];
-    if (m[TBROWSER_PREF_USER_AGENT]) t->fUserAgent = pref->fText[TBROWSER_PREF_USER_AGENT];
+    if (m[TBROWSER_PREF_USER_AGENT]) HTTPStream_SetUserAgent(streams, pref->fText[TBROWSER_PREF_USER_AGENT]);
     if (m[3]) depot->fWord3 = v[3];
     int32_t slot = 0;
     for (const int32_t i : {80, 95, 82, 81, 86, 85}) {

@@ -17,17 +17,32 @@ void HTTPStream_SetProxy(THTTPStreamClass* self, TFixedString host, int32_t http
     self->fNoProxy = no_proxy;
 }
 
-void HTTPStream_SetCookieMode(THTTPStreamClass* self, int32_t mode, TBrowser* confirm)
+void HTTPStream_SetCookieMode(THTTPStreamClass* self, int32_t mode, THTTPCookieConfirmProc proc, TBrowser* argument)
 {
     self->fCookieMode = mode;
-    self->fCookieConfirm = confirm;
+    self->fCookieConfirm = proc;
+    self->fCookieConfirmArgument = argument;
+}
+
+void HTTPStream_SetUserAgent(THTTPStreamClass* self, TString text) { self->fUserAgent = text; }
+void HTTPStream_SetDNSPort(THTTPStreamClass* self, int32_t port) { self->fDNS.fPort = port; }
+void HTTPStream_SetDNSMaxRetry(THTTPStreamClass* self, int32_t count) { self->fDNS.fMaxRetry = count; }
+void HTTPStream_SetDNSRetryInterval(THTTPStreamClass* self, int32_t milliseconds)
+{
+    self->fDNS.fRetryInterval = milliseconds;
+}
+
+void SSL_SetFlag(THTTPChannelClass* self, int32_t bits, tova_bool on)
+{
+    self->fSSLProtocols = on ? self->fSSLProtocols | bits : self->fSSLProtocols & ~bits;
 }
 
 int32_t HTTPStream_ReceiveCookie(THTTPStreamClass* self, const char* url, const char* cookie)
 {
     if (self->fCookieMode == THTTPSTREAM_COOKIE_CONFIRM && self->fCookieConfirm) {
         const TFixedString address = FixedString_NewCS(url);
-        const tova_bool posted = address && TBrowser_PostCookieConfirm(self->fCookieConfirm, nullptr, address, cookie);
+        const tova_bool posted =
+            address && self->fCookieConfirm(self->fCookieConfirmArgument, nullptr, address, cookie);
         if (address)
             (void)TFixedString_Delete(address);
         return posted ? THTTPSTREAM_COOKIE_ASKED : THTTPSTREAM_COOKIE_DROPPED;
@@ -38,10 +53,10 @@ int32_t HTTPStream_ReceiveCookie(THTTPStreamClass* self, const char* url, const 
     return THTTPSTREAM_COOKIE_STORED;
 }
 
-void TDNS_SetServer(TDNSSettings* self, const TInetAddress* primary, const TInetAddress* secondary)
+void HTTPStream_SetDNSServers(THTTPStreamClass* self, const TInetAddress* primary, const TInetAddress* secondary)
 {
-    self->fPrimary = primary ? *primary : TInetAddress{};
-    self->fSecondary = secondary ? *secondary : TInetAddress{};
+    self->fDNS.fPrimary = primary ? *primary : TInetAddress{};
+    self->fDNS.fSecondary = secondary ? *secondary : TInetAddress{};
 }
 
 void TVisitStore_Add(TVisitStore* self, int32_t day)

@@ -13,6 +13,7 @@
 namespace tova2 {
 
 struct TBrowser;
+struct TCookieStore;
 
 // ---- HTTP stream class --------------------------------------------------------------------
 enum : uint32_t {
@@ -25,13 +26,24 @@ enum : uint32_t {
 enum : int32_t { THTTPSTREAM_COOKIE_CONFIRM = 0, THTTPSTREAM_COOKIE_ACCEPT = 1 };
 // How a received cookie went.
 enum : int32_t { THTTPSTREAM_COOKIE_DROPPED = 0, THTTPSTREAM_COOKIE_STORED = 1, THTTPSTREAM_COOKIE_ASKED = 2 };
+// The resolver's settings the stream class keeps.
+struct TDNSSettings {
+    int32_t fPort, fMaxRetry, fRetryInterval;
+    TInetAddress fPrimary, fSecondary;  // kind 0: none
+};
+// Puts a cookie to the host (the browser's posting routine); 0 when it could not.
+using THTTPCookieConfirmProc = tova_bool (*)(TBrowser* browser, TCookieStore* store, TFixedString url,
+                                             const char* cookie);
 struct THTTPStreamClass {
     uint32_t fFlags;
     int32_t fWord22, fWord89, fWord90;
     int32_t fHTTPPort, fHTTPSPort;
     int32_t fTimeouts[3];
     int32_t fCookieMode;
-    TBrowser* fCookieConfirm;  // the browser that confirms cookies; none: no confirmation
+    THTTPCookieConfirmProc fCookieConfirm;  // none: no confirmation
+    TBrowser* fCookieConfirmArgument;
+    TDNSSettings fDNS;
+    TString fUserAgent;  // the preference copy's
     // The proxy as last handed over (the preference copy's texts).
     TFixedString fProxyHost;
     int32_t fProxyPorts[2];
@@ -40,7 +52,13 @@ struct THTTPStreamClass {
 };
 void HTTPStream_SetProxy(THTTPStreamClass* self, TFixedString host, int32_t http_port, int32_t https_port,
                          TString no_proxy);
-void HTTPStream_SetCookieMode(THTTPStreamClass* self, int32_t mode, TBrowser* confirm);
+void HTTPStream_SetCookieMode(THTTPStreamClass* self, int32_t mode, THTTPCookieConfirmProc proc, TBrowser* argument);
+void HTTPStream_SetUserAgent(THTTPStreamClass* self, TString text);
+void HTTPStream_SetDNSPort(THTTPStreamClass* self, int32_t port);
+void HTTPStream_SetDNSMaxRetry(THTTPStreamClass* self, int32_t count);
+void HTTPStream_SetDNSRetryInterval(THTTPStreamClass* self, int32_t milliseconds);
+// Both addresses together; none for a server without one.
+void HTTPStream_SetDNSServers(THTTPStreamClass* self, const TInetAddress* primary, const TInetAddress* secondary);
 // A cookie the server sends: stored, put to the confirmation, or dropped.
 int32_t HTTPStream_ReceiveCookie(THTTPStreamClass* self, const char* url, const char* cookie);
 
@@ -52,11 +70,8 @@ struct THTTPChannelClass {
     int32_t fSSLProtocols;
     int32_t fSSLValue;  // the value as given
 };
-struct TDNSSettings {
-    int32_t fPort, fMaxRetry, fRetryInterval;
-    TInetAddress fPrimary, fSecondary;  // kind 0: none
-};
-void TDNS_SetServer(TDNSSettings* self, const TInetAddress* primary, const TInetAddress* secondary);
+// Sets or clears protocol option bits of the SSL class.
+void SSL_SetFlag(THTTPChannelClass* self, int32_t bits, tova_bool on);
 struct TCookieLimits {
     int32_t fCount, fPerDomain, fSize;
 };
@@ -117,7 +132,6 @@ struct TFileChannel {
 struct TBrowserPrefTargets {
     THTTPStreamClass fStreams;
     THTTPChannelClass fChannel;
-    TDNSSettings fDNS;
     TCookieLimits fCookies;
     THTTPCacheLimits fCache;
     TContentClassWords fContent;
@@ -133,7 +147,6 @@ struct TBrowserPrefTargets {
     int32_t fWord13;            // 127
     int32_t fConfigFlags, fConfigId;  // 58, 59
     int32_t fHistoryMax;        // 79
-    TString fUserAgent;         // the preference copy's
 };
 
 // The channel of the URL's scheme in the browser's content class; none when

@@ -781,7 +781,7 @@ TEST_F(KernelHostTest, PreferencesBeforeAndAfterTheStart)
     TBrowser* browser = core->Browser();
     EXPECT_EQ(TBrowser_GetPrefInt(browser, 94), 3);
     EXPECT_EQ(TBrowser_GetPrefInt(browser, 79), 7);
-    EXPECT_EQ(browser->fPrefTargets.fDNS.fPrimary.fBytes[3], 53);
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fDNS.fPrimary.fBytes[3], 53);
     EXPECT_EQ(TBrowser_GetPrefInt(browser, 31), 0);
     EXPECT_NE(TBrowser_ChannelOfURL(browser, "file:///a.html"), nullptr) << "the start registers the file channel";
     EXPECT_EQ(core->fPrefs.fEnableMouseEvent, 1);
@@ -882,7 +882,7 @@ TEST_F(KernelHostTest, CookieAndScriptSwitchesApply)
     for (const auto& c : cookies) {
         EXPECT_EQ(SetUseCookie(c.fUseCookie), c.fUseCookie);
         EXPECT_EQ(browser->fPrefTargets.fStreams.fCookieMode, c.fMode) << c.fUseCookie;
-        EXPECT_EQ(browser->fPrefTargets.fStreams.fCookieConfirm, c.fConfirm) << c.fUseCookie;
+        EXPECT_EQ(browser->fPrefTargets.fStreams.fCookieConfirmArgument, c.fConfirm) << c.fUseCookie;
         EXPECT_EQ(TBrowser_GetPrefInt(browser, TBROWSER_PREF_SEND_COOKIES), c.fSends) << c.fUseCookie;
     }
     const struct {
@@ -967,7 +967,7 @@ TEST_F(KernelHostTest, EachSetterReachesItsPreference)
     const TFixedString host = TBrowser_GetPrefSharedText(browser, TBROWSER_PREF_PROXY_HOST);
     ASSERT_TRUE(host);
     EXPECT_TRUE(TFixedString_EqualsSS(host, texts[1], int32_t(std::strlen(texts[1]))));
-    EXPECT_EQ(browser->fPrefTargets.fDNS.fSecondary.fBytes[3], 7);
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fDNS.fSecondary.fBytes[3], 7);
     const char* none = "";
     for (auto setter : {SetPrefSecondaryDNS, SetPrefProxyHost, SetPrefNoProxyFor})
         setter(&none);

@@ -71,13 +71,13 @@ TEST_F(BrowserPrefTest, SetUpAppliesTheDefaults)
     for (const auto& c : copies)
         EXPECT_EQ(TBrowser_GetPrefInt(&fBrowser, c.fIndex), c.fValue) << c.fIndex;
     const TBrowserPrefTargets& t = Targets();
-    EXPECT_EQ(t.fDNS.fPort, 53);
-    EXPECT_EQ(t.fDNS.fMaxRetry, 2);
-    EXPECT_EQ(t.fDNS.fRetryInterval, 5000);
-    EXPECT_EQ(t.fDNS.fPrimary.fKind, 0) << "no server";
+    EXPECT_EQ(t.fStreams.fDNS.fPort, 53);
+    EXPECT_EQ(t.fStreams.fDNS.fMaxRetry, 2);
+    EXPECT_EQ(t.fStreams.fDNS.fRetryInterval, 5000);
+    EXPECT_EQ(t.fStreams.fDNS.fPrimary.fKind, 0) << "no server";
     EXPECT_EQ(t.fStreams.fFlags, THTTPSTREAM_SEND_COOKIES | THTTPSTREAM_FLAG_10 | THTTPSTREAM_SEND_REFERER);
     EXPECT_EQ(t.fContent.fFlags, 0u);
-    EXPECT_EQ(t.fStreams.fCookieConfirm, &fBrowser) << "mode 0 confirms";
+    EXPECT_EQ(t.fStreams.fCookieConfirmArgument, &fBrowser) << "mode 0 confirms";
     EXPECT_EQ(t.fChannel.fValue91, 4);
     EXPECT_EQ(t.fChannel.fSSLProtocols, 7);
     EXPECT_EQ(t.fCookies.fCount, 1000);
@@ -200,12 +200,12 @@ TEST_F(BrowserPrefTest, VisitLimitsTakeEffectAtOnce)
 TEST_F(BrowserPrefTest, GroupsReadTheWholeCopy)
 {
     Apply({}, {{25, "192.0.2.1"}});
-    EXPECT_EQ(Targets().fDNS.fPrimary.fBytes[3], 1);
+    EXPECT_EQ(Targets().fStreams.fDNS.fPrimary.fBytes[3], 1);
     Apply({}, {{27, "not an address"}});
-    EXPECT_EQ(Targets().fDNS.fPrimary.fBytes[3], 1) << "the primary again, from the copy";
-    EXPECT_EQ(Targets().fDNS.fSecondary.fKind, 0);
+    EXPECT_EQ(Targets().fStreams.fDNS.fPrimary.fBytes[3], 1) << "the primary again, from the copy";
+    EXPECT_EQ(Targets().fStreams.fDNS.fSecondary.fKind, 0);
     Apply({}, {{27, "192.0.2.9"}});
-    EXPECT_EQ(Targets().fDNS.fSecondary.fBytes[3], 9);
+    EXPECT_EQ(Targets().fStreams.fDNS.fSecondary.fBytes[3], 9);
 
     Apply({{68, 3}, {69, 1}, {70, 2}, {71, 6}, {72, 4}, {73, 5}});
     for (int32_t i = 0; i < 6; ++i)
@@ -241,7 +241,7 @@ TEST_F(BrowserPrefTest, TextsOfTheCopy)
 {
     Apply({}, {{TBROWSER_PREF_USER_AGENT, "Agent/1.0"}, {TBROWSER_PREF_HOME_URL, "http://home.test/"}});
     EXPECT_EQ(Text(TBrowser_GetPrefText(&fBrowser, TBROWSER_PREF_USER_AGENT)), "Agent/1.0");
-    EXPECT_EQ(Text(Targets().fUserAgent), "Agent/1.0");
+    EXPECT_EQ(Text(Targets().fStreams.fUserAgent), "Agent/1.0");
     EXPECT_EQ(Text(TBrowser_GetPrefSharedText(&fBrowser, TBROWSER_PREF_HOME_URL)), "http://home.test/");
     Apply({}, {{TBROWSER_PREF_USER_AGENT, nullptr}});
     EXPECT_EQ(Text(TBrowser_GetPrefText(&fBrowser, TBROWSER_PREF_USER_AGENT)), "Agent/1.0");
@@ -284,9 +284,9 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
         int32_t fIndex;
         Word fWord;
     } rows[] = {
-        {24, [](TBrowserPrefTargets& t) { return &t.fDNS.fPort; }},
-        {23, [](TBrowserPrefTargets& t) { return &t.fDNS.fMaxRetry; }},
-        {26, [](TBrowserPrefTargets& t) { return &t.fDNS.fRetryInterval; }},
+        {24, [](TBrowserPrefTargets& t) { return &t.fStreams.fDNS.fPort; }},
+        {23, [](TBrowserPrefTargets& t) { return &t.fStreams.fDNS.fMaxRetry; }},
+        {26, [](TBrowserPrefTargets& t) { return &t.fStreams.fDNS.fRetryInterval; }},
         {22, [](TBrowserPrefTargets& t) { return &t.fStreams.fWord22; }},
         {53, [](TBrowserPrefTargets& t) { return &t.fStreams.fHTTPPort; }},
         {56, [](TBrowserPrefTargets& t) { return &t.fStreams.fHTTPSPort; }},
@@ -396,7 +396,7 @@ TEST_F(BrowserPrefTest, EachTextGoesToItsPart)
         {136, [](TBrowserPrefTargets& t) { return &t.fDepot.fImageTexts[1]; }},
         {98, [](TBrowserPrefTargets& t) { return &t.fExtension.fTexts[0]; }},
         {99, [](TBrowserPrefTargets& t) { return &t.fExtension.fTexts[1]; }},
-        {TBROWSER_PREF_USER_AGENT, [](TBrowserPrefTargets& t) { return &t.fUserAgent; }},
+        {TBROWSER_PREF_USER_AGENT, [](TBrowserPrefTargets& t) { return &t.fStreams.fUserAgent; }},
     };
     for (const auto& r : rows) {
         const std::string text = "text " + std::to_string(r.fIndex);
