@@ -133,9 +133,9 @@ int32_t OperatorHostCore_SetUp(TOperatorHostCore* core)
     PDFViewerPackage_SetHostProcs(browser, PDFWakeUp, PDFHost_OnNotice);
 
     TBrowserPrefSet prefs;
-    TBrowserPrefSet_Initialize(&prefs);
+    TBrowserPrefSet_Initialize(&prefs, tova_false);
     for (const TPref& pref : kOperatorPrefs)
-        TBrowserPrefSet_Set(&prefs, pref.fNumber, pref.fValue);
+        TBrowserPrefSet_SetInteger(&prefs, pref.fNumber, pref.fValue);
     OperatorPackage_SetSwitch(browser, 1);
     TBrowser_SetPref(browser, &prefs);
     TBrowserPrefSet_Finalize(&prefs);

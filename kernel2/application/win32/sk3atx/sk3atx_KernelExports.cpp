@@ -89,8 +89,18 @@ int32_t StartSSLLogMode(int32_t target)
 {
     return int32_t(tova2::StartSSLLogMode(uintptr_t(intptr_t(target))));
 }
-void SetPrefFlashHeapSize(const int32_t* value) { Core()->fPlayerHeapSize = *value; }
-void SetPrefOSLocale(const int32_t* value) { Core()->fOSLocale = Core()->fLabelLanguage = *value; }
+void SetPrefFlashHeapSize(const int32_t* value) { Core()->SetPrefFlashHeapSize(value); }
+int32_t SetPrefOSLocale(const int32_t* value) { return Core()->SetPrefOSLocale(value); }
+void SetPrefUserAgent(const char* const* text) { Core()->SetPrefUserAgent(text); }
+int32_t SetPrefLangset(const int32_t* value) { return Core()->SetPrefLangset(value); }
+#define KERNEL2_INTEGER_SETTER(name, initial) \
+    int32_t SetPref##name(const int32_t* value) { return Core()->SetPrefInteger(&Core()->fPrefs.f##name, value); }
+KERNEL2_INTEGER_PREFS(KERNEL2_INTEGER_SETTER)
+#undef KERNEL2_INTEGER_SETTER
+#define KERNEL2_TEXT_SETTER(name) \
+    int32_t SetPref##name(const char* const* text) { return Core()->SetPrefText(&Core()->fPrefs.f##name, text); }
+KERNEL2_TEXT_PREFS(KERNEL2_TEXT_SETTER)
+#undef KERNEL2_TEXT_SETTER
 
 // The version text of the animation player this line's kernel carries.
 int32_t GetFlashDLLVersion(TAbiVariant* version)
@@ -128,11 +138,12 @@ KERNEL2_FEATURE_SWITCH(SetSoundLib, fSoundLib)
 KERNEL2_FEATURE_SWITCH(SetGetMovie, fGetMovie)
 KERNEL2_FEATURE_SWITCH(SetMoviePlay, fMoviePlay)
 KERNEL2_FEATURE_SWITCH(SetSoundOnOff, fSoundOnOff)
-KERNEL2_FEATURE_SWITCH(SetUseScript, fUseScript)
-KERNEL2_FEATURE_SWITCH(SetUseCookie, fUseCookie)
-KERNEL2_FEATURE_SWITCH(SetUseReferer, fUseReferer)
 KERNEL2_FEATURE_SWITCH(SetUseWndAutorun, fUseWndAutorun)
 #undef KERNEL2_FEATURE_SWITCH
+// The switches the preference set carries reach the browser at once.
+int32_t SetUseScript(int32_t value) { return Core()->SetPrefSwitch(&Core()->fSwitches.fUseScript, value); }
+int32_t SetUseCookie(int32_t value) { return Core()->SetPrefSwitch(&Core()->fSwitches.fUseCookie, value); }
+int32_t SetUseReferer(int32_t value) { return Core()->SetPrefSwitch(&Core()->fSwitches.fUseReferer, value); }
 
 }  // namespace built
 

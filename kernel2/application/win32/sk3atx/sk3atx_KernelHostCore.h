@@ -13,6 +13,7 @@
 #include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
+#include "application/win32/sk3atx/sk3atx_KernelHostPrefs.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 #include "tova/libwww/browser/tova_browser_main.h"
 
@@ -39,7 +40,7 @@ struct THostFeatureSwitches {
     int32_t fGetMovie;
     int32_t fMoviePlay;
     int32_t fSoundOnOff;
-    int32_t fUseScript;
+    int32_t fUseScript = 1;  // scripts run until the control says otherwise
     int32_t fUseCookie;
     int32_t fUseReferer;
     int32_t fUseWndAutorun;
@@ -85,10 +86,33 @@ public:
     int32_t ForcedCharset() const { return fForcedCharset; }
     int32_t DefaultCharset() const { return fDefaultCharset; }
 
+    // The SetPref* exports: each stores its value and, while the engine
+    // runs, applies the whole block (1; 0 while it is not running or for a
+    // missing value). SetPrefOSLocale also picks the label language and
+    // answers the value; the heap size is only stored.
+    int32_t SetPrefInteger(int32_t* field, const int32_t* value);
+    int32_t SetPrefText(THostPrefText* field, const char* const* text);
+    int32_t SetPrefLangset(const int32_t* value);
+    // A feature switch the set carries: stored and applied; the value given.
+    int32_t SetPrefSwitch(int32_t* field, int32_t value);
+    void SetPrefUserAgent(const char* const* text);
+    int32_t SetPrefOSLocale(const int32_t* value);
+    void SetPrefFlashHeapSize(const int32_t* value);
+    // The whole block as one preference set; 0 (nothing done) while the
+    // engine is not running, else 1.
+    int32_t ApplyPreferences();
+    // The start-up set: the file channel, and the page maker's first words.
+    void ApplyStartPreferences();
+    // The browser's magnification at the zoom index, 1/256 units.
+    int32_t Magnification() const;
+    int32_t LanguageSet() const { return fLanguageSet; }
+    int32_t DrawScrollbars() const { return fDrawScrollbars; }
+
     TBrowser* Browser() { return fBrowser; }
     TBrowserMain* Main() { return &fMain; }
 
     THostFeatureSwitches fSwitches{};
+    THostPrefBlock fPrefs{};
     // The PDF notices' words; its PDF mode is the one PDF_SetPDFMode writes.
     TPDFHostCore fPDF{};
     int32_t fOSLocale = 0;
@@ -135,6 +159,8 @@ private:
     int32_t fDefaultCharset = -1;
     int32_t fAppliedCharset = -1;  // the set the last applied preferences chose
     int32_t fZoom = HOSTCORE_ZOOM_NORMAL;
+    int32_t fLanguageSet = TBROWSER_LANGSET_JAPANESE;
+    int32_t fDrawScrollbars = 0;
 };
 
 // The engine timers of the host window (ids 100 to 109), given to the main loop.

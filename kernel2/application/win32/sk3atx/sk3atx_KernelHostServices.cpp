@@ -56,6 +56,15 @@ void CKernelHostServices::CallNotifySSLState(int32_t state) { KernelHostWnd()->N
 // No certificate list reaches the host yet: the slot gets none.
 int32_t CKernelHostServices::CallServerCertificate() { return KernelHostWnd()->NotifyServerCertificationConfirm(0); }
 
+// Only the switch's asking setting puts the cookie to the user; a host
+// without the slot takes none then.
+int32_t CKernelHostServices::CallCookieConfirm(const char* url)
+{
+    if (KernelHostWnd()->Core()->fSwitches.fUseCookie != 1)
+        return 1;
+    return KernelHostWnd()->CallRaw(&TCallbackProcs::NotifyCookieRecieveConfirm, 0, url) != 0 ? 1 : 0;
+}
+
 int32_t CKernelHostServices::CallAuthentication(TString* out_user, TString* out_password)
 {
     TAbiBstr user = nullptr, password = nullptr;

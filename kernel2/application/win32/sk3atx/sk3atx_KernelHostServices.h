@@ -16,6 +16,7 @@ public:
     void CallNotifySSLState(int32_t state) override;
     int32_t CallServerCertificate() override;
     int32_t CallAuthentication(TString* out_user, TString* out_password) override;
+    int32_t CallCookieConfirm(const char* url) override;
     void CallNotifyFileDownloadEnd(const char* name, int32_t state) override;
 
     void BeginScriptDialog() override;

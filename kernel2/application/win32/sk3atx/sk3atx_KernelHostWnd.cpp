@@ -94,6 +94,9 @@ int32_t CKernelHostWnd::StartBrowser(uint32_t container)
         TearDown();
         return SK3ATX_ERROR_DLL_KERNEL_NOT_FOUND;
     }
+    // What the host set before the start takes effect now.
+    fCore->ApplyStartPreferences();
+    (void)fCore->ApplyPreferences();
     fMainView = fCore->NewMainView(nullptr);
     if (!fMainView) {
         TearDown();

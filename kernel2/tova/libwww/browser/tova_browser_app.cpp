@@ -118,7 +118,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
         TBrowser_StandardFinalize(browser);
         return tova_false;
     }
-    TBrowserPref_SetDefaults(&browser->fPref);
+    TBrowser_SetDefaultPref(browser);
     browser->fNewHandlerSet = tova_std_memory_set_new_handler(NewHandler, browser);
     return tova_true;
 }

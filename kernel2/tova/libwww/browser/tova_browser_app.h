@@ -8,6 +8,8 @@
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_neighbours.h"
+#include "tova/libwww/browser/tova_browser_pref.h"
+#include "tova/libwww/browser/tova_browser_pref_neighbours.h"
 
 namespace tova2 {
 
@@ -88,6 +90,7 @@ struct TBrowser {
     TBrowserCommandList fCommandList;
     tova_bool fCommandListReady;
     TBrowserPref fPref;
+    TBrowserPrefTargets fPrefTargets;  // what applying preferences reaches
     int32_t fMemoryGuard;
     tova_handle fReserve;  // the 28,672 bytes given back when a window must be cleared
     tova_pix fRoot;

@@ -187,32 +187,4 @@ tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBro
     return tova_true;
 }
 
-void TBrowserPref_Clear(TBrowserPref* self) { std::memset(self, 0, sizeof *self); }
-
-void TBrowserPref_SetDefaults(TBrowserPref* self)
-{
-    TBrowserPref_Clear(self);
-    self->fValue[TBROWSER_PREF_MIN_LOADING_WAIT] = -1;
-    self->fValue[TBROWSER_PREF_KEEP_DECODED_IMAGES] = 1;
-}
-
-void TBrowserPrefSet_Initialize(TBrowserPrefSet* set) { std::memset(set, 0, sizeof *set); }
-
-void TBrowserPrefSet_Set(TBrowserPrefSet* set, int32_t number, int32_t value)
-{
-    if (number < 0 || number >= TBROWSER_PREF_COUNT)
-        return;
-    set->fValue[number] = value;
-    set->fSet[number] = tova_true;
-}
-
-void TBrowserPrefSet_Finalize(TBrowserPrefSet* set) { TBrowserPrefSet_Initialize(set); }
-
-void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
-{
-    for (int32_t i = 0; i < TBROWSER_PREF_COUNT; ++i)
-        if (set->fSet[i])
-            browser->fPref.fValue[i] = set->fValue[i];
-}
-
 }  // namespace tova2

@@ -1,6 +1,6 @@
 // Stand-ins for the browser parts the instance and its loop reach before
 // those parts are built: the content class with its channel slots, the
-// window rings, the preference copy, and the waits of the connections, the
+// window rings, and the waits of the connections, the
 // plug-in host and the helper applications. Each is the simplest form that
 // behaves as its part will towards the instance: no channels, no windows,
 // nothing to wait for.
@@ -163,29 +163,5 @@ void TPageDepotClass_Finalize(TPageDepotClass* self);
 // 0 when all sixteen slots are taken.
 tova_bool TPageDepotClass_RegisterDecoder(TPageDepotClass* self, int32_t in_mime_id, const TImageDecoderClass* cls);
 const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, int32_t in_mime_id);
-
-// ---- Preferences ------------------------------------------------------------------------
-inline constexpr int32_t TBROWSER_PREF_COUNT = 145;
-inline constexpr int32_t TBROWSER_PREF_CACHE_EVICT_MODE = 17;      // 0 never, 1 unless guarded, 2 always
-inline constexpr int32_t TBROWSER_PREF_MIN_LOADING_WAIT = 96;      // -1: none
-inline constexpr int32_t TBROWSER_PREF_KEEP_DECODED_IMAGES = 108;  // 0: images may be released
-struct TBrowserPref {
-    int32_t fValue[TBROWSER_PREF_COUNT];
-};
-void TBrowserPref_Clear(TBrowserPref* self);
-// The default preference set, as set-up applies it.
-void TBrowserPref_SetDefaults(TBrowserPref* self);
-// A set of preferences to apply, each with its set flag; applying copies
-// the marked values into the browser's copy.
-struct TBrowserPrefSet {
-    int32_t fValue[TBROWSER_PREF_COUNT];
-    tova_bool fSet[TBROWSER_PREF_COUNT];
-};
-// Every preference unset.
-void TBrowserPrefSet_Initialize(TBrowserPrefSet* set);
-// Numbers outside the set change nothing.
-void TBrowserPrefSet_Set(TBrowserPrefSet* set, int32_t number, int32_t value);
-void TBrowserPrefSet_Finalize(TBrowserPrefSet* set);
-void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set);
 
 }  // namespace tova2

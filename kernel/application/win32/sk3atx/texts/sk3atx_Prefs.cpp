@@ -34,11 +34,6 @@ void PutText(TBrowserPrefSet* set, int32_t index, const THostText& text)
     (void)TBrowserPrefSet_SetText(set, index, HostText_Get(&text));
 }
 
-int32_t CookieMode(int32_t useCookie)
-{
-    return useCookie == 0 ? 1 : useCookie == 1 ? 0 : 2;
-}
-
 // Fills the set from the block and the host settings, in index order.
 void FillPreferenceSet(const CBrowserGlue* glue, TBrowserPrefSet* set)
 {
@@ -52,7 +47,7 @@ void FillPreferenceSet(const CBrowserGlue* glue, TBrowserPrefSet* set)
     PutInteger(set, 16, p.fUnsetWord);
     PutInteger(set, 19, p.fCanvasMarginHeight);
     PutInteger(set, 20, p.fCanvasMarginWidth);
-    PutInteger(set, 22, CookieMode(h.fUseCookie));
+    PutInteger(set, 22, UseCookie_CookieMode(h.fUseCookie));
     PutText(set, 26, p.fPrimaryDNS);
     PutText(set, 28, p.fSecondaryDNS);
     PutInteger(set, 30, p.fDaysToExpireVisits);
@@ -90,7 +85,7 @@ void FillPreferenceSet(const CBrowserGlue* glue, TBrowserPrefSet* set)
     PutText(set, kBrowserPref_ProxyHost, p.fProxyHost);
     PutInteger(set, 146, h.fUseScript != 0 ? 1 : 0);
     PutInteger(set, 148, 0);
-    PutInteger(set, 150, h.fUseCookie == 0 || h.fUseCookie == 1 ? 1 : 0);
+    PutInteger(set, 150, UseCookie_SendsCookies(h.fUseCookie));
     PutInteger(set, 152, h.fUseReferer != 0 ? 1 : 0);
     PutInteger(set, 160, p.fTextAreaDefaultCols);
     PutInteger(set, 161, p.fTextAreaDefaultRows);
@@ -157,36 +152,20 @@ TZoomFraction Glue_ZoomFraction(int32_t zoomRate)
     return kZoomFractions[zoomRate];
 }
 
-int32_t LangSetToCoreCode(int32_t value)
-{
-    switch (value) {
-    case 0: return 1;
-    case 1: return 0;
-    case 2: return 3;
-    case 3: return 4;
-    default: return value;
-    }
-}
-
 int32_t UserAgent_SplitSerial(const char* userAgent, TGlueFixedText* prefix, TGlueFixedText* serial)
 {
-    const char* marker = userAgent ? std::strstr(userAgent, ";ser") : nullptr;
-    if (!marker)
+    TUserAgentSplit split;
+    if (!UserAgent_FindSerial(userAgent, &split))
         return 0;
-    const size_t head = static_cast<size_t>(marker - userAgent);
-    const size_t total = std::strlen(userAgent);
     TGlueFixedText built{};
     // Room for the closing parenthesis and the zero byte.
-    const size_t keep = head < sizeof(built.fText) - 2 ? head : sizeof(built.fText) - 2;
+    const size_t keep = split.fHead < sizeof(built.fText) - 2 ? split.fHead : sizeof(built.fText) - 2;
     std::memcpy(built.fText, userAgent, keep);
     built.fText[keep] = ')';
     built.fText[keep + 1] = 0;
-    // After the ";" of ";ser", up to the text's last character (not kept).
-    const size_t from = head + 1;
-    const size_t length = total - 1 > from ? total - 1 - from : 0;
     TGlueFixedText tail{};
-    const size_t cut = length < sizeof(tail.fText) - 1 ? length : sizeof(tail.fText) - 1;
-    std::memcpy(tail.fText, userAgent + from, cut);
+    const size_t cut = split.fSerialLength < sizeof(tail.fText) - 1 ? split.fSerialLength : sizeof(tail.fText) - 1;
+    std::memcpy(tail.fText, userAgent + split.fSerialFrom, cut);
     tail.fText[cut] = 0;
     *prefix = built;
     *serial = tail;

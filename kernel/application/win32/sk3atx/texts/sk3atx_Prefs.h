@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "application/win32/sk3atx/texts/sk3atx_PrefTexts.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 
 struct CBrowserGlue;
@@ -102,8 +103,6 @@ struct TZoomFraction {
 };
 TZoomFraction Glue_ZoomFraction(int32_t zoomRate);
 
-// The host's language-set preference as the core's code.
-int32_t LangSetToCoreCode(int32_t value);
 // Splits a user agent at its first ";ser": the prefix is the text before it
 // followed by ")", the serial the text after the ";" without the text's last
 // character. 0 (outputs untouched) when there is no ";ser".

@@ -31,6 +31,13 @@ public:
     // Slot 17; the returned texts as kernel strings (nil: none).
     virtual int32_t CallAuthentication(TString* out_user, TString* out_password) = 0;
     virtual void CallNotifyFileDownloadEnd(const char* name, int32_t state) = 0;  // slot 21
+    // Whether a cookie of the URL is taken: slot 4 when the control's cookie
+    // switch has the user asked about each cookie; taken without asking here.
+    virtual int32_t CallCookieConfirm(const char* url)
+    {
+        (void)url;
+        return 1;
+    }
 
     // ---- Host core ------------------------------------------------------------------------
     virtual void BeginScriptDialog() = 0;

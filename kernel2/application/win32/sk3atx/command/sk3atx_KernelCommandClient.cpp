@@ -129,7 +129,10 @@ int32_t CKernelCommandClient::HistoryMove(TBrowserCommand* command, TBrowserRepl
 
 int32_t CKernelCommandClient::Cookie(TBrowserCommand* command, TBrowserReply* reply)
 {
-    return ReplyWithR0(command, reply, 1);
+    char* url = CopyFixed(command->fCookie.fURL);
+    const int32_t taken = fHostCore->CallCookieConfirm(url ? url : "");
+    Free(url);
+    return ReplyWithR0(command, reply, taken != 0 ? 1 : 0);
 }
 
 int32_t CKernelCommandClient::Redirect(TBrowserCommand* command, TBrowserReply* reply)

@@ -5,6 +5,7 @@
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -287,6 +289,10 @@ TEST_F(KernelHostTest, AFailedStartLeavesNothingBehind)
     HostWnd_SetTimerRefusal(HOSTWND_ENGINE_TIMER_FIRST, HOSTWND_ENGINE_TIMER_FIRST + HOSTWND_ENGINE_TIMERS - 1);
     EXPECT_EQ(StartBrowser(TAbiWindow(TestContainer())), SK3ATX_ERROR_BROWSER_BOOT_FAILED);
     EXPECT_TRUE(NothingLeft());
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const int32_t visits[] = {5, 100};
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &visits[0]), 0) << "no half-built browser to apply to";
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &visits[1]), 0);
     HostWnd_SetTimerRefusal(1, 0);
 
     int failures = 0;
@@ -747,6 +753,258 @@ TEST(KernelExports, Settings)
     EXPECT_EQ(GetActiveXVersion(), 163);
     EXPECT_EQ(SetLocation != nullptr, true);
     EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE) << "not built";
+}
+
+// ---- Preferences --------------------------------------------------------------------------
+
+std::string PrefText(TBrowser* browser, int32_t index)
+{
+    const TString text = TBrowser_GetPrefText(browser, index);
+    if (!text)
+        return "<none>";
+    std::string out(static_cast<const char*>(tova2::tova_std_vhandle_lock(text)));
+    tova2::tova_std_vhandle_unlock(text);
+    return out;
+}
+
+// Before the start a setter only stores (and answers 0); the start applies
+// what was stored, and later setters apply at once.
+TEST_F(KernelHostTest, PreferencesBeforeAndAfterTheStart)
+{
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const int32_t visits = 3, histories = 7;
+    const char* dns = "192.0.2.53";
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &visits), 0);
+    SetPrefMaxHistories(&histories);
+    SetPrefPrimaryDNS(&dns);
+    Start();
+    TBrowser* browser = core->Browser();
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 94), 3);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 79), 7);
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fDNS.fPrimary.fBytes[3], 53);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 31), 0);
+    EXPECT_NE(TBrowser_ChannelOfURL(browser, "file:///a.html"), nullptr) << "the start registers the file channel";
+    EXPECT_EQ(core->fPrefs.fEnableMouseEvent, 1);
+    const int32_t more = 50;
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &more), 1);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 94), 50);
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, nullptr), 0) << "no value, nothing set";
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 94), 50);
+    EndBrowser();
+    EXPECT_EQ(core->SetPrefInteger(&core->fPrefs.fMaxVisits, &visits), 0) << "after the end: stored only";
+    EXPECT_EQ(core->fPrefs.fMaxVisits, 3);
+    const int32_t defaults[] = {100, 10};
+    SetPrefMaxVisits(&defaults[0]);
+    SetPrefMaxHistories(&defaults[1]);
+    const char* none = "";
+    SetPrefPrimaryDNS(&none);
+}
+
+// The user agent splits at ";ser": the base part goes to the browser, the
+// serial part stays with the host.
+TEST_F(KernelHostTest, UserAgentSplit)
+{
+    const struct {
+        const char* fAgent;
+        const char* fBase;
+        const char* fSerial;
+    } cases[] = {
+        {"Nexa/2.0/N905i(c100;TB;W24H16;ser123456789012345;icc8981100000000000000F)", "Nexa/2.0/N905i(c100;TB;W24H16)",
+         "ser123456789012345;icc8981100000000000000F"},
+        {"Nexa/2.0 N905i(c100;TB)", "Nexa/2.0 N905i(c100;TB)", ""},
+        {"A;ser", "A)", "se"},
+        {"", "", ""},
+    };
+    // One pair of buffers for all: a shorter text leaves nothing of a longer one.
+    THostPrefText base{}, serial{};
+    for (const auto& c : cases) {
+        SplitUserAgent(c.fAgent, &base, &serial);
+        EXPECT_STREQ(base.fText, c.fBase) << c.fAgent;
+        EXPECT_STREQ(serial.fText, c.fSerial) << c.fAgent;
+    }
+    // Texts longer than the block holds are cut, the base part keeping its ")".
+    const std::string head(HOSTPREF_TEXT_BYTES + 100, 'h');
+    const std::string agent = head + ";ser1;icc2)";
+    SplitUserAgent(agent.c_str(), &base, &serial);
+    EXPECT_EQ(std::string(base.fText), head.substr(0, HOSTPREF_TEXT_BYTES - 2) + ")");
+    EXPECT_STREQ(serial.fText, "ser1;icc2");
+    SplitUserAgent(head.c_str(), &base, &serial);
+    EXPECT_EQ(std::string(base.fText), head.substr(0, HOSTPREF_TEXT_BYTES - 1));
+    EXPECT_STREQ(serial.fText, "");
+    // At the limits: a text of the block's size, and a base part one short of its room.
+    const std::string full(HOSTPREF_TEXT_BYTES, 'f');
+    SplitUserAgent(full.c_str(), &base, &serial);
+    EXPECT_EQ(std::string(base.fText), full.substr(0, HOSTPREF_TEXT_BYTES - 1));
+    const std::string edge = head.substr(0, HOSTPREF_TEXT_BYTES - 3) + ";ser9)";
+    SplitUserAgent(edge.c_str(), &base, &serial);
+    EXPECT_EQ(std::string(base.fText), head.substr(0, HOSTPREF_TEXT_BYTES - 3) + ")");
+    Start();
+    SetPrefUserAgent(&cases[0].fAgent);
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    EXPECT_EQ(PrefText(core->Browser(), TBROWSER_PREF_USER_AGENT), cases[0].fBase);
+    EXPECT_STREQ(core->fPrefs.fUserAgentSerial.fText, cases[0].fSerial);
+}
+
+// The zoom index's magnification and the language set's code reach the browser.
+TEST_F(KernelHostTest, ZoomAndLanguageSet)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const int32_t magnifications[] = {2048, 1024, 512, 256, 192, 128, 64};
+    const int32_t wrap = 1;
+    for (int32_t zoom = 0; zoom < 7; ++zoom) {
+        EXPECT_EQ(SetZoomRate(zoom), zoom);
+        SetPrefEnableWordwrap(&wrap);
+        EXPECT_EQ(TBrowser_GetPrefInt(core->Browser(), TBROWSER_PREF_MAGNIFICATION), magnifications[zoom]) << zoom;
+    }
+    (void)SetZoomRate(3);
+    const int32_t langsets[][2] = {{0, 1}, {1, 0}, {2, 3}, {3, 4}, {7, 7}};
+    for (const auto& [langset, code] : langsets) {
+        SetPrefLangset(&langset);
+        EXPECT_EQ(core->fPrefs.fLangset2, langset);
+        EXPECT_EQ(core->LanguageSet(), code) << langset;
+        EXPECT_EQ(core->Browser()->fLangSet, code) << langset;
+    }
+    SetPrefLangset(&langsets[0][0]);
+}
+
+// The control's cookie and script switches reach the browser: cookies taken,
+// confirmed or refused (and then not sent), scripts off when either switch is.
+TEST_F(KernelHostTest, CookieAndScriptSwitchesApply)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    TBrowser* browser = core->Browser();
+    const struct {
+        int32_t fUseCookie, fMode, fSends;
+        TBrowser* fConfirm;
+    } cookies[] = {{1, 0, 1, browser}, {2, 2, 0, nullptr}, {0, 1, 1, nullptr}};
+    for (const auto& c : cookies) {
+        EXPECT_EQ(SetUseCookie(c.fUseCookie), c.fUseCookie);
+        EXPECT_EQ(browser->fPrefTargets.fStreams.fCookieMode, c.fMode) << c.fUseCookie;
+        EXPECT_EQ(browser->fPrefTargets.fStreams.fCookieConfirmArgument, c.fConfirm) << c.fUseCookie;
+        EXPECT_EQ(TBrowser_GetPrefInt(browser, TBROWSER_PREF_SEND_COOKIES), c.fSends) << c.fUseCookie;
+    }
+    const struct {
+        int32_t fUseScript, fJavaScript, fBits;
+    } scripts[] = {{0, 1, 0x600}, {1, 0, 0x600}, {1, 1, 0}};
+    for (const auto& s : scripts) {
+        SetUseScript(s.fUseScript);
+        SetPrefEnableJavaScript(&s.fJavaScript);
+        EXPECT_EQ(TBrowser_GetPrefInt(browser, TBROWSER_PREF_SCRIPT_OFF_BITS), s.fBits)
+            << s.fUseScript << s.fJavaScript;
+    }
+    for (const int32_t referer : {0, 1}) {
+        SetUseReferer(referer);
+        EXPECT_EQ(TBrowser_GetPrefInt(browser, TBROWSER_PREF_SEND_REFERER), referer);
+    }
+}
+
+// The label language follows the OS locale, before the start too.
+TEST_F(KernelHostTest, OSLocalePicksTheLabelLanguage)
+{
+    for (const int32_t locale : {0, 1}) {
+        SetPrefOSLocale(&locale);
+        EXPECT_EQ(LabelLanguage(), locale);
+        EXPECT_EQ(KernelHostWnd()->Core()->SetPrefOSLocale(&locale), locale);
+    }
+}
+
+// Each setter's value reaches its own index of the browser's copy, and no other.
+TEST_F(KernelHostTest, EachSetterReachesItsPreference)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    TBrowser* browser = core->Browser();
+    using Setter = void (*)(const int32_t*);
+    const struct {
+        Setter fSetter;
+        int32_t fIndex;
+    } rows[] = {
+        {SetPrefUseProxy, 135}, {SetPrefProxyHTTPPort, 112}, {SetPrefProxyHTTPSPort, 113},
+        {SetPrefUseHTTP11OverProxy, 133}, {SetPrefMaxTotalCookies, 93}, {SetPrefMaxCookiesPerDomain, 78},
+        {SetPrefMaxLengthPerCookie, 83}, {SetPrefL1CacheEntries, 69}, {SetPrefL1CacheTotalSize, 70},
+        {SetPrefL1CacheContentSize, 68}, {SetPrefL2CacheEntries, 72}, {SetPrefL2CacheTotalSize, 73},
+        {SetPrefL2CacheContentSize, 71}, {SetPrefDisplayTable, 34}, {SetPrefDisplayImage, 33},
+        {SetPrefAnimateImage, 2}, {SetPrefTextAreaDefaultRows, 131}, {SetPrefTextAreaDefaultCols, 130},
+        {SetPrefBlinkOffPeriod, 7}, {SetPrefBlinkOnPeriod, 8}, {SetPrefEnableFrameSet, 40},
+        {SetPrefEnableIFrame, 42}, {SetPrefCanvasMarginWidth, 19}, {SetPrefCanvasMarginHeight, 18},
+        {SetPrefMaxHistories, 79}, {SetPrefMaxVisits, 94}, {SetPrefDaysToExpireVisits, 28},
+        {SetPrefEnableTabIndex, 43}, {SetPrefEnableWordwrap, 144},
+    };
+    int32_t value = 900;
+    for (const auto& r : rows) {
+        int32_t expected[TBROWSER_PREF_COUNT];
+        std::memcpy(expected, browser->fPref.fValue, sizeof expected);
+        const int32_t before = expected[r.fIndex];
+        expected[r.fIndex] = ++value;
+        r.fSetter(&value);
+        EXPECT_EQ(std::memcmp(expected, browser->fPref.fValue, sizeof expected), 0) << r.fIndex;
+        r.fSetter(&before);
+    }
+    int32_t width = 0, height = 0;
+    core->KernelWindowSize(&width, &height);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 82), width) << "the host window's width";
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 15), -1);
+
+    // The character-set choice: the forced set, then the default set.
+    EXPECT_EQ(SetCharcode(1), 30);
+    SetPrefEnableWordwrap(&rows[0].fIndex);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 58), 30);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 59), -1);
+    EXPECT_EQ(SetCharcode(0), -1);
+    const int32_t wrap = 1;
+    SetPrefEnableWordwrap(&wrap);
+    EXPECT_EQ(TBrowser_GetPrefInt(browser, 58), -1);
+
+    const char* texts[] = {"192.0.2.7", "proxy.test", "localhost;.test"};
+    SetPrefSecondaryDNS(&texts[0]);
+    SetPrefProxyHost(&texts[1]);
+    SetPrefNoProxyFor(&texts[2]);
+    EXPECT_EQ(PrefText(browser, 27), texts[0]);
+    EXPECT_EQ(PrefText(browser, 101), texts[2]);
+    const TFixedString host = TBrowser_GetPrefSharedText(browser, TBROWSER_PREF_PROXY_HOST);
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(TFixedString_EqualsSS(host, texts[1], int32_t(std::strlen(texts[1]))));
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fDNS.fSecondary.fBytes[3], 7);
+    const char* none = "";
+    for (auto setter : {SetPrefSecondaryDNS, SetPrefProxyHost, SetPrefNoProxyFor})
+        setter(&none);
+    EXPECT_EQ(PrefText(browser, 101), "") << "an emptied text reaches the browser";
+}
+
+std::vector<std::string> gCookieQuestions;
+int32_t gCookieAnswer = 0;
+int32_t OnCookieConfirm(TCallbackUser, const char* url)
+{
+    gCookieQuestions.emplace_back(url);
+    return gCookieAnswer;
+}
+
+// With the switch at 1 each cookie is put to the user through slot 4; at 0
+// it is taken without asking, at 2 refused without asking.
+TEST_F(KernelHostTest, TheCookieSwitchAsksTheUser)
+{
+    TCallbackProcs procs{};
+    procs.NXHTMLExt_NotifyVibrateMode = OnVibrate;
+    procs.NotifyCookieRecieveConfirm = OnCookieConfirm;
+    SetCallbackProcs(&procs, 5);
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    gCookieQuestions.clear();
+    for (const int32_t use_cookie : {0, 2, 1}) {
+        SetUseCookie(use_cookie);
+        const int32_t outcome = HTTPStream_ReceiveCookie(&browser->fPrefTargets.fStreams, "http://a.test/", "k=v");
+        EXPECT_EQ(outcome, use_cookie == 0   ? THTTPSTREAM_COOKIE_STORED
+                           : use_cookie == 2 ? THTTPSTREAM_COOKIE_DROPPED
+                                             : THTTPSTREAM_COOKIE_ASKED)
+            << use_cookie;
+        (void)plat::LoopRunUntilIdle(200);
+    }
+    EXPECT_EQ(gCookieQuestions, std::vector<std::string>{"http://a.test/"});
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0) << "answered";
+    SetUseCookie(0);
 }
 
 }  // namespace

@@ -153,10 +153,14 @@ TEST_F(BrowserAppTest, ContentSizeLimits)
 TEST_F(BrowserAppTest, APreferenceSetKeepsToItsNumbers)
 {
     TBrowserPrefSet set;
-    TBrowserPrefSet_Initialize(&set);
-    for (const int32_t number : {-1, TBROWSER_PREF_COUNT})
-        TBrowserPrefSet_Set(&set, number, 5);
-    TBrowserPrefSet_Set(&set, TBROWSER_PREF_COUNT - 1, 7);
+    TBrowserPrefSet_Initialize(&set, tova_false);
+    {
+        TovaExpectAsserts asserts;
+        for (const int32_t number : {-1, TBROWSER_PREF_COUNT})
+            TBrowserPrefSet_SetInteger(&set, number, 5);
+        EXPECT_TRUE(asserts.Saw("an integer preference"));
+    }
+    TBrowserPrefSet_SetInteger(&set, TBROWSER_PREF_COUNT - 1, 7);
     TBrowser browser{};
     for (int32_t& value : browser.fPref.fValue)
         value = -1;

@@ -1,0 +1,156 @@
+// Stand-ins for what applying preferences reaches of the parts not built
+// yet: the HTTP stream class and channel, the DNS resolver, the cookie store
+// and cache limits, the content and page-depot classes' words, the page
+// maker, the depot-extension package, the URL-scheme registry, the visit
+// store and the file channel. Each keeps what it is given, in the simplest
+// form that behaves as its part will towards the preferences.
+#pragma once
+
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tova_base.h"
+#include "tova/libtova/util/tova_inet_header.h"
+
+namespace tova2 {
+
+struct TBrowser;
+struct TCookieStore;
+
+// ---- HTTP stream class --------------------------------------------------------------------
+enum : uint32_t {
+    THTTPSTREAM_USE_PROXY = 0x1,
+    THTTPSTREAM_HTTP11_OVER_PROXY = 0x4,
+    THTTPSTREAM_SEND_REFERER = 0x8,
+    THTTPSTREAM_FLAG_10 = 0x10,
+    THTTPSTREAM_SEND_COOKIES = 0x20,
+};
+enum : int32_t { THTTPSTREAM_COOKIE_CONFIRM = 0, THTTPSTREAM_COOKIE_ACCEPT = 1 };
+// How a received cookie went.
+enum : int32_t { THTTPSTREAM_COOKIE_DROPPED = 0, THTTPSTREAM_COOKIE_STORED = 1, THTTPSTREAM_COOKIE_ASKED = 2 };
+// The resolver's settings the stream class keeps.
+struct TDNSSettings {
+    int32_t fPort, fMaxRetry, fRetryInterval;
+    TInetAddress fPrimary, fSecondary;  // kind 0: none
+};
+// Puts a cookie to the host (the browser's posting routine); 0 when it could not.
+using THTTPCookieConfirmProc = tova_bool (*)(TBrowser* browser, TCookieStore* store, TFixedString url,
+                                             const char* cookie);
+struct THTTPStreamClass {
+    uint32_t fFlags;
+    int32_t fWord22, fWord89, fWord90;
+    int32_t fHTTPPort, fHTTPSPort;
+    int32_t fTimeouts[3];
+    int32_t fCookieMode;
+    THTTPCookieConfirmProc fCookieConfirm;  // none: no confirmation
+    TBrowser* fCookieConfirmArgument;
+    TDNSSettings fDNS;
+    TString fUserAgent;  // the preference copy's
+    // The proxy as last handed over (the preference copy's texts).
+    TFixedString fProxyHost;
+    int32_t fProxyPorts[2];
+    TString fNoProxy;
+    int32_t fStoredCookies;
+};
+void HTTPStream_SetProxy(THTTPStreamClass* self, TFixedString host, int32_t http_port, int32_t https_port,
+                         TString no_proxy);
+void HTTPStream_SetCookieMode(THTTPStreamClass* self, int32_t mode, THTTPCookieConfirmProc proc, TBrowser* argument);
+void HTTPStream_SetUserAgent(THTTPStreamClass* self, TString text);
+void HTTPStream_SetDNSPort(THTTPStreamClass* self, int32_t port);
+void HTTPStream_SetDNSMaxRetry(THTTPStreamClass* self, int32_t count);
+void HTTPStream_SetDNSRetryInterval(THTTPStreamClass* self, int32_t milliseconds);
+// Both addresses together; none for a server without one.
+void HTTPStream_SetDNSServers(THTTPStreamClass* self, const TInetAddress* primary, const TInetAddress* secondary);
+// A cookie the server sends: stored, put to the confirmation, or dropped.
+int32_t HTTPStream_ReceiveCookie(THTTPStreamClass* self, const char* url, const char* cookie);
+
+// ---- HTTP channel, DNS, cookie store and cache ----------------------------------------
+inline constexpr int32_t THTTPCHANNEL_SSL_PROTOCOLS = 0x7;
+struct THTTPChannelClass {
+    int32_t fWord15, fWord51, fWord52, fWord134;
+    int32_t fValue91;
+    int32_t fSSLProtocols;
+    int32_t fSSLValue;  // the value as given
+};
+// Sets or clears protocol option bits of the SSL class.
+void SSL_SetFlag(THTTPChannelClass* self, int32_t bits, tova_bool on);
+struct TCookieLimits {
+    int32_t fCount, fPerDomain, fSize;
+};
+struct THTTPCacheLimits {
+    int32_t fLimit[6];
+};
+
+// ---- Content and page-depot classes, page maker, depot extension ---------------------
+enum : uint32_t { TCONTENTCLASS_NO_COOKIES = 0x1, TCONTENTCLASS_NO_REFERER = 0x2 };
+struct TContentClassWords {
+    int32_t fWord16;
+    int32_t fWords[3];  // 88, 84, 87
+    uint32_t fFlags;
+};
+struct TPageDepotWords {
+    int32_t fImageSetting1;
+    int32_t fImageRecordFlag;  // 14
+    TString fImageTexts[2];    // 29 and 136, the preference copy's
+    int32_t fWord3, fWord62, fWord77;
+    int32_t fWords[6];  // 80, 95, 82, 81, 86, 85
+    uint32_t fFeatures;  // 0x1 from 38, 0x2 from 116: set when the value is 0
+    int32_t fFocusWidths[4];
+};
+struct TPageMakerSettings {
+    uint32_t fFlags;      // low four bits from 106, 0x10 from 64, 0x20 from 105
+    int32_t fLayout[4];   // first to fourth: 12, 11, 9, 10
+    int32_t fValue35;
+    int32_t fStayTimeFG, fStayTimeBG;
+};
+struct TDepotExtension {
+    int32_t fValue;
+    uint32_t fBits;
+    TString fTexts[2];  // 98 and 99, the preference copy's
+};
+
+// ---- Visit store ------------------------------------------------------------------------
+// Visits as their days, oldest first, and the store's day.
+inline constexpr int32_t TVISITSTORE_ROOM = 64;
+struct TVisitStore {
+    int32_t fMax;
+    int32_t fExpiry;  // days; negative: visits never expire
+    int32_t fToday;
+    int32_t fCount;
+    int32_t fDays[TVISITSTORE_ROOM];
+};
+// Adds a visit, dropping the oldest beyond the maximum.
+void TVisitStore_Add(TVisitStore* self, int32_t day);
+// Drops the visits beyond the maximum, oldest first.
+void TVisitStore_Trim(TVisitStore* self);
+// Drops the visits older than the expiry allows on the store's day.
+void TVisitStore_DropExpired(TVisitStore* self);
+
+// ---- What the preferences reach, as one record of the browser ------------------------
+inline constexpr int32_t TBROWSER_FILE_CHANNEL_ID = 2;
+struct TFileChannel {
+    int32_t fOpened;
+};
+struct TBrowserPrefTargets {
+    THTTPStreamClass fStreams;
+    THTTPChannelClass fChannel;
+    TCookieLimits fCookies;
+    THTTPCacheLimits fCache;
+    TContentClassWords fContent;
+    TPageDepotWords fDepot;
+    TPageMakerSettings fPageMaker;
+    TDepotExtension fExtension;
+    TVisitStore fVisits;
+    TFileChannel fFileChannel;
+    uint32_t fParserSettings;   // bit 0x1 from 65
+    uint32_t fSchemeRegistry;   // bit 0x1 from 132
+    uint32_t fMultiContent;     // bit 0x1 from 75
+    int32_t fWindowClassWord;   // 92
+    int32_t fWord13;            // 127
+    int32_t fConfigFlags, fConfigId;  // 58, 59
+    int32_t fHistoryMax;        // 79
+};
+
+// The channel of the URL's scheme in the browser's content class; none when
+// no channel of that scheme is registered (the URL cannot be loaded).
+void* TBrowser_ChannelOfURL(TBrowser* browser, const char* url);
+
+}  // namespace tova2
