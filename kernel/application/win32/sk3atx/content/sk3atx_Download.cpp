@@ -2,7 +2,7 @@
 #include "application/win32/sk3atx/content/sk3atx_Download.h"
 
 #include "package/brek/brek_viewers.h"
-#include "platform/sys/files.h"
+#include "application/win32/sk3atx/content/sk3atx_DownloadFile.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
@@ -167,16 +167,7 @@ void DownloadToFile_SetCheck(int32_t type, TDownloadCheckProc check)
 
 bool DownloadToFile_WriteFile(const char* path, const void* data, int32_t length)
 {
-    if (!path || !path[0] || length < 0)
-        return false;
-    const plat::FileHandle file =
-        plat::FileOpen(path, plat::FileAccess::Write, plat::FileCreation::CreateAlways, plat::FileShare::None);
-    if (file == plat::kNoFile)
-        return false;
-    const size_t n = static_cast<size_t>(length);
-    const bool written = n == 0 || plat::FileWrite(file, data, n) == static_cast<int64_t>(n);
-    const bool closed = plat::FileClose(file);
-    return written && closed;
+    return DownloadFile_Write(path, data, length);
 }
 
 void DownloadToFile_Step(TDownloadRecord* state)

@@ -1,0 +1,196 @@
+// Download to file.
+#include "application/win32/sk3atx/traffic/sk3atx_FileDownload.h"
+
+#include "kernel/application/win32/sk3atx/content/sk3atx_DownloadFile.h"
+#include "tova/libtova/clib/tova_clib.h"
+
+namespace tova2 {
+namespace {
+
+constexpr char kDefaultName[] = "dl_file";
+constexpr int32_t kLabel_HTTPStatusRefused = 126;
+constexpr int32_t kLabel_CardRefused = 63;
+constexpr int32_t kCard_CheckedAbove = 1024;
+constexpr int32_t kCard_Limit = 102401;
+
+void CopyCut(const char* text, int32_t length, char* out, int32_t size)
+{
+    if (size <= 0)
+        return;
+    if (length > size - 1)
+        length = size - 1;
+    tova_mem_copy(out, text, length);
+    out[length] = 0;
+}
+
+// The name reported to the container: after the last "/" of the path.
+const char* ReportedName(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/')
+            name = p + 1;
+    return name;
+}
+
+// Ends the download: the stream gone, the record idle, timer 7 stopped.
+void Drop(CFileDownload* state, const TFileDownloadHost* host)
+{
+    if (host->fDeleteStream)
+        host->fDeleteStream(host->fUser, state->fStream);
+    ResetFileDownload(state);
+    if (host->fKillTimer)
+        host->fKillTimer(host->fUser);
+}
+
+void End(const TFileDownloadHost* host, const char* name, int32_t endState)
+{
+    if (host->fNotifyEnd)
+        host->fNotifyEnd(host->fUser, name, endState);
+}
+
+}  // namespace
+
+void ResetFileDownload(CFileDownload* state) { *state = CFileDownload{}; }
+
+int32_t CheckDownloadType(const TDownloadContent* content, tova_bool cardPasses)
+{
+    if (content->fType != kDownloadType_SnippetCard)
+        return 0;
+    if (content->fIsHTTP) {
+        const int32_t s = content->fHTTPStatus;
+        if (s != 200 && s != 301 && s != 302 && s != 304)
+            return kLabel_HTTPStatusRefused;
+    }
+    if (content->fTotal > kCard_CheckedAbove && (!cardPasses || content->fTotal >= kCard_Limit))
+        return kLabel_CardRefused;
+    return 0;
+}
+
+void DefaultDownloadName(const char* url, char* out, int32_t size)
+{
+    const char* p = url ? url : "";
+    // The path: after the scheme and the authority, before a query or fragment.
+    const char* mark = nullptr;
+    for (const char* q = p; *q && !mark; ++q)
+        if (q[0] == ':' && q[1] == '/' && q[2] == '/')
+            mark = q;
+    if (mark) {
+        p = mark + 3;
+        while (*p && *p != '/' && *p != '?' && *p != '#')
+            ++p;
+    } else {
+        for (const char* q = p; *q && *q != '/' && *q != '?' && *q != '#'; ++q)
+            if (*q == ':') {
+                p = q + 1;
+                break;
+            }
+    }
+    const char* end = p;
+    while (*end && *end != '?' && *end != '#')
+        ++end;
+    // The file name of the last segment: after any "/", "\" or drive ":";
+    // a "." that ends it goes with it.
+    const char* name = p;
+    for (const char* q = p; q < end; ++q)
+        if (*q == '/' || *q == '\\' || *q == ':')
+            name = q + 1;
+    if (end > name && end[-1] == '.')
+        --end;
+    if (end == name)
+        CopyCut(kDefaultName, int32_t(sizeof kDefaultName) - 1, out, size);
+    else
+        CopyCut(name, int32_t(end - name), out, size);
+}
+
+bool WriteDownloadFile(const char* path, const void* data, int32_t length)
+{
+    return DownloadFile_Write(path, data, length);
+}
+
+void DownloadStep(CFileDownload* state, const TFileDownloadHost* host)
+{
+    if (!state->fStream || (host->fCommandNum && host->fCommandNum(host->fUser) >= 1))
+        return;
+    if (state->fAbort) {
+        Drop(state, host);
+        End(host, "", kDownloadEnd_Aborted);
+        return;
+    }
+    TDownloadContent content{};
+    if (!host->fContent || !host->fContent(host->fUser, state->fStream, &content)) {
+        // The browser dropped the content itself: nothing can be saved.
+        Drop(state, host);
+        End(host, "", kDownloadEnd_Failed);
+        return;
+    }
+    const tova_bool passes = content.fType == kDownloadType_SnippetCard && content.fTotal > kCard_CheckedAbove &&
+                                     host->fCardPasses
+                                 ? host->fCardPasses(host->fUser, state->fStream)
+                                 : tova_true;
+    if (const int32_t refusal = CheckDownloadType(&content, passes)) {
+        if (host->fShowLabel)
+            host->fShowLabel(host->fUser, refusal);
+        // The container hears of the end and the timer stops, rather than a
+        // download that vanishes with its progress shown and timer 7 running.
+        Drop(state, host);
+        End(host, "", kDownloadEnd_Failed);
+        return;
+    }
+    if (!state->fPath[0]) {
+        char name[kDownload_PathSize];
+        DefaultDownloadName(content.fURL, name, int32_t(sizeof name));
+        char answer[kDownload_PathSize] = {};
+        if (host->fAskTarget)
+            host->fAskTarget(host->fUser, name, answer, int32_t(sizeof answer));
+        answer[sizeof answer - 1] = 0;
+        if (!answer[0]) {
+            // A cancel ends the download as an abort does: the container
+            // that shows its progress learns that it is over.
+            Drop(state, host);
+            End(host, "", kDownloadEnd_Aborted);
+            return;
+        }
+        CopyCut(answer, tova_strlen(answer), state->fPath, int32_t(sizeof state->fPath));
+    }
+    char name[kDownload_PathSize];
+    CopyCut(ReportedName(state->fPath), tova_strlen(ReportedName(state->fPath)), name, int32_t(sizeof name));
+    if (host->fNotifyStatus)
+        host->fNotifyStatus(host->fUser, name, content.fReceived, content.fTotal);
+    if (!content.fComplete) {
+        state->fReceived = content.fReceived;
+        state->fTotal = content.fTotal;
+        return;
+    }
+    if (content.fReceived != content.fTotal) {
+        if (host->fDiscardLog)
+            host->fDiscardLog(host->fUser);
+        Drop(state, host);
+        End(host, name, kDownloadEnd_Failed);
+        return;
+    }
+    const void* data = host->fLockData ? host->fLockData(host->fUser, state->fStream) : nullptr;
+    const bool written = data && WriteDownloadFile(state->fPath, data, content.fTotal);
+    if (host->fUnlockData)
+        host->fUnlockData(host->fUser, state->fStream);
+    char path[kDownload_PathSize];
+    char url[kDownload_PathSize];
+    CopyCut(state->fPath, tova_strlen(state->fPath), path, int32_t(sizeof path));
+    const char* contentURL = content.fURL ? content.fURL : "";
+    CopyCut(contentURL, tova_strlen(contentURL), url, int32_t(sizeof url));
+    const int32_t type = content.fType;
+    const int32_t received = content.fReceived;
+    if (host->fDeleteStream)
+        host->fDeleteStream(host->fUser, state->fStream);
+    state->fStream = nullptr;
+    End(host, name, written ? kDownloadEnd_Written : kDownloadEnd_Failed);
+    if (host->fKillTimer)
+        host->fKillTimer(host->fUser);
+    if (host->fHandleFile)
+        host->fHandleFile(host->fUser, path, url, type);
+    ResetFileDownload(state);
+    if (host->fLogSizes)
+        host->fLogSizes(host->fUser, received);
+}
+
+}  // namespace tova2

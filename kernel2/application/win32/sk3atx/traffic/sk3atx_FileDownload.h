@@ -1,0 +1,76 @@
+// Download to file: a content of a type the host registered as a helper
+// command is saved to a file the desktop user chooses, one step per tick of
+// the host window's timer 7, and then opened by the host when its type asks.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+namespace tova2 {
+
+struct THelperStream;
+
+inline constexpr int32_t kDownloadType_SnippetCard = 10019;
+inline constexpr int32_t kDownloadType_MailTemplate = 10008;
+
+// End states of callback slot 21.
+enum : int32_t { kDownloadEnd_Written = 0, kDownloadEnd_Failed = 1, kDownloadEnd_Aborted = 2 };
+
+// What the step reads of the helper stream's content.
+struct TDownloadContent {
+    int32_t fType;         // MIME type id
+    const char* fURL;      // lives until the stream is deleted
+    int32_t fReceived;     // bytes so far
+    int32_t fTotal;        // bytes announced
+    tova_bool fComplete;
+    tova_bool fIsHTTP;
+    int32_t fHTTPStatus;
+};
+
+// What the step needs of the browser, the host window and the container.
+struct TFileDownloadHost {
+    void* fUser;
+    int32_t (*fCommandNum)(void* user);
+    // False when the stream has no content.
+    tova_bool (*fContent)(void* user, THelperStream* stream, TDownloadContent* out);
+    // The content's bytes (fTotal of them) while locked.
+    const void* (*fLockData)(void* user, THelperStream* stream);
+    void (*fUnlockData)(void* user, THelperStream* stream);
+    void (*fDeleteStream)(void* user, THelperStream* stream);
+    // A snippet card's own check (the card reader's), for cards above 1024 bytes.
+    tova_bool (*fCardPasses)(void* user, THelperStream* stream);
+    // A refusal's label row shown to the desktop user.
+    void (*fShowLabel)(void* user, int32_t row);
+    // Slot 19: the chosen path into out (size bytes, "" for a cancel).
+    void (*fAskTarget)(void* user, const char* defaultName, char* out, int32_t size);
+    void (*fNotifyStatus)(void* user, const char* name, int32_t received, int32_t total);  // slot 20
+    void (*fNotifyEnd)(void* user, const char* name, int32_t state);                       // slot 21
+    void (*fKillTimer)(void* user);
+    void (*fHandleFile)(void* user, const char* path, const char* url, int32_t type);
+    // The communication log: the sizes of a saved content, or its record dropped.
+    void (*fLogSizes)(void* user, int32_t size);
+    void (*fDiscardLog)(void* user);
+};
+
+inline constexpr int32_t kDownload_PathSize = 1024;
+
+struct CFileDownload {
+    THelperStream* fStream;  // none: idle
+    int32_t fTotal;
+    int32_t fReceived;
+    char fPath[kDownload_PathSize];  // empty until the container chose one
+    int32_t fAbort;                  // set by AbortDownload
+};
+
+void ResetFileDownload(CFileDownload* state);
+// The timer-7 step.
+void DownloadStep(CFileDownload* state, const TFileDownloadHost* host);
+// The check of the type table's row: 0 to take the content, else the label
+// row to show when it is refused; 0 for a type outside the table.
+int32_t CheckDownloadType(const TDownloadContent* content, tova_bool cardPasses);
+// The name proposed to the container: the file name of the URL path's last
+// segment, "dl_file" when that is empty. Cut to fit `size` bytes.
+void DefaultDownloadName(const char* url, char* out, int32_t size);
+// True when the file was made (replacing one) with every byte written.
+bool WriteDownloadFile(const char* path, const void* data, int32_t length);
+
+}  // namespace tova2
