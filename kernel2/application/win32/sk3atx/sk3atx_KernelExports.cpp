@@ -6,7 +6,9 @@
 // built yet answers what a kernel without the function answers: the
 // "function not available" code for the calls that return a code, nothing
 // for the others (their out values stay as the caller set them).
+#include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
 #include "generation.h"
@@ -84,7 +86,12 @@ int32_t PDF_GetPDFMode(int32_t* mode)
     *mode = Core()->fPDFMode;
     return 0;
 }
-int32_t StartSSLLogMode(int32_t target) { return int32_t(Core()->fSSLLogMode = target); }
+// The switch the SSL log and the communication log read.
+int32_t StartSSLLogMode(int32_t target)
+{
+    (void)tova2::StartSSLLogMode(uintptr_t(intptr_t(target)));
+    return int32_t(Core()->fSSLLogMode = target);
+}
 void SetPrefFlashHeapSize(const int32_t* value) { Core()->fPlayerHeapSize = *value; }
 void SetPrefOSLocale(const int32_t* value) { Core()->fOSLocale = Core()->fLabelLanguage = *value; }
 
@@ -96,7 +103,17 @@ int32_t GetFlashDLLVersion(TAbiVariant* version)
     return 0;
 }
 
-int32_t SetLogOutputMode(int32_t flag) { return Core()->fLogFullMode = flag != 0 ? 0 : 1; }
+int32_t SetLogOutputMode(int32_t flag) { return Core()->fLogFullMode = Core()->fHTTPLog.SetHTTPLogSimpleMode(flag); }
+void SetSimulateMode(const char* text) { Core()->fHTTPLog.SetSimulateText(text); }
+
+int32_t AdjustCommOverload(const char* url, int32_t rate)
+{
+    return tova2::CommOverloadMeter()->AdjustCommOverloadStart(url, rate);
+}
+void AbortAdjustCommOverload() { tova2::CommOverloadMeter()->AbortAdjustCommOverload(); }
+int32_t ResetCommOverload() { return tova2::CommOverloadMeter()->ResetCommOverload(); }
+int32_t SetCommOverloadMode(int32_t mode) { return tova2::CommOverloadMeter()->SetCommOverloadMode(mode); }
+int32_t GetCommOverloadMode(int32_t* mode) { return tova2::CommOverloadMeter()->GetCommOverloadMode(mode); }
 int32_t SetUseHostsFile(int32_t value) { return Core()->fUseHostsFile = value; }
 
 #define KERNEL2_TERMINAL_SETTER(name, member) \

@@ -10,6 +10,7 @@
 #include "application/win32/hostlayer_Display.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
+#include "application/win32/sk3atx/traffic/sk3atx_HTTPLog.h"
 #include "tova/libwww/browser/tova_browser_main.h"
 
 namespace tova2 {
@@ -81,10 +82,17 @@ public:
     int32_t ForcedCharset() const { return fForcedCharset; }
     int32_t DefaultCharset() const { return fDefaultCharset; }
 
+    // Hands the communication-log record to the container (slot 26), unless
+    // it was discarded or the SSL log is on.
+    void EndHTTPLog();
+
     TBrowser* Browser() { return fBrowser; }
     TBrowserMain* Main() { return &fMain; }
 
     THostFeatureSwitches fSwitches{};
+    // The communication log of the page being loaded; the network peers'
+    // texts reach it while the core runs.
+    CHTTPLog fHTTPLog;
     int32_t fPDFMode = 0;
     int32_t fOSLocale = 0;
     int32_t fPlayerHeapSize = 0;

@@ -1,5 +1,6 @@
 // The host window and host core of the second line over a headless container.
 #include "application/win32/hostlayer_MemoryArea.h"
+#include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
@@ -84,6 +85,17 @@ int32_t OnStartInput(TCallbackUser, const char* text, int32_t length, int32_t ma
     gCalls.push_back({27, {length, max_length, flags}});
     return 0;
 }
+std::vector<std::string> gLogTexts;
+int32_t OnAddLog(TCallbackUser, const char* url, const char* text)
+{
+    gLogTexts.push_back(std::string(url) + "|" + text);
+    return 0;
+}
+int32_t OnOverloadEnd(TCallbackUser, int32_t state)
+{
+    gCalls.push_back({14, {state}});
+    return 0;
+}
 int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
 {
     gCalls.push_back({29, {}});
@@ -107,7 +119,10 @@ protected:
         procs.NotifyBrowserError = OnBrowserError;
         procs.NotifyContentsProgressState = OnProgressState;
         procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
+        procs.NXHTMLExt_NotifyAddLog = OnAddLog;
+        procs.NotifyAdjustCommOverloadEnd = OnOverloadEnd;
         SetCallbackProcs(&procs, 5);
+        gLogTexts.clear();
         gCalls.clear();
         brek082::tova_memory_set_test_hooks(TovaAllocationShouldFail, false);
     }
@@ -567,6 +582,53 @@ TEST(KernelExports, Settings)
     EXPECT_EQ(GetActiveXVersion(), 163);
     EXPECT_EQ(SetLocation != nullptr, true);
     EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE) << "not built";
+}
+
+TEST_F(KernelHostTest, TheCommunicationLogGoesToSlot26)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    EXPECT_EQ(SetLogOutputMode(1), 0);
+    SetSimulateMode("NX 1");
+    core->fHTTPLog.BeginHTTPLog("http://a.example/");
+    HostCommLog_OpenRequest("http://a.example/", 17, "", 0);
+    const std::string header = "HTTP/1.1 200 OK\r\nServer: s\r\n";
+    tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(header.data(), int32_t(header.size()));
+    core->EndHTTPLog();
+    ASSERT_EQ(gLogTexts.size(), 1u);
+    const std::string& sent = gLogTexts[0];
+    EXPECT_EQ(sent.rfind("http://a.example/|", 0), 0u) << sent;
+    EXPECT_NE(sent.find("Simulate mode : NX 1\r\nCommunication log output mode: Simple mode\r\n"), std::string::npos);
+    EXPECT_NE(sent.find("Status code: 200\r\n"), std::string::npos);
+    EXPECT_EQ(sent.find("Server"), std::string::npos) << "simple mode";
+    // While the SSL log is on the record is dropped unsent.
+    EXPECT_EQ(StartSSLLogMode(3), 3);
+    core->fHTTPLog.BeginHTTPLog("http://b.example/");
+    core->EndHTTPLog();
+    EXPECT_EQ(StartSSLLogMode(0), 0);
+    EXPECT_EQ(gLogTexts.size(), 1u);
+    // An open record goes with the end of the browser.
+    core->fHTTPLog.BeginHTTPLog("http://c.example/");
+}
+
+TEST_F(KernelHostTest, OverloadMeasurementExports)
+{
+    Start();
+    int32_t mode = -1;
+    EXPECT_EQ(SetCommOverloadMode(1), SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED);
+    EXPECT_EQ(GetCommOverloadMode(&mode), SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED);
+    EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
+    EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_ERROR_ALREADY_ADJUSTING);
+    EXPECT_EQ(ResetCommOverload(), SK3ATX_ERROR_ALREADY_ADJUSTING);
+    AbortAdjustCommOverload();
+    EXPECT_EQ(gCalls, (std::vector<std::pair<int, std::vector<int32_t>>>{{14, {3}}}));
+    EXPECT_EQ(ResetCommOverload(), SK3ATX_S_OK);
+    // The start clears what a measurement left running.
+    EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
+    EndBrowser();
+    Start();
+    EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
+    AbortAdjustCommOverload();
 }
 
 }  // namespace

@@ -344,19 +344,24 @@ char* FormatHTTPLog(CHTTPLogRecord* record, int32_t language)
     return w.fText;
 }
 
-CHTTPLog::~CHTTPLog()
+CHTTPLog::~CHTTPLog() { DropHTTPLog(); }
+
+void CHTTPLog::DropHTTPLog()
 {
     DeleteHTTPLogRecord(fRecord);
-    FreeText(&fSimulateText);
+    fRecord = nullptr;
 }
 
 int32_t CHTTPLog::SetHTTPLogSimpleMode(int32_t flag) { return fFullMode = flag != 0 ? 0 : 1; }
 
 void CHTTPLog::SetSimulateText(const char* text)
 {
-    FreeText(&fSimulateText);
-    if (text)
-        fSimulateText = CopyText(text, -1);
+    text = Shown(text);
+    int32_t length = tova_strlen(text);
+    if (length > int32_t(sizeof fSimulateText) - 1)
+        length = int32_t(sizeof fSimulateText) - 1;
+    tova_mem_copy(fSimulateText, text, length);
+    fSimulateText[length] = 0;
 }
 
 void CHTTPLog::BeginHTTPLog(const char* url)

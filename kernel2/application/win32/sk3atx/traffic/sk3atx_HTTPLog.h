@@ -72,8 +72,11 @@ public:
     // non-zero flag.
     int32_t SetHTTPLogSimpleMode(int32_t flag);
     int32_t FullModeWord() const { return fFullMode; }
-    // The simulate-mode text that records started later carry (SetSimulateMode).
+    // The simulate-mode text that records started later carry
+    // (SetSimulateMode, also before the kernel's memory is up); cut to fit.
     void SetSimulateText(const char* text);
+    // Deletes the record unsent (before the kernel's memory goes).
+    void DropHTTPLog();
 
     void BeginHTTPLog(const char* url);
     void AddHTTPLogRequest();
@@ -101,7 +104,7 @@ private:
 
     CHTTPLogRecord* fRecord = nullptr;
     int32_t fFullMode = 1;
-    char* fSimulateText = nullptr;
+    char fSimulateText[256] = {};
 };
 
 // Cuts each request's post data into its name=value parameters.
