@@ -104,6 +104,7 @@ int32_t GetFlashDLLVersion(TAbiVariant* version)
 }
 
 int32_t SetLogOutputMode(int32_t flag) { return Core()->fLogFullMode = Core()->fHTTPLog.SetHTTPLogSimpleMode(flag); }
+void AbortDownload() { Core()->Services()->AbortDownload(); }
 void SetSimulateMode(const char* text) { Core()->fHTTPLog.SetSimulateText(text); }
 
 int32_t AdjustCommOverload(const char* url, int32_t rate)

@@ -87,6 +87,7 @@ public:
     void EndHTTPLog();
 
     TBrowser* Browser() { return fBrowser; }
+    CKernelHostServices* Services() { return &fServices; }
     TBrowserMain* Main() { return &fMain; }
 
     THostFeatureSwitches fSwitches{};

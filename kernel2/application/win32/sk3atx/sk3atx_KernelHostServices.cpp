@@ -1,12 +1,15 @@
 // The host's services for its command client.
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
+#include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "tova/libtova/string/tova_string.h"
 
+#include <cstring>
 #include <string>
 
 namespace tova2 {
@@ -102,5 +105,59 @@ void CKernelHostServices::SetWindowTimer(uint32_t id, uint32_t milliseconds)
 
 // Helper applications are not built yet; their streams are theirs.
 void CKernelHostServices::DeleteHelperStream(THelperStream*) {}
+
+namespace {
+
+CKernelHostCore* Core(void*) { return KernelHostWnd()->Core(); }
+
+TFileDownloadHost DownloadHost()
+{
+    TFileDownloadHost host{};
+    host.fCommandNum = [](void* u) { return TBrowser_CommandNum(Core(u)->Browser()); };
+    host.fContent = [](void* u, THelperStream* s, TDownloadContent* out) {
+        return HelperStream_Content(Core(u)->Browser(), s, out);
+    };
+    host.fLockData = [](void* u, THelperStream* s) { return HelperStream_LockData(Core(u)->Browser(), s); };
+    host.fUnlockData = [](void* u, THelperStream* s) { HelperStream_UnlockData(Core(u)->Browser(), s); };
+    host.fDeleteStream = [](void*, THelperStream* s) { KernelHostWnd()->Core()->Services()->DeleteHelperStream(s); };
+    host.fCardPasses = [](void* u, THelperStream* s) { return HelperStream_CardPasses(Core(u)->Browser(), s); };
+    host.fShowLabel = [](void*, int32_t row) {
+        (void)KernelHostWnd()->NotifyShowMessageBox(KernelHostCore_Text(row), "", 0);
+    };
+    host.fAskTarget = [](void*, const char* name, char* out, int32_t size) {
+        TAbiBstr path = nullptr;
+        (void)KernelHostWnd()->CallRaw(&TCallbackProcs::NotifyFileDownload, 0, name, &path);
+        out[0] = 0;
+        if (path) {
+            const std::string ansi = plat::BstrToAnsi(path);
+            plat::BstrFree(path);
+            // A path that does not fit would name another file: none is taken.
+            if (int32_t(ansi.size()) < size)
+                std::memcpy(out, ansi.c_str(), ansi.size() + 1);
+        }
+    };
+    host.fNotifyStatus = [](void*, const char* name, int32_t done, int32_t total) {
+        KernelHostWnd()->NotifyFileDownloadStatus(name, done, total);
+    };
+    host.fNotifyEnd = [](void*, const char* name, int32_t state) { KernelHostWnd()->NotifyFileDownloadEnd(name, state); };
+    host.fKillTimer = [](void*) {
+        if (const uint32_t window = KernelHostWnd()->Window())
+            HostWnd_KillTimer(window, HOSTWND_TIMER_DOWNLOAD);
+    };
+    host.fLogSizes = [](void* u, int32_t size) {
+        Core(u)->fHTTPLog.SetHTTPLogDataSize(size);
+        Core(u)->fHTTPLog.SetHTTPLogLoadedSize(size);
+    };
+    host.fDiscardLog = [](void* u) { Core(u)->fHTTPLog.DiscardHTTPLog(); };
+    return host;
+}
+
+}  // namespace
+
+void CKernelHostServices::DownloadStep()
+{
+    const TFileDownloadHost host = DownloadHost();
+    tova2::DownloadStep(&fDownload, &host);
+}
 
 }  // namespace tova2

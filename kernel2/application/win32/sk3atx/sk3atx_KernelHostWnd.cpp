@@ -344,6 +344,11 @@ void CKernelHostWnd::OnTimer(uint32_t id)
         HostWnd_KillTimer(fWindow, id);
         return;
     }
+    if (id == HOSTWND_TIMER_DOWNLOAD) {
+        if (fCore->Running())
+            fCore->Services()->DownloadStep();
+        return;
+    }
     if (id != HOSTWND_TIMER_VIBRATE)
         return;
     if (fVibratePhase == 1) {

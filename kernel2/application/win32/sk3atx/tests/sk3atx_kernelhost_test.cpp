@@ -91,6 +91,12 @@ int32_t OnAddLog(TCallbackUser, const char* url, const char* text)
     gLogTexts.push_back(std::string(url) + "|" + text);
     return 0;
 }
+std::vector<std::string> gDownloadEnds;
+int32_t OnDownloadEnd(TCallbackUser, const char* name, int32_t state)
+{
+    gDownloadEnds.push_back(std::string(name) + " " + std::to_string(state));
+    return 0;
+}
 int32_t OnOverloadEnd(TCallbackUser, int32_t state)
 {
     gCalls.push_back({14, {state}});
@@ -121,6 +127,8 @@ protected:
         procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
         procs.NXHTMLExt_NotifyAddLog = OnAddLog;
         procs.NotifyAdjustCommOverloadEnd = OnOverloadEnd;
+        procs.NotifyFileDownloadEnd = OnDownloadEnd;
+        gDownloadEnds.clear();
         SetCallbackProcs(&procs, 5);
         gLogTexts.clear();
         gCalls.clear();
@@ -629,6 +637,23 @@ TEST_F(KernelHostTest, OverloadMeasurementExports)
     Start();
     EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
     AbortAdjustCommOverload();
+}
+
+TEST_F(KernelHostTest, DownloadStepsOfTheHostWindow)
+{
+    Start();
+    CKernelHostServices* services = KernelHostWnd()->Core()->Services();
+    int stream = 0;
+    AbortDownload();  // nothing running: the next download is not aborted
+    services->SetDownloadStream(reinterpret_cast<THelperStream*>(&stream));
+    services->DownloadStep();
+    EXPECT_EQ(gDownloadEnds, std::vector<std::string>{" 1"}) << "a stream without content";
+    EXPECT_EQ(services->DownloadStream(), nullptr);
+    services->SetDownloadStream(reinterpret_cast<THelperStream*>(&stream));
+    AbortDownload();
+    services->DownloadStep();
+    EXPECT_EQ(gDownloadEnds, (std::vector<std::string>{" 1", " 2"}));
+    EXPECT_EQ(services->DownloadStream(), nullptr);
 }
 
 }  // namespace
