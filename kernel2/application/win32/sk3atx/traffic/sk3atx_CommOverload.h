@@ -3,17 +3,11 @@
 // delay per byte that the network peers add while the overload mode is on.
 #pragma once
 
+#include "common/kernel_abi.h"
 #include "tova/libtova/tova_base.h"
 
 namespace tova2 {
 
-enum : int32_t {
-    SK3ATX_COMM_OVL_OK = 0,
-    SK3ATX_COMM_OVL_BROWSER_BUSY = 1,
-    SK3ATX_COMM_OVL_INVALID_RESULT = 2,
-    SK3ATX_COMM_OVL_ABORTED = 3,
-    SK3ATX_COMM_OVL_COM_ERROR = 4,
-};
 
 // The kinds the network peers raise while a measurement runs.
 enum : int32_t { kCommOverload_LoadStart = 3, kCommOverload_LoadEnd = 4, kCommOverload_Navigation = 1 };

@@ -99,7 +99,7 @@ TEST_F(HTTPLogTest, TakenHeadersAppearOnceAndRepeatsKeepTheFirstPlace)
 {
     fLog.BeginHTTPLog("http://a/");
     Exchange("http://a/", 200,
-             {{"A", "1"}, {"X-Tvx-Pdtf", "p"}, {"B", "2"}, {"a", "3"}, {"Content-Type", "t"},
+             {{"X-Tvx-Pdtf", "p"}, {"A", "1"}, {"B", "2"}, {"a", "3"}, {"Content-Type", "t"},
               {"CONTENT-LENGTH", "9"}});
     const std::string text = End();
     EXPECT_NE(text.find("Content-Type: t\r\nContent-Length: 9\r\nX-Tvx-Pdtf: p\r\nA: 3\r\nB: 2\r\n--- --- ---"),
@@ -143,6 +143,15 @@ TEST_F(HTTPLogTest, PostDataTokensBecomeParameterLines)
         const std::string text = End();
         EXPECT_NE(text.find(std::string("URL: http://a/form\r\n") + c.fLines), std::string::npos) << text;
     }
+}
+
+TEST_F(HTTPLogTest, ALongSimulateTextIsCutToItsRoom)
+{
+    const std::string text(300, 's');
+    fLog.SetSimulateText(text.c_str());
+    fLog.BeginHTTPLog("http://a/");
+    EXPECT_EQ(std::string(fLog.Record()->fSimulateText), text.substr(0, 255));
+    End();
 }
 
 TEST_F(HTTPLogTest, AFileURLGivesTheShortBlock)
