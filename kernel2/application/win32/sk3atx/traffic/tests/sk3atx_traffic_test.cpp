@@ -104,6 +104,7 @@ TEST_F(CommOverloadTest, TheDelayPerByteIsInMilliseconds)
     const TCase cases[] = {
         {1000, 8000, 500000, SK3ATX_COMM_OVL_OK, 0.5},
         {1000, 8000, 0, SK3ATX_COMM_OVL_OK, 1.0},
+        {1000, 8000, 1000000, SK3ATX_COMM_OVL_OK, 0.0},  // just the target: no delay needed
         {1000, 8000, 2000000, SK3ATX_COMM_OVL_INVALID_RESULT, 0.0},  // the link is slower already
         {0, 8000, 500000, SK3ATX_COMM_OVL_INVALID_RESULT, 0.0},      // nothing counted
         {1000, 0, 500000, SK3ATX_COMM_OVL_INVALID_RESULT, 0.0},      // no rate
@@ -153,6 +154,7 @@ struct TFakeStream {
     bool fHasContent = true;
     bool fCardPasses = true;
     bool fDeleted = false;
+    int fLocks = 0;
 };
 
 struct TDownloadSeen {
@@ -177,8 +179,11 @@ TFileDownloadHost MakeHost(TDownloadSeen* seen)
         *out = Fake(s)->fContent;
         return Fake(s)->fHasContent ? tova_true : tova_false;
     };
-    host.fLockData = [](void*, THelperStream* s) { return static_cast<const void*>(Fake(s)->fData.data()); };
-    host.fUnlockData = [](void*, THelperStream*) {};
+    host.fLockData = [](void*, THelperStream* s) {
+        ++Fake(s)->fLocks;
+        return static_cast<const void*>(Fake(s)->fData.data());
+    };
+    host.fUnlockData = [](void*, THelperStream* s) { --Fake(s)->fLocks; };
     host.fDeleteStream = [](void*, THelperStream* s) { Fake(s)->fDeleted = true; };
     host.fCardPasses = [](void*, THelperStream* s) -> tova_bool { return Fake(s)->fCardPasses ? tova_true : tova_false; };
     host.fShowLabel = [](void* u, int32_t row) { Seen(u)->fEvents.push_back("label " + std::to_string(row)); };
@@ -256,6 +261,9 @@ TEST_F(FileDownloadTest, ProposedNames)
         DefaultDownloadName(url, out, int32_t(sizeof out));
         EXPECT_STREQ(out, name) << url;
     }
+    char small[4];
+    DefaultDownloadName("http://a/x.clp", small, int32_t(sizeof small));
+    EXPECT_STREQ(small, "x.c");
 }
 
 TEST_F(FileDownloadTest, ACompleteContentIsWrittenReportedAndHandled)
@@ -276,6 +284,7 @@ TEST_F(FileDownloadTest, ACompleteContentIsWrittenReportedAndHandled)
                                                        "handle " + fPath + " http://a.example/cards/x.clp?q=1 10019",
                                                        "log 4"}));
     EXPECT_EQ(FileText(), "card");
+    EXPECT_EQ(fStream.fLocks, 0) << "the data is unlocked again";
     EXPECT_TRUE(fStream.fDeleted);
     EXPECT_FALSE(fSeen.fTimer);
     EXPECT_EQ(fState.fStream, nullptr);
