@@ -9,4 +9,9 @@ const void* HelperStream_LockData(TBrowser*, THelperStream*) { return nullptr; }
 void HelperStream_UnlockData(TBrowser*, THelperStream*) {}
 tova_bool HelperStream_CardPasses(TBrowser*, THelperStream*) { return tova_false; }
 
+// No card reader or template store yet; the preference's default value.
+void HostCard_LoadFromFile(const char*) {}
+void HostMailTemplate_Store(const char*, const char*) {}
+int32_t HostPref_FontSize4() { return 20; }
+
 }  // namespace tova2

@@ -1,5 +1,5 @@
-// Stand-in for the helper applications' stream content until they are
-// built: what the download to file reads of a helper stream.
+// Stand-ins for what the download to file reads of a helper stream (until
+// the helper applications are built) and hands a saved file to.
 #pragma once
 
 #include "application/win32/sk3atx/traffic/sk3atx_FileDownload.h"
@@ -15,5 +15,12 @@ const void* HelperStream_LockData(TBrowser* browser, THelperStream* stream);
 void HelperStream_UnlockData(TBrowser* browser, THelperStream* stream);
 // The snippet card reader's check of a downloaded card.
 tova_bool HelperStream_CardPasses(TBrowser* browser, THelperStream* stream);
+
+// The snippet card reader's load of a saved card, the mail templates' store
+// of a saved template and the SetPrefFontSize4 value, until the operator
+// package and the preferences are here.
+void HostCard_LoadFromFile(const char* path);
+void HostMailTemplate_Store(const char* path, const char* url);
+int32_t HostPref_FontSize4();
 
 }  // namespace tova2

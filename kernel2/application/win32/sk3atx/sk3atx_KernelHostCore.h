@@ -101,6 +101,8 @@ public:
     int32_t fLogFullMode = 1;
     intptr_t fSSLLogMode = 0;  // none: the SSL log is off
     int32_t fLabelLanguage = 0;
+    // Set when a downloaded snippet card asked for the default window.
+    int32_t fDisplayEnlarged = 0;
     // The horizontal scroll of a main view zoomed in (indices 0 to 2).
     int32_t fHScrollPosition = 0;
     int32_t fHScrollStep = 0;

@@ -144,6 +144,24 @@ TFileDownloadHost DownloadHost()
         if (const uint32_t window = KernelHostWnd()->Window())
             HostWnd_KillTimer(window, HOSTWND_TIMER_DOWNLOAD);
     };
+    host.fHandleFile = [](void* u, const char* path, const char* url, int32_t type) {
+        CKernelHostCore* core = Core(u);
+        TDownloadedFileHost file{};
+        file.fLoadCard = [](void*, const char* card) { HostCard_LoadFromFile(card); };
+        file.fStoreMailTemplate = [](void*, const char* saved, const char* from) {
+            HostMailTemplate_Store(saved, from);
+        };
+        file.fZoomIndex = core->ZoomIndex();
+        file.fFontSize4 = HostPref_FontSize4();
+        core->KernelWindowSize(&file.fWindowWidth, &file.fWindowHeight);
+        file.fDefaultWindowSent = [](void*) -> tova_bool { return KernelHostWnd()->fDefaultWindowNoticeSent; };
+        file.fSendDefaultWindow = [](void*) {
+            KernelHostWnd()->Core()->fDisplayEnlarged = 1;
+            KernelHostWnd()->NotifyDefaultWindow();
+            KernelHostWnd()->fDefaultWindowNoticeSent = true;
+        };
+        (void)HandleDownloadedFile(path, url, type, &file);
+    };
     host.fLogSizes = [](void* u, int32_t size) {
         Core(u)->fHTTPLog.SetHTTPLogDataSize(size);
         Core(u)->fHTTPLog.SetHTTPLogLoadedSize(size);

@@ -145,6 +145,8 @@ public:
     int32_t PDF_NotifyNeedSearch();
     int32_t PDF_NotifySplashDisplayed();
     void NotifyDefaultWindow();
+    // Whether the default-window notice went out for the card shown.
+    bool fDefaultWindowNoticeSent = false;
     void NotifyKeyIndicatorUpdate();
     void NotifyVibrateMode(int32_t on);
     void NotifyCurrentFocusedControl(int32_t window);

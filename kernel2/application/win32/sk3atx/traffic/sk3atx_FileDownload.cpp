@@ -12,6 +12,7 @@ constexpr int32_t kLabel_HTTPStatusRefused = 126;
 constexpr int32_t kLabel_CardRefused = 63;
 constexpr int32_t kCard_CheckedAbove = 1024;
 constexpr int32_t kCard_Limit = 102401;
+constexpr int32_t kDownload_ZoomNormal = 3;
 
 void CopyCut(const char* text, int32_t length, char* out, int32_t size)
 {
@@ -52,6 +53,26 @@ void End(const TFileDownloadHost* host, const char* name, int32_t endState)
 }  // namespace
 
 void ResetFileDownload(CFileDownload* state) { *state = CFileDownload{}; }
+
+int32_t HandleDownloadedFile(const char* path, const char* url, int32_t type, const TDownloadedFileHost* host)
+{
+    if (type == kDownloadType_SnippetCard) {
+        if (host->fLoadCard)
+            host->fLoadCard(host->fUser, path);
+        // A card is made for the handset's own display: 100 %, font size 20,
+        // 240 pixels wide and at least as high. Any other display is told
+        // once to take the default window.
+        const bool handsetDisplay = host->fZoomIndex == kDownload_ZoomNormal && host->fFontSize4 == 20 &&
+                                    host->fWindowWidth == 240 && host->fWindowHeight >= 240;
+        if (!handsetDisplay && host->fDefaultWindowSent && !host->fDefaultWindowSent(host->fUser) &&
+            host->fSendDefaultWindow)
+            host->fSendDefaultWindow(host->fUser);
+    } else if (type == kDownloadType_MailTemplate) {
+        if (host->fStoreMailTemplate)
+            host->fStoreMailTemplate(host->fUser, path, url);
+    }
+    return 1;
+}
 
 int32_t CheckDownloadType(const TDownloadContent* content, tova_bool cardPasses)
 {

@@ -61,6 +61,22 @@ struct CFileDownload {
     int32_t fAbort;                  // set by AbortDownload
 };
 
+// What HandleDownloadedFile needs of the host.
+struct TDownloadedFileHost {
+    void* fUser;
+    void (*fLoadCard)(void* user, const char* path);                            // the snippet card reader
+    void (*fStoreMailTemplate)(void* user, const char* path, const char* url);  // decorated-mail templates
+    int32_t fZoomIndex;
+    int32_t fFontSize4;  // the SetPrefFontSize4 value
+    int32_t fWindowWidth;
+    int32_t fWindowHeight;
+    tova_bool (*fDefaultWindowSent)(void* user);
+    // Display enlarged, callback slot 45, and the notice marked as sent.
+    void (*fSendDefaultWindow)(void* user);
+};
+// Opens a saved file as its type asks; always 1.
+int32_t HandleDownloadedFile(const char* path, const char* url, int32_t type, const TDownloadedFileHost* host);
+
 void ResetFileDownload(CFileDownload* state);
 // The timer-7 step.
 void DownloadStep(CFileDownload* state, const TFileDownloadHost* host);

@@ -347,6 +347,55 @@ TEST_F(FileDownloadTest, EveryEndIsReportedAndStopsTheTimer)
     }
 }
 
+TEST(HandleDownloadedFile, ACardOffTheHandsetDisplayAsksForTheDefaultWindowOnce)
+{
+    struct TSeen {
+        std::vector<std::string> fEvents;
+        bool fSent = false;
+    };
+    struct TCase {
+        int32_t fType;
+        int32_t fZoom, fFont, fWidth, fHeight;
+        bool fSentBefore;
+        std::vector<std::string> fEvents;
+    };
+    const TCase cases[] = {
+        {kDownloadType_SnippetCard, 3, 20, 240, 320, false, {"card p"}},
+        {kDownloadType_SnippetCard, 3, 20, 240, 240, false, {"card p"}},
+        {kDownloadType_SnippetCard, 3, 20, 240, 239, false, {"card p", "default"}},
+        {kDownloadType_SnippetCard, 3, 20, 241, 320, false, {"card p", "default"}},
+        {kDownloadType_SnippetCard, 3, 18, 240, 320, false, {"card p", "default"}},
+        {kDownloadType_SnippetCard, 2, 20, 240, 320, false, {"card p", "default"}},
+        {kDownloadType_SnippetCard, 2, 20, 240, 320, true, {"card p"}},
+        {kDownloadType_MailTemplate, 2, 20, 240, 320, false, {"template p u"}},
+        {10001, 2, 20, 240, 320, false, {}},
+    };
+    for (const TCase& c : cases) {
+        TSeen seen;
+        seen.fSent = c.fSentBefore;
+        TDownloadedFileHost host{};
+        host.fUser = &seen;
+        host.fLoadCard = [](void* u, const char* path) {
+            static_cast<TSeen*>(u)->fEvents.push_back(std::string("card ") + path);
+        };
+        host.fStoreMailTemplate = [](void* u, const char* path, const char* url) {
+            static_cast<TSeen*>(u)->fEvents.push_back(std::string("template ") + path + " " + url);
+        };
+        host.fZoomIndex = c.fZoom;
+        host.fFontSize4 = c.fFont;
+        host.fWindowWidth = c.fWidth;
+        host.fWindowHeight = c.fHeight;
+        host.fDefaultWindowSent = [](void* u) -> tova_bool { return static_cast<TSeen*>(u)->fSent; };
+        host.fSendDefaultWindow = [](void* u) {
+            static_cast<TSeen*>(u)->fEvents.push_back("default");
+            static_cast<TSeen*>(u)->fSent = true;
+        };
+        EXPECT_EQ(HandleDownloadedFile("p", "u", c.fType, &host), 1);
+        EXPECT_EQ(seen.fEvents, c.fEvents) << c.fType << " " << c.fZoom << " " << c.fFont << " " << c.fWidth << "x"
+                                           << c.fHeight;
+    }
+}
+
 TEST(DownloadTypeCheck, Table)
 {
     struct TCase {
