@@ -9,6 +9,8 @@ const void* HelperStream_LockData(TBrowser*, THelperStream*) { return nullptr; }
 void HelperStream_UnlockData(TBrowser*, THelperStream*) {}
 tova_bool HelperStream_CardPasses(TBrowser*, THelperStream*) { return tova_false; }
 
+tova_bool TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser*, int32_t, void*) { return tova_true; }
+
 // No card reader or template store yet; the preference's default value.
 void HostCard_LoadFromFile(const char*) {}
 void HostMailTemplate_Store(const char*, const char*) {}

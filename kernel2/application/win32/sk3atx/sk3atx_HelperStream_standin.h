@@ -16,6 +16,10 @@ void HelperStream_UnlockData(TBrowser* browser, THelperStream* stream);
 // The snippet card reader's check of a downloaded card.
 tova_bool HelperStream_CardPasses(TBrowser* browser, THelperStream* stream);
 
+// TBrowser_HelperAppRegisterCommandTypeAvail (browser, type, 0): the type's
+// contents come to the host as helper streams. The stand-in takes each.
+tova_bool TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, void* argument);
+
 // The snippet card reader's load of a saved card, the mail templates' store
 // of a saved template and the SetPrefFontSize4 value, until the operator
 // package and the preferences are here.

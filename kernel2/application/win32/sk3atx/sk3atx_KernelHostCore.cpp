@@ -7,6 +7,7 @@
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/sk3atx_SetLocation_standin.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
@@ -199,6 +200,12 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
+    if (!RegisterDownloadTypes(fBrowser, [](void* browser, int32_t type) {
+            return TBrowser_HelperAppRegisterCommandTypeAvail(static_cast<TBrowser*>(browser), type, nullptr);
+        })) {
+        Stop();
+        return HOSTCORE_BOOT_FAILED;
+    }
     CommOverloadMeter()->SetHost({this, OverloadBusy, OverloadOpen, OverloadEnd});
     CommOverloadMeter()->ClearCommOverload();
     TBrowser_SetAWSInterface(fBrowser, &fDisplay, nullptr);

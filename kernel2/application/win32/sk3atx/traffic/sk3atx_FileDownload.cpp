@@ -52,6 +52,17 @@ void End(const TFileDownloadHost* host, const char* name, int32_t endState)
 
 }  // namespace
 
+// The download type table: its one row's check is CheckDownloadType.
+constexpr int32_t kDownloadTypes[] = {kDownloadType_SnippetCard};
+
+int32_t RegisterDownloadTypes(void* browser, TDownloadRegisterProc registerType)
+{
+    for (const int32_t type : kDownloadTypes)
+        if (!registerType || !registerType(browser, type))
+            return 0;
+    return 1;
+}
+
 void ResetFileDownload(CFileDownload* state) { *state = CFileDownload{}; }
 
 int32_t HandleDownloadedFile(const char* path, const char* url, int32_t type, const TDownloadedFileHost* host)

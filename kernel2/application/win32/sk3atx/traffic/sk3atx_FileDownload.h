@@ -61,6 +61,12 @@ struct CFileDownload {
     int32_t fAbort;                  // set by AbortDownload
 };
 
+// Registers each type of the download table as a helper command type
+// through `registerType`; 1 when every registration succeeded, else 0 at
+// the earliest failure.
+using TDownloadRegisterProc = tova_bool (*)(void* browser, int32_t type);
+int32_t RegisterDownloadTypes(void* browser, TDownloadRegisterProc registerType);
+
 // What HandleDownloadedFile needs of the host.
 struct TDownloadedFileHost {
     void* fUser;

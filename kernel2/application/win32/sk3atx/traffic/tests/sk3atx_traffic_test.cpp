@@ -396,6 +396,20 @@ TEST(HandleDownloadedFile, ACardOffTheHandsetDisplayAsksForTheDefaultWindowOnce)
     }
 }
 
+TEST(RegisterDownloadTypes, EachRowOrTheEarliestFailure)
+{
+    static std::vector<int32_t> registered;
+    static bool accept = true;
+    const auto record = [](void*, int32_t type) -> tova_bool {
+        registered.push_back(type);
+        return accept;
+    };
+    EXPECT_EQ(RegisterDownloadTypes(nullptr, record), 1);
+    EXPECT_EQ(registered, std::vector<int32_t>{kDownloadType_SnippetCard});
+    accept = false;
+    EXPECT_EQ(RegisterDownloadTypes(nullptr, record), 0);
+}
+
 TEST(DownloadTypeCheck, Table)
 {
     struct TCase {
