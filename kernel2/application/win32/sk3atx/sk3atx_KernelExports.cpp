@@ -6,6 +6,7 @@
 // built yet answers what a kernel without the function answers: the
 // "function not available" code for the calls that return a code, nothing
 // for the others (their out values stay as the caller set them).
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
@@ -93,7 +94,12 @@ int32_t StartSSLLogMode(int32_t target)
     return int32_t(Core()->fSSLLogMode = target);
 }
 void SetPrefFlashHeapSize(const int32_t* value) { Core()->fPlayerHeapSize = *value; }
-void SetPrefOSLocale(const int32_t* value) { Core()->fOSLocale = Core()->fLabelLanguage = *value; }
+// The labels the logs and dialogs use follow the locale.
+void SetPrefOSLocale(const int32_t* value)
+{
+    Core()->fOSLocale = Core()->fLabelLanguage = *value;
+    tova2::SetLabelLanguage(*value);
+}
 
 // The version text of the animation player this line's kernel carries.
 int32_t GetFlashDLLVersion(TAbiVariant* version)

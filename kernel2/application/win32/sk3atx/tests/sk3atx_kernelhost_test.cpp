@@ -1,6 +1,7 @@
 // The host window and host core of the second line over a headless container.
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/hostlayer_PeerLog.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
@@ -615,6 +616,14 @@ TEST_F(KernelHostTest, TheCommunicationLogGoesToSlot26)
     core->EndHTTPLog();
     EXPECT_EQ(StartSSLLogMode(0), 0);
     EXPECT_EQ(gLogTexts.size(), 1u);
+    // The labels follow the locale the control sets.
+    const int32_t japanese = 0, english = 1;
+    SetPrefOSLocale(&japanese);
+    core->fHTTPLog.BeginHTTPLog("http://d.example/");
+    core->EndHTTPLog();
+    SetPrefOSLocale(&english);
+    ASSERT_EQ(gLogTexts.size(), 2u);
+    EXPECT_NE(gLogTexts[1].find(GetLabelTextIn(19, 0)), std::string::npos) << gLogTexts[1];
     // An open record goes with the end of the browser.
     core->fHTTPLog.BeginHTTPLog("http://c.example/");
 }
