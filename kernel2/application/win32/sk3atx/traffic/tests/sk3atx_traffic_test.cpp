@@ -254,6 +254,7 @@ TEST_F(FileDownloadTest, ProposedNames)
         {"http://a.example/cards/x.clp?q=/y#z", "x.clp"},
         {"http://a.example/a/name.", "name"},
         {"file:///c:/dir/f.txt", "f.txt"},
+        {"http:///x.clp", "x.clp"},  // no host
         {"", "dl_file"},
     };
     for (const auto& [url, name] : cases) {
