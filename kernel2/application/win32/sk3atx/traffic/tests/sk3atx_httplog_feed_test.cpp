@@ -70,14 +70,14 @@ TEST_F(HTTPLogFeedTest, APostedFormShowsItsPasswordsMasked)
     stream.fSecretNames = secrets;
     stream.fSecretCount = 1;
     ASSERT_EQ(OperatorHostCore_HTTPLogHook(&stream, nullptr, kHTTPEvent_RequestSent, nullptr), 1);
-    const std::string header = "HTTP/1.1 302 Found\r\nLocation: /home\r\ncontent-length: 0\r\n\r\n";
+    const std::string header = "HTTP/1.1 302 Found\r\nLocation: /home\r\nBare\r\ncontent-length: 0\r\n\r\n";
     stream.fResponseHeader = header.data();
     stream.fResponseLength = int32_t(header.size());
     ASSERT_EQ(OperatorHostCore_HTTPLogHook(&stream, nullptr, kHTTPEvent_ResponseHeader, nullptr), 1);
     const std::string text = End();
     EXPECT_NE(text.find("URL: http://a.example/login\r\nPOST parameter:\r\n  [user=kim]\r\n  [pass=********]\r\n"
                         "  [=keep]\r\nStatus code: 302\r\nContent-Type: \r\nContent-Length: 0\r\n"
-                        "Location: /home\r\n--- --- ---\r\n"),
+                        "Location: /home\r\n: Bare\r\n--- --- ---\r\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
