@@ -512,6 +512,13 @@ void CKernelHostWnd::NotifyDefaultWindow()
     (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyDefaultWindow, 0);
 }
 
+void CKernelHostWnd::NotifyAnchorEvent(int32_t type, const char* parameters)
+{
+    if (fCore->Running())
+        fCore->EndHTTPLog();
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyAnchorEvent, 0, type, Safe(parameters));
+}
+
 void CKernelHostWnd::NotifyKeyIndicatorUpdate()
 {
     (void)CallRaw(&TCallbackProcs::NotifyKeyIndicatorUpdate, 0);

@@ -145,6 +145,8 @@ public:
     int32_t PDF_NotifyNeedSearch();
     int32_t PDF_NotifySplashDisplayed();
     void NotifyDefaultWindow();
+    // Slot 25; the page's communication log goes out first.
+    void NotifyAnchorEvent(int32_t type, const char* parameters);
     // Whether the default-window notice went out for the card shown.
     bool fDefaultWindowNoticeSent = false;
     void NotifyKeyIndicatorUpdate();

@@ -98,6 +98,11 @@ int32_t OnDownloadEnd(TCallbackUser, const char* name, int32_t state)
     gDownloadEnds.push_back(std::string(name) + " " + std::to_string(state));
     return 0;
 }
+int32_t OnAnchor(TCallbackUser, int32_t type, const char* parameters)
+{
+    gLogTexts.push_back("anchor " + std::to_string(type) + " " + parameters);
+    return 0;
+}
 int32_t OnOverloadEnd(TCallbackUser, int32_t state)
 {
     gCalls.push_back({14, {state}});
@@ -129,6 +134,7 @@ protected:
         procs.NXHTMLExt_NotifyAddLog = OnAddLog;
         procs.NotifyAdjustCommOverloadEnd = OnOverloadEnd;
         procs.NotifyFileDownloadEnd = OnDownloadEnd;
+        procs.NXHTMLExt_NotifyAnchorEvent = OnAnchor;
         gDownloadEnds.clear();
         SetCallbackProcs(&procs, 5);
         gLogTexts.clear();
@@ -624,6 +630,12 @@ TEST_F(KernelHostTest, TheCommunicationLogGoesToSlot26)
     SetPrefOSLocale(&english);
     ASSERT_EQ(gLogTexts.size(), 2u);
     EXPECT_NE(gLogTexts[1].find(GetLabelTextIn(19, 0)), std::string::npos) << gLogTexts[1];
+    // An anchor event sends the page's log first.
+    core->fHTTPLog.BeginHTTPLog("http://e.example/");
+    KernelHostWnd()->NotifyAnchorEvent(1, "tel:1");
+    ASSERT_EQ(gLogTexts.size(), 4u);
+    EXPECT_EQ(gLogTexts[2].rfind("http://e.example/|", 0), 0u);
+    EXPECT_EQ(gLogTexts[3], "anchor 1 tel:1");
     // An open record goes with the end of the browser.
     core->fHTTPLog.BeginHTTPLog("http://c.example/");
 }
