@@ -156,11 +156,7 @@ constexpr THostCommLog kPeerLog = {LogStatus, LogHeader, LogPostData, LogNote1, 
 void AddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 void AddSSLLogLine(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 
-tova_bool OverloadBusy(void* user)
-{
-    auto* core = static_cast<CKernelHostCore*>(user);
-    return TBrowser_CommandNum(core->Browser()) >= 1 || KernelHostWnd()->Loading() ? tova_true : tova_false;
-}
+tova_bool OverloadBusy(void*) { return KernelHostWnd()->IsBrowserBusy() ? tova_true : tova_false; }
 void OverloadOpen(void*, const char* url) { KernelHost_SetLocation(url, tova_true); }
 void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverloadEnd(state); }
 

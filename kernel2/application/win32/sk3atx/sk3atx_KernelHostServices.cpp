@@ -1,6 +1,7 @@
 // The host's services for its command client.
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 
+#include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
@@ -91,9 +92,10 @@ void CKernelHostServices::DeleteView(TBrowserWindow* window)
 
 void CKernelHostServices::NotifyLoadingEnd() { KernelHostWnd()->OnLoadingNotice(false); }
 
-// Capture tasks and the speed measurement are not built yet.
+// Capture tasks are not built yet.
 void CKernelHostServices::AbortCapture(TBrowserPane*, int32_t) {}
-void CKernelHostServices::CommSpeedEvent(int32_t) {}
+// Through the peers' hook: only a running measurement hears it.
+void CKernelHostServices::CommSpeedEvent(int32_t event) { CommLoad_Notify(event); }
 
 void CKernelHostServices::SetLoadErrorFlag() { fLoadErrorSeen = 1; }
 

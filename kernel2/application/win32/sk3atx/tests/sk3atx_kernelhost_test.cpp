@@ -657,7 +657,12 @@ TEST_F(KernelHostTest, OverloadMeasurementExports)
     EndBrowser();
     Start();
     EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
-    AbortAdjustCommOverload();
+    // A content error of the main pane ends it as a communication error.
+    gCalls.clear();
+    KernelHostWnd()->Core()->Services()->CommSpeedEvent(2);
+    EXPECT_EQ(gCalls, (std::vector<std::pair<int, std::vector<int32_t>>>{{14, {4}}}));
+    KernelHostWnd()->Core()->Services()->CommSpeedEvent(2);
+    EXPECT_EQ(gCalls.size(), 1u) << "none runs now";
 }
 
 TEST_F(KernelHostTest, DownloadStepsOfTheHostWindow)
