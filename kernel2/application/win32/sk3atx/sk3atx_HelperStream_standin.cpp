@@ -7,13 +7,10 @@ namespace tova2 {
 tova_bool HelperStream_Content(TBrowser*, THelperStream*, TDownloadContent*) { return tova_false; }
 const void* HelperStream_LockData(TBrowser*, THelperStream*) { return nullptr; }
 void HelperStream_UnlockData(TBrowser*, THelperStream*) {}
-tova_bool HelperStream_CardPasses(TBrowser*, THelperStream*) { return tova_false; }
 
 tova_bool TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser*, int32_t, void*) { return tova_true; }
 
-// No card reader or template store yet; the preference's default value.
-void HostCard_LoadFromFile(const char*) {}
-void HostMailTemplate_Store(const char*, const char*) {}
+// The preference's default value.
 int32_t HostPref_FontSize4() { return 20; }
 
 }  // namespace tova2

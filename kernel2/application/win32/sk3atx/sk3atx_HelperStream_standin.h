@@ -13,18 +13,12 @@ struct TBrowser;
 tova_bool HelperStream_Content(TBrowser* browser, THelperStream* stream, TDownloadContent* out);
 const void* HelperStream_LockData(TBrowser* browser, THelperStream* stream);
 void HelperStream_UnlockData(TBrowser* browser, THelperStream* stream);
-// The snippet card reader's check of a downloaded card.
-tova_bool HelperStream_CardPasses(TBrowser* browser, THelperStream* stream);
 
 // TBrowser_HelperAppRegisterCommandTypeAvail (browser, type, 0): the type's
 // contents come to the host as helper streams. The stand-in takes each.
 tova_bool TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t type, void* argument);
 
-// The snippet card reader's load of a saved card, the mail templates' store
-// of a saved template and the SetPrefFontSize4 value, until the operator
-// package and the preferences are here.
-void HostCard_LoadFromFile(const char* path);
-void HostMailTemplate_Store(const char* path, const char* url);
+// The SetPrefFontSize4 value, until the preferences are here.
 int32_t HostPref_FontSize4();
 
 }  // namespace tova2

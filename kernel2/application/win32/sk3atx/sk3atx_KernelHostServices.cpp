@@ -2,6 +2,8 @@
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/pages/hostpages_ClipaPage.h"
+#include "application/win32/pages/hostpages_MailBox.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
@@ -122,9 +124,14 @@ TFileDownloadHost DownloadHost()
     host.fLockData = [](void* u, THelperStream* s) { return HelperStream_LockData(Core(u)->Browser(), s); };
     host.fUnlockData = [](void* u, THelperStream* s) { HelperStream_UnlockData(Core(u)->Browser(), s); };
     host.fDeleteStream = [](void*, THelperStream* s) { KernelHostWnd()->Core()->Services()->DeleteHelperStream(s); };
-    host.fCardPasses = [](void* u, THelperStream* s) { return HelperStream_CardPasses(Core(u)->Browser(), s); };
-    host.fShowLabel = [](void*, int32_t row) {
-        (void)KernelHostWnd()->NotifyShowMessageBox(KernelHostCore_Text(row), "", 0);
+    // The snippet card page's check of a downloaded card, over the bytes there are.
+    host.fCheck = [](void* u, THelperStream* s, const TDownloadContent* content) -> tova_bool {
+        TBrowser* browser = Core(u)->Browser();
+        const auto* data = static_cast<const char*>(HelperStream_LockData(browser, s));
+        const int32_t taken = ClipaPage_CheckDownload(content->fIsHTTP ? content->fHTTPStatus : 0, data,
+                                                      data ? content->fReceived : 0);
+        HelperStream_UnlockData(browser, s);
+        return taken != 0;
     };
     host.fAskTarget = [](void*, const char* name, char* out, int32_t size) {
         TAbiBstr path = nullptr;
@@ -149,9 +156,12 @@ TFileDownloadHost DownloadHost()
     host.fHandleFile = [](void* u, const char* path, const char* url, int32_t type) {
         CKernelHostCore* core = Core(u);
         TDownloadedFileHost file{};
-        file.fLoadCard = [](void*, const char* card) { HostCard_LoadFromFile(card); };
+        // The card is loaded as the current snippet card, from the URL it came from.
+        static const char* cardURL = nullptr;
+        cardURL = url;
+        file.fLoadCard = [](void*, const char* card) { (void)ClipaPage_Open(card, cardURL ? cardURL : ""); };
         file.fStoreMailTemplate = [](void*, const char* saved, const char* from) {
-            HostMailTemplate_Store(saved, from);
+            (void)MailBox_OpenTemplate(saved, from);
         };
         file.fZoomIndex = core->ZoomIndex();
         file.fFontSize4 = HostPref_FontSize4();

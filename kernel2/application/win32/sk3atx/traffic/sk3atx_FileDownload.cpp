@@ -8,11 +8,9 @@ namespace tova2 {
 namespace {
 
 constexpr char kDefaultName[] = "dl_file";
-constexpr int32_t kLabel_HTTPStatusRefused = 126;
-constexpr int32_t kLabel_CardRefused = 63;
-constexpr int32_t kCard_CheckedAbove = 1024;
-constexpr int32_t kCard_Limit = 102401;
 constexpr int32_t kDownload_ZoomNormal = 3;
+// The download type table; its rows' checks are the host's (fCheck).
+constexpr int32_t kDownloadTypes[] = {kDownloadType_SnippetCard};
 
 void CopyCut(const char* text, int32_t length, char* out, int32_t size)
 {
@@ -52,9 +50,6 @@ void End(const TFileDownloadHost* host, const char* name, int32_t endState)
 
 }  // namespace
 
-// The download type table: its one row's check is CheckDownloadType.
-constexpr int32_t kDownloadTypes[] = {kDownloadType_SnippetCard};
-
 int32_t RegisterDownloadTypes(void* browser, TDownloadRegisterProc registerType)
 {
     for (const int32_t type : kDownloadTypes)
@@ -85,18 +80,12 @@ int32_t HandleDownloadedFile(const char* path, const char* url, int32_t type, co
     return 1;
 }
 
-int32_t CheckDownloadType(const TDownloadContent* content, tova_bool cardPasses)
+bool IsDownloadType(int32_t type)
 {
-    if (content->fType != kDownloadType_SnippetCard)
-        return 0;
-    if (content->fIsHTTP) {
-        const int32_t s = content->fHTTPStatus;
-        if (s != 200 && s != 301 && s != 302 && s != 304)
-            return kLabel_HTTPStatusRefused;
-    }
-    if (content->fTotal > kCard_CheckedAbove && (!cardPasses || content->fTotal >= kCard_Limit))
-        return kLabel_CardRefused;
-    return 0;
+    for (const int32_t row : kDownloadTypes)
+        if (row == type)
+            return true;
+    return false;
 }
 
 void DefaultDownloadName(const char* url, char* out, int32_t size)
@@ -156,13 +145,7 @@ void DownloadStep(CFileDownload* state, const TFileDownloadHost* host)
         End(host, "", kDownloadEnd_Failed);
         return;
     }
-    const tova_bool passes = content.fType == kDownloadType_SnippetCard && content.fTotal > kCard_CheckedAbove &&
-                                     host->fCardPasses
-                                 ? host->fCardPasses(host->fUser, state->fStream)
-                                 : tova_true;
-    if (const int32_t refusal = CheckDownloadType(&content, passes)) {
-        if (host->fShowLabel)
-            host->fShowLabel(host->fUser, refusal);
+    if (IsDownloadType(content.fType) && host->fCheck && !host->fCheck(host->fUser, state->fStream, &content)) {
         // The container hears of the end and the timer stops, rather than a
         // download that vanishes with its progress shown and timer 7 running.
         Drop(state, host);

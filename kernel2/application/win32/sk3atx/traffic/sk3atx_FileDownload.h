@@ -36,10 +36,9 @@ struct TFileDownloadHost {
     const void* (*fLockData)(void* user, THelperStream* stream);
     void (*fUnlockData)(void* user, THelperStream* stream);
     void (*fDeleteStream)(void* user, THelperStream* stream);
-    // A snippet card's own check (the card reader's), for cards above 1024 bytes.
-    tova_bool (*fCardPasses)(void* user, THelperStream* stream);
-    // A refusal's label row shown to the desktop user.
-    void (*fShowLabel)(void* user, int32_t row);
+    // The check procedure of a type in the download table: false refuses the
+    // content (the check has shown the desktop user why).
+    tova_bool (*fCheck)(void* user, THelperStream* stream, const TDownloadContent* content);
     // Slot 19: the chosen path into out (size bytes, "" for a cancel).
     void (*fAskTarget)(void* user, const char* defaultName, char* out, int32_t size);
     void (*fNotifyStatus)(void* user, const char* name, int32_t received, int32_t total);  // slot 20
@@ -86,9 +85,8 @@ int32_t HandleDownloadedFile(const char* path, const char* url, int32_t type, co
 void ResetFileDownload(CFileDownload* state);
 // The timer-7 step.
 void DownloadStep(CFileDownload* state, const TFileDownloadHost* host);
-// The check of the type table's row: 0 to take the content, else the label
-// row to show when it is refused; 0 for a type outside the table.
-int32_t CheckDownloadType(const TDownloadContent* content, tova_bool cardPasses);
+// Whether the type is in the download table.
+bool IsDownloadType(int32_t type);
 // The name proposed to the container: the file name of the URL path's last
 // segment, "dl_file" when that is empty. Cut to fit `size` bytes.
 void DefaultDownloadName(const char* url, char* out, int32_t size);

@@ -152,7 +152,7 @@ struct TFakeStream {
     TDownloadContent fContent{};
     std::string fData;
     bool fHasContent = true;
-    bool fCardPasses = true;
+    bool fCheckPasses = true;
     bool fDeleted = false;
     int fLocks = 0;
 };
@@ -185,8 +185,10 @@ TFileDownloadHost MakeHost(TDownloadSeen* seen)
     };
     host.fUnlockData = [](void*, THelperStream* s) { --Fake(s)->fLocks; };
     host.fDeleteStream = [](void*, THelperStream* s) { Fake(s)->fDeleted = true; };
-    host.fCardPasses = [](void*, THelperStream* s) -> tova_bool { return Fake(s)->fCardPasses ? tova_true : tova_false; };
-    host.fShowLabel = [](void* u, int32_t row) { Seen(u)->fEvents.push_back("label " + std::to_string(row)); };
+    host.fCheck = [](void* u, THelperStream* s, const TDownloadContent* content) -> tova_bool {
+        Seen(u)->fEvents.push_back("check " + std::to_string(content->fType));
+        return Fake(s)->fCheckPasses;
+    };
     host.fAskTarget = [](void* u, const char* name, char* out, int32_t size) {
         Seen(u)->fAsked.push_back(name);
         std::snprintf(out, size_t(size), "%s", Seen(u)->fAnswer.c_str());
@@ -273,7 +275,7 @@ TEST_F(FileDownloadTest, ACompleteContentIsWrittenReportedAndHandled)
     fStream.fContent.fReceived = 2;
     Step();
     EXPECT_EQ(fSeen.fAsked, std::vector<std::string>{"x.clp"});
-    EXPECT_EQ(fSeen.fEvents, std::vector<std::string>{"status " + Name() + " 2/4"});
+    EXPECT_EQ(fSeen.fEvents, (std::vector<std::string>{"check 10019", "status " + Name() + " 2/4"}));
     EXPECT_EQ(fState.fReceived, 2);
     EXPECT_TRUE(fSeen.fTimer);
     fStream.fContent.fComplete = tova_true;
@@ -281,7 +283,8 @@ TEST_F(FileDownloadTest, ACompleteContentIsWrittenReportedAndHandled)
     fSeen.fEvents.clear();
     Step();
     EXPECT_EQ(fSeen.fAsked.size(), 1u);  // the path is chosen once
-    EXPECT_EQ(fSeen.fEvents, (std::vector<std::string>{"status " + Name() + " 4/4", "end '" + Name() + "' 0",
+    EXPECT_EQ(fSeen.fEvents, (std::vector<std::string>{"check 10019", "status " + Name() + " 4/4",
+                                                       "end '" + Name() + "' 0",
                                                        "handle " + fPath + " http://a.example/cards/x.clp?q=1 10019",
                                                        "log 4"}));
     EXPECT_EQ(FileText(), "card");
@@ -312,18 +315,16 @@ TEST_F(FileDownloadTest, EveryEndIsReportedAndStopsTheTimer)
     };
     const TCase cases[] = {
         {"abort", [](FileDownloadTest* t) { t->fState.fAbort = 1; }, {"end '' 2"}},
-        {"cancelled dialog", [](FileDownloadTest* t) { t->fSeen.fAnswer = ""; }, {"end '' 2"}},
-        {"status refused", [](FileDownloadTest* t) { t->fStream.fContent.fHTTPStatus = 404; },
-         {"label 126", "end '' 1"}},
-        {"card check refused",
-         [](FileDownloadTest* t) {
-             t->fStream.fContent.fTotal = t->fStream.fContent.fReceived = 2000;
-             t->fStream.fCardPasses = false;
-         },
-         {"label 63", "end '' 1"}},
-        {"card too big", [](FileDownloadTest* t) { t->fStream.fContent.fTotal = t->fStream.fContent.fReceived = 102401; },
-         {"label 63", "end '' 1"}},
+        {"cancelled dialog", [](FileDownloadTest* t) { t->fSeen.fAnswer = ""; }, {"check 10019", "end '' 2"}},
+        {"refused by the check", [](FileDownloadTest* t) { t->fStream.fCheckPasses = false; },
+         {"check 10019", "end '' 1"}},
         {"short content", [](FileDownloadTest* t) { t->fStream.fContent.fReceived = 3; },
+         {"check 10019", "status NAME 3/4", "discard", "end 'NAME' 1"}},
+        {"other type unchecked",
+         [](FileDownloadTest* t) {
+             t->fStream.fContent.fType = 10001;
+             t->fStream.fContent.fReceived = 3;
+         },
          {"status NAME 3/4", "discard", "end 'NAME' 1"}},
         {"no content", [](FileDownloadTest* t) { t->fStream.fHasContent = false; }, {"end '' 1"}},
     };
@@ -409,35 +410,6 @@ TEST(RegisterDownloadTypes, EachRowOrTheEarliestFailure)
     EXPECT_EQ(registered, std::vector<int32_t>{kDownloadType_SnippetCard});
     accept = false;
     EXPECT_EQ(RegisterDownloadTypes(nullptr, record), 0);
-}
-
-TEST(DownloadTypeCheck, Table)
-{
-    struct TCase {
-        int32_t fType;
-        tova_bool fIsHTTP;
-        int32_t fStatus;
-        int32_t fTotal;
-        tova_bool fPasses;
-        int32_t fLabel;
-    };
-    const TCase cases[] = {
-        {kDownloadType_SnippetCard, tova_true, 200, 10, tova_false, 0},
-        {kDownloadType_SnippetCard, tova_true, 301, 10, tova_true, 0},
-        {kDownloadType_SnippetCard, tova_true, 302, 10, tova_true, 0},
-        {kDownloadType_SnippetCard, tova_true, 304, 10, tova_true, 0},
-        {kDownloadType_SnippetCard, tova_true, 303, 10, tova_true, 126},
-        {kDownloadType_SnippetCard, tova_false, 0, 10, tova_true, 0},
-        {kDownloadType_SnippetCard, tova_false, 0, 1024, tova_false, 0},
-        {kDownloadType_SnippetCard, tova_false, 0, 1025, tova_false, 63},
-        {kDownloadType_SnippetCard, tova_false, 0, 102400, tova_true, 0},
-        {kDownloadType_SnippetCard, tova_false, 0, 102401, tova_true, 63},
-        {kDownloadType_MailTemplate, tova_true, 500, 999999, tova_false, 0},
-    };
-    for (const TCase& c : cases) {
-        TDownloadContent content{c.fType, "", c.fTotal, c.fTotal, tova_true, c.fIsHTTP, c.fStatus};
-        EXPECT_EQ(CheckDownloadType(&content, c.fPasses), c.fLabel) << c.fStatus << " " << c.fTotal;
-    }
 }
 
 }  // namespace
