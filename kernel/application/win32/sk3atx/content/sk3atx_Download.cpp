@@ -98,25 +98,6 @@ void OpenSavedFile(CBrowserGlue* glue, const char* path, const char* url, int32_
     (void)HostSettings_ShowDownloadedContent(glue, url, path, type, window);
 }
 
-// The path part of a URL: after the scheme and authority, before the query
-// or fragment.
-void URLPathPart(const char* url, const char** path, int32_t* length)
-{
-    const char* p = url;
-    if (const char* mark = std::strstr(url, "://")) {
-        p = mark + 3;
-        while (*p && *p != '/' && *p != '?' && *p != '#')
-            ++p;
-    } else if (const char* colon = std::strchr(url, ':')) {
-        p = colon + 1;
-    }
-    const char* end = p;
-    while (*end && *end != '?' && *end != '#')
-        ++end;
-    *path = p;
-    *length = static_cast<int32_t>(end - p);
-}
-
 enum class TAsked { Path, Empty, TooLong };
 
 TAsked AskPath(TDownloadRecord* state, const TStreamContent* content, TKernelText* answer)
@@ -125,7 +106,7 @@ TAsked AskPath(TDownloadRecord* state, const TStreamContent* content, TKernelTex
     const char* url = urlText.Text();
     const char* path = nullptr;
     int32_t pathLength = 0;
-    URLPathPart(url, &path, &pathLength);
+    DownloadFile_URLPath(url, &path, &pathLength);
     TKernelText pathText{};
     TKernelText name{};
     bool named = false;

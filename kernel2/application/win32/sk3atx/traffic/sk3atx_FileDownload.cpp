@@ -90,26 +90,10 @@ bool IsDownloadType(int32_t type)
 
 void DefaultDownloadName(const char* url, char* out, int32_t size)
 {
-    const char* p = url ? url : "";
-    // The path: after the scheme and the authority, before a query or fragment.
-    const char* mark = nullptr;
-    for (const char* q = p; *q && !mark; ++q)
-        if (q[0] == ':' && q[1] == '/' && q[2] == '/')
-            mark = q;
-    if (mark) {
-        p = mark + 3;
-        while (*p && *p != '/' && *p != '?' && *p != '#')
-            ++p;
-    } else {
-        for (const char* q = p; *q && *q != '/' && *q != '?' && *q != '#'; ++q)
-            if (*q == ':') {
-                p = q + 1;
-                break;
-            }
-    }
-    const char* end = p;
-    while (*end && *end != '?' && *end != '#')
-        ++end;
+    const char* p = nullptr;
+    int32_t length = 0;
+    DownloadFile_URLPath(url ? url : "", &p, &length);
+    const char* end = p + length;
     // The file name of the last segment: after any "/", "\" or drive ":";
     // a "." that ends it goes with it.
     const char* name = p;
