@@ -329,6 +329,10 @@ TEST_F(FileDownloadTest, EveryEndIsReportedAndStopsTheTimer)
         {"no content", [](FileDownloadTest* t) { t->fStream.fHasContent = false; }, {"end '' 1"}},
     };
     for (const TCase& c : cases) {
+        // A fresh download and file for each case.
+        TearDown();
+        fStream = TFakeStream{};
+        fSeen = TDownloadSeen{};
         SetUp();
         c.fSet(this);
         Step();
@@ -343,9 +347,6 @@ TEST_F(FileDownloadTest, EveryEndIsReportedAndStopsTheTimer)
         EXPECT_TRUE(fStream.fDeleted) << c.fWhat;
         EXPECT_EQ(fState.fStream, nullptr) << c.fWhat;
         EXPECT_EQ(FileText(), "") << c.fWhat;
-        TearDown();
-        fStream = TFakeStream{};
-        fSeen = TDownloadSeen{};
     }
 }
 
