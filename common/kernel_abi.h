@@ -141,3 +141,12 @@ enum : int32_t {
     SK3ATX_ERROR_BROWSER_BUSY = 25,
     SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE = 26,
 };
+
+// End states of a communication-overload measurement (callback slot 14).
+enum : int32_t {
+    SK3ATX_COMM_OVL_OK = 0,
+    SK3ATX_COMM_OVL_BROWSER_BUSY = 1,
+    SK3ATX_COMM_OVL_INVALID_RESULT = 2,
+    SK3ATX_COMM_OVL_ABORTED = 3,
+    SK3ATX_COMM_OVL_COM_ERROR = 4,
+};

@@ -38,15 +38,18 @@ void ReadHeaderLine(char* line, int32_t length)
             gTova2_CommLog.fAddStatus(status);
         return;
     }
-    const char* value = "";
+    // A line without ":" is all value, under an empty name.
+    const char* name = "";
+    const char* value = line;
     if (auto* colon = static_cast<char*>(tova_mem_find(line, ':', length))) {
         *colon = 0;
+        name = line;
         value = colon + 1;
         if (*value == ' ')
             ++value;
     }
     if (gTova2_CommLog.fAddHeader)
-        gTova2_CommLog.fAddHeader(line, value);
+        gTova2_CommLog.fAddHeader(name, value);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // The core's peers (exported under these names).
 // A received header block: CR and LF end lines, empty lines vanish; a line
 // starting "HTTP/" (any case) gives the status code, each other line a header
-// split at its first ':' (one leading space of the value dropped).
+// split at its first ':' (one leading space of the value dropped); a line
+// without ':' is a value with an empty name.
 TOVA_PEER void tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(const char* header, int32_t length);
 TOVA_PEER void tovaNXHTMLLogNotifyHTTPAddPostDataPeer(const char* data, int32_t length);
 // Kind 0 dumps the first text, 1 the first two, 2 all three; a missing block

@@ -8,6 +8,7 @@
 // for the others (their out values stay as the caller set them).
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
 #include "common/kernel_abi.h"
 #include "common/kernel_exports.h"
 #include "generation.h"
@@ -110,7 +111,18 @@ int32_t GetFlashDLLVersion(TAbiVariant* version)
     return 0;
 }
 
-int32_t SetLogOutputMode(int32_t flag) { return Core()->fLogFullMode = flag != 0 ? 0 : 1; }
+int32_t SetLogOutputMode(int32_t flag) { return Core()->fLogFullMode = Core()->fHTTPLog.SetHTTPLogSimpleMode(flag); }
+void AbortDownload() { Core()->Services()->AbortDownload(); }
+void SetSimulateMode(const char* text) { Core()->fHTTPLog.SetSimulateText(text); }
+
+int32_t AdjustCommOverload(const char* url, int32_t rate)
+{
+    return tova2::CommOverloadMeter()->AdjustCommOverloadStart(url, rate);
+}
+void AbortAdjustCommOverload() { tova2::CommOverloadMeter()->AbortAdjustCommOverload(); }
+int32_t ResetCommOverload() { return tova2::CommOverloadMeter()->ResetCommOverload(); }
+int32_t SetCommOverloadMode(int32_t mode) { return tova2::CommOverloadMeter()->SetCommOverloadMode(mode); }
+int32_t GetCommOverloadMode(int32_t* mode) { return tova2::CommOverloadMeter()->GetCommOverloadMode(mode); }
 int32_t SetUseHostsFile(int32_t value) { return Core()->fUseHostsFile = value; }
 
 #define KERNEL2_TERMINAL_SETTER(name, member) \

@@ -4,10 +4,14 @@
 
 #include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
+#include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
+#include "application/win32/sk3atx/sk3atx_SetLocation_standin.h"
+#include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/sys/codepage.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
@@ -264,6 +268,39 @@ void CKernelHostCore::TearDownHostServices()
     KernelHostWnd_SetServices(nullptr);
 }
 
+namespace {
+
+// The running core's log, which the peers' plain procedures reach.
+CHTTPLog* gPeerLog = nullptr;
+
+void LogStatus(int32_t status) { gPeerLog->SetHTTPLogStatusCode(status); }
+void LogHeader(const char* name, const char* value) { gPeerLog->AddHTTPLogResponseHeader(name, value); }
+void LogPostData(const char* data, int32_t length) { gPeerLog->AddHTTPLogPostData(data, length); }
+void LogNote1(const char* tag) { gPeerLog->AddHTTPLogNote(tag); }
+void LogNote2(const char* tag, const char* attribute) { gPeerLog->AddHTTPLogNote(tag, attribute); }
+void LogNote3(const char* tag, const char* attribute, const char* value)
+{
+    gPeerLog->AddHTTPLogNote(tag, attribute, value);
+}
+void LogRequest(const char* url, int32_t url_length, const char*, int32_t)
+{
+    gPeerLog->AddHTTPLogRequest();
+    gPeerLog->SetHTTPLogRequestURL(url, url_length);
+}
+
+constexpr THostCommLog kPeerLog = {LogStatus, LogHeader, LogPostData, LogNote1, LogNote2, LogNote3, LogRequest};
+
+void AddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
+void AddSSLLogLine(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
+
+tova_bool OverloadBusy(void*) { return KernelHostWnd()->IsBrowserBusy() ? tova_true : tova_false; }
+void OverloadOpen(void*, const char* url) { KernelHost_SetLocation(url, tova_true); }
+void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverloadEnd(state); }
+
+}  // namespace
+
+void CKernelHostCore::EndHTTPLog() { fHTTPLog.EndHTTPLog(AddLog, nullptr); }
+
 int32_t CKernelHostCore::Start(uint32_t kernel_window)
 {
     if (fRunning)
@@ -277,6 +314,10 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_NO_HEAP;
     }
     fHeap = true;
+    gPeerLog = &fHTTPLog;
+    HostCommLog_Set(&kPeerLog);
+    (void)StartSSLLogMode(0);
+    SetSSLLogSink(AddSSLLogLine);
     fCommandClient.Attach(fBrowser, KernelHostWnd(), &fServices);
     // The platform's sockets need no start of their own; the listener
     // window is the peer's.
@@ -293,6 +334,14 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
+    if (!RegisterDownloadTypes(fBrowser, [](void* browser, int32_t type) {
+            return TBrowser_HelperAppRegisterCommandTypeAvail(static_cast<TBrowser*>(browser), type, nullptr);
+        })) {
+        Stop();
+        return HOSTCORE_BOOT_FAILED;
+    }
+    CommOverloadMeter()->SetHost({this, OverloadBusy, OverloadOpen, OverloadEnd});
+    CommOverloadMeter()->ClearCommOverload();
     TBrowser_SetAWSInterface(fBrowser, &fDisplay, nullptr);
     TBrowser_SetAWSInterfaceX(fBrowser, 1, &fDisplay, &fEmbed);
     // A placeholder that cannot be made leaves the layout its empty box.
@@ -334,8 +383,15 @@ void CKernelHostCore::Stop()
         Display_Finalize();
     }
     fDisplayUp = false;
-    if (fHeap)
+    if (gPeerLog == &fHTTPLog) {
+        HostCommLog_Set(nullptr);
+        gPeerLog = nullptr;
+    }
+    if (fHeap) {
+        // The record lives in the kernel's memory: it goes unsent with it.
+        fHTTPLog.DropHTTPLog();
         HostMemory_End();
+    }
     fHeap = false;
     if (fNet)
         (void)tovaNetFinalizePeer();

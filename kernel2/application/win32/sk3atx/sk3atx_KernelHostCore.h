@@ -15,6 +15,7 @@
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostPrefs.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
+#include "application/win32/sk3atx/traffic/sk3atx_HTTPLog.h"
 #include "tova/libwww/browser/tova_browser_main.h"
 
 namespace tova2 {
@@ -107,19 +108,28 @@ public:
     int32_t Magnification() const;
     int32_t LanguageSet() const { return fLanguageSet; }
     int32_t DrawScrollbars() const { return fDrawScrollbars; }
+    // Hands the communication-log record to the container (slot 26), unless
+    // it was discarded or the SSL log is on.
+    void EndHTTPLog();
 
     TBrowser* Browser() { return fBrowser; }
+    CKernelHostServices* Services() { return &fServices; }
     TBrowserMain* Main() { return &fMain; }
 
     THostFeatureSwitches fSwitches{};
     THostPrefBlock fPrefs{};
     // The PDF notices' words; its PDF mode is the one PDF_SetPDFMode writes.
     TPDFHostCore fPDF{};
+    // The communication log of the page being loaded; the network peers'
+    // texts reach it while the core runs.
+    CHTTPLog fHTTPLog;
     int32_t fOSLocale = 0;
     int32_t fPlayerHeapSize = 0;
     int32_t fUseHostsFile = 0;
     int32_t fLogFullMode = 1;
     int32_t fLabelLanguage = 0;
+    // Set when a downloaded snippet card asked for the default window.
+    int32_t fDisplayEnlarged = 0;
     // The horizontal scroll of a main view zoomed in (indices 0 to 2).
     int32_t fHScrollPosition = 0;
     int32_t fHScrollStep = 0;

@@ -1,12 +1,18 @@
 // The host's services for its command client.
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 
+#include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/pages/hostpages_ClipaPage.h"
+#include "application/win32/pages/hostpages_MailBox.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
+#include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "tova/libtova/string/tova_string.h"
 
+#include <cstring>
 #include <string>
 
 namespace tova2 {
@@ -97,9 +103,10 @@ void CKernelHostServices::DeleteView(TBrowserWindow* window)
 
 void CKernelHostServices::NotifyLoadingEnd() { KernelHostWnd()->OnLoadingNotice(false); }
 
-// Capture tasks and the speed measurement are not built yet.
+// Capture tasks are not built yet.
 void CKernelHostServices::AbortCapture(TBrowserPane*, int32_t) {}
-void CKernelHostServices::CommSpeedEvent(int32_t) {}
+// Through the peers' hook: only a running measurement hears it.
+void CKernelHostServices::CommSpeedEvent(int32_t event) { CommLoad_Notify(event); }
 
 void CKernelHostServices::SetLoadErrorFlag() { fLoadErrorSeen = 1; }
 
@@ -111,5 +118,85 @@ void CKernelHostServices::SetWindowTimer(uint32_t id, uint32_t milliseconds)
 
 // Helper applications are not built yet; their streams are theirs.
 void CKernelHostServices::DeleteHelperStream(THelperStream*) {}
+
+namespace {
+
+CKernelHostCore* Core(void*) { return KernelHostWnd()->Core(); }
+
+TFileDownloadHost DownloadHost()
+{
+    TFileDownloadHost host{};
+    host.fCommandNum = [](void* u) { return TBrowser_CommandNum(Core(u)->Browser()); };
+    host.fContent = [](void* u, THelperStream* s, TDownloadContent* out) {
+        return HelperStream_Content(Core(u)->Browser(), s, out);
+    };
+    host.fLockData = [](void* u, THelperStream* s) { return HelperStream_LockData(Core(u)->Browser(), s); };
+    host.fUnlockData = [](void* u, THelperStream* s) { HelperStream_UnlockData(Core(u)->Browser(), s); };
+    host.fDeleteStream = [](void*, THelperStream* s) { KernelHostWnd()->Core()->Services()->DeleteHelperStream(s); };
+    // The snippet card page's check of a downloaded card, over the bytes there are.
+    host.fCheck = [](void* u, THelperStream* s, const TDownloadContent* content) -> tova_bool {
+        TBrowser* browser = Core(u)->Browser();
+        const auto* data = static_cast<const char*>(HelperStream_LockData(browser, s));
+        const int32_t taken = ClipaPage_CheckDownload(content->fIsHTTP ? content->fHTTPStatus : 0, data,
+                                                      data ? content->fReceived : 0);
+        HelperStream_UnlockData(browser, s);
+        return taken != 0;
+    };
+    host.fAskTarget = [](void*, const char* name, char* out, int32_t size) {
+        TAbiBstr path = nullptr;
+        (void)KernelHostWnd()->CallRaw(&TCallbackProcs::NotifyFileDownload, 0, name, &path);
+        out[0] = 0;
+        if (path) {
+            const std::string ansi = plat::BstrToAnsi(path);
+            plat::BstrFree(path);
+            // A path that does not fit would name another file: none is taken.
+            if (int32_t(ansi.size()) < size)
+                std::memcpy(out, ansi.c_str(), ansi.size() + 1);
+        }
+    };
+    host.fNotifyStatus = [](void*, const char* name, int32_t done, int32_t total) {
+        KernelHostWnd()->NotifyFileDownloadStatus(name, done, total);
+    };
+    host.fNotifyEnd = [](void*, const char* name, int32_t state) { KernelHostWnd()->NotifyFileDownloadEnd(name, state); };
+    host.fKillTimer = [](void*) {
+        if (const uint32_t window = KernelHostWnd()->Window())
+            HostWnd_KillTimer(window, HOSTWND_TIMER_DOWNLOAD);
+    };
+    host.fHandleFile = [](void* u, const char* path, const char* url, int32_t type) {
+        CKernelHostCore* core = Core(u);
+        TDownloadedFileHost file{};
+        // The card is loaded as the current snippet card, from the URL it came from.
+        static const char* cardURL = nullptr;
+        cardURL = url;
+        file.fLoadCard = [](void*, const char* card) { (void)ClipaPage_Open(card, cardURL ? cardURL : ""); };
+        file.fStoreMailTemplate = [](void*, const char* saved, const char* from) {
+            (void)MailBox_OpenTemplate(saved, from);
+        };
+        file.fZoomIndex = core->ZoomIndex();
+        file.fFontSize4 = HostPref_FontSize4();
+        core->KernelWindowSize(&file.fWindowWidth, &file.fWindowHeight);
+        file.fDefaultWindowSent = [](void*) -> tova_bool { return KernelHostWnd()->fDefaultWindowNoticeSent; };
+        file.fSendDefaultWindow = [](void*) {
+            KernelHostWnd()->Core()->fDisplayEnlarged = 1;
+            KernelHostWnd()->NotifyDefaultWindow();
+            KernelHostWnd()->fDefaultWindowNoticeSent = true;
+        };
+        (void)HandleDownloadedFile(path, url, type, &file);
+    };
+    host.fLogSizes = [](void* u, int32_t size) {
+        Core(u)->fHTTPLog.SetHTTPLogDataSize(size);
+        Core(u)->fHTTPLog.SetHTTPLogLoadedSize(size);
+    };
+    host.fDiscardLog = [](void* u) { Core(u)->fHTTPLog.DiscardHTTPLog(); };
+    return host;
+}
+
+}  // namespace
+
+void CKernelHostServices::DownloadStep()
+{
+    const TFileDownloadHost host = DownloadHost();
+    tova2::DownloadStep(&fDownload, &host);
+}
 
 }  // namespace tova2

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "application/win32/sk3atx/command/sk3atx_HostCoreServices.h"
+#include "application/win32/sk3atx/traffic/sk3atx_FileDownload.h"
 
 namespace tova2 {
 
@@ -30,16 +31,23 @@ public:
     void SetLoadErrorFlag() override;
     void SetWindowTimer(uint32_t id, uint32_t milliseconds) override;
 
-    THelperStream* DownloadStream() override { return fDownloadStream; }
-    const char* DownloadTargetPath() override { return ""; }
-    void SetDownloadStream(THelperStream* stream) override { fDownloadStream = stream; }
-    void ResetDownload() override { fDownloadStream = nullptr; }
+    THelperStream* DownloadStream() override { return fDownload.fStream; }
+    const char* DownloadTargetPath() override { return fDownload.fPath; }
+    void SetDownloadStream(THelperStream* stream) override { fDownload.fStream = stream; }
+    void ResetDownload() override { ResetFileDownload(&fDownload); }
     void DeleteHelperStream(THelperStream* stream) override;
 
-    int32_t fLoadErrorSeen = 0;
+    // Timer 7's tick, and the kernel export AbortDownload.
+    void DownloadStep();
+    // Only a running download is aborted, not the next one to come.
+    void AbortDownload()
+    {
+        if (fDownload.fStream)
+            fDownload.fAbort = 1;
+    }
 
-private:
-    THelperStream* fDownloadStream = nullptr;
+    int32_t fLoadErrorSeen = 0;
+    CFileDownload fDownload{};
 };
 
 }  // namespace tova2

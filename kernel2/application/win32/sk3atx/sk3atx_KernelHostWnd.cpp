@@ -347,6 +347,11 @@ void CKernelHostWnd::OnTimer(uint32_t id)
         HostWnd_KillTimer(fWindow, id);
         return;
     }
+    if (id == HOSTWND_TIMER_DOWNLOAD) {
+        if (fCore->Running())
+            fCore->Services()->DownloadStep();
+        return;
+    }
     if (id != HOSTWND_TIMER_VIBRATE)
         return;
     if (fVibratePhase == 1) {
@@ -477,11 +482,6 @@ void CKernelHostWnd::NotifyAddLog(const char* url, const char* log)
     (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyAddLog, 0, Safe(url), Safe(log));
 }
 
-void CKernelHostWnd::NotifyAnchorEvent(int32_t type, const char* text)
-{
-    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyAnchorEvent, 0, type, Safe(text));
-}
-
 int32_t CKernelHostWnd::NotifyFlashError(int32_t id, int32_t level)
 {
     return CallRaw(&TCallbackProcs::NXHTMLExt_NotifyFlashError, 0, id, level);
@@ -512,6 +512,13 @@ int32_t CKernelHostWnd::PDF_NotifySplashDisplayed()
 void CKernelHostWnd::NotifyDefaultWindow()
 {
     (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyDefaultWindow, 0);
+}
+
+void CKernelHostWnd::NotifyAnchorEvent(int32_t type, const char* parameters)
+{
+    if (fCore->Running())
+        fCore->EndHTTPLog();
+    (void)CallRaw(&TCallbackProcs::NXHTMLExt_NotifyAnchorEvent, 0, type, Safe(parameters));
 }
 
 void CKernelHostWnd::NotifyKeyIndicatorUpdate()

@@ -138,9 +138,6 @@ public:
     // The player's input mode 1 to 4 as the control's style 0 to 3, else -1.
     void NotifyNxStyleState(int32_t input_mode);
     void NotifyAddLog(const char* url, const char* log);
-    // Slot 25. The communication log's pending record is not handed over
-    // first yet: that log is not kept by this host.
-    void NotifyAnchorEvent(int32_t type, const char* text);
     int32_t NotifyFlashError(int32_t id, int32_t level);
     int32_t PDF_NotifySearchResult(int32_t result);
     int32_t PDF_NotifyDispStateChanged();
@@ -148,6 +145,10 @@ public:
     int32_t PDF_NotifyNeedSearch();
     int32_t PDF_NotifySplashDisplayed();
     void NotifyDefaultWindow();
+    // Slot 25; the page's communication log goes out first.
+    void NotifyAnchorEvent(int32_t type, const char* parameters);
+    // Whether the default-window notice went out for the card shown.
+    bool fDefaultWindowNoticeSent = false;
     void NotifyKeyIndicatorUpdate();
     void NotifyVibrateMode(int32_t on);
     void NotifyCurrentFocusedControl(int32_t window);

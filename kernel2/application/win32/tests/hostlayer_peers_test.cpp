@@ -132,7 +132,7 @@ TEST_F(HostLogTest, AResponseHeaderBecomesAStatusAndHeaderLines)
 {
     const std::string block = "http/1.1 404 Not Found\r\n\r\nContent-Type: text/html\nX-Empty:\r\nBare\r\n";
     tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(block.data(), int32_t(block.size()) - 2);
-    EXPECT_EQ(gLog, "status 404|Content-Type=text/html|X-Empty=|Bare=|");
+    EXPECT_EQ(gLog, "status 404|Content-Type=text/html|X-Empty=|=Bare|");
     gLog.clear();
     tovaNXHTMLLogNotifyHTTPResponseHeaderPeer("HTTP/1.0", 8);  // no number: 0
     tovaNXHTMLLogNotifyHTTPResponseHeaderPeer("HTTP/1.0 200", 12);  // the code ends the block

@@ -2,7 +2,7 @@
 #include "application/win32/sk3atx/content/sk3atx_Download.h"
 
 #include "package/brek/brek_viewers.h"
-#include "platform/sys/files.h"
+#include "application/win32/sk3atx/content/sk3atx_DownloadFile.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
@@ -98,25 +98,6 @@ void OpenSavedFile(CBrowserGlue* glue, const char* path, const char* url, int32_
     (void)HostSettings_ShowDownloadedContent(glue, url, path, type, window);
 }
 
-// The path part of a URL: after the scheme and authority, before the query
-// or fragment.
-void URLPathPart(const char* url, const char** path, int32_t* length)
-{
-    const char* p = url;
-    if (const char* mark = std::strstr(url, "://")) {
-        p = mark + 3;
-        while (*p && *p != '/' && *p != '?' && *p != '#')
-            ++p;
-    } else if (const char* colon = std::strchr(url, ':')) {
-        p = colon + 1;
-    }
-    const char* end = p;
-    while (*end && *end != '?' && *end != '#')
-        ++end;
-    *path = p;
-    *length = static_cast<int32_t>(end - p);
-}
-
 enum class TAsked { Path, Empty, TooLong };
 
 TAsked AskPath(TDownloadRecord* state, const TStreamContent* content, TKernelText* answer)
@@ -125,7 +106,7 @@ TAsked AskPath(TDownloadRecord* state, const TStreamContent* content, TKernelTex
     const char* url = urlText.Text();
     const char* path = nullptr;
     int32_t pathLength = 0;
-    URLPathPart(url, &path, &pathLength);
+    DownloadFile_URLPath(url, &path, &pathLength);
     TKernelText pathText{};
     TKernelText name{};
     bool named = false;
@@ -167,16 +148,7 @@ void DownloadToFile_SetCheck(int32_t type, TDownloadCheckProc check)
 
 bool DownloadToFile_WriteFile(const char* path, const void* data, int32_t length)
 {
-    if (!path || !path[0] || length < 0)
-        return false;
-    const plat::FileHandle file =
-        plat::FileOpen(path, plat::FileAccess::Write, plat::FileCreation::CreateAlways, plat::FileShare::None);
-    if (file == plat::kNoFile)
-        return false;
-    const size_t n = static_cast<size_t>(length);
-    const bool written = n == 0 || plat::FileWrite(file, data, n) == static_cast<int64_t>(n);
-    const bool closed = plat::FileClose(file);
-    return written && closed;
+    return DownloadFile_Write(path, data, length);
 }
 
 void DownloadToFile_Step(TDownloadRecord* state)

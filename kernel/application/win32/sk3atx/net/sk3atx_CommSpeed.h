@@ -42,13 +42,6 @@ uint32_t CommOverload_ReadDelayMs(int32_t n);
 uint32_t CommOverload_ReadDelayMsCarried(int32_t n, double* carryMs);
 
 // ---- Controller -----------------------------------------------------------------------
-enum : int32_t {
-    SK3ATX_COMM_OVL_OK = 0,
-    SK3ATX_COMM_OVL_BROWSER_BUSY = 1,
-    SK3ATX_COMM_OVL_INVALID_RESULT = 2,
-    SK3ATX_COMM_OVL_ABORTED = 3,
-    SK3ATX_COMM_OVL_COM_ERROR = 4,
-};
 // The controller's calls answer with the exports' result codes
 // (common/kernel_abi.h): the control hands them to the program unchanged.
 

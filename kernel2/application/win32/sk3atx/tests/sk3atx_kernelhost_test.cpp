@@ -2,6 +2,8 @@
 #include "application/win32/hostlayer_FormControls.h"
 #include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
+#include "application/win32/hostlayer_PeerLog.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
@@ -41,10 +43,14 @@ namespace {
 
 std::vector<std::pair<int, std::vector<int32_t>>> gCalls;
 
+// The log texts and anchor events in the order the container got them.
+std::vector<std::string> gLogTexts;
+
 std::vector<std::pair<int32_t, std::string>> gAnchorEvents;
 int32_t OnAnchorEvent(TCallbackUser, int32_t type, const char* text)
 {
     gAnchorEvents.emplace_back(type, text);
+    gLogTexts.push_back("anchor " + std::to_string(type) + " " + text);
     return 0;
 }
 
@@ -58,6 +64,7 @@ std::vector<std::pair<std::string, std::string>> gAddedLog;
 int32_t OnAddLog(TCallbackUser, const char* url, const char* log)
 {
     gAddedLog.emplace_back(url, log);
+    gLogTexts.push_back(std::string(url) + "|" + log);
     return 0;
 }
 
@@ -117,6 +124,17 @@ int32_t OnStartInput(TCallbackUser, const char* text, int32_t length, int32_t ma
     gCalls.push_back({27, {length, max_length, flags}});
     return 0;
 }
+std::vector<std::string> gDownloadEnds;
+int32_t OnDownloadEnd(TCallbackUser, const char* name, int32_t state)
+{
+    gDownloadEnds.push_back(std::string(name) + " " + std::to_string(state));
+    return 0;
+}
+int32_t OnOverloadEnd(TCallbackUser, int32_t state)
+{
+    gCalls.push_back({14, {state}});
+    return 0;
+}
 int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
 {
     gCalls.push_back({29, {}});
@@ -143,9 +161,13 @@ protected:
         procs.NXHTMLExt_NotifyAddLog = OnAddLog;
         procs.PDF_NotifyDispStateChanged = OnDispStateChanged;
         procs.NXHTMLExt_NotifyAnchorEvent = OnAnchorEvent;
+        procs.NotifyAdjustCommOverloadEnd = OnOverloadEnd;
+        procs.NotifyFileDownloadEnd = OnDownloadEnd;
         gAnchorEvents.clear();
+        gDownloadEnds.clear();
         SetCallbackProcs(&procs, 5);
         gAddedLog.clear();
+        gLogTexts.clear();
         gCalls.clear();
         brek082::tova_memory_set_test_hooks(TovaAllocationShouldFail, false);
     }
@@ -1005,6 +1027,89 @@ TEST_F(KernelHostTest, TheCookieSwitchAsksTheUser)
     EXPECT_EQ(gCookieQuestions, std::vector<std::string>{"http://a.test/"});
     EXPECT_EQ(TBrowser_CommandNum(browser), 0) << "answered";
     SetUseCookie(0);
+}
+
+TEST_F(KernelHostTest, TheCommunicationLogGoesToSlot26)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    EXPECT_EQ(SetLogOutputMode(1), 0);
+    SetSimulateMode("NX 1");
+    core->fHTTPLog.BeginHTTPLog("http://a.example/");
+    HostCommLog_OpenRequest("http://a.example/", 17, "", 0);
+    const std::string header = "HTTP/1.1 200 OK\r\nServer: s\r\n";
+    tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(header.data(), int32_t(header.size()));
+    core->EndHTTPLog();
+    ASSERT_EQ(gLogTexts.size(), 1u);
+    const std::string& sent = gLogTexts[0];
+    EXPECT_EQ(sent.rfind("http://a.example/|", 0), 0u) << sent;
+    EXPECT_NE(sent.find("Simulate mode : NX 1\r\nCommunication log output mode: Simple mode\r\n"), std::string::npos);
+    EXPECT_NE(sent.find("Status code: 200\r\n"), std::string::npos);
+    EXPECT_EQ(sent.find("Server"), std::string::npos) << "simple mode";
+    // While the SSL log is on the record is dropped unsent.
+    EXPECT_EQ(StartSSLLogMode(3), 3);
+    core->fHTTPLog.BeginHTTPLog("http://b.example/");
+    core->EndHTTPLog();
+    EXPECT_EQ(StartSSLLogMode(0), 0);
+    EXPECT_EQ(gLogTexts.size(), 1u);
+    // The labels follow the locale the control sets.
+    const int32_t japanese = 0, english = 1;
+    SetPrefOSLocale(&japanese);
+    core->fHTTPLog.BeginHTTPLog("http://d.example/");
+    core->EndHTTPLog();
+    SetPrefOSLocale(&english);
+    ASSERT_EQ(gLogTexts.size(), 2u);
+    EXPECT_NE(gLogTexts[1].find(GetLabelTextIn(19, 0)), std::string::npos) << gLogTexts[1];
+    // An anchor event sends the page's log first.
+    core->fHTTPLog.BeginHTTPLog("http://e.example/");
+    KernelHostWnd()->NotifyAnchorEvent(1, "tel:1");
+    ASSERT_EQ(gLogTexts.size(), 4u);
+    EXPECT_EQ(gLogTexts[2].rfind("http://e.example/|", 0), 0u);
+    EXPECT_EQ(gLogTexts[3], "anchor 1 tel:1");
+    // An open record goes with the end of the browser.
+    core->fHTTPLog.BeginHTTPLog("http://c.example/");
+}
+
+TEST_F(KernelHostTest, OverloadMeasurementExports)
+{
+    Start();
+    int32_t mode = -1;
+    EXPECT_EQ(SetCommOverloadMode(1), SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED);
+    EXPECT_EQ(GetCommOverloadMode(&mode), SK3ATX_ERROR_OVERLOAD_NOT_CALCULATED);
+    EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
+    EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_ERROR_ALREADY_ADJUSTING);
+    EXPECT_EQ(ResetCommOverload(), SK3ATX_ERROR_ALREADY_ADJUSTING);
+    AbortAdjustCommOverload();
+    EXPECT_EQ(gCalls, (std::vector<std::pair<int, std::vector<int32_t>>>{{14, {3}}}));
+    EXPECT_EQ(ResetCommOverload(), SK3ATX_S_OK);
+    // The start clears what a measurement left running.
+    EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
+    EndBrowser();
+    Start();
+    EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
+    // A content error of the main pane ends it as a communication error.
+    gCalls.clear();
+    KernelHostWnd()->Core()->Services()->CommSpeedEvent(2);
+    EXPECT_EQ(gCalls, (std::vector<std::pair<int, std::vector<int32_t>>>{{14, {4}}}));
+    KernelHostWnd()->Core()->Services()->CommSpeedEvent(2);
+    EXPECT_EQ(gCalls.size(), 1u) << "none runs now";
+}
+
+TEST_F(KernelHostTest, DownloadStepsOfTheHostWindow)
+{
+    Start();
+    CKernelHostServices* services = KernelHostWnd()->Core()->Services();
+    int stream = 0;
+    AbortDownload();  // nothing running: the next download is not aborted
+    services->SetDownloadStream(reinterpret_cast<THelperStream*>(&stream));
+    services->DownloadStep();
+    EXPECT_EQ(gDownloadEnds, std::vector<std::string>{" 1"}) << "a stream without content";
+    EXPECT_EQ(services->DownloadStream(), nullptr);
+    services->SetDownloadStream(reinterpret_cast<THelperStream*>(&stream));
+    AbortDownload();
+    services->DownloadStep();
+    EXPECT_EQ(gDownloadEnds, (std::vector<std::string>{" 1", " 2"}));
+    EXPECT_EQ(services->DownloadStream(), nullptr);
 }
 
 }  // namespace
