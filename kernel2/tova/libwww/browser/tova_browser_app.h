@@ -8,6 +8,8 @@
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_neighbours.h"
+#include "tova/libwww/browser/tova_browser_netstore_neighbours.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
 
 namespace tova2 {
 
@@ -98,6 +100,12 @@ struct TBrowser {
     int32_t fLongestStep;  // milliseconds
     int32_t fReserved;
     tova_bool fNewHandlerSet;
+    THTTPStreamClass fHTTPStreamClass;
+    // The visits of the ordinary windows' class, kept here until the window
+    // classes are built.
+    TBrowserVisitClass fVisitClass;
+    TBrowserVisit fVisits;
+    tova_bool fVisitsReady;
 };
 
 // The engine's global state before any browser is made.

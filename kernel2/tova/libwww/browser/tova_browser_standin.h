@@ -31,6 +31,9 @@ struct THTTPStream {
     int32_t fGoOn;
     int32_t fCancelled;
     int32_t fReposting;
+    int32_t fTimerResumed;
+    tova_bool fRefusesCredentials;
+    int32_t fCredentials;  // credentials taken
 };
 struct THTTPChannel {
     int32_t fFollowed;
