@@ -178,10 +178,16 @@ THTTPAuthEntry* TBrowser_MakeHTTPAuthInfo(TBrowser* browser, const char* url, co
     const struct {
         TString* fOut;
         TString fFrom;
-    } outs[] = {{out_user, entry->fUser}, {out_pass, entry->fPass}, {out_realm, entry->fRealm}};
-    for (const auto& out : outs)
-        if (out.fOut)
-            *out.fOut = out.fFrom ? String_NewTS(out.fFrom) : tova_vhandle_nil;
+        const char* fCheck;
+    } outs[] = {{out_user, entry->fUser, "*out_user"},
+                {out_pass, entry->fPass, "*out_pass"},
+                {out_realm, entry->fRealm, "*out_realm"}};
+    for (const auto& out : outs) {
+        if (!out.fOut)
+            continue;
+        *out.fOut = out.fFrom ? String_NewTS(out.fFrom) : tova_vhandle_nil;
+        TOVA_ASSERT_MSG(*out.fOut != tova_vhandle_nil, out.fCheck);
+    }
     return entry;
 }
 

@@ -85,13 +85,19 @@ protected:
     std::vector<TFixedString> fURLs;
 };
 
+// The stores the changed procedure was told of, one entry per call.
+std::vector<TBrowserVisit*> gChanged;
+
 TEST_F(BrowserVisitTest, AFullStoreDropsTheOldestAndARevisitMovesToTheFront)
 {
     fClass.fMaxVisits = 2;
+    gChanged.clear();
+    fClass.fChangedProc = [](TBrowserVisit* store) { gChanged.push_back(store); };
     Visit("http://a/");
     Visit("http://b/");
     Visit("http://c/");
     EXPECT_EQ(Records(), (std::vector<Seen>{{"http://c/", true}, {"http://b/", true}}));
+    EXPECT_EQ(gChanged, std::vector<TBrowserVisit*>(4, &fStore)) << "three additions and a removal";
     Visit("http://b/", false, "Bee");
     EXPECT_EQ(Records(), (std::vector<Seen>{{"http://b/", true}, {"http://c/", true}})) << "the flag is kept";
     TBrowserVisitRecord record;
