@@ -93,8 +93,7 @@ int32_t TBrowser_DeserializeWith(TBrowser*, const TBrowserDeserializerOps* ops, 
     if (TDeserializer_Init(&deserializer, &sink, &reader_ops)) {
         result = TDeserializer_Step(&deserializer, -1);
         // All the input is at hand: a unit still waiting for more was cut off.
-        for (int32_t turns = 0; (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP) && turns < 1000000;
-             ++turns)
+        for (int32_t turns = 0; result == TOVA_E_WOULDBLOCK && turns < 1000000; ++turns)
             result = TDeserializer_Step(&deserializer, -1);
         ::TDeserializer_Finalize(&deserializer);
     }

@@ -161,6 +161,12 @@ TEST_F(BrowserServicesTest, HistoryReadsWholeDataOnly)
         SCOPED_TRACE(cut);
         EXPECT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, nullptr, bytes.data(), cut), 0);
     }
+    TBrowserDeserializerOps ops{};
+    TBrowserWindow_HistoryDeserializerSink(nullptr, &ops.fSink);
+    ops.fEndUnits = [](void*) {};
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TBrowser_DeserializeWith(&fBrowser, &ops, nullptr, size), 0) << "no data is no input";
+    EXPECT_TRUE(asserts.Saw("PackedDataReader_IsPackedData(in_buf, in_buf_len)"));
 }
 
 }  // namespace

@@ -305,6 +305,16 @@ TEST_F(BrowserVisitSaveTest, WritingThenReadingKeepsOrderFlagsAndTitles)
     EXPECT_EQ(fBrowser.fVisits.fSerializationCtx, nullptr);
 }
 
+// A record without a URL cannot be found again: it is not read back.
+TEST_F(BrowserVisitSaveTest, ARecordWithoutAURLIsNotReadBack)
+{
+    BrowserVisit("", true, "Nothing");
+    BrowserVisit("http://a/", true, nullptr);
+    const std::vector<uint8_t> bytes = Saved();
+    EXPECT_EQ(TBrowser_VisitDeserialize(&fBrowser, bytes.data(), int32_t(bytes.size())), int32_t(bytes.size()));
+    EXPECT_EQ(Records(&fBrowser.fVisits), (std::vector<Seen>{{"http://a/", true}}));
+}
+
 // A buffer short by a byte fails the write (0) and leaves the store free to
 // be written again.
 TEST_F(BrowserVisitSaveTest, ABufferTooSmallFailsTheWrite)
