@@ -7,19 +7,11 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tests/browser_store_test_support.h"
 
 using namespace tova2;
 
 namespace {
-
-std::string Text(TString string)
-{
-    if (!string)
-        return "<none>";
-    std::string text(static_cast<const char*>(tova2::tova_std_vhandle_lock(string)));
-    tova2::tova_std_vhandle_unlock(string);
-    return text;
-}
 
 class BrowserServicesTest : public Tova2MemoryTest {
 protected:
@@ -119,7 +111,7 @@ TEST_F(BrowserServicesTest, CredentialsAreHandedOutAndKept)
     EXPECT_EQ(TBrowser_MakeHTTPAuthInfo(&fBrowser, "http://host/private/a", "Guests", &user, &pass, &realm), nullptr);
     EXPECT_EQ(TBrowser_MakeHTTPAuthInfo(&fBrowser, "http://host/public/", nullptr, &user, &pass, &realm), nullptr);
     ASSERT_NE(TBrowser_MakeHTTPAuthInfo(&fBrowser, "http://host/private/a", "Staff", &user, &pass, &realm), nullptr);
-    EXPECT_EQ(Text(user) + "/" + Text(pass) + "/" + Text(realm), "ann/secret/Staff");
+    EXPECT_EQ(StoreText(user) + "/" + StoreText(pass) + "/" + StoreText(realm), "ann/secret/Staff");
     for (TString s : {user, pass, realm})
         tova2::tova_std_vhandle_free(s);
 
@@ -142,7 +134,7 @@ TEST_F(BrowserServicesTest, CookieEntriesGoOutAndComeBack)
     EXPECT_EQ(length, 0);
     EXPECT_EQ(TBrowser_LoadCookieEntries(&fBrowser, "a=1; b=2", 8), 0);
     const TString saved = TBrowser_SaveCookieEntries(&fBrowser, &length);
-    EXPECT_EQ(Text(saved), "a=1; b=2");
+    EXPECT_EQ(StoreText(saved), "a=1; b=2");
     EXPECT_EQ(length, 8);
     tova2::tova_std_vhandle_free(saved);
     EXPECT_EQ(TBrowser_ClearCookieEntries(&fBrowser), 0);

@@ -8,28 +8,12 @@
 
 #include "kernel/tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tests/browser_store_test_support.h"
 #include "tova/libwww/browser/tova_browser_services.h"
 
 using namespace tova2;
 
 namespace {
-
-std::string Text(TFixedString fixed)
-{
-    const auto* block = static_cast<const TFixedStringBlock*>(tova2::tova_std_handle_lock(fixed));
-    std::string text(block->fText, size_t(block->fLength));
-    tova2::tova_std_handle_unlock(fixed);
-    return text;
-}
-
-std::string Text(TString string)
-{
-    if (!string)
-        return "<none>";
-    std::string text(static_cast<const char*>(tova2::tova_std_vhandle_lock(string)));
-    tova2::tova_std_vhandle_unlock(string);
-    return text;
-}
 
 struct Seen {
     std::string fURL;
@@ -72,7 +56,7 @@ protected:
         TBrowserVisit_GetIterator(store, &itr);
         for (bool more = itr.fFirst(&itr); more; more = TObjectIterator_Next(&itr)) {
             const auto* record = static_cast<const TBrowserVisitRecord*>(TObjectIterator_Lock(&itr));
-            out.push_back({Text(record->fURL), record->fTopLevel != 0});
+            out.push_back({StoreText(record->fURL), record->fTopLevel != 0});
             (void)TObjectIterator_Unlock(&itr);
         }
         (void)TObjectIterator_Finalize(&itr);
@@ -102,7 +86,7 @@ TEST_F(BrowserVisitTest, AFullStoreDropsTheOldestAndARevisitMovesToTheFront)
     EXPECT_EQ(Records(), (std::vector<Seen>{{"http://b/", true}, {"http://c/", true}})) << "the flag is kept";
     TBrowserVisitRecord record;
     ASSERT_TRUE(TBrowserVisit_Lookup(&fStore, URL("http://b/"), &record));
-    EXPECT_EQ(Text(record.fTitle), "Bee");
+    EXPECT_EQ(StoreText(record.fTitle), "Bee");
     EXPECT_EQ(record.fTitleCharset, 17);
     EXPECT_FALSE(TBrowserVisit_Lookup(&fStore, URL("http://a/"), nullptr));
 }
@@ -118,7 +102,7 @@ TEST_F(BrowserVisitTest, UpdatesWithoutAddAndTheSwitchesThatStopRecording)
     EXPECT_EQ(Records(), (std::vector<Seen>{{"http://b/", true}, {"http://a/", true}}));
     TBrowserVisitRecord record;
     ASSERT_TRUE(TBrowserVisit_Lookup(&fStore, URL("http://a/"), &record));
-    EXPECT_EQ(Text(record.fTitle), "Ay");
+    EXPECT_EQ(StoreText(record.fTitle), "Ay");
 
     fClass.fNoAdd = 1;
     Visit("http://c/");
@@ -299,7 +283,7 @@ TEST_F(BrowserVisitSaveTest, WritingThenReadingKeepsOrderFlagsAndTitles)
               (std::vector<Seen>{{"http://a/", true}, {"http://b/", false}, {"http://c/", true}}));
     TBrowserVisitRecord record;
     ASSERT_TRUE(TBrowserVisit_Lookup(&fBrowser.fVisits, URL("http://b/"), &record));
-    EXPECT_EQ(Text(record.fTitle), "Bee");
+    EXPECT_EQ(StoreText(record.fTitle), "Bee");
     ASSERT_TRUE(TBrowserVisit_Lookup(&fBrowser.fVisits, URL("http://c/"), &record));
     EXPECT_EQ(record.fTitle, tova_vhandle_nil);
     EXPECT_EQ(fBrowser.fVisits.fSerializationCtx, nullptr);
