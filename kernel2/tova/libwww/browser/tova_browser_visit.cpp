@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/tova/libwww/browser/tova_visit_form.h"
+#include "tova/libtova/i18n/tova_charset_transcode.h"
 
 namespace tova2 {
 
@@ -16,11 +17,9 @@ void* const kHeaderAccepted = reinterpret_cast<void*>(uintptr_t(2));
 // ---- The hash table's view of the records ------------------------------------------------
 TSpecList* ListOf(void* context) { return static_cast<TSpecList*>(context); }
 const void* KeyOf(const void* record) { return &static_cast<const TBrowserVisitRecord*>(record)->fURL; }
-uint32_t StoredHash(void*, const void* key)
-{
-    return uint32_t(TFixedString_HashCode(*static_cast<const TFixedString*>(key)));
-}
-uint32_t QueryHash(const void* query) { return uint32_t(TFixedString_HashCode(*static_cast<const TFixedString*>(query))); }
+// Stored keys and looked-up ones are both a fixed string's handle.
+uint32_t URLHash(const void* url) { return uint32_t(TFixedString_HashCode(*static_cast<const TFixedString*>(url))); }
+uint32_t StoredHash(void*, const void* key) { return URLHash(key); }
 tova_bool SameURL(void*, const void* stored, const void* query, uint32_t)
 {
     return *static_cast<const TFixedString*>(stored) == *static_cast<const TFixedString*>(query) ? tova_true
@@ -183,17 +182,52 @@ int32_t NextUnit(TSerializerSource* source, void** out_unit)
 
 void FreeUnit(TSerializerSource*, void*) {}
 
+// The packed form hands every text back as UTF-8: a title in another set is
+// stored converted, so that it comes back as the same text. Nil when it has
+// no UTF-8 form; -6 in *out_err without memory.
+char* TitleInUTF8(TString title, int32_t charset, int32_t* out_length, int32_t* out_err)
+{
+    *out_err = TOVA_E_OK;
+    const auto* text = static_cast<const char*>(tova_std_vhandle_lock(title));
+    const int32_t length = int32_t(std::strlen(text));
+    const bool as_given = charset < 0 || charset == TOVA_PACKEDDATA_TEXT_CHARSET;
+    int32_t consumed = length;
+    const int32_t need =
+        as_given ? length : CharSet_TranscodeSS(nullptr, text, &consumed, TOVA_PACKEDDATA_TEXT_CHARSET, charset);
+    const bool convertible = need >= 0 && consumed == length;
+    char* out = convertible ? static_cast<char*>(tova_std_memory_alloc(need + 1)) : nullptr;
+    if (convertible && !out)
+        *out_err = TOVA_E_NOMEM;
+    if (out) {
+        consumed = length;
+        // The measure may be a bound: the length is what the conversion wrote.
+        *out_length = as_given ? (std::memcpy(out, text, size_t(length)), length)
+                               : CharSet_TranscodeSS(out, text, &consumed, TOVA_PACKEDDATA_TEXT_CHARSET, charset);
+        if (*out_length < 0) {
+            tova_std_memory_free(out);
+            out = nullptr;
+        }
+    }
+    tova_std_vhandle_unlock(title);
+    return out;
+}
+
 int32_t WriteUnit(TSerializerSource* source, void* unit, TPackedDataWriterOps* w)
 {
     TBrowserVisit* store = StoreOf(source->fSource);
     const TBrowserVisitRecord record = GetRecord(store, tova_pix(uintptr_t(unit)));
+    int32_t title_length = 0;
+    int32_t err = TOVA_E_OK;
+    // A title that cannot be converted is left out rather than the record.
+    char* title = record.fTitle ? TitleInUTF8(record.fTitle, record.fTitleCharset, &title_length, &err) : nullptr;
+    if (err != TOVA_E_OK)
+        return err;
     (void)w->fMark(w, TOVA_SRLZ_MARK_SAVE);
-    int32_t err = ::TSerializer_WriteBool(w, record.fTitle ? tova_true : tova_false);
-    if (err == TOVA_E_OK && record.fTitle) {
-        const auto* title = static_cast<const char*>(tova_std_vhandle_lock(record.fTitle));
-        err = ::TSerializer_WriteText(w, title, int32_t(std::strlen(title)), record.fTitleCharset);
-        tova_std_vhandle_unlock(record.fTitle);
-    }
+    err = ::TSerializer_WriteBool(w, title ? tova_true : tova_false);
+    if (err == TOVA_E_OK && title)
+        err = ::TSerializer_WriteText(w, title, title_length, TOVA_PACKEDDATA_TEXT_CHARSET);
+    if (title)
+        tova_std_memory_free(title);
     if (err == TOVA_E_OK) {
         const auto* url = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(record.fURL));
         err = ::TSerializer_WriteBytes(w, url->fText, url->fLength);
@@ -282,7 +316,7 @@ tova_bool TBrowserVisit_Initialize(TBrowserVisit* store, TBrowserVisitClass* kla
     if (!TSpecList_Init(&store->fList, int32_t(sizeof(TBrowserVisitRecord))))
         return tova_false;
     TChainHash_Init(&store->fHash, TOVA_BRVISIT_HASH_BUCKETS, int32_t(offsetof(TBrowserVisitRecord, fHashLink)),
-                    &store->fList, nullptr, KeyOf, StoredHash, QueryHash, SameURL, LockRecord, UnlockRecord,
+                    &store->fList, nullptr, KeyOf, StoredHash, URLHash, SameURL, LockRecord, UnlockRecord,
                     store->fBuckets);
     return tova_true;
 }

@@ -9,6 +9,7 @@
 #include "kernel/tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tests/browser_store_test_support.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libwww/browser/tova_browser_services.h"
 
 using namespace tova2;
@@ -287,6 +288,21 @@ TEST_F(BrowserVisitSaveTest, WritingThenReadingKeepsOrderFlagsAndTitles)
     ASSERT_TRUE(TBrowserVisit_Lookup(&fBrowser.fVisits, URL("http://c/"), &record));
     EXPECT_EQ(record.fTitle, tova_vhandle_nil);
     EXPECT_EQ(fBrowser.fVisits.fSerializationCtx, nullptr);
+}
+
+// Texts come back from the packed form as UTF-8: a Shift_JIS title is
+// stored converted and read back as the same text.
+TEST_F(BrowserVisitSaveTest, ATitleInAnotherSetComesBackAsTheSameText)
+{
+    const char sjis[] = "\x93\xfa\x96\x7b";  // two kanji
+    TBrowserVisit_Add(&fBrowser.fVisits, URL("http://a/"), sjis, 4, tova2::TOVA_CHARSET_SHIFT_JIS, tova_true,
+                      TOVA_BRVISIT_ADD);
+    const std::vector<uint8_t> bytes = Saved();
+    EXPECT_EQ(TBrowser_VisitDeserialize(&fBrowser, bytes.data(), int32_t(bytes.size())), int32_t(bytes.size()));
+    TBrowserVisitRecord record;
+    ASSERT_TRUE(TBrowserVisit_Lookup(&fBrowser.fVisits, URL("http://a/"), &record));
+    EXPECT_EQ(StoreText(record.fTitle), "\xe6\x97\xa5\xe6\x9c\xac");
+    EXPECT_EQ(record.fTitleCharset, tova2::TOVA_CHARSET_UTF_8);
 }
 
 // A record without a URL cannot be found again: it is not read back.
