@@ -57,8 +57,8 @@ namespace {
 
 void Refuse(THTTPRequest* request)
 {
-    if (request->fSpec)
-        request->fSpec->fError = THTTPREQ_ERROR_REDIRECT_REFUSED;
+    if (request->fContent)
+        request->fContent->fError = THTTPREQ_ERROR_REDIRECT_REFUSED;
     request->fFlags &= ~uint32_t(THTTPREQ_WAIT_REDIRECT);
     request->fErrorState = -1;
 }
@@ -68,13 +68,13 @@ void Refuse(THTTPRequest* request)
 void THTTPRequest_FollowRedirect(THTTPRequest* request, int32_t method, TFixedString new_url)
 {
     request->fMethod = method;
-    if (request->fSpec)
-        request->fSpec->fMethod = method;
+    if (request->fContent)
+        request->fContent->fMethod = method;
     if (new_url) {
         request->fFlags &= ~uint32_t(THTTPREQ_WAIT_REDIRECT);
-        if (request->fSpec) {
-            const TFixedString old = request->fSpec->fURL;
-            request->fSpec->fURL = FixedString_NewFS(new_url);
+        if (request->fContent) {
+            const TFixedString old = request->fContent->fURL;
+            request->fContent->fURL = FixedString_NewFS(new_url);
             if (old)
                 (void)TFixedString_Delete(old);
         }

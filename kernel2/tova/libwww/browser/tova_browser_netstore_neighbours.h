@@ -109,7 +109,7 @@ struct THTTPRequest {
     THTTPStream* fStream;
     int32_t fErrorState;
     uint32_t fFlags;
-    TContentSpec* fSpec;
+    TContentSpec* fContent;
     uint32_t fLoadFlags;
     int32_t fFailed;  // the request failed or was closed
 };

@@ -15,22 +15,22 @@ protected:
     void SetUp() override
     {
         Tova2MemoryTest::SetUp();
-        fSpec.fMethod = fRequest.fMethod = THTTP_METHOD_POST;
-        fSpec.fURL = FixedString_NewCS("http://a/form");
+        fContent.fMethod = fRequest.fMethod = THTTP_METHOD_POST;
+        fContent.fURL = FixedString_NewCS("http://a/form");
         fRequest.fPostData = tova2::tova_std_vhandle_alloc(8);
         fRequest.fStream = &fStream;
-        fRequest.fSpec = &fSpec;
+        fRequest.fContent = &fContent;
     }
     void TearDown() override
     {
         if (fRequest.fPostData)
             tova2::tova_std_vhandle_free(fRequest.fPostData);
-        if (fSpec.fURL)
-            (void)TFixedString_Delete(fSpec.fURL);
+        if (fContent.fURL)
+            (void)TFixedString_Delete(fContent.fURL);
         Tova2MemoryTest::TearDown();
     }
     THTTPStream fStream{};
-    TContentSpec fSpec{};
+    TContentSpec fContent{};
     THTTPRequest fRequest{};
 };
 
@@ -93,14 +93,14 @@ TEST_F(RequestConfirmTest, FollowingARedirectStartsAgainAtTheNewURL)
         fRequest.fFlags = THTTPREQ_WAIT_REDIRECT;
         const TFixedString to = FixedString_NewCS("http://b/next");
         THTTPRequest_FollowRedirect(&fRequest, method, to);
-        EXPECT_EQ(fSpec.fURL, to);
+        EXPECT_EQ(fContent.fURL, to);
         (void)TFixedString_Delete(to);
         EXPECT_EQ(fRequest.fMethod, method);
-        EXPECT_EQ(fSpec.fMethod, method);
+        EXPECT_EQ(fContent.fMethod, method);
         EXPECT_EQ(fRequest.fFlags, uint32_t(THTTPREQ_STARTING | THTTPREQ_CONNECTING));
         EXPECT_EQ(fRequest.fPostData != tova_vhandle_nil, method == THTTP_METHOD_POST);
         EXPECT_EQ(fRequest.fPostReset, method == THTTP_METHOD_POST ? 0 : -1);
-        EXPECT_EQ(fSpec.fError, 0);
+        EXPECT_EQ(fContent.fError, 0);
         EXPECT_EQ(fRequest.fFailed, 0);
     }
     EXPECT_EQ(fStream.fTimerResumed, 2);
@@ -119,10 +119,10 @@ TEST_F(RequestConfirmTest, ARefusedRedirectEndsWithError180)
         SCOPED_TRACE(c.fName);
         fRequest.fFlags = THTTPREQ_WAIT_REDIRECT;
         fRequest.fFailed = 0;
-        fSpec.fError = 0;
+        fContent.fError = 0;
         fStream.fTimerResumed = 0;
         c.fStep(&fRequest);
-        EXPECT_EQ(fSpec.fError, -180);
+        EXPECT_EQ(fContent.fError, -180);
         EXPECT_EQ(fRequest.fFlags, 0u);
         EXPECT_EQ(fRequest.fErrorState, -1);
         EXPECT_EQ(fStream.fTimerResumed, 1);
