@@ -6,6 +6,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_visitsave.h"
+#include "tova/libwww/browser/tova_visit_form.h"
 
 namespace {
 
@@ -269,12 +270,7 @@ void TBrowserVisit_Finalize(TBrowserVisit* store)
 tova_bool TBrowserVisit_IsExpired(const TBrowserVisitClass* klass, const TTime* recorded, const TTime* now)
 {
     const int32_t days = klass ? klass->fDaysToExpire : -1;
-    if (days < 0)
-        return tova_false;
-    if (days == 0)
-        return tova_true;
-    const int64_t elapsed = int64_t(now->day) - recorded->day - (now->msec < recorded->msec ? 1 : 0);
-    return elapsed >= days ? tova_true : tova_false;
+    return TovaVisit_HasExpired(days, recorded->day, recorded->msec, now->day, now->msec) ? tova_true : tova_false;
 }
 
 void TBrowserVisit_DropExpired(TBrowserVisit* store)

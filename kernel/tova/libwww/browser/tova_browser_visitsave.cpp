@@ -8,6 +8,7 @@
 #include "tova/libtova/string/tova_string_charset.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_packedblock.h"
+#include "tova/libwww/browser/tova_visit_form.h"
 
 namespace {
 
@@ -177,7 +178,6 @@ int32_t ReadUnit(TDeserializerSink* sink, void*, TPackedDataReaderOps* r)
 
 void EndRead(TDeserializerSink* sink, void*, int32_t) { TBrowserVisit_EndSerialization(StoreOf(sink->fSink)); }
 
-int32_t GetLE32(const uint8_t* at) { return int32_t(tova_get_le32(at)); }
 
 TBrowserVisit* VisitsOf(TBrowser* browser) { return browser ? &browser->fBrowserWindowClass.fVisits : nullptr; }
 
@@ -203,21 +203,16 @@ int32_t iTBrowserVisit_ImportFlat(TBrowserVisit* store, const void* bytes, int32
 {
     const auto* at = static_cast<const uint8_t*>(bytes);
     int32_t used = 0;
-    while (at && length - used >= 24) {
-        const uint8_t* record = at + used;
-        const int32_t url_length = GetLE32(record);
-        const int32_t title_length = GetLE32(record + 4);
-        if (url_length < 0 || title_length < -1)
-            break;
-        const int64_t size = 8 + int64_t(url_length) + (title_length > 0 ? title_length : 0) + 16;
-        if (size > length - used)
-            break;
-        const char* url = reinterpret_cast<const char*>(record + 8);
-        const char* title = url + url_length;
-        const uint8_t* tail = reinterpret_cast<const uint8_t*>(title) + (title_length > 0 ? title_length : 0);
-        const int32_t title_charset = GetLE32(tail);
-        const TTime time{GetLE32(tail + 4), GetLE32(tail + 8)};
-        const int32_t flag = GetLE32(tail + 12) != 0 ? 1 : 0;
+    TovaVisitFlatRecord flat;
+    while (TovaVisit_ParseFlatRecord(at ? at + used : nullptr, length - used, &flat)) {
+        const int32_t url_length = flat.fURLLength;
+        const int32_t title_length = flat.fTitleLength;
+        const int32_t size = flat.fSize;
+        const char* url = flat.fURL;
+        const char* title = flat.fTitle;
+        const int32_t title_charset = flat.fTitleCharset;
+        const TTime time{flat.fDay, flat.fMsec};
+        const int32_t flag = flat.fTopLevel ? 1 : 0;
         TString title_string = tova_vhandle_nil;
         TFixedString fixed = tova_handle_nil;
         {

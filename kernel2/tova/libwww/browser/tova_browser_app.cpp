@@ -1,6 +1,7 @@
 // The browser instance: set-up, tear-down, the start-up setters, local
 // parameters and the memory new-handler.
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_confirm.h"
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -90,6 +91,15 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     // Installed now, asked only once the host switches the dialogs on.
     browser->fHTTP.fRedirect = TBrowser_RedirectProc;
     browser->fHTTP.fAuth = TBrowser_AuthProc;
+    THTTPStreamClass_Initialize(&browser->fPrefTargets.fStreams);
+    THTTPStreamClass_SetRedirectHook(&browser->fPrefTargets.fStreams, reinterpret_cast<void*>(TBrowser_RedirectProc),
+                                     browser);
+    THTTPStreamClass_SetAuthHook(&browser->fPrefTargets.fStreams, reinterpret_cast<void*>(TBrowser_AuthProc), browser);
+    if (!TBrowserVisit_Initialize(&browser->fVisits, TBrowserVisitClass_SetDefaults(&browser->fVisitClass))) {
+        TBrowser_StandardFinalize(browser);
+        return tova_false;
+    }
+    browser->fVisitsReady = tova_true;
     if (!TBrowserCommandList_Initialize(&browser->fCommandList, browser, &browser->fLocalParams)) {
         TBrowser_StandardFinalize(browser);
         return tova_false;
@@ -148,6 +158,10 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         browser->fRoot = tova_pix_nil;
         browser->fTreeReady = tova_false;
     }
+    if (browser->fVisitsReady)
+        TBrowserVisit_Finalize(&browser->fVisits);
+    browser->fVisitsReady = tova_false;
+    THTTPStreamClass_Tidy(&browser->fPrefTargets.fStreams);
     TBrowserPref_Clear(&browser->fPref);
 }
 
@@ -218,15 +232,22 @@ TBrowser* TBrowser_EnableAuthDialog(TBrowser* browser)
     return browser;
 }
 
+// The two share the send-confirmation slot: the later call wins.
 TBrowser* TBrowser_EnableConnectDialog(TBrowser* browser)
 {
     browser->fHTTP.fConnect = TBrowser_ConnectDialogProc;
+    browser->fHTTP.fPost = nullptr;
+    THTTPStreamClass_SetSendHook(&browser->fPrefTargets.fStreams, reinterpret_cast<void*>(TBrowser_ConnectDialogProc),
+                                 browser);
     return browser;
 }
 
 TBrowser* TBrowser_EnablePostDialog(TBrowser* browser)
 {
     browser->fHTTP.fPost = TBrowser_PostDialogProc;
+    browser->fHTTP.fConnect = nullptr;
+    THTTPStreamClass_SetSendHook(&browser->fPrefTargets.fStreams, reinterpret_cast<void*>(TBrowser_PostDialogProc),
+                                 browser);
     return browser;
 }
 

@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tova_browser_neighbours.h"
 #include "tova/libwww/browser/tova_browser_pref.h"
 #include "tova/libwww/browser/tova_browser_pref_neighbours.h"
+#include "tova/libwww/browser/tova_browser_netstore_neighbours.h"
+#include "tova/libwww/browser/tova_browser_visit.h"
 
 namespace tova2 {
 
@@ -104,6 +106,11 @@ struct TBrowser {
     const struct TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
     struct TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
     TURLSchemeClass fSchemes;
+    // The visits of the ordinary windows' class, kept here until the window
+    // classes are built.
+    TBrowserVisitClass fVisitClass;
+    TBrowserVisit fVisits;
+    tova_bool fVisitsReady;
 };
 
 // The engine's global state before any browser is made.

@@ -9,47 +9,13 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/util/tova_inet_header.h"
+#include "tova/libwww/browser/tova_browser_netstore_neighbours.h"
 
 namespace tova2 {
 
 struct TBrowser;
 struct TCookieStore;
 
-// ---- HTTP stream class --------------------------------------------------------------------
-enum : uint32_t {
-    THTTPSTREAM_USE_PROXY = 0x1,
-    THTTPSTREAM_HTTP11_OVER_PROXY = 0x4,
-    THTTPSTREAM_SEND_REFERER = 0x8,
-    THTTPSTREAM_FLAG_10 = 0x10,
-    THTTPSTREAM_SEND_COOKIES = 0x20,
-};
-enum : int32_t { THTTPSTREAM_COOKIE_CONFIRM = 0, THTTPSTREAM_COOKIE_ACCEPT = 1 };
-// How a received cookie went.
-enum : int32_t { THTTPSTREAM_COOKIE_DROPPED = 0, THTTPSTREAM_COOKIE_STORED = 1, THTTPSTREAM_COOKIE_ASKED = 2 };
-// The resolver's settings the stream class keeps.
-struct TDNSSettings {
-    int32_t fPort, fMaxRetry, fRetryInterval;
-    TInetAddress fPrimary, fSecondary;  // kind 0: none
-};
-// Puts a cookie to the host (the browser's posting routine); 0 when it could not.
-using THTTPCookieConfirmProc = tova_bool (*)(TBrowser* browser, TCookieStore* store, TFixedString url,
-                                             const char* cookie);
-struct THTTPStreamClass {
-    uint32_t fFlags;
-    int32_t fWord22, fWord89, fWord90;
-    int32_t fHTTPPort, fHTTPSPort;
-    int32_t fTimeouts[3];
-    int32_t fCookieMode;
-    THTTPCookieConfirmProc fCookieConfirm;  // none: no confirmation
-    TBrowser* fCookieConfirmArgument;
-    TDNSSettings fDNS;
-    TString fUserAgent;  // the preference copy's
-    // The proxy as last handed over (the preference copy's texts).
-    TFixedString fProxyHost;
-    int32_t fProxyPorts[2];
-    TString fNoProxy;
-    int32_t fStoredCookies;
-};
 void HTTPStream_SetProxy(THTTPStreamClass* self, TFixedString host, int32_t http_port, int32_t https_port,
                          TString no_proxy);
 void HTTPStream_SetCookieMode(THTTPStreamClass* self, int32_t mode, THTTPCookieConfirmProc proc, TBrowser* argument);

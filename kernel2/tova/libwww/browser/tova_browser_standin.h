@@ -77,6 +77,9 @@ struct THTTPStream {
     int32_t fSecretCount;
     const char* fResponseHeader;  // none before the response header came
     int32_t fResponseLength;
+    int32_t fTimerResumed;
+    tova_bool fRefusesCredentials;
+    int32_t fCredentials;  // credentials taken
 };
 struct THTTPChannel {
     int32_t fFollowed;

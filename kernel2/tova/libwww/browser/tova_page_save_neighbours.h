@@ -11,15 +11,12 @@
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_time.h"
+#include "tova/libwww/browser/tova_browser_netstore_neighbours.h"
 
 namespace tova2 {
 
 // ---- Certificate lists -----------------------------------------------------------------
-// A server's certificate chain, here only as the bytes of its stored form.
-struct TCertList {
-    tova_handle fStored;
-    int32_t fLength;
-};
+// A server's certificate chain (the network's record, tova_browser_netstore_neighbours.h).
 // A new handle of the list's stored form in *out and its size; TOVA_E_NOMEM
 // (with *out nil) when it cannot be had.
 int32_t TCertList_Serialize(const TCertList* list, tova_handle* out_stored, int32_t* out_length);

@@ -121,7 +121,9 @@ protected:
 
     const TCertList* Certs(const std::string& stored)
     {
-        TCertList list{tova2::tova_std_handle_alloc(int32_t(stored.size())), int32_t(stored.size())};
+        TCertList list{};
+        list.fStored = tova2::tova_std_handle_alloc(int32_t(stored.size()));
+        list.fLength = int32_t(stored.size());
         std::memcpy(tova2::tova_std_handle_lock(list.fStored), stored.data(), stored.size());
         tova2::tova_std_handle_unlock(list.fStored);
         fCerts.reserve(4);

@@ -1,0 +1,170 @@
+// Stand-ins for what the browser's stored-data services and request
+// confirmations reach of the network layer before it is built: the HTTP
+// stream class with its hook slots, caches, authentication store and cookie
+// store, the SSL class with its session cache and certificate database, the
+// HTTP request and its content record, and the window history's packed-data
+// operations. Each is the simplest form that works towards the browser: the
+// caches hold nothing, a store keeps its stored form as bytes.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/util/tova_inet_header.h"
+#include "tova/libtova/util/tova_packeddata.h"
+
+namespace tova2 {
+
+struct TBrowser;
+struct TBrowserWindow;
+struct TCookieStore;
+struct THTTPRequest;
+struct THTTPStream;
+
+// ---- SSL class -------------------------------------------------------------------------
+struct TCertList {
+    int32_t fCount;     // certificates in the database
+    int32_t fImported;  // added while open, written back on close
+    // A server's chain, here only as the bytes of its stored form.
+    tova_handle fStored;
+    int32_t fLength;
+};
+struct TSSLClass {
+    int32_t fSessions;     // cached sessions
+    int32_t fCertificates;  // the database's
+    void* fCertStore;
+};
+int32_t SSL_ClearSessionCache(TSSLClass* ssl);
+// 0 with the database as a new list; -6 without memory.
+int32_t SSL_OpenCertDB(TSSLClass* ssl, TCertList** out_list);
+int32_t SSL_CloseCertDB(TSSLClass* ssl, TCertList* list);
+int32_t SSL_RegisterCertStore(TSSLClass* ssl, void* store);
+
+// ---- Authentication store ----------------------------------------------------------------
+// One entry: the user name, password and realm given to URLs beginning with fURL.
+struct THTTPAuthEntry {
+    TString fURL;
+    TString fRealm;
+    TString fUser;
+    TString fPass;
+};
+inline constexpr int32_t THTTP_AUTH_ENTRIES = 4;
+
+// ---- HTTP stream class -----------------------------------------------------------------
+// What applying the preferences hands the stream class.
+enum : uint32_t {
+    THTTPSTREAM_USE_PROXY = 0x1,
+    THTTPSTREAM_HTTP11_OVER_PROXY = 0x4,
+    THTTPSTREAM_SEND_REFERER = 0x8,
+    THTTPSTREAM_FLAG_10 = 0x10,
+    THTTPSTREAM_SEND_COOKIES = 0x20,
+};
+enum : int32_t { THTTPSTREAM_COOKIE_CONFIRM = 0, THTTPSTREAM_COOKIE_ACCEPT = 1 };
+// How a received cookie went.
+enum : int32_t { THTTPSTREAM_COOKIE_DROPPED = 0, THTTPSTREAM_COOKIE_STORED = 1, THTTPSTREAM_COOKIE_ASKED = 2 };
+// The resolver's settings the stream class keeps.
+struct TDNSSettings {
+    int32_t fPort, fMaxRetry, fRetryInterval;
+    TInetAddress fPrimary, fSecondary;  // kind 0: none
+};
+// Puts a cookie to the host (the browser's posting routine); 0 when it could not.
+using THTTPCookieConfirmProc = tova_bool (*)(TBrowser* browser, TCookieStore* store, TFixedString url,
+                                             const char* cookie);
+// A hook slot: the procedure and the browser it is called with.
+struct THTTPHookSlot {
+    void* fProc;
+    TBrowser* fBrowser;
+};
+struct THTTPStreamClass {
+    THTTPHookSlot fSendHook;
+    THTTPHookSlot fRedirectHook;
+    THTTPHookSlot fAuthHook;
+    THTTPHookSlot fFourthHook;
+    TSSLClass* fSSL;  // none until the browser's set-up registers one
+    void* fSSLSessionDB;
+    intptr_t fSSLSessionValue;
+    int32_t fL1Entries, fL2Entries, fDNSEntries, fKeepAlive;  // what the caches and connections hold
+    THTTPAuthEntry fAuth[THTTP_AUTH_ENTRIES];
+    TString fCookies;  // the cookie store in its stored form; nil: no cookie
+    TString fOwned[2];  // the two strings the class owns
+    int32_t fCacheFinalized;
+    // What applying the preferences hands over.
+    uint32_t fFlags;
+    int32_t fWord22, fWord89, fWord90;
+    int32_t fHTTPPort, fHTTPSPort;
+    int32_t fTimeouts[3];
+    int32_t fCookieMode;
+    THTTPCookieConfirmProc fCookieConfirm;  // none: no confirmation
+    TBrowser* fCookieConfirmArgument;
+    TDNSSettings fDNS;
+    TString fUserAgent;  // the preference copy's
+    // The proxy as last handed over (the preference copy's texts).
+    TFixedString fProxyHost;
+    int32_t fProxyPorts[2];
+    TString fNoProxy;
+    int32_t fStoredCookies;
+};
+void THTTPStreamClass_Initialize(THTTPStreamClass* self);
+// Empties a cache (the memory level, the file level, the resolver's) or closes the kept-alive connections: 0.
+int32_t HTTPCache_ClearL1(THTTPStreamClass* self);
+int32_t HTTPCache_ClearL2(THTTPStreamClass* self);
+int32_t HTTPStream_ClearDNSCache(THTTPStreamClass* self);
+int32_t HTTPStream_ClearAuthCache(THTTPStreamClass* self);
+int32_t HTTPStream_RegisterSSLSessionDB(THTTPStreamClass* self, void* db, intptr_t value);
+int32_t HTTPStream_CloseAllKeepAlive(THTTPStreamClass* self);
+void HTTPStream_Finalize(THTTPStreamClass* self);
+void HTTPCache_Finalize(THTTPStreamClass* self);
+// Adds an entry (the test's and the host's way to fill the store): 0, -6 without memory or room.
+int32_t HTTPStream_AddAuthInfo(THTTPStreamClass* self, const char* url, const char* realm, const char* user,
+                               const char* pass);
+// The entry for the URL (and the realm, when given), nil.
+THTTPAuthEntry* HTTPStream_MakeAuthInfo(THTTPStreamClass* self, TString url, const char* realm);
+// The store's stored form: the header "SK30PWDB", then the entries as
+// NUL-ended texts (URL, realm, user, password). Write: the bytes produced,
+// 0 when they do not fit; read: the bytes consumed, 0 for a bad header.
+int32_t HTTPStream_SerializeAuthInfo(THTTPStreamClass* self, void* buffer, int32_t size);
+int32_t HTTPStream_DeserializeAuthInfo(THTTPStreamClass* self, const void* data, int32_t size);
+// A copy of the stored form with its length; nil when there is none or without memory.
+TString CookieStore_SaveEntries(THTTPStreamClass* self, int32_t* out_length);
+int32_t CookieStore_LoadEntries(THTTPStreamClass* self, const void* data, int32_t length);
+int32_t CookieStore_ClearEntries(THTTPStreamClass* self);
+
+// The browser's stream class and its SSL class.
+THTTPStreamClass* TBrowser_HTTPStreamClass(TBrowser* browser);
+TSSLClass* TBrowser_SSLClass(TBrowser* browser);
+
+// ---- HTTP request ------------------------------------------------------------------------
+// The content record of a load, as far as the request's confirmations touch it.
+struct TContentSpec {
+    int32_t fMethod;
+    int32_t fError;
+    TFixedString fURL;  // one reference of the record's
+};
+inline constexpr int32_t THTTP_METHOD_POST = 3;
+struct THTTPRequest {
+    int32_t fMethod;
+    tova_vhandle fPostData;  // nil: none
+    int32_t fPostReset;      // -1 once the POST data was dropped
+    THTTPStream* fStream;
+    int32_t fErrorState;
+    uint32_t fFlags;
+    TContentSpec* fContent;
+    uint32_t fLoadFlags;
+    int32_t fFailed;  // the request failed or was closed
+};
+void THTTPStream_ResumeTimer(THTTPStream* stream);
+// 0 when the stream takes the credentials; a stream set to refuse them answers -1.
+int32_t HTTPStream_SetUserPassX(THTTPStream* stream, TString user, TString password, intptr_t challenge,
+                                intptr_t realm, intptr_t value);
+void THTTPRequest_Fail(THTTPRequest* request);
+void THTTPRequest_Close(THTTPRequest* request);
+
+// ---- Window history in packed-data form ----------------------------------------------------
+// The history keeps nothing yet: it writes a "BrowserHistory" object of one
+// unit (no entries) and reads one back.
+void TBrowserWindow_HistoryRecordState(TBrowser* browser, TBrowserWindow* window);
+void TBrowserWindow_HistoryClear(TBrowser* browser, TBrowserWindow* window);
+void TBrowserWindow_HistorySerializerSource(TBrowserWindow* window, TSerializerSource* out_source);
+void TBrowserWindow_HistoryDeserializerSink(TBrowserWindow* window, TDeserializerSink* out_sink);
+
+}  // namespace tova2
