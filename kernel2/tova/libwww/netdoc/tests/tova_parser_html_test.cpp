@@ -1,0 +1,399 @@
+#include "tova/libwww/netdoc/tova_parser_html.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libtova/testing/tova2_testing.h"
+
+namespace tova2 {
+namespace {
+
+class HTMLParserTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_TRUE(TPageOutline_Setup(&fOutline, nullptr));
+        fPane.fShowFrames = fPane.fShowTables = fPane.fShowIFrames = fPane.fShowEmbeds = tova_true;
+        fDoc.fOutline = &fOutline;
+        fDoc.fPane = &fPane;
+        fDoc.fDepot = &fDepot;
+        fDoc.fCharSet = TOVA_CHARSET_ISO_8859_1;
+        fDoc.fForcedCharSet = -1;
+        fDoc.fRunScript = &HTMLParserTest::RunScript;
+        fDoc.fUser = this;
+        fDepot.fLoad = &HTMLParserTest::Load;
+        fDepot.fUser = this;
+        TextHTMLParser_SetupClass(&fClass);
+    }
+    void TearDown() override
+    {
+        TTextHTMLParser_Reset(&fParser);
+        TBrowserPane_ClearTitle(&fPane);
+        for (TString s : {fDoc.fBaseURL, fDoc.fBaseTarget})
+            if (s)
+                tova2::tova_std_vhandle_free(s);
+        TPageOutline_Teardown(&fOutline);
+        Tova2MemoryTest::TearDown();
+    }
+
+    static tova_bool RunScript(TNetworkDocument* doc, const char* text, int32_t length, int32_t line, int32_t)
+    {
+        auto* self = static_cast<HTMLParserTest*>(doc->fUser);
+        self->fRan.push_back(std::string(text, size_t(length)) + "@" + std::to_string(line));
+        return tova_true;
+    }
+    static TPageInclusion* Load(TPageDepot* depot, TString)
+    {
+        auto* self = static_cast<HTMLParserTest*>(depot->fUser);
+        self->fRequests++;
+        self->fInclusion = TPageInclusion{nullptr, tova_true, tova_false};
+        return &self->fInclusion;
+    }
+
+    // Feeds the content `chunk` bytes at a time, as a network document does,
+    // starting again from the first byte when the parser asks to.
+    int32_t Feed(const std::string& html, size_t chunk, int32_t max_calls = 100000)
+    {
+        Begin(html);
+        fContent.fDone = tova_false;
+        size_t consumed = 0;
+        size_t arrived = 0;
+        for (int32_t call = 0; call < max_calls; ++call) {
+            arrived = std::min(html.size(), std::max(arrived, consumed) + chunk);
+            int32_t length = int32_t(arrived - consumed);
+            const tova_bool end = arrived == html.size();
+            const int32_t r = TTextHTMLParser_Continue(&fParser, html.data() + consumed, &length, end);
+            if (r == TOVA_HTML_CONTINUE_RESTART) {
+                consumed = 0;
+                fOutline.fConsumed = 0;
+                continue;
+            }
+            consumed += size_t(length);
+            if (r != TOVA_HTML_CONTINUE_MORE)
+                return r;
+        }
+        return -1;
+    }
+
+    // A fresh parse of `html` (the content complete) over an empty tree.
+    void Begin(const std::string& html)
+    {
+        if (fParser.fClass) {
+            TTextHTMLParser_Reset(&fParser);
+            ASSERT_TRUE(TPageOutline_Restart(&fOutline));
+        }
+        fContent = TContent{html.data(), int32_t(html.size()), 0, fMime, tova_true, tova_false, nullptr, nullptr, 0};
+        ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, &fContent, tova_false));
+    }
+    // Resumes until the parser ends or stops reading.
+    int32_t Resume()
+    {
+        for (int32_t call = 0; call < 1000; ++call) {
+            const int32_t before = fOutline.fConsumed;
+            const int32_t r = TTextHTMLParser_Resume(&fParser);
+            if (r != TOVA_HTML_CONTINUE_MORE || fOutline.fConsumed == before)
+                return r;
+        }
+        return -1;
+    }
+
+    std::string Dump(tova_pix item)
+    {
+        TTree* tree = &fOutline.fTree;
+        std::string out;
+        switch (TPageOutline_KindOf(&fOutline, item)) {
+        case TOVA_OUTLINE_TYPEID_ELEMENT: {
+            out = TOutlineItem_GetHTMLElementInfo(&fOutline, item)->fToken.fName;
+            tova_pix child = TTree_FirstChild(tree, item);
+            if (child) {
+                out += "(";
+                for (; child; child = TTree_Next(tree, child))
+                    out += Dump(child) + (TTree_Next(tree, child) ? "," : "");
+                out += ")";
+            }
+            return out;
+        }
+        case TOVA_OUTLINE_TYPEID_TEXT: {
+            auto* text = static_cast<TOutlineText*>(TTree_LockItem(tree, item));
+            const int32_t offset = text->fOffset;
+            const int32_t length = text->fLength;
+            const bool literal = text->fType->fVariant == TOVA_OUTLINE_TEXT_LITERAL;
+            const bool soft = text->fType->fVariant == TOVA_OUTLINE_TEXT_SOFT_HYPHEN;
+            TTree_UnlockItem(tree, item);
+            if (soft)
+                return "SHY";
+            const char* bytes = TPageOutline_LockText(&fOutline);
+            out = (literal ? "L'" : "'") + std::string(bytes + offset, size_t(length)) + "'";
+            TPageOutline_UnlockText(&fOutline);
+            return out;
+        }
+        default:
+            for (tova_pix child = TTree_FirstChild(tree, item); child; child = TTree_Next(tree, child))
+                out += Dump(child);
+            return out;
+        }
+    }
+    std::string Tree() { return Dump(fOutline.fTree.fRootPix); }
+    std::string Attr(const char* element, const char* name)
+    {
+        tova_pix found = tova_pix_nil;
+        const TElementInfo* info = HTMLElementInfo_Find(element, int32_t(strlen(element)));
+        if (!TPageOutline_FindElementNamed(&fOutline, fOutline.fTree.fRootPix, nullptr, 0, info->fToken.fID,
+                                           cTova_LangHTML, &found, tova_false))
+            return "<no element>";
+        int32_t offset = 0;
+        int32_t length = 0;
+        if (!TOutlineItem_FindAttr(&fOutline, found, name, int32_t(strlen(name)), -1, cTova_LangHTML, &offset,
+                                   &length))
+            return "<none>";
+        const char* bytes = TPageOutline_LockText(&fOutline);
+        std::string value(bytes + offset, size_t(length));
+        TPageOutline_UnlockText(&fOutline);
+        return value;
+    }
+    std::string Title()
+    {
+        if (!fPane.fTitle)
+            return "<none>";
+        std::string s(static_cast<const char*>(tova2::tova_std_vhandle_lock(fPane.fTitle)), size_t(TString_Length(fPane.fTitle)));
+        tova2::tova_std_vhandle_unlock(fPane.fTitle);
+        return s;
+    }
+
+    TPageOutline fOutline{};
+    THTMLPane fPane{};
+    TNetworkDocument fDoc{};
+    TPageDepot fDepot{};
+    TTextHTMLParserClass fClass{};
+    TTextHTMLParser fParser{};
+    TContent fContent{};
+    uint32_t fMime = 0;
+    TPageInclusion fInclusion{};
+    int32_t fRequests = 0;
+    std::vector<std::string> fRan;
+};
+
+struct TreeCase {
+    const char* fName;
+    const char* fHTML;
+    const char* fTree;
+};
+
+const TreeCase kTreeCases[] = {
+    {"empty", "", "html(head,body)"},
+    {"text implies the body", "  \n hello", "html(head,body(' hello'))"},
+    {"white space before the body", "<head> </head>  <p>x", "html(head,body(p('x')))"},
+    {"block closes a paragraph", "<p>a<div>b</div>", "html(head,body(p('a'),div('b')))"},
+    {"not across a table", "<p><table><td><div>x</div></table>",
+     "html(head,body(p(table(tbody(tr(td(div('x'))))))))"},
+    {"text in a table", "<table>cap<tr><td>x</td></tr></table>",
+     "html(head,body(table(_x_caption('cap'),tbody(tr(td('x'))))))"},
+    {"text in a row", "<table><tr>y</tr></table>", "html(head,body(table(tbody(tr(_x_td('y'))))))"},
+    {"cell in a table", "<table><td>1<td>2</table>", "html(head,body(table(tbody(tr(td('1'),td('2'))))))"},
+    {"list in a list item", "<ul><li>a<ul><li>b</ul></ul>", "html(head,body(ul(li('a'),ul(li('b')))))"},
+    {"second form ignored", "<form><form>x</form>", "html(head,body(form('x',_end-form)))"},
+    {"form in a table", "<table><form><tr><td>x</td></tr></form></table>",
+     "html(head,body(table(_x_caption(form),tbody(tr(td('x')),_end-form))))"},
+    {"form after a nested table", "<table><td><table><td>a</table><form>x</form></table>",
+     "html(head,body(table(tbody(tr(td(table(tbody(tr(td('a')))),form('x',_end-form)))))))"},
+    {"select drops text", "<select>junk<option>one</select>", "html(head,body(select(option('one'))))"},
+    {"iframe drops content", "<iframe><b>x</b></iframe>after", "html(head,body(iframe,'after'))"},
+    {"frameset after text", "hello<frameset><frame src=a></frameset>", "html(head,body('hello'))"},
+    {"frameset before text", "<frameset cols='1,1'><frame src=a><frame src=b></frameset>text",
+     "html(head,frameset(frame,frame))"},
+    {"no-break space and soft hyphen", "a&nbsp;b&shy;c", "html(head,body('a',L' ','b',SHY,'c'))"},
+    {"style end in a script", "<script type=x>a</style>b</script>", "html(head(script('a','</style>','b')),body)"},
+    {"bold end in a title", "<title>a</b>c</title>", "html(head(title('a','</b>','c')),body)"},
+    {"line break after pre", "<pre>\nx\n</pre>", "html(head,body(pre('x\n')))"},
+    {"quotation marks", "<q>hi</q>", "html(head,body(q('\"','hi','\"')))"},
+    {"comments dropped", "a<!-- c -->b", "html(head,body('a','b'))"},
+    {"image becomes img", "<image src=x>", "html(head,body(img))"},
+    {"col implies a column group", "<table><col><tr><td>x</table>",
+     "html(head,body(table(colgroup(col),tbody(tr(td('x'))))))"},
+    {"repeated body", "<body bgcolor=red>x<body text=blue bgcolor=green>", "html(head,body('x'))"},
+};
+
+TEST_F(HTMLParserTest, BuildsTheRepairedTreeOfEachCase)
+{
+    for (const TreeCase& c : kTreeCases) {
+        SCOPED_TRACE(c.fName);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Feed(c.fHTML, 1 << 20), TOVA_HTML_CONTINUE_DONE);
+        EXPECT_EQ(Tree(), c.fTree);
+    }
+}
+
+TEST_F(HTMLParserTest, OneByteFeedingGivesTheSameTree)
+{
+    for (const TreeCase& c : kTreeCases) {
+        SCOPED_TRACE(c.fName);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Feed(c.fHTML, 1), TOVA_HTML_CONTINUE_DONE);
+        EXPECT_EQ(Tree(), c.fTree);
+    }
+}
+
+TEST_F(HTMLParserTest, MetaNamingAnotherCharSetRestartsOnce)
+{
+    const std::string html =
+        "<meta http-equiv=Content-Type content='text/html; charset=Shift_JIS'>"
+        "<meta http-equiv=content-type content='text/html; charset=utf-8'><title>t</title>x";
+    EXPECT_EQ(Feed(html, 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(fDoc.fCharSet, TOVA_CHARSET_SHIFT_JIS);
+    EXPECT_EQ(fPane.fRestarts, 1);
+    EXPECT_EQ(Tree(), "html(head(meta,meta,title('t')),body('x'))");
+    EXPECT_EQ(Title(), "t");
+}
+
+TEST_F(HTMLParserTest, ForcedOrSameCharSetDoesNotRestart)
+{
+    const std::string html = "<meta http-equiv=content-type content='text/html; charset=iso-8859-1'>x";
+    EXPECT_EQ(Feed(html, 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    fDoc.fForcedCharSet = TOVA_CHARSET_ISO_8859_1;
+    EXPECT_EQ(Feed("<meta http-equiv=content-type content='text/html; charset=utf-8'>x", 1 << 20),
+              TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(fPane.fRestarts, 0);
+}
+
+TEST_F(HTMLParserTest, InlineScriptRunsFromItsLineAndYields)
+{
+    const std::string html = "a\r\nb\n<script>go() -->  </script>c";
+    EXPECT_EQ(Feed(html, 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    ASSERT_EQ(fRan.size(), 1u);
+    EXPECT_EQ(fRan[0], "go() @3");
+    EXPECT_EQ(Tree(), "html(head,body('a b ',script('go() -->  '),'c'))");
+}
+
+TEST_F(HTMLParserTest, ScriptTagWhileAScriptRunsWaits)
+{
+    const std::string html = "x<script>s()</script>";
+    Begin(html);
+    fDoc.fRunningScript = 1;
+    int32_t length = int32_t(html.size());
+    EXPECT_EQ(TTextHTMLParser_Continue(&fParser, html.data(), &length, tova_true), TOVA_HTML_CONTINUE_MORE);
+    EXPECT_EQ(length, 1);
+    EXPECT_EQ(Tree(), "html(head,body('x'))");
+    fDoc.fRunningScript = 0;
+    EXPECT_EQ(Resume(), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(fRan, std::vector<std::string>{"s()@1"});
+}
+
+TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
+{
+    const std::string html = "<script src='lib.js'>inline()</script>after";
+    Begin(html);
+    EXPECT_EQ(TTextHTMLParser_Resume(&fParser), TOVA_HTML_CONTINUE_MORE);
+    EXPECT_EQ(fRequests, 1);
+    EXPECT_TRUE(fDepot.fFlag & TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT);
+    const int32_t waiting = fOutline.fConsumed;
+    EXPECT_EQ(TTextHTMLParser_Resume(&fParser), 0);
+    EXPECT_EQ(fOutline.fConsumed, waiting);
+
+    const std::string file = "fromfile()";
+    TContent loaded{file.data(), int32_t(file.size()), 0, 0, tova_true, tova_false, nullptr, nullptr, 0};
+    fInclusion.fContent = &loaded;
+    fInclusion.fWaitForReply = tova_false;
+    EXPECT_EQ(Resume(), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(fRan, std::vector<std::string>{"fromfile()@1"});
+    EXPECT_EQ(Tree(), "html(head(script('<script src=\'lib.js\'>inline()')),body('after'))");
+}
+
+TEST_F(HTMLParserTest, ForbiddenScriptFileRunsNothing)
+{
+    fPane.fScriptDisables = TOVA_SCRIPT_DISABLE_FILES;
+    EXPECT_EQ(Feed("<script src=lib.js>inline()</script>x", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(fRequests, 0);
+    EXPECT_TRUE(fRan.empty());
+    EXPECT_EQ(Tree(), "html(head(script('<script src=lib.js>inline()')),body('x'))");
+}
+
+TEST_F(HTMLParserTest, OnlyTheFirstTitleCounts)
+{
+    EXPECT_EQ(Feed("<title>  One \n  two </title><title>Other</title>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Title(), "One two");
+}
+
+TEST_F(HTMLParserTest, RepeatedBodyAddsOnlyNewAttributes)
+{
+    EXPECT_EQ(Feed("<body bgcolor=red>x<body text=blue bgcolor=green>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Attr("body", "bgcolor"), "red");
+    EXPECT_EQ(Attr("body", "text"), "blue");
+    EXPECT_TRUE(fOutline.fFlag & TOVA_OUTLINE_BODY_MERGED);
+}
+
+TEST_F(HTMLParserTest, FirstAttributeWinsAndUnknownNamesAreDropped)
+{
+    EXPECT_EQ(Feed("<p align=left align=right bogus=1>x<object bogus=2>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Attr("p", "align"), "left");
+    EXPECT_EQ(Attr("p", "bogus"), "<none>");
+    EXPECT_EQ(Attr("object", "bogus"), "2");
+}
+
+TEST_F(HTMLParserTest, FrameSetBecomesATableOfLinks)
+{
+    fPane.fFramePrefs = TOVA_FRAMEPREF_ASTABLE;
+    EXPECT_EQ(Feed("<frameset cols='50%,50%'><frame name=left src=l.html><frame src=r.html></frameset>", 1 << 20),
+              TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Tree(), "html(head,body(table(tbody(tr(td(a('left'))),tr(td(a('r.html')))))))");
+    EXPECT_EQ(Attr("a", "href"), "l.html");
+    EXPECT_EQ(Attr("table", "border"), "1");
+}
+
+TEST_F(HTMLParserTest, FrameSetColumnsShareARow)
+{
+    fPane.fFramePrefs = TOVA_FRAMEPREF_ASTABLE | TOVA_FRAMEPREF_COLUMNS | TOVA_FRAMEPREF_IFRAMES;
+    EXPECT_EQ(Feed("<frameset cols='1,1'><frame src=a><frame src=b><frame src=c></frameset>", 1 << 20),
+              TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Tree(), "html(head,body(table(tbody(tr(td(iframe),td(iframe)),tr(td(iframe))))))");
+    EXPECT_EQ(Attr("iframe", "height"), "50%");
+}
+
+TEST_F(HTMLParserTest, FrameSetDocumentTellsThePane)
+{
+    EXPECT_EQ(Feed("<frameset><frame src=a></frameset>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(fPane.fFrameSet, 1);
+    fPane.fFrameLoadState = 2;
+    EXPECT_EQ(Feed("<frameset><frame src=a></frameset>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(fPane.fFrameLoadState, 4);
+    EXPECT_EQ(Tree(), "html(head,frameset(frame))");
+}
+
+TEST_F(HTMLParserTest, BaseSetsTheDocumentBaseOnce)
+{
+    EXPECT_EQ(Feed("<base href='http://a.example/d/' target=_top><base href='http://b.example/'>", 1 << 20),
+              TOVA_HTML_CONTINUE_DONE);
+    ASSERT_TRUE(fDoc.fBaseURL);
+    EXPECT_TRUE(TString_EqualsCS(fDoc.fBaseURL, "http://a.example/d/"));
+    EXPECT_TRUE(TString_EqualsCS(fDoc.fBaseTarget, "_top"));
+}
+
+TEST_F(HTMLParserTest, MediaWrapperTextEscapesApostrophes)
+{
+    const std::string url = "http://x/it's.png";
+    TString image = MediaWrapperParser_MakeText(tova_true, "image/png", 9, url.data(), int32_t(url.size()));
+    EXPECT_TRUE(TString_EqualsCS(image, "<img src='http://x/it%27s.png'>"));
+    TString object = MediaWrapperParser_MakeText(tova_false, "audio/x-mld", 11, "a", 1);
+    EXPECT_TRUE(TString_EqualsCS(object, "<body scroll=no marginwidth=0 marginheight=0><object width=100% "
+                                         "height=100% type='audio/x-mld' data='a'></object>"));
+    tova2::tova_std_vhandle_free(image);
+    tova2::tova_std_vhandle_free(object);
+}
+
+TEST_F(HTMLParserTest, MakeElementKnowsOnlyHTMLNames)
+{
+    ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, nullptr, tova_false));
+    tova_pix item = tova_pix_nil;
+    EXPECT_EQ(TTextHTMLParser_MakeElement(&fParser, "nosuch", 6, 0, &item), TOVA_E_INVAL);
+    EXPECT_EQ(TTextHTMLParser_MakeElement(&fParser, nullptr, 0, 0, &item), TOVA_E_INVAL);
+    EXPECT_EQ(TTextHTMLParser_MakeElement(&fParser, "TD", 2, 0, &item), TOVA_E_OK);
+    EXPECT_EQ(TOutlineItem_GetHTMLElementInfo(&fOutline, item)->fToken.fID, TOVA_TOKEN_HTEL_td);
+}
+
+}  // namespace
+}  // namespace tova2
