@@ -896,22 +896,23 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
     return result;
 }
 
-void TTextHTMLParser_TitleEnd(TTextHTMLParser* self)
+int32_t TTextHTMLParser_TitleEnd(TTextHTMLParser* self)
 {
     THTMLPane* pane = self->fDoc->fPane;
     if (pane->fTitle)
-        return;
+        return kHandlerOK;
     TString title = tova_vhandle_nil;
     const int32_t result = TPageOutline_CollectText(self->fOutline, self->fWriterPix, &title,
                                                     TOVA_OUTLINE_COLLECT_TRIM | TOVA_OUTLINE_COLLECT_COLLAPSE);
-    if (result == TOVA_E_OK && title) {
-        const char* bytes = static_cast<const char*>(tova_std_vhandle_lock(title));
-        TBrowserPane_SetTitle(pane, bytes, TString_Length(title), self->fOutline->fCharSet);
-        tova_std_vhandle_unlock(title);
-        tova_std_vhandle_free(title);
-    } else if (result == TOVA_E_NOTFOUND) {
-        TBrowserPane_SetTitle(pane, "", 0, self->fOutline->fCharSet);
-    }
+    if (result == TOVA_E_NOTFOUND)
+        return TBrowserPane_SetTitle(pane, "", 0, self->fOutline->fCharSet) ? kHandlerOK : kHandlerFail;
+    if (result != TOVA_E_OK || !title)
+        return kHandlerFail;
+    const char* bytes = static_cast<const char*>(tova_std_vhandle_lock(title));
+    const tova_bool set = TBrowserPane_SetTitle(pane, bytes, TString_Length(title), self->fOutline->fCharSet);
+    tova_std_vhandle_unlock(title);
+    tova_std_vhandle_free(title);
+    return set ? kHandlerOK : kHandlerFail;
 }
 
 // ---- Base and character sets ---------------------------------------------------------------
@@ -1351,11 +1352,13 @@ int32_t TTextHTMLParser_EndTag(TTextHTMLParser* self, const TElementInfo* info)
     case TOVA_HTEL_KIND_TITLE:
         if (!raw)
             return kHandlerOK;
-        TTextHTMLParser_TitleEnd(self);
-        self->fFlag &= ~TOVA_HTML_PARSER_FLAG_STOPREADABLE;
-        LeaveContentMode(self);
-        TTextHTMLParser_PopLevels(self, 1);
-        return kHandlerOK;
+        {
+            const int32_t result = TTextHTMLParser_TitleEnd(self);
+            self->fFlag &= ~TOVA_HTML_PARSER_FLAG_STOPREADABLE;
+            LeaveContentMode(self);
+            TTextHTMLParser_PopLevels(self, 1);
+            return result;
+        }
     case TOVA_HTEL_KIND_SCRIPT:
         if (!raw) {
             self->fFlag &= ~TOVA_HTML_PARSER_FLAG_SCRIPTPENDING;

@@ -29,13 +29,14 @@ int32_t TPageDepot_RequestScript(TPageDepot* depot, TString url, TPageInclusion*
     return *out_inclusion ? TOVA_E_OK : TOVA_E_GENERIC;
 }
 
-void TBrowserPane_SetTitle(THTMLPane* pane, const char* text, int32_t length, int32_t)
+tova_bool TBrowserPane_SetTitle(THTMLPane* pane, const char* text, int32_t length, int32_t)
 {
     TString title = String_NewSS(text, length);
     if (!title)
-        return;
+        return tova_false;
     TBrowserPane_ClearTitle(pane);
     pane->fTitle = title;
+    return tova_true;
 }
 
 void TBrowserPane_ClearTitle(THTMLPane* pane)

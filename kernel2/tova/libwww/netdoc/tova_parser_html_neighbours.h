@@ -82,7 +82,7 @@ struct THTMLPane {
     tova_bool fLoadImages;
     tova_bool fLoadObjects;
 };
-void TBrowserPane_SetTitle(THTMLPane* pane, const char* text, int32_t length, int32_t charset);
+tova_bool TBrowserPane_SetTitle(THTMLPane* pane, const char* text, int32_t length, int32_t charset);
 void TBrowserPane_ClearTitle(THTMLPane* pane);
 void TPageMaker_Restart(THTMLPane* pane);
 

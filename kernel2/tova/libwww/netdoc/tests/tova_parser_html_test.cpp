@@ -385,6 +385,35 @@ TEST_F(HTMLParserTest, MediaWrapperTextEscapesApostrophes)
     tova2::tova_std_vhandle_free(object);
 }
 
+TEST_F(HTMLParserTest, OutOfMemoryEndsTheParseWithoutLeaks)
+{
+    TearDown();
+    SetUp();
+    const std::string html = "<title>T</title><base href=http://x/><table><tr>x<td><p align=left>&amp;a&nbsp;"
+                             "<form><select><option>o</select></form><script>s()</script></table>";
+    TPageOutline_Teardown(&fOutline);
+    Tova2FailEachAllocation(
+        [&] {
+            if (!TPageOutline_Setup(&fOutline, nullptr))
+                return false;
+            const int32_t r = Feed(html, 7);
+            TTextHTMLParser_Reset(&fParser);
+            TBrowserPane_ClearTitle(&fPane);
+            for (TString* s : {&fDoc.fBaseURL, &fDoc.fBaseTarget})
+                if (*s) {
+                    tova2::tova_std_vhandle_free(*s);
+                    *s = tova_vhandle_nil;
+                }
+            TPageOutline_Teardown(&fOutline);
+            fOutline = TPageOutline{};
+            return r == TOVA_HTML_CONTINUE_DONE;
+        },
+        [] {},
+        // A block that cannot shrink keeps its text: the parse goes on.
+        [] {});
+    ASSERT_TRUE(TPageOutline_Setup(&fOutline, nullptr));
+}
+
 TEST_F(HTMLParserTest, MakeElementKnowsOnlyHTMLNames)
 {
     ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, nullptr, tova_false));
