@@ -1469,6 +1469,7 @@ int32_t TTextHTMLParser_OnEndTag(TTextHTMLParser* self, const TXXMLToken* token)
 
 int32_t Dispatch(TTextHTMLParser* self, const TXXMLToken* token)
 {
+
     const int32_t slot = token->fKind + 1;
     if (slot >= 0 && slot < 9 && self->fClass->fHandlers[slot])
         return self->fClass->fHandlers[slot](self, token);
@@ -1555,6 +1556,13 @@ int32_t TTextHTMLParser_Step(TTextHTMLParser* self, const char* data, int32_t le
         const TXXMLToken token = self->fTokenizer.fToken;
         if (token.fWhole.len <= 0)
             return -1;
+        // The recogniser cuts text near where the bytes end: a text not yet
+        // followed by markup waits for more, so that the tree does not depend
+        // on how the content was fed.
+        const int32_t after = token.fWhole.len;
+        if ((token.fKind == TOVA_XXML_TOKEN_TEXT || token.fKind == TOVA_XXML_TOKEN_ERROR) && !end &&
+            (after >= rest.fLength || (rest.fText[after] != '<' && rest.fText[after] != '&')))
+            break;
         const int32_t handled = TTextHTMLParser_OnToken(self, &token);
         if (handled == kHandlerFail)
             return -1;
@@ -1573,6 +1581,15 @@ int32_t TTextHTMLParser_Continue(TTextHTMLParser* self, const char* data, int32_
         return TOVA_HTML_CONTINUE_RESTART;
     }
     const int32_t length = *io_length;
+    // One growth to the content's size, so that storing text rarely reallocates.
+    TPageOutline* outline = self->fOutline;
+    const int32_t size = self->fContent ? self->fContent->fLength : 0;
+    if (outline->fText && size > 0 && tova_std_vhandle_size(outline->fText) < size &&
+        !tova_std_vhandle_realloc(outline->fText, size)) {
+        TTextHTMLParser_EndDocument(self);
+        *io_length = 0;
+        return TOVA_HTML_CONTINUE_FAIL;
+    }
     const int32_t consumed = TTextHTMLParser_Step(self, data, length, end);
     if (consumed < 0) {
         TTextHTMLParser_EndDocument(self);
@@ -1583,6 +1600,8 @@ int32_t TTextHTMLParser_Continue(TTextHTMLParser* self, const char* data, int32_
         self->fOutline->fConsumed += consumed;
     *io_length = consumed;
     if (end && consumed == length && !(self->fFlag & TOVA_HTML_PARSER_FLAG_RESTART) && !ScriptLoading(self)) {
+        const int32_t percent = size > 0 ? int32_t(int64_t(outline->fUsed) * 100 / size) : 0;
+        tovaDebugPrintfPeer("TTextHTMLParser: %d/%d(%d%%)", outline->fUsed, size, percent);
         TTextHTMLParser_EndDocument(self);
         return TOVA_HTML_CONTINUE_DONE;
     }

@@ -211,6 +211,7 @@ const TreeCase kTreeCases[] = {
     {"line break after pre", "<pre>\nx\n</pre>", "html(head,body(pre('x\n')))"},
     {"quotation marks", "<q>hi</q>", "html(head,body(q('\"','hi','\"')))"},
     {"comments dropped", "a<!-- c -->b", "html(head,body('a','b'))"},
+    {"stray markup is text", "per<>\nx</pre>", "html(head,body('per','<> x'))"},
     {"image becomes img", "<image src=x>", "html(head,body(img))"},
     {"col implies a column group", "<table><col><tr><td>x</table>",
      "html(head,body(table(colgroup(col),tbody(tr(td('x'))))))"},
