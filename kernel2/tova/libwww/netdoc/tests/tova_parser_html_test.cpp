@@ -212,6 +212,10 @@ const TreeCase kTreeCases[] = {
     {"quotation marks", "<q>hi</q>", "html(head,body(q('\"','hi','\"')))"},
     {"comments dropped", "a<!-- c -->b", "html(head,body('a','b'))"},
     {"stray markup is text", "per<>\nx</pre>", "html(head,body('per','<> x'))"},
+    {"style text", "<style>p{}</style>x", "html(head(style('p{}')),body('x'))"},
+    {"optgroup only in a select", "<optgroup>a<select><optgroup label=x><option>o</select>",
+     "html(head,body('a',select(optgroup(option('o')))))"},
+    {"open elements close at the end", "<div><b>x", "html(head,body(div(b('x'))))"},
     {"image becomes img", "<image src=x>", "html(head,body(img))"},
     {"col implies a column group", "<table><col><tr><td>x</table>",
      "html(head,body(table(colgroup(col),tbody(tr(td('x'))))))"},
@@ -226,6 +230,9 @@ TEST_F(HTMLParserTest, BuildsTheRepairedTreeOfEachCase)
         SetUp();
         EXPECT_EQ(Feed(c.fHTML, 1 << 20), TOVA_HTML_CONTINUE_DONE);
         EXPECT_EQ(Tree(), c.fTree);
+        EXPECT_EQ(fParser.fWriterPix, fOutline.fTree.fRootPix);
+        EXPECT_EQ(fOutline.fReadable, fOutline.fTree.fRootPix);
+        EXPECT_EQ(fOutline.fReadableOpen, 0);
     }
 }
 
@@ -346,6 +353,13 @@ TEST_F(HTMLParserTest, FrameSetBecomesATableOfLinks)
     EXPECT_EQ(Attr("table", "border"), "1");
 }
 
+TEST_F(HTMLParserTest, FrameTablePreferenceLeavesOtherTablesAlone)
+{
+    fPane.fFramePrefs = TOVA_FRAMEPREF_ASTABLE;
+    EXPECT_EQ(Feed("<table>cap<tr><td>x</table>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Tree(), "html(head,body(table(_x_caption('cap'),tbody(tr(td('x'))))))");
+}
+
 TEST_F(HTMLParserTest, FrameSetColumnsShareARow)
 {
     fPane.fFramePrefs = TOVA_FRAMEPREF_ASTABLE | TOVA_FRAMEPREF_COLUMNS | TOVA_FRAMEPREF_IFRAMES;
@@ -418,6 +432,7 @@ TEST_F(HTMLParserTest, OutOfMemoryEndsTheParseWithoutLeaks)
 TEST_F(HTMLParserTest, MakeElementKnowsOnlyHTMLNames)
 {
     ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, nullptr, tova_false));
+    EXPECT_EQ(TTextHTMLParser_Resume(&fParser), 0);
     tova_pix item = tova_pix_nil;
     EXPECT_EQ(TTextHTMLParser_MakeElement(&fParser, "nosuch", 6, 0, &item), TOVA_E_INVAL);
     EXPECT_EQ(TTextHTMLParser_MakeElement(&fParser, nullptr, 0, 0, &item), TOVA_E_INVAL);
