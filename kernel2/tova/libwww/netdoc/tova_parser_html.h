@@ -68,7 +68,8 @@ void TAttrCollector_Init(TAttrCollector* collector, const void* procs, const TXX
 // collected; -6 out of memory.
 int32_t TAttrCollector_Add(TAttrCollector* collector, const char* name, int32_t length_or_token, const char* value,
                            int32_t value_length);
-// The index; -2 not found; -1 for a token that was not collected.
+// By a name (its length in `token`) or, with a nil name, by token: the
+// index; -2 not found; -1 for a token that was not collected.
 int32_t TAttrCollector_Find(TAttrCollector* collector, const char* name, int32_t token, const char** out_value,
                             int32_t* out_length);
 void TAttrCollector_RemoveAt(TAttrCollector* collector, int32_t index);

@@ -429,6 +429,72 @@ TEST_F(HTMLParserTest, OutOfMemoryEndsTheParseWithoutLeaks)
     ASSERT_TRUE(TPageOutline_Setup(&fOutline, nullptr));
 }
 
+TEST_F(HTMLParserTest, CollectorKeepsTheFirstOfEachKnownName)
+{
+    TAttrCollector attrs;
+    TXXMLSchemaEntry html;
+    TXXMLSchema_InitHTMLEntry(&html);
+    TAttrCollector_Init(&attrs, nullptr, &html, nullptr);
+    EXPECT_EQ(TAttrCollector_Add(&attrs, "SRC", 3, "a", 1), 0);
+    EXPECT_EQ(TAttrCollector_Add(&attrs, "src", 3, "b", 1), -1);
+    EXPECT_EQ(TAttrCollector_Add(&attrs, "x-own", 5, "c", 1), 1);
+    EXPECT_EQ(TAttrCollector_Add(&attrs, nullptr, TOVA_TOKEN_HTAT_width, nullptr, 0), 2);
+    const char* value = nullptr;
+    int32_t length = 0;
+    struct Lookup {
+        const char* fName;
+        int32_t fToken;
+        int32_t fIndex;
+        const char* fValue;
+    };
+    const Lookup lookups[] = {
+        {"src", 3, 0, "a"},
+        {"x-own", 5, 1, "c"},
+        {"alt", 3, -2, nullptr},
+        {nullptr, TOVA_TOKEN_HTAT_src, 0, "a"},
+        {nullptr, TOVA_TOKEN_HTAT_href, -1, nullptr},
+        {nullptr, 5000, -1, nullptr},
+    };
+    for (const Lookup& l : lookups) {
+        SCOPED_TRACE(l.fName ? l.fName : std::to_string(l.fToken));
+        value = nullptr;
+        EXPECT_EQ(TAttrCollector_Find(&attrs, l.fName, l.fToken, &value, &length), l.fIndex);
+        if (l.fValue) {
+            EXPECT_EQ(std::string(value, size_t(length)), l.fValue);
+        }
+    }
+    EXPECT_EQ(TAttrCollector_Find(&attrs, nullptr, TOVA_TOKEN_HTAT_width, &value, &length), 2);
+    EXPECT_EQ(value, nullptr);
+    TAttrCollector_RemoveAt(&attrs, 0);
+    EXPECT_EQ(TAttrCollector_Find(&attrs, nullptr, TOVA_TOKEN_HTAT_src, &value, &length), -1);
+    EXPECT_EQ(TAttrCollector_Add(&attrs, "src", 3, "d", 1), 3);
+    TAttrCollector_Clear(&attrs, tova_false);
+}
+
+TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
+{
+    MediaWrapperParser_SetupClass(&fClass);
+    fClass.fWrapperWord = 1;
+    TContent image{nullptr, 0, 0, 0, tova_false, tova_false, "image/png", "http://x/a.png", tova_false};
+    ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, &image, tova_false));
+    EXPECT_TRUE(image.fAborted);
+    int32_t result = TOVA_HTML_CONTINUE_MORE;
+    for (int32_t i = 0; i < 10 && result == TOVA_HTML_CONTINUE_MORE; ++i)
+        result = fClass.fResume(&fParser);
+    EXPECT_EQ(result, TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Tree(), "html(head,body(img))");
+    EXPECT_EQ(Attr("img", "src"), "http://x/a.png");
+    fClass.fReset(&fParser);
+
+    fPane.fLoadObjects = tova_true;
+    ASSERT_TRUE(TPageOutline_Restart(&fOutline));
+    TContent object{nullptr, 0, 0, 0, tova_false, tova_false, "audio/x-mld", "m.mld", tova_false};
+    ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, &object, tova_false));
+    EXPECT_FALSE(object.fAborted);
+    EXPECT_EQ(fClass.fResume(&fParser), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Attr("object", "data"), "m.mld");
+}
+
 TEST_F(HTMLParserTest, MakeElementKnowsOnlyHTMLNames)
 {
     ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, nullptr, tova_false));
