@@ -216,6 +216,23 @@ const TreeCase kTreeCases[] = {
     {"optgroup only in a select", "<optgroup>a<select><optgroup label=x><option>o</select>",
      "html(head,body('a',select(optgroup(option('o')))))"},
     {"open elements close at the end", "<div><b>x", "html(head,body(div(b('x'))))"},
+    {"a link closes a link", "<a href=1>x<a href=2>y", "html(head,body(a('x'),a('y')))"},
+    {"definition terms", "<dl><dt>t<dd>d<dt>u</dl>", "html(head,body(dl(dt('t'),dd('d'),dt('u'))))"},
+    {"legend only in a field set", "<legend>a</legend><fieldset><legend>b<legend>c</fieldset>",
+     "html(head,body('a',fieldset(legend('b'),legend('c'))))"},
+    {"area only in a map", "<area><map><area href=x></map>", "html(head,body(map(area)))"},
+    {"tab kept in a text area", "<textarea>a\tb</textarea>", "html(head,body(textarea('a\tb')))"},
+    {"noscript shown without scripts", "x<noscript><b>n</b></noscript>", "html(head,body('x',noscript(b('n'))))"},
+    {"noframes hidden when frames show", "<noframes><b>n</b></noframes>", "html(head(noframes('<b>n','</b>')),body)"},
+    {"xmp is raw", "<xmp><i>x</i></xmp>", "html(head,body(xmp('<i>x','</i>')))"},
+    {"plain text to the end", "<plaintext><a></plaintext>", "html(head,body(plaintext('<a></plaintext>')))"},
+    {"references as text", "&lt;&#65;&bogus;", "html(head,body('<','A','&bogus;'))"},
+    {"cell closes a cell", "<table><tr><td>1<th>2</tr><tr><td>3</table>",
+     "html(head,body(table(tbody(tr(td('1'),th('2')),tr(td('3'))))))"},
+    {"implied row gives way to a cell", "<table><tbody>t<td>x</table>",
+     "html(head,body(table(tbody(_x_tr('t'),tr(td('x'))))))"},
+    {"table in a cell", "<table><td><table><td>in</table>out</table>",
+     "html(head,body(table(tbody(tr(td(table(tbody(tr(td('in')))),'out'))))))"},
     {"image becomes img", "<image src=x>", "html(head,body(img))"},
     {"col implies a column group", "<table><col><tr><td>x</table>",
      "html(head,body(table(colgroup(col),tbody(tr(td('x'))))))"},
@@ -257,6 +274,32 @@ TEST_F(HTMLParserTest, MetaNamingAnotherCharSetRestartsOnce)
     EXPECT_EQ(fPane.fRestarts, 1);
     EXPECT_EQ(Tree(), "html(head(meta,meta,title('t')),body('x'))");
     EXPECT_EQ(Title(), "t");
+}
+
+TEST_F(HTMLParserTest, XMLDeclarationNamesTheCharSet)
+{
+    EXPECT_EQ(Feed("<?xml version='1.0' encoding='utf-8'?><p>x", 1), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(fDoc.fCharSet, TOVA_CHARSET_UTF_8);
+    EXPECT_EQ(fPane.fRestarts, 1);
+    EXPECT_EQ(Tree(), "html(head,body(p('x')))");
+}
+
+TEST_F(HTMLParserTest, XHTMLEmptyElementTagsAlsoClose)
+{
+    fClass.fClassFlags = TOVA_HTML_CLASS_XHTML;
+    fMime = TOVA_MIME_FLAG_XHTML;
+    EXPECT_EQ(Feed("<p/>x<span/>y", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Tree(), "html(head,body(p,'x',span,'y'))");
+}
+
+TEST_F(HTMLParserTest, DeferredScriptGoesToTheQueue)
+{
+    static std::string queued;
+    queued.clear();
+    fDepot.fDefer = [](TPageDepot*, const char* text, int32_t length, int32_t) { queued.assign(text, size_t(length)); };
+    EXPECT_EQ(Feed("<script defer>later()</script>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(queued, "later()");
+    EXPECT_TRUE(fRan.empty());
 }
 
 TEST_F(HTMLParserTest, ForcedOrSameCharSetDoesNotRestart)
