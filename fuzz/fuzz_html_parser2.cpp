@@ -2,7 +2,7 @@
 //
 // Input: one byte of options, then the page. Options: bit 0 turns frame sets
 // into tables, bit 1 of inline frames, bit 2 several frames a row, bit 3
-// hides tables, bit 4 hides frame sets, bit 5 XHTML rules. The page is
+// hides tables, bit 4 hides frame sets, bit 5 XHTML rules, bit 6 namespaces. The page is
 // parsed once whole and once arriving a byte at a time. A parse that does
 // not end, two feedings whose trees differ, or memory still held after the
 // tree is torn down aborts.
@@ -68,9 +68,17 @@ std::string Parse(uint8_t options, const char* text, int32_t length, bool bytewi
     doc.fDepot = &depot;
     doc.fCharSet = TOVA_CHARSET_ISO_8859_1;
     doc.fForcedCharSet = -1;
+    static TXXMLSchema registry;
+    static const bool registered = [] {
+        TXXMLSchema_Init(&registry);
+        TXXMLSchemaEntry xhtml;
+        TXXMLSchema_InitXHTMLEntry(&xhtml);
+        return TXXMLSchema_AddName(&registry, &xhtml) != 0;
+    }();
+    doc.fSchemas = registered ? &registry : nullptr;
     static TTextHTMLParserClass cls;
     TextHTMLParser_SetupClass(&cls);
-    cls.fClassFlags = (options & 32) ? TOVA_HTML_CLASS_XHTML : 0;
+    cls.fClassFlags = ((options & 32) ? TOVA_HTML_CLASS_XHTML : 0u) | ((options & 64) ? TOVA_HTML_CLASS_NAMESPACES : 0u);
     TContent content{text, length, 0, (options & 32) ? TOVA_MIME_FLAG_XHTML : 0u, tova_true, tova_false,
                      nullptr, nullptr, 0};
     TTextHTMLParser parser{};

@@ -337,6 +337,9 @@ tova_bool TTextHTMLParser_StartDocument(TTextHTMLParser* self)
         self->fFlag |= TOVA_HTML_PARSER_FLAG_XHTML;
         mode |= TOVA_XXML_MODE_XML;
     }
+    if (self->fClass->fClassFlags & TOVA_HTML_CLASS_NAMESPACES)
+        self->fFlag |= TOVA_HTML_PARSER_FLAG_NAMESPACES;
+    self->fCurrentSchema = &self->fSchema;
     TXXMLTokenizer_Bind(&self->fTokenizer, &self->fClass->fRecogniser);
     self->fTokenizer.fMode |= mode;
     TAttrCollector_Init(&self->fAttrs, nullptr, &self->fSchema, self);
@@ -1007,6 +1010,146 @@ int32_t TTextHTMLParser_XMLDeclCharset(TTextHTMLParser* self, const TXXMLToken* 
     return kHandlerOK;
 }
 
+// ---- Namespaces ----------------------------------------------------------------------------
+
+void TTextHTMLParser_FreeNamespaces(TTextHTMLParser* self)
+{
+    for (int32_t i = 0; i < self->fNamespaceCount; ++i) {
+        if (self->fNamespaces[i].fPrefix)
+            tova_std_vhandle_free(self->fNamespaces[i].fPrefix);
+        tova_std_vhandle_free(self->fNamespaces[i].fName);
+    }
+    if (self->fNamespaces)
+        tova_std_memory_free(self->fNamespaces);
+    self->fNamespaces = nullptr;
+    self->fNamespaceCount = self->fNamespaceRoom = 0;
+}
+
+tova_bool PushNamespace(TTextHTMLParser* self, const char* prefix, int32_t prefix_length, const char* name,
+                        int32_t name_length)
+{
+    if (self->fNamespaceCount == self->fNamespaceRoom) {
+        const int32_t room = self->fNamespaceRoom ? self->fNamespaceRoom * 2 : 4;
+        auto* decls = static_cast<TNamespaceDecl*>(tova_std_memory_alloc(size_t(room) * sizeof(TNamespaceDecl)));
+        if (!decls)
+            return tova_false;
+        for (int32_t i = 0; i < self->fNamespaceCount; ++i)
+            decls[i] = self->fNamespaces[i];
+        if (self->fNamespaces)
+            tova_std_memory_free(self->fNamespaces);
+        self->fNamespaces = decls;
+        self->fNamespaceRoom = room;
+    }
+    TNamespaceDecl decl{tova_vhandle_nil, String_NewSS(name, name_length), tova_pix_nil};
+    if (prefix)
+        decl.fPrefix = String_NewSS(prefix, prefix_length);
+    if (!decl.fName || (prefix && !decl.fPrefix)) {
+        if (decl.fName)
+            tova_std_vhandle_free(decl.fName);
+        if (decl.fPrefix)
+            tova_std_vhandle_free(decl.fPrefix);
+        return tova_false;
+    }
+    self->fNamespaces[self->fNamespaceCount++] = decl;
+    return tova_true;
+}
+
+// The schema entry of a prefix (nil: the default namespace); the default
+// entry when no declaration or no language of the registry takes it.
+const TXXMLSchemaEntry* ResolvePrefix(TTextHTMLParser* self, const char* prefix, int32_t length)
+{
+    for (int32_t i = self->fNamespaceCount; i-- > 0;) {
+        const TNamespaceDecl& decl = self->fNamespaces[i];
+        const bool match = prefix ? decl.fPrefix && TString_EqualsSS(decl.fPrefix, prefix, length)
+                                  : !decl.fPrefix;
+        if (!match)
+            continue;
+        TXXMLSchemaEntry* entry = nullptr;
+        if (!self->fDoc->fSchemas)
+            return &self->fSchema;
+        const char* name = static_cast<const char*>(tova_std_vhandle_lock(decl.fName));
+        const intptr_t found = TXXMLSchema_Find(self->fDoc->fSchemas, TOVA_XXMLSCHEMA_FIND_DETECT, name,
+                                                TString_Length(decl.fName), &entry);
+        tova_std_vhandle_unlock(decl.fName);
+        return found && entry ? entry : &self->fSchema;
+    }
+    return &self->fSchema;
+}
+
+// Splits "prefix:local"; no colon gives a nil prefix.
+void SplitName(const char* text, int32_t length, tova_slice* prefix, tova_slice* local)
+{
+    for (int32_t i = 0; i < length; ++i)
+        if (text[i] == ':') {
+            *prefix = tova_slice{text, i};
+            *local = tova_slice{text + i + 1, length - i - 1};
+            return;
+        }
+    *prefix = tova_slice{nullptr, 0};
+    *local = tova_slice{text, length};
+}
+
+bool IsXmlns(const char* name, int32_t length, tova_slice* out_prefix)
+{
+    if (length == 5 && tova_ss_equal_ss(name, 5, "xmlns", 5)) {
+        *out_prefix = tova_slice{nullptr, 0};
+        return true;
+    }
+    if (length > 6 && tova_ss_equal_ss(name, 6, "xmlns:", 6)) {
+        *out_prefix = tova_slice{name + 6, length - 6};
+        return true;
+    }
+    return false;
+}
+
+// Pushes the tag's declarations and fixes the schema of its element.
+int32_t DeclareNamespaces(TTextHTMLParser* self, const TXXMLToken* token)
+{
+    TWWWAttrScan scan;
+    WWWUtil_AttrScanBegin(token->fData.s, token->fData.len, &scan);
+    while (WWWUtil_AttrScanNext(&scan)) {
+        tova_slice prefix{};
+        if (IsXmlns(scan.fName, scan.fNameLength, &prefix) &&
+            !PushNamespace(self, prefix.s, prefix.len, scan.fValue ? scan.fValue : "",
+                           scan.fValue ? scan.fValueLength : 0))
+            return kHandlerFail;
+    }
+    tova_slice prefix{};
+    tova_slice local{};
+    SplitName(token->fName.s, token->fName.len, &prefix, &local);
+    self->fCurrentSchema = ResolvePrefix(self, prefix.s, prefix.len);
+    return kHandlerOK;
+}
+
+void BindNamespaces(TTextHTMLParser* self, const TElementInfo* info, tova_pix before)
+{
+    tova_pix scope = before;
+    const int32_t id = IdOf(info);
+    if (id == TOVA_TOKEN_HTEL_html)
+        scope = Root(self);
+    else if (id == TOVA_TOKEN_HTEL_head || id == TOVA_TOKEN_HTEL_body)
+        scope = HtmlItem(self);
+    for (int32_t i = 0; i < self->fNamespaceCount; ++i)
+        if (!self->fNamespaces[i].fScope)
+            self->fNamespaces[i].fScope = scope ? scope : Root(self);
+}
+
+void DropNamespaces(TTextHTMLParser* self)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < self->fNamespaceCount; ++i) {
+        TNamespaceDecl& decl = self->fNamespaces[i];
+        if (decl.fScope && decl.fScope == self->fWriterPix) {
+            if (decl.fPrefix)
+                tova_std_vhandle_free(decl.fPrefix);
+            tova_std_vhandle_free(decl.fName);
+            continue;
+        }
+        self->fNamespaces[kept++] = decl;
+    }
+    self->fNamespaceCount = kept;
+}
+
 // ---- Start tags ----------------------------------------------------------------------------
 
 bool ShowsTables(TTextHTMLParser* self) { return self->fDoc->fPane->fShowTables != 0; }
@@ -1284,9 +1427,38 @@ int32_t TagPosition(TTextHTMLParser* self)
     return self->fScriptFeed ? -1 : self->fOutline->fConsumed + self->fInputOffset;
 }
 
+// The element of a tag's name: through the schema in force in namespace
+// mode, where a language without a name table has no elements here.
+const TElementInfo* TagElement(TTextHTMLParser* self, const TXXMLToken* token)
+{
+    if (!(self->fFlag & TOVA_HTML_PARSER_FLAG_NAMESPACES))
+        return HTMLElementInfo_Find(token->fName.s, token->fName.len);
+    tova_slice prefix{};
+    tova_slice local{};
+    SplitName(token->fName.s, token->fName.len, &prefix, &local);
+    const TXXMLSchemaEntry* schema = self->fCurrentSchema ? self->fCurrentSchema : &self->fSchema;
+    if (!schema->fLanguage || !(schema->fLanguage->fFlags & TOVA_XXML_LANG_TABLE) || !schema->fElementLookup)
+        return nullptr;
+    const TToken* entry = schema->fElementLookup(local.s, local.len);
+    return entry ? HTMLElementInfo_Find(nullptr, entry->fID) : nullptr;
+}
+
+int32_t StartTagIn(TTextHTMLParser* self, const TXXMLToken* token);
+
 int32_t TTextHTMLParser_OnStartTag(TTextHTMLParser* self, const TXXMLToken* token)
 {
-    const TElementInfo* info = HTMLElementInfo_Find(token->fName.s, token->fName.len);
+    if (!(self->fFlag & TOVA_HTML_PARSER_FLAG_NAMESPACES))
+        return StartTagIn(self, token);
+    const tova_pix before = self->fWriterPix;
+    const int32_t result = StartTagIn(self, token);
+    BindNamespaces(self, TagElement(self, token), before);
+    DropNamespaces(self);
+    return result;
+}
+
+int32_t StartTagIn(TTextHTMLParser* self, const TXXMLToken* token)
+{
+    const TElementInfo* info = TagElement(self, token);
     if (!info)
         return kHandlerOK;
     if (!ShowsTables(self) && (info->fFlags & TOVA_HTEL_FLAG_TABLE) && IdOf(info) != TOVA_TOKEN_HTEL_script)
@@ -1451,9 +1623,25 @@ int32_t TTextHTMLParser_EndTag(TTextHTMLParser* self, const TElementInfo* info)
     }
 }
 
+int32_t EndTagIn(TTextHTMLParser* self, const TXXMLToken* token);
+
 int32_t TTextHTMLParser_OnEndTag(TTextHTMLParser* self, const TXXMLToken* token)
 {
-    const TElementInfo* info = HTMLElementInfo_Find(token->fName.s, token->fName.len);
+    if (!(self->fFlag & TOVA_HTML_PARSER_FLAG_NAMESPACES))
+        return EndTagIn(self, token);
+    tova_slice prefix{};
+    tova_slice local{};
+    SplitName(token->fName.s, token->fName.len, &prefix, &local);
+    if (token->fKind == TOVA_XXML_TOKEN_END_TAG)
+        self->fCurrentSchema = ResolvePrefix(self, prefix.s, prefix.len);
+    const int32_t result = EndTagIn(self, token);
+    DropNamespaces(self);
+    return result;
+}
+
+int32_t EndTagIn(TTextHTMLParser* self, const TXXMLToken* token)
+{
+    const TElementInfo* info = TagElement(self, token);
     if (InRawMode(self) && IdOf(info) != self->fRawElement)
         return TTextHTMLParser_OnText(self, token->fWhole.s, token->fWhole.len);
     if (!info)
@@ -1473,6 +1661,10 @@ int32_t Dispatch(TTextHTMLParser* self, const TXXMLToken* token)
     const int32_t slot = token->fKind + 1;
     if (slot >= 0 && slot < 9 && self->fClass->fHandlers[slot])
         return self->fClass->fHandlers[slot](self, token);
+    if ((self->fFlag & TOVA_HTML_PARSER_FLAG_NAMESPACES) &&
+        (token->fKind == TOVA_XXML_TOKEN_START_TAG || token->fKind == TOVA_XXML_TOKEN_EMPTY_TAG) &&
+        DeclareNamespaces(self, token) != kHandlerOK)
+        return kHandlerFail;
     switch (token->fKind) {
     case TOVA_XXML_TOKEN_START_TAG:
         return TTextHTMLParser_OnStartTag(self, token);
@@ -1520,6 +1712,7 @@ bool ScriptLoading(TTextHTMLParser* self)
 void TTextHTMLParser_Restart(TTextHTMLParser* self)
 {
     self->fFlag &= ~TOVA_HTML_PARSER_FLAG_RESTART;
+    TTextHTMLParser_FreeNamespaces(self);
     (void)TPageOutline_Restart(self->fOutline);
     TAttrCollector_Clear(&self->fAttrs, tova_false);
     (void)TTextHTMLParser_StartDocument(self);
@@ -1681,6 +1874,7 @@ void TTextHTMLParser_Clear(TTextHTMLParser* self)
 {
     self->fInclusion = nullptr;
     TAttrCollector_Clear(&self->fAttrs, tova_false);
+    TTextHTMLParser_FreeNamespaces(self);
 }
 
 void TTextHTMLParser_Reset(TTextHTMLParser* self)

@@ -109,6 +109,13 @@ struct TTextHTMLParserClass {
     uint32_t fWrapperWord;  // media wrapper: bit 0, do not load the content itself
 };
 
+// One namespace declaration of a start tag, in force below its scope.
+struct TNamespaceDecl {
+    TString fPrefix;  // nil for the default namespace
+    TString fName;
+    tova_pix fScope;  // nil until bound
+};
+
 struct TTextHTMLParser {
     const TTextHTMLParserClass* fClass;
     TNetworkDocument* fDoc;
@@ -132,6 +139,11 @@ struct TTextHTMLParser {
     const char* fContentStart;  // the content's first byte, for script lines
     TString fWrapperText;
     int32_t fWrapperParsed;
+    // Namespace mode: the declarations, the latest last.
+    TNamespaceDecl* fNamespaces;
+    int32_t fNamespaceCount;
+    int32_t fNamespaceRoom;
+    const TXXMLSchemaEntry* fCurrentSchema;  // in force for the current token
 };
 
 void TextHTMLParser_SetupClass(TTextHTMLParserClass* cls);

@@ -123,11 +123,25 @@ tova_bool TAttrCollector_Scan(TAttrCollector* collector, const TElementInfo* ele
     const int32_t id = element->fToken.fID;
     const bool keeps_unknown =
         id == TOVA_TOKEN_HTEL_applet || id == TOVA_TOKEN_HTEL_embed || id == TOVA_TOKEN_HTEL_object;
+    const bool namespaces = collector->fParser && (collector->fParser->fFlag & TOVA_HTML_PARSER_FLAG_NAMESPACES);
     TWWWAttrScan scan;
     WWWUtil_AttrScanBegin(text, length, &scan);
     while (WWWUtil_AttrScanNext(&scan)) {
         if (scan.fNameLength <= 0)
             continue;
+        if (namespaces) {
+            // Declarations are no attributes; a prefixed name is looked up
+            // by its local part, which this kernel's languages share.
+            if ((scan.fNameLength == 5 && tova_ss_equal_ss(scan.fName, 5, "xmlns", 5)) ||
+                (scan.fNameLength > 6 && tova_ss_equal_ss(scan.fName, 6, "xmlns:", 6)))
+                continue;
+            for (int32_t i = 0; i < scan.fNameLength; ++i)
+                if (scan.fName[i] == ':') {
+                    scan.fName += i + 1;
+                    scan.fNameLength -= i + 1;
+                    break;
+                }
+        }
         if (!keeps_unknown && !LookUp(collector, scan.fName, scan.fNameLength))
             continue;
         if (TAttrCollector_Add(collector, scan.fName, scan.fNameLength, scan.fValue, scan.fValueLength) ==

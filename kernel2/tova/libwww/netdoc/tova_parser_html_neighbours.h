@@ -103,6 +103,7 @@ struct TNetworkDocument {
     int32_t fRunningScript;  // non-zero while a script runs
     TNetDocScriptProc fRunScript;
     void* fUser;
+    TXXMLSchema* fSchemas;  // the markup-language registry, nil: HTML only
 };
 // Whether the base takes a declared character set: not forced, another one,
 // and known.

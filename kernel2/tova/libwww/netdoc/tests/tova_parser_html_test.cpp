@@ -292,6 +292,36 @@ TEST_F(HTMLParserTest, XHTMLEmptyElementTagsAlsoClose)
     EXPECT_EQ(Tree(), "html(head,body(p,'x',span,'y'))");
 }
 
+TEST_F(HTMLParserTest, NamespacePrefixesPickTheLanguage)
+{
+    TXXMLSchema registry;
+    TXXMLSchema_Init(&registry);
+    TXXMLSchemaEntry xhtml;
+    TXXMLSchema_InitXHTMLEntry(&xhtml);
+    ASSERT_TRUE(TXXMLSchema_AddName(&registry, &xhtml));
+    // A language of the registry without a name table.
+    TXXMLSchemaEntry svg;
+    TXXMLSchema_InitEntry(&svg, &cTova_XXMLLanguages[6], nullptr, nullptr,
+                          [](const char* text, int32_t length) -> tova_bool {
+                              return tova_ss_equal_ss(text, length, "urn:svg", 7);
+                          },
+                          nullptr);
+    ASSERT_TRUE(TXXMLSchema_AddName(&registry, &svg));
+    fDoc.fSchemas = &registry;
+    fClass.fClassFlags = TOVA_HTML_CLASS_NAMESPACES;
+    const std::string html = "<html xmlns='http://www.w3.org/1999/xhtml'><body>"
+                             "<h:p xmlns:h='http://www.w3.org/1999/xhtml' h:align=left>a</h:p>"
+                             "<s:rect xmlns:s='urn:svg'>b</s:rect><s:rect>c</s:rect>"
+                             "<o:b xmlns:o='urn:other'>d</o:b></body></html>";
+    for (size_t chunk : {size_t(1) << 20, size_t(1)}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(Feed(html, chunk), TOVA_HTML_CONTINUE_DONE);
+        EXPECT_EQ(Tree(), "html(head,body(p('a'),'b','c',b('d')))");
+        EXPECT_EQ(Attr("p", "align"), "left");
+        EXPECT_EQ(Attr("p", "xmlns:h"), "<none>");
+    }
+}
+
 TEST_F(HTMLParserTest, DeferredScriptGoesToTheQueue)
 {
     static std::string queued;
@@ -447,8 +477,10 @@ TEST_F(HTMLParserTest, OutOfMemoryEndsTheParseWithoutLeaks)
 {
     TearDown();
     SetUp();
+    fClass.fClassFlags = TOVA_HTML_CLASS_NAMESPACES;
     const std::string html = "<title>T</title><base href=http://x/><table><tr>x<td><p align=left>&amp;a&nbsp;"
-                             "<form><select><option>o</select></form><script>s()</script></table>";
+                             "<form><select><option>o</select></form><script>s()</script></table>"
+                             "<b xmlns:a='urn:a' a:title=t>n</b>";
     TPageOutline_Teardown(&fOutline);
     Tova2FailEachAllocation(
         [&] {
