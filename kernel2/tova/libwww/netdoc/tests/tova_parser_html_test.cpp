@@ -233,6 +233,10 @@ const TreeCase kTreeCases[] = {
      "html(head,body(table(tbody(_x_tr('t'),tr(td('x'))))))"},
     {"table in a cell", "<table><td><table><td>in</table>out</table>",
      "html(head,body(table(tbody(tr(td(table(tbody(tr(td('in')))),'out'))))))"},
+    {"end tag closes", "<b>x</b>y", "html(head,body(b('x'),'y'))"},
+    {"no-break space dropped in a select", "<select>&nbsp;<option>o</select>", "html(head,body(select(option('o'))))"},
+    {"implied body becomes the frame set", "<div><frameset><frame></frameset>", "html(head,frameset(div,frame))"},
+    {"pre keeps white space after a block", "<pre><div>  a</div></pre>", "html(head,body(pre(div('  a'))))"},
     {"image becomes img", "<image src=x>", "html(head,body(img))"},
     {"col implies a column group", "<table><col><tr><td>x</table>",
      "html(head,body(table(colgroup(col),tbody(tr(td('x'))))))"},
@@ -429,8 +433,8 @@ TEST_F(HTMLParserTest, FrameSetBecomesATableOfLinks)
 TEST_F(HTMLParserTest, FrameTablePreferenceLeavesOtherTablesAlone)
 {
     fPane.fFramePrefs = TOVA_FRAMEPREF_ASTABLE;
-    EXPECT_EQ(Feed("<table>cap<tr><td>x</table>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
-    EXPECT_EQ(Tree(), "html(head,body(table(_x_caption('cap'),tbody(tr(td('x'))))))");
+    EXPECT_EQ(Feed("<table><b>cap</b><tr><td>x</table>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Tree(), "html(head,body(table(_x_caption(b('cap')),tbody(tr(td('x'))))))");
 }
 
 TEST_F(HTMLParserTest, FrameSetColumnsShareARow)
