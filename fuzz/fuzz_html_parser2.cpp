@@ -4,8 +4,9 @@
 // into tables, bit 1 of inline frames, bit 2 several frames a row, bit 3
 // hides tables, bit 4 hides frame sets, bit 5 XHTML rules, bit 6 namespaces. The page is
 // parsed once whole and once arriving a byte at a time. A parse that does
-// not end, two feedings whose trees differ, or memory still held after the
-// tree is torn down aborts.
+// not end, two feedings whose trees differ (neighbouring texts joined: the
+// recogniser may cut malformed markup where the bytes ended), or memory
+// still held after the tree is torn down aborts.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,8 +46,13 @@ std::string Dump(tova2::TPageOutline* outline, tova_pix item)
     if (kind == TOVA_OUTLINE_TYPEID_ELEMENT)
         out = TOutlineItem_GetHTMLElementInfo(outline, item)->fToken.fName;
     out += "(";
-    for (tova_pix child = TTree_FirstChild(tree, item); child; child = TTree_Next(tree, child))
-        out += Dump(outline, child) + ",";
+    for (tova_pix child = TTree_FirstChild(tree, item); child; child = TTree_Next(tree, child)) {
+        const std::string part = Dump(outline, child);
+        if (part[0] == '\'' && out.size() > 1 && out.back() == '\'')
+            out.insert(out.size() - 1, part.substr(1, part.size() - 2));
+        else
+            out += part;
+    }
     return out + ")";
 }
 
