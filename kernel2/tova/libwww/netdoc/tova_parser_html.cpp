@@ -806,6 +806,20 @@ bool ScriptHasSrc(TTextHTMLParser* self, tova_pix script)
            length > 0;
 }
 
+// Asks the page depot for the script file, which becomes the pending
+// inclusion; 0 only out of memory (another failure leaves no file).
+tova_bool TTextHTMLParser_RequestScript(TTextHTMLParser* self, const char* src, int32_t length)
+{
+    TString url = TNetworkDocument_ResolveURL(self->fDoc, src, length);
+    if (!url)
+        return tova_false;
+    TPageInclusion* inclusion = nullptr;
+    const int32_t result = TPageDepot_RequestScript(self->fDoc->fDepot, url, &inclusion);
+    tova_std_vhandle_free(url);
+    self->fInclusion = inclusion;
+    return result != TOVA_E_NOMEM ? tova_true : tova_false;
+}
+
 int32_t TTextHTMLParser_ScriptStart(TTextHTMLParser* self, TAttrCollector* attrs, const char* tag)
 {
     self->fFlag |= TOVA_HTML_PARSER_FLAG_STOPREADABLE;
@@ -821,15 +835,9 @@ int32_t TTextHTMLParser_ScriptStart(TTextHTMLParser* self, TAttrCollector* attrs
     TPageDepot* depot = self->fDoc->fDepot;
     if (depot)
         depot->fFlag |= TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT;
-    if (!(self->fDoc->fPane->fScriptDisables & TOVA_SCRIPT_DISABLE_FILES) && depot) {
-        TString url = TNetworkDocument_ResolveURL(self->fDoc, src, length);
-        if (!url)
-            return kHandlerFail;
-        TPageInclusion* inclusion = nullptr;
-        (void)TPageDepot_RequestScript(depot, url, &inclusion);
-        tova_std_vhandle_free(url);
-        self->fInclusion = inclusion;
-    }
+    if (!(self->fDoc->fPane->fScriptDisables & TOVA_SCRIPT_DISABLE_FILES) && depot &&
+        !TTextHTMLParser_RequestScript(self, src, length))
+        return kHandlerFail;
     self->fFlag |= TOVA_HTML_PARSER_FLAG_YIELD;
     return kHandlerOK;
 }
@@ -868,7 +876,16 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
         TOVA_ASSERT(TContent_CheckDone(content));
         if (!content || !content->fDone || content->fType == TOVA_CONTENT_TYPE_FAILED || !content->fData)
             return kHandlerOK;
-        return RunOrQueue(self, content->fData, content->fLength, 1, charset, defer);
+        // The file arrives in the set its tag names, else the one the user forced.
+        int32_t file_charset = self->fDoc->fForcedCharSet >= 0 ? self->fDoc->fForcedCharSet : charset;
+        if (TOutlineItem_FindAttr(self->fOutline, script, nullptr, 0, TOVA_TOKEN_HTAT_charset, cTova_LangHTML,
+                                  &offset, &length)) {
+            const TCharSetInfo* info = CharSetInfo_Lookup(TPageOutline_LockText(self->fOutline) + offset, length);
+            TPageOutline_UnlockText(self->fOutline);
+            if (info)
+                file_charset = info->fBase.fID;
+        }
+        return RunOrQueue(self, content->fData, content->fLength, 1, file_charset, defer);
     }
     // A script with a file that was not fetched runs nothing: its text is
     // its own start tag read again, never script.
@@ -1837,8 +1854,10 @@ void TTextHTMLParser_Finish(TTextHTMLParser* self)
     TTextHTMLParser_EndDocument(self);
 }
 
-tova_bool TTextHTMLParser_Begin(TTextHTMLParser* self, const TTextHTMLParserClass* cls, TNetworkDocument* doc,
-                                TContent* content, tova_bool)
+namespace {
+
+void TTextHTMLParser_InitBase(TTextHTMLParser* self, const TTextHTMLParserClass* cls, TNetworkDocument* doc,
+                              TContent* content)
 {
     *self = TTextHTMLParser{};
     self->fClass = cls;
@@ -1850,6 +1869,14 @@ tova_bool TTextHTMLParser_Begin(TTextHTMLParser* self, const TTextHTMLParserClas
     TRefExpander_Init(&self->fRefs, TRefExpander_DefaultTemplate(), self);
     if (cls->fAdjust)
         cls->fAdjust(self);
+}
+
+}  // namespace
+
+tova_bool TTextHTMLParser_Begin(TTextHTMLParser* self, const TTextHTMLParserClass* cls, TNetworkDocument* doc,
+                                TContent* content, tova_bool)
+{
+    TTextHTMLParser_InitBase(self, cls, doc, content);
     if (!TTextHTMLParser_StartDocument(self)) {
         TTextHTMLParser_Reset(self);
         return tova_false;

@@ -40,9 +40,11 @@ protected:
         Tova2MemoryTest::TearDown();
     }
 
-    static tova_bool RunScript(TNetworkDocument* doc, const char* text, int32_t length, int32_t line, int32_t)
+    static tova_bool RunScript(TNetworkDocument* doc, const char* text, int32_t length, int32_t line,
+                               int32_t charset)
     {
         auto* self = static_cast<HTMLParserTest*>(doc->fUser);
+        self->fScriptCharSet = charset;
         self->fRan.push_back(std::string(text, size_t(length)) + "@" + std::to_string(line));
         return tova_true;
     }
@@ -174,6 +176,7 @@ protected:
     uint32_t fMime = 0;
     TPageInclusion fInclusion{};
     int32_t fRequests = 0;
+    int32_t fScriptCharSet = -1;
     std::vector<std::string> fRan;
 };
 
@@ -371,7 +374,7 @@ TEST_F(HTMLParserTest, ScriptTagWhileAScriptRunsWaits)
 
 TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
 {
-    const std::string html = "<script src='lib.js'>inline()</script>after";
+    const std::string html = "<script src='lib.js' charset=utf-8>inline()</script>after";
     Begin(html);
     EXPECT_EQ(TTextHTMLParser_Resume(&fParser), TOVA_HTML_CONTINUE_MORE);
     EXPECT_EQ(fRequests, 1);
@@ -386,7 +389,8 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     fInclusion.fWaitForReply = tova_false;
     EXPECT_EQ(Resume(), TOVA_HTML_CONTINUE_DONE);
     EXPECT_EQ(fRan, std::vector<std::string>{"fromfile()@1"});
-    EXPECT_EQ(Tree(), "html(head(script('<script src=\'lib.js\'>inline()')),body('after'))");
+    EXPECT_EQ(fScriptCharSet, TOVA_CHARSET_UTF_8);
+    EXPECT_EQ(Tree(), "html(head(script('<script src=\'lib.js\' charset=utf-8>inline()')),body('after'))");
 }
 
 TEST_F(HTMLParserTest, ForbiddenScriptFileRunsNothing)
