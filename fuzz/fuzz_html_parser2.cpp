@@ -127,6 +127,9 @@ int32_t UsedBlocks()
 
 }  // namespace
 
+// The rest are in fuzz_peers.cpp; a stopped clock gives no step a time limit.
+extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace tova2;

@@ -1756,7 +1756,12 @@ int32_t TTextHTMLParser_Step(TTextHTMLParser* self, const char* data, int32_t le
         return 0;
     self->fInput = TXXMLInput{data, length, end};
     self->fInputOffset = 0;
+    // The reader gives the main loop back after its time and goes on next step.
+    const int32_t limit = self->fDoc->fLoopTime;
+    const uint32_t started = limit > 0 ? tovaGetTickCountPeer() : 0;
     while (self->fInputOffset < length) {
+        if (limit > 0 && self->fInputOffset > 0 && int32_t(tovaGetTickCountPeer() - started) >= limit)
+            break;
         TXXMLInput rest{data + self->fInputOffset, length - self->fInputOffset, end};
         const int32_t r = TXXMLTokenizer_Next(&self->fTokenizer, &rest);
         if (r == TOVA_XXML_MORE)

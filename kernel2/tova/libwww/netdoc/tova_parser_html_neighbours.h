@@ -104,6 +104,7 @@ struct TNetworkDocument {
     TNetDocScriptProc fRunScript;
     void* fUser;
     TXXMLSchema* fSchemas;  // the markup-language registry, nil: HTML only
+    int32_t fLoopTime;      // milliseconds one step may read, 0 no limit
 };
 // Whether the base takes a declared character set: not forced, another one,
 // and known.

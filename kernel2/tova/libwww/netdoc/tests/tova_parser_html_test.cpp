@@ -7,6 +7,7 @@
 
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 
 namespace tova2 {
 namespace {
@@ -393,13 +394,22 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     EXPECT_EQ(Tree(), "html(head(script('<script src=\'lib.js\' charset=utf-8>inline()')),body('after'))");
 }
 
-TEST_F(HTMLParserTest, ForbiddenScriptFileRunsNothing)
+TEST_F(HTMLParserTest, ScriptFileNotFetchedRunsNothing)
 {
+    // Forbidden by the pane, or refused as the page's own address.
     fPane.fScriptDisables = TOVA_SCRIPT_DISABLE_FILES;
     EXPECT_EQ(Feed("<script src=lib.js>inline()</script>x", 1 << 20), TOVA_HTML_CONTINUE_DONE);
     EXPECT_EQ(fRequests, 0);
     EXPECT_TRUE(fRan.empty());
     EXPECT_EQ(Tree(), "html(head(script('<script src=lib.js>inline()')),body('x'))");
+
+    fPane.fScriptDisables = 0;
+    fDepot.fPageURL = String_NewCS("http://p.example/page.html");
+    EXPECT_EQ(Feed("<script src=page.html>inline()</script>x", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    tova2::tova_std_vhandle_free(fDepot.fPageURL);
+    fDepot.fPageURL = tova_vhandle_nil;
+    EXPECT_EQ(fRequests, 0);
+    EXPECT_TRUE(fRan.empty());
 }
 
 TEST_F(HTMLParserTest, OnlyTheFirstTitleCounts)
@@ -576,6 +586,21 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     EXPECT_FALSE(object.fAborted);
     EXPECT_EQ(fClass.fResume(&fParser), TOVA_HTML_CONTINUE_DONE);
     EXPECT_EQ(Attr("object", "data"), "m.mld");
+}
+
+TEST_F(HTMLParserTest, StepGivesTheLoopBackAfterItsTime)
+{
+    // Each read of the clock moves it 10 ms on: a 15 ms step reads two tokens.
+    TovaTestClock::Set(10);
+    fDoc.fLoopTime = 15;
+    const std::string html = "<b>x</b>y<i>z</i>";
+    Begin(html);
+    int32_t length = int32_t(html.size());
+    EXPECT_EQ(TTextHTMLParser_Continue(&fParser, html.data(), &length, tova_true), TOVA_HTML_CONTINUE_MORE);
+    EXPECT_EQ(length, 4);
+    EXPECT_EQ(Resume(), TOVA_HTML_CONTINUE_DONE);
+    TovaTestClock::Set(0);
+    EXPECT_EQ(Tree(), "html(head,body(b('x'),'y',i('z')))");
 }
 
 TEST_F(HTMLParserTest, MakeElementKnowsOnlyHTMLNames)
