@@ -1726,15 +1726,15 @@ bool ScriptLoading(TTextHTMLParser* self)
     return inclusion->fContent ? !inclusion->fContent->fDone : inclusion->fWaitForReply != 0;
 }
 
-void TTextHTMLParser_Restart(TTextHTMLParser* self)
+// 0 when the tree cannot be started again.
+tova_bool TTextHTMLParser_Restart(TTextHTMLParser* self)
 {
     self->fFlag &= ~TOVA_HTML_PARSER_FLAG_RESTART;
     TTextHTMLParser_FreeNamespaces(self);
-    (void)TPageOutline_Restart(self->fOutline);
     TAttrCollector_Clear(&self->fAttrs, tova_false);
-    (void)TTextHTMLParser_StartDocument(self);
     TPageMaker_Restart(self->fDoc->fPane);
     TBrowserPane_ClearTitle(self->fDoc->fPane);
+    return TPageOutline_Restart(self->fOutline) && TTextHTMLParser_StartDocument(self) ? tova_true : tova_false;
 }
 
 }  // namespace
@@ -1791,9 +1791,8 @@ int32_t TTextHTMLParser_Step(TTextHTMLParser* self, const char* data, int32_t le
 int32_t TTextHTMLParser_Continue(TTextHTMLParser* self, const char* data, int32_t* io_length, tova_bool end)
 {
     if (self->fFlag & TOVA_HTML_PARSER_FLAG_RESTART) {
-        TTextHTMLParser_Restart(self);
         *io_length = 0;
-        return TOVA_HTML_CONTINUE_RESTART;
+        return TTextHTMLParser_Restart(self) ? TOVA_HTML_CONTINUE_RESTART : TOVA_HTML_CONTINUE_FAIL;
     }
     const int32_t length = *io_length;
     // One growth to the content's size, so that storing text rarely reallocates.

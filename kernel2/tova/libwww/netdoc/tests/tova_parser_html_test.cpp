@@ -496,12 +496,14 @@ TEST_F(HTMLParserTest, OutOfMemoryEndsTheParseWithoutLeaks)
     TearDown();
     SetUp();
     fClass.fClassFlags = TOVA_HTML_CLASS_NAMESPACES;
-    const std::string html = "<title>T</title><base href=http://x/><table><tr>x<td><p align=left>&amp;a&nbsp;"
+    const std::string html = "<meta http-equiv=content-type content='text/html; charset=utf-8'>"
+                             "<title>T</title><base href=http://x/><table><tr>x<td><p align=left>&amp;a&nbsp;"
                              "<form><select><option>o</select></form><script>s()</script></table>"
                              "<b xmlns:a='urn:a' a:title=t>n</b>";
     TPageOutline_Teardown(&fOutline);
     Tova2FailEachAllocation(
         [&] {
+            fDoc.fCharSet = TOVA_CHARSET_ISO_8859_1;
             if (!TPageOutline_Setup(&fOutline, nullptr))
                 return false;
             const int32_t r = Feed(html, 7);
