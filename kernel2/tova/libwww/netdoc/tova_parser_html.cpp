@@ -1676,7 +1676,7 @@ int32_t Dispatch(TTextHTMLParser* self, const TXXMLToken* token)
 {
 
     const int32_t slot = token->fKind + 1;
-    if (slot >= 0 && slot < 9 && self->fClass->fHandlers[slot])
+    if (slot >= 0 && slot < TOVA_HTML_HANDLER_SLOTS && self->fClass->fHandlers[slot])
         return self->fClass->fHandlers[slot](self, token);
     if ((self->fFlag & TOVA_HTML_PARSER_FLAG_NAMESPACES) &&
         (token->fKind == TOVA_XXML_TOKEN_START_TAG || token->fKind == TOVA_XXML_TOKEN_EMPTY_TAG) &&

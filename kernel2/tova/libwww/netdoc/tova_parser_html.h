@@ -90,6 +90,9 @@ enum : uint32_t {
     TOVA_HTML_CLASS_NAMESPACES = 0x2,  // namespace declarations are honoured
 };
 
+// One slot per token kind, from the error token (-1) to the document type (8).
+inline constexpr int32_t TOVA_HTML_HANDLER_SLOTS = TOVA_XXML_TOKEN_DOCTYPE + 2;
+
 struct TTextHTMLParserClass {
     tova_bool (*fBegin)(TTextHTMLParser* self, const TTextHTMLParserClass* cls, TNetworkDocument* doc,
                         TContent* content, tova_bool restart);
@@ -104,7 +107,7 @@ struct TTextHTMLParserClass {
     uint32_t fClassFlags;
     TTextHTMLParserHook fHook;            // at the end of a begin, when set
     TTextHTMLParserAttrHook fAttrHook;    // after the attribute defaults, when set
-    TTextHTMLParserTokenProc fHandlers[9];  // by token kind + 1; nil: the parser's own
+    TTextHTMLParserTokenProc fHandlers[TOVA_HTML_HANDLER_SLOTS];  // by token kind + 1; nil: the parser's own
     TXXMLRecogniserClass fRecogniser;
     uint32_t fWrapperWord;  // media wrapper: bit 0, do not load the content itself
 };

@@ -605,6 +605,19 @@ TEST_F(HTMLParserTest, StepGivesTheLoopBackAfterItsTime)
     EXPECT_EQ(Tree(), "html(head,body(b('x'),'y',i('z')))");
 }
 
+TEST_F(HTMLParserTest, DerivedClassReplacesTokenHandlers)
+{
+    static int32_t doctypes;
+    static int32_t comments;
+    doctypes = comments = 0;
+    fClass.fHandlers[TOVA_XXML_TOKEN_DOCTYPE + 1] = [](TTextHTMLParser*, const TXXMLToken*) { return ++doctypes, 0; };
+    fClass.fHandlers[TOVA_XXML_TOKEN_COMMENT + 1] = [](TTextHTMLParser*, const TXXMLToken*) { return ++comments, 0; };
+    EXPECT_EQ(Feed("<!DOCTYPE html><!-- c -->x", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(doctypes, 1);
+    EXPECT_EQ(comments, 1);
+    EXPECT_EQ(Tree(), "html(head,body('x'))");
+}
+
 TEST_F(HTMLParserTest, MakeElementKnowsOnlyHTMLNames)
 {
     ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, nullptr, tova_false));
