@@ -4,6 +4,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/token/tova_token_tables.h"
+#include "tova/libwww/netdoc/tova_html_elements.h"
 
 namespace tova2 {
 
@@ -1184,15 +1185,15 @@ const TToken* ById(const TTokenTable& table, int32_t id, int32_t count)
 const TToken* HTMLSchema_ElementLookup(const char* text, int32_t length)
 {
     if (!text)
-        return ById(cTova_HTMLElementTokens, length, 105);
-    return HTMLElement_LookupName(text, length);
+        return ById(cTova_HTMLElementInfo, length, TOVA_HTML_ELEMENT_COUNT);
+    return TToken_LookupICS(&cTova_HTMLElementInfo, text, length);
 }
 
 const TToken* HTMLSchema_AttrLookup(void*, int32_t element, const char* text, int32_t length)
 {
     if (!text)
-        return ById(cTova_HTMLAttrTokens, element, 139);
-    return HTMLAttr_LookupName(text, length);
+        return ById(cTova_HTMLAttrInfo, element, TOVA_HTML_ATTR_COUNT);
+    return HTMLAttributeInfo_Find(text, length);
 }
 
 tova_bool XHTMLSchema_Detect(const char* text, int32_t length)

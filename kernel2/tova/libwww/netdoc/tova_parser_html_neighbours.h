@@ -1,0 +1,117 @@
+// What the HTML parser uses of the network document, the content, the page
+// depot and the pane, which are not built for this kernel yet: each service
+// in the simplest form that does its job, for the parser and its tests. The
+// records hold only the fields the parser reads or writes.
+#pragma once
+
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace tova2 {
+
+// ---- Contents --------------------------------------------------------------------------
+inline constexpr int32_t TOVA_CONTENT_TYPE_FAILED = -2;
+inline constexpr uint32_t TOVA_MIME_FLAG_XHTML = 0x4;  // the type is an XHTML type
+
+struct TContent {
+    const char* fData;  // what has arrived, nil none
+    int32_t fLength;
+    int32_t fType;        // TOVA_CONTENT_TYPE_FAILED when the load failed
+    uint32_t fMimeFlags;  // of the content type
+    tova_bool fDone;
+    tova_bool fWaitForReply;
+    const char* fMimeType;  // the content type's name
+    const char* fURL;       // the content's address
+    tova_bool fAborted;     // its own download was given up
+};
+tova_bool TContent_CheckDone(const TContent* content);
+
+// ---- Page depot ------------------------------------------------------------------------
+inline constexpr uint32_t TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT = 0x800;
+
+struct TPageInclusion {
+    TContent* fContent;  // nil until the reply arrives
+    tova_bool fWaitForReply;
+    tova_bool fAborted;
+};
+tova_bool TPageInclusion_IsWaitForReply(const TPageInclusion* inclusion);
+void TPageInclusion_Abort(TPageInclusion* inclusion);
+
+struct TPageDepot;
+// The host's loader: the inclusion for a script address, nil when it cannot be loaded.
+using TPageDepotLoadProc = TPageInclusion* (*)(TPageDepot* depot, TString url);
+using TPageDepotDeferProc = void (*)(TPageDepot* depot, const char* text, int32_t length, int32_t charset);
+
+struct TPageDepot {
+    uint32_t fFlag;
+    TString fPageURL;  // the page's own address
+    TPageDepotLoadProc fLoad;
+    TPageDepotDeferProc fDefer;  // the deferred-script queue
+    void* fUser;
+};
+// TOVA_E_OK with the inclusion; TOVA_E_GENERIC for the page's own address or
+// when the loader has none; TOVA_E_NOMEM.
+int32_t TPageDepot_RequestScript(TPageDepot* depot, TString url, TPageInclusion** out_inclusion);
+
+// ---- The pane and the browser ------------------------------------------------------------
+enum : uint32_t {
+    TOVA_SCRIPT_DISABLE_OFF = 0x200,       // scripts are switched off for the pane
+    TOVA_SCRIPT_DISABLE_FILES = 0x400,     // script files are not loaded
+    TOVA_SCRIPT_DISABLE_NOSCRIPT = 0x1000, // noscript content counts as hidden
+};
+enum : uint32_t {
+    TOVA_FRAMEPREF_ASTABLE = 0x1,     // frame sets become tables of links
+    TOVA_FRAMEPREF_IFRAMES = 0x2,     // ... of inline frames
+    TOVA_FRAMEPREF_COLUMNS = 0x4,     // frames of a row share one table row
+};
+
+struct THTMLPane {
+    tova_bool fShowFrames;
+    tova_bool fShowTables;
+    tova_bool fShowIFrames;
+    tova_bool fShowEmbeds;
+    tova_bool fHasScriptEngine;
+    uint32_t fScriptDisables;
+    uint32_t fFramePrefs;
+    int32_t fFrameLoadState;
+    int32_t fFrameLoadWord;
+    uint32_t fWindowFlags;
+    TString fTitle;      // nil until a title was set
+    int32_t fFrameSet;   // 0 not told, 1 a frame set, 2 no frame set
+    int32_t fRestarts;   // page-maker restarts
+    tova_bool fLoadImages;
+    tova_bool fLoadObjects;
+};
+tova_bool TBrowserPane_SetTitle(THTMLPane* pane, const char* text, int32_t length, int32_t charset);
+void TBrowserPane_ClearTitle(THTMLPane* pane);
+void TPageMaker_Restart(THTMLPane* pane);
+
+// ---- Network document --------------------------------------------------------------------
+struct TNetworkDocument;
+// Runs script text from `line`: 1 when it succeeded.
+using TNetDocScriptProc = tova_bool (*)(TNetworkDocument* doc, const char* text, int32_t length, int32_t line,
+                                        int32_t charset);
+
+struct TNetworkDocument {
+    TPageOutline* fOutline;
+    THTMLPane* fPane;
+    TPageDepot* fDepot;
+    TString fBaseURL;  // nil: the page's own address
+    TString fBaseTarget;
+    int32_t fCharSet;        // the content is decoded in it
+    int32_t fForcedCharSet;  // the user's, -1 none
+    int32_t fRunningScript;  // non-zero while a script runs
+    TNetDocScriptProc fRunScript;
+    void* fUser;
+    TXXMLSchema* fSchemas;  // the markup-language registry, nil: HTML only
+    int32_t fLoopTime;      // milliseconds one step may read, 0 no limit
+};
+// Whether the base takes a declared character set: not forced, another one,
+// and known.
+tova_bool TNetworkDocument_AcceptCharSet(TNetworkDocument* doc, int32_t charset);
+tova_bool TNetworkDocument_RunScript(TNetworkDocument* doc, const char* text, int32_t length, int32_t line,
+                                     int32_t charset);
+// The text made absolute against the document's base: a new string, nil on failure.
+TString TNetworkDocument_ResolveURL(TNetworkDocument* doc, const char* text, int32_t length);
+
+}  // namespace tova2
