@@ -6,6 +6,7 @@
 
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_page_layout_neighbours.h"
 
 namespace tova2 {
 
@@ -49,6 +50,7 @@ struct TBrowserPane {
     const char* fContentURL;  // the URL the current content was loaded from; none
     TString fBaseURL;             // the pane's own base, nil when none
     TBrowserDocument* fDocument;  // nil when the pane shows nothing
+    TPaneDisplayState fDisplay;
 };
 
 // Stream events the stream hook sees, and the POST method code.
