@@ -101,6 +101,7 @@ struct TBrowser {
     const struct TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
     struct TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
     TURLSchemeClass fSchemes;
+    uint32_t fMode;  // the browser mode word (0, 0x400 and 0x1c00 are its own kinds)
 };
 
 // The engine's global state before any browser is made.

@@ -1,0 +1,64 @@
+// The browser without a display: display and embed interfaces that draw
+// nothing and answer with fixed values, the auto crawler that drives one
+// window on them by itself and gathers the links of its page, and the
+// download step that takes one content to its end with nobody to ask.
+#pragma once
+
+#include "tova/libtova/coll/tova_coll_list.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_page_save_neighbours.h"
+
+namespace tova2 {
+
+inline constexpr int32_t TBROWSER_NULL_DISPLAY_WORDS = 58;
+inline constexpr int32_t TBROWSER_NULL_EMBED_WORDS = 17;
+inline constexpr int32_t TBROWSER_NULL_WIDTH = 640;
+inline constexpr int32_t TBROWSER_NULL_HEIGHT = 480;
+inline constexpr int32_t TBROWSER_AWS_NULL_SLOT = 2;
+
+// Word n is display slot n (words 0 and 1 are 0, word 2 the constant
+// information block in the place of the host's font information).
+const void* const* TBrowser_NullDisplayProcs();
+const void* const* TBrowser_NullEmbedInterface();
+
+struct TWWWAutoCrawler;
+using TWWWAutoCrawlerProgressProc = int32_t (*)(TWWWAutoCrawler* crawler);
+
+struct TWWWAutoCrawler {
+    TBrowser* fBrowser;
+    TBrowserWindow* fWindow;
+    tova_bool fShown;  // the root pane's document has been shown
+    tova_bool fDone;   // the window's document is done
+    int32_t fWait;     // the last wait value, ms
+    uint32_t fSavedMode;
+    TBrowserCommandHandler* fHandler;  // in use
+    TBrowserCommandHandler fOwnHandler;
+    TWWWAutoCrawlerProgressProc fProgress;  // none: the default step
+    tova_bool fCollectLinks;
+    // The distinct link URLs without fragment (fixed strings, one reference
+    // each), in the order found.
+    TOpaqueList fLinks;
+};
+
+// Mode words 0, 0x400 and 0x1c00 keep the browser's own.
+tova_bool TWWWAutoCrawler_Initialize(TWWWAutoCrawler* crawler, TBrowser* browser, uint32_t mode);
+void TWWWAutoCrawler_Finalize(TWWWAutoCrawler* crawler);
+// Nil restores the crawler's own handler; the handler in use.
+TBrowserCommandHandler* TWWWAutoCrawler_SetCommandHandler(TWWWAutoCrawler* crawler, TBrowserCommandHandler* handler);
+// 0 links gathered, -1 done without the root document ever shown, -2 still loading.
+int32_t TWWWAutoCrawler_Progress(TWWWAutoCrawler* crawler);
+TBrowserWindow* TWWWAutoCrawler_BrowserWindow(const TWWWAutoCrawler* crawler);
+
+// The crawler's answer to a command, on a reply holding the code's defaults.
+// Nobody looks at the crawler's window, so a server certificate that needs
+// a user's word is refused like every other question put to a user.
+void TWWWAutoCrawler_DefaultReply(const TBrowserCommand* command, TBrowserReply* reply);
+// The command answered with the default reply; 0.
+int32_t TWWWAutoCrawler_HandleCommand(TBrowserCommandHandler* handler, TBrowserCommand* command,
+                                      TBrowserReply* reply);
+
+// One step of a download without display: 0 complete, -2 call again at
+// once, -3 call again after *out_wait ms.
+int32_t TBrowser_DownloadProgress(TBrowser* browser, TContent* content, int32_t* out_wait);
+
+}  // namespace tova2
