@@ -1,6 +1,7 @@
 // The browser instance: set-up, tear-down, the start-up setters, local
 // parameters and the memory new-handler.
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_null_aws.h"
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -90,6 +91,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     // Installed now, asked only once the host switches the dialogs on.
     browser->fHTTP.fRedirect = TBrowser_RedirectProc;
     browser->fHTTP.fAuth = TBrowser_AuthProc;
+    TBrowser_SetAWSInterfaceX(browser, TBROWSER_AWS_NULL_SLOT, TBrowser_NullDisplayProcs(), TBrowser_NullEmbedInterface());
     if (!TBrowserCommandList_Initialize(&browser->fCommandList, browser, &browser->fLocalParams)) {
         TBrowser_StandardFinalize(browser);
         return tova_false;

@@ -6,20 +6,10 @@
 
 #include "tova/libtova/coll/tova_coll_list.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_null_aws.h"
 #include "tova/libwww/browser/tova_page_save_neighbours.h"
 
 namespace tova2 {
-
-inline constexpr int32_t TBROWSER_NULL_DISPLAY_WORDS = 58;
-inline constexpr int32_t TBROWSER_NULL_EMBED_WORDS = 17;
-inline constexpr int32_t TBROWSER_NULL_WIDTH = 640;
-inline constexpr int32_t TBROWSER_NULL_HEIGHT = 480;
-inline constexpr int32_t TBROWSER_AWS_NULL_SLOT = 2;
-
-// Word n is display slot n (words 0 and 1 are 0, word 2 the constant
-// information block in the place of the host's font information).
-const void* const* TBrowser_NullDisplayProcs();
-const void* const* TBrowser_NullEmbedInterface();
 
 struct TWWWAutoCrawler;
 using TWWWAutoCrawlerProgressProc = int32_t (*)(TWWWAutoCrawler* crawler);

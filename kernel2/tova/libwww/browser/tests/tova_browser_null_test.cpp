@@ -113,6 +113,12 @@ protected:
     TBrowser fBrowser{};
 };
 
+TEST_F(CrawlerTest, SetUpInstallsTheNullInterfacesInSlotTwo)
+{
+    EXPECT_EQ(fBrowser.fAWS[TBROWSER_AWS_NULL_SLOT].fDisplay, static_cast<const void*>(TBrowser_NullDisplayProcs()));
+    EXPECT_EQ(fBrowser.fAWS[TBROWSER_AWS_NULL_SLOT].fInput, static_cast<const void*>(TBrowser_NullEmbedInterface()));
+}
+
 TEST_F(CrawlerTest, DefaultReplies)
 {
     struct Case {
