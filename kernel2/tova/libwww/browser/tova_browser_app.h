@@ -101,6 +101,8 @@ struct TBrowser {
     const struct TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
     struct TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
     TURLSchemeClass fSchemes;
+    struct THelperApp* fHelperApp;                // the helper applications, nil none
+    struct TContentHandlerTable* fHandlerTable;  // the content handler table, nil none
     uint32_t fMode;  // the browser mode word (0, 0x400 and 0x1c00 are its own kinds)
 };
 

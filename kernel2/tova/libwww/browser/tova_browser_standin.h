@@ -51,6 +51,10 @@ struct TBrowserPane {
     TString fBaseURL;             // the pane's own base, nil when none
     TBrowserDocument* fDocument;  // nil when the pane shows nothing
     TPaneDisplayState fDisplay;
+    // What the pane was last told by a content handler: the evaluator it
+    // switched with, and the reason it last dropped its pending content (-1 none).
+    intptr_t fEvaluator[2];
+    int32_t fDropReason;
 };
 
 // Stream events the stream hook sees, and the POST method code.
