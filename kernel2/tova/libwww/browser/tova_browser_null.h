@@ -35,6 +35,12 @@ tova_bool TWWWAutoCrawler_Initialize(TWWWAutoCrawler* crawler, TBrowser* browser
 void TWWWAutoCrawler_Finalize(TWWWAutoCrawler* crawler);
 // Nil restores the crawler's own handler; the handler in use.
 TBrowserCommandHandler* TWWWAutoCrawler_SetCommandHandler(TWWWAutoCrawler* crawler, TBrowserCommandHandler* handler);
+// Loads the URL into the window's root pane: method, URL bytes, referrer,
+// charset (-1 the browser's default), POST body (method 3) and load flags.
+// 0, -1 (the URL names no scheme, or there is no root pane), -6 (no memory,
+// or the pane refused).
+int32_t TWWWAutoCrawler_SetLocationX(TWWWAutoCrawler* crawler, int32_t method, const char* url, int32_t length,
+                                     TFixedString referrer, int32_t charset, TString post, uint32_t flags);
 // 0 links gathered, -1 done without the root document ever shown, -2 still loading.
 int32_t TWWWAutoCrawler_Progress(TWWWAutoCrawler* crawler);
 TBrowserWindow* TWWWAutoCrawler_BrowserWindow(const TWWWAutoCrawler* crawler);

@@ -55,6 +55,10 @@ struct TBrowserPane {
     // switched with, and the reason it last dropped its pending content (-1 none).
     intptr_t fEvaluator[2];
     int32_t fDropReason;
+    // The last request the pane was asked to load (its own copy), and the
+    // referrer that came with it.
+    TContentRequest fLastLoad;
+    TFixedString fLastReferrer;
 };
 
 // Stream events the stream hook sees, and the POST method code.

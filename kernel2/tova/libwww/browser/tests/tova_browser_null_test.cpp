@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_null.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
@@ -260,6 +261,52 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
     for (const TDepotListener& listener : listeners)
         if (listener.fURL)
             TFixedString_Delete(listener.fURL);
+}
+
+TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
+{
+    TWWWAutoCrawler crawler;
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser, 0));
+    TBrowserPane root{};
+    root.fWindow = crawler.fWindow;
+    EXPECT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, 1, "http://a.jp/", 12, tova_handle_nil, -1, tova_vhandle_nil, 0),
+              TOVA_E_GENERIC);  // no root pane yet
+    crawler.fWindow->fRootPane = &root;
+    const TFixedString referrer = FixedString_NewCS("http://r.jp/");
+    struct Case {
+        const char* url;
+        int32_t method;
+        int32_t result;
+        const char* loaded;  // nil: nothing new loaded
+    } const cases[] = {
+        {"http://a.jp/a b", 1, TOVA_E_OK, "http://a.jp/a%20b"},
+        {"http://a.jp/form", kHTTPMethod_Post, TOVA_E_OK, "http://a.jp/form"},
+        {"no scheme here", 1, TOVA_E_GENERIC, nullptr},
+    };
+    for (const Case& c : cases) {
+        crawler.fShown = crawler.fDone = 1;
+        TContentRequest_Finalize(&root.fLastLoad);
+        EXPECT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, c.method, c.url, int32_t(std::string(c.url).size()), referrer, -1, tova_vhandle_nil, 0x4000),
+                  c.result)
+            << c.url;
+        EXPECT_FALSE(crawler.fShown);
+        EXPECT_FALSE(crawler.fDone);
+        if (!c.loaded) {
+            EXPECT_FALSE(root.fLastLoad.fURL) << c.url;
+            continue;
+        }
+        ASSERT_TRUE(root.fLastLoad.fURL);
+        EXPECT_TRUE(TFixedString_EqualsSS(root.fLastLoad.fURL, c.loaded, int32_t(std::string(c.loaded).size())));
+        EXPECT_EQ(root.fLastLoad.fMethod, c.method);
+        EXPECT_EQ(root.fLastLoad.fBy, 0x4000u);
+        EXPECT_EQ(root.fLastLoad.fCharset, CharSet_LangSetDefault(fBrowser.fLangSet));
+        EXPECT_EQ(root.fLastReferrer, referrer);
+    }
+    TContentRequest_Finalize(&root.fLastLoad);
+    TFixedString_Delete(root.fLastReferrer);
+    TFixedString_Delete(referrer);
+    crawler.fWindow->fRootPane = nullptr;
+    TWWWAutoCrawler_Finalize(&crawler);
 }
 
 TEST_F(CrawlerTest, DocumentNeverShownEndsWithoutLinks)
