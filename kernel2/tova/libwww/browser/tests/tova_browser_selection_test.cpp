@@ -86,6 +86,8 @@ TEST_F(SelectionTest, SelectByRectangle)
         {{2, 1, 10, 200}, 102, 10000},   // the bottom-right corner takes the alternative
         {{-5, 1, 10, 3}, -1, 0},         // the top-left corner finds nothing at all
         {{2, 1, 500, 3}, -1, 0},         // nor does the bottom-right
+        {{0, 0, 1, 0}, 0, 1},            // position 0 is a position, at either corner
+        {{5, 0, -5, 0}, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rect.fX * 1000 + c.rect.fWidth);
@@ -103,6 +105,19 @@ TEST_F(SelectionTest, SelectByRectangle)
             EXPECT_EQ(fLayouts[0].fSelEnd, c.end);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionTest, PaneOutsideAnyWindowSelectsByRectangle)
+{
+    fPanes[0].fWindow = nullptr;
+    const TRect rect{1, 0, 2, 0};
+    TPageLayout_SelectByRect(&fLayouts[0], &rect, 1);
+    EXPECT_EQ(fLayouts[0].fSelStart, 1);
+    EXPECT_EQ(fLayouts[0].fSelEnd, 3);
 }
 
 }  // namespace
