@@ -196,6 +196,7 @@ TEST_F(HelperTest, FirstRegisteredHelperOfATypeIsChosen)
     EXPECT_EQ(THelperApp_FindStream(&fHelper, reinterpret_cast<intptr_t>(content), THELPER_FIND_BY_CONTENT_ID),
               stream);
     EXPECT_EQ(THelperApp_FindStream(&fHelper, 42, THELPER_FIND_BY_ID), nullptr);
+    EXPECT_EQ(THelperApp_FindStream(&fHelper, reinterpret_cast<intptr_t>(content), 3), nullptr);  // no such kind
 
     // A content of no registered type reaches the pattern's entry.
     TContent* other = Content(kOctets, "http://a.jp/x.bin", 0, 0);
