@@ -215,6 +215,10 @@ TEST_F(CrawlerTest, ModeWordKeptForTheBrowsersOwnKinds)
         TWWWAutoCrawler crawler;
         ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser, c.mode));
         EXPECT_EQ(fBrowser.fMode, c.during) << c.mode;
+        // The window stands on constant words of 1 for the host's windows.
+        EXPECT_EQ(crawler.fWindow->fFrame, 1u);
+        EXPECT_EQ(crawler.fWindow->fPane, 1u);
+        EXPECT_EQ(*static_cast<const int32_t*>(crawler.fWindow->fHolder), 1);
         TWWWAutoCrawler_Finalize(&crawler);
         EXPECT_EQ(fBrowser.fMode, 0x77u);
     }
@@ -302,6 +306,12 @@ TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
         EXPECT_EQ(root.fLastLoad.fCharset, CharSet_LangSetDefault(fBrowser.fLangSet));
         EXPECT_EQ(root.fLastReferrer, referrer);
     }
+    // A document charset of the Unicode language set sends its URLs in UTF-8.
+    ASSERT_EQ(CharSetInfo_GetLangSet(TOVA_CHARSET_UTF_16BE), 15);
+    ASSERT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, 1, "http://a.jp/u", 13, referrer, TOVA_CHARSET_UTF_16BE,
+                                           tova_vhandle_nil, 0),
+              TOVA_E_OK);
+    EXPECT_EQ(root.fLastLoad.fCharset, TOVA_CHARSET_UTF_8);
     TContentRequest_Finalize(&root.fLastLoad);
     TFixedString_Delete(root.fLastReferrer);
     TFixedString_Delete(referrer);
