@@ -43,6 +43,7 @@ TEST(NullDisplay, FixedAnswers)
 {
     const void* const* d = TBrowser_NullDisplayProcs();
     EXPECT_EQ(d[0], nullptr);
+    EXPECT_EQ(d[1], nullptr);
     EXPECT_NE(d[2], nullptr);
     using Word = intptr_t (*)();
     for (int32_t slot : {3, 27, 35})
@@ -55,7 +56,9 @@ TEST(NullDisplay, FixedAnswers)
         int32_t fRows, fColumns;
     } grid{2, 3};
     intptr_t panes[7] = {};
-    Slot<int32_t (*)(void*, void*, void*, const Grid*, intptr_t*)>(d, 25)(nullptr, nullptr, nullptr, &grid, panes);
+    EXPECT_EQ((Slot<int32_t (*)(void*, void*, void*, const Grid*, intptr_t*)>(d, 25)(nullptr, nullptr, nullptr, &grid,
+                                                                                    panes)),
+              1);
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(panes[i], 1);
     EXPECT_EQ(panes[6], 0);
@@ -84,11 +87,20 @@ TEST(NullDisplay, FixedAnswers)
 TEST(NullDisplay, FontAndPaneCallsAssert)
 {
     const void* const* d = TBrowser_NullDisplayProcs();
+    struct Case {
+        int32_t slot;
+        intptr_t result;  // -1: none
+    } const cases[] = {{4, 0}, {8, 0}, {20, 0}, {7, 1}, {6, -1}, {21, -1}};
+    for (const Case& c : cases) {
+        TovaExpectAsserts asserts;
+        if (c.result < 0)
+            Slot<void (*)()>(d, c.slot)();
+        else
+            EXPECT_EQ(Slot<intptr_t (*)()>(d, c.slot)(), c.result) << c.slot;
+        EXPECT_EQ(asserts.Count(), 1u) << c.slot;
+    }
     TovaExpectAsserts asserts;
-    EXPECT_EQ(Slot<intptr_t (*)()>(d, 4)(), 0);
-    EXPECT_EQ(Slot<intptr_t (*)()>(d, 7)(), 1);
     Slot<void (*)()>(d, 21)();
-    EXPECT_EQ(asserts.Count(), 3u);
     EXPECT_TRUE(asserts.Saw("no display behind the null interface"));
 }
 
