@@ -228,7 +228,7 @@ int32_t TWWWAutoCrawler_SetLocationX(TWWWAutoCrawler* crawler, int32_t method, c
 int32_t TWWWAutoCrawler_Progress(TWWWAutoCrawler* crawler)
 {
     const int32_t wait = crawler->fProgress ? crawler->fProgress(crawler) : DefaultStep(crawler);
-    TOVA_ASSERT_MSG(wait >= 0, "crawler->fSleep >= 0");
+    TOVA_ASSERT_MSG(wait >= 0, "crawler->fWait >= 0");
     crawler->fWait = wait;
     if (!crawler->fDone)
         return TOVA_E_WOULDBLOCK;
