@@ -2,6 +2,7 @@
 // parameters and the memory new-handler.
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_confirm.h"
+#include "tova/libwww/browser/tova_browser_null_aws.h"
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -100,6 +101,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
         return tova_false;
     }
     browser->fVisitsReady = tova_true;
+    TBrowser_SetAWSInterfaceX(browser, TBROWSER_AWS_NULL_SLOT, TBrowser_NullDisplayProcs(), TBrowser_NullEmbedInterface());
     if (!TBrowserCommandList_Initialize(&browser->fCommandList, browser, &browser->fLocalParams)) {
         TBrowser_StandardFinalize(browser);
         return tova_false;

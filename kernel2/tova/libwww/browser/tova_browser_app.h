@@ -111,6 +111,9 @@ struct TBrowser {
     TBrowserVisitClass fVisitClass;
     TBrowserVisit fVisits;
     tova_bool fVisitsReady;
+    struct THelperApp* fHelperApp;                // the helper applications, nil none
+    struct TContentHandlerTable* fHandlerTable;  // the content handler table, nil none
+    uint32_t fMode;  // the browser mode word (0, 0x400 and 0x1c00 are its own kinds)
 };
 
 // The engine's global state before any browser is made.

@@ -120,6 +120,7 @@ struct TBrowserWindow {
     TBrowserActionEvent fLastAction;
     int32_t fLastAccessKey;
     int32_t fAborts;
+    struct TBrowserPane* fSelectionPane;  // the pane whose text is selected, nil none
 };
 inline constexpr uint32_t TBROWSER_WINDOW_PROGRESSING = 0x20;
 struct TBrowserWindowRing {

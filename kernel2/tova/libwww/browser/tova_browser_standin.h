@@ -6,6 +6,7 @@
 
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_page_layout_neighbours.h"
 
 namespace tova2 {
 
@@ -49,6 +50,15 @@ struct TBrowserPane {
     const char* fContentURL;  // the URL the current content was loaded from; none
     TString fBaseURL;             // the pane's own base, nil when none
     TBrowserDocument* fDocument;  // nil when the pane shows nothing
+    TPaneDisplayState fDisplay;
+    // What the pane was last told by a content handler: the evaluator it
+    // switched with, and the reason it last dropped its pending content (-1 none).
+    intptr_t fEvaluator[2];
+    int32_t fDropReason;
+    // The last request the pane was asked to load (its own copy), and the
+    // referrer that came with it.
+    TContentRequest fLastLoad;
+    TFixedString fLastReferrer;
 };
 
 // Stream events the stream hook sees, and the POST method code.

@@ -41,6 +41,15 @@ TContent* TContent_AddRef(TContent* content)
     return content;
 }
 
+int32_t TContent_Progress(TContent* content)
+{
+    if (content->fProgress)
+        return content->fProgress(content);
+    content->fDone = 1;
+    content->fTypeKnown = 1;
+    return TBROWSER_WAIT_IDLE;
+}
+
 void TContent_Release(TContent* content)
 {
     if (!content || --content->fRefCount > 0)

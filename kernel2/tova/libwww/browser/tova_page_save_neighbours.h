@@ -50,7 +50,15 @@ struct TContent {
     tova_bool fDone;
     const void* fMulti;  // the saved-page content the content is an item of, nil none
     tova_bool fOwnsFields;  // URL, data and header are the content's (released with the last reference)
+    // The content's own progress: its wait in ms, fDone set once complete;
+    // none: the content is complete at its first step.
+    int32_t (*fProgress)(TContent* content);
+    tova_bool fTypeKnown;  // the type is known (state bit 0x8)
+    int32_t fId;
+    int32_t fAborts;
 };
+// One progress step: its wait in ms.
+int32_t TContent_Progress(TContent* content);
 
 // A new content of the browser's own, one reference; nil without memory.
 [[nodiscard]] TContent* TContent_New();
@@ -114,10 +122,19 @@ struct TPageInclusion {
     const TContent* fContent;  // nil while none
 };
 
+// A listener of an event target of the page; type 0 ("SRC") is a link.
+inline constexpr int32_t TDEPOT_LISTENER_LINK = 0;
+struct TDepotListener {
+    int32_t fType;
+    TFixedString fURL;  // nil none
+};
 struct TPageDepot {
     uint32_t fFlags;  // 0x200, 0x400, 0x800, 0x1000: an inclusion is bound to an image, sheet, script, plug-in stream
     const TPageInclusion* fInclusions;
     int32_t fCount;
+    // The listeners under the depot's event targets, in document order.
+    const TDepotListener* fListeners;
+    int32_t fListenerCount;
 };
 
 // ---- Panes -----------------------------------------------------------------------------
