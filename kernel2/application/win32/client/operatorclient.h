@@ -32,15 +32,15 @@ struct TKernelBrowserClientClass {
     TKernelClientOp fCertificateQuestion;  // 8
     TKernelClientOp fCode9;                // 9
     TKernelClientOp fCodes10To15[6];       // 10 to 15
-    TKernelClientOp fDownload;             // 16
+    TKernelClientOp fDownload;             // 16, a helper stream
     TKernelClientOp fCode17;               // 17
-    TKernelClientOp fSSLEvents;            // 20
+    TKernelClientOp fSSLEvents;            // 20, the stream states
     TKernelClientOp fPaneState;            // 21
     TKernelClientOp fCurrentURL;           // 22
     TKernelClientOp fWindowProgress;       // 23
     TKernelClientOp fCode25;               // 25
     TKernelClientOp fBrowserError;         // 26
-    TKernelClientOp fPageEnd;              // 27
+    TKernelClientOp fPageEnd;              // 27, the parse error that ends the page
     // Used only by the pane-state handler.
     tova_bool (*fIsSameHost)(CKernelBrowserClient* client, const char* url1, const char* url2);
     TKernelClientOp fLoadErrorNotice;        // 29

@@ -215,4 +215,8 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
             browser->fPref.fValue[i] = set->fValue[i];
 }
 
+uint32_t THTTPChannel_RequestLoadFlags(const THTTPChannel* channel) { return channel ? channel->fLoadFlags : 0; }
+
+int32_t THelperStream_MimeId(const THelperStream* stream) { return stream ? stream->fMimeId : 0; }
+
 }  // namespace tova2

@@ -79,6 +79,7 @@ struct THTTPStream {
     int32_t fResponseLength;
 };
 struct THTTPChannel {
+    uint32_t fLoadFlags;  // the waiting request's load flags
     int32_t fFollowed;
     int32_t fMethod;
     int32_t fCancelled;
@@ -104,6 +105,10 @@ struct TNSPlugin {
 };
 struct TCacheEntry {
     int32_t fReferences;
+};
+// A content handed to a helper application, as far as the host reads it.
+struct THelperStream {
+    int32_t fMimeId;
 };
 struct TCookieStore {
     int32_t fStored;
