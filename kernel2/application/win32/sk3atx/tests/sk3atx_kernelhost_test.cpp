@@ -5,6 +5,7 @@
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
+#include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
@@ -75,8 +76,10 @@ int32_t OnKeyIndicators(TCallbackUser)
     return 0;
 }
 int32_t gAnswer = 0;
-int32_t OnMessageBox(TCallbackUser user, const char*, const char* title, int32_t flags)
+std::vector<std::string> gBoxTexts;
+int32_t OnMessageBox(TCallbackUser user, const char* text, const char* title, int32_t flags)
 {
+    gBoxTexts.emplace_back(text);
     gCalls.push_back({0, {int32_t(user), int32_t(title[0]), flags}});
     return gAnswer;
 }
@@ -142,6 +145,7 @@ protected:
         procs.PDF_NotifyDispStateChanged = OnDispStateChanged;
         procs.NXHTMLExt_NotifyAnchorEvent = OnAnchorEvent;
         gAnchorEvents.clear();
+        gBoxTexts.clear();
         SetCallbackProcs(&procs, 5);
         gAddedLog.clear();
         gCalls.clear();
@@ -632,6 +636,58 @@ TEST_F(KernelHostTest, APostedNoticeReachesTheControl)
     EXPECT_EQ(gCalls, (decltype(gCalls){{10, {2, 49}}}));
     EXPECT_EQ(TBrowser_CommandNum(browser), 0);
     EXPECT_EQ(wnd->IsBrowserBusy(), 0);
+}
+
+// The operator client is the host's command handler: a load error the
+// browser posts is answered with the client's own text in a box, where the
+// base handler would only report it (slot 10).
+TEST_F(KernelHostTest, APostedErrorReachesTheOperatorClientsAnswer)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    ASSERT_TRUE(TBrowser_PostContentError(browser, -599, 404, nullptr, tova_handle_nil, 0, 0, tova_false));
+    gCalls.clear();
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(gBoxTexts, std::vector<std::string>{GetLabelText(55)});
+    EXPECT_EQ(std::count_if(gCalls.begin(), gCalls.end(), [](const auto& call) { return call.first == 10; }), 0);
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+}
+
+// A queued PDF notice (user command 101) is answered by the operator
+// client, which runs the command's reply procedure; a dropped one would not.
+int32_t gNoticeReplies = 0;
+int32_t OnNoticeReply(TBrowser*, TBrowserCommand* command, const TBrowserReply*)
+{
+    const auto* queued = static_cast<const TPDFQueuedNotice*>(command->fUser.fData);
+    if (queued && queued->fNotice.fCode == TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH)
+        ++gNoticeReplies;
+    return 1;
+}
+
+TEST_F(KernelHostTest, AQueuedPDFNoticeIsAnswered)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    TPDFQueuedNotice queued{nullptr, {TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH, 0, 0}};
+    gNoticeReplies = 0;
+    ASSERT_TRUE(TBrowser_PostUserCommand(browser, kPDF_UserCommand, 0, nullptr, OnNoticeReply, nullptr, nullptr,
+                                         &queued));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(gNoticeReplies, 1);
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+}
+
+// A notice of the PDF viewer waits in the browser's queue until the client
+// answers it.
+TEST_F(KernelHostTest, APDFNoticeIsQueuedForTheClient)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    const TPDFNotice ready{TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH, 0, 0};
+    EXPECT_EQ(PDFHost_OnNotice(nullptr, &ready), TOVA_E_OK);
+    EXPECT_EQ(TBrowser_CommandNum(browser), 1);
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
 }
 
 // A host that ends the browser from a slot the main loop's step calls gets
