@@ -653,6 +653,22 @@ TEST_F(KernelHostTest, APostedErrorReachesTheOperatorClientsAnswer)
     EXPECT_EQ(TBrowser_CommandNum(browser), 0);
 }
 
+// The operator client asks through the base handler's prompt (slot 17); a
+// prompt the container does not answer with a name cancels the request and
+// says the password was not accepted.
+TEST_F(KernelHostTest, AnAuthenticationGoesThroughTheBasePrompt)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    THTTPChannel channel{};
+    ASSERT_TRUE(TBrowser_AuthProc(browser, &channel, 0, 0, "members", nullptr, tova_handle_nil, tova_handle_nil, 0));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(channel.fCancelled, 1);
+    EXPECT_EQ(channel.fRetried, 0);
+    EXPECT_EQ(gBoxTexts, std::vector<std::string>{GetLabelText(52)});
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+}
+
 // A queued PDF notice (user command 101) is answered by the operator
 // client, which runs the command's reply procedure; a dropped one would not.
 int32_t gNoticeReplies = 0;
