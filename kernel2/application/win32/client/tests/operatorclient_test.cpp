@@ -47,6 +47,7 @@ struct TFake {
     int32_t windowClears = 0;
     std::vector<std::string> anchorTexts;
     bool needsNetwork = true;
+    std::vector<std::string> currentURLs;
 };
 
 TFake* gFake = nullptr;
@@ -97,7 +98,7 @@ const TKernelHostProcs kHost = {
         return answer;
     },
     .fNotifySSLState = [](void*, int32_t state) { gFake->indicator.push_back(state); },
-    .fNotifyCurrentURL = [](void*, const char*) {},
+    .fNotifyCurrentURL = [](void*, const char* url) { gFake->currentURLs.emplace_back(url); },
     .fSetProgressState = [](void*, int32_t busy) { gFake->progressStates.push_back(busy); },
     .fNotifyAnchorEvent =
         [](void*, int32_t type, const char* text) {
@@ -886,6 +887,66 @@ TEST(KernelClientTexts, RowsHoldTheHostsTexts)
         EXPECT_NE(japanese, english);
     }
     EXPECT_STREQ(GetLabelTextIn(146, 0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OperatorClientTest, TheStreamStatesOfASecureConnection)
+{
+    struct Row {
+        int32_t state;
+        std::vector<int32_t> indicator;
+    };
+    // 1024 starts the secure session (the same document shows not secure
+    // again); 2048 has it secured; other states leave the indicator.
+    fake.previousURL = "https://a.test/";
+    fake.currentURL = "https://a.test/";
+    const Row rows[] = {{1024, {0, 1}}, {2048, {0}}, {2049, {}}, {0, {}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        fake.indicator.clear();
+        fake.replies.clear();
+        TBrowserCommand command{};
+        command.fCode = 20;
+        command.fStreamState.fState = row.state;
+        (void)Run(command);
+        EXPECT_EQ(fake.indicator, row.indicator);
+        EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});
+    }
+}
+
+TEST_F(OperatorClientTest, TheCurrentURLIsTheCurrentWindowsRootPanes)
+{
+    TBrowserPane* const frame = reinterpret_cast<TBrowserPane*>(0x400);
+    struct Row {
+        const char* name;
+        TBrowserPane* pane;
+        int32_t contentType;
+        const char* rootURL;
+        std::vector<std::string> reported;
+    };
+    const Row rows[] = {
+        {"the root pane", kRootPane, 1, "http://a.test/", {"http://a.test/"}},
+        {"a frame", frame, 1, "http://a.test/", {}},
+        {"a viewer's empty location", kRootPane, TOVA_CONTENT_VIEWER, "http:///", {}},
+        {"a viewer's page", kRootPane, TOVA_CONTENT_VIEWER, "http://v.test/", {"http://v.test/"}},
+        {"an empty location of a page", kRootPane, 1, "http:///", {"http:///"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.currentURLs.clear();
+        fake.replies.clear();
+        fake.contentType = row.contentType;
+        fake.rootURL = row.rootURL;
+        TBrowserCommand command{};
+        command.fCode = 22;
+        command.fPaneState.fTarget.fPane = row.pane;
+        (void)Run(command);
+        EXPECT_EQ(fake.currentURLs, row.reported);
+        EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});
+    }
 }
 
 }  // namespace
