@@ -669,6 +669,52 @@ TEST_F(KernelHostTest, AnAuthenticationGoesThroughTheBasePrompt)
     EXPECT_EQ(TBrowser_CommandNum(browser), 0);
 }
 
+// A load is checked by its scheme: a mail or phone URL becomes its anchor
+// event; every load is allowed.
+TEST_F(KernelHostTest, ALoadRequestIsCheckedByItsScheme)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    struct Row {
+        const char* url;
+        std::vector<int32_t> events;
+    };
+    const Row rows[] = {{"mailto:someone@example.test", {0}}, {"tel:0123", {1}}, {"http://a.test/", {}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        gAnchorEvents.clear();
+        TBrowserWindow window{};
+        TBrowserPane pane{};
+        pane.fWindow = &window;
+        TContentRequest request{};
+        request.fURL = FixedString_NewCS(row.url);
+        ASSERT_TRUE(TBrowser_PostLoadRequest(browser, &pane, nullptr, &request, 0, tova_pix_nil, nullptr, 0, 0));
+        (void)TFixedString_Delete(request.fURL);
+        (void)plat::LoopRunUntilIdle(200);
+        std::vector<int32_t> events;
+        for (const auto& [type, text] : gAnchorEvents)
+            events.push_back(type);
+        EXPECT_EQ(events, row.events);
+        EXPECT_EQ(pane.fOpened, 1);
+        EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+    }
+}
+
+// The main window's document states drive the host's loading state.
+TEST_F(KernelHostTest, TheMainWindowsDocumentStatesAreItsLoading)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    TBrowser* browser = wnd->Core()->Browser();
+    TBrowserWindow* window = wnd->MainView()->fWindow;
+    ASSERT_TRUE(TBrowser_PostWindowDocState(browser, window, 0));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_TRUE(wnd->Loading());
+    ASSERT_TRUE(TBrowser_PostWindowDocState(browser, window, 2));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_FALSE(wnd->Loading());
+}
+
 // A queued PDF notice (user command 101) is answered by the operator
 // client, which runs the command's reply procedure; a dropped one would not.
 int32_t gNoticeReplies = 0;
