@@ -669,6 +669,28 @@ TEST_F(KernelHostTest, AnAuthenticationGoesThroughTheBasePrompt)
     EXPECT_EQ(TBrowser_CommandNum(browser), 0);
 }
 
+// The operator package's anchor (user command 102) goes to the link code,
+// which lets an anchor it has no handling for be followed.
+std::vector<intptr_t> gAnchorAnswers;
+int32_t OnAnchorReply(TBrowser*, TBrowserCommand*, const TBrowserReply* reply)
+{
+    gAnchorAnswers.push_back(reply->fR[0]);
+    return 1;
+}
+
+TEST_F(KernelHostTest, AnOperatorAnchorIsAnsweredByTheLinkCode)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    gAnchorAnswers.clear();
+    const int32_t block = 0;
+    ASSERT_TRUE(TBrowser_PostUserCommandCopy(browser, 102, 0, nullptr, OnAnchorReply, nullptr, nullptr, &block,
+                                             int32_t(sizeof block)));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(gAnchorAnswers, std::vector<intptr_t>{1});
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+}
+
 // A load is checked by its scheme: a mail or phone URL becomes its anchor
 // event; every load is allowed.
 TEST_F(KernelHostTest, ALoadRequestIsCheckedByItsScheme)
