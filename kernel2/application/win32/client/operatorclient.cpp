@@ -19,39 +19,6 @@
 namespace tova2 {
 namespace {
 
-// A URL of the command, copied out of its movable string: a message box
-// runs the host's loop, and the reply releases the command's strings.
-class CRecordText {
-public:
-    explicit CRecordText(TFixedString fixed)
-    {
-        if (!fixed)
-            return;
-        const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(fixed));
-        Copy(block->fText, block->fLength);
-        tova_std_handle_unlock(fixed);
-    }
-    CRecordText(const CRecordText&) = delete;
-    CRecordText& operator=(const CRecordText&) = delete;
-    ~CRecordText()
-    {
-        if (fText)
-            tova_std_memory_free(fText);
-    }
-    // None when the command has no text, or memory ran out copying it.
-    const char* Get() const { return fText; }
-
-private:
-    void Copy(const char* text, int32_t length)
-    {
-        fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
-        if (!fText)
-            return;
-        std::memcpy(fText, text, static_cast<size_t>(length));
-        fText[length] = 0;
-    }
-    char* fText = nullptr;
-};
 
 // ---- small helpers ---------------------------------------------------------------------
 
@@ -206,7 +173,7 @@ void IndicatorFromURL(CKernelBrowserClient* client, const char* url) { SetIndica
 
 int32_t LocationCheck(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
-    const CRecordText url(command->fLoad.fContentRequest.fURL);
+    const CCommandURL url(command->fLoad.fContentRequest.fURL);
     if (url.Get())
         client->fHost->fPageReportRecord(client->fHostCore, url.Get());
     TPDFHostCore* pdf = client->fWords->fPDF;
@@ -226,7 +193,7 @@ int32_t LinkFollowed(CKernelBrowserClient* client, TBrowserCommand* command, TBr
 int32_t HistoryStep(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
     TBrowserWindow* window = command->fHistoryMove.fWindow;
-    const CRecordText url(command->fHistoryMove.fURL);
+    const CCommandURL url(command->fHistoryMove.fURL);
     OperatorClient_UpdateSecurity(Operator(client), window, url.Get(), nullptr);
     const int32_t result = ReplyWith(client, command, reply, 1);
     RecordURLWhenAsked(client, window, url.Get());
@@ -239,8 +206,8 @@ constexpr uint32_t kRedirectCheckedByOperator = 0x4000;
 int32_t RedirectCheck(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
     CKernelOperatorClient* self = Operator(client);
-    const CRecordText fromText(command->fRedirect.fOldURL);
-    const CRecordText toText(command->fRedirect.fNewURL);
+    const CCommandURL fromText(command->fRedirect.fOldURL);
+    const CCommandURL toText(command->fRedirect.fNewURL);
     const char* from = fromText.Get();
     const char* to = toText.Get();
     const bool fromSecure = IsHTTPS(client, from);
@@ -401,7 +368,7 @@ void RecomputeIndicator(CKernelBrowserClient* client, TBrowserCommand* command)
 {
     CKernelOperatorClient* self = Operator(client);
     TBrowserWindow* window = command->fPaneState.fTarget.fWindow;
-    const CRecordText targetText(command->fPaneState.fURL);
+    const CCommandURL targetText(command->fPaneState.fURL);
     const char* target = targetText.Get();
     if (self->fSSLEvent)
         self->fSecure = 1;
@@ -688,7 +655,7 @@ int32_t BrowserError(CKernelBrowserClient* client, TBrowserCommand* command, TBr
         return Reply(client, command, reply);
     if (error.fQuiet && !QuietErrorGoesOn(code))
         return Reply(client, command, reply);
-    if (code == -5 && IsMailLink(CRecordText(command->fContentError.fURL).Get()))
+    if (code == -5 && IsMailLink(CCommandURL(command->fContentError.fURL).Get()))
         return Reply(client, command, reply);
     TErrorText text;
     if (!BrowserErrorText(client, error, &text))
@@ -855,6 +822,26 @@ tova_bool OperatorClient_IsSameHost(CKernelBrowserClient*, const char* url1, con
             if (std::memcmp(addresses1[i].address, addresses2[j].address, 4) == 0)
                 return 1;
     return 0;
+}
+
+CCommandURL::CCommandURL(TFixedString url)
+{
+    if (!url)
+        return;
+    const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(url));
+    fCopy = static_cast<char*>(tova_std_memory_alloc(block->fLength + 1));
+    if (fCopy) {
+        std::memcpy(fCopy, block->fText, static_cast<size_t>(block->fLength));
+        fCopy[block->fLength] = 0;
+        fLength = block->fLength;
+    }
+    tova_std_handle_unlock(url);
+}
+
+CCommandURL::~CCommandURL()
+{
+    if (fCopy)
+        tova_std_memory_free(fCopy);
 }
 
 int32_t OperatorClient_OnUserCommand(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)

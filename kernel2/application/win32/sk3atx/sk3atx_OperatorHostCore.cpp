@@ -10,7 +10,6 @@
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "tova/libtova/clib/tova_clib.h"
-#include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
 namespace tova2 {
@@ -19,37 +18,6 @@ namespace {
 
 CKernelOperatorCommandClient* Client(void* host) { return static_cast<CKernelOperatorCommandClient*>(host); }
 
-// A URL of a command, copied out of its movable string for the link code,
-// which keeps no pointer to it; none when there is none or memory ran out.
-class CLinkURL {
-public:
-    explicit CLinkURL(TFixedString url)
-    {
-        if (!url)
-            return;
-        fLength = tova_format_fixed_string(nullptr, url);
-        fCopy = static_cast<char*>(tova_std_memory_alloc(fLength + 1));
-        if (fCopy) {
-            (void)tova_format_fixed_string(fCopy, url);
-            fCopy[fLength] = 0;
-        } else {
-            fLength = 0;
-        }
-        fText = fCopy;
-    }
-    CLinkURL(const CLinkURL&) = delete;
-    CLinkURL& operator=(const CLinkURL&) = delete;
-    ~CLinkURL()
-    {
-        if (fCopy)
-            tova_std_memory_free(fCopy);
-    }
-    const char* fText = nullptr;
-    int32_t fLength = 0;
-
-private:
-    char* fCopy = nullptr;
-};
 
 // ---- the browser core's windows and panes as the client asks for them ------------------
 // What the browser core does not tell yet (document security, saved pages,
@@ -105,25 +73,25 @@ TBrowserWindow* WindowOfPane(TBrowserPane* pane) { return pane ? TBrowserPane_Wi
 void CheckScheme(void* host, TBrowserCommand* command)
 {
     CKernelOperatorCommandClient* client = Client(host);
-    const CLinkURL url(command->fLoad.fContentRequest.fURL);
-    OperatorClient_UpdateSecurity(&client->fClient, WindowOfPane(command->fLoad.fPane), url.fText,
+    const CCommandURL url(command->fLoad.fContentRequest.fURL);
+    OperatorClient_UpdateSecurity(&client->fClient, WindowOfPane(command->fLoad.fPane), url.Get(),
                                   &command->fLoad.fContentRequest);
-    if (url.fText && OperatorClient_TelMailType(url.fText, url.fLength) >= 0)
-        (void)OperatorClient_NotifyTelMail(url.fText, url.fLength, command->fValue);
+    if (url.Get() && OperatorClient_TelMailType(url.Get(), url.Length()) >= 0)
+        (void)OperatorClient_NotifyTelMail(url.Get(), url.Length(), command->fValue);
 }
 
 // The link code answers the command through its own reply.
 int32_t LinkCommand(void* host, TBrowserCommand* command, TBrowserPane* pane, TFixedString url_string,
                     void (*handle)(TOperatorLinkCommand*))
 {
-    const CLinkURL url(url_string);
+    const CCommandURL url(url_string);
     TOperatorLinkCommand link{};
     link.fBrowser = Client(host)->fBrowser;
     link.fCommand = command;
     link.fPane = pane;
     link.fWindow = WindowOfPane(pane);
-    link.fURL = url.fText;
-    link.fURLLength = url.fLength;
+    link.fURL = url.Get();
+    link.fURLLength = url.Length();
     link.fValue = command->fValue;
     handle(&link);
     return 0;
