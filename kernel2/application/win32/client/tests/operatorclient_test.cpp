@@ -48,6 +48,8 @@ struct TFake {
     std::vector<std::string> anchorTexts;
     bool needsNetwork = true;
     std::vector<std::string> currentURLs;
+    bool formControlHook = false;
+    int32_t displayResets = 0;
 };
 
 TFake* gFake = nullptr;
@@ -110,8 +112,8 @@ const TKernelHostProcs kHost = {
     .fPageReportMarkReady = [](void*) {},
     .fWindowLogsURLs = [](void*, TBrowserWindow*) -> tova_bool { return gFake->logsURLs; },
     .fRecordRootDocument = [](void*, int32_t, TBrowserPane*) {},
-    .fResetDisplay = [](void*) {},
-    .fFormControlHookInstalled = [](void*) -> tova_bool { return 0; },
+    .fResetDisplay = [](void*) { ++gFake->displayResets; },
+    .fFormControlHookInstalled = [](void*) -> tova_bool { return gFake->formControlHook; },
     .fAnimationDownloadPending = [](void*) -> tova_bool { return 0; },
     .fAnimationTextInputMode = [](void*) -> tova_bool { return 0; },
     .fPointAnimationHost = [](void*, void*) {},
@@ -946,6 +948,32 @@ TEST_F(OperatorClientTest, TheCurrentURLIsTheCurrentWindowsRootPanes)
         (void)Run(command);
         EXPECT_EQ(fake.currentURLs, row.reported);
         EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OperatorClientTest, ABrowserErrorClearsAPDFWindowOnlyWithTheFormControlHook)
+{
+    struct Row {
+        bool hook;
+        int32_t contentType;
+        int32_t cleared;
+    };
+    const Row rows[] = {{true, TOVA_CONTENT_PDF, 1}, {true, TOVA_CONTENT_PDF_3, 1}, {false, TOVA_CONTENT_PDF, 0},
+                        {true, TOVA_CONTENT_ANIMATION, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.contentType);
+        fake.formControlHook = row.hook;
+        fake.contentType = row.contentType;
+        fake.windowClears = 0;
+        fake.displayResets = 0;
+        (void)Run(Error(-599, 404));
+        EXPECT_EQ(fake.windowClears, row.cleared);
+        EXPECT_EQ(fake.displayResets, row.cleared);
+        EndProgress();
     }
 }
 
