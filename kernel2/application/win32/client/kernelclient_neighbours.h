@@ -1,55 +1,17 @@
-// Host layer: what the browser client reaches of the browser core, the host
-// core and host window, and the operator package, none of which is built for
-// this kernel yet. The least form: the command record holds the fields the
-// host reads, and the services are procedure tables that the host core fills
-// with the real operations (and the tests with recording fakes).
+// Host layer: what the browser client reaches of the browser core's windows
+// and panes, of the host core and host window, and of the operator package.
+// The services are procedure tables that the host core fills with the real
+// operations, or the simplest answers where those are not built yet (and
+// the tests with recording fakes).
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 
+#include "application/win32/hostlayer_PDFHost.h"
 #include "platform/loop/messages.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 
 namespace tova2 {
-
-struct TBrowser;
-struct TBrowserWindow;
-struct TBrowserPane;
-struct TContentRequest;
-
-// ---- browser commands and replies (browser core) --------------------------------------
-
-inline constexpr int32_t TOVA_BROWSER_COMMAND_CANCELLED = 0x1;
-inline constexpr int32_t TOVA_BROWSER_COMMAND_COPIED_DATA = 0x2;
-inline constexpr int32_t TOVA_BROWSER_COMMAND_USER = 0x4;
-
-struct TBrowserCommand {
-    int32_t fCode;
-    int32_t fValue;  // code-specific: pane and progress states, SSL event details, content types
-    int32_t fFlags;
-    TBrowserWindow* fWindow;
-    TBrowserPane* fPane;
-    const char* fURL;     // the URL of the command; a redirect's old URL
-    const char* fNewURL;  // a redirect's new URL
-    TContentRequest* fContentRequest;
-    uint32_t fRequestFlags;  // the request's by-flags (0x4000: a redirect the operator package checks)
-    int32_t fErrorCode;
-    int32_t fDetail;          // HTTP status or count
-    uint32_t fErrorFlags;     // 0x100000: no box
-    int32_t fQuiet;           // only the errors that always count are shown
-    uint32_t fCertificateResult;
-    const char* fRealm;
-    int32_t fRetry;  // 1: a repeated authentication request; of errors, the times tried
-    tova_bool fDigest;
-    const char* fProxyHost;
-    int32_t fProxyPort;
-    void* fData;  // user commands: the copied data
-};
-
-// The host's answer: r0 and four more words.
-struct TBrowserReply {
-    intptr_t fValue;
-    intptr_t fWords[4];
-};
 
 // ---- what the client asks of the browser core ------------------------------------------
 
@@ -71,8 +33,6 @@ struct TBrowserCoreProcs {
     int32_t (*fURLCompareUS)(const char* url1, const char* url2);
     tova_bool (*fRequestNeedsNetwork)(const TContentRequest* request);
     void (*fCloseAllKeepAlive)(TBrowser* browser);
-    // The URL of the history entry `step` places away from the window's current one; nullptr when none.
-    const char* (*fHistoryStepURL)(TBrowser* browser, TBrowserWindow* window, int32_t step);
     // The window's previous and current documents' URLs; nullptr where none.
     const char* (*fPreviousDocURL)(TBrowser* browser, TBrowserWindow* window);
     const char* (*fCurrentDocURL)(TBrowser* browser, TBrowserWindow* window);
@@ -136,9 +96,9 @@ struct TKernelHostProcs {
     int32_t (*fOnOperatorAnchor)(void* host, TBrowserCommand* command, TBrowserReply* reply);
     int32_t (*fPDFHandleCommand)(void* host, TBrowserCommand* command, TBrowserReply* reply);
     // The base client's own services: script dialogs and cookies (codes 10 to
-    // 15, 17, 25), the authentication prompt (slot 17; 1 OK with the user
-    // name and password in the reply, which the client sends) and the file
-    // download; the others answer the command themselves.
+    // 15, 17, 25), the authentication prompt (slot 17; it answers the command
+    // and gives 1 when the user gave a name and password, else 2) and the
+    // file download; all answer the command themselves.
     int32_t (*fBaseCommand)(void* host, TBrowserCommand* command, TBrowserReply* reply);
     int32_t (*fAuthenticationPrompt)(void* host, TBrowserCommand* command, TBrowserReply* reply);
     int32_t (*fFileDownload)(void* host, TBrowserCommand* command, TBrowserReply* reply);
@@ -146,10 +106,9 @@ struct TKernelHostProcs {
     const char* (*fText)(void* host, int32_t index);
 };
 
-// The host core's words the client sets.
+// The host core's words the client reads and sets.
 struct TKernelHostWords {
-    int32_t fPDFMode;      // 1: PDF mode (PDF_SetPDFMode)
-    int32_t fPDFReady;
+    TPDFHostCore* fPDF;  // its PDF mode (1: PDF_SetPDFMode) and PDF-ready word; none: no PDF host
     int32_t fLoading;
     int32_t fPageEnded;
 };

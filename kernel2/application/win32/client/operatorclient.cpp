@@ -11,12 +11,26 @@
 #include "platform/net/net.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libwww/helper/tova_helper_app.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_neighbours.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 
 namespace tova2 {
 namespace {
 
+
 // ---- small helpers ---------------------------------------------------------------------
+
+bool HasText(TString string)
+{
+    if (!string)
+        return false;
+    const bool text = static_cast<const char*>(tova_std_vhandle_lock(string))[0] != 0;
+    tova_std_vhandle_unlock(string);
+    return text;
+}
 
 CKernelOperatorClient* Operator(CKernelBrowserClient* client) { return reinterpret_cast<CKernelOperatorClient*>(client); }
 
@@ -27,7 +41,7 @@ int32_t Reply(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserRe
 
 int32_t ReplyWith(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply, intptr_t value)
 {
-    reply->fValue = value;
+    reply->fR[0] = value;
     return Reply(client, command, reply);
 }
 
@@ -141,7 +155,7 @@ int32_t BaseHostCommand(CKernelBrowserClient* client, TBrowserCommand* command, 
 int32_t BaseAuthentication(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
     (void)client->fHost->fAuthenticationPrompt(client->fHostCore, command, reply);
-    return Reply(client, command, reply);
+    return 0;
 }
 
 int32_t BaseFileDownload(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
@@ -160,12 +174,15 @@ void IndicatorFromURL(CKernelBrowserClient* client, const char* url) { SetIndica
 
 int32_t LocationCheck(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
-    if (command->fURL)
-        client->fHost->fPageReportRecord(client->fHostCore, command->fURL);
-    if (client->fWords->fPDFMode == 1)
+    const CCommandURL url(command->fLoad.fContentRequest.fURL);
+    if (url.Get())
+        client->fHost->fPageReportRecord(client->fHostCore, url.Get());
+    TPDFHostCore* pdf = client->fWords->fPDF;
+    if (pdf && pdf->fPDFMode == 1)
         return ReplyWith(client, command, reply, 0);
     client->fHost->fCheckScheme(client->fHostCore, command);
-    client->fWords->fPDFReady = 0;
+    if (pdf)
+        pdf->fReady = 0;
     return ReplyWith(client, command, reply, 1);
 }
 
@@ -176,22 +193,28 @@ int32_t LinkFollowed(CKernelBrowserClient* client, TBrowserCommand* command, TBr
 
 int32_t HistoryStep(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
-    const char* url = client->fCore->fHistoryStepURL(client->fBrowser, command->fWindow, command->fValue);
-    OperatorClient_UpdateSecurity(Operator(client), command->fWindow, url, command->fContentRequest);
+    TBrowserWindow* window = command->fHistoryMove.fWindow;
+    const CCommandURL url(command->fHistoryMove.fURL);
+    OperatorClient_UpdateSecurity(Operator(client), window, url.Get(), nullptr);
     const int32_t result = ReplyWith(client, command, reply, 1);
-    RecordURLWhenAsked(client, command->fWindow, url);
+    RecordURLWhenAsked(client, window, url.Get());
     return result;
 }
+
+// The request's load flag of a redirect that the operator package checks.
+constexpr uint32_t kRedirectCheckedByOperator = 0x4000;
 
 int32_t RedirectCheck(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
     CKernelOperatorClient* self = Operator(client);
-    const char* from = command->fURL;
-    const char* to = command->fNewURL;
+    const CCommandURL fromText(command->fRedirect.fOldURL);
+    const CCommandURL toText(command->fRedirect.fNewURL);
+    const char* from = fromText.Get();
+    const char* to = toText.Get();
     const bool fromSecure = IsHTTPS(client, from);
     const bool toSecure = IsHTTPS(client, to);
     intptr_t answer = 1;
-    if (command->fRequestFlags & 0x4000) {
+    if (THTTPChannel_RequestLoadFlags(command->fRedirect.fChannel) & kRedirectCheckedByOperator) {
         if (IsPlainOrFile(from) && toSecure) {
             answer = 0;
             self->fSecure = 1;
@@ -216,19 +239,21 @@ int32_t Code9(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserRe
 int32_t Authentication(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
     CKernelOperatorClient* self = Operator(client);
-    if (command->fRetry == 1)
+    // The network's try count: 1 marks a request repeated with the answer it had.
+    if (command->fAuth.fValue == 1)
         return ReplyWith(client, command, reply, 0);
-    const char* realm = command->fRealm ? command->fRealm : "";
+    const TString realm = command->fAuth.fRealm;  // none reads as an empty realm
     bool boxShown = false;
-    if (self->fLastRealm && TString_EqualsCS(self->fLastRealm, realm)) {
+    if (self->fLastRealm && (realm ? TString_EqualsTS(self->fLastRealm, realm) : TString_EqualsCS(self->fLastRealm, ""))) {
         (void)ShowBox(client, Text(client, 52), 1);
         boxShown = true;
     } else {
         ForgetRealm(self);
         // A realm that cannot be kept only costs the repeated request's notice.
-        self->fLastRealm = String_NewCS(realm);
+        self->fLastRealm = realm ? String_NewTS(realm) : String_NewCS("");
     }
-    if (command->fDigest) {
+    // The second text is the digest challenge; a Basic request has none.
+    if (HasText(command->fAuth.fText2)) {
         (void)ShowBox(client, Text(client, 53), 1);
         return ReplyWith(client, command, reply, 0);
     }
@@ -237,7 +262,7 @@ int32_t Authentication(CKernelBrowserClient* client, TBrowserCommand* command, T
         (void)ShowBox(client, Text(client, 52), 1);
         self->fAuthenticationDeclined = 1;
     }
-    return Reply(client, command, reply);
+    return 0;
 }
 
 struct TCertificateRow {
@@ -264,12 +289,13 @@ uint32_t LowestBit(uint32_t word) { return word & (~word + 1); }
 int32_t CertificateQuestion(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
     CKernelOperatorClient* self = Operator(client);
-    const uint32_t word = command->fCertificateResult;
+    // The SSL module's verification result word.
+    const uint32_t word = static_cast<uint32_t>(command->fServerCert.fId);
     int32_t text = 84;
     bool question = false;
     for (const TCertificateRow& row : kCertificateRows) {
         if (word & row.fBits) {
-            command->fCertificateResult = LowestBit(word & row.fBits);
+            command->fServerCert.fId = static_cast<int32_t>(LowestBit(word & row.fBits));
             text = row.fText;
             question = row.fQuestion;
             break;
@@ -303,8 +329,9 @@ constexpr TDownloadRow kDownloadRows[] = {
 // unanswered: the main program fetches them itself.
 int32_t Download(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
+    const int32_t type = THelperStream_MimeId(command->fHelper.fStream);
     for (const TDownloadRow& row : kDownloadRows) {
-        if (row.fType == command->fValue) {
+        if (row.fType == type) {
             client->fHost->fNotifyAnchorEvent(client->fHostCore, row.fEvent, Text(client, row.fText));
             return 0;
         }
@@ -312,20 +339,27 @@ int32_t Download(CKernelBrowserClient* client, TBrowserCommand* command, TBrowse
     return BaseFileDownload(client, command, reply);
 }
 
+// The secure stream's states of code 20.
+constexpr int32_t kStreamState_SSLStarted = 1024;
+constexpr int32_t kStreamState_SSLSecured = 2048;
+
 int32_t SSLEvents(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
     CKernelOperatorClient* self = Operator(client);
-    if (command->fValue == 1024) {
+    // A stream's state names no window: the events are the current window's.
+    TBrowserWindow* window = client->fCore->fCurrentWindow(client->fBrowser);
+    const int32_t state = command->fStreamState.fState;
+    if (state == kStreamState_SSLStarted) {
         self->fSecure = 0;
         self->fSSLEvent = 1;
         SetIndicator(client, 0);
-        const char* previous = client->fCore->fPreviousDocURL(client->fBrowser, command->fWindow);
-        const char* current = client->fCore->fCurrentDocURL(client->fBrowser, command->fWindow);
+        const char* previous = client->fCore->fPreviousDocURL(client->fBrowser, window);
+        const char* current = client->fCore->fCurrentDocURL(client->fBrowser, window);
         if ((previous && current && client->fCore->fURLCompareUS(previous, current) == 0) ||
-            client->fCore->fWindowSavedPageType(client->fBrowser, command->fWindow) == 2 ||
+            client->fCore->fWindowSavedPageType(client->fBrowser, window) == 2 ||
             client->fHost->fOperatorNoSSLPage(client->fHostCore))
             SetIndicator(client, 1);
-    } else if (command->fValue == 2048) {
+    } else if (state == kStreamState_SSLSecured) {
         SetIndicator(client, 0);
     }
     return Reply(client, command, reply);
@@ -334,16 +368,18 @@ int32_t SSLEvents(CKernelBrowserClient* client, TBrowserCommand* command, TBrows
 void RecomputeIndicator(CKernelBrowserClient* client, TBrowserCommand* command)
 {
     CKernelOperatorClient* self = Operator(client);
-    const char* target = command->fURL;
+    TBrowserWindow* window = command->fPaneState.fTarget.fWindow;
+    const CCommandURL targetText(command->fPaneState.fURL);
+    const char* target = targetText.Get();
     if (self->fSSLEvent)
         self->fSecure = 1;
-    else if (!client->fCore->fIsRootDocSecure(client->fBrowser, command->fWindow) && IsHTTPS(client, target))
+    else if (!client->fCore->fIsRootDocSecure(client->fBrowser, window) && IsHTTPS(client, target))
         self->fSecure = 0;
     if (self->fSecure) {
-        const char* previous = client->fCore->fPreviousDocURL(client->fBrowser, command->fWindow);
-        const char* current = client->fCore->fCurrentDocURL(client->fBrowser, command->fWindow);
+        const char* previous = client->fCore->fPreviousDocURL(client->fBrowser, window);
+        const char* current = client->fCore->fCurrentDocURL(client->fBrowser, window);
         if ((previous && current && !client->fClass->fIsSameHost(client, previous, current)) ||
-            client->fCore->fWindowSavedPageType(client->fBrowser, command->fWindow) == 2)
+            client->fCore->fWindowSavedPageType(client->fBrowser, window) == 2)
             self->fSecure = IsHTTPS(client, target) ? 1 : 0;
     }
     SetIndicator(client, self->fSecure ? 0 : 1);
@@ -351,14 +387,15 @@ void RecomputeIndicator(CKernelBrowserClient* client, TBrowserCommand* command)
 
 int32_t PaneState(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
-    const int32_t state = command->fValue;
+    const int32_t state = command->fPaneState.fState;
+    TBrowserPane* pane = command->fPaneState.fTarget.fPane;
     if (state == 0 || state == 1) {
         Operator(client)->fSSLEvent = 0;
     } else if (state == 3) {
         RecomputeIndicator(client, command);
     } else if (state == 7) {
-        if (!client->fHost->fAnimationDownloadPending(client->fHostCore) && command->fPane &&
-            client->fCore->fPaneHasContent(client->fBrowser, command->fPane))
+        if (!client->fHost->fAnimationDownloadPending(client->fHostCore) && pane &&
+            client->fCore->fPaneHasContent(client->fBrowser, pane))
             client->fHost->fPageReportMarkReady(client->fHostCore);
     }
     return Reply(client, command, reply);
@@ -368,7 +405,7 @@ int32_t CurrentURL(CKernelBrowserClient* client, TBrowserCommand* command, TBrow
 {
     TBrowserWindow* current = client->fCore->fCurrentWindow(client->fBrowser);
     TBrowserPane* root = current ? client->fCore->fRootPane(client->fBrowser, current) : nullptr;
-    if (root && command->fPane == root) {
+    if (root && command->fPaneState.fTarget.fPane == root) {
         const char* url = client->fCore->fRootPaneURL(client->fBrowser, current);
         const bool viewer = client->fCore->fPaneHasContent(client->fBrowser, root) &&
                             client->fCore->fPaneContentType(client->fBrowser, root) == TOVA_CONTENT_VIEWER;
@@ -422,8 +459,9 @@ void StartAnimationOfPage(CKernelBrowserClient* client, TBrowserWindow* window)
 
 int32_t WindowProgressLog(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply*)
 {
-    if (command->fWindow)
-        RecordURLWhenAsked(client, command->fWindow, client->fCore->fRootPaneURL(client->fBrowser, command->fWindow));
+    TBrowserWindow* window = command->fWindow.fWindow;
+    if (window)
+        RecordURLWhenAsked(client, window, client->fCore->fRootPaneURL(client->fBrowser, window));
     return 0;
 }
 
@@ -431,9 +469,9 @@ int32_t WindowProgress(CKernelBrowserClient* client, TBrowserCommand* command, T
 {
     CKernelOperatorClient* self = Operator(client);
     const TBrowserCoreProcs* core = client->fCore;
-    TBrowserWindow* window = command->fWindow;
+    TBrowserWindow* window = command->fWindow.fWindow;
     const bool current = window && window == core->fCurrentWindow(client->fBrowser);
-    const int32_t state = command->fValue;
+    const int32_t state = command->fWindow.fState;
     if (current && state == kProgress_Start) {
         client->fWords->fLoading = 1;
         self->fSecure = 0;
@@ -514,26 +552,47 @@ constexpr TErrorRangeRow kErrorRangeTexts[] = {
 };
 
 // Step 1 of an error: the page has ended, and the indicator follows the root pane.
-void ErrorEndsPage(CKernelBrowserClient* client, TBrowserCommand* command)
+void ErrorEndsPage(CKernelBrowserClient* client, TBrowserWindow* window)
 {
     client->fWords->fPageEnded = 1;
-    IndicatorFromURL(client, command->fWindow ? client->fCore->fRootPaneURL(client->fBrowser, command->fWindow) : nullptr);
+    IndicatorFromURL(client, window ? client->fCore->fRootPaneURL(client->fBrowser, window) : nullptr);
 }
+
+// What a content load error (code 26) tells.
+struct TBrowserError {
+    int32_t fCode;
+    int32_t fDetail;  // HTTP status or count
+    int32_t fTries;   // of an authentication error, the times the request was tried
+    uint32_t fFlags;  // the request's by-flags; 0x100000: no box
+    bool fQuiet;      // a request from history: only the errors that always count are shown
+    TBrowserWindow* fWindow;
+    TBrowserPane* fPane;
+};
+
+TBrowserError ErrorOf(const TBrowserCommand* command)
+{
+    const TBrowserCmdContentError& e = command->fContentError;
+    return TBrowserError{e.fError,     static_cast<int32_t>(e.fValue), static_cast<int32_t>(e.fValue2),
+                         e.fBy,        e.fFromHistory != 0,             e.fTarget.fWindow,
+                         e.fTarget.fPane};
+}
+
+constexpr uint32_t kErrorFlag_NoBox = 0x100000;
 
 bool QuietErrorGoesOn(int32_t code) { return code == -600 || (code >= -196 && code <= -187) || code == -6; }
 
 bool IsMailLink(const char* url) { return HasPrefix(url, "tel:") || HasPrefix(url, "mailto:") || HasPrefix(url, "tel-av:"); }
 
 // The text of a browser error; false when the command is answered at once.
-bool BrowserErrorText(CKernelBrowserClient* client, TBrowserCommand* command, TErrorText* out)
+bool BrowserErrorText(CKernelBrowserClient* client, const TBrowserError& error, TErrorText* out)
 {
     CKernelOperatorClient* self = Operator(client);
-    const int32_t code = command->fErrorCode;
-    const int32_t detail = command->fDetail;
+    const int32_t code = error.fCode;
+    const int32_t detail = error.fDetail;
     out->fText[0] = 0;
     if (code == -599) {
         if (detail == 401) {
-            if (!self->fAuthenticationDeclined && command->fRetry >= 2)
+            if (!self->fAuthenticationDeclined && error.fTries >= 2)
                 SetText(out, Text(client, 53));
             self->fAuthenticationDeclined = 0;
             return true;
@@ -541,8 +600,8 @@ bool BrowserErrorText(CKernelBrowserClient* client, TBrowserCommand* command, TE
         for (const TStatusRow& row : kHTTPStatusTexts) {
             if (row.fStatus == detail) {
                 SetText(out, Text(client, row.fText));
-                if (detail == 205 && command->fPane)
-                    client->fCore->fPaneResetForm(client->fBrowser, command->fPane);
+                if (detail == 205 && error.fPane)
+                    client->fCore->fPaneResetForm(client->fBrowser, error.fPane);
                 return true;
             }
         }
@@ -590,36 +649,40 @@ bool KeepsPageReport(int32_t code, int32_t detail)
 
 int32_t BrowserError(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
-    ErrorEndsPage(client, command);
-    const int32_t code = command->fErrorCode;
-    if (SeenBefore(Operator(client), code, command->fDetail))
+    const TBrowserError error = ErrorOf(command);
+    ErrorEndsPage(client, error.fWindow);
+    const int32_t code = error.fCode;
+    if (SeenBefore(Operator(client), code, error.fDetail))
         return Reply(client, command, reply);
-    if (command->fQuiet && !QuietErrorGoesOn(code))
+    if (error.fQuiet && !QuietErrorGoesOn(code))
         return Reply(client, command, reply);
-    if (code == -5 && IsMailLink(command->fURL))
+    if (code == -5 && IsMailLink(CCommandURL(command->fContentError.fURL).Get()))
         return Reply(client, command, reply);
     TErrorText text;
-    if (!BrowserErrorText(client, command, &text))
+    if (!BrowserErrorText(client, error, &text))
         return Reply(client, command, reply);
-    if (!(command->fErrorFlags & 0x100000) && text.fText[0])
+    if (!(error.fFlags & kErrorFlag_NoBox) && text.fText[0])
         (void)ShowBox(client, text.fText, 1);
-    if (client->fHost->fFormControlHookInstalled(client->fHostCore) && WindowShowsPDF(client, command->fWindow)) {
-        client->fCore->fWindowClear(client->fBrowser, command->fWindow);
+    if (client->fHost->fFormControlHookInstalled(client->fHostCore) && WindowShowsPDF(client, error.fWindow)) {
+        client->fCore->fWindowClear(client->fBrowser, error.fWindow);
         client->fHost->fResetDisplay(client->fHostCore);
     }
     const int32_t result = Reply(client, command, reply);
-    if (!KeepsPageReport(code, command->fDetail))
+    if (!KeepsPageReport(code, error.fDetail))
         client->fHost->fPageReportState(client->fHostCore, 4);
     return result;
 }
 
 int32_t LoadErrorNotice(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
+    // The reason is the detail; the value, of an inclusion or page error, its error code.
+    const TBrowserCmdErrorNotice& notice = command->fErrorNotice;
+    TBrowserWindow* window = notice.fTarget.fWindow;
     client->fHost->fPageReportState(client->fHostCore, 1);
-    ErrorEndsPage(client, command);
-    if (SeenBefore(Operator(client), command->fErrorCode, command->fDetail))
+    ErrorEndsPage(client, window);
+    const int32_t detail = notice.fReason;
+    if (SeenBefore(Operator(client), static_cast<int32_t>(notice.fValue), detail))
         return Reply(client, command, reply);
-    const int32_t detail = command->fDetail;
     int32_t text = 0;
     if (detail >= 0 && detail <= 2)
         text = 64;
@@ -631,8 +694,8 @@ int32_t LoadErrorNotice(CKernelBrowserClient* client, TBrowserCommand* command, 
         return BaseHostCommand(client, command, reply);
     if (text)
         (void)ShowBox(client, Text(client, text), 1);
-    if (WindowShowsPDF(client, command->fWindow))
-        client->fCore->fWindowClear(client->fBrowser, command->fWindow);
+    if (WindowShowsPDF(client, window))
+        client->fCore->fWindowClear(client->fBrowser, window);
     if (client->fHost->fFormControlHookInstalled(client->fHostCore))
         client->fHost->fResetDisplay(client->fHostCore);
     return Reply(client, command, reply);
@@ -642,7 +705,7 @@ int32_t LoadErrorNotice(CKernelBrowserClient* client, TBrowserCommand* command, 
 
 int32_t UserCommand(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
-    if (command->fCode != 101)
+    if (command->fCode != kPDF_UserCommand)
         return 0;
     (void)client->fHost->fPDFHandleCommand(client->fHostCore, command, reply);
     return Reply(client, command, reply);
@@ -652,9 +715,9 @@ int32_t ReplyBuffer(CKernelBrowserClient* client, TBrowserCommand* command, TBro
 {
     CKernelOperatorClient* self = Operator(client);
     std::memset(self->fUserBuffer, 0, sizeof self->fUserBuffer);
-    reply->fValue = 0;
-    reply->fWords[0] = reinterpret_cast<intptr_t>(self->fUserBuffer);
-    reply->fWords[1] = length;
+    reply->fR[0] = 0;
+    reply->fR[1] = reinterpret_cast<intptr_t>(self->fUserBuffer);
+    reply->fR[2] = length;
     return Reply(client, command, reply);
 }
 
@@ -762,6 +825,26 @@ tova_bool OperatorClient_IsSameHost(CKernelBrowserClient*, const char* url1, con
     return 0;
 }
 
+CCommandURL::CCommandURL(TFixedString url)
+{
+    if (!url)
+        return;
+    const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(url));
+    fCopy = static_cast<char*>(tova_std_memory_alloc(block->fLength + 1));
+    if (fCopy) {
+        std::memcpy(fCopy, block->fText, static_cast<size_t>(block->fLength));
+        fCopy[block->fLength] = 0;
+        fLength = block->fLength;
+    }
+    tova_std_handle_unlock(url);
+}
+
+CCommandURL::~CCommandURL()
+{
+    if (fCopy)
+        tova_std_memory_free(fCopy);
+}
+
 int32_t OperatorClient_OnUserCommand(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
 {
     switch (command->fCode) {
@@ -774,8 +857,8 @@ int32_t OperatorClient_OnUserCommand(CKernelBrowserClient* client, TBrowserComma
     case 105:
         return ReplyWith(client, command, reply, 1);
     case 107:
-        reply->fWords[0] = reinterpret_cast<intptr_t>(kAPDUText);
-        reply->fWords[1] = static_cast<intptr_t>(sizeof kAPDUText - 1);
+        reply->fR[1] = reinterpret_cast<intptr_t>(kAPDUText);
+        reply->fR[2] = static_cast<intptr_t>(sizeof kAPDUText - 1);
         return Reply(client, command, reply);
     case 108:
         return ReplyBuffer(client, command, reply, kOperatorClient_UserBufferBytes);
@@ -913,9 +996,9 @@ int32_t OperatorClient_OnCommand(CKernelBrowserClient* client, TBrowserCommand* 
     case 29: return cls->fLoadErrorNotice(client, command, reply);
     default: break;
     }
-    if (command->fFlags & TOVA_BROWSER_COMMAND_COPIED_DATA)
+    if (command->fFlags & TOVA_BROWSER_CMDF_OWNS_DATA)
         return cls->fCopiedDataUserCommand(client, command, reply);
-    if (command->fFlags & TOVA_BROWSER_COMMAND_USER)
+    if (command->fFlags & TOVA_BROWSER_CMDF_USER)
         return cls->fUserCommand(client, command, reply);
     return Reply(client, command, reply);
 }

@@ -9,6 +9,7 @@
 #include "tova/libtova/tova_base.h"
 
 #include "application/win32/client/kernelclient_neighbours.h"
+#include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "platform/loop/messages.h"
 
@@ -32,15 +33,15 @@ struct TKernelBrowserClientClass {
     TKernelClientOp fCertificateQuestion;  // 8
     TKernelClientOp fCode9;                // 9
     TKernelClientOp fCodes10To15[6];       // 10 to 15
-    TKernelClientOp fDownload;             // 16
+    TKernelClientOp fDownload;             // 16, a helper stream
     TKernelClientOp fCode17;               // 17
-    TKernelClientOp fSSLEvents;            // 20
+    TKernelClientOp fSSLEvents;            // 20, the stream states
     TKernelClientOp fPaneState;            // 21
     TKernelClientOp fCurrentURL;           // 22
     TKernelClientOp fWindowProgress;       // 23
     TKernelClientOp fCode25;               // 25
     TKernelClientOp fBrowserError;         // 26
-    TKernelClientOp fPageEnd;              // 27
+    TKernelClientOp fPageEnd;              // 27, the parse error that ends the page
     // Used only by the pane-state handler.
     tova_bool (*fIsSameHost)(CKernelBrowserClient* client, const char* url1, const char* url2);
     TKernelClientOp fLoadErrorNotice;        // 29
@@ -104,5 +105,22 @@ void OperatorClient_UpdateSecurity(CKernelOperatorClient* client, TBrowserWindow
                                    const TContentRequest* request);
 tova_bool OperatorClient_IsSameHost(CKernelBrowserClient* client, const char* url1, const char* url2);
 int32_t OperatorClient_OnUserCommand(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply);
+
+// A URL of a command, copied out of its movable string: a message box runs
+// the host's loop, and the reply releases the command's strings.
+class CCommandURL {
+public:
+    explicit CCommandURL(TFixedString url);
+    CCommandURL(const CCommandURL&) = delete;
+    CCommandURL& operator=(const CCommandURL&) = delete;
+    ~CCommandURL();
+    // None when the command has no URL, or memory ran out copying it.
+    const char* Get() const { return fCopy; }
+    int32_t Length() const { return fLength; }
+
+private:
+    char* fCopy = nullptr;
+    int32_t fLength = 0;
+};
 
 }  // namespace tova2

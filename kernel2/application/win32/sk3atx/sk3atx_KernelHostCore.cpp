@@ -206,6 +206,23 @@ void PDFDispStateChanged(void*) { (void)KernelHostWnd()->PDF_NotifyDispStateChan
 void PDFAddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 void PDFWakeUp(void* user) { (void)TBrowser_CallWakeUp(static_cast<CKernelHostCore*>(user)->Browser()); }
 
+// The notices wait in the browser's queue as user commands, which the
+// operator client answers; the reply releases the notice's block.
+void (*gPDFNoticeRelease)(void* block) = nullptr;
+
+void ReleasePDFNotice(TBrowserCommand* command)
+{
+    if (gPDFNoticeRelease && command->fUser.fData)
+        gPDFNoticeRelease(command->fUser.fData);
+}
+
+tova_bool PDFPostUserCommand(void* user, int32_t code, void* block, void (*release)(void* block))
+{
+    gPDFNoticeRelease = release;
+    return TBrowser_PostUserCommand(static_cast<CKernelHostCore*>(user)->Browser(), code, 0, nullptr, nullptr,
+                                    ReleasePDFNotice, nullptr, block);
+}
+
 }  // namespace
 
 CKernelHostCore::CKernelHostCore() = default;
@@ -254,6 +271,7 @@ void CKernelHostCore::SetUpHostServices()
                             .fSearchResult = PDFSearchResult,
                             .fDispStateChanged = PDFDispStateChanged,
                             .fAddLog = PDFAddLog,
+                            .fPostUserCommand = PDFPostUserCommand,
                             .fWakeUp = PDFWakeUp};
     PDFHost_SetHost(&fPDFHost, &fPDF);
     fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
@@ -318,7 +336,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     HostCommLog_Set(&kPeerLog);
     (void)StartSSLLogMode(0);
     SetSSLLogSink(AddSSLLogLine);
-    fCommandClient.Attach(fBrowser, KernelHostWnd(), &fServices);
+    fCommandClient->Attach(fBrowser, KernelHostWnd(), &fServices);
     // The platform's sockets need no start of their own; the listener
     // window is the peer's.
     (void)tovaNetInitializePeer();
@@ -347,7 +365,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     // A placeholder that cannot be made leaves the layout its empty box.
     (void)TBrowser_SetDefaultImage(fBrowser);
     if (!TBrowserTimerImpl_Initialize(&fTimerImpl, HostEngineTimer_Set, HostEngineTimer_Kill, this) ||
-        !TBrowserCommandHandler_Initialize(&fCommandHandler, fBrowser, HandleBrowserCommand, &fCommandClient) ||
+        !TBrowserCommandHandler_Initialize(&fCommandHandler, fBrowser, HandleBrowserCommand, fCommandClient) ||
         !SetUpMainLoop()) {
         Stop();
         return HOSTCORE_BOOT_FAILED;

@@ -140,8 +140,12 @@ protected:
     TBrowser* fBrowser = &fBrowserRecord;
     TBrowserMain fMain{};
     TBrowserTimerImpl fTimerImpl{};
+    // The derived core hands its own command client over before the start.
+    void UseCommandClient(CKernelCommandClient* client) { fCommandClient = client; }
+
     TBrowserCommandHandler fCommandHandler{};
-    CKernelCommandClient fCommandClient;
+    CKernelCommandClient fBaseCommandClient;
+    CKernelCommandClient* fCommandClient = &fBaseCommandClient;
     CKernelHostServices fServices;
     TAWSDisplayProcs fDisplay{};
     TAWSEmbedInterface fEmbed{};

@@ -187,4 +187,7 @@ tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBro
     return tova_true;
 }
 
+uint32_t THTTPChannel_RequestLoadFlags(const THTTPChannel* channel) { return channel ? channel->fLoadFlags : 0; }
+
+
 }  // namespace tova2

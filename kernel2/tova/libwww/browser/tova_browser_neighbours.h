@@ -63,6 +63,10 @@ inline int32_t SSL_Timeout(TBrowser*) { return TBROWSER_WAIT_IDLE; }
 inline int32_t TNSPlugin_Progress(TBrowser*) { return TBROWSER_WAIT_IDLE; }
 inline int32_t THelperApp_Progress(TBrowser*) { return TBROWSER_WAIT_IDLE; }
 
+// The load flags of the request a channel holds waiting for its host's
+// answer (0x4000: a redirect the operator package checks).
+uint32_t THTTPChannel_RequestLoadFlags(const THTTPChannel* channel);
+
 // ---- HTTP channel and stream class: their dialog hooks ------------------------------------
 // The stream class's hook sees each stream's events (the record is the
 // stand-in's, tova_browser_standin.h) and answers for them.

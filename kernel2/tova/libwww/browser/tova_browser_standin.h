@@ -92,6 +92,7 @@ struct THTTPStream {
     int32_t fCredentials;  // credentials taken
 };
 struct THTTPChannel {
+    uint32_t fLoadFlags;  // the waiting request's load flags
     int32_t fFollowed;
     int32_t fMethod;
     int32_t fCancelled;

@@ -458,4 +458,6 @@ tova_bool TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t 
     return RegisterCommand(browser, mime_id, url_pattern, 1);
 }
 
+int32_t THelperStream_MimeId(const THelperStream* stream) { return stream ? stream->fMimeId : 0; }
+
 }  // namespace tova2

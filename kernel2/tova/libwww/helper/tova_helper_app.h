@@ -127,6 +127,9 @@ struct THelperStream {
     TString fURLPattern;
 };
 
+// The MIME type id of the content a helper stream carries; 0 for none.
+int32_t THelperStream_MimeId(const THelperStream* stream);
+
 struct THelperEntryNode {
     THelperEntryNode* fNext;
     THelperStream* fStreams;

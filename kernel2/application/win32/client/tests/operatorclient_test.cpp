@@ -7,9 +7,12 @@
 
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/client/operatorclient.h"
+#include "tova/libwww/helper/tova_helper_app.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 
 namespace {
 
@@ -45,6 +48,9 @@ struct TFake {
     int32_t windowClears = 0;
     std::vector<std::string> anchorTexts;
     bool needsNetwork = true;
+    std::vector<std::string> currentURLs;
+    bool formControlHook = false;
+    int32_t displayResets = 0;
 };
 
 TFake* gFake = nullptr;
@@ -55,7 +61,7 @@ bool Prefix(const char* url, const char* prefix) { return url && std::strncmp(ur
 
 const TBrowserCoreProcs kCore = {
     .fReplyToCommand = [](TBrowser*, TBrowserCommand*, TBrowserReply* reply) -> int32_t {
-        gFake->replies.push_back(reply->fValue);
+        gFake->replies.push_back(reply->fR[0]);
         return 1;
     },
     .fIsRootDocSecure = [](TBrowser*, TBrowserWindow*) -> tova_bool { return gFake->rootSecure; },
@@ -63,7 +69,6 @@ const TBrowserCoreProcs kCore = {
     .fURLCompareUS = [](const char* a, const char* b) -> int32_t { return std::strcmp(a, b); },
     .fRequestNeedsNetwork = [](const TContentRequest*) -> tova_bool { return gFake->needsNetwork; },
     .fCloseAllKeepAlive = [](TBrowser*) { ++gFake->keepAliveCloses; },
-    .fHistoryStepURL = [](TBrowser*, TBrowserWindow*, int32_t) -> const char* { return gFake->rootURL; },
     .fPreviousDocURL = [](TBrowser*, TBrowserWindow*) -> const char* { return gFake->previousURL; },
     .fCurrentDocURL = [](TBrowser*, TBrowserWindow*) -> const char* { return gFake->currentURL; },
     .fWindowSavedPageType = [](TBrowser*, TBrowserWindow*) -> int32_t { return gFake->savedPageType; },
@@ -96,7 +101,7 @@ const TKernelHostProcs kHost = {
         return answer;
     },
     .fNotifySSLState = [](void*, int32_t state) { gFake->indicator.push_back(state); },
-    .fNotifyCurrentURL = [](void*, const char*) {},
+    .fNotifyCurrentURL = [](void*, const char* url) { gFake->currentURLs.emplace_back(url); },
     .fSetProgressState = [](void*, int32_t busy) { gFake->progressStates.push_back(busy); },
     .fNotifyAnchorEvent =
         [](void*, int32_t type, const char* text) {
@@ -108,8 +113,8 @@ const TKernelHostProcs kHost = {
     .fPageReportMarkReady = [](void*) {},
     .fWindowLogsURLs = [](void*, TBrowserWindow*) -> tova_bool { return gFake->logsURLs; },
     .fRecordRootDocument = [](void*, int32_t, TBrowserPane*) {},
-    .fResetDisplay = [](void*) {},
-    .fFormControlHookInstalled = [](void*) -> tova_bool { return 0; },
+    .fResetDisplay = [](void*) { ++gFake->displayResets; },
+    .fFormControlHookInstalled = [](void*) -> tova_bool { return gFake->formControlHook; },
     .fAnimationDownloadPending = [](void*) -> tova_bool { return 0; },
     .fAnimationTextInputMode = [](void*) -> tova_bool { return 0; },
     .fPointAnimationHost = [](void*, void*) {},
@@ -119,9 +124,10 @@ const TKernelHostProcs kHost = {
     .fOnOperatorAnchor = [](void*, TBrowserCommand* c, TBrowserReply* r) -> int32_t { return HostReply(c, r); },
     .fPDFHandleCommand = [](void*, TBrowserCommand*, TBrowserReply*) -> int32_t { return 1; },
     .fBaseCommand = [](void*, TBrowserCommand* c, TBrowserReply* r) -> int32_t { return HostReply(c, r); },
-    .fAuthenticationPrompt = [](void*, TBrowserCommand*, TBrowserReply* reply) -> int32_t {
+    .fAuthenticationPrompt = [](void*, TBrowserCommand* c, TBrowserReply* reply) -> int32_t {
         ++gFake->prompts;
-        reply->fValue = gFake->promptAnswer == kKernelBox_OK ? 1 : 0;
+        reply->fR[0] = gFake->promptAnswer == kKernelBox_OK ? 1 : 0;
+        (void)HostReply(c, reply);
         return gFake->promptAnswer;
     },
     .fFileDownload = [](void*, TBrowserCommand* c, TBrowserReply* r) -> int32_t { return HostReply(c, r); },
@@ -136,41 +142,74 @@ protected:
     {
         Tova2MemoryTest::SetUp();
         gFake = &fake;
+        words.fPDF = &pdf;
         CKernelOperatorClient_Construct(&client, nullptr, plat::kNoWindow, nullptr, &kCore, &kHost, &words);
     }
     void TearDown() override
     {
         CKernelOperatorClient_Destruct(&client);
+        for (const TFixedString url : urls)
+            (void)TFixedString_Delete(url);
+        for (TString text : texts)
+            tova2::tova_std_vhandle_free(text);
         gFake = nullptr;
         Tova2MemoryTest::TearDown();
     }
+    // The command's strings, held by the test: the fake core's reply keeps them.
+    TFixedString URL(const char* text)
+    {
+        const TFixedString url = FixedString_NewCS(text);
+        urls.push_back(url);
+        return url;
+    }
+    TString Text(const char* text)
+    {
+        const TString string = String_NewCS(text);
+        texts.push_back(string);
+        return string;
+    }
+    // The window the command names, where its code names one.
+    static TBrowserWindow** WindowOf(TBrowserCommand* command)
+    {
+        switch (command->fCode) {
+        case 2: return &command->fHistoryMove.fWindow;
+        case 21: case 22: return &command->fPaneState.fTarget.fWindow;
+        case 23: return &command->fWindow.fWindow;
+        case 26: return &command->fContentError.fTarget.fWindow;
+        case 29: return &command->fErrorNotice.fTarget.fWindow;
+        default: return nullptr;
+        }
+    }
     int32_t Run(TBrowserCommand command)
     {
-        if (!command.fWindow)
-            command.fWindow = kWindow;
+        if (TBrowserWindow** window = WindowOf(&command); window && !*window)
+            *window = kWindow;
         TBrowserReply reply{};
-        reply.fValue = -77;  // the core's default, which "unchanged" keeps
+        reply.fR[0] = -77;  // the core's default, which "unchanged" keeps
         return OperatorClient_OnCommand(&client.fBase, &command, &reply);
     }
     static TBrowserCommand Error(int32_t code, int32_t detail)
     {
         TBrowserCommand command{};
         command.fCode = 26;
-        command.fErrorCode = code;
-        command.fDetail = detail;
+        command.fContentError.fError = code;
+        command.fContentError.fValue = detail;
         return command;
     }
     void EndProgress()
     {
         TBrowserCommand command{};
         command.fCode = 23;
-        command.fValue = 2;
+        command.fWindow.fState = 2;
         (void)Run(command);
     }
 
     TFake fake;
+    TPDFHostCore pdf{};
     TKernelHostWords words{};
     CKernelOperatorClient client;
+    std::vector<TFixedString> urls;
+    std::vector<TString> texts;
 };
 
 TEST_F(OperatorClientTest, BrowserErrorsShowTheTextOfTheirCodeAndStatus)
@@ -214,7 +253,7 @@ TEST_F(OperatorClientTest, BrowserErrorsShowTheTextOfTheirCodeAndStatus)
         fake.replies.clear();
         fake.reportStates.clear();
         TBrowserCommand command = Error(row.code, row.detail);
-        command.fRetry = row.retry;
+        command.fContentError.fValue2 = row.retry;
         (void)Run(command);
         EXPECT_EQ(fake.boxes, row.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.box});
         EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});
@@ -239,24 +278,24 @@ TEST_F(OperatorClientTest, AnErrorIsShownOncePerPage)
 TEST_F(OperatorClientTest, QuietMailAndBoxlessErrorsShowNothing)
 {
     TBrowserCommand quiet = Error(-599, 404);
-    quiet.fQuiet = 1;
+    quiet.fContentError.fFromHistory = 1;
     (void)Run(quiet);
     TBrowserCommand mail = Error(-5, 0);
-    mail.fURL = "mailto:someone@example.test";
+    mail.fContentError.fURL = URL("mailto:someone@example.test");
     (void)Run(mail);
     TBrowserCommand boxless = Error(-188, 0);
-    boxless.fErrorFlags = 0x100000;
+    boxless.fContentError.fBy = 0x100000;
     (void)Run(boxless);
     EXPECT_TRUE(fake.boxes.empty());
     for (const int32_t code : {-197, -186, -7, -5}) {
         TBrowserCommand quietCode = Error(code, 0);
-        quietCode.fQuiet = 1;
+        quietCode.fContentError.fFromHistory = 1;
         (void)Run(quietCode);
     }
     EXPECT_TRUE(fake.boxes.empty());
     for (const int32_t code : {-600, -196, -187}) {
         TBrowserCommand quietButShown = Error(code, 0);
-        quietButShown.fQuiet = 1;
+        quietButShown.fContentError.fFromHistory = 1;
         (void)Run(quietButShown);
     }
     EXPECT_EQ(fake.boxes, (std::vector<std::string>{Box(63, 1), Box(69, 1), Box(69, 1)}));
@@ -266,7 +305,7 @@ TEST_F(OperatorClientTest, QuietMailAndBoxlessErrorsShowNothing)
 TEST_F(OperatorClientTest, HTTP205ResetsTheForm)
 {
     TBrowserCommand command = Error(-599, 205);
-    command.fPane = kRootPane;
+    command.fContentError.fTarget.fPane = kRootPane;
     (void)Run(command);
     EXPECT_EQ(fake.formResets, 1);
 }
@@ -298,11 +337,11 @@ TEST_F(OperatorClientTest, CertificateResultsAskOrRefuseByTheirFirstBit)
         fake.boxAnswers = {kKernelBox_Yes};
         TBrowserCommand command{};
         command.fCode = 8;
-        command.fCertificateResult = row.word;
+        command.fServerCert.fId = static_cast<int32_t>(row.word);
         TBrowserReply reply{};
         (void)OperatorClient_OnCommand(&client.fBase, &command, &reply);
         EXPECT_EQ(fake.boxes, std::vector<std::string>{Box(row.text, row.flags)});
-        EXPECT_EQ(command.fCertificateResult, row.reported);
+        EXPECT_EQ(static_cast<uint32_t>(command.fServerCert.fId), row.reported);
         // A question answered yes accepts; an error box refuses.
         EXPECT_EQ(fake.replies, std::vector<intptr_t>{row.flags == 4 ? 1 : 0});
     }
@@ -312,7 +351,7 @@ TEST_F(OperatorClientTest, TheSSLErrorTextFollowsTheCertificateAnswer)
 {
     TBrowserCommand question{};
     question.fCode = 8;
-    question.fCertificateResult = 0x4;
+    question.fServerCert.fId = 0x4;
     fake.boxAnswers = {kKernelBox_No};
     (void)Run(question);
     (void)Run(Error(-190, 0));
@@ -321,7 +360,7 @@ TEST_F(OperatorClientTest, TheSSLErrorTextFollowsTheCertificateAnswer)
 
     // After an error box the failure was said already.
     EndProgress();
-    question.fCertificateResult = 1u << 27;
+    question.fServerCert.fId = 1 << 27;
     (void)Run(question);
     const size_t shown = fake.boxes.size();
     (void)Run(Error(-191, 0));
@@ -333,15 +372,15 @@ TEST_F(OperatorClientTest, AuthenticationRefusesDigestAndRepeats)
 {
     TBrowserCommand digest{};
     digest.fCode = 7;
-    digest.fRealm = "shop";
-    digest.fDigest = 1;
+    digest.fAuth.fRealm = Text("shop");
+    digest.fAuth.fText2 = Text("nonce=\"1\"");
     (void)Run(digest);
     EXPECT_EQ(fake.boxes, std::vector<std::string>{Box(53, 1)});
     EXPECT_EQ(fake.prompts, 0);
 
     TBrowserCommand repeated{};
     repeated.fCode = 7;
-    repeated.fRetry = 1;
+    repeated.fAuth.fValue = 1;
     (void)Run(repeated);
     EXPECT_EQ(fake.prompts, 0);
     EXPECT_EQ(fake.replies, (std::vector<intptr_t>{0, 0}));
@@ -349,7 +388,7 @@ TEST_F(OperatorClientTest, AuthenticationRefusesDigestAndRepeats)
     // The same realm again: the password was wrong.
     TBrowserCommand basic{};
     basic.fCode = 7;
-    basic.fRealm = "shop";
+    basic.fAuth.fRealm = Text("shop");
     (void)Run(basic);
     EXPECT_EQ(fake.prompts, 1);
     EXPECT_EQ(fake.boxes.back(), Box(52, 1));
@@ -361,12 +400,12 @@ TEST_F(OperatorClientTest, ACancelledPromptSilencesThe401)
     fake.promptAnswer = kKernelBox_Cancel;
     TBrowserCommand basic{};
     basic.fCode = 7;
-    basic.fRealm = "members";
+    basic.fAuth.fRealm = Text("members");
     (void)Run(basic);
     EXPECT_EQ(fake.boxes, std::vector<std::string>{Box(52, 1)});
     EXPECT_EQ(fake.replies, std::vector<intptr_t>{0});
     TBrowserCommand error = Error(-599, 401);
-    error.fRetry = 2;
+    error.fContentError.fValue2 = 2;
     (void)Run(error);
     EXPECT_EQ(fake.boxes.size(), 1u);
     EndProgress();
@@ -398,11 +437,13 @@ TEST_F(OperatorClientTest, RedirectsAcrossHTTPSAreCheckedByTheOperatorFlag)
         SCOPED_TRACE(row.name);
         fake.replies.clear();
         client.fSecure = 5;
+        THTTPChannel channel{};
+        channel.fLoadFlags = row.flags;
         TBrowserCommand command{};
         command.fCode = 5;
-        command.fRequestFlags = row.flags;
-        command.fURL = row.from;
-        command.fNewURL = row.to;
+        command.fRedirect.fChannel = &channel;
+        command.fRedirect.fOldURL = URL(row.from);
+        command.fRedirect.fNewURL = URL(row.to);
         (void)Run(command);
         EXPECT_EQ(fake.replies, std::vector<intptr_t>{row.answer});
         EXPECT_EQ(client.fSecure, row.secure < 0 ? 5 : row.secure);
@@ -427,9 +468,9 @@ TEST_F(OperatorClientTest, UserCommandsWithCopiedDataAnswerByCode)
         std::memset(client.fUserBuffer, 0x5A, sizeof client.fUserBuffer);
         TBrowserCommand command{};
         command.fCode = row.code;
-        command.fFlags = TOVA_BROWSER_COMMAND_USER | TOVA_BROWSER_COMMAND_COPIED_DATA;
+        command.fFlags = TOVA_BROWSER_CMDF_OWNS_DATA;
         TBrowserReply reply{};
-        reply.fValue = -77;
+        reply.fR[0] = -77;
         (void)OperatorClient_OnCommand(&client.fBase, &command, &reply);
         ASSERT_EQ(fake.replies.size(), row.answered ? 1u : 0u);
         if (!row.answered)
@@ -437,8 +478,8 @@ TEST_F(OperatorClientTest, UserCommandsWithCopiedDataAnswerByCode)
         EXPECT_EQ(fake.replies[0], row.value);
         if (row.length < 0)
             continue;
-        EXPECT_EQ(reply.fWords[1], row.length);
-        const char* bytes = reinterpret_cast<const char*>(reply.fWords[0]);
+        EXPECT_EQ(reply.fR[2], row.length);
+        const char* bytes = reinterpret_cast<const char*>(reply.fR[1]);
         if (row.code == 107)
             EXPECT_EQ(std::string(bytes, 12), "apdu execute");
         else
@@ -449,9 +490,11 @@ TEST_F(OperatorClientTest, UserCommandsWithCopiedDataAnswerByCode)
 TEST_F(OperatorClientTest, PlayerDownloadsBecomeAnchorEventsAndStayUnanswered)
 {
     for (const int32_t type : {16, 10010, 10007, 10009, 10011, 1}) {
+        THelperStream stream{};
+        stream.fMimeId = type;
         TBrowserCommand command{};
         command.fCode = 16;
-        command.fValue = type;
+        command.fHelper.fStream = &stream;
         (void)Run(command);
     }
     EXPECT_EQ(fake.anchorEvents, (std::vector<int32_t>{12, 12, 10, 8, 8}));
@@ -594,8 +637,8 @@ TEST_F(OperatorClientTest, PaneState3RecomputesTheIndicator)
         fake.savedPageType = row.savedPageType;
         TBrowserCommand command{};
         command.fCode = 21;
-        command.fValue = 3;
-        command.fURL = row.target;
+        command.fPaneState.fState = 3;
+        command.fPaneState.fURL = URL(row.target);
         (void)Run(command);
         EXPECT_EQ(fake.indicator, std::vector<int32_t>{row.indicator});
     }
@@ -605,7 +648,7 @@ TEST_F(OperatorClientTest, TheSSLEvent1024ShowsNotSecureForTheSameDocument)
 {
     TBrowserCommand command{};
     command.fCode = 20;
-    command.fValue = 1024;
+    command.fStreamState.fState = 1024;
     client.fSecure = 1;
     fake.previousURL = "https://a.test/";
     fake.currentURL = "https://b.test/";
@@ -618,7 +661,7 @@ TEST_F(OperatorClientTest, TheSSLEvent1024ShowsNotSecureForTheSameDocument)
     EXPECT_EQ(fake.indicator, (std::vector<int32_t>{0, 0, 1}));
     // Pane states 0 and 1 end the event.
     command.fCode = 21;
-    command.fValue = 1;
+    command.fPaneState.fState = 1;
     (void)Run(command);
     EXPECT_EQ(client.fSSLEvent, 0);
     EXPECT_EQ(fake.replies, (std::vector<intptr_t>{-77, -77, -77}));
@@ -648,8 +691,8 @@ TEST_F(OperatorClientTest, LoadErrorNoticesShowTheTextOfTheirDetail)
         fake.windowClears = 0;
         TBrowserCommand command{};
         command.fCode = 29;
-        command.fErrorCode = -2;
-        command.fDetail = row.detail;
+        command.fErrorNotice.fValue = -2;
+        command.fErrorNotice.fReason = row.detail;
         (void)Run(command);
         EXPECT_EQ(fake.boxes, row.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.box});
         EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});  // the base class answers the others
@@ -662,8 +705,8 @@ TEST_F(OperatorClientTest, LoadErrorNoticesShowTheTextOfTheirDetail)
         fake.contentType = type;
         TBrowserCommand command{};
         command.fCode = 29;
-        command.fDetail = 7;
-        command.fErrorCode = type;
+        command.fErrorNotice.fReason = 7;
+        command.fErrorNotice.fValue = type;
         (void)Run(command);
     }
     EXPECT_EQ(fake.windowClears, 2);
@@ -683,7 +726,7 @@ TEST_F(OperatorClientTest, MoreErrorCodesWithTheirOwnTexts)
         {Error(-599, 504), Box(59, 1)},
     };
     for (const auto& [command, box] : rows) {
-        SCOPED_TRACE(command.fErrorCode);
+        SCOPED_TRACE(command.fContentError.fError);
         fake.boxes.clear();
         (void)Run(command);
         EXPECT_EQ(fake.boxes, std::vector<std::string>{box});
@@ -695,13 +738,13 @@ TEST_F(OperatorClientTest, ProgressOfTheCurrentWindowDrivesTheHostsState)
     TBrowserWindow* const other = reinterpret_cast<TBrowserWindow*>(0x300);
     TBrowserCommand command{};
     command.fCode = 23;
-    command.fWindow = other;
-    command.fValue = 0;
+    command.fWindow.fWindow = other;
+    command.fWindow.fState = 0;
     (void)Run(command);
     EXPECT_TRUE(fake.progressStates.empty());
     EXPECT_EQ(words.fLoading, 0);
 
-    command.fWindow = kWindow;
+    command.fWindow.fWindow = kWindow;
     client.fSecure = 1;
     (void)Run(command);
     EXPECT_EQ(fake.progressStates, std::vector<int32_t>{1});
@@ -710,16 +753,16 @@ TEST_F(OperatorClientTest, ProgressOfTheCurrentWindowDrivesTheHostsState)
 
     // Other states start the certificate questions afresh.
     client.fSSLQuestionState = kSSLQuestion_BoxShown;
-    command.fValue = 1;
+    command.fWindow.fState = 1;
     (void)Run(command);
     EXPECT_EQ(client.fSSLQuestionState, kSSLQuestion_Start);
     client.fSSLQuestionState = kSSLQuestion_BoxShown;
-    command.fValue = 0;
+    command.fWindow.fState = 0;
     (void)Run(command);
     EXPECT_EQ(client.fSSLQuestionState, kSSLQuestion_BoxShown);
 
     fake.rootSecure = true;
-    command.fValue = 2;
+    command.fWindow.fState = 2;
     (void)Run(command);
     EXPECT_EQ(fake.progressStates, (std::vector<int32_t>{1, 1, 0}));
     EXPECT_EQ(words.fLoading, 0);
@@ -737,21 +780,22 @@ TEST_F(OperatorClientTest, LocationsAreReportedAndCheckedOutsidePDFMode)
     fake.logsURLs = true;
     TBrowserCommand location{};
     location.fCode = 0;
-    location.fURL = "http://a.test/";
-    words.fPDFReady = 1;
-    words.fPDFMode = 1;
+    location.fLoad.fContentRequest.fURL = URL("http://a.test/");
+    pdf.fReady = 1;
+    pdf.fPDFMode = 1;
     (void)Run(location);
     EXPECT_EQ(fake.schemeChecks, 0);
-    EXPECT_EQ(words.fPDFReady, 1);
-    words.fPDFMode = 0;
+    EXPECT_EQ(pdf.fReady, 1);
+    pdf.fPDFMode = 0;
     (void)Run(location);
     EXPECT_EQ(fake.schemeChecks, 1);
-    EXPECT_EQ(words.fPDFReady, 0);
+    EXPECT_EQ(pdf.fReady, 0);
     EXPECT_EQ(fake.replies, (std::vector<intptr_t>{0, 1}));
 
     // A history step reports where it goes when the window asks.
     TBrowserCommand step{};
     step.fCode = 2;
+    step.fHistoryMove.fURL = URL(gFake->rootURL);
     (void)Run(step);
     EXPECT_EQ(fake.recordedURLs, (std::vector<std::string>{"http://a.test/", "http://a.test/", gFake->rootURL}));
     fake.logsURLs = false;
@@ -764,7 +808,7 @@ TEST_F(OperatorClientTest, TheSSLEvent1024ShowsNotSecureForASavedPage)
 {
     TBrowserCommand command{};
     command.fCode = 20;
-    command.fValue = 1024;
+    command.fStreamState.fState = 1024;
     fake.savedPageType = 2;
     (void)Run(command);
     EXPECT_EQ(fake.indicator, (std::vector<int32_t>{0, 1}));
@@ -807,7 +851,7 @@ TEST_F(OperatorClientTest, ARealmThatCannotBeKeptStillPrompts)
 {
     TBrowserCommand basic{};
     basic.fCode = 7;
-    basic.fRealm = "members";
+    basic.fAuth.fRealm = Text("members");
     const int runs = Tova2FailEachAllocation(
         [&] {
             fake.prompts = 0;
@@ -847,6 +891,92 @@ TEST(KernelClientTexts, RowsHoldTheHostsTexts)
         EXPECT_NE(japanese, english);
     }
     EXPECT_STREQ(GetLabelTextIn(146, 0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OperatorClientTest, TheStreamStatesOfASecureConnection)
+{
+    struct Row {
+        int32_t state;
+        std::vector<int32_t> indicator;
+    };
+    // 1024 starts the secure session (the same document shows not secure
+    // again); 2048 has it secured; other states leave the indicator.
+    fake.previousURL = "https://a.test/";
+    fake.currentURL = "https://a.test/";
+    const Row rows[] = {{1024, {0, 1}}, {2048, {0}}, {2049, {}}, {0, {}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        fake.indicator.clear();
+        fake.replies.clear();
+        TBrowserCommand command{};
+        command.fCode = 20;
+        command.fStreamState.fState = row.state;
+        (void)Run(command);
+        EXPECT_EQ(fake.indicator, row.indicator);
+        EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});
+    }
+}
+
+TEST_F(OperatorClientTest, TheCurrentURLIsTheCurrentWindowsRootPanes)
+{
+    TBrowserPane* const frame = reinterpret_cast<TBrowserPane*>(0x400);
+    struct Row {
+        const char* name;
+        TBrowserPane* pane;
+        int32_t contentType;
+        const char* rootURL;
+        std::vector<std::string> reported;
+    };
+    const Row rows[] = {
+        {"the root pane", kRootPane, 1, "http://a.test/", {"http://a.test/"}},
+        {"a frame", frame, 1, "http://a.test/", {}},
+        {"a viewer's empty location", kRootPane, TOVA_CONTENT_VIEWER, "http:///", {}},
+        {"a viewer's page", kRootPane, TOVA_CONTENT_VIEWER, "http://v.test/", {"http://v.test/"}},
+        {"an empty location of a page", kRootPane, 1, "http:///", {"http:///"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.currentURLs.clear();
+        fake.replies.clear();
+        fake.contentType = row.contentType;
+        fake.rootURL = row.rootURL;
+        TBrowserCommand command{};
+        command.fCode = 22;
+        command.fPaneState.fTarget.fPane = row.pane;
+        (void)Run(command);
+        EXPECT_EQ(fake.currentURLs, row.reported);
+        EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OperatorClientTest, ABrowserErrorClearsAPDFWindowOnlyWithTheFormControlHook)
+{
+    struct Row {
+        bool hook;
+        int32_t contentType;
+        int32_t cleared;
+    };
+    const Row rows[] = {{true, TOVA_CONTENT_PDF, 1}, {true, TOVA_CONTENT_PDF_3, 1}, {false, TOVA_CONTENT_PDF, 0},
+                        {true, TOVA_CONTENT_ANIMATION, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.contentType);
+        fake.formControlHook = row.hook;
+        fake.contentType = row.contentType;
+        fake.windowClears = 0;
+        fake.displayResets = 0;
+        (void)Run(Error(-599, 404));
+        EXPECT_EQ(fake.windowClears, row.cleared);
+        EXPECT_EQ(fake.displayResets, row.cleared);
+        EndProgress();
+    }
 }
 
 }  // namespace

@@ -147,9 +147,15 @@ int32_t CKernelCommandClient::PostAgain(TBrowserCommand* command, TBrowserReply*
 
 int32_t CKernelCommandClient::Authentication(TBrowserCommand* command, TBrowserReply* reply)
 {
+    (void)AskAuthentication(command, reply);
+    return 0;
+}
+
+tova_bool CKernelCommandClient::AskAuthentication(TBrowserCommand* command, TBrowserReply* reply)
+{
     TString user = tova_vhandle_nil, password = tova_vhandle_nil;
-    const int32_t answer = fHostCore->CallAuthentication(&user, &password);
-    reply->fR[0] = IsOK(answer) ? 1 : 0;
+    const bool ok = IsOK(fHostCore->CallAuthentication(&user, &password));
+    reply->fR[0] = ok ? 1 : 0;
     reply->fR[1] = intptr_t(user.fId);
     reply->fR[2] = intptr_t(password.fId);
     ReplyAsGiven(command, reply);
@@ -158,7 +164,7 @@ int32_t CKernelCommandClient::Authentication(TBrowserCommand* command, TBrowserR
         tova_std_vhandle_free(user);
     if (password)
         tova_std_vhandle_free(password);
-    return 0;
+    return ok ? tova_true : tova_false;
 }
 
 int32_t CKernelCommandClient::ServerCertificate(TBrowserCommand* command, TBrowserReply* reply)

@@ -74,6 +74,10 @@ public:
 
     // TBrowser_ReplyToCommand with the reply as it stands.
     int32_t ReplyAsGiven(TBrowserCommand* command, TBrowserReply* reply);
+    // The authentication prompt of slot 8, which answers the command; true
+    // when the user gave a name and password (the operator layer's notices
+    // go by it).
+    tova_bool AskAuthentication(TBrowserCommand* command, TBrowserReply* reply);
 
     int32_t fDialogsEnabled = 1;
     TBrowser* fBrowser = nullptr;

@@ -84,8 +84,10 @@ int32_t OnKeyIndicators(TCallbackUser)
     return 0;
 }
 int32_t gAnswer = 0;
-int32_t OnMessageBox(TCallbackUser user, const char*, const char* title, int32_t flags)
+std::vector<std::string> gBoxTexts;
+int32_t OnMessageBox(TCallbackUser user, const char* text, const char* title, int32_t flags)
 {
+    gBoxTexts.emplace_back(text);
     gCalls.push_back({0, {int32_t(user), int32_t(title[0]), flags}});
     return gAnswer;
 }
@@ -165,6 +167,7 @@ protected:
         procs.NotifyFileDownloadEnd = OnDownloadEnd;
         gAnchorEvents.clear();
         gDownloadEnds.clear();
+        gBoxTexts.clear();
         SetCallbackProcs(&procs, 5);
         gAddedLog.clear();
         gLogTexts.clear();
@@ -660,6 +663,142 @@ TEST_F(KernelHostTest, APostedNoticeReachesTheControl)
     EXPECT_EQ(gCalls, (decltype(gCalls){{10, {2, 49}}}));
     EXPECT_EQ(TBrowser_CommandNum(browser), 0);
     EXPECT_EQ(wnd->IsBrowserBusy(), 0);
+}
+
+// The operator client is the host's command handler: a load error the
+// browser posts is answered with the client's own text in a box, where the
+// base handler would only report it (slot 10).
+TEST_F(KernelHostTest, APostedErrorReachesTheOperatorClientsAnswer)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    ASSERT_TRUE(TBrowser_PostContentError(browser, -599, 404, nullptr, tova_handle_nil, 0, 0, tova_false));
+    gCalls.clear();
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(gBoxTexts, std::vector<std::string>{GetLabelText(55)});
+    EXPECT_EQ(std::count_if(gCalls.begin(), gCalls.end(), [](const auto& call) { return call.first == 10; }), 0);
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+}
+
+// The operator client asks through the base handler's prompt (slot 17); a
+// prompt the container does not answer with a name cancels the request and
+// says the password was not accepted.
+TEST_F(KernelHostTest, AnAuthenticationGoesThroughTheBasePrompt)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    THTTPChannel channel{};
+    ASSERT_TRUE(TBrowser_AuthProc(browser, &channel, 0, 0, "members", nullptr, tova_handle_nil, tova_handle_nil, 0));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(channel.fCancelled, 1);
+    EXPECT_EQ(channel.fRetried, 0);
+    EXPECT_EQ(gBoxTexts, std::vector<std::string>{GetLabelText(52)});
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+}
+
+// The operator package's anchor (user command 102) goes to the link code,
+// which lets an anchor it has no handling for be followed.
+std::vector<intptr_t> gAnchorAnswers;
+int32_t OnAnchorReply(TBrowser*, TBrowserCommand*, const TBrowserReply* reply)
+{
+    gAnchorAnswers.push_back(reply->fR[0]);
+    return 1;
+}
+
+TEST_F(KernelHostTest, AnOperatorAnchorIsAnsweredByTheLinkCode)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    gAnchorAnswers.clear();
+    const int32_t block = 0;
+    ASSERT_TRUE(TBrowser_PostUserCommandCopy(browser, 102, 0, nullptr, OnAnchorReply, nullptr, nullptr, &block,
+                                             int32_t(sizeof block)));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(gAnchorAnswers, std::vector<intptr_t>{1});
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+}
+
+// A load is checked by its scheme: a mail or phone URL becomes its anchor
+// event; every load is allowed.
+TEST_F(KernelHostTest, ALoadRequestIsCheckedByItsScheme)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    struct Row {
+        const char* url;
+        std::vector<int32_t> events;
+    };
+    const Row rows[] = {{"mailto:someone@example.test", {0}}, {"tel:0123", {1}}, {"http://a.test/", {}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        gAnchorEvents.clear();
+        TBrowserWindow window{};
+        TBrowserPane pane{};
+        pane.fWindow = &window;
+        TContentRequest request{};
+        request.fURL = FixedString_NewCS(row.url);
+        ASSERT_TRUE(TBrowser_PostLoadRequest(browser, &pane, nullptr, &request, 0, tova_pix_nil, nullptr, 0, 0));
+        (void)TFixedString_Delete(request.fURL);
+        (void)plat::LoopRunUntilIdle(200);
+        std::vector<int32_t> events;
+        for (const auto& [type, text] : gAnchorEvents)
+            events.push_back(type);
+        EXPECT_EQ(events, row.events);
+        EXPECT_EQ(pane.fOpened, 1);
+        EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+    }
+}
+
+// The main window's document states drive the host's loading state.
+TEST_F(KernelHostTest, TheMainWindowsDocumentStatesAreItsLoading)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    TBrowser* browser = wnd->Core()->Browser();
+    TBrowserWindow* window = wnd->MainView()->fWindow;
+    ASSERT_TRUE(TBrowser_PostWindowDocState(browser, window, 0));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_TRUE(wnd->Loading());
+    ASSERT_TRUE(TBrowser_PostWindowDocState(browser, window, 2));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_FALSE(wnd->Loading());
+}
+
+// A queued PDF notice (user command 101) is answered by the operator
+// client, which runs the command's reply procedure; a dropped one would not.
+int32_t gNoticeReplies = 0;
+int32_t OnNoticeReply(TBrowser*, TBrowserCommand* command, const TBrowserReply*)
+{
+    const auto* queued = static_cast<const TPDFQueuedNotice*>(command->fUser.fData);
+    if (queued && queued->fNotice.fCode == TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH)
+        ++gNoticeReplies;
+    return 1;
+}
+
+TEST_F(KernelHostTest, AQueuedPDFNoticeIsAnswered)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    TPDFQueuedNotice queued{nullptr, {TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH, 0, 0}};
+    gNoticeReplies = 0;
+    ASSERT_TRUE(TBrowser_PostUserCommand(browser, kPDF_UserCommand, 0, nullptr, OnNoticeReply, nullptr, nullptr,
+                                         &queued));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(gNoticeReplies, 1);
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+}
+
+// A notice of the PDF viewer waits in the browser's queue until the client
+// answers it.
+TEST_F(KernelHostTest, APDFNoticeIsQueuedForTheClient)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    const TPDFNotice ready{TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH, 0, 0};
+    EXPECT_EQ(PDFHost_OnNotice(nullptr, &ready), TOVA_E_OK);
+    EXPECT_EQ(TBrowser_CommandNum(browser), 1);
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(TBrowser_CommandNum(browser), 0);
 }
 
 // A host that ends the browser from a slot the main loop's step calls gets
