@@ -104,6 +104,9 @@ endfunction()
 function(nx_kernel2_test name)
   nx_unit_test(${name} ${ARGN})
   target_include_directories(${name} BEFORE PRIVATE ${NX_KERNEL_second_ROOT})
+  # The kernel's classes carry no type information (kernel code is built
+  # without it), which the sanitizer's check of dynamic types would read.
+  target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
 endfunction()
 
 # nx_kernel_deliverable(NAME LINE first|second GENERATION dir)

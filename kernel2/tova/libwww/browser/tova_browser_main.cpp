@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_browser_main.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tova2 {
@@ -13,16 +14,19 @@ struct HandlerItem {
     TBrowserCommandHandler* fHandler;
 };
 
+// Tree items lie on 4-byte bounds (the 32-bit layout of the variable bag),
+// so a record holding addresses is copied in and out, never read in place.
 HandlerItem ReadItem(TBrowserMain* self, tova_pix item)
 {
-    const HandlerItem copy = *static_cast<HandlerItem*>(TTree_LockItem(self->fTree, item));
+    HandlerItem copy;
+    std::memcpy(&copy, TTree_LockItem(self->fTree, item), sizeof copy);
     TTree_UnlockItem(self->fTree, item);
     return copy;
 }
 
 void WriteItem(TBrowserMain* self, tova_pix item, const HandlerItem& value)
 {
-    *static_cast<HandlerItem*>(TTree_LockItem(self->fTree, item)) = value;
+    std::memcpy(TTree_LockItem(self->fTree, item), &value, sizeof value);
     TTree_UnlockItem(self->fTree, item);
 }
 
