@@ -44,9 +44,21 @@ tova_bool NewHandler(void* argument, int32_t requested)
     return TBrowser_RecoverMemory(static_cast<TBrowser*>(argument), requested);
 }
 
+// Tree items lie on 4-byte bounds (the 32-bit layout of the variable bag);
+// a record holds addresses, so each item has room for it on an 8-byte bound.
+constexpr int32_t kRecordSlack = int32_t(alignof(TLocalParamRecord)) - 4;
+static_assert(kRecordSlack >= 0);
+
+TLocalParamRecord* RecordIn(void* item)
+{
+    const auto at = reinterpret_cast<uintptr_t>(item);
+    const uintptr_t align = alignof(TLocalParamRecord);
+    return reinterpret_cast<TLocalParamRecord*>((at + align - 1) & ~(align - 1));
+}
+
 void TidyRecord(TBrowser* browser, tova_pix item)
 {
-    auto* record = static_cast<TLocalParamRecord*>(TTree_LockItem(&browser->fLocalParams, item));
+    TLocalParamRecord* record = RecordIn(TTree_LockItem(&browser->fLocalParams, item));
     // Locked, the record cannot move while its procedure reads it.
     if (record->fTidy)
         record->fTidy(browser, record);
@@ -81,7 +93,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     if (!TTree_Init(&browser->fLocalParams))
         return tova_false;
     browser->fTreeReady = tova_true;
-    browser->fRoot = TTree_AddZeroNode(&browser->fLocalParams, int32_t(sizeof(TLocalParamRecord)));
+    browser->fRoot = TTree_AddZeroNode(&browser->fLocalParams, int32_t(sizeof(TLocalParamRecord)) + kRecordSlack);
     if (browser->fRoot == tova_pix_nil) {
         TBrowser_StandardFinalize(browser);
         return tova_false;
@@ -364,8 +376,7 @@ tova_pix TBrowser_LookupLocalParam(TBrowser* browser, int32_t in_id, tova_pix in
 {
     for (tova_pix item = TTree_FirstChild(&browser->fLocalParams, in_holder); item != tova_pix_nil;
          item = TTree_Next(&browser->fLocalParams, item)) {
-        auto* record = static_cast<TLocalParamRecord*>(TTree_LockItem(&browser->fLocalParams, item));
-        const int32_t id = record->fId;
+        const int32_t id = RecordIn(TTree_LockItem(&browser->fLocalParams, item))->fId;
         TTree_UnlockItem(&browser->fLocalParams, item);
         if (id == in_id)
             return item;
@@ -382,10 +393,10 @@ tova_pix TBrowser_StoreLocalParam(TBrowser* browser, const TLocalParamRecord* in
     const tova_pix old = TBrowser_LookupLocalParam(browser, in_record->fId, in_holder);
     if (old != tova_pix_nil)
         TBrowser_DropLocalParam(browser, old);
-    const tova_pix item = TTree_AddNode(&browser->fLocalParams, in_size);
+    const tova_pix item = TTree_AddNode(&browser->fLocalParams, in_size + kRecordSlack);
     if (item == tova_pix_nil)
         return tova_pix_nil;
-    std::memcpy(TTree_LockItem(&browser->fLocalParams, item), in_record, size_t(in_size));
+    std::memcpy(RecordIn(TTree_LockItem(&browser->fLocalParams, item)), in_record, size_t(in_size));
     TTree_UnlockItem(&browser->fLocalParams, item);
     TTree_ChainChildBefore(&browser->fLocalParams, in_holder, tova_pix_nil, item);
     return item;

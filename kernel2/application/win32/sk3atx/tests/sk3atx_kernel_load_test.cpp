@@ -14,6 +14,15 @@
 #include <string>
 #include <vector>
 
+
+// The kernels bring the platform's text layer, whose font library keeps a
+// cache for the process; the layer's own suppression is not seen before the
+// kernel is loaded, so the program names it itself.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 std::vector<int32_t> gVibrate;
