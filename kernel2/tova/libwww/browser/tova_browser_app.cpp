@@ -123,6 +123,11 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
             TBrowser_StandardFinalize(browser);
             return tova_false;
         }
+    TBrowserWindow_SetDefaults(&browser->fWindowDefaults);
+    if (!TBrowser_InitializeWindowClasses(browser)) {
+        TBrowser_StandardFinalize(browser);
+        return tova_false;
+    }
     browser->fReserve = tova_std_handle_alloc(TBROWSER_RESERVE_BYTES);
     if (browser->fReserve == tova_handle_nil) {
         TBrowser_StandardFinalize(browser);
@@ -139,6 +144,10 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         (void)tova_std_memory_clear_new_handler(NewHandler, browser);
     browser->fNewHandlerSet = tova_false;
     (void)TBrowser_ReleaseReserve(browser);
+    if (browser->fWorkBuffer)
+        tova_std_handle_free(browser->fWorkBuffer);
+    browser->fWorkBuffer = tova_handle_nil;
+    TBrowser_FinalizeWindowClasses(browser);
     if (browser->fCommandListReady)
         TBrowserCommandList_Finalize(&browser->fCommandList);
     browser->fCommandListReady = tova_false;
@@ -399,6 +408,23 @@ void TBrowser_DropLocalParams(TBrowser* browser, tova_pix in_holder)
 {
     while (tova_pix child = TTree_FirstChild(&browser->fLocalParams, in_holder))
         TBrowser_DropLocalParam(browser, child);
+}
+
+tova_pix TBrowser_AddLocalParamNode(TBrowser* browser, tova_pix in_parent)
+{
+    TTree* tree = &browser->fLocalParams;
+    const tova_pix node = TTree_AddZeroNode(tree, int32_t(sizeof(TLocalParamRecord)));
+    if (node != tova_pix_nil)
+        TTree_ChainChildBefore(tree, in_parent, tova_pix_nil, node);
+    return node;
+}
+
+void TBrowser_RemoveLocalParamNode(TBrowser* browser, tova_pix in_holder)
+{
+    if (in_holder == tova_pix_nil)
+        return;
+    TBrowser_DropLocalParams(browser, in_holder);
+    TTree_Remove(&browser->fLocalParams, in_holder);
 }
 
 }  // namespace tova2

@@ -16,6 +16,7 @@
 namespace tova2 {
 
 struct TBrowserPane;
+struct TBrowserPaneClass;
 
 inline constexpr int32_t TBROWSER_RESERVE_BYTES = 28672;
 inline constexpr int32_t TBROWSER_AWS_SLOTS = 3;
@@ -111,6 +112,12 @@ struct TBrowser {
     TBrowserVisitClass fVisitClass;
     TBrowserVisit fVisits;
     tova_bool fVisitsReady;
+    TBrowserWindowDefaults fWindowDefaults;  // what the preferences give a new window
+    tova_handle fWorkBuffer;                 // made when the first root pane shows a page
+    TBrowserPaneClass* fPaneClass;           // with the preallocated pane records after it
+    TBrowserWindowClass fWindowClass;
+    TBrowserWindowClass fViewerClass;
+    tova_bool fWindowClassesReady;
 };
 
 // The engine's global state before any browser is made.
@@ -169,5 +176,9 @@ tova_pix TBrowser_StoreLocalParam(TBrowser* browser, const TLocalParamRecord* in
                                   tova_pix in_holder);
 void TBrowser_DropLocalParam(TBrowser* browser, tova_pix in_item);
 void TBrowser_DropLocalParams(TBrowser* browser, tova_pix in_holder);
+// A new empty holder under the parent; nil without memory.
+tova_pix TBrowser_AddLocalParamNode(TBrowser* browser, tova_pix in_parent);
+// Drops the holder's records and removes it from the tree.
+void TBrowser_RemoveLocalParamNode(TBrowser* browser, tova_pix in_holder);
 
 }  // namespace tova2

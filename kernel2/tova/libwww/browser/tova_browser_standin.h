@@ -1,11 +1,11 @@
-// Stand-ins for the browser's panes and for the network's, the scripts' and
-// the virus check's records, until those modules land: the fields the
-// commands read and the calls they make, in the simplest form that works.
-// The window is the browser instance's stand-in (tova_browser_neighbours.h).
+// Stand-ins for the network's, the scripts' and the virus check's records,
+// until those modules land: the fields the commands read and the calls they
+// make, in the simplest form that works.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace tova2 {
 
@@ -27,29 +27,6 @@ struct TBrowserDocument {
     int32_t fInternalCharSet;  // the set its text is kept in
 };
 
-struct TBrowserPane {
-    TBrowser* fBrowser;
-    TBrowserWindow* fWindow;
-    int32_t fId;
-    int32_t fCharset;
-    tova_pix fPendingHistoryEntry;
-    int32_t fOpenResult;  // what opening a request answers
-    int32_t fOpened;      // requests opened
-    // The pane tree (frames), walked depth first; the content the pane shows
-    // and the depot of its page (each nil when none).
-    TBrowserPane* fParent;
-    TBrowserPane* fFirstChild;
-    TBrowserPane* fNext;
-    const TContent* fContent;
-    const TPageDepot* fDepot;
-    // The document the pane loads next (one reference), and the saved page
-    // it comes from (the pane's until it replaces it), nil when none.
-    TContent* fNextContent;
-    TPageSaveContent* fNextSavedPage;
-    const char* fContentURL;  // the URL the current content was loaded from; none
-    TString fBaseURL;             // the pane's own base, nil when none
-    TBrowserDocument* fDocument;  // nil when the pane shows nothing
-};
 
 // Stream events the stream hook sees, and the POST method code.
 enum : int32_t { kHTTPEvent_RequestSent = 13, kHTTPEvent_ResponseHeader = 17 };
