@@ -85,16 +85,6 @@ struct THTTPChannelHooks {
 
 // ---- Windows ----------------------------------------------------------------------------
 struct TBrowserWindow;
-// An action event prepared by the host: its kind (2 a key event, 4106
-// Enter in a text field, 4107 a file button), the pane it names (none: the
-// window's focused pane), the key and the form input's identifier.
-inline constexpr int32_t TBROWSER_ACTION_KEY = 2;
-struct TBrowserActionEvent {
-    int32_t fKind;
-    TBrowserPane* fPane;
-    int32_t fKey;
-    int32_t fInputId;
-};
 struct TBrowserWindowRing {
     TBrowserWindow* fFirst;
 };

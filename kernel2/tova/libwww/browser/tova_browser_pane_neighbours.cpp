@@ -10,21 +10,6 @@ namespace tova2 {
 
 int32_t MIMEInfo_IDFlags(int32_t mime_type) { return mime_type == TOVA_MIME_HTML ? TOVA_MIME_FLAG_REBUILD : 0; }
 
-TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
-{
-    auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
-    if (!content)
-        return nullptr;
-    content->fReferences = 1;
-    content->fURL = url ? FixedString_NewFS(url) : tova_handle_nil;
-    content->fFinalURL = url ? FixedString_NewFS(url) : tova_handle_nil;
-    content->fFlags = flags & 0xFFFFFFFEu;
-    content->fMimeType = mime_type;
-    content->fContentLength = -1;
-    content->fRequest.fSecurity = -1;
-    return content;
-}
-
 int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* request, TContent** out_content,
                                 intptr_t out_values[2])
 {
@@ -54,8 +39,6 @@ void TContent_FinishWrite(TContent* content)
     content->fContentLength = content->fCurrentLength;
 }
 
-void TContent_AddRef(TContent* content) { ++content->fReferences; }
-
 TContent* TContent_Duplicate(const TContent* content)
 {
     TContent* copy = TContent_Create(content->fURL, content->fMimeType, content->fFlags);
@@ -65,17 +48,6 @@ TContent* TContent_Duplicate(const TContent* content)
     copy->fCurrentLength = content->fCurrentLength;
     copy->fDone = 1;
     return copy;
-}
-
-void TContent_Release(TContent* content)
-{
-    if (!content || --content->fReferences > 0)
-        return;
-    if (content->fURL)
-        TFixedString_Delete(content->fURL);
-    if (content->fFinalURL)
-        TFixedString_Delete(content->fFinalURL);
-    tova_std_memory_free(content);
 }
 
 void TContent_Abort(TContent* content)

@@ -10,6 +10,7 @@
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_browser_cmd_neighbours.h"
+#include "tova/libwww/browser/tova_content_standin.h"
 
 namespace tova2 {
 
@@ -17,59 +18,22 @@ struct TBrowserPane;
 struct TBrowserWindow;
 
 // ---- Contents --------------------------------------------------------------------------
-inline constexpr uint32_t TOVA_CONTENT_READING = 0x1;         // counted as reading in the window
-inline constexpr uint32_t TOVA_CONTENT_NOT_COUNTED = 0x400000;  // not counted in the window progress
-inline constexpr uint32_t TOVA_CONTENT_KEEP_NOSCRIPT = 0x100000;
-inline constexpr uint32_t TOVA_CONTENT_KEEP_POSITION = 0x80000;
-inline constexpr int32_t TOVA_CONTENT_METHOD_POST = 3;
 inline constexpr int32_t TOVA_MIME_UNCERTAIN = -2;
 inline constexpr int32_t TOVA_MIME_UNKNOWN = -1;
 inline constexpr int32_t TOVA_MIME_HTML = 10;
-inline constexpr int32_t TOVA_CONTENT_FRAGMENT_MAX = 64;
 
-// The network's record of a content's request as far as panes read it.
-struct TContentRequestRecord {
-    int32_t fResultCode;  // 0: none yet
-    int32_t fSecondCode;
-    int32_t fCounters[2];  // the two transfer counters
-    uint32_t fFlags;       // 0x2 re-posted; 0x8 and 0x10 together: ready to show
-    int32_t fSecurity;     // -1 none
-    tova_bool fTransferring;
-    int32_t fRepost;  // the re-post marker
-    int32_t fMethod;
-    int32_t fPostLength;
-    const uint8_t* fPostData;  // none without post data
-};
-
-struct TContent {
-    int32_t fReferences;
-    TFixedString fURL;       // the request URL
-    TFixedString fFinalURL;  // after redirections
-    uint32_t fFlags;         // origin bits 0x3C00, request bits 0xFFC000, TOVA_CONTENT_READING
-    int32_t fMimeType;
-    int32_t fContentLength;  // -1: not declared
-    int32_t fCurrentLength;
-    tova_bool fDone;
-    tova_bool fAborted;
-    char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
-    TContentRequestRecord fRequest;
-};
 
 // MIME flag 16: documents that are rebuilt for a fragment.
 inline constexpr int32_t TOVA_MIME_FLAG_REBUILD = 16;
 int32_t MIMEInfo_IDFlags(int32_t mime_type);
 
-// A content of the URL, done and of length 0 until written; none without memory.
-TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags);
 // The default opener: a content for the request; 0, or -6 without memory.
 int32_t TContent_OpenForRequest(void* context, TBrowserPane* pane, const TContentRequest* request,
                                 TContent** out_content, intptr_t out_values[2]);
 tova_bool TContent_Write(TContent* content, const char* text, int32_t length);
 void TContent_FinishWrite(TContent* content);
-void TContent_AddRef(TContent* content);
 // A content that shows the same document again without a fetch; none without memory.
 TContent* TContent_Duplicate(const TContent* content);
-void TContent_Release(TContent* content);
 void TContent_Abort(TContent* content);
 // 0, or -6 when the fragment does not fit.
 int32_t TContent_StoreFragment(TContent* content, const char* fragment, int32_t length);
@@ -105,14 +69,6 @@ void TNetDocChain_Reset(TNetDocChain* self);
 void TNetDocChain_Restart(TNetDocChain* self);
 void TNetDocChain_StopScripts(TNetDocChain* self);
 
-struct TPageDepot {
-    TBrowserPane* fPane;
-    tova_bool fStarted;
-    tova_bool fStopped;
-    uint32_t fFlags;  // TOVA_PAGEDEPOT_NOSCRIPT
-    int32_t fScriptStops;
-};
-inline constexpr uint32_t TOVA_PAGEDEPOT_NOSCRIPT = 0x20;
 void TPageDepot_Initialize(TPageDepot* self, TBrowserPane* pane);
 tova_bool TPageDepot_Start(TPageDepot* self);
 int32_t TPageDepot_Progress(TPageDepot* self);

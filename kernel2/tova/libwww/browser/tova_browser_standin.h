@@ -20,12 +20,6 @@ struct TVirusCheckerFactory {
 struct TContent;
 struct TPageDepot;
 struct TPageSaveContent;
-// The document a pane shows, as far as the markup utilities read it.
-struct TBrowserDocument {
-    TString fBaseURL;          // nil when none
-    int32_t fCharSet;          // the set the document declared or arrived in, -1 none
-    int32_t fInternalCharSet;  // the set its text is kept in
-};
 
 
 // Stream events the stream hook sees, and the POST method code.

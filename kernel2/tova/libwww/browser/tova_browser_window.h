@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 
 namespace tova2 {
@@ -14,6 +15,24 @@ struct TBrowserPane;
 struct TBrowserPaneClass;
 struct TBrowserWindow;
 struct TBrowserWindowClass;
+
+// An action event prepared by the host: its kind (2 a key event, 4106
+// Enter in a text field, 4107 a file button), the pane it names (none: the
+// window's focused pane), the key and the form input's identifier.
+inline constexpr int32_t TBROWSER_ACTION_KEY = 2;
+struct TBrowserActionEvent {
+    int32_t fKind;
+    TBrowserPane* fPane;
+    int32_t fKey;
+    int32_t fInputId;
+};
+
+// The document a pane shows, as far as the markup utilities read it.
+struct TBrowserDocument {
+    TString fBaseURL;          // nil when none
+    int32_t fCharSet;          // the set the document declared or arrived in, -1 none
+    int32_t fInternalCharSet;  // the set its text is kept in
+};
 
 // Word A of the settings.
 enum : uint32_t {

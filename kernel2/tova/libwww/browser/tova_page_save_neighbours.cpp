@@ -25,37 +25,6 @@ int32_t TCertList_Serialize(const TCertList* list, tova_handle* out_stored, int3
     return TOVA_E_OK;
 }
 
-TContent* TContent_New()
-{
-    auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
-    if (content) {
-        content->fRefCount = 1;
-        content->fDeclaredLength = -1;
-    }
-    return content;
-}
-
-TContent* TContent_AddRef(TContent* content)
-{
-    ++content->fRefCount;
-    return content;
-}
-
-void TContent_Release(TContent* content)
-{
-    if (!content || --content->fRefCount > 0)
-        return;
-    if (content->fOwnsFields) {
-        if (content->fURL)
-            TFixedString_Delete(content->fURL);
-        if (content->fData)
-            tova_std_vhandle_free(content->fData);
-        if (content->fHeader)
-            tova_std_vhandle_free(content->fHeader);
-    }
-    tova_std_memory_free(content);
-}
-
 TContentNetworkOpener gTova2ContentNetworkOpener = nullptr;
 
 int32_t TContentRequest_OpenNetwork(const TContentRequest* request, TContent** out)

@@ -148,7 +148,8 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
     static TContent* sNetwork;
     sNetwork = TContent_New();
     gTova2ContentNetworkOpener = [](const TContentRequest*, TContent** out) {
-        *out = TContent_AddRef(sNetwork);
+        TContent_AddRef(sNetwork);
+        *out = sNetwork;
         return int32_t(TOVA_E_OK);
     };
     struct Case {
