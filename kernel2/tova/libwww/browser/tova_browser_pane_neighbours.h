@@ -17,11 +17,10 @@ namespace tova2 {
 struct TBrowserPane;
 struct TBrowserWindow;
 
-// ---- Contents --------------------------------------------------------------------------
+// ---- Contents (the record is tova_content_standin.h's) -----------------------------------
 inline constexpr int32_t TOVA_MIME_UNCERTAIN = -2;
 inline constexpr int32_t TOVA_MIME_UNKNOWN = -1;
 inline constexpr int32_t TOVA_MIME_HTML = 10;
-
 
 // MIME flag 16: documents that are rebuilt for a fragment.
 inline constexpr int32_t TOVA_MIME_FLAG_REBUILD = 16;

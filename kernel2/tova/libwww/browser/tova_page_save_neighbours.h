@@ -70,8 +70,6 @@ uint32_t MIMEInfo_IDFlags(const TMIMERegistry* registry, int32_t id, uint32_t ma
 // saved page it comes from (taken; nil when none), dropping what it held.
 void TBrowserPane_SetNextDocument(TBrowserPane* pane, TContent* content, TPageSaveContent* saved);
 
-// ---- Page depot ------------------------------------------------------------------------
-
 // ---- Panes -----------------------------------------------------------------------------
 // Windows and panes are the browser's records (tova_browser_neighbours.h, tova_browser_standin.h).
 

@@ -337,5 +337,33 @@ TEST_F(PageSaveContentTest, OnlyByIDContentsMakeHistoryKeys)
     TBrowserPageSaveInfo_Finalize(&info);
 }
 
+// The one content stand-in: a content made for a URL owns its copies of it,
+// one of the browser's own only what it is told it owns.
+class ContentStandInTest : public Tova2MemoryTest {};
+
+TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
+{
+    const TFixedString url = FixedString_NewCS("http://e/");
+    ASSERT_TRUE(url);
+    const int32_t handles = UsedMasterPointers();
+    TContent* made = TContent_Create(url, 10, 0x3);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->fFlags, 0x2u);
+    EXPECT_EQ(made->fContentLength, -1);
+    TContent_AddRef(made);
+    TContent_Release(made);
+    EXPECT_EQ(made->fReferences, 1);
+    TContent_Release(made);
+    EXPECT_EQ(UsedMasterPointers(), handles);
+
+    TContent* own = TContent_New();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->fDeclaredLength, -1);
+    own->fURL = url;
+    TContent_Release(own);
+    EXPECT_EQ(UsedMasterPointers(), handles);
+    TFixedString_Delete(url);
+}
+
 }  // namespace
 }  // namespace tova2
