@@ -8,7 +8,10 @@
 
 namespace tova2 {
 
-int32_t MIMEInfo_IDFlags(int32_t mime_type) { return mime_type == TOVA_MIME_HTML ? TOVA_MIME_FLAG_REBUILD : 0; }
+namespace {
+constexpr uint32_t kPaneMimeFlags[TOVA_MIME_HTML + 1] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, TOVA_MIME_FLAG_REBUILD};
+}  // namespace
+const TMIMERegistry kTova2PaneMimeTypes = {nullptr, TOVA_MIME_HTML + 1, kPaneMimeFlags};
 
 int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* request, TContent** out_content,
                                 intptr_t out_values[2])

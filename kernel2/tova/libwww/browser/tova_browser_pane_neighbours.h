@@ -8,6 +8,7 @@
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_browser_cmd_neighbours.h"
 #include "tova/libwww/browser/tova_content_standin.h"
@@ -23,8 +24,10 @@ inline constexpr int32_t TOVA_MIME_UNKNOWN = -1;
 inline constexpr int32_t TOVA_MIME_HTML = 10;
 
 // MIME flag 16: documents that are rebuilt for a fragment.
-inline constexpr int32_t TOVA_MIME_FLAG_REBUILD = 16;
-int32_t MIMEInfo_IDFlags(int32_t mime_type);
+inline constexpr uint32_t TOVA_MIME_FLAG_REBUILD = 16;
+// The browser's MIME types as far as panes read them: the flags of ids 0 to
+// 10, HTML (10) rebuilt for a fragment; the names are not kept.
+extern const TMIMERegistry kTova2PaneMimeTypes;
 
 // The default opener: a content for the request; 0, or -6 without memory.
 int32_t TContent_OpenForRequest(void* context, TBrowserPane* pane, const TContentRequest* request,

@@ -119,7 +119,7 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
     TContent* current = self->fContent;
     if (!current || !request || !request->fURL)
         return 0;
-    if (MIMEInfo_IDFlags(current->fMimeType) & TOVA_MIME_FLAG_REBUILD)
+    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, current->fMimeType, TOVA_MIME_FLAG_REBUILD))
         return SameButFragment(request->fURL, current->fURL) && (current->fFragment[0] || HasFragment(request)) &&
                        !(request->fBy & kNotSameDocumentRebuilt) && (request->fBy & kOriginBits) != kGenerated
                    ? 1
@@ -165,7 +165,7 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
         TBrowserHistory_PaneAdd(history, self);
     }
     TBrowser* browser = BrowserOf(self);
-    if (MIMEInfo_IDFlags(content->fMimeType) & TOVA_MIME_FLAG_REBUILD) {
+    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, content->fMimeType, TOVA_MIME_FLAG_REBUILD)) {
         if (content->fFlags & TOVA_CONTENT_KEEP_POSITION)
             TBrowserPane_DeferScroll(self, self->fPageLayout.fScrollX, self->fPageLayout.fScrollY,
                                      TPageDepot_FocusedTargetIndex(&self->fPageDepot, self->fFocusedEventTarget));

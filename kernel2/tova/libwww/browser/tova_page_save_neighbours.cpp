@@ -81,13 +81,6 @@ void TScanChecker_Delete(TScanChecker* checker)
         checker->fOps->fDelete(checker);
 }
 
-uint32_t MIMEInfo_IDFlags(const TMIMERegistry* registry, int32_t id, uint32_t mask)
-{
-    if (!registry || !registry->fFlags || id < 0 || id >= registry->fCount)
-        return 0;
-    return registry->fFlags[id] & mask;
-}
-
 void TBrowserPane_SetNextDocument(TBrowserPane* pane, TContent* content, TPageSaveContent* saved)
 {
     TContent_Release(pane->fNextContent);

@@ -62,8 +62,7 @@ void TScanChecker_Delete(TScanChecker* checker);
 
 // ---- MIME type registry ----------------------------------------------------------------
 inline constexpr uint32_t TOVA_MIMEINFO_FLAG_NO_SAVED_PAGE = 0x10;  // also: URLs compare without fragments
-// The type's flags masked; 0 for a type the registry does not know.
-uint32_t MIMEInfo_IDFlags(const TMIMERegistry* registry, int32_t id, uint32_t mask);
+// MIMEInfo_IDFlags is the registry's (tova_mimeinfo.h).
 
 // ---- Pane loading ----------------------------------------------------------------------
 // Hands the pane the document it loads next (taking the reference) and the
