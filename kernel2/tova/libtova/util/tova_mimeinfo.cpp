@@ -15,4 +15,11 @@ int32_t MIMEInfo_IDFindByX(const TMIMERegistry* registry, const char* name, int3
     return -1;
 }
 
+uint32_t MIMEInfo_IDFlags(const TMIMERegistry* registry, int32_t id, uint32_t mask)
+{
+    if (!registry || !registry->fFlags || id < 0 || id >= registry->fCount)
+        return 0;
+    return registry->fFlags[id] & mask;
+}
+
 }  // namespace tova2

@@ -23,5 +23,7 @@ enum : int32_t {
 // The id of a type name (ASCII case ignored) with TOVA_MIMEINFO_BY_TYPE; a
 // negative value when it is not registered (and for every extension here).
 int32_t MIMEInfo_IDFindByX(const TMIMERegistry* registry, const char* name, int32_t length, int32_t mode);
+// The type's flags masked; 0 for a type the registry does not know.
+uint32_t MIMEInfo_IDFlags(const TMIMERegistry* registry, int32_t id, uint32_t mask);
 
 }  // namespace tova2

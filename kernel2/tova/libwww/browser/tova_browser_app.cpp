@@ -44,17 +44,10 @@ tova_bool NewHandler(void* argument, int32_t requested)
     return TBrowser_RecoverMemory(static_cast<TBrowser*>(argument), requested);
 }
 
-// Tree items lie on 4-byte bounds (the 32-bit layout of the variable bag);
-// a record holds addresses, so each item has room for it on an 8-byte bound.
-constexpr int32_t kRecordSlack = int32_t(alignof(TLocalParamRecord)) - 4;
+constexpr int32_t kRecordSlack = TBROWSER_LOCALPARAM_SLACK;
 static_assert(kRecordSlack >= 0);
 
-TLocalParamRecord* RecordIn(void* item)
-{
-    const auto at = reinterpret_cast<uintptr_t>(item);
-    const uintptr_t align = alignof(TLocalParamRecord);
-    return reinterpret_cast<TLocalParamRecord*>((at + align - 1) & ~(align - 1));
-}
+TLocalParamRecord* RecordIn(void* item) { return TBrowser_LocalParamIn(item); }
 
 void TidyRecord(TBrowser* browser, tova_pix item)
 {
@@ -137,6 +130,11 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
             TBrowser_StandardFinalize(browser);
             return tova_false;
         }
+    TBrowserWindow_SetDefaults(&browser->fWindowDefaults);
+    if (!TBrowser_InitializeWindowClasses(browser)) {
+        TBrowser_StandardFinalize(browser);
+        return tova_false;
+    }
     browser->fReserve = tova_std_handle_alloc(TBROWSER_RESERVE_BYTES);
     if (browser->fReserve == tova_handle_nil) {
         TBrowser_StandardFinalize(browser);
@@ -153,6 +151,10 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         (void)tova_std_memory_clear_new_handler(NewHandler, browser);
     browser->fNewHandlerSet = tova_false;
     (void)TBrowser_ReleaseReserve(browser);
+    if (browser->fWorkBuffer)
+        tova_std_handle_free(browser->fWorkBuffer);
+    browser->fWorkBuffer = tova_handle_nil;
+    TBrowser_FinalizeWindowClasses(browser);
     if (browser->fCommandListReady)
         TBrowserCommandList_Finalize(&browser->fCommandList);
     browser->fCommandListReady = tova_false;
@@ -372,6 +374,13 @@ tova_bool TBrowser_RecoverMemory(TBrowser* browser, int32_t in_requested)
     return tova_false;
 }
 
+TLocalParamRecord* TBrowser_LocalParamIn(void* locked_item)
+{
+    const auto at = reinterpret_cast<uintptr_t>(locked_item);
+    const uintptr_t align = alignof(TLocalParamRecord);
+    return reinterpret_cast<TLocalParamRecord*>((at + align - 1) & ~(align - 1));
+}
+
 tova_pix TBrowser_LookupLocalParam(TBrowser* browser, int32_t in_id, tova_pix in_holder)
 {
     for (tova_pix item = TTree_FirstChild(&browser->fLocalParams, in_holder); item != tova_pix_nil;
@@ -412,6 +421,23 @@ void TBrowser_DropLocalParams(TBrowser* browser, tova_pix in_holder)
 {
     while (tova_pix child = TTree_FirstChild(&browser->fLocalParams, in_holder))
         TBrowser_DropLocalParam(browser, child);
+}
+
+tova_pix TBrowser_AddLocalParamNode(TBrowser* browser, tova_pix in_parent)
+{
+    TTree* tree = &browser->fLocalParams;
+    const tova_pix node = TTree_AddZeroNode(tree, int32_t(sizeof(TLocalParamRecord)));
+    if (node != tova_pix_nil)
+        TTree_ChainChildBefore(tree, in_parent, tova_pix_nil, node);
+    return node;
+}
+
+void TBrowser_RemoveLocalParamNode(TBrowser* browser, tova_pix in_holder)
+{
+    if (in_holder == tova_pix_nil)
+        return;
+    TBrowser_DropLocalParams(browser, in_holder);
+    TTree_Remove(&browser->fLocalParams, in_holder);
 }
 
 }  // namespace tova2

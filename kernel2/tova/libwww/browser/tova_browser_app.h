@@ -16,6 +16,7 @@
 namespace tova2 {
 
 struct TBrowserPane;
+struct TBrowserPaneClass;
 
 inline constexpr int32_t TBROWSER_RESERVE_BYTES = 28672;
 inline constexpr int32_t TBROWSER_AWS_SLOTS = 3;
@@ -114,6 +115,12 @@ struct TBrowser {
     struct THelperApp* fHelperApp;                // the helper applications, nil none
     struct TContentHandlerTable* fHandlerTable;  // the content handler table, nil none
     uint32_t fMode;  // the browser mode word (0, 0x400 and 0x1c00 are its own kinds)
+    TBrowserWindowDefaults fWindowDefaults;  // what the preferences give a new window
+    tova_handle fWorkBuffer;                 // made when the first root pane shows a page
+    TBrowserPaneClass* fPaneClass;           // with the preallocated pane records after it
+    TBrowserWindowClass fWindowClass;
+    TBrowserWindowClass fViewerClass;
+    tova_bool fWindowClassesReady;
 };
 
 // The engine's global state before any browser is made.
@@ -167,10 +174,19 @@ tova_bool TBrowser_RecoverMemory(TBrowser* browser, int32_t in_requested);
 
 // The item of the holder's first child record of the id; nil when none.
 tova_pix TBrowser_LookupLocalParam(TBrowser* browser, int32_t in_id, tova_pix in_holder);
+// Tree items lie on 4-byte bounds (the 32-bit layout of the variable bag); a
+// record holds addresses, so its item has this much more room and the record
+// lies on the item's first 8-byte bound.
+inline constexpr int32_t TBROWSER_LOCALPARAM_SLACK = int32_t(alignof(TLocalParamRecord)) - 4;
+TLocalParamRecord* TBrowser_LocalParamIn(void* locked_item);
 // Replaces a record of the same id (tidied first); the new item, nil without memory.
 tova_pix TBrowser_StoreLocalParam(TBrowser* browser, const TLocalParamRecord* in_record, int32_t in_size,
                                   tova_pix in_holder);
 void TBrowser_DropLocalParam(TBrowser* browser, tova_pix in_item);
 void TBrowser_DropLocalParams(TBrowser* browser, tova_pix in_holder);
+// A new empty holder under the parent; nil without memory.
+tova_pix TBrowser_AddLocalParamNode(TBrowser* browser, tova_pix in_parent);
+// Drops the holder's records and removes it from the tree.
+void TBrowser_RemoveLocalParamNode(TBrowser* browser, tova_pix in_holder);
 
 }  // namespace tova2

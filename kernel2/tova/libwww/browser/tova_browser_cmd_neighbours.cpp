@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_browser_cmd_neighbours.h"
 
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
 namespace tova2 {
@@ -56,6 +57,9 @@ void TBrowserWindow_CountProgress(TBrowserWindow* window, int32_t kind, int32_t 
 {
     if (window && (kind == 0 || kind == 1))
         window->fProgress[kind] += by;
+    // A window of a window class keeps its documents in its progress accounting.
+    if (window && window->fClass && kind == 0 && by != 0)
+        TBrowserWindow_AddDocProgress(window, by, nullptr, nullptr, 0);
 }
 
 void TBrowserWindow_ClearHistoryMoveMark(TBrowserWindow* window)
@@ -70,10 +74,13 @@ void TBrowserPane_SetPendingHistoryEntry(TBrowserPane* pane, tova_pix entry)
         pane->fPendingHistoryEntry = entry;
 }
 
-int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentRequest*, intptr_t, intptr_t)
+int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentRequest* request, intptr_t, intptr_t)
 {
     if (!pane)
         return TOVA_E_INVAL;
+    // A pane of a pane class opens the request itself.
+    if (pane->fClass)
+        return TBrowserPane_OpenContentRequest(pane, request);
     ++pane->fOpened;
     return pane->fOpenResult;
 }

@@ -57,7 +57,12 @@ struct TContentRequest {
     uint32_t fBy;
     int32_t fCharset;
     int32_t fMethod;
-    uintptr_t fRest[26];
+    const char* fFragment;  // none without a fragment
+    int32_t fFragmentLength;
+    int32_t fPostLength;
+    const uint8_t* fPostData;  // none without post data
+    uintptr_t fExcluding;      // non-zero: no same-document handling
+    uintptr_t fRest[22];
 };
 static_assert(sizeof(TContentRequest) == 28 * sizeof(uintptr_t));
 // A copy holding its own references; 0 on no memory (nothing held then).

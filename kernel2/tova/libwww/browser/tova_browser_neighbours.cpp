@@ -1,5 +1,6 @@
 // Stand-ins for the browser parts that come later; see the header.
 #include "tova/libwww/browser/tova_browser_neighbours.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -94,6 +95,12 @@ TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* holder, u
 
 void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
 {
+    if (window->fClass) {
+        // A window of a window class: its loading, scripts and plug-ins stop first.
+        TBrowserPane_StopAll(window->fRootPane, 0xE0000);
+        TBrowserWindow_Delete(window);
+        return;
+    }
     for (TBrowserWindowRing* ring : {&browser->fWindows, &browser->fViewerWindows})
         for (TBrowserWindow** at = &ring->fFirst; *at; at = &(*at)->fNext)
             if (*at == window) {

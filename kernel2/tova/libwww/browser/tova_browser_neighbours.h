@@ -9,6 +9,7 @@
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 
 namespace tova2 {
 
@@ -88,45 +89,6 @@ struct THTTPChannelHooks {
 
 // ---- Windows ----------------------------------------------------------------------------
 struct TBrowserWindow;
-// An action event prepared by the host: its kind (2 a key event, 4106
-// Enter in a text field, 4107 a file button), the pane it names (none: the
-// window's focused pane), the key and the form input's identifier.
-inline constexpr int32_t TBROWSER_ACTION_KEY = 2;
-struct TBrowserActionEvent {
-    int32_t fKind;
-    TBrowserPane* fPane;
-    int32_t fKey;
-    int32_t fInputId;
-};
-// The window's panes in document order; the wait they want.
-using TBrowserWindowPanesProgressProc = int32_t (*)(TBrowser* browser, TBrowserWindow* window);
-struct TBrowserWindow {
-    TBrowserWindow* fNext;
-    void* fHolder;     // the host's holder of the window
-    uint32_t fFrame;   // the host's frame and pane windows
-    uint32_t fPane;
-    int32_t fProgressiveDisplayMode;
-    uint32_t fFlags;        // 0x20 progressing
-    int32_t fHostWindowId;  // window word 13
-    int32_t fProgress[2];   // documents and inclusions in progress
-    int32_t fHistoryMoveMark;
-    int32_t fUnloadAnswer;  // what the root pane's unload handling answers
-    int32_t fUnloadRuns;
-    int32_t fHistoryMoves;
-    intptr_t fHistoryAnswer;
-    TBrowserWindowPanesProgressProc fPanesProgress;
-    int32_t (*fSafePanesProgress)(TBrowser* browser, TBrowserWindow* window);
-    struct TBrowserPane* fRootPane;  // nil when none
-    tova_bool fViewer;               // a viewer window shows no page of its own
-    uint32_t fSettingsA;             // 0x10: embedded objects disabled
-    uint32_t fSettingsB;             // 0x1: images hidden; 0x20 and 0x400 as the window's settings say
-    // What the window was last told by the host, and its aborts.
-    TBrowserActionEvent fLastAction;
-    int32_t fLastAccessKey;
-    int32_t fAborts;
-    struct TBrowserPane* fSelectionPane;  // the pane whose text is selected, nil none
-};
-inline constexpr uint32_t TBROWSER_WINDOW_PROGRESSING = 0x20;
 struct TBrowserWindowRing {
     TBrowserWindow* fFirst;
 };

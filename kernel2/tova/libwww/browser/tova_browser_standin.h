@@ -1,12 +1,12 @@
-// Stand-ins for the browser's panes and for the network's, the scripts' and
-// the virus check's records, until those modules land: the fields the
-// commands read and the calls they make, in the simplest form that works.
-// The window is the browser instance's stand-in (tova_browser_neighbours.h).
+// Stand-ins for the network's, the scripts' and the virus check's records,
+// until those modules land: the fields the commands read and the calls they
+// make, in the simplest form that works.
 #pragma once
 
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace tova2 {
 
@@ -21,45 +21,7 @@ struct TVirusCheckerFactory {
 struct TContent;
 struct TPageDepot;
 struct TPageSaveContent;
-// The document a pane shows, as far as the markup utilities read it.
-struct TBrowserDocument {
-    TString fBaseURL;          // nil when none
-    int32_t fCharSet;          // the set the document declared or arrived in, -1 none
-    int32_t fInternalCharSet;  // the set its text is kept in
-};
 
-struct TBrowserPane {
-    TBrowser* fBrowser;
-    TBrowserWindow* fWindow;
-    int32_t fId;
-    int32_t fCharset;
-    tova_pix fPendingHistoryEntry;
-    int32_t fOpenResult;  // what opening a request answers
-    int32_t fOpened;      // requests opened
-    // The pane tree (frames), walked depth first; the content the pane shows
-    // and the depot of its page (each nil when none).
-    TBrowserPane* fParent;
-    TBrowserPane* fFirstChild;
-    TBrowserPane* fNext;
-    const TContent* fContent;
-    const TPageDepot* fDepot;
-    // The document the pane loads next (one reference), and the saved page
-    // it comes from (the pane's until it replaces it), nil when none.
-    TContent* fNextContent;
-    TPageSaveContent* fNextSavedPage;
-    const char* fContentURL;  // the URL the current content was loaded from; none
-    TString fBaseURL;             // the pane's own base, nil when none
-    TBrowserDocument* fDocument;  // nil when the pane shows nothing
-    TPaneDisplayState fDisplay;
-    // What the pane was last told by a content handler: the evaluator it
-    // switched with, and the reason it last dropped its pending content (-1 none).
-    intptr_t fEvaluator[2];
-    int32_t fDropReason;
-    // The last request the pane was asked to load (its own copy), and the
-    // referrer that came with it.
-    TContentRequest fLastLoad;
-    TFixedString fLastReferrer;
-};
 
 // Stream events the stream hook sees, and the POST method code.
 enum : int32_t { kHTTPEvent_RequestSent = 13, kHTTPEvent_ResponseHeader = 17 };

@@ -22,14 +22,4 @@ int32_t TBrowserPane_RepaintNow(TBrowserPane* pane)
     return 1;
 }
 
-void TBrowserWindow_SetSelectionPane(TBrowserWindow* window, TBrowserPane* pane)
-{
-    TBrowserPane* previous = window->fSelectionPane;
-    if (previous && previous != pane && previous->fDisplay.fLayout)
-        TPageLayout_ClearSelection(previous->fDisplay.fLayout, 1);
-    window->fSelectionPane = pane;
-    if (pane && pane->fDisplay.fLayout)
-        TPageLayout_ClearSelection(pane->fDisplay.fLayout, 1);
-}
-
 }  // namespace tova2

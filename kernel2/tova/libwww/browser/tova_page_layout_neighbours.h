@@ -27,6 +27,16 @@ struct TPageLayout {
     tova_bool fHasDocument;
     int32_t fTextLength;
     TPageLayoutHitTestProc fHitTest;  // none: no position anywhere
+    // What the panes read and set of their layout.
+    tova_bool fStarted;
+    int32_t fScrollX, fScrollY;
+    int32_t fDocWidth, fDocHeight;
+    int32_t fPendingX, fPendingY, fPendingAnchor;  // -1: none
+    int32_t fAnchorIndex;
+    int32_t fMargin1, fMargin2, fScrolling;
+    int32_t fFragmentJumps;
+    int32_t fSelectionClears;
+    int32_t fKeys;
 };
 
 // The pane's side: its visible size, the area invalidated since the last

@@ -81,7 +81,8 @@ void CompleteRoot(TPageSaveContent* self, TContent* content)
                      (content->fDeclaredLength == -1 || content->fDeclaredLength == content->fContentLength);
     TBrowserPane* pane = self->fPendingRoot;
     self->fPendingRoot = nullptr;
-    TBrowserPane_SetNextDocument(pane, TContent_AddRef(content), self);
+    TContent_AddRef(content);
+    TBrowserPane_SetNextDocument(pane, content, self);
 }
 
 // Turns the items read since the last call into contents.
@@ -200,7 +201,8 @@ int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentReque
         if (request)
             content->fLoadFlags = (content->fLoadFlags & ~TOVA_CONTENT_LOAD_REQUEST_BITS) |
                                   (request->fBy & TOVA_CONTENT_LOAD_REQUEST_BITS);
-        *out = TContent_AddRef(content);
+        TContent_AddRef(content);
+        *out = content;
         return TOVA_E_OK;
     }
     if (!self->fEnded)

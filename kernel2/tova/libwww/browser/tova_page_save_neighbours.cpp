@@ -25,46 +25,6 @@ int32_t TCertList_Serialize(const TCertList* list, tova_handle* out_stored, int3
     return TOVA_E_OK;
 }
 
-TContent* TContent_New()
-{
-    auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
-    if (content) {
-        content->fRefCount = 1;
-        content->fDeclaredLength = -1;
-    }
-    return content;
-}
-
-TContent* TContent_AddRef(TContent* content)
-{
-    ++content->fRefCount;
-    return content;
-}
-
-int32_t TContent_Progress(TContent* content)
-{
-    if (content->fProgress)
-        return content->fProgress(content);
-    content->fDone = 1;
-    content->fTypeKnown = 1;
-    return TBROWSER_WAIT_IDLE;
-}
-
-void TContent_Release(TContent* content)
-{
-    if (!content || --content->fRefCount > 0)
-        return;
-    if (content->fOwnsFields) {
-        if (content->fURL)
-            TFixedString_Delete(content->fURL);
-        if (content->fData)
-            tova_std_vhandle_free(content->fData);
-        if (content->fHeader)
-            tova_std_vhandle_free(content->fHeader);
-    }
-    tova_std_memory_free(content);
-}
-
 TContentNetworkOpener gTova2ContentNetworkOpener = nullptr;
 
 int32_t TContentRequest_OpenNetwork(const TContentRequest* request, TContent** out)
@@ -119,13 +79,6 @@ void TScanChecker_Delete(TScanChecker* checker)
 {
     if (checker && checker->fOps->fDelete)
         checker->fOps->fDelete(checker);
-}
-
-uint32_t MIMEInfo_IDFlags(const TMIMERegistry* registry, int32_t id, uint32_t mask)
-{
-    if (!registry || !registry->fFlags || id < 0 || id >= registry->fCount)
-        return 0;
-    return registry->fFlags[id] & mask;
 }
 
 void TBrowserPane_SetNextDocument(TBrowserPane* pane, TContent* content, TPageSaveContent* saved)

@@ -8,6 +8,7 @@
 
 #include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
+#include "tova/libwww/browser/tova_content_standin.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_time.h"
@@ -21,49 +22,7 @@ namespace tova2 {
 // (with *out nil) when it cannot be had.
 int32_t TCertList_Serialize(const TCertList* list, tova_handle* out_stored, int32_t* out_length);
 
-// ---- Contents --------------------------------------------------------------------------
-inline constexpr uint32_t TOVA_CONTENT_CORE_FLAGS_SAVED = 0x16;
-
-struct TContent {
-    int32_t fType;           // MIME type id
-    tova_bool fConverted;    // the bytes were converted: fCoreType is the type they are now
-    int32_t fCoreType;
-    const char* fCharsetName;  // the text's set, nil for other types
-    TFixedString fURL;         // where the bytes came from
-    TFixedString fRequestedURL;  // the URL asked for when the server sent the request elsewhere, nil none
-    int32_t fReceivedLength;
-    int32_t fContentLength;
-    int32_t fDeclaredLength;  // -1 when the server announced none
-    tova_vhandle fData;
-    TString fHeader;  // the whole stored response header, nil none
-    TTimeStamp fVisitTime;
-    uint32_t fCoreFlags;
-    int32_t fExpiryKind;
-    TTimeStamp fExpiryTime;
-    const TCertList* fCertList;  // nil none
-    // What a content made by the browser keeps besides (the items of a saved
-    // page become such contents): references, load flags, the status code of
-    // its header, whether it is complete, the multi-content it belongs to.
-    int32_t fRefCount;
-    uint32_t fLoadFlags;
-    int32_t fStatus;
-    tova_bool fDone;
-    const void* fMulti;  // the saved-page content the content is an item of, nil none
-    tova_bool fOwnsFields;  // URL, data and header are the content's (released with the last reference)
-    // The content's own progress: its wait in ms, fDone set once complete;
-    // none: the content is complete at its first step.
-    int32_t (*fProgress)(TContent* content);
-    tova_bool fTypeKnown;  // the type is known (state bit 0x8)
-    int32_t fId;
-    int32_t fAborts;
-};
-// One progress step: its wait in ms.
-int32_t TContent_Progress(TContent* content);
-
-// A new content of the browser's own, one reference; nil without memory.
-[[nodiscard]] TContent* TContent_New();
-TContent* TContent_AddRef(TContent* content);
-void TContent_Release(TContent* content);
+// Contents and the page depot are the stand-ins of tova_content_standin.h.
 
 // ---- Content requests ------------------------------------------------------------------
 // The request record is the browser commands' (its fBy word holds the load flags).
@@ -103,39 +62,12 @@ void TScanChecker_Delete(TScanChecker* checker);
 
 // ---- MIME type registry ----------------------------------------------------------------
 inline constexpr uint32_t TOVA_MIMEINFO_FLAG_NO_SAVED_PAGE = 0x10;  // also: URLs compare without fragments
-// The type's flags masked; 0 for a type the registry does not know.
-uint32_t MIMEInfo_IDFlags(const TMIMERegistry* registry, int32_t id, uint32_t mask);
+// MIMEInfo_IDFlags is the registry's (tova_mimeinfo.h).
 
 // ---- Pane loading ----------------------------------------------------------------------
 // Hands the pane the document it loads next (taking the reference) and the
 // saved page it comes from (taken; nil when none), dropping what it held.
 void TBrowserPane_SetNextDocument(TBrowserPane* pane, TContent* content, TPageSaveContent* saved);
-
-// ---- Page depot ------------------------------------------------------------------------
-// Inclusion kinds: 0 image, 1 plug-in stream, 2 style sheet, 3 script, 4 other.
-inline constexpr int32_t TOVA_PAGEINCL_TYPE_NSP_STREAM = 1;
-inline constexpr uint32_t TOVA_PAGEINCL_FLAG_NOT_SAVED = 0x2;
-
-struct TPageInclusion {
-    int32_t fKind;
-    uint32_t fFlags;
-    const TContent* fContent;  // nil while none
-};
-
-// A listener of an event target of the page; type 0 ("SRC") is a link.
-inline constexpr int32_t TDEPOT_LISTENER_LINK = 0;
-struct TDepotListener {
-    int32_t fType;
-    TFixedString fURL;  // nil none
-};
-struct TPageDepot {
-    uint32_t fFlags;  // 0x200, 0x400, 0x800, 0x1000: an inclusion is bound to an image, sheet, script, plug-in stream
-    const TPageInclusion* fInclusions;
-    int32_t fCount;
-    // The listeners under the depot's event targets, in document order.
-    const TDepotListener* fListeners;
-    int32_t fListenerCount;
-};
 
 // ---- Panes -----------------------------------------------------------------------------
 // Windows and panes are the browser's records (tova_browser_neighbours.h, tova_browser_standin.h).

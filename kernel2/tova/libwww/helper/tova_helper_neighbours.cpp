@@ -61,8 +61,10 @@ tova_bool WWWUtil_MatchURLPattern(TString pattern, TFixedString url)
 TStreamContent* TStreamContent_New(TContent* content)
 {
     auto* stream = static_cast<TStreamContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TStreamContent))));
-    if (stream)
-        stream->fContent = TContent_AddRef(content);
+    if (stream) {
+        TContent_AddRef(content);
+        stream->fContent = content;
+    }
     return stream;
 }
 
@@ -80,7 +82,6 @@ void TStreamContent_Delete(TStreamContent* stream)
     tova_std_memory_free(stream);
 }
 
-void TContent_Abort(TContent* content) { ++content->fAborts; }
 
 int32_t TBrowserPane_SwitchContent(TBrowserPane* pane, intptr_t parser, intptr_t binding)
 {
@@ -92,12 +93,6 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane, intptr_t parser, intptr_t
     return 0;
 }
 
-void TBrowserPane_DropNextContent(TBrowserPane* pane, int32_t reason)
-{
-    pane->fDropReason = reason;
-    TContent_Release(pane->fNextContent);
-    pane->fNextContent = nullptr;
-}
 
 TBrowserVisitHook gTova2VisitHook = nullptr;
 

@@ -5,14 +5,13 @@
 // behaves as its part will towards the helpers.
 #pragma once
 
+#include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libwww/browser/tova_page_save_neighbours.h"
 
 namespace tova2 {
 
-inline constexpr int32_t TOVA_MIME_UNKNOWN = -1;
-inline constexpr int32_t TOVA_MIME_UNCERTAIN = -2;
 inline constexpr int32_t TOVA_MIME_USER_EXTEND_ID_END = 20000;
 
 // Whether the registry names the type a text type ("text/..."); none: no type is.

@@ -834,7 +834,7 @@ int32_t TTextHTMLParser_ScriptStart(TTextHTMLParser* self, TAttrCollector* attrs
     }
     TPageDepot* depot = self->fDoc->fDepot;
     if (depot)
-        depot->fFlag |= TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT;
+        depot->fFlags |= TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT;
     if (!(self->fDoc->fPane->fScriptDisables & TOVA_SCRIPT_DISABLE_FILES) && depot &&
         !TTextHTMLParser_RequestScript(self, src, length))
         return kHandlerFail;
@@ -874,7 +874,7 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
         TContent* content = inclusion->fContent;
         TOVA_ASSERT(!TPageInclusion_IsWaitForReply(inclusion));
         TOVA_ASSERT(TContent_CheckDone(content));
-        if (!content || !content->fDone || content->fType == TOVA_CONTENT_TYPE_FAILED || !content->fData)
+        if (!content || !content->fDone || content->fType == TOVA_CONTENT_TYPE_FAILED || !content->fText)
             return kHandlerOK;
         // The file arrives in the set its tag names, else the one the user forced.
         int32_t file_charset = self->fDoc->fForcedCharSet >= 0 ? self->fDoc->fForcedCharSet : charset;
@@ -885,7 +885,7 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
             if (info)
                 file_charset = info->fBase.fID;
         }
-        return RunOrQueue(self, content->fData, content->fLength, 1, file_charset, defer);
+        return RunOrQueue(self, content->fText, content->fTextLength, 1, file_charset, defer);
     }
     // A script with a file that was not fetched runs nothing: its text is
     // its own start tag read again, never script.
@@ -1797,7 +1797,7 @@ int32_t TTextHTMLParser_Continue(TTextHTMLParser* self, const char* data, int32_
     const int32_t length = *io_length;
     // One growth to the content's size, so that storing text rarely reallocates.
     TPageOutline* outline = self->fOutline;
-    const int32_t size = self->fContent ? self->fContent->fLength : 0;
+    const int32_t size = self->fContent ? self->fContent->fTextLength : 0;
     if (outline->fText && size > 0 && tova_std_vhandle_size(outline->fText) < size &&
         !tova_std_vhandle_realloc(outline->fText, size)) {
         TTextHTMLParser_EndDocument(self);
@@ -1827,8 +1827,8 @@ int32_t TTextHTMLParser_Resume(TTextHTMLParser* self)
     if (ScriptLoading(self) || !self->fContent)
         return 0;
     const int32_t done = self->fOutline->fConsumed;
-    int32_t length = self->fContent->fLength - done;
-    return TTextHTMLParser_Continue(self, self->fContent->fData + done, &length, self->fContent->fDone);
+    int32_t length = self->fContent->fTextLength - done;
+    return TTextHTMLParser_Continue(self, self->fContent->fText + done, &length, self->fContent->fDone);
 }
 
 void TTextHTMLParser_EndDocument(TTextHTMLParser* self)
@@ -1868,7 +1868,7 @@ void TTextHTMLParser_InitBase(TTextHTMLParser* self, const TTextHTMLParserClass*
     self->fDoc = doc;
     self->fContent = content;
     self->fOutline = doc->fOutline;
-    self->fContentStart = content ? content->fData : nullptr;
+    self->fContentStart = content ? content->fText : nullptr;
     TXXMLSchema_InitHTMLEntry(&self->fSchema);
     TRefExpander_Init(&self->fRefs, TRefExpander_DefaultTemplate(), self);
     if (cls->fAdjust)

@@ -268,8 +268,8 @@ tova_bool MediaWrapperParser_Begin(TTextHTMLParser* self, const TTextHTMLParserC
 {
     if (!TTextHTMLParser_Begin(self, cls, doc, content, restart))
         return tova_false;
-    const char* mime = content && content->fMimeType ? content->fMimeType : "";
-    const char* url = content && content->fURL ? content->fURL : "";
+    const char* mime = content && content->fMimeName ? content->fMimeName : "";
+    const char* url = content && content->fAddress ? content->fAddress : "";
     const bool image = IsImageType(mime);
     self->fWrapperText = MediaWrapperParser_MakeText(image, mime, tova_strlen(mime), url, tova_strlen(url));
     if (!self->fWrapperText) {

@@ -7,19 +7,6 @@
 
 namespace tova2 {
 
-tova_bool TContent_CheckDone(const TContent* content) { return content && content->fDone; }
-
-tova_bool TPageInclusion_IsWaitForReply(const TPageInclusion* inclusion)
-{
-    return inclusion && inclusion->fWaitForReply;
-}
-
-void TPageInclusion_Abort(TPageInclusion* inclusion)
-{
-    if (inclusion)
-        inclusion->fAborted = tova_true;
-}
-
 int32_t TPageDepot_RequestScript(TPageDepot* depot, TString url, TPageInclusion** out_inclusion)
 {
     *out_inclusion = nullptr;

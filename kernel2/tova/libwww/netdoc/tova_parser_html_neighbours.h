@@ -6,49 +6,13 @@
 
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/browser/tova_content_standin.h"
 
 namespace tova2 {
 
-// ---- Contents --------------------------------------------------------------------------
-inline constexpr int32_t TOVA_CONTENT_TYPE_FAILED = -2;
+// ---- Contents and the page depot (tova_content_standin.h) -------------------------------
 inline constexpr uint32_t TOVA_MIME_FLAG_XHTML = 0x4;  // the type is an XHTML type
 
-struct TContent {
-    const char* fData;  // what has arrived, nil none
-    int32_t fLength;
-    int32_t fType;        // TOVA_CONTENT_TYPE_FAILED when the load failed
-    uint32_t fMimeFlags;  // of the content type
-    tova_bool fDone;
-    tova_bool fWaitForReply;
-    const char* fMimeType;  // the content type's name
-    const char* fURL;       // the content's address
-    tova_bool fAborted;     // its own download was given up
-};
-tova_bool TContent_CheckDone(const TContent* content);
-
-// ---- Page depot ------------------------------------------------------------------------
-inline constexpr uint32_t TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT = 0x800;
-
-struct TPageInclusion {
-    TContent* fContent;  // nil until the reply arrives
-    tova_bool fWaitForReply;
-    tova_bool fAborted;
-};
-tova_bool TPageInclusion_IsWaitForReply(const TPageInclusion* inclusion);
-void TPageInclusion_Abort(TPageInclusion* inclusion);
-
-struct TPageDepot;
-// The host's loader: the inclusion for a script address, nil when it cannot be loaded.
-using TPageDepotLoadProc = TPageInclusion* (*)(TPageDepot* depot, TString url);
-using TPageDepotDeferProc = void (*)(TPageDepot* depot, const char* text, int32_t length, int32_t charset);
-
-struct TPageDepot {
-    uint32_t fFlag;
-    TString fPageURL;  // the page's own address
-    TPageDepotLoadProc fLoad;
-    TPageDepotDeferProc fDefer;  // the deferred-script queue
-    void* fUser;
-};
 // TOVA_E_OK with the inclusion; TOVA_E_GENERIC for the page's own address or
 // when the loader has none; TOVA_E_NOMEM.
 int32_t TPageDepot_RequestScript(TPageDepot* depot, TString url, TPageInclusion** out_inclusion);

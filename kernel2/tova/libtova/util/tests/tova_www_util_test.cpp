@@ -180,7 +180,7 @@ TEST_F(WWWUtil2Test, ResolvesLinkTextsOfPanes)
 {
     TBrowser browser{};
     TBrowserDocument document{String_NewCS("http://doc/dir/"), TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_SHIFT_JIS};
-    TBrowserPane pane{.fBrowser = &browser, .fCharset = TOVA_CHARSET_SHIFT_JIS, .fDocument = &document};
+    TBrowserPane pane{.fCharset = TOVA_CHARSET_SHIFT_JIS, .fBrowser = &browser, .fDocument = &document};
 
     TURLString url = WWWUtil_ResolvePaneURLText(&pane, "a&amp;b", 7);
     EXPECT_EQ(TextOf(url), "http://doc/dir/a&b");

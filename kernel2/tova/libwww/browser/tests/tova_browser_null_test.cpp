@@ -250,8 +250,12 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
     TDepotListener listeners[5];
     for (int i = 0; i < 5; ++i)
         listeners[i] = {i == 3 ? 1 : TDEPOT_LISTENER_LINK, urls[i] ? FixedString_NewCS(urls[i]) : tova_handle_nil};
-    TPageDepot root_depot{0, nullptr, 0, listeners, 2};
-    TPageDepot frame_depot{0, nullptr, 0, listeners + 2, 3};
+    TPageDepot root_depot{};
+    root_depot.fListeners = listeners;
+    root_depot.fListenerCount = 2;
+    TPageDepot frame_depot{};
+    frame_depot.fListeners = listeners + 2;
+    frame_depot.fListenerCount = 3;
     root.fDepot = &root_depot;
     frame.fDepot = &frame_depot;
     root.fDocument = frame.fDocument = &document;

@@ -148,7 +148,8 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
     static TContent* sNetwork;
     sNetwork = TContent_New();
     gTova2ContentNetworkOpener = [](const TContentRequest*, TContent** out) {
-        *out = TContent_AddRef(sNetwork);
+        TContent_AddRef(sNetwork);
+        *out = sNetwork;
         return int32_t(TOVA_E_OK);
     };
     struct Case {
@@ -334,6 +335,34 @@ TEST_F(PageSaveContentTest, OnlyByIDContentsMakeHistoryKeys)
     EXPECT_EQ(TPageSaveContent_MakeKey(in_memory, &key), TOVA_E_INVAL);
     TPageSaveContent_Delete(in_memory);
     TBrowserPageSaveInfo_Finalize(&info);
+}
+
+// The one content stand-in: a content made for a URL owns its copies of it,
+// one of the browser's own only what it is told it owns.
+class ContentStandInTest : public Tova2MemoryTest {};
+
+TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
+{
+    const TFixedString url = FixedString_NewCS("http://e/");
+    ASSERT_TRUE(url);
+    const int32_t handles = UsedMasterPointers();
+    TContent* made = TContent_Create(url, 10, 0x3);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->fFlags, 0x2u);
+    EXPECT_EQ(made->fContentLength, -1);
+    TContent_AddRef(made);
+    TContent_Release(made);
+    EXPECT_EQ(made->fReferences, 1);
+    TContent_Release(made);
+    EXPECT_EQ(UsedMasterPointers(), handles);
+
+    TContent* own = TContent_New();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->fDeclaredLength, -1);
+    own->fURL = url;
+    TContent_Release(own);
+    EXPECT_EQ(UsedMasterPointers(), handles);
+    TFixedString_Delete(url);
 }
 
 }  // namespace

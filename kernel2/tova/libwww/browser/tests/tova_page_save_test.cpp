@@ -461,22 +461,31 @@ struct TwoFrames {
 TEST_F(PageSaveTest, WindowPagesMakeOneItemPerURL)
 {
     TwoFrames f;
-    const TContent& top = Content("http://e/", "<frameset>");
-    const TContent& one = Content("http://e/1", "<img>");
-    const TContent& two = Content("http://e/2", "<img><script>");
-    const TContent& image = Content("http://e/i.gif", "GIF");
-    const TContent& script = Content("http://e/s.js", "x=1");
-    const TContent& hidden = Content("http://e/h.gif", "GIF");
-    f.root = {.fContent = &top};
-    f.left = {.fParent = &f.root, .fNext = &f.right, .fContent = &one, .fDepot = &f.leftDepot};
-    f.right = {.fParent = &f.root, .fContent = &two, .fDepot = &f.rightDepot};
+    TContent& top = Content("http://e/", "<frameset>");
+    TContent& one = Content("http://e/1", "<img>");
+    TContent& two = Content("http://e/2", "<img><script>");
+    TContent& image = Content("http://e/i.gif", "GIF");
+    TContent& script = Content("http://e/s.js", "x=1");
+    TContent& hidden = Content("http://e/h.gif", "GIF");
+    f.root.fContent = &top;
+    f.left.fContent = &one;
+    f.left.fParent = &f.root;
+    f.left.fNext = &f.right;
+    f.left.fDepot = &f.leftDepot;
+    f.right.fContent = &two;
+    f.right.fParent = &f.root;
+    f.right.fDepot = &f.rightDepot;
     f.root.fFirstChild = &f.left;
-    f.leftIncl[0] = {0, 0, &image};
-    f.rightIncl[0] = {0, 0, &image};
-    f.rightIncl[1] = {3, 0, &script};
-    f.rightIncl[2] = {0, TOVA_PAGEINCL_FLAG_NOT_SAVED, &hidden};
-    f.leftDepot = {0x200, f.leftIncl, 1};
-    f.rightDepot = {0x200 | 0x800, f.rightIncl, 3};
+    f.leftIncl[0] = {.fKind = 0, .fFlags = 0, .fContent = &image};
+    f.rightIncl[0] = {.fKind = 0, .fFlags = 0, .fContent = &image};
+    f.rightIncl[1] = {.fKind = 3, .fFlags = 0, .fContent = &script};
+    f.rightIncl[2] = {.fKind = 0, .fFlags = TOVA_PAGEINCL_FLAG_NOT_SAVED, .fContent = &hidden};
+    f.leftDepot.fFlags = 0x200;
+    f.leftDepot.fInclusions = f.leftIncl;
+    f.leftDepot.fCount = 1;
+    f.rightDepot.fFlags = 0x200 | 0x800;
+    f.rightDepot.fInclusions = f.rightIncl;
+    f.rightDepot.fCount = 3;
     f.window = PageSaveWindow(&f.root, tova_false, 0, 0x1);
 
     struct Case {

@@ -45,6 +45,12 @@ protected:
         fPane.fBrowser = &fBrowser;
         fPane.fWindow = &fWindow;
         fPane.fDropReason = -1;
+        // A pane of its own class: dropping its pending content only lets it go.
+        fPaneClass.fDropNextContent = [](TBrowserPane* pane, int32_t) {
+            TContent_Release(pane->fNextContent);
+            pane->fNextContent = nullptr;
+        };
+        fPane.fClass = &fPaneClass;
     }
     void TearDown() override
     {
@@ -98,6 +104,7 @@ protected:
     THelperApp fHelper{};
     TContentHandlerTable fTable{};
     TBrowserWindow fWindow{};
+    TBrowserPaneClass fPaneClass{};
     TBrowserPane fPane{};
     TString fPattern = tova_vhandle_nil;
 };
@@ -232,7 +239,7 @@ TEST_F(HelperTest, UnsupportedContentIsReportedForThePendingPane)
     TContent_AddRef(stray);
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, stray, &fPane), TOVA_E_NOTFOUND);
     EXPECT_EQ(stray->fAborts, 1);
-    EXPECT_EQ(stray->fRefCount, 1);
+    EXPECT_EQ(stray->fReferences, 1);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
     TContent_Release(stray);
 }
@@ -267,7 +274,8 @@ TEST_F(HelperTest, PaneHandlerSwitchesOnlyThePendingContent)
     EXPECT_EQ(fPane.fEvaluator[0], 7);
     EXPECT_EQ(fPane.fEvaluator[1], 8);
 
-    TContent* stray = TContent_AddRef(Content(kHTML, "http://a.jp/b", 0, 1));
+    TContent* stray = Content(kHTML, "http://a.jp/b", 0, 1);
+    TContent_AddRef(stray);
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kHTML, stray, &fPane), TOVA_E_INVAL);
     EXPECT_EQ(stray->fAborts, 1);
     TContent_Release(stray);

@@ -12,6 +12,24 @@
 namespace tova2 {
 namespace {
 
+// A content of what the parser reads: its bytes, type, type flags, states,
+// type name and address.
+TContent MakeContent(const char* text, int32_t length, int32_t type, uint32_t mime_flags, tova_bool done,
+                     tova_bool wait_for_reply, const char* mime_name, const char* address, tova_bool aborted)
+{
+    TContent content{};
+    content.fText = text;
+    content.fTextLength = length;
+    content.fType = type;
+    content.fMimeFlags = mime_flags;
+    content.fDone = done;
+    content.fWaitForReply = wait_for_reply;
+    content.fMimeName = mime_name;
+    content.fAddress = address;
+    content.fAborted = aborted;
+    return content;
+}
+
 class HTMLParserTest : public Tova2MemoryTest {
 protected:
     void SetUp() override
@@ -53,7 +71,7 @@ protected:
     {
         auto* self = static_cast<HTMLParserTest*>(depot->fUser);
         self->fRequests++;
-        self->fInclusion = TPageInclusion{nullptr, tova_true, tova_false};
+        self->fInclusion = TPageInclusion{.fContent = nullptr, .fWaitForReply = tova_true, .fAborted = tova_false};
         return &self->fInclusion;
     }
 
@@ -89,7 +107,7 @@ protected:
             TTextHTMLParser_Reset(&fParser);
             ASSERT_TRUE(TPageOutline_Restart(&fOutline));
         }
-        fContent = TContent{html.data(), int32_t(html.size()), 0, fMime, tova_true, tova_false, nullptr, nullptr, 0};
+        fContent = MakeContent(html.data(), int32_t(html.size()), 0, fMime, tova_true, tova_false, nullptr, nullptr, 0);
         ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, &fContent, tova_false));
     }
     // Resumes until the parser ends or stops reading.
@@ -379,13 +397,13 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     Begin(html);
     EXPECT_EQ(TTextHTMLParser_Resume(&fParser), TOVA_HTML_CONTINUE_MORE);
     EXPECT_EQ(fRequests, 1);
-    EXPECT_TRUE(fDepot.fFlag & TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT);
+    EXPECT_TRUE(fDepot.fFlags & TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT);
     const int32_t waiting = fOutline.fConsumed;
     EXPECT_EQ(TTextHTMLParser_Resume(&fParser), 0);
     EXPECT_EQ(fOutline.fConsumed, waiting);
 
     const std::string file = "fromfile()";
-    TContent loaded{file.data(), int32_t(file.size()), 0, 0, tova_true, tova_false, nullptr, nullptr, 0};
+    TContent loaded = MakeContent(file.data(), int32_t(file.size()), 0, 0, tova_true, tova_false, nullptr, nullptr, 0);
     fInclusion.fContent = &loaded;
     fInclusion.fWaitForReply = tova_false;
     EXPECT_EQ(Resume(), TOVA_HTML_CONTINUE_DONE);
@@ -570,7 +588,7 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
 {
     MediaWrapperParser_SetupClass(&fClass);
     fClass.fWrapperWord = 1;
-    TContent image{nullptr, 0, 0, 0, tova_false, tova_false, "image/png", "http://x/a.png", tova_false};
+    TContent image = MakeContent(nullptr, 0, 0, 0, tova_false, tova_false, "image/png", "http://x/a.png", tova_false);
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, &image, tova_false));
     EXPECT_TRUE(image.fAborted);
     int32_t result = TOVA_HTML_CONTINUE_MORE;
@@ -583,7 +601,7 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
 
     fPane.fLoadObjects = tova_true;
     ASSERT_TRUE(TPageOutline_Restart(&fOutline));
-    TContent object{nullptr, 0, 0, 0, tova_false, tova_false, "audio/x-mld", "m.mld", tova_false};
+    TContent object = MakeContent(nullptr, 0, 0, 0, tova_false, tova_false, "audio/x-mld", "m.mld", tova_false);
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, &object, tova_false));
     EXPECT_FALSE(object.fAborted);
     EXPECT_EQ(fClass.fResume(&fParser), TOVA_HTML_CONTINUE_DONE);

@@ -1,0 +1,121 @@
+// A browser with its window and pane classes, a display interface that
+// records what the panes ask of the host, and helpers that grow pane trees.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tests/browser_cmd_test_support.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace browser_pane_test {
+
+using namespace tova2;
+
+inline std::vector<std::string> gHost;  // the display calls, in order
+inline tova_bool gSelectAnswer = 1;
+inline int32_t gFramesMade = 0;                 // what the host's frame set makes
+inline std::vector<int32_t> gSchema;            // the last schema's words
+inline tova2::TBrowserWindow* gNewWindow = nullptr;  // what the host's new window answers
+
+inline const TBrowserDisplayInterface kDisplay{
+    .fSetPane = nullptr,
+    .fNewWindow = [](void*, const char*, TBrowserWindow** out) -> tova_bool {
+        *out = gNewWindow;
+        return gNewWindow != nullptr;
+    },
+    .fSetTitle = nullptr,
+    .fMakeFrames = [](void*, uint32_t, uint32_t, const TFrameSetSchema* schema, uint32_t* handles) -> int32_t {
+        const auto* words = reinterpret_cast<const int32_t*>(schema);
+        gSchema.assign(words, words + TFrameSetSchema_StructSize(schema) / 4);
+        for (int32_t i = 0; i < gFramesMade; ++i)
+            handles[i] = uint32_t(900 + i);
+        return gFramesMade;
+    },
+    .fDestroyPane = [](uint32_t pane) { gHost.push_back("destroy " + std::to_string(pane)); },
+    .fSelectPane = [](void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t pane, int32_t select) -> tova_bool {
+        gHost.push_back((select == 1 ? "select " : select == 0 ? "deselect " : "? ") + std::to_string(pane));
+        return gSelectAnswer;
+    },
+    .fDestroyInlineFrame = nullptr,
+};
+
+class PaneTest : public browser_cmd_test::BrowserCmdTest {
+protected:
+    void SetUp() override
+    {
+        BrowserCmdTest::SetUp();
+        gHost.clear();
+        gSelectAnswer = 1;
+        gFramesMade = 0;
+        gSchema.clear();
+        gNewWindow = nullptr;
+        fBrowser.fFlags |= TBROWSER_FLAG_PROGRESS_NOTICES;
+        TBrowser_SetAWSInterface(&fBrowser, &kDisplay, nullptr);
+        TBrowserPaneClass_Initialize(&fPaneClass, &fBrowser, fPreallocated, nullptr, 0);
+        ASSERT_TRUE(TBrowserWindowClass_Initialize(&fClass, &fPaneClass, 0, 0));
+        fWindow = NewWindow();
+        ASSERT_NE(fWindow, nullptr);
+        fRoot = fWindow->fRootPane;
+    }
+    void TearDown() override
+    {
+        while (fClass.fBrowserWindow)
+            TBrowserWindow_Delete(fClass.fBrowserWindow);
+        TBrowserWindowClass_Finalize(&fClass);
+        TBrowserPaneClass_Finalize(&fPaneClass);
+        BrowserCmdTest::TearDown();
+    }
+    TBrowserWindow* NewWindow()
+    {
+        return TBrowserWindow_New(&fClass, &fBrowser, this, 1, ++fHandle, nullptr, 0);
+    }
+    // A sub-pane appended to the parent with the extra flags.
+    TBrowserPane* Child(TBrowserPane* parent, uint32_t flags = 0)
+    {
+        TBrowserPane* pane = TBrowserPane_New(&fPaneClass, parent->fWindow, parent, ++fHandle);
+        if (!pane)
+            return nullptr;
+        pane->fPaneFlag |= flags;
+        TBrowserPane** at = &parent->fFirstChild;
+        while (*at)
+            at = &(*at)->fNext;
+        *at = pane;
+        return pane;
+    }
+    // Gives the pane a parsed document that takes the focus (kept out of the window's counts).
+    static void Show(TBrowserPane* pane, int32_t parser = TOVA_PARSER_OTHER)
+    {
+        pane->fContent = TContent_Create(tova_handle_nil, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+        pane->fDocChain.fParser = parser;
+        pane->fDocChain.fDocFlags = TOVA_DOC_FOCUSABLE;
+    }
+    void Name(TBrowserPane* pane, const char* name) { pane->fNameStr = FixedString_NewCS(name); }
+    // The queued commands of the code.
+    std::vector<TBrowserCommand> Queued(int32_t code)
+    {
+        std::vector<TBrowserCommand> found;
+        TBrowserCommand command;
+        for (int32_t i = 0; TBrowser_CommandPeek(&fBrowser, i, &command); ++i)
+            if (command.fCode == code)
+                found.push_back(command);
+        return found;
+    }
+    std::vector<int32_t> DocStates()
+    {
+        std::vector<int32_t> states;
+        for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_WINDOW_DOC_STATE))
+            states.push_back(c.fWindow.fState);
+        return states;
+    }
+
+    TBrowserPane fPreallocated[TOVA_PANE_PREALLOCATED]{};
+    TBrowserPaneClass fPaneClass{};
+    TBrowserWindowClass fClass{};
+    TBrowserWindow* fWindow = nullptr;
+    TBrowserPane* fRoot = nullptr;
+    uint32_t fHandle = 100;
+};
+
+}  // namespace browser_pane_test

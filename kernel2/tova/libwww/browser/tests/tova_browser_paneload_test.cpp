@@ -1,0 +1,613 @@
+// Pane loading: links and their requests, same-document jumps, the pending
+// content and the switch, the page build's steps and stopping.
+#include <cstring>
+#include <string>
+
+#include "tova/libwww/browser/tests/browser_pane_test_support.h"
+
+using namespace browser_pane_test;
+
+namespace {
+
+constexpr int32_t kOtherMime = 20;  // a type that is not rebuilt for a fragment
+constexpr intptr_t kHTML[2] = {TOVA_PARSER_HTML, 0};
+
+class PaneLoadTest : public PaneTest {
+protected:
+    void TearDown() override
+    {
+        for (TContentRequest& r : fRequests)
+            if (r.fURL)
+                TFixedString_Delete(r.fURL);
+        PaneTest::TearDown();
+    }
+    TContentRequest& Request(const char* url, const char* fragment = nullptr)
+    {
+        EXPECT_LT(fUsed, 8);
+        TContentRequest& r = fRequests[fUsed++ % 8];
+        r = TContentRequest{};
+        r.fURL = FixedString_NewCS(url);
+        if (fragment) {
+            r.fFragment = fragment;
+            r.fFragmentLength = int32_t(std::strlen(fragment));
+        }
+        return r;
+    }
+    // The root shows the URL's document, its end already counted.
+    TContent* Showing(const char* url, int32_t mime = TOVA_MIME_HTML)
+    {
+        const TFixedString fixed = FixedString_NewCS(url);
+        TContent* content = TContent_Create(fixed, mime, 0);
+        TFixedString_Delete(fixed);
+        content->fDone = 1;
+        fRoot->fContent = content;
+        fRoot->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
+        fRoot->fDocChain.fParser = TOVA_PARSER_HTML;
+        return content;
+    }
+    // Steps the root until the window's document is done; the steps taken.
+    int Build()
+    {
+        int steps = 0;
+        for (; steps < 10 && fWindow->fDocumentProgressCount != 0; ++steps) {
+            int32_t out = 0;
+            if (TBrowserPane_Progress(fRoot, &out) == 2) {
+                EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
+            }
+        }
+        return steps;
+    }
+    TContentRequest fRequests[8]{};
+    int fUsed = 0;
+};
+
+TEST_F(PaneLoadTest, ALinkInAViewerWindowPostsTheViewerCommandAndLoadsNothing)
+{
+    fWindow->fWindowFlag |= TOVA_BRWIN_FLAG_VIEWER;
+    EXPECT_TRUE(TBrowserPane_LoadRequest(fRoot, fRoot, &Request("http://h/next")));
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_DEFERRED_LOCATION).size(), 1u);
+    EXPECT_TRUE(Queued(TOVA_BROWSER_CMD_LOAD).empty());
+    EXPECT_EQ(fWindow->fDocumentProgressCount, 0);
+}
+
+TEST_F(PaneLoadTest, ALinkPostsTheLoadCommandAndStartsTheDocument)
+{
+    TContentRequest& r = Request("http://h/next");
+    EXPECT_TRUE(TBrowserPane_LoadRequest(fRoot, fRoot, &r));
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_LOAD).size(), 1u);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, 1);
+    EXPECT_EQ(DocStates(), std::vector<int32_t>{0});
+    TBrowser_CancelWindowCommands(&fBrowser, fWindow);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, 0);
+}
+
+TEST_F(PaneLoadTest, ADeletedWindowLeavesNoNoticeForItselfInTheQueue)
+{
+    TBrowserWindow* window = NewWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(TBrowserPane_LoadRequest(window->fRootPane, window->fRootPane, &Request("http://h/next")));
+    // The start's progress notice is the queue's to keep or cancel; the tear-down adds none.
+    const size_t progress = Queued(TOVA_BROWSER_CMD_PROGRESS).size();
+    TBrowserWindow_Delete(window);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PROGRESS).size(), progress);
+    for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_WINDOW_DOC_STATE))
+        EXPECT_NE(c.fWindow.fWindow, window);
+}
+
+TEST_F(PaneLoadTest, TheRequestCarriesWhatThePaneDoesNotSend)
+{
+    struct {
+        uint32_t flag_a, window_flag, by;
+    } cases[] = {
+        {TOVA_SETTINGS_SEND_COOKIES | TOVA_SETTINGS_SEND_REFERER, 0, 0},
+        {TOVA_SETTINGS_SEND_COOKIES, 0, 1u << 27},
+        {TOVA_SETTINGS_SEND_REFERER, TOVA_BRWIN_FLAG_REQUEST_BIT30, (1u << 28) | (1u << 30)},
+        {0, 0, (1u << 27) | (1u << 28)},
+    };
+    for (const auto& c : cases) {
+        fRoot->fSettings.fFlagA = c.flag_a;
+        fWindow->fWindowFlag = c.window_flag;
+        TContentRequest r{};
+        r.fBy = (1u << 27) | (1u << 28);
+        TBrowserPane_PrepareRequest(fRoot, &r);
+        EXPECT_EQ(r.fBy, c.by) << c.flag_a;
+    }
+}
+
+TEST_F(PaneLoadTest, AFragmentLinkChangesOnlyTheFragmentAndLoadsNothing)
+{
+    for (const int32_t mime : {kOtherMime, TOVA_MIME_HTML}) {
+        TContent* content = Showing("http://h/page", mime);
+        EXPECT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page", "part")));
+        EXPECT_EQ(fRoot->fNextContent, nullptr);
+        EXPECT_EQ(fRoot->fContent, content);
+        EXPECT_STREQ(content->fFragment, "part");
+        EXPECT_TRUE(Queued(TOVA_BROWSER_CMD_CONTENT_ERROR).empty());
+        const auto notices = Queued(TOVA_BROWSER_CMD_PANE_DOC_STATE);
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.back().fPaneState.fState, 1);
+        TBrowserPane_DeleteTree(fRoot, TOVA_PANE_RESET_NEW_CONTENT);
+    }
+    EXPECT_EQ(fRoot->fPageLayout.fFragmentJumps, 1);
+    EXPECT_EQ(fWindow->fHistory.fAdded, 2);
+    // The rebuilt document counted its content and its page, and the reset ended both.
+    EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2}));
+}
+
+struct SameDocumentCase {
+    const char* name;
+    const char* url;
+    const char* fragment;
+    int32_t method;
+    const char* post;
+    const char* before_post;
+    uint32_t by;
+    uintptr_t excluding;
+    int32_t repost;
+    bool jump;
+};
+
+class SameDocumentTest : public PaneLoadTest, public ::testing::WithParamInterface<SameDocumentCase> {};
+
+TEST_P(SameDocumentTest, OnlyTheVerySameRequestWithAFragmentJumps)
+{
+    const SameDocumentCase& c = GetParam();
+    TContent* content = Showing(std::strncmp(c.url, "file", 4) == 0 ? c.url : "http://h/page", kOtherMime);
+    content->fRequest.fPostData = reinterpret_cast<const uint8_t*>(c.before_post);
+    content->fRequest.fPostLength = c.before_post ? int32_t(std::strlen(c.before_post)) : 0;
+    content->fRequest.fRepost = c.repost;
+    TContentRequest& r = Request(c.url, c.fragment);
+    r.fMethod = c.method;
+    r.fPostData = reinterpret_cast<const uint8_t*>(c.post);
+    r.fPostLength = c.post ? int32_t(std::strlen(c.post)) : 0;
+    r.fBy = c.by;
+    r.fExcluding = c.excluding;
+    EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r), c.jump ? 1 : 0);
+}
+
+constexpr int32_t P = TOVA_CONTENT_METHOD_POST;
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SameDocumentTest,
+    ::testing::Values(SameDocumentCase{"Get", "http://h/page", "a", 0, nullptr, nullptr, 0, 0, 0, true},
+                      SameDocumentCase{"NoFragment", "http://h/page", nullptr, 0, nullptr, nullptr, 0, 0, 0, false},
+                      SameDocumentCase{"OtherURL", "http://h/other", "a", 0, nullptr, nullptr, 0, 0, 0, false},
+                      SameDocumentCase{"Reload", "http://h/page", "a", 0, nullptr, nullptr, 0x80000, 0, 0, false},
+                      SameDocumentCase{"Excluded", "http://h/page", "a", 0, nullptr, nullptr, 0, 1, 0, false},
+                      SameDocumentCase{"File", "file:///x.html", "a", P, "d", nullptr, 0, 0, 0, true},
+                      SameDocumentCase{"SamePost", "http://h/page", "a", P, "k=v", "k=v", 0, 0, 0, true},
+                      SameDocumentCase{"OtherPost", "http://h/page", "a", P, "k=w", "k=v", 0, 0, 0, false},
+                      SameDocumentCase{"LongerPost", "http://h/page", "a", P, "k=vv", "k=v", 0, 0, 0, false},
+                      SameDocumentCase{"FirstPost", "http://h/page", "a", P, "k=v", nullptr, 0, 0, 0, false},
+                      SameDocumentCase{"Reposted", "http://h/page", "a", P, "k=v", "k=v", 0, 0, 1, false},
+                      SameDocumentCase{"History", "http://h/page", "a", 0, nullptr, nullptr, TOVA_CONTENT_BY_HISTORY,
+                                       0, 0, false}),
+    [](const ::testing::TestParamInfo<SameDocumentCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
+{
+    struct {
+        const char* url;
+        const char* fragment;
+        const char* before;  // the fragment the content has
+        uint32_t by;
+        bool jump;
+    } cases[] = {
+        {"http://h/page", "a", "", 0, true},          {"http://h/page#b", nullptr, "b", 0, true},
+        {"http://h/page2", "a", "", 0, false},        {"http://h/pag", "a", "", 0, false},
+        {"http://h/page", nullptr, "", 0, false},     {"http://h/page", "a", "", 0x40000, false},
+        {"http://h/page", "a", "", 0x800, false},     {"http://h/page", "a", "", 0x80000, true},
+    };
+    TContent* content = Showing("http://h/page#x");
+    for (const auto& c : cases) {
+        (void)TContent_StoreFragment(content, c.before, int32_t(std::strlen(c.before)));
+        TContentRequest r{};
+        r.fURL = FixedString_NewCS(c.url);
+        r.fFragment = c.fragment;
+        r.fFragmentLength = c.fragment ? int32_t(std::strlen(c.fragment)) : 0;
+        r.fBy = c.by;
+        EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r) != 0, c.jump) << c.url << " " << c.by;
+        TFixedString_Delete(r.fURL);
+    }
+}
+
+TEST_F(PaneLoadTest, AHistoryRequestDefersTheSameDocumentCheck)
+{
+    Showing("http://h/page", kOtherMime);
+    TContentRequest& r = Request("http://h/page", "a");
+    r.fBy = TOVA_CONTENT_BY_HISTORY;
+    EXPECT_FALSE(TBrowserPane_IsFragmentJump(fRoot, &r));
+    EXPECT_TRUE(fRoot->fNextContentFlags & TOVA_PANE_SAME_DOC_DEFERRED);
+    fRoot->fPaneFlag |= TOVA_PANE_SAME_DOC_DEFERRED;
+    EXPECT_FALSE(TBrowserPane_IsFragmentJump(fRoot, &r));
+    TContentRequest& file = Request("file:///x", "a");
+    file.fBy = TOVA_CONTENT_BY_HISTORY;
+    TContent_Release(fRoot->fContent);
+    fRoot->fContent = nullptr;
+    Showing("file:///x", kOtherMime);
+    EXPECT_TRUE(TBrowserPane_IsFragmentJump(fRoot, &file));
+}
+
+TEST_F(PaneLoadTest, AFileURLIsOpenedSwitchedAndBuiltUntilTheDocumentIsDone)
+{
+    EXPECT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("file:///pages/index.html")));
+    ASSERT_NE(fRoot->fNextContent, nullptr);
+    EXPECT_LT(Build(), 10);
+    EXPECT_EQ(fRoot->fNextContent, nullptr);
+    ASSERT_NE(fRoot->fContent, nullptr);
+    EXPECT_TRUE(TFixedString_EqualsSS(fRoot->fContent->fURL, "file:///pages/index.html", 24));
+    EXPECT_EQ(fRoot->fPaneFlag & (TOVA_PANE_DONE | TOVA_PANE_STARTED),
+              uint32_t(TOVA_PANE_DONE | TOVA_PANE_STARTED));
+    EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(fWindow->fProgressInfo.fPercent, 100);
+    EXPECT_EQ(fWindow->fHistory.fAdded, 1);
+    EXPECT_GE(fClass.fVisited.fRecorded, 1);
+    EXPECT_NE(fBrowser.fWorkBuffer, tova_handle_nil);
+}
+
+TEST_F(PaneLoadTest, TheSwitchPostsTheFocusNotices)
+{
+    fBrowser.fPref.fValue[102] = 1;
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/next")));
+    Build();
+    std::vector<int32_t> states;
+    for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_PANE_DISPLAY))
+        states.push_back(c.fPaneDisplay.fState);
+    EXPECT_EQ(states, (std::vector<int32_t>{0, 2}));
+    TBrowserPane_Renovate(fRoot, 0);
+    Build();
+    states.clear();
+    for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_PANE_DISPLAY))
+        states.push_back(c.fPaneDisplay.fState);
+    EXPECT_EQ(states, (std::vector<int32_t>{0, 2, 1, 2}));
+}
+
+TEST_F(PaneLoadTest, AnEmptyPageWithoutURLIsBlank)
+{
+    TBrowserPane_DeferScroll(fRoot, 4, 5, 6);
+    EXPECT_TRUE(TBrowserPane_ShowEmptyPage(fRoot, tova_handle_nil, 0));
+    TContent* next = fRoot->fNextContent;
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(TFixedString_EqualsSS(next->fURL, "about:blank", 11));
+    EXPECT_TRUE(TContent_IsDone(next));
+    EXPECT_EQ(next->fContentLength, 13);
+    EXPECT_EQ(next->fFlags & 0x3C00u, 0x800u);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingX, -1);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingAnchor, -1);
+    Build();
+    EXPECT_EQ(DocStates().back(), 2);
+}
+
+TEST_F(PaneLoadTest, ARepostedPendingContentIsDroppedWithoutUnloadingThePage)
+{
+    TContent* showing = Showing("http://h/page");
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/form")));
+    fRoot->fNextContent->fRequest.fFlags = 0x2;
+    fRoot->fNextContent->fRequest.fResultCode = -599;
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -1);
+    EXPECT_EQ(fRoot->fNextContent, nullptr);
+    EXPECT_EQ(fRoot->fContent, showing);
+    EXPECT_EQ(fRoot->fPaneFlag & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE), 0u);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, 0);
+}
+
+TEST_F(PaneLoadTest, TheSwitchWaitsForUnloadHandlers)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/next")));
+    fRoot->fPaneFlag |= TOVA_PANE_UNLOAD_FIRED;
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -2);
+    fRoot->fPaneFlag |= TOVA_PANE_UNLOAD_DONE;
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -2);
+    EXPECT_EQ(fRoot->fPaneFlag & TOVA_PANE_UNLOAD_FIRED, 0u);
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
+    EXPECT_EQ(fRoot->fNextContent, nullptr);
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -1);
+    Build();
+}
+
+TEST_F(PaneLoadTest, AnUnloadHandlerHoldsTheSwitchUntilItCompletes)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/first")));
+    Build();
+    TContent* first = fRoot->fContent;
+    fRoot->fDocChain.fHasRootElement = 1;
+    TBrowserPane* frame = Child(fRoot);
+    frame->fPaneFlag |= TOVA_PANE_STARTED;
+    frame->fDocChain.fHasRootElement = 1;
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/second")));
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -2);
+    EXPECT_TRUE(frame->fPaneFlag & TOVA_PANE_UNLOAD_FIRED);
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -2);
+    EXPECT_EQ(fRoot->fContent, first);
+    TPageEditor_CompleteUnload(fRoot);
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -2);
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
+    EXPECT_NE(fRoot->fContent, first);
+    EXPECT_EQ(fRoot->fFirstChild, nullptr);
+    EXPECT_EQ(fRoot->fPaneFlag & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE), 0u);
+    Build();
+}
+
+TEST_F(PaneLoadTest, AnUnloadHandlerOfAFrameAloneHoldsTheSwitch)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/first")));
+    Build();
+    TBrowserPane* frame = Child(fRoot);
+    frame->fPaneFlag |= TOVA_PANE_STARTED;
+    frame->fDocChain.fHasRootElement = 1;
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/second")));
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -2);
+    EXPECT_EQ(asserts.Count(), 1u);
+    TPageEditor_CompleteUnload(fRoot);
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -2);
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
+    Build();
+}
+
+TEST_F(PaneLoadTest, APendingContentOfUnknownTypeIsReported)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/odd")));
+    fRoot->fNextContent->fMimeType = TOVA_MIME_UNKNOWN;
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
+    EXPECT_EQ(asserts.Count(), 1u);
+    Build();
+}
+
+TEST_F(PaneLoadTest, AStopKeepsOnlyTheHeldBrowsingModeStates)
+{
+    struct {
+        int32_t state, kept;
+    } cases[] = {{1, 0}, {2, 0}, {3, 3}, {4, 4}};
+    fRoot->fBrowsingMode = 2;
+    for (const auto& c : cases) {
+        fRoot->fBrowsingModeState = c.state;
+        fRoot->fEffectiveBrowsingMode = 5;
+        TBrowserPane_ApplyStop(fRoot, TOVA_PANE_STOP_BUILD);
+        EXPECT_EQ(fRoot->fBrowsingModeState, c.kept) << c.state;
+        EXPECT_EQ(fRoot->fEffectiveBrowsingMode, c.kept ? 5 : 2);
+    }
+}
+
+TEST_F(PaneLoadTest, ADroppedPendingContentIsAbortedUnlessItIsKept)
+{
+    for (const int32_t reason : {TOVA_DROP_KEEP_CONTENT, TOVA_DROP_ABORT}) {
+        ASSERT_TRUE(TBrowserPane_ShowEmptyPage(fRoot, tova_handle_nil, 0));
+        TContent* next = fRoot->fNextContent;
+        next->fDone = 0;
+        TContent_AddRef(next);
+        TBrowserPane_DropNextContent(fRoot, reason);
+        EXPECT_EQ(fRoot->fNextContent, nullptr);
+        EXPECT_EQ(next->fAborted != 0, reason != TOVA_DROP_KEEP_CONTENT) << reason;
+        TContent_Release(next);
+    }
+    EXPECT_EQ(fWindow->fDocumentProgressCount, 0);
+}
+
+TEST_F(PaneLoadTest, AbortingDropsThePendingContentOfEveryPane)
+{
+    TBrowserPane* frame = Child(fRoot);
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/a")));
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(frame, &Request("http://h/b")));
+    EXPECT_EQ(fWindow->fDocumentProgressCount, 2);
+    TBrowserPane_StopAll(fRoot, TOVA_PANE_ABORT);
+    EXPECT_EQ(fRoot->fNextContent, nullptr);
+    EXPECT_EQ(frame->fNextContent, nullptr);
+    EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2}));
+}
+
+TEST_F(PaneLoadTest, ASecurityStateIsPostedOnceAndAnAbortEndsIt)
+{
+    TContent* content = Showing("https://h/page");
+    content->fRequest.fSecurity = 3;
+    TBrowserPane_NotifySecurity(fRoot, 0, 0);
+    TBrowserPane_NotifySecurity(fRoot, 0, 0);
+    content->fRequest.fSecurity = 4;
+    TBrowserPane_NotifySecurity(fRoot, 0, 0);
+    TBrowserPane_NotifySecurity(fRoot, 0, 1);
+    content->fRequest.fSecurity = 5;
+    TBrowserPane_NotifySecurity(fRoot, 0, 0);
+    std::vector<int32_t> states;
+    for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_PANE_STATE))
+        states.push_back(c.fPaneState.fState);
+    EXPECT_EQ(states, (std::vector<int32_t>{3, 4, 6}));
+}
+
+TEST_F(PaneLoadTest, AFinalSecurityStateIsNotFollowedAndTheStepReportsTheCurrentContent)
+{
+    TContent* content = Showing("https://h/page");
+    content->fRequest.fSecurity = 3;
+    int32_t out = 0;
+    (void)TBrowserPane_Progress(fRoot, &out);
+    ASSERT_EQ(Queued(TOVA_BROWSER_CMD_PANE_STATE).size(), 1u);
+    for (const int32_t final_state : {7, 8}) {
+        fRoot->fContentSecurity = final_state;
+        content->fRequest.fSecurity = 4;
+        TBrowserPane_NotifySecurity(fRoot, 0, 0);
+        EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PANE_STATE).size(), 1u) << final_state;
+    }
+}
+
+TEST_F(PaneLoadTest, AFinishedPageRecordsBothItsURLsAsVisited)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/moved")));
+    TContent* next = fRoot->fNextContent;
+    TFixedString_Delete(next->fFinalURL);
+    next->fFinalURL = FixedString_NewCS("http://h/here");
+    Build();
+    EXPECT_EQ(fClass.fVisited.fRecorded, 2);
+}
+
+TEST_F(PaneLoadTest, TheBrowsingModeTurnsOffImagesStylesAndScripts)
+{
+    struct {
+        int32_t mode;
+        uint32_t flag_b;
+    } cases[] = {{0, TOVA_SETTINGS_AUTO_FOCUS}, {1, 0xFF7}, {2, 0x7F7}, {3, 0xFF0}};
+    fWindow->fSettings.fFlagB = TOVA_SETTINGS_AUTO_FOCUS;
+    for (const auto& c : cases) {
+        fRoot->fBrowsingMode = c.mode;
+        TBrowserPane_ApplySettings(fRoot);
+        EXPECT_EQ(fRoot->fSettings.fFlagB, c.flag_b) << c.mode;
+    }
+}
+
+TEST_F(PaneLoadTest, AnOpenFailurePostsTheLoadResult)
+{
+    fPaneClass.fOpenContent = [](TBrowserPane*, const TContentRequest*, TContent**, intptr_t*) -> int32_t {
+        return -5;
+    };
+    EXPECT_FALSE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/missing")));
+    const auto results = Queued(TOVA_BROWSER_CMD_CONTENT_ERROR);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].fContentError.fValue, -1);
+    EXPECT_EQ(fRoot->fNextContent, nullptr);
+}
+
+TEST_F(PaneLoadTest, ARenovatedPageIsBuiltAgainWithoutANewRequest)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
+    Build();
+    TContent* content = fRoot->fContent;
+    ASSERT_NE(Child(fRoot), nullptr);
+    const size_t loads = Queued(TOVA_BROWSER_CMD_LOAD).size();
+    for (const int32_t mode : {0, 1}) {
+        TBrowserPane_Renovate(fRoot, mode);
+        EXPECT_EQ(fWindow->fDocumentProgressCount, 1) << mode;
+        EXPECT_TRUE(TBrowserPane_IsStarted(fRoot));
+        EXPECT_EQ(fRoot->fPaneFlag & TOVA_PANE_DONE, 0u);
+        Build();
+        EXPECT_EQ(fWindow->fDocumentProgressCount, 0);
+    }
+    EXPECT_EQ(fRoot->fContent, content);
+    EXPECT_EQ(fRoot->fFirstChild, nullptr);
+    EXPECT_EQ(fRoot->fDocChain.fRestarts, 2);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_LOAD).size(), loads);
+    EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2, 0, 2, 0, 2}));
+}
+
+TEST_F(PaneLoadTest, AKeptPositionWaitsForTheLayoutUnlessTheFragmentDecides)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
+    Build();
+    TBrowserPane_ScrollTo(fRoot, 5, 70);
+    TBrowserPane_Renovate(fRoot, 1);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingY, 70);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingAnchor, -1);
+    Build();
+    fRoot->fFocusedEventTarget = 4;
+    TBrowserPane_Renovate(fRoot, 1);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingY, -1);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingAnchor, 3);
+    Build();
+}
+
+TEST_F(PaneLoadTest, ANewConversionRebuildsThePageWithIt)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
+    Build();
+    TBrowserPane_ChangeConvParam(fRoot, 7, 8);
+    EXPECT_EQ(fRoot->fDocChain.fConvParam[0], 7);
+    EXPECT_EQ(fRoot->fDocChain.fConvParam[1], 8);
+    EXPECT_TRUE(fRoot->fPageMaker.fStopped);
+    Build();
+    EXPECT_EQ(DocStates().back(), 2);
+}
+
+TEST_F(PaneLoadTest, ALinkIntoABlankTargetPostsTheOpenCommandWithoutAName)
+{
+    EXPECT_TRUE(TBrowserPane_LoadRequestInTarget(fRoot, "_blank", 3, &Request("http://h/new")));
+    EXPECT_TRUE(TBrowserPane_LoadRequestInTarget(fRoot, "side", 3, &Request("http://h/side")));
+    const auto opens = Queued(TOVA_BROWSER_CMD_OPEN_TARGET);
+    ASSERT_EQ(opens.size(), 2u);
+}
+
+TEST_F(PaneLoadTest, AReadyDocumentTakesTheFocusFromAPaneThatCannotHoldIt)
+{
+    fBrowser.fPref.fValue[102] = 1;
+    TBrowserPane* frame = Child(fRoot);
+    frame->fFocusedEventTarget = 9;
+    TBrowserPane_NotifyDocReady(frame, 0);
+    EXPECT_EQ(fWindow->fFocusedPane, frame);
+    TBrowserPane* other = Child(fRoot);
+    Show(frame);
+    TBrowserPane_NotifyDocReady(other, 0);
+    EXPECT_EQ(fWindow->fFocusedPane, frame);
+    TBrowserPane_NotifyDocReady(other, 1);
+    std::vector<int32_t> states;
+    for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_PANE_DISPLAY))
+        states.push_back(c.fPaneDisplay.fState);
+    EXPECT_EQ(states, (std::vector<int32_t>{2, 2, 3}));
+}
+
+// Inline frames of the root, each opened and built.
+class InlineFrameTest : public PaneLoadTest {
+protected:
+    void SetUp() override
+    {
+        PaneLoadTest::SetUp();
+        gOpened = 0;
+        fPaneClass.fOpenContent = [](TBrowserPane* pane, const TContentRequest* request, TContent** out,
+                                     intptr_t values[2]) -> int32_t {
+            ++gOpened;
+            return TContent_OpenForRequest(nullptr, pane, request, out, values);
+        };
+    }
+    TBrowserPane* Frame(const char* url = nullptr)
+    {
+        const int32_t rect[4] = {0, 0, 10, 10};
+        TBrowserPane* frame = TBrowserPane_AddInlineFrame(fRoot, rect, 1, ++fHandle);
+        if (url) {
+            EXPECT_TRUE(TBrowserPane_OpenContentRequest(frame, &Request(url)));
+        }
+        return frame;
+    }
+    static void Show(TBrowserPane* frame)
+    {
+        int32_t out = 0;
+        EXPECT_EQ(TBrowserPane_Progress(frame, &out), 2);
+        EXPECT_EQ(TBrowserPane_SwitchContent(frame, kHTML), 0);
+        (void)TBrowserPane_Progress(frame, &out);
+    }
+    static inline int gOpened = 0;
+};
+
+TEST_F(InlineFrameTest, AFramesFirstDocumentAddsNoHistoryEntry)
+{
+    TBrowserPane* frame = Frame("http://h/f1");
+    Show(frame);
+    EXPECT_EQ(fWindow->fHistory.fAdded, 0);
+    EXPECT_FALSE(frame->fPaneFlag & TOVA_PANE_NEWFRAME);
+    EXPECT_TRUE(frame->fPaneFlag & TOVA_PANE_IFRAMEROOT);
+}
+
+TEST_F(InlineFrameTest, ARenovatedPageShowsTheSameFramesWithoutNewRequests)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
+    Build();
+    Show(Frame("http://h/f1"));
+    Show(Frame("http://h/f2"));
+    ASSERT_EQ(gOpened, 3);
+    TBrowserPane_ChangeConvParam(fRoot, 5, 6);
+    EXPECT_EQ(fRoot->fFirstChild, nullptr);
+    // The rebuilt page makes its inline frames again, then their loads ask for their documents.
+    TBrowserPane* f1 = Frame();
+    TBrowserPane* f2 = Frame();
+    EXPECT_TRUE(TBrowserPane_OpenContentRequest(f2, &Request("http://h/f2")));
+    EXPECT_TRUE(TBrowserPane_OpenContentRequest(f1, &Request("http://h/f1")));
+    EXPECT_EQ(gOpened, 3);
+    ASSERT_TRUE(f1->fNextContent && f2->fNextContent);
+    EXPECT_TRUE(TFixedString_EqualsSS(f1->fNextContent->fURL, "http://h/f1", 11));
+    EXPECT_TRUE(TFixedString_EqualsSS(f2->fNextContent->fURL, "http://h/f2", 11));
+    Show(f1);
+    EXPECT_EQ(f1->fDocChain.fConvParam[0], 5);
+    // Taken once: a third frame is fetched.
+    Frame("http://h/f3");
+    EXPECT_EQ(gOpened, 4);
+    // The first frame now has two later siblings: nothing saved sits there.
+    EXPECT_TRUE(TBrowserPane_OpenContentRequest(f1, &Request("http://h/f1")));
+    EXPECT_EQ(gOpened, 5);
+    Build();
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Stand-ins behind tova_browser_pane_neighbours.h (see there).
+#include "tova/libwww/browser/tova_browser_pane_neighbours.h"
+
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace tova2 {
+
+namespace {
+constexpr uint32_t kPaneMimeFlags[TOVA_MIME_HTML + 1] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, TOVA_MIME_FLAG_REBUILD};
+}  // namespace
+const TMIMERegistry kTova2PaneMimeTypes = {nullptr, TOVA_MIME_HTML + 1, kPaneMimeFlags};
+
+int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* request, TContent** out_content,
+                                intptr_t out_values[2])
+{
+    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy & 0xFFFC00u);
+    if (!content)
+        return -6;
+    content->fRequest.fMethod = request->fMethod;
+    content->fRequest.fPostData = request->fPostData;
+    content->fRequest.fPostLength = request->fPostLength;
+    if (request->fFragment)
+        (void)TContent_StoreFragment(content, request->fFragment, request->fFragmentLength);
+    content->fDone = 1;
+    *out_content = content;
+    out_values[0] = out_values[1] = 0;
+    return 0;
+}
+
+tova_bool TContent_Write(TContent* content, const char*, int32_t length)
+{
+    content->fCurrentLength += length;
+    return 1;
+}
+
+void TContent_FinishWrite(TContent* content)
+{
+    content->fDone = 1;
+    content->fContentLength = content->fCurrentLength;
+}
+
+TContent* TContent_Duplicate(const TContent* content)
+{
+    TContent* copy = TContent_Create(content->fURL, content->fMimeType, content->fFlags);
+    if (!copy)
+        return nullptr;
+    copy->fContentLength = content->fContentLength;
+    copy->fCurrentLength = content->fCurrentLength;
+    copy->fDone = 1;
+    return copy;
+}
+
+void TContent_Abort(TContent* content)
+{
+    if (!content->fDone)
+        content->fAborted = 1;
+    content->fDone = 1;
+    ++content->fAborts;
+}
+
+int32_t TContent_StoreFragment(TContent* content, const char* fragment, int32_t length)
+{
+    if (length < 0 || length >= TOVA_CONTENT_FRAGMENT_MAX)
+        return -6;
+    tova_mem_copy(content->fFragment, fragment, length);
+    content->fFragment[length] = 0;
+    return 0;
+}
+
+void TNetDocChain_Initialize(TNetDocChain* self, TBrowserPane* pane)
+{
+    tova_mem_fill(self, 0, int32_t(sizeof *self));
+    self->fPane = pane;
+    self->fCharSet = self->fInternalCharSet = -1;
+    self->fConvParam[0] = self->fConvParam[1] = -1;
+}
+
+tova_bool TNetDocChain_Open(TNetDocChain* self, TContent* content, const intptr_t evaluator[2])
+{
+    self->fContent = content;
+    self->fParser = int32_t(evaluator[0]);
+    self->fDocFlags = TOVA_DOC_FOCUSABLE;
+    return 1;
+}
+
+int32_t TNetDocChain_Progress(TNetDocChain* self) { return !self->fContent || self->fContent->fDone ? 1 : 0; }
+void TNetDocChain_Stop(TNetDocChain*) {}
+void TNetDocChain_Restart(TNetDocChain* self) { ++self->fRestarts; }
+void TNetDocChain_StopScripts(TNetDocChain*) {}
+void TPageDepot_StopScripts(TPageDepot* self) { ++self->fScriptStops; }
+void TNetDocChain_Reset(TNetDocChain* self)
+{
+    self->fContent = nullptr;
+    self->fParser = TOVA_PARSER_NONE;
+    self->fDocFlags = 0;
+}
+
+void TPageDepot_Initialize(TPageDepot* self, TBrowserPane* pane)
+{
+    tova_mem_fill(self, 0, int32_t(sizeof *self));
+    self->fPane = pane;
+}
+tova_bool TPageDepot_Start(TPageDepot* self)
+{
+    self->fStarted = 1;
+    self->fStopped = 0;
+    return 1;
+}
+int32_t TPageDepot_Progress(TPageDepot*) { return 1; }
+void TPageDepot_Stop(TPageDepot* self, tova_bool) { self->fStopped = 1; }
+void TPageDepot_Reset(TPageDepot* self) { self->fStarted = 0; }
+int32_t TPageDepot_FocusedTargetIndex(TPageDepot*, int32_t target) { return target ? target - 1 : -1; }
+
+int32_t TPageMaker_Progress(TPageMaker* self)
+{
+    // The page is made in the step after the page build starts.
+    self->fDone = 1;
+    return 1;
+}
+void TPageMaker_Stop(TPageMaker* self) { self->fStopped = 1; }
+void TPageMaker_Finalize(TPageMaker* self, int32_t) { self->fDone = 0; }
+void TPageMaker_Restart(TBrowserPane* pane)
+{
+    TPageMaker_Finalize(&pane->fPageMaker, TOVA_PANE_RESET_RELAYOUT);
+    TPageLayout_Reset(&pane->fPageLayout);
+    pane->fPaneFlag &= ~0xE0E80u;
+    (void)TPageDepot_Start(&pane->fPageDepot);
+    (void)TPageLayout_Start(&pane->fPageLayout);
+}
+
+void TPageLayout_Initialize(TPageLayout* self, TBrowserPane* pane)
+{
+    tova_mem_fill(self, 0, int32_t(sizeof *self));
+    self->fPane = pane;
+    self->fPendingX = self->fPendingY = self->fPendingAnchor = self->fAnchorIndex = -1;
+}
+tova_bool TPageLayout_Start(TPageLayout* self)
+{
+    self->fStarted = 1;
+    return 1;
+}
+int32_t TPageLayout_Progress(TPageLayout*) { return 1; }
+void TPageLayout_Reset(TPageLayout* self) { self->fStarted = 0; }
+void TPageLayout_DeferScroll(TPageLayout* self, int32_t x, int32_t y, int32_t anchor)
+{
+    self->fPendingX = x;
+    self->fPendingY = y;
+    self->fPendingAnchor = anchor;
+}
+void TPageLayout_ScrollTo(TPageLayout* self, int32_t x, int32_t y, tova_bool)
+{
+    self->fScrollX = x;
+    self->fScrollY = y;
+}
+void TPageLayout_ApplyPendingScroll(TPageLayout* self)
+{
+    if (self->fPendingX >= 0)
+        TPageLayout_ScrollTo(self, self->fPendingX, self->fPendingY, 1);
+}
+void TPageLayout_FragmentJump(TPageLayout* self) { ++self->fFragmentJumps; }
+void TPageLayout_ClearSelection(TPageLayout* self) { ++self->fSelectionClears; }
+void TPageLayout_DispatchKey(TPageLayout* self, const void*) { ++self->fKeys; }
+
+int32_t TBrowserWindow_PanesProgress(TBrowser*, TBrowserWindow* window)
+{
+    static constexpr intptr_t kHTML[2] = {TOVA_PARSER_HTML, 0};
+    (void)TPaneWalk_FindDown(window->fRootPane, [](TBrowserPane* pane) {
+        int32_t out = 0;
+        if (TBrowserPane_Progress(pane, &out) == 2)
+            (void)TBrowserPane_SwitchContent(pane, kHTML);
+        return false;
+    });
+    (void)window->fClass->fProgressTick(window);
+    return window->fDocumentProgressCount > 0 ? 0 : TBROWSER_WAIT_IDLE;
+}
+
+tova_bool TBrowserViewerWindow_Init(TBrowserWindow* window)
+{
+    auto* viewer = reinterpret_cast<TBrowserViewerWindow*>(window);
+    window->fWindowFlag |= TOVA_BRWIN_FLAG_VIEWER;
+    viewer->fViewerDisplayFlags = 0;
+    viewer->fViewerPosition = -1;
+    return 1;
+}
+
+void TBrowserViewerWindow_Tidy(TBrowserWindow*) {}
+
+tova_bool TBrowserWindow_MoveFocusTo(TBrowserWindow* window, TBrowserPane* pane, int32_t target)
+{
+    window->fFocusedPane = pane;
+    pane->fFocusedEventTarget = target;
+    return 1;
+}
+
+void TPageEditor_DispatchEvent(TBrowserPane*, const TPageEvent*) {}
+
+void TPageEditor_CompleteUnload(TBrowserPane* firing_pane) { firing_pane->fPaneFlag |= TOVA_PANE_UNLOAD_DONE; }
+
+tova_bool TBrowserHistory_Initialize(TBrowserHistory* self, int32_t setting, TBrowserWindow*)
+{
+    tova_mem_fill(self, 0, int32_t(sizeof *self));
+    self->fSetting = setting;
+    return 1;
+}
+void TBrowserHistory_Finalize(TBrowserHistory*) {}
+void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane*) { ++self->fAdded; }
+void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane*, const TContentRequest*) { ++self->fUpdated; }
+void TBrowserHistory_PaneRestore(TBrowserHistory* self, TBrowserPane*) { ++self->fRestored; }
+int32_t TBrowserHistory_LoadSubPane(TBrowserHistory*, TBrowserPane*, const TContentRequest*, TContent**, intptr_t*)
+{
+    return -5;
+}
+
+tova_bool TVisitedStore_Initialize(TVisitedStore* self, int32_t value)
+{
+    self->fValue = value;
+    self->fRecorded = 0;
+    self->fReady = 1;
+    return 1;
+}
+void TVisitedStore_Finalize(TVisitedStore* self) { self->fReady = 0; }
+void TVisitedStore_Record(TVisitedStore* self, TFixedString, const char*, int32_t, tova_bool) { ++self->fRecorded; }
+
+}  // namespace tova2

@@ -1,0 +1,193 @@
+// Stand-ins for what windows and panes reach of the modules not built yet:
+// contents and their requests' records, the document chain, the page depot,
+// the page maker, the page layout, the history, the visited-link store and
+// the host's display interface. Each is the simplest form that behaves
+// towards the panes as its module will: a content is complete once written,
+// a document is built in one step, nothing is scrolled or drawn.
+#pragma once
+
+#include "tova/libwww/browser/tova_page_layout_neighbours.h"
+#include "tova/libtova/tova_base.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/util/tova_mimeinfo.h"
+#include "tova/libtova/util/tova_www_frameset.h"
+#include "tova/libwww/browser/tova_browser_cmd_neighbours.h"
+#include "tova/libwww/browser/tova_content_standin.h"
+
+namespace tova2 {
+
+struct TBrowserPane;
+struct TBrowserWindow;
+
+// ---- Contents (the record is tova_content_standin.h's) -----------------------------------
+inline constexpr int32_t TOVA_MIME_UNCERTAIN = -2;
+inline constexpr int32_t TOVA_MIME_UNKNOWN = -1;
+inline constexpr int32_t TOVA_MIME_HTML = 10;
+
+// MIME flag 16: documents that are rebuilt for a fragment.
+inline constexpr uint32_t TOVA_MIME_FLAG_REBUILD = 16;
+// The browser's MIME types as far as panes read them: the flags of ids 0 to
+// 10, HTML (10) rebuilt for a fragment; the names are not kept.
+extern const TMIMERegistry kTova2PaneMimeTypes;
+
+// The default opener: a content for the request; 0, or -6 without memory.
+int32_t TContent_OpenForRequest(void* context, TBrowserPane* pane, const TContentRequest* request,
+                                TContent** out_content, intptr_t out_values[2]);
+tova_bool TContent_Write(TContent* content, const char* text, int32_t length);
+void TContent_FinishWrite(TContent* content);
+// A content that shows the same document again without a fetch; none without memory.
+TContent* TContent_Duplicate(const TContent* content);
+void TContent_Abort(TContent* content);
+// 0, or -6 when the fragment does not fit.
+int32_t TContent_StoreFragment(TContent* content, const char* fragment, int32_t length);
+inline tova_bool TContent_IsDone(const TContent* content) { return content->fDone; }
+
+// ---- Document chain, page depot, page maker, page layout ---------------------------------
+inline constexpr int32_t TOVA_PARSER_NONE = 0;
+inline constexpr int32_t TOVA_PARSER_HTML = 1;
+inline constexpr int32_t TOVA_PARSER_SMALLHTML = 2;
+inline constexpr int32_t TOVA_PARSER_MODE_SELECTOR = 3;
+inline constexpr int32_t TOVA_PARSER_OTHER = 4;
+inline constexpr uint32_t TOVA_DOC_FOCUSABLE = 0x100000;
+
+struct TNetDocChain {
+    TBrowserPane* fPane;
+    TContent* fContent;  // opened, none when closed
+    int32_t fParser;     // TOVA_PARSER_*
+    uint32_t fDocFlags;
+    int32_t fCharSet;          // the document's own
+    int32_t fInternalCharSet;  // the one its text is kept in
+    int32_t fConvParam[2];     // the character conversion, -1 -1 none
+    int32_t fRestarts;
+    tova_bool fHasRootElement;  // the page has a document element
+};
+void TNetDocChain_Initialize(TNetDocChain* self, TBrowserPane* pane);
+// Parses the content with the evaluator's parser (its first word, a TOVA_PARSER_*).
+tova_bool TNetDocChain_Open(TNetDocChain* self, TContent* content, const intptr_t evaluator[2]);
+// Bit 0x1: done.
+int32_t TNetDocChain_Progress(TNetDocChain* self);
+void TNetDocChain_Stop(TNetDocChain* self);
+void TNetDocChain_Reset(TNetDocChain* self);
+// Parses the content again for a rebuilt page.
+void TNetDocChain_Restart(TNetDocChain* self);
+void TNetDocChain_StopScripts(TNetDocChain* self);
+
+void TPageDepot_Initialize(TPageDepot* self, TBrowserPane* pane);
+tova_bool TPageDepot_Start(TPageDepot* self);
+int32_t TPageDepot_Progress(TPageDepot* self);
+void TPageDepot_Stop(TPageDepot* self, tova_bool only_mark);
+void TPageDepot_Reset(TPageDepot* self);
+// The index of the focused target, -1 when none.
+int32_t TPageDepot_FocusedTargetIndex(TPageDepot* self, int32_t target);
+void TPageDepot_StopScripts(TPageDepot* self);
+// Adds the inclusions' counters to a progress record: none here.
+inline void TPageDepot_SumInclusionProgress(TPageDepot*, void*) {}
+
+using TPageMakerRequestFilterProc = int32_t (*)(TBrowserPane* pane, const TContentRequest* request);
+struct TPageMakerClass {
+    TPageMakerRequestFilterProc fRequestFilterProc;
+};
+struct TPageMaker {
+    const TPageMakerClass* fClass;  // none until the document chain installs one
+    tova_bool fDone;
+    tova_bool fStopped;
+};
+int32_t TPageMaker_Progress(TPageMaker* self);
+void TPageMaker_Stop(TPageMaker* self);
+void TPageMaker_Finalize(TPageMaker* self, int32_t mode);
+void TPageMaker_Restart(TBrowserPane* pane);
+
+void TPageLayout_Initialize(TPageLayout* self, TBrowserPane* pane);
+tova_bool TPageLayout_Start(TPageLayout* self);
+int32_t TPageLayout_Progress(TPageLayout* self);
+void TPageLayout_Reset(TPageLayout* self);
+void TPageLayout_DeferScroll(TPageLayout* self, int32_t x, int32_t y, int32_t anchor);
+void TPageLayout_ScrollTo(TPageLayout* self, int32_t x, int32_t y, tova_bool now);
+void TPageLayout_ApplyPendingScroll(TPageLayout* self);
+void TPageLayout_FragmentJump(TPageLayout* self);
+void TPageLayout_ClearSelection(TPageLayout* self);
+void TPageLayout_DispatchKey(TPageLayout* self, const void* key_event);
+
+// ---- The browser's step over a window's panes ----------------------------------------------
+// One progress step of every pane of the window; a pane whose pending content
+// is ready switches to it as an HTML document; then the window's progress
+// tick. The wait the window wants: 0 while a document is under way.
+int32_t TBrowserWindow_PanesProgress(TBrowser* browser, TBrowserWindow* window);
+
+// ---- Viewer windows ----------------------------------------------------------------------
+// The viewer class's hooks: the viewer words start cleared; nothing to tidy.
+tova_bool TBrowserViewerWindow_Init(TBrowserWindow* window);
+void TBrowserViewerWindow_Tidy(TBrowserWindow* window);
+
+// ---- Focus moves inside a window --------------------------------------------------------
+// The focus onto the pane's target: the pane becomes the focused pane; 1.
+tova_bool TBrowserWindow_MoveFocusTo(TBrowserWindow* window, TBrowserPane* pane, int32_t target);
+
+// ---- Page editor ------------------------------------------------------------------------
+enum : int32_t {
+    TOVA_PAGEEVENT_UNLOAD_BY_CHANGECONTENT = 0,
+    TOVA_PAGEEVENT_UNLOAD_BY_HISTORY = 1,
+    TOVA_PAGEEVENT_UNLOAD_BY_CLOSEWINDOW = 2,
+};
+struct TPageEvent {
+    int32_t fReason;
+    TBrowserPane* fTarget;  // the pane whose document element is the target
+    TBrowserPane* fFiringPane;
+    int32_t fCount;  // on the firing pane's own event: the events dispatched
+};
+// Queues the event for the page's handlers; its completion is TPageEditor_CompleteUnload.
+void TPageEditor_DispatchEvent(TBrowserPane* pane, const TPageEvent* event);
+// The handlers of the firing pane's unload events have run.
+void TPageEditor_CompleteUnload(TBrowserPane* firing_pane);
+
+// ---- History and visited links ----------------------------------------------------------
+struct TBrowserHistory {
+    int32_t fSetting;
+    int32_t fAdded;
+    int32_t fUpdated;
+    int32_t fRestored;
+    tova_pix fPendingRestore;
+};
+tova_bool TBrowserHistory_Initialize(TBrowserHistory* self, int32_t setting, TBrowserWindow* window);
+void TBrowserHistory_Finalize(TBrowserHistory* self);
+void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane* pane);
+void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request);
+void TBrowserHistory_PaneRestore(TBrowserHistory* self, TBrowserPane* pane);
+// The stored content of a frame for a history move: 0 with *out set, -5 when none is kept.
+int32_t TBrowserHistory_LoadSubPane(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request,
+                                    TContent** out, intptr_t out_values[2]);
+
+struct TVisitedStore {
+    int32_t fValue;
+    int32_t fRecorded;
+    tova_bool fReady;
+};
+tova_bool TVisitedStore_Initialize(TVisitedStore* self, int32_t value);
+void TVisitedStore_Finalize(TVisitedStore* self);
+void TVisitedStore_Record(TVisitedStore* self, TFixedString url, const char* title, int32_t charset,
+                          tova_bool root);
+
+// ---- The host's display interface, by slot ----------------------------------------------
+// The procedures of the slots the windows and panes call, by name, until the
+// browser's display calls reach the host's slot table (hostlayer_Display.h);
+// the browser's interface slot must hold this record till then.
+struct TBrowserDisplayInterface {
+    // 12: the pane of a host pane window.
+    void (*fSetPane)(uint32_t pane_handle, TBrowserPane* pane);
+    // 20: a new browser window for the URL; 1 with *out set.
+    tova_bool (*fNewWindow)(void* host_window, const char* url, TBrowserWindow** out);
+    // 22: the pane's title.
+    void (*fSetTitle)(uint32_t pane_handle, const char* title, int32_t value);
+    // 25: the panes of a frame set; their number, one handle per cell in out_handles.
+    int32_t (*fMakeFrames)(void* host_window, uint32_t window_handle, uint32_t pane_handle,
+                           const TFrameSetSchema* schema, uint32_t* out_handles);
+    // 26: destroy a pane window.
+    void (*fDestroyPane)(uint32_t pane_handle);
+    // 27: select (1) or deselect (0) a sub-pane; 1 when the host agreed.
+    tova_bool (*fSelectPane)(void* host_window, uint32_t root_window, uint32_t root_pane, uint32_t parent_pane,
+                             uint32_t window_handle, uint32_t pane_handle, int32_t select);
+    // 29: destroy an inline frame's windows.
+    void (*fDestroyInlineFrame)(uint32_t window_handle, uint32_t pane_handle);
+};
+
+}  // namespace tova2

@@ -1,0 +1,144 @@
+// Stand-ins for the network's contents and the pane's page depot, which are
+// not built for this kernel yet: one record each holding what the windows and
+// panes, the saved pages and the HTML parser read or write of them, and one
+// form of each operation they share. Each is the simplest form that does its
+// job: a content is complete once written, a depot keeps what it is given.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/util/tova_time.h"
+
+namespace tova2 {
+
+struct TBrowserPane;
+struct TCertList;
+
+// ---- Contents --------------------------------------------------------------------------
+inline constexpr uint32_t TOVA_CONTENT_READING = 0x1;           // counted as reading in the window
+inline constexpr uint32_t TOVA_CONTENT_NOT_COUNTED = 0x400000;  // not counted in the window progress
+inline constexpr uint32_t TOVA_CONTENT_KEEP_NOSCRIPT = 0x100000;
+inline constexpr uint32_t TOVA_CONTENT_KEEP_POSITION = 0x80000;
+inline constexpr int32_t TOVA_CONTENT_METHOD_POST = 3;
+inline constexpr int32_t TOVA_CONTENT_FRAGMENT_MAX = 64;
+inline constexpr int32_t TOVA_CONTENT_TYPE_FAILED = -2;
+inline constexpr uint32_t TOVA_CONTENT_CORE_FLAGS_SAVED = 0x16;
+
+// The network's record of a content's request as far as panes read it.
+struct TContentRequestRecord {
+    int32_t fResultCode;  // 0: none yet
+    int32_t fSecondCode;
+    int32_t fCounters[2];  // the two transfer counters
+    uint32_t fFlags;       // 0x2 re-posted; 0x8 and 0x10 together: ready to show
+    int32_t fSecurity;     // -1 none
+    tova_bool fTransferring;
+    int32_t fRepost;  // the re-post marker
+    int32_t fMethod;
+    int32_t fPostLength;
+    const uint8_t* fPostData;  // none without post data
+};
+
+struct TContent {
+    int32_t fReferences;
+    TFixedString fURL;           // the request URL (where the bytes came from)
+    TFixedString fFinalURL;      // after redirections
+    TFixedString fRequestedURL;  // the URL asked for when the server sent the request elsewhere, nil none
+    uint32_t fFlags;             // origin bits 0x3C00, request bits 0xFFC000, TOVA_CONTENT_READING
+    uint32_t fLoadFlags;         // the load flags of a content made from a saved page
+    int32_t fMimeType;           // MIME type id of the panes' contents
+    int32_t fType;               // MIME type id; TOVA_CONTENT_TYPE_FAILED when the load failed
+    tova_bool fConverted;        // the bytes were converted: fCoreType is the type they are now
+    int32_t fCoreType;
+    const char* fCharsetName;  // the text's set, nil for other types
+    uint32_t fMimeFlags;       // of the content type
+    const char* fMimeName;     // the content type's name, nil none
+    const char* fAddress;      // the content's address as text, nil none
+    int32_t fContentLength;    // -1: not declared
+    int32_t fCurrentLength;
+    int32_t fReceivedLength;
+    int32_t fDeclaredLength;  // -1 when the server announced none
+    tova_vhandle fData;       // the body's handle
+    const char* fText;        // what has arrived as plain bytes, nil none
+    int32_t fTextLength;
+    TString fHeader;  // the whole stored response header, nil none
+    TTimeStamp fVisitTime;
+    uint32_t fCoreFlags;
+    int32_t fExpiryKind;
+    TTimeStamp fExpiryTime;
+    const TCertList* fCertList;  // nil none
+    int32_t fStatus;             // the status code of its header
+    tova_bool fDone;
+    tova_bool fAborted;
+    tova_bool fWaitForReply;
+    const void* fMulti;     // the saved-page content the content is an item of, nil none
+    tova_bool fOwnsFields;  // URLs, data and header are the content's (released with the last reference)
+    char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
+    TContentRequestRecord fRequest;
+    // The content's own progress: its wait in ms, fDone set once complete;
+    // none: the content is complete at its first step.
+    int32_t (*fProgress)(TContent* content);
+    tova_bool fTypeKnown;  // the type is known (state bit 0x8)
+    int32_t fId;
+    int32_t fAborts;
+};
+// One progress step: its wait in ms.
+int32_t TContent_Progress(TContent* content);
+
+// A new content of the browser's own, one reference; nil without memory.
+[[nodiscard]] TContent* TContent_New();
+// A content of the URL, done and of length 0 until written; none without memory.
+TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags);
+void TContent_AddRef(TContent* content);
+// Drops a reference; the last frees the content (and what it owns).
+void TContent_Release(TContent* content);
+tova_bool TContent_CheckDone(const TContent* content);
+
+// ---- Page depot ------------------------------------------------------------------------
+// Inclusion kinds: 0 image, 1 plug-in stream, 2 style sheet, 3 script, 4 other.
+inline constexpr int32_t TOVA_PAGEINCL_TYPE_NSP_STREAM = 1;
+inline constexpr uint32_t TOVA_PAGEINCL_FLAG_NOT_SAVED = 0x2;
+inline constexpr uint32_t TOVA_PAGEDEPOT_NOSCRIPT = 0x20;
+inline constexpr uint32_t TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT = 0x800;
+
+struct TPageInclusion {
+    int32_t fKind;
+    uint32_t fFlags;
+    TContent* fContent;  // nil until the reply arrives
+    tova_bool fWaitForReply;
+    tova_bool fAborted;
+};
+tova_bool TPageInclusion_IsWaitForReply(const TPageInclusion* inclusion);
+void TPageInclusion_Abort(TPageInclusion* inclusion);
+
+struct TPageDepot;
+// The host's loader: the inclusion for a script address, nil when it cannot be loaded.
+using TPageDepotLoadProc = TPageInclusion* (*)(TPageDepot* depot, TString url);
+using TPageDepotDeferProc = void (*)(TPageDepot* depot, const char* text, int32_t length, int32_t charset);
+
+// A listener of an event target of the page; type 0 ("SRC") is a link.
+inline constexpr int32_t TDEPOT_LISTENER_LINK = 0;
+struct TDepotListener {
+    int32_t fType;
+    TFixedString fURL;  // nil none
+};
+struct TPageDepot {
+    TBrowserPane* fPane;
+    tova_bool fStarted;
+    tova_bool fStopped;
+    // TOVA_PAGEDEPOT_NOSCRIPT; 0x200, 0x400, 0x800, 0x1000: an inclusion is
+    // bound to an image, sheet, script, plug-in stream
+    uint32_t fFlags;
+    int32_t fScriptStops;
+    const TPageInclusion* fInclusions;
+    int32_t fCount;
+    TString fPageURL;  // the page's own address
+    TPageDepotLoadProc fLoad;
+    TPageDepotDeferProc fDefer;  // the deferred-script queue
+    void* fUser;
+    // The listeners under the depot's event targets, in document order.
+    const TDepotListener* fListeners;
+    int32_t fListenerCount;
+};
+
+}  // namespace tova2
