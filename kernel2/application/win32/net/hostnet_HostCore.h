@@ -1,6 +1,6 @@
-// Second-line host layer: what the DNS peer uses of the host core object
-// (CKernelHostCore) until that object is built: its hosts-file option, the
-// path of the hosts file, and a look-up in a table loaded from that file.
+// Second-line host layer: the host core's hosts-file service, kept beside the
+// DNS peer that asks it: the hosts-file option, the path of the hosts file,
+// and a look-up in a table loaded from that file.
 #pragma once
 
 #include "tova/libtova/tova_base.h"

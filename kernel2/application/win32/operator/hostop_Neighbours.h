@@ -1,6 +1,7 @@
 // Second-line host layer: what the operator client's links and the operator
 // glue use of the host core object (CKernelHostCore), its host window
-// (CKernelHostWnd) and the operator package, until those are built. Each is
+// (CKernelHostWnd) and the operator package, until the host core serves them
+// and the package is built. Each is
 // the simplest form that keeps the callers' contract; the tests drive them.
 // The browser's own records and operations are the browser's.
 #pragma once

@@ -1,7 +1,8 @@
 // Second-line host layer: stand-ins for what the card and mail pages use of
 // the host core and host window objects (CKernelHostCore, CKernelHostWnd),
 // of the operator package's card record, card viewer and card MIME reader,
-// and of the host core's mail unpacking, until those are built. Each is the
+// and of the host core's mail unpacking, until the host core serves them and
+// the package is built. Each is the
 // simplest working form behind the name the pages call.
 #pragma once
 
