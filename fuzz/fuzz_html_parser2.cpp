@@ -85,8 +85,11 @@ std::string Parse(uint8_t options, const char* text, int32_t length, bool bytewi
     static TTextHTMLParserClass cls;
     TextHTMLParser_SetupClass(&cls);
     cls.fClassFlags = ((options & 32) ? TOVA_HTML_CLASS_XHTML : 0u) | ((options & 64) ? TOVA_HTML_CLASS_NAMESPACES : 0u);
-    TContent content{text, length, 0, (options & 32) ? TOVA_MIME_FLAG_XHTML : 0u, tova_true, tova_false,
-                     nullptr, nullptr, 0};
+    TContent content{};
+    content.fText = text;
+    content.fTextLength = length;
+    content.fMimeFlags = (options & 32) ? TOVA_MIME_FLAG_XHTML : 0u;
+    content.fDone = tova_true;
     TTextHTMLParser parser{};
     std::string tree = "<failed>";
     if (TTextHTMLParser_Begin(&parser, &cls, &doc, &content, tova_false)) {

@@ -330,7 +330,10 @@ void TBrowserCommandList_Cancel(TBrowserCommandList* self, const TBrowserCommand
         self->fFlags |= TOVA_BROWSER_CMDLIST_PURGE_PENDING;
     // Front posts parked by a lock are cancelled too: they would otherwise
     // reach the host after what they name has gone.
-    const bool marked = MarkQueued(self, self->fQueueRoot, filter) | MarkQueued(self, self->fDeferredRoot, filter);
+    // Both lists are marked, so the second walk must run whatever the first found.
+    const bool in_queue = MarkQueued(self, self->fQueueRoot, filter);
+    const bool in_deferred = MarkQueued(self, self->fDeferredRoot, filter);
+    const bool marked = in_queue || in_deferred;
     if (marked && !locked)
         Purge(self);
     for (TBrowserCommandHolder* h = self->fFirstHolder; h; h = h->fNext) {
