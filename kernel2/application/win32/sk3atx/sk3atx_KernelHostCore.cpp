@@ -6,6 +6,7 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/pages/hostpages_Text.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
@@ -85,30 +86,13 @@ int32_t HostCore_MeasureCardText(const char* text)
     return n;
 }
 
+// One whole-file read serves the host: the card and mail pages' reader.
 void* HostCore_ReadWholeFile(const char* path, int32_t* out_size)
 {
-    const tova_file file = tovaFileOpenPeer(path, TOVA_FILE_MODE_READ);
-    if (file == tova_file_nil)
-        return nullptr;
-    const int32_t length = tovaFileSeekPeer(file, 0, 2);
-    (void)tovaFileSeekPeer(file, 0, 0);
-    auto* block = length >= 0 && length < INT32_MAX ? static_cast<char*>(tova_std_memory_alloc(length + 1)) : nullptr;
-    int32_t got = 0;
-    while (block && got < length) {
-        const int32_t n = tovaFileReadPeer(file, block + got, length - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    (void)tovaFileClosePeer(file);
-    if (!block)
-        return nullptr;
-    if (got < length) {
-        tova_std_memory_free(block);
-        return nullptr;
-    }
-    block[length] = 0;
-    *out_size = length;
+    int32_t length = 0;
+    char* block = PageText_ReadFile(path, INT32_MAX - 1, &length);
+    if (block)
+        *out_size = length;
     return block;
 }
 
