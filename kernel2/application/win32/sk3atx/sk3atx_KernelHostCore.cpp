@@ -9,6 +9,7 @@
 #include "application/win32/pages/hostpages_Text.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
+#include "application/win32/sk3atx/services/sk3atx_URLText.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/sk3atx_SetLocation_standin.h"
@@ -94,6 +95,14 @@ void* HostCore_ReadWholeFile(const char* path, int32_t* out_size)
     if (block)
         *out_size = length;
     return block;
+}
+
+void SetNativePixelMapTypes(TBrowser* browser, int32_t depth)
+{
+    TNativePixelMapType types[2];
+    DisplayDepth_NativePixelMapTypes(depth, types);
+    for (const TNativePixelMapType& type : types)
+        TBrowser_SetNativePixelMapType(browser, type.fKind, type.fType);
 }
 
 void HostCore_UnregisterViewClass() { HostWnd_UnregisterOwnClass(gViewClass); }
@@ -336,6 +345,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
+    TBrowser_SetCharacterFallback(fBrowser, CharacterFallback);
     if (!RegisterDownloadTypes(fBrowser, [](void* browser, int32_t type) {
             return TBrowser_HelperAppRegisterCommandTypeAvail(static_cast<TBrowser*>(browser), type, nullptr);
         })) {
@@ -346,6 +356,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     CommOverloadMeter()->ClearCommOverload();
     TBrowser_SetAWSInterface(fBrowser, &fDisplay, nullptr);
     TBrowser_SetAWSInterfaceX(fBrowser, 1, &fDisplay, &fEmbed);
+    SetNativePixelMapTypes(fBrowser, KernelHostWnd()->DisplayHeader()->fDepth);
     // A placeholder that cannot be made leaves the layout its empty box.
     (void)TBrowser_SetDefaultImage(fBrowser);
     if (!TBrowserTimerImpl_Initialize(&fTimerImpl, HostEngineTimer_Set, HostEngineTimer_Kill, this) ||

@@ -187,6 +187,9 @@ int32_t HostCore_MeasureCardText(const char* text);
 // none when it does not open, memory runs out or the read comes up short.
 void* HostCore_ReadWholeFile(const char* path, int32_t* out_size);
 
+// Tells the browser the native pixel-map types of the display depth.
+void SetNativePixelMapTypes(TBrowser* browser, int32_t depth);
+
 // Gives up the window class of the browser views (registered with the first view).
 void HostCore_UnregisterViewClass();
 

@@ -49,7 +49,7 @@ CKernelHostWnd* KernelHostWnd()
     return &wnd;
 }
 
-CKernelHostWnd::CKernelHostWnd() : fCore(NewOperatorHostCore()) {}
+CKernelHostWnd::CKernelHostWnd() : fCore(NewOperatorHostCore()) { DisplayDepth_Construct(&fDisplayHeader); }
 
 CKernelHostWnd::~CKernelHostWnd()
 {
@@ -84,6 +84,7 @@ int32_t CKernelHostWnd::StartBrowser(uint32_t container)
     fWindow = HostWnd_CreateChild(HostWnd_OwnClassName(gKernelClass), container, &client, true);
     if (!fWindow)
         return SK3ATX_ERROR_BROWSER_BOOT_FAILED;
+    BuildDisplayHeader(&fDisplayHeader, fCore->fPrefs.fColorMode);
     const int32_t core = fCore->Start(fWindow);
     if (core != HOSTCORE_START_OK) {
         TearDown();
@@ -140,6 +141,7 @@ void CKernelHostWnd::TearDown()
     if (fWindow)
         HostWnd_Destroy(fWindow);
     fWindow = 0;
+    DisplayDepth_FreeHeader(&fDisplayHeader);
     // The classes name this copy's procedures: a library unloaded after its
     // end must leave none behind.
     HostWnd_UnregisterOwnClass(gKernelClass);

@@ -5,6 +5,7 @@
 // control.
 #pragma once
 
+#include "application/win32/sk3atx/services/sk3atx_DisplayFormats.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
 #include "common/kernel_abi.h"
 #include "tova/libtova/string/tova_string.h"
@@ -98,6 +99,8 @@ public:
     CKernelHostCore* Core() { return fCore; }
     uint32_t Window() const { return fWindow; }
     CBrowserViewHolder* MainView() { return fMainView; }
+    // The display's bitmap header and depth, made at each start.
+    const TDisplayDepth* DisplayHeader() const { return &fDisplayHeader; }
     bool InEngineTimer() const { return fInTimer != 0; }
 
     THostTerminalState fTerminal{};
@@ -166,6 +169,7 @@ private:
     uint32_t fWindow = 0;
     CKernelHostCore* fCore = nullptr;
     CBrowserViewHolder* fMainView = nullptr;
+    TDisplayDepth fDisplayHeader{};
     TCallbackProcs fSlots{};
     TCallbackUser fUser = 0;
     int32_t fKeyIndicators[HOSTWND_KEY_INDICATORS]{};

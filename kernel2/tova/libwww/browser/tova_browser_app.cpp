@@ -324,10 +324,9 @@ void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t in_org_type, int3
     WWWImage_SetNativePixelMapType(&browser->fDepotClass.fImageSettings, in_org_type, in_native_type);
 }
 
-void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc, void* data)
+void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc)
 {
     browser->fCharacterFallback = proc;
-    browser->fCharacterFallbackData = data;
 }
 
 void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* data)

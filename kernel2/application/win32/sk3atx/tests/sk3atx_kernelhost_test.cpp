@@ -9,6 +9,7 @@
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
+#include "application/win32/sk3atx/services/sk3atx_URLText.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
@@ -211,6 +212,46 @@ TEST_F(KernelHostTest, StartEndAndStartAgain)
         EXPECT_TRUE(NothingLeft());
         gCalls.clear();
     }
+}
+
+// The colour mode the host set before the start picks the display's header
+// and the browser's native pixel-map types; the start hands the browser the
+// host's character fallback.
+TEST_F(KernelHostTest, TheStartTakesTheDisplayFormatOfTheColourMode)
+{
+    struct Case {
+        int32_t mode, depth, bits;
+        int32_t native1, native2;  // the types of kinds 1 and 2 after the start
+    };
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const int32_t untouched = [&] {
+        Start();
+        const int32_t type = core->Browser()->fDepotClass.fImageSettings.fNativeType[3];
+        EndBrowser();
+        return type;
+    }();
+    const int32_t saved = core->fPrefs.fColorMode;
+    for (const Case& c : {Case{4, 16, 16, 4, 8}, Case{6, 15, 16, 10, 8}, Case{5, 32, 32, 1, 2}, Case{3, 8, 0, 1, 2}}) {
+        SCOPED_TRACE(c.mode);
+        core->fPrefs.fColorMode = c.mode;
+        Start();
+        const TDisplayDepth* display = KernelHostWnd()->DisplayHeader();
+        EXPECT_EQ(display->fDepth, c.depth);
+        if (c.bits) {
+            ASSERT_NE(display->fHeader, nullptr);
+            EXPECT_EQ(display->fHeader->fBitCount, c.bits);
+        } else {
+            EXPECT_EQ(display->fHeader, nullptr) << "no header for a paletted depth";
+        }
+        const TWWWImageSettings& images = core->Browser()->fDepotClass.fImageSettings;
+        EXPECT_EQ(images.fNativeType[1], c.native1);
+        EXPECT_EQ(images.fNativeType[2], c.native2) << "at depth 15 kind 2 keeps the depot's default";
+        EXPECT_EQ(images.fNativeType[3], untouched);
+        EXPECT_EQ(core->Browser()->fCharacterFallback, &CharacterFallback);
+        EndBrowser();
+        EXPECT_EQ(KernelHostWnd()->DisplayHeader()->fHeader, nullptr) << "the end frees the header";
+    }
+    core->fPrefs.fColorMode = saved;
 }
 
 // The command handler's deletion of a browser window takes its holder, the
