@@ -6,6 +6,7 @@
 // built yet answers what a kernel without the function answers: the
 // "function not available" code for the calls that return a code, nothing
 // for the others (their out values stay as the caller set them).
+#include "application/win32/net/hostnet_HostCore.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
@@ -123,7 +124,12 @@ void AbortAdjustCommOverload() { tova2::CommOverloadMeter()->AbortAdjustCommOver
 int32_t ResetCommOverload() { return tova2::CommOverloadMeter()->ResetCommOverload(); }
 int32_t SetCommOverloadMode(int32_t mode) { return tova2::CommOverloadMeter()->SetCommOverloadMode(mode); }
 int32_t GetCommOverloadMode(int32_t* mode) { return tova2::CommOverloadMeter()->GetCommOverloadMode(mode); }
-int32_t SetUseHostsFile(int32_t value) { return Core()->fUseHostsFile = value; }
+int32_t SetUseHostsFile(int32_t value)
+{
+    tova2::KernelHostCore_SetUseHostsFile(value != 0 ? tova_true : tova_false);
+    return value;
+}
+void SetHostsFilePath(const char* path) { tova2::KernelHostCore_SetHostsFilePath(path); }
 
 #define KERNEL2_TERMINAL_SETTER(name, member) \
     int32_t name(int32_t value) { return KernelHostWnd()->fTerminal.member = value; }
@@ -131,18 +137,25 @@ KERNEL2_TERMINAL_SETTER(SetUseTerminalInfo, fUseTerminalInfo)
 KERNEL2_TERMINAL_SETTER(SetTermLanguage, fLanguage)
 KERNEL2_TERMINAL_SETTER(SetTermPowerMode, fPowerMode)
 KERNEL2_TERMINAL_SETTER(SetTermBatteryMax, fBatteryMax)
-KERNEL2_TERMINAL_SETTER(SetTermBatteryCurrent, fBatteryCurrent)
+KERNEL2_TERMINAL_SETTER(SetTermBatteryCurrent, fBatteryLevel)
 KERNEL2_TERMINAL_SETTER(SetTermSignalMax, fSignalMax)
-KERNEL2_TERMINAL_SETTER(SetTermSignalCurrent, fSignalCurrent)
+KERNEL2_TERMINAL_SETTER(SetTermSignalCurrent, fSignalLevel)
 KERNEL2_TERMINAL_SETTER(SetTermVolumeMax, fVolumeMax)
-KERNEL2_TERMINAL_SETTER(SetTermVolumeCurrent, fVolumeCurrent)
-KERNEL2_TERMINAL_SETTER(SetTermTimeSetup, fTimeSetup)
+KERNEL2_TERMINAL_SETTER(SetTermVolumeCurrent, fVolumeLevel)
+KERNEL2_TERMINAL_SETTER(SetTermTimeSetup, fUseSetTime)
 KERNEL2_TERMINAL_SETTER(SetTermTimeYear, fYear)
 KERNEL2_TERMINAL_SETTER(SetTermTimeMonth, fMonth)
 KERNEL2_TERMINAL_SETTER(SetTermTimeDay, fDay)
 KERNEL2_TERMINAL_SETTER(SetTermTimeHour, fHour)
 KERNEL2_TERMINAL_SETTER(SetTermTimeMinute, fMinute)
 #undef KERNEL2_TERMINAL_SETTER
+// The seconds complete the set time: the clock starts from it (or stops,
+// with the set-time flag off).
+int32_t SetTermTimeSecond(int32_t value)
+{
+    KernelHostWnd()->fTerminal.fSecond = value;
+    return int32_t(tova2::StartTerminalClock(&KernelHostWnd()->fTerminal));
+}
 
 #define KERNEL2_FEATURE_SWITCH(name, member) \
     int32_t name(int32_t value) { return Core()->fSwitches.member = value; }

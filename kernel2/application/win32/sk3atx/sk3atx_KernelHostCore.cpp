@@ -14,7 +14,9 @@
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/sk3atx_SetLocation_standin.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "platform/sys/codepage.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
@@ -145,16 +147,33 @@ plat::WindowHandle FormControlHostWindow(void*) { return KernelHostWnd()->Window
 // refuses them.
 tova_bool PlayerUseTerminalInfo(void*) { return KernelHostWnd()->fTerminal.fUseTerminalInfo != 0; }
 tova_bool PlayerPhoneWaitMode(void*) { return KernelHostWnd()->IsPhoneWaitMode(); }
+int32_t PlayerTerminalTimeSetting(void*) { return KernelHostWnd()->fTerminal.fUseSetTime; }
+void PlayerTerminalClock(void*, TPlayerClock* out)
+{
+    const plat::LocalTime t = ClockTimer_LocalTime(TerminalClockNow(&KernelHostWnd()->fTerminal));
+    *out = TPlayerClock{t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second};
+}
+
+// The kernel's dates follow the handset's clock while it runs and terminal
+// information is on; a clock never set would date everything 1970.
+bool TerminalDate(plat::LocalTime* out)
+{
+    const CTerminalClock& clock = KernelHostWnd()->fTerminal;
+    if (clock.fUseTerminalInfo == 0 || clock.fTimer == 0)
+        return false;
+    *out = ClockTimer_LocalTime(TerminalClockNow(&clock));
+    return true;
+}
 
 int32_t PlayerTerminalValue(void*, PlayerTerminal which)
 {
-    const THostTerminalState& terminal = KernelHostWnd()->fTerminal;
+    const CTerminalClock& terminal = KernelHostWnd()->fTerminal;
     switch (which) {
-    case PlayerTerminal::Battery: return terminal.fBatteryCurrent;
+    case PlayerTerminal::Battery: return terminal.fBatteryLevel;
     case PlayerTerminal::BatteryMax: return terminal.fBatteryMax;
-    case PlayerTerminal::Signal: return terminal.fSignalCurrent;
+    case PlayerTerminal::Signal: return terminal.fSignalLevel;
     case PlayerTerminal::SignalMax: return terminal.fSignalMax;
-    case PlayerTerminal::Volume: return terminal.fVolumeCurrent;
+    case PlayerTerminal::Volume: return terminal.fVolumeLevel;
     case PlayerTerminal::VolumeMax: return terminal.fVolumeMax;
     case PlayerTerminal::PowerMode: return terminal.fPowerMode;
     }
@@ -253,6 +272,8 @@ void CKernelHostCore::SetUpHostServices()
                                   .fUseTerminalInfo = PlayerUseTerminalInfo,
                                   .fPhoneWaitMode = PlayerPhoneWaitMode,
                                   .fTerminalValue = PlayerTerminalValue,
+                                  .fTerminalTimeSetting = PlayerTerminalTimeSetting,
+                                  .fTerminalClock = PlayerTerminalClock,
                                   .fStartVibration = PlayerStartVibration,
                                   .fStopVibration = PlayerStopVibration,
                                   .fStartInputText = PlayerStartInputText,
@@ -269,6 +290,7 @@ void CKernelHostCore::SetUpHostServices()
     PDFHost_SetHost(&fPDFHost, &fPDF);
     fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
     KernelHostWnd_SetServices(&fHostWndServices);
+    PeerTime_SetDateSource(TerminalDate);
 }
 
 void CKernelHostCore::TearDownHostServices()
@@ -277,6 +299,7 @@ void CKernelHostCore::TearDownHostServices()
     PlayerHost_SetHost(nullptr);
     PDFHost_SetHost(nullptr, nullptr);
     KernelHostWnd_SetServices(nullptr);
+    PeerTime_SetDateSource(nullptr);
 }
 
 namespace {

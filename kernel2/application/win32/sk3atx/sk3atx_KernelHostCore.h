@@ -125,7 +125,6 @@ public:
     CHTTPLog fHTTPLog;
     int32_t fOSLocale = 0;
     int32_t fPlayerHeapSize = 0;
-    int32_t fUseHostsFile = 0;
     int32_t fLogFullMode = 1;
     int32_t fLabelLanguage = 0;
     // Set when a downloaded snippet card asked for the default window.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "application/win32/sk3atx/services/sk3atx_DisplayFormats.h"
+#include "application/win32/sk3atx/services/sk3atx_TerminalClock.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
 #include "common/kernel_abi.h"
 #include "tova/libtova/string/tova_string.h"
@@ -32,25 +33,6 @@ enum : int32_t {
 };
 
 // The simulated handset's state the SetTerm* exports write.
-struct THostTerminalState {
-    int32_t fUseTerminalInfo;
-    int32_t fLanguage;
-    int32_t fPowerMode;
-    int32_t fBatteryMax;
-    int32_t fBatteryCurrent;
-    int32_t fSignalMax;
-    int32_t fSignalCurrent;
-    int32_t fVolumeMax;
-    int32_t fVolumeCurrent;
-    int32_t fTimeSetup;
-    int32_t fYear;
-    int32_t fMonth;
-    int32_t fDay;
-    int32_t fHour;
-    int32_t fMinute;
-    int32_t fSecond;
-    int32_t fPhoneWaitMode;
-};
 
 struct TEngineTimerEntry {
     TBrowserTimerProc fProc;  // none: the entry is free
@@ -103,7 +85,8 @@ public:
     const TDisplayDepth* DisplayHeader() const { return &fDisplayHeader; }
     bool InEngineTimer() const { return fInTimer != 0; }
 
-    THostTerminalState fTerminal{};
+    // The simulated handset: the SetTerm* exports' values and its clock.
+    CTerminalClock fTerminal{};
 
     // A slot's raw answer; `missing` when the host left it empty.
     template <typename Slot, typename... Args>

@@ -4,6 +4,7 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
+#include "application/win32/net/hostnet_HostCore.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
@@ -451,7 +452,7 @@ TEST_F(KernelHostTest, ThePlayersHostServicesAreTheHostWindows)
     Start();
     CKernelHostWnd* wnd = KernelHostWnd();
     wnd->fTerminal.fUseTerminalInfo = 1;
-    wnd->fTerminal.fBatteryCurrent = 3;
+    wnd->fTerminal.fBatteryLevel = 3;
     wnd->fTerminal.fSignalMax = 5;
     EXPECT_EQ(PlayerHost_BatteryLevel(), 3);
     EXPECT_EQ(PlayerHost_SignalMax(), 5);
@@ -463,6 +464,54 @@ TEST_F(KernelHostTest, ThePlayersHostServicesAreTheHostWindows)
     EXPECT_EQ(gCalls, (decltype(gCalls){{23, {0}}}));
     EndBrowser();
     EXPECT_EQ(PlayerHost_BatteryLevel(), -1) << "no host after the end";
+}
+
+// The handset clock set through the exports runs from the set time, and the
+// kernel's date peer and the player's clock read it while it runs and
+// terminal information is on; otherwise they read the desktop's clock.
+TEST_F(KernelHostTest, TheHandsetClockDatesTheKernel)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    const auto date = [] {
+        int32_t v[7] = {};
+        (void)tovaGetCurrentDatePeer(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+        return std::vector<int32_t>(v, v + 5);
+    };
+    const std::vector<int32_t> desktop = date();
+    EXPECT_EQ(SetTermTimeSetup(0), 0);
+    EXPECT_EQ(SetTermTimeSecond(0), 0) << "no clock without the set-time flag";
+    EXPECT_EQ(date()[0], desktop[0]);
+    SetTermTimeSetup(1);
+    SetTermTimeYear(2001);
+    SetTermTimeMonth(2);
+    SetTermTimeDay(3);
+    SetTermTimeHour(12);
+    SetTermTimeMinute(30);
+    EXPECT_NE(SetTermTimeSecond(0), 0);
+    EXPECT_EQ(date(), (std::vector<int32_t>{2001, 1, 3, 12, 30})) << "months from 0 in the peer";
+    int16_t hour = 0, minute = 0, second = 0;
+    (void)PlayerHost_Time(&hour, &minute, &second);
+    EXPECT_EQ(std::make_pair(hour, minute), std::make_pair(int16_t(12), int16_t(30)));
+    SetUseTerminalInfo(0);
+    EXPECT_EQ(date()[0], desktop[0]) << "terminal information off";
+    SetUseTerminalInfo(1);
+    EndBrowser();
+    EXPECT_EQ(date()[0], desktop[0]) << "no handset clock after the end";
+    SetTermTimeSetup(0);
+    EXPECT_EQ(SetTermTimeSecond(0), 0);
+    EXPECT_EQ(wnd->fTerminal.fTimerId, kTerminalClock_NoTimer) << "the restart stopped the clock";
+}
+
+// The hosts-file exports reach the option and path the DNS peer reads.
+TEST_F(KernelHostTest, TheHostsFileExportsReachTheResolver)
+{
+    EXPECT_EQ(SetUseHostsFile(5), 5);
+    EXPECT_TRUE(KernelHostCore_UseHostsFile());
+    SetHostsFilePath("&System&/drivers/etc/hosts");
+    EXPECT_STREQ(KernelHostCore_HostsFilePath(), "&System&/drivers/etc/hosts");
+    EXPECT_EQ(SetUseHostsFile(0), 0);
+    EXPECT_FALSE(KernelHostCore_UseHostsFile());
 }
 
 TEST_F(KernelHostTest, APDFNoticeReachesTheContainer)
