@@ -70,6 +70,8 @@ int32_t SetCharcode(int32_t selection) { return Core()->SetCharcode(selection); 
 // The second line has no separate character-set switch.
 void SetCharset(int32_t) {}
 int32_t SetZoomRate(int32_t rate) { return Core()->SetZoomRate(rate); }
+void ClearCookie() { Core()->ClearCookie(); }
+void ClearCache() { Core()->ClearCache(); }
 
 // The second line takes no root certificates from the host and counts none.
 int32_t AppendRootCert(int32_t, int32_t) { return 0; }

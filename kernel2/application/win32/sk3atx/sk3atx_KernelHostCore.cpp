@@ -18,6 +18,7 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "platform/sys/codepage.h"
+#include "tova/libwww/browser/tova_browser_services.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
 #include <climits>
@@ -511,6 +512,20 @@ int32_t CKernelHostCore::SetCharcode(int32_t code)
         return code;
     fForcedCharset = kForcedCharsets[code - 1];
     return fForcedCharset;
+}
+
+void CKernelHostCore::ClearCookie()
+{
+    if (fBrowserUp)
+        (void)TBrowser_ClearCookieEntries(fBrowser);
+}
+
+void CKernelHostCore::ClearCache()
+{
+    if (!fBrowserUp)
+        return;
+    (void)TBrowser_ClearL1Cache(fBrowser);
+    (void)TBrowser_ClearL2Cache(fBrowser);
 }
 
 int32_t CKernelHostCore::SetZoomRate(int32_t index)

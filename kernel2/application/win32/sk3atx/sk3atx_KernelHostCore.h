@@ -83,6 +83,10 @@ public:
     int32_t SetCharcode(int32_t code);
     // Stored when 0 to 6; the value given either way.
     int32_t SetZoomRate(int32_t index);
+    // The cookie store emptied; the memory cache, then the disk cache. Both
+    // do nothing while no browser runs.
+    void ClearCookie();
+    void ClearCache();
     int32_t ZoomIndex() const { return fZoom; }
     int32_t ForcedCharset() const { return fForcedCharset; }
     int32_t DefaultCharset() const { return fDefaultCharset; }

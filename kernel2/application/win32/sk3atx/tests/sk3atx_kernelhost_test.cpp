@@ -23,6 +23,7 @@
 #include "platform/loop/keys.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
+#include "tova/libwww/browser/tova_browser_services.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 #include "sk3atx_test_container.h"
 #include "sound/melodyhost/tests/fake_melody_library.h"
@@ -501,6 +502,26 @@ TEST_F(KernelHostTest, TheHandsetClockDatesTheKernel)
     SetTermTimeSetup(0);
     EXPECT_EQ(SetTermTimeSecond(0), 0);
     EXPECT_EQ(wnd->fTerminal.fTimerId, kTerminalClock_NoTimer) << "the restart stopped the clock";
+}
+
+// The clearing exports empty the running browser's cookie store and both
+// caches; before a start they touch nothing.
+TEST_F(KernelHostTest, ClearCookieAndClearCache)
+{
+    ClearCookie();
+    ClearCache();
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    ASSERT_EQ(TBrowser_LoadCookieEntries(browser, "a=1", 3), 0);
+    browser->fPrefTargets.fStreams.fL1Entries = 2;
+    browser->fPrefTargets.fStreams.fL2Entries = 3;
+    ClearCookie();
+    int32_t length = -1;
+    EXPECT_EQ(TBrowser_SaveCookieEntries(browser, &length), tova_vhandle_nil);
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fL1Entries, 2) << "the cookies alone";
+    ClearCache();
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fL1Entries, 0);
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fL2Entries, 0);
 }
 
 // The hosts-file exports reach the option and path the DNS peer reads.
