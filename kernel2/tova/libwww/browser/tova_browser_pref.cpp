@@ -345,6 +345,8 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
         maker->fStayTimeBG = v[36];
     }
     if (m[105]) SetBit(&maker->fFlags, 0x20, v[105] != 0);
+    // Windows made from now on read their settings from the copy.
+    TBrowserWindow_DefaultsFromPref(&browser->fWindowDefaults, v);
 }
 
 }  // namespace tova2

@@ -224,6 +224,41 @@ void TBrowserWindow_SetDefaults(TBrowserWindowDefaults* defaults)
     defaults->fSettings.fFlagA = TOVA_SETTINGS_SEND_COOKIES | TOVA_SETTINGS_SEND_REFERER;
 }
 
+void TBrowserWindow_DefaultsFromPref(TBrowserWindowDefaults* defaults, const int32_t* v)
+{
+    struct PrefFlag {
+        int32_t fIndex;
+        bool fWhenZero;  // the flag stands for the preference switched off
+        bool fWordB;
+        uint32_t fBit;
+    };
+    static constexpr PrefFlag kFlags[] = {
+        {34, true, false, TOVA_SETTINGS_NO_TABLES},     {39, true, false, TOVA_SETTINGS_NO_EMBEDS},
+        {40, true, false, TOVA_SETTINGS_NO_FRAMES},     {42, true, false, TOVA_SETTINGS_PREF_OFF},
+        {44, false, false, TOVA_SETTINGS_FIT},          {67, true, false, TOVA_SETTINGS_NO_KINSOKU},
+        {144, true, false, TOVA_SETTINGS_NO_WRAP},      {120, false, false, TOVA_SETTINGS_SEND_COOKIES},
+        {122, false, false, TOVA_SETTINGS_SEND_REFERER}, {33, true, true, TOVA_SETTINGS_NO_IMAGES},
+        {61, true, true, TOVA_SETTINGS_NO_ALT_RECT},    {2, true, true, TOVA_SETTINGS_NO_ANIMATION},
+        {5, false, true, TOVA_SETTINGS_AUTO_FOCUS},
+    };
+    TBrowserWindowSettings& s = defaults->fSettings;
+    s.fFlagA = 0;
+    s.fFlagB = (uint32_t(v[13]) & TOVA_SETTINGS_STYLE_OFF) | (uint32_t(v[119]) & TOVA_SETTINGS_SCRIPT_OFF);
+    for (const PrefFlag& f : kFlags)
+        if ((v[f.fIndex] == 0) == f.fWhenZero)
+            (f.fWordB ? s.fFlagB : s.fFlagA) |= f.fBit;
+    s.fMag = v[76];
+    s.fTextMag = v[129];
+    s.fImageMag = v[60];
+    s.fTableLayout = v[128];
+    s.fImageLoadBound = v[4];
+    s.fPrefValue = v[30];
+    s.fQueryMask = uint32_t(v[115]);
+    defaults->fInheritMask = uint32_t(v[142]);
+    defaults->fInheritMask2 = uint32_t(v[143]);
+    defaults->fWindowFlag4 = v[111] != 0;
+}
+
 TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* cls, TBrowser* browser, void* host_window,
                                    uint32_t window_handle, uint32_t pane_handle, TBrowserWindow* inherit,
                                    int32_t slot)

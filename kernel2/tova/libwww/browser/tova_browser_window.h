@@ -220,6 +220,8 @@ void TBrowserWindowClass_Finalize(TBrowserWindowClass* self);
 
 // What the browser's preferences give a new window.
 void TBrowserWindow_SetDefaults(TBrowserWindowDefaults* defaults);
+// The same from the preference copy's 145 values (the browsing mode stays).
+void TBrowserWindow_DefaultsFromPref(TBrowserWindowDefaults* defaults, const int32_t* values);
 // Browser flag: every load result is reported, quiet ones too.
 inline constexpr uint32_t TBROWSER_FLAG_ALL_LOAD_RESULTS = 0x8;
 
