@@ -218,6 +218,20 @@ void PDFSearchResult(void*, int32_t result) { (void)KernelHostWnd()->PDF_NotifyS
 void PDFDispStateChanged(void*) { (void)KernelHostWnd()->PDF_NotifyDispStateChanged(); }
 void PDFAddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 void PDFWakeUp(void* user) { (void)TBrowser_CallWakeUp(static_cast<CKernelHostCore*>(user)->Browser()); }
+int32_t PDFPassword(void*, char* out, int32_t size) { return KernelHostWnd()->PDF_NotifyPDFPassword(out, size); }
+tova_bool PDFTemporaryPath(void*, char* out, int32_t size)
+{
+    return KernelHostWnd()->PDF_NotifyGetTemporaryPath(out, size) ? tova_true : tova_false;
+}
+int32_t PDFLoadLocalDDF(void*, const char* name, char* pdf_path, int32_t size)
+{
+    return KernelHostWnd()->PDF_NotifyLoadLocalDDF(name, pdf_path, size);
+}
+void PDFSetTimer(void*, int32_t, int32_t milliseconds, TPDFTimerProc proc)
+{
+    KernelHostWnd()->SetPDFSplashTimer(milliseconds, proc);
+}
+void PDFKillTimer(void*, int32_t) { KernelHostWnd()->KillPDFSplashTimer(); }
 
 // The notices wait in the browser's queue as user commands, which the
 // operator client answers; the reply releases the notice's block.
@@ -283,11 +297,16 @@ void CKernelHostCore::SetUpHostServices()
     fPDFHost = TPDFHostSide{.fUser = this,
                             .fMessageBox = PDFMessageBox,
                             .fText = PDFText,
+                            .fPassword = PDFPassword,
                             .fSearchResult = PDFSearchResult,
                             .fDispStateChanged = PDFDispStateChanged,
                             .fAddLog = PDFAddLog,
+                            .fTemporaryPath = PDFTemporaryPath,
+                            .fLoadLocalDDF = PDFLoadLocalDDF,
                             .fPostUserCommand = PDFPostUserCommand,
-                            .fWakeUp = PDFWakeUp};
+                            .fWakeUp = PDFWakeUp,
+                            .fSetTimer = PDFSetTimer,
+                            .fKillTimer = PDFKillTimer};
     PDFHost_SetHost(&fPDFHost, &fPDF);
     fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
     KernelHostWnd_SetServices(&fHostWndServices);
@@ -362,6 +381,10 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     Display_Initialize(&fDisplayHost, &fDisplay, &fEmbed);
     SetUpHostServices();
     fDisplayUp = true;
+    {
+        char folder[260] = "";
+        KernelHostCore_SetTemporaryPath(KernelHostWnd()->PDF_NotifyGetTemporaryPath(folder, sizeof folder) ? folder : "");
+    }
     Tova_Initialize();
     fEngine = true;
     if (!TBrowser_StandardInitialize(fBrowser)) {

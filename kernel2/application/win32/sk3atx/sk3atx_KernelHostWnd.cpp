@@ -5,6 +5,11 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
+#include "platform/com/ansi.h"
+#include "platform/com/bstr.h"
+
+#include <cstring>
+#include <string>
 
 TModuleState* ModuleState_Get()
 {
@@ -349,6 +354,11 @@ void CKernelHostWnd::OnTimer(uint32_t id)
         HostWnd_KillTimer(fWindow, id);
         return;
     }
+    if (id == HOSTWND_TIMER_PDF_SPLASH) {
+        if (fSplashProc)
+            fSplashProc();
+        return;
+    }
     if (id == HOSTWND_TIMER_DOWNLOAD) {
         if (fCore->Running())
             fCore->Services()->DownloadStep();
@@ -509,6 +519,69 @@ int32_t CKernelHostWnd::PDF_NotifyNeedSearch() { return CallRaw(&TCallbackProcs:
 int32_t CKernelHostWnd::PDF_NotifySplashDisplayed()
 {
     return CallRaw(&TCallbackProcs::PDF_NotifySplashDisplayed, 0);
+}
+
+namespace {
+
+// A BSTR answer the slot handed over, as the code page's bytes in `out`.
+bool TakeAnswer(TAbiBstr* answer, char* out, int32_t size)
+{
+    if (!*answer)
+        return false;
+    const std::string text = plat::BstrToAnsi(*answer);
+    plat::BstrFree(*answer);
+    *answer = nullptr;
+    if (int32_t(text.size()) >= size)
+        return false;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+int32_t CKernelHostWnd::PDF_NotifyPDFPassword(char* out, int32_t size)
+{
+    TAbiBstr answer = nullptr;
+    // A missing slot cancels, as a missing dialog does.
+    const int32_t result = CallRaw(&TCallbackProcs::PDF_NotifyPDFPassword, 1, &answer);
+    if (result != 0) {
+        if (answer)
+            plat::BstrFree(answer);
+        return result;
+    }
+    if (!answer && size > 0)
+        out[0] = 0;
+    // A password too long for the viewer is no password: the request is cancelled.
+    return !answer || TakeAnswer(&answer, out, size) ? 0 : 1;
+}
+
+bool CKernelHostWnd::PDF_NotifyGetTemporaryPath(char* out, int32_t size)
+{
+    TAbiBstr answer = nullptr;
+    (void)CallRaw(&TCallbackProcs::PDF_NotifyGetTemporaryPath, 0, &answer);
+    return TakeAnswer(&answer, out, size) && out[0] != 0;
+}
+
+int32_t CKernelHostWnd::PDF_NotifyLoadLocalDDF(const char* ddf_path, char* pdf_path, int32_t size)
+{
+    TAbiBstr answer = nullptr;
+    const int32_t result = CallRaw(&TCallbackProcs::PDF_NotifyLoadLocalDDF, 0, ddf_path, &answer);
+    (void)TakeAnswer(&answer, pdf_path, size);
+    return result;
+}
+
+void CKernelHostWnd::SetPDFSplashTimer(int32_t milliseconds, void (*proc)())
+{
+    fSplashProc = proc;
+    if (fWindow)
+        (void)HostWnd_SetTimer(fWindow, HOSTWND_TIMER_PDF_SPLASH, uint32_t(milliseconds < 0 ? 0 : milliseconds));
+}
+
+void CKernelHostWnd::KillPDFSplashTimer()
+{
+    if (fWindow)
+        HostWnd_KillTimer(fWindow, HOSTWND_TIMER_PDF_SPLASH);
+    fSplashProc = nullptr;
 }
 
 void CKernelHostWnd::NotifyDefaultWindow()

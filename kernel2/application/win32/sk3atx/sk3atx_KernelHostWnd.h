@@ -19,6 +19,7 @@ inline constexpr uint32_t HOSTWND_ENGINE_TIMER_FIRST = 100;
 enum : uint32_t {
     HOSTWND_TIMER_VIBRATE = 3,
     HOSTWND_TIMER_CAPTURE = 4,
+    HOSTWND_TIMER_PDF_SPLASH = 5,
     HOSTWND_TIMER_CAPTURE_DONE = 6,
     HOSTWND_TIMER_DOWNLOAD = 7,
 };
@@ -130,6 +131,16 @@ public:
     int32_t PDF_NotifyDataStateChanged();
     int32_t PDF_NotifyNeedSearch();
     int32_t PDF_NotifySplashDisplayed();
+    // Slot 40: 0 with the password in `out`; the slot's non-zero answer
+    // (the user cancelled) is returned as it is.
+    int32_t PDF_NotifyPDFPassword(char* out, int32_t size);
+    // Slot 42: false when the main program gives no folder or it does not fit.
+    bool PDF_NotifyGetTemporaryPath(char* out, int32_t size);
+    // Slot 43: the slot's answer; a PDF path it gives replaces `pdf_path`.
+    int32_t PDF_NotifyLoadLocalDDF(const char* ddf_path, char* pdf_path, int32_t size);
+    // Timer 5 runs the PDF splash's own procedure.
+    void SetPDFSplashTimer(int32_t milliseconds, void (*proc)());
+    void KillPDFSplashTimer();
     void NotifyDefaultWindow();
     // Slot 25; the page's communication log goes out first.
     void NotifyAnchorEvent(int32_t type, const char* parameters);
@@ -153,6 +164,7 @@ private:
     CKernelHostCore* fCore = nullptr;
     CBrowserViewHolder* fMainView = nullptr;
     TDisplayDepth fDisplayHeader{};
+    void (*fSplashProc)() = nullptr;
     TCallbackProcs fSlots{};
     TCallbackUser fUser = 0;
     int32_t fKeyIndicators[HOSTWND_KEY_INDICATORS]{};

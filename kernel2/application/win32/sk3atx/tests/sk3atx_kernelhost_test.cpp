@@ -145,6 +145,25 @@ int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
     gCalls.push_back({29, {}});
     return 0;
 }
+// What the PDF slots answer: a text (none: no text) and the result.
+struct TPDFSlotAnswer {
+    const char16_t* fText = nullptr;
+    int32_t fResult = 0;
+};
+TPDFSlotAnswer gPassword, gTemporaryPath, gPDFPath;
+std::string gDDFPath;
+int32_t Answer(const TPDFSlotAnswer& answer, TAbiBstr* out)
+{
+    *out = answer.fText ? plat::BstrAlloc(answer.fText) : nullptr;
+    return answer.fResult;
+}
+int32_t OnPDFPassword(TCallbackUser, TAbiBstr* out) { return Answer(gPassword, out); }
+int32_t OnTemporaryPath(TCallbackUser, TAbiBstr* out) { return Answer(gTemporaryPath, out); }
+int32_t OnLoadLocalDDF(TCallbackUser, const char* ddf, TAbiBstr* out)
+{
+    gDDFPath = ddf;
+    return Answer(gPDFPath, out);
+}
 
 
 class KernelHostTest : public ::testing::Test {
@@ -156,6 +175,10 @@ protected:
         procs.NXHTMLExt_NotifyFeedbackKeyEvent = OnFeedbackKey;
         procs.NotifyKeyIndicatorUpdate = OnKeyIndicators;
         procs.NXHTMLExt_NotifyAddNewWindow = OnAddNewWindow;  // a later generation's: ignored
+        procs.PDF_NotifyPDFPassword = OnPDFPassword;
+        procs.PDF_NotifyGetTemporaryPath = OnTemporaryPath;
+        procs.PDF_NotifyLoadLocalDDF = OnLoadLocalDDF;
+        gPassword = gTemporaryPath = gPDFPath = TPDFSlotAnswer{};
         procs.NotifyShowMessageBox = OnMessageBox;
         procs.NXHTMLExt_NotifyNxStyleState = OnStyle;
         procs.NotifyCaptureFinished = OnCaptureFinished;
@@ -546,6 +569,48 @@ TEST_F(KernelHostTest, APDFNoticeReachesTheContainer)
     gCalls.clear();
     (void)PDFHost_OnNotice(nullptr, &changed);
     EXPECT_TRUE(gCalls.empty()) << "no host after the end";
+}
+
+// The PDF viewer's questions reach slots 40, 42 and 43 and their answers
+// come back as the code page's text; the start keeps the temporary folder
+// for the host's pages; the splash timer runs the viewer's own procedure.
+TEST_F(KernelHostTest, ThePDFViewersSlotsAndSplashTimer)
+{
+    gTemporaryPath = {u"C:\\Temp\\nx", 0};
+    Start();
+    char text[64] = "";
+    EXPECT_TRUE(KernelHostCore_TemporaryPath(text, sizeof text));
+    EXPECT_STREQ(text, "C:\\Temp\\nx");
+    const TPDFHostSide* pdf = PDFHost_Side();
+    ASSERT_NE(pdf, nullptr);
+    gTemporaryPath = {};
+    EXPECT_FALSE(pdf->fTemporaryPath(pdf->fUser, text, sizeof text)) << "asked again: none now";
+    struct PasswordCase {
+        TPDFSlotAnswer answer;
+        int32_t result;
+        const char* text;
+    };
+    for (const PasswordCase& c : {PasswordCase{{u"s3cret", 0}, 0, "s3cret"}, PasswordCase{{nullptr, 0}, 0, ""},
+                                  PasswordCase{{u"s3cret", 1}, 1, "unchanged"}, PasswordCase{{u"0123456789", 0}, 1, "unchanged"}}) {
+        SCOPED_TRACE(c.result);
+        gPassword = c.answer;
+        std::strcpy(text, "unchanged");
+        EXPECT_EQ(pdf->fPassword(pdf->fUser, text, 10), c.result) << "too long for the viewer's room: cancelled";
+        EXPECT_STREQ(text, c.text);
+    }
+    gPDFPath = {u"/data/a.pdf", 7};
+    char pdfPath[32] = "/local/b.pdf";
+    EXPECT_EQ(pdf->fLoadLocalDDF(pdf->fUser, "/local/b.ddf", pdfPath, sizeof pdfPath), 7);
+    EXPECT_EQ(gDDFPath, "/local/b.ddf");
+    EXPECT_STREQ(pdfPath, "/data/a.pdf");
+    static int fired = 0;
+    fired = 0;
+    pdf->fSetTimer(pdf->fUser, 5, 0, [] {
+        ++fired;
+        PDFHost_Side()->fKillTimer(PDFHost_Side()->fUser, 5);
+    });
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(fired, 1);
 }
 
 // The host layer's pages and links show their boxes and anchor events
