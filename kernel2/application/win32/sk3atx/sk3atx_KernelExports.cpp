@@ -6,6 +6,7 @@
 // built yet answers what a kernel without the function answers: the
 // "function not available" code for the calls that return a code, nothing
 // for the others (their out values stay as the caller set them).
+#include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/net/hostnet_HostCore.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
@@ -151,6 +152,14 @@ KERNEL2_TERMINAL_SETTER(SetTermTimeDay, fDay)
 KERNEL2_TERMINAL_SETTER(SetTermTimeHour, fHour)
 KERNEL2_TERMINAL_SETTER(SetTermTimeMinute, fMinute)
 #undef KERNEL2_TERMINAL_SETTER
+int32_t SetFlashPhoneWaitMode(int32_t mode)
+{
+    KernelHostWnd()->fTerminal.fPhoneWaitMode = mode;
+    return tova2::RebuildPhoneWaitSoundSettings();
+}
+// The second line keeps the folder and reads it nowhere.
+void SetBrowserDataSaveDirectory(const char* path) { Core()->SetDataSaveDirectory(path); }
+
 // The seconds complete the set time: the clock starts from it (or stops,
 // with the set-time flag off).
 int32_t SetTermTimeSecond(int32_t value)

@@ -543,6 +543,11 @@ void CKernelHostCore::ClearCookie()
         (void)TBrowser_ClearCookieEntries(fBrowser);
 }
 
+void CKernelHostCore::SetDataSaveDirectory(const char* path)
+{
+    HostPrefText_Set(&fDataSaveDirectory, path ? path : "", path ? int32_t(std::strlen(path)) : 0);
+}
+
 void CKernelHostCore::ClearCache()
 {
     if (!fBrowserUp)

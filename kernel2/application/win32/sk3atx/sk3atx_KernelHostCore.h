@@ -86,6 +86,8 @@ public:
     // The cookie store emptied; the memory cache, then the disk cache. Both
     // do nothing while no browser runs.
     void ClearCookie();
+    void SetDataSaveDirectory(const char* path);
+    const char* DataSaveDirectory() const { return fDataSaveDirectory.fText; }
     void ClearCache();
     int32_t ZoomIndex() const { return fZoom; }
     int32_t ForcedCharset() const { return fForcedCharset; }
@@ -122,6 +124,7 @@ public:
 
     THostFeatureSwitches fSwitches{};
     THostPrefBlock fPrefs{};
+    THostPrefText fDataSaveDirectory{};
     // The PDF notices' words; its PDF mode is the one PDF_SetPDFMode writes.
     TPDFHostCore fPDF{};
     // The communication log of the page being loaded; the network peers'

@@ -547,6 +547,26 @@ TEST_F(KernelHostTest, ClearCookieAndClearCache)
     EXPECT_EQ(browser->fPrefTargets.fStreams.fL2Entries, 0);
 }
 
+// The phone-wait export stores the mode and rebuilds the player's key list
+// from it once the player is registered (the table's export has no result).
+TEST_F(KernelHostTest, SetFlashPhoneWaitModeRebuildsThePlayersKeys)
+{
+    Start();
+    SetFlashPhoneWaitMode(1);
+    EXPECT_EQ(KernelHostWnd()->IsPhoneWaitMode(), 1);
+    EXPECT_EQ(RebuildPhoneWaitSoundSettings(), PlayerHost_Services() ? 1 : 0);
+    const TPlayerRegistration* player = PlayerHost_Register(nullptr);
+    SetFlashPhoneWaitMode(0);
+    const int32_t all = player->fKeyCount;
+    EXPECT_GT(all, 1);
+    SetFlashPhoneWaitMode(1);
+    EXPECT_EQ(player->fKeyCount, 1);
+    SetFlashPhoneWaitMode(0);
+    EXPECT_EQ(player->fKeyCount, all);
+    SetBrowserDataSaveDirectory("/home/u/data");
+    EXPECT_STREQ(KernelHostWnd()->Core()->DataSaveDirectory(), "/home/u/data");
+}
+
 // The hosts-file exports reach the option and path the DNS peer reads.
 TEST_F(KernelHostTest, TheHostsFileExportsReachTheResolver)
 {
