@@ -1,12 +1,18 @@
-// Stand-ins of what the layout reads of the style-sheet parser (TCSSParser)
-// until the style-sheet module is built: the medium border width of its
-// settings and the browser's three marquee speeds that it reaches through
-// its page depot.
+// Stand-ins of neighbours the layout reads until their modules are built:
+// the style-sheet parser's settings (TCSSParser: the medium border width and
+// the browser's three marquee speeds it reaches through its page depot), the
+// page depot's font table and background images (TPageDepot_FindFont,
+// TPageDepot_NewBackgroundImage) and the editor preferences' visibility hook.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libwww/layout/tova_style.h"
+
 namespace tova2 {
+
+struct TPageDepot;
+struct TPageEditor;
 
 struct TCSSParser {
     int16_t fDPI;
@@ -26,5 +32,31 @@ void TCSSParser_InitSettingsForLayout(TCSSParser* parser, int32_t fast, int32_t 
 int32_t TCSSParser_MediumWidth(const TCSSParser* parser);
 // One of the three speeds; 0 without a parser.
 int32_t TCSSParser_MarqueeSpeed(const TCSSParser* parser, int32_t which);
+
+// ---- The page depot's fonts ----------------------------------------------------------
+// A font item as the layout reads it.
+struct TPageFontItem {
+    uint32_t fFamily;
+    TElementFontStyle fRequest;
+    int32_t fSizeWord;   // the request's size: pixels, or a negative size step
+    int32_t fMetrics[4];  // ascent, descent, height, x-height
+    int32_t fWeight;      // 0 to 8 for 100 to 900
+};
+// The font item for a request, made when missing: a negative size is a size
+// step of the browser's table (-5 the default, 16 pixels), size 0 becomes
+// 1. 0 when no more items can be made.
+uint32_t TPageDepot_FindFont(TPageDepot* depot, uint32_t family, const TElementFontStyle* request, int32_t charset);
+// False for 0 or an unknown item.
+tova_bool TPageDepot_FontItem(TPageDepot* depot, uint32_t font, TPageFontItem* out_item);
+
+// ---- Background images -----------------------------------------------------------------
+// The depot's background image inclusion for a URL on behalf of a box; 0 or
+// a negative error (-6 no memory). The stand-in names the image by its URL.
+int32_t TPageDepot_NewBackgroundImage(TPageDepot* depot, uint32_t url, tova_pix item, uint32_t* out_image);
+
+// ---- Editor preference hooks -----------------------------------------------------------
+// The visibility the layout gives a style (the style's own until the
+// browser's hooks are installed).
+int32_t TPageEditor_VisibilityHook(TPageEditor* editor, const TElementStyleView* view);
 
 }  // namespace tova2
