@@ -164,6 +164,33 @@ void TPageEditor_ResolveStyleLengths(TPageEditor* self, TElementStyleView* inout
     }
 }
 
+namespace {
+
+// The end of both computations: a private copy of the computed style gets
+// its font size and weight resolved against `against_font`, the font of the
+// result and its lengths in pixels, and is stored as the element's.
+tova_bool ResolveComputedCopy(TPageEditor* self, tova_pix in_element, tova_pix computed, uint32_t against_font)
+{
+    TElementStyleView copy;
+    TElementStyle_OpenCopy(&copy, &computed, self->fElementStyles);
+    if (computed != tova_pix_nil && !copy.fItem)
+        return tova_false;
+    const TEditorParentFont against = ParentFontOf(self, against_font);
+    TPageEditor_ResolveFontSize(self, &copy, &against);
+    const uint32_t font = FindFontOf(self, &copy);
+    if (font == 0) {
+        DiscardCopy(&copy);
+        return tova_false;
+    }
+    copy.fFont = font;
+    TPageEditor_ResolveStyleLengths(self, &copy, font);
+    const tova_bool ok = TElementStyle_CloseCopy(&copy);
+    EditItem<TEditorElementItem>(self, in_element, [&](TEditorElementItem* r) { r->fComputedStyle = computed; });
+    return ok;
+}
+
+}  // namespace
+
 // ---- Computed styles ------------------------------------------------------------------
 tova_bool TPageEditor_PrepareElementStyle(TPageEditor* self, tova_pix in_element)
 {
@@ -190,22 +217,7 @@ tova_bool TPageEditor_PrepareElementStyle(TPageEditor* self, tova_pix in_element
     EditItem<TEditorElementItem>(self, in_element, [&](TEditorElementItem* r) { r->fComputedStyle = computed; });
     if (!stored)
         return tova_false;
-    TElementStyleView copy;
-    TElementStyle_OpenCopy(&copy, &computed, store);
-    if (computed != tova_pix_nil && !copy.fItem)
-        return tova_false;
-    const TEditorParentFont parent = ParentFontOf(self, parent_font);
-    TPageEditor_ResolveFontSize(self, &copy, &parent);
-    const uint32_t font = FindFontOf(self, &copy);
-    if (font == 0) {
-        DiscardCopy(&copy);
-        return tova_false;
-    }
-    copy.fFont = font;
-    TPageEditor_ResolveStyleLengths(self, &copy, font);
-    const tova_bool ok = TElementStyle_CloseCopy(&copy);
-    EditItem<TEditorElementItem>(self, in_element, [&](TEditorElementItem* r) { r->fComputedStyle = computed; });
-    return ok;
+    return ResolveComputedCopy(self, in_element, computed, parent_font);
 }
 
 tova_bool TPageEditor_RecomputeElementStyle(TPageEditor* self, tova_pix in_element)
@@ -229,22 +241,7 @@ tova_bool TPageEditor_RecomputeElementStyle(TPageEditor* self, tova_pix in_eleme
     TElementStyle_CloseView(&view);
     if (first_font == 0)
         return tova_false;
-    TElementStyleView copy;
-    TElementStyle_OpenCopy(&copy, &computed, store);
-    if (computed != tova_pix_nil && !copy.fItem)
-        return tova_false;
-    const TEditorParentFont against = ParentFontOf(self, first_font);
-    TPageEditor_ResolveFontSize(self, &copy, &against);
-    const uint32_t font = FindFontOf(self, &copy);
-    if (font == 0) {
-        DiscardCopy(&copy);
-        return tova_false;
-    }
-    copy.fFont = font;
-    TPageEditor_ResolveStyleLengths(self, &copy, font);
-    const tova_bool ok = TElementStyle_CloseCopy(&copy);
-    EditItem<TEditorElementItem>(self, in_element, [&](TEditorElementItem* r) { r->fComputedStyle = computed; });
-    return ok;
+    return ResolveComputedCopy(self, in_element, computed, first_font);
 }
 
 // ---- Block styles ---------------------------------------------------------------------

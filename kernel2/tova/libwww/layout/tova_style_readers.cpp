@@ -24,33 +24,32 @@ void SetUnit(int32_t* out_unit, int32_t unit)
         *out_unit = unit;
 }
 
-// A length that must be a value or auto: auto and absence give `absent`.
-int32_t ValueOrAuto(const TElementStyleView* view, int32_t id, int32_t absent, int32_t* out_unit)
+// A length whose keyword `none_keyword` (auto, or none for a limit) reads as
+// absent; `must_be_value` checks that any other keyword is a plain value.
+int32_t LengthOr(const TElementStyleView* view, int32_t id, int32_t absent, int32_t none_keyword, bool must_be_value,
+                 int32_t* out_unit)
 {
     int32_t e = 0;
     int32_t value = 0;
     int32_t unit = TOVA_STYLE_UNIT_PX;
-    if (!TElementStyle_TupleEnumValue(view, id, &e, &value, &unit) || e == TOVA_STYLE_ENUM_AUTO) {
+    if (!TElementStyle_TupleEnumValue(view, id, &e, &value, &unit) || e == none_keyword) {
         SetUnit(out_unit, TOVA_STYLE_UNIT_PX);
         return absent;
     }
-    TOVA_ASSERT(e == TOVA_STYLE_ENUM_ANON);
+    if (must_be_value)
+        TOVA_ASSERT(e == TOVA_STYLE_ENUM_ANON);
     SetUnit(out_unit, unit);
     return value;
 }
 
-// A limit whose keyword none stands for no limit.
+int32_t ValueOrAuto(const TElementStyleView* view, int32_t id, int32_t absent, int32_t* out_unit)
+{
+    return LengthOr(view, id, absent, TOVA_STYLE_ENUM_AUTO, true, out_unit);
+}
+
 int32_t ValueOrNone(const TElementStyleView* view, int32_t id, int32_t absent, int32_t* out_unit)
 {
-    int32_t e = 0;
-    int32_t value = 0;
-    int32_t unit = TOVA_STYLE_UNIT_PX;
-    if (!TElementStyle_TupleEnumValue(view, id, &e, &value, &unit) || e == TOVA_STYLE_ENUM_NONE) {
-        SetUnit(out_unit, TOVA_STYLE_UNIT_PX);
-        return absent;
-    }
-    SetUnit(out_unit, unit);
-    return value;
+    return LengthOr(view, id, absent, TOVA_STYLE_ENUM_NONE, false, out_unit);
 }
 
 uint32_t URLUnlessNone(const TElementStyleView* view, int32_t id)
