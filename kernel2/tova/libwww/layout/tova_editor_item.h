@@ -389,6 +389,12 @@ struct TEditorFormatTrav {
     int16_t fVisited;
 };
 
+// The page's text store: the one text buffer that TEXT items name spans of.
+struct TEditorDocument {
+    tova_vhandle fText;  // nil: no text yet
+    int32_t fCharSet;
+};
+
 struct TPageEditor {
     TTree fTree;
     void* fPref;  // the browser's editor preferences
@@ -415,8 +421,10 @@ struct TPageEditor {
     int32_t fTablePass[3];
     int32_t* fItemStats;  // 39 counters; nil when they could not be had
     // The page depot's element style store, where element styles take their
-    // shares; nil until the depot is wired to the layout.
+    // shares, and the page's text store; nil until the depot and the
+    // network document are wired to the layout.
     TElementStyleStore* fElementStyles;
+    TEditorDocument* fDocument;
 };
 
 // The part of the editor's set-up that makes the item tree, the counters and
