@@ -346,6 +346,32 @@ tova_bool TPageEditor_ApplyPositionedBlockStyle(TPageEditor* self, tova_pix in_e
     return ApplyBlock(self, in_element, true);
 }
 
+tova_bool TPageEditor_ApplyRootBlockStyle(TPageEditor* self, tova_pix in_element)
+{
+    const auto element = ReadItem<TEditorElementItem>(self, in_element);
+    const tova_pix block_pix = element.fBox;
+    const int32_t width = TPageLayout_LayoutWidth(self->fPageLayout);
+    EditItem<TEditorBlockItem>(self, block_pix, [&](TEditorBlockItem* r) {
+        r->fMarginTop = r->fMarginRight = r->fMarginBottom = r->fMarginLeft = 0;
+        r->fContentWidth = width;
+    });
+    const tova_pix ex_before = ReadItem<TEditorBlockItem>(self, block_pix).fExStyle;
+    tova_pix style = element.fComputedStyle;
+    TElementStyleView view;
+    TElementStyle_LockView(&view, &style, self->fElementStyles);
+    TEditorBlockExStyle ex;
+    TPageEditor_CopyStyleEx(self, ex_before, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    ex.fBack.fBackgroundColor = TElementStyle_BackgroundColor(&view);
+    const tova_bool filled = TPageEditor_FillBlockExOffsets(self, block_pix, block_pix, &view, &ex);
+    TElementStyle_UnlockView(&view);
+    if (!filled)
+        return tova_false;
+    tova_pix ex_ref = ex_before;
+    TPageEditor_StoreStyleEx(self, &ex_ref, &ex);
+    EditItem<TEditorBlockItem>(self, block_pix, [&](TEditorBlockItem* r) { r->fExStyle = ex_ref; });
+    return tova_true;
+}
+
 tova_bool TPageEditor_ApplyReplacedBlockStyle(TPageEditor* self, tova_pix in_element)
 {
     const auto element = ReadItem<TEditorElementItem>(self, in_element);

@@ -27,6 +27,7 @@ int32_t TPageEditor_ScaleIntegerTuple(TPageEditor* self, TStyleTuple* inout_tupl
 
 tova_bool TPageEditor_ApplyBlockStyle(TPageEditor* self, tova_pix in_element);
 tova_bool TPageEditor_ApplyPositionedBlockStyle(TPageEditor* self, tova_pix in_element);
+tova_bool TPageEditor_ApplyRootBlockStyle(TPageEditor* self, tova_pix in_element);
 tova_bool TPageEditor_FillBlockEx(TPageEditor* self, tova_pix in_box, const TElementStyleView* in_view,
                                   TEditorBlockExStyle* inout_record);
 tova_bool TPageEditor_FillBlockExOffsets(TPageEditor* self, tova_pix in_box, tova_pix in_block,

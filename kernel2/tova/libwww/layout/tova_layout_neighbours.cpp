@@ -1,6 +1,8 @@
 // Stand-ins of the style-sheet parser's settings that the layout reads.
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
+#include "tova/libwww/browser/tova_page_layout_neighbours.h"
+
 namespace tova2 {
 
 void TCSSParser_InitSettingsForLayout(TCSSParser* parser, int32_t fast, int32_t normal, int32_t slow)
@@ -83,6 +85,9 @@ int32_t TPageDepot_NewBackgroundImage(TPageDepot*, uint32_t url, tova_pix, uint3
     *out_image = url;
     return 0;
 }
+
+// The view's document width starts as its canvas width.
+int32_t TPageLayout_LayoutWidth(const TPageLayout* layout) { return layout ? layout->fDocWidth : 0; }
 
 int32_t TPageEditor_VisibilityHook(TPageEditor*, const TElementStyleView* view)
 {

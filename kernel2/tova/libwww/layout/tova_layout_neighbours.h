@@ -13,6 +13,7 @@ namespace tova2 {
 
 struct TPageDepot;
 struct TPageEditor;
+struct TPageLayout;
 
 struct TCSSParser {
     int16_t fDPI;
@@ -32,6 +33,11 @@ void TCSSParser_InitSettingsForLayout(TCSSParser* parser, int32_t fast, int32_t 
 int32_t TCSSParser_MediumWidth(const TCSSParser* parser);
 // One of the three speeds; 0 without a parser.
 int32_t TCSSParser_MarqueeSpeed(const TCSSParser* parser, int32_t which);
+
+// ---- The page layout view ---------------------------------------------------------------
+// The width the page is formatted in (the view's canvas width); 0 without a
+// view.
+int32_t TPageLayout_LayoutWidth(const TPageLayout* layout);
 
 // ---- The page depot's fonts ----------------------------------------------------------
 // A font item as the layout reads it.

@@ -6,6 +6,7 @@
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/util/tova_www_neighbours.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_layout_neighbours.h"
 
 #include <cstring>
 #include <functional>
@@ -344,6 +345,85 @@ TEST_F(EditorStyleTest, AResetGivesAPixelWidthItsValue)
     TEditorBlockBoxStyle box;
     TPageEditor_CopyStyleEx(&fEditor, b.fBoxStyle, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
     EXPECT_EQ(box.fMaxWidth, 80);  // raw: the percentage waits for format time
+    ReleaseElements();
+}
+
+TEST_F(EditorStyleTest, RootReplacedAndOuterBlocksDropTheirMargins)
+{
+    const tova_pix own = Style([](TElementStyleEdit* e) {
+        TElementStyle_SetColor(e, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x112233);
+        TElementStyle_SetURL(e, TOVA_STYLE_NAME_BACKGROUND_IMAGE, 0, TOVA_STYLE_ENUM_ANON, 41);
+        TElementStyle_SetEnum(e, TOVA_STYLE_NAME_CLEAR, 0, TOVA_STYLE_ENUM_LEFT);
+    });
+    auto block_with_margins = [&] {
+        const tova_pix block = TPageEditor_CreateBlockItem(&fEditor, 0x10);
+        auto* r = static_cast<TEditorBlockItem*>(TTree_LockItem(&fEditor.fTree, block));
+        r->fMarginTop = r->fMarginRight = r->fMarginBottom = r->fMarginLeft = 8;
+        r->fContentWidth = 33;
+        TTree_UnlockItem(&fEditor.fTree, block);
+        return block;
+    };
+    auto bind = [&](tova_pix element, tova_pix box) {
+        auto* e = static_cast<TEditorElementItem*>(TTree_LockItem(&fEditor.fTree, element));
+        e->fBox = box;
+        TElementStyle_Assign(&e->fComputedStyle, own, &fStyles);
+        TTree_UnlockItem(&fEditor.fTree, element);
+    };
+    auto block_of = [&](tova_pix pix) {
+        TEditorBlockItem b;
+        std::memcpy(&b, TTree_LockItem(&fEditor.fTree, pix), sizeof(b));
+        TTree_UnlockItem(&fEditor.fTree, pix);
+        return b;
+    };
+    // The root block: the layout's width and the background with the image.
+    TPageLayout layout{};
+    layout.fDocWidth = 240;
+    fEditor.fPageLayout = &layout;
+    const tova_pix root_element = Element(own);
+    const tova_pix root_block = block_with_margins();
+    bind(root_element, root_block);
+    ASSERT_TRUE(TPageEditor_ApplyRootBlockStyle(&fEditor, root_element));
+    TEditorBlockItem b = block_of(root_block);
+    EXPECT_EQ(b.fContentWidth, 240);
+    EXPECT_EQ(b.fMarginTop + b.fMarginRight + b.fMarginBottom + b.fMarginLeft, 0);
+    EXPECT_EQ(b.fBoxStyle, tova_pix_nil);
+    TEditorBlockExStyle ex;
+    TPageEditor_CopyStyleEx(&fEditor, b.fExStyle, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    EXPECT_EQ(ex.fBack.fBackgroundColor, 0x112233u);
+    EXPECT_EQ(ex.fBack.fBackgroundImage, 41u);
+    // A replaced block: the grandparent of the inline's paragraph item.
+    const tova_pix block = block_with_margins();
+    const tova_pix paragraph = TPageEditor_CreateParagraphItem(&fEditor, tova_pix_nil);
+    const tova_pix inline_item = TPageEditor_CreateInlineItem(&fEditor);
+    const tova_pix image = TPageEditor_CreateImageItem(&fEditor, inline_item, 0);
+    TTree_ChainChildAfter(&fEditor.fTree, block, tova_pix_nil, paragraph);
+    TTree_ChainChildAfter(&fEditor.fTree, paragraph, tova_pix_nil, image);
+    auto* i = static_cast<TEditorInlineItem*>(TTree_LockItem(&fEditor.fTree, inline_item));
+    i->fParaItem = image;
+    TTree_UnlockItem(&fEditor.fTree, inline_item);
+    const tova_pix replaced = Element(own);
+    bind(replaced, inline_item);
+    ASSERT_TRUE(TPageEditor_ApplyReplacedBlockStyle(&fEditor, replaced));
+    b = block_of(block);
+    EXPECT_EQ(b.fBlockFlag, TOVA_EDITOR_BLOCK_AUTOWIDTH | 0x2u);
+    EXPECT_EQ(b.fContentWidth, -1);
+    EXPECT_EQ(b.fMarginLeft, 0);
+    TEditorBlockBoxStyle box;
+    TPageEditor_CopyStyleEx(&fEditor, b.fBoxStyle, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    EXPECT_EQ(box.fClear, TOVA_STYLE_ENUM_LEFT);
+    // The outer block of a float: the first child of the nearest float base.
+    const tova_pix base = TPageEditor_CreateFloatBaseItem(&fEditor, tova_pix_nil);
+    const tova_pix outer = block_with_margins();
+    const tova_pix table = TPageEditor_CreateTableItem(&fEditor);
+    TTree_ChainChildAfter(&fEditor.fTree, base, tova_pix_nil, outer);
+    TTree_ChainChildAfter(&fEditor.fTree, outer, tova_pix_nil, table);
+    const tova_pix table_element = Element(own);
+    bind(table_element, table);
+    ASSERT_TRUE(TPageEditor_ResetOuterBlock(&fEditor, table_element));
+    b = block_of(outer);
+    EXPECT_EQ(b.fContentWidth, -1);
+    EXPECT_EQ(b.fBlockFlag, TOVA_EDITOR_BLOCK_AUTOWIDTH);
+    EXPECT_EQ(b.fMarginBottom, 0);
     ReleaseElements();
 }
 
