@@ -471,4 +471,65 @@ TEST_F(StyleTest, ACopyViewInternsItsFontAndAnEqualResultIsShared)
     Release({&a, &b, &empty});
 }
 
+TEST_F(StyleTest, EachTupleTypeTakesItsSizeInTheList)
+{
+    const int32_t sizes[] = {0, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 28};
+    for (int32_t type = TOVA_STYLE_TUPLE_ENUM; type <= TOVA_STYLE_TUPLE_CLIPRECT; ++type) {
+        tova_pix ref = 0;
+        int32_t grown = -1;
+        ASSERT_TRUE(Edit(&ref, [&](TElementStyleEdit* e) {
+            const int32_t before = e->fBuffer->fLength;
+            TElementStyle_SetTuple(e, TOVA_STYLE_NAME_CLIP, type, 0, TOVA_STYLE_ENUM_ANON);
+            grown = e->fBuffer->fLength - before;
+        }));
+        EXPECT_EQ(grown, sizes[type]) << type;
+        // The end tuple follows the tuple, so a reader walks past it.
+        EXPECT_EQ(Read(ref, [](const TElementStyleView* v) {
+                      return TElementStyle_FindTuple(v, TOVA_STYLE_NAME_COLOR) == nullptr;
+                  }),
+                  true);
+        Release({&ref});
+    }
+}
+
+TEST_F(StyleTest, BitflagsAreAddedAndTakenAway)
+{
+    tova_pix ref = 0;
+    ASSERT_TRUE(Edit(&ref, [](TElementStyleEdit* e) {
+        TElementStyle_SetBitflag(e, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_TEXTDECOR_UNDERLINE, tova_true);
+        TElementStyle_SetBitflag(e, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_TEXTDECOR_BLINK, tova_true);
+        TElementStyle_SetBitflag(e, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_TEXTDECOR_UNDERLINE, tova_false);
+        TElementStyle_SetBitflag(e, TOVA_STYLE_NAME_Z_INDEX, 0, TOVA_STYLE_TEXTDECOR_BLINK, tova_false);
+    }));
+    EXPECT_EQ(Read(ref, TElementStyle_TextDecoration), TOVA_STYLE_TEXTDECOR_BLINK);
+    EXPECT_EQ(Read(ref, TElementStyle_ZIndex), 0);  // a new tuple switched off holds no bits
+    TovaExpectAsserts asserts;
+    ASSERT_TRUE(Edit(&ref, [](TElementStyleEdit* e) {
+        TElementStyle_SetBitflag(e, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_TEXTDECOR_OVERLINE, tova_true);
+    }));
+    EXPECT_EQ(asserts.Count(), 0u);
+    ASSERT_TRUE(Edit(&ref, [](TElementStyleEdit* e) {
+        TElementStyle_SetColor(e, TOVA_STYLE_NAME_OUTLINE_COLOR, 0, TOVA_STYLE_ENUM_ANON, 5);
+        TElementStyle_SetBitflag(e, TOVA_STYLE_NAME_OUTLINE_COLOR, 0, 1, tova_true);
+    }));
+    EXPECT_TRUE(asserts.Saw("tuple->fType == TOVA_STYLE_TUPLE_BITFLAG"));
+    Release({&ref});
+}
+
+TEST_F(StyleTest, AnEmptyStyleWithAFontIsOneStyleHoweverItIsStored)
+{
+    tova_pix a = 0;
+    TElementStyleView copy;
+    TElementStyle_OpenCopy(&copy, &a, &fStore);
+    copy.fFont = 3;
+    ASSERT_TRUE(TElementStyle_CloseCopy(&copy));
+    // An edit that changes nothing interns the same empty list with the font.
+    tova_pix b = 0;
+    TElementStyle_Assign(&b, a, &fStore);
+    ASSERT_TRUE(Edit(&b, [](TElementStyleEdit*) {}));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(TElementStyle_RefCount(a, &fStore), 2);
+    Release({&a, &b});
+}
+
 }  // namespace
