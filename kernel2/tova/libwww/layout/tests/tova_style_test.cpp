@@ -532,4 +532,64 @@ TEST_F(StyleTest, AnEmptyStyleWithAFontIsOneStyleHoweverItIsStored)
     Release({&a, &b});
 }
 
+TEST_F(StyleTest, GivenBorderColoursReplaceTheTextColourSideBySide)
+{
+    tova_pix ref = 0;
+    ASSERT_TRUE(Edit(&ref, [](TElementStyleEdit* e) {
+        TElementStyle_SetColor(e, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x0F);
+        TElementStyle_SetColor(e, TOVA_STYLE_NAME_BORDER_RIGHT_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x22);
+        TElementStyle_SetColor(e, TOVA_STYLE_NAME_BORDER_LEFT_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x44);
+    }));
+    uint32_t colours[4] = {};
+    Read(ref, [&](const TElementStyleView* v) { TElementStyle_BorderColors(v, colours); return 0; });
+    EXPECT_EQ(colours[0], 0x0Fu);
+    EXPECT_EQ(colours[1], 0x22u);
+    EXPECT_EQ(colours[2], 0x0Fu);
+    EXPECT_EQ(colours[3], 0x44u);
+    Release({&ref});
+}
+
+TEST_F(StyleTest, PropertyAndVerticalAlignReadValuesWithTheirUnits)
+{
+    struct Case {
+        int32_t type, unit, e, value;
+        int32_t read_enum, read_value, read_unit;
+        size_t asserts;
+    } cases[] = {
+        {TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 30, TOVA_STYLE_ENUM_ANON, 30,
+         TOVA_STYLE_UNIT_PERCENT, 0},
+        {TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, -4, TOVA_STYLE_ENUM_ANON, -4,
+         TOVA_STYLE_UNIT_PX, 0},
+        {TOVA_STYLE_TUPLE_FLOAT, TOVA_STYLE_UNIT_EM, TOVA_STYLE_ENUM_ANON, 256, TOVA_STYLE_ENUM_ANON, 256,
+         TOVA_STYLE_UNIT_EM, 1},
+        {TOVA_STYLE_TUPLE_ENUM, TOVA_STYLE_UNIT_NONE, TOVA_STYLE_ENUM_SUPER, 0, TOVA_STYLE_ENUM_SUPER, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        tova_pix ref = 0;
+        ASSERT_TRUE(Edit(&ref, [&](TElementStyleEdit* e) {
+            TStyleTuple* t = TElementStyle_SetTuple(e, TOVA_STYLE_NAME_VERTICAL_ALIGN, c.type, c.unit, c.e);
+            if (c.type != TOVA_STYLE_TUPLE_ENUM)
+                t->u.fValue = c.value;
+        }));
+        TovaExpectAsserts asserts;
+        int32_t e = -1, value = -1, unit = -1;
+        Read(ref, [&](const TElementStyleView* v) { TElementStyle_VerticalAlign(v, &e, &value, &unit); return 0; });
+        EXPECT_EQ(e, c.read_enum) << c.value;
+        EXPECT_EQ(value, c.read_value) << c.value;
+        EXPECT_EQ(unit, c.read_unit) << c.value;
+        EXPECT_EQ(asserts.Count(), c.asserts) << c.value;
+        int32_t pe = -1, pvalue = -1, punit = -1;
+        EXPECT_TRUE(Read(ref, [&](const TElementStyleView* v) {
+            return TElementStyle_Property(v, TOVA_STYLE_NAME_VERTICAL_ALIGN, &pe, &pvalue, &punit);
+        }));
+        EXPECT_EQ(pe, c.e);
+        EXPECT_EQ(punit, c.unit);
+        EXPECT_FALSE(Read(ref, [&](const TElementStyleView* v) {
+            return TElementStyle_Property(v, TOVA_STYLE_NAME_TOP, &pe, &pvalue, &punit);
+        }));
+        EXPECT_EQ(pe, TOVA_STYLE_ENUM_AUTO);
+        Release({&ref});
+    }
+}
+
 }  // namespace
