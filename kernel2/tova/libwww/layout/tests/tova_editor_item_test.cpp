@@ -111,6 +111,13 @@ TEST_F(EditorItemTest, ElementBoxOfATextNodeIsItsTextAndABlockIsNoElement)
     record->fBox = text;
     TTree_UnlockItem(&fEditor.fTree, node);
     EXPECT_EQ(TPageEditor_ElementBoxPix(&fEditor, node), text);
+    const tova_pix element = TPageEditor_CreateElementItem(&fEditor, tova_pix_nil, tova_pix_nil);
+    auto* bound = static_cast<TEditorElementItem*>(TTree_LockItem(&fEditor.fTree, element));
+    bound->fBox = text;
+    bound->fBindType = 5;
+    TTree_UnlockItem(&fEditor.fTree, element);
+    EXPECT_EQ(TPageEditor_ElementKind(&fEditor, element), 5);
+    EXPECT_EQ(TPageEditor_ElementBoxTypeID(&fEditor, element), TOVA_EDITOR_TYPEID_TEXT);
     const tova_pix block = TPageEditor_CreateBlockItem(&fEditor, 0x10);
     TovaExpectAsserts asserts;
     TPageEditor_ElementBoxPix(&fEditor, block);
