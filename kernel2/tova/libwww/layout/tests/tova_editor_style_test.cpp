@@ -178,8 +178,8 @@ TEST_F(EditorStyleTest, FontSizesAndWeightsResolveAgainstTheParentFont)
          TOVA_STYLE_ENUM_LIGHTER, &step, 24, TOVA_STYLE_ENUM_500},
         {Length(TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PERCENT, 150),
          TOVA_STYLE_ENUM_LIGHTER, &parent12, 18, TOVA_STYLE_ENUM_300},
-        {Length(TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PT, 11), TOVA_STYLE_ENUM_LIGHTER,
-         &light, 11, TOVA_STYLE_ENUM_200},
+        {Length(TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PT, 144), TOVA_STYLE_ENUM_LIGHTER,
+         &light, 144, TOVA_STYLE_ENUM_200},
         {Length(TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_TUPLE_FLOAT, TOVA_STYLE_UNIT_EX, 512), TOVA_STYLE_ENUM_BOLDER,
          &step, 16, TOVA_STYLE_ENUM_800},
     };
@@ -425,6 +425,49 @@ TEST_F(EditorStyleTest, RootReplacedAndOuterBlocksDropTheirMargins)
     EXPECT_EQ(b.fBlockFlag, TOVA_EDITOR_BLOCK_AUTOWIDTH);
     EXPECT_EQ(b.fMarginBottom, 0);
     ReleaseElements();
+}
+
+TEST_F(EditorStyleTest, FourLengthsTakePlainValuesAndPercentagesOfTheBase)
+{
+    const tova_pix ref = Style([](TElementStyleEdit* e) {
+        TElementStyle_SetInteger(e, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 3);
+        TElementStyle_SetInteger(e, TOVA_STYLE_NAME_MARGIN_RIGHT, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 10);
+        TElementStyle_SetInteger(e, TOVA_STYLE_NAME_MARGIN_BOTTOM, 0, TOVA_STYLE_ENUM_AUTO, 0);
+        TElementStyle_SetInteger(e, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, 25);
+        TElementStyle_SetInteger(e, TOVA_STYLE_NAME_WIDTH, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 64);
+    });
+    tova_pix style = ref;
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &style, &fStyles);
+    int32_t plain[5] = {-1, -1, -1, -1, 99};
+    int32_t of_base[5] = {-1, -1, -1, -1, 99};
+    TPageEditor_ReadFourLengths(&view, plain, TOVA_STYLE_NAME_MARGIN_TOP);
+    TPageEditor_ReadFourLengthsPct(&view, of_base, 200, TOVA_STYLE_NAME_MARGIN_TOP);
+    EXPECT_EQ(TPageEditor_StyleWidthPx(&view), 64);
+    TElementStyle_CloseView(&view);
+    EXPECT_EQ(std::vector<int32_t>(plain, plain + 5), (std::vector<int32_t>{3, 0, 0, 0, 99}));
+    EXPECT_EQ(std::vector<int32_t>(of_base, of_base + 5), (std::vector<int32_t>{3, 20, 0, 50, 99}));
+}
+
+TEST_F(EditorStyleTest, DefaultRecordsHoldTheUnsetValues)
+{
+    TEditorBlockExStyle ex;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
+    EXPECT_EQ(ex.fBack.fBackgroundPositionUnit[TOVA_STYLE_X], TOVA_STYLE_UNIT_PERCENT);
+    EXPECT_EQ(ex.fBack.fBackgroundPositionUnit[TOVA_STYLE_Y], TOVA_STYLE_UNIT_PERCENT);
+    EXPECT_EQ(ex.fBack.fBackgroundRepeat, TOVA_STYLE_ENUM_REPEAT);
+    EXPECT_EQ(ex.fBack.fBackgroundColor, TOVA_STYLE_NO_COLOR);
+    EXPECT_EQ(ex.fBack.fBorderStyle[TOVA_STYLE_LEFT], TOVA_STYLE_ENUM_NONE);
+    TEditorInlineStyle in;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &in, TOVA_EDITOR_STYLEEX_INLINE);
+    EXPECT_EQ(in.fWidth, -1);
+    EXPECT_EQ(in.fHeight, -1);
+    EXPECT_EQ(in.fVerticalAlignEnum, TOVA_STYLE_ENUM_BASELINE);
+    EXPECT_EQ(in.fDirection, TOVA_STYLE_ENUM_LTR);
+    TEditorInlineBoxStyle box;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_INLINEBOX);
+    EXPECT_EQ(box.fOverlineColor, TOVA_STYLE_NO_COLOR);
+    EXPECT_EQ(box.fVisibility, TOVA_STYLE_ENUM_VISIBLE);
 }
 
 }  // namespace
