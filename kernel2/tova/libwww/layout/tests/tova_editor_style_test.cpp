@@ -470,4 +470,36 @@ TEST_F(EditorStyleTest, DefaultRecordsHoldTheUnsetValues)
     EXPECT_EQ(box.fVisibility, TOVA_STYLE_ENUM_VISIBLE);
 }
 
+TEST_F(EditorStyleTest, AnElementWithoutStylesGetsAComputedStyleThatCarriesTheDefaultFont)
+{
+    const tova_pix element = Element(tova_pix_nil);
+    ASSERT_TRUE(TPageEditor_PrepareElementStyle(&fEditor, element));
+    tova_pix computed = ReadElement(element).fComputedStyle;
+    ASSERT_NE(computed, tova_pix_nil);
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &computed, &fStyles);
+    TPageFontItem font{};
+    EXPECT_TRUE(TPageDepot_FontItem(nullptr, view.fFont, &font));
+    EXPECT_EQ(view.fMask, 0u);
+    TElementStyle_CloseView(&view);
+    EXPECT_EQ(font.fSizeWord, -5);
+    ReleaseElements();
+}
+
+TEST_F(EditorStyleTest, ARecomputedStyleResolvesAgainstItsOwnFont)
+{
+    const tova_pix own = Style([](TElementStyleEdit* e) {
+        TElementStyle_SetInteger(e, TOVA_STYLE_NAME_FONT_SIZE, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, 10);
+        TElementStyle_SetFloat(e, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_UNIT_EM, TOVA_STYLE_ENUM_ANON, 256);
+    });
+    fPane->fSettings.fFlagA = TOVA_SETTINGS_MAG;
+    const tova_pix element = Element(own);
+    ASSERT_TRUE(TPageEditor_RecomputeElementStyle(&fEditor, element));
+    EXPECT_EQ(Computed(element, TOVA_STYLE_NAME_FONT_SIZE).u.fValue, 20);
+    EXPECT_EQ(Computed(element, TOVA_STYLE_NAME_MARGIN_LEFT).u.fValue, 20);
+    fEditor.fNetDoc = nullptr;
+    EXPECT_FALSE(TPageEditor_RecomputeElementStyle(&fEditor, element));
+    ReleaseElements();
+}
+
 }  // namespace
