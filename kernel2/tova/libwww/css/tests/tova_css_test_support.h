@@ -76,6 +76,7 @@ inline std::string Text(const TCSSSpan& span) { return std::string(span.fText, s
 
 #include <vector>
 
+#include "tova/libwww/browser/tova_browser_neighbours.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 
 namespace tova2::css_test {
@@ -100,11 +101,13 @@ protected:
         gMessages.clear();
         TCSSParserSettings_Initialize(&fSettings, 0x80, TCSSParser_LookupProperty);
         fSettings.fMessageProc = CaptureMessage;
+        fBase = String_NewCS("http://example.test/dir/page.html");
     }
     void TearDown() override
     {
         if (fReady) TCSSParser_Tidy(&fParser);
         TCSSParserSettings_Finalize(&fSettings);
+        if (fBase) tova2::tova_std_vhandle_free(fBase);
         Tova2MemoryTest::TearDown();
     }
     void Start()
@@ -124,7 +127,7 @@ protected:
         Start();
         gMessages.clear();
         const TCSSSpan span{sheet, int32_t(std::strlen(sheet))};
-        TCSSParser_ParseText(&fParser, TURLString{}, &span, 0);
+        TCSSParser_ParseText(&fParser, fBase, &span, 0);
     }
     TCSSDict* Dict() { return &fParser.fDict; }
 
@@ -199,7 +202,9 @@ protected:
     }
 
     TCSSParserSettings fSettings;
-    TCSSParserOwner fOwner{0, tova_false};
+    TURLSchemeClass fSchemes{};
+    TCSSParserOwner fOwner{0, tova_false, &fSchemes};
+    TURLString fBase{};
     TCSSParser fParser;
     bool fReady = false;
 };
