@@ -86,9 +86,9 @@ void ResolvePairAxis(TPageEditor* self, TStyleTuple* pair, uint16_t* flag_axis, 
                                                                           : TOVA_STYLE_TUPLE_INTEGER;
     one.fFlag = uint8_t((pair->fFlag & ~TOVA_STYLE_UNITMASK) | unit);
     one.fEnum = pair->fEnum;
-    one.u.fValue = *value;
+    one.uObject.fInteger = *value;
     TPageEditor_ResolveTupleLength(self, &one, font);
-    *value = one.u.fValue;
+    *value = one.uObject.fInteger;
     *flag_axis = uint16_t((*flag_axis & ~TOVA_STYLE_UNITMASK) | (one.fFlag & TOVA_STYLE_UNITMASK));
 }
 
@@ -99,7 +99,7 @@ void TPageEditor_FloatTupleToPixels(TPageEditor*, TStyleTuple* inout_tuple, int3
 {
     TStyleTuple* in_tuple = inout_tuple;
     TOVA_ASSERT(in_tuple->fType == TOVA_STYLE_TUPLE_FLOAT);
-    in_tuple->u.fValue = WWWUtil_ScaleRatio(in_factor, in_tuple->u.fValue, 256);
+    in_tuple->uObject.fInteger = WWWUtil_ScaleRatio(in_factor, in_tuple->uObject.fInteger, 256);
     in_tuple->fType = TOVA_STYLE_TUPLE_INTEGER;
     in_tuple->fFlag = uint8_t(in_tuple->fFlag & ~TOVA_STYLE_UNITMASK);
 }
@@ -109,9 +109,9 @@ int32_t TPageEditor_ScaleIntegerTuple(TPageEditor*, TStyleTuple* inout_tuple, in
     TStyleTuple* in_tuple = inout_tuple;
     TOVA_ASSERT(in_tuple->fType == TOVA_STYLE_TUPLE_INTEGER);
     if (in_divisor != 0)
-        in_tuple->u.fValue = WWWUtil_ScaleRatio(in_factor, in_tuple->u.fValue, in_divisor);
+        in_tuple->uObject.fInteger = WWWUtil_ScaleRatio(in_factor, in_tuple->uObject.fInteger, in_divisor);
     in_tuple->fFlag = uint8_t(in_tuple->fFlag & ~TOVA_STYLE_UNITMASK);
-    return in_tuple->u.fValue;
+    return in_tuple->uObject.fInteger;
 }
 
 void TPageEditor_ResolveTupleLength(TPageEditor* self, TStyleTuple* inout_tuple, const TEditorFontMetrics* in_font)
@@ -125,9 +125,9 @@ void TPageEditor_ResolveTupleLength(TPageEditor* self, TStyleTuple* inout_tuple,
             break;
         if (PaneFlag(self, TOVA_SETTINGS_MAG) && tuple->fName != TOVA_STYLE_NAME_FONT_SIZE &&
             tuple->fName != TOVA_STYLE_NAME_TEXT_DECORATION)
-            tuple->u.fValue = TBrowserPane_MagScale(self->fPane, tuple->u.fValue);
+            tuple->uObject.fInteger = TBrowserPane_MagScale(self->fPane, tuple->uObject.fInteger);
         if (PaneFlag(self, TOVA_SETTINGS_TEXT_MAG) && tuple->fName == TOVA_STYLE_NAME_LINE_HEIGHT)
-            tuple->u.fValue = TBrowserPane_TextMagScale(self->fPane, tuple->u.fValue);
+            tuple->uObject.fInteger = TBrowserPane_TextMagScale(self->fPane, tuple->uObject.fInteger);
         break;
     case TOVA_STYLE_UNIT_EM:
         TPageEditor_FloatTupleToPixels(self, tuple, in_font->fHeight);
@@ -156,8 +156,8 @@ void TPageEditor_ResolveStyleLengths(TPageEditor* self, TElementStyleView* inout
             if (tuple->fType == TOVA_STYLE_TUPLE_INTEGER || tuple->fType == TOVA_STYLE_TUPLE_FLOAT) {
                 TPageEditor_ResolveTupleLength(self, tuple, &font);
             } else if (tuple->fType == TOVA_STYLE_TUPLE_INTEGERPAIR) {
-                ResolvePairAxis(self, tuple, &tuple->u.fPair.fFlagX, &tuple->u.fPair.fX, &font);
-                ResolvePairAxis(self, tuple, &tuple->u.fPair.fFlagY, &tuple->u.fPair.fY, &font);
+                ResolvePairAxis(self, tuple, &tuple->uObject.fPair.fFlagX, &tuple->uObject.fPair.fX, &font);
+                ResolvePairAxis(self, tuple, &tuple->uObject.fPair.fFlagY, &tuple->uObject.fPair.fY, &font);
             }
         }
         tuple = reinterpret_cast<TStyleTuple*>(reinterpret_cast<uint8_t*>(tuple) + size);

@@ -299,7 +299,7 @@ void ResolveSizeStep(TPageEditor* self, const TElementStyleView* view, TStyleTup
         tuple->fType = TOVA_STYLE_TUPLE_INTEGER;
         tuple->fFlag = uint8_t((tuple->fFlag & ~TOVA_STYLE_UNITMASK) | TOVA_STYLE_UNIT_PX);
         tuple->fEnum = TOVA_STYLE_ENUM_ANON;
-        tuple->u.fValue = larger ? word + 1 : word - 1;
+        tuple->uObject.fInteger = larger ? word + 1 : word - 1;
         return;
     }
     const TElementStyleDefaults* d = view->fStore->fDefaults;
@@ -307,7 +307,7 @@ void ResolveSizeStep(TPageEditor* self, const TElementStyleView* view, TStyleTup
     const int32_t factor = ratio[1] != 0 ? int32_t(ratio[0]) * 256 / int32_t(ratio[1]) : 256;
     tuple->fType = TOVA_STYLE_TUPLE_FLOAT;
     tuple->fEnum = TOVA_STYLE_ENUM_ANON;
-    tuple->u.fValue = factor;
+    tuple->uObject.fInteger = factor;
     TPageEditor_FloatTupleToPixels(self, tuple, parent->fPixelSize);
 }
 
@@ -333,8 +333,8 @@ TStyleTuple* TPageEditor_ResolveFontSize(TPageEditor* self, TElementStyleView* i
                 // A point counts as one pixel on the handset.
                 if (unit == TOVA_STYLE_UNIT_PT)
                     TPageEditor_ScaleIntegerTuple(self, size, 72, 72);
-                if (size->u.fValue >= 0 && !(size->fFlag & TOVA_STYLE_FLAG_INHERITED_COPY))
-                    size->u.fValue = ScalePixels(self, size->u.fValue);
+                if (size->uObject.fInteger >= 0 && !(size->fFlag & TOVA_STYLE_FLAG_INHERITED_COPY))
+                    size->uObject.fInteger = ScalePixels(self, size->uObject.fInteger);
             }
         }
     }

@@ -5,24 +5,10 @@
 
 namespace tova2 {
 
-void TCSSParser_InitSettingsForLayout(TCSSParser* parser, int32_t fast, int32_t normal, int32_t slow)
+int32_t TCSSParser_MarqueeSpeed(const TCSSParser*, int32_t which)
 {
-    parser->fDPI = 96;
-    parser->fThickWidth = 6;
-    parser->fMediumWidth = 4;
-    parser->fThinWidth = 2;
-    parser->fMarqueeSpeeds[TOVA_MARQUEE_SPEED_FAST] = fast;
-    parser->fMarqueeSpeeds[TOVA_MARQUEE_SPEED_NORMAL] = normal;
-    parser->fMarqueeSpeeds[TOVA_MARQUEE_SPEED_SLOW] = slow;
-}
-
-int32_t TCSSParser_MediumWidth(const TCSSParser* parser) { return parser ? parser->fMediumWidth : 4; }
-
-int32_t TCSSParser_MarqueeSpeed(const TCSSParser* parser, int32_t which)
-{
-    if (!parser || which < 0 || which > 2)
-        return 0;
-    return parser->fMarqueeSpeeds[which];
+    static const int32_t kSpeeds[3] = {3, 6, 12};
+    return which >= 0 && which < 3 ? kSpeeds[which] : kSpeeds[TOVA_MARQUEE_SPEED_NORMAL];
 }
 
 namespace {

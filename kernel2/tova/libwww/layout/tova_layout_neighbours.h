@@ -1,6 +1,6 @@
 // Stand-ins of neighbours the layout reads until their modules are built:
-// the style-sheet parser's settings (TCSSParser: the medium border width and
-// the browser's three marquee speeds it reaches through its page depot), the
+// the browser's three marquee speeds that the style-sheet parser reaches
+// through its page depot, the
 // page depot's font table and background images (TPageDepot_FindFont,
 // TPageDepot_NewBackgroundImage) and the editor preferences' visibility hook.
 #pragma once
@@ -15,23 +15,15 @@ struct TPageDepot;
 struct TPageEditor;
 struct TPageLayout;
 
-struct TCSSParser {
-    int16_t fDPI;
-    int16_t fThickWidth;
-    int16_t fMediumWidth;
-    int16_t fThinWidth;
-    int32_t fMarqueeSpeeds[3];  // the browser's fast, normal and slow speeds
-};
+struct TCSSParser;
 
 inline constexpr int32_t TOVA_MARQUEE_SPEED_FAST = 0;
 inline constexpr int32_t TOVA_MARQUEE_SPEED_NORMAL = 1;
 inline constexpr int32_t TOVA_MARQUEE_SPEED_SLOW = 2;
 
-// The settings' defaults (96, 6, 4, 2) with the given speeds.
-void TCSSParser_InitSettingsForLayout(TCSSParser* parser, int32_t fast, int32_t normal, int32_t slow);
-// The medium width in pixels; the settings' default 4 without a parser.
-int32_t TCSSParser_MediumWidth(const TCSSParser* parser);
-// One of the three speeds; 0 without a parser.
+// One of the browser's three marquee speeds (fast, normal, slow) as the
+// parser's page depot gives them; the stand-in answers the browser's
+// built-in 3, 6 and 12.
 int32_t TCSSParser_MarqueeSpeed(const TCSSParser* parser, int32_t which);
 
 // ---- The page layout view ---------------------------------------------------------------

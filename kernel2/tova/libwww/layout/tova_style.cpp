@@ -10,8 +10,6 @@
 
 namespace tova2 {
 
-const uint8_t cTova_Style_TupleSizeTable[TOVA_STYLE_TUPLE_TYPES] = {4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 28};
-
 namespace {
 
 constexpr uint8_t kInh = TOVA_STYLE_FLAG_INHERITED;
@@ -201,7 +199,7 @@ void FillView(TElementStyleView* view, TElementStyle* item)
 
 int32_t TElementStyle_TupleSize(int32_t type)
 {
-    return type >= 0 && type < TOVA_STYLE_TUPLE_TYPES ? cTova_Style_TupleSizeTable[type] : 0;
+    return type >= 0 && type < TOVA_STYLE_TUPLE_COUNT ? cTova_Style_TupleSizeTable[type] : 0;
 }
 
 const TElementStyleDefaults* TElementStyle_BuiltInDefaults() { return &kBuiltInDefaults; }
@@ -460,7 +458,7 @@ TStyleTuple* SetWord(TElementStyleEdit* edit, int32_t id, int32_t type, int32_t 
 {
     TStyleTuple* tuple = TElementStyle_SetTuple(edit, id, type, flag, e);
     if (tuple)
-        tuple->u.fBits = word;
+        tuple->uObject.fBits = word;
     return tuple;
 }
 
@@ -486,7 +484,7 @@ TStyleTuple* TElementStyle_SetBitflag(TElementStyleEdit* edit, int32_t id, int32
     const TStyleTuple* present = TElementStyle_FindEditTuple(edit, id);
     if (present && present->fType != TOVA_STYLE_TUPLE_BITFLAG)
         TOVA_STYLE_CHECK_FAILED("tuple->fType == TOVA_STYLE_TUPLE_BITFLAG");
-    const uint32_t old = present && present->fType == TOVA_STYLE_TUPLE_BITFLAG ? present->u.fBits : 0;
+    const uint32_t old = present && present->fType == TOVA_STYLE_TUPLE_BITFLAG ? present->uObject.fBits : 0;
     const uint32_t value = on ? (old | bits) : (old & ~bits);
     return SetWord(edit, id, TOVA_STYLE_TUPLE_BITFLAG, flag, TOVA_STYLE_ENUM_ANON, value);
 }
@@ -511,10 +509,10 @@ TStyleTuple* TElementStyle_SetPair(TElementStyleEdit* edit, int32_t id, int32_t 
 {
     TStyleTuple* tuple = TElementStyle_SetTuple(edit, id, TOVA_STYLE_TUPLE_INTEGERPAIR, flag, e);
     if (tuple) {
-        tuple->u.fPair.fFlagX = flag_x;
-        tuple->u.fPair.fFlagY = flag_y;
-        tuple->u.fPair.fX = x;
-        tuple->u.fPair.fY = y;
+        tuple->uObject.fPair.fFlagX = flag_x;
+        tuple->uObject.fPair.fFlagY = flag_y;
+        tuple->uObject.fPair.fX = x;
+        tuple->uObject.fPair.fY = y;
     }
     return tuple;
 }

@@ -16,7 +16,7 @@
 
 namespace tova2 {
 
-struct TCSSParser;
+struct TCSSParser;  // the page's style sheets
 
 // ---- Tuple types, units and flags ---------------------------------------------------
 enum : uint8_t {
@@ -33,9 +33,9 @@ enum : uint8_t {
     TOVA_STYLE_TUPLE_FLOATPAIR = 10,
     TOVA_STYLE_TUPLE_CLIPRECT = 11,
 };
-inline constexpr int32_t TOVA_STYLE_TUPLE_TYPES = 12;
+inline constexpr int32_t TOVA_STYLE_TUPLE_COUNT = 12;
 // Bytes per tuple, header included, by type.
-extern const uint8_t cTova_Style_TupleSizeTable[TOVA_STYLE_TUPLE_TYPES];
+inline constexpr uint8_t cTova_Style_TupleSizeTable[TOVA_STYLE_TUPLE_COUNT] = {4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 28};
 // The size of a tuple of a type; 0 for a type outside the table, which ends
 // every walk.
 int32_t TElementStyle_TupleSize(int32_t type);
@@ -335,7 +335,7 @@ struct TStyleTuple {
     uint8_t fFlag;
     uint8_t fEnum;
     union {
-        int32_t fValue;    // INTEGER, FLOAT (x 256)
+        int32_t fInteger;  // INTEGER, FLOAT (x 256)
         uint32_t fBits;    // BITFLAG
         uint32_t fColor;   // COLOR, 0xFF000000 none
         uint32_t fHandle;  // PIX, STRING, URL (a 32-bit handle)
@@ -346,11 +346,11 @@ struct TStyleTuple {
             int32_t fY;
         } fPair;
         struct {
-            uint8_t fUnits[4];   // top, right, bottom, left
-            int32_t fValues[4];  // top, right, bottom, left
-            int32_t fSpare;      // 0: no writer fills the rest of the 24 value bytes
+            uint8_t fUnit[4];   // top, right, bottom, left
+            int32_t fValue[4];  // top, right, bottom, left
+            int32_t fReserved;  // 0: no writer fills the rest of the 24 value bytes
         } fRect;
-    } u;
+    } uObject;
 };
 static_assert(sizeof(TStyleTuple) == 28);
 

@@ -1,5 +1,6 @@
 // Element styles: the tuple and property readers of an open view, with the
 // defaults record's values for absent properties.
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 #include "tova/libwww/layout/tova_style.h"
 #include "tova/libwww/layout/tova_style_private.h"
@@ -91,7 +92,7 @@ tova_bool TElementStyle_TupleValue(const TElementStyleView* view, int32_t id, in
     const TStyleTuple* tuple = TElementStyle_FindTuple(view, id);
     if (!tuple)
         return tova_false;
-    *out_value = tuple->u.fValue;
+    *out_value = tuple->uObject.fInteger;
     return tova_true;
 }
 
@@ -101,7 +102,7 @@ tova_bool TElementStyle_TupleValueUnit(const TElementStyleView* view, int32_t id
     const TStyleTuple* tuple = TElementStyle_FindTuple(view, id);
     if (!tuple)
         return tova_false;
-    *out_value = tuple->u.fValue;
+    *out_value = tuple->uObject.fInteger;
     SetUnit(out_unit, tuple->fFlag & TOVA_STYLE_UNITMASK);
     return tova_true;
 }
@@ -113,7 +114,7 @@ tova_bool TElementStyle_TupleEnumValue(const TElementStyleView* view, int32_t id
     if (!tuple)
         return tova_false;
     *out_enum = tuple->fEnum;
-    *out_value = tuple->u.fValue;
+    *out_value = tuple->uObject.fInteger;
     SetUnit(out_unit, tuple->fFlag & TOVA_STYLE_UNITMASK);
     return tova_true;
 }
@@ -126,11 +127,11 @@ tova_bool TElementStyle_TuplePairAxis(const TElementStyleView* view, int32_t id,
         return tova_false;
     *out_enum = tuple->fEnum;
     if (axis == 0) {
-        *out_value = tuple->u.fPair.fX;
-        SetUnit(out_unit, tuple->u.fPair.fFlagX & TOVA_STYLE_UNITMASK);
+        *out_value = tuple->uObject.fPair.fX;
+        SetUnit(out_unit, tuple->uObject.fPair.fFlagX & TOVA_STYLE_UNITMASK);
     } else {
-        *out_value = tuple->u.fPair.fY;
-        SetUnit(out_unit, tuple->u.fPair.fFlagY & TOVA_STYLE_UNITMASK);
+        *out_value = tuple->uObject.fPair.fY;
+        SetUnit(out_unit, tuple->uObject.fPair.fFlagY & TOVA_STYLE_UNITMASK);
     }
     return tova_true;
 }
@@ -141,9 +142,9 @@ tova_bool TElementStyle_TuplePair(const TElementStyleView* view, int32_t id, int
     if (!tuple)
         return tova_false;
     if (out_x)
-        *out_x = tuple->u.fPair.fX;
+        *out_x = tuple->uObject.fPair.fX;
     if (out_y)
-        *out_y = tuple->u.fPair.fY;
+        *out_y = tuple->uObject.fPair.fY;
     return tova_true;
 }
 
@@ -154,7 +155,7 @@ tova_bool TElementStyle_TupleURL(const TElementStyleView* view, int32_t id, int3
         return tova_false;
     TOVA_ASSERT(tuple->fType == TOVA_STYLE_TUPLE_URL);
     *out_enum = tuple->fEnum;
-    *out_url = tuple->u.fHandle;
+    *out_url = tuple->uObject.fHandle;
     return tova_true;
 }
 
@@ -164,7 +165,7 @@ tova_bool TElementStyle_TupleString(const TElementStyleView* view, int32_t id, u
     if (!tuple)
         return tova_false;
     TOVA_ASSERT(tuple->fType == TOVA_STYLE_TUPLE_STRING);
-    *out_string = tuple->u.fHandle;
+    *out_string = tuple->uObject.fHandle;
     return tova_true;
 }
 
@@ -215,13 +216,13 @@ void TElementStyle_LineHeight(const TElementStyleView* view, int32_t* out_px, in
     if (tuple->fType == TOVA_STYLE_TUPLE_INTEGER) {
         if (unit != TOVA_STYLE_UNIT_PX)
             TOVA_STYLE_CHECK_FAILED("(tuple->uObject.fFlag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PX");
-        *out_px = tuple->u.fValue;
+        *out_px = tuple->uObject.fInteger;
         *out_percent = -1;
     } else if (tuple->fType == TOVA_STYLE_TUPLE_FLOAT) {
         if (unit != TOVA_STYLE_UNIT_NONE)
             TOVA_STYLE_CHECK_FAILED("(tuple->uObject.fFlag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_NONE");
         *out_px = -1;
-        *out_percent = int32_t(int64_t(tuple->u.fValue) * 100 / 256);
+        *out_percent = int32_t(int64_t(tuple->uObject.fInteger) * 100 / 256);
     } else {
         TOVA_STYLE_CHECK_FAILED("tova_false");
     }
@@ -408,7 +409,9 @@ void TElementStyle_BorderStyles(const TElementStyleView* view, int32_t out_style
 void TElementStyle_BorderWidths(const TElementStyleView* view, int32_t out_widths[4])
 {
     int32_t styles[4];
-    const int32_t medium = TCSSParser_MediumWidth(view->fStore->fOwner);
+    // Without a parser the settings' default medium width stands.
+    const TCSSParser* owner = view->fStore->fOwner;
+    const int32_t medium = owner ? int16_t(owner->fMediumWidth) : 4;
     for (int32_t side = 0; side < 4; ++side) {
         out_widths[side] = medium;
         styles[side] = int32_t(Defaults(view).fBorderStyle);

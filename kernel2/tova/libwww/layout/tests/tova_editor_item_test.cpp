@@ -1,6 +1,7 @@
 // Layout tree items: initial values, counters and their dump, the element's
 // box, overflow extents and the style-extension store.
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 #include "tova/libtova/testing/tova2_testing.h"

@@ -105,7 +105,7 @@ TStyleTuple Length(int32_t id, int32_t type, int32_t unit, int32_t value, int32_
     t.fType = uint8_t(type);
     t.fFlag = uint8_t(unit | flags);
     t.fEnum = TOVA_STYLE_ENUM_ANON;
-    t.u.fValue = value;
+    t.uObject.fInteger = value;
     return t;
 }
 
@@ -135,7 +135,7 @@ TEST_F(EditorStyleTest, LengthsBecomePixelsOfTheFont)
         TPageEditor_ResolveTupleLength(&fEditor, &c.tuple, c.font);
         EXPECT_EQ(c.tuple.fType, c.type) << int(c.tuple.fName);
         EXPECT_EQ(c.tuple.fFlag & TOVA_STYLE_UNITMASK, c.unit) << int(c.tuple.fName);
-        EXPECT_EQ(c.tuple.u.fValue, c.value) << int(c.tuple.fName);
+        EXPECT_EQ(c.tuple.uObject.fInteger, c.value) << int(c.tuple.fName);
     }
 }
 
@@ -157,7 +157,7 @@ TEST_F(EditorStyleTest, MagnificationScalesOwnPixelsOnceAndTextScaleOnlyLineHeig
     };
     for (Case& c : cases) {
         TPageEditor_ResolveTupleLength(&fEditor, &c.tuple, &font);
-        EXPECT_EQ(c.tuple.u.fValue, c.value) << int(c.tuple.fName);
+        EXPECT_EQ(c.tuple.uObject.fInteger, c.value) << int(c.tuple.fName);
     }
 }
 
@@ -193,11 +193,11 @@ TEST_F(EditorStyleTest, FontSizesAndWeightsResolveAgainstTheParentFont)
         TElementStyle_OpenCopy(&copy, &copy_ref, &fStyles);
         const TStyleTuple* weight = TPageEditor_ResolveFontSize(&fEditor, &copy, c.parent);
         ASSERT_NE(weight, nullptr);
-        EXPECT_EQ(weight->fEnum, c.resolved_weight) << c.size.u.fValue;
+        EXPECT_EQ(weight->fEnum, c.resolved_weight) << c.size.uObject.fInteger;
         const TStyleTuple* size = TElementStyle_FindTuple(&copy, TOVA_STYLE_NAME_FONT_SIZE);
         EXPECT_EQ(size->fType, TOVA_STYLE_TUPLE_INTEGER);
         EXPECT_EQ(size->fFlag & TOVA_STYLE_UNITMASK, TOVA_STYLE_UNIT_PX);
-        EXPECT_EQ(size->u.fValue, c.px) << c.size.u.fValue;
+        EXPECT_EQ(size->uObject.fInteger, c.px) << c.size.uObject.fInteger;
         tova2::tova_std_memory_free(copy.fItem);
     }
 }
@@ -224,7 +224,7 @@ TEST_F(EditorStyleTest, LargerAndSmallerStepOrScaleBySizeWord)
         EXPECT_EQ(TPageEditor_ResolveFontSize(&fEditor, &copy, &c.parent), nullptr);
         const TStyleTuple* size = TElementStyle_FindTuple(&copy, TOVA_STYLE_NAME_FONT_SIZE);
         EXPECT_EQ(size->fEnum, TOVA_STYLE_ENUM_ANON);
-        EXPECT_EQ(size->u.fValue, c.value) << c.keyword << " " << c.parent.fSizeWord;
+        EXPECT_EQ(size->uObject.fInteger, c.value) << c.keyword << " " << c.parent.fSizeWord;
         tova2::tova_std_memory_free(copy.fItem);
     }
 }
@@ -246,11 +246,11 @@ TEST_F(EditorStyleTest, APreparedStyleInheritsAndResolvesAgainstTheParentsFont)
     const tova_pix inner = Element(inner_style, outer);
     ASSERT_TRUE(TPageEditor_PrepareElementStyle(&fEditor, outer));
     ASSERT_TRUE(TPageEditor_PrepareElementStyle(&fEditor, inner));
-    EXPECT_EQ(Computed(outer, TOVA_STYLE_NAME_FONT_SIZE).u.fValue, 24);  // magnified
-    EXPECT_EQ(Computed(outer, TOVA_STYLE_NAME_TEXT_INDENT).u.fValue, 20);
-    EXPECT_EQ(Computed(inner, TOVA_STYLE_NAME_FONT_SIZE).u.fValue, 48);  // 2em of 24
-    EXPECT_EQ(Computed(inner, TOVA_STYLE_NAME_MARGIN_LEFT).u.fValue, 48);
-    EXPECT_EQ(Computed(inner, TOVA_STYLE_NAME_TEXT_INDENT).u.fValue, 20);  // not magnified twice
+    EXPECT_EQ(Computed(outer, TOVA_STYLE_NAME_FONT_SIZE).uObject.fInteger, 24);  // magnified
+    EXPECT_EQ(Computed(outer, TOVA_STYLE_NAME_TEXT_INDENT).uObject.fInteger, 20);
+    EXPECT_EQ(Computed(inner, TOVA_STYLE_NAME_FONT_SIZE).uObject.fInteger, 48);  // 2em of 24
+    EXPECT_EQ(Computed(inner, TOVA_STYLE_NAME_MARGIN_LEFT).uObject.fInteger, 48);
+    EXPECT_EQ(Computed(inner, TOVA_STYLE_NAME_TEXT_INDENT).uObject.fInteger, 20);  // not magnified twice
     TElementStyleView view;
     tova_pix computed = ReadElement(inner).fComputedStyle;
     TElementStyle_OpenView(&view, &computed, &fStyles);
@@ -495,8 +495,8 @@ TEST_F(EditorStyleTest, ARecomputedStyleResolvesAgainstItsOwnFont)
     fPane->fSettings.fFlagA = TOVA_SETTINGS_MAG;
     const tova_pix element = Element(own);
     ASSERT_TRUE(TPageEditor_RecomputeElementStyle(&fEditor, element));
-    EXPECT_EQ(Computed(element, TOVA_STYLE_NAME_FONT_SIZE).u.fValue, 20);
-    EXPECT_EQ(Computed(element, TOVA_STYLE_NAME_MARGIN_LEFT).u.fValue, 20);
+    EXPECT_EQ(Computed(element, TOVA_STYLE_NAME_FONT_SIZE).uObject.fInteger, 20);
+    EXPECT_EQ(Computed(element, TOVA_STYLE_NAME_MARGIN_LEFT).uObject.fInteger, 20);
     fEditor.fNetDoc = nullptr;
     EXPECT_FALSE(TPageEditor_RecomputeElementStyle(&fEditor, element));
     ReleaseElements();

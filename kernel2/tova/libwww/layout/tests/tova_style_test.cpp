@@ -1,5 +1,6 @@
 // Element styles: sharing and counts, the edit cycle, inheritance, the
 // readers' defaults and the comparisons.
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 #include "tova/libwww/layout/tova_style.h"
 
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         Tova2MemoryTest::SetUp();
-        TCSSParser_InitSettingsForLayout(&fParser, 30, 60, 120);
+        fParser.fMediumWidth = 4;
         ASSERT_TRUE(TElementStyleStore_Initialize(&fStore, &fParser, nullptr));
     }
     void TearDown() override
@@ -161,7 +162,7 @@ TEST_F(StyleTest, InheritAllCopiesInheritedPropertiesAndAPercentageArrivesAsInhe
     EXPECT_EQ(size.fEnum, TOVA_STYLE_ENUM_INHERIT);
     EXPECT_EQ(size.fFlag & TOVA_STYLE_UNITMASK, TOVA_STYLE_UNIT_PX);
     EXPECT_EQ(size.fFlag & (TOVA_STYLE_FLAG_FIXED | TOVA_STYLE_FLAG_INHERITED_COPY), TOVA_STYLE_FLAG_INHERITED_COPY);
-    EXPECT_EQ(size.u.fValue, 150);
+    EXPECT_EQ(size.uObject.fInteger, 150);
     EXPECT_EQ(Read(child, TElementStyle_Color), 0x123456u);
     EXPECT_EQ(Tuple(child, TOVA_STYLE_NAME_WIDTH).fEnum, TOVA_STYLE_ENUM_ABSENT);  // not inherited
     Release({&parent, &child});
@@ -178,7 +179,7 @@ TEST_F(StyleTest, MergeTakesTheParentsTupleForInheritAndWritesTheRest)
         TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
     }));
     ASSERT_TRUE(Edit(&computed, [&](TElementStyleEdit* e) { TElementStyle_Merge(e, own); }, parent));
-    EXPECT_EQ(Tuple(computed, TOVA_STYLE_NAME_MARGIN_TOP).u.fValue, 7);
+    EXPECT_EQ(Tuple(computed, TOVA_STYLE_NAME_MARGIN_TOP).uObject.fInteger, 7);
     EXPECT_EQ(Read(computed, TElementStyle_Display), TOVA_STYLE_ENUM_BLOCK);
     Release({&parent, &own, &computed});
 }
@@ -266,7 +267,7 @@ TEST_F(StyleTest, ReadersGiveTheDefaultsOfAnEmptyStyle)
         {"overflow", TElementStyle_Overflow, TOVA_STYLE_ENUM_VISIBLE},
         {"marquee loop", TElementStyle_MarqueeLoop, 1},
         {"marquee direction", TElementStyle_MarqueeDirection, TOVA_STYLE_ENUM_RTL},
-        {"marquee speed", TElementStyle_MarqueeSpeed, 60},
+        {"marquee speed", TElementStyle_MarqueeSpeed, 6},
         {"empty-cells", TElementStyle_EmptyCells, TOVA_STYLE_ENUM_SHOW},
         {"caption-side", TElementStyle_CaptionSide, TOVA_STYLE_ENUM_TOP},
     };
@@ -295,7 +296,7 @@ TEST_F(StyleTest, KeywordsThatStandForNoValueReadAsAbsent)
         EXPECT_EQ(TElementStyle_Width(v, nullptr), -1);
         EXPECT_EQ(TElementStyle_MaxHeight(v, nullptr), INT_MAX);
         EXPECT_EQ(TElementStyle_MarqueeLoop(v), -1);
-        EXPECT_EQ(TElementStyle_MarqueeSpeed(v), 120);
+        EXPECT_EQ(TElementStyle_MarqueeSpeed(v), 12);
         EXPECT_EQ(TElementStyle_EmptyCells(v), TOVA_STYLE_ENUM_SHOW);
         EXPECT_EQ(TElementStyle_CellVerticalAlign(v), TOVA_STYLE_ENUM_MIDDLE);
         EXPECT_EQ(TElementStyle_BackgroundImage(v), 0u);
@@ -326,7 +327,7 @@ TEST_F(StyleTest, LineHeightReadsPixelsOrAPercentage)
         ASSERT_TRUE(Edit(&ref, [&](TElementStyleEdit* e) {
             TStyleTuple* t = TElementStyle_SetTuple(e, TOVA_STYLE_NAME_LINE_HEIGHT, c.type, c.unit, c.e);
             if (c.type != TOVA_STYLE_TUPLE_ENUM)
-                t->u.fValue = c.value;
+                t->uObject.fInteger = c.value;
         }));
         TovaExpectAsserts asserts;
         int32_t px = 0, percent = 0;
@@ -400,14 +401,14 @@ TEST_F(StyleTest, ChangeTupleAnswersWhetherLayoutMustRunAgain)
     std::vector<int> answers;
     ASSERT_TRUE(Edit(&ref, [&](TElementStyleEdit* e) {
         answers.push_back(TElementStyle_ChangeTuple(e, &top));  // same bytes
-        top.u.fValue = 20;
+        top.uObject.fInteger = 20;
         answers.push_back(TElementStyle_ChangeTuple(e, &top));
-        colour.u.fColor = 2;
+        colour.uObject.fColor = 2;
         answers.push_back(TElementStyle_ChangeTuple(e, &colour));  // no layout property
         answers.push_back(TElementStyle_ChangeTuple(e, &width));   // new
     }));
     EXPECT_EQ(answers, (std::vector<int>{0, 1, 0, 1}));
-    EXPECT_EQ(Tuple(ref, TOVA_STYLE_NAME_TOP).u.fValue, 20);
+    EXPECT_EQ(Tuple(ref, TOVA_STYLE_NAME_TOP).uObject.fInteger, 20);
     EXPECT_EQ(Read(ref, TElementStyle_Color), 2u);
     Release({&ref});
 }
@@ -569,7 +570,7 @@ TEST_F(StyleTest, PropertyAndVerticalAlignReadValuesWithTheirUnits)
         ASSERT_TRUE(Edit(&ref, [&](TElementStyleEdit* e) {
             TStyleTuple* t = TElementStyle_SetTuple(e, TOVA_STYLE_NAME_VERTICAL_ALIGN, c.type, c.unit, c.e);
             if (c.type != TOVA_STYLE_TUPLE_ENUM)
-                t->u.fValue = c.value;
+                t->uObject.fInteger = c.value;
         }));
         TovaExpectAsserts asserts;
         int32_t e = -1, value = -1, unit = -1;
