@@ -593,4 +593,26 @@ TEST_F(StyleTest, PropertyAndVerticalAlignReadValuesWithTheirUnits)
     }
 }
 
+TEST_F(StyleTest, TheCopiedDefaultsCarryTheFontStepRatios)
+{
+    TElementStyleDefaults defaults{};
+    TElementStyle_CopyDefaults(&defaults);
+    EXPECT_EQ(defaults.fFontSize, -5);
+    EXPECT_EQ(defaults.fLargerRatio[0], 150);
+    EXPECT_EQ(defaults.fLargerRatio[1], 100);
+    EXPECT_EQ(defaults.fSmallerRatio[0], 100);
+    EXPECT_EQ(defaults.fSmallerRatio[1], 150);
+    EXPECT_EQ(defaults.fWord22, 71u);
+    // A store made with the browser's own record reads through it.
+    defaults.fDisplay = TOVA_STYLE_ENUM_BLOCK;
+    TElementStyleStore store{};
+    ASSERT_TRUE(TElementStyleStore_Initialize(&store, nullptr, &defaults));
+    tova_pix none = tova_pix_nil;
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &none, &store);
+    EXPECT_EQ(TElementStyle_Display(&view), TOVA_STYLE_ENUM_BLOCK);
+    TElementStyle_CloseView(&view);
+    TElementStyleStore_Finalize(&store);
+}
+
 }  // namespace
