@@ -119,6 +119,14 @@ TEST_F(EditorItemTest, ElementBoxOfATextNodeIsItsTextAndABlockIsNoElement)
     TTree_UnlockItem(&fEditor.fTree, element);
     EXPECT_EQ(TPageEditor_ElementKind(&fEditor, element), 5);
     EXPECT_EQ(TPageEditor_ElementBoxTypeID(&fEditor, element), TOVA_EDITOR_TYPEID_TEXT);
+    static const char kName[] = "P";
+    TPageEditor_SetElementName(&fEditor, element, kName);
+    const auto named_element = Read<TEditorElementItem>(element);
+    const auto named_box = Read<TEditorTextItem>(text);
+    const auto unnamed = Read<TEditorTextNodeItem>(node);
+    EXPECT_EQ(TEditorItem_Name(&named_element.fHeader), kName);
+    EXPECT_EQ(TEditorItem_Name(&named_box.fHeader), kName);
+    EXPECT_STREQ(TEditorItem_Name(&unnamed.fHeader), "");
     const tova_pix block = TPageEditor_CreateBlockItem(&fEditor, 0x10);
     TovaExpectAsserts asserts;
     TPageEditor_ElementBoxPix(&fEditor, block);

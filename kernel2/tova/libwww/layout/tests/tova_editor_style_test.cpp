@@ -502,4 +502,36 @@ TEST_F(EditorStyleTest, ARecomputedStyleResolvesAgainstItsOwnFont)
     ReleaseElements();
 }
 
+TEST_F(EditorStyleTest, APreparationWithoutMemoryFailsAndLeavesNoShareBehind)
+{
+    const tova_pix own = Style([](TElementStyleEdit* e) {
+        TElementStyle_SetFloat(e, TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_UNIT_EM, TOVA_STYLE_ENUM_ANON, 512);
+        TElementStyle_SetColor(e, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x10);
+    });
+    const tova_pix element = Element(own);
+    // Each failed run frees the element's computed style, so that the next
+    // run starts from the state the first one met.
+    auto drop_computed = [&] {
+        auto* r = static_cast<TEditorElementItem*>(TTree_LockItem(&fEditor.fTree, element));
+        tova_pix computed = r->fComputedStyle;
+        r->fComputedStyle = tova_pix_nil;
+        TTree_UnlockItem(&fEditor.fTree, element);
+        TElementStyle_Release(&computed, &fStyles);
+    };
+    // A failed run leaves no style or the interned one without a font.
+    auto no_font = [&] {
+        tova_pix computed = ReadElement(element).fComputedStyle;
+        TElementStyleView view;
+        TElementStyle_OpenView(&view, &computed, &fStyles);
+        EXPECT_EQ(view.fFont, 0u);
+        TElementStyle_CloseView(&view);
+    };
+    EXPECT_GT(Tova2FailEachAllocation([&] { return TPageEditor_PrepareElementStyle(&fEditor, element) != 0; },
+                                      no_font, drop_computed),
+              0);
+    EXPECT_EQ(Computed(element, TOVA_STYLE_NAME_MARGIN_TOP).uObject.fInteger, 32);  // 2em of the 16-pixel default
+    EXPECT_EQ(TElementStyle_RefCount(own, &fStyles), 2);
+    ReleaseElements();
+}
+
 }  // namespace
