@@ -113,11 +113,10 @@ int32_t TBignum_Compare(const TBignum* a, const TBignum* b)
     return aPos ? c : -c;
 }
 
-void TBignum_Normalize(TBignum* self, uint32_t len)
+void TBignum_Normalize(TBignum* self, uint32_t in_len)
 {
-    TOVA_ASSERT(len >= 1);
-    if (len < 1)
-        len = 1;
+    TOVA_ASSERT(in_len >= 1);
+    uint32_t len = in_len < 1 ? 1 : in_len;
     while (len > 1 && self->fWords[len - 1] == 0)
         --len;
     self->fLen = len;

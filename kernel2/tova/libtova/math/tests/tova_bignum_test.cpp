@@ -222,6 +222,8 @@ TEST_F(Tova2BignumTest, Shifts)
         {"ffffffffffffffff", 64, "ffffffffffffffff0000000000000000", "0"},
         {"ffffffffffffffff", 96, "ffffffffffffffff000000000000000000000000", "0"},
         {"0", 40, "0", "0"},
+        {"ffffffffffffffff", 33, "1fffffffffffffffe00000000", "7fffffff"},
+        {"ffffffffffffffff", 65, "1fffffffffffffffe0000000000000000", "0"},
     };
     for (const Case& c : cases) {
         TBignum* left = Hex(c.in, 6);
@@ -278,6 +280,36 @@ TEST_F(Tova2BignumTest, LongDivisionAgreesWithPython)
         ASSERT_EQ(TBignum_Mod(alone, a, m), TBIGNUM_OK);
         EXPECT_EQ(Text(alone), c.r);
     }
+}
+
+TEST_F(Tova2BignumTest, ResultsSizedExactlyNeedNoMore)
+{
+    // Quotient of a one-word division in exactly len(a) words, product in
+    // len(a) + len(b), square in 2 len(a).
+    TBignum* a = Hex("123456789abcdef0123456789");
+    TBignum* q = Make(TBignum_Len(a));
+    TBignum* product = Make(TBignum_Len(a) + 2);
+    TBignum* square = Make(2 * TBignum_Len(a));
+    uint32_t r = 0;
+    TovaExpectAsserts asserts;
+    ASSERT_EQ(TBignum_DivModQ(q, &r, a, 10), TBIGNUM_OK);
+    EXPECT_EQ(Text(q), "1d208a5a912e31801d208a5a");
+    EXPECT_EQ(r, 5u);
+    ASSERT_EQ(TBignum_Mul(product, a, Hex("fedcba987654321")), TBIGNUM_OK);
+    EXPECT_EQ(Text(product), "121fa00ad77d7422358d290922e59bccce1833a9");
+    TBignum_Square(square, a);
+    EXPECT_EQ(Text(square), "14b66dc33f6acdca878d649590b8763f7ba22aa326fb98751");
+    EXPECT_TRUE(asserts.Texts().empty()) << asserts.Texts()[0];
+}
+
+TEST_F(Tova2BignumTest, NormalizingToNoWordsKeepsOne)
+{
+    TBignum* b = Hex("5", 2);
+    TovaExpectAsserts asserts;
+    TBignum_Normalize(b, 0);
+    EXPECT_TRUE(asserts.Saw("in_len >= 1"));
+    EXPECT_EQ(TBignum_Len(b), 1u);
+    EXPECT_EQ(Text(b), "5");
 }
 
 TEST_F(Tova2BignumTest, DivisionByZeroIsReported)
