@@ -175,11 +175,20 @@ TEST_F(Tova2CryptRSATest, SignaturesOfTheReferenceToolVerify)
 
 TEST_F(Tova2CryptRSATest, SignsAsTheReferenceToolAndPythonPow)
 {
+    uint32_t length = 0;
     for (const Key& key : kKeys) {
         Load(key.der);
         EXPECT_EQ(Sign(Join(kSHA1Info, Digest(3, kMessage))), FromHex(key.sha1));
         EXPECT_EQ(Sign(Join(kMD5Info, Digest(2, kMessage))), FromHex(key.md5));
         EXPECT_EQ(Sign(FromText(kPowData)), FromHex(key.pow));
+        // Eight 0xFF bytes at the least.
+        const Bytes most(k - 11, 0x33), tooMany(k - 10, 0x33);
+        Bytes out = Sign(most);
+        ASSERT_EQ(TRSAPublicKey_Decrypt(&fPublic, out.data(), k, out.data(), &length), TOVA_RSA_OK);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + length), most);
+        EXPECT_EQ(TRSAPrivateKey_Encrypt(&fPrivate, tooMany.data(), k - 10, out.data(), &length),
+                  TOVA_RSA_E_TOO_LONG);
+        EXPECT_EQ(length, 0u);
         TRSAKey_Tidy(&fPublic);
     }
 }

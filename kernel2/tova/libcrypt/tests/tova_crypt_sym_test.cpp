@@ -66,6 +66,19 @@ TEST(Tova2CryptSym, BlockCiphersMatchKnownAnswers)
         const Bytes key = FromHex(c.key), iv = FromHex(c.iv);
         EXPECT_EQ(Crypt(c.algorithm, true, key, iv, FromHex(c.plain)), FromHex(c.cipher)) << c.key;
         EXPECT_EQ(Crypt(c.algorithm, false, key, iv, FromHex(c.cipher)), FromHex(c.plain)) << c.key;
+        // In place, and nothing written past the blocks.
+        for (bool encrypt : {true, false}) {
+            Bytes buffer = FromHex(encrypt ? c.plain : c.cipher);
+            const size_t n = buffer.size();
+            buffer.push_back(0x5A);
+            TCryptSym sym;
+            const TCryptSymParam param = {c.algorithm, encrypt, key.data(), uint32_t(key.size()), iv.data(), 8};
+            ASSERT_TRUE(TCryptSym_Initialize(&sym, &param));
+            EXPECT_EQ(TCryptSym_Update(&sym, buffer.data(), uint32_t(n), buffer.data()), n);
+            TCryptSym_Finalize(&sym);
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + long(n)), FromHex(encrypt ? c.cipher : c.plain));
+            EXPECT_EQ(buffer[n], 0x5A);
+        }
     }
 }
 
@@ -104,6 +117,8 @@ TEST(Tova2CryptSym, StreamCiphers)
         TCryptSym_Update(&sym, buffer.data() + half, uint32_t(buffer.size()) - half, buffer.data() + half);
         EXPECT_EQ(buffer, c.cipher);
         TCryptSym_Finalize(&sym);
+        const uint8_t* state = reinterpret_cast<const uint8_t*>(&sym.fStream.fState);
+        EXPECT_EQ(Bytes(state, state + sizeof sym.fStream.fState), Bytes(sizeof sym.fStream.fState, 0));
     }
 }
 
