@@ -101,7 +101,8 @@ struct TCryptSym {
 
 tova_bool TCryptSym_Initialize(TCryptSym* self, const TCryptSymParam* param);
 // Bytes written: all of them for a stream (out may be in); whole blocks for a
-// block cipher, a partial block held back for the next call.
+// block cipher, a partial block held back for the next call (out may be in
+// while nothing is held back: the output then runs ahead of the input).
 uint32_t TCryptSym_Update(TCryptSym* self, const uint8_t* in, uint32_t length, uint8_t* out);
 void TCryptSym_Finalize(TCryptSym* self);
 
