@@ -162,6 +162,7 @@ TEST_F(Tova2CryptRSATest, SignaturesOfTheReferenceToolVerify)
             EXPECT_FALSE(Verify(algorithm, kMessage, sha1)) << std::hex << algorithm;
         TovaExpectAsserts asserts;
         EXPECT_FALSE(Verify(0x10004, kMessage, sha1));
+        EXPECT_TRUE(asserts.Saw("tova_false"));
         TRSAKey_Tidy(&fPublic);
     }
 }
@@ -235,6 +236,11 @@ TEST_F(Tova2CryptRSATest, ADigestInfoLongerThanItsRoomFails)
     info.insert(info.end(), digest.begin(), digest.end());
     info.resize(40, 0);
     EXPECT_FALSE(Verify(0x10003, kMessage, Sign(info)));
+    // A DigestInfo that would match but for its 38 bytes (long-form lengths).
+    Bytes wide = FromHex("308123308109" "06052b0e03021a0500" "048114");
+    wide.insert(wide.end(), digest.begin(), digest.end());
+    ASSERT_EQ(wide.size(), 38u);
+    EXPECT_FALSE(Verify(0x10003, kMessage, Sign(wide)));
     // The same digest in its proper DigestInfo passes.
     EXPECT_TRUE(Verify(0x10003, kMessage, Sign(Join(kSHA1Info, digest))));
 }

@@ -81,6 +81,7 @@ TEST(Tova2CryptSym, BlockCiphersMatchKnownAnswers)
             const TCryptSymParam param = {c.algorithm, encrypt, key.data(), uint32_t(key.size()), iv.data(),
                                           uint32_t(iv.size())};
             ASSERT_TRUE(TCryptSym_Initialize(&sym, &param));
+            EXPECT_EQ(sym.fStreamFlag, 0);
             EXPECT_EQ(TCryptSym_Update(&sym, buffer.data(), uint32_t(n), buffer.data()), n);
             TCryptSym_Finalize(&sym);
             EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + long(n)), FromHex(encrypt ? c.cipher : c.plain));
@@ -118,6 +119,7 @@ TEST(Tova2CryptSym, StreamCiphers)
         TCryptSym sym;
         const TCryptSymParam param = {c.algorithm, 0, c.key.data(), uint32_t(c.key.size()), nullptr, 0};
         ASSERT_TRUE(TCryptSym_Initialize(&sym, &param));
+        EXPECT_EQ(sym.fStreamFlag, 1);
         Bytes buffer = c.plain;
         const uint32_t half = uint32_t(buffer.size() / 2);
         EXPECT_EQ(TCryptSym_Update(&sym, buffer.data(), half, buffer.data()), half);
