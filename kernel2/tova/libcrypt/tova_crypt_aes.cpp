@@ -22,6 +22,7 @@ constexpr uint8_t Multiply(uint8_t a, uint8_t b)
 struct Boxes {
     uint8_t fSub[256];
     uint8_t fInverse[256];
+    uint8_t fTimes[4][256];  // by 9, 11, 13 and 14, for the inverse columns
 };
 
 // The S-box: the multiplicative inverse in GF(2^8), then the affine map.
@@ -41,6 +42,9 @@ constexpr Boxes MakeBoxes()
         s ^= 0x63;
         boxes.fSub[x] = s;
         boxes.fInverse[s] = uint8_t(x);
+        const uint8_t factors[4] = {9, 11, 13, 14};
+        for (int f = 0; f < 4; ++f)
+            boxes.fTimes[f][x] = Multiply(uint8_t(x), factors[f]);
     }
     return boxes;
 }
@@ -80,14 +84,16 @@ void ShiftRows(uint8_t s[16], bool inverse)
 
 void MixColumns(uint8_t s[16], bool inverse)
 {
-    const uint8_t m[4] = {uint8_t(inverse ? 14 : 2), uint8_t(inverse ? 11 : 3), uint8_t(inverse ? 13 : 1),
-                          uint8_t(inverse ? 9 : 1)};
     for (int c = 0; c < 4; ++c) {
         uint8_t* col = s + 4 * c;
         uint8_t out[4];
-        for (int r = 0; r < 4; ++r)
-            out[r] = uint8_t(Multiply(m[0], col[r]) ^ Multiply(m[1], col[(r + 1) % 4]) ^
-                             Multiply(m[2], col[(r + 2) % 4]) ^ Multiply(m[3], col[(r + 3) % 4]));
+        for (int r = 0; r < 4; ++r) {
+            const uint8_t a = col[r], b = col[(r + 1) % 4], x = col[(r + 2) % 4], y = col[(r + 3) % 4];
+            if (inverse)
+                out[r] = uint8_t(kBoxes.fTimes[3][a] ^ kBoxes.fTimes[1][b] ^ kBoxes.fTimes[2][x] ^ kBoxes.fTimes[0][y]);
+            else
+                out[r] = uint8_t(Times2(a) ^ Times2(b) ^ b ^ x ^ y);
+        }
         memcpy(col, out, 4);
     }
 }
