@@ -12,9 +12,6 @@ constexpr uint8_t kIP[64] = {58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 
                              62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
                              57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
                              61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
-constexpr uint8_t kE[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
-                            12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
-                            22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
 constexpr uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
                             2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 constexpr uint8_t kPC1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
@@ -127,10 +124,15 @@ void Schedule(uint32_t keys[16][2], const uint8_t* key)
 
 uint32_t Feistel(uint32_t r, const uint32_t key[2])
 {
-    const uint64_t x = Permute(r, 32, kE, 48) ^ ((uint64_t(key[0]) << 24) | key[1]);
+    // Expansion group i is the six bits of r from position 4i - 1 (MSB first,
+    // wrapping round): the table E without walking it.
     uint32_t f = 0;
-    for (uint32_t box = 0; box < 8; ++box)
-        f |= kSP.fSP[box][(x >> (42 - 6 * box)) & 63];
+    for (uint32_t box = 0; box < 8; ++box) {
+        const uint32_t at = (4 * box + 31) & 31;
+        const uint32_t six = ((r << at) | (at != 0 ? r >> (32 - at) : 0)) >> 26;
+        const uint32_t subkey = (key[box >> 2] >> (18 - 6 * (box & 3))) & 63;
+        f |= kSP.fSP[box][six ^ subkey];
+    }
     return f;
 }
 

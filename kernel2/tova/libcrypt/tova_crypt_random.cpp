@@ -98,7 +98,8 @@ tova_bool TCryptRandom_Generate(TCryptRandom* r, uint8_t* out, uint32_t length)
     if (r->fCount >= TOVA_CRYPT_RANDOM_RESEED)
         Seed(r, uint32_t(tova_random_under(256)) * tovaGetTickCountPeer());
     uint32_t taken = length < r->fRemain ? length : r->fRemain;
-    memcpy(out, r->fBlock + (16 - r->fRemain), taken);
+    if (taken > 0)
+        memcpy(out, r->fBlock + (16 - r->fRemain), taken);
     r->fRemain -= taken;
     while (taken < length) {
         BlockFunction(r->fV, 16, r->fBlock);

@@ -64,6 +64,20 @@ int32_t RawOperation(const TRSAInteger& modulus, const TRSAInteger& exponent, co
     return result;
 }
 
+// Lays out 00, type, padding room, 00, data in the k bytes of out and
+// answers the padding's length, or -1 when the data leaves less than eight.
+int64_t LayOutBlock(uint32_t k, uint8_t type, const uint8_t* data, uint32_t length, uint8_t* out)
+{
+    if (k < 11 || length > k - 11)
+        return -1;
+    const uint32_t pad = k - length - 3;
+    memmove(out + 3 + pad, data, length);
+    out[0] = 0x00;
+    out[1] = type;
+    out[2 + pad] = 0x00;
+    return pad;
+}
+
 template <typename Key>
 void Initialize(Key* key, int32_t flags)
 {
@@ -120,19 +134,15 @@ int32_t TRSAPublicKey_Encrypt(TRSAPublicKey* key, TCryptRandom* random, const ui
 {
     *out_length = 0;
     const uint32_t k = key->fModulus.fLen;
-    if (k < 11 || length > k - 11)
+    const int64_t pad = LayOutBlock(k, 0x02, data, length, out);
+    if (pad < 0)
         return TOVA_RSA_E_TOO_LONG;
-    const uint32_t pad = k - length - 3;
-    memmove(out + 3 + pad, data, length);
-    out[0] = 0x00;
-    out[1] = 0x02;
-    for (uint32_t i = 0; i < pad; ++i) {
+    for (int64_t i = 0; i < pad; ++i) {
         uint8_t byte = 0;
         if (!TCryptRandom_Generate(random, &byte, 1))
             return TOVA_RSA_E_FAIL;
         out[2 + i] = byte != 0 ? byte : 0x01;
     }
-    out[2 + pad] = 0x00;
     const int32_t result = iTRSAPublicKey_Raw(key, out, k, out);
     if (result == TOVA_RSA_OK)
         *out_length = k;
@@ -220,14 +230,10 @@ int32_t TRSAPrivateKey_Encrypt(TRSAPrivateKey* key, const uint8_t* data, uint32_
 {
     *out_length = 0;
     const uint32_t k = key->fModulus.fLen;
-    if (k < 11 || length > k - 11)
+    const int64_t pad = LayOutBlock(k, 0x01, data, length, out);
+    if (pad < 0)
         return TOVA_RSA_E_TOO_LONG;
-    const uint32_t pad = k - length - 3;
-    memmove(out + 3 + pad, data, length);
-    out[0] = 0x00;
-    out[1] = 0x01;
-    memset(out + 2, 0xFF, pad);
-    out[2 + pad] = 0x00;
+    memset(out + 2, 0xFF, size_t(pad));
     const int32_t result = iTRSAPrivateKey_Raw(key, out, k, out);
     if (result == TOVA_RSA_OK)
         *out_length = k;

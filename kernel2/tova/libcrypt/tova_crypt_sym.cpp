@@ -148,6 +148,7 @@ tova_bool BlockInitialize(TCryptSym* self, const TCryptSymParam* param)
     ctx->fModeClear = CBCClear;
     TCryptBlockCipher* cipher = &ctx->fCipher;
     cipher->fAlgorithm = param->fAlgorithm & 0xFFFF;
+    uint32_t blockLength = 8;
     switch (cipher->fAlgorithm) {
     case TOVA_CRYPT_BLK_ALGO_RC2:
         cipher->fSetup = TCryptRC2_Setup;
@@ -164,14 +165,26 @@ tova_bool BlockInitialize(TCryptSym* self, const TCryptSymParam* param)
         cipher->fEncrypt = TCryptDES3_Encrypt;
         cipher->fDecrypt = TCryptDES3_Decrypt;
         break;
+    case TOVA_CRYPT_BLK_ALGO_AES:
+        // The suites' AES rows would otherwise end every handshake that a
+        // server settles on AES.
+        cipher->fSetup = TCryptAES_Setup;
+        cipher->fEncrypt = TCryptAES_Encrypt;
+        cipher->fDecrypt = TCryptAES_Decrypt;
+        blockLength = 16;
+        if (param->fKeyLength != 16 && param->fKeyLength != 24 && param->fKeyLength != 32) {
+            TOVA_ASSERT(tova_false);
+            return tova_false;
+        }
+        break;
     default:
         TOVA_ASSERT(tova_false);
         return tova_false;
     }
-    // The ciphers here have 8-byte blocks; anything else would overrun the
-    // chaining buffers or loop on an empty block.
-    TOVA_ASSERT(param->fIVLength == TOVA_CRYPT_BLOCK_MAX);
-    if (param->fIVLength != TOVA_CRYPT_BLOCK_MAX)
+    // A block length other than the cipher's would overrun the chaining
+    // buffers or loop on an empty block.
+    TOVA_ASSERT(param->fIVLength == blockLength);
+    if (param->fIVLength != blockLength)
         return tova_false;
     cipher->fBlockLength = param->fIVLength;
     cipher->fSetup(&cipher->fSchedule, param->fKey, param->fKeyLength);

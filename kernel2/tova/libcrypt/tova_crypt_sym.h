@@ -1,5 +1,5 @@
 // Bulk ciphers of the record layer behind one context: a stream cipher (none
-// or RC4) or a block cipher in CBC mode (RC2, DES, triple DES).
+// or RC4) or a block cipher in CBC mode (RC2, DES, triple DES, AES).
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -21,11 +21,12 @@ enum : uint32_t {
 enum : uint32_t {
     TOVA_CRYPT_BLK_ALGO_RC2 = 0,
     TOVA_CRYPT_BLK_ALGO_DES = 1,
-    // 2 and 4 have no implementation.
+    // 2 has no implementation.
     TOVA_CRYPT_BLK_ALGO_3DES = 3,
+    TOVA_CRYPT_BLK_ALGO_AES = 4,  // the 16-byte-block rows of the suite table
     TOVA_CRYPT_BLK_ALGOS = 5,
 };
-inline constexpr uint32_t TOVA_CRYPT_BLOCK_MAX = 8;
+inline constexpr uint32_t TOVA_CRYPT_BLOCK_MAX = 16;
 
 struct TCryptSymParam {
     uint32_t fAlgorithm;
@@ -41,10 +42,14 @@ struct TRC4State {
     uint32_t fI, fJ;
 };
 
-// Round keys of up to three DES keys, or RC2's expanded key.
+// Round keys of up to three DES keys, RC2's expanded key or AES's round keys.
 union TCryptKeySchedule {
     uint32_t fDES[3][16][2];
     uint16_t fRC2[64];
+    struct {
+        uint32_t fKeys[60];
+        uint32_t fRounds;
+    } fAES;
 };
 
 struct TCryptSym;
@@ -96,7 +101,8 @@ struct TCryptSym {
 
 tova_bool TCryptSym_Initialize(TCryptSym* self, const TCryptSymParam* param);
 // Bytes written: all of them for a stream (out may be in); whole blocks for a
-// block cipher, a partial block held back for the next call.
+// block cipher, a partial block held back for the next call (out may be in
+// while nothing is held back: the output then runs ahead of the input).
 uint32_t TCryptSym_Update(TCryptSym* self, const uint8_t* in, uint32_t length, uint8_t* out);
 void TCryptSym_Finalize(TCryptSym* self);
 
@@ -105,7 +111,7 @@ void TCryptRC4_Setup(TRC4State* state, const uint8_t* key, uint32_t length);
 void TCryptRC4_Crypt(TRC4State* state, const uint8_t* in, uint32_t length, uint8_t* out);
 void TCryptRC4_Clear(TRC4State* state);
 
-// The block ciphers on one 8-byte block, in place.
+// The block ciphers on one block (8 bytes, AES 16), in place.
 void TCryptRC2_Setup(TCryptKeySchedule* schedule, const uint8_t* key, uint32_t length);
 void TCryptRC2_Encrypt(const TCryptKeySchedule* schedule, uint8_t* block);
 void TCryptRC2_Decrypt(const TCryptKeySchedule* schedule, uint8_t* block);
@@ -115,5 +121,8 @@ void TCryptDES_Decrypt(const TCryptKeySchedule* schedule, uint8_t* block);
 void TCryptDES3_Setup(TCryptKeySchedule* schedule, const uint8_t* key, uint32_t in_len);
 void TCryptDES3_Encrypt(const TCryptKeySchedule* schedule, uint8_t* block);
 void TCryptDES3_Decrypt(const TCryptKeySchedule* schedule, uint8_t* block);
+void TCryptAES_Setup(TCryptKeySchedule* schedule, const uint8_t* key, uint32_t in_len);
+void TCryptAES_Encrypt(const TCryptKeySchedule* schedule, uint8_t* block);
+void TCryptAES_Decrypt(const TCryptKeySchedule* schedule, uint8_t* block);
 
 }  // namespace tova2

@@ -4,21 +4,14 @@
 
 #include "tova/libcrypt/tova_crypt_digest.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "crypt_test_bytes.h"
 
 namespace {
 
 using namespace tova2;
-using Bytes = std::vector<uint8_t>;
-
-Bytes FromHex(const std::string& hex)
-{
-    Bytes b;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        b.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return b;
-}
-
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+using crypt_test::Bytes;
+using crypt_test::FromHex;
+using crypt_test::FromText;
 
 Bytes Mac(int32_t algo, const Bytes& key, const Bytes& data)
 {

@@ -9,21 +9,14 @@
 #include "tova/libcrypt/tova_crypt_rsa.h"
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "crypt_test_bytes.h"
 
 namespace {
 
 using namespace tova2;
-using Bytes = std::vector<uint8_t>;
-
-Bytes FromHex(const std::string& hex)
-{
-    Bytes b;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        b.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return b;
-}
-
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+using crypt_test::Bytes;
+using crypt_test::FromHex;
+using crypt_test::FromText;
 
 // Test keys made for these tests alone, with the signatures over kMessage.
 // k512: e = 3
@@ -169,17 +162,27 @@ TEST_F(Tova2CryptRSATest, SignaturesOfTheReferenceToolVerify)
             EXPECT_FALSE(Verify(algorithm, kMessage, sha1)) << std::hex << algorithm;
         TovaExpectAsserts asserts;
         EXPECT_FALSE(Verify(0x10004, kMessage, sha1));
+        EXPECT_TRUE(asserts.Saw("tova_false"));
         TRSAKey_Tidy(&fPublic);
     }
 }
 
 TEST_F(Tova2CryptRSATest, SignsAsTheReferenceToolAndPythonPow)
 {
+    uint32_t length = 0;
     for (const Key& key : kKeys) {
         Load(key.der);
         EXPECT_EQ(Sign(Join(kSHA1Info, Digest(3, kMessage))), FromHex(key.sha1));
         EXPECT_EQ(Sign(Join(kMD5Info, Digest(2, kMessage))), FromHex(key.md5));
         EXPECT_EQ(Sign(FromText(kPowData)), FromHex(key.pow));
+        // Eight 0xFF bytes at the least.
+        const Bytes most(k - 11, 0x33), tooMany(k - 10, 0x33);
+        Bytes out = Sign(most);
+        ASSERT_EQ(TRSAPublicKey_Decrypt(&fPublic, out.data(), k, out.data(), &length), TOVA_RSA_OK);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + length), most);
+        EXPECT_EQ(TRSAPrivateKey_Encrypt(&fPrivate, tooMany.data(), k - 10, out.data(), &length),
+                  TOVA_RSA_E_TOO_LONG);
+        EXPECT_EQ(length, 0u);
         TRSAKey_Tidy(&fPublic);
     }
 }
@@ -233,6 +236,11 @@ TEST_F(Tova2CryptRSATest, ADigestInfoLongerThanItsRoomFails)
     info.insert(info.end(), digest.begin(), digest.end());
     info.resize(40, 0);
     EXPECT_FALSE(Verify(0x10003, kMessage, Sign(info)));
+    // A DigestInfo that would match but for its 38 bytes (long-form lengths).
+    Bytes wide = FromHex("308123308109" "06052b0e03021a0500" "048114");
+    wide.insert(wide.end(), digest.begin(), digest.end());
+    ASSERT_EQ(wide.size(), 38u);
+    EXPECT_FALSE(Verify(0x10003, kMessage, Sign(wide)));
     // The same digest in its proper DigestInfo passes.
     EXPECT_TRUE(Verify(0x10003, kMessage, Sign(Join(kSHA1Info, digest))));
 }

@@ -6,23 +6,16 @@
 
 #include "tova/libcrypt/tova_crypt_sym.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "crypt_test_bytes.h"
 
 namespace {
 
 using namespace tova2;
-using Bytes = std::vector<uint8_t>;
+using crypt_test::Bytes;
+using crypt_test::FromHex;
+using crypt_test::FromText;
 
-Bytes FromHex(const std::string& hex)
-{
-    Bytes b;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        b.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return b;
-}
-
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-constexpr uint32_t kDESCBC = 0x10001, kDES3CBC = 0x10003, kRC2CBC = 0x10000;
+constexpr uint32_t kDESCBC = 0x10001, kDES3CBC = 0x10003, kRC2CBC = 0x10000, kAESCBC = 0x10004;
 constexpr uint32_t kRC4 = TOVA_CRYPT_STREAM | 1, kNull = TOVA_CRYPT_STREAM | 0;
 
 Bytes Crypt(uint32_t algorithm, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in)
@@ -61,11 +54,39 @@ TEST(Tova2CryptSym, BlockCiphersMatchKnownAnswers)
         // A 40-bit key, as the export suites use.
         {kRC2CBC, "0102030405", "0001020304050607", "4e6f77206973207468652074696d6520666f7220616c6c20",
          "b0d5bd9f8c33b1127e6029f1f0359e32de6883403d8cba04"},
+        // AES: FIPS 197 single blocks and SP 800-38A chains.
+        {kAESCBC, "000102030405060708090a0b0c0d0e0f", "00000000000000000000000000000000",
+         "00112233445566778899aabbccddeeff", "69c4e0d86a7b0430d8cdb78070b4c55a"},
+        {kAESCBC, "000102030405060708090a0b0c0d0e0f1011121314151617", "00000000000000000000000000000000",
+         "00112233445566778899aabbccddeeff", "dda97ca4864cdfe06eaf70a0ec0d7191"},
+        {kAESCBC, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+         "00000000000000000000000000000000", "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"},
+        {kAESCBC, "2b7e151628aed2a6abf7158809cf4f3c", "000102030405060708090a0b0c0d0e0f",
+         "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51",
+         "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"},
+        {kAESCBC, "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4", "000102030405060708090a0b0c0d0e0f",
+         "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51",
+         "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"},
     };
     for (const Case& c : cases) {
         const Bytes key = FromHex(c.key), iv = FromHex(c.iv);
         EXPECT_EQ(Crypt(c.algorithm, true, key, iv, FromHex(c.plain)), FromHex(c.cipher)) << c.key;
         EXPECT_EQ(Crypt(c.algorithm, false, key, iv, FromHex(c.cipher)), FromHex(c.plain)) << c.key;
+        // In place, and nothing written past the blocks.
+        for (bool encrypt : {true, false}) {
+            Bytes buffer = FromHex(encrypt ? c.plain : c.cipher);
+            const size_t n = buffer.size();
+            buffer.push_back(0x5A);
+            TCryptSym sym;
+            const TCryptSymParam param = {c.algorithm, encrypt, key.data(), uint32_t(key.size()), iv.data(),
+                                          uint32_t(iv.size())};
+            ASSERT_TRUE(TCryptSym_Initialize(&sym, &param));
+            EXPECT_EQ(sym.fStreamFlag, 0);
+            EXPECT_EQ(TCryptSym_Update(&sym, buffer.data(), uint32_t(n), buffer.data()), n);
+            TCryptSym_Finalize(&sym);
+            EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + long(n)), FromHex(encrypt ? c.cipher : c.plain));
+            EXPECT_EQ(buffer[n], 0x5A);
+        }
     }
 }
 
@@ -98,12 +119,15 @@ TEST(Tova2CryptSym, StreamCiphers)
         TCryptSym sym;
         const TCryptSymParam param = {c.algorithm, 0, c.key.data(), uint32_t(c.key.size()), nullptr, 0};
         ASSERT_TRUE(TCryptSym_Initialize(&sym, &param));
+        EXPECT_EQ(sym.fStreamFlag, 1);
         Bytes buffer = c.plain;
         const uint32_t half = uint32_t(buffer.size() / 2);
         EXPECT_EQ(TCryptSym_Update(&sym, buffer.data(), half, buffer.data()), half);
         TCryptSym_Update(&sym, buffer.data() + half, uint32_t(buffer.size()) - half, buffer.data() + half);
         EXPECT_EQ(buffer, c.cipher);
         TCryptSym_Finalize(&sym);
+        const uint8_t* state = reinterpret_cast<const uint8_t*>(&sym.fStream.fState);
+        EXPECT_EQ(Bytes(state, state + sizeof sym.fStream.fState), Bytes(sizeof sym.fStream.fState, 0));
     }
 }
 
@@ -138,19 +162,21 @@ TEST(Tova2CryptSym, UnimplementedWordsFailInitialisation)
 {
     const Bytes key(32, 1), iv(16, 0);
     const struct Case {
-        uint32_t algorithm, ivLength;
+        uint32_t algorithm, keyLength, ivLength;
         const char* report;
     } cases[] = {
-        {0x10004, 16, "tova_false"},
-        {0x10002, 8, "tova_false"},
-        {0x00001, 8, "tova_false"},   // DES in ECB mode
-        {0x20001, 8, "mode < TOVA_CRYPT_BLK_MODES"},
-        {TOVA_CRYPT_STREAM | 2, 0, "base_algo < TOVA_CRYPT_STRM_ALGOS"},
-        {0x10001, 16, "TOVA_CRYPT_BLOCK_MAX"},  // a block length the ciphers do not have
+        {0x10002, 8, 8, "tova_false"},
+        {0x00001, 8, 8, "tova_false"},  // DES in ECB mode
+        {0x20001, 8, 8, "mode < TOVA_CRYPT_BLK_MODES"},
+        {TOVA_CRYPT_STREAM | 2, 8, 0, "base_algo < TOVA_CRYPT_STRM_ALGOS"},
+        // Block lengths other than the cipher's, and AES keys of no AES size.
+        {0x10001, 8, 16, "param->fIVLength == blockLength"},
+        {0x10004, 16, 8, "param->fIVLength == blockLength"},
+        {0x10004, 8, 16, "tova_false"},
     };
     for (const Case& c : cases) {
         TCryptSym sym;
-        const TCryptSymParam param = {c.algorithm, 1, key.data(), 8, iv.data(), c.ivLength};
+        const TCryptSymParam param = {c.algorithm, 1, key.data(), c.keyLength, iv.data(), c.ivLength};
         TovaExpectAsserts asserts;
         EXPECT_FALSE(TCryptSym_Initialize(&sym, &param)) << std::hex << c.algorithm;
         EXPECT_TRUE(asserts.Saw(c.report)) << std::hex << c.algorithm;

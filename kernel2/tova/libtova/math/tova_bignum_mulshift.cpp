@@ -61,6 +61,13 @@ namespace {
 
 tova_bool IsOne(const TBignum* b) { return b->fLen == 1 && b->fWords[0] == 1; }
 
+void SetZero(TBignum* b)
+{
+    b->fWords[0] = 0;
+    b->fLen = 1;
+    b->fPositive = 1;
+}
+
 // Adds the 64-bit value (hi, lo) at word `at` of w, rippling the carry up.
 void AddAt(uint32_t* w, uint32_t at, uint32_t hi, uint32_t lo)
 {
@@ -80,9 +87,7 @@ void TBignum_MulWord(TBignum* out, const TBignum* a, uint32_t w)
 {
     const int32_t sign = a->fPositive;
     if (w == 0) {
-        out->fWords[0] = 0;
-        out->fLen = 1;
-        out->fPositive = 1;
+        SetZero(out);
         return;
     }
     if (w == 1) {
@@ -110,9 +115,7 @@ void TBignum_MulSchool(TBignum* out, const TBignum* a, const TBignum* b)
     TOVA_ASSERT(out != b);
     const int32_t sign = a->fPositive == b->fPositive;
     if (TBignum_IsZero(a) || TBignum_IsZero(b)) {
-        out->fWords[0] = 0;
-        out->fLen = 1;
-        out->fPositive = 1;
+        SetZero(out);
         return;
     }
     if (a->fLen == 1 || b->fLen == 1) {
@@ -240,9 +243,7 @@ void TBignum_ShiftLeftWords(TBignum* out, const TBignum* in, uint32_t words)
 {
     const int32_t sign = in->fPositive;
     if (TBignum_IsZero(in)) {
-        out->fWords[0] = 0;
-        out->fLen = 1;
-        out->fPositive = 1;
+        SetZero(out);
         return;
     }
     const uint32_t n = in->fLen;
@@ -258,9 +259,7 @@ void TBignum_ShiftRightWords(TBignum* out, const TBignum* in, uint32_t words)
     const int32_t sign = in->fPositive;
     const uint32_t n = in->fLen;
     if (words >= n) {
-        out->fWords[0] = 0;
-        out->fLen = 1;
-        out->fPositive = 1;
+        SetZero(out);
         return;
     }
     memmove(out->fWords, in->fWords + words, (n - words) * 4);
@@ -303,9 +302,7 @@ void TBignum_ShiftRight(TBignum* out, const TBignum* in, uint32_t bits)
     const int32_t sign = in->fPositive;
     const uint32_t n = in->fLen;
     if (words >= n) {
-        out->fWords[0] = 0;
-        out->fLen = 1;
-        out->fPositive = 1;
+        SetZero(out);
         return;
     }
     // The word above the top reads as zero; no spare word is needed.
