@@ -71,12 +71,13 @@ struct CertParts {
     Bytes fKey = Seq({Seq({kRSA, kNull}), Bits(Seq({Int({0x00, 0xC1, 0x02, 0x03}), Int({0x01, 0x00, 0x01})}))});
     Bytes fTrailer;  // unique identifiers and extensions
     Bytes fOuterAlgorithm = Seq({kSha1RSA, kNull});
+    Bytes fAfterSignature;
 
     Bytes Build() const
     {
         const Bytes tbs = Seq({fVersion, fSerial, fAlgorithm, fIssuer, Seq({fNotBefore, fNotAfter}), fSubject, fKey,
                                fTrailer});
-        return Seq({tbs, fOuterAlgorithm, Bits({0xDE, 0xAD, 0xBE, 0xEF})});
+        return Seq({tbs, fOuterAlgorithm, Bits({0xDE, 0xAD, 0xBE, 0xEF}), fAfterSignature});
     }
 };
 
@@ -226,6 +227,7 @@ TEST_F(CertBerTest, EachRuleOfTheProfile)
     });
     add("version 4", -1, [](CertParts& p) { p.fVersion = Tlv(0xA0, Int({0x03})); });
     add("a negative version", -1, [](CertParts& p) { p.fVersion = Tlv(0xA0, Int({0xFF})); });
+    add("an element after the signature", -1, [](CertParts& p) { p.fAfterSignature = kNull; });
     add("outer algorithm differs", -1, [](CertParts& p) { p.fOuterAlgorithm = Seq({kRSA, kNull}); });
     add("an ampersand in a PrintableString", 0, [](CertParts& p) { p.fSubject = Seq({Attribute(6, 0x13, "A&B")}); });
     add("an at sign in a PrintableString", -1, [](CertParts& p) { p.fSubject = Seq({Attribute(6, 0x13, "a@b")}); });
