@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tova/libcrypt/tova_cert_ber_standin.h"
+#include "tova/libssl/cert/tova_cert_ber.h"
 #include "tova/libcrypt/tova_crypt_digest.h"
 #include "tova/libcrypt/tova_crypt_random.h"
 #include "tova/libtova/math/tova_bignum.h"
