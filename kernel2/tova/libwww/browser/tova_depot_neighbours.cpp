@@ -150,7 +150,21 @@ int32_t TPageDepot_StreamStep(TPageDepot* depot, tova_pix handle, TPageInclusion
         ++fields.fStream->fSteps;
     return TOVA_DEPOT_NO_WAIT;
 }
-void TPageDepot_TidyPluginInclusions(TPageDepot*, tova_bool) {}
+// The plug-in host lets go of its streams with the page.
+void TPageDepot_TidyPluginInclusions(TPageDepot* depot, tova_bool keep)
+{
+    if (keep || !depot->fInclusionRoot)
+        return;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;) {
+        const tova_pix next = TTree_Next(&depot->fTree, pix);
+        TPageInclusion incl;
+        if (DepotItem_Read(depot, pix, &incl) && incl.fInclusionType == TOVA_PAGEINCL_TYPE_NSP_STREAM) {
+            TPageDepot_TidyInclusion(depot, pix);
+            TTree_Remove(&depot->fTree, pix);
+        }
+        pix = next;
+    }
+}
 void TPageDepot_HidePluginWindowsOutside(TPageDepot*, const int32_t*) {}
 
 // ---- Host windows ----------------------------------------------------------------------------

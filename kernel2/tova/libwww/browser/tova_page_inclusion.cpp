@@ -308,7 +308,8 @@ int32_t TPageDepot_RequestInclusion(TPageDepot* depot, TContentRequest* request,
                 return -1;
             }
         } else if (found_incl.fFlag & TOVA_PAGEINCL_FLAG_WAIT_REPLY) {
-            TOVA_ASSERT(!(found_incl.fFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE));
+            // The one asked about may already share with earlier requests
+            // (its WAIT_SHARE is set then): the reply serves them all.
             wait_share = true;
         }
     } else {
