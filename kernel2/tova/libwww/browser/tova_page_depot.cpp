@@ -76,6 +76,21 @@ void ClearRoots(TPageDepot* depot)
         *root = tova_pix_nil;
 }
 
+void ReleaseTree(TPageDepot* depot);
+
+// A set-up that fails after a re-layout kept the page's inclusions and its
+// checker: they let go of their contents, URLs and the check first.
+void ReleaseAll(TPageDepot* depot)
+{
+    if (depot->fInclusionRoot) {
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+             pix = TTree_Next(&depot->fTree, pix))
+            TPageDepot_TidyInclusion(depot, pix);
+    }
+    TPageDepot_EndVirusCheck(depot, tova_false);
+    ReleaseTree(depot);
+}
+
 // Frees every item and the tree's own table.
 void ReleaseTree(TPageDepot* depot)
 {
@@ -154,6 +169,7 @@ void TPageDepotClass_Initialize(TPageDepotClass* cls, uint32_t flag, intptr_t di
     tova_mem_fill(cls, 0, int32_t(sizeof *cls));
     cls->fFlag = flag;
     cls->fDecoderCount = 0;
+    WWWPixelMap_Initialize(&cls->fPixelMapOptions);
     WWWImage_Initialize(&cls->fImageSettings, &cls->fPixelMapOptions);
     for (TPageDepotDecoder& decoder : cls->fDecoders)
         decoder = TPageDepotDecoder{TPAGEDEPOT_DECODER_FREE, nullptr};
@@ -178,11 +194,12 @@ void TPageDepotClass_Finalize(TPageDepotClass* cls)
     }
     TCSSDictClass_Finalize(&cls->fDictClass);
     WWWImage_Finalize(&cls->fImageSettings);
+    WWWPixelMap_Finalize(&cls->fPixelMapOptions);
     for (int32_t i = 0; i < cls->fModuleCount; ++i)
         if (cls->fModules[i].fModule->fProcs.fFinalize)
             cls->fModules[i].fModule->fProcs.fFinalize(cls->fModules[i].fModule);
-    TOVA_ASSERT(cls->fActiveDecoders == 0);
-    TOVA_ASSERT(cls->fActiveAnimeDecoders == 0);
+    TOVA_ASSERT_MSG(cls->fActiveDecoders == 0, "in_class->fActiveDecoders == 0");
+    TOVA_ASSERT_MSG(cls->fActiveAnimeDecoders == 0, "in_class->fActiveAnimeDecoders == 0");
 }
 
 tova_bool TPageDepotClass_AddDecoder(TPageDepotClass* cls, int32_t mime_id, const TImageDecoderClass* decoder)
@@ -296,14 +313,14 @@ tova_bool TPageDepot_Setup(TPageDepot* depot, tova_bool keep)
         (!keep && !TPageDepot_ImagesInitialize(depot))) {
         if (depot->fDict.fClass)
             TCSSDict_Tidy(&depot->fDict);
-        ReleaseTree(depot);
+        ReleaseAll(depot);
         return tova_false;
     }
     if (!TPageDepot_SetupBlinkTimer(depot) ||
         !TElementStyleStore_Initialize(&depot->fStyleStore, &depot->fDict, depot->fClass->fStyleStoreValue)) {
         TCSSDict_Tidy(&depot->fDict);
         TPageDepot_ImagesTidy(depot, tova_false);
-        ReleaseTree(depot);
+        ReleaseAll(depot);
         return tova_false;
     }
     depot->fRefreshStart = depot->fRefreshDelay = -1;
@@ -433,7 +450,8 @@ int32_t TPageDepot_StepModules(TPageDepot* depot, int32_t final)
     TBrowser* browser = BrowserOf(depot);
     int32_t wait = TOVA_DEPOT_NO_WAIT;
     if (browser) {
-        TOVA_ASSERT(!(browser->fFlags & TOVA_BROWSER_IN_SCRIPTPROGRESS));
+        TOVA_ASSERT_MSG(!(browser->fFlags & TOVA_BROWSER_IN_SCRIPTPROGRESS),
+                        "!(browser->fBrowserFlag & TOVA_BROWSER_IN_SCRIPTPROGRESS)");
         browser->fFlags |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
     }
     for (int32_t i = 0; i < depot->fClass->fModuleCount; ++i) {

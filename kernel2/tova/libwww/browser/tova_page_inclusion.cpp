@@ -21,7 +21,7 @@ constexpr uint32_t kCacheModeField = 0x3C00;
 constexpr uint32_t kHistoryOriginBits = 0x30000;
 constexpr uint32_t kInclusionRequestBit = 0x4000;
 constexpr uint32_t kScriptContextBit = 0x100000;
-constexpr int32_t kUnicodeLanguageSet = 15;
+constexpr int32_t kUnicodeLanguageSet = TOVA_I18N_LANGSET_UNIVERSAL;
 constexpr int32_t kUTF8 = 30;
 
 TBrowser* BrowserOf(const TPageDepot* depot)
@@ -193,7 +193,7 @@ tova_pix TPageDepot_MatchInclusion(TPageDepot* depot, tova_pix start, const TPag
         if (match->fMode != TOVA_PAGEINCL_MATCH_SHARE)
             return pix;
         incl.fFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_SHARE;
-        TOVA_ASSERT(incl.fContent == nullptr);
+        TOVA_ASSERT_MSG(incl.fContent == nullptr, "incl->fContent == tova_nil");
         if (match->fContent && !incl.fContent) {
             incl.fContent = TContent_Duplicate(match->fContent);
             DepotItem_Write(depot, pix, &incl);
@@ -278,7 +278,7 @@ int32_t TPageDepot_RequestInclusion(TPageDepot* depot, TContentRequest* request,
 {
     *out_handle = tova_pix_nil;
     if (share_mode < TOVA_DEPOT_REQINCL_SHARE || share_mode > TOVA_DEPOT_REQINCL_NEW) {
-        TOVA_ASSERT(share_mode == TOVA_DEPOT_REQINCL_SHARE_CONT);
+        TOVA_ASSERT_MSG(share_mode == TOVA_DEPOT_REQINCL_SHARE_CONT, "in_share_mode == TOVA_DEPOT_REQINCL_SHARE_CONT");
         return -1;
     }
     TBrowserPane* pane = depot->fPane;

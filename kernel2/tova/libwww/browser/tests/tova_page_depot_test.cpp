@@ -219,6 +219,12 @@ TEST_F(PageDepotTest, RefreshIsSuppressedByTheFeatureBitOrTheParentDepot)
 }
 
 // ---- Set-up, tidy and the progress step ---------------------------------------------------------
+// A browser whose virus checker finds level 3 in every URL with "bad".
+class VirusCheckTestBase : public PageDepotTest {
+protected:
+    TVirusCheckerFactory fFactory{"bad", 3, -1};
+};
+
 TEST_F(PageDepotTest, AFailedSetUpLeavesNothing)
 {
     Tova2FailEachAllocation(
@@ -229,6 +235,39 @@ TEST_F(PageDepotTest, AFailedSetUpLeavesNothing)
             return true;
         },
         [&] { EXPECT_FALSE(TPageDepot_IsStarted(fDepot)); });
+}
+
+TEST_F(VirusCheckTestBase, AFailedRelayoutLetsGoOfTheKeptInclusionsAndTheCheck)
+{
+    fBrowser.fVirusCheckerFactory = &fFactory;
+    const TFixedString url = FixedString_NewCS("http://p.example/a.gif");
+    fRoot->fContent = TContent_Create(url, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+    // The window stays busy, so that the check's unit given back posts no notice.
+    fWindow->fDocumentProgressCount += 1;
+    Tova2FailEachAllocation(
+        [&] {
+            if (!TPageDepot_Setup(fDepot, tova_false))
+                return false;
+            tova_pix pix = tova_pix_nil;
+            TContent* content = TContent_Create(url, TOVA_MIME_HTML, 0);
+            // Not counted in the window: made here, not loaded.
+            if (!content || TPageDepot_NewInclusion(fDepot, TOVA_PAGEINCL_TYPE_IMAGE, url, content,
+                                                    TOVA_PAGEINCL_FLAG_END_COUNTED, &pix)) {
+                if (content)
+                    TContent_Release(content);
+                TPageDepot_Tidy(fDepot, tova_false);
+                return false;
+            }
+            TPageDepot_Tidy(fDepot, tova_true);
+            if (!TPageDepot_Setup(fDepot, tova_true))
+                return false;
+            TPageDepot_Tidy(fDepot, tova_false);
+            return true;
+        },
+        [&] { EXPECT_FALSE(TPageDepot_IsStarted(fDepot)); },
+        [] {});  // a checker that cannot be made leaves the page unchecked
+    fWindow->fDocumentProgressCount -= 1;
+    TFixedString_Delete(url);
 }
 
 TEST_F(PageDepotTest, ARelayoutKeepsInclusionsWindowsAndTheDocumentTarget)
@@ -741,15 +780,13 @@ TEST_F(PageDepotTest, AProcedureInclusionIsReleasedAtTidy)
 }
 
 // ---- The virus check ----------------------------------------------------------------------------------
-class VirusCheckTest : public PageDepotTest {
+class VirusCheckTest : public VirusCheckTestBase {
 protected:
     void SetUp() override
     {
-        PageDepotTest::SetUp();
-        fFactory = TVirusCheckerFactory{"bad", 3, -1};
+        VirusCheckTestBase::SetUp();
         fBrowser.fVirusCheckerFactory = &fFactory;
     }
-    TVirusCheckerFactory fFactory{};
 };
 
 TEST_F(VirusCheckTest, AFlaggedInclusionLoadsByTheUsersAnswer)
