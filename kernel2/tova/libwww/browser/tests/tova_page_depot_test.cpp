@@ -741,7 +741,88 @@ TEST_F(PageDepotTest, ProgressSumsTheInclusionsAndKnowsWhenTheyAreDone)
     TPageDepot_WriteInclusion(fDepot, b, &incl);
     TPageDepot_SumInclusionProgress(fDepot, &info);
     EXPECT_EQ(info.fState, TOVA_PROGRESS_FINISHED & ~0x4);
+
+    // A plug-in stream without a content counts by its own counters.
     TPageDepot_Tidy(fDepot, tova_false);
+    ASSERT_TRUE(TPageDepot_Setup(fDepot, tova_false));
+    TNSPStream streams[2] = {{{3, 4}, 10, -1, 1, 0}, {{1, 1}, 5, 20, 0, 0}};
+    for (TNSPStream& stream : streams) {
+        tova_pix pix = tova_pix_nil;
+        ASSERT_EQ(TPageDepot_NewInclusion(fDepot, TOVA_PAGEINCL_TYPE_NSP_STREAM, tova_handle_nil, nullptr, 0, &pix),
+                  TOVA_E_OK);
+        ASSERT_TRUE(TPageDepot_BindInclusionType(fDepot, pix, TOVA_PAGEINCL_TYPE_NSP_STREAM));
+        const TPageStreamFields fields{&stream, {}};
+        DepotItem_WriteFields(fDepot, pix, &fields);
+        TBrowserProgressInfo sum{};
+        sum.fState = TOVA_PROGRESS_FINISHED;
+        TPageDepot_SumInclusionProgress(fDepot, &sum);
+        EXPECT_EQ(sum.fState, &stream == streams ? TOVA_PROGRESS_FINISHED : TOVA_PROGRESS_FINISHED & ~0x4);
+        if (&stream != streams) {
+            EXPECT_EQ(sum.fCounters[0], 4);
+            EXPECT_EQ(sum.fCounters[1], 5);
+            EXPECT_EQ(sum.fUndeclaredCount, 1);
+            EXPECT_EQ(sum.fUndeclaredReceived, 10);
+            EXPECT_EQ(sum.fDeclaredCount, 1);
+            EXPECT_EQ(sum.fDeclaredReceived, 5);
+            EXPECT_EQ(sum.fDeclaredTotal, 20);
+        }
+    }
+    TPageDepot_Tidy(fDepot, tova_false);
+}
+
+TEST_F(PageDepotTest, ARequestCarriesThePanesOriginAndState)
+{
+    struct Case {
+        uint32_t request, pane_flags, page_flags;
+        intptr_t context;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0x40, 0, 0, 0, 0x4000 | 0x40},
+        {0x400, 0, 0x10800, 0, 0x4000 | 0x10000 | 0x800},  // the cache field takes the page's origin
+        {0x800, 0, 0x20000, 0, 0x4000 | 0x20000 | 0x800},
+        {0x1400, TOVA_PANE_ABORT, 0, 0, 0x4000 | 0x1800},
+        {0, 0, 0, 9, 0x4000 | 0x100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        Start();
+        fRoot->fContent->fFlags = c.page_flags;
+        fRoot->fPaneFlag |= c.pane_flags;
+        TPageDepot_SetRequestContext(fDepot, c.context, 0);
+        const TFixedString url = FixedString_NewCS("http://p.example/f.gif");
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_Setup(&request, url, c.request, -1), TOVA_E_OK);
+        TFixedString_Delete(url);
+        tova_pix pix = tova_pix_nil;
+        ASSERT_EQ(TPageDepot_RequestInclusion(fDepot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1, 0, &pix), 1);
+        EXPECT_EQ(TContentRequest_Flags(&request), c.expected);
+        TContentRequest_Finalize(&request);
+        fRoot->fPaneFlag &= ~c.pane_flags;
+        TPageDepot_Tidy(fDepot, tova_false);
+        EXPECT_EQ(fDepot->fRequestContext[0], 0);
+        TContent_Release(fRoot->fContent);
+        fRoot->fContent = nullptr;
+    }
+}
+
+TEST_F(PageDepotTest, ASearchStopsAtTheFirstInclusionThePredicateTakes)
+{
+    Start();
+    tova_pix a = tova_pix_nil, b = tova_pix_nil, c = tova_pix_nil;
+    ASSERT_EQ(Request("http://p.example/a", TOVA_PAGEINCL_TYPE_IMAGE, 0, &a), 1);
+    ASSERT_EQ(Request("http://p.example/b", TOVA_PAGEINCL_TYPE_SCRIPT, 0, &b), 1);
+    ASSERT_EQ(Request("http://p.example/c", TOVA_PAGEINCL_TYPE_SCRIPT, 0, &c), 1);
+    const auto scripts = [](tova_pix, const TPageInclusion* incl, void*) -> tova_bool {
+        return incl->fRequestedType == TOVA_PAGEINCL_TYPE_SCRIPT;
+    };
+    EXPECT_EQ(TPageDepot_SearchInclusion(fDepot, tova_pix_nil, scripts, nullptr), b);
+    EXPECT_EQ(TPageDepot_SearchInclusion(fDepot, c, scripts, nullptr), c);
+    EXPECT_EQ(TPageDepot_SearchInclusion(fDepot, a, [](tova_pix, const TPageInclusion*, void*) -> tova_bool { return 0; },
+                                         nullptr),
+              tova_pix_nil);
+    TPageDepot_Tidy(fDepot, tova_false);
+    EXPECT_EQ(TPageDepot_SearchInclusion(fDepot, tova_pix_nil, scripts, nullptr), tova_pix_nil);
 }
 
 TEST_F(PageDepotTest, ScriptsAndObjectsAreRequestedAndBound)
