@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
@@ -336,6 +337,51 @@ TEST_F(PageDepotTest, TheStepCountsADoneContentOnceAndDispatchesFinishedEvents)
     EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);
 }
 
+TEST_F(PageDepotTest, ARefreshStartsOnlyOnceItsDelayHasPassed)
+{
+    TovaTestClock::Set(0);
+    Start();
+    fDepot->fFlag |= TOVA_DEPOT_REFRESH_PENDING;
+    fDepot->fRefreshStart = int32_t(tovaGetTickCountPeer());
+    fDepot->fRefreshDelay = 50;
+    TovaTestClock::Advance(20);
+    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), 30);
+    TovaTestClock::Advance(30);
+    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), 0);
+    EXPECT_TRUE(fDepot->fFlag & TOVA_DEPOT_REFRESH_PENDING);
+    // Suppressed, it waits however long it is due.
+    fDepot->fFlag |= TOVA_DEPOT_NO_REFRESH;
+    TovaTestClock::Advance(1);
+    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
+    EXPECT_TRUE(fDepot->fFlag & TOVA_DEPOT_REFRESH_PENDING);
+    fDepot->fFlag &= ~TOVA_DEPOT_NO_REFRESH;
+    TPageDepot_Progress(fDepot, tova_false);
+    EXPECT_FALSE(fDepot->fFlag & TOVA_DEPOT_REFRESH_PENDING);
+    TPageDepot_Tidy(fDepot, tova_false);
+    TovaTestClock::Set(0);
+}
+
+TEST_F(PageDepotTest, QueuedEventsAreDispatchedForAboutAHundredMillisecondsAStep)
+{
+    Start();
+    for (int i = 0; i < 4; ++i) {
+        const TPageQueuedEvent event{1, 0, 0};
+        ASSERT_NE(DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event), tova_pix_nil);
+    }
+    TovaTestClock::Set(0);
+    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
+    EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);  // the clock stood: every finished event went
+    for (int i = 0; i < 4; ++i) {
+        const TPageQueuedEvent event{1, 0, 0};
+        ASSERT_NE(DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event), tova_pix_nil);
+    }
+    TovaTestClock::Set(60);  // each dispatch takes 60 ms
+    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), 0);
+    EXPECT_EQ(Count(fDepot->fEventQueueRoot), 2);
+    TovaTestClock::Set(0);
+    TPageDepot_Tidy(fDepot, tova_false);
+}
+
 TEST_F(PageDepotTest, TheSafeStepLeavesStreamsModulesEventsAndRefreshAlone)
 {
     gModule = {};
@@ -501,7 +547,9 @@ TEST_F(PageDepotTest, ARefusedWindowIsReportedAndOnlyWindowsOutsideTheViewAreHid
         int32_t width;
         int32_t box[4];
     };
-    const Place places[] = {{10, {0, 0, 50, 50}}, {20, {0, 550, 50, 560}}, {30, {0, 0, 10, 10}}};
+    const Place places[] = {{10, {0, 0, 50, 50}},       {20, {0, 550, 50, 560}},   {30, {0, 0, 10, 10}},
+                            {40, {0, 450, 50, 500}},    {41, {0, 600, 50, 650}},   {42, {100, 550, 150, 560}},
+                            {43, {-50, 550, 0, 560}},   {44, {99, 599, 150, 650}}};
     std::vector<tova_pix> shown;
     for (const Place& p : places) {
         const tova_pix pix = TPageDepot_NewEmbedWindow(fDepot, p.width, 5, 0);
@@ -512,16 +560,18 @@ TEST_F(PageDepotTest, ARefusedWindowIsReportedAndOnlyWindowsOutsideTheViewAreHid
         shown.push_back(pix);
     }
     TPageDepot_HideWindowsOutside(fDepot);
-    // The first left the view; the third too, but the host holds it focused.
-    EXPECT_EQ(gWindows, std::vector<std::string>{"hide 10"});
-    const uint32_t expected_shown[] = {0, TOVA_EMBEDWIN_SHOWN, 0};
-    for (int i = 0; i < 3; ++i) {
+    // Those that left the view or only touch its edges go; the third too, but
+    // the host holds it focused.
+    EXPECT_EQ(gWindows, (std::vector<std::string>{"hide 10", "hide 40", "hide 41", "hide 42", "hide 43"}));
+    const uint32_t expected_shown[] = {0, TOVA_EMBEDWIN_SHOWN, 0, 0, 0, 0, 0, TOVA_EMBEDWIN_SHOWN};
+    for (int i = 0; i < 8; ++i) {
         ASSERT_TRUE(TPageDepot_ReadEmbedWindow(fDepot, shown[size_t(i)], &record));
         EXPECT_EQ(record.fFlags & TOVA_EMBEDWIN_SHOWN, expected_shown[i]);
     }
     TPageDepot_HideEmbedWindow(fDepot, shown[1]);
     TPageDepot_HideEmbedWindow(fDepot, refused);  // no window: nothing to hide
-    EXPECT_EQ(gWindows, (std::vector<std::string>{"hide 10", "hide 20"}));
+    EXPECT_EQ(gWindows.back(), "hide 20");
+    EXPECT_EQ(gWindows.size(), 6u);
     TPageDepot_Tidy(fDepot, tova_false);
 }
 
