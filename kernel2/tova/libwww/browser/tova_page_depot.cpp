@@ -25,11 +25,6 @@ uint32_t BoundFlag(const TPageDepot* depot)
     return 0;
 }
 
-TBrowser* BrowserOf(const TPageDepot* depot)
-{
-    return depot->fPane && depot->fPane->fClass ? depot->fPane->fClass->fBrowser : nullptr;
-}
-
 // Walks the items under a root; the procedure may not remove the item it is given.
 template <typename Proc>
 void ForEachUnder(TPageDepot* depot, tova_pix root, Proc proc)
@@ -447,7 +442,7 @@ int32_t TPageDepot_Progress(TPageDepot* depot, tova_bool safe)
 // ---- The depot module -------------------------------------------------------------------------
 int32_t TPageDepot_StepModules(TPageDepot* depot, int32_t final)
 {
-    TBrowser* browser = BrowserOf(depot);
+    TBrowser* browser = DepotBrowser(depot);
     int32_t wait = TOVA_DEPOT_NO_WAIT;
     if (browser) {
         TOVA_ASSERT_MSG(!(browser->fFlags & TOVA_BROWSER_IN_SCRIPTPROGRESS),
@@ -587,7 +582,7 @@ int32_t TPageDepot_ResolveURL(TPageDepot* depot, TURLString base, const char* te
 {
     *out_url = tova_handle_nil;
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
-    TBrowser* browser = BrowserOf(depot);
+    TBrowser* browser = DepotBrowser(depot);
     TURLString resolved = tova_vhandle_nil;
     int32_t charset = 0;
     const int32_t result = WWWUtil_ResolveURL(base, text, length, TPageDepot_URLCharSet(depot),
@@ -677,7 +672,7 @@ tova_pix TPageDepot_NewEmbedWindow(TPageDepot* depot, int32_t width, int32_t hei
         record.fWindow = gTova2DepotDisplay->fCreate(depot->fPane, width, height, &record.fHostValue);
     if (!record.fWindow) {
         record.fHostValue = 0;
-        TBrowser* browser = BrowserOf(depot);
+        TBrowser* browser = DepotBrowser(depot);
         if (browser)
             (void)TBrowser_PostLoadError(browser, 0, 2, depot->fPane->fWindow, depot->fPane, tova_handle_nil, 0);
     }

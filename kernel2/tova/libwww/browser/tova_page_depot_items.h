@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
 namespace tova2 {
@@ -10,6 +11,12 @@ struct TPageDepotSlotChunk {
     uint8_t fKinds[TOVA_DEPOT_SLOTS_PER_CHUNK];
     intptr_t fValues[TOVA_DEPOT_SLOTS_PER_CHUNK];
 };
+
+// The browser of the depot's pane; none for a depot without one.
+inline TBrowser* DepotBrowser(const TPageDepot* depot)
+{
+    return depot->fPane && depot->fPane->fClass ? depot->fPane->fClass->fBrowser : nullptr;
+}
 
 // The first sizeof(T) bytes of the item; 0 when it cannot be located.
 template <typename T>

@@ -24,11 +24,6 @@ constexpr uint32_t kScriptContextBit = 0x100000;
 constexpr int32_t kUnicodeLanguageSet = TOVA_I18N_LANGSET_UNIVERSAL;
 constexpr int32_t kUTF8 = 30;
 
-TBrowser* BrowserOf(const TPageDepot* depot)
-{
-    return depot->fPane && depot->fPane->fClass ? depot->fPane->fClass->fBrowser : nullptr;
-}
-
 TBrowserWindow* WindowOf(const TPageDepot* depot) { return depot->fPane ? depot->fPane->fWindow : nullptr; }
 
 void CountProgress(TPageDepot* depot, int32_t n, TContent* content)
@@ -345,7 +340,7 @@ int32_t TPageDepot_RequestInclusion(TPageDepot* depot, TContentRequest* request,
                 tova_pix made = tova_pix_nil;
                 if (TPageDepot_NewInclusion(depot, type, request->fURL, nullptr, 0, &made) != TOVA_E_OK)
                     return -1;
-                TBrowser* browser = BrowserOf(depot);
+                TBrowser* browser = DepotBrowser(depot);
                 if (!browser || !TBrowser_PostInclusionQuery(browser, type, pane, request, made, kind, nullptr,
                                                              depot->fRequestContext[0], depot->fRequestContext[1])) {
                     TPageDepot_TidyInclusion(depot, made);
@@ -359,7 +354,7 @@ int32_t TPageDepot_RequestInclusion(TPageDepot* depot, TContentRequest* request,
                 *out_handle = made;
                 return 1;
             }
-            TBrowser* browser = BrowserOf(depot);
+            TBrowser* browser = DepotBrowser(depot);
             intptr_t values[2] = {0, 0};
             void* context = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
             const int32_t opened = TContent_OpenForRequest(context, pane, request, &content, values);
@@ -436,6 +431,33 @@ int32_t TPageDepot_RerequestInclusion(TPageDepot* depot, tova_pix handle, uint32
     return TOVA_E_OK;
 }
 
+namespace {
+
+// Requests the URL as an inclusion of the type, shared with an equal one,
+// and binds it: the request's result, or -6 or -8 when no request is made.
+int32_t RequestAndBind(TPageDepot* depot, TURLString url, uint32_t flags, int32_t charset, int16_t type, int32_t kind,
+                       tova_pix* out_handle)
+{
+    const TFixedString fixed = FixedString_NewTS(url);
+    if (!fixed)
+        return TOVA_E_NOMEM;
+    TContentRequest request{};
+    int32_t result = TContentRequest_Setup(&request, fixed, flags, charset);
+    TFixedString_Delete(fixed);
+    if (result != TOVA_E_OK)
+        return result == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
+    result = TPageDepot_RequestInclusion(depot, &request, type, kind, TOVA_DEPOT_REQINCL_SHARE, out_handle);
+    TContentRequest_Finalize(&request);
+    // A found or new inclusion made as this type or as type 4 always fits.
+    if (result >= 0)
+        (void)TPageDepot_BindInclusionType(depot, *out_handle, type);
+    else
+        *out_handle = tova_pix_nil;
+    return result;
+}
+
+}  // namespace
+
 int32_t TPageDepot_RequestScript(TPageDepot* depot, TURLString url, tova_pix* out_handle)
 {
     *out_handle = tova_pix_nil;
@@ -443,32 +465,18 @@ int32_t TPageDepot_RequestScript(TPageDepot* depot, TURLString url, tova_pix* ou
     const TFixedString page_url = depot->fPane ? TBrowserPane_ContentURL(depot->fPane) : tova_handle_nil;
     if (!url || (page_url && TURLString_CompareUS(url, page_url, 63) == 0))
         return TOVA_E_INVAL;
-    const TFixedString fixed = FixedString_NewTS(url);
-    if (!fixed)
-        return TOVA_E_NOMEM;
-    TContentRequest request{};
-    int32_t result = TContentRequest_Setup(&request, fixed, 0x440, TPageDepot_URLCharSet(depot));
-    TFixedString_Delete(fixed);
-    if (result != TOVA_E_OK)
-        return result == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
-    tova_pix handle = tova_pix_nil;
-    result = TPageDepot_RequestInclusion(depot, &request, TOVA_PAGEINCL_TYPE_SCRIPT, 8, TOVA_DEPOT_REQINCL_SHARE,
-                                         &handle);
-    TContentRequest_Finalize(&request);
-    if (result == -1)
-        return TOVA_E_NOMEM;
-    if (result < 0)
-        return TOVA_E_INVAL;
-    (void)TPageDepot_BindInclusionType(depot, handle, TOVA_PAGEINCL_TYPE_SCRIPT);
-    *out_handle = handle;
-    return TOVA_E_OK;
+    const int32_t result = RequestAndBind(depot, url, 0x440, TPageDepot_URLCharSet(depot), TOVA_PAGEINCL_TYPE_SCRIPT,
+                                          8, out_handle);
+    if (result >= 0)
+        return TOVA_E_OK;
+    return result == -1 || result == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
 }
 
 int32_t TPageDepot_RequestObject(TPageDepot* depot, TURLString base, const char* text, int32_t length,
                                  tova_pix* out_handle)
 {
     *out_handle = tova_pix_nil;
-    TBrowser* browser = BrowserOf(depot);
+    TBrowser* browser = DepotBrowser(depot);
     const int32_t internal = depot->fPane ? TBrowserPane_DocCharSet(depot->fPane, 1) : -1;
     TURLString resolved = tova_vhandle_nil;
     int32_t charset = 0;
@@ -476,26 +484,11 @@ int32_t TPageDepot_RequestObject(TPageDepot* depot, TURLString base, const char*
                                             depot->fPane, &resolved, &charset);
     if (result != TOVA_E_OK)
         return result == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
-    const TFixedString fixed = FixedString_NewTS(resolved);
+    result = RequestAndBind(depot, resolved, 0x460, charset, TOVA_PAGEINCL_TYPE_OBJECT, -1, out_handle);
     tova_std_vhandle_free(resolved);
-    if (!fixed)
-        return TOVA_E_NOMEM;
-    TContentRequest request{};
-    result = TContentRequest_Setup(&request, fixed, 0x460, charset);
-    TFixedString_Delete(fixed);
-    if (result != TOVA_E_OK)
-        return result == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
-    tova_pix handle = tova_pix_nil;
-    result = TPageDepot_RequestInclusion(depot, &request, TOVA_PAGEINCL_TYPE_OBJECT, -1, TOVA_DEPOT_REQINCL_SHARE,
-                                         &handle);
-    TContentRequest_Finalize(&request);
-    if (result == -2)
-        return TOVA_E_INVAL;
-    if (result < 0)
-        return TOVA_E_NOMEM;
-    (void)TPageDepot_BindInclusionType(depot, handle, TOVA_PAGEINCL_TYPE_OBJECT);
-    *out_handle = handle;
-    return TOVA_E_OK;
+    if (result >= 0)
+        return TOVA_E_OK;
+    return result == -2 || result == TOVA_E_INVAL ? TOVA_E_INVAL : TOVA_E_NOMEM;
 }
 
 // ---- Tidying ------------------------------------------------------------------------------------
@@ -596,7 +589,7 @@ void TPageDepot_StartVirusCheck(TPageDepot* depot, tova_bool keep)
     depot->fVirusFlag = 0;
     depot->fVirusCursor = tova_pix_nil;
     depot->fChecker = nullptr;
-    TBrowser* browser = BrowserOf(depot);
+    TBrowser* browser = DepotBrowser(depot);
     if (!browser || !browser->fVirusCheckerFactory || IsSavedOrLocalPage(depot->fPane))
         return;
     TScanChecker* checker = nullptr;
@@ -671,7 +664,7 @@ int32_t TPageDepot_PostNextVirus(TPageDepot* depot)
         DepotItem_Write(depot, pix, &incl);
         if (word & TOVA_DEPOT_VIRUS_ANSWERED_ALL)
             continue;  // the user refused every finding: marked without asking
-        TBrowser* browser = BrowserOf(depot);
+        TBrowser* browser = DepotBrowser(depot);
         const tova_bool posted =
             browser && TBrowser_PostVirusFound(browser, 0, depot->fPane, 0, incl.fURL, TPageInclusion_VirusLevel(&incl));
         depot->fVirusCursor = pix;
@@ -724,7 +717,7 @@ int32_t TPageDepot_PostVirusLog(TPageDepot* depot)
         PostCheckFailure(depot, TOVA_E_GENERIC, tova_handle_nil);
         depot->fVirusFlag |= TOVA_DEPOT_VIRUS_FAILED;
     } else {
-        TBrowser* browser = BrowserOf(depot);
+        TBrowser* browser = DepotBrowser(depot);
         if (browser && TBrowser_PostVirusLog(browser, 0, depot->fPane, 0, log)) {
             result = 1;
             if (depot->fVirusFlag & TOVA_DEPOT_VIRUS_ANSWERED_ALL) {
