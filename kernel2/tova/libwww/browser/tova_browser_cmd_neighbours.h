@@ -105,6 +105,7 @@ int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow* window, TBrowserHist
 // Whether the root pane took the unload handling.
 tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window);
 int32_t TBrowserPane_PageVirusAnswer(TBrowserPane* pane, intptr_t answer);
+// The answer to a finding in an inclusion (the page depot's, tova_page_inclusion.cpp).
 int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane* pane, TFixedString url, intptr_t answer);
 
 // ---- Network -------------------------------------------------------------------------

@@ -102,6 +102,15 @@ void TPageDepot_TidyTargetListeners(TPageDepot* depot, tova_pix target)
     DepotItem_Write(depot, target, &listener);
 }
 
+tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane)
+{
+    if (!pane)
+        return tova_false;
+    if (pane->fWindow && (pane->fWindow->fWindowFlag & 0x8))
+        return tova_true;
+    return pane->fContent && pane->fContent->fMulti ? tova_true : tova_false;
+}
+
 tova_bool TPageDepot_AddListener(TPageDepot* depot, int32_t type, TFixedString url)
 {
     if (!(depot->fFlag & TOVA_DEPOT_STARTED))

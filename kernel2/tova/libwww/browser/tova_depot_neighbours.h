@@ -88,6 +88,8 @@ void TPageDepot_StartRefresh(TPageDepot* depot);
 // A new event target under the depot's document, none without memory.
 tova_pix TPageDepot_NewDocumentTarget(TPageDepot* depot);
 void TPageDepot_TidyTargetListeners(TPageDepot* depot, tova_pix target);
+// 1 for a page that needs no virus check: a viewer window's (window flag 0x8) or a saved page.
+tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane);
 // A listener of an event target of the page; type 0 ("SRC") is a link.
 inline constexpr int32_t TDEPOT_LISTENER_LINK = 0;
 struct TDepotListener {

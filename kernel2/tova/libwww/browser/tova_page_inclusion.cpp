@@ -23,6 +23,7 @@ constexpr uint32_t kInclusionRequestBit = 0x4000;
 constexpr uint32_t kScriptContextBit = 0x100000;
 constexpr int32_t kUnicodeLanguageSet = TOVA_I18N_LANGSET_UNIVERSAL;
 constexpr int32_t kUTF8 = 30;
+constexpr int32_t kForInclusion = 1;  // the virus commands' value for an inclusion (0: the page)
 
 TBrowserWindow* WindowOf(const TPageDepot* depot) { return depot->fPane ? depot->fPane->fWindow : nullptr; }
 
@@ -76,14 +77,6 @@ bool Matches(TPageDepot* depot, tova_pix pix, const TPageInclusion& incl, const 
     default:
         return false;
     }
-}
-
-bool IsSavedOrLocalPage(const TBrowserPane* pane)
-{
-    const TBrowserWindow* window = pane->fWindow;
-    if (window && (window->fWindowFlag & 0x8))
-        return true;
-    return pane->fContent && pane->fContent->fMulti;
 }
 
 void PostCheckFailure(TPageDepot* depot, int32_t code, TFixedString url)
@@ -590,7 +583,7 @@ void TPageDepot_StartVirusCheck(TPageDepot* depot, tova_bool keep)
     depot->fVirusCursor = tova_pix_nil;
     depot->fChecker = nullptr;
     TBrowser* browser = DepotBrowser(depot);
-    if (!browser || !browser->fVirusCheckerFactory || IsSavedOrLocalPage(depot->fPane))
+    if (!browser || !browser->fVirusCheckerFactory || TPageDepot_IsLocalPage(depot->fPane))
         return;
     TScanChecker* checker = nullptr;
     const int32_t code = TScanChecker_New(browser->fVirusCheckerFactory, TOVA_SCANCHECKER_URL, &checker);
@@ -666,7 +659,7 @@ int32_t TPageDepot_PostNextVirus(TPageDepot* depot)
             continue;  // the user refused every finding: marked without asking
         TBrowser* browser = DepotBrowser(depot);
         const tova_bool posted =
-            browser && TBrowser_PostVirusFound(browser, 0, depot->fPane, 0, incl.fURL, TPageInclusion_VirusLevel(&incl));
+            browser && TBrowser_PostVirusFound(browser, kForInclusion, depot->fPane, 0, incl.fURL, TPageInclusion_VirusLevel(&incl));
         depot->fVirusCursor = pix;
         word |= TOVA_DEPOT_VIRUS_REPORT_PENDING;
         return posted;
@@ -706,6 +699,15 @@ void TPageDepot_VirusReply(TPageDepot* depot, TFixedString url, int32_t answer)
         ReleaseCheckUnit(depot);
 }
 
+int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane* pane, TFixedString url, intptr_t answer)
+{
+    if (!pane)
+        return 1;
+    TPageDepot_VirusReply(&pane->fPageDepot, url, int32_t(answer));
+    pane->fPageDepot.fVirusFlag &= ~TOVA_DEPOT_VIRUS_REPORT_PENDING;
+    return 1;
+}
+
 int32_t TPageDepot_PostVirusLog(TPageDepot* depot)
 {
     const uint32_t word = depot->fVirusFlag;
@@ -718,7 +720,7 @@ int32_t TPageDepot_PostVirusLog(TPageDepot* depot)
         depot->fVirusFlag |= TOVA_DEPOT_VIRUS_FAILED;
     } else {
         TBrowser* browser = DepotBrowser(depot);
-        if (browser && TBrowser_PostVirusLog(browser, 0, depot->fPane, 0, log)) {
+        if (browser && TBrowser_PostVirusLog(browser, kForInclusion, depot->fPane, 0, log)) {
             result = 1;
             if (depot->fVirusFlag & TOVA_DEPOT_VIRUS_ANSWERED_ALL) {
                 depot->fVirusFlag |= TOVA_DEPOT_VIRUS_LOG_POSTED;

@@ -2,6 +2,7 @@
 // module, anchors, slots and host windows; the inclusions with their sharing,
 // checks and host queries; the virus check of their URLs.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tova/libtova/testing/tova_test_clock.h"
@@ -952,8 +953,23 @@ TEST_F(VirusCheckTest, AFlaggedInclusionLoadsByTheUsersAnswer)
         EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);  // waits for the answer
         EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), found + 1);
 
-        TPageDepot_VirusReply(fDepot, c.url_given ? incl.fURL : tova_handle_nil, c.answer);
-        fDepot->fVirusFlag &= ~TOVA_DEPOT_VIRUS_REPORT_PENDING;
+        // The host answers the inclusion's finding; the answer reaches the depot.
+        int32_t at = 0;
+        TBrowserCommand peeked;
+        while (TBrowser_CommandPeek(&fBrowser, at, &peeked) &&
+               !(peeked.fCode == TOVA_BROWSER_CMD_VIRUS_FOUND && peeked.fVirus.fURL == incl.fURL))
+            ++at;
+        TBrowserCommand* held = TBrowser_CommandFetch(&fBrowser, at);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->fValue, 1);
+        TBrowserReply reply{};
+        TBrowserReply_Initialize(&reply, held);
+        reply.fR[0] = c.answer;
+        if (!c.url_given)
+            TFixedString_Delete(std::exchange(held->fVirus.fURL, tova_handle_nil));
+        EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, held, &reply), 1);
+        EXPECT_FALSE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_REPORT_PENDING);
+        const size_t answered = Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size();
         incl = Inclusion(pix);
         EXPECT_EQ(incl.fContent != nullptr, c.loads);
         EXPECT_EQ((incl.fVirusFlag & TOVA_PAGEINCL_REREQUESTED) != 0, c.loads);
@@ -962,7 +978,7 @@ TEST_F(VirusCheckTest, AFlaggedInclusionLoadsByTheUsersAnswer)
         tova_pix later = tova_pix_nil;
         ASSERT_EQ(Request("http://p.example/bad2.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &later), 1);
         EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);
-        EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), found + (c.answer == 11 ? 1 : 2));
+        EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), answered + (c.answer == 11 ? 0 : 1));
         EXPECT_TRUE(Inclusion(later).fVirusFlag & TOVA_PAGEINCL_POSTED_DETECTVIRUS);
         TPageDepot_Tidy(fDepot, tova_false);
         EXPECT_EQ(fWindow->fDocumentProgressCount, base);
