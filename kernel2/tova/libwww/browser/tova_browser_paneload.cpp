@@ -323,10 +323,14 @@ int32_t TBrowserPane_Progress(TBrowserPane* self, int32_t* out)
     track(1, t);
     if (TBrowserPane_IsStarted(self)) {
         t = tovaGetTickCountPeer();
-        if (!(TPageMaker_Progress(&self->fPageMaker) & 0x1))
+        const bool made = (TPageMaker_Progress(&self->fPageMaker) & 0x1) != 0;
+        if (!made)
             *out = 0;
-        else if (!(self->fPaneFlag & TOVA_PANE_PAGEMAKER_DONE))
+        // The depot reports its findings, then, once the page is made, its check's log.
+        (void)TPageDepot_PostNextVirus(&self->fPageDepot);
+        if (made && !(self->fPaneFlag & TOVA_PANE_PAGEMAKER_DONE))
             TBrowserPane_PageDone(self);
+        (void)TPageDepot_PostVirusLog(&self->fPageDepot);
         track(2, t);
         t = tovaGetTickCountPeer();
         if (!(TPageLayout_Progress(&self->fPageLayout) & 0x1))

@@ -1010,6 +1010,24 @@ TEST_F(VirusCheckTest, TheLogIsHandedOverOnceCheckingIsOver)
     fRoot->fPaneFlag &= ~TOVA_PANE_PAGEMAKER_DONE;
 }
 
+TEST_F(VirusCheckTest, ThePaneStepReportsFindingsThenTheLog)
+{
+    Start();
+    fRoot->fPaneFlag |= TOVA_PANE_STARTED;
+    tova_pix pix = tova_pix_nil;
+    ASSERT_EQ(Request("http://p.example/bad.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &pix), 1);
+    int32_t out = 0;
+    TBrowserPane_Progress(fRoot, &out);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), 1u);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_LOG).size(), 0u);
+    fDepot->fVirusFlag &= ~TOVA_DEPOT_VIRUS_REPORT_PENDING;  // answered
+    TBrowserPane_Progress(fRoot, &out);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), 1u);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_LOG).size(), 1u);
+    fRoot->fPaneFlag &= ~TOVA_PANE_STARTED;
+    TPageDepot_Tidy(fDepot, tova_false);
+}
+
 TEST_F(VirusCheckTest, AFailedCheckRefusesEveryLaterRequest)
 {
     fFactory.fOutcome = -11;
