@@ -85,8 +85,6 @@ int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentReques
     return pane->fOpenResult;
 }
 
-tova_pix TBrowserPane_OpenInclusionContent(TBrowserPane*, const TContentRequest*, TCacheEntry*) { return tova_pix_nil; }
-void TBrowserPane_StoreInclusionContent(TBrowserPane*, tova_pix, tova_pix) {}
 
 int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow* window, TBrowserHistory*, int32_t, const void*, int32_t,
                                             intptr_t answer)

@@ -699,6 +699,41 @@ void TPageDepot_VirusReply(TPageDepot* depot, TFixedString url, int32_t answer)
         ReleaseCheckUnit(depot);
 }
 
+TContent* TBrowserPane_OpenInclusionContent(TBrowserPane* pane, const TContentRequest* request, TCacheEntry*)
+{
+    if (!pane)
+        return nullptr;
+    TContent* content = nullptr;
+    intptr_t values[2] = {0, 0};
+    void* context = pane->fClass ? pane->fClass->fOpenerContext : nullptr;
+    return TContent_OpenForRequest(context, pane, request, &content, values) == TOVA_E_OK ? content : nullptr;
+}
+
+void TBrowserPane_StoreInclusionContent(TBrowserPane* pane, tova_pix inclusion, TContent* content)
+{
+    TPageDepot* depot = pane ? &pane->fPageDepot : nullptr;
+    TPageInclusion incl;
+    if (!depot || !(depot->fFlag & TOVA_DEPOT_STARTED) || !DepotItem_Read(depot, inclusion, &incl)) {
+        // The page the query was for is gone.
+        if (content) {
+            TContent_Abort(content);
+            TContent_Release(content);
+        }
+        return;
+    }
+    const bool shared = (incl.fFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE) != 0;
+    if (incl.fContent)
+        TContent_Release(incl.fContent);
+    incl.fContent = content;
+    incl.fFlag &= ~(TOVA_PAGEINCL_FLAG_WAIT_REPLY | TOVA_PAGEINCL_FLAG_WAIT_SHARE | TOVA_PAGEINCL_FLAG_END_COUNTED);
+    DepotItem_Write(depot, inclusion, &incl);
+    if (content)
+        CountProgress(depot, +1, content);
+    // Those waiting to share get their copies (or, refused, stop waiting).
+    if (shared)
+        (void)TPageDepot_ShareInclusionContent(depot, inclusion);
+}
+
 int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane* pane, TFixedString url, intptr_t answer)
 {
     if (!pane)

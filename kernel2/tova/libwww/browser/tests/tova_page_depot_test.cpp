@@ -768,6 +768,32 @@ TEST_F(PageDepotTest, TheHostIsAskedForAnImageBeforeItLoads)
     ASSERT_EQ(Request("http://p.example/q.js", TOVA_PAGEINCL_TYPE_SCRIPT, 0, &script), 1);
     EXPECT_NE(Inclusion(script).fContent, nullptr);
     EXPECT_EQ(Queued(TOVA_BROWSER_CMD_INCLUSION).size(), 1u);
+
+    // A second request for the bound image waits to share the reply's content.
+    ASSERT_TRUE(TPageDepot_BindInclusionType(fDepot, image, TOVA_PAGEINCL_TYPE_IMAGE));
+    tova_pix sharer = tova_pix_nil;
+    ASSERT_EQ(Request("http://p.example/q.gif", TOVA_PAGEINCL_TYPE_IMAGE, 1, &sharer), 1);
+    EXPECT_TRUE(Inclusion(sharer).fFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    const int32_t waiting = fWindow->fDocumentProgressCount;
+    // The host lets it load.
+    int32_t at = 0;
+    TBrowserCommand peeked;
+    while (TBrowser_CommandPeek(&fBrowser, at, &peeked) && peeked.fCode != TOVA_BROWSER_CMD_INCLUSION)
+        ++at;
+    TBrowserCommand* held = TBrowser_CommandFetch(&fBrowser, at);
+    ASSERT_NE(held, nullptr);
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, held);
+    reply.fR[0] = 1;
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, held, &reply), 1);
+    const TPageInclusion loaded = Inclusion(image);
+    ASSERT_NE(loaded.fContent, nullptr);
+    EXPECT_FALSE(loaded.fFlag & (TOVA_PAGEINCL_FLAG_WAIT_REPLY | TOVA_PAGEINCL_FLAG_WAIT_SHARE));
+    const TPageInclusion copy = Inclusion(sharer);
+    ASSERT_NE(copy.fContent, nullptr);
+    EXPECT_NE(copy.fContent, loaded.fContent);
+    EXPECT_FALSE(copy.fFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, waiting + 2);
     TPageDepot_Tidy(fDepot, tova_false);
 }
 
