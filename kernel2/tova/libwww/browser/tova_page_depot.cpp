@@ -495,19 +495,27 @@ void TPageDepot_NotifyModules(TPageDepotClass* cls, TBrowserPane* pane, int32_t 
         if (cls->fModules[i].fEnabled && module->fProcs.fPaneNotice)
             module->fProcs.fPaneNotice(module, pane, forget);
     }
-    TBrowser* browser = pane->fClass ? pane->fClass->fBrowser : nullptr;
-    if (!forget || !browser)
+    if (!forget)
         return;
-    for (TBrowserWindow* window = browser->fWindows.fFirst; window; window = window->fNext) {
-        if (!window->fRootPane)
+    // Every window of the pane's window class (the ordinary or the viewer windows) and of the browser's.
+    TBrowser* browser = pane->fClass ? pane->fClass->fBrowser : nullptr;
+    TBrowserWindowClass* own = pane->fWindow ? pane->fWindow->fClass : nullptr;
+    TBrowserWindowClass* const classes[] = {own, browser ? &browser->fWindowClass : nullptr,
+                                            browser ? &browser->fViewerClass : nullptr};
+    for (int32_t i = 0; i < 3; ++i) {
+        TBrowserWindowClass* ring = classes[i];
+        if (!ring || (i > 0 && ring == own) || !ring->fBrowserWindow)
             continue;
-        (void)TPaneWalk_FindDown(window->fRootPane, [&](TBrowserPane* other) {
-            if (other->fOpener == pane)
-                other->fOpener = nullptr;
-            return false;
-        });
-        if (window->fNext == browser->fWindows.fFirst)
-            break;
+        TBrowserWindow* window = ring->fBrowserWindow;
+        do {
+            if (window->fRootPane)
+                (void)TPaneWalk_FindDown(window->fRootPane, [&](TBrowserPane* other) {
+                    if (other->fOpener == pane)
+                        other->fOpener = nullptr;
+                    return false;
+                });
+            window = window->fRingNext;
+        } while (window && window != ring->fBrowserWindow);
     }
 }
 

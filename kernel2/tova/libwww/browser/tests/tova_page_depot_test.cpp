@@ -465,6 +465,28 @@ TEST_F(PageDepotTest, TheModuleIsActivatedOnceAndItsPendingItemReleasedAtTheFina
     fBrowser.fDepotClass.fModuleCount = 0;
 }
 
+TEST_F(PageDepotTest, AForgottenPaneIsNoOpenerAnyMore)
+{
+    gModule = {};
+    const TPageDepotModuleProcs procs = LoggingProcs();
+    TPageDepotModule module{};
+    TPageDepotModule_Initialize(&module, 0, 0, &procs);
+    ASSERT_TRUE(TPageDepotClass_AddModule(&fBrowser.fDepotClass, &module, 0, 0, 0));
+    TBrowserWindow* other = NewWindow();
+    ASSERT_NE(other, nullptr);
+    TBrowserPane* frame = Child(fRoot);
+    ASSERT_NE(frame, nullptr);
+    other->fRootPane->fOpener = frame;
+    fRoot->fOpener = frame;
+    TPageDepot_NotifyModules(&fBrowser.fDepotClass, frame, 0);
+    EXPECT_EQ(other->fRootPane->fOpener, frame);
+    TPageDepot_NotifyModules(&fBrowser.fDepotClass, frame, 1);
+    EXPECT_EQ(other->fRootPane->fOpener, nullptr);
+    EXPECT_EQ(fRoot->fOpener, nullptr);
+    EXPECT_EQ(gModule.calls, (std::vector<std::string>{"attach 0", "notice 0", "notice 1"}));
+    fBrowser.fDepotClass.fModuleCount = 0;
+}
+
 // ---- Anchors and slots ----------------------------------------------------------------------------
 TEST_F(PageDepotTest, AnAnchorIsFoundExactlyFirstThenIgnoringCase)
 {
