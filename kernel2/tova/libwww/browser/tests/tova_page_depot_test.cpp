@@ -39,6 +39,8 @@ protected:
     int32_t Request(const char* url_text, int32_t type, int32_t share, tova_pix* out, const char* fragment = nullptr)
     {
         const TFixedString url = FixedString_NewCS(url_text);
+        if (!url)
+            return -1;  // out of memory in the test's own making
         TContentRequest request;
         EXPECT_EQ(TContentRequest_Setup(&request, url, 0, -1), TOVA_E_OK);
         TFixedString_Delete(url);
@@ -686,6 +688,47 @@ TEST_F(PageDepotTest, EqualRequestsShareByShareMode)
     EXPECT_EQ(asserts.Count(), 1);
     TPageDepot_Tidy(fDepot, tova_false);
     EXPECT_EQ(fWindow->fDocumentProgressCount, base);
+}
+
+TEST_F(PageDepotTest, ARequestThatRunsOutOfMemoryLeavesNothing)
+{
+    Start();
+    tova_pix first = tova_pix_nil;
+    ASSERT_EQ(Request("http://p.example/o", TOVA_PAGEINCL_TYPE_IMAGE, 0, &first), 1);
+    ASSERT_TRUE(TPageDepot_BindInclusionType(fDepot, first, TOVA_PAGEINCL_TYPE_IMAGE));
+    struct Case {
+        const char* url;
+        int32_t share;
+        uint32_t query;
+    };
+    const Case cases[] = {{"http://p.example/new", 0, 0},
+                          {"http://p.example/o", 1, 0},  // a copy of the first one's content
+                          {"http://p.example/o", 2, 0},
+                          {"http://p.example/asked", 0, 0x1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        fRoot->fSettings.fQueryMask = c.query;
+        const int32_t count = Count(fDepot->fInclusionRoot);
+        const int32_t progress = fWindow->fDocumentProgressCount;
+        Tova2FailEachAllocation(
+            [&] {
+                tova_pix pix = tova_pix_nil;
+                const int32_t result = Request(c.url, TOVA_PAGEINCL_TYPE_IMAGE, c.share, &pix);
+                if (result != 1)
+                    return false;
+                TPageDepot_TidyInclusion(fDepot, pix);
+                TTree_Remove(&fDepot->fTree, pix);
+                TBrowserCommandFilter all{};
+                TBrowser_CancelCommands(&fBrowser, &all);
+                return true;
+            },
+            [&] {
+                EXPECT_EQ(Count(fDepot->fInclusionRoot), count);
+                EXPECT_EQ(fWindow->fDocumentProgressCount, progress);
+            });
+    }
+    fRoot->fSettings.fQueryMask = 0;
+    TPageDepot_Tidy(fDepot, tova_false);
 }
 
 TEST_F(PageDepotTest, InclusionsWaitingToShareGetTheirOwnCopyFromTheReply)
