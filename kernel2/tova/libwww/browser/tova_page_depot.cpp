@@ -422,7 +422,9 @@ int32_t TPageDepot_Progress(TPageDepot* depot, tova_bool safe)
             }
             TTree_Remove(&depot->fTree, event);
             if (int32_t(tovaGetTickCountPeer()) - begun > 100) {
-                wait = 0;
+                // The rest waits for the next step, which is due at once.
+                if (TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot))
+                    wait = 0;
                 break;
             }
         }

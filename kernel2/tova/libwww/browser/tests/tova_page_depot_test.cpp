@@ -381,6 +381,9 @@ TEST_F(PageDepotTest, QueuedEventsAreDispatchedForAboutAHundredMillisecondsAStep
     TovaTestClock::Set(60);  // each dispatch takes 60 ms
     EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), 0);
     EXPECT_EQ(Count(fDepot->fEventQueueRoot), 2);
+    // The last two go in the next step, and nothing is left to hurry.
+    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
+    EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);
     TovaTestClock::Set(0);
     TPageDepot_Tidy(fDepot, tova_false);
 }
