@@ -442,9 +442,10 @@ int32_t RequestAndBind(TPageDepot* depot, TURLString url, uint32_t flags, int32_
     result = TPageDepot_RequestInclusion(depot, &request, type, kind, TOVA_DEPOT_REQINCL_SHARE, out_handle);
     TContentRequest_Finalize(&request);
     // A found or new inclusion made as this type or as type 4 always fits.
-    if (result >= 0)
+    if (result >= 0) {
+        TOVA_ASSERT_MSG(*out_handle, "*out_pix");
         (void)TPageDepot_BindInclusionType(depot, *out_handle, type);
-    else
+    } else
         *out_handle = tova_pix_nil;
     return result;
 }
@@ -653,6 +654,8 @@ int32_t TPageDepot_PostNextVirus(TPageDepot* depot)
         if (!DepotItem_Read(depot, pix, &incl) || TPageInclusion_VirusLevel(&incl) == 0 ||
             (incl.fVirusFlag & (TOVA_PAGEINCL_REREQUESTED | TOVA_PAGEINCL_POSTED_DETECTVIRUS)))
             continue;
+        TOVA_ASSERT_MSG(TPageInclusion_VirusLevel(&incl) > 0 && !(incl.fVirusFlag & TOVA_PAGEINCL_POSTED_DETECTVIRUS),
+                        "TPageInclusion_VirusLevel(incl) > 0 && !(incl->fVirusFlag & TOVA_PAGEINCL_POSTED_DETECTVIRUS)");
         incl.fVirusFlag |= TOVA_PAGEINCL_POSTED_DETECTVIRUS;
         DepotItem_Write(depot, pix, &incl);
         if (word & TOVA_DEPOT_VIRUS_ANSWERED_ALL)
@@ -689,6 +692,8 @@ void TPageDepot_VirusReply(TPageDepot* depot, TFixedString url, int32_t answer)
                               (answer == 0 && url && incl.fURL == url);
             if (!load)
                 continue;
+            TOVA_ASSERT_MSG(incl.fVirusFlag & TOVA_PAGEINCL_POSTED_DETECTVIRUS,
+                            "in_incl->fVirusFlag & TOVA_PAGEINCL_POSTED_DETECTVIRUS");
             (void)TPageDepot_RerequestInclusion(depot, pix, incl.fRequestFlags);
             (void)DepotItem_Read(depot, pix, &incl);
             incl.fVirusFlag |= TOVA_PAGEINCL_REREQUESTED;
