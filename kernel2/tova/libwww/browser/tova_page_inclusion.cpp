@@ -84,6 +84,14 @@ void PostCheckFailure(TPageDepot* depot, int32_t code, TFixedString url)
     (void)TBrowser_PostVirusCheckFailure(depot->fPane, code, url);
 }
 
+// Opens the request's content with the browser's opener context: 0 or the opener's error.
+int32_t OpenContent(TBrowserPane* pane, const TContentRequest* request, TContent** out)
+{
+    intptr_t values[2] = {0, 0};
+    void* context = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
+    return TContent_OpenForRequest(context, pane, request, out, values);
+}
+
 // Releases the progress unit the check holds.
 void ReleaseCheckUnit(TPageDepot* depot)
 {
@@ -347,11 +355,7 @@ int32_t TPageDepot_RequestInclusion(TPageDepot* depot, TContentRequest* request,
                 *out_handle = made;
                 return 1;
             }
-            TBrowser* browser = DepotBrowser(depot);
-            intptr_t values[2] = {0, 0};
-            void* context = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
-            const int32_t opened = TContent_OpenForRequest(context, pane, request, &content, values);
-            (void)browser;
+            const int32_t opened = OpenContent(pane, request, &content);
             if (opened != TOVA_E_OK || !content)
                 return opened == TOVA_E_NOMEM ? -1 : -2;
             opened_here = true;
@@ -409,9 +413,7 @@ int32_t TPageDepot_RerequestInclusion(TPageDepot* depot, tova_pix handle, uint32
     if (incl.fContent)
         TContent_Release(incl.fContent);
     incl.fContent = nullptr;
-    intptr_t values[2] = {0, 0};
-    void* context = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
-    result = TContent_OpenForRequest(context, pane, &request, &incl.fContent, values);
+    result = OpenContent(pane, &request, &incl.fContent);
     TContentRequest_Finalize(&request);
     if (result != TOVA_E_OK) {
         incl.fContent = nullptr;
@@ -706,12 +708,8 @@ void TPageDepot_VirusReply(TPageDepot* depot, TFixedString url, int32_t answer)
 
 TContent* TBrowserPane_OpenInclusionContent(TBrowserPane* pane, const TContentRequest* request, TCacheEntry*)
 {
-    if (!pane)
-        return nullptr;
     TContent* content = nullptr;
-    intptr_t values[2] = {0, 0};
-    void* context = pane->fClass ? pane->fClass->fOpenerContext : nullptr;
-    return TContent_OpenForRequest(context, pane, request, &content, values) == TOVA_E_OK ? content : nullptr;
+    return pane && OpenContent(pane, request, &content) == TOVA_E_OK ? content : nullptr;
 }
 
 void TBrowserPane_StoreInclusionContent(TBrowserPane* pane, tova_pix inclusion, TContent* content)
