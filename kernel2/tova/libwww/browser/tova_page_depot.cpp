@@ -19,7 +19,7 @@ namespace {
 uint32_t BoundFlag(const TPageDepot* depot)
 {
     const TBrowserPane* parent = depot->fPane ? depot->fPane->fParent : nullptr;
-    if ((depot->fClass->fFeature & TPAGEDEPOT_FEATURE_NO_REFRESH) ||
+    if ((depot->fClass && (depot->fClass->fFeature & TPAGEDEPOT_FEATURE_NO_REFRESH)) ||
         (parent && (parent->fPageDepot.fFlag & TOVA_DEPOT_NO_REFRESH)))
         return TOVA_DEPOT_NO_REFRESH;
     return 0;
@@ -492,6 +492,8 @@ TPageDepotModuleState* TPageDepot_Module(TPageDepot* depot, int32_t id, tova_boo
 
 void TPageDepot_NotifyModules(TPageDepotClass* cls, TBrowserPane* pane, int32_t forget)
 {
+    if (!cls)
+        return;  // a pane record never bound to a depot class
     for (int32_t i = 0; i < cls->fModuleCount; ++i) {
         TPageDepotModule* module = cls->fModules[i].fModule;
         if (cls->fModules[i].fEnabled && module->fProcs.fPaneNotice)
