@@ -14,6 +14,46 @@ using namespace browser_pane_test;
 
 namespace {
 
+struct ModuleLog {
+    std::vector<std::string> calls;
+    tova_bool attach = 1;
+    tova_bool text_answer = 1;
+};
+ModuleLog gModule;
+
+TPageDepotModuleProcs LoggingProcs()
+{
+    TPageDepotModuleProcs procs{};
+    procs.fAttach = [](TPageDepotModule*, intptr_t a, intptr_t, intptr_t) -> tova_bool {
+        gModule.calls.push_back("attach " + std::to_string(a));
+        return gModule.attach;
+    };
+    procs.fUserAgent = [](TPageDepotModule*, const char* text) -> tova_bool {
+        gModule.calls.push_back(std::string("agent ") + text);
+        return gModule.text_answer;
+    };
+    procs.fFinalize = [](TPageDepotModule*) { gModule.calls.push_back("finalize"); };
+    procs.fPaneNotice = [](TPageDepotModule*, TBrowserPane*, int32_t flag) {
+        gModule.calls.push_back("notice " + std::to_string(flag));
+    };
+    procs.fActivate = [](TPageDepotModuleState* state, void*, intptr_t, TBrowserPane*) -> tova_bool {
+        gModule.calls.push_back("activate");
+        ++state->fData[0];
+        return gModule.attach;
+    };
+    procs.fProgress = [](TPageDepotModuleState* state, int32_t final) -> int32_t {
+        gModule.calls.push_back("step " + std::to_string(final));
+        return int32_t(state->fData[1]);
+    };
+    procs.fReleasePending = [](TPageDepotModuleState*, tova_pix item) {
+        gModule.calls.push_back("release " + std::to_string(item));
+    };
+    procs.fTidyState = [](TPageDepotModuleState*) { gModule.calls.push_back("tidy"); };
+    procs.fCheckPending = [](TPageDepotModuleState* state, tova_pix) -> int32_t { return int32_t(state->fData[2]); };
+    procs.fReset = [](TPageDepotModuleState*) { gModule.calls.push_back("reset"); };
+    return procs;
+}
+
 class PageDepotTest : public PaneTest {
 protected:
     void SetUp() override
@@ -23,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        fBrowser.fDepotClass.fModuleCount = 0;
         gTova2DepotDisplay = nullptr;
         fBrowser.fVirusCheckerFactory = nullptr;
         PaneTest::TearDown();
@@ -82,7 +123,17 @@ protected:
         return s;
     }
 
+    // The logging module in the browser's depot class (taken out again at the end).
+    void InstallModule()
+    {
+        gModule = {};
+        const TPageDepotModuleProcs procs = LoggingProcs();
+        TPageDepotModule_Initialize(&fModule, 0, 0, &procs);
+        ASSERT_TRUE(TPageDepotClass_AddModule(&fBrowser.fDepotClass, &fModule, 0, 0, 0));
+    }
+
     TPageDepot* fDepot = nullptr;
+    TPageDepotModule fModule{};
 };
 
 // ---- The class -------------------------------------------------------------------------------
@@ -99,46 +150,6 @@ TEST_F(PageDepotTest, TheSeventeenthDecoderIsRefusedAndFreePairsAreNeverFound)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->fClass, &fBrowser.fGIF);
     TPageDepotClass_Finalize(&cls);
-}
-
-struct ModuleLog {
-    std::vector<std::string> calls;
-    tova_bool attach = 1;
-    tova_bool text_answer = 1;
-};
-ModuleLog gModule;
-
-TPageDepotModuleProcs LoggingProcs()
-{
-    TPageDepotModuleProcs procs{};
-    procs.fAttach = [](TPageDepotModule*, intptr_t a, intptr_t, intptr_t) -> tova_bool {
-        gModule.calls.push_back("attach " + std::to_string(a));
-        return gModule.attach;
-    };
-    procs.fUserAgent = [](TPageDepotModule*, const char* text) -> tova_bool {
-        gModule.calls.push_back(std::string("agent ") + text);
-        return gModule.text_answer;
-    };
-    procs.fFinalize = [](TPageDepotModule*) { gModule.calls.push_back("finalize"); };
-    procs.fPaneNotice = [](TPageDepotModule*, TBrowserPane*, int32_t flag) {
-        gModule.calls.push_back("notice " + std::to_string(flag));
-    };
-    procs.fActivate = [](TPageDepotModuleState* state, void*, intptr_t, TBrowserPane*) -> tova_bool {
-        gModule.calls.push_back("activate");
-        ++state->fData[0];
-        return gModule.attach;
-    };
-    procs.fProgress = [](TPageDepotModuleState* state, int32_t final) -> int32_t {
-        gModule.calls.push_back("step " + std::to_string(final));
-        return int32_t(state->fData[1]);
-    };
-    procs.fReleasePending = [](TPageDepotModuleState*, tova_pix item) {
-        gModule.calls.push_back("release " + std::to_string(item));
-    };
-    procs.fTidyState = [](TPageDepotModuleState*) { gModule.calls.push_back("tidy"); };
-    procs.fCheckPending = [](TPageDepotModuleState* state, tova_pix) -> int32_t { return int32_t(state->fData[2]); };
-    procs.fReset = [](TPageDepotModuleState*) { gModule.calls.push_back("reset"); };
-    return procs;
 }
 
 TEST_F(PageDepotTest, ASecondModuleOrARefusedAttachIsNotInstalled)
@@ -390,11 +401,7 @@ TEST_F(PageDepotTest, QueuedEventsAreDispatchedForAboutAHundredMillisecondsAStep
 
 TEST_F(PageDepotTest, TheSafeStepLeavesStreamsModulesEventsAndRefreshAlone)
 {
-    gModule = {};
-    const TPageDepotModuleProcs procs = LoggingProcs();
-    TPageDepotModule module{};
-    TPageDepotModule_Initialize(&module, 0, 0, &procs);
-    ASSERT_TRUE(TPageDepotClass_AddModule(&fBrowser.fDepotClass, &module, 0, 0, 0));
+    InstallModule();
     gModule.calls.clear();
     Start();
     TNSPStream stream{};
@@ -422,17 +429,12 @@ TEST_F(PageDepotTest, TheSafeStepLeavesStreamsModulesEventsAndRefreshAlone)
     EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);
     EXPECT_FALSE(fDepot->fFlag & TOVA_DEPOT_REFRESH_PENDING);
     TPageDepot_Tidy(fDepot, tova_false);
-    fBrowser.fDepotClass.fModuleCount = 0;
 }
 
 // ---- The depot module ---------------------------------------------------------------------------
 TEST_F(PageDepotTest, TheModuleIsActivatedOnceAndItsPendingItemReleasedAtTheFinalStep)
 {
-    gModule = {};
-    const TPageDepotModuleProcs procs = LoggingProcs();
-    TPageDepotModule module{};
-    TPageDepotModule_Initialize(&module, 0, 0, &procs);
-    ASSERT_TRUE(TPageDepotClass_AddModule(&fBrowser.fDepotClass, &module, 0, 0, 0));
+    InstallModule();
     Start();
     fRoot->fPaneFlag |= TOVA_PANE_NOSCRIPT;
     EXPECT_EQ(TPageDepot_Module(fDepot, 5, tova_true), nullptr);
@@ -467,16 +469,11 @@ TEST_F(PageDepotTest, TheModuleIsActivatedOnceAndItsPendingItemReleasedAtTheFina
     EXPECT_FALSE(state->fActivated);
     EXPECT_EQ(gModule.calls, (std::vector<std::string>{"attach 0", "activate", "activate", "step 1", "step 1",
                                                         "release 77", "step 0", "tidy"}));
-    fBrowser.fDepotClass.fModuleCount = 0;
 }
 
 TEST_F(PageDepotTest, AForgottenPaneIsNoOpenerAnyMore)
 {
-    gModule = {};
-    const TPageDepotModuleProcs procs = LoggingProcs();
-    TPageDepotModule module{};
-    TPageDepotModule_Initialize(&module, 0, 0, &procs);
-    ASSERT_TRUE(TPageDepotClass_AddModule(&fBrowser.fDepotClass, &module, 0, 0, 0));
+    InstallModule();
     TBrowserWindow* other = NewWindow();
     ASSERT_NE(other, nullptr);
     TBrowserPane* frame = Child(fRoot);
@@ -489,7 +486,6 @@ TEST_F(PageDepotTest, AForgottenPaneIsNoOpenerAnyMore)
     EXPECT_EQ(other->fRootPane->fOpener, nullptr);
     EXPECT_EQ(fRoot->fOpener, nullptr);
     EXPECT_EQ(gModule.calls, (std::vector<std::string>{"attach 0", "notice 0", "notice 1"}));
-    fBrowser.fDepotClass.fModuleCount = 0;
 }
 
 // ---- Anchors and slots ----------------------------------------------------------------------------
