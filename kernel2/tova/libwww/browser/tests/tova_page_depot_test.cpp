@@ -449,6 +449,8 @@ TEST_F(PageDepotTest, TheModuleIsActivatedOnceAndItsPendingItemReleasedAtTheFina
 
     state->fPendingItem = 77;
     state->fData[1] = 30;
+    EXPECT_EQ(TPageDepot_StepModules(fDepot, 0), 30);  // only the final step looks at it
+    EXPECT_EQ(state->fPendingItem, 77u);
     state->fData[2] = 1;  // the check keeps it
     EXPECT_EQ(TPageDepot_StepModules(fDepot, 1), 30);
     EXPECT_EQ(state->fPendingItem, 77u);
@@ -467,7 +469,7 @@ TEST_F(PageDepotTest, TheModuleIsActivatedOnceAndItsPendingItemReleasedAtTheFina
     fBrowser.fFlags &= ~TOVA_BROWSER_IN_SCRIPTPROGRESS;
     TPageDepot_Tidy(fDepot, tova_false);
     EXPECT_FALSE(state->fActivated);
-    EXPECT_EQ(gModule.calls, (std::vector<std::string>{"attach 0", "activate", "activate", "step 1", "step 1",
+    EXPECT_EQ(gModule.calls, (std::vector<std::string>{"attach 0", "activate", "activate", "step 0", "step 1", "step 1",
                                                         "release 77", "step 0", "tidy"}));
 }
 
@@ -985,6 +987,17 @@ TEST_F(PageDepotTest, ScriptsAndObjectsAreRequestedAndBound)
     EXPECT_EQ(Inclusion(pix).fInclusionType, TOVA_PAGEINCL_TYPE_OBJECT);
     EXPECT_EQ(Text(Inclusion(pix).fURL), "http://p.example/dir/o.swf");
     TPageDepot_Tidy(fDepot, tova_false);
+    TContent_Release(fRoot->fContent);
+    // A refused object (plain HTTP on an HTTPS page) and a refused script are -8.
+    Start("https://p.example/page.html");
+    const TString plain = String_NewCS("http://p.example/");
+    EXPECT_EQ(TPageDepot_RequestObject(fDepot, plain, "o.swf", 5, &pix), TOVA_E_INVAL);
+    const TString script = String_NewCS("http://p.example/s.js");
+    EXPECT_EQ(TPageDepot_RequestScript(fDepot, script, &pix), TOVA_E_INVAL);
+    EXPECT_EQ(pix, tova_pix_nil);
+    tova2::tova_std_vhandle_free(plain);
+    tova2::tova_std_vhandle_free(script);
+    TPageDepot_Tidy(fDepot, tova_false);
 }
 
 TEST_F(PageDepotTest, AProcedureInclusionIsReleasedAtTidy)
@@ -1075,6 +1088,19 @@ TEST_F(VirusCheckTest, AFlaggedInclusionLoadsByTheUsersAnswer)
         TContent_Release(fRoot->fContent);
         fRoot->fContent = nullptr;
     }
+}
+
+TEST_F(VirusCheckTest, TheURLIsCheckedInTheDocumentsCharacterSet)
+{
+    Start();
+    fRoot->fDocChain.fParser = TOVA_PARSER_HTML;
+    fRoot->fDocChain.fCharSet = 17;
+    fRoot->fDocChain.fInternalCharSet = 30;
+    tova_pix pix = tova_pix_nil;
+    ASSERT_EQ(Request("http://p.example/fine.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &pix), 1);
+    EXPECT_EQ(fFactory.fLastCharset, 17);
+    fRoot->fDocChain.fParser = TOVA_PARSER_NONE;
+    TPageDepot_Tidy(fDepot, tova_false);
 }
 
 TEST_F(VirusCheckTest, TheLogIsHandedOverOnceCheckingIsOver)
