@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
 #include "tova/libwww/browser/tova_page_depot.h"
@@ -947,6 +948,27 @@ TEST_F(PageDepotTest, ARequestCarriesThePanesOriginAndState)
         TContent_Release(fRoot->fContent);
         fRoot->fContent = nullptr;
     }
+}
+
+TEST_F(PageDepotTest, RequestsTakeTheDocumentsSetAndUTF8ForAnyUnicodeSet)
+{
+    struct Case {
+        int32_t parser, document, expected;
+    };
+    const Case cases[] = {
+        {TOVA_PARSER_HTML, tova2::TOVA_CHARSET_SHIFT_JIS, tova2::TOVA_CHARSET_SHIFT_JIS},
+        {TOVA_PARSER_HTML, tova2::TOVA_CHARSET_UTF_16LE, tova2::TOVA_CHARSET_UTF_8},
+        {TOVA_PARSER_HTML, tova2::TOVA_CHARSET_UTF_16BE, tova2::TOVA_CHARSET_UTF_8},
+        {TOVA_PARSER_HTML, tova2::TOVA_CHARSET_ISO_8859_1, tova2::TOVA_CHARSET_ISO_8859_1},
+        {TOVA_PARSER_NONE, tova2::TOVA_CHARSET_UTF_16LE, -1},
+    };
+    for (const Case& c : cases) {
+        fRoot->fDocChain.fParser = c.parser;
+        fRoot->fDocChain.fCharSet = c.document;
+        fRoot->fDocChain.fInternalCharSet = tova2::TOVA_CHARSET_UTF_8;
+        EXPECT_EQ(TPageDepot_URLCharSet(fDepot), c.expected) << c.document;
+    }
+    fRoot->fDocChain.fParser = TOVA_PARSER_NONE;
 }
 
 TEST_F(PageDepotTest, ASearchStopsAtTheFirstInclusionThePredicateTakes)
