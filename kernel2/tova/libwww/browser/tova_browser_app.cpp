@@ -117,7 +117,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     browser->fWakeUpData = nullptr;
     browser->fLongestStep = 0;
     browser->fReserved = 0;
-    TPageDepotClass_Initialize(&browser->fDepotClass);
+    TPageDepotClass_Initialize(&browser->fDepotClass, 128, 0, 0);
     browser->fDepotClassReady = tova_true;
     GIFDecoder_Initialize(&browser->fGIF);
     IJGJPEGDecoder_Initialize(&browser->fJPEG);
@@ -126,7 +126,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     for (const auto& [mime, cls] :
          {std::pair{TBROWSER_MIME_GIF, &browser->fGIF}, std::pair{TBROWSER_MIME_JPEG, &browser->fJPEG},
           std::pair{TBROWSER_MIME_PNG, &browser->fPNG}, std::pair{TBROWSER_MIME_BMP, &browser->fBMP}})
-        if (!TPageDepotClass_RegisterDecoder(&browser->fDepotClass, mime, cls)) {
+        if (!TPageDepotClass_AddDecoder(&browser->fDepotClass, mime, cls)) {
             TBrowser_StandardFinalize(browser);
             return tova_false;
         }
@@ -283,7 +283,8 @@ tova_bool TBrowser_SetImage(TBrowser* browser, int32_t index, int32_t mime_id, c
 {
     if (index < 0 || index >= TPAGEDEPOT_IMAGES)
         return tova_false;
-    const TImageDecoderClass* cls = TPageDepotClass_Decoder(&browser->fDepotClass, mime_id);
+    const TPageDepotDecoder* found = TPageDepotClass_FindDecoder(&browser->fDepotClass, mime_id);
+    const TImageDecoderClass* cls = found ? found->fClass : nullptr;
     if (!cls)
         return tova_false;
     const tova_handle decoder = ImageDecoder_New(cls);

@@ -272,7 +272,7 @@ int32_t ContinueInclusion(TBrowserCommand* c, const TBrowserReply* reply)
 {
     TBrowserCmdInclusion& inc = c->fInclusion;
     TBrowserWindow* window = TBrowserPane_Window(inc.fPane);
-    tova_pix content = tova_pix_nil;
+    TContent* content = nullptr;
     if (reply->fR[0]) {
         content = TBrowserPane_OpenInclusionContent(inc.fPane, &inc.fContentRequest, inc.fCacheEntry);
         if (content)
@@ -280,7 +280,7 @@ int32_t ContinueInclusion(TBrowserCommand* c, const TBrowserReply* reply)
     }
     TBrowserWindow_CountProgress(window, 1, -1);
     TBrowserPane_StoreInclusionContent(inc.fPane, inc.fInclusion, content);
-    return content != tova_pix_nil;
+    return content != nullptr;
 }
 
 // The continuation of codes 0-15 and 33.

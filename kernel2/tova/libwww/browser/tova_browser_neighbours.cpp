@@ -123,40 +123,6 @@ void TBrowser_DeleteAllWindows(TBrowser* browser)
             TBrowser_WindowDelete(browser, ring->fFirst);
 }
 
-void TPageDepotClass_Initialize(TPageDepotClass* self)
-{
-    std::memset(self, 0, sizeof *self);
-    WWWImage_Initialize(&self->fImageSettings, &self->fPixelMapOptions);
-}
-
-void TPageDepotClass_Finalize(TPageDepotClass* self)
-{
-    for (tova_handle& image : self->fImages) {
-        if (image != tova_handle_nil)
-            TWWWImage_Delete(image);
-        image = tova_handle_nil;
-    }
-    WWWImage_Finalize(&self->fImageSettings);
-}
-
-tova_bool TPageDepotClass_RegisterDecoder(TPageDepotClass* self, int32_t in_mime_id, const TImageDecoderClass* cls)
-{
-    for (TPageDepotDecoderSlot& slot : self->fDecoders)
-        if (!slot.fClass) {
-            slot = TPageDepotDecoderSlot{in_mime_id, cls};
-            return tova_true;
-        }
-    return tova_false;
-}
-
-const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, int32_t in_mime_id)
-{
-    for (const TPageDepotDecoderSlot& slot : self->fDecoders)
-        if (slot.fClass && slot.fMimeId == in_mime_id)
-            return slot.fClass;
-    return nullptr;
-}
-
 void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event)
 {
     (void)browser;

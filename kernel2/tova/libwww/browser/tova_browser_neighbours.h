@@ -10,6 +10,7 @@
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 
 namespace tova2 {
 
@@ -111,24 +112,5 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBrowserPane* pane, const char* url,
                                           intptr_t out[2]);
 
-// ---- Page-depot class: its image part ----------------------------------------------------
-inline constexpr int32_t TPAGEDEPOT_DECODER_SLOTS = 16;
-inline constexpr int32_t TPAGEDEPOT_IMAGES = 3;
-struct TPageDepotDecoderSlot {
-    int32_t fMimeId;
-    const TImageDecoderClass* fClass;  // none: the slot is free
-};
-struct TPageDepotClass {
-    TWWWPixelMapOptions fPixelMapOptions;
-    TWWWImageSettings fImageSettings;
-    TPageDepotDecoderSlot fDecoders[TPAGEDEPOT_DECODER_SLOTS];
-    tova_handle fImages[TPAGEDEPOT_IMAGES];  // the placeholder images
-};
-void TPageDepotClass_Initialize(TPageDepotClass* self);
-// Deletes the placeholder images.
-void TPageDepotClass_Finalize(TPageDepotClass* self);
-// 0 when all sixteen slots are taken.
-tova_bool TPageDepotClass_RegisterDecoder(TPageDepotClass* self, int32_t in_mime_id, const TImageDecoderClass* cls);
-const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, int32_t in_mime_id);
 
 }  // namespace tova2

@@ -108,27 +108,27 @@ TFixedString WithoutFragment(TFixedString url)
     return result;
 }
 
+void CollectLink(const TDepotListener* listener, void* user)
+{
+    auto* crawler = static_cast<TWWWAutoCrawler*>(user);
+    if (listener->fType != TDEPOT_LISTENER_LINK || !listener->fURL)
+        return;
+    TFixedString url = WithoutFragment(listener->fURL);
+    if (!url)
+        return;
+    // Fixed strings of equal text are one handle: identity finds the repeat.
+    if (InList(&crawler->fLinks, url) ||
+        !TOpaqueList_AddAfter(&crawler->fLinks, TList_LastItem(&crawler->fLinks), url.fId))
+        TFixedString_Delete(url);
+}
+
 void CollectLinks(TWWWAutoCrawler* crawler)
 {
     TBrowserPane* root = crawler->fWindow->fRootPane;
     int32_t left = 0;
-    for (TBrowserPane* pane = root; pane; pane = TBrowserPane_WalkNext(root, pane, &left)) {
-        if (!pane->fDocument || !pane->fDepot)
-            continue;
-        const TPageDepot* depot = pane->fDepot;
-        for (int32_t i = 0; i < depot->fListenerCount; ++i) {
-            const TDepotListener& listener = depot->fListeners[i];
-            if (listener.fType != TDEPOT_LISTENER_LINK || !listener.fURL)
-                continue;
-            TFixedString url = WithoutFragment(listener.fURL);
-            if (!url)
-                continue;
-            // Fixed strings of equal text are one handle: identity finds the repeat.
-            if (InList(&crawler->fLinks, url) ||
-                !TOpaqueList_AddAfter(&crawler->fLinks, TList_LastItem(&crawler->fLinks), url.fId))
-                TFixedString_Delete(url);
-        }
-    }
+    for (TBrowserPane* pane = root; pane; pane = TBrowserPane_WalkNext(root, pane, &left))
+        if (pane->fDocument)
+            TPageDepot_VisitListeners(&pane->fPageDepot, CollectLink, crawler);
 }
 
 }  // namespace

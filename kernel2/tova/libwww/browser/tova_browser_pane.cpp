@@ -150,7 +150,7 @@ TBrowserPane* TBrowserPane_New(TBrowserPaneClass* cls, TBrowserWindow* window, T
     self->fSettings = window->fSettings;
     self->fContentSecurity = self->fNextContentSecurity = -1;
     TNetDocChain_Initialize(&self->fDocChain, self);
-    TPageDepot_Initialize(&self->fPageDepot, self);
+    TPageDepot_Bind(&self->fPageDepot, &self->fClass->fBrowser->fDepotClass, self);
     TPageLayout_Initialize(&self->fPageLayout, self);
     self->fPageMaker.fClass = nullptr;
     if (window->fDisplay && window->fDisplay->fSetPane)
@@ -217,7 +217,8 @@ void TBrowserPane_Reset(TBrowserPane* self, int32_t mode)
     self->fPaneFlag &= ~TOVA_PANE_RESET_CLEARED;
     TPageLayout_Reset(&self->fPageLayout);
     if (mode != TOVA_PANE_RESET_RELAYOUT) {
-        TPageDepot_Reset(&self->fPageDepot);
+        TPageDepot_NotifyModules(self->fPageDepot.fClass, self, mode == TOVA_PANE_RESET_DELETE);
+        TPageDepot_Tidy(&self->fPageDepot, tova_false);
         TNetDocChain_Reset(&self->fDocChain);
     }
     self->fPaneFlag &= ~TOVA_PANE_STARTED;
@@ -590,7 +591,7 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* self, TFixedString name, cons
 void TBrowserPane_AbortScripts(TBrowserPane* self)
 {
     TNetDocChain_StopScripts(&self->fDocChain);
-    TPageDepot_StopScripts(&self->fPageDepot);
+    TPageDepot_ResetModules(&self->fPageDepot);
 }
 
 tova_bool TBrowserPane_AbortScriptX(TBrowserPane* self, tova_bool disable)
@@ -599,7 +600,7 @@ tova_bool TBrowserPane_AbortScriptX(TBrowserPane* self, tova_bool disable)
         TBrowserPane_AbortScripts(pane);
         if (disable) {
             pane->fPaneFlag |= TOVA_PANE_NOSCRIPT;
-            pane->fPageDepot.fFlags |= TOVA_PAGEDEPOT_NOSCRIPT;
+            pane->fPageDepot.fFlag |= TOVA_DEPOT_NO_REFRESH;
         }
         return false;
     });

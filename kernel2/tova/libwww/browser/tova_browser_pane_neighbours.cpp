@@ -90,7 +90,6 @@ int32_t TNetDocChain_Progress(TNetDocChain* self) { return !self->fContent || se
 void TNetDocChain_Stop(TNetDocChain*) {}
 void TNetDocChain_Restart(TNetDocChain* self) { ++self->fRestarts; }
 void TNetDocChain_StopScripts(TNetDocChain*) {}
-void TPageDepot_StopScripts(TPageDepot* self) { ++self->fScriptStops; }
 void TNetDocChain_Reset(TNetDocChain* self)
 {
     self->fContent = nullptr;
@@ -98,21 +97,6 @@ void TNetDocChain_Reset(TNetDocChain* self)
     self->fDocFlags = 0;
 }
 
-void TPageDepot_Initialize(TPageDepot* self, TBrowserPane* pane)
-{
-    tova_mem_fill(self, 0, int32_t(sizeof *self));
-    self->fPane = pane;
-}
-tova_bool TPageDepot_Start(TPageDepot* self)
-{
-    self->fStarted = 1;
-    self->fStopped = 0;
-    return 1;
-}
-int32_t TPageDepot_Progress(TPageDepot*) { return 1; }
-void TPageDepot_Stop(TPageDepot* self, tova_bool) { self->fStopped = 1; }
-void TPageDepot_Reset(TPageDepot* self) { self->fStarted = 0; }
-int32_t TPageDepot_FocusedTargetIndex(TPageDepot*, int32_t target) { return target ? target - 1 : -1; }
 
 int32_t TPageMaker_Progress(TPageMaker* self)
 {
@@ -127,7 +111,8 @@ void TPageMaker_Restart(TBrowserPane* pane)
     TPageMaker_Finalize(&pane->fPageMaker, TOVA_PANE_RESET_RELAYOUT);
     TPageLayout_Reset(&pane->fPageLayout);
     pane->fPaneFlag &= ~0xE0E80u;
-    (void)TPageDepot_Start(&pane->fPageDepot);
+    TPageDepot_Tidy(&pane->fPageDepot, tova_true);
+    (void)TPageDepot_Setup(&pane->fPageDepot, tova_true);
     (void)TPageLayout_Start(&pane->fPageLayout);
 }
 

@@ -72,17 +72,6 @@ void TNetDocChain_Reset(TNetDocChain* self);
 void TNetDocChain_Restart(TNetDocChain* self);
 void TNetDocChain_StopScripts(TNetDocChain* self);
 
-void TPageDepot_Initialize(TPageDepot* self, TBrowserPane* pane);
-tova_bool TPageDepot_Start(TPageDepot* self);
-int32_t TPageDepot_Progress(TPageDepot* self);
-void TPageDepot_Stop(TPageDepot* self, tova_bool only_mark);
-void TPageDepot_Reset(TPageDepot* self);
-// The index of the focused target, -1 when none.
-int32_t TPageDepot_FocusedTargetIndex(TPageDepot* self, int32_t target);
-void TPageDepot_StopScripts(TPageDepot* self);
-// Adds the inclusions' counters to a progress record: none here.
-inline void TPageDepot_SumInclusionProgress(TPageDepot*, void*) {}
-
 using TPageMakerRequestFilterProc = int32_t (*)(TBrowserPane* pane, const TContentRequest* request);
 struct TPageMakerClass {
     TPageMakerRequestFilterProc fRequestFilterProc;

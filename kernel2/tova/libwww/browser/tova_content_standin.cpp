@@ -52,17 +52,6 @@ void TContent_Release(TContent* content)
 
 tova_bool TContent_CheckDone(const TContent* content) { return content && content->fDone; }
 
-tova_bool TPageInclusion_IsWaitForReply(const TPageInclusion* inclusion)
-{
-    return inclusion && inclusion->fWaitForReply;
-}
-
-void TPageInclusion_Abort(TPageInclusion* inclusion)
-{
-    if (inclusion)
-        inclusion->fAborted = tova_true;
-}
-
 int32_t TContent_Progress(TContent* content)
 {
     if (content->fProgress)

@@ -90,6 +90,10 @@ protected:
         pane->fContent = TContent_Create(tova_handle_nil, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
         pane->fDocChain.fParser = parser;
         pane->fDocChain.fDocFlags = TOVA_DOC_FOCUSABLE;
+        // A pane that shows a page holds it in its depot.
+        if (!TPageDepot_IsStarted(&pane->fPageDepot)) {
+            ASSERT_TRUE(TPageDepot_Setup(&pane->fPageDepot, tova_false));
+        }
     }
     void Name(TBrowserPane* pane, const char* name) { pane->fNameStr = FixedString_NewCS(name); }
     // The queued commands of the code.

@@ -250,14 +250,15 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
     TDepotListener listeners[5];
     for (int i = 0; i < 5; ++i)
         listeners[i] = {i == 3 ? 1 : TDEPOT_LISTENER_LINK, urls[i] ? FixedString_NewCS(urls[i]) : tova_handle_nil};
-    TPageDepot root_depot{};
-    root_depot.fListeners = listeners;
-    root_depot.fListenerCount = 2;
-    TPageDepot frame_depot{};
-    frame_depot.fListeners = listeners + 2;
-    frame_depot.fListenerCount = 3;
-    root.fDepot = &root_depot;
-    frame.fDepot = &frame_depot;
+    TPageDepotClass depot_class;
+    TPageDepotClass_Initialize(&depot_class, 128, 0, 0);
+    for (TBrowserPane* pane : {&root, &frame}) {
+        TPageDepot_Bind(&pane->fPageDepot, &depot_class, pane);
+        ASSERT_TRUE(TPageDepot_Setup(&pane->fPageDepot, tova_false));
+    }
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(TPageDepot_AddListener(i < 2 ? &root.fPageDepot : &frame.fPageDepot, listeners[i].fType,
+                                           listeners[i].fURL));
     root.fDocument = frame.fDocument = &document;
 
     // Nothing is done yet.
@@ -278,6 +279,9 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
 
     crawler.fWindow->fRootPane = nullptr;
     TWWWAutoCrawler_Finalize(&crawler);
+    for (TBrowserPane* pane : {&root, &frame})
+        TPageDepot_Tidy(&pane->fPageDepot, tova_false);
+    TPageDepotClass_Finalize(&depot_class);
     for (const TDepotListener& listener : listeners)
         if (listener.fURL)
             TFixedString_Delete(listener.fURL);
