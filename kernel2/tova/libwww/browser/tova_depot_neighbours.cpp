@@ -11,16 +11,16 @@
 namespace tova2 {
 
 // ---- Style-sheet dictionary and element styles ------------------------------------------
-void TCSSDictClass_Initialize(TCSSDictClass* cls, intptr_t value1, intptr_t value2)
+void TDepotCSSDictClass_Initialize(TDepotCSSDictClass* cls, intptr_t value1, intptr_t value2)
 {
     cls->fValues[0] = value1;
     cls->fValues[1] = value2;
     cls->fReady = tova_true;
 }
 
-void TCSSDictClass_Finalize(TCSSDictClass* cls) { cls->fReady = tova_false; }
+void TDepotCSSDictClass_Finalize(TDepotCSSDictClass* cls) { cls->fReady = tova_false; }
 
-tova_bool TCSSDict_Setup(TCSSDict* dict, TCSSDictClass* cls, TPageDepot* depot)
+tova_bool TDepotCSSDict_Setup(TDepotCSSDict* dict, TDepotCSSDictClass* cls, TPageDepot* depot)
 {
     dict->fClass = cls;
     dict->fDepot = depot;
@@ -28,7 +28,7 @@ tova_bool TCSSDict_Setup(TCSSDict* dict, TCSSDictClass* cls, TPageDepot* depot)
     return dict->fRules ? tova_true : tova_false;
 }
 
-void TCSSDict_Tidy(TCSSDict* dict)
+void TDepotCSSDict_Tidy(TDepotCSSDict* dict)
 {
     if (dict->fRules)
         tova_std_handle_free(dict->fRules);
@@ -36,9 +36,9 @@ void TCSSDict_Tidy(TCSSDict* dict)
     dict->fClass = nullptr;
 }
 
-tova_bool TCSSDict_LinkVisited(TPageDepot*, TFixedString) { return tova_false; }
+tova_bool TDepotCSSDict_LinkVisited(TPageDepot*, TFixedString) { return tova_false; }
 
-tova_bool TElementStyleStore_Initialize(TElementStyleStore* store, TCSSDict* dict, intptr_t value)
+tova_bool TDepotStyleStore_Initialize(TDepotStyleStore* store, TDepotCSSDict* dict, intptr_t value)
 {
     store->fDict = dict;
     store->fValue = value;
@@ -46,7 +46,7 @@ tova_bool TElementStyleStore_Initialize(TElementStyleStore* store, TCSSDict* dic
     return store->fStyles ? tova_true : tova_false;
 }
 
-void TElementStyleStore_Tidy(TElementStyleStore* store)
+void TDepotStyleStore_Tidy(TDepotStyleStore* store)
 {
     if (store->fStyles)
         tova_std_handle_free(store->fStyles);

@@ -25,27 +25,30 @@ struct TVirusCheckerFactory;
 struct TVirusCheckLog;
 
 // ---- Style-sheet dictionary and element styles ------------------------------------------
-struct TCSSDictClass {
+// The depot's own forms of the two until it holds the style-sheet chain's
+// dictionary and the element style store (which are built apart, named
+// TCSSDict and TElementStyleStore).
+struct TDepotCSSDictClass {
     intptr_t fValues[2];
     tova_bool fReady;
 };
-void TCSSDictClass_Initialize(TCSSDictClass* cls, intptr_t value1, intptr_t value2);
-void TCSSDictClass_Finalize(TCSSDictClass* cls);
-struct TCSSDict {
-    TCSSDictClass* fClass;
+void TDepotCSSDictClass_Initialize(TDepotCSSDictClass* cls, intptr_t value1, intptr_t value2);
+void TDepotCSSDictClass_Finalize(TDepotCSSDictClass* cls);
+struct TDepotCSSDict {
+    TDepotCSSDictClass* fClass;
     TPageDepot* fDepot;
     tova_handle fRules;  // nil none
 };
-tova_bool TCSSDict_Setup(TCSSDict* dict, TCSSDictClass* cls, TPageDepot* depot);
-void TCSSDict_Tidy(TCSSDict* dict);
-tova_bool TCSSDict_LinkVisited(TPageDepot* depot, TFixedString url);
-struct TElementStyleStore {
-    TCSSDict* fDict;
+tova_bool TDepotCSSDict_Setup(TDepotCSSDict* dict, TDepotCSSDictClass* cls, TPageDepot* depot);
+void TDepotCSSDict_Tidy(TDepotCSSDict* dict);
+tova_bool TDepotCSSDict_LinkVisited(TPageDepot* depot, TFixedString url);
+struct TDepotStyleStore {
+    TDepotCSSDict* fDict;
     intptr_t fValue;
     tova_handle fStyles;  // nil none
 };
-tova_bool TElementStyleStore_Initialize(TElementStyleStore* store, TCSSDict* dict, intptr_t value);
-void TElementStyleStore_Tidy(TElementStyleStore* store);
+tova_bool TDepotStyleStore_Initialize(TDepotStyleStore* store, TDepotCSSDict* dict, intptr_t value);
+void TDepotStyleStore_Tidy(TDepotStyleStore* store);
 
 // ---- Forms, images and scripts of the depot ----------------------------------------------
 tova_bool TPageDepot_FormsInitialize(TPageDepot* depot);

@@ -168,7 +168,7 @@ void TPageDepotClass_Initialize(TPageDepotClass* cls, uint32_t flag, intptr_t di
     WWWImage_Initialize(&cls->fImageSettings, &cls->fPixelMapOptions);
     for (TPageDepotDecoder& decoder : cls->fDecoders)
         decoder = TPageDepotDecoder{TPAGEDEPOT_DECODER_FREE, nullptr};
-    TCSSDictClass_Initialize(&cls->fDictClass, dict_value1, dict_value2);
+    TDepotCSSDictClass_Initialize(&cls->fDictClass, dict_value1, dict_value2);
     const int32_t loading[7] = {-1, -1, 0, 0, -1, -1, -1};
     tova_mem_copy(cls->fImageLoading, loading, int32_t(sizeof loading));
     for (int32_t& width : cls->fFocusFrameWidths)
@@ -177,7 +177,7 @@ void TPageDepotClass_Initialize(TPageDepotClass* cls, uint32_t flag, intptr_t di
     cls->fFeature = 64;
     cls->fMixedContent = TPageDepot_CheckMixedContent;
     cls->fKeyCode = TPageDepot_DefaultKeyCode;
-    cls->fLinkState = TCSSDict_LinkVisited;
+    cls->fLinkState = TDepotCSSDict_LinkVisited;
 }
 
 void TPageDepotClass_Finalize(TPageDepotClass* cls)
@@ -187,7 +187,7 @@ void TPageDepotClass_Finalize(TPageDepotClass* cls)
             TWWWImage_Delete(image);
         image = tova_handle_nil;
     }
-    TCSSDictClass_Finalize(&cls->fDictClass);
+    TDepotCSSDictClass_Finalize(&cls->fDictClass);
     WWWImage_Finalize(&cls->fImageSettings);
     WWWPixelMap_Finalize(&cls->fPixelMapOptions);
     for (int32_t i = 0; i < cls->fModuleCount; ++i)
@@ -304,16 +304,16 @@ tova_bool TPageDepot_Setup(TPageDepot* depot, tova_bool keep)
             return tova_false;
     }
     if (!SetupRoots(depot, keep) || !TPageDepot_FormsInitialize(depot) ||
-        !TCSSDict_Setup(&depot->fDict, &depot->fClass->fDictClass, depot) ||
+        !TDepotCSSDict_Setup(&depot->fDict, &depot->fClass->fDictClass, depot) ||
         (!keep && !TPageDepot_ImagesInitialize(depot))) {
         if (depot->fDict.fClass)
-            TCSSDict_Tidy(&depot->fDict);
+            TDepotCSSDict_Tidy(&depot->fDict);
         ReleaseAll(depot);
         return tova_false;
     }
     if (!TPageDepot_SetupBlinkTimer(depot) ||
-        !TElementStyleStore_Initialize(&depot->fStyleStore, &depot->fDict, depot->fClass->fStyleStoreValue)) {
-        TCSSDict_Tidy(&depot->fDict);
+        !TDepotStyleStore_Initialize(&depot->fStyleStore, &depot->fDict, depot->fClass->fStyleStoreValue)) {
+        TDepotCSSDict_Tidy(&depot->fDict);
         TPageDepot_ImagesTidy(depot, tova_false);
         ReleaseAll(depot);
         return tova_false;
@@ -355,8 +355,8 @@ void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
         } else {
             ReleaseTree(depot);
         }
-        TCSSDict_Tidy(&depot->fDict);
-        TElementStyleStore_Tidy(&depot->fStyleStore);
+        TDepotCSSDict_Tidy(&depot->fDict);
+        TDepotStyleStore_Tidy(&depot->fStyleStore);
         if (depot->fRefreshURL)
             TFixedString_Delete(depot->fRefreshURL);
         depot->fRefreshURL = tova_handle_nil;

@@ -188,7 +188,7 @@ struct TPageDepotClass {
     TWWWPixelMapOptions fPixelMapOptions;
     TWWWImageSettings fImageSettings;
     TPageDepotDecoder fDecoders[TPAGEDEPOT_DECODER_SLOTS];
-    TCSSDictClass fDictClass;
+    TDepotCSSDictClass fDictClass;
     uint32_t fFlag;
     int32_t fDecoderCount;
     int32_t fImageLoading[7];
@@ -248,8 +248,8 @@ struct TPageDepot {
     tova_pix fTimerRoot;
     tova_pix fBlinkRoot;
     tova_pix fMarqueeRoot;
-    TCSSDict fDict;
-    TElementStyleStore fStyleStore;
+    TDepotCSSDict fDict;
+    TDepotStyleStore fStyleStore;
     int32_t fRefreshStart;
     int32_t fRefreshDelay;
     TFixedString fRefreshURL;
