@@ -77,6 +77,10 @@ struct TBrowserWindow {
     intptr_t fHistoryAnswer;
     TBrowserWindowPanesProgressProc fPanesProgress;
     int32_t (*fSafePanesProgress)(TBrowser* browser, TBrowserWindow* window);
+    // What the window history reads (0x8 in fFlags: a viewer window).
+    TBrowserPane* fRootPane;
+    TBrowserPane* fFocusedPane;
+    int32_t fPaneDepthLimit;  // 0: 8
 };
 inline constexpr uint32_t TBROWSER_WINDOW_PROGRESSING = 0x20;
 struct TBrowserWindowRing {

@@ -6,6 +6,7 @@
 
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_history_neighbours.h"
 
 namespace tova2 {
 
@@ -24,6 +25,23 @@ struct TBrowserPane {
     tova_pix fPendingHistoryEntry;
     int32_t fOpenResult;  // what opening a request answers
     int32_t fOpened;      // requests opened
+    // What the window history reads and sets (tova_browser_history_neighbours.h).
+    TBrowserPane* fFirstSubPane;
+    TBrowserPane* fNextSibling;
+    uint32_t fFlags;  // 0x2 started, kinds 0x4, 0x8, 0x20, 0x80000 abort
+    char fFrameName[32];
+    int32_t fScrolling, fMarginWidth, fMarginHeight;
+    TContent* fContent;
+    TContent* fPendingContent;
+    char fTitle[64];
+    int32_t fTitleCharSet;
+    int32_t fValue, fEffectiveValue;
+    tova_bool fLoadedFromHistory;
+    intptr_t fHistoryArgs[2];
+    int32_t fDeferredScroll[3];  // x, y, anchor
+    int32_t fEmptyShown;
+    int32_t fMultiOpened;
+    tova_bool fPrepareFails;
 };
 
 // The network's and the scripts' records as far as the continuations touch them.

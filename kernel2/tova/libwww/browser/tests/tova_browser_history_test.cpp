@@ -1,0 +1,169 @@
+// The window history: entries kept, dropped and replaced as a window goes from
+// page to page, and the form values a page gets back.
+#include "tova/libwww/browser/tests/browser_history_test_support.h"
+
+namespace browser_history_test {
+namespace {
+
+TEST_F(BrowserHistoryTest, TwelvePagesKeepTheLastTen)
+{
+    char url[32];
+    for (int i = 1; i <= 12; ++i) {
+        std::snprintf(url, sizeof url, "http://a/%d", i);
+        Visit(url);
+    }
+    EXPECT_EQ(fHistory.fLength, 10);
+    EXPECT_EQ(UrlAt(0), "http://a/12");
+    EXPECT_EQ(UrlAt(-9), "http://a/3") << "the head is the third page";
+    EXPECT_EQ(TBrowserHistory_CanBackForw(&fHistory, -10), tova_pix_nil);
+}
+
+TEST_F(BrowserHistoryTest, ALinkAfterGoingBackDropsTheForwardEntries)
+{
+    for (const char* u : {"http://a/1", "http://a/2", "http://a/3", "http://a/4"})
+        Visit(u);
+    Move(-2, &fRoot, Page("http://a/2", 0x10000));
+    EXPECT_EQ(UrlAt(0), "http://a/2");
+    EXPECT_EQ(UrlAt(1), "http://a/3");
+    Visit("http://a/5");
+    EXPECT_EQ(fHistory.fLength, 3);
+    EXPECT_EQ(UrlAt(-1), "http://a/2");
+    EXPECT_EQ(UrlAt(-2), "http://a/1");
+    EXPECT_EQ(TBrowserHistory_CanBackForw(&fHistory, 1), tova_pix_nil);
+}
+
+// What leaving a page for the next one does to the forward entries.
+TEST_F(BrowserHistoryTest, TheNextDocumentDecidesWhetherTheEntryIsReplaced)
+{
+    struct Case {
+        const char* next;
+        const char* fragment;
+        int32_t method;
+        uint32_t flags;
+        int32_t length;  // entries after the switch
+        const char* forward;
+        const char* back;
+    } cases[] = {
+        // Replaced: the forward entry stays, the left page is gone.
+        {"http://a/2", nullptr, TOVA_CONTENT_METHOD_GET, 0, 3, "http://a/3", "http://a/1"},
+        {"http://a/x", nullptr, TOVA_CONTENT_METHOD_GET, 0x80000, 3, "http://a/3", "http://a/1"},
+        {"http://a/x", nullptr, TOVA_CONTENT_METHOD_GET, 0x20000000, 3, "http://a/3", "http://a/1"},
+        // A new page: the forward entry goes.
+        {"http://a/2", "top", TOVA_CONTENT_METHOD_GET, 0, 3, "<no entry>", "http://a/2"},
+        {"http://a/2", nullptr, TOVA_CONTENT_METHOD_POST, 0, 3, "<no entry>", "http://a/2"},
+        {"http://a/2", nullptr, TOVA_CONTENT_METHOD_GET, 0x400000, 3, "<no entry>", "http://a/2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.next) + " flags " + std::to_string(c.flags));
+        TBrowserHistory_ClearAll(&fHistory);
+        fRoot.fContent = nullptr;
+        for (const char* u : {"http://a/1", "http://a/2", "http://a/3"})
+            Visit(u);
+        Move(-1, &fRoot, Page("http://a/2", 0x10000));
+        TContent* next = Page(c.next, c.flags, c.fragment);
+        next->fMethod = c.method;
+        Switch(&fRoot, next);
+        EXPECT_EQ(fHistory.fLength, c.length);
+        EXPECT_EQ(UrlAt(1), c.forward);
+        EXPECT_EQ(UrlAt(-1), c.back);
+    }
+}
+
+TEST_F(BrowserHistoryTest, NoHistoriesKeepsNoEntries)
+{
+    fClass.fMaxHistories = 0;
+    Visit("http://a/1");
+    Visit("http://a/2");
+    EXPECT_EQ(fHistory.fLength, 0);
+    EXPECT_EQ(fHistory.fCurrentEntry, tova_pix_nil);
+}
+
+class BrowserHistoryFormTest : public BrowserHistoryTest {
+protected:
+    void FillForm(TContent* page)
+    {
+        fOptions[0] = TPageInputInfo{TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0};
+        fOptions[1] = TPageInputInfo{TOVA_PAGEINPUT_OPTION, 0, 0, TOVA_PAGEINPUT_STATE_SELECTED, tova_true, nullptr, 0};
+        fInputs[0] = TPageInputInfo{TOVA_PAGEINPUT_TEXT, String_NewCS("abc"), 17, 0, tova_true, nullptr, 0};
+        fInputs[1] = TPageInputInfo{TOVA_PAGEINPUT_PASSWORD, String_NewCS("secret"), 0, 0, tova_true, nullptr, 0};
+        fInputs[2] = TPageInputInfo{TOVA_PAGEINPUT_CHECKBOX, 0, 0, TOVA_PAGEINPUT_STATE_CHECKED, tova_true, nullptr, 0};
+        fInputs[3] = TPageInputInfo{TOVA_PAGEINPUT_SELECT, 0, 0, 0, tova_true, fOptions, 2};
+        fInputs[4] = TPageInputInfo{TOVA_PAGEINPUT_TEXT, String_NewCS("xyz"), 0, 0, tova_true, nullptr, 0};
+        fForm = TPageForm{fInputs, 5};
+        page->fForms = &fForm;
+        page->fFormCount = 1;
+    }
+    void TearDown() override
+    {
+        for (TPageInputInfo& i : fInputs)
+            if (i.fValue)
+                tova2::tova_std_vhandle_free(i.fValue);
+        BrowserHistoryTest::TearDown();
+    }
+    TPageInputInfo fOptions[2]{};
+    TPageInputInfo fInputs[5]{};
+    TPageForm fForm{};
+};
+
+TEST_F(BrowserHistoryFormTest, AfterBackTheFormGetsItsValuesButNoPassword)
+{
+    TContent* page = Page("http://a/form");
+    FillForm(page);
+    Switch(&fRoot, page);
+    Visit("http://a/next");
+    Move(-1, &fRoot, Page("http://a/form", 0x10000 | 0x1400));
+    fRoot.fContent->fKeptFormData = tova_true;
+
+    TPageInputInfo text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputInfo password{TOVA_PAGEINPUT_PASSWORD, String_NewCS("typed"), 0, 0, tova_true, nullptr, 0};
+    TPageInputInfo check{TOVA_PAGEINPUT_CHECKBOX, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputInfo option{TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0};
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &text, 0, 0, 0));
+    EXPECT_EQ(Text(text.fValue), "abc");
+    EXPECT_EQ(text.fCharSet, 17);
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &password, 0, 1, 0));
+    EXPECT_EQ(Text(password.fValue), "") << "a typed password is never kept";
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &check, 0, 2, 0));
+    EXPECT_EQ(check.fState, TOVA_PAGEINPUT_STATE_CHECKED);
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &option, 0, 3, 1));
+    EXPECT_EQ(option.fState, TOVA_PAGEINPUT_STATE_SELECTED);
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &option, 0, 3, 0));
+    EXPECT_EQ(option.fState, 0u);
+    EXPECT_FALSE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &check, 0, 0, 0)) << "the stored type differs";
+    for (TString s : {text.fValue, password.fValue})
+        tova2::tova_std_vhandle_free(s);
+}
+
+TEST_F(BrowserHistoryFormTest, NothingIsRestoredIntoAPageNotLoadedFromHistory)
+{
+    TContent* page = Page("http://a/form");
+    FillForm(page);
+    Switch(&fRoot, page);
+    fRoot.fContent->fKeptFormData = tova_true;
+    TBrowserHistory_UpdateCurrent(&fHistory);
+    TPageInputInfo text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    EXPECT_FALSE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &text, 0, 0, 0));
+    EXPECT_EQ(text.fValue, tova_vhandle_nil);
+}
+
+TEST_F(BrowserHistoryFormTest, AFormTextBudgetKeepsTheFirstValueAndTellsOnce)
+{
+    fClass.fMaxFormText = 5;
+    TContent* page = Page("file:///form");
+    FillForm(page);
+    Switch(&fRoot, page);
+    Visit("file:///next");
+    Move(-1, &fRoot, Page("file:///form", 0x10000));
+    TPageInputInfo first{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputInfo second{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &first, 0, 0, 0));
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &second, 0, 4, 0));
+    EXPECT_EQ(Text(first.fValue), "abc");
+    EXPECT_EQ(Text(second.fValue), "") << "3 + 3 characters exceed 5";
+    EXPECT_EQ(Notices(1, 8), 1) << "one notice for the page, though it was saved twice";
+    for (TString s : {first.fValue, second.fValue})
+        tova2::tova_std_vhandle_free(s);
+}
+
+}  // namespace
+}  // namespace browser_history_test

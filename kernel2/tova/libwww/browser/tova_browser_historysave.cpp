@@ -1,0 +1,1 @@
+#include "tova/libwww/browser/tova_browser_history.h"
