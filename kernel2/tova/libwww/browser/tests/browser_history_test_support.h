@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <tuple>
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_cmd_test_support.h"

@@ -1,0 +1,143 @@
+// Back and forward moves: the posted move, the host's answer, the loads of
+// the panes whose documents differ, and the restore of the panes.
+#include "tova/libwww/browser/tests/browser_history_test_support.h"
+
+namespace browser_history_test {
+namespace {
+
+TEST_F(BrowserHistoryTest, ASecondMoveWhileOneIsPostedIsRefused)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    Visit("http://a/3");
+    TovaDebugText();
+    ASSERT_TRUE(TBrowserHistory_BackForw(&fHistory, -1, 1, 0, 0));
+    EXPECT_FALSE(TBrowserHistory_BackForw(&fHistory, -1, 1, 0, 0));
+    EXPECT_NE(TovaDebugText().find("History transition is already running"), std::string::npos);
+    ASSERT_TRUE(Answer(tova_true));
+    EXPECT_FALSE(TBrowserHistory_BackForw(&fHistory, -2, 1, 0, 0)) << "still loading";
+    EXPECT_NE(TovaDebugText().find("History transition is already running"), std::string::npos);
+}
+
+TEST_F(BrowserHistoryTest, AnUnconfirmedMoveLeavesEverythingAsItWas)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    ASSERT_TRUE(TBrowserHistory_BackForw(&fHistory, -1, 1, 0, 0));
+    EXPECT_TRUE(Answer(tova_false));
+    EXPECT_EQ(fRoot.fOpened, 0);
+    EXPECT_EQ(UrlAt(0), "http://a/2");
+    EXPECT_EQ(fHistory.fFlag & TOVA_BRHISTORY_TRANSITION_POSTED, 0u);
+    EXPECT_TRUE(TBrowserHistory_BackForw(&fHistory, -1, 1, 0, 0)) << "a new move may start";
+}
+
+TEST_F(BrowserHistoryTest, AMoveAsksForTheTargetsDocumentWithHistoryFlags)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    THistoryMoveRequest requests[4];
+    for (const auto& [n, options, flags] : {std::tuple{-1, 1u, 0x1400u | 0x10000u | 0x8000u},
+                                            std::tuple{-1, 2u, 0x1400u | 0x10000u | 0x100000u}}) {
+        ASSERT_EQ(TBrowserHistory_MoveRequests(&fHistory, n, options, requests, 4), 1);
+        EXPECT_EQ(requests[0].fPane, &fRoot);
+        EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/1");
+        EXPECT_EQ(requests[0].fLoadFlags, flags);
+        TContentRequest_Finalize(&requests[0].fRequest);
+    }
+    EXPECT_EQ(UrlAt(0), "http://a/2") << "the history stands where it stood";
+    Move(-1, &fRoot, Page("http://a/1", 0x10000));
+    ASSERT_EQ(TBrowserHistory_MoveRequests(&fHistory, 1, 0, requests, 4), 1);
+    EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/2");
+    EXPECT_EQ(requests[0].fLoadFlags, 0x1400u | 0x20000u);
+    TContentRequest_Finalize(&requests[0].fRequest);
+}
+
+TEST_F(BrowserHistoryTest, AMoveWhosePanesFailToLoadStaysAtItsOrigin)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    fRoot.fOpenResult = TOVA_E_GENERIC;
+    ASSERT_TRUE(TBrowserHistory_BackForw(&fHistory, -1, 1, 0, 0));
+    EXPECT_FALSE(Answer(tova_true));
+    EXPECT_EQ(UrlAt(0), "http://a/2");
+    EXPECT_EQ(fHistory.fTransitionEntry, tova_pix_nil);
+    EXPECT_EQ(fRoot.fPendingHistoryEntry, tova_pix_nil);
+    fRoot.fOpenResult = 0;
+    EXPECT_TRUE(TBrowserHistory_BackForw(&fHistory, -1, 1, 0, 0));
+}
+
+TEST_F(BrowserHistoryTest, ABlankPageComesBackWithoutARequest)
+{
+    Visit("about:blank");
+    Visit("http://a/2");
+    ASSERT_TRUE(TBrowserHistory_BackForw(&fHistory, -1, 1, 0, 0));
+    ASSERT_TRUE(Answer(tova_true));
+    EXPECT_EQ(fRoot.fEmptyShown, 1);
+    EXPECT_EQ(fRoot.fOpened, 0);
+    Switch(&fRoot, Page("about:blank", 0x10000));
+    EXPECT_EQ(UrlAt(0), "about:blank");
+    EXPECT_EQ(UrlAt(1), "http://a/2");
+}
+
+TEST_F(BrowserHistoryTest, BackAfterAFrameNavigationLoadsOnlyThatFrame)
+{
+    MakeFrames();
+    fRoot.fContent = Page("http://a/set");
+    fFrame[0].fContent = Page("http://a/left");
+    fFrame[1].fContent = Page("http://a/right1");
+    fFrame[1].fContent->fScrollY = 40;
+    fWindow.fFocusedPane = &fFrame[1];
+    fFrame[1].fContent->fFocusIndex = 3;
+    TBrowserHistory_PaneAdd(&fHistory, &fRoot);
+    Switch(&fFrame[1], Page("http://a/right2"));
+    EXPECT_EQ(fHistory.fLength, 2);
+    std::snprintf(fFrame[1].fFrameName, sizeof fFrame[1].fFrameName, "renamed");
+
+    Move(-1, &fFrame[1], Page("http://a/right1", 0x10000));
+    EXPECT_EQ(fFrame[0].fOpened, 0);
+    EXPECT_EQ(fFrame[1].fOpened, 1);
+    EXPECT_EQ(fRoot.fOpened, 0);
+    EXPECT_STREQ(fFrame[1].fFrameName, "f2");
+    EXPECT_EQ(fFrame[1].fDeferredScroll[1], 40);
+    EXPECT_EQ(fFrame[1].fDeferredScroll[2], 3) << "the focused target is the anchor";
+    EXPECT_EQ(fHistory.fTransitionEntry, tova_pix_nil);
+
+    Move(1, &fFrame[1], Page("http://a/right2", 0x20000));
+    EXPECT_EQ(fFrame[1].fOpened, 2);
+    EXPECT_EQ(fFrame[0].fOpened, 0);
+    EXPECT_EQ(TBrowserHistory_CanBackForw(&fHistory, 1), tova_pix_nil);
+}
+
+// A move to an entry that differs only in a frame without a document loads
+// nothing; it then counts as done, so later updates save into the entries
+// the window shows.
+TEST_F(BrowserHistoryTest, AMoveThatLoadsNothingIsCompleteWhereItStands)
+{
+    MakeFrames();
+    fRoot.fContent = Page("http://a/set");
+    fFrame[0].fContent = Page("http://a/left");
+    TBrowserHistory_PaneAdd(&fHistory, &fRoot);
+    fFrame[1].fFlags = 0;  // its first document comes before it started
+    Switch(&fFrame[1], Page("http://a/x"));
+    fFrame[1].fFlags = TOVA_PANE_STARTED;
+    ASSERT_EQ(fHistory.fLength, 2);
+
+    ASSERT_TRUE(TBrowserHistory_BackForw(&fHistory, -1, 1, 0, 0));
+    EXPECT_TRUE(Answer(tova_true));
+    EXPECT_EQ(fHistory.fTransitionEntry, tova_pix_nil);
+    EXPECT_EQ(fHistory.fTransitionSteps, 0);
+    EXPECT_EQ(TBrowserHistory_CanBackForw(&fHistory, -1), tova_pix_nil) << "on the first entry";
+
+    Switch(&fFrame[1], Page("http://a/y"));
+    Switch(&fFrame[1], Page("http://a/z"));
+    EXPECT_EQ(fHistory.fLength, 3);
+    EXPECT_EQ(TBrowserHistory_CanBackForw(&fHistory, 1), tova_pix_nil) << "the newest page is current";
+    THistoryMoveRequest requests[4];
+    ASSERT_EQ(TBrowserHistory_MoveRequests(&fHistory, -1, 0, requests, 4), 1);
+    EXPECT_EQ(requests[0].fPane, &fFrame[1]);
+    EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/y");
+    TContentRequest_Finalize(&requests[0].fRequest);
+}
+
+}  // namespace
+}  // namespace browser_history_test
