@@ -196,6 +196,9 @@ struct THistoryDeserializerProcs {
 };
 void TBrowserHistory_SerializerProcs(TBrowserHistory* self, THistorySerializerProcs* out);
 void TBrowserHistory_DeserializerProcs(TBrowserHistory* self, THistoryDeserializerProcs* out);
+// Ends a write the serializer gave up (it ends by itself after the last unit):
+// the history stands on its former current entry again and is no longer busy.
+void THistorySerializer_EndUnits(THistorySerializerProcs* procs);
 
 // ---- Shared by the three parts (tova_browser_history*.cpp) ----------------------------------
 namespace history_detail {
@@ -215,6 +218,8 @@ tova_bool Refresh(TBrowserHistory* self, tova_bool header_only);
 void DeleteMarkedPrevious(TBrowserHistory* self, tova_pix previous);
 tova_pix AddFormValue(TBrowserHistory* self, tova_pix* io_link);
 int32_t MaxDepth(const TBrowserHistory* self);
+// Opens each loadable node of the tree in its pane (load mode 0, load flags 0).
+void LoadTree(TBrowserHistory* self, tova_pix root);
 }  // namespace history_detail
 
 }  // namespace tova2

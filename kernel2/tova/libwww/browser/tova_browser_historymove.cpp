@@ -190,6 +190,12 @@ int32_t DistanceTo(TBrowserHistory* self, tova_pix entry)
 
 }  // namespace
 
+void history_detail::LoadTree(TBrowserHistory* self, tova_pix root)
+{
+    auto load = [&](tova_pix, tova_pix content, TBrowserPane* pane) { LoadNode(self, 0, content, pane, 0, 0, 0); };
+    WalkLoadable(self, root, tova_false, 0, load);
+}
+
 tova_bool TBrowserHistory_BackForw(TBrowserHistory* self, int32_t n, uint32_t options, intptr_t argument0,
                                    intptr_t argument1)
 {
