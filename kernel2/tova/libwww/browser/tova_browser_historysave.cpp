@@ -707,6 +707,27 @@ int32_t ReadNodes(TBrowserHistory* self, tova_pix root, Reader* in)
     }
 }
 
+void ResetEntry(TBrowserHistory* self, tova_pix entry)
+{
+    tova_pix root;
+    {
+        Pin<THistoryEntry> e(&self->fVarBag, entry);
+        if (e->fURL)
+            TFixedString_Delete(e->fURL);
+        if (e->fTitle)
+            tova_std_vhandle_free(e->fTitle);
+        e->fURL = tova_handle_nil;
+        e->fTitle = tova_vhandle_nil;
+        e->fDiffPaneNode = tova_pix_nil;
+        root = e->fRootNode;
+        e->fRootNode = tova_pix_nil;
+    }
+    DeleteNodeTree(self, root, tova_false);
+    const tova_pix fresh = NewPaneNode(self, 0);
+    Pin<THistoryEntry> e(&self->fVarBag, entry);
+    e->fRootNode = fresh;
+}
+
 int32_t ReadUnit(TDeserializerSink* sink, void* unit, TPackedDataReaderOps* r)
 {
     TBrowserHistory* self = ReaderOf(sink)->fHistory;
@@ -751,9 +772,15 @@ int32_t ReadUnit(TDeserializerSink* sink, void* unit, TPackedDataReaderOps* r)
     }
     if (!in.err && in.Int() >= 0 && !in.err)
         in.err = TOVA_E_GENERIC;  // the root has no parent
-    int32_t err = in.err ? in.err : ReadNodes(self, root, &in);
+    const int32_t err = in.err ? in.err : ReadNodes(self, root, &in);
     (void)r->fUnitControl(r, err ? TOVA_SRLZ_UNIT_ABANDON : TOVA_SRLZ_UNIT_END);
     ctx->fError = err;
+    if (err == TOVA_E_WOULDBLOCK || err == TOVA_E_IOSLEEP) {
+        // The unit is not all in yet: what was made of it goes, and the
+        // reader, back at the unit's start, reads it whole next time.
+        ResetEntry(self, ctx->fEntry);
+        return err;
+    }
     return err == TOVA_E_OK ? TOVA_E_OK : err == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_GENERIC;
 }
 

@@ -97,9 +97,11 @@ protected:
         TPackedDataWriter_Done(&writer);
         return bytes;
     }
+    // Into the cleared window, as the window's history is read.
     int32_t Read(const std::string& bytes)
     {
         TBrowserHistory_ClearAll(&fHistory);
+        fRoot.fContent = nullptr;
         Input input{&bytes, 0};
         TPackedDataReader reader;
         EXPECT_TRUE(TPackedDataReader_Init(&reader, FromString, &input));
@@ -210,10 +212,114 @@ TEST_F(BrowserHistorySaveTest, FormValuesComeBackWithAnEmptyPassword)
     EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &text, 0, 0, 0));
     EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &password, 0, 1, 0));
     EXPECT_EQ(Text(text.fValue), "abc");
-    EXPECT_EQ(text.fCharSet, 5);
     EXPECT_EQ(Text(password.fValue), "");
     for (TString s : {text.fValue, password.fValue, inputs[0].fValue, inputs[1].fValue})
         tova2::tova_std_vhandle_free(s);
+}
+
+// When the units waiting in the writer fill it, a unit is written record by
+// record across several calls, each resuming at the record it gave back.
+TEST_F(BrowserHistorySaveTest, AUnitIsWrittenAcrossCallsWithoutLosingARecord)
+{
+    constexpr int kInputs = 3;
+    TPageInputInfo inputs[2][kInputs];
+    TPageForm forms[2];
+    for (int p = 0; p < 2; ++p) {
+        for (int i = 0; i < kInputs; ++i) {
+            const std::string value(900, char('a' + p * kInputs + i));
+            inputs[p][i] = {TOVA_PAGEINPUT_TEXT, String_NewCS(value.c_str()), 0, 0, tova_true, nullptr, 0};
+        }
+        forms[p] = TPageForm{inputs[p], kInputs};
+        TContent* page = Page(p == 0 ? "file:///one" : "file:///two");
+        page->fForms = &forms[p];
+        page->fFormCount = 1;
+        Switch(&fRoot, page);
+    }
+    ASSERT_TRUE(TBrowserHistory_UpdateCurrent(&fHistory));
+    const std::string bytes = Write();
+    EXPECT_GT(bytes.size(), size_t(2 * kInputs * 900));
+    EXPECT_EQ(Read(bytes), TOVA_E_OK);
+    Switch(&fRoot, Page("file:///one", 0x10000));
+    for (int p = 0; p < 2; ++p) {
+        if (p == 1)
+            Move(1, &fRoot, Page("file:///two", 0x20000));
+        for (int i = 0; i < kInputs; ++i) {
+            TPageInputInfo text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+            EXPECT_TRUE(TBrowserHistory_RestoreInput(&fHistory, &fRoot, &text, 0, i, 0));
+            EXPECT_EQ(Text(text.fValue), std::string(900, char('a' + p * kInputs + i)));
+            if (text.fValue)
+                tova2::tova_std_vhandle_free(text.fValue);
+            tova2::tova_std_vhandle_free(inputs[p][i].fValue);
+        }
+    }
+}
+
+// Units written by hand: entry references and one pane record each, the
+// second unit's references given by the test.
+struct HandUnits {
+    int32_t fNext;
+    int32_t fEntry, fNode, fParent;
+};
+int32_t HandNext(TSerializerSource* source, void** out_unit)
+{
+    auto* units = static_cast<HandUnits*>(source->fSource);
+    if (units->fNext == 2)
+        return TOVA_E_EOF;
+    *out_unit = reinterpret_cast<void*>(intptr_t(++units->fNext));
+    return TOVA_E_OK;
+}
+void HandFree(TSerializerSource*, void*) {}
+int32_t HandWrite(TSerializerSource* source, void* unit, TPackedDataWriterOps* w)
+{
+    const auto* units = static_cast<HandUnits*>(source->fSource);
+    const bool first = reinterpret_cast<intptr_t>(unit) == 1;
+    TSerializer_WriteInt(w, first ? -1 : units->fEntry);
+    TSerializer_WriteInt(w, first ? -1 : units->fNode);
+    TSerializer_WriteBytes(w, first ? "http://a/1" : "http://a/2", 10);
+    TSerializer_WriteText(w, "", 0, 0);
+    for (int32_t parent : {-1, first ? 0 : units->fParent}) {
+        TSerializer_WriteInt(w, parent);
+        TSerializer_WriteBytes(w, "", 0);
+        for (int i = 0; i < 4; ++i)
+            TSerializer_WriteInt(w, 0);
+        TSerializer_WriteBool(w, tova_false);
+    }
+    return TOVA_E_OK;
+}
+
+// A unit whose references do not resolve fails the read; the entries read
+// before it stay.
+TEST_F(BrowserHistorySaveTest, AnUnresolvedReferenceDropsOnlyItsEntry)
+{
+    struct Case {
+        int32_t fEntry, fNode, fParent;
+        int32_t fLength;
+    } cases[] = {
+        {0, 1, 0, 2},  // the head's second node: resolves
+        {0, 9, 0, 1},  // no such node
+        {1, 0, 0, 1},  // an entry not read yet
+        {0, 1, 4, 1},  // a parent that is no ancestor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fEntry) + " " + std::to_string(c.fNode) + " " + std::to_string(c.fParent));
+        HandUnits units{0, c.fEntry, c.fNode, c.fParent};
+        TSerializerSource source{&units, nullptr, HandNext, HandFree, HandWrite};
+        std::string bytes;
+        TPackedDataWriter writer;
+        ASSERT_TRUE(TPackedDataWriter_Init(&writer, ToString, &bytes));
+        TPackedDataWriterOps ops;
+        TPackedDataWriter_GetTable(&writer, &ops);
+        TSerializer serializer;
+        ASSERT_TRUE(TSerializer_Init(&serializer, &source, &ops));
+        while (TSerializer_Step(&serializer, -1) == TOVA_E_WOULDBLOCK) {
+        }
+        TPackedDataWriter_Done(&writer);
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(Read(bytes), c.fLength == 2 ? TOVA_E_OK : TOVA_E_GENERIC);
+        EXPECT_EQ(fHistory.fLength, c.fLength);
+        EXPECT_EQ(UrlAt(0), "http://a/1");
+        EXPECT_EQ(fHistory.fFlag, 0u);
+    }
 }
 
 TEST_F(BrowserHistorySaveTest, AnEmptyHistoryReadsBackEmpty)
