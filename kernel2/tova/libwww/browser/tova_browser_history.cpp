@@ -376,11 +376,11 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
         Pin<THistoryPaneNode> n(bag, node);
         n->fPane = pane;
         const char* name = TBrowserPane_FrameName(pane);
-        if (!n->fPaneName && name && *name) {
-            n->fPaneName = FixedString_NewCS(name);
-            if (!n->fPaneName)
-                ok = tova_false;
-        }
+        const TFixedString fresh = name && *name ? FixedString_NewCS(name) : tova_handle_nil;
+        if (name && *name && !fresh)
+            ok = tova_false;
+        FreeFixed(&n->fPaneName);
+        n->fPaneName = fresh;
         n->fBase = (n->fBase & ~THISTORYNODE_KINDS) | KindBits(TBrowserPane_Flags(pane));
         TBrowserPane_GetFrameMargins(pane, &n->fScrolling, &n->fMarginWidth, &n->fMarginHeight);
     }

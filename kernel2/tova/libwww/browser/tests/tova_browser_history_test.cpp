@@ -167,3 +167,113 @@ TEST_F(BrowserHistoryFormTest, AFormTextBudgetKeepsTheFirstValueAndTellsOnce)
 
 }  // namespace
 }  // namespace browser_history_test
+
+namespace browser_history_test {
+namespace {
+
+TEST_F(BrowserHistoryTest, ClearDropsTheChosenSides)
+{
+    struct Case {
+        tova_bool back, forward;
+        const char* oldest;
+        const char* newest;
+    } cases[] = {
+        {tova_true, tova_false, "http://a/2", "http://a/3"},
+        {tova_false, tova_true, "http://a/1", "http://a/2"},
+        {tova_true, tova_true, "http://a/2", "http://a/2"},
+        {tova_false, tova_false, "http://a/1", "http://a/3"},
+    };
+    for (const Case& c : cases) {
+        TBrowserHistory_ClearAll(&fHistory);
+        fRoot.fContent = nullptr;
+        for (const char* u : {"http://a/1", "http://a/2", "http://a/3"})
+            Visit(u);
+        Move(-1, &fRoot, Page("http://a/2", 0x10000));
+        TBrowserHistory_Clear(&fHistory, c.back, c.forward);
+        EXPECT_EQ(UrlAt(0), "http://a/2");
+        std::string oldest = UrlAt(0), newest = UrlAt(0);
+        for (int32_t n = -1; UrlAt(n) != "<no entry>"; --n)
+            oldest = UrlAt(n);
+        for (int32_t n = 1; UrlAt(n) != "<no entry>"; ++n)
+            newest = UrlAt(n);
+        EXPECT_EQ(oldest, c.oldest);
+        EXPECT_EQ(newest, c.newest);
+    }
+}
+
+TEST_F(BrowserHistoryTest, AnEntryTakesTheTitleAndItsCharacterSet)
+{
+    Visit("http://a/1");
+    TFixedString url;
+    TString title;
+    int32_t charset = 0;
+    ASSERT_TRUE(TBrowserHistory_EntryInfo(&fHistory, 0, &url, &title, &charset));
+    EXPECT_EQ(title, tova_vhandle_nil);
+    EXPECT_EQ(charset, -1) << "no title yet";
+    TFixedString_Delete(url);
+    std::snprintf(fRoot.fTitle, sizeof fRoot.fTitle, "Top");
+    TContent* page = Page("http://a/2");
+    page->fCharSet = 7;
+    Switch(&fRoot, page);
+    std::snprintf(fRoot.fTitle, sizeof fRoot.fTitle, "Later");
+    Visit("http://a/3");
+    ASSERT_TRUE(TBrowserHistory_EntryInfo(&fHistory, -1, &url, &title, &charset));
+    EXPECT_EQ(Text(title), "Top") << "taken when the page was added";
+    EXPECT_EQ(charset, 7);
+    TFixedString_Delete(url);
+    tova2::tova_std_vhandle_free(title);
+    // A move back gives the root pane the entry's title.
+    Move(-1, &fRoot, Page("http://a/2", 0x10000));
+    EXPECT_STREQ(fRoot.fTitle, "Top");
+    EXPECT_EQ(fRoot.fTitleCharSet, 7);
+}
+
+TEST_F(BrowserHistoryTest, AnInclusionOrAViewerWindowAddsNoEntry)
+{
+    Visit("http://a/1");
+    TContent* inclusion = Page("http://a/part");
+    inclusion->fInclusion = tova_true;
+    Switch(&fRoot, inclusion);
+    EXPECT_EQ(fHistory.fLength, 1);
+    fWindow.fFlags |= TOVA_WINDOW_VIEWER;
+    Visit("http://a/2");
+    EXPECT_EQ(fHistory.fLength, 1);
+}
+
+// A frame set that its page recreates: the new frames are bound to the stored
+// nodes and each is loaded from its node.
+TEST_F(BrowserHistoryTest, NewFramesAreBoundToTheirNodesAndLoadedFromThem)
+{
+    MakeFrames();
+    fRoot.fContent = Page("http://a/set");
+    fFrame[0].fContent = Page("http://a/left");
+    fFrame[1].fContent = Page("http://a/right");
+    TBrowserHistory_PaneAdd(&fHistory, &fRoot);
+    TBrowserHistory_UpdateCurrent(&fHistory);
+    TBrowserPane fresh[2]{};
+    for (TBrowserPane& p : fresh)
+        p.fWindow = &fWindow;
+    fresh[0].fNextSibling = &fresh[1];
+    EXPECT_EQ(TBrowserHistory_LoadSubPane(&fHistory, &fresh[1], 0x10000, 0, 0), TOVA_E_NOTFOUND) << "not bound yet";
+    fRoot.fFirstSubPane = &fresh[0];
+    TBrowserHistory_BindSubPaneNodes(&fHistory, &fRoot);
+    EXPECT_EQ(TBrowserHistory_LoadSubPane(&fHistory, &fresh[1], 0x10000, 5, 6), TOVA_E_OK);
+    EXPECT_EQ(TBrowserHistory_LoadSubPane(&fHistory, &fresh[0], 0x10000, 5, 6), TOVA_E_OK);
+    TBrowserCommand command;
+    int32_t loads = 0;
+    for (int32_t i = 0; TBrowser_CommandPeek(&fBrowser, i, &command); ++i)
+        if (command.fCode == TOVA_BROWSER_CMD_LOAD) {
+            EXPECT_EQ(Text(command.fLoad.fContentRequest.fURL), loads == 0 ? "http://a/right" : "http://a/left");
+            EXPECT_EQ(command.fLoad.fArgs[0], 5);
+            ++loads;
+        }
+    EXPECT_EQ(loads, 2) << "posted as load requests";
+    TBrowserPane stranger{};
+    stranger.fWindow = &fWindow;
+    EXPECT_EQ(TBrowserHistory_LoadSubPane(&fHistory, &stranger, 0x10000, 0, 0), TOVA_E_NOTFOUND);
+    while (TBrowser_CommandNum(&fBrowser) > 0)  // they name the panes of this test
+        TBrowserCommand_Release(TBrowser_CommandFetch(&fBrowser, 0));
+}
+
+}  // namespace
+}  // namespace browser_history_test
