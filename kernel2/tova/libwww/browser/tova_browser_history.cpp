@@ -695,11 +695,7 @@ void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequ
     const TContent* doc = TBrowserPane_Content(pane);
     if (doc && (doc->fLoadFlags & TOVA_LOAD_LEAVE_UNSAVED))
         return;
-    tova_pix current_root;
-    {
-        Pin<THistoryEntry> c(&self->fVarBag, self->fCurrentEntry);
-        current_root = c->fRootNode;
-    }
+    const tova_pix current_root = RootOf(self, self->fCurrentEntry);
     if (self->fTransitionEntry && TBrowserPane_HistoryEntry(pane) != self->fTransitionEntry) {
         const tova_pix pane_pix = FindPaneNode(self, current_root, pane);
         if (pane_pix) {
@@ -757,6 +753,12 @@ int32_t MaxDepth(const TBrowserHistory* self)
 {
     const int32_t limit = TBrowserWindow_PaneDepthLimit(self->fWindow);
     return limit > 0 ? limit : 8;
+}
+
+tova_pix RootOf(TBrowserHistory* self, tova_pix entry)
+{
+    Pin<THistoryEntry> e(&self->fVarBag, entry);
+    return e ? e->fRootNode : tova_pix_nil;
 }
 
 tova_pix EntryAt(TBrowserHistory* self, int32_t n)
@@ -1123,11 +1125,7 @@ void TBrowserHistory_MarkPaneNode(TBrowserHistory* self, TBrowserPane* pane, uin
 {
     if (!self->fCurrentEntry)
         return;
-    tova_pix root;
-    {
-        Pin<THistoryEntry> c(&self->fVarBag, self->fCurrentEntry);
-        root = c->fRootNode;
-    }
+    const tova_pix root = RootOf(self, self->fCurrentEntry);
     const tova_pix node = FindPaneNode(self, root, pane);
     if (!node)
         return;
@@ -1157,11 +1155,7 @@ tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane
             return tova_false;
     }
     TVarBag* bag = &self->fVarBag;
-    tova_pix root;
-    {
-        Pin<THistoryEntry> c(bag, self->fCurrentEntry);
-        root = c->fRootNode;
-    }
+    const tova_pix root = RootOf(self, self->fCurrentEntry);
     const tova_pix node = FindPaneNode(self, root, pane);
     if (!node || !THistoryNodeBase_IsCurrent(Base(self, node)))
         return tova_false;
@@ -1173,22 +1167,15 @@ tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane
         Pin<THistoryContentNode> c(bag, content);
         form = c->fFormData;
     }
-    for (int32_t i = 0; form && i < form_index; ++i) {
-        Pin<THistoryFormValue> fv(bag, form);
-        form = fv->fNext;
-    }
-    if (!form || form_index < 0)
+    form = THistoryList_Nth<THistoryFormValue>(bag, form, form_index);
+    if (!form)
         return tova_false;
     tova_pix value;
     {
         Pin<THistoryFormValue> fv(bag, form);
-        value = fv->fInput;
+        value = THistoryList_Nth<THistoryInputValue>(bag, fv->fInput, input_index);
     }
-    for (int32_t i = 0; value && i < input_index; ++i) {
-        Pin<THistoryInputValue> iv(bag, value);
-        value = iv->fNext;
-    }
-    if (!value || input_index < 0)
+    if (!value)
         return tova_false;
     Pin<THistoryInputValue> iv(bag, value);
     const int32_t type = iv->fValueType;
@@ -1217,12 +1204,8 @@ tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane
                                        : input->fState & ~TOVA_PAGEINPUT_STATE_CHECKED;
         return tova_true;
     case TOVA_PAGEINPUT_SELECT: {
-        tova_pix option = iv->u.fOptions;
-        for (int32_t i = 0; option && i < option_index; ++i) {
-            Pin<THistoryOptionValue> ov(bag, option);
-            option = ov->fNext;
-        }
-        if (!option || option_index < 0)
+        const tova_pix option = THistoryList_Nth<THistoryOptionValue>(bag, iv->u.fOptions, option_index);
+        if (!option)
             return tova_false;
         Pin<THistoryOptionValue> ov(bag, option);
         input->fState = ov->fSelected ? input->fState | TOVA_PAGEINPUT_STATE_SELECTED

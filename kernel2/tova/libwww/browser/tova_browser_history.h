@@ -204,6 +204,7 @@ void THistorySerializer_EndUnits(THistorySerializerProcs* procs);
 namespace history_detail {
 // The entry steps away from the current one, nil past the ends.
 tova_pix EntryAt(TBrowserHistory* self, int32_t n);
+tova_pix RootOf(TBrowserHistory* self, tova_pix entry);
 void Step(TBrowserHistory* self, int32_t n);
 tova_pix FindPaneNode(TBrowserHistory* self, tova_pix root, const TBrowserPane* pane);
 // The node numbered `index` in depth-first entry order from root (siblings of the root included).

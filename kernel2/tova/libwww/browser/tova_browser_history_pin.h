@@ -30,4 +30,27 @@ private:
     T* fRecord;
 };
 
+// The n-th record of a list linked through fNext (nil past its end or for n < 0).
+template <class T>
+tova_pix THistoryList_Nth(TVarBag* bag, tova_pix first, int32_t n)
+{
+    if (n < 0)
+        return tova_pix_nil;
+    for (; first && n > 0; --n) {
+        THistoryPin<T> p(bag, first);
+        first = p->fNext;
+    }
+    return first;
+}
+template <class T>
+int32_t THistoryList_Count(TVarBag* bag, tova_pix first)
+{
+    int32_t n = 0;
+    for (; first; ++n) {
+        THistoryPin<T> p(bag, first);
+        first = p->fNext;
+    }
+    return n;
+}
+
 }  // namespace tova2

@@ -16,12 +16,6 @@ using Pin = THistoryPin<T>;
 
 constexpr int32_t kMoveRequestRoom = 32;
 
-tova_pix RootOf(TBrowserHistory* self, tova_pix entry)
-{
-    Pin<THistoryEntry> e(&self->fVarBag, entry);
-    return e ? e->fRootNode : tova_pix_nil;
-}
-
 // The collect and load walk: from the start node (its siblings not visited),
 // each node that is not current, has a content node and a live pane is handed
 // to the visitor; frame sets that their document recreates are not entered.

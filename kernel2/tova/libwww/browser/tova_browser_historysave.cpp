@@ -254,10 +254,7 @@ int32_t WriteInputRecords(TBrowserHistory* self, THistoryWriteCtx* ctx, TPackedD
                 r.Bool(in->u.fChecked);
                 break;
             case TOVA_PAGEINPUT_SELECT:
-                for (tova_pix o = in->u.fOptions; o; ++options) {
-                    Pin<THistoryOptionValue> ov(bag, o);
-                    o = ov->fNext;
-                }
+                options = THistoryList_Count<THistoryOptionValue>(bag, in->u.fOptions);
                 r.Int(options);
                 break;
             default:
@@ -283,22 +280,6 @@ int32_t WriteInputRecords(TBrowserHistory* self, THistoryWriteCtx* ctx, TPackedD
         ctx->fCurInputPix = in->fNext;
     }
     return TOVA_E_OK;
-}
-
-int32_t Count(TBrowserHistory* self, tova_pix first, bool forms)
-{
-    int32_t n = 0;
-    while (first) {
-        ++n;
-        if (forms) {
-            Pin<THistoryFormValue> f(&self->fVarBag, first);
-            first = f->fNext;
-        } else {
-            Pin<THistoryInputValue> i(&self->fVarBag, first);
-            first = i->fNext;
-        }
-    }
-    return n;
 }
 
 int32_t WriteNodeGroups(TBrowserHistory* self, THistoryWriteCtx* ctx, TPackedDataWriterOps* w)
@@ -356,7 +337,7 @@ int32_t WriteNodeGroups(TBrowserHistory* self, THistoryWriteCtx* ctx, TPackedDat
                 forms = c->fFormData;
             }
             Record r(w);
-            r.Int(Count(self, forms, true));
+            r.Int(THistoryList_Count<THistoryFormValue>(bag, forms));
             if (const int32_t err = r.End())
                 return err;
             ctx->fNodeStep = 4;
@@ -372,7 +353,7 @@ int32_t WriteNodeGroups(TBrowserHistory* self, THistoryWriteCtx* ctx, TPackedDat
             }
             if (!ctx->fInputCountDone) {
                 Record r(w);
-                r.Int(Count(self, inputs, false));
+                r.Int(THistoryList_Count<THistoryInputValue>(bag, inputs));
                 if (const int32_t err = r.End())
                     return err;
                 ctx->fInputCountDone = tova_true;
