@@ -521,22 +521,28 @@ tova_bool RefreshLevel(TBrowserHistory* self, tova_pix* io_first, TBrowserPane* 
     return ok;
 }
 
+void DropSnapshots(TBrowserHistory* self)
+{
+    TVarBag* bag = &self->fVarBag;
+    while (self->fMultiContents) {
+        const tova_pix item = self->fMultiContents;
+        {
+            Pin<THistorySnapshot> s(bag, item);
+            self->fMultiContents = s->fNext;
+            TContentSnapshot_Release(s->fReviver);
+            TMultiContent_Release(s->fMultiContent);
+        }
+        TVarBag_RemoveItem(bag, item);
+    }
+    self->fNumOfMultiContents = 0;
+}
+
 tova_bool RegisterSnapshot(TBrowserHistory* self, TContentSnapshot** io_snapshot)
 {
     TVarBag* bag = &self->fVarBag;
     const int32_t limit = self->fClass->fMaxMultiContents;
     if (limit <= 0) {
-        while (self->fMultiContents) {
-            const tova_pix item = self->fMultiContents;
-            {
-                Pin<THistorySnapshot> s(bag, item);
-                self->fMultiContents = s->fNext;
-                TContentSnapshot_Release(s->fReviver);
-                TMultiContent_Release(s->fMultiContent);
-            }
-            TVarBag_RemoveItem(bag, item);
-        }
-        self->fNumOfMultiContents = 0;
+        DropSnapshots(self);
         return tova_true;
     }
     for (tova_pix item = self->fMultiContents; item;) {
@@ -590,22 +596,6 @@ tova_bool RegisterSnapshot(TBrowserHistory* self, TContentSnapshot** io_snapshot
     } else
         *link = item;
     return tova_true;
-}
-
-void DropSnapshots(TBrowserHistory* self)
-{
-    TVarBag* bag = &self->fVarBag;
-    while (self->fMultiContents) {
-        const tova_pix item = self->fMultiContents;
-        {
-            Pin<THistorySnapshot> s(bag, item);
-            self->fMultiContents = s->fNext;
-            TContentSnapshot_Release(s->fReviver);
-            TMultiContent_Release(s->fMultiContent);
-        }
-        TVarBag_RemoveItem(bag, item);
-    }
-    self->fNumOfMultiContents = 0;
 }
 
 tova_pix ContentNodeOf(TBrowserHistory* self, tova_pix pane_node)

@@ -141,3 +141,71 @@ TEST_F(BrowserHistoryTest, AMoveThatLoadsNothingIsCompleteWhereItStands)
 
 }  // namespace
 }  // namespace browser_history_test
+
+namespace browser_history_test {
+namespace {
+
+// Generated pages keep a snapshot of their content; at most two are kept, and
+// a move back to a page with one opens the page inside it without the network.
+TEST_F(BrowserHistoryTest, SnapshotsAreKeptUpToTheLimitAndShownAgain)
+{
+    TMultiContent multi[3] = {{0, 1, tova_false}, {0, 2, tova_false}, {0, 3, tova_false}};
+    for (int i = 0; i < 3; ++i) {
+        TContent* page = Page(("http://a/post" + std::to_string(i)).c_str());
+        page->fMultiContent = &multi[i];
+        Switch(&fRoot, page);
+        TBrowserHistory_UpdateCurrent(&fHistory);  // the same snapshot again: shared, not added
+    }
+    Visit("http://a/next");
+    EXPECT_EQ(fHistory.fNumOfMultiContents, 2);
+    EXPECT_EQ(multi[0].fRefs, 0) << "the oldest snapshot made room";
+    EXPECT_EQ(multi[1].fRefs, 1);
+    EXPECT_EQ(multi[2].fRefs, 1);
+
+    TContent* back = Page("http://a/post2", 0x10000);
+    back->fMultiContent = &multi[2];
+    Move(-1, &fRoot, back);
+    EXPECT_EQ(fRoot.fMultiOpened, 1);
+    EXPECT_EQ(fRoot.fOpened, 0);
+    fClass.fMaxMultiContents = 0;
+    TBrowserHistory_UpdateCurrent(&fHistory);
+    EXPECT_EQ(fHistory.fNumOfMultiContents, 0);
+}
+
+TEST_F(BrowserHistoryTest, APageWithoutASnapshotIsLeftForGood)
+{
+    TMultiContent multi{0, 1, tova_true};
+    Visit("http://a/1");
+    TContent* page = Page("http://a/post");
+    page->fMultiContent = &multi;
+    Switch(&fRoot, page);
+    Visit("http://a/3");
+    EXPECT_EQ(fHistory.fLength, 2);
+    EXPECT_EQ(UrlAt(-1), "http://a/1");
+}
+
+TEST_F(BrowserHistoryTest, AWithdrawnSavedPageGoesWhenTheWindowLeavesIt)
+{
+    TMultiContent saved{0, 42, tova_false};
+    TContent* page = Page("http://a/saved");
+    page->fMultiContent = &saved;
+    Switch(&fRoot, page);
+    Visit("http://a/2");
+    Visit("http://a/3");
+    TBrowserHistory_ClearBySavedPageDataID(&fHistory, 42);
+    EXPECT_EQ(fHistory.fLength, 2) << "a page left before goes at once";
+    EXPECT_EQ(UrlAt(-1), "http://a/2");
+
+    TContent* again = Page("http://a/saved");
+    again->fMultiContent = &saved;
+    Switch(&fRoot, again);
+    TBrowserHistory_UpdateCurrent(&fHistory);
+    TBrowserHistory_ClearBySavedPageDataID(&fHistory, 42);
+    EXPECT_EQ(fHistory.fLength, 3) << "the page shown now stays while it is shown";
+    Visit("http://a/4");
+    EXPECT_EQ(fHistory.fLength, 3);
+    EXPECT_EQ(UrlAt(-1), "http://a/3");
+}
+
+}  // namespace
+}  // namespace browser_history_test
