@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <tuple>
+#include <vector>
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_cmd_test_support.h"

@@ -277,3 +277,65 @@ TEST_F(BrowserHistoryTest, NewFramesAreBoundToTheirNodesAndLoadedFromThem)
 
 }  // namespace
 }  // namespace browser_history_test
+
+namespace browser_history_test {
+namespace {
+
+std::vector<int32_t> gNotices;
+int32_t RecordNotice(TBrowserHistory*, int32_t what)
+{
+    gNotices.push_back(what);
+    return 0;
+}
+
+TEST_F(BrowserHistoryTest, TheNotifyProcedureHearsAddsAndMoves)
+{
+    gNotices.clear();
+    fClass.fNotifyProc = RecordNotice;
+    Visit("http://a/1");
+    Visit("http://a/2");
+    EXPECT_EQ(gNotices, (std::vector<int32_t>{0, 0}));
+    gNotices.clear();
+    ASSERT_TRUE(TBrowserHistory_BackForw(&fHistory, -1, 1, 0, 0));
+    ASSERT_TRUE(Answer(tova_true));
+    EXPECT_EQ(gNotices, (std::vector<int32_t>{1, 1})) << "when the move starts and when it is carried out";
+}
+
+// Trimming stops at the current entry's predecessor while forward entries are kept.
+TEST_F(BrowserHistoryTest, TrimmingKeepsThePageBeforeTheCurrentOne)
+{
+    fClass.fMaxHistories = 3;
+    for (const char* u : {"http://a/1", "http://a/2", "http://a/3"})
+        Visit(u);
+    Move(-1, &fRoot, Page("http://a/2", 0x10000));
+    Visit("http://a/x", 0x40000);  // keeps the forward entries
+    EXPECT_EQ(fHistory.fLength, 3);
+    EXPECT_EQ(UrlAt(-1), "http://a/2");
+    EXPECT_EQ(UrlAt(1), "http://a/3");
+    fClass.fMaxHistories = 1;
+    Visit("http://a/y", 0x40000);
+    EXPECT_EQ(fHistory.fLength, 3) << "the head is the current entry's predecessor";
+    EXPECT_EQ(UrlAt(-1), "http://a/x");
+    EXPECT_EQ(UrlAt(1), "http://a/3");
+}
+
+TEST_F(BrowserHistoryTest, AFrameThatIsGoneLeavesTheCurrentTree)
+{
+    MakeFrames();
+    fRoot.fContent = Page("http://a/set");
+    fFrame[0].fContent = Page("http://a/left");
+    fFrame[1].fContent = Page("http://a/right");
+    TBrowserHistory_PaneAdd(&fHistory, &fRoot);
+    const tova_pix root = history_detail::RootOf(&fHistory, fHistory.fCurrentEntry);
+    ASSERT_NE(history_detail::NodeAt(&fHistory, root, 2), tova_pix_nil);
+    fFrame[0].fNextSibling = nullptr;
+    ASSERT_TRUE(TBrowserHistory_UpdateCurrent(&fHistory));
+    EXPECT_NE(history_detail::NodeAt(&fHistory, root, 1), tova_pix_nil);
+    EXPECT_EQ(history_detail::NodeAt(&fHistory, root, 2), tova_pix_nil);
+    fRoot.fFirstSubPane = nullptr;
+    ASSERT_TRUE(TBrowserHistory_UpdateCurrent(&fHistory));
+    EXPECT_EQ(history_detail::NodeAt(&fHistory, root, 1), tova_pix_nil);
+}
+
+}  // namespace
+}  // namespace browser_history_test
