@@ -382,7 +382,7 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
         FreeFixed(&n->fPaneName);
         n->fPaneName = fresh;
         n->fBase = (n->fBase & ~THISTORYNODE_KINDS) | KindBits(TBrowserPane_Flags(pane));
-        TBrowserPane_GetFrameMargins(pane, &n->fScrolling, &n->fMarginWidth, &n->fMarginHeight);
+        TBrowserPane_GetFrameMargins(pane, &n->fMarginWidth, &n->fMarginHeight, &n->fScrolling);
     }
     const TContent* doc = TBrowserPane_Content(pane);
     if (!doc)

@@ -68,13 +68,13 @@ void TBrowserPane_SetFrameName(TBrowserPane* pane, const char* name)
 {
     std::snprintf(pane->fFrameName, sizeof pane->fFrameName, "%s", name ? name : "");
 }
-void TBrowserPane_GetFrameMargins(const TBrowserPane* pane, int32_t* scrolling, int32_t* width, int32_t* height)
+void TBrowserPane_GetFrameMargins(const TBrowserPane* pane, int32_t* width, int32_t* height, int32_t* scrolling)
 {
     *scrolling = pane->fScrolling;
     *width = pane->fMarginWidth;
     *height = pane->fMarginHeight;
 }
-void TBrowserPane_SetFrameMargins(TBrowserPane* pane, int32_t scrolling, int32_t width, int32_t height)
+void TBrowserPane_SetFrameMargins(TBrowserPane* pane, int32_t width, int32_t height, int32_t scrolling)
 {
     pane->fScrolling = scrolling;
     pane->fMarginWidth = width;
@@ -108,7 +108,7 @@ void TBrowserPane_DeferScroll(TBrowserPane* pane, int32_t x, int32_t y, int32_t 
     pane->fDeferredScroll[2] = anchor;
 }
 void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t flags) { pane->fFlags |= flags; }
-tova_bool TBrowserPane_PrepareRequest(TBrowserPane* pane, TContentRequest*) { return !pane->fPrepareFails; }
+void TBrowserPane_PrepareRequest(TBrowserPane*, TContentRequest*) {}
 tova_bool TBrowserPane_ShowEmptyPage(TBrowserPane* pane, TFixedString, uint32_t)
 {
     ++pane->fEmptyShown;

@@ -104,8 +104,8 @@ uint32_t TBrowserPane_Flags(const TBrowserPane* pane);
 const char* TBrowserPane_FrameName(const TBrowserPane* pane);
 // Replaces the frame name by a copy (nil: none).
 void TBrowserPane_SetFrameName(TBrowserPane* pane, const char* name);
-void TBrowserPane_GetFrameMargins(const TBrowserPane* pane, int32_t* scrolling, int32_t* width, int32_t* height);
-void TBrowserPane_SetFrameMargins(TBrowserPane* pane, int32_t scrolling, int32_t width, int32_t height);
+void TBrowserPane_GetFrameMargins(const TBrowserPane* pane, int32_t* width, int32_t* height, int32_t* scrolling);
+void TBrowserPane_SetFrameMargins(TBrowserPane* pane, int32_t width, int32_t height, int32_t scrolling);
 TContent* TBrowserPane_Content(const TBrowserPane* pane);
 TContent* TBrowserPane_PendingContent(const TBrowserPane* pane);
 const char* TBrowserPane_Title(const TBrowserPane* pane);
@@ -117,7 +117,7 @@ tova_bool TBrowserPane_LoadedFromHistory(const TBrowserPane* pane);
 void TBrowserPane_SetHistoryArgs(TBrowserPane* pane, intptr_t argument0, intptr_t argument1);
 void TBrowserPane_DeferScroll(TBrowserPane* pane, int32_t x, int32_t y, int32_t anchor);
 void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t flags);
-tova_bool TBrowserPane_PrepareRequest(TBrowserPane* pane, TContentRequest* request);
+void TBrowserPane_PrepareRequest(TBrowserPane* pane, TContentRequest* request);
 tova_bool TBrowserPane_ShowEmptyPage(TBrowserPane* pane, TFixedString url, uint32_t load_flags);
 // Opens the request inside the multi-content as the pane's pending document.
 tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* multi, const TContentRequest* request);

@@ -95,8 +95,9 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
     request.fBy = load_flags;
     if (mode & 0x2)
         request.fBy = (request.fBy & ~0x18000000u) | (load_flags & 0x18000000u);
-    tova_bool ok = TBrowserPane_PrepareRequest(pane, &request);
-    if (ok) {
+    TBrowserPane_PrepareRequest(pane, &request);
+    tova_bool ok = tova_true;
+    {
         TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT);
         if (multi) {
             TBrowserPane_SetPendingHistoryEntry(pane, self->fCurrentEntry);
@@ -307,7 +308,7 @@ void TBrowserHistory_PaneRestore(TBrowserHistory* self, TBrowserPane* pane)
         TBrowserPane_SetFrameName(pane, n->fPaneName ? name : nullptr);
         TBrowserPane_SetValues(pane, n->fPaneValue, n->fPaneValue);
         if (content)
-            TBrowserPane_SetFrameMargins(pane, n->fScrolling, n->fMarginWidth, n->fMarginHeight);
+            TBrowserPane_SetFrameMargins(pane, n->fMarginWidth, n->fMarginHeight, n->fScrolling);
     }
     if (pane == TBrowserWindow_RootPane(self->fWindow)) {
         Pin<THistoryEntry> e(bag, self->fCurrentEntry);

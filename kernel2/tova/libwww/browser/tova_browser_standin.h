@@ -41,7 +41,6 @@ struct TBrowserPane {
     int32_t fDeferredScroll[3];  // x, y, anchor
     int32_t fEmptyShown;
     int32_t fMultiOpened;
-    tova_bool fPrepareFails;
 };
 
 // The network's and the scripts' records as far as the continuations touch them.

@@ -88,16 +88,22 @@ TEST_F(BrowserHistoryTest, BackAfterAFrameNavigationLoadsOnlyThatFrame)
     fFrame[1].fContent->fScrollY = 40;
     fWindow.fFocusedPane = &fFrame[1];
     fFrame[1].fContent->fFocusIndex = 3;
+    fFrame[1].fMarginWidth = 4;
+    fFrame[1].fScrolling = 1;
     TBrowserHistory_PaneAdd(&fHistory, &fRoot);
     Switch(&fFrame[1], Page("http://a/right2"));
     EXPECT_EQ(fHistory.fLength, 2);
     std::snprintf(fFrame[1].fFrameName, sizeof fFrame[1].fFrameName, "renamed");
+    fFrame[1].fMarginWidth = 9;
+    fFrame[1].fScrolling = 0;
 
     Move(-1, &fFrame[1], Page("http://a/right1", 0x10000));
     EXPECT_EQ(fFrame[0].fOpened, 0);
     EXPECT_EQ(fFrame[1].fOpened, 1);
     EXPECT_EQ(fRoot.fOpened, 0);
     EXPECT_STREQ(fFrame[1].fFrameName, "f2");
+    EXPECT_EQ(fFrame[1].fMarginWidth, 4) << "the frame values it had";
+    EXPECT_EQ(fFrame[1].fScrolling, 1);
     EXPECT_EQ(fFrame[1].fDeferredScroll[1], 40);
     EXPECT_EQ(fFrame[1].fDeferredScroll[2], 3) << "the focused target is the anchor";
     EXPECT_EQ(fHistory.fTransitionEntry, tova_pix_nil);
