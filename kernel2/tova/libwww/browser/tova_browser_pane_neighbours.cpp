@@ -111,7 +111,12 @@ tova_bool TPageDepot_Start(TPageDepot* self)
 }
 int32_t TPageDepot_Progress(TPageDepot*) { return 1; }
 void TPageDepot_Stop(TPageDepot* self, tova_bool) { self->fStopped = 1; }
-void TPageDepot_Reset(TPageDepot* self) { self->fStarted = 0; }
+void TPageDepot_Reset(TPageDepot* self)
+{
+    self->fStarted = 0;
+    self->fForms = nullptr;  // the page's form store goes with it
+    self->fFormCount = 0;
+}
 int32_t TPageDepot_FocusedTargetIndex(TPageDepot*, int32_t target) { return target ? target - 1 : -1; }
 
 int32_t TPageMaker_Progress(TPageMaker* self)
@@ -198,21 +203,6 @@ tova_bool TBrowserWindow_MoveFocusTo(TBrowserWindow* window, TBrowserPane* pane,
 void TPageEditor_DispatchEvent(TBrowserPane*, const TPageEvent*) {}
 
 void TPageEditor_CompleteUnload(TBrowserPane* firing_pane) { firing_pane->fPaneFlag |= TOVA_PANE_UNLOAD_DONE; }
-
-tova_bool TBrowserHistory_Initialize(TBrowserHistory* self, int32_t setting, TBrowserWindow*)
-{
-    tova_mem_fill(self, 0, int32_t(sizeof *self));
-    self->fSetting = setting;
-    return 1;
-}
-void TBrowserHistory_Finalize(TBrowserHistory*) {}
-void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane*) { ++self->fAdded; }
-void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane*, const TContentRequest*) { ++self->fUpdated; }
-void TBrowserHistory_PaneRestore(TBrowserHistory* self, TBrowserPane*) { ++self->fRestored; }
-int32_t TBrowserHistory_LoadSubPane(TBrowserHistory*, TBrowserPane*, const TContentRequest*, TContent**, intptr_t*)
-{
-    return -5;
-}
 
 tova_bool TVisitedStore_Initialize(TVisitedStore* self, int32_t value)
 {

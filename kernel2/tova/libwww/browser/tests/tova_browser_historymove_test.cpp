@@ -1,0 +1,219 @@
+// Back and forward moves: the posted move, the host's answer, the loads of
+// the panes whose documents differ, and the restore of the panes.
+#include "tova/libwww/browser/tests/browser_history_test_support.h"
+
+namespace browser_history_test {
+namespace {
+
+TEST_F(BrowserHistoryTest, ASecondMoveWhileOneIsPostedIsRefused)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    Visit("http://a/3");
+    TovaDebugText();
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    EXPECT_FALSE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    EXPECT_NE(TovaDebugText().find("History transition is already running"), std::string::npos);
+    ASSERT_TRUE(Answer(tova_true));
+    EXPECT_FALSE(TBrowserHistory_BackForw(fHistory, -2, 1, 0, 0)) << "still loading";
+    EXPECT_NE(TovaDebugText().find("History transition is already running"), std::string::npos);
+}
+
+TEST_F(BrowserHistoryTest, AnUnconfirmedMoveLeavesEverythingAsItWas)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    EXPECT_TRUE(Answer(tova_false));
+    EXPECT_EQ(Opened(fRoot), 0);
+    EXPECT_EQ(UrlAt(0), "http://a/2");
+    EXPECT_EQ(fHistory->fFlag & TOVA_BRHISTORY_TRANSITION_POSTED, 0u);
+    EXPECT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0)) << "a new move may start";
+}
+
+TEST_F(BrowserHistoryTest, AMoveAsksForTheTargetsDocumentWithHistoryFlags)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    THistoryMoveRequest requests[4];
+    for (const auto& [n, options, flags] : {std::tuple{-1, 1u, 0x1400u | 0x10000u | 0x8000u},
+                                            std::tuple{-1, 2u, 0x1400u | 0x10000u | 0x100000u}}) {
+        ASSERT_EQ(TBrowserHistory_MoveRequests(fHistory, n, options, requests, 4), 1);
+        EXPECT_EQ(requests[0].fPane, fRoot);
+        EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/1");
+        EXPECT_EQ(requests[0].fLoadFlags, flags);
+        TContentRequest_Finalize(&requests[0].fRequest);
+    }
+    EXPECT_EQ(UrlAt(0), "http://a/2") << "the history stands where it stood";
+    Move(-1, fRoot, Page("http://a/1", 0x10000));
+    ASSERT_EQ(TBrowserHistory_MoveRequests(fHistory, 1, 0, requests, 4), 1);
+    EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/2");
+    EXPECT_EQ(requests[0].fLoadFlags, 0x1400u | 0x20000u);
+    TContentRequest_Finalize(&requests[0].fRequest);
+}
+
+TEST_F(BrowserHistoryTest, AMoveWhosePanesFailToLoadStaysAtItsOrigin)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    gOpens[fRoot].fResult = TOVA_E_GENERIC;
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    EXPECT_FALSE(Answer(tova_true));
+    EXPECT_EQ(UrlAt(0), "http://a/2");
+    EXPECT_EQ(fHistory->fTransitionEntry, tova_pix_nil);
+    EXPECT_EQ(fRoot->fRestoringEntry, tova_pix_nil);
+    gOpens[fRoot].fResult = 0;
+    EXPECT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+}
+
+TEST_F(BrowserHistoryTest, ABlankPageComesBackWithoutARequest)
+{
+    Visit("about:blank");
+    Visit("http://a/2");
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    ASSERT_TRUE(Answer(tova_true));
+    ASSERT_NE(fRoot->fNextContent, nullptr);
+    EXPECT_EQ(Text(fRoot->fNextContent->fURL), "about:blank");
+    EXPECT_EQ(Opened(fRoot), 0);
+    Switch(fRoot, Page("about:blank", 0x10000));
+    EXPECT_EQ(UrlAt(0), "about:blank");
+    EXPECT_EQ(UrlAt(1), "http://a/2");
+}
+
+TEST_F(BrowserHistoryTest, BackAfterAFrameNavigationLoadsOnlyThatFrame)
+{
+    MakeFrames();
+    Shows(fRoot, Page("http://a/set"));
+    Shows(fFrame[0], Page("http://a/left"));
+    Shows(fFrame[1], Page("http://a/right1"));
+    fFrame[1]->fPageLayout.fScrollY = 40;
+    fWindow->fFocusedPane = fFrame[1];
+    fFrame[1]->fFocusedEventTarget = 4;  // the page's target 3
+    fFrame[1]->fPageLayout.fMargin1 = 4;
+    fFrame[1]->fPageLayout.fScrolling = 1;
+    TBrowserHistory_PaneAdd(fHistory, fRoot);
+    Switch(fFrame[1], Page("http://a/right2"));
+    EXPECT_EQ(fHistory->fLength, 2);
+    TFixedString_Delete(fFrame[1]->fNameStr);
+    Name(fFrame[1], "renamed");
+    fFrame[1]->fPageLayout.fMargin1 = 9;
+    fFrame[1]->fPageLayout.fScrolling = 0;
+
+    Move(-1, fFrame[1], Page("http://a/right1", 0x10000));
+    EXPECT_EQ(Opened(fFrame[0]), 0);
+    EXPECT_EQ(Opened(fFrame[1]), 1);
+    EXPECT_EQ(Opened(fRoot), 0);
+    EXPECT_EQ(Text(fFrame[1]->fNameStr), "f2");
+    EXPECT_EQ(fFrame[1]->fPageLayout.fMargin1, 4) << "the frame values it had";
+    EXPECT_EQ(fFrame[1]->fPageLayout.fScrolling, 1);
+    EXPECT_EQ(fFrame[1]->fPageLayout.fPendingY, 40);
+    EXPECT_EQ(fFrame[1]->fPageLayout.fPendingAnchor, 3) << "the focused target is the anchor";
+    EXPECT_EQ(fHistory->fTransitionEntry, tova_pix_nil);
+
+    Move(1, fFrame[1], Page("http://a/right2", 0x20000));
+    EXPECT_EQ(Opened(fFrame[1]), 2);
+    EXPECT_EQ(Opened(fFrame[0]), 0);
+    EXPECT_EQ(TBrowserHistory_CanBackForw(fHistory, 1), tova_pix_nil);
+}
+
+// A move to an entry that differs only in a frame without a document loads
+// nothing; it then counts as done, so later updates save into the entries
+// the window shows.
+TEST_F(BrowserHistoryTest, AMoveThatLoadsNothingIsCompleteWhereItStands)
+{
+    MakeFrames();
+    Shows(fRoot, Page("http://a/set"));
+    Shows(fFrame[0], Page("http://a/left"));
+    TBrowserHistory_PaneAdd(fHistory, fRoot);
+    fFrame[1]->fPaneFlag &= ~TOVA_PANE_STARTED;  // its first document comes before it started
+    Switch(fFrame[1], Page("http://a/x"));
+    fFrame[1]->fPaneFlag |= TOVA_PANE_STARTED;
+    ASSERT_EQ(fHistory->fLength, 2);
+
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    EXPECT_TRUE(Answer(tova_true));
+    EXPECT_EQ(fHistory->fTransitionEntry, tova_pix_nil);
+    EXPECT_EQ(fHistory->fTransitionSteps, 0);
+    EXPECT_EQ(TBrowserHistory_CanBackForw(fHistory, -1), tova_pix_nil) << "on the first entry";
+
+    Switch(fFrame[1], Page("http://a/y"));
+    Switch(fFrame[1], Page("http://a/z"));
+    EXPECT_EQ(fHistory->fLength, 3);
+    EXPECT_EQ(TBrowserHistory_CanBackForw(fHistory, 1), tova_pix_nil) << "the newest page is current";
+    THistoryMoveRequest requests[4];
+    ASSERT_EQ(TBrowserHistory_MoveRequests(fHistory, -1, 0, requests, 4), 1);
+    EXPECT_EQ(requests[0].fPane, fFrame[1]);
+    EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/y");
+    TContentRequest_Finalize(&requests[0].fRequest);
+}
+
+}  // namespace
+}  // namespace browser_history_test
+
+namespace browser_history_test {
+namespace {
+
+// Generated pages keep a snapshot of their content; at most two are kept, and
+// a move back to a page with one opens the page inside it without the network.
+TEST_F(BrowserHistoryTest, SnapshotsAreKeptUpToTheLimitAndShownAgain)
+{
+    TMultiContent multi[3] = {{0, 1, tova_false}, {0, 2, tova_false}, {0, 3, tova_false}};
+    for (int i = 0; i < 3; ++i) {
+        TContent* page = Page(("http://a/post" + std::to_string(i)).c_str());
+        page->fMultiContent = &multi[i];
+        Switch(fRoot, page);
+        TBrowserHistory_UpdateCurrent(fHistory);  // the same snapshot again: shared, not added
+    }
+    Visit("http://a/next");
+    EXPECT_EQ(fHistory->fNumOfMultiContents, 2);
+    EXPECT_EQ(multi[0].fRefs, 0) << "the oldest snapshot made room";
+    EXPECT_EQ(multi[1].fRefs, 1);
+    EXPECT_EQ(multi[2].fRefs, 1);
+
+    TContent* back = Page("http://a/post2", 0x10000);
+    back->fMultiContent = &multi[2];
+    Move(-1, fRoot, back);
+    ASSERT_NE(fRoot->fContent, nullptr);
+    EXPECT_EQ(Opened(fRoot), 0);
+    fHC->fMaxMultiContents = 0;
+    TBrowserHistory_UpdateCurrent(fHistory);
+    EXPECT_EQ(fHistory->fNumOfMultiContents, 0);
+}
+
+TEST_F(BrowserHistoryTest, APageWithoutASnapshotIsLeftForGood)
+{
+    TMultiContent multi{0, 1, tova_true};
+    Visit("http://a/1");
+    TContent* page = Page("http://a/post");
+    page->fMultiContent = &multi;
+    Switch(fRoot, page);
+    Visit("http://a/3");
+    EXPECT_EQ(fHistory->fLength, 2);
+    EXPECT_EQ(UrlAt(-1), "http://a/1");
+}
+
+TEST_F(BrowserHistoryTest, AWithdrawnSavedPageGoesWhenTheWindowLeavesIt)
+{
+    TMultiContent saved{0, 42, tova_false};
+    TContent* page = Page("http://a/saved");
+    page->fMultiContent = &saved;
+    Switch(fRoot, page);
+    Visit("http://a/2");
+    Visit("http://a/3");
+    TBrowserHistory_ClearBySavedPageDataID(fHistory, 42);
+    EXPECT_EQ(fHistory->fLength, 2) << "a page left before goes at once";
+    EXPECT_EQ(UrlAt(-1), "http://a/2");
+
+    TContent* again = Page("http://a/saved");
+    again->fMultiContent = &saved;
+    Switch(fRoot, again);
+    TBrowserHistory_UpdateCurrent(fHistory);
+    TBrowserHistory_ClearBySavedPageDataID(fHistory, 42);
+    EXPECT_EQ(fHistory->fLength, 3) << "the page shown now stays while it is shown";
+    Visit("http://a/4");
+    EXPECT_EQ(fHistory->fLength, 3);
+    EXPECT_EQ(UrlAt(-1), "http://a/3");
+}
+
+}  // namespace
+}  // namespace browser_history_test
