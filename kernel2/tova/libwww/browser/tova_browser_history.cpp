@@ -1071,6 +1071,12 @@ void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane* pane, const
     if (!(pane->fPaneFlag & TOVA_PANE_STARTED) || (self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER) ||
         !self->fCurrentEntry)
         return;
+    // The history itself asked for the document that arrives, outside a move
+    // (the pages of a history read back, a further pane of a move already
+    // complete): the page it replaces belongs to no entry, and saving it
+    // would overwrite the entry being restored.
+    if (pane->fRestoringEntry && pane->fRestoringEntry == self->fCurrentEntry && !self->fTransitionEntry)
+        return;
     const int32_t steps = self->fTransitionSteps;
     if (steps != 0) {
         TOVA_ASSERT_MSG(request != nullptr, "in_req != tova_nil");

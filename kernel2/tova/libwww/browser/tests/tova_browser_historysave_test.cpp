@@ -172,6 +172,26 @@ TEST_F(BrowserHistorySaveTest, WritingLeavesTheWindowWhereItWasAndReadingShowsTh
     EXPECT_EQ(UrlAt(-2), "http://a/1");
 }
 
+// The window still shows the page it had when the history is read: the page
+// that leaves for the oldest entry's document belongs to no entry of the read
+// history and must not overwrite that entry.
+TEST_F(BrowserHistorySaveTest, ReadingIntoAWindowShowingAPageKeepsTheOldestEntry)
+{
+    Visit("http://a/1");
+    fRoot->fPageLayout.fScrollY = 30;
+    Visit("http://a/2");
+    const std::string bytes = Write();
+    fRoot->fPageLayout.fScrollY = 70;  // the page shown when the history is read
+    EXPECT_EQ(Read(bytes), TOVA_E_OK);
+    Switch(fRoot, Page("http://a/1", 0x10000));
+    EXPECT_EQ(UrlAt(0), "http://a/1");
+    EXPECT_EQ(fRoot->fPageLayout.fPendingY, 30) << "the oldest page's own position";
+    THistoryMoveRequest requests[2];
+    ASSERT_EQ(TBrowserHistory_MoveRequests(fHistory, 1, 0, requests, 2), 1);
+    EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/2");
+    TContentRequest_Finalize(&requests[0].fRequest);
+}
+
 TEST_F(BrowserHistorySaveTest, AFrameNavigationIsStoredAsTheFramesSubtree)
 {
     MakeFrames();
