@@ -80,9 +80,15 @@ public:
             Go(TSerializer_WriteText(fW, "", 0, 0));
             return;
         }
-        Go(TSerializer_WriteText(fW, static_cast<const char*>(tova_std_vhandle_lock(s)), TString_Length(s),
-                                 charset >= 0 ? charset : TOVA_PACKEDDATA_TEXT_CHARSET));
+        // Texts come back labelled UTF-8, so they are stored in it; a text
+        // without a UTF-8 form is stored empty rather than mislabelled.
+        int32_t length = 0;
+        char* utf8 = TPackedData_TextInUTF8(static_cast<const char*>(tova_std_vhandle_lock(s)), TString_Length(s),
+                                            charset, &length, &fErr);
         tova_std_vhandle_unlock(s);
+        if (!fErr)
+            Go(TSerializer_WriteText(fW, utf8 ? utf8 : "", utf8 ? length : 0, utf8 ? TOVA_PACKEDDATA_TEXT_CHARSET : 0));
+        tova_std_memory_free(utf8);
     }
     // 0 committed, else the failure with the record taken back.
     int32_t End()

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libwww/browser/tests/browser_history_test_support.h"
 
 namespace browser_history_test {
@@ -190,6 +191,38 @@ TEST_F(BrowserHistorySaveTest, ReadingIntoAWindowShowingAPageKeepsTheOldestEntry
     ASSERT_EQ(TBrowserHistory_MoveRequests(fHistory, 1, 0, requests, 2), 1);
     EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/2");
     TContentRequest_Finalize(&requests[0].fRequest);
+}
+
+// Texts come back from the packed form as UTF-8: a Shift_JIS title and form
+// text are stored converted and read back as the same texts.
+TEST_F(BrowserHistorySaveTest, TextsInAnotherSetComeBackAsTheSameTexts)
+{
+    const char sjis[] = "\x93\xfa\x96\x7b";  // two kanji
+    const char utf8[] = "\xe6\x97\xa5\xe6\x9c\xac";
+    TPageInputInfo input{TOVA_PAGEINPUT_TEXT, String_NewCS(sjis), tova2::TOVA_CHARSET_SHIFT_JIS, 0, tova_true, nullptr, 0};
+    TPageForm form{&input, 1};
+    Switch(fRoot, Page("file:///form"));
+    fRoot->fPageDepot.fForms = &form;
+    fRoot->fPageDepot.fFormCount = 1;
+    TBrowserPane_SetTitle(fRoot, sjis, 0);
+    fRoot->fDocChain.fCharSet = tova2::TOVA_CHARSET_SHIFT_JIS;
+    ASSERT_TRUE(TBrowserHistory_UpdateCurrent(fHistory));
+    EXPECT_EQ(Read(Write()), TOVA_E_OK);
+    TFixedString url;
+    TString title;
+    int32_t charset;
+    ASSERT_TRUE(TBrowserHistory_EntryInfo(fHistory, 0, &url, &title, &charset));
+    EXPECT_EQ(Text(title), utf8);
+    EXPECT_EQ(charset, tova2::TOVA_CHARSET_UTF_8);
+    TFixedString_Delete(url);
+    tova2::tova_std_vhandle_free(title);
+    Switch(fRoot, Page("file:///form", 0x10000));
+    TPageInputInfo text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &text, 0, 0, 0));
+    EXPECT_EQ(Text(text.fValue), utf8);
+    EXPECT_EQ(text.fCharSet, tova2::TOVA_CHARSET_UTF_8);
+    for (TString s : {text.fValue, input.fValue})
+        tova2::tova_std_vhandle_free(s);
 }
 
 TEST_F(BrowserHistorySaveTest, AFrameNavigationIsStoredAsTheFramesSubtree)
