@@ -22,6 +22,7 @@ struct THistoryWriteCtx {
     tova_pix fCurOptionPix;
     tova_bool fOptionsDue;  // the option records of fCurInputPix are in progress
     tova_pix fFormerCurrent;
+    int32_t fUnitText;  // bytes of form text written in the unit
 };
 
 struct THistoryReadCtx {
@@ -37,6 +38,10 @@ template <class T>
 using Pin = THistoryPin<T>;
 
 constexpr int32_t kE_Eof = TOVA_E_EOF;  // no more units
+// The packed writer takes no unit much past its hold limit and gives up the
+// whole history on one: form texts beyond this share of it stay out of the
+// unit (their fields come back empty) so that the entry can be stored.
+constexpr int32_t kUnitTextBudget = TOVA_PACKEDDATA_HOLD_LIMIT - 1024;
 
 int32_t RecordFailure(int32_t err)
 {
@@ -72,13 +77,14 @@ public:
         Go(TSerializer_WriteBytes(fW, tova_std_vhandle_lock(s), size));
         tova_std_vhandle_unlock(s);
     }
-    void Text(TString s, int32_t charset)
+    // The bytes written; a text longer than `room` is written empty.
+    int32_t Text(TString s, int32_t charset, int32_t room = INT32_MAX)
     {
         if (fErr)
-            return;
+            return 0;
         if (!s) {
             Go(TSerializer_WriteText(fW, "", 0, 0));
-            return;
+            return 0;
         }
         // Texts come back labelled UTF-8, so they are stored in it; a text
         // without a UTF-8 form is stored empty rather than mislabelled.
@@ -86,9 +92,12 @@ public:
         char* utf8 = TPackedData_TextInUTF8(static_cast<const char*>(tova_std_vhandle_lock(s)), TString_Length(s),
                                             charset, &length, &fErr);
         tova_std_vhandle_unlock(s);
+        if (!utf8 || length > room)
+            length = 0;
         if (!fErr)
-            Go(TSerializer_WriteText(fW, utf8 ? utf8 : "", utf8 ? length : 0, utf8 ? TOVA_PACKEDDATA_TEXT_CHARSET : 0));
+            Go(TSerializer_WriteText(fW, length > 0 ? utf8 : "", length, length > 0 ? TOVA_PACKEDDATA_TEXT_CHARSET : 0));
         tova_std_memory_free(utf8);
+        return length;
     }
     // 0 committed, else the failure with the record taken back.
     int32_t End()
@@ -190,6 +199,7 @@ int32_t NextUnit(TSerializerSource* source, void** out_unit)
         }
         ctx->fCurEntry = next;
         ctx->fState = 0;
+        ctx->fUnitText = 0;
     }
     *out_unit = ctx;
     return TOVA_E_OK;
@@ -249,12 +259,13 @@ int32_t WriteInputRecords(TBrowserHistory* self, THistoryWriteCtx* ctx, TPackedD
             Record r(w);
             r.Int(type);
             int32_t options = 0;
+            int32_t text = 0;
             switch (type) {
             case TOVA_PAGEINPUT_TEXT:
             case TOVA_PAGEINPUT_PASSWORD:
             case TOVA_PAGEINPUT_FILE:
             case TOVA_PAGEINPUT_TEXTAREA:
-                r.Text(in->u.fText, in->u.fText ? in->fExtra : 0);
+                text = r.Text(in->u.fText, in->fExtra, kUnitTextBudget - ctx->fUnitText);
                 break;
             case TOVA_PAGEINPUT_CHECKBOX:
             case TOVA_PAGEINPUT_RADIO:
@@ -269,6 +280,7 @@ int32_t WriteInputRecords(TBrowserHistory* self, THistoryWriteCtx* ctx, TPackedD
             }
             if (const int32_t err = r.End())
                 return err;
+            ctx->fUnitText += text;
             if (type == TOVA_PAGEINPUT_SELECT && in->u.fOptions) {
                 ctx->fOptionsDue = tova_true;
                 ctx->fCurOptionPix = in->u.fOptions;

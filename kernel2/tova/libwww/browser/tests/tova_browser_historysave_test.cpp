@@ -193,6 +193,34 @@ TEST_F(BrowserHistorySaveTest, ReadingIntoAWindowShowingAPageKeepsTheOldestEntry
     TContentRequest_Finalize(&requests[0].fRequest);
 }
 
+// A unit is bounded by the packed writer's hold limit: a page whose form
+// texts would pass it is stored with the texts that fit, and the history is
+// written whole.
+TEST_F(BrowserHistorySaveTest, FormTextsBeyondAUnitsRoomStayOut)
+{
+    const std::string big(TOVA_PACKEDDATA_HOLD_LIMIT + 1000, 'x');
+    TPageInputInfo inputs[2] = {
+        {TOVA_PAGEINPUT_TEXT, String_NewCS("abc"), 0, 0, tova_true, nullptr, 0},
+        {TOVA_PAGEINPUT_TEXTAREA, String_NewCS(big.c_str()), 0, 0, tova_true, nullptr, 0},
+    };
+    TPageForm form{inputs, 2};
+    Switch(fRoot, Page("file:///form"));
+    fRoot->fPageDepot.fForms = &form;
+    fRoot->fPageDepot.fFormCount = 1;
+    Visit("file:///next");
+    EXPECT_EQ(Read(Write()), TOVA_E_OK);
+    EXPECT_EQ(fHistory->fLength, 2);
+    Switch(fRoot, Page("file:///form", 0x10000));
+    TPageInputInfo small{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputInfo area{TOVA_PAGEINPUT_TEXTAREA, 0, 0, 0, tova_true, nullptr, 0};
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &small, 0, 0, 0));
+    EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &area, 0, 1, 0));
+    EXPECT_EQ(Text(small.fValue), "abc");
+    EXPECT_EQ(Text(area.fValue), "");
+    for (TString s : {small.fValue, area.fValue, inputs[0].fValue, inputs[1].fValue})
+        tova2::tova_std_vhandle_free(s);
+}
+
 // Texts come back from the packed form as UTF-8: a Shift_JIS title and form
 // text are stored converted and read back as the same texts.
 TEST_F(BrowserHistorySaveTest, TextsInAnotherSetComeBackAsTheSameTexts)
