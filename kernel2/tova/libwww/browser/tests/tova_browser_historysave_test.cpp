@@ -20,11 +20,12 @@ int32_t ToString(void* user, const void* data, int32_t length, int32_t* out_writ
 struct Input {
     const std::string* fBytes;
     size_t fAt;
+    size_t fChunk;  // the most one call hands over
 };
 int32_t FromString(void* user, void* out, int32_t room, int32_t* out_read)
 {
     auto* in = static_cast<Input*>(user);
-    const size_t n = std::min(size_t(room), in->fBytes->size() - in->fAt);
+    const size_t n = std::min({size_t(room), in->fBytes->size() - in->fAt, in->fChunk});
     if (n == 0)
         return TOVA_E_EOF;
     std::memcpy(out, in->fBytes->data() + in->fAt, n);
@@ -99,11 +100,11 @@ protected:
         return bytes;
     }
     // Into the cleared window, as the window's history is read.
-    int32_t Read(const std::string& bytes)
+    int32_t Read(const std::string& bytes, size_t chunk = SIZE_MAX)
     {
         TBrowserHistory_ClearAll(fHistory);
         Blank(fRoot);
-        Input input{&bytes, 0};
+        Input input{&bytes, 0, chunk};
         TPackedDataReader reader;
         EXPECT_TRUE(TPackedDataReader_Init(&reader, FromString, &input));
         TPackedDataReaderOps ops;
@@ -121,7 +122,7 @@ protected:
     std::vector<Unit> Units(const std::string& bytes)
     {
         std::vector<Unit> units;
-        Input input{&bytes, 0};
+        Input input{&bytes, 0, SIZE_MAX};
         TPackedDataReader reader;
         EXPECT_TRUE(TPackedDataReader_Init(&reader, FromString, &input));
         TPackedDataReaderOps ops;
@@ -272,6 +273,10 @@ TEST_F(BrowserHistorySaveTest, AFrameNavigationIsStoredAsTheFramesSubtree)
     EXPECT_EQ(Read(bytes), TOVA_E_OK);
     EXPECT_EQ(Units(Write()).size(), 2u);
     EXPECT_EQ(Write(), bytes) << "read and written again, the stored form is the same";
+    for (const size_t chunk : {size_t(1), size_t(7)}) {
+        EXPECT_EQ(Read(bytes, chunk), TOVA_E_OK);
+        EXPECT_EQ(Write(), bytes) << "fed " << chunk << " bytes at a time, the read is the same";
+    }
 }
 
 TEST_F(BrowserHistorySaveTest, FormValuesComeBackWithAnEmptyPassword)
