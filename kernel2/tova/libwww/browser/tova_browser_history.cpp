@@ -682,6 +682,25 @@ void DefaultAdd(TBrowserHistory* self, TBrowserPane* pane)
     Refresh(self, tova_false);
 }
 
+// The node keeps a snapshot of the pane's local parameters in place of the one it had.
+void KeepLocalParams(TBrowserHistory* self, tova_pix node, TBrowserPane* pane)
+{
+    if (!node)
+        return;
+    tova_pix snapshot = TBrowserPane_CloneCurrentLocalParams(pane);
+    if (snapshot && !TTree_FirstChild(&self->fBrowser->fLocalParams, snapshot)) {
+        TBrowser_RemoveLocalParamNode(self->fBrowser, snapshot);
+        snapshot = tova_pix_nil;
+    }
+    tova_pix old;
+    {
+        Pin<THistoryPaneNode> n(&self->fVarBag, node);
+        old = n->fLocalParams;
+        n->fLocalParams = snapshot;
+    }
+    TBrowser_RemoveLocalParamNode(self->fBrowser, old);
+}
+
 void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request)
 {
     const TContent* doc = pane->fContent;
@@ -698,6 +717,7 @@ void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequ
         }
     } else
         Refresh(self, tova_false);
+    KeepLocalParams(self, FindPaneNode(self, RootOf(self, self->fCurrentEntry), pane), pane);
 
     const TContent* pending = pane->fNextContent;
     if (pending || request) {
@@ -870,13 +890,16 @@ void DeleteNodeTree(TBrowserHistory* self, tova_pix node, tova_bool with_sibling
             DeleteContentNode(self, node);
             return;
         }
+        tova_pix params;
         {
             Pin<THistoryPaneNode> n(&self->fVarBag, node);
             child = n->fFirstChild;
             content = n->fContentNode;
             next = n->fNextSibling;
+            params = n->fLocalParams;
             FreeFixed(&n->fPaneName);
         }
+        TBrowser_RemoveLocalParamNode(self->fBrowser, params);
         DeleteNodeTree(self, child, tova_true);
         if (content)
             DeleteContentNode(self, content);

@@ -142,7 +142,7 @@ tova_bool DefaultMove(TBrowserHistory* self, int32_t n, int32_t count, const TBr
     self->fTransitionSteps = n;
     int32_t loaded = 0;
     tova_bool failed = tova_false;
-    auto load = [&](tova_pix, tova_pix content, TBrowserPane* pane) {
+    auto load = [&](tova_pix node, tova_pix content, TBrowserPane* pane) {
         int32_t i = 0;
         while (i < count && reinterpret_cast<TBrowserPane*>(requests[i].fWord0) != pane)
             ++i;
@@ -150,9 +150,16 @@ tova_bool DefaultMove(TBrowserHistory* self, int32_t n, int32_t count, const TBr
             TOVA_ASSERT_MSG(i < count, "i < arg->fRequests");
             return;
         }
-        if (LoadNode(self, 2, content, pane, uint32_t(requests[i].fWord2), argument0, argument1))
+        if (LoadNode(self, 2, content, pane, uint32_t(requests[i].fWord2), argument0, argument1)) {
             ++loaded;
-        else
+            tova_pix params;
+            {
+                Pin<THistoryPaneNode> pane_node(&self->fVarBag, node);
+                params = pane_node->fLocalParams;
+            }
+            if (params)
+                TBrowserPane_RestoreLocalParams(pane, params);
+        } else
             failed = tova_true;
     };
     WalkLoadable(self, RootOf(self, target), tova_false, 0, load);

@@ -78,7 +78,10 @@ protected:
         if (r.fResult < 0)
             return r.fResult;
         *out = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy);
-        return *out ? 0 : -6;
+        if (!*out)
+            return -6;
+        (*out)->fDone = 1;  // arrived whole
+        return 0;
     }
     static int32_t Opened(const TBrowserPane* pane) { return gOpens[pane].fOpened; }
     // Two frames under the root, which becomes a frame set.

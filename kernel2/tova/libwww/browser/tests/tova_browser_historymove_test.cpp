@@ -116,6 +116,35 @@ TEST_F(BrowserHistoryTest, BackAfterAFrameNavigationLoadsOnlyThatFrame)
     EXPECT_EQ(TBrowserHistory_CanBackForw(fHistory, 1), tova_pix_nil);
 }
 
+// The marked local parameters of a page leave with it and come back with it.
+TEST_F(BrowserHistoryTest, APagesLocalParametersComeBackWithIt)
+{
+    struct Param {
+        TLocalParamRecord fHead;
+        int32_t fValue;
+    } param{};
+    ASSERT_TRUE(TLocalParamRecord_Initialize(&param.fHead, 7, nullptr, int32_t(sizeof param), nullptr));
+    param.fHead.fFlags = TOVA_LOCALPARAM_CLONED;
+    param.fValue = 41;
+    Visit("http://a/1");
+    ASSERT_TRUE(TBrowserPane_PutLocalParam(fRoot, &param.fHead, 0));
+    Visit("http://a/2");
+    EXPECT_EQ(TBrowser_LookupLocalParam(&fBrowser, 7, fRoot->fPaneLocalParams), tova_pix_nil);
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    ASSERT_TRUE(Answer(tova_true));
+    static constexpr intptr_t kHTML[2] = {TOVA_PARSER_HTML, 0};
+    ASSERT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0) << "the pane takes the page the move opened";
+    int32_t out = 0;
+    (void)TBrowserPane_Progress(fRoot, &out);
+    EXPECT_EQ(UrlAt(0), "http://a/1");
+    const tova_pix kept = TBrowser_LookupLocalParam(&fBrowser, 7, fRoot->fPaneLocalParams);
+    ASSERT_NE(kept, tova_pix_nil);
+    Param back;
+    std::memcpy(&back, TTree_LockItem(&fBrowser.fLocalParams, kept), sizeof back);
+    TTree_UnlockItem(&fBrowser.fLocalParams, kept);
+    EXPECT_EQ(back.fValue, 41);
+}
+
 // A move to an entry that differs only in a frame without a document loads
 // nothing; it then counts as done, so later updates save into the entries
 // the window shows.
