@@ -14,7 +14,7 @@ namespace {
 template <class T>
 using Pin = THistoryPin<T>;
 
-constexpr int32_t kMoveRequestRoom = 32;
+constexpr int32_t kMoveRequestRoom = TOVA_BRWIN_MAX_PANES;  // one request a pane at most
 
 // The collect and load walk: from the start node (its siblings not visited),
 // each node that is not current, has a content node and a live pane is handed
@@ -226,8 +226,22 @@ tova_bool TBrowserHistory_BackForw(TBrowserHistory* self, int32_t n, uint32_t op
                                              intptr_t(requests[i].fLoadFlags)};
         TContentRequest_Finalize(&requests[i].fRequest);
     }
-    if (!TBrowser_PostHistoryMove(self->fBrowser, self->fWindow, n, options, self, argument0, argument1, count,
-                                  count > 0 ? entries : nullptr, nullptr, tova_handle_nil, nullptr))
+    // The command carries the URL left and the URL moved to, so that the
+    // host can tell when the move enters or leaves a secure page.
+    TFixedString from, to;
+    {
+        Pin<THistoryEntry> current(&self->fVarBag, self->fCurrentEntry);
+        Pin<THistoryEntry> target(&self->fVarBag, EntryAt(self, n));
+        from = current->fURL;
+        to = target->fURL;
+    }
+    const auto* to_text = to ? static_cast<const TFixedStringBlock*>(tova_std_handle_lock(to)) : nullptr;
+    const tova_bool posted =
+        TBrowser_PostHistoryMove(self->fBrowser, self->fWindow, n, options, self, argument0, argument1, count,
+                                 count > 0 ? entries : nullptr, nullptr, from, to_text ? to_text->fText : nullptr);
+    if (to_text)
+        tova_std_handle_unlock(to);
+    if (!posted)
         return tova_false;
     self->fFlag |= TOVA_BRHISTORY_TRANSITION_POSTED;
     return tova_true;

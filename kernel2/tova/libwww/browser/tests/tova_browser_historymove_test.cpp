@@ -19,6 +19,19 @@ TEST_F(BrowserHistoryTest, ASecondMoveWhileOneIsPostedIsRefused)
     EXPECT_NE(TovaDebugText().find("History transition is already running"), std::string::npos);
 }
 
+// The posted move names the page left and the page moved to.
+TEST_F(BrowserHistoryTest, TheMoveCommandCarriesBothURLs)
+{
+    Visit("http://a/1");
+    Visit("https://a/2");
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    const auto moves = Queued(TOVA_BROWSER_CMD_HISTORY_MOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(Text(moves[0].fHistoryMove.fURL), "https://a/2");
+    EXPECT_EQ(Text(moves[0].fHistoryMove.fTitle), "http://a/1");
+    EXPECT_EQ(moves[0].fHistoryMove.fCount, 1);
+}
+
 TEST_F(BrowserHistoryTest, AnUnconfirmedMoveLeavesEverythingAsItWas)
 {
     Visit("http://a/1");
