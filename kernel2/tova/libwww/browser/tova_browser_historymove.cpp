@@ -65,6 +65,7 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
 {
     TVarBag* bag = &self->fVarBag;
     TContentRequest request{};
+    TString post = tova_vhandle_nil;  // the body, held in place while the pane opens it
     TContentSnapshot* reviver;
     uint32_t node_flags;
     {
@@ -81,6 +82,10 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
         request.fURL = c->fURL ? FixedString_NewFS(c->fURL) : tova_handle_nil;
         request.fCharset = c->fURLCharSet;
         request.fMethod = c->fMethod;
+        if (c->fMethod == TOVA_CONTENT_METHOD_POST && c->fPostData) {
+            post = c->fPostData;
+            request.fPostLength = c->fPostSize;
+        }
     }
     TMultiContent* multi = nullptr;
     if (reviver) {
@@ -104,6 +109,11 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
         request.fBy = (request.fBy & ~0x18000000u) | (load_flags & 0x18000000u);
     TBrowserPane_PrepareRequest(pane, &request);
     tova_bool ok = tova_true;
+    const tova_bool posted = !multi && (mode & 0x1) && !(self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER);
+    if (post && !posted)
+        request.fPostData = static_cast<const uint8_t*>(tova_std_vhandle_lock(post));
+    else
+        request.fPostLength = 0;  // a posted request does not hold the body it points to
     {
         TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT);
         if (multi) {
@@ -111,7 +121,7 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
             ok = TBrowserPane_OpenInMultiContent(pane, multi, &request);
             if (ok)
                 SetCallerValues(pane, argument0, argument1);
-        } else if ((mode & 0x1) && !(self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER)) {
+        } else if (posted) {
             ok = TBrowser_PostLoadRequest(self->fBrowser, pane, nullptr, &request, 0, self->fCurrentEntry, nullptr,
                                           argument0, argument1);
         } else {
@@ -121,6 +131,8 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
         if (!ok)
             TBrowserPane_SetPendingHistoryEntry(pane, tova_pix_nil);
     }
+    if (request.fPostData)
+        tova_std_vhandle_unlock(post);
     if (multi)
         TMultiContent_Release(multi);
     TContentRequest_Finalize(&request);

@@ -39,6 +39,7 @@ inline std::string Text(TString s)
 struct OpenRecord {
     int32_t fOpened = 0;
     int32_t fResult = 0;
+    std::string fBody;  // the POST body of the last request
 };
 inline std::map<const TBrowserPane*, OpenRecord> gOpens;
 inline int32_t gTitleValue = -2;  // the value the host was last given with a title
@@ -75,6 +76,8 @@ protected:
     {
         OpenRecord& r = gOpens[pane];
         ++r.fOpened;
+        r.fBody.assign(reinterpret_cast<const char*>(request->fPostData ? request->fPostData : (const uint8_t*)""),
+                       size_t(request->fPostData ? request->fPostLength : 0));
         if (r.fResult < 0)
             return r.fResult;
         *out = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy);

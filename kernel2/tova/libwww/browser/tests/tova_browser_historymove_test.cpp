@@ -32,6 +32,21 @@ TEST_F(BrowserHistoryTest, TheMoveCommandCarriesBothURLs)
     EXPECT_EQ(moves[0].fHistoryMove.fCount, 1);
 }
 
+// Going back to the answer of a form sends the form's body again.
+TEST_F(BrowserHistoryTest, AMoveBackToAPostSendsItsBodyAgain)
+{
+    static const uint8_t kBody[] = "a=1&b=2";
+    TContent* answer = Page("http://a/post");
+    answer->fRequest.fMethod = TOVA_CONTENT_METHOD_POST;
+    answer->fRequest.fPostData = kBody;
+    answer->fRequest.fPostLength = 7;
+    Switch(fRoot, answer);
+    Visit("http://a/next");
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    ASSERT_TRUE(Answer(tova_true));
+    EXPECT_EQ(gOpens[fRoot].fBody, "a=1&b=2");
+}
+
 TEST_F(BrowserHistoryTest, AnUnconfirmedMoveLeavesEverythingAsItWas)
 {
     Visit("http://a/1");
