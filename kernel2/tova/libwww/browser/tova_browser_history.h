@@ -181,7 +181,8 @@ int32_t TBrowserHistory_LoadSubPane(TBrowserHistory* self, TBrowserPane* pane, u
                                     intptr_t argument0, intptr_t argument1);
 
 // ---- Stored form ("BrowserHistory" v1 over the packed-data serializer) ---------------------------
-// The caller keeps the two records alive while the serializer runs.
+// The caller keeps the record alive while the serializer runs (the
+// serializer's source or sink names it).
 struct THistoryWriteCtx;
 struct THistoryReadCtx;
 struct THistorySerializerProcs {
@@ -199,6 +200,9 @@ void TBrowserHistory_DeserializerProcs(TBrowserHistory* self, THistoryDeserializ
 // Ends a write the serializer gave up (it ends by itself after the last unit):
 // the history stands on its former current entry again and is no longer busy.
 void THistorySerializer_EndUnits(THistorySerializerProcs* procs);
+// Ends a read the deserializer left unfinished as abandoned (the entry being
+// read goes); the history is no longer busy.
+void THistoryDeserializer_EndUnits(THistoryDeserializerProcs* procs);
 
 // ---- Shared by the three parts (tova_browser_history*.cpp) ----------------------------------
 namespace history_detail {

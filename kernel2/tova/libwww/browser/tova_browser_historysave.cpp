@@ -157,7 +157,11 @@ void EndWriting(TBrowserHistory* self, THistoryWriteCtx* ctx)
     tova_std_memory_free(ctx);
 }
 
-THistorySerializerProcs* WriterOf(TSerializerSource* source) { return reinterpret_cast<THistorySerializerProcs*>(source); }
+// The procedures' record, which the serializer's copy of the source names.
+THistorySerializerProcs* WriterOf(TSerializerSource* source)
+{
+    return static_cast<THistorySerializerProcs*>(source->fSource);
+}
 
 tova_bool GetInfo(TSerializerSource*, TSrlzVerInfo* out)
 {
@@ -407,7 +411,10 @@ int32_t WriteUnit(TSerializerSource* source, void* unit, TPackedDataWriterOps* w
 
 // ---- Reading -------------------------------------------------------------------------------
 
-THistoryDeserializerProcs* ReaderOf(TDeserializerSink* sink) { return reinterpret_cast<THistoryDeserializerProcs*>(sink); }
+THistoryDeserializerProcs* ReaderOf(TDeserializerSink* sink)
+{
+    return static_cast<THistoryDeserializerProcs*>(sink->fSink);
+}
 
 tova_bool NewUnit(TDeserializerSink* sink, void** out_unit)
 {
@@ -820,10 +827,16 @@ void THistorySerializer_EndUnits(THistorySerializerProcs* procs)
     }
 }
 
+void THistoryDeserializer_EndUnits(THistoryDeserializerProcs* procs)
+{
+    if (procs->fContext)
+        EndUnits(&procs->fSink, nullptr, TOVA_DESERIALIZER_END_ABANDONED);
+}
+
 void TBrowserHistory_SerializerProcs(TBrowserHistory* self, THistorySerializerProcs* out)
 {
     *out = THistorySerializerProcs{};
-    out->fSource.fSource = self;
+    out->fSource.fSource = out;
     out->fSource.fGetVerInfo = GetInfo;
     out->fSource.fNextUnit = NextUnit;
     out->fSource.fFreeUnit = FreeUnit;
@@ -834,7 +847,7 @@ void TBrowserHistory_SerializerProcs(TBrowserHistory* self, THistorySerializerPr
 void TBrowserHistory_DeserializerProcs(TBrowserHistory* self, THistoryDeserializerProcs* out)
 {
     *out = THistoryDeserializerProcs{};
-    out->fSink.fSink = self;
+    out->fSink.fSink = out;
     out->fSink.fNewUnit = NewUnit;
     out->fSink.fReadUnit = ReadUnit;
     out->fSink.fEndUnit = EndUnits;
