@@ -5,6 +5,7 @@
 // real one will; the calls carry the names those modules will give them.
 #pragma once
 
+#include "kernel/tova/libwww/depot/tova_page_input_types.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_cmd_neighbours.h"
@@ -14,17 +15,7 @@ namespace tova2 {
 
 struct TBrowserPane;
 
-// ---- Page inputs (the depot's form store) -----------------------------------------------
-inline constexpr int32_t TOVA_PAGEINPUT_TYPES = 14;
-inline constexpr int32_t TOVA_PAGEINPUT_TEXT = 0;
-inline constexpr int32_t TOVA_PAGEINPUT_PASSWORD = 1;
-inline constexpr int32_t TOVA_PAGEINPUT_CHECKBOX = 2;
-inline constexpr int32_t TOVA_PAGEINPUT_RADIO = 3;
-inline constexpr int32_t TOVA_PAGEINPUT_FILE = 6;
-inline constexpr int32_t TOVA_PAGEINPUT_HIDDEN = 7;
-inline constexpr int32_t TOVA_PAGEINPUT_TEXTAREA = 10;
-inline constexpr int32_t TOVA_PAGEINPUT_SELECT = 11;
-inline constexpr int32_t TOVA_PAGEINPUT_OPTION = 12;
+// ---- Page inputs (the depot's form store; the types are both lines') ----------------------
 inline constexpr uint32_t TOVA_PAGEINPUT_STATE_CHECKED = 0x10;
 inline constexpr uint32_t TOVA_PAGEINPUT_STATE_SELECTED = 0x100;
 
