@@ -1,6 +1,11 @@
 // A history record located for one step: the page stays locked while the pin
-// lives, so allocations meanwhile cannot move it.
+// lives, so allocations meanwhile cannot move it. The bag's items are only
+// 4-byte aligned, so a record holding pointers is worked on in an aligned
+// copy that goes back into the item when the pin ends; two pins of one item
+// must not live at once.
 #pragma once
+
+#include <cstring>
 
 #include "tova/libtova/coll/tova_coll_vbag.h"
 
@@ -10,24 +15,32 @@ template <class T>
 class THistoryPin {
 public:
     THistoryPin(TVarBag* bag, tova_pix pix)
-        : fBag(bag), fPix(pix), fRecord(pix ? static_cast<T*>(TVarBag_LockItem(bag, pix)) : nullptr)
+        : fBag(bag), fPix(pix), fItem(pix ? TVarBag_LockItem(bag, pix) : nullptr)
     {
+        if (kCopied && fItem)
+            std::memcpy(&fCopy, fItem, sizeof(T));
     }
     ~THistoryPin()
     {
-        if (fRecord)
-            TVarBag_UnlockItem(fBag, fPix);
+        if (!fItem)
+            return;
+        if (kCopied)
+            std::memcpy(fItem, &fCopy, sizeof(T));
+        TVarBag_UnlockItem(fBag, fPix);
     }
     THistoryPin(const THistoryPin&) = delete;
     THistoryPin& operator=(const THistoryPin&) = delete;
-    T* operator->() const { return fRecord; }
-    T& operator*() const { return *fRecord; }
-    explicit operator bool() const { return fRecord != nullptr; }
+    T* operator->() { return Record(); }
+    T& operator*() { return *Record(); }
+    explicit operator bool() const { return fItem != nullptr; }
 
 private:
+    static constexpr bool kCopied = alignof(T) > 4;
+    T* Record() { return kCopied ? &fCopy : static_cast<T*>(fItem); }
     TVarBag* fBag;
     tova_pix fPix;
-    T* fRecord;
+    void* fItem;
+    T fCopy{};
 };
 
 // The n-th record of a list linked through fNext (nil past its end or for n < 0).
