@@ -212,13 +212,9 @@ TEST_F(BrowserHistorySaveTest, FormTextsBeyondAUnitsRoomStayOut)
     EXPECT_EQ(Read(Write()), TOVA_E_OK);
     EXPECT_EQ(fHistory->fLength, 2);
     Switch(fRoot, Page("file:///form", 0x10000));
-    TPageInputInfo small{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
-    TPageInputInfo area{TOVA_PAGEINPUT_TEXTAREA, 0, 0, 0, tova_true, nullptr, 0};
-    EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &small, 0, 0, 0));
-    EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &area, 0, 1, 0));
-    EXPECT_EQ(Text(small.fValue), "abc");
-    EXPECT_EQ(Text(area.fValue), "");
-    for (TString s : {small.fValue, area.fValue, inputs[0].fValue, inputs[1].fValue})
+    EXPECT_EQ(RestoredText(TOVA_PAGEINPUT_TEXT, 0, 0), "abc");
+    EXPECT_EQ(RestoredText(TOVA_PAGEINPUT_TEXTAREA, 0, 1), "");
+    for (TString s : {inputs[0].fValue, inputs[1].fValue})
         tova2::tova_std_vhandle_free(s);
 }
 
@@ -292,13 +288,9 @@ TEST_F(BrowserHistorySaveTest, FormValuesComeBackWithAnEmptyPassword)
     ASSERT_TRUE(TBrowserHistory_UpdateCurrent(fHistory));
     EXPECT_EQ(Read(Write()), TOVA_E_OK);
     Switch(fRoot, Page("file:///form", 0x10000));
-    TPageInputInfo text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
-    TPageInputInfo password{TOVA_PAGEINPUT_PASSWORD, 0, 0, 0, tova_true, nullptr, 0};
-    EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &text, 0, 0, 0));
-    EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &password, 0, 1, 0));
-    EXPECT_EQ(Text(text.fValue), "abc");
-    EXPECT_EQ(Text(password.fValue), "");
-    for (TString s : {text.fValue, password.fValue, inputs[0].fValue, inputs[1].fValue})
+    EXPECT_EQ(RestoredText(TOVA_PAGEINPUT_TEXT, 0, 0), "abc");
+    EXPECT_EQ(RestoredText(TOVA_PAGEINPUT_PASSWORD, 0, 1), "");
+    for (TString s : {inputs[0].fValue, inputs[1].fValue})
         tova2::tova_std_vhandle_free(s);
 }
 
