@@ -69,6 +69,28 @@ TEST_F(BrowserHistoryTest, TheNextDocumentDecidesWhetherTheEntryIsReplaced)
     }
 }
 
+// Leaving a page saves its latest position into its entry, unless the page's
+// own load flags say it is left unsaved.
+TEST_F(BrowserHistoryTest, LeavingAPageSavesItsPositionUnlessItsFlagsSayNot)
+{
+    for (const auto& [flags, kept] : {std::pair{0u, 30}, std::pair{0x20000000u, 5}}) {
+        SCOPED_TRACE(flags);
+        TBrowserHistory_ClearAll(fHistory);
+        fRoot->fPageLayout.fScrollY = 5;
+        Visit("http://a/1", flags);
+        fRoot->fPageLayout.fScrollY = 30;
+        Visit("http://a/2");
+        Move(-1, fRoot, Page("http://a/1", 0x10000));
+        EXPECT_EQ(fRoot->fPageLayout.fPendingY, kept);
+    }
+}
+
+TEST_F(BrowserHistoryTest, AnEmptyHistoryRefreshesNothing)
+{
+    EXPECT_FALSE(TBrowserHistory_UpdateCurrent(fHistory));
+    EXPECT_EQ(fHistory->fVarBag.fItems, 0);
+}
+
 TEST_F(BrowserHistoryTest, NoHistoriesKeepsNoEntries)
 {
     fHC->fMaxHistories = 0;

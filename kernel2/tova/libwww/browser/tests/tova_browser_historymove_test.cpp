@@ -47,6 +47,34 @@ TEST_F(BrowserHistoryTest, AMoveBackToAPostSendsItsBodyAgain)
     EXPECT_EQ(gOpens[fRoot].fBody, "a=1&b=2");
 }
 
+// A pane the command's requests do not name is not loaded.
+TEST_F(BrowserHistoryTest, AMoveLoadsOnlyThePanesItsRequestsName)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    TovaExpectAsserts asserts;
+    EXPECT_TRUE(TBrowserHistory_MoveReply(fHistory, -1, 0, nullptr, 0, 0, tova_true));
+    EXPECT_TRUE(asserts.Saw("i < arg->fRequests"));
+    EXPECT_EQ(Opened(fRoot), 0);
+}
+
+// A tree deeper than the window's pane depth is not walked past the limit.
+TEST_F(BrowserHistoryTest, TheWalkStopsAtTheWindowsPaneDepth)
+{
+    MakeFrames();
+    Shows(fRoot, Page("http://a/set"));
+    Shows(fFrame[0], Page("http://a/left"));
+    Shows(fFrame[1], Page("http://a/right1"));
+    TBrowserHistory_PaneAdd(fHistory, fRoot);
+    Switch(fFrame[1], Page("http://a/right2"));
+    fWindow->fMaxDepth = 1;
+    TovaExpectAsserts asserts;
+    THistoryMoveRequest requests[4];
+    EXPECT_EQ(TBrowserHistory_MoveRequests(fHistory, -1, 0, requests, 4), 0);
+    EXPECT_TRUE(asserts.Saw("depth < max_depth"));
+    fWindow->fMaxDepth = TOVA_BRWIN_MAX_DEPTH;
+}
+
 TEST_F(BrowserHistoryTest, AnUnconfirmedMoveLeavesEverythingAsItWas)
 {
     Visit("http://a/1");

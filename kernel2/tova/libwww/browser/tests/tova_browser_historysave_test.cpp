@@ -294,6 +294,34 @@ TEST_F(BrowserHistorySaveTest, FormValuesComeBackWithAnEmptyPassword)
         tova2::tova_std_vhandle_free(s);
 }
 
+// A select's options and the input after it come back from the stored form.
+TEST_F(BrowserHistorySaveTest, ASelectsOptionsComeBackWithTheInputsAfterIt)
+{
+    TPageInputInfo options[2] = {
+        {TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0},
+        {TOVA_PAGEINPUT_OPTION, 0, 0, TOVA_PAGEINPUT_STATE_SELECTED, tova_true, nullptr, 0},
+    };
+    TPageInputInfo inputs[2] = {
+        {TOVA_PAGEINPUT_SELECT, 0, 0, 0, tova_true, options, 2},
+        {TOVA_PAGEINPUT_TEXT, String_NewCS("after"), 0, 0, tova_true, nullptr, 0},
+    };
+    TPageForm form{inputs, 2};
+    Switch(fRoot, Page("file:///form"));
+    fRoot->fPageDepot.fForms = &form;
+    fRoot->fPageDepot.fFormCount = 1;
+    ASSERT_TRUE(TBrowserHistory_UpdateCurrent(fHistory));
+    EXPECT_EQ(Read(Write()), TOVA_E_OK);
+    Switch(fRoot, Page("file:///form", 0x10000));
+    EXPECT_EQ(fRoot->fNameStr, tova_handle_nil) << "a pane without a name stays without one";
+    for (const auto& [index, selected] : {std::pair{0, 0u}, std::pair{1, TOVA_PAGEINPUT_STATE_SELECTED}}) {
+        TPageInputInfo option{TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0};
+        EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &option, 0, 0, index));
+        EXPECT_EQ(option.fState, selected) << index;
+    }
+    EXPECT_EQ(RestoredText(TOVA_PAGEINPUT_TEXT, 0, 1), "after");
+    tova2::tova_std_vhandle_free(inputs[1].fValue);
+}
+
 // When the units waiting in the writer fill it, a unit is written record by
 // record across several calls, each resuming at the record it gave back.
 TEST_F(BrowserHistorySaveTest, AUnitIsWrittenAcrossCallsWithoutLosingARecord)
