@@ -83,21 +83,27 @@ protected:
     std::string Write()
     {
         std::string bytes;
+        EXPECT_EQ(WriteInto(&bytes), TOVA_E_OK);
+        return bytes;
+    }
+    // The serializer's result; -6 when the writer cannot be set up.
+    int32_t WriteInto(std::string* bytes)
+    {
         TPackedDataWriter writer;
-        EXPECT_TRUE(TPackedDataWriter_Init(&writer, ToString, &bytes));
+        if (!TPackedDataWriter_Init(&writer, ToString, bytes))
+            return TOVA_E_NOMEM;
         TPackedDataWriterOps ops;
         TPackedDataWriter_GetTable(&writer, &ops);
         THistorySerializerProcs procs;
         TBrowserHistory_SerializerProcs(fHistory, &procs);
         TSerializer serializer;
-        EXPECT_TRUE(TSerializer_Init(&serializer, &procs.fSource, &ops));
-        int32_t err;
-        while ((err = TSerializer_Step(&serializer, -1)) == TOVA_E_WOULDBLOCK) {
-        }
-        EXPECT_EQ(err, TOVA_E_OK);
+        int32_t err = TOVA_E_NOMEM;
+        if (TSerializer_Init(&serializer, &procs.fSource, &ops))
+            while ((err = TSerializer_Step(&serializer, -1)) == TOVA_E_WOULDBLOCK) {
+            }
         THistorySerializer_EndUnits(&procs);
         TPackedDataWriter_Done(&writer);
-        return bytes;
+        return err;
     }
     // Into the cleared window, as the window's history is read.
     int32_t Read(const std::string& bytes, size_t chunk = SIZE_MAX)
@@ -320,6 +326,29 @@ TEST_F(BrowserHistorySaveTest, ASelectsOptionsComeBackWithTheInputsAfterIt)
     }
     EXPECT_EQ(RestoredText(TOVA_PAGEINPUT_TEXT, 0, 1), "after");
     tova2::tova_std_vhandle_free(inputs[1].fValue);
+}
+
+// A write that runs out of memory says so and leaves the window's history as it was.
+TEST_F(BrowserHistorySaveTest, AWriteWithoutMemoryReportsTheShortage)
+{
+    Visit("http://a/1");
+    Visit("http://a/2");
+    TBrowserPane_SetTitle(fRoot, "Two", 0);
+    ASSERT_TRUE(TBrowserHistory_UpdateCurrent(fHistory));
+    const tova_pix current = fHistory->fCurrentEntry;
+    int32_t err = TOVA_E_OK;
+    const int failed = Tova2FailEachAllocation(
+        [&] {
+            std::string bytes;
+            err = WriteInto(&bytes);
+            return err == TOVA_E_OK;
+        },
+        [&] {
+            EXPECT_EQ(err, TOVA_E_NOMEM);
+            EXPECT_EQ(fHistory->fFlag, 0u);
+            EXPECT_EQ(fHistory->fCurrentEntry, current);
+        });
+    EXPECT_GT(failed, 0);
 }
 
 // When the units waiting in the writer fill it, a unit is written record by
