@@ -351,6 +351,48 @@ TEST_F(BrowserHistorySaveTest, AWriteWithoutMemoryReportsTheShortage)
     EXPECT_GT(failed, 0);
 }
 
+// Stored forms cut short or with a byte changed are read without harm: the
+// read ends, the history is not left busy, and what it kept is written again.
+TEST_F(BrowserHistorySaveTest, DamagedStoredFormsAreReadWithoutHarm)
+{
+    TPageInputInfo options[2] = {
+        {TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0},
+        {TOVA_PAGEINPUT_OPTION, 0, 0, TOVA_PAGEINPUT_STATE_SELECTED, tova_true, nullptr, 0},
+    };
+    TPageInputInfo inputs[3] = {
+        {TOVA_PAGEINPUT_TEXT, String_NewCS("abc"), 0, 0, tova_true, nullptr, 0},
+        {TOVA_PAGEINPUT_SELECT, 0, 0, 0, tova_true, options, 2},
+        {TOVA_PAGEINPUT_CHECKBOX, 0, 0, TOVA_PAGEINPUT_STATE_CHECKED, tova_true, nullptr, 0},
+    };
+    TPageForm form{inputs, 3};
+    MakeFrames();
+    Shows(fRoot, Page("http://a/set"));
+    Shows(fFrame[0], Page("http://a/left"));
+    Shows(fFrame[1], Page("http://a/right1"));
+    fFrame[1]->fPageDepot.fForms = &form;
+    fFrame[1]->fPageDepot.fFormCount = 1;
+    TBrowserHistory_PaneAdd(fHistory, fRoot);
+    Switch(fFrame[1], Page("http://a/right2"));
+    Switch(fFrame[1], Page("http://a/right3"));
+    const std::string bytes = Write();
+    for (size_t at = 0; at < bytes.size(); ++at)
+        for (const int change : {0, 0x01, 0x80, 0xff}) {
+            SCOPED_TRACE(std::to_string(at) + " " + std::to_string(change));
+            std::string damaged = change ? bytes : bytes.substr(0, at);
+            if (change)
+                damaged[at] = char(damaged[at] ^ change);
+            TovaExpectAsserts asserts;  // a stored input type above 11 is reported
+            (void)Read(damaged);
+            EXPECT_EQ(fHistory->fFlag, 0u);
+            std::string again;
+            EXPECT_EQ(WriteInto(&again), TOVA_E_OK);
+            if (fHistory->fLength > 0) {
+                EXPECT_EQ(Read(again), TOVA_E_OK) << "what was kept reads back";
+            }
+        }
+    tova2::tova_std_vhandle_free(inputs[0].fValue);
+}
+
 // When the units waiting in the writer fill it, a unit is written record by
 // record across several calls, each resuming at the record it gave back.
 TEST_F(BrowserHistorySaveTest, AUnitIsWrittenAcrossCallsWithoutLosingARecord)
