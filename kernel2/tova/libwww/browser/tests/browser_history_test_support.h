@@ -96,6 +96,14 @@ protected:
             Name(fFrame[i], i == 0 ? "f1" : "f2");
         }
     }
+    // The frame set's page and its two frames' pages shown, the second frame's page given.
+    void FrameSetShown(const char* right = "http://a/right1")
+    {
+        MakeFrames();
+        Shows(fRoot, Page("http://a/set"));
+        Shows(fFrame[0], Page("http://a/left"));
+        Shows(fFrame[1], Page(right));
+    }
     TContent* Page(const char* url, uint32_t flags = 0, const char* fragment = nullptr)
     {
         const TFixedString fixed = FixedString_NewCS(url);

@@ -266,10 +266,7 @@ TEST_F(BrowserHistoryTest, AnInclusionOrAViewerWindowAddsNoEntry)
 // nodes and each is loaded from its node.
 TEST_F(BrowserHistoryTest, NewFramesAreBoundToTheirNodesAndLoadedFromThem)
 {
-    MakeFrames();
-    Shows(fRoot, Page("http://a/set"));
-    Shows(fFrame[0], Page("http://a/left"));
-    Shows(fFrame[1], Page("http://a/right"));
+    FrameSetShown("http://a/right");
     TBrowserHistory_PaneAdd(fHistory, fRoot);
     TBrowserHistory_UpdateCurrent(fHistory);
     // The page makes its frames again.
@@ -343,10 +340,7 @@ TEST_F(BrowserHistoryTest, TrimmingKeepsThePageBeforeTheCurrentOne)
 
 TEST_F(BrowserHistoryTest, AFrameThatIsGoneLeavesTheCurrentTree)
 {
-    MakeFrames();
-    Shows(fRoot, Page("http://a/set"));
-    Shows(fFrame[0], Page("http://a/left"));
-    Shows(fFrame[1], Page("http://a/right"));
+    FrameSetShown("http://a/right");
     TBrowserHistory_PaneAdd(fHistory, fRoot);
     const tova_pix root = history_detail::RootOf(fHistory, fHistory->fCurrentEntry);
     ASSERT_NE(history_detail::NodeAt(fHistory, root, 2), tova_pix_nil);

@@ -61,10 +61,7 @@ TEST_F(BrowserHistoryTest, AMoveLoadsOnlyThePanesItsRequestsName)
 // A tree deeper than the window's pane depth is not walked past the limit.
 TEST_F(BrowserHistoryTest, TheWalkStopsAtTheWindowsPaneDepth)
 {
-    MakeFrames();
-    Shows(fRoot, Page("http://a/set"));
-    Shows(fFrame[0], Page("http://a/left"));
-    Shows(fFrame[1], Page("http://a/right1"));
+    FrameSetShown();
     TBrowserHistory_PaneAdd(fHistory, fRoot);
     Switch(fFrame[1], Page("http://a/right2"));
     fWindow->fMaxDepth = 1;
@@ -138,10 +135,7 @@ TEST_F(BrowserHistoryTest, ABlankPageComesBackWithoutARequest)
 
 TEST_F(BrowserHistoryTest, BackAfterAFrameNavigationLoadsOnlyThatFrame)
 {
-    MakeFrames();
-    Shows(fRoot, Page("http://a/set"));
-    Shows(fFrame[0], Page("http://a/left"));
-    Shows(fFrame[1], Page("http://a/right1"));
+    FrameSetShown();
     fFrame[1]->fPageLayout.fScrollY = 40;
     fWindow->fFocusedPane = fFrame[1];
     fFrame[1]->fFocusedEventTarget = 4;  // the page's target 3

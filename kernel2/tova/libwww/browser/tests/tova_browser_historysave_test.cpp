@@ -258,10 +258,7 @@ TEST_F(BrowserHistorySaveTest, TextsInAnotherSetComeBackAsTheSameTexts)
 
 TEST_F(BrowserHistorySaveTest, AFrameNavigationIsStoredAsTheFramesSubtree)
 {
-    MakeFrames();
-    Shows(fRoot, Page("http://a/set"));
-    Shows(fFrame[0], Page("http://a/left"));
-    Shows(fFrame[1], Page("http://a/right1"));
+    FrameSetShown();
     TBrowserHistory_PaneAdd(fHistory, fRoot);
     Switch(fFrame[1], Page("http://a/right2"));
     const std::string bytes = Write();
@@ -365,10 +362,7 @@ TEST_F(BrowserHistorySaveTest, DamagedStoredFormsAreReadWithoutHarm)
         {TOVA_PAGEINPUT_CHECKBOX, 0, 0, TOVA_PAGEINPUT_STATE_CHECKED, tova_true, nullptr, 0},
     };
     TPageForm form{inputs, 3};
-    MakeFrames();
-    Shows(fRoot, Page("http://a/set"));
-    Shows(fFrame[0], Page("http://a/left"));
-    Shows(fFrame[1], Page("http://a/right1"));
+    FrameSetShown();
     fFrame[1]->fPageDepot.fForms = &form;
     fFrame[1]->fPageDepot.fFormCount = 1;
     TBrowserHistory_PaneAdd(fHistory, fRoot);
