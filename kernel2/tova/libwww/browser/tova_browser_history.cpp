@@ -603,6 +603,42 @@ tova_pix ContentNodeOf(TBrowserHistory* self, tova_pix pane_node)
     return n ? n->fContentNode : tova_pix_nil;
 }
 
+// The pane's node, found by walking the current entry's tree in step with
+// the window's pane tree; nil when a node on the way is missing, is not a
+// pane node or is not current.
+tova_pix CurrentNodeInStep(TBrowserHistory* self, const TBrowserPane* pane)
+{
+    const TBrowserPane* path[TOVA_BRWIN_MAX_DEPTH + 1];
+    int32_t depth = 0;
+    const TBrowserPane* up = pane;
+    for (; up && up != self->fWindow->fRootPane; up = up->fParent) {
+        if (depth == TOVA_BRWIN_MAX_DEPTH)
+            return tova_pix_nil;
+        path[depth++] = up;
+    }
+    if (!up)
+        return tova_pix_nil;
+    tova_pix node = RootOf(self, self->fCurrentEntry);
+    for (;;) {
+        tova_pix child;
+        {
+            Pin<THistoryPaneNode> n(&self->fVarBag, node);
+            if (!n || !THistoryNodeBase_IsPane(n->fBase) || !THistoryNodeBase_IsCurrent(n->fBase))
+                return tova_pix_nil;
+            child = n->fFirstChild;
+        }
+        if (depth == 0)
+            return node;
+        const TBrowserPane* step = path[--depth];
+        for (const TBrowserPane* sibling = step->fParent->fFirstChild; sibling != step && child;
+             sibling = sibling->fNext) {
+            Pin<THistoryPaneNode> c(&self->fVarBag, child);
+            child = c->fNextSibling;
+        }
+        node = child;
+    }
+}
+
 // A content made from a saved page is an item of the saved-page content.
 tova_bool IsSavedPage(const TContent* content) { return content->fMulti != nullptr; }
 
@@ -1178,9 +1214,8 @@ tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane
             return tova_false;
     }
     TVarBag* bag = &self->fVarBag;
-    const tova_pix root = RootOf(self, self->fCurrentEntry);
-    const tova_pix node = FindPaneNode(self, root, pane);
-    if (!node || !THistoryNodeBase_IsCurrent(Base(self, node)))
+    const tova_pix node = CurrentNodeInStep(self, pane);
+    if (!node)
         return tova_false;
     const tova_pix content = ContentNodeOf(self, node);
     if (!content)

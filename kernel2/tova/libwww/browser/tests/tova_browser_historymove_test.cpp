@@ -195,6 +195,22 @@ TEST_F(BrowserHistoryTest, APagesLocalParametersComeBackWithIt)
     EXPECT_EQ(back.fValue, 41);
 }
 
+// A frame's form values come back with its page.
+TEST_F(BrowserHistoryTest, AFramesFormValuesComeBackWithItsPage)
+{
+    TPageInputInfo input{TOVA_PAGEINPUT_TEXT, String_NewCS("typed"), 0, 0, tova_true, nullptr, 0};
+    TPageForm form{&input, 1};
+    FrameSetShown();
+    fFrame[1]->fPageDepot.fForms = &form;
+    fFrame[1]->fPageDepot.fFormCount = 1;
+    TBrowserHistory_PaneAdd(fHistory, fRoot);
+    Switch(fFrame[1], Page("http://a/right2"));
+    Move(-1, fFrame[1], Page("http://a/right1", 0x10000));
+    fFrame[1]->fContent->fKeptFormData = tova_true;
+    EXPECT_EQ(RestoredText(TOVA_PAGEINPUT_TEXT, 0, 0, fFrame[1]), "typed");
+    tova2::tova_std_vhandle_free(input.fValue);
+}
+
 // A move to an entry that differs only in a frame without a document loads
 // nothing; it then counts as done, so later updates save into the entries
 // the window shows.
