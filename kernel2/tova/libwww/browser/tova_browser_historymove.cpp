@@ -1,6 +1,7 @@
 // Back and forward moves of a window's history: posting the move, the
 // requests it would load, carrying it out, and the panes' restore.
 
+#include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_history_pin.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -59,6 +60,33 @@ tova_bool IsAboutBlank(TFixedString url)
     return url && TFixedString_EqualsSS(url, kBlank, int32_t(sizeof kBlank - 1));
 }
 
+// The request names the document and its fragment apart, as a link does, so
+// that a move within one document jumps to the fragment instead of loading
+// the document again. A fragment too long for a content stays in the URL.
+void SplitFragment(TContentRequest* request, char (&fragment)[TOVA_CONTENT_FRAGMENT_MAX])
+{
+    if (!request->fURL)
+        return;
+    const auto* b = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(request->fURL));
+    int32_t at = 0;
+    while (at < b->fLength && b->fText[at] != '#')
+        ++at;
+    const int32_t length = b->fLength - at - 1;
+    TFixedString document = tova_handle_nil;
+    if (at < b->fLength && length < TOVA_CONTENT_FRAGMENT_MAX) {
+        tova_mem_copy(fragment, b->fText + at + 1, length);
+        fragment[length] = 0;
+        document = FixedString_NewSS(b->fText, at);
+    }
+    tova_std_handle_unlock(request->fURL);
+    if (!document)
+        return;
+    TFixedString_Delete(request->fURL);
+    request->fURL = document;
+    request->fFragment = fragment;
+    request->fFragmentLength = length;
+}
+
 // Loads one content node into its pane; load mode 2 for a move, 1 for a new sub-pane.
 tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrowserPane* pane, uint32_t load_flags,
                    intptr_t argument0, intptr_t argument1)
@@ -110,6 +138,9 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
     TBrowserPane_PrepareRequest(pane, &request);
     tova_bool ok = tova_true;
     const tova_bool posted = !multi && (mode & 0x1) && !(self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER);
+    char fragment[TOVA_CONTENT_FRAGMENT_MAX];
+    if (!posted)
+        SplitFragment(&request, fragment);
     if (post && !posted)
         request.fPostData = static_cast<const uint8_t*>(tova_std_vhandle_lock(post));
     else
@@ -175,7 +206,10 @@ tova_bool DefaultMove(TBrowserHistory* self, int32_t n, int32_t count, const TBr
             failed = tova_true;
     };
     WalkLoadable(self, RootOf(self, target), tova_false, 0, load);
-    if (failed) {
+    if (!self->fTransitionEntry && self->fTransitionSteps == 0) {
+        // A pane switched during the walk (a jump within its document) and
+        // completed the move: the history stands on the target already.
+    } else if (failed) {
         self->fTransitionEntry = tova_pix_nil;
         Step(self, -n);
         self->fTransitionSteps = 0;

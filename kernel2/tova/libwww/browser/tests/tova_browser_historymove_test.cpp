@@ -72,6 +72,32 @@ TEST_F(BrowserHistoryTest, TheWalkStopsAtTheWindowsPaneDepth)
     fWindow->fMaxDepth = TOVA_BRWIN_MAX_DEPTH;
 }
 
+// Back within one document jumps to the fragment the entry holds: nothing is
+// loaded, and the move is complete at once.
+TEST_F(BrowserHistoryTest, BackWithinOneDocumentJumpsWithoutLoading)
+{
+    Visit("http://a/p");
+    TContentRequest link{};
+    link.fURL = FixedString_NewCS("http://a/p");
+    link.fFragment = "part";
+    link.fFragmentLength = 4;
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &link));
+    TFixedString_Delete(link.fURL);
+    ASSERT_EQ(fHistory->fLength, 2);
+    ASSERT_EQ(UrlAt(0), "http://a/p#part");
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    ASSERT_TRUE(Answer(tova_true));
+    EXPECT_EQ(Opened(fRoot), 0) << "the document is not loaded again";
+    EXPECT_STREQ(fRoot->fContent->fFragment, "");
+    EXPECT_EQ(UrlAt(0), "http://a/p");
+    EXPECT_EQ(UrlAt(1), "http://a/p#part");
+    EXPECT_EQ(fHistory->fTransitionEntry, tova_pix_nil);
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, 1, 1, 0, 0)) << "the history is idle again";
+    ASSERT_TRUE(Answer(tova_true));
+    EXPECT_STREQ(fRoot->fContent->fFragment, "part");
+    EXPECT_EQ(UrlAt(0), "http://a/p#part");
+}
+
 TEST_F(BrowserHistoryTest, AnUnconfirmedMoveLeavesEverythingAsItWas)
 {
     Visit("http://a/1");
