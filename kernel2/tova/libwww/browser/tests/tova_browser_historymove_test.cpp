@@ -301,6 +301,23 @@ TEST_F(BrowserHistoryTest, SnapshotsAreKeptUpToTheLimitAndShownAgain)
     EXPECT_EQ(fHistory->fNumOfMultiContents, 0);
 }
 
+// A page opened again inside its snapshot takes the move's two caller values.
+TEST_F(BrowserHistoryTest, APageFromItsSnapshotTakesTheCallerValues)
+{
+    static TMultiContent multi;
+    multi = TMultiContent{0, 1, tova_false};
+    TContent* page = Page("http://a/post");
+    page->fMultiContent = &multi;
+    Switch(fRoot, page);
+    Visit("http://a/next");
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 5, 6));
+    ASSERT_TRUE(Answer(tova_true));
+    ASSERT_NE(fRoot->fNextContent, nullptr);
+    EXPECT_EQ(fRoot->fNextContent->fMultiContent, &multi);
+    EXPECT_EQ(fRoot->fNextContentValues[0], 5);
+    EXPECT_EQ(fRoot->fNextContentValues[1], 6);
+}
+
 TEST_F(BrowserHistoryTest, APageWithoutASnapshotIsLeftForGood)
 {
     TMultiContent multi{0, 1, tova_true};
