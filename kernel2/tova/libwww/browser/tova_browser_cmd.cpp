@@ -4,6 +4,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 
 namespace tova2 {
 
@@ -294,6 +295,9 @@ int32_t Continue(TBrowser* browser, TBrowserCommand* c, const TBrowserReply* rep
         return ContinueInclusion(c, reply);
     case TOVA_BROWSER_CMD_HISTORY_MOVE: {
         const TBrowserCmdHistoryMove& m = c->fHistoryMove;
+        if (m.fHistory)
+            return TBrowserHistory_MoveReply(m.fHistory, m.fSteps, m.fCount, m.fEntries, m.fArgs[0], m.fArgs[1],
+                                             r0 != 0);
         return TBrowserWindow_RunHistoryTransition(m.fWindow, m.fHistory, m.fSteps, m.fEntries, m.fCount, r0);
     }
     case TOVA_BROWSER_CMD_COOKIE:

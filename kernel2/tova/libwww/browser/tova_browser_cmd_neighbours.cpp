@@ -71,7 +71,7 @@ void TBrowserWindow_ClearHistoryMoveMark(TBrowserWindow* window)
 void TBrowserPane_SetPendingHistoryEntry(TBrowserPane* pane, tova_pix entry)
 {
     if (pane)
-        pane->fPendingHistoryEntry = entry;
+        pane->fRestoringEntry = entry;
 }
 
 int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentRequest* request, intptr_t, intptr_t)

@@ -78,7 +78,10 @@ int32_t TBrowserPane_HistoryOpen(TBrowserPane* self, const TContentRequest* requ
 {
     if (!(request->fBy & TOVA_CONTENT_BY_HISTORY))
         return -5;
-    return TBrowserHistory_LoadSubPane(&self->fWindow->fHistory, self, request, out, out_values);
+    // The history opens the frame's content itself.
+    *out = nullptr;
+    (void)out_values;
+    return TBrowserHistory_LoadSubPane(&self->fWindow->fHistory, self, request->fBy, 0, 0);
 }
 
 void TBrowserPaneClass_Finalize(TBrowserPaneClass* self) { self->fPreallocated = nullptr; }

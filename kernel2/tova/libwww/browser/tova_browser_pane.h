@@ -116,7 +116,6 @@ struct TBrowserPane {
     // the pane loading.
     int32_t fId;
     int32_t fCharset;
-    tova_pix fPendingHistoryEntry;
     int32_t fOpenResult;
     int32_t fOpened;
     // What the saved pages and the markup utilities read of a pane until

@@ -184,21 +184,6 @@ void TPageEditor_DispatchEvent(TBrowserPane*, const TPageEvent*) {}
 
 void TPageEditor_CompleteUnload(TBrowserPane* firing_pane) { firing_pane->fPaneFlag |= TOVA_PANE_UNLOAD_DONE; }
 
-tova_bool TBrowserHistory_Initialize(TBrowserHistory* self, int32_t setting, TBrowserWindow*)
-{
-    tova_mem_fill(self, 0, int32_t(sizeof *self));
-    self->fSetting = setting;
-    return 1;
-}
-void TBrowserHistory_Finalize(TBrowserHistory*) {}
-void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane*) { ++self->fAdded; }
-void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane*, const TContentRequest*) { ++self->fUpdated; }
-void TBrowserHistory_PaneRestore(TBrowserHistory* self, TBrowserPane*) { ++self->fRestored; }
-int32_t TBrowserHistory_LoadSubPane(TBrowserHistory*, TBrowserPane*, const TContentRequest*, TContent**, intptr_t*)
-{
-    return -5;
-}
-
 tova_bool TVisitedStore_Initialize(TVisitedStore* self, int32_t value)
 {
     self->fValue = value;

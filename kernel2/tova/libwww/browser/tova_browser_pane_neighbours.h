@@ -1,6 +1,6 @@
 // Stand-ins for what windows and panes reach of the modules not built yet:
 // contents and their requests' records, the document chain, the page depot,
-// the page maker, the page layout, the history, the visited-link store and
+// the page maker, the page layout, the visited-link store and
 // the host's display interface. Each is the simplest form that behaves
 // towards the panes as its module will: a content is complete once written,
 // a document is built in one step, nothing is scrolled or drawn.
@@ -129,23 +129,7 @@ void TPageEditor_DispatchEvent(TBrowserPane* pane, const TPageEvent* event);
 // The handlers of the firing pane's unload events have run.
 void TPageEditor_CompleteUnload(TBrowserPane* firing_pane);
 
-// ---- History and visited links ----------------------------------------------------------
-struct TBrowserHistory {
-    int32_t fSetting;
-    int32_t fAdded;
-    int32_t fUpdated;
-    int32_t fRestored;
-    tova_pix fPendingRestore;
-};
-tova_bool TBrowserHistory_Initialize(TBrowserHistory* self, int32_t setting, TBrowserWindow* window);
-void TBrowserHistory_Finalize(TBrowserHistory* self);
-void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane* pane);
-void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request);
-void TBrowserHistory_PaneRestore(TBrowserHistory* self, TBrowserPane* pane);
-// The stored content of a frame for a history move: 0 with *out set, -5 when none is kept.
-int32_t TBrowserHistory_LoadSubPane(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request,
-                                    TContent** out, intptr_t out_values[2]);
-
+// ---- Visited links ----------------------------------------------------------------------
 struct TVisitedStore {
     int32_t fValue;
     int32_t fRecorded;

@@ -264,8 +264,8 @@ void TBrowserPane_DefaultDropNextContent(TBrowserPane* self, int32_t reason)
     self->fNextContentSecurity = -1;
     self->fNextContentValues[0] = self->fNextContentValues[1] = 0;
     TBrowserHistory* history = &self->fWindow->fHistory;
-    if (self->fRestoringEntry && history->fPendingRestore == self->fRestoringEntry)
-        history->fPendingRestore = tova_pix_nil;
+    if (self->fRestoringEntry && history->fTransitionEntry == self->fRestoringEntry)
+        history->fTransitionEntry = tova_pix_nil;
     self->fRestoringEntry = tova_pix_nil;
     TBrowser_DropLocalParams(BrowserOf(self), self->fNextLocalParams);
 }

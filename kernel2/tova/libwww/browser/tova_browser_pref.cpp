@@ -319,7 +319,11 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     if (m[59]) t->fConfigId = v[59];
     if (m[57]) browser->fLangSet = v[57];
     if (m[58]) t->fConfigFlags = v[58];
-    if (m[79]) t->fHistoryMax = v[79];
+    if (m[79]) {
+        t->fHistoryMax = v[79];
+        browser->fWindowClass.fHistoryClass.fMaxHistories = v[79];
+        browser->fViewerClass.fHistoryClass.fMaxHistories = v[79];
+    }
     if (m[28]) {
         t->fVisits.fExpiry = v[28];
         TVisitStore_DropExpired(&t->fVisits);

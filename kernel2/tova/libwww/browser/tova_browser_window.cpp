@@ -110,7 +110,7 @@ tova_bool Initialize(TBrowserWindow* self, TBrowserWindowClass* cls, TBrowser* b
     self->fFocusedPane = self->fRootPane;
     self->fPaneRef[0] = self->fPaneRef[1] = nullptr;
     self->fSelectionPane = self->fSelectedPane = nullptr;
-    if (!TBrowserHistory_Initialize(&self->fHistory, cls->fHistorySetting, self)) {
+    if (!TBrowserHistory_Initialize(&self->fHistory, &cls->fHistoryClass, browser, self)) {
         TBrowserPane_DeleteTree(self->fRootPane, TOVA_PANE_RESET_DELETE);
         self->fRootPane = nullptr;
         TBrowser_RemoveLocalParamNode(browser, self->fLocalParams);
@@ -196,10 +196,10 @@ void SetRatio(TBrowserWindow* self, int32_t* word, uint32_t flag, int32_t a, int
 }  // namespace
 
 tova_bool TBrowserWindowClass_Initialize(TBrowserWindowClass* self, TBrowserPaneClass* pane_class,
-                                         int32_t history_setting, int32_t visit_value)
+                                         int32_t visit_value)
 {
     self->fPaneClass = pane_class;
-    self->fHistorySetting = history_setting;
+    TBrowserHistoryClass_SetDefaults(&self->fHistoryClass, nullptr);
     self->fBrowserWindow = nullptr;
     self->fWords[0] = self->fWords[1] = self->fWords[2] = -1;
     self->fRecordSize = int32_t(sizeof(TBrowserWindow));
@@ -310,8 +310,8 @@ tova_bool TBrowser_InitializeWindowClasses(TBrowser* browser)
     auto* panes = reinterpret_cast<TBrowserPane*>(pane_class + 1);
     TBrowserPaneClass_Initialize(pane_class, browser, panes, &browser->fContentClass, 0);
     browser->fPaneClass = pane_class;
-    const tova_bool ordinary = TBrowserWindowClass_Initialize(&browser->fWindowClass, pane_class, 0, 0);
-    const tova_bool viewer = TBrowserWindowClass_Initialize(&browser->fViewerClass, pane_class, 0, 0);
+    const tova_bool ordinary = TBrowserWindowClass_Initialize(&browser->fWindowClass, pane_class, 0);
+    const tova_bool viewer = TBrowserWindowClass_Initialize(&browser->fViewerClass, pane_class, 0);
     browser->fViewerClass.fRecordSize = int32_t(sizeof(TBrowserViewerWindow));
     browser->fViewerClass.fInit = TBrowserViewerWindow_Init;
     browser->fViewerClass.fTidy = TBrowserViewerWindow_Tidy;

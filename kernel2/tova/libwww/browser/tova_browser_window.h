@@ -6,6 +6,7 @@
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 
 namespace tova2 {
@@ -124,7 +125,7 @@ using TBrowserWindowSumProc = void (*)(TBrowserWindow* window, TBrowserProgressI
 
 struct TBrowserWindowClass {
     TBrowserPaneClass* fPaneClass;
-    int32_t fHistorySetting;
+    TBrowserHistoryClass fHistoryClass;  // the histories of the class's windows
     TVisitedStore fVisited;
     TBrowserWindow* fBrowserWindow;  // the ring's head
     int32_t fWords[3];               // the third: the document size limit, -1 none
@@ -215,7 +216,7 @@ struct TBrowserViewerWindow {
 
 // The visited-link store's result (0 on failure).
 tova_bool TBrowserWindowClass_Initialize(TBrowserWindowClass* self, TBrowserPaneClass* pane_class,
-                                         int32_t history_setting, int32_t visit_value);
+                                         int32_t visit_value);
 void TBrowserWindowClass_Finalize(TBrowserWindowClass* self);
 
 // What the browser's preferences give a new window.

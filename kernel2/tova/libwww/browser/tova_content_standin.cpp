@@ -42,6 +42,8 @@ void TContent_Release(TContent* content)
             TFixedString_Delete(content->fURL);
         if (content->fFinalURL)
             TFixedString_Delete(content->fFinalURL);
+        if (content->fReferrer)
+            TFixedString_Delete(content->fReferrer);
         if (content->fData)
             tova_std_vhandle_free(content->fData);
         if (content->fHeader)

@@ -14,6 +14,8 @@ namespace tova2 {
 
 struct TBrowserPane;
 struct TCertList;
+struct TMultiContent;
+struct TPageForm;
 
 // ---- Contents --------------------------------------------------------------------------
 inline constexpr uint32_t TOVA_CONTENT_READING = 0x1;           // counted as reading in the window
@@ -72,6 +74,11 @@ struct TContent {
     tova_bool fAborted;
     tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none
+    TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
+    tova_bool fKeptFormData;       // the page's form values may be given back from the history
+    int32_t fPostKind;
+    TFixedString fReferrer;  // nil none; the content's own when it owns its fields
+    tova_bool fInclusion;    // opened for an inclusion of a page, not as a page
     tova_bool fOwnsFields;  // URLs, data and header are the content's (released with the last reference)
     char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
     TContentRequestRecord fRequest;

@@ -228,6 +228,7 @@ void TPageDepot_DefaultKeyCode(const TPageDepotKeyEvent* event, int32_t* out_key
                                uint32_t* out_modifiers);
 
 // ---- The depot --------------------------------------------------------------------------------
+struct TPageForm;
 struct TPageDepot {
     TTree fTree;
     TPageDepotClass* fClass;
@@ -261,6 +262,10 @@ struct TPageDepot {
     uint32_t fVirusFlag;
     TScanChecker* fChecker;
     tova_pix fVirusCursor;
+    // The page's form store in document order, as the window history reads
+    // it until the forms' own records are kept in the depot.
+    const TPageForm* fForms;
+    int32_t fFormCount;
 };
 
 void TPageDepot_Bind(TPageDepot* depot, TPageDepotClass* cls, TBrowserPane* pane);

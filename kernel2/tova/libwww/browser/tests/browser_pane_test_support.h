@@ -54,7 +54,7 @@ protected:
         fBrowser.fFlags |= TBROWSER_FLAG_PROGRESS_NOTICES;
         TBrowser_SetAWSInterface(&fBrowser, &kDisplay, nullptr);
         TBrowserPaneClass_Initialize(&fPaneClass, &fBrowser, fPreallocated, nullptr, 0);
-        ASSERT_TRUE(TBrowserWindowClass_Initialize(&fClass, &fPaneClass, 0, 0));
+        ASSERT_TRUE(TBrowserWindowClass_Initialize(&fClass, &fPaneClass, 0));
         fWindow = NewWindow();
         ASSERT_NE(fWindow, nullptr);
         fRoot = fWindow->fRootPane;

@@ -380,6 +380,14 @@ TEST_F(BrowserPrefTest, EachDepotClassWordGoesToItsPlace)
         }
 }
 
+// The history maximum is the limit of the windows' histories.
+TEST_F(BrowserPrefTest, TheHistoryMaximumLimitsTheWindowsHistories)
+{
+    Apply({{79, 3}});
+    EXPECT_EQ(fBrowser.fWindowClass.fHistoryClass.fMaxHistories, 3);
+    EXPECT_EQ(fBrowser.fViewerClass.fHistoryClass.fMaxHistories, 3);
+}
+
 // Each flag value sets or clears its own bit, and only that one.
 TEST_F(BrowserPrefTest, EachFlagGoesToItsBit)
 {
