@@ -15,8 +15,11 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 
 #include "platform/com/bstr.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 
+#include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
 
@@ -37,6 +40,11 @@ Result NotAvailable()
 }
 
 tova2::CKernelHostCore* Core() { return KernelHostWnd()->Core(); }
+tova2::TBrowserWindow* MainWindow()
+{
+    tova2::CBrowserViewHolder* view = KernelHostWnd()->MainView();
+    return view ? view->fWindow : nullptr;
+}
 
 }  // namespace
 
@@ -51,6 +59,34 @@ void SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser user)
 }
 int32_t StartBrowser(TAbiWindow hostWindow) { return KernelHostWnd()->StartBrowser(uint32_t(hostWindow)); }
 void EndBrowser() { KernelHostWnd()->EndBrowser(); }
+
+void SetLocation(const char* url) { Core()->SetLocation(url, 0); }
+void ReloadContents() { Core()->ReloadContents(); }
+void AbortLoadingContents() { (void)tova2::TBrowser_WindowAbort(Core()->Browser(), MainWindow()); }
+void RestartAnimations() { Core()->RestartAnimations(); }
+// The consecutive steps back (-1, -2, ...) and forward the history can take.
+void GetHistoryCount(int32_t* back, int32_t* forward)
+{
+    for (const auto& [out, step] : {std::pair{back, -1}, std::pair{forward, 1}}) {
+        int32_t n = 0;
+        while (tova2::TBrowser_WindowHistoryCanBackForw(Core()->Browser(), MainWindow(), step * (n + 1), nullptr,
+                                                        nullptr, nullptr))
+            ++n;
+        if (out)
+            *out = n;
+    }
+}
+int32_t JumpHistory(int32_t offset)
+{
+    tova2::TBrowserWindow* window = MainWindow();
+    if (!tova2::TBrowser_WindowHistoryCanBackForw(Core()->Browser(), window, offset, nullptr, nullptr, nullptr))
+        return SK3ATX_ERROR_HISTORY_NOT_FOUND;
+    tova2::CCommOverloadMeter* meter = tova2::CommOverloadMeter();
+    if (meter->Measuring())
+        meter->CommOverloadEvent(tova2::kCommOverload_Navigation);
+    (void)tova2::TBrowser_WindowHistoryBackForw(Core()->Browser(), window, offset);
+    return SK3ATX_S_OK;
+}
 
 void NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags) { KernelHostWnd()->NotifyKeyDown(key, repeat, flags); }
 int32_t SendButtonAction(int32_t code) { return KernelHostWnd()->SendButtonAction(code); }

@@ -10,10 +10,10 @@
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
-#include "application/win32/sk3atx/sk3atx_SetLocation_standin.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/sys/codepage.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
 #include <climits>
@@ -312,7 +312,7 @@ void AddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyA
 void AddSSLLogLine(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 
 tova_bool OverloadBusy(void*) { return KernelHostWnd()->IsBrowserBusy() ? tova_true : tova_false; }
-void OverloadOpen(void*, const char* url) { KernelHost_SetLocation(url, tova_true); }
+void OverloadOpen(void*, const char* url) { KernelHostWnd()->Core()->SetLocation(url, 1); }
 void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverloadEnd(state); }
 
 }  // namespace
@@ -448,6 +448,11 @@ CBrowserViewHolder* CKernelHostCore::NewMainView(TBrowserWindow* inherit)
         DeleteView(holder);
         return nullptr;
     }
+    // The browser's slot holds the host's display table, which is not the
+    // window's interface record: the view's pane windows are the host's own
+    // until the window's display calls go through that table.
+    static constexpr TBrowserDisplayInterface kViewDisplay{};
+    holder->fWindow->fDisplay = &kViewDisplay;
     TBrowser_WindowSetProgressiveDisplayMode(fBrowser, holder->fWindow, 0);
     return holder;
 }

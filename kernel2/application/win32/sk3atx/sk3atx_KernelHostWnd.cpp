@@ -185,8 +185,7 @@ void CKernelHostWnd::NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags)
 
 void CKernelHostWnd::KeyPath(int32_t key, int32_t repeat, int32_t flags, uintptr_t wParam, intptr_t lParam)
 {
-    (void)repeat;
-    const int32_t scroll = HostCore_MapKey(fCore, key);
+    const int32_t scroll = fCore->MapKey(key, repeat, flags);
     if (scroll != kNoScroll) {
         if (fMainView)
             (void)HostWnd_Send(fMainView->fPane, plat::msg::VScroll, uintptr_t(scroll), 0);

@@ -20,6 +20,7 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     if (!content)
         return -6;
     content->fRequest.fMethod = request->fMethod;
+    content->fURLCharset = request->fCharset;
     content->fRequest.fPostData = request->fPostData;
     content->fRequest.fPostLength = request->fPostLength;
     if (request->fFragment)
@@ -163,6 +164,7 @@ void TPageLayout_ApplyPendingScroll(TPageLayout* self)
 void TPageLayout_FragmentJump(TPageLayout* self) { ++self->fFragmentJumps; }
 void TPageLayout_ClearSelection(TPageLayout* self) { ++self->fSelectionClears; }
 void TPageLayout_DispatchKey(TPageLayout* self, const void*) { ++self->fKeys; }
+void TPageLayout_ResetAnimation(TPageLayout* self) { ++self->fAnimationResets; }
 
 int32_t TBrowserWindow_PanesProgress(TBrowser*, TBrowserWindow* window)
 {

@@ -107,6 +107,8 @@ void TPageLayout_ApplyPendingScroll(TPageLayout* self);
 void TPageLayout_FragmentJump(TPageLayout* self);
 void TPageLayout_ClearSelection(TPageLayout* self);
 void TPageLayout_DispatchKey(TPageLayout* self, const void* key_event);
+// Restarts the page's animations from their first frames.
+void TPageLayout_ResetAnimation(TPageLayout* self);
 
 // ---- The browser's step over a window's panes ----------------------------------------------
 // One progress step of every pane of the window; a pane whose pending content

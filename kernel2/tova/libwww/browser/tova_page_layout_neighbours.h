@@ -37,6 +37,7 @@ struct TPageLayout {
     int32_t fFragmentJumps;
     int32_t fSelectionClears;
     int32_t fKeys;
+    int32_t fAnimationResets;
 };
 
 // The pane's side: its visible size, the area invalidated since the last

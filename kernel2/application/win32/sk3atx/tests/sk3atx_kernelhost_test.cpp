@@ -913,7 +913,7 @@ TEST(KernelExports, Settings)
     plat::BstrFree(version.fBstr);
     EXPECT_EQ(GetActiveXVersion(), 163);
     EXPECT_EQ(SetLocation != nullptr, true);
-    EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE) << "not built";
+    EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_HISTORY_NOT_FOUND) << "no browser, no history";
 }
 
 // ---- Preferences --------------------------------------------------------------------------
@@ -1221,6 +1221,7 @@ TEST_F(KernelHostTest, OverloadMeasurementExports)
     AbortAdjustCommOverload();
     EXPECT_EQ(gCalls, (std::vector<std::pair<int, std::vector<int32_t>>>{{14, {3}}}));
     EXPECT_EQ(ResetCommOverload(), SK3ATX_S_OK);
+    (void)plat::LoopRunUntilIdle(200);  // the page the measurement opened is taken up
     // The start clears what a measurement left running.
     EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
     EndBrowser();

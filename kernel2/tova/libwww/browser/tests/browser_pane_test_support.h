@@ -7,6 +7,7 @@
 
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tests/browser_cmd_test_support.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace browser_pane_test {

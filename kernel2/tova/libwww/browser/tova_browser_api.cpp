@@ -1,0 +1,560 @@
+#include "tova/libwww/browser/tova_browser_api.h"
+
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/util/tova_mimeinfo.h"
+#include "tova/libtova/util/tova_www_neighbours.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_history_standin.h"
+#include "tova/libwww/browser/tova_browser_main.h"
+#include "tova/libwww/browser/tova_browser_neighbours.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+#include <initializer_list>
+
+namespace tova2 {
+
+namespace {
+
+constexpr uint32_t kStopEverything = 0xE0000;  // loading, scripts and plug-ins
+constexpr uint32_t kReloadValidate = 0x80800;
+constexpr uint32_t kReloadFull = 0x80C00;
+constexpr uint32_t kContentUnreloadable = 0x400000;
+constexpr uint32_t kPaneCleared = 0x800;
+constexpr uint32_t kMimeText = 0x1;
+
+TBrowserPane* RootOf(TBrowserWindow* window) { return window ? window->fRootPane : nullptr; }
+
+// The settings reach the panes as their next layout reads them.
+int32_t SettingsChanged(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)TPaneWalk_FindDown(window->fRootPane, [](TBrowserPane* pane) {
+        TBrowserPane_ApplySettings(pane);
+        TBrowserPane_Resize(pane);
+        return false;
+    });
+    return TBrowser_CallWakeUp(browser);
+}
+
+// A flag of a settings word set when `set` holds, else cleared.
+int32_t SwitchFlag(TBrowser* browser, TBrowserWindow* window, tova_bool word_b, uint32_t flag, tova_bool set)
+{
+    if (!window || !window->fRootPane)
+        return 0;
+    uint32_t& word = word_b ? window->fSettings.fFlagB : window->fSettings.fFlagA;
+    word = set ? word | flag : word & ~flag;
+    return SettingsChanged(browser, window);
+}
+
+}  // namespace
+
+// ---- Window life cycle -------------------------------------------------------------------
+
+TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* a, uint32_t b, uint32_t c,
+                                              TBrowserWindow* inherit)
+{
+    if (!browser || !a || !b || !c || !browser->fWindowClassesReady)
+        return nullptr;
+    TBrowserWindow* window = TBrowserWindow_New(&browser->fWindowClass, browser, a, b, c, inherit, 0);
+    if (window) {
+        window->fNext = browser->fWindows.fFirst;
+        browser->fWindows.fFirst = window;
+    }
+    return window;
+}
+
+void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    if (!window)
+        return;
+    if (window->fRootPane)
+        TBrowserPane_StopAll(window->fRootPane, kStopEverything);
+    TBrowserWindow_Delete(window);
+}
+
+tova_bool TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value)
+{
+    TOVA_ASSERT_MSG(window && window->fAWSWindow, "in_window && in_window->fAWSWindow");
+    if (!window || !window->fAWSWindow)
+        return 0;
+    return TBrowser_PostCloseWindow(browser, window, 0, value, nullptr, nullptr);
+}
+
+int32_t TBrowser_WindowResize(TBrowser* browser, TBrowserWindow* window)
+{
+    TBrowserPane* root = RootOf(window);
+    if (!root)
+        return 0;
+    TBrowserPane_Resize(root);
+    return TBrowser_CallWakeUp(browser);
+}
+
+tova_bool TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
+{
+    TBrowserPane* root = RootOf(window);
+    if (!root || !TBrowser_ReleaseReserve(browser))
+        return 0;
+    TContent* content = root->fContent;
+    if (!content || !content->fURL)
+        return 0;
+    (void)TBrowserHistory_UpdateCurrent(&window->fHistory);
+    if (!TBrowserPane_ShowEmptyPage(root, content->fURL, content->fFlags & 0xFFC000u))
+        return 0;
+    root->fPaneFlag |= kPaneCleared;
+    while (TBrowser_WindowProgress(browser, window) == 0) {
+    }
+    return 1;
+}
+
+void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on)
+{
+    (void)browser;
+    if (!window)
+        return;
+    window->fProgressiveDisplayMode = on;
+    if (on)
+        window->fWindowFlag &= ~TOVA_BRWIN_FLAG_NO_PROGRESSIVE;
+    else
+        window->fWindowFlag |= TOVA_BRWIN_FLAG_NO_PROGRESSIVE;
+}
+
+uint32_t TBrowser_WindowSetQueryRequestInclMask(TBrowser* browser, TBrowserWindow* window, uint32_t mask)
+{
+    (void)browser;
+    if (window)
+        window->fSettings.fQueryMask = mask;
+    return mask;
+}
+
+void TBrowser_DeleteAllWindows(TBrowser* browser)
+{
+    for (TBrowserWindowRing* ring : {&browser->fWindows, &browser->fViewerWindows})
+        while (ring->fFirst)
+            TBrowser_WindowDelete(browser, ring->fFirst);
+}
+
+// ---- Location and loading ----------------------------------------------------------------
+
+int32_t TBrowser_MakeLocationRequest(TBrowser* browser, const char* url, int32_t length, int32_t charset,
+                                     uint32_t flags, TContentRequest* out_request)
+{
+    if (charset == -1)
+        charset = CharSet_LangSetDefault(browser->fLangSet);
+    const int32_t url_charset =
+        CharSetInfo_GetLangSet(charset) == TOVA_I18N_LANGSET_UNIVERSAL ? int32_t(TOVA_CHARSET_UTF_8) : charset;
+    TURLString text = tova_vhandle_nil;
+    if (URLString_MakeEscapedAbsoluteURL(tova_vhandle_nil, url, length, charset, url_charset, &browser->fSchemes,
+                                         &text) != TOVA_E_OK)
+        return TOVA_E_NOMEM;
+    *out_request = TContentRequest{};
+    out_request->fURL = FixedString_NewTS(text);
+    tova_std_vhandle_free(text);
+    if (!out_request->fURL)
+        return TOVA_E_NOMEM;
+    out_request->fBy = flags;
+    out_request->fCharset = url_charset;
+    return TOVA_E_OK;
+}
+
+tova_bool TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url,
+                                      TBrowserPane* referrer, uint32_t flags, int32_t charset)
+{
+    TBrowserPane* root = RootOf(window);
+    if (!root || !url)
+        return 0;
+    TContentRequest request;
+    if (TBrowser_MakeLocationRequest(browser, url, tova_strlen(url), charset, flags, &request) != TOVA_E_OK)
+        return 0;
+    tova_bool result = 0;
+    if (TContentRequest_SchemeId(&request) == -1)
+        (void)TBrowser_PostLoadError(browser, 1, TOVA_BROWSER_ERR_BAD_LOCATION, window, nullptr, request.fURL, 0);
+    else
+        result = TBrowserPane_LoadRequest(root, referrer, &request);
+    TContentRequest_Finalize(&request);
+    return result;
+}
+
+tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode)
+{
+    (void)browser;
+    TBrowserPane* root = RootOf(window);
+    if (!root)
+        return 0;
+    tova_bool all = 1;
+    tova_bool out_of_memory = 0;
+    TPaneWalk walk;
+    TBrowserPane* pane;
+    int32_t direction;
+    TPaneWalk_Begin(&walk, root, TOVA_DOWN);
+    do {
+        TPaneWalk_Step(&walk, &pane, &direction);
+        if (direction != TOVA_DOWN)
+            continue;
+        if (pane->fPaneFlag & TOVA_PANE_IFRAMEROOT) {
+            TPaneWalk_SkipChildren(&walk);
+            continue;
+        }
+        if (pane->fPaneFlag & TOVA_PANE_FRAMESETS) {
+            pane->fPaneFlag &= ~TOVA_PANE_ABORT;
+            continue;
+        }
+        TContent* content = pane->fContent;
+        if (!content || (content->fFlags & kContentUnreloadable))
+            continue;
+        TContentRequest request{};
+        request.fURL = FixedString_NewFS(content->fURL);
+        request.fBy = mode ? kReloadValidate : kReloadFull;
+        request.fMethod = content->fRequest.fMethod;
+        request.fPostData = content->fRequest.fPostData;
+        request.fPostLength = content->fRequest.fPostLength;
+        if (!request.fURL) {
+            out_of_memory = 1;
+            break;
+        }
+        if (!TBrowserPane_LoadRequest(pane, nullptr, &request))
+            all = 0;
+        TContentRequest_Finalize(&request);
+    } while (!TPaneWalk_IsBack(&walk, root, TOVA_UP));
+    return out_of_memory ? 0 : all;
+}
+
+int32_t TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window)
+        return 0;
+    ++window->fAborts;
+    if (window->fRootPane)
+        TBrowserPane_StopAll(window->fRootPane, TOVA_PANE_ABORT);
+    return TBrowser_CallWakeUp(browser);
+}
+
+int32_t TBrowser_WindowAbortScript(TBrowser* browser, TBrowserWindow* window)
+{
+    TBrowserPane* root = RootOf(window);
+    if (!root)
+        return 0;
+    (void)TBrowserPane_AbortScriptX(root, 0);
+    return TBrowser_CallWakeUp(browser);
+}
+
+tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBrowserPane* pane, const char* url,
+                                          intptr_t out[2])
+{
+    (void)browser;
+    if (!check || !pane || !url)
+        return 0;
+    const TContent* content = pane->fContent;
+    const tova_bool same = content && content->fURL ? TFixedString_EqualsSS(content->fURL, url, tova_strlen(url))
+                           : pane->fContentURL ? tova_ss_equal_cs(pane->fContentURL, tova_strlen(pane->fContentURL), url)
+                                               : 0;
+    if (!same)
+        return 0;
+    out[0] = 0;
+    out[1] = reinterpret_cast<intptr_t>(pane);
+    return 1;
+}
+
+// ---- URLs, titles, sources, contents -----------------------------------------------------
+
+TFixedString TBrowser_PaneMakeI18NURL(TBrowser* browser, TBrowserPane* pane, int32_t* out_charset)
+{
+    (void)browser;
+    if (!pane || !pane->fContent || !pane->fContent->fURL)
+        return tova_handle_nil;
+    if (out_charset)
+        *out_charset = pane->fContent->fURLCharset;
+    return FixedString_NewFS(pane->fContent->fURL);
+}
+
+TFixedString TBrowser_PaneMakeURL(TBrowser* browser, TBrowserPane* pane)
+{
+    int32_t charset = -1;
+    TFixedString url = TBrowser_PaneMakeI18NURL(browser, pane, &charset);
+    // The content's URL is kept escaped: its bytes read the same in the
+    // archetype set, so the copy stands as it is.
+    return url;
+}
+
+TFixedString TBrowser_WindowMakeRootPaneI18NURL(TBrowser* browser, TBrowserWindow* window, int32_t* out_charset)
+{
+    return TBrowser_PaneMakeI18NURL(browser, RootOf(window), out_charset);
+}
+
+TFixedString TBrowser_WindowMakeRootPaneURL(TBrowser* browser, TBrowserWindow* window)
+{
+    return TBrowser_PaneMakeURL(browser, RootOf(window));
+}
+
+char* TBrowser_WindowMakeRootPaneTitle(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    TBrowserPane* root = RootOf(window);
+    if (!root || !root->fTitle)
+        return nullptr;
+    const int32_t length = tova_strlen(root->fTitle);
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy)
+        tova_mem_copy(copy, root->fTitle, length + 1);
+    return copy;
+}
+
+int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, char* buffer)
+{
+    (void)browser;
+    if (!window)
+        return -1;
+    if (!pane)
+        pane = window->fRootPane;
+    const TContent* content = pane ? pane->fContent : nullptr;
+    if (!content || !content->fDone || !(content->fMimeFlags & kMimeText) || !content->fText)
+        return -1;
+    const int32_t length = content->fTextLength;
+    if (buffer && length > 0)
+        tova_mem_copy(buffer, content->fText, length);
+    return length;
+}
+
+TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    return pane ? pane->fContent : nullptr;
+}
+
+int32_t TBrowser_PaneOriginalCharset(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    return pane ? TBrowserPane_DocCharSet(pane, 0) : -1;
+}
+
+int32_t TBrowser_PaneInternalCharset(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    return pane ? TBrowserPane_DocCharSet(pane, 1) : -1;
+}
+
+const TCertList* TBrowser_PaneCertList(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    return pane && pane->fContent ? pane->fContent->fCertList : nullptr;
+}
+
+tova_bool TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane)
+{
+    return TBrowser_PaneCertList(browser, pane) ? 1 : 0;
+}
+
+tova_bool TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window)
+{
+    return TBrowser_IsPaneDocSecure(browser, RootOf(window));
+}
+
+// ---- Layout, scrolling, animations -------------------------------------------------------
+
+int32_t TBrowser_PaneResize(TBrowser* browser, TBrowserPane* pane)
+{
+    if (!pane)
+        return 0;
+    TBrowserPane_Resize(pane);
+    return TBrowser_CallWakeUp(browser);
+}
+
+int32_t TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y)
+{
+    if (!pane)
+        return 0;
+    TBrowserPane_ScrollTo(pane, x, y);
+    return TBrowser_CallWakeUp(browser);
+}
+
+int32_t TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, int32_t dy)
+{
+    if (!pane)
+        return 0;
+    TBrowserPane_ScrollBy(pane, dx, dy);
+    return TBrowser_CallWakeUp(browser);
+}
+
+int32_t TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane)
+{
+    if (!pane)
+        return 0;
+    TPageLayout_ResetAnimation(&pane->fPageLayout);
+    return TBrowser_CallWakeUp(browser);
+}
+
+// ---- Key input ---------------------------------------------------------------------------
+
+namespace {
+
+int32_t SendWindowKey(TBrowser* browser, TBrowserWindow* window, int32_t kind, int32_t key, int32_t character,
+                      uint32_t modifiers)
+{
+    if (!window)
+        return 0;
+    TAWSEvent event{};
+    event.fKind = kind;
+    event.fKey = key;
+    event.fChar = character;
+    event.fModifiers = modifiers;
+    TBrowserWindow_DispatchKeyToFocus(window, &event);
+    return TBrowser_CallWakeUp(browser);
+}
+
+}  // namespace
+
+int32_t TBrowser_WindowNotifyKeyPress(TBrowser* browser, TBrowserWindow* window, int32_t key, int32_t character,
+                                      uint32_t modifiers)
+{
+    return SendWindowKey(browser, window, TAWS_EVENT_KEY_PRESS, key, character, modifiers);
+}
+
+int32_t TBrowser_WindowNotifyKeyRelease(TBrowser* browser, TBrowserWindow* window, int32_t key, int32_t character,
+                                        uint32_t modifiers)
+{
+    return SendWindowKey(browser, window, TAWS_EVENT_KEY_RELEASE, key, character, modifiers);
+}
+
+int32_t TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!window)
+        return 0;
+    (void)SendWindowKey(browser, window, TAWS_EVENT_KEY_PRESS, TAWS_KEY_ACTION, TAWS_CHAR_ACTION, 0);
+    return SendWindowKey(browser, window, TAWS_EVENT_KEY_RELEASE, TAWS_KEY_ACTION, TAWS_CHAR_NONE, 0);
+}
+
+// ---- History -----------------------------------------------------------------------------
+
+int32_t TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
+{
+    if (!window)
+        return 0;
+    if (!TBrowserHistory_BackForw(&window->fHistory, steps, 1, 0, 0))
+        return 0;
+    return TBrowser_CallWakeUp(browser);
+}
+
+tova_bool TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps,
+                                            TFixedString* out_url, TFixedString* out_title, int32_t* out_value)
+{
+    (void)browser;
+    if (!window)
+        return 0;
+    if (!out_url && !out_title)
+        return TBrowserHistory_CanBackForw(&window->fHistory, steps) != tova_pix_nil;
+    TFixedString url = tova_handle_nil;
+    TFixedString title = tova_handle_nil;
+    int32_t value = -1;
+    if (!TBrowserHistory_EntryInfo(&window->fHistory, steps, &url, &title, &value))
+        return 0;
+    if (out_url)
+        *out_url = url;
+    else if (url)
+        (void)TFixedString_Delete(url);
+    if (out_title)
+        *out_title = title;
+    else if (title)
+        (void)TFixedString_Delete(title);
+    if (out_value)
+        *out_value = value;
+    return 1;
+}
+
+int32_t TBrowser_WindowHistoryClear(TBrowser* browser, TBrowserWindow* window, tova_bool back, tova_bool forw)
+{
+    (void)browser;
+    if (!window)
+        return 0;
+    return TBrowserHistory_Clear(&window->fHistory, back, forw);
+}
+
+// ---- Display switches --------------------------------------------------------------------
+
+int32_t TBrowser_WindowSetFitIntoPane(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 0, TOVA_SETTINGS_FIT, on);
+}
+int32_t TBrowser_WindowSetDisplayTable(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 0, TOVA_SETTINGS_NO_TABLES, !on);
+}
+int32_t TBrowser_WindowSetEnableEmbed(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 0, TOVA_SETTINGS_NO_EMBEDS, !on);
+}
+int32_t TBrowser_WindowSetWordWrap(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 0, TOVA_SETTINGS_NO_WRAP, !on);
+}
+int32_t TBrowser_WindowSetKinsoku(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 0, TOVA_SETTINGS_NO_KINSOKU, !on);
+}
+int32_t TBrowser_WindowSetSendCookie(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 0, TOVA_SETTINGS_SEND_COOKIES, on);
+}
+int32_t TBrowser_WindowSetSendReferer(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 0, TOVA_SETTINGS_SEND_REFERER, on);
+}
+int32_t TBrowser_WindowSetDisplayImage(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 1, TOVA_SETTINGS_NO_IMAGES, !on);
+}
+int32_t TBrowser_WindowSetImageRectAlt(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 1, TOVA_SETTINGS_NO_ALT_RECT, !on);
+}
+int32_t TBrowser_WindowSetAnimateImage(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 1, TOVA_SETTINGS_NO_ANIMATION, !on);
+}
+int32_t TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, tova_bool on)
+{
+    return SwitchFlag(browser, window, 1, TOVA_SETTINGS_AUTO_FOCUS, on);
+}
+
+int32_t TBrowser_WindowSetCSSDisables(TBrowser* browser, TBrowserWindow* window, uint32_t bits)
+{
+    if (!window || !window->fRootPane)
+        return 0;
+    window->fSettings.fFlagB = (window->fSettings.fFlagB & ~TOVA_SETTINGS_STYLE_OFF) | (bits & TOVA_SETTINGS_STYLE_OFF);
+    return SettingsChanged(browser, window);
+}
+
+int32_t TBrowser_WindowSetScriptDisables(TBrowser* browser, TBrowserWindow* window, uint32_t bits)
+{
+    if (!window || !window->fRootPane)
+        return 0;
+    window->fSettings.fFlagB = (window->fSettings.fFlagB & ~TOVA_SETTINGS_SCRIPT_OFF) | bits;
+    return SettingsChanged(browser, window);
+}
+
+int32_t TBrowser_WindowSetTableLayout(TBrowser* browser, TBrowserWindow* window, int32_t mode)
+{
+    if (!window || !window->fRootPane)
+        return 0;
+    window->fSettings.fTableLayout = mode;
+    return SettingsChanged(browser, window);
+}
+
+int32_t TBrowser_WindowSetAutoLoadImageBound(TBrowser* browser, TBrowserWindow* window, int32_t bound)
+{
+    if (!window || !window->fRootPane)
+        return 0;
+    window->fSettings.fImageLoadBound = bound;
+    return SettingsChanged(browser, window);
+}
+
+void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgressInfo* out_info)
+{
+    (void)browser;
+    TBrowserProgressInfo_SetComplete(out_info);
+    if (window && window->fClass && window->fClass->fProgressSum)
+        window->fClass->fProgressSum(window, out_info);
+}
+
+}  // namespace tova2

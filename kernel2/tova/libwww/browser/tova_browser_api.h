@@ -1,0 +1,155 @@
+// The browser's calls for the host: windows, their panes and the input that
+// reaches them. Each call checks its arguments, runs one operation of the
+// window, pane, page or history code and, where the work it starts needs the
+// main loop, wakes the host. A missing window or pane makes a call do
+// nothing and answer 0 or none; no call posts an error for it.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+
+namespace tova2 {
+
+struct TBrowser;
+struct TBrowserPane;
+struct TContent;
+struct TCertList;
+struct TContentRequest;
+
+// ---- Window life cycle -------------------------------------------------------------------
+// An ordinary window over the host's window value a, display b and third
+// value c that inherits the settings of `inherit` (none: the preferences');
+// none unless all three are given or without memory.
+TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* a, uint32_t b, uint32_t c,
+                                              TBrowserWindow* inherit);
+// Stops the window's loading, scripts and plug-ins and deletes it.
+void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
+// Asks the host to close the window (it is deleted when the host answers);
+// 1 when the request was posted.
+tova_bool TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value);
+int32_t TBrowser_WindowResize(TBrowser* browser, TBrowserWindow* window);
+// The way out of a memory shortage: gives back the browser's reserve and
+// shows an empty document under the root pane's URL; 1 done, 0 when the
+// reserve is gone already or the root pane shows no content.
+tova_bool TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window);
+void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on);
+uint32_t TBrowser_WindowSetQueryRequestInclMask(TBrowser* browser, TBrowserWindow* window, uint32_t mask);
+// Deletes every window left in both rings (the browser's tear-down).
+void TBrowser_DeleteAllWindows(TBrowser* browser);
+
+// ---- Location and loading ----------------------------------------------------------------
+// Request flags the host passes with a typed location.
+inline constexpr uint32_t TBROWSER_LOCATION_TYPED = 0x8000;
+// The location's URL, escaped and made absolute in the character set the
+// request goes out in (charset -1: the language set's archetype; a Unicode
+// set: UTF-8), into a new request; TOVA_E_OK, or TOVA_E_NOMEM.
+int32_t TBrowser_MakeLocationRequest(TBrowser* browser, const char* url, int32_t length, int32_t charset,
+                                     uint32_t flags, TContentRequest* out_request);
+// The root pane's load result; 0 without root pane, for a URL that cannot
+// be made, or an unknown scheme (posting the bad-location notice).
+tova_bool TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, const char* url,
+                                      TBrowserPane* referrer, uint32_t flags, int32_t charset);
+// Mode non-zero: a reload that may use the cache's validation; 0 a full one.
+tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32_t mode);
+int32_t TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
+int32_t TBrowser_WindowAbortScript(TBrowser* browser, TBrowserWindow* window);
+// 1 with out = (0, pane) when the pane's content was loaded from the URL, or
+// (1, stream) when a helper stream loads it; else 0.
+tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBrowserPane* pane, const char* url,
+                                          intptr_t out[2]);
+
+// ---- URLs, titles, sources, contents -----------------------------------------------------
+// A new reference to the URL of the pane's content, with the set it was
+// given in; nil without pane or content.
+TFixedString TBrowser_PaneMakeI18NURL(TBrowser* browser, TBrowserPane* pane, int32_t* out_charset);
+// The same in the archetype set of its set's language set.
+TFixedString TBrowser_PaneMakeURL(TBrowser* browser, TBrowserPane* pane);
+TFixedString TBrowser_WindowMakeRootPaneI18NURL(TBrowser* browser, TBrowserWindow* window, int32_t* out_charset);
+TFixedString TBrowser_WindowMakeRootPaneURL(TBrowser* browser, TBrowserWindow* window);
+// A copy of the root pane's title (free it with tova_std_memory_free), or none.
+char* TBrowser_WindowMakeRootPaneTitle(TBrowser* browser, TBrowserWindow* window);
+// The source's length, its bytes into `buffer` when one is given; -1 when
+// there is none to give.
+int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, char* buffer);
+TContent* TBrowser_PaneContent(TBrowser* browser, TBrowserPane* pane);
+int32_t TBrowser_PaneOriginalCharset(TBrowser* browser, TBrowserPane* pane);
+int32_t TBrowser_PaneInternalCharset(TBrowser* browser, TBrowserPane* pane);
+const TCertList* TBrowser_PaneCertList(TBrowser* browser, TBrowserPane* pane);
+tova_bool TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane);
+tova_bool TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window);
+
+// ---- Layout, scrolling, animations -------------------------------------------------------
+int32_t TBrowser_PaneResize(TBrowser* browser, TBrowserPane* pane);
+int32_t TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y);
+int32_t TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx, int32_t dy);
+int32_t TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane);
+
+// ---- Key input ---------------------------------------------------------------------------
+// The events the calls build for the window, its pages and plug-ins.
+enum : int32_t {
+    TAWS_EVENT_KEY_PRESS = 1,
+    TAWS_EVENT_KEY_RELEASE = 2,
+    TAWS_EVENT_MOUSE_DOWN = 3,
+    TAWS_EVENT_MOUSE_UP = 4,
+    TAWS_EVENT_MOUSE_MOVE = 5,
+    TAWS_EVENT_PAINT = 7,
+    TAWS_EVENT_KEY_ACTION = 0x100A,
+    TAWS_EVENT_ACTION = 0x100B,
+    TAWS_EVENT_PICK = 0x100E,
+};
+inline constexpr int32_t TAWS_KEY_ACTION = 0x1000A;
+inline constexpr int32_t TAWS_CHAR_ACTION = 10;
+inline constexpr int32_t TAWS_CHAR_NONE = 0xFFFF;
+inline constexpr uint32_t TAWS_MODIFIER_DRAG = 0x10;
+struct TAWSEvent {
+    int32_t fKind;
+    TBrowserPane* fPane;
+    int32_t fKey;
+    int32_t fChar;
+    uint32_t fModifiers;
+    int32_t fX, fY;
+    int32_t fButton;
+    void* fInput;   // the form input
+    int32_t fOption;
+    int32_t fGroup;
+};
+int32_t TBrowser_WindowNotifyKeyPress(TBrowser* browser, TBrowserWindow* window, int32_t key, int32_t character,
+                                      uint32_t modifiers);
+int32_t TBrowser_WindowNotifyKeyRelease(TBrowser* browser, TBrowserWindow* window, int32_t key, int32_t character,
+                                        uint32_t modifiers);
+// The action key: its press with the line-feed character, then its release.
+int32_t TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window);
+
+// ---- History -----------------------------------------------------------------------------
+// Starts a move n steps away (the move runs through the host's answer); 0
+// without window or when the history refuses.
+int32_t TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
+// With an out URL or title: fills them (new references and a block to free
+// with tova_std_memory_free) for the entry that many steps away; without
+// them only whether the move is possible.
+tova_bool TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps,
+                                            TFixedString* out_url, TFixedString* out_title, int32_t* out_value);
+int32_t TBrowser_WindowHistoryClear(TBrowser* browser, TBrowserWindow* window, tova_bool back, tova_bool forw);
+
+// ---- Display switches --------------------------------------------------------------------
+// Each changes the window's settings, hands them to its panes and wakes.
+int32_t TBrowser_WindowSetFitIntoPane(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetDisplayTable(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetEnableEmbed(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetWordWrap(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetKinsoku(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetSendCookie(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetSendReferer(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetDisplayImage(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetImageRectAlt(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetAnimateImage(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, tova_bool on);
+int32_t TBrowser_WindowSetCSSDisables(TBrowser* browser, TBrowserWindow* window, uint32_t bits);
+int32_t TBrowser_WindowSetScriptDisables(TBrowser* browser, TBrowserWindow* window, uint32_t bits);
+int32_t TBrowser_WindowSetTableLayout(TBrowser* browser, TBrowserWindow* window, int32_t mode);
+int32_t TBrowser_WindowSetAutoLoadImageBound(TBrowser* browser, TBrowserWindow* window, int32_t bound);
+// The info in the finished state, then, for a window, its panes' sums.
+void TBrowser_WindowProgressInfo(TBrowser* browser, TBrowserWindow* window, TBrowserProgressInfo* out_info);
+
+}  // namespace tova2
