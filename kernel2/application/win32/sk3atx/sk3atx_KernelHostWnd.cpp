@@ -148,6 +148,8 @@ void CKernelHostWnd::TearDown()
         entry = TEngineTimerEntry{};
     fVibrateOn = fVibrateOff = fVibrateCount = fVibratePhase = 0;
     fFocusedControl = 0;
+    // The page being loaded went with the browser.
+    fLoading = 0;
 }
 
 void CKernelHostWnd::OnLoadingNotice(bool start)

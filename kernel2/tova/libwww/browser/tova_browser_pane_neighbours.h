@@ -149,6 +149,7 @@ struct TBrowserHistory {
     int32_t fUpdated;
     int32_t fRestored;
     tova_pix fPendingRestore;
+    int32_t fMoveRequests;  // the moves asked for, taken or not
 };
 tova_bool TBrowserHistory_Initialize(TBrowserHistory* self, int32_t setting, TBrowserWindow* window);
 void TBrowserHistory_Finalize(TBrowserHistory* self);
