@@ -1,0 +1,354 @@
+// The host's calls on windows and panes: their checks, what they change and
+// what they start.
+#include "tova/libwww/browser/tests/browser_pane_test_support.h"
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libwww/browser/tova_browser_main.h"
+
+#include <cstring>
+#include <functional>
+
+using namespace browser_pane_test;
+using browser_cmd_test::gWakeUps;
+
+namespace {
+
+class BrowserApiTest : public PaneTest {
+protected:
+    void DropQueued()
+    {
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, 0)) {
+            TBrowserCommand_NotifyDrop(command);
+            TBrowserCommand_Release(command);
+        }
+    }
+    std::string Text(TFixedString fixed)
+    {
+        if (!fixed)
+            return "<none>";
+        std::vector<char> buffer(size_t(TFixedString_Length(fixed)) + 1);
+        (void)tova_format_fixed_string(buffer.data(), fixed);
+        return std::string(buffer.data(), buffer.size() - 1);
+    }
+    // The root pane shows a content of the URL with the body.
+    TContent* ShowPage(const char* url, const char* body = nullptr, uint32_t mime_flags = 0x1)
+    {
+        const TFixedString fixed = FixedString_NewCS(url);
+        TContent* content = TContent_Create(fixed, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+        (void)TFixedString_Delete(fixed);
+        content->fDone = 1;
+        content->fMimeFlags = mime_flags;
+        content->fText = body;
+        content->fTextLength = body ? int32_t(std::strlen(body)) : 0;
+        fRoot->fContent = content;
+        return content;
+    }
+};
+
+// Missing windows and panes: every call answers 0, none or -1 and posts nothing.
+TEST_F(BrowserApiTest, CallsWithoutTheirWindowOrPaneDoNothing)
+{
+    TBrowser* b = &fBrowser;
+    TBrowserWindow* none = nullptr;
+    TBrowserPane* no_pane = nullptr;
+    TBrowserWindow bare{};  // a window without panes
+    char buffer[4];
+    const std::pair<const char*, std::function<intptr_t()>> rows[] = {
+        {"new", [&] { return intptr_t(TBrowser_WindowNewWithInherit(b, this, 1, 0, nullptr)); }},
+        {"new without host", [&] { return intptr_t(TBrowser_WindowNewWithInherit(b, nullptr, 1, 2, nullptr)); }},
+        {"resize", [&] { return intptr_t(TBrowser_WindowResize(b, none)); }},
+        {"clear", [&] { return intptr_t(TBrowser_WindowClear(b, &bare)); }},
+        {"location", [&] { return intptr_t(TBrowser_WindowSetLocationX(b, &bare, "http://a/", nullptr, 0, -1)); }},
+        {"reload", [&] { return intptr_t(TBrowser_WindowReload(b, none, 1)); }},
+        {"abort", [&] { return intptr_t(TBrowser_WindowAbort(b, none)); }},
+        {"abort script", [&] { return intptr_t(TBrowser_WindowAbortScript(b, &bare)); }},
+        {"requested", [&] {
+             intptr_t out[2] = {7, 7};
+             return intptr_t(TBrowser_IsURLAlreadyRequestedX(b, 1, no_pane, "http://a/", out));
+         }},
+        {"url", [&] { return intptr_t(TBrowser_WindowMakeRootPaneURL(b, none) != tova_handle_nil); }},
+        {"i18n url", [&] { return intptr_t(TBrowser_PaneMakeI18NURL(b, fRoot, nullptr) != tova_handle_nil); }},  // no content
+        {"title", [&] { return intptr_t(TBrowser_WindowMakeRootPaneTitle(b, &bare)); }},
+        {"source", [&] { return intptr_t(TBrowser_WindowGetPaneSource(b, none, fRoot, buffer) + 1); }},
+        {"source of no content", [&] { return intptr_t(TBrowser_WindowGetPaneSource(b, fWindow, nullptr, buffer) + 1); }},
+        {"content", [&] { return intptr_t(TBrowser_PaneContent(b, no_pane)); }},
+        {"charset", [&] { return intptr_t(TBrowser_PaneOriginalCharset(b, no_pane) + 1); }},
+        {"internal charset", [&] { return intptr_t(TBrowser_PaneInternalCharset(b, no_pane) + 1); }},
+        {"secure", [&] { return intptr_t(TBrowser_IsRootDocSecure(b, none)); }},
+        {"pane resize", [&] { return intptr_t(TBrowser_PaneResize(b, no_pane)); }},
+        {"scroll to", [&] { return intptr_t(TBrowser_PaneScrollTo(b, no_pane, 1, 1)); }},
+        {"scroll by", [&] { return intptr_t(TBrowser_PaneScrollBy(b, no_pane, 1, 1)); }},
+        {"animation", [&] { return intptr_t(TBrowser_PaneResetAnimation(b, no_pane)); }},
+        {"key", [&] { return intptr_t(TBrowser_WindowNotifyKeyPress(b, none, 1, 1, 0)); }},
+        {"key action", [&] { return intptr_t(TBrowser_WindowNotifyKeyAction(b, none)); }},
+        {"history move", [&] { return intptr_t(TBrowser_WindowHistoryBackForw(b, none, -1)); }},
+        {"history entry", [&] { return intptr_t(TBrowser_WindowHistoryCanBackForw(b, none, -1, nullptr, nullptr, nullptr)); }},
+        {"history clear", [&] { return intptr_t(TBrowser_WindowHistoryClear(b, none, 1, 1)); }},
+        {"switch", [&] { return intptr_t(TBrowser_WindowSetDisplayImage(b, &bare, 1)); }},
+        {"style bits", [&] { return intptr_t(TBrowser_WindowSetCSSDisables(b, none, 8)); }},
+        {"table layout", [&] { return intptr_t(TBrowser_WindowSetTableLayout(b, none, 2)); }},
+    };
+    for (const auto& [name, call] : rows)
+        EXPECT_EQ(call(), 0) << name;
+    EXPECT_EQ(TBrowser_CommandNum(b), 0);
+    EXPECT_EQ(gWakeUps, 0);
+    TBrowser_WindowDelete(b, none);
+    TBrowser_WindowSetProgressiveDisplayMode(b, none, 1);
+    EXPECT_EQ(TBrowser_WindowSetQueryRequestInclMask(b, none, 5u), 5u);
+}
+
+TEST_F(BrowserApiTest, ANewWindowInheritsAndJoinsTheBrowsersWindows)
+{
+    fWindow->fSettings.fMag = 300;
+    fBrowser.fWindowDefaults.fInheritMask = TOVA_INHERIT_MAG;
+    TBrowserWindow* window = TBrowser_WindowNewWithInherit(&fBrowser, this, 1, 2, fWindow);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->fSettings.fMag, 300);
+    EXPECT_EQ(fBrowser.fWindows.fFirst, window);
+    ASSERT_NE(window->fRootPane, nullptr);
+    TBrowser_WindowDelete(&fBrowser, window);
+    EXPECT_EQ(fBrowser.fWindows.fFirst, nullptr) << "off the ring the main loop steps";
+}
+
+TEST_F(BrowserApiTest, DeleteWithEventAsksTheHost)
+{
+    EXPECT_TRUE(TBrowser_WindowDeleteWithEvent(&fBrowser, fWindow, 9));
+    const std::vector<TBrowserCommand> posted = Queued(TOVA_BROWSER_CMD_CLOSE_WINDOW);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].fCloseWindow.fWindow, fWindow);
+    EXPECT_EQ(posted[0].fCloseWindow.fValue, 9);
+    TBrowserWindow bare{};
+    TovaExpectAsserts asserts;
+    EXPECT_FALSE(TBrowser_WindowDeleteWithEvent(&fBrowser, &bare, 9));
+    EXPECT_TRUE(asserts.Saw("in_window && in_window->fAWSWindow"));
+}
+
+TEST_F(BrowserApiTest, SetLocationLoadsTheRootPaneOrNamesTheBadLocation)
+{
+    struct Row {
+        const char* url;
+        int32_t charset;
+        tova_bool result;
+        const char* loaded;  // the URL the root pane loads or the notice names
+        int32_t url_charset;
+    };
+    const int32_t archetype = CharSet_LangSetDefault(fBrowser.fLangSet);
+    const Row rows[] = {
+        {"http://a.example/a b", -1, 1, "http://a.example/a%20b", archetype},
+        {"http://a.example/u", tova2::TOVA_CHARSET_UTF_16BE, 1, "http://a.example/u", tova2::TOVA_CHARSET_UTF_8},
+        {"no scheme", -1, 0, "no%20scheme", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        DropQueued();
+        EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, row.url, nullptr, TBROWSER_LOCATION_TYPED,
+                                              row.charset),
+                  row.result);
+        const std::vector<TBrowserCommand> loads = Queued(TOVA_BROWSER_CMD_LOAD);
+        const std::vector<TBrowserCommand> notices = Queued(TOVA_BROWSER_CMD_ERROR_NOTICE);
+        if (!row.result) {
+            EXPECT_TRUE(loads.empty());
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].fErrorNotice.fKind, 1);
+            EXPECT_EQ(notices[0].fErrorNotice.fReason, TOVA_BROWSER_ERR_BAD_LOCATION);
+            EXPECT_EQ(Text(notices[0].fErrorNotice.fURL), row.loaded);
+            continue;
+        }
+        EXPECT_TRUE(notices.empty());
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].fLoad.fPane, fRoot);
+        EXPECT_EQ(Text(loads[0].fLoad.fContentRequest.fURL), row.loaded);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fBy & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fCharset, row.url_charset);
+    }
+}
+
+TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
+{
+    TBrowserPane* frames = Child(fRoot, TOVA_PANE_FRAMESET | TOVA_PANE_ABORT);
+    TBrowserPane* shown = Child(frames);
+    TBrowserPane* kept = Child(frames);
+    TBrowserPane* inline_root = Child(frames, TOVA_PANE_IFRAMEROOT);
+    TBrowserPane* inside = Child(inline_root);
+    ASSERT_TRUE(frames && shown && kept && inline_root && inside);
+    for (TBrowserPane* pane : {shown, kept, inside}) {
+        const TFixedString url = FixedString_NewCS(pane == shown ? "http://a/1" : "http://a/2");
+        pane->fContent = TContent_Create(url, TOVA_MIME_HTML, 0);
+        pane->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
+        (void)TFixedString_Delete(url);
+    }
+    kept->fContent->fFlags |= TOVA_CONTENT_NOT_COUNTED;  // marked not reloadable
+    for (const auto& [mode, by] : {std::pair{1, 0x80800u}, std::pair{0, 0x80C00u}}) {
+        DropQueued();
+        frames->fPaneFlag |= TOVA_PANE_ABORT;
+        EXPECT_TRUE(TBrowser_WindowReload(&fBrowser, fWindow, mode));
+        const std::vector<TBrowserCommand> loads = Queued(TOVA_BROWSER_CMD_LOAD);
+        ASSERT_EQ(loads.size(), 1u) << "the inline frame's sub-tree and the kept content stay";
+        EXPECT_EQ(loads[0].fLoad.fPane, shown);
+        EXPECT_EQ(Text(loads[0].fLoad.fContentRequest.fURL), "http://a/1");
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fBy & 0x80C00u, by);
+        EXPECT_FALSE(frames->fPaneFlag & TOVA_PANE_ABORT) << "the frame set may load again";
+    }
+}
+
+TEST_F(BrowserApiTest, PaneSourceIsTheFinishedTextOfTheContent)
+{
+    ShowPage("http://a/", "<p>");
+    char buffer[8] = {};
+    EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), 3) << "the length only";
+    EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, fRoot, buffer), 3);
+    EXPECT_STREQ(buffer, "<p>");
+    fRoot->fContent->fDone = 0;
+    EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not finished";
+    fRoot->fContent->fDone = 1;
+    fRoot->fContent->fMimeFlags = 0;
+    EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not a text type";
+    fRoot->fContent->fMimeFlags = 1;
+    fRoot->fContent->fText = nullptr;
+    EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "no data";
+}
+
+TEST_F(BrowserApiTest, TheRootPanesURLTitleAndSecurity)
+{
+    TContent* content = ShowPage("http://a.example/p");
+    content->fURLCharset = tova2::TOVA_CHARSET_UTF_8;
+    int32_t charset = -1;
+    const TFixedString i18n = TBrowser_WindowMakeRootPaneI18NURL(&fBrowser, fWindow, &charset);
+    EXPECT_EQ(Text(i18n), "http://a.example/p");
+    EXPECT_EQ(charset, tova2::TOVA_CHARSET_UTF_8);
+    (void)TFixedString_Delete(i18n);
+    const TFixedString url = TBrowser_WindowMakeRootPaneURL(&fBrowser, fWindow);
+    EXPECT_EQ(Text(url), "http://a.example/p");
+    (void)TFixedString_Delete(url);
+    EXPECT_EQ(TBrowser_PaneContent(&fBrowser, fRoot), content);
+    TBrowserPane_SetTitle(fRoot, "Title", 0);
+    char* title = TBrowser_WindowMakeRootPaneTitle(&fBrowser, fWindow);
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title, "Title");
+    EXPECT_NE(title, fRoot->fTitle) << "a copy";
+    tova2::tova_std_memory_free(title);
+    EXPECT_FALSE(TBrowser_IsRootDocSecure(&fBrowser, fWindow));
+    const auto* certs = reinterpret_cast<const TCertList*>(&charset);
+    content->fCertList = certs;
+    EXPECT_EQ(TBrowser_PaneCertList(&fBrowser, fRoot), certs);
+    EXPECT_TRUE(TBrowser_IsRootDocSecure(&fBrowser, fWindow));
+    content->fCertList = nullptr;
+    intptr_t out[2] = {-1, -1};
+    EXPECT_TRUE(TBrowser_IsURLAlreadyRequestedX(&fBrowser, 1, fRoot, "http://a.example/p", out));
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], reinterpret_cast<intptr_t>(fRoot));
+    EXPECT_FALSE(TBrowser_IsURLAlreadyRequestedX(&fBrowser, 0, fRoot, "http://a.example/p", out)) << "no check asked";
+    EXPECT_FALSE(TBrowser_IsURLAlreadyRequestedX(&fBrowser, 1, fRoot, "http://a.example/q", out));
+}
+
+TEST_F(BrowserApiTest, ClearingGivesTheReserveBackOnce)
+{
+    ShowPage("http://a.example/big");
+    ASSERT_NE(fBrowser.fReserve, tova_handle_nil);
+    EXPECT_TRUE(TBrowser_WindowClear(&fBrowser, fWindow));
+    EXPECT_EQ(fBrowser.fReserve, tova_handle_nil);
+    TContent* shown = fRoot->fNextContent ? fRoot->fNextContent : fRoot->fContent;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(Text(shown->fURL), "http://a.example/big") << "an empty document under the same URL";
+    EXPECT_FALSE(TBrowser_WindowClear(&fBrowser, fWindow)) << "the reserve is gone";
+    for (int steps = 0; steps < 3; ++steps)  // the empty page is built
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+}
+
+TEST_F(BrowserApiTest, DisplaySwitches)
+{
+    using Switch = int32_t (*)(TBrowser*, TBrowserWindow*, tova_bool);
+    struct Row {
+        const char* name;
+        Switch call;
+        tova_bool word_b;
+        uint32_t flag;
+        tova_bool set_when_on;
+    };
+    const Row rows[] = {
+        {"fit", TBrowser_WindowSetFitIntoPane, 0, TOVA_SETTINGS_FIT, 1},
+        {"tables", TBrowser_WindowSetDisplayTable, 0, TOVA_SETTINGS_NO_TABLES, 0},
+        {"embeds", TBrowser_WindowSetEnableEmbed, 0, TOVA_SETTINGS_NO_EMBEDS, 0},
+        {"wrap", TBrowser_WindowSetWordWrap, 0, TOVA_SETTINGS_NO_WRAP, 0},
+        {"kinsoku", TBrowser_WindowSetKinsoku, 0, TOVA_SETTINGS_NO_KINSOKU, 0},
+        {"cookies", TBrowser_WindowSetSendCookie, 0, TOVA_SETTINGS_SEND_COOKIES, 1},
+        {"referer", TBrowser_WindowSetSendReferer, 0, TOVA_SETTINGS_SEND_REFERER, 1},
+        {"images", TBrowser_WindowSetDisplayImage, 1, TOVA_SETTINGS_NO_IMAGES, 0},
+        {"alt rect", TBrowser_WindowSetImageRectAlt, 1, TOVA_SETTINGS_NO_ALT_RECT, 0},
+        {"animation", TBrowser_WindowSetAnimateImage, 1, TOVA_SETTINGS_NO_ANIMATION, 0},
+        {"auto focus", TBrowser_WindowSetAutoSetFocus, 1, TOVA_SETTINGS_AUTO_FOCUS, 1},
+    };
+    for (const Row& row : rows) {
+        for (tova_bool on : {tova_bool(1), tova_bool(0)}) {
+            SCOPED_TRACE(std::string(row.name) + (on ? " on" : " off"));
+            const TBrowserWindowSettings before = fWindow->fSettings;
+            const int wakes = gWakeUps;
+            EXPECT_NE(row.call(&fBrowser, fWindow, on), 0) << "the wake's result";
+            EXPECT_EQ(gWakeUps, wakes + 1);
+            const uint32_t word = row.word_b ? fWindow->fSettings.fFlagB : fWindow->fSettings.fFlagA;
+            EXPECT_EQ((word & row.flag) != 0, on == row.set_when_on);
+            const uint32_t other_before = row.word_b ? before.fFlagB : before.fFlagA;
+            EXPECT_EQ(word & ~row.flag, other_before & ~row.flag) << "only its own flag";
+            EXPECT_EQ(fRoot->fSettings.fFlagA, fWindow->fSettings.fFlagA) << "the panes take the settings";
+            EXPECT_EQ(fRoot->fSettings.fFlagB, fWindow->fSettings.fFlagB);
+        }
+    }
+}
+
+TEST_F(BrowserApiTest, StyleAndScriptBitsAndTheWindowWords)
+{
+    fWindow->fSettings.fFlagB = TOVA_SETTINGS_STYLE_OFF | TOVA_SETTINGS_NO_IMAGES;
+    EXPECT_NE(TBrowser_WindowSetCSSDisables(&fBrowser, fWindow, 0x8), 0);
+    EXPECT_EQ(fWindow->fSettings.fFlagB, 0x8u | TOVA_SETTINGS_NO_IMAGES) << "only bit 0x8 of the style bits";
+    EXPECT_NE(TBrowser_WindowSetCSSDisables(&fBrowser, fWindow, 0xFFFF), 0);
+    EXPECT_EQ(fWindow->fSettings.fFlagB, TOVA_SETTINGS_STYLE_OFF | TOVA_SETTINGS_NO_IMAGES) << "nothing outside them";
+    fWindow->fSettings.fFlagB = TOVA_SETTINGS_SCRIPT_OFF;
+    EXPECT_NE(TBrowser_WindowSetScriptDisables(&fBrowser, fWindow, 0x200), 0);
+    EXPECT_EQ(fWindow->fSettings.fFlagB, 0x200u);
+    EXPECT_NE(TBrowser_WindowSetTableLayout(&fBrowser, fWindow, 3), 0);
+    EXPECT_EQ(fRoot->fSettings.fTableLayout, 3);
+    EXPECT_NE(TBrowser_WindowSetAutoLoadImageBound(&fBrowser, fWindow, 40), 0);
+    EXPECT_EQ(fRoot->fSettings.fImageLoadBound, 40);
+    EXPECT_EQ(TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x6u), 0x6u);
+    EXPECT_EQ(fWindow->fSettings.fQueryMask, 0x6u);
+    TBrowser_WindowSetProgressiveDisplayMode(&fBrowser, fWindow, 0);
+    EXPECT_TRUE(fWindow->fWindowFlag & TOVA_BRWIN_FLAG_NO_PROGRESSIVE);
+    TBrowser_WindowSetProgressiveDisplayMode(&fBrowser, fWindow, 1);
+    EXPECT_FALSE(fWindow->fWindowFlag & TOVA_BRWIN_FLAG_NO_PROGRESSIVE);
+}
+
+TEST_F(BrowserApiTest, KeysReachTheFocusedPage)
+{
+    fRoot->fPageLayout.fKeys = 0;
+    EXPECT_NE(TBrowser_WindowNotifyKeyPress(&fBrowser, fWindow, 'a', 'a', 0), 0);
+    EXPECT_NE(TBrowser_WindowNotifyKeyRelease(&fBrowser, fWindow, 'a', 'a', 0), 0);
+    EXPECT_EQ(fRoot->fPageLayout.fKeys, 2);
+    EXPECT_NE(TBrowser_WindowNotifyKeyAction(&fBrowser, fWindow), 0);
+    EXPECT_EQ(fRoot->fPageLayout.fKeys, 4) << "the action key's press and release";
+}
+
+TEST_F(BrowserApiTest, LayoutScrollAbortAndProgress)
+{
+    fRoot->fPaneFlag &= ~TOVA_PANE_NEEDS_UPDATE;
+    EXPECT_NE(TBrowser_WindowResize(&fBrowser, fWindow), 0);
+    EXPECT_TRUE(fRoot->fPaneFlag & TOVA_PANE_NEEDS_UPDATE);
+    EXPECT_NE(TBrowser_PaneResetAnimation(&fBrowser, fRoot), 0);
+    EXPECT_EQ(fRoot->fPageLayout.fAnimationResets, 1);
+    EXPECT_NE(TBrowser_WindowAbort(&fBrowser, fWindow), 0);
+    EXPECT_NE(TBrowser_WindowAbortScript(&fBrowser, fWindow), 0);
+    TBrowserProgressInfo info{};
+    info.fState = 0;
+    TBrowser_WindowProgressInfo(&fBrowser, nullptr, &info);
+    EXPECT_EQ(info.fState, TOVA_PROGRESS_FINISHED);
+}
+
+TEST_F(BrowserApiTest, HistoryCallsGoToTheWindowsHistory)
+{
+    EXPECT_EQ(TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1), 0) << "no entry to move to";
+    EXPECT_EQ(fWindow->fHistory.fMoveRequests, 1);
+    TFixedString url = tova_handle_nil;
+    EXPECT_FALSE(TBrowser_WindowHistoryCanBackForw(&fBrowser, fWindow, -1, &url, nullptr, nullptr));
+    EXPECT_EQ(url, tova_handle_nil);
+    EXPECT_FALSE(TBrowser_WindowHistoryCanBackForw(&fBrowser, fWindow, 1, nullptr, nullptr, nullptr));
+}
+
+}  // namespace
