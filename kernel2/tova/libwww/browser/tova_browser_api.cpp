@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_main.h"
 #include "tova/libwww/browser/tova_browser_neighbours.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_selection.h"
 
 #include <initializer_list>
 
@@ -423,6 +424,374 @@ int32_t TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window
         return 0;
     (void)SendWindowKey(browser, window, TAWS_EVENT_KEY_PRESS, TAWS_KEY_ACTION, TAWS_CHAR_ACTION, 0);
     return SendWindowKey(browser, window, TAWS_EVENT_KEY_RELEASE, TAWS_KEY_ACTION, TAWS_CHAR_NONE, 0);
+}
+
+// ---- Mouse, form input and plug-in events ----------------------------------------------
+
+namespace {
+
+constexpr uint32_t kPaneNotShowable = 0x1C;
+
+TAWSEvent Event(int32_t kind)
+{
+    TAWSEvent event{};
+    event.fKind = kind;
+    event.fButton = TAWS_BUTTON_NONE;
+    event.fOption = -1;
+    return event;
+}
+
+TAWSEvent Mouse(int32_t kind, int32_t x, int32_t y, int32_t button, uint32_t modifiers)
+{
+    TAWSEvent event = Event(kind);
+    event.fX = x;
+    event.fY = y;
+    event.fButton = button;
+    event.fModifiers = modifiers;
+    return event;
+}
+
+TAWSEvent Key(int32_t kind, int32_t key, int32_t character, uint32_t modifiers)
+{
+    TAWSEvent event = Event(kind);
+    event.fKey = key;
+    event.fChar = character;
+    event.fModifiers = modifiers;
+    return event;
+}
+
+int32_t ToPage(TBrowser* browser, TBrowserPane* pane, TAWSEvent event)
+{
+    event.fPane = pane;
+    TPageLayout_HandleEvent(&pane->fPageLayout, &event);
+    return TBrowser_CallWakeUp(browser);
+}
+
+void ToPlugin(TBrowser* browser, TBrowserPane* pane, void* object, TAWSEvent event)
+{
+    if (!pane)
+        return;
+    event.fPane = pane;
+    TPageLayout_HandlePluginEvent(&pane->fPageLayout, object, &event);
+    (void)TBrowser_CallWakeUp(browser);
+}
+
+// A form-input event: the input in word 12, with its option or group.
+int32_t ToInput(TBrowser* browser, TBrowserPane* pane, void* input, TAWSEvent event, int32_t option, void* group)
+{
+    if (!pane || !input)
+        return 0;
+    event.fInput = input;
+    event.fOption = option;
+    event.fGroup = group;
+    return ToPage(browser, pane, event);
+}
+
+}  // namespace
+
+void TBrowser_PaneNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, uint32_t modifiers)
+{
+    if (pane)
+        (void)ToPage(browser, pane, Mouse(TAWS_EVENT_MOUSE_MOVE, x, y, TAWS_BUTTON_NONE, modifiers));
+}
+
+void TBrowser_PaneNotifyMouseDrag(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, uint32_t modifiers)
+{
+    if (pane)
+        (void)ToPage(browser, pane, Mouse(TAWS_EVENT_MOUSE_MOVE, x, y, TAWS_BUTTON_NONE, modifiers | TAWS_MODIFIER_DRAG));
+}
+
+void TBrowser_PaneNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, int32_t button,
+                                  uint32_t modifiers)
+{
+    if (pane)
+        (void)ToPage(browser, pane, Mouse(TAWS_EVENT_MOUSE_DOWN, x, y, button, modifiers));
+}
+
+void TBrowser_PaneNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, int32_t button,
+                                uint32_t modifiers)
+{
+    if (pane)
+        (void)ToPage(browser, pane, Mouse(TAWS_EVENT_MOUSE_UP, x, y, button, modifiers));
+}
+
+int32_t TBrowser_SendPageInputKey(TBrowser* browser, TBrowserPane* pane, void* input, int32_t kind, int32_t key,
+                                  int32_t character, uint32_t modifiers, int32_t option, void* group)
+{
+    return ToInput(browser, pane, input, Key(kind, key, character, modifiers), option, group);
+}
+
+int32_t TBrowser_SendPageInputMouse(TBrowser* browser, TBrowserPane* pane, void* input, int32_t kind, int32_t x,
+                                    int32_t y, int32_t button, uint32_t modifiers, int32_t option, void* group)
+{
+    return ToInput(browser, pane, input, Mouse(kind, x, y, button, modifiers), option, group);
+}
+
+int32_t TBrowser_PageInputNotifyAction(TBrowser* browser, TBrowserPane* pane, void* input)
+{
+    if (!pane || !input)
+        return 0;
+    (void)TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_DOWN, 0, 0, 0, 0, -1, nullptr);
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_UP, 0, 0, 0, 0, -1, nullptr);
+}
+
+int32_t TBrowser_PageInputNotifyKeyAction(TBrowser* browser, TBrowserPane* pane, void* input)
+{
+    if (!pane || !input)
+        return 0;
+    (void)TBrowser_SendPageInputKey(browser, pane, input, TAWS_EVENT_KEY_PRESS, TAWS_KEY_ACTION, TAWS_CHAR_ACTION, 0,
+                                    -1, nullptr);
+    return TBrowser_SendPageInputKey(browser, pane, input, TAWS_EVENT_KEY_RELEASE, TAWS_KEY_ACTION, TAWS_CHAR_NONE, 0,
+                                     -1, nullptr);
+}
+
+int32_t TBrowser_PageInputNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, void* input, int32_t key,
+                                         int32_t character, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputKey(browser, pane, input, TAWS_EVENT_KEY_PRESS, key, character, modifiers, -1,
+                                     nullptr);
+}
+
+int32_t TBrowser_PageInputNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void* input, int32_t key,
+                                           int32_t character, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputKey(browser, pane, input, TAWS_EVENT_KEY_RELEASE, key, character, modifiers, -1,
+                                     nullptr);
+}
+
+int32_t TBrowser_PageInputNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, void* input, int32_t x, int32_t y,
+                                          int32_t button, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_DOWN, x, y, button, modifiers, -1,
+                                       nullptr);
+}
+
+int32_t TBrowser_PageInputNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, void* input, int32_t x, int32_t y,
+                                        int32_t button, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_UP, x, y, button, modifiers, -1,
+                                       nullptr);
+}
+
+int32_t TBrowser_PageInputNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, void* input, int32_t x, int32_t y,
+                                          uint32_t modifiers)
+{
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_MOVE, x, y, TAWS_BUTTON_NONE, modifiers,
+                                       -1, nullptr);
+}
+
+int32_t TBrowser_PageInputNotifyPick(TBrowser* browser, TBrowserPane* pane, void* input)
+{
+    return ToInput(browser, pane, input, Event(TAWS_EVENT_PICK), -1, nullptr);
+}
+
+int32_t TBrowser_OptionNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option, int32_t key,
+                                      int32_t character, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputKey(browser, pane, input, TAWS_EVENT_KEY_PRESS, key, character, modifiers, option,
+                                     nullptr);
+}
+
+int32_t TBrowser_OptionNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option,
+                                        int32_t key, int32_t character, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputKey(browser, pane, input, TAWS_EVENT_KEY_RELEASE, key, character, modifiers, option,
+                                     nullptr);
+}
+
+int32_t TBrowser_OptionNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option, int32_t x,
+                                       int32_t y, int32_t button, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_DOWN, x, y, button, modifiers, option,
+                                       nullptr);
+}
+
+int32_t TBrowser_OptionNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option, int32_t x,
+                                     int32_t y, int32_t button, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_UP, x, y, button, modifiers, option,
+                                       nullptr);
+}
+
+int32_t TBrowser_OptionNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option, int32_t x,
+                                       int32_t y, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_MOVE, x, y, TAWS_BUTTON_NONE, modifiers,
+                                       option, nullptr);
+}
+
+int32_t TBrowser_OptGroupNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, void* input, void* group, int32_t key,
+                                        int32_t character, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputKey(browser, pane, input, TAWS_EVENT_KEY_PRESS, key, character, modifiers, -1, group);
+}
+
+int32_t TBrowser_OptGroupNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void* input, void* group,
+                                          int32_t key, int32_t character, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputKey(browser, pane, input, TAWS_EVENT_KEY_RELEASE, key, character, modifiers, -1,
+                                     group);
+}
+
+int32_t TBrowser_OptGroupNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, void* input, void* group, int32_t x,
+                                         int32_t y, int32_t button, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_DOWN, x, y, button, modifiers, -1,
+                                       group);
+}
+
+int32_t TBrowser_OptGroupNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, void* input, void* group, int32_t x,
+                                       int32_t y, int32_t button, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_UP, x, y, button, modifiers, -1, group);
+}
+
+int32_t TBrowser_OptGroupNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, void* input, void* group, int32_t x,
+                                         int32_t y, uint32_t modifiers)
+{
+    return TBrowser_SendPageInputMouse(browser, pane, input, TAWS_EVENT_MOUSE_MOVE, x, y, TAWS_BUTTON_NONE, modifiers,
+                                       -1, group);
+}
+
+void TBrowser_EmbedNotifyAction(TBrowser* browser, TBrowserPane* pane, void* object)
+{
+    ToPlugin(browser, pane, object, Mouse(TAWS_EVENT_MOUSE_DOWN, 0, 0, 0, 0));
+    ToPlugin(browser, pane, object, Mouse(TAWS_EVENT_MOUSE_UP, 0, 0, 0, 0));
+}
+
+void TBrowser_EmbedNotifyPaint(TBrowser* browser, TBrowserPane* pane, void* object, const TRect* rect, intptr_t value)
+{
+    TAWSEvent event = Event(TAWS_EVENT_PAINT);
+    if (rect)
+        event.fRect = *rect;
+    event.fValue = value;
+    ToPlugin(browser, pane, object, event);
+}
+
+void TBrowser_EmbedNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, void* object, int32_t x, int32_t y,
+                                   int32_t button, uint32_t modifiers)
+{
+    ToPlugin(browser, pane, object, Mouse(TAWS_EVENT_MOUSE_DOWN, x, y, button, modifiers));
+}
+
+void TBrowser_EmbedNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, void* object, int32_t x, int32_t y,
+                                 int32_t button, uint32_t modifiers)
+{
+    ToPlugin(browser, pane, object, Mouse(TAWS_EVENT_MOUSE_UP, x, y, button, modifiers));
+}
+
+void TBrowser_EmbedNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, void* object, int32_t x, int32_t y,
+                                   uint32_t modifiers)
+{
+    ToPlugin(browser, pane, object, Mouse(TAWS_EVENT_MOUSE_MOVE, x, y, TAWS_BUTTON_NONE, modifiers));
+}
+
+void TBrowser_EmbedNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, void* object, int32_t key, int32_t character,
+                                  uint32_t modifiers)
+{
+    ToPlugin(browser, pane, object, Key(TAWS_EVENT_KEY_PRESS, key, character, modifiers));
+}
+
+void TBrowser_EmbedNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void* object, int32_t key,
+                                    int32_t character, uint32_t modifiers)
+{
+    ToPlugin(browser, pane, object, Key(TAWS_EVENT_KEY_RELEASE, key, character, modifiers));
+}
+
+// ---- Focus -------------------------------------------------------------------------------
+
+int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, int32_t target, int32_t dx,
+                          int32_t dy)
+{
+    (void)dx;
+    (void)dy;
+    if (!window || !pane)
+        return 0;
+    (void)TBrowserWindow_MoveFocusTo(window, pane, target);
+    return TBrowser_CallWakeUp(browser);
+}
+
+int32_t TBrowser_SetFocusAndScrollIn(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, int32_t target)
+{
+    if (!window || !pane)
+        return 0;
+    (void)TBrowserWindow_MoveFocusTo(window, pane, target);
+    TBrowserPane_DeferScroll(pane, -1, -1, TPageDepot_FocusedTargetIndex(&pane->fPageDepot, target));
+    return TBrowser_CallWakeUp(browser);
+}
+
+// ---- Text selection ----------------------------------------------------------------------
+
+namespace {
+
+TPageLayout* SelectionLayout(TBrowserWindow* window)
+{
+    return window && window->fSelectionPane ? &window->fSelectionPane->fPageLayout : nullptr;
+}
+
+}  // namespace
+
+int32_t TBrowser_WindowSelectAllText(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    TPageLayout* layout = SelectionLayout(window);
+    return layout ? TPageLayout_SelectAll(layout, 1) : 0;
+}
+
+int32_t TBrowser_WindowSelectTextByRect(TBrowser* browser, TBrowserWindow* window, const TRect* rect, int32_t value)
+{
+    (void)browser;
+    (void)value;
+    TPageLayout* layout = SelectionLayout(window);
+    return layout && rect ? TPageLayout_SelectByRect(layout, rect, 1) : 0;
+}
+
+tova_bool TBrowser_WindowIsTextSelected(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    const TPageLayout* layout = SelectionLayout(window);
+    return layout && layout->fSelStart >= 0 && layout->fSelStart != layout->fSelEnd;
+}
+
+int32_t TBrowser_WindowClearTextSelection(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    TPageLayout* layout = SelectionLayout(window);
+    return layout ? TPageLayout_ClearSelection(layout, tova_bool(1)) : 0;
+}
+
+// ---- Documents shown again ---------------------------------------------------------------
+
+int32_t TBrowser_WindowChangeCurrentI18NConvParam(TBrowser* browser, TBrowserWindow* window, int32_t charset,
+                                                  int32_t value)
+{
+    TBrowserPane* root = RootOf(window);
+    if (!root)
+        return 0;
+    (void)TBrowserHistory_UpdateCurrent(&window->fHistory);
+    (void)TPaneWalk_FindDown(root, [charset, value](TBrowserPane* pane) {
+        if (!(pane->fPaneFlag & kPaneNotShowable))
+            TBrowserPane_ChangeConvParam(pane, charset, value);
+        return false;
+    });
+    return TBrowser_CallWakeUp(browser);
+}
+
+int32_t TBrowser_WindowRenovate(TBrowser* browser, TBrowserWindow* window, int32_t value1, int32_t value2)
+{
+    (void)value2;
+    TBrowserPane* root = RootOf(window);
+    if (!root)
+        return 0;
+    if (root->fContent) {
+        (void)TBrowserHistory_UpdateCurrent(&window->fHistory);
+        (void)TPaneWalk_FindDown(root, [value1](TBrowserPane* pane) {
+            if (pane->fContent)
+                TBrowserPane_Renovate(pane, value1);
+            return false;
+        });
+    }
+    return TBrowser_CallWakeUp(browser);
 }
 
 // ---- History -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libwww/browser/tova_browser_event.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 
 namespace tova2 {
@@ -86,40 +87,91 @@ int32_t TBrowser_PaneScrollBy(TBrowser* browser, TBrowserPane* pane, int32_t dx,
 int32_t TBrowser_PaneResetAnimation(TBrowser* browser, TBrowserPane* pane);
 
 // ---- Key input ---------------------------------------------------------------------------
-// The events the calls build for the window, its pages and plug-ins.
-enum : int32_t {
-    TAWS_EVENT_KEY_PRESS = 1,
-    TAWS_EVENT_KEY_RELEASE = 2,
-    TAWS_EVENT_MOUSE_DOWN = 3,
-    TAWS_EVENT_MOUSE_UP = 4,
-    TAWS_EVENT_MOUSE_MOVE = 5,
-    TAWS_EVENT_PAINT = 7,
-    TAWS_EVENT_KEY_ACTION = 0x100A,
-    TAWS_EVENT_ACTION = 0x100B,
-    TAWS_EVENT_PICK = 0x100E,
-};
-inline constexpr int32_t TAWS_KEY_ACTION = 0x1000A;
-inline constexpr int32_t TAWS_CHAR_ACTION = 10;
-inline constexpr int32_t TAWS_CHAR_NONE = 0xFFFF;
-inline constexpr uint32_t TAWS_MODIFIER_DRAG = 0x10;
-struct TAWSEvent {
-    int32_t fKind;
-    TBrowserPane* fPane;
-    int32_t fKey;
-    int32_t fChar;
-    uint32_t fModifiers;
-    int32_t fX, fY;
-    int32_t fButton;
-    void* fInput;   // the form input
-    int32_t fOption;
-    int32_t fGroup;
-};
 int32_t TBrowser_WindowNotifyKeyPress(TBrowser* browser, TBrowserWindow* window, int32_t key, int32_t character,
                                       uint32_t modifiers);
 int32_t TBrowser_WindowNotifyKeyRelease(TBrowser* browser, TBrowserWindow* window, int32_t key, int32_t character,
                                         uint32_t modifiers);
 // The action key: its press with the line-feed character, then its release.
 int32_t TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window);
+
+// ---- Mouse, form input and plug-in events ----------------------------------------------
+// Each builds its event for the pane's page and wakes; none acts without its
+// pane, and the form-input calls answer 0 without the input too.
+void TBrowser_PaneNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, uint32_t modifiers);
+void TBrowser_PaneNotifyMouseDrag(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, uint32_t modifiers);
+void TBrowser_PaneNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, int32_t button,
+                                  uint32_t modifiers);
+void TBrowser_PaneNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, int32_t button,
+                                uint32_t modifiers);
+int32_t TBrowser_SendPageInputKey(TBrowser* browser, TBrowserPane* pane, void* input, int32_t kind, int32_t key,
+                                  int32_t character, uint32_t modifiers, int32_t option, void* group);
+int32_t TBrowser_SendPageInputMouse(TBrowser* browser, TBrowserPane* pane, void* input, int32_t kind, int32_t x,
+                                    int32_t y, int32_t button, uint32_t modifiers, int32_t option, void* group);
+int32_t TBrowser_PageInputNotifyAction(TBrowser* browser, TBrowserPane* pane, void* input);
+int32_t TBrowser_PageInputNotifyKeyAction(TBrowser* browser, TBrowserPane* pane, void* input);
+int32_t TBrowser_PageInputNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, void* input, int32_t key,
+                                         int32_t character, uint32_t modifiers);
+int32_t TBrowser_PageInputNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void* input, int32_t key,
+                                           int32_t character, uint32_t modifiers);
+int32_t TBrowser_PageInputNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, void* input, int32_t x, int32_t y,
+                                          int32_t button, uint32_t modifiers);
+int32_t TBrowser_PageInputNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, void* input, int32_t x, int32_t y,
+                                        int32_t button, uint32_t modifiers);
+int32_t TBrowser_PageInputNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, void* input, int32_t x, int32_t y,
+                                          uint32_t modifiers);
+int32_t TBrowser_PageInputNotifyPick(TBrowser* browser, TBrowserPane* pane, void* input);
+int32_t TBrowser_OptionNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option, int32_t key,
+                                      int32_t character, uint32_t modifiers);
+int32_t TBrowser_OptionNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option,
+                                        int32_t key, int32_t character, uint32_t modifiers);
+int32_t TBrowser_OptionNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option, int32_t x,
+                                       int32_t y, int32_t button, uint32_t modifiers);
+int32_t TBrowser_OptionNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option, int32_t x,
+                                     int32_t y, int32_t button, uint32_t modifiers);
+int32_t TBrowser_OptionNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, void* input, int32_t option, int32_t x,
+                                       int32_t y, uint32_t modifiers);
+int32_t TBrowser_OptGroupNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, void* input, void* group, int32_t key,
+                                        int32_t character, uint32_t modifiers);
+int32_t TBrowser_OptGroupNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void* input, void* group,
+                                          int32_t key, int32_t character, uint32_t modifiers);
+int32_t TBrowser_OptGroupNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, void* input, void* group, int32_t x,
+                                         int32_t y, int32_t button, uint32_t modifiers);
+int32_t TBrowser_OptGroupNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, void* input, void* group, int32_t x,
+                                       int32_t y, int32_t button, uint32_t modifiers);
+int32_t TBrowser_OptGroupNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, void* input, void* group, int32_t x,
+                                         int32_t y, uint32_t modifiers);
+void TBrowser_EmbedNotifyAction(TBrowser* browser, TBrowserPane* pane, void* object);
+void TBrowser_EmbedNotifyPaint(TBrowser* browser, TBrowserPane* pane, void* object, const TRect* rect, intptr_t value);
+void TBrowser_EmbedNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, void* object, int32_t x, int32_t y,
+                                   int32_t button, uint32_t modifiers);
+void TBrowser_EmbedNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, void* object, int32_t x, int32_t y,
+                                 int32_t button, uint32_t modifiers);
+void TBrowser_EmbedNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, void* object, int32_t x, int32_t y,
+                                   uint32_t modifiers);
+void TBrowser_EmbedNotifyKeyPress(TBrowser* browser, TBrowserPane* pane, void* object, int32_t key, int32_t character,
+                                  uint32_t modifiers);
+void TBrowser_EmbedNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void* object, int32_t key,
+                                    int32_t character, uint32_t modifiers);
+
+// ---- Focus -------------------------------------------------------------------------------
+int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, int32_t target, int32_t dx,
+                          int32_t dy);
+int32_t TBrowser_SetFocusAndScrollIn(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, int32_t target);
+
+// ---- Text selection ----------------------------------------------------------------------
+// On the window's selection pane; nothing or 0 without one.
+int32_t TBrowser_WindowSelectAllText(TBrowser* browser, TBrowserWindow* window);
+int32_t TBrowser_WindowSelectTextByRect(TBrowser* browser, TBrowserWindow* window, const TRect* rect, int32_t value);
+tova_bool TBrowser_WindowIsTextSelected(TBrowser* browser, TBrowserWindow* window);
+int32_t TBrowser_WindowClearTextSelection(TBrowser* browser, TBrowserWindow* window);
+
+// ---- Documents shown again ---------------------------------------------------------------
+// Every pane not loading, stopped or a frame set shows its document again
+// converted with the character set; wakes.
+int32_t TBrowser_WindowChangeCurrentI18NConvParam(TBrowser* browser, TBrowserWindow* window, int32_t charset,
+                                                  int32_t value);
+// When the root pane has a document, every pane with one remakes its page.
+int32_t TBrowser_WindowRenovate(TBrowser* browser, TBrowserWindow* window, int32_t value1, int32_t value2);
 
 // ---- History -----------------------------------------------------------------------------
 // Starts a move n steps away (the move runs through the host's answer); 0

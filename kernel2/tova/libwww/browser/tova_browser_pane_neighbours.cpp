@@ -165,6 +165,17 @@ void TPageLayout_FragmentJump(TPageLayout* self) { ++self->fFragmentJumps; }
 void TPageLayout_ClearSelection(TPageLayout* self) { ++self->fSelectionClears; }
 void TPageLayout_DispatchKey(TPageLayout* self, const void*) { ++self->fKeys; }
 void TPageLayout_ResetAnimation(TPageLayout* self) { ++self->fAnimationResets; }
+void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event)
+{
+    ++self->fEvents;
+    self->fLastEvent = *event;
+}
+void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event)
+{
+    ++self->fPluginEvents;
+    self->fLastPluginObject = object;
+    self->fLastEvent = *event;
+}
 
 int32_t TBrowserWindow_PanesProgress(TBrowser*, TBrowserWindow* window)
 {

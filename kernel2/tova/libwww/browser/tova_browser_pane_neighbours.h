@@ -109,6 +109,10 @@ void TPageLayout_ClearSelection(TPageLayout* self);
 void TPageLayout_DispatchKey(TPageLayout* self, const void* key_event);
 // Restarts the page's animations from their first frames.
 void TPageLayout_ResetAnimation(TPageLayout* self);
+// An input event for the page, and one for the plug-in host of
+// the page for its object.
+void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event);
+void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event);
 
 // ---- The browser's step over a window's panes ----------------------------------------------
 // One progress step of every pane of the window; a pane whose pending content

@@ -6,6 +6,7 @@
 
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/browser/tova_browser_event.h"
 
 namespace tova2 {
 
@@ -38,6 +39,12 @@ struct TPageLayout {
     int32_t fSelectionClears;
     int32_t fKeys;
     int32_t fAnimationResets;
+    // The input events the page was handed (the last one's record kept), and
+    // those for its plug-ins (with the object named).
+    int32_t fEvents;
+    TAWSEvent fLastEvent;
+    int32_t fPluginEvents;
+    const void* fLastPluginObject;
 };
 
 // The pane's side: its visible size, the area invalidated since the last

@@ -352,3 +352,158 @@ TEST_F(BrowserApiTest, HistoryCallsGoToTheWindowsHistory)
 }
 
 }  // namespace
+
+namespace {
+
+// Every mouse, form-input and plug-in call hands its event to the pane's page.
+TEST_F(BrowserApiTest, InputEventsReachThePage)
+{
+    TBrowser* b = &fBrowser;
+    TBrowserPane* p = fRoot;
+    int input_record = 0, group_record = 0, object_record = 0;
+    void* in = &input_record;
+    void* group = &group_record;
+    void* object = &object_record;
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+        int32_t kind;
+        void* input;
+        int32_t option;
+        void* group;
+        int32_t button;
+        uint32_t modifiers;
+        tova_bool plugin;
+    };
+    const Row rows[] = {
+        {"move", [&] { TBrowser_PaneNotifyMouseMove(b, p, 1, 2, 4); }, 5, nullptr, -1, nullptr, -1, 4, 0},
+        {"drag", [&] { TBrowser_PaneNotifyMouseDrag(b, p, 1, 2, 4); }, 5, nullptr, -1, nullptr, -1, 0x14, 0},
+        {"down", [&] { TBrowser_PaneNotifyMouseDown(b, p, 1, 2, 1, 0); }, 3, nullptr, -1, nullptr, 1, 0, 0},
+        {"up", [&] { TBrowser_PaneNotifyMouseUp(b, p, 1, 2, 1, 0); }, 4, nullptr, -1, nullptr, 1, 0, 0},
+        {"input action", [&] { (void)TBrowser_PageInputNotifyAction(b, p, in); }, 4, in, -1, nullptr, 0, 0, 0},
+        {"input key action", [&] { (void)TBrowser_PageInputNotifyKeyAction(b, p, in); }, 2, in, -1, nullptr, -1, 0, 0},
+        {"input press", [&] { (void)TBrowser_PageInputNotifyKeyPress(b, p, in, 7, 7, 1); }, 1, in, -1, nullptr, -1, 1, 0},
+        {"input release", [&] { (void)TBrowser_PageInputNotifyKeyRelease(b, p, in, 7, 7, 1); }, 2, in, -1, nullptr, -1, 1, 0},
+        {"input down", [&] { (void)TBrowser_PageInputNotifyMouseDown(b, p, in, 1, 2, 1, 0); }, 3, in, -1, nullptr, 1, 0, 0},
+        {"input up", [&] { (void)TBrowser_PageInputNotifyMouseUp(b, p, in, 1, 2, 1, 0); }, 4, in, -1, nullptr, 1, 0, 0},
+        {"input move", [&] { (void)TBrowser_PageInputNotifyMouseMove(b, p, in, 1, 2, 0); }, 5, in, -1, nullptr, -1, 0, 0},
+        {"pick", [&] { (void)TBrowser_PageInputNotifyPick(b, p, in); }, 0x100E, in, -1, nullptr, -1, 0, 0},
+        {"option press", [&] { (void)TBrowser_OptionNotifyKeyPress(b, p, in, 3, 7, 7, 0); }, 1, in, 3, nullptr, -1, 0, 0},
+        {"option release", [&] { (void)TBrowser_OptionNotifyKeyRelease(b, p, in, 3, 7, 7, 0); }, 2, in, 3, nullptr, -1, 0, 0},
+        {"option down", [&] { (void)TBrowser_OptionNotifyMouseDown(b, p, in, 3, 1, 2, 1, 0); }, 3, in, 3, nullptr, 1, 0, 0},
+        {"option up", [&] { (void)TBrowser_OptionNotifyMouseUp(b, p, in, 3, 1, 2, 1, 0); }, 4, in, 3, nullptr, 1, 0, 0},
+        {"option move", [&] { (void)TBrowser_OptionNotifyMouseMove(b, p, in, 3, 1, 2, 0); }, 5, in, 3, nullptr, -1, 0, 0},
+        {"group press", [&] { (void)TBrowser_OptGroupNotifyKeyPress(b, p, in, group, 7, 7, 0); }, 1, in, -1, group, -1, 0, 0},
+        {"group release", [&] { (void)TBrowser_OptGroupNotifyKeyRelease(b, p, in, group, 7, 7, 0); }, 2, in, -1, group, -1, 0, 0},
+        {"group down", [&] { (void)TBrowser_OptGroupNotifyMouseDown(b, p, in, group, 1, 2, 1, 0); }, 3, in, -1, group, 1, 0, 0},
+        {"group up", [&] { (void)TBrowser_OptGroupNotifyMouseUp(b, p, in, group, 1, 2, 1, 0); }, 4, in, -1, group, 1, 0, 0},
+        {"group move", [&] { (void)TBrowser_OptGroupNotifyMouseMove(b, p, in, group, 1, 2, 0); }, 5, in, -1, group, -1, 0, 0},
+        {"embed action", [&] { TBrowser_EmbedNotifyAction(b, p, object); }, 4, nullptr, -1, nullptr, 0, 0, 1},
+        {"embed down", [&] { TBrowser_EmbedNotifyMouseDown(b, p, object, 1, 2, 1, 0); }, 3, nullptr, -1, nullptr, 1, 0, 1},
+        {"embed up", [&] { TBrowser_EmbedNotifyMouseUp(b, p, object, 1, 2, 1, 0); }, 4, nullptr, -1, nullptr, 1, 0, 1},
+        {"embed move", [&] { TBrowser_EmbedNotifyMouseMove(b, p, object, 1, 2, 0); }, 5, nullptr, -1, nullptr, -1, 0, 1},
+        {"embed press", [&] { TBrowser_EmbedNotifyKeyPress(b, p, object, 7, 7, 0); }, 1, nullptr, -1, nullptr, -1, 0, 1},
+        {"embed release", [&] { TBrowser_EmbedNotifyKeyRelease(b, p, object, 7, 7, 0); }, 2, nullptr, -1, nullptr, -1, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPageLayout& page = fRoot->fPageLayout;
+        page.fLastEvent = TAWSEvent{};
+        page.fLastPluginObject = nullptr;
+        const int wakes = gWakeUps;
+        const int32_t events = page.fEvents + page.fPluginEvents;
+        row.call();
+        EXPECT_GT(page.fEvents + page.fPluginEvents, events);
+        EXPECT_GT(gWakeUps, wakes);
+        const TAWSEvent& e = page.fLastEvent;
+        EXPECT_EQ(e.fKind, row.kind);
+        EXPECT_EQ(e.fPane, fRoot);
+        EXPECT_EQ(e.fInput, row.input);
+        EXPECT_EQ(e.fOption, row.option);
+        EXPECT_EQ(e.fGroup, row.group);
+        EXPECT_EQ(e.fButton, row.button);
+        EXPECT_EQ(e.fModifiers, row.modifiers);
+        EXPECT_EQ(page.fLastPluginObject, row.plugin ? object : nullptr);
+    }
+    const TRect area{1, 2, 3, 4};
+    TBrowser_EmbedNotifyPaint(b, p, object, &area, 9);
+    EXPECT_EQ(fRoot->fPageLayout.fLastEvent.fKind, TAWS_EVENT_PAINT);
+    EXPECT_EQ(fRoot->fPageLayout.fLastEvent.fRect.fHeight, 4);
+    EXPECT_EQ(fRoot->fPageLayout.fLastEvent.fValue, 9);
+}
+
+TEST_F(BrowserApiTest, FormInputCallsNeedTheirInput)
+{
+    const int32_t events = fRoot->fPageLayout.fEvents;
+    int record = 0;
+    EXPECT_EQ(TBrowser_PageInputNotifyAction(&fBrowser, fRoot, nullptr), 0);
+    EXPECT_EQ(TBrowser_PageInputNotifyPick(&fBrowser, nullptr, &record), 0);
+    EXPECT_EQ(TBrowser_OptionNotifyKeyPress(&fBrowser, fRoot, nullptr, 1, 7, 7, 0), 0);
+    EXPECT_EQ(TBrowser_OptGroupNotifyMouseMove(&fBrowser, nullptr, &record, &record, 1, 1, 0), 0);
+    TBrowser_EmbedNotifyAction(&fBrowser, nullptr, &record);
+    TBrowser_PaneNotifyMouseDown(&fBrowser, nullptr, 1, 1, 1, 0);
+    EXPECT_EQ(fRoot->fPageLayout.fEvents, events);
+    EXPECT_EQ(gWakeUps, 0);
+    EXPECT_NE(TBrowser_PageInputNotifyPick(&fBrowser, fRoot, &record), 0) << "the wake's result";
+}
+
+TEST_F(BrowserApiTest, TextSelectionGoesToTheSelectionPane)
+{
+    EXPECT_EQ(TBrowser_WindowSelectAllText(&fBrowser, fWindow), 0) << "no selection pane";
+    EXPECT_FALSE(TBrowser_WindowIsTextSelected(&fBrowser, fWindow));
+    fWindow->fSelectionPane = fRoot;
+    TPageLayout& page = fRoot->fPageLayout;
+    page.fHasDocument = 1;
+    page.fTextLength = 12;
+    (void)TBrowser_WindowSelectAllText(&fBrowser, fWindow);
+    EXPECT_EQ(page.fSelStart, 0);
+    EXPECT_EQ(page.fSelEnd, 12);
+    EXPECT_TRUE(TBrowser_WindowIsTextSelected(&fBrowser, fWindow));
+    (void)TBrowser_WindowClearTextSelection(&fBrowser, fWindow);
+    EXPECT_FALSE(TBrowser_WindowIsTextSelected(&fBrowser, fWindow));
+    page.fSelStart = page.fSelEnd = 5;
+    EXPECT_FALSE(TBrowser_WindowIsTextSelected(&fBrowser, fWindow)) << "an empty range";
+}
+
+TEST_F(BrowserApiTest, FocusMovesToThePanesTarget)
+{
+    TBrowserPane* frame = Child(fRoot);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(TBrowser_SetFocus(&fBrowser, fWindow, frame, 4, 0, 1), 0);
+    EXPECT_EQ(fWindow->fFocusedPane, frame);
+    EXPECT_EQ(frame->fFocusedEventTarget, 4);
+    EXPECT_NE(TBrowser_SetFocusAndScrollIn(&fBrowser, fWindow, fRoot, 2), 0);
+    EXPECT_EQ(fWindow->fFocusedPane, fRoot);
+    EXPECT_EQ(TBrowser_SetFocus(&fBrowser, fWindow, nullptr, 4, 0, 1), 0);
+    EXPECT_EQ(fWindow->fFocusedPane, fRoot);
+}
+
+// A new character set reaches the panes that show a document of their own.
+TEST_F(BrowserApiTest, ConversionAndRenovationOfTheShownDocument)
+{
+    auto build = [&] {
+        for (int steps = 0; steps < 3; ++steps)
+            (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    };
+    const int32_t restarts = fRoot->fDocChain.fRestarts;
+    EXPECT_NE(TBrowser_WindowRenovate(&fBrowser, fWindow, 0, 0), 0);
+    EXPECT_EQ(fRoot->fDocChain.fRestarts, restarts) << "no document to remake";
+    TContent* content = ShowPage("http://a/");
+    content->fFlags = 0;
+    fRoot->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
+    fRoot->fDocChain.fParser = TOVA_PARSER_HTML;
+    fRoot->fPaneFlag |= TOVA_PANE_FRAMESET;
+    EXPECT_NE(TBrowser_WindowChangeCurrentI18NConvParam(&fBrowser, fWindow, 30, 1), 0);
+    EXPECT_NE(fRoot->fDocChain.fConvParam[0], 30) << "a frame set shows no document of its own";
+    fRoot->fPaneFlag &= ~TOVA_PANE_FRAMESET;
+    EXPECT_NE(TBrowser_WindowChangeCurrentI18NConvParam(&fBrowser, fWindow, 30, 1), 0);
+    EXPECT_EQ(fRoot->fDocChain.fConvParam[0], 30);
+    EXPECT_EQ(fRoot->fDocChain.fConvParam[1], 1);
+    build();
+    const int32_t before = fRoot->fDocChain.fRestarts;
+    EXPECT_NE(TBrowser_WindowRenovate(&fBrowser, fWindow, 0, 0), 0);
+    EXPECT_GT(fRoot->fDocChain.fRestarts, before);
+    build();
+}
+
+}  // namespace
