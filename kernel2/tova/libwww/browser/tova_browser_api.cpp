@@ -698,6 +698,38 @@ void TBrowser_EmbedNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void*
     ToPlugin(browser, pane, object, Key(TAWS_EVENT_KEY_RELEASE, key, character, modifiers));
 }
 
+void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event)
+{
+    TOVA_ASSERT_MSG(window != nullptr, "in_window");
+    if (!window || !event)
+        return;
+    window->fLastAction = *event;
+    TBrowserPane* pane = event->fPane;
+    void* input = reinterpret_cast<void*>(intptr_t(event->fInputId));
+    TBrowserPane* target = pane ? pane : window->fFocusedPane;
+    switch (event->fKind) {
+    case TAWS_EVENT_KEY_ACTION:
+        if (input && target)
+            (void)TBrowser_PageInputNotifyKeyAction(browser, target, input);
+        else
+            (void)TBrowser_WindowNotifyKeyAction(browser, pane ? pane->fWindow : window);
+        break;
+    case TAWS_EVENT_ACTION:
+        (void)TBrowser_PageInputNotifyAction(browser, target, input);
+        break;
+    default: {
+        TAWSEvent forwarded = Key(event->fKind, event->fKey, event->fKey, 0);
+        if (pane)
+            (void)ToPage(browser, pane, forwarded);
+        else
+            TBrowserWindow_DispatchKeyToFocus(window, &forwarded);
+        break;
+    }
+    }
+    if (browser)
+        (void)TBrowser_CallWakeUp(browser);
+}
+
 // ---- Focus -------------------------------------------------------------------------------
 
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, int32_t target, int32_t dx,

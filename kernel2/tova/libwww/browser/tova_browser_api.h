@@ -93,6 +93,11 @@ int32_t TBrowser_WindowNotifyKeyRelease(TBrowser* browser, TBrowserWindow* windo
                                         uint32_t modifiers);
 // The action key: its press with the line-feed character, then its release.
 int32_t TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window);
+// An action the host prepared: Enter in a form input (or the action key
+// without one) and a file button go to the input, any other event to the
+// page of its pane or to the window; the window keeps the event given last.
+// Without a window the call asserts and does nothing.
+void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event);
 
 // ---- Mouse, form input and plug-in events ----------------------------------------------
 // Each builds its event for the pane's page and wakes; none acts without its

@@ -112,15 +112,6 @@ const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, i
     return nullptr;
 }
 
-void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event)
-{
-    (void)browser;
-    TOVA_ASSERT_MSG(window != nullptr, "in_window");
-    if (!window || !event)
-        return;
-    window->fLastAction = *event;
-}
-
 int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key)
 {
     (void)browser;

@@ -96,8 +96,6 @@ struct TBrowserWindow;
 struct TBrowserWindowRing {
     TBrowserWindow* fFirst;
 };
-// The window keeps the event (the key) given last; without a window the call asserts.
-void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event);
 // The window keeps the key; its result is 0 (no element is bound to it).
 int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key);
 

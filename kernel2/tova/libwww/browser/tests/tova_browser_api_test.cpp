@@ -506,4 +506,47 @@ TEST_F(BrowserApiTest, ConversionAndRenovationOfTheShownDocument)
     build();
 }
 
+TEST_F(BrowserApiTest, ActionEventsGoToTheirInputPageOrWindow)
+{
+    TBrowserPane* frame = Child(fRoot);
+    ASSERT_NE(frame, nullptr);
+    fWindow->fFocusedPane = frame;
+    struct Row {
+        const char* name;
+        int32_t kind;
+        tova_bool named_pane;
+        int32_t input;
+        int32_t page_kind;   // the last event the frame's page got, 0 none
+        int32_t window_keys; // key events the focused page got through the window
+    };
+    const Row rows[] = {
+        {"enter in an input", TAWS_EVENT_KEY_ACTION, 1, 77, TAWS_EVENT_KEY_RELEASE, 0},
+        {"enter without input", TAWS_EVENT_KEY_ACTION, 1, 0, 0, 2},
+        {"focused enter", TAWS_EVENT_KEY_ACTION, 0, 77, TAWS_EVENT_KEY_RELEASE, 0},
+        {"file button", TAWS_EVENT_ACTION, 1, 77, TAWS_EVENT_MOUSE_UP, 0},
+        {"focused file button", TAWS_EVENT_ACTION, 0, 77, TAWS_EVENT_MOUSE_UP, 0},
+        {"a key of the pane", TBROWSER_ACTION_KEY, 1, 0, TBROWSER_ACTION_KEY, 0},
+        {"a key of the window", TBROWSER_ACTION_KEY, 0, 0, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPageLayout& page = frame->fPageLayout;
+        page.fLastEvent = TAWSEvent{};
+        page.fKeys = 0;
+        const TBrowserActionEvent event{row.kind, row.named_pane ? frame : nullptr, '#', row.input};
+        TBrowser_NotifyActionEvent(&fBrowser, fWindow, &event);
+        EXPECT_EQ(page.fLastEvent.fKind, row.page_kind);
+        if (row.page_kind && row.input) {
+            EXPECT_EQ(page.fLastEvent.fInput, reinterpret_cast<void*>(intptr_t(row.input)));
+        }
+        EXPECT_EQ(page.fKeys, row.window_keys);
+        EXPECT_EQ(fWindow->fLastAction.fKind, row.kind);
+    }
+    EXPECT_EQ(frame->fPageLayout.fLastEvent.fKind, 0);
+    TovaExpectAsserts asserts;
+    const TBrowserActionEvent event{TBROWSER_ACTION_KEY, nullptr, '1', 0};
+    TBrowser_NotifyActionEvent(&fBrowser, nullptr, &event);
+    EXPECT_TRUE(asserts.Saw("in_window"));
+}
+
 }  // namespace
