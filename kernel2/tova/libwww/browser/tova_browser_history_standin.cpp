@@ -5,6 +5,7 @@ namespace tova2 {
 tova_bool TBrowserHistory_BackForw(TBrowserHistory* history, int32_t n, uint32_t, intptr_t, intptr_t)
 {
     ++history->fMoveRequests;
+    history->fLastMoveSteps = n;
     return TBrowserHistory_CanBackForw(history, n) != tova_pix_nil;
 }
 

@@ -154,6 +154,7 @@ struct TBrowserHistory {
     int32_t fRestored;
     tova_pix fPendingRestore;
     int32_t fMoveRequests;  // the moves asked for, taken or not
+    int32_t fLastMoveSteps;
 };
 tova_bool TBrowserHistory_Initialize(TBrowserHistory* self, int32_t setting, TBrowserWindow* window);
 void TBrowserHistory_Finalize(TBrowserHistory* self);

@@ -22,6 +22,7 @@
 #include "platform/loop/keys.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
@@ -1295,6 +1296,10 @@ TEST_F(KernelHostTest, SetLocationLoadsTheURLIntoTheMainWindow)
     EXPECT_EQ(by & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
     (void)plat::LoopRunUntilIdle(200);
     TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
+    ASSERT_NE(root->fContent ? root->fContent : root->fNextContent, nullptr);
+    EXPECT_EQ((root->fContent ? root->fContent : root->fNextContent)->fURLCharset,
+              CharSet_LangSetDefault(KernelHostWnd()->Core()->Browser()->fLangSet))
+        << "in the archetype set of the browser's language set";
     TContent* shown = root->fContent ? root->fContent : root->fNextContent;
     ASSERT_NE(shown, nullptr) << "the pane took the load up";
     EXPECT_EQ(FixedText(shown->fURL), "http://a.example/page");
@@ -1355,6 +1360,18 @@ TEST_F(KernelHostTest, ANavigationEndsARunningMeasurement)
     EXPECT_TRUE(gCalls.empty());
     SetLocation("http://a.example/other");
     EXPECT_EQ(gCalls, (std::vector<std::pair<int, std::vector<int32_t>>>{{14, {SK3ATX_COMM_OVL_BROWSER_BUSY}}}));
+    // So does a local PDF file opened in the viewer, unless the measurement opened it.
+    (void)plat::LoopRunUntilIdle(200);
+    ASSERT_EQ(PDF_SetPDFMode(1), 0);
+    for (const auto& [reload, ends] : {std::pair{1, 0u}, std::pair{0, 1u}}) {
+        gCalls.clear();
+        ASSERT_EQ(AdjustCommOverload("file://C:/a.pdf", 9600), SK3ATX_S_OK);
+        EXPECT_STREQ(HostPDF_OpenedFile(), "file:///C:/a.pdf");
+        KernelHostWnd()->Core()->SetLocation("file://C:/b.pdf", reload);
+        EXPECT_EQ(gCalls.size(), ends) << reload;
+        AbortAdjustCommOverload();
+    }
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
 }
 
 // With the reload-if-same flag the main window's current URL reloads it.
@@ -1410,10 +1427,10 @@ TEST_F(KernelHostTest, TheKeyMap)
         int32_t key;
         int32_t flags;
         tova_bool capture;
-        tova_bool pdf;
+        int32_t mime;  // of the root pane's content, 0 none
         int32_t scroll;
         int32_t keys_to_page;   // key events the focused pane's page got
-        int32_t history_moves;  // moves asked of the history
+        int32_t history_step;   // the move asked of the history, 0 none
         int32_t operator_key;   // the key the operator layer got, -1 none
     };
     const Row rows[] = {
@@ -1423,29 +1440,34 @@ TEST_F(KernelHostTest, TheKeyMap)
         {13, 0x4000, 0, 0, kNone, 0, 0, -1}, // an auto-repeat does nothing
         {13, 0, 1, 0, kNone, 0, 0, -1},      // nor while a capture runs
         {27, 0, 0, 0, kNone, 0, 0, -1},      // escape: the parent frame
-        {37, 0, 0, 0, kNone, 0, 1, -1},      // left: back
+        {37, 0, 0, 0, kNone, 0, -1, -1},     // left: back
         {39, 0, 0, 0, kNone, 0, 1, -1},      // right: forward
-        {37, 0, 0, 1, kNone, 0, 0, -1},      // not while a PDF is shown
+        {37, 0, 0, TOVA_MIME_HTML, kNone, 0, -1, -1},
+        {37, 0, 0, 29, kNone, 0, 0, -1},     // not while a PDF is shown
+        {39, 0, 0, 10015, kNone, 0, 0, -1},
+        {37, 0, 0, 10016, kNone, 0, 0, -1},
         {'A', 0, 0, 0, kNone, 0, 0, 'A'},    // the rest: the operator layer
     };
     Start();
     CKernelHostCore* core = KernelHostWnd()->Core();
     TBrowserWindow* window = KernelHostWnd()->MainView()->fWindow;
-    TContent* pdf = TContent_Create(tova_handle_nil, 10015, 0);
-    ASSERT_NE(pdf, nullptr);
+    TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
+    ASSERT_NE(shown, nullptr);
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.key);
+        SCOPED_TRACE(std::to_string(row.key) + " over " + std::to_string(row.mime));
         HostNavigationStandIn_Reset(row.capture, nullptr, nullptr);
-        window->fRootPane->fContent = row.pdf ? pdf : nullptr;
+        shown->fMimeType = row.mime;
+        window->fRootPane->fContent = row.mime ? shown : nullptr;
         window->fRootPane->fPageLayout.fKeys = 0;
-        window->fHistory.fMoveRequests = 0;
+        window->fHistory.fMoveRequests = window->fHistory.fLastMoveSteps = 0;
         EXPECT_EQ(core->MapKey(row.key, 1, row.flags), row.scroll);
         EXPECT_EQ(window->fRootPane->fPageLayout.fKeys, row.keys_to_page);
-        EXPECT_EQ(window->fHistory.fMoveRequests, row.history_moves);
+        EXPECT_EQ(window->fHistory.fMoveRequests, row.history_step ? 1 : 0);
+        EXPECT_EQ(window->fHistory.fLastMoveSteps, row.history_step);
         EXPECT_EQ(OperatorInput_LastKey(), row.operator_key);
     }
     window->fRootPane->fContent = nullptr;
-    TContent_Release(pdf);
+    TContent_Release(shown);
     EndBrowser();
     EXPECT_EQ(core->MapKey(38, 1, 0), kNone) << "no main window";
 }
