@@ -109,6 +109,16 @@ TEST_F(BrowserApiTest, ANewWindowInheritsAndJoinsTheBrowsersWindows)
     EXPECT_EQ(fBrowser.fWindows.fFirst, nullptr) << "off the ring the main loop steps";
 }
 
+TEST_F(BrowserApiTest, TheBrowsersTearDownDeletesTheWindowsLeft)
+{
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(TBrowser_WindowNewWithInherit(&fBrowser, this, 1, uint32_t(2 + i), nullptr), nullptr);
+    TBrowser_DeleteAllWindows(&fBrowser);
+    EXPECT_EQ(fBrowser.fWindows.fFirst, nullptr);
+    EXPECT_EQ(fBrowser.fWindowClass.fBrowserWindow, nullptr);
+    TBrowser_DeleteAllWindows(&fBrowser);  // none left: nothing to do
+}
+
 TEST_F(BrowserApiTest, DeleteWithEventAsksTheHost)
 {
     EXPECT_TRUE(TBrowser_WindowDeleteWithEvent(&fBrowser, fWindow, 9));
@@ -475,6 +485,9 @@ TEST_F(BrowserApiTest, FocusMovesToThePanesTarget)
     EXPECT_NE(TBrowser_SetFocusAndScrollIn(&fBrowser, fWindow, fRoot, 2), 0);
     EXPECT_EQ(fWindow->fFocusedPane, fRoot);
     EXPECT_EQ(TBrowser_SetFocus(&fBrowser, fWindow, nullptr, 4, 0, 1), 0);
+    EXPECT_EQ(TBrowser_SetFocus(&fBrowser, nullptr, frame, 4, 0, 1), 0);
+    EXPECT_EQ(TBrowser_SetFocusAndScrollIn(&fBrowser, fWindow, nullptr, 4), 0);
+    EXPECT_EQ(TBrowser_SetFocusAndScrollIn(&fBrowser, nullptr, frame, 4), 0);
     EXPECT_EQ(fWindow->fFocusedPane, fRoot);
 }
 
