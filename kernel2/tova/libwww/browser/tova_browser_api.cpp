@@ -826,6 +826,72 @@ int32_t TBrowser_WindowRenovate(TBrowser* browser, TBrowserWindow* window, int32
     return TBrowser_CallWakeUp(browser);
 }
 
+// ---- Painting, images and forms ---------------------------------------------------------
+
+void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* context, const TRect* rect)
+{
+    (void)browser;
+    if (pane && context && rect)
+        TPageLayout_Paint(&pane->fPageLayout, context, rect);
+}
+
+int32_t TBrowser_PaneImages(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    return pane ? TPageDepot_LoadedImageCount(&pane->fPageLayout) : 0;
+}
+
+int32_t TBrowser_PaneSetImageSelectMode(TBrowser* browser, TBrowserPane* pane, tova_bool on)
+{
+    (void)browser;
+    if (!pane || !TBrowserPane_IsStarted(pane))
+        return 0;
+    uint32_t& state = pane->fPageLayout.fState;
+    if (((state & TPAGELAYOUT_STATE_IMAGE_SELECT) != 0) == (on != 0))
+        return int32_t(state & TPAGELAYOUT_STATE_IMAGE_SELECT);
+    pane->fFocusedEventTarget = 0;  // the window's focus leaves the page's targets
+    state ^= TPAGELAYOUT_STATE_IMAGE_SELECT;
+    return int32_t(state & TPAGELAYOUT_STATE_IMAGE_SELECT);
+}
+
+int32_t TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* window, int32_t limit)
+{
+    TBrowserPane* root = RootOf(window);
+    if (!root)
+        return 0;
+    const tova_bool force =
+        window->fImageKeepLimit == TBROWSER_IMAGE_KEEP_NONE && limit < 0 && limit != TBROWSER_IMAGE_KEEP_NONE;
+    window->fImageKeepLimit = limit;
+    (void)TPaneWalk_FindDown(root, [limit, force](TBrowserPane* pane) {
+        if (pane->fContent && !(pane->fPaneFlag & TOVA_PANE_FRAMESETS))
+            TPageDepot_DeleteDispensableImage(&pane->fPageLayout, limit, force);
+        return false;
+    });
+    return TBrowser_CallWakeUp(browser);
+}
+
+int32_t TBrowser_PaneResetForm(TBrowser* browser, TBrowserPane* pane)
+{
+    if (!pane || !pane->fPageLayout.fHasDocument)
+        return 0;
+    TPageEditor_ResetForms(&pane->fPageLayout);
+    return TBrowser_CallWakeUp(browser);
+}
+
+tova_bool TBrowser_WindowIsFormChanged(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)browser;
+    TBrowserPane* root = RootOf(window);
+    if (!root)
+        return 0;
+    if (window->fFocusedPane)
+        TPageEditor_CommitEditedInput(&window->fFocusedPane->fPageLayout);
+    return TPaneWalk_FindDown(root, [](TBrowserPane* pane) {
+               return pane->fPageLayout.fHasDocument && !(pane->fPaneFlag & TOVA_PANE_FRAMESETS) &&
+                      TPageEditor_IsFormChanged(&pane->fPageLayout);
+           }) != nullptr;
+}
+
 // ---- History -----------------------------------------------------------------------------
 
 int32_t TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)

@@ -178,6 +178,21 @@ int32_t TBrowser_WindowChangeCurrentI18NConvParam(TBrowser* browser, TBrowserWin
 // When the root pane has a document, every pane with one remakes its page.
 int32_t TBrowser_WindowRenovate(TBrowser* browser, TBrowserWindow* window, int32_t value1, int32_t value2);
 
+// ---- Painting, images and forms ---------------------------------------------------------
+void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* context, const TRect* rect);
+// The images of the pane's page that the page depot counts as loaded.
+int32_t TBrowser_PaneImages(TBrowser* browser, TBrowserPane* pane);
+// The pane's page in image-select mode or out of it: the mode bit (0 for a
+// pane without a page).
+int32_t TBrowser_PaneSetImageSelectMode(TBrowser* browser, TBrowserPane* pane, tova_bool on);
+// Stores the window's image-keep limit and has every pane showing a
+// document give back its dispensable decoded images; wakes.
+int32_t TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* window, int32_t limit);
+int32_t TBrowser_PaneResetForm(TBrowser* browser, TBrowserPane* pane);
+// 1 when a pane's form was changed, the value being edited in the focused
+// text input counted in first.
+tova_bool TBrowser_WindowIsFormChanged(TBrowser* browser, TBrowserWindow* window);
+
 // ---- History -----------------------------------------------------------------------------
 // Starts a move n steps away (the move runs through the host's answer); 0
 // without window or when the history refuses.

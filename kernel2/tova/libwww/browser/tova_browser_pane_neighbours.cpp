@@ -177,6 +177,26 @@ void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const 
     self->fLastEvent = *event;
 }
 
+void TPageLayout_Paint(TPageLayout* self, void*, const TRect*) { ++self->fPaints; }
+void TPageEditor_ResetForms(TPageLayout* self)
+{
+    ++self->fFormResets;
+    self->fFormChanged = 0;
+}
+void TPageEditor_CommitEditedInput(TPageLayout* self)
+{
+    if (self->fEditing)
+        self->fFormChanged = 1;
+    self->fEditing = 0;
+}
+tova_bool TPageEditor_IsFormChanged(const TPageLayout* self) { return self->fFormChanged; }
+int32_t TPageDepot_LoadedImageCount(const TPageLayout* self) { return self->fImagesLoaded; }
+void TPageDepot_DeleteDispensableImage(TPageLayout* self, int32_t, tova_bool force)
+{
+    ++self->fImageReleases;
+    self->fImageReleaseForced = force;
+}
+
 int32_t TBrowserWindow_PanesProgress(TBrowser*, TBrowserWindow* window)
 {
     static constexpr intptr_t kHTML[2] = {TOVA_PARSER_HTML, 0};

@@ -113,6 +113,17 @@ void TPageLayout_ResetAnimation(TPageLayout* self);
 // the page for its object.
 void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event);
 void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event);
+// Paints the rectangle of the page into the drawing context.
+void TPageLayout_Paint(TPageLayout* self, void* context, const TRect* rect);
+// The page's forms back to their first values; the value being edited in
+// the focused text input into its form; whether a form was changed.
+void TPageEditor_ResetForms(TPageLayout* self);
+void TPageEditor_CommitEditedInput(TPageLayout* self);
+tova_bool TPageEditor_IsFormChanged(const TPageLayout* self);
+// The images of the page the depot counts as loaded, and the decoded images
+// it may give back (forced: also those it would keep).
+int32_t TPageDepot_LoadedImageCount(const TPageLayout* self);
+void TPageDepot_DeleteDispensableImage(TPageLayout* self, int32_t limit, tova_bool force);
 
 // ---- The browser's step over a window's panes ----------------------------------------------
 // One progress step of every pane of the window; a pane whose pending content

@@ -100,6 +100,7 @@ tova_bool Initialize(TBrowserWindow* self, TBrowserWindowClass* cls, TBrowser* b
     self->fBrowser = browser;
     self->fDocumentReadingCount = self->fDocumentProgressCount = 0;
     self->fDocumentSizeLimit = cls->fWords[2];
+    self->fImageKeepLimit = TBROWSER_IMAGE_KEEP_NONE;
     self->fTexts[0] = self->fTexts[1] = nullptr;
     self->fWindowFlag = browser->fWindowDefaults.fWindowFlag4 ? uint32_t(TOVA_BRWIN_FLAG_4) : 0u;
     FillSettings(self, inherit);

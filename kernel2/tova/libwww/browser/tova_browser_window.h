@@ -8,6 +8,8 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 
+#include <climits>
+
 namespace tova2 {
 
 struct TBrowser;
@@ -146,6 +148,7 @@ enum : uint32_t {
 };
 inline constexpr int32_t TOVA_BRWIN_MAX_PANES = 32;
 inline constexpr int32_t TOVA_BRWIN_MAX_DEPTH = 10;
+inline constexpr int32_t TBROWSER_IMAGE_KEEP_NONE = INT32_MIN;
 
 using TBrowserWindowPanesProgressProc = int32_t (*)(TBrowser* browser, TBrowserWindow* window);
 inline constexpr uint32_t TBROWSER_WINDOW_PROGRESSING = 0x20;
@@ -189,6 +192,7 @@ struct TBrowserWindow {
     int32_t fDocumentReadingCount;
     int32_t fDocumentProgressCount;
     int32_t fDocumentSizeLimit;
+    int32_t fImageKeepLimit;  // the decoded images kept; TBROWSER_IMAGE_KEEP_NONE: none set
     char* fTexts[2];
     TBrowserProgressInfo fProgressInfo;
     tova_pix fLocalParams;

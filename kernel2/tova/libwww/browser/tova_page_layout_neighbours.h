@@ -45,7 +45,20 @@ struct TPageLayout {
     TAWSEvent fLastEvent;
     int32_t fPluginEvents;
     const void* fLastPluginObject;
+    // The page's forms: reset, a value being edited in the focused text
+    // input, and the mark of a form changed since the page was made.
+    int32_t fFormResets;
+    tova_bool fEditing;
+    tova_bool fFormChanged;
+    // The page's images: those loaded, the dispensable ones given back (and
+    // whether that was forced), and the paints asked for.
+    int32_t fImagesLoaded;
+    int32_t fImageReleases;
+    tova_bool fImageReleaseForced;
+    int32_t fPaints;
 };
+// Bit 0x4 of the page view's state: image-select mode.
+inline constexpr uint32_t TPAGELAYOUT_STATE_IMAGE_SELECT = 0x4;
 
 // The pane's side: its visible size, the area invalidated since the last
 // repaint, the area the last repaint drew and the repaints made, and the

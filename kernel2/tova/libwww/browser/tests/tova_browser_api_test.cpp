@@ -562,4 +562,71 @@ TEST_F(BrowserApiTest, ActionEventsGoToTheirInputPageOrWindow)
     EXPECT_TRUE(asserts.Saw("in_window"));
 }
 
+TEST_F(BrowserApiTest, DispensableImagesGoBackFromThePanesShowingADocument)
+{
+    TBrowserPane* frames = Child(fRoot, TOVA_PANE_FRAMESET);
+    ASSERT_NE(frames, nullptr);
+    int record = 0;
+    fRoot->fContent = frames->fContent = reinterpret_cast<TContent*>(&record);
+    struct Row {
+        int32_t limit;
+        tova_bool forced;
+    };
+    // Only the first negative limit after none was set forces the release.
+    const Row rows[] = {{-5, 1}, {-5, 0}, {TBROWSER_IMAGE_KEEP_NONE, 0}, {-1, 1}, {10, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.limit);
+        const int32_t releases = fRoot->fPageLayout.fImageReleases;
+        EXPECT_NE(TBrowser_WindowDeleteDispensableImage(&fBrowser, fWindow, row.limit), 0);
+        EXPECT_EQ(fWindow->fImageKeepLimit, row.limit);
+        EXPECT_EQ(fRoot->fPageLayout.fImageReleases, releases + 1);
+        EXPECT_EQ(fRoot->fPageLayout.fImageReleaseForced, row.forced);
+        EXPECT_EQ(frames->fPageLayout.fImageReleases, 0) << "a frame set holds no images of its own";
+    }
+    fRoot->fContent = frames->fContent = nullptr;
+}
+
+TEST_F(BrowserApiTest, FormsResetAndTheirChangeMark)
+{
+    TBrowserPane* frame = Child(fRoot);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(TBrowser_PaneResetForm(&fBrowser, frame), 0) << "no document";
+    EXPECT_FALSE(TBrowser_WindowIsFormChanged(&fBrowser, fWindow));
+    frame->fPageLayout.fHasDocument = 1;
+    fWindow->fFocusedPane = frame;
+    frame->fPageLayout.fEditing = 1;  // a value typed, not yet in its form
+    EXPECT_TRUE(TBrowser_WindowIsFormChanged(&fBrowser, fWindow));
+    EXPECT_NE(TBrowser_PaneResetForm(&fBrowser, frame), 0);
+    EXPECT_EQ(frame->fPageLayout.fFormResets, 1);
+    EXPECT_FALSE(TBrowser_WindowIsFormChanged(&fBrowser, fWindow));
+    frame->fPageLayout.fFormChanged = 1;
+    frame->fPaneFlag |= TOVA_PANE_FRAMESET;
+    EXPECT_FALSE(TBrowser_WindowIsFormChanged(&fBrowser, fWindow)) << "a frame set has no forms";
+    frame->fPaneFlag &= ~TOVA_PANE_FRAMESET;
+}
+
+TEST_F(BrowserApiTest, ImageSelectModeOnlyChangesWhenAsked)
+{
+    EXPECT_EQ(TBrowser_PaneSetImageSelectMode(&fBrowser, fRoot, 1), 0) << "no page yet";
+    EXPECT_EQ(fRoot->fPageLayout.fState & TPAGELAYOUT_STATE_IMAGE_SELECT, 0u);
+    fRoot->fPaneFlag |= TOVA_PANE_STARTED;
+    fRoot->fFocusedEventTarget = 3;
+    EXPECT_EQ(TBrowser_PaneSetImageSelectMode(&fBrowser, fRoot, 0), 0) << "already off: nothing changes";
+    EXPECT_EQ(fRoot->fFocusedEventTarget, 3);
+    EXPECT_EQ(TBrowser_PaneSetImageSelectMode(&fBrowser, fRoot, 1), int32_t(TPAGELAYOUT_STATE_IMAGE_SELECT));
+    EXPECT_EQ(fRoot->fFocusedEventTarget, 0);
+    fRoot->fFocusedEventTarget = 3;
+    EXPECT_EQ(TBrowser_PaneSetImageSelectMode(&fBrowser, fRoot, 1), int32_t(TPAGELAYOUT_STATE_IMAGE_SELECT));
+    EXPECT_EQ(fRoot->fFocusedEventTarget, 3) << "already on: nothing changes";
+    EXPECT_EQ(TBrowser_PaneSetImageSelectMode(&fBrowser, fRoot, 0), 0);
+    fRoot->fPaneFlag &= ~TOVA_PANE_STARTED;
+    fRoot->fPageLayout.fImagesLoaded = 2;
+    EXPECT_EQ(TBrowser_PaneImages(&fBrowser, fRoot), 2);
+    int context = 0;
+    const TRect area{0, 0, 5, 5};
+    TBrowser_PanePaint(&fBrowser, fRoot, &context, nullptr);
+    TBrowser_PanePaint(&fBrowser, fRoot, &context, &area);
+    EXPECT_EQ(fRoot->fPageLayout.fPaints, 1) << "only with all three";
+}
+
 }  // namespace
