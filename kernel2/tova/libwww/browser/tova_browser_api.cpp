@@ -66,6 +66,11 @@ TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* a, uint32
     return window;
 }
 
+TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* a, uint32_t b, uint32_t c)
+{
+    return TBrowser_WindowNewWithInherit(browser, a, b, c, nullptr);
+}
+
 void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
 {
     (void)browser;

@@ -254,18 +254,6 @@ void TBrowserWindow_Delete(TBrowserWindow* self)
     tova_std_memory_free(self);
 }
 
-TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* a, uint32_t b, uint32_t c)
-{
-    if (!a || !b || !c)
-        return nullptr;
-    TBrowserWindow* window = TBrowserWindow_New(&browser->fWindowClass, browser, a, b, c, nullptr, 0);
-    if (window) {
-        window->fNext = browser->fWindows.fFirst;
-        browser->fWindows.fFirst = window;
-    }
-    return window;
-}
-
 tova_bool TBrowser_InitializeWindowClasses(TBrowser* browser)
 {
     const int32_t size = int32_t(sizeof(TBrowserPaneClass) + TOVA_PANE_PREALLOCATED * sizeof(TBrowserPane));
