@@ -689,9 +689,9 @@ tova_bool TBrowser_WindowParentFrame(TBrowser*, TBrowserWindow* window)
 {
     return TBrowserWindow_FocusParentFrame(window);
 }
-TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_ParentFrame(window, nullptr);
+    return TBrowserWindow_ParentFrame(window, pane);
 }
 tova_bool TBrowser_WindowHasNextFrame(TBrowser*, TBrowserWindow* window)
 {
@@ -699,13 +699,13 @@ tova_bool TBrowser_WindowHasNextFrame(TBrowser*, TBrowserWindow* window)
 }
 tova_bool TBrowser_WindowNextFrame(TBrowser*, TBrowserWindow* window) { return TBrowserWindow_FocusNextFrame(window, 0); }
 tova_bool TBrowser_WindowPrevFrame(TBrowser*, TBrowserWindow* window) { return TBrowserWindow_FocusPrevFrame(window, 0); }
-TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_NextFrame(window, nullptr, 0);
+    return TBrowserWindow_NextFrame(window, pane, 0);
 }
-TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_PrevFrame(window, nullptr, 0);
+    return TBrowserWindow_PrevFrame(window, pane, 0);
 }
 tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser*, TBrowserWindow* window)
 {
@@ -719,17 +719,20 @@ tova_bool TBrowser_WindowPrevSplitFrame(TBrowser*, TBrowserWindow* window)
 {
     return TBrowserWindow_FocusPrevFrame(window, 1);
 }
-TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_NextFrame(window, nullptr, 1);
+    return TBrowserWindow_NextFrame(window, pane, 1);
 }
-TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_PrevFrame(window, nullptr, 1);
+    return TBrowserWindow_PrevFrame(window, pane, 1);
 }
-tova_bool TBrowser_WindowSelectPane(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
+tova_bool TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_SelectPane(window, pane);
+    if (!TBrowserWindow_SelectPane(window, pane))
+        return 0;
+    (void)TBrowser_CallWakeUp(browser);
+    return 1;
 }
 void TBrowser_WindowSetMag(TBrowser* browser, TBrowserWindow* window, int32_t a, int32_t b)
 {

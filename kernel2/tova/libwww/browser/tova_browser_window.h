@@ -256,19 +256,20 @@ void TBrowserWindow_DispatchKeyToFocus(TBrowserWindow* self, const void* key_eve
 void TBrowserWindow_SetSelectionPane(TBrowserWindow* self, TBrowserPane* pane);
 
 // The exports over the frame moves: outside inline-frame scopes, and their
-// "Split" twins inside them.
+// "Split" twins inside them. A search starts from the pane given (none: the
+// window's focused pane); selecting a pane wakes the browser when it worked.
 tova_bool TBrowser_WindowParentFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser* browser, TBrowserWindow* window);
+TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
 tova_bool TBrowser_WindowHasNextFrame(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_WindowNextFrame(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_WindowPrevFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser* browser, TBrowserWindow* window);
+TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
+TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
 tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_WindowNextSplitFrame(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_WindowPrevSplitFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser* browser, TBrowserWindow* window);
+TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
+TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
 tova_bool TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane);
 // These wake the browser after the change.
 void TBrowser_WindowSetMag(TBrowser* browser, TBrowserWindow* window, int32_t a, int32_t b);
