@@ -757,6 +757,59 @@ int32_t TBrowser_SetFocusAndScrollIn(TBrowser* browser, TBrowserWindow* window, 
     return TBrowser_CallWakeUp(browser);
 }
 
+tova_bool TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserWindow* window, TFocusMoveInfo* out_info, int32_t dx,
+                                 int32_t dy)
+{
+    TBrowserPane* pane = window ? window->fFocusedPane : nullptr;
+    return TBrowser_FocusMoveInfoByTarget(browser, window, out_info, pane, dx, dy);
+}
+
+tova_bool TBrowser_FocusMoveInfoByTarget(TBrowser* browser, TBrowserWindow* window, TFocusMoveInfo* out_info,
+                                         TBrowserPane* pane, int32_t dx, int32_t dy)
+{
+    (void)browser;
+    if (!out_info)
+        return 0;
+    *out_info = TFocusMoveInfo{};
+    if (!window)
+        return 0;
+    return TBrowserWindow_FocusMoveInfo(window, pane, pane ? pane->fFocusedEventTarget : 0, dx, dy, out_info);
+}
+
+namespace {
+
+constexpr int32_t kPrefFocusCandidates = 126;  // bit 0
+constexpr int32_t kPrefFocusCandidatesOn = 43;
+constexpr int32_t kCandidateDirections[TOVA_FOCUSMOVE_CANDIDATES] = {2, 3};
+
+}  // namespace
+
+tova_bool TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow* window,
+                                                    TFocusMoveInfo* out_info, int32_t dx, int32_t dy)
+{
+    if (!out_info)
+        return 0;
+    *out_info = TFocusMoveInfo{};
+    TBrowserPane* pane = window ? window->fFocusedPane : nullptr;
+    if (!pane)
+        return 0;
+    const int32_t target = pane->fFocusedEventTarget ? pane->fFocusedEventTarget : pane->fLastFocusedEventTarget;
+    if (target)
+        return TBrowserWindow_FocusMoveInfo(window, pane, target, dx, dy, out_info);
+    TPageLayout* page = &pane->fPageLayout;
+    if (!(browser->fPref.fValue[kPrefFocusCandidates] & 0x1) || !browser->fPref.fValue[kPrefFocusCandidatesOn] ||
+        (page->fState & TPAGELAYOUT_STATE_IMAGE_SELECT))
+        return 0;
+    const TRect area{0, 0, pane->fDisplay.fVisibleWidth, pane->fDisplay.fVisibleHeight};
+    for (int32_t direction : kCandidateDirections) {
+        TRect rect{};
+        const int32_t found = TPageLayout_FirstFocusTarget(page, direction, &area, &rect);
+        if (found && rect.fWidth > 0 && rect.fHeight > 0)
+            out_info->fCandidates[out_info->fCandidateCount++] = TFocusMoveCandidate{found, pane, rect};
+    }
+    return out_info->fCandidateCount > 0;
+}
+
 // ---- Text selection ----------------------------------------------------------------------
 
 namespace {

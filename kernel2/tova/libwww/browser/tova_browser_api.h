@@ -162,6 +162,18 @@ void TBrowser_EmbedNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void*
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, int32_t target, int32_t dx,
                           int32_t dy);
 int32_t TBrowser_SetFocusAndScrollIn(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, int32_t target);
+// Where a focus move in the direction would go, from the window's focus or
+// from a pane; 0 (the info cleared) without window or move.
+tova_bool TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserWindow* window, TFocusMoveInfo* out_info, int32_t dx,
+                                 int32_t dy);
+tova_bool TBrowser_FocusMoveInfoByTarget(TBrowser* browser, TBrowserWindow* window, TFocusMoveInfo* out_info,
+                                         TBrowserPane* pane, int32_t dx, int32_t dy);
+// From the focused pane's focused target, else its last focused one; with
+// neither (and the preferences allowing it, the page not in image-select
+// mode) the page's first targets in the two search directions become the
+// info's candidates.
+tova_bool TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow* window,
+                                                    TFocusMoveInfo* out_info, int32_t dx, int32_t dy);
 
 // ---- Text selection ----------------------------------------------------------------------
 // On the window's selection pane; nothing or 0 without one.

@@ -56,6 +56,11 @@ struct TPageLayout {
     int32_t fImageReleases;
     tova_bool fImageReleaseForced;
     int32_t fPaints;
+    // The page's first focus targets in the two search directions (2, 3),
+    // 0 none, with their rectangles; and where a move goes from a target.
+    int32_t fFirstTargets[2];
+    TRect fFirstTargetRects[2];
+    int32_t fMoveTarget;
 };
 // Bit 0x4 of the page view's state: image-select mode.
 inline constexpr uint32_t TPAGELAYOUT_STATE_IMAGE_SELECT = 0x4;
