@@ -703,6 +703,19 @@ void TBrowser_EmbedNotifyKeyRelease(TBrowser* browser, TBrowserPane* pane, void*
     ToPlugin(browser, pane, object, Key(TAWS_EVENT_KEY_RELEASE, key, character, modifiers));
 }
 
+int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key)
+{
+    if (!window)
+        return 0;
+    window->fLastAccessKey = key;
+    if (!window->fFocusedPane)
+        return 0;
+    const int32_t result = TPageLayout_ActivateAccessKey(&window->fFocusedPane->fPageLayout, key);
+    if (browser)
+        (void)TBrowser_CallWakeUp(browser);
+    return result;
+}
+
 void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event)
 {
     TOVA_ASSERT_MSG(window != nullptr, "in_window");

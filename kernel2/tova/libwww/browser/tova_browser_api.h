@@ -93,6 +93,9 @@ int32_t TBrowser_WindowNotifyKeyRelease(TBrowser* browser, TBrowserWindow* windo
                                         uint32_t modifiers);
 // The action key: its press with the line-feed character, then its release.
 int32_t TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window);
+// Activates the element of the focused pane's page bound to the key: its
+// result (0 none); the window keeps the key given last.
+int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key);
 // An action the host prepared: Enter in a form input (or the action key
 // without one) and a file button go to the input, any other event to the
 // page of its pane or to the window; the window keeps the event given last.

@@ -112,14 +112,6 @@ const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, i
     return nullptr;
 }
 
-int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key)
-{
-    (void)browser;
-    if (window)
-        window->fLastAccessKey = key;
-    return 0;
-}
-
 int32_t TContentRequest_SchemeId(const TContentRequest* request)
 {
     if (!request->fURL)

@@ -96,8 +96,6 @@ struct TBrowserWindow;
 struct TBrowserWindowRing {
     TBrowserWindow* fFirst;
 };
-// The window keeps the key; its result is 0 (no element is bound to it).
-int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key);
 
 // ---- Page-depot class: its image part ----------------------------------------------------
 inline constexpr int32_t TPAGEDEPOT_DECODER_SLOTS = 16;

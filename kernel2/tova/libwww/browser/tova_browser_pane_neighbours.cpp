@@ -177,6 +177,13 @@ void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const 
     self->fLastEvent = *event;
 }
 
+int32_t TPageLayout_ActivateAccessKey(TPageLayout* self, int32_t key)
+{
+    if (!self->fAccessKey || key != self->fAccessKey)
+        return 0;
+    ++self->fAccessKeyActivations;
+    return 1;
+}
 void TPageLayout_Paint(TPageLayout* self, void*, const TRect*) { ++self->fPaints; }
 void TPageEditor_ResetForms(TPageLayout* self)
 {

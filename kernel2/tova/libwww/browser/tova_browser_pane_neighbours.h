@@ -113,6 +113,8 @@ void TPageLayout_ResetAnimation(TPageLayout* self);
 // the page for its object.
 void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event);
 void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event);
+// Activates the element of the page bound to the access key: 1 when one is.
+int32_t TPageLayout_ActivateAccessKey(TPageLayout* self, int32_t key);
 // Paints the rectangle of the page into the drawing context.
 void TPageLayout_Paint(TPageLayout* self, void* context, const TRect* rect);
 // The page's forms back to their first values; the value being edited in

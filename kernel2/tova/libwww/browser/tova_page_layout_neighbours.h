@@ -61,6 +61,9 @@ struct TPageLayout {
     int32_t fFirstTargets[2];
     TRect fFirstTargetRects[2];
     int32_t fMoveTarget;
+    // The access key of the element bound to one, and its activations.
+    int32_t fAccessKey;
+    int32_t fAccessKeyActivations;
 };
 // Bit 0x4 of the page view's state: image-select mode.
 inline constexpr uint32_t TPAGELAYOUT_STATE_IMAGE_SELECT = 0x4;

@@ -681,4 +681,19 @@ TEST_F(BrowserApiTest, FocusMovesFromTheLastFocusedTargetOrOfferTheFirstTargets)
     EXPECT_EQ(info.fTarget, 0) << "cleared";
 }
 
+TEST_F(BrowserApiTest, AnAccessKeyActivatesTheFocusedPagesElement)
+{
+    TBrowserPane* frame = Child(fRoot);
+    ASSERT_NE(frame, nullptr);
+    frame->fPageLayout.fAccessKey = '1';
+    fRoot->fPageLayout.fAccessKey = '2';
+    fWindow->fFocusedPane = frame;
+    EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 0) << "bound on another page";
+    EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '1'), 1);
+    EXPECT_EQ(frame->fPageLayout.fAccessKeyActivations, 1);
+    EXPECT_EQ(fRoot->fPageLayout.fAccessKeyActivations, 0);
+    EXPECT_EQ(fWindow->fLastAccessKey, '1');
+    EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, nullptr, '1'), 0);
+}
+
 }  // namespace
