@@ -1472,4 +1472,40 @@ TEST_F(KernelHostTest, TheKeyMap)
     EXPECT_EQ(core->MapKey(38, 1, 0), kNone) << "no main window";
 }
 
+// The main window's page state through the exports.
+TEST_F(KernelHostTest, TheMainPagesSizeScrollAndHistory)
+{
+    Start();
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
+    int32_t size = -1;
+    EXPECT_EQ(GetSizeOfContents(&size), SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE) << "no content";
+    SetLocation("http://a.example/s");
+    EXPECT_EQ(GetSizeOfContents(&size), SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE) << "still loading";
+    (void)plat::LoopRunUntilIdle(200);
+    TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
+    ASSERT_NE(root->fContent, nullptr);
+    root->fContent->fContentLength = 42;
+    EXPECT_EQ(GetSizeOfContents(&size), SK3ATX_S_OK) << "the page is shown";
+    EXPECT_EQ(size, 42);
+    root->fPageLayout.fDocHeight = 900;
+    root->fPageLayout.fScrollY = 30;
+    int32_t position = -1, extent = -1;
+    ASSERT_EQ(SetZoomRate(3), 3);
+    GetVScrollInfo(&position, &extent);
+    EXPECT_EQ(position, -1) << "not zoomed in: the outputs stay";
+    ASSERT_EQ(SetZoomRate(1), 1);
+    GetVScrollInfo(&position, &extent);
+    EXPECT_EQ(position, 30);
+    EXPECT_EQ(extent, 900);
+    int32_t back = -1, forward = -1;
+    GetHistoryCount(&back, &forward);
+    EXPECT_EQ(back, 0);
+    EXPECT_EQ(forward, 0);
+    TAbiVariant url{}, title{};
+    EXPECT_EQ(GetHistory(-1, &url, &title), SK3ATX_ERROR_HISTORY_NOT_FOUND);
+    EXPECT_EQ(url.fVt, 0) << "untouched";
+    EXPECT_EQ(JumpHistory(-1), SK3ATX_ERROR_HISTORY_NOT_FOUND);
+    ASSERT_EQ(SetZoomRate(3), 3);
+}
+
 }  // namespace
