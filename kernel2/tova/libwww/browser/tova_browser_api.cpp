@@ -1,6 +1,7 @@
 #include "tova/libwww/browser/tova_browser_api.h"
 
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_mimeinfo.h"
@@ -278,10 +279,32 @@ TFixedString TBrowser_PaneMakeI18NURL(TBrowser* browser, TBrowserPane* pane, int
 TFixedString TBrowser_PaneMakeURL(TBrowser* browser, TBrowserPane* pane)
 {
     int32_t charset = -1;
-    TFixedString url = TBrowser_PaneMakeI18NURL(browser, pane, &charset);
-    // The content's URL is kept escaped: its bytes read the same in the
-    // archetype set, so the copy stands as it is.
-    return url;
+    const TFixedString url = TBrowser_PaneMakeI18NURL(browser, pane, &charset);
+    if (!url || charset < 0)
+        return url;
+    const int32_t archetype = CharSet_LangSetDefault(CharSetInfo_GetLangSet(charset));
+    if (archetype < 0 || archetype == charset)
+        return url;
+    const int32_t length = TFixedString_Length(url);
+    const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(url));
+    TFixedString converted = tova_handle_nil;
+    int32_t consumed = length;
+    const int32_t needed = CharSet_TranscodeSS(nullptr, block->fText, &consumed, archetype, charset);
+    if (needed >= 0) {
+        if (auto* buffer = static_cast<char*>(tova_std_memory_alloc(needed + 1))) {
+            consumed = length;
+            const int32_t written = CharSet_TranscodeSS(buffer, block->fText, &consumed, archetype, charset);
+            if (written >= 0)
+                converted = FixedString_NewSS(buffer, written);
+            tova_std_memory_free(buffer);
+        }
+    }
+    tova_std_handle_unlock(url);
+    // Without the converted copy the URL stands as it was given.
+    if (!converted)
+        return url;
+    (void)TFixedString_Delete(url);
+    return converted;
 }
 
 TFixedString TBrowser_WindowMakeRootPaneI18NURL(TBrowser* browser, TBrowserWindow* window, int32_t* out_charset)

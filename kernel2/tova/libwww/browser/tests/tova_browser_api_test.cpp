@@ -696,4 +696,32 @@ TEST_F(BrowserApiTest, AnAccessKeyActivatesTheFocusedPagesElement)
     EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, nullptr, '1'), 0);
 }
 
+// A URL given in another set of its language set comes in the set's archetype.
+TEST_F(BrowserApiTest, TheURLInTheArchetypeSet)
+{
+    const TFixedString url = FixedString_NewSS("http://a/\xA4\xA2", 11);
+    TContent* content = TContent_Create(url, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+    (void)TFixedString_Delete(url);
+    fRoot->fContent = content;
+    struct Row {
+        int32_t charset;
+        const char* made;
+    };
+    const Row rows[] = {
+        {tova2::TOVA_CHARSET_EUC_JP, "http://a/\x82\xA0"},
+        {tova2::TOVA_CHARSET_SHIFT_JIS, "http://a/\xA4\xA2"},  // the archetype already
+        {-1, "http://a/\xA4\xA2"},                             // no set known
+    };
+    ASSERT_EQ(CharSet_LangSetDefault(CharSetInfo_GetLangSet(tova2::TOVA_CHARSET_EUC_JP)), tova2::TOVA_CHARSET_SHIFT_JIS);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.charset);
+        content->fURLCharset = row.charset;
+        const TFixedString made = TBrowser_PaneMakeURL(&fBrowser, fRoot);
+        EXPECT_EQ(Text(made), row.made);
+        (void)TFixedString_Delete(made);
+    }
+    fRoot->fContent = nullptr;
+    TContent_Release(content);
+}
+
 }  // namespace
