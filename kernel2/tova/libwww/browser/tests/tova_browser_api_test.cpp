@@ -724,4 +724,42 @@ TEST_F(BrowserApiTest, TheURLInTheArchetypeSet)
     TContent_Release(content);
 }
 
+TEST_F(BrowserApiTest, AbortAndDeleteStopThePanesLoading)
+{
+    TContentRequest request{};
+    request.fURL = FixedString_NewCS("http://a/next");
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &request));
+    TContent* next = fRoot->fNextContent;
+    ASSERT_NE(next, nullptr);
+    next->fDone = 0;
+    TContent_AddRef(next);
+    EXPECT_NE(TBrowser_WindowAbort(&fBrowser, fWindow), 0);
+    EXPECT_EQ(fRoot->fNextContent, nullptr);
+    EXPECT_TRUE(next->fAborted);
+    TContent_Release(next);
+
+    TBrowserWindow* window = TBrowser_WindowNewWithInherit(&fBrowser, this, 1, 7, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(window->fRootPane, &request));
+    next = window->fRootPane->fNextContent;
+    next->fDone = 0;
+    TContent_AddRef(next);
+    TBrowser_WindowDelete(&fBrowser, window);
+    EXPECT_TRUE(next->fAborted) << "its loading stops with it";
+    TContent_Release(next);
+    TContentRequest_Finalize(&request);
+}
+
+TEST_F(BrowserApiTest, TheDocumentsCharacterSetsAndAClearWithoutContent)
+{
+    fRoot->fDocChain.fParser = TOVA_PARSER_HTML;
+    fRoot->fDocChain.fCharSet = tova2::TOVA_CHARSET_EUC_JP;
+    fRoot->fDocChain.fInternalCharSet = tova2::TOVA_CHARSET_SHIFT_JIS;
+    EXPECT_EQ(TBrowser_PaneOriginalCharset(&fBrowser, fRoot), tova2::TOVA_CHARSET_EUC_JP);
+    EXPECT_EQ(TBrowser_PaneInternalCharset(&fBrowser, fRoot), tova2::TOVA_CHARSET_SHIFT_JIS);
+    fRoot->fDocChain.fParser = TOVA_PARSER_NONE;
+    EXPECT_FALSE(TBrowser_WindowClear(&fBrowser, fWindow)) << "the root pane shows no content";
+    EXPECT_EQ(fBrowser.fReserve, tova_handle_nil) << "the reserve went first";
+}
+
 }  // namespace
