@@ -948,6 +948,48 @@ int32_t TBrowser_PaneSetImageSelectMode(TBrowser* browser, TBrowserPane* pane, t
     return int32_t(state & TPAGELAYOUT_STATE_IMAGE_SELECT);
 }
 
+namespace {
+
+constexpr uint32_t kDepotLoadsImages = 0x1;
+
+int32_t LoadImage(TBrowser* browser, TBrowserPane* pane, const void* image, intptr_t value)
+{
+    if (image)
+        TPageDepot_LoadImage(&pane->fPageLayout, image, value);
+    return TBrowser_CallWakeUp(browser);
+}
+
+}  // namespace
+
+int32_t TBrowser_PaneLoadImage(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, intptr_t value)
+{
+    if (!pane || !(pane->fPageDepot.fFlags & kDepotLoadsImages))
+        return 0;
+    const void* image = TPageLayout_ImageItemAt(&pane->fPageLayout, x, y);
+    if (!image)
+        image = TPageLayout_BackgroundImage(&pane->fPageLayout);
+    return LoadImage(browser, pane, image, value);
+}
+
+int32_t TBrowser_PaneLoadSelectedImage(TBrowser* browser, TBrowserPane* pane, intptr_t value)
+{
+    if (!pane || !(pane->fPageDepot.fFlags & kDepotLoadsImages))
+        return 0;
+    const void* image = nullptr;
+    (void)TPageLayout_SelectedItem(&pane->fPageLayout, &image);
+    return LoadImage(browser, pane, image, value);
+}
+
+const void* TBrowser_PaneSelectedImageData(TBrowser* browser, TBrowserPane* pane)
+{
+    (void)browser;
+    if (!pane || !(pane->fPageLayout.fState & TPAGELAYOUT_STATE_IMAGE_SELECT))
+        return nullptr;
+    const void* image = nullptr;
+    const int32_t kind = TPageLayout_SelectedItem(&pane->fPageLayout, &image);
+    return kind == 0 || kind == 1 ? image : nullptr;
+}
+
 int32_t TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* window, int32_t limit)
 {
     TBrowserPane* root = RootOf(window);

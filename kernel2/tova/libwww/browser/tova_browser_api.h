@@ -200,6 +200,13 @@ int32_t TBrowser_PaneImages(TBrowser* browser, TBrowserPane* pane);
 // The pane's page in image-select mode or out of it: the mode bit (0 for a
 // pane without a page).
 int32_t TBrowser_PaneSetImageSelectMode(TBrowser* browser, TBrowserPane* pane, tova_bool on);
+// With the page depot's image loading on (flag 0x1): the image at the point
+// (or the page's background image when none is there), or the selected
+// item's, is loaded with the value; wakes.
+int32_t TBrowser_PaneLoadImage(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y, intptr_t value);
+int32_t TBrowser_PaneLoadSelectedImage(TBrowser* browser, TBrowserPane* pane, intptr_t value);
+// In image-select mode, the image of the selected item (kinds 0 and 1); none otherwise.
+const void* TBrowser_PaneSelectedImageData(TBrowser* browser, TBrowserPane* pane);
 // Stores the window's image-keep limit and has every pane showing a
 // document give back its dispensable decoded images; wakes.
 int32_t TBrowser_WindowDeleteDispensableImage(TBrowser* browser, TBrowserWindow* window, int32_t limit);

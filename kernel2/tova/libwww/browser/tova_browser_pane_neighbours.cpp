@@ -184,6 +184,21 @@ int32_t TPageLayout_ActivateAccessKey(TPageLayout* self, int32_t key)
     ++self->fAccessKeyActivations;
     return 1;
 }
+const void* TPageLayout_ImageItemAt(TPageLayout* self, int32_t x, int32_t y)
+{
+    return x == self->fImageX && y == self->fImageY ? self->fImageAtPoint : nullptr;
+}
+const void* TPageLayout_BackgroundImage(TPageLayout* self) { return self->fBackgroundImage; }
+int32_t TPageLayout_SelectedItem(TPageLayout* self, const void** out_image)
+{
+    *out_image = self->fSelectedImage;
+    return self->fSelectedImage ? self->fSelectedItemKind : -1;
+}
+void TPageDepot_LoadImage(TPageLayout* self, const void* image, intptr_t value)
+{
+    self->fLoadedImage = image;
+    self->fLoadValue = value;
+}
 void TPageLayout_Paint(TPageLayout* self, void*, const TRect*) { ++self->fPaints; }
 void TPageEditor_ResetForms(TPageLayout* self)
 {

@@ -115,6 +115,15 @@ void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event);
 void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event);
 // Activates the element of the page bound to the access key: 1 when one is.
 int32_t TPageLayout_ActivateAccessKey(TPageLayout* self, int32_t key);
+// The image the page item at the point names, itself or the first of its
+// parents that does (an element with an image source, or an image, input,
+// object or embed item); none when none does.
+const void* TPageLayout_ImageItemAt(TPageLayout* self, int32_t x, int32_t y);
+const void* TPageLayout_BackgroundImage(TPageLayout* self);
+// The selected item's kind (-1 none) and the image it names.
+int32_t TPageLayout_SelectedItem(TPageLayout* self, const void** out_image);
+// Asks the page depot to load the image with the value.
+void TPageDepot_LoadImage(TPageLayout* self, const void* image, intptr_t value);
 // Paints the rectangle of the page into the drawing context.
 void TPageLayout_Paint(TPageLayout* self, void* context, const TRect* rect);
 // The page's forms back to their first values; the value being edited in

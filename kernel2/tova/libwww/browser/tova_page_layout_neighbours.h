@@ -64,6 +64,16 @@ struct TPageLayout {
     // The access key of the element bound to one, and its activations.
     int32_t fAccessKey;
     int32_t fAccessKeyActivations;
+    // The page's images as its items name them: the one at a point (none
+    // anywhere else), the background image, the selected item (kind 0 or 1
+    // an image) and the last image the depot was asked to load.
+    const void* fImageAtPoint;
+    int32_t fImageX, fImageY;
+    const void* fBackgroundImage;
+    int32_t fSelectedItemKind;  // -1 none
+    const void* fSelectedImage;
+    const void* fLoadedImage;
+    intptr_t fLoadValue;
 };
 // Bit 0x4 of the page view's state: image-select mode.
 inline constexpr uint32_t TPAGELAYOUT_STATE_IMAGE_SELECT = 0x4;

@@ -762,4 +762,40 @@ TEST_F(BrowserApiTest, TheDocumentsCharacterSetsAndAClearWithoutContent)
     EXPECT_EQ(fBrowser.fReserve, tova_handle_nil) << "the reserve went first";
 }
 
+TEST_F(BrowserApiTest, ImagesLoadedOnRequest)
+{
+    TPageLayout& page = fRoot->fPageLayout;
+    int image = 0, background = 0, selected = 0;
+    page.fImageAtPoint = &image;
+    page.fImageX = 5;
+    page.fImageY = 6;
+    page.fSelectedImage = &selected;
+    page.fSelectedItemKind = 1;
+    EXPECT_EQ(TBrowser_PaneLoadImage(&fBrowser, fRoot, 5, 6, 7), 0) << "the depot loads no images on request";
+    EXPECT_EQ(page.fLoadedImage, nullptr);
+    fRoot->fPageDepot.fFlags |= 0x1;
+    struct Row {
+        int32_t x, y;
+        const void* background;
+        const void* loaded;
+    };
+    const Row rows[] = {{5, 6, &background, &image}, {1, 1, &background, &background}, {1, 1, nullptr, nullptr}};
+    for (const Row& row : rows) {
+        page.fLoadedImage = nullptr;
+        page.fBackgroundImage = row.background;
+        EXPECT_NE(TBrowser_PaneLoadImage(&fBrowser, fRoot, row.x, row.y, 7), 0);
+        EXPECT_EQ(page.fLoadedImage, row.loaded) << row.x;
+    }
+    EXPECT_EQ(page.fLoadValue, 7);
+    EXPECT_NE(TBrowser_PaneLoadSelectedImage(&fBrowser, fRoot, 8), 0);
+    EXPECT_EQ(page.fLoadedImage, &selected);
+    EXPECT_EQ(TBrowser_PaneSelectedImageData(&fBrowser, fRoot), nullptr) << "not in image-select mode";
+    page.fState |= TPAGELAYOUT_STATE_IMAGE_SELECT;
+    for (const auto& [kind, data] : {std::pair<int32_t, const void*>{0, &selected}, {1, &selected}, {2, nullptr}}) {
+        page.fSelectedItemKind = kind;
+        EXPECT_EQ(TBrowser_PaneSelectedImageData(&fBrowser, fRoot), data) << kind;
+    }
+    page.fState = 0;
+}
+
 }  // namespace
