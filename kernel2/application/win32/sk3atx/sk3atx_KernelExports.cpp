@@ -16,9 +16,15 @@
 #include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 
+#include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
+#include "tova/libwww/browser/tova_browser_api.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
+#include <initializer_list>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
 
@@ -39,6 +45,11 @@ Result NotAvailable()
 }
 
 tova2::CKernelHostCore* Core() { return KernelHostWnd()->Core(); }
+tova2::TBrowserWindow* MainWindow()
+{
+    tova2::CBrowserViewHolder* view = KernelHostWnd()->MainView();
+    return view ? view->fWindow : nullptr;
+}
 
 }  // namespace
 
@@ -53,6 +64,86 @@ void SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser user)
 }
 int32_t StartBrowser(TAbiWindow hostWindow) { return KernelHostWnd()->StartBrowser(uint32_t(hostWindow)); }
 void EndBrowser() { KernelHostWnd()->EndBrowser(); }
+
+void SetLocation(const char* url) { Core()->SetLocation(url, 0); }
+void ReloadContents() { Core()->ReloadContents(); }
+void AbortLoadingContents() { (void)tova2::TBrowser_WindowAbort(Core()->Browser(), MainWindow()); }
+void RestartAnimations() { Core()->RestartAnimations(); }
+// The consecutive steps back (-1, -2, ...) and forward the history can take.
+void GetHistoryCount(int32_t* back, int32_t* forward)
+{
+    for (const auto& [out, step] : {std::pair{back, -1}, std::pair{forward, 1}}) {
+        int32_t n = 0;
+        while (tova2::TBrowser_WindowHistoryCanBackForw(Core()->Browser(), MainWindow(), step * (n + 1), nullptr,
+                                                        nullptr, nullptr))
+            ++n;
+        if (out)
+            *out = n;
+    }
+}
+int32_t JumpHistory(int32_t offset)
+{
+    tova2::TBrowserWindow* window = MainWindow();
+    if (!tova2::TBrowser_WindowHistoryCanBackForw(Core()->Browser(), window, offset, nullptr, nullptr, nullptr))
+        return SK3ATX_ERROR_HISTORY_NOT_FOUND;
+    tova2::CCommOverloadMeter* meter = tova2::CommOverloadMeter();
+    if (meter->Measuring())
+        meter->CommOverloadEvent(tova2::kCommOverload_Navigation);
+    (void)tova2::TBrowser_WindowHistoryBackForw(Core()->Browser(), window, offset);
+    return SK3ATX_S_OK;
+}
+
+// An entry's URL and title, each VARIANT filled only when the entry has it.
+int32_t GetHistory(int32_t offset, TAbiVariant* url, TAbiVariant* title)
+{
+    tova2::TFixedString texts[2] = {tova_handle_nil, tova_handle_nil};
+    int32_t charset = -1;
+    if (!tova2::TBrowser_WindowHistoryCanBackForw(Core()->Browser(), MainWindow(), offset, &texts[0], &texts[1],
+                                                  &charset))
+        return SK3ATX_ERROR_HISTORY_NOT_FOUND;
+    TAbiVariant* outs[2] = {url, title};
+    for (int i = 0; i < 2; ++i) {
+        if (!texts[i])
+            continue;
+        if (outs[i]) {
+            std::string text(size_t(tova2::TFixedString_Length(texts[i])) + 1, '\0');
+            (void)tova2::tova_format_fixed_string(text.data(), texts[i]);
+            outs[i]->fVt = TABI_VT_BSTR;
+            outs[i]->fBstr = plat::AnsiToBstr(text.c_str());
+        }
+        (void)tova2::TFixedString_Delete(texts[i]);
+    }
+    return SK3ATX_S_OK;
+}
+// The main root pane's content length; 21 while the main window loads or
+// when it shows no content.
+int32_t GetSizeOfContents(int32_t* size)
+{
+    tova2::TBrowserWindow* window = MainWindow();
+    const tova2::TContent* content = tova2::TBrowser_PaneContent(Core()->Browser(), window ? window->fRootPane : nullptr);
+    if (!content || KernelHostWnd()->Loading() || window->fDocumentProgressCount > 0)
+        return SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE;
+    if (size)
+        *size = content->fContentLength >= 0 ? content->fContentLength : content->fCurrentLength;
+    return SK3ATX_S_OK;
+}
+// Zoomed in (indices 0 to 2) only: the main root pane scrolled down by dy.
+void SetScroll(int32_t, int32_t dy)
+{
+    tova2::TBrowserWindow* window = MainWindow();
+    if (window && Core()->ZoomIndex() <= 2)
+        (void)tova2::TBrowser_PaneScrollBy(Core()->Browser(), window->fRootPane, 0, dy);
+}
+void GetVScrollInfo(int32_t* position, int32_t* extent)
+{
+    tova2::TBrowserWindow* window = MainWindow();
+    if (!window || !window->fRootPane || Core()->ZoomIndex() > 2)
+        return;
+    if (position)
+        *position = window->fRootPane->fPageLayout.fScrollY;
+    if (extent)
+        *extent = window->fRootPane->fPageLayout.fDocHeight;
+}
 
 void NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags) { KernelHostWnd()->NotifyKeyDown(key, repeat, flags); }
 int32_t SendButtonAction(int32_t code) { return KernelHostWnd()->SendButtonAction(code); }

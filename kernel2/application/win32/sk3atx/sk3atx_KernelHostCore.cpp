@@ -12,13 +12,13 @@
 #include "application/win32/sk3atx/services/sk3atx_URLText.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
-#include "application/win32/sk3atx/sk3atx_SetLocation_standin.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "platform/sys/codepage.h"
 #include "tova/libwww/browser/tova_browser_services.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
 #include <climits>
@@ -348,7 +348,7 @@ void AddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyA
 void AddSSLLogLine(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 
 tova_bool OverloadBusy(void*) { return KernelHostWnd()->IsBrowserBusy() ? tova_true : tova_false; }
-void OverloadOpen(void*, const char* url) { KernelHost_SetLocation(url, tova_true); }
+void OverloadOpen(void*, const char* url) { KernelHostWnd()->Core()->SetLocation(url, 1); }
 void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverloadEnd(state); }
 
 }  // namespace

@@ -118,6 +118,17 @@ public:
     // it was discarded or the SSL log is on.
     void EndHTTPLog();
 
+    // Opens the URL in the main window (a local PDF file in the viewer); with
+    // reloadIfSame a URL equal to the main window's current one reloads it.
+    void SetLocation(const char* url, int32_t reloadIfSame);
+    // Reopens the snippet card's or the mail template's page when one is
+    // shown, then reloads the main window.
+    void ReloadContents();
+    void RestartAnimations();
+    // A scroll code (0 a line up, 1 a line down) or 0xFFFF: the key was
+    // handled here or takes default processing.
+    int32_t MapKey(int32_t key, int32_t repeat, int32_t flags);
+
     TBrowser* Browser() { return fBrowser; }
     CKernelHostServices* Services() { return &fServices; }
     TBrowserMain* Main() { return &fMain; }
@@ -198,9 +209,6 @@ void SetNativePixelMapTypes(TBrowser* browser, int32_t depth);
 
 // Gives up the window class of the browser views (registered with the first view).
 void HostCore_UnregisterViewClass();
-
-// The host's key mapping: a scroll code (0 line up, 1 line down) or 0xFFFF.
-int32_t HostCore_MapKey(CKernelHostCore* core, int32_t key);
 
 
 }  // namespace tova2

@@ -155,6 +155,8 @@ void CKernelHostWnd::TearDown()
         entry = TEngineTimerEntry{};
     fVibrateOn = fVibrateOff = fVibrateCount = fVibratePhase = 0;
     fFocusedControl = 0;
+    // The page being loaded went with the browser.
+    fLoading = 0;
 }
 
 void CKernelHostWnd::OnLoadingNotice(bool start)
@@ -192,8 +194,7 @@ void CKernelHostWnd::NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags)
 
 void CKernelHostWnd::KeyPath(int32_t key, int32_t repeat, int32_t flags, uintptr_t wParam, intptr_t lParam)
 {
-    (void)repeat;
-    const int32_t scroll = HostCore_MapKey(fCore, key);
+    const int32_t scroll = fCore->MapKey(key, repeat, flags);
     if (scroll != kNoScroll) {
         if (fMainView)
             (void)HostWnd_Send(fMainView->fPane, plat::msg::VScroll, uintptr_t(scroll), 0);

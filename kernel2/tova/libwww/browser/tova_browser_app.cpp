@@ -1,6 +1,7 @@
 // The browser instance: set-up, tear-down, the start-up setters, local
 // parameters and the memory new-handler.
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_confirm.h"
 #include "tova/libwww/browser/tova_browser_null_aws.h"
 
@@ -218,7 +219,15 @@ void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* 
     TOVA_ASSERT(in_index >= 0 && in_index < TBROWSER_AWS_SLOTS);
     if (in_index < 0 || in_index >= TBROWSER_AWS_SLOTS)
         return;
-    browser->fAWS[in_index] = TBrowserAWSPair{in_display, in_input};
+    browser->fAWS[in_index].fDisplay = in_display;
+    browser->fAWS[in_index].fInput = in_input;
+}
+
+void TBrowser_SetWindowDisplayInterface(TBrowser* browser, int32_t in_index, const TBrowserDisplayInterface* in_display)
+{
+    TOVA_ASSERT(in_index >= 0 && in_index < TBROWSER_AWS_SLOTS);
+    if (in_index >= 0 && in_index < TBROWSER_AWS_SLOTS)
+        browser->fAWS[in_index].fWindowDisplay = in_display;
 }
 
 void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t in_type, int32_t in_bytes)

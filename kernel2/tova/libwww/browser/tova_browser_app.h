@@ -53,9 +53,14 @@ using TBrowserContentDispatchProc = int32_t (*)(TBrowser* browser, TBrowserPane*
 using TBrowserCharacterFallbackProc = int32_t (*)(int32_t character, int32_t kind, char out_text[3],
                                                   int32_t* out_length);
 
+struct TBrowserDisplayInterface;
 struct TBrowserAWSPair {
     const void* fDisplay;
     const void* fInput;
+    // What the windows of the slot call for their panes, kept apart from the
+    // host's display table: that table is no record of this kind, and
+    // windows made without one call nothing.
+    const TBrowserDisplayInterface* fWindowDisplay;
 };
 
 // ---- Local-parameter records --------------------------------------------------------------
@@ -140,6 +145,7 @@ tova_bool TBrowser_RegisterChannel(TBrowser* browser, int32_t in_id, void* in_ch
 void TBrowser_UnregisterChannel(TBrowser* browser, int32_t in_id);
 void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* in_display, const void* in_input);
 void TBrowser_SetAWSInterface(TBrowser* browser, const void* in_display, const void* in_input);
+void TBrowser_SetWindowDisplayInterface(TBrowser* browser, int32_t in_index, const TBrowserDisplayInterface* in_display);
 // The host's dialogs of the network: each returns the browser.
 TBrowser* TBrowser_EnableRedirectDialog(TBrowser* browser);
 TBrowser* TBrowser_EnableAuthDialog(TBrowser* browser);

@@ -3,15 +3,12 @@
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_www_neighbours.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_null_neighbours.h"
 #include "tova/libwww/browser/tova_browser_main.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
 namespace tova2 {
-
-namespace {
-constexpr int32_t kUnicodeLangSet = 15;
-}  // namespace
 
 // ---- The crawler's replies -------------------------------------------------------------
 
@@ -199,21 +196,10 @@ int32_t TWWWAutoCrawler_SetLocationX(TWWWAutoCrawler* crawler, int32_t method, c
     TBrowserPane* root = crawler->fWindow ? crawler->fWindow->fRootPane : nullptr;
     if (!root)
         return TOVA_E_GENERIC;
-    if (charset == -1)
-        charset = CharSet_LangSetDefault(browser->fLangSet);
-    const int32_t url_charset = CharSetInfo_GetLangSet(charset) == kUnicodeLangSet ? TOVA_CHARSET_UTF_8 : charset;
-    TURLString text = tova_vhandle_nil;
-    if (URLString_MakeEscapedAbsoluteURL(tova_vhandle_nil, url, length, charset, url_charset, &browser->fSchemes,
-                                         &text) != TOVA_E_OK)
+    TContentRequest request;
+    if (TBrowser_MakeLocationRequest(browser, url, length, charset, flags, &request) != TOVA_E_OK)
         return TOVA_E_NOMEM;
-    TContentRequest request{};
-    request.fURL = FixedString_NewTS(text);
-    tova_std_vhandle_free(text);
-    if (!request.fURL)
-        return TOVA_E_NOMEM;
-    request.fBy = flags;
     request.fMethod = method;
-    request.fCharset = url_charset;
     int32_t result = TOVA_E_OK;
     if (method == kHTTPMethod_Post && !TContentRequest_AttachPost(&request, post))
         result = TOVA_E_NOMEM;

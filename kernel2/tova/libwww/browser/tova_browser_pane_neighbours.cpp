@@ -20,6 +20,7 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     if (!content)
         return -6;
     content->fRequest.fMethod = request->fMethod;
+    content->fURLCharset = request->fCharset;
     content->fRequest.fPostData = request->fPostData;
     content->fRequest.fPostLength = request->fPostLength;
     if (request->fFragment)
@@ -148,6 +149,60 @@ void TPageLayout_ApplyPendingScroll(TPageLayout* self)
 void TPageLayout_FragmentJump(TPageLayout* self) { ++self->fFragmentJumps; }
 void TPageLayout_ClearSelection(TPageLayout* self) { ++self->fSelectionClears; }
 void TPageLayout_DispatchKey(TPageLayout* self, const void*) { ++self->fKeys; }
+void TPageLayout_ResetAnimation(TPageLayout* self) { ++self->fAnimationResets; }
+void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event)
+{
+    ++self->fEvents;
+    self->fLastEvent = *event;
+}
+void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event)
+{
+    ++self->fPluginEvents;
+    self->fLastPluginObject = object;
+    self->fLastEvent = *event;
+}
+
+int32_t TPageLayout_ActivateAccessKey(TPageLayout* self, int32_t key)
+{
+    if (!self->fAccessKey || key != self->fAccessKey)
+        return 0;
+    ++self->fAccessKeyActivations;
+    return 1;
+}
+const void* TPageLayout_ImageItemAt(TPageLayout* self, int32_t x, int32_t y)
+{
+    return x == self->fImageX && y == self->fImageY ? self->fImageAtPoint : nullptr;
+}
+const void* TPageLayout_BackgroundImage(TPageLayout* self) { return self->fBackgroundImage; }
+int32_t TPageLayout_SelectedItem(TPageLayout* self, const void** out_image)
+{
+    *out_image = self->fSelectedImage;
+    return self->fSelectedImage ? self->fSelectedItemKind : -1;
+}
+void TPageDepot_LoadImage(TPageLayout* self, const void* image, intptr_t value)
+{
+    self->fLoadedImage = image;
+    self->fLoadValue = value;
+}
+void TPageLayout_Paint(TPageLayout* self, void*, const TRect*) { ++self->fPaints; }
+void TPageEditor_ResetForms(TPageLayout* self)
+{
+    ++self->fFormResets;
+    self->fFormChanged = 0;
+}
+void TPageEditor_CommitEditedInput(TPageLayout* self)
+{
+    if (self->fEditing)
+        self->fFormChanged = 1;
+    self->fEditing = 0;
+}
+tova_bool TPageEditor_IsFormChanged(const TPageLayout* self) { return self->fFormChanged; }
+int32_t TPageDepot_LoadedImageCount(const TPageLayout* self) { return self->fImagesLoaded; }
+void TPageDepot_DeleteDispensableImage(TPageLayout* self, int32_t, tova_bool force)
+{
+    ++self->fImageReleases;
+    self->fImageReleaseForced = force;
+}
 
 int32_t TBrowserWindow_PanesProgress(TBrowser*, TBrowserWindow* window)
 {
@@ -178,6 +233,25 @@ tova_bool TBrowserWindow_MoveFocusTo(TBrowserWindow* window, TBrowserPane* pane,
     window->fFocusedPane = pane;
     pane->fFocusedEventTarget = target;
     return 1;
+}
+
+tova_bool TBrowserWindow_FocusMoveInfo(TBrowserWindow*, TBrowserPane* pane, int32_t, int32_t, int32_t,
+                                       TFocusMoveInfo* out_info)
+{
+    *out_info = TFocusMoveInfo{};
+    if (!pane || !pane->fPageLayout.fMoveTarget)
+        return 0;
+    out_info->fTarget = pane->fPageLayout.fMoveTarget;
+    out_info->fPane = pane;
+    return 1;
+}
+
+int32_t TPageLayout_FirstFocusTarget(TPageLayout* layout, int32_t direction, const TRect*, TRect* out_rect)
+{
+    if (direction != 2 && direction != 3)
+        return 0;
+    *out_rect = layout->fFirstTargetRects[direction - 2];
+    return layout->fFirstTargets[direction - 2];
 }
 
 void TPageEditor_DispatchEvent(TBrowserPane*, const TPageEvent*) {}

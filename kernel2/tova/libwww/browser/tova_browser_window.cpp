@@ -87,7 +87,7 @@ tova_bool Initialize(TBrowserWindow* self, TBrowserWindowClass* cls, TBrowser* b
     if (self->fLocalParams == tova_pix_nil)
         return 0;
     self->fClass = cls;
-    self->fDisplay = static_cast<const TBrowserDisplayInterface*>(browser->fAWS[slot].fDisplay);
+    self->fDisplay = browser->fAWS[slot].fWindowDisplay;
     self->fEmbed = browser->fAWS[slot].fInput;
     self->fAWSWindow = host_window;
     self->fPanesProgress = TBrowserWindow_PanesProgress;
@@ -100,6 +100,7 @@ tova_bool Initialize(TBrowserWindow* self, TBrowserWindowClass* cls, TBrowser* b
     self->fBrowser = browser;
     self->fDocumentReadingCount = self->fDocumentProgressCount = 0;
     self->fDocumentSizeLimit = cls->fWords[2];
+    self->fImageKeepLimit = TBROWSER_IMAGE_KEEP_NONE;
     self->fTexts[0] = self->fTexts[1] = nullptr;
     self->fWindowFlag = browser->fWindowDefaults.fWindowFlag4 ? uint32_t(TOVA_BRWIN_FLAG_4) : 0u;
     FillSettings(self, inherit);
@@ -286,18 +287,6 @@ void TBrowserWindow_Delete(TBrowserWindow* self)
 {
     Tidy(self);
     tova_std_memory_free(self);
-}
-
-TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* a, uint32_t b, uint32_t c)
-{
-    if (!a || !b || !c)
-        return nullptr;
-    TBrowserWindow* window = TBrowserWindow_New(&browser->fWindowClass, browser, a, b, c, nullptr, 0);
-    if (window) {
-        window->fNext = browser->fWindows.fFirst;
-        browser->fWindows.fFirst = window;
-    }
-    return window;
 }
 
 tova_bool TBrowser_InitializeWindowClasses(TBrowser* browser)
@@ -735,9 +724,9 @@ tova_bool TBrowser_WindowParentFrame(TBrowser*, TBrowserWindow* window)
 {
     return TBrowserWindow_FocusParentFrame(window);
 }
-TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_ParentFrame(window, nullptr);
+    return TBrowserWindow_ParentFrame(window, pane);
 }
 tova_bool TBrowser_WindowHasNextFrame(TBrowser*, TBrowserWindow* window)
 {
@@ -745,13 +734,13 @@ tova_bool TBrowser_WindowHasNextFrame(TBrowser*, TBrowserWindow* window)
 }
 tova_bool TBrowser_WindowNextFrame(TBrowser*, TBrowserWindow* window) { return TBrowserWindow_FocusNextFrame(window, 0); }
 tova_bool TBrowser_WindowPrevFrame(TBrowser*, TBrowserWindow* window) { return TBrowserWindow_FocusPrevFrame(window, 0); }
-TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_NextFrame(window, nullptr, 0);
+    return TBrowserWindow_NextFrame(window, pane, 0);
 }
-TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_PrevFrame(window, nullptr, 0);
+    return TBrowserWindow_PrevFrame(window, pane, 0);
 }
 tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser*, TBrowserWindow* window)
 {
@@ -765,17 +754,20 @@ tova_bool TBrowser_WindowPrevSplitFrame(TBrowser*, TBrowserWindow* window)
 {
     return TBrowserWindow_FocusPrevFrame(window, 1);
 }
-TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_NextFrame(window, nullptr, 1);
+    return TBrowserWindow_NextFrame(window, pane, 1);
 }
-TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_PrevFrame(window, nullptr, 1);
+    return TBrowserWindow_PrevFrame(window, pane, 1);
 }
-tova_bool TBrowser_WindowSelectPane(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
+tova_bool TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_SelectPane(window, pane);
+    if (!TBrowserWindow_SelectPane(window, pane))
+        return 0;
+    (void)TBrowser_CallWakeUp(browser);
+    return 1;
 }
 void TBrowser_WindowSetMag(TBrowser* browser, TBrowserWindow* window, int32_t a, int32_t b)
 {

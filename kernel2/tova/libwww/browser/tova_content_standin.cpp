@@ -28,6 +28,7 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
     content->fMimeType = mime_type;
     content->fContentLength = -1;
     content->fRequest.fSecurity = -1;
+    content->fURLCharset = -1;
     return content;
 }
 

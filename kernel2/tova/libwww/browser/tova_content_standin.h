@@ -88,6 +88,7 @@ struct TContent {
     tova_bool fTypeKnown;  // the type is known (state bit 0x8)
     int32_t fId;
     int32_t fAborts;
+    int32_t fURLCharset;  // the set the URL was given in, -1 none
 };
 // One progress step: its wait in ms.
 int32_t TContent_Progress(TContent* content);

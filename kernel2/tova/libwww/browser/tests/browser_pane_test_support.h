@@ -7,6 +7,7 @@
 
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tests/browser_cmd_test_support.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace browser_pane_test {
@@ -53,6 +54,7 @@ protected:
         gNewWindow = nullptr;
         fBrowser.fFlags |= TBROWSER_FLAG_PROGRESS_NOTICES;
         TBrowser_SetAWSInterface(&fBrowser, &kDisplay, nullptr);
+        TBrowser_SetWindowDisplayInterface(&fBrowser, 0, &kDisplay);
         TBrowserPaneClass_Initialize(&fPaneClass, &fBrowser, fPreallocated, nullptr, 0);
         ASSERT_TRUE(TBrowserWindowClass_Initialize(&fClass, &fPaneClass, 0));
         fWindow = NewWindow();

@@ -293,8 +293,10 @@ TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
     ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser, 0));
     TBrowserPane root{};
     root.fWindow = crawler.fWindow;
+    TBrowserPane* const own_root = crawler.fWindow->fRootPane;
+    crawler.fWindow->fRootPane = nullptr;
     EXPECT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, 1, "http://a.jp/", 12, tova_handle_nil, -1, tova_vhandle_nil, 0),
-              TOVA_E_GENERIC);  // no root pane yet
+              TOVA_E_GENERIC);  // no root pane
     crawler.fWindow->fRootPane = &root;
     const TFixedString referrer = FixedString_NewCS("http://r.jp/");
     struct Case {
@@ -335,7 +337,7 @@ TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
     TContentRequest_Finalize(&root.fLastLoad);
     TFixedString_Delete(root.fLastReferrer);
     TFixedString_Delete(referrer);
-    crawler.fWindow->fRootPane = nullptr;
+    crawler.fWindow->fRootPane = own_root;
     TWWWAutoCrawler_Finalize(&crawler);
 }
 

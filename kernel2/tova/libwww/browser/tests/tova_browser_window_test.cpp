@@ -281,6 +281,30 @@ TEST_F(FrameMoveTest, KeysGoToTheFocusedPaneAndSelectionsAreClearedOnChange)
     EXPECT_EQ(fWindow->fSelectionPane, fFrames[2]);
 }
 
+TEST_F(FrameMoveTest, TheSearchesStartFromThePaneGiven)
+{
+    fWindow->fFocusedPane = fFrames[0];
+    EXPECT_EQ(TBrowser_WindowSearchNextFrame(&fBrowser, fWindow, fFrames[1]), fFrames[2]);
+    EXPECT_EQ(TBrowser_WindowSearchPrevFrame(&fBrowser, fWindow, fFrames[2]), fFrames[1]);
+    TBrowserPane* inner = Child(fFrames[0], TOVA_PANE_IFRAMEROOT);
+    Show(inner);
+    EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, fWindow, inner), fFrames[0]);
+    EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, fWindow, nullptr),
+              TBrowser_WindowSearchParentFrame(&fBrowser, fWindow)) << "none: the focused pane";
+    EXPECT_EQ(fWindow->fFocusedPane, fFrames[0]) << "a search moves nothing";
+}
+
+TEST_F(FrameMoveTest, SelectingAPaneWakesTheBrowserWhenItWorked)
+{
+    const int wakes = browser_cmd_test::gWakeUps;
+    gSelectAnswer = 0;
+    EXPECT_FALSE(TBrowser_WindowSelectPane(&fBrowser, fWindow, fFrames[1]));
+    EXPECT_EQ(browser_cmd_test::gWakeUps, wakes);
+    gSelectAnswer = 1;
+    EXPECT_TRUE(TBrowser_WindowSelectPane(&fBrowser, fWindow, fFrames[1]));
+    EXPECT_EQ(browser_cmd_test::gWakeUps, wakes + 1);
+}
+
 TEST_F(FrameMoveTest, TheExportsMoveOutsideOrInsideTheScope)
 {
     TBrowserPane* frame = Child(fFrames[0], TOVA_PANE_IFRAMEROOT);
