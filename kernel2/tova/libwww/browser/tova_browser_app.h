@@ -106,7 +106,7 @@ struct TBrowser {
     tova_bool fNewHandlerSet;
     const struct TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
     struct TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
-    TURLSchemeClass fSchemes;
+    URLSchemeInfo fSchemes;  // no tree until one is set up: the built-in schemes only
     // The visits of the ordinary windows' class, kept here until the window
     // classes are built.
     TBrowserVisitClass fVisitClass;

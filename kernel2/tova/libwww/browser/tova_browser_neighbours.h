@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tova/libcodec/tova_decoder.h"
+#include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -16,12 +17,6 @@ namespace tova2 {
 struct TBrowser;
 
 inline constexpr int32_t TBROWSER_WAIT_IDLE = 0x7FFFFFFF;
-
-// ---- Link schemes (network layer) --------------------------------------------------------
-// The browser's registry of link schemes; this form knows no schemes of its own.
-struct TURLSchemeClass {
-    int32_t fReserved;
-};
 
 // ---- Content class ----------------------------------------------------------------------
 inline constexpr int32_t TCONTENT_CHANNEL_SLOTS = 8;

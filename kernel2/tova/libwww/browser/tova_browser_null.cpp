@@ -202,14 +202,9 @@ int32_t TWWWAutoCrawler_SetLocationX(TWWWAutoCrawler* crawler, int32_t method, c
     if (charset == -1)
         charset = CharSet_LangSetDefault(browser->fLangSet);
     const int32_t url_charset = CharSetInfo_GetLangSet(charset) == kUnicodeLangSet ? TOVA_CHARSET_UTF_8 : charset;
-    TURLString text = tova_vhandle_nil;
-    if (URLString_MakeEscapedAbsoluteURL(tova_vhandle_nil, url, length, charset, url_charset, &browser->fSchemes,
-                                         &text) != TOVA_E_OK)
-        return TOVA_E_NOMEM;
     TContentRequest request{};
-    request.fURL = FixedString_NewTS(text);
-    tova_std_vhandle_free(text);
-    if (!request.fURL)
+    if (URLString_MakeEscapedAbsoluteURL(tova_handle_nil, url, length, charset, url_charset, &browser->fSchemes,
+                                         &request.fURL) != TOVA_E_OK)
         return TOVA_E_NOMEM;
     request.fBy = flags;
     request.fMethod = method;

@@ -55,12 +55,24 @@ tova_bool TNetworkDocument_RunScript(TNetworkDocument* doc, const char* text, in
 TString TNetworkDocument_ResolveURL(TNetworkDocument* doc, const char* text, int32_t length)
 {
     TBrowser browser{};
-    TString base = doc->fBaseURL ? doc->fBaseURL : (doc->fDepot ? doc->fDepot->fPageURL : tova_vhandle_nil);
-    TString url = tova_vhandle_nil;
-    if (URLString_MakeEscapedAbsoluteURL(base, text, length, doc->fCharSet, doc->fCharSet, &browser.fSchemes,
-                                         &url) != TOVA_E_OK)
+    const TString base_text =
+        doc->fBaseURL ? doc->fBaseURL : (doc->fDepot ? doc->fDepot->fPageURL : tova_vhandle_nil);
+    // The document keeps its addresses as strings; the resolver takes and
+    // gives URL strings.
+    const TURLString base = base_text ? FixedString_NewTS(base_text) : tova_handle_nil;
+    if (base_text && !base)
         return tova_vhandle_nil;
-    return url;
+    TURLString url = tova_handle_nil;
+    const int32_t result = URLString_MakeEscapedAbsoluteURL(base, text, length, doc->fCharSet, doc->fCharSet,
+                                                            &browser.fSchemes, &url);
+    if (base)
+        TFixedString_Delete(base);
+    if (result != TOVA_E_OK)
+        return tova_vhandle_nil;
+    const TURLStringText url_text(url);
+    const TString copy = String_NewSS(url_text.Text(), url_text.Length());
+    TFixedString_Delete(url);
+    return copy;
 }
 
 }  // namespace tova2
