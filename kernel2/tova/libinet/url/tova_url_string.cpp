@@ -563,11 +563,15 @@ int32_t URLString_MakeEscapedAbsoluteURL(TURLString base, const char* text, int3
             const int32_t need = CharSet_TranscodeSS(nullptr, text, &in, target, document_charset);
             if (need > 0 && (converted = static_cast<char*>(tova_std_memory_alloc(need))) != nullptr) {
                 in = length;
-                count = CharSet_TranscodeSS(converted, text, &in, target, document_charset);
-                bytes = converted;
+                const int32_t written = CharSet_TranscodeSS(converted, text, &in, target, document_charset);
+                if (written > 0) {
+                    count = written;
+                    bytes = converted;
+                }
             }
         }
-        // Without room for the converted copy the bytes go on unconverted.
+        // Without room for the converted copy, or when nothing converted,
+        // the bytes go on unconverted rather than vanish from the URL.
         const int32_t room = tova_url_format_escape_ss(nullptr, bytes, count, target);
         work = static_cast<char*>(tova_std_memory_alloc(room > 0 ? room : 1));
         if (!work) {

@@ -40,6 +40,7 @@ protected:
     void TearDown() override
     {
         URLSchemeInfo_Finalize(&fSchemes);
+        EXPECT_EQ(fTree.fBag.fItems, 0) << "the scheme class left items in its tree";
         TSpecArray_Release(&fTree.fBag.fNode);
         Tova2MemoryTest::TearDown();
     }
@@ -289,6 +290,12 @@ TEST_F(Tova2URLStringTest, RegisteredSchemesGetIDsFromSeven)
     EXPECT_EQ(entry.fID, 8);
     EXPECT_EQ(entry.fResolve, &ResolveToFixed);
     EXPECT_FALSE(URLSchemeInfo_Entry(&fSchemes, 9, &entry));
+    {
+        TovaExpectAsserts asserts;
+        const std::string long_name(32767, 'x');
+        EXPECT_EQ(URLSchemeInfo_Register(&fSchemes, long_name.c_str(), 0, nullptr), -1);
+        EXPECT_EQ(asserts.Count(), 1u);
+    }
 
     // A registered hierarchical scheme resolves like http:.
     EXPECT_EQ(Resolve("ftp://h/a/b", "../c"), "ftp://h/c");
@@ -321,6 +328,7 @@ TEST_F(Tova2URLStringTest, MakesURLsFromDocumentText)
         {nullptr, "news:a\r\nb c", TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, "news:ab c"},
         {"http://a/b", "?q=\x01x", TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, "http://a/b?q=x"},
         {nullptr, "x", TOVA_CHARSET_UTF_8, TOVA_CHARSET_UTF_8, "error -8"},
+        {"http://a/", "\xE3\x82\xA2", TOVA_CHARSET_UTF_8, TOVA_CHARSET_US_ASCII, "http://a/%E3%82%A2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fText);
@@ -402,7 +410,8 @@ TEST_F(Tova2URLStringTest, MergesPathsRemovingDotSegments)
     const Row rows[] = {
         {"/a/b", "c", "/a/c"},      {"/a/b", "/x/./y", "/x/y"}, {"/a/b/", "..", "/a/"},
         {"/a/b", "../../../c", "/c"}, {"/a/b", "", "/a/"},      {"", "a/./b/../c", "a/c"},
-        {"/a", "./", "/"},          {"/a/b", "//x", "//x"},
+        {"/a", "./", "/"},          {"/a/b", "//x", "//x"},      {"", "./a", "a"},
+        {"", "../a/.", "a/"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.fPath) + " + " + row.fRef);
