@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/i18n/tova_i18n.h"

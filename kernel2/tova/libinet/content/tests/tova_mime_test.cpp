@@ -91,6 +91,7 @@ TEST_F(Tova2MIMETest, RegisteredTypesFollowTheBuiltInOnes)
     // A built-in id again: found by name and extension, read by id as built in.
     EXPECT_EQ(MIMEInfo_RegisterWithFlag(&fInfo, "image/pjpeg", "pjpg", TOVA_MIME_IMAGE_JPEG, 0x2), 2);
     EXPECT_EQ(MIMEInfo_RegisterWithFlag(&fInfo, "text/x-low", nullptr, 500, 0x1), 500);
+    EXPECT_EQ(MIMEInfo_RegisterWithFlag(&fInfo, "text/x-html", nullptr, 0, 0x9), 0);
     // A second registration of an id: the first entry answers for it.
     EXPECT_EQ(MIMEInfo_RegisterWithFlag(&fInfo, "application/x-own-again", "again", 10000, 0), 10000);
 
@@ -129,6 +130,20 @@ TEST_F(Tova2MIMETest, RegistryWithoutRootKnowsOnlyTheBuiltInTypes)
         EXPECT_EQ(Find("a/b", TOVA_MIMEFIND_NAME), -1);
     });
     EXPECT_EQ(Find("a/b", TOVA_MIMEFIND_NAME), 20001);
+}
+
+TEST_F(Tova2MIMETest, ARegistryThatCouldNotStartEndsQuietly)
+{
+    TTree tree{};
+    ASSERT_TRUE(TTree_Init(&tree));
+    MIMEInfo info{};
+    Tova2FailEachAllocation([&] { return MIMEInfo_Init(&info, &tree) != 0; }, [&] {
+        EXPECT_FALSE(info.fRoot);
+        MIMEInfo_Finalize(&info);
+    });
+    MIMEInfo_Finalize(&info);
+    EXPECT_EQ(tree.fBag.fItems, 0);
+    TSpecArray_Release(&tree.fBag.fNode);
 }
 
 TEST_F(Tova2MIMETest, MatchesExtensionWords)

@@ -308,6 +308,21 @@ TEST_F(Tova2URLStringTest, RegisteredSchemesGetIDsFromSeven)
     TFixedString_Delete(out);
 }
 
+TEST_F(Tova2URLStringTest, ASchemeClassThatCouldNotStartEndsQuietly)
+{
+    TTree tree{};
+    ASSERT_TRUE(TTree_Init(&tree));
+    URLSchemeInfo info{};
+    Tova2FailEachAllocation([&] { return URLSchemeInfo_Init(&info, &tree) != 0; }, [&] {
+        EXPECT_FALSE(info.fRoot);
+        EXPECT_EQ(URLSchemeInfo_Register(&info, "ftp:", 0, nullptr), -1);
+        URLSchemeInfo_Finalize(&info);
+    });
+    URLSchemeInfo_Finalize(&info);
+    EXPECT_EQ(tree.fBag.fItems, 0);
+    TSpecArray_Release(&tree.fBag.fNode);
+}
+
 TEST_F(Tova2URLStringTest, MakesURLsFromDocumentText)
 {
     struct Row {
