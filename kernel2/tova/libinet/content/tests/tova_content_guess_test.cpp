@@ -1,0 +1,236 @@
+// Content guessing: the type from header, URL and bytes, the charset steps,
+// waiting for bytes and the time budget.
+#include <string>
+
+#include "tova/libinet/content/tova_content_guess.h"
+#include "tova/libtova/testing/tova2_testing.h"
+
+#include "kernel/tova/libtova/testing/tova_test_clock.h"
+
+namespace {
+
+using namespace tova2;
+
+struct TContentBytes {
+    const char* fHeader;  // nil: none
+    const char* fURL;
+    std::string fBody;
+    uint32_t fBy;
+    bool fDone;
+};
+
+class Tova2ContentGuessTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        TovaTestClock::Set(0);
+        ASSERT_TRUE(TTree_Init(&fTree));
+        ASSERT_TRUE(MIMEInfo_Init(&fMIME, &fTree));
+        TContentGuessSettings_Init(&fSettings, fLanguageDefaults, &fMIME);
+    }
+    void TearDown() override
+    {
+        if (fContent)
+            TContent_Release(fContent);
+        MIMEInfo_Finalize(&fMIME);
+        TSpecArray_Release(&fTree.fBag.fNode);
+        Tova2MemoryTest::TearDown();
+    }
+    TContent* Make(const TContentBytes& c)
+    {
+        if (fContent)
+            TContent_Release(fContent);
+        const TFixedString url = FixedString_NewCS(c.fURL);
+        fContent = TContent_Create(url, -1, c.fBy);
+        TFixedString_Delete(url);
+        fContent->fHeader = c.fHeader ? String_NewCS(c.fHeader) : tova_vhandle_nil;
+        SetBody(c.fBody, c.fDone);
+        return fContent;
+    }
+    void SetBody(const std::string& body, bool done)
+    {
+        if (fContent->fData)
+            tova2::tova_std_vhandle_free(fContent->fData);
+        fContent->fData = String_NewSS(body.data(), int32_t(body.size()));
+        fContent->fCurrentLength = int32_t(body.size());
+        fContent->fDone = done;
+    }
+    // Runs the guess to its end (each call must get further or finish).
+    int32_t Run(TContentGuess* guess)
+    {
+        int32_t result = TOVA_GUESS_AGAIN;
+        for (int i = 0; i < 40 && result == TOVA_GUESS_AGAIN; ++i)
+            result = TContentGuess_Progress(guess);
+        return result;
+    }
+    int32_t fLanguageDefaults[1] = {TOVA_I18N_LANGSET_JAPANESE};
+    TTree fTree{};
+    MIMEInfo fMIME{};
+    TContentGuessSettings fSettings{};
+    TContent* fContent = nullptr;
+};
+
+const std::string kPNG = std::string("\x89PNG\r\n\x1A\n", 8) + "rest";
+
+TEST_F(Tova2ContentGuessTest, DecidesTheType)
+{
+    ASSERT_EQ(MIMEInfo_RegisterWithFlag(&fMIME, "application/x-own", "own", 10000, 0), 10000);
+    struct Row {
+        const char* fName;
+        TContentBytes fContent;
+        int32_t fType;
+    };
+    const Row rows[] = {
+        {"a plain header and sniffed HTML make HTML",
+         {"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n", "http://a/", "<html><body>", 0, true}, 0},
+        {"a PDF header wins over sniffed HTML",
+         {"HTTP/1.0 200 OK\r\nContent-Type: application/pdf\r\n\r\n", "http://a/", "<html><body>", 0, true}, 29},
+        {"a multipart header wins over sniffed HTML",
+         {"HTTP/1.0 200 OK\r\nContent-Type: multipart/mixed; boundary=x\r\n\r\n", "http://a/", "<html>", 0, true},
+         47},
+        {"a registered header type wins",
+         {"HTTP/1.0 200 OK\r\nContent-Type: application/x-own\r\n\r\n", "http://a/", "GIF89a....", 0, true}, 10000},
+        {"the signature beats another image header",
+         {"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n", "http://a/", kPNG, 0, true}, 3},
+        {"the URL's extension stands for a missing header", {nullptr, "http://a/d.x/p.png?q", kPNG, 0, true}, 3},
+        {"the extension of the last segment only", {nullptr, "http://a/d.png/p", "hello", 0, true}, -1},
+        {"a signature without header or extension", {nullptr, "http://a/x", "GIF89a....", 0, true}, 1},
+        {"markup without header", {nullptr, "http://a/x", "\r\n<!DOCTYPE html>", 0, true}, 0},
+        {"neither sniff finds a type", {nullptr, "http://a/x", "hello", 0, true}, -1},
+        {"an image inclusion sniffs markup too", {nullptr, "http://a/x", "<wml>", 0x4000, true}, 38},
+        {"an inclusion expecting markup", {nullptr, "http://a/x", "<wml>", 0x4040, true}, 38},
+        {"UTF-16 markup is read as UTF-8",
+         {nullptr, "http://a/x", std::string("\xFF\xFE<\0h\0t\0m\0l\0>\0", 14), 0, true}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TContentGuess guess;
+        TContentGuess_Init(&guess, &fSettings, Make(row.fContent), -1, -1);
+        EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
+        EXPECT_EQ(guess.fDecidedType, row.fType);
+        EXPECT_EQ(fContent->fType, row.fType);
+        EXPECT_TRUE(fContent->fTypeKnown);
+        TContentGuess_Finalize(&guess);
+    }
+}
+
+TEST_F(Tova2ContentGuessTest, WaitsForTheBytesItNeeds)
+{
+    TContentGuess guess;
+    TContentGuess_Init(&guess, &fSettings, Make({nullptr, "http://a/x", "", 0, false}), -1, -1);
+    EXPECT_EQ(TContentGuess_Progress(&guess), TOVA_GUESS_AGAIN);
+    EXPECT_EQ(guess.fState, TOVA_GUESS_TYPE_EARLY);
+    // A text without a root yet: the markup sniff waits for its window.
+    SetBody("<p>some text", false);
+    EXPECT_EQ(TContentGuess_Progress(&guess), TOVA_GUESS_AGAIN);
+    EXPECT_EQ(guess.fState, TOVA_GUESS_MARKUP);
+    SetBody("<p>some text<html>", false);
+    EXPECT_EQ(Run(&guess), TOVA_GUESS_AGAIN);  // the charset steps wait in their turn
+    EXPECT_EQ(guess.fDecidedType, TOVA_MIME_TEXT_HTML);
+    SetBody("<p>some text<html>", true);
+    EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
+    EXPECT_EQ(TContentGuess_Progress(&guess), TOVA_GUESS_FINISHED);
+    // A full window counts as complete without the end of the content.
+    fSettings.fWindow[TOVA_GUESS_WINDOW_MARKUP] = 8;
+    fSettings.fWindow[TOVA_GUESS_WINDOW_SIGNATURE] = 8;
+    TContentGuess_Init(&guess, &fSettings, Make({nullptr, "http://a/x", "plain text going on", 0, false}), -1, -1);
+    TContentGuess_Progress(&guess);
+    EXPECT_GE(guess.fState, TOVA_GUESS_CHARSET_START);
+    EXPECT_EQ(guess.fDecidedType, -1);
+}
+
+TEST_F(Tova2ContentGuessTest, StopsWhenItsBudgetIsUsed)
+{
+    TovaTestClock::Set(1);
+    TContentGuess guess;
+    TContentGuess_Init(&guess, &fSettings, Make({nullptr, "http://a/x", "GIF89a....", 0, true}), -1, -1);
+    guess.fBudget = 1;
+    EXPECT_EQ(TContentGuess_Progress(&guess), TOVA_GUESS_AGAIN);
+    EXPECT_EQ(guess.fState, TOVA_GUESS_HEADER_TYPE);
+    EXPECT_EQ(TContentGuess_Progress(&guess), TOVA_GUESS_AGAIN);
+    EXPECT_EQ(guess.fState, TOVA_GUESS_MARKUP);
+    EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
+    EXPECT_EQ(guess.fDecidedType, TOVA_MIME_IMAGE_GIF);
+    EXPECT_TRUE(guess.fFlags & TOVA_GUESS_NO_CHARSET);
+    EXPECT_EQ(guess.fDecidedCharset, -1);
+}
+
+// What the charset hooks answer in a row of the table below.
+struct TCharsetAnswers {
+    int32_t fMeta;
+    int32_t fGuessed;
+    int32_t fConfidence;
+};
+TCharsetAnswers gAnswers;
+
+int32_t MetaHook(TContentGuess*, const char*, int32_t) { return gAnswers.fMeta; }
+int32_t GuessHook(TContentGuess*, const char*, int32_t, int32_t, int32_t* out_confidence)
+{
+    *out_confidence = gAnswers.fConfidence;
+    return gAnswers.fGuessed;
+}
+
+TEST_F(Tova2ContentGuessTest, DecidesTheCharset)
+{
+    fSettings.fMetaCharset = MetaHook;
+    fSettings.fCharsetGuess = GuessHook;
+    const char* html = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
+    const char* euc = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=EUC-JP\r\n\r\n";
+    struct Row {
+        const char* fName;
+        const char* fHeader;
+        TCharsetAnswers fAnswers;
+        int32_t fExplicitCharset, fExplicitLangSet, fForcedCharset;
+        std::string fBody;
+        int32_t fCharset;
+    };
+    const Row rows[] = {
+        {"the meta charset", html, {1, -1, 0}, -1, -1, -1, "<html>", 1},
+        {"the meta charset decides before a guess runs", html, {1, 2, 100}, -1, -1, -1, "<html>", 1},
+        {"the guess", html, {-1, 2, 40}, -1, -1, -1, "<html>", 2},
+        {"nothing: the default of the header's language set", euc, {-1, -1, 0}, -1, -1, -1, "<html>", 1},
+        {"nothing: the default of the browser's", html, {-1, -1, 0}, -1, -1, -1, "<html>", 1},
+        {"an explicit charset", html, {1, 2, 100}, 30, -1, -1, "<html>", 30},
+        {"the forced charset", html, {1, 2, 100}, -1, -1, 4, "<html>", 4},
+        {"an explicit language set takes the guess", html, {1, 2, 10}, -1, 0, -1, "<html>", 2},
+        {"an explicit language set without a guess", html, {1, -1, 0}, -1, 0, -1, "<html>", CharSet_LangSetDefault(0)},
+        {"a byte-order mark", html, {-1, -1, 0}, -1, -1, -1, std::string("\xFE\xFF\0<\0h", 6), 31},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gAnswers = row.fAnswers;
+        fSettings.fForcedCharset = row.fForcedCharset;
+        TContentGuess guess;
+        TContentGuess_Init(&guess, &fSettings, Make({row.fHeader, "http://a/", row.fBody, 0, true}),
+                           row.fExplicitCharset, row.fExplicitLangSet);
+        EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
+        EXPECT_EQ(guess.fDecidedType, TOVA_MIME_TEXT_HTML);
+        EXPECT_EQ(guess.fDecidedCharset, row.fCharset);
+        EXPECT_EQ(TContentGuess_SourceCharset(&guess), row.fCharset);
+    }
+}
+
+TEST_F(Tova2ContentGuessTest, ARunOfTheCharsetStatesAlone)
+{
+    gAnswers = {-1, TOVA_CHARSET_EUC_JP, 80};
+    fSettings.fCharsetGuess = GuessHook;
+    TContentGuess guess;
+    TContentGuess_Init(&guess, &fSettings, Make({nullptr, "http://a/", "text", 0, true}), -1, -1);
+    fContent->fMimeType = TOVA_MIME_TEXT_PLAIN;
+    TContentGuess_StartCharset(&guess);
+    EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
+    EXPECT_EQ(guess.fDecidedType, TOVA_MIME_TEXT_PLAIN);
+    EXPECT_EQ(guess.fDecidedCharset, TOVA_CHARSET_EUC_JP);
+    TCharSetContext converter{};
+    TContentGuess_SetConverter(&guess, &converter);
+    EXPECT_EQ(converter.fCurrent, TOVA_CHARSET_EUC_JP);
+    // A type that is no text needs no charset.
+    fContent->fMimeType = TOVA_MIME_IMAGE_PNG;
+    TContentGuess_Init(&guess, &fSettings, fContent, -1, -1);
+    TContentGuess_StartCharset(&guess);
+    EXPECT_EQ(TContentGuess_Progress(&guess), TOVA_GUESS_FINISHED);
+    EXPECT_EQ(guess.fDecidedCharset, -1);
+}
+
+}  // namespace
