@@ -125,4 +125,21 @@ int32_t TContentGuess_SourceCharset(const TContentGuess* guess);
 // Points the converter at TContentGuess_SourceCharset.
 void TContentGuess_SetConverter(const TContentGuess* guess, TCharSetContext* converter);
 
+// ---- The browser's hooks --------------------------------------------------------------------
+
+// Runs the markup tokenizer over the bytes, handing each token to `visit`
+// until it answers non-zero: 1 when it stopped the run, 0 at the end of the
+// bytes, -2 when a token runs over their end.
+struct TXXMLToken;
+using TContentGuessTokenProc = int32_t (*)(TContentGuess* guess, const TXXMLToken* token, void* user);
+int32_t ContentGuess_RunTokenizer(TContentGuess* guess, const char* bytes, int32_t length,
+                                  TContentGuessTokenProc visit, void* user);
+// The markup sniff by tokens: HTML (11 after an XML declaration), WML, -1
+// when the bytes decide nothing, -2 when they end inside a token. An XML
+// declaration's encoding becomes the meta charset while there is none.
+int32_t ContentGuess_TagTypeSniff(TContentGuess* guess, const char* bytes, int32_t length);
+// For HTML and XML types: the charset of the first "meta" tag with
+// "http-equiv" and "content", or of the XML declaration; -1 without one.
+int32_t ContentGuess_MetaCharsetHook(TContentGuess* guess, const char* bytes, int32_t length);
+
 }  // namespace tova2

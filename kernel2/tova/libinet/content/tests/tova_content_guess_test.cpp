@@ -233,4 +233,73 @@ TEST_F(Tova2ContentGuessTest, ARunOfTheCharsetStatesAlone)
     EXPECT_EQ(guess.fDecidedCharset, -1);
 }
 
+TEST_F(Tova2ContentGuessTest, TheBrowsersMarkupSniffReadsTokens)
+{
+    struct Row {
+        const char* fText;
+        int32_t fType;
+        int32_t fMeta;
+    };
+    const Row rows[] = {
+        {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<html>", TOVA_MIME_XHTML, TOVA_CHARSET_EUC_JP},
+        {"<?xml version=\"1.0\"?><!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" \"x\"><wml>", TOVA_MIME_WML, -1},
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", TOVA_MIME_TEXT_HTML, -1},
+        {"<!-- c --><p>x</p><Body>", TOVA_MIME_TEXT_HTML, -1},
+        {"<HEAD>", TOVA_MIME_TEXT_HTML, -1},
+        {"<WML>", -1, -1},
+        {"<p>x</p>", -1, -1},
+        {"<p>x</p><ht", -2, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fText);
+        TContentGuess guess;
+        TContentGuess_Init(&guess, &fSettings, Make({nullptr, "http://a/", "", 0, true}), -1, -1);
+        EXPECT_EQ(ContentGuess_TagTypeSniff(&guess, row.fText, int32_t(std::char_traits<char>::length(row.fText))),
+                  row.fType);
+        EXPECT_EQ(guess.fMetaCharset, row.fMeta);
+    }
+}
+
+TEST_F(Tova2ContentGuessTest, TheBrowsersMetaCharsetReadsMetaTagsAndDeclarations)
+{
+    struct Row {
+        const char* fText;
+        int32_t fType;
+        int32_t fCharset;
+    };
+    const Row rows[] = {
+        {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"><meta http-equiv=x "
+         "content=\"text/html; charset=utf-8\">",
+         TOVA_MIME_TEXT_HTML, TOVA_CHARSET_SHIFT_JIS},
+        {"<META content='text/html; charset=euc-jp' HTTP-EQUIV=x>", TOVA_MIME_TEXT_HTML, TOVA_CHARSET_EUC_JP},
+        {"<meta content=\"text/html; charset=utf-8\"><p>", TOVA_MIME_TEXT_HTML, -1},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><root/>", TOVA_MIME_TEXT_XML, TOVA_CHARSET_UTF_8},
+        {"<meta http-equiv=x content=\"text/html; charset=euc-jp\">", TOVA_MIME_TEXT_PLAIN, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fText);
+        TContentGuess guess;
+        TContentGuess_Init(&guess, &fSettings, Make({nullptr, "http://a/", "", 0, true}), -1, -1);
+        guess.fDecidedType = row.fType;
+        EXPECT_EQ(ContentGuess_MetaCharsetHook(&guess, row.fText, int32_t(std::char_traits<char>::length(row.fText))),
+                  row.fCharset);
+    }
+}
+
+TEST_F(Tova2ContentGuessTest, AGuessWithTheBrowsersHooks)
+{
+    fSettings.fMarkupSniff = ContentGuess_TagTypeSniff;
+    fSettings.fMetaCharset = ContentGuess_MetaCharsetHook;
+    fSettings.fForcedLangSet = TOVA_I18N_LANGSET_JAPANESE;
+    TContentGuess guess;
+    TContentGuess_Init(&guess, &fSettings,
+                       Make({"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n", "http://a/",
+                             "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">",
+                             0, true}),
+                       -1, -1);
+    EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
+    EXPECT_EQ(guess.fDecidedType, TOVA_MIME_TEXT_HTML);
+    EXPECT_EQ(guess.fDecidedCharset, TOVA_CHARSET_EUC_JP);
+}
+
 }  // namespace
