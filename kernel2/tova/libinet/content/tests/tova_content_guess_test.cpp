@@ -98,6 +98,9 @@ TEST_F(Tova2ContentGuessTest, DecidesTheType)
         {"a signature without header or extension", {nullptr, "http://a/x", "GIF89a....", 0, true}, 1},
         {"markup without header", {nullptr, "http://a/x", "\r\n<!DOCTYPE html>", 0, true}, 0},
         {"neither sniff finds a type", {nullptr, "http://a/x", "hello", 0, true}, -1},
+        {"an empty body", {nullptr, "http://a/x", "", 0, true}, -1},
+        {"a stray byte of a big-endian mark is no mark", {nullptr, "http://a/x", "\xFE\x41<html>", 0, true}, 0},
+        {"a stray byte of a little-endian mark is no mark", {nullptr, "http://a/x", "\xFF\x41<html>", 0, true}, 0},
         {"an image inclusion sniffs markup too", {nullptr, "http://a/x", "<wml>", 0x4000, true}, 38},
         {"an inclusion expecting markup", {nullptr, "http://a/x", "<wml>", 0x4040, true}, 38},
         {"UTF-16 markup is read as UTF-8",
@@ -112,6 +115,32 @@ TEST_F(Tova2ContentGuessTest, DecidesTheType)
         EXPECT_EQ(fContent->fType, row.fType);
         EXPECT_TRUE(fContent->fTypeKnown);
         TContentGuess_Finalize(&guess);
+    }
+}
+
+// The charset the markup sniff detects stays when no later step replaces it
+// (an explicit charset ends the charset step at once).
+TEST_F(Tova2ContentGuessTest, TheMarkupSniffDetectsUTF16)
+{
+    struct Row {
+        const char* fName;
+        std::string fBody;
+        int32_t fUnicode;
+    };
+    const Row rows[] = {
+        {"a little-endian mark", std::string("\xFF\xFE<\0h\0", 6), TOVA_CHARSET_UTF_16LE},
+        {"a big-endian first unit of two bytes", std::string("\0<", 2), TOVA_CHARSET_UTF_16BE},
+        {"a little-endian first unit", std::string("\n\0<\0", 4), TOVA_CHARSET_UTF_16LE},
+        {"no Unicode", "<html>", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TContentGuess guess;
+        TContentGuess_Init(&guess, &fSettings, Make({nullptr, "http://a/", row.fBody, 0, true}), TOVA_CHARSET_UTF_8,
+                           -1);
+        EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
+        EXPECT_EQ(guess.fUnicodeCharset, row.fUnicode);
+        EXPECT_EQ(guess.fUnicodeConfidence, row.fUnicode < 0 ? 0 : 100);
     }
 }
 
@@ -216,7 +245,11 @@ TEST_F(Tova2ContentGuessTest, ARunOfTheCharsetStatesAlone)
     gAnswers = {-1, TOVA_CHARSET_EUC_JP, 80};
     fSettings.fCharsetGuess = GuessHook;
     TContentGuess guess;
-    TContentGuess_Init(&guess, &fSettings, Make({nullptr, "http://a/", "text", 0, true}), -1, -1);
+    TContentGuess_Init(&guess, &fSettings,
+                       Make({"HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n", "http://a/",
+                             "text", 0, true}),
+                       -1, -1);
+    EXPECT_EQ(TContentGuess_SourceCharset(&guess), TOVA_CHARSET_US_ASCII);
     fContent->fMimeType = TOVA_MIME_TEXT_PLAIN;
     TContentGuess_StartCharset(&guess);
     EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
@@ -249,6 +282,8 @@ TEST_F(Tova2ContentGuessTest, TheBrowsersMarkupSniffReadsTokens)
         {"<WML>", -1, -1},
         {"<p>x</p>", -1, -1},
         {"<p>x</p><ht", -2, -1},
+        {"</body><p>", -1, -1},
+        {"<?xml version=\"1.0\" encoding=\"klingon\"?><x/>", -1, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fText);
