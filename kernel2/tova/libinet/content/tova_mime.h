@@ -10,6 +10,8 @@
 
 #include "tova/libtova/coll/tova_coll_tree.h"
 
+#include "kernel/tova/libinet/content/tova_mime_flags.h"
+
 namespace tova2 {
 
 // Built-in ids that other modules name (the table holds 0 to 48).
@@ -35,18 +37,14 @@ enum : int32_t {
     TOVA_MIME_MULTIPART_RELATED = 48,
     TOVA_MIME_BUILTIN_COUNT = 49,
 };
-inline constexpr int32_t TOVA_MIME_USER_EXTEND_ID_END = 20000;  // automatic ids start above it
-
-// Type flags.
-enum : uint32_t {
-    TOVA_MIMEFLAG_TEXT = 0x01,
-    TOVA_MIMEFLAG_IMAGE = 0x02,
-    TOVA_MIMEFLAG_XML = 0x04,
-    TOVA_MIMEFLAG_HTML = 0x08,
-    TOVA_MIMEFLAG_WML = 0x10,
-    TOVA_MIMEFLAG_DRM = 0x20,
-    TOVA_MIMEFLAG_MULTIPART = 0x40,
-};
+using ::TOVA_MIME_USER_EXTEND_ID_END;
+using ::TOVA_MIMEFLAG_DRM;
+using ::TOVA_MIMEFLAG_HTML;
+using ::TOVA_MIMEFLAG_IMAGE;
+using ::TOVA_MIMEFLAG_MULTIPART;
+using ::TOVA_MIMEFLAG_TEXT;
+using ::TOVA_MIMEFLAG_WML;
+using ::TOVA_MIMEFLAG_XML;
 
 // Modes of MIMEInfo_IDFindByX.
 enum : int32_t {

@@ -12,6 +12,8 @@
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 
+#include "kernel/tova/libinet/tova_url_scheme_ids.h"
+
 namespace tova2 {
 
 // Equal texts are one handle, so equal URL strings compare by handle. A
@@ -54,17 +56,15 @@ enum : uint32_t {
 
 // ---- Schemes ----------------------------------------------------------------------------
 
-enum : int32_t {
-    TOVA_URLSCHEME_NONE = -1,
-    TOVA_URLSCHEME_HTTP = 0,
-    TOVA_URLSCHEME_HTTPS = 1,
-    TOVA_URLSCHEME_FILE = 2,
-    TOVA_URLSCHEME_PICT = 3,
-    TOVA_URLSCHEME_JAVASCRIPT = 4,
-    TOVA_URLSCHEME_DATA = 5,
-    TOVA_URLSCHEME_ABOUT = 6,
-    TOVA_TOKEN_SCHEME_ENUMS = 7,  // the first id of a registered scheme
-};
+inline constexpr int32_t TOVA_URLSCHEME_NONE = -1;
+using ::TOVA_TOKEN_SCHEME_ENUMS;
+using ::TOVA_URLSCHEME_ABOUT;
+using ::TOVA_URLSCHEME_DATA;
+using ::TOVA_URLSCHEME_FILE;
+using ::TOVA_URLSCHEME_HTTP;
+using ::TOVA_URLSCHEME_HTTPS;
+using ::TOVA_URLSCHEME_JAVASCRIPT;
+using ::TOVA_URLSCHEME_PICT;
 
 // Entry flags.
 inline constexpr uint32_t TOVA_URLSCHEME_HIERARCHICAL = 0x1;  // references resolve against a base

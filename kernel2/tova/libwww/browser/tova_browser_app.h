@@ -6,6 +6,7 @@
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libinet/url/tova_url_string.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_neighbours.h"
 #include "tova/libwww/browser/tova_browser_pref.h"

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "tova/libcodec/tova_decoder.h"
-#include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_window.h"
