@@ -2,10 +2,10 @@
 // guesses from a body's first bytes.
 #include "tova/libinet/content/tova_mime.h"
 
-#include <cstring>
 #include <iterator>
 
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/coll/tova_coll_tree_records.h"
 #include "tova/libtova/token/tova_token.h"
 
 namespace tova2 {
@@ -139,13 +139,7 @@ MIMEEntry BuiltinEntry(int32_t id)
 
 MIMEEntry UnknownEntry() { return {kUnknownName, 0, -1, int16_t(sizeof(kUnknownName) - 1), nullptr, 0}; }
 
-MIMEEntry ReadEntry(TTree* tree, tova_pix pix)
-{
-    MIMEEntry entry;
-    std::memcpy(&entry, TTree_LockItem(tree, pix), sizeof(entry));
-    TTree_UnlockItem(tree, pix);
-    return entry;
-}
+MIMEEntry ReadEntry(TTree* tree, tova_pix pix) { return TTreeRecords_Read<MIMEEntry>(tree, pix); }
 
 // Calls `match` on each registered entry in order; the first id it accepts.
 template <typename Match>
@@ -170,16 +164,11 @@ tova_bool IsWordBreak(uint8_t c) { return c <= 0x20 || c == 0x7F; }
 tova_bool MIMEInfo_Init(MIMEInfo* info, TTree* tree)
 {
     *info = {tree, tova_pix_nil, kFirstAutomaticID};
-    info->fRoot = TTree_AddZeroNode(tree, 4);
+    info->fRoot = TTreeRecords_NewRoot(tree);
     return info->fRoot ? tova_true : tova_false;
 }
 
-void MIMEInfo_Finalize(MIMEInfo* info)
-{
-    if (info->fTree && info->fRoot)
-        TTree_Remove(info->fTree, info->fRoot);
-    info->fRoot = tova_pix_nil;
-}
+void MIMEInfo_Finalize(MIMEInfo* info) { TTreeRecords_Remove(info->fTree, &info->fRoot); }
 
 int32_t MIMEInfo_RegisterWithFlag(MIMEInfo* info, const char* name, const char* extensions, int32_t id,
                                   uint32_t flags)
@@ -191,13 +180,9 @@ int32_t MIMEInfo_RegisterWithFlag(MIMEInfo* info, const char* name, const char* 
     TOVA_ASSERT_MSG(length < TOVA_SHORT_MAX && given < TOVA_SHORT_MAX, "MIME name or id too long");
     if (length >= TOVA_SHORT_MAX || given >= TOVA_SHORT_MAX)
         return -1;
-    const tova_pix pix = TTree_AddZeroNode(info->fTree, int32_t(sizeof(MIMEEntry)));
-    if (!pix)
-        return -1;
     const MIMEEntry entry = {name, tova_ss_ihashcode(name, length), int16_t(given), int16_t(length), extensions, flags};
-    std::memcpy(TTree_LockItem(info->fTree, pix), &entry, sizeof(entry));
-    TTree_UnlockItem(info->fTree, pix);
-    TTree_ChainChildBefore(info->fTree, info->fRoot, tova_pix_nil, pix);
+    if (!TTreeRecords_Append(info->fTree, info->fRoot, entry))
+        return -1;
     if (id < 0)
         ++info->fNextID;
     return given;
@@ -319,7 +304,7 @@ int32_t MIMEInfo_GuessImageType(const char* bytes, int32_t length)
     if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] >= 0xC0)
         return TOVA_MIME_IMAGE_JPEG;
     for (const auto& s : kSignatures) {
-        if (std::memcmp(b, s.fBytes, size_t(s.fLength)) == 0)
+        if (tova_mem_compare(b, s.fBytes, s.fLength) == 0)
             return s.fType;
     }
     return TOVA_MIME_NONE;

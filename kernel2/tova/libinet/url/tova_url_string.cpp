@@ -2,10 +2,10 @@
 // queries and fragments, the scheme registry and mailto: texts.
 #include "tova/libinet/url/tova_url_string.h"
 
-#include <cstring>
 #include <iterator>
 
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/coll/tova_coll_tree_records.h"
 #include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/token/tova_token.h"
@@ -60,15 +60,7 @@ int32_t DefaultPort(const URLStringSpan& scheme)
     }
 }
 
-// Registered entries live in tree items, which are only 4-byte aligned:
-// they are copied in and out whole.
-URLSchemeEntry ReadEntry(TTree* tree, tova_pix pix)
-{
-    URLSchemeEntry entry;
-    std::memcpy(&entry, TTree_LockItem(tree, pix), sizeof(entry));
-    TTree_UnlockItem(tree, pix);
-    return entry;
-}
+URLSchemeEntry ReadEntry(TTree* tree, tova_pix pix) { return TTreeRecords_Read<URLSchemeEntry>(tree, pix); }
 
 tova_bool IsSchemeByte(uint8_t c)
 {
@@ -94,16 +86,11 @@ uint8_t LowerASCII(uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : 
 tova_bool URLSchemeInfo_Init(URLSchemeInfo* info, TTree* tree)
 {
     *info = {tree, tova_pix_nil, TOVA_TOKEN_SCHEME_ENUMS, 0};
-    info->fRoot = TTree_AddZeroNode(tree, 4);
+    info->fRoot = TTreeRecords_NewRoot(tree);
     return info->fRoot ? tova_true : tova_false;
 }
 
-void URLSchemeInfo_Finalize(URLSchemeInfo* info)
-{
-    if (info->fTree && info->fRoot)
-        TTree_Remove(info->fTree, info->fRoot);
-    info->fRoot = tova_pix_nil;
-}
+void URLSchemeInfo_Finalize(URLSchemeInfo* info) { TTreeRecords_Remove(info->fTree, &info->fRoot); }
 
 int32_t URLSchemeInfo_Register(URLSchemeInfo* info, const char* name, uint32_t flags, URLSchemeResolveProc resolve)
 {
@@ -111,13 +98,9 @@ int32_t URLSchemeInfo_Register(URLSchemeInfo* info, const char* name, uint32_t f
     TOVA_ASSERT_MSG(length < TOVA_SHORT_MAX && info->fNextID < TOVA_SHORT_MAX, "scheme name or id too long");
     if (!info->fRoot || length >= TOVA_SHORT_MAX || info->fNextID >= TOVA_SHORT_MAX)
         return -1;
-    const tova_pix pix = TTree_AddZeroNode(info->fTree, int32_t(sizeof(URLSchemeEntry)));
-    if (!pix)
-        return -1;
     const URLSchemeEntry entry = {name, int16_t(info->fNextID), int16_t(length), flags, resolve};
-    std::memcpy(TTree_LockItem(info->fTree, pix), &entry, sizeof(entry));
-    TTree_UnlockItem(info->fTree, pix);
-    TTree_ChainChildBefore(info->fTree, info->fRoot, tova_pix_nil, pix);
+    if (!TTreeRecords_Append(info->fTree, info->fRoot, entry))
+        return -1;
     return info->fNextID++;
 }
 
@@ -310,11 +293,11 @@ int32_t RemoveDotSegments(char* path, int32_t length)
     int32_t out = 0;
     auto starts = [&](const char* s) {
         const int32_t n = tova_strlen(s);
-        return in_end - in >= n && std::memcmp(in, s, size_t(n)) == 0;
+        return in_end - in >= n && tova_mem_compare(in, s, n) == 0;
     };
     auto is = [&](const char* s) {
         const int32_t n = tova_strlen(s);
-        return in_end - in == n && std::memcmp(in, s, size_t(n)) == 0;
+        return in_end - in == n && tova_mem_compare(in, s, n) == 0;
     };
     auto drop_last = [&] {
         while (out > 0 && path[out - 1] != '/')
@@ -349,7 +332,7 @@ int32_t RemoveDotSegments(char* path, int32_t length)
             while (in < in_end && *in != '/')
                 ++in;
             // Writing never runs ahead of reading, so a move suffices.
-            std::memmove(path + out, seg, size_t(in - seg));
+            tova_mem_move(path + out, seg, int32_t(in - seg));
             out += int32_t(in - seg);
         }
     }
@@ -374,9 +357,9 @@ char* URLString_MergePaths(URLStringSpan* io_path, const URLStringSpan* referenc
     if (!buffer)
         return nullptr;
     if (base_keep > 0)
-        std::memcpy(buffer, io_path->fText, size_t(base_keep));
+        tova_mem_copy(buffer, io_path->fText, base_keep);
     if (reference->fLength > 0)
-        std::memcpy(buffer + base_keep, reference->fText, size_t(reference->fLength));
+        tova_mem_copy(buffer + base_keep, reference->fText, reference->fLength);
     *io_path = {buffer, RemoveDotSegments(buffer, length)};
     return buffer;
 }
@@ -619,12 +602,12 @@ TURLString URLString_MakeURLWithQuery(TURLString url, const char* query, int32_t
     char* buffer = static_cast<char*>(tova_std_memory_alloc(total));
     if (!buffer)
         return tova_handle_nil;
-    std::memcpy(buffer, text.Text(), size_t(head));
+    tova_mem_copy(buffer, text.Text(), head);
     buffer[head] = '?';
     if (length > 0)
-        std::memcpy(buffer + head + 1, query, size_t(length));
+        tova_mem_copy(buffer + head + 1, query, length);
     if (fragment.fLength > 0)
-        std::memcpy(buffer + head + 1 + length, fragment.fText, size_t(fragment.fLength));
+        tova_mem_copy(buffer + head + 1 + length, fragment.fText, fragment.fLength);
     const TURLString result = FixedString_NewSS(buffer, total);
     tova_std_memory_free(buffer);
     return result;
