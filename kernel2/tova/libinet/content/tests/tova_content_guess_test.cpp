@@ -76,6 +76,7 @@ const std::string kPNG = std::string("\x89PNG\r\n\x1A\n", 8) + "rest";
 TEST_F(Tova2ContentGuessTest, DecidesTheType)
 {
     ASSERT_EQ(MIMEInfo_RegisterWithFlag(&fMIME, "application/x-own", "own", 10000, 0), 10000);
+    ASSERT_EQ(MIMEInfo_RegisterWithFlag(&fMIME, "application/x-low", nullptr, 49, 0), 49);
     struct Row {
         const char* fName;
         TContentBytes fContent;
@@ -91,6 +92,8 @@ TEST_F(Tova2ContentGuessTest, DecidesTheType)
          47},
         {"a registered header type wins",
          {"HTTP/1.0 200 OK\r\nContent-Type: application/x-own\r\n\r\n", "http://a/", "GIF89a....", 0, true}, 10000},
+        {"a registered header type of the lowest id wins",
+         {"HTTP/1.0 200 OK\r\nContent-Type: application/x-low\r\n\r\n", "http://a/", "GIF89a....", 0, true}, 49},
         {"the signature beats another image header",
          {"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n", "http://a/", kPNG, 0, true}, 3},
         {"the URL's extension stands for a missing header", {nullptr, "http://a/d.x/p.png?q", kPNG, 0, true}, 3},

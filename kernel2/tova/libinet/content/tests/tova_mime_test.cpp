@@ -125,6 +125,13 @@ TEST_F(Tova2MIMETest, RegistryWithoutRootKnowsOnlyTheBuiltInTypes)
     EXPECT_EQ(MIMEInfo_RegisterWithFlag(&none, "a/b", nullptr, -1, 0), -1);
     EXPECT_EQ(MIMEInfo_IDFindByX(&none, "a/b", 3, TOVA_MIMEFIND_NAME), -1);
     EXPECT_EQ(MIMEInfo_IDFindByX(nullptr, "image/png", 9, TOVA_MIMEFIND_NAME), 3);
+    {
+        TovaExpectAsserts asserts;
+        const std::string long_name(32767, 'x');
+        EXPECT_EQ(MIMEInfo_RegisterWithFlag(&fInfo, long_name.c_str(), nullptr, -1, 0), -1);
+        EXPECT_EQ(MIMEInfo_RegisterWithFlag(&fInfo, "a/b", nullptr, 32767, 0), -1);
+        EXPECT_EQ(asserts.Count(), 2u);
+    }
     EXPECT_STREQ(MIMEInfo_IDToCS(nullptr, 20001), "content/unknown");
     Tova2FailEachAllocation([&] { return MIMEInfo_RegisterWithFlag(&fInfo, "a/b", nullptr, -1, 0) >= 0; }, [&] {
         EXPECT_EQ(Find("a/b", TOVA_MIMEFIND_NAME), -1);
