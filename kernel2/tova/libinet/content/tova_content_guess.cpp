@@ -33,15 +33,8 @@ void HeaderContentType(const TContentGuess* g, int32_t* out_type, int32_t* out_c
         return;
     const char* text = static_cast<const char*>(tova_std_vhandle_lock(header));
     TInetHeaderCursor cursor = {text, TString_Length(header), nullptr, 0, nullptr, 0};
-    if (tova_inet_find_http_headerX(&cursor, nullptr, TOVA_HPHDR_CONTENT_TYPE)) {
-        const char* value = cursor.fValue;
-        int32_t length = 0;
-        while (length < cursor.fValueLength && value[length] != ';')
-            ++length;
-        tova_ss_strip(&value, &length);
-        *out_type = MIMEInfo_IDFindByX(g->fSettings->fMIME, value, length, TOVA_MIMEFIND_NAME);
-        tova_inet_parse_content_type(nullptr, cursor.fValue, cursor.fValueLength, nullptr, out_charset);
-    }
+    if (tova_inet_find_http_headerX(&cursor, nullptr, TOVA_HPHDR_CONTENT_TYPE))
+        tova_inet_parse_content_type(g->fSettings->fMIME, cursor.fValue, cursor.fValueLength, out_type, out_charset);
     tova_std_vhandle_unlock(header);
 }
 
