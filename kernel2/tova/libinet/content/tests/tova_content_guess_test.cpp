@@ -147,6 +147,22 @@ TEST_F(Tova2ContentGuessTest, TheMarkupSniffDetectsUTF16)
     }
 }
 
+// Without memory for the UTF-8 copy the markup sniff stays undecided, so the
+// complete body counts as a miss.
+TEST_F(Tova2ContentGuessTest, UTF16MarkupWithoutMemoryIsAMiss)
+{
+    TContentGuess guess;
+    TContentGuess_Init(&guess, &fSettings,
+                       Make({nullptr, "http://a/x", std::string("\xFF\xFE<\0h\0t\0m\0l\0>\0", 14), 0, true}),
+                       TOVA_CHARSET_UTF_8, -1);
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
+    const bool failed = TovaAllocationFailureDelivered();
+    TovaFailAllocationAt(0);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(guess.fDecidedType, -1);
+}
+
 TEST_F(Tova2ContentGuessTest, WaitsForTheBytesItNeeds)
 {
     TContentGuess guess;
