@@ -3,21 +3,10 @@
 // document URL text into an absolute URL string against a base.
 #pragma once
 
+#include "kernel/tova/libinet/tova_url_scheme_ids.h"
 #include "tova/libinet/tova_urlstring.h"
 
-// The first id a registration hands out; ids below it are built in.
-inline constexpr int32_t TOVA_TOKEN_SCHEME_ENUMS = 7;
 inline constexpr int32_t kURLScheme_RegisteredCapacity = 32;
-
-enum : int32_t {
-    TOVA_URLSCHEME_HTTP = 0,
-    TOVA_URLSCHEME_HTTPS = 1,
-    TOVA_URLSCHEME_FILE = 2,
-    TOVA_URLSCHEME_PICT = 3,
-    TOVA_URLSCHEME_JAVASCRIPT = 4,
-    TOVA_URLSCHEME_DATA = 5,
-    TOVA_URLSCHEME_ABOUT = 6,
-};
 
 // Registry flag word.
 enum : uint32_t {

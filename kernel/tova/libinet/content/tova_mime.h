@@ -7,6 +7,7 @@
 // types and extensions only and takes no registrations.
 #pragma once
 
+#include "kernel/tova/libinet/content/tova_mime_flags.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/tova_base.h"
 
@@ -56,19 +57,6 @@ enum : int32_t {
     TOVA_MIMEID_ICON = 82,
     TOVA_MIMEID_XPIXMAP = 83,
     TOVA_MIMEID_BUILTIN_COUNT = 107,  // ids from here on are registered at run time
-};
-inline constexpr int32_t TOVA_MIME_USER_EXTEND_ID_END = 20000;
-
-// Type flag word.
-enum : uint32_t {
-    TOVA_MIMEFLAG_TEXT = 0x01,
-    TOVA_MIMEFLAG_IMAGE = 0x02,
-    TOVA_MIMEFLAG_XML = 0x04,
-    TOVA_MIMEFLAG_HTML = 0x08,
-    TOVA_MIMEFLAG_WML = 0x10,
-    TOVA_MIMEFLAG_DRM = 0x20,
-    TOVA_MIMEFLAG_MULTIPART = 0x40,
-    TOVA_MIMEFLAG_WILDCARD = 0x80,
 };
 
 // Find modes of MIMEInfo_IDFindByX: the key kind in the low four bits; an

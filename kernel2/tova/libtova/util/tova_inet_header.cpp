@@ -347,7 +347,7 @@ tova_bool tova_inet_parse_address(const char* text, int32_t length, TInetAddress
     return tova_true;
 }
 
-tova_bool tova_inet_parse_content_type(const TMIMERegistry* registry, const char* text, int32_t length,
+tova_bool tova_inet_parse_content_type(const MIMEInfo* registry, const char* text, int32_t length,
                                        int32_t* out_mime_id, int32_t* out_charset)
 {
     Put(out_mime_id, int32_t(-1));
@@ -357,7 +357,7 @@ tova_bool tova_inet_parse_content_type(const TMIMERegistry* registry, const char
     tova_slice value = Stripped(text, text + (length > 0 ? length : 0));
     const char* end = value.s + value.len;
     const tova_slice type = Stripped(value.s, Find(value.s, end, ';'));
-    Put(out_mime_id, MIMEInfo_IDFindByX(registry, type.s, type.len, TOVA_MIMEINFO_BY_TYPE));
+    Put(out_mime_id, MIMEInfo_IDFindByX(registry, type.s, type.len, TOVA_MIMEFIND_NAME));
     TInetHeaderCursor params{value.s, value.len, nullptr, 0, nullptr, 0};
     while (tova_inet_read_header_param(&params)) {
         if (!tova_ss_iequal_ss(params.fName, params.fNameLength, "charset", 7))

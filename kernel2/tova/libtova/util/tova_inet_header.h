@@ -7,7 +7,7 @@
 // goes on while text remains).
 #pragma once
 
-#include "tova/libtova/util/tova_mimeinfo.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/util/tova_tokenizer_inetmsg.h"
 
 #include "kernel/tova/libinet/util/tova_http_header_names.h"
@@ -96,7 +96,7 @@ tova_bool tova_inet_parse_address(const char* text, int32_t length, TInetAddress
 // type's id in the registry (negative when not registered) and the set of
 // the first charset parameter that names a known set (-1 without one).
 // Each out may be nil.
-tova_bool tova_inet_parse_content_type(const TMIMERegistry* registry, const char* text, int32_t length,
+tova_bool tova_inet_parse_content_type(const MIMEInfo* registry, const char* text, int32_t length,
                                        int32_t* out_mime_id, int32_t* out_charset);
 
 // The directives recognised; max-age -1 when absent. Each out may be nil.

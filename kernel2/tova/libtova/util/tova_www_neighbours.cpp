@@ -1,5 +1,5 @@
-// The browser core's, markup code's and network layer's services in their
-// simplest working form.
+// The browser core's and markup code's services in their simplest working
+// form.
 #include "tova/libtova/util/tova_www_neighbours.h"
 
 #include "tova/libtova/clib/tova_clib.h"
@@ -7,97 +7,6 @@
 #include "tova/libtova/util/tova_www_feed.h"
 
 namespace tova2 {
-
-namespace {
-
-// The URL text's scheme ends at its first ':' when only scheme bytes precede it.
-int32_t SchemeLength(const char* text, int32_t length)
-{
-    for (int32_t i = 0; i < length; ++i) {
-        const uint8_t c = uint8_t(text[i]);
-        if (c == ':')
-            return i > 0 ? i : 0;
-        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))
-            return 0;
-    }
-    return 0;
-}
-
-// How much of the base stays before `text`, and whether a '/' must follow it
-// (a base of a host alone).
-int32_t KeptOfBase(const char* base, int32_t length, const char* text, int32_t text_length, bool* out_slash)
-{
-    *out_slash = false;
-    const int32_t scheme_end = SchemeLength(base, length) + 1;
-    int32_t path = scheme_end;
-    if (path + 1 < length && base[path] == '/' && base[path + 1] == '/') {
-        path += 2;
-        while (path < length && base[path] != '/' && base[path] != '?' && base[path] != '#')
-            ++path;
-    }
-    int32_t query = path;
-    while (query < length && base[query] != '?' && base[query] != '#')
-        ++query;
-    int32_t fragment = query;
-    while (fragment < length && base[fragment] != '#')
-        ++fragment;
-    const char first = text_length > 0 ? text[0] : 0;
-    if (first == '/')
-        return text_length > 1 && text[1] == '/' ? scheme_end : path;
-    if (first == '?')
-        return query;
-    if (first == '#')
-        return fragment;
-    for (int32_t slash = query; slash > path; --slash)
-        if (base[slash - 1] == '/')
-            return slash;
-    *out_slash = true;
-    return path;
-}
-
-}  // namespace
-
-int32_t URLString_MakeEscapedAbsoluteURL(TURLString base, const char* text, int32_t length, int32_t,
-                                         int32_t, const TURLSchemeClass* schemes, TURLString* out_url)
-{
-    if (schemes == nullptr || out_url == nullptr || length < 0 || (text == nullptr && length > 0))
-        return TOVA_E_INVAL;
-    *out_url = tova_vhandle_nil;
-    TString url = String_NewSS(nullptr, 0);
-    if (!url)
-        return TOVA_E_NOMEM;
-    TStringEditor editor;
-    TStringEditor_Open(url, &editor);
-    bool ok = true;
-    if (base && SchemeLength(text, length) == 0) {
-        const int32_t base_length = TString_Length(base);
-        const char* chars = static_cast<const char*>(tova_std_vhandle_lock(base));
-        bool slash;
-        const int32_t kept = KeptOfBase(chars, base_length, text, length, &slash);
-        ok = TStringEditor_InsertSS(url, &editor, chars, kept);
-        tova_std_vhandle_unlock(base);
-        if (ok && slash)
-            ok = TStringEditor_InsertChar(url, &editor, '/');
-    }
-    static const char kHex[] = "0123456789ABCDEF";
-    for (int32_t i = 0; ok && i < length; ++i) {
-        const uint8_t c = uint8_t(text[i]);
-        if (c > 0x20 && c < 0x7F) {
-            ok = TStringEditor_InsertChar(url, &editor, c);
-        } else {
-            const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
-            ok = TStringEditor_InsertSS(url, &editor, escape, 3);
-        }
-    }
-    TStringEditor_Close(url, &editor);
-    if (!ok) {
-        tova_std_vhandle_free(url);
-        return TOVA_E_NOMEM;
-    }
-    *out_url = url;
-    return TOVA_E_OK;
-}
 
 int32_t TBrowserPane_DocCharSet(const TBrowserPane* pane, int32_t which)
 {

@@ -1,5 +1,5 @@
-// What the markup utilities use of the browser core, the markup code and the
-// network layer, which are not built for this kernel yet: each service in
+// What the markup utilities use of the browser core and the markup code,
+// which are not built for this kernel yet: each service in
 // the simplest form that does its job, for the utilities and their tests.
 // The records hold only the fields these utilities read.
 #pragma once
@@ -7,25 +7,11 @@
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/token/tova_token.h"
+#include "tova/libinet/url/tova_url_string.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace tova2 {
-
-// ---- URLs (network layer) --------------------------------------------------------------
-
-// An absolute URL as its text.
-using TURLString = TString;
-
-// The text made absolute against `base` (nil: the text as it is) into a new
-// URL string. A text with a scheme stands alone; "//", "/", "?" and "#"
-// replace the base from the host, the path, the query or the fragment on;
-// any other text replaces the base's last path segment. Bytes outside
-// printable ASCII are percent-escaped. The bytes stay in the document's set
-// (this form converts no character sets). TOVA_E_NOMEM when memory runs out,
-// TOVA_E_INVAL for a nil scheme class or out argument.
-int32_t URLString_MakeEscapedAbsoluteURL(TURLString base, const char* text, int32_t length, int32_t document_charset,
-                                         int32_t target_charset, const TURLSchemeClass* schemes, TURLString* out_url);
 
 // ---- Browser core ----------------------------------------------------------------------
 

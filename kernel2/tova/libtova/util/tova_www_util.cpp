@@ -182,7 +182,7 @@ char* WWWUtil_DecodeAttrCS(const char* text, int32_t length, const TBrowserPane*
 }
 
 int32_t WWWUtil_ResolveURL(TURLString base, const char* text, int32_t length, int32_t charset,
-                           const TURLSchemeClass* schemes, const TBrowserPane* pane, TURLString* out_url,
+                           const URLSchemeInfo* schemes, const TBrowserPane* pane, TURLString* out_url,
                            int32_t* out_charset)
 {
     int32_t query = pane ? TBrowserPane_DocCharSet(pane, 0) : charset;
@@ -196,7 +196,7 @@ int32_t WWWUtil_ResolveURL(TURLString base, const char* text, int32_t length, in
 }
 
 int32_t WWWUtil_ResolveURLText(TURLString base, const char* text, int32_t length, int32_t charset,
-                               const TURLSchemeClass* schemes, const TBrowserPane* pane, TURLString* out_url,
+                               const URLSchemeInfo* schemes, const TBrowserPane* pane, TURLString* out_url,
                                int32_t* out_charset)
 {
     int32_t n;
@@ -211,15 +211,20 @@ int32_t WWWUtil_ResolveURLText(TURLString base, const char* text, int32_t length
 
 TURLString WWWUtil_ResolvePaneURLText(const TBrowserPane* pane, const char* text, int32_t length)
 {
-    TURLString base = pane->fBaseURL;
-    if (!base && pane->fDocument)
-        base = pane->fDocument->fBaseURL;
-    TURLString url = tova_vhandle_nil;
+    TString base_text = pane->fBaseURL;
+    if (!base_text && pane->fDocument)
+        base_text = pane->fDocument->fBaseURL;
+    // The panes keep their bases as strings; the resolver takes URL strings.
+    const TURLString base = base_text ? FixedString_NewTS(base_text) : tova_handle_nil;
+    if (base_text && !base)
+        return tova_handle_nil;
+    TURLString url = tova_handle_nil;
     int32_t charset;
-    if (WWWUtil_ResolveURLText(base, text, length, pane->fCharset, &pane->fBrowser->fSchemes, pane, &url,
-                               &charset) != TOVA_E_OK)
-        return tova_vhandle_nil;
-    return url;
+    const int32_t result = WWWUtil_ResolveURLText(base, text, length, pane->fCharset, &pane->fBrowser->fSchemes,
+                                                  pane, &url, &charset);
+    if (base)
+        TFixedString_Delete(base);
+    return result == TOVA_E_OK ? url : tova_handle_nil;
 }
 
 // ---- Keywords --------------------------------------------------------------------------

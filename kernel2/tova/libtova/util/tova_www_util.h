@@ -45,12 +45,12 @@ char* WWWUtil_DecodeAttrCS(const char* text, int32_t length, const TBrowserPane*
 // document's own one when a pane is given, else `charset`; a Unicode set
 // becomes UTF-8 and none US-ASCII; the set used goes to out_charset.
 int32_t WWWUtil_ResolveURL(TURLString base, const char* text, int32_t length, int32_t charset,
-                           const TURLSchemeClass* schemes, const TBrowserPane* pane, TURLString* out_url,
+                           const URLSchemeInfo* schemes, const TBrowserPane* pane, TURLString* out_url,
                            int32_t* out_charset);
 // The same after the text's character references are decoded;
 // TOVA_E_INVAL when they cannot be, TOVA_E_NOMEM when memory runs out.
 int32_t WWWUtil_ResolveURLText(TURLString base, const char* text, int32_t length, int32_t charset,
-                               const TURLSchemeClass* schemes, const TBrowserPane* pane, TURLString* out_url,
+                               const URLSchemeInfo* schemes, const TBrowserPane* pane, TURLString* out_url,
                                int32_t* out_charset);
 // A link text of a pane against the pane's base (or its document's); nil
 // when it cannot be resolved.

@@ -4,6 +4,7 @@
 #include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/util/tova_inet_header.h"
 #include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libtova/util/tova_www_neighbours.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -152,14 +153,16 @@ int32_t TBrowser_MakeLocationRequest(TBrowser* browser, const char* url, int32_t
         charset = CharSet_LangSetDefault(browser->fLangSet);
     const int32_t url_charset =
         CharSetInfo_GetLangSet(charset) == TOVA_I18N_LANGSET_UNIVERSAL ? int32_t(TOVA_CHARSET_UTF_8) : charset;
-    TURLString text = tova_vhandle_nil;
-    if (URLString_MakeEscapedAbsoluteURL(tova_vhandle_nil, url, length, charset, url_charset, &browser->fSchemes,
-                                         &text) != TOVA_E_OK)
-        return TOVA_E_NOMEM;
+    // A Unicode document's URL text comes as bytes of a C string and goes out
+    // in UTF-8: it is read as UTF-8, not in the document's own (wide) set.
+    const int32_t text_charset = url_charset;
     *out_request = TContentRequest{};
-    out_request->fURL = FixedString_NewTS(text);
-    tova_std_vhandle_free(text);
-    if (!out_request->fURL)
+    const int32_t made = URLString_MakeEscapedAbsoluteURL(tova_handle_nil, url, length, text_charset, url_charset,
+                                                          &browser->fSchemes, &out_request->fURL);
+    // A text that makes no URL with a scheme is no location to load.
+    if (made == TOVA_E_INVAL)
+        return TOVA_E_GENERIC;
+    if (made != TOVA_E_OK)
         return TOVA_E_NOMEM;
     out_request->fBy = flags;
     out_request->fCharset = url_charset;
@@ -173,7 +176,25 @@ tova_bool TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window,
     if (!root || !url)
         return 0;
     TContentRequest request;
-    if (TBrowser_MakeLocationRequest(browser, url, tova_strlen(url), charset, flags, &request) != TOVA_E_OK)
+    const int32_t length = tova_strlen(url);
+    const int32_t made = TBrowser_MakeLocationRequest(browser, url, length, charset, flags, &request);
+    if (made == TOVA_E_GENERIC) {
+        // A text that names no scheme is a bad location: the notice names it escaped.
+        if (charset == -1)
+            charset = CharSet_LangSetDefault(browser->fLangSet);
+        const int32_t room = tova_url_format_escape_ss(nullptr, url, length, charset);
+        char* escaped = room > 0 ? static_cast<char*>(tova_std_memory_alloc(room + 1)) : nullptr;
+        const TFixedString named = escaped ? FixedString_NewSS(escaped, tova_url_format_escape_ss(escaped, url, length,
+                                                                                                  charset))
+                                           : tova_handle_nil;
+        if (escaped)
+            tova_std_memory_free(escaped);
+        (void)TBrowser_PostLoadError(browser, 1, TOVA_BROWSER_ERR_BAD_LOCATION, window, nullptr, named, 0);
+        if (named)
+            TFixedString_Delete(named);
+        return 0;
+    }
+    if (made != TOVA_E_OK)
         return 0;
     tova_bool result = 0;
     if (TContentRequest_SchemeId(&request) == -1)

@@ -44,7 +44,8 @@ void TBrowser_DeleteAllWindows(TBrowser* browser);
 inline constexpr uint32_t TBROWSER_LOCATION_TYPED = 0x8000;
 // The location's URL, escaped and made absolute in the character set the
 // request goes out in (charset -1: the language set's archetype; a Unicode
-// set: UTF-8), into a new request; TOVA_E_OK, or TOVA_E_NOMEM.
+// set: UTF-8), into a new request; TOVA_E_OK, TOVA_E_GENERIC for a text
+// that makes no URL with a scheme, or TOVA_E_NOMEM.
 int32_t TBrowser_MakeLocationRequest(TBrowser* browser, const char* url, int32_t length, int32_t charset,
                                      uint32_t flags, TContentRequest* out_request);
 // The root pane's load result; 0 without root pane, for a URL that cannot

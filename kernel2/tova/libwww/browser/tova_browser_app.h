@@ -6,6 +6,7 @@
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libinet/url/tova_url_string.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_neighbours.h"
 #include "tova/libwww/browser/tova_browser_pref.h"
@@ -113,7 +114,7 @@ struct TBrowser {
     tova_bool fNewHandlerSet;
     const struct TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none
     struct TPageSaveContentClass* fPageSaveClass;  // the saved-page content class, nil when none
-    TURLSchemeClass fSchemes;
+    URLSchemeInfo fSchemes;  // no tree until one is set up: the built-in schemes only
     // The visits of the ordinary windows' class, kept here until the window
     // classes are built.
     TBrowserVisitClass fVisitClass;

@@ -18,12 +18,6 @@ struct TBrowser;
 
 inline constexpr int32_t TBROWSER_WAIT_IDLE = 0x7FFFFFFF;
 
-// ---- Link schemes (network layer) --------------------------------------------------------
-// The browser's registry of link schemes; this form knows no schemes of its own.
-struct TURLSchemeClass {
-    int32_t fReserved;
-};
-
 // The scheme id of the request's URL; -1 when the URL names no scheme. This
 // form knows no scheme table: any "letters:" head counts as a scheme (0).
 int32_t TContentRequest_SchemeId(const TContentRequest* request);

@@ -197,8 +197,9 @@ int32_t TWWWAutoCrawler_SetLocationX(TWWWAutoCrawler* crawler, int32_t method, c
     if (!root)
         return TOVA_E_GENERIC;
     TContentRequest request;
-    if (TBrowser_MakeLocationRequest(browser, url, length, charset, flags, &request) != TOVA_E_OK)
-        return TOVA_E_NOMEM;
+    const int32_t made = TBrowser_MakeLocationRequest(browser, url, length, charset, flags, &request);
+    if (made != TOVA_E_OK)
+        return made;
     request.fMethod = method;
     int32_t result = TOVA_E_OK;
     if (method == kHTTPMethod_Post && !TContentRequest_AttachPost(&request, post))

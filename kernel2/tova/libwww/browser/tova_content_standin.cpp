@@ -64,4 +64,21 @@ int32_t TContent_Progress(TContent* content)
     return 0x7FFFFFFF;  // idle until woken
 }
 
+uint32_t TContent_By(const TContent* content) { return content->fFlags & 0xFFC000u; }
+uint32_t TContent_ByFlags(const TContent* content) { return content->fFlags; }
+int32_t TContent_ContentType(const TContent* content) { return content->fMimeType; }
+TFixedString TContent_URL(const TContent* content) { return content->fFinalURL ? content->fFinalURL : content->fURL; }
+TString TContent_HTTPHeader(const TContent* content) { return content->fHeader; }
+int32_t TContent_CurrentLength(const TContent* content) { return content->fCurrentLength; }
+tova_vhandle TContent_Content(const TContent* content) { return content->fData; }
+
+void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only)
+{
+    content->fMimeType = type;
+    if (!content_only) {
+        content->fType = content->fCoreType = type;
+        content->fTypeKnown = 1;
+    }
+}
+
 }  // namespace tova2

@@ -92,6 +92,19 @@ struct TContent {
 };
 // One progress step: its wait in ms.
 int32_t TContent_Progress(TContent* content);
+// What the content guess reads and writes: the by-flags and 0xFFC000, the
+// final URL, the stored response header (nil none), the bytes so far (in
+// fData) and the type decided for the content, stored with the type-known
+// flag unless `content_only`.
+uint32_t TContent_By(const TContent* content);
+uint32_t TContent_ByFlags(const TContent* content);  // the whole word
+// The content's own type when set, else the core's.
+int32_t TContent_ContentType(const TContent* content);
+TFixedString TContent_URL(const TContent* content);
+TString TContent_HTTPHeader(const TContent* content);
+int32_t TContent_CurrentLength(const TContent* content);
+tova_vhandle TContent_Content(const TContent* content);
+void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only);
 
 // A new content of the browser's own, one reference; nil without memory.
 [[nodiscard]] TContent* TContent_New();

@@ -185,25 +185,6 @@ void TPageDepot_HidePluginWindowsOutside(TPageDepot*, const int32_t*) {}
 const TDepotDisplayProcs* gTova2DepotDisplay = nullptr;
 
 // ---- URLs and requests -----------------------------------------------------------------------
-int32_t TURLString_CompareUS(TURLString url, TFixedString other, uint32_t)
-{
-    const int32_t length = TString_Length(url);
-    const char* text = static_cast<const char*>(tova_std_vhandle_lock(url));
-    const bool equal = TFixedString_EqualsSS(other, text, length);
-    tova_std_vhandle_unlock(url);
-    return equal ? 0 : 1;
-}
-
-tova_bool TURLString_IsHTTPS(TFixedString url)
-{
-    if (!url || TFixedString_Length(url) < 6)
-        return tova_false;
-    const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(url));
-    const bool https = tova_strnicmp(block->fText, "https:", 6) == 0;
-    tova_std_handle_unlock(url);
-    return https;
-}
-
 uint32_t TContentRequest_Flags(const TContentRequest* request) { return request->fBy; }
 void TContentRequest_SetFlags(TContentRequest* request, uint32_t flags) { request->fBy = flags; }
 

@@ -1,8 +1,7 @@
 // Stand-ins for what the page depot reaches of the parts not built yet: the
 // style-sheet dictionary, element styles, forms, images and scripts of the
 // depot, fonts and style sheets, timers and refresh, page events, plug-in
-// streams, the host's windows of embedded objects, the URL comparison and
-// requests of the network, and the URL checker of the virus check. Each is
+// streams, the host's windows of embedded objects, the requests of the network, and the URL checker of the virus check. Each is
 // the simplest form that behaves towards the depot as its part will: nothing
 // is parsed, decoded, drawn or timed, and every step is done at once.
 #pragma once
@@ -10,10 +9,9 @@
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libinet/url/tova_url_string.h"
 
 namespace tova2 {
-
-using TURLString = TString;  // an absolute URL as its text
 
 struct TPageDepot;
 struct TPageInclusion;
@@ -146,9 +144,6 @@ struct TDepotDisplayProcs {
 extern const TDepotDisplayProcs* gTova2DepotDisplay;
 
 // ---- URLs and requests ------------------------------------------------------------------------
-// 0 when the two URLs are equal in every component the mask names.
-int32_t TURLString_CompareUS(TURLString url, TFixedString other, uint32_t mask);
-tova_bool TURLString_IsHTTPS(TFixedString url);
 // A request for the content again with the flags; 0 or -6.
 int32_t TContentRequest_InitByContent(TContentRequest* request, const TContent* content, uint32_t flags);
 // A request for the URL; 0, -6 without memory, -8 for no URL.

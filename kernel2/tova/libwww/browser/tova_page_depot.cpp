@@ -595,17 +595,13 @@ int32_t TPageDepot_ResolveURL(TPageDepot* depot, TURLString base, const char* te
     *out_url = tova_handle_nil;
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
     TBrowser* browser = DepotBrowser(depot);
-    TURLString resolved = tova_vhandle_nil;
+    TURLString url = tova_handle_nil;
     int32_t charset = 0;
     const int32_t result = WWWUtil_ResolveURL(base, text, length, TPageDepot_URLCharSet(depot),
-                                              browser ? &browser->fSchemes : nullptr, depot->fPane, &resolved,
+                                              browser ? &browser->fSchemes : nullptr, depot->fPane, &url,
                                               &charset);
     if (result != TOVA_E_OK)
         return result;
-    const TFixedString url = FixedString_NewTS(resolved);
-    tova_std_vhandle_free(resolved);
-    if (!url)
-        return TOVA_E_NOMEM;
     if (!AddSlot(depot, TOVA_DEPOT_SLOT_URL, intptr_t(url.fId))) {
         TFixedString_Delete(url);
         return TOVA_E_NOMEM;

@@ -433,12 +433,8 @@ namespace {
 int32_t RequestAndBind(TPageDepot* depot, TURLString url, uint32_t flags, int32_t charset, int16_t type, int32_t kind,
                        tova_pix* out_handle)
 {
-    const TFixedString fixed = FixedString_NewTS(url);
-    if (!fixed)
-        return TOVA_E_NOMEM;
     TContentRequest request{};
-    int32_t result = TContentRequest_Setup(&request, fixed, flags, charset);
-    TFixedString_Delete(fixed);
+    int32_t result = TContentRequest_Setup(&request, url, flags, charset);
     if (result != TOVA_E_OK)
         return result == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
     result = TPageDepot_RequestInclusion(depot, &request, type, kind, TOVA_DEPOT_REQINCL_SHARE, out_handle);
@@ -459,7 +455,7 @@ int32_t TPageDepot_RequestScript(TPageDepot* depot, TURLString url, tova_pix* ou
     *out_handle = tova_pix_nil;
     depot->fFlag |= TOVA_DEPOT_LOADS_SCRIPT;
     const TFixedString page_url = depot->fPane ? TBrowserPane_ContentURL(depot->fPane) : tova_handle_nil;
-    if (!url || (page_url && TURLString_CompareUS(url, page_url, 63) == 0))
+    if (!url || (page_url && TURLString_CompareUS(url, page_url, 63)))
         return TOVA_E_INVAL;
     const int32_t result = RequestAndBind(depot, url, 0x440, TPageDepot_URLCharSet(depot), TOVA_PAGEINCL_TYPE_SCRIPT,
                                           8, out_handle);
@@ -474,14 +470,14 @@ int32_t TPageDepot_RequestObject(TPageDepot* depot, TURLString base, const char*
     *out_handle = tova_pix_nil;
     TBrowser* browser = DepotBrowser(depot);
     const int32_t internal = depot->fPane ? TBrowserPane_DocCharSet(depot->fPane, 1) : -1;
-    TURLString resolved = tova_vhandle_nil;
+    TURLString resolved = tova_handle_nil;
     int32_t charset = 0;
     int32_t result = WWWUtil_ResolveURLText(base, text, length, internal, browser ? &browser->fSchemes : nullptr,
                                             depot->fPane, &resolved, &charset);
     if (result != TOVA_E_OK)
         return result == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
     result = RequestAndBind(depot, resolved, 0x460, charset, TOVA_PAGEINCL_TYPE_OBJECT, -1, out_handle);
-    tova_std_vhandle_free(resolved);
+    TFixedString_Delete(resolved);
     if (result >= 0)
         return TOVA_E_OK;
     return result == -2 || result == TOVA_E_INVAL ? TOVA_E_INVAL : TOVA_E_NOMEM;

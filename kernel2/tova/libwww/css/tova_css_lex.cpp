@@ -582,7 +582,7 @@ TURLString TCSSParser_SpanToURL(TCSSParser* parser, const TCSSSpan* span)
     const TURLString url = WithUnescaped(parser, span, [parser](const char* text, int32_t length) {
         TURLString out{};
         int32_t charset = 0;
-        const TURLSchemeClass* schemes = parser->fOwner ? parser->fOwner->fSchemes : nullptr;
+        const URLSchemeInfo* schemes = parser->fOwner ? parser->fOwner->fSchemes : nullptr;
         return WWWUtil_ResolveURL(parser->fBase, text, length, parser->fCharSet, schemes, nullptr, &out, &charset) >= 0
                    ? out
                    : TURLString{};

@@ -205,7 +205,7 @@ struct TCSSDict {
 struct TCSSParserOwner {
     uint32_t fStyleSwitches;  // TOVA_CSS_PAGE_IGNORE_*
     tova_bool fXML;           // element names are case-sensitive strings
-    const TURLSchemeClass* fSchemes;  // the browser's link schemes, for url() values
+    const URLSchemeInfo* fSchemes;  // the browser's link schemes, for url() values
 };
 
 enum : uint32_t {

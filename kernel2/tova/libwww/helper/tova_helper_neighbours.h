@@ -10,9 +10,11 @@
 #include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libwww/browser/tova_page_save_neighbours.h"
 
+#include "kernel/tova/libinet/content/tova_mime_flags.h"
+
 namespace tova2 {
 
-inline constexpr int32_t TOVA_MIME_USER_EXTEND_ID_END = 20000;
+using ::TOVA_MIME_USER_EXTEND_ID_END;
 
 // Whether the registry names the type a text type ("text/..."); none: no type is.
 tova_bool MIMEInfo_IsText(const TMIMERegistry* registry, int32_t mime_id);

@@ -810,12 +810,17 @@ bool ScriptHasSrc(TTextHTMLParser* self, tova_pix script)
 // inclusion; 0 only out of memory (another failure leaves no file).
 tova_bool TTextHTMLParser_RequestScript(TTextHTMLParser* self, const char* src, int32_t length)
 {
-    TString url = TNetworkDocument_ResolveURL(self->fDoc, src, length);
+    int32_t resolved = TOVA_E_OK;
+    TString url = TNetworkDocument_ResolveURL(self->fDoc, src, length, &resolved);
     if (!url)
-        return tova_false;
+        return resolved == TOVA_E_NOMEM ? tova_false : tova_true;
     tova_pix inclusion = tova_pix_nil;
-    const int32_t result = TPageDepot_RequestScript(self->fDoc->fDepot, url, &inclusion);
+    const TURLString fixed = FixedString_NewTS(url);
     tova_std_vhandle_free(url);
+    if (!fixed)
+        return tova_false;
+    const int32_t result = TPageDepot_RequestScript(self->fDoc->fDepot, fixed, &inclusion);
+    TFixedString_Delete(fixed);
     self->fInclusion = inclusion;
     return result != TOVA_E_NOMEM ? tova_true : tova_false;
 }
@@ -944,9 +949,13 @@ int32_t TTextHTMLParser_Base(TTextHTMLParser* self, TAttrCollector* attrs)
     const char* value = nullptr;
     int32_t length = 0;
     if (!(self->fFlag & TOVA_HTML_PARSER_FLAG_BASESEEN) && AttrOf(attrs, TOVA_TOKEN_HTAT_href, &value, &length)) {
-        TString url = TNetworkDocument_ResolveURL(self->fDoc, value, length);
-        if (!url)
+        int32_t resolved = TOVA_E_OK;
+        TString url = TNetworkDocument_ResolveURL(self->fDoc, value, length, &resolved);
+        // A base that makes no URL is no base: the page's own address stays.
+        if (!url && resolved == TOVA_E_NOMEM)
             return kHandlerFail;
+        if (!url)
+            return kHandlerOK;
         if (self->fDoc->fBaseURL)
             tova_std_vhandle_free(self->fDoc->fBaseURL);
         self->fDoc->fBaseURL = url;

@@ -43,15 +43,36 @@ tova_bool TNetworkDocument_RunScript(TNetworkDocument* doc, const char* text, in
     return ok;
 }
 
-TString TNetworkDocument_ResolveURL(TNetworkDocument* doc, const char* text, int32_t length)
+TString TNetworkDocument_ResolveURL(TNetworkDocument* doc, const char* text, int32_t length, int32_t* out_result)
 {
+    int32_t ignored = TOVA_E_OK;
+    int32_t& code = out_result ? *out_result : ignored;
+    code = TOVA_E_NOMEM;
     TBrowser browser{};
-    TString base = doc->fBaseURL ? doc->fBaseURL : doc->fPageURL;
-    TString url = tova_vhandle_nil;
-    if (URLString_MakeEscapedAbsoluteURL(base, text, length, doc->fCharSet, doc->fCharSet, &browser.fSchemes,
-                                         &url) != TOVA_E_OK)
+    const TString base_text = doc->fBaseURL ? doc->fBaseURL : doc->fPageURL;
+    // The document keeps its addresses as strings; the resolver takes and
+    // gives URL strings.
+    const TURLString base = base_text ? FixedString_NewTS(base_text) : tova_handle_nil;
+    if (base_text && !base)
         return tova_vhandle_nil;
-    return url;
+    TURLString url = tova_handle_nil;
+    const int32_t result = URLString_MakeEscapedAbsoluteURL(base, text, length, doc->fCharSet, doc->fCharSet,
+                                                            &browser.fSchemes, &url);
+    if (base)
+        TFixedString_Delete(base);
+    if (result != TOVA_E_OK) {
+        code = result;
+        return tova_vhandle_nil;
+    }
+    TString copy = tova_vhandle_nil;
+    {
+        // The text holds the URL locked: it goes before the URL does.
+        const TURLStringText url_text(url);
+        copy = String_NewSS(url_text.Text(), url_text.Length());
+    }
+    TFixedString_Delete(url);
+    code = copy ? TOVA_E_OK : TOVA_E_NOMEM;
+    return copy;
 }
 
 }  // namespace tova2

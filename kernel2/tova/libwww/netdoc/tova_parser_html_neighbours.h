@@ -77,7 +77,10 @@ struct TNetworkDocument {
 tova_bool TNetworkDocument_AcceptCharSet(TNetworkDocument* doc, int32_t charset);
 tova_bool TNetworkDocument_RunScript(TNetworkDocument* doc, const char* text, int32_t length, int32_t line,
                                      int32_t charset);
-// The text made absolute against the document's base: a new string, nil on failure.
-TString TNetworkDocument_ResolveURL(TNetworkDocument* doc, const char* text, int32_t length);
+// The text made absolute against the document's base: a new string, nil on
+// failure, whose code (TOVA_E_NOMEM, or TOVA_E_INVAL for a text that makes no
+// URL) goes to *out_result when given.
+TString TNetworkDocument_ResolveURL(TNetworkDocument* doc, const char* text, int32_t length,
+                                    int32_t* out_result = nullptr);
 
 }  // namespace tova2

@@ -1513,7 +1513,7 @@ TEST_F(KernelHostTest, SetLocationOfLocalFilesAndDoubleByteURLs)
     const Row rows[] = {
         {"file://C:/doc/a.PDF", 1, "<none>", "file:///C:/doc/a.PDF", nullptr},
         {"file:///C:/doc/a.pdf", 1, "<none>", "file:///C:/doc/a.pdf", nullptr},
-        {"FILE://C:/doc/a.pdf", 0, "FILE:///C:/doc/a.pdf", nullptr, "C:/doc/a.pdf"},
+        {"FILE://C:/doc/a.pdf", 0, "file:///C:/doc/a.pdf", nullptr, "C:/doc/a.pdf"},
         {"file:///C:/doc/a.htm", 1, "file:///C:/doc/a.htm", nullptr, "C:/doc/a.htm"},
         {"file://", 1, "file://", nullptr, nullptr},
         {"http://a.example/\x82\xA0.pdf", 1, "http://a.example/%82%A0.pdf", nullptr, nullptr},

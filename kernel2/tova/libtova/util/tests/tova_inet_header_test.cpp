@@ -298,18 +298,19 @@ TEST(Tova2HeaderValuesTest, AddressLiterals)
 
 TEST(Tova2HeaderValuesTest, ContentType)
 {
-    const char* const types[] = {"text/plain", "text/html"};
-    const TMIMERegistry registry{types, 2};
+    // The built-in types only: no tree for registered ones.
+    const MIMEInfo registry{};
     struct Row {
         const char* text;
         int32_t mime, charset;
     };
     const Row rows[] = {
-        {" Text/HTML ", 1, -1},
-        {"text/html; charset=Shift_JIS", 1, 1},
-        {"text/plain ;CHARSET=\"utf-8\"", 0, 30},
-        {"text/plain; charset=klingon; charset=euc-jp", 0, 2},  // the first set that is known
-        {"image/gif; charset=utf-8", -1, 30},
+        {" Text/HTML ", 0, -1},
+        {"text/html; charset=Shift_JIS", 0, 1},
+        {"text/plain ;CHARSET=\"utf-8\"", 7, 30},
+        {"text/plain; charset=klingon; charset=euc-jp", 7, 2},  // the first set that is known
+        {"image/gif; charset=utf-8", 1, 30},
+        {"image/x-unknown", -1, -1},
         {"", -1, -1},
     };
     for (const Row& r : rows) {
@@ -323,7 +324,7 @@ TEST(Tova2HeaderValuesTest, ContentType)
     EXPECT_FALSE(tova_inet_parse_content_type(&registry, nullptr, 0, &mime, &charset));
     EXPECT_EQ(mime, -1);
     EXPECT_EQ(charset, -1);
-    EXPECT_LT(MIMEInfo_IDFindByX(&registry, "text/html", 9, TOVA_MIMEINFO_BY_EXTENSION), 0);
+    EXPECT_LT(MIMEInfo_IDFindByX(&registry, "text/html", 9, TOVA_MIMEFIND_EXTENSION), 0);
 }
 
 TEST(Tova2HeaderValuesTest, CacheControl)

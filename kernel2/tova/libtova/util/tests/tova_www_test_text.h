@@ -16,4 +16,13 @@ inline std::string TextOf(TString s)
     return text;
 }
 
+inline std::string TextOf(TFixedString s)
+{
+    if (!s)
+        return "<nil>";
+    std::string text(size_t(TFixedString_Length(s)), '?');
+    tova_format_fixed_string(text.data(), s);
+    return text;
+}
+
 }  // namespace tova2

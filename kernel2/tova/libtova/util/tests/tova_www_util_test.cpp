@@ -109,10 +109,10 @@ TEST_F(WWWUtil2Test, DecodesCharacterReferences)
 
 TEST_F(WWWUtil2Test, ResolvesURLsAgainstTheBase)
 {
-    TURLString base = String_NewCS("http://h/d/p.html?q#f");
-    TURLString host = String_NewCS("http://h");
-    TURLString file = String_NewCS("file:///d/x");
-    const TURLSchemeClass schemes{};
+    TURLString base = FixedString_NewCS("http://h/d/p.html?q#f");
+    TURLString host = FixedString_NewCS("http://h");
+    TURLString file = FixedString_NewCS("file:///d/x");
+    const URLSchemeInfo schemes{};
     const struct {
         TURLString base;
         const char* text;
@@ -121,32 +121,35 @@ TEST_F(WWWUtil2Test, ResolvesURLsAgainstTheBase)
         {base, "x.html", "http://h/d/x.html"}, {base, "/r", "http://h/r"},
         {base, "//o/p", "http://o/p"},         {base, "?z", "http://h/d/p.html?z"},
         {base, "#g", "http://h/d/p.html?q#g"}, {base, "mailto:a@b", "mailto:a@b"},
-        {base, "a b\xE9\x7F", "http://h/d/a%20b%E9%7F"}, {host, "x", "http://h/x"},
+        {base, "a b\xE9\x7F", "http://h/d/a%20b%E9"}, {host, "x", "http://h/x"},
         {file, "/r", "file:///r"},
-        {tova_vhandle_nil, "x", "x"},
     };
     for (const auto& c : cases) {
-        TURLString url = tova_vhandle_nil;
+        TURLString url = tova_handle_nil;
         int32_t used = -9;
         EXPECT_EQ(WWWUtil_ResolveURL(c.base, c.text, Len(c.text), TOVA_CHARSET_SHIFT_JIS, &schemes, nullptr, &url,
                                      &used),
                   TOVA_E_OK);
         EXPECT_EQ(TextOf(url), c.expected) << c.text;
         EXPECT_EQ(used, TOVA_CHARSET_SHIFT_JIS);
-        tova2::tova_std_vhandle_free(url);
+        TFixedString_Delete(url);
     }
-    TURLString url = tova_vhandle_nil;
+    TURLString url = tova_handle_nil;
     EXPECT_EQ(WWWUtil_ResolveURL(base, "a:b", 1, 0, &schemes, nullptr, &url, nullptr), TOVA_E_OK);
     EXPECT_EQ(TextOf(url), "http://h/d/a");  // no scheme within the length
-    tova2::tova_std_vhandle_free(url);
-    tova2::tova_std_vhandle_free(base);
-    tova2::tova_std_vhandle_free(host);
-    tova2::tova_std_vhandle_free(file);
+    TFixedString_Delete(url);
+    // A relative text needs a base to stand on.
+    EXPECT_EQ(WWWUtil_ResolveURL(tova_handle_nil, "x", 1, 0, &schemes, nullptr, &url, nullptr), TOVA_E_INVAL);
+    EXPECT_FALSE(url);
+    TFixedString_Delete(base);
+    TFixedString_Delete(host);
+    TFixedString_Delete(file);
 }
 
 TEST_F(WWWUtil2Test, QueryCharSetComesFromThePaneDocument)
 {
-    const TURLSchemeClass schemes{};
+    const URLSchemeInfo schemes{};
+    const TURLString kBase = FixedString_NewCS("http://h/");
     TBrowserDocument document{tova_vhandle_nil, TOVA_CHARSET_UTF_16BE, TOVA_CHARSET_SHIFT_JIS};
     TBrowserPane pane{.fCharset = TOVA_CHARSET_EUC_JP, .fDocument = &document};
     TBrowserPane empty{.fCharset = TOVA_CHARSET_EUC_JP};
@@ -161,19 +164,20 @@ TEST_F(WWWUtil2Test, QueryCharSetComesFromThePaneDocument)
         {nullptr, TOVA_CHARSET_EUC_JP, TOVA_CHARSET_EUC_JP},
     };
     for (const auto& c : cases) {
-        TURLString url = tova_vhandle_nil;
+        TURLString url = tova_handle_nil;
         int32_t used = -9;
-        EXPECT_EQ(WWWUtil_ResolveURL(tova_vhandle_nil, "a", 1, c.given, &schemes, c.pane, &url, &used), TOVA_E_OK);
+        EXPECT_EQ(WWWUtil_ResolveURL(kBase, "a", 1, c.given, &schemes, c.pane, &url, &used), TOVA_E_OK);
         EXPECT_EQ(used, c.expected) << c.given;
-        tova2::tova_std_vhandle_free(url);
+        TFixedString_Delete(url);
     }
     document.fCharSet = TOVA_CHARSET_SHIFT_JIS;  // the internal set is never the query's
     document.fInternalCharSet = TOVA_CHARSET_UTF_8;
-    TURLString url = tova_vhandle_nil;
+    TURLString url = tova_handle_nil;
     int32_t used = -9;
-    EXPECT_EQ(WWWUtil_ResolveURL(tova_vhandle_nil, "a", 1, 0, &schemes, &pane, &url, &used), TOVA_E_OK);
+    EXPECT_EQ(WWWUtil_ResolveURL(kBase, "a", 1, 0, &schemes, &pane, &url, &used), TOVA_E_OK);
     EXPECT_EQ(used, TOVA_CHARSET_SHIFT_JIS);
-    tova2::tova_std_vhandle_free(url);
+    TFixedString_Delete(url);
+    TFixedString_Delete(kBase);
 }
 
 TEST_F(WWWUtil2Test, ResolvesLinkTextsOfPanes)
@@ -184,18 +188,19 @@ TEST_F(WWWUtil2Test, ResolvesLinkTextsOfPanes)
 
     TURLString url = WWWUtil_ResolvePaneURLText(&pane, "a&amp;b", 7);
     EXPECT_EQ(TextOf(url), "http://doc/dir/a&b");
-    tova2::tova_std_vhandle_free(url);
+    TFixedString_Delete(url);
 
     pane.fBaseURL = String_NewCS("http://own/x/");
     url = WWWUtil_ResolvePaneURLText(&pane, "c", 1);
     EXPECT_EQ(TextOf(url), "http://own/x/c");
-    tova2::tova_std_vhandle_free(url);
+    TFixedString_Delete(url);
 
     EXPECT_FALSE(WWWUtil_ResolvePaneURLText(&pane, "&#9", 3));
-    TURLString out = tova_vhandle_nil;
-    EXPECT_EQ(WWWUtil_ResolveURLText(pane.fBaseURL, "&#9", 3, 0, &browser.fSchemes, nullptr, &out, nullptr),
-              TOVA_E_INVAL);
+    const TURLString own = FixedString_NewTS(pane.fBaseURL);
+    TURLString out = tova_handle_nil;
+    EXPECT_EQ(WWWUtil_ResolveURLText(own, "&#9", 3, 0, &browser.fSchemes, nullptr, &out, nullptr), TOVA_E_INVAL);
     EXPECT_FALSE(out);
+    TFixedString_Delete(own);
     tova2::tova_std_vhandle_free(pane.fBaseURL);
     tova2::tova_std_vhandle_free(document.fBaseURL);
 }

@@ -534,7 +534,7 @@ TEST_F(PageDepotTest, SlotsFillAChunkOfSixteenBeforeTheNext)
     ASSERT_TRUE(TPageDepot_KeepString(fDepot, kept));
     EXPECT_EQ(Count(fDepot->fSlotRoot), 2);
     TFixedString url;
-    ASSERT_EQ(TPageDepot_ResolveURL(fDepot, tova_vhandle_nil, "http://q.example/", 17, &url), TOVA_E_OK);
+    ASSERT_EQ(TPageDepot_ResolveURL(fDepot, tova_handle_nil, "http://q.example/", 17, &url), TOVA_E_OK);
     EXPECT_EQ(Text(url), "http://q.example/");
     TPageDepot_Tidy(fDepot, tova_false);  // the leak check sees every slot released
 }
@@ -993,32 +993,32 @@ TEST_F(PageDepotTest, ASearchStopsAtTheFirstInclusionThePredicateTakes)
 TEST_F(PageDepotTest, ScriptsAndObjectsAreRequestedAndBound)
 {
     Start("http://p.example/page.html");
-    const TString own = String_NewCS("http://p.example/page.html");
+    const TURLString own = FixedString_NewCS("http://p.example/page.html");
     tova_pix pix = 1;
     EXPECT_EQ(TPageDepot_RequestScript(fDepot, own, &pix), TOVA_E_INVAL);
     EXPECT_EQ(pix, tova_pix_nil);
-    tova2::tova_std_vhandle_free(own);
-    const TString src = String_NewCS("http://p.example/s.js");
+    TFixedString_Delete(own);
+    const TURLString src = FixedString_NewCS("http://p.example/s.js");
     ASSERT_EQ(TPageDepot_RequestScript(fDepot, src, &pix), TOVA_E_OK);
-    tova2::tova_std_vhandle_free(src);
+    TFixedString_Delete(src);
     EXPECT_EQ(Inclusion(pix).fInclusionType, TOVA_PAGEINCL_TYPE_SCRIPT);
     EXPECT_TRUE(fDepot->fFlag & TOVA_DEPOT_LOADS_SCRIPT);
-    const TString base = String_NewCS("http://p.example/dir/");
+    const TURLString base = FixedString_NewCS("http://p.example/dir/");
     ASSERT_EQ(TPageDepot_RequestObject(fDepot, base, "o.swf", 5, &pix), TOVA_E_OK);
-    tova2::tova_std_vhandle_free(base);
+    TFixedString_Delete(base);
     EXPECT_EQ(Inclusion(pix).fInclusionType, TOVA_PAGEINCL_TYPE_OBJECT);
     EXPECT_EQ(Text(Inclusion(pix).fURL), "http://p.example/dir/o.swf");
     TPageDepot_Tidy(fDepot, tova_false);
     TContent_Release(fRoot->fContent);
     // A refused object (plain HTTP on an HTTPS page) and a refused script are -8.
     Start("https://p.example/page.html");
-    const TString plain = String_NewCS("http://p.example/");
+    const TURLString plain = FixedString_NewCS("http://p.example/");
     EXPECT_EQ(TPageDepot_RequestObject(fDepot, plain, "o.swf", 5, &pix), TOVA_E_INVAL);
-    const TString script = String_NewCS("http://p.example/s.js");
+    const TURLString script = FixedString_NewCS("http://p.example/s.js");
     EXPECT_EQ(TPageDepot_RequestScript(fDepot, script, &pix), TOVA_E_INVAL);
     EXPECT_EQ(pix, tova_pix_nil);
-    tova2::tova_std_vhandle_free(plain);
-    tova2::tova_std_vhandle_free(script);
+    TFixedString_Delete(plain);
+    TFixedString_Delete(script);
     TPageDepot_Tidy(fDepot, tova_false);
 }
 

@@ -78,8 +78,8 @@ TEST_F(PropsTest, BackgroundImageAndRepeat)
     const StoredDecl* image = Find(decls, "background-image");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->fTuple.fType, TOVA_STYLE_TUPLE_URL);
-    const TString url{uint32_t(image->fTuple.uObject.fInteger)};
-    EXPECT_TRUE(TString_EqualsCS(url, "http://example.test/dir/a.gif"));
+    const TURLString url{uint32_t(image->fTuple.uObject.fInteger)};
+    EXPECT_TRUE(TFixedString_EqualsSS(url, "http://example.test/dir/a.gif", 29));
     EXPECT_EQ(Find(decls, "background-repeat")->fTuple.fEnum, TOVA_STYLE_ENUM_NO_REPEAT);
     int defaults = 0;
     for (const StoredDecl& d : decls)

@@ -101,13 +101,13 @@ protected:
         gMessages.clear();
         TCSSParserSettings_Initialize(&fSettings, 0x80, TCSSParser_LookupProperty);
         fSettings.fMessageProc = CaptureMessage;
-        fBase = String_NewCS("http://example.test/dir/page.html");
+        fBase = FixedString_NewCS("http://example.test/dir/page.html");
     }
     void TearDown() override
     {
         if (fReady) TCSSParser_Tidy(&fParser);
         TCSSParserSettings_Finalize(&fSettings);
-        if (fBase) tova2::tova_std_vhandle_free(fBase);
+        if (fBase) (void)TFixedString_Delete(fBase);
         Tova2MemoryTest::TearDown();
     }
     void Start()
@@ -202,7 +202,7 @@ protected:
     }
 
     TCSSParserSettings fSettings;
-    TURLSchemeClass fSchemes{};
+    URLSchemeInfo fSchemes{};
     TCSSParserOwner fOwner{0, tova_false, &fSchemes};
     TURLString fBase{};
     TCSSParser fParser;

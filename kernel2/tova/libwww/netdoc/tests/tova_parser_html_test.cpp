@@ -404,6 +404,8 @@ TEST_F(HTMLParserTest, ScriptTagWhileAScriptRunsWaits)
 TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
 {
     const std::string html = "<script src='lib.js' charset=utf-8>inline()</script>after";
+    // A relative file is found against the page's address.
+    fDoc.fPageURL = String_NewCS("http://p.example/page.html");
     Begin(html);
     EXPECT_EQ(TTextHTMLParser_Resume(&fParser), TOVA_HTML_CONTINUE_MORE);
     EXPECT_EQ(Requests(), 1);
@@ -433,6 +435,8 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     EXPECT_EQ(fRan, std::vector<std::string>{"fromfile()@1"});
     EXPECT_EQ(fScriptCharSet, TOVA_CHARSET_UTF_8);
     EXPECT_EQ(Tree(), "html(head(script('<script src=\'lib.js\' charset=utf-8>inline()')),body('after'))");
+    tova2::tova_std_vhandle_free(fDoc.fPageURL);
+    fDoc.fPageURL = tova_vhandle_nil;
 }
 
 TEST_F(HTMLParserTest, ScriptFileNotFetchedRunsNothing)
