@@ -41,6 +41,9 @@ void SSL_SetFlag(THTTPChannelClass* self, int32_t bits, tova_bool on);
 struct TCookieLimits {
     int32_t fCount, fPerDomain, fSize;
 };
+// Hands the limits to the stream class's cookie store (each must be above 0,
+// else the store keeps its limits).
+void HTTPStream_SetCookieLimits(THTTPStreamClass* self, const TCookieLimits& limits);
 struct THTTPCacheLimits {
     int32_t fLimit[6];
 };

@@ -283,6 +283,7 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
     const struct {
         int32_t fIndex;
         Word fWord;
+        Word fAlso = nullptr;  // where the same value lands as well
     } rows[] = {
         {24, [](TBrowserPrefTargets& t) { return &t.fStreams.fDNS.fPort; }},
         {23, [](TBrowserPrefTargets& t) { return &t.fStreams.fDNS.fMaxRetry; }},
@@ -299,9 +300,12 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
         {52, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord52; }},
         {134, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord134; }},
         {15, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord15; }},
-        {93, [](TBrowserPrefTargets& t) { return &t.fCookies.fCount; }},
-        {78, [](TBrowserPrefTargets& t) { return &t.fCookies.fPerDomain; }},
-        {83, [](TBrowserPrefTargets& t) { return &t.fCookies.fSize; }},
+        {93, [](TBrowserPrefTargets& t) { return &t.fCookies.fCount; },
+         [](TBrowserPrefTargets& t) { return &t.fStreams.fCookieJar.fMaxTotal; }},
+        {78, [](TBrowserPrefTargets& t) { return &t.fCookies.fPerDomain; },
+         [](TBrowserPrefTargets& t) { return &t.fStreams.fCookieJar.fMaxPerDomain; }},
+        {83, [](TBrowserPrefTargets& t) { return &t.fCookies.fSize; },
+         [](TBrowserPrefTargets& t) { return &t.fStreams.fCookieJar.fMaxPerCookie; }},
         {88, [](TBrowserPrefTargets& t) { return &t.fContent.fWords[0]; }},
         {84, [](TBrowserPrefTargets& t) { return &t.fContent.fWords[1]; }},
         {87, [](TBrowserPrefTargets& t) { return &t.fContent.fWords[2]; }},
@@ -345,6 +349,8 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
         TBrowserPrefTargets expected;
         std::memcpy(&expected, &Targets(), sizeof expected);
         *r.fWord(expected) = ++value;
+        if (r.fAlso)
+            *r.fAlso(expected) = value;
         Apply({{r.fIndex, value}});
         EXPECT_EQ(*r.fWord(Targets()), value) << r.fIndex;
         EXPECT_EQ(std::memcmp(&expected, &Targets(), sizeof expected), 0) << r.fIndex << " changed more";
