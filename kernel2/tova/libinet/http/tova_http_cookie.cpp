@@ -247,6 +247,8 @@ void THTTPCookieJar_Initialize(THTTPCookieJar* jar)
 void THTTPCookieJar_SetLimits(THTTPCookieJar* jar, int32_t total, int32_t per_domain, int32_t per_cookie)
 {
     TOVA_ASSERT(total > 0 && per_domain > 0 && per_cookie > 0);
+    if (total <= 0 || per_domain <= 0 || per_cookie <= 0)
+        return;
     jar->fMaxTotal = total;
     jar->fMaxPerDomain = per_domain;
     jar->fMaxPerCookie = per_cookie;

@@ -185,6 +185,22 @@ TEST_F(CookieJarTest, SetCookieValuesAreJudged)
     }
 }
 
+TEST_F(CookieJarTest, LimitsStartAsTheStreamClassSetsThemAndStayAboveZero)
+{
+    EXPECT_EQ(fJar.fMode, TOVA_HTTPCOOKIE_MODE_STORE);
+    EXPECT_EQ(fJar.fMaxTotal, 1000);
+    EXPECT_EQ(fJar.fMaxPerDomain, 10);
+    EXPECT_EQ(fJar.fMaxPerCookie, 4096);
+    for (const auto& limits : {std::vector<int32_t>{0, 5, 5}, {5, 0, 5}, {5, 5, 0}}) {
+        TovaExpectAsserts asserts;
+        THTTPCookieJar_SetLimits(&fJar, limits[0], limits[1], limits[2]);
+        EXPECT_EQ(asserts.Texts().size(), 1u);
+        EXPECT_EQ(fJar.fMaxTotal, 1000);
+        EXPECT_EQ(fJar.fMaxPerDomain, 10);
+        EXPECT_EQ(fJar.fMaxPerCookie, 4096);
+    }
+}
+
 TEST_F(CookieJarTest, TheModeDecidesWhoTakesTheCookie)
 {
     struct Host {
