@@ -15,7 +15,7 @@ uint32_t Word16(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 8) | 
 
 int32_t TDNS_ReadAnswer(const uint8_t* answer, int32_t length, ::TTCPPeerAddress* out_addresses, int32_t max)
 {
-    if (length < 12)
+    if (length <= 12)
         return TOVA_E_GENERIC;
     const uint32_t answers = Word16(answer + 6);
     if ((answer[3] & 0x0F) == 3 || answers == 0)

@@ -3,6 +3,7 @@
 // taken, reading the addresses, and the calls handed to a resolver peer.
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct FakeNet {
     std::vector<Datagram> fSent;
     std::deque<Datagram> fIncoming;
     std::vector<int32_t> fOpened, fClosed;
-    int32_t fNextSocket = 10;
+    int32_t fNextSocket = 0;  // 0 is a socket like any other
     bool fOpenFails = false;
     bool fWritable = true;
     // The next send's result (nil: the whole datagram).
@@ -295,6 +296,46 @@ TEST_F(DNSClientTest, AnswersGiveTheirAddressesInOrder)
                           std::to_string(out[i].fAddress[3]));
         EXPECT_EQ(got, r.addresses) << r.what;
         TDNS_Cancel(&fDNS, ticket);
+    }
+}
+
+TEST(DNSAnswerTest, RecordsAreReadWhileTheyFit)
+{
+    const Bytes header = {0x12, 0x34, 0x81, 0x80, 0, 1, 0, 2, 0, 0, 0, 0};
+    const Bytes question = {1, 'x', 3, 'c', 'o', 'm', 0, 0, 1, 0, 1};
+    const Bytes a1 = {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 9, 0, 4, 1, 2, 3, 4};
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const struct {
+        const char* what;
+        Bytes answer;
+        int32_t result;
+    } rows[] = {
+        {"two A", join({header, question, a1, a1}), 2},
+        {"second cut short", join({header, question, a1, Bytes(a1.begin(), a1.end() - 1)}), 1},
+        {"second without its header", join({header, question, a1, Bytes(a1.begin(), a1.begin() + 11)}), 1},
+        {"class 3 and a long A skipped",
+         join({header, question, {0xC0, 0x0C, 0, 1, 0, 3, 0, 0, 0, 9, 0, 4, 5, 5, 5, 5},
+               {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 9, 0, 5, 5, 5, 5, 5, 5}}),
+         -5},
+        {"question name by pointer", join({header, {0xC0, 0x0C, 0, 1, 0, 1}, a1}), 1},
+        {"question label of 64", join({header, {64, 'x', 0, 0, 1, 0, 1}, a1}), -1},
+        {"question label of 191", join({header, {191, 'x', 0, 0, 1, 0, 1}, a1}), -1},
+        {"question cut short", join({header, {1, 'x', 0, 0, 1, 0}}), -1},
+        {"header alone", header, -1},
+        {"name error", join({{0x12, 0x34, 0x81, 0x83, 0, 1, 0, 2, 0, 0, 0, 0}, question, a1}), -5},
+    };
+    for (const auto& r : rows) {
+        TPeerAddress out[4];
+        EXPECT_EQ(TDNS_ReadAnswer(r.answer.data(), int32_t(r.answer.size()), out, 4), r.result) << r.what;
+        if (r.result > 0) {
+            EXPECT_EQ(out[0].fKind, 4) << r.what;
+            EXPECT_EQ(out[0].fAddress[3], 4) << r.what;
+        }
     }
 }
 
