@@ -40,6 +40,7 @@ TEST(InetUtilTest, TopLevelLabelInList)
         {"www.abc.jp", nullptr, false}, {"www.abc.jp", "", true},      {"localhost", "", true},
         {"localhost", "jp", false},     {"www.abc.JP", "com, jp", true}, {"www.abc.jp", "com\tjpn", false},
         {"www.abc.jp", ",,jp,,", true}, {"www.abc.", "jp", false},     {"a.jp.com", "jp", false},
+        {".jp", "jp", true},
     };
     for (const auto& r : rows)
         EXPECT_EQ(InetUtil_HostSuffixInList(r.host, Len(r.host), r.list) != 0, r.in)
