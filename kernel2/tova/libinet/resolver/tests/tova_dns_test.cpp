@@ -364,6 +364,21 @@ TEST_F(DNSClientTest, OnlyTheAnswerToTheQueryIsTaken)
     EXPECT_EQ(out[0].fAddress[0], 9);
 }
 
+TEST_F(DNSClientTest, LookupsInFlightKeepTheirSocket)
+{
+    Start(2);
+    const int32_t first = TDNS_RequestResolve(&fDNS, "a.com", 5);
+    const int32_t second = TDNS_RequestResolve(&fDNS, "b.com", 5);
+    ASSERT_EQ(TDNS_IsResolved(&fDNS, first), -2);
+    const Datagram to_first = LastSent();
+    ASSERT_EQ(TDNS_IsResolved(&fDNS, second), -2);
+    EXPECT_EQ(LastSent().fSocket, to_first.fSocket);
+    EXPECT_TRUE(gNet.fClosed.empty());
+    Deliver(to_first, AnswerTo(to_first, 0x8180, {{1, {1, 2, 3, 4}}}));
+    EXPECT_EQ(TDNS_IsResolved(&fDNS, first), 0);
+    EXPECT_EQ(TDNS_IsResolved(&fDNS, second), -2);
+}
+
 TEST_F(DNSClientTest, TheServerThatAnsweredIsAskedFirstNextTime)
 {
     Start(2);
