@@ -201,6 +201,22 @@ TEST_F(CookieJarTest, LimitsStartAsTheStreamClassSetsThemAndStayAboveZero)
     }
 }
 
+TEST_F(CookieJarTest, TextsLongerThanARecordHoldsAreRefused)
+{
+    for (const size_t length : {size_t(32767), size_t(32768)}) {
+        THTTPCookieJar_Clear(&fJar);
+        const std::string value = "a=1; path=/" + std::string(length - 1, 'p');
+        EXPECT_EQ(Set("http://a.com/", value.c_str()), length > 32767 ? TOVA_E_INVAL : 0) << length;
+        THTTPCookieEntry e;
+        if (length <= 32767) {
+            ASSERT_TRUE(THTTPCookieJar_Entry(fJar.fFirst, &e));
+            EXPECT_EQ(e.fPathLength, 32767);
+        } else {
+            EXPECT_FALSE(fJar.fFirst);
+        }
+    }
+}
+
 TEST_F(CookieJarTest, TheModeDecidesWhoTakesTheCookie)
 {
     struct Host {
