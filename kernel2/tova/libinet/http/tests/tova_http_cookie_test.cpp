@@ -425,6 +425,17 @@ TEST_F(CookieJarTest, WithoutMemoryNothingChanges)
         [&] { EXPECT_EQ(List(), std::vector<std::string>{"a.com / x=1 0"}); },
         // The editor may retry a growth that failed with a smaller one.
         [&] {});
+    ASSERT_EQ(Set("http://a.com/", "k=v; expires=Fri, 01 Jan 2010 00:00:00 GMT"), 0);
+    Tova2FailEachAllocation(
+        [&] {
+            int32_t length = -1;
+            const TString s = THTTPCookieJar_SaveEntries(&fJar, &length);
+            EXPECT_EQ(length, s ? 39 : 0);
+            if (s)
+                tova2::tova_std_vhandle_free(s);
+            return s != tova_vhandle_nil;
+        },
+        [&] { EXPECT_EQ(List().size(), 2u); }, [&] {});
 }
 
 }  // namespace
