@@ -19,7 +19,8 @@ namespace tova2 {
 
 struct TBrowser;
 struct TBrowserWindow;
-struct TCookieStore;
+struct THTTPCookieJar;
+using TCookieStore = THTTPCookieJar;  // the stream class's cookie store
 struct THTTPRequest;
 struct THTTPStream;
 

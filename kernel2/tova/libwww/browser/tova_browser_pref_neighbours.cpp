@@ -21,7 +21,7 @@ namespace {
 
 // The cookie store's host procedure: the cookie goes to the confirmation,
 // which wants its text ended by a NUL.
-int32_t ConfirmCookie(THTTPCookieJar*, TURLString url, const char* value, int32_t length, void* argument)
+int32_t ConfirmCookie(THTTPCookieJar* jar, TURLString url, const char* value, int32_t length, void* argument)
 {
     auto* self = static_cast<THTTPStreamClass*>(argument);
     if (!self->fCookieConfirm)
@@ -29,7 +29,7 @@ int32_t ConfirmCookie(THTTPCookieJar*, TURLString url, const char* value, int32_
     const TString text = String_NewSS(value, length);
     if (!text)
         return 0;
-    const tova_bool posted = self->fCookieConfirm(self->fCookieConfirmArgument, nullptr, url,
+    const tova_bool posted = self->fCookieConfirm(self->fCookieConfirmArgument, jar, url,
                                                   static_cast<const char*>(tova_std_vhandle_lock(text)));
     tova_std_vhandle_unlock(text);
     tova_std_vhandle_free(text);

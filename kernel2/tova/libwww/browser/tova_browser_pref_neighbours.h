@@ -14,7 +14,8 @@
 namespace tova2 {
 
 struct TBrowser;
-struct TCookieStore;
+struct THTTPCookieJar;
+using TCookieStore = THTTPCookieJar;  // the stream class's cookie store
 
 void HTTPStream_SetProxy(THTTPStreamClass* self, TFixedString host, int32_t http_port, int32_t https_port,
                          TString no_proxy);

@@ -146,6 +146,7 @@ TEST_F(BrowserPrefTest, CookieModeTogglesTheConfirmation)
         EXPECT_EQ(posted != nullptr, c.fOutcome == THTTPSTREAM_COOKIE_ASKED);
         if (posted) {
             EXPECT_EQ(posted->fCode, TOVA_BROWSER_CMD_COOKIE);
+            EXPECT_EQ(posted->fCookie.fStore, &Targets().fStreams.fCookieJar) << "a yes stores it there";
             TBrowserCommand_Release(posted);
         }
     }
