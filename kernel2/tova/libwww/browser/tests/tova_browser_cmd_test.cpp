@@ -410,6 +410,11 @@ TEST_F(CommandTest, CookieIsStoredOnlyWhenAccepted)
         TBrowserReply reply{{answer}};
         TBrowser_ReplyToCommand(&fBrowser, &c, &reply);
     }
+    // Without a store a taken cookie goes nowhere.
+    TBrowserCommand lost = Blank(TOVA_BROWSER_CMD_COOKIE);
+    lost.fCookie.fCookie = String_NewCS("c=3");
+    TBrowserReply yes{{1}};
+    TBrowser_ReplyToCommand(&fBrowser, &lost, &yes);
     int32_t length = 0;
     const TString sent = THTTPCookieJar_MakeCookieString(&store, "http://www.abc.com/d/", 21, tova_false, &length);
     ASSERT_TRUE(sent);

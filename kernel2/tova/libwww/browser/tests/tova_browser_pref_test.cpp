@@ -153,6 +153,18 @@ TEST_F(BrowserPrefTest, CookieModeTogglesTheConfirmation)
     EXPECT_EQ(Targets().fStreams.fStoredCookies, 2);
 }
 
+// The cookie store keeps its limits when a preference gives one of 0.
+TEST_F(BrowserPrefTest, CookieLimitsOfZeroLeaveTheStoresLimits)
+{
+    Apply({{93, 50}, {78, 5}, {83, 100}});
+    Apply({{93, 0}});
+    EXPECT_EQ(Targets().fCookies.fCount, 0);
+    const THTTPCookieJar& jar = Targets().fStreams.fCookieJar;
+    EXPECT_EQ(jar.fMaxTotal, 50);
+    EXPECT_EQ(jar.fMaxPerDomain, 5);
+    EXPECT_EQ(jar.fMaxPerCookie, 100);
+}
+
 // Not sending cookies or the referrer sets the content class's flags and
 // clears the stream's.
 TEST_F(BrowserPrefTest, SendSwitches)
