@@ -460,80 +460,9 @@ int32_t THTTPCookieParser_Next(THTTPCookieParser* p, THTTPCookie* cookie)
 }
 
 // ---- Matching ---------------------------------------------------------------------------------------
-tova_bool HTTPCookie_DomainMatch(const char* d, int32_t d_length, const char* h, int32_t h_length, tova_bool tolerance)
-{
-    if (d_length == 0)
-        return h_length == 0 ? tova_true : tova_false;
-    if (tolerance && d[0] == '.' && d_length == h_length + 1) {
-        ++d;
-        --d_length;
-    }
-    if (d_length > h_length)
-        return tova_false;
-    if (!tova_ss_istreq_ss(h + h_length - d_length, d_length, d, d_length))
-        return tova_false;
-    if (d[0] != '.' && d_length != h_length && h[h_length - d_length - 1] != '.')
-        return tova_false;
-    return tova_true;
-}
-
-namespace {
-
-bool IsLabelIn(TCookieText label, const char* const* names)
-{
-    for (; *names; ++names)
-        if (EqualNoCase(label, *names, int32_t(strlen(*names))))
-            return true;
-    return false;
-}
-
-// The least number of labels a domain with this top-level label (and this
-// label before it) must have.
-int32_t LeastLabels(TCookieText top, TCookieText second)
-{
-    static const char* const kGeneric[] = {"com", "net",  "org",  "info", "biz",    "gov", "edu",
-                                           "int", "mil", "coop", "aero", "museum", nullptr};
-    static const char* const kSitesBelow[] = {"name", "pro", "ai", "au", "bd", "bh", "ck", "eg", "et",
-                                              "fk",   "il",  "in", "kh", "kr", "mk", "mt", "na", "np",
-                                              "nz",   "pg",  "pk", "qa", "sa", "sb", "sg", "sv", "ua",
-                                              "ug",   "uk",  "uy", "vn", "za", "zw", nullptr};
-    bool digits = top.len > 0;
-    for (int32_t i = 0; i < top.len; ++i)
-        digits = digits && IsDigit(top.s[i]);
-    if (digits)
-        return 4;
-    if (IsLabelIn(top, kGeneric))
-        return 2;
-    if (IsLabelIn(top, kSitesBelow))
-        return 3;
-    return second.len < 3 ? 3 : 2;
-}
-
-}  // namespace
-
 tova_bool HTTPCookie_IsOlderDomain(const char* domain, int32_t length)
 {
-    if (length > 0 && domain[0] == '.') {
-        ++domain;
-        --length;
-    }
-    TCookieText top{}, second{};
-    int32_t labels = 0;
-    int32_t end = length;
-    for (int32_t i = length - 1; i >= -1; --i) {
-        if (i >= 0 && domain[i] != '.')
-            continue;
-        const TCookieText label{domain + i + 1, end - i - 1};
-        if (label.len == 0)
-            return tova_false;
-        if (labels == 0)
-            top = label;
-        else if (labels == 1)
-            second = label;
-        ++labels;
-        end = i;
-    }
-    return labels >= 2 && labels >= LeastLabels(top, second) ? tova_true : tova_false;
+    return HTTPCookie_HasRequiredLabels(domain, length, tova_true);
 }
 
 tova_bool HTTPCookie_PathMatch(const char* p, int32_t p_length, const char* r, int32_t r_length)

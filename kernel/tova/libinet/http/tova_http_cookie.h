@@ -4,6 +4,7 @@
 // of each request, and the persistent cookies as text lines and back.
 #pragma once
 
+#include "kernel/tova/libinet/http/tova_cookie_domain.h"
 #include "tova/libinet/http/tova_publicdomain.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/string/tova_string.h"
@@ -138,8 +139,6 @@ THTTPCookieEntry* THTTPCookieStore_LockEntry(THTTPCookieStore* store, THTTPCooki
 void THTTPCookieStore_UnlockEntry(THTTPCookieStore* store, THTTPCookieEntry* entry);
 
 tova_bool HTTPCookie_KeepTail(int32_t limit, const char** io_text, int32_t* io_length);
-tova_bool HTTPCookie_DomainMatch(const char* domain, int32_t domain_length, const char* host, int32_t host_length,
-                                 tova_bool tolerance);
 tova_bool HTTPCookie_PathMatch(const char* path, int32_t path_length, const char* request, int32_t request_length);
 tova_bool HTTPCookie_HostPrefixOK(const char* domain, int32_t domain_length, const char* host, int32_t host_length,
                                   tova_bool tolerance);

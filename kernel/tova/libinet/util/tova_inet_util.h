@@ -6,6 +6,7 @@
 // its comment says so.
 #pragma once
 
+#include "kernel/tova/libinet/util/tova_inet_path.h"
 #include "tova/libinet/util/tova_http_header_names.h"
 #include "tova/libtova/clib/tova_clib_base64.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -109,11 +110,6 @@ static_assert(sizeof(TInetAddress) == 20);
 
 tova_bool tova_inet_parse_address(const char* text, int32_t len, TInetAddress* out_address);
 tova_bool tova_inet_parse_ipv6(const char* text, int32_t len, TInetAddress* out_address);
-// 0 the same, 1 b lies under the directory a, 2 a under the directory b, 3 unrelated.
-int32_t tova_inet_compare_path(const char* a, int32_t a_len, const char* b, int32_t b_len);
-// Whether the host's last label is one of the list's (spaces, commas or
-// control bytes between items).
-tova_bool tova_inet_match_tld(const char* host, int32_t host_len, const char* list);
 
 // ---- Base64 ----------------------------------------------------------------------------
 // The coder: tova_format_base64, tova_base64_decode (C-library layer).

@@ -2,6 +2,8 @@
 // the continuations run by a reply, user commands and cancelling.
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
+#include "tova/libinet/http/tova_http_cookie.h"
+
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_history.h"
@@ -9,6 +11,19 @@
 namespace tova2 {
 
 namespace {
+
+// The user took the cookie: it goes to the store as received, whatever the
+// store's mode (which asked the user in the first place).
+void StoreAcceptedCookie(TCookieStore* store, TFixedString url, TString cookie)
+{
+    if (store && cookie) {
+        const char* text = static_cast<const char*>(tova_std_vhandle_lock(cookie));
+        (void)THTTPCookieJar_ParseSetCookie(store, url, text, tova_strlen(text));
+        tova_std_vhandle_unlock(cookie);
+    }
+    if (cookie)
+        tova_std_vhandle_free(cookie);
+}
 
 void DeleteFixed(TFixedString* fixed)
 {
@@ -302,7 +317,7 @@ int32_t Continue(TBrowser* browser, TBrowserCommand* c, const TBrowserReply* rep
     }
     case TOVA_BROWSER_CMD_COOKIE:
         if (r0) {
-            TCookieStore_SetCookie(c->fCookie.fStore, c->fCookie.fURL, c->fCookie.fCookie);
+            StoreAcceptedCookie(c->fCookie.fStore, c->fCookie.fURL, c->fCookie.fCookie);
             c->fCookie.fCookie = tova_vhandle_nil;  // the store took it
         }
         return 1;

@@ -106,13 +106,6 @@ tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window)
 
 int32_t TBrowserPane_PageVirusAnswer(TBrowserPane*, intptr_t) { return 1; }
 
-void TCookieStore_SetCookie(TCookieStore* store, TFixedString, TString cookie)
-{
-    if (store)
-        ++store->fStored;
-    if (cookie)
-        tova_std_vhandle_free(cookie);
-}
 void THTTPStream_GoOn(THTTPStream* stream)
 {
     if (stream)

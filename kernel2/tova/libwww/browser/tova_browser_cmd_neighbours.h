@@ -28,7 +28,8 @@ struct TClientCertList;
 struct THTTPStream;
 struct THTTPChannel;
 struct TSSLConnection;
-struct TCookieStore;
+struct THTTPCookieJar;
+using TCookieStore = THTTPCookieJar;  // the stream class's cookie store
 struct TScriptDialog;
 struct TDOMBinding;
 struct THelperStream;
@@ -112,7 +113,6 @@ int32_t TBrowserPane_PageVirusAnswer(TBrowserPane* pane, intptr_t answer);
 int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane* pane, TFixedString url, intptr_t answer);
 
 // ---- Network -------------------------------------------------------------------------
-void TCookieStore_SetCookie(TCookieStore* store, TFixedString url, TString cookie);
 void THTTPStream_GoOn(THTTPStream* stream);
 void THTTPStream_Cancel(THTTPStream* stream);
 tova_bool THTTPStream_IsReposting(const THTTPStream* stream);

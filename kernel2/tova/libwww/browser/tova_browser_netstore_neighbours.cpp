@@ -67,7 +67,11 @@ int32_t SSL_RegisterCertStore(TSSLClass* ssl, void* store)
     return 0;
 }
 
-void THTTPStreamClass_Initialize(THTTPStreamClass* self) { std::memset(self, 0, sizeof *self); }
+void THTTPStreamClass_Initialize(THTTPStreamClass* self)
+{
+    std::memset(self, 0, sizeof *self);
+    THTTPCookieJar_Initialize(&self->fCookieJar);
+}
 
 int32_t HTTPCache_ClearL1(THTTPStreamClass* self)
 {
@@ -197,30 +201,25 @@ int32_t HTTPStream_DeserializeAuthInfo(THTTPStreamClass* self, const void* data,
 
 TString CookieStore_SaveEntries(THTTPStreamClass* self, int32_t* out_length)
 {
-    *out_length = 0;
-    if (!self->fCookies)
-        return tova_vhandle_nil;
-    const TString copy = String_NewTS(self->fCookies);
-    if (copy)
-        *out_length = TString_Length(copy);
-    return copy;
+    TString text = THTTPCookieJar_SaveEntries(&self->fCookieJar, out_length);
+    if (text && *out_length == 0) {
+        tova_std_vhandle_free(text);
+        text = tova_vhandle_nil;
+    }
+    return text;
 }
 
 int32_t CookieStore_LoadEntries(THTTPStreamClass* self, const void* data, int32_t length)
 {
     if (!data || length <= 0)
         return 0;
-    const TString loaded = String_NewSS(static_cast<const char*>(data), length);
-    if (!loaded)
-        return TOVA_E_NOMEM;
-    Free(&self->fCookies);
-    self->fCookies = loaded;
-    return 0;
+    return THTTPCookieJar_LoadEntries(&self->fCookieJar, static_cast<const char*>(data), length) ? 0
+                                                                                                 : TOVA_E_GENERIC;
 }
 
 int32_t CookieStore_ClearEntries(THTTPStreamClass* self)
 {
-    Free(&self->fCookies);
+    THTTPCookieJar_Clear(&self->fCookieJar);
     return 0;
 }
 

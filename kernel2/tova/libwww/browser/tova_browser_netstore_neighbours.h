@@ -3,8 +3,8 @@
 // stream class with its hook slots, caches, authentication store and cookie
 // store, the SSL class with its session cache and certificate database, the
 // HTTP request and its content record. Each is the simplest form that works
-// towards the browser: the caches hold nothing, a store keeps its stored form
-// as bytes.
+// towards the browser: the caches hold nothing. The cookie store is the real
+// one (tova_http_cookie).
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -12,12 +12,14 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_inet_header.h"
 #include "tova/libtova/util/tova_packeddata.h"
+#include "tova/libinet/http/tova_http_cookie.h"
 
 namespace tova2 {
 
 struct TBrowser;
 struct TBrowserWindow;
-struct TCookieStore;
+struct THTTPCookieJar;
+using TCookieStore = THTTPCookieJar;  // the stream class's cookie store
 struct THTTPRequest;
 struct THTTPStream;
 
@@ -85,7 +87,7 @@ struct THTTPStreamClass {
     intptr_t fSSLSessionValue;
     int32_t fL1Entries, fL2Entries, fDNSEntries, fKeepAlive;  // what the caches and connections hold
     THTTPAuthEntry fAuth[THTTP_AUTH_ENTRIES];
-    TString fCookies;  // the cookie store in its stored form; nil: no cookie
+    THTTPCookieJar fCookieJar;
     TString fOwned[2];  // the two strings the class owns
     int32_t fCacheFinalized;
     // What applying the preferences hands over.
@@ -124,8 +126,10 @@ THTTPAuthEntry* HTTPStream_MakeAuthInfo(THTTPStreamClass* self, TString url, con
 // 0 when they do not fit; read: the bytes consumed, 0 for a bad header.
 int32_t HTTPStream_SerializeAuthInfo(THTTPStreamClass* self, void* buffer, int32_t size);
 int32_t HTTPStream_DeserializeAuthInfo(THTTPStreamClass* self, const void* data, int32_t size);
-// A copy of the stored form with its length; nil when there is none or without memory.
+// The cookie store's saved text with its length; nil when it holds no
+// persistent cookie or without memory.
 TString CookieStore_SaveEntries(THTTPStreamClass* self, int32_t* out_length);
+// 0 when every line was read, -1 at a malformed line (those before it stay).
 int32_t CookieStore_LoadEntries(THTTPStreamClass* self, const void* data, int32_t length);
 int32_t CookieStore_ClearEntries(THTTPStreamClass* self);
 

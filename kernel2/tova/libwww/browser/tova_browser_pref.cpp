@@ -265,7 +265,10 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     if (m[91] && v[91] >= 1 && v[91] <= 4) channel->fValue91 = v[91];
     if (m[90]) streams->fWord90 = v[90];
     if (m[89]) streams->fWord89 = v[89];
-    if (AnyMarked(m, {93, 78, 83})) t->fCookies = TCookieLimits{v[93], v[78], v[83]};
+    if (AnyMarked(m, {93, 78, 83})) {
+        t->fCookies = TCookieLimits{v[93], v[78], v[83]};
+        HTTPStream_SetCookieLimits(streams, t->fCookies);
+    }
     if (m[88]) t->fContent.fWords[0] = v[88];
     if (m[84]) t->fContent.fWords[1] = v[84];
     if (m[87]) t->fContent.fWords[2] = v[87];

@@ -17,11 +17,41 @@ void HTTPStream_SetProxy(THTTPStreamClass* self, TFixedString host, int32_t http
     self->fNoProxy = no_proxy;
 }
 
+namespace {
+
+// The cookie store's host procedure: the cookie goes to the confirmation,
+// which wants its text ended by a NUL.
+int32_t ConfirmCookie(THTTPCookieJar* jar, TURLString url, const char* value, int32_t length, void* argument)
+{
+    auto* self = static_cast<THTTPStreamClass*>(argument);
+    if (!self->fCookieConfirm)
+        return 0;
+    const TString text = String_NewSS(value, length);
+    if (!text)
+        return 0;
+    const tova_bool posted = self->fCookieConfirm(self->fCookieConfirmArgument, jar, url,
+                                                  static_cast<const char*>(tova_std_vhandle_lock(text)));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    return posted;
+}
+
+}  // namespace
+
 void HTTPStream_SetCookieMode(THTTPStreamClass* self, int32_t mode, THTTPCookieConfirmProc proc, TBrowser* argument)
 {
     self->fCookieMode = mode;
     self->fCookieConfirm = proc;
     self->fCookieConfirmArgument = argument;
+    self->fCookieJar.fMode = mode;
+    self->fCookieJar.fHostProc = ConfirmCookie;
+    self->fCookieJar.fHostArgument = self;
+}
+
+void HTTPStream_SetCookieLimits(THTTPStreamClass* self, const TCookieLimits& limits)
+{
+    if (limits.fCount > 0 && limits.fPerDomain > 0 && limits.fSize > 0)
+        THTTPCookieJar_SetLimits(&self->fCookieJar, limits.fCount, limits.fPerDomain, limits.fSize);
 }
 
 void HTTPStream_SetUserAgent(THTTPStreamClass* self, TString text) { self->fUserAgent = text; }
@@ -39,15 +69,15 @@ void SSL_SetFlag(THTTPChannelClass* self, int32_t bits, tova_bool on)
 
 int32_t HTTPStream_ReceiveCookie(THTTPStreamClass* self, const char* url, const char* cookie)
 {
-    if (self->fCookieMode == THTTPSTREAM_COOKIE_CONFIRM && self->fCookieConfirm) {
-        const TFixedString address = FixedString_NewCS(url);
-        const tova_bool posted =
-            address && self->fCookieConfirm(self->fCookieConfirmArgument, nullptr, address, cookie);
-        if (address)
-            (void)TFixedString_Delete(address);
-        return posted ? THTTPSTREAM_COOKIE_ASKED : THTTPSTREAM_COOKIE_DROPPED;
-    }
-    if (self->fCookieMode != THTTPSTREAM_COOKIE_ACCEPT)
+    const TURLString address = FixedString_NewCS(url);
+    if (!address)
+        return THTTPSTREAM_COOKIE_DROPPED;
+    const int32_t mode = self->fCookieJar.fMode;
+    const int32_t result = THTTPCookieJar_Receive(&self->fCookieJar, address, cookie, tova_strlen(cookie));
+    (void)TFixedString_Delete(address);
+    if (mode == THTTPSTREAM_COOKIE_CONFIRM)
+        return result == TOVA_E_OK && self->fCookieConfirm ? THTTPSTREAM_COOKIE_ASKED : THTTPSTREAM_COOKIE_DROPPED;
+    if (mode != THTTPSTREAM_COOKIE_ACCEPT || result != TOVA_E_OK)
         return THTTPSTREAM_COOKIE_DROPPED;
     ++self->fStoredCookies;
     return THTTPSTREAM_COOKIE_STORED;

@@ -14,7 +14,8 @@
 namespace tova2 {
 
 struct TBrowser;
-struct TCookieStore;
+struct THTTPCookieJar;
+using TCookieStore = THTTPCookieJar;  // the stream class's cookie store
 
 void HTTPStream_SetProxy(THTTPStreamClass* self, TFixedString host, int32_t http_port, int32_t https_port,
                          TString no_proxy);
@@ -41,6 +42,9 @@ void SSL_SetFlag(THTTPChannelClass* self, int32_t bits, tova_bool on);
 struct TCookieLimits {
     int32_t fCount, fPerDomain, fSize;
 };
+// Hands the limits to the stream class's cookie store (each must be above 0,
+// else the store keeps its limits).
+void HTTPStream_SetCookieLimits(THTTPStreamClass* self, const TCookieLimits& limits);
 struct THTTPCacheLimits {
     int32_t fLimit[6];
 };

@@ -81,8 +81,5 @@ struct TNSPlugin {
 struct TCacheEntry {
     int32_t fReferences;
 };
-struct TCookieStore {
-    int32_t fStored;
-};
 
 }  // namespace tova2

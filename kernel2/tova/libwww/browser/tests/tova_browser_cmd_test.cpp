@@ -2,6 +2,7 @@
 // release, user commands and the command handler.
 #include <cstring>
 
+#include "tova/libinet/http/tova_http_cookie.h"
 #include "tova/libwww/browser/tests/browser_cmd_test_support.h"
 
 using namespace browser_cmd_test;
@@ -399,14 +400,28 @@ TEST_F(CommandTest, OpenTargetReplyOpensInTheAnsweredPane)
 TEST_F(CommandTest, CookieIsStoredOnlyWhenAccepted)
 {
     TCookieStore store{};
+    THTTPCookieJar_Initialize(&store);
+    store.fMode = TOVA_HTTPCOOKIE_MODE_HOST;  // the mode that asks
     for (intptr_t answer : {1, 0}) {
         TBrowserCommand c = Blank(TOVA_BROWSER_CMD_COOKIE);
         c.fCookie.fStore = &store;
-        c.fCookie.fCookie = String_NewCS("a=1");
+        c.fCookie.fURL = FixedString_NewCS("http://www.abc.com/d/x");  // the command's reference
+        c.fCookie.fCookie = String_NewCS(answer ? "a=1" : "b=2");
         TBrowserReply reply{{answer}};
         TBrowser_ReplyToCommand(&fBrowser, &c, &reply);
     }
-    EXPECT_EQ(store.fStored, 1);
+    // Without a store a taken cookie goes nowhere.
+    TBrowserCommand lost = Blank(TOVA_BROWSER_CMD_COOKIE);
+    lost.fCookie.fCookie = String_NewCS("c=3");
+    TBrowserReply yes{{1}};
+    TBrowser_ReplyToCommand(&fBrowser, &lost, &yes);
+    int32_t length = 0;
+    const TString sent = THTTPCookieJar_MakeCookieString(&store, "http://www.abc.com/d/", 21, tova_false, &length);
+    ASSERT_TRUE(sent);
+    EXPECT_STREQ(static_cast<const char*>(tova2::tova_std_vhandle_lock(sent)), "a=1");
+    tova2::tova_std_vhandle_unlock(sent);
+    tova2::tova_std_vhandle_free(sent);
+    THTTPCookieJar_Finalize(&store);
 }
 
 TEST_F(CommandTest, CloseReplyPostsTheDeletionWhenThePaneCannotUnload)

@@ -146,10 +146,23 @@ TEST_F(BrowserPrefTest, CookieModeTogglesTheConfirmation)
         EXPECT_EQ(posted != nullptr, c.fOutcome == THTTPSTREAM_COOKIE_ASKED);
         if (posted) {
             EXPECT_EQ(posted->fCode, TOVA_BROWSER_CMD_COOKIE);
+            EXPECT_EQ(posted->fCookie.fStore, &Targets().fStreams.fCookieJar) << "a yes stores it there";
             TBrowserCommand_Release(posted);
         }
     }
     EXPECT_EQ(Targets().fStreams.fStoredCookies, 2);
+}
+
+// The cookie store keeps its limits when a preference gives one of 0.
+TEST_F(BrowserPrefTest, CookieLimitsOfZeroLeaveTheStoresLimits)
+{
+    Apply({{93, 50}, {78, 5}, {83, 100}});
+    Apply({{93, 0}});
+    EXPECT_EQ(Targets().fCookies.fCount, 0);
+    const THTTPCookieJar& jar = Targets().fStreams.fCookieJar;
+    EXPECT_EQ(jar.fMaxTotal, 50);
+    EXPECT_EQ(jar.fMaxPerDomain, 5);
+    EXPECT_EQ(jar.fMaxPerCookie, 100);
 }
 
 // Not sending cookies or the referrer sets the content class's flags and
@@ -284,6 +297,7 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
     const struct {
         int32_t fIndex;
         Word fWord;
+        Word fAlso = nullptr;  // where the same value lands as well
     } rows[] = {
         {24, [](TBrowserPrefTargets& t) { return &t.fStreams.fDNS.fPort; }},
         {23, [](TBrowserPrefTargets& t) { return &t.fStreams.fDNS.fMaxRetry; }},
@@ -300,9 +314,12 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
         {52, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord52; }},
         {134, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord134; }},
         {15, [](TBrowserPrefTargets& t) { return &t.fChannel.fWord15; }},
-        {93, [](TBrowserPrefTargets& t) { return &t.fCookies.fCount; }},
-        {78, [](TBrowserPrefTargets& t) { return &t.fCookies.fPerDomain; }},
-        {83, [](TBrowserPrefTargets& t) { return &t.fCookies.fSize; }},
+        {93, [](TBrowserPrefTargets& t) { return &t.fCookies.fCount; },
+         [](TBrowserPrefTargets& t) { return &t.fStreams.fCookieJar.fMaxTotal; }},
+        {78, [](TBrowserPrefTargets& t) { return &t.fCookies.fPerDomain; },
+         [](TBrowserPrefTargets& t) { return &t.fStreams.fCookieJar.fMaxPerDomain; }},
+        {83, [](TBrowserPrefTargets& t) { return &t.fCookies.fSize; },
+         [](TBrowserPrefTargets& t) { return &t.fStreams.fCookieJar.fMaxPerCookie; }},
         {88, [](TBrowserPrefTargets& t) { return &t.fContent.fWords[0]; }},
         {84, [](TBrowserPrefTargets& t) { return &t.fContent.fWords[1]; }},
         {87, [](TBrowserPrefTargets& t) { return &t.fContent.fWords[2]; }},
@@ -335,6 +352,8 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
         TBrowserPrefTargets expected;
         std::memcpy(&expected, &Targets(), sizeof expected);
         *r.fWord(expected) = ++value;
+        if (r.fAlso)
+            *r.fAlso(expected) = value;
         Apply({{r.fIndex, value}});
         EXPECT_EQ(*r.fWord(Targets()), value) << r.fIndex;
         EXPECT_EQ(std::memcmp(&expected, &Targets(), sizeof expected), 0) << r.fIndex << " changed more";

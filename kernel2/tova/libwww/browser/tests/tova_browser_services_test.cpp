@@ -1,6 +1,7 @@
 // The browser's stored-data services: the buffer procedures of the packed
 // form, the calls that forward to the network layer, credentials and history.
 #include "tova/libwww/browser/tova_browser_services.h"
+#include "tova/libwww/browser/tova_browser_pref_neighbours.h"
 
 #include <cstring>
 #include <string>
@@ -132,13 +133,30 @@ TEST_F(BrowserServicesTest, CookieEntriesGoOutAndComeBack)
     int32_t length = -1;
     EXPECT_EQ(TBrowser_SaveCookieEntries(&fBrowser, &length), tova_vhandle_nil);
     EXPECT_EQ(length, 0);
-    EXPECT_EQ(TBrowser_LoadCookieEntries(&fBrowser, "a=1; b=2", 8), 0);
+    const std::string line = "a.com\t/\t1\t01 Jan 2030 00:00:00 GMT\ta\t1\n";
+    EXPECT_EQ(TBrowser_LoadCookieEntries(&fBrowser, line.data(), int32_t(line.size())), 0);
     const TString saved = TBrowser_SaveCookieEntries(&fBrowser, &length);
-    EXPECT_EQ(StoreText(saved), "a=1; b=2");
-    EXPECT_EQ(length, 8);
+    EXPECT_EQ(StoreText(saved), line);
+    EXPECT_EQ(length, int32_t(line.size()));
     tova2::tova_std_vhandle_free(saved);
+    EXPECT_EQ(TBrowser_LoadCookieEntries(&fBrowser, "a=1; b=2\n", 9), -1) << "not a saved line";
     EXPECT_EQ(TBrowser_ClearCookieEntries(&fBrowser), 0);
     EXPECT_EQ(TBrowser_SaveCookieEntries(&fBrowser, &length), tova_vhandle_nil);
+}
+
+// A cookie the stream class takes is what the browser saves for the host.
+TEST_F(BrowserServicesTest, ReceivedCookiesAreSaved)
+{
+    THTTPStreamClass* streams = TBrowser_HTTPStreamClass(&fBrowser);
+    HTTPStream_SetCookieMode(streams, THTTPSTREAM_COOKIE_ACCEPT, nullptr, nullptr);
+    EXPECT_EQ(HTTPStream_ReceiveCookie(streams, "http://www.a.com/d/x", "k=v; expires=Tue, 01 Jan 2030 00:00:00 GMT"),
+              THTTPSTREAM_COOKIE_STORED);
+    EXPECT_EQ(HTTPStream_ReceiveCookie(streams, "http://www.a.com/", "k=v; domain=.co.uk"), THTTPSTREAM_COOKIE_DROPPED);
+    int32_t length = -1;
+    const TString saved = TBrowser_SaveCookieEntries(&fBrowser, &length);
+    EXPECT_EQ(StoreText(saved), "www.a.com\t/d/\t1\t01 Jan 2030 00:00:00 GMT\tk\tv\n");
+    if (saved)
+        tova2::tova_std_vhandle_free(saved);
 }
 
 // A history read from data cut short returns 0; a whole one the bytes read.

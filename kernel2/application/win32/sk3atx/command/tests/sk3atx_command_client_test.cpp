@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
+#include "tova/libinet/http/tova_http_cookie.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
@@ -119,11 +120,13 @@ using Calls = std::vector<std::string>;
 TEST_F(CommandClientTest, CookieIsAcceptedWithoutAskingTheControl)
 {
     TCookieStore store{};
+    THTTPCookieJar_Initialize(&store);
     TBrowserCommand command = Command(TOVA_BROWSER_CMD_COOKIE);
     command.fCookie.fStore = &store;
     command.fCookie.fCookie = String_NewCS("a=1");
     EXPECT_EQ(Handle(&command), 0);
-    EXPECT_EQ(store.fStored, 1);
+    EXPECT_TRUE(store.fFirst) << "the cookie is in the store";
+    THTTPCookieJar_Finalize(&store);
     EXPECT_TRUE(fHost.fCalls.empty());
     EXPECT_TRUE(Answered(command));
 }
