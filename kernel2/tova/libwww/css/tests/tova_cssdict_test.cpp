@@ -1,0 +1,108 @@
+// The rule dictionary: filing by subject, shared selectors and values, the dump.
+#include "tova_css_test_support.h"
+
+#include "tova/libtova/clib/tova_clib.h"
+
+namespace tova2::css_test {
+namespace {
+
+using DictTest = CSSParserTest;
+
+TEST_F(DictTest, IdenticalSelectorsShareOneRecord)
+{
+    Parse("p { color: red } p { margin-top: 0 } p.x { color: red }");
+    const std::vector<tova_pix> p = Selectors("p");
+    ASSERT_EQ(p.size(), 2u);  // p and p.x
+    const TCSSSelector plain = Read<TCSSSelector>(p[1]);
+    const TCSSDeclList first = Read<TCSSDeclList>(plain.fDeclList);
+    ASSERT_NE(first.fNextDeclList, 0u);
+    EXPECT_EQ(Read<TCSSDeclList>(first.fNextDeclList).fNextDeclList, 0u);
+    EXPECT_EQ(Decls(first.fDecl)[0].fProperty, "color");
+    EXPECT_EQ(Decls(Read<TCSSDeclList>(first.fNextDeclList).fDecl)[0].fProperty, "margin-top");
+}
+
+TEST_F(DictTest, EqualValuesShareOneRecordUnlessUnshared)
+{
+    Parse("p { color: red } h1 { color: red } h2 { color: blue }");
+    const tova_pix p = DeclsOf("p")[0].fValue;
+    EXPECT_EQ(DeclsOf("h1")[0].fValue, p);
+    EXPECT_NE(DeclsOf("h2")[0].fValue, p);
+    Fresh();
+    fSettings.fFlags = TOVA_CSS_SETTINGS_UNSHARED;
+    Parse("p { color: red } h1 { color: red }");
+    EXPECT_NE(DeclsOf("h1")[0].fValue, DeclsOf("p")[0].fValue);
+}
+
+TEST_F(DictTest, ClassFilterAndSignature)
+{
+    Parse(".a { color: red } #x { color: red } [class] { color: red } [CLASS=b] { color: red }");
+    const std::vector<tova_pix> any = Selectors("");
+    ASSERT_EQ(any.size(), 4u);
+    const uint32_t ha = uint32_t(tova_ss_ihashcode("a", 1));
+    const uint32_t hb = uint32_t(tova_ss_ihashcode("b", 1));
+    // Newest first: [CLASS=b], [class], #x, .a
+    const TCSSSelector equal = Read<TCSSSelector>(any[0]);
+    const TCSSSelector present = Read<TCSSSelector>(any[1]);
+    const TCSSSelector id = Read<TCSSSelector>(any[2]);
+    const TCSSSelector cls = Read<TCSSSelector>(any[3]);
+    EXPECT_EQ(cls.fClassFilter, 1u << (ha % 31));
+    EXPECT_EQ(cls.fSignature, (1u << TOVA_CSS_SIMPLE_ATTR_INCLUDE) ^ ha);
+    EXPECT_EQ(id.fClassFilter, 0x80000000u);
+    EXPECT_EQ(id.fSignature, 1u << TOVA_CSS_SIMPLE_ID);
+    EXPECT_EQ(present.fClassFilter, 0x7FFFFFFFu);
+    EXPECT_EQ(equal.fClassFilter, 1u << (hb % 31));
+}
+
+TEST_F(DictTest, BuiltInLinkRulesComeFirstInOrder)
+{
+    Parse("a:link { color: green }");
+    const std::vector<tova_pix> a = Selectors("a");
+    ASSERT_EQ(a.size(), 3u);  // the author's, then the built-in :visited and :link
+    const TCSSSelector link = Read<TCSSSelector>(a[2]);
+    EXPECT_EQ(link.fPseudo, 1u << TOVA_CSS_PSEUDO_LINK);
+    EXPECT_EQ(link.fSpecificity, 0u);
+    const StoredDecl builtin = Decls(Read<TCSSDeclList>(link.fDeclList).fDecl)[0];
+    EXPECT_EQ(builtin.fOrder, -32767);
+    EXPECT_EQ(builtin.fTuple.uObject.fInteger, 0x0000FF);
+    const TCSSSelector mine = Read<TCSSSelector>(a[0]);
+    EXPECT_EQ(mine.fSpecificity, 0x02000101u);
+    const StoredDecl author = Decls(Read<TCSSDeclList>(mine.fDeclList).fDecl)[0];
+    EXPECT_GT(author.fOrder, builtin.fOrder);
+    EXPECT_EQ(author.fTuple.uObject.fInteger, 0x008000);
+}
+
+TEST_F(DictTest, DumpOfTheLinkRule)
+{
+    Start();
+    gMessages.clear();
+    TCSSDict_Dump(Dict(), tova_false);
+    EXPECT_TRUE(Said("---- Dict ----\n  ---- Rule Entry ----\n---- Entry ----\n  fSelId.fTK   = a (id "));
+    EXPECT_TRUE(Said("  fPseudo\t        = 00000002\n"));
+    EXPECT_TRUE(Said("  fPseudo\t        = 00000004\n"));
+    EXPECT_TRUE(Said("  fType                      = attr pseudo\n  fVal.fPseudo.fPseudoId     = link (id "));
+    EXPECT_TRUE(Said("  fPropId      = color (id "));
+    EXPECT_TRUE(Said("  fType        = COLOR (6)\n  fColor       = 0x0000ff (COLOR)\n"));
+}
+
+TEST_F(DictTest, DumpOfValuesAndSelectors)
+{
+    Parse("div > p#i[lang|=en]:lang(ja) { width: 1.5em; text-decoration: underline; display: block; margin: 0 }");
+    EXPECT_TRUE(Said("  fCombinator  = > (child) (2)\n"));
+    EXPECT_TRUE(Said("  fVal.fID.fIDStr            = \"i\"\n"));
+    EXPECT_TRUE(Said("  fVal.fAttr.fAttrStr        = \"lang\"\n  fVal.fAttr.fValStr         = \"en\"\n"));
+    EXPECT_TRUE(Said("  fVal.fPseudoFunc.fArgStr   = \"ja\"\n"));
+    EXPECT_TRUE(Said("  fFloat       = 1.50 EM\n"));
+    EXPECT_TRUE(Said("  fBitFlag     = 0x1\n"));
+    EXPECT_TRUE(Said("  fType        = ENUM (1)\n  fEnum        = BLOCK(15)\n"));
+    EXPECT_TRUE(Said("  fInteger     = 0 PX\n"));
+}
+
+TEST_F(DictTest, TidyReleasesEveryString)
+{
+    // The fixture's leak check holds the strings and URLs to their release.
+    Parse("p { font-family: a b; background-image: url(x.gif); -wap-input-format: 'NNN' }");
+    EXPECT_EQ(DeclsOf("p").size(), 3u);
+}
+
+}  // namespace
+}  // namespace tova2::css_test
