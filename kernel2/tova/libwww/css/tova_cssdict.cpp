@@ -446,7 +446,6 @@ void TCSSDict_FreeCompounds(TCSSDict* dict, tova_pix compound)
         TCSSCompound c{};
         TVarBag_CopyOut(&dict->fBag, compound, 0, sizeof c, &c);
         TCSSDict_FreeSimpleSelectors(dict, c.fPrecSelInfo);
-        if (c.fKind == TOVA_CSS_SEL_XML && c.fSelId) TFixedString_Delete(TFixedString{uint32_t(c.fSelId)});
         TCSSDict_Free(dict, compound);
         compound = c.fNextPrecSel;
     }

@@ -629,8 +629,9 @@ tova_pix TCSSParser_ParseSelector(TCSSParser* parser, uint32_t* out_pedigree)
             }
             if (xml) {
                 TCSSParser_Trace(parser, "Selector", "XML selector");
+                // Registered, the name is released with the dictionary whether the selector is kept or not.
                 const TFixedString s = FixedString_NewSS(name.fText, name.fLength);
-                if (!s) {
+                if (!s || !TCSSDict_RegisterResource(dict, s.fId, TOVA_CSS_RESOURCE_STRING)) {
                     TCSSParser_ParseError(parser, "Selector", "no memory");
                     return drop();
                 }
@@ -655,7 +656,6 @@ tova_pix TCSSParser_ParseSelector(TCSSParser* parser, uint32_t* out_pedigree)
         // The compound's record first, so that a failure below frees its name with it.
         const tova_pix compound = TCSSDict_Alloc(dict, sizeof(TCSSCompound));
         if (!compound) {
-            if (xml && named) TFixedString_Delete(TFixedString{uint32_t(sel_id)});
             TCSSParser_ParseError(parser, "Selector", "no memory");
             return drop();
         }

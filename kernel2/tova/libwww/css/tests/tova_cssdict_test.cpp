@@ -106,3 +106,18 @@ TEST_F(DictTest, TidyReleasesEveryString)
 
 }  // namespace
 }  // namespace tova2::css_test
+
+namespace tova2::css_test {
+namespace {
+
+TEST_F(DictTest, XMLNamesAreReleasedWithTheDictionary)
+{
+    fOwner.fXML = tova_true;
+    Parse("Rect { color: red } rect, svg Rect { color: blue } g x { }");
+    const tova_pix entry = TCSSDict_FindRuleEntry(Dict(), 0, TOVA_CSS_SEL_XML);
+    EXPECT_EQ(entry, 0u);  // no rule names no element in XML
+    // The fixture's leak check holds the names to their release at tidy time.
+}
+
+}  // namespace
+}  // namespace tova2::css_test
