@@ -121,3 +121,34 @@ TEST_F(DictTest, XMLNamesAreReleasedWithTheDictionary)
 
 }  // namespace
 }  // namespace tova2::css_test
+
+namespace tova2::css_test {
+namespace {
+
+TEST_F(DictTest, EveryAllocationFailureLeavesNothingBehind)
+{
+    const char* sheet =
+        "h1, p.x#y[lang|=en]:lang(ja) > em { font: italic 12px/14px serif; background: url(a.gif) red }"
+        " p { color: red } p { margin: 0 1px } a:hover { font-family: a b }";
+    const int32_t blocks = UsedBlocks();
+    const int32_t handles = UsedMasterPointers();
+    const int failures = Tova2FailEachAllocation(
+        [&] {
+            TCSSParser parser;
+            if (!TCSSParser_Initialize(&parser, &fSettings, &fOwner)) return false;
+            const TCSSSpan span{sheet, int32_t(std::strlen(sheet))};
+            TCSSParser_ParseText(&parser, fBase, &span, 0);
+            TCSSParser_Tidy(&parser);
+            return true;
+        },
+        [] {},
+        // The parse goes on past a failure; what it built must still go with the tidy.
+        [&] {
+            EXPECT_EQ(UsedBlocks(), blocks);
+            EXPECT_EQ(UsedMasterPointers(), handles);
+        });
+    EXPECT_GT(failures, 0);
+}
+
+}  // namespace
+}  // namespace tova2::css_test
