@@ -99,7 +99,8 @@ tova_bool TCSSParserSettings_MediaMatches(const TCSSParserSettings* settings, ui
 
 namespace {
 
-void ParseSheetText(TCSSParser* parser, const char* text, int32_t length, int32_t origin, int32_t charset)
+void ParseSheetText(TCSSParser* parser, const char* text, int32_t length, int32_t origin, int32_t charset,
+                    bool dump = false)
 {
     const TCSSSpan span{text, length};
     Progress(parser, 1, &span, nullptr);
@@ -110,6 +111,7 @@ void ParseSheetText(TCSSParser* parser, const char* text, int32_t length, int32_
     TCSSParser_ParseStyleSheet(parser);
     parser->fTextStart = parser->fText = nullptr;
     parser->fRemain = 0;
+    if (dump) TCSSDict_Dump(&parser->fDict, tova_false);
     Progress(parser, 2, nullptr, nullptr);
 }
 
@@ -164,9 +166,7 @@ tova_bool TCSSParser_Initialize(TCSSParser* parser, const TCSSParserSettings* se
 void TCSSParser_ParseText(TCSSParser* parser, TURLString base, const TCSSSpan* span, int32_t charset)
 {
     parser->fBase = base;
-    ParseSheetText(parser, span->fText, span->fLength, TOVA_CSS_ORIGIN_AUTHOR, charset);
-    // The dump goes out before the end is reported, as each sheet is done.
-    TCSSDict_Dump(&parser->fDict, tova_false);
+    ParseSheetText(parser, span->fText, span->fLength, TOVA_CSS_ORIGIN_AUTHOR, charset, true);
 }
 
 void TCSSParser_Tidy(TCSSParser* parser)

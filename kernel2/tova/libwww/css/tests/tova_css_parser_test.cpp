@@ -204,3 +204,57 @@ TEST_F(ParserTest, RecoveryGoesOnAfterErrors)
 
 }  // namespace
 }  // namespace tova2::css_test
+
+namespace tova2::css_test {
+namespace {
+
+std::string gStages;
+void RecordStage(TCSSParser*, int32_t stage, const void*, const void*)
+{
+    gStages += std::to_string(stage);
+    if (stage == 2 && Said("---- Dict ----")) gStages += "d";
+}
+
+TEST_F(ParserTest, DefaultAndUserSheetsAndTheirSwitches)
+{
+    ASSERT_TRUE(TCSSParserSettings_SetDefaultStyleSheet(&fSettings, "p { color: red }", 16));
+    ASSERT_TRUE(TCSSParserSettings_SetUserStyleSheet(&fSettings, "h1 { color: red }", 17));
+    fSettings.fProgressProc = RecordStage;
+    gStages.clear();
+    Start();
+    // Set-up, the two built-in rules, then the default and the user sheet.
+    EXPECT_EQ(gStages, "0221212");
+    EXPECT_EQ(Read<TCSSSelector>(Selectors("p")[0]).fSpecificity, 0x00000001u);
+    EXPECT_EQ(Read<TCSSSelector>(Selectors("h1")[0]).fSpecificity, 0x01000001u);
+    gStages.clear();
+    Parse("h2 { color: red }");
+    EXPECT_EQ(gStages, "12d");  // the dump goes out before the end is reported
+    Fresh();
+    EXPECT_EQ(gStages, "12d5");  // tidied
+    fOwner.fStyleSwitches = TOVA_CSS_PAGE_IGNORE_DEFAULT | TOVA_CSS_PAGE_IGNORE_USER;
+    gStages.clear();
+    gMessages.clear();
+    Start();
+    EXPECT_EQ(gStages, "022");
+    EXPECT_TRUE(Selectors("p").empty());
+    EXPECT_TRUE(Selectors("h1").empty());
+}
+
+TEST_F(ParserTest, MediaMatchesAndGroups)
+{
+    EXPECT_EQ(fSettings.fMediaGroups, 0x1C6u);
+    EXPECT_TRUE(TCSSParserSettings_MediaMatches(&fSettings, 0x80 | 0x20));
+    EXPECT_FALSE(TCSSParserSettings_MediaMatches(&fSettings, 0x20));
+    EXPECT_TRUE(TCSSParserSettings_MediaMatches(&fSettings, 0x01));
+    TCSSParserSettings_SetMediaTypes(&fSettings, 0x21);
+    EXPECT_EQ(fSettings.fMediaGroups, 0x1FFu);
+    EXPECT_TRUE(TCSSParserSettings_MediaMatches(&fSettings, 0x04));
+    // Paged properties need a paged or visual group: aural alone has neither.
+    TCSSParserSettings_SetMediaTypes(&fSettings, 1u << 1);
+    Parse("p { color: red; width: 1px }");
+    EXPECT_TRUE(Said("property cannot be used in this media group"));
+    EXPECT_TRUE(Selectors("p").empty());
+}
+
+}  // namespace
+}  // namespace tova2::css_test
