@@ -342,23 +342,21 @@ uint32_t TCSSDict_SelectorKey(TCSSDict* dict, tova_pix selector, uint32_t* out_s
             TVarBag_CopyOut(&dict->fBag, p, 0, sizeof simple, &simple);
             signature ^= 1u << simple.fType;
             if (simple.fType == TOVA_CSS_SIMPLE_ID) filter |= 0x80000000u;
-            if (simple.fType >= TOVA_CSS_SIMPLE_ATTR && simple.fType <= TOVA_CSS_SIMPLE_ATTR_DASH) {
-                char name[8];
-                const int32_t n = TCSSDict_SelectorText(dict, &simple.fFirst, name, sizeof name);
-                bool is_class = n == 5;
-                for (int32_t i = 0; is_class && i < 5; ++i)
-                    is_class = (name[i] | 0x20) == "class"[i];
-                if (is_class) {
+            if (simple.fType >= TOVA_CSS_SIMPLE_ATTR && simple.fType <= TOVA_CSS_SIMPLE_ATTR_DASH &&
+                dict->fSelectorText) {
+                // Read in place: a class name of any length hashes whole.
+                const char* text = static_cast<const char*>(tova_std_vhandle_lock(dict->fSelectorText));
+                if (tova_ss_iequal_ss(text + simple.fFirst.fOffset, int32_t(simple.fFirst.fLength), "class", 5)) {
                     if (simple.fType == TOVA_CSS_SIMPLE_ATTR) {
                         filter |= 0x7FFFFFFFu;
                     } else {
-                        char value[256];
-                        const int32_t m = TCSSDict_SelectorText(dict, &simple.fSecond, value, sizeof value);
-                        const uint32_t h = uint32_t(tova_ss_ihashcode(value, m));
+                        const uint32_t h = uint32_t(
+                            tova_ss_ihashcode(text + simple.fSecond.fOffset, int32_t(simple.fSecond.fLength)));
                         filter |= 1u << (h % 31);
                         signature ^= h;
                     }
                 }
+                tova_std_vhandle_unlock(dict->fSelectorText);
             }
             p = simple.fNextPrecSelInfo;
         }

@@ -258,3 +258,18 @@ TEST_F(ParserTest, MediaMatchesAndGroups)
 
 }  // namespace
 }  // namespace tova2::css_test
+
+namespace tova2::css_test {
+namespace {
+
+TEST_F(ParserTest, ParsesWithoutAMessageChannel)
+{
+    // Traces, syntax errors and the dump all go nowhere.
+    fSettings.fMessageProc = nullptr;
+    Parse("@page name:first { margin: 0 } p { colr: red; color: #abc } @media scren { } a { width: 'x' }");
+    EXPECT_EQ(gMessages, "");
+    EXPECT_EQ(DeclsOf("p").size(), 1u);
+}
+
+}  // namespace
+}  // namespace tova2::css_test

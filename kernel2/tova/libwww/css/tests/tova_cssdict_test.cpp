@@ -53,6 +53,16 @@ TEST_F(DictTest, ClassFilterAndSignature)
     EXPECT_EQ(equal.fClassFilter, 1u << (hb % 31));
 }
 
+TEST_F(DictTest, LongClassNamesHashWhole)
+{
+    const std::string name(300, 'k');
+    Parse(("." + name + "x { color: red }").c_str());
+    const std::vector<tova_pix> any = Selectors("");
+    ASSERT_EQ(any.size(), 1u);
+    const uint32_t h = uint32_t(tova_ss_ihashcode((name + "x").c_str(), 301));
+    EXPECT_EQ(Read<TCSSSelector>(any[0]).fClassFilter, 1u << (h % 31));
+}
+
 TEST_F(DictTest, BuiltInLinkRulesComeFirstInOrder)
 {
     Parse("a:link { color: green }");
