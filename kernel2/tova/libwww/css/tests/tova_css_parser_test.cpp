@@ -42,6 +42,11 @@ TEST_F(ParserTest, SingleValues)
         {"p { line-height: 2 }", "line-height", true, TOVA_STYLE_TUPLE_FLOAT, TOVA_STYLE_UNIT_NONE, A, 512},
         {"p { font-size: small }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, -6},
         {"p { font-size: xx-large }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, -2},
+        {"p { font-size: x-large }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, -3},
+        {"p { font-size: large }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, -4},
+        {"p { width: 0 }", "width", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, 0},
+        {"p { z-index: 2.5 }", "z-index", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_NONE, A, 2},
+        {"p { color: rgb(1, 2, 3) }", "color", true, TOVA_STYLE_TUPLE_COLOR, 0, A, 0x010203},
         {"p { font-size: larger }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_NONE,
          TOVA_STYLE_ENUM_LARGER, 0},
         {"p { border-top-width: thick }", "border-top-width", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, 6},
@@ -106,6 +111,36 @@ TEST_F(ParserTest, InvalidElementDropsOnlyItsSelector)
     EXPECT_TRUE(Selectors("p").empty());
     Parse("div, foo { color: red }");
     EXPECT_EQ(Selectors("div").size(), 1u);
+}
+
+TEST_F(ParserTest, EscapedNamesInSelectors)
+{
+    Parse("\\70  { color: red } [l\\61 ng=en] { color: red } . { color: red }");
+    EXPECT_EQ(Selectors("p").size(), 1u);
+    const std::vector<tova_pix> any = Selectors("");
+    ASSERT_EQ(any.size(), 1u);
+    const TCSSSimpleSelector attr =
+        Read<TCSSSimpleSelector>(Read<TCSSCompound>(Read<TCSSSelector>(any[0]).fPrecSel).fPrecSelInfo);
+    char name[16];
+    TCSSDict_SelectorText(Dict(), &attr.fFirst, name, sizeof name);
+    EXPECT_STREQ(name, "lang");
+    EXPECT_TRUE(Said("Syntax Error \"class name is required\" in TCSSParser_ParseSelectorClass(): at,"));
+}
+
+TEST_F(ParserTest, RuleMadeInCodeComputesItsSpecificity)
+{
+    Start();
+    TCSSSimpleSelector id{};
+    id.fType = TOVA_CSS_SIMPLE_ID;
+    ASSERT_TRUE(TCSSDict_AppendSelectorText(Dict(), "x", 1, &id.fFirst));
+    TStyleTuple value{};
+    value.fType = TOVA_STYLE_TUPLE_COLOR;
+    value.fEnum = TOVA_STYLE_ENUM_ANON;
+    fParser.fOrigin = TOVA_CSS_ORIGIN_USER;
+    ASSERT_TRUE(TCSSParser_AddRule(&fParser, ElementId("p"), &id, TOVA_TKID_CSSP_color, &value, -1));
+    const std::vector<tova_pix> p = Selectors("p");
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(Read<TCSSSelector>(p[0]).fSpecificity, 0x01010001u);
 }
 
 TEST_F(ParserTest, SpecificityCountsAndCarries)

@@ -21,6 +21,38 @@ TEST_F(DictTest, IdenticalSelectorsShareOneRecord)
     EXPECT_EQ(Decls(Read<TCSSDeclList>(first.fNextDeclList).fDecl)[0].fProperty, "margin-top");
 }
 
+TEST_F(DictTest, SelectorsDifferingInTextStayApart)
+{
+    Parse("p#ab { color: red } p#ba { color: red } p:lang(ja) { color: red } p:lang(en) { color: red }"
+          " p[x] { color: red } p[x] { width: 1px }");
+    const std::vector<tova_pix> p = Selectors("p");
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_NE(Read<TCSSDeclList>(Read<TCSSSelector>(p[0]).fDeclList).fNextDeclList, 0u);  // the two p[x]
+}
+
+TEST_F(DictTest, SelectorTextBufferGrows)
+{
+    std::string sheet;
+    for (int i = 0; i < 300; ++i)
+        sheet += "p#identifier-number-" + std::to_string(i) + " { color: red }";
+    Parse(sheet.c_str());
+    const std::vector<tova_pix> p = Selectors("p");
+    ASSERT_EQ(p.size(), 300u) << gMessages.substr(0, 300);
+    const TCSSSimpleSelector last =
+        Read<TCSSSimpleSelector>(Read<TCSSCompound>(Read<TCSSSelector>(p[0]).fPrecSel).fPrecSelInfo);
+    const std::string want = "identifier-number-299";
+    char text[22];
+    ASSERT_EQ(size_t(TCSSDict_SelectorText(Dict(), &last.fFirst, text, int32_t(want.size() + 1))), want.size());
+    EXPECT_EQ(text, want);
+}
+
+TEST(CSSDictResultHashTest, FollowsTheFormula)
+{
+    const tova_pix values[] = {4, 8, 0x1234};
+    EXPECT_EQ(TCSSDict_ResultHash(values, 3), 369446287u);
+    EXPECT_EQ(TCSSDict_ResultHash(values, 0), 0u);
+}
+
 TEST_F(DictTest, EqualValuesShareOneRecordUnlessUnshared)
 {
     Parse("p { color: red } h1 { color: red } h2 { color: blue }");
