@@ -7,6 +7,8 @@
 // good only until the next name token.
 #pragma once
 
+#include "tova/libwww/css/tova_css_units.h"
+
 #include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libwww/css/tova_css_keyword_names.h"
 #include "tova/libwww/css/tova_cssparser.h"
@@ -17,36 +19,6 @@ struct TCSSToken {
     int32_t fLength;
 };
 
-// Value kinds of numbers: the unit classes, plain integers and reals, percentages.
-enum : int32_t {
-    TOVA_CSS_KIND_ANGLE = 0,
-    TOVA_CSS_KIND_FREQUENCY = 1,
-    TOVA_CSS_KIND_INTEGER = 2,
-    TOVA_CSS_KIND_LENGTH = 3,
-    TOVA_CSS_KIND_REAL = 4,
-    TOVA_CSS_KIND_PERCENT = 5,
-    TOVA_CSS_KIND_TIME = 6,
-};
-
-// Units, the ids of the unit table.
-enum : int32_t {
-    TOVA_CSS_UNIT_NONE = -1,
-    TOVA_CSS_UNIT_EM = 0,
-    TOVA_CSS_UNIT_EX = 1,
-    TOVA_CSS_UNIT_PX = 2,
-    TOVA_CSS_UNIT_IN = 3,
-    TOVA_CSS_UNIT_CM = 4,
-    TOVA_CSS_UNIT_MM = 5,
-    TOVA_CSS_UNIT_PT = 6,
-    TOVA_CSS_UNIT_PC = 7,
-    TOVA_CSS_UNIT_DEG = 8,
-    TOVA_CSS_UNIT_RAD = 9,
-    TOVA_CSS_UNIT_GRAD = 10,
-    TOVA_CSS_UNIT_MS = 11,
-    TOVA_CSS_UNIT_S = 12,
-    TOVA_CSS_UNIT_HZ = 13,
-    TOVA_CSS_UNIT_KHZ = 14,
-};
 
 struct TCSSNumber {
     int32_t fKind;         // TOVA_CSS_KIND_*

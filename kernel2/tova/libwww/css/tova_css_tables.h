@@ -11,6 +11,7 @@
 #include "tova/libtova/token/tova_token.h"
 
 #include "kernel/tova/libwww/css/tova_css_property_ids.h"
+#include "kernel/tova/libwww/css/tova_css_units.h"
 
 namespace tova2 {
 
@@ -92,40 +93,15 @@ enum : int32_t {
     TOVA_CSS_LEX_FONT_FUNCTION = 13,
 };
 
-// Value kinds of numbers; also bits 0-9 of a property's allowed-value set.
+// Value kinds beyond the numbers' (kernel/.../tova_css_units.h): bits 7-9 of
+// a property's allowed-value set, after the number kinds 0-6.
 enum : int32_t {
-    TOVA_CSS_KIND_ANGLE = 0,
-    TOVA_CSS_KIND_FREQUENCY = 1,
-    TOVA_CSS_KIND_INTEGER = 2,
-    TOVA_CSS_KIND_LENGTH = 3,
-    TOVA_CSS_KIND_REAL = 4,
-    TOVA_CSS_KIND_PERCENT = 5,
-    TOVA_CSS_KIND_TIME = 6,
     TOVA_CSS_KIND_COLOR = 7,
     TOVA_CSS_KIND_IDENT = 8,  // any identifier, taken as a string
     TOVA_CSS_KIND_STRING = 9,
 };
 inline constexpr int32_t TOVA_CSS_FUNCTION_BIT = 13;
 inline constexpr int32_t TOVA_CSS_KEYWORD_BIT = 19;
-
-enum : int32_t {
-    TOVA_CSS_UNIT_EM = 0,
-    TOVA_CSS_UNIT_EX = 1,
-    TOVA_CSS_UNIT_PX = 2,
-    TOVA_CSS_UNIT_IN = 3,
-    TOVA_CSS_UNIT_CM = 4,
-    TOVA_CSS_UNIT_MM = 5,
-    TOVA_CSS_UNIT_PT = 6,
-    TOVA_CSS_UNIT_PC = 7,
-    TOVA_CSS_UNIT_DEG = 8,
-    TOVA_CSS_UNIT_RAD = 9,
-    TOVA_CSS_UNIT_GRAD = 10,
-    TOVA_CSS_UNIT_MS = 11,
-    TOVA_CSS_UNIT_S = 12,
-    TOVA_CSS_UNIT_HZ = 13,
-    TOVA_CSS_UNIT_KHZ = 14,
-    TOVA_CSS_UNIT_COUNT = 15,
-};
 
 enum : int32_t {
     TOVA_CSS_AT_IMPORT = 0,

@@ -428,14 +428,24 @@ tova_bool TCSSDict_AddRule(TCSSParser* parser, tova_pix selector, tova_pix decl_
 
 // ---- Freeing ----
 
+namespace {
+
+// Frees a chain of items linked by the word at next_offset.
+void FreeChain(TCSSDict* dict, tova_pix item, size_t next_offset)
+{
+    while (item) {
+        tova_pix next = 0;
+        TVarBag_CopyOut(&dict->fBag, item, int32_t(next_offset), sizeof next, &next);
+        TCSSDict_Free(dict, item);
+        item = next;
+    }
+}
+
+}  // namespace
+
 void TCSSDict_FreeSimpleSelectors(TCSSDict* dict, tova_pix simple)
 {
-    while (simple) {
-        tova_pix next = 0;
-        TVarBag_CopyOut(&dict->fBag, simple, offsetof(TCSSSimpleSelector, fNextPrecSelInfo), sizeof next, &next);
-        TCSSDict_Free(dict, simple);
-        simple = next;
-    }
+    FreeChain(dict, simple, offsetof(TCSSSimpleSelector, fNextPrecSelInfo));
 }
 
 void TCSSDict_FreeCompounds(TCSSDict* dict, tova_pix compound)
@@ -449,15 +459,7 @@ void TCSSDict_FreeCompounds(TCSSDict* dict, tova_pix compound)
     }
 }
 
-void TCSSDict_FreeDeclarations(TCSSDict* dict, tova_pix decl)
-{
-    while (decl) {
-        tova_pix next = 0;
-        TVarBag_CopyOut(&dict->fBag, decl, offsetof(TCSSDecl, fNextDecl), sizeof next, &next);
-        TCSSDict_Free(dict, decl);
-        decl = next;
-    }
-}
+void TCSSDict_FreeDeclarations(TCSSDict* dict, tova_pix decl) { FreeChain(dict, decl, offsetof(TCSSDecl, fNextDecl)); }
 
 void TCSSDict_FreeDeclLists(TCSSDict* dict, tova_pix node)
 {
@@ -482,14 +484,6 @@ void TCSSDict_FreeSelectors(TCSSDict* dict, tova_pix selector)
     }
 }
 
-void TCSSDict_FreeValueChain(TCSSDict* dict, tova_pix value)
-{
-    while (value) {
-        TChainHashEntry next = 0;
-        TVarBag_CopyOut(&dict->fBag, value, 0, sizeof next, &next);
-        TCSSDict_Free(dict, value);
-        value = next;
-    }
-}
+void TCSSDict_FreeValueChain(TCSSDict* dict, tova_pix value) { FreeChain(dict, value, offsetof(TCSSValue, fHashNext)); }
 
 }  // namespace tova2

@@ -7,23 +7,15 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/css/tova_css_values.h"
+#include "tova/libwww/css/tova_css_reading.h"
 #include "tova/libwww/css/tova_cssdict.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 
 namespace tova2 {
 
+using namespace css_reading;
+
 namespace {
-
-struct Mark {
-    const char* fText;
-    int32_t fRemain;
-};
-Mark Save(const TCSSParser* p) { return Mark{p->fText, p->fRemain}; }
-bool Moved(const TCSSParser* p, const Mark& m) { return p->fText != m.fText; }
-bool AnyLeft(TCSSParser* p) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_ANY_LEFT, nullptr, 0, 0) != 0; }
-bool Look(TCSSParser* p, uint8_t c) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_LOOK, nullptr, c, 0) != 0; }
-bool Accept(TCSSParser* p, uint8_t c) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_ACCEPT, nullptr, c, 0) != 0; }
-
 
 void Progress(TCSSParser* p, int32_t stage, const void* a, const void* b)
 {
