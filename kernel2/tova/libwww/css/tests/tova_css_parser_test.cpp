@@ -50,6 +50,9 @@ TEST_F(ParserTest, SingleValues)
         {"p { font-size: larger }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_NONE,
          TOVA_STYLE_ENUM_LARGER, 0},
         {"p { border-top-width: thick }", "border-top-width", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, 6},
+        {"p { border-left-width: medium }", "border-left-width", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A,
+         4},
+        {"p { outline-width: thin }", "outline-width", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, 2},
         {"p { font-weight: bold }", "font-weight", true, TOVA_STYLE_TUPLE_ENUM, 0, TOVA_STYLE_ENUM_700, 0},
         {"p { font-weight: 700 }", "font-weight", true, TOVA_STYLE_TUPLE_ENUM, 0, TOVA_STYLE_ENUM_700, 0},
         {"p { font-weight: normal }", "font-weight", true, TOVA_STYLE_TUPLE_ENUM, 0, TOVA_STYLE_ENUM_400, 0},
@@ -230,6 +233,10 @@ TEST_F(ParserTest, LaterDeclarationWinsUnlessImportant)
 
 TEST_F(ParserTest, RecoveryGoesOnAfterErrors)
 {
+    // A string where a declaration should be is skipped whole, its ";" and "}" with it.
+    Parse("p { 'a;b}' ; color: red }");
+    EXPECT_NE(Find(DeclsOf("p"), "color"), nullptr);
+    Fresh();
     Parse("p { colr: red; color: green } }} h1 { width: 3px } @foo; h2 { : ; width: 1px }");
     EXPECT_TRUE(Said("no property or unknown property"));
     EXPECT_EQ(Find(DeclsOf("p"), "color")->fTuple.uObject.fInteger, 0x008000);

@@ -53,6 +53,14 @@ TEST(CSSDictResultHashTest, FollowsTheFormula)
     EXPECT_EQ(TCSSDict_ResultHash(values, 0), 0u);
 }
 
+TEST_F(DictTest, PedigreeFlagMarksAncestorTests)
+{
+    Parse("p { color: red } .x { color: red }");
+    EXPECT_FALSE(Dict()->fFlags & TOVA_CSS_DICT_PEDIGREE);
+    Parse("div p { color: red }");
+    EXPECT_TRUE(Dict()->fFlags & TOVA_CSS_DICT_PEDIGREE);
+}
+
 TEST_F(DictTest, EqualValuesShareOneRecordUnlessUnshared)
 {
     Parse("p { color: red } h1 { color: red } h2 { color: blue }");
