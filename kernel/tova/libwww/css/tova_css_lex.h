@@ -7,7 +7,7 @@
 // good only until the next name token.
 #pragma once
 
-#include "tova/libwww/css/tova_css_units.h"
+#include "tova/libwww/css/tova_css_ids.h"
 
 #include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libwww/css/tova_css_keyword_names.h"
@@ -84,22 +84,6 @@ inline constexpr int32_t TOVA_CSS_LARGEST_NUMBER = 134217727;
 // to what a sheet can write.
 inline int32_t TCSS_HeldToSheetLength(int32_t n) { return n > TOVA_CSS_LARGEST_NUMBER ? TOVA_CSS_LARGEST_NUMBER : n; }
 
-enum : int32_t {
-    TOVA_CSS_FUNC_RGB = 0,
-    TOVA_CSS_FUNC_RECT = 1,
-    TOVA_CSS_FUNC_COUNTER = 2,
-    TOVA_CSS_FUNC_ATTR = 3,
-    TOVA_CSS_FUNC_URL = 4,
-    TOVA_CSS_FUNC_FORMAT = 5,
-    TOVA_CSS_FUNC_LOCAL = 6,
-};
-enum : int32_t {
-    TOVA_CSS_AT_IMPORT = 0,
-    TOVA_CSS_AT_PAGE = 1,
-    TOVA_CSS_AT_MEDIA = 2,
-    TOVA_CSS_AT_FONT_FACE = 3,
-    TOVA_CSS_AT_CHARSET = 4,
-};
 
 const TCSSValueKeyword* CSSKeyword_FindValue(const char* name, int32_t length);
 const TCSSValueKeyword* CSSKeyword_ValueById(int32_t id);

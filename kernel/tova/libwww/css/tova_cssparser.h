@@ -7,7 +7,7 @@
 // stops it: it reports, skips a known stretch and goes on.
 #pragma once
 
-#include "tova/libwww/css/tova_css_units.h"
+#include "tova/libwww/css/tova_css_ids.h"
 
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tova/libtova/coll/tova_coll_hash.h"
+#include "tova/libwww/css/tova_css_ids.h"
 #include "tova/libwww/css/tova_css_property_ids.h"
 
 // What a property accepts besides keywords: bit (1 << kind) for the number
@@ -59,23 +60,6 @@ struct TCSSPseudoEntry {
     uint8_t fKind;
 };
 
-// Pseudo ids; bit (1 << id) is the state bit of a rule that needs it.
-enum : int32_t {
-    TOVA_CSS_PSEUDO_FIRST_CHILD = 0,
-    TOVA_CSS_PSEUDO_LINK = 1,
-    TOVA_CSS_PSEUDO_VISITED = 2,
-    TOVA_CSS_PSEUDO_HOVER = 3,
-    TOVA_CSS_PSEUDO_ACTIVE = 4,
-    TOVA_CSS_PSEUDO_FOCUS = 5,
-    TOVA_CSS_PSEUDO_LANG = 6,
-    TOVA_CSS_PSEUDO_AFTER = 7,
-    TOVA_CSS_PSEUDO_BEFORE = 8,
-    TOVA_CSS_PSEUDO_FIRST_LETTER = 9,
-    TOVA_CSS_PSEUDO_FIRST_LINE = 10,
-    TOVA_CSS_PSEUDO_FIRST = 11,
-    TOVA_CSS_PSEUDO_RIGHT = 12,
-    TOVA_CSS_PSEUDO_LEFT = 13,
-};
 
 const TCSSPropertyEntry* CSSToken_FindProperty(const char* name, int32_t length);
 const TCSSPropertyEntry* CSSToken_PropertyById(int32_t id);

@@ -11,7 +11,7 @@
 #include "tova/libtova/token/tova_token.h"
 
 #include "kernel/tova/libwww/css/tova_css_property_ids.h"
-#include "kernel/tova/libwww/css/tova_css_units.h"
+#include "kernel/tova/libwww/css/tova_css_ids.h"
 
 namespace tova2 {
 
@@ -93,7 +93,7 @@ enum : int32_t {
     TOVA_CSS_LEX_FONT_FUNCTION = 13,
 };
 
-// Value kinds beyond the numbers' (kernel/.../tova_css_units.h): bits 7-9 of
+// Value kinds beyond the numbers' (kernel/.../tova_css_ids.h): bits 7-9 of
 // a property's allowed-value set, after the number kinds 0-6.
 enum : int32_t {
     TOVA_CSS_KIND_COLOR = 7,
@@ -103,40 +103,8 @@ enum : int32_t {
 inline constexpr int32_t TOVA_CSS_FUNCTION_BIT = 13;
 inline constexpr int32_t TOVA_CSS_KEYWORD_BIT = 19;
 
-enum : int32_t {
-    TOVA_CSS_AT_IMPORT = 0,
-    TOVA_CSS_AT_PAGE = 1,
-    TOVA_CSS_AT_MEDIA = 2,
-    TOVA_CSS_AT_FONT_FACE = 3,
-    TOVA_CSS_AT_CHARSET = 4,
-};
 
-enum : int32_t {
-    TOVA_CSS_FUNC_RGB = 0,
-    TOVA_CSS_FUNC_RECT = 1,
-    TOVA_CSS_FUNC_COUNTER = 2,
-    TOVA_CSS_FUNC_ATTR = 3,
-    TOVA_CSS_FUNC_URL = 4,
-    TOVA_CSS_FUNC_FORMAT = 5,
-    TOVA_CSS_FUNC_LOCAL = 6,
-};
 
-enum : int32_t {
-    TOVA_CSS_PSEUDO_FIRST_CHILD = 0,
-    TOVA_CSS_PSEUDO_LINK = 1,
-    TOVA_CSS_PSEUDO_VISITED = 2,
-    TOVA_CSS_PSEUDO_HOVER = 3,
-    TOVA_CSS_PSEUDO_ACTIVE = 4,
-    TOVA_CSS_PSEUDO_FOCUS = 5,
-    TOVA_CSS_PSEUDO_LANG = 6,
-    TOVA_CSS_PSEUDO_AFTER = 7,
-    TOVA_CSS_PSEUDO_BEFORE = 8,
-    TOVA_CSS_PSEUDO_FIRST_LETTER = 9,
-    TOVA_CSS_PSEUDO_FIRST_LINE = 10,
-    TOVA_CSS_PSEUDO_FIRST = 11,
-    TOVA_CSS_PSEUDO_RIGHT = 12,
-    TOVA_CSS_PSEUDO_LEFT = 13,
-};
 
 enum : uint8_t {
     TOVA_CSS_KEYWORD_VALUE = 0x1,      // usable in declarations
