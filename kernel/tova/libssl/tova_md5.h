@@ -2,17 +2,7 @@
 // record over MD5 and SHA-1 that the certificate code uses.
 #pragma once
 
-#include "tova/libtova/tova_base.h"
-
-struct TMD5 {
-    uint32_t fState[4];
-    uint64_t fCount;  // bytes hashed
-    uint8_t fBuffer[64];
-};
-
-void TMD5_Initialize(TMD5* context);
-void TMD5_Update(TMD5* context, const void* bytes, int32_t length);
-void TMD5_Finish(TMD5* context, uint8_t out_digest[16]);
+#include "kernel/tova/libtova/util/digest/tova_md5core.h"
 
 enum : int32_t { TOVA_MD_MD5 = 2, TOVA_MD_SHA1 = 3 };
 

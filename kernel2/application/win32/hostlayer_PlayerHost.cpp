@@ -255,6 +255,14 @@ void PlayerHost_SetPhoneWaitMode(tova_bool on)
     gPlayer.fRegistration.fKeyCount = on ? 1 : kPlayer_KeyCount;
 }
 
+int32_t RebuildPhoneWaitSoundSettings()
+{
+    if (!gPlayer.fRegistered)
+        return 0;
+    PlayerHost_SetPhoneWaitMode(PhoneWaitMode());
+    return 1;
+}
+
 const TPlayerServiceTable* PlayerHost_Services() { return gPlayer.fRegistered ? &gPlayer.fTable : nullptr; }
 
 void PlayerHost_StartEngine() { gPlayer.fTimeBase = tovaGetTickCountPeer(); }

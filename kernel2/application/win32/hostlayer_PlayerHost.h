@@ -132,6 +132,9 @@ void PlayerHost_CurrentPlugin(void** browser, void** instance, void** window);
 const TPlayerRegistration* PlayerHost_Register(const TAWSDisplayProcs* display);
 // Rebuilds the key table and its count from the phone wait mode.
 void PlayerHost_SetPhoneWaitMode(tova_bool on);
+// The same from the host's stored phone-wait mode: 0 while the player is
+// not registered, else 1.
+int32_t RebuildPhoneWaitSoundSettings();
 const TPlayerServiceTable* PlayerHost_Services();
 
 // Engine start and end: the time base, and the end stops the engine's

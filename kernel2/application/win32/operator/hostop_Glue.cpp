@@ -4,6 +4,7 @@
 #include "application/win32/hostlayer_PeerLog.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "platform/loop/messages.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 

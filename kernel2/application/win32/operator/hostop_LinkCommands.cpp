@@ -3,6 +3,7 @@
 #include "hostop_Links.h"
 
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 
 namespace tova2 {
 

@@ -28,7 +28,6 @@ void Free(void* block)
         tova_std_memory_free(block);
 }
 
-char gTemporaryPath[260];
 char gDocumentsFolder[260];
 char gCurrentURL[1024];
 char gPageReport[256];
@@ -45,13 +44,6 @@ tova_bool CopyOut(const char* text, char* out, int32_t size)
 }
 
 }  // namespace
-
-void KernelHostCore_SetTemporaryPath(const char* path) { (void)CopyOut(path ? path : "", gTemporaryPath, 260); }
-
-tova_bool KernelHostCore_TemporaryPath(char* out, int32_t size)
-{
-    return gTemporaryPath[0] && CopyOut(gTemporaryPath, out, size);
-}
 
 void KernelHostCore_SetDocumentsFolder(const char* path) { (void)CopyOut(path ? path : "", gDocumentsFolder, 260); }
 

@@ -14,9 +14,6 @@
 namespace tova2 {
 
 // ---- Host core and host window ---------------------------------------------------------
-// The main program's temporary folder (slot 42): false when it gives none.
-void KernelHostCore_SetTemporaryPath(const char* path);
-tova_bool KernelHostCore_TemporaryPath(char* out, int32_t size);
 // The user's documents folder (the shell's special folder 5).
 void KernelHostCore_SetDocumentsFolder(const char* path);
 tova_bool KernelHostCore_DocumentsFolder(char* out, int32_t size);

@@ -6,6 +6,8 @@
 // built yet answers what a kernel without the function answers: the
 // "function not available" code for the calls that return a code, nothing
 // for the others (their out values stay as the caller set them).
+#include "application/win32/hostlayer_PlayerHost.h"
+#include "application/win32/net/hostnet_HostCore.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
@@ -14,9 +16,15 @@
 #include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 
+#include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
+#include "tova/libwww/browser/tova_browser_api.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
+#include <initializer_list>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 SK3ATX_KERNEL_EXPORTS(SK3ATX_KERNEL_EXPORT_DECLARATION)
 
@@ -37,6 +45,11 @@ Result NotAvailable()
 }
 
 tova2::CKernelHostCore* Core() { return KernelHostWnd()->Core(); }
+tova2::TBrowserWindow* MainWindow()
+{
+    tova2::CBrowserViewHolder* view = KernelHostWnd()->MainView();
+    return view ? view->fWindow : nullptr;
+}
 
 }  // namespace
 
@@ -51,6 +64,86 @@ void SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser user)
 }
 int32_t StartBrowser(TAbiWindow hostWindow) { return KernelHostWnd()->StartBrowser(uint32_t(hostWindow)); }
 void EndBrowser() { KernelHostWnd()->EndBrowser(); }
+
+void SetLocation(const char* url) { Core()->SetLocation(url, 0); }
+void ReloadContents() { Core()->ReloadContents(); }
+void AbortLoadingContents() { (void)tova2::TBrowser_WindowAbort(Core()->Browser(), MainWindow()); }
+void RestartAnimations() { Core()->RestartAnimations(); }
+// The consecutive steps back (-1, -2, ...) and forward the history can take.
+void GetHistoryCount(int32_t* back, int32_t* forward)
+{
+    for (const auto& [out, step] : {std::pair{back, -1}, std::pair{forward, 1}}) {
+        int32_t n = 0;
+        while (tova2::TBrowser_WindowHistoryCanBackForw(Core()->Browser(), MainWindow(), step * (n + 1), nullptr,
+                                                        nullptr, nullptr))
+            ++n;
+        if (out)
+            *out = n;
+    }
+}
+int32_t JumpHistory(int32_t offset)
+{
+    tova2::TBrowserWindow* window = MainWindow();
+    if (!tova2::TBrowser_WindowHistoryCanBackForw(Core()->Browser(), window, offset, nullptr, nullptr, nullptr))
+        return SK3ATX_ERROR_HISTORY_NOT_FOUND;
+    tova2::CCommOverloadMeter* meter = tova2::CommOverloadMeter();
+    if (meter->Measuring())
+        meter->CommOverloadEvent(tova2::kCommOverload_Navigation);
+    (void)tova2::TBrowser_WindowHistoryBackForw(Core()->Browser(), window, offset);
+    return SK3ATX_S_OK;
+}
+
+// An entry's URL and title, each VARIANT filled only when the entry has it.
+int32_t GetHistory(int32_t offset, TAbiVariant* url, TAbiVariant* title)
+{
+    tova2::TFixedString texts[2] = {tova_handle_nil, tova_handle_nil};
+    int32_t charset = -1;
+    if (!tova2::TBrowser_WindowHistoryCanBackForw(Core()->Browser(), MainWindow(), offset, &texts[0], &texts[1],
+                                                  &charset))
+        return SK3ATX_ERROR_HISTORY_NOT_FOUND;
+    TAbiVariant* outs[2] = {url, title};
+    for (int i = 0; i < 2; ++i) {
+        if (!texts[i])
+            continue;
+        if (outs[i]) {
+            std::string text(size_t(tova2::TFixedString_Length(texts[i])) + 1, '\0');
+            (void)tova2::tova_format_fixed_string(text.data(), texts[i]);
+            outs[i]->fVt = TABI_VT_BSTR;
+            outs[i]->fBstr = plat::AnsiToBstr(text.c_str());
+        }
+        (void)tova2::TFixedString_Delete(texts[i]);
+    }
+    return SK3ATX_S_OK;
+}
+// The main root pane's content length; 21 while the main window loads or
+// when it shows no content.
+int32_t GetSizeOfContents(int32_t* size)
+{
+    tova2::TBrowserWindow* window = MainWindow();
+    const tova2::TContent* content = tova2::TBrowser_PaneContent(Core()->Browser(), window ? window->fRootPane : nullptr);
+    if (!content || KernelHostWnd()->Loading() || window->fDocumentProgressCount > 0)
+        return SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE;
+    if (size)
+        *size = content->fContentLength >= 0 ? content->fContentLength : content->fCurrentLength;
+    return SK3ATX_S_OK;
+}
+// Zoomed in (indices 0 to 2) only: the main root pane scrolled down by dy.
+void SetScroll(int32_t, int32_t dy)
+{
+    tova2::TBrowserWindow* window = MainWindow();
+    if (window && Core()->ZoomIndex() <= 2)
+        (void)tova2::TBrowser_PaneScrollBy(Core()->Browser(), window->fRootPane, 0, dy);
+}
+void GetVScrollInfo(int32_t* position, int32_t* extent)
+{
+    tova2::TBrowserWindow* window = MainWindow();
+    if (!window || !window->fRootPane || Core()->ZoomIndex() > 2)
+        return;
+    if (position)
+        *position = window->fRootPane->fPageLayout.fScrollY;
+    if (extent)
+        *extent = window->fRootPane->fPageLayout.fDocHeight;
+}
 
 void NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags) { KernelHostWnd()->NotifyKeyDown(key, repeat, flags); }
 int32_t SendButtonAction(int32_t code) { return KernelHostWnd()->SendButtonAction(code); }
@@ -69,6 +162,8 @@ int32_t SetCharcode(int32_t selection) { return Core()->SetCharcode(selection); 
 // The second line has no separate character-set switch.
 void SetCharset(int32_t) {}
 int32_t SetZoomRate(int32_t rate) { return Core()->SetZoomRate(rate); }
+void ClearCookie() { Core()->ClearCookie(); }
+void ClearCache() { Core()->ClearCache(); }
 
 // The second line takes no root certificates from the host and counts none.
 int32_t AppendRootCert(int32_t, int32_t) { return 0; }
@@ -123,7 +218,12 @@ void AbortAdjustCommOverload() { tova2::CommOverloadMeter()->AbortAdjustCommOver
 int32_t ResetCommOverload() { return tova2::CommOverloadMeter()->ResetCommOverload(); }
 int32_t SetCommOverloadMode(int32_t mode) { return tova2::CommOverloadMeter()->SetCommOverloadMode(mode); }
 int32_t GetCommOverloadMode(int32_t* mode) { return tova2::CommOverloadMeter()->GetCommOverloadMode(mode); }
-int32_t SetUseHostsFile(int32_t value) { return Core()->fUseHostsFile = value; }
+int32_t SetUseHostsFile(int32_t value)
+{
+    tova2::KernelHostCore_SetUseHostsFile(value != 0 ? tova_true : tova_false);
+    return value;
+}
+void SetHostsFilePath(const char* path) { tova2::KernelHostCore_SetHostsFilePath(path); }
 
 #define KERNEL2_TERMINAL_SETTER(name, member) \
     int32_t name(int32_t value) { return KernelHostWnd()->fTerminal.member = value; }
@@ -131,18 +231,33 @@ KERNEL2_TERMINAL_SETTER(SetUseTerminalInfo, fUseTerminalInfo)
 KERNEL2_TERMINAL_SETTER(SetTermLanguage, fLanguage)
 KERNEL2_TERMINAL_SETTER(SetTermPowerMode, fPowerMode)
 KERNEL2_TERMINAL_SETTER(SetTermBatteryMax, fBatteryMax)
-KERNEL2_TERMINAL_SETTER(SetTermBatteryCurrent, fBatteryCurrent)
+KERNEL2_TERMINAL_SETTER(SetTermBatteryCurrent, fBatteryLevel)
 KERNEL2_TERMINAL_SETTER(SetTermSignalMax, fSignalMax)
-KERNEL2_TERMINAL_SETTER(SetTermSignalCurrent, fSignalCurrent)
+KERNEL2_TERMINAL_SETTER(SetTermSignalCurrent, fSignalLevel)
 KERNEL2_TERMINAL_SETTER(SetTermVolumeMax, fVolumeMax)
-KERNEL2_TERMINAL_SETTER(SetTermVolumeCurrent, fVolumeCurrent)
-KERNEL2_TERMINAL_SETTER(SetTermTimeSetup, fTimeSetup)
+KERNEL2_TERMINAL_SETTER(SetTermVolumeCurrent, fVolumeLevel)
+KERNEL2_TERMINAL_SETTER(SetTermTimeSetup, fUseSetTime)
 KERNEL2_TERMINAL_SETTER(SetTermTimeYear, fYear)
 KERNEL2_TERMINAL_SETTER(SetTermTimeMonth, fMonth)
 KERNEL2_TERMINAL_SETTER(SetTermTimeDay, fDay)
 KERNEL2_TERMINAL_SETTER(SetTermTimeHour, fHour)
 KERNEL2_TERMINAL_SETTER(SetTermTimeMinute, fMinute)
 #undef KERNEL2_TERMINAL_SETTER
+int32_t SetFlashPhoneWaitMode(int32_t mode)
+{
+    KernelHostWnd()->fTerminal.fPhoneWaitMode = mode;
+    return tova2::RebuildPhoneWaitSoundSettings();
+}
+// The second line keeps the folder and reads it nowhere.
+void SetBrowserDataSaveDirectory(const char* path) { Core()->SetDataSaveDirectory(path); }
+
+// The seconds complete the set time: the clock starts from it (or stops,
+// with the set-time flag off).
+int32_t SetTermTimeSecond(int32_t value)
+{
+    KernelHostWnd()->fTerminal.fSecond = value;
+    return int32_t(tova2::StartTerminalClock(&KernelHostWnd()->fTerminal));
+}
 
 #define KERNEL2_FEATURE_SWITCH(name, member) \
     int32_t name(int32_t value) { return Core()->fSwitches.member = value; }

@@ -6,14 +6,19 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/pages/hostpages_Text.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
+#include "application/win32/sk3atx/services/sk3atx_URLText.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
-#include "application/win32/sk3atx/sk3atx_SetLocation_standin.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "platform/sys/codepage.h"
+#include "tova/libwww/browser/tova_browser_services.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
 #include <climits>
@@ -85,31 +90,22 @@ int32_t HostCore_MeasureCardText(const char* text)
     return n;
 }
 
+// One whole-file read serves the host: the card and mail pages' reader.
 void* HostCore_ReadWholeFile(const char* path, int32_t* out_size)
 {
-    const tova_file file = tovaFileOpenPeer(path, TOVA_FILE_MODE_READ);
-    if (file == tova_file_nil)
-        return nullptr;
-    const int32_t length = tovaFileSeekPeer(file, 0, 2);
-    (void)tovaFileSeekPeer(file, 0, 0);
-    auto* block = length >= 0 && length < INT32_MAX ? static_cast<char*>(tova_std_memory_alloc(length + 1)) : nullptr;
-    int32_t got = 0;
-    while (block && got < length) {
-        const int32_t n = tovaFileReadPeer(file, block + got, length - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    (void)tovaFileClosePeer(file);
-    if (!block)
-        return nullptr;
-    if (got < length) {
-        tova_std_memory_free(block);
-        return nullptr;
-    }
-    block[length] = 0;
-    *out_size = length;
+    int32_t length = 0;
+    char* block = PageText_ReadFile(path, INT32_MAX - 1, &length);
+    if (block)
+        *out_size = length;
     return block;
+}
+
+void SetNativePixelMapTypes(TBrowser* browser, int32_t depth)
+{
+    TNativePixelMapType types[2];
+    DisplayDepth_NativePixelMapTypes(depth, types);
+    for (const TNativePixelMapType& type : types)
+        TBrowser_SetNativePixelMapType(browser, type.fKind, type.fType);
 }
 
 void HostCore_UnregisterViewClass() { HostWnd_UnregisterOwnClass(gViewClass); }
@@ -152,16 +148,33 @@ plat::WindowHandle FormControlHostWindow(void*) { return KernelHostWnd()->Window
 // refuses them.
 tova_bool PlayerUseTerminalInfo(void*) { return KernelHostWnd()->fTerminal.fUseTerminalInfo != 0; }
 tova_bool PlayerPhoneWaitMode(void*) { return KernelHostWnd()->IsPhoneWaitMode(); }
+int32_t PlayerTerminalTimeSetting(void*) { return KernelHostWnd()->fTerminal.fUseSetTime; }
+void PlayerTerminalClock(void*, TPlayerClock* out)
+{
+    const plat::LocalTime t = ClockTimer_LocalTime(TerminalClockNow(&KernelHostWnd()->fTerminal));
+    *out = TPlayerClock{t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second};
+}
+
+// The kernel's dates follow the handset's clock while it runs and terminal
+// information is on; a clock never set would date everything 1970.
+bool TerminalDate(plat::LocalTime* out)
+{
+    const CTerminalClock& clock = KernelHostWnd()->fTerminal;
+    if (clock.fUseTerminalInfo == 0 || clock.fTimer == 0)
+        return false;
+    *out = ClockTimer_LocalTime(TerminalClockNow(&clock));
+    return true;
+}
 
 int32_t PlayerTerminalValue(void*, PlayerTerminal which)
 {
-    const THostTerminalState& terminal = KernelHostWnd()->fTerminal;
+    const CTerminalClock& terminal = KernelHostWnd()->fTerminal;
     switch (which) {
-    case PlayerTerminal::Battery: return terminal.fBatteryCurrent;
+    case PlayerTerminal::Battery: return terminal.fBatteryLevel;
     case PlayerTerminal::BatteryMax: return terminal.fBatteryMax;
-    case PlayerTerminal::Signal: return terminal.fSignalCurrent;
+    case PlayerTerminal::Signal: return terminal.fSignalLevel;
     case PlayerTerminal::SignalMax: return terminal.fSignalMax;
-    case PlayerTerminal::Volume: return terminal.fVolumeCurrent;
+    case PlayerTerminal::Volume: return terminal.fVolumeLevel;
     case PlayerTerminal::VolumeMax: return terminal.fVolumeMax;
     case PlayerTerminal::PowerMode: return terminal.fPowerMode;
     }
@@ -205,6 +218,20 @@ void PDFSearchResult(void*, int32_t result) { (void)KernelHostWnd()->PDF_NotifyS
 void PDFDispStateChanged(void*) { (void)KernelHostWnd()->PDF_NotifyDispStateChanged(); }
 void PDFAddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 void PDFWakeUp(void* user) { (void)TBrowser_CallWakeUp(static_cast<CKernelHostCore*>(user)->Browser()); }
+int32_t PDFPassword(void*, char* out, int32_t size) { return KernelHostWnd()->PDF_NotifyPDFPassword(out, size); }
+tova_bool PDFTemporaryPath(void*, char* out, int32_t size)
+{
+    return KernelHostWnd()->PDF_NotifyGetTemporaryPath(out, size) ? tova_true : tova_false;
+}
+int32_t PDFLoadLocalDDF(void*, const char* name, char* pdf_path, int32_t size)
+{
+    return KernelHostWnd()->PDF_NotifyLoadLocalDDF(name, pdf_path, size);
+}
+void PDFSetTimer(void*, int32_t, int32_t milliseconds, TPDFTimerProc proc)
+{
+    KernelHostWnd()->SetPDFSplashTimer(milliseconds, proc);
+}
+void PDFKillTimer(void*, int32_t) { KernelHostWnd()->KillPDFSplashTimer(); }
 
 // The notices wait in the browser's queue as user commands, which the
 // operator client answers; the reply releases the notice's block.
@@ -260,6 +287,8 @@ void CKernelHostCore::SetUpHostServices()
                                   .fUseTerminalInfo = PlayerUseTerminalInfo,
                                   .fPhoneWaitMode = PlayerPhoneWaitMode,
                                   .fTerminalValue = PlayerTerminalValue,
+                                  .fTerminalTimeSetting = PlayerTerminalTimeSetting,
+                                  .fTerminalClock = PlayerTerminalClock,
                                   .fStartVibration = PlayerStartVibration,
                                   .fStopVibration = PlayerStopVibration,
                                   .fStartInputText = PlayerStartInputText,
@@ -268,14 +297,20 @@ void CKernelHostCore::SetUpHostServices()
     fPDFHost = TPDFHostSide{.fUser = this,
                             .fMessageBox = PDFMessageBox,
                             .fText = PDFText,
+                            .fPassword = PDFPassword,
                             .fSearchResult = PDFSearchResult,
                             .fDispStateChanged = PDFDispStateChanged,
                             .fAddLog = PDFAddLog,
+                            .fTemporaryPath = PDFTemporaryPath,
+                            .fLoadLocalDDF = PDFLoadLocalDDF,
                             .fPostUserCommand = PDFPostUserCommand,
-                            .fWakeUp = PDFWakeUp};
+                            .fWakeUp = PDFWakeUp,
+                            .fSetTimer = PDFSetTimer,
+                            .fKillTimer = PDFKillTimer};
     PDFHost_SetHost(&fPDFHost, &fPDF);
     fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
     KernelHostWnd_SetServices(&fHostWndServices);
+    PeerTime_SetDateSource(TerminalDate);
 }
 
 void CKernelHostCore::TearDownHostServices()
@@ -284,6 +319,7 @@ void CKernelHostCore::TearDownHostServices()
     PlayerHost_SetHost(nullptr);
     PDFHost_SetHost(nullptr, nullptr);
     KernelHostWnd_SetServices(nullptr);
+    PeerTime_SetDateSource(nullptr);
 }
 
 namespace {
@@ -312,7 +348,7 @@ void AddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyA
 void AddSSLLogLine(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 
 tova_bool OverloadBusy(void*) { return KernelHostWnd()->IsBrowserBusy() ? tova_true : tova_false; }
-void OverloadOpen(void*, const char* url) { KernelHost_SetLocation(url, tova_true); }
+void OverloadOpen(void*, const char* url) { KernelHostWnd()->Core()->SetLocation(url, 1); }
 void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverloadEnd(state); }
 
 }  // namespace
@@ -345,6 +381,10 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     Display_Initialize(&fDisplayHost, &fDisplay, &fEmbed);
     SetUpHostServices();
     fDisplayUp = true;
+    {
+        char folder[260] = "";
+        KernelHostCore_SetTemporaryPath(KernelHostWnd()->PDF_NotifyGetTemporaryPath(folder, sizeof folder) ? folder : "");
+    }
     Tova_Initialize();
     fEngine = true;
     if (!TBrowser_StandardInitialize(fBrowser)) {
@@ -352,6 +392,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
+    TBrowser_SetCharacterFallback(fBrowser, CharacterFallback);
     if (!RegisterDownloadTypes(fBrowser, [](void* browser, int32_t type) {
             return TBrowser_HelperAppRegisterCommandTypeAvail(static_cast<TBrowser*>(browser), type, nullptr);
         })) {
@@ -362,6 +403,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     CommOverloadMeter()->ClearCommOverload();
     TBrowser_SetAWSInterface(fBrowser, &fDisplay, nullptr);
     TBrowser_SetAWSInterfaceX(fBrowser, 1, &fDisplay, &fEmbed);
+    SetNativePixelMapTypes(fBrowser, KernelHostWnd()->DisplayHeader()->fDepth);
     // A placeholder that cannot be made leaves the layout its empty box.
     (void)TBrowser_SetDefaultImage(fBrowser);
     if (!TBrowserTimerImpl_Initialize(&fTimerImpl, HostEngineTimer_Set, HostEngineTimer_Kill, this) ||
@@ -493,6 +535,25 @@ int32_t CKernelHostCore::SetCharcode(int32_t code)
         return code;
     fForcedCharset = kForcedCharsets[code - 1];
     return fForcedCharset;
+}
+
+void CKernelHostCore::ClearCookie()
+{
+    if (fBrowserUp)
+        (void)TBrowser_ClearCookieEntries(fBrowser);
+}
+
+void CKernelHostCore::SetDataSaveDirectory(const char* path)
+{
+    HostPrefText_Set(&fDataSaveDirectory, path ? path : "", path ? int32_t(std::strlen(path)) : 0);
+}
+
+void CKernelHostCore::ClearCache()
+{
+    if (!fBrowserUp)
+        return;
+    (void)TBrowser_ClearL1Cache(fBrowser);
+    (void)TBrowser_ClearL2Cache(fBrowser);
 }
 
 int32_t CKernelHostCore::SetZoomRate(int32_t index)

@@ -83,6 +83,12 @@ public:
     int32_t SetCharcode(int32_t code);
     // Stored when 0 to 6; the value given either way.
     int32_t SetZoomRate(int32_t index);
+    // The cookie store emptied; the memory cache, then the disk cache. Both
+    // do nothing while no browser runs.
+    void ClearCookie();
+    void SetDataSaveDirectory(const char* path);
+    const char* DataSaveDirectory() const { return fDataSaveDirectory.fText; }
+    void ClearCache();
     int32_t ZoomIndex() const { return fZoom; }
     int32_t ForcedCharset() const { return fForcedCharset; }
     int32_t DefaultCharset() const { return fDefaultCharset; }
@@ -112,12 +118,24 @@ public:
     // it was discarded or the SSL log is on.
     void EndHTTPLog();
 
+    // Opens the URL in the main window (a local PDF file in the viewer); with
+    // reloadIfSame a URL equal to the main window's current one reloads it.
+    void SetLocation(const char* url, int32_t reloadIfSame);
+    // Reopens the snippet card's or the mail template's page when one is
+    // shown, then reloads the main window.
+    void ReloadContents();
+    void RestartAnimations();
+    // A scroll code (0 a line up, 1 a line down) or 0xFFFF: the key was
+    // handled here or takes default processing.
+    int32_t MapKey(int32_t key, int32_t repeat, int32_t flags);
+
     TBrowser* Browser() { return fBrowser; }
     CKernelHostServices* Services() { return &fServices; }
     TBrowserMain* Main() { return &fMain; }
 
     THostFeatureSwitches fSwitches{};
     THostPrefBlock fPrefs{};
+    THostPrefText fDataSaveDirectory{};
     // The PDF notices' words; its PDF mode is the one PDF_SetPDFMode writes.
     TPDFHostCore fPDF{};
     // The communication log of the page being loaded; the network peers'
@@ -125,7 +143,6 @@ public:
     CHTTPLog fHTTPLog;
     int32_t fOSLocale = 0;
     int32_t fPlayerHeapSize = 0;
-    int32_t fUseHostsFile = 0;
     int32_t fLogFullMode = 1;
     int32_t fLabelLanguage = 0;
     // Set when a downloaded snippet card asked for the default window.
@@ -187,11 +204,11 @@ int32_t HostCore_MeasureCardText(const char* text);
 // none when it does not open, memory runs out or the read comes up short.
 void* HostCore_ReadWholeFile(const char* path, int32_t* out_size);
 
+// Tells the browser the native pixel-map types of the display depth.
+void SetNativePixelMapTypes(TBrowser* browser, int32_t depth);
+
 // Gives up the window class of the browser views (registered with the first view).
 void HostCore_UnregisterViewClass();
-
-// The host's key mapping: a scroll code (0 line up, 1 line down) or 0xFFFF.
-int32_t HostCore_MapKey(CKernelHostCore* core, int32_t key);
 
 
 }  // namespace tova2

@@ -5,6 +5,11 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
+#include "platform/com/ansi.h"
+#include "platform/com/bstr.h"
+
+#include <cstring>
+#include <string>
 
 TModuleState* ModuleState_Get()
 {
@@ -49,7 +54,7 @@ CKernelHostWnd* KernelHostWnd()
     return &wnd;
 }
 
-CKernelHostWnd::CKernelHostWnd() : fCore(NewOperatorHostCore()) {}
+CKernelHostWnd::CKernelHostWnd() : fCore(NewOperatorHostCore()) { DisplayDepth_Construct(&fDisplayHeader); }
 
 CKernelHostWnd::~CKernelHostWnd()
 {
@@ -84,6 +89,7 @@ int32_t CKernelHostWnd::StartBrowser(uint32_t container)
     fWindow = HostWnd_CreateChild(HostWnd_OwnClassName(gKernelClass), container, &client, true);
     if (!fWindow)
         return SK3ATX_ERROR_BROWSER_BOOT_FAILED;
+    BuildDisplayHeader(&fDisplayHeader, fCore->fPrefs.fColorMode);
     const int32_t core = fCore->Start(fWindow);
     if (core != HOSTCORE_START_OK) {
         TearDown();
@@ -140,6 +146,7 @@ void CKernelHostWnd::TearDown()
     if (fWindow)
         HostWnd_Destroy(fWindow);
     fWindow = 0;
+    DisplayDepth_FreeHeader(&fDisplayHeader);
     // The classes name this copy's procedures: a library unloaded after its
     // end must leave none behind.
     HostWnd_UnregisterOwnClass(gKernelClass);
@@ -148,6 +155,8 @@ void CKernelHostWnd::TearDown()
         entry = TEngineTimerEntry{};
     fVibrateOn = fVibrateOff = fVibrateCount = fVibratePhase = 0;
     fFocusedControl = 0;
+    // The page being loaded went with the browser.
+    fLoading = 0;
 }
 
 void CKernelHostWnd::OnLoadingNotice(bool start)
@@ -185,8 +194,7 @@ void CKernelHostWnd::NotifyKeyDown(int32_t key, int32_t repeat, int32_t flags)
 
 void CKernelHostWnd::KeyPath(int32_t key, int32_t repeat, int32_t flags, uintptr_t wParam, intptr_t lParam)
 {
-    (void)repeat;
-    const int32_t scroll = HostCore_MapKey(fCore, key);
+    const int32_t scroll = fCore->MapKey(key, repeat, flags);
     if (scroll != kNoScroll) {
         if (fMainView)
             (void)HostWnd_Send(fMainView->fPane, plat::msg::VScroll, uintptr_t(scroll), 0);
@@ -345,6 +353,11 @@ void CKernelHostWnd::OnTimer(uint32_t id)
         // A shown PDF page's snapshot is ready at the next loop turn.
         NotifyCaptureFinished(0, 0);
         HostWnd_KillTimer(fWindow, id);
+        return;
+    }
+    if (id == HOSTWND_TIMER_PDF_SPLASH) {
+        if (fSplashProc)
+            fSplashProc();
         return;
     }
     if (id == HOSTWND_TIMER_DOWNLOAD) {
@@ -507,6 +520,69 @@ int32_t CKernelHostWnd::PDF_NotifyNeedSearch() { return CallRaw(&TCallbackProcs:
 int32_t CKernelHostWnd::PDF_NotifySplashDisplayed()
 {
     return CallRaw(&TCallbackProcs::PDF_NotifySplashDisplayed, 0);
+}
+
+namespace {
+
+// A BSTR answer the slot handed over, as the code page's bytes in `out`.
+bool TakeAnswer(TAbiBstr* answer, char* out, int32_t size)
+{
+    if (!*answer)
+        return false;
+    const std::string text = plat::BstrToAnsi(*answer);
+    plat::BstrFree(*answer);
+    *answer = nullptr;
+    if (int32_t(text.size()) >= size)
+        return false;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+int32_t CKernelHostWnd::PDF_NotifyPDFPassword(char* out, int32_t size)
+{
+    TAbiBstr answer = nullptr;
+    // A missing slot cancels, as a missing dialog does.
+    const int32_t result = CallRaw(&TCallbackProcs::PDF_NotifyPDFPassword, 1, &answer);
+    if (result != 0) {
+        if (answer)
+            plat::BstrFree(answer);
+        return result;
+    }
+    if (!answer && size > 0)
+        out[0] = 0;
+    // A password too long for the viewer is no password: the request is cancelled.
+    return !answer || TakeAnswer(&answer, out, size) ? 0 : 1;
+}
+
+bool CKernelHostWnd::PDF_NotifyGetTemporaryPath(char* out, int32_t size)
+{
+    TAbiBstr answer = nullptr;
+    (void)CallRaw(&TCallbackProcs::PDF_NotifyGetTemporaryPath, 0, &answer);
+    return TakeAnswer(&answer, out, size) && out[0] != 0;
+}
+
+int32_t CKernelHostWnd::PDF_NotifyLoadLocalDDF(const char* ddf_path, char* pdf_path, int32_t size)
+{
+    TAbiBstr answer = nullptr;
+    const int32_t result = CallRaw(&TCallbackProcs::PDF_NotifyLoadLocalDDF, 0, ddf_path, &answer);
+    (void)TakeAnswer(&answer, pdf_path, size);
+    return result;
+}
+
+void CKernelHostWnd::SetPDFSplashTimer(int32_t milliseconds, void (*proc)())
+{
+    fSplashProc = proc;
+    if (fWindow)
+        (void)HostWnd_SetTimer(fWindow, HOSTWND_TIMER_PDF_SPLASH, uint32_t(milliseconds < 0 ? 0 : milliseconds));
+}
+
+void CKernelHostWnd::KillPDFSplashTimer()
+{
+    if (fWindow)
+        HostWnd_KillTimer(fWindow, HOSTWND_TIMER_PDF_SPLASH);
+    fSplashProc = nullptr;
 }
 
 void CKernelHostWnd::NotifyDefaultWindow()

@@ -5,6 +5,8 @@
 // control.
 #pragma once
 
+#include "application/win32/sk3atx/services/sk3atx_DisplayFormats.h"
+#include "application/win32/sk3atx/services/sk3atx_TerminalClock.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
 #include "common/kernel_abi.h"
 #include "tova/libtova/string/tova_string.h"
@@ -17,6 +19,7 @@ inline constexpr uint32_t HOSTWND_ENGINE_TIMER_FIRST = 100;
 enum : uint32_t {
     HOSTWND_TIMER_VIBRATE = 3,
     HOSTWND_TIMER_CAPTURE = 4,
+    HOSTWND_TIMER_PDF_SPLASH = 5,
     HOSTWND_TIMER_CAPTURE_DONE = 6,
     HOSTWND_TIMER_DOWNLOAD = 7,
 };
@@ -31,25 +34,6 @@ enum : int32_t {
 };
 
 // The simulated handset's state the SetTerm* exports write.
-struct THostTerminalState {
-    int32_t fUseTerminalInfo;
-    int32_t fLanguage;
-    int32_t fPowerMode;
-    int32_t fBatteryMax;
-    int32_t fBatteryCurrent;
-    int32_t fSignalMax;
-    int32_t fSignalCurrent;
-    int32_t fVolumeMax;
-    int32_t fVolumeCurrent;
-    int32_t fTimeSetup;
-    int32_t fYear;
-    int32_t fMonth;
-    int32_t fDay;
-    int32_t fHour;
-    int32_t fMinute;
-    int32_t fSecond;
-    int32_t fPhoneWaitMode;
-};
 
 struct TEngineTimerEntry {
     TBrowserTimerProc fProc;  // none: the entry is free
@@ -98,9 +82,12 @@ public:
     CKernelHostCore* Core() { return fCore; }
     uint32_t Window() const { return fWindow; }
     CBrowserViewHolder* MainView() { return fMainView; }
+    // The display's bitmap header and depth, made at each start.
+    const TDisplayDepth* DisplayHeader() const { return &fDisplayHeader; }
     bool InEngineTimer() const { return fInTimer != 0; }
 
-    THostTerminalState fTerminal{};
+    // The simulated handset: the SetTerm* exports' values and its clock.
+    CTerminalClock fTerminal{};
 
     // A slot's raw answer; `missing` when the host left it empty.
     template <typename Slot, typename... Args>
@@ -144,6 +131,16 @@ public:
     int32_t PDF_NotifyDataStateChanged();
     int32_t PDF_NotifyNeedSearch();
     int32_t PDF_NotifySplashDisplayed();
+    // Slot 40: 0 with the password in `out`; the slot's non-zero answer
+    // (the user cancelled) is returned as it is.
+    int32_t PDF_NotifyPDFPassword(char* out, int32_t size);
+    // Slot 42: false when the main program gives no folder or it does not fit.
+    bool PDF_NotifyGetTemporaryPath(char* out, int32_t size);
+    // Slot 43: the slot's answer; a PDF path it gives replaces `pdf_path`.
+    int32_t PDF_NotifyLoadLocalDDF(const char* ddf_path, char* pdf_path, int32_t size);
+    // Timer 5 runs the PDF splash's own procedure.
+    void SetPDFSplashTimer(int32_t milliseconds, void (*proc)());
+    void KillPDFSplashTimer();
     void NotifyDefaultWindow();
     // Slot 25; the page's communication log goes out first.
     void NotifyAnchorEvent(int32_t type, const char* parameters);
@@ -166,6 +163,8 @@ private:
     uint32_t fWindow = 0;
     CKernelHostCore* fCore = nullptr;
     CBrowserViewHolder* fMainView = nullptr;
+    TDisplayDepth fDisplayHeader{};
+    void (*fSplashProc)() = nullptr;
     TCallbackProcs fSlots{};
     TCallbackUser fUser = 0;
     int32_t fKeyIndicators[HOSTWND_KEY_INDICATORS]{};

@@ -8,8 +8,8 @@ namespace {
 
 int32_t ItemType(TPageEditor* editor, tova_pix pix)
 {
-    const auto* item = static_cast<const TEditorItem*>(TTree_LockItem(&editor->fTree, pix));
-    const int32_t id = item->fType->fID;
+    const auto* item = static_cast<const TEditorItemHeader*>(TTree_LockItem(&editor->fTree, pix));
+    const int32_t id = int32_t(TEditorItem_TypeRecord(item->fType)->fID);
     TTree_UnlockItem(&editor->fTree, pix);
     return id;
 }
@@ -109,9 +109,9 @@ void EditorText_ItemSpan(const void* item, int32_t start, int32_t* out_start, in
     *out_start = 0;
     *out_length = 0;
     const auto* text = static_cast<const TEditorTextItem*>(item);
-    if (text->fItem.fType->fID != TOVA_EDITOR_ITEM_TEXT) return;
-    const int32_t from = text->fStart > start ? text->fStart : start;
-    const int32_t end = text->fStart + text->fLength;
+    if (TEditorItem_TypeRecord(text->fHeader.fType)->fID != uint32_t(TOVA_EDITOR_ITEM_TEXT)) return;
+    const int32_t from = text->fOffset > start ? text->fOffset : start;
+    const int32_t end = text->fOffset + text->fLength;
     if (end <= from) return;
     *out_start = from;
     *out_length = end - from;
@@ -153,10 +153,10 @@ int32_t EditorText_FindInParagraph(TPageEditor* editor, tova_pix paragraph, TEdi
 TString EditorText_SelectedText(TPageEditor* editor, const char* separator, int32_t limit)
 {
     const TEditorDocument* document = editor->fDocument;
-    if (document == nullptr || !document->fText || editor->fAnchor == -1 || editor->fAnchor == editor->fFocus)
+    if (document == nullptr || !document->fText || editor->fSelectAnchor == -1 || editor->fSelectAnchor == editor->fSelectFocus)
         return tova_vhandle_nil;
-    const int32_t low = editor->fAnchor < editor->fFocus ? editor->fAnchor : editor->fFocus;
-    const int32_t high = editor->fAnchor < editor->fFocus ? editor->fFocus : editor->fAnchor;
+    const int32_t low = editor->fSelectAnchor < editor->fSelectFocus ? editor->fSelectAnchor : editor->fSelectFocus;
+    const int32_t high = editor->fSelectAnchor < editor->fSelectFocus ? editor->fSelectFocus : editor->fSelectAnchor;
     TString string = String_NewSS(nullptr, 0);
     if (!string) return tova_vhandle_nil;
 
@@ -166,7 +166,7 @@ TString EditorText_SelectedText(TPageEditor* editor, const char* separator, int3
     int32_t paragraph_ends = 0;
     tova_bool last_in_range = tova_false;
     tova_bool grown = tova_true;
-    const tova_pix root = editor->fRoot;
+    const tova_pix root = editor->fTree.fRootPix;
     TTreeTraverse walk{root, TOVA_DOWN, 0};
     while (root && grown && !(walk.fVisited && walk.fPix == root && walk.fDirection == TOVA_UP) &&
            (limit < 0 || out.fOffset <= limit)) {

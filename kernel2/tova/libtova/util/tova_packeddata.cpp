@@ -1,6 +1,8 @@
 // Packed data over the second line's memory manager.
 #include "tova/libtova/util/tova_packeddata.h"
 
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libtova/memory/tova_memory.h"
 
 namespace tova2 {
@@ -45,6 +47,31 @@ constexpr TPackedDataLine kSecondLine = {MakeBuffer, FreeBuffer, TOVA_PACKEDDATA
                                          TOVA_PACKEDDATA_HOLD_LIMIT};
 
 }  // namespace
+
+char* TPackedData_TextInUTF8(const char* text, int32_t length, int32_t charset, int32_t* out_length,
+                             int32_t* out_err)
+{
+    *out_err = TOVA_E_OK;
+    const bool as_given = charset < 0 || charset == TOVA_PACKEDDATA_TEXT_CHARSET;
+    int32_t consumed = length;
+    const int32_t need =
+        as_given ? length : CharSet_TranscodeSS(nullptr, text, &consumed, TOVA_PACKEDDATA_TEXT_CHARSET, charset);
+    const bool convertible = need >= 0 && consumed == length;
+    char* out = convertible ? static_cast<char*>(tova_std_memory_alloc(need + 1)) : nullptr;
+    if (convertible && !out)
+        *out_err = TOVA_E_NOMEM;
+    if (!out)
+        return nullptr;
+    consumed = length;
+    // The measure may be a bound: the length is what the conversion wrote.
+    *out_length = as_given ? (tova_mem_copy(out, text, length), length)
+                           : CharSet_TranscodeSS(out, text, &consumed, TOVA_PACKEDDATA_TEXT_CHARSET, charset);
+    if (*out_length < 0) {
+        tova_std_memory_free(out);
+        return nullptr;
+    }
+    return out;
+}
 
 tova_bool TPackedDataWriter_Init(TPackedDataWriter* writer, TPackedDataOutputProc sink, void* user)
 {

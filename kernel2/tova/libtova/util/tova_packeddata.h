@@ -17,6 +17,12 @@ namespace tova2 {
 
 // UTF-8 among the second line's character sets: texts are reported in it.
 inline constexpr int32_t TOVA_PACKEDDATA_TEXT_CHARSET = 30;
+// A copy of the text in the set texts are reported in, for the caller to
+// free; the text is copied as it is when its set is that one or none (-1).
+// Nil when it has no form in that set (*out_err 0) or without memory
+// (*out_err -6).
+[[nodiscard]] char* TPackedData_TextInUTF8(const char* text, int32_t length, int32_t charset, int32_t* out_length,
+                                           int32_t* out_err);
 // Data writes are refused while the writer holds more bytes than this:
 // TOVA_E_WOULDBLOCK (flush first) when complete items wait, TOVA_E_NOMEM when
 // the open item alone is that large. Long runs belong in streams.

@@ -1,6 +1,7 @@
 // The browser instance: set-up, tear-down, the start-up setters, local
 // parameters and the memory new-handler.
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_confirm.h"
 #include "tova/libwww/browser/tova_browser_null_aws.h"
 
@@ -117,7 +118,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     browser->fWakeUpData = nullptr;
     browser->fLongestStep = 0;
     browser->fReserved = 0;
-    TPageDepotClass_Initialize(&browser->fDepotClass);
+    TPageDepotClass_Initialize(&browser->fDepotClass, 128, 0, 0);
     browser->fDepotClassReady = tova_true;
     GIFDecoder_Initialize(&browser->fGIF);
     IJGJPEGDecoder_Initialize(&browser->fJPEG);
@@ -126,7 +127,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     for (const auto& [mime, cls] :
          {std::pair{TBROWSER_MIME_GIF, &browser->fGIF}, std::pair{TBROWSER_MIME_JPEG, &browser->fJPEG},
           std::pair{TBROWSER_MIME_PNG, &browser->fPNG}, std::pair{TBROWSER_MIME_BMP, &browser->fBMP}})
-        if (!TPageDepotClass_RegisterDecoder(&browser->fDepotClass, mime, cls)) {
+        if (!TPageDepotClass_AddDecoder(&browser->fDepotClass, mime, cls)) {
             TBrowser_StandardFinalize(browser);
             return tova_false;
         }
@@ -218,7 +219,15 @@ void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* 
     TOVA_ASSERT(in_index >= 0 && in_index < TBROWSER_AWS_SLOTS);
     if (in_index < 0 || in_index >= TBROWSER_AWS_SLOTS)
         return;
-    browser->fAWS[in_index] = TBrowserAWSPair{in_display, in_input};
+    browser->fAWS[in_index].fDisplay = in_display;
+    browser->fAWS[in_index].fInput = in_input;
+}
+
+void TBrowser_SetWindowDisplayInterface(TBrowser* browser, int32_t in_index, const TBrowserDisplayInterface* in_display)
+{
+    TOVA_ASSERT(in_index >= 0 && in_index < TBROWSER_AWS_SLOTS);
+    if (in_index >= 0 && in_index < TBROWSER_AWS_SLOTS)
+        browser->fAWS[in_index].fWindowDisplay = in_display;
 }
 
 void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t in_type, int32_t in_bytes)
@@ -283,7 +292,8 @@ tova_bool TBrowser_SetImage(TBrowser* browser, int32_t index, int32_t mime_id, c
 {
     if (index < 0 || index >= TPAGEDEPOT_IMAGES)
         return tova_false;
-    const TImageDecoderClass* cls = TPageDepotClass_Decoder(&browser->fDepotClass, mime_id);
+    const TPageDepotDecoder* found = TPageDepotClass_FindDecoder(&browser->fDepotClass, mime_id);
+    const TImageDecoderClass* cls = found ? found->fClass : nullptr;
     if (!cls)
         return tova_false;
     const tova_handle decoder = ImageDecoder_New(cls);
@@ -324,10 +334,9 @@ void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t in_org_type, int3
     WWWImage_SetNativePixelMapType(&browser->fDepotClass.fImageSettings, in_org_type, in_native_type);
 }
 
-void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc, void* data)
+void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc)
 {
     browser->fCharacterFallback = proc;
-    browser->fCharacterFallbackData = data;
 }
 
 void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* data)

@@ -48,11 +48,19 @@ tova_bool TBrowserTimerImpl_Initialize(TBrowserTimerImpl* self, TBrowserSetTimer
 
 using TBrowserWakeUpProc = int32_t (*)(void* data);
 using TBrowserContentDispatchProc = int32_t (*)(TBrowser* browser, TBrowserPane* pane);
-using TBrowserCharacterFallbackProc = int32_t (*)(void* data, int32_t code);
+// A replacement of up to 3 bytes for a character the page's character set
+// lacks (kind: the set's group); 1 when there is one.
+using TBrowserCharacterFallbackProc = int32_t (*)(int32_t character, int32_t kind, char out_text[3],
+                                                  int32_t* out_length);
 
+struct TBrowserDisplayInterface;
 struct TBrowserAWSPair {
     const void* fDisplay;
     const void* fInput;
+    // What the windows of the slot call for their panes, kept apart from the
+    // host's display table: that table is no record of this kind, and
+    // windows made without one call nothing.
+    const TBrowserDisplayInterface* fWindowDisplay;
 };
 
 // ---- Local-parameter records --------------------------------------------------------------
@@ -79,7 +87,6 @@ struct TBrowser {
     TContentClass fContentClass;
     THTTPChannelHooks fHTTP;
     TBrowserCharacterFallbackProc fCharacterFallback;
-    void* fCharacterFallbackData;
     int32_t fLangSet;
     TBrowserWindowRing fWindows;
     TBrowserWindowRing fViewerWindows;
@@ -138,6 +145,7 @@ tova_bool TBrowser_RegisterChannel(TBrowser* browser, int32_t in_id, void* in_ch
 void TBrowser_UnregisterChannel(TBrowser* browser, int32_t in_id);
 void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* in_display, const void* in_input);
 void TBrowser_SetAWSInterface(TBrowser* browser, const void* in_display, const void* in_input);
+void TBrowser_SetWindowDisplayInterface(TBrowser* browser, int32_t in_index, const TBrowserDisplayInterface* in_display);
 // The host's dialogs of the network: each returns the browser.
 TBrowser* TBrowser_EnableRedirectDialog(TBrowser* browser);
 TBrowser* TBrowser_EnableAuthDialog(TBrowser* browser);
@@ -158,7 +166,7 @@ void TBrowser_SetNativePixelMapType(TBrowser* browser, int32_t in_org_type, int3
 void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t in_type, int32_t in_bytes);
 // -1 when none was set.
 int32_t TBrowser_ContentSizeLimit(const TBrowser* browser, int32_t in_type);
-void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc, void* data);
+void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackProc proc);
 
 void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* data);
 // The callback's result; 0 when none is set.

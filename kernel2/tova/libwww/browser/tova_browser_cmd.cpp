@@ -4,6 +4,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 
 namespace tova2 {
 
@@ -272,7 +273,7 @@ int32_t ContinueInclusion(TBrowserCommand* c, const TBrowserReply* reply)
 {
     TBrowserCmdInclusion& inc = c->fInclusion;
     TBrowserWindow* window = TBrowserPane_Window(inc.fPane);
-    tova_pix content = tova_pix_nil;
+    TContent* content = nullptr;
     if (reply->fR[0]) {
         content = TBrowserPane_OpenInclusionContent(inc.fPane, &inc.fContentRequest, inc.fCacheEntry);
         if (content)
@@ -280,7 +281,7 @@ int32_t ContinueInclusion(TBrowserCommand* c, const TBrowserReply* reply)
     }
     TBrowserWindow_CountProgress(window, 1, -1);
     TBrowserPane_StoreInclusionContent(inc.fPane, inc.fInclusion, content);
-    return content != tova_pix_nil;
+    return content != nullptr;
 }
 
 // The continuation of codes 0-15 and 33.
@@ -294,6 +295,9 @@ int32_t Continue(TBrowser* browser, TBrowserCommand* c, const TBrowserReply* rep
         return ContinueInclusion(c, reply);
     case TOVA_BROWSER_CMD_HISTORY_MOVE: {
         const TBrowserCmdHistoryMove& m = c->fHistoryMove;
+        if (m.fHistory)
+            return TBrowserHistory_MoveReply(m.fHistory, m.fSteps, m.fCount, m.fEntries, m.fArgs[0], m.fArgs[1],
+                                             r0 != 0);
         return TBrowserWindow_RunHistoryTransition(m.fWindow, m.fHistory, m.fSteps, m.fEntries, m.fCount, r0);
     }
     case TOVA_BROWSER_CMD_COOKIE:

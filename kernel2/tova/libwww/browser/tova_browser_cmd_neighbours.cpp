@@ -71,7 +71,7 @@ void TBrowserWindow_ClearHistoryMoveMark(TBrowserWindow* window)
 void TBrowserPane_SetPendingHistoryEntry(TBrowserPane* pane, tova_pix entry)
 {
     if (pane)
-        pane->fPendingHistoryEntry = entry;
+        pane->fRestoringEntry = entry;
 }
 
 int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentRequest* request, intptr_t, intptr_t)
@@ -85,8 +85,6 @@ int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentReques
     return pane->fOpenResult;
 }
 
-tova_pix TBrowserPane_OpenInclusionContent(TBrowserPane*, const TContentRequest*, TCacheEntry*) { return tova_pix_nil; }
-void TBrowserPane_StoreInclusionContent(TBrowserPane*, tova_pix, tova_pix) {}
 
 int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow* window, TBrowserHistory*, int32_t, const void*, int32_t,
                                             intptr_t answer)
@@ -107,7 +105,6 @@ tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window)
 }
 
 int32_t TBrowserPane_PageVirusAnswer(TBrowserPane*, intptr_t) { return 1; }
-int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane*, TFixedString, intptr_t) { return 1; }
 
 void TCookieStore_SetCookie(TCookieStore* store, TFixedString, TString cookie)
 {

@@ -21,6 +21,7 @@ struct TBrowserWindow;
 struct TBrowserPane;
 struct TBrowserHistory;
 struct TCacheEntry;
+struct TContent;
 struct TVirusCheckLog;
 struct TCertList;
 struct TClientCertList;
@@ -96,15 +97,18 @@ void TBrowserWindow_ClearHistoryMoveMark(TBrowserWindow* window);
 void TBrowserPane_SetPendingHistoryEntry(TBrowserPane* pane, tova_pix entry);
 int32_t TBrowserPane_OpenContentRequest(TBrowserPane* pane, const TContentRequest* request, intptr_t argument0,
                                         intptr_t argument1);
-// The opened content's item (none when it could not be opened).
-tova_pix TBrowserPane_OpenInclusionContent(TBrowserPane* pane, const TContentRequest* request,
-                                           TCacheEntry* cache_entry);
-void TBrowserPane_StoreInclusionContent(TBrowserPane* pane, tova_pix inclusion, tova_pix content);
+// The inclusion's content opened after the host's reply, none when it could
+// not be opened; stored in the inclusion (none: the load was refused). Both
+// are the page depot's (tova_page_inclusion.cpp).
+TContent* TBrowserPane_OpenInclusionContent(TBrowserPane* pane, const TContentRequest* request,
+                                            TCacheEntry* cache_entry);
+void TBrowserPane_StoreInclusionContent(TBrowserPane* pane, tova_pix inclusion, TContent* content);
 int32_t TBrowserWindow_RunHistoryTransition(TBrowserWindow* window, TBrowserHistory* history, int32_t steps,
                                             const void* entries, int32_t count, intptr_t answer);
 // Whether the root pane took the unload handling.
 tova_bool TBrowserWindow_RunUnload(TBrowserWindow* window);
 int32_t TBrowserPane_PageVirusAnswer(TBrowserPane* pane, intptr_t answer);
+// The answer to a finding in an inclusion (the page depot's, tova_page_inclusion.cpp).
 int32_t TBrowserPane_InclusionVirusAnswer(TBrowserPane* pane, TFixedString url, intptr_t answer);
 
 // ---- Network -------------------------------------------------------------------------

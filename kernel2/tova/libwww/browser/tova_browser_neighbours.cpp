@@ -78,120 +78,18 @@ int32_t TContentClass_SizeLimit(const TContentClass* self, int32_t in_type)
     return -1;
 }
 
-TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* holder, uint32_t frame, uint32_t pane,
-                                              TBrowserWindow* inherit)
+int32_t TContentRequest_SchemeId(const TContentRequest* request)
 {
-    (void)inherit;
-    auto* window = static_cast<TBrowserWindow*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserWindow))));
-    if (!window)
-        return nullptr;
-    window->fHolder = holder;
-    window->fFrame = frame;
-    window->fPane = pane;
-    window->fNext = browser->fWindows.fFirst;
-    browser->fWindows.fFirst = window;
-    return window;
-}
-
-void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window)
-{
-    if (window->fClass) {
-        // A window of a window class: its loading, scripts and plug-ins stop first.
-        TBrowserPane_StopAll(window->fRootPane, 0xE0000);
-        TBrowserWindow_Delete(window);
-        return;
-    }
-    for (TBrowserWindowRing* ring : {&browser->fWindows, &browser->fViewerWindows})
-        for (TBrowserWindow** at = &ring->fFirst; *at; at = &(*at)->fNext)
-            if (*at == window) {
-                *at = window->fNext;
-                tova_std_memory_free(window);
-                return;
-            }
-}
-
-void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t mode)
-{
-    (void)browser;
-    window->fProgressiveDisplayMode = mode;
-}
-
-void TBrowser_DeleteAllWindows(TBrowser* browser)
-{
-    for (TBrowserWindowRing* ring : {&browser->fWindows, &browser->fViewerWindows})
-        while (ring->fFirst)
-            TBrowser_WindowDelete(browser, ring->fFirst);
-}
-
-void TPageDepotClass_Initialize(TPageDepotClass* self)
-{
-    std::memset(self, 0, sizeof *self);
-    WWWImage_Initialize(&self->fImageSettings, &self->fPixelMapOptions);
-}
-
-void TPageDepotClass_Finalize(TPageDepotClass* self)
-{
-    for (tova_handle& image : self->fImages) {
-        if (image != tova_handle_nil)
-            TWWWImage_Delete(image);
-        image = tova_handle_nil;
-    }
-    WWWImage_Finalize(&self->fImageSettings);
-}
-
-tova_bool TPageDepotClass_RegisterDecoder(TPageDepotClass* self, int32_t in_mime_id, const TImageDecoderClass* cls)
-{
-    for (TPageDepotDecoderSlot& slot : self->fDecoders)
-        if (!slot.fClass) {
-            slot = TPageDepotDecoderSlot{in_mime_id, cls};
-            return tova_true;
-        }
-    return tova_false;
-}
-
-const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, int32_t in_mime_id)
-{
-    for (const TPageDepotDecoderSlot& slot : self->fDecoders)
-        if (slot.fClass && slot.fMimeId == in_mime_id)
-            return slot.fClass;
-    return nullptr;
-}
-
-void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event)
-{
-    (void)browser;
-    TOVA_ASSERT_MSG(window != nullptr, "in_window");
-    if (!window || !event)
-        return;
-    window->fLastAction = *event;
-}
-
-int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key)
-{
-    (void)browser;
-    if (window)
-        window->fLastAccessKey = key;
-    return 0;
-}
-
-void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
-{
-    if (!browser || !window)
-        return;
-    ++window->fAborts;
-    (void)TBrowser_CallWakeUp(browser);
-}
-
-tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBrowserPane* pane, const char* url,
-                                          intptr_t out[2])
-{
-    (void)browser;
-    if (!check || !pane || !url || !pane->fContentURL ||
-        !tova_ss_equal_cs(pane->fContentURL, tova_strlen(pane->fContentURL), url))
-        return tova_false;
-    out[0] = 0;
-    out[1] = reinterpret_cast<intptr_t>(pane);
-    return tova_true;
+    if (!request->fURL)
+        return -1;
+    const int32_t length = TFixedString_Length(request->fURL);
+    const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(request->fURL));
+    int32_t i = 0;
+    while (i < length && ((block->fText[i] | 0x20) >= 'a' && (block->fText[i] | 0x20) <= 'z'))
+        ++i;
+    const int32_t id = i > 0 && i < length && block->fText[i] == ':' ? 0 : -1;
+    tova_std_handle_unlock(request->fURL);
+    return id;
 }
 
 uint32_t THTTPChannel_RequestLoadFlags(const THTTPChannel* channel) { return channel ? channel->fLoadFlags : 0; }

@@ -10,6 +10,7 @@
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 
 namespace tova2 {
 
@@ -22,6 +23,10 @@ inline constexpr int32_t TBROWSER_WAIT_IDLE = 0x7FFFFFFF;
 struct TURLSchemeClass {
     int32_t fReserved;
 };
+
+// The scheme id of the request's URL; -1 when the URL names no scheme. This
+// form knows no scheme table: any "letters:" head counts as a scheme (0).
+int32_t TContentRequest_SchemeId(const TContentRequest* request);
 
 // ---- Content class ----------------------------------------------------------------------
 inline constexpr int32_t TCONTENT_CHANNEL_SLOTS = 8;
@@ -92,43 +97,6 @@ struct TBrowserWindow;
 struct TBrowserWindowRing {
     TBrowserWindow* fFirst;
 };
-// A window of the ordinary ring over the host's frame and pane (inheriting
-// nothing yet); none without memory.
-TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* holder, uint32_t frame, uint32_t pane,
-                                              TBrowserWindow* inherit);
-void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
-void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t mode);
-// Deletes every window left in both rings (the browser's tear-down).
-void TBrowser_DeleteAllWindows(TBrowser* browser);
-// The window keeps the event (the key) given last; without a window the call asserts.
-void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TBrowserActionEvent* event);
-// The window keeps the key; its result is 0 (no element is bound to it).
-int32_t TBrowser_WindowNotifyAccessKey(TBrowser* browser, TBrowserWindow* window, int32_t key);
-// Counts the abort on the window and wakes.
-void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
-// 1 with out = (0, pane) when `check` is set and the pane's content was
-// loaded from the URL; 0 otherwise (no helper streams yet).
-tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBrowserPane* pane, const char* url,
-                                          intptr_t out[2]);
 
-// ---- Page-depot class: its image part ----------------------------------------------------
-inline constexpr int32_t TPAGEDEPOT_DECODER_SLOTS = 16;
-inline constexpr int32_t TPAGEDEPOT_IMAGES = 3;
-struct TPageDepotDecoderSlot {
-    int32_t fMimeId;
-    const TImageDecoderClass* fClass;  // none: the slot is free
-};
-struct TPageDepotClass {
-    TWWWPixelMapOptions fPixelMapOptions;
-    TWWWImageSettings fImageSettings;
-    TPageDepotDecoderSlot fDecoders[TPAGEDEPOT_DECODER_SLOTS];
-    tova_handle fImages[TPAGEDEPOT_IMAGES];  // the placeholder images
-};
-void TPageDepotClass_Initialize(TPageDepotClass* self);
-// Deletes the placeholder images.
-void TPageDepotClass_Finalize(TPageDepotClass* self);
-// 0 when all sixteen slots are taken.
-tova_bool TPageDepotClass_RegisterDecoder(TPageDepotClass* self, int32_t in_mime_id, const TImageDecoderClass* cls);
-const TImageDecoderClass* TPageDepotClass_Decoder(const TPageDepotClass* self, int32_t in_mime_id);
 
 }  // namespace tova2

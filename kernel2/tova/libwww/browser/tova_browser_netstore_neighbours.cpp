@@ -1,5 +1,4 @@
-// The simplest working forms of the network layer's stores and of the
-// window history's packed-data operations (see the header).
+// The simplest working forms of the network layer's stores (see the header).
 #include "tova/libwww/browser/tova_browser_netstore_neighbours.h"
 
 #include <cstring>
@@ -246,64 +245,5 @@ int32_t HTTPStream_SetUserPassX(THTTPStream* stream, TString user, TString passw
 
 void THTTPRequest_Fail(THTTPRequest* request) { request->fFailed = 1; }
 void THTTPRequest_Close(THTTPRequest* request) { request->fFailed = 1; }
-
-// ---- Window history ----------------------------------------------------------------------
-namespace {
-
-constexpr char kHistoryObject[] = "BrowserHistory";
-
-tova_bool DescribeHistory(TSerializerSource*, TSrlzVerInfo* out_info)
-{
-    out_info->fModuleName = kHistoryObject;
-    out_info->fMajor = 1;
-    out_info->fMinor = 0;
-    out_info->fPatch = 0;
-    return tova_true;
-}
-// One unit, the number of entries (none); the run's copy of the source
-// remembers that it was given.
-int32_t kHistoryWritten;
-int32_t NextHistoryUnit(TSerializerSource* source, void** out_unit)
-{
-    if (source->fSource == &kHistoryWritten)
-        return TOVA_E_EOF;
-    source->fSource = &kHistoryWritten;
-    *out_unit = &kHistoryWritten;
-    return TOVA_E_OK;
-}
-void FreeHistoryUnit(TSerializerSource*, void*) {}
-int32_t WriteHistoryUnit(TSerializerSource*, void*, TPackedDataWriterOps* w) { return ::TSerializer_WriteInt(w, 0); }
-
-tova_bool NewHistoryUnit(TDeserializerSink*, void** out_unit)
-{
-    *out_unit = nullptr;
-    return tova_true;
-}
-int32_t ReadHistoryUnit(TDeserializerSink*, void*, TPackedDataReaderOps* r)
-{
-    TSrlzVerInfo info{};
-    if (r->fGetVerInfo(r, &info) != TOVA_E_OK || !info.fModuleName || std::strcmp(info.fModuleName, kHistoryObject))
-        return TOVA_E_GENERIC;
-    (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_BEGIN);
-    int32_t entries = 0;
-    const int32_t err = ::TDeserializer_ReadInt(r, &entries);
-    (void)r->fUnitControl(r, err == TOVA_E_OK ? TOVA_SRLZ_UNIT_END : TOVA_SRLZ_UNIT_ABANDON);
-    return err;
-}
-
-}  // namespace
-
-void TBrowserWindow_HistoryRecordState(TBrowser*, TBrowserWindow*) {}
-void TBrowserWindow_HistoryClear(TBrowser*, TBrowserWindow*) {}
-
-void TBrowserWindow_HistorySerializerSource(TBrowserWindow* window, TSerializerSource* out_source)
-{
-    *out_source = TSerializerSource{window, DescribeHistory, NextHistoryUnit, FreeHistoryUnit, WriteHistoryUnit};
-}
-
-void TBrowserWindow_HistoryDeserializerSink(TBrowserWindow* window, TDeserializerSink* out_sink)
-{
-    *out_sink = TDeserializerSink{window, NewHistoryUnit, ReadHistoryUnit, nullptr};
-}
 
 }  // namespace tova2

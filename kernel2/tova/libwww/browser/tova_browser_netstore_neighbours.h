@@ -2,9 +2,9 @@
 // confirmations reach of the network layer before it is built: the HTTP
 // stream class with its hook slots, caches, authentication store and cookie
 // store, the SSL class with its session cache and certificate database, the
-// HTTP request and its content record, and the window history's packed-data
-// operations. Each is the simplest form that works towards the browser: the
-// caches hold nothing, a store keeps its stored form as bytes.
+// HTTP request and its content record. Each is the simplest form that works
+// towards the browser: the caches hold nothing, a store keeps its stored form
+// as bytes.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -158,13 +158,5 @@ int32_t HTTPStream_SetUserPassX(THTTPStream* stream, TString user, TString passw
                                 intptr_t realm, intptr_t value);
 void THTTPRequest_Fail(THTTPRequest* request);
 void THTTPRequest_Close(THTTPRequest* request);
-
-// ---- Window history in packed-data form ----------------------------------------------------
-// The history keeps nothing yet: it writes a "BrowserHistory" object of one
-// unit (no entries) and reads one back.
-void TBrowserWindow_HistoryRecordState(TBrowser* browser, TBrowserWindow* window);
-void TBrowserWindow_HistoryClear(TBrowser* browser, TBrowserWindow* window);
-void TBrowserWindow_HistorySerializerSource(TBrowserWindow* window, TSerializerSource* out_source);
-void TBrowserWindow_HistoryDeserializerSink(TBrowserWindow* window, TDeserializerSink* out_sink);
 
 }  // namespace tova2

@@ -3,15 +3,12 @@
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_www_neighbours.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_null_neighbours.h"
 #include "tova/libwww/browser/tova_browser_main.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
 namespace tova2 {
-
-namespace {
-constexpr int32_t kUnicodeLangSet = 15;
-}  // namespace
 
 // ---- The crawler's replies -------------------------------------------------------------
 
@@ -108,27 +105,27 @@ TFixedString WithoutFragment(TFixedString url)
     return result;
 }
 
+void CollectLink(const TDepotListener* listener, void* user)
+{
+    auto* crawler = static_cast<TWWWAutoCrawler*>(user);
+    if (listener->fType != TDEPOT_LISTENER_LINK || !listener->fURL)
+        return;
+    TFixedString url = WithoutFragment(listener->fURL);
+    if (!url)
+        return;
+    // Fixed strings of equal text are one handle: identity finds the repeat.
+    if (InList(&crawler->fLinks, url) ||
+        !TOpaqueList_AddAfter(&crawler->fLinks, TList_LastItem(&crawler->fLinks), url.fId))
+        TFixedString_Delete(url);
+}
+
 void CollectLinks(TWWWAutoCrawler* crawler)
 {
     TBrowserPane* root = crawler->fWindow->fRootPane;
     int32_t left = 0;
-    for (TBrowserPane* pane = root; pane; pane = TBrowserPane_WalkNext(root, pane, &left)) {
-        if (!pane->fDocument || !pane->fDepot)
-            continue;
-        const TPageDepot* depot = pane->fDepot;
-        for (int32_t i = 0; i < depot->fListenerCount; ++i) {
-            const TDepotListener& listener = depot->fListeners[i];
-            if (listener.fType != TDEPOT_LISTENER_LINK || !listener.fURL)
-                continue;
-            TFixedString url = WithoutFragment(listener.fURL);
-            if (!url)
-                continue;
-            // Fixed strings of equal text are one handle: identity finds the repeat.
-            if (InList(&crawler->fLinks, url) ||
-                !TOpaqueList_AddAfter(&crawler->fLinks, TList_LastItem(&crawler->fLinks), url.fId))
-                TFixedString_Delete(url);
-        }
-    }
+    for (TBrowserPane* pane = root; pane; pane = TBrowserPane_WalkNext(root, pane, &left))
+        if (pane->fDocument)
+            TPageDepot_VisitListeners(&pane->fPageDepot, CollectLink, crawler);
 }
 
 }  // namespace
@@ -199,21 +196,10 @@ int32_t TWWWAutoCrawler_SetLocationX(TWWWAutoCrawler* crawler, int32_t method, c
     TBrowserPane* root = crawler->fWindow ? crawler->fWindow->fRootPane : nullptr;
     if (!root)
         return TOVA_E_GENERIC;
-    if (charset == -1)
-        charset = CharSet_LangSetDefault(browser->fLangSet);
-    const int32_t url_charset = CharSetInfo_GetLangSet(charset) == kUnicodeLangSet ? TOVA_CHARSET_UTF_8 : charset;
-    TURLString text = tova_vhandle_nil;
-    if (URLString_MakeEscapedAbsoluteURL(tova_vhandle_nil, url, length, charset, url_charset, &browser->fSchemes,
-                                         &text) != TOVA_E_OK)
+    TContentRequest request;
+    if (TBrowser_MakeLocationRequest(browser, url, length, charset, flags, &request) != TOVA_E_OK)
         return TOVA_E_NOMEM;
-    TContentRequest request{};
-    request.fURL = FixedString_NewTS(text);
-    tova_std_vhandle_free(text);
-    if (!request.fURL)
-        return TOVA_E_NOMEM;
-    request.fBy = flags;
     request.fMethod = method;
-    request.fCharset = url_charset;
     int32_t result = TOVA_E_OK;
     if (method == kHTTPMethod_Post && !TContentRequest_AttachPost(&request, post))
         result = TOVA_E_NOMEM;

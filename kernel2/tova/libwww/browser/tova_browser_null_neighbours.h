@@ -7,9 +7,6 @@
 
 namespace tova2 {
 
-// The scheme id of the request's URL; -1 when the URL names no scheme. This
-// form knows no scheme table: any "letters:" head counts as a scheme (0).
-int32_t TContentRequest_SchemeId(const TContentRequest* request);
 // The POST body goes with the request; 0 without memory. This form keeps no
 // body and answers 1.
 tova_bool TContentRequest_AttachPost(TContentRequest* request, TString body);

@@ -78,7 +78,10 @@ int32_t TBrowserPane_HistoryOpen(TBrowserPane* self, const TContentRequest* requ
 {
     if (!(request->fBy & TOVA_CONTENT_BY_HISTORY))
         return -5;
-    return TBrowserHistory_LoadSubPane(&self->fWindow->fHistory, self, request, out, out_values);
+    // The history opens the frame's content itself.
+    *out = nullptr;
+    (void)out_values;
+    return TBrowserHistory_LoadSubPane(&self->fWindow->fHistory, self, request->fBy, 0, 0);
 }
 
 void TBrowserPaneClass_Finalize(TBrowserPaneClass* self) { self->fPreallocated = nullptr; }
@@ -150,7 +153,7 @@ TBrowserPane* TBrowserPane_New(TBrowserPaneClass* cls, TBrowserWindow* window, T
     self->fSettings = window->fSettings;
     self->fContentSecurity = self->fNextContentSecurity = -1;
     TNetDocChain_Initialize(&self->fDocChain, self);
-    TPageDepot_Initialize(&self->fPageDepot, self);
+    TPageDepot_Bind(&self->fPageDepot, &self->fClass->fBrowser->fDepotClass, self);
     TPageLayout_Initialize(&self->fPageLayout, self);
     self->fPageMaker.fClass = nullptr;
     if (window->fDisplay && window->fDisplay->fSetPane)
@@ -217,7 +220,8 @@ void TBrowserPane_Reset(TBrowserPane* self, int32_t mode)
     self->fPaneFlag &= ~TOVA_PANE_RESET_CLEARED;
     TPageLayout_Reset(&self->fPageLayout);
     if (mode != TOVA_PANE_RESET_RELAYOUT) {
-        TPageDepot_Reset(&self->fPageDepot);
+        TPageDepot_NotifyModules(self->fPageDepot.fClass, self, mode == TOVA_PANE_RESET_DELETE);
+        TPageDepot_Tidy(&self->fPageDepot, tova_false);
         TNetDocChain_Reset(&self->fDocChain);
     }
     self->fPaneFlag &= ~TOVA_PANE_STARTED;
@@ -590,7 +594,7 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* self, TFixedString name, cons
 void TBrowserPane_AbortScripts(TBrowserPane* self)
 {
     TNetDocChain_StopScripts(&self->fDocChain);
-    TPageDepot_StopScripts(&self->fPageDepot);
+    TPageDepot_ResetModules(&self->fPageDepot);
 }
 
 tova_bool TBrowserPane_AbortScriptX(TBrowserPane* self, tova_bool disable)
@@ -599,7 +603,7 @@ tova_bool TBrowserPane_AbortScriptX(TBrowserPane* self, tova_bool disable)
         TBrowserPane_AbortScripts(pane);
         if (disable) {
             pane->fPaneFlag |= TOVA_PANE_NOSCRIPT;
-            pane->fPageDepot.fFlags |= TOVA_PAGEDEPOT_NOSCRIPT;
+            pane->fPageDepot.fFlag |= TOVA_DEPOT_NO_REFRESH;
         }
         return false;
     });

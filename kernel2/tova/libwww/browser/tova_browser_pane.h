@@ -9,6 +9,7 @@
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 
 namespace tova2 {
 
@@ -115,13 +116,11 @@ struct TBrowserPane {
     // the pane loading.
     int32_t fId;
     int32_t fCharset;
-    tova_pix fPendingHistoryEntry;
     int32_t fOpenResult;
     int32_t fOpened;
     // What the saved pages and the markup utilities read of a pane until
-    // the pane's contents and depot are wired to them.
+    // the pane's contents are wired to them.
     TBrowser* fBrowser;
-    const struct TPageDepot* fDepot;
     struct TPageSaveContent* fNextSavedPage;
     const char* fContentURL;      // the URL the current content was loaded from; none
     TString fBaseURL;             // the pane's own base, nil when none

@@ -20,6 +20,7 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     if (!content)
         return -6;
     content->fRequest.fMethod = request->fMethod;
+    content->fURLCharset = request->fCharset;
     content->fRequest.fPostData = request->fPostData;
     content->fRequest.fPostLength = request->fPostLength;
     if (request->fFragment)
@@ -90,7 +91,6 @@ int32_t TNetDocChain_Progress(TNetDocChain* self) { return !self->fContent || se
 void TNetDocChain_Stop(TNetDocChain*) {}
 void TNetDocChain_Restart(TNetDocChain* self) { ++self->fRestarts; }
 void TNetDocChain_StopScripts(TNetDocChain*) {}
-void TPageDepot_StopScripts(TPageDepot* self) { ++self->fScriptStops; }
 void TNetDocChain_Reset(TNetDocChain* self)
 {
     self->fContent = nullptr;
@@ -98,21 +98,6 @@ void TNetDocChain_Reset(TNetDocChain* self)
     self->fDocFlags = 0;
 }
 
-void TPageDepot_Initialize(TPageDepot* self, TBrowserPane* pane)
-{
-    tova_mem_fill(self, 0, int32_t(sizeof *self));
-    self->fPane = pane;
-}
-tova_bool TPageDepot_Start(TPageDepot* self)
-{
-    self->fStarted = 1;
-    self->fStopped = 0;
-    return 1;
-}
-int32_t TPageDepot_Progress(TPageDepot*) { return 1; }
-void TPageDepot_Stop(TPageDepot* self, tova_bool) { self->fStopped = 1; }
-void TPageDepot_Reset(TPageDepot* self) { self->fStarted = 0; }
-int32_t TPageDepot_FocusedTargetIndex(TPageDepot*, int32_t target) { return target ? target - 1 : -1; }
 
 int32_t TPageMaker_Progress(TPageMaker* self)
 {
@@ -127,7 +112,8 @@ void TPageMaker_Restart(TBrowserPane* pane)
     TPageMaker_Finalize(&pane->fPageMaker, TOVA_PANE_RESET_RELAYOUT);
     TPageLayout_Reset(&pane->fPageLayout);
     pane->fPaneFlag &= ~0xE0E80u;
-    (void)TPageDepot_Start(&pane->fPageDepot);
+    TPageDepot_Tidy(&pane->fPageDepot, tova_true);
+    (void)TPageDepot_Setup(&pane->fPageDepot, tova_true);
     (void)TPageLayout_Start(&pane->fPageLayout);
 }
 
@@ -163,6 +149,60 @@ void TPageLayout_ApplyPendingScroll(TPageLayout* self)
 void TPageLayout_FragmentJump(TPageLayout* self) { ++self->fFragmentJumps; }
 void TPageLayout_ClearSelection(TPageLayout* self) { ++self->fSelectionClears; }
 void TPageLayout_DispatchKey(TPageLayout* self, const void*) { ++self->fKeys; }
+void TPageLayout_ResetAnimation(TPageLayout* self) { ++self->fAnimationResets; }
+void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event)
+{
+    ++self->fEvents;
+    self->fLastEvent = *event;
+}
+void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event)
+{
+    ++self->fPluginEvents;
+    self->fLastPluginObject = object;
+    self->fLastEvent = *event;
+}
+
+int32_t TPageLayout_ActivateAccessKey(TPageLayout* self, int32_t key)
+{
+    if (!self->fAccessKey || key != self->fAccessKey)
+        return 0;
+    ++self->fAccessKeyActivations;
+    return 1;
+}
+const void* TPageLayout_ImageItemAt(TPageLayout* self, int32_t x, int32_t y)
+{
+    return x == self->fImageX && y == self->fImageY ? self->fImageAtPoint : nullptr;
+}
+const void* TPageLayout_BackgroundImage(TPageLayout* self) { return self->fBackgroundImage; }
+int32_t TPageLayout_SelectedItem(TPageLayout* self, const void** out_image)
+{
+    *out_image = self->fSelectedImage;
+    return self->fSelectedImage ? self->fSelectedItemKind : -1;
+}
+void TPageDepot_LoadImage(TPageLayout* self, const void* image, intptr_t value)
+{
+    self->fLoadedImage = image;
+    self->fLoadValue = value;
+}
+void TPageLayout_Paint(TPageLayout* self, void*, const TRect*) { ++self->fPaints; }
+void TPageEditor_ResetForms(TPageLayout* self)
+{
+    ++self->fFormResets;
+    self->fFormChanged = 0;
+}
+void TPageEditor_CommitEditedInput(TPageLayout* self)
+{
+    if (self->fEditing)
+        self->fFormChanged = 1;
+    self->fEditing = 0;
+}
+tova_bool TPageEditor_IsFormChanged(const TPageLayout* self) { return self->fFormChanged; }
+int32_t TPageDepot_LoadedImageCount(const TPageLayout* self) { return self->fImagesLoaded; }
+void TPageDepot_DeleteDispensableImage(TPageLayout* self, int32_t, tova_bool force)
+{
+    ++self->fImageReleases;
+    self->fImageReleaseForced = force;
+}
 
 int32_t TBrowserWindow_PanesProgress(TBrowser*, TBrowserWindow* window)
 {
@@ -195,24 +235,28 @@ tova_bool TBrowserWindow_MoveFocusTo(TBrowserWindow* window, TBrowserPane* pane,
     return 1;
 }
 
+tova_bool TBrowserWindow_FocusMoveInfo(TBrowserWindow*, TBrowserPane* pane, int32_t, int32_t, int32_t,
+                                       TFocusMoveInfo* out_info)
+{
+    *out_info = TFocusMoveInfo{};
+    if (!pane || !pane->fPageLayout.fMoveTarget)
+        return 0;
+    out_info->fTarget = pane->fPageLayout.fMoveTarget;
+    out_info->fPane = pane;
+    return 1;
+}
+
+int32_t TPageLayout_FirstFocusTarget(TPageLayout* layout, int32_t direction, const TRect*, TRect* out_rect)
+{
+    if (direction != 2 && direction != 3)
+        return 0;
+    *out_rect = layout->fFirstTargetRects[direction - 2];
+    return layout->fFirstTargets[direction - 2];
+}
+
 void TPageEditor_DispatchEvent(TBrowserPane*, const TPageEvent*) {}
 
 void TPageEditor_CompleteUnload(TBrowserPane* firing_pane) { firing_pane->fPaneFlag |= TOVA_PANE_UNLOAD_DONE; }
-
-tova_bool TBrowserHistory_Initialize(TBrowserHistory* self, int32_t setting, TBrowserWindow*)
-{
-    tova_mem_fill(self, 0, int32_t(sizeof *self));
-    self->fSetting = setting;
-    return 1;
-}
-void TBrowserHistory_Finalize(TBrowserHistory*) {}
-void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane*) { ++self->fAdded; }
-void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane*, const TContentRequest*) { ++self->fUpdated; }
-void TBrowserHistory_PaneRestore(TBrowserHistory* self, TBrowserPane*) { ++self->fRestored; }
-int32_t TBrowserHistory_LoadSubPane(TBrowserHistory*, TBrowserPane*, const TContentRequest*, TContent**, intptr_t*)
-{
-    return -5;
-}
 
 tova_bool TVisitedStore_Initialize(TVisitedStore* self, int32_t value)
 {

@@ -1,6 +1,6 @@
 // Stand-ins for what windows and panes reach of the modules not built yet:
 // contents and their requests' records, the document chain, the page depot,
-// the page maker, the page layout, the history, the visited-link store and
+// the page maker, the page layout, the visited-link store and
 // the host's display interface. Each is the simplest form that behaves
 // towards the panes as its module will: a content is complete once written,
 // a document is built in one step, nothing is scrolled or drawn.
@@ -72,17 +72,6 @@ void TNetDocChain_Reset(TNetDocChain* self);
 void TNetDocChain_Restart(TNetDocChain* self);
 void TNetDocChain_StopScripts(TNetDocChain* self);
 
-void TPageDepot_Initialize(TPageDepot* self, TBrowserPane* pane);
-tova_bool TPageDepot_Start(TPageDepot* self);
-int32_t TPageDepot_Progress(TPageDepot* self);
-void TPageDepot_Stop(TPageDepot* self, tova_bool only_mark);
-void TPageDepot_Reset(TPageDepot* self);
-// The index of the focused target, -1 when none.
-int32_t TPageDepot_FocusedTargetIndex(TPageDepot* self, int32_t target);
-void TPageDepot_StopScripts(TPageDepot* self);
-// Adds the inclusions' counters to a progress record: none here.
-inline void TPageDepot_SumInclusionProgress(TPageDepot*, void*) {}
-
 using TPageMakerRequestFilterProc = int32_t (*)(TBrowserPane* pane, const TContentRequest* request);
 struct TPageMakerClass {
     TPageMakerRequestFilterProc fRequestFilterProc;
@@ -107,6 +96,34 @@ void TPageLayout_ApplyPendingScroll(TPageLayout* self);
 void TPageLayout_FragmentJump(TPageLayout* self);
 void TPageLayout_ClearSelection(TPageLayout* self);
 void TPageLayout_DispatchKey(TPageLayout* self, const void* key_event);
+// Restarts the page's animations from their first frames.
+void TPageLayout_ResetAnimation(TPageLayout* self);
+// An input event for the page, and one for the plug-in host of
+// the page for its object.
+void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event);
+void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event);
+// Activates the element of the page bound to the access key: 1 when one is.
+int32_t TPageLayout_ActivateAccessKey(TPageLayout* self, int32_t key);
+// The image the page item at the point names, itself or the first of its
+// parents that does (an element with an image source, or an image, input,
+// object or embed item); none when none does.
+const void* TPageLayout_ImageItemAt(TPageLayout* self, int32_t x, int32_t y);
+const void* TPageLayout_BackgroundImage(TPageLayout* self);
+// The selected item's kind (-1 none) and the image it names.
+int32_t TPageLayout_SelectedItem(TPageLayout* self, const void** out_image);
+// Asks the page depot to load the image with the value.
+void TPageDepot_LoadImage(TPageLayout* self, const void* image, intptr_t value);
+// Paints the rectangle of the page into the drawing context.
+void TPageLayout_Paint(TPageLayout* self, void* context, const TRect* rect);
+// The page's forms back to their first values; the value being edited in
+// the focused text input into its form; whether a form was changed.
+void TPageEditor_ResetForms(TPageLayout* self);
+void TPageEditor_CommitEditedInput(TPageLayout* self);
+tova_bool TPageEditor_IsFormChanged(const TPageLayout* self);
+// The images of the page the depot counts as loaded, and the decoded images
+// it may give back (forced: also those it would keep).
+int32_t TPageDepot_LoadedImageCount(const TPageLayout* self);
+void TPageDepot_DeleteDispensableImage(TPageLayout* self, int32_t limit, tova_bool force);
 
 // ---- The browser's step over a window's panes ----------------------------------------------
 // One progress step of every pane of the window; a pane whose pending content
@@ -122,6 +139,27 @@ void TBrowserViewerWindow_Tidy(TBrowserWindow* window);
 // ---- Focus moves inside a window --------------------------------------------------------
 // The focus onto the pane's target: the pane becomes the focused pane; 1.
 tova_bool TBrowserWindow_MoveFocusTo(TBrowserWindow* window, TBrowserPane* pane, int32_t target);
+// Where a focus move in the direction (dx, dy) would go: its target, pane
+// and rectangle, and the candidates found without a focus to start from.
+inline constexpr int32_t TOVA_FOCUSMOVE_CANDIDATES = 2;
+struct TFocusMoveCandidate {
+    int32_t fTarget;
+    TBrowserPane* fPane;
+    TRect fRect;
+};
+struct TFocusMoveInfo {
+    int32_t fTarget;  // 0: no move
+    TBrowserPane* fPane;
+    TRect fRect;
+    int32_t fCandidateCount;
+    TFocusMoveCandidate fCandidates[TOVA_FOCUSMOVE_CANDIDATES];
+};
+// The move from the pane's target (0: the pane's start); 1 when one is found.
+tova_bool TBrowserWindow_FocusMoveInfo(TBrowserWindow* window, TBrowserPane* pane, int32_t target, int32_t dx,
+                                       int32_t dy, TFocusMoveInfo* out_info);
+// The page's first focus target in a search direction (2 or 3) within the
+// area, 0 when none; its rectangle in *out_rect.
+int32_t TPageLayout_FirstFocusTarget(TPageLayout* layout, int32_t direction, const TRect* area, TRect* out_rect);
 
 // ---- Page editor ------------------------------------------------------------------------
 enum : int32_t {
@@ -140,23 +178,7 @@ void TPageEditor_DispatchEvent(TBrowserPane* pane, const TPageEvent* event);
 // The handlers of the firing pane's unload events have run.
 void TPageEditor_CompleteUnload(TBrowserPane* firing_pane);
 
-// ---- History and visited links ----------------------------------------------------------
-struct TBrowserHistory {
-    int32_t fSetting;
-    int32_t fAdded;
-    int32_t fUpdated;
-    int32_t fRestored;
-    tova_pix fPendingRestore;
-};
-tova_bool TBrowserHistory_Initialize(TBrowserHistory* self, int32_t setting, TBrowserWindow* window);
-void TBrowserHistory_Finalize(TBrowserHistory* self);
-void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane* pane);
-void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request);
-void TBrowserHistory_PaneRestore(TBrowserHistory* self, TBrowserPane* pane);
-// The stored content of a frame for a history move: 0 with *out set, -5 when none is kept.
-int32_t TBrowserHistory_LoadSubPane(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request,
-                                    TContent** out, intptr_t out_values[2]);
-
+// ---- Visited links ----------------------------------------------------------------------
 struct TVisitedStore {
     int32_t fValue;
     int32_t fRecorded;

@@ -264,8 +264,8 @@ void TBrowserPane_DefaultDropNextContent(TBrowserPane* self, int32_t reason)
     self->fNextContentSecurity = -1;
     self->fNextContentValues[0] = self->fNextContentValues[1] = 0;
     TBrowserHistory* history = &self->fWindow->fHistory;
-    if (self->fRestoringEntry && history->fPendingRestore == self->fRestoringEntry)
-        history->fPendingRestore = tova_pix_nil;
+    if (self->fRestoringEntry && history->fTransitionEntry == self->fRestoringEntry)
+        history->fTransitionEntry = tova_pix_nil;
     self->fRestoringEntry = tova_pix_nil;
     TBrowser_DropLocalParams(BrowserOf(self), self->fNextLocalParams);
 }
@@ -308,7 +308,7 @@ int32_t TBrowserPane_Progress(TBrowserPane* self, int32_t* out)
     const uint32_t before_update = self->fPaneFlag & TOVA_PANE_NEEDS_UPDATE;
     self->fPaneFlag |= TOVA_PANE_PAINT_HOLD;
     uint32_t t = tovaGetTickCountPeer();
-    *out = TPageDepot_Progress(&self->fPageDepot);
+    *out = TPageDepot_Progress(&self->fPageDepot, tova_false);
     track(0, t);
     if (TBrowserPane_CheckNextContent(self, out) == 2) {
         self->fPaneFlag &= ~TOVA_PANE_PAINT_HOLD;
@@ -323,10 +323,14 @@ int32_t TBrowserPane_Progress(TBrowserPane* self, int32_t* out)
     track(1, t);
     if (TBrowserPane_IsStarted(self)) {
         t = tovaGetTickCountPeer();
-        if (!(TPageMaker_Progress(&self->fPageMaker) & 0x1))
+        const bool made = (TPageMaker_Progress(&self->fPageMaker) & 0x1) != 0;
+        if (!made)
             *out = 0;
-        else if (!(self->fPaneFlag & TOVA_PANE_PAGEMAKER_DONE))
+        // The depot reports its findings, then, once the page is made, its check's log.
+        (void)TPageDepot_PostNextVirus(&self->fPageDepot);
+        if (made && !(self->fPaneFlag & TOVA_PANE_PAGEMAKER_DONE))
             TBrowserPane_PageDone(self);
+        (void)TPageDepot_PostVirusLog(&self->fPageDepot);
         track(2, t);
         t = tovaGetTickCountPeer();
         if (!(TPageLayout_Progress(&self->fPageLayout) & 0x1))
@@ -373,17 +377,18 @@ tova_bool TBrowserPane_Start(TBrowserPane* self, const intptr_t evaluator[2])
         TOVA_ASSERT_MSG(!TBrowserPane_IsStarted(self), "!TBrowserPane_IsStarted(self)");
         return 0;
     }
-    if (!TPageDepot_Start(&self->fPageDepot))
+    TPageDepot_Tidy(&self->fPageDepot, tova_false);
+    if (!TPageDepot_Setup(&self->fPageDepot, tova_false))
         return 0;
     if (!TPageLayout_Start(&self->fPageLayout)) {
-        TPageDepot_Reset(&self->fPageDepot);
+        TPageDepot_Tidy(&self->fPageDepot, tova_false);
         return 0;
     }
     if (!TNetDocChain_Open(&self->fDocChain, self->fContent, evaluator) ||
         ((self->fPaneFlag & TOVA_PANE_IFRAMEROOT) && !TBrowserPane_ReinstallInclusions(self))) {
         TNetDocChain_Reset(&self->fDocChain);
         TPageLayout_Reset(&self->fPageLayout);
-        TPageDepot_Reset(&self->fPageDepot);
+        TPageDepot_Tidy(&self->fPageDepot, tova_false);
         return 0;
     }
     self->fPaneFlag &= ~0xE0300u;
@@ -524,7 +529,7 @@ void TBrowserPane_ApplyStop(TBrowserPane* self, uint32_t flags)
         }
         if (flags & TOVA_PANE_ABORT)
             TBrowserPane_AbortContent(self);
-        TPageDepot_Stop(&self->fPageDepot, (flags & TOVA_PANE_STOP_DEPOT) != 0);
+        TPageDepot_StopInclusions(&self->fPageDepot, (flags & TOVA_PANE_STOP_DEPOT) != 0);
     }
     if (self->fBrowsingModeState != 3 && self->fBrowsingModeState != 4) {
         self->fBrowsingModeState = 0;
@@ -633,8 +638,9 @@ void Rebuild(TBrowserPane* self, uint32_t stop, const int32_t* conv)
     }
     TBrowserPane_DeleteTree(self, TOVA_PANE_RESET_RELAYOUT);
     TBrowserPane_ApplySettings(self);
-    if (!TPageDepot_Start(&self->fPageDepot) || !TPageLayout_Start(&self->fPageLayout)) {
-        TPageDepot_Reset(&self->fPageDepot);
+    TPageDepot_Tidy(&self->fPageDepot, tova_true);
+    if (!TPageDepot_Setup(&self->fPageDepot, tova_true) || !TPageLayout_Start(&self->fPageLayout)) {
+        TPageDepot_Tidy(&self->fPageDepot, tova_false);
         return;
     }
     self->fPaneFlag &= ~TOVA_PANE_DONE;

@@ -241,6 +241,7 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     THTTPStreamClass* streams = &t->fStreams;
     THTTPChannelClass* channel = &t->fChannel;
     TPageDepotWords* depot = &t->fDepot;
+    TPageDepotClass* depot_class = &browser->fDepotClass;
     TPageMakerSettings* maker = &t->fPageMaker;
 
     if (m[24]) HTTPStream_SetDNSPort(streams, v[24]);
@@ -299,11 +300,11 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     int32_t slot = 0;
     for (const int32_t i : {80, 95, 82, 81, 86, 85}) {
         if (m[i])
-            depot->fWords[slot] = v[i];
+            depot_class->fImageLoading[slot] = v[i];
         ++slot;
     }
-    if (m[62]) depot->fWord62 = v[62] == 1 ? 1 : 0;
-    if (m[77]) depot->fWord77 = v[77];
+    if (m[62]) depot_class->fPixelMapOptions.fSmoothResize = v[62] == 1 ? 1 : 0;
+    if (m[77]) depot_class->fImageLoading[6] = v[77];
     if (AnyMarked(m, {9, 10, 11, 12})) {
         maker->fLayout[0] = v[12];
         maker->fLayout[1] = v[11];
@@ -318,7 +319,11 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     if (m[59]) t->fConfigId = v[59];
     if (m[57]) browser->fLangSet = v[57];
     if (m[58]) t->fConfigFlags = v[58];
-    if (m[79]) t->fHistoryMax = v[79];
+    if (m[79]) {
+        t->fHistoryMax = v[79];
+        browser->fWindowClass.fHistoryClass.fMaxHistories = v[79];
+        browser->fViewerClass.fHistoryClass.fMaxHistories = v[79];
+    }
     if (m[28]) {
         t->fVisits.fExpiry = v[28];
         TVisitStore_DropExpired(&t->fVisits);
@@ -327,15 +332,15 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
         t->fVisits.fMax = v[94];
         TVisitStore_Trim(&t->fVisits);
     }
-    if (m[116]) SetBit(&depot->fFeatures, 0x2, v[116] == 0);
-    if (m[38]) SetBit(&depot->fFeatures, 0x1, v[38] == 0);
+    if (m[116]) SetBit(&depot_class->fFeature, 0x2, v[116] == 0);
+    if (m[38]) SetBit(&depot_class->fFeature, TPAGEDEPOT_FEATURE_NO_REFRESH, v[38] == 0);
     if (m[75]) SetBit(&t->fMultiContent, 0x1, v[75] != 0);
     if (m[106]) maker->fFlags = (maker->fFlags & ~0xFu) | (uint32_t(v[106]) & 0xFu);
     if (m[35]) maker->fValue35 = v[35];
-    if (m[45]) depot->fFocusWidths[0] = v[45];
-    if (m[48]) depot->fFocusWidths[1] = v[48];
-    if (m[46]) depot->fFocusWidths[2] = v[46];
-    if (m[47]) depot->fFocusWidths[3] = v[47];
+    if (m[45]) depot_class->fFocusFrameWidths[0] = v[45];
+    if (m[48]) depot_class->fFocusFrameWidths[1] = v[48];
+    if (m[46]) depot_class->fFocusFrameWidths[2] = v[46];
+    if (m[47]) depot_class->fFocusFrameWidths[3] = v[47];
     if (m[37]) {
         TOVA_ASSERT_MSG(v[37] >= 0, "self->fPref.fEditorMaxStayTimeFG >= 0");
         maker->fStayTimeFG = v[37];
@@ -345,6 +350,8 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
         maker->fStayTimeBG = v[36];
     }
     if (m[105]) SetBit(&maker->fFlags, 0x20, v[105] != 0);
+    // Windows made from now on read their settings from the copy.
+    TBrowserWindow_DefaultsFromPref(&browser->fWindowDefaults, v);
 }
 
 }  // namespace tova2

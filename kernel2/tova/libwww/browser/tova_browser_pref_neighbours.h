@@ -52,14 +52,13 @@ struct TContentClassWords {
     int32_t fWords[3];  // 88, 84, 87
     uint32_t fFlags;
 };
+// The depot's image code's words; those of the depot class go to the
+// browser's TPageDepotClass.
 struct TPageDepotWords {
     int32_t fImageSetting1;
     int32_t fImageRecordFlag;  // 14
     TString fImageTexts[2];    // 29 and 136, the preference copy's
-    int32_t fWord3, fWord62, fWord77;
-    int32_t fWords[6];  // 80, 95, 82, 81, 86, 85
-    uint32_t fFeatures;  // 0x1 from 38, 0x2 from 116: set when the value is 0
-    int32_t fFocusWidths[4];
+    int32_t fWord3;
 };
 struct TPageMakerSettings {
     uint32_t fFlags;      // low four bits from 106, 0x10 from 64, 0x20 from 105

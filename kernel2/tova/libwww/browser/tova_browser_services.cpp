@@ -11,8 +11,6 @@ THTTPStreamClass* StreamClassOf(TBrowser* browser) { return TBrowser_HTTPStreamC
 
 void EndVisitUnits(void* store) { TBrowserVisit_EndUnits(static_cast<TBrowserVisit*>(store)); }
 
-void EndNothing(void*) {}
-
 }  // namespace
 
 int32_t TBrowser_PackedWriteProc(void* pair, const void* bytes, int32_t length, int32_t* out_written)
@@ -202,23 +200,30 @@ int32_t TBrowser_DeserializeAuthInfo(TBrowser* browser, const void* data, int32_
 
 int32_t TBrowser_WindowSerializeHistory(TBrowser* browser, TBrowserWindow* window, void* buffer, int32_t size)
 {
-    TBrowserWindow_HistoryRecordState(browser, window);
+    TBrowserHistory* history = &window->fHistory;
+    // The stored form holds the page's latest scroll positions and form values.
+    (void)TBrowserHistory_UpdateCurrent(history);
+    THistorySerializerProcs procs;
+    TBrowserHistory_SerializerProcs(history, &procs);
     TBrowserSerializerOps ops{};
-    TBrowserWindow_HistorySerializerSource(window, &ops.fSource);
-    ops.fEndUnits = EndNothing;
-    ops.fObject = window;
+    ops.fSource = procs.fSource;
+    ops.fEndUnits = [](void* object) { THistorySerializer_EndUnits(static_cast<THistorySerializerProcs*>(object)); };
+    ops.fObject = &procs;
     return TBrowser_SerializeWith(browser, &ops, buffer, size);
 }
 
 int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* window, const void* data, int32_t size)
 {
-    TBrowserWindow_HistoryClear(browser, window);
+    TBrowserHistory* history = &window->fHistory;
+    TBrowserHistory_ClearAll(history);
     if (!PackedDataReader_IsPackedData(data, size))
         return 0;
+    THistoryDeserializerProcs procs;
+    TBrowserHistory_DeserializerProcs(history, &procs);
     TBrowserDeserializerOps ops{};
-    TBrowserWindow_HistoryDeserializerSink(window, &ops.fSink);
-    ops.fEndUnits = EndNothing;
-    ops.fObject = window;
+    ops.fSink = procs.fSink;
+    ops.fEndUnits = [](void* object) { THistoryDeserializer_EndUnits(static_cast<THistoryDeserializerProcs*>(object)); };
+    ops.fObject = &procs;
     return TBrowser_DeserializeWith(browser, &ops, data, size);
 }
 

@@ -183,31 +183,11 @@ int32_t NextUnit(TSerializerSource* source, void** out_unit)
 void FreeUnit(TSerializerSource*, void*) {}
 
 // The packed form hands every text back as UTF-8: a title in another set is
-// stored converted, so that it comes back as the same text. Nil when it has
-// no UTF-8 form; -6 in *out_err without memory.
+// stored converted, so that it comes back as the same text.
 char* TitleInUTF8(TString title, int32_t charset, int32_t* out_length, int32_t* out_err)
 {
-    *out_err = TOVA_E_OK;
     const auto* text = static_cast<const char*>(tova_std_vhandle_lock(title));
-    const int32_t length = int32_t(std::strlen(text));
-    const bool as_given = charset < 0 || charset == TOVA_PACKEDDATA_TEXT_CHARSET;
-    int32_t consumed = length;
-    const int32_t need =
-        as_given ? length : CharSet_TranscodeSS(nullptr, text, &consumed, TOVA_PACKEDDATA_TEXT_CHARSET, charset);
-    const bool convertible = need >= 0 && consumed == length;
-    char* out = convertible ? static_cast<char*>(tova_std_memory_alloc(need + 1)) : nullptr;
-    if (convertible && !out)
-        *out_err = TOVA_E_NOMEM;
-    if (out) {
-        consumed = length;
-        // The measure may be a bound: the length is what the conversion wrote.
-        *out_length = as_given ? (std::memcpy(out, text, size_t(length)), length)
-                               : CharSet_TranscodeSS(out, text, &consumed, TOVA_PACKEDDATA_TEXT_CHARSET, charset);
-        if (*out_length < 0) {
-            tova_std_memory_free(out);
-            out = nullptr;
-        }
-    }
+    char* out = TPackedData_TextInUTF8(text, int32_t(std::strlen(text)), charset, out_length, out_err);
     tova_std_vhandle_unlock(title);
     return out;
 }

@@ -87,7 +87,7 @@ tova_bool Initialize(TBrowserWindow* self, TBrowserWindowClass* cls, TBrowser* b
     if (self->fLocalParams == tova_pix_nil)
         return 0;
     self->fClass = cls;
-    self->fDisplay = static_cast<const TBrowserDisplayInterface*>(browser->fAWS[slot].fDisplay);
+    self->fDisplay = browser->fAWS[slot].fWindowDisplay;
     self->fEmbed = browser->fAWS[slot].fInput;
     self->fAWSWindow = host_window;
     self->fPanesProgress = TBrowserWindow_PanesProgress;
@@ -100,6 +100,7 @@ tova_bool Initialize(TBrowserWindow* self, TBrowserWindowClass* cls, TBrowser* b
     self->fBrowser = browser;
     self->fDocumentReadingCount = self->fDocumentProgressCount = 0;
     self->fDocumentSizeLimit = cls->fWords[2];
+    self->fImageKeepLimit = TBROWSER_IMAGE_KEEP_NONE;
     self->fTexts[0] = self->fTexts[1] = nullptr;
     self->fWindowFlag = browser->fWindowDefaults.fWindowFlag4 ? uint32_t(TOVA_BRWIN_FLAG_4) : 0u;
     FillSettings(self, inherit);
@@ -110,7 +111,7 @@ tova_bool Initialize(TBrowserWindow* self, TBrowserWindowClass* cls, TBrowser* b
     self->fFocusedPane = self->fRootPane;
     self->fPaneRef[0] = self->fPaneRef[1] = nullptr;
     self->fSelectionPane = self->fSelectedPane = nullptr;
-    if (!TBrowserHistory_Initialize(&self->fHistory, cls->fHistorySetting, self)) {
+    if (!TBrowserHistory_Initialize(&self->fHistory, &cls->fHistoryClass, browser, self)) {
         TBrowserPane_DeleteTree(self->fRootPane, TOVA_PANE_RESET_DELETE);
         self->fRootPane = nullptr;
         TBrowser_RemoveLocalParamNode(browser, self->fLocalParams);
@@ -196,10 +197,10 @@ void SetRatio(TBrowserWindow* self, int32_t* word, uint32_t flag, int32_t a, int
 }  // namespace
 
 tova_bool TBrowserWindowClass_Initialize(TBrowserWindowClass* self, TBrowserPaneClass* pane_class,
-                                         int32_t history_setting, int32_t visit_value)
+                                         int32_t visit_value)
 {
     self->fPaneClass = pane_class;
-    self->fHistorySetting = history_setting;
+    TBrowserHistoryClass_SetDefaults(&self->fHistoryClass, nullptr);
     self->fBrowserWindow = nullptr;
     self->fWords[0] = self->fWords[1] = self->fWords[2] = -1;
     self->fRecordSize = int32_t(sizeof(TBrowserWindow));
@@ -222,6 +223,41 @@ void TBrowserWindow_SetDefaults(TBrowserWindowDefaults* defaults)
     tova_mem_fill(defaults, 0, int32_t(sizeof *defaults));
     defaults->fSettings.fMag = defaults->fSettings.fTextMag = defaults->fSettings.fImageMag = TOVA_MAG_ONE;
     defaults->fSettings.fFlagA = TOVA_SETTINGS_SEND_COOKIES | TOVA_SETTINGS_SEND_REFERER;
+}
+
+void TBrowserWindow_DefaultsFromPref(TBrowserWindowDefaults* defaults, const int32_t* v)
+{
+    struct PrefFlag {
+        int32_t fIndex;
+        bool fWhenZero;  // the flag stands for the preference switched off
+        bool fWordB;
+        uint32_t fBit;
+    };
+    static constexpr PrefFlag kFlags[] = {
+        {34, true, false, TOVA_SETTINGS_NO_TABLES},     {39, true, false, TOVA_SETTINGS_NO_EMBEDS},
+        {40, true, false, TOVA_SETTINGS_NO_FRAMES},     {42, true, false, TOVA_SETTINGS_PREF_OFF},
+        {44, false, false, TOVA_SETTINGS_FIT},          {67, true, false, TOVA_SETTINGS_NO_KINSOKU},
+        {144, true, false, TOVA_SETTINGS_NO_WRAP},      {120, false, false, TOVA_SETTINGS_SEND_COOKIES},
+        {122, false, false, TOVA_SETTINGS_SEND_REFERER}, {33, true, true, TOVA_SETTINGS_NO_IMAGES},
+        {61, true, true, TOVA_SETTINGS_NO_ALT_RECT},    {2, true, true, TOVA_SETTINGS_NO_ANIMATION},
+        {5, false, true, TOVA_SETTINGS_AUTO_FOCUS},
+    };
+    TBrowserWindowSettings& s = defaults->fSettings;
+    s.fFlagA = 0;
+    s.fFlagB = (uint32_t(v[13]) & TOVA_SETTINGS_STYLE_OFF) | (uint32_t(v[119]) & TOVA_SETTINGS_SCRIPT_OFF);
+    for (const PrefFlag& f : kFlags)
+        if ((v[f.fIndex] == 0) == f.fWhenZero)
+            (f.fWordB ? s.fFlagB : s.fFlagA) |= f.fBit;
+    s.fMag = v[76];
+    s.fTextMag = v[129];
+    s.fImageMag = v[60];
+    s.fTableLayout = v[128];
+    s.fImageLoadBound = v[4];
+    s.fPrefValue = v[30];
+    s.fQueryMask = uint32_t(v[115]);
+    defaults->fInheritMask = uint32_t(v[142]);
+    defaults->fInheritMask2 = uint32_t(v[143]);
+    defaults->fWindowFlag4 = v[111] != 0;
 }
 
 TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* cls, TBrowser* browser, void* host_window,
@@ -253,18 +289,6 @@ void TBrowserWindow_Delete(TBrowserWindow* self)
     tova_std_memory_free(self);
 }
 
-TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* a, uint32_t b, uint32_t c)
-{
-    if (!a || !b || !c)
-        return nullptr;
-    TBrowserWindow* window = TBrowserWindow_New(&browser->fWindowClass, browser, a, b, c, nullptr, 0);
-    if (window) {
-        window->fNext = browser->fWindows.fFirst;
-        browser->fWindows.fFirst = window;
-    }
-    return window;
-}
-
 tova_bool TBrowser_InitializeWindowClasses(TBrowser* browser)
 {
     const int32_t size = int32_t(sizeof(TBrowserPaneClass) + TOVA_PANE_PREALLOCATED * sizeof(TBrowserPane));
@@ -275,8 +299,8 @@ tova_bool TBrowser_InitializeWindowClasses(TBrowser* browser)
     auto* panes = reinterpret_cast<TBrowserPane*>(pane_class + 1);
     TBrowserPaneClass_Initialize(pane_class, browser, panes, &browser->fContentClass, 0);
     browser->fPaneClass = pane_class;
-    const tova_bool ordinary = TBrowserWindowClass_Initialize(&browser->fWindowClass, pane_class, 0, 0);
-    const tova_bool viewer = TBrowserWindowClass_Initialize(&browser->fViewerClass, pane_class, 0, 0);
+    const tova_bool ordinary = TBrowserWindowClass_Initialize(&browser->fWindowClass, pane_class, 0);
+    const tova_bool viewer = TBrowserWindowClass_Initialize(&browser->fViewerClass, pane_class, 0);
     browser->fViewerClass.fRecordSize = int32_t(sizeof(TBrowserViewerWindow));
     browser->fViewerClass.fInit = TBrowserViewerWindow_Init;
     browser->fViewerClass.fTidy = TBrowserViewerWindow_Tidy;
@@ -700,9 +724,9 @@ tova_bool TBrowser_WindowParentFrame(TBrowser*, TBrowserWindow* window)
 {
     return TBrowserWindow_FocusParentFrame(window);
 }
-TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_ParentFrame(window, nullptr);
+    return TBrowserWindow_ParentFrame(window, pane);
 }
 tova_bool TBrowser_WindowHasNextFrame(TBrowser*, TBrowserWindow* window)
 {
@@ -710,13 +734,13 @@ tova_bool TBrowser_WindowHasNextFrame(TBrowser*, TBrowserWindow* window)
 }
 tova_bool TBrowser_WindowNextFrame(TBrowser*, TBrowserWindow* window) { return TBrowserWindow_FocusNextFrame(window, 0); }
 tova_bool TBrowser_WindowPrevFrame(TBrowser*, TBrowserWindow* window) { return TBrowserWindow_FocusPrevFrame(window, 0); }
-TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_NextFrame(window, nullptr, 0);
+    return TBrowserWindow_NextFrame(window, pane, 0);
 }
-TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_PrevFrame(window, nullptr, 0);
+    return TBrowserWindow_PrevFrame(window, pane, 0);
 }
 tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser*, TBrowserWindow* window)
 {
@@ -730,17 +754,20 @@ tova_bool TBrowser_WindowPrevSplitFrame(TBrowser*, TBrowserWindow* window)
 {
     return TBrowserWindow_FocusPrevFrame(window, 1);
 }
-TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_NextFrame(window, nullptr, 1);
+    return TBrowserWindow_NextFrame(window, pane, 1);
 }
-TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser*, TBrowserWindow* window)
+TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_PrevFrame(window, nullptr, 1);
+    return TBrowserWindow_PrevFrame(window, pane, 1);
 }
-tova_bool TBrowser_WindowSelectPane(TBrowser*, TBrowserWindow* window, TBrowserPane* pane)
+tova_bool TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane)
 {
-    return TBrowserWindow_SelectPane(window, pane);
+    if (!TBrowserWindow_SelectPane(window, pane))
+        return 0;
+    (void)TBrowser_CallWakeUp(browser);
+    return 1;
 }
 void TBrowser_WindowSetMag(TBrowser* browser, TBrowserWindow* window, int32_t a, int32_t b)
 {

@@ -6,7 +6,10 @@
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
+
+#include <climits>
 
 namespace tova2 {
 
@@ -124,7 +127,7 @@ using TBrowserWindowSumProc = void (*)(TBrowserWindow* window, TBrowserProgressI
 
 struct TBrowserWindowClass {
     TBrowserPaneClass* fPaneClass;
-    int32_t fHistorySetting;
+    TBrowserHistoryClass fHistoryClass;  // the histories of the class's windows
     TVisitedStore fVisited;
     TBrowserWindow* fBrowserWindow;  // the ring's head
     int32_t fWords[3];               // the third: the document size limit, -1 none
@@ -146,6 +149,7 @@ enum : uint32_t {
 };
 inline constexpr int32_t TOVA_BRWIN_MAX_PANES = 32;
 inline constexpr int32_t TOVA_BRWIN_MAX_DEPTH = 10;
+inline constexpr int32_t TBROWSER_IMAGE_KEEP_NONE = INT32_MIN;
 
 using TBrowserWindowPanesProgressProc = int32_t (*)(TBrowser* browser, TBrowserWindow* window);
 inline constexpr uint32_t TBROWSER_WINDOW_PROGRESSING = 0x20;
@@ -189,6 +193,7 @@ struct TBrowserWindow {
     int32_t fDocumentReadingCount;
     int32_t fDocumentProgressCount;
     int32_t fDocumentSizeLimit;
+    int32_t fImageKeepLimit;  // the decoded images kept; TBROWSER_IMAGE_KEEP_NONE: none set
     char* fTexts[2];
     TBrowserProgressInfo fProgressInfo;
     tova_pix fLocalParams;
@@ -215,11 +220,13 @@ struct TBrowserViewerWindow {
 
 // The visited-link store's result (0 on failure).
 tova_bool TBrowserWindowClass_Initialize(TBrowserWindowClass* self, TBrowserPaneClass* pane_class,
-                                         int32_t history_setting, int32_t visit_value);
+                                         int32_t visit_value);
 void TBrowserWindowClass_Finalize(TBrowserWindowClass* self);
 
 // What the browser's preferences give a new window.
 void TBrowserWindow_SetDefaults(TBrowserWindowDefaults* defaults);
+// The same from the preference copy's 145 values (the browsing mode stays).
+void TBrowserWindow_DefaultsFromPref(TBrowserWindowDefaults* defaults, const int32_t* values);
 // Browser flag: every load result is reported, quiet ones too.
 inline constexpr uint32_t TBROWSER_FLAG_ALL_LOAD_RESULTS = 0x8;
 
@@ -252,19 +259,20 @@ void TBrowserWindow_DispatchKeyToFocus(TBrowserWindow* self, const void* key_eve
 void TBrowserWindow_SetSelectionPane(TBrowserWindow* self, TBrowserPane* pane);
 
 // The exports over the frame moves: outside inline-frame scopes, and their
-// "Split" twins inside them.
+// "Split" twins inside them. A search starts from the pane given (none: the
+// window's focused pane); selecting a pane wakes the browser when it worked.
 tova_bool TBrowser_WindowParentFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser* browser, TBrowserWindow* window);
+TBrowserPane* TBrowser_WindowSearchParentFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
 tova_bool TBrowser_WindowHasNextFrame(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_WindowNextFrame(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_WindowPrevFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser* browser, TBrowserWindow* window);
+TBrowserPane* TBrowser_WindowSearchNextFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
+TBrowserPane* TBrowser_WindowSearchPrevFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
 tova_bool TBrowser_WindowHasNextSplitFrame(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_WindowNextSplitFrame(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowser_WindowPrevSplitFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser* browser, TBrowserWindow* window);
-TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser* browser, TBrowserWindow* window);
+TBrowserPane* TBrowser_WindowSearchNextSplitFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
+TBrowserPane* TBrowser_WindowSearchPrevSplitFrame(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane = nullptr);
 tova_bool TBrowser_WindowSelectPane(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane);
 // These wake the browser after the change.
 void TBrowser_WindowSetMag(TBrowser* browser, TBrowserWindow* window, int32_t a, int32_t b);

@@ -28,6 +28,7 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
     content->fMimeType = mime_type;
     content->fContentLength = -1;
     content->fRequest.fSecurity = -1;
+    content->fURLCharset = -1;
     return content;
 }
 
@@ -42,6 +43,8 @@ void TContent_Release(TContent* content)
             TFixedString_Delete(content->fURL);
         if (content->fFinalURL)
             TFixedString_Delete(content->fFinalURL);
+        if (content->fReferrer)
+            TFixedString_Delete(content->fReferrer);
         if (content->fData)
             tova_std_vhandle_free(content->fData);
         if (content->fHeader)
@@ -51,17 +54,6 @@ void TContent_Release(TContent* content)
 }
 
 tova_bool TContent_CheckDone(const TContent* content) { return content && content->fDone; }
-
-tova_bool TPageInclusion_IsWaitForReply(const TPageInclusion* inclusion)
-{
-    return inclusion && inclusion->fWaitForReply;
-}
-
-void TPageInclusion_Abort(TPageInclusion* inclusion)
-{
-    if (inclusion)
-        inclusion->fAborted = tova_true;
-}
 
 int32_t TContent_Progress(TContent* content)
 {

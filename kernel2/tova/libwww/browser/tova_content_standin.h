@@ -1,8 +1,8 @@
-// Stand-ins for the network's contents and the pane's page depot, which are
-// not built for this kernel yet: one record each holding what the windows and
-// panes, the saved pages and the HTML parser read or write of them, and one
-// form of each operation they share. Each is the simplest form that does its
-// job: a content is complete once written, a depot keeps what it is given.
+// Stand-ins for the network's contents, which are not built for this kernel
+// yet: one record holding what the windows and panes, the page depot, the
+// saved pages and the HTML parser read or write of them, and one form of each
+// operation they share. Each is the simplest form that does its job: a
+// content is complete once written.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -14,6 +14,8 @@ namespace tova2 {
 
 struct TBrowserPane;
 struct TCertList;
+struct TMultiContent;
+struct TPageForm;
 
 // ---- Contents --------------------------------------------------------------------------
 inline constexpr uint32_t TOVA_CONTENT_READING = 0x1;           // counted as reading in the window
@@ -72,6 +74,11 @@ struct TContent {
     tova_bool fAborted;
     tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none
+    TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
+    tova_bool fKeptFormData;       // the page's form values may be given back from the history
+    int32_t fPostKind;
+    TFixedString fReferrer;  // nil none; the content's own when it owns its fields
+    tova_bool fInclusion;    // opened for an inclusion of a page, not as a page
     tova_bool fOwnsFields;  // URLs, data and header are the content's (released with the last reference)
     char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
     TContentRequestRecord fRequest;
@@ -81,6 +88,7 @@ struct TContent {
     tova_bool fTypeKnown;  // the type is known (state bit 0x8)
     int32_t fId;
     int32_t fAborts;
+    int32_t fURLCharset;  // the set the URL was given in, -1 none
 };
 // One progress step: its wait in ms.
 int32_t TContent_Progress(TContent* content);
@@ -93,52 +101,5 @@ void TContent_AddRef(TContent* content);
 // Drops a reference; the last frees the content (and what it owns).
 void TContent_Release(TContent* content);
 tova_bool TContent_CheckDone(const TContent* content);
-
-// ---- Page depot ------------------------------------------------------------------------
-// Inclusion kinds: 0 image, 1 plug-in stream, 2 style sheet, 3 script, 4 other.
-inline constexpr int32_t TOVA_PAGEINCL_TYPE_NSP_STREAM = 1;
-inline constexpr uint32_t TOVA_PAGEINCL_FLAG_NOT_SAVED = 0x2;
-inline constexpr uint32_t TOVA_PAGEDEPOT_NOSCRIPT = 0x20;
-inline constexpr uint32_t TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT = 0x800;
-
-struct TPageInclusion {
-    int32_t fKind;
-    uint32_t fFlags;
-    TContent* fContent;  // nil until the reply arrives
-    tova_bool fWaitForReply;
-    tova_bool fAborted;
-};
-tova_bool TPageInclusion_IsWaitForReply(const TPageInclusion* inclusion);
-void TPageInclusion_Abort(TPageInclusion* inclusion);
-
-struct TPageDepot;
-// The host's loader: the inclusion for a script address, nil when it cannot be loaded.
-using TPageDepotLoadProc = TPageInclusion* (*)(TPageDepot* depot, TString url);
-using TPageDepotDeferProc = void (*)(TPageDepot* depot, const char* text, int32_t length, int32_t charset);
-
-// A listener of an event target of the page; type 0 ("SRC") is a link.
-inline constexpr int32_t TDEPOT_LISTENER_LINK = 0;
-struct TDepotListener {
-    int32_t fType;
-    TFixedString fURL;  // nil none
-};
-struct TPageDepot {
-    TBrowserPane* fPane;
-    tova_bool fStarted;
-    tova_bool fStopped;
-    // TOVA_PAGEDEPOT_NOSCRIPT; 0x200, 0x400, 0x800, 0x1000: an inclusion is
-    // bound to an image, sheet, script, plug-in stream
-    uint32_t fFlags;
-    int32_t fScriptStops;
-    const TPageInclusion* fInclusions;
-    int32_t fCount;
-    TString fPageURL;  // the page's own address
-    TPageDepotLoadProc fLoad;
-    TPageDepotDeferProc fDefer;  // the deferred-script queue
-    void* fUser;
-    // The listeners under the depot's event targets, in document order.
-    const TDepotListener* fListeners;
-    int32_t fListenerCount;
-};
 
 }  // namespace tova2

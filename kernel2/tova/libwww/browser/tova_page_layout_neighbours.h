@@ -6,6 +6,7 @@
 
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/browser/tova_browser_event.h"
 
 namespace tova2 {
 
@@ -37,7 +38,45 @@ struct TPageLayout {
     int32_t fFragmentJumps;
     int32_t fSelectionClears;
     int32_t fKeys;
+    int32_t fAnimationResets;
+    // The input events the page was handed (the last one's record kept), and
+    // those for its plug-ins (with the object named).
+    int32_t fEvents;
+    TAWSEvent fLastEvent;
+    int32_t fPluginEvents;
+    const void* fLastPluginObject;
+    // The page's forms: reset, a value being edited in the focused text
+    // input, and the mark of a form changed since the page was made.
+    int32_t fFormResets;
+    tova_bool fEditing;
+    tova_bool fFormChanged;
+    // The page's images: those loaded, the dispensable ones given back (and
+    // whether that was forced), and the paints asked for.
+    int32_t fImagesLoaded;
+    int32_t fImageReleases;
+    tova_bool fImageReleaseForced;
+    int32_t fPaints;
+    // The page's first focus targets in the two search directions (2, 3),
+    // 0 none, with their rectangles; and where a move goes from a target.
+    int32_t fFirstTargets[2];
+    TRect fFirstTargetRects[2];
+    int32_t fMoveTarget;
+    // The access key of the element bound to one, and its activations.
+    int32_t fAccessKey;
+    int32_t fAccessKeyActivations;
+    // The page's images as its items name them: the one at a point (none
+    // anywhere else), the background image, the selected item (kind 0 or 1
+    // an image) and the last image the depot was asked to load.
+    const void* fImageAtPoint;
+    int32_t fImageX, fImageY;
+    const void* fBackgroundImage;
+    int32_t fSelectedItemKind;  // -1 none
+    const void* fSelectedImage;
+    const void* fLoadedImage;
+    intptr_t fLoadValue;
 };
+// Bit 0x4 of the page view's state: image-select mode.
+inline constexpr uint32_t TPAGELAYOUT_STATE_IMAGE_SELECT = 0x4;
 
 // The pane's side: its visible size, the area invalidated since the last
 // repaint, the area the last repaint drew and the repaints made, and the

@@ -373,12 +373,10 @@ uint32_t ItemFlagsOf(const TBrowserWindow* window, uint32_t save_flags)
 // The kinds of inclusion the page depot holds, as a pane document's item flags.
 uint32_t DepotItemFlags(const TPageDepot* depot)
 {
-    if (!depot)
-        return 0;
     static const uint32_t kDepot[4][2] = {{0x200, 0x11}, {0x400, 0x22}, {0x800, 0x44}, {0x1000, 0x88}};
     uint32_t flags = 0;
     for (const auto& bit : kDepot) {
-        if (depot->fFlags & bit[0])
+        if (depot->fFlag & bit[0])
             flags |= bit[1];
     }
     return flags;
@@ -386,10 +384,26 @@ uint32_t DepotItemFlags(const TPageDepot* depot)
 
 bool Qualifies(const TPageInclusion& inclusion, uint32_t save_flags)
 {
+    const int32_t kind = inclusion.fInclusionType;
     if (!inclusion.fContent || inclusion.fContent->fContentLength < 1 ||
-        (inclusion.fFlags & TOVA_PAGEINCL_FLAG_NOT_SAVED))
+        (inclusion.fFlag & TOVA_PAGEINCL_FLAG_NOT_SAVED))
         return false;
-    return inclusion.fKind < 0 || inclusion.fKind > 4 || !(save_flags & kLeaveOutKind[inclusion.fKind]);
+    return kind < 0 || kind > 4 || !(save_flags & kLeaveOutKind[kind]);
+}
+
+// Each inclusion of the pane's page that the save takes, in the order they were made.
+template <typename Visit>
+void ForEachQualifying(TBrowserPane* pane, uint32_t save_flags, Visit visit)
+{
+    TPageDepot* depot = &pane->fPageDepot;
+    if (!TPageDepot_IsStarted(depot))
+        return;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+         pix = TTree_Next(&depot->fTree, pix)) {
+        TPageInclusion inclusion;
+        if (TPageDepot_ReadInclusion(depot, pix, &inclusion) && Qualifies(inclusion, save_flags) && !visit(inclusion))
+            return;
+    }
 }
 
 void DropItems(TBrowserPageSaveInfo* info)
@@ -415,8 +429,7 @@ int32_t TBrowserPageSaveInfo_StandardMake(TBrowserPageSaveInfo* info, TBrowserWi
     for (TBrowserPane* pane = root; pane; pane = TBrowserPane_WalkNext(root, pane, &left)) {
         ++panes;
         documents += pane->fContent ? 1 : 0;
-        for (int32_t i = 0; pane->fDepot && i < pane->fDepot->fCount; ++i)
-            resources += Qualifies(pane->fDepot->fInclusions[i], save_flags) ? 1 : 0;
+        ForEachQualifying(pane, save_flags, [&](const TPageInclusion&) { return ++resources > 0; });
     }
     if (documents == 0)
         return TOVA_E_NOTFOUND;
@@ -434,7 +447,7 @@ int32_t TBrowserPageSaveInfo_StandardMake(TBrowserPageSaveInfo* info, TBrowserWi
         int32_t index = -1;
         if (pane->fContent) {
             const int32_t r = iTBrowserPageSaveInfo_AddContent(info, capacity, pane->fContent, pane == root, tova_true,
-                                                               common | DepotItemFlags(pane->fDepot), save_flags);
+                                                               common | DepotItemFlags(&pane->fPageDepot), save_flags);
             ok = r != TOVA_E_NOMEM;
             index = r == TOVA_E_OK ? info->fItems - 1 : -1;
         }
@@ -448,14 +461,13 @@ int32_t TBrowserPageSaveInfo_StandardMake(TBrowserPageSaveInfo* info, TBrowserWi
     }
     // Then the sub-resources of every pane's page.
     for (TBrowserPane* pane = root; ok && pane; pane = TBrowserPane_WalkNext(root, pane, &left)) {
-        for (int32_t i = 0; ok && pane->fDepot && i < pane->fDepot->fCount; ++i) {
-            const TPageInclusion& inclusion = pane->fDepot->fInclusions[i];
-            if (!Qualifies(inclusion, save_flags))
-                continue;
-            const uint32_t kind = inclusion.fKind >= 0 && inclusion.fKind < 4 ? kKindItemFlags[inclusion.fKind] : 0;
+        ForEachQualifying(pane, save_flags, [&](const TPageInclusion& inclusion) {
+            const int32_t type = inclusion.fInclusionType;
+            const uint32_t kind = type >= 0 && type < 4 ? kKindItemFlags[type] : 0;
             ok = iTBrowserPageSaveInfo_AddContent(info, capacity, inclusion.fContent, tova_false, tova_false,
                                                   common | kind, save_flags) != TOVA_E_NOMEM;
-        }
+            return ok;
+        });
     }
     if (stack)
         tova_std_memory_free(stack);

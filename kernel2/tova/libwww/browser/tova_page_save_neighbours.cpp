@@ -75,12 +75,6 @@ int32_t TScanChecker_WriteData(TScanChecker* checker, const void* bytes, int32_t
     return checker->fOps->fWriteData ? checker->fOps->fWriteData(checker, bytes, length, final, arg) : 0;
 }
 
-void TScanChecker_Delete(TScanChecker* checker)
-{
-    if (checker && checker->fOps->fDelete)
-        checker->fOps->fDelete(checker);
-}
-
 void TBrowserPane_SetNextDocument(TBrowserPane* pane, TContent* content, TPageSaveContent* saved)
 {
     TContent_Release(pane->fNextContent);

@@ -51,6 +51,9 @@ struct TScanCheckerOps {
     // Positive: something was found; -11 the check failed.
     int32_t (*fWriteData)(TScanChecker* checker, const void* bytes, int32_t length, tova_bool final, void* arg);
     void (*fDelete)(TScanChecker* checker);
+    // A URL checker's: 0 clean, a positive level, a negative failure; its log.
+    int32_t (*fCheckURL)(TScanChecker* checker, const char* url, int32_t length, int32_t charset);
+    int32_t (*fGetLog)(TScanChecker* checker, TVirusCheckLog** out);
 };
 struct TScanChecker {
     const TScanCheckerOps* fOps;
@@ -58,6 +61,7 @@ struct TScanChecker {
 void TScanChecker_SetType(TScanChecker* checker, int32_t type);
 void TScanChecker_SetCharSet(TScanChecker* checker, int32_t charset);
 int32_t TScanChecker_WriteData(TScanChecker* checker, const void* bytes, int32_t length, tova_bool final, void* arg);
+// The page depots' module keeps this one (tova_depot_neighbours.cpp).
 void TScanChecker_Delete(TScanChecker* checker);
 
 // ---- MIME type registry ----------------------------------------------------------------

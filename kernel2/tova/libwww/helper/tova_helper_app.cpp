@@ -460,4 +460,9 @@ tova_bool TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t 
 
 int32_t THelperStream_MimeId(const THelperStream* stream) { return stream ? stream->fMimeId : 0; }
 
+int32_t TBrowser_HelperAppStreamNum(TBrowser* browser)
+{
+    return browser && browser->fHelperApp ? THelperApp_StreamNum(browser->fHelperApp) : 0;
+}
+
 }  // namespace tova2

@@ -165,5 +165,7 @@ THelperStream* THelperApp_FindStream(THelperApp* helper, intptr_t key, int32_t k
 // and with TypeAvail the type-available step posts command 16.
 tova_bool TBrowser_HelperAppRegisterCommand(TBrowser* browser, int32_t mime_id, TString url_pattern);
 tova_bool TBrowser_HelperAppRegisterCommandTypeAvail(TBrowser* browser, int32_t mime_id, TString url_pattern);
+// The browser's helper streams; 0 without helper applications.
+int32_t TBrowser_HelperAppStreamNum(TBrowser* browser);
 
 }  // namespace tova2

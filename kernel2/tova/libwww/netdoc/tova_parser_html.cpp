@@ -330,7 +330,7 @@ tova_bool TTextHTMLParser_StartDocument(TTextHTMLParser* self)
     self->fTableNests = 0;
     self->fPreNests = 0;
     self->fForm = tova_pix_nil;
-    self->fInclusion = nullptr;
+    self->fInclusion = tova_pix_nil;
     uint32_t mode = 0;
     if ((self->fClass->fClassFlags & TOVA_HTML_CLASS_XHTML) && self->fContent &&
         (self->fContent->fMimeFlags & TOVA_MIME_FLAG_XHTML)) {
@@ -813,7 +813,7 @@ tova_bool TTextHTMLParser_RequestScript(TTextHTMLParser* self, const char* src, 
     TString url = TNetworkDocument_ResolveURL(self->fDoc, src, length);
     if (!url)
         return tova_false;
-    TPageInclusion* inclusion = nullptr;
+    tova_pix inclusion = tova_pix_nil;
     const int32_t result = TPageDepot_RequestScript(self->fDoc->fDepot, url, &inclusion);
     tova_std_vhandle_free(url);
     self->fInclusion = inclusion;
@@ -834,7 +834,7 @@ int32_t TTextHTMLParser_ScriptStart(TTextHTMLParser* self, TAttrCollector* attrs
     }
     TPageDepot* depot = self->fDoc->fDepot;
     if (depot)
-        depot->fFlags |= TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT;
+        depot->fFlag |= TOVA_DEPOT_LOADS_SCRIPT;
     if (!(self->fDoc->fPane->fScriptDisables & TOVA_SCRIPT_DISABLE_FILES) && depot &&
         !TTextHTMLParser_RequestScript(self, src, length))
         return kHandlerFail;
@@ -845,9 +845,8 @@ int32_t TTextHTMLParser_ScriptStart(TTextHTMLParser* self, TAttrCollector* attrs
 int32_t RunOrQueue(TTextHTMLParser* self, const char* text, int32_t length, int32_t line, int32_t charset,
                    bool defer)
 {
-    TPageDepot* depot = self->fDoc->fDepot;
-    if (defer && depot && depot->fDefer) {
-        depot->fDefer(depot, text, length, charset);
+    if (defer && self->fDoc->fDefer) {
+        self->fDoc->fDefer(self->fDoc, text, length, charset);
         return kHandlerOK;
     }
     if (TNetworkDocument_RunScript(self->fDoc, text, length, line, charset))
@@ -857,11 +856,14 @@ int32_t RunOrQueue(TTextHTMLParser* self, const char* text, int32_t length, int3
 
 int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
 {
-    TPageInclusion* inclusion = self->fInclusion;
-    self->fInclusion = nullptr;
+    TPageInclusion inclusion{};
+    const bool has_file = self->fInclusion && TPageDepot_ReadInclusion(self->fDoc->fDepot, self->fInclusion, &inclusion);
+    self->fInclusion = tova_pix_nil;
     const tova_pix script = self->fWriterPix;
     if (!(self->fFlag & TOVA_HTML_PARSER_FLAG_SCRIPTPENDING)) {
-        TPageInclusion_Abort(inclusion);
+        // Nothing waits for the file any more.
+        if (has_file && inclusion.fContent)
+            TContent_Abort(inclusion.fContent);
         return kHandlerOK;
     }
     self->fFlag &= ~TOVA_HTML_PARSER_FLAG_SCRIPTPENDING;
@@ -870,9 +872,9 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
     const bool defer = TOutlineItem_FindAttr(self->fOutline, script, nullptr, 0, TOVA_TOKEN_HTAT_defer,
                                              cTova_LangHTML, &offset, &length) != 0;
     const int32_t charset = self->fOutline->fCharSet >= 0 ? self->fOutline->fCharSet : self->fDoc->fCharSet;
-    if (inclusion) {
-        TContent* content = inclusion->fContent;
-        TOVA_ASSERT(!TPageInclusion_IsWaitForReply(inclusion));
+    if (has_file) {
+        TContent* content = inclusion.fContent;
+        TOVA_ASSERT(!TPageInclusion_IsWaitForReply(&inclusion));
         TOVA_ASSERT(TContent_CheckDone(content));
         if (!content || !content->fDone || content->fType == TOVA_CONTENT_TYPE_FAILED || !content->fText)
             return kHandlerOK;
@@ -1716,14 +1718,14 @@ int32_t Dispatch(TTextHTMLParser* self, const TXXMLToken* token)
 // A script file is loading: its content is not done, or it waits for a reply.
 bool ScriptLoading(TTextHTMLParser* self)
 {
-    TPageInclusion* inclusion = self->fInclusion;
-    if (!inclusion)
+    TPageInclusion inclusion;
+    if (!self->fInclusion || !TPageDepot_ReadInclusion(self->fDoc->fDepot, self->fInclusion, &inclusion))
         return false;
-    if (inclusion->fContent && inclusion->fContent->fType == TOVA_CONTENT_TYPE_FAILED) {
-        self->fInclusion = nullptr;
+    if (inclusion.fContent && inclusion.fContent->fType == TOVA_CONTENT_TYPE_FAILED) {
+        self->fInclusion = tova_pix_nil;
         return false;
     }
-    return inclusion->fContent ? !inclusion->fContent->fDone : inclusion->fWaitForReply != 0;
+    return inclusion.fContent ? !inclusion.fContent->fDone : TPageInclusion_IsWaitForReply(&inclusion);
 }
 
 // 0 when the tree cannot be started again.
@@ -1854,7 +1856,7 @@ void TTextHTMLParser_EndDocument(TTextHTMLParser* self)
 
 void TTextHTMLParser_Finish(TTextHTMLParser* self)
 {
-    self->fInclusion = nullptr;
+    self->fInclusion = tova_pix_nil;
     TTextHTMLParser_EndDocument(self);
 }
 
@@ -1903,7 +1905,7 @@ int32_t TTextHTMLParser_MakeElement(TTextHTMLParser* self, const char* name, int
 
 void TTextHTMLParser_Clear(TTextHTMLParser* self)
 {
-    self->fInclusion = nullptr;
+    self->fInclusion = tova_pix_nil;
     TAttrCollector_Clear(&self->fAttrs, tova_false);
     TTextHTMLParser_FreeNamespaces(self);
 }

@@ -131,7 +131,7 @@ struct TTextHTMLParser {
     int16_t fTableNests;
     int16_t fPreNests;
     tova_pix fForm;
-    TPageInclusion* fInclusion;
+    tova_pix fInclusion;  // the script file under way in the page depot, nil none
     TXXMLTokenizer fTokenizer;
     TXXMLInput fInput;
     int32_t fInputOffset;  // bytes of the current input already read

@@ -7,15 +7,6 @@
 
 namespace tova2 {
 
-int32_t TPageDepot_RequestScript(TPageDepot* depot, TString url, TPageInclusion** out_inclusion)
-{
-    *out_inclusion = nullptr;
-    if (!depot || !url || !depot->fLoad || (depot->fPageURL && TString_EqualsTS(url, depot->fPageURL)))
-        return TOVA_E_GENERIC;
-    *out_inclusion = depot->fLoad(depot, url);
-    return *out_inclusion ? TOVA_E_OK : TOVA_E_GENERIC;
-}
-
 tova_bool TBrowserPane_SetTitle(THTMLPane* pane, const char* text, int32_t length, int32_t)
 {
     TString title = String_NewSS(text, length);
@@ -55,7 +46,7 @@ tova_bool TNetworkDocument_RunScript(TNetworkDocument* doc, const char* text, in
 TString TNetworkDocument_ResolveURL(TNetworkDocument* doc, const char* text, int32_t length)
 {
     TBrowser browser{};
-    TString base = doc->fBaseURL ? doc->fBaseURL : (doc->fDepot ? doc->fDepot->fPageURL : tova_vhandle_nil);
+    TString base = doc->fBaseURL ? doc->fBaseURL : doc->fPageURL;
     TString url = tova_vhandle_nil;
     if (URLString_MakeEscapedAbsoluteURL(base, text, length, doc->fCharSet, doc->fCharSet, &browser.fSchemes,
                                          &url) != TOVA_E_OK)

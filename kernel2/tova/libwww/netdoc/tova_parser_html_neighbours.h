@@ -1,21 +1,19 @@
-// What the HTML parser uses of the network document, the content, the page
-// depot and the pane, which are not built for this kernel yet: each service
-// in the simplest form that does its job, for the parser and its tests. The
-// records hold only the fields the parser reads or writes.
+// What the HTML parser uses of the network document, the content and the
+// pane, which are not built for this kernel yet: each service in the
+// simplest form that does its job, for the parser and its tests. The records
+// hold only the fields the parser reads or writes. The page depot is the
+// pane's (tova_page_depot.h).
 #pragma once
 
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/browser/tova_content_standin.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 
 namespace tova2 {
 
-// ---- Contents and the page depot (tova_content_standin.h) -------------------------------
+// ---- Contents (tova_content_standin.h) ----------------------------------------------------
 inline constexpr uint32_t TOVA_MIME_FLAG_XHTML = 0x4;  // the type is an XHTML type
-
-// TOVA_E_OK with the inclusion; TOVA_E_GENERIC for the page's own address or
-// when the loader has none; TOVA_E_NOMEM.
-int32_t TPageDepot_RequestScript(TPageDepot* depot, TString url, TPageInclusion** out_inclusion);
 
 // ---- The pane and the browser ------------------------------------------------------------
 enum : uint32_t {
@@ -55,17 +53,21 @@ struct TNetworkDocument;
 // Runs script text from `line`: 1 when it succeeded.
 using TNetDocScriptProc = tova_bool (*)(TNetworkDocument* doc, const char* text, int32_t length, int32_t line,
                                         int32_t charset);
+// Queues a deferred script's text (the depot's deferred-script list).
+using TNetDocDeferProc = void (*)(TNetworkDocument* doc, const char* text, int32_t length, int32_t charset);
 
 struct TNetworkDocument {
     TPageOutline* fOutline;
     THTMLPane* fPane;
-    TPageDepot* fDepot;
-    TString fBaseURL;  // nil: the page's own address
+    TPageDepot* fDepot;  // the pane's, nil none
+    TString fPageURL;    // the page's own address, nil none
+    TString fBaseURL;    // nil: the page's own address
     TString fBaseTarget;
     int32_t fCharSet;        // the content is decoded in it
     int32_t fForcedCharSet;  // the user's, -1 none
     int32_t fRunningScript;  // non-zero while a script runs
     TNetDocScriptProc fRunScript;
+    TNetDocDeferProc fDefer;  // none: deferred scripts run at once
     void* fUser;
     TXXMLSchema* fSchemas;  // the markup-language registry, nil: HTML only
     int32_t fLoopTime;      // milliseconds one step may read, 0 no limit

@@ -702,17 +702,10 @@ void HostAreas_Reset(THostAreas* areas)
 
 void CBrowserGlue_SetPixelMapTypes(CBrowserGlue* glue, int32_t depth)
 {
-    TBrowser* browser = glue->fBrowser;
-    if (depth == 15) {
-        TBrowser_SetNativePixelMapType(browser, 1, 10);
-        TBrowser_SetNativePixelMapType(browser, 1, 10);
-    } else if (depth == 16) {
-        TBrowser_SetNativePixelMapType(browser, 1, 4);
-        TBrowser_SetNativePixelMapType(browser, 2, 8);
-    } else {
-        TBrowser_SetNativePixelMapType(browser, 1, 1);
-        TBrowser_SetNativePixelMapType(browser, 2, 2);
-    }
+    TNativePixelMapType types[2];
+    DisplayDepth_NativePixelMapTypes(depth, types);
+    for (const TNativePixelMapType& type : types)
+        TBrowser_SetNativePixelMapType(glue->fBrowser, type.fKind, type.fType);
 }
 
 void Glue_PlateFocusNotify(void* data, void* plate, void* widget)

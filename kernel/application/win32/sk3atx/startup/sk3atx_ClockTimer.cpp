@@ -35,6 +35,15 @@ uint32_t ClockTimer_LocalSeconds(int32_t year, int32_t month, int32_t day, int32
     return seconds == static_cast<std::time_t>(-1) ? 0u : static_cast<uint32_t>(seconds);
 }
 
+plat::LocalTime ClockTimer_LocalTime(uint32_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    (void)localtime_r(&time, &local);
+    return plat::LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                           local.tm_min,         local.tm_sec,     0,             local.tm_wday};
+}
+
 plat::MultimediaTimerId ClockTimer_Start(std::atomic<uint32_t>* count)
 {
     return plat::MultimediaTimerStart(1000, CountOneSecond, reinterpret_cast<uintptr_t>(count));

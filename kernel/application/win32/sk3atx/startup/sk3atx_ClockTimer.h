@@ -6,12 +6,16 @@
 #include <cstdint>
 
 #include "platform/loop/mmtimer.h"
+#include "platform/sys/time.h"
 
 // Seconds since 1970-01-01 UTC of a local date and time (month 1 to 12), the
 // platform's rules deciding whether daylight saving applies; 0 when the
 // date has no such time.
 uint32_t ClockTimer_LocalSeconds(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                                  int32_t second);
+
+// The local calendar time of such a count of seconds.
+[[nodiscard]] plat::LocalTime ClockTimer_LocalTime(uint32_t seconds);
 
 // Starts the periodic timer (1,000 ms) that adds one to `*count` on the
 // timer's own thread; the timer id, 0 when it cannot be started.

@@ -55,3 +55,18 @@ void DisplayDepth_FreeHeader(TDisplayDepth* depth)
 {
     depth->fHeader = nullptr;
 }
+
+void DisplayDepth_NativePixelMapTypes(int32_t depth, TNativePixelMapType out[2])
+{
+    // A 15-bit display names kind 1 twice: kind 2 keeps its default.
+    if (depth == 15) {
+        out[0] = {1, 10};
+        out[1] = {1, 10};
+    } else if (depth == 16) {
+        out[0] = {1, 4};
+        out[1] = {2, 8};
+    } else {
+        out[0] = {1, 1};
+        out[1] = {2, 2};
+    }
+}

@@ -35,3 +35,11 @@ void DisplayDepth_Construct(TDisplayDepth* depth);
 void DisplayDepth_MakeHeader(TDisplayDepth* depth, int32_t colourMode);
 void DisplayDepth_FreeHeader(TDisplayDepth* depth);
 int32_t ColourModeToDepth(int32_t colourMode);
+
+// The native pixel-map types a browser of either line is told for a
+// display depth, as (kind, type) pairs in the order they are given.
+struct TNativePixelMapType {
+    int32_t fKind;
+    int32_t fType;
+};
+void DisplayDepth_NativePixelMapTypes(int32_t depth, TNativePixelMapType out[2]);

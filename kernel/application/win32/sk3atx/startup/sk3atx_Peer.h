@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/kernel_abi.h"
+#include "platform/sys/time.h"
 #include "tova/libtova/tova_base.h"
 
 // Debug procedures: each takes one NUL-terminated text. Any may be nil.
@@ -25,6 +26,11 @@ bool FilePeer_IsDoubleBytePair(uint8_t lead, uint8_t trail);
 void FilePeer_SetFailureWatch(bool on);
 bool FilePeer_FailureSeen();
 void FilePeer_ClearFailure();
+
+// A host's simulated clock for the date peer: while a source is set and
+// answers true, the peer gives its time instead of the desktop's.
+using PeerDateSource = bool (*)(plat::LocalTime* out);
+void PeerTime_SetDateSource(PeerDateSource source);
 
 // Takes at most one pending message of the calling thread and dispatches it;
 // true when there was one.

@@ -20,4 +20,9 @@ void KernelHostWnd_SetServices(const TKernelHostWndServices* services);
 int32_t KernelHostWnd_MessageBox(const char* text, const char* caption, int32_t flags);
 void KernelHostWnd_NotifyAnchorEvent(int32_t type, const char* text);
 
+// The main program's temporary folder as the host core asked it at the
+// start (slot 42); false when it gave none or it does not fit `size`.
+void KernelHostCore_SetTemporaryPath(const char* path);
+bool KernelHostCore_TemporaryPath(char* out, int32_t size);
+
 }  // namespace tova2

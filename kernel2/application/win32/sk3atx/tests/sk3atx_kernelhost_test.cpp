@@ -4,11 +4,14 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
+#include "application/win32/net/hostnet_HostCore.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
+#include "application/win32/sk3atx/services/sk3atx_URLText.h"
+#include "application/win32/sk3atx/sk3atx_HostNavigation_standin.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
@@ -21,6 +24,10 @@
 #include "platform/loop/keys.h"
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
+#include "tova/libwww/browser/tova_browser_services.h"
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libwww/browser/tova_browser_api.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 #include "sk3atx_test_container.h"
 #include "sound/melodyhost/tests/fake_melody_library.h"
@@ -142,6 +149,25 @@ int32_t OnAddNewWindow(TCallbackUser, int32_t, const char*, const char*)
     gCalls.push_back({29, {}});
     return 0;
 }
+// What the PDF slots answer: a text (none: no text) and the result.
+struct TPDFSlotAnswer {
+    const char16_t* fText = nullptr;
+    int32_t fResult = 0;
+};
+TPDFSlotAnswer gPassword, gTemporaryPath, gPDFPath;
+std::string gDDFPath;
+int32_t Answer(const TPDFSlotAnswer& answer, TAbiBstr* out)
+{
+    *out = answer.fText ? plat::BstrAlloc(answer.fText) : nullptr;
+    return answer.fResult;
+}
+int32_t OnPDFPassword(TCallbackUser, TAbiBstr* out) { return Answer(gPassword, out); }
+int32_t OnTemporaryPath(TCallbackUser, TAbiBstr* out) { return Answer(gTemporaryPath, out); }
+int32_t OnLoadLocalDDF(TCallbackUser, const char* ddf, TAbiBstr* out)
+{
+    gDDFPath = ddf;
+    return Answer(gPDFPath, out);
+}
 
 
 class KernelHostTest : public ::testing::Test {
@@ -153,6 +179,10 @@ protected:
         procs.NXHTMLExt_NotifyFeedbackKeyEvent = OnFeedbackKey;
         procs.NotifyKeyIndicatorUpdate = OnKeyIndicators;
         procs.NXHTMLExt_NotifyAddNewWindow = OnAddNewWindow;  // a later generation's: ignored
+        procs.PDF_NotifyPDFPassword = OnPDFPassword;
+        procs.PDF_NotifyGetTemporaryPath = OnTemporaryPath;
+        procs.PDF_NotifyLoadLocalDDF = OnLoadLocalDDF;
+        gPassword = gTemporaryPath = gPDFPath = TPDFSlotAnswer{};
         procs.NotifyShowMessageBox = OnMessageBox;
         procs.NXHTMLExt_NotifyNxStyleState = OnStyle;
         procs.NotifyCaptureFinished = OnCaptureFinished;
@@ -211,6 +241,46 @@ TEST_F(KernelHostTest, StartEndAndStartAgain)
         EXPECT_TRUE(NothingLeft());
         gCalls.clear();
     }
+}
+
+// The colour mode the host set before the start picks the display's header
+// and the browser's native pixel-map types; the start hands the browser the
+// host's character fallback.
+TEST_F(KernelHostTest, TheStartTakesTheDisplayFormatOfTheColourMode)
+{
+    struct Case {
+        int32_t mode, depth, bits;
+        int32_t native1, native2;  // the types of kinds 1 and 2 after the start
+    };
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const int32_t untouched = [&] {
+        Start();
+        const int32_t type = core->Browser()->fDepotClass.fImageSettings.fNativeType[3];
+        EndBrowser();
+        return type;
+    }();
+    const int32_t saved = core->fPrefs.fColorMode;
+    for (const Case& c : {Case{4, 16, 16, 4, 8}, Case{6, 15, 16, 10, 8}, Case{5, 32, 32, 1, 2}, Case{3, 8, 0, 1, 2}}) {
+        SCOPED_TRACE(c.mode);
+        core->fPrefs.fColorMode = c.mode;
+        Start();
+        const TDisplayDepth* display = KernelHostWnd()->DisplayHeader();
+        EXPECT_EQ(display->fDepth, c.depth);
+        if (c.bits) {
+            ASSERT_NE(display->fHeader, nullptr);
+            EXPECT_EQ(display->fHeader->fBitCount, c.bits);
+        } else {
+            EXPECT_EQ(display->fHeader, nullptr) << "no header for a paletted depth";
+        }
+        const TWWWImageSettings& images = core->Browser()->fDepotClass.fImageSettings;
+        EXPECT_EQ(images.fNativeType[1], c.native1);
+        EXPECT_EQ(images.fNativeType[2], c.native2) << "at depth 15 kind 2 keeps the depot's default";
+        EXPECT_EQ(images.fNativeType[3], untouched);
+        EXPECT_EQ(core->Browser()->fCharacterFallback, &CharacterFallback);
+        EndBrowser();
+        EXPECT_EQ(KernelHostWnd()->DisplayHeader()->fHeader, nullptr) << "the end frees the header";
+    }
+    core->fPrefs.fColorMode = saved;
 }
 
 // The command handler's deletion of a browser window takes its holder, the
@@ -410,7 +480,7 @@ TEST_F(KernelHostTest, ThePlayersHostServicesAreTheHostWindows)
     Start();
     CKernelHostWnd* wnd = KernelHostWnd();
     wnd->fTerminal.fUseTerminalInfo = 1;
-    wnd->fTerminal.fBatteryCurrent = 3;
+    wnd->fTerminal.fBatteryLevel = 3;
     wnd->fTerminal.fSignalMax = 5;
     EXPECT_EQ(PlayerHost_BatteryLevel(), 3);
     EXPECT_EQ(PlayerHost_SignalMax(), 5);
@@ -424,6 +494,94 @@ TEST_F(KernelHostTest, ThePlayersHostServicesAreTheHostWindows)
     EXPECT_EQ(PlayerHost_BatteryLevel(), -1) << "no host after the end";
 }
 
+// The handset clock set through the exports runs from the set time, and the
+// kernel's date peer and the player's clock read it while it runs and
+// terminal information is on; otherwise they read the desktop's clock.
+TEST_F(KernelHostTest, TheHandsetClockDatesTheKernel)
+{
+    Start();
+    CKernelHostWnd* wnd = KernelHostWnd();
+    const auto date = [] {
+        int32_t v[7] = {};
+        (void)tovaGetCurrentDatePeer(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+        return std::vector<int32_t>(v, v + 5);
+    };
+    const std::vector<int32_t> desktop = date();
+    EXPECT_EQ(SetTermTimeSetup(0), 0);
+    EXPECT_EQ(SetTermTimeSecond(0), 0) << "no clock without the set-time flag";
+    EXPECT_EQ(date()[0], desktop[0]);
+    SetTermTimeSetup(1);
+    SetTermTimeYear(2001);
+    SetTermTimeMonth(2);
+    SetTermTimeDay(3);
+    SetTermTimeHour(12);
+    SetTermTimeMinute(30);
+    EXPECT_NE(SetTermTimeSecond(0), 0);
+    EXPECT_EQ(date(), (std::vector<int32_t>{2001, 1, 3, 12, 30})) << "months from 0 in the peer";
+    int16_t hour = 0, minute = 0, second = 0;
+    (void)PlayerHost_Time(&hour, &minute, &second);
+    EXPECT_EQ(std::make_pair(hour, minute), std::make_pair(int16_t(12), int16_t(30)));
+    SetUseTerminalInfo(0);
+    EXPECT_EQ(date()[0], desktop[0]) << "terminal information off";
+    SetUseTerminalInfo(1);
+    EndBrowser();
+    EXPECT_EQ(date()[0], desktop[0]) << "no handset clock after the end";
+    SetTermTimeSetup(0);
+    EXPECT_EQ(SetTermTimeSecond(0), 0);
+    EXPECT_EQ(wnd->fTerminal.fTimerId, kTerminalClock_NoTimer) << "the restart stopped the clock";
+}
+
+// The clearing exports empty the running browser's cookie store and both
+// caches; before a start they touch nothing.
+TEST_F(KernelHostTest, ClearCookieAndClearCache)
+{
+    ClearCookie();
+    ClearCache();
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    ASSERT_EQ(TBrowser_LoadCookieEntries(browser, "a=1", 3), 0);
+    browser->fPrefTargets.fStreams.fL1Entries = 2;
+    browser->fPrefTargets.fStreams.fL2Entries = 3;
+    ClearCookie();
+    int32_t length = -1;
+    EXPECT_EQ(TBrowser_SaveCookieEntries(browser, &length), tova_vhandle_nil);
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fL1Entries, 2) << "the cookies alone";
+    ClearCache();
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fL1Entries, 0);
+    EXPECT_EQ(browser->fPrefTargets.fStreams.fL2Entries, 0);
+}
+
+// The phone-wait export stores the mode and rebuilds the player's key list
+// from it once the player is registered (the table's export has no result).
+TEST_F(KernelHostTest, SetFlashPhoneWaitModeRebuildsThePlayersKeys)
+{
+    Start();
+    SetFlashPhoneWaitMode(1);
+    EXPECT_EQ(KernelHostWnd()->IsPhoneWaitMode(), 1);
+    EXPECT_EQ(RebuildPhoneWaitSoundSettings(), PlayerHost_Services() ? 1 : 0);
+    const TPlayerRegistration* player = PlayerHost_Register(nullptr);
+    SetFlashPhoneWaitMode(0);
+    const int32_t all = player->fKeyCount;
+    EXPECT_GT(all, 1);
+    SetFlashPhoneWaitMode(1);
+    EXPECT_EQ(player->fKeyCount, 1);
+    SetFlashPhoneWaitMode(0);
+    EXPECT_EQ(player->fKeyCount, all);
+    SetBrowserDataSaveDirectory("/home/u/data");
+    EXPECT_STREQ(KernelHostWnd()->Core()->DataSaveDirectory(), "/home/u/data");
+}
+
+// The hosts-file exports reach the option and path the DNS peer reads.
+TEST_F(KernelHostTest, TheHostsFileExportsReachTheResolver)
+{
+    EXPECT_EQ(SetUseHostsFile(5), 5);
+    EXPECT_TRUE(KernelHostCore_UseHostsFile());
+    SetHostsFilePath("&System&/drivers/etc/hosts");
+    EXPECT_STREQ(KernelHostCore_HostsFilePath(), "&System&/drivers/etc/hosts");
+    EXPECT_EQ(SetUseHostsFile(0), 0);
+    EXPECT_FALSE(KernelHostCore_UseHostsFile());
+}
+
 TEST_F(KernelHostTest, APDFNoticeReachesTheContainer)
 {
     Start();
@@ -435,6 +593,48 @@ TEST_F(KernelHostTest, APDFNoticeReachesTheContainer)
     gCalls.clear();
     (void)PDFHost_OnNotice(nullptr, &changed);
     EXPECT_TRUE(gCalls.empty()) << "no host after the end";
+}
+
+// The PDF viewer's questions reach slots 40, 42 and 43 and their answers
+// come back as the code page's text; the start keeps the temporary folder
+// for the host's pages; the splash timer runs the viewer's own procedure.
+TEST_F(KernelHostTest, ThePDFViewersSlotsAndSplashTimer)
+{
+    gTemporaryPath = {u"C:\\Temp\\nx", 0};
+    Start();
+    char text[64] = "";
+    EXPECT_TRUE(KernelHostCore_TemporaryPath(text, sizeof text));
+    EXPECT_STREQ(text, "C:\\Temp\\nx");
+    const TPDFHostSide* pdf = PDFHost_Side();
+    ASSERT_NE(pdf, nullptr);
+    gTemporaryPath = {};
+    EXPECT_FALSE(pdf->fTemporaryPath(pdf->fUser, text, sizeof text)) << "asked again: none now";
+    struct PasswordCase {
+        TPDFSlotAnswer answer;
+        int32_t result;
+        const char* text;
+    };
+    for (const PasswordCase& c : {PasswordCase{{u"s3cret", 0}, 0, "s3cret"}, PasswordCase{{nullptr, 0}, 0, ""},
+                                  PasswordCase{{u"s3cret", 1}, 1, "unchanged"}, PasswordCase{{u"0123456789", 0}, 1, "unchanged"}}) {
+        SCOPED_TRACE(c.result);
+        gPassword = c.answer;
+        std::strcpy(text, "unchanged");
+        EXPECT_EQ(pdf->fPassword(pdf->fUser, text, 10), c.result) << "too long for the viewer's room: cancelled";
+        EXPECT_STREQ(text, c.text);
+    }
+    gPDFPath = {u"/data/a.pdf", 7};
+    char pdfPath[32] = "/local/b.pdf";
+    EXPECT_EQ(pdf->fLoadLocalDDF(pdf->fUser, "/local/b.ddf", pdfPath, sizeof pdfPath), 7);
+    EXPECT_EQ(gDDFPath, "/local/b.ddf");
+    EXPECT_STREQ(pdfPath, "/data/a.pdf");
+    static int fired = 0;
+    fired = 0;
+    pdf->fSetTimer(pdf->fUser, 5, 0, [] {
+        ++fired;
+        PDFHost_Side()->fKillTimer(PDFHost_Side()->fUser, 5);
+    });
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(fired, 1);
 }
 
 // The host layer's pages and links show their boxes and anchor events
@@ -913,7 +1113,7 @@ TEST(KernelExports, Settings)
     plat::BstrFree(version.fBstr);
     EXPECT_EQ(GetActiveXVersion(), 163);
     EXPECT_EQ(SetLocation != nullptr, true);
-    EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE) << "not built";
+    EXPECT_EQ(JumpHistory(1), SK3ATX_ERROR_HISTORY_NOT_FOUND) << "no browser, no history";
 }
 
 // ---- Preferences --------------------------------------------------------------------------
@@ -1221,6 +1421,7 @@ TEST_F(KernelHostTest, OverloadMeasurementExports)
     AbortAdjustCommOverload();
     EXPECT_EQ(gCalls, (std::vector<std::pair<int, std::vector<int32_t>>>{{14, {3}}}));
     EXPECT_EQ(ResetCommOverload(), SK3ATX_S_OK);
+    (void)plat::LoopRunUntilIdle(200);  // the page the measurement opened is taken up
     // The start clears what a measurement left running.
     EXPECT_EQ(AdjustCommOverload("http://a.example/", 9600), SK3ATX_S_OK);
     EndBrowser();
@@ -1249,6 +1450,258 @@ TEST_F(KernelHostTest, DownloadStepsOfTheHostWindow)
     services->DownloadStep();
     EXPECT_EQ(gDownloadEnds, (std::vector<std::string>{" 1", " 2"}));
     EXPECT_EQ(services->DownloadStream(), nullptr);
+}
+
+// ---- Navigation and keys ----------------------------------------------------------------
+
+std::string FixedText(TFixedString fixed)
+{
+    if (!fixed)
+        return "<none>";
+    std::string text(size_t(TFixedString_Length(fixed)), '\0');
+    std::vector<char> buffer(text.size() + 1);
+    (void)tova_format_fixed_string(buffer.data(), fixed);
+    return std::string(buffer.data(), text.size());
+}
+
+// The URL of the load the main window's root pane posted, "<none>" when none.
+std::string PostedLoad(uint32_t* out_by = nullptr)
+{
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    for (int32_t i = 0; i < TBrowser_CommandNum(browser); ++i) {
+        TBrowserCommand command;
+        if (TBrowser_CommandPeek(browser, i, &command) && command.fCode == TOVA_BROWSER_CMD_LOAD &&
+            command.fLoad.fPane == KernelHostWnd()->MainView()->fWindow->fRootPane) {
+            if (out_by)
+                *out_by = command.fLoad.fContentRequest.fBy;
+            return FixedText(command.fLoad.fContentRequest.fURL);
+        }
+    }
+    return "<none>";
+}
+
+// What users see: a URL the container sets is loaded into the main window.
+TEST_F(KernelHostTest, SetLocationLoadsTheURLIntoTheMainWindow)
+{
+    Start();
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
+    HostNavigationStandIn_Reset(0, nullptr, nullptr);
+    SetLocation("http://a.example/page");
+    uint32_t by = 0;
+    EXPECT_EQ(PostedLoad(&by), "http://a.example/page");
+    EXPECT_EQ(by & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
+    (void)plat::LoopRunUntilIdle(200);
+    TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
+    ASSERT_NE(root->fContent ? root->fContent : root->fNextContent, nullptr);
+    EXPECT_EQ((root->fContent ? root->fContent : root->fNextContent)->fURLCharset,
+              CharSet_LangSetDefault(KernelHostWnd()->Core()->Browser()->fLangSet))
+        << "in the archetype set of the browser's language set";
+    TContent* shown = root->fContent ? root->fContent : root->fNextContent;
+    ASSERT_NE(shown, nullptr) << "the pane took the load up";
+    EXPECT_EQ(FixedText(shown->fURL), "http://a.example/page");
+}
+
+TEST_F(KernelHostTest, SetLocationOfLocalFilesAndDoubleByteURLs)
+{
+    struct Row {
+        const char* url;
+        int32_t pdf_mode;
+        const char* loaded;      // the load posted, "<none>"
+        const char* viewer;      // the file the PDF viewer opened, none
+        const char* local_path;  // the operator layer's local path, none
+    };
+    const Row rows[] = {
+        {"file://C:/doc/a.PDF", 1, "<none>", "file:///C:/doc/a.PDF", nullptr},
+        {"file:///C:/doc/a.pdf", 1, "<none>", "file:///C:/doc/a.pdf", nullptr},
+        {"FILE://C:/doc/a.pdf", 0, "FILE:///C:/doc/a.pdf", nullptr, "C:/doc/a.pdf"},
+        {"file:///C:/doc/a.htm", 1, "file:///C:/doc/a.htm", nullptr, "C:/doc/a.htm"},
+        {"file://", 1, "file://", nullptr, nullptr},
+        {"http://a.example/\x82\xA0.pdf", 1, "http://a.example/%82%A0.pdf", nullptr, nullptr},
+        {"http://a.example/plain", 1, "http://a.example/plain", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        Start();
+        HostNavigationStandIn_Reset(0, nullptr, nullptr);
+        ASSERT_EQ(PDF_SetPDFMode(row.pdf_mode), 0);
+        SetLocation(row.url);
+        EXPECT_EQ(PostedLoad(), row.loaded);
+        EXPECT_STREQ(HostPDF_OpenedFile(), row.viewer);
+        EXPECT_STREQ(OperatorCore_LocalPath(), row.local_path);
+        EndBrowser();
+    }
+}
+
+// A page still loading when the browser ends leaves no busy browser behind.
+TEST_F(KernelHostTest, TheNextStartIsNotBusyWithTheLastPage)
+{
+    Start();
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
+    KernelHostWnd()->OnLoadingNotice(true);
+    ASSERT_TRUE(KernelHostWnd()->Loading());
+    EndBrowser();
+    Start();
+    EXPECT_FALSE(KernelHostWnd()->Loading());
+    EXPECT_EQ(AdjustCommOverload("http://a.example/m", 9600), SK3ATX_S_OK);
+}
+
+// A measurement that is running learns of a navigation; its own page opens
+// with the reload-if-same flag and does not end it.
+TEST_F(KernelHostTest, ANavigationEndsARunningMeasurement)
+{
+    Start();
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
+    ASSERT_EQ(AdjustCommOverload("http://a.example/m", 9600), SK3ATX_S_OK);
+    EXPECT_EQ(PostedLoad(), "http://a.example/m");
+    EXPECT_TRUE(gCalls.empty());
+    SetLocation("http://a.example/other");
+    EXPECT_EQ(gCalls, (std::vector<std::pair<int, std::vector<int32_t>>>{{14, {SK3ATX_COMM_OVL_BROWSER_BUSY}}}));
+    // So does a local PDF file opened in the viewer, unless the measurement opened it.
+    (void)plat::LoopRunUntilIdle(200);
+    ASSERT_EQ(PDF_SetPDFMode(1), 0);
+    for (const auto& [reload, ends] : {std::pair{1, 0u}, std::pair{0, 1u}}) {
+        gCalls.clear();
+        ASSERT_EQ(AdjustCommOverload("file://C:/a.pdf", 9600), SK3ATX_S_OK);
+        EXPECT_STREQ(HostPDF_OpenedFile(), "file:///C:/a.pdf");
+        KernelHostWnd()->Core()->SetLocation("file://C:/b.pdf", reload);
+        EXPECT_EQ(gCalls.size(), ends) << reload;
+        AbortAdjustCommOverload();
+    }
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
+}
+
+// With the reload-if-same flag the main window's current URL reloads it.
+TEST_F(KernelHostTest, TheSameURLWithTheReloadFlagReloads)
+{
+    Start();
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
+    SetLocation("http://a.example/r");
+    (void)plat::LoopRunUntilIdle(200);
+    TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
+    ASSERT_NE(root->fContent, nullptr);
+    KernelHostWnd()->Core()->SetLocation("http://a.example/r", 1);
+    uint32_t by = 0;
+    EXPECT_EQ(PostedLoad(&by), "http://a.example/r");
+    EXPECT_EQ(by & 0x80C00u, 0x80800u) << "a reload, not a typed location";
+    (void)plat::LoopRunUntilIdle(200);
+    KernelHostWnd()->Core()->SetLocation("http://a.example/s", 1);
+    EXPECT_EQ(PostedLoad(&by), "http://a.example/s");
+    EXPECT_EQ(by & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
+}
+
+TEST_F(KernelHostTest, ReloadContentsReopensTheCardPageThenReloads)
+{
+    Start();
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
+    SetLocation("http://a.example/r");
+    (void)plat::LoopRunUntilIdle(200);
+    HostNavigationStandIn_Reset(0, "http://card.example/", nullptr);
+    ReloadContents();
+    EXPECT_EQ(PostedLoad(), "http://card.example/");
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    int32_t loads = 0;
+    for (int32_t i = 0; i < TBrowser_CommandNum(browser); ++i) {
+        TBrowserCommand command;
+        loads += TBrowser_CommandPeek(browser, i, &command) && command.fCode == TOVA_BROWSER_CMD_LOAD;
+    }
+    EXPECT_EQ(loads, 2) << "the card's page, then the window's reload";
+}
+
+TEST_F(KernelHostTest, RestartAnimationsResetsTheRootPaneThenReplays)
+{
+    Start();
+    HostNavigationStandIn_Reset(0, nullptr, nullptr);
+    RestartAnimations();
+    EXPECT_EQ(KernelHostWnd()->MainView()->fWindow->fRootPane->fPageLayout.fAnimationResets, 1);
+    EXPECT_STREQ(HostNavigationStandIn_PlayerCalls(), "RP");
+}
+
+TEST_F(KernelHostTest, TheKeyMap)
+{
+    constexpr int32_t kNone = 0xFFFF;
+    struct Row {
+        int32_t key;
+        int32_t flags;
+        tova_bool capture;
+        int32_t mime;  // of the root pane's content, 0 none
+        int32_t scroll;
+        int32_t keys_to_page;   // key events the focused pane's page got
+        int32_t history_step;   // the move asked of the history, 0 none
+        int32_t operator_key;   // the key the operator layer got, -1 none
+    };
+    const Row rows[] = {
+        {38, 0, 0, 0, 0, 0, 0, -1},          // up: a line up
+        {40, 0, 0, 0, 1, 0, 0, -1},          // down: a line down
+        {13, 0, 0, 0, kNone, 2, 0, -1},      // return: the action key, pressed and released
+        {13, 0x4000, 0, 0, kNone, 0, 0, -1}, // an auto-repeat does nothing
+        {13, 0, 1, 0, kNone, 0, 0, -1},      // nor while a capture runs
+        {27, 0, 0, 0, kNone, 0, 0, -1},      // escape: the parent frame
+        {37, 0, 0, 0, kNone, 0, -1, -1},     // left: back
+        {39, 0, 0, 0, kNone, 0, 1, -1},      // right: forward
+        {37, 0, 0, TOVA_MIME_HTML, kNone, 0, -1, -1},
+        {37, 0, 0, 29, kNone, 0, 0, -1},     // not while a PDF is shown
+        {39, 0, 0, 10015, kNone, 0, 0, -1},
+        {37, 0, 0, 10016, kNone, 0, 0, -1},
+        {'A', 0, 0, 0, kNone, 0, 0, 'A'},    // the rest: the operator layer
+    };
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    TBrowserWindow* window = KernelHostWnd()->MainView()->fWindow;
+    TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
+    ASSERT_NE(shown, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.key) + " over " + std::to_string(row.mime));
+        HostNavigationStandIn_Reset(row.capture, nullptr, nullptr);
+        shown->fMimeType = row.mime;
+        window->fRootPane->fContent = row.mime ? shown : nullptr;
+        window->fRootPane->fPageLayout.fKeys = 0;
+        EXPECT_EQ(core->MapKey(row.key, 1, row.flags), row.scroll);
+        EXPECT_EQ(window->fRootPane->fPageLayout.fKeys, row.keys_to_page);
+        // A history step goes to the window's history, which holds no entry
+        // here: it takes nothing (the history's own tests show the moves).
+        EXPECT_EQ(window->fHistory.fTransitionSteps, 0);
+        EXPECT_EQ(OperatorInput_LastKey(), row.operator_key);
+    }
+    window->fRootPane->fContent = nullptr;
+    TContent_Release(shown);
+    EndBrowser();
+    EXPECT_EQ(core->MapKey(38, 1, 0), kNone) << "no main window";
+}
+
+// The main window's page state through the exports.
+TEST_F(KernelHostTest, TheMainPagesSizeScrollAndHistory)
+{
+    Start();
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
+    int32_t size = -1;
+    EXPECT_EQ(GetSizeOfContents(&size), SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE) << "no content";
+    SetLocation("http://a.example/s");
+    EXPECT_EQ(GetSizeOfContents(&size), SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE) << "still loading";
+    (void)plat::LoopRunUntilIdle(200);
+    TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
+    ASSERT_NE(root->fContent, nullptr);
+    root->fContent->fContentLength = 42;
+    EXPECT_EQ(GetSizeOfContents(&size), SK3ATX_S_OK) << "the page is shown";
+    EXPECT_EQ(size, 42);
+    root->fPageLayout.fDocHeight = 900;
+    root->fPageLayout.fScrollY = 30;
+    int32_t position = -1, extent = -1;
+    ASSERT_EQ(SetZoomRate(3), 3);
+    GetVScrollInfo(&position, &extent);
+    EXPECT_EQ(position, -1) << "not zoomed in: the outputs stay";
+    ASSERT_EQ(SetZoomRate(1), 1);
+    GetVScrollInfo(&position, &extent);
+    EXPECT_EQ(position, 30);
+    EXPECT_EQ(extent, 900);
+    int32_t back = -1, forward = -1;
+    GetHistoryCount(&back, &forward);
+    EXPECT_EQ(back, 0);
+    EXPECT_EQ(forward, 0);
+    TAbiVariant url{}, title{};
+    EXPECT_EQ(GetHistory(-1, &url, &title), SK3ATX_ERROR_HISTORY_NOT_FOUND);
+    EXPECT_EQ(url.fVt, 0) << "untouched";
+    EXPECT_EQ(JumpHistory(-1), SK3ATX_ERROR_HISTORY_NOT_FOUND);
+    ASSERT_EQ(SetZoomRate(3), 3);
 }
 
 }  // namespace

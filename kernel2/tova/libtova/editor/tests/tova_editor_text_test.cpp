@@ -9,10 +9,11 @@ using namespace tova2;
 
 namespace {
 
-const TEditorItemType kParagraph{TOVA_EDITOR_ITEM_PARAGRAPH};
-const TEditorItemType kText{TOVA_EDITOR_ITEM_TEXT};
-const TEditorItemType kBreak{TOVA_EDITOR_ITEM_LINE_BREAK};
-const TEditorItemType kOther{3};
+// Type words of the items (the index of each type's record).
+const uint32_t kParagraph = TOVA_EDITOR_ITEM_PARAGRAPH;
+const uint32_t kText = TOVA_EDITOR_ITEM_TEXT;
+const uint32_t kBreak = TOVA_EDITOR_ITEM_LINE_BREAK;
+const uint32_t kOther = 3;
 
 class EditorTextTest : public Tova2MemoryTest {
 protected:
@@ -20,11 +21,10 @@ protected:
     {
         Tova2MemoryTest::SetUp();
         ASSERT_TRUE(TTree_Init(&fEditor.fTree));
-        fEditor.fRoot = Item(tova_pix_nil, &kOther);
-        TTree_SetRoot(&fEditor.fTree, fEditor.fRoot);
+        TTree_SetRoot(&fEditor.fTree, Item(tova_pix_nil, kOther));
         fEditor.fDocument = &fDocument;
-        fEditor.fAnchor = -1;
-        fEditor.fFocus = -1;
+        fEditor.fSelectAnchor = -1;
+        fEditor.fSelectFocus = -1;
     }
     void TearDown() override
     {
@@ -33,11 +33,11 @@ protected:
         Tova2MemoryTest::TearDown();
     }
 
-    tova_pix Item(tova_pix parent, const TEditorItemType* type, int32_t start = 0, int32_t length = 0)
+    tova_pix Item(tova_pix parent, uint32_t type, int32_t start = 0, int32_t length = 0)
     {
         const tova_pix pix = TTree_AddZeroNode(&fEditor.fTree, sizeof(TEditorTextItem));
         auto* item = static_cast<TEditorTextItem*>(TTree_LockItem(&fEditor.fTree, pix));
-        *item = TEditorTextItem{{type}, start, length};
+        *item = TEditorTextItem{{type, {0, 0}}, tova_pix_nil, start, length};
         TTree_UnlockItem(&fEditor.fTree, pix);
         if (parent) TTree_ChainChildBefore(&fEditor.fTree, parent, tova_pix_nil, pix);
         return pix;
@@ -45,14 +45,14 @@ protected:
     // A paragraph with a text item for each piece, appended to the buffer.
     tova_pix Paragraph(const std::vector<std::string>& pieces)
     {
-        const tova_pix paragraph = Item(fEditor.fRoot, &kParagraph);
+        const tova_pix paragraph = Item(fEditor.fTree.fRootPix, kParagraph);
         for (const std::string& piece : pieces) {
-            fItems.push_back(Item(paragraph, &kText, int32_t(fBuffer.size()), int32_t(piece.size())));
+            fItems.push_back(Item(paragraph, kText, int32_t(fBuffer.size()), int32_t(piece.size())));
             fBuffer += piece;
         }
         return paragraph;
     }
-    void Break(tova_pix paragraph) { Item(paragraph, &kBreak); }
+    void Break(tova_pix paragraph) { Item(paragraph, kBreak); }
     void Store(int32_t set)
     {
         fDocument.fCharSet = set;
@@ -69,8 +69,8 @@ protected:
     }
     std::string Selected(int32_t anchor, int32_t focus, const char* separator, int32_t limit)
     {
-        fEditor.fAnchor = anchor;
-        fEditor.fFocus = focus;
+        fEditor.fSelectAnchor = anchor;
+        fEditor.fSelectFocus = focus;
         const TString string = EditorText_SelectedText(&fEditor, separator, limit);
         if (!string) return "(nil)";
         std::string text(static_cast<const char*>(tova2::tova_std_vhandle_lock(string)));
@@ -194,15 +194,15 @@ TEST_F(EditorTextTest, NoSelectedTextWithoutSelectionOrDocument)
 TEST_F(EditorTextTest, AnItemSpanIsThePartAtOrAfterTheStart)
 {
     struct Case {
-        const TEditorItemType* type;
+        uint32_t type;
         int32_t item_start, item_length, start, span_start, span_length;
     };
     const Case cases[] = {
-        {&kText, 4, 6, 0, 4, 6},  {&kText, 4, 6, 7, 7, 3}, {&kText, 4, 6, 10, 0, 0},
-        {&kText, 4, 0, 0, 0, 0},  {&kBreak, 4, 6, 0, 0, 0},
+        {kText, 4, 6, 0, 4, 6},  {kText, 4, 6, 7, 7, 3}, {kText, 4, 6, 10, 0, 0},
+        {kText, 4, 0, 0, 0, 0},  {kBreak, 4, 6, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const TEditorTextItem item{{c.type}, c.item_start, c.item_length};
+        const TEditorTextItem item{{c.type, {0, 0}}, tova_pix_nil, c.item_start, c.item_length};
         int32_t start = -1;
         int32_t length = -1;
         EditorText_ItemSpan(&item, c.start, &start, &length);

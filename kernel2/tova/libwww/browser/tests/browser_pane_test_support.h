@@ -7,6 +7,7 @@
 
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tests/browser_cmd_test_support.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace browser_pane_test {
@@ -53,8 +54,9 @@ protected:
         gNewWindow = nullptr;
         fBrowser.fFlags |= TBROWSER_FLAG_PROGRESS_NOTICES;
         TBrowser_SetAWSInterface(&fBrowser, &kDisplay, nullptr);
+        TBrowser_SetWindowDisplayInterface(&fBrowser, 0, &kDisplay);
         TBrowserPaneClass_Initialize(&fPaneClass, &fBrowser, fPreallocated, nullptr, 0);
-        ASSERT_TRUE(TBrowserWindowClass_Initialize(&fClass, &fPaneClass, 0, 0));
+        ASSERT_TRUE(TBrowserWindowClass_Initialize(&fClass, &fPaneClass, 0));
         fWindow = NewWindow();
         ASSERT_NE(fWindow, nullptr);
         fRoot = fWindow->fRootPane;
@@ -90,6 +92,10 @@ protected:
         pane->fContent = TContent_Create(tova_handle_nil, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
         pane->fDocChain.fParser = parser;
         pane->fDocChain.fDocFlags = TOVA_DOC_FOCUSABLE;
+        // A pane that shows a page holds it in its depot.
+        if (!TPageDepot_IsStarted(&pane->fPageDepot)) {
+            ASSERT_TRUE(TPageDepot_Setup(&pane->fPageDepot, tova_false));
+        }
     }
     void Name(TBrowserPane* pane, const char* name) { pane->fNameStr = FixedString_NewCS(name); }
     // The queued commands of the code.

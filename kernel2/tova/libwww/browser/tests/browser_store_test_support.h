@@ -1,10 +1,12 @@
-// The texts of the stores' strings, for the visit and stored-data tests.
+// The texts of the stores' strings, and a window with a history to store,
+// for the visit and stored-data tests.
 #pragma once
 
 #include <string>
 
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 inline std::string StoreText(tova2::TFixedString fixed)
 {
@@ -22,4 +24,21 @@ inline std::string StoreText(tova2::TString string)
     std::string text(static_cast<const char*>(tova2::tova_std_vhandle_lock(string)));
     tova2::tova_std_vhandle_unlock(string);
     return text;
+}
+
+// A window of the browser whose history holds the one page it showed; the
+// caller deletes it.
+inline tova2::TBrowserWindow* StoreWindowWithAPage(tova2::TBrowser* browser)
+{
+    using namespace tova2;
+    TBrowserWindow* window = TBrowser_WindowNew(browser, browser, 1, 2);
+    if (!window)
+        return nullptr;
+    TBrowserPane* root = window->fRootPane;
+    const TFixedString url = FixedString_NewCS("http://a/");
+    root->fContent = TContent_Create(url, TOVA_MIME_HTML, 0);
+    TFixedString_Delete(url);
+    root->fPaneFlag |= TOVA_PANE_DONE | TOVA_PANE_CONTENT_COUNTED;  // shown whole before
+    TBrowserHistory_PaneAdd(&window->fHistory, root);
+    return window;
 }

@@ -1,6 +1,7 @@
 // The browser instance: set-up and tear-down, the start-up setters, local
 // parameters and the memory new-handler.
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_api.h"
 
 #include "tova/libtova/testing/tova2_testing.h"
 

@@ -286,24 +286,24 @@ TEST_F(CommandTest, HistoryLoadThatFailsToOpenClearsThePendingEntry)
     fPane.fOpenResult = TOVA_E_NOMEM;
     TBrowserReply reply{{1}};
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &command, &reply), TOVA_E_NOMEM);
-    EXPECT_EQ(fPane.fPendingHistoryEntry, tova_pix_nil);
+    EXPECT_EQ(fPane.fRestoringEntry, tova_pix_nil);
     // 0 is an open that worked.
     for (int32_t result : {0, 1}) {
-        fPane.fPendingHistoryEntry = 0;
+        fPane.fRestoringEntry = 0;
         fPane.fOpenResult = result;
         command = Blank(TOVA_BROWSER_CMD_LOAD);
         command.fLoad.fPane = &fPane;
         command.fLoad.fHistoryEntry = 0x1234;
         command.fLoad.fContentRequest.fBy = 0x20000;
         EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &command, &reply), result);
-        EXPECT_EQ(fPane.fPendingHistoryEntry, tova_pix(0x1234));
+        EXPECT_EQ(fPane.fRestoringEntry, tova_pix(0x1234));
     }
     command = Blank(TOVA_BROWSER_CMD_LOAD);
     command.fLoad.fPane = &fPane;
     command.fLoad.fHistoryEntry = 0x1234;
     command.fLoad.fContentRequest.fBy = 0x20000;
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &command, &reply), 1);
-    EXPECT_EQ(fPane.fPendingHistoryEntry, tova_pix(0x1234));
+    EXPECT_EQ(fPane.fRestoringEntry, tova_pix(0x1234));
 }
 
 TEST_F(CommandTest, NetworkRepliesGoOnOrCancel)

@@ -250,14 +250,15 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
     TDepotListener listeners[5];
     for (int i = 0; i < 5; ++i)
         listeners[i] = {i == 3 ? 1 : TDEPOT_LISTENER_LINK, urls[i] ? FixedString_NewCS(urls[i]) : tova_handle_nil};
-    TPageDepot root_depot{};
-    root_depot.fListeners = listeners;
-    root_depot.fListenerCount = 2;
-    TPageDepot frame_depot{};
-    frame_depot.fListeners = listeners + 2;
-    frame_depot.fListenerCount = 3;
-    root.fDepot = &root_depot;
-    frame.fDepot = &frame_depot;
+    TPageDepotClass depot_class;
+    TPageDepotClass_Initialize(&depot_class, 128, 0, 0);
+    for (TBrowserPane* pane : {&root, &frame}) {
+        TPageDepot_Bind(&pane->fPageDepot, &depot_class, pane);
+        ASSERT_TRUE(TPageDepot_Setup(&pane->fPageDepot, tova_false));
+    }
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(TPageDepot_AddListener(i < 2 ? &root.fPageDepot : &frame.fPageDepot, listeners[i].fType,
+                                           listeners[i].fURL));
     root.fDocument = frame.fDocument = &document;
 
     // Nothing is done yet.
@@ -278,6 +279,9 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
 
     crawler.fWindow->fRootPane = nullptr;
     TWWWAutoCrawler_Finalize(&crawler);
+    for (TBrowserPane* pane : {&root, &frame})
+        TPageDepot_Tidy(&pane->fPageDepot, tova_false);
+    TPageDepotClass_Finalize(&depot_class);
     for (const TDepotListener& listener : listeners)
         if (listener.fURL)
             TFixedString_Delete(listener.fURL);
@@ -289,8 +293,10 @@ TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
     ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser, 0));
     TBrowserPane root{};
     root.fWindow = crawler.fWindow;
+    TBrowserPane* const own_root = crawler.fWindow->fRootPane;
+    crawler.fWindow->fRootPane = nullptr;
     EXPECT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, 1, "http://a.jp/", 12, tova_handle_nil, -1, tova_vhandle_nil, 0),
-              TOVA_E_GENERIC);  // no root pane yet
+              TOVA_E_GENERIC);  // no root pane
     crawler.fWindow->fRootPane = &root;
     const TFixedString referrer = FixedString_NewCS("http://r.jp/");
     struct Case {
@@ -331,7 +337,7 @@ TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
     TContentRequest_Finalize(&root.fLastLoad);
     TFixedString_Delete(root.fLastReferrer);
     TFixedString_Delete(referrer);
-    crawler.fWindow->fRootPane = nullptr;
+    crawler.fWindow->fRootPane = own_root;
     TWWWAutoCrawler_Finalize(&crawler);
 }
 

@@ -337,6 +337,12 @@ TEST_F(BrowserPaneTest, ALinkToANewWindowNamesItsRootAndMayShowItBlank)
 
 TEST_F(BrowserPaneTest, StoppingScriptsWithDisableMarksTheWholeSubtree)
 {
+    // The depot module counts, in each depot's state, the resets its scripts get.
+    TPageDepotModuleProcs procs{};
+    procs.fReset = [](TPageDepotModuleState* state) { ++state->fData[0]; };
+    TPageDepotModule module{};
+    TPageDepotModule_Initialize(&module, 0, 0, &procs);
+    ASSERT_TRUE(TPageDepotClass_AddModule(&fBrowser.fDepotClass, &module, 0, 0, 0));
     TBrowserPane* sub = Child(fRoot);
     TBrowserPane* other = Child(fRoot);
     TBrowserPane* leaf = Child(sub);
@@ -345,14 +351,15 @@ TEST_F(BrowserPaneTest, StoppingScriptsWithDisableMarksTheWholeSubtree)
     EXPECT_TRUE(TBrowserPane_AbortScriptX(sub, 1));
     for (TBrowserPane* p : {sub, leaf}) {
         EXPECT_TRUE(p->fPaneFlag & TOVA_PANE_NOSCRIPT);
-        EXPECT_TRUE(p->fPageDepot.fFlags & TOVA_PAGEDEPOT_NOSCRIPT);
-        EXPECT_EQ(p->fPageDepot.fScriptStops, 1);
+        EXPECT_TRUE(p->fPageDepot.fFlag & TOVA_DEPOT_NO_REFRESH);
+        EXPECT_EQ(p->fPageDepot.fModuleStates[0].fData[0], 1);
     }
     EXPECT_FALSE(fRoot->fPaneFlag & TOVA_PANE_NOSCRIPT);
     EXPECT_TRUE(TBrowserPane_AbortScriptX(fRoot, 0));
     EXPECT_FALSE(fRoot->fPaneFlag & TOVA_PANE_NOSCRIPT);
-    EXPECT_EQ(fRoot->fPageDepot.fScriptStops, 1);
+    EXPECT_EQ(fRoot->fPageDepot.fModuleStates[0].fData[0], 1);
     sub->fNext = other;
+    fBrowser.fDepotClass.fModuleCount = 0;
 }
 
 struct TestParam {

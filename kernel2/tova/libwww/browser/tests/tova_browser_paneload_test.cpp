@@ -129,7 +129,7 @@ TEST_F(PaneLoadTest, AFragmentLinkChangesOnlyTheFragmentAndLoadsNothing)
         TBrowserPane_DeleteTree(fRoot, TOVA_PANE_RESET_NEW_CONTENT);
     }
     EXPECT_EQ(fRoot->fPageLayout.fFragmentJumps, 1);
-    EXPECT_EQ(fWindow->fHistory.fAdded, 2);
+    EXPECT_EQ(fWindow->fHistory.fLength, 2);
     // The rebuilt document counted its content and its page, and the reset ended both.
     EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2}));
 }
@@ -239,7 +239,7 @@ TEST_F(PaneLoadTest, AFileURLIsOpenedSwitchedAndBuiltUntilTheDocumentIsDone)
               uint32_t(TOVA_PANE_DONE | TOVA_PANE_STARTED));
     EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2}));
     EXPECT_EQ(fWindow->fProgressInfo.fPercent, 100);
-    EXPECT_EQ(fWindow->fHistory.fAdded, 1);
+    EXPECT_EQ(fWindow->fHistory.fLength, 1);
     EXPECT_GE(fClass.fVisited.fRecorded, 1);
     EXPECT_NE(fBrowser.fWorkBuffer, tova_handle_nil);
 }
@@ -576,7 +576,7 @@ TEST_F(InlineFrameTest, AFramesFirstDocumentAddsNoHistoryEntry)
 {
     TBrowserPane* frame = Frame("http://h/f1");
     Show(frame);
-    EXPECT_EQ(fWindow->fHistory.fAdded, 0);
+    EXPECT_EQ(fWindow->fHistory.fLength, 0);
     EXPECT_FALSE(frame->fPaneFlag & TOVA_PANE_NEWFRAME);
     EXPECT_TRUE(frame->fPaneFlag & TOVA_PANE_IFRAMEROOT);
 }

@@ -84,9 +84,9 @@ TEST_F(BrowserPrefTest, SetUpAppliesTheDefaults)
     EXPECT_EQ(t.fCookies.fPerDomain, 10);
     EXPECT_EQ(t.fCookies.fSize, 4096);
     EXPECT_EQ(t.fCache.fLimit[0], 0) << "the cache limits are not in the defaults";
-    EXPECT_EQ(t.fDepot.fFeatures, 0u);
-    EXPECT_EQ(t.fDepot.fWords[0], -1);
-    EXPECT_EQ(t.fDepot.fFocusWidths[3], 1);
+    EXPECT_EQ(fBrowser.fDepotClass.fFeature & 0x3u, 0u);
+    EXPECT_EQ(fBrowser.fDepotClass.fImageLoading[0], -1);
+    EXPECT_EQ(fBrowser.fDepotClass.fFocusFrameWidths[3], 1);
     EXPECT_EQ(t.fPageMaker.fStayTimeFG, 100);
     EXPECT_EQ(t.fVisits.fMax, 100);
     EXPECT_EQ(t.fHistoryMax, 10);
@@ -222,16 +222,17 @@ TEST_F(BrowserPrefTest, BitsAndWords)
 {
     const TBrowserPrefTargets& t = Targets();
     Apply({{38, 0}, {116, 0}, {106, 0x1F}, {64, 1}, {105, 1}, {118, 2}, {62, 2}, {45, 5}, {48, 6}});
-    EXPECT_EQ(t.fDepot.fFeatures, 0x3u);
+    const TPageDepotClass& depot = fBrowser.fDepotClass;
+    EXPECT_EQ(depot.fFeature & 0x3u, 0x3u);
     EXPECT_EQ(t.fPageMaker.fFlags, 0x3Fu);
     EXPECT_EQ(t.fChannel.fSSLProtocols, 2);
-    EXPECT_EQ(t.fDepot.fWord62, 0) << "1 only for the value 1";
-    EXPECT_EQ(t.fDepot.fFocusWidths[0], 5);
-    EXPECT_EQ(t.fDepot.fFocusWidths[1], 6);
+    EXPECT_EQ(depot.fPixelMapOptions.fSmoothResize, 0) << "1 only for the value 1";
+    EXPECT_EQ(depot.fFocusFrameWidths[0], 5);
+    EXPECT_EQ(depot.fFocusFrameWidths[1], 6);
     Apply({{38, 1}, {106, 2}, {64, 0}, {62, 1}, {57, 0}});
-    EXPECT_EQ(t.fDepot.fFeatures, 0x2u);
+    EXPECT_EQ(depot.fFeature & 0x3u, 0x2u);
     EXPECT_EQ(t.fPageMaker.fFlags, 0x22u);
-    EXPECT_EQ(t.fDepot.fWord62, 1);
+    EXPECT_EQ(depot.fPixelMapOptions.fSmoothResize, 1);
     EXPECT_EQ(fBrowser.fLangSet, 0);
 }
 
@@ -309,17 +310,6 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
         {1, [](TBrowserPrefTargets& t) { return &t.fDepot.fImageSetting1; }},
         {14, [](TBrowserPrefTargets& t) { return &t.fDepot.fImageRecordFlag; }},
         {3, [](TBrowserPrefTargets& t) { return &t.fDepot.fWord3; }},
-        {77, [](TBrowserPrefTargets& t) { return &t.fDepot.fWord77; }},
-        {80, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[0]; }},
-        {95, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[1]; }},
-        {82, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[2]; }},
-        {81, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[3]; }},
-        {86, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[4]; }},
-        {85, [](TBrowserPrefTargets& t) { return &t.fDepot.fWords[5]; }},
-        {45, [](TBrowserPrefTargets& t) { return &t.fDepot.fFocusWidths[0]; }},
-        {48, [](TBrowserPrefTargets& t) { return &t.fDepot.fFocusWidths[1]; }},
-        {46, [](TBrowserPrefTargets& t) { return &t.fDepot.fFocusWidths[2]; }},
-        {47, [](TBrowserPrefTargets& t) { return &t.fDepot.fFocusWidths[3]; }},
         {117, [](TBrowserPrefTargets& t) { return &t.fExtension.fValue; }},
         {69, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[0]; }},
         {70, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[1]; }},
@@ -351,6 +341,53 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
     }
 }
 
+// The words of the page-depot class: each goes to its own and changes nothing
+// else of the class; 38 and 116 set their feature bit when 0.
+TEST_F(BrowserPrefTest, EachDepotClassWordGoesToItsPlace)
+{
+    using Word = int32_t* (*)(TPageDepotClass&);
+    const struct {
+        int32_t fIndex;
+        Word fWord;
+    } rows[] = {
+        {80, [](TPageDepotClass& c) { return &c.fImageLoading[0]; }},
+        {95, [](TPageDepotClass& c) { return &c.fImageLoading[1]; }},
+        {82, [](TPageDepotClass& c) { return &c.fImageLoading[2]; }},
+        {81, [](TPageDepotClass& c) { return &c.fImageLoading[3]; }},
+        {86, [](TPageDepotClass& c) { return &c.fImageLoading[4]; }},
+        {85, [](TPageDepotClass& c) { return &c.fImageLoading[5]; }},
+        {77, [](TPageDepotClass& c) { return &c.fImageLoading[6]; }},
+        {45, [](TPageDepotClass& c) { return &c.fFocusFrameWidths[0]; }},
+        {48, [](TPageDepotClass& c) { return &c.fFocusFrameWidths[1]; }},
+        {46, [](TPageDepotClass& c) { return &c.fFocusFrameWidths[2]; }},
+        {47, [](TPageDepotClass& c) { return &c.fFocusFrameWidths[3]; }},
+    };
+    int32_t value = 7000;
+    for (const auto& r : rows) {
+        TPageDepotClass expected;
+        std::memcpy(&expected, &fBrowser.fDepotClass, sizeof expected);
+        *r.fWord(expected) = ++value;
+        Apply({{r.fIndex, value}});
+        EXPECT_EQ(std::memcmp(&expected, &fBrowser.fDepotClass, sizeof expected), 0) << r.fIndex;
+    }
+    for (const auto& [index, bit] : {std::pair{38, 0x1u}, std::pair{116, 0x2u}})
+        for (const int32_t flag : {1, 0, 1}) {
+            TPageDepotClass expected;
+            std::memcpy(&expected, &fBrowser.fDepotClass, sizeof expected);
+            expected.fFeature = flag ? expected.fFeature & ~bit : expected.fFeature | bit;
+            Apply({{index, flag}});
+            EXPECT_EQ(std::memcmp(&expected, &fBrowser.fDepotClass, sizeof expected), 0) << index << "=" << flag;
+        }
+}
+
+// The history maximum is the limit of the windows' histories.
+TEST_F(BrowserPrefTest, TheHistoryMaximumLimitsTheWindowsHistories)
+{
+    Apply({{79, 3}});
+    EXPECT_EQ(fBrowser.fWindowClass.fHistoryClass.fMaxHistories, 3);
+    EXPECT_EQ(fBrowser.fViewerClass.fHistoryClass.fMaxHistories, 3);
+}
+
 // Each flag value sets or clears its own bit, and only that one.
 TEST_F(BrowserPrefTest, EachFlagGoesToItsBit)
 {
@@ -370,8 +407,6 @@ TEST_F(BrowserPrefTest, EachFlagGoesToItsBit)
         {75, [](TBrowserPrefTargets& t) { return &t.fMultiContent; }, 0x1, false},
         {64, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fFlags; }, 0x10, false},
         {105, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fFlags; }, 0x20, false},
-        {38, [](TBrowserPrefTargets& t) { return &t.fDepot.fFeatures; }, 0x1, true},
-        {116, [](TBrowserPrefTargets& t) { return &t.fDepot.fFeatures; }, 0x2, true},
     };
     for (const auto& r : rows)
         for (const int32_t value : {1, 0, 1}) {

@@ -144,21 +144,27 @@ TEST_F(BrowserServicesTest, CookieEntriesGoOutAndComeBack)
 // A history read from data cut short returns 0; a whole one the bytes read.
 TEST_F(BrowserServicesTest, HistoryReadsWholeDataOnly)
 {
-    const int32_t size = TBrowser_WindowSerializeHistory(&fBrowser, nullptr, nullptr, 0);
+    TBrowserWindow* window = StoreWindowWithAPage(&fBrowser);
+    ASSERT_NE(window, nullptr);
+    const int32_t size = TBrowser_WindowSerializeHistory(&fBrowser, window, nullptr, 0);
     ASSERT_GT(size, 16);
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, nullptr, bytes.data(), size), size);
-    EXPECT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, nullptr, bytes.data(), size), size);
+    ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, window, bytes.data(), size), size);
+    EXPECT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, window, bytes.data(), size), size);
     for (const int32_t cut : {size - 1, 20}) {
         SCOPED_TRACE(cut);
-        EXPECT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, nullptr, bytes.data(), cut), 0);
+        EXPECT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, window, bytes.data(), cut), 0);
+        EXPECT_EQ(window->fHistory.fFlag, 0u) << "the history is not left busy";
     }
+    THistoryDeserializerProcs procs;
+    TBrowserHistory_DeserializerProcs(&window->fHistory, &procs);
     TBrowserDeserializerOps ops{};
-    TBrowserWindow_HistoryDeserializerSink(nullptr, &ops.fSink);
+    ops.fSink = procs.fSink;
     ops.fEndUnits = [](void*) {};
     TovaExpectAsserts asserts;
     EXPECT_EQ(TBrowser_DeserializeWith(&fBrowser, &ops, nullptr, size), 0) << "no data is no input";
     EXPECT_TRUE(asserts.Saw("PackedDataReader_IsPackedData(in_buf, in_buf_len)"));
+    TBrowserWindow_Delete(window);
 }
 
 }  // namespace

@@ -336,13 +336,13 @@ TEST_F(BrowserVisitSaveTest, BlocksOfAnotherObjectOrVersionAreRefused)
 {
     BrowserVisit("http://a/", true, nullptr);
     const std::vector<uint8_t> visits = Saved();
-    TBrowserSerializerOps ops{};
-    TBrowserWindow_HistorySerializerSource(nullptr, &ops.fSource);
-    ops.fEndUnits = [](void*) {};
-    std::vector<uint8_t> history(size_t(TBrowser_SerializeWith(&fBrowser, &ops, nullptr, 0)));
+    TBrowserWindow* window = StoreWindowWithAPage(&fBrowser);
+    ASSERT_NE(window, nullptr);
+    std::vector<uint8_t> history(size_t(TBrowser_WindowSerializeHistory(&fBrowser, window, nullptr, 0)));
     ASSERT_FALSE(history.empty());
-    ASSERT_EQ(TBrowser_SerializeWith(&fBrowser, &ops, history.data(), int32_t(history.size())),
+    ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, window, history.data(), int32_t(history.size())),
               int32_t(history.size()));
+    TBrowserWindow_Delete(window);
 
     struct Version {
         int32_t fMinor, fPatch;

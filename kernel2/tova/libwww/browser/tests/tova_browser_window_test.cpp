@@ -2,6 +2,9 @@
 // magnification and the document-progress accounting.
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
 
+#include <cstring>
+#include <vector>
+
 using namespace browser_pane_test;
 
 namespace {
@@ -76,7 +79,8 @@ TEST_F(WindowTest, ANewWindowTakesWhatTheInheritMaskNamesFromTheInheritedWindow)
     ASSERT_NE(heir, nullptr);
     EXPECT_EQ(heir->fSettings.fMag, 512);
     EXPECT_EQ(heir->fSettings.fTextMag, TOVA_MAG_ONE);
-    EXPECT_EQ(heir->fSettings.fFlagB, uint32_t(TOVA_SETTINGS_NO_IMAGES));
+    // The alternative-text rectangle is off by the preferences' default.
+    EXPECT_EQ(heir->fSettings.fFlagB, uint32_t(TOVA_SETTINGS_NO_IMAGES | TOVA_SETTINGS_NO_ALT_RECT));
     EXPECT_EQ(heir->fSettings.fFlagA & (TOVA_SETTINGS_MAG | TOVA_SETTINGS_TEXT_MAG), uint32_t(TOVA_SETTINGS_MAG));
     EXPECT_EQ(heir->fRootPane->fSettings.fMag, 512);
     int32_t m1, m2, scrolling;
@@ -108,7 +112,35 @@ TEST_F(WindowTest, TheWrapAndFocusFlagsFollowTheirOwnMasks)
     ASSERT_NE(heir, nullptr);
     EXPECT_EQ(heir->fSettings.fFlagA & (TOVA_SETTINGS_NO_WRAP | TOVA_SETTINGS_NO_KINSOKU | TOVA_SETTINGS_SEND_COOKIES),
               uint32_t(TOVA_SETTINGS_NO_WRAP | TOVA_SETTINGS_NO_KINSOKU | TOVA_SETTINGS_SEND_COOKIES));
-    EXPECT_EQ(heir->fSettings.fFlagB, uint32_t(TOVA_SETTINGS_AUTO_FOCUS));
+    EXPECT_EQ(heir->fSettings.fFlagB, uint32_t(TOVA_SETTINGS_AUTO_FOCUS | TOVA_SETTINGS_NO_ALT_RECT));
+}
+
+// Applied preferences reach the windows made after them; a window made
+// before keeps its settings.
+TEST_F(WindowTest, NewWindowsTakeTheirSettingsFromThePreferences)
+{
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, tova_false);
+    for (const auto& [index, value] : {std::pair{34, 0}, {33, 0}, {44, 1}, {120, 0}, {13, 0xFFFF}, {119, 0x200},
+                                       {76, 512}, {129, 128}, {60, 384}, {128, 2}, {4, 9}, {30, 7}, {115, 0x30},
+                                       {111, 0}, {142, int32_t(TOVA_INHERIT_MAG)}, {143, 2}, {61, 1}})
+        TBrowserPrefSet_SetInteger(&set, index, value);
+    const TBrowserWindowSettings before = fWindow->fSettings;
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    TBrowserWindow* made = NewWindow();
+    ASSERT_NE(made, nullptr);
+    const TBrowserWindowSettings& s = made->fSettings;
+    EXPECT_EQ(s.fFlagA, uint32_t(TOVA_SETTINGS_NO_TABLES | TOVA_SETTINGS_FIT | TOVA_SETTINGS_SEND_REFERER |
+                                 TOVA_SETTINGS_MAG | TOVA_SETTINGS_TEXT_MAG));
+    EXPECT_EQ(s.fFlagB, uint32_t(TOVA_SETTINGS_NO_IMAGES | TOVA_SETTINGS_STYLE_OFF | 0x200));
+    EXPECT_EQ(std::vector<int32_t>({s.fMag, s.fTextMag, s.fImageMag, s.fTableLayout, s.fImageLoadBound,
+                                    s.fPrefValue, int32_t(s.fQueryMask)}),
+              std::vector<int32_t>({512, 128, 384, 2, 9, 7, 0x30}));
+    EXPECT_EQ(made->fWindowFlag & TOVA_BRWIN_FLAG_4, 0u);
+    EXPECT_EQ(fBrowser.fWindowDefaults.fInheritMask, uint32_t(TOVA_INHERIT_MAG));
+    EXPECT_EQ(fBrowser.fWindowDefaults.fInheritMask2, 2u);
+    EXPECT_EQ(std::memcmp(&fWindow->fSettings, &before, sizeof before), 0) << "an earlier window keeps its own";
 }
 
 // Target names: the root with a frame set below it holding frames "left"
@@ -247,6 +279,30 @@ TEST_F(FrameMoveTest, KeysGoToTheFocusedPaneAndSelectionsAreClearedOnChange)
     TBrowserWindow_SetSelectionPane(fWindow, fFrames[2]);
     EXPECT_EQ(fFrames[2]->fPageLayout.fSelectionClears, 2);
     EXPECT_EQ(fWindow->fSelectionPane, fFrames[2]);
+}
+
+TEST_F(FrameMoveTest, TheSearchesStartFromThePaneGiven)
+{
+    fWindow->fFocusedPane = fFrames[0];
+    EXPECT_EQ(TBrowser_WindowSearchNextFrame(&fBrowser, fWindow, fFrames[1]), fFrames[2]);
+    EXPECT_EQ(TBrowser_WindowSearchPrevFrame(&fBrowser, fWindow, fFrames[2]), fFrames[1]);
+    TBrowserPane* inner = Child(fFrames[0], TOVA_PANE_IFRAMEROOT);
+    Show(inner);
+    EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, fWindow, inner), fFrames[0]);
+    EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, fWindow, nullptr),
+              TBrowser_WindowSearchParentFrame(&fBrowser, fWindow)) << "none: the focused pane";
+    EXPECT_EQ(fWindow->fFocusedPane, fFrames[0]) << "a search moves nothing";
+}
+
+TEST_F(FrameMoveTest, SelectingAPaneWakesTheBrowserWhenItWorked)
+{
+    const int wakes = browser_cmd_test::gWakeUps;
+    gSelectAnswer = 0;
+    EXPECT_FALSE(TBrowser_WindowSelectPane(&fBrowser, fWindow, fFrames[1]));
+    EXPECT_EQ(browser_cmd_test::gWakeUps, wakes);
+    gSelectAnswer = 1;
+    EXPECT_TRUE(TBrowser_WindowSelectPane(&fBrowser, fWindow, fFrames[1]));
+    EXPECT_EQ(browser_cmd_test::gWakeUps, wakes + 1);
 }
 
 TEST_F(FrameMoveTest, TheExportsMoveOutsideOrInsideTheScope)

@@ -453,9 +453,35 @@ TEST_F(PageSaveTest, ItemsAreMadeOncePerURL)
 // A frame set of two frames whose pages show one image; the second frame also holds a script.
 struct TwoFrames {
     TBrowserPane root{}, left{}, right{};
-    TPageInclusion leftIncl[1]{}, rightIncl[3]{};
-    TPageDepot leftDepot{}, rightDepot{};
+    TPageDepotClass depotClass{};
     TBrowserWindow window{};
+
+    TwoFrames() { TPageDepotClass_Initialize(&depotClass, 128, 0, 0); }
+    ~TwoFrames()
+    {
+        for (TBrowserPane* pane : {&left, &right}) {
+            // The contents are the test's own: the depot lets go of them before it is tidied.
+            TPageDepot* depot = &pane->fPageDepot;
+            for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+                 pix = TTree_Next(&depot->fTree, pix)) {
+                TPageInclusion inclusion;
+                TPageDepot_ReadInclusion(depot, pix, &inclusion);
+                inclusion.fContent = nullptr;
+                TPageDepot_WriteInclusion(depot, pix, &inclusion);
+            }
+            TPageDepot_Tidy(depot, tova_false);
+        }
+        TPageDepotClass_Finalize(&depotClass);
+    }
+    void Start(TBrowserPane* pane) { TPageDepot_Bind(&pane->fPageDepot, &depotClass, pane); ASSERT_TRUE(TPageDepot_Setup(&pane->fPageDepot, tova_false)); }
+    void Include(TBrowserPane* pane, int16_t type, uint32_t flag, TContent* content)
+    {
+        tova_pix pix = tova_pix_nil;
+        ASSERT_EQ(TPageDepot_NewInclusion(&pane->fPageDepot, TOVA_PAGEINCL_TYPE_OBJECT, content->fURL, content, flag,
+                                          &pix),
+                  TOVA_E_OK);
+        ASSERT_TRUE(TPageDepot_BindInclusionType(&pane->fPageDepot, pix, type));
+    }
 };
 
 TEST_F(PageSaveTest, WindowPagesMakeOneItemPerURL)
@@ -471,21 +497,18 @@ TEST_F(PageSaveTest, WindowPagesMakeOneItemPerURL)
     f.left.fContent = &one;
     f.left.fParent = &f.root;
     f.left.fNext = &f.right;
-    f.left.fDepot = &f.leftDepot;
     f.right.fContent = &two;
     f.right.fParent = &f.root;
-    f.right.fDepot = &f.rightDepot;
     f.root.fFirstChild = &f.left;
-    f.leftIncl[0] = {.fKind = 0, .fFlags = 0, .fContent = &image};
-    f.rightIncl[0] = {.fKind = 0, .fFlags = 0, .fContent = &image};
-    f.rightIncl[1] = {.fKind = 3, .fFlags = 0, .fContent = &script};
-    f.rightIncl[2] = {.fKind = 0, .fFlags = TOVA_PAGEINCL_FLAG_NOT_SAVED, .fContent = &hidden};
-    f.leftDepot.fFlags = 0x200;
-    f.leftDepot.fInclusions = f.leftIncl;
-    f.leftDepot.fCount = 1;
-    f.rightDepot.fFlags = 0x200 | 0x800;
-    f.rightDepot.fInclusions = f.rightIncl;
-    f.rightDepot.fCount = 3;
+    f.Start(&f.left);
+    f.Start(&f.right);
+    f.Include(&f.left, TOVA_PAGEINCL_TYPE_IMAGE, 0, &image);
+    f.Include(&f.right, TOVA_PAGEINCL_TYPE_IMAGE, 0, &image);
+    f.Include(&f.right, TOVA_PAGEINCL_TYPE_SCRIPT, 0, &script);
+    f.Include(&f.right, TOVA_PAGEINCL_TYPE_IMAGE, TOVA_PAGEINCL_FLAG_NOT_SAVED, &hidden);
+    // Binding the inclusions set the depots' kind bits.
+    ASSERT_EQ(f.left.fPageDepot.fFlag & 0x1E00u, 0x200u);
+    ASSERT_EQ(f.right.fPageDepot.fFlag & 0x1E00u, 0xA00u);
     f.window = PageSaveWindow(&f.root, tova_false, 0, 0x1);
 
     struct Case {

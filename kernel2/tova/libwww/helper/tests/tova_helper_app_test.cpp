@@ -137,6 +137,9 @@ TEST_F(HelperTest, CompleteContentRunsThroughTheHelperInOneStep)
                                                 TOVA_BROWSER_CMD_HELPER_COMMAND}));
     EXPECT_EQ(gVisited, (std::vector<std::string>{"http://a.jp/clip.3gp"}));
     EXPECT_EQ(THelperApp_StreamNum(&fHelper), 1);
+    EXPECT_EQ(TBrowser_HelperAppStreamNum(&fBrowser), 1) << "the browser's count is its helper's";
+    TBrowser without_helpers{};
+    EXPECT_EQ(TBrowser_HelperAppStreamNum(&without_helpers), 0);
 }
 
 TEST_F(HelperTest, StreamReportsArrivingBytesAndRepeatsAFailedNotice)

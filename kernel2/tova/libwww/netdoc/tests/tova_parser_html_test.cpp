@@ -8,6 +8,7 @@
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace tova2 {
 namespace {
@@ -39,13 +40,14 @@ protected:
         fPane.fShowFrames = fPane.fShowTables = fPane.fShowIFrames = fPane.fShowEmbeds = tova_true;
         fDoc.fOutline = &fOutline;
         fDoc.fPane = &fPane;
-        fDoc.fDepot = &fDepot;
+        fDoc.fDepot = &fHost.fPageDepot;
         fDoc.fCharSet = TOVA_CHARSET_ISO_8859_1;
         fDoc.fForcedCharSet = -1;
         fDoc.fRunScript = &HTMLParserTest::RunScript;
         fDoc.fUser = this;
-        fDepot.fLoad = &HTMLParserTest::Load;
-        fDepot.fUser = this;
+        TPageDepotClass_Initialize(&fDepotClass, 128, 0, 0);
+        TPageDepot_Bind(&fHost.fPageDepot, &fDepotClass, &fHost);
+        ASSERT_TRUE(TPageDepot_Setup(&fHost.fPageDepot, tova_false));
         TextHTMLParser_SetupClass(&fClass);
     }
     void TearDown() override
@@ -56,6 +58,10 @@ protected:
             if (s)
                 tova2::tova_std_vhandle_free(s);
         TPageOutline_Teardown(&fOutline);
+        TPageDepot_Tidy(&fHost.fPageDepot, tova_false);
+        TPageDepotClass_Finalize(&fDepotClass);
+        if (fHost.fContent)
+            TContent_Release(fHost.fContent);
         Tova2MemoryTest::TearDown();
     }
 
@@ -67,12 +73,15 @@ protected:
         self->fRan.push_back(std::string(text, size_t(length)) + "@" + std::to_string(line));
         return tova_true;
     }
-    static TPageInclusion* Load(TPageDepot* depot, TString)
+    // The script files the page depot was asked for.
+    int32_t Requests()
     {
-        auto* self = static_cast<HTMLParserTest*>(depot->fUser);
-        self->fRequests++;
-        self->fInclusion = TPageInclusion{.fContent = nullptr, .fWaitForReply = tova_true, .fAborted = tova_false};
-        return &self->fInclusion;
+        TPageDepot* depot = &fHost.fPageDepot;
+        int32_t n = 0;
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+             pix = TTree_Next(&depot->fTree, pix))
+            ++n;
+        return n;
     }
 
     // Feeds the content `chunk` bytes at a time, as a network document does,
@@ -188,13 +197,12 @@ protected:
     TPageOutline fOutline{};
     THTMLPane fPane{};
     TNetworkDocument fDoc{};
-    TPageDepot fDepot{};
+    TPageDepotClass fDepotClass{};
+    TBrowserPane fHost{};  // the pane whose depot the document's files go to
     TTextHTMLParserClass fClass{};
     TTextHTMLParser fParser{};
     TContent fContent{};
     uint32_t fMime = 0;
-    TPageInclusion fInclusion{};
-    int32_t fRequests = 0;
     int32_t fScriptCharSet = -1;
     std::vector<std::string> fRan;
 };
@@ -352,7 +360,9 @@ TEST_F(HTMLParserTest, DeferredScriptGoesToTheQueue)
 {
     static std::string queued;
     queued.clear();
-    fDepot.fDefer = [](TPageDepot*, const char* text, int32_t length, int32_t) { queued.assign(text, size_t(length)); };
+    fDoc.fDefer = [](TNetworkDocument*, const char* text, int32_t length, int32_t) {
+        queued.assign(text, size_t(length));
+    };
     EXPECT_EQ(Feed("<script defer>later()</script>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
     EXPECT_EQ(queued, "later()");
     EXPECT_TRUE(fRan.empty());
@@ -396,16 +406,29 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     const std::string html = "<script src='lib.js' charset=utf-8>inline()</script>after";
     Begin(html);
     EXPECT_EQ(TTextHTMLParser_Resume(&fParser), TOVA_HTML_CONTINUE_MORE);
-    EXPECT_EQ(fRequests, 1);
-    EXPECT_TRUE(fDepot.fFlags & TOVA_PAGEDEPOT_FLAG_LOADSSCRIPT);
+    EXPECT_EQ(Requests(), 1);
+    EXPECT_TRUE(fHost.fPageDepot.fFlag & TOVA_DEPOT_LOADS_SCRIPT);
+    // The file waits for the host's reply.
+    const tova_pix script_file = fParser.fInclusion;
+    TPageInclusion inclusion;
+    ASSERT_TRUE(TPageDepot_ReadInclusion(&fHost.fPageDepot, script_file, &inclusion));
+    ASSERT_NE(inclusion.fContent, nullptr);
+    TContent_Release(inclusion.fContent);
+    inclusion.fContent = nullptr;
+    inclusion.fFlag |= TOVA_PAGEINCL_FLAG_WAIT_REPLY;
+    TPageDepot_WriteInclusion(&fHost.fPageDepot, script_file, &inclusion);
     const int32_t waiting = fOutline.fConsumed;
     EXPECT_EQ(TTextHTMLParser_Resume(&fParser), 0);
     EXPECT_EQ(fOutline.fConsumed, waiting);
 
     const std::string file = "fromfile()";
-    TContent loaded = MakeContent(file.data(), int32_t(file.size()), 0, 0, tova_true, tova_false, nullptr, nullptr, 0);
-    fInclusion.fContent = &loaded;
-    fInclusion.fWaitForReply = tova_false;
+    TContent* loaded = TContent_New();
+    ASSERT_NE(loaded, nullptr);
+    *loaded = MakeContent(file.data(), int32_t(file.size()), 0, 0, tova_true, tova_false, nullptr, nullptr, 0);
+    loaded->fReferences = 1;
+    inclusion.fContent = loaded;
+    inclusion.fFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_REPLY;
+    TPageDepot_WriteInclusion(&fHost.fPageDepot, script_file, &inclusion);
     EXPECT_EQ(Resume(), TOVA_HTML_CONTINUE_DONE);
     EXPECT_EQ(fRan, std::vector<std::string>{"fromfile()@1"});
     EXPECT_EQ(fScriptCharSet, TOVA_CHARSET_UTF_8);
@@ -417,16 +440,19 @@ TEST_F(HTMLParserTest, ScriptFileNotFetchedRunsNothing)
     // Forbidden by the pane, or refused as the page's own address.
     fPane.fScriptDisables = TOVA_SCRIPT_DISABLE_FILES;
     EXPECT_EQ(Feed("<script src=lib.js>inline()</script>x", 1 << 20), TOVA_HTML_CONTINUE_DONE);
-    EXPECT_EQ(fRequests, 0);
+    EXPECT_EQ(Requests(), 0);
     EXPECT_TRUE(fRan.empty());
     EXPECT_EQ(Tree(), "html(head(script('<script src=lib.js>inline()')),body('x'))");
 
     fPane.fScriptDisables = 0;
-    fDepot.fPageURL = String_NewCS("http://p.example/page.html");
+    fDoc.fPageURL = String_NewCS("http://p.example/page.html");
+    const TFixedString page_url = FixedString_NewCS("http://p.example/page.html");
+    fHost.fContent = TContent_Create(page_url, 10, 0);
+    TFixedString_Delete(page_url);
     EXPECT_EQ(Feed("<script src=page.html>inline()</script>x", 1 << 20), TOVA_HTML_CONTINUE_DONE);
-    tova2::tova_std_vhandle_free(fDepot.fPageURL);
-    fDepot.fPageURL = tova_vhandle_nil;
-    EXPECT_EQ(fRequests, 0);
+    tova2::tova_std_vhandle_free(fDoc.fPageURL);
+    fDoc.fPageURL = tova_vhandle_nil;
+    EXPECT_EQ(Requests(), 0);
     EXPECT_TRUE(fRan.empty());
 }
 

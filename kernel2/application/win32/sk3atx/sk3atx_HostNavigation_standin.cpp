@@ -1,0 +1,64 @@
+#include "application/win32/sk3atx/sk3atx_HostNavigation_standin.h"
+
+#include <cstring>
+
+namespace tova2 {
+
+namespace {
+
+constexpr size_t kKeptText = 512;
+
+struct Kept {
+    char fPDFFile[kKeptText];
+    bool fPDFOpened;
+    char fLocalPath[kKeptText];
+    bool fLocalPathSet;
+    int32_t fKey;
+    tova_bool fCapture;
+    const char* fCardURL;
+    const char* fTemplateURL;
+    char fPlayer[8];
+};
+Kept gKept = {{}, false, {}, false, -1, 0, nullptr, nullptr, {}};
+
+void Keep(char (&to)[kKeptText], const char* text)
+{
+    std::strncpy(to, text ? text : "", kKeptText - 1);
+    to[kKeptText - 1] = 0;
+}
+
+void Played(char call)
+{
+    const size_t n = std::strlen(gKept.fPlayer);
+    if (n + 1 < sizeof gKept.fPlayer)
+        gKept.fPlayer[n] = call;
+}
+
+}  // namespace
+
+void HostPDF_OpenLocalFile(const char* url)
+{
+    Keep(gKept.fPDFFile, url);
+    gKept.fPDFOpened = true;
+}
+const char* HostPDF_OpenedFile() { return gKept.fPDFOpened ? gKept.fPDFFile : nullptr; }
+void OperatorCore_SetLocalPath(const char* path)
+{
+    Keep(gKept.fLocalPath, path);
+    gKept.fLocalPathSet = true;
+}
+const char* OperatorCore_LocalPath() { return gKept.fLocalPathSet ? gKept.fLocalPath : nullptr; }
+void OperatorInput_Key(int32_t key, int32_t, int32_t) { gKept.fKey = key; }
+int32_t OperatorInput_LastKey() { return gKept.fKey; }
+tova_bool HostCore_CaptureTaskRunning() { return gKept.fCapture; }
+const char* HostCore_SnippetCardPageURL() { return gKept.fCardURL; }
+const char* HostCore_MailTemplatePageURL() { return gKept.fTemplateURL; }
+void TBrowser_BREK2_RewindFlash(TBrowser*, TBrowserPane*) { Played('R'); }
+void TBrowser_BREK2_PlayFlash(TBrowser*, TBrowserPane*) { Played('P'); }
+const char* HostNavigationStandIn_PlayerCalls() { return gKept.fPlayer; }
+void HostNavigationStandIn_Reset(tova_bool capture, const char* card_url, const char* template_url)
+{
+    gKept = Kept{{}, false, {}, false, -1, capture, card_url, template_url, {}};
+}
+
+}  // namespace tova2

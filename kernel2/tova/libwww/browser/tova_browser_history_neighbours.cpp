@@ -1,0 +1,97 @@
+// The simplest working forms of what the window history needs of the depot's
+// form store, multi-contents and contents (tova_browser_history_neighbours.h).
+#include "tova/libwww/browser/tova_browser_history_neighbours.h"
+
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace tova2 {
+
+const TPageForm* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_count)
+{
+    *out_count = depot->fForms ? depot->fFormCount : 0;
+    return depot->fForms;
+}
+
+TContentSnapshot* TMultiContent_TakeSnapshot(TMultiContent* multi, tova_bool* out_nomem)
+{
+    *out_nomem = tova_false;
+    if (!multi || multi->fNoSnapshot)
+        return nullptr;
+    auto* s = static_cast<TContentSnapshot*>(tova_std_memory_alloc(int32_t(sizeof(TContentSnapshot))));
+    if (!s) {
+        *out_nomem = tova_true;
+        return nullptr;
+    }
+    *s = TContentSnapshot{1, multi, multi->fKey};
+    return s;
+}
+tova_bool TContentSnapshot_Equals(const TContentSnapshot* a, const TContentSnapshot* b)
+{
+    return a && b && a->fOf == b->fOf && a->fKey == b->fKey;
+}
+tova_bool TContentSnapshot_MatchesKey(const TContentSnapshot* snapshot, int32_t key)
+{
+    return snapshot && snapshot->fKey == key;
+}
+TMultiContent* TContentSnapshot_Revive(TContentSnapshot* snapshot)
+{
+    if (!snapshot || !snapshot->fOf)
+        return nullptr;
+    TMultiContent_AddRef(snapshot->fOf);
+    return snapshot->fOf;
+}
+void TContentSnapshot_AddRef(TContentSnapshot* snapshot) { ++snapshot->fRefs; }
+void TContentSnapshot_Release(TContentSnapshot* snapshot)
+{
+    if (snapshot && --snapshot->fRefs == 0)
+        tova_std_memory_free(snapshot);
+}
+void TMultiContent_AddRef(TMultiContent* multi) { ++multi->fRefs; }
+void TMultiContent_Release(TMultiContent* multi) { --multi->fRefs; }
+
+// The multi-content's own items are not built: the request opens as a new
+// pending content of the multi-content, without the pane class's opener.
+tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* multi, const TContentRequest* request)
+{
+    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy);
+    if (!content)
+        return tova_false;
+    content->fMultiContent = multi;
+    content->fDone = 1;
+    TBrowserPane_SetNextContent(pane, content);
+    TContent_Release(content);
+    return tova_true;
+}
+
+TFixedString FixedString_WithFragment(TFixedString url, const char* fragment, int32_t length)
+{
+    if (length <= 0)
+        return FixedString_NewFS(url);
+    const auto* b = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(url));
+    const int32_t total = b->fLength + 1 + length;
+    char* text = static_cast<char*>(tova_std_memory_alloc(total));
+    TFixedString joined = tova_handle_nil;
+    if (text) {
+        tova_mem_copy(text, b->fText, b->fLength);
+        text[b->fLength] = '#';
+        tova_mem_copy(text + b->fLength + 1, fragment, length);
+        joined = FixedString_NewSS(text, total);
+        tova_std_memory_free(text);
+    }
+    tova_std_handle_unlock(url);
+    return joined;
+}
+
+TFixedString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset)
+{
+    const int32_t fragment = int32_t(tova_strlen(content->fFragment));
+    *out_charset = fragment > 0 ? 0 : -1;
+    return content->fURL ? FixedString_WithFragment(content->fURL, content->fFragment, fragment) : tova_handle_nil;
+}
+
+tova_bool TBrowser_FormSavingOff(const TBrowser*) { return tova_false; }
+int32_t TBrowser_SavedPageKey(const TBrowser*, int32_t data_id) { return data_id; }
+
+}  // namespace tova2

@@ -1,0 +1,285 @@
+// Stand-ins behind tova_depot_neighbours.h (see there).
+#include "tova/libwww/browser/tova_depot_neighbours.h"
+
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_items.h"
+#include "tova/libwww/browser/tova_page_save_neighbours.h"
+
+namespace tova2 {
+
+// ---- Style-sheet dictionary and element styles ------------------------------------------
+void TDepotCSSDictClass_Initialize(TDepotCSSDictClass* cls, intptr_t value1, intptr_t value2)
+{
+    cls->fValues[0] = value1;
+    cls->fValues[1] = value2;
+    cls->fReady = tova_true;
+}
+
+void TDepotCSSDictClass_Finalize(TDepotCSSDictClass* cls) { cls->fReady = tova_false; }
+
+tova_bool TDepotCSSDict_Setup(TDepotCSSDict* dict, TDepotCSSDictClass* cls, TPageDepot* depot)
+{
+    dict->fClass = cls;
+    dict->fDepot = depot;
+    dict->fRules = tova_std_handle_alloc(16);
+    return dict->fRules ? tova_true : tova_false;
+}
+
+void TDepotCSSDict_Tidy(TDepotCSSDict* dict)
+{
+    if (dict->fRules)
+        tova_std_handle_free(dict->fRules);
+    dict->fRules = tova_handle_nil;
+    dict->fClass = nullptr;
+}
+
+tova_bool TDepotCSSDict_LinkVisited(TPageDepot*, TFixedString) { return tova_false; }
+
+tova_bool TDepotStyleStore_Initialize(TDepotStyleStore* store, TDepotCSSDict* dict, intptr_t value)
+{
+    store->fDict = dict;
+    store->fValue = value;
+    store->fStyles = tova_std_handle_alloc(16);
+    return store->fStyles ? tova_true : tova_false;
+}
+
+void TDepotStyleStore_Tidy(TDepotStyleStore* store)
+{
+    if (store->fStyles)
+        tova_std_handle_free(store->fStyles);
+    store->fStyles = tova_handle_nil;
+}
+
+// ---- Forms, images and scripts ----------------------------------------------------------
+tova_bool TPageDepot_FormsInitialize(TPageDepot*) { return tova_true; }
+void TPageDepot_TidyForms(TPageDepot* depot)
+{
+    // The page's form store goes with it.
+    depot->fForms = nullptr;
+    depot->fFormCount = 0;
+}
+void TPageDepot_HideFormWindowsOutside(TPageDepot*, const int32_t*) {}
+tova_bool TPageDepot_ImagesInitialize(TPageDepot* depot)
+{
+    for (tova_pix& image : depot->fImageInclusions)
+        image = tova_pix_nil;
+    return tova_true;
+}
+void TPageDepot_ImagesTidy(TPageDepot*, tova_bool) {}
+// An image without decoded data: removed unless the rebuilt page keeps its content.
+tova_bool TPageDepot_DropImageInclusion(TPageDepot*, tova_pix, TPageInclusion* incl, int32_t, tova_bool keep)
+{
+    return !keep || !incl->fContent;
+}
+int32_t TPageDepot_ImageLoadStep(TPageDepot*, tova_pix, TPageInclusion*) { return TOVA_DEPOT_NO_WAIT; }
+int32_t TPageDepot_ImageDecodeStep(TPageDepot*, tova_pix, TPageInclusion*) { return TOVA_DEPOT_NO_WAIT; }
+void TPageDepot_TidyScriptTask(TPageDepot*, tova_pix) {}
+void TPageDepot_TidyScripts(TPageDepot*) {}
+void TPageDepot_ApplyModeChange(TPageDepot*) {}
+void* TPageDepot_DocumentTree(TPageDepot*) { return nullptr; }
+intptr_t TPageDepot_DocumentValue(TPageDepot*) { return 0; }
+void TPageDepot_ClearDocumentScriptFlag(TPageDepot*) {}
+
+// ---- Fonts, style sheets, timers --------------------------------------------------------
+void TPageDepot_ReleaseFonts(TPageDepot*) {}
+void TPageDepot_EndStyleSheetChain(TPageDepot* depot) { depot->fStyleSheetChain = tova_pix_nil; }
+tova_bool TPageDepot_SetupBlinkTimer(TPageDepot*) { return tova_true; }
+int32_t TPageDepot_RunDueTimer(TPageDepot*) { return TOVA_DEPOT_NO_WAIT; }
+void TPageDepot_StartRefresh(TPageDepot* depot) { depot->fFlag &= ~TOVA_DEPOT_REFRESH_PENDING; }
+
+// ---- Events ------------------------------------------------------------------------------
+tova_pix TPageDepot_NewDocumentTarget(TPageDepot* depot)
+{
+    // The document's target stands apart from the page's lists: a re-layout keeps it.
+    return TTree_AddZeroNode(&depot->fTree, 16);
+}
+// A focus-target item here is one listener.
+void TPageDepot_TidyTargetListeners(TPageDepot* depot, tova_pix target)
+{
+    TDepotListener listener;
+    if (target == depot->fDocumentTarget || !DepotItem_Read(depot, target, &listener) || !listener.fURL)
+        return;
+    TFixedString_Delete(listener.fURL);
+    listener.fURL = tova_handle_nil;
+    DepotItem_Write(depot, target, &listener);
+}
+
+tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane)
+{
+    if (!pane)
+        return tova_false;
+    if (pane->fWindow && (pane->fWindow->fWindowFlag & 0x8))
+        return tova_true;
+    return pane->fContent && pane->fContent->fMulti ? tova_true : tova_false;
+}
+
+tova_bool TPageDepot_AddListener(TPageDepot* depot, int32_t type, TFixedString url)
+{
+    if (!(depot->fFlag & TOVA_DEPOT_STARTED))
+        return tova_false;
+    const TDepotListener listener{type, url ? FixedString_NewFS(url) : tova_handle_nil};
+    if (DepotItem_Append(depot, depot->fFocusTargetRoot, &listener))
+        return tova_true;
+    if (listener.fURL)
+        TFixedString_Delete(listener.fURL);
+    return tova_false;
+}
+
+void TPageDepot_VisitListeners(TPageDepot* depot, TDepotListenerVisitProc visit, void* user)
+{
+    if (!(depot->fFlag & TOVA_DEPOT_STARTED) || !depot->fFocusTargetRoot)
+        return;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); pix;
+         pix = TTree_Next(&depot->fTree, pix)) {
+        TDepotListener listener;
+        if (DepotItem_Read(depot, pix, &listener))
+            visit(&listener, user);
+    }
+}
+
+int32_t TPageDepot_DispatchQueuedEvent(TPageDepot* depot, tova_pix event, int32_t* wait)
+{
+    TPageQueuedEvent record;
+    if (!DepotItem_Read(depot, event, &record))
+        return 1;
+    ++record.fDispatched;
+    if (record.fSteps > 0)
+        --record.fSteps;
+    DepotItem_Write(depot, event, &record);
+    *wait = record.fWait;
+    return record.fSteps == 0 ? 1 : 0;
+}
+
+// ---- Focus targets ---------------------------------------------------------------------------
+int32_t TPageDepot_FocusedTargetIndex(TPageDepot*, int32_t target) { return target ? target - 1 : -1; }
+
+// ---- Plug-in streams ------------------------------------------------------------------------
+int32_t TPageDepot_StreamStep(TPageDepot* depot, tova_pix handle, TPageInclusion*)
+{
+    TPageStreamFields fields;
+    if (DepotItem_ReadFields(depot, handle, &fields) && fields.fStream)
+        ++fields.fStream->fSteps;
+    return TOVA_DEPOT_NO_WAIT;
+}
+// The plug-in host lets go of its streams with the page.
+void TPageDepot_TidyPluginInclusions(TPageDepot* depot, tova_bool keep)
+{
+    if (keep || !depot->fInclusionRoot)
+        return;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;) {
+        const tova_pix next = TTree_Next(&depot->fTree, pix);
+        TPageInclusion incl;
+        if (DepotItem_Read(depot, pix, &incl) && incl.fInclusionType == TOVA_PAGEINCL_TYPE_NSP_STREAM) {
+            TPageDepot_TidyInclusion(depot, pix);
+            TTree_Remove(&depot->fTree, pix);
+        }
+        pix = next;
+    }
+}
+void TPageDepot_HidePluginWindowsOutside(TPageDepot*, const int32_t*) {}
+
+// ---- Host windows ----------------------------------------------------------------------------
+const TDepotDisplayProcs* gTova2DepotDisplay = nullptr;
+
+// ---- URLs and requests -----------------------------------------------------------------------
+int32_t TURLString_CompareUS(TURLString url, TFixedString other, uint32_t)
+{
+    const int32_t length = TString_Length(url);
+    const char* text = static_cast<const char*>(tova_std_vhandle_lock(url));
+    const bool equal = TFixedString_EqualsSS(other, text, length);
+    tova_std_vhandle_unlock(url);
+    return equal ? 0 : 1;
+}
+
+tova_bool TURLString_IsHTTPS(TFixedString url)
+{
+    if (!url || TFixedString_Length(url) < 6)
+        return tova_false;
+    const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(url));
+    const bool https = tova_strnicmp(block->fText, "https:", 6) == 0;
+    tova_std_handle_unlock(url);
+    return https;
+}
+
+uint32_t TContentRequest_Flags(const TContentRequest* request) { return request->fBy; }
+void TContentRequest_SetFlags(TContentRequest* request, uint32_t flags) { request->fBy = flags; }
+
+int32_t TContentRequest_Setup(TContentRequest* request, TFixedString url, uint32_t flags, int32_t charset)
+{
+    tova_mem_fill(request, 0, int32_t(sizeof *request));
+    if (!url)
+        return TOVA_E_INVAL;
+    request->fURL = FixedString_NewFS(url);
+    request->fBy = flags;
+    request->fCharset = charset;
+    return TOVA_E_OK;
+}
+
+int32_t TContentRequest_InitByContent(TContentRequest* request, const TContent* content, uint32_t flags)
+{
+    return TContentRequest_Setup(request, content->fURL, flags, -1);
+}
+
+// ---- The URL checker ---------------------------------------------------------------------------
+namespace {
+
+struct TURLChecker {
+    TScanChecker fBase;
+    TVirusCheckerFactory* fFactory;
+};
+
+int32_t CheckURL(TScanChecker* checker, const char* url, int32_t length, int32_t charset)
+{
+    TVirusCheckLog* log = nullptr;
+    return TVirusCheckerFactory_CheckURL(reinterpret_cast<TURLChecker*>(checker)->fFactory, url, length, charset,
+                                         &log);
+}
+
+// The log is the factory's own record: it stands for what the checker noted.
+int32_t GetLog(TScanChecker* checker, TVirusCheckLog** out)
+{
+    *out = reinterpret_cast<TVirusCheckLog*>(reinterpret_cast<TURLChecker*>(checker)->fFactory);
+    return TOVA_E_OK;
+}
+
+void DeleteChecker(TScanChecker* checker) { tova_std_memory_free(checker); }
+
+constexpr TScanCheckerOps kURLCheckerOps = {nullptr, nullptr, nullptr, DeleteChecker, CheckURL, GetLog};
+
+}  // namespace
+
+int32_t TScanChecker_New(TVirusCheckerFactory* factory, int32_t, TScanChecker** out)
+{
+    *out = nullptr;
+    auto* checker = static_cast<TURLChecker*>(tova_std_memory_zeroalloc(int32_t(sizeof(TURLChecker))));
+    if (!checker)
+        return TOVA_E_NOMEM;
+    checker->fBase.fOps = &kURLCheckerOps;
+    checker->fFactory = factory;
+    *out = &checker->fBase;
+    return TOVA_E_OK;
+}
+
+void TScanChecker_Delete(TScanChecker* checker)
+{
+    if (checker && checker->fOps->fDelete)
+        checker->fOps->fDelete(checker);
+}
+
+int32_t TScanChecker_CheckURL(TScanChecker* checker, const char* url, int32_t length, int32_t charset)
+{
+    return checker->fOps->fCheckURL ? checker->fOps->fCheckURL(checker, url, length, charset) : 0;
+}
+
+int32_t TScanChecker_GetLog(TScanChecker* checker, TVirusCheckLog** out)
+{
+    *out = nullptr;
+    return checker->fOps->fGetLog ? checker->fOps->fGetLog(checker, out) : TOVA_E_GENERIC;
+}
+
+tova_bool TBrowser_PostVirusCheckFailure(TBrowserPane*, int32_t, TFixedString) { return tova_true; }
+
+}  // namespace tova2

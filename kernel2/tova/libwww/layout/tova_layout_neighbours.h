@@ -1,0 +1,60 @@
+// Stand-ins of neighbours the layout reads until their modules are built:
+// the browser's three marquee speeds that the style-sheet parser reaches
+// through its page depot, the
+// page depot's font table and background images (TPageDepot_FindFont,
+// TPageDepot_NewBackgroundImage) and the editor preferences' visibility hook.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+#include "tova/libwww/layout/tova_style.h"
+
+namespace tova2 {
+
+struct TPageDepot;
+struct TPageEditor;
+struct TPageLayout;
+
+struct TCSSParser;
+
+inline constexpr int32_t TOVA_MARQUEE_SPEED_FAST = 0;
+inline constexpr int32_t TOVA_MARQUEE_SPEED_NORMAL = 1;
+inline constexpr int32_t TOVA_MARQUEE_SPEED_SLOW = 2;
+
+// One of the browser's three marquee speeds (fast, normal, slow) as the
+// parser's page depot gives them; the stand-in answers the browser's
+// built-in 3, 6 and 12.
+int32_t TCSSParser_MarqueeSpeed(const TCSSParser* parser, int32_t which);
+
+// ---- The page layout view ---------------------------------------------------------------
+// The width the page is formatted in (the view's canvas width); 0 without a
+// view.
+int32_t TPageLayout_LayoutWidth(const TPageLayout* layout);
+
+// ---- The page depot's fonts ----------------------------------------------------------
+// A font item as the layout reads it.
+struct TPageFontItem {
+    uint32_t fFamily;
+    TElementFontStyle fRequest;
+    int32_t fSizeWord;   // the request's size: pixels, or a negative size step
+    int32_t fMetrics[4];  // ascent, descent, height, x-height
+    int32_t fWeight;      // 0 to 8 for 100 to 900
+};
+// The font item for a request, made when missing: a negative size is a size
+// step of the browser's table (-5 the default, 16 pixels), size 0 becomes
+// 1. 0 when no more items can be made.
+uint32_t TPageDepot_FindFont(TPageDepot* depot, uint32_t family, const TElementFontStyle* request, int32_t charset);
+// False for 0 or an unknown item.
+tova_bool TPageDepot_FontItem(TPageDepot* depot, uint32_t font, TPageFontItem* out_item);
+
+// ---- Background images -----------------------------------------------------------------
+// The depot's background image inclusion for a URL on behalf of a box; 0 or
+// a negative error (-6 no memory). The stand-in names the image by its URL.
+int32_t TPageDepot_NewBackgroundImage(TPageDepot* depot, uint32_t url, tova_pix item, uint32_t* out_image);
+
+// ---- Editor preference hooks -----------------------------------------------------------
+// The visibility the layout gives a style (the style's own until the
+// browser's hooks are installed).
+int32_t TPageEditor_VisibilityHook(TPageEditor* editor, const TElementStyleView* view);
+
+}  // namespace tova2
