@@ -7,6 +7,8 @@
 // good only until the next name token.
 #pragma once
 
+#include "tova/libwww/css/tova_css_ids.h"
+
 #include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libwww/css/tova_css_keyword_names.h"
 #include "tova/libwww/css/tova_cssparser.h"
@@ -17,36 +19,6 @@ struct TCSSToken {
     int32_t fLength;
 };
 
-// Value kinds of numbers: the unit classes, plain integers and reals, percentages.
-enum : int32_t {
-    TOVA_CSS_KIND_ANGLE = 0,
-    TOVA_CSS_KIND_FREQUENCY = 1,
-    TOVA_CSS_KIND_INTEGER = 2,
-    TOVA_CSS_KIND_LENGTH = 3,
-    TOVA_CSS_KIND_REAL = 4,
-    TOVA_CSS_KIND_PERCENT = 5,
-    TOVA_CSS_KIND_TIME = 6,
-};
-
-// Units, the ids of the unit table.
-enum : int32_t {
-    TOVA_CSS_UNIT_NONE = -1,
-    TOVA_CSS_UNIT_EM = 0,
-    TOVA_CSS_UNIT_EX = 1,
-    TOVA_CSS_UNIT_PX = 2,
-    TOVA_CSS_UNIT_IN = 3,
-    TOVA_CSS_UNIT_CM = 4,
-    TOVA_CSS_UNIT_MM = 5,
-    TOVA_CSS_UNIT_PT = 6,
-    TOVA_CSS_UNIT_PC = 7,
-    TOVA_CSS_UNIT_DEG = 8,
-    TOVA_CSS_UNIT_RAD = 9,
-    TOVA_CSS_UNIT_GRAD = 10,
-    TOVA_CSS_UNIT_MS = 11,
-    TOVA_CSS_UNIT_S = 12,
-    TOVA_CSS_UNIT_HZ = 13,
-    TOVA_CSS_UNIT_KHZ = 14,
-};
 
 struct TCSSNumber {
     int32_t fKind;         // TOVA_CSS_KIND_*
@@ -112,22 +84,6 @@ inline constexpr int32_t TOVA_CSS_LARGEST_NUMBER = 134217727;
 // to what a sheet can write.
 inline int32_t TCSS_HeldToSheetLength(int32_t n) { return n > TOVA_CSS_LARGEST_NUMBER ? TOVA_CSS_LARGEST_NUMBER : n; }
 
-enum : int32_t {
-    TOVA_CSS_FUNC_RGB = 0,
-    TOVA_CSS_FUNC_RECT = 1,
-    TOVA_CSS_FUNC_COUNTER = 2,
-    TOVA_CSS_FUNC_ATTR = 3,
-    TOVA_CSS_FUNC_URL = 4,
-    TOVA_CSS_FUNC_FORMAT = 5,
-    TOVA_CSS_FUNC_LOCAL = 6,
-};
-enum : int32_t {
-    TOVA_CSS_AT_IMPORT = 0,
-    TOVA_CSS_AT_PAGE = 1,
-    TOVA_CSS_AT_MEDIA = 2,
-    TOVA_CSS_AT_FONT_FACE = 3,
-    TOVA_CSS_AT_CHARSET = 4,
-};
 
 const TCSSValueKeyword* CSSKeyword_FindValue(const char* name, int32_t length);
 const TCSSValueKeyword* CSSKeyword_ValueById(int32_t id);

@@ -7,6 +7,8 @@
 // stops it: it reports, skips a known stretch and goes on.
 #pragma once
 
+#include "tova/libwww/css/tova_css_ids.h"
+
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/tova_charset_ids.h"
@@ -99,7 +101,6 @@ enum : int32_t {
 };
 
 inline constexpr int32_t TOVA_CSS_PROPERTY_COUNT = 110;
-inline constexpr int32_t TOVA_CSS_UNIT_COUNT = 15;
 
 struct TCSSPropertyEntry;
 using TCSSPropertyLookupProc = const TCSSPropertyEntry* (*)(TCSSParser* parser);

@@ -4,7 +4,8 @@
 #include <iterator>
 
 #include "tova/libtova/token/tova_token_tables.h"
-#include "tova/libwww/css/tova_css_neighbours.h"
+#include "tova/libwww/layout/tova_style.h"
+#include "tova/libwww/layout/tova_style_names.h"
 
 #include "kernel/tova/libwww/css/tova_css_color_table.h"
 

@@ -10,6 +10,9 @@
 
 #include "tova/libtova/token/tova_token.h"
 
+#include "kernel/tova/libwww/css/tova_css_property_ids.h"
+#include "kernel/tova/libwww/css/tova_css_ids.h"
+
 namespace tova2 {
 
 struct TCSSParser;
@@ -90,15 +93,9 @@ enum : int32_t {
     TOVA_CSS_LEX_FONT_FUNCTION = 13,
 };
 
-// Value kinds of numbers; also bits 0-9 of a property's allowed-value set.
+// Value kinds beyond the numbers' (kernel/.../tova_css_ids.h): bits 7-9 of
+// a property's allowed-value set, after the number kinds 0-6.
 enum : int32_t {
-    TOVA_CSS_KIND_ANGLE = 0,
-    TOVA_CSS_KIND_FREQUENCY = 1,
-    TOVA_CSS_KIND_INTEGER = 2,
-    TOVA_CSS_KIND_LENGTH = 3,
-    TOVA_CSS_KIND_REAL = 4,
-    TOVA_CSS_KIND_PERCENT = 5,
-    TOVA_CSS_KIND_TIME = 6,
     TOVA_CSS_KIND_COLOR = 7,
     TOVA_CSS_KIND_IDENT = 8,  // any identifier, taken as a string
     TOVA_CSS_KIND_STRING = 9,
@@ -106,59 +103,8 @@ enum : int32_t {
 inline constexpr int32_t TOVA_CSS_FUNCTION_BIT = 13;
 inline constexpr int32_t TOVA_CSS_KEYWORD_BIT = 19;
 
-enum : int32_t {
-    TOVA_CSS_UNIT_EM = 0,
-    TOVA_CSS_UNIT_EX = 1,
-    TOVA_CSS_UNIT_PX = 2,
-    TOVA_CSS_UNIT_IN = 3,
-    TOVA_CSS_UNIT_CM = 4,
-    TOVA_CSS_UNIT_MM = 5,
-    TOVA_CSS_UNIT_PT = 6,
-    TOVA_CSS_UNIT_PC = 7,
-    TOVA_CSS_UNIT_DEG = 8,
-    TOVA_CSS_UNIT_RAD = 9,
-    TOVA_CSS_UNIT_GRAD = 10,
-    TOVA_CSS_UNIT_MS = 11,
-    TOVA_CSS_UNIT_S = 12,
-    TOVA_CSS_UNIT_HZ = 13,
-    TOVA_CSS_UNIT_KHZ = 14,
-    TOVA_CSS_UNIT_COUNT = 15,
-};
 
-enum : int32_t {
-    TOVA_CSS_AT_IMPORT = 0,
-    TOVA_CSS_AT_PAGE = 1,
-    TOVA_CSS_AT_MEDIA = 2,
-    TOVA_CSS_AT_FONT_FACE = 3,
-    TOVA_CSS_AT_CHARSET = 4,
-};
 
-enum : int32_t {
-    TOVA_CSS_FUNC_RGB = 0,
-    TOVA_CSS_FUNC_RECT = 1,
-    TOVA_CSS_FUNC_COUNTER = 2,
-    TOVA_CSS_FUNC_ATTR = 3,
-    TOVA_CSS_FUNC_URL = 4,
-    TOVA_CSS_FUNC_FORMAT = 5,
-    TOVA_CSS_FUNC_LOCAL = 6,
-};
-
-enum : int32_t {
-    TOVA_CSS_PSEUDO_FIRST_CHILD = 0,
-    TOVA_CSS_PSEUDO_LINK = 1,
-    TOVA_CSS_PSEUDO_VISITED = 2,
-    TOVA_CSS_PSEUDO_HOVER = 3,
-    TOVA_CSS_PSEUDO_ACTIVE = 4,
-    TOVA_CSS_PSEUDO_FOCUS = 5,
-    TOVA_CSS_PSEUDO_LANG = 6,
-    TOVA_CSS_PSEUDO_AFTER = 7,
-    TOVA_CSS_PSEUDO_BEFORE = 8,
-    TOVA_CSS_PSEUDO_FIRST_LETTER = 9,
-    TOVA_CSS_PSEUDO_FIRST_LINE = 10,
-    TOVA_CSS_PSEUDO_FIRST = 11,
-    TOVA_CSS_PSEUDO_RIGHT = 12,
-    TOVA_CSS_PSEUDO_LEFT = 13,
-};
 
 enum : uint8_t {
     TOVA_CSS_KEYWORD_VALUE = 0x1,      // usable in declarations
@@ -252,118 +198,6 @@ enum : int32_t {
     TOVA_CSS_KW_NORMAL = 183,
 };
 
-// Property ids, by name with hyphens as underscores.
-enum : int32_t {
-    TOVA_TKID_CSSP_background = 0,
-    TOVA_TKID_CSSP_background_attachment = 1,
-    TOVA_TKID_CSSP_background_color = 2,
-    TOVA_TKID_CSSP_background_image = 3,
-    TOVA_TKID_CSSP_background_position = 4,
-    TOVA_TKID_CSSP_background_repeat = 5,
-    TOVA_TKID_CSSP_border = 6,
-    TOVA_TKID_CSSP_border_bottom = 7,
-    TOVA_TKID_CSSP_border_bottom_width = 8,
-    TOVA_TKID_CSSP_border_color = 9,
-    TOVA_TKID_CSSP_border_left = 10,
-    TOVA_TKID_CSSP_border_left_width = 11,
-    TOVA_TKID_CSSP_border_right = 12,
-    TOVA_TKID_CSSP_border_right_width = 13,
-    TOVA_TKID_CSSP_border_style = 14,
-    TOVA_TKID_CSSP_border_top = 15,
-    TOVA_TKID_CSSP_border_top_width = 16,
-    TOVA_TKID_CSSP_border_width = 17,
-    TOVA_TKID_CSSP_color = 18,
-    TOVA_TKID_CSSP_font = 19,
-    TOVA_TKID_CSSP_font_family = 20,
-    TOVA_TKID_CSSP_font_size = 21,
-    TOVA_TKID_CSSP_font_style = 22,
-    TOVA_TKID_CSSP_font_variant = 23,
-    TOVA_TKID_CSSP_font_weight = 24,
-    TOVA_TKID_CSSP_height = 25,
-    TOVA_TKID_CSSP_list_style = 26,
-    TOVA_TKID_CSSP_list_style_image = 27,
-    TOVA_TKID_CSSP_list_style_position = 28,
-    TOVA_TKID_CSSP_list_style_type = 29,
-    TOVA_TKID_CSSP_margin = 30,
-    TOVA_TKID_CSSP_margin_bottom = 31,
-    TOVA_TKID_CSSP_margin_left = 32,
-    TOVA_TKID_CSSP_margin_right = 33,
-    TOVA_TKID_CSSP_margin_top = 34,
-    TOVA_TKID_CSSP_padding = 35,
-    TOVA_TKID_CSSP_padding_bottom = 36,
-    TOVA_TKID_CSSP_padding_left = 37,
-    TOVA_TKID_CSSP_padding_right = 38,
-    TOVA_TKID_CSSP_padding_top = 39,
-    TOVA_TKID_CSSP_text_align = 40,
-    TOVA_TKID_CSSP_text_decoration = 41,
-    TOVA_TKID_CSSP_text_indent = 42,
-    TOVA_TKID_CSSP_text_transform = 43,
-    TOVA_TKID_CSSP_vertical_align = 44,
-    TOVA_TKID_CSSP_white_space = 45,
-    TOVA_TKID_CSSP_width = 46,
-    TOVA_TKID_CSSP_display = 47,
-    TOVA_TKID_CSSP_clear = 48,
-    TOVA_TKID_CSSP_float = 49,
-    TOVA_TKID_CSSP_letter_spacing = 50,
-    TOVA_TKID_CSSP_line_height = 51,
-    TOVA_TKID_CSSP_word_spacing = 52,
-    TOVA_TKID_CSSP_border_bottom_color = 53,
-    TOVA_TKID_CSSP_border_bottom_style = 54,
-    TOVA_TKID_CSSP_border_left_color = 55,
-    TOVA_TKID_CSSP_border_left_style = 56,
-    TOVA_TKID_CSSP_border_right_color = 57,
-    TOVA_TKID_CSSP_border_right_style = 58,
-    TOVA_TKID_CSSP_border_top_color = 59,
-    TOVA_TKID_CSSP_border_top_style = 60,
-    TOVA_TKID_CSSP_font_size_adjust = 61,
-    TOVA_TKID_CSSP_font_stretch = 62,
-    TOVA_TKID_CSSP__wap_marquee_style = 63,
-    TOVA_TKID_CSSP__wap_marquee_loop = 64,
-    TOVA_TKID_CSSP__wap_marquee_dir = 65,
-    TOVA_TKID_CSSP__wap_marquee_speed = 66,
-    TOVA_TKID_CSSP__wap_accesskey = 67,
-    TOVA_TKID_CSSP__wap_input_format = 68,
-    TOVA_TKID_CSSP__wap_input_required = 69,
-    TOVA_TKID_CSSP_bottom = 70,
-    TOVA_TKID_CSSP_clip = 71,
-    TOVA_TKID_CSSP_left = 72,
-    TOVA_TKID_CSSP_overflow = 73,
-    TOVA_TKID_CSSP_position = 74,
-    TOVA_TKID_CSSP_right = 75,
-    TOVA_TKID_CSSP_top = 76,
-    TOVA_TKID_CSSP_visibility = 77,
-    TOVA_TKID_CSSP_z_index = 78,
-    TOVA_TKID_CSSP_border_collapse = 79,
-    TOVA_TKID_CSSP_border_spacing = 80,
-    TOVA_TKID_CSSP_caption_side = 81,
-    TOVA_TKID_CSSP_direction = 82,
-    TOVA_TKID_CSSP_empty_cells = 83,
-    TOVA_TKID_CSSP_marker_offset = 84,
-    TOVA_TKID_CSSP_max_height = 85,
-    TOVA_TKID_CSSP_max_width = 86,
-    TOVA_TKID_CSSP_min_height = 87,
-    TOVA_TKID_CSSP_min_width = 88,
-    TOVA_TKID_CSSP_quotes = 89,
-    TOVA_TKID_CSSP_table_layout = 90,
-    TOVA_TKID_CSSP_text_shadow = 91,
-    TOVA_TKID_CSSP_unicode_bidi = 92,
-    TOVA_TKID_CSSP_cursor = 93,
-    TOVA_TKID_CSSP_outline = 94,
-    TOVA_TKID_CSSP_outline_color = 95,
-    TOVA_TKID_CSSP_outline_style = 96,
-    TOVA_TKID_CSSP_outline_width = 97,
-    TOVA_TKID_CSSP_marks = 98,
-    TOVA_TKID_CSSP_orphans = 99,
-    TOVA_TKID_CSSP_page = 100,
-    TOVA_TKID_CSSP_page_break_after = 101,
-    TOVA_TKID_CSSP_page_break_before = 102,
-    TOVA_TKID_CSSP_page_break_inside = 103,
-    TOVA_TKID_CSSP_size = 104,
-    TOVA_TKID_CSSP_widows = 105,
-    TOVA_TKID_CSSP_content = 106,
-    TOVA_TKID_CSSP_counter_increment = 107,
-    TOVA_TKID_CSSP_counter_reset = 108,
-};
 
 // A property's payload, by property id (the token id of the core's
 // style-sheet property table).

@@ -342,23 +342,21 @@ uint32_t TCSSDict_SelectorKey(TCSSDict* dict, tova_pix selector, uint32_t* out_s
             TVarBag_CopyOut(&dict->fBag, p, 0, sizeof simple, &simple);
             signature ^= 1u << simple.fType;
             if (simple.fType == TOVA_CSS_SIMPLE_ID) filter |= 0x80000000u;
-            if (simple.fType >= TOVA_CSS_SIMPLE_ATTR && simple.fType <= TOVA_CSS_SIMPLE_ATTR_DASH) {
-                char name[8];
-                const int32_t n = TCSSDict_SelectorText(dict, &simple.fFirst, name, sizeof name);
-                bool is_class = n == 5;
-                for (int32_t i = 0; is_class && i < 5; ++i)
-                    is_class = (name[i] | 0x20) == "class"[i];
-                if (is_class) {
+            if (simple.fType >= TOVA_CSS_SIMPLE_ATTR && simple.fType <= TOVA_CSS_SIMPLE_ATTR_DASH &&
+                dict->fSelectorText) {
+                // Read in place: a class name of any length hashes whole.
+                const char* text = static_cast<const char*>(tova_std_vhandle_lock(dict->fSelectorText));
+                if (tova_ss_iequal_ss(text + simple.fFirst.fOffset, int32_t(simple.fFirst.fLength), "class", 5)) {
                     if (simple.fType == TOVA_CSS_SIMPLE_ATTR) {
                         filter |= 0x7FFFFFFFu;
                     } else {
-                        char value[256];
-                        const int32_t m = TCSSDict_SelectorText(dict, &simple.fSecond, value, sizeof value);
-                        const uint32_t h = uint32_t(tova_ss_ihashcode(value, m));
+                        const uint32_t h = uint32_t(
+                            tova_ss_ihashcode(text + simple.fSecond.fOffset, int32_t(simple.fSecond.fLength)));
                         filter |= 1u << (h % 31);
                         signature ^= h;
                     }
                 }
+                tova_std_vhandle_unlock(dict->fSelectorText);
             }
             p = simple.fNextPrecSelInfo;
         }
@@ -430,14 +428,24 @@ tova_bool TCSSDict_AddRule(TCSSParser* parser, tova_pix selector, tova_pix decl_
 
 // ---- Freeing ----
 
+namespace {
+
+// Frees a chain of items linked by the word at next_offset.
+void FreeChain(TCSSDict* dict, tova_pix item, size_t next_offset)
+{
+    while (item) {
+        tova_pix next = 0;
+        TVarBag_CopyOut(&dict->fBag, item, int32_t(next_offset), sizeof next, &next);
+        TCSSDict_Free(dict, item);
+        item = next;
+    }
+}
+
+}  // namespace
+
 void TCSSDict_FreeSimpleSelectors(TCSSDict* dict, tova_pix simple)
 {
-    while (simple) {
-        tova_pix next = 0;
-        TVarBag_CopyOut(&dict->fBag, simple, offsetof(TCSSSimpleSelector, fNextPrecSelInfo), sizeof next, &next);
-        TCSSDict_Free(dict, simple);
-        simple = next;
-    }
+    FreeChain(dict, simple, offsetof(TCSSSimpleSelector, fNextPrecSelInfo));
 }
 
 void TCSSDict_FreeCompounds(TCSSDict* dict, tova_pix compound)
@@ -446,21 +454,12 @@ void TCSSDict_FreeCompounds(TCSSDict* dict, tova_pix compound)
         TCSSCompound c{};
         TVarBag_CopyOut(&dict->fBag, compound, 0, sizeof c, &c);
         TCSSDict_FreeSimpleSelectors(dict, c.fPrecSelInfo);
-        if (c.fKind == TOVA_CSS_SEL_XML && c.fSelId) TFixedString_Delete(TFixedString{uint32_t(c.fSelId)});
         TCSSDict_Free(dict, compound);
         compound = c.fNextPrecSel;
     }
 }
 
-void TCSSDict_FreeDeclarations(TCSSDict* dict, tova_pix decl)
-{
-    while (decl) {
-        tova_pix next = 0;
-        TVarBag_CopyOut(&dict->fBag, decl, offsetof(TCSSDecl, fNextDecl), sizeof next, &next);
-        TCSSDict_Free(dict, decl);
-        decl = next;
-    }
-}
+void TCSSDict_FreeDeclarations(TCSSDict* dict, tova_pix decl) { FreeChain(dict, decl, offsetof(TCSSDecl, fNextDecl)); }
 
 void TCSSDict_FreeDeclLists(TCSSDict* dict, tova_pix node)
 {
@@ -485,14 +484,6 @@ void TCSSDict_FreeSelectors(TCSSDict* dict, tova_pix selector)
     }
 }
 
-void TCSSDict_FreeValueChain(TCSSDict* dict, tova_pix value)
-{
-    while (value) {
-        TChainHashEntry next = 0;
-        TVarBag_CopyOut(&dict->fBag, value, 0, sizeof next, &next);
-        TCSSDict_Free(dict, value);
-        value = next;
-    }
-}
+void TCSSDict_FreeValueChain(TCSSDict* dict, tova_pix value) { FreeChain(dict, value, offsetof(TCSSValue, fHashNext)); }
 
 }  // namespace tova2

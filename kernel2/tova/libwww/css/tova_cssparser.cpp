@@ -7,23 +7,15 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/css/tova_css_values.h"
+#include "tova/libwww/css/tova_css_reading.h"
 #include "tova/libwww/css/tova_cssdict.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 
 namespace tova2 {
 
+using namespace css_reading;
+
 namespace {
-
-struct Mark {
-    const char* fText;
-    int32_t fRemain;
-};
-Mark Save(const TCSSParser* p) { return Mark{p->fText, p->fRemain}; }
-bool Moved(const TCSSParser* p, const Mark& m) { return p->fText != m.fText; }
-bool AnyLeft(TCSSParser* p) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_ANY_LEFT, nullptr, 0, 0) != 0; }
-bool Look(TCSSParser* p, uint8_t c) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_LOOK, nullptr, c, 0) != 0; }
-bool Accept(TCSSParser* p, uint8_t c) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_ACCEPT, nullptr, c, 0) != 0; }
-
 
 void Progress(TCSSParser* p, int32_t stage, const void* a, const void* b)
 {
@@ -99,7 +91,8 @@ tova_bool TCSSParserSettings_MediaMatches(const TCSSParserSettings* settings, ui
 
 namespace {
 
-void ParseSheetText(TCSSParser* parser, const char* text, int32_t length, int32_t origin, int32_t charset)
+void ParseSheetText(TCSSParser* parser, const char* text, int32_t length, int32_t origin, int32_t charset,
+                    bool dump = false)
 {
     const TCSSSpan span{text, length};
     Progress(parser, 1, &span, nullptr);
@@ -110,6 +103,7 @@ void ParseSheetText(TCSSParser* parser, const char* text, int32_t length, int32_
     TCSSParser_ParseStyleSheet(parser);
     parser->fTextStart = parser->fText = nullptr;
     parser->fRemain = 0;
+    if (dump) TCSSDict_Dump(&parser->fDict, tova_false);
     Progress(parser, 2, nullptr, nullptr);
 }
 
@@ -164,9 +158,7 @@ tova_bool TCSSParser_Initialize(TCSSParser* parser, const TCSSParserSettings* se
 void TCSSParser_ParseText(TCSSParser* parser, TURLString base, const TCSSSpan* span, int32_t charset)
 {
     parser->fBase = base;
-    ParseSheetText(parser, span->fText, span->fLength, TOVA_CSS_ORIGIN_AUTHOR, charset);
-    // The dump goes out before the end is reported, as each sheet is done.
-    TCSSDict_Dump(&parser->fDict, tova_false);
+    ParseSheetText(parser, span->fText, span->fLength, TOVA_CSS_ORIGIN_AUTHOR, charset, true);
 }
 
 void TCSSParser_Tidy(TCSSParser* parser)
@@ -629,8 +621,9 @@ tova_pix TCSSParser_ParseSelector(TCSSParser* parser, uint32_t* out_pedigree)
             }
             if (xml) {
                 TCSSParser_Trace(parser, "Selector", "XML selector");
+                // Registered, the name is released with the dictionary whether the selector is kept or not.
                 const TFixedString s = FixedString_NewSS(name.fText, name.fLength);
-                if (!s) {
+                if (!s || !TCSSDict_RegisterResource(dict, s.fId, TOVA_CSS_RESOURCE_STRING)) {
                     TCSSParser_ParseError(parser, "Selector", "no memory");
                     return drop();
                 }
@@ -655,7 +648,6 @@ tova_pix TCSSParser_ParseSelector(TCSSParser* parser, uint32_t* out_pedigree)
         // The compound's record first, so that a failure below frees its name with it.
         const tova_pix compound = TCSSDict_Alloc(dict, sizeof(TCSSCompound));
         if (!compound) {
-            if (xml && named) TFixedString_Delete(TFixedString{uint32_t(sel_id)});
             TCSSParser_ParseError(parser, "Selector", "no memory");
             return drop();
         }

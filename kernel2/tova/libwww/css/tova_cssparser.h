@@ -14,7 +14,8 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_chainhash.h"
 #include "tova/libtova/util/tova_www_neighbours.h"
-#include "tova/libwww/css/tova_css_neighbours.h"
+#include "tova/libwww/layout/tova_style.h"
+#include "tova/libwww/layout/tova_style_names.h"
 #include "tova/libwww/css/tova_css_tables.h"
 
 namespace tova2 {

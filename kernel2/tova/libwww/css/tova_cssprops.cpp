@@ -5,25 +5,14 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/css/tova_css_values.h"
+#include "tova/libwww/css/tova_css_reading.h"
 #include "tova/libwww/css/tova_cssdict.h"
 
 namespace tova2 {
 
-namespace {
+using namespace css_reading;
 
-struct Mark {
-    const char* fText;
-    int32_t fRemain;
-};
-Mark Save(const TCSSParser* p) { return Mark{p->fText, p->fRemain}; }
-void Restore(TCSSParser* p, const Mark& m)
-{
-    p->fText = m.fText;
-    p->fRemain = m.fRemain;
-}
-bool AnyLeft(TCSSParser* p) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_ANY_LEFT, nullptr, 0, 0) != 0; }
-bool Accept(TCSSParser* p, uint8_t c) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_ACCEPT, nullptr, c, 0) != 0; }
-bool Strict(const TCSSParser* p) { return p->fSettings && (p->fSettings->fFlags & TOVA_CSS_SETTINGS_STRICT); }
+namespace {
 
 // At ";", "}" or "!": the value text has ended.
 bool AtValueEnd(TCSSParser* p)
@@ -31,8 +20,6 @@ bool AtValueEnd(TCSSParser* p)
     const uint8_t c = TCSSParser_PeekChar(p);
     return p->fRemain <= 0 || c == ';' || c == '}' || c == '!';
 }
-
-void SetUnit(TStyleTuple* t, uint8_t unit) { t->fFlag = uint8_t((t->fFlag & ~TOVA_STYLE_UNITMASK) | unit); }
 
 // Templates of n longhands, all shorthand defaults.
 void InitAll(int32_t n, const int32_t* ids, TCSSDecl* decls, TStyleTuple* tuples)
@@ -174,15 +161,28 @@ tova_bool TCSSParser_AllocDecls(TCSSParser* parser, int32_t count, TCSSDecl* dec
 
 // ---- The single-value procedure -------------------------------------------------------------
 
-tova_bool TCSSParser_ParsePropGeneric(TCSSParser* parser, int32_t property_id, tova_pix* inout_list)
+namespace {
+
+// One declaration of the property, its value read by `read` into the template tuple.
+template <typename Read>
+tova_bool StoreOne(TCSSParser* parser, int32_t property_id, tova_pix* inout_list, Read&& read)
 {
     TCSSDecl decl{};
     TStyleTuple tuple{};
     TCSSDecl_Init(&decl, property_id);
     TCSSValue_Init(&decl, &tuple);
-    if (!TCSSParser_ParseValue(parser, &tuple, property_id, tova_false)) return tova_false;
+    if (!read(&tuple)) return tova_false;
     TCSSDecl_SetHasValue(&decl);
     return TCSSParser_AllocDecls(parser, 1, &decl, &tuple, inout_list);
+}
+
+}  // namespace
+
+tova_bool TCSSParser_ParsePropGeneric(TCSSParser* parser, int32_t property_id, tova_pix* inout_list)
+{
+    return StoreOne(parser, property_id, inout_list, [&](TStyleTuple* tuple) {
+        return TCSSParser_ParseValue(parser, tuple, property_id, tova_false);
+    });
 }
 
 // ---- One to four sides ----------------------------------------------------------------------
@@ -435,17 +435,13 @@ tova_bool TCSSParser_ParseBackgroundPositionValue(TCSSParser* parser, TStyleTupl
 
 tova_bool TCSSParser_ParsePropBackgroundPosition(TCSSParser* parser, int32_t property_id, tova_pix* inout_list)
 {
-    TCSSDecl decl{};
-    TStyleTuple tuple{};
-    TCSSDecl_Init(&decl, property_id);
-    TCSSValue_Init(&decl, &tuple);
-    if (!TCSSParser_ParseKeywordValue(parser, &tuple, TOVA_CSS_KW_INHERIT) &&
-        !TCSSParser_ParseBackgroundPositionValue(parser, &tuple)) {
+    return StoreOne(parser, property_id, inout_list, [parser](TStyleTuple* tuple) {
+        if (TCSSParser_ParseKeywordValue(parser, tuple, TOVA_CSS_KW_INHERIT) ||
+            TCSSParser_ParseBackgroundPositionValue(parser, tuple))
+            return true;
         TCSSParser_ParseError(parser, "PropBackgroundPosition", "unknown token type");
-        return tova_false;
-    }
-    TCSSDecl_SetHasValue(&decl);
-    return TCSSParser_AllocDecls(parser, 1, &decl, &tuple, inout_list);
+        return false;
+    });
 }
 
 tova_bool TCSSParser_ParsePropBackground(TCSSParser* parser, int32_t, tova_pix* inout_list)
@@ -520,26 +516,16 @@ tova_bool TCSSParser_ParseFontFamilyText(TCSSParser* parser, TStyleTuple* tuple)
 
 tova_bool TCSSParser_ParsePropFontFamily(TCSSParser* parser, int32_t property_id, tova_pix* inout_list)
 {
-    TCSSDecl decl{};
-    TStyleTuple tuple{};
-    TCSSDecl_Init(&decl, property_id);
-    TCSSValue_Init(&decl, &tuple);
-    if (!TCSSParser_ParseKeywordValue(parser, &tuple, TOVA_CSS_KW_INHERIT) &&
-        !TCSSParser_ParseFontFamilyText(parser, &tuple))
-        return tova_false;
-    TCSSDecl_SetHasValue(&decl);
-    return TCSSParser_AllocDecls(parser, 1, &decl, &tuple, inout_list);
+    return StoreOne(parser, property_id, inout_list, [parser](TStyleTuple* tuple) {
+        return TCSSParser_ParseKeywordValue(parser, tuple, TOVA_CSS_KW_INHERIT) ||
+               TCSSParser_ParseFontFamilyText(parser, tuple);
+    });
 }
 
 tova_bool TCSSParser_ParsePropFontWeight(TCSSParser* parser, int32_t property_id, tova_pix* inout_list)
 {
-    TCSSDecl decl{};
-    TStyleTuple tuple{};
-    TCSSDecl_Init(&decl, property_id);
-    TCSSValue_Init(&decl, &tuple);
-    if (!TCSSParser_ParseFontWeightValue(parser, &tuple)) return tova_false;
-    TCSSDecl_SetHasValue(&decl);
-    return TCSSParser_AllocDecls(parser, 1, &decl, &tuple, inout_list);
+    return StoreOne(parser, property_id, inout_list,
+                    [parser](TStyleTuple* tuple) { return TCSSParser_ParseFontWeightValue(parser, tuple); });
 }
 
 tova_bool TCSSParser_ParsePropFont(TCSSParser* parser, int32_t, tova_pix* inout_list)

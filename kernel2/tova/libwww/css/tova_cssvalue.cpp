@@ -3,29 +3,15 @@
 #include <cstring>
 
 #include "tova/libwww/css/tova_css_values.h"
+#include "tova/libwww/css/tova_css_reading.h"
 #include "tova/libwww/css/tova_cssdict.h"
 #include "tova/libwww/css/tova_cssparser.h"
 
 namespace tova2 {
 
+using namespace css_reading;
+
 namespace {
-
-struct Mark {
-    const char* fText;
-    int32_t fRemain;
-};
-Mark Save(const TCSSParser* p) { return Mark{p->fText, p->fRemain}; }
-void Restore(TCSSParser* p, const Mark& m)
-{
-    p->fText = m.fText;
-    p->fRemain = m.fRemain;
-}
-bool AnyLeft(TCSSParser* p) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_ANY_LEFT, nullptr, 0, 0) != 0; }
-bool Look(TCSSParser* p, uint8_t c) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_LOOK, nullptr, c, 0) != 0; }
-bool Accept(TCSSParser* p, uint8_t c) { return TCSSParser_ParseChar(p, TOVA_CSS_CHAR_ACCEPT, nullptr, c, 0) != 0; }
-bool Strict(const TCSSParser* p) { return p->fSettings && (p->fSettings->fFlags & TOVA_CSS_SETTINGS_STRICT); }
-
-void SetUnit(TStyleTuple* t, uint8_t unit) { t->fFlag = uint8_t((t->fFlag & ~TOVA_STYLE_UNITMASK) | unit); }
 
 bool IsQuote(uint8_t c) { return c == '"' || c == '\''; }
 

@@ -42,9 +42,17 @@ TEST_F(ParserTest, SingleValues)
         {"p { line-height: 2 }", "line-height", true, TOVA_STYLE_TUPLE_FLOAT, TOVA_STYLE_UNIT_NONE, A, 512},
         {"p { font-size: small }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, -6},
         {"p { font-size: xx-large }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, -2},
+        {"p { font-size: x-large }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, -3},
+        {"p { font-size: large }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, -4},
+        {"p { width: 0 }", "width", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, 0},
+        {"p { z-index: 2.5 }", "z-index", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_NONE, A, 2},
+        {"p { color: rgb(1, 2, 3) }", "color", true, TOVA_STYLE_TUPLE_COLOR, 0, A, 0x010203},
         {"p { font-size: larger }", "font-size", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_NONE,
          TOVA_STYLE_ENUM_LARGER, 0},
         {"p { border-top-width: thick }", "border-top-width", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, 6},
+        {"p { border-left-width: medium }", "border-left-width", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A,
+         4},
+        {"p { outline-width: thin }", "outline-width", true, TOVA_STYLE_TUPLE_INTEGER, TOVA_STYLE_UNIT_PX, A, 2},
         {"p { font-weight: bold }", "font-weight", true, TOVA_STYLE_TUPLE_ENUM, 0, TOVA_STYLE_ENUM_700, 0},
         {"p { font-weight: 700 }", "font-weight", true, TOVA_STYLE_TUPLE_ENUM, 0, TOVA_STYLE_ENUM_700, 0},
         {"p { font-weight: normal }", "font-weight", true, TOVA_STYLE_TUPLE_ENUM, 0, TOVA_STYLE_ENUM_400, 0},
@@ -106,6 +114,36 @@ TEST_F(ParserTest, InvalidElementDropsOnlyItsSelector)
     EXPECT_TRUE(Selectors("p").empty());
     Parse("div, foo { color: red }");
     EXPECT_EQ(Selectors("div").size(), 1u);
+}
+
+TEST_F(ParserTest, EscapedNamesInSelectors)
+{
+    Parse("\\70  { color: red } [l\\61 ng=en] { color: red } . { color: red }");
+    EXPECT_EQ(Selectors("p").size(), 1u);
+    const std::vector<tova_pix> any = Selectors("");
+    ASSERT_EQ(any.size(), 1u);
+    const TCSSSimpleSelector attr =
+        Read<TCSSSimpleSelector>(Read<TCSSCompound>(Read<TCSSSelector>(any[0]).fPrecSel).fPrecSelInfo);
+    char name[16];
+    TCSSDict_SelectorText(Dict(), &attr.fFirst, name, sizeof name);
+    EXPECT_STREQ(name, "lang");
+    EXPECT_TRUE(Said("Syntax Error \"class name is required\" in TCSSParser_ParseSelectorClass(): at,"));
+}
+
+TEST_F(ParserTest, RuleMadeInCodeComputesItsSpecificity)
+{
+    Start();
+    TCSSSimpleSelector id{};
+    id.fType = TOVA_CSS_SIMPLE_ID;
+    ASSERT_TRUE(TCSSDict_AppendSelectorText(Dict(), "x", 1, &id.fFirst));
+    TStyleTuple value{};
+    value.fType = TOVA_STYLE_TUPLE_COLOR;
+    value.fEnum = TOVA_STYLE_ENUM_ANON;
+    fParser.fOrigin = TOVA_CSS_ORIGIN_USER;
+    ASSERT_TRUE(TCSSParser_AddRule(&fParser, ElementId("p"), &id, TOVA_TKID_CSSP_color, &value, -1));
+    const std::vector<tova_pix> p = Selectors("p");
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(Read<TCSSSelector>(p[0]).fSpecificity, 0x01010001u);
 }
 
 TEST_F(ParserTest, SpecificityCountsAndCarries)
@@ -195,11 +233,84 @@ TEST_F(ParserTest, LaterDeclarationWinsUnlessImportant)
 
 TEST_F(ParserTest, RecoveryGoesOnAfterErrors)
 {
+    // A string where a declaration should be is skipped whole, its ";" and "}" with it.
+    Parse("p { 'a;b}' ; color: red }");
+    EXPECT_NE(Find(DeclsOf("p"), "color"), nullptr);
+    Fresh();
     Parse("p { colr: red; color: green } }} h1 { width: 3px } @foo; h2 { : ; width: 1px }");
     EXPECT_TRUE(Said("no property or unknown property"));
     EXPECT_EQ(Find(DeclsOf("p"), "color")->fTuple.uObject.fInteger, 0x008000);
     EXPECT_NE(Find(DeclsOf("h1"), "width"), nullptr);
     EXPECT_NE(Find(DeclsOf("h2"), "width"), nullptr);
+}
+
+}  // namespace
+}  // namespace tova2::css_test
+
+namespace tova2::css_test {
+namespace {
+
+std::string gStages;
+void RecordStage(TCSSParser*, int32_t stage, const void*, const void*)
+{
+    gStages += std::to_string(stage);
+    if (stage == 2 && Said("---- Dict ----")) gStages += "d";
+}
+
+TEST_F(ParserTest, DefaultAndUserSheetsAndTheirSwitches)
+{
+    ASSERT_TRUE(TCSSParserSettings_SetDefaultStyleSheet(&fSettings, "p { color: red }", 16));
+    ASSERT_TRUE(TCSSParserSettings_SetUserStyleSheet(&fSettings, "h1 { color: red }", 17));
+    fSettings.fProgressProc = RecordStage;
+    gStages.clear();
+    Start();
+    // Set-up, the two built-in rules, then the default and the user sheet.
+    EXPECT_EQ(gStages, "0221212");
+    EXPECT_EQ(Read<TCSSSelector>(Selectors("p")[0]).fSpecificity, 0x00000001u);
+    EXPECT_EQ(Read<TCSSSelector>(Selectors("h1")[0]).fSpecificity, 0x01000001u);
+    gStages.clear();
+    Parse("h2 { color: red }");
+    EXPECT_EQ(gStages, "12d");  // the dump goes out before the end is reported
+    Fresh();
+    EXPECT_EQ(gStages, "12d5");  // tidied
+    fOwner.fStyleSwitches = TOVA_CSS_PAGE_IGNORE_DEFAULT | TOVA_CSS_PAGE_IGNORE_USER;
+    gStages.clear();
+    gMessages.clear();
+    Start();
+    EXPECT_EQ(gStages, "022");
+    EXPECT_TRUE(Selectors("p").empty());
+    EXPECT_TRUE(Selectors("h1").empty());
+}
+
+TEST_F(ParserTest, MediaMatchesAndGroups)
+{
+    EXPECT_EQ(fSettings.fMediaGroups, 0x1C6u);
+    EXPECT_TRUE(TCSSParserSettings_MediaMatches(&fSettings, 0x80 | 0x20));
+    EXPECT_FALSE(TCSSParserSettings_MediaMatches(&fSettings, 0x20));
+    EXPECT_TRUE(TCSSParserSettings_MediaMatches(&fSettings, 0x01));
+    TCSSParserSettings_SetMediaTypes(&fSettings, 0x21);
+    EXPECT_EQ(fSettings.fMediaGroups, 0x1FFu);
+    EXPECT_TRUE(TCSSParserSettings_MediaMatches(&fSettings, 0x04));
+    // Paged properties need a paged or visual group: aural alone has neither.
+    TCSSParserSettings_SetMediaTypes(&fSettings, 1u << 1);
+    Parse("p { color: red; width: 1px }");
+    EXPECT_TRUE(Said("property cannot be used in this media group"));
+    EXPECT_TRUE(Selectors("p").empty());
+}
+
+}  // namespace
+}  // namespace tova2::css_test
+
+namespace tova2::css_test {
+namespace {
+
+TEST_F(ParserTest, ParsesWithoutAMessageChannel)
+{
+    // Traces, syntax errors and the dump all go nowhere.
+    fSettings.fMessageProc = nullptr;
+    Parse("@page name:first { margin: 0 } p { colr: red; color: #abc } @media scren { } a { width: 'x' }");
+    EXPECT_EQ(gMessages, "");
+    EXPECT_EQ(DeclsOf("p").size(), 1u);
 }
 
 }  // namespace
