@@ -171,8 +171,8 @@ tova_bool ResultEqual(void* context, const void* stored, const void* query, uint
 void ReleaseHandle(uint32_t handle, uint32_t kind)
 {
     if (!handle) return;
-    if (kind == TOVA_CSS_RESOURCE_STRING) TFixedString_Delete(TFixedString{handle});
-    else if (kind == TOVA_CSS_RESOURCE_URL) tova_std_vhandle_free(tova_vhandle{handle});
+    // URL values are URL strings, which are fixed strings too.
+    if (kind == TOVA_CSS_RESOURCE_STRING || kind == TOVA_CSS_RESOURCE_URL) TFixedString_Delete(TFixedString{handle});
 }
 
 }  // namespace

@@ -174,13 +174,13 @@ const TToken* TCSSParser_LookupProperty(TCSSParser* parser) { return TCSSParser_
 tova_bool TCSSParser_AddRule(TCSSParser* parser, int32_t element_id, const TCSSSimpleSelector* simple,
                              int32_t property_id, const TStyleTuple* value, int32_t specificity)
 {
-    uint32_t spec = uint32_t(specificity);
+    uint32_t weight = uint32_t(specificity);
     if (specificity < 0) {
-        spec = uint32_t(parser->fOrigin) << 24;
+        weight = uint32_t(parser->fOrigin) << 24;
         const bool id = simple && simple->fType == TOVA_CSS_SIMPLE_ID;
-        spec = SpecificityAdd(spec, id ? 1 : 0, simple && !id ? 1 : 0, element_id != TOVA_CSS_ANY_ELEMENT ? 1 : 0);
+        weight = SpecificityAdd(weight, id ? 1 : 0, simple && !id ? 1 : 0, element_id != TOVA_CSS_ANY_ELEMENT ? 1 : 0);
     }
-    parser->fSpecificity = spec;
+    parser->fSpecificity = weight;
     parser->fPseudo = 0;
     if (simple && (simple->fType == TOVA_CSS_SIMPLE_PSEUDO || simple->fType == TOVA_CSS_SIMPLE_PSEUDO_FUNC))
         parser->fPseudo = 1u << simple->fFirst.fOffset;
@@ -217,7 +217,7 @@ tova_bool TCSSParser_AddRule(TCSSParser* parser, int32_t element_id, const TCSSS
     const TCSSCompound c{element_id, TOVA_CSS_SEL_HTML, TOVA_CSS_COMBINATOR_DESCENDANT, simple_item, 0};
     TVarBag_CopyIn(&dict->fBag, compound, 0, sizeof c, &c);
     TCSSSelector sel{};
-    sel.fSpecificity = spec;
+    sel.fSpecificity = weight;
     sel.fPseudo = parser->fPseudo;
     sel.fPrecSel = compound;
     TVarBag_CopyIn(&dict->fBag, selector, 0, sizeof sel, &sel);
