@@ -37,7 +37,13 @@ struct TPageLayout {
     int32_t fFragmentJumps;
     int32_t fSelectionClears;
     int32_t fKeys;
+    // What the layout tree gives the view: the canvas's extended style and
+    // colour, and its flags (TPAGELAYOUT_FLAG_FIXED_BOXES).
+    tova_pix fCanvasStyle;
+    uint32_t fCanvasColor;
+    uint32_t fLayoutFlags;
 };
+inline constexpr uint32_t TPAGELAYOUT_FLAG_FIXED_BOXES = 0x200;
 
 // The pane's side: its visible size, the area invalidated since the last
 // repaint, the area the last repaint drew and the repaints made, and the

@@ -80,4 +80,61 @@ int32_t TPageEditor_VisibilityHook(TPageEditor*, const TElementStyleView* view)
     return TElementStyle_Visibility(view);
 }
 
+int32_t TPageEditor_PositionHook(TPageEditor*, const TElementStyleView* view)
+{
+    return TElementStyle_Position(view);
+}
+
+void TPageLayout_SetBackground(TPageLayout* layout, tova_pix in_ex_style, uint32_t in_color)
+{
+    if (!layout)
+        return;
+    layout->fCanvasStyle = in_ex_style;
+    layout->fCanvasColor = in_color;
+}
+
+namespace {
+
+constexpr int32_t kBlinkElements = 16;
+tova_pix gBlinkElements[kBlinkElements];
+int32_t gBlinkCount = 0;
+
+}  // namespace
+
+tova_bool TPageDepot_AddBlinkElement(TPageDepot*, tova_pix in_element)
+{
+    if (gBlinkCount == kBlinkElements)
+        return tova_false;
+    gBlinkElements[gBlinkCount++] = in_element;
+    return tova_true;
+}
+
+int32_t TPageDepot_BlinkElementCount(TPageDepot*) { return gBlinkCount; }
+
+void TPageDepot_ClearBlinkElements(TPageDepot*) { gBlinkCount = 0; }
+
+void TPageDepot_SetImageItem(TPageDepot*, uint32_t, tova_pix) {}
+
+void TPageEditor_PlaceAtMargins(TPageEditor*, tova_pix) {}
+
+tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
+
+tova_bool TPageEditor_ApplyInlineElementStyle(TPageEditor*, tova_pix) { return tova_true; }
+
+tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
+
+tova_bool TPageEditor_ApplyTableStyle(TPageEditor*, tova_pix) { return tova_true; }
+tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor*, tova_pix) { return tova_true; }
+tova_bool TPageEditor_ApplyCellStyle(TPageEditor*, tova_pix) { return tova_true; }
+tova_bool TPageEditor_ApplyColGroupStyle(TPageEditor*, tova_pix) { return tova_true; }
+tova_bool TPageEditor_ApplyColStyle(TPageEditor*, tova_pix) { return tova_true; }
+
+int32_t TPageDepot_FindImage(TPageDepot*, uint32_t url, uint32_t* out_image)
+{
+    *out_image = url;
+    return 0;
+}
+
+uint32_t TPageEditor_PrefFlags(TPageEditor*) { return 0; }
+
 }  // namespace tova2

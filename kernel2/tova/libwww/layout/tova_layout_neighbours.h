@@ -1,8 +1,9 @@
 // Stand-ins of neighbours the layout reads until their modules are built:
 // the browser's three marquee speeds that the style-sheet parser reaches
-// through its page depot, the
-// page depot's font table and background images (TPageDepot_FindFont,
-// TPageDepot_NewBackgroundImage) and the editor preferences' visibility hook.
+// through its page depot, the page depot's font table, background images,
+// blinking elements and image records, the page layout view's canvas, the
+// editor preferences' visibility and position hooks, the placement of a
+// block at its margins and the inline styles.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -56,5 +57,48 @@ int32_t TPageDepot_NewBackgroundImage(TPageDepot* depot, uint32_t url, tova_pix 
 // The visibility the layout gives a style (the style's own until the
 // browser's hooks are installed).
 int32_t TPageEditor_VisibilityHook(TPageEditor* editor, const TElementStyleView* view);
+// The position keyword the layout gives a style (the style's own until the
+// browser's hooks are installed).
+int32_t TPageEditor_PositionHook(TPageEditor* editor, const TElementStyleView* view);
+
+// ---- The page layout view's canvas -----------------------------------------------------
+void TPageLayout_SetBackground(TPageLayout* layout, tova_pix in_ex_style, uint32_t in_color);
+
+// ---- The page depot's blinking elements and image records -------------------------------
+// Adds an element to the depot's list of blinking elements; 0 without
+// memory. The stand-in keeps a short list of its own.
+tova_bool TPageDepot_AddBlinkElement(TPageDepot* depot, tova_pix in_element);
+int32_t TPageDepot_BlinkElementCount(TPageDepot* depot);
+void TPageDepot_ClearBlinkElements(TPageDepot* depot);
+// Records (nil: drops) the layout item that shows a depot image.
+void TPageDepot_SetImageItem(TPageDepot* depot, uint32_t in_image, tova_pix in_item);
+
+// ---- Block geometry and inline styles ----------------------------------------------------
+// Places a floated, positioned or root block at its own margins; the
+// stand-in leaves the block where it is.
+void TPageEditor_PlaceAtMargins(TPageEditor* editor, tova_pix in_block);
+// The inline style of a block's own inline, and of an inline element's
+// inline, from the element's computed style; 0 without memory. The
+// stand-ins record nothing and succeed.
+tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_inline);
+tova_bool TPageEditor_ApplyInlineElementStyle(TPageEditor* editor, tova_pix in_element);
+// The marker inline's style, which measures the list marker.
+tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_marker_inline);
+
+// ---- Table styles ------------------------------------------------------------------------
+// The styles of a table and its parts from their elements' computed styles;
+// 0 without memory. The stand-ins record nothing and succeed.
+tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix in_element);
+tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix in_element);
+tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix in_element);
+tova_bool TPageEditor_ApplyColGroupStyle(TPageEditor* editor, tova_pix in_element);
+tova_bool TPageEditor_ApplyColStyle(TPageEditor* editor, tova_pix in_element);
+
+// ---- The page depot's images and the editor preferences' flags ---------------------------
+// The depot image for a list-style image URL; 0 or a negative error (-6 no
+// memory). The stand-in names the image by its URL.
+int32_t TPageDepot_FindImage(TPageDepot* depot, uint32_t url, uint32_t* out_image);
+// The editor preferences' flag word (0x40: no line for an empty list item).
+uint32_t TPageEditor_PrefFlags(TPageEditor* editor);
 
 }  // namespace tova2

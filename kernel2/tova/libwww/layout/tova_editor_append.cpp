@@ -1,0 +1,809 @@
+// Building the layout tree while the page is parsed: elements and their
+// boxes, text, line breaks, list markers, tables and element ends.
+#include "tova/libwww/layout/tova_editor_append.h"
+
+#include "tova/libtova/string/tova_clib_format.h"
+#include "tova/libwww/browser/tova_page_layout_neighbours.h"
+#include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
+
+#include <initializer_list>
+
+namespace tova2 {
+
+namespace {
+
+constexpr uint32_t kBoxNone = 0x20;
+constexpr uint32_t kBlockFlow = 0x10;
+constexpr uint32_t kBlockPositioned = 0x18;
+constexpr uint32_t kBlockTableWrapper = 0x60;
+constexpr uint32_t kBlockCaption = 0x80;
+constexpr uint32_t kBlockCell = 0x70;
+constexpr int32_t kFloatSideLeft = 2;
+constexpr int32_t kFloatSideRight = 3;
+
+bool IsType(TPageEditor* self, tova_pix pix, uint32_t id)
+{
+    return pix != tova_pix_nil && TPageEditor_ItemTypeID(self, pix) == id;
+}
+
+tova_pix BoxOf(TPageEditor* self, tova_pix element)
+{
+    return ReadItem<TEditorElementItem>(self, element).fBox;
+}
+
+// A parent without a box lies inside an element shown as none (the ROOT
+// item has no box either: the document element has its own operations).
+bool HasBox(TPageEditor* self, tova_pix parent)
+{
+    return IsType(self, parent, TOVA_EDITOR_TYPEID_ELEMENT) && BoxOf(self, parent) != tova_pix_nil;
+}
+
+void SetBlockFlag(TPageEditor* self, tova_pix block, uint32_t flag)
+{
+    EditItem<TEditorBlockItem>(self, block, [&](TEditorBlockItem* r) { r->fBlockFlag |= flag; });
+}
+
+void CloseParagraph(TPageEditor* self, tova_pix para_pix)
+{
+    EditItem<TEditorParagraphItem>(self, para_pix, [](TEditorParagraphItem* para) {
+        TOVA_ASSERT(!(para->fParaFlag & TOVA_EDITOR_PARA_CLOSED));
+        para->fParaFlag |= TOVA_EDITOR_PARA_CLOSED;
+    });
+}
+
+void CloseLastParagraph(TPageEditor* self, tova_pix box)
+{
+    const tova_pix last = TTree_LastChild(&self->fTree, box);
+    if (IsType(self, last, TOVA_EDITOR_TYPEID_PARAGRAPH))
+        CloseParagraph(self, last);
+}
+
+template <typename Read>
+auto ReadComputed(TPageEditor* self, tova_pix element, Read read)
+{
+    tova_pix style = ReadItem<TEditorElementItem>(self, element).fComputedStyle;
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &style, self->fElementStyles);
+    const auto result = read(&view);
+    TElementStyle_CloseView(&view);
+    return result;
+}
+
+// A block's own inline with its style, then the binding and the blink
+// registration every block builder ends with.
+tova_pix FinishBlock(TPageEditor* self, tova_pix element, tova_pix block, int32_t bind_type)
+{
+    const tova_pix inline_pix = TPageEditor_NewChildInline(self, tova_pix_nil, tova_pix_nil);
+    if (inline_pix == tova_pix_nil)
+        return tova_pix_nil;
+    TPageEditor_BindBlock(self, element, bind_type, block, inline_pix);
+    if (!TPageEditor_ApplyBlockInlineStyle(self, element, inline_pix) || !TPageEditor_RegisterBlink(self, element))
+        return tova_pix_nil;
+    return block;
+}
+
+tova_pix ParentParagraph(TPageEditor* self, tova_pix element, tova_pix* out_inline)
+{
+    tova_pix para = tova_pix_nil;
+    if (!TPageEditor_ParagraphForAppend(self, TTree_Parent(&self->fTree, element), &para, out_inline))
+        return tova_pix_nil;
+    return para;
+}
+
+}  // namespace
+
+// ---- Block builders -------------------------------------------------------------------
+tova_pix TPageEditor_AppendFlowBlock(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
+                                     int32_t in_bind_type)
+{
+    const tova_pix block_element = TPageEditor_BlockElement(self, TTree_Parent(&self->fTree, in_element));
+    if (block_element == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix block = TPageEditor_AppendBlock(self, BoxOf(self, block_element), tova_pix_nil, kBlockFlow);
+    if (block == tova_pix_nil)
+        return tova_pix_nil;
+    if ((in_box_type & TOVA_EDITOR_BOX_POSMASK) == TOVA_EDITOR_BOX_POS_RELATIVE)
+        SetBlockFlag(self, block, TOVA_EDITOR_BLOCK_RELATIVE);
+    return FinishBlock(self, in_element, block, in_bind_type);
+}
+
+tova_pix TPageEditor_AppendFloatBlock(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
+                                      int32_t in_bind_type)
+{
+    TOVA_ASSERT((in_box_type & TOVA_EDITOR_BOX_FLOATMASK) != TOVA_EDITOR_BOX_FLOAT_NONE);
+    const int32_t side =
+        (in_box_type & TOVA_EDITOR_BOX_FLOATMASK) == TOVA_EDITOR_BOX_FLOAT_LEFT ? kFloatSideLeft : kFloatSideRight;
+    tova_pix inline_pix = tova_pix_nil;
+    const tova_pix para = ParentParagraph(self, in_element, &inline_pix);
+    if (para == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix mark = TPageEditor_AppendFloatMark(self, para, tova_pix_nil, side);
+    if (mark == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix context = TPageEditor_AppendContext(self, TPageEditor_EnclosingContext(self, para), 0, 1);
+    if (context == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix base = TPageEditor_InsertFloatBase(self, TTree_Parent(&self->fTree, para), para);
+    if (base == tova_pix_nil)
+        return tova_pix_nil;
+    EditItem<TEditorContextItem>(self, context, [&](TEditorContextItem* r) { r->fFloatBase = base; });
+    EditItem<TEditorFloatBaseItem>(self, base, [&](TEditorFloatBaseItem* r) {
+        r->fFlag = TOVA_EDITOR_FLOATBASE_FLOAT;
+        r->fContext = context;
+        r->fFloatMark = mark;
+        r->fCoordRelativeTo = para;
+    });
+    EditItem<TEditorFloatMarkItem>(self, mark, [&](TEditorFloatMarkItem* r) { r->fFloatBase = base; });
+    const tova_pix block = TPageEditor_AppendBlock(self, base, tova_pix_nil,
+                                                   kBlockFlow | (in_box_type & TOVA_EDITOR_BOX_FLOATMASK));
+    if (block == tova_pix_nil || FinishBlock(self, in_element, block, in_bind_type) == tova_pix_nil)
+        return tova_pix_nil;
+    if ((in_box_type & TOVA_EDITOR_BOX_POSMASK) == TOVA_EDITOR_BOX_POS_RELATIVE)
+        SetBlockFlag(self, block, TOVA_EDITOR_BLOCK_RELATIVE);
+    return block;
+}
+
+tova_pix TPageEditor_AppendPositionedBlock(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
+                                           int32_t in_bind_type)
+{
+    tova_pix inline_pix = tova_pix_nil;
+    const tova_pix para = ParentParagraph(self, in_element, &inline_pix);
+    if (para == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix mark = TPageEditor_AppendAbsoluteMark(self, para, tova_pix_nil);
+    if (mark == tova_pix_nil)
+        return tova_pix_nil;
+    tova_pix containing = tova_pix_nil;
+    const tova_pix parent_context = TPageEditor_FindPositioningContext(self, para, &containing);
+    const int32_t z_order =
+        ReadComputed(self, in_element, [](const TElementStyleView* view) { return TElementStyle_ZIndex(view); });
+    const tova_pix context = TPageEditor_AppendContext(self, parent_context, z_order, 0);
+    if (context == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix base = TPageEditor_InsertFloatBase(self, TTree_Parent(&self->fTree, para), para);
+    if (base == tova_pix_nil)
+        return tova_pix_nil;
+    EditItem<TEditorContextItem>(self, context, [&](TEditorContextItem* r) { r->fFloatBase = base; });
+    EditItem<TEditorAbsoluteMarkItem>(self, mark, [&](TEditorAbsoluteMarkItem* r) { r->fBlock = base; });
+    uint32_t kind = TOVA_EDITOR_FLOATBASE_FIXED;
+    tova_pix relative_to = tova_pix_nil;
+    if (in_box_type == kBlockPositioned) {
+        kind = TOVA_EDITOR_FLOATBASE_ABSOLUTE;
+        relative_to = containing;
+        if (IsType(self, relative_to, TOVA_EDITOR_TYPEID_FLOATBASE))
+            relative_to = TTree_FirstChild(&self->fTree, relative_to);
+        if (IsType(self, relative_to, TOVA_EDITOR_TYPEID_BLOCK))
+            SetBlockFlag(self, relative_to, TOVA_EDITOR_BLOCK_CONTAIN_ABSOLUTE);
+    } else {
+        TOVA_ASSERT(in_box_type == TOVA_EDITOR_BOX_BLOCK_FIXED);
+        if (self->fPageLayout)
+            self->fPageLayout->fLayoutFlags |= TPAGELAYOUT_FLAG_FIXED_BOXES;
+    }
+    EditItem<TEditorFloatBaseItem>(self, base, [&](TEditorFloatBaseItem* r) {
+        r->fFlag = kind;
+        r->fContext = context;
+        r->fFloatMark = mark;
+        r->fCoordRelativeTo = relative_to;
+    });
+    const tova_pix block = TPageEditor_AppendBlock(self, base, tova_pix_nil, kBlockPositioned);
+    if (block == tova_pix_nil)
+        return tova_pix_nil;
+    return FinishBlock(self, in_element, block, in_bind_type);
+}
+
+namespace {
+
+tova_bool InlineBox(TPageEditor* self, tova_pix element)
+{
+    tova_pix parent_inline = tova_pix_nil;
+    const tova_pix para = ParentParagraph(self, element, &parent_inline);
+    if (para == tova_pix_nil)
+        return tova_false;
+    const tova_pix inline_pix = TPageEditor_NewChildInline(self, parent_inline, tova_pix_nil);
+    if (inline_pix == tova_pix_nil)
+        return tova_false;
+    TPageEditor_BindInline(self, element, TOVA_EDITOR_BIND_INLINE, inline_pix);
+    if (!TPageEditor_RegisterBlink(self, element))
+        return tova_false;
+    const tova_pix open = TPageEditor_AppendOpenInline(self, para, tova_pix_nil, inline_pix);
+    if (open == tova_pix_nil)
+        return tova_false;
+    EditItem<TEditorInlineItem>(self, inline_pix, [&](TEditorInlineItem* r) { r->fParaItem = open; });
+    return TPageEditor_ApplyInlineElementStyle(self, element);
+}
+
+tova_bool ListItem(TPageEditor* self, tova_pix element, uint32_t box_type, int32_t ordinal)
+{
+    const tova_pix block = TPageEditor_AppendFlowBlock(self, element, box_type, TOVA_EDITOR_BIND_LISTITEM);
+    if (block == tova_pix_nil || !TPageEditor_ApplyBlockStyle(self, element))
+        return tova_false;
+    tova_pix para = tova_pix_nil;
+    tova_pix block_inline = tova_pix_nil;
+    if (!TPageEditor_ParagraphForAppend(self, element, &para, &block_inline))
+        return tova_false;
+    const tova_pix marker_inline = TPageEditor_NewChildInline(self, block_inline, tova_pix_nil);
+    if (marker_inline == tova_pix_nil)
+        return tova_false;
+    struct Look {
+        int32_t fType;
+        int32_t fPosition;
+        uint32_t fImage;
+    };
+    const Look look = ReadComputed(self, element, [](const TElementStyleView* view) {
+        return Look{TElementStyle_ListStyleType(view), TElementStyle_ListStylePosition(view),
+                    TElementStyle_ListStyleImage(view)};
+    });
+    if (look.fType == TOVA_STYLE_ENUM_NONE && look.fImage == 0)
+        return tova_true;
+    tova_pix marker;
+    if (look.fImage != 0) {
+        uint32_t image = 0;
+        if (TPageDepot_FindImage(self->fPageDepot, look.fImage, &image) < 0)
+            return tova_false;
+        marker = TPageEditor_AppendImageMarker(self, para, tova_pix_nil, marker_inline, look.fType, look.fPosition,
+                                               ordinal, image);
+        if (marker != tova_pix_nil)
+            TPageDepot_SetImageItem(self->fPageDepot, image, marker);
+    } else {
+        marker = TPageEditor_AppendSymbolMarker(self, para, tova_pix_nil, marker_inline, look.fType, look.fPosition,
+                                                ordinal);
+    }
+    if (marker == tova_pix_nil)
+        return tova_false;
+    EditItem<TEditorInlineItem>(self, marker_inline, [&](TEditorInlineItem* r) {
+        r->fElement = element;
+        r->fParaItem = marker;
+    });
+    return TPageEditor_ApplyMarkerStyle(self, element, marker_inline);
+}
+
+}  // namespace
+
+tova_bool TPageEditor_AppendElementBox(TPageEditor* self, tova_pix in_element, const TEditorFocusInfo* in_focus,
+                                       int32_t in_ordinal)
+{
+    const uint32_t box_type = TPageEditor_ElementBoxType(self, in_element);
+    tova_pix block = tova_pix_nil;
+    switch (box_type) {
+    case 0x00:
+    case 0x04: return InlineBox(self, in_element);
+    case 0x11:
+    case 0x12:
+    case 0x15:
+    case 0x16:
+        block = TPageEditor_AppendFloatBlock(self, in_element, box_type, TOVA_EDITOR_BIND_FLOAT);
+        if (block == tova_pix_nil || !TPageEditor_ApplyBlockStyle(self, in_element))
+            return tova_false;
+        TPageEditor_PlaceAtMargins(self, block);
+        return tova_true;
+    case 0x18:
+    case 0x1C:
+        block = TPageEditor_AppendPositionedBlock(self, in_element, box_type, TOVA_EDITOR_BIND_POSITIONED);
+        if (block == tova_pix_nil || !TPageEditor_ApplyPositionedBlockStyle(self, in_element))
+            return tova_false;
+        TPageEditor_PlaceAtMargins(self, block);
+        return tova_true;
+    case kBoxNone: return tova_true;
+    case 0x30:
+    case 0x34: return ListItem(self, in_element, box_type, in_ordinal);
+    case 0xA0:
+        // Marquees move only where the page maker gave them focus info;
+        // without it the element is an ordinary block.
+        if (in_focus)
+            TOVA_ASSERT_MSG(tova_false, "marquee boxes are not built yet");
+        [[fallthrough]];
+    case 0x10:
+    case 0x14:
+        block = TPageEditor_AppendFlowBlock(self, in_element, box_type, TOVA_EDITOR_BIND_BLOCK);
+        return block != tova_pix_nil && TPageEditor_ApplyBlockStyle(self, in_element);
+    default: TOVA_ASSERT(tova_false); return tova_true;
+    }
+}
+
+// ---- Elements -------------------------------------------------------------------------
+tova_pix TPageEditor_BuildStyledElement(TPageEditor* self, tova_pix in_parent, const TEditorFocusInfo* in_focus,
+                                        tova_pix in_style, int32_t in_ordinal)
+{
+    const tova_pix element = TPageEditor_AppendElement(self, in_parent, tova_pix_nil, in_style, tova_pix_nil);
+    if (element == tova_pix_nil || !HasBox(self, in_parent))
+        return element;
+    if (!TPageEditor_PrepareElementStyle(self, element) ||
+        !TPageEditor_AppendElementBox(self, element, in_focus, in_ordinal))
+        return tova_pix_nil;
+    return element;
+}
+
+tova_pix TPageEditor_BuildElement(TPageEditor* self, tova_pix in_parent, const TEditorFocusInfo* in_focus,
+                                  tova_pix in_style)
+{
+    return TPageEditor_BuildStyledElement(self, in_parent, in_focus, in_style, 1);
+}
+
+tova_pix TPageEditor_BuildListElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style, int32_t in_ordinal)
+{
+    return TPageEditor_BuildStyledElement(self, in_parent, nullptr, in_style, in_ordinal);
+}
+
+namespace {
+
+// The ELEMENT item with its computed style, or nil; *out_box_type its box
+// type (none when the parent has no box, and nothing more is to be built).
+tova_pix StyledElement(TPageEditor* self, tova_pix parent, tova_pix style, uint32_t* out_box_type)
+{
+    *out_box_type = kBoxNone;
+    const tova_pix element = TPageEditor_AppendElement(self, parent, tova_pix_nil, style, tova_pix_nil);
+    if (element == tova_pix_nil || !HasBox(self, parent))
+        return element;
+    if (!TPageEditor_PrepareElementStyle(self, element))
+        return tova_pix_nil;
+    *out_box_type = TPageEditor_ElementBoxType(self, element);
+    return element;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_BuildBlockElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style)
+{
+    uint32_t box_type;
+    const tova_pix element = StyledElement(self, in_parent, in_style, &box_type);
+    if (element == tova_pix_nil || !HasBox(self, in_parent))
+        return element;
+    if (TPageEditor_AppendFlowBlock(self, element, kBlockFlow, TOVA_EDITOR_BIND_BLOCK) == tova_pix_nil ||
+        !TPageEditor_ApplyBlockStyle(self, element))
+        return tova_pix_nil;
+    return element;
+}
+
+tova_pix TPageEditor_BuildInlineElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style)
+{
+    uint32_t box_type;
+    const tova_pix element = StyledElement(self, in_parent, in_style, &box_type);
+    if (element == tova_pix_nil || !HasBox(self, in_parent))
+        return element;
+    return InlineBox(self, element) ? element : tova_pix_nil;
+}
+
+tova_pix TPageEditor_BuildBlockLevelElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style)
+{
+    uint32_t box_type;
+    const tova_pix element = StyledElement(self, in_parent, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    const bool floats = (box_type & TOVA_EDITOR_BOX_FLOATMASK) != TOVA_EDITOR_BOX_FLOAT_NONE;
+    const tova_pix block =
+        floats ? TPageEditor_AppendFloatBlock(self, element, box_type, TOVA_EDITOR_BIND_FLOAT)
+               : TPageEditor_AppendFlowBlock(self, element, box_type & ~TOVA_EDITOR_BOX_POSMASK, TOVA_EDITOR_BIND_BLOCK);
+    if (block == tova_pix_nil)
+        return tova_pix_nil;
+    SetBlockFlag(self, block, TOVA_EDITOR_BLOCK_WIDTH_BESIDE_FLOATS);
+    if (!TPageEditor_ApplyBlockStyle(self, element))
+        return tova_pix_nil;
+    if (floats)
+        TPageEditor_PlaceAtMargins(self, block);
+    return element;
+}
+
+// ---- Tables ---------------------------------------------------------------------------
+namespace {
+
+// A table part's box type, or none when the parent shows no box.
+tova_pix TablePartElement(TPageEditor* self, tova_pix parent, tova_pix style, uint32_t* out_box_type)
+{
+    return StyledElement(self, parent, style, out_box_type);
+}
+
+tova_pix TableOf(TPageEditor* self, tova_pix table_element)
+{
+    const tova_pix table_pix = TTree_FirstChild(&self->fTree, BoxOf(self, table_element));
+    TOVA_ASSERT(TPageEditor_ItemTypeID(self, table_pix) == TOVA_EDITOR_TYPEID_TABLE);
+    return table_pix;
+}
+
+int32_t OrderKey(TPageEditor* self, tova_pix child)
+{
+    switch (TPageEditor_ItemTypeID(self, child)) {
+    case TOVA_EDITOR_TYPEID_TCAPTION: return ReadItem<TEditorCaptionItem>(self, child).fWord;
+    case TOVA_EDITOR_TYPEID_TBODY: return ReadItem<TEditorBodyItem>(self, child).fRowGroupKind;
+    case TOVA_EDITOR_TYPEID_TCOLGROUP: return ReadItem<TEditorColGroupItem>(self, child).fWords[0];
+    default: return 0;
+    }
+}
+
+// Moves the table's new last child back past every sibling with a greater
+// key: equal keys keep their document order.
+void ReorderTableChild(TPageEditor* self, tova_pix in_table_pix, tova_pix in_group_pix)
+{
+    TOVA_ASSERT(TTree_LastChild(&self->fTree, in_table_pix) == in_group_pix);
+    const int32_t key = OrderKey(self, in_group_pix);
+    tova_pix after = TTree_Prev(&self->fTree, in_group_pix);
+    while (after != tova_pix_nil && OrderKey(self, after) > key)
+        after = TTree_Prev(&self->fTree, after);
+    if (after == TTree_Prev(&self->fTree, in_group_pix))
+        return;
+    TTree_Unchain(&self->fTree, in_group_pix);
+    TTree_ChainChildAfter(&self->fTree, in_table_pix, after, in_group_pix);
+}
+
+void BindDirect(TPageEditor* self, tova_pix element, int32_t bind_type, tova_pix box)
+{
+    EditItem<TEditorElementItem>(self, element, [&](TEditorElementItem* r) {
+        r->fBindType = bind_type;
+        r->fBox = box;
+    });
+}
+
+// The wrapper BLOCK with its inline and TABLE item in `container`.
+tova_pix TableWrapper(TPageEditor* self, tova_pix element, tova_pix container, int32_t bind_type,
+                      const int32_t params[3])
+{
+    const tova_pix wrapper = TPageEditor_AppendBlock(self, container, tova_pix_nil, kBlockTableWrapper);
+    if (wrapper == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix inline_pix = TPageEditor_NewChildInline(self, tova_pix_nil, tova_pix_nil);
+    if (inline_pix == tova_pix_nil)
+        return tova_pix_nil;
+    TPageEditor_BindBlock(self, element, bind_type, wrapper, inline_pix);
+    if (!TPageEditor_ApplyBlockInlineStyle(self, element, inline_pix))
+        return tova_pix_nil;
+    const tova_pix table = TPageEditor_AppendTable(self, wrapper, tova_pix_nil);
+    if (table == tova_pix_nil)
+        return tova_pix_nil;
+    EditItem<TEditorTableItem>(self, table, [&](TEditorTableItem* r) {
+        for (int32_t i = 0; i < 3; ++i)
+            r->fWords[i] = params[i];
+    });
+    return wrapper;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_BuildTable(TPageEditor* self, tova_pix in_parent, tova_pix in_style,
+                                const int32_t in_table_params[3])
+{
+    uint32_t box_type;
+    const tova_pix element = StyledElement(self, in_parent, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    switch (box_type) {
+    case 0x00:
+    case 0x04:
+    case 0x10:
+    case 0x14: {
+        const tova_pix block_element = TPageEditor_BlockElement(self, in_parent);
+        const tova_pix wrapper =
+            TableWrapper(self, element, BoxOf(self, block_element), TOVA_EDITOR_BIND_TABLE, in_table_params);
+        if (wrapper == tova_pix_nil)
+            return tova_pix_nil;
+        if ((box_type & TOVA_EDITOR_BOX_POSMASK) == TOVA_EDITOR_BOX_POS_RELATIVE)
+            SetBlockFlag(self, wrapper, TOVA_EDITOR_BLOCK_RELATIVE);
+        if (!TPageEditor_ApplyTableStyle(self, element) || !TPageEditor_RegisterBlink(self, element))
+            return tova_pix_nil;
+        return element;
+    }
+    case 0x11:
+    case 0x12:
+    case 0x15:
+    case 0x16:
+    case 0x18:
+    case 0x1C: {
+        const bool floats = (box_type & TOVA_EDITOR_BOX_FLOATMASK) != TOVA_EDITOR_BOX_FLOAT_NONE;
+        const int32_t bind = floats ? TOVA_EDITOR_BIND_FLOATTABLE : TOVA_EDITOR_BIND_POSITIONEDTABLE;
+        const tova_pix outer = floats ? TPageEditor_AppendFloatBlock(self, element, box_type, bind)
+                                      : TPageEditor_AppendPositionedBlock(self, element, box_type, bind);
+        if (outer == tova_pix_nil || TableWrapper(self, element, outer, bind, in_table_params) == tova_pix_nil)
+            return tova_pix_nil;
+        EditItem<TEditorBlockItem>(self, outer, [](TEditorBlockItem* r) {
+            r->fContentWidth = -1;
+            r->fBlockFlag |= TOVA_EDITOR_BLOCK_AUTOWIDTH;
+            r->fMarginTop = r->fMarginRight = r->fMarginBottom = r->fMarginLeft = 0;
+        });
+        TPageEditor_PlaceAtMargins(self, outer);
+        return TPageEditor_ApplyTableStyle(self, element) ? element : tova_pix_nil;
+    }
+    default: TOVA_ASSERT(tova_false); return element;
+    }
+}
+
+tova_pix TPageEditor_BuildCaption(TPageEditor* self, tova_pix in_parent, tova_pix in_style)
+{
+    tova_pix table_element = in_parent;
+    const uint32_t parent_box = HasBox(self, in_parent) ? TPageEditor_ItemTypeID(self, BoxOf(self, in_parent))
+                                                        : uint32_t(TOVA_EDITOR_TYPE_COUNT);
+    if (parent_box == TOVA_EDITOR_TYPEID_TBODY)
+        table_element = TTree_Parent(&self->fTree, in_parent);
+    else if (parent_box == TOVA_EDITOR_TYPEID_TROW)
+        table_element = TTree_Parent(&self->fTree, TTree_Parent(&self->fTree, in_parent));
+    uint32_t box_type;
+    const tova_pix element = TablePartElement(self, in_parent, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    TOVA_ASSERT_MSG(table_element != tova_pix_nil, "in_parent_element_pix");
+    const tova_pix table = TableOf(self, table_element);
+    const tova_pix caption = TPageEditor_AppendCaption(self, table, tova_pix_nil);
+    if (caption == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix base = TPageEditor_AppendFloatBase(self, caption);
+    const tova_pix block = base ? TPageEditor_AppendBlock(self, base, tova_pix_nil, kBlockCaption) : tova_pix_nil;
+    const tova_pix inline_pix = block ? TPageEditor_NewChildInline(self, tova_pix_nil, tova_pix_nil) : tova_pix_nil;
+    if (inline_pix == tova_pix_nil)
+        return tova_pix_nil;
+    TPageEditor_BindBlock(self, element, TOVA_EDITOR_BIND_TCAPTION, block, inline_pix);
+    if (!TPageEditor_ApplyCaptionStyle(self, element) ||
+        !TPageEditor_ApplyBlockInlineStyle(self, element, inline_pix))
+        return tova_pix_nil;
+    ReorderTableChild(self, table, caption);
+    return TPageEditor_RegisterBlink(self, element) ? element : tova_pix_nil;
+}
+
+tova_pix TPageEditor_BuildRowGroup(TPageEditor* self, tova_pix in_table_element, tova_pix in_style,
+                                   int32_t in_order_key)
+{
+    uint32_t box_type;
+    const tova_pix element = TablePartElement(self, in_table_element, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    const tova_pix table = TableOf(self, in_table_element);
+    const tova_pix tbody = TPageEditor_AppendTBody(self, table, tova_pix_nil);
+    if (tbody == tova_pix_nil)
+        return tova_pix_nil;
+    BindDirect(self, element, TOVA_EDITOR_BIND_TBODY, tbody);
+    EditItem<TEditorBodyItem>(self, tbody, [&](TEditorBodyItem* r) { r->fRowGroupKind = in_order_key; });
+    ReorderTableChild(self, table, tbody);
+    return TPageEditor_RegisterBlink(self, element) ? element : tova_pix_nil;
+}
+
+tova_pix TPageEditor_BuildRow(TPageEditor* self, tova_pix in_row_group_element, tova_pix in_style)
+{
+    uint32_t box_type;
+    const tova_pix element = TablePartElement(self, in_row_group_element, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    const tova_pix tbody_pix = BoxOf(self, in_row_group_element);
+    TOVA_ASSERT(TPageEditor_ItemTypeID(self, tbody_pix) == TOVA_EDITOR_TYPEID_TBODY);
+    const tova_pix row = TPageEditor_AppendRow(self, tbody_pix, tova_pix_nil);
+    if (row == tova_pix_nil)
+        return tova_pix_nil;
+    BindDirect(self, element, TOVA_EDITOR_BIND_TROW, row);
+    return TPageEditor_RegisterBlink(self, element) ? element : tova_pix_nil;
+}
+
+tova_pix TPageEditor_BuildCell(TPageEditor* self, tova_pix in_row_element, tova_pix in_style,
+                               const int32_t in_cell_params[3])
+{
+    uint32_t box_type;
+    const tova_pix element = TablePartElement(self, in_row_element, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    const tova_pix trow_pix = BoxOf(self, in_row_element);
+    TOVA_ASSERT(TPageEditor_ItemTypeID(self, trow_pix) == TOVA_EDITOR_TYPEID_TROW);
+    const tova_pix cell = TPageEditor_AppendCell(self, trow_pix, tova_pix_nil);
+    const tova_pix base = cell ? TPageEditor_AppendFloatBase(self, cell) : tova_pix_nil;
+    const tova_pix block = base ? TPageEditor_AppendBlock(self, base, tova_pix_nil, kBlockCell) : tova_pix_nil;
+    const tova_pix inline_pix = block ? TPageEditor_NewChildInline(self, tova_pix_nil, tova_pix_nil) : tova_pix_nil;
+    if (inline_pix == tova_pix_nil)
+        return tova_pix_nil;
+    TPageEditor_BindBlock(self, element, TOVA_EDITOR_BIND_TCELL, block, inline_pix);
+    if (!TPageEditor_ApplyCellStyle(self, element) || !TPageEditor_ApplyBlockInlineStyle(self, element, inline_pix))
+        return tova_pix_nil;
+    EditItem<TEditorCellItem>(self, cell, [&](TEditorCellItem* r) {
+        r->fRowSpan = in_cell_params[0];
+        r->fColSpan = in_cell_params[1];
+        if (in_cell_params[2])
+            r->fLayoutWords[0] |= 1;
+    });
+    return TPageEditor_RegisterBlink(self, element) ? element : tova_pix_nil;
+}
+
+tova_pix TPageEditor_BuildColumnGroup(TPageEditor* self, tova_pix in_table_element, tova_pix in_style,
+                                      const TEditorColGroupItem* in_params)
+{
+    uint32_t box_type;
+    const tova_pix element = TablePartElement(self, in_table_element, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    const tova_pix table = TableOf(self, in_table_element);
+    const tova_pix group = TPageEditor_AppendColGroup(self, table, tova_pix_nil, in_params);
+    if (group == tova_pix_nil)
+        return tova_pix_nil;
+    BindDirect(self, element, TOVA_EDITOR_BIND_TCOLGROUP, group);
+    if (!TPageEditor_ApplyColGroupStyle(self, element))
+        return tova_pix_nil;
+    ReorderTableChild(self, table, group);
+    return element;
+}
+
+tova_pix TPageEditor_BuildColumn(TPageEditor* self, tova_pix in_column_group_element, tova_pix in_style,
+                                 const TEditorColItem* in_params)
+{
+    uint32_t box_type;
+    const tova_pix element = TablePartElement(self, in_column_group_element, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    const tova_pix tcols_pix = BoxOf(self, in_column_group_element);
+    TOVA_ASSERT(TPageEditor_ItemTypeID(self, tcols_pix) == TOVA_EDITOR_TYPEID_TCOLGROUP);
+    const tova_pix column = TPageEditor_AppendCol(self, tcols_pix, tova_pix_nil, in_params);
+    if (column == tova_pix_nil)
+        return tova_pix_nil;
+    BindDirect(self, element, TOVA_EDITOR_BIND_TCOL, column);
+    return TPageEditor_ApplyColStyle(self, element) ? element : tova_pix_nil;
+}
+
+// ---- Text and line breaks -------------------------------------------------------------
+tova_pix TPageEditor_BuildText(TPageEditor* self, tova_pix in_parent, int32_t in_variant, int32_t in_offset,
+                               int32_t in_length)
+{
+    const tova_pix node = TPageEditor_AppendTextNode(self, in_parent, tova_pix_nil);
+    if (node == tova_pix_nil || !HasBox(self, in_parent))
+        return node;
+    tova_pix para = tova_pix_nil;
+    tova_pix inline_pix = tova_pix_nil;
+    if (!TPageEditor_ParagraphForAppend(self, in_parent, &para, &inline_pix))
+        return tova_pix_nil;
+    const tova_pix text =
+        TPageEditor_AppendText(self, para, tova_pix_nil, in_variant, inline_pix, in_offset, in_length);
+    if (text == tova_pix_nil)
+        return tova_pix_nil;
+    EditItem<TEditorTextNodeItem>(self, node, [&](TEditorTextNodeItem* r) { r->fBox = text; });
+    return node;
+}
+
+tova_pix TPageEditor_BuildLineBreak(TPageEditor* self, tova_pix in_parent, int32_t in_clear, tova_pix* out_line_break)
+{
+    if (out_line_break)
+        *out_line_break = tova_pix_nil;
+    const tova_pix element = TPageEditor_AppendElement(self, in_parent, tova_pix_nil, tova_pix_nil, tova_pix_nil);
+    if (element == tova_pix_nil || !HasBox(self, in_parent))
+        return element;
+    tova_pix para = tova_pix_nil;
+    tova_pix inline_pix = tova_pix_nil;
+    if (!TPageEditor_ParagraphForAppend(self, in_parent, &para, &inline_pix))
+        return tova_pix_nil;
+    const tova_pix line_break = TPageEditor_AppendLineBreak(self, para, tova_pix_nil, inline_pix, in_clear);
+    if (line_break == tova_pix_nil)
+        return tova_pix_nil;
+    if (out_line_break)
+        *out_line_break = line_break;
+    // The break shows in the inline it sits in; that inline stays its own
+    // element's, whose style it carries.
+    EditItem<TEditorElementItem>(self, element, [&](TEditorElementItem* r) {
+        r->fBindType = TOVA_EDITOR_BIND_LINEBREAK;
+        r->fBox = inline_pix;
+    });
+    return element;
+}
+
+// ---- Element ends ---------------------------------------------------------------------
+tova_bool TPageEditor_IsMarkerOnlyParagraph(TPageEditor* self, tova_pix in_block)
+{
+    const tova_pix para = TTree_FirstChild(&self->fTree, in_block);
+    if (!IsType(self, para, TOVA_EDITOR_TYPEID_PARAGRAPH) || TTree_Next(&self->fTree, para) != tova_pix_nil)
+        return tova_false;
+    const tova_pix marker = TTree_FirstChild(&self->fTree, para);
+    if (marker == tova_pix_nil || TTree_Next(&self->fTree, marker) != tova_pix_nil)
+        return tova_false;
+    const uint32_t id = TPageEditor_ItemTypeID(self, marker);
+    if (id == TOVA_EDITOR_TYPEID_SYMBOLMARKER)
+        return ReadItem<TEditorSymbolMarkerItem>(self, marker).fListStylePosition == TOVA_STYLE_ENUM_OUTSIDE;
+    if (id == TOVA_EDITOR_TYPEID_IMAGEMARKER)
+        return ReadItem<TEditorImageMarkerItem>(self, marker).fListStylePosition == TOVA_STYLE_ENUM_OUTSIDE;
+    return tova_false;
+}
+
+namespace {
+
+constexpr uint32_t kPrefNoEmptyListLine = 0x40;
+
+// The close marker's width is the inline's right edge; both markers are as
+// high as the inline's borders, paddings and font.
+void SetCloseEdges(TPageEditor* self, tova_pix inline_pix, tova_pix close)
+{
+    const tova_pix style_ref = ReadItem<TEditorInlineItem>(self, inline_pix).fStyle;
+    TEditorInlineStyle style;
+    TPageEditor_CopyStyleEx(self, style_ref, &style, TOVA_EDITOR_STYLEEX_INLINE);
+    const int32_t width =
+        style.fMargin[TOVA_STYLE_RIGHT] + style.fBorderWidth[TOVA_STYLE_RIGHT] + style.fPadding[TOVA_STYLE_RIGHT];
+    const int32_t height = style.fBorderWidth[TOVA_STYLE_TOP] + style.fBorderWidth[TOVA_STYLE_BOTTOM] +
+                           style.fPadding[TOVA_STYLE_TOP] + style.fPadding[TOVA_STYLE_BOTTOM] + style.fAscent +
+                           style.fDescent;
+    EditItem<TEditorCloseInlineItem>(self, close, [&](TEditorCloseInlineItem* r) {
+        r->fRect[2] = width;
+        r->fRect[3] = height;
+    });
+}
+
+}  // namespace
+
+tova_bool TPageEditor_CloseElement(TPageEditor* self, tova_pix in_element)
+{
+    const TEditorElementItem element = ReadItem<TEditorElementItem>(self, in_element);
+    const tova_pix box = element.fBox;
+    if (box == tova_pix_nil)
+        return tova_true;
+    const uint32_t id = TPageEditor_ItemTypeID(self, box);
+    if (id == TOVA_EDITOR_TYPEID_INLINE) {
+        if (element.fBindType == TOVA_EDITOR_BIND_LINEBREAK)
+            return tova_true;
+        tova_pix para = tova_pix_nil;
+        tova_pix parent_inline = tova_pix_nil;
+        if (!TPageEditor_ParagraphForAppend(self, TTree_Parent(&self->fTree, in_element), &para, &parent_inline))
+            return tova_false;
+        const tova_pix close = TPageEditor_AppendCloseInline(self, para, tova_pix_nil, box);
+        if (close == tova_pix_nil)
+            return tova_false;
+        SetCloseEdges(self, box, close);
+        return tova_true;
+    }
+    CloseLastParagraph(self, box);
+    if (id == TOVA_EDITOR_TYPEID_BLOCK && element.fBindType == TOVA_EDITOR_BIND_LISTITEM &&
+        !(TPageEditor_PrefFlags(self) & kPrefNoEmptyListLine) && TPageEditor_IsMarkerOnlyParagraph(self, box))
+        return TPageEditor_BuildLineBreak(self, in_element, TOVA_STYLE_ENUM_NONE, nullptr) != tova_pix_nil;
+    return tova_true;
+}
+
+// ---- List markers ---------------------------------------------------------------------
+namespace {
+
+// Bijective base 26: 1 a, 26 z, 27 aa; nothing below 1.
+int32_t AlphaText(char* buffer, int32_t number, char first)
+{
+    if (number < 1)
+        return 0;
+    char digits[8];
+    int32_t count = 0;
+    for (int32_t n = number; n > 0;) {
+        const int32_t r = (n - 1) % 26;
+        digits[count++] = char(first + r);
+        n = (n - 1) / 26;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        buffer[i] = digits[count - 1 - i];
+    return count;
+}
+
+constexpr const char* kHundreds[] = {"", "c", "cc", "ccc"};
+constexpr const char* kTens[] = {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"};
+constexpr const char* kUnits[] = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+
+// Roman digits below 400; from 400 on the number is written in decimal.
+int32_t RomanText(char* buffer, int32_t number, bool upper)
+{
+    if (number < 1)
+        return 0;
+    if (number >= 400)
+        return tova_format_dec(buffer, number);
+    int32_t len = 0;
+    for (const char* part : {kHundreds[number / 100], kTens[number / 10 % 10], kUnits[number % 10]})
+        for (; *part; ++part)
+            buffer[len++] = upper ? char(*part - 'a' + 'A') : *part;
+    TOVA_ASSERT(len < 12);
+    return len;
+}
+
+}  // namespace
+
+void TPageEditor_FormatListMarker(TPageEditor*, int32_t in_list_style_type, int32_t in_ordinal, char* out_buffer,
+                                  int32_t* out_length)
+{
+    int32_t length;
+    switch (in_list_style_type) {
+    case TOVA_STYLE_ENUM_DECIMAL_LEADING_ZERO:
+        length = 0;
+        if (in_ordinal >= 0 && in_ordinal <= 9)
+            out_buffer[length++] = '0';
+        length += tova_format_dec(out_buffer + length, in_ordinal);
+        break;
+    case TOVA_STYLE_ENUM_LOWER_ALPHA:
+    case TOVA_STYLE_ENUM_LOWER_LATIN: length = AlphaText(out_buffer, in_ordinal, 'a'); break;
+    case TOVA_STYLE_ENUM_UPPER_ALPHA:
+    case TOVA_STYLE_ENUM_UPPER_LATIN: length = AlphaText(out_buffer, in_ordinal, 'A'); break;
+    case TOVA_STYLE_ENUM_LOWER_ROMAN: length = RomanText(out_buffer, in_ordinal, false); break;
+    case TOVA_STYLE_ENUM_UPPER_ROMAN: length = RomanText(out_buffer, in_ordinal, true); break;
+    default: length = tova_format_dec(out_buffer, in_ordinal); break;
+    }
+    out_buffer[length++] = '.';
+    *out_length = length;
+}
+
+}  // namespace tova2
