@@ -385,6 +385,163 @@ tova_pix TPageEditor_BuildBlockLevelElement(TPageEditor* self, tova_pix in_paren
     return element;
 }
 
+// ---- Images and inline blocks ---------------------------------------------------------
+namespace {
+
+// The IMAGE item in a new inline under `parent_inline`, the element bound
+// to that inline.
+tova_pix ImageInInline(TPageEditor* self, tova_pix element, int32_t bind_type, tova_pix para,
+                       tova_pix parent_inline, uint32_t page_image)
+{
+    const tova_pix inline_pix = TPageEditor_NewChildInline(self, parent_inline, tova_pix_nil);
+    if (inline_pix == tova_pix_nil)
+        return tova_pix_nil;
+    TPageEditor_BindInline(self, element, bind_type, inline_pix);
+    const tova_pix image = TPageEditor_AppendImage(self, para, tova_pix_nil, inline_pix, page_image);
+    if (image == tova_pix_nil)
+        return tova_pix_nil;
+    EditItem<TEditorInlineItem>(self, inline_pix, [&](TEditorInlineItem* r) { r->fParaItem = image; });
+    TPageDepot_SetImageItem(self->fPageDepot, page_image, image);
+    return inline_pix;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_BuildImage(TPageEditor* self, tova_pix in_parent, tova_pix in_style, uint32_t in_page_image)
+{
+    uint32_t box_type;
+    const tova_pix element = StyledElement(self, in_parent, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    tova_pix block = tova_pix_nil;
+    int32_t bind_type;
+    switch (box_type) {
+    case 0x00:
+    case 0x04: {
+        tova_pix parent_inline = tova_pix_nil;
+        const tova_pix para = ParentParagraph(self, element, &parent_inline);
+        const tova_pix inline_pix =
+            para ? ImageInInline(self, element, TOVA_EDITOR_BIND_IMAGE, para, parent_inline, in_page_image) : 0;
+        if (inline_pix == tova_pix_nil || !TPageEditor_ApplyInlineImageStyle(self, element, inline_pix))
+            return tova_pix_nil;
+        return element;
+    }
+    case 0x10:
+    case 0x14:
+        bind_type = TOVA_EDITOR_BIND_BLOCKIMAGE;
+        block = TPageEditor_AppendFlowBlock(self, element, box_type, bind_type);
+        break;
+    case 0x11:
+    case 0x12:
+    case 0x15:
+    case 0x16:
+        bind_type = TOVA_EDITOR_BIND_FLOATIMAGE;
+        block = TPageEditor_AppendFloatBlock(self, element, box_type, bind_type);
+        break;
+    case 0x18:
+    case 0x1C:
+        bind_type = TOVA_EDITOR_BIND_POSITIONEDIMAGE;
+        block = TPageEditor_AppendPositionedBlock(self, element, box_type, bind_type);
+        break;
+    default: TOVA_ASSERT(tova_false); return element;
+    }
+    if (block == tova_pix_nil)
+        return tova_pix_nil;
+    tova_pix para = tova_pix_nil;
+    tova_pix block_inline = tova_pix_nil;
+    if (!TPageEditor_ParagraphForAppend(self, element, &para, &block_inline))
+        return tova_pix_nil;
+    const tova_pix inline_pix = ImageInInline(self, element, bind_type, para, block_inline, in_page_image);
+    if (inline_pix == tova_pix_nil)
+        return tova_pix_nil;
+    CloseParagraph(self, para);
+    if (!TPageEditor_ApplyReplacedBlockStyle(self, element) ||
+        !TPageEditor_ApplyInlineImageStyle(self, element, inline_pix))
+        return tova_pix_nil;
+    TPageEditor_PlaceAtMargins(self, block);
+    return element;
+}
+
+namespace {
+
+constexpr uint32_t kBlockInline = 0xC0;
+
+tova_pix InlineBlock(TPageEditor* self, tova_pix element)
+{
+    tova_pix parent_inline = tova_pix_nil;
+    const tova_pix para = ParentParagraph(self, element, &parent_inline);
+    if (para == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix inline_pix = TPageEditor_NewChildInline(self, parent_inline, tova_pix_nil);
+    const tova_pix mark = inline_pix ? TPageEditor_AppendInlineBlockMark(self, para, tova_pix_nil) : tova_pix_nil;
+    if (mark == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix context = TPageEditor_AppendContext(self, TPageEditor_EnclosingContext(self, para), 0, 1);
+    const tova_pix base =
+        context ? TPageEditor_InsertFloatBase(self, TTree_Parent(&self->fTree, para), para) : tova_pix_nil;
+    if (base == tova_pix_nil)
+        return tova_pix_nil;
+    EditItem<TEditorContextItem>(self, context, [&](TEditorContextItem* r) { r->fFloatBase = base; });
+    EditItem<TEditorFloatBaseItem>(self, base, [&](TEditorFloatBaseItem* r) {
+        r->fFlag = TOVA_EDITOR_FLOATBASE_INLINEBLOCK;
+        r->fContext = context;
+        r->fFloatMark = mark;
+        r->fCoordRelativeTo = para;
+    });
+    EditItem<TEditorInlineBlockMarkItem>(self, mark, [&](TEditorInlineBlockMarkItem* r) {
+        r->fWords[TOVA_EDITOR_MARK_INLINE_WORD] = int32_t(inline_pix);
+        r->fWords[TOVA_EDITOR_MARK_FLOATBASE_WORD] = int32_t(base);
+    });
+    EditItem<TEditorInlineItem>(self, inline_pix, [&](TEditorInlineItem* r) {
+        r->fElement = element;
+        r->fParaItem = mark;
+    });
+    const tova_pix block = TPageEditor_AppendBlock(self, base, tova_pix_nil, kBlockInline);
+    if (block == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix block_inline = TPageEditor_NewChildInline(self, tova_pix_nil, tova_pix_nil);
+    if (block_inline == tova_pix_nil)
+        return tova_pix_nil;
+    TPageEditor_BindBlock(self, element, TOVA_EDITOR_BIND_INLINEBLOCK, block, block_inline);
+    if (!TPageEditor_ApplyBlockInlineStyle(self, element, block_inline) || !TPageEditor_ApplyBlockStyle(self, element) ||
+        !TPageEditor_ApplyInlineBlockStyle(self, element) || !TPageEditor_RegisterBlink(self, element))
+        return tova_pix_nil;
+    return block;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_BuildInlineBlock(TPageEditor* self, tova_pix in_parent, tova_pix in_style)
+{
+    uint32_t box_type;
+    const tova_pix element = StyledElement(self, in_parent, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    tova_pix block;
+    switch (box_type) {
+    case 0x11:
+    case 0x12:
+    case 0x15:
+    case 0x16:
+        block = TPageEditor_AppendFloatBlock(self, element, box_type, TOVA_EDITOR_BIND_FLOAT);
+        if (block && !TPageEditor_ApplyBlockStyle(self, element))
+            block = tova_pix_nil;
+        break;
+    case 0x18:
+    case 0x1C:
+        block = TPageEditor_AppendPositionedBlock(self, element, box_type, TOVA_EDITOR_BIND_POSITIONED);
+        if (block && !TPageEditor_ApplyPositionedBlockStyle(self, element))
+            block = tova_pix_nil;
+        break;
+    default: block = InlineBlock(self, element); break;
+    }
+    if (block == tova_pix_nil)
+        return tova_pix_nil;
+    TPageEditor_PlaceAtMargins(self, block);
+    SetBlockFlag(self, block, TOVA_EDITOR_BLOCK_INLINEBLOCK);
+    return element;
+}
+
 // ---- Tables ---------------------------------------------------------------------------
 namespace {
 

@@ -46,6 +46,10 @@ enum : uint32_t {
 
 inline constexpr uint32_t TOVA_EDITOR_BLOCK_WIDTH_BESIDE_FLOATS = 0x4;
 inline constexpr uint32_t TOVA_EDITOR_BLOCK_INLINEBLOCK = 0x8;
+// The words of an INLINEBLOCKMARK that name its inline and its float base
+// (the line wrapping keeps its own in the others).
+inline constexpr int32_t TOVA_EDITOR_MARK_INLINE_WORD = 0;
+inline constexpr int32_t TOVA_EDITOR_MARK_FLOATBASE_WORD = 1;
 
 // The focus info the page maker hands to elements that take events.
 struct TEditorFocusInfo;
@@ -58,6 +62,9 @@ tova_pix TPageEditor_BuildStyledElement(TPageEditor* self, tova_pix in_parent, c
 tova_pix TPageEditor_BuildBlockElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style);
 tova_pix TPageEditor_BuildInlineElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style);
 tova_pix TPageEditor_BuildBlockLevelElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style);
+tova_pix TPageEditor_BuildImage(TPageEditor* self, tova_pix in_parent, tova_pix in_style, uint32_t in_page_image);
+// The block of a form control or other replaced content.
+tova_pix TPageEditor_BuildInlineBlock(TPageEditor* self, tova_pix in_parent, tova_pix in_style);
 // The three words the table layout reads, given to the TABLE in order.
 tova_pix TPageEditor_BuildTable(TPageEditor* self, tova_pix in_parent, tova_pix in_style,
                                 const int32_t in_table_params[3]);

@@ -121,6 +121,10 @@ tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor*, tova_pix, tova_pix) { 
 
 tova_bool TPageEditor_ApplyInlineElementStyle(TPageEditor*, tova_pix) { return tova_true; }
 
+tova_bool TPageEditor_ApplyInlineImageStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
+
+tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
+
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
 
 tova_bool TPageEditor_ApplyTableStyle(TPageEditor*, tova_pix) { return tova_true; }

@@ -82,6 +82,9 @@ void TPageEditor_PlaceAtMargins(TPageEditor* editor, tova_pix in_block);
 // stand-ins record nothing and succeed.
 tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_inline);
 tova_bool TPageEditor_ApplyInlineElementStyle(TPageEditor* editor, tova_pix in_element);
+// The inline style of an image's inline and of an inline block's inline.
+tova_bool TPageEditor_ApplyInlineImageStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_inline);
+tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor* editor, tova_pix in_element);
 // The marker inline's style, which measures the list marker.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_marker_inline);
 

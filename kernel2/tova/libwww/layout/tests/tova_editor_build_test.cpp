@@ -422,12 +422,77 @@ TEST_F(EditorBuildTest, APageThatRunsOutOfMemoryLeavesNothingBehind)
                       ok = ok && TPageEditor_BuildElement(&fEditor, body, nullptr, floated);
                       const tova_pix table = ok ? TPageEditor_BuildTable(&fEditor, body, block, params) : 0;
                       ok = ok && table && TPageEditor_BuildCaption(&fEditor, table, tova_pix_nil);
+                      ok = ok && TPageEditor_BuildImage(&fEditor, body, floated, 9) &&
+                           TPageEditor_BuildInlineBlock(&fEditor, body, tova_pix_nil);
                       TPageEditor_Tidy(&fEditor);
                       return ok;
                   },
                   [&] {}),
               10);
     ASSERT_TRUE(TPageEditor_Init(&fEditor));
+}
+
+TEST_F(EditorBuildTest, ImagesSitInlineOrInABlockOfTheirOwn)
+{
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    const tova_pix in_line = TPageEditor_BuildImage(&fEditor, body, Display(TOVA_STYLE_ENUM_INLINE), 41);
+    const tova_pix in_block = TPageEditor_BuildImage(&fEditor, body, Display(TOVA_STYLE_ENUM_BLOCK), 42);
+    const tova_pix floated =
+        TPageEditor_BuildImage(&fEditor, body, Enums({{TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT}}), 43);
+    const tova_pix hidden = TPageEditor_BuildImage(&fEditor, body, Display(TOVA_STYLE_ENUM_NONE), 44);
+    ASSERT_TRUE(in_line && in_block && floated && hidden);
+    EXPECT_EQ(Box(hidden), tova_pix_nil);
+    struct Case {
+        tova_pix element;
+        int32_t bind;
+        uint32_t page_image;
+        bool own_block;
+    } cases[] = {
+        {in_line, TOVA_EDITOR_BIND_IMAGE, 41, false},
+        {in_block, TOVA_EDITOR_BIND_BLOCKIMAGE, 42, true},
+        {floated, TOVA_EDITOR_BIND_FLOATIMAGE, 43, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Read<TEditorElementItem>(c.element).fBindType, c.bind);
+        const tova_pix inline_pix = Box(c.element);
+        ASSERT_EQ(Type(inline_pix), TOVA_EDITOR_TYPEID_INLINE);
+        const tova_pix image = Read<TEditorInlineItem>(inline_pix).fParaItem;
+        ASSERT_EQ(Type(image), TOVA_EDITOR_TYPEID_IMAGE);
+        EXPECT_EQ(Read<TEditorImageItem>(image).fPageImage, c.page_image);
+        const tova_pix para = TTree_Parent(&fEditor.fTree, image);
+        const tova_pix block = TTree_Parent(&fEditor.fTree, para);
+        EXPECT_EQ(block == Box(body), !c.own_block);
+        if (c.own_block) {
+            EXPECT_TRUE(Read<TEditorParagraphItem>(para).fParaFlag & TOVA_EDITOR_PARA_CLOSED);
+            EXPECT_EQ(Read<TEditorBlockItem>(block).fElement, c.element);
+        }
+    }
+}
+
+TEST_F(EditorBuildTest, AnInlineBlockFloatsBesideItsMarkInTheParagraph)
+{
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    const tova_pix control = TPageEditor_BuildInlineBlock(&fEditor, body, Display(TOVA_STYLE_ENUM_INLINE));
+    ASSERT_NE(control, tova_pix_nil);
+    EXPECT_EQ(Read<TEditorElementItem>(control).fBindType, TOVA_EDITOR_BIND_INLINEBLOCK);
+    const tova_pix block = Box(control);
+    const auto record = Read<TEditorBlockItem>(block);
+    EXPECT_EQ(record.fBlockType, 0xC0u);
+    EXPECT_TRUE(record.fBlockFlag & TOVA_EDITOR_BLOCK_INLINEBLOCK);
+    const tova_pix base = TTree_Parent(&fEditor.fTree, block);
+    const auto base_record = Read<TEditorFloatBaseItem>(base);
+    EXPECT_EQ(base_record.fFlag, TOVA_EDITOR_FLOATBASE_INLINEBLOCK);
+    const tova_pix para = TTree_Next(&fEditor.fTree, base);
+    EXPECT_EQ(base_record.fCoordRelativeTo, para);
+    const auto mark = Read<TEditorInlineBlockMarkItem>(base_record.fFloatMark);
+    EXPECT_EQ(TTree_Parent(&fEditor.fTree, base_record.fFloatMark), para);
+    EXPECT_EQ(tova_pix(mark.fWords[TOVA_EDITOR_MARK_FLOATBASE_WORD]), base);
+    const tova_pix mark_inline = tova_pix(mark.fWords[TOVA_EDITOR_MARK_INLINE_WORD]);
+    EXPECT_EQ(Read<TEditorInlineItem>(mark_inline).fElement, control);
+    EXPECT_EQ(Read<TEditorInlineItem>(mark_inline).fParaItem, base_record.fFloatMark);
+    EXPECT_TRUE(Read<TEditorContextItem>(base_record.fContext).fFloat);
 }
 
 }  // namespace
