@@ -259,6 +259,8 @@ tova_bool ListItem(TPageEditor* self, tova_pix element, uint32_t box_type, int32
     return TPageEditor_ApplyMarkerStyle(self, element, marker_inline);
 }
 
+tova_pix MarqueeBlocks(TPageEditor* self, tova_pix element, const TEditorFocusInfo* focus, const int32_t params[10]);
+
 }  // namespace
 
 tova_bool TPageEditor_AppendElementBox(TPageEditor* self, tova_pix in_element, const TEditorFocusInfo* in_focus,
@@ -291,8 +293,10 @@ tova_bool TPageEditor_AppendElementBox(TPageEditor* self, tova_pix in_element, c
     case 0xA0:
         // Marquees move only where the page maker gave them focus info;
         // without it the element is an ordinary block.
-        if (in_focus)
-            TOVA_ASSERT_MSG(tova_false, "marquee boxes are not built yet");
+        if (in_focus) {
+            const int32_t params[10] = {0, 0, 0, 0, 0, 0, 6, 0, 0, 0};
+            return MarqueeBlocks(self, in_element, in_focus, params) != tova_pix_nil;
+        }
         [[fallthrough]];
     case 0x10:
     case 0x14:
@@ -542,6 +546,86 @@ tova_pix TPageEditor_BuildInlineBlock(TPageEditor* self, tova_pix in_parent, tov
     return element;
 }
 
+// ---- Marquees -------------------------------------------------------------------------
+namespace {
+
+constexpr uint32_t kBlockMarquee = 0xA0;
+constexpr uint32_t kBlockMarqueeBody = 0xB0;
+
+tova_pix MarqueeBlocks(TPageEditor* self, tova_pix element, const TEditorFocusInfo* focus, const int32_t params[10])
+{
+    const tova_pix block_element = TPageEditor_BlockElement(self, TTree_Parent(&self->fTree, element));
+    if (block_element == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix outer = TPageEditor_AppendBlock(self, BoxOf(self, block_element), tova_pix_nil, kBlockMarquee);
+    const tova_pix outer_inline = outer ? TPageEditor_NewChildInline(self, tova_pix_nil, tova_pix_nil) : 0;
+    if (outer_inline == tova_pix_nil)
+        return tova_pix_nil;
+    TPageEditor_BindBlock(self, element, TOVA_EDITOR_BIND_MARQUEE, outer, outer_inline);
+    TEditorMarqueeItem words{};
+    for (int32_t i = 0; i < 10; ++i)
+        words.fWords[i] = params[i];
+    const tova_pix marquee = TPageEditor_AppendMarquee(self, outer, tova_pix_nil, &words);
+    const tova_pix base = marquee ? TPageEditor_AppendFloatBase(self, marquee) : tova_pix_nil;
+    const tova_pix inner = base ? TPageEditor_AppendBlock(self, base, tova_pix_nil, kBlockMarqueeBody) : 0;
+    const tova_pix inner_inline = inner ? TPageEditor_NewChildInline(self, tova_pix_nil, tova_pix_nil) : 0;
+    if (inner_inline == tova_pix_nil)
+        return tova_pix_nil;
+    TPageEditor_BindBlock(self, element, TOVA_EDITOR_BIND_MARQUEE, inner, inner_inline);
+    if (!TPageEditor_ApplyMarqueeStyle(self, element) ||
+        !TPageEditor_ApplyBlockInlineStyle(self, element, inner_inline))
+        return tova_pix_nil;
+    TPageEditor_PlaceAtMargins(self, inner);
+    const uint32_t record = TPageDepot_NewMarquee(self->fPageDepot, element);
+    const uint32_t entry = record ? TPageDepot_NewMarqueeEntry(self->fPageDepot, record) : 0;
+    if (entry == 0)
+        return tova_pix_nil;
+    EditItem<TEditorMarqueeItem>(self, marquee, [&](TEditorMarqueeItem* r) { r->fWords[0] = int32_t(entry); });
+    const uint32_t target = TPageEditor_ElementFocusTarget(self, element, focus);
+    const uint32_t listener = target ? TPageDepot_NewMarqueeTarget(self->fPageDepot, entry) : 0;
+    if (listener == 0)
+        return tova_pix_nil;
+    TPageDepot_ChainEventTarget(self->fPageDepot, target, listener);
+    return TPageEditor_RegisterBlink(self, element) ? inner : tova_pix_nil;
+}
+
+// Every element of the marquee's subtree that takes events moves with it.
+tova_bool RegisterMarqueeTargets(TPageEditor* self, tova_pix element, tova_pix box)
+{
+    const tova_pix marquee = TTree_Parent(&self->fTree, TTree_Parent(&self->fTree, box));
+    if (!IsType(self, marquee, TOVA_EDITOR_TYPEID_MARQUEE))
+        return tova_true;
+    const uint32_t entry = uint32_t(ReadItem<TEditorMarqueeItem>(self, marquee).fWords[0]);
+    tova_pix pix = element;
+    while (pix != tova_pix_nil) {
+        if (TPageEditor_ItemTypeID(self, pix) == TOVA_EDITOR_TYPEID_ELEMENT) {
+            const int32_t target = ReadItem<TEditorElementItem>(self, pix).fEventTarget;
+            if (target != 0 && !TPageDepot_AddMarqueeTarget(self->fPageDepot, entry, uint32_t(target)))
+                return tova_false;
+        }
+        tova_pix next = TTree_FirstChild(&self->fTree, pix);
+        while (next == tova_pix_nil && pix != element) {
+            next = TTree_Next(&self->fTree, pix);
+            if (next == tova_pix_nil)
+                pix = TTree_Parent(&self->fTree, pix);
+        }
+        pix = next;
+    }
+    return tova_true;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_BuildMarquee(TPageEditor* self, tova_pix in_parent, const TEditorFocusInfo* in_focus,
+                                  tova_pix in_style, const int32_t in_params[10])
+{
+    uint32_t box_type;
+    const tova_pix element = StyledElement(self, in_parent, in_style, &box_type);
+    if (element == tova_pix_nil || box_type == kBoxNone)
+        return element;
+    return MarqueeBlocks(self, element, in_focus, in_params) ? element : tova_pix_nil;
+}
+
 // ---- Tables ---------------------------------------------------------------------------
 namespace {
 
@@ -787,6 +871,21 @@ tova_pix TPageEditor_BuildColumn(TPageEditor* self, tova_pix in_column_group_ele
     return TPageEditor_ApplyColStyle(self, element) ? element : tova_pix_nil;
 }
 
+// ---- Frame pages ----------------------------------------------------------------------
+tova_pix TPageEditor_BuildFramesetRoot(TPageEditor* self, const TEditorFrameSetItem* in_params)
+{
+    const tova_pix element =
+        TPageEditor_AppendElement(self, self->fTree.fRootPix, tova_pix_nil, tova_pix_nil, tova_pix_nil);
+    if (element == tova_pix_nil)
+        return tova_pix_nil;
+    const tova_pix frameset = TPageEditor_CreateFrameSetItem(self, in_params);
+    if (frameset == tova_pix_nil)
+        return tova_pix_nil;
+    self->fTopItem = frameset;
+    EditItem<TEditorElementItem>(self, element, [&](TEditorElementItem* r) { r->fBox = frameset; });
+    return element;
+}
+
 // ---- Text and line breaks -------------------------------------------------------------
 tova_pix TPageEditor_BuildText(TPageEditor* self, tova_pix in_parent, int32_t in_variant, int32_t in_offset,
                                int32_t in_length)
@@ -893,6 +992,8 @@ tova_bool TPageEditor_CloseElement(TPageEditor* self, tova_pix in_element)
         return tova_true;
     }
     CloseLastParagraph(self, box);
+    if (id == TOVA_EDITOR_TYPEID_BLOCK && element.fBindType == TOVA_EDITOR_BIND_MARQUEE)
+        return RegisterMarqueeTargets(self, in_element, box);
     if (id == TOVA_EDITOR_TYPEID_BLOCK && element.fBindType == TOVA_EDITOR_BIND_LISTITEM &&
         !(TPageEditor_PrefFlags(self) & kPrefNoEmptyListLine) && TPageEditor_IsMarkerOnlyParagraph(self, box))
         return TPageEditor_BuildLineBreak(self, in_element, TOVA_STYLE_ENUM_NONE, nullptr) != tova_pix_nil;

@@ -79,6 +79,13 @@ tova_pix TPageEditor_BuildColumnGroup(TPageEditor* self, tova_pix in_table_eleme
                                       const TEditorColGroupItem* in_params);
 tova_pix TPageEditor_BuildColumn(TPageEditor* self, tova_pix in_column_group_element, tova_pix in_style,
                                  const TEditorColItem* in_params);
+// Ten words the marquee code reads, given to the MARQUEE in order (the
+// first is then the depot's marquee entry).
+tova_pix TPageEditor_BuildMarquee(TPageEditor* self, tova_pix in_parent, const TEditorFocusInfo* in_focus,
+                                  tova_pix in_style, const int32_t in_params[10]);
+// The root ELEMENT of a frame page and its FRAMESET, which becomes the
+// page's top item.
+tova_pix TPageEditor_BuildFramesetRoot(TPageEditor* self, const TEditorFrameSetItem* in_params);
 tova_pix TPageEditor_BuildText(TPageEditor* self, tova_pix in_parent, int32_t in_variant, int32_t in_offset,
                                int32_t in_length);
 tova_pix TPageEditor_BuildLineBreak(TPageEditor* self, tova_pix in_parent, int32_t in_clear, tova_pix* out_line_break);

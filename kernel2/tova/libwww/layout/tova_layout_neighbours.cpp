@@ -2,6 +2,7 @@
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 
 namespace tova2 {
 
@@ -140,5 +141,49 @@ int32_t TPageDepot_FindImage(TPageDepot*, uint32_t url, uint32_t* out_image)
 }
 
 uint32_t TPageEditor_PrefFlags(TPageEditor*) { return 0; }
+
+tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor*, tova_pix) { return tova_true; }
+
+namespace {
+
+uint32_t gDepotNumbers = 0;
+constexpr int32_t kMarqueeTargets = 16;
+uint32_t gMarqueeTargets[kMarqueeTargets];
+int32_t gMarqueeTargetCount = 0;
+
+}  // namespace
+
+uint32_t TPageDepot_NewMarquee(TPageDepot*, tova_pix) { return ++gDepotNumbers; }
+uint32_t TPageDepot_NewMarqueeEntry(TPageDepot*, uint32_t) { return ++gDepotNumbers; }
+uint32_t TPageDepot_NewMarqueeTarget(TPageDepot*, uint32_t) { return ++gDepotNumbers; }
+void TPageDepot_ChainEventTarget(TPageDepot*, uint32_t, uint32_t) {}
+
+tova_bool TPageDepot_AddMarqueeTarget(TPageDepot*, uint32_t, uint32_t in_event_target)
+{
+    if (gMarqueeTargetCount == kMarqueeTargets)
+        return tova_false;
+    gMarqueeTargets[gMarqueeTargetCount++] = in_event_target;
+    return tova_true;
+}
+
+int32_t TPageDepot_MarqueeTargets(TPageDepot*, uint32_t* out_targets, int32_t in_max)
+{
+    int32_t i = 0;
+    for (; i < gMarqueeTargetCount && i < in_max; ++i)
+        out_targets[i] = gMarqueeTargets[i];
+    return i;
+}
+
+void TPageDepot_ClearMarqueeTargets(TPageDepot*) { gMarqueeTargetCount = 0; }
+
+uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo*)
+{
+    auto* r = static_cast<TEditorElementItem*>(TTree_LockItem(&editor->fTree, in_element));
+    if (r->fEventTarget == 0)
+        r->fEventTarget = int32_t(++gDepotNumbers);
+    const uint32_t target = uint32_t(r->fEventTarget);
+    TTree_UnlockItem(&editor->fTree, in_element);
+    return target;
+}
 
 }  // namespace tova2

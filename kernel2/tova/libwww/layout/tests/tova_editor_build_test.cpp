@@ -495,4 +495,54 @@ TEST_F(EditorBuildTest, AnInlineBlockFloatsBesideItsMarkInTheParagraph)
     EXPECT_TRUE(Read<TEditorContextItem>(base_record.fContext).fFloat);
 }
 
+TEST_F(EditorBuildTest, AMarqueeMovesItsInnerBlockAndTheTargetsInIt)
+{
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    const tova_pix style = Display(TOVA_STYLE_ENUM_WAP_MARQUEE);
+    // Without focus info a marquee is laid out as an ordinary block.
+    const tova_pix still = TPageEditor_BuildElement(&fEditor, body, nullptr, style);
+    ASSERT_NE(still, tova_pix_nil);
+    EXPECT_EQ(Read<TEditorElementItem>(still).fBindType, TOVA_EDITOR_BIND_BLOCK);
+    EXPECT_EQ(Read<TEditorBlockItem>(Box(still)).fBlockType, 0x10u);
+
+    const auto* focus = reinterpret_cast<const TEditorFocusInfo*>(this);
+    const tova_pix moving = TPageEditor_BuildElement(&fEditor, body, focus, style);
+    ASSERT_NE(moving, tova_pix_nil);
+    EXPECT_EQ(Read<TEditorElementItem>(moving).fBindType, TOVA_EDITOR_BIND_MARQUEE);
+    const tova_pix inner = Box(moving);
+    EXPECT_EQ(Read<TEditorBlockItem>(inner).fBlockType, 0xB0u);
+    const tova_pix marquee = TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, inner));
+    ASSERT_EQ(Type(marquee), TOVA_EDITOR_TYPEID_MARQUEE);
+    const auto words = Read<TEditorMarqueeItem>(marquee);
+    EXPECT_NE(words.fWords[0], 0);
+    EXPECT_EQ(words.fWords[6], 6);
+    const tova_pix outer = TTree_Parent(&fEditor.fTree, marquee);
+    EXPECT_EQ(Read<TEditorBlockItem>(outer).fBlockType, 0xA0u);
+    EXPECT_EQ(TTree_Parent(&fEditor.fTree, outer), Box(body));
+
+    const tova_pix link = TPageEditor_BuildElement(&fEditor, moving, nullptr, Display(TOVA_STYLE_ENUM_INLINE));
+    const tova_pix plain = TPageEditor_BuildElement(&fEditor, moving, nullptr, Display(TOVA_STYLE_ENUM_INLINE));
+    ASSERT_TRUE(link && plain);
+    const uint32_t target = TPageEditor_ElementFocusTarget(&fEditor, link, nullptr);
+    TPageDepot_ClearMarqueeTargets(fEditor.fPageDepot);
+    ASSERT_TRUE(TPageEditor_CloseElement(&fEditor, moving));
+    uint32_t targets[4];
+    const int32_t count = TPageDepot_MarqueeTargets(fEditor.fPageDepot, targets, 4);
+    const std::vector<uint32_t> expected = {uint32_t(Read<TEditorElementItem>(moving).fEventTarget), target};
+    EXPECT_EQ(std::vector<uint32_t>(targets, targets + count), expected);
+}
+
+TEST_F(EditorBuildTest, AFramePageHasAFramesetForItsTopItem)
+{
+    TEditorFrameSetItem params{};
+    params.fWords[3] = 77;
+    const tova_pix root = TPageEditor_BuildFramesetRoot(&fEditor, &params);
+    ASSERT_NE(root, tova_pix_nil);
+    EXPECT_EQ(TTree_Parent(&fEditor.fTree, root), fEditor.fTree.fRootPix);
+    EXPECT_EQ(Box(root), fEditor.fTopItem);
+    EXPECT_EQ(Type(fEditor.fTopItem), TOVA_EDITOR_TYPEID_FRAMESET);
+    EXPECT_EQ(Read<TEditorFrameSetItem>(fEditor.fTopItem).fWords[3], 77);
+}
+
 }  // namespace
