@@ -112,6 +112,9 @@ TEST_F(EditorBuildTest, ContextsOrderByZOrderAroundTheFloatBase)
     const tova_pix base = TPageEditor_AppendFloatBase(&fEditor, top);
     EXPECT_EQ(Read<TEditorContextItem>(top).fFloatBase, base);
     EXPECT_EQ(Read<TEditorFloatBaseItem>(base).fContext, top);
+    TPageEditor_AppendContext(&fEditor, top, 0, 1);
+    EXPECT_FALSE(fEditor.fEditorFlag & TOVA_EDITOR_FLAG_HAS_CONTEXT);
+    TTree_Remove(&fEditor.fTree, TTree_LastChild(&fEditor.fTree, top));
     struct Made {
         int32_t z, is_float;
         tova_pix pix;
@@ -232,7 +235,10 @@ TEST_F(EditorBuildTest, TextAfterABlockChildGoesIntoAParagraphAfterIt)
     EXPECT_EQ(TTree_Parent(&fEditor.fTree, text), children[2]);
     EXPECT_EQ(Read<TEditorTextItem>(text).fOffset, 3);
     EXPECT_EQ(Type(TTree_FirstChild(&fEditor.fTree, text)), TOVA_EDITOR_TYPEID_TEXTFRAGMENT);
-    EXPECT_EQ(TTree_Parent(&fEditor.fTree, Read<TEditorTextNodeItem>(first).fBox), children[0]);
+    const tova_pix first_text = Read<TEditorTextNodeItem>(first).fBox;
+    EXPECT_EQ(TTree_Parent(&fEditor.fTree, first_text), children[0]);
+    EXPECT_EQ(TEditorItem_TypeRecord(Read<TEditorTextItem>(first_text).fHeader.fType)->fVariantFlag, 1u);
+    EXPECT_EQ(TEditorItem_TypeRecord(Read<TEditorTextItem>(text).fHeader.fType)->fVariantFlag, 0u);
 }
 
 TEST_F(EditorBuildTest, FloatsAndPositionedBoxesGetTheirOwnFloatBases)
@@ -543,6 +549,72 @@ TEST_F(EditorBuildTest, AFramePageHasAFramesetForItsTopItem)
     EXPECT_EQ(Box(root), fEditor.fTopItem);
     EXPECT_EQ(Type(fEditor.fTopItem), TOVA_EDITOR_TYPEID_FRAMESET);
     EXPECT_EQ(Read<TEditorFrameSetItem>(fEditor.fTopItem).fWords[3], 77);
+}
+
+TEST_F(EditorBuildTest, InsertsUnderTheWrongParentAreReported)
+{
+    const tova_pix table = TPageEditor_CreateTableItem(&fEditor);
+    const tova_pix block = TPageEditor_CreateBlockItem(&fEditor, 0x10);
+    struct Case {
+        std::function<tova_pix()> insert;
+        const char* expression;
+    } cases[] = {
+        {[&] { return TPageEditor_AppendBlock(&fEditor, table, tova_pix_nil, 0x10); }, "TOVA_EDITOR_TYPEID_FLOATBASE"},
+        {[&] { return TPageEditor_AppendFloatBase(&fEditor, block); }, "TOVA_EDITOR_TYPEID_CONTEXT"},
+        {[&] { return TPageEditor_AppendParagraph(&fEditor, table, tova_pix_nil); }, "in_parent_block"},
+        {[&] { return TPageEditor_AppendRow(&fEditor, table, tova_pix_nil); }, "TOVA_EDITOR_TYPEID_TBODY"},
+        {[&] { return TPageEditor_AppendOpenInline(&fEditor, block, tova_pix_nil, tova_pix_nil); },
+         "TOVA_EDITOR_TYPEID_PARAGRAPH"},
+        {[&] { return TPageEditor_AppendTextNode(&fEditor, block, tova_pix_nil); }, "TOVA_EDITOR_TYPEID_ELEMENT"},
+    };
+    for (const Case& c : cases) {
+        TovaExpectAsserts asserts;
+        // The insert goes on: the item is made and linked all the same.
+        EXPECT_NE(c.insert(), tova_pix_nil) << c.expression;
+        EXPECT_TRUE(asserts.Saw(c.expression)) << c.expression;
+    }
+    TovaExpectAsserts quiet;
+    EXPECT_NE(TPageEditor_AppendBlock(&fEditor, block, tova_pix_nil, 0x10), tova_pix_nil);
+    EXPECT_NE(TPageEditor_AppendTBody(&fEditor, table, tova_pix_nil), tova_pix_nil);
+    EXPECT_EQ(quiet.Count(), 0u);
+    TTree_Remove(&fEditor.fTree, table);
+    TTree_Remove(&fEditor.fTree, block);
+}
+
+TEST_F(EditorBuildTest, TidyingThePageGivesBackItsElementStyles)
+{
+    const tova_pix block = Display(TOVA_STYLE_ENUM_BLOCK);
+    auto shares = [&] {
+        const int32_t count = static_cast<const TElementStyle*>(TVarBag_LockItem(&fStyles.fBag, block))->fRefCount;
+        TVarBag_UnlockItem(&fStyles.fBag, block);
+        return count;
+    };
+    const tova_pix body = TPageEditor_AppendBody(&fEditor, tova_pix_nil, block);
+    ASSERT_NE(body, tova_pix_nil);
+    const tova_pix div = TPageEditor_BuildElement(&fEditor, body, nullptr, block);
+    ASSERT_NE(TPageEditor_BuildElement(&fEditor, div, nullptr, Display(TOVA_STYLE_ENUM_INLINE)), tova_pix_nil);
+    ASSERT_NE(TPageEditor_BuildElement(&fEditor, body, nullptr, block), tova_pix_nil);
+    EXPECT_EQ(shares(), 4);
+    TPageEditor_Tidy(&fEditor);
+    EXPECT_EQ(shares(), 1);
+    ASSERT_TRUE(TPageEditor_Init(&fEditor));
+}
+
+TEST_F(EditorBuildTest, ABodyIsMadeWholeOrNotAtAll)
+{
+    const tova_pix block = Display(TOVA_STYLE_ENUM_BLOCK);
+    TPageEditor_Tidy(&fEditor);
+    tova_pix body = tova_pix_nil;
+    Tova2FailEachAllocation(
+        [&] {
+            if (!TPageEditor_Init(&fEditor))
+                return false;
+            body = TPageEditor_AppendBody(&fEditor, tova_pix_nil, block);
+            TPageEditor_Tidy(&fEditor);
+            return body != tova_pix_nil;
+        },
+        [&] { EXPECT_EQ(body, tova_pix_nil); }, [&] { ADD_FAILURE() << "a failed allocation went unnoticed"; });
+    ASSERT_TRUE(TPageEditor_Init(&fEditor));
 }
 
 }  // namespace
