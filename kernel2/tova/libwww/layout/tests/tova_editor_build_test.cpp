@@ -281,7 +281,9 @@ TEST_F(EditorBuildTest, FloatsAndPositionedBoxesGetTheirOwnFloatBases)
     EXPECT_TRUE(Read<TEditorBlockItem>(Box(fEditor.fElementRoot)).fBlockFlag & TOVA_EDITOR_BLOCK_CONTAIN_ABSOLUTE);
     EXPECT_EQ(Read<TEditorFloatBaseItem>(TTree_Parent(&fEditor.fTree, Box(fixed))).fCoordRelativeTo, tova_pix_nil);
     EXPECT_TRUE(fPane->fPageLayout.fLayoutFlags & TPAGELAYOUT_FLAG_FIXED_BOXES);
-    EXPECT_EQ(Read<TEditorFloatBaseItem>(TTree_Parent(&fEditor.fTree, Box(left))).fCoordRelativeTo, para);
+    const auto right_base = Read<TEditorFloatBaseItem>(TTree_Parent(&fEditor.fTree, Box(left)));
+    EXPECT_EQ(right_base.fCoordRelativeTo, para);
+    EXPECT_EQ(Read<TEditorFloatMarkItem>(right_base.fFloatMark).fFloatSide, 3);
 }
 
 TEST_F(EditorBuildTest, ListMarkersAreTextsWithAFullStop)
@@ -295,6 +297,8 @@ TEST_F(EditorBuildTest, ListMarkersAreTextsWithAFullStop)
         {TOVA_STYLE_ENUM_UPPER_ALPHA, 27, "AA."},   {TOVA_STYLE_ENUM_LOWER_LATIN, 26, "z."},
         {TOVA_STYLE_ENUM_LOWER_ALPHA, 28, "ab."},   {TOVA_STYLE_ENUM_LOWER_ALPHA, 0, "."},
         {TOVA_STYLE_ENUM_DECIMAL_LEADING_ZERO, 5, "05."}, {TOVA_STYLE_ENUM_DECIMAL_LEADING_ZERO, 12, "12."},
+        {TOVA_STYLE_ENUM_DECIMAL_LEADING_ZERO, 9, "09."}, {TOVA_STYLE_ENUM_DECIMAL_LEADING_ZERO, 10, "10."},
+        {TOVA_STYLE_ENUM_LOWER_ROMAN, 1, "i."},     {TOVA_STYLE_ENUM_LOWER_ALPHA, 1, "a."},
         {TOVA_STYLE_ENUM_DECIMAL, -3, "-3."},       {TOVA_STYLE_ENUM_DISC, 3, "3."},
     };
     for (const Case& c : cases) {
@@ -615,6 +619,56 @@ TEST_F(EditorBuildTest, ABodyIsMadeWholeOrNotAtAll)
         },
         [&] { EXPECT_EQ(body, tova_pix_nil); }, [&] { ADD_FAILURE() << "a failed allocation went unnoticed"; });
     ASSERT_TRUE(TPageEditor_Init(&fEditor));
+}
+
+TEST_F(EditorBuildTest, EachBuilderGivesTheBoxItPromises)
+{
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    using Builder = tova_pix (*)(TPageEditor*, tova_pix, tova_pix);
+    const Builder styled = [](TPageEditor* e, tova_pix parent, tova_pix style) {
+        return TPageEditor_BuildElement(e, parent, nullptr, style);
+    };
+    struct Case {
+        Builder build;
+        std::vector<std::pair<int32_t, int32_t>> style;
+        int32_t bind;
+        uint32_t block_type;  // 0: the box is an INLINE, or none without a bind
+        uint32_t flags;
+    } cases[] = {
+        {TPageEditor_BuildBlockElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}}, 2, 0x10, 0},
+        {TPageEditor_BuildInlineElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}}, 7, 0, 0},
+        {TPageEditor_BuildBlockLevelElement, {{TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE}}, 2, 0x10, 0x4},
+        {TPageEditor_BuildBlockLevelElement, {{TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT}}, 4, 0x11, 0x4},
+        {TPageEditor_BuildBlockLevelElement, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_NONE}}, 0, 0, 0},
+        {styled, {{TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_RIGHT}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}},
+         4, 0x12, TOVA_EDITOR_BLOCK_RELATIVE},
+        {styled, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}},
+         2, 0x10, TOVA_EDITOR_BLOCK_RELATIVE},
+        {styled, {{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE}, {TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_RELATIVE}},
+         7, 0, 0},
+    };
+    int32_t row = 0;
+    for (const Case& c : cases) {
+        const tova_pix style = Style([&](TElementStyleEdit* edit) {
+            for (auto [name, value] : c.style)
+                TElementStyle_SetEnum(edit, name, 0, value);
+        });
+        const tova_pix element = c.build(&fEditor, body, style);
+        ASSERT_NE(element, tova_pix_nil) << row;
+        EXPECT_EQ(Read<TEditorElementItem>(element).fBindType, c.bind) << row;
+        const tova_pix box = Box(element);
+        if (c.block_type != 0) {
+            ASSERT_EQ(Type(box), TOVA_EDITOR_TYPEID_BLOCK) << row;
+            EXPECT_EQ(Read<TEditorBlockItem>(box).fBlockType, c.block_type) << row;
+            EXPECT_EQ(Read<TEditorBlockItem>(box).fBlockFlag, c.flags) << row;
+        } else if (c.bind != 0) {
+            EXPECT_EQ(Type(box), TOVA_EDITOR_TYPEID_INLINE) << row;
+        } else {
+            EXPECT_EQ(box, tova_pix_nil) << row;
+        }
+        ++row;
+    }
 }
 
 }  // namespace
