@@ -2,13 +2,13 @@
 // boxes, text, line breaks, list markers, tables and element ends.
 #include "tova/libwww/layout/tova_editor_append.h"
 
+#include "kernel/tova/libtova/util/ordinal/tova_ordinal_text.h"
 #include "tova/libtova/string/tova_clib_format.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_private.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
-#include <initializer_list>
 
 namespace tova2 {
 
@@ -1001,46 +1001,6 @@ tova_bool TPageEditor_CloseElement(TPageEditor* self, tova_pix in_element)
 }
 
 // ---- List markers ---------------------------------------------------------------------
-namespace {
-
-// Bijective base 26: 1 a, 26 z, 27 aa; nothing below 1.
-int32_t AlphaText(char* buffer, int32_t number, char first)
-{
-    if (number < 1)
-        return 0;
-    char digits[8];
-    int32_t count = 0;
-    for (int32_t n = number; n > 0;) {
-        const int32_t r = (n - 1) % 26;
-        digits[count++] = char(first + r);
-        n = (n - 1) / 26;
-    }
-    for (int32_t i = 0; i < count; ++i)
-        buffer[i] = digits[count - 1 - i];
-    return count;
-}
-
-constexpr const char* kHundreds[] = {"", "c", "cc", "ccc"};
-constexpr const char* kTens[] = {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"};
-constexpr const char* kUnits[] = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
-
-// Roman digits below 400; from 400 on the number is written in decimal.
-int32_t RomanText(char* buffer, int32_t number, bool upper)
-{
-    if (number < 1)
-        return 0;
-    if (number >= 400)
-        return tova_format_dec(buffer, number);
-    int32_t len = 0;
-    for (const char* part : {kHundreds[number / 100], kTens[number / 10 % 10], kUnits[number % 10]})
-        for (; *part; ++part)
-            buffer[len++] = upper ? char(*part - 'a' + 'A') : *part;
-    TOVA_ASSERT(len < 12);
-    return len;
-}
-
-}  // namespace
-
 void TPageEditor_FormatListMarker(TPageEditor*, int32_t in_list_style_type, int32_t in_ordinal, char* out_buffer,
                                   int32_t* out_length)
 {
@@ -1053,11 +1013,11 @@ void TPageEditor_FormatListMarker(TPageEditor*, int32_t in_list_style_type, int3
         length += tova_format_dec(out_buffer + length, in_ordinal);
         break;
     case TOVA_STYLE_ENUM_LOWER_ALPHA:
-    case TOVA_STYLE_ENUM_LOWER_LATIN: length = AlphaText(out_buffer, in_ordinal, 'a'); break;
+    case TOVA_STYLE_ENUM_LOWER_LATIN: length = tova_format_lower_alpha(out_buffer, in_ordinal); break;
     case TOVA_STYLE_ENUM_UPPER_ALPHA:
-    case TOVA_STYLE_ENUM_UPPER_LATIN: length = AlphaText(out_buffer, in_ordinal, 'A'); break;
-    case TOVA_STYLE_ENUM_LOWER_ROMAN: length = RomanText(out_buffer, in_ordinal, false); break;
-    case TOVA_STYLE_ENUM_UPPER_ROMAN: length = RomanText(out_buffer, in_ordinal, true); break;
+    case TOVA_STYLE_ENUM_UPPER_LATIN: length = tova_format_upper_alpha(out_buffer, in_ordinal); break;
+    case TOVA_STYLE_ENUM_LOWER_ROMAN: length = tova_format_lower_roman(out_buffer, in_ordinal); break;
+    case TOVA_STYLE_ENUM_UPPER_ROMAN: length = tova_format_upper_roman(out_buffer, in_ordinal); break;
     default: length = tova_format_dec(out_buffer, in_ordinal); break;
     }
     out_buffer[length++] = '.';
