@@ -133,13 +133,7 @@ void ReleaseElementStyles(TPageEditor* self)
             TElementStyle_Release(&own, self->fElementStyles);
             TElementStyle_Release(&computed, self->fElementStyles);
         }
-        tova_pix next = TTree_FirstChild(&self->fTree, pix);
-        while (next == tova_pix_nil && pix != root && pix != tova_pix_nil) {
-            next = TTree_Next(&self->fTree, pix);
-            if (next == tova_pix_nil)
-                pix = TTree_Parent(&self->fTree, pix);
-        }
-        pix = next;
+        pix = NextInSubtree(&self->fTree, pix, root);
     }
 }
 
@@ -630,25 +624,9 @@ tova_bool TPageEditor_ParagraphForAppend(TPageEditor* self, tova_pix in_element,
     return tova_true;
 }
 
-namespace {
-
-// The computed style of an element, opened for reading while `body` runs.
-template <typename Body>
-auto WithComputedStyle(TPageEditor* self, tova_pix in_element, Body body)
-{
-    tova_pix style = ReadItem<TEditorElementItem>(self, in_element).fComputedStyle;
-    TElementStyleView view;
-    TElementStyle_OpenView(&view, &style, self->fElementStyles);
-    const auto result = body(&view);
-    TElementStyle_CloseView(&view);
-    return result;
-}
-
-}  // namespace
-
 uint32_t TPageEditor_ElementBoxType(TPageEditor* self, tova_pix in_element)
 {
-    return WithComputedStyle(self, in_element, [&](const TElementStyleView* view) -> uint32_t {
+    return ReadComputedStyle(self, in_element, [&](const TElementStyleView* view) -> uint32_t {
         int32_t display = TElementStyle_Display(view);
         if (display == TOVA_STYLE_ENUM_NONE)
             return 0x20;
@@ -684,7 +662,7 @@ uint32_t TPageEditor_ElementBoxType(TPageEditor* self, tova_pix in_element)
 tova_bool TPageEditor_RegisterBlink(TPageEditor* self, tova_pix in_element)
 {
     constexpr uint32_t kBlink = 8;
-    const bool blinks = WithComputedStyle(
+    const bool blinks = ReadComputedStyle(
         self, in_element, [](const TElementStyleView* view) { return (TElementStyle_TextDecoration(view) & kBlink) != 0; });
     return !blinks || TPageDepot_AddBlinkElement(self->fPageDepot, in_element);
 }

@@ -60,17 +60,6 @@ void CloseLastParagraph(TPageEditor* self, tova_pix box)
         CloseParagraph(self, last);
 }
 
-template <typename Read>
-auto ReadComputed(TPageEditor* self, tova_pix element, Read read)
-{
-    tova_pix style = ReadItem<TEditorElementItem>(self, element).fComputedStyle;
-    TElementStyleView view;
-    TElementStyle_OpenView(&view, &style, self->fElementStyles);
-    const auto result = read(&view);
-    TElementStyle_CloseView(&view);
-    return result;
-}
-
 // A block's own inline with its style, then the binding and the blink
 // registration every block builder ends with.
 tova_pix FinishBlock(TPageEditor* self, tova_pix element, tova_pix block, int32_t bind_type)
@@ -158,7 +147,7 @@ tova_pix TPageEditor_AppendPositionedBlock(TPageEditor* self, tova_pix in_elemen
     tova_pix containing = tova_pix_nil;
     const tova_pix parent_context = TPageEditor_FindPositioningContext(self, para, &containing);
     const int32_t z_order =
-        ReadComputed(self, in_element, [](const TElementStyleView* view) { return TElementStyle_ZIndex(view); });
+        ReadComputedStyle(self, in_element, [](const TElementStyleView* view) { return TElementStyle_ZIndex(view); });
     const tova_pix context = TPageEditor_AppendContext(self, parent_context, z_order, 0);
     if (context == tova_pix_nil)
         return tova_pix_nil;
@@ -231,7 +220,7 @@ tova_bool ListItem(TPageEditor* self, tova_pix element, uint32_t box_type, int32
         int32_t fPosition;
         uint32_t fImage;
     };
-    const Look look = ReadComputed(self, element, [](const TElementStyleView* view) {
+    const Look look = ReadComputedStyle(self, element, [](const TElementStyleView* view) {
         return Look{TElementStyle_ListStyleType(view), TElementStyle_ListStylePosition(view),
                     TElementStyle_ListStyleImage(view)};
     });
@@ -307,29 +296,6 @@ tova_bool TPageEditor_AppendElementBox(TPageEditor* self, tova_pix in_element, c
 }
 
 // ---- Elements -------------------------------------------------------------------------
-tova_pix TPageEditor_BuildStyledElement(TPageEditor* self, tova_pix in_parent, const TEditorFocusInfo* in_focus,
-                                        tova_pix in_style, int32_t in_ordinal)
-{
-    const tova_pix element = TPageEditor_AppendElement(self, in_parent, tova_pix_nil, in_style, tova_pix_nil);
-    if (element == tova_pix_nil || !HasBox(self, in_parent))
-        return element;
-    if (!TPageEditor_PrepareElementStyle(self, element) ||
-        !TPageEditor_AppendElementBox(self, element, in_focus, in_ordinal))
-        return tova_pix_nil;
-    return element;
-}
-
-tova_pix TPageEditor_BuildElement(TPageEditor* self, tova_pix in_parent, const TEditorFocusInfo* in_focus,
-                                  tova_pix in_style)
-{
-    return TPageEditor_BuildStyledElement(self, in_parent, in_focus, in_style, 1);
-}
-
-tova_pix TPageEditor_BuildListElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style, int32_t in_ordinal)
-{
-    return TPageEditor_BuildStyledElement(self, in_parent, nullptr, in_style, in_ordinal);
-}
-
 namespace {
 
 // The ELEMENT item with its computed style, or nil; *out_box_type its box
@@ -347,6 +313,28 @@ tova_pix StyledElement(TPageEditor* self, tova_pix parent, tova_pix style, uint3
 }
 
 }  // namespace
+
+tova_pix TPageEditor_BuildStyledElement(TPageEditor* self, tova_pix in_parent, const TEditorFocusInfo* in_focus,
+                                        tova_pix in_style, int32_t in_ordinal)
+{
+    uint32_t box_type;
+    const tova_pix element = StyledElement(self, in_parent, in_style, &box_type);
+    if (element == tova_pix_nil || !HasBox(self, in_parent))
+        return element;
+    return TPageEditor_AppendElementBox(self, element, in_focus, in_ordinal) ? element : tova_pix_nil;
+}
+
+tova_pix TPageEditor_BuildElement(TPageEditor* self, tova_pix in_parent, const TEditorFocusInfo* in_focus,
+                                  tova_pix in_style)
+{
+    return TPageEditor_BuildStyledElement(self, in_parent, in_focus, in_style, 1);
+}
+
+tova_pix TPageEditor_BuildListElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style, int32_t in_ordinal)
+{
+    return TPageEditor_BuildStyledElement(self, in_parent, nullptr, in_style, in_ordinal);
+}
+
 
 tova_pix TPageEditor_BuildBlockElement(TPageEditor* self, tova_pix in_parent, tova_pix in_style)
 {
@@ -603,13 +591,7 @@ tova_bool RegisterMarqueeTargets(TPageEditor* self, tova_pix element, tova_pix b
             if (target != 0 && !TPageDepot_AddMarqueeTarget(self->fPageDepot, entry, uint32_t(target)))
                 return tova_false;
         }
-        tova_pix next = TTree_FirstChild(&self->fTree, pix);
-        while (next == tova_pix_nil && pix != element) {
-            next = TTree_Next(&self->fTree, pix);
-            if (next == tova_pix_nil)
-                pix = TTree_Parent(&self->fTree, pix);
-        }
-        pix = next;
+        pix = NextInSubtree(&self->fTree, pix, element);
     }
     return tova_true;
 }
@@ -628,12 +610,6 @@ tova_pix TPageEditor_BuildMarquee(TPageEditor* self, tova_pix in_parent, const T
 
 // ---- Tables ---------------------------------------------------------------------------
 namespace {
-
-// A table part's box type, or none when the parent shows no box.
-tova_pix TablePartElement(TPageEditor* self, tova_pix parent, tova_pix style, uint32_t* out_box_type)
-{
-    return StyledElement(self, parent, style, out_box_type);
-}
 
 tova_pix TableOf(TPageEditor* self, tova_pix table_element)
 {
@@ -757,7 +733,7 @@ tova_pix TPageEditor_BuildCaption(TPageEditor* self, tova_pix in_parent, tova_pi
     else if (parent_box == TOVA_EDITOR_TYPEID_TROW)
         table_element = TTree_Parent(&self->fTree, TTree_Parent(&self->fTree, in_parent));
     uint32_t box_type;
-    const tova_pix element = TablePartElement(self, in_parent, in_style, &box_type);
+    const tova_pix element = StyledElement(self, in_parent, in_style, &box_type);
     if (element == tova_pix_nil || box_type == kBoxNone)
         return element;
     TOVA_ASSERT_MSG(table_element != tova_pix_nil, "in_parent_element_pix");
@@ -782,7 +758,7 @@ tova_pix TPageEditor_BuildRowGroup(TPageEditor* self, tova_pix in_table_element,
                                    int32_t in_order_key)
 {
     uint32_t box_type;
-    const tova_pix element = TablePartElement(self, in_table_element, in_style, &box_type);
+    const tova_pix element = StyledElement(self, in_table_element, in_style, &box_type);
     if (element == tova_pix_nil || box_type == kBoxNone)
         return element;
     const tova_pix table = TableOf(self, in_table_element);
@@ -798,7 +774,7 @@ tova_pix TPageEditor_BuildRowGroup(TPageEditor* self, tova_pix in_table_element,
 tova_pix TPageEditor_BuildRow(TPageEditor* self, tova_pix in_row_group_element, tova_pix in_style)
 {
     uint32_t box_type;
-    const tova_pix element = TablePartElement(self, in_row_group_element, in_style, &box_type);
+    const tova_pix element = StyledElement(self, in_row_group_element, in_style, &box_type);
     if (element == tova_pix_nil || box_type == kBoxNone)
         return element;
     const tova_pix tbody_pix = BoxOf(self, in_row_group_element);
@@ -814,7 +790,7 @@ tova_pix TPageEditor_BuildCell(TPageEditor* self, tova_pix in_row_element, tova_
                                const int32_t in_cell_params[3])
 {
     uint32_t box_type;
-    const tova_pix element = TablePartElement(self, in_row_element, in_style, &box_type);
+    const tova_pix element = StyledElement(self, in_row_element, in_style, &box_type);
     if (element == tova_pix_nil || box_type == kBoxNone)
         return element;
     const tova_pix trow_pix = BoxOf(self, in_row_element);
@@ -841,7 +817,7 @@ tova_pix TPageEditor_BuildColumnGroup(TPageEditor* self, tova_pix in_table_eleme
                                       const TEditorColGroupItem* in_params)
 {
     uint32_t box_type;
-    const tova_pix element = TablePartElement(self, in_table_element, in_style, &box_type);
+    const tova_pix element = StyledElement(self, in_table_element, in_style, &box_type);
     if (element == tova_pix_nil || box_type == kBoxNone)
         return element;
     const tova_pix table = TableOf(self, in_table_element);
@@ -859,7 +835,7 @@ tova_pix TPageEditor_BuildColumn(TPageEditor* self, tova_pix in_column_group_ele
                                  const TEditorColItem* in_params)
 {
     uint32_t box_type;
-    const tova_pix element = TablePartElement(self, in_column_group_element, in_style, &box_type);
+    const tova_pix element = StyledElement(self, in_column_group_element, in_style, &box_type);
     if (element == tova_pix_nil || box_type == kBoxNone)
         return element;
     const tova_pix tcols_pix = BoxOf(self, in_column_group_element);

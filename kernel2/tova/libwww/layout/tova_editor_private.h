@@ -27,4 +27,26 @@ void EditItem(TPageEditor* self, tova_pix pix, Edit edit)
     TTree_UnlockItem(&self->fTree, pix);
 }
 
+// The computed style of an element, opened for reading while `read` runs.
+template <typename Read>
+auto ReadComputedStyle(TPageEditor* self, tova_pix in_element, Read read)
+{
+    tova_pix style = ReadItem<TEditorElementItem>(self, in_element).fComputedStyle;
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &style, self->fElementStyles);
+    const auto result = read(&view);
+    TElementStyle_CloseView(&view);
+    return result;
+}
+
+// The item after `in_pix` in document order within the subtree of
+// `in_top`; nil after its last item.
+inline tova_pix NextInSubtree(TTree* tree, tova_pix in_pix, tova_pix in_top)
+{
+    tova_pix next = TTree_FirstChild(tree, in_pix);
+    for (tova_pix p = in_pix; next == tova_pix_nil && p != in_top && p != tova_pix_nil; p = TTree_Parent(tree, p))
+        next = TTree_Next(tree, p);
+    return next;
+}
+
 }  // namespace tova2
