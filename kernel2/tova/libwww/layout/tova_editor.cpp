@@ -5,6 +5,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"

@@ -5,6 +5,7 @@
 #include "kernel/tova/libtova/util/ordinal/tova_ordinal_text.h"
 #include "tova/libtova/string/tova_clib_format.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
+#include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
@@ -907,25 +908,16 @@ tova_pix TPageEditor_BuildLineBreak(TPageEditor* self, tova_pix in_parent, int32
 }
 
 // ---- Element ends ---------------------------------------------------------------------
-tova_bool TPageEditor_IsMarkerOnlyParagraph(TPageEditor* self, tova_pix in_block)
-{
-    const tova_pix para = TTree_FirstChild(&self->fTree, in_block);
-    if (!IsType(self, para, TOVA_EDITOR_TYPEID_PARAGRAPH) || TTree_Next(&self->fTree, para) != tova_pix_nil)
-        return tova_false;
-    const tova_pix marker = TTree_FirstChild(&self->fTree, para);
-    if (marker == tova_pix_nil || TTree_Next(&self->fTree, marker) != tova_pix_nil)
-        return tova_false;
-    const uint32_t id = TPageEditor_ItemTypeID(self, marker);
-    if (id == TOVA_EDITOR_TYPEID_SYMBOLMARKER)
-        return ReadItem<TEditorSymbolMarkerItem>(self, marker).fListStylePosition == TOVA_STYLE_ENUM_OUTSIDE;
-    if (id == TOVA_EDITOR_TYPEID_IMAGEMARKER)
-        return ReadItem<TEditorImageMarkerItem>(self, marker).fListStylePosition == TOVA_STYLE_ENUM_OUTSIDE;
-    return tova_false;
-}
-
 namespace {
 
-constexpr uint32_t kPrefNoEmptyListLine = 0x40;
+// The block's only child is a paragraph that holds nothing but its outside
+// list marker.
+bool OnlyAMarker(TPageEditor* self, tova_pix block)
+{
+    const tova_pix para = TTree_FirstChild(&self->fTree, block);
+    return IsType(self, para, TOVA_EDITOR_TYPEID_PARAGRAPH) && TTree_Next(&self->fTree, para) == tova_pix_nil &&
+           TPageEditor_IsMarkerOnlyParagraph(self, para);
+}
 
 // The close marker's width is the inline's right edge; both markers are as
 // high as the inline's borders, paddings and font.
@@ -971,7 +963,7 @@ tova_bool TPageEditor_CloseElement(TPageEditor* self, tova_pix in_element)
     if (id == TOVA_EDITOR_TYPEID_BLOCK && element.fBindType == TOVA_EDITOR_BIND_MARQUEE)
         return RegisterMarqueeTargets(self, in_element, box);
     if (id == TOVA_EDITOR_TYPEID_BLOCK && element.fBindType == TOVA_EDITOR_BIND_LISTITEM &&
-        !(TPageEditor_PrefFlags(self) & kPrefNoEmptyListLine) && TPageEditor_IsMarkerOnlyParagraph(self, box))
+        OnlyAMarker(self, box))
         return TPageEditor_BuildLineBreak(self, in_element, TOVA_STYLE_ENUM_NONE, nullptr) != tova_pix_nil;
     return tova_true;
 }

@@ -110,8 +110,4 @@ tova_pix TPageEditor_AppendFloatBlock(TPageEditor* self, tova_pix in_element, ui
 tova_pix TPageEditor_AppendPositionedBlock(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
                                            int32_t in_bind_type);
 
-// True when the block's only child is a paragraph holding nothing but an
-// outside list marker.
-tova_bool TPageEditor_IsMarkerOnlyParagraph(TPageEditor* self, tova_pix in_block);
-
 }  // namespace tova2

@@ -116,8 +116,6 @@ void TPageDepot_ClearBlinkElements(TPageDepot*) { gBlinkCount = 0; }
 
 void TPageDepot_SetImageItem(TPageDepot*, uint32_t, tova_pix) {}
 
-void TPageEditor_PlaceAtMargins(TPageEditor*, tova_pix) {}
-
 tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
 
 tova_bool TPageEditor_ApplyInlineElementStyle(TPageEditor*, tova_pix) { return tova_true; }

@@ -2,8 +2,7 @@
 // the browser's three marquee speeds that the style-sheet parser reaches
 // through its page depot, the page depot's font table, background images,
 // blinking elements and image records, the page layout view's canvas, the
-// editor preferences' visibility and position hooks, the placement of a
-// block at its margins and the inline styles.
+// editor preferences' visibility and position hooks and the inline styles.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -73,10 +72,7 @@ void TPageDepot_ClearBlinkElements(TPageDepot* depot);
 // Records (nil: drops) the layout item that shows a depot image.
 void TPageDepot_SetImageItem(TPageDepot* depot, uint32_t in_image, tova_pix in_item);
 
-// ---- Block geometry and inline styles ----------------------------------------------------
-// Places a floated, positioned or root block at its own margins; the
-// stand-in leaves the block where it is.
-void TPageEditor_PlaceAtMargins(TPageEditor* editor, tova_pix in_block);
+// ---- Inline styles -----------------------------------------------------------------------
 // The inline style of a block's own inline, and of an inline element's
 // inline, from the element's computed style; 0 without memory. The
 // stand-ins record nothing and succeed.

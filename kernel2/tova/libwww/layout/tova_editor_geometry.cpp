@@ -1,0 +1,279 @@
+// Block geometry and float bands.
+#include "tova/libwww/layout/tova_editor_geometry.h"
+
+#include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace tova2 {
+
+namespace {
+
+constexpr uint32_t kPrefNoEmptyListLine = 0x40;
+constexpr int32_t kSideLeft = 2;
+constexpr uint32_t kBandLeft = 0x1;
+constexpr uint32_t kBandRight = 0x2;
+
+bool IsType(TPageEditor* self, tova_pix pix, uint32_t id)
+{
+    return pix != tova_pix_nil && TPageEditor_ItemTypeID(self, pix) == id;
+}
+
+TEditorBlockBoxStyle BoxStyleOf(TPageEditor* self, const TEditorBlockItem& block)
+{
+    TEditorBlockBoxStyle box;
+    TPageEditor_CopyStyleEx(self, block.fBoxStyle, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    return box;
+}
+
+tova_pix FirstBand(TPageEditor* self, tova_pix float_base)
+{
+    return TTree_FirstChild(&self->fTree, ReadItem<TEditorFloatBaseItem>(self, float_base).fFloatRoot);
+}
+
+bool BandHolds(const TEditorFloatBandItem& band, int32_t y)
+{
+    return band.fHeight < 0 || y < band.fTop + band.fHeight;
+}
+
+tova_pix BandAt(TPageEditor* self, tova_pix float_base, int32_t y)
+{
+    tova_pix band = FirstBand(self, float_base);
+    while (band != tova_pix_nil && !BandHolds(ReadItem<TEditorFloatBandItem>(self, band), y))
+        band = TTree_Next(&self->fTree, band);
+    return band;
+}
+
+void MarkBand(TPageEditor* self, tova_pix band, int32_t x, int32_t width, int32_t side)
+{
+    EditItem<TEditorFloatBandItem>(self, band, [&](TEditorFloatBandItem* r) {
+        if (side == kSideLeft) {
+            r->fFloatSides |= kBandLeft;
+            r->fLeft = x + width;
+        } else {
+            r->fFloatSides |= kBandRight;
+            r->fRight = x;
+        }
+    });
+}
+
+}  // namespace
+
+// ---- Placement ------------------------------------------------------------------------
+void TPageEditor_PlaceAtMargins(TPageEditor* self, tova_pix in_block)
+{
+    const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, in_block);
+    const TEditorBlockBoxStyle box = BoxStyleOf(self, block);
+    int32_t width = box.fBorderWidth[TOVA_STYLE_LEFT] + box.fBorderWidth[TOVA_STYLE_RIGHT] +
+                    box.fPadding[TOVA_STYLE_LEFT] + box.fPadding[TOVA_STYLE_RIGHT];
+    if (block.fContentWidth >= 0)
+        width += block.fContentWidth;
+    int32_t height = box.fBorderWidth[TOVA_STYLE_TOP] + box.fBorderWidth[TOVA_STYLE_BOTTOM] +
+                     box.fPadding[TOVA_STYLE_TOP] + box.fPadding[TOVA_STYLE_BOTTOM];
+    if (box.fHeight >= 0)
+        height += box.fHeight;
+    EditItem<TEditorBlockItem>(self, in_block, [&](TEditorBlockItem* r) {
+        r->fX = r->fMarginLeft;
+        r->fY = r->fMarginTop;
+        r->fWidth = width;
+        r->fHeight = height;
+    });
+}
+
+namespace {
+
+void PlaceInFloatBase(TPageEditor* self, tova_pix block)
+{
+    EditItem<TEditorBlockItem>(self, block, [](TEditorBlockItem* r) {
+        r->fX = 0;
+        r->fY = 0;
+        r->fWidth = r->fContentWidth;
+        r->fHeight = 0;
+    });
+}
+
+}  // namespace
+
+void TPageEditor_PlaceCaptionBlock(TPageEditor* self, tova_pix in_block)
+{
+    const tova_pix tcap_pix = TTree_Parent(&self->fTree, TTree_Parent(&self->fTree, in_block));
+    TOVA_ASSERT(TPageEditor_ItemTypeID(self, tcap_pix) == TOVA_EDITOR_TYPEID_TCAPTION);
+    PlaceInFloatBase(self, in_block);
+}
+
+void TPageEditor_PlaceCellBlock(TPageEditor* self, tova_pix in_block) { PlaceInFloatBase(self, in_block); }
+
+void TPageEditor_SetReplacedEdges(TPageEditor* self, tova_pix in_pix)
+{
+    // IMAGE, INPUT, EMBED and IFRAME all begin with the replaced words.
+    struct Replaced {
+        TEditorItemHeader fHeader;
+        TEditorReplacedWords fWords;
+    };
+    const uint32_t id = TPageEditor_ItemTypeID(self, in_pix);
+    TOVA_ASSERT(id == TOVA_EDITOR_TYPEID_IFRAME || id == TOVA_EDITOR_TYPEID_IMAGE || id == TOVA_EDITOR_TYPEID_INPUT ||
+                id == TOVA_EDITOR_TYPEID_EMBED);
+    const tova_pix inline_pix = ReadItem<Replaced>(self, in_pix).fWords.fInline;
+    TEditorInlineStyle style;
+    TPageEditor_CopyStyleEx(self, ReadItem<TEditorInlineItem>(self, inline_pix).fStyle, &style,
+                            TOVA_EDITOR_STYLEEX_INLINE);
+    auto edge = [&](int32_t side) { return style.fMargin[side] + style.fBorderWidth[side] + style.fPadding[side]; };
+    EditItem<Replaced>(self, in_pix, [&](Replaced* r) {
+        TEditorReplacedWords& w = r->fWords;
+        w.fEdgeLeft = edge(TOVA_STYLE_LEFT);
+        w.fEdgeTop = edge(TOVA_STYLE_TOP);
+        w.fContentWidth = std::max(style.fWidth, 0);
+        w.fContentHeight = std::max(style.fHeight, 0);
+        w.fRect[2] = edge(TOVA_STYLE_RIGHT) + w.fEdgeLeft + w.fContentWidth;
+        w.fRect[3] = edge(TOVA_STYLE_BOTTOM) + w.fContentHeight + w.fEdgeTop;
+    });
+}
+
+tova_bool TPageEditor_ParagraphHasNoLines(TPageEditor* self, tova_pix in_para)
+{
+    const tova_pix line_root = ReadItem<TEditorParagraphItem>(self, in_para).fLineRoot;
+    return line_root == tova_pix_nil || !IsType(self, TTree_FirstChild(&self->fTree, line_root), TOVA_EDITOR_TYPEID_LINE);
+}
+
+tova_bool TPageEditor_IsMarkerOnlyParagraph(TPageEditor* self, tova_pix in_para)
+{
+    if (TPageEditor_PrefFlags(self) & kPrefNoEmptyListLine)
+        return tova_false;
+    const tova_pix marker = TTree_FirstChild(&self->fTree, in_para);
+    if (marker == tova_pix_nil || TTree_Next(&self->fTree, marker) != tova_pix_nil)
+        return tova_false;
+    const uint32_t id = TPageEditor_ItemTypeID(self, marker);
+    if (id == TOVA_EDITOR_TYPEID_SYMBOLMARKER)
+        return ReadItem<TEditorSymbolMarkerItem>(self, marker).fListStylePosition == TOVA_STYLE_ENUM_OUTSIDE;
+    if (id == TOVA_EDITOR_TYPEID_IMAGEMARKER)
+        return ReadItem<TEditorImageMarkerItem>(self, marker).fListStylePosition == TOVA_STYLE_ENUM_OUTSIDE;
+    return tova_false;
+}
+
+// ---- Float bands ----------------------------------------------------------------------
+void TPageEditor_BandSpanAt(TPageEditor* self, tova_pix in_float_base, int32_t in_y, int32_t* out_left,
+                            int32_t* out_right)
+{
+    const TEditorFloatBandItem band = ReadItem<TEditorFloatBandItem>(self, BandAt(self, in_float_base, in_y));
+    *out_left = band.fLeft;
+    *out_right = band.fRight;
+}
+
+int32_t TPageEditor_ClearanceBelow(TPageEditor* self, tova_pix in_float_base, int32_t in_y, int32_t in_clear)
+{
+    uint32_t wanted;
+    switch (in_clear) {
+    case TOVA_STYLE_ENUM_BOTH: wanted = kBandLeft | kBandRight; break;
+    case TOVA_STYLE_ENUM_LEFT: wanted = kBandLeft; break;
+    case TOVA_STYLE_ENUM_RIGHT: wanted = kBandRight; break;
+    default: return 0;
+    }
+    const tova_pix root = ReadItem<TEditorFloatBaseItem>(self, in_float_base).fFloatRoot;
+    tova_pix band = TTree_LastChild(&self->fTree, root);
+    while (band != tova_pix_nil && !(ReadItem<TEditorFloatBandItem>(self, band).fFloatSides & wanted))
+        band = TTree_Prev(&self->fTree, band);
+    if (band == tova_pix_nil)
+        return 0;
+    const tova_pix pix = TTree_Next(&self->fTree, band);
+    TOVA_ASSERT(pix);
+    if (pix == tova_pix_nil)
+        return 0;
+    const int32_t below = ReadItem<TEditorFloatBandItem>(self, pix).fTop - in_y;
+    return below > 0 ? below : 0;
+}
+
+tova_pix TPageEditor_SplitBand(TPageEditor* self, tova_pix in_band, int32_t in_y)
+{
+    const TEditorFloatBandItem band1 = ReadItem<TEditorFloatBandItem>(self, in_band);
+    TOVA_ASSERT(band1.fTop < in_y);
+    TOVA_ASSERT(band1.fHeight < 0 || in_y < band1.fTop + band1.fHeight);
+    const tova_pix upper = TPageEditor_CreateFloatBandItem(self);
+    if (upper == tova_pix_nil)
+        return tova_pix_nil;
+    const int32_t height = in_y - band1.fTop;
+    EditItem<TEditorFloatBandItem>(self, upper, [&](TEditorFloatBandItem* r) {
+        r->fFloatSides = band1.fFloatSides;
+        r->fLeft = band1.fLeft;
+        r->fRight = band1.fRight;
+        r->fTop = band1.fTop;
+        r->fHeight = height;
+    });
+    TTree_ChainChildBefore(&self->fTree, TTree_Parent(&self->fTree, in_band), in_band, upper);
+    EditItem<TEditorFloatBandItem>(self, in_band, [&](TEditorFloatBandItem* r) {
+        r->fTop = in_y;
+        if (r->fHeight >= 0)
+            r->fHeight -= height;
+    });
+    return upper;
+}
+
+tova_bool TPageEditor_OccupyBands(TPageEditor* self, tova_pix in_float_base, int32_t in_x, int32_t in_y,
+                                  int32_t in_width, int32_t in_height, int32_t in_side)
+{
+    tova_pix band = BandAt(self, in_float_base, in_y);
+    if (ReadItem<TEditorFloatBandItem>(self, band).fTop != in_y &&
+        TPageEditor_SplitBand(self, band, in_y) == tova_pix_nil)
+        return tova_false;
+    const int32_t bottom = in_y + in_height;
+    for (; band != tova_pix_nil; band = TTree_Next(&self->fTree, band)) {
+        const TEditorFloatBandItem record = ReadItem<TEditorFloatBandItem>(self, band);
+        if (record.fHeight < 0 || record.fTop + record.fHeight > bottom)
+            break;
+        MarkBand(self, band, in_x, in_width, in_side);
+    }
+    if (band == tova_pix_nil || ReadItem<TEditorFloatBandItem>(self, band).fTop == bottom)
+        return tova_true;
+    const tova_pix upper = TPageEditor_SplitBand(self, band, bottom);
+    if (upper == tova_pix_nil)
+        return tova_false;
+    MarkBand(self, upper, in_x, in_width, in_side);
+    return tova_true;
+}
+
+void TPageEditor_PlaceFloat(TPageEditor* self, tova_pix in_float_base, int32_t in_left_limit, int32_t in_right_limit,
+                            int32_t inout_rect[4], int32_t in_side, int32_t in_clear, tova_bool* out_too_wide)
+{
+    int32_t y = inout_rect[1];
+    if (in_clear != TOVA_STYLE_ENUM_NONE)
+        y += TPageEditor_ClearanceBelow(self, in_float_base, y, in_clear);
+    const int32_t width = inout_rect[2];
+    const tova_pix first = BandAt(self, in_float_base, y);
+    tova_pix band = first;
+    int32_t left = in_left_limit;
+    int32_t right = in_right_limit;
+    for (; band != tova_pix_nil; band = TTree_Next(&self->fTree, band)) {
+        const TEditorFloatBandItem record = ReadItem<TEditorFloatBandItem>(self, band);
+        left = std::max(record.fLeft, in_left_limit);
+        right = std::min(record.fRight, in_right_limit);
+        if (band != first)
+            y = record.fTop;
+        if (right - left >= width || TTree_Next(&self->fTree, band) == tova_pix_nil)
+            break;
+    }
+    inout_rect[0] = in_side == kSideLeft ? left : std::max(right - width, in_left_limit);
+    inout_rect[1] = y;
+    *out_too_wide = width >= right - left;
+}
+
+int32_t TPageEditor_NextBandSpan(TPageEditor* self, tova_pix in_float_base, int32_t in_y, int32_t in_left_limit,
+                                 int32_t in_right_limit, int32_t* out_left, int32_t* out_right)
+{
+    *out_left = in_left_limit;
+    *out_right = in_right_limit;
+    const tova_pix band = BandAt(self, in_float_base, in_y);
+    const TEditorFloatBandItem record = ReadItem<TEditorFloatBandItem>(self, band);
+    if (record.fLeft == INT_MIN && record.fRight == INT_MAX)
+        return 0;
+    const tova_pix pix = TTree_Next(&self->fTree, band);
+    TOVA_ASSERT(pix);
+    if (pix == tova_pix_nil)
+        return 0;
+    const TEditorFloatBandItem next = ReadItem<TEditorFloatBandItem>(self, pix);
+    *out_left = std::max(next.fLeft, in_left_limit);
+    *out_right = std::min(next.fRight, in_right_limit);
+    return next.fTop - in_y;
+}
+
+}  // namespace tova2

@@ -1,0 +1,43 @@
+// Block geometry and float bands: placing blocks that stand at their own
+// margins and the blocks of captions and cells, the edges of replaced
+// items, and the float bands of a float base that keep lines and floats
+// clear of the floats placed before them. Coordinates are page pixels;
+// band y values are in the float base's coordinates.
+#pragma once
+
+#include "tova/libwww/layout/tova_editor_item.h"
+
+namespace tova2 {
+
+void TPageEditor_PlaceAtMargins(TPageEditor* self, tova_pix in_block);
+void TPageEditor_PlaceCaptionBlock(TPageEditor* self, tova_pix in_block);
+void TPageEditor_PlaceCellBlock(TPageEditor* self, tova_pix in_block);
+// For an IFRAME, IMAGE, INPUT or EMBED, from its inline's style.
+void TPageEditor_SetReplacedEdges(TPageEditor* self, tova_pix in_pix);
+
+tova_bool TPageEditor_ParagraphHasNoLines(TPageEditor* self, tova_pix in_para);
+// A paragraph holding nothing but an outside list marker (never while the
+// preferences ask for no line of an empty list item).
+tova_bool TPageEditor_IsMarkerOnlyParagraph(TPageEditor* self, tova_pix in_para);
+
+void TPageEditor_BandSpanAt(TPageEditor* self, tova_pix in_float_base, int32_t in_y, int32_t* out_left,
+                            int32_t* out_right);
+// How far below y content starts that clears the floats on the sides the
+// clear keyword names (17 both, 63 left, 97 right); 0 for other keywords.
+int32_t TPageEditor_ClearanceBelow(TPageEditor* self, tova_pix in_float_base, int32_t in_y, int32_t in_clear);
+// The new upper band of a band cut at y; nil without memory.
+tova_pix TPageEditor_SplitBand(TPageEditor* self, tova_pix in_band, int32_t in_y);
+// Side 2 for a left float, anything else for a right one; 0 without memory
+// (the bands split so far stay).
+tova_bool TPageEditor_OccupyBands(TPageEditor* self, tova_pix in_float_base, int32_t in_x, int32_t in_y,
+                                  int32_t in_width, int32_t in_height, int32_t in_side);
+// Moves the float's rectangle (x, y, width, height) to its place between
+// the limits; *out_too_wide 1 when no band is wide enough for it.
+void TPageEditor_PlaceFloat(TPageEditor* self, tova_pix in_float_base, int32_t in_left_limit, int32_t in_right_limit,
+                            int32_t inout_rect[4], int32_t in_side, int32_t in_clear, tova_bool* out_too_wide);
+// The distance from y to the next band and, as the span, that band's free
+// space within the limits; 0 with the limits when the band at y has no float.
+int32_t TPageEditor_NextBandSpan(TPageEditor* self, tova_pix in_float_base, int32_t in_y, int32_t in_left_limit,
+                                 int32_t in_right_limit, int32_t* out_left, int32_t* out_right);
+
+}  // namespace tova2
