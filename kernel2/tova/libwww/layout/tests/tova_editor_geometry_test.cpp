@@ -81,6 +81,13 @@ TEST_F(EditorGeometryTest, ALeftFloatSplitsTheOnlyBand)
     TPageEditor_BandSpanAt(&fEditor, fBase, 65, &left, &right);
     EXPECT_EQ(left, INT_MIN);
     EXPECT_EQ(right, 250);
+    // A float over whole bands marks each of them.
+    ASSERT_TRUE(TPageEditor_OccupyBands(&fEditor, fBase, 0, 0, 120, 80, kLeft));
+    const std::vector<std::vector<int32_t>> over = {{0, 40, 120, INT_MAX, 1},
+                                                    {40, 20, 120, INT_MAX, 1},
+                                                    {60, 20, 120, 250, 3},
+                                                    {80, -1, INT_MIN, INT_MAX, 0}};
+    EXPECT_EQ(Bands(), over);
 }
 
 TEST_F(EditorGeometryTest, ClearanceLooksOnlyAtTheSidesAsked)
@@ -180,6 +187,18 @@ TEST_F(EditorGeometryTest, ReplacedItemsTakeTheirInlinesEdges)
     EXPECT_EQ(w.fContentHeight, 0);
     EXPECT_EQ(w.fRect[2], 2 + 32 + 512 + w.fEdgeLeft + 40);
     EXPECT_EQ(w.fRect[3], 4 + 64 + 1024 + w.fEdgeTop);
+    // Frames, inputs and embeds begin with the same words.
+    const tova_pix others[] = {TPageEditor_CreateIFrameItem(&fEditor, inline_pix, nullptr),
+                               TPageEditor_CreateInputItem(&fEditor, inline_pix, 4),
+                               TPageEditor_CreateEmbedItem(&fEditor, inline_pix, 5)};
+    for (tova_pix other : others) {
+        TPageEditor_SetReplacedEdges(&fEditor, other);
+        struct Replaced {
+            TEditorItemHeader fHeader;
+            TEditorReplacedWords fWords;
+        };
+        EXPECT_EQ(Read<Replaced>(other).fWords.fRect[2], w.fRect[2]);
+    }
 }
 
 TEST_F(EditorGeometryTest, CaptionAndCellBlocksStartAtTheirFloatBase)
