@@ -131,6 +131,121 @@ void TPageEditor_SetReplacedEdges(TPageEditor* self, tova_pix in_pix)
     });
 }
 
+// ---- Propagation ----------------------------------------------------------------------
+void TPageEditor_PropagateExtents(TPageEditor* self, tova_pix in_pix, int32_t in_height_change, int32_t in_left,
+                                  int32_t in_right)
+{
+    int32_t dh = in_height_change;
+    int32_t left = in_left;
+    int32_t right = in_right;
+    for (tova_pix item = TTree_Parent(&self->fTree, in_pix); item != tova_pix_nil;
+         item = TTree_Parent(&self->fTree, item)) {
+        const uint32_t id = TPageEditor_ItemTypeID(self, item);
+        if (id == TOVA_EDITOR_TYPEID_FLOATBASE)
+            return;
+        if (id != TOVA_EDITOR_TYPEID_BLOCK)
+            tovaDebugAssertFailPeer("item->uObject.fType->fID == TOVA_EDITOR_TYPEID_BLOCK", __FILE__, __LINE__, nullptr,
+                                    nullptr);
+        const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, item);
+        const TEditorBlockBoxStyle box = BoxStyleOf(self, block);
+        if (box.fHeight >= 0) {
+            dh = 0;
+        } else if (dh != 0) {
+            const int32_t height = TPageEditor_ContentBottom(self, item) + box.fBorderWidth[TOVA_STYLE_BOTTOM] +
+                                   box.fPadding[TOVA_STYLE_BOTTOM];
+            dh = height - block.fHeight;
+            EditItem<TEditorBlockItem>(self, item, [&](TEditorBlockItem* r) { r->fHeight = height; });
+        }
+        if (right > 0) {
+            const int32_t need = right + box.fBorderWidth[TOVA_STYLE_RIGHT] + box.fPadding[TOVA_STYLE_RIGHT];
+            if (block.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH) {
+                if (block.fWidth < need)
+                    EditItem<TEditorBlockItem>(self, item, [&](TEditorBlockItem* r) { r->fWidth = need; });
+            } else if (block.fWidth < right) {
+                TPageEditor_ExtendOverflowRight(self, item, right - block.fWidth);
+            }
+            right += block.fX;
+        }
+        if (left < 0) {
+            TPageEditor_ExtendOverflowLeft(self, item, -left);
+            left += block.fX;
+        }
+    }
+}
+
+namespace {
+
+constexpr uint32_t kPrefFirstBottomOnly = 0x20;
+
+int32_t ChildBottom(TPageEditor* self, tova_pix child, const TEditorBlockBoxStyle& box, bool* out_end)
+{
+    *out_end = false;
+    switch (TPageEditor_ItemTypeID(self, child)) {
+    case TOVA_EDITOR_TYPEID_BLOCK: {
+        const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, child);
+        return block.fHeight >= 1 ? block.fY + block.fHeight : 0;
+    }
+    case TOVA_EDITOR_TYPEID_PARAGRAPH: {
+        const TEditorParagraphItem para = ReadItem<TEditorParagraphItem>(self, child);
+        return para.fHeight >= 1 ? para.fY + para.fHeight : 0;
+    }
+    case TOVA_EDITOR_TYPEID_TABLE: return TPageEditor_TableOuterBottom(self, child);
+    case TOVA_EDITOR_TYPEID_MARQUEE: {
+        const tova_pix inner = TTree_FirstChild(&self->fTree, TTree_FirstChild(&self->fTree, child));
+        if (!IsType(self, inner, TOVA_EDITOR_TYPEID_BLOCK))
+            return 0;
+        const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, inner);
+        return block.fY + block.fHeight + box.fBorderWidth[TOVA_STYLE_TOP] + box.fPadding[TOVA_STYLE_TOP];
+    }
+    case TOVA_EDITOR_TYPEID_FLOATBASE: return 0;
+    case TOVA_EDITOR_TYPEID_ABSOLUTEMARK: *out_end = true; return 0;
+    default: TOVA_ASSERT(tova_false); return 0;
+    }
+}
+
+}  // namespace
+
+int32_t TPageEditor_ContentBottom(TPageEditor* self, tova_pix in_block)
+{
+    const TEditorBlockBoxStyle box = BoxStyleOf(self, ReadItem<TEditorBlockItem>(self, in_block));
+    const bool first_only = (TPageEditor_PrefFlags(self) & kPrefFirstBottomOnly) != 0;
+    int32_t bottom = 0;
+    bool end = false;
+    for (tova_pix child = TTree_LastChild(&self->fTree, in_block); child != tova_pix_nil && !end;
+         child = TTree_Prev(&self->fTree, child)) {
+        bottom = std::max(bottom, ChildBottom(self, child, box, &end));
+        if (first_only && bottom > 0)
+            break;
+    }
+    if (first_only) {
+        const tova_pix first = TTree_FirstChild(&self->fTree, in_block);
+        if (first != tova_pix_nil)
+            bottom = std::max(bottom, ChildBottom(self, first, box, &end));
+    }
+    return bottom;
+}
+
+void TPageEditor_PropagateOverflowBottom(TPageEditor* self, tova_pix in_block)
+{
+    bool started = false;
+    int32_t bottom = 0;
+    for (tova_pix item = in_block; IsType(self, item, TOVA_EDITOR_TYPEID_BLOCK);
+         item = TTree_Parent(&self->fTree, item)) {
+        const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, item);
+        if (!started) {
+            if (BoxStyleOf(self, block).fHeight < 0)
+                continue;
+            started = true;
+            bottom = TPageEditor_ContentBottom(self, item);
+        }
+        if (bottom <= 0)
+            return;
+        if (block.fHeight < bottom)
+            TPageEditor_ExtendOverflowBottom(self, item, bottom - block.fHeight);
+        bottom += block.fY;
+    }
+}
+
 tova_bool TPageEditor_ParagraphHasNoLines(TPageEditor* self, tova_pix in_para)
 {
     const tova_pix line_root = ReadItem<TEditorParagraphItem>(self, in_para).fLineRoot;

@@ -15,6 +15,15 @@ void TPageEditor_PlaceCellBlock(TPageEditor* self, tova_pix in_block);
 // For an IFRAME, IMAGE, INPUT or EMBED, from its inline's style.
 void TPageEditor_SetReplacedEdges(TPageEditor* self, tova_pix in_pix);
 
+// Carries a height change and a horizontal extent (left below 0, right
+// above 0; others: none) from the item's parent up to its float base.
+void TPageEditor_PropagateExtents(TPageEditor* self, tova_pix in_pix, int32_t in_height_change, int32_t in_left,
+                                  int32_t in_right);
+// The bottom of the block's content, in the block's coordinates.
+int32_t TPageEditor_ContentBottom(TPageEditor* self, tova_pix in_block);
+// Records content below blocks of a fixed height as their bottom overflow.
+void TPageEditor_PropagateOverflowBottom(TPageEditor* self, tova_pix in_block);
+
 tova_bool TPageEditor_ParagraphHasNoLines(TPageEditor* self, tova_pix in_para);
 // A paragraph holding nothing but an outside list marker (never while the
 // preferences ask for no line of an empty list item).

@@ -4,6 +4,8 @@
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
+#include <cstring>
+
 namespace tova2 {
 
 int32_t TCSSParser_MarqueeSpeed(const TCSSParser*, int32_t which)
@@ -125,6 +127,14 @@ tova_bool TPageEditor_ApplyInlineImageStyle(TPageEditor*, tova_pix, tova_pix) { 
 tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
 
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
+
+int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table)
+{
+    int32_t y;
+    std::memcpy(&y, &static_cast<const TEditorTableItem*>(TTree_LockItem(&editor->fTree, in_table))->fY, sizeof(y));
+    TTree_UnlockItem(&editor->fTree, in_table);
+    return y;
+}
 
 tova_bool TPageEditor_ApplyTableStyle(TPageEditor*, tova_pix) { return tova_true; }
 tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor*, tova_pix) { return tova_true; }

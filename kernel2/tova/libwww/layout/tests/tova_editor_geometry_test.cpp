@@ -45,6 +45,30 @@ protected:
         edit(static_cast<Record*>(TTree_LockItem(&fEditor.fTree, pix)));
         TTree_UnlockItem(&fEditor.fTree, pix);
     }
+    tova_pix Block(tova_pix parent, int32_t y, int32_t height, int32_t width = 0)
+    {
+        const tova_pix block = TPageEditor_AppendBlock(&fEditor, parent, tova_pix_nil, 0x10);
+        Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) {
+            r->fY = y;
+            r->fHeight = height;
+            r->fWidth = width;
+        });
+        return block;
+    }
+    void FixHeight(tova_pix block, int32_t height)
+    {
+        TEditorBlockBoxStyle box;
+        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fHeight = height;
+        tova_pix ref = tova_pix_nil;
+        TPageEditor_StoreStyleEx(&fEditor, &ref, &box);
+        Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) { r->fBoxStyle = ref; });
+    }
+    TEditorBlockInfoEx Overflow(tova_pix block)
+    {
+        const tova_pix info = Read<TEditorBlockItem>(block).fInfoEx;
+        return info ? Read<TEditorBlockInfoEx>(info) : TEditorBlockInfoEx{0, 0, 0, 0, INT_MAX};
+    }
     // Each band as top, height, left, right, sides.
     std::vector<std::vector<int32_t>> Bands()
     {
@@ -229,6 +253,57 @@ TEST_F(EditorGeometryTest, ParagraphsWithoutLinesAndMarkerOnlyParagraphs)
     EXPECT_TRUE(TPageEditor_IsMarkerOnlyParagraph(&fEditor, para));
     Edit<TEditorSymbolMarkerItem>(marker, [](TEditorSymbolMarkerItem* r) { r->fListStylePosition = 0; });
     EXPECT_FALSE(TPageEditor_IsMarkerOnlyParagraph(&fEditor, para));
+}
+
+TEST_F(EditorGeometryTest, ChangesTravelUpToTheFloatBase)
+{
+    const tova_pix outer = Block(fBase, 0, 0, 200);
+    const tova_pix middle = Block(outer, 4, 0, 300);
+    Edit<TEditorBlockItem>(middle, [](TEditorBlockItem* r) {
+        r->fBlockFlag |= TOVA_EDITOR_BLOCK_AUTOWIDTH;
+        r->fX = 6;
+    });
+    const tova_pix inner = Block(middle, 10, 30);
+    TPageEditor_PropagateExtents(&fEditor, inner, 30, -5, 350);
+    const auto m = Read<TEditorBlockItem>(middle);
+    EXPECT_EQ(m.fHeight, 40);
+    EXPECT_EQ(m.fWidth, 350);
+    EXPECT_EQ(Overflow(middle).fOverflowLeft, 5);
+    EXPECT_EQ(Read<TEditorBlockItem>(outer).fHeight, 44);
+    EXPECT_EQ(Overflow(outer).fOverflowRight, 156);
+    EXPECT_EQ(Overflow(outer).fOverflowLeft, 0);
+
+    // A block of a fixed height keeps it and stops the height change.
+    FixHeight(middle, 20);
+    Edit<TEditorBlockItem>(middle, [](TEditorBlockItem* r) { r->fHeight = 20; });
+    Edit<TEditorBlockItem>(inner, [](TEditorBlockItem* r) { r->fHeight = 70; });
+    TPageEditor_PropagateExtents(&fEditor, inner, 40, 0, 0);
+    EXPECT_EQ(Read<TEditorBlockItem>(middle).fHeight, 20);
+    EXPECT_EQ(Read<TEditorBlockItem>(outer).fHeight, 44);
+    // What reaches below it is its overflow, and its parent's.
+    TPageEditor_PropagateOverflowBottom(&fEditor, inner);
+    EXPECT_EQ(Overflow(middle).fOverflowBottom, 60);
+    EXPECT_EQ(Overflow(outer).fOverflowBottom, 40);
+}
+
+TEST_F(EditorGeometryTest, TheContentBottomIsTheLowestChildBeforeAnAbsoluteMark)
+{
+    const tova_pix empty = Block(fBase, 0, 0);
+    Block(empty, 10, 0);
+    Block(empty, 20, 0);
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, empty), 0);
+    const tova_pix block = Block(fBase, 0, 0);
+    Block(block, 0, 50);
+    const tova_pix para = TPageEditor_AppendParagraph(&fEditor, block, tova_pix_nil);
+    Edit<TEditorParagraphItem>(para, [](TEditorParagraphItem* r) {
+        r->fY = 50;
+        r->fHeight = 12;
+    });
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block), 62);
+    TPageEditor_AppendAbsoluteMark(&fEditor, block, para);
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block), 62);
+    TPageEditor_AppendAbsoluteMark(&fEditor, block, tova_pix_nil);
+    EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block), 0);
 }
 
 }  // namespace
