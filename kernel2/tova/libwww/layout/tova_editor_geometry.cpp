@@ -302,8 +302,11 @@ int32_t TPageEditor_ClearanceBelow(TPageEditor* self, tova_pix in_float_base, in
 tova_pix TPageEditor_SplitBand(TPageEditor* self, tova_pix in_band, int32_t in_y)
 {
     const TEditorFloatBandItem band1 = ReadItem<TEditorFloatBandItem>(self, in_band);
-    TOVA_ASSERT(band1.fTop < in_y);
-    TOVA_ASSERT(band1.fHeight < 0 || in_y < band1.fTop + band1.fHeight);
+    if (!(band1.fTop < in_y))
+        tovaDebugAssertFailPeer("band1->fTop < in_y", __FILE__, __LINE__, nullptr, nullptr);
+    if (!(band1.fHeight < 0 || in_y < band1.fTop + band1.fHeight))
+        tovaDebugAssertFailPeer("band1->fHeight < 0 || in_y < band1->fTop + band1->fHeight", __FILE__, __LINE__,
+                                nullptr, nullptr);
     const tova_pix upper = TPageEditor_CreateFloatBandItem(self);
     if (upper == tova_pix_nil)
         return tova_pix_nil;

@@ -306,4 +306,20 @@ TEST_F(EditorGeometryTest, TheContentBottomIsTheLowestChildBeforeAnAbsoluteMark)
     EXPECT_EQ(TPageEditor_ContentBottom(&fEditor, block), 0);
 }
 
+TEST_F(EditorGeometryTest, CuttingABandOutsideItIsReported)
+{
+    ASSERT_TRUE(TPageEditor_OccupyBands(&fEditor, fBase, 0, 0, 100, 40, kLeft));
+    const tova_pix first = TTree_FirstChild(&fEditor.fTree, Read<TEditorFloatBaseItem>(fBase).fFloatRoot);
+    struct Case {
+        int32_t y;
+        const char* expression;
+    } cases[] = {{40, "in_y < band1->fTop + band1->fHeight"}, {0, "band1->fTop < in_y"}};
+    for (const Case& c : cases) {
+        TovaExpectAsserts asserts;
+        TPageEditor_SplitBand(&fEditor, first, c.y);
+        EXPECT_EQ(asserts.Count(), 1u) << c.y;
+        EXPECT_TRUE(asserts.Saw(c.expression)) << c.y;
+    }
+}
+
 }  // namespace
