@@ -213,6 +213,19 @@ TEST_F(EditorBuildTest, ABodyShownAsNoneHasNoBoxAndNorHasItsContent)
     EXPECT_EQ(Box(p), tova_pix_nil);
     EXPECT_EQ(Read<TEditorElementItem>(p).fComputedStyle, tova_pix_nil);
     EXPECT_EQ(Read<TEditorTextNodeItem>(text).fBox, tova_pix_nil);
+    tova_pix line_break = 1;
+    const tova_pix br = TPageEditor_BuildLineBreak(&fEditor, p, TOVA_STYLE_ENUM_NONE, &line_break);
+    ASSERT_NE(br, tova_pix_nil);
+    EXPECT_EQ(line_break, tova_pix_nil);
+    EXPECT_EQ(Read<TEditorElementItem>(br).fBindType, TOVA_EDITOR_BIND_NONE);
+    const int32_t params[10] = {};
+    const tova_pix marquee = TPageEditor_BuildMarquee(&fEditor, p, nullptr, tova_pix_nil, params);
+    const tova_pix table = TPageEditor_BuildTable(&fEditor, p, tova_pix_nil, params);
+    const tova_pix cols = TPageEditor_BuildColumnGroup(&fEditor, table, tova_pix_nil, nullptr);
+    ASSERT_TRUE(marquee && table && cols);
+    EXPECT_EQ(Box(marquee), tova_pix_nil);
+    EXPECT_EQ(Box(table), tova_pix_nil);
+    EXPECT_EQ(Box(cols), tova_pix_nil);
     EXPECT_TRUE(TPageEditor_CloseElement(&fEditor, p));
     EXPECT_EQ(ChildTypes(Box(fEditor.fElementRoot)), std::vector<uint32_t>{});
 }
@@ -394,6 +407,20 @@ TEST_F(EditorBuildTest, CaptionsMoveBeforeRowGroupsThatKeepTheirOrder)
     EXPECT_EQ(cell_item.fColSpan, 3);
     EXPECT_EQ(cell_item.fLayoutWords[0] & 1, 1);
     EXPECT_EQ(Read<TEditorBlockItem>(Box(cell)).fBlockType, 0x70u);
+    EXPECT_EQ(TPageEditor_FindAncestorByType(&fEditor, Box(cell), TOVA_EDITOR_TYPEID_TABLE), table_item);
+    EXPECT_EQ(TPageEditor_FindAncestorByType(&fEditor, table_item, TOVA_EDITOR_TYPEID_TABLE), tova_pix_nil);
+
+    // A floated table sits in a float block of its own, bound to its wrapper.
+    const tova_pix floated =
+        TPageEditor_BuildTable(&fEditor, body, Enums({{TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_RIGHT}}), params);
+    ASSERT_NE(floated, tova_pix_nil);
+    EXPECT_EQ(Read<TEditorElementItem>(floated).fBindType, TOVA_EDITOR_BIND_FLOATTABLE);
+    const tova_pix wrapper = Box(floated);
+    EXPECT_EQ(Read<TEditorBlockItem>(wrapper).fBlockType, 0x60u);
+    const auto outer = Read<TEditorBlockItem>(TTree_Parent(&fEditor.fTree, wrapper));
+    EXPECT_EQ(outer.fBlockType, 0x12u);
+    EXPECT_EQ(outer.fContentWidth, -1);
+    EXPECT_TRUE(outer.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH);
 }
 
 TEST_F(EditorBuildTest, BlinkingElementsAreRegisteredWithTheDepot)
@@ -515,6 +542,14 @@ TEST_F(EditorBuildTest, AMarqueeMovesItsInnerBlockAndTheTargetsInIt)
     ASSERT_NE(still, tova_pix_nil);
     EXPECT_EQ(Read<TEditorElementItem>(still).fBindType, TOVA_EDITOR_BIND_BLOCK);
     EXPECT_EQ(Read<TEditorBlockItem>(Box(still)).fBlockType, 0x10u);
+
+    const int32_t params[10] = {0, 1, 2, 3, 4, 5, 16, 7, 8, 9};
+    const tova_pix direct = TPageEditor_BuildMarquee(&fEditor, body, nullptr, style, params);
+    ASSERT_NE(direct, tova_pix_nil);
+    const auto direct_words =
+        Read<TEditorMarqueeItem>(TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, Box(direct))));
+    EXPECT_EQ(direct_words.fWords[6], 16);
+    EXPECT_EQ(direct_words.fWords[9], 9);
 
     const auto* focus = reinterpret_cast<const TEditorFocusInfo*>(this);
     const tova_pix moving = TPageEditor_BuildElement(&fEditor, body, focus, style);
