@@ -24,11 +24,6 @@ void Check(bool holds, const char* expression)
         tovaDebugAssertFailPeer(expression, __FILE__, __LINE__, nullptr, nullptr);
 }
 
-bool IsType(TPageEditor* self, tova_pix pix, uint32_t id)
-{
-    return pix != tova_pix_nil && TPageEditor_ItemTypeID(self, pix) == id;
-}
-
 // Links a made item (when there is one) before `before`, nil: as last child.
 tova_pix Link(TPageEditor* self, tova_pix parent, tova_pix before, tova_pix pix)
 {

@@ -24,11 +24,6 @@ constexpr uint32_t kBlockCell = 0x70;
 constexpr int32_t kFloatSideLeft = 2;
 constexpr int32_t kFloatSideRight = 3;
 
-bool IsType(TPageEditor* self, tova_pix pix, uint32_t id)
-{
-    return pix != tova_pix_nil && TPageEditor_ItemTypeID(self, pix) == id;
-}
-
 tova_pix BoxOf(TPageEditor* self, tova_pix element)
 {
     return ReadItem<TEditorElementItem>(self, element).fBox;

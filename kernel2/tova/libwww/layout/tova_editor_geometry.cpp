@@ -16,11 +16,6 @@ constexpr int32_t kSideLeft = 2;
 constexpr uint32_t kBandLeft = 0x1;
 constexpr uint32_t kBandRight = 0x2;
 
-bool IsType(TPageEditor* self, tova_pix pix, uint32_t id)
-{
-    return pix != tova_pix_nil && TPageEditor_ItemTypeID(self, pix) == id;
-}
-
 TEditorBlockBoxStyle BoxStyleOf(TPageEditor* self, const TEditorBlockItem& block)
 {
     TEditorBlockBoxStyle box;

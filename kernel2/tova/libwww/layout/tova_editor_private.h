@@ -27,6 +27,12 @@ void EditItem(TPageEditor* self, tova_pix pix, Edit edit)
     TTree_UnlockItem(&self->fTree, pix);
 }
 
+// True for an item (not nil) of the type.
+inline bool IsType(TPageEditor* self, tova_pix pix, uint32_t id)
+{
+    return pix != tova_pix_nil && TPageEditor_ItemTypeID(self, pix) == id;
+}
+
 // The computed style of an element, opened for reading while `read` runs.
 template <typename Read>
 auto ReadComputedStyle(TPageEditor* self, tova_pix in_element, Read read)
