@@ -79,6 +79,290 @@ void TPageEditor_PlaceAtMargins(TPageEditor* self, tova_pix in_block)
 
 namespace {
 
+constexpr uint32_t kBlockCleared = 0x20;
+constexpr uint32_t kBlockClearBoth = 0x80000;
+constexpr uint32_t kBlockOwnMargins = 0x1000;
+
+int32_t VerticalEdges(const TEditorBlockBoxStyle& box)
+{
+    return box.fBorderWidth[TOVA_STYLE_TOP] + box.fBorderWidth[TOVA_STYLE_BOTTOM] + box.fPadding[TOVA_STYLE_TOP] +
+           box.fPadding[TOVA_STYLE_BOTTOM];
+}
+
+int32_t HorizontalEdges(const TEditorBlockBoxStyle& box)
+{
+    return box.fBorderWidth[TOVA_STYLE_LEFT] + box.fBorderWidth[TOVA_STYLE_RIGHT] + box.fPadding[TOVA_STYLE_LEFT] +
+           box.fPadding[TOVA_STYLE_RIGHT];
+}
+
+int32_t FloatBaseY(TPageEditor* self, tova_pix pix)
+{
+    int32_t x = 0, y = 0;
+    if (pix != tova_pix_nil)
+        TPageEditor_OffsetToFloatBase(self, pix, &x, &y);
+    return y;
+}
+
+tova_pix NearestFloatBase(TPageEditor* self, tova_pix pix)
+{
+    while (pix != tova_pix_nil && TPageEditor_ItemTypeID(self, pix) != TOVA_EDITOR_TYPEID_FLOATBASE)
+        pix = TTree_Parent(&self->fTree, pix);
+    return pix;
+}
+
+// Vertical margins met so far: the largest positive, the most negative and
+// the state bits (1: a block keeping its own margins, 2: another margin).
+struct Margins {
+    int32_t fPositive = 0;
+    int32_t fNegative = 0;
+    uint32_t fBits = 0;
+    void Join(int32_t margin, uint32_t flag)
+    {
+        fPositive = std::max(fPositive, margin);
+        fNegative = std::min(fNegative, margin);
+        fBits |= (flag & kBlockOwnMargins) ? 1u : (margin != 0 ? 2u : 0u);
+    }
+};
+
+struct Edge {
+    tova_pix fItem = tova_pix_nil;  // where the edge was found
+    int32_t fY = 0;                 // in float-base coordinates
+    bool fFloatBaseStart = false;
+};
+
+// Walks back from the item's start (or its end) to the first edge.
+Edge FindEdge(TPageEditor* self, tova_pix start, bool at_end, Margins* margins)
+{
+    tova_pix pix = start;
+    bool at_item_end = at_end;
+    while (pix != tova_pix_nil) {
+        tova_pix prev;
+        bool prev_at_end;
+        if (at_item_end) {
+            prev = TTree_LastChild(&self->fTree, pix);
+            prev_at_end = prev != tova_pix_nil;
+            if (prev == tova_pix_nil)
+                prev = pix;
+        } else {
+            prev = TTree_Prev(&self->fTree, pix);
+            prev_at_end = prev != tova_pix_nil;
+            if (prev == tova_pix_nil)
+                prev = TTree_Parent(&self->fTree, pix);
+        }
+        pix = prev;
+        at_item_end = prev_at_end;
+        if (pix == tova_pix_nil)
+            break;
+        const uint32_t id = TPageEditor_ItemTypeID(self, pix);
+        if (at_item_end) {
+            switch (id) {
+            case TOVA_EDITOR_TYPEID_BLOCK: {
+                const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, pix);
+                const TEditorBlockBoxStyle box = BoxStyleOf(self, block);
+                margins->Join(block.fMarginBottom, block.fBlockFlag);
+                if (box.fBorderWidth[TOVA_STYLE_BOTTOM] > 0 || box.fPadding[TOVA_STYLE_BOTTOM] > 0 || box.fHeight > 0)
+                    return {pix, FloatBaseY(self, TTree_Parent(&self->fTree, pix)) + block.fY + block.fHeight};
+                break;
+            }
+            case TOVA_EDITOR_TYPEID_TABLE: {
+                const tova_pix holder = TTree_Parent(&self->fTree, pix);
+                const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, holder);
+                return {pix, FloatBaseY(self, TTree_Parent(&self->fTree, holder)) + block.fY + block.fHeight};
+            }
+            case TOVA_EDITOR_TYPEID_PARAGRAPH: {
+                if (!TPageEditor_ParagraphHasNoLines(self, pix)) {
+                    const TEditorParagraphItem para = ReadItem<TEditorParagraphItem>(self, pix);
+                    const int32_t base = FloatBaseY(self, TTree_Parent(&self->fTree, pix));
+                    if (TPageEditor_IsMarkerOnlyParagraph(self, pix))
+                        return {pix, base + para.fY - margins->fNegative - margins->fPositive};
+                    return {pix, base + para.fY + para.fHeight};
+                }
+                at_item_end = false;  // its inline items hold no margins
+                break;
+            }
+            case TOVA_EDITOR_TYPEID_MARQUEE: {
+                const tova_pix holder = TTree_Parent(&self->fTree, pix);
+                const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, holder);
+                const TEditorBlockBoxStyle box = BoxStyleOf(self, block);
+                return {pix, FloatBaseY(self, TTree_Parent(&self->fTree, holder)) + block.fY + block.fHeight -
+                                 box.fBorderWidth[TOVA_STYLE_BOTTOM] - box.fPadding[TOVA_STYLE_BOTTOM]};
+            }
+            case TOVA_EDITOR_TYPEID_FLOATBASE:
+                if (ReadItem<TEditorFloatBaseItem>(self, pix).fFlag == TOVA_EDITOR_FLOATBASE_ISNORMALFLOW)
+                    tovaDebugAssertFailPeer("!TOVA_EDITOR_FLOATBASE_ISNORMALFLOW(&item->uFloatBase)", __FILE__,
+                                            __LINE__, nullptr, nullptr);
+                at_item_end = false;
+                break;
+            default: at_item_end = false; break;
+            }
+        } else if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+            const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, pix);
+            const TEditorBlockBoxStyle box = BoxStyleOf(self, block);
+            if (box.fBorderWidth[TOVA_STYLE_TOP] > 0 || box.fPadding[TOVA_STYLE_TOP] > 0 || block.fBlockType == 0x40 ||
+                (block.fBlockFlag & kBlockCleared))
+                return {pix, FloatBaseY(self, pix) + box.fBorderWidth[TOVA_STYLE_TOP] + box.fPadding[TOVA_STYLE_TOP]};
+            margins->Join(block.fMarginTop, block.fBlockFlag);
+        } else if (id == TOVA_EDITOR_TYPEID_FLOATBASE) {
+            return {pix, 0, true};
+        }
+    }
+    return {};
+}
+
+// The ancestor of `start` (or `start`) that is a child of the nearest
+// common ancestor of `start` and `other`.
+tova_pix MovedItem(TPageEditor* self, tova_pix start, tova_pix other)
+{
+    for (tova_pix a = start; a != tova_pix_nil; a = TTree_Parent(&self->fTree, a)) {
+        const tova_pix parent = TTree_Parent(&self->fTree, a);
+        for (tova_pix b = other; b != tova_pix_nil; b = TTree_Parent(&self->fTree, b))
+            if (b == parent)
+                return a;
+    }
+    return tova_pix_nil;
+}
+
+}  // namespace
+
+void TPageEditor_CollapseMargins(TPageEditor* self, tova_pix in_pix, tova_bool in_at_end)
+{
+    Margins margins;
+    const bool is_block = TPageEditor_ItemTypeID(self, in_pix) == TOVA_EDITOR_TYPEID_BLOCK;
+    if (is_block && !in_at_end) {
+        const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, in_pix);
+        margins.Join(block.fMarginTop, block.fBlockFlag);
+    }
+    const Edge edge = FindEdge(self, in_pix, in_at_end, &margins);
+    if (edge.fItem == tova_pix_nil)
+        return;
+    const int32_t margin = margins.fPositive + margins.fNegative;
+    if (!in_at_end) {
+        const int32_t top = edge.fY + (edge.fFloatBaseStart && margins.fBits == 1 ? 0 : margin);
+        const tova_pix moved = MovedItem(self, in_pix, edge.fItem);
+        if (moved == tova_pix_nil) {
+            tovaDebugAssertFailPeer("last_pix3", __FILE__, __LINE__, nullptr, nullptr);
+            return;
+        }
+        const uint32_t id = TPageEditor_ItemTypeID(self, moved);
+        const int32_t base = FloatBaseY(self, TTree_Parent(&self->fTree, moved));
+        int32_t change = 0;
+        if (id == TOVA_EDITOR_TYPEID_BLOCK) {
+            EditItem<TEditorBlockItem>(self, moved, [&](TEditorBlockItem* r) {
+                change = top - (base + r->fY);
+                r->fY += change;
+            });
+            TPageEditor_PropagateExtents(self, moved, change, 0, -1);
+        } else if (id == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+            EditItem<TEditorParagraphItem>(self, moved, [&](TEditorParagraphItem* r) {
+                r->fY += top - (base + r->fY);
+            });
+        }
+        return;
+    }
+    const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, in_pix);
+    const TEditorBlockBoxStyle box = BoxStyleOf(self, block);
+    const uint32_t type = block.fBlockType;
+    const bool add = type == 0x10 || type == 0x40 || type == 0xA0 || margins.fBits != 1;
+    const int32_t bottom = edge.fY + (add ? margin : 0);
+    const int32_t base = FloatBaseY(self, TTree_Parent(&self->fTree, in_pix));
+    const int32_t content_bottom =
+        base + block.fY + block.fHeight - box.fBorderWidth[TOVA_STYLE_BOTTOM] - box.fPadding[TOVA_STYLE_BOTTOM];
+    const int32_t change = bottom - content_bottom;
+    EditItem<TEditorBlockItem>(self, in_pix, [&](TEditorBlockItem* r) { r->fHeight += change; });
+    TPageEditor_PropagateExtents(self, in_pix, change, 0, -1);
+}
+
+tova_bool TPageEditor_BlockTop(TPageEditor* self, tova_pix in_block, int32_t in_clear, tova_pix in_parent,
+                               const TEditorBlockBoxStyle* in_parent_box, int32_t* out_y)
+{
+    tova_pix prev = TTree_Prev(&self->fTree, in_block);
+    while (IsType(self, prev, TOVA_EDITOR_TYPEID_FLOATBASE))
+        prev = TTree_Prev(&self->fTree, prev);
+    int32_t bottom = 0;
+    if (prev != tova_pix_nil) {
+        const uint32_t prev_type = TPageEditor_ItemTypeID(self, prev);
+        if (prev_type == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+            const TEditorParagraphItem para = ReadItem<TEditorParagraphItem>(self, prev);
+            bottom = para.fY + para.fHeight;
+        } else if (prev_type != TOVA_EDITOR_TYPEID_ABSOLUTEMARK) {
+            TOVA_ASSERT(prev_type == TOVA_EDITOR_TYPEID_BLOCK);
+            const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, prev);
+            bottom = block.fY + block.fHeight;
+        }
+    }
+    const int32_t y =
+        in_parent_box->fBorderWidth[TOVA_STYLE_TOP] + in_parent_box->fPadding[TOVA_STYLE_TOP] + bottom;
+    *out_y = y;
+    const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, in_block);
+    const int32_t clear = (block.fBlockFlag & kBlockClearBoth) ? TOVA_STYLE_ENUM_BOTH : in_clear;
+    if (clear == TOVA_STYLE_ENUM_NONE)
+        return tova_false;
+    const int32_t base_y = FloatBaseY(self, in_parent) + y;
+    const int32_t clearance = TPageEditor_ClearanceBelow(self, NearestFloatBase(self, in_block), base_y, clear);
+    if (clearance <= 0)
+        return tova_false;
+    *out_y = y + clearance + block.fMarginTop;
+    return tova_true;
+}
+
+void TPageEditor_PlaceBlock(TPageEditor* self, tova_pix in_pix)
+{
+    TOVA_ASSERT(TPageEditor_ItemTypeID(self, in_pix) == TOVA_EDITOR_TYPEID_BLOCK);
+    tova_pix parent_pix = TTree_Parent(&self->fTree, in_pix);
+    while (parent_pix != tova_pix_nil && TPageEditor_ItemTypeID(self, parent_pix) != TOVA_EDITOR_TYPEID_BLOCK)
+        parent_pix = TTree_Parent(&self->fTree, parent_pix);
+    TOVA_ASSERT(TPageEditor_ItemTypeID(self, parent_pix) == TOVA_EDITOR_TYPEID_BLOCK);
+    const TEditorBlockBoxStyle parent_box = BoxStyleOf(self, ReadItem<TEditorBlockItem>(self, parent_pix));
+    const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, in_pix);
+    const TEditorBlockBoxStyle box = BoxStyleOf(self, block);
+    const int32_t x = parent_box.fBorderWidth[TOVA_STYLE_LEFT] + parent_box.fPadding[TOVA_STYLE_LEFT] + block.fMarginLeft;
+    const int32_t width = HorizontalEdges(box) + std::max(block.fContentWidth, 0);
+    const int32_t height = VerticalEdges(box) + std::max(box.fHeight, 0);
+    int32_t y = 0;
+    const bool cleared = TPageEditor_BlockTop(self, in_pix, box.fClear, parent_pix, &parent_box, &y);
+    EditItem<TEditorBlockItem>(self, in_pix, [&](TEditorBlockItem* r) {
+        r->fX = x;
+        r->fY = y;
+        r->fWidth = width;
+        r->fHeight = height;
+        r->fBlockFlag = cleared ? (r->fBlockFlag | kBlockCleared) : (r->fBlockFlag & ~kBlockCleared);
+    });
+    TPageEditor_PropagateExtents(self, in_pix, height, x, x + width);
+    if (!cleared && (box.fBorderWidth[TOVA_STYLE_TOP] > 0 || box.fPadding[TOVA_STYLE_TOP] > 0 || box.fHeight > 0 ||
+                     block.fBlockType == 0xA0))
+        TPageEditor_CollapseMargins(self, in_pix, tova_false);
+}
+
+void TPageEditor_PlaceParagraph(TPageEditor* self, tova_pix in_pix)
+{
+    TOVA_ASSERT(TPageEditor_ItemTypeID(self, in_pix) == TOVA_EDITOR_TYPEID_PARAGRAPH);
+    const tova_pix parent = TTree_Parent(&self->fTree, in_pix);
+    const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, parent);
+    const TEditorBlockBoxStyle box = BoxStyleOf(self, block);
+    const int32_t x = box.fBorderWidth[TOVA_STYLE_LEFT] + box.fPadding[TOVA_STYLE_LEFT];
+    const int32_t width = (block.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH)
+                              ? -1
+                              : block.fWidth - box.fPadding[TOVA_STYLE_RIGHT] - box.fBorderWidth[TOVA_STYLE_RIGHT] - x;
+    tova_pix prev_pix = TTree_Prev(&self->fTree, in_pix);
+    while (IsType(self, prev_pix, TOVA_EDITOR_TYPEID_FLOATBASE) || IsType(self, prev_pix, TOVA_EDITOR_TYPEID_ABSOLUTEMARK))
+        prev_pix = TTree_Prev(&self->fTree, prev_pix);
+    int32_t y = box.fBorderWidth[TOVA_STYLE_TOP] + box.fPadding[TOVA_STYLE_TOP];
+    if (prev_pix != tova_pix_nil) {
+        TOVA_ASSERT(TPageEditor_ItemTypeID(self, prev_pix) == TOVA_EDITOR_TYPEID_BLOCK);
+        const TEditorBlockItem prev = ReadItem<TEditorBlockItem>(self, prev_pix);
+        y = prev.fY + prev.fHeight;
+    }
+    EditItem<TEditorParagraphItem>(self, in_pix, [&](TEditorParagraphItem* r) {
+        r->fX = x;
+        r->fWidth = width;
+        r->fY = y;
+        r->fHeight = 0;
+    });
+    TPageEditor_CollapseMargins(self, in_pix, tova_false);
+}
+
+namespace {
+
 void PlaceInFloatBase(TPageEditor* self, tova_pix block)
 {
     EditItem<TEditorBlockItem>(self, block, [](TEditorBlockItem* r) {

@@ -10,6 +10,16 @@
 namespace tova2 {
 
 void TPageEditor_PlaceAtMargins(TPageEditor* self, tova_pix in_block);
+// An in-flow block and a paragraph inside their block.
+void TPageEditor_PlaceBlock(TPageEditor* self, tova_pix in_pix);
+void TPageEditor_PlaceParagraph(TPageEditor* self, tova_pix in_pix);
+// The block's y below its previous sibling; 1 when it was moved down to
+// clear floats.
+tova_bool TPageEditor_BlockTop(TPageEditor* self, tova_pix in_block, int32_t in_clear, tova_pix in_parent,
+                               const TEditorBlockBoxStyle* in_parent_box, int32_t* out_y);
+// Collapses the vertical margins met walking back from the item's start
+// (or, `in_at_end`, from a block's end) to the first edge.
+void TPageEditor_CollapseMargins(TPageEditor* self, tova_pix in_pix, tova_bool in_at_end);
 void TPageEditor_PlaceCaptionBlock(TPageEditor* self, tova_pix in_block);
 void TPageEditor_PlaceCellBlock(TPageEditor* self, tova_pix in_block);
 // For an IFRAME, IMAGE, INPUT or EMBED, from its inline's style.

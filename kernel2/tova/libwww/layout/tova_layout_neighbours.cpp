@@ -128,6 +128,36 @@ tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor*, tova_pix) { return tov
 
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
 
+void TPageEditor_OffsetToFloatBase(TPageEditor* editor, tova_pix in_pix, int32_t* out_x, int32_t* out_y)
+{
+    *out_x = *out_y = 0;
+    for (tova_pix p = in_pix; p != tova_pix_nil; p = TTree_Parent(&editor->fTree, p)) {
+        int32_t x = 0, y = 0;
+        switch (TPageEditor_ItemTypeID(editor, p)) {
+        case TOVA_EDITOR_TYPEID_FLOATBASE: return;
+        case TOVA_EDITOR_TYPEID_BLOCK: {
+            TEditorBlockItem r;
+            std::memcpy(&r, TTree_LockItem(&editor->fTree, p), sizeof(r));
+            TTree_UnlockItem(&editor->fTree, p);
+            x = r.fX;
+            y = r.fY;
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_PARAGRAPH: {
+            TEditorParagraphItem r;
+            std::memcpy(&r, TTree_LockItem(&editor->fTree, p), sizeof(r));
+            TTree_UnlockItem(&editor->fTree, p);
+            x = r.fX;
+            y = r.fY;
+            break;
+        }
+        default: break;
+        }
+        *out_x += x;
+        *out_y += y;
+    }
+}
+
 int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table)
 {
     int32_t y;

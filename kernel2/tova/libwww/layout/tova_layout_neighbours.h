@@ -84,6 +84,10 @@ tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor* editor, tova_pix in_ele
 // The marker inline's style, which measures the list marker.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_marker_inline);
 
+// The offset of an item's origin from its nearest float base's (the sum of
+// its own and its ancestors' positions below the float base).
+void TPageEditor_OffsetToFloatBase(TPageEditor* editor, tova_pix in_pix, int32_t* out_x, int32_t* out_y);
+
 // The bottom of a TABLE's outer box in its block's coordinates, which the
 // table layout fixes; the stand-in answers the table's y.
 int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table);

@@ -322,4 +322,66 @@ TEST_F(EditorGeometryTest, CuttingABandOutsideItIsReported)
     }
 }
 
+TEST_F(EditorGeometryTest, MarginsOfNeighbouringBlocksCollapse)
+{
+    struct Case {
+        int32_t bottom_margin, top_margin, gap;
+    } cases[] = {{30, 20, 30}, {-5, 20, 15}, {-5, -10, -10}};
+    for (const Case& c : cases) {
+        const tova_pix root = TPageEditor_AppendBlock(&fEditor, fBase, tova_pix_nil, 0x40);
+        auto place = [&](int32_t top, int32_t bottom, int32_t text_height) {
+            const tova_pix block = TPageEditor_AppendBlock(&fEditor, root, tova_pix_nil, 0x10);
+            Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) {
+                r->fMarginTop = top;
+                r->fMarginBottom = bottom;
+            });
+            TPageEditor_PlaceBlock(&fEditor, block);
+            const tova_pix para = TPageEditor_AppendParagraph(&fEditor, block, tova_pix_nil);
+            TPageEditor_PlaceParagraph(&fEditor, para);
+            if (text_height > 0) {
+                const tova_pix line = TPageEditor_CreateLineItem(&fEditor, nullptr);
+                TTree_ChainChildBefore(&fEditor.fTree, Read<TEditorParagraphItem>(para).fLineRoot, tova_pix_nil, line);
+                Edit<TEditorParagraphItem>(para, [&](TEditorParagraphItem* r) { r->fHeight = text_height; });
+                TPageEditor_PropagateExtents(&fEditor, para, text_height, 0, -1);
+            }
+            return block;
+        };
+        const tova_pix first = place(0, c.bottom_margin, 40);
+        const tova_pix second = place(c.top_margin, 0, 0);
+        const auto a = Read<TEditorBlockItem>(first);
+        EXPECT_EQ(a.fY + a.fHeight, 40) << c.top_margin;
+        EXPECT_EQ(Read<TEditorBlockItem>(second).fY, 40 + c.gap) << c.top_margin;
+        TTree_Remove(&fEditor.fTree, root);
+    }
+}
+
+TEST_F(EditorGeometryTest, AFirstParagraphStartsInsideTheBordersAndPaddings)
+{
+    TEditorBlockBoxStyle box;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    box.fBorderWidth[TOVA_STYLE_TOP] = 2;
+    box.fPadding[TOVA_STYLE_TOP] = 3;
+    box.fBorderWidth[TOVA_STYLE_LEFT] = 4;
+    tova_pix ref = tova_pix_nil;
+    TPageEditor_StoreStyleEx(&fEditor, &ref, &box);
+    const tova_pix root = TPageEditor_AppendBlock(&fEditor, fBase, tova_pix_nil, 0x40);
+    const tova_pix block = TPageEditor_AppendBlock(&fEditor, root, tova_pix_nil, 0x10);
+    Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) {
+        r->fBoxStyle = ref;
+        r->fMarginTop = 8;
+        r->fContentWidth = 100;
+    });
+    TPageEditor_PlaceBlock(&fEditor, block);
+    const auto placed = Read<TEditorBlockItem>(block);
+    EXPECT_EQ(placed.fY, 8);  // its margin against the root block's content top
+    EXPECT_EQ(placed.fWidth, 104);
+    EXPECT_EQ(placed.fHeight, 5);
+    const tova_pix para = TPageEditor_AppendParagraph(&fEditor, block, tova_pix_nil);
+    TPageEditor_PlaceParagraph(&fEditor, para);
+    const auto p = Read<TEditorParagraphItem>(para);
+    EXPECT_EQ(p.fY, 5);
+    EXPECT_EQ(p.fX, 4);
+    EXPECT_EQ(p.fWidth, 100);
+}
+
 }  // namespace
