@@ -578,6 +578,26 @@ int32_t TPageEditor_ClearanceBelow(TPageEditor* self, tova_pix in_float_base, in
     return below > 0 ? below : 0;
 }
 
+void TPageEditor_LineSpanAt(TPageEditor* self, tova_pix in_block, int32_t in_y, int32_t* out_left, int32_t* out_right)
+{
+    int32_t x = 0, y = 0;
+    TPageEditor_OffsetToFloatBase(self, in_block, &x, &y);
+    int32_t left = INT_MIN, right = INT_MAX;
+    const tova_pix base = NearestFloatBase(self, in_block);
+    if (base != tova_pix_nil)
+        TPageEditor_BandSpanAt(self, base, y + in_y, &left, &right);
+    if (left != INT_MIN)
+        left -= x;
+    if (right != INT_MAX)
+        right -= x;
+    const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, in_block);
+    const TEditorBlockBoxStyle box = BoxStyleOf(self, block);
+    left = std::max(left, box.fBorderWidth[TOVA_STYLE_LEFT] + box.fPadding[TOVA_STYLE_LEFT]);
+    right = std::min(right, block.fWidth - box.fPadding[TOVA_STYLE_RIGHT] - box.fBorderWidth[TOVA_STYLE_RIGHT]);
+    *out_left = left;
+    *out_right = std::max(right, left);
+}
+
 tova_pix TPageEditor_SplitBand(TPageEditor* self, tova_pix in_band, int32_t in_y)
 {
     const TEditorFloatBandItem band1 = ReadItem<TEditorFloatBandItem>(self, in_band);

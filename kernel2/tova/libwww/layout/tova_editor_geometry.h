@@ -46,6 +46,9 @@ void TPageEditor_BandSpanAt(TPageEditor* self, tova_pix in_float_base, int32_t i
 int32_t TPageEditor_ClearanceBelow(TPageEditor* self, tova_pix in_float_base, int32_t in_y, int32_t in_clear);
 // The new upper band of a band cut at y; nil without memory.
 tova_pix TPageEditor_SplitBand(TPageEditor* self, tova_pix in_band, int32_t in_y);
+// The span free of floats at y inside the block's content box, in the
+// block's coordinates.
+void TPageEditor_LineSpanAt(TPageEditor* self, tova_pix in_block, int32_t in_y, int32_t* out_left, int32_t* out_right);
 // Side 2 for a left float, anything else for a right one; 0 without memory
 // (the bands split so far stay).
 tova_bool TPageEditor_OccupyBands(TPageEditor* self, tova_pix in_float_base, int32_t in_x, int32_t in_y,

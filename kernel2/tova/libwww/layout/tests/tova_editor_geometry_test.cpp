@@ -384,4 +384,27 @@ TEST_F(EditorGeometryTest, AFirstParagraphStartsInsideTheBordersAndPaddings)
     EXPECT_EQ(p.fWidth, 100);
 }
 
+TEST_F(EditorGeometryTest, LinesRunBetweenTheFloatsInsideTheContentBox)
+{
+    ASSERT_TRUE(TPageEditor_OccupyBands(&fEditor, fBase, 0, 0, 80, 30, kLeft));
+    ASSERT_TRUE(TPageEditor_OccupyBands(&fEditor, fBase, 150, 0, 100, 50, kRight));
+    const tova_pix block = Block(fBase, 10, 100, 200);
+    Edit<TEditorBlockItem>(block, [](TEditorBlockItem* r) { r->fX = 20; });
+    struct Case {
+        int32_t y, left, right;
+    } cases[] = {{0, 60, 130}, {30, 0, 130}, {40, 0, 200}};
+    for (const Case& c : cases) {
+        int32_t left = 0, right = 0;
+        TPageEditor_LineSpanAt(&fEditor, block, c.y, &left, &right);
+        EXPECT_EQ(left, c.left) << c.y;
+        EXPECT_EQ(right, c.right) << c.y;
+    }
+    // A float wider than the block leaves an empty span at its left end.
+    ASSERT_TRUE(TPageEditor_OccupyBands(&fEditor, fBase, 0, 60, 260, 10, kLeft));
+    int32_t left = 0, right = 0;
+    TPageEditor_LineSpanAt(&fEditor, block, 55, &left, &right);
+    EXPECT_EQ(left, 240);
+    EXPECT_EQ(right, 240);
+}
+
 }  // namespace
