@@ -407,4 +407,31 @@ TEST_F(EditorGeometryTest, LinesRunBetweenTheFloatsInsideTheContentBox)
     EXPECT_EQ(right, 240);
 }
 
+TEST_F(EditorGeometryTest, ABlockStartsBelowWhatComesBeforeIt)
+{
+    TEditorBlockBoxStyle parent_box;
+    TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &parent_box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+    parent_box.fBorderWidth[TOVA_STYLE_TOP] = 1;
+    parent_box.fPadding[TOVA_STYLE_TOP] = 2;
+    const tova_pix parent = Block(fBase, 0, 0);
+    auto top = [&](tova_pix block) {
+        int32_t y = -1;
+        EXPECT_FALSE(TPageEditor_BlockTop(&fEditor, block, TOVA_STYLE_ENUM_NONE, parent, &parent_box, &y));
+        return y;
+    };
+    const tova_pix first = Block(parent, 7, 20);
+    EXPECT_EQ(top(first), 3);
+    TPageEditor_InsertFloatBase(&fEditor, parent, tova_pix_nil);
+    const tova_pix second = Block(parent, 0, 0);
+    EXPECT_EQ(top(second), 3 + 27);
+    const tova_pix para = TPageEditor_AppendParagraph(&fEditor, parent, tova_pix_nil);
+    Edit<TEditorParagraphItem>(para, [](TEditorParagraphItem* r) {
+        r->fY = 40;
+        r->fHeight = 5;
+    });
+    EXPECT_EQ(top(Block(parent, 0, 0)), 3 + 45);
+    TPageEditor_AppendAbsoluteMark(&fEditor, parent, tova_pix_nil);
+    EXPECT_EQ(top(Block(parent, 0, 0)), 3);
+}
+
 }  // namespace
