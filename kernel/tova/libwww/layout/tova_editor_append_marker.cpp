@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib_format.h"
+#include "tova/libtova/util/ordinal/tova_ordinal_text.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_style.h"
@@ -15,43 +16,6 @@
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
-
-// Bijective base 26: 1 a, 26 z, 27 aa; nothing for 0 and below.
-int32_t AlphaText(char* buffer, int32_t number, char first)
-{
-    if (number <= 0) return 0;
-    char digits[8];
-    int32_t count = 0;
-    for (int32_t n = number; n > 0 && count < int32_t(sizeof(digits));) {
-        const int32_t r = n % 26;
-        digits[count++] = char(r == 0 ? first + 25 : first + r - 1);
-        n = n / 26 - (r == 0 ? 1 : 0);
-    }
-    if (buffer)
-        for (int32_t i = 0; i < count; ++i) buffer[i] = digits[count - 1 - i];
-    return count;
-}
-
-constexpr const char* kHundreds[] = {"", "c", "cc", "ccc"};
-constexpr const char* kTens[] = {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"};
-constexpr const char* kUnits[] = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
-
-// Roman digits below 400; from 400 on the number is written in decimal.
-int32_t RomanText(char* buffer, int32_t number, bool upper)
-{
-    if (number <= 0) return 0;
-    char text[TOVA_EDITOR_MARKER_TEXT_SIZE];
-    int32_t length = 0;
-    if (number >= 400) {
-        length = tova_format_int(text, number);
-    } else {
-        for (const char* part : {kHundreds[number / 100], kTens[number / 10 % 10], kUnits[number % 10]})
-            for (; *part; ++part) text[length++] = upper ? char(*part - 'a' + 'A') : *part;
-    }
-    TOVA_ASSERT_MSG(length < 12, "a roman number text too long");
-    if (buffer) memcpy(buffer, text, size_t(length));
-    return length;
-}
 
 int32_t NumberText(int32_t type, int32_t number, char* out)
 {
@@ -74,10 +38,10 @@ int32_t NumberText(int32_t type, int32_t number, char* out)
 
 }  // namespace
 
-int32_t TPageEditor_LowerAlphaText(char* buffer, int32_t number) { return AlphaText(buffer, number, 'a'); }
-int32_t TPageEditor_UpperAlphaText(char* buffer, int32_t number) { return AlphaText(buffer, number, 'A'); }
-int32_t TPageEditor_LowerRomanText(char* buffer, int32_t number) { return RomanText(buffer, number, false); }
-int32_t TPageEditor_UpperRomanText(char* buffer, int32_t number) { return RomanText(buffer, number, true); }
+int32_t TPageEditor_LowerAlphaText(char* buffer, int32_t number) { return tova_format_lower_alpha(buffer, number); }
+int32_t TPageEditor_UpperAlphaText(char* buffer, int32_t number) { return tova_format_upper_alpha(buffer, number); }
+int32_t TPageEditor_LowerRomanText(char* buffer, int32_t number) { return tova_format_lower_roman(buffer, number); }
+int32_t TPageEditor_UpperRomanText(char* buffer, int32_t number) { return tova_format_upper_roman(buffer, number); }
 
 void TPageEditor_MarkerText(TPageEditor* editor, int32_t list_style_type, int32_t number, int32_t direction,
                             char* out_text, int32_t* out_length)

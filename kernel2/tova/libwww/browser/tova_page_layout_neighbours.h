@@ -74,9 +74,15 @@ struct TPageLayout {
     const void* fSelectedImage;
     const void* fLoadedImage;
     intptr_t fLoadValue;
+    // What the layout tree gives the view: the canvas's extended style and
+    // colour, and its flags (TPAGELAYOUT_FLAG_FIXED_BOXES).
+    tova_pix fCanvasStyle;
+    uint32_t fCanvasColor;
+    uint32_t fLayoutFlags;
 };
 // Bit 0x4 of the page view's state: image-select mode.
 inline constexpr uint32_t TPAGELAYOUT_STATE_IMAGE_SELECT = 0x4;
+inline constexpr uint32_t TPAGELAYOUT_FLAG_FIXED_BOXES = 0x200;
 
 // The pane's side: its visible size, the area invalidated since the last
 // repaint, the area the last repaint drew and the repaints made, and the

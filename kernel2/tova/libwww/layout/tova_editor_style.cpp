@@ -1,6 +1,7 @@
 // Style application: computed element styles with their font and pixel
 // lengths, and the box-style records of blocks.
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_private.h"
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -12,23 +13,6 @@
 namespace tova2 {
 
 namespace {
-
-template <typename Record>
-Record ReadItem(TPageEditor* self, tova_pix pix)
-{
-    Record record;
-    std::memcpy(&record, TTree_LockItem(&self->fTree, pix), sizeof(Record));
-    TTree_UnlockItem(&self->fTree, pix);
-    return record;
-}
-
-template <typename Record, typename Edit>
-void EditItem(TPageEditor* self, tova_pix pix, Edit edit)
-{
-    auto* record = static_cast<Record*>(TTree_LockItem(&self->fTree, pix));
-    edit(record);
-    TTree_UnlockItem(&self->fTree, pix);
-}
 
 bool PaneFlag(const TPageEditor* self, uint32_t flag)
 {

@@ -2,6 +2,9 @@
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+
+#include <cstring>
 
 namespace tova2 {
 
@@ -78,6 +81,147 @@ int32_t TPageLayout_LayoutWidth(const TPageLayout* layout) { return layout ? lay
 int32_t TPageEditor_VisibilityHook(TPageEditor*, const TElementStyleView* view)
 {
     return TElementStyle_Visibility(view);
+}
+
+int32_t TPageEditor_PositionHook(TPageEditor*, const TElementStyleView* view)
+{
+    return TElementStyle_Position(view);
+}
+
+void TPageLayout_SetBackground(TPageLayout* layout, tova_pix in_ex_style, uint32_t in_color)
+{
+    if (!layout)
+        return;
+    layout->fCanvasStyle = in_ex_style;
+    layout->fCanvasColor = in_color;
+}
+
+namespace {
+
+constexpr int32_t kBlinkElements = 16;
+tova_pix gBlinkElements[kBlinkElements];
+int32_t gBlinkCount = 0;
+
+}  // namespace
+
+tova_bool TPageDepot_AddBlinkElement(TPageDepot*, tova_pix in_element)
+{
+    if (gBlinkCount == kBlinkElements)
+        return tova_false;
+    gBlinkElements[gBlinkCount++] = in_element;
+    return tova_true;
+}
+
+int32_t TPageDepot_BlinkElementCount(TPageDepot*) { return gBlinkCount; }
+
+void TPageDepot_ClearBlinkElements(TPageDepot*) { gBlinkCount = 0; }
+
+void TPageDepot_SetImageItem(TPageDepot*, uint32_t, tova_pix) {}
+
+tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
+
+tova_bool TPageEditor_ApplyInlineElementStyle(TPageEditor*, tova_pix) { return tova_true; }
+
+tova_bool TPageEditor_ApplyInlineImageStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
+
+tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
+
+tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
+
+void TPageEditor_OffsetToFloatBase(TPageEditor* editor, tova_pix in_pix, int32_t* out_x, int32_t* out_y)
+{
+    *out_x = *out_y = 0;
+    for (tova_pix p = in_pix; p != tova_pix_nil; p = TTree_Parent(&editor->fTree, p)) {
+        int32_t x = 0, y = 0;
+        switch (TPageEditor_ItemTypeID(editor, p)) {
+        case TOVA_EDITOR_TYPEID_FLOATBASE: return;
+        case TOVA_EDITOR_TYPEID_BLOCK: {
+            TEditorBlockItem r;
+            std::memcpy(&r, TTree_LockItem(&editor->fTree, p), sizeof(r));
+            TTree_UnlockItem(&editor->fTree, p);
+            x = r.fX;
+            y = r.fY;
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_PARAGRAPH: {
+            TEditorParagraphItem r;
+            std::memcpy(&r, TTree_LockItem(&editor->fTree, p), sizeof(r));
+            TTree_UnlockItem(&editor->fTree, p);
+            x = r.fX;
+            y = r.fY;
+            break;
+        }
+        default: break;
+        }
+        *out_x += x;
+        *out_y += y;
+    }
+}
+
+int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table)
+{
+    int32_t y;
+    std::memcpy(&y, &static_cast<const TEditorTableItem*>(TTree_LockItem(&editor->fTree, in_table))->fY, sizeof(y));
+    TTree_UnlockItem(&editor->fTree, in_table);
+    return y;
+}
+
+tova_bool TPageEditor_ApplyTableStyle(TPageEditor*, tova_pix) { return tova_true; }
+tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor*, tova_pix) { return tova_true; }
+tova_bool TPageEditor_ApplyCellStyle(TPageEditor*, tova_pix) { return tova_true; }
+tova_bool TPageEditor_ApplyColGroupStyle(TPageEditor*, tova_pix) { return tova_true; }
+tova_bool TPageEditor_ApplyColStyle(TPageEditor*, tova_pix) { return tova_true; }
+
+int32_t TPageDepot_FindImage(TPageDepot*, uint32_t url, uint32_t* out_image)
+{
+    *out_image = url;
+    return 0;
+}
+
+uint32_t TPageEditor_PrefFlags(TPageEditor*) { return 0; }
+
+tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor*, tova_pix) { return tova_true; }
+
+namespace {
+
+uint32_t gDepotNumbers = 0;
+constexpr int32_t kMarqueeTargets = 16;
+uint32_t gMarqueeTargets[kMarqueeTargets];
+int32_t gMarqueeTargetCount = 0;
+
+}  // namespace
+
+uint32_t TPageDepot_NewMarquee(TPageDepot*, tova_pix) { return ++gDepotNumbers; }
+uint32_t TPageDepot_NewMarqueeEntry(TPageDepot*, uint32_t) { return ++gDepotNumbers; }
+uint32_t TPageDepot_NewMarqueeTarget(TPageDepot*, uint32_t) { return ++gDepotNumbers; }
+void TPageDepot_ChainEventTarget(TPageDepot*, uint32_t, uint32_t) {}
+
+tova_bool TPageDepot_AddMarqueeTarget(TPageDepot*, uint32_t, uint32_t in_event_target)
+{
+    if (gMarqueeTargetCount == kMarqueeTargets)
+        return tova_false;
+    gMarqueeTargets[gMarqueeTargetCount++] = in_event_target;
+    return tova_true;
+}
+
+int32_t TPageDepot_MarqueeTargets(TPageDepot*, uint32_t* out_targets, int32_t in_max)
+{
+    int32_t i = 0;
+    for (; i < gMarqueeTargetCount && i < in_max; ++i)
+        out_targets[i] = gMarqueeTargets[i];
+    return i;
+}
+
+void TPageDepot_ClearMarqueeTargets(TPageDepot*) { gMarqueeTargetCount = 0; }
+
+uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo*)
+{
+    auto* r = static_cast<TEditorElementItem*>(TTree_LockItem(&editor->fTree, in_element));
+    if (r->fEventTarget == 0)
+        r->fEventTarget = int32_t(++gDepotNumbers);
+    const uint32_t target = uint32_t(r->fEventTarget);
+    TTree_UnlockItem(&editor->fTree, in_element);
+    return target;
 }
 
 }  // namespace tova2

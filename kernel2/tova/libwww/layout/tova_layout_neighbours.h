@@ -1,8 +1,8 @@
 // Stand-ins of neighbours the layout reads until their modules are built:
 // the browser's three marquee speeds that the style-sheet parser reaches
-// through its page depot, the
-// page depot's font table and background images (TPageDepot_FindFont,
-// TPageDepot_NewBackgroundImage) and the editor preferences' visibility hook.
+// through its page depot, the page depot's font table, background images,
+// blinking elements and image records, the page layout view's canvas, the
+// editor preferences' visibility and position hooks and the inline styles.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -56,5 +56,75 @@ int32_t TPageDepot_NewBackgroundImage(TPageDepot* depot, uint32_t url, tova_pix 
 // The visibility the layout gives a style (the style's own until the
 // browser's hooks are installed).
 int32_t TPageEditor_VisibilityHook(TPageEditor* editor, const TElementStyleView* view);
+// The position keyword the layout gives a style (the style's own until the
+// browser's hooks are installed).
+int32_t TPageEditor_PositionHook(TPageEditor* editor, const TElementStyleView* view);
+
+// ---- The page layout view's canvas -----------------------------------------------------
+void TPageLayout_SetBackground(TPageLayout* layout, tova_pix in_ex_style, uint32_t in_color);
+
+// ---- The page depot's blinking elements and image records -------------------------------
+// Adds an element to the depot's list of blinking elements; 0 without
+// memory. The stand-in keeps a short list of its own.
+tova_bool TPageDepot_AddBlinkElement(TPageDepot* depot, tova_pix in_element);
+int32_t TPageDepot_BlinkElementCount(TPageDepot* depot);
+void TPageDepot_ClearBlinkElements(TPageDepot* depot);
+// Records (nil: drops) the layout item that shows a depot image.
+void TPageDepot_SetImageItem(TPageDepot* depot, uint32_t in_image, tova_pix in_item);
+
+// ---- Inline styles -----------------------------------------------------------------------
+// The inline style of a block's own inline, and of an inline element's
+// inline, from the element's computed style; 0 without memory. The
+// stand-ins record nothing and succeed.
+tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_inline);
+tova_bool TPageEditor_ApplyInlineElementStyle(TPageEditor* editor, tova_pix in_element);
+// The inline style of an image's inline and of an inline block's inline.
+tova_bool TPageEditor_ApplyInlineImageStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_inline);
+tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor* editor, tova_pix in_element);
+// The marker inline's style, which measures the list marker.
+tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_marker_inline);
+
+// The offset of an item's origin from its nearest float base's (the sum of
+// its own and its ancestors' positions below the float base).
+void TPageEditor_OffsetToFloatBase(TPageEditor* editor, tova_pix in_pix, int32_t* out_x, int32_t* out_y);
+
+// The bottom of a TABLE's outer box in its block's coordinates, which the
+// table layout fixes; the stand-in answers the table's y.
+int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table);
+
+// ---- Table styles ------------------------------------------------------------------------
+// The styles of a table and its parts from their elements' computed styles;
+// 0 without memory. The stand-ins record nothing and succeed.
+tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix in_element);
+tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix in_element);
+tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix in_element);
+tova_bool TPageEditor_ApplyColGroupStyle(TPageEditor* editor, tova_pix in_element);
+tova_bool TPageEditor_ApplyColStyle(TPageEditor* editor, tova_pix in_element);
+
+// ---- Marquees and event targets -----------------------------------------------------------
+tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor* editor, tova_pix in_element);
+// The depot's marquee record of an element, its entry in the marquee list,
+// the "MARQUEE" listener of an entry, the chaining of a listener under an
+// event target and the registration of an element's event target in a
+// marquee entry; 0 without memory. The stand-ins hand out numbers and keep
+// the last registrations.
+uint32_t TPageDepot_NewMarquee(TPageDepot* depot, tova_pix in_element);
+uint32_t TPageDepot_NewMarqueeEntry(TPageDepot* depot, uint32_t in_marquee);
+uint32_t TPageDepot_NewMarqueeTarget(TPageDepot* depot, uint32_t in_entry);
+void TPageDepot_ChainEventTarget(TPageDepot* depot, uint32_t in_event_target, uint32_t in_entry);
+tova_bool TPageDepot_AddMarqueeTarget(TPageDepot* depot, uint32_t in_entry, uint32_t in_event_target);
+// The stand-in's record of the marquee targets added, oldest first.
+int32_t TPageDepot_MarqueeTargets(TPageDepot* depot, uint32_t* out_targets, int32_t in_max);
+void TPageDepot_ClearMarqueeTargets(TPageDepot* depot);
+// An element's event target, made on first use; 0 when it cannot be made.
+struct TEditorFocusInfo;
+uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo* in_focus);
+
+// ---- The page depot's images and the editor preferences' flags ---------------------------
+// The depot image for a list-style image URL; 0 or a negative error (-6 no
+// memory). The stand-in names the image by its URL.
+int32_t TPageDepot_FindImage(TPageDepot* depot, uint32_t url, uint32_t* out_image);
+// The editor preferences' flag word (0x40: no line for an empty list item).
+uint32_t TPageEditor_PrefFlags(TPageEditor* editor);
 
 }  // namespace tova2
