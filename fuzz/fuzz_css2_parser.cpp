@@ -47,17 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         settings.fFlags = (options & 1 ? TOVA_CSS_SETTINGS_STRICT : 0u) | (options & 4 ? TOVA_CSS_SETTINGS_UNSHARED : 0u) |
                           (options & 8 ? TOVA_CSS_SETTINGS_NO_SYSTEM_COLORS : 0u);
         settings.fMessageProc = Discard;
-        const TURLSchemeClass schemes{};
+        const URLSchemeInfo schemes{};
         const TCSSParserOwner owner{0, (options & 2) ? tova_true : tova_false, &schemes};
         TCSSParser parser;
         if (TCSSParser_Initialize(&parser, &settings, &owner)) {
-            const TString base = String_NewCS("http://fuzz.test/a/b.html");
+            const TURLString base = FixedString_NewCS("http://fuzz.test/a/b.html");
             const TCSSSpan span{reinterpret_cast<const char*>(data + 1), int32_t(size - 1)};
             TCSSParser_ParseText(&parser, base, &span, (options & 0x40) ? 1 : 0);
             TCSSDict_Dump(&parser.fDict, tova_true);
             TCSSParser_Tidy(&parser);
             if (base)
-                tova_std_vhandle_free(base);
+                (void)TFixedString_Delete(base);
         }
         TCSSParserSettings_Finalize(&settings);
     }

@@ -83,6 +83,9 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t size, int3
 
 }  // namespace
 
+// The browser module the archive reads pages through asks the clock.
+extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = tova_std_memory_initialize(gArea, int32_t(sizeof gArea)) != 0;

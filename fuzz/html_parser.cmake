@@ -7,7 +7,7 @@ file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string
   ${kernel}/libwww/browser/*.cpp ${kernel}/libwww/depot/*.cpp ${kernel}/libwww/layout/tova_pmaker.cpp ${kernel}/libinet/*.cpp ${kernel}/libinet/content/*.cpp ${kernel}/libinet/channel/*.cpp
   ${kernel}/libinet/util/*.cpp ${kernel}/libinet/http/*.cpp ${kernel}/libxml/*.cpp ${kernel}/libxml/sax/*.cpp ${kernel}/libwww/css/tova_style_colors.cpp
   ${kernel}/libwww/css/tova_css_keywords.cpp
-  ${kernel}/libssl/*.cpp ${kernel}/libcrypt/*.cpp ${libtova}/guibase/tova_awsevent.cpp ${libtova}/guibase/tova_rect.cpp
+  ${kernel}/libssl/*.cpp ${kernel}/libtova/util/digest/tova_md5core.cpp ${kernel}/libcrypt/*.cpp ${libtova}/guibase/tova_awsevent.cpp ${libtova}/guibase/tova_rect.cpp
   ${libtova}/regexp/*.cpp ${kernel}/libwww/dom/*.cpp ${PROJECT_SOURCE_DIR}/kernel/script/tjs_*.cpp)
 # The script engine over the first line's core only.
 list(FILTER html_sources EXCLUDE REGEX "script/tjs_core_second[.]cpp$")

@@ -5,7 +5,7 @@
 file(GLOB mimemp_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
   ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/content/*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_url*.cpp
-  ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_idn*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_util*.cpp
+  ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_idn*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_util*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_path.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libssl/tova_ssl_hooks.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/*.cpp)
 list(FILTER mimemp_sources EXCLUDE REGEX "tova_postdata_reader[.]cpp$")
 set(mimemp_netdoc ${PROJECT_SOURCE_DIR}/kernel/tova/libwww/netdoc)

@@ -6,7 +6,7 @@ file(GLOB sniffer_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/str
 set(netdoc ${PROJECT_SOURCE_DIR}/kernel/tova/libwww/netdoc)
 set(libinet ${PROJECT_SOURCE_DIR}/kernel/tova/libinet)
 file(GLOB content_sources CONFIGURE_DEPENDS ${libinet}/content/*.cpp ${libinet}/tova_url*.cpp ${libinet}/tova_idn*.cpp
-  ${libinet}/util/tova_inet_util*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libssl/tova_ssl_hooks.cpp
+  ${libinet}/util/tova_inet_util*.cpp ${libinet}/util/tova_inet_path.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libssl/tova_ssl_hooks.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/*.cpp)
 # The sniffer never sends a POST body: its reader and the file peers it reads stay out.
 list(FILTER content_sources EXCLUDE REGEX "tova_postdata_reader[.]cpp$")
