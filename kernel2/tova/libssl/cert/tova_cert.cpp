@@ -399,8 +399,10 @@ TCertList* CertList_New(int32_t type)
     return list;
 }
 
-TCertList* TCertList_Clone(TCertList* list)
+TCertList* TCertList_Clone(const TCertList* in_list)
 {
+    // Reading the items locks their block, which changes no item.
+    auto* list = const_cast<TCertList*>(in_list);
     if (!list || list->fType == TOVA_CERTLIST_TYPE_BROWSER)
         return nullptr;
     TCertList* copy = CertList_New(list->fType);
@@ -658,28 +660,30 @@ int32_t TCertList_Remove(TCertList* list, int32_t index)
     return 1;
 }
 
-tova_handle TCertList_Serialize(TCertList* list, int32_t* out_length)
+int32_t TCertList_Serialize(const TCertList* in_list, tova_handle* out_stored, int32_t* out_length)
 {
+    auto* list = const_cast<TCertList*>(in_list);
+    *out_stored = tova_handle_nil;
     *out_length = 0;
     if (!list || list->fType == TOVA_CERTLIST_TYPE_BROWSER)
-        return tova_handle_nil;
+        return TOVA_E_GENERIC;
     const int32_t n = list->fCount;
     int64_t size = 4 + 12 * int64_t(n);
     for (int32_t i = 0; i < n; ++i) {
         const TCertListItem item = ItemAt(list, i);
         if ((item.fFlag & (TOVA_CERTLIST_FLAG_HANDLE | TOVA_CERTLIST_FLAG_REMOVED)) != TOVA_CERTLIST_FLAG_HANDLE)
-            return tova_handle_nil;
+            return TOVA_E_GENERIC;
         size += item.fLength;
     }
     if (size > INT32_MAX)
-        return tova_handle_nil;
+        return TOVA_E_NOMEM;
     tova_handle out{};
     {
         TovaMemoryFromScope from(TOVA_MEMFROM_SSL);
         out = tova_std_handle_alloc(int32_t(size));
     }
     if (!out)
-        return out;
+        return TOVA_E_NOMEM;
     auto* p = static_cast<uint8_t*>(tova_std_handle_lock(out));
     PutLE32(p, uint32_t(n));
     uint8_t* data = p + 4 + 12 * n;
@@ -695,8 +699,9 @@ tova_handle TCertList_Serialize(TCertList* list, int32_t* out_length)
     }
     UnlockItems(list);
     tova_std_handle_unlock(out);
+    *out_stored = out;
     *out_length = int32_t(size);
-    return out;
+    return TOVA_E_OK;
 }
 
 tova_bool TCertList_Deserialize(TCertList* list, const uint8_t* data, int32_t length)
@@ -876,8 +881,9 @@ TClientCertList* ClientCertList_New()
     return list;
 }
 
-TClientCertList* TClientCertList_Clone(TClientCertList* list)
+TClientCertList* TClientCertList_Clone(const TClientCertList* in_list)
 {
+    auto* list = const_cast<TClientCertList*>(in_list);
     if (!list)
         return nullptr;
     TClientCertList* copy = ClientCertList_New();

@@ -154,7 +154,7 @@ struct TCertList {
 };
 
 TCertList* CertList_New(int32_t type);
-TCertList* TCertList_Clone(TCertList* list);
+TCertList* TCertList_Clone(const TCertList* list);
 void TCertList_Delete(TCertList* list);
 int32_t TCertList_Length(TCertList* list);
 int32_t TCertList_Type(TCertList* list);
@@ -176,9 +176,9 @@ int32_t TCertList_Find(TCertList* list, const TCertFindInfo* info);
 int32_t TCertList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace);
 int32_t TCertList_ImportCRL(TCertList* list, const TCertImportInfo* info, tova_bool replace);
 int32_t TCertList_Remove(TCertList* list, int32_t index);
-// The serialized form in a new handle (its size in *out_length); none for
-// a browser list or without memory.
-tova_handle TCertList_Serialize(TCertList* list, int32_t* out_length);
+// The serialized form in a new handle with its size: 0, -6 without memory,
+// -1 for a browser list.
+int32_t TCertList_Serialize(const TCertList* list, tova_handle* out_stored, int32_t* out_length);
 // Fills an empty server or client list: true, or false (the list is left empty).
 tova_bool TCertList_Deserialize(TCertList* list, const uint8_t* data, int32_t length);
 
@@ -210,7 +210,7 @@ struct TClientCertList {
     tova_vhandle fItems;  // TClientCertItem[fRoom]
 };
 TClientCertList* ClientCertList_New();
-TClientCertList* TClientCertList_Clone(TClientCertList* list);
+TClientCertList* TClientCertList_Clone(const TClientCertList* list);
 void TClientCertList_Delete(TClientCertList* list);
 int32_t TClientCertList_Length(TClientCertList* list);
 uint32_t TClientCertList_VerificationResults(TClientCertList* list, int32_t index);

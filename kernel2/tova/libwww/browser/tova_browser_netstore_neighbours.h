@@ -7,6 +7,7 @@
 // caches hold nothing, a store keeps its stored form as bytes.
 #pragma once
 
+#include "tova/libssl/cert/tova_cert_db.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
@@ -22,23 +23,25 @@ struct THTTPRequest;
 struct THTTPStream;
 
 // ---- SSL class -------------------------------------------------------------------------
-struct TCertList {
-    int32_t fCount;     // certificates in the database
-    int32_t fImported;  // added while open, written back on close
-    // A server's chain, here only as the bytes of its stored form.
-    tova_handle fStored;
-    int32_t fLength;
-};
+// What the browser reaches of the SSL class: the session cache (a count)
+// and the real certificate database over its built-in and memory stores.
 struct TSSLClass {
-    int32_t fSessions;     // cached sessions
-    int32_t fCertificates;  // the database's
-    void* fCertStore;
+    int32_t fSessions;  // cached sessions
+    TRomCertStore fRomStore;
+    TRamCertStore fRamStore;
+    TCertBase fCertBase;
+    TCertBaseView fCertView;  // the class's view, serving the certificate lists
 };
+// The class's start and end as far as the database goes: 16 built-in and
+// 32 memory slots. False without memory.
+tova_bool TSSLClass_InitializeCertDB(TSSLClass* ssl);
+void TSSLClass_TidyCertDB(TSSLClass* ssl);
 int32_t SSL_ClearSessionCache(TSSLClass* ssl);
-// 0 with the database as a new list; -6 without memory.
+// 0 with a browser list of the database's certificates, the database's code, -1 without out_list.
 int32_t SSL_OpenCertDB(TSSLClass* ssl, TCertList** out_list);
 int32_t SSL_CloseCertDB(TSSLClass* ssl, TCertList* list);
-int32_t SSL_RegisterCertStore(TSSLClass* ssl, void* store);
+// Puts the host's store into slot 2: 0, or -1 for a store without its ten procedures.
+int32_t SSL_RegisterCertStore(TSSLClass* ssl, TCertStore* store);
 
 // ---- Authentication store ----------------------------------------------------------------
 // One entry: the user name, password and realm given to URLs beginning with fURL.

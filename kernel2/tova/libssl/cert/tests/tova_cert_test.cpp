@@ -274,8 +274,8 @@ TEST_F(CertListTest, SerializedListRoundTripsAndRefusesAMissingMarker)
     TCertList* list = Chain({fLeaf, fInter});
     TCertList_SetResult(list, 1, 0x40000);
     int32_t size = 0;
-    tova_handle h = TCertList_Serialize(list, &size);
-    ASSERT_TRUE(bool(h));
+    tova_handle h{};
+    ASSERT_EQ(TCertList_Serialize(list, &h, &size), 0);
     EXPECT_EQ(size, int32_t(4 + 24 + fLeaf.size() + fInter.size()));
     Bytes bytes(static_cast<size_t>(size));
     std::memcpy(bytes.data(), tova2::tova_std_handle_lock(h), bytes.size());
