@@ -2,6 +2,7 @@
 // openssl made, and the certificate database over its two stores.
 #include "tova/libssl/cert/tova_cert.h"
 #include "tova/libssl/cert/tova_cert_db.h"
+#include "tova/libssl/cert/tova_cert_roots.h"
 
 #include "tova/libssl/cert/tests/cert_fixtures.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -539,6 +540,70 @@ TEST_F(CertDBTest, FindByKindListsRootsBuiltInStoreFirst)
     EXPECT_EQ(cert->fDERLen, fRoot.size());
     TCertList_EndDecode(list, cert);
     TCertList_Delete(list);
+}
+
+// ---- Built-in roots ----------------------------------------------------------------------
+
+// A trust store's text: a certificate that names no built-in root, then one
+// made here under the subject of the 2048-bit root.
+const char kTrustStore[] =
+    "# comment\r\n"
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBoDCCAUqgAwIBAgIBATANBgkqhkiG9w0BAQUFADA4MQswCQYDVQQGEwJKUDES\n"
+    "MBAGA1UEChMJVGVzdCBSb290MRUwEwYDVQQDEwxUZXN0IFJvb3QgQ0EwHhcNMjcw\n"
+    "MTA0MTMzNzU2WhcNNDYxMjMwMTMzNzU2WjA4MQswCQYDVQQGEwJKUDESMBAGA1UE\n"
+    "ChMJVGVzdCBSb290MRUwEwYDVQQDEwxUZXN0IFJvb3QgQ0EwXDANBgkqhkiG9w0B\n"
+    "AQEFAANLADBIAkEAt+Td1KGuFNt6B6aK3lYMYg+/CyUJIXzeM2ANWsIQlxKozVGj\n"
+    "3cMZClgDrCY8r5qR65nc+B0HYPdkeJmZB4mWMQIDAQABoz8wPTAPBgNVHRMBAf8E\n"
+    "BTADAQH/MAsGA1UdDwQEAwIBBjAdBgNVHQ4EFgQUMGbcvRo9pzwsC8Sic3++cDRO\n"
+    "s8QwDQYJKoZIhvcNAQEFBQADQQAPHDMtnolJ4VJhrfe9lWRvvXwRTbuP4ZlFLZwO\n"
+    "q3X2LZVqRiGAPPyZnfVeE7NmjB5SIaacppm3Se/mwrGoiT1H\n"
+    "-----END CERTIFICATE-----\n"
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBnjCCAUgCAQkwDQYJKoZIhvcNAQEFBQAwWjEUMBIGA1UEChMLRW50cnVzdC5u\n"
+    "ZXQxDTALBgNVBAsTBFRlc3QxMzAxBgNVBAMTKkVudHJ1c3QubmV0IENlcnRpZmlj\n"
+    "YXRpb24gQXV0aG9yaXR5ICgyMDQ4KTAeFw0yNzAxMDQxMzUyMDNaFw00NjEyMzAx\n"
+    "MzUyMDNaMFoxFDASBgNVBAoTC0VudHJ1c3QubmV0MQ0wCwYDVQQLEwRUZXN0MTMw\n"
+    "MQYDVQQDEypFbnRydXN0Lm5ldCBDZXJ0aWZpY2F0aW9uIEF1dGhvcml0eSAoMjA0\n"
+    "OCkwXDANBgkqhkiG9w0BAQEFAANLADBIAkEAt+Td1KGuFNt6B6aK3lYMYg+/CyUJ\n"
+    "IXzeM2ANWsIQlxKozVGj3cMZClgDrCY8r5qR65nc+B0HYPdkeJmZB4mWMQIDAQAB\n"
+    "MA0GCSqGSIb3DQEBBQUAA0EAUe+1Oe7JCu4O62V2Q9SGkaMOndWOKhyOI9FSo/o5\n"
+    "uB0208sYzrz/1hH5JZZ8Hr7bBdH0NHE6nZ2qLHKKfxGflQ==\n"
+    "-----END CERTIFICATE-----\n";
+
+TEST_F(CertDBTest, BuiltInRootsAreFoundInTheTrustStoreByTheirSubjects)
+{
+    TCertList* list = nullptr;
+    ASSERT_EQ(TCertBaseView_MakeList(&fView, 0xF, tova_true, &list), 0);
+    for (int start = 0; start < 2; ++start)  // at every start, with replacement
+        EXPECT_EQ(TCertList_ImportBuiltInRoots(list, kTrustStore, int32_t(sizeof kTrustStore - 1)), 1);
+    ASSERT_EQ(TCertList_Length(list), 1);
+    EXPECT_EQ(fRom.fCurrentItems, 1);
+    TCertStoreItem item{};
+    ASSERT_EQ(TCertBaseView_GetItem(&fView, TOVA_CERT_STORE_TYPE_ROM, 0, &item), 0);
+    EXPECT_EQ(std::string(item.fLabel, size_t(item.fLabelLen)), "Entrust.net CA (2048)");
+    EXPECT_EQ(item.fKind, TOVA_CERT_KIND_ROOT);
+    EXPECT_EQ(item.fFlags, 7u);
+    TCertBaseView_ReleaseItem(&fView, TOVA_CERT_STORE_TYPE_ROM, 0, &item);
+    EXPECT_EQ(TCertList_ImportBuiltInRoots(list, kTrustStore, 40), 0) << "cut inside the first certificate";
+    TCertList_Delete(list);
+}
+
+TEST(CertDNTest, PatternPartsEachNeedAnEqualAttribute)
+{
+    constexpr uint8_t P = TOVA_BER_TAG_PRINTABLE_STRING;
+    const Bytes name = Name({{6, P, "JP"}, {10, P, "Org"}, {11, P, "Unit A"}, {11, P, "Unit B"}, {3, P, "Host"}});
+    const struct {
+        const char* fPattern;
+        bool fMatch;
+    } cases[] = {
+        {"O=Org", true},       {"O=Org|OU=Unit B", true}, {"C=JP|CN=Host|OU=Unit A", true},
+        {"O=org", false},      {"O=Org|OU=Unit", false},  {"L=Org", false},
+        {"O", false},          {"CN=Host|", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bool(TCertDN_MatchesPattern(name.data(), uint32_t(name.size()), c.fPattern)), c.fMatch)
+            << c.fPattern;
 }
 
 }  // namespace
