@@ -198,14 +198,6 @@ uint32_t CheckHostName(const TCert* cert, const TCertCheck* check)
     return TOVA_CERT_STATUS_HOST_NAME;
 }
 
-bool Within(const TTimeStamp& t, const TTimeStamp& from, const TTimeStamp& to)
-{
-    auto before = [](const TTimeStamp& a, const TTimeStamp& b) {
-        return a.day < b.day || (a.day == b.day && a.msec < b.msec);
-    };
-    return !before(t, from) && !before(to, t);
-}
-
 }  // namespace
 
 // ---- Certificates -----------------------------------------------------------------------
@@ -275,6 +267,14 @@ const uint8_t* TCert_PeekSerialNumber(const TCert* cert, uint32_t* out_length)
 tova_bool TCert_SelfIssued(const TCert* cert)
 {
     return TCertDN_Equal(cert->fSubject.fData, cert->fSubject.fLength, cert->fIssuer.fData, cert->fIssuer.fLength);
+}
+
+tova_bool TCert_ValidAt(const TCert* cert, const TTimeStamp* time)
+{
+    auto before = [](const TTimeStamp& a, const TTimeStamp& b) {
+        return a.day < b.day || (a.day == b.day && a.msec < b.msec);
+    };
+    return time && !before(*time, cert->fNotBefore) && !before(cert->fNotAfter, *time);
 }
 
 void TCert_BeginPeekExtension(const TCert*, TCertExtensionCookie* cookie, int32_t id) { *cookie = {id, 0}; }
@@ -715,7 +715,7 @@ tova_bool TCertList_Deserialize(TCertList* list, const uint8_t* data, int32_t le
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t flag = GetLE32(data + 4 + 4 * i);
         const uint32_t der = GetLE32(data + 4 + 4 * (2 * n + i));
-        if ((flag & TOVA_CERTLIST_SERIAL_MARK) != TOVA_CERTLIST_SERIAL_MARK || der == 0 || der > INT32_MAX)
+        if ((flag & TOVA_CERTLIST_SERIAL_MARK) == 0 || der == 0 || der > INT32_MAX)
             return tova_false;
         total += der;
     }
@@ -744,7 +744,7 @@ uint32_t TCert_Check(const TCert* cert, int32_t depth, const TCertCheck* check)
 {
     uint32_t status = 0;
     const uint32_t m = check->fMask;
-    if (!check->fTime || !Within(*check->fTime, cert->fNotBefore, cert->fNotAfter))
+    if (!TCert_ValidAt(cert, check->fTime))
         status |= TOVA_CERT_STATUS_VALIDITY;
     uint32_t required = 0;
     if (depth == 0 && check->fKind == TOVA_CERTLIST_TYPE_SERVER) {

@@ -112,6 +112,8 @@ void TCert_Delete(TCert* cert);
 uint32_t TCert_Decode(TCert* cert, const uint8_t* der, uint32_t length);
 const uint8_t* TCert_PeekSerialNumber(const TCert* cert, uint32_t* out_length);
 tova_bool TCert_SelfIssued(const TCert* cert);
+// Within the validity, both ends inclusive; false without a time.
+tova_bool TCert_ValidAt(const TCert* cert, const TTimeStamp* time);
 void TCert_BeginPeekExtension(const TCert* cert, TCertExtensionCookie* cookie, int32_t id);
 int32_t TCert_PeekExtension(const TCert* cert, TCertExtensionCookie* cookie, const uint8_t** out_value);
 void TCert_EndPeekExtension(const TCert* cert, TCertExtensionCookie* cookie);

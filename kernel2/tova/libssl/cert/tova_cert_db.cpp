@@ -707,27 +707,35 @@ namespace {
 
 uint32_t StoreError(int32_t code) { return code == TOVA_E_NOMEM ? TOVA_CERT_STATUS_NOMEM : TOVA_CERT_STATUS_DATABASE; }
 
+// The first item that matches, got from its store: 0 (release it after),
+// `none` when nothing matches, or the status of a store error.
+uint32_t GetFirst(TCertBaseView* view, const TCertFindInfo* find, uint32_t none, int32_t* out_store, int32_t* out_id,
+                  TCertStoreItem* out_item)
+{
+    if (!IsOpen(view))
+        return TOVA_CERT_STATUS_DATABASE;
+    const int32_t code = TCertBaseView_Find(view, find, out_store, out_id);
+    if (code == TOVA_E_NOTFOUND)
+        return none;
+    if (code != TOVA_E_OK)
+        return StoreError(code);
+    const int32_t got = TCertBaseView_GetItem(view, *out_store, *out_id, out_item);
+    return got == TOVA_E_OK ? 0 : StoreError(got);
+}
+
 }  // namespace
 
 uint32_t TCertBaseView_FindIssuer(TCertBaseView* view, const TCert* cert, uint32_t trust, const TTimeStamp* time,
                                   int32_t* out_store_type, int32_t* out_id)
 {
-    if (!IsOpen(view))
-        return TOVA_CERT_STATUS_DATABASE;
     const TCertFindDN issuer{int32_t(cert->fIssuer.fLength), cert->fIssuer.fData};
     const TCertFindInfo find{1u << TOVA_CERT_KIND_ROOT, TOVA_CERTFIND_SUBJECT, {&issuer}, 0};
     int32_t s = -1, id = -1;
-    const int32_t code = TCertBaseView_Find(view, &find, &s, &id);
-    if (code == TOVA_E_NOTFOUND)
-        return TOVA_CERT_STATUS_NO_TRUSTED_ISSUER;
-    if (code != TOVA_E_OK)
-        return StoreError(code);
-    *out_store_type = s, *out_id = id;
     TCertStoreItem item{};
-    const int32_t got = TCertBaseView_GetItem(view, s, id, &item);
-    if (got != TOVA_E_OK)
-        return StoreError(got);
-    uint32_t status = 0;
+    uint32_t status = GetFirst(view, &find, TOVA_CERT_STATUS_NO_TRUSTED_ISSUER, &s, &id, &item);
+    if (status != 0)
+        return status;
+    *out_store_type = s, *out_id = id;
     if ((item.fFlags & trust) == 0) {
         status = TOVA_CERT_STATUS_NOT_ENABLED;
     } else {
@@ -738,10 +746,7 @@ uint32_t TCertBaseView_FindIssuer(TCertBaseView* view, const TCert* cert, uint32
             status = TCert_Decode(root, item.fData, uint32_t(item.fDataLen));
             if (status == 0) {
                 status = TCert_CheckSignature(cert, root, 0);
-                if (!time || !(time->day > root->fNotBefore.day ||
-                               (time->day == root->fNotBefore.day && time->msec >= root->fNotBefore.msec)) ||
-                    !(time->day < root->fNotAfter.day ||
-                      (time->day == root->fNotAfter.day && time->msec <= root->fNotAfter.msec)))
+                if (!TCert_ValidAt(root, time))
                     status |= TOVA_CERT_STATUS_ISSUER_VALIDITY;
             }
             TCert_Delete(root);
@@ -786,21 +791,14 @@ uint32_t TCertBaseView_CompleteChain(TCertBaseView* view, TCertList* list, const
 
 uint32_t TCertBaseView_CheckRevocation(TCertBaseView* view, const TCert* cert, uint32_t flags, TTimeStamp* out_revoked)
 {
-    if (!IsOpen(view))
-        return TOVA_CERT_STATUS_DATABASE;
     const TX509CRL key{{}, {}, {}, 0, 0, TBERSpan{cert->fIssuer.fLength, cert->fIssuer.fData}, {}, {}, {}};
     const TCertFindInfo find{1u << TOVA_CERT_KIND_CRL, TOVA_CERTFIND_CRL_ISSUER, {&key}, 0};
     int32_t s = -1, id = -1;
-    const int32_t code = TCertBaseView_Find(view, &find, &s, &id);
-    if (code == TOVA_E_NOTFOUND)
-        return TOVA_CERT_STATUS_NO_CRL;
-    if (code != TOVA_E_OK)
-        return StoreError(code);
     TCertStoreItem item{};
-    const int32_t got = TCertBaseView_GetItem(view, s, id, &item);
-    if (got != TOVA_E_OK)
-        return StoreError(got);
-    uint32_t status = TOVA_CERT_STATUS_NO_CRL;
+    uint32_t status = GetFirst(view, &find, TOVA_CERT_STATUS_NO_CRL, &s, &id, &item);
+    if (status != 0)
+        return status;
+    status = TOVA_CERT_STATUS_NO_CRL;
     if (item.fFlags & flags)
         status = TCertCRL_FindSerial(item.fData, uint32_t(item.fDataLen), cert->fSerial, cert->fSerialLen, out_revoked);
     TCertBaseView_ReleaseItem(view, s, id, &item);

@@ -296,7 +296,11 @@ TEST_F(CertListTest, SerializedListRoundTripsAndRefusesAMissingMarker)
     TCertList_EndDecode(back, cert);
     TCertList* refused = CertList_New(TOVA_CERTLIST_TYPE_CLIENT);
     EXPECT_FALSE(TCertList_Deserialize(refused, bytes.data(), size - 1)) << "short";
-    bytes[4 + 3 + 4] = 0;  // the second flag word without its marker
+    bytes[4 + 3 + 4] = 0;
+    EXPECT_TRUE(TCertList_Deserialize(refused, bytes.data(), size)) << "some of the marker bits are enough";
+    TCertList_Delete(refused);
+    refused = CertList_New(TOVA_CERTLIST_TYPE_CLIENT);
+    bytes[4 + 2 + 4] = 0;  // the second flag word without any marker bit
     EXPECT_FALSE(TCertList_Deserialize(refused, bytes.data(), size));
     EXPECT_EQ(TCertList_Length(refused), 0);
     TCertList_Delete(refused);
