@@ -208,6 +208,9 @@ TEST(CertDNTest, NamesCompareByWordsIgnoringCaseOnlyInPrintableString)
         {Name({{10, P, "Test"}}), Name({{11, P, "Test"}}), false},
         {Name({{10, P, "Test"}}), Name({{10, P, "Test"}, {3, P, "x"}}), false},
         {Name({}), Name({}), true},
+        {Name({{10, U, "Test Root"}}), Name({{10, U, "Test Root"}}), true},
+        {Name({{10, P, "Test"}}), Name({{10, P, "Test Root"}}), false},
+        {Name({{10, P, "Test Root"}}), Name({{10, P, "Test"}}), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bool(TCertDN_Equal(c.fA.data(), uint32_t(c.fA.size()), c.fB.data(), uint32_t(c.fB.size()))),
@@ -322,9 +325,14 @@ TEST_F(CertListTest, CloneCopiesTheDerAndRefusesBrowserLists)
     TCertList_Delete(copy);
     TCertList* browser = CertList_New(TOVA_CERTLIST_TYPE_BROWSER);
     EXPECT_EQ(TCertList_Clone(browser), nullptr);
-    TCertList_Delete(browser);
+    tova_handle stored{};
+    int32_t size = 0;
+    EXPECT_EQ(TCertList_Serialize(browser, &stored, &size), -1) << "a browser list has no stored form";
     TovaExpectAsserts asserts;
     EXPECT_EQ(CertList_New(4), nullptr);
+    EXPECT_EQ(TCertList_Flag(browser, 0), 0u) << "index out of range";
+    EXPECT_EQ(asserts.Count(), 2u);
+    TCertList_Delete(browser);
 }
 
 TEST_F(CertListTest, ClientListsVerifyEachChain)
@@ -529,6 +537,19 @@ TEST_F(CertDBTest, MakeChainWalksToTheRootAndClientListsKeepLoneCertificates)
     ASSERT_EQ(TClientCertList_Length(clients), 1);
     EXPECT_EQ(TCertList_Length(TClientCertList_CertPath(clients, 0)), 1);
     TClientCertList_Delete(clients);
+}
+
+TEST_F(CertDBTest, ChainFromASelfIssuedCAEndsAtItself)
+{
+    // Not a root, so the walk goes on to the issuer, which is itself.
+    ASSERT_EQ(Import(fRoot, TOVA_CERT_STORE_TYPE_RAM, tova_false, TOVA_CERT_KIND_CA), 0);
+    TCertList* chain = nullptr;
+    ASSERT_EQ(TCertBaseView_MakeChain(&fView, TOVA_CERTLIST_TYPE_SERVER, 0, TOVA_CERT_STORE_TYPE_RAM, fId, tova_true,
+                                      &chain),
+              0);
+    EXPECT_EQ(TCertList_Length(chain), 1);
+    EXPECT_EQ(TCertList_Manager(chain), &fView);
+    TCertList_Delete(chain);
 }
 
 TEST_F(CertDBTest, FindByKindListsRootsBuiltInStoreFirst)
