@@ -453,6 +453,8 @@ TEST_F(CertDBTest, CompleteChainAddsTheTrustedRootAndRevocationIsFound)
     TCertCheck check = ServerCheck("www.example.com");
     EXPECT_EQ(TCertBaseView_CompleteChain(&fView, list, &check), 0u);
     ASSERT_EQ(TCertList_Length(list), 3);
+    EXPECT_EQ(TCertBaseView_CompleteChain(&fView, list, &check), 0u);
+    EXPECT_EQ(TCertList_Length(list), 3) << "a self-issued last certificate gets nothing appended";
     TCertList_Delete(list);
 
     // Not enabled for server chains; outside its validity.
@@ -550,6 +552,34 @@ TEST_F(CertDBTest, ChainFromASelfIssuedCAEndsAtItself)
     EXPECT_EQ(TCertList_Length(chain), 1);
     EXPECT_EQ(TCertList_Manager(chain), &fView);
     TCertList_Delete(chain);
+}
+
+TEST_F(CertDBTest, MatchByItemFollowsKindMaskAndKeyType)
+{
+    TCertStoreItem item{};
+    item.fKind = TOVA_CERT_KIND_CA;
+    item.fLabel = "My CA";
+    item.fLabelLen = 5;
+    item.fData = fRoot.data();
+    item.fDataLen = int32_t(fRoot.size());
+    const struct {
+        TCertFindInfo fInfo;
+        bool fMatch;
+    } cases[] = {
+        {{0x2, TOVA_CERTFIND_ANY, {nullptr}, 0}, true},
+        {{0x1D, TOVA_CERTFIND_ANY, {nullptr}, 0}, false},
+        {{0x2, TOVA_CERTFIND_LABEL, {"My CA"}, 0}, true},
+        {{0x2, TOVA_CERTFIND_LABEL, {"My C"}, 0}, false},
+        {{0x2, TOVA_CERTFIND_LABEL, {"my ca"}, 0}, false},
+        {{0x2, TOVA_CERTFIND_DER, {fRoot.data()}, int32_t(fRoot.size())}, true},
+        {{0x2, TOVA_CERTFIND_DER2, {fRoot.data()}, int32_t(fRoot.size()) - 1}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bool(TCertFindInfo_MatchByItem(&c.fInfo, &item)), c.fMatch) << c.fInfo.fKeyType;
+    TovaExpectAsserts asserts;
+    const TCertFindInfo unknown{0x2, 8, {nullptr}, 0};
+    EXPECT_FALSE(TCertFindInfo_MatchByItem(&unknown, &item));
+    EXPECT_TRUE(asserts.Saw("tova_false"));
 }
 
 TEST_F(CertDBTest, FindByKindListsRootsBuiltInStoreFirst)
