@@ -416,24 +416,78 @@ void TCertBaseView_Close(TCertBaseView* view)
     view->fFlag &= ~TOVA_CERTDBM_FLAG_OPENED;
 }
 
+namespace {
+
+// Called with each matching item's id: non-zero stops the search. A stop
+// with an error leaves it in `fCode`.
+struct FindEach {
+    int32_t (*fProc)(FindEach* self, TCertStore* store, void* desc, int32_t store_type, int32_t id);
+    int32_t fCode;
+};
+
+// One store's search: 0 when the callback stopped it, -5 at the end of the
+// items, or the store's error; end find is always called.
+int32_t FindEachInStore(TCertBaseView* view, int32_t s, const TCertFindInfo* info, FindEach* each)
+{
+    TCertStore* store = StoreOf(view, s);
+    if (!store || !view->fDesc[s])
+        return TOVA_E_NOTFOUND;
+    intptr_t it = 0;
+    int32_t code = store->fProcs.fBeginFind(store, view->fDesc[s], &it);
+    int32_t id = -1;
+    while (code == TOVA_E_OK && (code = store->fProcs.fFindNext(store, view->fDesc[s], &it, info, &id)) == TOVA_E_OK)
+        if (each->fProc(each, store, view->fDesc[s], s, id) != 0) {
+            code = each->fCode;
+            break;
+        }
+    store->fProcs.fEndFind(store, view->fDesc[s], it);
+    return code;
+}
+
+struct FindFirst : FindEach {
+    int32_t fStore, fId;
+};
+
+int32_t TakeFirst(FindEach* self, TCertStore*, void*, int32_t store_type, int32_t id)
+{
+    auto* first = static_cast<FindFirst*>(self);
+    first->fStore = store_type, first->fId = id, first->fCode = TOVA_E_OK;
+    return 1;
+}
+
+struct ListEach : FindEach {
+    TCertList* fList;
+    bool fByReference;
+};
+
+int32_t AddToList(FindEach* self, TCertStore* store, void* desc, int32_t store_type, int32_t id)
+{
+    auto* each = static_cast<ListEach*>(self);
+    TCertStoreItem item{};
+    each->fCode = store->fProcs.fGet(store, desc, id, &item);
+    if (each->fCode != TOVA_E_OK)
+        return 1;
+    const int32_t index = each->fByReference
+                              ? TCertList_AddRecord(each->fList, uint32_t(item.fKind), store_type, id)
+                              : TCertList_AddDER(each->fList, item.fData, item.fDataLen, uint32_t(item.fKind));
+    store->fProcs.fRelease(store, desc, id, &item);
+    each->fCode = TOVA_E_NOMEM;
+    return index < 0;
+}
+
+}  // namespace
+
 int32_t TCertBaseView_Find(TCertBaseView* view, const TCertFindInfo* info, int32_t* out_store_type, int32_t* out_id)
 {
     if (!IsOpen(view))
         return TOVA_E_GENERIC;
+    FindFirst first{{TakeFirst, TOVA_E_OK}, -1, -1};
     for (int32_t s = 0; s < TOVA_CERT_STORES; ++s) {
-        TCertStore* store = StoreOf(view, s);
-        if (!store || !view->fDesc[s])
-            continue;
-        intptr_t it = 0;
-        int32_t code = store->fProcs.fBeginFind(store, view->fDesc[s], &it);
-        int32_t id = -1;
-        if (code == TOVA_E_OK)
-            code = store->fProcs.fFindNext(store, view->fDesc[s], &it, info, &id);
-        store->fProcs.fEndFind(store, view->fDesc[s], it);
+        const int32_t code = FindEachInStore(view, s, info, &first);
         if (code == TOVA_E_NOTFOUND)
             continue;
         if (code == TOVA_E_OK)
-            *out_store_type = s, *out_id = id;
+            *out_store_type = first.fStore, *out_id = first.fId;
         return code;
     }
     return TOVA_E_NOTFOUND;
@@ -595,25 +649,9 @@ int32_t TCertBaseView_MakeList(TCertBaseView* view, uint32_t kind_mask, tova_boo
     if (!list)
         return TOVA_E_NOMEM;
     const TCertFindInfo all{kind_mask, TOVA_CERTFIND_ANY, {nullptr}, 0};
+    ListEach each{{AddToList, TOVA_E_OK}, list, by_reference != 0};
     for (int32_t s = 0; s < TOVA_CERT_STORES; ++s) {
-        TCertStore* store = StoreOf(view, s);
-        if (!store || !view->fDesc[s])
-            continue;
-        intptr_t it = 0;
-        int32_t code = store->fProcs.fBeginFind(store, view->fDesc[s], &it);
-        int32_t id = -1;
-        while (code == TOVA_E_OK && (code = store->fProcs.fFindNext(store, view->fDesc[s], &it, &all, &id)) == TOVA_E_OK) {
-            TCertStoreItem item{};
-            code = store->fProcs.fGet(store, view->fDesc[s], id, &item);
-            if (code != TOVA_E_OK)
-                break;
-            const int32_t index = by_reference ? TCertList_AddRecord(list, uint32_t(item.fKind), s, id)
-                                               : TCertList_AddDER(list, item.fData, item.fDataLen, uint32_t(item.fKind));
-            store->fProcs.fRelease(store, view->fDesc[s], id, &item);
-            if (index < 0)
-                code = TOVA_E_NOMEM;
-        }
-        store->fProcs.fEndFind(store, view->fDesc[s], it);
+        const int32_t code = FindEachInStore(view, s, &all, &each);
         if (code != TOVA_E_NOTFOUND) {
             TCertList_Delete(list);
             return code;
