@@ -19,12 +19,27 @@ struct Slot {
 
 TRomCertStore* Self(TCertStore* store) { return reinterpret_cast<TRomCertStore*>(store); }
 
-bool Known(TRomCertStore* self, void* desc, uint32_t mode)
+bool KnownQuietly(TRomCertStore* self, void* desc, uint32_t mode)
 {
     for (TCertStoreDesc* d = self->fHeadDesc; d; d = d->fNext)
         if (d == desc)
             return (d->fMode & mode) == mode;
     return false;
+}
+
+// A descriptor of this store with the access asked for; misuse is reported.
+bool Known(TRomCertStore* self, void* desc, uint32_t mode)
+{
+    const bool known = KnownQuietly(self, desc, mode);
+    TOVA_ASSERT_MSG(known, "tova_false");
+    return known;
+}
+
+bool ValidId(TRomCertStore* self, int32_t id)
+{
+    TOVA_ASSERT_MSG(id >= 0, "in_index >= 0");
+    TOVA_ASSERT_MSG(id < self->fMaxItems, "in_index < self->fMaxItems");
+    return id >= 0 && id < self->fMaxItems;
 }
 
 Slot* Lock(TRomCertStore* self) { return static_cast<Slot*>(tova_std_handle_lock(self->fTable)); }
@@ -162,7 +177,7 @@ int32_t Add(TCertStore* store, void* desc, const TCertStoreItem* item, int32_t* 
 int32_t Delete(TCertStore* store, void* desc, int32_t id)
 {
     TRomCertStore* self = Self(store);
-    if (!Known(self, desc, TOVA_CERTDB_ACCESS_WRITE) || id < 0 || id >= self->fMaxItems)
+    if (!Known(self, desc, TOVA_CERTDB_ACCESS_WRITE) || !ValidId(self, id))
         return TOVA_E_GENERIC;
     Slot* slots = Lock(self);
     if (!slots[id].fUsed) {
@@ -231,13 +246,13 @@ int32_t FindNext(TCertStore* store, void* desc, intptr_t* iterator, const TCertF
 
 void EndFind(TCertStore* store, void* desc, intptr_t)
 {
-    TOVA_ASSERT_MSG(Known(Self(store), desc, TOVA_CERTDB_ACCESS_READ), "TRomCertStore_CheckReadable(self, in_desc)");
+    TOVA_ASSERT_MSG(KnownQuietly(Self(store), desc, TOVA_CERTDB_ACCESS_READ), "TRomCertStore_CheckReadable(self, in_desc)");
 }
 
 int32_t Get(TCertStore* store, void* desc, int32_t id, TCertStoreItem* out_item)
 {
     TRomCertStore* self = Self(store);
-    if (!Known(self, desc, TOVA_CERTDB_ACCESS_READ) || id < 0 || id >= self->fMaxItems || !out_item)
+    if (!Known(self, desc, TOVA_CERTDB_ACCESS_READ) || !ValidId(self, id) || !out_item)
         return TOVA_E_GENERIC;
     const Slot slot = Lock(self)[id];
     Unlock(self);
@@ -250,7 +265,7 @@ int32_t Get(TCertStore* store, void* desc, int32_t id, TCertStoreItem* out_item)
 void Release(TCertStore* store, void* desc, int32_t id, TCertStoreItem*)
 {
     TRomCertStore* self = Self(store);
-    if (!Known(self, desc, TOVA_CERTDB_ACCESS_READ) || id < 0 || id >= self->fMaxItems)
+    if (!Known(self, desc, TOVA_CERTDB_ACCESS_READ) || !ValidId(self, id))
         return;
     const Slot slot = Lock(self)[id];
     Unlock(self);
@@ -261,7 +276,7 @@ void Release(TCertStore* store, void* desc, int32_t id, TCertStoreItem*)
 int32_t Update(TCertStore* store, void* desc, int32_t id, const TCertStoreItem* item, uint32_t mask)
 {
     TRomCertStore* self = Self(store);
-    if (!Known(self, desc, TOVA_CERTDB_ACCESS_WRITE) || id < 0 || id >= self->fMaxItems || !item)
+    if (!Known(self, desc, TOVA_CERTDB_ACCESS_WRITE) || !ValidId(self, id) || !item)
         return TOVA_E_GENERIC;
     Slot slot = Lock(self)[id];
     Unlock(self);

@@ -443,7 +443,12 @@ TEST_F(CertDBTest, ReadOnlyViewCannotWriteAndOpenTwiceFails)
     EXPECT_EQ(TCertBaseView_Open(&fView, 1), -1);
     TCertBaseView_Close(&fView);
     ASSERT_EQ(TCertBaseView_Open(&fView, TOVA_CERTDB_ACCESS_READ), 0);
+    TovaExpectAsserts asserts;
     EXPECT_EQ(Import(fRoot, TOVA_CERT_STORE_TYPE_RAM, tova_false), -1);
+    EXPECT_TRUE(asserts.Saw("tova_false")) << "the store reports the write without write access";
+    TCertStoreItem item{};
+    EXPECT_EQ(TCertBaseView_GetItem(&fView, TOVA_CERT_STORE_TYPE_RAM, 32, &item), -1);
+    EXPECT_TRUE(asserts.Saw("in_index < self->fMaxItems"));
 }
 
 TEST_F(CertDBTest, CompleteChainAddsTheTrustedRootAndRevocationIsFound)
