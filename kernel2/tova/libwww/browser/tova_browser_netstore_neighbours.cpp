@@ -37,18 +37,27 @@ void Done(TString string)
 
 }  // namespace
 
-int32_t SSL_ClearSessionCache(TSSLClass* ssl)
+int32_t SSL_ClearSessionCache(TSSLClass* ssl) { return TSSLSessionDB_Clear(&ssl->fSessionDB); }
+
+int32_t SSL_RegisterSessionDB(TSSLClass* ssl, const TSSLSessionDB* table)
 {
-    ssl->fSessions = 0;
-    return 0;
+    return TSSLSessionDB_Register(&ssl->fSessionDB, table);
 }
 
-tova_bool TSSLClass_InitializeCertDB(TSSLClass* ssl)
+void SSL_SetSessionCacheSize(TSSLClass* ssl, int32_t count) { TSSLSessionCache_SetSize(&ssl->fSessionCache, count); }
+
+tova_bool TSSLClass_Initialize(TSSLClass* ssl)
 {
-    if (!TRomCertStore_Initialize(&ssl->fRomStore, 16))
+    if (!TSSLSessionCache_Initialize(&ssl->fSessionCache, ssl))
         return tova_false;
+    ssl->fSessionDB = TSSLSessionCache_DB(&ssl->fSessionCache);
+    if (!TRomCertStore_Initialize(&ssl->fRomStore, 16)) {
+        TSSLSessionCache_Finalize(&ssl->fSessionCache);
+        return tova_false;
+    }
     if (!TRamCertStore_Initialize(&ssl->fRamStore, 32)) {
         TRomCertStore_Tidy(&ssl->fRomStore);
+        TSSLSessionCache_Finalize(&ssl->fSessionCache);
         return tova_false;
     }
     TCertBase_Initialize(&ssl->fCertBase);
@@ -58,8 +67,10 @@ tova_bool TSSLClass_InitializeCertDB(TSSLClass* ssl)
     return tova_true;
 }
 
-void TSSLClass_TidyCertDB(TSSLClass* ssl)
+void TSSLClass_Tidy(TSSLClass* ssl)
 {
+    (void)SSL_RegisterSessionDB(ssl, nullptr);
+    TSSLSessionCache_Finalize(&ssl->fSessionCache);
     TCertBaseView_Tidy(&ssl->fCertView);
     TRamCertStore_Tidy(&ssl->fRamStore);
     TRomCertStore_Tidy(&ssl->fRomStore);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tova/libssl/cert/tova_cert_db.h"
+#include "tova/libssl/proto/tova_ssl_session.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
@@ -23,20 +24,25 @@ struct THTTPRequest;
 struct THTTPStream;
 
 // ---- SSL class -------------------------------------------------------------------------
-// What the browser reaches of the SSL class: the session cache (a count)
-// and the real certificate database over its built-in and memory stores.
+// What the browser reaches of the SSL class: the registered session store
+// with the built-in session cache, and the certificate database over its
+// built-in and memory stores.
 struct TSSLClass {
-    int32_t fSessions;  // cached sessions
+    TSSLSessionDB fSessionDB;
+    TSSLSessionCache fSessionCache;
     TRomCertStore fRomStore;
     TRamCertStore fRamStore;
     TCertBase fCertBase;
     TCertBaseView fCertView;  // the class's view, serving the certificate lists
 };
-// The class's start and end as far as the database goes: 16 built-in and
-// 32 memory slots. False without memory.
-tova_bool TSSLClass_InitializeCertDB(TSSLClass* ssl);
-void TSSLClass_TidyCertDB(TSSLClass* ssl);
+// The class's start and end as far as the browser reaches: the session
+// cache registered as the store, the database with 16 built-in and 32
+// memory slots. False without memory.
+tova_bool TSSLClass_Initialize(TSSLClass* ssl);
+void TSSLClass_Tidy(TSSLClass* ssl);
 int32_t SSL_ClearSessionCache(TSSLClass* ssl);
+int32_t SSL_RegisterSessionDB(TSSLClass* ssl, const TSSLSessionDB* table);
+void SSL_SetSessionCacheSize(TSSLClass* ssl, int32_t count);
 // 0 with a browser list of the database's certificates, the database's code, -1 without out_list.
 int32_t SSL_OpenCertDB(TSSLClass* ssl, TCertList** out_list);
 int32_t SSL_CloseCertDB(TSSLClass* ssl, TCertList* list);

@@ -70,8 +70,7 @@ TEST_F(BrowserServicesTest, CertificateDatabaseNeedsItsOutArgumentAndAnSSLClass)
         EXPECT_TRUE(asserts.Saw("TBrowser_SSLClass(self) != tova_nil"));
     }
     TSSLClass ssl{};
-    ssl.fSessions = 5;
-    ASSERT_TRUE(TSSLClass_InitializeCertDB(&ssl));
+    ASSERT_TRUE(TSSLClass_Initialize(&ssl));
     fBrowser.fPrefTargets.fStreams.fSSL = &ssl;
     {
         TovaExpectAsserts asserts;
@@ -95,10 +94,13 @@ TEST_F(BrowserServicesTest, CertificateDatabaseNeedsItsOutArgumentAndAnSSLClass)
     EXPECT_EQ(ssl.fCertBase.fStores[TOVA_CERT_STORE_TYPE_EXT], &store);
     store.fProcs.fUpdate = nullptr;
     EXPECT_EQ(TBrowser_RegisterCertStore(&fBrowser, &store), -1) << "a procedure missing";
+    TSSLSessionRecord record{};
+    const TSSLSessionKey key{"a.example", 443};
+    ASSERT_EQ(TSSLSessionCache_Store(&ssl.fSessionCache, &key, &record), 0);
     EXPECT_EQ(TBrowser_ClearSSLSessionCache(&fBrowser), 0);
-    EXPECT_EQ(ssl.fSessions, 0);
+    EXPECT_EQ(ssl.fSessionCache.fCount, 0);
     fBrowser.fPrefTargets.fStreams.fSSL = nullptr;
-    TSSLClass_TidyCertDB(&ssl);
+    TSSLClass_Tidy(&ssl);
 }
 
 TEST_F(BrowserServicesTest, ChangingTheCacheFolderChangesNothing)
