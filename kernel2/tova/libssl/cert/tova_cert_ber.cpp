@@ -217,11 +217,7 @@ int32_t AttributeIndex(const TBERSpan& oid)
     return IsOID(oid, kEmailAddress) ? 7 : -1;
 }
 
-// An OID 2.5.29.n: n, or -1.
-int32_t ExtensionNumber(const TBERSpan& oid)
-{
-    return oid.fLength == 3 && oid.fData[0] == 0x55 && oid.fData[1] == 0x1d ? oid.fData[2] : -1;
-}
+int32_t ExtensionNumber(const TBERSpan& oid) { return TBER_ExtensionNumber(oid.fData, oid.fLength); }
 
 // ---- Extensions: each handler fills what it can; its result is not used. ---------------
 
@@ -425,6 +421,7 @@ bool Extensions(Reader* tbs, TX509Cert* cert)
     if (!Expect(tbs, TOVA_BER_TAG_CONSTRUCTED | 3, &wrapper) || !Expect(&wrapper, TOVA_BER_TAG_SEQUENCE, &list) ||
         !wrapper.Empty())
         return false;
+    cert->fExtensions = TBERSpan{list.fLeft, list.fAt};
     while (!list.Empty()) {
         Reader extension{}, oid{};
         if (!Expect(&list, TOVA_BER_TAG_SEQUENCE, &extension) || !Expect(&extension, TOVA_BER_TAG_OID, &oid))
@@ -776,6 +773,11 @@ int32_t TBER_DecodeCertificate(const uint8_t* der, uint32_t length, TX509Cert* o
         return kMalformed;
     c.fSignature = TBERSpan{count / 8, bits};
     return 0;
+}
+
+int32_t TBER_ExtensionNumber(const uint8_t* oid, uint32_t length)
+{
+    return length == 3 && oid[0] == 0x55 && oid[1] == 0x1d ? oid[2] : -1;
 }
 
 // ---- Revocation lists -------------------------------------------------------------------

@@ -125,6 +125,7 @@ struct TX509Cert {
     uint32_t fKeyUsage;         // bits 0 to 7 of KeyUsage
     uint32_t fExtKeyUsage;      // TX509_EKU_*
     TBERSpan fSubjectAltName;   // the GeneralNames content, undecoded
+    TBERSpan fExtensions;       // the Extensions SEQUENCE's content, for a walk
     int32_t fCRLPointCount;
     TX509CRLPoint fCRLPoints[TX509_CRL_POINTS];
     int32_t fPolicyCount;  // 0 or 1: the first policy only
@@ -170,6 +171,9 @@ int32_t TBER_DecodeAlgorithmIdentifier(const uint8_t* text, uint32_t length, uin
 // A Name: every attribute is checked, only the element's bytes answered.
 int32_t TBER_DecodeName(const uint8_t* text, uint32_t length);
 int32_t TBER_DecodeAttribute(const uint8_t* text, uint32_t length, TBERNameAttribute* out_attribute);
+
+// The extension number of an OID 2.5.29.n: n, or -1 for any other.
+int32_t TBER_ExtensionNumber(const uint8_t* oid, uint32_t length);
 
 // ---- Certificates, revocation lists, keys ----------------------------------------------
 // 0, or a negative code; the record may be partly filled after a failure.

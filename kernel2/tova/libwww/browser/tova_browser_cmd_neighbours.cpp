@@ -37,11 +37,6 @@ void TContentRequest_Finalize(TContentRequest* request)
 void TCacheEntry_AddRef(TCacheEntry* entry) { ++entry->fReferences; }
 void TCacheEntry_Release(TCacheEntry* entry) { --entry->fReferences; }
 void TVirusCheckLog_Delete(TVirusCheckLog*) {}
-// The lists are the callers' own records here; a copy is the same record.
-TCertList* TCertList_Copy(const TCertList* list) { return const_cast<TCertList*>(list); }
-TClientCertList* TClientCertList_Copy(const TClientCertList* list) { return const_cast<TClientCertList*>(list); }
-void TCertList_Delete(TCertList*) {}
-void TClientCertList_Delete(TClientCertList*) {}
 void TBrowser_LookUpAuthentication(TBrowser*, TFixedString, const char*, TString* out_user, TString* out_password)
 {
     *out_user = tova_vhandle_nil;

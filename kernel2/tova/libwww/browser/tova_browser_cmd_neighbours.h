@@ -7,6 +7,7 @@
 // the real operations as their modules land.
 #pragma once
 
+#include "tova/libssl/cert/tova_cert.h"
 #include "tova/libxml/sax/tova_xmlreader.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
@@ -76,11 +77,6 @@ inline uint32_t TContentRequest_By(const TContentRequest* request) { return requ
 void TCacheEntry_AddRef(TCacheEntry* entry);
 void TCacheEntry_Release(TCacheEntry* entry);
 void TVirusCheckLog_Delete(TVirusCheckLog* log);
-// Copies, none on no memory.
-TCertList* TCertList_Copy(const TCertList* list);
-TClientCertList* TClientCertList_Copy(const TClientCertList* list);
-void TCertList_Delete(TCertList* list);
-void TClientCertList_Delete(TClientCertList* list);
 // Copies of what the authentication store holds for the URL and realm (nil: nothing held).
 void TBrowser_LookUpAuthentication(TBrowser* browser, TFixedString url, const char* realm, TString* out_user,
                                    TString* out_password);

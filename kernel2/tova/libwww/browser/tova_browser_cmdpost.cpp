@@ -551,7 +551,7 @@ tova_bool TBrowser_ServerCertProc(TBrowser* browser, TSSLConnection* connection,
     TBrowserCommand c = Command(TOVA_BROWSER_CMD_SERVER_CERT, RejectServerCert);
     c.fServerCert.fConnection = connection;
     c.fServerCert.fId = id;
-    if (list && !(c.fServerCert.fCertList = TCertList_Copy(list)))
+    if (list && !(c.fServerCert.fCertList = TCertList_Clone(list)))
         return 0;
     return Finish(browser, &c);
 }
@@ -560,7 +560,7 @@ tova_bool TBrowser_ClientCertProc(TBrowser* browser, TSSLConnection* connection,
 {
     TBrowserCommand c = Command(TOVA_BROWSER_CMD_CLIENT_CERT, ChooseNoClientCert);
     c.fClientCert.fConnection = connection;
-    if (list && !(c.fClientCert.fCertList = TClientCertList_Copy(list)))
+    if (list && !(c.fClientCert.fCertList = TClientCertList_Clone(list)))
         return 0;
     return Finish(browser, &c);
 }

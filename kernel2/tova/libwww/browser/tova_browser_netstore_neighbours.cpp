@@ -36,35 +36,71 @@ void Done(TString string)
 
 }  // namespace
 
-int32_t SSL_ClearSessionCache(TSSLClass* ssl)
+int32_t SSL_ClearSessionCache(TSSLClass* ssl) { return TSSLSessionDB_Clear(&ssl->fSessionDB); }
+
+int32_t SSL_RegisterSessionDB(TSSLClass* ssl, const TSSLSessionDB* table)
 {
-    ssl->fSessions = 0;
-    return 0;
+    return TSSLSessionDB_Register(&ssl->fSessionDB, table);
+}
+
+void SSL_SetSessionCacheSize(TSSLClass* ssl, int32_t count) { TSSLSessionCache_SetSize(&ssl->fSessionCache, count); }
+
+tova_bool TSSLClass_Initialize(TSSLClass* ssl)
+{
+    if (!TSSLSessionCache_Initialize(&ssl->fSessionCache, ssl))
+        return tova_false;
+    ssl->fSessionDB = TSSLSessionCache_DB(&ssl->fSessionCache);
+    if (!TRomCertStore_Initialize(&ssl->fRomStore, 16)) {
+        TSSLSessionCache_Finalize(&ssl->fSessionCache);
+        return tova_false;
+    }
+    if (!TRamCertStore_Initialize(&ssl->fRamStore, 32)) {
+        TRomCertStore_Tidy(&ssl->fRomStore);
+        TSSLSessionCache_Finalize(&ssl->fSessionCache);
+        return tova_false;
+    }
+    TCertBase_Initialize(&ssl->fCertBase);
+    (void)TCertBase_RegisterStore(&ssl->fCertBase, TOVA_CERT_STORE_TYPE_ROM, &ssl->fRomStore.fStore);
+    (void)TCertBase_RegisterStore(&ssl->fCertBase, TOVA_CERT_STORE_TYPE_RAM, &ssl->fRamStore.fStore);
+    TCertBaseView_Initialize(&ssl->fCertView, &ssl->fCertBase);
+    return tova_true;
+}
+
+void TSSLClass_Tidy(TSSLClass* ssl)
+{
+    (void)SSL_RegisterSessionDB(ssl, nullptr);
+    TSSLSessionCache_Finalize(&ssl->fSessionCache);
+    TCertBaseView_Tidy(&ssl->fCertView);
+    TRamCertStore_Tidy(&ssl->fRamStore);
+    TRomCertStore_Tidy(&ssl->fRomStore);
 }
 
 int32_t SSL_OpenCertDB(TSSLClass* ssl, TCertList** out_list)
 {
-    auto* list = static_cast<TCertList*>(tova_std_memory_alloc(int32_t(sizeof(TCertList))));
-    *out_list = list;
-    if (!list)
-        return TOVA_E_NOMEM;
-    *list = TCertList{ssl->fCertificates, 0};
-    return 0;
+    if (!out_list)
+        return TOVA_E_GENERIC;
+    *out_list = nullptr;
+    int32_t code = TCertBaseView_Open(&ssl->fCertView, TOVA_CERTDB_ACCESS_READ | TOVA_CERTDB_ACCESS_WRITE);
+    if (code != TOVA_E_OK)
+        return code;
+    constexpr uint32_t kCertificates = (1u << TOVA_CERT_KIND_ROOT) | (1u << TOVA_CERT_KIND_CA) |
+                                       (1u << TOVA_CERT_KIND_OTHER) | (1u << TOVA_CERT_KIND_CLIENT);
+    code = TCertBaseView_MakeList(&ssl->fCertView, kCertificates, tova_true, out_list);
+    if (code != TOVA_E_OK)
+        TCertBaseView_Close(&ssl->fCertView);
+    return code;
 }
 
 int32_t SSL_CloseCertDB(TSSLClass* ssl, TCertList* list)
 {
-    if (!list)
-        return TOVA_E_GENERIC;
-    ssl->fCertificates = list->fCount + list->fImported;
-    tova_std_memory_free(list);
+    TCertList_Delete(list);
+    TCertBaseView_Close(&ssl->fCertView);
     return 0;
 }
 
-int32_t SSL_RegisterCertStore(TSSLClass* ssl, void* store)
+int32_t SSL_RegisterCertStore(TSSLClass* ssl, TCertStore* store)
 {
-    ssl->fCertStore = store;
-    return 0;
+    return TCertBase_RegisterStore(&ssl->fCertBase, TOVA_CERT_STORE_TYPE_EXT, store);
 }
 
 void THTTPStreamClass_Initialize(THTTPStreamClass* self)

@@ -156,7 +156,7 @@ int32_t TBrowser_RegisterCertStore(TBrowser* browser, void* store)
 {
     TSSLClass* ssl = TBrowser_SSLClass(browser);
     TOVA_ASSERT_MSG(ssl != nullptr, "TBrowser_SSLClass(self) != tova_nil");
-    return ssl ? SSL_RegisterCertStore(ssl, store) : TOVA_E_GENERIC;
+    return ssl ? SSL_RegisterCertStore(ssl, static_cast<TCertStore*>(store)) : TOVA_E_GENERIC;
 }
 
 THTTPAuthEntry* TBrowser_MakeHTTPAuthInfo(TBrowser* browser, const char* url, const char* realm, TString* out_user,

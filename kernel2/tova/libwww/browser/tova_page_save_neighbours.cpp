@@ -7,24 +7,6 @@
 
 namespace tova2 {
 
-int32_t TCertList_Serialize(const TCertList* list, tova_handle* out_stored, int32_t* out_length)
-{
-    *out_stored = tova_handle_nil;
-    *out_length = 0;
-    const int32_t size = list && list->fStored ? list->fLength : 0;
-    const tova_handle copy = tova_std_handle_alloc(size > 0 ? size : 1);
-    if (!copy)
-        return TOVA_E_NOMEM;
-    if (size > 0) {
-        std::memcpy(tova_std_handle_lock(copy), tova_std_handle_lock(list->fStored), size_t(size));
-        tova_std_handle_unlock(list->fStored);
-        tova_std_handle_unlock(copy);
-    }
-    *out_stored = copy;
-    *out_length = size;
-    return TOVA_E_OK;
-}
-
 TContentNetworkOpener gTova2ContentNetworkOpener = nullptr;
 
 int32_t TContentRequest_OpenNetwork(const TContentRequest* request, TContent** out)

@@ -1,7 +1,6 @@
 // What the saved-page archive uses of the network layer, the browser windows
 // and the page depot, which are not built for this kernel yet: contents (the
-// fields an archive item is made of), certificate lists in their stored form,
-// scan checkers, the status-line parser, windows with their settings, the
+// fields an archive item is made of), scan checkers, the status-line parser, windows with their settings, the
 // depth-first pane walk and the depots' inclusions, each in the simplest form
 // that does its job. The records hold only the fields the archive reads.
 #pragma once
@@ -15,12 +14,6 @@
 #include "tova/libwww/browser/tova_browser_netstore_neighbours.h"
 
 namespace tova2 {
-
-// ---- Certificate lists -----------------------------------------------------------------
-// A server's certificate chain (the network's record, tova_browser_netstore_neighbours.h).
-// A new handle of the list's stored form in *out and its size; TOVA_E_NOMEM
-// (with *out nil) when it cannot be had.
-int32_t TCertList_Serialize(const TCertList* list, tova_handle* out_stored, int32_t* out_length);
 
 // Contents and the page depot are the stand-ins of tova_content_standin.h.
 

@@ -23,6 +23,7 @@
 #include "script/tjs_engine.h"
 #include "package/tova/package/mime/tova_mime_gen.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libssl/tova_ssl_builtin_roots.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -33,18 +34,6 @@
 #include <cstring>
 
 namespace {
-
-// The built-in root certificates, in their order, by the subject fields that
-// name them.
-constexpr const char* kBuiltInRootCerts[] = {
-    "O=VeriSign, Inc.|OU=Class 1 Public Primary Certification Authority",
-    "O=VeriSign, Inc.|OU=Class 2 Public Primary Certification Authority",
-    "O=VeriSign, Inc.|OU=Class 3 Public Primary Certification Authority",
-    "O=Entrust.net|CN=Entrust.net Secure Server Certification Authority",
-    "O=Entrust.net|OU=www.entrust.net/GCCA_CPS incorp. by ref. (limits liab.)",
-    "O=Entrust.net|CN=Entrust.net Certification Authority (2048)",
-    "O=RSA Data Security, Inc.|OU=Secure Server Certification Authority",
-};
 
 // The memory mutex the tank takes around every operation; it serialises the
 // tank with the kernel background thread. It outlives every start.
@@ -563,7 +552,7 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     if (TBrowser_OpenCertDB(browser, &list) == 0) {
         // The built-in roots come from the system's trust store, which still
         // holds those of them that have not been withdrawn.
-        (void)SSL_AddSystemRoots(list, kBuiltInRootCerts, int32_t(sizeof(kBuiltInRootCerts) / sizeof(kBuiltInRootCerts[0])));
+        (void)SSL_AddSystemRoots(list, kTovaBuiltInRootSubjects, kTovaBuiltInRoots);
         (void)SSL_RegisterCertStore(TBrowser_SSLClass(browser), list);
         TBrowser_CloseCertDB(browser, list);
     }

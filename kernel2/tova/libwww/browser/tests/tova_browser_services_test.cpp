@@ -9,6 +9,7 @@
 
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tests/browser_store_test_support.h"
+#include "tova/libssl/cert/tests/cert_fixtures.h"
 
 using namespace tova2;
 
@@ -69,25 +70,40 @@ TEST_F(BrowserServicesTest, CertificateDatabaseNeedsItsOutArgumentAndAnSSLClass)
         EXPECT_EQ(TBrowser_OpenCertDB(&fBrowser, &list), -1) << "no SSL class yet";
         EXPECT_TRUE(asserts.Saw("TBrowser_SSLClass(self) != tova_nil"));
     }
-    TSSLClass ssl{5, 2, nullptr};
+    TSSLClass ssl{};
+    ASSERT_TRUE(TSSLClass_Initialize(&ssl));
     fBrowser.fPrefTargets.fStreams.fSSL = &ssl;
     {
         TovaExpectAsserts asserts;
         EXPECT_EQ(TBrowser_OpenCertDB(&fBrowser, nullptr), -1);
         EXPECT_TRUE(asserts.Saw("out_list != tova_nil"));
     }
+    // A certificate imported through the list stays in the database for the next list.
+    const uint8_t* der = cert_fixtures::kRoot;
     ASSERT_EQ(TBrowser_OpenCertDB(&fBrowser, &list), 0);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->fCount, 2);
-    list->fImported = 3;
+    EXPECT_EQ(TCertList_Length(list), 0);
+    const TCertImportInfo info{TOVA_CERT_STORE_TYPE_RAM, TOVA_CERT_KIND_ROOT, 7, "root", der, int32_t(sizeof cert_fixtures::kRoot), nullptr, 0};
+    EXPECT_EQ(TCertList_ImportCert(list, &info, tova_false), 0);
+    TCertList* second = nullptr;
+    EXPECT_EQ(TBrowser_OpenCertDB(&fBrowser, &second), -1) << "the view is open";
+    EXPECT_EQ(second, nullptr);
     EXPECT_EQ(TBrowser_CloseCertDB(&fBrowser, list), 0);
-    EXPECT_EQ(ssl.fCertificates, 5) << "what was imported is written back";
-    int store = 0;
+    ASSERT_EQ(TBrowser_OpenCertDB(&fBrowser, &list), 0);
+    EXPECT_EQ(TCertList_Length(list), 1);
+    EXPECT_EQ(TBrowser_CloseCertDB(&fBrowser, list), 0);
+    TCertStore store{ssl.fRamStore.fStore};
     EXPECT_EQ(TBrowser_RegisterCertStore(&fBrowser, &store), 0);
-    EXPECT_EQ(ssl.fCertStore, &store);
+    EXPECT_EQ(ssl.fCertBase.fStores[TOVA_CERT_STORE_TYPE_EXT], &store);
+    store.fProcs.fUpdate = nullptr;
+    EXPECT_EQ(TBrowser_RegisterCertStore(&fBrowser, &store), -1) << "a procedure missing";
+    TSSLSessionRecord record{};
+    const TSSLSessionKey key{"a.example", 443};
+    ASSERT_EQ(TSSLSessionCache_Store(&ssl.fSessionCache, &key, &record), 0);
     EXPECT_EQ(TBrowser_ClearSSLSessionCache(&fBrowser), 0);
-    EXPECT_EQ(ssl.fSessions, 0);
+    EXPECT_EQ(ssl.fSessionCache.fCount, 0);
     fBrowser.fPrefTargets.fStreams.fSSL = nullptr;
+    TSSLClass_Tidy(&ssl);
 }
 
 TEST_F(BrowserServicesTest, ChangingTheCacheFolderChangesNothing)

@@ -89,8 +89,8 @@ protected:
             if (c.fHeader)
                 tova2::tova_std_vhandle_free(c.fHeader);
         }
-        for (TCertList& list : fCerts)
-            tova2::tova_std_handle_free(list.fStored);
+        for (TCertList* list : fCerts)
+            TCertList_Delete(list);
         TSpecArray_Release(&fTree.fBag.fNode);
         Tova2MemoryTest::TearDown();
     }
@@ -119,16 +119,13 @@ protected:
         return fContents.back();
     }
 
-    const TCertList* Certs(const std::string& stored)
+    // A server's chain of one certificate.
+    const TCertList* Certs(const std::string& der)
     {
-        TCertList list{};
-        list.fStored = tova2::tova_std_handle_alloc(int32_t(stored.size()));
-        list.fLength = int32_t(stored.size());
-        std::memcpy(tova2::tova_std_handle_lock(list.fStored), stored.data(), stored.size());
-        tova2::tova_std_handle_unlock(list.fStored);
-        fCerts.reserve(4);
+        TCertList* list = CertList_New(TOVA_CERTLIST_TYPE_SERVER);
+        EXPECT_EQ(TCertList_AddDER(list, reinterpret_cast<const uint8_t*>(der.data()), int32_t(der.size()), 0), 0);
         fCerts.push_back(list);
-        return &fCerts.back();
+        return list;
     }
 
     void Start(TBrowserPageSaveInfo* info, int32_t capacity)
@@ -190,7 +187,7 @@ protected:
     TTree fTree{};
     TPageSaveProcs fProcs{};
     std::vector<TContent> fContents;
-    std::vector<TCertList> fCerts;
+    std::vector<TCertList*> fCerts;
 };
 
 TEST_F(PageSaveTest, OnePageIsHeaderRecordURLAndContent)
@@ -250,12 +247,14 @@ TEST_F(PageSaveTest, AnyPiecesWriteAndReadTheSameArchive)
     TBrowserPageSaveInfo made;
     MakePage(&made);
     const Bytes whole = Write(&made, 1 << 16);
-    EXPECT_EQ(int32_t(whole.size()), 12 + 52 + 14 + 14 + 55 + 17 + 9 + 52 + 14 + 6);
+    EXPECT_EQ(int32_t(whole.size()), 12 + 52 + 14 + 14 + 55 + 17 + 25 + 52 + 14 + 6);
     TBrowserPageSaveInfo_Finalize(&made);
 
-    const char* const expected[] = {
+    // The chain in its stored form: count, flag word with its marker, result, length, DER.
+    const std::string kStoredCerts = std::string("\x01\0\0\0\x00\x01\xF0\xF0\0\0\0\0\x09\0\0\0", 16) + "CERTBYTES";
+    const std::string expected[] = {
         "3|http://b/final|http://b/asked|HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nETag: \"e\"\r\n\r\n|"
-        "<html>page</html>|17|CERTBYTES|20000,3600000|22|1,20001,7",
+        "<html>page</html>|17|" + kStoredCerts + "|20000,3600000|22|1,20001,7",
         "3|http://b/i.gif|(nil)|(nil)|GIF89a|-1|(nil)|20000,3600000|22|1,20001,7",
     };
     for (int32_t piece : {1, 7, 53, 65, 1 << 16}) {
@@ -680,7 +679,7 @@ TEST_F(PageSaveTest, ItemDoneProcedureSeesEachItemsOffsets)
             TBrowserPageSaveInfo_Finalize(&read);
         }
         ASSERT_EQ(gDoneCalls, 3);
-        const int32_t first_end = 12 + 52 + 14 + 14 + 55 + 17 + 9 - 1;
+        const int32_t first_end = 12 + 52 + 14 + 14 + 55 + 17 + 25 - 1;
         EXPECT_EQ(gDone[0][0], 12);
         EXPECT_EQ(gDone[0][1], first_end);
         EXPECT_EQ(gDone[1][0], first_end + 1);
