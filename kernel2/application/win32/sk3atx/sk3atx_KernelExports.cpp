@@ -17,6 +17,7 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 
 #include "platform/com/ansi.h"
+#include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -247,6 +248,17 @@ int32_t SetFlashPhoneWaitMode(int32_t mode)
 {
     KernelHostWnd()->fTerminal.fPhoneWaitMode = mode;
     return tova2::RebuildPhoneWaitSoundSettings();
+}
+int32_t GetContentSourceText(TAbiVariant* text)
+{
+    char* source = nullptr;
+    const int32_t result = Core()->GetPaneSourceText(&source);
+    if (result != 0)
+        return result;
+    text->fVt = TABI_VT_BSTR;
+    text->fBstr = plat::AnsiToBstr(source);
+    tova2::tova_std_memory_free(source);
+    return 0;
 }
 // The second line keeps the folder and reads it nowhere.
 void SetBrowserDataSaveDirectory(const char* path) { Core()->SetDataSaveDirectory(path); }

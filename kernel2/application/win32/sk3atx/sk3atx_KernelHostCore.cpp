@@ -543,6 +543,54 @@ void CKernelHostCore::ClearCookie()
         (void)TBrowser_ClearCookieEntries(fBrowser);
 }
 
+namespace {
+
+TBrowserWindow* MainBrowserWindow()
+{
+    CBrowserViewHolder* view = KernelHostWnd()->MainView();
+    return view ? view->fWindow : nullptr;
+}
+
+constexpr int32_t kHandsetKeyBase = 0x10000;
+constexpr int32_t kNoCharacter = 0xFFFF;
+
+}  // namespace
+
+void CHostKeyListener::OnKeyPress(int32_t code)
+{
+    (void)TBrowser_WindowNotifyKeyPress(fCore->Browser(), MainBrowserWindow(), kHandsetKeyBase + code, kNoCharacter,
+                                        0);
+}
+
+void CHostKeyListener::OnKeyRelease(int32_t code)
+{
+    (void)TBrowser_WindowNotifyKeyRelease(fCore->Browser(), MainBrowserWindow(), kHandsetKeyBase + code,
+                                          kNoCharacter, 0);
+}
+
+void CHostKeyListener::OnCharacter(int32_t character)
+{
+    (void)TBrowser_WindowNotifyKeyPress(fCore->Browser(), MainBrowserWindow(), kHandsetKeyBase, character, 0);
+}
+
+int32_t CKernelHostCore::GetPaneSourceText(char** out_text)
+{
+    *out_text = nullptr;
+    TBrowserWindow* window = MainBrowserWindow();
+    TBrowserPane* root = window ? window->fRootPane : nullptr;
+    const int32_t length = root ? TBrowser_WindowGetPaneSource(fBrowser, window, root, nullptr) : -1;
+    if (length < 0)
+        return SK3ATX_ERROR_PANE_SRC_NOT_AVAILABLE;
+    auto* text = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!text)
+        return SK3ATX_ERROR_PANE_SRC_NOT_AVAILABLE;
+    // The second call fills what the first one measured.
+    const int32_t filled = TBrowser_WindowGetPaneSource(fBrowser, window, root, text);
+    text[filled >= 0 && filled <= length ? filled : 0] = 0;
+    *out_text = text;
+    return 0;
+}
+
 void CKernelHostCore::SetDataSaveDirectory(const char* path)
 {
     HostPrefText_Set(&fDataSaveDirectory, path ? path : "", path ? int32_t(std::strlen(path)) : 0);

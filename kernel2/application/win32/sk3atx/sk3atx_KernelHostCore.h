@@ -47,6 +47,26 @@ struct THostFeatureSwitches {
     int32_t fUseWndAutorun;
 };
 
+class CKernelHostCore;
+
+// The host's key listener, made with the core: a handset key pressed or
+// released reaches the main window as key 0x10000 + its code (no
+// character), a character as key 0x10000 with it. The operator layer's
+// listener derives from it and answers characters itself (access keys).
+class CHostKeyListener {
+public:
+    explicit CHostKeyListener(CKernelHostCore* core) : fCore(core) {}
+    virtual ~CHostKeyListener() = default;
+    CHostKeyListener(const CHostKeyListener&) = delete;
+    CHostKeyListener& operator=(const CHostKeyListener&) = delete;
+    virtual void OnKeyPress(int32_t code);
+    virtual void OnKeyRelease(int32_t code);
+    virtual void OnCharacter(int32_t character);
+
+protected:
+    CKernelHostCore* fCore;
+};
+
 class CKernelHostCore {
 public:
     CKernelHostCore();
@@ -87,6 +107,11 @@ public:
     // do nothing while no browser runs.
     void ClearCookie();
     void SetDataSaveDirectory(const char* path);
+    // The source text of the main window's root pane in a new kernel block
+    // (NUL-terminated) into *out_text: 0, or 22 without a main view or a
+    // source to give.
+    int32_t GetPaneSourceText(char** out_text);
+    CHostKeyListener* KeyListener() { return &fKeyListener; }
     const char* DataSaveDirectory() const { return fDataSaveDirectory.fText; }
     void ClearCache();
     int32_t ZoomIndex() const { return fZoom; }
@@ -136,6 +161,7 @@ public:
     THostFeatureSwitches fSwitches{};
     THostPrefBlock fPrefs{};
     THostPrefText fDataSaveDirectory{};
+    CHostKeyListener fKeyListener{this};
     // The PDF notices' words; its PDF mode is the one PDF_SetPDFMode writes.
     TPDFHostCore fPDF{};
     // The communication log of the page being loaded; the network peers'

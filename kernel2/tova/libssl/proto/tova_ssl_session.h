@@ -8,6 +8,14 @@
 namespace tova2 {
 
 // The record shared with every store: 116 bytes of 32-bit words.
+// An SSL 2.0 session's keys, in place of the later versions' master secret.
+struct TSSLSession2Keys {
+    uint8_t fMasterKey[32];
+    int32_t fMasterKeyLength;
+    uint8_t fKeyArg[16];
+    int32_t fKeyArgLength;
+};
+
 struct TSSLSessionRecord {
     int32_t fMajorVersion;  // 2 or 3
     int32_t fMinorVersion;  // 0, or 1 for TLS 1.0
@@ -19,12 +27,7 @@ struct TSSLSessionRecord {
     uint32_t fAccepted;  // problem bits the user accepted
     union {
         uint8_t fMasterSecret[48];
-        struct {
-            uint8_t fMasterKey[32];
-            int32_t fMasterKeyLength;
-            uint8_t fKeyArg[16];
-            int32_t fKeyArgLength;
-        } fSSL2;
+        TSSLSession2Keys fSSL2;
     };
 };
 static_assert(sizeof(TSSLSessionRecord) == 116);

@@ -148,7 +148,12 @@ void TPageLayout_ApplyPendingScroll(TPageLayout* self)
 }
 void TPageLayout_FragmentJump(TPageLayout* self) { ++self->fFragmentJumps; }
 void TPageLayout_ClearSelection(TPageLayout* self) { ++self->fSelectionClears; }
-void TPageLayout_DispatchKey(TPageLayout* self, const void*) { ++self->fKeys; }
+void TPageLayout_DispatchKey(TPageLayout* self, const void* key_event)
+{
+    ++self->fKeys;
+    if (key_event)
+        self->fLastKey = *static_cast<const TAWSEvent*>(key_event);
+}
 void TPageLayout_ResetAnimation(TPageLayout* self) { ++self->fAnimationResets; }
 void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event)
 {

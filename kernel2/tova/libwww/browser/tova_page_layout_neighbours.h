@@ -43,6 +43,7 @@ struct TPageLayout {
     // those for its plug-ins (with the object named).
     int32_t fEvents;
     TAWSEvent fLastEvent;
+    TAWSEvent fLastKey;  // the last key event handed to the page
     int32_t fPluginEvents;
     const void* fLastPluginObject;
     // The page's forms: reset, a value being edited in the focused text

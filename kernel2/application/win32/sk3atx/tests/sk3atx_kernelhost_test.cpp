@@ -571,6 +571,44 @@ TEST_F(KernelHostTest, SetFlashPhoneWaitModeRebuildsThePlayersKeys)
     EXPECT_STREQ(KernelHostWnd()->Core()->DataSaveDirectory(), "/home/u/data");
 }
 
+// The page source export answers the finished text of the main window's
+// root pane, and 22 while there is none; the key listener hands the main
+// window handset keys and characters.
+TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
+{
+    TAbiVariant text{};
+    EXPECT_EQ(GetContentSourceText(&text), SK3ATX_ERROR_PANE_SRC_NOT_AVAILABLE) << "not started";
+    Start();
+    EXPECT_EQ(GetContentSourceText(&text), SK3ATX_ERROR_PANE_SRC_NOT_AVAILABLE) << "no content";
+    TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
+    TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
+    ASSERT_NE(shown, nullptr);
+    const char source[] = "<p>\x82\xA0";
+    shown->fText = source;
+    shown->fTextLength = 5;
+    shown->fMimeFlags = 0x1;  // a text type
+    shown->fDone = tova_true;
+    root->fContent = shown;
+    ASSERT_EQ(GetContentSourceText(&text), 0);
+    ASSERT_EQ(text.fVt, TABI_VT_BSTR);
+    EXPECT_EQ(std::u16string(text.fBstr), u"<p>\u3042") << "the code page's text";
+    plat::BstrFree(text.fBstr);
+
+    CHostKeyListener* keys = KernelHostWnd()->Core()->KeyListener();
+    const int32_t before = root->fPageLayout.fKeys;
+    keys->OnKeyPress(5);
+    EXPECT_EQ(root->fPageLayout.fLastKey.fKey, 0x10005);
+    EXPECT_EQ(root->fPageLayout.fLastKey.fChar, 0xFFFF);
+    keys->OnKeyRelease(5);
+    EXPECT_EQ(root->fPageLayout.fLastKey.fKind, TAWS_EVENT_KEY_RELEASE);
+    keys->OnCharacter('a');
+    EXPECT_EQ(root->fPageLayout.fLastKey.fKey, 0x10000);
+    EXPECT_EQ(root->fPageLayout.fLastKey.fChar, 'a');
+    EXPECT_EQ(root->fPageLayout.fKeys, before + 3);
+    root->fContent = nullptr;
+    TContent_Release(shown);
+}
+
 // The hosts-file exports reach the option and path the DNS peer reads.
 TEST_F(KernelHostTest, TheHostsFileExportsReachTheResolver)
 {
