@@ -520,6 +520,22 @@ int32_t CheckName(const uint8_t* text, uint32_t length)
     return Length(whole);
 }
 
+// What follows the signed part of a certificate or a list: the outer
+// algorithm, which must be the signed one, and the signature, nothing after.
+bool SignedTail(Reader* outer, uint32_t signed_algorithm, TBERSpan* out_signature)
+{
+    uint32_t algorithm = 0;
+    const uint8_t* bits = nullptr;
+    uint32_t count = 0;
+    if (!Took(outer, TBER_DecodeAlgorithmIdentifier(outer->fAt, outer->fLeft, &algorithm)) ||
+        algorithm != signed_algorithm)
+        return false;
+    if (!Took(outer, TBER_DecodeBitString(outer->fAt, outer->fLeft, &bits, &count)) || !outer->Empty())
+        return false;
+    *out_signature = TBERSpan{count / 8, bits};
+    return true;
+}
+
 // ---- Encoding ---------------------------------------------------------------------------
 
 const KnownAlgorithm* FindAlgorithm(uint32_t value)
@@ -762,17 +778,7 @@ int32_t TBER_DecodeCertificate(const uint8_t* der, uint32_t length, TX509Cert* o
         return kMalformed;
     if (!tbs.Empty())
         return kMalformed;
-    uint32_t outer = 0;
-    const uint8_t* bits = nullptr;
-    uint32_t count = 0;
-    if (!Took(&cert, TBER_DecodeAlgorithmIdentifier(cert.fAt, cert.fLeft, &outer)) ||
-        outer != c.fSignatureAlgorithm)
-        return kMalformed;
-    const int32_t signature = TBER_DecodeBitString(cert.fAt, cert.fLeft, &bits, &count);
-    if (!Took(&cert, signature) || !cert.Empty())
-        return kMalformed;
-    c.fSignature = TBERSpan{count / 8, bits};
-    return 0;
+    return SignedTail(&cert, c.fSignatureAlgorithm, &c.fSignature) ? 0 : kMalformed;
 }
 
 int32_t TBER_ExtensionNumber(const uint8_t* oid, uint32_t length)
@@ -838,17 +844,7 @@ int32_t TBER_DecodeCRL(const uint8_t* der, uint32_t length, TX509CRL* out_crl)
         if (!tbs.Empty())
             return kMalformed;
     }
-    uint32_t outer = 0;
-    const uint8_t* bits = nullptr;
-    uint32_t count = 0;
-    if (!Took(&list, TBER_DecodeAlgorithmIdentifier(list.fAt, list.fLeft, &outer)) ||
-        outer != l.fSignatureAlgorithm)
-        return kMalformed;
-    const int32_t signature = TBER_DecodeBitString(list.fAt, list.fLeft, &bits, &count);
-    if (!Took(&list, signature) || !list.Empty())
-        return kMalformed;
-    l.fSignature = TBERSpan{count / 8, bits};
-    return 0;
+    return SignedTail(&list, l.fSignatureAlgorithm, &l.fSignature) ? 0 : kMalformed;
 }
 
 tova_bool TX509CRL_FindSerial(const TX509CRL* crl, uint32_t serial_length, const uint8_t* serial,
