@@ -106,7 +106,8 @@ TEST_F(PropsTest, BackgroundPositions)
     for (const Case& c : cases) {
         Fresh();
         Parse(c.fSheet);
-        const StoredDecl* d = Find(DeclsOf("p"), "background-position");
+        const std::vector<StoredDecl> stored = DeclsOf("p");
+        const StoredDecl* d = Find(stored, "background-position");
         if (!d) {
             ADD_FAILURE() << c.fSheet << gMessages;
             continue;
@@ -161,7 +162,8 @@ TEST_F(PropsTest, FontFamilyIsOneStringAsWritten)
 TEST_F(PropsTest, ClipRectangles)
 {
     Parse("p { clip: rect(1px, 2px, auto, 4px) }");
-    const StoredDecl* d = Find(DeclsOf("p"), "clip");
+    const std::vector<StoredDecl> stored = DeclsOf("p");
+    const StoredDecl* d = Find(stored, "clip");
     ASSERT_NE(d, nullptr) << gMessages;
     const auto& r = d->fTuple.uObject.fRect;
     EXPECT_EQ(r.fValue[0], 1);
@@ -189,7 +191,8 @@ TEST_F(PropsTest, ClipRectangles)
 TEST_F(PropsTest, BorderSpacingInPoints)
 {
     Parse("p { border-spacing: 2 }");
-    const StoredDecl* d = Find(DeclsOf("p"), "border-spacing");
+    const std::vector<StoredDecl> stored = DeclsOf("p");
+    const StoredDecl* d = Find(stored, "border-spacing");
     ASSERT_NE(d, nullptr);
     const auto& pair = d->fTuple.uObject.fPair;
     EXPECT_EQ(pair.fX, 2);
