@@ -593,6 +593,10 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     ASSERT_EQ(text.fVt, TABI_VT_BSTR);
     EXPECT_EQ(std::u16string(text.fBstr), u"<p>\u3042") << "the code page's text";
     plat::BstrFree(text.fBstr);
+    shown->fTextLength = 0;
+    ASSERT_EQ(GetContentSourceText(&text), 0) << "an empty page is a source too";
+    EXPECT_EQ(std::u16string(text.fBstr), u"");
+    plat::BstrFree(text.fBstr);
 
     CHostKeyListener* keys = KernelHostWnd()->Core()->KeyListener();
     const int32_t before = root->fPageLayout.fKeys;
@@ -673,6 +677,8 @@ TEST_F(KernelHostTest, ThePDFViewersSlotsAndSplashTimer)
     });
     (void)plat::LoopRunUntilIdle(200);
     EXPECT_EQ(fired, 1);
+    (void)plat::LoopRunUntilIdle(50);
+    EXPECT_EQ(fired, 1) << "the procedure's kill stopped the timer";
 }
 
 // The host layer's pages and links show their boxes and anchor events
