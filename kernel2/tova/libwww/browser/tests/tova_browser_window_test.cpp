@@ -123,7 +123,8 @@ TEST_F(WindowTest, NewWindowsTakeTheirSettingsFromThePreferences)
     TBrowserPrefSet_Initialize(&set, tova_false);
     for (const auto& [index, value] : {std::pair{34, 0}, {33, 0}, {44, 1}, {120, 0}, {13, 0xFFFF}, {119, 0x200},
                                        {76, 512}, {129, 128}, {60, 384}, {128, 2}, {4, 9}, {30, 7}, {115, 0x30},
-                                       {111, 0}, {142, int32_t(TOVA_INHERIT_MAG)}, {143, 2}, {61, 1}})
+                                       {111, 0}, {142, int32_t(TOVA_INHERIT_MAG)}, {143, 2}, {61, 1},
+                                       {2, 0}})
         TBrowserPrefSet_SetInteger(&set, index, value);
     const TBrowserWindowSettings before = fWindow->fSettings;
     TBrowser_SetPref(&fBrowser, &set);
@@ -133,7 +134,7 @@ TEST_F(WindowTest, NewWindowsTakeTheirSettingsFromThePreferences)
     const TBrowserWindowSettings& s = made->fSettings;
     EXPECT_EQ(s.fFlagA, uint32_t(TOVA_SETTINGS_NO_TABLES | TOVA_SETTINGS_FIT | TOVA_SETTINGS_SEND_REFERER |
                                  TOVA_SETTINGS_MAG | TOVA_SETTINGS_TEXT_MAG));
-    EXPECT_EQ(s.fFlagB, uint32_t(TOVA_SETTINGS_NO_IMAGES | TOVA_SETTINGS_STYLE_OFF | 0x200));
+    EXPECT_EQ(s.fFlagB, uint32_t(TOVA_SETTINGS_NO_IMAGES | TOVA_SETTINGS_NO_ANIMATION | TOVA_SETTINGS_STYLE_OFF | 0x200));
     EXPECT_EQ(std::vector<int32_t>({s.fMag, s.fTextMag, s.fImageMag, s.fTableLayout, s.fImageLoadBound,
                                     s.fPrefValue, int32_t(s.fQueryMask)}),
               std::vector<int32_t>({512, 128, 384, 2, 9, 7, 0x30}));
