@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct FuzzInput {
     const uint8_t* data;
@@ -21,5 +22,18 @@ struct FuzzInput {
         at += n;
         *length = int32_t(n);
         return p;
+    }
+    // The rest of the input as two texts cut at its first zero byte (the
+    // second one empty without such a byte).
+    void TwoTexts(const char** first, int32_t* first_length, const char** second, int32_t* second_length)
+    {
+        const auto* rest = reinterpret_cast<const char*>(data + at);
+        const size_t n = size - at;
+        const auto* zero = static_cast<const char*>(std::memchr(rest, 0, n));
+        *first = rest;
+        *first_length = int32_t(zero ? zero - rest : int32_t(n));
+        *second = zero ? zero + 1 : rest + n;
+        *second_length = int32_t(reinterpret_cast<const char*>(data + size) - *second);
+        at = size;
     }
 };

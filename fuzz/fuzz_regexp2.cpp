@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_input.h"
 #include "tova/libtova/regexp/tova_regexp.h"
 
 namespace {
@@ -33,13 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool started = tova_std_memory_initialize(gArea, int32_t(sizeof gArea)) != 0;
     if (!started || size < 1 || size > 1024)
         return 0;
-    const uint8_t options = data[0];
-    const char* pattern = reinterpret_cast<const char*>(data + 1);
-    const size_t rest = size - 1;
-    const auto* zero = static_cast<const char*>(memchr(pattern, 0, rest));
-    const int32_t pattern_length = int32_t(zero ? zero - pattern : int32_t(rest));
-    const char* text = zero ? zero + 1 : pattern + rest;
-    const int32_t text_length = int32_t(reinterpret_cast<const char*>(data + size) - text);
+    FuzzInput input{data, size};
+    const uint8_t options = input.Byte();
+    const char* pattern = nullptr;
+    const char* text = nullptr;
+    int32_t pattern_length = 0, text_length = 0;
+    input.TwoTexts(&pattern, &pattern_length, &text, &text_length);
     const int32_t charsets[4] = {TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_EUC_JP,
                                  TOVA_CHARSET_ISO_8859_1};
     const int32_t charset = charsets[(options >> 4) & 3];

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "fuzz_input.h"
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 
@@ -82,13 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool started = tova_std_memory_initialize(gArea, int32_t(sizeof gArea)) != 0;
     if (!started || size < 1 || size > 1024)
         return 0;
-    const uint8_t options = data[0];
-    const char* base_text = reinterpret_cast<const char*>(data + 1);
-    const size_t rest = size - 1;
-    const auto* zero = static_cast<const char*>(memchr(base_text, 0, rest));
-    const int32_t base_length = int32_t(zero ? zero - base_text : int32_t(rest));
-    const char* text = zero ? zero + 1 : base_text + rest;
-    const int32_t length = int32_t(reinterpret_cast<const char*>(data + size) - text);
+    FuzzInput input{data, size};
+    const uint8_t options = input.Byte();
+    const char* base_text = nullptr;
+    const char* text = nullptr;
+    int32_t base_length = 0, length = 0;
+    input.TwoTexts(&base_text, &base_length, &text, &length);
     const int32_t charsets[4] = {TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_EUC_JP,
                                  TOVA_CHARSET_ISO_2022_JP};
     const int32_t charset = charsets[options & 3];
