@@ -153,11 +153,11 @@ int32_t TBrowser_MakeLocationRequest(TBrowser* browser, const char* url, int32_t
         charset = CharSet_LangSetDefault(browser->fLangSet);
     const int32_t url_charset =
         CharSetInfo_GetLangSet(charset) == TOVA_I18N_LANGSET_UNIVERSAL ? int32_t(TOVA_CHARSET_UTF_8) : charset;
-    // A Unicode document's URL text comes as bytes of a C string and goes out
-    // in UTF-8: it is read as UTF-8, not in the document's own (wide) set.
-    const int32_t text_charset = url_charset;
     *out_request = TContentRequest{};
-    const int32_t made = URLString_MakeEscapedAbsoluteURL(tova_handle_nil, url, length, text_charset, url_charset,
+    // A Unicode document's URL text comes as bytes of a C string and goes out
+    // in UTF-8: it is read in the set it goes out in, not the document's own
+    // (wide) one.
+    const int32_t made = URLString_MakeEscapedAbsoluteURL(tova_handle_nil, url, length, url_charset, url_charset,
                                                           &browser->fSchemes, &out_request->fURL);
     // A text that makes no URL with a scheme is no location to load.
     if (made == TOVA_E_INVAL)
