@@ -444,11 +444,8 @@ int32_t SendWindowKey(TBrowser* browser, TBrowserWindow* window, int32_t kind, i
 {
     if (!window)
         return 0;
-    TAWSEvent event{};
-    event.fKind = kind;
-    event.fKey = key;
-    event.fChar = character;
-    event.fModifiers = modifiers;
+    TAWSEvent event;
+    (void)TAWSEvent_InitKeyEvent(&event, kind, key, character, modifiers);
     TBrowserWindow_DispatchKeyToFocus(window, &event);
     return TBrowser_CallWakeUp(browser);
 }
@@ -492,20 +489,15 @@ TAWSEvent Event(int32_t kind)
 
 TAWSEvent Mouse(int32_t kind, int32_t x, int32_t y, int32_t button, uint32_t modifiers)
 {
-    TAWSEvent event = Event(kind);
-    event.fX = x;
-    event.fY = y;
-    event.fButton = button;
-    event.fModifiers = modifiers;
+    TAWSEvent event;
+    (void)TAWSEvent_InitMouseEvent(&event, kind, x, y, modifiers, button);
     return event;
 }
 
 TAWSEvent Key(int32_t kind, int32_t key, int32_t character, uint32_t modifiers)
 {
-    TAWSEvent event = Event(kind);
-    event.fKey = key;
-    event.fChar = character;
-    event.fModifiers = modifiers;
+    TAWSEvent event;
+    (void)TAWSEvent_InitKeyEvent(&event, kind, key, character, modifiers);
     return event;
 }
 

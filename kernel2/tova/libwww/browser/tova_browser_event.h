@@ -39,4 +39,63 @@ struct TAWSEvent {
 };
 inline constexpr int32_t TAWS_BUTTON_NONE = -1;
 
+// Clear the event and fill it as a key (mouse) event with no option and no
+// group; 1.
+int32_t TAWSEvent_InitKeyEvent(TAWSEvent* event, int32_t kind, int32_t key, int32_t character, uint32_t modifiers);
+int32_t TAWSEvent_InitMouseEvent(TAWSEvent* event, int32_t kind, int32_t x, int32_t y, uint32_t modifiers,
+                                 int32_t button);
+
+// ---- Event listeners --------------------------------------------------------------------
+// The host keeps one listener per window, pane, form input and embedded
+// object, and forwards its raw input through it to the API call the
+// target's kind (and a form input's option mode) takes.
+struct TBrowser;
+struct TBrowserWindow;
+enum : int32_t {
+    TOVA_AWSEVL_TYPE_WINDOW = 0,
+    TOVA_AWSEVL_TYPE_PANE = 1,
+    TOVA_AWSEVL_TYPE_PAGEINPUT = 2,
+    TOVA_AWSEVL_TYPE_EMBED = 3,
+};
+enum : int32_t {
+    TOVA_AWSEVL_OPTION_NONE = 0,   // the input itself
+    TOVA_AWSEVL_OPTION_INDEX = 1,  // one option
+    TOVA_AWSEVL_OPTION_GROUP = 2,  // one option group
+};
+struct TAWSEventListenerBase {
+    int32_t fType;
+};
+struct TAWSEventListener {
+    TAWSEventListenerBase uBase;
+    TBrowser* fBrowser;
+    TBrowserWindow* fWindow;  // kind 0
+    TBrowserPane* fPane;      // kinds 1 to 3
+    void* fObject;            // the form input or the embedded object
+    int32_t fOptionMode;
+    int32_t fOptionIndex;  // mode 1
+    void* fOptGroup;       // mode 2
+};
+
+// Each answers 0 when its target is missing, else 1.
+int32_t TAWSWindowEventListener_Initialize(TAWSEventListener* self, TBrowserWindow* window);
+int32_t TAWSPaneEventListener_Initialize(TAWSEventListener* self, TBrowserPane* pane);
+int32_t TAWSPageInputEventListener_Initialize(TAWSEventListener* self, TBrowserPane* pane, void* input);
+int32_t TAWSEmbedWindowEventListener_Initialize(TAWSEventListener* self, TBrowserPane* pane, void* object);
+// A negative index (no group) sends the input's events to the input itself
+// again; the index (the group) otherwise.
+int32_t TAWSPageInputEventListener_SetOptionIndex(TAWSEventListener* self, int32_t index);
+void TAWSPageInputEventListener_SetOptGroup(TAWSEventListener* self, void* group);
+
+void TAWSEventListener_OnKeyPress(const TAWSEventListener* self, int32_t key, int32_t character, uint32_t modifiers);
+void TAWSEventListener_OnKeyRelease(const TAWSEventListener* self, int32_t key, int32_t character, uint32_t modifiers);
+void TAWSEventListener_OnMouseMove(const TAWSEventListener* self, int32_t x, int32_t y, uint32_t modifiers);
+// A move with a button held: a move with the drag bit.
+void TAWSEventListener_OnMouseDrag(const TAWSEventListener* self, int32_t x, int32_t y, uint32_t modifiers);
+void TAWSEventListener_OnMouseDown(const TAWSEventListener* self, int32_t x, int32_t y, int32_t button,
+                                   uint32_t modifiers);
+void TAWSEventListener_OnMouseUp(const TAWSEventListener* self, int32_t x, int32_t y, int32_t button,
+                                 uint32_t modifiers);
+void TAWSEventListener_OnPick(const TAWSEventListener* self);
+void TAWSEventListener_OnPaint(const TAWSEventListener* self, const TRect* rect, intptr_t value);
+
 }  // namespace tova2

@@ -374,6 +374,7 @@ TEST_F(BrowserApiTest, InputEventsReachThePage)
     void* in = &input_record;
     void* group = &group_record;
     void* object = &object_record;
+    // Key events carry no button (0), mouse moves button -1.
     struct Row {
         const char* name;
         std::function<void()> call;
@@ -391,20 +392,20 @@ TEST_F(BrowserApiTest, InputEventsReachThePage)
         {"down", [&] { TBrowser_PaneNotifyMouseDown(b, p, 1, 2, 1, 0); }, 3, nullptr, -1, nullptr, 1, 0, 0},
         {"up", [&] { TBrowser_PaneNotifyMouseUp(b, p, 1, 2, 1, 0); }, 4, nullptr, -1, nullptr, 1, 0, 0},
         {"input action", [&] { (void)TBrowser_PageInputNotifyAction(b, p, in); }, 4, in, -1, nullptr, 0, 0, 0},
-        {"input key action", [&] { (void)TBrowser_PageInputNotifyKeyAction(b, p, in); }, 2, in, -1, nullptr, -1, 0, 0},
-        {"input press", [&] { (void)TBrowser_PageInputNotifyKeyPress(b, p, in, 7, 7, 1); }, 1, in, -1, nullptr, -1, 1, 0},
-        {"input release", [&] { (void)TBrowser_PageInputNotifyKeyRelease(b, p, in, 7, 7, 1); }, 2, in, -1, nullptr, -1, 1, 0},
+        {"input key action", [&] { (void)TBrowser_PageInputNotifyKeyAction(b, p, in); }, 2, in, -1, nullptr, 0, 0, 0},
+        {"input press", [&] { (void)TBrowser_PageInputNotifyKeyPress(b, p, in, 7, 7, 1); }, 1, in, -1, nullptr, 0, 1, 0},
+        {"input release", [&] { (void)TBrowser_PageInputNotifyKeyRelease(b, p, in, 7, 7, 1); }, 2, in, -1, nullptr, 0, 1, 0},
         {"input down", [&] { (void)TBrowser_PageInputNotifyMouseDown(b, p, in, 1, 2, 1, 0); }, 3, in, -1, nullptr, 1, 0, 0},
         {"input up", [&] { (void)TBrowser_PageInputNotifyMouseUp(b, p, in, 1, 2, 1, 0); }, 4, in, -1, nullptr, 1, 0, 0},
         {"input move", [&] { (void)TBrowser_PageInputNotifyMouseMove(b, p, in, 1, 2, 0); }, 5, in, -1, nullptr, -1, 0, 0},
         {"pick", [&] { (void)TBrowser_PageInputNotifyPick(b, p, in); }, 0x100E, in, -1, nullptr, -1, 0, 0},
-        {"option press", [&] { (void)TBrowser_OptionNotifyKeyPress(b, p, in, 3, 7, 7, 0); }, 1, in, 3, nullptr, -1, 0, 0},
-        {"option release", [&] { (void)TBrowser_OptionNotifyKeyRelease(b, p, in, 3, 7, 7, 0); }, 2, in, 3, nullptr, -1, 0, 0},
+        {"option press", [&] { (void)TBrowser_OptionNotifyKeyPress(b, p, in, 3, 7, 7, 0); }, 1, in, 3, nullptr, 0, 0, 0},
+        {"option release", [&] { (void)TBrowser_OptionNotifyKeyRelease(b, p, in, 3, 7, 7, 0); }, 2, in, 3, nullptr, 0, 0, 0},
         {"option down", [&] { (void)TBrowser_OptionNotifyMouseDown(b, p, in, 3, 1, 2, 1, 0); }, 3, in, 3, nullptr, 1, 0, 0},
         {"option up", [&] { (void)TBrowser_OptionNotifyMouseUp(b, p, in, 3, 1, 2, 1, 0); }, 4, in, 3, nullptr, 1, 0, 0},
         {"option move", [&] { (void)TBrowser_OptionNotifyMouseMove(b, p, in, 3, 1, 2, 0); }, 5, in, 3, nullptr, -1, 0, 0},
-        {"group press", [&] { (void)TBrowser_OptGroupNotifyKeyPress(b, p, in, group, 7, 7, 0); }, 1, in, -1, group, -1, 0, 0},
-        {"group release", [&] { (void)TBrowser_OptGroupNotifyKeyRelease(b, p, in, group, 7, 7, 0); }, 2, in, -1, group, -1, 0, 0},
+        {"group press", [&] { (void)TBrowser_OptGroupNotifyKeyPress(b, p, in, group, 7, 7, 0); }, 1, in, -1, group, 0, 0, 0},
+        {"group release", [&] { (void)TBrowser_OptGroupNotifyKeyRelease(b, p, in, group, 7, 7, 0); }, 2, in, -1, group, 0, 0, 0},
         {"group down", [&] { (void)TBrowser_OptGroupNotifyMouseDown(b, p, in, group, 1, 2, 1, 0); }, 3, in, -1, group, 1, 0, 0},
         {"group up", [&] { (void)TBrowser_OptGroupNotifyMouseUp(b, p, in, group, 1, 2, 1, 0); }, 4, in, -1, group, 1, 0, 0},
         {"group move", [&] { (void)TBrowser_OptGroupNotifyMouseMove(b, p, in, group, 1, 2, 0); }, 5, in, -1, group, -1, 0, 0},
@@ -412,8 +413,8 @@ TEST_F(BrowserApiTest, InputEventsReachThePage)
         {"embed down", [&] { TBrowser_EmbedNotifyMouseDown(b, p, object, 1, 2, 1, 0); }, 3, nullptr, -1, nullptr, 1, 0, 1},
         {"embed up", [&] { TBrowser_EmbedNotifyMouseUp(b, p, object, 1, 2, 1, 0); }, 4, nullptr, -1, nullptr, 1, 0, 1},
         {"embed move", [&] { TBrowser_EmbedNotifyMouseMove(b, p, object, 1, 2, 0); }, 5, nullptr, -1, nullptr, -1, 0, 1},
-        {"embed press", [&] { TBrowser_EmbedNotifyKeyPress(b, p, object, 7, 7, 0); }, 1, nullptr, -1, nullptr, -1, 0, 1},
-        {"embed release", [&] { TBrowser_EmbedNotifyKeyRelease(b, p, object, 7, 7, 0); }, 2, nullptr, -1, nullptr, -1, 0, 1},
+        {"embed press", [&] { TBrowser_EmbedNotifyKeyPress(b, p, object, 7, 7, 0); }, 1, nullptr, -1, nullptr, 0, 0, 1},
+        {"embed release", [&] { TBrowser_EmbedNotifyKeyRelease(b, p, object, 7, 7, 0); }, 2, nullptr, -1, nullptr, 0, 0, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
