@@ -58,6 +58,8 @@ TEST_F(EventListenerTest, SetUpNeedsItsTarget)
     EXPECT_EQ(l.uBase.fType, TOVA_AWSEVL_TYPE_PAGEINPUT);
     EXPECT_EQ(l.fBrowser, &fBrowser);
     EXPECT_EQ(l.fOptionMode, TOVA_AWSEVL_OPTION_NONE);
+    ASSERT_EQ(TAWSEmbedWindowEventListener_Initialize(&l, fRoot, &fObject), 1);
+    EXPECT_EQ(l.uBase.fType, TOVA_AWSEVL_TYPE_EMBED);
 }
 
 TEST_F(EventListenerTest, EachKindRoutesTheInputItTakes)
@@ -140,7 +142,8 @@ TEST_F(EventListenerTest, OptionModesSwitchBackToTheInput)
 {
     TAWSEventListener l;
     ASSERT_TRUE(TAWSPageInputEventListener_Initialize(&l, fRoot, &fInput));
-    (void)TAWSPageInputEventListener_SetOptionIndex(&l, 2);
+    (void)TAWSPageInputEventListener_SetOptionIndex(&l, 0);
+    EXPECT_EQ(Deliver([&] { TAWSEventListener_OnKeyPress(&l, 'k', 'k', 0); }).option, 0) << "the first option";
     EXPECT_EQ(TAWSPageInputEventListener_SetOptionIndex(&l, -1), -1);
     EXPECT_EQ(Deliver([&] { TAWSEventListener_OnKeyPress(&l, 'k', 'k', 0); }).option, -1) << "the input itself";
     TAWSPageInputEventListener_SetOptGroup(&l, &fGroup);
