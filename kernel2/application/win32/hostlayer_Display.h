@@ -22,52 +22,9 @@
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/guibase/tova_color.h"
+#include "tova/libwww/browser/tova_aws_display.h"
 
 namespace tova2 {
-
-// Slots of TAWSDisplayProcs that this layer fills (the others are empty or do nothing).
-enum : int32_t {
-    kDisplay_FontList = 2,
-    kDisplay_DefaultCaption = 3,
-    kDisplay_CreateFont = 4,
-    kDisplay_DeleteFont = 5,
-    kDisplay_FontMetrics = 6,
-    kDisplay_CharWidths = 7,
-    kDisplay_TextWidth = 8,
-    kDisplay_GetContext = 9,
-    kDisplay_ReleaseContext = 10,
-    kDisplay_DrawText = 11,
-    kDisplay_AttachPane = 12,
-    kDisplay_ClientSize = 13,
-    kDisplay_FillRect = 15,
-    kDisplay_DrawPixelMap = 16,
-    kDisplay_TilePixelMap = 17,
-    kDisplay_Invalidate = 18,
-    kDisplay_RepaintNow = 19,
-    kDisplay_CreateTopPane = 20,
-    kDisplay_DestroyTopPane = 21,
-    kDisplay_PageTitle = 22,
-    kDisplay_CreateFramePanes = 25,
-    kDisplay_DestroyFrameSet = 26,
-    kDisplay_CreateSubWindow = 28,
-    kDisplay_DestroyPane = 29,
-    kDisplay_ShowPane = 30,
-    kDisplay_MovePane = 31,
-    kDisplay_ResizePane = 32,
-    kDisplay_DrawBorders = 43,
-    kDisplay_GetClip = 44,
-    kDisplay_SetClip = 45,
-    kDisplay_FocusRect = 47,
-    kDisplay_ListMarkerSize = 50,
-    kDisplay_DrawListMarker = 51,
-    kDisplay_Scroll = 52,
-    kDisplay_Outline = 56,
-    kDisplay_SlotCount = 58,
-};
-
-struct TAWSDisplayProcs {
-    void* fSlots[kDisplay_SlotCount];
-};
 
 // Words of TAWSEmbedInterface.
 enum : int32_t {

@@ -55,7 +55,7 @@ int32_t SwitchFlag(TBrowser* browser, TBrowserWindow* window, tova_bool word_b, 
 
 // ---- Window life cycle -------------------------------------------------------------------
 
-TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* a, uint32_t b, uint32_t c,
+TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* a, TDisplayHandle b, TDisplayHandle c,
                                               TBrowserWindow* inherit)
 {
     if (!browser || !a || !b || !c || !browser->fWindowClassesReady)
@@ -68,7 +68,7 @@ TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* a, uint32
     return window;
 }
 
-TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* a, uint32_t b, uint32_t c)
+TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* a, TDisplayHandle b, TDisplayHandle c)
 {
     return TBrowser_WindowNewWithInherit(browser, a, b, c, nullptr);
 }

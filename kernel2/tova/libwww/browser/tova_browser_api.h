@@ -22,7 +22,7 @@ struct TContentRequest;
 // An ordinary window over the host's window value a, display b and third
 // value c that inherits the settings of `inherit` (none: the preferences');
 // none unless all three are given or without memory.
-TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* a, uint32_t b, uint32_t c,
+TBrowserWindow* TBrowser_WindowNewWithInherit(TBrowser* browser, void* a, TDisplayHandle b, TDisplayHandle c,
                                               TBrowserWindow* inherit);
 // Stops the window's loading, scripts and plug-ins and deletes it.
 void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);

@@ -121,7 +121,7 @@ void TBrowserPane_Free(TBrowserPane* self)
 }
 
 TBrowserPane* TBrowserPane_New(TBrowserPaneClass* cls, TBrowserWindow* window, TBrowserPane* parent,
-                               uint32_t pane_handle)
+                               TDisplayHandle pane_handle)
 {
     if (!window || window->fPaneCount >= window->fMaxPanes)
         return nullptr;
@@ -295,8 +295,8 @@ void TBrowserPane_Dispose(TBrowserPane* self)
     TBrowserPane_Free(self);
 }
 
-TBrowserPane* TBrowserPane_AddInlineFrame(TBrowserPane* self, const int32_t rect[4], uint32_t window_handle,
-                                          uint32_t pane_handle)
+TBrowserPane* TBrowserPane_AddInlineFrame(TBrowserPane* self, const int32_t rect[4], TDisplayHandle window_handle,
+                                          TDisplayHandle pane_handle)
 {
     TBrowserPane* sub = TBrowserPane_New(self->fClass, self->fWindow, self, pane_handle);
     if (!sub)
@@ -535,7 +535,7 @@ int32_t TBrowserPane_MakeFrames(TBrowserPane* self)
     if (!schema)
         return 0;
     const int32_t cells = schema->fHorizontalCount * schema->fVerticalCount;
-    auto* handles = static_cast<uint32_t*>(tova_std_memory_zeroalloc(cells * int32_t(sizeof(uint32_t))));
+    auto* handles = static_cast<TDisplayHandle*>(tova_std_memory_zeroalloc(cells * int32_t(sizeof(TDisplayHandle))));
     int32_t made = 0;
     if (handles && w->fDisplay && w->fDisplay->fMakeFrames)
         made = w->fDisplay->fMakeFrames(w->fAWSWindow, self->fWindowHandle, self->fPaneHandle, schema, handles);

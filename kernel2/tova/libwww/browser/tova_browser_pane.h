@@ -92,8 +92,8 @@ struct TBrowserPane {
     TPageMaker fPageMaker;
     TPageLayout fPageLayout;
     TBrowserWindow* fWindow;
-    uint32_t fWindowHandle;
-    uint32_t fPaneHandle;
+    TDisplayHandle fWindowHandle;
+    TDisplayHandle fPaneHandle;
     int32_t fFocusedEventTarget;
     int32_t fLastFocusedEventTarget;
     intptr_t fWords[2];
@@ -148,13 +148,13 @@ int32_t TBrowserPane_HistoryOpen(TBrowserPane* self, const TContentRequest* requ
 TBrowserPane* TBrowserPane_Alloc(TBrowserPaneClass* cls);
 void TBrowserPane_Free(TBrowserPane* self);
 TBrowserPane* TBrowserPane_New(TBrowserPaneClass* cls, TBrowserWindow* window, TBrowserPane* parent,
-                               uint32_t pane_handle);
+                               TDisplayHandle pane_handle);
 tova_bool TBrowserPane_CanAddPanes(const TBrowserPane* self, int32_t n);
 void TBrowserPane_DeleteTree(TBrowserPane* self, int32_t mode);
 void TBrowserPane_Reset(TBrowserPane* self, int32_t mode);
 void TBrowserPane_Dispose(TBrowserPane* self);
-TBrowserPane* TBrowserPane_AddInlineFrame(TBrowserPane* self, const int32_t rect[4], uint32_t window_handle,
-                                          uint32_t pane_handle);
+TBrowserPane* TBrowserPane_AddInlineFrame(TBrowserPane* self, const int32_t rect[4], TDisplayHandle window_handle,
+                                          TDisplayHandle pane_handle);
 void TBrowserPane_SetFrameMargins(TBrowserPane* self, int32_t margin1, int32_t margin2, int32_t scrolling);
 void TBrowserPane_GetFrameMargins(const TBrowserPane* self, int32_t* margin1, int32_t* margin2,
                                   int32_t* scrolling);

@@ -8,6 +8,7 @@
 
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/browser/tova_aws_display.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libtova/util/tova_www_frameset.h"
@@ -195,21 +196,21 @@ void TVisitedStore_Record(TVisitedStore* self, TFixedString url, const char* tit
 // the browser's interface slot must hold this record till then.
 struct TBrowserDisplayInterface {
     // 12: the pane of a host pane window.
-    void (*fSetPane)(uint32_t pane_handle, TBrowserPane* pane);
+    void (*fSetPane)(TDisplayHandle pane_handle, TBrowserPane* pane);
     // 20: a new browser window for the URL; 1 with *out set.
     tova_bool (*fNewWindow)(void* host_window, const char* url, TBrowserWindow** out);
     // 22: the pane's title.
-    void (*fSetTitle)(uint32_t pane_handle, const char* title, int32_t value);
+    void (*fSetTitle)(TDisplayHandle pane_handle, const char* title, int32_t value);
     // 25: the panes of a frame set; their number, one handle per cell in out_handles.
-    int32_t (*fMakeFrames)(void* host_window, uint32_t window_handle, uint32_t pane_handle,
-                           const TFrameSetSchema* schema, uint32_t* out_handles);
+    int32_t (*fMakeFrames)(void* host_window, TDisplayHandle window_handle, TDisplayHandle pane_handle,
+                           const TFrameSetSchema* schema, TDisplayHandle* out_handles);
     // 26: destroy a pane window.
-    void (*fDestroyPane)(uint32_t pane_handle);
+    void (*fDestroyPane)(TDisplayHandle pane_handle);
     // 27: select (1) or deselect (0) a sub-pane; 1 when the host agreed.
-    tova_bool (*fSelectPane)(void* host_window, uint32_t root_window, uint32_t root_pane, uint32_t parent_pane,
-                             uint32_t window_handle, uint32_t pane_handle, int32_t select);
+    tova_bool (*fSelectPane)(void* host_window, TDisplayHandle root_window, TDisplayHandle root_pane, TDisplayHandle parent_pane,
+                             TDisplayHandle window_handle, TDisplayHandle pane_handle, int32_t select);
     // 29: destroy an inline frame's windows.
-    void (*fDestroyInlineFrame)(uint32_t window_handle, uint32_t pane_handle);
+    void (*fDestroyInlineFrame)(TDisplayHandle window_handle, TDisplayHandle pane_handle);
 };
 
 }  // namespace tova2

@@ -69,7 +69,7 @@ void FillSettings(TBrowserWindow* self, const TBrowserWindow* inherit)
         inherit && (d.fInheritMask & TOVA_INHERIT_BROWSING_MODE) ? inherit->fBrowsingMode : d.fBrowsingMode;
 }
 
-tova_bool MakeRootPane(TBrowserWindow* self, uint32_t window_handle, uint32_t pane_handle)
+tova_bool MakeRootPane(TBrowserWindow* self, TDisplayHandle window_handle, TDisplayHandle pane_handle)
 {
     TBrowserPane* root = TBrowserPane_New(self->fClass->fPaneClass, self, nullptr, pane_handle);
     if (!root)
@@ -81,7 +81,7 @@ tova_bool MakeRootPane(TBrowserWindow* self, uint32_t window_handle, uint32_t pa
 }
 
 tova_bool Initialize(TBrowserWindow* self, TBrowserWindowClass* cls, TBrowser* browser, void* host_window,
-                     uint32_t window_handle, uint32_t pane_handle, TBrowserWindow* inherit, int32_t slot)
+                     TDisplayHandle window_handle, TDisplayHandle pane_handle, TBrowserWindow* inherit, int32_t slot)
 {
     self->fLocalParams = TBrowser_AddLocalParamNode(browser, browser->fRoot);
     if (self->fLocalParams == tova_pix_nil)
@@ -261,7 +261,7 @@ void TBrowserWindow_DefaultsFromPref(TBrowserWindowDefaults* defaults, const int
 }
 
 TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* cls, TBrowser* browser, void* host_window,
-                                   uint32_t window_handle, uint32_t pane_handle, TBrowserWindow* inherit,
+                                   TDisplayHandle window_handle, TDisplayHandle pane_handle, TBrowserWindow* inherit,
                                    int32_t slot)
 {
     if (cls->fPaneClass->fPaneTotal + 1 > cls->fPaneClass->fLimit) {

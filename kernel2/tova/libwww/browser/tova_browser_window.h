@@ -159,8 +159,8 @@ struct TBrowserWindow {
     // window API (new, delete, the panes' progress) is wired to it.
     TBrowserWindow* fNext;
     void* fHolder;  // the host's holder of the window
-    uint32_t fFrame;
-    uint32_t fPane;
+    TDisplayHandle fFrame;
+    TDisplayHandle fPane;
     int32_t fProgressiveDisplayMode;
     uint32_t fFlags;        // 0x20 progressing
     int32_t fHostWindowId;  // window word 13
@@ -231,12 +231,12 @@ void TBrowserWindow_DefaultsFromPref(TBrowserWindowDefaults* defaults, const int
 inline constexpr uint32_t TBROWSER_FLAG_ALL_LOAD_RESULTS = 0x8;
 
 TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* cls, TBrowser* browser, void* host_window,
-                                   uint32_t window_handle, uint32_t pane_handle, TBrowserWindow* inherit,
+                                   TDisplayHandle window_handle, TDisplayHandle pane_handle, TBrowserWindow* inherit,
                                    int32_t slot);
 void TBrowserWindow_Delete(TBrowserWindow* self);
 // An ordinary window over the host's value a, window b and pane c; none
 // unless all three are given.
-TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* a, uint32_t b, uint32_t c);
+TBrowserWindow* TBrowser_WindowNew(TBrowser* browser, void* a, TDisplayHandle b, TDisplayHandle c);
 // The browser's pane class with its preallocated records, and its ordinary
 // and viewer window classes; 0 without memory (nothing made then).
 tova_bool TBrowser_InitializeWindowClasses(TBrowser* browser);

@@ -47,7 +47,7 @@ inline int32_t gTitleValue = -2;  // the value the host was last given with a ti
 inline const TBrowserDisplayInterface kHistoryDisplay{
     .fSetPane = nullptr,
     .fNewWindow = nullptr,
-    .fSetTitle = [](uint32_t, const char*, int32_t value) { gTitleValue = value; },
+    .fSetTitle = [](TDisplayHandle, const char*, int32_t value) { gTitleValue = value; },
     .fMakeFrames = nullptr,
     .fDestroyPane = nullptr,
     .fSelectPane = nullptr,

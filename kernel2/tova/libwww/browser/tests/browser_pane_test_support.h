@@ -27,15 +27,15 @@ inline const TBrowserDisplayInterface kDisplay{
         return gNewWindow != nullptr;
     },
     .fSetTitle = nullptr,
-    .fMakeFrames = [](void*, uint32_t, uint32_t, const TFrameSetSchema* schema, uint32_t* handles) -> int32_t {
+    .fMakeFrames = [](void*, TDisplayHandle, TDisplayHandle, const TFrameSetSchema* schema, TDisplayHandle* handles) -> int32_t {
         const auto* words = reinterpret_cast<const int32_t*>(schema);
         gSchema.assign(words, words + TFrameSetSchema_StructSize(schema) / 4);
         for (int32_t i = 0; i < gFramesMade; ++i)
-            handles[i] = uint32_t(900 + i);
+            handles[i] = TDisplayHandle(900 + i);
         return gFramesMade;
     },
-    .fDestroyPane = [](uint32_t pane) { gHost.push_back("destroy " + std::to_string(pane)); },
-    .fSelectPane = [](void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t pane, int32_t select) -> tova_bool {
+    .fDestroyPane = [](TDisplayHandle pane) { gHost.push_back("destroy " + std::to_string(pane)); },
+    .fSelectPane = [](void*, TDisplayHandle, TDisplayHandle, TDisplayHandle, TDisplayHandle, TDisplayHandle pane, int32_t select) -> tova_bool {
         gHost.push_back((select == 1 ? "select " : select == 0 ? "deselect " : "? ") + std::to_string(pane));
         return gSelectAnswer;
     },
