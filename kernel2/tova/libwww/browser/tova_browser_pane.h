@@ -128,6 +128,10 @@ struct TBrowserPane {
     // What the helper applications, the null browser and the selection read
     // of a pane until the layout and the content handlers are wired to it.
     TPaneDisplayState fDisplay;
+    // What the display wrappers clip to: the visible rectangle as the last
+    // drawing began, and the clip of the drawing under way.
+    TRect fVisibleRect;
+    TRect fClipRect;
     // What the pane was last told by a content handler: the evaluator it
     // switched with, and the reason it last dropped its pending content (-1 none).
     intptr_t fEvaluator[2];

@@ -4,6 +4,7 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace tova2 {
@@ -305,7 +306,6 @@ int32_t TBrowserPane_Progress(TBrowserPane* self, int32_t* out)
         if (spent > self->fLongest[stage])
             self->fLongest[stage] = spent;
     };
-    const uint32_t before_update = self->fPaneFlag & TOVA_PANE_NEEDS_UPDATE;
     self->fPaneFlag |= TOVA_PANE_PAINT_HOLD;
     uint32_t t = tovaGetTickCountPeer();
     *out = TPageDepot_Progress(&self->fPageDepot, tova_false);
@@ -343,8 +343,8 @@ int32_t TBrowserPane_Progress(TBrowserPane* self, int32_t* out)
         Count(self, -1, content, 0);
     }
     self->fPaneFlag &= ~TOVA_PANE_PAINT_HOLD;
-    if (!before_update && (self->fPaneFlag & TOVA_PANE_NEEDS_UPDATE))
-        self->fPaneFlag &= ~TOVA_PANE_NEEDS_UPDATE;  // the repaint is the display's, not built yet
+    if (self->fPaneFlag & TOVA_PANE_NEEDS_UPDATE)
+        (void)TBrowserPane_RepaintNow(self);
     return chain;
 }
 

@@ -1,4 +1,5 @@
 #include "tova/libwww/browser/tova_browser_selection.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 #include "tova/libwww/browser/tova_browser_standin.h"
 
@@ -33,7 +34,7 @@ int32_t TPageLayout_SetSelection(TPageLayout* layout, TPageSelection range, tova
         return 0;
     TBrowserPane* pane = layout->fPane;
     TRect visible;
-    TRect_SetXYWH(&visible, 0, 0, pane->fDisplay.fVisibleWidth, pane->fDisplay.fVisibleHeight);
+    TBrowserPane_VisibleRect(pane, &visible);
     TBrowserPane_InvalidateVisible(pane, &visible);
     return TBrowserPane_RepaintNow(pane);
 }

@@ -88,6 +88,7 @@ tova_bool Initialize(TBrowserWindow* self, TBrowserWindowClass* cls, TBrowser* b
         return 0;
     self->fClass = cls;
     self->fDisplay = browser->fAWS[slot].fWindowDisplay;
+    self->fAWSDisplay = static_cast<const TAWSDisplayProcs*>(browser->fAWS[slot].fDisplay);
     self->fEmbed = browser->fAWS[slot].fInput;
     self->fAWSWindow = host_window;
     self->fPanesProgress = TBrowserWindow_PanesProgress;

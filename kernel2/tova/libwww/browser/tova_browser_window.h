@@ -177,6 +177,7 @@ struct TBrowserWindow {
     uint32_t fWindowFlag;
     TBrowserWindowSettings fSettings;
     const TBrowserDisplayInterface* fDisplay;
+    const TAWSDisplayProcs* fAWSDisplay;  // the host's drawing procedures; nil draws nothing
     const void* fEmbed;
     void* fAWSWindow;
     int32_t fPaneCount;

@@ -91,15 +91,9 @@ inline constexpr uint32_t TPAGELAYOUT_FLAG_FIXED_BOXES = 0x200;
 struct TPaneDisplayState {
     int32_t fVisibleWidth;
     int32_t fVisibleHeight;
-    TRect fInvalid;
-    TRect fRepainted;
-    int32_t fRepaints;
     TPageLayout* fLayout;
 };
 
-void TBrowserPane_InvalidateVisible(TBrowserPane* pane, const TRect* rect);
-// 1 after the repaint.
-int32_t TBrowserPane_RepaintNow(TBrowserPane* pane);
 // Clears, with repaint, the selection of the previous selection pane (when
 // it is another pane) and of this one.
 void TBrowserWindow_SetSelectionPane(TBrowserWindow* window, TBrowserPane* pane);

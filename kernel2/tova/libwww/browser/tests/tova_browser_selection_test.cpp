@@ -2,12 +2,14 @@
 // what selecting by a rectangle leaves behind.
 #include <gtest/gtest.h>
 
+#include "tova/libwww/browser/tests/browser_display_test_support.h"
 #include "tova/libwww/browser/tova_browser_selection.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
 namespace {
 
 using namespace tova2;
+using browser_display_test::gHostCalls;
 
 // Positions are x + 100 * y inside a 100 x 100 page, none outside; the
 // alternative of a point outside is the page's end when it is below the page.
@@ -21,6 +23,8 @@ class SelectionTest : public ::testing::Test {
 protected:
     SelectionTest()
     {
+        gHostCalls.clear();
+        fWindow.fAWSDisplay = &browser_display_test::kHostDisplay;
         for (int i = 0; i < 2; ++i) {
             fPanes[i].fWindow = &fWindow;
             fPanes[i].fDisplay.fVisibleWidth = 240;
@@ -32,13 +36,20 @@ protected:
     TBrowserWindow fWindow{};
     TBrowserPane fPanes[2]{};
     TPageLayout fLayouts[2];
+    static int Repaints()
+    {
+        int n = 0;
+        for (const auto& call : gHostCalls)
+            n += call.fName == "repaint";
+        return n;
+    }
 };
 
 TEST_F(SelectionTest, RepaintsOnlyWhenTheRangeChanges)
 {
     TPageLayout& layout = fLayouts[0];
     EXPECT_EQ(TPageLayout_ClearSelection(&layout, 1), 0);
-    EXPECT_EQ(fPanes[0].fDisplay.fRepaints, 0);
+    EXPECT_EQ(Repaints(), 0);
 
     layout.fState = 0x11;
     EXPECT_EQ(TPageLayout_SelectAll(&layout, 1), 1);
@@ -46,23 +57,26 @@ TEST_F(SelectionTest, RepaintsOnlyWhenTheRangeChanges)
     EXPECT_EQ(layout.fSelStart, 0);
     EXPECT_EQ(layout.fSelEnd, 57);
     EXPECT_EQ(TPageLayout_SelectAll(&layout, 1), 0);
-    EXPECT_EQ(fPanes[0].fDisplay.fRepaints, 1);
+    EXPECT_EQ(Repaints(), 1);
 
     // An empty range set over another empty one changes nothing either.
     EXPECT_EQ(TPageLayout_SetSelection(&layout, TPageSelection{5, 5}, 1), 1);
     EXPECT_EQ(TPageLayout_SetSelection(&layout, TPageSelection{-1, 9}, 1), 0);
-    EXPECT_EQ(fPanes[0].fDisplay.fRepaints, 2);
+    EXPECT_EQ(Repaints(), 2);
 
     // Without repaint the range is stored and nothing is drawn.
     EXPECT_EQ(TPageLayout_SetSelection(&layout, TPageSelection{2, 4}, 0), 0);
     EXPECT_EQ(layout.fSelStart, 2);
-    EXPECT_EQ(fPanes[0].fDisplay.fRepaints, 2);
+    EXPECT_EQ(Repaints(), 2);
 }
 
 TEST_F(SelectionTest, RepaintCoversTheWholeVisibleArea)
 {
     TPageLayout_SetSelection(&fLayouts[0], TPageSelection{1, 3}, 1);
-    const TRect& drawn = fPanes[0].fDisplay.fRepainted;
+    ASSERT_EQ(gHostCalls.size(), 2u);
+    EXPECT_EQ(gHostCalls[0].fName, "invalidate");
+    EXPECT_EQ(gHostCalls[1].fName, "repaint");
+    const TRect& drawn = gHostCalls[0].fRect;
     EXPECT_EQ(drawn.fX, 0);
     EXPECT_EQ(drawn.fY, 0);
     EXPECT_EQ(drawn.fWidth, 240);
