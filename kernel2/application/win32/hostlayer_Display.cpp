@@ -188,14 +188,27 @@ plat::LResult PaneProcedure(plat::WindowHandle window, plat::MessageId message, 
     return plat::WindowDefaultProcedure(window, message, wParam, lParam);
 }
 
+// The classes name procedures of this library: they go with it at the
+// display's end, so that a library loaded again registers its own.
+bool gClassesRegistered = false;
+
 void RegisterPaneClasses()
 {
-    static const bool registered = [] {
-        plat::WindowClassAdd(kPaneClass, PaneProcedure);
-        plat::WindowClassAdd(kOuterClass, plat::WindowDefaultProcedure);
-        return true;
-    }();
-    (void)registered;
+    if (gClassesRegistered)
+        return;
+    for (const std::string_view name : {kPaneClass, kOuterClass})
+        (void)plat::WindowClassRemove(name);
+    gClassesRegistered = plat::WindowClassAdd(kPaneClass, PaneProcedure) &&
+                         plat::WindowClassAdd(kOuterClass, plat::WindowDefaultProcedure);
+}
+
+void UnregisterPaneClasses()
+{
+    if (!gClassesRegistered)
+        return;
+    for (const std::string_view name : {kPaneClass, kOuterClass})
+        (void)plat::WindowClassRemove(name);
+    gClassesRegistered = false;
 }
 
 CDisplayPane* NewPane(plat::WindowHandle parent, const plat::Rect& rect, bool visible)
@@ -269,6 +282,11 @@ int32_t Display_CreateTopPane(int32_t index, CDisplayPane** out_pane)
     CDisplayPane* pane = NewPane(gHost->fHostWindow, {0, 0, c.width(), c.height()}, true);
     *out_pane = pane;
     return pane ? 1 : 0;
+}
+
+CDisplayPane* Display_CreateChildPane(plat::WindowHandle parent, int32_t width, int32_t height)
+{
+    return NewPane(parent, {0, 0, width, height}, true);
 }
 
 void Display_DestroyTopPane(CDisplayPane* pane)
@@ -421,12 +439,18 @@ void Display_Finalize()
     Display_FreeFontList();
     gHost = nullptr;
     gDrawPixelMap = nullptr;
+    UnregisterPaneClasses();
 }
 
 const TSharedBitmapInfo* Display_SharedBitmapInfo() { return gSharedInfo; }
 
 void Display_RebuildPaneBitmap(CDisplayPane* pane, int32_t width, int32_t height)
 {
+    // A pane of no size still gets a canvas to draw into; a new one shows white.
+    if (width < 1)
+        width = 16;
+    if (height < 1)
+        height = 16;
     plat::gfx::DibHeader h;
     h.width = width;
     h.height = -height;
@@ -437,6 +461,8 @@ void Display_RebuildPaneBitmap(CDisplayPane* pane, int32_t width, int32_t height
     pane->fBitmap = plat::gfx::DibCreate(h);
     pane->fMemory.select(pane->fBitmap.get());
     pane->fDirty = {0, 0, 0, 0};
+    if (pane->fBitmap)
+        plat::gfx::FillRect(pane->fMemory, plat::Rect{0, 0, width, height}, GdiColor(0xFFFFFF));
 }
 
 int32_t Display_PictogramColor(uint32_t code)

@@ -216,6 +216,9 @@ int32_t Display_CreateFramePanes(void* host_window, void* ignored, CDisplayPane*
                                  const TDisplayFrameGrid* grid, CDisplayPane** out_panes);
 // Slots 20 and 21: a browser window's top pane, filling the host window.
 int32_t Display_CreateTopPane(int32_t index, CDisplayPane** out_pane);
+// A pane window of the size inside `parent`, shown; nil when the window
+// cannot be made. Freed by Display_DestroyTopPane.
+CDisplayPane* Display_CreateChildPane(plat::WindowHandle parent, int32_t width, int32_t height);
 void Display_DestroyTopPane(CDisplayPane* pane);
 void Display_DestroyFrameSet(void* host_window, CDisplayPane* parent);
 // Slot 28: a hidden outer window at the rectangle inside the parent pane's

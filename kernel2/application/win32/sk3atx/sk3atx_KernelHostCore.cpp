@@ -482,10 +482,15 @@ CBrowserViewHolder* CKernelHostCore::NewMainView(TBrowserWindow* inherit)
         return nullptr;
     const char* name = HostWnd_OwnClassName(gViewClass);
     holder->fFrame = HostWnd_CreateChild(name, fKernelWindow, &rect, true);
-    const THostRect inner{0, 0, rect.fRight - rect.fLeft, rect.fBottom - rect.fTop};
-    holder->fPane = holder->fFrame ? HostWnd_CreateChild(name, holder->fFrame, &inner, true) : 0;
+    holder->fDisplayPane = holder->fFrame ? Display_CreateChildPane(holder->fFrame, rect.fRight - rect.fLeft,
+                                                                    rect.fBottom - rect.fTop)
+                                          : nullptr;
+    holder->fPane = holder->fDisplayPane ? holder->fDisplayPane->fWindow : 0;
     if (holder->fPane)
-        holder->fWindow = TBrowser_WindowNewWithInherit(fBrowser, holder, holder->fFrame, holder->fPane, inherit);
+        holder->fWindow = TBrowser_WindowNewWithInherit(fBrowser, holder, holder->fFrame,
+                                                        reinterpret_cast<TDisplayHandle>(holder->fDisplayPane), inherit);
+    if (holder->fWindow && holder->fWindow->fRootPane)
+        Display_AttachPane(holder->fDisplayPane, holder->fWindow->fRootPane);
     if (!holder->fWindow) {
         DeleteView(holder);
         return nullptr;
@@ -500,6 +505,8 @@ void CKernelHostCore::DeleteView(CBrowserViewHolder* holder)
         return;
     if (holder->fWindow)
         TBrowser_WindowDelete(fBrowser, holder->fWindow);
+    if (holder->fDisplayPane)
+        Display_DestroyTopPane(holder->fDisplayPane);
     if (holder->fFrame)
         HostWnd_Destroy(holder->fFrame);
     tova_std_memory_free(holder);

@@ -28,11 +28,13 @@ inline constexpr int32_t HOSTCORE_BOOT_FAILED = 7;
 inline constexpr int32_t HOSTCORE_ZOOM_NORMAL = 3;
 inline constexpr int32_t HOSTCORE_ZOOM_COUNT = 7;
 
-// A browser window with the native frame and pane windows it draws into.
+// A browser window with the native frame and pane windows it draws into;
+// the browser names the root pane by the display's pane record.
 struct CBrowserViewHolder {
     TBrowserWindow* fWindow;
     uint32_t fFrame;
     uint32_t fPane;
+    CDisplayPane* fDisplayPane;
 };
 
 // The feature switches, stored as the exports give them.

@@ -325,6 +325,16 @@ TEST_F(DisplayPaneTest, MovingKeepsTheSizeAndResizingKeepsThePlaceAndRebuildsThe
     EXPECT_EQ(h, 8);
 }
 
+TEST_F(DisplayPaneTest, ANewBitmapIsWhiteAndNeverOfNoSize)
+{
+    plat::gfx::FillRect(fPane.fMemory, {0, 0, 12, 12}, 0x000000);
+    Display_RebuildPaneBitmap(&fPane, 0, -3);
+    EXPECT_EQ(fPane.fBitmap->width(), 16);
+    EXPECT_EQ(fPane.fBitmap->height(), 16);
+    EXPECT_EQ(At(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(At(15, 15), 0xFFFFFFu);
+}
+
 TEST_F(DisplayPaneTest, ScrollingMovesTheBitmapWithinTheRectangle)
 {
     plat::gfx::FillRect(fPane.fMemory, {0, 0, 1, 12}, 0x000000);
