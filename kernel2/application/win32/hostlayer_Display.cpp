@@ -6,9 +6,11 @@
 
 #include "hostlayer_FormControls.h"
 #include "hostlayer_PluginWindow.h"
+#include "platform/loop/cursor.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
 #include "platform/sys/files.h"
+#include "platform/ui/ui.h"
 #include "tova/libtova/memory/tova_memory.h"
 
 namespace tova2 {
@@ -99,11 +101,10 @@ TColor SideColor(TColor color, int32_t style, bool topOrLeft)
     return Color_FromHSV(hue, saturation, value / 2);
 }
 
-void SetDirty(CDisplayPane* pane, const TRect& rect)
+void Unite(TRect& d, const TRect& rect)
 {
-    if (!Buffered() || !pane || rect.fWidth <= 0 || rect.fHeight <= 0)
+    if (rect.fWidth <= 0 || rect.fHeight <= 0)
         return;
-    TRect& d = pane->fDirty;
     if (d.fWidth <= 0 || d.fHeight <= 0) {
         d = rect;
         return;
@@ -112,6 +113,13 @@ void SetDirty(CDisplayPane* pane, const TRect& rect)
     const int64_t x1 = std::max(int64_t{d.fX} + d.fWidth, int64_t{rect.fX} + rect.fWidth);
     const int64_t y1 = std::max(int64_t{d.fY} + d.fHeight, int64_t{rect.fY} + rect.fHeight);
     d = {int32_t(x0), int32_t(y0), Clamp32(x1 - x0), Clamp32(y1 - y0)};
+}
+
+void SetDirty(CDisplayPane* pane, const TRect& rect)
+{
+    if (!Buffered() || !pane || pane->fPainting)
+        return;
+    Unite(pane->fDirty, rect);
 }
 
 void EmbedDrawText(void* ignored, DrawContext* dc, CSK3Font* font, const char* text, int32_t length, int32_t ignored2,
@@ -173,19 +181,10 @@ void EmbedFree(void* ignored, char* name)
 constexpr std::string_view kPaneClass = "Tova2Pane";
 constexpr std::string_view kOuterClass = "Tova2PaneHolder";
 
-// A pane window shows its bitmap: on a paint and on the host's repaint message.
 plat::LResult PaneProcedure(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
                             plat::LParam lParam)
 {
-    auto* pane = reinterpret_cast<CDisplayPane*>(plat::WindowGetUserData(window));
-    if (pane && pane->fBitmap && (message == plat::msg::Paint || message == plat::msg::User)) {
-        if (DrawContext* screen = plat::gfx::ContextNewForWindow(window)) {
-            plat::gfx::BitBlt(*screen, 0, 0, pane->fBitmap->width(), pane->fBitmap->height(), pane->fMemory, 0, 0);
-            plat::gfx::ContextDelete(screen);
-        }
-        return 0;
-    }
-    return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    return Display_PaneMessage(window, message, wParam, lParam);
 }
 
 // The classes name procedures of this library: they go with it at the
@@ -676,7 +675,13 @@ void Display_ClientSize(CDisplayPane* pane, int32_t* out_width, int32_t* out_hei
 
 void Display_Invalidate(CDisplayPane* pane, const TRect* rect)
 {
-    if (pane && rect)
+    if (!pane || !rect)
+        return;
+    // A buffered pane paints the page into its bitmap at the repaint; the
+    // window itself only shows the bitmap.
+    if (Buffered())
+        Display_InvalidatePaneRect(pane, rect);
+    else
         plat::WindowInvalidateRect(pane->fWindow, PlatRect(*rect));
 }
 
@@ -872,6 +877,207 @@ void Display_Outline(CDisplayPane* pane, DrawContext* dc, const TRect* rect)
     plat::gfx::Line(*dc, x1, y1, x0 - 1, y1);
     dc->pen = pen;
     SetDirty(pane, *rect);
+}
+
+// ---- The pane window --------------------------------------------------------------------
+
+void Display_InvalidatePaneRect(CDisplayPane* pane, const TRect* rect)
+{
+    if (!pane || !rect || rect->fWidth <= 0 || rect->fHeight <= 0)
+        return;
+    if (pane->fPendingExact) {
+        if (pane->fPending.size() < kPane_PendingLimit)
+            pane->fPending.push_back(*rect);
+        else {
+            pane->fPending.clear();
+            pane->fPendingExact = false;
+        }
+    }
+    Unite(pane->fPendingRect, *rect);
+}
+
+void Display_NotePaintedRect(CDisplayPane* pane, const TRect* rect)
+{
+    if (rect)
+        SetDirty(pane, *rect);
+}
+
+namespace {
+
+void ShowFromBitmap(CDisplayPane* pane, const TRect& r)
+{
+    if (DrawContext* screen = plat::gfx::ContextNewForWindow(pane->fWindow)) {
+        plat::gfx::BitBlt(*screen, r.fX, r.fY, r.fWidth, r.fHeight, pane->fMemory, r.fX, r.fY);
+        plat::gfx::ContextDelete(screen);
+    }
+}
+
+void PaintFromPage(CDisplayPane* pane, const TRect& r)
+{
+    if (r.fWidth <= 0 || r.fHeight <= 0)
+        return;
+    pane->fMemory.setClip(PlatRect(r));
+    pane->fPainting = 1;
+    if (gHost && gHost->fPane.fPaint && pane->fCorePane)
+        gHost->fPane.fPaint(gHost->fUser, pane->fCorePane, &pane->fMemory, &r);
+    pane->fPainting = 0;
+    pane->fMemory.removeClip();
+    ShowFromBitmap(pane, r);
+}
+
+// The vertical bar's steps go to the focus first; the horizontal bar's are
+// tenths and nine tenths of the width.
+void OnScroll(CDisplayPane* pane, bool vertical, plat::WParam wParam)
+{
+    const TDisplayHost::TPaneCalls& calls = gHost->fPane;
+    void* core = pane->fCorePane;
+    if (!core)
+        return;
+    const int32_t code = int32_t(wParam & 0xFFFF), track = int32_t((wParam >> 16) & 0xFFFF);
+    const plat::Rect c = plat::WindowClientRect(pane->fWindow);
+    namespace sb = plat::ui::sb;
+    if (code == sb::ThumbPosition || code == sb::ThumbTrack) {
+        int32_t x = 0, y = 0;
+        if (calls.fScrollPosition)
+            calls.fScrollPosition(gHost->fUser, core, &x, &y);
+        if (calls.fScrollTo)
+            calls.fScrollTo(gHost->fUser, core, vertical ? x : track, vertical ? track : y);
+        return;
+    }
+    int32_t step = 0;
+    if (vertical) {
+        if ((code == sb::LineUp || code == sb::LineDown) && calls.fFocusScroll &&
+            calls.fFocusScroll(gHost->fUser, core, code))
+            return;
+        switch (code) {
+        case sb::LineUp: step = -12; break;
+        case sb::LineDown: step = 12; break;
+        case sb::PageUp: step = 12 - c.height(); break;
+        case sb::PageDown: step = c.height() - 12; break;
+        default: return;
+        }
+        if (calls.fScrollBy)
+            calls.fScrollBy(gHost->fUser, core, 0, step);
+        if (calls.fFocusScroll)
+            (void)calls.fFocusScroll(gHost->fUser, core, code);
+        return;
+    }
+    const int32_t tenth = c.width() * 10 / 100, nine = c.width() * 90 / 100;
+    switch (code) {
+    case sb::LineUp: step = -tenth; break;
+    case sb::LineDown: step = tenth; break;
+    case sb::PageUp: step = -nine; break;
+    case sb::PageDown: step = nine; break;
+    default: return;
+    }
+    if (calls.fScrollBy)
+        calls.fScrollBy(gHost->fUser, core, step, 0);
+}
+
+void OnMouse(CDisplayPane* pane, plat::MessageId message, plat::LParam lParam)
+{
+    const TDisplayHost::TPaneCalls& calls = gHost->fPane;
+    if (!calls.fMouseEvents || !calls.fMouseEvents(gHost->fUser))
+        return;
+    const int32_t x = int16_t(lParam & 0xFFFF), y = int16_t((lParam >> 16) & 0xFFFF);
+    auto send = [&](int32_t kind, uint32_t modifiers) {
+        if (calls.fMouse && pane->fCorePane)
+            calls.fMouse(gHost->fUser, pane->fCorePane, kind, x, y, modifiers);
+    };
+    switch (message) {
+    case plat::msg::LButtonDown:
+        send(3, 0);
+        (void)plat::PointerCaptureSet(pane->fWindow);
+        break;
+    case plat::msg::LButtonUp:
+        if (plat::PointerCaptureGet() == pane->fWindow)
+            plat::PointerCaptureRelease();
+        if (pane->fSwallowButtonUp)
+            pane->fSwallowButtonUp = 0;
+        else
+            send(4, 0);
+        break;
+    case plat::msg::LButtonDoubleClick: pane->fSwallowButtonUp = 1; break;
+    default:
+        // A move while some window holds the mouse drags.
+        send(5, plat::PointerCaptureGet() != plat::kNoWindow ? 0x10u : 0u);
+        break;
+    }
+}
+
+// A form control's notice: the control keeps its input's id in its user word.
+plat::LResult OnCommand(CDisplayPane* pane, plat::MessageId message, plat::WParam wParam, plat::LParam lParam)
+{
+    const auto control = plat::WindowHandle(lParam);
+    const uint32_t code = uint32_t((wParam >> 16) & 0xFFFF);
+    const uintptr_t input = control != plat::kNoWindow ? plat::WindowGetUserData(control) : 0;
+    auto act = [&] {
+        if (input && gHost->fPane.fAction && pane->fCorePane)
+            gHost->fPane.fAction(gHost->fUser, pane->fCorePane, input);
+    };
+    if (control != plat::kNoWindow && code == 0 && input) {
+        act();
+        return 0;
+    }
+    if (control != plat::kNoWindow && (code == 1 || code == 256))
+        act();
+    return plat::WindowDefaultProcedure(pane->fWindow, message, wParam, lParam);
+}
+
+}  // namespace
+
+void Display_PaintPending(CDisplayPane* pane)
+{
+    if (!pane || !pane->fBitmap)
+        return;
+    std::vector<TRect> rects;
+    rects.swap(pane->fPending);
+    const TRect all = pane->fPendingRect;
+    const bool exact = pane->fPendingExact;
+    pane->fPendingRect = {0, 0, 0, 0};
+    pane->fPendingExact = true;
+    if (!exact)
+        rects.assign(1, all);
+    for (const TRect& r : rects)
+        PaintFromPage(pane, r);
+}
+
+intptr_t Display_PaneMessage(plat::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    auto* pane = reinterpret_cast<CDisplayPane*>(plat::WindowGetUserData(window));
+    if (!pane || !gHost)
+        return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    switch (message) {
+    case plat::msg::Paint: {
+        const plat::Rect c = plat::WindowClientRect(window);
+        const TRect all{0, 0, c.width(), c.height()};
+        if (pane->fBitmap)
+            ShowFromBitmap(pane, all);
+        else if (gHost->fPane.fPaint && pane->fCorePane)
+            if (DrawContext* dc = plat::gfx::ContextNewForWindow(window)) {
+                gHost->fPane.fPaint(gHost->fUser, pane->fCorePane, dc, &all);
+                plat::gfx::ContextDelete(dc);
+            }
+        return 0;
+    }
+    case plat::msg::User: Display_PaintPending(pane); return 0;
+    case plat::msg::Size:
+        if (Buffered())
+            Display_RebuildPaneBitmap(pane, int32_t(lParam & 0xFFFF), int32_t((lParam >> 16) & 0xFFFF));
+        return 0;
+    case plat::msg::VScroll: OnScroll(pane, true, wParam); return 0;
+    case plat::msg::HScroll: OnScroll(pane, false, wParam); return 0;
+    case plat::msg::LButtonDown:
+    case plat::msg::LButtonUp:
+    case plat::msg::LButtonDoubleClick:
+    case plat::msg::MouseMove: OnMouse(pane, message, lParam); return 0;
+    case plat::msg::Command: return OnCommand(pane, message, wParam, lParam);
+    case plat::msg::Destroy:
+        if (plat::PointerCaptureGet() == window)
+            plat::PointerCaptureRelease();
+        return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    default: return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    }
 }
 
 }  // namespace tova2

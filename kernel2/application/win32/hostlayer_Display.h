@@ -66,7 +66,18 @@ struct CDisplayPane {
     plat::WindowHandle fOuter = 0;
     CDisplayPane* fParent = nullptr;
     std::vector<CDisplayPane*> fChildren;
+    // What waits to be painted from the page: the rectangles one by one
+    // while they are few (far apart ones are painted apart), and their union.
+    std::vector<TRect> fPending;
+    bool fPendingExact = true;
+    TRect fPendingRect = {0, 0, 0, 0};
+    // Set while the page paints into the bitmap: such drawing is copied to
+    // the screen by the paint itself, not as drawn.
+    tova_bool fPainting = 0;
+    tova_bool fSwallowButtonUp = 0;
 };
+// The most rectangles a pane keeps apart; more are painted as their union.
+inline constexpr size_t kPane_PendingLimit = 32;
 
 // The page font: the platform font and, for Japanese faces of fixed
 // pitch, the widths of the two-byte characters of lead bytes 0x81 to 0x84.
@@ -138,6 +149,22 @@ struct TDisplayHost {
     void* fUser = nullptr;
     // The window that holds a browser window's top pane.
     plat::WindowHandle fHostWindow = 0;
+    // What a pane window asks of the page it shows (`core_pane`, as the
+    // display was told with slot 12); each may be nil.
+    struct TPaneCalls {
+        void (*fPaint)(void* user, void* core_pane, plat::gfx::DrawContext* dc, const TRect* rect);
+        void (*fScrollBy)(void* user, void* core_pane, int32_t dx, int32_t dy);
+        void (*fScrollTo)(void* user, void* core_pane, int32_t x, int32_t y);
+        void (*fScrollPosition)(void* user, void* core_pane, int32_t* x, int32_t* y);
+        // A line or page step of the vertical bar moving the focus instead: 1 when it did.
+        int32_t (*fFocusScroll)(void* user, void* core_pane, int32_t code);
+        // kind 3 down, 4 up, 5 move; a move with the drag bit while the mouse is captured.
+        void (*fMouse)(void* user, void* core_pane, int32_t kind, int32_t x, int32_t y, uint32_t modifiers);
+        // A form control's notice for its input (the control's user word).
+        void (*fAction)(void* user, void* core_pane, uintptr_t input);
+        // The host's mouse-event preference.
+        tova_bool (*fMouseEvents)(void* user);
+    } fPane = {};
 };
 
 // Fills both tables for the host's mode and depth; the host is kept until
@@ -152,6 +179,16 @@ const TSharedBitmapInfo* Display_SharedBitmapInfo();
 
 // A pane's bitmap of its window's size (buffered mode), made again for a new size.
 void Display_RebuildPaneBitmap(CDisplayPane* pane, int32_t width, int32_t height);
+// The rectangle waits to be painted from the page at the next repaint.
+void Display_InvalidatePaneRect(CDisplayPane* pane, const TRect* rect);
+// Paints what waits from the page into the bitmap and shows it (the
+// repaint message of buffered mode).
+void Display_PaintPending(CDisplayPane* pane);
+// Drawn into the bitmap outside a paint of the page: shown when the drawing
+// context is released.
+void Display_NotePaintedRect(CDisplayPane* pane, const TRect* rect);
+// The pane window's handling of a message (exposed for tests).
+intptr_t Display_PaneMessage(plat::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // The colour of a pictogram code (two-byte Shift_JIS value), or -1 for other codes.
 int32_t Display_PictogramColor(uint32_t code);

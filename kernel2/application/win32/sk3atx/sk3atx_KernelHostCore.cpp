@@ -124,6 +124,50 @@ void FormControlAction(void* user, const TBrowserActionEvent* action)
                                action->fPane ? action->fPane->fWindow : nullptr, action);
 }
 
+// What the display's pane windows ask of the pages they show.
+CKernelHostCore* HostOf(void* user) { return static_cast<CKernelHostCore*>(user); }
+TBrowserPane* PaneOf(void* core_pane) { return static_cast<TBrowserPane*>(core_pane); }
+
+void PanePaint(void* user, void* core_pane, plat::gfx::DrawContext* dc, const TRect* rect)
+{
+    TBrowser_PanePaint(HostOf(user)->Browser(), PaneOf(core_pane), dc, rect);
+}
+void PaneScrollBy(void* user, void* core_pane, int32_t dx, int32_t dy)
+{
+    (void)TBrowser_PaneScrollBy(HostOf(user)->Browser(), PaneOf(core_pane), dx, dy);
+}
+void PaneScrollTo(void* user, void* core_pane, int32_t x, int32_t y)
+{
+    (void)TBrowser_PaneScrollTo(HostOf(user)->Browser(), PaneOf(core_pane), x, y);
+}
+void PaneScrollPosition(void*, void* core_pane, int32_t* x, int32_t* y)
+{
+    *x = PaneOf(core_pane)->fPageLayout.fScrollX;
+    *y = PaneOf(core_pane)->fPageLayout.fScrollY;
+}
+void PaneMouse(void* user, void* core_pane, int32_t kind, int32_t x, int32_t y, uint32_t modifiers)
+{
+    TBrowser* browser = HostOf(user)->Browser();
+    TBrowserPane* pane = PaneOf(core_pane);
+    switch (kind) {
+    case TAWS_EVENT_MOUSE_DOWN: TBrowser_PaneNotifyMouseDown(browser, pane, x, y, 0, modifiers); break;
+    case TAWS_EVENT_MOUSE_UP: TBrowser_PaneNotifyMouseUp(browser, pane, x, y, 0, modifiers); break;
+    default:
+        if (modifiers & TAWS_MODIFIER_DRAG)
+            TBrowser_PaneNotifyMouseDrag(browser, pane, x, y, modifiers & ~TAWS_MODIFIER_DRAG);
+        else
+            TBrowser_PaneNotifyMouseMove(browser, pane, x, y, modifiers);
+        break;
+    }
+}
+void PaneAction(void* user, void* core_pane, uintptr_t input)
+{
+    TBrowserPane* pane = PaneOf(core_pane);
+    const TBrowserActionEvent action{TAWS_EVENT_ACTION, pane, 0, int32_t(input)};
+    TBrowser_NotifyActionEvent(HostOf(user)->Browser(), pane->fWindow, &action);
+}
+tova_bool PaneMouseEvents(void* user) { return HostOf(user)->fPrefs.fEnableMouseEvent != 0; }
+
 void FormControlFeedbackKey(void*, int32_t key, int32_t down) { KernelHostWnd()->NotifyFeedbackKeyEvent(key, down); }
 
 // The windows give the state already mapped from the input mode; the host
@@ -378,6 +422,10 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     (void)tovaNetInitializePeer();
     fNet = true;
     fDisplayHost.fHostWindow = kernel_window;
+    fDisplayHost.fUser = this;
+    // The focus steps of the vertical bar wait for the window's focus moves.
+    fDisplayHost.fPane = {PanePaint,  PaneScrollBy, PaneScrollTo,    PaneScrollPosition, nullptr,
+                          PaneMouse, PaneAction,   PaneMouseEvents};
     Display_Initialize(&fDisplayHost, &fDisplay, &fEmbed);
     SetUpHostServices();
     fDisplayUp = true;

@@ -558,9 +558,11 @@ TEST_F(DisplayPaneTest, ASubWindowIsAHiddenHolderFilledByAVisiblePane)
     EXPECT_EQ(plat::WindowGetRect(outer).width(), 6);
     EXPECT_EQ(plat::WindowGetRect(pane->fWindow).left, 0);
     EXPECT_EQ(plat::WindowGetRect(pane->fWindow).height(), 2);
-    // The repaint slot shows the pane's bitmap at once.
+    // The repaint slot shows what was invalidated at once.
     plat::WindowShow(outer, true);
     plat::gfx::FillRect(pane->fMemory, {0, 0, 6, 2}, 0x00FF00);
+    const TRect all{0, 0, 6, 2};
+    reinterpret_cast<void (*)(CDisplayPane*, const TRect*)>(fProcs.fSlots[kDisplay_Invalidate])(pane, &all);
     reinterpret_cast<void (*)(CDisplayPane*)>(fProcs.fSlots[kDisplay_RepaintNow])(pane);
     EXPECT_EQ(plat::gfx::WindowSurface(fParent)->pixel(10 + 1 + 2, 5 + 1 + 1), 0x00FF00u);
     plat::gfx::FillRect(pane->fMemory, {0, 0, 6, 2}, 0xFF0000);
