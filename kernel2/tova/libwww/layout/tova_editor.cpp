@@ -59,9 +59,9 @@ void TPageEditor_Setup(TPageEditor* self, void* in_pref, TBrowserPane* in_pane)
     std::memset(static_cast<void*>(self), 0, sizeof(*self));
     self->fPref = in_pref;
     self->fPane = in_pane;
-    // The pane's display and its procedures are wired to the layout by the
-    // display layer; until then the editor draws nowhere.
     if (in_pane) {
+        self->fDisplay = in_pane->fPaneHandle;
+        self->fDisplayProcs = in_pane->fWindow ? in_pane->fWindow->fAWSDisplay : nullptr;
         self->fPageLayout = &in_pane->fPageLayout;
         self->fPageDepot = &in_pane->fPageDepot;
     }

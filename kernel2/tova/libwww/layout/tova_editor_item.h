@@ -401,8 +401,8 @@ struct TPageEditor {
     uint32_t fEditorFlag;
     TNetDoc* fNetDoc;
     TBrowserPane* fPane;
-    uint32_t fDisplay;
-    const void* fDisplayProcs;
+    uintptr_t fDisplay;  // the pane's host handle
+    const void* fDisplayProcs;  // the host's display table of the pane's window
     tova_pix fTopItem;
     tova_pix fElementRoot;
     TPageLayout* fPageLayout;

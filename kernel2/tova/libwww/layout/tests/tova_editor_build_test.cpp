@@ -106,6 +106,25 @@ protected:
     std::vector<tova_pix> fRefs;
 };
 
+class EditorSetupTest : public Tova2MemoryTest {};
+
+TEST_F(EditorSetupTest, TheEditorDrawsThroughItsPanesDisplay)
+{
+    TBrowserWindow window{};
+    const TAWSDisplayProcs procs{};
+    window.fAWSDisplay = &procs;
+    auto pane = std::make_unique<TBrowserPane>();
+    std::memset(static_cast<void*>(pane.get()), 0, sizeof(TBrowserPane));
+    pane->fWindow = &window;
+    pane->fPaneHandle = 0x1234;
+    TPageEditor editor;
+    TPageEditor_Setup(&editor, nullptr, pane.get());
+    EXPECT_EQ(editor.fDisplay, 0x1234u);
+    EXPECT_EQ(editor.fDisplayProcs, &procs);
+    EXPECT_EQ(editor.fPageLayout, &pane->fPageLayout);
+    TPageEditor_FreeItemStats(&editor);
+}
+
 TEST_F(EditorBuildTest, ContextsOrderByZOrderAroundTheFloatBase)
 {
     const tova_pix top = TPageEditor_AppendContext(&fEditor, tova_pix_nil, 0, 0);
