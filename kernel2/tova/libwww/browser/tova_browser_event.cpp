@@ -79,28 +79,29 @@ constexpr TKeyRoute kRelease{TBrowser_WindowNotifyKeyRelease, TBrowser_PageInput
                              TBrowser_OptionNotifyKeyRelease, TBrowser_OptGroupNotifyKeyRelease,
                              TBrowser_EmbedNotifyKeyRelease};
 
+// A form input's event goes to the input, its option or its option group.
+template <typename Route, typename... Values>
+void ToInput(const TAWSEventListener* self, const Route& route, Values... values)
+{
+    TBrowser* b = self->fBrowser;
+    if (self->fOptionMode == TOVA_AWSEVL_OPTION_INDEX)
+        (void)route.fOption(b, self->fPane, self->fObject, self->fOptionIndex, values...);
+    else if (self->fOptionMode == TOVA_AWSEVL_OPTION_GROUP)
+        (void)route.fGroup(b, self->fPane, self->fObject, self->fOptGroup, values...);
+    else
+        (void)route.fInput(b, self->fPane, self->fObject, values...);
+}
+
 void RouteKey(const TAWSEventListener* self, const TKeyRoute& route, int32_t key, int32_t character,
               uint32_t modifiers)
 {
-    TBrowser* b = self->fBrowser;
-    switch (self->uBase.fType) {
-    case TOVA_AWSEVL_TYPE_WINDOW:
-        (void)route.fWindow(b, self->fWindow, key, character, modifiers);
-        break;
-    case TOVA_AWSEVL_TYPE_PAGEINPUT:
-        if (self->fOptionMode == TOVA_AWSEVL_OPTION_INDEX)
-            (void)route.fOption(b, self->fPane, self->fObject, self->fOptionIndex, key, character, modifiers);
-        else if (self->fOptionMode == TOVA_AWSEVL_OPTION_GROUP)
-            (void)route.fGroup(b, self->fPane, self->fObject, self->fOptGroup, key, character, modifiers);
-        else
-            (void)route.fInput(b, self->fPane, self->fObject, key, character, modifiers);
-        break;
-    case TOVA_AWSEVL_TYPE_EMBED:
-        route.fEmbed(b, self->fPane, self->fObject, key, character, modifiers);
-        break;
-    default:
-        break;
-    }
+    const int32_t type = self->uBase.fType;
+    if (type == TOVA_AWSEVL_TYPE_WINDOW)
+        (void)route.fWindow(self->fBrowser, self->fWindow, key, character, modifiers);
+    else if (type == TOVA_AWSEVL_TYPE_PAGEINPUT)
+        ToInput(self, route, key, character, modifiers);
+    else if (type == TOVA_AWSEVL_TYPE_EMBED)
+        route.fEmbed(self->fBrowser, self->fPane, self->fObject, key, character, modifiers);
 }
 
 // The same for mouse events; a window takes none. Moves carry no button.
@@ -142,25 +143,13 @@ constexpr TMouseRoute kMove{
 void RouteMouse(const TAWSEventListener* self, const TMouseRoute& route, int32_t x, int32_t y, int32_t button,
                 uint32_t modifiers)
 {
-    TBrowser* b = self->fBrowser;
-    switch (self->uBase.fType) {
-    case TOVA_AWSEVL_TYPE_PANE:
-        route.fPane(b, self->fPane, x, y, button, modifiers);
-        break;
-    case TOVA_AWSEVL_TYPE_PAGEINPUT:
-        if (self->fOptionMode == TOVA_AWSEVL_OPTION_INDEX)
-            (void)route.fOption(b, self->fPane, self->fObject, self->fOptionIndex, x, y, button, modifiers);
-        else if (self->fOptionMode == TOVA_AWSEVL_OPTION_GROUP)
-            (void)route.fGroup(b, self->fPane, self->fObject, self->fOptGroup, x, y, button, modifiers);
-        else
-            (void)route.fInput(b, self->fPane, self->fObject, x, y, button, modifiers);
-        break;
-    case TOVA_AWSEVL_TYPE_EMBED:
-        route.fEmbed(b, self->fPane, self->fObject, x, y, button, modifiers);
-        break;
-    default:
-        break;
-    }
+    const int32_t type = self->uBase.fType;
+    if (type == TOVA_AWSEVL_TYPE_PANE)
+        route.fPane(self->fBrowser, self->fPane, x, y, button, modifiers);
+    else if (type == TOVA_AWSEVL_TYPE_PAGEINPUT)
+        ToInput(self, route, x, y, button, modifiers);
+    else if (type == TOVA_AWSEVL_TYPE_EMBED)
+        route.fEmbed(self->fBrowser, self->fPane, self->fObject, x, y, button, modifiers);
 }
 
 }  // namespace
