@@ -6,6 +6,7 @@
 
 #include "hostlayer_FormControls.h"
 #include "hostlayer_PluginWindow.h"
+#include "kernel/application/win32/sk3atx/display/sk3atx_FrameBarFace.h"
 #include "platform/loop/cursor.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -180,6 +181,7 @@ void EmbedFree(void* ignored, char* name)
 
 constexpr std::string_view kPaneClass = "Tova2Pane";
 constexpr std::string_view kOuterClass = "Tova2PaneHolder";
+constexpr std::string_view kSplitterClass = "Tova2FrameSplitter";
 
 plat::LResult PaneProcedure(plat::WindowHandle window, plat::MessageId message, plat::WParam wParam,
                             plat::LParam lParam)
@@ -195,17 +197,21 @@ void RegisterPaneClasses()
 {
     if (gClassesRegistered)
         return;
-    for (const std::string_view name : {kPaneClass, kOuterClass})
+    for (const std::string_view name : {kPaneClass, kOuterClass, kSplitterClass})
         (void)plat::WindowClassRemove(name);
     gClassesRegistered = plat::WindowClassAdd(kPaneClass, PaneProcedure) &&
-                         plat::WindowClassAdd(kOuterClass, plat::WindowDefaultProcedure);
+                         plat::WindowClassAdd(kOuterClass, plat::WindowDefaultProcedure) &&
+                         plat::WindowClassAdd(kSplitterClass, [](plat::WindowHandle w, plat::MessageId m,
+                                                                 plat::WParam wp, plat::LParam lp) {
+                             return plat::LResult(Display_SplitterMessage(w, m, wp, lp));
+                         });
 }
 
 void UnregisterPaneClasses()
 {
     if (!gClassesRegistered)
         return;
-    for (const std::string_view name : {kPaneClass, kOuterClass})
+    for (const std::string_view name : {kPaneClass, kOuterClass, kSplitterClass})
         (void)plat::WindowClassRemove(name);
     gClassesRegistered = false;
 }
@@ -229,12 +235,24 @@ CDisplayPane* NewPane(plat::WindowHandle parent, const plat::Rect& rect, bool vi
     return pane;
 }
 
+void FreeBar(CFrameSplitter*& bar)
+{
+    if (!bar)
+        return;
+    plat::WindowSetUserData(bar->fWindow, 0);
+    plat::WindowDestroy(bar->fWindow);
+    delete bar;
+    bar = nullptr;
+}
+
 void FreePane(CDisplayPane* pane)
 {
     for (CDisplayPane* child : pane->fChildren) {
         child->fParent = nullptr;
         FreePane(child);
     }
+    FreeBar(pane->fVerticalBar);
+    FreeBar(pane->fHorizontalBar);
     plat::WindowSetUserData(pane->fWindow, 0);
     plat::WindowDestroy(pane->fOuter != plat::kNoWindow ? pane->fOuter : pane->fWindow);
     delete pane;
@@ -242,34 +260,36 @@ void FreePane(CDisplayPane* pane)
 
 }  // namespace
 
-int32_t Display_CreateFramePanes(void* host_window, void* ignored, CDisplayPane* parent,
-                                 const TDisplayFrameGrid* grid, CDisplayPane** out_panes)
+int32_t Display_CreateFramePanes(void* host_window, TDisplayHandle window, CDisplayPane* parent,
+                                 const TFrameSetSchema* schema, CDisplayPane** out_panes)
 {
-    (void)host_window, (void)ignored;
-    if (!parent || !grid || !out_panes || grid->fRows <= 0 || grid->fColumns <= 0)
+    (void)host_window, (void)window;
+    if (!parent || !schema || !out_panes || schema->fHorizontalCount <= 0 || schema->fVerticalCount <= 0 ||
+        int64_t{schema->fHorizontalCount} * schema->fVerticalCount > kDisplay_MaxFrameCells)
         return 0;
-    const plat::Rect c = plat::WindowClientRect(parent->fWindow);
+    const int32_t cells = schema->fHorizontalCount * schema->fVerticalCount;
     std::vector<CDisplayPane*> made;
-    for (int32_t row = 0; row < grid->fRows; ++row)
-        for (int32_t column = 0; column < grid->fColumns; ++column) {
-            const int32_t x0 = int32_t(int64_t{c.width()} * column / grid->fColumns);
-            const int32_t x1 = int32_t(int64_t{c.width()} * (column + 1) / grid->fColumns);
-            const int32_t y0 = int32_t(int64_t{c.height()} * row / grid->fRows);
-            const int32_t y1 = int32_t(int64_t{c.height()} * (row + 1) / grid->fRows);
-            CDisplayPane* pane = NewPane(parent->fWindow, {x0, y0, x1, y1}, true);
-            if (!pane) {
-                for (CDisplayPane* p : made)
-                    FreePane(p);
-                return 0;
-            }
-            made.push_back(pane);
+    for (int32_t i = 0; i < cells; ++i) {
+        CDisplayPane* pane = NewPane(parent->fWindow, {0, 0, 1, 1}, true);
+        if (!pane) {
+            for (CDisplayPane* p : made)
+                FreePane(p);
+            return 0;
         }
-    for (size_t i = 0; i < made.size(); ++i) {
-        made[i]->fParent = parent;
-        parent->fChildren.push_back(made[i]);
-        out_panes[i] = made[i];
+        made.push_back(pane);
     }
-    return 1;
+    if (!Display_SetFrameSet(parent, schema, made.data())) {
+        for (CDisplayPane* p : made)
+            FreePane(p);
+        return 0;
+    }
+    for (int32_t i = 0; i < cells; ++i)
+        out_panes[i] = made[size_t(i)];
+    const plat::Rect c = plat::WindowClientRect(parent->fWindow);
+    Display_LayoutFrames(parent, c.width(), c.height(), 1);
+    if (Buffered())
+        Display_RebuildPaneBitmap(parent, c.width(), c.height());
+    return cells;
 }
 
 int32_t Display_CreateTopPane(int32_t index, CDisplayPane** out_pane)
@@ -305,6 +325,8 @@ void Display_DestroyFrameSet(void* host_window, CDisplayPane* parent)
         child->fParent = nullptr;
         FreePane(child);
     }
+    parent->fCells.clear();
+    parent->fSchema.clear();
 }
 
 int32_t Display_CreateSubWindow(void* host_window, CDisplayPane* parent, const TRect* rect,
@@ -328,6 +350,7 @@ int32_t Display_CreateSubWindow(void* host_window, CDisplayPane* parent, const T
         return 0;
     }
     pane->fOuter = outer;
+    pane->fInline = 1;
     pane->fParent = parent;
     parent->fChildren.push_back(pane);
     *out_window = outer;
@@ -1076,6 +1099,178 @@ intptr_t Display_PaneMessage(plat::WindowHandle window, uint32_t message, uintpt
         if (plat::PointerCaptureGet() == window)
             plat::PointerCaptureRelease();
         return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    default: return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    }
+}
+
+// ---- Frame sets ---------------------------------------------------------------------------
+
+int32_t Display_SetFrameSet(CDisplayPane* pane, const TFrameSetSchema* schema, CDisplayPane* const* cells)
+{
+    if (!pane || !schema)
+        return 0;
+    const int32_t size = TFrameSetSchema_StructSize(schema);
+    if (size < int32_t(sizeof(TFrameSetSchema)))
+        return 0;
+    pane->fSchema.assign(size_t(size) / 4, 0);
+    std::memcpy(pane->fSchema.data(), schema, size_t(size));
+    const int32_t count = schema->fHorizontalCount * schema->fVerticalCount;
+    for (int32_t i = 0; i < count; ++i) {
+        CDisplayPane* cell = cells[i];
+        cell->fParent = pane;
+        pane->fChildren.push_back(cell);
+        pane->fCells.push_back(cell);
+    }
+    return 1;
+}
+
+namespace {
+
+TFrameSetSchema* SchemaOf(CDisplayPane* pane)
+{
+    return pane->fSchema.empty() ? nullptr : reinterpret_cast<TFrameSetSchema*>(pane->fSchema.data());
+}
+
+// Entry `index` of the columns (or the rows).
+TFrameSetSchemaEntry& EntryOf(TFrameSetSchema* schema, bool column, int32_t index)
+{
+    return TFrameSetSchema_Entries(schema)[(column ? 0 : schema->fHorizontalCount) + index];
+}
+// The entry's three attribute words: its colour, no-resize and has-colour flags.
+TColor ColorOf(const TFrameSetSchemaEntry& e) { return TColor(e.fUnused[0]) & 0xFFFFFF; }
+bool FixedOf(const TFrameSetSchemaEntry& e) { return e.fUnused[1] != 0; }
+bool HasColorOf(const TFrameSetSchemaEntry& e) { return e.fUnused[2] != 0; }
+
+// The bar after column (row) `index`, made when missing: fixed when either
+// neighbour may not be resized, coloured with edges when either asks for a colour.
+void PlaceBar(CFrameSplitter*& bar, CDisplayPane* owner, bool vertical, int32_t index, const plat::Rect& at)
+{
+    TFrameSetSchema* schema = SchemaOf(owner);
+    if (!bar) {
+        plat::CreateInfo info;
+        info.className = kSplitterClass;
+        info.parent = owner->fWindow;
+        info.visible = true;
+        const plat::WindowHandle window = plat::WindowCreate(info);
+        if (window == plat::kNoWindow)
+            return;
+        bar = new CFrameSplitter;
+        bar->fWindow = window;
+        plat::WindowSetUserData(window, reinterpret_cast<uintptr_t>(bar));
+    }
+    const TFrameSetSchemaEntry& a = EntryOf(schema, vertical, index);
+    const TFrameSetSchemaEntry& b = EntryOf(schema, vertical, index + 1);
+    bar->fOwner = owner;
+    bar->fVertical = vertical;
+    bar->fIndex = index;
+    bar->fFixed = FixedOf(a) || FixedOf(b);
+    bar->fEdges = HasColorOf(a) || HasColorOf(b);
+    bar->fColor = bar->fEdges ? ColorOf(a) : 0xFFFFFF;
+    plat::WindowSetRect(bar->fWindow, at);
+    plat::WindowInvalidate(bar->fWindow);
+}
+
+void SetPaneRect(CDisplayPane* pane, const plat::Rect& r)
+{
+    plat::WindowSetRect(pane->fOuter != plat::kNoWindow ? pane->fOuter : pane->fWindow, r);
+    if (pane->fOuter != plat::kNoWindow)
+        plat::WindowSetRect(pane->fWindow, {0, 0, r.width(), r.height()});
+}
+
+int32_t ScreenCoordinate(plat::WindowHandle window, bool x)
+{
+    int32_t v = 0;
+    for (plat::WindowHandle w = window; w != plat::kNoWindow; w = plat::WindowParent(w)) {
+        const plat::Rect r = plat::WindowGetRect(w);
+        v += x ? r.left : r.top;
+    }
+    return v;
+}
+
+}  // namespace
+
+void Display_LayoutFrames(CDisplayPane* pane, int32_t width, int32_t height, tova_bool skip_resize)
+{
+    if (!pane)
+        return;
+    if (!skip_resize && gHost && gHost->fPane.fResize && pane->fCorePane)
+        gHost->fPane.fResize(gHost->fUser, pane->fCorePane);
+    for (CDisplayPane* child : pane->fChildren)
+        if (child->fInline) {
+            const plat::Rect r = plat::WindowClientRect(child->fWindow);
+            Display_LayoutFrames(child, r.width(), r.height(), 0);
+        }
+    TFrameSetSchema* schema = SchemaOf(pane);
+    if (!schema)
+        return;
+    TFrameSetSchema_ToPixelSizeX(schema, width, height, width, height);
+    const int32_t border = schema->fSpacing;
+    const int32_t columns = schema->fHorizontalCount, rows = schema->fVerticalCount;
+    int32_t y = 0;
+    size_t k = 0;
+    for (int32_t row = 0; row < rows; ++row) {
+        const int32_t h = EntryOf(schema, false, row).fScreenSize;
+        int32_t x = 0;
+        for (int32_t column = 0; column < columns; ++column, ++k) {
+            const int32_t w = EntryOf(schema, true, column).fScreenSize;
+            CDisplayPane* cell = k < pane->fCells.size() ? pane->fCells[k] : nullptr;
+            if (cell) {
+                SetPaneRect(cell, {x, y, x + w, y + h});
+                if (border > 0 && column + 1 < columns)
+                    PlaceBar(cell->fVerticalBar, pane, true, column, {x + w, y, x + w + border, y + h + border});
+                if (border > 0 && row + 1 < rows)
+                    PlaceBar(cell->fHorizontalBar, pane, false, row, {x, y + h, x + w, y + h + border});
+                Display_LayoutFrames(cell, w, h, skip_resize);
+            }
+            x += w + border;
+        }
+        y += h + border;
+    }
+}
+
+intptr_t Display_SplitterMessage(plat::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    auto* bar = reinterpret_cast<CFrameSplitter*>(plat::WindowGetUserData(window));
+    if (!bar)
+        return plat::WindowDefaultProcedure(window, message, wParam, lParam);
+    const int32_t local = bar->fVertical ? int16_t(lParam & 0xFFFF) : int16_t((lParam >> 16) & 0xFFFF);
+    const int32_t screen = local + ScreenCoordinate(window, bar->fVertical);
+    CDisplayPane* owner = bar->fOwner;
+    TFrameSetSchema* schema = owner ? SchemaOf(owner) : nullptr;
+    switch (message) {
+    case plat::msg::Paint: FrameBarFace_Paint(window, bar->fVertical, bar->fColor, bar->fEdges); return 0;
+    case plat::msg::LButtonDown:
+        if (bar->fFixed || !schema)
+            return 0;
+        (void)plat::PointerCaptureSet(window);
+        bar->fDragging = true;
+        bar->fLast = screen;
+        schema->fFixed = 1;  // the drag mark
+        return 0;
+    case plat::msg::MouseMove: {
+        if (!bar->fDragging || !schema || screen == bar->fLast)
+            return 0;
+        const plat::Rect c = plat::WindowClientRect(owner->fWindow);
+        const int32_t extent = bar->fVertical ? c.width() : c.height();
+        // Both neighbours keep at least a pixel: a move past that does nothing.
+        if (TFrameSetSchema_RepartitionX(schema, bar->fIndex, screen - bar->fLast, extent, extent, bar->fVertical)) {
+            bar->fLast = screen;
+            Display_LayoutFrames(owner, c.width(), c.height(), 0);
+        }
+        return 0;
+    }
+    case plat::msg::LButtonUp:
+        if (!bar->fDragging)
+            return 0;
+        bar->fDragging = false;
+        if (plat::PointerCaptureGet() == window)
+            plat::PointerCaptureRelease();
+        if (schema) {
+            schema->fFixed = 0;
+            const plat::Rect c = plat::WindowClientRect(owner->fWindow);
+            TFrameSetSchema_ToAbstractSizeX(schema, c.width(), c.height(), bar->fVertical);
+        }
+        return 0;
     default: return plat::WindowDefaultProcedure(window, message, wParam, lParam);
     }
 }

@@ -22,6 +22,7 @@
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/guibase/tova_color.h"
+#include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_aws_display.h"
 
 namespace tova2 {
@@ -75,7 +76,31 @@ struct CDisplayPane {
     // the screen by the paint itself, not as drawn.
     tova_bool fPainting = 0;
     tova_bool fSwallowButtonUp = 0;
+    // The pane of an inline frame (made by slot 28), laid out with its parent.
+    tova_bool fInline = 0;
+    // The frame set the pane shows: the schema's copy (none when empty) and
+    // its cells, row by row; the bars right of and below this pane in its
+    // parent's frame set.
+    std::vector<int32_t> fSchema;
+    std::vector<CDisplayPane*> fCells;
+    struct CFrameSplitter* fVerticalBar = nullptr;
+    struct CFrameSplitter* fHorizontalBar = nullptr;
 };
+
+// The bar between two columns (vertical) or two rows of a frame set.
+struct CFrameSplitter {
+    plat::WindowHandle fWindow = 0;
+    CDisplayPane* fOwner = nullptr;  // the pane whose frame set it divides
+    bool fVertical = false;
+    int32_t fIndex = 0;  // the column or row it follows
+    TColor fColor = 0xFFFFFF;
+    bool fEdges = false;
+    bool fFixed = false;
+    bool fDragging = false;
+    int32_t fLast = 0;  // the mouse across the bar, in screen coordinates
+};
+// The bars' window procedure (exposed for tests).
+intptr_t Display_SplitterMessage(plat::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // The most rectangles a pane keeps apart; more are painted as their union.
 inline constexpr size_t kPane_PendingLimit = 32;
 
@@ -162,6 +187,8 @@ struct TDisplayHost {
         void (*fMouse)(void* user, void* core_pane, int32_t kind, int32_t x, int32_t y, uint32_t modifiers);
         // A form control's notice for its input (the control's user word).
         void (*fAction)(void* user, void* core_pane, uintptr_t input);
+        // The page laid out again for its pane's size.
+        void (*fResize)(void* user, void* core_pane);
         // The host's mouse-event preference.
         tova_bool (*fMouseEvents)(void* user);
     } fPane = {};
@@ -241,16 +268,19 @@ void Display_RepaintNow(CDisplayPane* pane);
 void Display_TileImage(CDisplayPane* pane, plat::gfx::DrawContext* dc, tova_handle image, const TRect* rect,
                        int32_t x_origin, int32_t y_origin, tova_bool across, tova_bool down);
 void Display_PageTitle(CDisplayPane* pane, const char* title);
-// The grid of a frame set.
-struct TDisplayFrameGrid {
-    int32_t fRows;
-    int32_t fColumns;
-};
-// Slot 25: rows x columns panes laid out in the parent's client area (equal
-// shares, the last row and column taking what is left); 0 and no panes when
+inline constexpr int64_t kDisplay_MaxFrameCells = 1024;
+// Slot 25: one pane per cell of the frame set (rows x columns, row by row),
+// laid out in the parent by the schema; their number, or 0 and no panes when
 // one cannot be made.
-int32_t Display_CreateFramePanes(void* host_window, void* ignored, CDisplayPane* parent,
-                                 const TDisplayFrameGrid* grid, CDisplayPane** out_panes);
+int32_t Display_CreateFramePanes(void* host_window, TDisplayHandle window, CDisplayPane* parent,
+                                 const TFrameSetSchema* schema, CDisplayPane** out_panes);
+// The frame set shown in the pane: a copy of the schema and its cells' panes
+// (appended to the pane's children); 0 without memory for the copy.
+int32_t Display_SetFrameSet(CDisplayPane* pane, const TFrameSetSchema* schema, CDisplayPane* const* cells);
+// Lays the pane out at the size: its page (unless `skip_resize`), its inline
+// frames, then its frame set's cells with the bars between them, each cell
+// in turn.
+void Display_LayoutFrames(CDisplayPane* pane, int32_t width, int32_t height, tova_bool skip_resize);
 // Slots 20 and 21: a browser window's top pane, filling the host window.
 int32_t Display_CreateTopPane(int32_t index, CDisplayPane** out_pane);
 // A pane window of the size inside `parent`, shown; nil when the window

@@ -166,6 +166,7 @@ void PaneAction(void* user, void* core_pane, uintptr_t input)
     const TBrowserActionEvent action{TAWS_EVENT_ACTION, pane, 0, int32_t(input)};
     TBrowser_NotifyActionEvent(HostOf(user)->Browser(), pane->fWindow, &action);
 }
+void PaneResize(void* user, void* core_pane) { (void)TBrowser_PaneResize(HostOf(user)->Browser(), PaneOf(core_pane)); }
 tova_bool PaneMouseEvents(void* user) { return HostOf(user)->fPrefs.fEnableMouseEvent != 0; }
 
 void FormControlFeedbackKey(void*, int32_t key, int32_t down) { KernelHostWnd()->NotifyFeedbackKeyEvent(key, down); }
@@ -424,8 +425,15 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fDisplayHost.fHostWindow = kernel_window;
     fDisplayHost.fUser = this;
     // The focus steps of the vertical bar wait for the window's focus moves.
-    fDisplayHost.fPane = {PanePaint,  PaneScrollBy, PaneScrollTo,    PaneScrollPosition, nullptr,
-                          PaneMouse, PaneAction,   PaneMouseEvents};
+    fDisplayHost.fPane = {.fPaint = PanePaint,
+                          .fScrollBy = PaneScrollBy,
+                          .fScrollTo = PaneScrollTo,
+                          .fScrollPosition = PaneScrollPosition,
+                          .fFocusScroll = nullptr,
+                          .fMouse = PaneMouse,
+                          .fAction = PaneAction,
+                          .fResize = PaneResize,
+                          .fMouseEvents = PaneMouseEvents};
     Display_Initialize(&fDisplayHost, &fDisplay, &fEmbed);
     SetUpHostServices();
     fDisplayUp = true;

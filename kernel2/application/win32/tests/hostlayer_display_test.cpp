@@ -519,9 +519,13 @@ TEST_F(DisplayTest, ClipsAndTheFocusRectangle)
 
 TEST_F(DisplayPaneTest, FramePanesShareTheParentAndGoWithTheirFrameSet)
 {
-    const TDisplayFrameGrid grid = {2, 3};
+    // Three equal columns and two equal rows, no borders.
+    std::vector<int32_t> words = {0, 3, 2, 0};
+    for (int i = 0; i < 5; ++i)
+        words.insert(words.end(), {1, TOVA_FRAMESIZE_RELATIVE, 0, 0, 0, 0, 0});
+    const auto* schema = reinterpret_cast<const TFrameSetSchema*>(words.data());
     CDisplayPane* panes[6] = {};
-    ASSERT_EQ(Display_CreateFramePanes(nullptr, nullptr, &fPane, &grid, panes), 1);
+    ASSERT_EQ(Display_CreateFramePanes(nullptr, 0, &fPane, schema, panes), 6);
     ASSERT_EQ(fPane.fChildren.size(), 6u);
     // 12 x 12 in thirds across and halves down.
     const plat::Rect last = plat::WindowGetRect(panes[5]->fWindow);
@@ -534,9 +538,10 @@ TEST_F(DisplayPaneTest, FramePanesShareTheParentAndGoWithTheirFrameSet)
     const plat::WindowHandle first = panes[0]->fWindow;
     Display_DestroyFrameSet(nullptr, &fPane);
     EXPECT_TRUE(fPane.fChildren.empty());
+    EXPECT_TRUE(fPane.fSchema.empty());
     EXPECT_EQ(plat::WindowGetUserData(first), 0u);
-    const TDisplayFrameGrid none = {0, 3};
-    EXPECT_EQ(Display_CreateFramePanes(nullptr, nullptr, &fPane, &none, panes), 0);
+    words[1] = 0;
+    EXPECT_EQ(Display_CreateFramePanes(nullptr, 0, &fPane, schema, panes), 0);
 }
 
 TEST_F(DisplayPaneTest, ASubWindowIsAHiddenHolderFilledByAVisiblePane)

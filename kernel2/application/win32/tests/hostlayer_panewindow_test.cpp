@@ -55,6 +55,7 @@ protected:
         };
         fHost.fPane.fAction = [](void*, void*, uintptr_t input) { gCalls.push_back({"action", int32_t(input)}); };
         fHost.fPane.fMouseEvents = [](void*) { return gMouseEvents; };
+        fHost.fPane.fResize = [](void*, void* core) { gCalls.push_back({"resize", core == &gPage ? 1 : 2}); };
         plat::WindowClassAdd("Tova2PaneTestParent", plat::WindowDefaultProcedure);
         plat::CreateInfo info;
         info.className = "Tova2PaneTestParent";
@@ -229,6 +230,114 @@ TEST_F(PaneWindowTest, FormControlNoticesBecomeActions)
             EXPECT_EQ(gCalls[0].fA, 42);
         }
     }
+}
+
+// Columns "100,*" and rows "50%,*" with 4-pixel borders: the first column
+// coloured, the second row not to be resized.
+std::vector<int32_t> FrameSchema()
+{
+    std::vector<int32_t> words = {0, 2, 2, 4};
+    words.insert(words.end(), {100, TOVA_FRAMESIZE_PIXELS, 0x123456, 0, 1, 0, 0});
+    words.insert(words.end(), {1, TOVA_FRAMESIZE_RELATIVE, 0x654321, 0, 0, 0, 0});
+    words.insert(words.end(), {50, TOVA_FRAMESIZE_PERCENT, 0, 0, 0, 0, 0});
+    words.insert(words.end(), {1, TOVA_FRAMESIZE_RELATIVE, 0, 1, 0, 0, 0});
+    return words;
+}
+
+class FrameSetTest : public PaneWindowTest {
+protected:
+    void SetUp() override
+    {
+        PaneWindowTest::SetUp();
+        fWords = FrameSchema();
+        ASSERT_EQ(Display_CreateFramePanes(nullptr, 0, fPane, reinterpret_cast<TFrameSetSchema*>(fWords.data()),
+                                           fCells),
+                  4);
+    }
+    plat::Rect At(int i) const { return plat::WindowGetRect(fCells[i]->fWindow); }
+    TFrameSetSchema* Schema() const { return reinterpret_cast<TFrameSetSchema*>(fPane->fSchema.data()); }
+    static intptr_t Point(int32_t x, int32_t y) { return intptr_t(uint16_t(x) | (uint32_t(uint16_t(y)) << 16)); }
+    std::vector<int32_t> fWords;
+    CDisplayPane* fCells[4] = {};
+};
+
+TEST_F(FrameSetTest, CellsAndBarsTakeTheirPlaces)
+{
+    const plat::Rect a = At(0), b = At(1), c = At(2);
+    EXPECT_EQ(a.left, 0);
+    EXPECT_EQ(a.top, 0);
+    EXPECT_EQ(b.left, a.right + 4) << "the border lies between the columns";
+    EXPECT_EQ(c.top, a.bottom + 4);
+    EXPECT_EQ(b.right, 200);
+    EXPECT_EQ(c.bottom, 300);
+    CFrameSplitter* v = fCells[0]->fVerticalBar;
+    CFrameSplitter* h = fCells[0]->fHorizontalBar;
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(fCells[1]->fVerticalBar, nullptr) << "none after the last column";
+    EXPECT_EQ(fCells[2]->fHorizontalBar, nullptr) << "none below the last row";
+    const plat::Rect vr = plat::WindowGetRect(v->fWindow), hr = plat::WindowGetRect(h->fWindow);
+    EXPECT_EQ(vr.left, a.right);
+    EXPECT_EQ(vr.width(), 4);
+    EXPECT_EQ(vr.height(), a.height() + 4);
+    EXPECT_EQ(hr.top, a.bottom);
+    EXPECT_EQ(hr.width(), a.width());
+    EXPECT_TRUE(v->fEdges);
+    EXPECT_EQ(v->fColor, 0x123456u) << "the colour of the column before it";
+    EXPECT_FALSE(v->fFixed);
+    EXPECT_FALSE(h->fEdges);
+    EXPECT_EQ(h->fColor, 0xFFFFFFu);
+    EXPECT_TRUE(h->fFixed) << "a neighbour may not be resized";
+    // The bar draws its colour with a raised edge.
+    (void)plat::MessageSend(v->fWindow, plat::msg::Paint, 0, 0);
+    EXPECT_EQ(Shown(vr.left, 10), 0xC0C0C0u);
+    EXPECT_EQ(Shown(vr.left + 2, 10), 0x808080u);
+}
+
+TEST_F(FrameSetTest, DraggingABarMovesBothNeighboursButNeverToNothing)
+{
+    CFrameSplitter* v = fCells[0]->fVerticalBar;
+    const int32_t width0 = At(0).width();
+    Send(plat::msg::LButtonDown, 0, 0);  // to the pane, not the bar
+    gCalls.clear();
+    (void)plat::MessageSend(v->fWindow, plat::msg::LButtonDown, 0, Point(1, 1));
+    EXPECT_EQ(Schema()->fFixed, 1) << "the drag mark";
+    (void)plat::MessageSend(v->fWindow, plat::msg::MouseMove, 0, Point(11, 1));
+    EXPECT_EQ(At(0).width(), width0 + 10);
+    EXPECT_EQ(At(1).left, At(0).right + 4);
+    EXPECT_FALSE(gCalls.empty()) << "the frames' pages are laid out again";
+    const plat::Rect before = At(1);
+    (void)plat::MessageSend(v->fWindow, plat::msg::MouseMove, 0, Point(500, 1));
+    EXPECT_EQ(At(1).left, before.left) << "the second column would vanish";
+    (void)plat::MessageSend(v->fWindow, plat::msg::LButtonUp, 0, Point(500, 1));
+    EXPECT_EQ(Schema()->fFixed, 0);
+    EXPECT_NE(plat::PointerCaptureGet(), v->fWindow);
+
+    // A fixed bar does not move.
+    CFrameSplitter* h = fCells[0]->fHorizontalBar;
+    const int32_t height0 = At(0).height();
+    (void)plat::MessageSend(h->fWindow, plat::msg::LButtonDown, 0, Point(1, 1));
+    (void)plat::MessageSend(h->fWindow, plat::msg::MouseMove, 0, Point(1, 20));
+    EXPECT_EQ(At(0).height(), height0);
+}
+
+TEST_F(FrameSetTest, LayingOutResizesThePageAndItsInlineFrames)
+{
+    const TRect r{5, 5, 20, 10};
+    plat::WindowHandle outer = plat::kNoWindow;
+    CDisplayPane* inline_pane = nullptr;
+    ASSERT_EQ(Display_CreateSubWindow(nullptr, fCells[0], &r, &outer, &inline_pane), 1);
+    Display_AttachPane(inline_pane, &gCalls);  // another page
+    gCalls.clear();
+    Display_LayoutFrames(fCells[0], 50, 50, 0);
+    ASSERT_EQ(gCalls.size(), 1u) << "the cell shows no page; its inline frame does";
+    EXPECT_EQ(gCalls[0].fA, 2);
+    gCalls.clear();
+    Display_LayoutFrames(fPane, 200, 300, 0);
+    EXPECT_EQ(gCalls.front().fA, 1) << "the frame set's own page first";
+    gCalls.clear();
+    Display_LayoutFrames(fPane, 200, 300, 1);
+    EXPECT_EQ(gCalls.size(), 1u) << "skipping the resize skips only the pane's own";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Host layer: the drawing pane, the host window of one pane of the core browser.
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_FrameBarFace.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -812,32 +813,7 @@ TFrameSetSchemaEntry* EntryOf(CPane* pane, bool column, int32_t index)
     return TFrameSetSchema_Entries(pane->fSchema) + (column ? 0 : pane->fSchema->fCols) + index;
 }
 
-// GDI's colour form 0x02BBGGRR of an entry colour.
-uint32_t Gdi(uint32_t rgb) { return 0x02000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
-
-void PaintBar(CFrameBar* bar)
-{
-    plat::gfx::DrawContext* dc = plat::gfx::ContextNewForWindow(bar->fWindow);
-    if (!dc)
-        return;
-    const THostRect c = HostWnd_ClientRect(bar->fWindow);
-    const int32_t w = c.fRight - c.fLeft, h = c.fBottom - c.fTop;
-    plat::gfx::FillRect(*dc, {0, 0, w, h}, Gdi(bar->fColor));
-    if (bar->fBorder) {
-        // A raised edge: light grey and white on the leading side, dark grey
-        // and black on the trailing one.
-        const uint32_t lines[4] = {0x02C0C0C0, 0x02FFFFFF, 0x02808080, 0x02000000};
-        const int32_t extent = bar->fVertical ? w : h;
-        const int32_t at[4] = {0, 1, extent - 2, extent - 1};
-        for (int32_t i = 0; i < 4; ++i) {
-            if (at[i] < 0 || at[i] >= extent)
-                continue;
-            const plat::Rect line = bar->fVertical ? plat::Rect{at[i], 0, at[i] + 1, h} : plat::Rect{0, at[i], w, at[i] + 1};
-            plat::gfx::FillRect(*dc, line, lines[i]);
-        }
-    }
-    plat::gfx::ContextDelete(dc);
-}
+void PaintBar(CFrameBar* bar) { FrameBarFace_Paint(bar->fWindow, bar->fVertical != 0, bar->fColor, bar->fBorder != 0); }
 
 CFrameBar* NewBar(THostWindow container, CPane* owner, bool vertical, int32_t index, const TFrameSetSchemaEntry* a,
                   const TFrameSetSchemaEntry* b)
