@@ -535,10 +535,14 @@ int32_t TBrowserPane_MakeFrames(TBrowserPane* self)
     if (!schema)
         return 0;
     const int32_t cells = schema->fHorizontalCount * schema->fVerticalCount;
-    auto* handles = static_cast<TDisplayHandle*>(tova_std_memory_zeroalloc(cells * int32_t(sizeof(TDisplayHandle))));
+    auto* handles = static_cast<CDisplayPane**>(tova_std_memory_zeroalloc(cells * int32_t(sizeof(CDisplayPane*))));
     int32_t made = 0;
-    if (handles && w->fDisplay && w->fDisplay->fMakeFrames)
-        made = w->fDisplay->fMakeFrames(w->fAWSWindow, self->fWindowHandle, self->fPaneHandle, schema, handles);
+    using TMakeFramesProc = int32_t (*)(void*, TDisplayHandle, CDisplayPane*, const TFrameSetSchema*, CDisplayPane**);
+    const auto make = w->fAWSDisplay ? reinterpret_cast<TMakeFramesProc>(w->fAWSDisplay->fSlots[kDisplay_CreateFramePanes])
+                                     : nullptr;
+    if (handles && make)
+        made = make(w->fAWSWindow, self->fWindowHandle, reinterpret_cast<CDisplayPane*>(self->fPaneHandle), schema,
+                    handles);
     tova_std_memory_free(schema);
     if (made <= 0) {
         tova_std_memory_free(handles);
@@ -547,7 +551,7 @@ int32_t TBrowserPane_MakeFrames(TBrowserPane* self)
     }
     TBrowserPane* last = nullptr;
     for (int32_t i = 0; i < cells; ++i) {
-        TBrowserPane* sub = TBrowserPane_New(self->fClass, w, self, handles[i]);
+        TBrowserPane* sub = TBrowserPane_New(self->fClass, w, self, reinterpret_cast<TDisplayHandle>(handles[i]));
         if (!sub) {
             PostOrder(self, 0, [](TBrowserPane* p) { TBrowserPane_Reset(p, TOVA_PANE_RESET_DELETE); });
             PostOrder(self, 0, [](TBrowserPane* p) {
@@ -556,8 +560,8 @@ int32_t TBrowserPane_MakeFrames(TBrowserPane* self)
                 TBrowserPane_Dispose(p);
             });
             self->fFirstChild = nullptr;
-            for (int32_t j = i; j < cells && w->fDisplay->fDestroyPane; ++j)
-                w->fDisplay->fDestroyPane(handles[j]);
+            for (int32_t j = i; j < cells && w->fDisplay && w->fDisplay->fDestroyPane; ++j)
+                w->fDisplay->fDestroyPane(reinterpret_cast<TDisplayHandle>(handles[j]));
             tova_std_memory_free(handles);
             return 0;
         }

@@ -201,9 +201,6 @@ struct TBrowserDisplayInterface {
     tova_bool (*fNewWindow)(void* host_window, const char* url, TBrowserWindow** out);
     // 22: the pane's title.
     void (*fSetTitle)(TDisplayHandle pane_handle, const char* title, int32_t value);
-    // 25: the panes of a frame set; their number, one handle per cell in out_handles.
-    int32_t (*fMakeFrames)(void* host_window, TDisplayHandle window_handle, TDisplayHandle pane_handle,
-                           const TFrameSetSchema* schema, TDisplayHandle* out_handles);
     // 26: destroy a pane window.
     void (*fDestroyPane)(TDisplayHandle pane_handle);
     // 27: select (1) or deselect (0) a sub-pane; 1 when the host agreed.

@@ -48,7 +48,6 @@ inline const TBrowserDisplayInterface kHistoryDisplay{
     .fSetPane = nullptr,
     .fNewWindow = nullptr,
     .fSetTitle = [](TDisplayHandle, const char*, int32_t value) { gTitleValue = value; },
-    .fMakeFrames = nullptr,
     .fDestroyPane = nullptr,
     .fSelectPane = nullptr,
     .fDestroyInlineFrame = nullptr,

@@ -20,6 +20,20 @@ inline int32_t gFramesMade = 0;                 // what the host's frame set mak
 inline std::vector<int32_t> gSchema;            // the last schema's words
 inline tova2::TBrowserWindow* gNewWindow = nullptr;  // what the host's new window answers
 
+// The host's display table: its frame maker answers gFramesMade panes 900, 901, ...
+inline const TAWSDisplayProcs kHostDisplay = [] {
+    TAWSDisplayProcs d{};
+    d.fSlots[kDisplay_CreateFramePanes] = reinterpret_cast<void*>(
+        +[](void*, TDisplayHandle, CDisplayPane*, const TFrameSetSchema* schema, CDisplayPane** panes) -> int32_t {
+            const auto* words = reinterpret_cast<const int32_t*>(schema);
+            gSchema.assign(words, words + TFrameSetSchema_StructSize(schema) / 4);
+            for (int32_t i = 0; i < gFramesMade; ++i)
+                panes[i] = reinterpret_cast<CDisplayPane*>(uintptr_t(900 + i));
+            return gFramesMade;
+        });
+    return d;
+}();
+
 inline const TBrowserDisplayInterface kDisplay{
     .fSetPane = nullptr,
     .fNewWindow = [](void*, const char*, TBrowserWindow** out) -> tova_bool {
@@ -27,13 +41,6 @@ inline const TBrowserDisplayInterface kDisplay{
         return gNewWindow != nullptr;
     },
     .fSetTitle = nullptr,
-    .fMakeFrames = [](void*, TDisplayHandle, TDisplayHandle, const TFrameSetSchema* schema, TDisplayHandle* handles) -> int32_t {
-        const auto* words = reinterpret_cast<const int32_t*>(schema);
-        gSchema.assign(words, words + TFrameSetSchema_StructSize(schema) / 4);
-        for (int32_t i = 0; i < gFramesMade; ++i)
-            handles[i] = TDisplayHandle(900 + i);
-        return gFramesMade;
-    },
     .fDestroyPane = [](TDisplayHandle pane) { gHost.push_back("destroy " + std::to_string(pane)); },
     .fSelectPane = [](void*, TDisplayHandle, TDisplayHandle, TDisplayHandle, TDisplayHandle, TDisplayHandle pane, int32_t select) -> tova_bool {
         gHost.push_back((select == 1 ? "select " : select == 0 ? "deselect " : "? ") + std::to_string(pane));
@@ -53,7 +60,7 @@ protected:
         gSchema.clear();
         gNewWindow = nullptr;
         fBrowser.fFlags |= TBROWSER_FLAG_PROGRESS_NOTICES;
-        TBrowser_SetAWSInterface(&fBrowser, &kDisplay, nullptr);
+        TBrowser_SetAWSInterface(&fBrowser, &kHostDisplay, nullptr);
         TBrowser_SetWindowDisplayInterface(&fBrowser, 0, &kDisplay);
         TBrowserPaneClass_Initialize(&fPaneClass, &fBrowser, fPreallocated, nullptr, 0);
         ASSERT_TRUE(TBrowserWindowClass_Initialize(&fClass, &fPaneClass, 0));
