@@ -333,6 +333,9 @@ TEST_F(DisplayPaneTest, ANewBitmapIsWhiteAndNeverOfNoSize)
     EXPECT_EQ(fPane.fBitmap->height(), 16);
     EXPECT_EQ(At(0, 0), 0xFFFFFFu);
     EXPECT_EQ(At(15, 15), 0xFFFFFFu);
+    Display_RebuildPaneBitmap(&fPane, 1, 1);
+    EXPECT_EQ(fPane.fBitmap->width(), 1);
+    EXPECT_EQ(fPane.fBitmap->height(), 1);
 }
 
 TEST_F(DisplayPaneTest, ScrollingMovesTheBitmapWithinTheRectangle)

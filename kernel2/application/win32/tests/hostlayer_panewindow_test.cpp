@@ -115,6 +115,33 @@ TEST_F(PaneWindowTest, ARepaintPaintsWhatWaitsFromThePageAndShowsIt)
     EXPECT_TRUE(gCalls.empty()) << "nothing waits any more";
 }
 
+TEST_F(PaneWindowTest, AnUnbufferedPanePaintsFromItsPage)
+{
+    Display_DestroyTopPane(fPane);
+    Display_Finalize();
+    fHost.fBuffered = 0;
+    Display_Initialize(&fHost, &fProcs, &fEmbed);
+    fPane = Display_CreateChildPane(fParent, 200, 300);
+    ASSERT_NE(fPane, nullptr);
+    EXPECT_EQ(fPane->fBitmap, nullptr);
+    Send(plat::msg::Paint);
+    EXPECT_TRUE(gCalls.empty()) << "a pane that shows no page paints nothing";
+    Display_AttachPane(fPane, &gPage);
+    Send(plat::msg::Paint);
+    ASSERT_EQ(Names(), std::vector<std::string>{"paint"});
+    EXPECT_EQ(gCalls[0].fRect.fWidth, 200);
+    EXPECT_EQ(Shown(50, 50), 0x0000FFu);
+}
+
+TEST_F(PaneWindowTest, APaneThatGoesLetsGoOfTheMouse)
+{
+    Send(plat::msg::LButtonDown, 0, 0);
+    ASSERT_EQ(plat::PointerCaptureGet(), fPane->fWindow);
+    Display_DestroyTopPane(fPane);
+    fPane = nullptr;
+    EXPECT_EQ(plat::PointerCaptureGet(), plat::kNoWindow);
+}
+
 TEST_F(PaneWindowTest, ManyRectanglesArePaintedAsTheirUnion)
 {
     for (int32_t i = 0; i <= int32_t(kPane_PendingLimit); ++i) {
