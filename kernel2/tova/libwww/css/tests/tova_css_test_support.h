@@ -100,8 +100,10 @@ public:
                 continue;
             }
             const size_t close = markup.find('>', i);
-            const std::string tag = markup.substr(i + 1, close - i - 1);
+            std::string tag = markup.substr(i + 1, close - i - 1);
             i = close + 1;
+            const bool empty = tag.back() == '/';
+            if (empty) tag.pop_back();
             if (tag[0] == '/') {
                 open.pop_back();
                 continue;
@@ -127,7 +129,7 @@ public:
                 }
                 SetAttr(element, name, value);
             }
-            if (tag.back() != '/') open.push_back(element);
+            if (!empty) open.push_back(element);
         }
     }
     tova_pix Element(const std::string& name)
