@@ -368,36 +368,31 @@ tova_bool THTMLPageMaker_BodyColorRules(THTMLPageMaker* maker, TPageOutline* doc
 
 namespace {
 
-constexpr auto LayOutDefaultStyles()
+struct StyleTables {
+    THTMLElementStyleProc fDefault[TOVA_HTML_ELEMENT_COUNT];
+    THTMLElementStyleProc fAttributes[TOVA_HTML_ELEMENT_COUNT];
+};
+
+constexpr StyleTables LayOutStyleTables()
 {
-    struct Table {
-        THTMLElementStyleProc fProcs[TOVA_HTML_ELEMENT_COUNT];
-    } t{};
-    t.fProcs[TOVA_TOKEN_HTEL_a] = THTMLPageMaker_AnchorStyle;
-    t.fProcs[TOVA_TOKEN_HTEL_address] = THTMLPageMaker_AddressStyle;
-    t.fProcs[TOVA_TOKEN_HTEL_b] = THTMLPageMaker_BoldStyle;
-    t.fProcs[TOVA_TOKEN_HTEL_strong] = THTMLPageMaker_BoldStyle;
-    t.fProcs[TOVA_TOKEN_HTEL_big] = THTMLPageMaker_BigStyle;
-    t.fProcs[TOVA_TOKEN_HTEL_blink] = THTMLPageMaker_BlinkStyle;
-    t.fProcs[TOVA_TOKEN_HTEL_blockquote] = THTMLPageMaker_BlockquoteStyle;
-    t.fProcs[TOVA_TOKEN_HTEL_body] = THTMLPageMaker_BodyStyle;
-    t.fProcs[TOVA_TOKEN_HTEL_br] = THTMLPageMaker_BreakStyle;
-    t.fProcs[TOVA_TOKEN_HTEL_button] = THTMLPageMaker_ButtonStyle;
+    StyleTables t{};
+    t.fDefault[TOVA_TOKEN_HTEL_a] = THTMLPageMaker_AnchorStyle;
+    t.fDefault[TOVA_TOKEN_HTEL_address] = THTMLPageMaker_AddressStyle;
+    t.fDefault[TOVA_TOKEN_HTEL_b] = THTMLPageMaker_BoldStyle;
+    t.fDefault[TOVA_TOKEN_HTEL_strong] = THTMLPageMaker_BoldStyle;
+    t.fDefault[TOVA_TOKEN_HTEL_big] = THTMLPageMaker_BigStyle;
+    t.fDefault[TOVA_TOKEN_HTEL_blink] = THTMLPageMaker_BlinkStyle;
+    t.fDefault[TOVA_TOKEN_HTEL_blockquote] = THTMLPageMaker_BlockquoteStyle;
+    t.fDefault[TOVA_TOKEN_HTEL_body] = THTMLPageMaker_BodyStyle;
+    t.fDefault[TOVA_TOKEN_HTEL_br] = THTMLPageMaker_BreakStyle;
+    t.fDefault[TOVA_TOKEN_HTEL_button] = THTMLPageMaker_ButtonStyle;
+    t.fAttributes[TOVA_TOKEN_HTEL_applet] = THTMLPageMaker_AppletAttributes;
+    t.fAttributes[TOVA_TOKEN_HTEL_basefont] = THTMLPageMaker_BasefontAttributes;
+    t.fAttributes[TOVA_TOKEN_HTEL_body] = THTMLPageMaker_BodyAttributes;
+    t.fAttributes[TOVA_TOKEN_HTEL_button] = THTMLPageMaker_ButtonAttributes;
     return t;
 }
-constexpr auto LayOutAttributeStyles()
-{
-    struct Table {
-        THTMLElementStyleProc fProcs[TOVA_HTML_ELEMENT_COUNT];
-    } t{};
-    t.fProcs[TOVA_TOKEN_HTEL_applet] = THTMLPageMaker_AppletAttributes;
-    t.fProcs[TOVA_TOKEN_HTEL_basefont] = THTMLPageMaker_BasefontAttributes;
-    t.fProcs[TOVA_TOKEN_HTEL_body] = THTMLPageMaker_BodyAttributes;
-    t.fProcs[TOVA_TOKEN_HTEL_button] = THTMLPageMaker_ButtonAttributes;
-    return t;
-}
-constexpr auto kDefaultStyles = LayOutDefaultStyles();
-constexpr auto kAttributeStyles = LayOutAttributeStyles();
+constexpr StyleTables kTables = LayOutStyleTables();
 
 bool InTable(int32_t id) { return id >= 0 && id < TOVA_HTML_ELEMENT_COUNT; }
 
@@ -405,12 +400,12 @@ bool InTable(int32_t id) { return id >= 0 && id < TOVA_HTML_ELEMENT_COUNT; }
 
 THTMLElementStyleProc THTMLPageMaker_DefaultStyleProc(int32_t element_id)
 {
-    return InTable(element_id) ? kDefaultStyles.fProcs[element_id] : nullptr;
+    return InTable(element_id) ? kTables.fDefault[element_id] : nullptr;
 }
 
 THTMLElementStyleProc THTMLPageMaker_AttributeStyleProc(int32_t element_id)
 {
-    return InTable(element_id) ? kAttributeStyles.fProcs[element_id] : nullptr;
+    return InTable(element_id) ? kTables.fAttributes[element_id] : nullptr;
 }
 
 }  // namespace tova2
