@@ -69,6 +69,8 @@ struct CascadeCase {
 const CascadeCase kCases[] = {
     {"IdOverType", "p { color: red } #x { color: blue }", "<p id=x>t</p>", "p", 0, kBlue},
     {"ImportantOverId", "p { color: red !important } #x { color: blue }", "<p id=x>t</p>", "p", 0, kRed},
+    {"LaterOfEqualSpecificity", ".a { color: red } .b { color: blue }", "<p class=\"b a\">t</p>", "p", 0, kBlue},
+    {"EarlierOfHigherSpecificity", "p.a { color: red } .b { color: blue }", "<p class=\"b a\">t</p>", "p", 0, kRed},
     {"IdIgnoresCaseAndSpace", "#ab { color: blue }", "<p id=\" AB \">t</p>", "p", 0, kBlue},
     {"StyleAttributeOverId", "#x { color: blue }", "<p id=x style=\"color: green\">t</p>", "p", 0, kGreen},
     {"ImportantOverStyleAttribute", "#x { color: blue !important }", "<p id=x style=\"color: green\">t</p>", "p", 0,
