@@ -43,6 +43,7 @@ protected:
         EXPECT_TRUE(TElementStyle_BeginEdit(&edit, &fStore, &ref, tova_pix_nil));
         const int32_t result = proc(&fMaker, &data, &make, &edit);
         if (out) *out = result;
+        else EXPECT_EQ(result, 1);
         Tuples tuples;
         for (int id = 0; id < TOVA_STYLE_NAME_ANON; ++id)
             if (const TStyleTuple* t = TElementStyle_FindEditTuple(&edit, id)) tuples[id] = *t;
@@ -103,7 +104,10 @@ TEST_F(PageMakerStyleTest, DefaultStylesOfTheTable)
     ExpectPx(quote, TOVA_STYLE_NAME_MARGIN_LEFT, 40, "blockquote");
     EXPECT_TRUE(Run(proc("br"), "br").empty());
     EXPECT_EQ(THTMLPageMaker_DefaultStyleProc(TOVA_TOKEN_HTEL_div), nullptr);
-    EXPECT_EQ(THTMLPageMaker_AttributeStyleProc(-1), nullptr);
+    for (int32_t outside : {-1, TOVA_HTML_ELEMENT_COUNT}) {
+        EXPECT_EQ(THTMLPageMaker_DefaultStyleProc(outside), nullptr);
+        EXPECT_EQ(THTMLPageMaker_AttributeStyleProc(outside), nullptr);
+    }
 }
 
 TEST_F(PageMakerStyleTest, BodyMarginsComeFromTheFrameOrTheBrowser)
@@ -240,6 +244,13 @@ TEST_F(PageMakerStyleTest, LinkStyleOnlyForLinks)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(THTMLPageMaker_AnchorStyle, "a", c.fMake).count(TOVA_STYLE_NAME_TEXT_DECORATION), c.fUnderlined ? 1u : 0u);
+    // Without a layout item the caller's fallback decides.
+    const THTMLElementStyleProc proc = [](THTMLPageMaker* maker, const THTMLElementData* d,
+                                          const THTMLElementMake* m, TElementStyleEdit* e) {
+        return THTMLPageMaker_LinkStyle(maker, d, m, e, tova_true);
+    };
+    EXPECT_EQ(Run(proc, "a", {tova_false, tova_false, 0}).count(TOVA_STYLE_NAME_TEXT_DECORATION), 1u);
+    EXPECT_EQ(Run(proc, "a", {tova_true, tova_false, 0}).count(TOVA_STYLE_NAME_TEXT_DECORATION), 0u);
 }
 
 TEST_F(PageMakerStyleTest, BodyColourRulesReachTheCascade)
