@@ -66,6 +66,7 @@ TEST_F(PatternTest, AxesAndTests)
         {"descendant", {Item(TOVA_PATTERN_AXIS_DESCENDANT, E("b"))}, div, true},
         {"descendant excludes self", {Item(TOVA_PATTERN_AXIS_DESCENDANT, E("div"))}, div, false},
         {"text child", {Test(TOVA_PATTERN_AXIS_CHILD_WALK, TOVA_PATTERN_TEST_TEXT)}, p, true},
+        {"no text child", {Test(TOVA_PATTERN_AXIS_CHILD, TOVA_PATTERN_TEST_TEXT)}, div, false},
         {"no child", {Test(TOVA_PATTERN_AXIS_NO_CHILD, TOVA_PATTERN_TEST_ANY)}, ul, true},
         {"some child", {Test(TOVA_PATTERN_AXIS_NO_CHILD, TOVA_PATTERN_TEST_ANY)}, p, false},
         {"parent", {Item(TOVA_PATTERN_AXIS_PARENT, E("div"))}, p, true},
@@ -122,6 +123,9 @@ TEST_F(PatternTest, StyleTestReadsTheCascadeOnce)
     EXPECT_TRUE(Match(style(&blink), p));
     EXPECT_FALSE(Match(style(&block), p));
     EXPECT_FALSE(Match(style(&marquee), fTree->Nth("div")));
+    std::vector<TElementPatternItem> of_text = style(&marquee);
+    of_text[0].fAxis = TOVA_PATTERN_AXIS_CHILD;  // p's only child is its text
+    EXPECT_FALSE(Match(of_text, p));
     auto* item = static_cast<TOutlineElement*>(TTree_LockItem(&fTree->fOutline.fTree, p));
     const tova_pix kept = item->fStyleResult;
     TTree_UnlockItem(&fTree->fOutline.fTree, p);
