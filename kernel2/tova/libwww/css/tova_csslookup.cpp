@@ -362,8 +362,9 @@ void TCSSLookUp_DropDefaults(TCSSAccumulator* accumulator, TCSSDict* dict)
 // ---- The style attribute --------------------------------------------------------------------
 
 tova_pix TCSSParser_ParseStyleAttribute(TCSSParser* parser, TURLString base, TPageOutline* tree, tova_pix element,
-                                        tova_pix attributes)
+                                        tova_pix attributes, TCSSStyleBlocks* out_blocks)
 {
+    if (out_blocks) out_blocks->fCount = 0;
     (void)attributes;
     const char* raw = nullptr;
     int32_t raw_length = 0;
@@ -401,7 +402,11 @@ tova_pix TCSSParser_ParseStyleAttribute(TCSSParser* parser, TURLString base, TPa
         if (c == ';') {
             TCSSParser_AcceptChar(parser, ';');
         } else if (c == '{') {
-            TCSSParser_ParseDeclarationList(parser, &list);
+            // A block's declarations hold only under its pseudo-classes.
+            const bool apart = out_blocks && parser->fPseudo && out_blocks->fCount < TOVA_CSS_STYLE_BLOCKS;
+            tova_pix block = tova_pix_nil;
+            TCSSParser_ParseDeclarationList(parser, apart ? &block : &list);
+            if (apart && block) out_blocks->fBlocks[out_blocks->fCount++] = TCSSStyleBlock{block, parser->fPseudo};
             parser->fSpecificity = base_specificity;
             parser->fPseudo = 0;
         } else if (c == ':') {
@@ -473,10 +478,13 @@ tova_pix TCSSParser_LookUp(TCSSParser* parser, TPageOutline* tree, TURLString ba
         if (own) TCSSLookUp_MatchEntry(dict, info, &context, &accumulator);
     }
     tova_pix style_list = tova_pix_nil;
+    TCSSStyleBlocks blocks{};
     const uint32_t switches = parser->fOwner ? parser->fOwner->fStyleSwitches : 0;
     if (!(switches & TOVA_CSS_PAGE_IGNORE_STYLE_ATTR)) {
-        style_list = TCSSParser_ParseStyleAttribute(parser, base, tree, element, attributes);
+        style_list = TCSSParser_ParseStyleAttribute(parser, base, tree, element, attributes, &blocks);
         TCSSLookUp_Accumulate(&accumulator, dict, style_list, 0, tree, element);
+        for (int32_t i = 0; i < blocks.fCount; ++i)
+            TCSSLookUp_Accumulate(&accumulator, dict, blocks.fBlocks[i].fList, blocks.fBlocks[i].fPseudo, tree, element);
     }
 
     if (context.fSelectorText) tova_std_vhandle_unlock(dict->fSelectorText);
@@ -502,6 +510,8 @@ tova_pix TCSSParser_LookUp(TCSSParser* parser, TPageOutline* tree, TURLString ba
     }
     Message(dict, "LookUpResult tag = %s pix = %x", info->fToken.fName, result);
     TCSSDict_FreeDeclarations(dict, style_list);
+    for (int32_t i = 0; i < blocks.fCount; ++i)
+        TCSSDict_FreeDeclarations(dict, blocks.fBlocks[i].fList);
     return result;
 }
 

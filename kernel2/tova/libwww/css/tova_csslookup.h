@@ -67,9 +67,23 @@ struct TCSSAccumulator {
 
 tova_pix TCSSParser_LookUp(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
                            tova_pix attributes);
-// The declaration list of the element's style attribute, nil when it has none.
+// The declarations of one pseudo-class block of a style attribute
+// (":hover { ... }") and the mask they hold under.
+struct TCSSStyleBlock {
+    tova_pix fList;
+    uint32_t fPseudo;
+};
+inline constexpr int32_t TOVA_CSS_STYLE_BLOCKS = 8;
+struct TCSSStyleBlocks {
+    int32_t fCount;
+    TCSSStyleBlock fBlocks[TOVA_CSS_STYLE_BLOCKS];
+};
+
+// The declaration list of the element's style attribute, nil when it has
+// none. With `out_blocks` the pseudo-class blocks are kept apart there (all
+// but the first eight); without, they join the list.
 tova_pix TCSSParser_ParseStyleAttribute(TCSSParser* parser, TURLString base, TPageOutline* tree, tova_pix element,
-                                        tova_pix attributes);
+                                        tova_pix attributes, TCSSStyleBlocks* out_blocks = nullptr);
 
 tova_bool TCSSLookUp_HasEntry(TCSSDict* dict, const TElementInfo* element);
 void TCSSLookUp_MatchEntry(TCSSDict* dict, const TElementInfo* element, TCSSMatchContext* context,

@@ -171,11 +171,16 @@ TEST_F(CascadeTest, StyleAttributeSwitchedOff)
 
 TEST_F(CascadeTest, StyleAttributePseudoBlocksAndReferences)
 {
-    Page("", "<p style=\"color: &#x72;ed; :hover { margin-top: 3px } width: 2px\">t</p>");
-    const auto values = Applied(LookUp(fTree->Nth("p")));
-    EXPECT_EQ(values.at(TOVA_STYLE_NAME_COLOR).uObject.fColor, kRed);
-    EXPECT_EQ(values.count(TOVA_STYLE_NAME_MARGIN_TOP), 1u);
-    EXPECT_EQ(values.count(TOVA_STYLE_NAME_WIDTH), 1u);
+    Page("", "<p style=\"color: &#x72;ed; :hover { color: blue; margin-top: 3px } width: 2px\">t</p>");
+    const tova_pix result = LookUp(fTree->Nth("p"));
+    const auto plain = Applied(result);
+    EXPECT_EQ(plain.at(TOVA_STYLE_NAME_COLOR).uObject.fColor, kRed);
+    EXPECT_EQ(plain.count(TOVA_STYLE_NAME_MARGIN_TOP), 0u);
+    EXPECT_EQ(plain.count(TOVA_STYLE_NAME_WIDTH), 1u);
+    const auto hovered = Applied(result, 1u << TOVA_CSS_PSEUDO_HOVER);
+    EXPECT_EQ(hovered.at(TOVA_STYLE_NAME_COLOR).uObject.fColor, kBlue);
+    EXPECT_EQ(hovered.count(TOVA_STYLE_NAME_MARGIN_TOP), 1u);
+    EXPECT_TRUE(TCSSLookUpResult_HasPseudo(&fParser, result, TOVA_CSS_PSEUDO_HOVER));
 }
 
 TEST_F(CascadeTest, AllocationFailuresLeaveNoResultAndNoLeak)
