@@ -361,7 +361,9 @@ uint32_t TCSSDict_SelectorKey(TCSSDict* dict, tova_pix selector, uint32_t* out_s
                 // Read in place: a class name of any length hashes whole.
                 const char* text = static_cast<const char*>(tova_std_vhandle_lock(dict->fSelectorText));
                 if (tova_ss_iequal_ss(text + simple.fFirst.fOffset, int32_t(simple.fFirst.fLength), "class", 5)) {
-                    if (simple.fType == TOVA_CSS_SIMPLE_ATTR) {
+                    // A dash match compares only the value's first part, whose
+                    // hash the element's whole class value does not give.
+                    if (simple.fType == TOVA_CSS_SIMPLE_ATTR || simple.fType == TOVA_CSS_SIMPLE_ATTR_DASH) {
                         filter |= 0x7FFFFFFFu;
                     } else {
                         const uint32_t h = uint32_t(

@@ -88,6 +88,7 @@ const CascadeCase kCases[] = {
     {"ClassPresenceMissing", "[class] { color: red }", "<p>t</p>", "p", 0, kNone},
     {"DashMatchRegion", "[lang|=en] { color: red }", "<p lang=en-US>t</p>", "p", 0, kRed},
     {"DashMatchCase", "[lang|=en] { color: red }", "<p lang=EN>t</p>", "p", 0, kRed},
+    {"DashMatchOfClass", "[class|=en] { color: red }", "<p class=en-US>t</p>", "p", 0, kRed},
     {"DashMatchOtherWord", "[lang|=en] { color: red }", "<p lang=english>t</p>", "p", 0, kNone},
     {"EqualWholeValue", "[title=\"a b\"] { color: red }", "<p title=\"A B\">t</p>", "p", 0, kRed},
     {"FirstChild", "p:first-child { color: red }", "<div>x<p>a</p><p>b</p></div>", "p", 0, kRed},
