@@ -382,7 +382,7 @@ tova_pix TCSSParser_ParseStyleAttribute(TCSSParser* parser, TURLString base, TPa
     const TURLString saved_base = parser->fBase;
     const int32_t saved_charset = parser->fCharSet;
 
-    const uint32_t base_specificity = (uint32_t(TOVA_CSS_ORIGIN_AUTHOR) << 24) | 0x10000u;
+    const uint32_t base_specificity = TCSSSpecificity_Add(TCSSSpecificity_Init(TOVA_CSS_ORIGIN_AUTHOR), 1, 0, 0);
     parser->fTextStart = parser->fText = text;
     parser->fRemain = length;
     parser->fOrigin = TOVA_CSS_ORIGIN_AUTHOR;
@@ -416,7 +416,7 @@ tova_pix TCSSParser_ParseStyleAttribute(TCSSParser* parser, TURLString base, TPa
             if (TCSSParser_LexNameChars(parser, 1, &name, &flags) &&
                 (!(flags & 1) || TCSSParser_UnescapedSpan(parser, &name)))
                 if (const TCSSPseudoKeyword* pseudo = TCSSPseudo_Find(name.fText, name.fLength)) {
-                    parser->fSpecificity += 0x100u;
+                    parser->fSpecificity = TCSSSpecificity_Add(parser->fSpecificity, 0, 1, 0);
                     parser->fPseudo |= 1u << pseudo->fToken.fID;
                 }
         } else {

@@ -320,10 +320,10 @@ tova_bool THTMLPageMaker_BodyColorRules(THTMLPageMaker* maker, TPageOutline* doc
     if (!parser) return tova_true;
     const int32_t color = TCSSTables_Lookup(TOVA_CSS_LEX_PROPERTY, "color", 5)->fID;
     const int32_t background = TCSSTables_Lookup(TOVA_CSS_LEX_PROPERTY, "background-color", 16)->fID;
-    const int32_t s = int32_t(uint32_t(TOVA_CSS_ORIGIN_AUTHOR) << 24);
-    const int32_t s1 = s + 0x100;
+    const uint32_t s = TCSSSpecificity_Init(TOVA_CSS_ORIGIN_AUTHOR);
+    const uint32_t s1 = TCSSSpecificity_Add(s, 0, 1, 0);
     bool ok = true;
-    auto add = [&](int32_t element_id, int32_t pseudo, int32_t property, uint32_t rgb, int32_t specificity) {
+    auto add = [&](int32_t element_id, int32_t pseudo, int32_t property, uint32_t rgb, uint32_t specificity) {
         TStyleTuple value{};
         value.fType = TOVA_STYLE_TUPLE_COLOR;
         value.fEnum = kAnon;
@@ -331,7 +331,8 @@ tova_bool THTMLPageMaker_BodyColorRules(THTMLPageMaker* maker, TPageOutline* doc
         TCSSSimpleSelector simple{};
         simple.fType = TOVA_CSS_SIMPLE_PSEUDO;
         simple.fFirst.fOffset = uint32_t(pseudo);
-        if (!TCSSParser_AddRule(parser, element_id, pseudo >= 0 ? &simple : nullptr, property, &value, specificity))
+        if (!TCSSParser_AddRule(parser, element_id, pseudo >= 0 ? &simple : nullptr, property, &value,
+                               int32_t(specificity)))
             ok = false;
     };
     if (maker->fPresetTextColor != TOVA_STYLE_NO_COLOR)
