@@ -450,6 +450,8 @@ tova_pix TCSSParser_LookUp(TCSSParser* parser, TPageOutline* tree, TURLString ba
                            tova_pix attributes)
 {
     TCSSDict* dict = &parser->fDict;
+    // Only elements have declarations; a text or the root has no result.
+    if (!element || TPageOutline_KindOf(tree, element) != TOVA_OUTLINE_TYPEID_ELEMENT) return tova_pix_nil;
     const TElementInfo* info = TOutlineItem_GetHTMLElementInfo(tree, element);
     TCSSMatchContext context{};
     context.fTree = tree;

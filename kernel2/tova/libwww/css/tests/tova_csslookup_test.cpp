@@ -139,6 +139,8 @@ TEST_F(CascadeTest, EqualDeclarationsShareOneResult)
     EXPECT_NE(LookUp(fTree->Nth("p", 2)), first);
     EXPECT_EQ(LookUp(fTree->Nth("div")), 0u);
     EXPECT_TRUE(Said("LookUpResult tag = div pix = 0"));
+    const tova_pix text = TTree_FirstChild(&fTree->fOutline.fTree, fTree->Nth("p"));
+    EXPECT_EQ(TCSSParser_LookUp(&fParser, &fTree->fOutline, fBase, text, 0), 0u);
 }
 
 TEST_F(CascadeTest, ReaderFiltersByOrigin)
