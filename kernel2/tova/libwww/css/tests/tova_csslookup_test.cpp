@@ -195,6 +195,14 @@ TEST_F(CascadeTest, AllocationFailuresLeaveNoResultAndNoLeak)
     EXPECT_EQ(ColorOf(p), kBlue);
 }
 
+TEST_F(CascadeTest, StyleAttributeUnderAllocationFailures)
+{
+    Page("#x { color: blue }", "<p id=x style=\"color: green; :hover { width: 1px }\">t</p>");
+    const tova_pix p = fTree->Nth("p");
+    Tova2FailEachAllocation([&] { return ColorOf(p) == kGreen; }, [] {});
+    EXPECT_EQ(ColorOf(p), kGreen);
+}
+
 TEST(CSSMatchWordTest, CutsAtTheSeparator)
 {
     struct Case {
