@@ -203,6 +203,39 @@ TEST_F(CascadeTest, StyleAttributeUnderAllocationFailures)
     EXPECT_EQ(ColorOf(p), kGreen);
 }
 
+TEST_F(CascadeTest, EntriesBeyondTheLimitAreDropped)
+{
+    // 32 pseudo-class sets of 9 properties: 288 entries for one element.
+    const char* pseudo[] = {":link", ":visited", ":hover", ":active", ":focus"};
+    std::string sheet;
+    for (int set = 0; set < 32; ++set) {
+        sheet += "p";
+        for (int bit = 0; bit < 5; ++bit)
+            if (set >> bit & 1) sheet += pseudo[bit];
+        sheet += " { color: red; margin: 1px; padding: 2px; width: 3px }";
+    }
+    Page(sheet.c_str(), "<p>t</p>");
+    const tova_pix result = LookUp(fTree->Nth("p"));
+    ASSERT_NE(result, 0u);
+    const auto* r = static_cast<const TCSSLookUpResult*>(TCSSDict_Locate(Dict(), result));
+    EXPECT_EQ(r->fCount, TOVA_CSS_LOOKUP_MAX_ENTRIES);
+    TCSSDict_Unlocate(Dict(), result);
+}
+
+tova_bool NoColour(TCSSDict*, const TCSSDecl* decl, uint32_t, void*, tova_pix)
+{
+    return TCSSProp_Entry(decl->fPropId)->fStyleName != TOVA_STYLE_NAME_COLOR ? tova_true : tova_false;
+}
+
+TEST_F(CascadeTest, MatchFilterLeavesDeclarationsOut)
+{
+    fSettings.fMatchFilterProc = NoColour;
+    Page("p { color: red; width: 2px }", "<p style=\"color: blue\">t</p>");
+    const auto values = Applied(LookUp(fTree->Nth("p")));
+    EXPECT_EQ(values.count(TOVA_STYLE_NAME_COLOR), 0u);
+    EXPECT_EQ(values.count(TOVA_STYLE_NAME_WIDTH), 1u);
+}
+
 TEST(CSSMatchWordTest, CutsAtTheSeparator)
 {
     struct Case {
