@@ -128,6 +128,12 @@ TEST_F(CascadeTest, HoverEntryIsReadOnlyUnderItsMask)
         EXPECT_EQ(Applied(result, 0).count(TOVA_STYLE_NAME_COLOR), 0u);
     }
     EXPECT_FALSE(TCSSLookUpResult_HasPseudo(&fParser, 0, TOVA_CSS_PSEUDO_HOVER));
+    TovaExpectAsserts asserts;
+    TCSSLookUpReader reader;
+    TCSSLookUpReader_Open(&fParser, 0, 0, &reader);
+    EXPECT_TRUE(asserts.Saw("in_pix"));
+    EXPECT_EQ(TCSSLookUpReader_NextValue(&reader, tova_true, -1), nullptr);
+    TCSSLookUpReader_Close(&reader);
 }
 
 TEST_F(CascadeTest, EqualDeclarationsShareOneResult)
