@@ -42,11 +42,11 @@ void Progress(TCSSParser* p, int32_t stage, const void* a, const void* b)
 
 // An attribute of an element by name, ignoring ASCII case, its value read in
 // place (the text buffer is locked by the caller's reader).
-bool FindAttr(TPageOutline* tree, tova_pix element, const char* name, int32_t name_length, const char** out_value,
-              int32_t* out_length)
+bool FindAttrIn(TPageOutline* tree, tova_pix list, const char* name, int32_t name_length, const char** out_value,
+                int32_t* out_length)
 {
     TAttrListReader reader;
-    if (!TAttrListReader_Begin(&reader, tree, TPageOutline_AttrListOf(tree, element))) return false;
+    if (!TAttrListReader_Begin(&reader, tree, list)) return false;
     bool found = false;
     const TAttrName* attr = nullptr;
     const char* value = nullptr;
@@ -66,6 +66,12 @@ bool FindAttr(TPageOutline* tree, tova_pix element, const char* name, int32_t na
     }
     TAttrListReader_End(&reader);
     return found;
+}
+
+bool FindAttr(TPageOutline* tree, tova_pix element, const char* name, int32_t name_length, const char** out_value,
+              int32_t* out_length)
+{
+    return FindAttrIn(tree, TPageOutline_AttrListOf(tree, element), name, name_length, out_value, out_length);
 }
 
 const char* SelectorText(const TCSSMatchContext* context, const TCSSTextRef& ref)
@@ -365,10 +371,10 @@ tova_pix TCSSParser_ParseStyleAttribute(TCSSParser* parser, TURLString base, TPa
                                         tova_pix attributes, TCSSStyleBlocks* out_blocks)
 {
     if (out_blocks) out_blocks->fCount = 0;
-    (void)attributes;
     const char* raw = nullptr;
     int32_t raw_length = 0;
-    if (!FindAttr(tree, element, "style", 5, &raw, &raw_length)) return tova_pix_nil;
+    const tova_pix attrs = attributes ? attributes : TPageOutline_AttrListOf(tree, element);
+    if (!FindAttrIn(tree, attrs, "style", 5, &raw, &raw_length)) return tova_pix_nil;
     char* text = WWWUtil_DecodeAttrCS(raw, raw_length, nullptr, tree->fCharSet, tree->fCharSet, 8);
     if (!text) return tova_pix_nil;
     const int32_t length = int32_t(std::strlen(text));
@@ -466,8 +472,9 @@ tova_pix TCSSParser_LookUp(TCSSParser* parser, TPageOutline* tree, TURLString ba
     TCSSAccumulator accumulator{};
     const bool own = info->fToken.fID != TOVA_CSS_ANY_ELEMENT && TCSSLookUp_HasEntry(dict, info);
     if (own || TCSSLookUp_HasEntry(dict, nullptr)) {
-        if (FindAttr(tree, element, "id", 2, &context.fId, &context.fIdLength)) Strip(&context.fId, &context.fIdLength);
-        if (FindAttr(tree, element, "class", 5, &context.fClass, &context.fClassLength)) {
+        const tova_pix list = attributes ? attributes : TPageOutline_AttrListOf(tree, element);
+        if (FindAttrIn(tree, list, "id", 2, &context.fId, &context.fIdLength)) Strip(&context.fId, &context.fIdLength);
+        if (FindAttrIn(tree, list, "class", 5, &context.fClass, &context.fClassLength)) {
             Strip(&context.fClass, &context.fClassLength);
             context.fClassWords = HasWhite(context.fClass, context.fClassLength) ? tova_true : tova_false;
         }
