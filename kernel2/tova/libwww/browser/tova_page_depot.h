@@ -24,6 +24,7 @@ struct TBrowserProgressInfo;
 struct TContent;
 struct TContentRequest;
 struct TScanChecker;
+struct TCSSParser;
 struct TImageDecoderClass;
 struct TPageDepot;
 
@@ -266,6 +267,7 @@ struct TPageDepot {
     // it until the forms' own records are kept in the depot.
     const TPageForm* fForms;
     int32_t fFormCount;
+    TCSSParser* fCSSParser;  // the page's style sheets, nil until they are read
 };
 
 void TPageDepot_Bind(TPageDepot* depot, TPageDepotClass* cls, TBrowserPane* pane);

@@ -121,15 +121,8 @@ tova_bool ValueEqual(void*, const void* stored, const void* query, uint32_t)
 
 // ---- Lookup results: {count, entries}; each entry's first word is its value handle ----
 
-struct ResultHead {
-    TChainHashEntry fHashNext;
-    int32_t fCount;
-};
-struct ResultEntry {
-    tova_pix fValue;
-    uint32_t fPseudo;
-    uint32_t fKey;
-};
+using ResultHead = TCSSLookUpResult;
+using ResultEntry = TCSSLookUpEntry;
 struct ResultQuery {
     TVarBag* fBag;
     int32_t fCount;
@@ -144,28 +137,32 @@ uint32_t ResultHashOf(const ResultEntry* entries, int32_t count)
 {
     uint32_t h = 0;
     for (int32_t i = 0; i < count; ++i)
-        h = ResultHashStep(h, entries[i].fValue);
+        h = ResultHashStep(h, entries[i].fDecl);
     return h;
 }
 uint32_t ResultEntryHash(void*, const void* key)
 {
     const auto* head = static_cast<const ResultHead*>(key);
-    return ResultHashOf(reinterpret_cast<const ResultEntry*>(head + 1), head->fCount);
+    return ResultHashOf(head->fEntries, head->fCount);
 }
 uint32_t ResultQueryHash(const void* query)
 {
     const auto* q = static_cast<const ResultQuery*>(query);
     return ResultHashOf(q->fEntries, q->fCount);
 }
+// The source order only placed an entry: results that differ in it alone are one.
 tova_bool ResultEqual(void* context, const void* stored, const void* query, uint32_t)
 {
     const auto* q = static_cast<const ResultQuery*>(query);
     TOVA_ASSERT(static_cast<TVarBag*>(context) == q->fBag && "bag == arg->fBag");
     const auto* head = static_cast<const ResultHead*>(stored);
-    return head->fCount == q->fCount &&
-                   std::memcmp(head + 1, q->fEntries, sizeof(ResultEntry) * size_t(q->fCount)) == 0
-               ? tova_true
-               : tova_false;
+    if (head->fCount != q->fCount) return tova_false;
+    for (int32_t i = 0; i < q->fCount; ++i) {
+        const ResultEntry& a = head->fEntries[i];
+        const ResultEntry& b = q->fEntries[i];
+        if (a.fDecl != b.fDecl || a.fPseudo != b.fPseudo || a.fKey != b.fKey) return tova_false;
+    }
+    return tova_true;
 }
 
 void ReleaseHandle(uint32_t handle, uint32_t kind)
@@ -328,6 +325,23 @@ uint32_t TCSSDict_ResultHash(const tova_pix* values, int32_t count)
     return h;
 }
 
+tova_pix TCSSDict_InternResult(TCSSDict* dict, const TCSSLookUpEntry* entries, int32_t count, tova_bool* out_made)
+{
+    *out_made = tova_false;
+    const ResultQuery query{&dict->fBag, count, entries};
+    int32_t bucket = 0;
+    if (const tova_pix found = TChainHash_Find(&dict->fResults, &query, &bucket)) return found;
+    const tova_pix item = TCSSDict_Alloc(dict, TCSSLookUpResult_Size(count));
+    if (!item) return tova_pix_nil;
+    auto* record = static_cast<TCSSLookUpResult*>(TVarBag_Locate(&dict->fBag, item));
+    record->fCount = count;
+    std::memcpy(record->fEntries, entries, sizeof(TCSSLookUpEntry) * size_t(count));
+    TChainHash_LinkAt(&dict->fResults, item, record, bucket);
+    TVarBag_Unlocate(&dict->fBag, item);
+    *out_made = tova_true;
+    return item;
+}
+
 uint32_t TCSSDict_SelectorKey(TCSSDict* dict, tova_pix selector, uint32_t* out_signature)
 {
     TCSSSelector s{};
@@ -347,7 +361,9 @@ uint32_t TCSSDict_SelectorKey(TCSSDict* dict, tova_pix selector, uint32_t* out_s
                 // Read in place: a class name of any length hashes whole.
                 const char* text = static_cast<const char*>(tova_std_vhandle_lock(dict->fSelectorText));
                 if (tova_ss_iequal_ss(text + simple.fFirst.fOffset, int32_t(simple.fFirst.fLength), "class", 5)) {
-                    if (simple.fType == TOVA_CSS_SIMPLE_ATTR) {
+                    // A dash match compares only the value's first part, whose
+                    // hash the element's whole class value does not give.
+                    if (simple.fType == TOVA_CSS_SIMPLE_ATTR || simple.fType == TOVA_CSS_SIMPLE_ATTR_DASH) {
                         filter |= 0x7FFFFFFFu;
                     } else {
                         const uint32_t h = uint32_t(

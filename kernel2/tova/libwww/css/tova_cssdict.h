@@ -3,6 +3,7 @@
 // results, and the strings and URLs the sheets made.
 #pragma once
 
+#include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/css/tova_cssparser.h"
 
 namespace tova2 {
@@ -37,6 +38,9 @@ tova_pix TCSSDict_InternValue(TCSSDict* dict, const TStyleTuple* tuple);
 // The rule entry of a subject, nil when none was filed.
 tova_pix TCSSDict_FindRuleEntry(TCSSDict* dict, int32_t subject_id, uint16_t subject_kind);
 
+// The stored result of equal entries (value handles), a new one when there
+// is none (*out_made set), nil when memory runs out.
+tova_pix TCSSDict_InternResult(TCSSDict* dict, const TCSSLookUpEntry* entries, int32_t count, tova_bool* out_made);
 // The hash of a lookup result's entries (value handles in order).
 uint32_t TCSSDict_ResultHash(const tova_pix* values, int32_t count);
 

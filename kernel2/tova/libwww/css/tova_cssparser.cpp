@@ -24,12 +24,16 @@ void Progress(TCSSParser* p, int32_t stage, const void* a, const void* b)
 
 const TToken* At(int32_t id) { return TCSSAtKeyword_ById(id); }
 
-uint32_t SpecificityAdd(uint32_t specificity, uint32_t ids, uint32_t classes, uint32_t elements)
+}  // namespace
+
+// ---- Specificity --------------------------------------------------------------------------
+
+uint32_t TCSSSpecificity_Init(int32_t origin) { return uint32_t(origin) << 24; }
+
+uint32_t TCSSSpecificity_Add(uint32_t specificity, uint32_t ids, uint32_t classes, uint32_t elements)
 {
     return specificity + ids * 0x10000u + (classes & 0xFFFFFFu) * 0x100u + elements;
 }
-
-}  // namespace
 
 // ---- Settings -----------------------------------------------------------------------------
 
@@ -176,9 +180,9 @@ tova_bool TCSSParser_AddRule(TCSSParser* parser, int32_t element_id, const TCSSS
 {
     uint32_t weight = uint32_t(specificity);
     if (specificity < 0) {
-        weight = uint32_t(parser->fOrigin) << 24;
+        weight = TCSSSpecificity_Init(parser->fOrigin);
         const bool id = simple && simple->fType == TOVA_CSS_SIMPLE_ID;
-        weight = SpecificityAdd(weight, id ? 1 : 0, simple && !id ? 1 : 0, element_id != TOVA_CSS_ANY_ELEMENT ? 1 : 0);
+        weight = TCSSSpecificity_Add(weight, id ? 1 : 0, simple && !id ? 1 : 0, element_id != TOVA_CSS_ANY_ELEMENT ? 1 : 0);
     }
     parser->fSpecificity = weight;
     parser->fPseudo = 0;
@@ -354,7 +358,7 @@ tova_bool TCSSParser_ParsePage(TCSSParser* parser)
 {
     if (!TCSSParser_LexAtKeyword(parser, At(TOVA_CSS_AT_PAGE))) return tova_false;
     TCSSParser_SkipWhite(parser);
-    parser->fSpecificity = uint32_t(parser->fOrigin) << 24;
+    parser->fSpecificity = TCSSSpecificity_Init(parser->fOrigin);
     parser->fPseudo = 0;
     TCSSSpan name{};
     uint32_t flags = 0;
@@ -374,7 +378,7 @@ tova_bool TCSSParser_ParseFontFace(TCSSParser* parser)
 {
     if (!TCSSParser_LexAtKeyword(parser, At(TOVA_CSS_AT_FONT_FACE))) return tova_false;
     TCSSParser_SkipWhite(parser);
-    parser->fSpecificity = uint32_t(parser->fOrigin) << 24;
+    parser->fSpecificity = TCSSSpecificity_Init(parser->fOrigin);
     parser->fPseudo = 0;
     ParseDiscardedBlock(parser);
     return tova_true;
@@ -417,7 +421,7 @@ tova_pix TCSSParser_ParseSelectorList(TCSSParser* parser)
     TCSSDict* dict = &parser->fDict;
     tova_pix list = 0;
     do {
-        parser->fSpecificity = uint32_t(parser->fOrigin) << 24;
+        parser->fSpecificity = TCSSSpecificity_Init(parser->fOrigin);
         parser->fPseudo = 0;
         uint32_t pedigree = 0;
         const tova_pix chain = TCSSParser_ParseSelector(parser, &pedigree);
@@ -672,7 +676,7 @@ tova_pix TCSSParser_ParseSelector(TCSSParser* parser, uint32_t* out_pedigree)
             TCSSParser_ParseError(parser, "Selector", "no selector, no id, no class, no attr");
             return drop();
         }
-        parser->fSpecificity = SpecificityAdd(parser->fSpecificity, ids, classes, named ? 1 : 0);
+        parser->fSpecificity = TCSSSpecificity_Add(parser->fSpecificity, ids, classes, named ? 1 : 0);
         TCSSParser_SkipWhite(parser);
         uint16_t combinator = TOVA_CSS_COMBINATOR_DESCENDANT;
         if (TCSSParser_AcceptChar(parser, '+')) {

@@ -248,6 +248,12 @@ struct TCSSParser {
     uint32_t fPseudo;
 };
 
+// ---- Specificity --------------------------------------------------------------------------
+// Origin in the top byte, then ids, classes and element names; counts are
+// not saturated, so a carry runs into the next field.
+uint32_t TCSSSpecificity_Init(int32_t origin);
+uint32_t TCSSSpecificity_Add(uint32_t specificity, uint32_t ids, uint32_t classes, uint32_t elements);
+
 // ---- Settings -----------------------------------------------------------------------------
 void TCSSParserSettings_Initialize(TCSSParserSettings* settings, uint32_t media_types,
                                    const TToken* (*property_lookup_proc)(TCSSParser*));

@@ -171,6 +171,8 @@ constexpr auto kAttrData = TTokenTable_LayOut<128, true, TToken>(kAttrNames);
 constexpr TTokenTable cTova_HTMLElementInfo = TTokenTable_Of(kElementData);
 constexpr TTokenTable cTova_HTMLAttrInfo = TTokenTable_Of(kAttrData);
 constinit const TElementInfo cTova_UnknownElementInfo = {{">UNKNOWN<", 0, TOVA_TOKEN_CHAIN_END, -1, 9}, 3, 0, 0x113};
+constinit const TElementInfo cTova_RemovedElementInfo = {{">REMOVED<", 0, TOVA_TOKEN_CHAIN_END, 106, 9}, 3, 0, 0x113};
+constinit const TElementInfo cTova_IgnoredElementInfo = {{">IGNORED<", 0, TOVA_TOKEN_CHAIN_END, 107, 9}, 2, 0, 0x113};
 
 const TElementInfo* HTMLElementInfo_Find(const char* name, int32_t length)
 {
@@ -196,7 +198,8 @@ const TElementInfo* TOutlineItem_GetHTMLElementInfo(TPageOutline* outline, tova_
         const auto* first = &kElementData.fEntries[0];
         const auto* found = reinterpret_cast<const TElementInfo*>(entry);
         // A name of another table is looked up by its text.
-        if (found >= first && found < first + TOVA_HTML_ELEMENT_COUNT)
+        if ((found >= first && found < first + TOVA_HTML_ELEMENT_COUNT) || found == &cTova_RemovedElementInfo ||
+            found == &cTova_IgnoredElementInfo)
             info = found;
         else
             info = HTMLElementInfo_Find(entry->fName, entry->fLength);
@@ -223,6 +226,61 @@ tova_pix TPageOutline_AddHTMLElement(TPageOutline* outline, const TElementInfo* 
     if (pix && parent)
         TTree_ChainChildAfter(&outline->fTree, parent, TTree_LastChild(&outline->fTree, parent), pix);
     return pix;
+}
+
+const TToken* TAttrName_AttributeInfo(const TAttrName* name)
+{
+    const TToken* info = nullptr;
+    if (const TToken* entry = TAttrName_Entry(name)) {
+        const TToken* first = &kAttrData.fEntries[0];
+        info = entry >= first && entry < first + TOVA_HTML_ATTR_COUNT ? entry
+                                                                      : HTMLAttributeInfo_Find(entry->fName, entry->fLength);
+    } else {
+        const char* text = nullptr;
+        int32_t length = 0;
+        if (TAttrName_LockText(name, &text, &length)) {
+            info = HTMLAttributeInfo_Find(text, length);
+            TAttrName_UnlockText(name);
+        }
+    }
+    return info ? info : &cTova_UnknownAttrEntry;
+}
+
+tova_bool TAttrList_AppendHTML(tova_pix list, TPageOutline* outline, const TToken* attr, const char* value,
+                               int32_t length)
+{
+    TAttrName name;
+    if (!TAttrName_InitKnown(&name, cTova_LangHTML, attr))
+        return tova_false;
+    const tova_bool ok = TAttrList_SetAt(list, outline, &name, value, length, tova_false, -1);
+    TAttrName_Tidy(&name);
+    return ok;
+}
+
+tova_pix TPageOutline_FindOpenForm(TPageOutline* outline, tova_pix node)
+{
+    if (!node)
+        return tova_pix_nil;
+    // Backwards from the node's start: earlier elements are entered from
+    // their end and left at their start, ancestors only left.
+    TTreeTraverse walk{node, TOVA_UP, 1};
+    for (;;) {
+        tova_pix pix = tova_pix_nil;
+        int32_t direction = 0;
+        TTreeTraverse_Prev(&walk, &outline->fTree, &pix, &direction);
+        if (!pix)
+            return tova_pix_nil;
+        const int32_t kind = TPageOutline_KindOf(outline, pix);
+        if (kind == TOVA_OUTLINE_TYPEID_ROOT)
+            return tova_pix_nil;
+        if (kind != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        const int32_t id = TOutlineItem_GetHTMLElementInfo(outline, pix)->fToken.fID;
+        if (id == TOVA_TOKEN_HTEL_end_form)
+            return tova_pix_nil;
+        if (id == TOVA_TOKEN_HTEL_form && direction == TOVA_UP)
+            return pix;
+    }
 }
 
 }  // namespace tova2

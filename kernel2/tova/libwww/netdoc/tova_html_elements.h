@@ -181,6 +181,9 @@ extern const TTokenTable cTova_HTMLElementInfo;  // 105 entries, 128 buckets
 extern const TTokenTable cTova_HTMLAttrInfo;     // 139 entries, 128 buckets
 // Names outside the tables and items that are no elements.
 extern const TElementInfo cTova_UnknownElementInfo;
+// What the HTML parser gives elements it took out of the tree or ignores.
+extern const TElementInfo cTova_RemovedElementInfo;  // id 106
+extern const TElementInfo cTova_IgnoredElementInfo;  // id 107
 
 // By name ignoring ASCII case, or (nil name) by id; nil when none.
 const TElementInfo* HTMLElementInfo_Find(const char* name, int32_t length);
@@ -189,6 +192,16 @@ const TToken* HTMLAttributeInfo_Find(const char* name, int32_t length);
 // The entry of an element item named in HTML or by text; the unknown entry
 // for anything else. Never nil.
 const TElementInfo* TOutlineItem_GetHTMLElementInfo(TPageOutline* outline, tova_pix item);
+// The attribute entry of a name: its stored entry, the entry of its text, or
+// the unknown attribute entry. Never nil.
+const TToken* TAttrName_AttributeInfo(const TAttrName* name);
+// Appends an attribute named {HTML, entry}; 0 when memory runs out.
+tova_bool TAttrList_AppendHTML(tova_pix list, TPageOutline* outline, const TToken* attr, const char* value,
+                               int32_t length);
+// The form `node` belongs to, walking back in document order: an ancestor
+// form, or an earlier form whose contents were walked; nil when an
+// "_end-form" marker or the root comes first.
+tova_pix TPageOutline_FindOpenForm(TPageOutline* outline, tova_pix node);
 // An element item {HTML, entry} chained last under `parent` (nil: unlinked).
 tova_pix TPageOutline_AddHTMLElement(TPageOutline* outline, const TElementInfo* info, tova_pix parent,
                                      int32_t position);

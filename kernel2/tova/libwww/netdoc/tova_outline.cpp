@@ -580,6 +580,7 @@ tova_pix TPageOutline_MakeElement(TPageOutline* outline, const TAttrName* name, 
     element->fAttrList = attr_list;
     element->fPosition = position;
     element->fEditorElement = tova_pix_nil;
+    element->fStyleResult = tova_pix_nil;
     UnlockItem(outline, pix);
     if (!copied) {
         TTree_Remove(&outline->fTree, pix);

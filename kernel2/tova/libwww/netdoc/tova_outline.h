@@ -98,6 +98,7 @@ struct TOutlineElement {
     tova_pix fAttrList;       // nil without attributes
     int32_t fPosition;        // source position of the start tag, -1 unknown
     tova_pix fEditorElement;  // the element's box, written by the page maker's layout pass
+    tova_pix fStyleResult;    // the cascade's lookup result once asked for, nil before
 };
 struct TOutlineText {
     const TOutlineItemType* fType;

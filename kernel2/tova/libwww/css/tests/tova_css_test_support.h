@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/css/tova_cssdict.h"
 #include "tova/libwww/css/tova_cssparser.h"
+#include "tova/libwww/netdoc/tova_html_elements.h"
 
 namespace tova2::css_test {
 
@@ -71,6 +73,116 @@ protected:
 };
 
 inline std::string Text(const TCSSSpan& span) { return std::string(span.fText, size_t(span.fLength)); }
+
+// A document tree built from tag text: `<name a=v b="v w">`, `</name>` and
+// text between; names outside the tables are kept as text names. Elements
+// are numbered in document order for the tests to pick.
+class TestTree {
+public:
+    TestTree() { EXPECT_TRUE(TPageOutline_Setup(&fOutline, nullptr)); }
+    ~TestTree() { TPageOutline_Teardown(&fOutline); }
+    TestTree(const TestTree&) = delete;
+    TestTree& operator=(const TestTree&) = delete;
+
+    void Build(const std::string& markup)
+    {
+        fRoot = TPageOutline_MakeRoot(&fOutline);
+        ASSERT_NE(fRoot, 0u);
+        std::vector<tova_pix> open{fRoot};
+        size_t i = 0;
+        while (i < markup.size()) {
+            if (markup[i] != '<') {
+                const size_t end = markup.find('<', i);
+                const std::string text = markup.substr(i, end - i);
+                ASSERT_NE(TPageOutline_AddText(&fOutline, open.back(), text.data(), int32_t(text.size()), tova_false,
+                                               tova_false), 0u);
+                i = end == std::string::npos ? markup.size() : end;
+                continue;
+            }
+            const size_t close = markup.find('>', i);
+            std::string tag = markup.substr(i + 1, close - i - 1);
+            i = close + 1;
+            const bool empty = tag.back() == '/';
+            if (empty) tag.pop_back();
+            if (tag[0] == '/') {
+                open.pop_back();
+                continue;
+            }
+            size_t at = tag.find(' ');
+            const tova_pix element = Element(tag.substr(0, at));
+            ASSERT_NE(element, 0u);
+            TTree_ChainChildAfter(&fOutline.fTree, open.back(), TTree_LastChild(&fOutline.fTree, open.back()), element);
+            fElements.push_back(element);
+            while (at != std::string::npos && at < tag.size()) {
+                const size_t start = tag.find_first_not_of(' ', at);
+                if (start == std::string::npos) break;
+                const size_t eq = tag.find('=', start);
+                const std::string name = tag.substr(start, eq - start);
+                std::string value;
+                if (tag[eq + 1] == '"') {
+                    const size_t q = tag.find('"', eq + 2);
+                    value = tag.substr(eq + 2, q - eq - 2);
+                    at = q + 1;
+                } else {
+                    at = tag.find(' ', eq);
+                    value = tag.substr(eq + 1, at == std::string::npos ? std::string::npos : at - eq - 1);
+                }
+                SetAttr(element, name, value);
+            }
+            if (!empty) open.push_back(element);
+        }
+    }
+    tova_pix Element(const std::string& name)
+    {
+        TAttrName n;
+        if (const TElementInfo* info = HTMLElementInfo_Find(name.data(), int32_t(name.size())))
+            EXPECT_TRUE(TAttrName_InitKnown(&n, cTova_LangHTML, &info->fToken));
+        else
+            EXPECT_TRUE(TAttrName_InitText(&n, cTova_LangAnonymous, name.data(), int32_t(name.size())));
+        const tova_pix element = TPageOutline_MakeElement(&fOutline, &n, tova_pix_nil, -1);
+        TAttrName_Tidy(&n);
+        return element;
+    }
+    void SetAttr(tova_pix element, const std::string& name, const std::string& value)
+    {
+        TAttrName n;
+        if (const TToken* entry = HTMLAttributeInfo_Find(name.data(), int32_t(name.size())))
+            EXPECT_TRUE(TAttrName_InitKnown(&n, cTova_LangHTML, entry));
+        else
+            EXPECT_TRUE(TAttrName_InitText(&n, cTova_LangAnonymous, name.data(), int32_t(name.size())));
+        EXPECT_TRUE(TOutlineItem_SetAttr(&fOutline, element, &n, value.data(), int32_t(value.size()), tova_false));
+        TAttrName_Tidy(&n);
+    }
+    // The n-th element named `name` in document order.
+    tova_pix Nth(const std::string& name, int n = 0)
+    {
+        for (tova_pix e : fElements) {
+            const TElementInfo* info = TOutlineItem_GetHTMLElementInfo(&fOutline, e);
+            const bool known = info->fToken.fID >= 0;
+            if ((known && name == info->fToken.fName) || (!known && name == TextName(e)))
+                if (n-- == 0) return e;
+        }
+        ADD_FAILURE() << "no element " << name;
+        return 0;
+    }
+    std::string TextName(tova_pix e)
+    {
+        auto* item = static_cast<TOutlineElement*>(TTree_LockItem(&fOutline.fTree, e));
+        const char* text = nullptr;
+        int32_t length = 0;
+        std::string out;
+        if (TAttrName_LockText(&item->fName, &text, &length)) {
+            out.assign(text, size_t(length));
+            TAttrName_UnlockText(&item->fName);
+        }
+        TTree_UnlockItem(&fOutline.fTree, e);
+        return out;
+    }
+
+    TPageOutline fOutline{};
+    tova_pix fRoot = 0;
+    std::vector<tova_pix> fElements;
+};
 
 }  // namespace tova2::css_test
 
