@@ -251,6 +251,14 @@ TEST_F(ReaderTest, MissingProceduresAndTokensAreErrors)
     fClass.fNoToken = tova_true;
     EXPECT_EQ(Read("ab", tova_true), TOVA_READER_ERROR);
 
+    // A class without a reset leaves the token as TReaderToken_Init made it.
+    TReaderToken token{5, 5, {"x", 1}};
+    TReaderToken_Init(&token);
+    EXPECT_EQ(token.fID, -1);
+    EXPECT_EQ(token.fCharSet, -1);
+    EXPECT_EQ(token.fWhole.s, nullptr);
+    EXPECT_EQ(token.fWhole.len, 0);
+
     TTokenizerClass bare;
     TTokenizerClass_Setup(&bare, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(bare.fSize, 4u);

@@ -14,6 +14,8 @@ namespace {
 
 std::map<const TContentParser*, int32_t> gStepStates;  // what each parser's step answers
 int32_t gWrites = 0;
+int32_t gResets = 0;
+int32_t gStops = 0;
 
 int32_t AnswerStep(TContentParser* parser) { return gStepStates[parser]; }
 int32_t TakeAll(TContentParser*, const char*, int32_t length, int32_t, tova_bool)
@@ -30,10 +32,16 @@ protected:
         TovaTestClock::Set(0);
         TNetDocServices_Reset();
         gStepStates.clear();
-        gWrites = 0;
+        gWrites = gResets = gStops = 0;
         ContentParserClass_Setup(&fClass, 3, 4, cTova_LangHTML, &fRegistry);
         fClass.fStep = AnswerStep;
         fClass.fWrite = TakeAll;
+        fClass.fReset = [](TContentParser*) { ++gResets; };
+        fClass.fStop = [](TContentParser*) { ++gStops; };
+        fClass.fCreateElement = [](TContentParser*, const char*, int32_t length, int32_t, tova_pix* out) {
+            *out = tova_pix(length);
+            return int32_t(TOVA_E_NOMEM);
+        };
         fBinding = {&fClass, nullptr};
         TXXMLSchema_Init(&fRegistry);
         TXXMLSchemaEntry html;
@@ -231,9 +239,16 @@ TEST_F(ContentParserTest, HolderResetKeepsTheFirstDocumentOnItsContent)
 {
     ASSERT_TRUE(TDocHolder_Open(&fHolder, fContent, &fBinding));
     ASSERT_TRUE(TDocHolder_Open(&fHolder, fContent, &fBinding));
+    tova_pix item = tova_pix_nil;
+    EXPECT_EQ(TNetDoc_CreateElement(fHolder.fCurrent, "img", 3, 0, &item), TOVA_E_NOMEM);
+    EXPECT_EQ(item, tova_pix(3));
     TDocHolder_Abort(&fHolder);
     EXPECT_TRUE(fHolder.fCurrent->fFlag & TOVA_NETDOC_FINISHED);
+    EXPECT_EQ(gStops, 2);
+    TDocHolder_Abort(&fHolder);
+    EXPECT_EQ(gStops, 2);  // finished documents are not stopped again
     TDocHolder_Reset(&fHolder);
+    EXPECT_EQ(gResets, 1);  // the later one was closed, not reset
     EXPECT_EQ(fHolder.fCurrent, &fHolder.fFirst);
     EXPECT_EQ(fHolder.fFirst.fNext, nullptr);
     EXPECT_EQ(fSlots[0].fFlag, 0u);

@@ -17,15 +17,18 @@ struct ParserRecord {
     int32_t fEnds = 0, fStops = 0, fResets = 0;
     tova_bool fFailInitialize = tova_false;
     tova_bool fFailStart = tova_false;
+    tova_bool fWriteOnBang = tova_false;  // a '!' makes the running script write "X"
 };
 ParserRecord* gRecord = nullptr;
 
-int32_t RecordWrite(TContentParser*, const char* data, int32_t length, int32_t, tova_bool)
+int32_t RecordWrite(TContentParser* parser, const char* data, int32_t length, int32_t, tova_bool)
 {
     if (gRecord->fFailWrite)
         return -1;
     const int32_t take = gRecord->fChunk > 0 && gRecord->fChunk < length ? gRecord->fChunk : length;
     gRecord->fText.append(data, size_t(take));
+    if (gRecord->fWriteOnBang && data[take - 1] == '!')
+        TNetDoc_Write(parser->fNetDoc, "X", 1, 0, TNetDocServices_Get()->fRunning, tova_handle_nil);
     return take;
 }
 
@@ -141,14 +144,16 @@ protected:
 struct ScriptWrites {
     TNetDoc* fNetDoc;
     const char* fText;
+    int32_t fResult = -1;
 };
 
 // The engine runs the waiting script: it writes, then it is done.
 void RunScriptThatWrites(void* user)
 {
     auto* writes = static_cast<ScriptWrites*>(user);
-    TNetDoc_Write(writes->fNetDoc, writes->fText, int32_t(std::char_traits<char>::length(writes->fText)), 0,
-                  TNetDocServices_Get()->fRunning, tova_handle_nil);
+    writes->fResult = TNetDoc_Write(writes->fNetDoc, writes->fText,
+                                    int32_t(std::char_traits<char>::length(writes->fText)), 0,
+                                    TNetDocServices_Get()->fRunning, tova_handle_nil);
     TNetDoc_ScriptDone(writes->fNetDoc);
 }
 
@@ -167,10 +172,43 @@ TEST_F(NetDocTest, WriteDuringParsingLandsWhereTheScriptStands)
     EXPECT_TRUE(netdoc->fFlag & TOVA_NETDOC_WAIT_SCRIPT);
     EXPECT_EQ(StepUntilSettled(netdoc), 1);
     EXPECT_EQ(fRecord.fText, "<p>a<i>W</i>b</p>");
+    EXPECT_EQ(writes.fResult, 1);
     EXPECT_EQ(services->fReleased, 1);
     // Only the content's own bytes count as the page's source.
     EXPECT_EQ(netdoc->fOutline.fConsumed, 9);
     EXPECT_EQ(services->fLoads, 0);
+}
+
+TEST_F(NetDocTest, ScriptWritingWhileItsTextIsFedLandsWhereItStands)
+{
+    TNetDocServices* services = TNetDocServices_Get();
+    services->fScriptEngine = tova_true;
+    services->fRunLeaves = 7;
+    TNetDoc* netdoc = Open("a|b");
+    int32_t next = 0;
+    TNetDoc_Step(netdoc, &next);
+    ASSERT_TRUE(netdoc->fFlag & TOVA_NETDOC_WAIT_SCRIPT);
+    fRecord.fChunk = 1;
+    fRecord.fWriteOnBang = tova_true;
+    EXPECT_EQ(TNetDoc_Write(netdoc, "c!d", 3, 0, 7, tova_handle_nil), 1);
+    EXPECT_EQ(fRecord.fText, "ac!Xd");
+    EXPECT_EQ(netdoc->fPendingText, tova_vhandle_nil);
+}
+
+TEST_F(NetDocTest, WriteThatTheParserRefusesFails)
+{
+    TNetDocServices* services = TNetDocServices_Get();
+    services->fScriptEngine = tova_true;
+    services->fRunLeaves = 7;
+    TNetDoc* netdoc = Open("a|b");
+    int32_t next = 0;
+    TNetDoc_Step(netdoc, &next);
+    fRecord.fFailWrite = 1;
+    EXPECT_EQ(TNetDoc_Write(netdoc, "W", 1, 0, 7, tova_handle_nil), 0);
+    EXPECT_EQ(netdoc->fPendingText, tova_vhandle_nil);  // dropped
+    // Another script's text is not the waiting script's: it waits for the end.
+    EXPECT_EQ(TNetDoc_Write(netdoc, "V", 1, 0, 8, tova_handle_nil), 1);
+    EXPECT_TRUE(netdoc->fFlag & TOVA_NETDOC_DELAYED_LOAD);
 }
 
 TEST_F(NetDocTest, WritesAfterTheEndMakeOneDocumentASecondLater)
@@ -220,6 +258,8 @@ TEST_F(NetDocTest, CloseLoadsTheWrittenTextAtOnce)
     EXPECT_EQ(netdoc->fLoadMode, 5);
     EXPECT_FALSE(netdoc->fFlag & TOVA_NETDOC_DELAYED_LOAD);
     EXPECT_EQ(netdoc->fPendingText, tova_vhandle_nil);
+    EXPECT_EQ(TNetDoc_FlushWrite(netdoc), 1);  // nothing left to close
+    EXPECT_EQ(services->fLoads, 1);
     TFixedString_Delete(other);
 }
 
@@ -259,18 +299,21 @@ TEST_F(NetDocTest, CloseWriteOfTheRunningScriptWaits)
 
 TEST_F(NetDocTest, PendingTextIsFedOneChunkAStep)
 {
-    TNetDoc* netdoc = Open("");
+    TNetDoc* netdoc = Open("Z");
     fRecord.fChunk = 2;
     netdoc->fPendingText = String_NewCS("abcdef");
     EXPECT_EQ(TNetDoc_FeedPending(netdoc, tova_true), -2);
     EXPECT_EQ(fRecord.fText, "ab");
     int32_t next = 0;
+    // While written text remains the network's bytes wait.
     TNetDoc_Step(netdoc, &next);
     EXPECT_EQ(fRecord.fText, "abcd");
     EXPECT_EQ(TNetDoc_FeedPending(netdoc, tova_false), 0);
     EXPECT_EQ(fRecord.fText, "abcdef");
+    TNetDoc_Step(netdoc, &next);
+    EXPECT_EQ(fRecord.fText, "abcdefZ");
     EXPECT_EQ(netdoc->fPendingText, tova_vhandle_nil);
-    EXPECT_EQ(netdoc->fOutline.fConsumed, 0);
+    EXPECT_EQ(netdoc->fOutline.fConsumed, 1);  // the written text is no source
 
     netdoc->fPendingText = String_NewCS("xyz");
     fRecord.fFailWrite = 1;
@@ -406,6 +449,9 @@ TEST_F(NetDocTest, OpenFailuresLeaveNothingOpen)
     TNetDoc_Setup(&lone, &fPool, nullptr);
     EXPECT_EQ(TNetDoc_Open(&lone, MakeContent("x"), nullptr), 0);
     EXPECT_EQ(TNetDoc_CreateElement(&lone, "img", 3, 0, nullptr), TOVA_E_INVAL);
+    lone.fContent = fContents[0];  // a content without a binding
+    EXPECT_EQ(TNetDoc_CreateElement(&lone, "img", 3, 0, nullptr), TOVA_E_INVAL);
+    lone.fContent = nullptr;
 
     TContent* content = MakeContent("x");
     Tova2FailEachAllocation(
