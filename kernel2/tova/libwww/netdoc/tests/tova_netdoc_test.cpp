@@ -241,6 +241,25 @@ TEST_F(NetDocTest, WritesAfterTheEndMakeOneDocumentASecondLater)
     EXPECT_FALSE(loaded->fDone);  // the load leaves the new content open for writing
 }
 
+TEST_F(NetDocTest, WriteWithoutMemoryKeepsNothing)
+{
+    TNetDoc* netdoc = Open("x");
+    ASSERT_EQ(StepUntilSettled(netdoc), 1);
+    TFixedString url = FixedString_NewCS("http://b.example/");
+    Tova2FailEachAllocation(
+        [&] {
+            const bool written = TNetDoc_Write(netdoc, "more", 4, 0, 0, url) == 1;
+            const bool appended = written && TNetDoc_Write(netdoc, "text", 4, 0, 0, url) == 1;
+            if (netdoc->fPendingText)
+                tova2::tova_std_vhandle_free(netdoc->fPendingText);
+            netdoc->fPendingText = tova_vhandle_nil;
+            netdoc->fFlag &= ~TOVA_NETDOC_DELAYED_LOAD;
+            return appended;
+        },
+        [] {}, [] {});  // the text's spare room given back may fail harmlessly
+    TFixedString_Delete(url);
+}
+
 TEST_F(NetDocTest, CloseLoadsTheWrittenTextAtOnce)
 {
     TNetDoc* netdoc = Open("x");
