@@ -187,21 +187,21 @@ int32_t TNetDoc_Reopen(TNetDoc* netdoc)
         netdoc->fFlag |= TOVA_NETDOC_STATE;
         return 0;
     }
+    netdoc->fFlag &= TOVA_NETDOC_KEPT;
     const TFixedString url = ContentURLString(content);
-    if (!url)
+    if (!url || !TPageOutline_Restart(&netdoc->fOutline)) {
+        // Nothing stays open that a later close, which needs a content, would miss.
+        ReleaseFixed(&netdoc->fBaseURL);
+        TNetDoc_EndScan(netdoc);
+        TContentParser_End(&netdoc->fParser);
+        TPageOutline_Teardown(&netdoc->fOutline);
         return FailOpen(netdoc, url);
+    }
     ReleaseFixed(&netdoc->fBaseURL);
     netdoc->fBaseURL = url;
     if (netdoc->fScan) {
         netdoc->fScanFlag &= ~TOVA_NETDOC_SCAN_CHARSET;
         TScanChecker_SetCharSet(netdoc->fScan, ParserCharSet(netdoc));
-    }
-    netdoc->fFlag &= TOVA_NETDOC_KEPT;
-    if (!TPageOutline_Restart(&netdoc->fOutline)) {
-        ReleaseFixed(&netdoc->fBaseURL);
-        TNetDoc_EndScan(netdoc);
-        TContentParser_End(&netdoc->fParser);
-        return FailOpen(netdoc, tova_handle_nil);
     }
     TContentParser_Reset(&netdoc->fParser);
     return 1;

@@ -257,6 +257,25 @@ TEST_F(ContentParserTest, HolderResetKeepsTheFirstDocumentOnItsContent)
     EXPECT_EQ(fHolder.fFirst.fFlag & TOVA_NETDOC_STATE, 0u);
     ASSERT_TRUE(TDocHolder_Reopen(&fHolder));
     EXPECT_EQ(fHolder.fFirst.fBaseURL, fURL);
+    EXPECT_EQ(gResets, 2);
+}
+
+TEST_F(ContentParserTest, ReopenWithoutMemoryLeavesNothingOpen)
+{
+    Tova2FailEachAllocation(
+        [&] {
+            if (!TDocHolder_Open(&fHolder, fContent, &fBinding))
+                return false;
+            TDocHolder_Reset(&fHolder);
+            const tova_bool reopened = TDocHolder_Reopen(&fHolder);
+            if (reopened)
+                TDocHolder_Close(&fHolder);
+            else
+                fHolder.fCurrent = nullptr;  // the pane drops a document that failed
+            TPageOutline_Teardown(&fHolder.fFirst.fOutline);
+            return reopened != 0;
+        },
+        [&] { EXPECT_EQ(fHolder.fFirst.fContent, nullptr); }, [] {});
 }
 
 // ---- History state objects -------------------------------------------------------------
