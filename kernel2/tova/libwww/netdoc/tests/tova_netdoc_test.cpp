@@ -118,6 +118,19 @@ protected:
         return fHolder.fCurrent;
     }
 
+    // A document stopped at its script, which runs on as `script`.
+    TNetDoc* OpenWaitingForScript(intptr_t script)
+    {
+        TNetDocServices* services = TNetDocServices_Get();
+        services->fScriptEngine = tova_true;
+        services->fRunLeaves = script;
+        TNetDoc* netdoc = Open("a|b");
+        int32_t next = 0;
+        TNetDoc_Step(netdoc, &next);
+        EXPECT_TRUE(netdoc->fFlag & TOVA_NETDOC_WAIT_SCRIPT);
+        return netdoc;
+    }
+
     int32_t StepUntilSettled(TNetDoc* netdoc, int limit = 20)
     {
         int32_t state = 0;
@@ -181,13 +194,7 @@ TEST_F(NetDocTest, WriteDuringParsingLandsWhereTheScriptStands)
 
 TEST_F(NetDocTest, ScriptWritingWhileItsTextIsFedLandsWhereItStands)
 {
-    TNetDocServices* services = TNetDocServices_Get();
-    services->fScriptEngine = tova_true;
-    services->fRunLeaves = 7;
-    TNetDoc* netdoc = Open("a|b");
-    int32_t next = 0;
-    TNetDoc_Step(netdoc, &next);
-    ASSERT_TRUE(netdoc->fFlag & TOVA_NETDOC_WAIT_SCRIPT);
+    TNetDoc* netdoc = OpenWaitingForScript(7);
     fRecord.fChunk = 1;
     fRecord.fWriteOnBang = tova_true;
     EXPECT_EQ(TNetDoc_Write(netdoc, "c!d", 3, 0, 7, tova_handle_nil), 1);
@@ -197,12 +204,7 @@ TEST_F(NetDocTest, ScriptWritingWhileItsTextIsFedLandsWhereItStands)
 
 TEST_F(NetDocTest, WriteThatTheParserRefusesFails)
 {
-    TNetDocServices* services = TNetDocServices_Get();
-    services->fScriptEngine = tova_true;
-    services->fRunLeaves = 7;
-    TNetDoc* netdoc = Open("a|b");
-    int32_t next = 0;
-    TNetDoc_Step(netdoc, &next);
+    TNetDoc* netdoc = OpenWaitingForScript(7);
     fRecord.fFailWrite = 1;
     EXPECT_EQ(TNetDoc_Write(netdoc, "W", 1, 0, 7, tova_handle_nil), 0);
     EXPECT_EQ(netdoc->fPendingText, tova_vhandle_nil);  // dropped
@@ -299,16 +301,11 @@ TEST_F(NetDocTest, WrittenContentTakesTheTextItself)
 
 TEST_F(NetDocTest, CloseWriteOfTheRunningScriptWaits)
 {
-    TNetDocServices* services = TNetDocServices_Get();
-    services->fScriptEngine = tova_true;
-    services->fRunLeaves = 9;
-    TNetDoc* netdoc = Open("a|b");
-    int32_t next = 0;
-    TNetDoc_Step(netdoc, &next);
-    ASSERT_TRUE(netdoc->fFlag & TOVA_NETDOC_WAIT_SCRIPT);
+    TNetDoc* netdoc = OpenWaitingForScript(9);
     EXPECT_EQ(TNetDoc_CloseWrite(netdoc, 9, 3), 1);
     EXPECT_EQ(netdoc->fLoadMode, 0);
     // Scripts off: the text runs nowhere and parsing does not wait.
+    TNetDocServices* services = TNetDocServices_Get();
     services->fScriptEngine = tova_false;
     services->fRunning = 0;
     netdoc->fFlag &= ~TOVA_NETDOC_WAIT_SCRIPT;
