@@ -2,6 +2,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/i18n/tova_charset_transcode.h"
+#include "tova/libtova/reader/tova_reader.h"
 #include "tova/libtova/reader/tova_tokenizer_xxml.h"
 
 namespace tova2 {
@@ -124,17 +125,72 @@ void THTMLTokenizer_Extend(THTMLTokenizer* self, int32_t available, tova_bool wh
     self->fWhole = whole;
 }
 
+namespace {
+
+// The recogniser above as a class of the reader framework, and the sink that
+// hands its tokens to the owner's dispatch.
+struct TFilterTokenizer {
+    TTokenizer fBase;
+    TReaderToken fToken;
+    THTMLTokenizer* fOwner;
+    THTMLToken fFound;
+};
+
+TReaderToken* FilterCurrentToken(TTokenizer* tokenizer) { return &reinterpret_cast<TFilterTokenizer*>(tokenizer)->fToken; }
+
+void FilterReset(TTokenizer* tokenizer, int32_t charset)
+{
+    TReaderToken* token = FilterCurrentToken(tokenizer);
+    TReaderToken_Init(token);
+    token->fCharSet = charset;
+}
+
+int32_t FilterScan(TTokenizer* tokenizer, TReaderInput* input)
+{
+    auto* self = reinterpret_cast<TFilterTokenizer*>(tokenizer);
+    self->fOwner->fPosition = input->fPosition;
+    if (!Read(self->fOwner, &self->fFound))
+        return TOVA_TKNZ_E_TOOSHORT;
+    self->fToken.fID = self->fFound.fType;
+    self->fToken.fWhole = tova_slice{self->fFound.fRaw, self->fFound.fRawLength};
+    return TOVA_TKNZ_OK;
+}
+
+int32_t FilterDispatch(TTokenSink*, TReaderToken*, void* user_data)
+{
+    auto* self = static_cast<TFilterTokenizer*>(user_data);
+    THTMLTokenizer* owner = self->fOwner;
+    owner->fCurrent = self->fFound;
+    // The dispatch peeks at what follows the token.
+    owner->fPosition = int32_t(self->fFound.fRaw + self->fFound.fRawLength - owner->fText);
+    owner->fAttributeCount = -1;
+    if (owner->fDispatch)
+        owner->fDispatch(&owner->fCurrent);
+    return TOVA_SINK_TAKEN;
+}
+
+const TTokenSinkProcs kFilterSinkProcs = {FilterDispatch};
+
+}  // namespace
+
 int32_t THTMLTokenizer_Run(THTMLTokenizer* self, int32_t budget)
 {
-    const uint32_t start = ::tovaGetTickCountPeer();
-    while (Read(self, &self->fCurrent)) {
-        self->fPosition += self->fCurrent.fRawLength;
-        self->fAttributeCount = -1;
-        if (self->fDispatch) self->fDispatch(&self->fCurrent);
-        if (budget >= 0 && ::tovaGetTickCountPeer() - start >= uint32_t(budget) && self->fPosition < self->fLength)
-            return TOVA_HTML_RUN_BUDGET;
-    }
-    return TOVA_HTML_RUN_DONE;
+    TTokenizerClass cls;
+    TTokenizerClass_Setup(&cls, uint32_t(sizeof(TFilterTokenizer)), FilterCurrentToken, FilterScan, FilterReset,
+                          nullptr, nullptr);
+    TFilterTokenizer tokenizer{};
+    TTokenizer_Initialize(&tokenizer.fBase, &cls);
+    tokenizer.fOwner = self;
+    TTokenSink sink{&kFilterSinkProcs};
+    TReader reader;
+    TReader_Initialize(&reader, &tokenizer.fBase, &sink, &tokenizer);
+    TReaderInput input;
+    TReaderInput_Setup(&input, self->fText, self->fLength, -1, self->fWhole);
+    input.fPosition = self->fPosition;
+    TReader_ReadInput(&reader, &input, budget);
+    self->fPosition = input.fPosition;
+    // Stopped with a readable token left: the time ran out.
+    return THTMLTokenizer_NextKind(self) >= 0 ? TOVA_HTML_RUN_BUDGET : TOVA_HTML_RUN_DONE;
 }
 
 int32_t THTMLTokenizer_NextKind(const THTMLTokenizer* self)

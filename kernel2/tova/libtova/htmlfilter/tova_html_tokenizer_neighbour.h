@@ -59,7 +59,7 @@ void THTMLTokenizer_SetInput(THTMLTokenizer* self, const char* text, int32_t ava
 // Makes more of the same text available.
 void THTMLTokenizer_Extend(THTMLTokenizer* self, int32_t available, tova_bool whole);
 // Dispatches tokens until the available text is read or `budget` ms have
-// passed (negative: no limit).
+// passed (negative: no limit), through the reader framework.
 int32_t THTMLTokenizer_Run(THTMLTokenizer* self, int32_t budget);
 // The kind of the next token, -1 when none can be read yet.
 int32_t THTMLTokenizer_NextKind(const THTMLTokenizer* self);

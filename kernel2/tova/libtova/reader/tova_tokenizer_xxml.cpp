@@ -2,6 +2,8 @@
 // front of the input, each answering complete, more data, or error.
 #include "tova/libtova/reader/tova_tokenizer_xxml.h"
 
+#include "tova/libtova/reader/tova_reader.h"
+
 namespace tova2 {
 
 namespace {
@@ -688,16 +690,13 @@ bool PseudoAttribute(const char* s, int32_t n, int32_t* io, const char* word, to
     ++i;
     while (i < n && IsWhite(uint8_t(s[i])))
         ++i;
-    if (i >= n || (s[i] != '"' && s[i] != '\''))
-        return false;
-    const char quote = s[i];
-    const int32_t from = ++i;
-    while (i < n && s[i] != quote)
-        ++i;
     if (i >= n)
         return false;
-    *out = Slice(s, from, i);
-    *io = i + 1;
+    TReaderQuoted quoted{{s + i, n - i}, {nullptr, 0}, {nullptr, 0}};
+    if (!Reader_ScanQuoted(&quoted))
+        return false;
+    *out = quoted.fValue;
+    *io = int32_t(quoted.fRest.s - s);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "tova/libtova/util/tova_www_feed.h"
 
 #include "tova/libtova/token/tova_token_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace tova2 {
 
@@ -61,8 +62,9 @@ void TNetDocPool_Initialize(TNetDocPool* pool, TNetDoc* items, int32_t count, co
     pool->fLoopLimit = loop_limit;
     pool->fReferences[0] = first_reference;
     pool->fReferences[1] = second_reference;
+    // A free document holds nothing: its records open over what they held.
     for (int32_t i = 0; i < count; ++i)
-        items[i].fFlags = 0;
+        tova_mem_fill(&items[i], 0, int32_t(sizeof items[i]));
 }
 
 }  // namespace tova2

@@ -32,6 +32,7 @@ extern const THTMLElementEntry cTova_UnknownElement;
 const TToken* HTMLElement_InfoOfNameKey(const TAttrName* key);
 
 using TNetDocAllocator = void* (*)(int32_t size);
+using TNetDocFree = void (*)(void* record);
 
 // The browser's network documents. The record lives inside the browser's own
 // record and is never stored, so its references stay pointers.
@@ -39,9 +40,10 @@ struct TNetDocPool {
     int32_t fCount;
     TNetDoc* fItems;
     TNetDocAllocator fAllocator;  // nil: the kernel's memory
-    int32_t fReserved;            // not set here
+    TNetDocFree fFree;            // of the allocator's records; nil: the kernel's memory
     const TBrowserLoopLimit* fLoopLimit;
     int32_t fReferences[2];
+    TOutlineItemSizeProc fItemSize;  // outlines' default
 };
 // Records the documents and the browser's values, every document free.
 void TNetDocPool_Initialize(TNetDocPool* pool, TNetDoc* items, int32_t count, const TBrowserLoopLimit* loop_limit,

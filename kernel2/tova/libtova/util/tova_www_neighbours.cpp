@@ -176,37 +176,4 @@ void THTMLParserDestroy(THTMLParser* parser)
     parser->fDestroyed = tova_true;
 }
 
-// ---- Network documents -----------------------------------------------------------------
-
-TNetDoc* TNetDoc_Take(TNetDocPool* pool)
-{
-    TNetDoc* doc = nullptr;
-    for (int32_t i = 0; i < pool->fCount && doc == nullptr; ++i)
-        if ((pool->fItems[i].fFlags & TOVA_NETDOC_IN_USE) == 0)
-            doc = &pool->fItems[i];
-    if (doc) {
-        doc->fFlags = TOVA_NETDOC_IN_USE;
-    } else {
-        doc = static_cast<TNetDoc*>(pool->fAllocator ? pool->fAllocator(TOVA_NETDOC_BYTES)
-                                                     : tova_std_memory_alloc(TOVA_NETDOC_BYTES));
-        if (doc == nullptr)
-            return nullptr;
-        tova_mem_fill(doc, 0, TOVA_NETDOC_BYTES);
-        doc->fFlags = TOVA_NETDOC_IN_USE | TOVA_NETDOC_ALLOCATED;
-    }
-    TBrowserMain_SetLoopLimitTime(&doc->fLoopTime, pool->fLoopLimit);
-    return doc;
-}
-
-void TNetDoc_GiveBack(TNetDocPool* pool, TNetDoc* doc)
-{
-    if (doc->fFlags & TOVA_NETDOC_ALLOCATED) {
-        if (pool->fAllocator == nullptr)
-            tova_std_memory_free(doc);
-        // A document of the pool's own allocator goes back to its owner.
-        return;
-    }
-    doc->fFlags = 0;
-}
-
 }  // namespace tova2

@@ -60,23 +60,7 @@ int32_t THTMLParserFeed(THTMLParser* parser, const char* bytes, int32_t length, 
 void THTMLParserEnd(THTMLParser* parser);
 void THTMLParserDestroy(THTMLParser* parser);
 
-// Network documents, 864 bytes each; the third word is the flag word.
-inline constexpr uint32_t TOVA_NETDOC_IN_USE = 0x4;
-inline constexpr uint32_t TOVA_NETDOC_ALLOCATED = 0x8;
-inline constexpr int32_t TOVA_NETDOC_BYTES = 864;
-struct TNetDoc {
-    int32_t fReserved[2];
-    uint32_t fFlags;
-    int32_t fLoopTime;
-    uint8_t fRest[TOVA_NETDOC_BYTES - 16];
-};
-static_assert(sizeof(TNetDoc) == TOVA_NETDOC_BYTES);
-
-struct TNetDocPool;
-// The lowest-placed free pooled document, else a new one from the pool's
-// allocator (or the kernel's memory) marked in use and allocated; nil when
-// memory runs out. The document takes the pool's loop limit.
-TNetDoc* TNetDoc_Take(TNetDocPool* pool);
-void TNetDoc_GiveBack(TNetDocPool* pool, TNetDoc* doc);
+// Network documents (tova/libwww/netdoc/tova_netdoc.h).
+struct TNetDoc;
 
 }  // namespace tova2

@@ -5,6 +5,7 @@
 
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/reader/tova_reader.h"
 
 namespace tova2 {
 
@@ -303,12 +304,10 @@ bool NextAttribute(const char** io, const char* end, Text* name, Text* value)
         ++p;
     if (p >= end)
         return false;
-    const char quote = *p++;
-    const char* v = p;
-    while (p < end && *p != quote)
-        ++p;
-    *value = {v, int32_t(p - v)};
-    *io = p < end ? p + 1 : p;
+    TReaderQuoted quoted{{p, int32_t(end - p)}, {nullptr, 0}, {nullptr, 0}};
+    Reader_ScanQuoted(&quoted);
+    *value = {quoted.fValue.s, quoted.fValue.len};
+    *io = quoted.fRest.s;
     return true;
 }
 

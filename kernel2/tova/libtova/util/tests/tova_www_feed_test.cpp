@@ -9,6 +9,7 @@
 #include "tova/libtova/util/tests/tova_www_test_text.h"
 #include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libtova/util/tova_content_imageinfo.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace tova2 {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(WWWFeed2Test, PoolGivesItsDocumentsBeforeAllocating)
 {
     TNetDoc items[4];
     for (TNetDoc& doc : items)
-        doc.fFlags = 0xFF;
+        doc.fFlag = 0xFF;
     const TBrowserLoopLimit limit{250};
     TNetDocPool pool{};
     TNetDocPool_Initialize(&pool, items, 4, &limit, 11, 22);
@@ -141,29 +142,29 @@ TEST_F(WWWFeed2Test, PoolGivesItsDocumentsBeforeAllocating)
     EXPECT_EQ(pool.fReferences[0], 11);
     EXPECT_EQ(pool.fReferences[1], 22);
     for (const TNetDoc& doc : items)
-        EXPECT_EQ(doc.fFlags, 0u);
+        EXPECT_EQ(doc.fFlag, 0u);
 
     TNetDoc outside[2];
-    outside[1].fFlags = 0xFF;
+    outside[1].fFlag = 0xFF;
     TNetDocPool small{};
     TNetDocPool_Initialize(&small, outside, 1, &limit, 0, 0);
-    EXPECT_EQ(outside[1].fFlags, 0xFFu);  // only the pool's own documents are marked
+    EXPECT_EQ(outside[1].fFlag, 0xFFu);  // only the pool's own documents are marked
 
     TNetDoc* taken[5];
     for (int32_t i = 0; i < 4; ++i) {
-        taken[i] = TNetDoc_Take(&pool);
+        taken[i] = TNetDoc_Allocate(&pool);
         EXPECT_EQ(taken[i], &items[i]);
-        EXPECT_EQ(taken[i]->fFlags, TOVA_NETDOC_IN_USE);
+        EXPECT_EQ(taken[i]->fFlag, TOVA_NETDOC_USED);
         EXPECT_EQ(taken[i]->fLoopTime, 250);
     }
-    taken[4] = TNetDoc_Take(&pool);
+    taken[4] = TNetDoc_Allocate(&pool);
     ASSERT_NE(taken[4], nullptr);
-    EXPECT_EQ(taken[4]->fFlags, TOVA_NETDOC_IN_USE | TOVA_NETDOC_ALLOCATED);
+    EXPECT_EQ(taken[4]->fFlag, TOVA_NETDOC_USED | TOVA_NETDOC_HEAP);
 
-    TNetDoc_GiveBack(&pool, taken[1]);
-    EXPECT_EQ(items[1].fFlags, 0u);
-    EXPECT_EQ(TNetDoc_Take(&pool), &items[1]);  // the lowest-placed free one
-    TNetDoc_GiveBack(&pool, taken[4]);           // freed: the fixture sees it given back
+    TNetDoc_Release(taken[1]);
+    EXPECT_EQ(items[1].fFlag, 0u);
+    EXPECT_EQ(TNetDoc_Allocate(&pool), &items[1]);  // the lowest-placed free one
+    TNetDoc_Release(taken[4]);           // freed: the fixture sees it given back
 }
 
 }  // namespace

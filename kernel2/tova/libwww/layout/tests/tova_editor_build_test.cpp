@@ -5,6 +5,7 @@
 
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/util/tova_www_neighbours.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 
