@@ -192,16 +192,19 @@ bool FillState(TPageEditor* self, tova_pix in_para, const TEditorParagraphItem& 
         st.fClear = words[kResumeClear];
         run->fRight = words[kResumeRight];
         run->fMinX = words[kResumeMinX];
-        return true;
+    } else {
+        st.fLetterSpacing = block_inline.fLetterSpacing;
+        st.fWordSpacing = block_inline.fWordSpacing;
+        st.fParaWidth = para.fWidth;
+        if (para.fWidth == -1) {
+            st.fParaWidth = block_rec.fContentWidth;
+            st.fAutoWidth = 1;
+        }
     }
-    st.fLetterSpacing = block_inline.fLetterSpacing;
-    st.fWordSpacing = block_inline.fWordSpacing;
-    st.fParaWidth = para.fWidth;
-    if (para.fWidth == -1) {
-        st.fParaWidth = block_rec.fContentWidth;
-        st.fAutoWidth = 1;
-    }
-    if (TPageEditor_LeadingParent(self, in_para) != tova_pix_nil) {
+    // A resumed run that has made no line yet still begins the first line.
+    const bool first_line =
+        !in_resume || para.fLineRoot == tova_pix_nil || TTree_FirstChild(&self->fTree, para.fLineRoot) == tova_pix_nil;
+    if (first_line && TPageEditor_LeadingParent(self, in_para) != tova_pix_nil) {
         int32_t indent = box.fTextIndent;
         if (fit && !in_measure)
             indent = std::max(std::min(indent, st.fParaWidth / 2), int32_t(0));
@@ -359,9 +362,12 @@ int32_t TPageEditor_WrapParagraph(TPageEditor* self, tova_pix in_para_pix, TEdit
     tova_std_vhandle_unlock(self->fDocument->fText);
     if (result == 0)
         return 0;
+    // A paragraph still to be resumed keeps its open width: the resumed lines
+    // are aligned in their own widths as the first ones were.
+    const bool finished = self->fNextPixInParagraph == tova_pix_nil;
     EditItem<TEditorParagraphItem>(self, in_para_pix, [&](TEditorParagraphItem* r) {
         r->fHeight = run.fY;
-        if (r->fWidth < 0)
+        if (r->fWidth < 0 && finished)
             r->fWidth = run.fRight;
     });
     inout_request->fLeft = para.fX + run.fMinX;

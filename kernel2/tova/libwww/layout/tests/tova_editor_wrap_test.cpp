@@ -303,6 +303,8 @@ TEST_F(EditorWrapTest, ABreakRightAfterAWidthBreakMakesNoEmptyLine)
 
 TEST_F(EditorWrapTest, AZeroBudgetMakesOneLinePerCallAndTheSameLines)
 {
+    // A paragraph of no width of its own is centred in its lines' own widths.
+    EditBlockBox([](TEditorBlockBoxStyle* b) { b->fTextAlign = TOVA_STYLE_ENUM_CENTER; });
     Text("aa bb cc dd");
     ASSERT_EQ(Wrap(), 1);
     const std::vector<Line> whole = Lines();
@@ -332,6 +334,22 @@ TEST_F(EditorWrapTest, TheLastLineOfAnOpenParagraphWaitsForItsEnd)
     ASSERT_EQ(Wrap(1000), 1);
     EXPECT_EQ(Lines().size(), 2u);
     EXPECT_EQ(fEditor.fNextPixInParagraph, tova_pix_nil);
+}
+
+TEST_F(EditorWrapTest, AFirstLineResumedLaterKeepsItsIndent)
+{
+    EditBlockBox([](TEditorBlockBoxStyle* b) { b->fTextIndent = 16; });
+    SetWidth(100);
+    Edit<TEditorParagraphItem>(fPara, [](TEditorParagraphItem* r) { r->fParaFlag &= ~TOVA_EDITOR_PARA_CLOSED; });
+    Text("ab cd");
+    ASSERT_EQ(Wrap(1000), 1);
+    ASSERT_TRUE(Lines().empty());
+    Edit<TEditorParagraphItem>(fPara, [](TEditorParagraphItem* r) { r->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
+    ASSERT_EQ(TPageEditor_WrapParagraph(&fEditor, fPara, &fRequest), 1);
+    const std::vector<Line> resumed = Lines();
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{"ab cd", 0, 56}}));
+    EXPECT_EQ(resumed, Lines());
 }
 
 TEST_F(EditorWrapTest, AWordTooWideBesideAFloatMovesBelowIt)
