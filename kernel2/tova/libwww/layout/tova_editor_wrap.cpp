@@ -385,11 +385,19 @@ int32_t TPageEditor_WrapTextFragment(TPageEditor* self, TEditorWrapState* in_sta
     bool full = false;
     while (pos < end && !full) {
         const int32_t remaining = int32_t(end - pos);
-        const int32_t length = CharLength(st, pos, remaining);
-        if (length == 0) {
-            full = true;  // no character of the set: the line ends before it
+        int32_t length = CharLength(st, pos, remaining);
+        if (length == 0 && (st->fPrevClass != TOVA_EDITOR_WRAPCLASS_LINESTART || HasCandidate(st))) {
+            // No character of the set: the line ends right before it.
+            if (st->fWordHead != nullptr)
+                TPageEditor_MeasureWord(self, st, pos);
+            if (!HasCandidate(st) || st->fLineWidth + st->fPendingWidth <= st->fAvailWidth)
+                TPageEditor_SetBreakCandidate(st, OffsetIn(self, st, pos), TOVA_EDITOR_BREAK_BEFORECHAR,
+                                              st->fLineWidth + st->fPendingWidth);
+            full = true;
             break;
         }
+        if (length == 0)
+            length = 1;  // at the line's start: stepped over as one byte, so the wrap moves on
         if (remaining > 1 && length > st->fUnitLimit)
             full = TPageEditor_WrapWideChar(self, st, pos) != 0;
         else if (st->fTextVariant == 2)

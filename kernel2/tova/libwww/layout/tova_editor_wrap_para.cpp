@@ -5,6 +5,7 @@
 // and inline blocks.
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -169,7 +170,7 @@ bool FillState(TPageEditor* self, tova_pix in_para, const TEditorParagraphItem& 
     st.fMeasure = in_measure ? 1 : 0;
     st.fText = static_cast<const char*>(tova_std_vhandle_lock(self->fDocument->fText));
     st.fCharSet = self->fDocument->fCharSet;
-    st.fUnitLimit = st.fCharSet == TOVA_CHARSET_UTF_8 ? 2 : 1;
+    st.fUnitLimit = st.fCharSet == tova2::TOVA_CHARSET_UTF_8 ? 2 : 1;
     st.fFloatBase = run->fFloatBase;
     st.fParagraph = in_para;
     st.fBlockX = x;

@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 
 #include <climits>
 #include <cstring>
@@ -56,7 +57,7 @@ protected:
             r->fWidth = -1;
         });
         fEditor.fDocument = &fDocument;
-        fDocument.fCharSet = TOVA_CHARSET_US_ASCII;
+        fDocument.fCharSet = tova2::TOVA_CHARSET_US_ASCII;
         SetWidth(24);
     }
     void TearDown() override
@@ -218,9 +219,9 @@ TEST_F(EditorWrapTest, TextBreaksWhereTheHandsetBreaksIt)
         uint32_t fWindow;
         int32_t fWhiteSpace;
         std::vector<Line> fLines;
-        int32_t fCharSet = TOVA_CHARSET_US_ASCII;
+        int32_t fCharSet = tova2::TOVA_CHARSET_US_ASCII;
     };
-    const int32_t sjis = TOVA_CHARSET_SHIFT_JIS;
+    const int32_t sjis = tova2::TOVA_CHARSET_SHIFT_JIS;
     const uint32_t fit = TOVA_SETTINGS_FIT;
     const int32_t normal = TOVA_STYLE_ENUM_NORMAL;
     const std::vector<Case> cases = {
@@ -228,10 +229,12 @@ TEST_F(EditorWrapTest, TextBreaksWhereTheHandsetBreaksIt)
         {"at a space", "ab cd", 24, 0, normal, {{"ab", 0, 16}, {"cd", 0, 16}}},
         // Leading spaces and runs of spaces take no room.
         {"collapsed", "  ab   cd", 100, 0, normal, {{"ab   cd", 0, 40}}},
+        {"exactly full", "ab cd", 40, 0, normal, {{"ab cd", 0, 40}}},
         {"long word", "abcdefgh", 24, 0, normal, {{"abcdefgh", 0, 64}}},
         {"long word, emergency", "abcdefgh", 24, fit, normal, {{"abc", 0, 24}, {"def", 0, 24}, {"gh", 0, 16}}},
         {"no word wrap", "abcdef", 24, TOVA_SETTINGS_NO_WRAP, normal, {{"abc", 0, 24}, {"def", 0, 24}}},
         {"pre keeps spaces", "a  b\n cd", 100, 0, TOVA_STYLE_ENUM_PRE, {{"a  b", 0, 32}, {" cd", 0, 24}}},
+        {"pre, fit", "abcdef", 24, fit, TOVA_STYLE_ENUM_PRE, {{"abc", 0, 24}, {"def", 0, 24}}},
         {"nowrap", "ab cd ef", 24, 0, TOVA_STYLE_ENUM_NOWRAP, {{"ab cd ef", 0, 64}}},
         {"nowrap, fit", "ab cd ef", 24, fit, TOVA_STYLE_ENUM_NOWRAP, {{"ab", 0, 16}, {"cd", 0, 16}, {"ef", 0, 16}}},
         // Under the Japanese rules an opening parenthesis goes along with
@@ -240,6 +243,10 @@ TEST_F(EditorWrapTest, TextBreaksWhereTheHandsetBreaksIt)
         {"space after opening", "a ( b", 24, 0, normal, {{"a", 0, 8}, {"( b", 0, 24}}, sjis},
         {"closing", "abc.", 24, TOVA_SETTINGS_NO_WRAP, normal, {{"ab", 0, 16}, {"c.", 0, 16}}, sjis},
         {"closing, latin", "abc.", 24, TOVA_SETTINGS_NO_WRAP, normal, {{"abc", 0, 24}, {".", 0, 8}}},
+        // A three-byte letter of UTF-8 is wide: it stands alone between words.
+        {"utf-8", "ab\xE3\x81\x82" "cd", 40, 0, normal, {{"ab\xE3\x81\x82", 0, 40}, {"cd", 0, 16}},
+         tova2::TOVA_CHARSET_UTF_8},
+        {"utf-8, two bytes", "ab\xC3\xA9" "cd", 40, 0, normal, {{"ab\xC3\xA9" "cd", 0, 48}}, tova2::TOVA_CHARSET_UTF_8},
     };
     for (const Case& c : cases) {
         TPageEditor_UnwrapParagraph(&fEditor, fPara, nullptr);
@@ -258,7 +265,7 @@ TEST_F(EditorWrapTest, TextBreaksWhereTheHandsetBreaksIt)
 
 TEST_F(EditorWrapTest, TheFullStopStaysWithItsKanaUnderTheJapaneseRules)
 {
-    fDocument.fCharSet = TOVA_CHARSET_SHIFT_JIS;
+    fDocument.fCharSet = tova2::TOVA_CHARSET_SHIFT_JIS;
     const std::string a = "\x82\xA0";
     Text(a + a + "\x81\x42");
     SetWidth(32);
@@ -267,6 +274,91 @@ TEST_F(EditorWrapTest, TheFullStopStaysWithItsKanaUnderTheJapaneseRules)
     SetWindow(TOVA_SETTINGS_NO_KINSOKU);
     ASSERT_EQ(Wrap(), 1);
     EXPECT_EQ(Lines(), (std::vector<Line>{{a + a, 0, 32}, {"\x81\x42", 0, 16}}));
+    // A line that ends where a second text begins ends with the first text.
+    TTree_Remove(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, fPara));
+    fText.clear();
+    Text(a);
+    Text(a);
+    SetWidth(16);
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{a, 0, 16}, {a, 0, 16}}));
+}
+
+TEST_F(EditorWrapTest, BytesThatAreNoCharacterEndTheLineButNotTheWrap)
+{
+    // UTF-16LE text cut inside its last character.
+    fDocument.fCharSet = tova2::TOVA_CHARSET_UTF_16LE;
+    Text(std::string("a\0b\0c", 5));
+    SetWidth(100);
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{std::string("a\0b\0", 4), 0, 32}, {"c", 0, 8}}));
+}
+
+TEST_F(EditorWrapTest, TextOfTheThirdVariantTakesNoWidth)
+{
+    Text("abc", tova_pix_nil, 2);
+    Text("de");
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{"de", 0, 16}}));
+    // Each of its characters still has to fit on its own.
+    TTree_Remove(&fEditor.fTree, TTree_LastChild(&fEditor.fTree, fPara));
+    SetWidth(4);
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{"a", 0, 8}, {"b", 0, 8}, {"c", 0, 8}}));
+}
+
+TEST_F(EditorWrapTest, AFloatThatDoesNotFitBesideTheLineStartsTheNext)
+{
+    const tova_pix context = TPageEditor_AppendContext(&fEditor, fContext, 0, 1);
+    const tova_pix base = TPageEditor_AppendFloatBase(&fEditor, context);
+    const tova_pix block = TPageEditor_AppendBlock(&fEditor, base, tova_pix_nil, 0x10);
+    Edit<TEditorBlockItem>(block, [](TEditorBlockItem* r) {
+        r->fWidth = 40;
+        r->fMarginRight = 10;
+        r->fHeight = 20;
+    });
+    SetWidth(100);
+    struct Case {
+        const char* fName;
+        std::string fBefore;
+        std::vector<Line> fLines;
+        int32_t fFloatY;
+    };
+    const std::vector<Case> cases = {
+        {"beside", "aa", {{"aacc", 50, 32}}, 0},
+        {"below", "aaaa bbbb", {{"aaaa bbbb", 0, 72}, {"cc", 50, 16}}, 16},
+    };
+    for (const Case& c : cases) {
+        for (tova_pix p = TTree_FirstChild(&fEditor.fTree, fPara); p; p = TTree_FirstChild(&fEditor.fTree, fPara))
+            TTree_Remove(&fEditor.fTree, p);
+        // The page's float bands start over as one band without floats.
+        const tova_pix root = Read<TEditorFloatBaseItem>(fBase).fFloatRoot;
+        for (tova_pix b = TTree_FirstChild(&fEditor.fTree, root); b; b = TTree_FirstChild(&fEditor.fTree, root))
+            TTree_Remove(&fEditor.fTree, b);
+        TTree_ChainChildBefore(&fEditor.fTree, root, tova_pix_nil, TPageEditor_CreateFloatBandItem(&fEditor));
+        fText.clear();
+        Text(c.fBefore);
+        const tova_pix mark = TPageEditor_AppendFloatMark(&fEditor, fPara, tova_pix_nil, 2);
+        Edit<TEditorFloatMarkItem>(mark, [&](TEditorFloatMarkItem* r) { r->fFloatBase = base; });
+        Text("cc");
+        ASSERT_EQ(Wrap(), 1) << c.fName;
+        EXPECT_EQ(Lines(), c.fLines) << c.fName;
+        EXPECT_EQ(Read<TEditorFloatBaseItem>(base).fY, c.fFloatY) << c.fName;
+        EXPECT_EQ(Read<TEditorFloatMarkItem>(mark).fMarkFlag & 1, 1u) << c.fName;
+    }
+}
+
+TEST_F(EditorWrapTest, APositionedBoxTakesItsStaticPlaceFromTheLine)
+{
+    Text("ab");
+    const tova_pix mark = TPageEditor_AppendAbsoluteMark(&fEditor, fPara, tova_pix_nil);
+    const tova_pix block = TPageEditor_AppendBlock(&fEditor, fBase, tova_pix_nil, 0x10);
+    Edit<TEditorAbsoluteMarkItem>(mark, [&](TEditorAbsoluteMarkItem* r) { r->fBlock = block; });
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Read<TEditorBlockItem>(block).fX, 16);
+    Edit<TEditorBlockItem>(block, [](TEditorBlockItem* r) { r->fX = 99; });
+    ASSERT_EQ(TPageEditor_MeasureParagraph(&fEditor, fPara, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(Read<TEditorBlockItem>(block).fX, 99) << "measuring places nothing";
 }
 
 TEST_F(EditorWrapTest, ABreakRightAfterAWidthBreakMakesNoEmptyLine)
@@ -396,7 +488,7 @@ TEST_F(EditorWrapTest, ImagesGoToTheNextLineOrStayGlued)
         if (!c.fBefore.empty())
             Text(c.fBefore);
         Image(c.fImageWidth);
-        fDocument.fCharSet = TOVA_CHARSET_SHIFT_JIS;  // for the opening parenthesis
+        fDocument.fCharSet = tova2::TOVA_CHARSET_SHIFT_JIS;  // for the opening parenthesis
         ASSERT_EQ(Wrap(), 1) << c.fName;
         EXPECT_EQ(Lines(), c.fLines) << c.fName;
     }
@@ -462,6 +554,19 @@ TEST_F(EditorWrapTest, AParagraphMeasuresItsWidestWordAndLine)
     EditBlockBox([](TEditorBlockBoxStyle* b) { b->fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP; });
     ASSERT_EQ(TPageEditor_MeasureParagraph(&fEditor, fPara, &min, nullptr, nullptr), 1);
     EXPECT_EQ(min, 80);
+}
+
+TEST_F(EditorWrapTest, AnImageAfterAnOpeningMeasuresAsOneUnitWithIt)
+{
+    fDocument.fCharSet = tova2::TOVA_CHARSET_SHIFT_JIS;
+    Text("(");
+    Image(20);
+    Text("z");
+    StoreText();
+    int32_t min = -1, max = -1;
+    ASSERT_EQ(TPageEditor_MeasureParagraph(&fEditor, fPara, &min, &max, nullptr), 1);
+    EXPECT_EQ(min, 28);
+    EXPECT_EQ(max, 36);
 }
 
 TEST_F(EditorWrapTest, VerticalAlignPlacesTheChildLineBox)
