@@ -233,6 +233,9 @@ TEST_F(EditorWrapTest, TextBreaksWhereTheHandsetBreaksIt)
         {"long word", "abcdefgh", 24, 0, normal, {{"abcdefgh", 0, 64}}},
         {"long word, emergency", "abcdefgh", 24, fit, normal, {{"abc", 0, 24}, {"def", 0, 24}, {"gh", 0, 16}}},
         {"no word wrap", "abcdef", 24, TOVA_SETTINGS_NO_WRAP, normal, {{"abc", 0, 24}, {"def", 0, 24}}},
+        // Outside a window that fits pages into the pane a line feed ends its
+        // line where it stands.
+        {"line feed", "ab cdefgh\nx", 40, 0, normal, {{"ab cdefgh", 0, 72}, {"x", 0, 8}}},
         {"pre keeps spaces", "a  b\n cd", 100, 0, TOVA_STYLE_ENUM_PRE, {{"a  b", 0, 32}, {" cd", 0, 24}}},
         {"pre, fit", "abcdef", 24, fit, TOVA_STYLE_ENUM_PRE, {{"abc", 0, 24}, {"def", 0, 24}}},
         {"nowrap", "ab cd ef", 24, 0, TOVA_STYLE_ENUM_NOWRAP, {{"ab cd ef", 0, 64}}},
@@ -368,11 +371,12 @@ TEST_F(EditorWrapTest, ABreakRightAfterAWidthBreakMakesNoEmptyLine)
         std::string fText;
         int32_t fBreaks;
         std::vector<std::string> fLines;
+        int32_t fFragments;  // of the first text: a cut after its last byte leaves no empty one
     };
     const std::vector<Case> cases = {
-        {"ended by width", "abc def", 1, {"abc", "def|", "x"}},
-        {"break swallowed", "abc ", 1, {"abc", "x"}},
-        {"second break kept", "abc ", 2, {"abc", "|", "x"}},
+        {"ended by width", "abc def", 1, {"abc", "def|", "x"}, 2},
+        {"break swallowed", "abc ", 1, {"abc", "x"}, 1},
+        {"second break kept", "abc ", 2, {"abc", "|", "x"}, 1},
     };
     for (const Case& c : cases) {
         for (tova_pix p = TTree_FirstChild(&fEditor.fTree, fPara); p; p = TTree_FirstChild(&fEditor.fTree, fPara))
@@ -387,6 +391,11 @@ TEST_F(EditorWrapTest, ABreakRightAfterAWidthBreakMakesNoEmptyLine)
         for (const Line& l : Lines())
             texts.push_back(l.fText);
         EXPECT_EQ(texts, c.fLines) << c.fName;
+        int32_t fragments = 0;
+        for (tova_pix f = TTree_FirstChild(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, fPara)); f;
+             f = TTree_Next(&fEditor.fTree, f))
+            ++fragments;
+        EXPECT_EQ(fragments, c.fFragments) << c.fName;
         // A wrap from scratch undoes the swallowing.
         ASSERT_EQ(Wrap(), 1);
         EXPECT_EQ(Lines().size(), c.fLines.size()) << c.fName;
@@ -554,6 +563,38 @@ TEST_F(EditorWrapTest, AParagraphMeasuresItsWidestWordAndLine)
     EditBlockBox([](TEditorBlockBoxStyle* b) { b->fWhiteSpace = TOVA_STYLE_ENUM_NOWRAP; });
     ASSERT_EQ(TPageEditor_MeasureParagraph(&fEditor, fPara, &min, nullptr, nullptr), 1);
     EXPECT_EQ(min, 80);
+}
+
+TEST_F(EditorWrapTest, AListMarkerOutsideHangsLeftOfItsLine)
+{
+    struct Case {
+        int32_t fPosition;
+        int32_t fMarkerX;
+        Line fLine;
+        int32_t fLeft;  // the leftmost x the request reports
+        int32_t fMin;   // the measured minimum width
+    };
+    const std::vector<Case> cases = {
+        {TOVA_STYLE_ENUM_OUTSIDE, -24, {"a", 0, 8}, -24, 8},
+        {TOVA_STYLE_ENUM_INSIDE, 0, {"a", 0, 32}, 0, 24},
+    };
+    for (const Case& c : cases) {
+        for (tova_pix p = TTree_FirstChild(&fEditor.fTree, fPara); p; p = TTree_FirstChild(&fEditor.fTree, fPara))
+            TTree_Remove(&fEditor.fTree, p);
+        fText.clear();
+        const tova_pix marker =
+            TPageEditor_AppendSymbolMarker(&fEditor, fPara, tova_pix_nil, fRootInline, 0, c.fPosition, 1);
+        Edit<TEditorSymbolMarkerItem>(marker, [](TEditorSymbolMarkerItem* r) { r->fRect[2] = 20; });
+        Text("a");
+        SetWidth(100);
+        ASSERT_EQ(Wrap(), 1);
+        EXPECT_EQ(Lines(), std::vector<Line>{c.fLine}) << c.fPosition;
+        EXPECT_EQ(Read<TEditorSymbolMarkerItem>(marker).fRect[0], c.fMarkerX) << c.fPosition;
+        EXPECT_EQ(fRequest.fLeft, c.fLeft) << c.fPosition;
+        int32_t min = -1;
+        ASSERT_EQ(TPageEditor_MeasureParagraph(&fEditor, fPara, &min, nullptr, nullptr), 1);
+        EXPECT_EQ(min, c.fMin) << c.fPosition;
+    }
 }
 
 TEST_F(EditorWrapTest, AnImageAfterAnOpeningMeasuresAsOneUnitWithIt)
