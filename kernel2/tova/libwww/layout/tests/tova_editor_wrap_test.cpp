@@ -4,6 +4,7 @@
 // height: 8 pixels in the 16-pixel font used here, 16 for a two-byte letter.
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -141,6 +142,12 @@ protected:
         });
         return TPageEditor_AppendImage(&fEditor, fPara, tova_pix_nil, image_inline, 0);
     }
+    // Moves an item to the paragraph's end.
+    void MoveToEnd(tova_pix pix)
+    {
+        TTree_Unchain(&fEditor.fTree, pix);
+        TTree_ChainChildBefore(&fEditor.fTree, fPara, tova_pix_nil, pix);
+    }
     void StoreText()
     {
         if (fDocument.fText)
@@ -277,6 +284,13 @@ TEST_F(EditorWrapTest, TheFullStopStaysWithItsKanaUnderTheJapaneseRules)
     SetWindow(TOVA_SETTINGS_NO_KINSOKU);
     ASSERT_EQ(Wrap(), 1);
     EXPECT_EQ(Lines(), (std::vector<Line>{{a + a, 0, 32}, {"\x81\x42", 0, 16}}));
+    // A window that fits pages into the pane cuts what the rules keep
+    // together when it does not fit the line.
+    SetWindow(TOVA_SETTINGS_FIT | TOVA_SETTINGS_NO_WRAP);
+    SetWidth(16);
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{a, 0, 16}, {a, 0, 16}, {"\x81\x42", 0, 16}}));
+    SetWindow(0);
     // A line that ends where a second text begins ends with the first text.
     TTree_Remove(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, fPara));
     fText.clear();
@@ -453,6 +467,15 @@ TEST_F(EditorWrapTest, AFirstLineResumedLaterKeepsItsIndent)
     EXPECT_EQ(resumed, Lines());
 }
 
+TEST_F(EditorWrapTest, AWordTooWideBesideARightFloatMovesBelowIt)
+{
+    SetWidth(150);
+    ASSERT_TRUE(TPageEditor_OccupyBands(&fEditor, fBase, 100, 0, 50, 40, 3));
+    Text("abcdefghijklm");
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(TPageEditor_ReadLine(&fEditor, LinePixes().at(0)).fRect[1], 40);
+}
+
 TEST_F(EditorWrapTest, AWordTooWideBesideAFloatMovesBelowIt)
 {
     SetWidth(150);
@@ -506,7 +529,10 @@ TEST_F(EditorWrapTest, ImagesGoToTheNextLineOrStayGlued)
 TEST_F(EditorWrapTest, CentreAndRightShiftTheLine)
 {
     SetFont(fRootInline, 20);  // 10 pixels a byte
-    Text("abcdefghij");
+    SetFont(fInline, 20);
+    const tova_pix open = TPageEditor_AppendOpenInline(&fEditor, fPara, tova_pix_nil, fInline);
+    Text("abcdefghij", fInline);
+    const tova_pix close = TPageEditor_AppendCloseInline(&fEditor, fPara, tova_pix_nil, fInline);
     fParaWidth = 301;
     SetWidth(301);
     for (const auto& [align, x] : std::vector<std::pair<int32_t, int32_t>>{
@@ -514,8 +540,11 @@ TEST_F(EditorWrapTest, CentreAndRightShiftTheLine)
         EditBlockBox([&](TEditorBlockBoxStyle* b) { b->fTextAlign = align; });
         ASSERT_EQ(Wrap(), 1);
         EXPECT_EQ(Lines(), (std::vector<Line>{{"abcdefghij", x, 100}}));
-        const tova_pix frag = TTree_FirstChild(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, fPara));
+        const tova_pix frag = TTree_FirstChild(&fEditor.fTree, TTree_Next(&fEditor.fTree, open));
         EXPECT_EQ(Read<TEditorFragmentItem>(frag).fX, x);
+        // The inline's box runs from its start to its end on the line.
+        EXPECT_EQ(Read<TEditorOpenInlineItem>(open).fBoxEndX, x + 100);
+        EXPECT_EQ(Read<TEditorCloseInlineItem>(close).fBoxStartX, x);
     }
 }
 
@@ -544,6 +573,74 @@ TEST_F(EditorWrapTest, AnInlineOverThreeLinesMarksTheLaterLineStarts)
         marks += TPageEditor_ItemTypeID(&fEditor, p) == TOVA_EDITOR_TYPEID_LINEBGMARK ||
                  TPageEditor_ItemTypeID(&fEditor, p) == TOVA_EDITOR_TYPEID_CLOSEINLINEBGMARK;
     EXPECT_EQ(marks, 2);
+}
+
+TEST_F(EditorWrapTest, LinesStandOnTheBaselineOfTheirTallestBox)
+{
+    // An inline block 30 by 20 whose baseline is its bottom, beside 16-pixel text.
+    const tova_pix mark = TPageEditor_AppendInlineBlockMark(&fEditor, fPara, tova_pix_nil);
+    const tova_pix mark_inline = TPageEditor_NewChildInline(&fEditor, fRootInline, tova_pix_nil);
+    const tova_pix context = TPageEditor_AppendContext(&fEditor, fContext, 0, 1);
+    const tova_pix base = TPageEditor_AppendFloatBase(&fEditor, context);
+    const tova_pix block = TPageEditor_AppendBlock(&fEditor, base, tova_pix_nil, 0xC0);
+    const tova_pix element = TPageEditor_CreateElementItem(&fEditor, tova_pix_nil, tova_pix_nil);
+    Edit<TEditorElementItem>(element, [&](TEditorElementItem* r) { r->fBox = block; });
+    Edit<TEditorInlineItem>(mark_inline, [&](TEditorInlineItem* r) { r->fElement = element; });
+    Edit<TEditorFloatBaseItem>(base, [&](TEditorFloatBaseItem* r) { r->fFloatMark = mark; });
+    Edit<TEditorInlineBlockMarkItem>(mark, [&](TEditorInlineBlockMarkItem* r) {
+        r->fWords[TOVA_EDITOR_MARK_INLINE_WORD] = int32_t(mark_inline);
+        r->fWords[TOVA_EDITOR_MARK_FLOATBASE_WORD] = int32_t(base);
+    });
+    Edit<TEditorBlockItem>(block, [](TEditorBlockItem* r) {
+        r->fWidth = 30;
+        r->fHeight = 20;
+    });
+    EditInlineStyle(mark_inline, [](TEditorInlineStyle* s) { s->fVerticalAlignEnum = TOVA_STYLE_ENUM_BASELINE; });
+    Text("ab");
+    MoveToEnd(mark);
+    Text("c");
+    SetWidth(100);
+    ASSERT_EQ(Wrap(), 1);
+    // The text's line box (12 up, 4 down) sits 8 below the block's top.
+    EXPECT_EQ(Lines(), (std::vector<Line>{{"abc", 0, 54}}));
+    const TEditorLine line = TPageEditor_ReadLine(&fEditor, LinePixes().at(0));
+    EXPECT_EQ(line.fRect[3], 24);
+    const auto placed = Read<TEditorBlockItem>(block);
+    EXPECT_EQ(placed.fX, 16);
+    EXPECT_EQ(placed.fY, 0);
+    const tova_pix frag = TTree_FirstChild(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, fPara));
+    EXPECT_EQ(Read<TEditorFragmentItem>(frag).fY, 8);
+}
+
+TEST_F(EditorWrapTest, LineHeightSplitsItsLeadingAboveAndBelow)
+{
+    EditInlineStyle(fRootInline, [](TEditorInlineStyle* s) { s->fLineHeight = 24; });
+    Text("ab cd");
+    ASSERT_EQ(Wrap(), 1);
+    const std::vector<tova_pix> lines = LinePixes();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(TPageEditor_ReadLine(&fEditor, lines[1]).fRect[1], 24);
+    const tova_pix second = TTree_LastChild(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, fPara));
+    EXPECT_EQ(Read<TEditorFragmentItem>(second).fY, 28);
+    EXPECT_EQ(Read<TEditorParagraphItem>(fPara).fHeight, 48);
+}
+
+TEST_F(EditorWrapTest, AnInlineEdgeTakesRoomAndRaisesTheLine)
+{
+    SetFont(fInline, 30);
+    EditInlineStyle(fInline, [](TEditorInlineStyle* s) {
+        s->fPadding[TOVA_STYLE_LEFT] = 4;
+        s->fPadding[TOVA_STYLE_TOP] = 3;
+        s->fBorderWidth[TOVA_STYLE_TOP] = 1;
+    });
+    TPageEditor_AppendOpenInline(&fEditor, fPara, tova_pix_nil, fInline);
+    TPageEditor_AppendCloseInline(&fEditor, fPara, tova_pix_nil, fInline);
+    Text("ab");
+    SetWidth(100);
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{"ab", 0, 20}}));
+    EXPECT_EQ(TPageEditor_ReadLine(&fEditor, LinePixes().at(0)).fRect[3], 30);
+    EXPECT_EQ(fRequest.fOverflowTop, 4);
 }
 
 TEST_F(EditorWrapTest, AParagraphMeasuresItsWidestWordAndLine)
