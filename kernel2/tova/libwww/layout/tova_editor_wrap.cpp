@@ -8,7 +8,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
-#include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_wrap_private.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,12 +17,6 @@
 namespace tova2 {
 
 namespace {
-
-// What IMAGE, INPUT, EMBED and IFRAME begin with.
-struct TReplacedItem {
-    TEditorItemHeader fHeader;
-    TEditorReplacedWords fReplaced;
-};
 
 constexpr int32_t kSideLeft = 2;
 
@@ -36,14 +30,6 @@ bool MayBreak(const TEditorWrapState* st) { return st->fNoWrap == 0; }
 uint32_t TypeOf(const void* in_record)
 {
     return TEditorItem_TypeRecord(static_cast<const TEditorItemHeader*>(in_record)->fType)->fID;
-}
-
-TEditorInlineStyle InlineStyle(TPageEditor* self, tova_pix in_inline)
-{
-    TEditorInlineStyle style;
-    const tova_pix ref = in_inline != tova_pix_nil ? ReadItem<TEditorInlineItem>(self, in_inline).fStyle : tova_pix_nil;
-    TPageEditor_CopyStyleEx(self, ref, &style, TOVA_EDITOR_STYLEEX_INLINE);
-    return style;
 }
 
 int32_t Edge(const TEditorInlineStyle& style, int32_t side)
@@ -153,6 +139,20 @@ bool HasCandidate(const TEditorWrapState* st) { return st->fPrevBreakablePix != 
 
 bool HasPrevSibling(TPageEditor* self, tova_pix in_pix) { return TTree_Prev(&self->fTree, in_pix) != tova_pix_nil; }
 
+// The line is full because of its width.
+int32_t Wrapped(TEditorWrapState* st)
+{
+    st->fWrapped = 1;
+    return 1;
+}
+
+// The line ends before the item looked at, `in_width` wide.
+int32_t EndBeforeItem(TEditorWrapState* st, int32_t in_width)
+{
+    TPageEditor_SetBreakCandidate(st, 0, TOVA_EDITOR_BREAK_BEFOREITEM, in_width);
+    return Wrapped(st);
+}
+
 // Objects, inline blocks and non-zero inline edges of width W; `place`
 // stores the unit's x; the class it leaves behind is `in_class_after`.
 template <typename Place>
@@ -163,15 +163,10 @@ int32_t WrapBox(TPageEditor* self, TEditorWrapState* st, int32_t in_width, int32
         st->fMinWidth = std::max(st->fMinWidth, st->fPendingWidth);
     if (MayBreak(st)) {
         if (a > st->fAvailWidth) {
-            if (HasCandidate(st)) {
-                st->fWrapped = 1;
-                return 1;
-            }
-            if (HasPrevSibling(self, st->fItem)) {
-                TPageEditor_SetBreakCandidate(st, 0, TOVA_EDITOR_BREAK_BEFOREITEM, a);
-                st->fWrapped = 1;
-                return 1;
-            }
+            if (HasCandidate(st))
+                return Wrapped(st);
+            if (HasPrevSibling(self, st->fItem))
+                return EndBeforeItem(st, a);
         } else if (a + in_width > st->fAvailWidth) {
             const int32_t prev = st->fPrevClass;
             if (prev == TOVA_EDITOR_WRAPCLASS_LINESTART || prev == TOVA_EDITOR_WRAPCLASS_OPENING ||
@@ -182,14 +177,10 @@ int32_t WrapBox(TPageEditor* self, TEditorWrapState* st, int32_t in_width, int32
                     TPageEditor_SetBreakCandidate(st, 0, TOVA_EDITOR_BREAK_AFTERITEM, a + in_width);
                     place(a);
                 }
-                st->fWrapped = 1;
-                return 1;
+                return Wrapped(st);
             }
-            if (HasPrevSibling(self, st->fItem)) {
-                TPageEditor_SetBreakCandidate(st, 0, TOVA_EDITOR_BREAK_BEFOREITEM, a);
-                st->fWrapped = 1;
-                return 1;
-            }
+            if (HasPrevSibling(self, st->fItem))
+                return EndBeforeItem(st, a);
         }
     }
     place(a);
@@ -248,7 +239,7 @@ void PrepareInlineBlock(TPageEditor* self, TEditorWrapState* st)
     const tova_pix inline_pix = tova_pix(mark.fWords[TOVA_EDITOR_MARK_INLINE_WORD]);
     if (st->fMeasure == 0 && inline_pix != tova_pix_nil)
         TPageEditor_LayoutInlineBlock(self, ReadItem<TEditorInlineItem>(self, inline_pix).fElement);
-    const TEditorInlineStyle style = InlineStyle(self, inline_pix);
+    const TEditorInlineStyle style = WrapInlineStyle(self, inline_pix);
     EditItem<TEditorInlineBlockMarkItem>(self, st->fItem, [&](TEditorInlineBlockMarkItem* r) {
         r->fWords[TOVA_EDITOR_MARK_WIDTH_WORD] =
             st->fMeasure != 0 ? r->fWords[TOVA_EDITOR_MARK_MEASURED_WIDTH_WORD] : std::max(style.fWidth, 0);
@@ -263,9 +254,9 @@ void PrepareInlineEdge(TPageEditor* self, TEditorWrapState* st, uint32_t in_type
                                      : ReadItem<TEditorCloseInlineItem>(self, st->fItem).fInline;
     if (open && inline_pix != tova_pix_nil)
         TPageEditor_LayoutInlineBox(self, inline_pix);
-    const TEditorInlineStyle style = InlineStyle(self, inline_pix);
+    const TEditorInlineStyle style = WrapInlineStyle(self, inline_pix);
     const tova_pix spacing_pix = open || inline_pix == tova_pix_nil ? inline_pix : TTree_Parent(&self->fTree, inline_pix);
-    const TEditorInlineStyle spacing = open ? style : InlineStyle(self, spacing_pix);
+    const TEditorInlineStyle spacing = open ? style : WrapInlineStyle(self, spacing_pix);
     st->fLetterSpacing = spacing.fLetterSpacing;
     st->fWordSpacing = spacing.fWordSpacing;
     const int32_t edge = Edge(style, open ? TOVA_STYLE_LEFT : TOVA_STYLE_RIGHT);
@@ -365,7 +356,7 @@ int32_t TPageEditor_WrapTextFragment(TPageEditor* self, TEditorWrapState* in_sta
         st->fTextVariant = int32_t(TEditorItem_TypeRecord(record.fHeader.fType)->fVariantFlag);
         if (record.fInline != st->fCurInline) {
             st->fCurInline = record.fInline;
-            const TEditorInlineStyle style = InlineStyle(self, record.fInline);
+            const TEditorInlineStyle style = WrapInlineStyle(self, record.fInline);
             st->fFont = style.fFontHandle;
             st->fFontRec = TPageFontItem{};
             TPageDepot_FontItem(self->fPageDepot, st->fFont, &st->fFontRec);
@@ -424,8 +415,7 @@ int32_t TPageEditor_WrapTextFragment(TPageEditor* self, TEditorWrapState* in_sta
     }
     const int32_t width = st->fLineWidth - x;
     EditItem<TEditorFragmentItem>(self, st->fItem, [&](TEditorFragmentItem* r) { r->fWidth = width; });
-    st->fWrapped = 1;
-    return 1;
+    return Wrapped(st);
 }
 
 void TPageEditor_SetBreakCandidate(TEditorWrapState* in_state, int32_t offset, int32_t kind, int32_t width)
@@ -570,9 +560,9 @@ int32_t TPageEditor_WrapObject(TPageEditor* self, TEditorWrapState* in_state)
                                                  [&](TEditorInlineBlockMarkItem* r) { r->fWords[TOVA_EDITOR_MARK_X_WORD] = x; });
         });
     }
-    const int32_t width = ReadItem<TReplacedItem>(self, st->fItem).fReplaced.fRect[2];
+    const int32_t width = ReadItem<TEditorReplacedItem>(self, st->fItem).fReplaced.fRect[2];
     return WrapBox(self, st, width, TOVA_EDITOR_WRAPCLASS_OBJECT, [&](int32_t x) {
-        EditItem<TReplacedItem>(self, st->fItem, [&](TReplacedItem* r) { r->fReplaced.fRect[0] = x; });
+        EditItem<TEditorReplacedItem>(self, st->fItem, [&](TEditorReplacedItem* r) { r->fReplaced.fRect[0] = x; });
     });
 }
 
@@ -624,16 +614,12 @@ int32_t TPageEditor_WrapFloatMark(TPageEditor* self, TEditorWrapState* in_state)
     if (MayBreak(st) && rect[1] == st->fPageY && st->fItem != st->fStartItem) {
         const bool prev = HasPrevSibling(self, st->fItem);
         if (used > st->fAvailWidth) {
-            if (HasCandidate(st) || prev) {
-                if (!HasCandidate(st))
-                    TPageEditor_SetBreakCandidate(st, 0, TOVA_EDITOR_BREAK_BEFOREITEM, used);
-                st->fWrapped = 1;
-                return 1;
-            }
+            if (HasCandidate(st))
+                return Wrapped(st);
+            if (prev)
+                return EndBeforeItem(st, used);
         } else if (used > st->fAvailWidth - rect[2] && prev) {
-            TPageEditor_SetBreakCandidate(st, 0, TOVA_EDITOR_BREAK_BEFOREITEM, used);
-            st->fWrapped = 1;
-            return 1;
+            return EndBeforeItem(st, used);
         }
     }
     EditItem<TEditorFloatBaseItem>(self, mark.fFloatBase, [&](TEditorFloatBaseItem* r) {
@@ -714,10 +700,8 @@ int32_t TPageEditor_WrapParagraphEnd(TPageEditor* self, TEditorWrapState* in_sta
     TEditorWrapState* st = in_state;
     if (st->fMeasure != 0)
         st->fMinWidth = std::max(st->fMinWidth, st->fPendingWidth);
-    if (MayBreak(st) && st->fLineWidth + st->fPendingWidth > st->fAvailWidth && HasCandidate(st)) {
-        st->fWrapped = 1;
-        return 1;
-    }
+    if (MayBreak(st) && st->fLineWidth + st->fPendingWidth > st->fAvailWidth && HasCandidate(st))
+        return Wrapped(st);
     st->fLineWidth += st->fPendingWidth;
     st->fPendingWidth = 0;
     tova_pix last = TTree_LastChild(&self->fTree, st->fParagraph);
@@ -736,7 +720,7 @@ int32_t TPageEditor_WrapParagraphEnd(TPageEditor* self, TEditorWrapState* in_sta
 
 void TPageEditor_UnplaceObject(TPageEditor* self, TEditorWrapState* in_state)
 {
-    EditItem<TReplacedItem>(self, in_state->fItem, [](TReplacedItem* r) { r->fReplaced.fRect[1] = INT_MIN; });
+    EditItem<TEditorReplacedItem>(self, in_state->fItem, [](TEditorReplacedItem* r) { r->fReplaced.fRect[1] = INT_MIN; });
 }
 
 // ---- Cutting and stepping ------------------------------------------------------------------

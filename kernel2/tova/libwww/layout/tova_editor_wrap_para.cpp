@@ -10,7 +10,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
-#include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_wrap_private.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,11 +18,6 @@
 namespace tova2 {
 
 namespace {
-
-struct TReplacedItem {
-    TEditorItemHeader fHeader;
-    TEditorReplacedWords fReplaced;
-};
 
 // The resume words of the editor.
 enum : int32_t {
@@ -41,14 +36,6 @@ constexpr uint32_t kPrefNoNegativeLeading = 0x10;
 bool WindowFlag(const TPageEditor* self, uint32_t flag)
 {
     return self->fPane != nullptr && (self->fPane->fSettings.fFlagA & flag) != 0;
-}
-
-TEditorInlineStyle InlineStyle(TPageEditor* self, tova_pix in_inline)
-{
-    TEditorInlineStyle style;
-    const tova_pix ref = in_inline != tova_pix_nil ? ReadItem<TEditorInlineItem>(self, in_inline).fStyle : tova_pix_nil;
-    TPageEditor_CopyStyleEx(self, ref, &style, TOVA_EDITOR_STYLEEX_INLINE);
-    return style;
 }
 
 bool IsReplaced(uint32_t type)
@@ -74,7 +61,7 @@ tova_pix ItemInline(TPageEditor* self, tova_pix in_pix, uint32_t type)
     if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
         return ReadItem<TEditorTextItem>(self, TTree_Parent(&self->fTree, in_pix)).fInline;
     if (IsReplaced(type))
-        return ReadItem<TReplacedItem>(self, in_pix).fReplaced.fInline;
+        return ReadItem<TEditorReplacedItem>(self, in_pix).fReplaced.fInline;
     switch (type) {
     case TOVA_EDITOR_TYPEID_INLINEBLOCKMARK:
         return tova_pix(ReadItem<TEditorInlineBlockMarkItem>(self, in_pix).fWords[TOVA_EDITOR_MARK_INLINE_WORD]);
@@ -113,7 +100,7 @@ void InsertAtLineStart(TPageEditor* self, const TEditorLine* in_line, tova_pix i
 // The edges of an inline's box that count for overflow and backgrounds.
 bool PaintsBox(TPageEditor* self, tova_pix in_inline)
 {
-    const TEditorInlineStyle style = InlineStyle(self, in_inline);
+    const TEditorInlineStyle style = WrapInlineStyle(self, in_inline);
     if (style.fBorderWidth[TOVA_STYLE_TOP] != 0 || style.fBorderWidth[TOVA_STYLE_BOTTOM] != 0)
         return true;
     TEditorInlineBoxStyle box;
@@ -164,7 +151,7 @@ bool FillState(TPageEditor* self, tova_pix in_para, const TEditorParagraphItem& 
     const TEditorBlockItem block_rec = ReadItem<TEditorBlockItem>(self, block);
     TEditorBlockBoxStyle box;
     TPageEditor_CopyStyleEx(self, block_rec.fBoxStyle, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-    const TEditorInlineStyle block_inline = InlineStyle(self, block_rec.fInline);
+    const TEditorInlineStyle block_inline = WrapInlineStyle(self, block_rec.fInline);
     const bool fit = WindowFlag(self, TOVA_SETTINGS_FIT);
 
     st.fMeasure = in_measure ? 1 : 0;
@@ -528,7 +515,7 @@ tova_pix TPageEditor_MarkInlineOnLine(TPageEditor* self, const TEditorLine* in_l
         if (p == in_line->fLastItem)
             break;
     }
-    const TEditorInlineStyle style = InlineStyle(self, in_inline);
+    const TEditorInlineStyle style = WrapInlineStyle(self, in_inline);
     int32_t box_end = in_line->fRect[2];
     if (close != tova_pix_nil) {
         *inout_scan = close;
@@ -566,7 +553,7 @@ void TPageEditor_BindLineMarks(TPageEditor* self, const TEditorLine* in_line, to
 void TPageEditor_LineBoxExtent(TPageEditor* self, tova_pix in_inline, int32_t* inout_top, int32_t* inout_bottom,
                                int32_t* inout_tall)
 {
-    const TEditorInlineStyle s = InlineStyle(self, in_inline);
+    const TEditorInlineStyle s = WrapInlineStyle(self, in_inline);
     int32_t e = 0, f = 0;
     HalfLeadings(self, s, &e, &f);
     const int32_t extent = e + f + s.fAscent + s.fDescent;
@@ -632,7 +619,7 @@ void TPageEditor_AlignLineVertically(TPageEditor* self, TEditorLine* inout_line)
         const tova_pix in = ItemInline(self, p, type);
         if (in == tova_pix_nil || type == TOVA_EDITOR_TYPEID_LINEBREAK || type == TOVA_EDITOR_TYPEID_CLOSEINLINEBGMARK)
             return true;
-        const TEditorInlineStyle s = InlineStyle(self, in);
+        const TEditorInlineStyle s = WrapInlineStyle(self, in);
         const int32_t align = s.fVerticalAlignEnum;
         const int32_t half = (s.fLineHeight - s.fDescent - s.fAscent) / 2;
         // The top of the font box of the inline on this line.
@@ -645,7 +632,7 @@ void TPageEditor_AlignLineVertically(TPageEditor* self, TEditorLine* inout_line)
                               : align == TOVA_STYLE_ENUM_TOP  ? line_top
                                                               : s.fBaseline + line_top - top;
             if (IsReplaced(type))
-                EditItem<TReplacedItem>(self, p, [&](TReplacedItem* r) { r->fReplaced.fRect[1] = y; });
+                EditItem<TEditorReplacedItem>(self, p, [&](TEditorReplacedItem* r) { r->fReplaced.fRect[1] = y; });
             else
                 EditItem<TEditorInlineBlockMarkItem>(self, p, [&](TEditorInlineBlockMarkItem* r) {
                     r->fWords[TOVA_EDITOR_MARK_Y_WORD] = y;
@@ -683,7 +670,7 @@ void TPageEditor_AlignLineHorizontally(TPageEditor* self, TEditorLine* inout_lin
         if (type == TOVA_EDITOR_TYPEID_TEXTFRAGMENT) {
             EditItem<TEditorFragmentItem>(self, p, [&](TEditorFragmentItem* r) { x = r->fX += dx; });
         } else if (IsReplaced(type)) {
-            EditItem<TReplacedItem>(self, p, [&](TReplacedItem* r) { x = r->fReplaced.fRect[0] += dx; });
+            EditItem<TEditorReplacedItem>(self, p, [&](TEditorReplacedItem* r) { x = r->fReplaced.fRect[0] += dx; });
         } else if (IsMarker(type)) {
             EditItem<TEditorSymbolMarkerItem>(self, p, [&](TEditorSymbolMarkerItem* r) { x = r->fRect[0] += dx; });
         } else if (type == TOVA_EDITOR_TYPEID_OPENINLINE) {
@@ -783,7 +770,7 @@ int32_t TPageEditor_MeasureParagraph(TPageEditor* self, tova_pix in_para_pix, in
 void TPageEditor_ComputeVerticalOffset(TPageEditor* self, TEditorInlineStyle* inout_inline_style,
                                        tova_pix in_parent_inline)
 {
-    const TEditorInlineStyle p = InlineStyle(self, in_parent_inline);
+    const TEditorInlineStyle p = WrapInlineStyle(self, in_parent_inline);
     TEditorInlineStyle& c = *inout_inline_style;
     const int32_t g = (p.fLineHeight - p.fDescent - p.fAscent) / 2;
     const int32_t k = (c.fLineHeight - c.fDescent - c.fAscent) / 2;
@@ -821,7 +808,7 @@ int32_t TPageEditor_LayoutInlineBlock(TPageEditor* self, tova_pix in_element)
     if (inline_pix == tova_pix_nil)
         return 1;
     const TEditorBlockItem b = ReadItem<TEditorBlockItem>(self, block);
-    TEditorInlineStyle style = InlineStyle(self, inline_pix);
+    TEditorInlineStyle style = WrapInlineStyle(self, inline_pix);
     style.fWidth = b.fMarginLeft + b.fWidth + b.fMarginRight;
     style.fHeight = b.fMarginTop + b.fHeight + b.fMarginBottom;
     style.fLineHeight = style.fAscent = style.fHeight;  // its baseline is its bottom
