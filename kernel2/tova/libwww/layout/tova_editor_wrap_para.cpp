@@ -252,8 +252,11 @@ int32_t TPageEditor_WrapParagraph(TPageEditor* self, tova_pix in_para_pix, TEdit
     }
     const bool budget = inout_request->fTimeLeft >= 0;
     const bool resume = budget && self->fNextPixInParagraph != tova_pix_nil;
-    if (!resume)
+    if (!resume) {
+        // A resume left by a budgeted run is dropped: this run starts over.
+        self->fNextPixInParagraph = tova_pix_nil;
         TPageEditor_UnwrapParagraph(self, in_para_pix, inout_request);
+    }
     TLineRun run{};
     tova_pix item = tova_pix_nil;
     TPageEditor_WrapStart(self, in_para_pix, &para, &item, &run.fY);

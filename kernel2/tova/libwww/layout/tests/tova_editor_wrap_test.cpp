@@ -435,6 +435,18 @@ TEST_F(EditorWrapTest, AZeroBudgetMakesOneLinePerCallAndTheSameLines)
     EXPECT_EQ(Read<TEditorParagraphItem>(fPara).fHeight, 64);
 }
 
+TEST_F(EditorWrapTest, AWrapWithoutBudgetStartsOverDespiteAPendingResume)
+{
+    Text("aa");
+    Break();
+    Text("bb");
+    ASSERT_EQ(Wrap(0), 1);
+    ASSERT_NE(fEditor.fNextPixInParagraph, tova_pix_nil);
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{"aa|", 0, 16}, {"bb", 0, 16}}));
+    EXPECT_EQ(fEditor.fNextPixInParagraph, tova_pix_nil);
+}
+
 TEST_F(EditorWrapTest, TheLastLineOfAnOpenParagraphWaitsForItsEnd)
 {
     Edit<TEditorParagraphItem>(fPara, [](TEditorParagraphItem* r) { r->fParaFlag &= ~TOVA_EDITOR_PARA_CLOSED; });
