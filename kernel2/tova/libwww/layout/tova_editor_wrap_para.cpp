@@ -369,6 +369,13 @@ int32_t TPageEditor_WrapParagraph(TPageEditor* self, tova_pix in_para_pix, TEdit
 void TPageEditor_UnwrapParagraph(TPageEditor* self, tova_pix in_para_pix, const TEditorFormatRequest* in_request)
 {
     const bool keep_floats = in_request != nullptr && in_request->fMode == 1 && in_request->fReplaceFloats == 0;
+    // A resume into this paragraph would name items that go now.
+    for (tova_pix p = self->fNextPixInParagraph; p != tova_pix_nil; p = TTree_Parent(&self->fTree, p)) {
+        if (p == in_para_pix) {
+            self->fNextPixInParagraph = tova_pix_nil;
+            break;
+        }
+    }
     tova_pix next = tova_pix_nil;
     for (tova_pix p = TTree_FirstChild(&self->fTree, in_para_pix); p != tova_pix_nil; p = next) {
         next = TTree_Next(&self->fTree, p);

@@ -447,6 +447,18 @@ TEST_F(EditorWrapTest, AWrapWithoutBudgetStartsOverDespiteAPendingResume)
     EXPECT_EQ(fEditor.fNextPixInParagraph, tova_pix_nil);
 }
 
+TEST_F(EditorWrapTest, MeasuringAParagraphDropsItsPendingResume)
+{
+    Text("aa bb cc");
+    ASSERT_EQ(Wrap(0), 1);
+    ASSERT_NE(fEditor.fNextPixInParagraph, tova_pix_nil);
+    ASSERT_EQ(TPageEditor_MeasureParagraph(&fEditor, fPara, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(fEditor.fNextPixInParagraph, tova_pix_nil);
+    for (int32_t calls = 0; calls < 3; ++calls)
+        ASSERT_EQ(TPageEditor_WrapParagraph(&fEditor, fPara, &fRequest), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{"aa", 0, 16}, {"bb", 0, 16}, {"cc", 0, 16}}));
+}
+
 TEST_F(EditorWrapTest, TheLastLineOfAnOpenParagraphWaitsForItsEnd)
 {
     Edit<TEditorParagraphItem>(fPara, [](TEditorParagraphItem* r) { r->fParaFlag &= ~TOVA_EDITOR_PARA_CLOSED; });
