@@ -763,6 +763,33 @@ TEST_F(EditorWrapTest, VerticalAlignPlacesTheChildLineBox)
     EXPECT_EQ(big.fBaseline, 12 - 4 - 16);
 }
 
+TEST_F(EditorWrapTest, TypeViolationsAreReported)
+{
+    TEditorInlineStyle child;
+    TPageEditor_CopyStyleEx(&fEditor, Read<TEditorInlineItem>(fInline).fStyle, &child, TOVA_EDITOR_STYLEEX_INLINE);
+    child.fVerticalAlignEnum = TOVA_STYLE_ENUM_LEFT;
+    child.fBaseline = 99;
+    {
+        TovaExpectAsserts asserts;
+        TPageEditor_ComputeVerticalOffset(&fEditor, &child, fRootInline);
+        EXPECT_TRUE(asserts.Saw("tova_false"));
+    }
+    EXPECT_EQ(child.fBaseline, 0) << "the parent's offset";
+    // A paragraph outside a block is not wrapped.
+    const tova_pix stray = TPageEditor_CreateParagraphItem(&fEditor, TPageEditor_CreateLineRootItem(&fEditor));
+    TTree_ChainChildBefore(&fEditor.fTree, fBase, tova_pix_nil, stray);
+    fText = "ab";
+    StoreText();
+    const tova_pix text = TPageEditor_CreateTextItem(&fEditor, fRootInline, 0, 2);
+    TTree_ChainChildBefore(&fEditor.fTree, stray, tova_pix_nil, text);
+    TTree_ChainChildBefore(&fEditor.fTree, text, tova_pix_nil, TPageEditor_CreateFragmentItem(&fEditor, 0, 2));
+    TovaExpectAsserts asserts;
+    TEditorFormatRequest request{};
+    request.fTimeLeft = -1;
+    EXPECT_EQ(TPageEditor_WrapParagraph(&fEditor, stray, &request), 0);
+    EXPECT_TRUE(asserts.Saw("TPageEditor_ItemTypeID(self, block_pix) == TOVA_EDITOR_TYPEID_BLOCK"));
+}
+
 TEST_F(EditorWrapTest, RunningOutOfMemoryStopsTheWrapWithoutLeaks)
 {
     TPageEditor_AppendOpenInline(&fEditor, fPara, tova_pix_nil, fInline);
