@@ -334,7 +334,7 @@ tova_bool TPageEditor_ApplyRootBlockStyle(TPageEditor* self, tova_pix in_element
 {
     const auto element = ReadItem<TEditorElementItem>(self, in_element);
     const tova_pix block_pix = element.fBox;
-    const int32_t width = TPageLayout_LayoutWidth(self->fPageLayout);
+    const int32_t width = self->fPageLayout ? self->fPageLayout->fCanvasWidth : 0;
     EditItem<TEditorBlockItem>(self, block_pix, [&](TEditorBlockItem* r) {
         r->fMarginTop = r->fMarginRight = r->fMarginBottom = r->fMarginLeft = 0;
         r->fContentWidth = width;
