@@ -28,6 +28,30 @@ void TPageEditor_FormatDone(TPageEditor* self);
 tova_pix TPageEditor_TopFloatBase(TPageEditor* self);
 void TPageEditor_UpdateDocumentExtent(TPageEditor* self);
 
+tova_pix TPageEditor_FindRestartPoint(TPageEditor* self);
+// 1 when the traversal is finished or the budget (ms, INT_MAX none) spent,
+// 0 on failure.
+tova_bool TPageEditor_FormatRun(TPageEditor* self, TEditorFormatTrav* inout_trav, TEditorFormatRequest* inout_request,
+                                int32_t in_budget);
+// A full pass over one float base without budget.
+tova_bool TPageEditor_FormatSubtree(TPageEditor* self, tova_pix in_float_base, TEditorFormatRequest* inout_request);
+// The steps of the passes on entering and leaving an item; a step that moves
+// the traversal itself reports it (*out_moved, or a changed traversal).
+tova_bool TPageEditor_FormatEnterFloatBase(TPageEditor* self, tova_pix in_fb, TEditorFormatRequest* inout_request,
+                                           tova_bool* out_skip);
+tova_bool TPageEditor_FormatLeaveFloatBase(TPageEditor* self, tova_pix in_fb, TEditorFormatRequest* inout_request,
+                                           tova_bool in_final, TEditorFormatTrav* inout_trav);
+tova_bool TPageEditor_FormatEnterBlock(TPageEditor* self, tova_pix in_block, TEditorFormatRequest* inout_request,
+                                       TEditorFormatTrav* inout_trav, tova_bool* out_moved);
+tova_bool TPageEditor_FormatLeaveBlock(TPageEditor* self, tova_pix in_block, TEditorFormatTrav* inout_trav,
+                                       tova_bool* out_moved);
+tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, TEditorFormatRequest* inout_request);
+tova_bool TPageEditor_MeasureBlock(TPageEditor* self, tova_pix in_block, TEditorBlockItem* in_record,
+                                   TEditorFormatRequest* inout_request);
+// Sets the traversal to enter the block's first ABSOLUTEMARK's block (the
+// mark is removed), or to leave the block.
+void TPageEditor_TakeAbsoluteMark(TPageEditor* self, TEditorFormatTrav* inout_trav, tova_pix in_block);
+
 // Adds the offsets of the item and its ancestors below the nearest float
 // base; either pointer may be nil.
 void TPageEditor_OffsetToFloatBase(TPageEditor* self, tova_pix in_pix, int32_t* inout_x, int32_t* inout_y);
