@@ -19,52 +19,33 @@ namespace {
 
 constexpr uint32_t kKindMask = 0xF;
 
+template <typename Record>
+bool ReadXY(TPageEditor* self, tova_pix pix, int32_t* x, int32_t* y)
+{
+    const auto r = ReadItem<Record>(self, pix);
+    *x = r.fX;
+    *y = r.fY;
+    return true;
+}
+
 // The x and y an item of the type adds to its children's coordinates.
 bool ItemOffset(TPageEditor* self, tova_pix pix, int32_t* x, int32_t* y)
 {
     switch (TPageEditor_ItemTypeID(self, pix)) {
-    case TOVA_EDITOR_TYPEID_BLOCK: {
-        const auto r = ReadItem<TEditorBlockItem>(self, pix);
-        *x = r.fX;
-        *y = r.fY;
-        return true;
-    }
-    case TOVA_EDITOR_TYPEID_TABLE: {
-        const auto r = ReadItem<TEditorTableItem>(self, pix);
-        *x = r.fX;
-        *y = r.fY;
-        return true;
-    }
-    case TOVA_EDITOR_TYPEID_TCAPTION: {
-        const auto r = ReadItem<TEditorCaptionItem>(self, pix);
-        *x = r.fX;
-        *y = r.fY;
-        return true;
-    }
-    case TOVA_EDITOR_TYPEID_PARAGRAPH: {
-        const auto r = ReadItem<TEditorParagraphItem>(self, pix);
-        *x = r.fX;
-        *y = r.fY;
-        return true;
-    }
-    case TOVA_EDITOR_TYPEID_TCELL: {
-        const auto r = ReadItem<TEditorCellItem>(self, pix);
-        *x = r.fX;
-        *y = r.fY;
-        return true;
-    }
-    case TOVA_EDITOR_TYPEID_FLOATBASE: {
-        const auto r = ReadItem<TEditorFloatBaseItem>(self, pix);
-        *x = r.fX;
-        *y = r.fY;
-        return true;
-    }
-    case TOVA_EDITOR_TYPEID_CONTEXT: {
-        const auto r = ReadItem<TEditorContextItem>(self, pix);
-        *x = r.fX;
-        *y = r.fY;
-        return true;
-    }
+    case TOVA_EDITOR_TYPEID_BLOCK:
+        return ReadXY<TEditorBlockItem>(self, pix, x, y);
+    case TOVA_EDITOR_TYPEID_TABLE:
+        return ReadXY<TEditorTableItem>(self, pix, x, y);
+    case TOVA_EDITOR_TYPEID_TCAPTION:
+        return ReadXY<TEditorCaptionItem>(self, pix, x, y);
+    case TOVA_EDITOR_TYPEID_PARAGRAPH:
+        return ReadXY<TEditorParagraphItem>(self, pix, x, y);
+    case TOVA_EDITOR_TYPEID_TCELL:
+        return ReadXY<TEditorCellItem>(self, pix, x, y);
+    case TOVA_EDITOR_TYPEID_FLOATBASE:
+        return ReadXY<TEditorFloatBaseItem>(self, pix, x, y);
+    case TOVA_EDITOR_TYPEID_CONTEXT:
+        return ReadXY<TEditorContextItem>(self, pix, x, y);
     default:
         *x = *y = 0;
         return false;

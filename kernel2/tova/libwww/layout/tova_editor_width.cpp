@@ -659,16 +659,62 @@ void TPageEditor_SetRelativeOffsets(TPageEditor*, const TEditorBlockItem* in_blo
 
 namespace {
 
-// Runs `work` with the element's computed style open.
+// The records of a block and of its nearest BLOCK ancestor, read in.
+struct BlockInParent {
+    tova_pix fBlockPix;
+    tova_pix fParentPix;
+    TEditorBlockItem fBlock;
+    TEditorBlockItem fParent;
+    TEditorBlockBoxStyle fBox;
+    TEditorBlockBoxStyle fParentBox;
+};
+
+// Runs `work` on the element's block and its parent with the element's
+// computed style open; 1 without a parent block.
 template <typename Work>
-tova_bool WithStyle(TPageEditor* self, tova_pix in_element, Work work)
+tova_bool WithBlockInParent(TPageEditor* self, tova_pix in_element, tova_pix in_block, Work work)
 {
-    tova_pix style = ReadItem<TEditorElementItem>(self, in_element).fComputedStyle;
-    TElementStyleView view;
-    TElementStyle_OpenView(&view, &style, self->fElementStyles);
-    const tova_bool result = work(&view);
-    TElementStyle_CloseView(&view);
-    return result;
+    BlockInParent b;
+    b.fBlockPix = in_block;
+    b.fParentPix = ParentBlock(self, in_block);
+    if (b.fParentPix == tova_pix_nil)
+        return tova_true;
+    return ReadComputedStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
+        b.fBlock = ReadItem<TEditorBlockItem>(self, b.fBlockPix);
+        b.fParent = ReadItem<TEditorBlockItem>(self, b.fParentPix);
+        b.fBox = BoxOf(self, b.fBlock.fBoxStyle);
+        b.fParentBox = BoxOf(self, b.fParent.fBoxStyle);
+        return work(view, b);
+    });
+}
+
+// The relative offsets into the block's extended record, stored again.
+void StoreRelativeOffsets(TPageEditor* self, TEditorBlockItem* block, const TElementStyleView* view)
+{
+    TEditorBlockExStyle ex = ExOf(self, block->fExStyle);
+    TPageEditor_SetRelativeOffsets(self, block, view, &ex);
+    tova_pix ref = block->fExStyle;
+    TPageEditor_StoreStyleEx(self, &ref, &ex);
+    block->fExStyle = ref;
+}
+
+// The float base of a positioned box takes the resolved left and top unless
+// both offsets of the axis were auto.
+void PlaceFloatBase(TPageEditor* self, tova_pix fb, bool h_auto, int32_t left, bool v_auto, int32_t top,
+                    bool delay_absolute)
+{
+    EditItem<TEditorFloatBaseItem>(self, fb, [&](TEditorFloatBaseItem* r) {
+        if (delay_absolute && (r->fFlag & 0xF) == TOVA_EDITOR_FLOATBASE_ABSOLUTE)
+            r->fFlag |= TOVA_EDITOR_FLOATBASE_DELAYEDFORMAT;
+        if (!h_auto) {
+            r->fX = left;
+            r->fCoordRelativeToX = tova_pix_nil;
+        }
+        if (!v_auto) {
+            r->fY = top;
+            r->fCoordRelativeToY = tova_pix_nil;
+        }
+    });
 }
 
 int32_t TextIndent(TPageEditor* self, const TElementStyleView* view, int32_t reference)
@@ -684,40 +730,22 @@ int32_t TextIndent(TPageEditor* self, const TElementStyleView* view, int32_t ref
 tova_bool TPageEditor_FormatFlowBlockStyle(TPageEditor* self, tova_pix in_element)
 {
     const tova_pix block_pix = ReadItem<TEditorElementItem>(self, in_element).fBox;
-    const tova_pix parent_pix = ParentBlock(self, block_pix);
-    if (parent_pix == tova_pix_nil)
-        return tova_true;
-    return WithStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
-        TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, block_pix);
-        const TEditorBlockItem parent = ReadItem<TEditorBlockItem>(self, parent_pix);
-        TEditorBlockBoxStyle box = BoxOf(self, block.fBoxStyle);
-        const TEditorBlockBoxStyle parent_box = BoxOf(self, parent.fBoxStyle);
-        (void)TPageEditor_ResolveFlowBox(self, view, &block, &box, &parent, &parent_box, parent_pix);
-        box.fTextIndent = TextIndent(self, view, parent.fContentWidth);
-        TEditorBlockExStyle ex = ExOf(self, block.fExStyle);
-        TPageEditor_SetRelativeOffsets(self, &block, view, &ex);
-        tova_pix ex_ref = block.fExStyle;
-        TPageEditor_StoreStyleEx(self, &ex_ref, &ex);
-        block.fExStyle = ex_ref;
-        StoreBox(self, block_pix, &block, &box);
-        return TPageEditor_SetWidthLimit(self, block_pix, &block, parent_pix, 0, 0);
+    return WithBlockInParent(self, in_element, block_pix, [&](const TElementStyleView* view, BlockInParent& b) {
+        (void)TPageEditor_ResolveFlowBox(self, view, &b.fBlock, &b.fBox, &b.fParent, &b.fParentBox, b.fParentPix);
+        b.fBox.fTextIndent = TextIndent(self, view, b.fParent.fContentWidth);
+        StoreRelativeOffsets(self, &b.fBlock, view);
+        StoreBox(self, b.fBlockPix, &b.fBlock, &b.fBox);
+        return TPageEditor_SetWidthLimit(self, b.fBlockPix, &b.fBlock, b.fParentPix, 0, 0);
     });
 }
 
 tova_bool TPageEditor_FormatFloatBlockStyle(TPageEditor* self, tova_pix in_element)
 {
     const tova_pix block_pix = ReadItem<TEditorElementItem>(self, in_element).fBox;
-    const tova_pix parent_pix = ParentBlock(self, block_pix);
-    if (parent_pix == tova_pix_nil)
-        return tova_true;
-    return WithStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
-        TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, block_pix);
-        const TEditorBlockItem parent = ReadItem<TEditorBlockItem>(self, parent_pix);
-        TEditorBlockBoxStyle box = BoxOf(self, block.fBoxStyle);
-        const TEditorBlockBoxStyle parent_box = BoxOf(self, parent.fBoxStyle);
-        TPageEditor_ResolveFloatBox(self, view, &block, &box, &parent, &parent_box, parent_pix, -1, -1);
-        StoreBox(self, block_pix, &block, &box);
-        return TPageEditor_SetWidthLimit(self, block_pix, &block, parent_pix, 0, 0);
+    return WithBlockInParent(self, in_element, block_pix, [&](const TElementStyleView* view, BlockInParent& b) {
+        TPageEditor_ResolveFloatBox(self, view, &b.fBlock, &b.fBox, &b.fParent, &b.fParentBox, b.fParentPix, -1, -1);
+        StoreBox(self, b.fBlockPix, &b.fBlock, &b.fBox);
+        return TPageEditor_SetWidthLimit(self, b.fBlockPix, &b.fBlock, b.fParentPix, 0, 0);
     });
 }
 
@@ -838,7 +866,7 @@ tova_bool TPageEditor_FormatPositionedBlockStyle(TPageEditor* self, tova_pix in_
     int32_t height = -1;
     tova_pix cb = tova_pix_nil;
     TPageEditor_ElementContainingSize(self, in_element, &width, &height, &cb);
-    return WithStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
+    return ReadComputedStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
         TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, block_pix);
         TEditorBlockItem none{};
         const TEditorBlockItem parent = cb != tova_pix_nil ? ReadItem<TEditorBlockItem>(self, cb) : none;
@@ -864,21 +892,8 @@ tova_bool TPageEditor_FormatPositionedBlockStyle(TPageEditor* self, tova_pix in_
             block.fBlockFlag |= TOVA_EDITOR_BLOCK_AUTOWIDTH;
         else
             block.fBlockFlag &= ~TOVA_EDITOR_BLOCK_AUTOWIDTH;
-        EditItem<TEditorFloatBaseItem>(self, fb, [&](TEditorFloatBaseItem* r) {
-            if (!h_auto) {
-                r->fX = Value(f.fLeft);
-                r->fCoordRelativeToX = tova_pix_nil;
-            }
-            if (!v_auto) {
-                r->fY = Value(f.fTop);
-                r->fCoordRelativeToY = tova_pix_nil;
-            }
-        });
-        TEditorBlockExStyle ex = ExOf(self, block.fExStyle);
-        TPageEditor_SetRelativeOffsets(self, &block, view, &ex);
-        tova_pix ex_ref = block.fExStyle;
-        TPageEditor_StoreStyleEx(self, &ex_ref, &ex);
-        block.fExStyle = ex_ref;
+        PlaceFloatBase(self, fb, h_auto, Value(f.fLeft), v_auto, Value(f.fTop), false);
+        StoreRelativeOffsets(self, &block, view);
         StoreBox(self, block_pix, &block, &box);
         return TPageEditor_SetWidthLimit(self, block_pix, &block, cb, Value(f.fLeft), Value(f.fRight));
     });
@@ -899,7 +914,7 @@ tova_bool TPageEditor_FormatPositionedReplacedStyle(TPageEditor* self, tova_pix 
     int32_t height = -1;
     tova_pix cb = tova_pix_nil;
     TPageEditor_ElementContainingSize(self, in_element, &width, &height, &cb);
-    return WithStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
+    return ReadComputedStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
         TEditorBoxFrame f;
         TPageEditor_FillBoxFrame(self, nullptr, &f);
         CopyTuple(view, TOVA_STYLE_NAME_LEFT, &f.fLeft);
@@ -923,18 +938,7 @@ tova_bool TPageEditor_FormatPositionedReplacedStyle(TPageEditor* self, tova_pix 
         TEditorPositionEquation v{&f.fMargin[kTop], &f.fMargin[kBottom], &f.fHeight, &f.fTop, &f.fBottom, 0};
         TPageEditor_SolvePositionEquation(height, height, &v);
         Check(cb != tova_pix_nil, "cont_pix != tova_pix_nil");
-        EditItem<TEditorFloatBaseItem>(self, fb, [&](TEditorFloatBaseItem* r) {
-            if ((r->fFlag & 0xF) == TOVA_EDITOR_FLOATBASE_ABSOLUTE)
-                r->fFlag |= TOVA_EDITOR_FLOATBASE_DELAYEDFORMAT;
-            if (!h_auto) {
-                r->fX = Value(f.fLeft);
-                r->fCoordRelativeToX = tova_pix_nil;
-            }
-            if (!v_auto) {
-                r->fY = Value(f.fTop);
-                r->fCoordRelativeToY = tova_pix_nil;
-            }
-        });
+        PlaceFloatBase(self, fb, h_auto, Value(f.fLeft), v_auto, Value(f.fTop), true);
         return tova_true;
     });
 }
@@ -948,7 +952,7 @@ void TPageEditor_AnchorPositionedBlock(TPageEditor* self, tova_pix in_float_base
     if (block.fElement == tova_pix_nil)
         return;
     const TEditorBlockBoxStyle box = BoxOf(self, block.fBoxStyle);
-    (void)WithStyle(self, block.fElement, [&](const TElementStyleView* view) -> tova_bool {
+    (void)ReadComputedStyle(self, block.fElement, [&](const TElementStyleView* view) -> tova_bool {
         TEditorBoxFrame f;
         TPageEditor_FillBoxFrame(self, view, &f);
         const bool by_right = (block.fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH) && IsAuto(f.fLeft) && !IsAuto(f.fRight);
@@ -1001,7 +1005,7 @@ tova_bool TPageEditor_FormatBesideFloatsStyle(TPageEditor* self, tova_pix in_ele
     const tova_pix parent_pix = ParentBlock(self, block_pix);
     if (parent_pix == tova_pix_nil)
         return tova_true;
-    return WithStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
+    return ReadComputedStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
         TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, block_pix);
         TEditorBlockItem parent = ReadItem<TEditorBlockItem>(self, parent_pix);
         int32_t left = 0;
