@@ -1,28 +1,17 @@
 // Stand-ins of the neighbours that line breaking and paragraph wrapping
-// read until their modules are built: the formatting pass's request, the
-// page depot's text measuring and shown images, the sizing of objects,
-// inline boxes and marker images by the inline-level style, and the
-// browser's marker-gap preference.
+// read until their modules are built: the page depot's text measuring and
+// shown images, the sizing of objects, inline boxes and marker images by the
+// inline-level style, and the browser's marker-gap preference.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 namespace tova2 {
 
 struct TPageEditor;
-
-// ---- The formatting pass ---------------------------------------------------------------
-struct TEditorFormatRequest {
-    int32_t fMode;
-    int32_t fReplaceFloats;
-    int32_t fLeft;            // out: the leftmost x reached
-    int32_t fRight;           // out: the right end reached
-    int32_t fOverflowTop;     // out, raised only
-    int32_t fOverflowBottom;  // out, raised only
-    int32_t fTimeLeft;        // milliseconds; negative: no budget
-};
 
 // ---- The page depot ----------------------------------------------------------------------
 // The width of a run of text bytes in a depot font. The stand-in gives every
