@@ -110,6 +110,7 @@ struct TBrowser {
     TVirusCheckerFactory* fVirusCheckerFactory;
     tova_bool fHelperNotices;  // the helper applications' notice switch
     int32_t fLongestStep;  // milliseconds
+    int32_t fLongestDraw;  // of a page layout view, milliseconds
     int32_t fReserved;
     tova_bool fNewHandlerSet;
     const struct TPageSaveProcs* fPageSaveProcs;   // the saved-page procedures, nil when none

@@ -154,7 +154,9 @@ TBrowserPane* TBrowserPane_New(TBrowserPaneClass* cls, TBrowserWindow* window, T
     self->fContentSecurity = self->fNextContentSecurity = -1;
     TNetDocChain_Initialize(&self->fDocChain, self);
     TPageDepot_Bind(&self->fPageDepot, &self->fClass->fBrowser->fDepotClass, self);
-    TPageLayout_Initialize(&self->fPageLayout, self);
+    // No settings word of the pane asks yet for a fragment's anchor to take
+    // the focus.
+    TPageLayout_Setup(&self->fPageLayout, nullptr, self);
     self->fPageMaker.fClass = nullptr;
     if (window->fDisplay && window->fDisplay->fSetPane)
         window->fDisplay->fSetPane(pane_handle, self);
@@ -218,7 +220,7 @@ void TBrowserPane_Reset(TBrowserPane* self, int32_t mode)
         self->fClass->fResetHook(self);
     TPageMaker_Finalize(&self->fPageMaker, mode);
     self->fPaneFlag &= ~TOVA_PANE_RESET_CLEARED;
-    TPageLayout_Reset(&self->fPageLayout);
+    TPageLayout_Stop(&self->fPageLayout);
     if (mode != TOVA_PANE_RESET_RELAYOUT) {
         TPageDepot_NotifyModules(self->fPageDepot.fClass, self, mode == TOVA_PANE_RESET_DELETE);
         TPageDepot_Tidy(&self->fPageDepot, tova_false);
@@ -275,7 +277,7 @@ void TBrowserPane_Dispose(TBrowserPane* self)
     TOVA_ASSERT_MSG(!self->fContent, "!self->fContent");
     TOVA_ASSERT_MSG(!self->fNextContent, "!self->fNextContent");
     self->fPageMaker.fClass = nullptr;
-    TPageLayout_Reset(&self->fPageLayout);
+    TPageLayout_Teardown(&self->fPageLayout);
     if (w->fSelectedPane == self)
         (void)TBrowserWindow_SelectPane(w, nullptr);
     if (self != w->fRootPane && w->fDisplay) {
@@ -317,16 +319,12 @@ TBrowserPane* TBrowserPane_AddInlineFrame(TBrowserPane* self, const int32_t rect
 
 void TBrowserPane_SetFrameMargins(TBrowserPane* self, int32_t margin1, int32_t margin2, int32_t scrolling)
 {
-    self->fPageLayout.fMargin1 = margin1;
-    self->fPageLayout.fMargin2 = margin2;
-    self->fPageLayout.fScrolling = scrolling;
+    TPageLayout_SetFrameMargins(&self->fPageLayout, margin1, margin2, scrolling);
 }
 
 void TBrowserPane_GetFrameMargins(const TBrowserPane* self, int32_t* margin1, int32_t* margin2, int32_t* scrolling)
 {
-    *margin1 = self->fPageLayout.fMargin1;
-    *margin2 = self->fPageLayout.fMargin2;
-    *scrolling = self->fPageLayout.fScrolling;
+    TPageLayout_GetFrameMargins(&self->fPageLayout, margin1, margin2, scrolling);
 }
 
 tova_bool TBrowserPane_IsWithin(const TBrowserPane* self, const TBrowserPane* ancestor)
@@ -393,17 +391,17 @@ void TBrowserPane_GetScrollPos(const TBrowserPane* self, int32_t* x, int32_t* y)
 
 void TBrowserPane_ScrollTo(TBrowserPane* self, int32_t x, int32_t y)
 {
-    TPageLayout_ScrollTo(&self->fPageLayout, x, y, 1);
+    TPageLayout_MoveScroll(&self->fPageLayout, x, y, 1);
 }
 
 void TBrowserPane_ScrollBy(TBrowserPane* self, int32_t dx, int32_t dy)
 {
-    TPageLayout_ScrollTo(&self->fPageLayout, self->fPageLayout.fScrollX + dx, self->fPageLayout.fScrollY + dy, 1);
+    TPageLayout_ScrollBy(&self->fPageLayout, dx, dy, 1);
 }
 
 void TBrowserPane_DeferScroll(TBrowserPane* self, int32_t x, int32_t y, int32_t anchor)
 {
-    TPageLayout_DeferScroll(&self->fPageLayout, x, y, anchor);
+    TPageLayout_SetPendingScroll(&self->fPageLayout, x, y, anchor);
 }
 
 namespace {

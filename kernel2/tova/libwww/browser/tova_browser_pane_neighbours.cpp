@@ -110,43 +110,13 @@ void TPageMaker_Finalize(TPageMaker* self, int32_t) { self->fDone = 0; }
 void TPageMaker_Restart(TBrowserPane* pane)
 {
     TPageMaker_Finalize(&pane->fPageMaker, TOVA_PANE_RESET_RELAYOUT);
-    TPageLayout_Reset(&pane->fPageLayout);
+    TPageLayout_Stop(&pane->fPageLayout);
     pane->fPaneFlag &= ~0xE0E80u;
     TPageDepot_Tidy(&pane->fPageDepot, tova_true);
     (void)TPageDepot_Setup(&pane->fPageDepot, tova_true);
     (void)TPageLayout_Start(&pane->fPageLayout);
 }
 
-void TPageLayout_Initialize(TPageLayout* self, TBrowserPane* pane)
-{
-    tova_mem_fill(self, 0, int32_t(sizeof *self));
-    self->fPane = pane;
-    self->fPendingX = self->fPendingY = self->fPendingAnchor = self->fAnchorIndex = -1;
-}
-tova_bool TPageLayout_Start(TPageLayout* self)
-{
-    self->fStarted = 1;
-    return 1;
-}
-int32_t TPageLayout_Progress(TPageLayout*) { return 1; }
-void TPageLayout_Reset(TPageLayout* self) { self->fStarted = 0; }
-void TPageLayout_DeferScroll(TPageLayout* self, int32_t x, int32_t y, int32_t anchor)
-{
-    self->fPendingX = x;
-    self->fPendingY = y;
-    self->fPendingAnchor = anchor;
-}
-void TPageLayout_ScrollTo(TPageLayout* self, int32_t x, int32_t y, tova_bool)
-{
-    self->fScrollX = x;
-    self->fScrollY = y;
-}
-void TPageLayout_ApplyPendingScroll(TPageLayout* self)
-{
-    if (self->fPendingX >= 0)
-        TPageLayout_ScrollTo(self, self->fPendingX, self->fPendingY, 1);
-}
-void TPageLayout_FragmentJump(TPageLayout* self) { ++self->fFragmentJumps; }
 void TPageLayout_ClearSelection(TPageLayout* self) { ++self->fSelectionClears; }
 void TPageLayout_DispatchKey(TPageLayout* self, const void* key_event)
 {
@@ -155,11 +125,6 @@ void TPageLayout_DispatchKey(TPageLayout* self, const void* key_event)
         self->fLastKey = *static_cast<const TAWSEvent*>(key_event);
 }
 void TPageLayout_ResetAnimation(TPageLayout* self) { ++self->fAnimationResets; }
-void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event)
-{
-    ++self->fEvents;
-    self->fLastEvent = *event;
-}
 void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event)
 {
     ++self->fPluginEvents;

@@ -87,21 +87,11 @@ void TPageMaker_Stop(TPageMaker* self);
 void TPageMaker_Finalize(TPageMaker* self, int32_t mode);
 void TPageMaker_Restart(TBrowserPane* pane);
 
-void TPageLayout_Initialize(TPageLayout* self, TBrowserPane* pane);
-tova_bool TPageLayout_Start(TPageLayout* self);
-int32_t TPageLayout_Progress(TPageLayout* self);
-void TPageLayout_Reset(TPageLayout* self);
-void TPageLayout_DeferScroll(TPageLayout* self, int32_t x, int32_t y, int32_t anchor);
-void TPageLayout_ScrollTo(TPageLayout* self, int32_t x, int32_t y, tova_bool now);
-void TPageLayout_ApplyPendingScroll(TPageLayout* self);
-void TPageLayout_FragmentJump(TPageLayout* self);
 void TPageLayout_ClearSelection(TPageLayout* self);
 void TPageLayout_DispatchKey(TPageLayout* self, const void* key_event);
 // Restarts the page's animations from their first frames.
 void TPageLayout_ResetAnimation(TPageLayout* self);
-// An input event for the page, and one for the plug-in host of
-// the page for its object.
-void TPageLayout_HandleEvent(TPageLayout* self, const TAWSEvent* event);
+// An input event for the plug-in host of the page for its object.
 void TPageLayout_HandlePluginEvent(TPageLayout* self, const void* object, const TAWSEvent* event);
 // Activates the element of the page bound to the access key: 1 when one is.
 int32_t TPageLayout_ActivateAccessKey(TPageLayout* self, int32_t key);

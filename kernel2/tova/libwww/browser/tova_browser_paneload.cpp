@@ -178,9 +178,9 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
     }
     (void)TBrowser_PostPaneDocState(browser, self, 1);
     if (self->fRestoringEntry)
-        TPageLayout_ApplyPendingScroll(&self->fPageLayout);
+        (void)TPageLayout_ApplyPendingScroll(&self->fPageLayout, 1);
     else
-        TPageLayout_FragmentJump(&self->fPageLayout);
+        (void)TPageLayout_PositionAtFragment(&self->fPageLayout, 1);
     return 0;
 }
 
@@ -333,7 +333,7 @@ int32_t TBrowserPane_Progress(TBrowserPane* self, int32_t* out)
         (void)TPageDepot_PostVirusLog(&self->fPageDepot);
         track(2, t);
         t = tovaGetTickCountPeer();
-        if (!(TPageLayout_Progress(&self->fPageLayout) & 0x1))
+        if (!(TPageLayout_FormatStep(&self->fPageLayout) & 0x1))
             *out = 0;
         track(3, t);
     }
@@ -387,7 +387,7 @@ tova_bool TBrowserPane_Start(TBrowserPane* self, const intptr_t evaluator[2])
     if (!TNetDocChain_Open(&self->fDocChain, self->fContent, evaluator) ||
         ((self->fPaneFlag & TOVA_PANE_IFRAMEROOT) && !TBrowserPane_ReinstallInclusions(self))) {
         TNetDocChain_Reset(&self->fDocChain);
-        TPageLayout_Reset(&self->fPageLayout);
+        TPageLayout_Stop(&self->fPageLayout);
         TPageDepot_Tidy(&self->fPageDepot, tova_false);
         return 0;
     }

@@ -668,7 +668,8 @@ void TPageEditor_MoveBackgroundToCanvas(TPageEditor* self, tova_pix in_block)
     const tova_pix own = ReadItem<TEditorBlockItem>(self, in_block).fExStyle;
     TEditorBlockExStyle ex;
     TPageEditor_CopyStyleEx(self, own, &ex, TOVA_EDITOR_STYLEEX_BLOCKEX);
-    TPageLayout_SetBackground(self->fPageLayout, own, ex.fBack.fBackgroundColor);
+    if (self->fPageLayout)
+        TPageLayout_SetBackground(self->fPageLayout, ex.fBack.fBackgroundColor, &ex);
     ex.fBack.fBackgroundColor = 0xFF000000;
     if (own == tova_pix_nil)
         return;

@@ -164,7 +164,7 @@ tova_pix TPageEditor_AppendPositionedBlock(TPageEditor* self, tova_pix in_elemen
     } else {
         TOVA_ASSERT(in_box_type == TOVA_EDITOR_BOX_BLOCK_FIXED);
         if (self->fPageLayout)
-            self->fPageLayout->fLayoutFlags |= TPAGELAYOUT_FLAG_FIXED_BOXES;
+            self->fPageLayout->fFlag |= TOVA_LAYOUT_FIXED_BACKGROUND;
     }
     EditItem<TEditorFloatBaseItem>(self, base, [&](TEditorFloatBaseItem* r) {
         r->fFlag = kind;

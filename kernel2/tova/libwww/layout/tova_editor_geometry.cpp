@@ -1,5 +1,6 @@
 // Block geometry and float bands.
 #include "tova/libwww/layout/tova_editor_geometry.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 
 #include "tova/libwww/layout/tova_editor_private.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"

@@ -2,6 +2,7 @@
 // lengths, and the box-style records of blocks.
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_width.h"
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -259,12 +260,8 @@ tova_bool TPageEditor_FillBlockExOffsets(TPageEditor* self, tova_pix in_box, tov
         return tova_false;
     if (!TPageEditor_FillBlockEx(self, in_box, in_view, inout_record))
         return tova_false;
-    inout_record->fOffsetLeft = 0;
-    inout_record->fOffsetTop = 0;
-    if (ReadItem<TEditorBlockItem>(self, in_block).fBlockFlag & TOVA_EDITOR_BLOCK_RELATIVE) {
-        inout_record->fOffsetLeft = TElementStyle_Left(in_view, nullptr);
-        inout_record->fOffsetTop = TElementStyle_Top(in_view, nullptr);
-    }
+    const TEditorBlockItem block = ReadItem<TEditorBlockItem>(self, in_block);
+    TPageEditor_SetRelativeOffsets(self, &block, in_view, inout_record);
     return tova_true;
 }
 
@@ -334,7 +331,7 @@ tova_bool TPageEditor_ApplyRootBlockStyle(TPageEditor* self, tova_pix in_element
 {
     const auto element = ReadItem<TEditorElementItem>(self, in_element);
     const tova_pix block_pix = element.fBox;
-    const int32_t width = TPageLayout_LayoutWidth(self->fPageLayout);
+    const int32_t width = self->fPageLayout ? self->fPageLayout->fCanvasWidth : 0;
     EditItem<TEditorBlockItem>(self, block_pix, [&](TEditorBlockItem* r) {
         r->fMarginTop = r->fMarginRight = r->fMarginBottom = r->fMarginLeft = 0;
         r->fContentWidth = width;

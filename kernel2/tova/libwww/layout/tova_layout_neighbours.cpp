@@ -3,6 +3,7 @@
 
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 #include <cstring>
 
@@ -75,9 +76,6 @@ int32_t TPageDepot_NewBackgroundImage(TPageDepot*, uint32_t url, tova_pix, uint3
     return 0;
 }
 
-// The view's document width starts as its canvas width.
-int32_t TPageLayout_LayoutWidth(const TPageLayout* layout) { return layout ? layout->fDocWidth : 0; }
-
 int32_t TPageEditor_VisibilityHook(TPageEditor*, const TElementStyleView* view)
 {
     return TElementStyle_Visibility(view);
@@ -86,14 +84,6 @@ int32_t TPageEditor_VisibilityHook(TPageEditor*, const TElementStyleView* view)
 int32_t TPageEditor_PositionHook(TPageEditor*, const TElementStyleView* view)
 {
     return TElementStyle_Position(view);
-}
-
-void TPageLayout_SetBackground(TPageLayout* layout, tova_pix in_ex_style, uint32_t in_color)
-{
-    if (!layout)
-        return;
-    layout->fCanvasStyle = in_ex_style;
-    layout->fCanvasColor = in_color;
 }
 
 namespace {
@@ -128,35 +118,6 @@ tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor*, tova_pix) { return tov
 
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
 
-void TPageEditor_OffsetToFloatBase(TPageEditor* editor, tova_pix in_pix, int32_t* out_x, int32_t* out_y)
-{
-    *out_x = *out_y = 0;
-    for (tova_pix p = in_pix; p != tova_pix_nil; p = TTree_Parent(&editor->fTree, p)) {
-        int32_t x = 0, y = 0;
-        switch (TPageEditor_ItemTypeID(editor, p)) {
-        case TOVA_EDITOR_TYPEID_FLOATBASE: return;
-        case TOVA_EDITOR_TYPEID_BLOCK: {
-            TEditorBlockItem r;
-            std::memcpy(&r, TTree_LockItem(&editor->fTree, p), sizeof(r));
-            TTree_UnlockItem(&editor->fTree, p);
-            x = r.fX;
-            y = r.fY;
-            break;
-        }
-        case TOVA_EDITOR_TYPEID_PARAGRAPH: {
-            TEditorParagraphItem r;
-            std::memcpy(&r, TTree_LockItem(&editor->fTree, p), sizeof(r));
-            TTree_UnlockItem(&editor->fTree, p);
-            x = r.fX;
-            y = r.fY;
-            break;
-        }
-        default: break;
-        }
-        *out_x += x;
-        *out_y += y;
-    }
-}
 
 int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table)
 {
@@ -223,5 +184,88 @@ uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element
     TTree_UnlockItem(&editor->fTree, in_element);
     return target;
 }
+
+namespace {
+
+int32_t gDraws = 0;
+TRect gLastDraw{};
+int32_t gSettles = 0;
+char gNamedItemName[64];
+TPageNamedItem gNamedItem{};
+
+}  // namespace
+
+void TPageEditor_Draw(TPageEditor*, void*, const TRect* in_rect)
+{
+    ++gDraws;
+    gLastDraw = in_rect ? *in_rect : TRect{};
+}
+
+int32_t TPageEditor_StandInDraws(TRect* out_last)
+{
+    if (out_last)
+        *out_last = gLastDraw;
+    return gDraws;
+}
+
+void TPageEditor_HandleEvent(TPageEditor* editor, const TAWSEvent* in_event)
+{
+    if (!editor->fPageLayout)
+        return;
+    ++editor->fPageLayout->fEvents;
+    editor->fPageLayout->fLastEvent = *in_event;
+}
+
+tova_bool TPageEditor_LinePageY(TPageEditor*, tova_pix, int32_t*) { return tova_false; }
+
+void TPageDepot_ResetDrawState(TPageDepot*) {}
+void TPageDepot_ViewMoved(TPageDepot*, const TRect*) {}
+void TPageDepot_SettleFocus(TPageDepot*) { ++gSettles; }
+int32_t TPageDepot_StandInSettles() { return gSettles; }
+
+void TPageDepot_MaxImageSize(TPageDepot*, int32_t* out_width, int32_t* out_height)
+{
+    *out_width = *out_height = INT32_MAX;
+}
+tova_bool TPageDepot_FitsImages(TPageDepot*) { return tova_false; }
+void TPageDepot_ClearImageScaling(TPageDepot*) {}
+
+tova_bool TPageDepot_FindNamedItem(TPageDepot*, const char* in_name, int32_t in_length, TPageNamedItem* out_item)
+{
+    if (in_length <= 0 || in_length >= int32_t(sizeof gNamedItemName) ||
+        std::strncmp(gNamedItemName, in_name, size_t(in_length)) != 0 || gNamedItemName[in_length] != 0)
+        return tova_false;
+    *out_item = gNamedItem;
+    return tova_true;
+}
+
+void TPageDepot_StandInSetNamedItem(const char* in_name, const TPageNamedItem* in_item)
+{
+    gNamedItemName[0] = 0;
+    if (!in_name)
+        return;
+    std::strncpy(gNamedItemName, in_name, sizeof gNamedItemName - 1);
+    gNamedItemName[sizeof gNamedItemName - 1] = 0;
+    gNamedItem = *in_item;
+}
+
+tova_bool TPageDepot_FocusTargetInfo(TPageDepot*, int32_t in_target, TPageFocusTargetInfo* out_info)
+{
+    *out_info = TPageFocusTargetInfo{TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET, 1, 1};
+    return in_target != 0;
+}
+
+tova_bool TBrowserPane_FragmentToPage(TBrowserPane*, const char* in_text, int32_t in_length, char* out_text,
+                                      int32_t in_max, int32_t* out_length)
+{
+    if (in_length < 0 || in_length >= in_max)
+        return tova_false;
+    std::memcpy(out_text, in_text, size_t(in_length));
+    out_text[in_length] = 0;
+    *out_length = in_length;
+    return tova_true;
+}
+
+tova_bool TBrowserPane_ContentPositionable(TBrowserPane*) { return tova_true; }
 
 }  // namespace tova2

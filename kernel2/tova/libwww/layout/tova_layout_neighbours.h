@@ -7,6 +7,8 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libtova/guibase/tova_rect.h"
+
 #include "tova/libwww/layout/tova_style.h"
 
 namespace tova2 {
@@ -25,11 +27,6 @@ inline constexpr int32_t TOVA_MARQUEE_SPEED_SLOW = 2;
 // parser's page depot gives them; the stand-in answers the browser's
 // built-in 3, 6 and 12.
 int32_t TCSSParser_MarqueeSpeed(const TCSSParser* parser, int32_t which);
-
-// ---- The page layout view ---------------------------------------------------------------
-// The width the page is formatted in (the view's canvas width); 0 without a
-// view.
-int32_t TPageLayout_LayoutWidth(const TPageLayout* layout);
 
 // ---- The page depot's fonts ----------------------------------------------------------
 // A font item as the layout reads it.
@@ -60,9 +57,6 @@ int32_t TPageEditor_VisibilityHook(TPageEditor* editor, const TElementStyleView*
 // browser's hooks are installed).
 int32_t TPageEditor_PositionHook(TPageEditor* editor, const TElementStyleView* view);
 
-// ---- The page layout view's canvas -----------------------------------------------------
-void TPageLayout_SetBackground(TPageLayout* layout, tova_pix in_ex_style, uint32_t in_color);
-
 // ---- The page depot's blinking elements and image records -------------------------------
 // Adds an element to the depot's list of blinking elements; 0 without
 // memory. The stand-in keeps a short list of its own.
@@ -83,10 +77,6 @@ tova_bool TPageEditor_ApplyInlineImageStyle(TPageEditor* editor, tova_pix in_ele
 tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor* editor, tova_pix in_element);
 // The marker inline's style, which measures the list marker.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_marker_inline);
-
-// The offset of an item's origin from its nearest float base's (the sum of
-// its own and its ancestors' positions below the float base).
-void TPageEditor_OffsetToFloatBase(TPageEditor* editor, tova_pix in_pix, int32_t* out_x, int32_t* out_y);
 
 // The bottom of a TABLE's outer box in its block's coordinates, which the
 // table layout fixes; the stand-in answers the table's y.
@@ -126,5 +116,62 @@ uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element
 int32_t TPageDepot_FindImage(TPageDepot* depot, uint32_t url, uint32_t* out_image);
 // The editor preferences' flag word (0x40: no line for an empty list item).
 uint32_t TPageEditor_PrefFlags(TPageEditor* editor);
+
+// ---- What the page layout view reaches of the drawing, the events, the
+// lines, the page depot and the pane's content ------------------------------------------------
+struct TAWSEvent;
+struct TBrowserPane;
+// Draws the rect of the layout tree (nil context: now, on the pane). The
+// stand-in counts the draws and keeps the last rect.
+void TPageEditor_Draw(TPageEditor* editor, void* in_context, const TRect* in_rect);
+int32_t TPageEditor_StandInDraws(TRect* out_last);
+// Hands a pane event to the layout tree's event handling; the stand-in
+// counts it on the page layout view.
+void TPageEditor_HandleEvent(TPageEditor* editor, const TAWSEvent* in_event);
+// The page y of an INLINE's opening mark or of the line a LINEBREAK starts;
+// the stand-in knows no lines and answers false.
+tova_bool TPageEditor_LinePageY(TPageEditor* editor, tova_pix in_box, int32_t* out_y);
+
+// The depot's drawing state reset before a full redraw; what depends on the
+// visible area (page coordinates) after the view moved; the settling of its
+// focus tracking. The stand-ins count.
+void TPageDepot_ResetDrawState(TPageDepot* depot);
+void TPageDepot_ViewMoved(TPageDepot* depot, const TRect* in_visible);
+void TPageDepot_SettleFocus(TPageDepot* depot);
+int32_t TPageDepot_StandInSettles();
+// The largest image the depot scaled to the view (INT_MAX when none), whether
+// it fits images to the view (its flag bit 0) and the clearing of the scaled
+// mark of its image inclusions.
+void TPageDepot_MaxImageSize(TPageDepot* depot, int32_t* out_width, int32_t* out_height);
+tova_bool TPageDepot_FitsImages(TPageDepot* depot);
+void TPageDepot_ClearImageScaling(TPageDepot* depot);
+
+// A named item (kind 6) of the depot: its type flags (0x1 destination
+// anchor), its element and the element's focus target (0 none).
+struct TPageNamedItem {
+    uint32_t fNamedItemType;
+    tova_pix fElement;
+    int32_t fFocusTarget;
+};
+// The stand-in holds one named item, set by TPageDepot_StandInSetNamedItem.
+tova_bool TPageDepot_FindNamedItem(TPageDepot* depot, const char* in_name, int32_t in_length, TPageNamedItem* out_item);
+void TPageDepot_StandInSetNamedItem(const char* in_name, const TPageNamedItem* in_item);
+
+inline constexpr int32_t TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET = 1;
+struct TPageFocusTargetInfo {
+    int32_t fType;
+    tova_bool fFocusable;
+    tova_bool fShown;
+};
+// The stand-in answers every target as a shown, focusable event target.
+tova_bool TPageDepot_FocusTargetInfo(TPageDepot* depot, int32_t in_target, TPageFocusTargetInfo* out_info);
+
+// The fragment text converted from the content's character set to the
+// page's; the stand-in copies it (false when it does not fit).
+tova_bool TBrowserPane_FragmentToPage(TBrowserPane* pane, const char* in_text, int32_t in_length, char* out_text,
+                                      int32_t in_max, int32_t* out_length);
+// False for a content type that the MIME table marks as not positionable;
+// the stand-in answers true.
+tova_bool TBrowserPane_ContentPositionable(TBrowserPane* pane);
 
 }  // namespace tova2

@@ -165,25 +165,23 @@ TEST_F(BrowserHistoryTest, BackAfterAFrameNavigationLoadsOnlyThatFrame)
     fFrame[1]->fPageLayout.fScrollY = 40;
     fWindow->fFocusedPane = fFrame[1];
     fFrame[1]->fFocusedEventTarget = 4;  // the page's target 3
-    fFrame[1]->fPageLayout.fMargin1 = 4;
-    fFrame[1]->fPageLayout.fScrolling = 1;
+    TPageLayout_SetFrameMargins(&fFrame[1]->fPageLayout, 4, 0, TOVA_LAYOUT_SCROLL_NO);
     TBrowserHistory_PaneAdd(fHistory, fRoot);
     Switch(fFrame[1], Page("http://a/right2"));
     EXPECT_EQ(fHistory->fLength, 2);
     TFixedString_Delete(fFrame[1]->fNameStr);
     Name(fFrame[1], "renamed");
-    fFrame[1]->fPageLayout.fMargin1 = 9;
-    fFrame[1]->fPageLayout.fScrolling = 0;
+    TPageLayout_SetFrameMargins(&fFrame[1]->fPageLayout, 9, 0, TOVA_LAYOUT_SCROLL_AUTO);
 
     Move(-1, fFrame[1], Page("http://a/right1", 0x10000));
     EXPECT_EQ(Opened(fFrame[0]), 0);
     EXPECT_EQ(Opened(fFrame[1]), 1);
     EXPECT_EQ(Opened(fRoot), 0);
     EXPECT_EQ(Text(fFrame[1]->fNameStr), "f2");
-    EXPECT_EQ(fFrame[1]->fPageLayout.fMargin1, 4) << "the frame values it had";
-    EXPECT_EQ(fFrame[1]->fPageLayout.fScrolling, 1);
+    EXPECT_EQ(fFrame[1]->fPageLayout.fMarginWidth, 4) << "the frame values it had";
+    EXPECT_EQ(TPageLayout_ScrollingMode(&fFrame[1]->fPageLayout), TOVA_LAYOUT_SCROLL_NO);
     EXPECT_EQ(fFrame[1]->fPageLayout.fPendingY, 40);
-    EXPECT_EQ(fFrame[1]->fPageLayout.fPendingAnchor, 3) << "the focused target is the anchor";
+    EXPECT_EQ(fFrame[1]->fPageLayout.fPendingFocusIndex, 3) << "the focused target is the anchor";
     EXPECT_EQ(fHistory->fTransitionEntry, tova_pix_nil);
 
     Move(1, fFrame[1], Page("http://a/right2", 0x20000));

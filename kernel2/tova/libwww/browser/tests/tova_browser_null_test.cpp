@@ -245,6 +245,7 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
     root.fWindow = frame.fWindow = crawler.fWindow;
     root.fFirstChild = &frame;
     frame.fParent = &root;
+    TBrowserPane* const own_root = crawler.fWindow->fRootPane;
     crawler.fWindow->fRootPane = &root;
     const char* const urls[] = {"http://a.jp/x", "http://a.jp/x#top", "http://a.jp/y#1", "http://a.jp/x", nullptr};
     TDepotListener listeners[5];
@@ -277,7 +278,7 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
     }
     EXPECT_EQ(gathered, (std::vector<std::string>{"http://a.jp/x", "http://a.jp/y"}));
 
-    crawler.fWindow->fRootPane = nullptr;
+    crawler.fWindow->fRootPane = own_root;
     TWWWAutoCrawler_Finalize(&crawler);
     for (TBrowserPane* pane : {&root, &frame})
         TPageDepot_Tidy(&pane->fPageDepot, tova_false);
@@ -347,13 +348,14 @@ TEST_F(CrawlerTest, DocumentNeverShownEndsWithoutLinks)
     ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser, 0));
     TBrowserPane root{};
     root.fWindow = crawler.fWindow;
+    TBrowserPane* const own_root = crawler.fWindow->fRootPane;
     crawler.fWindow->fRootPane = &root;
     // A pane document state other than shown, then the window's done state.
     ASSERT_TRUE(TBrowser_PostPaneDocState(&fBrowser, &root, 2));
     ASSERT_TRUE(TBrowser_PostWindowDocState(&fBrowser, crawler.fWindow, 2));
     EXPECT_EQ(TWWWAutoCrawler_Progress(&crawler), TOVA_E_WOULDBLOCK);
     EXPECT_EQ(TWWWAutoCrawler_Progress(&crawler), TOVA_E_GENERIC);
-    crawler.fWindow->fRootPane = nullptr;
+    crawler.fWindow->fRootPane = own_root;
     TWWWAutoCrawler_Finalize(&crawler);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
 
 using namespace browser_pane_test;
 
@@ -116,8 +117,10 @@ TEST_F(PaneLoadTest, TheRequestCarriesWhatThePaneDoesNotSend)
 
 TEST_F(PaneLoadTest, AFragmentLinkChangesOnlyTheFragmentAndLoadsNothing)
 {
+    const int32_t settles = TPageDepot_StandInSettles();
     for (const int32_t mime : {kOtherMime, TOVA_MIME_HTML}) {
         TContent* content = Showing("http://h/page", mime);
+        ASSERT_TRUE(TPageLayout_Start(&fRoot->fPageLayout));
         EXPECT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page", "part")));
         EXPECT_EQ(fRoot->fNextContent, nullptr);
         EXPECT_EQ(fRoot->fContent, content);
@@ -128,7 +131,7 @@ TEST_F(PaneLoadTest, AFragmentLinkChangesOnlyTheFragmentAndLoadsNothing)
         EXPECT_EQ(notices.back().fPaneState.fState, 1);
         TBrowserPane_DeleteTree(fRoot, TOVA_PANE_RESET_NEW_CONTENT);
     }
-    EXPECT_EQ(fRoot->fPageLayout.fFragmentJumps, 1);
+    EXPECT_EQ(TPageDepot_StandInSettles() - settles, 1) << "positioned at the fragment once";
     EXPECT_EQ(fWindow->fHistory.fLength, 2);
     // The rebuilt document counted its content and its page, and the reset ended both.
     EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2}));
@@ -272,7 +275,7 @@ TEST_F(PaneLoadTest, AnEmptyPageWithoutURLIsBlank)
     EXPECT_EQ(next->fContentLength, 13);
     EXPECT_EQ(next->fFlags & 0x3C00u, 0x800u);
     EXPECT_EQ(fRoot->fPageLayout.fPendingX, -1);
-    EXPECT_EQ(fRoot->fPageLayout.fPendingAnchor, -1);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
     Build();
     EXPECT_EQ(DocStates().back(), 2);
 }
@@ -490,15 +493,16 @@ TEST_F(PaneLoadTest, AKeptPositionWaitsForTheLayoutUnlessTheFragmentDecides)
 {
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
     Build();
+    fRoot->fPageLayout.fDocWidth = fRoot->fPageLayout.fDocHeight = 1000;
     TBrowserPane_ScrollTo(fRoot, 5, 70);
     TBrowserPane_Renovate(fRoot, 1);
     EXPECT_EQ(fRoot->fPageLayout.fPendingY, 70);
-    EXPECT_EQ(fRoot->fPageLayout.fPendingAnchor, -1);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
     Build();
     fRoot->fFocusedEventTarget = 4;
     TBrowserPane_Renovate(fRoot, 1);
     EXPECT_EQ(fRoot->fPageLayout.fPendingY, -1);
-    EXPECT_EQ(fRoot->fPageLayout.fPendingAnchor, 3);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, 3);
     Build();
 }
 

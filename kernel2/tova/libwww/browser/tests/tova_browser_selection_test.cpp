@@ -30,12 +30,18 @@ protected:
             fPanes[i].fDisplay.fVisibleWidth = 240;
             fPanes[i].fDisplay.fVisibleHeight = 320;
             fPanes[i].fDisplay.fLayout = &fLayouts[i];
-            fLayouts[i] = TPageLayout{0, -1, -1, &fPanes[i], 1, 57, Grid};
+            TPageLayout& layout = fLayouts[i];
+            layout = TPageLayout{};
+            layout.fSelStart = layout.fSelEnd = -1;
+            layout.fPane = &fPanes[i];
+            layout.fHasDocument = 1;
+            layout.fTextLength = 57;
+            layout.fHitTest = Grid;
         }
     }
     TBrowserWindow fWindow{};
     TBrowserPane fPanes[2]{};
-    TPageLayout fLayouts[2];
+    TPageLayout fLayouts[2]{};
     static int Repaints()
     {
         int n = 0;

@@ -29,7 +29,7 @@ protected:
         std::memset(static_cast<void*>(fPane.get()), 0, sizeof(TBrowserPane));
         fPane->fSettings.fMag = TOVA_MAG_ONE;
         fPane->fSettings.fTextMag = TOVA_MAG_ONE;
-        fPane->fPageLayout.fDocWidth = 240;
+        fPane->fPageLayout.fCanvasWidth = 240;
         TPageEditor_Setup(&fEditor, nullptr, fPane.get());
         fEditor.fElementStyles = &fStyles;
         fEditor.fNetDoc = &fNetDoc;
@@ -313,7 +313,7 @@ TEST_F(EditorBuildTest, FloatsAndPositionedBoxesGetTheirOwnFloatBases)
               Box(fEditor.fElementRoot));
     EXPECT_TRUE(Read<TEditorBlockItem>(Box(fEditor.fElementRoot)).fBlockFlag & TOVA_EDITOR_BLOCK_CONTAIN_ABSOLUTE);
     EXPECT_EQ(Read<TEditorFloatBaseItem>(TTree_Parent(&fEditor.fTree, Box(fixed))).fCoordRelativeTo, tova_pix_nil);
-    EXPECT_TRUE(fPane->fPageLayout.fLayoutFlags & TPAGELAYOUT_FLAG_FIXED_BOXES);
+    EXPECT_TRUE(fPane->fPageLayout.fFlag & TOVA_LAYOUT_FIXED_BACKGROUND);
     const auto right_base = Read<TEditorFloatBaseItem>(TTree_Parent(&fEditor.fTree, Box(left)));
     EXPECT_EQ(right_base.fCoordRelativeTo, para);
     EXPECT_EQ(Read<TEditorFloatMarkItem>(right_base.fFloatMark).fFloatSide, 3);

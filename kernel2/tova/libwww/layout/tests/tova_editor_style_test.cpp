@@ -378,7 +378,7 @@ TEST_F(EditorStyleTest, RootReplacedAndOuterBlocksDropTheirMargins)
     };
     // The root block: the layout's width and the background with the image.
     TPageLayout layout{};
-    layout.fDocWidth = 240;
+    layout.fCanvasWidth = 240;
     fEditor.fPageLayout = &layout;
     const tova_pix root_element = Element(own);
     const tova_pix root_block = block_with_margins();

@@ -1,0 +1,55 @@
+// Stand-ins of what the formatting pass reaches of its neighbours until they
+// are built: the table, caption, cell, marquee and inline-block widths and
+// measurements, the table column and row layout, the frame set's set-up, the
+// editor preferences' time budgets and the page depot's post-layout updates.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+#include "tova/libtova/guibase/tova_rect.h"
+
+namespace tova2 {
+
+struct TPageDepot;
+struct TPageEditor;
+
+// ---- Widths and measurements of tables, captions, cells, marquees and
+// inline blocks; each 0 without memory. The stand-ins succeed.
+tova_bool TPageEditor_FormatTableStyle(TPageEditor* self, tova_pix in_element);
+tova_bool TPageEditor_FormatFloatTableStyle(TPageEditor* self, tova_pix in_element);
+tova_bool TPageEditor_FormatPositionedTableStyle(TPageEditor* self, tova_pix in_element);
+tova_bool TPageEditor_FormatCellBlockStyle(TPageEditor* self, tova_pix in_element);
+tova_bool TPageEditor_FormatCaptionBlockStyle(TPageEditor* self, tova_pix in_element);
+tova_bool TPageEditor_FormatMarqueeStyle(TPageEditor* self, tova_pix in_element);
+tova_bool TPageEditor_FormatInlineBlockStyle(TPageEditor* self, tova_pix in_element);
+// The measuring step of a block of the box type in the table sub-pass.
+tova_bool TPageEditor_MeasureBlockKind(TPageEditor* self, tova_pix in_block, uint32_t in_box_type);
+
+// ---- Tables ------------------------------------------------------------------------------
+tova_bool TPageEditor_MeasureTableColumns(TPageEditor* self, tova_pix in_table);
+tova_bool TPageEditor_MeasureMarquee(TPageEditor* self, tova_pix in_marquee);
+tova_bool TPageEditor_LayoutTableColumns(TPageEditor* self, tova_pix in_table);
+void TPageEditor_PlaceTableBlock(TPageEditor* self, tova_pix in_table);
+tova_bool TPageEditor_PlaceRowsAndCells(TPageEditor* self, tova_pix in_table);
+void TPageEditor_ReleaseTableInfo(TPageEditor* self, tova_pix in_table);
+
+// ---- Frames ------------------------------------------------------------------------------
+tova_bool TPageEditor_SetUpFrames(TPageEditor* self);
+
+// ---- Editor preferences ------------------------------------------------------------------
+// The incremental step's budgets in ms while the requested point is in
+// view and otherwise; the stand-in answers the built-in 100 and 100.
+void TPageEditor_StayTimes(TPageEditor* self, int32_t* out_foreground, int32_t* out_background);
+
+// ---- The page depot after layout -----------------------------------------------------------
+void TPageDepot_UpdateFocusTargetRects(TPageDepot* depot);
+void TPageDepot_UpdateBlinkRects(TPageDepot* depot);
+void TPageDepot_UpdateMarqueeTimers(TPageDepot* depot);
+void TPageDepot_Refresh(TPageDepot* depot);
+// Starts loading the images in the rect (page coordinates).
+void TPageDepot_LoadImagesIn(TPageDepot* depot, const TRect* in_rect);
+void TPageDepot_AdvanceMarqueeTimer(TPageDepot* depot, tova_pix in_marquee, tova_bool in_full_pass);
+// How many times the stand-ins were asked to load images in view.
+int32_t TPageDepot_StandInImageLoads();
+
+}  // namespace tova2

@@ -1,0 +1,47 @@
+// Stand-ins of the neighbours that line breaking and paragraph wrapping
+// read until their modules are built: the page depot's text measuring and
+// shown images, the sizing of objects, inline boxes and marker images by the
+// inline-level style, and the browser's marker-gap preference.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
+
+namespace tova2 {
+
+struct TPageEditor;
+
+// ---- The page depot ----------------------------------------------------------------------
+// The width of a run of text bytes in a depot font. The stand-in gives every
+// byte half the font's height (at least 1), so a two-byte character is as
+// wide as the font is high.
+int32_t TPageDepot_MeasureText(TPageDepot* depot, uint32_t font, const char* text, int32_t length);
+// Marks a depot image as shown on the page; the stand-in does nothing.
+void TPageImage_MarkShown(TPageDepot* depot, uint32_t image);
+
+// ---- The inline-level style -----------------------------------------------------------
+// Sizing an IFRAME, IMAGE, INPUT or EMBED (its content width and height in
+// its inline's style) for a line or for the table's measuring; an inline's
+// box on a line; a marker's image. The stand-ins keep what the style holds.
+void TPageEditor_LayoutObject(TPageEditor* self, tova_pix in_pix);
+void TPageEditor_MeasureObject(TPageEditor* self, tova_pix in_pix);
+void TPageEditor_LayoutInlineBox(TPageEditor* self, tova_pix in_inline);
+void TPageEditor_LayoutMarkerImage(TPageEditor* self, tova_pix in_marker);
+
+// ---- Block widths and positions -----------------------------------------------------
+// Whether a positioned block has both left and right `auto` (x) and both
+// top and bottom `auto` (y); the stand-in answers both.
+void TPageEditor_PositionedAutoSides(TPageEditor* self, tova_pix in_block, tova_bool* out_x_auto,
+                                     tova_bool* out_y_auto);
+// A positioned block's static position relative to its paragraph, INT_MIN
+// for a side left as it is; the stand-in keeps it in the block's x and y.
+void TPageEditor_SetStaticPosition(TPageEditor* self, tova_pix in_block, int32_t in_x, int32_t in_y);
+
+// ---- The browser's preferences -----------------------------------------------------------
+// The gap between a list marker and its text before clamping; the stand-in
+// answers the browser's built-in 4 pixels.
+int32_t TPageEditor_MarkerGapPref(TPageEditor* self);
+
+}  // namespace tova2
