@@ -1,0 +1,352 @@
+// The content hub: sharing specs, the scheduler's passes, redirects, the
+// errors the hub stores, size limits, references and aborts, body writing.
+#include <cstring>
+
+#include "content_hub_test_support.h"
+
+namespace {
+
+using namespace content_test;
+
+using HubTest = ContentHubTest;
+
+TEST_F(HubTest, TwoGetsWhileLoadingShareOneSpec)
+{
+    fHTTP.fWait = tova_true;
+    TContent* first = Open("http://a/x");
+    TContent* second = Open("http://a/x#frag");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->fSpec, second->fSpec);
+    EXPECT_EQ(first->fSpec->fRefCount, 2);
+    EXPECT_EQ(fHTTP.fOpens, 1);
+    TContent_Release(second);
+    TContent_Release(first);
+}
+
+TEST_F(HubTest, ReloadPostAndFinishedLoadsGetTheirOwnSpec)
+{
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int32_t method;
+        tova_bool finish_first;
+    } cases[] = {
+        {"reload", TOVA_CONTENT_CACHE_RELOAD, TOVA_CONTENT_METHOD_GET, tova_false},
+        {"post", 0, TOVA_CONTENT_METHOD_POST, tova_false},
+        {"after the first finished", 0, TOVA_CONTENT_METHOD_GET, tova_true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fHTTP.fWait = !c.finish_first;
+        TContent* first = Open("http://a/x", 0, c.method, nullptr, c.method == 3 ? "q=1" : nullptr);
+        if (c.finish_first)
+            RunHub();
+        TContent* second = Open("http://a/x", c.flags, c.method, nullptr, c.method == 3 ? "q=1" : nullptr);
+        ASSERT_TRUE(first && second);
+        EXPECT_NE(first->fSpec, second->fSpec);
+        EXPECT_EQ(first->fSpec->fRefCount, 1);
+        TContent_Release(second);
+        TContent_Release(first);
+    }
+}
+
+TEST_F(HubTest, ThirtyRedirectsAreFollowedAndTheThirtyFirstRefused)
+{
+    fHTTP.fRedirectTo = "http://a/r";
+    TContent* content = Open("http://a/start");
+    ASSERT_TRUE(content);
+    RunHub();
+    TContentSpec* spec = content->fSpec;
+    EXPECT_EQ(Text(spec->fURL), "http://a/r30");
+    EXPECT_EQ(Text(spec->fStartURL), "http://a/start");
+    EXPECT_EQ(fHTTP.fOpens, 31);
+    EXPECT_TRUE(TContent_IsError(content));
+    EXPECT_EQ(TContent_ErrorCode(content), -17) << "the channel's refusal";
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, ARedirectToTheSameURLStoresNoStartingURL)
+{
+    fHTTP.fRedirectSame = tova_true;
+    fHTTP.fBody = "ok";
+    TContent* content = Open("http://a/same");
+    RunHub();
+    EXPECT_TRUE(TContent_IsComplete(content));
+    EXPECT_FALSE(content->fSpec->fStartURL);
+    EXPECT_EQ(Body(content->fSpec), "ok");
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, AnEmptyReplyOtherThan200CarriesMinus599)
+{
+    struct Case {
+        int32_t status;
+        const char* body;
+        int32_t error;
+    } cases[] = {{404, "", -599}, {404, "gone", 0}, {200, "", 0}, {302, "", -599}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        fHTTP.fStatus = c.status;
+        fHTTP.fBody = c.body;
+        TContent* content = Open("http://a/page");
+        EXPECT_EQ(RunHub(), TOVA_CONTENT_NO_TIMER);
+        EXPECT_TRUE(TContent_CheckDone(content));
+        EXPECT_EQ(TContent_ErrorCode(content), c.error);
+        EXPECT_EQ(TContent_StatusCode(content), c.status);
+        TContent_Release(content);
+    }
+}
+
+TEST_F(HubTest, AGifAboveItsSizeLimitIsAbortedInTheFirstPassAfterTheLimit)
+{
+    ASSERT_TRUE(TContentHub_SetSizeLimit(&fHub, TOVA_MIME_IMAGE_GIF, 1000));
+    fHTTP.fBody = "GIF89a" + std::string(1994, 'x');
+    fHTTP.fWriteSteps = 4;  // 500 bytes a step
+    TContent* content = Open("http://a/big.gif");
+    TContentHub_Progress(&fHub, nullptr);
+    EXPECT_EQ(TContent_ContentType(content), TOVA_MIME_IMAGE_GIF) << "sniffed from the first bytes";
+    TContentHub_Progress(&fHub, nullptr);
+    EXPECT_FALSE(TContent_CheckDone(content)) << "1000 bytes are within the limit";
+    TContentHub_Progress(&fHub, nullptr);
+    EXPECT_TRUE(TContent_IsAbort(content));
+    EXPECT_EQ(TContent_ErrorCode(content), TOVA_CONTENT_E_TOO_LARGE);
+    EXPECT_EQ(TContent_ContentType(content), TOVA_MIME_IMAGE_GIF);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, DroppingTheLastReferenceOfALoadingSpecAbortsAndFreesIt)
+{
+    fHTTP.fWait = tova_true;
+    TContent* content = Open("http://a/x");
+    TContentHub_Progress(&fHub, nullptr);
+    TContent_Release(content);
+    EXPECT_EQ(fHTTP.fAborts, 1);
+    EXPECT_EQ(fHTTP.fCloses, 1);
+    EXPECT_EQ(fHub.fFirst, nullptr);
+}
+
+TEST_F(HubTest, AbortingOneOfTwoUsersLeavesTheLoadRunningTheSecondStopsIt)
+{
+    fHTTP.fWait = tova_true;
+    TContent* first = Open("http://a/x");
+    TContent* second = TContent_Duplicate(first);
+    ASSERT_TRUE(second);
+    TContent_Abort(first);
+    EXPECT_FALSE(TContent_IsAbort(second));
+    EXPECT_EQ(fHTTP.fAborts, 0);
+    TContent_Abort(second);
+    EXPECT_TRUE(TContent_IsAbort(second));
+    EXPECT_EQ(fHTTP.fAborts, 1);
+    EXPECT_EQ(RunHub(), TOVA_CONTENT_NO_TIMER);
+    TContent_Release(first);
+    TContent_Release(second);
+}
+
+TEST_F(HubTest, FinishedLoadsAreHandedToTheCacheOnceNoLoadIsActive)
+{
+    fHTTP.fBody = "a";
+    fHTTP.fWaitURL = "http://a/two";
+    TContent* done = Open("http://a/one");
+    TContent* waiting = Open("http://a/two");
+    EXPECT_EQ(TContentHub_Progress(&fHub, nullptr), 50);
+    EXPECT_TRUE(TContent_CheckDone(done));
+    EXPECT_EQ(fHTTP.fKeeps, 0) << "a load is still active";
+    EXPECT_EQ(fHub.fCachePending, 1);
+    EXPECT_EQ(fHTTP.fIdles, 0);
+    fHTTP.fWaitURL.clear();
+    EXPECT_EQ(TContentHub_Progress(&fHub, nullptr), TOVA_CONTENT_NO_TIMER);
+    EXPECT_EQ(fHTTP.fKeeps, 2);
+    EXPECT_EQ(fHub.fCachePending, 0);
+    EXPECT_EQ(fHTTP.fIdles, 1);
+    TContent_Release(waiting);
+    TContent_Release(done);
+}
+
+TEST_F(HubTest, WaitingLoadsGiveTheChannelsSleep)
+{
+    fHTTP.fWait = tova_true;
+    TContent* content = Open("http://a/x");
+    EXPECT_EQ(TContentHub_Progress(&fHub, nullptr), 50);
+    EXPECT_EQ(fHTTP.fKeeps, 0);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, NoChannelForTheSchemeIsNotFound)
+{
+    int32_t result = 0;
+    EXPECT_EQ(Open("https://a/x", 0, TOVA_CONTENT_METHOD_GET, &result), nullptr);
+    EXPECT_EQ(result, TOVA_E_NOTFOUND);
+    fHTTP.fRefuseOpen = tova_true;
+    EXPECT_EQ(Open("http://a/x", 0, TOVA_CONTENT_METHOD_GET, &result), nullptr);
+    EXPECT_EQ(result, TOVA_E_NOMEM);
+}
+
+TEST_F(HubTest, ChannelSlotsReuseTheirSchemeAndHoldEight)
+{
+    ScriptedChannel other;
+    ScriptedChannel_Init(&other);
+    EXPECT_TRUE(TContentHub_RegisterChannel(fHub.fSlots, TOVA_URLSCHEME_HTTP, &other.fProcs));
+    TURLString url = URL("http://a/");
+    EXPECT_EQ(TContentHub_ChannelByScheme(&fHub, url, -1), &other.fProcs);
+    for (int32_t id = 10; id < 17; ++id)
+        EXPECT_TRUE(TContentHub_RegisterChannel(fHub.fSlots, id, &other.fProcs));
+    EXPECT_FALSE(TContentHub_RegisterChannel(fHub.fSlots, 20, &other.fProcs));
+    TContentHub_UnregisterChannel(fHub.fSlots, TOVA_URLSCHEME_HTTP);
+    EXPECT_EQ(TContentHub_ChannelByScheme(&fHub, url, -1), nullptr);
+    TFixedString_Delete(url);
+}
+
+TEST_F(HubTest, AStreamReaderConsumesOnlyTheBytesThatArrived)
+{
+    fHTTP.fBody = "0123456789";
+    TContent* content = Open("http://a/s");
+    TStreamContent* stream = nullptr;
+    ASSERT_EQ(StreamContent_Create(&fHub, content, &stream), TOVA_E_OK);
+    RunHub();
+    EXPECT_EQ(TStreamContent_Consume(stream, 4), 4);
+    EXPECT_EQ(TStreamContent_AvailLength(stream), 6);
+    EXPECT_EQ(Body(content->fSpec), "456789");
+    EXPECT_EQ(TStreamContent_Consume(stream, 100), 6);
+    EXPECT_EQ(TStreamContent_AvailLength(stream), 0);
+    EXPECT_EQ(TStreamContent_Consume(stream, 0), 0);
+    EXPECT_EQ(fHTTP.fDrops, 2) << "each consuming step tells the channel not to cache";
+    TStreamContent_Release(stream);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, AWindowBoundsTheBodyBlock)
+{
+    fHTTP.fBody = std::string(100, 'w');
+    fHTTP.fWriteSteps = 1;
+    TContent* content = Open("http://a/w");
+    TStreamContent* stream = nullptr;
+    ASSERT_EQ(StreamContent_Create(&fHub, content, &stream), TOVA_E_OK);
+    TStreamContent_SetWindowSize(stream, 16);
+    TContentSpec* spec = content->fSpec;
+    TContentSpec_OpenWrite(spec, -1);
+    int32_t room = 0;
+    char* buffer = TContentSpec_WriteBuffer(spec, 40, &room);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(room, 40) << "the first block is as wanted";
+    std::memset(buffer, 'a', 10);
+    TContentSpec_CommitWrite(spec, 10);
+    buffer = TContentSpec_WriteBuffer(spec, 40, &room);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(room, 6) << "the window holds 16 unconsumed bytes";
+    std::memset(buffer, 'b', 6);
+    TContentSpec_CommitWrite(spec, 6);
+    ASSERT_TRUE(TContentSpec_WriteBuffer(spec, 40, &room));
+    EXPECT_EQ(room, 0) << "a full window gives no room";
+    TContentSpec_CommitWrite(spec, 0);
+    EXPECT_EQ(TStreamContent_Consume(stream, 8), 8);
+    ASSERT_TRUE(TContentSpec_WriteBuffer(spec, 40, &room));
+    EXPECT_EQ(room, 8);
+    TContentSpec_CommitWrite(spec, 0);
+    TContentSpec_CloseWrite(spec);
+    EXPECT_EQ(Body(spec), "aabbbbbb") << "the unconsumed bytes stay at the front";
+    TStreamContent_Release(stream);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, TheEnginesOwnContentIsWrittenAndFinished)
+{
+    TURLString url = URL("about:page");
+    TContent* content = nullptr;
+    ASSERT_EQ(Content_CreateForWriting(&fHub, url, TOVA_MIME_TEXT_PLAIN, -2, TOVA_CONTENT_BY_INCLUSION, &content),
+              TOVA_E_OK);
+    TFixedString_Delete(url);
+    EXPECT_TRUE(TContent_AppendData(content, "hello ", 6));
+    EXPECT_TRUE(TContent_AppendData(content, "world", 5));
+    EXPECT_FALSE(TContent_CheckDone(content));
+    TContent_FinishWrite(content);
+    EXPECT_TRUE(TContent_IsComplete(content));
+    EXPECT_EQ(TContent_ContentLength(content), 11);
+    EXPECT_EQ(TContent_By(content), TOVA_CONTENT_BY_INCLUSION);
+    EXPECT_EQ(content->fBy & TOVA_CONTENT_CACHE_MASK, TOVA_CONTENT_CACHE_RELOAD);
+    TString text = TContent_TextString(content);
+    EXPECT_EQ(Text(text), "hello world");
+    tova2::tova_std_vhandle_free(text);
+    int32_t sleep = 0;
+    EXPECT_TRUE(TContent_Progress(content, &sleep));
+    EXPECT_EQ(sleep, TOVA_CONTENT_NO_TIMER);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, AnImageQueryOnATextContentIsInvalid)
+{
+    fHTTP.fBody = "<html></html>";
+    TContent* content = Open("http://a/t");
+    RunHub();
+    TContent_StoreContentType(content, TOVA_MIME_TEXT_HTML, tova_true);
+    tova_handle image = tova_handle_nil;
+    TContentImageInfo info;
+    EXPECT_EQ(TContent_ImageInfo(content, &image, &info), TOVA_E_INVAL);
+    TContent_StoreContentType(content, TOVA_MIME_IMAGE_GIF, tova_true);
+    EXPECT_EQ(TContent_ImageInfo(content, &image, &info), TOVA_CONTENT_E_NO_IMAGE_HOOK);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, TheDefaultRefererIsSentFromHttpAndFromHttpsToHttpsOnly)
+{
+    struct Case {
+        const char* target;
+        const char* referer;
+        tova_bool sent;
+    } cases[] = {
+        {"http://a/", "http://r/", 1},  {"https://a/", "http://r/", 1}, {"https://a/", "https://r/", 1},
+        {"http://a/", "https://r/", 0}, {"http://a/", "file:///r", 0},  {"http://a/", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + std::string(" from ") + (c.referer ? c.referer : "none"));
+        TURLString target = URL(c.target);
+        TURLString referer = c.referer ? URL(c.referer) : tova_handle_nil;
+        TURLString sent = ContentHub_DefaultReferer(&fHub, target, referer, 0);
+        EXPECT_EQ(sent == referer && sent, c.sent != 0);
+        if (sent)
+            TFixedString_Delete(sent);
+        if (referer)
+            TFixedString_Delete(referer);
+        TFixedString_Delete(target);
+    }
+}
+
+TEST_F(HubTest, AFileNameComesFromTheDispositionThenTheURL)
+{
+    fHTTP.fBody = "x";
+    TContent* content = Open("http://a/dir/file.txt?q");
+    RunHub();
+    TString name = tova_vhandle_nil;
+    ASSERT_EQ(TContent_MakeFileName(content, &name), TOVA_E_OK);
+    EXPECT_EQ(Text(name), "file.txt");
+    tova2::tova_std_vhandle_free(name);
+    EXPECT_EQ(TContent_MakeDispositionFileName(content, &name), TOVA_E_NOTFOUND);
+    TContentCoreSpec_StoreHeader(content->fSpec->fCore,
+                                 String_NewCS("Content-Disposition: attachment; filename=\"report.pdf\"\r\n"));
+    ASSERT_EQ(TContent_MakeFileName(content, &name), TOVA_E_OK);
+    EXPECT_EQ(Text(name), "report.pdf");
+    tova2::tova_std_vhandle_free(name);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, OpeningLeavesNothingBehindWhenMemoryRunsOut)
+{
+    fHTTP.fWait = tova_true;
+    TURLString url = URL("http://a/b#x");
+    TContent* content = nullptr;
+    Tova2FailEachAllocation(
+        [&] {
+            TContentRequest request;
+            if (TContentRequest_Setup(&request, &fHub, 0, 1, tova_handle_nil, url, 0, nullptr) != TOVA_E_OK)
+                return false;
+            int32_t result = TContent_OpenForRequest(&fHub, &request, &content);
+            TContentRequest_Clear(&request);
+            if (result != TOVA_E_OK)
+                return false;
+            TContent_Release(content);
+            return true;
+        },
+        [&] { EXPECT_EQ(fHub.fFirst, nullptr); });
+    TFixedString_Delete(url);
+}
+
+}  // namespace
