@@ -120,21 +120,26 @@ int32_t DefaultOpenStep(TFileState* state, TContentSpec* spec)
     if (channel->fOpenCount > TOVA_FILEP_MAX_OPEN - 1)
         return 0;  // waits until another file is closed
     char* name = nullptr;
+    int32_t length = 0;
     {
         TURLStringText text(spec->fURL);
         URLStringSpans spans;
         URLString_SplitParts(text.Text(), text.Length(), &spans);
         const URLStringSpan& path = spans.fSpan[TOVA_URLSPAN_PATH_QUERY];
         name = static_cast<char*>(tova_std_memory_alloc(path.fLength + 1));
-        if (name)
-            name[tova_url_format_unescape_ss(name, path.fText, path.fLength)] = '\0';
+        if (name) {
+            length = tova_url_format_unescape_ss(name, path.fText, path.fLength);
+            name[length] = '\0';
+        }
     }
     if (!name) {
         TContentSpec_StoreError(spec, TOVA_E_NOMEM);
         state->fPhase = 3;
         return TOVA_CHANNEL_FAILED;
     }
-    tova_file file = channel->fFileOpen(name, 1);
+    // An escaped NUL would end the name early and open another file than
+    // the URL names.
+    tova_file file = std::memchr(name, 0, size_t(length)) ? tova_file_nil : channel->fFileOpen(name, 1);
     tova_std_memory_free(name);
     if (file == tova_file_nil) {
         TContentSpec_StoreError(spec, TOVA_FILEP_E_OPEN);

@@ -119,19 +119,26 @@ TEST_F(LocalChannelTest, FileErrorsFinishTheLoadWithTheirCodes)
         tova_bool exists;
         tova_bool fail_reads;
         int32_t error;
-    } cases[] = {{"missing", 0, 0, TOVA_FILEP_E_OPEN}, {"unreadable", 1, 1, TOVA_FILEP_E_READ}};
+        const char* url;
+    } cases[] = {{"missing", 0, 0, TOVA_FILEP_E_OPEN, "file:///f"},
+                 {"unreadable", 1, 1, TOVA_FILEP_E_READ, "file:///f"},
+                 {"cut short by an escaped NUL", 1, 0, TOVA_FILEP_E_OPEN, "file:///f%00.html"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fFiles.fFiles.clear();
+        fFiles.fOpenedNames.clear();
         if (c.exists)
             fFiles.fFiles["/f"] = "data";
         fFiles.fFailReads = c.fail_reads;
-        TContent* content = Open("file:///f");
+        TContent* content = Open(c.url);
         RunHub();
         EXPECT_TRUE(TContent_CheckDone(content));
         EXPECT_TRUE(TContent_IsError(content));
         EXPECT_EQ(TContent_ErrorCode(content), c.error);
         EXPECT_EQ(fFile.fOpenCount, 0);
+        if (!c.fail_reads && c.exists) {
+            EXPECT_TRUE(fFiles.fOpenedNames.empty()) << "no file is opened";
+        }
         TContent_Release(content);
     }
 }

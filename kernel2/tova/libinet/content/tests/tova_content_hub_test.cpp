@@ -350,3 +350,40 @@ TEST_F(HubTest, OpeningLeavesNothingBehindWhenMemoryRunsOut)
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t CountingProgress(TContentReader* reader)
+{
+    ++reader->fPosition;
+    return 0;
+}
+
+void ClearingFinalize(TContentReader* reader) { reader->fPosition = -1; }
+
+TEST_F(HubTest, AReaderRunsWhileDataArrivesAndTakesTheSpecsEndBits)
+{
+    TContentReader reader;
+    TContentReader_Init(&reader, nullptr, CountingProgress, ClearingFinalize, nullptr, nullptr);
+    EXPECT_EQ(TContentReader_Status(&reader), TOVA_READER_DONE) << "no content";
+    fHTTP.fWait = tova_true;
+    TContent* content = Open("http://a/r");
+    TContentReader_Init(&reader, content, CountingProgress, ClearingFinalize, nullptr, nullptr);
+    EXPECT_EQ(TContentReader_Status(&reader), 0u);
+    EXPECT_EQ(reader.fPosition, 0) << "no data yet";
+    content->fSpec->fFlags |= TOVA_SPEC_HAS_DATA;
+    EXPECT_EQ(TContentReader_Status(&reader), 0u);
+    EXPECT_EQ(reader.fPosition, 1);
+    content->fSpec->fFlags &= ~TOVA_SPEC_HAS_DATA;
+    TContentSpec_StoreError(content->fSpec, -5);
+    content->fSpec->fFlags |= TOVA_SPEC_DONE;
+    EXPECT_EQ(TContentReader_Status(&reader), TOVA_READER_DONE | TOVA_READER_FAILED);
+    reader.fState = TOVA_READER_DONE | 0x8;
+    EXPECT_EQ(TContentReader_Status(&reader), TOVA_READER_DONE) << "only the end bits";
+    TContentReader_Finalize(&reader);
+    EXPECT_EQ(reader.fPosition, -1);
+    EXPECT_EQ(reader.fContent, nullptr);
+    TContent_Release(content);
+}
+
+}  // namespace
