@@ -387,3 +387,103 @@ TEST_F(HubTest, AReaderRunsWhileDataArrivesAndTakesTheSpecsEndBits)
 }
 
 }  // namespace
+
+namespace {
+
+struct FakeImageHook {
+    TContentImageHook fHook;
+    int32_t fResult = TOVA_E_OK;
+    int32_t fCalls = 0;
+};
+
+int32_t FakeDecode(TContentImageHook* hook, TContent*, tova_handle* out_image, void* out_info)
+{
+    auto* fake = reinterpret_cast<FakeImageHook*>(hook);
+    ++fake->fCalls;
+    if (fake->fResult != TOVA_E_OK)
+        return fake->fResult;
+    *out_image = tova2::tova_std_handle_alloc(8);
+    auto* info = static_cast<TContentImageInfo*>(out_info);
+    info->fKind = TOVA_MIME_IMAGE_PNG;
+    info->fValues[0] = 640;
+    info->fValues[1] = 320;
+    return TOVA_E_OK;
+}
+
+TEST_F(HubTest, TheImageHookDecodesADoneImageOnce)
+{
+    FakeImageHook hook;
+    hook.fHook.fDecode = FakeDecode;
+    fHub.fImageHook = &hook.fHook;
+    fHTTP.fWait = tova_true;
+    fHTTP.fBody = "GIF89a....";
+    TContent* content = Open("http://a/i.gif");
+    TContent_StoreContentType(content, TOVA_MIME_IMAGE_GIF, tova_false);
+    tova_handle image = tova_handle_nil;
+    TContentImageInfo info;
+    EXPECT_EQ(TContent_ImageInfo(content, &image, &info), TOVA_E_WOULDBLOCK);
+    fHTTP.fWait = tova_false;
+    RunHub();
+    ASSERT_EQ(TContent_ImageInfo(content, &image, &info), TOVA_E_OK);
+    EXPECT_TRUE(image);
+    EXPECT_EQ(TContent_ImageInfo(content, &image, &info), TOVA_E_OK);
+    EXPECT_EQ(hook.fCalls, 1);
+    EXPECT_TRUE(TContent_HasImageInfo(content));
+    EXPECT_EQ(TContent_ImageFormat(content), TOVA_MIME_IMAGE_PNG);
+    EXPECT_EQ(TContent_ContentType(content), TOVA_MIME_IMAGE_PNG);
+    EXPECT_EQ(TContent_ContentLength(content), 640);
+    EXPECT_EQ(TContent_CurrentLength(content), 320);
+    EXPECT_EQ(TContent_ExpectedLength(content), 640);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, AFailedDecodeDropsTheImageAndLeavesTheCoreValues)
+{
+    FakeImageHook hook;
+    hook.fHook.fDecode = FakeDecode;
+    hook.fResult = TOVA_CONTENT_E_NO_IMAGE_HOOK;
+    fHub.fImageHook = &hook.fHook;
+    fHTTP.fBody = "GIF89a....";
+    TContent* content = Open("http://a/i.gif");
+    RunHub();
+    tova_handle image = tova_handle_nil;
+    TContentImageInfo info;
+    EXPECT_EQ(TContent_ImageInfo(content, &image, &info), TOVA_CONTENT_E_NO_IMAGE_HOOK);
+    EXPECT_FALSE(TContent_HasImageInfo(content));
+    EXPECT_TRUE(content->fImageInfo) << "an empty record is kept after this failure";
+    EXPECT_EQ(TContent_ImageFormat(content), -1);
+    EXPECT_EQ(TContent_ContentType(content), TOVA_MIME_IMAGE_GIF);
+    EXPECT_EQ(TContent_ContentLength(content), 10);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, AHighPriorityLoadIsCountedWhileActive)
+{
+    fHTTP.fWaitURL = "http://a/h";
+    TContent* content = Open("http://a/h", TOVA_SPEC_HIGH_PRIORITY);
+    EXPECT_EQ(fHub.fHighPriority, 1);
+    EXPECT_EQ(TContentHub_Progress(&fHub, nullptr), 50);
+    fHTTP.fWaitURL.clear();
+    RunHub();
+    EXPECT_TRUE(TContent_IsComplete(content));
+    EXPECT_EQ(fHub.fHighPriority, 0);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, AStreamsTypeIsUndecidedUntilTheSpecKnowsIt)
+{
+    fHTTP.fWait = tova_true;
+    TContent* content = Open("http://a/s");
+    TStreamContent* stream = nullptr;
+    ASSERT_EQ(StreamContent_Create(&fHub, content, &stream), TOVA_E_OK);
+    EXPECT_EQ(TStreamContent_ContentType(stream), TOVA_MIME_UNDECIDED);
+    TContent_StoreContentType(content, TOVA_MIME_TEXT_PLAIN, tova_false);
+    EXPECT_EQ(TStreamContent_ContentType(stream), TOVA_MIME_TEXT_PLAIN);
+    TContent_Release(content);
+    EXPECT_EQ(fHTTP.fAborts, 0) << "the stream still holds the spec";
+    TStreamContent_Abort(stream);
+    EXPECT_TRUE(TStreamContent_IsAbort(stream));
+    TStreamContent_Release(stream);
+}
+
+}  // namespace
