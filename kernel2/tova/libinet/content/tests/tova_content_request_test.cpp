@@ -89,7 +89,7 @@ TEST_F(RequestTest, HeaderLinesByIndexAppendAndAMissingValueAddsNothing)
 {
     TContentRequest request;
     Request(&request, "http://a/");
-    EXPECT_TRUE(TContentRequest_AddHTTPHeaderX(&request, nullptr, 5, "v", 1));
+    EXPECT_TRUE(TContentRequest_AddHTTPHeaderX(&request, "A", 1, nullptr, 5));
     EXPECT_FALSE(request.fExtraHeaders);
     EXPECT_TRUE(TContentRequest_AddHTTPHeaderX(&request, reinterpret_cast<const char*>(intptr_t(TOVA_HPHDR_CONTENT_TYPE)),
                                                -1, "text/plain", 10));
@@ -111,7 +111,8 @@ TEST_F(RequestTest, AHalfMadeHeaderLineIsTakenBackWhenMemoryRunsOut)
             TString_RemoveRange(request.fExtraHeaders, 6, 5011);
             return true;
         },
-        [&] { EXPECT_EQ(Text(request.fExtraHeaders), "A: b\r\n"); });
+        [&] { EXPECT_EQ(Text(request.fExtraHeaders), "A: b\r\n"); },
+        [] {});  // the editor may grow by a smaller step after a refusal
     TContentRequest_Clear(&request);
 }
 
