@@ -941,8 +941,7 @@ TContentSpec* TContentHub_FindSpec(TContentHub* hub, const TContentRequest* requ
             continue;
         *out_shareable = mode != TOVA_CONTENT_CACHE_RELOAD && !(spec->fFlags & TOVA_SPEC_NOT_SHAREABLE) &&
                          spec->fMethod == TOVA_CONTENT_METHOD_GET && !(spec->fFlags & TOVA_SPEC_DONE);
-        if (*out_shareable)
-            return spec;
+        return spec;
     }
     return nullptr;
 }

@@ -487,3 +487,84 @@ TEST_F(HubTest, AStreamsTypeIsUndecidedUntilTheSpecKnowsIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HubTest, TheKeyHoldsTheBodyAndAPostIsFoundButNotShared)
+{
+    fHTTP.fWait = tova_true;
+    TContent* post = Open("http://a/f", 0, TOVA_CONTENT_METHOD_POST, nullptr, "a=1");
+    struct Case {
+        const char* body;
+        tova_bool found;
+    } cases[] = {{"a=1", 1}, {"a=2", 0}, {nullptr, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body ? c.body : "no body");
+        TContentRequest request;
+        Request(&request, "http://a/f", 0, TOVA_CONTENT_METHOD_POST);
+        if (c.body) {
+            ASSERT_TRUE(TContentRequest_StorePostBytes(&request, 1, c.body, 3));
+        }
+        tova_bool shareable = tova_true;
+        uint32_t mode = 1;
+        EXPECT_EQ(TContentHub_FindSpec(&fHub, &request, &shareable, &mode) == post->fSpec, c.found);
+        EXPECT_FALSE(shareable);
+        EXPECT_EQ(mode, 0u);
+        TContentRequest_Clear(&request);
+    }
+    TContent_Release(post);
+}
+
+TEST_F(HubTest, AFailedSpecIsDoneWithAnErrorAndAOneByteBody)
+{
+    TContentRequest request;
+    Request(&request, "http://a/x");
+    TContentSpec* spec = ContentSpec_CreateFailed(&fHub, &request);
+    ASSERT_TRUE(spec);
+    EXPECT_EQ(spec->fFlags & 7, TOVA_SPEC_DONE | TOVA_SPEC_ERROR);
+    EXPECT_EQ(spec->fError, TOVA_E_GENERIC);
+    EXPECT_EQ(spec->fSource, TOVA_SPEC_SOURCE_ENGINE);
+    EXPECT_EQ(spec->fCore->fContentLength, -1);
+    EXPECT_EQ(spec->fCore->fExpectedLength, -1);
+    EXPECT_EQ(spec->fCore->fMIMEType, -1);
+    EXPECT_EQ(spec->fCore->fCurrentLength, 0);
+    EXPECT_EQ(Text(spec->fURL), "http://a/x");
+    EXPECT_EQ(TContentSpec_ChangeRefCount(spec, -1, tova_false), 0);
+    TContentRequest_Clear(&request);
+}
+
+TEST_F(HubTest, CacheInformationGoesBothWaysBetweenCoreAndRecord)
+{
+    TContentSpec* spec = ContentSpec_Create(&fHub, nullptr);
+    ASSERT_TRUE(spec);
+    ContentCacheInfo info;
+    ContentCacheInfo_Init(&info);
+    info.fFlags = 0x1C0;
+    info.fContentLength = 0;
+    info.fExpectedLength = 12;
+    info.fExpireKind = TOVA_CONTENT_EXPIRE_TIME;
+    info.fExpires.day = 20000;
+    info.fValidator[0] = String_NewCS("\"etag\"");
+    TContentSpec_ApplyCacheInfo(spec, &info);
+    EXPECT_FALSE(info.fValidator[0]) << "moved over";
+    TContentCoreSpec* core = spec->fCore;
+    EXPECT_EQ(core->fFlags, 0xC0u) << "the eight low bits only";
+    EXPECT_EQ(core->fContentLength, 0);
+    EXPECT_EQ(core->fExpectedLength, 12);
+    TTimeStamp expires{};
+    EXPECT_EQ(TContentCoreSpec_GetExpires(core, &expires), TOVA_CONTENT_EXPIRE_TIME);
+    EXPECT_EQ(expires.day, 20000);
+    ContentCacheInfo back;
+    ContentCacheInfo_Init(&back);
+    ASSERT_TRUE(TContentCoreSpec_FillCacheInfo(core, &back));
+    EXPECT_EQ(Text(back.fValidator[0]), "\"etag\"");
+    EXPECT_EQ(back.fContentLength, 0);
+    ContentCacheInfo_Clear(&back);
+    ContentCacheInfo_Init(&info);
+    info.fContentLength = -1;
+    TContentSpec_ApplyCacheInfo(spec, &info);
+    EXPECT_EQ(core->fContentLength, 0) << "a negative length is not taken";
+    TContentSpec_ChangeRefCount(spec, -1, tova_false);
+}
+
+}  // namespace
