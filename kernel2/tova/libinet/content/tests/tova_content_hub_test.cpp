@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "content_hub_test_support.h"
+#include "tova/libssl/cert/tova_cert.h"
 
 namespace {
 
@@ -565,6 +566,56 @@ TEST_F(HubTest, CacheInformationGoesBothWaysBetweenCoreAndRecord)
     TContentSpec_ApplyCacheInfo(spec, &info);
     EXPECT_EQ(core->fContentLength, 0) << "a negative length is not taken";
     TContentSpec_ChangeRefCount(spec, -1, tova_false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HubTest, AbortingAUserTwiceCountsOnceAndADoneContentNotAtAll)
+{
+    fHTTP.fWait = tova_true;
+    TContent* first = Open("http://a/x");
+    TContent* second = TContent_Duplicate(first);
+    TContent_Abort(first);
+    TContent_Abort(first);
+    EXPECT_EQ(first->fSpec->fAbortCount, 1);
+    EXPECT_FALSE(TContent_IsAbort(second));
+    TContent_Release(first);
+    TContent_Release(second);
+    fHTTP.fWait = tova_false;
+    fHTTP.fBody = "x";
+    TContent* done = Open("http://a/d");
+    RunHub();
+    TContent_Abort(done);
+    EXPECT_EQ(done->fSpec->fAbortCount, 0);
+    EXPECT_FALSE(done->fFlags & TOVA_CONTENT_FLAG_ABORTED);
+    TContent_Release(done);
+}
+
+TEST_F(HubTest, AStreamReadsTheSpecsStateAndConsumesSingleBytes)
+{
+    fHTTP.fBody = "abc";
+    TContent* content = Open("https://a/s", 0, TOVA_CONTENT_METHOD_GET, nullptr);
+    EXPECT_EQ(content, nullptr) << "no https channel";
+    ASSERT_TRUE(TContentHub_RegisterChannel(fHub.fSlots, TOVA_URLSCHEME_HTTPS, &fHTTP.fProcs));
+    content = Open("https://a/s");
+    TStreamContent* stream = nullptr;
+    ASSERT_EQ(StreamContent_Create(&fHub, content, &stream), TOVA_E_OK);
+    EXPECT_FALSE(TStreamContent_CheckDone(stream));
+    EXPECT_FALSE(TStreamContent_IsSecure(stream));
+    RunHub();
+    EXPECT_TRUE(TStreamContent_CheckDone(stream));
+    EXPECT_TRUE(TStreamContent_IsComplete(stream));
+    EXPECT_TRUE(TStreamContent_IsHTTPS(stream));
+    EXPECT_EQ(TStreamContent_ContentLength(stream), 3);
+    EXPECT_EQ(TStreamContent_Consume(stream, 1), 1);
+    EXPECT_EQ(Body(content->fSpec), "bc");
+    TContentCoreSpec_SetCertList(content->fSpec->fCore, CertList_New(TOVA_CERTLIST_TYPE_SERVER), 16);
+    EXPECT_TRUE(TStreamContent_IsSecure(stream));
+    EXPECT_TRUE(TContent_IsSecure(content));
+    TStreamContent_Release(stream);
+    TContent_Release(content);
 }
 
 }  // namespace
