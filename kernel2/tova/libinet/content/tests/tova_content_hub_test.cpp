@@ -596,7 +596,8 @@ TEST_F(HubTest, AbortingAUserTwiceCountsOnceAndADoneContentNotAtAll)
 TEST_F(HubTest, AStreamReadsTheSpecsStateAndConsumesSingleBytes)
 {
     fHTTP.fBody = "abc";
-    TContent* content = Open("https://a/s", 0, TOVA_CONTENT_METHOD_GET, nullptr);
+    int32_t result = 0;
+    TContent* content = Open("https://a/s", 0, TOVA_CONTENT_METHOD_GET, &result);
     EXPECT_EQ(content, nullptr) << "no https channel";
     ASSERT_TRUE(TContentHub_RegisterChannel(fHub.fSlots, TOVA_URLSCHEME_HTTPS, &fHTTP.fProcs));
     content = Open("https://a/s");
