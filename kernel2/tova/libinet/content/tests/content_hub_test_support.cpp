@@ -31,9 +31,11 @@ void ScriptedHandOver(intptr_t word, tova_bool keep)
     ++(keep ? StateOf(word)->fChannel->fKeeps : StateOf(word)->fChannel->fDrops);
 }
 
-int32_t ScriptedNetwork(TContentChannel* procs, TURLString, int32_t, TString, uint32_t, int32_t kind, intptr_t*)
+int32_t ScriptedNetwork(TContentChannel* procs, TURLString, int32_t, TString, uint32_t mode, int32_t kind,
+                        intptr_t*)
 {
     Of(procs)->fLastKind = kind;
+    Of(procs)->fLastMode = mode;
     return Of(procs)->fNetworkAnswer;
 }
 

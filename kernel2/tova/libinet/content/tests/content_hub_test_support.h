@@ -55,6 +55,7 @@ struct ScriptedChannel {
     int32_t fNetworkAnswer = 0;
     int32_t fOpens = 0, fCloses = 0, fAborts = 0, fIdles = 0, fKeeps = 0, fDrops = 0;
     int32_t fLastKind = -1;
+    uint32_t fLastMode = 0;
     tova_bool fRefuseOpen = tova_false;
 };
 

@@ -67,19 +67,22 @@ TEST_F(RequestTest, AHeaderLineIsNameColonSpaceValueAndCRLF)
         const char* name;
         int32_t length;
         const char* value;
+        int32_t value_length;
         const char* line;
     } cases[] = {
-        {"X-Test", 6, "v", "X-Test: v\r\n"},
-        {"X-Test:", 7, "v", "X-Test: v\r\n"},
-        {" \tX-Test \r", 10, "v", "X-Test: v\r\n"},
-        {"X-Test", 6, "a\r\nInjected: 1", "X-Test: aInjected: 1\r\n"},
-        {"X-Test", 6, "", "X-Test: \r\n"},
+        {"X-Test", 6, "v", -1, "X-Test: v\r\n"},
+        {"X-Test:", 7, "v", -1, "X-Test: v\r\n"},
+        {" \tX-Test \r", 10, "v", -1, "X-Test: v\r\n"},
+        {"X-Test", 6, "a\r\nInjected: 1", -1, "X-Test: aInjected: 1\r\n"},
+        {"X-Test", 6, "", -1, "X-Test: \r\n"},
+        {"X-Test", 6, "abc", 0, "X-Test: \r\n"},
+        {"X-Test", 6, "abc", 2, "X-Test: ab\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TContentRequest request;
         Request(&request, "http://a/");
-        EXPECT_TRUE(TContentRequest_AddHTTPHeaderX(&request, c.name, c.length, c.value, -1));
+        EXPECT_TRUE(TContentRequest_AddHTTPHeaderX(&request, c.name, c.length, c.value, c.value_length));
         EXPECT_EQ(Text(request.fExtraHeaders), c.line);
         TContentRequest_Clear(&request);
     }
@@ -162,23 +165,30 @@ TEST_F(RequestTest, TheNetworkIsNeededOnlyWhereTheChannelSaysSo)
         int32_t answer;
         tova_bool needed;
         int32_t kind;
+        uint32_t mode;
     } cases[] = {
-        {"a jump inside the document", "http://a/b#x", 1, 0, 1, 0, -1},
-        {"an about: URL", "about:blank", 0, 0, 1, 0, -1},
-        {"a load the channel needs the network for", "http://a/b", 0, 0, 1, 1, 0},
-        {"a load the cache serves", "http://a/b", 0, 0, 2, 0, 0},
-        {"a history move", "http://a/b", 0, TOVA_CONTENT_BY_HISTORY, 0, 1, 3},
+        {"a jump inside the document", "http://a/b#x", 1, 0, 1, 0, -1, 0},
+        {"an about: URL", "about:blank", 0, 0, 1, 0, -1, 0},
+        {"a load the channel needs the network for", "http://a/b", 0, 0, 1, 1, 0, TOVA_CONTENT_CACHE_DEFAULT},
+        {"an https load", "https://a/b", 0, TOVA_CONTENT_CACHE_RELOAD, 1, 1, 0, TOVA_CONTENT_CACHE_RELOAD},
+        {"a load the cache serves", "http://a/b", 0, 0, 2, 0, 0, TOVA_CONTENT_CACHE_DEFAULT},
+        {"a history move", "http://a/b", 0, TOVA_CONTENT_BY_HISTORY, 0, 1, 3, TOVA_CONTENT_CACHE_DEFAULT},
+        {"the origin's mode without an origin", "http://a/b", 0, TOVA_CONTENT_CACHE_ORIGIN, 0, 1, 0,
+         TOVA_CONTENT_CACHE_DEFAULT},
     };
+    ASSERT_TRUE(TContentHub_RegisterChannel(fHub.fSlots, TOVA_URLSCHEME_HTTPS, &fHTTP.fProcs));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fHTTP.fNetworkAnswer = c.answer;
         fHTTP.fLastKind = -1;
+        fHTTP.fLastMode = 0;
         TContentRequest request;
         Request(&request, c.url, c.flags);
         if (c.same_referer)
             request.fReferer = FixedString_NewFS(request.fURL);
         EXPECT_EQ(TContentRequest_IsNetworkConnectionRequired(&request), c.needed);
         EXPECT_EQ(fHTTP.fLastKind, c.kind);
+        EXPECT_EQ(fHTTP.fLastMode, c.mode);
         TContentRequest_Clear(&request);
     }
     fHub.fDefaultCacheMode = TOVA_CONTENT_CACHE_FORCED;
@@ -186,6 +196,7 @@ TEST_F(RequestTest, TheNetworkIsNeededOnlyWhereTheChannelSaysSo)
     Request(&request, "http://a/b");
     TContentRequest_IsNetworkConnectionRequired(&request);
     EXPECT_EQ(fHTTP.fLastKind, 2) << "a forced hub mode asks with kind 2";
+    EXPECT_EQ(fHTTP.fLastMode, TOVA_CONTENT_CACHE_FORCED);
     TContentRequest_Clear(&request);
 }
 
@@ -250,6 +261,8 @@ TEST_F(RequestTest, TransferMovesTheReferencesAndClearsTheSource)
     EXPECT_FALSE(source.fFragment);
     EXPECT_EQ(Text(destination.fURL), "http://a/t");
     TContentRequest_Clear(&destination);
+    EXPECT_FALSE(destination.fURL);
+    EXPECT_EQ(destination.fBodyLength, -1);
 }
 
 }  // namespace
