@@ -18,11 +18,13 @@ struct FakeFiles {
     std::vector<std::string> fOpenedNames;
     tova_file fNext = 1;
     tova_bool fFailReads = tova_false;
+    int32_t fLastMode = -1;
 };
 FakeFiles* gFiles = nullptr;
 
-tova_file FakeOpen(const char* path, int32_t)
+tova_file FakeOpen(const char* path, int32_t mode)
 {
+    gFiles->fLastMode = mode;
     gFiles->fOpenedNames.emplace_back(path);
     auto it = gFiles->fFiles.find(path);
     if (it == gFiles->fFiles.end())
@@ -104,6 +106,7 @@ TEST_F(LocalChannelTest, AFileLoadsWithItsEscapesDecoded)
     TContent* content = Open("file:///dir/my%20page.html#top");
     RunHub();
     EXPECT_EQ(fFiles.fOpenedNames, std::vector<std::string>{"/dir/my page.html"});
+    EXPECT_EQ(fFiles.fLastMode, 1) << "opened for reading";
     EXPECT_TRUE(TContent_IsComplete(content));
     EXPECT_EQ(Body(content->fSpec), "<p>hi</p>");
     EXPECT_EQ(content->fSpec->fSource, TOVA_SPEC_SOURCE_FILE);
@@ -181,9 +184,68 @@ TEST_F(LocalChannelTest, AbortingAFileLoadClosesTheFile)
     TContent* content = Open("file:///slow");
     TContentHub_Progress(&fHub, nullptr);
     ASSERT_EQ(fFile.fOpenCount, 1);
+    EXPECT_EQ(TContent_ContentLength(content), -1) << "a file announces no length";
     TContent_Abort(content);
     EXPECT_EQ(fFile.fOpenCount, 0);
     EXPECT_TRUE(fFiles.fOpen.empty());
+    TContent_Release(content);
+}
+
+TEST_F(LocalChannelTest, AFullWindowHoldsTheReadUntilTheReaderConsumes)
+{
+    fFiles.fFiles["/big"] = std::string(size_t(TOVA_FILEP_READ_SIZE + 100), 'b');
+    TContent* content = Open("file:///big");
+    TStreamContent* stream = nullptr;
+    ASSERT_EQ(StreamContent_Create(&fHub, content, &stream), TOVA_E_OK);
+    TStreamContent_SetWindowSize(stream, 16);
+    for (int i = 0; i < 5; ++i)
+        TContentHub_Progress(&fHub, nullptr);
+    EXPECT_FALSE(TContent_CheckDone(content)) << "the read waits for room";
+    EXPECT_EQ(TStreamContent_AvailLength(stream), TOVA_FILEP_READ_SIZE);
+    int32_t received = 0;
+    for (int i = 0; i < 50 && !TContent_CheckDone(content); ++i) {
+        received += TStreamContent_Consume(stream, TStreamContent_AvailLength(stream));
+        TContentHub_Progress(&fHub, nullptr);
+    }
+    received += TStreamContent_Consume(stream, TStreamContent_AvailLength(stream));
+    EXPECT_TRUE(TContent_IsComplete(content));
+    EXPECT_EQ(received, TOVA_FILEP_READ_SIZE + 100);
+    TStreamContent_Release(stream);
+    TContent_Release(content);
+}
+
+TEST_F(LocalChannelTest, ALoadThatRunsOutOfMemoryClosesItsFile)
+{
+    fFiles.fFiles["/m"] = std::string(size_t(70000), 'm');
+    TURLString url = URL("file:///m");
+    Tova2FailEachAllocation(
+        [&] {
+            TContentRequest request;
+            if (TContentRequest_Setup(&request, &fHub, 0, 1, tova_handle_nil, url, 0, nullptr) != TOVA_E_OK)
+                return false;
+            TContent* content = nullptr;
+            int32_t result = TContent_OpenForRequest(&fHub, &request, &content);
+            TContentRequest_Clear(&request);
+            if (result != TOVA_E_OK)
+                return false;
+            RunHub();
+            tova_bool whole = TContent_IsComplete(content) && TContent_ContentLength(content) == 70000;
+            EXPECT_EQ(fFile.fOpenCount, 0) << "closed once the load ended";
+            TContent_Release(content);
+            return whole != 0;
+        },
+        [&] { EXPECT_EQ(fFile.fOpenCount, 0); },
+        [] {});  // a refused growth may be served after compaction
+    TFixedString_Delete(url);
+}
+
+TEST_F(LocalChannelTest, AFinishedAboutLoadStaysFinished)
+{
+    TContent* content = Open("about:blank");
+    RunHub();
+    int32_t sleep = -1;
+    EXPECT_EQ(fAbout.fProcs.fProgress(content->fSpec->fChannelState, content->fSpec, &sleep), TOVA_CHANNEL_FINISHED);
+    EXPECT_EQ(sleep, 0);
     TContent_Release(content);
 }
 
