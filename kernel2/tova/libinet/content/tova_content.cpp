@@ -1,5 +1,5 @@
 // Contents and stream contents: the users' handles on the shared specs.
-#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_content_private.h"
 
 #include <cstring>
 
@@ -11,20 +11,6 @@
 namespace tova2 {
 
 namespace {
-
-void ReleaseURL(TURLString* url)
-{
-    if (*url)
-        TFixedString_Delete(*url);
-    *url = tova_handle_nil;
-}
-
-void FreeString(TString* string)
-{
-    if (*string)
-        tova_std_vhandle_free(*string);
-    *string = tova_vhandle_nil;
-}
 
 tova_bool IsAborted(const TContent* content) { return (content->fFlags & TOVA_CONTENT_FLAG_ABORTED) != 0; }
 
@@ -43,8 +29,8 @@ void Empty(TContent* content)
 {
     if (content->fSpec)
         TContentSpec_ChangeRefCount(content->fSpec, -1, IsAborted(content));
-    ReleaseURL(&content->fReferer);
-    FreeString(&content->fFragment);
+    ContentReleaseURL(&content->fReferer);
+    ContentFreeString(&content->fFragment);
     DropImage(content);
     if (content->fMultiContent)
         TMultiContent_Release(content->fMultiContent);
@@ -136,11 +122,7 @@ void TContent_Release(TContent* content)
 int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TContent** out_content)
 {
     *out_content = nullptr;
-    uint32_t mode = TContentRequest_CacheMode(request);
-    if (mode == TOVA_CONTENT_CACHE_ORIGIN)
-        mode = request->fOrigin ? request->fOrigin->fBy & TOVA_CONTENT_CACHE_MASK : 0;
-    if (mode == 0 || hub->fDefaultCacheMode == TOVA_CONTENT_CACHE_FORCED)
-        mode = hub->fDefaultCacheMode;
+    uint32_t mode = ContentRequest_EffectiveCacheMode(request);
     request->fFlags = (request->fFlags & ~TOVA_CONTENT_CACHE_MASK) | (mode & TOVA_CONTENT_CACHE_MASK);
     if (request->fOrigin && request->fOrigin->fMultiContent) {
         int32_t result = TMultiContent_OpenItemContent(request->fOrigin->fMultiContent, hub, request, out_content);
@@ -226,7 +208,7 @@ tova_bool TContent_Progress(TContent* content, int32_t* out_sleep)
 tova_bool TContent_StoreFragmentSS(TContent* content, const char* bytes, int32_t length, int32_t charset)
 {
     TOVA_ASSERT(charset == TOVA_CHARSET_UTF_8 || CharSetInfo_GetLangSet(charset) != TOVA_I18N_LANGSET_UNIVERSAL);
-    FreeString(&content->fFragment);
+    ContentFreeString(&content->fFragment);
     content->fFragmentCharset = charset;
     if (length <= 0)
         return tova_true;
@@ -294,7 +276,7 @@ TURLString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_ch
         TStringEditor_Close(whole, &editor);
     }
     TURLString result = ok ? FixedString_NewTS(whole) : tova_handle_nil;
-    FreeString(&whole);
+    ContentFreeString(&whole);
     tova_std_vhandle_free(fragment);
     return result;
 }
@@ -326,7 +308,7 @@ void TContent_StoreCacheMode(TContent* content, uint32_t mode)
 void TContent_StoreReferer(TContent* content, TURLString referer)
 {
     TURLString copy = referer ? FixedString_NewFS(referer) : tova_handle_nil;
-    ReleaseURL(&content->fReferer);
+    ContentReleaseURL(&content->fReferer);
     content->fReferer = copy;
 }
 
@@ -519,7 +501,7 @@ void TStreamContent_Release(TStreamContent* stream)
     if (!stream)
         return;
     TContentSpec_ChangeRefCount(stream->fSpec, -1, tova_false);
-    ReleaseURL(&stream->fReferer);
+    ContentReleaseURL(&stream->fReferer);
     tova_std_memory_free(stream);
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_content_private.h"
 #include "tova/libssl/cert/tova_cert.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
@@ -11,43 +11,6 @@
 namespace tova2 {
 
 namespace {
-
-int32_t BodyBytes(TString body, int32_t length)
-{
-    if (!body)
-        return 0;
-    return length >= 0 ? length : TString_Length(body);
-}
-
-// Two bodies are equal when both are absent or they hold the same bytes.
-tova_bool SameBody(TString a, int32_t a_length, TString b, int32_t b_length)
-{
-    if (!a || !b)
-        return !a && !b;
-    int32_t n = BodyBytes(a, a_length);
-    if (n != BodyBytes(b, b_length))
-        return tova_false;
-    auto* pa = static_cast<const char*>(tova_std_vhandle_lock(a));
-    auto* pb = static_cast<const char*>(tova_std_vhandle_lock(b));
-    tova_bool same = std::memcmp(pa, pb, size_t(n)) == 0;
-    tova_std_vhandle_unlock(b);
-    tova_std_vhandle_unlock(a);
-    return same;
-}
-
-void ReleaseURL(TURLString* url)
-{
-    if (*url)
-        TFixedString_Delete(*url);
-    *url = tova_handle_nil;
-}
-
-void FreeString(TString* string)
-{
-    if (*string)
-        tova_std_vhandle_free(*string);
-    *string = tova_vhandle_nil;
-}
 
 TContentSpec** BucketOf(TContentHub* hub, TURLString url)
 {
@@ -187,12 +150,12 @@ void AbortLoad(TContentSpec* spec)
 void ResetSpec(TContentSpec* spec)
 {
     TContentSpec_CloseChannel(spec);
-    ReleaseURL(&spec->fURL);
-    ReleaseURL(&spec->fReferer);
-    ReleaseURL(&spec->fRedirectURL);
-    ReleaseURL(&spec->fStartURL);
-    FreeString(&spec->fBody);
-    FreeString(&spec->fExtraHeaders);
+    ContentReleaseURL(&spec->fURL);
+    ContentReleaseURL(&spec->fReferer);
+    ContentReleaseURL(&spec->fRedirectURL);
+    ContentReleaseURL(&spec->fStartURL);
+    ContentFreeString(&spec->fBody);
+    ContentFreeString(&spec->fExtraHeaders);
     if (spec->fCore)
         TContentCoreSpec_Unref(spec->fCore);
     spec->fCore = nullptr;
@@ -201,7 +164,7 @@ void ResetSpec(TContentSpec* spec)
 tova_bool SameKey(const TContentSpec* spec, TURLString url, int32_t method, TString body, int32_t body_length)
 {
     return spec->fURL == url && spec->fMethod == method &&
-           SameBody(spec->fBody, spec->fBodyLength, body, body_length);
+           ContentBody_Equal(spec->fBody, spec->fBodyLength, body, body_length);
 }
 
 TURLString NewReference(TURLString url) { return url ? FixedString_NewFS(url) : tova_handle_nil; }
@@ -235,6 +198,21 @@ int32_t LastSegment(TURLString url, TString* out_name)
 
 }  // namespace
 
+tova_bool ContentBody_Equal(TString a, int32_t a_length, TString b, int32_t b_length)
+{
+    if (!a || !b)
+        return !a && !b;
+    int32_t n = a_length >= 0 ? a_length : TString_Length(a);
+    if (n != (b_length >= 0 ? b_length : TString_Length(b)))
+        return tova_false;
+    auto* pa = static_cast<const char*>(tova_std_vhandle_lock(a));
+    auto* pb = static_cast<const char*>(tova_std_vhandle_lock(b));
+    tova_bool same = std::memcmp(pa, pb, size_t(n)) == 0;
+    tova_std_vhandle_unlock(b);
+    tova_std_vhandle_unlock(a);
+    return same;
+}
+
 // ---- Core specs ---------------------------------------------------------------------------
 
 TContentCoreSpec* ContentCoreSpec_Create()
@@ -258,9 +236,9 @@ void TContentCoreSpec_Unref(TContentCoreSpec* core)
         return;
     if (core->fBody)
         tova_std_vhandle_free(core->fBody);
-    FreeString(&core->fHeader);
-    FreeString(&core->fValidator[0]);
-    FreeString(&core->fValidator[1]);
+    ContentFreeString(&core->fHeader);
+    ContentFreeString(&core->fValidator[0]);
+    ContentFreeString(&core->fValidator[1]);
     if (core->fCertList)
         TCertList_Delete(core->fCertList);
     tova_std_memory_free(core);
@@ -276,7 +254,7 @@ void TContentCoreSpec_GetTime(const TContentCoreSpec* core, TTimeStamp* out_time
 
 void TContentCoreSpec_StoreHeader(TContentCoreSpec* core, TString header)
 {
-    FreeString(&core->fHeader);
+    ContentFreeString(&core->fHeader);
     core->fHeader = header;
 }
 
@@ -292,8 +270,8 @@ void TContentCoreSpec_StoreMIMEType(TContentCoreSpec* core, int32_t type) { core
 
 void TContentCoreSpec_StoreValidators(TContentCoreSpec* core, TString first, TString second)
 {
-    FreeString(&core->fValidator[0]);
-    FreeString(&core->fValidator[1]);
+    ContentFreeString(&core->fValidator[0]);
+    ContentFreeString(&core->fValidator[1]);
     core->fValidator[0] = first;
     core->fValidator[1] = second;
 }
@@ -345,8 +323,8 @@ void ContentCacheInfo_Init(ContentCacheInfo* info)
 
 void ContentCacheInfo_Clear(ContentCacheInfo* info)
 {
-    FreeString(&info->fValidator[0]);
-    FreeString(&info->fValidator[1]);
+    ContentFreeString(&info->fValidator[0]);
+    ContentFreeString(&info->fValidator[1]);
 }
 
 tova_bool TContentCoreSpec_FillCacheInfo(const TContentCoreSpec* core, ContentCacheInfo* info)
@@ -515,7 +493,7 @@ tova_bool TContentSpec_FollowRedirect(TContentSpec* spec)
         return tova_false;
     TURLString url = tova_handle_nil;
     int32_t result = TURLString_WithoutFragment(spec->fRedirectURL, &url);
-    ReleaseURL(&spec->fRedirectURL);
+    ContentReleaseURL(&spec->fRedirectURL);
     if (result != TOVA_E_OK) {
         TContentSpec_StoreError(spec, TOVA_E_NOMEM);
         return tova_false;
@@ -606,7 +584,7 @@ void TContentSpec_StoreRedirectURL(TContentSpec* spec, TURLString url)
 void TContentSpec_StoreURL(TContentSpec* spec, TURLString url)
 {
     TURLString copy = NewReference(url);
-    ReleaseURL(&spec->fURL);
+    ContentReleaseURL(&spec->fURL);
     spec->fURL = copy;
 }
 
@@ -615,7 +593,7 @@ tova_bool TContentSpec_StorePostData(TContentSpec* spec, int32_t encoding, const
     TString body = String_NewSS(bytes, length);
     if (!body)
         return tova_false;
-    FreeString(&spec->fBody);
+    ContentFreeString(&spec->fBody);
     spec->fBody = body;
     spec->fBodyLength = length;
     spec->fBodyEncoding = encoding;

@@ -2,7 +2,7 @@
 // network need.
 #include <cstring>
 
-#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_content_private.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
@@ -41,26 +41,11 @@ tova_bool SameOptionalString(TString a, TString b)
     return TString_EqualsTS(a, b);
 }
 
-tova_bool SameBody(const TContentRequest* a, const TContentRequest* b)
-{
-    if (!a->fBody || !b->fBody)
-        return !a->fBody && !b->fBody;
-    if (a->fBodyEncoding != b->fBodyEncoding || a->fBodyLength != b->fBodyLength)
-        return tova_false;
-    int32_t n = a->fBodyLength >= 0 ? a->fBodyLength : TString_Length(a->fBody);
-    if (n != (b->fBodyLength >= 0 ? b->fBodyLength : TString_Length(b->fBody)))
-        return tova_false;
-    auto* pa = static_cast<const char*>(tova_std_vhandle_lock(a->fBody));
-    auto* pb = static_cast<const char*>(tova_std_vhandle_lock(b->fBody));
-    tova_bool same = std::memcmp(pa, pb, size_t(n)) == 0;
-    tova_std_vhandle_unlock(b->fBody);
-    tova_std_vhandle_unlock(a->fBody);
-    return same;
-}
+tova_bool IsTrimmed(uint8_t byte) { return byte <= 0x20 || byte == 0x7F; }
 
-// The cache mode a request loads with: 0x400 takes the origin's, 0 the hub
-// default, and a forced hub default replaces any.
-uint32_t EffectiveCacheMode(const TContentRequest* request)
+}  // namespace
+
+uint32_t ContentRequest_EffectiveCacheMode(const TContentRequest* request)
 {
     uint32_t mode = TContentRequest_CacheMode(request);
     if (mode == TOVA_CONTENT_CACHE_ORIGIN)
@@ -69,10 +54,6 @@ uint32_t EffectiveCacheMode(const TContentRequest* request)
         mode = request->fHub->fDefaultCacheMode;
     return mode;
 }
-
-tova_bool IsTrimmed(uint8_t byte) { return byte <= 0x20 || byte == 0x7F; }
-
-}  // namespace
 
 int32_t TContentRequest_Setup(TContentRequest* request, TContentHub* hub, uint32_t flags, int32_t method,
                               TURLString referer, TURLString url, int32_t url_charset, TContent* origin)
@@ -262,7 +243,9 @@ tova_bool TContentRequest_IsSame(const TContentRequest* a, const TContentRequest
 {
     if (a->fScheme != b->fScheme || !SameOptionalURL(a->fURL, b->fURL) || a->fMethod != b->fMethod)
         return tova_false;
-    if (a->fMethod == TOVA_CONTENT_METHOD_POST && !SameBody(a, b))
+    if (a->fMethod == TOVA_CONTENT_METHOD_POST &&
+        (a->fBodyEncoding != b->fBodyEncoding || a->fBodyLength != b->fBodyLength ||
+         !ContentBody_Equal(a->fBody, a->fBodyLength, b->fBody, b->fBodyLength)))
         return tova_false;
     if ((mask & TOVA_REQUEST_SAME_REFERER) && !SameOptionalURL(a->fReferer, b->fReferer))
         return tova_false;
@@ -285,7 +268,7 @@ tova_bool TContentRequest_IsNetworkConnectionRequired(const TContentRequest* req
         return tova_false;  // a jump inside the current document
     if (request->fScheme != TOVA_URLSCHEME_HTTP && request->fScheme != TOVA_URLSCHEME_HTTPS)
         return tova_false;
-    uint32_t mode = EffectiveCacheMode(request);
+    uint32_t mode = ContentRequest_EffectiveCacheMode(request);
     TContentChannel* channel = TContentHub_ChannelByScheme(request->fHub, request->fURL, request->fScheme);
     if (!channel || !channel->fNetworkCheck)
         return tova_false;
