@@ -1,5 +1,7 @@
 // Content requests: set-up with fragments, relative URLs, bodies, extra
 // header lines, comparison, the network need, and the contents' fragments.
+#include <functional>
+
 #include "content_hub_test_support.h"
 
 #include "tova/libtova/i18n/tova_i18n.h"
@@ -263,6 +265,68 @@ TEST_F(RequestTest, TransferMovesTheReferencesAndClearsTheSource)
     TContentRequest_Clear(&destination);
     EXPECT_FALSE(destination.fURL);
     EXPECT_EQ(destination.fBodyLength, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RequestTest, MakingContentsAndRequestsLeavesNothingWhenMemoryRunsOut)
+{
+    fHTTP.fWait = tova_true;
+    TContent* content = Open("http://a/f#frag", 0, TOVA_CONTENT_METHOD_POST, nullptr, "a=1");
+    TURLString url = URL("about:written");
+    struct Step {
+        const char* name;
+        std::function<bool()> op;
+    } steps[] = {
+        {"a reload request",
+         [&] {
+             TContentRequest request;
+             if (TContentRequest_InitByContent(&request, 0, content) != TOVA_E_OK)
+                 return false;
+             TContentRequest_Clear(&request);
+             return true;
+         }},
+        {"a duplicate",
+         [&] {
+             TContent* copy = TContent_Duplicate(content);
+             TContent_Release(copy);
+             return copy != nullptr;
+         }},
+        {"a stream content",
+         [&] {
+             TStreamContent* stream = nullptr;
+             if (StreamContent_Create(&fHub, content, &stream) != TOVA_E_OK)
+                 return false;
+             TStreamContent_Release(stream);
+             return true;
+         }},
+        {"a written content",
+         [&] {
+             TContent* written = nullptr;
+             if (Content_CreateForWriting(&fHub, url, TOVA_MIME_TEXT_PLAIN, -2, 0, &written) != TOVA_E_OK)
+                 return false;
+             tova_bool ok = TContent_AppendData(written, "text", 4);
+             TContent_FinishWrite(written);
+             TContent_Release(written);
+             return ok != 0;
+         }},
+        {"a fragment",
+         [&] {
+             TURLString whole = TContent_MakeURLWithFragment(content, nullptr);
+             if (whole)
+                 TFixedString_Delete(whole);
+             return whole != tova_handle_nil;
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // A refused shrink or a smaller growth step still succeeds.
+        Tova2FailEachAllocation(step.op, [&] { EXPECT_EQ(content->fSpec->fRefCount, 1); }, [] {});
+    }
+    TFixedString_Delete(url);
+    TContent_Release(content);
 }
 
 }  // namespace
