@@ -98,7 +98,7 @@ TContent* TContent_Duplicate(const TContent* content)
     copy->fFlags = content->fFlags;
     copy->fOwnType = content->fOwnType;
     copy->fCharset = content->fCharset;
-    copy->fMultiContent = nullptr;
+    TContent_SetMultiContent(copy, content->fMultiContent);
     copy->fFragmentCharset = content->fFragmentCharset;
     if (content->fReferer)
         copy->fReferer = FixedString_NewFS(content->fReferer);
@@ -194,11 +194,11 @@ void TContent_FinishWrite(TContent* content)
     spec->fFlags |= TOVA_SPEC_DONE;
 }
 
-tova_bool TContent_Progress(TContent* content, int32_t* out_sleep)
+int32_t TContent_Progress(TContent* content, int32_t* out_sleep)
 {
     if (TContent_CheckDone(content)) {
         *out_sleep = TOVA_CONTENT_NO_TIMER;
-        return tova_true;
+        return TOVA_CHANNEL_FINISHED;
     }
     return TContentSpec_Progress(content->fSpec, out_sleep);
 }
@@ -298,7 +298,14 @@ void TContent_SetFlagBits(TContent* content, uint32_t bits, tova_bool clear)
     content->fFlags = clear ? content->fFlags & ~bits : content->fFlags | bits;
 }
 
-void TContent_SetMultiContent(TContent* content, TMultiContent* multi) { content->fMultiContent = multi; }
+void TContent_SetMultiContent(TContent* content, TMultiContent* multi)
+{
+    if (multi)
+        TMultiContent_AddRef(multi);
+    if (content->fMultiContent)
+        TMultiContent_Release(content->fMultiContent);
+    content->fMultiContent = multi;
+}
 
 void TContent_StoreCacheMode(TContent* content, uint32_t mode)
 {

@@ -95,7 +95,8 @@ int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_
                                  uint32_t flags, TContent** out_content);
 tova_bool TContent_AppendData(TContent* content, const char* bytes, int32_t length);
 void TContent_FinishWrite(TContent* content);
-tova_bool TContent_Progress(TContent* content, int32_t* out_sleep);
+// The progress bits of the spec (1 for a done content).
+int32_t TContent_Progress(TContent* content, int32_t* out_sleep);
 
 tova_bool TContent_StoreFragment(TContent* content, TString fragment, int32_t charset);
 tova_bool TContent_StoreFragmentSS(TContent* content, const char* bytes, int32_t length, int32_t charset);
@@ -106,6 +107,7 @@ int32_t TContent_FragmentCharSetID(const TContent* content);
 
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only);
 void TContent_SetFlagBits(TContent* content, uint32_t bits, tova_bool clear);
+// The content keeps a reference of its own.
 void TContent_SetMultiContent(TContent* content, TMultiContent* multi);
 void TContent_StoreCacheMode(TContent* content, uint32_t mode);
 void TContent_StoreReferer(TContent* content, TURLString referer);

@@ -9,6 +9,7 @@ int32_t TMultiContent_OpenItemContent(TMultiContent*, TContentHub*, TContentRequ
     return TOVA_E_NOTFOUND;
 }
 
-void TMultiContent_Release(TMultiContent*) {}
+void TMultiContent_AddRef(TMultiContent* multi) { ++multi->fRefs; }
+void TMultiContent_Release(TMultiContent* multi) { --multi->fRefs; }
 
 }  // namespace tova2

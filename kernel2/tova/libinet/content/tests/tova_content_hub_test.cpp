@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "content_hub_test_support.h"
+#include "tova/libinet/content/tova_content_neighbours.h"
 #include "tova/libssl/cert/tova_cert.h"
 
 namespace {
@@ -268,7 +269,7 @@ TEST_F(HubTest, TheEnginesOwnContentIsWrittenAndFinished)
     EXPECT_EQ(Text(text), "hello world");
     tova2::tova_std_vhandle_free(text);
     int32_t sleep = 0;
-    EXPECT_TRUE(TContent_Progress(content, &sleep));
+    EXPECT_EQ(TContent_Progress(content, &sleep), TOVA_CHANNEL_FINISHED);
     EXPECT_EQ(sleep, TOVA_CONTENT_NO_TIMER);
     TContent_Release(content);
 }
@@ -617,6 +618,30 @@ TEST_F(HubTest, AStreamReadsTheSpecsStateAndConsumesSingleBytes)
     EXPECT_TRUE(TContent_IsSecure(content));
     TStreamContent_Release(stream);
     TContent_Release(content);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HubTest, AContentAndItsDuplicatesHoldTheirMultiContent)
+{
+    fHTTP.fWait = tova_true;
+    TMultiContent multi{1};
+    TContent* content = Open("http://a/m");
+    TContent_SetMultiContent(content, &multi);
+    TContent* copy = TContent_Duplicate(content);
+    EXPECT_EQ(copy->fMultiContent, &multi);
+    EXPECT_EQ(multi.fRefs, 3);
+    TContentRequest request;
+    Request(&request, "http://a/item", 0, 1, content);
+    TContent* item = nullptr;
+    ASSERT_EQ(TContent_OpenForRequest(&fHub, &request, &item), TOVA_E_OK) << "the multi-content knows no item";
+    TContentRequest_Clear(&request);
+    TContent_Release(item);
+    TContent_Release(copy);
+    TContent_Release(content);
+    EXPECT_EQ(multi.fRefs, 1);
 }
 
 }  // namespace
