@@ -416,6 +416,7 @@ TString TContent_TextString(const TContent* content)
 // ---- Accessors ------------------------------------------------------------------------------
 
 uint32_t TContent_By(const TContent* content) { return content->fBy & TOVA_CONTENT_BY_MASK; }
+uint32_t TContent_ByFlags(const TContent* content) { return content->fBy; }
 void TContent_DoNotCache(TContent* content) { TContentSpec_DoNotCache(content->fSpec); }
 int32_t TContent_ErrorCode(const TContent* content) { return content->fSpec->fError; }
 int32_t TContent_HeaderCharSet(const TContent* content) { return TContentSpec_CharSetFromHeader(content->fSpec); }

@@ -122,6 +122,8 @@ int32_t TContent_ExpectedLength(const TContent* content);
 [[nodiscard]] TString TContent_TextString(const TContent* content);
 
 uint32_t TContent_By(const TContent* content);
+// The whole by-flags word.
+uint32_t TContent_ByFlags(const TContent* content);
 void TContent_DoNotCache(TContent* content);
 int32_t TContent_ErrorCode(const TContent* content);
 int32_t TContent_HeaderCharSet(const TContent* content);
