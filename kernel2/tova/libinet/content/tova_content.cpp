@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_content_guess.h"
 #include "tova/libinet/content/tova_content_neighbours.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -407,8 +408,18 @@ TString TContent_TextString(const TContent* content)
     TContentCoreSpec_UnlockBody(CoreOf(content));
     if (!copy)
         return tova_vhandle_nil;
-    TString text = content->fCharset >= 0 ? String_NewConvertedSS(copy, length, content->fCharset, nullptr)
-                                          : String_NewSS(copy, length);
+    int32_t charset = content->fCharset;
+    TContentHub* hub = content->fSpec->fHub;
+    if (charset == -2 && hub && hub->fGuessSettings) {
+        // The charset is not decided yet: a guess over the whole body decides it.
+        TContentGuess guess;
+        TContentGuess_Init(&guess, hub->fGuessSettings, const_cast<TContent*>(content), -1, -1);
+        TContentGuess_StartCharset(&guess);
+        if (TContentGuess_Progress(&guess) == TOVA_GUESS_FINISHED)
+            charset = TContentGuess_SourceCharset(&guess);
+        TContentGuess_Finalize(&guess);
+    }
+    TString text = charset >= 0 ? String_NewConvertedSS(copy, length, charset, nullptr) : String_NewSS(copy, length);
     tova_std_memory_free(copy);
     return text;
 }

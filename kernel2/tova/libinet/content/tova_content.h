@@ -191,9 +191,11 @@ struct TContentReader;
 // Moves the reader on while its spec has data: its state bits 1 and 2.
 using TContentReaderProgressProc = uint32_t (*)(TContentReader* reader);
 using TContentReaderFinalizeProc = void (*)(TContentReader* reader);
-// Hands (length) bytes at the position to the consumer; its answer bits.
-using TContentReaderDataProc = uint32_t (*)(TContentReader* reader, const char* bytes, int32_t* io_length,
-                                            int32_t position, tova_bool end, void* argument);
+// Hands the text at the position to its consumer, which sets *io_length to
+// what it took; answers 1 done, 2 failed, 4 start again from position 0.
+using TContentReaderDataProc = uint32_t (*)(TContent* content, const char* text, int32_t* io_length,
+                                            int32_t position, int32_t charset, tova_bool end, void* argument);
+inline constexpr uint32_t TOVA_READER_RESTART = 0x4;
 
 // Embedded in its owner.
 struct TContentReader {

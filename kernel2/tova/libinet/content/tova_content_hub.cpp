@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tova/libinet/content/tova_content_guess.h"
 #include "tova/libinet/content/tova_content_private.h"
 #include "tova/libssl/cert/tova_cert.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -528,6 +529,22 @@ void TContentSpec_SniffType(TContentSpec* spec)
 {
     if (spec->fFlags & TOVA_SPEC_TYPE_KNOWN)
         return;
+    TContentHub* hub = spec->fHub;
+    if (hub->fGuessSettings && hub->fSpare) {
+        // The spare content stands for the spec's users; the guess stores
+        // the type it decides with the type-known flag.
+        TContent* spare = hub->fSpare;
+        spare->fSpec = spec;
+        spare->fBy = spec->fFlags;
+        TContentGuess guess;
+        TContentGuess_Init(&guess, hub->fGuessSettings, spare, -1, -1);
+        TContentGuess_Reset(&guess);
+        TContentGuess_Progress(&guess);
+        TContentGuess_Finalize(&guess);
+        spare->fSpec = nullptr;
+        spare->fBy = 0;
+        return;
+    }
     TContentCoreSpec* core = spec->fCore;
     int32_t type = TOVA_MIME_UNDECIDED;
     const char* bytes;
@@ -828,7 +845,8 @@ tova_bool ContentHub_Init(TContentHub* hub, TContentHubHostProc host_proc, void*
     hub->fServerAuthLimit = -1;
     hub->fProxyAuthLimit = -1;
     hub->fRefererProc = ContentHub_DefaultReferer;
-    return tova_true;
+    hub->fSpare = Content_Create(hub, nullptr);
+    return hub->fSpare != nullptr;
 }
 
 void ContentHub_Finalize(TContentHub* hub)
@@ -837,6 +855,8 @@ void ContentHub_Finalize(TContentHub* hub)
         TContentSpec* spec = hub->fFirst;
         ListRemove(hub, spec);
     }
+    TContent_Release(hub->fSpare);
+    hub->fSpare = nullptr;
     if (hub->fSizeLimits)
         tova_std_memory_free(hub->fSizeLimits);
     hub->fSizeLimits = nullptr;

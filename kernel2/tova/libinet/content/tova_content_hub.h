@@ -20,6 +20,7 @@ namespace tova2 {
 struct TCertList;
 struct TContent;
 struct TContentHub;
+struct TContentGuessSettings;
 struct TContentRequest;
 struct TContentSpec;
 
@@ -301,7 +302,8 @@ struct TContentHub {
     int32_t fRedirectLimit;  // negative: no limit
     int32_t fServerAuthLimit;  // -1 or 0: no limit
     int32_t fProxyAuthLimit;
-    const void* fGuessSettings;  // nil: no guess
+    const TContentGuessSettings* fGuessSettings;  // nil: no guess hook
+    TContent* fSpare;  // runs the guess on a spec
     TContentImageHook* fImageHook;
     TContentOpenHook* fOpenHook;
     TContentRefererProc fRefererProc;
