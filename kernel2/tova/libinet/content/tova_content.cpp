@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "tova/libinet/content/tova_content_guess.h"
 #include "tova/libinet/content/tova_content_neighbours.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -408,18 +407,8 @@ TString TContent_TextString(const TContent* content)
     TContentCoreSpec_UnlockBody(CoreOf(content));
     if (!copy)
         return tova_vhandle_nil;
-    int32_t charset = content->fCharset;
-    TContentHub* hub = content->fSpec->fHub;
-    if (charset == -2 && hub && hub->fGuessSettings) {
-        // The charset is not decided yet: a guess over the whole body decides it.
-        TContentGuess guess;
-        TContentGuess_Init(&guess, hub->fGuessSettings, const_cast<TContent*>(content), -1, -1);
-        TContentGuess_StartCharset(&guess);
-        if (TContentGuess_Progress(&guess) == TOVA_GUESS_FINISHED)
-            charset = TContentGuess_SourceCharset(&guess);
-        TContentGuess_Finalize(&guess);
-    }
-    TString text = charset >= 0 ? String_NewConvertedSS(copy, length, charset, nullptr) : String_NewSS(copy, length);
+    TString text = content->fCharset >= 0 ? String_NewConvertedSS(copy, length, content->fCharset, nullptr)
+                                          : String_NewSS(copy, length);
     tova_std_memory_free(copy);
     return text;
 }
@@ -427,7 +416,6 @@ TString TContent_TextString(const TContent* content)
 // ---- Accessors ------------------------------------------------------------------------------
 
 uint32_t TContent_By(const TContent* content) { return content->fBy & TOVA_CONTENT_BY_MASK; }
-uint32_t TContent_ByFlags(const TContent* content) { return content->fBy; }
 void TContent_DoNotCache(TContent* content) { TContentSpec_DoNotCache(content->fSpec); }
 int32_t TContent_ErrorCode(const TContent* content) { return content->fSpec->fError; }
 int32_t TContent_HeaderCharSet(const TContent* content) { return TContentSpec_CharSetFromHeader(content->fSpec); }

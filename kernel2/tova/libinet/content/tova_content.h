@@ -122,8 +122,6 @@ int32_t TContent_ExpectedLength(const TContent* content);
 [[nodiscard]] TString TContent_TextString(const TContent* content);
 
 uint32_t TContent_By(const TContent* content);
-// The whole by-flags word.
-uint32_t TContent_ByFlags(const TContent* content);
 void TContent_DoNotCache(TContent* content);
 int32_t TContent_ErrorCode(const TContent* content);
 int32_t TContent_HeaderCharSet(const TContent* content);
@@ -191,11 +189,9 @@ struct TContentReader;
 // Moves the reader on while its spec has data: its state bits 1 and 2.
 using TContentReaderProgressProc = uint32_t (*)(TContentReader* reader);
 using TContentReaderFinalizeProc = void (*)(TContentReader* reader);
-// Hands the text at the position to its consumer, which sets *io_length to
-// what it took; answers 1 done, 2 failed, 4 start again from position 0.
-using TContentReaderDataProc = uint32_t (*)(TContent* content, const char* text, int32_t* io_length,
-                                            int32_t position, int32_t charset, tova_bool end, void* argument);
-inline constexpr uint32_t TOVA_READER_RESTART = 0x4;
+// Hands (length) bytes at the position to the consumer; its answer bits.
+using TContentReaderDataProc = uint32_t (*)(TContentReader* reader, const char* bytes, int32_t* io_length,
+                                            int32_t position, tova_bool end, void* argument);
 
 // Embedded in its owner.
 struct TContentReader {

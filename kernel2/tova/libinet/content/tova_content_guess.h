@@ -10,7 +10,7 @@
 
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/i18n/tova_i18n.h"
-#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/browser/tova_content_standin.h"
 
 namespace tova2 {
 

@@ -4,7 +4,7 @@
 
 #include "tova/libtova/reader/tova_tokenizer_xxml.h"
 #include "tova/libtova/util/tova_inet_header.h"
-#include "tova/libtova/util/tova_www_attrscan.h"
+#include "tova/libtova/util/tova_www_util.h"
 
 namespace tova2 {
 

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "tova/libinet/content/tova_content_guess.h"
 #include "tova/libinet/content/tova_content_private.h"
 #include "tova/libssl/cert/tova_cert.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -529,22 +528,6 @@ void TContentSpec_SniffType(TContentSpec* spec)
 {
     if (spec->fFlags & TOVA_SPEC_TYPE_KNOWN)
         return;
-    TContentHub* hub = spec->fHub;
-    if (hub->fGuessSettings && hub->fSpare) {
-        // The spare content stands for the spec's users; the guess stores
-        // the type it decides with the type-known flag.
-        TContent* spare = hub->fSpare;
-        spare->fSpec = spec;
-        spare->fBy = spec->fFlags;
-        TContentGuess guess;
-        TContentGuess_Init(&guess, hub->fGuessSettings, spare, -1, -1);
-        TContentGuess_Reset(&guess);
-        TContentGuess_Progress(&guess);
-        TContentGuess_Finalize(&guess);
-        spare->fSpec = nullptr;
-        spare->fBy = 0;
-        return;
-    }
     TContentCoreSpec* core = spec->fCore;
     int32_t type = TOVA_MIME_UNDECIDED;
     const char* bytes;
@@ -845,8 +828,7 @@ tova_bool ContentHub_Init(TContentHub* hub, TContentHubHostProc host_proc, void*
     hub->fServerAuthLimit = -1;
     hub->fProxyAuthLimit = -1;
     hub->fRefererProc = ContentHub_DefaultReferer;
-    hub->fSpare = Content_Create(hub, nullptr);
-    return hub->fSpare != nullptr;
+    return tova_true;
 }
 
 void ContentHub_Finalize(TContentHub* hub)
@@ -855,8 +837,6 @@ void ContentHub_Finalize(TContentHub* hub)
         TContentSpec* spec = hub->fFirst;
         ListRemove(hub, spec);
     }
-    TContent_Release(hub->fSpare);
-    hub->fSpare = nullptr;
     if (hub->fSizeLimits)
         tova_std_memory_free(hub->fSizeLimits);
     hub->fSizeLimits = nullptr;
@@ -915,8 +895,8 @@ tova_bool TContentHub_SetSizeLimit(TContentHub* hub, int32_t mime_type, int32_t 
     }
     if (found)
         return tova_true;
-    auto size = int32_t(sizeof(TContentHubSizeLimit)) * (hub->fSizeLimitCount + 1);
-    auto* limits = static_cast<TContentHubSizeLimit*>(hub->fSizeLimits ? tova_std_memory_realloc(hub->fSizeLimits, size)
+    auto size = int32_t(sizeof(TContentSizeLimit)) * (hub->fSizeLimitCount + 1);
+    auto* limits = static_cast<TContentSizeLimit*>(hub->fSizeLimits ? tova_std_memory_realloc(hub->fSizeLimits, size)
                                                                    : tova_std_memory_alloc(size));
     if (!limits)
         return tova_false;
@@ -993,7 +973,7 @@ void HoldSizeLimit(TContentHub* hub, TContentSpec* spec, int32_t* io_result)
 {
     TContentCoreSpec* core = spec->fCore;
     for (int32_t i = 0; i < hub->fSizeLimitCount; ++i) {
-        const TContentHubSizeLimit& limit = hub->fSizeLimits[i];
+        const TContentSizeLimit& limit = hub->fSizeLimits[i];
         if (limit.fMIMEType == core->fMIMEType && limit.fLength < core->fCurrentLength) {
             TContentSpec_Abort(spec);
             TContentSpec_StoreError(spec, TOVA_CONTENT_E_TOO_LARGE);

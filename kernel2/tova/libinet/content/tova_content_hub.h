@@ -20,7 +20,6 @@ namespace tova2 {
 struct TCertList;
 struct TContent;
 struct TContentHub;
-struct TContentGuessSettings;
 struct TContentRequest;
 struct TContentSpec;
 
@@ -262,7 +261,7 @@ struct TContentHubSlot {
     TContentChannel* fChannel;
 };
 
-struct TContentHubSizeLimit {
+struct TContentSizeLimit {
     int32_t fMIMEType;
     int32_t fLength;
 };
@@ -297,13 +296,12 @@ struct TContentHub {
     void* fHostArgument;
     const MIMEInfo* fMIMEInfo;
     const URLSchemeInfo* fSchemes;
-    TContentHubSizeLimit* fSizeLimits;  // nil: none yet
+    TContentSizeLimit* fSizeLimits;  // nil: none yet
     int32_t fSizeLimitCount;
     int32_t fRedirectLimit;  // negative: no limit
     int32_t fServerAuthLimit;  // -1 or 0: no limit
     int32_t fProxyAuthLimit;
-    const TContentGuessSettings* fGuessSettings;  // nil: no guess hook
-    TContent* fSpare;  // runs the guess on a spec
+    const void* fGuessSettings;  // nil: no guess
     TContentImageHook* fImageHook;
     TContentOpenHook* fOpenHook;
     TContentRefererProc fRefererProc;

@@ -7,7 +7,6 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/string/tova_string.h"
-#include "tova/libtova/util/tova_www_attrscan.h"
 #include "tova/libtova/util/tova_www_neighbours.h"
 
 namespace tova2 {
@@ -19,6 +18,19 @@ int32_t WWWUtil_ScaleRatio(int32_t a, int32_t b, int32_t x);
 inline constexpr uint32_t TOVA_NO_COLOR = 0xFF000000u;
 // 0xRRGGBB of a colour name or digits; TOVA_NO_COLOR for an empty text.
 uint32_t WWWUtil_ColorFromText(const char* text, int32_t length);
+
+// A walk over the attributes of a tag's text.
+struct TWWWAttrScan {
+    const char* fRest;
+    int32_t fRestLength;
+    const char* fName;
+    int32_t fNameLength;
+    const char* fValue;  // nil for an attribute without '='
+    int32_t fValueLength;
+};
+void WWWUtil_AttrScanBegin(const char* text, int32_t length, TWWWAttrScan* scan);
+// 1 with the next attribute's name and value (quotes removed); 0 at the end of the tag.
+int32_t WWWUtil_AttrScanNext(TWWWAttrScan* scan);
 
 // The text with its character references decoded from `source_charset` into
 // `target_charset`: a new string shrunk to fit, or a NUL-terminated block

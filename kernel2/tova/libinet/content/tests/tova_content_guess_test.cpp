@@ -28,13 +28,11 @@ protected:
         ASSERT_TRUE(TTree_Init(&fTree));
         ASSERT_TRUE(MIMEInfo_Init(&fMIME, &fTree));
         TContentGuessSettings_Init(&fSettings, fLanguageDefaults, &fMIME);
-        ASSERT_TRUE(ContentHub_Init(&fHub, nullptr, nullptr, &fMIME, nullptr));
     }
     void TearDown() override
     {
         if (fContent)
             TContent_Release(fContent);
-        ContentHub_Finalize(&fHub);
         MIMEInfo_Finalize(&fMIME);
         TSpecArray_Release(&fTree.fBag.fNode);
         Tova2MemoryTest::TearDown();
@@ -44,21 +42,19 @@ protected:
         if (fContent)
             TContent_Release(fContent);
         const TFixedString url = FixedString_NewCS(c.fURL);
-        EXPECT_EQ(Content_CreateForWriting(&fHub, url, TOVA_MIME_UNDECIDED, -2, 0, &fContent), TOVA_E_OK);
+        fContent = TContent_Create(url, -1, c.fBy);
         TFixedString_Delete(url);
-        fContent->fBy = c.fBy;
-        TContentCoreSpec_StoreHeader(fContent->fSpec->fCore, c.fHeader ? String_NewCS(c.fHeader) : tova_vhandle_nil);
+        fContent->fHeader = c.fHeader ? String_NewCS(c.fHeader) : tova_vhandle_nil;
         SetBody(c.fBody, c.fDone);
         return fContent;
     }
     void SetBody(const std::string& body, bool done)
     {
-        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS(body.data(), int32_t(body.size())),
-                                   int32_t(body.size()));
-        if (done)
-            fContent->fSpec->fFlags |= TOVA_SPEC_DONE;
-        else
-            fContent->fSpec->fFlags &= ~TOVA_SPEC_DONE;
+        if (fContent->fData)
+            tova2::tova_std_vhandle_free(fContent->fData);
+        fContent->fData = String_NewSS(body.data(), int32_t(body.size()));
+        fContent->fCurrentLength = int32_t(body.size());
+        fContent->fDone = done;
     }
     // Runs the guess to its end (each call must get further or finish).
     int32_t Run(TContentGuess* guess)
@@ -72,7 +68,6 @@ protected:
     TTree fTree{};
     MIMEInfo fMIME{};
     TContentGuessSettings fSettings{};
-    TContentHub fHub{};
     TContent* fContent = nullptr;
 };
 
@@ -120,8 +115,8 @@ TEST_F(Tova2ContentGuessTest, DecidesTheType)
         TContentGuess_Init(&guess, &fSettings, Make(row.fContent), -1, -1);
         EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
         EXPECT_EQ(guess.fDecidedType, row.fType);
-        EXPECT_EQ(fContent->fSpec->fCore->fMIMEType, row.fType);
-        EXPECT_TRUE(fContent->fSpec->fFlags & TOVA_SPEC_TYPE_KNOWN);
+        EXPECT_EQ(fContent->fType, row.fType);
+        EXPECT_TRUE(fContent->fTypeKnown);
         TContentGuess_Finalize(&guess);
     }
 }
@@ -274,7 +269,7 @@ TEST_F(Tova2ContentGuessTest, ARunOfTheCharsetStatesAlone)
                              "text", 0, true}),
                        -1, -1);
     EXPECT_EQ(TContentGuess_SourceCharset(&guess), TOVA_CHARSET_US_ASCII);
-    TContent_StoreContentType(fContent, TOVA_MIME_TEXT_PLAIN, tova_true);
+    fContent->fMimeType = TOVA_MIME_TEXT_PLAIN;
     TContentGuess_StartCharset(&guess);
     EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
     EXPECT_EQ(guess.fDecidedType, TOVA_MIME_TEXT_PLAIN);
@@ -283,7 +278,7 @@ TEST_F(Tova2ContentGuessTest, ARunOfTheCharsetStatesAlone)
     TContentGuess_SetConverter(&guess, &converter);
     EXPECT_EQ(converter.fCurrent, TOVA_CHARSET_EUC_JP);
     // A type that is no text needs no charset.
-    TContent_StoreContentType(fContent, TOVA_MIME_IMAGE_PNG, tova_true);
+    fContent->fMimeType = TOVA_MIME_IMAGE_PNG;
     TContentGuess_Init(&guess, &fSettings, fContent, -1, -1);
     TContentGuess_StartCharset(&guess);
     EXPECT_EQ(TContentGuess_Progress(&guess), TOVA_GUESS_FINISHED);
