@@ -895,8 +895,8 @@ tova_bool TContentHub_SetSizeLimit(TContentHub* hub, int32_t mime_type, int32_t 
     }
     if (found)
         return tova_true;
-    auto size = int32_t(sizeof(TContentSizeLimit)) * (hub->fSizeLimitCount + 1);
-    auto* limits = static_cast<TContentSizeLimit*>(hub->fSizeLimits ? tova_std_memory_realloc(hub->fSizeLimits, size)
+    auto size = int32_t(sizeof(TContentHubSizeLimit)) * (hub->fSizeLimitCount + 1);
+    auto* limits = static_cast<TContentHubSizeLimit*>(hub->fSizeLimits ? tova_std_memory_realloc(hub->fSizeLimits, size)
                                                                    : tova_std_memory_alloc(size));
     if (!limits)
         return tova_false;
@@ -973,7 +973,7 @@ void HoldSizeLimit(TContentHub* hub, TContentSpec* spec, int32_t* io_result)
 {
     TContentCoreSpec* core = spec->fCore;
     for (int32_t i = 0; i < hub->fSizeLimitCount; ++i) {
-        const TContentSizeLimit& limit = hub->fSizeLimits[i];
+        const TContentHubSizeLimit& limit = hub->fSizeLimits[i];
         if (limit.fMIMEType == core->fMIMEType && limit.fLength < core->fCurrentLength) {
             TContentSpec_Abort(spec);
             TContentSpec_StoreError(spec, TOVA_CONTENT_E_TOO_LARGE);

@@ -261,7 +261,7 @@ struct TContentHubSlot {
     TContentChannel* fChannel;
 };
 
-struct TContentSizeLimit {
+struct TContentHubSizeLimit {
     int32_t fMIMEType;
     int32_t fLength;
 };
@@ -296,7 +296,7 @@ struct TContentHub {
     void* fHostArgument;
     const MIMEInfo* fMIMEInfo;
     const URLSchemeInfo* fSchemes;
-    TContentSizeLimit* fSizeLimits;  // nil: none yet
+    TContentHubSizeLimit* fSizeLimits;  // nil: none yet
     int32_t fSizeLimitCount;
     int32_t fRedirectLimit;  // negative: no limit
     int32_t fServerAuthLimit;  // -1 or 0: no limit
