@@ -83,13 +83,12 @@ tova_bool IsActive(const TContentHub* hub, const TContentSpec* spec)
     return tova_true;
 }
 
-void ListAdd(TContentHub* hub, TContentSpec* spec, tova_bool active)
+// New and redirected specs are active: they go just before the cursor.
+void ListAdd(TContentHub* hub, TContentSpec* spec)
 {
     spec->fListed = tova_true;
-    LinkBefore(hub, spec, active ? hub->fCursor : nullptr);
-    if (!active && !hub->fCursor)
-        hub->fCursor = spec;
-    if (active && (spec->fFlags & TOVA_SPEC_HIGH_PRIORITY))
+    LinkBefore(hub, spec, hub->fCursor);
+    if (spec->fFlags & TOVA_SPEC_HIGH_PRIORITY)
         ++hub->fHighPriority;
     HashAdd(hub, spec);
 }
@@ -510,7 +509,7 @@ tova_bool TContentSpec_FollowRedirect(TContentSpec* spec)
             TFixedString_Delete(spec->fURL);
         spec->fURL = url;
         if (listed)
-            ListAdd(hub, spec, tova_true);
+            ListAdd(hub, spec);
     }
     TContentSpec_CloseChannel(spec);
     TContentCoreSpec* core = ContentCoreSpec_Create();
@@ -948,7 +947,7 @@ int32_t TContentHub_NewSpec(TContentHub* hub, TContentRequest* request, TContent
         TContentSpec_ChangeRefCount(spec, -1, tova_false);
         return result;
     }
-    ListAdd(hub, spec, tova_true);
+    ListAdd(hub, spec);
     *out_spec = spec;
     return TOVA_E_OK;
 }

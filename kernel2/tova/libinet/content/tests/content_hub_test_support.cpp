@@ -51,7 +51,9 @@ int32_t ScriptedProgress(intptr_t word, TContentSpec* spec, int32_t* out_sleep)
         return TOVA_CHANNEL_WAITING;
     }
     ++state->fStep;
-    if (!channel->fRedirectTo.empty() || channel->fRedirectSame) {
+    tova_bool redirects = !channel->fRedirectTo.empty() &&
+                          (channel->fRedirectSteps < 0 || spec->fRedirectCount < channel->fRedirectSteps);
+    if (redirects || channel->fRedirectSame) {
         if (!TContentSpec_CountRedirect(spec)) {
             TContentSpec_StoreError(spec, -17);
             return TOVA_CHANNEL_FAILED;

@@ -51,6 +51,7 @@ struct ScriptedChannel {
     std::string fWaitURL;  // loads of this URL wait
     int32_t fWriteSteps = 1;     // steps the body takes to arrive
     std::string fRedirectTo;     // a pending redirect on every step, with the step count appended
+    int32_t fRedirectSteps = -1;  // how many steps redirect, -1 all
     tova_bool fRedirectSame = tova_false;  // the redirect names the current URL
     int32_t fNetworkAnswer = 0;
     int32_t fOpens = 0, fCloses = 0, fAborts = 0, fIdles = 0, fKeeps = 0, fDrops = 0;
@@ -63,6 +64,8 @@ struct ScriptedState {
     ScriptedChannel* fChannel;
     int32_t fStep;
 };
+
+inline constexpr intptr_t kNetworkUser = 1;
 
 void ScriptedChannel_Init(ScriptedChannel* channel);
 

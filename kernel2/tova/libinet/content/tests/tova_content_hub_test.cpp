@@ -435,6 +435,9 @@ TEST_F(HubTest, TheImageHookDecodesADoneImageOnce)
     EXPECT_EQ(TContent_ContentType(content), TOVA_MIME_IMAGE_PNG);
     EXPECT_EQ(TContent_ContentLength(content), 640);
     EXPECT_EQ(TContent_CurrentLength(content), 320);
+    EXPECT_EQ(TContent_ImageInfoValue(content, 0), 640);
+    EXPECT_EQ(TContent_ImageInfoValue(content, 1), 320);
+    EXPECT_EQ(TContent_ImageInfoValue(content, 2), 0) << "the fake's record holds no data handle";
     EXPECT_EQ(TContent_ExpectedLength(content), 640);
     TContent_Release(content);
 }
@@ -564,8 +567,10 @@ TEST_F(HubTest, CacheInformationGoesBothWaysBetweenCoreAndRecord)
     ContentCacheInfo_Clear(&back);
     ContentCacheInfo_Init(&info);
     info.fContentLength = -1;
+    info.fExpectedLength = 0;
     TContentSpec_ApplyCacheInfo(spec, &info);
     EXPECT_EQ(core->fContentLength, 0) << "a negative length is not taken";
+    EXPECT_EQ(core->fExpectedLength, 0);
     TContentSpec_ChangeRefCount(spec, -1, tova_false);
 }
 
@@ -642,6 +647,86 @@ TEST_F(HubTest, AContentAndItsDuplicatesHoldTheirMultiContent)
     TContent_Release(copy);
     TContent_Release(content);
     EXPECT_EQ(multi.fRefs, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HubTest, ARedirectedLoadIsFoundUnderItsNewURL)
+{
+    fHTTP.fRedirectTo = "http://a/new";
+    fHTTP.fRedirectSteps = 1;
+    fHTTP.fWaitURL = "http://a/new1";
+    TContent* first = Open("http://a/old");
+    EXPECT_EQ(TContentHub_Progress(&fHub, nullptr), 50);
+    EXPECT_EQ(Text(first->fSpec->fURL), "http://a/new1");
+    TContent* second = Open("http://a/new1");
+    EXPECT_EQ(second->fSpec, first->fSpec) << "the load is listed under the URL it moved to";
+    TContent* third = Open("http://a/old");
+    EXPECT_NE(third->fSpec, first->fSpec);
+    TContent_Release(third);
+    TContent_Release(second);
+    TContent_Release(first);
+}
+
+TEST_F(HubTest, WorkingLoadsAskForAtOnceAndCountTheirNetworkUse)
+{
+    fHTTP.fBody = "0123456789";
+    fHTTP.fWriteSteps = 2;
+    TContent* content = Open("http://a/n");
+    TContentSpec_StoreWord(content->fSpec, TOVA_SPEC_WORD_NETWORK, kNetworkUser);
+    int32_t network = -1;
+    EXPECT_EQ(TContentHub_Progress(&fHub, &network), 0) << "a working channel sleeps 0";
+    EXPECT_EQ(network, 1);
+    EXPECT_EQ(TContentHub_Progress(&fHub, &network), TOVA_CONTENT_NO_TIMER);
+    EXPECT_EQ(network, 0);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, AZeroWindowGivesNoRoomAfterTheFirstBlock)
+{
+    fHTTP.fWait = tova_true;
+    TContent* content = Open("http://a/z");
+    TContentSpec* spec = content->fSpec;
+    spec->fWindow = 0;
+    TContentSpec_OpenWrite(spec, -1);
+    int32_t room = 0;
+    ASSERT_TRUE(TContentSpec_WriteBuffer(spec, 8, &room));
+    TContentSpec_CommitWrite(spec, 0);
+    ASSERT_TRUE(TContentSpec_WriteBuffer(spec, 8, &room));
+    EXPECT_EQ(room, 0);
+    TContentSpec_CommitWrite(spec, 0);
+    TContentSpec_CloseWrite(spec);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, ADispositionWithoutAFileNameLeavesTheNameToTheURL)
+{
+    fHTTP.fBody = "x";
+    TContent* content = Open("http://a/get/name.bin");
+    RunHub();
+    TContentCoreSpec_StoreHeader(content->fSpec->fCore, String_NewCS("Content-Disposition: attachment\r\n"));
+    TString name = tova_vhandle_nil;
+    ASSERT_EQ(TContent_MakeFileName(content, &name), TOVA_E_OK);
+    EXPECT_EQ(Text(name), "name.bin");
+    tova2::tova_std_vhandle_free(name);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, ALengthOverrideAnswersForItsContentOnly)
+{
+    fHTTP.fBody = "0123456789";
+    TContent* content = Open("http://a/o");
+    RunHub();
+    content->fLengthOverride = 4;
+    EXPECT_FALSE(TContent_CheckDone(content)) << "the override's done flag is clear";
+    EXPECT_EQ(TContent_CurrentLength(content), 4);
+    EXPECT_EQ(TContent_ContentLength(content), 10) << "not done: the core's length";
+    content->fDoneOverride = tova_true;
+    EXPECT_TRUE(TContent_CheckDone(content));
+    EXPECT_EQ(TContent_ContentLength(content), 4);
+    TContent_Release(content);
 }
 
 }  // namespace

@@ -170,6 +170,7 @@ TEST_F(RequestTest, TheNetworkIsNeededOnlyWhereTheChannelSaysSo)
         uint32_t mode;
     } cases[] = {
         {"a jump inside the document", "http://a/b#x", 1, 0, 1, 0, -1, 0},
+        {"a reload of the document itself", "http://a/b", 1, 0, 1, 1, 0, TOVA_CONTENT_CACHE_DEFAULT},
         {"an about: URL", "about:blank", 0, 0, 1, 0, -1, 0},
         {"a load the channel needs the network for", "http://a/b", 0, 0, 1, 1, 0, TOVA_CONTENT_CACHE_DEFAULT},
         {"an https load", "https://a/b", 0, TOVA_CONTENT_CACHE_RELOAD, 1, 1, 0, TOVA_CONTENT_CACHE_RELOAD},
