@@ -730,3 +730,33 @@ TEST_F(HubTest, ALengthOverrideAnswersForItsContentOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HubTest, TheCachePolicyDecidesWhenFinishedDataIsHandedOver)
+{
+    struct Case {
+        int32_t policy;
+        int32_t keeps_while_active;
+        int32_t keeps_in_all;
+    } cases[] = {{0, 0, 0}, {1, 1, 2}, {2, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.policy);
+        fHub.fCachePolicy = c.policy;
+        fHTTP.fKeeps = 0;
+        fHTTP.fBody = "a";
+        fHTTP.fWaitURL = "http://a/slow";
+        TContent* done = Open("http://a/quick");
+        TContent* slow = Open("http://a/slow");
+        TContentHub_Progress(&fHub, nullptr);
+        EXPECT_EQ(fHTTP.fKeeps, c.keeps_while_active);
+        fHTTP.fWaitURL.clear();
+        RunHub();
+        TContentHub_Progress(&fHub, nullptr);
+        EXPECT_EQ(fHTTP.fKeeps, c.keeps_in_all);
+        TContent_Release(slow);
+        TContent_Release(done);
+    }
+}
+
+}  // namespace
