@@ -66,6 +66,7 @@ void LinkBefore(TContentHub* hub, TContentSpec* spec, TContentSpec* before)
 
 void PlaceFinished(TContentHub* hub, TContentSpec* spec)
 {
+    spec->fActive = tova_false;
     if (hub->fCursor == spec)
         return;  // it heads the finished part already
     Unlink(hub, spec);
@@ -74,19 +75,11 @@ void PlaceFinished(TContentHub* hub, TContentSpec* spec)
         hub->fCursor = spec;
 }
 
-tova_bool IsActive(const TContentHub* hub, const TContentSpec* spec)
-{
-    for (const TContentSpec* s = hub->fCursor; s; s = s->fNext) {
-        if (s == spec)
-            return tova_false;
-    }
-    return tova_true;
-}
-
 // New and redirected specs are active: they go just before the cursor.
 void ListAdd(TContentHub* hub, TContentSpec* spec)
 {
     spec->fListed = tova_true;
+    spec->fActive = tova_true;
     LinkBefore(hub, spec, hub->fCursor);
     if (spec->fFlags & TOVA_SPEC_HIGH_PRIORITY)
         ++hub->fHighPriority;
@@ -98,17 +91,17 @@ void ListRemove(TContentHub* hub, TContentSpec* spec)
     if (!spec->fListed)
         return;
     HashRemove(hub, spec);
-    if (IsActive(hub, spec) && (spec->fFlags & TOVA_SPEC_HIGH_PRIORITY))
+    if (spec->fActive && (spec->fFlags & TOVA_SPEC_HIGH_PRIORITY))
         --hub->fHighPriority;
     if (hub->fCursor == spec)
         hub->fCursor = spec->fNext;
     Unlink(hub, spec);
-    spec->fListed = tova_false;
+    spec->fListed = spec->fActive = tova_false;
 }
 
 void MoveToFinished(TContentHub* hub, TContentSpec* spec)
 {
-    if (spec->fListed && IsActive(hub, spec)) {
+    if (spec->fListed && spec->fActive) {
         if (spec->fFlags & TOVA_SPEC_HIGH_PRIORITY)
             --hub->fHighPriority;
         PlaceFinished(hub, spec);

@@ -163,6 +163,7 @@ struct TContentSpec {
     TContentSpec* fNext;
     TContentSpec* fBucketNext;
     tova_bool fListed;
+    tova_bool fActive;  // listed before the cursor
     uint32_t fFlags;
     int32_t fUnused;
     int16_t fRefCount;
