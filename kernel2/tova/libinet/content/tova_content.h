@@ -40,6 +40,7 @@ inline constexpr uint32_t TOVA_REQUEST_SAME_REFERER = 1;
 inline constexpr uint32_t TOVA_REQUEST_SAME_HEADERS = 2;
 inline constexpr uint32_t TOVA_REQUEST_SAME_EXTRA = 4;
 
+// 0, TOVA_E_NOMEM (nothing held then) or TOVA_E_INVAL without a URL.
 int32_t TContentRequest_Setup(TContentRequest* request, TContentHub* hub, uint32_t flags, int32_t method,
                               TURLString referer, TURLString url, int32_t url_charset, TContent* origin);
 int32_t TContentRequest_InitRelative(TContentRequest* request, TContentHub* hub, uint32_t flags, int32_t method,

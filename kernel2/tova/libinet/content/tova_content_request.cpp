@@ -69,6 +69,8 @@ int32_t TContentRequest_Setup(TContentRequest* request, TContentHub* hub, uint32
     request->fFlags = flags;
     TOVA_ASSERT(IsUsableCharset(url_charset));
     request->fURLCharset = url_charset;
+    if (!url)
+        return TOVA_E_INVAL;
     if (origin && !(request->fOrigin = TContent_Duplicate(origin)))
         return TOVA_E_NOMEM;
     {

@@ -41,6 +41,15 @@ TEST_F(RequestTest, SetUpKeepsTheFragmentApartForHttpHttpsAndFile)
     }
 }
 
+TEST_F(RequestTest, ARequestWithoutAURLIsRefused)
+{
+    TContentRequest request;
+    EXPECT_EQ(TContentRequest_Setup(&request, &fHub, 0, 1, tova_handle_nil, tova_handle_nil, 0, nullptr),
+              TOVA_E_INVAL);
+    EXPECT_FALSE(request.fURL);
+    TContentRequest_Clear(&request);
+}
+
 TEST_F(RequestTest, TheHubsOptionBitsAreMirroredIntoTheFlags)
 {
     fHub.fOptions = 1;
