@@ -257,7 +257,9 @@ TEST_F(HubTest, TheEnginesOwnContentIsWrittenAndFinished)
     ASSERT_EQ(Content_CreateForWriting(&fHub, url, TOVA_MIME_TEXT_PLAIN, -2, TOVA_CONTENT_BY_INCLUSION, &content),
               TOVA_E_OK);
     TFixedString_Delete(url);
+    EXPECT_FALSE(content->fSpec->fFlags & TOVA_SPEC_TYPE_KNOWN);
     EXPECT_TRUE(TContent_AppendData(content, "hello ", 6));
+    EXPECT_TRUE(content->fSpec->fFlags & TOVA_SPEC_TYPE_KNOWN) << "the type given is decided";
     EXPECT_TRUE(TContent_AppendData(content, "world", 5));
     EXPECT_FALSE(TContent_CheckDone(content));
     TContent_FinishWrite(content);
@@ -544,6 +546,8 @@ TEST_F(HubTest, CacheInformationGoesBothWaysBetweenCoreAndRecord)
     ASSERT_TRUE(spec);
     ContentCacheInfo info;
     ContentCacheInfo_Init(&info);
+    EXPECT_EQ(info.fContentLength, -1);
+    EXPECT_EQ(info.fExpectedLength, -1);
     info.fFlags = 0x1C0;
     info.fContentLength = 0;
     info.fExpectedLength = 12;
@@ -726,6 +730,9 @@ TEST_F(HubTest, ALengthOverrideAnswersForItsContentOnly)
     content->fDoneOverride = tova_true;
     EXPECT_TRUE(TContent_CheckDone(content));
     EXPECT_EQ(TContent_ContentLength(content), 4);
+    content->fLengthOverride = 0;
+    EXPECT_EQ(TContent_ContentLength(content), 0) << "an empty item is a length too";
+    EXPECT_EQ(TContent_CurrentLength(content), 0);
     TContent_Release(content);
 }
 
@@ -757,6 +764,46 @@ TEST_F(HubTest, TheCachePolicyDecidesWhenFinishedDataIsHandedOver)
         TContent_Release(slow);
         TContent_Release(done);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HubTest, APartialBodyIsExtendedByTheNextWrite)
+{
+    TContentSpec* spec = ContentSpec_Create(&fHub, nullptr);
+    ASSERT_TRUE(spec);
+    TContentCoreSpec* core = spec->fCore;
+    core->fFlags |= TOVA_CORESPEC_FLAG_PARTIAL;
+    core->fCurrentLength = core->fContentLength = 5;
+    TContentSpec_OpenWrite(spec, 10);
+    EXPECT_EQ(core->fContentLength, 15);
+    EXPECT_EQ(core->fCurrentLength, 5) << "the bytes held stay";
+    TContentSpec_CloseWrite(spec);
+    TContentSpec_OpenWrite(spec, -1);
+    EXPECT_EQ(core->fContentLength, -1) << "an extension of unknown length";
+    TContentSpec_CloseWrite(spec);
+    TContentSpec_ChangeRefCount(spec, -1, tova_false);
+}
+
+TEST_F(HubTest, AttachingAnotherSpecLetsGoOfTheFirst)
+{
+    fHTTP.fWait = tova_true;
+    TContent* content = Open("http://a/first");
+    TContentRequest request;
+    Request(&request, "http://a/second");
+    TContentSpec* second = nullptr;
+    ASSERT_EQ(TContentHub_OpenSpec(&fHub, &request, &second), TOVA_E_OK);
+    TContentRequest_Clear(&request);
+    TContent_Abort(content);
+    TContent_AttachSpec(content, second);
+    EXPECT_EQ(fHTTP.fCloses, 1) << "the first load had no other user";
+    EXPECT_FALSE(content->fFlags & TOVA_CONTENT_FLAG_ABORTED);
+    TContent_AttachSpec(content, second);
+    EXPECT_EQ(second->fRefCount, 1) << "the same spec again changes nothing";
+    TContent_Release(content);
+    EXPECT_EQ(fHTTP.fCloses, 2);
 }
 
 }  // namespace
