@@ -10,6 +10,7 @@
 #include "tova/libssl/cert/tova_cert.h"
 #include "tova/libxml/sax/tova_xmlreader.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
@@ -53,7 +54,6 @@ int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id);
 tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
 
 // ---- Content requests (28 words, copied by value into commands) ------------------------
-inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY = 0x30000;
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY_PANE = 0x100000;
 struct TContentRequest {
     TFixedString fURL;

@@ -61,7 +61,6 @@ void TMultiContent_Release(TMultiContent* multi);
 tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* multi, const TContentRequest* request);
 
 // ---- Contents ------------------------------------------------------------------------------
-inline constexpr int32_t TOVA_CONTENT_METHOD_GET = 0;
 // The URL with its fragment ("#" between) and the fragment's character set
 // (-1 without a fragment); nil without a URL or memory.
 TFixedString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset);

@@ -10,6 +10,7 @@
 #include "tova/libssl/cert/tova_cert_db.h"
 #include "tova/libssl/proto/tova_ssl_session.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_inet_header.h"
@@ -147,12 +148,8 @@ THTTPStreamClass* TBrowser_HTTPStreamClass(TBrowser* browser);
 TSSLClass* TBrowser_SSLClass(TBrowser* browser);
 
 // ---- HTTP request ------------------------------------------------------------------------
-// The content record of a load, as far as the request's confirmations touch it.
-struct TContentSpec {
-    int32_t fMethod;
-    int32_t fError;
-    TFixedString fURL;  // one reference of the record's
-};
+// The content spec of a load (tova_content_hub.h): the request's confirmations
+// touch its method, error and URL.
 inline constexpr int32_t THTTP_METHOD_POST = 3;
 struct THTTPRequest {
     int32_t fMethod;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_time.h"
@@ -22,7 +23,6 @@ inline constexpr uint32_t TOVA_CONTENT_READING = 0x1;           // counted as re
 inline constexpr uint32_t TOVA_CONTENT_NOT_COUNTED = 0x400000;  // not counted in the window progress
 inline constexpr uint32_t TOVA_CONTENT_KEEP_NOSCRIPT = 0x100000;
 inline constexpr uint32_t TOVA_CONTENT_KEEP_POSITION = 0x80000;
-inline constexpr int32_t TOVA_CONTENT_METHOD_POST = 3;
 inline constexpr int32_t TOVA_CONTENT_FRAGMENT_MAX = 64;
 inline constexpr int32_t TOVA_CONTENT_TYPE_FAILED = -2;
 inline constexpr uint32_t TOVA_CONTENT_CORE_FLAGS_SAVED = 0x16;

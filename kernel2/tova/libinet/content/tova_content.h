@@ -1,0 +1,214 @@
+// Content requests, contents and stream contents.
+//
+// A request is a plain record its caller owns (moved by copying and clearing
+// the source); it keeps its own references until cleared. A content is one
+// user's handle on a shared spec with the user's own fragment, referer, MIME
+// type and decoded image; a stream content reads the spec's body as it
+// arrives and may drop what it has read.
+#pragma once
+
+#include "tova/libinet/content/tova_content_hub.h"
+#include "tova/libtova/util/tova_content_imageinfo.h"
+
+namespace tova2 {
+
+struct TMultiContent;
+
+inline constexpr uint32_t TOVA_REQUEST_HUB_OPTION0 = 1u << 28;
+inline constexpr uint32_t TOVA_REQUEST_HUB_OPTION1 = 1u << 27;
+
+struct TContentRequest {
+    TContentHub* fHub;
+    int32_t fMethod;
+    uint32_t fFlags;
+    TURLString fURL;  // without the fragment for http:, https: and file:
+    TString fFragment;  // with its "#", nil none
+    int32_t fURLCharset;
+    int32_t fScheme;
+    int32_t fSpans[TOVA_URLSPAN_COUNT][2];  // offset from the first URL byte, length
+    TURLString fReferer;
+    int32_t fBodyEncoding;
+    TString fBody;
+    int32_t fBodyLength;
+    TString fExtraHeaders;
+    intptr_t fExtraWord;
+    TContent* fOrigin;  // a duplicate the request owns, nil none
+};
+
+// Comparison mask bits of TContentRequest_IsSame.
+inline constexpr uint32_t TOVA_REQUEST_SAME_REFERER = 1;
+inline constexpr uint32_t TOVA_REQUEST_SAME_HEADERS = 2;
+inline constexpr uint32_t TOVA_REQUEST_SAME_EXTRA = 4;
+
+// 0, TOVA_E_NOMEM (nothing held then) or TOVA_E_INVAL without a URL.
+int32_t TContentRequest_Setup(TContentRequest* request, TContentHub* hub, uint32_t flags, int32_t method,
+                              TURLString referer, TURLString url, int32_t url_charset, TContent* origin);
+int32_t TContentRequest_InitRelative(TContentRequest* request, TContentHub* hub, uint32_t flags, int32_t method,
+                                     TURLString referer, TURLString base, const char* bytes, int32_t length,
+                                     int32_t url_charset, TContent* origin);
+int32_t TContentRequest_InitByContent(TContentRequest* request, uint32_t flags, TContent* content);
+tova_bool TContentRequest_ReplaceQuery(TContentRequest* request, const char* query, int32_t length);
+tova_bool TContentRequest_StorePostData(TContentRequest* request, int32_t encoding, TString body, int32_t length);
+tova_bool TContentRequest_StorePostBytes(TContentRequest* request, int32_t encoding, const char* bytes,
+                                         int32_t length);
+// A name of -1 length is an index in the header table.
+tova_bool TContentRequest_AddHTTPHeaderX(TContentRequest* request, const char* name, int32_t name_length,
+                                         const char* value, int32_t value_length);
+tova_bool TContentRequest_IsSame(const TContentRequest* a, const TContentRequest* b, uint32_t mask);
+TURLString TContentRequest_Referer(const TContentRequest* request);
+tova_bool TContentRequest_IsNetworkConnectionRequired(const TContentRequest* request);
+void TContentRequest_Transfer(TContentRequest* destination, TContentRequest* source);
+void TContentRequest_Clear(TContentRequest* request);
+inline uint32_t TContentRequest_CacheMode(const TContentRequest* request)
+{
+    return request->fFlags & TOVA_CONTENT_CACHE_MASK;
+}
+
+// ---- Contents -----------------------------------------------------------------------------
+
+inline constexpr uint32_t TOVA_CONTENT_FLAG_ABORTED = 0x2;
+// The hub has no image hook.
+inline constexpr int32_t TOVA_CONTENT_E_NO_IMAGE_HOOK = -11;
+
+struct TContent {
+    TContentSpec* fSpec;
+    uint32_t fBy;
+    TURLString fReferer;
+    TString fFragment;  // percent-escaped, nil none
+    int32_t fFragmentCharset;
+    int32_t fOwnType;  // -1: the spec's
+    int32_t fCharset;  // -2: not decided
+    uint32_t fFlags;
+    TMultiContent* fMultiContent;
+    int32_t fLengthOverride;  // -1 none
+    tova_bool fDoneOverride;
+    TContentImageInfo* fImageInfo;  // nil none
+    tova_handle fImage;             // the decoded image, nil none
+};
+
+int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TContent** out_content);
+[[nodiscard]] TContent* Content_Create(TContentHub* hub, const TContentRequest* request);
+void TContent_Reset(TContent* content);
+void TContent_AttachSpec(TContent* content, TContentSpec* spec);
+[[nodiscard]] TContent* TContent_Duplicate(const TContent* content);
+void TContent_Release(TContent* content);
+int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_type, int32_t charset,
+                                 uint32_t flags, TContent** out_content);
+tova_bool TContent_AppendData(TContent* content, const char* bytes, int32_t length);
+void TContent_FinishWrite(TContent* content);
+// The progress bits of the spec (1 for a done content).
+int32_t TContent_Progress(TContent* content, int32_t* out_sleep);
+
+tova_bool TContent_StoreFragment(TContent* content, TString fragment, int32_t charset);
+tova_bool TContent_StoreFragmentSS(TContent* content, const char* bytes, int32_t length, int32_t charset);
+TString TContent_FragmentText(const TContent* content);
+[[nodiscard]] TString TContent_UnescapedFragment(const TContent* content);
+int32_t TContent_FragmentCharSetID(const TContent* content);
+[[nodiscard]] TURLString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset);
+
+void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only);
+void TContent_SetFlagBits(TContent* content, uint32_t bits, tova_bool clear);
+// The content keeps a reference of its own.
+void TContent_SetMultiContent(TContent* content, TMultiContent* multi);
+void TContent_StoreCacheMode(TContent* content, uint32_t mode);
+void TContent_StoreReferer(TContent* content, TURLString referer);
+TURLString TContent_Referer(const TContent* content);
+
+tova_bool TContent_HasImageType(const TContent* content);
+int32_t TContent_ImageInfo(TContent* content, tova_handle* out_image, TContentImageInfo* out_info);
+tova_bool TContent_HasImageInfo(const TContent* content);
+int32_t TContent_ImageFormat(const TContent* content);
+intptr_t TContent_ImageInfoValue(const TContent* content, int32_t which);
+int32_t TContent_ExpectedLength(const TContent* content);
+[[nodiscard]] TString TContent_TextString(const TContent* content);
+
+uint32_t TContent_By(const TContent* content);
+void TContent_DoNotCache(TContent* content);
+int32_t TContent_ErrorCode(const TContent* content);
+int32_t TContent_HeaderCharSet(const TContent* content);
+TString TContent_HTTPHeader(const TContent* content);
+tova_bool TContent_IsAbort(const TContent* content);
+tova_bool TContent_IsError(const TContent* content);
+tova_bool TContent_IsComplete(const TContent* content);
+tova_bool TContent_IsHTTPS(const TContent* content);
+tova_bool TContent_IsSecure(const TContent* content);
+int32_t TContent_MakeFileName(const TContent* content, TString* out_name);
+int32_t TContent_MakeDispositionFileName(const TContent* content, TString* out_name);
+int32_t TContent_StatusCode(const TContent* content);
+void TContent_Time(const TContent* content, TTimeStamp* out_time);
+TURLString TContent_URL(const TContent* content);
+tova_bool TContent_CheckDone(const TContent* content);
+void TContent_Abort(TContent* content);
+int32_t TContent_ContentType(const TContent* content);
+int32_t TContent_ContentLength(const TContent* content);
+int32_t TContent_CurrentLength(const TContent* content);
+tova_vhandle TContent_Content(const TContent* content);
+
+// ---- Stream contents ----------------------------------------------------------------------
+
+struct TStreamContent {
+    TContentSpec* fSpec;
+    uint32_t fBy;
+    TURLString fReferer;
+    int32_t fOwnType;
+};
+
+int32_t StreamContent_Create(TContentHub* hub, const TContent* content, TStreamContent** out_stream);
+void TStreamContent_Release(TStreamContent* stream);
+tova_bool TStreamContent_CheckDone(const TStreamContent* stream);
+tova_vhandle TStreamContent_Content(const TStreamContent* stream);
+int32_t TStreamContent_ContentLength(const TStreamContent* stream);
+int32_t TStreamContent_CurrentLength(const TStreamContent* stream);
+void TStreamContent_DoNotCache(TStreamContent* stream);
+int32_t TStreamContent_ErrorCode(const TStreamContent* stream);
+TString TStreamContent_HTTPHeader(const TStreamContent* stream);
+int32_t TStreamContent_HeaderCharSet(const TStreamContent* stream);
+tova_bool TStreamContent_IsAbort(const TStreamContent* stream);
+tova_bool TStreamContent_IsError(const TStreamContent* stream);
+tova_bool TStreamContent_IsComplete(const TStreamContent* stream);
+tova_bool TStreamContent_IsHTTPS(const TStreamContent* stream);
+tova_bool TStreamContent_IsSecure(const TStreamContent* stream);
+int32_t TStreamContent_MakeFileName(const TStreamContent* stream, TString* out_name);
+int32_t TStreamContent_MakeDispositionFileName(const TStreamContent* stream, TString* out_name);
+int32_t TStreamContent_StatusCode(const TStreamContent* stream);
+void TStreamContent_Time(const TStreamContent* stream, TTimeStamp* out_time);
+TURLString TStreamContent_URL(const TStreamContent* stream);
+int32_t TStreamContent_ContentType(const TStreamContent* stream);
+const char* TStreamContent_LockData(TStreamContent* stream);
+void TStreamContent_UnlockData(TStreamContent* stream);
+void TStreamContent_Abort(TStreamContent* stream);
+int32_t TStreamContent_AvailLength(const TStreamContent* stream);
+void TStreamContent_SetWindowSize(TStreamContent* stream, int32_t size);
+int32_t TStreamContent_Consume(TStreamContent* stream, int32_t count);
+
+// ---- Readers ------------------------------------------------------------------------------
+
+inline constexpr uint32_t TOVA_READER_DONE = 0x1;
+inline constexpr uint32_t TOVA_READER_FAILED = 0x2;
+
+struct TContentReader;
+// Moves the reader on while its spec has data: its state bits 1 and 2.
+using TContentReaderProgressProc = uint32_t (*)(TContentReader* reader);
+using TContentReaderFinalizeProc = void (*)(TContentReader* reader);
+// Hands (length) bytes at the position to the consumer; its answer bits.
+using TContentReaderDataProc = uint32_t (*)(TContentReader* reader, const char* bytes, int32_t* io_length,
+                                            int32_t position, tova_bool end, void* argument);
+
+// Embedded in its owner.
+struct TContentReader {
+    uint32_t fState;
+    TContent* fContent;  // nil: none
+    int32_t fPosition;
+    TContentReaderProgressProc fProgress;
+    TContentReaderFinalizeProc fFinalize;
+    TContentReaderDataProc fData;
+    void* fArgument;
+};
+
+void TContentReader_Init(TContentReader* reader, TContent* content, TContentReaderProgressProc progress,
+                         TContentReaderFinalizeProc finalize, TContentReaderDataProc data, void* argument);
+void TContentReader_SetCallback(TContentReader* reader, TContentReaderDataProc data, void* argument);
+uint32_t TContentReader_Status(TContentReader* reader);
+void TContentReader_Finalize(TContentReader* reader);
+
+}  // namespace tova2
