@@ -400,6 +400,7 @@ int32_t TSSL_Connect(TSSL* self);
 int32_t TSSL_HandleState(TSSL* self);
 void TSSL_ServerCertConfirm(TSSL* self, uint32_t problems, int32_t accepted);
 void TSSL_ClientCertSelect(TSSL* self, int32_t index);
+void TSSL_PrivateKeyEncrypt(TSSL* self, const uint8_t* data, int32_t length, int32_t error);
 TCertList* TSSL_MakeServerCertList(TSSL* self);
 int32_t TSSL_Timeout(TSSL* self);
 

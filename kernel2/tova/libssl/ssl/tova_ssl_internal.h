@@ -75,6 +75,16 @@ int32_t iTSSL_StorageSize(const TSSLBuf* buf);
 void iTSSL_StartTimer(TSSL* self, int32_t event);
 void iTSSL_StopTimer(TSSL* self);
 int32_t iTSSL_LoadSession(TSSL* self);
+// The server chain's problem bits (also kept in fProblems).
+uint32_t iTSSL_VerifyServerCertList(TSSL* self);
+// Asks about the problems not accepted before: -2 (waiting for the host or
+// going on), or the failure.
+int32_t iTSSL_ConfirmServerCert(TSSL* self);
+int32_t iTSSL_SelectClientCert(TSSL* self);
+// 0 with the signature (room for the key's modulus), -2 while the host
+// signs, or the failure.
+int32_t iTSSL_EncryptByPrivateKey(TSSL* self, const uint8_t* data, int32_t length, uint8_t* out_signature,
+                                  int32_t* out_length);
 int32_t iTSSL_SaveSession(TSSL* self);
 
 // ---- Socket access -------------------------------------------------------------------------
