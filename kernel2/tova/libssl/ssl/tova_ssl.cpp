@@ -10,6 +10,9 @@
 #include "tova/libssl/ssl/tova_ssl_neighbours.h"
 #include "tova/libtova/memory/tova_memory.h"
 
+#pragma weak tovaTCPReadPeer
+#pragma weak tovaTCPWritePeer
+
 namespace tova2 {
 
 namespace {
@@ -71,8 +74,16 @@ int32_t DefaultTime(TTimeStamp* out_time, void*)
     return 0;
 }
 
-int32_t TCPRead(int32_t socket, void* buffer, int32_t size) { return tovaTCPReadPeer(socket, buffer, size); }
-int32_t TCPWrite(int32_t socket, const void* data, int32_t length) { return tovaTCPWritePeer(socket, data, length); }
+// The host layer's peers; a program without a host layer (the browser's
+// tests) has none, and its sockets then fail.
+int32_t TCPRead(int32_t socket, void* buffer, int32_t size)
+{
+    return tovaTCPReadPeer ? tovaTCPReadPeer(socket, buffer, size) : -1;
+}
+int32_t TCPWrite(int32_t socket, const void* data, int32_t length)
+{
+    return tovaTCPWritePeer ? tovaTCPWritePeer(socket, data, length) : -1;
+}
 
 void CopyProcs(TSSL* self, const TSSLLibrary* klass)
 {

@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST(SSLPRFTest, MatchesTheConstructionForOddSecretsAndRefusesLongSeeds)
+TEST_F(SSLKeyTest, PRFMatchesTheConstructionForOddSecretsAndRefusesLongSeeds)
 {
     uint8_t secret[7];
     for (int i = 0; i < 7; ++i)
