@@ -289,6 +289,46 @@ TEST_F(SSLRecordTest, IsAliveProbesTheSocket)
     EXPECT_EQ(TSSL_IsAlive(fSSL), 0) << "not established";
 }
 
+TEST_F(SSLRecordTest, IsAliveReadsOnARecordAlreadyBegun)
+{
+    Establish(fSSL, 3, 1, 0);
+    const std::string alert = Record(21, 1, std::string("\x01\x00", 2));
+    Feed(alert.substr(0, 3));
+    EXPECT_EQ(TSSL_IsAlive(fSSL), 1);
+    Feed(alert.substr(3));
+    EXPECT_EQ(TSSL_IsAlive(fSSL), 0);
+    EXPECT_TRUE(fSSL->fStateFlag & TOVA_SSL_ST_FLAG_CLOSE_RECEIVED);
+}
+
+TEST_F(SSLRecordTest, AlertProceduresChooseLevelAndDescription)
+{
+    struct Case {
+        TSSLAlertProc fProc;
+        int32_t fState;
+        int32_t fDescription;
+        int32_t fLevel;  // 0: nothing sent
+        int32_t fSent;
+    } cases[] = {
+        {iTSSL3_Alert, 6, 0, 1, 0},    {iTSSL3_Alert, 6, 41, 1, 41},  {iTSSL3_Alert, 6, 30, 2, 30},
+        {iTSSL3_Alert, 6, 22, 2, 40},  {iTSSL3_Alert, 6, 47, 2, 47},  {iTLS1_Alert, 6, 90, 1, 90},
+        {iTLS1_Alert, 6, 0, 1, 0},     {iTLS1_Alert, 6, 30, 2, 30},   {iTLS1_Alert, 6, 31, 2, 80},
+        {iTLS1_Alert, 6, 41, 2, 80},   {iTLS1_Alert, 6, 71, 2, 71},   {iTLS1_Alert, 53, 40, 0, 0},
+        {iTLS1_Alert, 53, 22, 2, 22},
+    };
+    for (const Case& c : cases) {
+        fSSL->fState = c.fState;
+        fSSL->fAlert = {0, 0, -1};
+        const int32_t result = c.fProc(fSSL, c.fDescription, -77);
+        EXPECT_EQ(result, c.fLevel ? TOVA_E_WOULDBLOCK : -77) << c.fDescription;
+        EXPECT_EQ(fSSL->fAlert.fLevel, c.fLevel) << c.fDescription;
+        if (c.fLevel) {
+            EXPECT_EQ(fSSL->fAlert.fDescription, c.fSent) << c.fDescription;
+            EXPECT_EQ(fSSL->fState, TOVA_SSL3_ST_ALERT_PACK);
+            EXPECT_EQ(fSSL->fPendingResult, -77);
+        }
+    }
+}
+
 TEST_F(SSLRecordTest, AnSSL2AnswerToTheHelloContinuesAsSSL2)
 {
     fSSL->fVersion = {3, 1};
