@@ -379,6 +379,27 @@ TEST_F(SSLRecordTest, SSL2RecordsTravelWithTheirMACAndPadding)
     SetUp();
 }
 
+TEST_F(SSLRecordTest, SSL2RecordsMatchTheIndependentComputation)
+{
+    Establish(fSSL, 2, 0, 3);  // RC4-128 with MD5, key 21..36
+    fSSL->fWriteSequence = 0x01020304;
+    EXPECT_EQ(TSSL_Write(fSSL, "hello", 5), 5);
+    EXPECT_EQ(Sent(), "80151efb3763aa8b0a6d43f439934d80e05510e3fd9b0d");
+}
+
+TEST_F(SSLRecordTest, SSL2RecordsLargerThanTheBufferGrowIt)
+{
+    Establish(fSSL, 2, 0, 3);
+    TSSL* peer = Peer(2, 0, 3);
+    const std::string text(30000, 'g');
+    ASSERT_EQ(PeerWrites(peer, text), 30000);
+    TSSLLockedBuffers locked(fSSL);
+    ASSERT_EQ(iTSSL2_RecvRecord(fSSL), 0);
+    EXPECT_EQ(fSSL->fReadBuf.fLength, 30000);
+    EXPECT_EQ(fSSL->fWriteBuf.fPtr, fSSL->fReadBuf.fPtr) << "the write side follows the shared storage";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(fSSL->fReadBuf.fPtr + fSSL->fReadBuf.fOffset), 30000), text);
+}
+
 TEST_F(SSLRecordTest, SSL2WritesAreCutToTheirHeaders)
 {
     struct Case {
