@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
+#include "tova/libssl/cert/tests/cert_fixtures.h"
 #include "tova/libssl/ssl/tests/tova_ssl_fixture.h"
 
 using namespace tova2;
@@ -155,8 +156,10 @@ TEST_F(SSLClassTest, RefusalsSendTheAlertOfTheFirstMatchingRow)
         int32_t fDescription;
         int32_t fResult;
     } cases[] = {
-        {0x8 | 0x2, 45, -208}, {0x2000000 | 0x1, 42, -205}, {0x20000, 42, -211},
-        {0x1, 43, -204},       {0x200, 44, -210},          {0x800, 46, -1},
+        {0x2000000 | 0x1, 42, -205}, {0x10000, 42, -211}, {0x20000, 42, -211},     {0x40000 | 0x1, 43, -211},
+        {0x40000000 | 0x8, 46, -203}, {0x8000000, 42, -203}, {0x80000 | 0x1, 43, -211}, {0x20000000 | 0x1, 43, -203},
+        {0x1 | 0x2, 43, -204},       {0x10000000, 43, -203}, {0x8 | 0x2, 45, -208},    {0x2 | 0x4, 42, -203},
+        {0x4, 45, -208},             {0x200 | 0x100, 44, -210}, {0x100, 42, -209},    {0x800, 46, -1},
     };
     for (const Case& c : cases) {
         TSSL* ssl = New();
@@ -292,6 +295,113 @@ TEST_F(SSLClassTest, CipherSuitePreferencesAndTheirCoding)
     SSL_SetCipherSuitePref(&fClass, &pref);
     SSL_GetCipherSuitePref(&fClass, &pref);
     EXPECT_EQ(TSSLCipherSuitePref_EncodeSSL3(&pref, 3, out), 3);
+}
+
+int32_t NoTime(TTimeStamp*, void*) { return 0; }
+
+TEST_F(SSLClassTest, WithoutATimeEveryCertificateFailsItsDates)
+{
+    fSSL->fServerCertList = CertList_New(TOVA_CERTLIST_TYPE_SERVER);
+    ASSERT_GE(TCertList_AddDER(fSSL->fServerCertList, cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf), 0), 0);
+    ASSERT_EQ(TCertBaseView_Open(&fSSL->fCertView, TOVA_CERTDB_ACCESS_READ), 0);
+    TSSL_SetCurrentTimeProc(fSSL, NoTime, nullptr);
+    EXPECT_TRUE(iTSSL_VerifyServerCertList(fSSL) & TOVA_CERT_STATUS_VALIDITY);
+    TCertBaseView_Close(&fSSL->fCertView);
+}
+
+int32_t gSigned = 0;
+int32_t HostSigns(TSSL*, intptr_t, int32_t, const uint8_t*, int32_t length, void*)
+{
+    gSigned = length;
+    return 1;
+}
+
+TEST_F(SSLClassTest, TheClientKeySignsInTheKernelOrThroughTheHost)
+{
+    fSSL->fVersion = {3, 1};
+    fSSL->fAlertProc = iTLS1_Alert;
+    uint8_t signature[128];
+    int32_t length = 0;
+    const uint8_t data[36] = {1, 2, 3};
+    EXPECT_EQ(iTSSL_EncryptByPrivateKey(fSSL, data, 36, signature, &length), TOVA_E_GENERIC) << "no chain";
+    for (bool kernel : {true, false}) {
+        ASSERT_EQ(TCertBaseView_Open(&fSSL->fCertView, TOVA_CERTDB_ACCESS_READ | TOVA_CERTDB_ACCESS_WRITE), 0);
+        const TCertImportInfo info{TOVA_CERT_STORE_TYPE_RAM, TOVA_CERT_KIND_CLIENT, kernel ? TOVA_CERT_FLAG_PRIVATE_KEY : 0u,
+                                   "me", cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf),
+                                   cert_fixtures::kLeafKey, int32_t(sizeof cert_fixtures::kLeafKey)};
+        int32_t id = -1, store = -1, existing = -1;
+        ASSERT_EQ(TCertBaseView_Import(&fSSL->fCertView, &info, tova_true, &id, &store, &existing), 0);
+        fSSL->fClientCertList = CertList_New(TOVA_CERTLIST_TYPE_CLIENT);
+        ASSERT_GE(TCertList_AddDER(fSSL->fClientCertList, cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf),
+                                   TOVA_CERT_TYPE_CLIENT), 0);
+        TSSL_SetPrivateKeyEncryptProc(fSSL, HostSigns, nullptr);
+        gSigned = 0;
+        const int32_t code = iTSSL_EncryptByPrivateKey(fSSL, data, 36, signature, &length);
+        if (kernel) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(length, 64) << "a signature as long as the 512-bit modulus";
+            EXPECT_EQ(gSigned, 0);
+        } else {
+            EXPECT_EQ(code, TOVA_E_WOULDBLOCK);
+            EXPECT_EQ(gSigned, 36);
+            EXPECT_TRUE(fSSL->fStateFlag & TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG);
+            fSSL->fStateFlag &= ~TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG;
+        }
+        TCertList_Delete(fSSL->fClientCertList);
+        fSSL->fClientCertList = nullptr;
+        (void)TCertBaseView_DeleteItem(&fSSL->fCertView, store, id);
+        TCertBaseView_Close(&fSSL->fCertView);
+    }
+}
+
+TEST_F(SSLClassTest, TheHostsSignatureFinishesTheMessage)
+{
+    struct Case {
+        uint16_t fMajor;
+        int32_t fLength;
+        const char* fStart;  // the message's first bytes
+    } cases[] = {{3, 300, "0f00012e012c"}, {2, 300, "0800000a012c"}};
+    for (const Case& c : cases) {
+        TSSL* ssl = New();
+        ssl->fVersion = {c.fMajor, uint16_t(c.fMajor == 3 ? 1 : 0)};
+        ssl->fAlertProc = c.fMajor == 3 ? iTLS1_Alert : iTSSL2_Alert;
+        ssl->fStateFlag |= TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG;
+        {
+            TSSLLockedBuffers locked(ssl);
+            TSSLBuf* buf = &ssl->fWriteBuf;
+            buf->fState = TOVA_SSL_RWST_WRITE_START;
+            buf->fOffset = TOVA_SSL3_REC_HEADER_SIZE;
+            const uint8_t head[10] = {uint8_t(c.fMajor == 3 ? 15 : 8), 0, 0, 10, 0, 0, 1, 2, 3, 4};
+            std::memcpy(buf->fPtr + buf->fOffset, head, 10);
+            buf->fLength = c.fMajor == 3 ? 4 : 10;
+        }
+        const std::string signature(size_t(c.fLength), 's');
+        TSSL_PrivateKeyEncrypt(ssl, reinterpret_cast<const uint8_t*>(signature.data()), c.fLength, 0);
+        EXPECT_FALSE(ssl->fStateFlag & TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG);
+        TSSLLockedBuffers locked(ssl);
+        EXPECT_EQ(Hex(ssl->fWriteBuf.fPtr + ssl->fWriteBuf.fOffset, 6), c.fStart) << c.fMajor;
+        EXPECT_EQ(ssl->fWriteBuf.fLength, c.fMajor == 3 ? c.fLength + 6 : c.fLength + 10);
+        EXPECT_EQ(ssl->fWriteBuf.fPtr[ssl->fWriteBuf.fOffset + ssl->fWriteBuf.fLength - 1], 's');
+    }
+    // A failure the host reports ends the handshake with it.
+    fSSL->fVersion = {3, 1};
+    fSSL->fAlertProc = iTLS1_Alert;
+    fSSL->fState = 23;
+    TSSL_PrivateKeyEncrypt(fSSL, nullptr, 0, -107);
+    EXPECT_EQ(fSSL->fAlert.fDescription, TOVA_TLS1_AD_INTERNAL_ERROR);
+    EXPECT_EQ(fSSL->fPendingResult, -107);
+}
+
+int32_t OwnStep(TSSL*) { return -99; }
+
+TEST_F(SSLClassTest, ConnectionsTakeTheStateHandlerOfTheirCreation)
+{
+    SSL_SetHandleStateProc(&fClass, OwnStep);
+    SSL_SetHandleStateProc(&fClass, nullptr);
+    TSSL* ssl = New();
+    EXPECT_EQ(TSSL_ConnectProgress(ssl), -99);
+    EXPECT_EQ(TSSL_ConnectProgress(fSSL), TOVA_E_WOULDBLOCK) << "made before";
+    ssl->fClientCandidates = ClientCertList_New();  // deleted with the connection
 }
 
 }  // namespace
