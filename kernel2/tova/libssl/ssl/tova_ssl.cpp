@@ -790,7 +790,7 @@ int32_t TSSL_HandleState(TSSL* self)
     case TOVA_SSL_ST_DORMANT:
         return TOVA_E_GENERIC;
     default:
-        return iTSSL_HandshakeStep(self);
+        return self->fState < TOVA_SSL3_ST_ALERT_PACK ? iTSSL3_HandleStep(self) : iTSSL_HandshakeStep(self);
     }
 }
 

@@ -140,6 +140,9 @@ int32_t iTSSL2_Send(TSSL* self);
 int32_t iTSSL2_RecvRecord(TSSL* self);
 int32_t iTSSL2_Write(TSSL* self, const uint8_t* data, int32_t length);
 
+// The SSL 3.0/TLS handshake's step of states 2 to 29.
+int32_t iTSSL3_HandleStep(TSSL* self);
+
 // ---- Alert procedures of SSL 3.0 and TLS 1.0 (states 30 and 31) ---------------------------
 int32_t iTSSL3_Alert(TSSL* self, int32_t description, int32_t result);
 int32_t iTLS1_Alert(TSSL* self, int32_t description, int32_t result);

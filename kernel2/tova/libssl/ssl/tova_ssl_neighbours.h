@@ -1,7 +1,6 @@
-// Stand-ins for the handshake steps not built yet: the SSL 2.0 client
-// handshake (its steps and its alert procedure) and the SSL 3.0/TLS 1.0
-// client handshake's steps of states 2 to 29. Each is the simplest form that
-// keeps the connection sound: a state without its step fails.
+// Stand-ins for the SSL 2.0 client handshake, not built yet: its steps and
+// its alert procedure, in the simplest form that keeps the connection sound
+// (a state without its step fails).
 #pragma once
 
 #include "tova/libssl/ssl/tova_ssl.h"
@@ -10,7 +9,7 @@ namespace tova2 {
 
 // SSL 2.0 client handshake: the alert procedure (connection, error code, result).
 int32_t iTSSL2_Alert(TSSL* self, int32_t code, int32_t result);
-// The step of a handshake state other than 0, 1, 30, 31, 52 and 53: -1.
+// The step of an SSL 2.0 handshake state (32 to 51): -1.
 int32_t iTSSL_HandshakeStep(TSSL* self);
 
 }  // namespace tova2
