@@ -346,6 +346,7 @@ TEST_F(SSLRecordTest, AnSSL2AnswerToTheHelloContinuesAsSSL2)
                   "\x04" "abcd");
     }
     // Without SSL 2.0 the answer is refused.
+    TearDown();
     SetUp();
     fSSL->fFlag &= ~TOVA_SSL_FLAG_SSL2;
     fSSL->fVersion = {3, 1};
