@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tova/libssl/cert/tests/cert_fixtures.h"
 #include "tova/libssl/ssl/tests/tova_ssl_fixture.h"
 
 using namespace tova2;
@@ -128,6 +129,100 @@ TEST_F(SSLHandshakeTest, AnSSL30AnswerToATLSHelloGoesOnAsSSL30)
     EXPECT_EQ(fHello->fPendingReadSpec.fSuite, 13);
     EXPECT_EQ(fHello->fSessionIdLength, 32);
     EXPECT_EQ(fHello->fPreMasterSecret[1], 1) << "the offered version opens the pre-master secret";
+}
+
+// A ServerKeyExchange signed with the key of the server's certificate.
+std::string KeyExchange(TSSL* ssl, const std::string& modulus, bool tamper)
+{
+    const std::string params = std::string{char(modulus.size() >> 8), char(modulus.size())} + modulus +
+                               std::string("\x00\x03\x01\x00\x01", 5);
+    uint8_t hashes[36];
+    for (int32_t algorithm : {TOVA_CRYPT_MD_ALGO_MD5, TOVA_CRYPT_MD_ALGO_SHA1}) {
+        TMD md;
+        (void)TMD_Initialize(&md, algorithm);
+        TMD_BeginCtx(&md);
+        TMD_UpdateCtx(&md, ssl->fClientRandom, 32);
+        TMD_UpdateCtx(&md, ssl->fServerRandom, 32);
+        TMD_UpdateCtx(&md, reinterpret_cast<const uint8_t*>(params.data()), uint32_t(params.size()));
+        TMD_EndCtx(&md, hashes + (algorithm == TOVA_CRYPT_MD_ALGO_MD5 ? 0 : 16));
+    }
+    hashes[0] ^= tamper ? 1 : 0;
+    TRSAPrivateKey key;
+    TRSAKey_Initialize(&key, 0);
+    EXPECT_TRUE(TRSAPrivateKey_Decode(&key, cert_fixtures::kLeafKey, sizeof cert_fixtures::kLeafKey));
+    uint8_t signature[64];
+    uint32_t length = 0;
+    EXPECT_EQ(TRSAPrivateKey_Encrypt(&key, hashes, 36, signature, &length), 0);
+    TRSAKey_Tidy(&key);
+    return params + std::string{0, char(length)} + std::string(reinterpret_cast<char*>(signature), length);
+}
+
+TEST_F(SSLHandshakeTest, ATemporaryKeyIsTakenWhenItsSignatureHolds)
+{
+    struct Case {
+        const char* fName;
+        std::string fModulus;
+        bool fTamper;
+        int32_t fResult;
+        int32_t fAlert;
+    } cases[] = {
+        {"signed", std::string("\x00\x00", 2) + std::string(64, '\x9b'), false, TOVA_E_WOULDBLOCK, -1},
+        {"a changed hash", std::string(64, '\x9b'), true, TOVA_E_GENERIC, 40},
+        {"a modulus of zeros", std::string(8, '\0'), false, TOVA_E_GENERIC, 47},
+        {"a modulus too long", std::string(129, '\x9b'), false, TOVA_E_GENERIC, 47},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fSSL->fVersion = {3, 1};
+        fSSL->fAlertProc = iTLS1_Alert;
+        fSSL->fServerCertList = CertList_New(TOVA_CERTLIST_TYPE_SERVER);
+        ASSERT_GE(TCertList_AddDER(fSSL->fServerCertList, cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf), 0), 0);
+        Feed(Record(22, 1, Message(12, KeyExchange(fSSL, c.fModulus, c.fTamper))));
+        fSSL->fState = 10;
+        ASSERT_EQ(TSSL_ConnectProgress(fSSL), TOVA_E_WOULDBLOCK) << c.fName;
+        ASSERT_EQ(fSSL->fState, 11) << c.fName;
+        int32_t code = TSSL_ConnectProgress(fSSL);
+        if (c.fAlert < 0) {
+            EXPECT_EQ(code, c.fResult) << c.fName;
+            EXPECT_EQ(fSSL->fState, 12);
+            EXPECT_TRUE(fSSL->fStateFlag & TOVA_SSL_ST_FLAG_TEMP_RSA);
+            EXPECT_EQ(fSSL->fTempRSAKey.fModulus.fLen, 64u) << "leading zeros skipped";
+            EXPECT_EQ(fSSL->fTempRSAKey.fExponent.fLen, 3u);
+        } else {
+            while (code == TOVA_E_WOULDBLOCK)
+                code = TSSL_ConnectProgress(fSSL);
+            EXPECT_EQ(code, c.fResult) << c.fName;
+            EXPECT_EQ(fSSL->fAlert.fDescription, c.fAlert) << c.fName;
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(SSLHandshakeTest, AlertsDuringTheHandshakeForgetTheSessionUnlessClosing)
+{
+    for (int level : {1, 2}) {
+        SetUp();
+        TSSLSessionRecord record{};
+        record.fMajorVersion = 3;
+        record.fMinorVersion = 1;
+        record.fSessionIdLength = 32;
+        const TSSLSessionKey key{"server.example", 443};
+        ASSERT_EQ(TSSLSessionCache_Store(&fClass.fSessionCache, &key, &record), 0);
+        TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "server.example", 443);
+        TSSL_SetFd(ssl, 0);
+        ssl->fState = 8;
+        ssl->fAlertProc = iTLS1_Alert;
+        Feed(Record(21, 1, std::string{char(level), 0}));
+        EXPECT_EQ(TSSL_ConnectProgress(ssl), TOVA_E_SSL_EOF);
+        TSSLSessionRecord out{};
+        const int32_t found = TSSLSessionCache_Load(&fClass.fSessionCache, &key, &out);
+        EXPECT_EQ(found, level == 1 ? 0 : TOVA_E_NOTFOUND) << "level " << level;
+        if (out.fCertList)
+            tova2::tova_std_handle_free(out.fCertList);
+        TearDown();
+    }
+    SetUp();
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ protected:
         Tova2MemoryTest::SetUp();
         char folder[] = "/tmp/tova_ssl_peer_XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
+        const bool verify = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Asks") !=
+                            std::string::npos;
         fFolder = folder;
         Write("key.pem", kPeerKey);
         Write("cert.pem", kPeerCert);
@@ -75,7 +77,8 @@ protected:
         const std::string key = fFolder + "/key.pem";
         const std::string cert = fFolder + "/cert.pem";
         const char* argv[] = {"openssl", "s_server", "-quiet", "-www", "-tls1", "-cipher", "AES128-SHA:@SECLEVEL=0",
-                              "-accept", accept.c_str(), "-key", key.c_str(), "-cert", cert.c_str(), nullptr};
+                              "-accept", accept.c_str(), "-key", key.c_str(), "-cert", cert.c_str(),
+                              verify ? "-verify" : nullptr, "1", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
@@ -160,10 +163,14 @@ protected:
 TEST_F(SSLPeerTest, ATLSSessionCarriesARequestAndIsResumed)
 {
     SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         const int32_t socket = Connect();
         ASSERT_GE(socket, 0);
-        TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "localhost", 443);
+        // The last round offers TLS in a hello of SSL 2.0 form, without the session.
+        if (round == 2)
+            SSL_ClearSessionCache(&fClass);
+        TSSL* ssl = SSL_New(&fClass, round == 2 ? TOVA_SSL_FLAG_TLS1 | TOVA_SSL_FLAG_SSL2 : TOVA_SSL_FLAG_TLS1,
+                            "localhost", 443);
         ASSERT_NE(ssl, nullptr);
         TSSL_SetFd(ssl, socket);
         EXPECT_EQ(Handshake(ssl), 0) << "round " << round;
@@ -179,8 +186,22 @@ TEST_F(SSLPeerTest, ATLSSessionCarriesARequestAndIsResumed)
         TSSL_Delete(ssl);
         tovaTCPClosePeer(socket);
     }
-    EXPECT_EQ(fQuestions, 1) << "the resumed session asks nothing";
+    EXPECT_EQ(fQuestions, 2) << "the resumed session asks nothing";
     EXPECT_TRUE(fAsked & TOVA_CERT_STATUS_NO_TRUSTED_ISSUER) << "a self-signed server";
+}
+
+TEST_F(SSLPeerTest, AServerThatAsksForACertificateGetsAnEmptyOne)
+{
+    SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
+    const int32_t socket = Connect();
+    ASSERT_GE(socket, 0);
+    TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "localhost", 443);
+    TSSL_SetFd(ssl, socket);
+    EXPECT_EQ(Handshake(ssl), 0);
+    EXPECT_TRUE(TSSL_StateFlag(ssl) & TOVA_SSL_ST_FLAG_CERT_REQUESTED);
+    EXPECT_EQ(Get(ssl).substr(0, 15), "HTTP/1.0 200 ok");
+    TSSL_Delete(ssl);
+    tovaTCPClosePeer(socket);
 }
 
 }  // namespace
