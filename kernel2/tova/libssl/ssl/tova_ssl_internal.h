@@ -90,6 +90,10 @@ int32_t iTSSL_SaveSession(TSSL* self);
 // ---- Socket access -------------------------------------------------------------------------
 int32_t iTSSL_SocketWrite(TSSL* self, const uint8_t* bytes, int32_t length);
 int32_t iTSSL_SocketRead(TSSL* self, uint8_t* buffer, int32_t length);
+// Reads until the read buffer holds `want` bytes: 0, or the read's code.
+int32_t iTSSL_ReadUpTo(TSSL* self, int32_t want);
+// The name a log line gives a read's failure.
+const char* iTSSL_ReadError(int32_t code);
 // Sends the write buffer's sealed bytes from where the last call stopped:
 // 0 when all went (the buffer reset), -2 for a partial send, or the error.
 int32_t iTSSL_SendBuffered(TSSL* self);

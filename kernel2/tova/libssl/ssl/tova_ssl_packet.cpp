@@ -67,6 +67,20 @@ int32_t iTSSL_SocketRead(TSSL* self, uint8_t* buffer, int32_t length)
     return n;
 }
 
+int32_t iTSSL_ReadUpTo(TSSL* self, int32_t want)
+{
+    TSSLBuf* buf = &self->fReadBuf;
+    while (buf->fCurLen < want) {
+        const int32_t n = iTSSL_SocketRead(self, buf->fPtr + buf->fCurLen, want - buf->fCurLen);
+        if (n < 0)
+            return n;
+        buf->fCurLen += n;
+    }
+    return TOVA_E_OK;
+}
+
+const char* iTSSL_ReadError(int32_t code) { return code == TOVA_E_SSL_EOF ? "E_EOF" : "E_TCP_READ"; }
+
 int32_t iTSSL_SendBuffered(TSSL* self)
 {
     TSSLBuf* buf = &self->fWriteBuf;

@@ -49,19 +49,6 @@ tova_bool GrowWrite(TSSL* self, int32_t size)
     return grown;
 }
 
-const char* ReadError(int32_t code) { return code == TOVA_E_SSL_EOF ? "E_EOF" : "E_TCP_READ"; }
-
-int32_t ReadUpTo(TSSL* self, int32_t want)
-{
-    TSSLBuf* buf = &self->fReadBuf;
-    while (buf->fCurLen < want) {
-        const int32_t n = iTSSL_SocketRead(self, buf->fPtr + buf->fCurLen, want - buf->fCurLen);
-        if (n < 0)
-            return n;
-        buf->fCurLen += n;
-    }
-    return TOVA_E_OK;
-}
 
 }  // namespace
 
@@ -124,10 +111,10 @@ int32_t iTSSL2_RecvRecord(TSSL* self)
     }
     if (buf->fState == TOVA_SSL_RWST_READ_START || buf->fState == TOVA_SSL_RWST_READ_HEADER) {
         buf->fState = TOVA_SSL_RWST_READ_HEADER;
-        const int32_t code = ReadUpTo(self, 3);
+        const int32_t code = iTSSL_ReadUpTo(self, 3);
         if (code != TOVA_E_OK) {
             if (code == TOVA_E_SSL_EOF || code == TOVA_E_SSL_TCP_READ)
-                iTSSL_Log(self->fClass, "iTSSL2_RecvRecord: Fail to read header. %s", ReadError(code));
+                iTSSL_Log(self->fClass, "iTSSL2_RecvRecord: Fail to read header. %s", iTSSL_ReadError(code));
             return code;
         }
         const uint8_t* h = buf->fPtr;
@@ -146,10 +133,10 @@ int32_t iTSSL2_RecvRecord(TSSL* self)
     }
     const int32_t header = buf->fOffset;
     const int32_t length = buf->fLength;
-    const int32_t code = ReadUpTo(self, header + length);
+    const int32_t code = iTSSL_ReadUpTo(self, header + length);
     if (code != TOVA_E_OK) {
         if (code == TOVA_E_SSL_EOF || code == TOVA_E_SSL_TCP_READ)
-            iTSSL_Log(self->fClass, "iTSSL2_RecvRecord: Fail to read contents. %s", ReadError(code));
+            iTSSL_Log(self->fClass, "iTSSL2_RecvRecord: Fail to read contents. %s", iTSSL_ReadError(code));
         return code;
     }
     const int32_t padding = header == 3 ? buf->fPtr[2] : 0;

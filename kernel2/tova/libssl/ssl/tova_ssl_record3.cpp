@@ -52,20 +52,6 @@ int32_t Alert(TSSL* self, int32_t description, int32_t result)
     return self->fAlertProc ? self->fAlertProc(self, description, result) : result;
 }
 
-const char* ReadError(int32_t code) { return code == TOVA_E_SSL_EOF ? "E_EOF" : "E_TCP_READ"; }
-
-// Reads until the buffer holds `want` bytes: 0, or the read's code.
-int32_t ReadUpTo(TSSL* self, int32_t want)
-{
-    TSSLBuf* buf = &self->fReadBuf;
-    while (buf->fCurLen < want) {
-        const int32_t n = iTSSL_SocketRead(self, buf->fPtr + buf->fCurLen, want - buf->fCurLen);
-        if (n < 0)
-            return n;
-        buf->fCurLen += n;
-    }
-    return TOVA_E_OK;
-}
 
 }  // namespace
 
@@ -142,10 +128,10 @@ int32_t iTSSL_RecvCiphertext(TSSL* self)
         buf->fState = TOVA_SSL_RWST_READ_HEADER;
     }
     if (buf->fState == TOVA_SSL_RWST_READ_HEADER) {
-        const int32_t code = ReadUpTo(self, TOVA_SSL3_REC_HEADER_SIZE);
+        const int32_t code = iTSSL_ReadUpTo(self, TOVA_SSL3_REC_HEADER_SIZE);
         if (code != TOVA_E_OK) {
             if (code != TOVA_E_WOULDBLOCK && code != TOVA_E_IOSLEEP)
-                iTSSL_Log(self->fClass, "iTSSL_RecvCiphertext: Fail to read header. %s", ReadError(code));
+                iTSSL_Log(self->fClass, "iTSSL_RecvCiphertext: Fail to read header. %s", iTSSL_ReadError(code));
             return code;
         }
         const uint8_t* h = buf->fPtr;
@@ -178,10 +164,10 @@ int32_t iTSSL_RecvCiphertext(TSSL* self)
         buf->fLength = length;
         buf->fState = TOVA_SSL_RWST_READ_BODY;
     }
-    const int32_t code = ReadUpTo(self, TOVA_SSL3_REC_HEADER_SIZE + buf->fLength);
+    const int32_t code = iTSSL_ReadUpTo(self, TOVA_SSL3_REC_HEADER_SIZE + buf->fLength);
     if (code != TOVA_E_OK) {
         if (code != TOVA_E_WOULDBLOCK && code != TOVA_E_IOSLEEP)
-            iTSSL_Log(self->fClass, "iTSSL_RecvCiphertext: Fail to read contents. %s", ReadError(code));
+            iTSSL_Log(self->fClass, "iTSSL_RecvCiphertext: Fail to read contents. %s", iTSSL_ReadError(code));
         return code;
     }
     buf->fOffset = TOVA_SSL3_REC_HEADER_SIZE;
