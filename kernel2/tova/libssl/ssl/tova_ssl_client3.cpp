@@ -95,25 +95,6 @@ void Consume(TSSL* self, tova_bool digest)
         iTSSL_ResetBuf(buf);
 }
 
-int32_t ReceivedAlert(TSSL* self, const uint8_t* p)
-{
-    iTSSL_Log(self->fClass, "iTSSL3_RecvHandshake: RecvAlert %d %d", int(p[0]), int(p[1]));
-    self->fAlert = {0, p[0], p[1]};
-    iTSSL_AlertEvent(self);
-    iTSSL_Log(self->fClass, "iTSSL3_RecvHandshake: I have got alert %d %d", int(p[0]), int(p[1]));
-    iTSSL_StopTimer(self);
-    const tova_bool close = p[1] == TOVA_SSL3_AD_CLOSE_NOTIFY;
-    if (!(close && p[0] == TOVA_SSL3_ALERT_WARNING))
-        iTSSL_RemoveSession(self);
-    iTSSL_ResetBuf(&self->fReadBuf);
-    if (close) {
-        iTSSL_Log(self->fClass, "iTSSL3_RecvHandshake: receive close notify alert");
-        self->fStateFlag |= TOVA_SSL_ST_FLAG_CLOSE_RECEIVED;
-        return TOVA_E_SSL_EOF;
-    }
-    return TOVA_E_SSL_ALERT;
-}
-
 // The next handshake message of the records read (HelloRequests skipped):
 // 0 with its type, or the failure.
 int32_t iTSSL3_RecvHandshake(TSSL* self, int32_t* out_type)
@@ -133,8 +114,10 @@ int32_t iTSSL3_RecvHandshake(TSSL* self, int32_t* out_type)
                 iTSSL_ResetBuf(buf);
                 return Alert(self, TOVA_SSL3_AD_UNEXPECTED_MESSAGE, TOVA_E_SSL_MALFORMED);
             }
-            if (type == TOVA_SSL3_RT_ALERT && buf->fLength >= 2)
-                return ReceivedAlert(self, p);
+            if (type == TOVA_SSL3_RT_ALERT && buf->fLength >= 2) {
+                iTSSL_Log(self->fClass, "iTSSL3_RecvHandshake: RecvAlert %d %d", int(p[0]), int(p[1]));
+                return iTSSL3_ReceivedAlert(self, p, "iTSSL3_RecvHandshake");
+            }
             if (type == TOVA_SSL3_RT_CHANGE_CIPHER_SPEC && self->fState == 27) {
                 *out_type = kChangeCipherSpec;
                 return TOVA_E_OK;

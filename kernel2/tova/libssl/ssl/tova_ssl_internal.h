@@ -134,6 +134,10 @@ int32_t iTSSL_RecvCiphertext(TSSL* self);
 int32_t iTSSL_DecryptStreamCipherText(TSSL* self);
 // One record of data transfer: 0 with plaintext in the read buffer, or a code.
 int32_t iTSSL3_Read(TSSL* self);
+// An alert the server sent (`who` names the reader in the logs): -110 for
+// close_notify, else -109; the session is forgotten unless it was a warning
+// close_notify.
+int32_t iTSSL3_ReceivedAlert(TSSL* self, const uint8_t* alert, const char* who);
 int32_t iTSSL3_Write(TSSL* self, const uint8_t* data, int32_t length);
 void iTSSL_Renegotiate(TSSL* self);
 

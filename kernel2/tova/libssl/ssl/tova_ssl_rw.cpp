@@ -97,6 +97,24 @@ void iTSSL_Renegotiate(TSSL* self)
     iTSSL_SetState(self, TOVA_SSL_ST_INITIALIZED);
 }
 
+int32_t iTSSL3_ReceivedAlert(TSSL* self, const uint8_t* alert, const char* who)
+{
+    self->fAlert = {0, alert[0], alert[1]};
+    iTSSL_AlertEvent(self);
+    iTSSL_Log(self->fClass, "%s: I have got alert %d %d", who, int(alert[0]), int(alert[1]));
+    iTSSL_StopTimer(self);
+    const tova_bool close = alert[1] == TOVA_SSL3_AD_CLOSE_NOTIFY;
+    if (!(close && alert[0] == TOVA_SSL3_ALERT_WARNING))
+        iTSSL_RemoveSession(self);
+    iTSSL_ResetBuf(&self->fReadBuf);
+    if (close) {
+        iTSSL_Log(self->fClass, "%s: receive close notify alert", who);
+        self->fStateFlag |= TOVA_SSL_ST_FLAG_CLOSE_RECEIVED;
+        return TOVA_E_SSL_EOF;
+    }
+    return TOVA_E_SSL_ALERT;
+}
+
 int32_t iTSSL3_Read(TSSL* self)
 {
     TSSLBuf* buf = &self->fReadBuf;
@@ -124,21 +142,8 @@ int32_t iTSSL3_Read(TSSL* self)
             iTSSL_RemoveSession(self);
             return TOVA_E_SSL_CHANGE_CIPHER;
         }
-        if (type == TOVA_SSL3_RT_ALERT && length >= 2) {
-            self->fAlert = {0, p[0], p[1]};
-            iTSSL_AlertEvent(self);
-            iTSSL_Log(self->fClass, "iTSSL3_Read: I have got alert %d %d", int(p[0]), int(p[1]));
-            const tova_bool close = p[1] == TOVA_SSL3_AD_CLOSE_NOTIFY;
-            if (!(close && p[0] == TOVA_SSL3_ALERT_WARNING))
-                iTSSL_RemoveSession(self);
-            iTSSL_ResetBuf(buf);
-            if (close) {
-                iTSSL_Log(self->fClass, "iTSSL3_Read: receive close notify alert");
-                self->fStateFlag |= TOVA_SSL_ST_FLAG_CLOSE_RECEIVED;
-                return TOVA_E_SSL_EOF;
-            }
-            return TOVA_E_SSL_ALERT;
-        }
+        if (type == TOVA_SSL3_RT_ALERT && length >= 2)
+            return iTSSL3_ReceivedAlert(self, p, "iTSSL3_Read");
         if (type == TOVA_SSL3_RT_HANDSHAKE && length == 4 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0) {
             iTSSL_Log(self->fClass, "iTSSL3_Read:  We got HelloRequest");
             iTSSL_ResetBuf(buf);
