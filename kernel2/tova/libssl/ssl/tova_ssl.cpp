@@ -472,6 +472,7 @@ void SSL_SetDebugProc(TSSLLibrary* klass, TSSLLogProc log, TSSLConnectionEventPr
     klass->fConnectionEventProc = connection;
     klass->fSessionEventProc = session;
     klass->fAlertEventProc = alert;
+    TSSLSessionCache_SetEventProc(&klass->fSessionCache, session);
 }
 
 void SSL_SetSocketProcs(TSSLLibrary* klass, TSSLSocketReadProc read, TSSLSocketWriteProc write)

@@ -218,7 +218,6 @@ using TSSLSocketWriteProc = int32_t (*)(int32_t socket, const void* data, int32_
 using TSSLLogProc = void (*)(const char* format, ...);
 // {kind, socket, value, value}
 using TSSLConnectionEventProc = void (*)(int32_t kind, int32_t socket, intptr_t a, intptr_t b);
-using TSSLSessionEventProc = void (*)(int32_t kind, const void* entry, intptr_t a, intptr_t b);
 using TSSLAlertEventProc = void (*)(int32_t socket, const char* host, int32_t port, int32_t version,
                                     int32_t direction, int32_t level, int32_t description);
 
