@@ -536,6 +536,7 @@ TSSL* SSL_New(TSSLLibrary* klass, uint32_t flags, const char* host, int32_t port
     self->fSelf = self;
     self->fSocket = -1;
     self->fTimerEvent = TOVA_SSL_TIMER_EVENT_NOTHING;
+    self->fAlert.fDescription = -1;  // no alert yet
     const int32_t name_length = host ? int32_t(std::strlen(host)) : 0;
     self->fWriteCipher = tova_std_handle_zeroalloc(int32_t(sizeof(TSSLCipherState)));
     self->fReadCipher = tova_std_handle_zeroalloc(int32_t(sizeof(TSSLCipherState)));

@@ -66,6 +66,7 @@ int32_t iTSSL_ConfirmServerCert(TSSL* self)
     }
     TSSLServerCertConfirmProc proc = self->fProcs.fServerCertConfirm;
     if (!proc) {
+        self->fStateFlag |= TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG;  // answered at once
         TSSL_ServerCertConfirm(self, ask, 0);
         return TOVA_E_WOULDBLOCK;
     }
@@ -75,8 +76,23 @@ int32_t iTSSL_ConfirmServerCert(TSSL* self)
     return TOVA_E_WOULDBLOCK;
 }
 
+namespace {
+
+// An answer nobody asked for (a second one, or one too late) changes nothing.
+tova_bool Answering(TSSL* self, const char* what)
+{
+    if (self->fStateFlag & TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG)
+        return tova_true;
+    iTSSL_Log(self->fClass, "%s: no question is waiting for this answer", what);
+    return tova_false;
+}
+
+}  // namespace
+
 void TSSL_ServerCertConfirm(TSSL* self, uint32_t problems, int32_t accepted)
 {
+    if (!Answering(self, "TSSL_ServerCertConfirm"))
+        return;
     self->fStateFlag &= ~TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG;
     if (accepted) {
         self->fStateFlag |= TOVA_SSL_ST_FLAG_SERVER_ACCEPTED;
@@ -122,6 +138,8 @@ int32_t iTSSL_SelectClientCert(TSSL* self)
 
 void TSSL_ClientCertSelect(TSSL* self, int32_t index)
 {
+    if (!Answering(self, "TSSL_ClientCertSelect"))
+        return;
     const int32_t count = self->fClientCandidates ? TClientCertList_Length(self->fClientCandidates) : 0;
     self->fStateFlag &= ~TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG;
     if (index >= 0 && index < count) {
@@ -217,6 +235,8 @@ int32_t iTSSL_EncryptByPrivateKey(TSSL* self, const uint8_t* data, int32_t lengt
 
 void TSSL_PrivateKeyEncrypt(TSSL* self, const uint8_t* data, int32_t length, int32_t error)
 {
+    if (!Answering(self, "TSSL_PrivateKeyEncrypt"))
+        return;
     self->fStateFlag &= ~TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG;
     TSSLLockedBuffers locked(self);
     TSSLBuf* buf = &self->fWriteBuf;

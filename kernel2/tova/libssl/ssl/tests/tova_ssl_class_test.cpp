@@ -86,6 +86,8 @@ TEST_F(SSLClassTest, NewConnectionsTakeTheClassOptionsOrTheirOwnVersions)
     EXPECT_EQ(own->fFlag, (TOVA_SSL_FLAG_DEFAULT & 0xFF0) | TOVA_SSL_FLAG_SSL3 | TOVA_SSL_FLAG_SEPARATE_BUFFERS);
     EXPECT_NE(own->fReadBuf.fStorage, own->fWriteBuf.fStorage);
     TSSL* plain = New();
+    int32_t alert[3];
+    EXPECT_EQ(TSSL_Alert(plain, alert), 0) << "no alert before the first step";
     EXPECT_EQ(plain->fFlag, TOVA_SSL_FLAG_DEFAULT);
     EXPECT_EQ(plain->fReadBuf.fStorage, plain->fWriteBuf.fStorage);
     EXPECT_EQ(gLog.substr(0, 58), "SSL handshake state : TOVA_SSL_ST_NOT_INITIALIZED -- New\r\n");
@@ -387,9 +389,25 @@ TEST_F(SSLClassTest, TheHostsSignatureFinishesTheMessage)
     fSSL->fVersion = {3, 1};
     fSSL->fAlertProc = iTLS1_Alert;
     fSSL->fState = 23;
+    fSSL->fStateFlag |= TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG;
     TSSL_PrivateKeyEncrypt(fSSL, nullptr, 0, -107);
     EXPECT_EQ(fSSL->fAlert.fDescription, TOVA_TLS1_AD_INTERNAL_ERROR);
     EXPECT_EQ(fSSL->fPendingResult, -107);
+}
+
+TEST_F(SSLClassTest, AnswersNobodyAskedForChangeNothing)
+{
+    fSSL->fVersion = {3, 1};
+    fSSL->fAlertProc = iTLS1_Alert;
+    fSSL->fState = 18;
+    TSSL_ServerCertConfirm(fSSL, 0x8, 0);
+    TSSL_ClientCertSelect(fSSL, 5);
+    TSSL_PrivateKeyEncrypt(fSSL, nullptr, 0, -107);
+    EXPECT_EQ(fSSL->fState, 18);
+    EXPECT_EQ(fSSL->fAlert.fDescription, -1);
+    EXPECT_EQ(fSSL->fStateFlag & (TOVA_SSL_ST_FLAG_SERVER_ACCEPTED | TOVA_SSL_ST_FLAG_PENDING), 0u);
+    TSSL_ServerCertConfirm(fSSL, 0, 1);
+    EXPECT_FALSE(fSSL->fStateFlag & TOVA_SSL_ST_FLAG_SERVER_ACCEPTED) << "nor does a late acceptance";
 }
 
 int32_t OwnStep(TSSL*) { return -99; }
