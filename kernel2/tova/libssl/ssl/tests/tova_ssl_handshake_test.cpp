@@ -104,6 +104,9 @@ TEST_F(SSLHandshakeTest, FirstAnswersThatEndTheHandshake)
         {"a session id too long", TOVA_SSL_FLAG_TLS1, ServerHello(1, 33, 0x05), -2, TOVA_E_SSL_MALFORMED, 47},
         {"SSL 3.0 not allowed", TOVA_SSL_FLAG_TLS1, ServerHello(0, 32, 0x05), -2, TOVA_E_GENERIC, 40},
         {"a fatal alert", TOVA_SSL_FLAG_TLS1, Record(21, 1, std::string("\x02\x28", 2)), -2, TOVA_E_SSL_ALERT, -1},
+        {"a ServerHello cut short", TOVA_SSL_FLAG_TLS1,
+         Record(22, 1, Message(2, std::string("\x03\x01", 2) + std::string(32, 'r') + std::string(1, '\0'))), -2,
+         TOVA_E_SSL_MALFORMED, 47},
         {"a message beyond its record", TOVA_SSL_FLAG_TLS1, Record(22, 1, Message(2, "ab").substr(0, 5)), -2,
          TOVA_E_GENERIC, 47},
     };
@@ -169,6 +172,7 @@ TEST_F(SSLHandshakeTest, ATemporaryKeyIsTakenWhenItsSignatureHolds)
         {"signed", std::string("\x00\x00", 2) + std::string(64, '\x9b'), false, TOVA_E_WOULDBLOCK, -1},
         {"a changed hash", std::string(64, '\x9b'), true, TOVA_E_GENERIC, 40},
         {"a modulus of zeros", std::string(8, '\0'), false, TOVA_E_GENERIC, 47},
+        {"cut short", "", false, TOVA_E_GENERIC, 47},
         {"a modulus too long", std::string(129, '\x9b'), false, TOVA_E_GENERIC, 47},
     };
     for (const Case& c : cases) {
@@ -177,7 +181,7 @@ TEST_F(SSLHandshakeTest, ATemporaryKeyIsTakenWhenItsSignatureHolds)
         fSSL->fAlertProc = iTLS1_Alert;
         fSSL->fServerCertList = CertList_New(TOVA_CERTLIST_TYPE_SERVER);
         ASSERT_GE(TCertList_AddDER(fSSL->fServerCertList, cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf), 0), 0);
-        Feed(Record(22, 1, Message(12, KeyExchange(fSSL, c.fModulus, c.fTamper))));
+        Feed(Record(22, 1, Message(12, c.fModulus.empty() ? std::string(1, '\0') : KeyExchange(fSSL, c.fModulus, c.fTamper))));
         fSSL->fState = 10;
         ASSERT_EQ(TSSL_ConnectProgress(fSSL), TOVA_E_WOULDBLOCK) << c.fName;
         ASSERT_EQ(fSSL->fState, 11) << c.fName;
@@ -187,7 +191,8 @@ TEST_F(SSLHandshakeTest, ATemporaryKeyIsTakenWhenItsSignatureHolds)
             EXPECT_EQ(fSSL->fState, 12);
             EXPECT_TRUE(fSSL->fStateFlag & TOVA_SSL_ST_FLAG_TEMP_RSA);
             EXPECT_EQ(fSSL->fTempRSAKey.fModulus.fLen, 64u) << "leading zeros skipped";
-            EXPECT_EQ(fSSL->fTempRSAKey.fExponent.fLen, 3u);
+            EXPECT_EQ(Hex(fSSL->fTempRSAKey.fExponent.fData, 3), "010001");
+            EXPECT_EQ(fSSL->fTempRSAKey.fModulus.fData[0], 0x9b);
         } else {
             while (code == TOVA_E_WOULDBLOCK)
                 code = TSSL_ConnectProgress(fSSL);

@@ -15,6 +15,7 @@
 
 #include "kernel/tova/libssl/tova_tcp_peer.h"
 #include "kernel/tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libssl/cert/tests/cert_fixtures.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
 extern char** environ;
@@ -199,6 +200,27 @@ TEST_F(SSLPeerTest, AServerThatAsksForACertificateGetsAnEmptyOne)
     TSSL_SetFd(ssl, socket);
     EXPECT_EQ(Handshake(ssl), 0);
     EXPECT_TRUE(TSSL_StateFlag(ssl) & TOVA_SSL_ST_FLAG_CERT_REQUESTED);
+    EXPECT_EQ(Get(ssl).substr(0, 15), "HTTP/1.0 200 ok");
+    TSSL_Delete(ssl);
+    tovaTCPClosePeer(socket);
+}
+
+TEST_F(SSLPeerTest, AServerThatAsksForACertificateGetsOneSigned)
+{
+    SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
+    TCertList* database = nullptr;
+    ASSERT_EQ(SSL_OpenCertDB(&fClass, &database), 0);
+    const TCertImportInfo info{TOVA_CERT_STORE_TYPE_RAM, TOVA_CERT_KIND_CLIENT, TOVA_CERT_FLAG_PRIVATE_KEY, "me",
+                               cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf), cert_fixtures::kLeafKey,
+                               int32_t(sizeof cert_fixtures::kLeafKey)};
+    ASSERT_GE(TCertList_ImportCert(database, &info, tova_false), 0);
+    ASSERT_EQ(SSL_CloseCertDB(&fClass, database), 0);
+    const int32_t socket = Connect();
+    ASSERT_GE(socket, 0);
+    TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "localhost", 443);
+    TSSL_SetFd(ssl, socket);
+    EXPECT_EQ(Handshake(ssl), 0) << "the server took the certificate and its signature";
+    ASSERT_NE(ssl->fClientCertList, nullptr);
     EXPECT_EQ(Get(ssl).substr(0, 15), "HTTP/1.0 200 ok");
     TSSL_Delete(ssl);
     tovaTCPClosePeer(socket);
