@@ -522,26 +522,39 @@ int32_t ClientCert_Select(TSSL* self)
         return Alert(self, TOVA_TLS1_AD_INTERNAL_ERROR, TOVA_E_NOMEM);
     // Only chains whose last issuer the server named.
     if (self->fCANames) {
+        TClientCertList* named = ClientCertList_New();
+        if (!named)
+            return Alert(self, TOVA_TLS1_AD_INTERNAL_ERROR, TOVA_E_NOMEM);
         const int32_t names_length = tova_std_handle_size(self->fCANames);
         const uint8_t* names = static_cast<const uint8_t*>(tova_std_handle_lock(self->fCANames));
-        for (int32_t i = TClientCertList_Length(self->fClientCandidates) - 1; i >= 0; --i) {
+        int32_t code = TOVA_E_OK;
+        for (int32_t i = 0; i < TClientCertList_Length(self->fClientCandidates) && code == TOVA_E_OK; ++i) {
             TCertList* chain = TClientCertList_CertPath(self->fClientCandidates, i);
             TCert* last = nullptr;
-            tova_bool named = tova_false;
+            tova_bool listed = tova_false;
             if (chain && TCertList_BeginDecode(chain, TCertList_Length(chain) - 1, &last) == 0) {
-                for (int32_t at = 2; at + 2 <= names_length && !named;) {
+                for (int32_t at = 2; at + 2 <= names_length && !listed;) {
                     const int32_t n = Get16(names + at);
-                    named = at + 2 + n <= names_length && uint32_t(n) == last->fIssuer.fLength &&
-                            std::memcmp(names + at + 2, last->fIssuer.fData, size_t(n)) == 0;
+                    listed = at + 2 + n <= names_length && uint32_t(n) == last->fIssuer.fLength &&
+                             std::memcmp(names + at + 2, last->fIssuer.fData, size_t(n)) == 0;
                     at += 2 + n;
                 }
                 TCertList_EndDecode(chain, last);
             }
-            if (!named) {
-                TClientCertList_SetCertPath(self->fClientCandidates, i, nullptr);
+            if (listed) {
+                const uint32_t results = TClientCertList_VerificationResults(self->fClientCandidates, i);
+                TCertList* taken = TClientCertList_TakeCertPath(self->fClientCandidates, i);
+                if (TClientCertList_Add(named, results, taken) < 0) {
+                    TCertList_Delete(taken);
+                    code = TOVA_E_NOMEM;
+                }
             }
         }
         tova_std_handle_unlock(self->fCANames);
+        TClientCertList_Delete(self->fClientCandidates);
+        self->fClientCandidates = named;
+        if (code != TOVA_E_OK)
+            return Alert(self, TOVA_TLS1_AD_INTERNAL_ERROR, code);
     }
     return iTSSL_SelectClientCert(self);
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kernel/tova/libssl/tova_tcp_peer.h"
 #include "kernel/tova/libtova/testing/tova_test_tcp.h"
@@ -66,8 +67,9 @@ protected:
         Tova2MemoryTest::SetUp();
         char folder[] = "/tmp/tova_ssl_peer_XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
-        const bool verify = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("Asks") !=
-                            std::string::npos;
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const bool verify = test.find("Asks") != std::string::npos;
+        const bool names = test.find("Names") != std::string::npos;
         fFolder = folder;
         Write("key.pem", kPeerKey);
         Write("cert.pem", kPeerCert);
@@ -77,14 +79,19 @@ protected:
         const std::string accept = "127.0.0.1:" + std::to_string(fPort);
         const std::string key = fFolder + "/key.pem";
         const std::string cert = fFolder + "/cert.pem";
-        const char* argv[] = {"openssl", "s_server", "-quiet", "-www", "-tls1", "-cipher", "AES128-SHA:@SECLEVEL=0",
-                              "-accept", accept.c_str(), "-key", key.c_str(), "-cert", cert.c_str(),
-                              verify ? "-verify" : nullptr, "1", nullptr};
+        std::vector<const char*> argv = {"openssl", "s_server", "-quiet", "-www", "-tls1", "-cipher",
+                                         "AES128-SHA:@SECLEVEL=0", "-accept", accept.c_str(), "-key", key.c_str(),
+                                         "-cert", cert.c_str()};
+        if (verify)
+            argv.insert(argv.end(), {"-verify", "1"});
+        if (names)
+            argv.insert(argv.end(), {"-CAfile", cert.c_str()});  // names the server's own issuer only
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-        ASSERT_EQ(posix_spawnp(&fServer, "openssl", &actions, nullptr, const_cast<char**>(argv), environ), 0);
+        ASSERT_EQ(posix_spawnp(&fServer, "openssl", &actions, nullptr, const_cast<char**>(argv.data()), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ASSERT_TRUE(SSL_Initialize(&fClass, 5));
     }
@@ -205,16 +212,37 @@ TEST_F(SSLPeerTest, AServerThatAsksForACertificateGetsAnEmptyOne)
     tovaTCPClosePeer(socket);
 }
 
-TEST_F(SSLPeerTest, AServerThatAsksForACertificateGetsOneSigned)
+// Imports the client certificate with its key into the class's database.
+void ImportClientIdentity(TSSLLibrary* klass)
 {
-    SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
     TCertList* database = nullptr;
-    ASSERT_EQ(SSL_OpenCertDB(&fClass, &database), 0);
+    ASSERT_EQ(SSL_OpenCertDB(klass, &database), 0);
     const TCertImportInfo info{TOVA_CERT_STORE_TYPE_RAM, TOVA_CERT_KIND_CLIENT, TOVA_CERT_FLAG_PRIVATE_KEY, "me",
                                cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf), cert_fixtures::kLeafKey,
                                int32_t(sizeof cert_fixtures::kLeafKey)};
     ASSERT_GE(TCertList_ImportCert(database, &info, tova_false), 0);
-    ASSERT_EQ(SSL_CloseCertDB(&fClass, database), 0);
+    ASSERT_EQ(SSL_CloseCertDB(klass, database), 0);
+}
+
+TEST_F(SSLPeerTest, AServerThatAsksAndNamesAnotherIssuerGetsNoCertificate)
+{
+    SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
+    ImportClientIdentity(&fClass);
+    const int32_t socket = Connect();
+    ASSERT_GE(socket, 0);
+    TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "localhost", 443);
+    TSSL_SetFd(ssl, socket);
+    EXPECT_EQ(Handshake(ssl), 0);
+    EXPECT_TRUE(TSSL_StateFlag(ssl) & TOVA_SSL_ST_FLAG_CERT_REQUESTED);
+    EXPECT_EQ(ssl->fClientCertList, nullptr) << "the certificate's issuer is not among the names";
+    TSSL_Delete(ssl);
+    tovaTCPClosePeer(socket);
+}
+
+TEST_F(SSLPeerTest, AServerThatAsksForACertificateGetsOneSigned)
+{
+    SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
+    ImportClientIdentity(&fClass);
     const int32_t socket = Connect();
     ASSERT_GE(socket, 0);
     TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "localhost", 443);
