@@ -263,6 +263,31 @@ TEST_F(SSLClassTest, TheEndOfAFullHandshakeStoresTheSessionForTheNextConnection)
     EXPECT_EQ(ssl3->fSessionIdLength, 0);
 }
 
+// A host's store hands back records as it likes: lengths past their fields are not taken.
+TEST_F(SSLClassTest, StoredSSL2KeysAreTakenOnlyWithinTheirFields)
+{
+    struct Case {
+        int32_t fKeyLength, fArgLength;
+        int32_t fKept, fArgKept;
+    } cases[] = {{32, 16, 32, 16}, {33, 17, 0, 0}, {-1, -1, 0, 0}};
+    for (const Case& c : cases) {
+        TSSLSessionRecord record{};
+        record.fMajorVersion = 2;
+        record.fSessionIdLength = 16;
+        record.fCipherSuite = 3;
+        record.fSSL2.fMasterKeyLength = c.fKeyLength;
+        record.fSSL2.fKeyArgLength = c.fArgLength;
+        const TSSLSessionKey key{"two.example", 443};
+        ASSERT_EQ(TSSLSessionCache_Store(&fClass.fSessionCache, &key, &record), 0);
+        TSSL* ssl = New(TOVA_SSL_FLAG_SSL2, "two.example");
+        ASSERT_NE(ssl, nullptr);
+        EXPECT_TRUE(ssl->fFlag & TOVA_SSL_FLAG_RESUMING);
+        EXPECT_EQ(ssl->fMasterKeyLength, c.fKept) << c.fKeyLength;
+        EXPECT_EQ(ssl->fPendingReadSpec.fIVLength, c.fArgKept) << c.fArgLength;
+        TSSL_Delete(ssl);
+    }
+}
+
 int32_t gDeleted = 0;
 void Deleted(TSSL*, void* user) { gDeleted += *static_cast<int*>(user); }
 
