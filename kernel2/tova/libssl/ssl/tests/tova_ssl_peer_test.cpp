@@ -130,13 +130,15 @@ protected:
         return -1;
     }
     // Steps the handshake, answering the confirmation: the final result.
-    int32_t Handshake(TSSL* ssl)
+    int32_t Handshake(TSSL* ssl, int ms = 5000)
     {
-        return TovaTestTCP::Until([&] {
-            if (TSSL_StateFlag(ssl) & TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG)
-                TSSL_ServerCertConfirm(ssl, fAsked, 1);
-            return TSSL_ConnectProgress(ssl);
-        });
+        return TovaTestTCP::Until(
+            [&] {
+                if (TSSL_StateFlag(ssl) & TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG)
+                    TSSL_ServerCertConfirm(ssl, fAsked, 1);
+                return TSSL_ConnectProgress(ssl);
+            },
+            ms);
     }
     std::string Get(TSSL* ssl)
     {
@@ -222,6 +224,37 @@ void ImportClientIdentity(TSSLLibrary* klass)
                                int32_t(sizeof cert_fixtures::kLeafKey)};
     ASSERT_GE(TCertList_ImportCert(database, &info, tova_false), 0);
     ASSERT_EQ(SSL_CloseCertDB(klass, database), 0);
+}
+
+TEST_F(SSLPeerTest, HandshakesThatRunOutOfMemoryLeaveNothing)
+{
+    SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
+    const int runs = Tova2FailEachAllocation(
+        [&] {
+            fAsked = 0;
+            const int32_t socket = Connect();
+            TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "localhost", 443);
+            int32_t code = TOVA_E_NOMEM;
+            if (ssl) {
+                TSSL_SetFd(ssl, socket);
+                code = Handshake(ssl, 1000);
+                if (TSSL_StateFlag(ssl) & TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG)
+                    TSSL_ServerCertConfirm(ssl, 0, 0);
+                TSSL_Delete(ssl);
+            }
+            tovaTCPClosePeer(socket);
+            SSL_ClearSessionCache(&fClass);  // every run a full handshake
+            return code == 0;
+        },
+        [] {},
+        [&] {
+            // RSA's signature check cannot tell a lack of memory from a bad
+            // signature: the user is asked about that, as about any chain
+            // not verified. Every other lack of memory ends the handshake.
+            EXPECT_TRUE(fAsked & TOVA_CERT_STATUS_SIGNATURE) << std::hex << fAsked;
+            EXPECT_FALSE(fAsked & TOVA_CERT_STATUS_DECODE) << std::hex << fAsked;
+        });
+    EXPECT_GT(runs, 5);
 }
 
 TEST_F(SSLPeerTest, AServerThatAsksAndNamesAnotherIssuerGetsNoCertificate)
