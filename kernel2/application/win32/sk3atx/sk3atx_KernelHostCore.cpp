@@ -17,6 +17,7 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "platform/sys/codepage.h"
+#include "tova/libssl/cert/tova_cert_roots.h"
 #include "tova/libwww/browser/tova_browser_services.h"
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
@@ -392,6 +393,53 @@ constexpr THostCommLog kPeerLog = {LogStatus, LogHeader, LogPostData, LogNote1, 
 void AddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 void AddSSLLogLine(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 
+// The trust store's text, NUL-ended, in a new vhandle (nil when it cannot be read).
+tova_vhandle ReadTrustStore(int32_t* out_length)
+{
+    *out_length = 0;
+    const tova_file file = tovaFileOpenPeer(TOVA_CERT_SYSTEM_ROOTS_FILE, TOVA_FILE_MODE_READ);
+    if (file == tova_file_nil)
+        return tova_vhandle_nil;
+    constexpr int32_t kChunk = 65536;
+    tova_vhandle text = tova_std_vhandle_alloc(kChunk + 1);
+    int32_t n = 0;
+    while (text) {
+        char* bytes = static_cast<char*>(tova_std_vhandle_lock(text));
+        n = tovaFileReadPeer(file, bytes + *out_length, kChunk);
+        tova_std_vhandle_unlock(text);
+        if (n <= 0)
+            break;
+        *out_length += n;
+        if (!tova_std_vhandle_realloc(text, *out_length + kChunk + 1)) {
+            tova_std_vhandle_free(text);
+            text = tova_vhandle_nil;
+        }
+    }
+    (void)tovaFileClosePeer(file);
+    if (text && n < 0) {
+        tova_std_vhandle_free(text);
+        text = tova_vhandle_nil;
+    }
+    return text;
+}
+
+// The built-in roots go into the browser's SSL class; a database that does
+// not open, or no trust store, leaves the class without them.
+void ImportBuiltInRoots(TBrowser* browser)
+{
+    TCertList* list = nullptr;
+    if (TBrowser_OpenCertDB(browser, &list) != TOVA_E_OK)
+        return;
+    int32_t length = 0;
+    const tova_vhandle text = ReadTrustStore(&length);
+    if (text) {
+        (void)TCertList_ImportBuiltInRoots(list, static_cast<const char*>(tova_std_vhandle_lock(text)), length);
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+    }
+    (void)TBrowser_CloseCertDB(browser, list);
+}
+
 tova_bool OverloadBusy(void*) { return KernelHostWnd()->IsBrowserBusy() ? tova_true : tova_false; }
 void OverloadOpen(void*, const char* url) { KernelHostWnd()->Core()->SetLocation(url, 1); }
 void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverloadEnd(state); }
@@ -477,6 +525,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     // The one load of the melody library: the animation player's engine
     // plays through the library loaded here.
     MelodyLib_Load(fSwitches.fSoundLib);
+    ImportBuiltInRoots(fBrowser);
     SetSSLLogSink(SSLLogToContainer);
     (void)StartSSLLogMode(0);
     (void)TBrowser_SP_Initialize();

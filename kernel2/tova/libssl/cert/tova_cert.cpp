@@ -934,6 +934,17 @@ void TClientCertList_SetCertPath(TClientCertList* list, int32_t index, TCertList
     SetClientAt(list, index, item);
 }
 
+TCertList* TClientCertList_TakeCertPath(TClientCertList* list, int32_t index)
+{
+    if (!ClientInRange(list, index))
+        return nullptr;
+    TClientCertItem item = ClientAt(list, index);
+    TCertList* chain = item.fChain;
+    item.fChain = nullptr;
+    SetClientAt(list, index, item);
+    return chain;
+}
+
 int32_t TClientCertList_Add(TClientCertList* list, uint32_t results, TCertList* chain)
 {
     if (!list || !MakeRoom(list->fItems, &list->fRoom, list->fCount, int32_t(sizeof(TClientCertItem))))

@@ -219,6 +219,8 @@ uint32_t TClientCertList_VerificationResults(TClientCertList* list, int32_t inde
 TCertList* TClientCertList_CertPath(TClientCertList* list, int32_t index);
 // The list owns the chain from here on (the one it held is deleted).
 void TClientCertList_SetCertPath(TClientCertList* list, int32_t index, TCertList* chain);
+// The caller owns the chain from here on; the item holds none.
+TCertList* TClientCertList_TakeCertPath(TClientCertList* list, int32_t index);
 int32_t TClientCertList_Add(TClientCertList* list, uint32_t results, TCertList* chain);
 void TClientCertList_Verify(TClientCertList* list, int32_t kind, const TTimeStamp* time, TCertBaseView* view);
 

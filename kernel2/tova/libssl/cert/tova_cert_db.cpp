@@ -814,8 +814,13 @@ uint32_t TCertBaseView_CompleteChain(TCertBaseView* view, TCertList* list, const
     uint32_t all = TCertList_Verify(list, check);
     const int32_t last = TCertList_Length(list) - 1;
     TCert* cert = nullptr;
-    if (last < 0 || TCertList_BeginDecode(list, last, &cert) != 0)
+    if (last < 0)
         return all | TOVA_CERT_STATUS_DECODE;
+    // Out of memory stays out of memory: it ends a handshake, where a
+    // certificate that does not decode is a question for the user.
+    const uint32_t decoded = TCertList_BeginDecode(list, last, &cert);
+    if (decoded != 0)
+        return all | decoded;
     const uint32_t trust = TCertList_Type(list) == TOVA_CERTLIST_TYPE_SERVER ? TOVA_CERT_TRUST_SERVER : TOVA_CERT_TRUST_OTHER;
     int32_t s = -1, id = -1;
     const bool selfIssued = TCert_SelfIssued(cert) != 0;

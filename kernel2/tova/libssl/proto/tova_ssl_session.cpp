@@ -54,6 +54,12 @@ tova_handle CopyHandle(tova_handle from, int32_t length)
     return copy;
 }
 
+void Event(TSSLSessionCache* cache, int32_t kind, const TSSLSessionEntry* entry, intptr_t a, intptr_t b)
+{
+    if (cache->fEventProc)
+        cache->fEventProc(kind, entry, a, b);
+}
+
 void FreeEntry(TSSLSessionEntry* entry)
 {
     if (entry->fHostName)
@@ -97,6 +103,7 @@ int32_t Find(TSSLSessionCache* cache, const TSSLSessionKey* key)
 void RemoveAt(TSSLSessionCache* cache, int32_t index)
 {
     TSSLSessionEntry* entries = Lock(cache);
+    Event(cache, TOVA_SSL_SESSION_EVENT_REMOVED, &entries[index], 0, 0);
     FreeEntry(&entries[index]);
     std::memmove(entries + index, entries + index + 1, size_t(cache->fCount - index - 1) * sizeof(TSSLSessionEntry));
     Unlock(cache);
@@ -127,6 +134,7 @@ int32_t NewEntry(TSSLSessionCache* cache, const TSSLSessionKey* key)
     TSSLSessionEntry* entries = Lock(cache);
     std::memmove(entries + 1, entries, size_t(cache->fCount) * sizeof(TSSLSessionEntry));
     entries[0] = entry;
+    Event(cache, TOVA_SSL_SESSION_EVENT_NEW, &entries[0], reinterpret_cast<intptr_t>(key->fHostName), key->fPort);
     Unlock(cache);
     ++cache->fCount;
     tovaDebugPrintfPeer("TSSLSessionCache_NewSession() : Name = %s, Port = %d", key->fHostName, int(key->fPort));
@@ -173,6 +181,8 @@ void TSSLSessionCache_SetMutex(TSSLSessionCache* cache, const TSSLSessionMutex* 
     cache->fMutex = mutex ? *mutex : TSSLSessionMutex{};
 }
 
+void TSSLSessionCache_SetEventProc(TSSLSessionCache* cache, TSSLSessionEventProc proc) { cache->fEventProc = proc; }
+
 void TSSLSessionCache_SetSize(TSSLSessionCache* cache, int32_t count)
 {
     if (!cache->fInitialized)
@@ -199,6 +209,9 @@ int32_t TSSLSessionCache_Store(TSSLSessionCache* cache, const TSSLSessionKey* ke
         tova_std_handle_free(entries[0].fRecord.fCertList);
     entries[0].fRecord = *record;
     entries[0].fRecord.fCertList = list;
+    Event(cache, TOVA_SSL_SESSION_EVENT_VERSION, &entries[0], record->fMajorVersion, record->fMinorVersion);
+    Event(cache, TOVA_SSL_SESSION_EVENT_SUITE, &entries[0], record->fCipherSuite, 0);
+    Event(cache, TOVA_SSL_SESSION_EVENT_ACCEPTED, &entries[0], intptr_t(record->fAccepted), 0);
     Unlock(cache);
     return TOVA_E_OK;
 }
@@ -212,6 +225,7 @@ int32_t TSSLSessionCache_Load(TSSLSessionCache* cache, const TSSLSessionKey* key
         return TOVA_E_NOTFOUND;
     TSSLSessionEntry* entries = Lock(cache);
     ++entries[0].fLookups;
+    Event(cache, TOVA_SSL_SESSION_EVENT_COUNTS, &entries[0], entries[0].fLookups, entries[0].fReuses);
     const TSSLSessionRecord record = entries[0].fRecord;
     Unlock(cache);
     const tova_handle list = CopyHandle(record.fCertList, record.fCertListSize);
@@ -260,7 +274,9 @@ void TSSLSessionCache_CountReuse(TSSLSessionCache* cache, const TSSLSessionKey* 
     const int32_t i = IndexOf(cache, key);
     if (i < 0)
         return;
-    ++Lock(cache)[i].fReuses;
+    TSSLSessionEntry* entry = &Lock(cache)[i];
+    ++entry->fReuses;
+    Event(cache, TOVA_SSL_SESSION_EVENT_COUNTS, entry, entry->fLookups, entry->fReuses);
     Unlock(cache);
 }
 

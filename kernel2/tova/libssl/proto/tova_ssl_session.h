@@ -54,6 +54,17 @@ struct TSSLSessionMutex {
     void* fValue;
 };
 
+// The SSL class's session-event debug procedure: {kind, entry, value, value}.
+using TSSLSessionEventProc = void (*)(int32_t kind, const void* entry, intptr_t a, intptr_t b);
+enum : int32_t {
+    TOVA_SSL_SESSION_EVENT_NEW = 0,       // host name, port
+    TOVA_SSL_SESSION_EVENT_REMOVED = 1,
+    TOVA_SSL_SESSION_EVENT_VERSION = 2,   // major, minor
+    TOVA_SSL_SESSION_EVENT_SUITE = 3,
+    TOVA_SSL_SESSION_EVENT_COUNTS = 6,    // lookups, reuses
+    TOVA_SSL_SESSION_EVENT_ACCEPTED = 7,
+};
+
 struct TSSLSessionEntry {
     tova_handle fHostName;  // NUL-ended copy
     int32_t fPort;
@@ -69,12 +80,14 @@ struct TSSLSessionCache {
     TSSLSessionMutex fMutex;
     void* fClass;
     tova_vhandle fEntries;  // TSSLSessionEntry[], most recently used first
+    TSSLSessionEventProc fEventProc;  // nil: none
 };
 
 inline constexpr int32_t TOVA_SSL_SESSION_CACHE_DEFAULT = 2;
 
 tova_bool TSSLSessionCache_Initialize(TSSLSessionCache* cache, void* ssl_class);
 void TSSLSessionCache_SetMutex(TSSLSessionCache* cache, const TSSLSessionMutex* mutex);
+void TSSLSessionCache_SetEventProc(TSSLSessionCache* cache, TSSLSessionEventProc proc);
 void TSSLSessionCache_SetSize(TSSLSessionCache* cache, int32_t count);
 int32_t TSSLSessionCache_Store(TSSLSessionCache* cache, const TSSLSessionKey* key, const TSSLSessionRecord* record);
 int32_t TSSLSessionCache_Load(TSSLSessionCache* cache, const TSSLSessionKey* key, TSSLSessionRecord* out_record);

@@ -102,6 +102,12 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     THTTPStreamClass_SetRedirectHook(&browser->fPrefTargets.fStreams, reinterpret_cast<void*>(TBrowser_RedirectProc),
                                      browser);
     THTTPStreamClass_SetAuthHook(&browser->fPrefTargets.fStreams, reinterpret_cast<void*>(TBrowser_AuthProc), browser);
+    if (!SSL_Initialize(&browser->fSSL, tovaGetTickCountPeer())) {
+        TBrowser_StandardFinalize(browser);
+        return tova_false;
+    }
+    browser->fSSLReady = tova_true;
+    browser->fPrefTargets.fStreams.fSSL = &browser->fSSL;
     if (!TBrowserVisit_Initialize(&browser->fVisits, TBrowserVisitClass_SetDefaults(&browser->fVisitClass))) {
         TBrowser_StandardFinalize(browser);
         return tova_false;
@@ -179,6 +185,10 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         TBrowserVisit_Finalize(&browser->fVisits);
     browser->fVisitsReady = tova_false;
     THTTPStreamClass_Tidy(&browser->fPrefTargets.fStreams);
+    browser->fPrefTargets.fStreams.fSSL = nullptr;
+    if (browser->fSSLReady)
+        SSL_Finalize(&browser->fSSL);
+    browser->fSSLReady = tova_false;
     TBrowserPref_Clear(&browser->fPref);
 }
 

@@ -102,6 +102,8 @@ struct TBrowser {
     tova_bool fCommandListReady;
     TBrowserPref fPref;
     TBrowserPrefTargets fPrefTargets;  // what applying preferences reaches
+    TSSLLibrary fSSL;  // the stream class's, set up with the tick count
+    tova_bool fSSLReady;
     int32_t fMemoryGuard;
     tova_handle fReserve;  // the 28,672 bytes given back when a window must be cleared
     tova_pix fRoot;

@@ -1,14 +1,14 @@
 // Stand-ins for what the browser's stored-data services and request
 // confirmations reach of the network layer before it is built: the HTTP
 // stream class with its hook slots, caches, authentication store and cookie
-// store, the SSL class with its session cache and certificate database, the
-// HTTP request and its content record. Each is the simplest form that works
-// towards the browser: the caches hold nothing. The cookie store is the real
+// store, the HTTP request and its content record. Each is the simplest form
+// that works towards the browser: the caches hold nothing. The cookie store is the real
 // one (tova_http_cookie).
 #pragma once
 
 #include "tova/libssl/cert/tova_cert_db.h"
 #include "tova/libssl/proto/tova_ssl_session.h"
+#include "tova/libssl/ssl/tova_ssl.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -27,30 +27,7 @@ struct THTTPRequest;
 struct THTTPStream;
 
 // ---- SSL class -------------------------------------------------------------------------
-// What the browser reaches of the SSL class: the registered session store
-// with the built-in session cache, and the certificate database over its
-// built-in and memory stores.
-struct TSSLClass {
-    TSSLSessionDB fSessionDB;
-    TSSLSessionCache fSessionCache;
-    TRomCertStore fRomStore;
-    TRamCertStore fRamStore;
-    TCertBase fCertBase;
-    TCertBaseView fCertView;  // the class's view, serving the certificate lists
-};
-// The class's start and end as far as the browser reaches: the session
-// cache registered as the store, the database with 16 built-in and 32
-// memory slots. False without memory.
-tova_bool TSSLClass_Initialize(TSSLClass* ssl);
-void TSSLClass_Tidy(TSSLClass* ssl);
-int32_t SSL_ClearSessionCache(TSSLClass* ssl);
-int32_t SSL_RegisterSessionDB(TSSLClass* ssl, const TSSLSessionDB* table);
-void SSL_SetSessionCacheSize(TSSLClass* ssl, int32_t count);
-// 0 with a browser list of the database's certificates, the database's code, -1 without out_list.
-int32_t SSL_OpenCertDB(TSSLClass* ssl, TCertList** out_list);
-int32_t SSL_CloseCertDB(TSSLClass* ssl, TCertList* list);
-// Puts the host's store into slot 2: 0, or -1 for a store without its ten procedures.
-int32_t SSL_RegisterCertStore(TSSLClass* ssl, TCertStore* store);
+using TSSLClass = TSSLLibrary;  // the browser's member, used through the stream class
 
 // ---- Authentication store ----------------------------------------------------------------
 // One entry: the user name, password and realm given to URLs beginning with fURL.
@@ -92,7 +69,7 @@ struct THTTPStreamClass {
     THTTPHookSlot fRedirectHook;
     THTTPHookSlot fAuthHook;
     THTTPHookSlot fFourthHook;
-    TSSLClass* fSSL;  // none until the browser's set-up registers one
+    TSSLClass* fSSL;  // the browser's, once its set-up made it
     void* fSSLSessionDB;
     intptr_t fSSLSessionValue;
     int32_t fL1Entries, fL2Entries, fDNSEntries, fKeepAlive;  // what the caches and connections hold

@@ -298,6 +298,17 @@ TEST_F(KernelHostTest, TheOperatorLayerComesUpWithTheBrowser)
     EXPECT_FALSE(BackgroundThread_Running());
 }
 
+// The start imports the built-in roots found in the system's trust store
+// into the browser's SSL class.
+TEST_F(KernelHostTest, TheStartImportsTheBuiltInRoots)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    ASSERT_EQ(TBrowser_SSLClass(browser), &browser->fSSL);
+    EXPECT_GE(browser->fSSL.fRomStore.fCurrentItems, 1) << "one of the seven at least is in the trust store";
+    EndBrowser();
+}
+
 TEST_F(KernelHostTest, SSLLogLinesReachTheContainersLog)
 {
     EXPECT_EQ(::StartSSLLogMode(1), 1);

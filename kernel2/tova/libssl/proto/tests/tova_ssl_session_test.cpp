@@ -144,3 +144,34 @@ TEST(SessionDBTest, RegisteringNeedsFourProceduresAndFinalizesThePrevious)
 }
 
 }  // namespace
+
+namespace {
+
+std::string gEvents;
+void CollectEvent(int32_t kind, const void*, intptr_t a, intptr_t)
+{
+    gEvents += std::to_string(kind) + (kind == TOVA_SSL_SESSION_EVENT_COUNTS ? "(" + std::to_string(a) + ")" : "") + " ";
+}
+
+TEST_F(SessionCacheTest, EventsTellWhatTheCacheDid)
+{
+    TSSLSessionCache_SetEventProc(&fCache, CollectEvent);
+    gEvents.clear();
+    ASSERT_EQ(Store("a.example", 443, 1), 0);
+    EXPECT_EQ(gEvents, "0 2 3 7 ") << "new, version, suite, accepted";
+    gEvents.clear();
+    (void)Load("a.example", 443);
+    const TSSLSessionKey key{"a.example", 443};
+    TSSLSessionCache_CountReuse(&fCache, &key);
+    EXPECT_EQ(gEvents, "6(1) 6(1) ");
+    ASSERT_EQ(Store("b.example", 443, 2), 0);
+    gEvents.clear();
+    ASSERT_EQ(Store("c.example", 443, 3), 0);
+    EXPECT_EQ(gEvents, "1 0 2 3 7 ") << "the least recently used goes first";
+    gEvents.clear();
+    TSSLSessionCache_Forget(&fCache, &key);
+    EXPECT_EQ(gEvents, "") << "evicted already";
+    TSSLSessionCache_SetEventProc(&fCache, nullptr);
+}
+
+}  // namespace

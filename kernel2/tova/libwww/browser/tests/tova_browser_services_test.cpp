@@ -65,13 +65,16 @@ TEST_F(BrowserServicesTest, TheBufferProceduresCountCopyAndRunOut)
 TEST_F(BrowserServicesTest, CertificateDatabaseNeedsItsOutArgumentAndAnSSLClass)
 {
     TCertList* list = nullptr;
+    TSSLClass* own = TBrowser_SSLClass(&fBrowser);
+    EXPECT_EQ(own, &fBrowser.fSSL) << "the browser's start made one";
+    fBrowser.fPrefTargets.fStreams.fSSL = nullptr;
     {
         TovaExpectAsserts asserts;
-        EXPECT_EQ(TBrowser_OpenCertDB(&fBrowser, &list), -1) << "no SSL class yet";
+        EXPECT_EQ(TBrowser_OpenCertDB(&fBrowser, &list), -1) << "no SSL class";
         EXPECT_TRUE(asserts.Saw("TBrowser_SSLClass(self) != tova_nil"));
     }
     TSSLClass ssl{};
-    ASSERT_TRUE(TSSLClass_Initialize(&ssl));
+    ASSERT_TRUE(SSL_Initialize(&ssl, 1));
     fBrowser.fPrefTargets.fStreams.fSSL = &ssl;
     {
         TovaExpectAsserts asserts;
@@ -102,8 +105,8 @@ TEST_F(BrowserServicesTest, CertificateDatabaseNeedsItsOutArgumentAndAnSSLClass)
     ASSERT_EQ(TSSLSessionCache_Store(&ssl.fSessionCache, &key, &record), 0);
     EXPECT_EQ(TBrowser_ClearSSLSessionCache(&fBrowser), 0);
     EXPECT_EQ(ssl.fSessionCache.fCount, 0);
-    fBrowser.fPrefTargets.fStreams.fSSL = nullptr;
-    TSSLClass_Tidy(&ssl);
+    fBrowser.fPrefTargets.fStreams.fSSL = own;
+    SSL_Finalize(&ssl);
 }
 
 TEST_F(BrowserServicesTest, ChangingTheCacheFolderChangesNothing)
