@@ -175,6 +175,11 @@ TEST_F(EditorFormatTest, TheFullPassLaysOutTheWholePage)
     E()->fTopItem = tova_pix_nil;
     EXPECT_TRUE(TPageEditor_FormatAll(E(), &request));
     E()->fTopItem = fContext;
+    // The pass stays inside the page's float base.
+    const tova_pix other = TPageEditor_AppendFloatBase(E(), TPageEditor_AppendContext(E(), fContext, 1, 0));
+    const tova_pix outside = Block(other, 10, 0x18);
+    ASSERT_TRUE(TPageEditor_FormatAll(E(), &request));
+    EXPECT_FALSE(Read<TEditorBlockItem>(outside).fBlockFlag & 0x40);
 }
 
 TEST_F(EditorFormatTest, ARestartPointLiesOutsideTablesAndFloats)

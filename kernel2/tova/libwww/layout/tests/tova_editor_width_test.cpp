@@ -323,6 +323,7 @@ TEST_F(EditorWidthTest, AWidthAboveMaxWidthIsSolvedAgain)
     ASSERT_TRUE(TPageEditor_FormatPositionedBlockStyle(&fEditor, element));
     EXPECT_EQ(BlockOf(element).fContentWidth, 80) << "max-width solves the axis again";
     EXPECT_EQ(Read<TEditorFloatBaseItem>(base).fX, -1) << "left and right auto keep the float base's x";
+    EXPECT_FALSE(Read<TEditorFloatBaseItem>(base).fFlag & TOVA_EDITOR_FLOATBASE_DELAYEDFORMAT);
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ TEST_F(PageLayoutTest, ScrollingStopsAtTheExtent)
     struct Case {
         int32_t doc_height, from, by, to;
     } cases[] = {
-        {1000, 0, 5000, 680}, {1000, 600, 50, 650}, {1000, 100, -500, 0}, {200, 0, 50, 0}, {200, 0, -5, 0},
+        {1000, 0, 5000, 680}, {1000, 600, 50, 650}, {1000, 600, 200, 680},
+        {1000, 100, -500, 0}, {200, 0, 50, 0},     {200, 0, -5, 0},
     };
     for (const Case& c : cases) {
         L().fDocWidth = 240;
@@ -183,9 +184,13 @@ TEST_F(PageLayoutTest, ScrollingStopsAtTheExtent)
         EXPECT_EQ(L().fScrollY, c.to) << c.from << "+" << c.by;
         EXPECT_EQ(L().fScrollX, 0) << "the page is no wider than the view";
     }
+    L().fDocHeight = 1000;
+    L().fScrollY = 100;
     TPageLayout_SetFrameMargins(&L(), 0, 0, 6);
     TPageLayout_ScrollBy(&L(), 0, -10, 0);
-    EXPECT_EQ(L().fScrollY, 0 + 0) << "mode bits 6: the view never scrolls";
+    EXPECT_EQ(L().fScrollY, 100) << "mode bits 6: the view never scrolls";
+    TPageLayout_SetFrameMargins(&L(), 0, 0, 0);
+    L().fScrollY = 0;
     TPageLayout_Stop(&L());
     TPageLayout_MoveScroll(&L(), 0, 10, 0);
     EXPECT_EQ(L().fScrollY, 0);
@@ -216,6 +221,11 @@ TEST_F(PageLayoutTest, SmallMovesBlitAndLargeOnesRedraw)
     L().fFlag &= ~TOVA_LAYOUT_FIXED_BACKGROUND;
     D().fCannotBlit = 1;
     TPageLayout_ScrollBy(&L(), 0, -1, 1);
+    EXPECT_EQ(TPageEditor_StandInDraws(nullptr), draws + 3);
+    EXPECT_EQ(D().fViewMoves, 4);
+    // A move the extent cuts to nothing neither redraws nor tells anyone.
+    L().fScrollY = 0;
+    TPageLayout_ScrollBy(&L(), 0, -30, 1);
     EXPECT_EQ(TPageEditor_StandInDraws(nullptr), draws + 3);
     EXPECT_EQ(D().fViewMoves, 4);
 }
@@ -278,6 +288,16 @@ TEST_F(PageLayoutTest, APendingPositionBeyondAFinishedPageFallsBack)
     EXPECT_EQ(TPageLayout_ApplyPendingScroll(&L(), 0), 1);
     EXPECT_EQ(L().fScrollY, 300);
     EXPECT_TRUE(L().fFlag & TOVA_LAYOUT_POSITIONED);
+    // Without a pending position the page is positioned once its formatting
+    // is complete.
+    for (const bool done : {false, true}) {
+        L().fFlag &= ~uint32_t(TOVA_LAYOUT_POSITIONED);
+        L().fEditor.fEditorFlag = done ? uint32_t(TOVA_EDITOR_FLAG_FORMAT_DONE) : 0u;
+        const int32_t settles = TPageDepot_StandInSettles();
+        EXPECT_EQ(TPageLayout_ApplyPendingScroll(&L(), 0), 0);
+        EXPECT_EQ((L().fFlag & TOVA_LAYOUT_POSITIONED) != 0, done);
+        EXPECT_EQ(TPageDepot_StandInSettles() - settles, done ? 1 : 0);
+    }
 }
 
 TEST_F(PageLayoutTest, AFragmentPositionsAtItsBoxOrBackAtTheTop)
@@ -319,6 +339,17 @@ TEST_F(PageLayoutTest, AFragmentPositionsAtItsBoxOrBackAtTheTop)
         EXPECT_EQ(target, 5);
         EXPECT_EQ(L().fScrollY, c.y);
     }
+    // The pane's setting moves the focus to the anchor.
+    TBrowserWindow window{};
+    fPane->fWindow = &window;
+    for (const uint32_t owner : {0u, 1u}) {
+        fOwner = owner;
+        fPane->fFocusedEventTarget = 0;
+        L().fScrollY = 0;
+        EXPECT_EQ(TPageLayout_PositionAtFragment(&L(), 0), 1);
+        EXPECT_EQ(fPane->fFocusedEventTarget, owner ? 5 : 0);
+    }
+    fPane->fWindow = nullptr;
     // A name no anchor has sends a scrolled view back to the top, once.
     TPageDepot_StandInSetNamedItem(nullptr, nullptr);
     tova_bool handled = 0;
