@@ -404,4 +404,62 @@ TEST_F(PageLayoutTest, TheWholeDocumentInViewCoordinates)
     EXPECT_EQ(r.fWidth, 240 + 16) << "the bars shown leave 240";
 }
 
+TEST_F(PageLayoutTest, AResizeDropsTheAutoBarsAndFormatsAgain)
+{
+    Page(600, 900);
+    ASSERT_TRUE(L().fFlag & TOVA_LAYOUT_VBAR);
+    Host(200, 300, 10, 10);
+    TPageLayout_Resize(&L());
+    EXPECT_FALSE(L().fFlag & (TOVA_LAYOUT_VBAR | TOVA_LAYOUT_HBAR));
+    EXPECT_FALSE(D().fBarShown[0]);
+    EXPECT_EQ(L().fViewWidth, 190);
+    EXPECT_EQ(L().fDocWidth, 190) << "the canvas width until the page is laid out again";
+    EXPECT_EQ(L().fDocHeight, 0);
+    // A pane being torn down is left as it is.
+    Page(600, 900);
+    D().fTearingDown = 1;
+    Host(100, 100, 10, 10);
+    TPageLayout_Resize(&L());
+    EXPECT_EQ(L().fViewWidth, 190);
+    D().fTearingDown = 0;
+}
+
+TEST_F(PageLayoutTest, ForcedBarsAndTheCanvasBackground)
+{
+    TPageLayout_SetScrollOverride(&L(), 2);
+    EXPECT_EQ(TPageLayout_ShowScrollBarsIfForced(&L()), 0);
+    EXPECT_TRUE(D().fBarShown[0] && D().fBarShown[1]);
+    EXPECT_EQ(L().fViewWidth, 250) << "nothing is kept for bars outside auto mode";
+    TPageLayout_SetScrollOverride(&L(), 3);
+    HideAll();
+    (void)TPageLayout_ShowScrollBarsIfForced(&L());
+    EXPECT_FALSE(D().fBarShown[0]);
+    Page(1000, 1000);
+    EXPECT_FALSE(L().fFlag & TOVA_LAYOUT_VBAR) << "no bars in the no mode";
+
+    TEditorBlockExStyle record{};
+    record.fBack.fBackgroundImage = 7;
+    record.fBack.fBackgroundAttachment = TOVA_LAYOUT_ATTACHMENT_FIXED;
+    TPageLayout_SetBackground(&L(), 0x102030, &record);
+    EXPECT_EQ(L().fCanvasColor, 0x102030u);
+    EXPECT_TRUE(L().fFlag & TOVA_LAYOUT_FIXED_BACKGROUND);
+    TPageLayout_ResetBackground(&L());
+    EXPECT_EQ(L().fCanvasColor, 0xFFFFFFu);
+    EXPECT_EQ(L().fCanvasStyle.fBack.fBackgroundImage, 0u);
+}
+
+TEST_F(PageLayoutTest, ARectangleIsScrolledIntoViewNowOrLater)
+{
+    Host(240, 320, 0, 0);
+    TPageLayout_UpdateMetrics(&L());
+    Page(240, 2000);
+    TRect r{0, 500, 10, 20};
+    TPageLayout_PendScrollIntoView(&L(), &r);
+    EXPECT_EQ(L().fScrollY, 0);
+    EXPECT_EQ(L().fPendingY, 200);
+    TPageLayout_ScrollIntoView(&L(), &r);
+    EXPECT_EQ(L().fScrollY, 200);
+    EXPECT_EQ(D().fViewMoves, 1);
+}
+
 }  // namespace
