@@ -9,10 +9,13 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_format_neighbours.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace tova2;
@@ -297,6 +300,65 @@ TEST_F(EditorFormatTest, AFullPassOutOfMemoryFailsAndHoldsNothing)
     TEditorFormatRequest request{};
     ASSERT_TRUE(TPageEditor_FormatAll(E(), &request));
     EXPECT_EQ(L().fDocHeight, 60);
+}
+
+TEST_F(EditorFormatTest, AParagraphWrappedALineAtATimeIsResumedByTheNextRuns)
+{
+    // A 16-pixel font gives each byte 8 pixels: "aa bb cc dd" makes four
+    // lines 24 pixels wide.
+    const tova_pix inline_pix = TPageEditor_NewChildInline(E(), tova_pix_nil, tova_pix_nil);
+    TElementFontStyle font_request{};
+    font_request.fFontSize = 16;
+    TEditorInlineStyle style;
+    TPageEditor_CopyStyleEx(E(), tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+    style.fFontHandle = TPageDepot_FindFont(nullptr, 0, &font_request, 0);
+    style.fLineHeight = 16;
+    style.fAscent = 12;
+    style.fDescent = 4;
+    style.fVerticalAlignEnum = TOVA_STYLE_ENUM_BASELINE;
+    tova_pix style_ref = tova_pix_nil;
+    TPageEditor_StoreStyleEx(E(), &style_ref, &style);
+    Edit<TEditorInlineItem>(inline_pix, [&](TEditorInlineItem* r) { r->fStyle = style_ref; });
+    const tova_pix block = Block(fRoot, -1);
+    Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) {
+        r->fInline = inline_pix;
+        r->fContentWidth = 24;
+    });
+    const tova_pix para = TPageEditor_AppendParagraph(E(), block, tova_pix_nil);
+    Edit<TEditorParagraphItem>(para, [](TEditorParagraphItem* r) {
+        r->fParaFlag |= TOVA_EDITOR_PARA_CLOSED;
+        r->fWidth = -1;
+    });
+    const std::string text = "aa bb cc dd";
+    ASSERT_NE(TPageEditor_AppendText(E(), para, tova_pix_nil, 0, inline_pix, 0, int32_t(text.size())), tova_pix_nil);
+    TEditorDocument document{};
+    document.fCharSet = tova2::TOVA_CHARSET_US_ASCII;
+    document.fText = tova2::tova_std_vhandle_alloc(int32_t(text.size()) + 1);
+    ASSERT_TRUE(document.fText);
+    std::memcpy(tova2::tova_std_vhandle_lock(document.fText), text.c_str(), text.size() + 1);
+    tova2::tova_std_vhandle_unlock(document.fText);
+    E()->fDocument = &document;
+
+    TEditorFormatTrav trav{fBase, 0, 0};
+    TEditorFormatRequest request{};
+    request.fMode = 1;
+    int runs = 0;
+    bool resumed = false;
+    while (trav.fPix != tova_pix_nil && runs < 50) {
+        ASSERT_TRUE(TPageEditor_FormatRun(E(), &trav, &request, 0));
+        ++runs;
+        if (E()->fNextPixInParagraph != tova_pix_nil) {
+            resumed = true;
+            EXPECT_FALSE(Read<TEditorParagraphItem>(para).fParaFlag & 0x1) << "not formatted while resumed";
+        }
+    }
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(Read<TEditorParagraphItem>(para).fParaFlag & 0x1);
+    EXPECT_EQ(Read<TEditorParagraphItem>(para).fHeight, 64) << "four lines";
+    EXPECT_EQ(Read<TEditorParagraphItem>(para).fWidth, 24) << "placed in its block once";
+    EXPECT_EQ(Read<TEditorBlockItem>(block).fHeight, 64);
+    E()->fDocument = nullptr;
+    tova2::tova_std_vhandle_free(document.fText);
 }
 
 }  // namespace
