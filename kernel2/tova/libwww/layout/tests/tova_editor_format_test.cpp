@@ -361,4 +361,44 @@ TEST_F(EditorFormatTest, AParagraphWrappedALineAtATimeIsResumedByTheNextRuns)
     tova2::tova_std_vhandle_free(document.fText);
 }
 
+TEST_F(EditorFormatTest, EnteringABlockResolvesItsWidthByItsKind)
+{
+    Edit<TEditorBlockItem>(fRoot, [](TEditorBlockItem* r) { r->fContentWidth = 240; });
+    const auto bound = [&](uint32_t type, int32_t kind) {
+        const tova_pix block = Block(fRoot, 10, type);
+        const tova_pix element = TPageEditor_CreateElementItem(E(), tova_pix_nil, tova_pix_nil);
+        TTree_ChainChildAfter(&E()->fTree, E()->fTree.fRootPix, tova_pix_nil, element);
+        Edit<TEditorElementItem>(element, [&](TEditorElementItem* r) {
+            r->fBox = block;
+            r->fBindType = kind;
+        });
+        Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) { r->fElement = element; });
+        return block;
+    };
+    TEditorFormatRequest request{};
+    TEditorFormatTrav trav{};
+    tova_bool moved = 0;
+    // Flow blocks take the parent's width; block-level replaced items keep
+    // theirs.
+    struct Case {
+        int32_t kind, width;
+    } cases[] = {{1, 240}, {11, 100}, {24, 100}, {28, 100}, {32, 100}};
+    for (const Case& c : cases) {
+        const tova_pix block = bound(0x10, c.kind);
+        ASSERT_TRUE(TPageEditor_FormatEnterBlock(E(), block, &request, &trav, &moved));
+        EXPECT_EQ(Read<TEditorBlockItem>(block).fContentWidth, c.width) << c.kind;
+    }
+    // A floated block of kind 4 is shrunk to its content; another kind is
+    // reported and only placed.
+    const tova_pix floated = bound(0x11, 4);
+    ASSERT_TRUE(TPageEditor_FormatEnterBlock(E(), floated, &request, &trav, &moved));
+    EXPECT_TRUE(Read<TEditorBlockItem>(floated).fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH);
+    EXPECT_EQ(Read<TEditorBlockItem>(floated).fContentWidth, 0);
+    const tova_pix odd = bound(0x11, 7);
+    TovaExpectAsserts asserts;
+    ASSERT_TRUE(TPageEditor_FormatEnterBlock(E(), odd, &request, &trav, &moved));
+    EXPECT_TRUE(asserts.Saw("tova_false"));
+    EXPECT_EQ(Read<TEditorBlockItem>(odd).fContentWidth, 100);
+}
+
 }  // namespace
