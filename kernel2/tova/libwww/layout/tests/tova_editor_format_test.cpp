@@ -401,4 +401,29 @@ TEST_F(EditorFormatTest, EnteringABlockResolvesItsWidthByItsKind)
     EXPECT_EQ(Read<TEditorBlockItem>(odd).fContentWidth, 100);
 }
 
+TEST_F(EditorFormatTest, ATableIsLaidOutByItsOwnTwoPasses)
+{
+    const tova_pix holder = Block(fRoot, 10);
+    const tova_pix table = TPageEditor_AppendTable(E(), holder, tova_pix_nil);
+    const tova_pix row = TPageEditor_AppendRow(E(), TPageEditor_AppendTBody(E(), table, tova_pix_nil), tova_pix_nil);
+    std::vector<tova_pix> cells;
+    for (int i = 0; i < 2; ++i) {
+        const tova_pix cell = TPageEditor_AppendCell(E(), row, tova_pix_nil);
+        Edit<TEditorCellItem>(cell, [&](TEditorCellItem* r) { r->fLastWords[0] = 40 + i; });
+        cells.push_back(Block(TPageEditor_AppendFloatBase(E(), cell), -1, 0x70));
+    }
+    const tova_pix after = Block(fRoot, 5);
+    E()->fEditorFlag |= TOVA_EDITOR_FLAG_CELL_PENDING;
+    TEditorFormatRequest request{};
+    ASSERT_TRUE(TPageEditor_FormatAll(E(), &request));
+    for (const tova_pix cell_block : cells)
+        EXPECT_TRUE(Read<TEditorBlockItem>(cell_block).fBlockFlag & 0x40);
+    EXPECT_TRUE(Read<TEditorBlockItem>(after).fBlockFlag & 0x40) << "the pass goes on after the table";
+    EXPECT_EQ(E()->fTablePass[2], -1) << "the table words are reset when the table is done";
+    EXPECT_FALSE(E()->fEditorFlag & TOVA_EDITOR_FLAG_CELL_PENDING);
+    // The cell's content height: its block's bottom.
+    EXPECT_EQ(Read<TEditorCellItem>(TTree_Parent(&E()->fTree, TTree_Parent(&E()->fTree, cells[1]))).fMoreWords[0],
+              Read<TEditorBlockItem>(cells[1]).fY + Read<TEditorBlockItem>(cells[1]).fHeight);
+}
+
 }  // namespace
