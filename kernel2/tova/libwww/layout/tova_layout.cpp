@@ -1,5 +1,6 @@
 #include "tova/libwww/layout/tova_layout.h"
 
+#include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 #include "tova/libwww/browser/tova_content_standin.h"
@@ -190,6 +191,34 @@ bool FragmentY(TPageEditor* editor, tova_pix box, int32_t* out_y)
     }
     (void)tree;
     return BlockPageY(editor, block, out_y);
+}
+
+// The fragment's name from the content's character set to the page's; false
+// when it cannot be converted or does not fit.
+bool FragmentToPage(const TBrowserPane* pane, const char* text, int32_t length, char* out, int32_t max,
+                    int32_t* out_length)
+{
+    const TBrowserDocument* document = pane->fDocument;
+    const int32_t source = document ? document->fCharSet : TOVA_CHARSET_NONE;
+    const int32_t target = document ? document->fInternalCharSet : TOVA_CHARSET_NONE;
+    if (source == TOVA_CHARSET_NONE || target == TOVA_CHARSET_NONE || source == target) {
+        if (length >= max)
+            return false;
+        std::memcpy(out, text, size_t(length));
+        *out_length = length;
+    } else {
+        // The size asked first bounds what the conversion writes.
+        int32_t consumed = length;
+        const int32_t needed = CharSet_TranscodeSS(nullptr, text, &consumed, target, source);
+        if (needed < 0 || needed >= max || consumed != length)
+            return false;
+        consumed = length;
+        *out_length = CharSet_TranscodeSS(out, text, &consumed, target, source);
+        if (*out_length < 0 || consumed != length)
+            return false;
+    }
+    out[*out_length] = 0;
+    return true;
 }
 
 void FocusAnchor(TPageLayout* self, int32_t target)
@@ -530,7 +559,7 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* self, tova_bool* out_handled, 
     const int32_t skip = text[0] == '#' ? 1 : 0;
     char name[TOVA_CONTENT_FRAGMENT_MAX];
     int32_t name_length = 0;
-    if (!TBrowserPane_FragmentToPage(pane, text + skip, length - skip, name, int32_t(sizeof name), &name_length))
+    if (!FragmentToPage(pane, text + skip, length - skip, name, int32_t(sizeof name), &name_length))
         return 0;
     TPageNamedItem item;
     if (!TPageDepot_FindNamedItem(&pane->fPageDepot, name, name_length, &item)) {

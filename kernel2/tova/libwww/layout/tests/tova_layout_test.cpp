@@ -2,6 +2,7 @@
 // or redraw, scrolling into view, pending positions and fragments.
 #include "tova/libwww/layout/tova_layout.h"
 
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor.h"
@@ -350,6 +351,23 @@ TEST_F(PageLayoutTest, AFragmentPositionsAtItsBoxOrBackAtTheTop)
         EXPECT_EQ(fPane->fFocusedEventTarget, owner ? 5 : 0);
     }
     fPane->fWindow = nullptr;
+    // The name is looked up in the page's character set.
+    TBrowserDocument document{};
+    document.fCharSet = tova2::TOVA_CHARSET_UTF_8;
+    document.fInternalCharSet = tova2::TOVA_CHARSET_SHIFT_JIS;
+    const TPageNamedItem anchor{0x1, element, 6};
+    TPageDepot_StandInSetNamedItem("\x82\xA0", &anchor);
+    Fragment("\xE3\x81\x82");
+    for (TBrowserDocument* d : {static_cast<TBrowserDocument*>(nullptr), &document}) {
+        fPane->fDocument = d;
+        L().fScrollY = 0;
+        tova_bool found = 0;
+        int32_t focus = 0;
+        (void)TPageLayout_ScrollToFragment(&L(), &found, &focus, 0);
+        EXPECT_EQ(focus, d ? 6 : 0) << "converted: " << (d != nullptr);
+    }
+    fPane->fDocument = nullptr;
+    Fragment("part");
     // A name no anchor has sends a scrolled view back to the top, once.
     TPageDepot_StandInSetNamedItem(nullptr, nullptr);
     tova_bool handled = 0;
