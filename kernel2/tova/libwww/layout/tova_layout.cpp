@@ -25,13 +25,14 @@ bool Started(const TPageLayout* self) { return (self->fFlag & TOVA_LAYOUT_STARTE
 int32_t AtLeastZero(int32_t v) { return v < 0 ? 0 : v; }
 
 // How far a scroll of `delta` may go on one axis without leaving the document.
-int32_t ClampDelta(int32_t position, int32_t visible, int32_t extent, int32_t delta)
+// Wide sums: a script may ask for any position.
+int32_t ClampDelta(int32_t position, int32_t visible, int32_t extent, int64_t delta)
 {
     if (position + delta < 0)
         return -position;
-    if (position + visible + delta > extent)
+    if (int64_t(position) + visible + delta > extent)
         return extent < visible ? -position : extent - visible - position;
-    return delta;
+    return int32_t(delta);
 }
 
 // One axis of the scroll-into-view delta (near edge and size of the view and
@@ -425,8 +426,15 @@ void TPageLayout_Draw(TPageLayout* self, void* in_context, const TRect* in_rect)
 
 void TPageLayout_MoveScroll(TPageLayout* self, int32_t in_x, int32_t in_y, tova_bool in_redraw)
 {
-    if (Started(self) && (in_x != self->fScrollX || in_y != self->fScrollY))
-        TPageLayout_ScrollBy(self, in_x - self->fScrollX, in_y - self->fScrollY, in_redraw);
+    if (!Started(self) || (in_x == self->fScrollX && in_y == self->fScrollY))
+        return;
+    // A place far off the view is a move to the document's edge, never one
+    // that wraps round.
+    const auto delta = [](int32_t to, int32_t from) {
+        const int64_t d = int64_t(to) - from;
+        return int32_t(d < INT_MIN ? INT_MIN : d > INT_MAX ? INT_MAX : d);
+    };
+    TPageLayout_ScrollBy(self, delta(in_x, self->fScrollX), delta(in_y, self->fScrollY), in_redraw);
 }
 
 void TPageLayout_ScrollBy(TPageLayout* self, int32_t in_dx, int32_t in_dy, tova_bool in_redraw)

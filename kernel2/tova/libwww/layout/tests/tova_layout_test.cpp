@@ -8,6 +8,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -185,7 +186,20 @@ TEST_F(PageLayoutTest, ScrollingStopsAtTheExtent)
         EXPECT_EQ(L().fScrollY, c.to) << c.from << "+" << c.by;
         EXPECT_EQ(L().fScrollX, 0) << "the page is no wider than the view";
     }
+    // Positions far off the page go to its edges.
+    L().fDocWidth = 500;
     L().fDocHeight = 1000;
+    L().fScrollX = L().fScrollY = 100;
+    TPageLayout_MoveScroll(&L(), INT_MAX, INT_MIN, 0);
+    EXPECT_EQ(L().fScrollX, 260);
+    EXPECT_EQ(L().fScrollY, 0);
+    TPageLayout_MoveScroll(&L(), INT_MIN, INT_MAX, 0);
+    EXPECT_EQ(L().fScrollX, 0);
+    EXPECT_EQ(L().fScrollY, 680);
+    TPageLayout_ScrollBy(&L(), INT_MAX, INT_MAX, 0);
+    EXPECT_EQ(L().fScrollY, 680);
+    L().fDocWidth = 240;
+    L().fScrollX = 0;
     L().fScrollY = 100;
     TPageLayout_SetFrameMargins(&L(), 0, 0, 6);
     TPageLayout_ScrollBy(&L(), 0, -10, 0);
