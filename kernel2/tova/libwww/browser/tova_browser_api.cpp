@@ -939,7 +939,7 @@ void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* context, co
 {
     (void)browser;
     if (pane && context && rect)
-        TPageLayout_Paint(&pane->fPageLayout, context, rect);
+        TPageLayout_Draw(&pane->fPageLayout, context, rect);
 }
 
 int32_t TBrowser_PaneImages(TBrowser* browser, TBrowserPane* pane)

@@ -154,7 +154,6 @@ void TPageDepot_LoadImage(TPageLayout* self, const void* image, intptr_t value)
     self->fLoadedImage = image;
     self->fLoadValue = value;
 }
-void TPageLayout_Paint(TPageLayout* self, void*, const TRect*) { ++self->fPaints; }
 void TPageEditor_ResetForms(TPageLayout* self)
 {
     ++self->fFormResets;

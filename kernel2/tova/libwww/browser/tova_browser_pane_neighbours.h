@@ -104,8 +104,6 @@ const void* TPageLayout_BackgroundImage(TPageLayout* self);
 int32_t TPageLayout_SelectedItem(TPageLayout* self, const void** out_image);
 // Asks the page depot to load the image with the value.
 void TPageDepot_LoadImage(TPageLayout* self, const void* image, intptr_t value);
-// Paints the rectangle of the page into the drawing context.
-void TPageLayout_Paint(TPageLayout* self, void* context, const TRect* rect);
 // The page's forms back to their first values; the value being edited in
 // the focused text input into its form; whether a form was changed.
 void TPageEditor_ResetForms(TPageLayout* self);

@@ -724,7 +724,10 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
             }
             case TOVA_EDITOR_TYPEID_TCAPTION:
             case TOVA_EDITOR_TYPEID_TCELL: {
-                const tova_pix block = TTree_FirstChild(tree, pix);
+                // A cell's or caption's block stands in its float base.
+                tova_pix block = TTree_FirstChild(tree, pix);
+                if (IsType(self, block, TOVA_EDITOR_TYPEID_FLOATBASE))
+                    block = TTree_FirstChild(tree, block);
                 if (BlockIsType(self, block)) {
                     const auto b = ReadItem<TEditorBlockItem>(self, block);
                     if (type == TOVA_EDITOR_TYPEID_TCAPTION) {

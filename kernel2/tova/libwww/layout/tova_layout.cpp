@@ -1,5 +1,6 @@
 #include "tova/libwww/layout/tova_layout.h"
 
+#include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
@@ -25,13 +26,14 @@ bool Started(const TPageLayout* self) { return (self->fFlag & TOVA_LAYOUT_STARTE
 int32_t AtLeastZero(int32_t v) { return v < 0 ? 0 : v; }
 
 // How far a scroll of `delta` may go on one axis without leaving the document.
-int32_t ClampDelta(int32_t position, int32_t visible, int32_t extent, int32_t delta)
+// Wide sums: a script may ask for any position.
+int32_t ClampDelta(int32_t position, int32_t visible, int32_t extent, int64_t delta)
 {
     if (position + delta < 0)
         return -position;
-    if (position + visible + delta > extent)
+    if (int64_t(position) + visible + delta > extent)
         return extent < visible ? -position : extent - visible - position;
-    return delta;
+    return int32_t(delta);
 }
 
 // One axis of the scroll-into-view delta (near edge and size of the view and
@@ -191,6 +193,34 @@ bool FragmentY(TPageEditor* editor, tova_pix box, int32_t* out_y)
     }
     (void)tree;
     return BlockPageY(editor, block, out_y);
+}
+
+// The fragment's name from the content's character set to the page's; false
+// when it cannot be converted or does not fit.
+bool FragmentToPage(const TBrowserPane* pane, const char* text, int32_t length, char* out, int32_t max,
+                    int32_t* out_length)
+{
+    const TBrowserDocument* document = pane->fDocument;
+    const int32_t source = document ? document->fCharSet : TOVA_CHARSET_NONE;
+    const int32_t target = document ? document->fInternalCharSet : TOVA_CHARSET_NONE;
+    if (source == TOVA_CHARSET_NONE || target == TOVA_CHARSET_NONE || source == target) {
+        if (length >= max)
+            return false;
+        std::memcpy(out, text, size_t(length));
+        *out_length = length;
+    } else {
+        // The size asked first bounds what the conversion writes.
+        int32_t consumed = length;
+        const int32_t needed = CharSet_TranscodeSS(nullptr, text, &consumed, target, source);
+        if (needed < 0 || needed >= max || consumed != length)
+            return false;
+        consumed = length;
+        *out_length = CharSet_TranscodeSS(out, text, &consumed, target, source);
+        if (*out_length < 0 || consumed != length)
+            return false;
+    }
+    out[*out_length] = 0;
+    return true;
 }
 
 void FocusAnchor(TPageLayout* self, int32_t target)
@@ -397,8 +427,15 @@ void TPageLayout_Draw(TPageLayout* self, void* in_context, const TRect* in_rect)
 
 void TPageLayout_MoveScroll(TPageLayout* self, int32_t in_x, int32_t in_y, tova_bool in_redraw)
 {
-    if (Started(self) && (in_x != self->fScrollX || in_y != self->fScrollY))
-        TPageLayout_ScrollBy(self, in_x - self->fScrollX, in_y - self->fScrollY, in_redraw);
+    if (!Started(self) || (in_x == self->fScrollX && in_y == self->fScrollY))
+        return;
+    // A place far off the view is a move to the document's edge, never one
+    // that wraps round.
+    const auto delta = [](int32_t to, int32_t from) {
+        const int64_t d = int64_t(to) - from;
+        return int32_t(d < INT_MIN ? INT_MIN : d > INT_MAX ? INT_MAX : d);
+    };
+    TPageLayout_ScrollBy(self, delta(in_x, self->fScrollX), delta(in_y, self->fScrollY), in_redraw);
 }
 
 void TPageLayout_ScrollBy(TPageLayout* self, int32_t in_dx, int32_t in_dy, tova_bool in_redraw)
@@ -531,7 +568,7 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* self, tova_bool* out_handled, 
     const int32_t skip = text[0] == '#' ? 1 : 0;
     char name[TOVA_CONTENT_FRAGMENT_MAX];
     int32_t name_length = 0;
-    if (!TBrowserPane_FragmentToPage(pane, text + skip, length - skip, name, int32_t(sizeof name), &name_length))
+    if (!FragmentToPage(pane, text + skip, length - skip, name, int32_t(sizeof name), &name_length))
         return 0;
     TPageNamedItem item;
     if (!TPageDepot_FindNamedItem(&pane->fPageDepot, name, name_length, &item)) {

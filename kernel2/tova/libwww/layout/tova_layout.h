@@ -85,7 +85,6 @@ struct TPageLayout {
     int32_t fImagesLoaded;
     int32_t fImageReleases;
     tova_bool fImageReleaseForced;
-    int32_t fPaints;
     int32_t fFirstTargets[2];
     TRect fFirstTargetRects[2];
     int32_t fMoveTarget;

@@ -255,17 +255,6 @@ tova_bool TPageDepot_FocusTargetInfo(TPageDepot*, int32_t in_target, TPageFocusT
     return in_target != 0;
 }
 
-tova_bool TBrowserPane_FragmentToPage(TBrowserPane*, const char* in_text, int32_t in_length, char* out_text,
-                                      int32_t in_max, int32_t* out_length)
-{
-    if (in_length < 0 || in_length >= in_max)
-        return tova_false;
-    std::memcpy(out_text, in_text, size_t(in_length));
-    out_text[in_length] = 0;
-    *out_length = in_length;
-    return tova_true;
-}
-
 tova_bool TBrowserPane_ContentPositionable(TBrowserPane*) { return tova_true; }
 
 }  // namespace tova2

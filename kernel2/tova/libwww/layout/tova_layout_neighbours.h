@@ -166,10 +166,6 @@ struct TPageFocusTargetInfo {
 // The stand-in answers every target as a shown, focusable event target.
 tova_bool TPageDepot_FocusTargetInfo(TPageDepot* depot, int32_t in_target, TPageFocusTargetInfo* out_info);
 
-// The fragment text converted from the content's character set to the
-// page's; the stand-in copies it (false when it does not fit).
-tova_bool TBrowserPane_FragmentToPage(TBrowserPane* pane, const char* in_text, int32_t in_length, char* out_text,
-                                      int32_t in_max, int32_t* out_length);
 // False for a content type that the MIME table marks as not positionable;
 // the stand-in answers true.
 tova_bool TBrowserPane_ContentPositionable(TBrowserPane* pane);

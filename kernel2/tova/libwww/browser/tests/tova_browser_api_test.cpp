@@ -627,7 +627,7 @@ TEST_F(BrowserApiTest, ImageSelectModeOnlyChangesWhenAsked)
     const TRect area{0, 0, 5, 5};
     TBrowser_PanePaint(&fBrowser, fRoot, &context, nullptr);
     TBrowser_PanePaint(&fBrowser, fRoot, &context, &area);
-    EXPECT_EQ(fRoot->fPageLayout.fPaints, 1) << "only with all three";
+    EXPECT_EQ(fRoot->fDisplay.fFills, 1) << "only with all three";
 }
 
 TEST_F(BrowserApiTest, FocusMovesFromTheLastFocusedTargetOrOfferTheFirstTargets)

@@ -9,10 +9,13 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_format_neighbours.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace tova2;
@@ -175,6 +178,11 @@ TEST_F(EditorFormatTest, TheFullPassLaysOutTheWholePage)
     E()->fTopItem = tova_pix_nil;
     EXPECT_TRUE(TPageEditor_FormatAll(E(), &request));
     E()->fTopItem = fContext;
+    // The pass stays inside the page's float base.
+    const tova_pix other = TPageEditor_AppendFloatBase(E(), TPageEditor_AppendContext(E(), fContext, 1, 0));
+    const tova_pix outside = Block(other, 10, 0x18);
+    ASSERT_TRUE(TPageEditor_FormatAll(E(), &request));
+    EXPECT_FALSE(Read<TEditorBlockItem>(outside).fBlockFlag & 0x40);
 }
 
 TEST_F(EditorFormatTest, ARestartPointLiesOutsideTablesAndFloats)
@@ -292,6 +300,130 @@ TEST_F(EditorFormatTest, AFullPassOutOfMemoryFailsAndHoldsNothing)
     TEditorFormatRequest request{};
     ASSERT_TRUE(TPageEditor_FormatAll(E(), &request));
     EXPECT_EQ(L().fDocHeight, 60);
+}
+
+TEST_F(EditorFormatTest, AParagraphWrappedALineAtATimeIsResumedByTheNextRuns)
+{
+    // A 16-pixel font gives each byte 8 pixels: "aa bb cc dd" makes four
+    // lines 24 pixels wide.
+    const tova_pix inline_pix = TPageEditor_NewChildInline(E(), tova_pix_nil, tova_pix_nil);
+    TElementFontStyle font_request{};
+    font_request.fFontSize = 16;
+    TEditorInlineStyle style;
+    TPageEditor_CopyStyleEx(E(), tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
+    style.fFontHandle = TPageDepot_FindFont(nullptr, 0, &font_request, 0);
+    style.fLineHeight = 16;
+    style.fAscent = 12;
+    style.fDescent = 4;
+    style.fVerticalAlignEnum = TOVA_STYLE_ENUM_BASELINE;
+    tova_pix style_ref = tova_pix_nil;
+    TPageEditor_StoreStyleEx(E(), &style_ref, &style);
+    Edit<TEditorInlineItem>(inline_pix, [&](TEditorInlineItem* r) { r->fStyle = style_ref; });
+    const tova_pix block = Block(fRoot, -1);
+    Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) {
+        r->fInline = inline_pix;
+        r->fContentWidth = 24;
+    });
+    const tova_pix para = TPageEditor_AppendParagraph(E(), block, tova_pix_nil);
+    Edit<TEditorParagraphItem>(para, [](TEditorParagraphItem* r) {
+        r->fParaFlag |= TOVA_EDITOR_PARA_CLOSED;
+        r->fWidth = -1;
+    });
+    const std::string text = "aa bb cc dd";
+    ASSERT_NE(TPageEditor_AppendText(E(), para, tova_pix_nil, 0, inline_pix, 0, int32_t(text.size())), tova_pix_nil);
+    TEditorDocument document{};
+    document.fCharSet = tova2::TOVA_CHARSET_US_ASCII;
+    document.fText = tova2::tova_std_vhandle_alloc(int32_t(text.size()) + 1);
+    ASSERT_TRUE(document.fText);
+    std::memcpy(tova2::tova_std_vhandle_lock(document.fText), text.c_str(), text.size() + 1);
+    tova2::tova_std_vhandle_unlock(document.fText);
+    E()->fDocument = &document;
+
+    TEditorFormatTrav trav{fBase, 0, 0};
+    TEditorFormatRequest request{};
+    request.fMode = 1;
+    int runs = 0;
+    bool resumed = false;
+    while (trav.fPix != tova_pix_nil && runs < 50) {
+        ASSERT_TRUE(TPageEditor_FormatRun(E(), &trav, &request, 0));
+        ++runs;
+        if (E()->fNextPixInParagraph != tova_pix_nil) {
+            resumed = true;
+            EXPECT_FALSE(Read<TEditorParagraphItem>(para).fParaFlag & 0x1) << "not formatted while resumed";
+        }
+    }
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(Read<TEditorParagraphItem>(para).fParaFlag & 0x1);
+    EXPECT_EQ(Read<TEditorParagraphItem>(para).fHeight, 64) << "four lines";
+    EXPECT_EQ(Read<TEditorParagraphItem>(para).fWidth, 24) << "placed in its block once";
+    EXPECT_EQ(Read<TEditorBlockItem>(block).fHeight, 64);
+    E()->fDocument = nullptr;
+    tova2::tova_std_vhandle_free(document.fText);
+}
+
+TEST_F(EditorFormatTest, EnteringABlockResolvesItsWidthByItsKind)
+{
+    Edit<TEditorBlockItem>(fRoot, [](TEditorBlockItem* r) { r->fContentWidth = 240; });
+    const auto bound = [&](uint32_t type, int32_t kind) {
+        const tova_pix block = Block(fRoot, 10, type);
+        const tova_pix element = TPageEditor_CreateElementItem(E(), tova_pix_nil, tova_pix_nil);
+        TTree_ChainChildAfter(&E()->fTree, E()->fTree.fRootPix, tova_pix_nil, element);
+        Edit<TEditorElementItem>(element, [&](TEditorElementItem* r) {
+            r->fBox = block;
+            r->fBindType = kind;
+        });
+        Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) { r->fElement = element; });
+        return block;
+    };
+    TEditorFormatRequest request{};
+    TEditorFormatTrav trav{};
+    tova_bool moved = 0;
+    // Flow blocks take the parent's width; block-level replaced items keep
+    // theirs.
+    struct Case {
+        int32_t kind, width;
+    } cases[] = {{1, 240}, {11, 100}, {24, 100}, {28, 100}, {32, 100}};
+    for (const Case& c : cases) {
+        const tova_pix block = bound(0x10, c.kind);
+        ASSERT_TRUE(TPageEditor_FormatEnterBlock(E(), block, &request, &trav, &moved));
+        EXPECT_EQ(Read<TEditorBlockItem>(block).fContentWidth, c.width) << c.kind;
+    }
+    // A floated block of kind 4 is shrunk to its content; another kind is
+    // reported and only placed.
+    const tova_pix floated = bound(0x11, 4);
+    ASSERT_TRUE(TPageEditor_FormatEnterBlock(E(), floated, &request, &trav, &moved));
+    EXPECT_TRUE(Read<TEditorBlockItem>(floated).fBlockFlag & TOVA_EDITOR_BLOCK_AUTOWIDTH);
+    EXPECT_EQ(Read<TEditorBlockItem>(floated).fContentWidth, 0);
+    const tova_pix odd = bound(0x11, 7);
+    TovaExpectAsserts asserts;
+    ASSERT_TRUE(TPageEditor_FormatEnterBlock(E(), odd, &request, &trav, &moved));
+    EXPECT_TRUE(asserts.Saw("tova_false"));
+    EXPECT_EQ(Read<TEditorBlockItem>(odd).fContentWidth, 100);
+}
+
+TEST_F(EditorFormatTest, ATableIsLaidOutByItsOwnTwoPasses)
+{
+    const tova_pix holder = Block(fRoot, 10);
+    const tova_pix table = TPageEditor_AppendTable(E(), holder, tova_pix_nil);
+    const tova_pix row = TPageEditor_AppendRow(E(), TPageEditor_AppendTBody(E(), table, tova_pix_nil), tova_pix_nil);
+    std::vector<tova_pix> cells;
+    for (int i = 0; i < 2; ++i) {
+        const tova_pix cell = TPageEditor_AppendCell(E(), row, tova_pix_nil);
+        Edit<TEditorCellItem>(cell, [&](TEditorCellItem* r) { r->fLastWords[0] = 40 + i; });
+        cells.push_back(Block(TPageEditor_AppendFloatBase(E(), cell), -1, 0x70));
+    }
+    const tova_pix after = Block(fRoot, 5);
+    E()->fEditorFlag |= TOVA_EDITOR_FLAG_CELL_PENDING;
+    TEditorFormatRequest request{};
+    ASSERT_TRUE(TPageEditor_FormatAll(E(), &request));
+    for (const tova_pix cell_block : cells)
+        EXPECT_TRUE(Read<TEditorBlockItem>(cell_block).fBlockFlag & 0x40);
+    EXPECT_TRUE(Read<TEditorBlockItem>(after).fBlockFlag & 0x40) << "the pass goes on after the table";
+    EXPECT_EQ(E()->fTablePass[2], -1) << "the table words are reset when the table is done";
+    EXPECT_FALSE(E()->fEditorFlag & TOVA_EDITOR_FLAG_CELL_PENDING);
+    // The cell's content height: its block's bottom.
+    EXPECT_EQ(Read<TEditorCellItem>(TTree_Parent(&E()->fTree, TTree_Parent(&E()->fTree, cells[1]))).fMoreWords[0],
+              Read<TEditorBlockItem>(cells[1]).fY + Read<TEditorBlockItem>(cells[1]).fHeight);
 }
 
 }  // namespace

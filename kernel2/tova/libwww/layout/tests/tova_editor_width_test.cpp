@@ -323,6 +323,17 @@ TEST_F(EditorWidthTest, AWidthAboveMaxWidthIsSolvedAgain)
     ASSERT_TRUE(TPageEditor_FormatPositionedBlockStyle(&fEditor, element));
     EXPECT_EQ(BlockOf(element).fContentWidth, 80) << "max-width solves the axis again";
     EXPECT_EQ(Read<TEditorFloatBaseItem>(base).fX, -1) << "left and right auto keep the float base's x";
+    EXPECT_FALSE(Read<TEditorFloatBaseItem>(base).fFlag & TOVA_EDITOR_FLOATBASE_DELAYEDFORMAT);
+}
+
+TEST_F(EditorWidthTest, WithoutMemoryForTheLimitTheBlockFailsAndHoldsNothing)
+{
+    Edit<TEditorBlockItem>(fRoot, [](TEditorBlockItem* r) { r->fBlockFlag |= TOVA_EDITOR_BLOCK_AUTOWIDTH; });
+    ASSERT_TRUE(TPageEditor_SetBlockWidthLimit(&fEditor, fRoot, 280));
+    const tova_pix element = FlowBlock([](TElementStyleEdit* e) { Px(e, TOVA_STYLE_NAME_MARGIN_LEFT, 10); });
+    Tova2FailEachAllocation([&] { return bool(TPageEditor_FormatFlowBlockStyle(&fEditor, element)); }, nullptr);
+    ASSERT_TRUE(TPageEditor_FormatFlowBlockStyle(&fEditor, element));
+    EXPECT_EQ(TPageEditor_BlockWidthLimit(&fEditor, Read<TEditorElementItem>(element).fBox), 270);
 }
 
 }  // namespace

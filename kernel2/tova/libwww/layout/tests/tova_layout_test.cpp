@@ -2,6 +2,7 @@
 // or redraw, scrolling into view, pending positions and fragments.
 #include "tova/libwww/layout/tova_layout.h"
 
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tests/browser_display_test_support.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -9,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -189,7 +191,8 @@ TEST_F(PageLayoutTest, ScrollingStopsAtTheExtent)
     struct Case {
         int32_t doc_height, from, by, to;
     } cases[] = {
-        {1000, 0, 5000, 680}, {1000, 600, 50, 650}, {1000, 100, -500, 0}, {200, 0, 50, 0}, {200, 0, -5, 0},
+        {1000, 0, 5000, 680}, {1000, 600, 50, 650}, {1000, 600, 200, 680},
+        {1000, 100, -500, 0}, {200, 0, 50, 0},     {200, 0, -5, 0},
     };
     for (const Case& c : cases) {
         L().fDocWidth = 240;
@@ -199,9 +202,26 @@ TEST_F(PageLayoutTest, ScrollingStopsAtTheExtent)
         EXPECT_EQ(L().fScrollY, c.to) << c.from << "+" << c.by;
         EXPECT_EQ(L().fScrollX, 0) << "the page is no wider than the view";
     }
+    // Positions far off the page go to its edges.
+    L().fDocWidth = 500;
+    L().fDocHeight = 1000;
+    L().fScrollX = L().fScrollY = 100;
+    TPageLayout_MoveScroll(&L(), INT_MAX, INT_MIN, 0);
+    EXPECT_EQ(L().fScrollX, 260);
+    EXPECT_EQ(L().fScrollY, 0);
+    TPageLayout_MoveScroll(&L(), INT_MIN, INT_MAX, 0);
+    EXPECT_EQ(L().fScrollX, 0);
+    EXPECT_EQ(L().fScrollY, 680);
+    TPageLayout_ScrollBy(&L(), INT_MAX, INT_MAX, 0);
+    EXPECT_EQ(L().fScrollY, 680);
+    L().fDocWidth = 240;
+    L().fScrollX = 0;
+    L().fScrollY = 100;
     TPageLayout_SetFrameMargins(&L(), 0, 0, 6);
     TPageLayout_ScrollBy(&L(), 0, -10, 0);
-    EXPECT_EQ(L().fScrollY, 0 + 0) << "mode bits 6: the view never scrolls";
+    EXPECT_EQ(L().fScrollY, 100) << "mode bits 6: the view never scrolls";
+    TPageLayout_SetFrameMargins(&L(), 0, 0, 0);
+    L().fScrollY = 0;
     TPageLayout_Stop(&L());
     TPageLayout_MoveScroll(&L(), 0, 10, 0);
     EXPECT_EQ(L().fScrollY, 0);
@@ -232,6 +252,11 @@ TEST_F(PageLayoutTest, SmallMovesBlitAndLargeOnesRedraw)
     L().fFlag &= ~TOVA_LAYOUT_FIXED_BACKGROUND;
     D().fCannotBlit = 1;
     TPageLayout_ScrollBy(&L(), 0, -1, 1);
+    EXPECT_EQ(TPageEditor_StandInDraws(nullptr), draws + 3);
+    EXPECT_EQ(D().fViewMoves, 4);
+    // A move the extent cuts to nothing neither redraws nor tells anyone.
+    L().fScrollY = 0;
+    TPageLayout_ScrollBy(&L(), 0, -30, 1);
     EXPECT_EQ(TPageEditor_StandInDraws(nullptr), draws + 3);
     EXPECT_EQ(D().fViewMoves, 4);
 }
@@ -294,6 +319,16 @@ TEST_F(PageLayoutTest, APendingPositionBeyondAFinishedPageFallsBack)
     EXPECT_EQ(TPageLayout_ApplyPendingScroll(&L(), 0), 1);
     EXPECT_EQ(L().fScrollY, 300);
     EXPECT_TRUE(L().fFlag & TOVA_LAYOUT_POSITIONED);
+    // Without a pending position the page is positioned once its formatting
+    // is complete.
+    for (const bool done : {false, true}) {
+        L().fFlag &= ~uint32_t(TOVA_LAYOUT_POSITIONED);
+        L().fEditor.fEditorFlag = done ? uint32_t(TOVA_EDITOR_FLAG_FORMAT_DONE) : 0u;
+        const int32_t settles = TPageDepot_StandInSettles();
+        EXPECT_EQ(TPageLayout_ApplyPendingScroll(&L(), 0), 0);
+        EXPECT_EQ((L().fFlag & TOVA_LAYOUT_POSITIONED) != 0, done);
+        EXPECT_EQ(TPageDepot_StandInSettles() - settles, done ? 1 : 0);
+    }
 }
 
 TEST_F(PageLayoutTest, AFragmentPositionsAtItsBoxOrBackAtTheTop)
@@ -335,6 +370,34 @@ TEST_F(PageLayoutTest, AFragmentPositionsAtItsBoxOrBackAtTheTop)
         EXPECT_EQ(target, 5);
         EXPECT_EQ(L().fScrollY, c.y);
     }
+    // The pane's setting moves the focus to the anchor.
+    TBrowserWindow window{};
+    fPane->fWindow = &window;
+    for (const uint32_t owner : {0u, 1u}) {
+        fOwner = owner;
+        fPane->fFocusedEventTarget = 0;
+        L().fScrollY = 0;
+        EXPECT_EQ(TPageLayout_PositionAtFragment(&L(), 0), 1);
+        EXPECT_EQ(fPane->fFocusedEventTarget, owner ? 5 : 0);
+    }
+    fPane->fWindow = nullptr;
+    // The name is looked up in the page's character set.
+    TBrowserDocument document{};
+    document.fCharSet = tova2::TOVA_CHARSET_UTF_8;
+    document.fInternalCharSet = tova2::TOVA_CHARSET_SHIFT_JIS;
+    const TPageNamedItem anchor{0x1, element, 6};
+    TPageDepot_StandInSetNamedItem("\x82\xA0", &anchor);
+    Fragment("\xE3\x81\x82");
+    for (TBrowserDocument* d : {static_cast<TBrowserDocument*>(nullptr), &document}) {
+        fPane->fDocument = d;
+        L().fScrollY = 0;
+        tova_bool found = 0;
+        int32_t focus = 0;
+        (void)TPageLayout_ScrollToFragment(&L(), &found, &focus, 0);
+        EXPECT_EQ(focus, d ? 6 : 0) << "converted: " << (d != nullptr);
+    }
+    fPane->fDocument = nullptr;
+    Fragment("part");
     // A name no anchor has sends a scrolled view back to the top, once.
     TPageDepot_StandInSetNamedItem(nullptr, nullptr);
     tova_bool handled = 0;
@@ -387,6 +450,64 @@ TEST_F(PageLayoutTest, TheWholeDocumentInViewCoordinates)
     TPageLayout_VisibleRectInset(&L(), 8, &r);
     EXPECT_EQ(r.fX, -8);
     EXPECT_EQ(r.fWidth, 240 + 16) << "the bars shown leave 240";
+}
+
+TEST_F(PageLayoutTest, AResizeDropsTheAutoBarsAndFormatsAgain)
+{
+    Page(600, 900);
+    ASSERT_TRUE(L().fFlag & TOVA_LAYOUT_VBAR);
+    Host(200, 300, 10, 10);
+    TPageLayout_Resize(&L());
+    EXPECT_FALSE(L().fFlag & (TOVA_LAYOUT_VBAR | TOVA_LAYOUT_HBAR));
+    EXPECT_FALSE(D().fBarShown[0]);
+    EXPECT_EQ(L().fViewWidth, 190);
+    EXPECT_EQ(L().fDocWidth, 190) << "the canvas width until the page is laid out again";
+    EXPECT_EQ(L().fDocHeight, 0);
+    // A pane being torn down is left as it is.
+    Page(600, 900);
+    D().fTearingDown = 1;
+    Host(100, 100, 10, 10);
+    TPageLayout_Resize(&L());
+    EXPECT_EQ(L().fViewWidth, 190);
+    D().fTearingDown = 0;
+}
+
+TEST_F(PageLayoutTest, ForcedBarsAndTheCanvasBackground)
+{
+    TPageLayout_SetScrollOverride(&L(), 2);
+    EXPECT_EQ(TPageLayout_ShowScrollBarsIfForced(&L()), 0);
+    EXPECT_TRUE(D().fBarShown[0] && D().fBarShown[1]);
+    EXPECT_EQ(L().fViewWidth, 250) << "nothing is kept for bars outside auto mode";
+    TPageLayout_SetScrollOverride(&L(), 3);
+    HideAll();
+    (void)TPageLayout_ShowScrollBarsIfForced(&L());
+    EXPECT_FALSE(D().fBarShown[0]);
+    Page(1000, 1000);
+    EXPECT_FALSE(L().fFlag & TOVA_LAYOUT_VBAR) << "no bars in the no mode";
+
+    TEditorBlockExStyle record{};
+    record.fBack.fBackgroundImage = 7;
+    record.fBack.fBackgroundAttachment = TOVA_LAYOUT_ATTACHMENT_FIXED;
+    TPageLayout_SetBackground(&L(), 0x102030, &record);
+    EXPECT_EQ(L().fCanvasColor, 0x102030u);
+    EXPECT_TRUE(L().fFlag & TOVA_LAYOUT_FIXED_BACKGROUND);
+    TPageLayout_ResetBackground(&L());
+    EXPECT_EQ(L().fCanvasColor, 0xFFFFFFu);
+    EXPECT_EQ(L().fCanvasStyle.fBack.fBackgroundImage, 0u);
+}
+
+TEST_F(PageLayoutTest, ARectangleIsScrolledIntoViewNowOrLater)
+{
+    Host(240, 320, 0, 0);
+    TPageLayout_UpdateMetrics(&L());
+    Page(240, 2000);
+    TRect r{0, 500, 10, 20};
+    TPageLayout_PendScrollIntoView(&L(), &r);
+    EXPECT_EQ(L().fScrollY, 0);
+    EXPECT_EQ(L().fPendingY, 200);
+    TPageLayout_ScrollIntoView(&L(), &r);
+    EXPECT_EQ(L().fScrollY, 200);
+    EXPECT_EQ(D().fViewMoves, 1);
 }
 
 }  // namespace
