@@ -2,6 +2,7 @@
 
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace tova2 {
 
@@ -61,9 +62,17 @@ bool MeetsClip(const TBrowserPane* pane, const TRect* rect)
 
 }  // namespace
 
+void TBrowserPane_HostSize(TBrowserPane* pane, int32_t* out_width, int32_t* out_height)
+{
+    if (const auto size = Slot<TClientSizeProc>(pane, kDisplay_ClientSize))
+        size(HostPane(pane), &pane->fDisplay.fVisibleWidth, &pane->fDisplay.fVisibleHeight);
+    *out_width = pane->fDisplay.fVisibleWidth;
+    *out_height = pane->fDisplay.fVisibleHeight;
+}
+
 void TBrowserPane_VisibleRect(const TBrowserPane* pane, TRect* out)
 {
-    TRect_SetXYWH(out, 0, 0, pane->fDisplay.fVisibleWidth, pane->fDisplay.fVisibleHeight);
+    TPageLayout_VisibleRect(&pane->fPageLayout, out);
 }
 
 // ---- Drawing ----------------------------------------------------------------------------
@@ -173,6 +182,11 @@ void TBrowserPane_ScrollArea(TBrowserPane* pane, TDisplayContext* dc, const TRec
 {
     if (const auto scroll = Slot<TScrollProc>(pane, kDisplay_Scroll))
         scroll(HostPane(pane), dc, rect, dx, dy);
+}
+
+tova_bool TBrowserPane_CanScrollArea(const TBrowserPane* pane)
+{
+    return Slot<TScrollProc>(pane, kDisplay_Scroll) != nullptr;
 }
 
 // ---- Updates ----------------------------------------------------------------------------

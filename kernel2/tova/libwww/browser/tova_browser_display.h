@@ -43,6 +43,8 @@ void TBrowserPane_PaintPolygon(TBrowserPane* pane, TDisplayContext* dc, const TR
 void TBrowserPane_PaintFocusFrame(TBrowserPane* pane, TDisplayContext* dc, const TRect* rect, int32_t width);
 void TBrowserPane_PaintShape(TBrowserPane* pane, TDisplayContext* dc, int32_t kind, const TRect* rect, TColor color);
 void TBrowserPane_ScrollArea(TBrowserPane* pane, TDisplayContext* dc, const TRect* rect, int32_t dx, int32_t dy);
+// Whether the pane's display moves pixels (else a move redraws).
+tova_bool TBrowserPane_CanScrollArea(const TBrowserPane* pane);
 
 // ---- Updates ----------------------------------------------------------------------------
 // The rectangle's visible part is invalid and the pane due for a repaint.
@@ -64,6 +66,9 @@ void TBrowserPane_ClientSize(TBrowserPane* pane, int32_t* out_width, int32_t* ou
 int32_t TBrowserPane_HostText(TBrowserPane* pane, int32_t kind, int32_t value, const char** out_text,
                               int32_t* out_length);
 
+// The size of the pane's host window as its display gives it; a display
+// without the query leaves the size last known.
+void TBrowserPane_HostSize(TBrowserPane* pane, int32_t* out_width, int32_t* out_height);
 // The pane's visible rectangle in its own coordinates.
 void TBrowserPane_VisibleRect(const TBrowserPane* pane, TRect* out);
 

@@ -588,7 +588,11 @@ tova_bool TBrowserPane_ShowEmptyPage(TBrowserPane* self, TFixedString url, uint3
     return shown;
 }
 
-void TBrowserPane_Resize(TBrowserPane* self) { self->fPaneFlag |= TOVA_PANE_NEEDS_UPDATE; }
+void TBrowserPane_Resize(TBrowserPane* self)
+{
+    TPageLayout_Resize(&self->fPageLayout);
+    self->fPaneFlag |= TOVA_PANE_NEEDS_UPDATE;
+}
 
 tova_bool TBrowserPane_LoadRequestInTarget(TBrowserPane* self, const char* target, int32_t kind,
                                            TContentRequest* request)

@@ -18,20 +18,6 @@ void TBrowserPane_SetScrollBar(TBrowserPane* pane, int32_t bar, int32_t position
     values[2] = range;
 }
 
-void TBrowserPane_ScrollPixels(TBrowserPane* pane, const TRect*, int32_t dx, int32_t dy)
-{
-    ++pane->fDisplay.fBlits;
-    pane->fDisplay.fBlitDelta[0] = dx;
-    pane->fDisplay.fBlitDelta[1] = dy;
-}
-
-void TBrowserPane_FillRect(TBrowserPane* pane, void*, const TRect* rect, uint32_t color)
-{
-    ++pane->fDisplay.fFills;
-    pane->fDisplay.fFilled = *rect;
-    pane->fDisplay.fFillColor = color;
-}
-
 void TBrowserPane_ViewMoved(TBrowserPane* pane) { ++pane->fDisplay.fViewMoves; }
 
 }  // namespace tova2

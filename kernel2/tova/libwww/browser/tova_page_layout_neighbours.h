@@ -17,10 +17,9 @@ struct TBrowserWindow;
 struct TPageLayout;
 
 // The pane's side: its host size and the layout of its page (none); what
-// its display reports (the vertical bar's
-// width and the horizontal bar's height, a fixed canvas and its size,
-// whether it blits) and what it was told (bars shown and their values,
-// blits, fills, view moves).
+// its display reports (the vertical bar's width and the horizontal bar's
+// height, a fixed canvas and its size) and what it was told (bars shown and
+// their values, view moves).
 struct TPaneDisplayState {
     int32_t fVisibleWidth;
     int32_t fVisibleHeight;
@@ -28,23 +27,14 @@ struct TPaneDisplayState {
     int32_t fBarSize[2];
     tova_bool fFixedCanvas;
     int32_t fCanvasSize[2];
-    tova_bool fCannotBlit;
     tova_bool fBarShown[2];     // vertical, horizontal
     int32_t fBarValues[2][3];  // position, page, range
-    int32_t fBlits;
-    int32_t fBlitDelta[2];
-    int32_t fFills;
-    TRect fFilled;
-    uint32_t fFillColor;
     int32_t fViewMoves;
     tova_bool fTearingDown;
 };
 // Bar 0 the vertical, 1 the horizontal.
 void TBrowserPane_ShowScrollBar(TBrowserPane* pane, int32_t bar, tova_bool show);
 void TBrowserPane_SetScrollBar(TBrowserPane* pane, int32_t bar, int32_t position, int32_t page, int32_t range);
-// Moves the pixels of the pane's rectangle by (dx, dy).
-void TBrowserPane_ScrollPixels(TBrowserPane* pane, const TRect* rect, int32_t dx, int32_t dy);
-void TBrowserPane_FillRect(TBrowserPane* pane, void* context, const TRect* rect, uint32_t color);
 // The pane re-evaluates its formatting window and focus after the view moved.
 void TBrowserPane_ViewMoved(TBrowserPane* pane);
 

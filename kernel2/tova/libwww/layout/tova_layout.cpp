@@ -343,9 +343,8 @@ void TPageLayout_VisibleRectInset(const TPageLayout* self, int32_t in_margin, TR
 
 void TPageLayout_UpdateMetrics(TPageLayout* self)
 {
+    TBrowserPane_HostSize(self->fPane, &self->fViewWidth, &self->fViewHeight);
     const TPaneDisplayState& display = self->fPane->fDisplay;
-    self->fViewWidth = display.fVisibleWidth;
-    self->fViewHeight = display.fVisibleHeight;
     if (display.fFixedCanvas) {
         self->fCanvasWidth = display.fCanvasSize[0];
         self->fCanvasHeight = display.fCanvasSize[1];
@@ -416,7 +415,7 @@ void TPageLayout_Draw(TPageLayout* self, void* in_context, const TRect* in_rect)
         TRect visible;
         TPageLayout_VisibleRect(self, &visible);
         self->fDrawnRect = in_rect ? *in_rect : visible;
-        TBrowserPane_FillRect(self->fPane, in_context, &visible, 0xFFFFFF);
+        TBrowserPane_FillRect(self->fPane, 0xFFFFFF, &visible, static_cast<TDisplayContext*>(in_context));
         self->fDrawnRect = visible;
     }
     const int32_t took = int32_t(tovaGetTickCountPeer() - start);
@@ -455,7 +454,7 @@ void TPageLayout_ScrollBy(TPageLayout* self, int32_t in_dx, int32_t in_dy, tova_
     if (!in_redraw)
         return;
     const bool full = (self->fFlag & TOVA_LAYOUT_FIXED_BACKGROUND) || (dy < 0 ? -dy : dy) >= height ||
-                      (dx < 0 ? -dx : dx) >= width || pane->fDisplay.fCannotBlit;
+                      (dx < 0 ? -dx : dx) >= width || !TBrowserPane_CanScrollArea(pane);
     TRect visible;
     TPageLayout_VisibleRect(self, &visible);
     if (full) {
@@ -466,7 +465,7 @@ void TPageLayout_ScrollBy(TPageLayout* self, int32_t in_dx, int32_t in_dy, tova_
     } else {
         TRect strips[4];
         const int32_t count = ExposedStrips(visible, dx, dy, strips);
-        TBrowserPane_ScrollPixels(pane, &visible, -dx, -dy);
+        TBrowserPane_ScrollArea(pane, nullptr, &visible, -dx, -dy);
         TPageLayout_UpdateScrollBars(self);
         for (int32_t i = 0; i < count; ++i)
             TBrowserPane_InvalidateVisible(pane, &strips[i]);

@@ -43,7 +43,8 @@ inline TAWSDisplayProcs MakeHostDisplay()
         const TRect r{x, y, w, h};
         Note("text", p, &r);
     });
-    put(kDisplay_FillRect, +[](CDisplayPane* p, TDisplayContext*, const TRect* r, TColor) { Note("fill", p, r); });
+    put(kDisplay_FillRect,
+        +[](CDisplayPane* p, TDisplayContext*, const TRect* r, TColor color) { Note("fill", p, r, int32_t(color)); });
     put(kDisplay_DrawPixelMap, +[](CDisplayPane* p, TDisplayContext*, const TWWWPixelMap*, const TRect* r, int32_t x,
                                    int32_t y) { Note("image", p, r, x, y); });
     put(kDisplay_TilePixelMap, +[](CDisplayPane* p, TDisplayContext*, tova_handle, const TRect* r, int32_t x, int32_t y,
@@ -68,5 +69,18 @@ inline TAWSDisplayProcs MakeHostDisplay()
     return d;
 }
 inline const TAWSDisplayProcs kHostDisplay = MakeHostDisplay();
+// The same host without a scroll operation: moves redraw.
+inline const TAWSDisplayProcs kHostDisplayNoScroll = [] {
+    TAWSDisplayProcs d = MakeHostDisplay();
+    d.fSlots[kDisplay_Scroll] = nullptr;
+    return d;
+}();
+inline int Calls(const char* name)
+{
+    int n = 0;
+    for (const HostCall& call : gHostCalls)
+        n += call.fName == name;
+    return n;
+}
 
 }  // namespace browser_display_test

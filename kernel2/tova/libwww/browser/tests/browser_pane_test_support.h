@@ -7,6 +7,7 @@
 
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tests/browser_cmd_test_support.h"
+#include "tova/libwww/browser/tests/browser_display_test_support.h"
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
@@ -20,9 +21,10 @@ inline int32_t gFramesMade = 0;                 // what the host's frame set mak
 inline std::vector<int32_t> gSchema;            // the last schema's words
 inline tova2::TBrowserWindow* gNewWindow = nullptr;  // what the host's new window answers
 
-// The host's display table: its frame maker answers gFramesMade panes 900, 901, ...
+// The host's display table (drawing kept as browser_display_test keeps it):
+// its frame maker answers gFramesMade panes 900, 901, ...
 inline const TAWSDisplayProcs kHostDisplay = [] {
-    TAWSDisplayProcs d{};
+    TAWSDisplayProcs d = browser_display_test::MakeHostDisplay();
     d.fSlots[kDisplay_CreateFramePanes] = reinterpret_cast<void*>(
         +[](void*, TDisplayHandle, CDisplayPane*, const TFrameSetSchema* schema, CDisplayPane** panes) -> int32_t {
             const auto* words = reinterpret_cast<const int32_t*>(schema);
@@ -59,6 +61,7 @@ protected:
         gFramesMade = 0;
         gSchema.clear();
         gNewWindow = nullptr;
+        browser_display_test::gHostCalls.clear();
         fBrowser.fFlags |= TBROWSER_FLAG_PROGRESS_NOTICES;
         TBrowser_SetAWSInterface(&fBrowser, &kHostDisplay, nullptr);
         TBrowser_SetWindowDisplayInterface(&fBrowser, 0, &kDisplay);

@@ -625,9 +625,12 @@ TEST_F(BrowserApiTest, ImageSelectModeOnlyChangesWhenAsked)
     EXPECT_EQ(TBrowser_PaneImages(&fBrowser, fRoot), 2);
     int context = 0;
     const TRect area{0, 0, 5, 5};
+    fRoot->fDisplay.fVisibleWidth = 10;
+    fRoot->fDisplay.fVisibleHeight = 10;
+    TPageLayout_UpdateMetrics(&fRoot->fPageLayout);
     TBrowser_PanePaint(&fBrowser, fRoot, &context, nullptr);
     TBrowser_PanePaint(&fBrowser, fRoot, &context, &area);
-    EXPECT_EQ(fRoot->fDisplay.fFills, 1) << "only with all three";
+    EXPECT_EQ(browser_display_test::Calls("fill"), 1) << "only with all three";
 }
 
 TEST_F(BrowserApiTest, FocusMovesFromTheLastFocusedTargetOrOfferTheFirstTargets)

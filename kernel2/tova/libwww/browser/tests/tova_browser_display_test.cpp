@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tests/browser_display_test_support.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 #include <functional>
 
@@ -24,8 +25,11 @@ protected:
         fWindow.fAWSDisplay = &browser_display_test::kHostDisplay;
         fPane.fWindow = &fWindow;
         fPane.fPaneHandle = kHostPane;
-        fPane.fDisplay.fVisibleWidth = 100;
-        fPane.fDisplay.fVisibleHeight = 80;
+        // A view of 100 x 80 with both bars settled.
+        fPane.fPageLayout.fPane = &fPane;
+        fPane.fPageLayout.fViewWidth = 100;
+        fPane.fPageLayout.fViewHeight = 80;
+        fPane.fPageLayout.fFlag = TOVA_LAYOUT_VBAR | TOVA_LAYOUT_HBAR;
         fContext = TBrowserPane_BeginDraw(&fPane);
         gHostCalls.clear();
     }
@@ -194,6 +198,32 @@ TEST_F(DisplayWrapperTest, AWindowWithoutTheHostsProceduresDrawsNothing)
     ExpectRect(out, 1, 1, 1, 1);
     EXPECT_NE(fPane.fPaneFlag & TOVA_PANE_NEEDS_UPDATE, 0u) << "due, though nobody will repaint it";
     EXPECT_EQ(TBrowserPane_RepaintNow(&fPane), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayWrapperTest, TheHostSizeComesFromTheHostWhenItTellsIt)
+{
+    int32_t w = 0, h = 0;
+    fPane.fDisplay.fVisibleWidth = 7;
+    fPane.fDisplay.fVisibleHeight = 8;
+    TBrowserPane_HostSize(&fPane, &w, &h);
+    EXPECT_EQ(w, 7) << "the size last known";
+    EXPECT_EQ(h, 8);
+    TAWSDisplayProcs sized = browser_display_test::kHostDisplay;
+    sized.fSlots[kDisplay_ClientSize] = reinterpret_cast<void*>(+[](CDisplayPane* p, int32_t* ow, int32_t* oh) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p), kHostPane);
+        *ow = 176;
+        *oh = 208;
+    });
+    fWindow.fAWSDisplay = &sized;
+    TBrowserPane_HostSize(&fPane, &w, &h);
+    EXPECT_EQ(w, 176);
+    EXPECT_EQ(h, 208);
+    EXPECT_EQ(fPane.fDisplay.fVisibleWidth, 176) << "kept for what reads it later";
+    fWindow.fAWSDisplay = &browser_display_test::kHostDisplay;
 }
 
 }  // namespace

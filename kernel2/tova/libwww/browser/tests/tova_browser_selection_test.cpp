@@ -27,8 +27,10 @@ protected:
         fWindow.fAWSDisplay = &browser_display_test::kHostDisplay;
         for (int i = 0; i < 2; ++i) {
             fPanes[i].fWindow = &fWindow;
-            fPanes[i].fDisplay.fVisibleWidth = 240;
-            fPanes[i].fDisplay.fVisibleHeight = 320;
+            fPanes[i].fPageLayout.fPane = &fPanes[i];
+            fPanes[i].fPageLayout.fViewWidth = 240;
+            fPanes[i].fPageLayout.fViewHeight = 320;
+            fPanes[i].fPageLayout.fFlag = TOVA_LAYOUT_VBAR | TOVA_LAYOUT_HBAR;
             fPanes[i].fDisplay.fLayout = &fLayouts[i];
             TPageLayout& layout = fLayouts[i];
             layout = TPageLayout{};

@@ -235,22 +235,26 @@ TEST_F(PageLayoutTest, SmallMovesBlitAndLargeOnesRedraw)
     TRect last{};
     const int32_t draws = TPageEditor_StandInDraws(nullptr);
     TPageLayout_ScrollBy(&L(), 0, 40, 1);
-    EXPECT_EQ(D().fBlits, 1);
-    EXPECT_EQ(D().fBlitDelta[1], -40);
+    EXPECT_EQ(browser_display_test::Calls("scroll"), 1);
+    for (const auto& call : browser_display_test::gHostCalls) {
+        if (call.fName == "scroll") {
+            EXPECT_EQ(call.fY, -40) << "the pixels move up by the distance";
+        }
+    }
     EXPECT_EQ(Invalidated().fY, 280) << "the strip exposed at the bottom";
     EXPECT_EQ(Invalidated().fHeight, 40);
     EXPECT_EQ(D().fViewMoves, 1);
     EXPECT_EQ(D().fBarValues[0][0], 40);
 
     TPageLayout_ScrollBy(&L(), 0, 320, 1);
-    EXPECT_EQ(D().fBlits, 1) << "a view's height is redrawn";
+    EXPECT_EQ(browser_display_test::Calls("scroll"), 1) << "a view's height is redrawn";
     EXPECT_EQ(TPageEditor_StandInDraws(&last), draws + 1);
     EXPECT_EQ(last.fHeight, 320);
     L().fFlag |= TOVA_LAYOUT_FIXED_BACKGROUND;
     TPageLayout_ScrollBy(&L(), 0, -1, 1);
     EXPECT_EQ(TPageEditor_StandInDraws(nullptr), draws + 2) << "a fixed background is redrawn";
     L().fFlag &= ~TOVA_LAYOUT_FIXED_BACKGROUND;
-    D().fCannotBlit = 1;
+    fWindow.fAWSDisplay = &browser_display_test::kHostDisplayNoScroll;
     TPageLayout_ScrollBy(&L(), 0, -1, 1);
     EXPECT_EQ(TPageEditor_StandInDraws(nullptr), draws + 3);
     EXPECT_EQ(D().fViewMoves, 4);
@@ -417,11 +421,11 @@ TEST_F(PageLayoutTest, DrawingWithoutATreeClearsTheViewWhite)
     L().fCanvasColor = 0x123456;
     TRect empty{5, 5, 0, 10};
     TPageLayout_Draw(&L(), nullptr, &empty);
-    EXPECT_EQ(D().fFills, 0);
+    EXPECT_EQ(browser_display_test::Calls("fill"), 0);
     TRect part{0, 0, 10, 10};
     TPageLayout_Draw(&L(), nullptr, &part);
-    EXPECT_EQ(D().fFills, 1);
-    EXPECT_EQ(D().fFillColor, 0xFFFFFFu);
+    ASSERT_EQ(browser_display_test::Calls("fill"), 1);
+    EXPECT_EQ(browser_display_test::gHostCalls.back().fX, 0xFFFFFF);
     EXPECT_EQ(L().fDrawnRect.fWidth, 250) << "the visible rectangle";
 }
 
