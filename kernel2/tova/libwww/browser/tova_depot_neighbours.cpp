@@ -5,6 +5,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_save_neighbours.h"
 
@@ -83,30 +84,15 @@ void* TPageDepot_DocumentTree(TPageDepot*) { return nullptr; }
 intptr_t TPageDepot_DocumentValue(TPageDepot*) { return 0; }
 void TPageDepot_ClearDocumentScriptFlag(TPageDepot*) {}
 
-// ---- Fonts, style sheets, timers --------------------------------------------------------
+// ---- Fonts, style sheets --------------------------------------------------------
 void TPageDepot_ReleaseFonts(TPageDepot*) {}
 void TPageDepot_EndStyleSheetChain(TPageDepot* depot) { depot->fStyleSheetChain = tova_pix_nil; }
-tova_bool TPageDepot_SetupBlinkTimer(TPageDepot*) { return tova_true; }
-int32_t TPageDepot_RunDueTimer(TPageDepot*) { return TOVA_DEPOT_NO_WAIT; }
-void TPageDepot_StartRefresh(TPageDepot* depot) { depot->fFlag &= ~TOVA_DEPOT_REFRESH_PENDING; }
+
+// ---- The layout's boxes and the browser's settings ----------------------------------------
+const TDepotLayoutProcs* gTova2DepotLayout = nullptr;
+const TDepotBrowserSettings* gTova2DepotSettings = nullptr;
 
 // ---- Events ------------------------------------------------------------------------------
-tova_pix TPageDepot_NewDocumentTarget(TPageDepot* depot)
-{
-    // The document's target stands apart from the page's lists: a re-layout keeps it.
-    return TTree_AddZeroNode(&depot->fTree, 16);
-}
-// A focus-target item here is one listener.
-void TPageDepot_TidyTargetListeners(TPageDepot* depot, tova_pix target)
-{
-    TDepotListener listener;
-    if (target == depot->fDocumentTarget || !DepotItem_Read(depot, target, &listener) || !listener.fURL)
-        return;
-    TFixedString_Delete(listener.fURL);
-    listener.fURL = tova_handle_nil;
-    DepotItem_Write(depot, target, &listener);
-}
-
 tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane)
 {
     if (!pane)
@@ -118,25 +104,34 @@ tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane)
 
 tova_bool TPageDepot_AddListener(TPageDepot* depot, int32_t type, TFixedString url)
 {
-    if (!(depot->fFlag & TOVA_DEPOT_STARTED))
+    const tova_pix target = TPageDepot_NewEventTarget(depot, tova_pix_nil, 0, 0);
+    const tova_pix listener = !target ? tova_pix_nil
+                              : type == TOVA_PAGEEVENT_LISTENER_TYPE_SRC
+                                  ? TPageDepot_NewLinkListener(depot, url, tova_handle_nil)
+                                  : TPageDepot_NewIsmapListener(depot, url, tova_handle_nil);
+    if (!listener) {
+        if (target)
+            TTree_Remove(&depot->fTree, target);
         return tova_false;
-    const TDepotListener listener{type, url ? FixedString_NewFS(url) : tova_handle_nil};
-    if (DepotItem_Append(depot, depot->fFocusTargetRoot, &listener))
-        return tova_true;
-    if (listener.fURL)
-        TFixedString_Delete(listener.fURL);
-    return tova_false;
+    }
+    TPageDepot_ChainEventTarget(depot, target, listener);
+    return tova_true;
 }
 
 void TPageDepot_VisitListeners(TPageDepot* depot, TDepotListenerVisitProc visit, void* user)
 {
     if (!(depot->fFlag & TOVA_DEPOT_STARTED) || !depot->fFocusTargetRoot)
         return;
-    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); pix;
-         pix = TTree_Next(&depot->fTree, pix)) {
-        TDepotListener listener;
-        if (DepotItem_Read(depot, pix, &listener))
-            visit(&listener, user);
+    for (tova_pix target = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); target;
+         target = TTree_Next(&depot->fTree, target)) {
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, target); pix; pix = TTree_Next(&depot->fTree, pix)) {
+            const TDepotListener listener = TPageDepot_ReadListener(depot, pix);
+            if (listener.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_SRC &&
+                listener.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP)
+                continue;
+            const TDepotLinkView view{listener.fEventListenerType, TFixedString{uint32_t(listener.fValue1)}};
+            visit(&view, user);
+        }
     }
 }
 

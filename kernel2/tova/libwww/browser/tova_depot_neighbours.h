@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libinet/url/tova_url_string.h"
@@ -80,28 +81,65 @@ void TPageDepot_ClearDocumentScriptFlag(TPageDepot* depot);
 void TPageDepot_ReleaseFonts(TPageDepot* depot);
 void TPageDepot_EndStyleSheetChain(TPageDepot* depot);
 
-// ---- Timers, blinking, marquees, refresh ---------------------------------------------------
-tova_bool TPageDepot_SetupBlinkTimer(TPageDepot* depot);
-int32_t TPageDepot_RunDueTimer(TPageDepot* depot);
-void TPageDepot_StartRefresh(TPageDepot* depot);
+// ---- The layout's boxes, as the depot's timers and focus targets read them ------------------
+// The layout (which the depot cannot link) installs its procedures here;
+// none installed: no item has a box, and nothing is drawn or told.
+struct TDepotMarqueeBox {
+    int32_t fDisplay;  // the marquee box's display value
+    int32_t fBehaviour;
+    int32_t fDirection;
+    int32_t fLoop;
+    int32_t fScrollAmount;  // pixels per step
+    int32_t fScrollDelay;   // milliseconds between steps
+    // The box origin (left and top plus border and padding) in the space of
+    // the content's offsets, and that space's place on the page.
+    int32_t fOriginX, fOriginY;
+    int32_t fPageX, fPageY;
+    int32_t fInnerWidth, fInnerHeight;  // less borders and paddings
+    int32_t fContentWidth, fContentHeight;
+    int32_t fContentX, fContentY;  // the content's offsets now
+    TRect fInnerRect;              // the marquee's inner box, page coordinates
+    TRect fBoxRect;                // the marquee element's box, page coordinates
+};
+struct TDepotLayoutProcs {
+    // TPageEditor_BoxMetrics and TPageEditor_InlineStyle of the content's boxes; 0 without a box.
+    tova_bool (*fMarqueeBox)(TBrowserPane* pane, tova_pix element_item, TDepotMarqueeBox* out);
+    void (*fMoveContent)(TBrowserPane* pane, tova_pix element_item, int32_t x, int32_t y);
+    int32_t (*fMarqueeInset)(TBrowserPane* pane, tova_pix element_item);    // TPageEditor_MarqueeInset
+    uint32_t (*fItemTypeID)(TBrowserPane* pane, tova_pix item);            // TPageEditor_ItemTypeID
+    tova_pix (*fElementBoxPix)(TBrowserPane* pane, tova_pix item);         // TPageEditor_ElementBoxPix
+    tova_pix (*fParagraphOf)(TBrowserPane* pane, tova_pix paragraph_box);  // the paragraph of a paragraph box
+    tova_pix (*fFindAncestorByType)(TBrowserPane* pane, tova_pix item, uint32_t type);
+    tova_pix (*fBoxElement)(TBrowserPane* pane, tova_pix box);  // the element item a box belongs to
+    void (*fBlinkRect)(TBrowserPane* pane, tova_pix element, TRect* out);   // TPageEditor_BlinkRect
+    void (*fSetBlinkState)(TBrowserPane* pane, tova_pix item, int32_t value);  // TPageEditor_SetBlinkState
+};
+extern const TDepotLayoutProcs* gTova2DepotLayout;
+
+// ---- Browser settings the depot's timers and focus read ----------------------------------
+// Those not among the preference values: non-zero marquee-visibility runs
+// marquees only while they are in view.
+struct TDepotBrowserSettings {
+    int32_t fMarqueeWhileVisible;
+};
+// none: all 0.
+extern const TDepotBrowserSettings* gTova2DepotSettings;
 
 // ---- Event targets, listeners and queued events ---------------------------------------------
-// A new event target under the depot's document, none without memory.
-tova_pix TPageDepot_NewDocumentTarget(TPageDepot* depot);
-void TPageDepot_TidyTargetListeners(TPageDepot* depot, tova_pix target);
 // 1 for a page that needs no virus check: a viewer window's (window flag 0x8) or a saved page.
 tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane);
-// A listener of an event target of the page; type 0 ("SRC") is a link.
+// What the null browser's crawler reads of the page's links until the page
+// maker makes them: type 0 ("SRC") is a link, 1 ("ISMAP") a map link.
 inline constexpr int32_t TDEPOT_LISTENER_LINK = 0;
-struct TDepotListener {
+struct TDepotLinkView {
     int32_t fType;
     TFixedString fURL;  // nil none
 };
-// Chains a listener (holding a reference of the URL) under the page's event
-// targets; 0 without memory or a started depot.
+// An event target of no element with one listener of the type (0 or 1) for
+// the URL; 0 without memory or a started depot.
 tova_bool TPageDepot_AddListener(TPageDepot* depot, int32_t type, TFixedString url);
-using TDepotListenerVisitProc = void (*)(const TDepotListener* listener, void* user);
-// Each listener of the page's event targets, in document order.
+using TDepotListenerVisitProc = void (*)(const TDepotLinkView* listener, void* user);
+// Each link and map listener of the page's event targets, in document order.
 void TPageDepot_VisitListeners(TPageDepot* depot, TDepotListenerVisitProc visit, void* user);
 // A queued page event (an item under the event-queue root).
 struct TPageQueuedEvent {

@@ -9,7 +9,9 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libtova/util/tova_www_util.h"
 
 namespace tova2 {
@@ -311,7 +313,7 @@ tova_bool TPageDepot_Setup(TPageDepot* depot, tova_bool keep)
         ReleaseAll(depot);
         return tova_false;
     }
-    if (!TPageDepot_SetupBlinkTimer(depot) ||
+    if ((!TPageDepot_FindTimer(depot, TOVA_PAGETIMER_TYPE_BLINK) && !TPageDepot_NewBlinkTimer(depot)) ||
         !TDepotStyleStore_Initialize(&depot->fStyleStore, &depot->fDict, depot->fClass->fStyleStoreValue)) {
         TDepotCSSDict_Tidy(&depot->fDict);
         TPageDepot_ImagesTidy(depot, tova_false);
@@ -331,11 +333,10 @@ tova_bool TPageDepot_Setup(TPageDepot* depot, tova_bool keep)
 void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
 {
     if (depot->fFlag & TOVA_DEPOT_STARTED) {
-        TPageDepot_TidyTargetListeners(depot, depot->fDocumentTarget);
+        TPageDepot_TidyTargetListeners(depot);
         ReleaseSlots(depot);
         TPageDepot_ReleaseFonts(depot);
         ReleaseAnchorNames(depot);
-        ForEachUnder(depot, depot->fFocusTargetRoot, [&](tova_pix pix) { TPageDepot_TidyTargetListeners(depot, pix); });
         TPageDepot_TidyForms(depot);
         TPageDepot_EndStyleSheetChain(depot);
         ForEachUnder(depot, depot->fEventQueueRoot, [&](tova_pix pix) { TPageDepot_TidyScriptTask(depot, pix); });
@@ -433,7 +434,7 @@ int32_t TPageDepot_Progress(TPageDepot* depot, tova_bool safe)
     if (!safe && (depot->fFlag & TOVA_DEPOT_REFRESH_PENDING) && !(depot->fFlag & TOVA_DEPOT_NO_REFRESH)) {
         const int32_t now = int32_t(tovaGetTickCountPeer());
         if (now - depot->fRefreshStart > depot->fRefreshDelay)
-            TPageDepot_StartRefresh(depot);
+            TPageDepot_RunRefresh(depot);
         else
             wait = Smaller(wait, depot->fRefreshStart + depot->fRefreshDelay - now);
     }

@@ -1,6 +1,7 @@
 // Stand-ins of the style-sheet parser's settings that the layout reads.
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 
@@ -96,26 +97,6 @@ void TPageLayout_SetBackground(TPageLayout* layout, tova_pix in_ex_style, uint32
     layout->fCanvasColor = in_color;
 }
 
-namespace {
-
-constexpr int32_t kBlinkElements = 16;
-tova_pix gBlinkElements[kBlinkElements];
-int32_t gBlinkCount = 0;
-
-}  // namespace
-
-tova_bool TPageDepot_AddBlinkElement(TPageDepot*, tova_pix in_element)
-{
-    if (gBlinkCount == kBlinkElements)
-        return tova_false;
-    gBlinkElements[gBlinkCount++] = in_element;
-    return tova_true;
-}
-
-int32_t TPageDepot_BlinkElementCount(TPageDepot*) { return gBlinkCount; }
-
-void TPageDepot_ClearBlinkElements(TPageDepot*) { gBlinkCount = 0; }
-
 void TPageDepot_SetImageItem(TPageDepot*, uint32_t, tova_pix) {}
 
 tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
@@ -182,44 +163,16 @@ uint32_t TPageEditor_PrefFlags(TPageEditor*) { return 0; }
 
 tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor*, tova_pix) { return tova_true; }
 
-namespace {
-
-uint32_t gDepotNumbers = 0;
-constexpr int32_t kMarqueeTargets = 16;
-uint32_t gMarqueeTargets[kMarqueeTargets];
-int32_t gMarqueeTargetCount = 0;
-
-}  // namespace
-
-uint32_t TPageDepot_NewMarquee(TPageDepot*, tova_pix) { return ++gDepotNumbers; }
-uint32_t TPageDepot_NewMarqueeEntry(TPageDepot*, uint32_t) { return ++gDepotNumbers; }
-uint32_t TPageDepot_NewMarqueeTarget(TPageDepot*, uint32_t) { return ++gDepotNumbers; }
-void TPageDepot_ChainEventTarget(TPageDepot*, uint32_t, uint32_t) {}
-
-tova_bool TPageDepot_AddMarqueeTarget(TPageDepot*, uint32_t, uint32_t in_event_target)
-{
-    if (gMarqueeTargetCount == kMarqueeTargets)
-        return tova_false;
-    gMarqueeTargets[gMarqueeTargetCount++] = in_event_target;
-    return tova_true;
-}
-
-int32_t TPageDepot_MarqueeTargets(TPageDepot*, uint32_t* out_targets, int32_t in_max)
-{
-    int32_t i = 0;
-    for (; i < gMarqueeTargetCount && i < in_max; ++i)
-        out_targets[i] = gMarqueeTargets[i];
-    return i;
-}
-
-void TPageDepot_ClearMarqueeTargets(TPageDepot*) { gMarqueeTargetCount = 0; }
-
 uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo*)
 {
     auto* r = static_cast<TEditorElementItem*>(TTree_LockItem(&editor->fTree, in_element));
-    if (r->fEventTarget == 0)
-        r->fEventTarget = int32_t(++gDepotNumbers);
-    const uint32_t target = uint32_t(r->fEventTarget);
+    uint32_t target = uint32_t(r->fEventTarget);
+    TTree_UnlockItem(&editor->fTree, in_element);
+    if (target != 0 || !editor->fPageDepot)
+        return target;
+    target = TPageDepot_NewEventTarget(editor->fPageDepot, in_element, 0, 0);
+    r = static_cast<TEditorElementItem*>(TTree_LockItem(&editor->fTree, in_element));
+    r->fEventTarget = int32_t(target);
     TTree_UnlockItem(&editor->fTree, in_element);
     return target;
 }
