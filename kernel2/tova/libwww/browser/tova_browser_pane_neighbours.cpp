@@ -122,6 +122,7 @@ void TPageLayout_Initialize(TPageLayout* self, TBrowserPane* pane)
     tova_mem_fill(self, 0, int32_t(sizeof *self));
     self->fPane = pane;
     self->fPendingX = self->fPendingY = self->fPendingAnchor = self->fAnchorIndex = -1;
+    self->fPendingFocusIndex = self->fPendingFocusPosition = -1;
 }
 tova_bool TPageLayout_Start(TPageLayout* self)
 {

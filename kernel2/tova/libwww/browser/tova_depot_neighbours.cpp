@@ -77,7 +77,11 @@ tova_bool TPageDepot_DropImageInclusion(TPageDepot*, tova_pix, TPageInclusion* i
 }
 int32_t TPageDepot_ImageLoadStep(TPageDepot*, tova_pix, TPageInclusion*) { return TOVA_DEPOT_NO_WAIT; }
 int32_t TPageDepot_ImageDecodeStep(TPageDepot*, tova_pix, TPageInclusion*) { return TOVA_DEPOT_NO_WAIT; }
-void TPageDepot_TidyScriptTask(TPageDepot*, tova_pix) {}
+void TPageDepot_TidyScriptTask(TPageDepot* depot, tova_pix queued)
+{
+    while (const tova_pix task = queued ? TTree_FirstChild(&depot->fTree, queued) : tova_pix_nil)
+        TTree_Remove(&depot->fTree, task);
+}
 void TPageDepot_TidyScripts(TPageDepot*) {}
 void TPageDepot_ApplyModeChange(TPageDepot*) {}
 void* TPageDepot_DocumentTree(TPageDepot*) { return nullptr; }
@@ -135,18 +139,38 @@ void TPageDepot_VisitListeners(TPageDepot* depot, TDepotListenerVisitProc visit,
     }
 }
 
-int32_t TPageDepot_DispatchQueuedEvent(TPageDepot* depot, tova_pix event, int32_t* wait)
+tova_bool TPageDepot_HasScriptTask(TPageDepot* depot, tova_pix queued)
 {
+    return queued && TTree_FirstChild(&depot->fTree, queued) ? tova_true : tova_false;
+}
+
+int32_t TPageDepot_ContinueScriptTask(TPageDepot* depot, tova_pix queued, int32_t* wait)
+{
+    const tova_pix task = queued ? TTree_FirstChild(&depot->fTree, queued) : tova_pix_nil;
     TPageQueuedEvent record;
-    if (!DepotItem_Read(depot, event, &record))
+    if (!DepotItem_Read(depot, task, &record))
         return 1;
     ++record.fDispatched;
     if (record.fSteps > 0)
         --record.fSteps;
-    DepotItem_Write(depot, event, &record);
+    DepotItem_Write(depot, task, &record);
     *wait = record.fWait;
     return record.fSteps == 0 ? 1 : 0;
 }
+
+int32_t TPageDepot_RunScriptEvent(TPageDepot* depot, tova_pix queued, int32_t* wait)
+{
+    return TPageDepot_ContinueScriptTask(depot, queued, wait);
+}
+
+int32_t TPageDepot_RunScriptHandler(TPageDepot* depot, TPageDepotEvent*, tova_pix)
+{
+    return TPageDepot_IsStarted(depot) ? 1 : 0;
+}
+
+void TPageDepot_RadioClick(TPageDepot*, intptr_t) {}
+void TPageDepot_CheckboxClick(TPageDepot*, intptr_t) {}
+tova_bool TPageDepot_RestyleForState(TPageDepot*, tova_pix, uint32_t, uint32_t) { return tova_false; }
 
 // ---- Focus targets ---------------------------------------------------------------------------
 int32_t TPageDepot_FocusedTargetIndex(TPageDepot*, int32_t target) { return target ? target - 1 : -1; }

@@ -22,6 +22,7 @@ struct TBrowserPane;
 struct TScanChecker;
 struct TVirusCheckerFactory;
 struct TVirusCheckLog;
+struct TPageDepotEvent;
 
 // ---- Style-sheet dictionary and element styles ------------------------------------------
 // The depot's own forms of the two until it holds the style-sheet chain's
@@ -101,6 +102,13 @@ struct TDepotMarqueeBox {
     TRect fInnerRect;              // the marquee's inner box, page coordinates
     TRect fBoxRect;                // the marquee element's box, page coordinates
 };
+struct TDepotFocusBoxInfo {
+    TRect fBox;            // page coordinates
+    uint32_t fFrameKinds;  // 0x1, 0x2, 0x4, 0x8
+    int32_t fFocusX;       // 0x80000000: none
+    int32_t fFocusY;
+    tova_bool fScrolling;
+};
 struct TDepotLayoutProcs {
     // TPageEditor_BoxMetrics and TPageEditor_InlineStyle of the content's boxes; 0 without a box.
     tova_bool (*fMarqueeBox)(TBrowserPane* pane, tova_pix element_item, TDepotMarqueeBox* out);
@@ -113,14 +121,40 @@ struct TDepotLayoutProcs {
     tova_pix (*fBoxElement)(TBrowserPane* pane, tova_pix box);  // the element item a box belongs to
     void (*fBlinkRect)(TBrowserPane* pane, tova_pix element, TRect* out);   // TPageEditor_BlinkRect
     void (*fSetBlinkState)(TBrowserPane* pane, tova_pix item, int32_t value);  // TPageEditor_SetBlinkState
+    // The layout tree's walk for page events: an item's parent (none for the
+    // root, which has no type), the first child of the root (the document
+    // element), the element's event target (none), and the event's default
+    // action (TPageEditor_DefaultAction: 1 when finished).
+    tova_pix (*fParent)(TBrowserPane* pane, tova_pix item);
+    tova_pix (*fRootChild)(TBrowserPane* pane);
+    tova_pix (*fEventTargetOf)(TBrowserPane* pane, tova_pix item);
+    int32_t (*fDefaultAction)(TBrowserPane* pane, const TPageDepotEvent* event);
+    // An image item's shown size and its image's own size (0 when unknown).
+    void (*fImageSizes)(TBrowserPane* pane, tova_pix item, int32_t out_shown[2], int32_t out_own[2]);
+    // TPageEditor_FocusBoxInfo: 0, or -2 while formatting is not done.
+    int32_t (*fFocusBoxInfo)(TBrowserPane* pane, tova_pix item, tova_bool whole_tree, TDepotFocusBoxInfo* out);
+    tova_bool (*fItemBoxRect)(TBrowserPane* pane, tova_pix item, tova_bool whole_tree, TRect* out);  // page
+    tova_bool (*fFrameRect)(TBrowserPane* pane, tova_pix item, TRect* out);                          // TPageEditor_FrameRect
+    // TPageEditor_ImageBox with the image's rectangle on the page; none without one.
+    tova_pix (*fImageBox)(TBrowserPane* pane, tova_pix item, TRect* out_rect);
+    // TPageEditor_ImageFrameRect: the frame and its border width.
+    tova_bool (*fImageFrameRect)(TBrowserPane* pane, tova_pix image_box, TRect* out, int32_t* out_border);
+    int32_t (*fVisibility)(TBrowserPane* pane, tova_pix box);  // the box style's visibility value
+    void (*fScrollToRect)(TBrowserPane* pane, const TRect* rect);  // TPageLayout_ScrollToRect
+    tova_pix (*fEntryItem)(TBrowserPane* pane, tova_pix item, int32_t level);  // layout items 1-3 steps away
 };
 extern const TDepotLayoutProcs* gTova2DepotLayout;
 
 // ---- Browser settings the depot's timers and focus read ----------------------------------
 // Those not among the preference values: non-zero marquee-visibility runs
 // marquees only while they are in view.
+// The focus-chain word: 0x1 chooses the direction layout and builds the
+// document chain, 0x2 orders the position chain by focus point, 0x4 builds
+// both chains; and the tab-order switch.
 struct TDepotBrowserSettings {
     int32_t fMarqueeWhileVisible;
+    uint32_t fFocusChain;
+    int32_t fTabOrder;
 };
 // none: all 0.
 extern const TDepotBrowserSettings* gTova2DepotSettings;
@@ -141,14 +175,28 @@ tova_bool TPageDepot_AddListener(TPageDepot* depot, int32_t type, TFixedString u
 using TDepotListenerVisitProc = void (*)(const TDepotLinkView* listener, void* user);
 // Each link and map listener of the page's event targets, in document order.
 void TPageDepot_VisitListeners(TPageDepot* depot, TDepotListenerVisitProc visit, void* user);
-// A queued page event (an item under the event-queue root).
+// The script task the depot's script runner keeps under a queued event
+// (TPageDepot_ContinueScriptTask), in its simplest form: it finishes after
+// its steps, reporting its wait until then.
 struct TPageQueuedEvent {
-    int32_t fSteps;  // the dispatches it takes to finish; each lowers it by one
+    int32_t fSteps;  // the continuations it takes to finish; each lowers it by one
     int32_t fWait;   // the wait it reports while unfinished
     int32_t fDispatched;
 };
-// 1 when the event is finished; *wait the wait it reports otherwise.
-int32_t TPageDepot_DispatchQueuedEvent(TPageDepot* depot, tova_pix event, int32_t* wait);
+// 1 when the task under the queued event (if any) is finished; else 0 with *wait.
+int32_t TPageDepot_ContinueScriptTask(TPageDepot* depot, tova_pix queued, int32_t* wait);
+// An event of type 26: its task, run as the task above.
+int32_t TPageDepot_RunScriptEvent(TPageDepot* depot, tova_pix queued, int32_t* wait);
+tova_bool TPageDepot_HasScriptTask(TPageDepot* depot, tova_pix queued);
+// Runs a script listener's handler (compiled on first use); the depot's result.
+int32_t TPageDepot_RunScriptHandler(TPageDepot* depot, TPageDepotEvent* event, tova_pix listener);
+// The form code's clicks on a radio button and a check box.
+void TPageDepot_RadioClick(TPageDepot* depot, intptr_t input);
+void TPageDepot_CheckboxClick(TPageDepot* depot, intptr_t input);
+// The element's style restyled for the target's state word (the element-style
+// store, the page maker's element-style hook and the dictionary's state
+// rules); 1 when the style changed. The stand-in changes nothing.
+tova_bool TPageDepot_RestyleForState(TPageDepot* depot, tova_pix target, uint32_t state, uint32_t state_mask);
 
 // ---- Focus targets ---------------------------------------------------------------------------
 // The index of the focused target, -1 when none.

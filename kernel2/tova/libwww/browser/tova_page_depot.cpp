@@ -417,7 +417,12 @@ int32_t TPageDepot_Progress(TPageDepot* depot, tova_bool safe)
         for (tova_pix event = TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot); event;
              event = TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot)) {
             int32_t event_wait = TOVA_DEPOT_NO_WAIT;
-            if (TPageDepot_DispatchQueuedEvent(depot, event, &event_wait) != 1) {
+            TPageDepotEvent record;
+            if (!DepotItem_Read(depot, event, &record))
+                break;
+            const int32_t done = TPageDepot_DispatchEvent(depot, event, &record, &event_wait);
+            DepotItem_Write(depot, event, &record);
+            if (done != 1) {
                 wait = Smaller(wait, event_wait);
                 break;
             }

@@ -1,8 +1,16 @@
 // The page depot's event targets and listeners.
 #include "tova/libwww/browser/tova_page_depot_event.h"
 
+#include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/string/tova_clib_format.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
+#include "tova/libwww/browser/tova_page_layout_neighbours.h"
 
 namespace tova2 {
 
@@ -120,13 +128,16 @@ tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, tova_pix layout_item, uint
 
 void TPageDepot_ChainEventTarget(TPageDepot* depot, tova_pix event_target, tova_pix listener_pix)
 {
-    TDepotEventTarget target;
+    TDepotFocusCommon common;
     TDepotListener listener;
-    if (!DepotItem_Read(depot, event_target, &target) || !DepotItem_Read(depot, listener_pix, &listener))
+    if (!DepotItem_Read(depot, event_target, &common) || !DepotItem_Read(depot, listener_pix, &listener))
         return;
-    TOVA_ASSERT_MSG(target.fCommon.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET,
+    TOVA_ASSERT_MSG(common.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET,
                     "event_target->fCommon.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET");
     TTree_ChainChildBefore(&depot->fTree, event_target, tova_pix_nil, listener_pix);
+    TDepotEventTarget target;
+    if (common.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET || !DepotItem_Read(depot, event_target, &target))
+        return;
     if (depot->fFlag & TOVA_DEPOT_TARGETS_UNCHAINED)
         target.fEventTargetFlag |= TOVA_EVENTTARGET_UNCHAINED;
     if (!(target.fEventTargetFlag & TOVA_EVENTTARGET_FOCUSABLE)) {
@@ -247,13 +258,8 @@ void TPageDepot_TidyListener(TPageDepot* depot, tova_pix handle, TDepotListener*
         listener->fValue1 = 0;
         break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK:
-        if (listener->fValue2) {
-            // The release procedure may read the caller's data after the fields.
-            auto* data = static_cast<TDepotListener*>(TTree_LockItem(&depot->fTree, handle));
-            reinterpret_cast<TDepotListenerReleaseProc>(listener->fValue2)(data ? data : listener);
-            if (data)
-                TTree_UnlockItem(&depot->fTree, handle);
-        }
+        if (listener->fValue2)
+            reinterpret_cast<TDepotListenerReleaseProc>(listener->fValue2)(depot, handle, listener);
         listener->fValue2 = 0;
         break;
     default:
@@ -295,6 +301,327 @@ void TPageDepot_MoveTarget(TPageDepot* depot, tova_pix target, int32_t dx, int32
         area.fFocusX += dx;
         area.fFocusY += dy;
         DepotItem_Write(depot, pix, &area);
+    }
+}
+
+// ---- Page events ------------------------------------------------------------------------------
+namespace {
+
+const TDepotLayoutProcs* Layout() { return gTova2DepotLayout; }
+
+tova_pix ItemParent(TPageDepot* depot, tova_pix item)
+{
+    return Layout() && Layout()->fParent ? Layout()->fParent(depot->fPane, item) : tova_pix_nil;
+}
+
+tova_pix ItemEventTarget(TPageDepot* depot, tova_pix item)
+{
+    return Layout() && Layout()->fEventTargetOf ? Layout()->fEventTargetOf(depot->fPane, item) : tova_pix_nil;
+}
+
+// The child of `item` on the way down to `target`; none when target is not below it.
+tova_pix ChildTowards(TPageDepot* depot, tova_pix item, tova_pix target)
+{
+    for (tova_pix pix = target; pix; pix = ItemParent(depot, pix))
+        if (ItemParent(depot, pix) == item)
+            return pix;
+    return tova_pix_nil;
+}
+
+bool TakesPart(const TDepotListener& l, const TPageDepotEvent& event)
+{
+    const int32_t type = event.fType ? event.fType->fId : -1;
+    if (type < 0 || type > 31 || !(l.fAccepted & (1u << type)) || (l.fListenerFlag & TOVA_LISTENER_INACTIVE))
+        return false;
+    const bool capture = (l.fListenerFlag & TOVA_LISTENER_CAPTURE) != 0;
+    return capture ? event.fPhase == TOVA_PAGEEVENT_PHASE_CAPTURE : event.fPhase != TOVA_PAGEEVENT_PHASE_CAPTURE;
+}
+
+// Text of a string handle held by a listener; none without memory.
+char* TextOf(TFixedString string)
+{
+    const int32_t length = string ? TFixedString_Length(string) : 0;
+    char* text = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!text)
+        return nullptr;
+    if (string)
+        tova_format_fixed_string(text, string);
+    text[length] = 0;
+    return text;
+}
+
+// Loads the request into the named target, the pane itself when there is no name.
+void LoadInTarget(TPageDepot* depot, TContentRequest* request, TFixedString target_name)
+{
+    TBrowserPane* pane = depot->fPane;
+    TBrowserPane* found = target_name ? TBrowserWindow_ResolveTarget(pane->fWindow, pane, target_name) : pane;
+    if (found) {
+        TBrowserPane_LoadRequest(found, pane, request);
+        return;
+    }
+    char* name = TextOf(target_name);
+    if (name) {
+        TBrowserPane_LoadRequestInTarget(pane, name, 0, request);
+        tova_std_memory_free(name);
+    }
+}
+
+// The URL text against the pane's URL, loaded with request flags 0x8000.
+void FollowURLText(TPageDepot* depot, const char* text, int32_t length, TFixedString target_name)
+{
+    TBrowserPane* pane = depot->fPane;
+    const TBrowser* browser = DepotBrowser(depot);
+    TURLString resolved = tova_handle_nil;
+    int32_t charset = 0;
+    if (WWWUtil_ResolveURL(TBrowserPane_ContentURL(pane), text, length, TBrowserPane_DocCharSet(pane, 1),
+                           browser ? &browser->fSchemes : nullptr, pane, &resolved, &charset) != TOVA_E_OK)
+        return;
+    TContentRequest request{};
+    const int32_t result = TContentRequest_Setup(&request, resolved, 0x8000, charset);
+    TFixedString_Delete(resolved);
+    // A click whose request cannot be built is dropped.
+    if (result == TOVA_E_OK)
+        LoadInTarget(depot, &request, target_name);
+    TContentRequest_Finalize(&request);
+}
+
+void FollowLink(TPageDepot* depot, const TDepotListener& l, TPageDepotEvent* event)
+{
+    event->fFlags |= TOVA_PAGEEVENT_FLAG_STOPPED;
+    if (!depot->fPane || !l.fValue1)
+        return;
+    char* url = TextOf(TFixedString{uint32_t(l.fValue1)});
+    if (!url)
+        return;
+    FollowURLText(depot, url, int32_t(tova_strlen(url)), TFixedString{uint32_t(l.fValue2)});
+    tova_std_memory_free(url);
+}
+
+// Each axis from the shown size to the image's own; both 1 when either is below 1.
+int32_t ToOwnSize(int32_t value, int32_t shown, int32_t own)
+{
+    if (shown < 1 || own < 1)
+        return value;
+    return int32_t(int64_t(value) * own / shown);
+}
+
+void FollowServerMap(TPageDepot* depot, tova_pix event_target, const TDepotListener& l, TPageDepotEvent* event)
+{
+    event->fFlags |= TOVA_PAGEEVENT_FLAG_STOPPED;
+    TBrowserPane* pane = depot->fPane;
+    if (!pane || !l.fValue1)
+        return;
+    int32_t shown[2] = {0, 0}, own[2] = {0, 0};
+    if (Layout() && Layout()->fImageSizes)
+        Layout()->fImageSizes(pane, TPageDepot_ReadEventTarget(depot, event_target).fLayoutItem, shown, own);
+    int32_t x = ToOwnSize(int32_t(event->fData[2]), shown[0], own[0]);
+    int32_t y = ToOwnSize(int32_t(event->fData[3]), shown[1], own[1]);
+    const int32_t mag = pane->fSettings.fMag;
+    if (mag > 0 && mag != TOVA_MAG_ONE) {
+        x = int32_t(int64_t(x) * TOVA_MAG_ONE / mag);
+        y = int32_t(int64_t(y) * TOVA_MAG_ONE / mag);
+    }
+    const TFixedString base{uint32_t(l.fValue1)};
+    const int32_t length = TFixedString_Length(base);
+    char* text = static_cast<char*>(tova_std_memory_alloc(length + 32));
+    if (!text)
+        return;
+    tova_format_fixed_string(text, base);
+    int32_t total = length;
+    text[total++] = '?';
+    total += tova_format_dec(text + total, x);
+    text[total++] = ',';
+    total += tova_format_dec(text + total, y);
+    FollowURLText(depot, text, total, TFixedString{uint32_t(l.fValue2)});
+    tova_std_memory_free(text);
+}
+
+void ObserveState(TPageDepot* depot, tova_pix event_target, const TDepotListener& l, const TPageDepotEvent* event)
+{
+    TDepotEventTarget t;
+    if (!DepotItem_Read(depot, event_target, &t) || !event->fType)
+        return;
+    TRect bounds;
+    if (!TPageDepot_TargetBounds(depot, &t, &bounds, nullptr, TOVA_TARGETBOUNDS_FRAMED))
+        TRect_SetXYWH(&bounds, 0, 0, 0, 0);
+    const uint32_t old = t.fEventTargetFlag;
+    uint32_t flags = old;
+    const bool button = (flags & TOVA_PAGEEVENT_TARGET_BUTTON) != 0;
+    bool redraw = false;
+    switch (event->fType->fId) {
+    case TOVA_PAGEEVENT_ACTIVATE: flags |= TOVA_EVENTTARGET_ACTIVATED; redraw = true; break;
+    case TOVA_PAGEEVENT_MOUSEDOWN:
+    case TOVA_PAGEEVENT_MOUSEUP:
+        if (button) {
+            flags = event->fType->fId == TOVA_PAGEEVENT_MOUSEDOWN ? flags | TOVA_EVENTTARGET_PRESSED
+                                                                  : flags & ~uint32_t(TOVA_EVENTTARGET_PRESSED);
+            redraw = true;
+        }
+        break;
+    case TOVA_PAGEEVENT_MOUSEOVER: flags |= TOVA_EVENTTARGET_HOVER; redraw = true; break;
+    case TOVA_PAGEEVENT_MOUSEOUT:
+        flags &= ~uint32_t(TOVA_EVENTTARGET_HOVER);
+        redraw = true;
+        if (button) {
+            redraw = (flags & TOVA_EVENTTARGET_PRESSED) != 0;
+            flags &= ~uint32_t(TOVA_EVENTTARGET_PRESSED);
+        }
+        break;
+    case TOVA_PAGEEVENT_FOCUS:
+        flags |= TOVA_EVENTTARGET_FOCUSED;
+        redraw = !TRect_IsEmpty(&bounds);
+        break;
+    case TOVA_PAGEEVENT_BLUR:
+        flags &= ~uint32_t(TOVA_EVENTTARGET_FOCUSED | TOVA_EVENTTARGET_ACTIVATED);
+        redraw = !TRect_IsEmpty(&bounds);
+        break;
+    default: break;
+    }
+    if (flags == old)
+        return;
+    t.fEventTargetFlag = flags;
+    DepotItem_Write(depot, event_target, &t);
+    const uint32_t mask = uint32_t(l.fValue1);
+    if (t.fLayoutItem)
+        TPageDepot_RestyleForState(depot, event_target, mask ? TPageDepot_TargetStateWord(flags) : 0, mask);
+    if (redraw && depot->fPane && !TRect_IsEmpty(&bounds)) {
+        TRect_Offset(&bounds, -depot->fPane->fPageLayout.fScrollX, -depot->fPane->fPageLayout.fScrollY);
+        TBrowserPane_InvalidateVisible(depot->fPane, &bounds);
+        TBrowserPane_RepaintNow(depot->fPane);
+    }
+}
+
+}  // namespace
+
+uint32_t TPageDepot_TargetStateWord(uint32_t flags)
+{
+    uint32_t state = 0;
+    if (flags & TOVA_EVENTTARGET_LINK)
+        state |= 0x2;
+    if (flags & TOVA_EVENTTARGET_VISITED_LINK)
+        state |= 0x4;
+    if (flags & TOVA_EVENTTARGET_HOVER)
+        state |= 0x8;
+    if (flags & TOVA_EVENTTARGET_ACTIVATED)
+        state |= 0x10;
+    if (flags & TOVA_EVENTTARGET_FOCUSED)
+        state |= 0x20;
+    return state;
+}
+
+tova_bool TPageDepot_QueueEvent(TPageDepot* depot, const TPageDepotEvent* in_event)
+{
+    if (!TPageDepot_IsStarted(depot) || !depot->fEventQueueRoot)
+        return tova_false;
+    TPageDepotEvent event = *in_event;
+    // With a capture listener anywhere, every event walks down from the document element.
+    const tova_pix root_child =
+        Layout() && Layout()->fRootChild ? Layout()->fRootChild(depot->fPane) : tova_pix_nil;
+    event.fCurrentItem =
+        (depot->fFlag & TOVA_DEPOT_HAS_CAPTURE) && root_child ? root_child : event.fTargetItem;
+    event.fPhase = event.fCurrentItem == event.fTargetItem ? TOVA_PAGEEVENT_PHASE_TARGET : TOVA_PAGEEVENT_PHASE_CAPTURE;
+    event.fCurrentListener = tova_pix_nil;
+    const tova_pix queued = DepotItem_Append(depot, depot->fEventQueueRoot, &event);
+    if (!queued)
+        return tova_false;
+    if (TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot) == queued && TTree_Next(&depot->fTree, queued) == 0) {
+        int32_t wait = TOVA_DEPOT_NO_WAIT;
+        TPageDepotEvent current;
+        DepotItem_Read(depot, queued, &current);
+        const int32_t done = TPageDepot_DispatchEvent(depot, queued, &current, &wait);
+        DepotItem_Write(depot, queued, &current);
+        if (done == 1)
+            TTree_Remove(&depot->fTree, queued);
+    }
+    return tova_true;
+}
+
+int32_t TPageDepot_DispatchEvent(TPageDepot* depot, tova_pix queued, TPageDepotEvent* event, int32_t* out_wait)
+{
+    *out_wait = TOVA_DEPOT_NO_WAIT;
+    if (event->fType && event->fType->fId == TOVA_PAGEEVENT_SCRIPTTASK) {
+        if (!TPageDepot_RunScriptEvent(depot, queued, out_wait))
+            return 0;
+    } else {
+        if (TPageDepot_HasScriptTask(depot, queued) && !TPageDepot_ContinueScriptTask(depot, queued, out_wait))
+            return 0;
+        while (event->fCurrentItem && ItemParent(depot, event->fCurrentItem)) {
+            const tova_pix target = ItemEventTarget(depot, event->fCurrentItem);
+            if (target && !(TPageDepot_ReadEventTarget(depot, target).fEventTargetFlag & TOVA_EVENTTARGET_NO_EVENTS)) {
+                for (tova_pix pix = event->fCurrentListener ? TTree_Next(&depot->fTree, event->fCurrentListener)
+                                                            : TTree_FirstChild(&depot->fTree, target);
+                     pix; pix = TTree_Next(&depot->fTree, pix)) {
+                    TDepotListener l = TPageDepot_ReadListener(depot, pix);
+                    if (!TakesPart(l, *event))
+                        continue;
+                    const tova_pix previous = event->fCurrentListener;
+                    event->fCurrentListener = pix;
+                    l.fListenerFlag &= uint16_t(~(TOVA_LISTENER_SUSPENDED | TOVA_LISTENER_LEFT_TASK));
+                    DepotItem_Write(depot, pix, &l);
+                    TPageDepot_DispatchToListener(depot, target, pix, &l, queued, event);
+                    l = TPageDepot_ReadListener(depot, pix);
+                    if (l.fListenerFlag & TOVA_LISTENER_SUSPENDED) {
+                        // The same listener runs again in the next step.
+                        event->fCurrentListener = previous;
+                        *out_wait = 0;
+                        return 0;
+                    }
+                    if ((l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT ||
+                         (l.fListenerFlag & TOVA_LISTENER_LEFT_TASK)) &&
+                        !TPageDepot_ContinueScriptTask(depot, queued, out_wait))
+                        return 0;
+                    if (l.fListenerFlag & TOVA_LISTENER_STOP)
+                        event->fFlags |= TOVA_PAGEEVENT_FLAG_STOPPED;
+                    if (l.fListenerFlag & TOVA_LISTENER_PREVENT)
+                        event->fFlags |= TOVA_PAGEEVENT_FLAG_PREVENTED;
+                }
+            }
+            event->fCurrentListener = tova_pix_nil;
+            if (event->fFlags & TOVA_PAGEEVENT_FLAG_STOPPED)
+                break;
+            if (event->fPhase == TOVA_PAGEEVENT_PHASE_CAPTURE) {
+                event->fCurrentItem = ChildTowards(depot, event->fCurrentItem, event->fTargetItem);
+                if (event->fCurrentItem == event->fTargetItem)
+                    event->fPhase = TOVA_PAGEEVENT_PHASE_TARGET;
+            } else {
+                if (!(event->fFlags & TOVA_PAGEEVENT_FLAG_BUBBLES))
+                    break;
+                event->fCurrentItem = ItemParent(depot, event->fCurrentItem);
+                event->fPhase = TOVA_PAGEEVENT_PHASE_BUBBLE;
+            }
+        }
+        event->fCurrentItem = tova_pix_nil;
+        const int32_t result =
+            Layout() && Layout()->fDefaultAction ? Layout()->fDefaultAction(depot->fPane, event) : 1;
+        if (result != 1)
+            return result;
+        if (depot->fClass && depot->fClass->fAfterEvent)
+            depot->fClass->fAfterEvent(depot, depot->fClass->fAfterEventArgument);
+    }
+    TPageDepot_TidyScriptTask(depot, queued);
+    return 1;
+}
+
+void TPageDepot_DispatchToListener(TPageDepot* depot, tova_pix event_target, tova_pix handle, TDepotListener* l,
+                                   tova_pix, TPageDepotEvent* event)
+{
+    switch (l->fEventListenerType) {
+    case TOVA_PAGEEVENT_LISTENER_TYPE_SRC: FollowLink(depot, *l, event); break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP: FollowServerMap(depot, event_target, *l, event); break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_RADIO: TPageDepot_RadioClick(depot, l->fValue1); break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX: TPageDepot_CheckboxClick(depot, l->fValue1); break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE: ObserveState(depot, event_target, *l, event); break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT: TPageDepot_RunScriptHandler(depot, event, handle); break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK:
+        // The procedure reaches its own data after the fields by the handle;
+        // the flags it sets on its copy are the listener's.
+        reinterpret_cast<TDepotListenerProc>(l->fValue1)(depot, handle, l, event);
+        DepotItem_Write(depot, handle, l);
+        break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_MARQUEE:
+        TPageDepot_MarqueeTimerStep(depot, tova_pix(l->fValue1), TOVA_MARQUEESTEP_EVENT);
+        break;
+    default: break;
     }
 }
 

@@ -77,7 +77,7 @@ enum : uint16_t {
 struct TDepotListener;
 // A callback listener's procedures.
 using TDepotListenerProc = void (*)(TPageDepot* depot, tova_pix handle, TDepotListener* listener, void* event);
-using TDepotListenerReleaseProc = void (*)(TDepotListener* listener);
+using TDepotListenerReleaseProc = void (*)(TPageDepot* depot, tova_pix handle, TDepotListener* listener);
 
 struct TDepotListener {
     uint16_t fEventListenerType;
@@ -90,6 +90,53 @@ struct TDepotListener {
 
 // The document's own target, apart from the page's lists (a rebuild keeps it); none without memory.
 tova_pix TPageDepot_NewDocumentTarget(TPageDepot* depot);
+
+// ---- Page events ------------------------------------------------------------------------------
+enum : int32_t {
+    TOVA_PAGEEVENT_ACTIVATE = 2,
+    TOVA_PAGEEVENT_CLICK = 3,
+    TOVA_PAGEEVENT_MOUSEDOWN = 4,
+    TOVA_PAGEEVENT_MOUSEUP = 5,
+    TOVA_PAGEEVENT_MOUSEOVER = 6,
+    TOVA_PAGEEVENT_MOUSEOUT = 8,
+    TOVA_PAGEEVENT_FOCUS = 17,
+    TOVA_PAGEEVENT_BLUR = 18,
+    TOVA_PAGEEVENT_SCRIPTTASK = 26,
+};
+enum : uint32_t {
+    TOVA_PAGEEVENT_FLAG_BUBBLES = 0x1,
+    TOVA_PAGEEVENT_FLAG_STOPPED = 0x4,
+    TOVA_PAGEEVENT_FLAG_PREVENTED = 0x8,
+};
+enum : int32_t {
+    TOVA_PAGEEVENT_PHASE_CAPTURE = 1,
+    TOVA_PAGEEVENT_PHASE_TARGET = 2,
+    TOVA_PAGEEVENT_PHASE_BUBBLE = 3,
+};
+// The event type's record: its id first.
+struct TPageEventType {
+    int32_t fId;
+    const char* fName;
+};
+// What the layout's event code fills and the depot copies into its queue.
+struct TPageDepotEvent {
+    const TPageEventType* fType;
+    tova_pix fTargetItem;
+    uint32_t fFlags;
+    tova_pix fCurrentItem;
+    tova_pix fCurrentListener;  // where the dispatch goes on
+    int32_t fPhase;
+    intptr_t fData[6];  // a mouse event's x and y relative to the target item are words 2 and 3
+};
+
+// 1 queued (and dispatched when it is the only one), 0 without a started depot or memory.
+tova_bool TPageDepot_QueueEvent(TPageDepot* depot, const TPageDepotEvent* event);
+// 1 when the event is finished, another value when it goes on in a later step.
+int32_t TPageDepot_DispatchEvent(TPageDepot* depot, tova_pix queued, TPageDepotEvent* event, int32_t* out_wait);
+void TPageDepot_DispatchToListener(TPageDepot* depot, tova_pix event_target, tova_pix handle, TDepotListener* listener,
+                                   tova_pix queued, TPageDepotEvent* event);
+// The state word of a target's flags, for the style rules of pseudo-classes.
+uint32_t TPageDepot_TargetStateWord(uint32_t target_flags);
 tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, tova_pix layout_item, uintptr_t element, uint32_t flags);
 void TPageDepot_ChainEventTarget(TPageDepot* depot, tova_pix event_target, tova_pix listener);
 TDepotEventTarget TPageDepot_ReadEventTarget(TPageDepot* depot, tova_pix target);

@@ -80,6 +80,11 @@ struct TPageLayout {
     tova_pix fCanvasStyle;
     uint32_t fCanvasColor;
     uint32_t fLayoutFlags;
+    // The focus to restore after the page was laid out again: an index among
+    // the event targets, a target and a document position (-1, none, -1).
+    int32_t fPendingFocusIndex;
+    int32_t fPendingFocusTarget;
+    int32_t fPendingFocusPosition;
 };
 // Bit 0x4 of the page view's state: image-select mode.
 inline constexpr uint32_t TPAGELAYOUT_STATE_IMAGE_SELECT = 0x4;
