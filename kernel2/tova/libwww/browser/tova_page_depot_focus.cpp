@@ -232,13 +232,13 @@ tova_pix MapOfImage(TPageDepot* depot, tova_pix image_target)
         return tova_pix(l.fValue2);
     const TFixedString name{uint32_t(l.fValue1)};
     const int32_t length = name ? TFixedString_Length(name) : 0;
-    char* text = name ? static_cast<char*>(tova_std_memory_alloc(length + 1)) : nullptr;
-    if (!text)
+    // A map's name is short: it is looked for without an allocation that could fail.
+    char text[256];
+    if (!name || length >= int32_t(sizeof text))
         return tova_pix_nil;
     tova_format_fixed_string(text, name);
     // The areas hang under the anchor's own item.
     const tova_pix found = TPageDepot_FindAnchor(depot, text, length, TOVA_DEPOT_ANCHOR_MAP);
-    tova_std_memory_free(text);
     if (found) {
         l.fValue2 = intptr_t(found);
         DepotItem_Write(depot, usemap, &l);
@@ -597,21 +597,19 @@ void TPageDepot_BuildFocusChains(TPageDepot* depot, tova_pix* out_head3, tova_pi
         pos.fItems[at] = doc.fItems[i];
     }
     if (TabOrder()) {
-        // Targets with a positive tab index go first, by index.
-        int32_t front = 0;
+        // Targets with a positive tab index go first, by index; equal ones keep their order.
         for (int32_t i = 0; i < doc.fCount; ++i) {
             const tova_pix pix = doc.fItems[i];
             const int32_t index = TPageDepot_ReadEventTarget(depot, pix).fTabIndex;
             if (index <= 0)
                 continue;
             int32_t at = i;
-            while (at > front && (TPageDepot_ReadEventTarget(depot, doc.fItems[at - 1]).fTabIndex <= 0 ||
+            while (at > 0 && (TPageDepot_ReadEventTarget(depot, doc.fItems[at - 1]).fTabIndex <= 0 ||
                                   TPageDepot_ReadEventTarget(depot, doc.fItems[at - 1]).fTabIndex > index)) {
                 doc.fItems[at] = doc.fItems[at - 1];
                 --at;
             }
             doc.fItems[at] = pix;
-            ++front;
         }
     }
     const uint32_t word = FocusChainWord();

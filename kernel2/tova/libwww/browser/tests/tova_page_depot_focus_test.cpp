@@ -1,0 +1,367 @@
+// The page depot's focus targets: rectangles and frames, chains, the focus
+// after layout, and image maps.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tova/libwww/browser/tests/page_depot_layout_fake.h"
+
+using namespace page_depot_fake;
+
+namespace {
+
+class FocusTest : public DepotPageTest {
+protected:
+    // A focusable target in document order with its box at (x, y).
+    tova_pix Target(tova_pix item, int32_t x, int32_t y, int32_t tab_index = 0)
+    {
+        const tova_pix target = Element(item, kDocument, true, TOVA_EVENTTARGET_FOCUSABLE);
+        Place(target, x, y);
+        TDepotEventTarget t = TPageDepot_ReadEventTarget(fDepot, target);
+        t.fTabIndex = tab_index;
+        TPageDepot_WriteEventTarget(fDepot, target, &t);
+        return target;
+    }
+    std::vector<tova_pix> Walk(int32_t d)
+    {
+        std::vector<tova_pix> order;
+        for (tova_pix pix = fDepot->fFocusOrder[d]; pix && order.size() < 20;
+             pix = TPageDepot_ReadEventTarget(fDepot, pix).fLinks[d])
+            order.push_back(pix);
+        return order;
+    }
+    tova_pix Map(const char* name)
+    {
+        return TPageDepot_AddAnchor(fDepot, name, int32_t(std::strlen(name)), TOVA_DEPOT_ANCHOR_MAP, tova_pix_nil);
+    }
+    tova_pix Area(tova_pix map, tova_pix item, const char* shape, const char* coords, bool href = true,
+                  bool nohref = false)
+    {
+        return TPageDepot_AddMapArea(fDepot, map, item, shape, int32_t(std::strlen(shape)), coords,
+                                     int32_t(std::strlen(coords)), href, nohref);
+    }
+    std::vector<int32_t> Coords(tova_pix area)
+    {
+        const TDepotMapArea a = TPageDepot_ReadMapArea(fDepot, area);
+        return std::vector<int32_t>(a.fCoords, a.fCoords + a.fCoordsLen);
+    }
+    TDepotBrowserSettings fSettings{};
+};
+
+// ---- Image maps -------------------------------------------------------------------------------
+
+struct AreaCase {
+    const char* shape;
+    const char* coords;
+    int32_t kind;
+    std::vector<int32_t> stored;
+};
+
+class AreaTest : public FocusTest, public ::testing::WithParamInterface<AreaCase> {};
+
+TEST_P(AreaTest, AnAreaKeepsItsShapesCoordinates)
+{
+    const tova_pix map = Map("m");
+    const tova_pix area = Area(map, 1, GetParam().shape, GetParam().coords);
+    ASSERT_NE(area, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadMapArea(fDepot, area).fShape, GetParam().kind);
+    EXPECT_EQ(Coords(area), GetParam().stored);
+}
+
+std::vector<int32_t> Count(int32_t n)
+{
+    std::vector<int32_t> v;
+    for (int32_t i = 1; i <= n; ++i)
+        v.push_back(i);
+    return v;
+}
+
+std::string Values(int32_t n)
+{
+    std::string text;
+    for (int32_t i = 1; i <= n; ++i)
+        text += (i > 1 ? "," : "") + std::to_string(i);
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, AreaTest,
+    ::testing::Values(AreaCase{"rect", "30, 40, 10, 20", TOVA_MAPAREA_RECT, {10, 20, 30, 40}},
+                      AreaCase{"", "1 2 3 4", TOVA_MAPAREA_RECT, {1, 2, 3, 4}},
+                      AreaCase{"Circle", "50,60,7", TOVA_MAPAREA_CIRCLE, {50, 60, 7}},
+                      AreaCase{"DEFAULT", "1,2", TOVA_MAPAREA_DEFAULT, {}},
+                      AreaCase{"poly", "1,2,3,4,5,6,7", TOVA_MAPAREA_POLY, Count(6)},
+                      AreaCase{"polygon", "1,2,3,4", TOVA_MAPAREA_POLY, {1, 2, 3, 4, 1, 2}},
+                      // A missing value repeats the first x or the first y.
+                      AreaCase{"rect", "5,6", TOVA_MAPAREA_RECT, {5, 6, 5, 6}},
+                      AreaCase{"circles", "1,2,3,4", TOVA_MAPAREA_RECT, {1, 2, 3, 4}},
+                      AreaCase{"rect", "99999,-99999,0,0", TOVA_MAPAREA_RECT, {0, -32768, 32767, 0}}));
+
+TEST_F(FocusTest, APolygonKeepsAtMostFiftyCoordinates)
+{
+    const tova_pix map = Map("m");
+    const std::string sixty = Values(60);
+    EXPECT_EQ(Coords(Area(map, 1, "POLY", sixty.c_str())), Count(50));
+}
+
+TEST_F(FocusTest, TheFirstAreaThatHoldsAClickDecidesIt)
+{
+    const tova_pix image = Element(10, kDocument);
+    const tova_pix map = Map("m");
+    const tova_pix hidden = Area(map, 1, "rect", "0,0,10,10", false, true);
+    const tova_pix rect = Area(map, 2, "rect", "0,0,40,40");
+    const tova_pix circle = Area(map, 3, "circle", "100,100,10");
+    const tova_pix poly = Area(map, 4, "poly", "200,0,300,0,250,50");
+    const tova_pix whole = Area(map, 5, "default", "");
+    struct Click {
+        int32_t x, y;
+        tova_pix area;
+    } const clicks[] = {{5, 5, tova_pix_nil},  // the "nohref" area over the other one hides it
+                        {20, 20, rect},        {100, 109, circle}, {100, 110, whole},  // the rim is outside
+                        {250, 10, poly},       {210, 40, whole}};
+    for (const Click& c : clicks)
+        EXPECT_EQ(TPageDepot_FindMapArea(fDepot, map, c.x, c.y, image), c.area) << c.x << "," << c.y;
+    (void)hidden;
+}
+
+TEST_F(FocusTest, AnImageShownAtHalfItsSizeHalvesItsMap)
+{
+    // The image item (10) names map "m"; the areas' items (11, 12) have targets of their own.
+    const tova_pix image = Element(10, kDocument);
+    TPageDepot_ChainEventTarget(fDepot, image, TPageDepot_NewUsemapListener(fDepot, "m", 1));
+    EXPECT_TRUE(Flags(image) & TOVA_EVENTTARGET_HAS_MAP);
+    gFake.items[10].shown[0] = gFake.items[10].shown[1] = 50;
+    gFake.items[10].own[0] = gFake.items[10].own[1] = 100;
+    const tova_pix first = Element(11, kDocument);
+    Element(12, kDocument);
+    const tova_pix map = Map("m");
+    Area(map, 11, "rect", "20,20,40,60");
+    Area(map, 12, "rect", "0,0,9,9", false);  // without "href": no target
+    EXPECT_EQ(TPageDepot_FindMapArea(fDepot, map, 5, 5, image), tova_pix_nil);
+    EXPECT_NE(TPageDepot_FindMapArea(fDepot, map, 11, 11, image), tova_pix_nil);
+    EXPECT_TRUE(Flags(first) & TOVA_EVENTTARGET_MAP_HAS_AREAS);
+
+    TRect image_rect;
+    TRect_SetXYWH(&image_rect, 100, 200, 50, 50);
+    ASSERT_TRUE(TPageDepot_MakeAreaTargets(fDepot, image, &image_rect));
+    const tova_pix area = TTree_Prev(&fDepot->fTree, image);
+    ASSERT_NE(area, tova_pix_nil);
+    const TDepotEventTarget a = TPageDepot_ReadEventTarget(fDepot, area);
+    EXPECT_EQ(a.fEventTargetFlag & (TOVA_EVENTTARGET_AREA | TOVA_EVENTTARGET_FOCUSABLE),
+              TOVA_EVENTTARGET_AREA | TOVA_EVENTTARGET_FOCUSABLE);
+    TRect expected;
+    TRect_SetXYWH(&expected, 110, 210, 10, 20);
+    EXPECT_TRUE(TRect_IsEqual(&a.fBoundRect, &expected));
+    EXPECT_EQ(a.fFocusX, 110);
+    EXPECT_EQ(a.fFocusY, 230);
+
+    // Made again, the area keeps the focus it had.
+    fRoot->fFocusedEventTarget = int32_t(area);
+    ASSERT_TRUE(TPageDepot_MakeAreaTargets(fDepot, image, &image_rect));
+    const tova_pix again = TTree_Prev(&fDepot->fTree, image);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(again));
+    EXPECT_EQ(TTree_Prev(&fDepot->fTree, again), tova_pix_nil);  // the old one went
+    // The image moves and its areas with it.
+    TPageDepot_MoveTarget(fDepot, image, 5, 0);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(fDepot, again).fBoundRect.fX, 115);
+}
+
+TEST_F(FocusTest, AreaTargetsMadeWithoutMemoryReportIt)
+{
+    const tova_pix image = Element(10, kDocument);
+    TPageDepot_ChainEventTarget(fDepot, image, TPageDepot_NewUsemapListener(fDepot, "m", 1));
+    Element(11, kDocument);
+    const tova_pix map = Map("m");
+    Area(map, 11, "rect", "0,0,10,10");
+    TRect image_rect;
+    TRect_SetXYWH(&image_rect, 0, 0, 50, 50);
+    Tova2FailEachAllocation([&] { return TPageDepot_MakeAreaTargets(fDepot, image, &image_rect) != 0; },
+                            [&] { EXPECT_FALSE(Flags(TTree_Prev(&fDepot->fTree, image)) & TOVA_EVENTTARGET_AREA); });
+}
+
+// ---- Rectangles and frames ------------------------------------------------------------------------
+
+struct FrameCase {
+    uint32_t flags;
+    int32_t width;
+};
+
+class FrameWidthTest : public FocusTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(FrameWidthTest, TheFrameWidthFollowsTheKindBits)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        fBrowser.fDepotClass.fFocusFrameWidths[i] = 10 + i;
+    TDepotEventTarget t{};
+    t.fCommon.fType = TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET;
+    t.fEventTargetFlag = GetParam().flags;
+    EXPECT_EQ(TPageDepot_FocusFrameWidth(fDepot, &t), GetParam().width);
+    for (int32_t i = 0; i < 4; ++i)
+        fBrowser.fDepotClass.fFocusFrameWidths[i] = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FrameWidthTest,
+                         ::testing::Values(FrameCase{0x8, 12}, FrameCase{0x18, 10}, FrameCase{0x20, 10},
+                                           FrameCase{0x80, 10}, FrameCase{0x200, 13}, FrameCase{0x10000, 11},
+                                           FrameCase{0x28, 0}, FrameCase{0, 0}, FrameCase{0x1, 0}));
+
+TEST_F(FocusTest, ATargetsRectangleGrowsByItsFrameAndLinksHaveNone)
+{
+    const tova_pix button = Target(20, 10, 10);
+    TDepotEventTarget t = TPageDepot_ReadEventTarget(fDepot, button);
+    t.fEventTargetFlag |= TOVA_PAGEEVENT_TARGET_BUTTON;
+    TRect rect;
+    int32_t width = -1;
+    fRoot->fPageLayout.fScrollY = 5;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &t, &rect, &width, TOVA_TARGETBOUNDS_FRAMED));
+    TRect expected;
+    TRect_SetXYWH(&expected, 9, 9, 22, 12);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected));
+    EXPECT_EQ(width, 1);
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &t, &rect, nullptr, TOVA_TARGETBOUNDS_PANE));
+    TRect_SetXYWH(&expected, 10, 5, 20, 10);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected));
+    t.fEventTargetFlag = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_LINK;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &t, &rect, &width, TOVA_TARGETBOUNDS_FRAMED));
+    EXPECT_EQ(width, 0);
+    t.fEventTargetFlag |= TOVA_EVENTTARGET_NO_BOX;
+    EXPECT_FALSE(TPageDepot_TargetBounds(fDepot, &t, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+}
+
+// ---- Chains -----------------------------------------------------------------------------------
+
+TEST_F(FocusTest, WithTabOrderTheTargetsOfPositiveIndexComeFirstInIndexOrder)
+{
+    fSettings.fFocusChain = 0x1;
+    fSettings.fTabOrder = 1;
+    gTova2DepotSettings = &fSettings;
+    const tova_pix a = Target(21, 0, 0, 2), b = Target(22, 0, 20, 1), c = Target(23, 0, 40, 0),
+                   d = Target(24, 0, 60, 1);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    EXPECT_EQ(Walk(3), (std::vector<tova_pix>{b, d, a, c}));
+    EXPECT_EQ(Walk(2), (std::vector<tova_pix>{c, a, d, b}));
+    EXPECT_TRUE(Walk(0).empty());  // bit 0x1 alone builds no position chain
+}
+
+TEST_F(FocusTest, ThePositionChainRunsUpFromTheBottomTarget)
+{
+    gTova2DepotSettings = &fSettings;  // no bits: only the position chain, on directions 2 and 3
+    const tova_pix low = Target(21, 0, 80), top = Target(22, 50, 0), middle = Target(23, 0, 40),
+                   beside = Target(24, 80, 40);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    EXPECT_EQ(Walk(2), (std::vector<tova_pix>{low, beside, middle, top}));
+    EXPECT_EQ(Walk(3), (std::vector<tova_pix>{top, middle, beside, low}));
+    EXPECT_TRUE(Walk(1).empty());
+    // Both chains with bit 0x4; the document chain on 0 and 1 without bit 0x1.
+    fSettings.fFocusChain = 0x4;
+    TPageDepot_UpdateTargetBounds(fDepot);
+    EXPECT_EQ(Walk(1), (std::vector<tova_pix>{low, top, middle, beside}));
+    EXPECT_EQ(Walk(0), (std::vector<tova_pix>{beside, middle, top, low}));
+    EXPECT_EQ(Walk(3).size(), 4u);
+}
+
+TEST_F(FocusTest, AHiddenTargetIsPassedByAndNeverTakesTheFirstFocus)
+{
+    fSettings.fFocusChain = 0x1;
+    gTova2DepotSettings = &fSettings;
+    const tova_pix hidden = Target(21, 0, 0), shown = Target(22, 0, 20);
+    gFake.items[21].visibility = 139;
+    TPageDepot_UpdateTargetBounds(fDepot);
+    tova_bool in_view = tova_false;
+    EXPECT_EQ(TPageDepot_NextTargetInView(fDepot, tova_pix_nil, 3, 0, 0, &in_view, nullptr), shown);
+    EXPECT_TRUE(in_view);
+    TPageDepot_InitialFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(shown));
+    EXPECT_EQ(TPageDepot_NextTargetFrom(fDepot, shown, 2, 0, 0, nullptr, &in_view, nullptr), tova_pix_nil);
+    (void)hidden;
+}
+
+TEST_F(FocusTest, TheFirstFocusIsTheFirstTargetInView)
+{
+    fSettings.fFocusChain = 0x1;
+    gTova2DepotSettings = &fSettings;
+    Target(21, 0, 300);
+    const tova_pix second = Target(22, 0, 500);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    TPageDepot_InitialFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, 0);  // none is in view
+    fRoot->fPageLayout.fScrollY = 450;
+    TPageDepot_InitialFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(second));
+    // The view kept inside the document: a move past its end looks at its last screen.
+    tova_bool in_view = tova_false;
+    EXPECT_EQ(TPageDepot_NextTargetInView(fDepot, tova_pix_nil, 3, 0, 5000, &in_view, nullptr), tova_pix_nil);
+}
+
+TEST_F(FocusTest, ATabIndexOneTakesTheFocusWhenTheClassAsksForIt)
+{
+    gTova2DepotSettings = &fSettings;
+    Target(21, 0, 0, 2);
+    const tova_pix one = Target(22, 0, 20, 1);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    tova_bool in_view = tova_false;
+    EXPECT_EQ(TPageDepot_LowestTabIndexTarget(fDepot, &in_view, nullptr, tova_true), one);
+    fBrowser.fDepotClass.fFeature |= 0x4;
+    TPageDepot_InitialFocus(fDepot);
+    fBrowser.fDepotClass.fFeature &= ~0x4u;
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(one));
+}
+
+TEST_F(FocusTest, ATargetOfAPageStillFormattingKeepsNoBoxAndTheUpdateStops)
+{
+    gTova2DepotSettings = &fSettings;
+    const tova_pix first = Target(21, 0, 0), second = Target(22, 0, 20);
+    TDepotEventTarget t = TPageDepot_ReadEventTarget(fDepot, second);
+    t.fBoundRect = TRect{};
+    TPageDepot_WriteEventTarget(fDepot, second, &t);
+    gFake.box_result = -2;
+    TPageDepot_UpdateTargetBounds(fDepot);
+    EXPECT_TRUE(Flags(first) & TOVA_EVENTTARGET_NO_BOX);
+    const TRect kept = TPageDepot_ReadEventTarget(fDepot, second).fBoundRect;
+    EXPECT_TRUE(TRect_IsEmpty(&kept));
+    EXPECT_EQ(fDepot->fFocusOrder[3], tova_pix_nil);
+    gFake.box_result = 0;
+    TPageDepot_UpdateTargetBounds(fDepot);
+    EXPECT_FALSE(Flags(first) & TOVA_EVENTTARGET_NO_BOX);
+    EXPECT_EQ(Walk(3), (std::vector<tova_pix>{first, second}));
+}
+
+TEST_F(FocusTest, TheFocusComesBackToThePendingTargetOrIndex)
+{
+    gTova2DepotSettings = &fSettings;
+    Target(21, 0, 0);
+    const tova_pix second = Target(22, 0, 20);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    fRoot->fPageLayout.fPendingFocusIndex = 1;
+    TPageDepot_RestoreFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(second));
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
+    EXPECT_EQ(TPageDepot_TargetByIndex(fDepot, 1), second);
+    EXPECT_EQ(TPageDepot_TargetByIndex(fDepot, 2), tova_pix_nil);
+    // With the auto-focus setting, a focus scrolled out of view is dropped.
+    fRoot->fSettings.fFlagB |= TOVA_SETTINGS_AUTO_FOCUS;
+    fRoot->fPageLayout.fScrollY = 500;
+    fWindow->fFocusedPane = fRoot;
+    TPageDepot_RestoreFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, 0);
+}
+
+TEST_F(FocusTest, FocusEntriesAreFoundByItemElementOrEmbed)
+{
+    const TDepotFocusEntry entries[] = {{{TOVA_PAGEFOCUSTARGET_TYPE_FOCUSENTRY}, 7, 70, 0},
+                                        {{TOVA_PAGEFOCUSTARGET_TYPE_NPSTREAMENTRY}, 8, 80, 800}};
+    tova_pix pix[2];
+    for (int i = 0; i < 2; ++i)
+        pix[i] = DepotItem_Append(fDepot, fDepot->fFocusEntryRoot, &entries[i]);
+    EXPECT_EQ(TPageDepot_FindFocusEntry(fDepot, 7, 0), pix[0]);
+    EXPECT_EQ(TPageDepot_FindFocusEntry(fDepot, 8, 0), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FindFocusEntry(fDepot, 8, 1), pix[1]);
+    EXPECT_EQ(TPageDepot_FindFocusEntry(fDepot, 80, 2), pix[1]);
+    EXPECT_EQ(TPageDepot_FindFocusEntry(fDepot, 800, 3), pix[1]);
+    EXPECT_EQ(TPageDepot_FindFocusEntry(fDepot, 7, 4), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_TargetElement(fDepot, pix[1]), uintptr_t(80));
+    EXPECT_EQ(TPageDepot_FocusEntryItem(fDepot, pix[0], 0), tova_pix(7));
+    EXPECT_EQ(TPageDepot_FocusEntryItem(fDepot, pix[1], 0), tova_pix_nil);
+}
+
+}  // namespace
