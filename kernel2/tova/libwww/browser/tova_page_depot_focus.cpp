@@ -810,13 +810,14 @@ tova_pix TPageDepot_AddMapArea(TPageDepot* depot, tova_pix map, tova_pix area_it
     int32_t values[TOVA_MAPAREA_MAX_COORDS] = {};
     const int32_t read = ReadCoords(coords, coords_length, values, TOVA_MAPAREA_MAX_COORDS);
     const int32_t kept = read < area.fCoordsLen ? read : area.fCoordsLen;
+    const bool magnified = depot->fPane && (depot->fPane->fSettings.fFlagA & TOVA_SETTINGS_MAG);
     if (kept < area.fCoordsLen)
         TOVA_ASSERT_MSG(kept >= 2, "coords>=2");
     for (int32_t i = 0; i < area.fCoordsLen; ++i) {
         // A missing value repeats the first x or the first y.
         const int32_t first = i & 1;
         const int32_t value = i < kept ? values[i] : (first < kept ? values[first] : 0);
-        area.fCoords[i] = depot->fPane ? TBrowserPane_MagScale(depot->fPane, value) : value;
+        area.fCoords[i] = magnified ? TBrowserPane_MagScale(depot->fPane, value) : value;
     }
     if (area.fShape == TOVA_MAPAREA_RECT) {
         for (int32_t i = 0; i < 2; ++i)

@@ -97,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                       AreaCase{"circles", "1,2,3,4", TOVA_MAPAREA_RECT, {1, 2, 3, 4}},
                       AreaCase{"rect", "99999,-99999,0,0", TOVA_MAPAREA_RECT, {0, -32768, 32767, 0}}));
 
+TEST_F(FocusTest, CoordinatesFollowTheMagnificationOnlyWhenThePaneMagnifies)
+{
+    const tova_pix map = Map("m");
+    fRoot->fSettings.fMag = 512;
+    EXPECT_EQ(Coords(Area(map, 1, "circle", "10,20,5")), (std::vector<int32_t>{10, 20, 5}));
+    fRoot->fSettings.fFlagA |= TOVA_SETTINGS_MAG;
+    EXPECT_EQ(Coords(Area(map, 1, "circle", "10,20,5")), (std::vector<int32_t>{20, 40, 10}));
+}
+
 TEST_F(FocusTest, APolygonKeepsAtMostFiftyCoordinates)
 {
     const tova_pix map = Map("m");
