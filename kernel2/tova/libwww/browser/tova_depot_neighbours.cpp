@@ -95,6 +95,7 @@ void TPageDepot_EndStyleSheetChain(TPageDepot* depot) { depot->fStyleSheetChain 
 // ---- The layout's boxes and the browser's settings ----------------------------------------
 const TDepotLayoutProcs* gTova2DepotLayout = nullptr;
 const TDepotBrowserSettings* gTova2DepotSettings = nullptr;
+const TDepotDocumentProcs* gTova2DepotDocument = nullptr;
 
 // ---- Events ------------------------------------------------------------------------------
 tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane)

@@ -145,6 +145,19 @@ struct TDepotLayoutProcs {
 };
 extern const TDepotLayoutProcs* gTova2DepotLayout;
 
+// ---- The document tree's positions, as the focus targets read them -------------------------
+// none installed: no element has a position.
+struct TDepotDocumentProcs {
+    // The document position of an element item, -1 for none (or another item).
+    int32_t (*fPosition)(TBrowserPane* pane, uintptr_t element);
+    // The positions of the nearest following and preceding elements that have one, -1 none.
+    int32_t (*fFollowing)(TBrowserPane* pane, uintptr_t element);
+    int32_t (*fPreceding)(TBrowserPane* pane, uintptr_t element);
+    // The document's item count once it is complete, -1 before.
+    int32_t (*fCompleteCount)(TBrowserPane* pane);
+};
+extern const TDepotDocumentProcs* gTova2DepotDocument;
+
 // ---- Browser settings the depot's timers and focus read ----------------------------------
 // Those not among the preference values: non-zero marquee-visibility runs
 // marquees only while they are in view.

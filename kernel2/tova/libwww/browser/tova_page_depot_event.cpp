@@ -84,6 +84,35 @@ void TidyListenersOf(TPageDepot* depot, tova_pix target)
     }
 }
 
+int32_t ElementPosition(TPageDepot* depot, uintptr_t element)
+{
+    const TDepotDocumentProcs* doc = gTova2DepotDocument;
+    return doc && doc->fPosition && element ? doc->fPosition(depot->fPane, element) : -1;
+}
+
+// The focus before a rebuild was at a document position: the target nearest
+// after it (or at it) takes the focus again.
+void TakePendingFocus(TPageDepot* depot, tova_pix pix, uintptr_t element)
+{
+    TPageLayout& layout = depot->fPane->fPageLayout;
+    const int32_t p = layout.fPendingFocusPosition;
+    const int32_t e = p >= 0 ? ElementPosition(depot, element) : -1;
+    if (e < 0)
+        return;
+    if (p < e) {
+        const tova_pix pending = tova_pix(layout.fPendingFocusTarget);
+        const int32_t d =
+            pending ? ElementPosition(depot, TPageDepot_ReadEventTarget(depot, pending).fElement) : -1;
+        if (!pending || e - p < p - d)
+            layout.fPendingFocusTarget = int32_t(pix);
+        layout.fPendingFocusPosition = -1;
+        return;
+    }
+    layout.fPendingFocusTarget = int32_t(pix);
+    if (p == e)
+        layout.fPendingFocusPosition = -1;
+}
+
 }  // namespace
 
 TDepotEventTarget TPageDepot_ReadEventTarget(TPageDepot* depot, tova_pix target)
@@ -123,7 +152,10 @@ tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, tova_pix layout_item, uint
     target.fElement = element;
     target.fEventTargetFlag = flags;
     target.fLayoutItem = layout_item;
-    return DepotItem_Append(depot, depot->fFocusTargetRoot, &target);
+    const tova_pix pix = DepotItem_Append(depot, depot->fFocusTargetRoot, &target);
+    if (pix && depot->fPane && !(flags & TOVA_EVENTTARGET_AREA))
+        TakePendingFocus(depot, pix, element);
+    return pix;
 }
 
 void TPageDepot_ChainEventTarget(TPageDepot* depot, tova_pix event_target, tova_pix listener_pix)

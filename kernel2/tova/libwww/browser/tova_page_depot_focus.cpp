@@ -760,6 +760,29 @@ void TPageDepot_RestoreFocus(TPageDepot* depot)
     }
 }
 
+void TPageDepot_TargetPositions(TPageDepot* depot, tova_pix target, int32_t* out_lower, int32_t* out_upper)
+{
+    *out_lower = *out_upper = -1;
+    if (!target)
+        return;
+    const uintptr_t element = TPageDepot_TargetElement(depot, target);
+    TOVA_ASSERT_MSG(element != 0, "outline_pix != tova_pix_nil");
+    const TDepotDocumentProcs* doc = gTova2DepotDocument;
+    if (!element || !doc)
+        return;
+    const int32_t own = doc->fPosition ? doc->fPosition(depot->fPane, element) : -1;
+    if (own >= 0) {
+        *out_lower = *out_upper = own;
+        return;
+    }
+    *out_upper = doc->fFollowing ? doc->fFollowing(depot->fPane, element) : -1;
+    if (*out_upper < 0 && doc->fCompleteCount)
+        *out_upper = doc->fCompleteCount(depot->fPane);
+    *out_lower = doc->fPreceding ? doc->fPreceding(depot->fPane, element) : -1;
+    if (*out_lower < 0 && *out_upper >= 0)
+        *out_lower = 0;
+}
+
 tova_pix TPageDepot_TargetByIndex(TPageDepot* depot, int32_t index)
 {
     tova_pix found = tova_pix_nil;

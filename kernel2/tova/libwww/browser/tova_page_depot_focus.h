@@ -60,6 +60,8 @@ tova_pix TPageDepot_LowestTabIndexTarget(TPageDepot* depot, tova_bool* out_in_vi
                                          tova_bool only_one);
 void TPageDepot_InitialFocus(TPageDepot* depot);
 void TPageDepot_RestoreFocus(TPageDepot* depot);
+// The document positions around the target's element; both -1 for none.
+void TPageDepot_TargetPositions(TPageDepot* depot, tova_pix target, int32_t* out_lower, int32_t* out_upper);
 // The event target at the position TPageDepot_FocusedTargetIndex gives; none.
 tova_pix TPageDepot_TargetByIndex(TPageDepot* depot, int32_t index);
 

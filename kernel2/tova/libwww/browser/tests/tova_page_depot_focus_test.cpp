@@ -1,6 +1,7 @@
 // The page depot's focus targets: rectangles and frames, chains, the focus
 // after layout, and image maps.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,95 @@ TEST_F(FocusTest, FocusEntriesAreFoundByItemElementOrEmbed)
     EXPECT_EQ(TPageDepot_TargetElement(fDepot, pix[1]), uintptr_t(80));
     EXPECT_EQ(TPageDepot_FocusEntryItem(fDepot, pix[0], 0), tova_pix(7));
     EXPECT_EQ(TPageDepot_FocusEntryItem(fDepot, pix[1], 0), tova_pix_nil);
+}
+
+}  // namespace
+
+namespace {
+
+// The document as the depot sees it: an element's position is its item's
+// entry here (none: no position).
+std::map<uintptr_t, int32_t> gPositions;
+int32_t gCompleteCount = -1;
+
+int32_t PositionOf(uintptr_t element)
+{
+    const auto found = gPositions.find(element);
+    return found == gPositions.end() ? -1 : found->second;
+}
+
+const TDepotDocumentProcs kDocumentProcs{
+    .fPosition = [](TBrowserPane*, uintptr_t element) -> int32_t { return PositionOf(element); },
+    .fFollowing = [](TBrowserPane*, uintptr_t element) -> int32_t { return PositionOf(element + 1); },
+    .fPreceding = [](TBrowserPane*, uintptr_t element) -> int32_t { return PositionOf(element - 1); },
+    .fCompleteCount = [](TBrowserPane*) -> int32_t { return gCompleteCount; },
+};
+
+struct PendingCase {
+    int32_t pending;
+    std::vector<int32_t> positions;  // of the targets made, in order
+    int32_t taken;                   // the index of the target that takes the focus, -1 none
+};
+
+class PendingFocusTest : public FocusTest, public ::testing::WithParamInterface<PendingCase> {
+protected:
+    void SetUp() override
+    {
+        FocusTest::SetUp();
+        gPositions.clear();
+        gTova2DepotDocument = &kDocumentProcs;
+    }
+    void TearDown() override
+    {
+        gTova2DepotDocument = nullptr;
+        FocusTest::TearDown();
+    }
+};
+
+TEST_P(PendingFocusTest, TheTargetNearestThePendingPositionTakesTheFocus)
+{
+    fRoot->fPageLayout.fPendingFocusPosition = GetParam().pending;
+    std::vector<tova_pix> made;
+    for (size_t i = 0; i < GetParam().positions.size(); ++i) {
+        const tova_pix item = tova_pix(30 + 2 * i);
+        gPositions[item] = GetParam().positions[i];
+        made.push_back(Element(item, kDocument));
+    }
+    const tova_pix expected = GetParam().taken < 0 ? tova_pix_nil : made[size_t(GetParam().taken)];
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusTarget, int32_t(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PendingFocusTest,
+                         ::testing::Values(PendingCase{5, {3, 7}, 0}, PendingCase{5, {2, 6}, 1},
+                                           PendingCase{5, {5, 6}, 0}, PendingCase{5, {6, 9}, 0},
+                                           PendingCase{-1, {5}, -1}));
+
+TEST_F(PendingFocusTest, ATargetsPositionsAreItsOwnOrThoseAroundIt)
+{
+    const tova_pix placed = Element(40, kDocument);
+    const tova_pix between = Element(50, kDocument);
+    gPositions[40] = 8;
+    gPositions[51] = 12;
+    gPositions[49] = 9;
+    int32_t lower = 0, upper = 0;
+    TPageDepot_TargetPositions(fDepot, placed, &lower, &upper);
+    EXPECT_EQ(lower, 8);
+    EXPECT_EQ(upper, 8);
+    TPageDepot_TargetPositions(fDepot, between, &lower, &upper);
+    EXPECT_EQ(lower, 9);
+    EXPECT_EQ(upper, 12);
+    // Only a following one: the lower is 0; at the end the complete document's count.
+    gPositions.erase(49);
+    TPageDepot_TargetPositions(fDepot, between, &lower, &upper);
+    EXPECT_EQ(lower, 0);
+    gPositions.erase(51);
+    gCompleteCount = 30;
+    TPageDepot_TargetPositions(fDepot, between, &lower, &upper);
+    EXPECT_EQ(upper, 30);
+    gCompleteCount = -1;
+    TPageDepot_TargetPositions(fDepot, tova_pix_nil, &lower, &upper);
+    EXPECT_EQ(lower, -1);
+    EXPECT_EQ(upper, -1);
 }
 
 }  // namespace
