@@ -179,6 +179,7 @@ TEST_F(PageTimerTest, APeriodicTimerTakesItsPeriodForANegativeTimeout)
 struct BlinkCase {
     int32_t duration;
     bool steady_after_it;
+    bool redrawn;  // whether it was hidden at least once
 };
 
 class BlinkTest : public PageTimerTest, public ::testing::WithParamInterface<BlinkCase> {};
@@ -215,10 +216,78 @@ TEST_P(BlinkTest, AnItemBlinksForTheDurationAfterItCameIntoView)
         EXPECT_GE(elapsed, 20000);
         EXPECT_TRUE(gLayout.blink_states.empty());
     }
-    EXPECT_GT(fRoot->fDisplay.fRepaints, repaints);
+    EXPECT_EQ(fRoot->fDisplay.fRepaints > repaints, GetParam().redrawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Durations, BlinkTest, ::testing::Values(BlinkCase{3000, true}, BlinkCase{-1, false}));
+// 1500 ends at the first hidden phase, exactly at its end tick.
+INSTANTIATE_TEST_SUITE_P(Durations, BlinkTest,
+                         ::testing::Values(BlinkCase{3000, true, true}, BlinkCase{1500, true, false},
+                                           BlinkCase{-1, false, true}));
+
+TEST_F(PageTimerTest, TheBlinkHidesForTheOffPeriodAndShowsForTheOnPeriod)
+{
+    fBrowser.fPref.fValue[6] = -1;
+    fBrowser.fPref.fValue[7] = 300;
+    fBrowser.fPref.fValue[8] = 700;
+    TPageDepot_NewBlinkItem(fDepot, 55);
+    TRect_SetXYWH(&gLayout.blink_rects[55], 10, 10, 30, 10);
+    TPageDepot_RebindBlinkItems(fDepot);
+    const tova_pix timer = TPageDepot_FindTimer(fDepot, TOVA_PAGETIMER_TYPE_BLINK);
+    TPageDepot_StartBlinkInRect(fDepot, nullptr);
+    EXPECT_EQ(TPageDepot_ReadTimer(fDepot, timer).fExpiry - Now(), 700);
+    for (const int32_t next : {300, 700, 300}) {
+        TovaTestClock::Advance(uint32_t(TPageDepot_ReadTimer(fDepot, timer).fExpiry - Now()));
+        TPageDepot_RunDueTimer(fDepot);
+        EXPECT_EQ(TPageDepot_ReadTimer(fDepot, timer).fExpiry - Now(), next);
+        EXPECT_EQ((fDepot->fFlag & TOVA_DEPOT_BLINK_PHASE) != 0, next == 300);
+    }
+    TRect shown;
+    TRect_SetXYWH(&shown, 10, 10, 30, 10);
+    EXPECT_TRUE(TRect_IsEqual(&fRoot->fDisplay.fRepainted, &shown));
+}
+
+TEST_F(PageTimerTest, TextInsideAMarqueeBlinksOverTheBlockThatHoldsIt)
+{
+    static const TDepotLayoutProcs nested = [] {
+        TDepotLayoutProcs procs = kLayout;
+        // Item 55 lies in marquee 60, whose block 61 belongs to element 62.
+        procs.fFindAncestorByType = [](TBrowserPane*, tova_pix item, uint32_t type) -> tova_pix {
+            if (item == 55 && type == 37)
+                return 60;
+            return item == 60 && type == 10 ? 61 : tova_pix_nil;
+        };
+        procs.fItemTypeID = [](TBrowserPane*, tova_pix item) -> uint32_t { return item == 61 ? 10 : 20; };
+        procs.fBoxElement = [](TBrowserPane*, tova_pix box) -> tova_pix { return box == 61 ? 62 : tova_pix_nil; };
+        return procs;
+    }();
+    gTova2DepotLayout = &nested;
+    const tova_pix item = TPageDepot_NewBlinkItem(fDepot, 55);
+    TRect_SetXYWH(&gLayout.blink_rects[62], 0, 0, 100, 20);
+    TRect_SetXYWH(&gLayout.blink_rects[55], 5, 5, 10, 10);
+    TPageDepot_RebindBlinkItems(fDepot);
+    const TRect rect = TPageDepot_ReadBlinkItem(fDepot, item).fRect;
+    EXPECT_EQ(rect.fWidth, 100);
+}
+
+TEST_F(PageTimerTest, WithoutALayoutTimersRunAndTouchNothing)
+{
+    gTova2DepotLayout = nullptr;
+    fBrowser.fPref.fValue[6] = 0;
+    const tova_pix item = TPageDepot_NewBlinkItem(fDepot, 55);
+    TPageDepot_RebindBlinkItems(fDepot);
+    // A running item whose blinking is over.
+    TDepotBlinkItem running{55, {10, 10, 30, 10}, 0, Now()};
+    DepotItem_Write(fDepot, item, &running);
+    const tova_pix timer = TPageDepot_FindTimer(fDepot, TOVA_PAGETIMER_TYPE_BLINK);
+    TPageDepot_ScheduleTimer(fDepot, timer, 0);
+    TPageDepot_RunDueTimer(fDepot);
+    EXPECT_TRUE(TPageDepot_ReadBlinkItem(fDepot, item).fFlag & TOVA_BLINKITEM_NOT_RUNNING);
+    const tova_pix marquee = TPageDepot_NewMarqueeItem(fDepot, TPageDepot_NewMarqueeTimer(fDepot, kContent));
+    TPageDepot_MoveMarqueeContent(fDepot, marquee, 4, 5);
+    EXPECT_EQ(Timer(marquee).fCurrentX, 4);
+    TPageDepot_MarqueeTimerStep(fDepot, marquee, TOVA_MARQUEESTEP_COMPUTE);
+    EXPECT_FALSE(Timer(marquee).fTimer.fTimerFlag & TOVA_PAGETIMER_FLAG_SCHEDULED);
+}
 
 TEST_F(PageTimerTest, BlinkingOutOfViewStopsTheBlinkTimer)
 {
@@ -405,8 +474,13 @@ TEST_F(PageTimerTest, AMarqueeThatMayNotMoveGoesBackToItsOrigin)
     EXPECT_EQ(X(), 10);
     EXPECT_EQ(Y(), 20);
     EXPECT_FALSE(Timer(item).fTimer.fTimerFlag & TOVA_PAGETIMER_FLAG_SCHEDULED);
-    // Frozen marquees are neither computed nor scheduled.
+    // Frozen marquees are neither computed nor scheduled, nor moved by a timer due.
     gLayout.boxes[kContent].fDisplay = TOVA_MARQUEE_DISPLAY;
+    TPageDepot_MarqueeTimerStep(fDepot, item, TOVA_MARQUEESTEP_COMPUTE);
+    const int32_t x = X();
+    fDepot->fFlag |= TOVA_DEPOT_MARQUEES_FROZEN;
+    EXPECT_TRUE(Fire(item));
+    EXPECT_EQ(X(), x);
     fDepot->fFlag |= TOVA_DEPOT_MARQUEES_FROZEN;
     TPageDepot_MarqueeTimerStep(fDepot, item, TOVA_MARQUEESTEP_COMPUTE);
     EXPECT_FALSE(Timer(item).fTimer.fTimerFlag & TOVA_PAGETIMER_FLAG_SCHEDULED);
