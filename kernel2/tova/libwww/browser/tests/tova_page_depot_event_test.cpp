@@ -170,7 +170,15 @@ TEST_F(PageEventTest, AServerMapClickSendsThePointInTheImagesOwnPixels)
     Click(kLink, 10, 20, true);
     fRoot->fSettings.fMag = 512;  // a magnified page: the point is undone by it too
     Click(kLink, 10, 20, true);
-    EXPECT_EQ(Loads(), (std::vector<std::string>{"http://p.example/map.cgi?5,10", "http://p.example/map.cgi?2,5"}));
+    // An image of one pixel shown at one is no size unknown.
+    fRoot->fSettings.fMag = TOVA_MAG_ONE;
+    gFake.items[kLink].shown[0] = gFake.items[kLink].shown[1] = 1;
+    gFake.items[kLink].own[0] = gFake.items[kLink].own[1] = 3;
+    Click(kLink, 1, 1, true);
+    gFake.items[kLink].shown[0] = 0;  // unknown: the click's own pixels
+    Click(kLink, 7, 1, true);
+    EXPECT_EQ(Loads(), (std::vector<std::string>{"http://p.example/map.cgi?5,10", "http://p.example/map.cgi?2,5",
+                                                 "http://p.example/map.cgi?3,3", "http://p.example/map.cgi?7,3"}));
 }
 
 struct StateCase {
@@ -229,8 +237,10 @@ TEST_F(PageEventTest, ChainingMarksTheTargetAndTheDepot)
     TPageDepot_ChainEventTarget(fDepot, image, TPageDepot_NewUsemapListener(fDepot, "m", 1));
     EXPECT_EQ(Flags(image) & (TOVA_EVENTTARGET_HAS_MAP | TOVA_EVENTTARGET_FOCUSABLE), TOVA_EVENTTARGET_HAS_MAP);
     fDepot->fFlag |= TOVA_DEPOT_TARGETS_UNCHAINED;
-    TPageDepot_ChainEventTarget(fDepot, image, TPageDepot_NewLabelListener(fDepot, "", 0));
+    const tova_pix label = TPageDepot_NewLabelListener(fDepot, "", 0);
+    TPageDepot_ChainEventTarget(fDepot, image, label);
     EXPECT_TRUE(Flags(image) & TOVA_EVENTTARGET_UNCHAINED);
+    EXPECT_EQ(TPageDepot_ReadListener(fDepot, label).fValue1, 0);  // a label without a "for" name
     // Only event targets take listeners.
     const TDepotFocusEntry entry{{TOVA_PAGEFOCUSTARGET_TYPE_FOCUSENTRY}, 1, 2, 0};
     const tova_pix other = DepotItem_Append(fDepot, fDepot->fFocusEntryRoot, &entry);
@@ -308,6 +318,16 @@ TEST_F(PageEventTest, AnEventQueuedBehindAnotherWaitsForTheProgressStep)
     EXPECT_NE(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil);
     gFake.default_result = 1;
     TPageDepot_Progress(fDepot, tova_false);
+    EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil);
+}
+
+TEST_F(PageEventTest, WithoutALayoutAnEventGoesStraightToItsEnd)
+{
+    const tova_pix target = Element(kLink, kDocument);
+    Callback(target, "never");
+    gTova2DepotLayout = nullptr;
+    Click(kLink);
+    EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil);
 }
 
