@@ -72,7 +72,11 @@ inline const TDepotLayoutProcs kFakeLayout{
         return gFake.box_result;
     },
     .fItemBoxRect = nullptr,
-    .fFrameRect = nullptr,
+    .fFrameRect = [](TBrowserPane*, tova_pix item, TRect* out) -> tova_bool {
+        *out = gFake.items[item].box.fBox;
+        TRect_Inset(out, -5, -5);  // the layout's frame of a link lies around its box
+        return tova_true;
+    },
     .fImageBox = [](TBrowserPane*, tova_pix item, TRect* out) -> tova_pix {
         const Item& i = gFake.items[item];
         if (TRect_IsEmpty(&i.image))

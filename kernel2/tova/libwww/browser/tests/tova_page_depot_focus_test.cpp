@@ -147,6 +147,8 @@ TEST_F(FocusTest, AnImageShownAtHalfItsSizeHalvesItsMap)
     const tova_pix map = Map("m");
     Area(map, 11, "rect", "20,20,40,60");
     Area(map, 12, "rect", "0,0,9,9", false);  // without "href": no target
+    Element(13, kDocument);
+    Area(map, 13, "circle", "60,60,10");
     EXPECT_EQ(TPageDepot_FindMapArea(fDepot, map, 5, 5, image), tova_pix_nil);
     EXPECT_NE(TPageDepot_FindMapArea(fDepot, map, 11, 11, image), tova_pix_nil);
     EXPECT_TRUE(Flags(first) & TOVA_EVENTTARGET_MAP_HAS_AREAS);
@@ -154,7 +156,11 @@ TEST_F(FocusTest, AnImageShownAtHalfItsSizeHalvesItsMap)
     TRect image_rect;
     TRect_SetXYWH(&image_rect, 100, 200, 50, 50);
     ASSERT_TRUE(TPageDepot_MakeAreaTargets(fDepot, image, &image_rect));
-    const tova_pix area = TTree_Prev(&fDepot->fTree, image);
+    const TRect circle = TPageDepot_ReadEventTarget(fDepot, TTree_Prev(&fDepot->fTree, image)).fBoundRect;
+    TRect expected_circle;
+    TRect_SetXYWH(&expected_circle, 125, 225, 10, 10);
+    EXPECT_TRUE(TRect_IsEqual(&circle, &expected_circle));
+    const tova_pix area = TTree_Prev(&fDepot->fTree, TTree_Prev(&fDepot->fTree, image));
     ASSERT_NE(area, tova_pix_nil);
     const TDepotEventTarget a = TPageDepot_ReadEventTarget(fDepot, area);
     EXPECT_EQ(a.fEventTargetFlag & (TOVA_EVENTTARGET_AREA | TOVA_EVENTTARGET_FOCUSABLE),
@@ -168,9 +174,15 @@ TEST_F(FocusTest, AnImageShownAtHalfItsSizeHalvesItsMap)
     // Made again, the area keeps the focus it had.
     fRoot->fFocusedEventTarget = int32_t(area);
     ASSERT_TRUE(TPageDepot_MakeAreaTargets(fDepot, image, &image_rect));
-    const tova_pix again = TTree_Prev(&fDepot->fTree, image);
+    const tova_pix again = TTree_Prev(&fDepot->fTree, TTree_Prev(&fDepot->fTree, image));
     EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(again));
     EXPECT_EQ(TTree_Prev(&fDepot->fTree, again), tova_pix_nil);  // the old one went
+    // An image of one pixel shown at one scales nothing.
+    gFake.items[10].shown[0] = gFake.items[10].shown[1] = 1;
+    gFake.items[10].own[0] = gFake.items[10].own[1] = 1;
+    EXPECT_EQ(TPageDepot_FindMapArea(fDepot, map, 12, 12, image), tova_pix_nil);
+    gFake.items[10].own[0] = gFake.items[10].own[1] = 2;
+    EXPECT_NE(TPageDepot_FindMapArea(fDepot, map, 12, 12, image), tova_pix_nil);
     // The image moves and its areas with it.
     TPageDepot_MoveTarget(fDepot, image, 5, 0);
     EXPECT_EQ(TPageDepot_ReadEventTarget(fDepot, again).fBoundRect.fX, 115);
@@ -234,6 +246,21 @@ TEST_F(FocusTest, ATargetsRectangleGrowsByItsFrameAndLinksHaveNone)
     t.fEventTargetFlag = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_LINK;
     ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &t, &rect, &width, TOVA_TARGETBOUNDS_FRAMED));
     EXPECT_EQ(width, 0);
+    TRect_SetXYWH(&expected, 10, 10, 20, 10);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected));
+    // A link whose frame kind asks for it takes the layout's frame.
+    t.fEventTargetFlag |= TOVA_EVENTTARGET_FRAME_1;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &t, &rect, &width, TOVA_TARGETBOUNDS_FRAMED));
+    TRect_SetXYWH(&expected, 5, 5, 30, 20);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected));
+    // The second kind only with the class's feature bit 0x10.
+    t.fEventTargetFlag ^= TOVA_EVENTTARGET_FRAME_1 | TOVA_EVENTTARGET_FRAME_2;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &t, &rect, &width, TOVA_TARGETBOUNDS_FRAMED));
+    EXPECT_EQ(rect.fWidth, 20);
+    fBrowser.fDepotClass.fFeature |= 0x10;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &t, &rect, &width, TOVA_TARGETBOUNDS_FRAMED));
+    fBrowser.fDepotClass.fFeature &= ~0x10u;
+    EXPECT_EQ(rect.fWidth, 30);
     t.fEventTargetFlag |= TOVA_EVENTTARGET_NO_BOX;
     EXPECT_FALSE(TPageDepot_TargetBounds(fDepot, &t, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
 }
@@ -301,6 +328,28 @@ TEST_F(FocusTest, TheFirstFocusIsTheFirstTargetInView)
     // The view kept inside the document: a move past its end looks at its last screen.
     tova_bool in_view = tova_false;
     EXPECT_EQ(TPageDepot_NextTargetInView(fDepot, tova_pix_nil, 3, 0, 5000, &in_view, nullptr), tova_pix_nil);
+}
+
+TEST_F(FocusTest, AFocusGivenOutsideTheWindowsPaneLeavesAnotherPendingTarget)
+{
+    gTova2DepotSettings = &fSettings;
+    const tova_pix first = Target(21, 0, 0);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    fWindow->fFocusedPane = nullptr;
+    fRoot->fPageLayout.fPendingFocusTarget = 77;
+    TPageDepot_InitialFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(first));
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusTarget, 77);
+    // The focus it replaces becomes the last focused and stops being pending.
+    const tova_pix second = Target(22, 0, 20);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    fRoot->fPageLayout.fPendingFocusTarget = int32_t(first);
+    fRoot->fPageLayout.fPendingFocusIndex = 1;
+    fRoot->fFocusedEventTarget = 0;
+    TPageDepot_RestoreFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(first));
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
+    (void)second;
 }
 
 TEST_F(FocusTest, ATabIndexOneTakesTheFocusWhenTheClassAsksForIt)
@@ -451,6 +500,9 @@ TEST_F(PendingFocusTest, ATargetsPositionsAreItsOwnOrThoseAroundIt)
     EXPECT_EQ(upper, 12);
     // Only a following one: the lower is 0; at the end the complete document's count.
     gPositions.erase(49);
+    TPageDepot_TargetPositions(fDepot, between, &lower, &upper);
+    EXPECT_EQ(lower, 0);
+    gPositions[51] = 0;
     TPageDepot_TargetPositions(fDepot, between, &lower, &upper);
     EXPECT_EQ(lower, 0);
     gPositions.erase(51);
