@@ -155,6 +155,8 @@ struct TDepotDocumentProcs {
     int32_t (*fPreceding)(TBrowserPane* pane, uintptr_t element);
     // The document's item count once it is complete, -1 before.
     int32_t (*fCompleteCount)(TBrowserPane* pane);
+    // The document's text buffer (none) and its length.
+    const char* (*fText)(TBrowserPane* pane, int32_t* out_length);
 };
 extern const TDepotDocumentProcs* gTova2DepotDocument;
 

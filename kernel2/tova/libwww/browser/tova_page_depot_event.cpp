@@ -230,6 +230,39 @@ tova_pix TPageDepot_NewMarqueeListener(TPageDepot* depot, tova_pix marquee_item)
     return NewListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_MARQUEE, 0x10, 0, intptr_t(marquee_item), 0);
 }
 
+tova_pix TPageDepot_MakeScriptListener(TPageDepot* depot, uint32_t accepted, int32_t offset, int32_t length,
+                                       uint16_t flags)
+{
+    const TDepotDocumentProcs* doc = gTova2DepotDocument;
+    int32_t size = 0;
+    const char* text = doc && doc->fText && depot->fPane ? doc->fText(depot->fPane, &size) : nullptr;
+    // A span outside the document's text is none of its script.
+    if (!text || offset < 0 || length < 0 || offset > size || length > size - offset)
+        return tova_pix_nil;
+    const int32_t charset = TBrowserPane_DocCharSet(depot->fPane, 1);
+    const TString script = WWWUtil_DecodeAttrTS(text + offset, length, depot->fPane, charset, charset, 9);
+    if (!script)
+        return tova_pix_nil;
+    const tova_pix pix =
+        NewListener(depot, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, accepted, flags, intptr_t(script.fId), 0);
+    if (!pix)
+        tova_std_vhandle_free(script);
+    return pix;
+}
+
+void TPageDepot_SetScriptListenerProc(TPageDepot* depot, tova_pix handle, void* procedure)
+{
+    TDepotListener listener;
+    if (!DepotItem_Read(depot, handle, &listener))
+        return;
+    TOVA_ASSERT_MSG(listener.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT,
+                    "listener->fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT");
+    TPageDepot_TidyListener(depot, handle, &listener);
+    listener.fListenerFlag |= TOVA_LISTENER_COMPILED;
+    listener.fValue1 = reinterpret_cast<intptr_t>(procedure);
+    DepotItem_Write(depot, handle, &listener);
+}
+
 tova_pix TPageDepot_FirstListenerOfType(TPageDepot* depot, tova_pix event_target, tova_pix from, uint16_t type)
 {
     if (!event_target)

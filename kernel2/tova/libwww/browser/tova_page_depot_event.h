@@ -155,6 +155,12 @@ tova_pix TPageDepot_NewObserveStateListener(TPageDepot* depot, uint32_t accepted
 tova_pix TPageDepot_NewCallbackListener(TPageDepot* depot, uint32_t accepted, uint16_t flags, TDepotListenerProc proc,
                                         TDepotListenerReleaseProc release, int32_t size);
 tova_pix TPageDepot_NewMarqueeListener(TPageDepot* depot, tova_pix marquee_item);
+// A script listener over a span of the document's text (none outside it, or
+// without memory).
+tova_pix TPageDepot_MakeScriptListener(TPageDepot* depot, uint32_t accepted, int32_t offset, int32_t length,
+                                       uint16_t flags);
+// The compiled handler in the place of a script listener's text.
+void TPageDepot_SetScriptListenerProc(TPageDepot* depot, tova_pix listener, void* procedure);
 
 // The first active listener of the type after `from` (none: from the first).
 tova_pix TPageDepot_FirstListenerOfType(TPageDepot* depot, tova_pix event_target, tova_pix from, uint16_t type);

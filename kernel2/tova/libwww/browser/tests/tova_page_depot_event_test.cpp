@@ -331,4 +331,42 @@ TEST_F(PageEventTest, WithoutALayoutAnEventGoesStraightToItsEnd)
     EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil);
 }
 
+const char kPageText[] = "<a onclick=\"go(1)\">";
+
+const TDepotDocumentProcs kPage{
+    .fPosition = nullptr,
+    .fFollowing = nullptr,
+    .fPreceding = nullptr,
+    .fCompleteCount = nullptr,
+    .fText = [](TBrowserPane*, int32_t* out_length) -> const char* {
+        *out_length = int32_t(sizeof kPageText - 1);
+        return kPageText;
+    },
+};
+
+TEST_F(PageEventTest, AScriptListenerHoldsItsTextUntilItsHandlerIsCompiled)
+{
+    gTova2DepotDocument = &kPage;
+    const tova_pix target = Element(kLink, kDocument);
+    EXPECT_EQ(TPageDepot_MakeScriptListener(fDepot, 0x8, 12, 100, 0), tova_pix_nil);  // past the text's end
+    EXPECT_EQ(TPageDepot_MakeScriptListener(fDepot, 0x8, -1, 2, 0), tova_pix_nil);
+    const tova_pix script = TPageDepot_MakeScriptListener(fDepot, 0x8, 12, 5, 0);
+    ASSERT_NE(script, tova_pix_nil);
+    TPageDepot_ChainEventTarget(fDepot, target, script);
+    const TDepotListener l = TPageDepot_ReadListener(fDepot, script);
+    EXPECT_EQ(l.fEventListenerType, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT);
+    const TString text{uint32_t(l.fValue1)};
+    const char* held = static_cast<const char*>(tova2::tova_std_vhandle_lock(text));
+    EXPECT_EQ(std::string(held, 5), "go(1)");
+    tova2::tova_std_vhandle_unlock(text);
+    // Compiled, the text goes; without a script module releasing the handler is reported.
+    static int handler;
+    TPageDepot_SetScriptListenerProc(fDepot, script, &handler);
+    EXPECT_EQ(TPageDepot_ReadListener(fDepot, script).fValue1, reinterpret_cast<intptr_t>(&handler));
+    TovaExpectAsserts asserts;
+    TPageDepot_Tidy(fDepot, tova_false);
+    EXPECT_TRUE(asserts.Saw("tova_false"));
+    gTova2DepotDocument = nullptr;
+}
+
 }  // namespace
