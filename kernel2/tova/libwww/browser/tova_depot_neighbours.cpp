@@ -173,9 +173,6 @@ void TPageDepot_RadioClick(TPageDepot*, intptr_t) {}
 void TPageDepot_CheckboxClick(TPageDepot*, intptr_t) {}
 tova_bool TPageDepot_RestyleForState(TPageDepot*, tova_pix, uint32_t, uint32_t) { return tova_false; }
 
-// ---- Focus targets ---------------------------------------------------------------------------
-int32_t TPageDepot_FocusedTargetIndex(TPageDepot*, int32_t target) { return target ? target - 1 : -1; }
-
 // ---- Plug-in streams ------------------------------------------------------------------------
 int32_t TPageDepot_StreamStep(TPageDepot* depot, tova_pix handle, TPageInclusion*)
 {

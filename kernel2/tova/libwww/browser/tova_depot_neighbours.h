@@ -213,10 +213,6 @@ void TPageDepot_CheckboxClick(TPageDepot* depot, intptr_t input);
 // rules); 1 when the style changed. The stand-in changes nothing.
 tova_bool TPageDepot_RestyleForState(TPageDepot* depot, tova_pix target, uint32_t state, uint32_t state_mask);
 
-// ---- Focus targets ---------------------------------------------------------------------------
-// The index of the focused target, -1 when none.
-int32_t TPageDepot_FocusedTargetIndex(TPageDepot* depot, int32_t target);
-
 // ---- Plug-in streams ------------------------------------------------------------------------
 struct TNSPStream {
     int32_t fCounters[2];

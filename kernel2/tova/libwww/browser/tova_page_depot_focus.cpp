@@ -783,6 +783,21 @@ void TPageDepot_TargetPositions(TPageDepot* depot, tova_pix target, int32_t* out
         *out_lower = 0;
 }
 
+int32_t TPageDepot_FocusedTargetIndex(TPageDepot* depot, int32_t target)
+{
+    int32_t found = -1;
+    int32_t at = 0;
+    ForEachTarget(depot, [&](tova_pix pix, const TDepotEventTarget&) {
+        if (int32_t(pix) == target) {
+            found = at;
+            return false;
+        }
+        ++at;
+        return true;
+    });
+    return target ? found : -1;
+}
+
 tova_pix TPageDepot_TargetByIndex(TPageDepot* depot, int32_t index)
 {
     tova_pix found = tova_pix_nil;

@@ -62,6 +62,9 @@ void TPageDepot_InitialFocus(TPageDepot* depot);
 void TPageDepot_RestoreFocus(TPageDepot* depot);
 // The document positions around the target's element; both -1 for none.
 void TPageDepot_TargetPositions(TPageDepot* depot, tova_pix target, int32_t* out_lower, int32_t* out_upper);
+// The position of the target among the event targets, -1 for none; the
+// history and the pane keep it to give the focus back.
+int32_t TPageDepot_FocusedTargetIndex(TPageDepot* depot, int32_t target);
 // The event target at the position TPageDepot_FocusedTargetIndex gives; none.
 tova_pix TPageDepot_TargetByIndex(TPageDepot* depot, int32_t index);
 
