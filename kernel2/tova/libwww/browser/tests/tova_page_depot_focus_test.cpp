@@ -397,6 +397,9 @@ TEST_F(FocusTest, TheFocusComesBackToThePendingTargetOrIndex)
     EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
     EXPECT_EQ(TPageDepot_TargetByIndex(fDepot, 1), second);
     EXPECT_EQ(TPageDepot_TargetByIndex(fDepot, 2), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FocusedTargetIndex(fDepot, int32_t(second)), 1);
+    EXPECT_EQ(TPageDepot_FocusedTargetIndex(fDepot, 0), -1);
+    EXPECT_EQ(TPageDepot_FocusedTargetIndex(fDepot, 9999), -1);
     // With the auto-focus setting, a focus scrolled out of view is dropped.
     fRoot->fSettings.fFlagB |= TOVA_SETTINGS_AUTO_FOCUS;
     fRoot->fPageLayout.fScrollY = 500;

@@ -504,6 +504,24 @@ TEST_F(PageTimerTest, TheTargetsInsideAMarqueeMoveWithItsContent)
     EXPECT_EQ(t.fFocusY, 32);
 }
 
+TEST_F(PageTimerTest, AMarqueeEventComputesAMarqueeThatIsNotRunning)
+{
+    const tova_pix item = Marquee(0, TOVA_MARQUEE_DIR_RTL, -1, 100, 20, 40, 10);
+    const tova_pix target = TPageDepot_NewEventTarget(fDepot, kContent, 0, 0);
+    const tova_pix listener = TPageDepot_NewMarqueeListener(fDepot, item);
+    TPageDepot_ChainEventTarget(fDepot, target, listener);
+    TDepotListener l = TPageDepot_ReadListener(fDepot, listener);
+    EXPECT_EQ(l.fAccepted, 0x10u);
+    TPageDepotEvent event{};
+    TPageDepot_DispatchToListener(fDepot, target, listener, &l, tova_pix_nil, &event);
+    EXPECT_TRUE(Timer(item).fTimer.fTimerFlag & TOVA_PAGETIMER_FLAG_SCHEDULED);
+    EXPECT_EQ(X(), 110);
+    // A running one is left where it is.
+    EXPECT_TRUE(Fire(item));
+    TPageDepot_DispatchToListener(fDepot, target, listener, &l, tova_pix_nil, &event);
+    EXPECT_EQ(X(), 104);
+}
+
 TEST_F(PageTimerTest, AMarqueeInsideAnotherIsSteppedWithIt)
 {
     const tova_pix outer = Marquee(0, TOVA_MARQUEE_DIR_RTL, -1, 100, 20, 40, 10);
