@@ -346,6 +346,11 @@ void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
         TPageDepot_TidyPluginInclusions(depot, keep);
         TPageDepot_ImagesTidy(depot, keep);
         if (keep) {
+            // The kept marquees let go of the targets they moved: those go with the page.
+            ForEachUnder(depot, depot->fMarqueeRoot, [&](tova_pix marquee) {
+                while (const tova_pix held = TTree_FirstChild(&depot->fTree, marquee))
+                    TTree_Remove(&depot->fTree, held);
+            });
             for (tova_pix* root : {&depot->fSlotRoot, &depot->fFontRoot, &depot->fFocusTargetRoot,
                                    &depot->fAnchorRoot, &depot->fFormRoot, &depot->fFocusEntryRoot,
                                    &depot->fEventQueueRoot, &depot->fFurtherRoot}) {

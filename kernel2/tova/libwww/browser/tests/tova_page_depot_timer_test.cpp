@@ -522,6 +522,23 @@ TEST_F(PageTimerTest, AMarqueeEventComputesAMarqueeThatIsNotRunning)
     EXPECT_EQ(X(), 104);
 }
 
+TEST_F(PageTimerTest, AMarqueeKeptOverARebuildLetsGoOfTheTargetsOfTheOldPage)
+{
+    const tova_pix item = Marquee(0, TOVA_MARQUEE_DIR_RTL, -1, 100, 20, 40, 10);
+    const tova_pix old_target = TPageDepot_NewEventTarget(fDepot, 42, 0, TOVA_EVENTTARGET_FOCUSABLE);
+    ASSERT_TRUE(TPageDepot_AddMarqueeTarget(fDepot, item, old_target));
+    TPageDepot_Tidy(fDepot, tova_true);
+    ASSERT_TRUE(TPageDepot_Setup(fDepot, tova_true));
+    // The rebuilt page's targets may take the old handles; the marquee moves none of them.
+    std::vector<tova_pix> targets;
+    for (int i = 0; i < 4; ++i)
+        targets.push_back(TPageDepot_NewEventTarget(fDepot, 43, 0, TOVA_EVENTTARGET_FOCUSABLE));
+    EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, item), tova_pix_nil);
+    TPageDepot_MoveMarqueeContent(fDepot, item, 30, 40);
+    for (const tova_pix target : targets)
+        EXPECT_EQ(TPageDepot_ReadEventTarget(fDepot, target).fBoundRect.fX, 0);
+}
+
 TEST_F(PageTimerTest, AMarqueeInsideAnotherIsSteppedWithIt)
 {
     const tova_pix outer = Marquee(0, TOVA_MARQUEE_DIR_RTL, -1, 100, 20, 40, 10);
