@@ -96,6 +96,7 @@ void TPageDepot_EndStyleSheetChain(TPageDepot* depot) { depot->fStyleSheetChain 
 const TDepotLayoutProcs* gTova2DepotLayout = nullptr;
 const TDepotBrowserSettings* gTova2DepotSettings = nullptr;
 const TDepotDocumentProcs* gTova2DepotDocument = nullptr;
+const TDepotStyleProcs* gTova2DepotStyle = nullptr;
 
 // ---- Events ------------------------------------------------------------------------------
 tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane)
@@ -171,7 +172,6 @@ int32_t TPageDepot_RunScriptHandler(TPageDepot* depot, TPageDepotEvent*, tova_pi
 
 void TPageDepot_RadioClick(TPageDepot*, intptr_t) {}
 void TPageDepot_CheckboxClick(TPageDepot*, intptr_t) {}
-tova_bool TPageDepot_RestyleForState(TPageDepot*, tova_pix, uint32_t, uint32_t) { return tova_false; }
 
 // ---- Plug-in streams ------------------------------------------------------------------------
 int32_t TPageDepot_StreamStep(TPageDepot* depot, tova_pix handle, TPageInclusion*)

@@ -142,7 +142,26 @@ struct TDepotLayoutProcs {
     int32_t (*fVisibility)(TBrowserPane* pane, tova_pix box);  // the box style's visibility value
     void (*fScrollToRect)(TBrowserPane* pane, const TRect* rect);  // TPageLayout_ScrollToRect
     tova_pix (*fEntryItem)(TBrowserPane* pane, tova_pix item, int32_t level);  // layout items 1-3 steps away
+    // TPageEditor_FocusEntryRect: a focus entry's rectangle on the page; 0 without one.
+    tova_bool (*fFocusEntryRect)(TBrowserPane* pane, tova_pix item, TRect* out);
+    // TPageEditor_RedrawItem of an element whose style changed.
+    void (*fRedrawItem)(TBrowserPane* pane, tova_pix item);
 };
+
+// ---- The element styles of targets in a state ------------------------------------------------
+// The element-style store, the page maker's element-style hook and the
+// dictionary's state rules as a target's state restyle reaches them; none
+// installed: no style changes.
+struct TDepotStyleProcs {
+    // The element's style edited for the state word (the page maker's hook,
+    // else the dictionary's declarations of the mask); 1 when it changed.
+    tova_bool (*fRestyle)(TPageDepot* depot, tova_pix item, uint32_t state, uint32_t state_mask);
+    // The link's text-decoration value (style property 69) set; 1 when it changed.
+    tova_bool (*fSetTextDecoration)(TPageDepot* depot, tova_pix item, int32_t value);
+    // TCSSDict_HasStateRules with the pseudo index.
+    tova_bool (*fHasStateRules)(TPageDepot* depot, uint32_t state_mask, int32_t pseudo);
+};
+extern const TDepotStyleProcs* gTova2DepotStyle;
 extern const TDepotLayoutProcs* gTova2DepotLayout;
 
 // ---- The document tree's positions, as the focus targets read them -------------------------
@@ -208,10 +227,6 @@ int32_t TPageDepot_RunScriptHandler(TPageDepot* depot, TPageDepotEvent* event, t
 // The form code's clicks on a radio button and a check box.
 void TPageDepot_RadioClick(TPageDepot* depot, intptr_t input);
 void TPageDepot_CheckboxClick(TPageDepot* depot, intptr_t input);
-// The element's style restyled for the target's state word (the element-style
-// store, the page maker's element-style hook and the dictionary's state
-// rules); 1 when the style changed. The stand-in changes nothing.
-tova_bool TPageDepot_RestyleForState(TPageDepot* depot, tova_pix target, uint32_t state, uint32_t state_mask);
 
 // ---- Plug-in streams ------------------------------------------------------------------------
 struct TNSPStream {

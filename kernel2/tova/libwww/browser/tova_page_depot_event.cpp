@@ -501,6 +501,45 @@ void FollowServerMap(TPageDepot* depot, tova_pix event_target, const TDepotListe
     tova_std_memory_free(text);
 }
 
+void RedrawItem(TPageDepot* depot, tova_pix item)
+{
+    if (Layout() && Layout()->fRedrawItem)
+        Layout()->fRedrawItem(depot->fPane, item);
+}
+
+// Whether the link of the target counts as visited for the class.
+bool LinkVisited(TPageDepot* depot, tova_pix target)
+{
+    if (!depot->fClass || !depot->fClass->fLinkState)
+        return false;
+    const tova_pix link = TPageDepot_FirstListenerOfType(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    const TFixedString url{uint32_t(TPageDepot_ReadListener(depot, link).fValue1)};
+    return link && url && depot->fClass->fLinkState(depot, url);
+}
+
+void RestyleForState(TPageDepot* depot, tova_pix target, const TDepotEventTarget& t, uint32_t state, uint32_t mask)
+{
+    const TDepotStyleProcs* style = gTova2DepotStyle;
+    if (!style || !style->fRestyle || !style->fRestyle(depot, t.fLayoutItem, state, mask))
+        return;
+    const uint32_t flags = t.fEventTargetFlag;
+    const bool focused_link =
+        (flags & TOVA_EVENTTARGET_FOCUSED) && (flags & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED_LINK));
+    if (!focused_link) {
+        RedrawItem(depot, t.fLayoutItem);
+        return;
+    }
+    // A map's link with an area focused keeps its decoration.
+    const tova_pix focused = depot->fPane ? tova_pix(depot->fPane->fFocusedEventTarget) : tova_pix_nil;
+    if ((flags & TOVA_EVENTTARGET_MAP_HAS_AREAS) && focused &&
+        (TPageDepot_ReadEventTarget(depot, focused).fEventTargetFlag & TOVA_EVENTTARGET_AREA))
+        return;
+    const bool plain = mask == 0 || !style->fHasStateRules || !style->fHasStateRules(depot, mask, 5) ||
+                       LinkVisited(depot, target);
+    if (style->fSetTextDecoration && style->fSetTextDecoration(depot, t.fLayoutItem, plain ? 80 : 64))
+        RedrawItem(depot, t.fLayoutItem);
+}
+
 void ObserveState(TPageDepot* depot, tova_pix event_target, const TDepotListener& l, const TPageDepotEvent* event)
 {
     TDepotEventTarget t;
@@ -548,7 +587,7 @@ void ObserveState(TPageDepot* depot, tova_pix event_target, const TDepotListener
     DepotItem_Write(depot, event_target, &t);
     const uint32_t mask = uint32_t(l.fValue1);
     if (t.fLayoutItem)
-        TPageDepot_RestyleForState(depot, event_target, mask ? TPageDepot_TargetStateWord(flags) : 0, mask);
+        RestyleForState(depot, event_target, t, mask ? TPageDepot_TargetStateWord(flags) : 0, mask);
     if (redraw && depot->fPane && !TRect_IsEmpty(&bounds)) {
         TRect_Offset(&bounds, -depot->fPane->fPageLayout.fScrollX, -depot->fPane->fPageLayout.fScrollY);
         TBrowserPane_InvalidateVisible(depot->fPane, &bounds);

@@ -383,10 +383,29 @@ tova_bool TPageDepot_TargetBounds(TPageDepot* depot, const TDepotEventTarget* ta
 tova_bool TPageDepot_TargetBoundsPix(TPageDepot* depot, tova_pix handle, TRect* out_rect, int32_t* out_frame_width,
                                      int32_t mode)
 {
-    if (!handle)
+    TDepotFocusCommon common{};
+    if (!handle || !DepotItem_Read(depot, handle, &common))
         return tova_false;
-    const TDepotEventTarget t = TPageDepot_ReadEventTarget(depot, handle);
-    return TPageDepot_TargetBounds(depot, &t, out_rect, out_frame_width, mode);
+    if (common.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET) {
+        const TDepotEventTarget t = TPageDepot_ReadEventTarget(depot, handle);
+        return TPageDepot_TargetBounds(depot, &t, out_rect, out_frame_width, mode);
+    }
+    // A focus entry's rectangle is the layout's.
+    TDepotFocusEntry entry;
+    TRect rect;
+    if ((common.fType != TOVA_PAGEFOCUSTARGET_TYPE_FOCUSENTRY && common.fType != TOVA_PAGEFOCUSTARGET_TYPE_NPSTREAMENTRY) ||
+        !DepotItem_Read(depot, handle, &entry) || !Layout() || !Layout()->fFocusEntryRect ||
+        !Layout()->fFocusEntryRect(depot->fPane, entry.fItem, &rect))
+        return tova_false;
+    const int32_t width = FrameWidth(depot, common.fType == TOVA_PAGEFOCUSTARGET_TYPE_FOCUSENTRY ? 0 : 1);
+    if (mode == TOVA_TARGETBOUNDS_FRAMED)
+        TRect_Inset(&rect, -width, -width);
+    else if (mode == TOVA_TARGETBOUNDS_PANE)
+        TRect_Offset(&rect, -depot->fPane->fPageLayout.fScrollX, -depot->fPane->fPageLayout.fScrollY);
+    *out_rect = rect;
+    if (out_frame_width)
+        *out_frame_width = width;
+    return tova_true;
 }
 
 tova_bool TPageDepot_IsFocusTargetShown(TPageDepot* depot, const TDepotEventTarget* target)

@@ -36,6 +36,7 @@ struct FakeLayout {
     int32_t default_result = 1;
     int32_t box_result = 0;  // what the focus box asks answer
     std::vector<TRect> scrolled_to;
+    std::vector<tova_pix> redrawn;
 };
 inline FakeLayout gFake;
 
@@ -89,6 +90,11 @@ inline const TDepotLayoutProcs kFakeLayout{
     .fVisibility = [](TBrowserPane*, tova_pix box) -> int32_t { return gFake.items[box].visibility; },
     .fScrollToRect = [](TBrowserPane*, const TRect* rect) { gFake.scrolled_to.push_back(*rect); },
     .fEntryItem = nullptr,
+    .fFocusEntryRect = [](TBrowserPane*, tova_pix item, TRect* out) -> tova_bool {
+        *out = gFake.items[item].box.fBox;
+        return !TRect_IsEmpty(out);
+    },
+    .fRedrawItem = [](TBrowserPane*, tova_pix item) { gFake.redrawn.push_back(item); },
 };
 
 class DepotPageTest : public browser_pane_test::PaneTest {

@@ -369,4 +369,81 @@ TEST_F(PageEventTest, AScriptListenerHoldsItsTextUntilItsHandlerIsCompiled)
     gTova2DepotDocument = nullptr;
 }
 
+// The element styles of the page: which edits changed the style, and the
+// decorations set.
+struct StyleLog {
+    bool changes = true;
+    bool has_rules = true;
+    std::vector<int32_t> decorations;
+};
+StyleLog gStyle;
+
+const TDepotStyleProcs kStyle{
+    .fRestyle = [](TPageDepot*, tova_pix, uint32_t, uint32_t) -> tova_bool { return gStyle.changes; },
+    .fSetTextDecoration = [](TPageDepot*, tova_pix, int32_t value) -> tova_bool {
+        gStyle.decorations.push_back(value);
+        return tova_true;
+    },
+    .fHasStateRules = [](TPageDepot*, uint32_t, int32_t pseudo) -> tova_bool { return gStyle.has_rules && pseudo == 5; },
+};
+
+struct RestyleCase {
+    const char* name;
+    uint32_t flags;      // the target's before the focus event
+    uint32_t mask;       // the listener's state mask
+    bool changes;        // the element's edit changed the style
+    bool has_rules;      // the dictionary has rules for the mask
+    bool visited;        // the class's link-state procedure answers
+    std::vector<int32_t> decorations;
+    bool redrawn;        // the element is redrawn
+};
+
+class FocusRestyleTest : public PageEventTest, public ::testing::WithParamInterface<RestyleCase> {
+protected:
+    void TearDown() override
+    {
+        gTova2DepotStyle = nullptr;
+        fBrowser.fDepotClass.fLinkState = fSavedLinkState;
+        PageEventTest::TearDown();
+    }
+    TPageDepotLinkStateProc fSavedLinkState = nullptr;
+};
+
+bool gVisited = false;
+
+TEST_P(FocusRestyleTest, AFocusedLinkTakesItsDecorationFromItsState)
+{
+    const RestyleCase& c = GetParam();
+    gStyle = StyleLog{};
+    gStyle.changes = c.changes;
+    gStyle.has_rules = c.has_rules;
+    gVisited = c.visited;
+    gTova2DepotStyle = &kStyle;
+    fSavedLinkState = fBrowser.fDepotClass.fLinkState;
+    fBrowser.fDepotClass.fLinkState = [](TPageDepot*, TFixedString) -> tova_bool { return gVisited; };
+    Element(kBody, kDocument);
+    const tova_pix target = Element(kLink, kBody, true, c.flags);
+    Place(target, 0, 0);
+    Link(target, "a.html");
+    TPageDepot_ChainEventTarget(fDepot, target, TPageDepot_NewObserveStateListener(fDepot, ~0u, c.mask));
+    const TPageEventType focus{TOVA_PAGEEVENT_FOCUS, "focus"};
+    TPageDepotEvent event{};
+    event.fType = &focus;
+    event.fTargetItem = kLink;
+    ASSERT_TRUE(TPageDepot_QueueEvent(fDepot, &event));
+    EXPECT_EQ(gStyle.decorations, c.decorations);
+    EXPECT_EQ(!gFake.redrawn.empty(), c.redrawn);
+}
+
+constexpr uint32_t kLinkFlags = TOVA_EVENTTARGET_LINK;
+
+INSTANTIATE_TEST_SUITE_P(
+    States, FocusRestyleTest,
+    ::testing::Values(RestyleCase{"a link with state rules", kLinkFlags, 0x20, true, true, false, {64}, true},
+                      RestyleCase{"without rules for the mask", kLinkFlags, 0x20, true, false, false, {80}, true},
+                      RestyleCase{"a visited one", kLinkFlags, 0x20, true, true, true, {80}, true},
+                      RestyleCase{"a state mask 0", kLinkFlags, 0, true, true, false, {80}, true},
+                      RestyleCase{"no change of style", kLinkFlags, 0x20, false, true, false, {}, false},
+                      RestyleCase{"not a link: only redrawn", 0, 0x20, true, true, false, {}, true}));
+
 }  // namespace

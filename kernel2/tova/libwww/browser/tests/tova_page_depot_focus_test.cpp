@@ -424,6 +424,20 @@ TEST_F(FocusTest, FocusEntriesAreFoundByItemElementOrEmbed)
     EXPECT_EQ(TPageDepot_TargetElement(fDepot, pix[1]), uintptr_t(80));
     EXPECT_EQ(TPageDepot_FocusEntryItem(fDepot, pix[0], 0), tova_pix(7));
     EXPECT_EQ(TPageDepot_FocusEntryItem(fDepot, pix[1], 0), tova_pix_nil);
+    // Their rectangles are the layout's, framed by w0 and w1.
+    fBrowser.fDepotClass.fFocusFrameWidths[1] = 3;
+    TRect_SetXYWH(&gFake.items[7].box.fBox, 10, 10, 5, 5);
+    TRect_SetXYWH(&gFake.items[8].box.fBox, 20, 20, 5, 5);
+    TRect rect;
+    int32_t width = 0;
+    ASSERT_TRUE(TPageDepot_TargetBoundsPix(fDepot, pix[0], &rect, &width, TOVA_TARGETBOUNDS_FRAMED));
+    EXPECT_EQ(rect.fX, 9);
+    EXPECT_EQ(width, 1);
+    ASSERT_TRUE(TPageDepot_TargetBoundsPix(fDepot, pix[1], &rect, &width, TOVA_TARGETBOUNDS_FRAMED));
+    EXPECT_EQ(rect.fX, 17);
+    EXPECT_EQ(width, 3);
+    fBrowser.fDepotClass.fFocusFrameWidths[1] = 1;
+    EXPECT_FALSE(TPageDepot_TargetBoundsPix(fDepot, tova_pix_nil, &rect, &width, TOVA_TARGETBOUNDS_PAGE));
 }
 
 }  // namespace
