@@ -176,6 +176,8 @@ struct TDepotDocumentProcs {
     int32_t (*fCompleteCount)(TBrowserPane* pane);
     // The document's text buffer (none) and its length.
     const char* (*fText)(TBrowserPane* pane, int32_t* out_length);
+    // The pane's document tree (the network document's), none without one.
+    struct TPageOutline* (*fOutline)(TBrowserPane* pane);
 };
 extern const TDepotDocumentProcs* gTova2DepotDocument;
 

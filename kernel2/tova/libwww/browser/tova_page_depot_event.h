@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
 namespace tova2 {
@@ -170,6 +171,20 @@ tova_pix TPageDepot_EventTargetOfElement(TPageDepot* depot, uintptr_t element);
 void TPageDepot_TidyListener(TPageDepot* depot, tova_pix handle, TDepotListener* listener);
 // Every listener of the document target and of every event target.
 void TPageDepot_TidyTargetListeners(TPageDepot* depot);
+
+// ---- Document queries -------------------------------------------------------------------------
+struct TOutlineNodeList;
+// The first element whose "id" attribute is the text (none), with its text
+// as a new string in *out_text when asked.
+tova_pix TPageDepot_ElementById(TBrowserPane* pane, const char* id, int32_t length, TString* out_text);
+// The texts under the element in document order as a new string; nil when memory runs out.
+tova_bool TPageDepot_ElementText(TBrowserPane* pane, tova_pix element, TString* out_string);
+// The elements that carry the attribute; none on failure.
+TOutlineNodeList* TPageDepot_ElementsWithAttribute(TBrowserPane* pane, const char* name, int32_t length);
+// 1 when the element has the attribute, its value converted by the mode in
+// *out_text (nil for an attribute without a value); 0 without a document or attribute.
+tova_bool TPageDepot_AttributeText(TBrowserPane* pane, tova_pix element, const char* name, int32_t length,
+                                   int32_t mode, TString* out_text);
 
 // A focusable target with a box moves its rectangle and focus point; a
 // target with a map moves the area targets before it too.
