@@ -117,8 +117,13 @@ void TakePendingFocus(TPageDepot* depot, tova_pix pix, uintptr_t element)
 
 TDepotEventTarget TPageDepot_ReadEventTarget(TPageDepot* depot, tova_pix target)
 {
+    // A focus entry's item is smaller than an event target's: only its type is read.
     TDepotEventTarget record{};
-    DepotItem_Read(depot, target, &record);
+    TDepotFocusCommon common{};
+    if (DepotItem_Read(depot, target, &common) && common.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET)
+        DepotItem_Read(depot, target, &record);
+    else
+        record.fCommon = common;
     return record;
 }
 
@@ -344,8 +349,8 @@ void TPageDepot_TidyTargetListeners(TPageDepot* depot)
 
 void TPageDepot_MoveTarget(TPageDepot* depot, tova_pix target, int32_t dx, int32_t dy)
 {
-    TDepotEventTarget t;
-    if (!DepotItem_Read(depot, target, &t) || t.fCommon.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET)
+    TDepotEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    if (t.fCommon.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET)
         return;
     constexpr uint32_t kChainBits = TOVA_EVENTTARGET_UNCHAINED | TOVA_EVENTTARGET_NO_BOX | TOVA_EVENTTARGET_FOCUSABLE;
     if ((t.fEventTargetFlag & kChainBits) == TOVA_EVENTTARGET_FOCUSABLE) {
@@ -542,8 +547,8 @@ void RestyleForState(TPageDepot* depot, tova_pix target, const TDepotEventTarget
 
 void ObserveState(TPageDepot* depot, tova_pix event_target, const TDepotListener& l, const TPageDepotEvent* event)
 {
-    TDepotEventTarget t;
-    if (!DepotItem_Read(depot, event_target, &t) || !event->fType)
+    TDepotEventTarget t = TPageDepot_ReadEventTarget(depot, event_target);
+    if (t.fCommon.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET || !event->fType)
         return;
     TRect bounds;
     if (!TPageDepot_TargetBounds(depot, &t, &bounds, nullptr, TOVA_TARGETBOUNDS_FRAMED))

@@ -48,8 +48,8 @@ void ForEachTarget(TPageDepot* depot, Proc proc)
         return;
     for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); pix;) {
         const tova_pix next = TTree_Next(&depot->fTree, pix);
-        TDepotEventTarget t;
-        if (DepotItem_Read(depot, pix, &t) && IsEventTarget(t) && !proc(pix, t))
+        const TDepotEventTarget t = TPageDepot_ReadEventTarget(depot, pix);
+        if (IsEventTarget(t) && !proc(pix, t))
             return;
         pix = next;
     }
@@ -888,8 +888,8 @@ tova_pix TPageDepot_AddMapArea(TPageDepot* depot, tova_pix map, tova_pix area_it
     if (!pix)
         return tova_pix_nil;
     const tova_pix owner = AreaTargetOwner(depot, area_item);
-    TDepotEventTarget t;
-    if (owner && DepotItem_Read(depot, owner, &t)) {
+    TDepotEventTarget t = TPageDepot_ReadEventTarget(depot, owner);
+    if (owner && IsEventTarget(t)) {
         t.fEventTargetFlag |= TOVA_EVENTTARGET_MAP_HAS_AREAS;
         DepotItem_Write(depot, owner, &t);
     }

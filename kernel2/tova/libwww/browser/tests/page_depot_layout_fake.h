@@ -72,7 +72,13 @@ inline const TDepotLayoutProcs kFakeLayout{
         *out = gFake.items[item].box;
         return gFake.box_result;
     },
-    .fItemBoxRect = nullptr,
+    // A scrolling box lies where its item's box is, moved by 100 for the whole box tree.
+    .fItemBoxRect = [](TBrowserPane*, tova_pix item, tova_bool whole, TRect* out) -> tova_bool {
+        *out = gFake.items[item].box.fBox;
+        if (whole)
+            out->fX += 100;
+        return tova_true;
+    },
     .fFrameRect = [](TBrowserPane*, tova_pix item, TRect* out) -> tova_bool {
         *out = gFake.items[item].box.fBox;
         TRect_Inset(out, -5, -5);  // the layout's frame of a link lies around its box

@@ -263,6 +263,14 @@ TEST_F(FocusTest, ATargetsRectangleGrowsByItsFrameAndLinksHaveNone)
     EXPECT_EQ(rect.fWidth, 30);
     t.fEventTargetFlag |= TOVA_EVENTTARGET_NO_BOX;
     EXPECT_FALSE(TPageDepot_TargetBounds(fDepot, &t, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+    // A scrolling box asks the layout, for the whole box tree when the target says so.
+    t.fEventTargetFlag = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_SCROLLING;
+    TRect_SetXYWH(&gFake.items[20].box.fBox, 50, 60, 5, 5);
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &t, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+    EXPECT_EQ(rect.fX, 50);
+    t.fEventTargetFlag |= TOVA_EVENTTARGET_WHOLE_TREE;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &t, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+    EXPECT_EQ(rect.fX, 150);
 }
 
 // ---- Chains -----------------------------------------------------------------------------------
@@ -303,6 +311,14 @@ TEST_F(FocusTest, AHiddenTargetIsPassedByAndNeverTakesTheFirstFocus)
     gTova2DepotSettings = &fSettings;
     const tova_pix hidden = Target(21, 0, 0), shown = Target(22, 0, 20);
     gFake.items[21].visibility = 139;
+    // Boxes of the inline kinds and blocks can be shown; others never are.
+    for (const auto& [type, can_show] : std::vector<std::pair<uint32_t, bool>>{
+             {6, true}, {7, false}, {10, true}, {19, true}, {21, true}, {24, true}, {25, false}}) {
+        gFake.items[22].type = type;
+        const TDepotEventTarget t = TPageDepot_ReadEventTarget(fDepot, shown);
+        EXPECT_EQ(TPageDepot_IsFocusTargetShown(fDepot, &t) != 0, can_show) << type;
+    }
+    gFake.items[22].type = 19;
     TPageDepot_UpdateTargetBounds(fDepot);
     tova_bool in_view = tova_false;
     EXPECT_EQ(TPageDepot_NextTargetInView(fDepot, tova_pix_nil, 3, 0, 0, &in_view, nullptr), shown);
@@ -424,6 +440,16 @@ TEST_F(FocusTest, FocusEntriesAreFoundByItemElementOrEmbed)
     EXPECT_EQ(TPageDepot_TargetElement(fDepot, pix[1]), uintptr_t(80));
     EXPECT_EQ(TPageDepot_FocusEntryItem(fDepot, pix[0], 0), tova_pix(7));
     EXPECT_EQ(TPageDepot_FocusEntryItem(fDepot, pix[1], 0), tova_pix_nil);
+    // An entry's smaller item is never read as an event target.
+    const TDepotEventTarget as_target = TPageDepot_ReadEventTarget(fDepot, pix[0]);
+    EXPECT_EQ(as_target.fCommon.fType, TOVA_PAGEFOCUSTARGET_TYPE_FOCUSENTRY);
+    EXPECT_EQ(as_target.fElement, uintptr_t(0));
+    // Only event targets move.
+    TPageDepot_MoveTarget(fDepot, pix[0], 5, 5);
+    TDepotFocusEntry moved;
+    ASSERT_TRUE(DepotItem_Read(fDepot, pix[0], &moved));
+    EXPECT_EQ(moved.fItem, tova_pix(7));
+    EXPECT_EQ(moved.fElement, uintptr_t(70));
     // Their rectangles are the layout's, framed by w0 and w1.
     fBrowser.fDepotClass.fFocusFrameWidths[1] = 3;
     TRect_SetXYWH(&gFake.items[7].box.fBox, 10, 10, 5, 5);
