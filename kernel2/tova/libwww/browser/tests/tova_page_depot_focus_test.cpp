@@ -368,6 +368,71 @@ TEST_F(FocusTest, AFocusGivenOutsideTheWindowsPaneLeavesAnotherPendingTarget)
     (void)second;
 }
 
+TEST_F(FocusTest, WithTabOrderTheFirstFocusIsTheLowestPositiveTabIndex)
+{
+    fSettings.fFocusChain = 0x1;
+    fSettings.fTabOrder = 1;
+    gTova2DepotSettings = &fSettings;
+    Target(21, 0, 0, 0);
+    const tova_pix three = Target(22, 0, 20, 3);
+    Target(23, 0, 40, 5);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    tova_bool in_view = tova_false;
+    EXPECT_EQ(TPageDepot_LowestTabIndexTarget(fDepot, &in_view, nullptr, tova_false), three);
+    EXPECT_EQ(TPageDepot_LowestTabIndexTarget(fDepot, &in_view, nullptr, tova_true), tova_pix_nil);
+    fWindow->fFocusedPane = nullptr;
+    TPageDepot_InitialFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(three));
+    // From a focused target of a positive index the focus goes on in tab order.
+    TPageDepot_InitialFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(TPageDepot_ReadEventTarget(fDepot, three).fLinks[3]));
+}
+
+TEST_F(FocusTest, AnUpdateKeepsTheLayoutsFocusPointAndMovesAreasWithTheirImage)
+{
+    gTova2DepotSettings = &fSettings;
+    const tova_pix target = Target(21, 0, 0);
+    gFake.items[21].box.fFocusX = int32_t(0x80000000u);  // the layout gives none
+    TPageDepot_UpdateTargetBounds(fDepot);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(fDepot, target).fFocusX, 0);
+    // An image with a map moves; refreshed, its areas move by as much.
+    const tova_pix image = Element(10, kDocument, true, TOVA_EVENTTARGET_FOCUSABLE);
+    TDepotEventTarget t = TPageDepot_ReadEventTarget(fDepot, image);
+    t.fEventTargetFlag |= TOVA_EVENTTARGET_HAS_MAP;
+    TRect_SetXYWH(&t.fBoundRect, 100, 100, 50, 50);
+    TPageDepot_WriteEventTarget(fDepot, image, &t);
+    const tova_pix area = TPageDepot_NewEventTarget(fDepot, 11, 11, TOVA_EVENTTARGET_AREA | TOVA_EVENTTARGET_FOCUSABLE);
+    TTree_ChainChildBefore(&fDepot->fTree, fDepot->fFocusTargetRoot, image, area);
+    TDepotEventTarget a = TPageDepot_ReadEventTarget(fDepot, area);
+    TRect_SetXYWH(&a.fBoundRect, 110, 110, 5, 5);
+    TPageDepot_WriteEventTarget(fDepot, area, &a);
+    TRect_SetXYWH(&gFake.items[10].image, 130, 90, 50, 50);
+    TPageDepot_RefreshTargetBounds(fDepot);
+    a = TPageDepot_ReadEventTarget(fDepot, area);
+    EXPECT_EQ(a.fBoundRect.fX, 140);
+    EXPECT_EQ(a.fBoundRect.fY, 100);
+}
+
+TEST_F(FocusTest, AutoFocusGivesTheFocusBackOnlyToATargetInView)
+{
+    gTova2DepotSettings = &fSettings;
+    Target(21, 0, 0);
+    const tova_pix far = Target(22, 0, 600);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    fRoot->fSettings.fFlagB |= TOVA_SETTINGS_AUTO_FOCUS;
+    fRoot->fPageLayout.fPendingFocusTarget = int32_t(far);
+    fWindow->fFocusedPane = nullptr;
+    TPageDepot_RestoreFocus(fDepot);
+    EXPECT_NE(fRoot->fFocusedEventTarget, int32_t(far));
+    // A pane that keeps its focus only forgets the pending index.
+    fRoot->fPageLayout.fPendingFocusIndex = 1;
+    fRoot->fSettings.fFlagB &= ~uint32_t(TOVA_SETTINGS_AUTO_FOCUS);
+    fRoot->fFocusedEventTarget = int32_t(far);
+    TPageDepot_RestoreFocus(fDepot);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, int32_t(far));
+}
+
 TEST_F(FocusTest, ATabIndexOneTakesTheFocusWhenTheClassAsksForIt)
 {
     gTova2DepotSettings = &fSettings;
@@ -462,6 +527,12 @@ TEST_F(FocusTest, FocusEntriesAreFoundByItemElementOrEmbed)
     ASSERT_TRUE(TPageDepot_TargetBoundsPix(fDepot, pix[1], &rect, &width, TOVA_TARGETBOUNDS_FRAMED));
     EXPECT_EQ(rect.fX, 17);
     EXPECT_EQ(width, 3);
+    fRoot->fPageLayout.fScrollX = 15;
+    ASSERT_TRUE(TPageDepot_TargetBoundsPix(fDepot, pix[1], &rect, &width, TOVA_TARGETBOUNDS_PANE));
+    EXPECT_EQ(rect.fX, 5);
+    ASSERT_TRUE(TPageDepot_TargetBoundsPix(fDepot, pix[1], &rect, &width, TOVA_TARGETBOUNDS_PAGE));
+    EXPECT_EQ(rect.fX, 20);
+    fRoot->fPageLayout.fScrollX = 0;
     fBrowser.fDepotClass.fFocusFrameWidths[1] = 1;
     EXPECT_FALSE(TPageDepot_TargetBoundsPix(fDepot, tova_pix_nil, &rect, &width, TOVA_TARGETBOUNDS_PAGE));
 }
