@@ -411,6 +411,19 @@ TEST_F(FocusTest, AnUpdateKeepsTheLayoutsFocusPointAndMovesAreasWithTheirImage)
     a = TPageDepot_ReadEventTarget(fDepot, area);
     EXPECT_EQ(a.fBoundRect.fX, 140);
     EXPECT_EQ(a.fBoundRect.fY, 100);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(fDepot, target).fBoundRect.fX, 0);  // the run of areas ends before it
+}
+
+TEST_F(FocusTest, ALowestTabIndexOutOfViewTakesNoFirstFocus)
+{
+    fSettings.fFocusChain = 0x1;
+    fSettings.fTabOrder = 1;
+    gTova2DepotSettings = &fSettings;
+    Target(21, 0, 0, 0);
+    Target(22, 0, 600, 3);
+    TPageDepot_UpdateTargetBounds(fDepot);
+    TPageDepot_InitialFocus(fDepot);
+    EXPECT_EQ(fRoot->fFocusedEventTarget, 0);
 }
 
 TEST_F(FocusTest, AutoFocusGivesTheFocusBackOnlyToATargetInView)
