@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tova_page_depot_focus.h"
 
 #include "kernel/tova/libtova/guibase/tova_polygon.h"
+#include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
@@ -152,21 +153,6 @@ bool AreaRect(const TDepotMapArea& a, TRect* out)
     }
     default: return false;
     }
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool StartsNoCase(const char* text, int32_t length, const char* word, bool whole)
-{
-    int32_t n = 0;
-    while (word[n])
-        ++n;
-    if (length < n || (whole && length != n) || !text)
-        return false;
-    for (int32_t i = 0; i < n; ++i)
-        if (Lower(text[i]) != word[i])
-            return false;
-    return true;
 }
 
 bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -849,12 +835,13 @@ tova_pix TPageDepot_AddMapArea(TPageDepot* depot, tova_pix map, tova_pix area_it
     area.fAreaItem = area_item;
     area.fHasHref = has_href ? 1 : 0;
     area.fHasNoHref = has_nohref ? 1 : 0;
-    if (StartsNoCase(shape, shape_length, "default", true)) {
+    // Shapes compare ignoring ASCII case; any that begins with "poly" is a polygon.
+    if (shape && tova_ss_istreq_cs(shape, shape_length, "default")) {
         area.fShape = TOVA_MAPAREA_DEFAULT;
-    } else if (StartsNoCase(shape, shape_length, "circle", true)) {
+    } else if (shape && tova_ss_istreq_cs(shape, shape_length, "circle")) {
         area.fShape = TOVA_MAPAREA_CIRCLE;
         area.fCoordsLen = 3;
-    } else if (StartsNoCase(shape, shape_length, "poly", false)) {
+    } else if (shape && tova_ss_iprefix_cs(shape, shape_length, "poly")) {
         area.fShape = TOVA_MAPAREA_POLY;
         int32_t count = CommaValues(coords, coords_length);
         count = count > TOVA_MAPAREA_MAX_COORDS + 1 ? TOVA_MAPAREA_MAX_COORDS + 1 : count;
