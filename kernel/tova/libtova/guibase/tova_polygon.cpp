@@ -1,4 +1,4 @@
-// The even-odd test of a point against a polygon's edges.
+// Image-map coordinates and the even-odd test of a point against a polygon's edges.
 #include "tova/libtova/guibase/tova_polygon.h"
 
 bool TPolygon_ContainsPoint(const int32_t* c, int32_t n, int32_t x, int32_t y)
@@ -20,4 +20,39 @@ bool TPolygon_ContainsPoint(const int32_t* c, int32_t n, int32_t x, int32_t y)
         if ((py >= 0) == (dy >= 0) && apy <= ady && apy * dx > ady * px) ++crossings;
     }
     return (crossings & 1) != 0;
+}
+
+bool TMapCoords_IsSeparator(char c)
+{
+    return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+int32_t TMapCoords_Read(const char* text, int32_t length, int32_t* out, int32_t room, int32_t low, int32_t high)
+{
+    const int64_t bound = -int64_t(low) > high ? -int64_t(low) : high;
+    int32_t count = 0;
+    int32_t i = 0;
+    while (text && i < length) {
+        while (i < length && TMapCoords_IsSeparator(text[i]))
+            ++i;
+        if (i >= length)
+            break;
+        bool negative = false;
+        if (text[i] == '-' || text[i] == '+')
+            negative = text[i++] == '-';
+        int64_t value = 0;
+        while (i < length && text[i] >= '0' && text[i] <= '9') {
+            value = value * 10 + (text[i++] - '0');
+            if (value > bound)
+                value = bound;
+        }
+        while (i < length && !TMapCoords_IsSeparator(text[i]))
+            ++i;  // what follows the digits of a value counts for nothing
+        value = negative ? -value : value;
+        value = value < low ? low : value > high ? high : value;
+        if (count < room)
+            out[count] = int32_t(value);
+        ++count;
+    }
+    return count;
 }

@@ -1,4 +1,5 @@
-// Polygons as the image maps of both code lines give them: x, y pairs.
+// The coordinates of image-map areas as both code lines read them, and
+// polygons as x, y pairs.
 #pragma once
 
 #include <cstdint>
@@ -7,3 +8,10 @@
 // even-odd rule; a point level with a corner counts on one of the two edges
 // that meet there, so that it is counted once.
 bool TPolygon_ContainsPoint(const int32_t* xy, int32_t points, int32_t x, int32_t y);
+
+// The characters that part the values of a coords text: commas and blanks.
+bool TMapCoords_IsSeparator(char c);
+// The values of a coords text, split at commas and blanks; each is a decimal
+// integer as far as it reads, held within low and high. At most `room` are
+// kept; the count read is the answer (it may exceed the room).
+int32_t TMapCoords_Read(const char* text, int32_t length, int32_t* out, int32_t room, int32_t low, int32_t high);

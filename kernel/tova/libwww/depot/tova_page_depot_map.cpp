@@ -30,8 +30,6 @@ tova_pix MapRoot(TPageDepot* depot, bool make)
     return depot->fMapEntryRoot;
 }
 
-bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 bool StartsNoCase(const char* text, int32_t length, const char* word)
 {
     const int32_t n = int32_t(strlen(word));
@@ -54,36 +52,11 @@ bool EqualNoCase(const char* text, int32_t length, const char* word)
 
 // A coordinate no page can place is held at this bound, so the widths,
 // corners and diameters made from two of them, magnified, stay in 32 bits.
-constexpr int64_t kCoordLimit = int64_t(1) << 26;
+constexpr int32_t kCoordLimit = int32_t(1) << 26;
 
-// The values of a coords text, split at commas and blanks; each is a decimal
-// integer as far as it reads. At most `room` are kept; the count read is the
-// answer (it may exceed the room).
 int32_t ReadCoords(const char* text, int32_t length, int32_t* out, int32_t room)
 {
-    int32_t count = 0;
-    int32_t i = 0;
-    while (text && i < length) {
-        while (i < length && IsSeparator(text[i]))
-            ++i;
-        if (i >= length)
-            break;
-        bool negative = false;
-        if (text[i] == '-' || text[i] == '+')
-            negative = text[i++] == '-';
-        int64_t value = 0;
-        while (i < length && text[i] >= '0' && text[i] <= '9') {
-            value = value * 10 + (text[i++] - '0');
-            if (value > kCoordLimit)
-                value = kCoordLimit;
-        }
-        while (i < length && !IsSeparator(text[i]))
-            ++i;  // what follows the digits of a value counts for nothing
-        if (count < room)
-            out[count] = negative ? -int32_t(value) : int32_t(value);
-        ++count;
-    }
-    return count;
+    return TMapCoords_Read(text, length, out, room, -kCoordLimit, kCoordLimit);
 }
 
 void Swap(int32_t* a, int32_t* b)

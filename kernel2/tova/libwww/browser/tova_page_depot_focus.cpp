@@ -155,37 +155,10 @@ bool AreaRect(const TDepotMapArea& a, TRect* out)
     }
 }
 
-bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-// The values of a coords text, split at commas and blanks, each as a short
-// integer (held at its bounds); at most room kept, the count read returned.
+// Each coordinate is a short integer.
 int32_t ReadCoords(const char* text, int32_t length, int32_t* out, int32_t room)
 {
-    int32_t count = 0;
-    for (int32_t i = 0; text && i < length;) {
-        while (i < length && IsSeparator(text[i]))
-            ++i;
-        if (i >= length)
-            break;
-        bool negative = false;
-        if (text[i] == '-' || text[i] == '+')
-            negative = text[i++] == '-';
-        int32_t value = 0;
-        while (i < length && text[i] >= '0' && text[i] <= '9') {
-            value = value * 10 + (text[i++] - '0');
-            if (value > 32768)
-                value = 32768;
-        }
-        while (i < length && !IsSeparator(text[i]))
-            ++i;
-        value = negative ? -value : value;
-        if (value > 32767)
-            value = 32767;
-        if (count < room)
-            out[count] = value;
-        ++count;
-    }
-    return count;
+    return TMapCoords_Read(text, length, out, room, -32768, 32767);
 }
 
 // The number of comma-separated values of a polygon's coordinates.
@@ -196,7 +169,7 @@ int32_t CommaValues(const char* text, int32_t length)
     for (int32_t i = 0; text && i < length; ++i) {
         if (text[i] == ',')
             ++commas;
-        else if (!IsSeparator(text[i]))
+        else if (!TMapCoords_IsSeparator(text[i]))
             any = true;
     }
     return any || commas ? commas + 1 : 0;
