@@ -1,6 +1,8 @@
 // Image-map coordinates and the even-odd test of a point against a polygon's edges.
 #include "tova/libtova/guibase/tova_polygon.h"
 
+#include "tova/libtova/guibase/tova_rect.h"
+
 bool TPolygon_ContainsPoint(const int32_t* c, int32_t n, int32_t x, int32_t y)
 {
     int32_t crossings = 0;
@@ -55,4 +57,21 @@ int32_t TMapCoords_Read(const char* text, int32_t length, int32_t* out, int32_t 
         ++count;
     }
     return count;
+}
+
+int32_t TMapArea_Contains(int32_t shape, const int32_t* c, int32_t count, int32_t x, int32_t y)
+{
+    switch (shape) {
+    case TOVA_MAPSHAPE_DEFAULT: return 1;
+    case TOVA_MAPSHAPE_RECT: {
+        const TRect r{c[0], c[1], c[2] - c[0], c[3] - c[1]};
+        return TRect_IsPointIn(&r, x, y) ? 1 : 0;
+    }
+    case TOVA_MAPSHAPE_CIRCLE: {
+        const int64_t dx = int64_t(x) - c[0], dy = int64_t(y) - c[1];
+        return dx * dx + dy * dy < int64_t(c[2]) * c[2] ? 1 : 0;
+    }
+    case TOVA_MAPSHAPE_POLY: return count >= 6 && TPolygon_ContainsPoint(c, count / 2, x, y) ? 1 : 0;
+    default: return -1;
+    }
 }

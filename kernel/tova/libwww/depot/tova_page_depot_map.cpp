@@ -363,11 +363,6 @@ tova_pix MapOfImage(TPageDepot* depot, tova_pix image_target)
     return map;
 }
 
-bool PolygonHit(const TPageMapArea& a, int32_t x, int32_t y)
-{
-    return TPolygon_ContainsPoint(a.fCoords, a.fCoordsLen / 2, x, y);
-}
-
 int32_t Scaled(int32_t v, int32_t to, int32_t from) { return from > 0 && to > 0 ? WWWUtil_MulDiv(v, to, from) : v; }
 
 }  // namespace
@@ -456,24 +451,9 @@ tova_pix TPageDepot_HitMapArea(TPageDepot* depot, tova_pix map, int32_t x, int32
     }
     for (tova_pix p = TTree_FirstChild(&depot->fTree, map); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageMapArea a = TPageDepot_ReadMapArea(depot, p);
-        const int32_t* c = a.fCoords;
-        bool hit = false;
-        switch (a.fShape) {
-        case TOVA_MAPAREA_DEFAULT: hit = true; break;
-        case TOVA_MAPAREA_RECT: {
-            const TRect r{c[0], c[1], c[2] - c[0], c[3] - c[1]};
-            hit = TRect_IsPointIn(&r, x, y);
-            break;
-        }
-        case TOVA_MAPAREA_CIRCLE: {
-            const int64_t dx = int64_t(x) - c[0], dy = int64_t(y) - c[1];
-            hit = dx * dx + dy * dy < int64_t(c[2]) * c[2];
-            break;
-        }
-        case TOVA_MAPAREA_POLY: hit = a.fCoordsLen >= 6 && PolygonHit(a, x, y); break;
-        default: TOVA_ASSERT_MSG(false, "area of an unknown shape"); break;
-        }
-        if (hit) return a.fNoLink ? tova_pix_nil : p;
+        const int32_t hit = TMapArea_Contains(a.fShape, a.fCoords, a.fCoordsLen, x, y);
+        TOVA_ASSERT_MSG(hit >= 0, "area of an unknown shape");
+        if (hit > 0) return a.fNoLink ? tova_pix_nil : p;
     }
     return tova_pix_nil;
 }

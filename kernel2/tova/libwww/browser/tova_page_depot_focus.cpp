@@ -933,25 +933,9 @@ tova_pix TPageDepot_FindMapArea(TPageDepot* depot, tova_pix map, int32_t x, int3
     y = int32_t(int64_t(y) * own[1] / shown[1]);
     for (tova_pix pix = TTree_FirstChild(&depot->fTree, map); pix; pix = TTree_Next(&depot->fTree, pix)) {
         const TDepotMapArea a = TPageDepot_ReadMapArea(depot, pix);
-        const int32_t* c = a.fCoords;
-        bool hit = false;
-        switch (a.fShape) {
-        case TOVA_MAPAREA_DEFAULT: hit = true; break;
-        case TOVA_MAPAREA_RECT: {
-            TRect r;
-            TRect_SetXYWH(&r, c[0], c[1], c[2] - c[0], c[3] - c[1]);
-            hit = TRect_IsPointIn(&r, x, y);
-            break;
-        }
-        case TOVA_MAPAREA_CIRCLE: {
-            const int64_t dx = int64_t(x) - c[0], dy = int64_t(y) - c[1];
-            hit = dx * dx + dy * dy < int64_t(c[2]) * c[2];
-            break;
-        }
-        case TOVA_MAPAREA_POLY: hit = a.fCoordsLen >= 6 && TPolygon_ContainsPoint(c, a.fCoordsLen / 2, x, y); break;
-        default: TOVA_ASSERT_MSG(false, "tova_false"); break;
-        }
-        if (hit)
+        const int32_t hit = TMapArea_Contains(a.fShape, a.fCoords, a.fCoordsLen, x, y);
+        TOVA_ASSERT_MSG(hit >= 0, "tova_false");
+        if (hit > 0)
             return a.fHasNoHref ? tova_pix_nil : pix;
     }
     return tova_pix_nil;
