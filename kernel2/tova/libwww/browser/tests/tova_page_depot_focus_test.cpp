@@ -134,6 +134,21 @@ TEST_F(FocusTest, TheFirstAreaThatHoldsAClickDecidesIt)
     (void)hidden;
 }
 
+TEST_F(FocusTest, APolygonWithANotchHoldsOnlyWhatLiesInsideIt)
+{
+    const tova_pix image = Element(10, kDocument);
+    const tova_pix map = Map("m");
+    // A square with a notch cut up to its middle from the bottom edge.
+    const tova_pix notched = Area(map, 1, "poly", "0,0,100,0,100,100,50,50,0,100");
+    struct Point {
+        int32_t x, y;
+        bool in;
+    } const points[] = {{50, 40, true}, {50, 90, false}, {5, 90, true}, {95, 90, true},
+                        {30, 50, true},  {70, 50, true},  {50, 60, false}, {150, 50, false}};
+    for (const Point& p : points)
+        EXPECT_EQ(TPageDepot_FindMapArea(fDepot, map, p.x, p.y, image) == notched, p.in) << p.x << "," << p.y;
+}
+
 TEST_F(FocusTest, AnImageShownAtHalfItsSizeHalvesItsMap)
 {
     // The image item (10) names map "m"; the areas' items (11, 12) have targets of their own.
