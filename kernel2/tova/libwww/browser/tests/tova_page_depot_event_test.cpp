@@ -286,6 +286,22 @@ TEST_F(PageEventTest, ListenersMadeWithoutMemoryHoldNothing)
     TFixedString_Delete(url);
 }
 
+TEST_F(PageEventTest, AnEventQueuedWithoutMemoryIsRefusedAndLeavesNothing)
+{
+    Element(kBody, kDocument);
+    const tova_pix link = Element(kLink, kBody);
+    Callback(link, "first", 0, SuspendingCall);
+    gSuspendsLeft = 1000;  // every event stays queued
+    Tova2FailEachAllocation(
+        [&] {
+            TPageDepotEvent event{};
+            event.fType = &kClick;
+            event.fTargetItem = kLink;
+            return TPageDepot_QueueEvent(fDepot, &event) != 0;
+        },
+        [&] { EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil); });
+}
+
 TEST_F(PageEventTest, TidyReleasesWhatListenersHold)
 {
     static int32_t released = 0;

@@ -303,6 +303,23 @@ TEST_F(FocusTest, WithTabOrderTheTargetsOfPositiveIndexComeFirstInIndexOrder)
     EXPECT_TRUE(Walk(0).empty());  // bit 0x1 alone builds no position chain
 }
 
+TEST_F(FocusTest, ChainsBuiltWithoutMemoryHaveNoHeads)
+{
+    gTova2DepotSettings = &fSettings;
+    Target(21, 0, 0);
+    Target(22, 0, 20);
+    tova_pix heads[4];
+    Tova2FailEachAllocation(
+        [&] {
+            TPageDepot_BuildFocusChains(fDepot, &heads[3], &heads[2], &heads[1], &heads[0]);
+            return heads[3] != tova_pix_nil;
+        },
+        [&] {
+            for (const tova_pix head : heads)
+                EXPECT_EQ(head, tova_pix_nil);
+        });
+}
+
 TEST_F(FocusTest, ThePositionChainRunsUpFromTheBottomTarget)
 {
     gTova2DepotSettings = &fSettings;  // no bits: only the position chain, on directions 2 and 3
