@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "tova/libtova/guibase/tova_polygon.h"
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -29,8 +30,6 @@ tova_pix MapRoot(TPageDepot* depot, bool make)
     return depot->fMapEntryRoot;
 }
 
-bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 bool StartsNoCase(const char* text, int32_t length, const char* word)
 {
     const int32_t n = int32_t(strlen(word));
@@ -53,36 +52,11 @@ bool EqualNoCase(const char* text, int32_t length, const char* word)
 
 // A coordinate no page can place is held at this bound, so the widths,
 // corners and diameters made from two of them, magnified, stay in 32 bits.
-constexpr int64_t kCoordLimit = int64_t(1) << 26;
+constexpr int32_t kCoordLimit = int32_t(1) << 26;
 
-// The values of a coords text, split at commas and blanks; each is a decimal
-// integer as far as it reads. At most `room` are kept; the count read is the
-// answer (it may exceed the room).
 int32_t ReadCoords(const char* text, int32_t length, int32_t* out, int32_t room)
 {
-    int32_t count = 0;
-    int32_t i = 0;
-    while (text && i < length) {
-        while (i < length && IsSeparator(text[i]))
-            ++i;
-        if (i >= length)
-            break;
-        bool negative = false;
-        if (text[i] == '-' || text[i] == '+')
-            negative = text[i++] == '-';
-        int64_t value = 0;
-        while (i < length && text[i] >= '0' && text[i] <= '9') {
-            value = value * 10 + (text[i++] - '0');
-            if (value > kCoordLimit)
-                value = kCoordLimit;
-        }
-        while (i < length && !IsSeparator(text[i]))
-            ++i;  // what follows the digits of a value counts for nothing
-        if (count < room)
-            out[count] = negative ? -int32_t(value) : int32_t(value);
-        ++count;
-    }
-    return count;
+    return TMapCoords_Read(text, length, out, room, -kCoordLimit, kCoordLimit);
 }
 
 void Swap(int32_t* a, int32_t* b)
@@ -389,29 +363,6 @@ tova_pix MapOfImage(TPageDepot* depot, tova_pix image_target)
     return map;
 }
 
-bool PolygonHit(const TPageMapArea& a, int32_t x, int32_t y)
-{
-    const int32_t n = a.fCoordsLen / 2;
-    const int32_t* c = a.fCoords;
-    int32_t crossings = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t xi = c[2 * i], yi = c[2 * i + 1];
-        const int32_t j = (i + 1) % n;
-        const int32_t xj = c[2 * j], yj = c[2 * j + 1];
-        int64_t dy = int64_t(yj) - yi;
-        if (dy == 0) continue;
-        const int64_t dx = int64_t(xj) - xi;
-        const int64_t px = int64_t(x) - xi;
-        int64_t py = int64_t(y) - yi;
-        // A point level with a vertex counts on one of the two edges that meet there.
-        if (yi == y) --py;
-        if (yj == y) ++dy;
-        const int64_t apy = py < 0 ? -py : py, ady = dy < 0 ? -dy : dy;
-        if ((py >= 0) == (dy >= 0) && apy <= ady && apy * dx > ady * px) ++crossings;
-    }
-    return (crossings & 1) != 0;
-}
-
 int32_t Scaled(int32_t v, int32_t to, int32_t from) { return from > 0 && to > 0 ? WWWUtil_MulDiv(v, to, from) : v; }
 
 }  // namespace
@@ -500,24 +451,9 @@ tova_pix TPageDepot_HitMapArea(TPageDepot* depot, tova_pix map, int32_t x, int32
     }
     for (tova_pix p = TTree_FirstChild(&depot->fTree, map); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageMapArea a = TPageDepot_ReadMapArea(depot, p);
-        const int32_t* c = a.fCoords;
-        bool hit = false;
-        switch (a.fShape) {
-        case TOVA_MAPAREA_DEFAULT: hit = true; break;
-        case TOVA_MAPAREA_RECT: {
-            const TRect r{c[0], c[1], c[2] - c[0], c[3] - c[1]};
-            hit = TRect_IsPointIn(&r, x, y);
-            break;
-        }
-        case TOVA_MAPAREA_CIRCLE: {
-            const int64_t dx = int64_t(x) - c[0], dy = int64_t(y) - c[1];
-            hit = dx * dx + dy * dy < int64_t(c[2]) * c[2];
-            break;
-        }
-        case TOVA_MAPAREA_POLY: hit = a.fCoordsLen >= 6 && PolygonHit(a, x, y); break;
-        default: TOVA_ASSERT_MSG(false, "area of an unknown shape"); break;
-        }
-        if (hit) return a.fNoLink ? tova_pix_nil : p;
+        const int32_t hit = TMapArea_Contains(a.fShape, a.fCoords, a.fCoordsLen, x, y);
+        TOVA_ASSERT_MSG(hit >= 0, "area of an unknown shape");
+        if (hit > 0) return a.fNoLink ? tova_pix_nil : p;
     }
     return tova_pix_nil;
 }

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_neighbours.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_selection.h"
+#include "tova/libwww/browser/tova_page_depot_focus.h"
 
 #include <initializer_list>
 

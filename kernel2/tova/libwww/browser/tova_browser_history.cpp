@@ -7,6 +7,7 @@
 
 #include "tova/libwww/browser/tova_browser_history_pin.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_focus.h"
 
 namespace tova2 {
 

@@ -105,7 +105,7 @@ TFixedString WithoutFragment(TFixedString url)
     return result;
 }
 
-void CollectLink(const TDepotListener* listener, void* user)
+void CollectLink(const TDepotLinkView* listener, void* user)
 {
     auto* crawler = static_cast<TWWWAutoCrawler*>(user);
     if (listener->fType != TDEPOT_LISTENER_LINK || !listener->fURL)

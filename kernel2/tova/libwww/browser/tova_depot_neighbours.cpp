@@ -5,6 +5,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_save_neighbours.h"
 
@@ -76,37 +77,28 @@ tova_bool TPageDepot_DropImageInclusion(TPageDepot*, tova_pix, TPageInclusion* i
 }
 int32_t TPageDepot_ImageLoadStep(TPageDepot*, tova_pix, TPageInclusion*) { return TOVA_DEPOT_NO_WAIT; }
 int32_t TPageDepot_ImageDecodeStep(TPageDepot*, tova_pix, TPageInclusion*) { return TOVA_DEPOT_NO_WAIT; }
-void TPageDepot_TidyScriptTask(TPageDepot*, tova_pix) {}
+void TPageDepot_TidyScriptTask(TPageDepot* depot, tova_pix queued)
+{
+    while (const tova_pix task = queued ? TTree_FirstChild(&depot->fTree, queued) : tova_pix_nil)
+        TTree_Remove(&depot->fTree, task);
+}
 void TPageDepot_TidyScripts(TPageDepot*) {}
 void TPageDepot_ApplyModeChange(TPageDepot*) {}
 void* TPageDepot_DocumentTree(TPageDepot*) { return nullptr; }
 intptr_t TPageDepot_DocumentValue(TPageDepot*) { return 0; }
 void TPageDepot_ClearDocumentScriptFlag(TPageDepot*) {}
 
-// ---- Fonts, style sheets, timers --------------------------------------------------------
+// ---- Fonts, style sheets --------------------------------------------------------
 void TPageDepot_ReleaseFonts(TPageDepot*) {}
 void TPageDepot_EndStyleSheetChain(TPageDepot* depot) { depot->fStyleSheetChain = tova_pix_nil; }
-tova_bool TPageDepot_SetupBlinkTimer(TPageDepot*) { return tova_true; }
-int32_t TPageDepot_RunDueTimer(TPageDepot*) { return TOVA_DEPOT_NO_WAIT; }
-void TPageDepot_StartRefresh(TPageDepot* depot) { depot->fFlag &= ~TOVA_DEPOT_REFRESH_PENDING; }
+
+// ---- The layout's boxes and the browser's settings ----------------------------------------
+const TDepotLayoutProcs* gTova2DepotLayout = nullptr;
+const TDepotBrowserSettings* gTova2DepotSettings = nullptr;
+const TDepotDocumentProcs* gTova2DepotDocument = nullptr;
+const TDepotStyleProcs* gTova2DepotStyle = nullptr;
 
 // ---- Events ------------------------------------------------------------------------------
-tova_pix TPageDepot_NewDocumentTarget(TPageDepot* depot)
-{
-    // The document's target stands apart from the page's lists: a re-layout keeps it.
-    return TTree_AddZeroNode(&depot->fTree, 16);
-}
-// A focus-target item here is one listener.
-void TPageDepot_TidyTargetListeners(TPageDepot* depot, tova_pix target)
-{
-    TDepotListener listener;
-    if (target == depot->fDocumentTarget || !DepotItem_Read(depot, target, &listener) || !listener.fURL)
-        return;
-    TFixedString_Delete(listener.fURL);
-    listener.fURL = tova_handle_nil;
-    DepotItem_Write(depot, target, &listener);
-}
-
 tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane)
 {
     if (!pane)
@@ -118,43 +110,68 @@ tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane)
 
 tova_bool TPageDepot_AddListener(TPageDepot* depot, int32_t type, TFixedString url)
 {
-    if (!(depot->fFlag & TOVA_DEPOT_STARTED))
+    const tova_pix target = TPageDepot_NewEventTarget(depot, tova_pix_nil, 0, 0);
+    const tova_pix listener = !target ? tova_pix_nil
+                              : type == TOVA_PAGEEVENT_LISTENER_TYPE_SRC
+                                  ? TPageDepot_NewLinkListener(depot, url, tova_handle_nil)
+                                  : TPageDepot_NewIsmapListener(depot, url, tova_handle_nil);
+    if (!listener) {
+        if (target)
+            TTree_Remove(&depot->fTree, target);
         return tova_false;
-    const TDepotListener listener{type, url ? FixedString_NewFS(url) : tova_handle_nil};
-    if (DepotItem_Append(depot, depot->fFocusTargetRoot, &listener))
-        return tova_true;
-    if (listener.fURL)
-        TFixedString_Delete(listener.fURL);
-    return tova_false;
+    }
+    TPageDepot_ChainEventTarget(depot, target, listener);
+    return tova_true;
 }
 
 void TPageDepot_VisitListeners(TPageDepot* depot, TDepotListenerVisitProc visit, void* user)
 {
     if (!(depot->fFlag & TOVA_DEPOT_STARTED) || !depot->fFocusTargetRoot)
         return;
-    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); pix;
-         pix = TTree_Next(&depot->fTree, pix)) {
-        TDepotListener listener;
-        if (DepotItem_Read(depot, pix, &listener))
-            visit(&listener, user);
+    for (tova_pix target = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); target;
+         target = TTree_Next(&depot->fTree, target)) {
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, target); pix; pix = TTree_Next(&depot->fTree, pix)) {
+            const TDepotListener listener = TPageDepot_ReadListener(depot, pix);
+            if (listener.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_SRC &&
+                listener.fEventListenerType != TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP)
+                continue;
+            const TDepotLinkView view{listener.fEventListenerType, TFixedString{uint32_t(listener.fValue1)}};
+            visit(&view, user);
+        }
     }
 }
 
-int32_t TPageDepot_DispatchQueuedEvent(TPageDepot* depot, tova_pix event, int32_t* wait)
+tova_bool TPageDepot_HasScriptTask(TPageDepot* depot, tova_pix queued)
 {
+    return queued && TTree_FirstChild(&depot->fTree, queued) ? tova_true : tova_false;
+}
+
+int32_t TPageDepot_ContinueScriptTask(TPageDepot* depot, tova_pix queued, int32_t* wait)
+{
+    const tova_pix task = queued ? TTree_FirstChild(&depot->fTree, queued) : tova_pix_nil;
     TPageQueuedEvent record;
-    if (!DepotItem_Read(depot, event, &record))
+    if (!DepotItem_Read(depot, task, &record))
         return 1;
     ++record.fDispatched;
     if (record.fSteps > 0)
         --record.fSteps;
-    DepotItem_Write(depot, event, &record);
+    DepotItem_Write(depot, task, &record);
     *wait = record.fWait;
     return record.fSteps == 0 ? 1 : 0;
 }
 
-// ---- Focus targets ---------------------------------------------------------------------------
-int32_t TPageDepot_FocusedTargetIndex(TPageDepot*, int32_t target) { return target ? target - 1 : -1; }
+int32_t TPageDepot_RunScriptEvent(TPageDepot* depot, tova_pix queued, int32_t* wait)
+{
+    return TPageDepot_ContinueScriptTask(depot, queued, wait);
+}
+
+int32_t TPageDepot_RunScriptHandler(TPageDepot* depot, TPageDepotEvent*, tova_pix)
+{
+    return TPageDepot_IsStarted(depot) ? 1 : 0;
+}
+
+void TPageDepot_RadioClick(TPageDepot*, intptr_t) {}
+void TPageDepot_CheckboxClick(TPageDepot*, intptr_t) {}
 
 // ---- Plug-in streams ------------------------------------------------------------------------
 int32_t TPageDepot_StreamStep(TPageDepot* depot, tova_pix handle, TPageInclusion*)

@@ -9,7 +9,9 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libtova/util/tova_www_util.h"
 
 namespace tova2 {
@@ -311,7 +313,7 @@ tova_bool TPageDepot_Setup(TPageDepot* depot, tova_bool keep)
         ReleaseAll(depot);
         return tova_false;
     }
-    if (!TPageDepot_SetupBlinkTimer(depot) ||
+    if ((!TPageDepot_FindTimer(depot, TOVA_PAGETIMER_TYPE_BLINK) && !TPageDepot_NewBlinkTimer(depot)) ||
         !TDepotStyleStore_Initialize(&depot->fStyleStore, &depot->fDict, depot->fClass->fStyleStoreValue)) {
         TDepotCSSDict_Tidy(&depot->fDict);
         TPageDepot_ImagesTidy(depot, tova_false);
@@ -331,11 +333,10 @@ tova_bool TPageDepot_Setup(TPageDepot* depot, tova_bool keep)
 void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
 {
     if (depot->fFlag & TOVA_DEPOT_STARTED) {
-        TPageDepot_TidyTargetListeners(depot, depot->fDocumentTarget);
+        TPageDepot_TidyTargetListeners(depot);
         ReleaseSlots(depot);
         TPageDepot_ReleaseFonts(depot);
         ReleaseAnchorNames(depot);
-        ForEachUnder(depot, depot->fFocusTargetRoot, [&](tova_pix pix) { TPageDepot_TidyTargetListeners(depot, pix); });
         TPageDepot_TidyForms(depot);
         TPageDepot_EndStyleSheetChain(depot);
         ForEachUnder(depot, depot->fEventQueueRoot, [&](tova_pix pix) { TPageDepot_TidyScriptTask(depot, pix); });
@@ -345,6 +346,11 @@ void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
         TPageDepot_TidyPluginInclusions(depot, keep);
         TPageDepot_ImagesTidy(depot, keep);
         if (keep) {
+            // The kept marquees let go of the targets they moved: those go with the page.
+            ForEachUnder(depot, depot->fMarqueeRoot, [&](tova_pix marquee) {
+                while (const tova_pix held = TTree_FirstChild(&depot->fTree, marquee))
+                    TTree_Remove(&depot->fTree, held);
+            });
             for (tova_pix* root : {&depot->fSlotRoot, &depot->fFontRoot, &depot->fFocusTargetRoot,
                                    &depot->fAnchorRoot, &depot->fFormRoot, &depot->fFocusEntryRoot,
                                    &depot->fEventQueueRoot, &depot->fFurtherRoot}) {
@@ -416,7 +422,12 @@ int32_t TPageDepot_Progress(TPageDepot* depot, tova_bool safe)
         for (tova_pix event = TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot); event;
              event = TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot)) {
             int32_t event_wait = TOVA_DEPOT_NO_WAIT;
-            if (TPageDepot_DispatchQueuedEvent(depot, event, &event_wait) != 1) {
+            TPageDepotEvent record;
+            if (!DepotItem_Read(depot, event, &record))
+                break;
+            const int32_t done = TPageDepot_DispatchEvent(depot, event, &record, &event_wait);
+            DepotItem_Write(depot, event, &record);
+            if (done != 1) {
                 wait = Smaller(wait, event_wait);
                 break;
             }
@@ -433,7 +444,7 @@ int32_t TPageDepot_Progress(TPageDepot* depot, tova_bool safe)
     if (!safe && (depot->fFlag & TOVA_DEPOT_REFRESH_PENDING) && !(depot->fFlag & TOVA_DEPOT_NO_REFRESH)) {
         const int32_t now = int32_t(tovaGetTickCountPeer());
         if (now - depot->fRefreshStart > depot->fRefreshDelay)
-            TPageDepot_StartRefresh(depot);
+            TPageDepot_RunRefresh(depot);
         else
             wait = Smaller(wait, depot->fRefreshStart + depot->fRefreshDelay - now);
     }

@@ -40,6 +40,11 @@ enum : uint32_t {
     TOVA_DEPOT_LOADS_STYLESHEET = 0x400,
     TOVA_DEPOT_LOADS_SCRIPT = 0x800,
     TOVA_DEPOT_USES_NSP_STREAM = 0x1000,
+    TOVA_DEPOT_TARGETS_UNCHAINED = 0x2000,  // new event targets stay out of the focus chains
+    TOVA_DEPOT_HAS_CAPTURE = 0x8000,        // a capture listener was chained
+    TOVA_DEPOT_REFRESH_VARIANT = 0x10000,   // the refresh request's flags variant
+    TOVA_DEPOT_BLINK_OFF = 0x40000,
+    TOVA_DEPOT_MARQUEES_FROZEN = 0x80000,
 };
 
 // The browser's flag that marks a running module step.

@@ -4,6 +4,7 @@
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
@@ -660,7 +661,7 @@ tova_bool TPageEditor_RegisterBlink(TPageEditor* self, tova_pix in_element)
     constexpr uint32_t kBlink = 8;
     const bool blinks = ReadComputedStyle(
         self, in_element, [](const TElementStyleView* view) { return (TElementStyle_TextDecoration(view) & kBlink) != 0; });
-    return !blinks || TPageDepot_AddBlinkElement(self->fPageDepot, in_element);
+    return !blinks || TPageDepot_NewBlinkItem(self->fPageDepot, in_element) != tova_pix_nil;
 }
 
 void TPageEditor_MoveBackgroundToCanvas(TPageEditor* self, tova_pix in_block)

@@ -4,6 +4,8 @@
 
 #include "kernel/tova/libtova/util/ordinal/tova_ordinal_text.h"
 #include "tova/libtova/string/tova_clib_format.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
@@ -560,13 +562,13 @@ tova_pix MarqueeBlocks(TPageEditor* self, tova_pix element, const TEditorFocusIn
         !TPageEditor_ApplyBlockInlineStyle(self, element, inner_inline))
         return tova_pix_nil;
     TPageEditor_PlaceAtMargins(self, inner);
-    const uint32_t record = TPageDepot_NewMarquee(self->fPageDepot, element);
-    const uint32_t entry = record ? TPageDepot_NewMarqueeEntry(self->fPageDepot, record) : 0;
+    const tova_pix record = TPageDepot_NewMarqueeTimer(self->fPageDepot, element);
+    const tova_pix entry = record ? TPageDepot_NewMarqueeItem(self->fPageDepot, record) : 0;
     if (entry == 0)
         return tova_pix_nil;
     EditItem<TEditorMarqueeItem>(self, marquee, [&](TEditorMarqueeItem* r) { r->fWords[0] = int32_t(entry); });
     const uint32_t target = TPageEditor_ElementFocusTarget(self, element, focus);
-    const uint32_t listener = target ? TPageDepot_NewMarqueeTarget(self->fPageDepot, entry) : 0;
+    const tova_pix listener = target ? TPageDepot_NewMarqueeListener(self->fPageDepot, entry) : 0;
     if (listener == 0)
         return tova_pix_nil;
     TPageDepot_ChainEventTarget(self->fPageDepot, target, listener);

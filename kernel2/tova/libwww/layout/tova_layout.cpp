@@ -3,6 +3,8 @@
 #include "tova/libtova/i18n/tova_charset_transcode.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "tova/libwww/layout/tova_editor.h"
@@ -227,12 +229,12 @@ void FocusAnchor(TPageLayout* self, int32_t target)
 {
     if (!target || !self->fOwner || !(*self->fOwner & 0x1))
         return;
-    TPageFocusTargetInfo info;
-    if (!TPageDepot_FocusTargetInfo(&self->fPane->fPageDepot, target, &info))
-        return;
-    TOVA_ASSERT_MSG(info.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET,
+    TPageDepot* depot = &self->fPane->fPageDepot;
+    const TDepotEventTarget t = TPageDepot_ReadEventTarget(depot, tova_pix(target));
+    TOVA_ASSERT_MSG(t.fCommon.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET,
                     "ft->uCommon.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET");
-    if (info.fFocusable && info.fShown)
+    if (t.fCommon.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET && (t.fEventTargetFlag & TOVA_EVENTTARGET_FOCUSABLE) &&
+        TPageDepot_IsFocusTargetShown(depot, &t))
         (void)TBrowserWindow_MoveFocusTo(self->fPane->fWindow, self->fPane, target);
 }
 

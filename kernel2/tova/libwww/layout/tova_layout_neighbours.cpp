@@ -1,6 +1,7 @@
 // Stand-ins of the style-sheet parser's settings that the layout reads.
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -86,26 +87,6 @@ int32_t TPageEditor_PositionHook(TPageEditor*, const TElementStyleView* view)
     return TElementStyle_Position(view);
 }
 
-namespace {
-
-constexpr int32_t kBlinkElements = 16;
-tova_pix gBlinkElements[kBlinkElements];
-int32_t gBlinkCount = 0;
-
-}  // namespace
-
-tova_bool TPageDepot_AddBlinkElement(TPageDepot*, tova_pix in_element)
-{
-    if (gBlinkCount == kBlinkElements)
-        return tova_false;
-    gBlinkElements[gBlinkCount++] = in_element;
-    return tova_true;
-}
-
-int32_t TPageDepot_BlinkElementCount(TPageDepot*) { return gBlinkCount; }
-
-void TPageDepot_ClearBlinkElements(TPageDepot*) { gBlinkCount = 0; }
-
 void TPageDepot_SetImageItem(TPageDepot*, uint32_t, tova_pix) {}
 
 tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
@@ -143,44 +124,16 @@ uint32_t TPageEditor_PrefFlags(TPageEditor*) { return 0; }
 
 tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor*, tova_pix) { return tova_true; }
 
-namespace {
-
-uint32_t gDepotNumbers = 0;
-constexpr int32_t kMarqueeTargets = 16;
-uint32_t gMarqueeTargets[kMarqueeTargets];
-int32_t gMarqueeTargetCount = 0;
-
-}  // namespace
-
-uint32_t TPageDepot_NewMarquee(TPageDepot*, tova_pix) { return ++gDepotNumbers; }
-uint32_t TPageDepot_NewMarqueeEntry(TPageDepot*, uint32_t) { return ++gDepotNumbers; }
-uint32_t TPageDepot_NewMarqueeTarget(TPageDepot*, uint32_t) { return ++gDepotNumbers; }
-void TPageDepot_ChainEventTarget(TPageDepot*, uint32_t, uint32_t) {}
-
-tova_bool TPageDepot_AddMarqueeTarget(TPageDepot*, uint32_t, uint32_t in_event_target)
-{
-    if (gMarqueeTargetCount == kMarqueeTargets)
-        return tova_false;
-    gMarqueeTargets[gMarqueeTargetCount++] = in_event_target;
-    return tova_true;
-}
-
-int32_t TPageDepot_MarqueeTargets(TPageDepot*, uint32_t* out_targets, int32_t in_max)
-{
-    int32_t i = 0;
-    for (; i < gMarqueeTargetCount && i < in_max; ++i)
-        out_targets[i] = gMarqueeTargets[i];
-    return i;
-}
-
-void TPageDepot_ClearMarqueeTargets(TPageDepot*) { gMarqueeTargetCount = 0; }
-
 uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo*)
 {
     auto* r = static_cast<TEditorElementItem*>(TTree_LockItem(&editor->fTree, in_element));
-    if (r->fEventTarget == 0)
-        r->fEventTarget = int32_t(++gDepotNumbers);
-    const uint32_t target = uint32_t(r->fEventTarget);
+    uint32_t target = uint32_t(r->fEventTarget);
+    TTree_UnlockItem(&editor->fTree, in_element);
+    if (target != 0 || !editor->fPageDepot)
+        return target;
+    target = TPageDepot_NewEventTarget(editor->fPageDepot, in_element, 0, 0);
+    r = static_cast<TEditorElementItem*>(TTree_LockItem(&editor->fTree, in_element));
+    r->fEventTarget = int32_t(target);
     TTree_UnlockItem(&editor->fTree, in_element);
     return target;
 }
@@ -247,12 +200,6 @@ void TPageDepot_StandInSetNamedItem(const char* in_name, const TPageNamedItem* i
     std::strncpy(gNamedItemName, in_name, sizeof gNamedItemName - 1);
     gNamedItemName[sizeof gNamedItemName - 1] = 0;
     gNamedItem = *in_item;
-}
-
-tova_bool TPageDepot_FocusTargetInfo(TPageDepot*, int32_t in_target, TPageFocusTargetInfo* out_info)
-{
-    *out_info = TPageFocusTargetInfo{TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET, 1, 1};
-    return in_target != 0;
 }
 
 tova_bool TBrowserPane_ContentPositionable(TBrowserPane*) { return tova_true; }

@@ -57,12 +57,7 @@ int32_t TPageEditor_VisibilityHook(TPageEditor* editor, const TElementStyleView*
 // browser's hooks are installed).
 int32_t TPageEditor_PositionHook(TPageEditor* editor, const TElementStyleView* view);
 
-// ---- The page depot's blinking elements and image records -------------------------------
-// Adds an element to the depot's list of blinking elements; 0 without
-// memory. The stand-in keeps a short list of its own.
-tova_bool TPageDepot_AddBlinkElement(TPageDepot* depot, tova_pix in_element);
-int32_t TPageDepot_BlinkElementCount(TPageDepot* depot);
-void TPageDepot_ClearBlinkElements(TPageDepot* depot);
+// ---- The page depot's image records ------------------------------------------------------
 // Records (nil: drops) the layout item that shows a depot image.
 void TPageDepot_SetImageItem(TPageDepot* depot, uint32_t in_image, tova_pix in_item);
 
@@ -93,20 +88,7 @@ tova_bool TPageEditor_ApplyColStyle(TPageEditor* editor, tova_pix in_element);
 
 // ---- Marquees and event targets -----------------------------------------------------------
 tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor* editor, tova_pix in_element);
-// The depot's marquee record of an element, its entry in the marquee list,
-// the "MARQUEE" listener of an entry, the chaining of a listener under an
-// event target and the registration of an element's event target in a
-// marquee entry; 0 without memory. The stand-ins hand out numbers and keep
-// the last registrations.
-uint32_t TPageDepot_NewMarquee(TPageDepot* depot, tova_pix in_element);
-uint32_t TPageDepot_NewMarqueeEntry(TPageDepot* depot, uint32_t in_marquee);
-uint32_t TPageDepot_NewMarqueeTarget(TPageDepot* depot, uint32_t in_entry);
-void TPageDepot_ChainEventTarget(TPageDepot* depot, uint32_t in_event_target, uint32_t in_entry);
-tova_bool TPageDepot_AddMarqueeTarget(TPageDepot* depot, uint32_t in_entry, uint32_t in_event_target);
-// The stand-in's record of the marquee targets added, oldest first.
-int32_t TPageDepot_MarqueeTargets(TPageDepot* depot, uint32_t* out_targets, int32_t in_max);
-void TPageDepot_ClearMarqueeTargets(TPageDepot* depot);
-// An element's event target, made on first use; 0 when it cannot be made.
+// An element's event target, made in the depot on first use; 0 when it cannot be made.
 struct TEditorFocusInfo;
 uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo* in_focus);
 
@@ -157,14 +139,6 @@ struct TPageNamedItem {
 tova_bool TPageDepot_FindNamedItem(TPageDepot* depot, const char* in_name, int32_t in_length, TPageNamedItem* out_item);
 void TPageDepot_StandInSetNamedItem(const char* in_name, const TPageNamedItem* in_item);
 
-inline constexpr int32_t TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET = 1;
-struct TPageFocusTargetInfo {
-    int32_t fType;
-    tova_bool fFocusable;
-    tova_bool fShown;
-};
-// The stand-in answers every target as a shown, focusable event target.
-tova_bool TPageDepot_FocusTargetInfo(TPageDepot* depot, int32_t in_target, TPageFocusTargetInfo* out_info);
 
 // False for a content type that the MIME table marks as not positionable;
 // the stand-in answers true.

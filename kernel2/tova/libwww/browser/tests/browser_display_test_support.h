@@ -75,6 +75,15 @@ inline const TAWSDisplayProcs kHostDisplayNoScroll = [] {
     d.fSlots[kDisplay_Scroll] = nullptr;
     return d;
 }();
+// The rectangle the host was last asked to invalidate (empty for none).
+inline TRect LastInvalidated()
+{
+    TRect last{};
+    for (const HostCall& call : gHostCalls)
+        if (call.fName == "invalidate")
+            last = call.fRect;
+    return last;
+}
 inline int Calls(const char* name)
 {
     int n = 0;

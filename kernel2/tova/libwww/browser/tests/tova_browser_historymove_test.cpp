@@ -1,6 +1,7 @@
 // Back and forward moves: the posted move, the host's answer, the loads of
 // the panes whose documents differ, and the restore of the panes.
 #include "tova/libwww/browser/tests/browser_history_test_support.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 
 namespace browser_history_test {
 namespace {
@@ -164,7 +165,15 @@ TEST_F(BrowserHistoryTest, BackAfterAFrameNavigationLoadsOnlyThatFrame)
     FrameSetShown();
     fFrame[1]->fPageLayout.fScrollY = 40;
     fWindow->fFocusedPane = fFrame[1];
-    fFrame[1]->fFocusedEventTarget = 4;  // the page's target 3
+    // The frame shows a page whose fourth event target has the focus.
+    if (!TPageDepot_IsStarted(&fFrame[1]->fPageDepot)) {
+        ASSERT_TRUE(TPageDepot_Setup(&fFrame[1]->fPageDepot, tova_false));
+    }
+    tova_pix fourth = tova_pix_nil;
+    for (int i = 0; i < 4; ++i)
+        fourth = TPageDepot_NewEventTarget(&fFrame[1]->fPageDepot, tova_pix_nil, 0, 0);
+    ASSERT_NE(fourth, tova_pix_nil);
+    fFrame[1]->fFocusedEventTarget = int32_t(fourth);  // the page's target 3
     TPageLayout_SetFrameMargins(&fFrame[1]->fPageLayout, 4, 0, TOVA_LAYOUT_SCROLL_NO);
     TBrowserHistory_PaneAdd(fHistory, fRoot);
     Switch(fFrame[1], Page("http://a/right2"));

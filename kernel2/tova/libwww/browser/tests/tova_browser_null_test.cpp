@@ -248,7 +248,7 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
     TBrowserPane* const own_root = crawler.fWindow->fRootPane;
     crawler.fWindow->fRootPane = &root;
     const char* const urls[] = {"http://a.jp/x", "http://a.jp/x#top", "http://a.jp/y#1", "http://a.jp/x", nullptr};
-    TDepotListener listeners[5];
+    TDepotLinkView listeners[5];
     for (int i = 0; i < 5; ++i)
         listeners[i] = {i == 3 ? 1 : TDEPOT_LISTENER_LINK, urls[i] ? FixedString_NewCS(urls[i]) : tova_handle_nil};
     TPageDepotClass depot_class;
@@ -283,7 +283,7 @@ TEST_F(CrawlerTest, GathersEachLinkOnceWithoutFragment)
     for (TBrowserPane* pane : {&root, &frame})
         TPageDepot_Tidy(&pane->fPageDepot, tova_false);
     TPageDepotClass_Finalize(&depot_class);
-    for (const TDepotListener& listener : listeners)
+    for (const TDepotLinkView& listener : listeners)
         if (listener.fURL)
             TFixedString_Delete(listener.fURL);
 }

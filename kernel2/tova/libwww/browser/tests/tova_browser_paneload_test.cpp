@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 using namespace browser_pane_test;
@@ -499,7 +500,11 @@ TEST_F(PaneLoadTest, AKeptPositionWaitsForTheLayoutUnlessTheFragmentDecides)
     EXPECT_EQ(fRoot->fPageLayout.fPendingY, 70);
     EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
     Build();
-    fRoot->fFocusedEventTarget = 4;
+    tova_pix fourth = tova_pix_nil;
+    for (int i = 0; i < 4; ++i)
+        fourth = TPageDepot_NewEventTarget(&fRoot->fPageDepot, tova_pix_nil, 0, 0);
+    ASSERT_NE(fourth, tova_pix_nil);
+    fRoot->fFocusedEventTarget = int32_t(fourth);  // the page's target 3
     TBrowserPane_Renovate(fRoot, 1);
     EXPECT_EQ(fRoot->fPageLayout.fPendingY, -1);
     EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, 3);

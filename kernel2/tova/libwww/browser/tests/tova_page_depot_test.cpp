@@ -9,6 +9,7 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 
 using namespace browser_pane_test;
@@ -106,6 +107,13 @@ protected:
         incl.fFlag |= set_flags;
         incl.fContent = content;
         TPageDepot_WriteInclusion(fDepot, pix, &incl);
+    }
+    // A queued page event whose script task takes the task's steps to finish.
+    tova_pix Queue(const TPageQueuedEvent& task)
+    {
+        const TPageDepotEvent event{};
+        const tova_pix queued = DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event);
+        return queued && DepotItem_Append(fDepot, queued, &task) ? queued : tova_pix_nil;
     }
     int32_t Count(tova_pix root)
     {
@@ -322,8 +330,7 @@ TEST_F(PageDepotTest, AStoppedDepotStepsNothing)
     tova_pix pix = tova_pix_nil;
     ASSERT_EQ(Request("http://p.example/a.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &pix), 1);
     const int32_t before = fWindow->fDocumentProgressCount;
-    TPageQueuedEvent event{1, 0, 0};
-    const tova_pix queued = DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event);
+    const tova_pix queued = Queue({1, 0, 0});
     ASSERT_NE(queued, tova_pix_nil);
     TPageDepot_StopInclusions(fDepot, tova_true);
     EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
@@ -341,7 +348,7 @@ TEST_F(PageDepotTest, TheStepCountsADoneContentOnceAndDispatchesFinishedEvents)
     EXPECT_EQ(fWindow->fDocumentProgressCount, before + 1);
     const TPageQueuedEvent events[] = {{1, 0, 0}, {2, 40, 0}, {1, 0, 0}};
     for (const TPageQueuedEvent& e : events)
-        ASSERT_NE(DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &e), tova_pix_nil);
+        ASSERT_NE(Queue(e), tova_pix_nil);
     // The first finishes and goes; the second reports its wait and stops the loop.
     EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), 40);
     EXPECT_EQ(fWindow->fDocumentProgressCount, before);
@@ -380,15 +387,13 @@ TEST_F(PageDepotTest, QueuedEventsAreDispatchedForAboutAHundredMillisecondsAStep
 {
     Start();
     for (int i = 0; i < 4; ++i) {
-        const TPageQueuedEvent event{1, 0, 0};
-        ASSERT_NE(DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event), tova_pix_nil);
+        ASSERT_NE(Queue({1, 0, 0}), tova_pix_nil);
     }
     TovaTestClock::Set(0);
     EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
     EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);  // the clock stood: every finished event went
     for (int i = 0; i < 4; ++i) {
-        const TPageQueuedEvent event{1, 0, 0};
-        ASSERT_NE(DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event), tova_pix_nil);
+        ASSERT_NE(Queue({1, 0, 0}), tova_pix_nil);
     }
     TovaTestClock::Set(60);  // each dispatch takes 60 ms
     EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), 0);
@@ -412,8 +417,7 @@ TEST_F(PageDepotTest, TheSafeStepLeavesStreamsModulesEventsAndRefreshAlone)
     ASSERT_TRUE(TPageDepot_BindInclusionType(fDepot, pix, TOVA_PAGEINCL_TYPE_NSP_STREAM));
     const TPageStreamFields fields{&stream, {}};
     DepotItem_WriteFields(fDepot, pix, &fields);
-    TPageQueuedEvent event{1, 0, 0};
-    ASSERT_NE(DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event), tova_pix_nil);
+    ASSERT_NE(Queue({1, 0, 0}), tova_pix_nil);
     fDepot->fFlag |= TOVA_DEPOT_REFRESH_PENDING;
     fDepot->fRefreshStart = int32_t(tovaGetTickCountPeer()) - 1000;
     fDepot->fRefreshDelay = 0;

@@ -7,6 +7,7 @@
 #include "tova/libtova/util/tova_www_neighbours.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 
 #include <cstring>
@@ -34,10 +35,14 @@ protected:
         fEditor.fElementStyles = &fStyles;
         fEditor.fNetDoc = &fNetDoc;
         ASSERT_TRUE(TPageEditor_Init(&fEditor));
-        TPageDepot_ClearBlinkElements(fEditor.fPageDepot);
+        TPageDepotClass_Initialize(&fDepotClass, 128, 0, 0);
+        TPageDepot_Bind(fEditor.fPageDepot, &fDepotClass, fPane.get());
+        ASSERT_TRUE(TPageDepot_Setup(fEditor.fPageDepot, tova_false));
     }
     void TearDown() override
     {
+        TPageDepot_Tidy(fEditor.fPageDepot, tova_false);
+        TPageDepotClass_Finalize(&fDepotClass);
         TPageEditor_Tidy(&fEditor);
         TPageEditor_FreeItemStats(&fEditor);
         for (tova_pix& ref : fRefs)
@@ -46,6 +51,15 @@ protected:
         Tova2MemoryTest::TearDown();
     }
 
+    // The items under a root of the page's depot.
+    std::vector<tova_pix> DepotChildren(tova_pix root)
+    {
+        std::vector<tova_pix> children;
+        TTree* tree = &fEditor.fPageDepot->fTree;
+        for (tova_pix pix = TTree_FirstChild(tree, root); pix; pix = TTree_Next(tree, pix))
+            children.push_back(pix);
+        return children;
+    }
     tova_pix Style(const std::function<void(TElementStyleEdit*)>& body)
     {
         tova_pix ref = 0;
@@ -100,6 +114,7 @@ protected:
         return TPageEditor_AppendBody(&fEditor, tova_pix_nil, body_style ? body_style : Display(TOVA_STYLE_ENUM_BLOCK));
     }
 
+    TPageDepotClass fDepotClass{};
     TElementStyleStore fStyles{};
     TPageEditor fEditor{};
     TNetDoc fNetDoc{};
@@ -454,9 +469,9 @@ TEST_F(EditorBuildTest, BlinkingElementsAreRegisteredWithTheDepot)
         TElementStyle_SetBits(edit, TOVA_STYLE_NAME_TEXT_DECORATION, 0, TOVA_STYLE_ENUM_ANON, 1);
     });
     ASSERT_NE(TPageEditor_BuildElement(&fEditor, body, nullptr, underline), tova_pix_nil);
-    EXPECT_EQ(TPageDepot_BlinkElementCount(fEditor.fPageDepot), 0);
+    EXPECT_EQ(DepotChildren(fEditor.fPageDepot->fBlinkRoot).size(), 0u);
     ASSERT_NE(TPageEditor_BuildElement(&fEditor, body, nullptr, blink), tova_pix_nil);
-    EXPECT_EQ(TPageDepot_BlinkElementCount(fEditor.fPageDepot), 1);
+    EXPECT_EQ(DepotChildren(fEditor.fPageDepot->fBlinkRoot).size(), 1u);
 }
 
 TEST_F(EditorBuildTest, APageThatRunsOutOfMemoryLeavesNothingBehind)
@@ -590,12 +605,15 @@ TEST_F(EditorBuildTest, AMarqueeMovesItsInnerBlockAndTheTargetsInIt)
     const tova_pix plain = TPageEditor_BuildElement(&fEditor, moving, nullptr, Display(TOVA_STYLE_ENUM_INLINE));
     ASSERT_TRUE(link && plain);
     const uint32_t target = TPageEditor_ElementFocusTarget(&fEditor, link, nullptr);
-    TPageDepot_ClearMarqueeTargets(fEditor.fPageDepot);
     ASSERT_TRUE(TPageEditor_CloseElement(&fEditor, moving));
-    uint32_t targets[4];
-    const int32_t count = TPageDepot_MarqueeTargets(fEditor.fPageDepot, targets, 4);
+    std::vector<uint32_t> targets;
+    for (const tova_pix pix : DepotChildren(tova_pix(words.fWords[0]))) {
+        tova_pix held = tova_pix_nil;
+        ASSERT_TRUE(DepotItem_Read(fEditor.fPageDepot, pix, &held));
+        targets.push_back(held);
+    }
     const std::vector<uint32_t> expected = {uint32_t(Read<TEditorElementItem>(moving).fEventTarget), target};
-    EXPECT_EQ(std::vector<uint32_t>(targets, targets + count), expected);
+    EXPECT_EQ(targets, expected);
 }
 
 TEST_F(EditorBuildTest, AFramePageHasAFramesetForItsTopItem)

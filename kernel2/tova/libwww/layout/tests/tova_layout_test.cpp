@@ -6,6 +6,8 @@
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tests/browser_display_test_support.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_neighbours.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
@@ -374,16 +376,35 @@ TEST_F(PageLayoutTest, AFragmentPositionsAtItsBoxOrBackAtTheTop)
         EXPECT_EQ(target, 5);
         EXPECT_EQ(L().fScrollY, c.y);
     }
-    // The pane's setting moves the focus to the anchor.
+    // The pane's setting moves the focus to the anchor, a focusable target
+    // the layout shows.
     TBrowserWindow window{};
     fPane->fWindow = &window;
+    TPageDepotClass depot_class{};
+    TPageDepotClass_Initialize(&depot_class, 128, 0, 0);
+    TPageDepot_Bind(&fPane->fPageDepot, &depot_class, fPane.get());
+    ASSERT_TRUE(TPageDepot_Setup(&fPane->fPageDepot, tova_false));
+    const tova_pix anchor_target = TPageDepot_NewEventTarget(&fPane->fPageDepot, 77, 0, TOVA_EVENTTARGET_FOCUSABLE);
+    ASSERT_NE(anchor_target, tova_pix_nil);
+    const TPageNamedItem focusable{0x1, element, int32_t(anchor_target)};
+    TPageDepot_StandInSetNamedItem("part", &focusable);
+    static const TDepotLayoutProcs shown{
+        .fItemTypeID = [](TBrowserPane*, tova_pix) -> uint32_t { return 19; },
+        .fElementBoxPix = [](TBrowserPane*, tova_pix item) -> tova_pix { return item; },
+        .fVisibility = [](TBrowserPane*, tova_pix) -> int32_t { return 138; },
+    };
+    const TDepotLayoutProcs* before = gTova2DepotLayout;
+    gTova2DepotLayout = &shown;
     for (const uint32_t owner : {0u, 1u}) {
         fOwner = owner;
         fPane->fFocusedEventTarget = 0;
         L().fScrollY = 0;
         EXPECT_EQ(TPageLayout_PositionAtFragment(&L(), 0), 1);
-        EXPECT_EQ(fPane->fFocusedEventTarget, owner ? 5 : 0);
+        EXPECT_EQ(fPane->fFocusedEventTarget, owner ? int32_t(anchor_target) : 0);
     }
+    gTova2DepotLayout = before;
+    TPageDepot_Tidy(&fPane->fPageDepot, tova_false);
+    TPageDepotClass_Finalize(&depot_class);
     fPane->fWindow = nullptr;
     // The name is looked up in the page's character set.
     TBrowserDocument document{};
