@@ -83,6 +83,27 @@ int32_t PeekingRead(int32_t socket, void* buffer, int32_t size)
     return tovaTCPReadPeer(socket, buffer, size);
 }
 
+std::vector<std::string> gTrace;
+void KeepTrace(const char* text) { gTrace.push_back(text); }
+bool Traced(const std::string& text)
+{
+    for (const std::string& line : gTrace)
+        if (line == text)
+            return true;
+    return false;
+}
+
+// Writes fail for the next `n` calls: the connection broke under the request.
+int gFailingWrites = 0;
+int32_t FailingWrite(int32_t socket, const void* data, int32_t length)
+{
+    if (gFailingWrites > 0) {
+        --gFailingWrites;
+        return -1;
+    }
+    return tovaTCPWritePeer(socket, data, length);
+}
+
 class HTTPExchangeTest : public HTTPStreamTest {
 protected:
     void SetUp() override
@@ -91,6 +112,9 @@ protected:
         fListener = TovaTestTCP::Listen(&fPort);
         ASSERT_GE(fListener, 0);
         gFakeAlivePeeks = 0;
+        gFailingWrites = 0;
+        gTrace.clear();
+        HTTPStream_SetDebugProc(&fClass, KeepTrace, nullptr);
     }
     void TearDown() override
     {
@@ -330,6 +354,65 @@ TEST_F(HTTPExchangeTest, ADeadKeptConnectionIsReplaced)
         ASSERT_EQ(Exchange(t, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb", false), TOVA_E_OK);
         EXPECT_EQ(fBody, "b");
         EXPECT_EQ(t->fRetry, 0) << "a pipeline stall is not counted";
+        EXPECT_TRUE(Traced("THTTPTCPStreamPool_IsKeepAliveTimeout() receive FIN"));
+        EXPECT_EQ(Traced("PIPELINE STALL in SendRequest, AUTOMATIC RETRY"), peeks == 1);
+        gTrace.clear();
+        THTTPStream_Close(t);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+}
+
+// A kept connection that breaks under the request: a write error restarts
+// once; a read error before the header restarts a request without a body
+// only, so that a body never reaches the server twice.
+TEST_F(HTTPExchangeTest, BrokenKeptConnectionRestartsOnce)
+{
+    const struct {
+        const char* fBody;
+        int fFailingWrites;
+        bool fServerCloses;
+        int32_t fResult;
+    } cases[] = {
+        {nullptr, 1, false, TOVA_E_OK},
+        {nullptr, 0, true, TOVA_E_OK},
+        {"a=1", 0, true, TOVA_HTTP_E_READ},
+        {nullptr, 2, false, TOVA_HTTP_E_WRITE},  // last: its second connection stays unaccepted
+    };
+    fClass.fPool.fPeers.fWrite = FailingWrite;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fFailingWrites) + (c.fBody ? " with a body" : ""));
+        fNewConnection = true;
+        THTTPStream* s = Start(Address("/"));
+        ASSERT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na", false), TOVA_E_OK);
+        THTTPStream_Close(s);
+        const int old = fServer.back();
+        THTTPStream* t = Start(Address("/"), c.fBody ? TOVA_HTTP_METHOD_POST : TOVA_HTTP_METHOD_GET, c.fBody);
+        gFailingWrites = c.fFailingWrites;
+        int32_t r = Send(t);
+        if (c.fServerCloses) {
+            ASSERT_EQ(r, TOVA_E_OK);
+            ReadRequest(old);
+            close(old);
+            fServer.pop_back();
+            r = TovaTestTCP::Until([&] {
+                char buffer[16];
+                int32_t got = 0, wait = 0;
+                const int32_t received = THTTPStream_ReceiveResponse(t, buffer, 16, &got, &wait);
+                return THTTPStream_GetState(t) == TOVA_HTTP_STREAM_ST_REQ_OPEN ? TOVA_E_OK : received;
+            });
+            if (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP || r == TOVA_E_OK)
+                r = Send(t);
+        }
+        if (r == TOVA_E_OK) {
+            const int fd = Accept();
+            ASSERT_GE(fd, 0);
+            ReadRequest(fd);
+            Write(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb");
+            r = Receive(t);
+            EXPECT_EQ(fBody, "b");
+            EXPECT_EQ(t->fRetry, 1);
+        }
+        EXPECT_EQ(r, c.fResult);
         THTTPStream_Close(t);
         HTTPStream_CloseAllKeepAlive(&fClass);
     }
