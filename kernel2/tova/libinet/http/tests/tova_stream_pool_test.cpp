@@ -1,0 +1,130 @@
+// The pool over peers that connect at once and never answer: entries,
+// connection records, their reuse by peer and their recycling.
+#include <vector>
+
+#include "tests/tova_http_test_peers.h"
+
+using namespace tova2;
+using namespace tova2::http;
+
+namespace {
+
+std::vector<int32_t> gOpen;
+int32_t gNextSocket = 10;
+std::vector<int32_t> gClosed;
+
+int32_t FakeOpen()
+{
+    gOpen.push_back(gNextSocket);
+    return gNextSocket++;
+}
+int32_t FakeClose(int32_t socket)
+{
+    gClosed.push_back(socket);
+    return 0;
+}
+int32_t FakeIsConnected(int32_t) { return 1; }
+int32_t FakeConnect(int32_t, const TPeerAddress*, int32_t) { return TOVA_E_WOULDBLOCK; }
+int32_t FakeRead(int32_t, void*, int32_t) { return TOVA_E_IOSLEEP; }
+int32_t FakeWrite(int32_t, const void*, int32_t length) { return length; }
+int32_t FakeCanReadWrite(int32_t, int32_t) { return 0; }
+
+TPeerAddress Peer(uint8_t last)
+{
+    TPeerAddress a{};
+    a.fKind = 4;
+    a.fAddress[0] = 10;
+    a.fAddress[3] = last;
+    return a;
+}
+
+class StreamPoolTest : public HTTPStreamTest {
+protected:
+    void SetUp() override
+    {
+        HTTPStreamTest::SetUp();
+        gOpen.clear();
+        gClosed.clear();
+        fPool = &fClass.fPool;
+        fPool->fPeers = {FakeOpen, FakeClose, FakeIsConnected, FakeConnect, FakeRead, FakeWrite, FakeCanReadWrite};
+    }
+    // An entry bound to a connection to peer `last`, port 80.
+    int32_t Bind(uint8_t last, int32_t* out_result = nullptr)
+    {
+        const int32_t desc = THTTPStreamPool_Open(fPool);
+        EXPECT_GE(desc, 0);
+        const TPeerAddress peer = Peer(last);
+        const int32_t r = THTTPStreamPool_Connect(fPool, desc, &peer, 80, 0, 0, 0, 0, tova_handle_nil, 80);
+        if (out_result)
+            *out_result = r;
+        else
+            EXPECT_EQ(r, TOVA_E_OK);
+        return desc;
+    }
+    // Gives the entry back with its connection kept alive.
+    void Release(int32_t desc)
+    {
+        THTTPStreamPool_SetKeepAlive(fPool, desc, tova_true, -1, -1);
+        THTTPStreamPool_Close(fPool, desc);
+    }
+
+    THTTPStreamPool* fPool = nullptr;
+};
+
+TEST_F(StreamPoolTest, SixteenEntriesAtMost)
+{
+    for (int32_t i = 0; i < TOVA_HTTP_STREAM_MAX_ENTRIES; ++i)
+        EXPECT_EQ(THTTPStreamPool_Open(fPool), i);
+    EXPECT_EQ(THTTPStreamPool_Open(fPool), TOVA_E_IOSLEEP);
+    THTTPStreamPool_Close(fPool, 5);
+    EXPECT_EQ(THTTPStreamPool_Open(fPool), 5);
+}
+
+TEST_F(StreamPoolTest, ConnectionsAreReusedByPeerAndRecycled)
+{
+    const int32_t a = Bind(1);
+    Release(a);
+    const int32_t again = Bind(1);
+    EXPECT_EQ(gOpen.size(), 1u) << "the idle connection to the same peer";
+    const int32_t b = Bind(2), c = Bind(3), d = Bind(4);
+    EXPECT_EQ(gOpen.size(), 4u);
+    // All four busy: the fifth waits.
+    int32_t r = 0;
+    const int32_t e = Bind(5, &r);
+    EXPECT_EQ(r, TOVA_E_WOULDBLOCK);
+    // An idle kept-alive connection to another peer is closed for it.
+    Release(b);
+    THTTPStreamPool_Close(fPool, e);
+    const int32_t f = Bind(5);
+    EXPECT_EQ(gClosed, std::vector<int32_t>{11});
+    EXPECT_EQ(gOpen.size(), 5u);
+    for (int32_t desc : {again, c, d, f})
+        THTTPStreamPool_Close(fPool, desc);
+    EXPECT_EQ(gClosed.size(), 4u) << "the kept-alive one stays; the others close with their entries";
+}
+
+TEST_F(StreamPoolTest, KeepAliveTimeOutIsCappedAndCounted)
+{
+    fPool->fKeepAliveCap = 120000;
+    const int32_t desc = Bind(1);
+    THTTPStreamPool_SetKeepAlive(fPool, desc, tova_true, 300 * 1000 - 500, 3);
+    EXPECT_EQ(THTTPStreamPool_Connection(fPool, desc)->fKeepAliveTimeout, 120000);
+    THTTPStreamPool_Close(fPool, desc);
+    EXPECT_EQ(THTTPStreamPool_KeepAliveTimeout(fPool), 120000);
+    TovaTestClock::Advance(20000);
+    EXPECT_EQ(THTTPStreamPool_KeepAliveTimeout(fPool), 100000);
+    TovaTestClock::Advance(100001);
+    EXPECT_EQ(THTTPStreamPool_KeepAliveTimeout(fPool), 0x7FFFFFFF) << "expired and closed";
+    EXPECT_EQ(gClosed.size(), 1u);
+}
+
+TEST_F(StreamPoolTest, OutOfRangeDescriptorsAreReported)
+{
+    TovaExpectAsserts asserts;
+    const TPeerAddress peer = Peer(1);
+    EXPECT_EQ(THTTPStreamPool_Connect(fPool, 16, &peer, 80, 0, 0, 0, 0, tova_handle_nil, 80), TOVA_E_GENERIC);
+    EXPECT_EQ(THTTPStreamPool_Write(fPool, -1, "x", 1), TOVA_E_GENERIC);
+    EXPECT_EQ(asserts.Count(), 2u);
+}
+
+}  // namespace
