@@ -261,7 +261,9 @@ void HTTPStream_SetSSLPrivateKeyProc(HTTPStream* self, THTTPSSLProc proc, void* 
 // The relay each SSL setter registers: the browser's procedure only for a
 // connection of one of this class's live streams, else 0.
 int32_t HTTPStream_RelaySSLProc(HTTPStream* self, const THTTPSSLProcSlot* slot, TSSL* ssl, intptr_t argument);
-void HTTPStream_WakeUpByTCP(HTTPStream* self, int32_t socket);
+// The host's TCP wake-up procedure (TTCPWakeUpProc) with the class as its
+// argument; a nil argument wakes nothing.
+void HTTPStream_WakeUpByTCP(void* self, int32_t socket);
 void HTTPStream_WakeUpByDNS(void* self, int32_t ticket);
 
 // ---- Streams --------------------------------------------------------------------------------

@@ -384,8 +384,11 @@ int32_t HTTPStream_RelaySSLProc(HTTPStream* self, const THTTPSSLProcSlot* slot, 
     return 0;
 }
 
-void HTTPStream_WakeUpByTCP(HTTPStream* self, int32_t socket)
+void HTTPStream_WakeUpByTCP(void* data, int32_t socket)
 {
+    auto* self = static_cast<HTTPStream*>(data);
+    if (!self)
+        return;
     bool ours = false;
     for (const THTTPTCPStream& s : self->fPool.fStreams)
         ours = ours || (s.fTCPDesc >= 0 && s.fTCPDesc == socket);

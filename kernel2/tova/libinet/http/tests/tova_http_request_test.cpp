@@ -71,6 +71,7 @@ TEST_F(HTTPRequestTest, AGetWithTheDefaultsHasTheseLines)
 {
     SetAgent("U");
     const TURLString url = URL("http://h/a?b");
+    ASSERT_EQ(HTTPStream_SetCookie(&fClass, url, "k=v", 3), TOVA_E_OK);
     ASSERT_EQ(THTTPStream_CreateRequest(fStream, TOVA_HTTP_METHOD_GET, url, "X-Extra: 1\r\n", URL("http://r/"),
                                         TOVA_HTTP_VERSION_1_1, tova_false, tova_false, 0),
               TOVA_E_OK);
@@ -83,6 +84,7 @@ TEST_F(HTTPRequestTest, AGetWithTheDefaultsHasTheseLines)
                                     "Accept-Encoding: deflate, gzip\r\n"
                                     "X-Extra: 1\r\n"
                                     "Referer: http://r/\r\n"
+                                    "Cookie: k=v\r\n"
                                     "\r\n");
     EXPECT_EQ(THTTPStream_GetState(fStream), TOVA_HTTP_STREAM_ST_REQ_RESOLVE);
 }
