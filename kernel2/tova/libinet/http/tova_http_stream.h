@@ -15,48 +15,14 @@
 #include "tova/libtova/token/tova_token.h"
 #include "tova/libtova/tova_base.h"
 
+#include "kernel/tova/libinet/http/tova_httpstream_ids.h"
+
 namespace tova2::http {
 
-inline constexpr int32_t TOVA_HTTP_METHODS = 8;
-enum : int32_t {
-    TOVA_HTTP_METHOD_OPTIONS = 0,
-    TOVA_HTTP_METHOD_GET = 1,
-    TOVA_HTTP_METHOD_HEAD = 2,
-    TOVA_HTTP_METHOD_POST = 3,
-    TOVA_HTTP_METHOD_PUT = 4,
-    TOVA_HTTP_METHOD_DELETE = 5,
-    TOVA_HTTP_METHOD_TRACE = 6,
-    TOVA_HTTP_METHOD_CONNECT = 7,
-};
-inline constexpr int32_t TOVA_HTTP_VERSIONS = 3;
-enum : int32_t { TOVA_HTTP_VERSION_0_9 = 0, TOVA_HTTP_VERSION_1_0 = 1, TOVA_HTTP_VERSION_1_1 = 2 };
-enum : int32_t { TOVA_HTTP_SCHEME_HTTP = 0, TOVA_HTTP_SCHEME_HTTPS = 1 };
-
-enum : int16_t {
-    TOVA_HTTP_STREAM_ST_NEW = 0,
-    TOVA_HTTP_STREAM_ST_DORMANT = 1,
-    TOVA_HTTP_STREAM_ST_REQ_CREATED = 2,
-    TOVA_HTTP_STREAM_ST_REQ_RESOLVE = 3,
-    TOVA_HTTP_STREAM_ST_REQ_RESOLVING = 4,
-    TOVA_HTTP_STREAM_ST_REQ_OPEN = 5,
-    TOVA_HTTP_STREAM_ST_REQ_CONNECT = 6,
-    TOVA_HTTP_STREAM_ST_REQ_CONNECTING = 7,
-    TOVA_HTTP_STREAM_ST_REQ_PROXY_CONNECT = 8,
-    TOVA_HTTP_STREAM_ST_REQ_PROXY_CONNECTING = 9,
-    TOVA_HTTP_STREAM_ST_REQ_SSL_HANDSHAKING = 10,
-    TOVA_HTTP_STREAM_ST_REQ_SSL_HANDSHAKED = 11,
-    TOVA_HTTP_STREAM_ST_REQ_SENDING = 12,
-    TOVA_HTTP_STREAM_ST_REQ_SENT = 13,
-    TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING = 14,
-    TOVA_HTTP_STREAM_ST_RSP_CONTINUE = 15,
-    TOVA_HTTP_STREAM_ST_RSP_HEADER_RECEIVING = 16,
-    TOVA_HTTP_STREAM_ST_RSP_HEADER_RECEIVED = 17,
-    TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVING = 18,
-    TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVED = 19,
-    TOVA_HTTP_STREAM_ST_OBSOLETE = 20,
-    TOVA_HTTP_STREAM_ST_DELETE = 21,
-    TOVA_HTTP_STREAM_STATES = 22,
-};
+// The state, method, version and scheme numbers (TOVA_HTTP_STREAM_ST_*,
+// TOVA_HTTP_METHOD_*, TOVA_HTTP_VERSION_*, TOVA_HTTP_SCHEME_*) are the ones
+// both lines' stream libraries use.
+inline constexpr int32_t TOVA_HTTP_STREAM_STATES = 22;
 // The state names, for tracing.
 const char* HTTPStream_StateName(int32_t state);
 
@@ -321,5 +287,7 @@ int32_t THTTPStream_Resolving(THTTPStream* stream);
 bool THTTPText_Append(THTTPText* text, const void* bytes, int32_t length);
 void THTTPText_Free(THTTPText* text);
 tova_bool HTTPStream_MaskAllows(const uint32_t* mask, int32_t token);
+// The n bytes equal ignoring ASCII case.
+bool HTTPText_IEquals(const char* a, const char* b, int32_t n);
 
 }  // namespace tova2::http

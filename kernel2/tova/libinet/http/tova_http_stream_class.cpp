@@ -126,16 +126,24 @@ int32_t HTTPKeyword_Lookup(const char* text, int32_t length)
     return token ? token->fID : -1;
 }
 
+// The class's texts go the way of the pool's, to the debug procedure.
 void HTTPStream_Debug(HTTPStream* self, const char* format, ...)
 {
-    if (!self->fDebugPrint)
-        return;
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    THTTPStreamPool_VTrace(&self->fPool, format, args);
     va_end(args);
-    self->fDebugPrint(text);
+}
+
+bool HTTPText_IEquals(const char* a, const char* b, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 namespace {

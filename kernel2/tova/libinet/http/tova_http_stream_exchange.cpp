@@ -30,17 +30,9 @@ using TStep = int32_t (*)(THTTPStream* s);
 
 bool Waiting(int32_t r) { return r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP; }
 bool IsSpace(uint8_t c) { return c <= ' '; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-bool IEquals(const char* a, const char* b, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 bool IEqualsCS(const char* a, int32_t n, const char* b)
 {
-    return n == int32_t(std::strlen(b)) && IEquals(a, b, n);
+    return n == int32_t(std::strlen(b)) && HTTPText_IEquals(a, b, n);
 }
 
 THTTPStreamPool* Pool(THTTPStream* s) { return &s->fClass->fPool; }
@@ -444,7 +436,7 @@ int32_t StepHeaderReceived(THTTPStream* s)
     THTTPText* h = &s->fHeader;
     int32_t start = -1;
     for (int32_t i = 0; i + 4 <= h->fLength && start < 0; ++i)
-        if (IEquals(h->fData + i, "HTTP", 4))
+        if (HTTPText_IEquals(h->fData + i, "HTTP", 4))
             start = i;
     if (start < 0)
         return TOVA_E_WOULDBLOCK;
@@ -460,9 +452,9 @@ int32_t StepHeaderReceived(THTTPStream* s)
     if (line_end == n)
         return TOVA_E_GENERIC;
     s->fStatusLineOffset = 0;
-    if (line_end >= 8 && IEquals(p, "HTTP/1.0", 8))
+    if (line_end >= 8 && HTTPText_IEquals(p, "HTTP/1.0", 8))
         s->fRspVersion = TOVA_HTTP_VERSION_1_0;
-    else if ((line_end >= 8 && IEquals(p, "HTTP/1.1", 8)) || StartsWithVersion(reinterpret_cast<const uint8_t*>(p), line_end + 1))
+    else if ((line_end >= 8 && HTTPText_IEquals(p, "HTTP/1.1", 8)) || StartsWithVersion(reinterpret_cast<const uint8_t*>(p), line_end + 1))
         s->fRspVersion = TOVA_HTTP_VERSION_1_1;
     int32_t i = 0;
     while (i < line_end && !IsSpace(uint8_t(p[i])))

@@ -39,21 +39,12 @@ void Release(TFixedString* s)
     *s = tova_handle_nil;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-bool IEquals(const char* a, const char* b, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 
 // The first position of `needle` in the text, ASCII case ignored; -1 none.
 int32_t IFind(const char* text, int32_t length, const char* needle, int32_t n)
 {
     for (int32_t i = 0; i + n <= length; ++i)
-        if (IEquals(text + i, needle, n))
+        if (HTTPText_IEquals(text + i, needle, n))
             return i;
     return -1;
 }
@@ -75,7 +66,7 @@ int32_t FindLine(const THTTPText* text, const char* name, int32_t length, int32_
             ++end;
         if (end < text->fLength)
             ++end;
-        if (end - i >= length && IEquals(p + i, name, length)) {
+        if (end - i >= length && HTTPText_IEquals(p + i, name, length)) {
             *out_length = end - i;
             return i;
         }
@@ -416,7 +407,7 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* s, int32_t method, TURLStri
     URLStringSpans spans;
     (void)URLString_SplitParts(text.Text(), text.Length(), &spans);
     const URLStringSpan& scheme = spans.fSpan[TOVA_URLSPAN_SCHEME];
-    s->fScheme = scheme.fLength == 6 && IEquals(scheme.fText, "https:", 6) ? TOVA_HTTP_SCHEME_HTTPS
+    s->fScheme = scheme.fLength == 6 && HTTPText_IEquals(scheme.fText, "https:", 6) ? TOVA_HTTP_SCHEME_HTTPS
                                                                            : TOVA_HTTP_SCHEME_HTTP;
     const bool https = s->fScheme == TOVA_HTTP_SCHEME_HTTPS;
     URLStringSpan host = spans.fSpan[TOVA_URLSPAN_AUTHORITY];
@@ -735,7 +726,7 @@ tova_bool THTTPStream_GetHeaderSSWithOffset(THTTPStream* s, int32_t token, int32
         int32_t end = i;
         while (end < n && p[end] != '\n')
             ++end;
-        if (end - i >= row->fNameLength && IEquals(p + i, row->fName, row->fNameLength)) {
+        if (end - i >= row->fNameLength && HTTPText_IEquals(p + i, row->fName, row->fNameLength)) {
             int32_t a = i + row->fNameLength, b = end;
             while (a < b && (p[a] == ' ' || p[a] == '\t'))
                 ++a;

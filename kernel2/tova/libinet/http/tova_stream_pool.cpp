@@ -31,6 +31,9 @@ enum : int32_t {
     kEv_ResponseRead = 18,
 };
 
+// Entry flags besides bit 0 (open): a byte was written on this binding.
+enum : uint32_t { kEntry_Written = 0x2 };
+
 // SSL codes the pool maps.
 enum : int32_t { kSSL_WriteFailed = -102, kSSL_ReadFailed = -101, kSSL_Closed = -110, kSSL_Intolerant = -112 };
 
@@ -39,14 +42,17 @@ uint32_t Now() { return tovaGetTickCountPeer(); }
 void Trace(THTTPStreamPool* pool, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Trace(THTTPStreamPool* pool, const char* format, ...)
 {
-    if (!pool->fTrace)
-        return;
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    THTTPStreamPool_VTrace(pool, format, args);
     va_end(args);
-    pool->fTrace(pool->fProcData, text);
+}
+
+// The unread bytes move to the start of the buffer.
+void MoveToStart(THTTPTCPStream* s)
+{
+    std::memmove(s->fBuf, s->fBuf + s->fBufOfs, size_t(s->fBufLen));
+    s->fBufOfs = 0;
 }
 
 void Event(THTTPStreamPool* pool, int32_t which, const THTTPStreamPoolEntry* entry, int32_t event)
@@ -142,14 +148,10 @@ bool Matches(const THTTPTCPStream* s, const TPeerAddress* address, int32_t port,
     return std::memcmp(s->fAddress.fAddress, address->fAddress, n) == 0;
 }
 
-// The keep-alive expiry test of an idle kept-alive record.
-bool IsKeepAliveTimeout(THTTPStreamPool* pool, THTTPTCPStream* s)
+// A kept-alive connection the server or the secure layer has given up:
+// a plain one is probed with a one-byte read.
+bool IsDead(THTTPStreamPool* pool, THTTPTCPStream* s)
 {
-    Trace(pool, "THTTPTCPStreamPool_IsKeepAliveTimeout()");
-    if (s->fRefCount > 0)
-        return false;
-    if (s->fKeepAliveTimeout != -1 && int32_t(Now() - uint32_t(s->fIdleSince)) > s->fKeepAliveTimeout)
-        return true;
     if (s->fFlags & kTCPStream_SSL)
         return !TSSL_IsAlive(s->fSSL);
     if (s->fFlags & kTCPStream_ClosedByServer)
@@ -158,10 +160,8 @@ bool IsKeepAliveTimeout(THTTPStreamPool* pool, THTTPTCPStream* s)
         return false;
     if (s->fBufLen == 0)
         s->fBufOfs = 0;
-    else if (s->fBufOfs + s->fBufLen >= TOVA_HTTP_READ_BUFFER) {
-        std::memmove(s->fBuf, s->fBuf + s->fBufOfs, size_t(s->fBufLen));
-        s->fBufOfs = 0;
-    }
+    else if (s->fBufOfs + s->fBufLen >= TOVA_HTTP_READ_BUFFER)
+        MoveToStart(s);
     const int32_t r = pool->fPeers.fRead(s->fTCPDesc, s->fBuf + s->fBufOfs + s->fBufLen, 1);
     if (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP)
         return false;
@@ -171,6 +171,17 @@ bool IsKeepAliveTimeout(THTTPStreamPool* pool, THTTPTCPStream* s)
     Trace(pool, "THTTPTCPStreamPool_IsKeepAliveTimeout() %s",
           r == 0 ? "receive FIN" : r > 0 ? "receive some garbage" : "TCP error");
     return true;
+}
+
+// The keep-alive expiry test of an idle kept-alive record.
+bool IsKeepAliveTimeout(THTTPStreamPool* pool, THTTPTCPStream* s)
+{
+    Trace(pool, "THTTPTCPStreamPool_IsKeepAliveTimeout()");
+    if (s->fRefCount > 0)
+        return false;
+    if (s->fKeepAliveTimeout != -1 && int32_t(Now() - uint32_t(s->fIdleSince)) > s->fKeepAliveTimeout)
+        return true;
+    return IsDead(pool, s);
 }
 
 bool IsIdleKeepAlive(const THTTPTCPStream* s)
@@ -246,6 +257,15 @@ int32_t HeaderEnd(const uint8_t* p, int32_t n)
 }
 
 }  // namespace
+
+void THTTPStreamPool_VTrace(THTTPStreamPool* pool, const char* format, va_list args)
+{
+    if (!pool->fTrace)
+        return;
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    pool->fTrace(pool->fProcData, text);
+}
 
 tova_bool THTTPTCPStream_IsSSL(const THTTPTCPStream* stream) { return (stream->fFlags & kTCPStream_SSL) != 0; }
 tova_bool THTTPTCPStream_IsClosedByServer(const THTTPTCPStream* stream)
@@ -456,8 +476,7 @@ int32_t THTTPStreamPool_IsProxyConnected(THTTPStreamPool* pool, int32_t desc, co
     if (s->fBufLen >= TOVA_HTTP_READ_BUFFER)
         return TOVA_HTTP_E_TUNNEL;
     if (s->fBufOfs + s->fBufLen >= TOVA_HTTP_READ_BUFFER) {
-        std::memmove(s->fBuf, s->fBuf + s->fBufOfs, size_t(s->fBufLen));
-        s->fBufOfs = 0;
+        MoveToStart(s);
     }
     uint8_t* room = s->fBuf + s->fBufOfs + s->fBufLen;
     const int32_t r = pool->fPeers.fRead(s->fTCPDesc, room, TOVA_HTTP_READ_BUFFER - s->fBufOfs - s->fBufLen);
@@ -556,14 +575,10 @@ int32_t THTTPStreamPool_Write(THTTPStreamPool* pool, int32_t desc, const void* b
     if (!s)
         return TOVA_E_GENERIC;
     THTTPStreamPoolEntry* e = &pool->fEntries[desc];
-    if (s->fFlags & kTCPStream_KeepAlive) {
-        // A kept-alive connection is tested as an idle one would be.
-        s->fRefCount = 0;
-        const bool expired = IsKeepAliveTimeout(pool, s);
-        s->fRefCount = 1;
-        if (expired)
-            return TOVA_HTTP_E_PIPELINE_STALL;
-    }
+    // A reused connection is tested for life (not for its idle time: it is
+    // in use again) before the first byte of the request goes out on it.
+    if ((s->fFlags & kTCPStream_KeepAlive) && !(e->fFlags & kEntry_Written) && IsDead(pool, s))
+        return TOVA_HTTP_E_PIPELINE_STALL;
     if (s->fFlags & kTCPStream_ProxyAuth)
         return length;  // the proxy's 407 answer is read; nothing goes out
     const bool secure = (s->fFlags & kTCPStream_SSL) && !(s->fFlags & kTCPStream_TunnelRefused);
@@ -574,6 +589,7 @@ int32_t THTTPStreamPool_Write(THTTPStreamPool* pool, int32_t desc, const void* b
         Trace(pool, "\tTCPWritePeer()/TSSL_Write() returns error %d", r);
         return secure && r != kSSL_WriteFailed ? TOVA_HTTP_E_SSL_WRITE : TOVA_HTTP_E_WRITE;
     }
+    e->fFlags |= kEntry_Written;
     Event(pool, desc, e, kEv_Written);
     Trace(pool, "THTTPStreamPool_Write()\t\tdesc = %d(%d) write = %d / %d, cont = %-.*s", desc, IndexOf(pool, s), r,
           length, Cont(length), static_cast<const char*>(bytes));
@@ -636,8 +652,7 @@ int32_t THTTPStreamPool_Read(THTTPStreamPool* pool, int32_t desc, uint8_t** io_p
         if (s->fBufLen == 0)
             s->fBufOfs = 0;
         if (s->fBufOfs + s->fBufLen >= TOVA_HTTP_READ_BUFFER && s->fBufOfs > 0) {
-            std::memmove(s->fBuf, s->fBuf + s->fBufOfs, size_t(s->fBufLen));
-            s->fBufOfs = 0;
+            MoveToStart(s);
         }
         into = s->fBuf + s->fBufOfs + s->fBufLen;
         room = TOVA_HTTP_READ_BUFFER - s->fBufOfs - s->fBufLen;
@@ -690,8 +705,7 @@ void THTTPStreamPool_SkipReadBuf(THTTPStreamPool* pool, int32_t desc, int32_t le
         s->fBufOfs = 0;
     } else if (s->fBufOfs >= TOVA_HTTP_READ_BUFFER - 15) {
         Trace(pool, "memmove len = %d", s->fBufLen);
-        std::memmove(s->fBuf, s->fBuf + s->fBufOfs, size_t(s->fBufLen));
-        s->fBufOfs = 0;
+        MoveToStart(s);
     }
 }
 

@@ -7,6 +7,8 @@
 // handshake.
 #pragma once
 
+#include <cstdarg>
+
 #include "application/win32/net/hostnet_Peers.h"
 #include "tova/libinet/http/tova_http_neighbours.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -171,6 +173,9 @@ void THTTPStreamPool_SuspendTimer(THTTPStreamPool* pool, int32_t desc);
 void THTTPStreamPool_ResumeTimer(THTTPStreamPool* pool, int32_t desc);
 // The entry's connection (nil when unbound or out of range).
 THTTPTCPStream* THTTPStreamPool_Connection(THTTPStreamPool* pool, int32_t desc);
+
+// Formats one trace text for the pool's trace procedure.
+void THTTPStreamPool_VTrace(THTTPStreamPool* pool, const char* format, va_list args);
 
 tova_bool THTTPTCPStream_IsSSL(const THTTPTCPStream* stream);
 tova_bool THTTPTCPStream_IsClosedByServer(const THTTPTCPStream* stream);

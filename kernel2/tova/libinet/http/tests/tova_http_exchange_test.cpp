@@ -323,8 +323,12 @@ TEST_F(HTTPExchangeTest, KeepAliveParametersReachTheConnection)
 
 TEST_F(HTTPExchangeTest, AKeptConnectionCarriesTheNextRequest)
 {
+    // Well into the session, with an idle time-out that has not run out.
+    TovaTestClock::Advance(100000);
     THTTPStream* s = Start(Address("/a", "loop.test"));
-    ASSERT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na", false), TOVA_E_OK);
+    ASSERT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nConnection: Keep-Alive\r\nKeep-Alive: timeout=5\r\nContent-Length: 1\r\n\r\na",
+                       false),
+              TOVA_E_OK);
     const int32_t socket = Connection(s)->fTCPDesc;
     THTTPStream_Close(s);
     fNewConnection = false;
@@ -335,6 +339,7 @@ TEST_F(HTTPExchangeTest, AKeptConnectionCarriesTheNextRequest)
     EXPECT_EQ(Connection(t)->fTCPDesc, socket);
     EXPECT_EQ(fBody, "b");
     EXPECT_EQ(TovaHTTPTest::Lookups(), 1) << "the second took the name cache";
+    EXPECT_FALSE(Traced("PIPELINE STALL in SendRequest, AUTOMATIC RETRY"));
 }
 
 TEST_F(HTTPExchangeTest, ADeadKeptConnectionIsReplaced)
