@@ -243,10 +243,16 @@ TEST_F(HTTPExchangeTest, ResponsesAreReadToTheirBody)
         {"x-gzip with one extra byte and a header CRC",
          "HTTP/1.1 200 OK\r\nContent-Encoding: x-gzip\r\n\r\n" + Gzip("abc", 0x06, std::string("\1\0Z\xAA\xBB", 5)),
          true, 0, 200, "abc"},
+        {"gzip extra field of 257 bytes",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + Gzip("long extra", 0x04, std::string("\1\1") + std::string(257, 'e')),
+         true, 0, 200, "long extra"},
         {"gzip flag bit 5", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + Gzip("abc", 0x20, ""), true,
          TOVA_E_GENERIC, 200, ""},
         {"zlib deflate", "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n\r\n" + Deflate(page, 15), true, 0, 200, page},
         {"raw deflate", "HTTP/1.1 200 OK\r\nContent-Encoding: Deflate\r\n\r\n" + Deflate(page, -15), true, 0, 200, page},
+        {"coding named twice",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Encoding: gzip\r\n\r\n" + Gzip("twice", 0, ""), true, 0,
+         200, "twice"},
         {"chunked gzip",
          "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
              Chunked(Gzip("chunked and coded", 0, "")),
@@ -274,9 +280,110 @@ TEST_F(HTTPExchangeTest, InterimAndTrailersAreKept)
                        false),
               TOVA_E_OK);
     EXPECT_EQ(s->fInterim, 1);
+    EXPECT_EQ(Header(s).substr(size_t(s->fReasonOffset), size_t(s->fReasonLength)), "OK");
     EXPECT_EQ(THTTPStream_GetState(s), TOVA_HTTP_STREAM_ST_OBSOLETE);
     EXPECT_NE(Header(s).find("X-Trailer: t\r\n"), std::string::npos);
     EXPECT_EQ(THTTPStream_GetContentLength(s), 1);
+}
+
+TEST_F(HTTPExchangeTest, ResponseHeaderLimit)
+{
+    const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n";
+    for (int32_t limit : {int32_t(header.size()), int32_t(header.size()) - 1}) {
+        fClass.fMaxResponseHeader = limit;
+        THTTPStream* s = Start(Address("/"));
+        EXPECT_EQ(Exchange(s, header + "x", true), limit == int32_t(header.size()) ? int32_t(TOVA_E_OK) : int32_t(TOVA_HTTP_E_RESPONSE_HEADER));
+        THTTPStream_Close(s);
+    }
+}
+
+// The loopback server as the proxy: plain requests name the whole URL and
+// keep the connection by Proxy-Connection; a secure one asks for a tunnel.
+TEST_F(HTTPExchangeTest, ThroughTheProxy)
+{
+    const TFixedString proxy = FixedString_NewCS("127.0.0.1");
+    ASSERT_TRUE(HTTPStream_SetProxy(&fClass, proxy, fPort, fPort, nullptr));
+    (void)TFixedString_Delete(proxy);
+    fClass.fFlags |= kHTTPClass_UseProxy;
+    std::string request;
+    THTTPStream* s = Start("http://far.test/x");
+    ASSERT_EQ(Exchange(s, "HTTP/1.0 200 OK\r\nProxy-Connection: Keep-Alive\r\nKeep-Alive: timeout=2\r\nContent-Length: 1\r\n\r\nx",
+                       false, &request),
+              TOVA_E_OK);
+    EXPECT_EQ(request.substr(0, 32), "GET http://far.test/x HTTP/1.0\r\n");
+    EXPECT_EQ(Connection(s)->fKeepAliveTimeout, 1500);
+    EXPECT_EQ(TovaHTTPTest::Lookups(), 0) << "the proxy's address is a literal";
+    THTTPStream_Close(s);
+    HTTPStream_CloseAllKeepAlive(&fClass);
+
+    TSSLClass ssl{};
+    fClass.fPool.fSSLClass = &ssl;
+    const struct {
+        const char* fAnswer;
+        int32_t fResult;
+        int32_t fStatus;
+    } cases[] = {
+        // The tunnel stands; the secure layer (not built here) refuses the handshake.
+        {"HTTP/1.1 200 Connection established\r\nVia: p\r\n\r\n", TOVA_HTTP_E_HANDSHAKE, -1},
+        // Refused: the proxy's answer is read as the response.
+        {"HTTP/1.1 407 Who\r\nProxy-Authenticate: Basic realm=\"p\"\r\nContent-Length: 0\r\n\r\n", TOVA_E_OK, 407},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fAnswer);
+        THTTPStream* t = Start("https://far.test/y");
+        int32_t wait = 0;
+        int32_t r = TovaTestTCP::Until([&] {
+            const int32_t sent = THTTPStream_SendRequest(t, &wait);
+            return THTTPStream_GetState(t) == TOVA_HTTP_STREAM_ST_REQ_PROXY_CONNECTING ? TOVA_E_OK : sent;
+        });
+        ASSERT_EQ(r, TOVA_E_OK);
+        const int fd = Accept();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(ReadRequest(fd), "CONNECT far.test:443 HTTP/1.0\r\nHost: far.test:443\r\nUser-Agent: TOVA HTTP Stream Library\r\n\r\n");
+        Write(fd, c.fAnswer);
+        r = Send(t);
+        if (r == TOVA_E_OK)
+            r = Receive(t);
+        EXPECT_EQ(r, c.fResult);
+        EXPECT_EQ(THTTPStream_GetStatusCode(t), c.fStatus);
+        THTTPStream_Close(t);
+    }
+}
+
+// The caller hands the body over in pieces, each accepted as written.
+TEST_F(HTTPExchangeTest, StreamedBody)
+{
+    THTTPStream* s = Start(Address("/"), TOVA_HTTP_METHOD_POST);
+    ASSERT_EQ(THTTPStream_SetPostDataSS(s, 1, nullptr, 6), TOVA_E_OK);
+    const std::string pieces[] = {"abc", "de", "f"};
+    size_t piece = 0;
+    int32_t wait = 0;
+    int32_t r = TovaTestTCP::Until([&] {
+        int32_t accepted = -1;
+        const std::string& p = pieces[piece < 3 ? piece : 2];
+        const int32_t sent = THTTPStream_SendRequestWithPostData(s, piece < 3 ? p.data() : nullptr,
+                                                                 piece < 3 ? int32_t(p.size()) : 0, &accepted, &wait);
+        if (accepted >= 0) {
+            EXPECT_EQ(accepted, int32_t(p.size()));
+            ++piece;
+        }
+        return sent;
+    });
+    ASSERT_EQ(r, TOVA_E_OK);
+    EXPECT_EQ(piece, 3u);
+    const int fd = Accept();
+    const std::string request = ReadRequest(fd);
+    EXPECT_EQ(request.substr(request.size() - 10), "\r\n\r\nabcdef");
+    Write(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(Receive(s), TOVA_E_OK);
+    // A piece longer than what is still open fails.
+    THTTPStream* t = Start(Address("/"), TOVA_HTTP_METHOD_POST);
+    ASSERT_EQ(THTTPStream_SetPostDataSS(t, 1, nullptr, 2), TOVA_E_OK);
+    r = TovaTestTCP::Until([&] {
+        int32_t accepted = -1;
+        return THTTPStream_SendRequestWithPostData(t, "abc", 3, &accepted, &wait);
+    });
+    EXPECT_EQ(r, TOVA_E_GENERIC);
 }
 
 TEST_F(HTTPExchangeTest, InterimLimitFails)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tova/libtova/util/tova_inet_header.h"
+
 #include "tests/tova_http_test_peers.h"
 
 using namespace tova2;
@@ -181,6 +183,30 @@ TEST_F(HTTPRequestTest, ClearedRequestMaskBitDropsOnlyThatLine)
     std::string expected = all;
     expected.erase(expected.find("Accept-Encoding: deflate, gzip\r\n"), 32);
     EXPECT_EQ(Request(fStream), expected);
+}
+
+TEST_F(HTTPRequestTest, EveryMaskedLineIsDropped)
+{
+    for (int32_t token : {18, 29, 1, 13}) {
+        HTTPStream_FillHeaderMask(fClass.fRequestMask, tova_true);
+        HTTPStream_SetHeaderMaskBit(fClass.fRequestMask, token, tova_false);
+        THTTPStream_Close(fStream);
+        ASSERT_EQ(Get("http://h/"), TOVA_E_OK);
+        const THTTPHeaderToken* row = HTTPHeader_TokenOfID(token);
+        EXPECT_EQ(Request(fStream).find(std::string("\n") + row->fName), std::string::npos) << row->fName;
+    }
+}
+
+TEST_F(HTTPRequestTest, EveryMethodHasItsName)
+{
+    const char* names[] = {"OPTIONS", "GET", "HEAD", "POST", "PUT", "DELETE", "TRACE", "CONNECT"};
+    for (int32_t method = 0; method < TOVA_HTTP_METHODS; ++method) {
+        THTTPStream_Close(fStream);
+        ASSERT_EQ(THTTPStream_CreateSimpleRequest(fStream, method, URL("http://h/"), nullptr, TOVA_HTTP_VERSION_1_0,
+                                                  tova_false, tova_false, 0),
+                  TOVA_E_OK);
+        EXPECT_EQ(Line(), std::string(names[method]) + " / HTTP/1.0");
+    }
 }
 
 TEST_F(HTTPRequestTest, NoCacheAddsPragmaAndForHTTP11CacheControl)

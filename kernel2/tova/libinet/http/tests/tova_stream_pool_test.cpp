@@ -1,5 +1,6 @@
 // The pool over peers that connect at once and never answer: entries,
 // connection records, their reuse by peer and their recycling.
+#include <cstring>
 #include <vector>
 
 #include "tests/tova_http_test_peers.h"
@@ -116,6 +117,34 @@ TEST_F(StreamPoolTest, KeepAliveTimeOutIsCappedAndCounted)
     TovaTestClock::Advance(100001);
     EXPECT_EQ(THTTPStreamPool_KeepAliveTimeout(fPool), 0x7FFFFFFF) << "expired and closed";
     EXPECT_EQ(gClosed.size(), 1u);
+}
+
+std::vector<int32_t> gEvents;
+void KeepEvent(void*, int32_t, const THTTPStreamPoolEntry*, int32_t event) { gEvents.push_back(event); }
+int32_t AnswerRead(int32_t, void* buffer, int32_t size)
+{
+    static const char kAnswer[] = "HTTP/1.0 200 OK\r\n\r\n";
+    const int32_t n = size < int32_t(sizeof kAnswer - 1) ? size : int32_t(sizeof kAnswer - 1);
+    std::memcpy(buffer, kAnswer, size_t(n));
+    return n;
+}
+
+TEST_F(StreamPoolTest, AnExchangeGivesItsEventsInOrder)
+{
+    gEvents.clear();
+    fPool->fEvent = KeepEvent;
+    fPool->fPeers.fRead = AnswerRead;
+    const int32_t desc = Bind(1);
+    EXPECT_EQ(THTTPStreamPool_IsConnected(fPool, desc), TOVA_E_OK);
+    EXPECT_EQ(THTTPStreamPool_Write(fPool, desc, "GET", 3), 3);
+    THTTPStreamPool_FinishWrite(fPool, desc);
+    uint8_t* p = nullptr;
+    EXPECT_EQ(THTTPStreamPool_Read(fPool, desc, &p, 64, 0), 19);
+    THTTPStreamPool_SkipReadBuf(fPool, desc, 19);
+    THTTPStreamPool_FinishRead(fPool, desc);
+    THTTPStreamPool_SetKeepAlive(fPool, desc, tova_false, -1, -1);
+    THTTPStreamPool_Close(fPool, desc);
+    EXPECT_EQ(gEvents, (std::vector<int32_t>{0, 4, 6, 2, 7, 3, 15, 16, 17, 18, 8, 1, 5}));
 }
 
 TEST_F(StreamPoolTest, OutOfRangeDescriptorsAreReported)
