@@ -386,6 +386,24 @@ TEST_F(HTTPExchangeTest, StreamedBody)
     EXPECT_EQ(r, TOVA_E_GENERIC);
 }
 
+int32_t Refuse(THTTPCookieJar*, TURLString, const char*, int32_t, void*) { return 0; }
+
+// A cookie the user refuses is dropped; the page it came with still loads.
+TEST_F(HTTPExchangeTest, ARefusedCookieLeavesTheResponse)
+{
+    HTTPStream_SetCookieMode(&fClass, 0, Refuse, nullptr);
+    THTTPStream* s = Start(Address("/"));
+    EXPECT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nSet-Cookie: k=v\r\nContent-Length: 2\r\n\r\nok", false), TOVA_E_OK);
+    EXPECT_EQ(fBody, "ok");
+    EXPECT_EQ(THTTPCookieJar_Count(&fClass.fCookies), 0);
+    HTTPStream_SetCookieMode(&fClass, 1, nullptr, nullptr);
+    THTTPStream_Close(s);
+    HTTPStream_CloseAllKeepAlive(&fClass);
+    THTTPStream* t = Start(Address("/"));
+    EXPECT_EQ(Exchange(t, "HTTP/1.1 200 OK\r\nSet-Cookie: k=v\r\nContent-Length: 2\r\n\r\nok", false), TOVA_E_OK);
+    EXPECT_EQ(THTTPCookieJar_Count(&fClass.fCookies), 1);
+}
+
 TEST_F(HTTPExchangeTest, InterimLimitFails)
 {
     fClass.fMaxInterim = 0;
