@@ -213,6 +213,9 @@ int32_t HTTPStream_SetCookie(HTTPStream* self, TURLString url, const char* text,
 // The Cookie value for the URL (a new string), nil when none.
 TString HTTPStream_MakeCookiesString(HTTPStream* self, TURLString url, tova_bool secure, int32_t* out_length);
 void HTTPStream_ClearDNSCache(HTTPStream* self);
+// The DNS client's servers (either may be nil) and port.
+void HTTPStream_SetDNSServer(HTTPStream* self, const TPeerAddress* primary, const TPeerAddress* secondary);
+void HTTPStream_SetDNSPort(HTTPStream* self, int32_t port);
 int32_t HTTPStream_KeepAliveTimeout(HTTPStream* self);
 void HTTPStream_CloseAllKeepAlive(HTTPStream* self);
 void HTTPStream_SetWakeUpCallback(HTTPStream* self, THTTPWakeUpProc proc, void* data);

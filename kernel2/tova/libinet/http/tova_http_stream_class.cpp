@@ -333,6 +333,13 @@ void HTTPStream_ClearDNSCache(HTTPStream* self)
     }
 }
 
+void HTTPStream_SetDNSServer(HTTPStream* self, const TPeerAddress* primary, const TPeerAddress* secondary)
+{
+    TDNS_SetServers(&self->fDNS, primary, secondary);
+}
+
+void HTTPStream_SetDNSPort(HTTPStream* self, int32_t port) { TDNS_SetPort(&self->fDNS, port); }
+
 int32_t HTTPStream_KeepAliveTimeout(HTTPStream* self) { return THTTPStreamPool_KeepAliveTimeout(&self->fPool); }
 
 void HTTPStream_CloseAllKeepAlive(HTTPStream* self) { (void)THTTPStreamPool_CloseIdle(&self->fPool); }

@@ -307,11 +307,12 @@ TEST_F(HTTPExchangeTest, ThroughTheProxy)
     fClass.fFlags |= kHTTPClass_UseProxy;
     std::string request;
     THTTPStream* s = Start("http://far.test/x");
-    ASSERT_EQ(Exchange(s, "HTTP/1.0 200 OK\r\nProxy-Connection: Keep-Alive\r\nKeep-Alive: timeout=2\r\nContent-Length: 1\r\n\r\nx",
+    ASSERT_EQ(Exchange(s, "HTTP/1.0 200 OK\r\nProxy-Connection: Keep-Alive, timeout=2 maxreq=4\r\nContent-Length: 1\r\n\r\nx",
                        false, &request),
               TOVA_E_OK);
     EXPECT_EQ(request.substr(0, 32), "GET http://far.test/x HTTP/1.0\r\n");
     EXPECT_EQ(Connection(s)->fKeepAliveTimeout, 1500);
+    EXPECT_EQ(Connection(s)->fMaxRequests, 4);
     EXPECT_EQ(TovaHTTPTest::Lookups(), 0) << "the proxy's address is a literal";
     THTTPStream_Close(s);
     HTTPStream_CloseAllKeepAlive(&fClass);
