@@ -405,6 +405,26 @@ TEST_F(HTTPExchangeTest, ARefusedCookieLeavesTheResponse)
     EXPECT_EQ(THTTPCookieJar_Count(&fClass.fCookies), 1);
 }
 
+// A coded body shorter than the caller's buffer comes in one read; the next read ends.
+TEST_F(HTTPExchangeTest, AShortCodedBodyComesInOneRead)
+{
+    THTTPStream* s = Start(Address("/"));
+    ASSERT_EQ(Send(s), TOVA_E_OK);
+    const int fd = Accept();
+    ReadRequest(fd);
+    Write(fd, "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n\r\n" + Deflate("abc", 15));
+    char buffer[4096];
+    int32_t got = 0, wait = 0;
+    const int32_t r = TovaTestTCP::Until([&] {
+        const int32_t received = THTTPStream_ReceiveResponse(s, buffer, int32_t(sizeof buffer), &got, &wait);
+        return got > 0 ? TOVA_E_OK : received;
+    });
+    ASSERT_EQ(r, TOVA_E_OK);
+    EXPECT_EQ(std::string(buffer, size_t(got)), "abc");
+    EXPECT_EQ(THTTPStream_ReceiveResponse(s, buffer, int32_t(sizeof buffer), &got, &wait), TOVA_E_OK);
+    EXPECT_EQ(got, 0);
+}
+
 TEST_F(HTTPExchangeTest, InterimLimitFails)
 {
     fClass.fMaxInterim = 0;

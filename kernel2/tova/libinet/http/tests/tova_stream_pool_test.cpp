@@ -1,6 +1,7 @@
 // The pool over peers that connect at once and never answer: entries,
 // connection records, their reuse by peer and their recycling.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/tova_http_test_peers.h"
@@ -145,6 +146,42 @@ TEST_F(StreamPoolTest, AnExchangeGivesItsEventsInOrder)
     THTTPStreamPool_SetKeepAlive(fPool, desc, tova_false, -1, -1);
     THTTPStreamPool_Close(fPool, desc);
     EXPECT_EQ(gEvents, (std::vector<int32_t>{0, 4, 6, 2, 7, 3, 15, 16, 17, 18, 8, 1, 5}));
+}
+
+// Streams over the pool: four connect, the others wait for a connection
+// (-3 in state 6) and the seventeenth for an entry (-3 in state 5).
+TEST_F(StreamPoolTest, StreamsWaitForConnectionsAndEntries)
+{
+    std::vector<THTTPStream*> streams;
+    std::vector<TURLString> urls;
+    for (int i = 1; i <= 17; ++i) {
+        THTTPStream* s = HTTPStream_New(&fClass);
+        ASSERT_NE(s, nullptr);
+        streams.push_back(s);
+        const std::string url = "http://10.0.0." + std::to_string(i) + "/";
+        ASSERT_EQ(THTTPStream_CreateSimpleRequest(s, TOVA_HTTP_METHOD_GET, URL(url.c_str()), nullptr,
+                                                  TOVA_HTTP_VERSION_1_1, 0, 0, 0),
+                  TOVA_E_OK);
+        int32_t wait = 0, r = TOVA_E_WOULDBLOCK;
+        for (int step = 0; step < 20 && r != TOVA_E_OK && r != TOVA_E_IOSLEEP; ++step)
+            r = THTTPStream_SendRequest(s, &wait);
+        const int32_t state = THTTPStream_GetState(s);
+        if (i <= 4) {
+            EXPECT_EQ(r, TOVA_E_OK) << i;
+            EXPECT_EQ(state, TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING) << i;
+        } else {
+            EXPECT_EQ(r, TOVA_E_IOSLEEP) << i;
+            EXPECT_EQ(state, i <= 16 ? TOVA_HTTP_STREAM_ST_REQ_CONNECT : TOVA_HTTP_STREAM_ST_REQ_OPEN) << i;
+        }
+    }
+    // One stream done: its connection goes, and a waiting stream takes the record.
+    THTTPStream_Close(streams[0]);
+    int32_t wait = 0, r = TOVA_E_WOULDBLOCK;
+    for (int step = 0; step < 20 && r != TOVA_E_OK && r != TOVA_E_IOSLEEP; ++step)
+        r = THTTPStream_SendRequest(streams[4], &wait);
+    EXPECT_EQ(r, TOVA_E_OK);
+    for (THTTPStream* s : streams)
+        THTTPStream_Delete(s);
 }
 
 TEST_F(StreamPoolTest, OutOfRangeDescriptorsAreReported)
