@@ -6,30 +6,21 @@
 #include "tova/libinet/http/tova_http_stream.h"
 #include "tova/libtova/memory/tova_memory.h"
 
+#include "kernel/tova/libinet/http/tova_gzip_header.h"
+
 namespace tova2::http {
 
 namespace {
 
 enum : int32_t {
     kNew = 0,
-    kMagic1 = 1,
-    kMagic2 = 2,
-    kMethod = 3,
-    kFlags = 4,
-    kFixed = 5,
-    kExtraLength1 = 6,
-    kExtraLength2 = 7,
-    kExtra = 8,
-    kName = 9,
-    kComment = 11,
-    kHeaderCRC = 13,
-    kHeaderDone = 15,
+    kMagic1 = kGzipHeaderWalkStart,  // 1 to 14: inside the gzip header
+    kHeaderDone = kGzipHeaderWalkDone,
     kInflating = 16,
     kRawEnded = 17,
     kZEnded = 18,
     kFinished = 19,
 };
-enum : int32_t { kFHCRC = 0x02, kFEXTRA = 0x04, kFNAME = 0x08, kFCOMMENT = 0x10, kFReserved = 0xE0 };
 
 bool Waiting(int32_t r) { return r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP; }
 
@@ -108,30 +99,12 @@ int32_t DeflateHeader(THTTPDecoder* d, THTTPStream* stream)
     d->fCollected += got;
     if (d->fCollected < 5 && !(ended && d->fCollected >= 2))
         return ended ? int32_t(TOVA_E_GENERIC) : (got > 0 ? int32_t(TOVA_E_WOULDBLOCK) : r);
-    const uint8_t* b = d->fInBuf;
-    bool raw = (uint32_t(b[0]) * 256 + b[1]) % 31 != 0 || (b[0] & 0x8F) != 8;
-    // A stored block's length and its complement add up to 0xFFFF.
-    if (!raw && d->fCollected >= 5)
-        raw = uint32_t(b[3]) + b[1] + 256 * (uint32_t(b[4]) + b[2]) == 0xFFFF;
+    const bool raw = tova_deflate_is_raw(d->fInBuf, d->fCollected);
     if (!MakeZStream(d, raw ? -15 : 15, d->fCollected))
         return TOVA_E_NOMEM;
     if (ended)
         d->fState = kRawEnded;
     return TOVA_E_OK;
-}
-
-// What follows the fixed part of a gzip header, by its flags.
-int32_t AfterFixed(int32_t flags, int32_t from)
-{
-    if (from < kExtraLength1 && (flags & kFEXTRA))
-        return kExtraLength1;
-    if (from < kName && (flags & kFNAME))
-        return kName;
-    if (from < kComment && (flags & kFCOMMENT))
-        return kComment;
-    if (from < kHeaderCRC && (flags & kFHCRC))
-        return kHeaderCRC;
-    return kHeaderDone;
 }
 
 int32_t GzipHeader(THTTPDecoder* d, THTTPStream* stream)
@@ -144,58 +117,14 @@ int32_t GzipHeader(THTTPDecoder* d, THTTPStream* stream)
             return r;
         return ended ? int32_t(TOVA_E_GENERIC) : r;
     }
-    int32_t i = 0;
-    for (; i < got && d->fState < kHeaderDone; ++i) {
-        const uint8_t b = d->fInBuf[i];
-        ++d->fCollected;
-        switch (d->fState) {
-        case kMagic1:
-        case kMagic2:
-        case kMethod:
-            if (b != (d->fState == kMagic1 ? 31 : d->fState == kMagic2 ? 139 : 8))
-                return TOVA_E_GENERIC;
-            ++d->fState;
-            break;
-        case kFlags:
-            if (b & kFReserved)
-                return TOVA_E_GENERIC;
-            d->fGzipFlags = b;
-            d->fGzipCount = 6;
-            d->fState = kFixed;
-            break;
-        case kFixed:
-            if (--d->fGzipCount == 0)
-                d->fState = AfterFixed(d->fGzipFlags, kFixed);
-            break;
-        case kExtraLength1:
-            d->fGzipCount = b;
-            d->fState = kExtraLength2;
-            break;
-        case kExtraLength2:
-            d->fGzipCount |= int32_t(b) << 8;
-            d->fState = d->fGzipCount > 0 ? int32_t(kExtra) : AfterFixed(d->fGzipFlags, kExtra);
-            break;
-        case kExtra:
-            if (--d->fGzipCount == 0)
-                d->fState = AfterFixed(d->fGzipFlags, kExtra);
-            break;
-        case kName:
-        case kComment:
-            if (b == 0) {
-                d->fState = AfterFixed(d->fGzipFlags, d->fState);
-                d->fGzipCount = 2;
-            }
-            break;
-        case kHeaderCRC:
-            if (--d->fGzipCount == 0)
-                d->fState = kHeaderDone;
-            break;
-        default:
-            break;
-        }
-        if (d->fState == kHeaderCRC && d->fGzipCount == 0)
-            d->fGzipCount = 2;
-    }
+    TGzipHeaderWalk walk{d->fState, d->fGzipFlags, d->fGzipCount};
+    const int32_t i = tova_gzip_header_walk(&walk, d->fInBuf, got);
+    if (i < 0)
+        return TOVA_E_GENERIC;
+    d->fState = walk.fPhase;
+    d->fGzipFlags = walk.fFlags;
+    d->fGzipCount = walk.fCount;
+    d->fCollected += i;
     if (d->fState < kHeaderDone)
         return ended ? int32_t(TOVA_E_GENERIC) : TOVA_E_WOULDBLOCK;
     std::memmove(d->fInBuf, d->fInBuf + i, size_t(got - i));
