@@ -62,6 +62,14 @@ std::string Chunked(const std::string& bytes)
     return out + size + "\r\n" + bytes.substr(half) + "\r\n0\r\n\r\n";
 }
 
+// Raw deflate opening with a stored block of 285 bytes whose first two
+// bytes pass for a zlib header: only its length and complement tell.
+std::string StoredBlock(const std::string& payload)
+{
+    std::string out("\x08\x1d\x01\xe2\xfe", 5);
+    return out + payload + std::string("\x01\x00\x00\xff\xff", 5);
+}
+
 std::string Page(size_t n)
 {
     std::string text;
@@ -249,6 +257,8 @@ TEST_F(HTTPExchangeTest, ResponsesAreReadToTheirBody)
         {"gzip flag bit 5", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + Gzip("abc", 0x20, ""), true,
          TOVA_E_GENERIC, 200, ""},
         {"zlib deflate", "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n\r\n" + Deflate(page, 15), true, 0, 200, page},
+        {"raw stored block", "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\n\r\n" + StoredBlock(Page(285)), true, 0, 200,
+         Page(285)},
         {"raw deflate", "HTTP/1.1 200 OK\r\nContent-Encoding: Deflate\r\n\r\n" + Deflate(page, -15), true, 0, 200, page},
         {"coding named twice",
          "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Encoding: gzip\r\n\r\n" + Gzip("twice", 0, ""), true, 0,
