@@ -357,6 +357,13 @@ TEST_F(HTTPExchangeTest, ThroughTheProxy)
             r = Receive(t);
         EXPECT_EQ(r, c.fResult);
         EXPECT_EQ(THTTPStream_GetStatusCode(t), c.fStatus);
+        // The browser's procedures are asked only about this class's own connections.
+        TSSL* own = Connection(t) ? Connection(t)->fSSL : nullptr;
+        ASSERT_NE(own, nullptr);
+        TSSL stranger{};
+        const THTTPSSLProcSlot slot{[](TSSL*, intptr_t argument, void*) { return int32_t(argument); }, nullptr};
+        EXPECT_EQ(HTTPStream_RelaySSLProc(&fClass, &slot, own, 7), 7);
+        EXPECT_EQ(HTTPStream_RelaySSLProc(&fClass, &slot, &stranger, 7), 0);
         THTTPStream_Close(t);
     }
 }
