@@ -10,7 +10,7 @@ file(GLOB http_response_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtov
   ${libtova}/coll/*.cpp ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp
   ${libinet}/tova_url*.cpp ${libinet}/tova_idn*.cpp ${libinet}/util/tova_inet_util*.cpp ${libinet}/util/tova_inet_path.cpp
   ${libinet}/content/tova_postdata*.cpp ${libinet}/http/tova_stream_*.cpp ${libinet}/http/tova_httpstream*.cpp
-  ${libinet}/http/tova_inflate.cpp ${libinet}/http/tova_http_cookie.cpp ${libinet}/http/tova_cookie_domain.cpp ${libinet}/http/tova_publicdomain.cpp
+  ${libinet}/http/tova_inflate.cpp ${libinet}/http/tova_gzip_header.cpp ${libinet}/http/tova_http_cookie.cpp ${libinet}/http/tova_cookie_domain.cpp ${libinet}/http/tova_publicdomain.cpp
   ${libinet}/http/tova_httpauth.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libssl/*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libtova/util/digest/tova_md5core.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/*.cpp)
 # The authentication challenges and Set-Cookie values, over the same library:

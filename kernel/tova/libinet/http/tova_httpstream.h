@@ -10,6 +10,7 @@
 #pragma once
 
 #include "tova/libinet/http/tova_http_cookie.h"
+#include "tova/libinet/http/tova_httpstream_ids.h"
 #include "tova/libinet/http/tova_dns_peer.h"
 #include "tova/libinet/http/tova_httpauth.h"
 #include "tova/libinet/http/tova_stream_pool.h"
@@ -92,45 +93,6 @@ enum : uint32_t {
     TOVA_HTTP_STREAM_CODED = 0x80000,
 };
 
-enum : int16_t {
-    TOVA_HTTP_STREAM_ST_NEW = 0,
-    TOVA_HTTP_STREAM_ST_DORMANT = 1,
-    TOVA_HTTP_STREAM_ST_REQ_CREATED = 2,
-    TOVA_HTTP_STREAM_ST_REQ_RESOLVE = 3,
-    TOVA_HTTP_STREAM_ST_REQ_RESOLVING = 4,
-    TOVA_HTTP_STREAM_ST_REQ_OPEN = 5,
-    TOVA_HTTP_STREAM_ST_REQ_CONNECT = 6,
-    TOVA_HTTP_STREAM_ST_REQ_CONNECTING = 7,
-    TOVA_HTTP_STREAM_ST_REQ_PROXY_CONNECT = 8,
-    TOVA_HTTP_STREAM_ST_REQ_PROXY_CONNECTING = 9,
-    TOVA_HTTP_STREAM_ST_REQ_SSL_HANDSHAKING = 10,
-    TOVA_HTTP_STREAM_ST_REQ_SSL_HANDSHAKED = 11,
-    TOVA_HTTP_STREAM_ST_REQ_SENDING = 12,
-    TOVA_HTTP_STREAM_ST_REQ_SENT = 13,
-    TOVA_HTTP_STREAM_ST_RSP_HEADER_WAITING = 14,
-    TOVA_HTTP_STREAM_ST_RSP_CONTINUE = 15,
-    TOVA_HTTP_STREAM_ST_RSP_HEADER_RECEIVING = 16,
-    TOVA_HTTP_STREAM_ST_RSP_HEADER_RECEIVED = 17,
-    TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVING = 18,
-    TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVED = 19,
-    TOVA_HTTP_STREAM_ST_OBSOLETE = 20,
-    TOVA_HTTP_STREAM_ST_DELETE = 21,
-};
-
-inline constexpr int32_t TOVA_HTTP_METHODS = 8;
-inline constexpr int32_t TOVA_HTTP_VERSIONS = 3;
-enum : int32_t {
-    TOVA_HTTP_METHOD_OPTIONS = 0,
-    TOVA_HTTP_METHOD_GET = 1,
-    TOVA_HTTP_METHOD_HEAD = 2,
-    TOVA_HTTP_METHOD_POST = 3,
-    TOVA_HTTP_METHOD_PUT = 4,
-    TOVA_HTTP_METHOD_DELETE = 5,
-    TOVA_HTTP_METHOD_TRACE = 6,
-    TOVA_HTTP_METHOD_CONNECT = 7,
-};
-enum : int32_t { TOVA_HTTP_VERSION_0_9 = 0, TOVA_HTTP_VERSION_1_0 = 1, TOVA_HTTP_VERSION_1_1 = 2 };
-enum : int32_t { TOVA_HTTP_SCHEME_HTTP = 0, TOVA_HTTP_SCHEME_HTTPS = 1 };
 inline constexpr int32_t TOVA_HPHDR_RESTRICT_WORDS = 2;
 // SSL flags of a request: 0x01 and 0x02 allow older protocols, 0x04 tries TLS first.
 enum : uint32_t { TOVA_SSL_FLAG_CONN_TLS = 0x04 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "tova/libinet/http/tova_gzip_header.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -13,25 +14,13 @@ namespace {
 
 enum : int32_t {
     kPhaseNew = 0,
-    kPhaseMagic1 = 1,
-    kPhaseMagic2 = 2,
-    kPhaseMethod = 3,
-    kPhaseFlags = 4,
-    kPhaseFixed = 5,
-    kPhaseXLen1 = 6,
-    kPhaseXLen2 = 7,
-    kPhaseExtra = 8,
-    kPhaseName = 9,
-    kPhaseComment = 11,
-    kPhaseHeaderCRC = 13,
-    kPhaseReady = 15,
+    kPhaseMagic1 = kGzipHeaderWalkStart,  // phases 1 to 14: inside the gzip header
+    kPhaseReady = kGzipHeaderWalkDone,
     kPhaseInflating = 16,
     kPhaseRawEnded = 17,
     kPhaseDataEnded = 18,
     kPhaseDone = 19,
 };
-
-enum : int32_t { kFHCRC = 0x02, kFEXTRA = 0x04, kFNAME = 0x08, kFCOMMENT = 0x10, kFReserved = 0xE0 };
 
 bool Waiting(int32_t r) { return r == TOVA_E_OK || r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP; }
 
@@ -122,18 +111,10 @@ int32_t DeflatePrepare(TInflateStream* self, THTTPStream* stream)
     auto wait = [&]() -> int32_t { return BodyEnded(stream) ? int32_t(TOVA_E_GENERIC) : (r == 0 ? TOVA_E_WOULDBLOCK : r); };
     if (self->fSniffLen <= 1)
         return wait();
-    const uint32_t b0 = self->fInBuf[0], b1 = self->fInBuf[1];
-    bool raw = (b0 * 256 + b1) % 31 != 0 || (b0 & 0x8F) != 8;
-    if (!raw) {
-        if (self->fSniffLen < 5 && !BodyEnded(stream))
-            return wait();
-        // A stored block's length and its complement add up to 0xFFFF.
-        if (self->fSniffLen >= 5) {
-            const uint32_t len = self->fInBuf[1] | (uint32_t(self->fInBuf[2]) << 8);
-            const uint32_t nlen = self->fInBuf[3] | (uint32_t(self->fInBuf[4]) << 8);
-            raw = len + nlen == 0xFFFF;
-        }
-    }
+    // Raw by its first two bytes, or else by a stored block in its first five.
+    if (!tova_deflate_is_raw(self->fInBuf, 2) && self->fSniffLen < 5 && !BodyEnded(stream))
+        return wait();
+    const bool raw = tova_deflate_is_raw(self->fInBuf, self->fSniffLen);
     if (!MakeZStream(self, raw ? -15 : 15))
         return TOVA_E_NOMEM;
     self->fPhase = kPhaseReady;
@@ -152,84 +133,13 @@ int32_t GzipPrepare(TInflateStream* self, THTTPStream* stream)
             return r;
         return BodyEnded(stream) ? int32_t(TOVA_E_GENERIC) : (r == 0 ? TOVA_E_WOULDBLOCK : r);
     }
-    int32_t i = 0;
-    for (; i < got && self->fPhase < kPhaseReady; ++i) {
-        const uint8_t b = self->fInBuf[i];
-        switch (self->fPhase) {
-        case kPhaseMagic1:
-            if (b != 0x1F)
-                return TOVA_E_GENERIC;
-            self->fPhase = kPhaseMagic2;
-            continue;
-        case kPhaseMagic2:
-            if (b != 0x8B)
-                return TOVA_E_GENERIC;
-            self->fPhase = kPhaseMethod;
-            continue;
-        case kPhaseMethod:
-            if (b != 8)
-                return TOVA_E_GENERIC;
-            self->fPhase = kPhaseFlags;
-            continue;
-        case kPhaseFlags:
-            if (b & kFReserved)
-                return TOVA_E_GENERIC;
-            self->fGzipFlags = b;
-            self->fGzipCount = 6;
-            self->fPhase = kPhaseFixed;
-            continue;
-        case kPhaseFixed:
-            if (--self->fGzipCount > 0)
-                continue;
-            self->fPhase = kPhaseXLen1;
-            break;
-        case kPhaseXLen1:
-            self->fGzipCount = b;
-            self->fPhase = kPhaseXLen2;
-            continue;
-        case kPhaseXLen2:
-            self->fGzipCount |= int32_t(b) << 8;
-            self->fPhase = kPhaseExtra;
-            if (self->fGzipCount > 0)
-                continue;
-            self->fPhase = kPhaseName;
-            break;
-        case kPhaseExtra:
-            if (--self->fGzipCount > 0)
-                continue;
-            self->fPhase = kPhaseName;
-            break;
-        case kPhaseName:
-            if (b != 0)
-                continue;
-            self->fPhase = kPhaseComment;
-            break;
-        case kPhaseComment:
-            if (b != 0)
-                continue;
-            self->fPhase = kPhaseHeaderCRC;
-            self->fGzipCount = 2;
-            break;
-        case kPhaseHeaderCRC:
-            if (--self->fGzipCount > 0)
-                continue;
-            self->fPhase = kPhaseReady;
-            continue;
-        default:
-            return TOVA_E_GENERIC;
-        }
-        // The byte ended a field: pass over the optional fields that are absent.
-        if (self->fPhase == kPhaseXLen1 && !(self->fGzipFlags & kFEXTRA))
-            self->fPhase = kPhaseName;
-        if (self->fPhase == kPhaseName && !(self->fGzipFlags & kFNAME))
-            self->fPhase = kPhaseComment;
-        if (self->fPhase == kPhaseComment && !(self->fGzipFlags & kFCOMMENT)) {
-            self->fPhase = kPhaseHeaderCRC;
-            self->fGzipCount = 2;
-        }
-        if (self->fPhase == kPhaseHeaderCRC && !(self->fGzipFlags & kFHCRC))
-            self->fPhase = kPhaseReady;
-    }
+    TGzipHeaderWalk walk{self->fPhase, self->fGzipFlags, self->fGzipCount};
+    const int32_t i = tova_gzip_header_walk(&walk, self->fInBuf, got);
+    if (i < 0)
+        return TOVA_E_GENERIC;
+    self->fPhase = walk.fPhase;
+    self->fGzipFlags = walk.fFlags;
+    self->fGzipCount = walk.fCount;
     if (self->fPhase < kPhaseReady)
         return BodyEnded(stream) ? int32_t(TOVA_E_GENERIC) : int32_t(TOVA_E_WOULDBLOCK);
     const int32_t rest = got - i;
