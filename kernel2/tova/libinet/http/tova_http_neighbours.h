@@ -1,43 +1,12 @@
-// Stand-ins for what the HTTP stream library reaches of its neighbours
-// before they are built: the SSL class and its connections, the
-// authentication cache. Each is the simplest form that is safe: an SSL
-// connection never finishes its handshake (so no byte ever goes out in the
-// clear where a secure one was asked for), and the authentication cache
-// holds no credentials.
+// A stand-in for what the HTTP stream library reaches of its neighbours
+// before they are built: the authentication cache, in the simplest form
+// that is safe: it holds no credentials.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 
 namespace tova2::http {
-
-// ---- SSL class and connections -----------------------------------------------------------
-
-inline constexpr uint32_t TOVA_SSL_FLAG_CONN_TLS = 0x4;
-inline constexpr uint32_t TOVA_SSL_FLAG_SESSION_REUSE = 0x10000000;  // TSSL_Flag: resuming a cached session
-inline constexpr uint32_t TOVA_SSL_STATE_CLOSE_NOTIFY = 0x10000;    // TSSL_StateFlag: close_notify received
-
-struct TSSLClass {
-    int32_t fConnections;  // live connections
-};
-struct TSSL {
-    TSSLClass* fClass;
-    int32_t fSocket;  // -1 until the connection is given its socket
-    uint32_t fFlags;
-    uint32_t fStateFlags;
-};
-
-// Nil without memory or without a class.
-TSSL* TSSL_New(TSSLClass* ssl_class, uint32_t flags, const char* host, int32_t host_length, int32_t port);
-void TSSL_Delete(TSSL* ssl);
-void TSSL_SetSocket(TSSL* ssl, int32_t socket);
-uint32_t TSSL_Flag(const TSSL* ssl);
-uint32_t TSSL_StateFlag(const TSSL* ssl);
-// One handshake step: 0 finished, -2/-3 waiting, or an SSL failure code.
-int32_t TSSL_ConnectProgress(TSSL* ssl);
-int32_t TSSL_Read(TSSL* ssl, void* buffer, int32_t size);
-int32_t TSSL_Write(TSSL* ssl, const void* data, int32_t length);
-tova_bool TSSL_IsAlive(TSSL* ssl);
 
 // ---- Authentication cache ----------------------------------------------------------------
 

@@ -763,7 +763,7 @@ int32_t THTTPStream_SendRequest(THTTPStream* s, int32_t* out_wait)
         if (!(s->fSSLFlags & 0x3))
             return TOVA_HTTP_E_HANDSHAKE;
         THTTPStream_Close(s);
-        s->fSSLFlags &= ~TOVA_SSL_FLAG_CONN_TLS;
+        s->fSSLFlags &= ~TOVA_SSL_FLAG_TLS1;
         THTTPStream_SetState(s, TOVA_HTTP_STREAM_ST_REQ_OPEN);
         return TOVA_E_WOULDBLOCK;
     case TOVA_HTTP_E_PIPELINE_STALL:

@@ -10,6 +10,17 @@ namespace tova2::http {
 
 namespace {
 
+// A connection to the host (a text of the length), which the SSL class takes whole.
+TSSL* NewSSL(TSSLLibrary* ssl_class, uint32_t flags, const char* host, int32_t length, int32_t port)
+{
+    char name[256];
+    if (!ssl_class || length < 0 || length >= int32_t(sizeof name))
+        return nullptr;
+    std::memcpy(name, host, size_t(length));
+    name[length] = 0;
+    return SSL_New(ssl_class, flags, name, port);
+}
+
 enum : int32_t {
     kEv_Opened = 0,
     kEv_EntryClosed = 1,
@@ -231,7 +242,7 @@ int32_t OpenFresh(THTTPStreamPool* pool, int32_t desc, THTTPTCPStream* s, const 
     s->fURLPort = url_port;
     if (secure) {
         TURLStringText host(url_host);
-        s->fSSL = TSSL_New(pool->fSSLClass, ssl_flags, host.Text(), host.Length(), url_port);
+        s->fSSL = NewSSL(pool->fSSLClass, ssl_flags, host.Text(), host.Length(), url_port);
         if (!s->fSSL) {
             CloseRecord(pool, s, false);
             e->fPStream = nullptr;
@@ -422,8 +433,8 @@ int32_t THTTPStreamPool_ProxyConnect(THTTPStreamPool* pool, int32_t desc, const 
     if (s->fTunnelState == kTunnel_New) {
         Event(pool, desc, e, kEv_TunnelStarted);
         Event(pool, desc, e, kEv_SocketConnected);
-        TSSL_SetSocket(s->fSSL, s->fTCPDesc);
-        if (TSSL_Flag(s->fSSL) & TOVA_SSL_FLAG_SESSION_REUSE) {
+        TSSL_SetFd(s->fSSL, s->fTCPDesc);
+        if (TSSL_Flag(s->fSSL) & TOVA_SSL_FLAG_RESUMING) {
             s->fFlags |= kTCPStream_SessionOffered;
             Trace(pool, "THTTPStreamPool_ProxyConnect() SSL: session id reuse ");
         }
@@ -547,7 +558,7 @@ int32_t THTTPStreamPool_IsHandshakeFinished(THTTPStreamPool* pool, int32_t desc)
         case kSSL_Intolerant:
             return TOVA_HTTP_E_TLS_REFUSED;
         case kSSL_Closed:
-            return (TSSL_StateFlag(s->fSSL) & TOVA_SSL_STATE_CLOSE_NOTIFY) ? TOVA_HTTP_E_HANDSHAKE : TOVA_HTTP_E_READ;
+            return (TSSL_StateFlag(s->fSSL) & TOVA_SSL_ST_FLAG_CLOSE_RECEIVED) ? TOVA_HTTP_E_HANDSHAKE : TOVA_HTTP_E_READ;
         case kSSL_WriteFailed:
             return TOVA_HTTP_E_WRITE;
         case kSSL_ReadFailed:
@@ -558,7 +569,7 @@ int32_t THTTPStreamPool_IsHandshakeFinished(THTTPStreamPool* pool, int32_t desc)
     }
     s->fTunnelState = kTunnel_Handshaked;
     Event(pool, desc, e, kEv_HandshakeFinished);
-    if (TSSL_Flag(s->fSSL) & TOVA_SSL_FLAG_SESSION_REUSE) {
+    if (TSSL_Flag(s->fSSL) & TOVA_SSL_FLAG_RESUMING) {
         s->fFlags |= kTCPStream_SessionResumed;
         Trace(pool, "THTTPStreamPool_IsHandshakeFinished() SSL success to reuse session id");
     } else {
@@ -752,7 +763,7 @@ int32_t THTTPStreamPool_TunnelState(THTTPStreamPool* pool, int32_t desc)
 tova_bool THTTPStreamPool_IsClosedBySSLAlert(THTTPStreamPool* pool, int32_t desc)
 {
     THTTPTCPStream* s = THTTPStreamPool_Connection(pool, desc);
-    return s && s->fSSL && (TSSL_StateFlag(s->fSSL) & TOVA_SSL_STATE_CLOSE_NOTIFY) != 0;
+    return s && s->fSSL && (TSSL_StateFlag(s->fSSL) & TOVA_SSL_ST_FLAG_CLOSE_RECEIVED) != 0;
 }
 
 void THTTPStreamPool_ClearKeepAlive(THTTPStreamPool* pool, int32_t desc)

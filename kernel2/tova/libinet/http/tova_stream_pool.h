@@ -11,6 +11,7 @@
 
 #include "application/win32/net/hostnet_Peers.h"
 #include "tova/libinet/http/tova_http_neighbours.h"
+#include "tova/libssl/ssl/tova_ssl.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/tova_base.h"
 
@@ -130,7 +131,7 @@ struct THTTPStreamPool {
     int32_t fKeepAliveCap;  // milliseconds, -1 none
     THTTPTCPStream fStreams[TOVA_HTTP_TCP_STREAMS];
     THTTPStreamPoolEntry fEntries[TOVA_HTTP_STREAM_MAX_ENTRIES];
-    TSSLClass* fSSLClass;
+    TSSLLibrary* fSSLClass;
     uint32_t fFlags;
     THTTPPoolTraceProc fTrace;
     THTTPPoolEventProc fEvent;

@@ -327,14 +327,17 @@ TEST_F(HTTPExchangeTest, ThroughTheProxy)
     THTTPStream_Close(s);
     HTTPStream_CloseAllKeepAlive(&fClass);
 
-    TSSLClass ssl{};
+    TSSLLibrary ssl{};
+    ASSERT_TRUE(SSL_Initialize(&ssl, 7));
+    // The secure layer reads and writes the sockets the pool does.
+    SSL_SetSocketProcs(&ssl, fClass.fPool.fPeers.fRead, fClass.fPool.fPeers.fWrite);
     fClass.fPool.fSSLClass = &ssl;
     const struct {
         const char* fAnswer;
         int32_t fResult;
         int32_t fStatus;
     } cases[] = {
-        // The tunnel stands; the secure layer (not built here) refuses the handshake.
+        // The tunnel stands; the server refuses the handshake that follows.
         {"HTTP/1.1 200 Connection established\r\nVia: p\r\n\r\n", TOVA_HTTP_E_HANDSHAKE, -1},
         // Refused: the proxy's answer is read as the response.
         {"HTTP/1.1 407 Who\r\nProxy-Authenticate: Basic realm=\"p\"\r\nContent-Length: 0\r\n\r\n", TOVA_E_OK, 407},
@@ -352,6 +355,21 @@ TEST_F(HTTPExchangeTest, ThroughTheProxy)
         ASSERT_GE(fd, 0);
         EXPECT_EQ(ReadRequest(fd), "CONNECT far.test:443 HTTP/1.0\r\nHost: far.test:443\r\nUser-Agent: TOVA HTTP Stream Library\r\n\r\n");
         Write(fd, c.fAnswer);
+        if (c.fStatus < 0) {
+            // The client's hello comes through the tunnel; the server answers a fatal alert.
+            std::string hello;
+            r = TovaTestTCP::Until([&] {
+                const int32_t step = THTTPStream_SendRequest(t, &wait);
+                char byte[512];
+                const ssize_t n = ::recv(fd, byte, sizeof byte, MSG_DONTWAIT);
+                if (n > 0)
+                    hello.append(byte, size_t(n));
+                return hello.empty() ? step : TOVA_E_OK;
+            });
+            ASSERT_FALSE(hello.empty());
+            EXPECT_EQ(uint8_t(hello[0]) == 0x16 || (uint8_t(hello[0]) & 0x80), true) << "a client hello";
+            Write(fd, std::string("\x15\x03\x01\x00\x02\x02\x28", 7));
+        }
         r = Send(t);
         if (r == TOVA_E_OK)
             r = Receive(t);
@@ -366,6 +384,9 @@ TEST_F(HTTPExchangeTest, ThroughTheProxy)
         EXPECT_EQ(HTTPStream_RelaySSLProc(&fClass, &slot, &stranger, 7), 0);
         THTTPStream_Close(t);
     }
+    HTTPStream_CloseAllKeepAlive(&fClass);
+    fClass.fPool.fSSLClass = nullptr;
+    SSL_Finalize(&ssl);
 }
 
 // The caller hands the body over in pieces, each accepted as written.
