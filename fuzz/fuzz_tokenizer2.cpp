@@ -17,6 +17,10 @@
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 
+// The reader measures its time slices; a clock that stands still lets each
+// call read to the end of its input.
+extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
+
 namespace {
 
 alignas(4096) uint8_t gArea[tova2::TOVA_MEMORY_AREA_BYTES + tova2::TOVA_MEMORY_BSIZE];
