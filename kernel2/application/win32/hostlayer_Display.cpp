@@ -365,6 +365,12 @@ void Display_DestroyPane(CDisplayPane* pane)
     if (CDisplayPane* parent = pane->fParent) {
         auto& list = parent->fChildren;
         list.erase(std::remove(list.begin(), list.end(), pane), list.end());
+        // A frame set whose cell goes is laid out no more.
+        auto& cells = parent->fCells;
+        if (std::find(cells.begin(), cells.end(), pane) != cells.end()) {
+            cells.clear();
+            parent->fSchema.clear();
+        }
     }
     FreePane(pane);
 }

@@ -348,6 +348,15 @@ TEST_F(FrameSetTest, DraggingABarMovesBothNeighboursButNeverToNothing)
     EXPECT_EQ(At(0).height(), height0);
 }
 
+TEST_F(FrameSetTest, ACellThatGoesEndsTheFrameSet)
+{
+    Display_DestroyPane(fCells[3]);
+    EXPECT_TRUE(fPane->fCells.empty());
+    EXPECT_TRUE(fPane->fSchema.empty());
+    EXPECT_EQ(fPane->fChildren.size(), 3u);
+    Display_LayoutFrames(fPane, 200, 300, 1);  // nothing left to place
+}
+
 TEST_F(FrameSetTest, LayingOutResizesThePageAndItsInlineFrames)
 {
     const TRect r{5, 5, 20, 10};
