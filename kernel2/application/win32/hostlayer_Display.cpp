@@ -1015,8 +1015,9 @@ void OnMouse(CDisplayPane* pane, plat::MessageId message, plat::LParam lParam)
     };
     switch (message) {
     case plat::msg::LButtonDown:
-        send(3, 0);
+        // Captured before the page hears of it: what the press starts may take the pane away.
         (void)plat::PointerCaptureSet(pane->fWindow);
+        send(3, 0);
         break;
     case plat::msg::LButtonUp:
         if (plat::PointerCaptureGet() == pane->fWindow)
