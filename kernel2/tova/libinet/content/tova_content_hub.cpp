@@ -525,6 +525,10 @@ void TContentSpec_SniffType(TContentSpec* spec)
     const char* bytes;
     int32_t length;
     if (TContentCoreSpec_LockBody(core, &bytes, &length)) {
+        // What the reader consumed is gone from the front of the body.
+        const int32_t unconsumed = core->fCurrentLength - spec->fConsumed;
+        if (unconsumed < length)
+            length = unconsumed > 0 ? unconsumed : 0;
         type = MIMEInfo_SniffIDByData(bytes, length, spec->fFlags, TOVA_MIME_UNDECIDED);
         TContentCoreSpec_UnlockBody(core);
     }

@@ -147,7 +147,9 @@ void TContentCoreSpec_StoreExpires(TContentCoreSpec* core, int32_t kind, const T
 int32_t TContentCoreSpec_GetExpires(const TContentCoreSpec* core, TTimeStamp* out_time);
 // Replaces and deletes the old list; the size is kept for cache accounting.
 void TContentCoreSpec_SetCertList(TContentCoreSpec* core, TCertList* list, int32_t size);
-// 1 with the body locked (unlock it again), 0 without a body.
+// 1 with the body locked (unlock it again), 0 without a body. The length is
+// all that arrived: what a windowed reader consumed is gone from the front,
+// so the body holds that many bytes less.
 tova_bool TContentCoreSpec_LockBody(TContentCoreSpec* core, const char** out_bytes, int32_t* out_length);
 void TContentCoreSpec_UnlockBody(TContentCoreSpec* core);
 // The validators are copied; 0 without memory (the record holds none then).
