@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "kernel/tova/libssl/tova_tcp_peer.h"
-#include "tova/libssl/ssl/tova_ssl_neighbours.h"
 #include "tova/libtova/memory/tova_memory.h"
 
 #pragma weak tovaTCPReadPeer
@@ -792,7 +791,7 @@ int32_t TSSL_HandleState(TSSL* self)
     case TOVA_SSL_ST_DORMANT:
         return TOVA_E_GENERIC;
     default:
-        return self->fState < TOVA_SSL3_ST_ALERT_PACK ? iTSSL3_HandleStep(self) : iTSSL_HandshakeStep(self);
+        return self->fState < TOVA_SSL3_ST_ALERT_PACK ? iTSSL3_HandleStep(self) : iTSSL2_HandleStep(self);
     }
 }
 

@@ -885,7 +885,7 @@ int32_t iTSSL3_HandleStep(TSSL* self)
     case 27: return ChangeCipherSpec_Recv(self);
     case 28: return ServerFinished_Recv(self);
     case 29: return iTSSL3_ServerFinished_Unpack(self);
-    default: return iTSSL_HandshakeStep(self);
+    default: return TOVA_E_GENERIC;
     }
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "tova/libssl/ssl/tova_ssl.h"
-#include "tova/libssl/ssl/tova_ssl_neighbours.h"
 #include "tova/libtova/memory/tova_memory.h"
 
 #include <initializer_list>
@@ -150,6 +149,16 @@ int32_t iTSSL2_Write(TSSL* self, const uint8_t* data, int32_t length);
 
 // The SSL 3.0/TLS handshake's step of states 2 to 29.
 int32_t iTSSL3_HandleStep(TSSL* self);
+// The SSL 2.0 handshake's step of states 32 to 51.
+int32_t iTSSL2_HandleStep(TSSL* self);
+
+// ---- SSL 2.0 handshake ---------------------------------------------------------------------
+// The SSL 2.0 alert procedure (connection, error code, result): -2 with the
+// ERROR message due, or -1 for a code SSL 2.0 has no message for.
+int32_t iTSSL2_Alert(TSSL* self, int32_t code, int32_t result);
+// State 38's key material into the pending specs, from the master key, the
+// challenge and the connection id: 0, or -6 without memory.
+int32_t iTSSL2_GenerateKey(TSSL* self);
 
 // ---- Alert procedures of SSL 3.0 and TLS 1.0 (states 30 and 31) ---------------------------
 int32_t iTSSL3_Alert(TSSL* self, int32_t description, int32_t result);
