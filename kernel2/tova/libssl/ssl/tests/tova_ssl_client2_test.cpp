@@ -346,3 +346,81 @@ TEST_F(SSL2HandshakeTest, AResumedSessionSkipsTheCertificateAndTheMasterKey)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SSL2HandshakeTest, ARequestedCertificateIsSentWithItsSignedResponse)
+{
+    TCertBaseView view;
+    TCertBaseView_Initialize(&view, &fClass.fCertBase);
+    ASSERT_EQ(TCertBaseView_Open(&view, TOVA_CERTDB_ACCESS_READ | TOVA_CERTDB_ACCESS_WRITE), 0);
+    const TCertImportInfo info{TOVA_CERT_STORE_TYPE_RAM, TOVA_CERT_KIND_CLIENT, TOVA_CERT_FLAG_PRIVATE_KEY,
+                               "me", cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf),
+                               cert_fixtures::kLeafKey, int32_t(sizeof cert_fixtures::kLeafKey)};
+    int32_t id = -1, store = -1, existing = -1;
+    ASSERT_EQ(TCertBaseView_Import(&view, &info, tova_true, &id, &store, &existing), 0);
+    TCertBaseView_Close(&view);
+    fClient->fFlag |= TOVA_SSL_FLAG_CLIENT_CERT_SSL2;
+
+    ASSERT_EQ(RunTo(34), TOVA_E_WOULDBLOCK);
+    Feed(ServerHello(Hello{}));
+    RunToServerVerify();
+    ServerSends(Bytes({5}) + Challenge());
+    ServerSends(Bytes({7, 1}) + Counting(0x10, 16));
+    EXPECT_EQ(RunTo(45), TOVA_E_WOULDBLOCK);
+    const std::string m = ServerOpens(TakeSent());
+    const std::string der(reinterpret_cast<const char*>(cert_fixtures::kLeaf), sizeof cert_fixtures::kLeaf);
+    ASSERT_EQ(m.size(), 6 + der.size() + 64);
+    EXPECT_EQ(Hex(m.substr(0, 6)), Hex(Bytes({8, 1}) + Be16(der.size()) + Be16(64)));
+    EXPECT_EQ(m.substr(6, der.size()), der);
+
+    // The response opens to the DigestInfo of MD5(read key, write key, challenge, server certificate).
+    TCert* cert = nullptr;
+    ASSERT_EQ(TCertList_BeginDecode(fClient->fServerCertList, 0, &cert), 0);
+    uint8_t block[64];
+    ASSERT_EQ(iTRSAPublicKey_Raw(&cert->fPublicKey, reinterpret_cast<const uint8_t*>(m.data()) + 6 + der.size(), 64,
+                                 block),
+              0);
+    TCertList_EndDecode(fClient->fServerCertList, cert);
+    const std::string signed_part =
+        std::string(reinterpret_cast<const char*>(fClient->fReadSpec.fKey), 24) +
+        std::string(reinterpret_cast<const char*>(fClient->fWriteSpec.fKey), 24) + Counting(0x10, 16) + der;
+    uint8_t digest[16];
+    TMD md;
+    ASSERT_TRUE(TMD_Initialize(&md, TOVA_CRYPT_MD_ALGO_MD5));
+    TMD_BeginCtx(&md);
+    TMD_UpdateCtx(&md, reinterpret_cast<const uint8_t*>(signed_part.data()), uint32_t(signed_part.size()));
+    TMD_EndCtx(&md, digest);
+    TMD_Finalize(&md);
+    EXPECT_EQ(Hex(block, 2), "0001");
+    EXPECT_EQ(Hex(block + 64 - 34, 34), "3020300c06082a864886f70d020505000410" + Hex(digest, 16));
+
+    ServerSends(Bytes({6}) + Counting(0x20, 16));
+    EXPECT_EQ(TSSL_Connect(fClient), 0);
+}
+
+TEST_F(SSL2HandshakeTest, AllocationFailuresInTheServerHelloLeaveNothingBehind)
+{
+    Tova2FailEachAllocation(
+        [&] {
+            for (SSLScriptedSocket& s : gSSLSockets)
+                s = SSLScriptedSocket{};
+            TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_SSL2, "other.example", 443);
+            if (!ssl)
+                return false;
+            TSSL_SetFd(ssl, 0);
+            std::swap(ssl, fClient);
+            int32_t code = RunTo(34);
+            if (code == TOVA_E_WOULDBLOCK) {
+                Feed(ServerHello(Hello{}));
+                code = RunTo(41);
+            }
+            const bool reached = fClient->fState == 41;
+            std::swap(ssl, fClient);
+            TSSL_Delete(ssl);
+            return reached;
+        },
+        [] {});
+}
+
+}  // namespace
