@@ -264,6 +264,31 @@ TEST_F(SSL2HandshakeTest, ServerHellosThatEndTheHandshake)
     }
 }
 
+TEST_F(SSL2HandshakeTest, FirstAnswersOtherThanAServerHelloEndTheHandshake)
+{
+    struct Case {
+        std::string fAnswer;
+        int32_t fResult;
+        TSSLAlertRecord fAlert;
+    } const cases[] = {
+        {Plain(Bytes({0, 0, 1})), TOVA_E_SSL_ALERT, {0, 2, 1}},
+        {Plain(Bytes({5, 0, 0})), TOVA_E_SSL_MALFORMED, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.fAnswer));
+        TSSL_Delete(fClient);
+        for (SSLScriptedSocket& s : gSSLSockets)
+            s = SSLScriptedSocket{};
+        fClient = SSL_New(&fClass, TOVA_SSL_FLAG_SSL2, "old.example", 443);
+        TSSL_SetFd(fClient, 0);
+        Feed(c.fAnswer);
+        EXPECT_EQ(TSSL_Connect(fClient), c.fResult);
+        EXPECT_EQ(fClient->fAlert.fDirection, c.fAlert.fDirection);
+        EXPECT_EQ(fClient->fAlert.fLevel, c.fAlert.fLevel);
+        EXPECT_EQ(fClient->fAlert.fDescription, c.fAlert.fDescription);
+    }
+}
+
 TEST_F(SSL2HandshakeTest, AConnectionIdOf32IsTaken)
 {
     ASSERT_EQ(RunTo(34), TOVA_E_WOULDBLOCK);
