@@ -213,6 +213,27 @@ void iTSSL_RemoveSession(TSSL* self)
 
 // ---- Sessions ----------------------------------------------------------------------------
 
+void iTSSL_DropSession(TSSL* self)
+{
+    self->fSessionIdLength = 0;
+    self->fFlag &= ~TOVA_SSL_FLAG_RESUMING;
+    self->fAcceptedProblems = 0;
+    if (self->fServerCertList)
+        TCertList_Delete(self->fServerCertList);
+    self->fServerCertList = nullptr;
+}
+
+tova_bool iTSSL_Random(TSSL* self, uint8_t* out, int32_t length)
+{
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fMutex.fLock)
+        klass->fMutex.fLock(klass->fMutex.fValue);
+    const tova_bool made = TCryptRandom_Generate(&klass->fRandom, out, uint32_t(length));
+    if (klass->fMutex.fUnlock)
+        klass->fMutex.fUnlock(klass->fMutex.fValue);
+    return made;
+}
+
 int32_t iTSSL_LoadSession(TSSL* self)
 {
     const TSSLSessionDB* db = &self->fClass->fSessionDB;

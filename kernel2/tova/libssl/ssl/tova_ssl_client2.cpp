@@ -44,17 +44,6 @@ int32_t Alert(TSSL* self, int32_t code, int32_t result)
     return self->fAlertProc ? self->fAlertProc(self, code, result) : result;
 }
 
-tova_bool Random(TSSL* self, uint8_t* out, int32_t length)
-{
-    TSSLLibrary* klass = self->fClass;
-    if (klass->fMutex.fLock)
-        klass->fMutex.fLock(klass->fMutex.fValue);
-    const tova_bool made = TCryptRandom_Generate(&klass->fRandom, out, uint32_t(length));
-    if (klass->fMutex.fUnlock)
-        klass->fMutex.fUnlock(klass->fMutex.fValue);
-    return made;
-}
-
 // Starts a message in the write buffer past the room its record header and
 // MAC take.
 uint8_t* BeginMessage(TSSL* self)
@@ -90,17 +79,6 @@ int32_t Receive(TSSL* self, int32_t* out_type)
     return TOVA_E_OK;
 }
 
-void DropSession(TSSL* self)
-{
-    self->fSessionIdLength = 0;
-    self->fFlag &= ~TOVA_SSL_FLAG_RESUMING;
-    self->fAcceptedProblems = 0;
-    if (self->fServerCertList)
-        TCertList_Delete(self->fServerCertList);
-    self->fServerCertList = nullptr;
-    iTSSL_RemoveSession(self);
-}
-
 // ---- Steps -------------------------------------------------------------------------------
 
 int32_t ClientHello_Pack(TSSL* self)
@@ -108,7 +86,7 @@ int32_t ClientHello_Pack(TSSL* self)
     uint8_t* m = BeginMessage(self);
     const int32_t specs = TSSLCipherSuitePref_EncodeSSL2(&self->fClass->fPref, m + 9);
     const int32_t id = self->fSessionIdLength <= kMaxId ? self->fSessionIdLength : 0;
-    if (!Random(self, self->fClientRandom, kChallengeLength))
+    if (!iTSSL_Random(self, self->fClientRandom, kChallengeLength))
         return TOVA_E_NOMEM;
     self->fClientRandomLength = kChallengeLength;
     m[0] = kClientHello;
@@ -189,7 +167,8 @@ int32_t iTSSL2_ServerHello_Receive(TSSL* self)
             iTSSL_Log(klass, "iTSSL2_ServerHello_Receive: unexpected certificate type %d", int(m[2]));
             return Alert(self, kUnsupportedCertificateType, TOVA_E_SSL_MALFORMED);
         }
-        DropSession(self);
+        iTSSL_DropSession(self);
+        iTSSL_RemoveSession(self);
     }
     const int32_t version = Get16(m + 3);
     if (version != 2) {
@@ -255,7 +234,7 @@ int32_t iTSSL2_ClientMasterKey_Pack(TSSL* self)
     const int32_t iv_length = bulk->fBlockSize > 1 ? bulk->fIVLength : 0;
     if (key_length > int32_t(sizeof self->fMasterKey) || iv_length > 16)
         return TOVA_E_GENERIC;
-    if (!Random(self, self->fMasterKey, key_length) || !Random(self, self->fPendingWriteSpec.fIV, iv_length))
+    if (!iTSSL_Random(self, self->fMasterKey, key_length) || !iTSSL_Random(self, self->fPendingWriteSpec.fIV, iv_length))
         return TOVA_E_NOMEM;
     self->fMasterKeyLength = key_length;
     self->fPendingWriteSpec.fIVLength = self->fPendingReadSpec.fIVLength = iv_length;

@@ -48,17 +48,6 @@ void Digest(TSSL* self, const uint8_t* bytes, int32_t length)
     TMD_UpdateCtx(&self->fHandshakeSHA1, bytes, uint32_t(length));
 }
 
-tova_bool Random(TSSL* self, uint8_t* out, int32_t length)
-{
-    TSSLLibrary* klass = self->fClass;
-    if (klass->fMutex.fLock)
-        klass->fMutex.fLock(klass->fMutex.fValue);
-    const tova_bool made = TCryptRandom_Generate(&klass->fRandom, out, uint32_t(length));
-    if (klass->fMutex.fUnlock)
-        klass->fMutex.fUnlock(klass->fMutex.fValue);
-    return made;
-}
-
 // Starts a handshake message of the type in the write buffer: its body.
 uint8_t* BeginMessage(TSSL* self, int32_t type, int32_t* out_room)
 {
@@ -150,7 +139,7 @@ int32_t ClientHello_Pack(TSSL* self)
     uint8_t* start = p;
     *p++ = 3;
     *p++ = uint8_t(self->fVersion.fMinor);
-    if (!Random(self, self->fClientRandom, 32))
+    if (!iTSSL_Random(self, self->fClientRandom, 32))
         return TOVA_E_NOMEM;
     self->fClientRandomLength = 32;
     std::memcpy(p, self->fClientRandom, 32);
@@ -182,7 +171,7 @@ int32_t V2ClientHello_Pack(TSSL* self)
     uint8_t* specs = m + 9;
     int32_t n = TSSLCipherSuitePref_EncodeSSL2(&self->fClass->fPref, specs);
     n += TSSLCipherSuitePref_EncodeSSL3(&self->fClass->fPref, 3, specs + n);
-    if (!Random(self, self->fClientRandom, 16))
+    if (!iTSSL_Random(self, self->fClientRandom, 16))
         return TOVA_E_NOMEM;
     self->fClientRandomLength = 16;
     m[0] = 1;  // CLIENT-HELLO
@@ -238,16 +227,6 @@ int32_t ServerHello_Recv(TSSL* self)
     return TOVA_E_WOULDBLOCK;
 }
 
-void DropSession(TSSL* self)
-{
-    self->fSessionIdLength = 0;
-    self->fFlag &= ~TOVA_SSL_FLAG_RESUMING;
-    self->fAcceptedProblems = 0;
-    if (self->fServerCertList)
-        TCertList_Delete(self->fServerCertList);
-    self->fServerCertList = nullptr;
-}
-
 int32_t iTSSL3_ServerHello_Unpack(TSSL* self)
 {
     const uint8_t* m = MessageAt(self);
@@ -278,10 +257,10 @@ int32_t iTSSL3_ServerHello_Unpack(TSSL* self)
         std::memcpy(self->fSessionId, id, size_t(id_length));
     } else if (id_length == 0) {
         iTSSL_Log(self->fClass, "SSL handshake state : ID will not be cached in Server's DB");
-        DropSession(self);
+        iTSSL_DropSession(self);
     } else if (id_length != self->fSessionIdLength || std::memcmp(id, self->fSessionId, size_t(id_length)) != 0) {
         iTSSL_Log(self->fClass, "SSL handshake state : Fail to Reuse-ID");
-        DropSession(self);
+        iTSSL_DropSession(self);
         self->fSessionIdLength = id_length;
         std::memcpy(self->fSessionId, id, size_t(id_length));
     } else {
@@ -621,7 +600,7 @@ int32_t ClientCert_Send(TSSL* self)
 
 int32_t PreMaster(TSSL* self)
 {
-    if (!Random(self, self->fPreMasterSecret + 2, 46))
+    if (!iTSSL_Random(self, self->fPreMasterSecret + 2, 46))
         return TOVA_E_NOMEM;
     iTSSL_SetState(self, 19);
     return TOVA_E_WOULDBLOCK;

@@ -74,6 +74,11 @@ int32_t iTSSL_StorageSize(const TSSLBuf* buf);
 void iTSSL_StartTimer(TSSL* self, int32_t event);
 void iTSSL_StopTimer(TSSL* self);
 int32_t iTSSL_LoadSession(TSSL* self);
+// The connection forgets the session it offered (id, resuming bit, accepted
+// problems, server chain); the session store keeps it.
+void iTSSL_DropSession(TSSL* self);
+// Bytes of the class's random generator, under the class mutex.
+tova_bool iTSSL_Random(TSSL* self, uint8_t* out, int32_t length);
 // The server chain's problem bits (also kept in fProblems).
 uint32_t iTSSL_VerifyServerCertList(TSSL* self);
 // Asks about the problems not accepted before: -2 (waiting for the host or

@@ -81,6 +81,15 @@ protected:
         }
         return code;
     }
+    // A fresh connection on fresh sockets.
+    void Restart()
+    {
+        TSSL_Delete(fClient);
+        for (SSLScriptedSocket& s : gSSLSockets)
+            s = SSLScriptedSocket{};
+        fClient = SSL_New(&fClass, TOVA_SSL_FLAG_SSL2, "old.example", 443);
+        TSSL_SetFd(fClient, 0);
+    }
     std::string TakeSent()
     {
         std::string out = gSSLSockets[0].fOut;
@@ -251,11 +260,7 @@ TEST_F(SSL2HandshakeTest, ServerHellosThatEndTheHandshake)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fWhat);
-        TSSL_Delete(fClient);
-        for (SSLScriptedSocket& s : gSSLSockets)
-            s = SSLScriptedSocket{};
-        fClient = SSL_New(&fClass, TOVA_SSL_FLAG_SSL2, "old.example", 443);
-        TSSL_SetFd(fClient, 0);
+        Restart();
         ASSERT_EQ(RunTo(34), TOVA_E_WOULDBLOCK);
         TakeSent();
         Feed(ServerHello(c.fHello));
@@ -276,11 +281,7 @@ TEST_F(SSL2HandshakeTest, FirstAnswersOtherThanAServerHelloEndTheHandshake)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Hex(c.fAnswer));
-        TSSL_Delete(fClient);
-        for (SSLScriptedSocket& s : gSSLSockets)
-            s = SSLScriptedSocket{};
-        fClient = SSL_New(&fClass, TOVA_SSL_FLAG_SSL2, "old.example", 443);
-        TSSL_SetFd(fClient, 0);
+        Restart();
         Feed(c.fAnswer);
         EXPECT_EQ(TSSL_Connect(fClient), c.fResult);
         EXPECT_EQ(fClient->fAlert.fDirection, c.fAlert.fDirection);
