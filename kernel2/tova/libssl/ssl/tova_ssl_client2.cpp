@@ -234,7 +234,8 @@ int32_t iTSSL2_ClientMasterKey_Pack(TSSL* self)
     const int32_t iv_length = bulk->fBlockSize > 1 ? bulk->fIVLength : 0;
     if (key_length > int32_t(sizeof self->fMasterKey) || iv_length > 16)
         return TOVA_E_GENERIC;
-    if (!iTSSL_Random(self, self->fMasterKey, key_length) || !iTSSL_Random(self, self->fPendingWriteSpec.fIV, iv_length))
+    if (!iTSSL_Random(self, self->fMasterKey, key_length) ||
+        !iTSSL_Random(self, self->fPendingWriteSpec.fIV, iv_length))
         return TOVA_E_NOMEM;
     self->fMasterKeyLength = key_length;
     self->fPendingWriteSpec.fIVLength = self->fPendingReadSpec.fIVLength = iv_length;
@@ -318,8 +319,9 @@ int32_t iTSSL2_ServerVerify_Receive(TSSL* self)
 
 int32_t ServerVerify_Unpack(TSSL* self)
 {
-    const tova_bool ours = MessageLength(self) == 1 + self->fClientRandomLength &&
-                           std::memcmp(MessageAt(self) + 1, self->fClientRandom, size_t(self->fClientRandomLength)) == 0;
+    const int32_t n = self->fClientRandomLength;
+    const tova_bool ours =
+        MessageLength(self) == 1 + n && std::memcmp(MessageAt(self) + 1, self->fClientRandom, size_t(n)) == 0;
     iTSSL_ResetBuf(&self->fReadBuf);
     if (!ours)
         return TOVA_E_SSL_MALFORMED;

@@ -160,7 +160,8 @@ protected:
 TEST_F(SSL2HandshakeTest, AFullHandshakeSendsItsMessagesAndEndsWithTheNewSession)
 {
     ASSERT_EQ(RunTo(34), TOVA_E_WOULDBLOCK);
-    EXPECT_EQ(Hex(TakeSent()), Hex(Bytes({0x80, 31, 1, 0, 2, 0, 6, 0, 0, 0, 16, 1, 0, 0x80, 7, 0, 0xC0}) + Challenge()));
+    EXPECT_EQ(Hex(TakeSent()),
+              Hex(Bytes({0x80, 31, 1, 0, 2, 0, 6, 0, 0, 0, 16, 1, 0, 0x80, 7, 0, 0xC0}) + Challenge()));
 
     Feed(ServerHello(Hello{}));
     RunToServerVerify();
