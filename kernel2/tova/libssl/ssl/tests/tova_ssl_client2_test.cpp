@@ -291,6 +291,19 @@ TEST_F(SSL2HandshakeTest, FirstAnswersOtherThanAServerHelloEndTheHandshake)
     }
 }
 
+TEST_F(SSL2HandshakeTest, AnSSL20AnswerToAnSSL20FormHelloGoesOnInSSL20)
+{
+    TSSL_Delete(fClient);
+    fClient = SSL_New(&fClass, TOVA_SSL_FLAG_SSL2 | TOVA_SSL_FLAG_SSL3, "old.example", 443);
+    TSSL_SetFd(fClient, 0);
+    Feed(ServerHello(Hello{}));
+    EXPECT_EQ(RunTo(38), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(fClient->fState, 38);
+    EXPECT_EQ(fClient->fVersion.fMajor, 2);
+    EXPECT_EQ(fClient->fAlertProc, &iTSSL2_Alert);
+    EXPECT_EQ(fClient->fWriteSequence, 2u);  // the SSL 2.0-form hello and the master key
+}
+
 TEST_F(SSL2HandshakeTest, AConnectionIdOf32IsTaken)
 {
     ASSERT_EQ(RunTo(34), TOVA_E_WOULDBLOCK);
