@@ -279,6 +279,7 @@ TEST_F(SSL2HandshakeTest, FirstAnswersOtherThanAServerHelloEndTheHandshake)
     } const cases[] = {
         {Plain(Bytes({0, 0, 1})), TOVA_E_SSL_ALERT, {0, 2, 1}},
         {Plain(Bytes({5, 0, 0})), TOVA_E_SSL_MALFORMED, {0, 0, -1}},
+        {Plain(Bytes({0})), TOVA_E_SSL_ALERT, {0, 2, -1}},  // an ERROR without its code
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Hex(c.fAnswer));
@@ -349,6 +350,31 @@ TEST_F(SSL2HandshakeTest, ACertificateRequestWithoutAChainGetsAWarningAndWaits)
     EXPECT_EQ(fClient->fSessionIdLength, 8);
 }
 
+TEST_F(SSL2HandshakeTest, MalformedCertificateRequestsEndTheHandshake)
+{
+    struct Case {
+        std::string fRequest;
+        std::string fSent;  // the ERROR message sent back
+    } const cases[] = {
+        {Bytes({7}), ""},
+        {Bytes({7, 1}) + Counting(0, 33), ""},
+        {Bytes({7, 2}) + Counting(0, 16), Bytes({0, 0, 6})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.fRequest));
+        Restart();
+        ASSERT_EQ(RunTo(34), TOVA_E_WOULDBLOCK);
+        Feed(ServerHello(Hello{}));
+        RunToServerVerify();
+        ServerSends(Bytes({5}) + Challenge());
+        ServerSends(c.fRequest);
+        EXPECT_EQ(RunTo(TOVA_SSL_ST_DONE), TOVA_E_SSL_MALFORMED);
+        const std::string sent = TakeSent();
+        EXPECT_EQ(Hex(sent.empty() ? sent : ServerOpens(sent)), Hex(c.fSent));
+        TSSL_Delete(fServer);
+    }
+}
+
 TEST_F(SSL2HandshakeTest, ServerErrorsEndTheHandshake)
 {
     ASSERT_EQ(RunTo(34), TOVA_E_WOULDBLOCK);
@@ -356,7 +382,7 @@ TEST_F(SSL2HandshakeTest, ServerErrorsEndTheHandshake)
     RunToServerVerify();
     ServerSends(Bytes({5}) + Challenge());
     ServerSends(Bytes({0, 0, 4}));  // no certificate was asked for: fatal
-    EXPECT_EQ(TSSL_Connect(fClient), TOVA_E_SSL_ALERT);
+    EXPECT_EQ(RunTo(TOVA_SSL_ST_DONE), TOVA_E_SSL_ALERT);
     EXPECT_EQ(fClient->fAlert.fDirection, 0);
     EXPECT_EQ(fClient->fAlert.fLevel, 2);
 }
