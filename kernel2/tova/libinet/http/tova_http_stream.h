@@ -7,7 +7,7 @@
 #pragma once
 
 #include "tova/libinet/http/tova_http_cookie.h"
-#include "tova/libinet/http/tova_http_neighbours.h"
+#include "tova/libinet/http/tova_http_auth.h"
 #include "tova/libinet/http/tova_stream_inflate.h"
 #include "tova/libinet/http/tova_stream_pool.h"
 #include "tova/libinet/resolver/tova_dns.h"
@@ -175,7 +175,7 @@ struct THTTPStream {
     int32_t fStatusLineOffset, fReasonOffset, fReasonLength, fLinesOffset, fLinesLength, fHeaderEnd;
     int32_t fReceived;
     int32_t fContentLength;  // -1 unknown
-    THTTPAuthInfo fAuthInfo, fProxyAuthInfo;
+    THTTPAuthInfoId fAuthInfo, fProxyAuthInfo;
     int32_t fInterim;
     int32_t fConnectTimeout, fReadTimeout, fWriteTimeout;
     THTTPDecoder* fDecoder;

@@ -177,7 +177,7 @@ tova_bool HTTPStream_Initialize(HTTPStream* self)
     THTTPStreamPool_Initialize(&self->fPool);
     self->fPool.fTrace = PoolTrace;
     self->fPool.fProcData = self;
-    THTTPAuthCache_Initialize(&self->fAuthCache);
+    THTTPAuthCache_Initialize(&self->fAuthCache, 1);
     THTTPCookieJar_Initialize(&self->fCookies);
     THTTPCookieJar_SetLimits(&self->fCookies, 1000, 10, 4096);
     self->fCookies.fMode = 1;

@@ -196,14 +196,35 @@ bool NoProxyMatches(const char* list, const char* host, int32_t host_length)
     return false;
 }
 
-// The credentials' header for (host, port), remembered in *out_info.
-bool AppendCredentials(THTTPStream* s, THTTPText* into, int32_t token, TFixedString host, int32_t port,
-                       const char* path, int32_t path_length, const char* method, THTTPAuthInfo* out_info)
+// The credentials' header for (target, host, port) and the request's path, remembered in *out_info.
+bool AppendCredentials(THTTPStream* s, THTTPText* into, int32_t token, int32_t target, TFixedString host,
+                       int32_t port, const char* path, int32_t path_length, const char* method,
+                       THTTPAuthInfoId* out_info)
 {
+    *out_info = kHTTPAuthInfoNone;
+    if (!s->fClass->fAuthCache.fRoot)
+        return true;
     TURLStringText h(host);
     TURLStringText url(s->fURL);
-    char* value = THTTPAuthCache_MakeAuthorization(&s->fClass->fAuthCache, h.Text(), h.Length(), port, path,
-                                                   path_length, method, url.Text(), url.Length(), out_info);
+    if (const void* query = std::memchr(path, '?', size_t(path_length)))
+        path_length = int32_t(static_cast<const char*>(query) - path);
+    // The cache compares whole texts; the stream's spans are not terminated.
+    char* host_text = static_cast<char*>(tova_std_memory_alloc(h.Length() + 1));
+    char* path_text = static_cast<char*>(tova_std_memory_alloc(path_length + 1));
+    if (!host_text || !path_text) {
+        tova_std_memory_free(host_text);
+        tova_std_memory_free(path_text);
+        return false;
+    }
+    std::memcpy(host_text, h.Text(), size_t(h.Length()));
+    host_text[h.Length()] = 0;
+    std::memcpy(path_text, path, size_t(path_length));
+    path_text[path_length] = 0;
+    char* value = THTTPAuthCache_MakeAuthorization(&s->fClass->fAuthCache, target, host_text, port,
+                                                   target == TOVA_HTTP_AUTH_TARGET_PROXY ? nullptr : path_text,
+                                                   method, url.Text(), url.Length(), out_info);
+    tova_std_memory_free(host_text);
+    tova_std_memory_free(path_text);
     if (!value)
         return true;
     bool made = true;
@@ -212,6 +233,8 @@ bool AppendCredentials(THTTPStream* s, THTTPText* into, int32_t token, TFixedStr
         made = THTTPText_Append(into, row->fName, row->fNameLength) && THTTPText_Append(into, " ", 1) &&
                AppendCS(into, value) && THTTPText_Append(into, "\r\n", 2);
     }
+    // The value holds the password in the clear (Basic) or a replayable response.
+    std::memset(value, 0, std::strlen(value));
     tova_std_memory_free(value);
     return made;
 }
@@ -233,8 +256,9 @@ int32_t BuildConnectRequest(THTTPStream* s, const char* host, int32_t host_lengt
                THTTPText_Append(t, "\r\n", 2);
     if (made) {
         TURLStringText url(s->fURL);
-        made = AppendCredentials(s, t, kTok_ProxyAuthorization, c->fProxyHost, s->fConnectPort,
-                                 url.Text() + s->fPathOffset, s->fPathLength, "CONNECT", &s->fProxyAuthInfo);
+        made = AppendCredentials(s, t, kTok_ProxyAuthorization, TOVA_HTTP_AUTH_TARGET_PROXY, c->fProxyHost,
+                                 s->fConnectPort, url.Text() + s->fPathOffset, s->fPathLength, "CONNECT",
+                                 &s->fProxyAuthInfo);
     }
     made = made && THTTPText_Append(t, "\r\n", 2);
     return made ? TOVA_E_OK : TOVA_E_NOMEM;
@@ -478,11 +502,11 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* s, int32_t method, TURLStri
     if (made && agent.Length() > 0 && IFind(extra, extra_length, "User-Agent:", 11) < 0)
         made = AppendHeader(s, kTok_UserAgent, agent.Text(), agent.Length());
     if (made)
-        made = AppendCredentials(s, t, kTok_Authorization, s->fURLHost, s->fURLPort, path.fText, path.fLength,
-                                 kMethods[method], &s->fAuthInfo);
+        made = AppendCredentials(s, t, kTok_Authorization, TOVA_HTTP_AUTH_TARGET_SERVER, s->fURLHost, s->fURLPort,
+                                 path.fText, path.fLength, kMethods[method], &s->fAuthInfo);
     if (made && proxy && !https)
-        made = AppendCredentials(s, t, kTok_ProxyAuthorization, c->fProxyHost, s->fConnectPort, path.fText,
-                                 path.fLength, kMethods[method], &s->fProxyAuthInfo);
+        made = AppendCredentials(s, t, kTok_ProxyAuthorization, TOVA_HTTP_AUTH_TARGET_PROXY, c->fProxyHost,
+                                 s->fConnectPort, path.fText, path.fLength, kMethods[method], &s->fProxyAuthInfo);
     if (made && no_cache) {
         made = AppendHeader(s, kTok_Pragma, "no-cache", 8);
         if (made && s->fVersion == TOVA_HTTP_VERSION_1_1)
