@@ -213,6 +213,20 @@ int32_t HTTPStream_SetCookie(HTTPStream* self, TURLString url, const char* text,
 // The Cookie value for the URL (a new string), nil when none.
 TString HTTPStream_MakeCookiesString(HTTPStream* self, TURLString url, tova_bool secure, int32_t* out_length);
 void HTTPStream_ClearDNSCache(HTTPStream* self);
+// Credentials for the server of `url` (its host, port and directory) or, for the
+// proxy target, for (proxy_host, proxy_port); user and password may be nil to
+// update the challenge alone.
+tova_bool HTTPStream_SetUserPassX(HTTPStream* self, int32_t scheme, int32_t target, const char* challenge,
+                                  const char* realm, const char* user, const char* password, TURLString url,
+                                  TFixedString proxy_host, int32_t proxy_port, tova_bool keep_user,
+                                  tova_bool keep_password);
+void HTTPStream_ClearAuthCache(HTTPStream* self);
+// Copies (free with tova_std_memory_free) of the user and password kept for the realm, usable or not.
+tova_bool HTTPStream_FindUserPass(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                  const char* realm, char** out_user, char** out_password, tova_bool* out_keep_user,
+                                  tova_bool* out_keep_password);
+tova_bool HTTPStream_IsAuthConfirmed(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                     const char* realm);
 // The DNS client's servers (either may be nil) and port.
 void HTTPStream_SetDNSServer(HTTPStream* self, const TPeerAddress* primary, const TPeerAddress* secondary);
 void HTTPStream_SetDNSPort(HTTPStream* self, int32_t port);

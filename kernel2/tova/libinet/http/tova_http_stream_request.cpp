@@ -807,4 +807,122 @@ const char* THTTPStream_RequestText(const THTTPStream* s, int32_t* out_length)
     return s->fRequest.fData;
 }
 
+// ---- Credentials the browser gives and asks about --------------------------------------
+
+namespace {
+
+// The cache's key of a URL: host (without user information) and port, and its directory path.
+struct TAuthKey {
+    char* fHost = nullptr;
+    char* fPath = nullptr;
+    int32_t fPort = -1;
+    ~TAuthKey()
+    {
+        tova_std_memory_free(fHost);
+        tova_std_memory_free(fPath);
+    }
+};
+
+char* CopyText(const char* text, int32_t length)
+{
+    char* c = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (c) {
+        std::memcpy(c, text, size_t(length));
+        c[length] = 0;
+    }
+    return c;
+}
+
+// False when out of memory or the URL names no host.
+bool AuthKeyOf(HTTPStream* c, int32_t target, TURLString url, TFixedString proxy_host, int32_t proxy_port,
+               TAuthKey* key)
+{
+    if (target == TOVA_HTTP_AUTH_TARGET_PROXY) {
+        TURLStringText h(proxy_host);
+        key->fPort = proxy_port;
+        return h.Length() > 0 && (key->fHost = CopyText(h.Text(), h.Length())) != nullptr;
+    }
+    TURLStringText text(url);
+    URLStringSpans spans;
+    (void)URLString_SplitParts(text.Text(), text.Length(), &spans);
+    const URLStringSpan& scheme = spans.fSpan[TOVA_URLSPAN_SCHEME];
+    const bool https = scheme.fLength == 6 && HTTPText_IEquals(scheme.fText, "https:", 6);
+    URLStringSpan host = spans.fSpan[TOVA_URLSPAN_AUTHORITY];
+    for (int32_t i = 0; i < host.fLength; ++i)
+        if (host.fText[i] == '@') {
+            host.fText += i + 1;
+            host.fLength -= i + 1;
+            break;
+        }
+    const URLStringSpan& port = spans.fSpan[TOVA_URLSPAN_PORT];
+    const int32_t explicit_port = port.fLength > 0 ? ParsePort(port.fText, port.fLength) : -1;
+    key->fPort = explicit_port >= 0 ? explicit_port : https ? c->fHTTPSPort : c->fHTTPPort;
+    const URLStringSpan& path = spans.fSpan[TOVA_URLSPAN_PATH_QUERY];
+    return host.fLength > 0 && (key->fHost = CopyText(host.fText, host.fLength)) != nullptr &&
+           (key->fPath = CopyText(path.fText, tova_http_auth_directory_length(path.fText, path.fLength))) != nullptr;
+}
+
+// The info of that realm, usable or not.
+THTTPAuthInfo* InfoOfRealm(HTTPStream* c, int32_t target, TURLString url, TFixedString host, int32_t port,
+                           const char* realm)
+{
+    TAuthKey key;
+    if (!realm || !AuthKeyOf(c, target, url, host, port, &key))
+        return nullptr;
+    for (THTTPAuthEntry* e = c->fAuthCache.fRoot; e; e = e->fNext)
+        if (e->fTarget == target && e->fPort == key.fPort && std::strcmp(e->fHost, key.fHost) == 0)
+            for (THTTPAuthInfo* i = e->fInfos; i; i = i->fNext)
+                if (std::strcmp(i->fRealm, realm) == 0)
+                    return i;
+    return nullptr;
+}
+
+}  // namespace
+
+tova_bool HTTPStream_SetUserPassX(HTTPStream* self, int32_t scheme, int32_t target, const char* challenge,
+                                  const char* realm, const char* user, const char* password, TURLString url,
+                                  TFixedString proxy_host, int32_t proxy_port, tova_bool keep_user,
+                                  tova_bool keep_password)
+{
+    TAuthKey key;
+    if (!AuthKeyOf(self, target, url, proxy_host, proxy_port, &key))
+        return tova_false;
+    return THTTPAuthCache_Store(&self->fAuthCache, target, scheme, key.fHost, key.fPort, user, password, key.fPath,
+                                realm, challenge, keep_user, keep_password) != nullptr;
+}
+
+void HTTPStream_ClearAuthCache(HTTPStream* self)
+{
+    THTTPAuthCache_Clear(&self->fAuthCache);
+    TOVA_ASSERT(self->fAuthCache.fCurEntries == 0);
+}
+
+tova_bool HTTPStream_FindUserPass(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                  const char* realm, char** out_user, char** out_password, tova_bool* out_keep_user,
+                                  tova_bool* out_keep_password)
+{
+    *out_user = *out_password = nullptr;
+    THTTPAuthInfo* info = InfoOfRealm(self, target, url, host, port, realm);
+    if (!info)
+        return tova_false;
+    *out_user = CopyText(info->fUser, int32_t(std::strlen(info->fUser)));
+    *out_password = CopyText(info->fPass, int32_t(std::strlen(info->fPass)));
+    if (!*out_user || !*out_password) {
+        tova_std_memory_free(*out_user);
+        tova_std_memory_free(*out_password);
+        *out_user = *out_password = nullptr;
+        return tova_false;
+    }
+    *out_keep_user = (info->fFlags & kHTTPAuth_KeepUser) != 0;
+    *out_keep_password = (info->fFlags & kHTTPAuth_KeepPass) != 0;
+    return tova_true;
+}
+
+tova_bool HTTPStream_IsAuthConfirmed(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                     const char* realm)
+{
+    THTTPAuthInfo* info = InfoOfRealm(self, target, url, host, port, realm);
+    return info && (info->fFlags & kHTTPAuth_Confirmed) != 0;
+}
+
 }  // namespace tova2::http
