@@ -80,12 +80,12 @@ TEST(HTTPAuthPath, RelationOfTwoPaths)
 
 TEST(HTTPAuthChallenge, ReadsQuotedAndBareValues)
 {
-    const char* params = "Realm=\"a, \\\"b\" , qop = auth,auth-int, nonce=\"n1\", stale=  FALSE  ";
+    const char* params = "Realm=\"a, \\\"b\" , qop = auth,auth-int, nonce=\"n1\", stale=  FALSE  , domain=";
     struct Case {
         const char* name;
         const char* value;  // nil: not found
     } cases[] = {
-        {"realm=", "a, \\\"b"}, {"QOP=", nullptr}, {"nonce=", "n1"}, {"stale=", "FALSE"}, {"opaque=", nullptr}};
+        {"realm=", "a, \\\"b"}, {"QOP=", nullptr}, {"nonce=", "n1"}, {"stale=", "FALSE"}, {"domain=", ""}, {"opaque=", nullptr}};
     for (const Case& c : cases) {
         const char* v;
         int32_t n;
@@ -198,6 +198,20 @@ TEST_F(HTTPAuthCacheTest, TheLeastRecentlyUsedHostMakesRoom)
     EXPECT_NE(Value(TOVA_HTTP_AUTH_TARGET_SERVER, "two", 80, "/x"), "");
 }
 
+TEST_F(HTTPAuthCacheTest, ChangesAreTraced)
+{
+    std::string trace;
+    fCache.fTrace = [](void* data, const char* text) { *static_cast<std::string*>(data) += text; };
+    fCache.fProcData = &trace;
+    ASSERT_NE(Store("h", 80, "/a/", "r"), nullptr);
+    THTTPAuthCache_Clear(&fCache);
+    EXPECT_NE(trace.find("AppendEntry\r\n\tPix = 0x00000000, Host = h, CurEntries = 0 -> 1\r\n"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("RemoveEntry\r\n\tPix = 0x00000000, Host = h, CurEntries = 1 -> 0\r\n"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("AppendNode\r\n\tPix = 0x00000000, Path = /a/\r\n"), std::string::npos) << trace;
+}
+
 TEST_F(HTTPAuthCacheTest, AnEmptyCacheSavesSixteenBytes)
 {
     const std::vector<uint8_t> block = Save();
@@ -289,6 +303,14 @@ TEST_F(HTTPAuthCacheTest, OutOfMemoryLeavesNoLeak)
         [&] { return Store("h", 80, "/a/", "r", TOVA_HTTP_AUTH_SCHEME_DIGEST, "nonce=\"n\", qop=auth") != nullptr; },
         [&] { EXPECT_EQ(fCache.fCurEntries, 0); }, [&] { THTTPAuthCache_Clear(&fCache); });
     ASSERT_NE(Store("h", 80, "/a/", "r", TOVA_HTTP_AUTH_SCHEME_DIGEST, "nonce=\"n\", qop=auth"), nullptr);
+    // New user, password and challenge for the same realm: all or nothing.
+    Tova2FailEachAllocation(
+        [&] {
+            return THTTPAuthCache_Store(&fCache, TOVA_HTTP_AUTH_TARGET_SERVER, TOVA_HTTP_AUTH_SCHEME_DIGEST, "h", 80,
+                                        "Aladdin", "open sesame", "/a/", "r", "nonce=\"n\", qop=auth", true,
+                                        true) != nullptr;
+        },
+        [&] { EXPECT_EQ(fCache.fCurEntries, 1); });
     Tova2FailEachAllocation([&] { return !Value(TOVA_HTTP_AUTH_TARGET_SERVER, "h", 80, "/a/x").empty(); }, [] {});
     const std::vector<uint8_t> block = Save();
     THTTPAuthCache_Clear(&fCache);
