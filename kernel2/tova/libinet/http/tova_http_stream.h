@@ -213,6 +213,8 @@ int32_t HTTPStream_SetCookie(HTTPStream* self, TURLString url, const char* text,
 // The Cookie value for the URL (a new string), nil when none.
 TString HTTPStream_MakeCookiesString(HTTPStream* self, TURLString url, tova_bool secure, int32_t* out_length);
 void HTTPStream_ClearDNSCache(HTTPStream* self);
+// A nul-terminated copy (free with tova_std_memory_free), or nil.
+char* HTTPStream_CopyText(const char* text, int32_t length);
 // Credentials for the server of `url` (its host, port and directory) or, for the
 // proxy target, for (proxy_host, proxy_port); user and password may be nil to
 // update the challenge alone.

@@ -209,17 +209,13 @@ bool AppendCredentials(THTTPStream* s, THTTPText* into, int32_t token, int32_t t
     if (const void* query = std::memchr(path, '?', size_t(path_length)))
         path_length = int32_t(static_cast<const char*>(query) - path);
     // The cache compares whole texts; the stream's spans are not terminated.
-    char* host_text = static_cast<char*>(tova_std_memory_alloc(h.Length() + 1));
-    char* path_text = static_cast<char*>(tova_std_memory_alloc(path_length + 1));
+    char* host_text = HTTPStream_CopyText(h.Text(), h.Length());
+    char* path_text = HTTPStream_CopyText(path, path_length);
     if (!host_text || !path_text) {
         tova_std_memory_free(host_text);
         tova_std_memory_free(path_text);
         return false;
     }
-    std::memcpy(host_text, h.Text(), size_t(h.Length()));
-    host_text[h.Length()] = 0;
-    std::memcpy(path_text, path, size_t(path_length));
-    path_text[path_length] = 0;
     char* value = THTTPAuthCache_MakeAuthorization(&s->fClass->fAuthCache, target, host_text, port,
                                                    target == TOVA_HTTP_AUTH_TARGET_PROXY ? nullptr : path_text,
                                                    method, url.Text(), url.Length(), out_info);
@@ -273,6 +269,26 @@ int32_t ParsePort(const char* text, int32_t length)
         port = port * 10 + (text[i] - '0');
     }
     return port;
+}
+
+// The URL's host (without user information) and port: its explicit one, else the scheme's default.
+URLStringSpan URLHostAndPort(HTTPStream* c, const URLStringSpans& spans, bool* out_https, int32_t* out_port,
+                             bool* out_explicit)
+{
+    const URLStringSpan& scheme = spans.fSpan[TOVA_URLSPAN_SCHEME];
+    *out_https = scheme.fLength == 6 && HTTPText_IEquals(scheme.fText, "https:", 6);
+    URLStringSpan host = spans.fSpan[TOVA_URLSPAN_AUTHORITY];
+    for (int32_t i = 0; i < host.fLength; ++i)
+        if (host.fText[i] == '@') {
+            host.fText += i + 1;
+            host.fLength -= i + 1;
+            break;
+        }
+    const URLStringSpan& port = spans.fSpan[TOVA_URLSPAN_PORT];
+    const int32_t explicit_port = port.fLength > 0 ? ParsePort(port.fText, port.fLength) : -1;
+    *out_explicit = explicit_port >= 0;
+    *out_port = explicit_port >= 0 ? explicit_port : *out_https ? c->fHTTPSPort : c->fHTTPPort;
+    return host;
 }
 
 void Notify(THTTPStream* s, int32_t event)
@@ -430,25 +446,11 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* s, int32_t method, TURLStri
     TURLStringText text(url);
     URLStringSpans spans;
     (void)URLString_SplitParts(text.Text(), text.Length(), &spans);
-    const URLStringSpan& scheme = spans.fSpan[TOVA_URLSPAN_SCHEME];
-    s->fScheme = scheme.fLength == 6 && HTTPText_IEquals(scheme.fText, "https:", 6) ? TOVA_HTTP_SCHEME_HTTPS
-                                                                           : TOVA_HTTP_SCHEME_HTTP;
-    const bool https = s->fScheme == TOVA_HTTP_SCHEME_HTTPS;
-    URLStringSpan host = spans.fSpan[TOVA_URLSPAN_AUTHORITY];
-    for (int32_t i = 0; i < host.fLength; ++i)
-        if (host.fText[i] == '@') {
-            host.fText += i + 1;
-            host.fLength -= i + 1;
-            break;
-        }
-    const URLStringSpan& port = spans.fSpan[TOVA_URLSPAN_PORT];
-    const int32_t explicit_port = port.fLength > 0 ? ParsePort(port.fText, port.fLength) : -1;
-    if (explicit_port >= 0) {
+    bool https, explicit_port;
+    const URLStringSpan host = URLHostAndPort(c, spans, &https, &s->fURLPort, &explicit_port);
+    s->fScheme = https ? TOVA_HTTP_SCHEME_HTTPS : TOVA_HTTP_SCHEME_HTTP;
+    if (explicit_port)
         s->fFlags |= kHTTPStream_ExplicitPort;
-        s->fURLPort = explicit_port;
-    } else {
-        s->fURLPort = https ? c->fHTTPSPort : c->fHTTPPort;
-    }
     const URLStringSpan& path = spans.fSpan[TOVA_URLSPAN_PATH_QUERY];
     s->fPathOffset = int16_t(path.fText - text.Text());
     s->fPathLength = int16_t(path.fLength);
@@ -823,16 +825,6 @@ struct TAuthKey {
     }
 };
 
-char* CopyText(const char* text, int32_t length)
-{
-    char* c = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (c) {
-        std::memcpy(c, text, size_t(length));
-        c[length] = 0;
-    }
-    return c;
-}
-
 // False when out of memory or the URL names no host.
 bool AuthKeyOf(HTTPStream* c, int32_t target, TURLString url, TFixedString proxy_host, int32_t proxy_port,
                TAuthKey* key)
@@ -840,26 +832,16 @@ bool AuthKeyOf(HTTPStream* c, int32_t target, TURLString url, TFixedString proxy
     if (target == TOVA_HTTP_AUTH_TARGET_PROXY) {
         TURLStringText h(proxy_host);
         key->fPort = proxy_port;
-        return h.Length() > 0 && (key->fHost = CopyText(h.Text(), h.Length())) != nullptr;
+        return h.Length() > 0 && (key->fHost = HTTPStream_CopyText(h.Text(), h.Length())) != nullptr;
     }
     TURLStringText text(url);
     URLStringSpans spans;
     (void)URLString_SplitParts(text.Text(), text.Length(), &spans);
-    const URLStringSpan& scheme = spans.fSpan[TOVA_URLSPAN_SCHEME];
-    const bool https = scheme.fLength == 6 && HTTPText_IEquals(scheme.fText, "https:", 6);
-    URLStringSpan host = spans.fSpan[TOVA_URLSPAN_AUTHORITY];
-    for (int32_t i = 0; i < host.fLength; ++i)
-        if (host.fText[i] == '@') {
-            host.fText += i + 1;
-            host.fLength -= i + 1;
-            break;
-        }
-    const URLStringSpan& port = spans.fSpan[TOVA_URLSPAN_PORT];
-    const int32_t explicit_port = port.fLength > 0 ? ParsePort(port.fText, port.fLength) : -1;
-    key->fPort = explicit_port >= 0 ? explicit_port : https ? c->fHTTPSPort : c->fHTTPPort;
+    bool https, explicit_port;
+    const URLStringSpan host = URLHostAndPort(c, spans, &https, &key->fPort, &explicit_port);
     const URLStringSpan& path = spans.fSpan[TOVA_URLSPAN_PATH_QUERY];
-    return host.fLength > 0 && (key->fHost = CopyText(host.fText, host.fLength)) != nullptr &&
-           (key->fPath = CopyText(path.fText, tova_http_auth_directory_length(path.fText, path.fLength))) != nullptr;
+    return host.fLength > 0 && (key->fHost = HTTPStream_CopyText(host.fText, host.fLength)) != nullptr &&
+           (key->fPath = HTTPStream_CopyText(path.fText, tova_http_auth_directory_length(path.fText, path.fLength))) != nullptr;
 }
 
 // The info of that realm, usable or not.
@@ -905,8 +887,8 @@ tova_bool HTTPStream_FindUserPass(HTTPStream* self, int32_t target, TURLString u
     THTTPAuthInfo* info = InfoOfRealm(self, target, url, host, port, realm);
     if (!info)
         return tova_false;
-    *out_user = CopyText(info->fUser, int32_t(std::strlen(info->fUser)));
-    *out_password = CopyText(info->fPass, int32_t(std::strlen(info->fPass)));
+    *out_user = HTTPStream_CopyText(info->fUser, int32_t(std::strlen(info->fUser)));
+    *out_password = HTTPStream_CopyText(info->fPass, int32_t(std::strlen(info->fPass)));
     if (!*out_user || !*out_password) {
         tova_std_memory_free(*out_user);
         tova_std_memory_free(*out_password);
