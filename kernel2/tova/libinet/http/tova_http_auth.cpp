@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kernel/tova/libtova/clib/tova_clib_base64.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/math/tova_md.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_time.h"
@@ -341,22 +342,7 @@ void THTTPAuthCache_Finalize(THTTPAuthCache* cache) { THTTPAuthCache_Clear(cache
 
 int32_t tova_http_auth_path_relation(const char* a, const char* b)
 {
-    if (!a && !b)
-        return TOVA_HTTP_AUTH_PATH_SAME;
-    if (!a || !b)
-        return TOVA_HTTP_AUTH_PATH_UNRELATED;
-    const size_t an = std::strlen(a), bn = std::strlen(b);
-    if (an == 0)
-        return bn == 0 ? TOVA_HTTP_AUTH_PATH_SAME : TOVA_HTTP_AUTH_PATH_ANCESTOR;
-    if (bn == 0)
-        return TOVA_HTTP_AUTH_PATH_DESCENDANT;
-    if (an == bn)
-        return std::memcmp(a, b, an) == 0 ? TOVA_HTTP_AUTH_PATH_SAME : TOVA_HTTP_AUTH_PATH_UNRELATED;
-    if (bn < an && std::memcmp(a, b, bn) == 0 && b[bn - 1] == '/')
-        return an == bn + 1 ? TOVA_HTTP_AUTH_PATH_SAME : TOVA_HTTP_AUTH_PATH_DESCENDANT;
-    if (an < bn && std::memcmp(a, b, an) == 0 && a[an - 1] == '/')
-        return bn == an + 1 ? TOVA_HTTP_AUTH_PATH_SAME : TOVA_HTTP_AUTH_PATH_ANCESTOR;
-    return TOVA_HTTP_AUTH_PATH_UNRELATED;
+    return InetUtil_ComparePaths(a, Len(a), b, Len(b));
 }
 
 int32_t tova_http_auth_directory_length(const char* path, int32_t length)
