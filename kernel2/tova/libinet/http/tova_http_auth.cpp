@@ -641,6 +641,30 @@ char* THTTPAuthCache_DigestValueWithCnonce(THTTPAuthInfo* info, const char* meth
     return value;
 }
 
+void THTTPAuthInfo_Tidy(THTTPAuthInfo* info, tova_bool keep)
+{
+    if (!keep) {
+        WipeFree(info->fUser);
+        WipeFree(info->fPass);
+        tova_std_memory_free(info->fRealm);
+        tova_std_memory_free(info->fChallenge);
+        tova_std_memory_free(info->fNextNonce);
+    }
+    std::memset(info, 0, sizeof *info);
+    info->fNC = 1;
+}
+
+tova_bool THTTPAuthInfo_CopyFrom(THTTPAuthInfo* out, const THTTPAuthInfo* from)
+{
+    THTTPAuthInfo_Tidy(out, tova_true);
+    out->fFlags = from->fFlags;
+    if (Replace(&out->fUser, from->fUser) && Replace(&out->fPass, from->fPass) && Replace(&out->fRealm, from->fRealm) &&
+        Replace(&out->fChallenge, from->fChallenge))
+        return tova_true;
+    THTTPAuthInfo_Tidy(out, tova_false);
+    return tova_false;
+}
+
 void THTTPAuthCache_Invalidate(THTTPAuthCache* cache, THTTPAuthInfo* info)
 {
     info->fFlags &= ~(kHTTPAuth_Usable | kHTTPAuth_Confirmed);

@@ -117,6 +117,10 @@ char* THTTPAuthCache_DigestValue(THTTPAuthCache* cache, THTTPAuthInfo* info, con
 // The Digest value with the given client nonce.
 char* THTTPAuthCache_DigestValueWithCnonce(THTTPAuthInfo* info, const char* method, const char* url, int32_t url_length,
                                            const char* cnonce);
+// Clears a caller's copy of an info (freeing its texts unless keep); its nonce count becomes 1.
+void THTTPAuthInfo_Tidy(THTTPAuthInfo* info, tova_bool keep);
+// Fills a tidied caller's copy with user, password, realm and challenge; false (the copy tidied) when out of memory.
+tova_bool THTTPAuthInfo_CopyFrom(THTTPAuthInfo* out, const THTTPAuthInfo* from);
 void THTTPAuthCache_Invalidate(THTTPAuthCache* cache, THTTPAuthInfo* info);
 // False only when a "nextnonce=" value could not be kept.
 tova_bool THTTPAuthCache_UpdateNextNonce(THTTPAuthCache* cache, THTTPAuthInfo* info, const char* params,

@@ -227,6 +227,9 @@ void HTTPStream_ClearAuthCache(HTTPStream* self);
 tova_bool HTTPStream_FindUserPass(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
                                   const char* realm, char** out_user, char** out_password, tova_bool* out_keep_user,
                                   tova_bool* out_keep_password);
+// A copy (tidy with THTTPAuthInfo_Tidy) of the usable info of the realm or, without one, of the URL's path.
+tova_bool HTTPStream_MakeAuthInfo(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                 const char* realm, THTTPAuthInfo* out_info);
 tova_bool HTTPStream_IsAuthConfirmed(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
                                      const char* realm);
 // The DNS client's servers (either may be nil) and port.

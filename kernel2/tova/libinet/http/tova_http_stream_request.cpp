@@ -900,6 +900,20 @@ tova_bool HTTPStream_FindUserPass(HTTPStream* self, int32_t target, TURLString u
     return tova_true;
 }
 
+tova_bool HTTPStream_MakeAuthInfo(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                 const char* realm, THTTPAuthInfo* out_info)
+{
+    THTTPAuthInfo_Tidy(out_info, tova_true);
+    TAuthKey key;
+    if (!AuthKeyOf(self, target, url, host, port, &key))
+        return tova_false;
+    THTTPAuthNode* node;
+    THTTPAuthInfo* info =
+        realm ? THTTPAuthCache_FindUsableRealm(&self->fAuthCache, target, key.fHost, key.fPort, realm)
+              : THTTPAuthCache_FindForPath(&self->fAuthCache, target, key.fHost, key.fPort, key.fPath, &node);
+    return info && THTTPAuthInfo_CopyFrom(out_info, info);
+}
+
 tova_bool HTTPStream_IsAuthConfirmed(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
                                      const char* realm)
 {

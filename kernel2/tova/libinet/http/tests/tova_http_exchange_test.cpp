@@ -450,6 +450,15 @@ TEST_F(HTTPExchangeTest, CredentialsFollowTheServersAnswers)
     ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_SCHEME_DIGEST, TOVA_HTTP_AUTH_TARGET_SERVER,
                                         "nonce=\"n0\", qop=\"auth\"", "r", "u", "p", u, TFixedString{}, 0, true, false));
     EXPECT_TRUE(HTTPStream_IsAuthConfirmed(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, "r"));
+    THTTPAuthInfo copy{};
+    for (const char* realm : {"r", static_cast<const char*>(nullptr)}) {
+        ASSERT_TRUE(HTTPStream_MakeAuthInfo(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, realm, &copy));
+        EXPECT_STREQ(copy.fUser, "u");
+        EXPECT_STREQ(copy.fPass, "p");
+        EXPECT_STREQ(copy.fChallenge, "nonce=\"n0\", qop=\"auth\"");
+        THTTPAuthInfo_Tidy(&copy, tova_false);
+    }
+    EXPECT_FALSE(HTTPStream_MakeAuthInfo(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, "other", &copy));
     std::string request;
     THTTPStream* s = Start(Address("/a/x"));
     EXPECT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nAuthentication-Info: nextnonce=\"n1\"\r\nContent-Length: 0\r\n\r\n",
