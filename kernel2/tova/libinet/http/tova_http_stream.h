@@ -230,6 +230,9 @@ tova_bool HTTPStream_FindUserPass(HTTPStream* self, int32_t target, TURLString u
 // A copy (tidy with THTTPAuthInfo_Tidy) of the usable info of the realm or, without one, of the URL's path.
 tova_bool HTTPStream_MakeAuthInfo(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
                                  const char* realm, THTTPAuthInfo* out_info);
+// Stores the user, password, realm and challenge of the browser's copy, then its next nonce and nonce count.
+tova_bool HTTPStream_SeedAuthInfo(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                 const THTTPAuthInfo* info);
 tova_bool HTTPStream_IsAuthConfirmed(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
                                      const char* realm);
 // The DNS client's servers (either may be nil) and port.

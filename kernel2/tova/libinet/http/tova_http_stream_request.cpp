@@ -914,6 +914,36 @@ tova_bool HTTPStream_MakeAuthInfo(HTTPStream* self, int32_t target, TURLString u
     return info && THTTPAuthInfo_CopyFrom(out_info, info);
 }
 
+tova_bool HTTPStream_SeedAuthInfo(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                 const THTTPAuthInfo* info)
+{
+    TAuthKey key;
+    if (!info->fRealm || !AuthKeyOf(self, target, url, host, port, &key))
+        return tova_false;
+    // The browser's copy names no scheme; only a Digest challenge carries a nonce.
+    const char* v;
+    int32_t n;
+    const int32_t scheme =
+        info->fChallenge && tova_http_auth_read_challenge(info->fChallenge, int32_t(std::strlen(info->fChallenge)),
+                                                          "nonce=", &v, &n)
+            ? TOVA_HTTP_AUTH_SCHEME_DIGEST
+            : TOVA_HTTP_AUTH_SCHEME_BASIC;
+    THTTPAuthInfo* stored = THTTPAuthCache_Store(
+        &self->fAuthCache, target, scheme, key.fHost, key.fPort, info->fUser, info->fPass, key.fPath, info->fRealm,
+        info->fChallenge, (info->fFlags & kHTTPAuth_KeepUser) != 0, (info->fFlags & kHTTPAuth_KeepPass) != 0);
+    if (!stored)
+        return tova_false;
+    if (info->fNextNonce) {
+        char* nonce = HTTPStream_CopyText(info->fNextNonce, int32_t(std::strlen(info->fNextNonce)));
+        if (!nonce)
+            return tova_false;
+        tova_std_memory_free(stored->fNextNonce);
+        stored->fNextNonce = nonce;
+    }
+    stored->fNC = info->fNC > 0 ? info->fNC : 1;
+    return tova_true;
+}
+
 tova_bool HTTPStream_IsAuthConfirmed(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
                                      const char* realm)
 {

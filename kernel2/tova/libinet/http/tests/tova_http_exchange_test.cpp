@@ -479,6 +479,7 @@ TEST_F(HTTPExchangeTest, CredentialsFollowTheServersAnswers)
     s = Start(Address("/a/z"));
     EXPECT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, &request), TOVA_E_OK);
     EXPECT_EQ(request.find("Authorization"), std::string::npos) << request;
+    THTTPStream_Close(s);
     char *user, *password;
     tova_bool keep_user, keep_password;
     ASSERT_TRUE(HTTPStream_FindUserPass(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, "r", &user, &password,
@@ -491,6 +492,23 @@ TEST_F(HTTPExchangeTest, CredentialsFollowTheServersAnswers)
     tova2::tova_std_memory_free(password);
     HTTPStream_ClearAuthCache(&fClass);
     EXPECT_EQ(fClass.fAuthCache.fCurEntries, 0);
+
+    // A seeded copy answers with its own next nonce and count.
+    THTTPAuthInfo seed{};
+    char user_text[] = "u", pass_text[] = "p", realm_text[] = "r", challenge_text[] = "nonce=\"n0\", qop=auth",
+         next_text[] = "n9";
+    seed.fUser = user_text;
+    seed.fPass = pass_text;
+    seed.fRealm = realm_text;
+    seed.fChallenge = challenge_text;
+    seed.fNextNonce = next_text;
+    seed.fNC = 5;
+    ASSERT_TRUE(HTTPStream_SeedAuthInfo(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, &seed));
+    s = Start(Address("/a/w"));
+    EXPECT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, &request), TOVA_E_OK);
+    EXPECT_NE(request.find("nonce=\"n9\""), std::string::npos) << request;
+    EXPECT_NE(request.find("nc=00000005"), std::string::npos) << request;
+    THTTPStream_Close(s);
     (void)TFixedString_Delete(u);
 }
 
