@@ -7,7 +7,7 @@
 #pragma once
 
 #include "tova/libinet/http/tova_http_cookie.h"
-#include "tova/libinet/http/tova_http_neighbours.h"
+#include "tova/libinet/http/tova_http_auth.h"
 #include "tova/libinet/http/tova_stream_inflate.h"
 #include "tova/libinet/http/tova_stream_pool.h"
 #include "tova/libinet/resolver/tova_dns.h"
@@ -175,7 +175,7 @@ struct THTTPStream {
     int32_t fStatusLineOffset, fReasonOffset, fReasonLength, fLinesOffset, fLinesLength, fHeaderEnd;
     int32_t fReceived;
     int32_t fContentLength;  // -1 unknown
-    THTTPAuthInfo fAuthInfo, fProxyAuthInfo;
+    THTTPAuthInfoId fAuthInfo, fProxyAuthInfo;
     int32_t fInterim;
     int32_t fConnectTimeout, fReadTimeout, fWriteTimeout;
     THTTPDecoder* fDecoder;
@@ -213,6 +213,28 @@ int32_t HTTPStream_SetCookie(HTTPStream* self, TURLString url, const char* text,
 // The Cookie value for the URL (a new string), nil when none.
 TString HTTPStream_MakeCookiesString(HTTPStream* self, TURLString url, tova_bool secure, int32_t* out_length);
 void HTTPStream_ClearDNSCache(HTTPStream* self);
+// A nul-terminated copy (free with tova_std_memory_free), or nil.
+char* HTTPStream_CopyText(const char* text, int32_t length);
+// Credentials for the server of `url` (its host, port and directory) or, for the
+// proxy target, for (proxy_host, proxy_port); user and password may be nil to
+// update the challenge alone.
+tova_bool HTTPStream_SetUserPassX(HTTPStream* self, int32_t scheme, int32_t target, const char* challenge,
+                                  const char* realm, const char* user, const char* password, TURLString url,
+                                  TFixedString proxy_host, int32_t proxy_port, tova_bool keep_user,
+                                  tova_bool keep_password);
+void HTTPStream_ClearAuthCache(HTTPStream* self);
+// Copies (free with tova_std_memory_free) of the user and password kept for the realm, usable or not.
+tova_bool HTTPStream_FindUserPass(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                  const char* realm, char** out_user, char** out_password, tova_bool* out_keep_user,
+                                  tova_bool* out_keep_password);
+// A copy (tidy with THTTPAuthInfo_Tidy) of the usable info of the realm or, without one, of the URL's path.
+tova_bool HTTPStream_MakeAuthInfo(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                 const char* realm, THTTPAuthInfo* out_info);
+// Stores the user, password, realm and challenge of the browser's copy, then its next nonce and nonce count.
+tova_bool HTTPStream_SeedAuthInfo(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                 const THTTPAuthInfo* info);
+tova_bool HTTPStream_IsAuthConfirmed(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                     const char* realm);
 // The DNS client's servers (either may be nil) and port.
 void HTTPStream_SetDNSServer(HTTPStream* self, const TPeerAddress* primary, const TPeerAddress* secondary);
 void HTTPStream_SetDNSPort(HTTPStream* self, int32_t port);

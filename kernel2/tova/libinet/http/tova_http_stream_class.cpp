@@ -78,16 +78,6 @@ constexpr const char* kStateNames[TOVA_HTTP_STREAM_STATES] = {
     "TOVA_HTTP_STREAM_ST_DELETE",
 };
 
-char* CopyText(const char* text, int32_t length)
-{
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (copy) {
-        std::memcpy(copy, text, size_t(length));
-        copy[length] = 0;
-    }
-    return copy;
-}
-
 void Release(TFixedString* s)
 {
     if (*s)
@@ -109,6 +99,16 @@ void SetTimeOuts(HTTPStream* self)
 }
 
 }  // namespace
+
+char* HTTPStream_CopyText(const char* text, int32_t length)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (copy) {
+        std::memcpy(copy, text, size_t(length));
+        copy[length] = 0;
+    }
+    return copy;
+}
 
 const char* HTTPStream_StateName(int32_t state)
 {
@@ -166,7 +166,7 @@ tova_bool HTTPStream_Initialize(HTTPStream* self)
     SetTimeOuts(self);
     self->fProxyHTTPPort = self->fProxyHTTPSPort = 8080;
     self->fUserAgent = FixedString_NewCS(kUserAgent);
-    self->fDefaultHeaders = CopyText(kDefaultHeaders, int32_t(std::strlen(kDefaultHeaders)));
+    self->fDefaultHeaders = HTTPStream_CopyText(kDefaultHeaders, int32_t(std::strlen(kDefaultHeaders)));
     if (!self->fUserAgent || !self->fDefaultHeaders) {
         Release(&self->fUserAgent);
         FreeText(&self->fDefaultHeaders);
@@ -177,7 +177,7 @@ tova_bool HTTPStream_Initialize(HTTPStream* self)
     THTTPStreamPool_Initialize(&self->fPool);
     self->fPool.fTrace = PoolTrace;
     self->fPool.fProcData = self;
-    THTTPAuthCache_Initialize(&self->fAuthCache);
+    THTTPAuthCache_Initialize(&self->fAuthCache, 1);
     THTTPCookieJar_Initialize(&self->fCookies);
     THTTPCookieJar_SetLimits(&self->fCookies, 1000, 10, 4096);
     self->fCookies.fMode = 1;
@@ -209,7 +209,7 @@ tova_bool HTTPStream_SetProxy(HTTPStream* self, TFixedString host, int32_t http_
         return tova_false;
     char* list = nullptr;
     if (no_proxy_list) {
-        list = CopyText(no_proxy_list, int32_t(std::strlen(no_proxy_list)));
+        list = HTTPStream_CopyText(no_proxy_list, int32_t(std::strlen(no_proxy_list)));
         if (!list)
             return tova_false;
     }
@@ -238,7 +238,7 @@ void HTTPStream_MakeProxy(HTTPStream* self, TFixedString* out_host, int32_t* out
         *out_https_port = self->fProxyHTTPSPort;
     if (out_no_proxy)
         *out_no_proxy =
-            self->fNoProxy ? CopyText(self->fNoProxy, int32_t(std::strlen(self->fNoProxy))) : nullptr;
+            self->fNoProxy ? HTTPStream_CopyText(self->fNoProxy, int32_t(std::strlen(self->fNoProxy))) : nullptr;
 }
 
 int32_t HTTPStream_MakeProxyURL(HTTPStream* self, tova_bool https, TFixedString* out_url)
@@ -267,7 +267,7 @@ void HTTPStream_SetUserAgent(HTTPStream* self, TFixedString agent)
 int32_t HTTPStream_SetDefaultHeaders(HTTPStream* self, const char* lines, int32_t length)
 {
     char* copy = nullptr;
-    if (lines && length > 0 && !(copy = CopyText(lines, length)))
+    if (lines && length > 0 && !(copy = HTTPStream_CopyText(lines, length)))
         return TOVA_E_NOMEM;
     FreeText(&self->fDefaultHeaders);
     self->fDefaultHeaders = copy;

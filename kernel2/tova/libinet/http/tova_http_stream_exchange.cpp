@@ -410,24 +410,12 @@ void ConnectionWord(THTTPStream* s, const char* w, int32_t n, const TKeepAlivePa
 }
 
 // The "nextnonce=" parameter of an authentication-info value: 0, or -1 when it could not be kept.
-int32_t TakeNextNonce(THTTPStream* s, THTTPAuthInfo info, const char* p, int32_t n)
+int32_t TakeNextNonce(THTTPStream* s, THTTPAuthInfoId id, const char* p, int32_t n)
 {
-    if (info == kHTTPAuthInfoNone)
+    THTTPAuthInfo* info = THTTPAuthCache_InfoOfId(&s->fClass->fAuthCache, id);
+    if (!info)
         return 0;
-    int32_t result = 0;
-    EachWord(p, n, false, [&](const char* w, int32_t length) {
-        if (length < 10 || HTTPKeyword_Lookup(w, 10) != kKw_NextNonce)
-            return;
-        const char* v = w + 10;
-        int32_t vn = length - 10;
-        if (vn >= 2 && v[0] == '"' && v[vn - 1] == '"') {
-            ++v;
-            vn -= 2;
-        }
-        if (THTTPAuthCache_SetNextNonce(&s->fClass->fAuthCache, info, v, vn) != 0)
-            result = TOVA_E_GENERIC;
-    });
-    return result;
+    return THTTPAuthCache_UpdateNextNonce(&s->fClass->fAuthCache, info, p, n) ? 0 : TOVA_E_GENERIC;
 }
 
 int32_t StepHeaderReceived(THTTPStream* s)
@@ -543,7 +531,7 @@ int32_t StepHeaderReceived(THTTPStream* s)
             break;
         case kTok_AuthenticationInfo:
         case kTok_ProxyAuthenticationInfo: {
-            const THTTPAuthInfo info = token->fToken.fID == kTok_AuthenticationInfo ? s->fAuthInfo : s->fProxyAuthInfo;
+            const THTTPAuthInfoId info = token->fToken.fID == kTok_AuthenticationInfo ? s->fAuthInfo : s->fProxyAuthInfo;
             if (TakeNextNonce(s, info, v, vn) != 0)
                 remembered = TOVA_E_GENERIC;
             break;
@@ -591,19 +579,16 @@ int32_t StepHeaderReceived(THTTPStream* s)
     } else if (s->fRspVersion == TOVA_HTTP_VERSION_1_1 && !(s->fFlags & (kHTTPStream_KeepAlive | kHTTPStream_Close))) {
         SetKeepAlive(s, TKeepAliveParams{});
     }
+    // Refused credentials are not offered again until the user gives them anew.
     if (s->fStatus == 401 && s->fAuthInfo != kHTTPAuthInfoNone) {
-        TURLStringText host(s->fURLHost);
-        if (THTTPAuthCache_Current(&c->fAuthCache, host.Text(), host.Length(), s->fURLPort) == s->fAuthInfo) {
-            THTTPAuthCache_MarkUnusable(&c->fAuthCache, s->fAuthInfo);
-            s->fAuthInfo = kHTTPAuthInfoNone;
-        }
+        if (THTTPAuthInfo* info = THTTPAuthCache_InfoOfId(&c->fAuthCache, s->fAuthInfo))
+            THTTPAuthCache_Invalidate(&c->fAuthCache, info);
+        s->fAuthInfo = kHTTPAuthInfoNone;
     }
     if (s->fStatus == 407 && s->fProxyAuthInfo != kHTTPAuthInfoNone) {
-        TURLStringText host(c->fProxyHost);
-        if (THTTPAuthCache_Current(&c->fAuthCache, host.Text(), host.Length(), s->fConnectPort) == s->fProxyAuthInfo) {
-            THTTPAuthCache_MarkUnusable(&c->fAuthCache, s->fProxyAuthInfo);
-            s->fProxyAuthInfo = kHTTPAuthInfoNone;
-        }
+        if (THTTPAuthInfo* info = THTTPAuthCache_InfoOfId(&c->fAuthCache, s->fProxyAuthInfo))
+            THTTPAuthCache_Invalidate(&c->fAuthCache, info);
+        s->fProxyAuthInfo = kHTTPAuthInfoNone;
     }
     if (s->fStatus == 304 && s->fContentLength < 0)
         s->fContentLength = 0;

@@ -196,14 +196,31 @@ bool NoProxyMatches(const char* list, const char* host, int32_t host_length)
     return false;
 }
 
-// The credentials' header for (host, port), remembered in *out_info.
-bool AppendCredentials(THTTPStream* s, THTTPText* into, int32_t token, TFixedString host, int32_t port,
-                       const char* path, int32_t path_length, const char* method, THTTPAuthInfo* out_info)
+// The credentials' header for (target, host, port) and the request's path, remembered in *out_info.
+bool AppendCredentials(THTTPStream* s, THTTPText* into, int32_t token, int32_t target, TFixedString host,
+                       int32_t port, const char* path, int32_t path_length, const char* method,
+                       THTTPAuthInfoId* out_info)
 {
+    *out_info = kHTTPAuthInfoNone;
+    if (!s->fClass->fAuthCache.fRoot)
+        return true;
     TURLStringText h(host);
     TURLStringText url(s->fURL);
-    char* value = THTTPAuthCache_MakeAuthorization(&s->fClass->fAuthCache, h.Text(), h.Length(), port, path,
-                                                   path_length, method, url.Text(), url.Length(), out_info);
+    if (const void* query = std::memchr(path, '?', size_t(path_length)))
+        path_length = int32_t(static_cast<const char*>(query) - path);
+    // The cache compares whole texts; the stream's spans are not terminated.
+    char* host_text = HTTPStream_CopyText(h.Text(), h.Length());
+    char* path_text = HTTPStream_CopyText(path, path_length);
+    if (!host_text || !path_text) {
+        tova_std_memory_free(host_text);
+        tova_std_memory_free(path_text);
+        return false;
+    }
+    char* value = THTTPAuthCache_MakeAuthorization(&s->fClass->fAuthCache, target, host_text, port,
+                                                   target == TOVA_HTTP_AUTH_TARGET_PROXY ? nullptr : path_text,
+                                                   method, url.Text(), url.Length(), out_info);
+    tova_std_memory_free(host_text);
+    tova_std_memory_free(path_text);
     if (!value)
         return true;
     bool made = true;
@@ -212,6 +229,8 @@ bool AppendCredentials(THTTPStream* s, THTTPText* into, int32_t token, TFixedStr
         made = THTTPText_Append(into, row->fName, row->fNameLength) && THTTPText_Append(into, " ", 1) &&
                AppendCS(into, value) && THTTPText_Append(into, "\r\n", 2);
     }
+    // The value holds the password in the clear (Basic) or a replayable response.
+    std::memset(value, 0, std::strlen(value));
     tova_std_memory_free(value);
     return made;
 }
@@ -233,8 +252,9 @@ int32_t BuildConnectRequest(THTTPStream* s, const char* host, int32_t host_lengt
                THTTPText_Append(t, "\r\n", 2);
     if (made) {
         TURLStringText url(s->fURL);
-        made = AppendCredentials(s, t, kTok_ProxyAuthorization, c->fProxyHost, s->fConnectPort,
-                                 url.Text() + s->fPathOffset, s->fPathLength, "CONNECT", &s->fProxyAuthInfo);
+        made = AppendCredentials(s, t, kTok_ProxyAuthorization, TOVA_HTTP_AUTH_TARGET_PROXY, c->fProxyHost,
+                                 s->fConnectPort, url.Text() + s->fPathOffset, s->fPathLength, "CONNECT",
+                                 &s->fProxyAuthInfo);
     }
     made = made && THTTPText_Append(t, "\r\n", 2);
     return made ? TOVA_E_OK : TOVA_E_NOMEM;
@@ -249,6 +269,26 @@ int32_t ParsePort(const char* text, int32_t length)
         port = port * 10 + (text[i] - '0');
     }
     return port;
+}
+
+// The URL's host (without user information) and port: its explicit one, else the scheme's default.
+URLStringSpan URLHostAndPort(HTTPStream* c, const URLStringSpans& spans, bool* out_https, int32_t* out_port,
+                             bool* out_explicit)
+{
+    const URLStringSpan& scheme = spans.fSpan[TOVA_URLSPAN_SCHEME];
+    *out_https = scheme.fLength == 6 && HTTPText_IEquals(scheme.fText, "https:", 6);
+    URLStringSpan host = spans.fSpan[TOVA_URLSPAN_AUTHORITY];
+    for (int32_t i = 0; i < host.fLength; ++i)
+        if (host.fText[i] == '@') {
+            host.fText += i + 1;
+            host.fLength -= i + 1;
+            break;
+        }
+    const URLStringSpan& port = spans.fSpan[TOVA_URLSPAN_PORT];
+    const int32_t explicit_port = port.fLength > 0 ? ParsePort(port.fText, port.fLength) : -1;
+    *out_explicit = explicit_port >= 0;
+    *out_port = explicit_port >= 0 ? explicit_port : *out_https ? c->fHTTPSPort : c->fHTTPPort;
+    return host;
 }
 
 void Notify(THTTPStream* s, int32_t event)
@@ -406,25 +446,11 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* s, int32_t method, TURLStri
     TURLStringText text(url);
     URLStringSpans spans;
     (void)URLString_SplitParts(text.Text(), text.Length(), &spans);
-    const URLStringSpan& scheme = spans.fSpan[TOVA_URLSPAN_SCHEME];
-    s->fScheme = scheme.fLength == 6 && HTTPText_IEquals(scheme.fText, "https:", 6) ? TOVA_HTTP_SCHEME_HTTPS
-                                                                           : TOVA_HTTP_SCHEME_HTTP;
-    const bool https = s->fScheme == TOVA_HTTP_SCHEME_HTTPS;
-    URLStringSpan host = spans.fSpan[TOVA_URLSPAN_AUTHORITY];
-    for (int32_t i = 0; i < host.fLength; ++i)
-        if (host.fText[i] == '@') {
-            host.fText += i + 1;
-            host.fLength -= i + 1;
-            break;
-        }
-    const URLStringSpan& port = spans.fSpan[TOVA_URLSPAN_PORT];
-    const int32_t explicit_port = port.fLength > 0 ? ParsePort(port.fText, port.fLength) : -1;
-    if (explicit_port >= 0) {
+    bool https, explicit_port;
+    const URLStringSpan host = URLHostAndPort(c, spans, &https, &s->fURLPort, &explicit_port);
+    s->fScheme = https ? TOVA_HTTP_SCHEME_HTTPS : TOVA_HTTP_SCHEME_HTTP;
+    if (explicit_port)
         s->fFlags |= kHTTPStream_ExplicitPort;
-        s->fURLPort = explicit_port;
-    } else {
-        s->fURLPort = https ? c->fHTTPSPort : c->fHTTPPort;
-    }
     const URLStringSpan& path = spans.fSpan[TOVA_URLSPAN_PATH_QUERY];
     s->fPathOffset = int16_t(path.fText - text.Text());
     s->fPathLength = int16_t(path.fLength);
@@ -478,11 +504,11 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* s, int32_t method, TURLStri
     if (made && agent.Length() > 0 && IFind(extra, extra_length, "User-Agent:", 11) < 0)
         made = AppendHeader(s, kTok_UserAgent, agent.Text(), agent.Length());
     if (made)
-        made = AppendCredentials(s, t, kTok_Authorization, s->fURLHost, s->fURLPort, path.fText, path.fLength,
-                                 kMethods[method], &s->fAuthInfo);
+        made = AppendCredentials(s, t, kTok_Authorization, TOVA_HTTP_AUTH_TARGET_SERVER, s->fURLHost, s->fURLPort,
+                                 path.fText, path.fLength, kMethods[method], &s->fAuthInfo);
     if (made && proxy && !https)
-        made = AppendCredentials(s, t, kTok_ProxyAuthorization, c->fProxyHost, s->fConnectPort, path.fText,
-                                 path.fLength, kMethods[method], &s->fProxyAuthInfo);
+        made = AppendCredentials(s, t, kTok_ProxyAuthorization, TOVA_HTTP_AUTH_TARGET_PROXY, c->fProxyHost,
+                                 s->fConnectPort, path.fText, path.fLength, kMethods[method], &s->fProxyAuthInfo);
     if (made && no_cache) {
         made = AppendHeader(s, kTok_Pragma, "no-cache", 8);
         if (made && s->fVersion == TOVA_HTTP_VERSION_1_1)
@@ -781,6 +807,148 @@ const char* THTTPStream_RequestText(const THTTPStream* s, int32_t* out_length)
 {
     *out_length = s->fRequest.fLength;
     return s->fRequest.fData;
+}
+
+// ---- Credentials the browser gives and asks about --------------------------------------
+
+namespace {
+
+// The cache's key of a URL: host (without user information) and port, and its directory path.
+struct TAuthKey {
+    char* fHost = nullptr;
+    char* fPath = nullptr;
+    int32_t fPort = -1;
+    ~TAuthKey()
+    {
+        tova_std_memory_free(fHost);
+        tova_std_memory_free(fPath);
+    }
+};
+
+// False when out of memory or the URL names no host.
+bool AuthKeyOf(HTTPStream* c, int32_t target, TURLString url, TFixedString proxy_host, int32_t proxy_port,
+               TAuthKey* key)
+{
+    if (target == TOVA_HTTP_AUTH_TARGET_PROXY) {
+        TURLStringText h(proxy_host);
+        key->fPort = proxy_port;
+        return h.Length() > 0 && (key->fHost = HTTPStream_CopyText(h.Text(), h.Length())) != nullptr;
+    }
+    TURLStringText text(url);
+    URLStringSpans spans;
+    (void)URLString_SplitParts(text.Text(), text.Length(), &spans);
+    bool https, explicit_port;
+    const URLStringSpan host = URLHostAndPort(c, spans, &https, &key->fPort, &explicit_port);
+    const URLStringSpan& path = spans.fSpan[TOVA_URLSPAN_PATH_QUERY];
+    return host.fLength > 0 && (key->fHost = HTTPStream_CopyText(host.fText, host.fLength)) != nullptr &&
+           (key->fPath = HTTPStream_CopyText(path.fText, tova_http_auth_directory_length(path.fText, path.fLength))) != nullptr;
+}
+
+// The info of that realm, usable or not.
+THTTPAuthInfo* InfoOfRealm(HTTPStream* c, int32_t target, TURLString url, TFixedString host, int32_t port,
+                           const char* realm)
+{
+    TAuthKey key;
+    if (!realm || !AuthKeyOf(c, target, url, host, port, &key))
+        return nullptr;
+    for (THTTPAuthEntry* e = c->fAuthCache.fRoot; e; e = e->fNext)
+        if (e->fTarget == target && e->fPort == key.fPort && std::strcmp(e->fHost, key.fHost) == 0)
+            for (THTTPAuthInfo* i = e->fInfos; i; i = i->fNext)
+                if (std::strcmp(i->fRealm, realm) == 0)
+                    return i;
+    return nullptr;
+}
+
+}  // namespace
+
+tova_bool HTTPStream_SetUserPassX(HTTPStream* self, int32_t scheme, int32_t target, const char* challenge,
+                                  const char* realm, const char* user, const char* password, TURLString url,
+                                  TFixedString proxy_host, int32_t proxy_port, tova_bool keep_user,
+                                  tova_bool keep_password)
+{
+    TAuthKey key;
+    if (!AuthKeyOf(self, target, url, proxy_host, proxy_port, &key))
+        return tova_false;
+    return THTTPAuthCache_Store(&self->fAuthCache, target, scheme, key.fHost, key.fPort, user, password, key.fPath,
+                                realm, challenge, keep_user, keep_password) != nullptr;
+}
+
+void HTTPStream_ClearAuthCache(HTTPStream* self)
+{
+    THTTPAuthCache_Clear(&self->fAuthCache);
+    TOVA_ASSERT(self->fAuthCache.fCurEntries == 0);
+}
+
+tova_bool HTTPStream_FindUserPass(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                  const char* realm, char** out_user, char** out_password, tova_bool* out_keep_user,
+                                  tova_bool* out_keep_password)
+{
+    *out_user = *out_password = nullptr;
+    THTTPAuthInfo* info = InfoOfRealm(self, target, url, host, port, realm);
+    if (!info)
+        return tova_false;
+    *out_user = HTTPStream_CopyText(info->fUser, int32_t(std::strlen(info->fUser)));
+    *out_password = HTTPStream_CopyText(info->fPass, int32_t(std::strlen(info->fPass)));
+    if (!*out_user || !*out_password) {
+        tova_std_memory_free(*out_user);
+        tova_std_memory_free(*out_password);
+        *out_user = *out_password = nullptr;
+        return tova_false;
+    }
+    *out_keep_user = (info->fFlags & kHTTPAuth_KeepUser) != 0;
+    *out_keep_password = (info->fFlags & kHTTPAuth_KeepPass) != 0;
+    return tova_true;
+}
+
+tova_bool HTTPStream_MakeAuthInfo(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                 const char* realm, THTTPAuthInfo* out_info)
+{
+    THTTPAuthInfo_Tidy(out_info, tova_true);
+    TAuthKey key;
+    if (!AuthKeyOf(self, target, url, host, port, &key))
+        return tova_false;
+    THTTPAuthNode* node;
+    THTTPAuthInfo* info =
+        realm ? THTTPAuthCache_FindUsableRealm(&self->fAuthCache, target, key.fHost, key.fPort, realm)
+              : THTTPAuthCache_FindForPath(&self->fAuthCache, target, key.fHost, key.fPort, key.fPath, &node);
+    return info && THTTPAuthInfo_CopyFrom(out_info, info);
+}
+
+tova_bool HTTPStream_SeedAuthInfo(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                 const THTTPAuthInfo* info)
+{
+    TAuthKey key;
+    if (!info->fRealm || !AuthKeyOf(self, target, url, host, port, &key))
+        return tova_false;
+    // The browser's copy names no scheme; only a Digest challenge carries a nonce.
+    const char* v;
+    int32_t n;
+    const int32_t scheme =
+        info->fChallenge && tova_http_auth_read_challenge(info->fChallenge, int32_t(std::strlen(info->fChallenge)),
+                                                          "nonce=", &v, &n)
+            ? TOVA_HTTP_AUTH_SCHEME_DIGEST
+            : TOVA_HTTP_AUTH_SCHEME_BASIC;
+    THTTPAuthInfo* stored = THTTPAuthCache_Store(
+        &self->fAuthCache, target, scheme, key.fHost, key.fPort, info->fUser, info->fPass, key.fPath, info->fRealm,
+        info->fChallenge, (info->fFlags & kHTTPAuth_KeepUser) != 0, (info->fFlags & kHTTPAuth_KeepPass) != 0);
+    if (!stored)
+        return tova_false;
+    if (info->fNextNonce) {
+        char* nonce = HTTPStream_CopyText(info->fNextNonce, int32_t(std::strlen(info->fNextNonce)));
+        if (!nonce)
+            return tova_false;
+        tova_std_memory_free(stored->fNextNonce);
+        stored->fNextNonce = nonce;
+    }
+    stored->fNC = info->fNC > 0 ? info->fNC : 1;
+    return tova_true;
+}
+
+tova_bool HTTPStream_IsAuthConfirmed(HTTPStream* self, int32_t target, TURLString url, TFixedString host, int32_t port,
+                                     const char* realm)
+{
+    THTTPAuthInfo* info = InfoOfRealm(self, target, url, host, port, realm);
+    return info && (info->fFlags & kHTTPAuth_Confirmed) != 0;
 }
 
 }  // namespace tova2::http

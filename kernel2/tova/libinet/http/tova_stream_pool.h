@@ -10,7 +10,6 @@
 #include <cstdarg>
 
 #include "application/win32/net/hostnet_Peers.h"
-#include "tova/libinet/http/tova_http_neighbours.h"
 #include "tova/libssl/ssl/tova_ssl.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/tova_base.h"

@@ -443,6 +443,75 @@ TEST_F(HTTPExchangeTest, ARefusedCookieLeavesTheResponse)
     EXPECT_EQ(THTTPCookieJar_Count(&fClass.fCookies), 1);
 }
 
+TEST_F(HTTPExchangeTest, CredentialsFollowTheServersAnswers)
+{
+    const std::string url = Address("/a/page");
+    const TURLString u = FixedString_NewCS(url.c_str());
+    ASSERT_TRUE(HTTPStream_SetUserPassX(&fClass, TOVA_HTTP_AUTH_SCHEME_DIGEST, TOVA_HTTP_AUTH_TARGET_SERVER,
+                                        "nonce=\"n0\", qop=\"auth\"", "r", "u", "p", u, TFixedString{}, 0, true, false));
+    EXPECT_TRUE(HTTPStream_IsAuthConfirmed(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, "r"));
+    THTTPAuthInfo copy{};
+    for (const char* realm : {"r", static_cast<const char*>(nullptr)}) {
+        ASSERT_TRUE(HTTPStream_MakeAuthInfo(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, realm, &copy));
+        EXPECT_STREQ(copy.fUser, "u");
+        EXPECT_STREQ(copy.fPass, "p");
+        EXPECT_STREQ(copy.fChallenge, "nonce=\"n0\", qop=\"auth\"");
+        THTTPAuthInfo_Tidy(&copy, tova_false);
+    }
+    EXPECT_FALSE(HTTPStream_MakeAuthInfo(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, "other", &copy));
+    std::string request;
+    THTTPStream* s = Start(Address("/a/x"));
+    EXPECT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nAuthentication-Info: nextnonce=\"n1\"\r\nContent-Length: 0\r\n\r\n",
+                       false, &request),
+              TOVA_E_OK);
+    EXPECT_NE(request.find("\r\nAuthorization: Digest username=\"u\", realm=\"r\", nonce=\"n0\", uri=\"/a/x\""),
+              std::string::npos)
+        << request;
+    THTTPStream_Close(s);
+    fNewConnection = false;
+    s = Start(Address("/a/y"));
+    EXPECT_EQ(Exchange(s, "HTTP/1.1 401 No\r\nContent-Length: 0\r\n\r\n", false, &request), TOVA_E_OK);
+    EXPECT_NE(request.find("nonce=\"n1\""), std::string::npos) << request;
+    EXPECT_NE(request.find("nc=00000001"), std::string::npos) << request;
+    THTTPStream_Close(s);
+    // Refused: neither sent again nor confirmed, but still there to prefill the dialog.
+    EXPECT_FALSE(HTTPStream_IsAuthConfirmed(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, "r"));
+    s = Start(Address("/a/z"));
+    EXPECT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, &request), TOVA_E_OK);
+    EXPECT_EQ(request.find("Authorization"), std::string::npos) << request;
+    THTTPStream_Close(s);
+    char *user, *password;
+    tova_bool keep_user, keep_password;
+    ASSERT_TRUE(HTTPStream_FindUserPass(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, "r", &user, &password,
+                                        &keep_user, &keep_password));
+    EXPECT_STREQ(user, "u");
+    EXPECT_STREQ(password, "p");
+    EXPECT_TRUE(keep_user);
+    EXPECT_FALSE(keep_password);
+    tova2::tova_std_memory_free(user);
+    tova2::tova_std_memory_free(password);
+    HTTPStream_ClearAuthCache(&fClass);
+    EXPECT_EQ(fClass.fAuthCache.fCurEntries, 0);
+
+    // A seeded copy answers with its own next nonce and count.
+    THTTPAuthInfo seed{};
+    char user_text[] = "u", pass_text[] = "p", realm_text[] = "r", challenge_text[] = "nonce=\"n0\", qop=auth",
+         next_text[] = "n9";
+    seed.fUser = user_text;
+    seed.fPass = pass_text;
+    seed.fRealm = realm_text;
+    seed.fChallenge = challenge_text;
+    seed.fNextNonce = next_text;
+    seed.fNC = 5;
+    ASSERT_TRUE(HTTPStream_SeedAuthInfo(&fClass, TOVA_HTTP_AUTH_TARGET_SERVER, u, TFixedString{}, 0, &seed));
+    s = Start(Address("/a/w"));
+    EXPECT_EQ(Exchange(s, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, &request), TOVA_E_OK);
+    EXPECT_NE(request.find("nonce=\"n9\""), std::string::npos) << request;
+    EXPECT_NE(request.find("nc=00000005"), std::string::npos) << request;
+    THTTPStream_Close(s);
+    (void)TFixedString_Delete(u);
+}
+
 // A coded body shorter than the caller's buffer comes in one read; the next read ends.
 TEST_F(HTTPExchangeTest, AShortCodedBodyComesInOneRead)
 {

@@ -164,6 +164,35 @@ TEST_F(HTTPRequestTest, HTTPSThroughTheProxyBuildsTheConnectText)
     EXPECT_EQ(fStream->fConnectPort, 3129);
 }
 
+TEST_F(HTTPRequestTest, StoredCredentialsGoToTheirServerAndProxyOnly)
+{
+    UseProxy(nullptr);
+    ASSERT_NE(THTTPAuthCache_Store(&fClass.fAuthCache, TOVA_HTTP_AUTH_TARGET_SERVER, TOVA_HTTP_AUTH_SCHEME_BASIC, "h",
+                                   80, "Aladdin", "open sesame", "/a/", "r", nullptr, false, false),
+              nullptr);
+    struct Case {
+        const char* url;
+        bool server;
+    } cases[] = {{"http://h/a/x?q=/", true}, {"http://h/b/x", false}, {"http://h:81/a/x", false}, {"http://g/a/x", false}};
+    for (const Case& c : cases) {
+        THTTPStream_Close(fStream);
+        ASSERT_EQ(Get(c.url), TOVA_E_OK);
+        const std::string r = Request(fStream);
+        EXPECT_EQ(r.find("\r\nAuthorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n") != std::string::npos, c.server)
+            << c.url;
+        EXPECT_EQ(r.find("Proxy-Authorization"), std::string::npos) << c.url;
+    }
+    THTTPAuthCache_Clear(&fClass.fAuthCache);
+    ASSERT_NE(THTTPAuthCache_Store(&fClass.fAuthCache, TOVA_HTTP_AUTH_TARGET_PROXY, TOVA_HTTP_AUTH_SCHEME_BASIC,
+                                   "proxy.lan", 3128, "u", "p", nullptr, "r", nullptr, false, false),
+              nullptr);
+    THTTPStream_Close(fStream);
+    ASSERT_EQ(Get("http://h/a/x"), TOVA_E_OK);
+    EXPECT_NE(Request(fStream).find("\r\nProxy-Authorization: Basic dTpw\r\n"), std::string::npos);
+    EXPECT_EQ(Request(fStream).find("\r\nAuthorization:"), std::string::npos);
+    EXPECT_NE(fStream->fProxyAuthInfo, kHTTPAuthInfoNone);
+}
+
 TEST_F(HTTPRequestTest, ExtraUserAgentSuppressesTheClassOne)
 {
     SetAgent("U");
