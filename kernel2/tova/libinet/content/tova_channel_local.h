@@ -1,4 +1,4 @@
-// The about: and file: channels: they fill specs without the network. The
+// The about: and file: channels: they fill loads without the network. The
 // about channel writes a page that a provider procedure makes (the empty
 // HTML document by default); the file channel reads local files through the
 // host's file peers, at most five at a time.
@@ -46,7 +46,7 @@ struct TFileChannel {
     TContentChannel fProcs;
     intptr_t fWords[2];
     int32_t fStateSize;
-    int32_t fOpenCount;  // files open at once over all specs
+    int32_t fOpenCount;  // files open at once over all loads
     int32_t fReadSize;
     tova_file (*fFileOpen)(const char* path, int32_t mode);
     int32_t (*fFileClose)(tova_file file);

@@ -1,4 +1,4 @@
-// Contents and stream contents: the users' handles on the shared specs.
+// Contents and stream contents: the users' handles on the shared loads.
 #include "tova/libinet/content/tova_content_private.h"
 
 #include <cstring>
@@ -24,7 +24,7 @@ void DropImage(TContent* content)
     content->fImageInfo = nullptr;
 }
 
-// Everything the content holds goes; the spec loses the content's reference.
+// Everything the content holds goes; the load loses the content's reference.
 void Empty(TContent* content)
 {
     if (content->fSpec)

@@ -2,8 +2,8 @@
 //
 // A request is a plain record its caller owns (moved by copying and clearing
 // the source); it keeps its own references until cleared. A content is one
-// user's handle on a shared spec with the user's own fragment, referer, MIME
-// type and decoded image; a stream content reads the spec's body as it
+// user's handle on a shared load with the user's own fragment, referer, MIME
+// type and decoded image; a stream content reads the load's body as it
 // arrives and may drop what it has read.
 #pragma once
 
@@ -76,7 +76,7 @@ struct TContent {
     TURLString fReferer;
     TString fFragment;  // percent-escaped, nil none
     int32_t fFragmentCharset;
-    int32_t fOwnType;  // -1: the spec's
+    int32_t fOwnType;  // -1: the load's
     int32_t fCharset;  // -2: not decided
     uint32_t fFlags;
     TMultiContent* fMultiContent;
@@ -96,7 +96,7 @@ int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_
                                  uint32_t flags, TContent** out_content);
 tova_bool TContent_AppendData(TContent* content, const char* bytes, int32_t length);
 void TContent_FinishWrite(TContent* content);
-// The progress bits of the spec (1 for a done content).
+// The progress bits of the load (1 for a done content).
 int32_t TContent_Progress(TContent* content, int32_t* out_sleep);
 
 tova_bool TContent_StoreFragment(TContent* content, TString fragment, int32_t charset);
@@ -187,7 +187,7 @@ inline constexpr uint32_t TOVA_READER_DONE = 0x1;
 inline constexpr uint32_t TOVA_READER_FAILED = 0x2;
 
 struct TContentReader;
-// Moves the reader on while its spec has data: its state bits 1 and 2.
+// Moves the reader on while its load has data: its state bits 1 and 2.
 using TContentReaderProgressProc = uint32_t (*)(TContentReader* reader);
 using TContentReaderFinalizeProc = void (*)(TContentReader* reader);
 // Hands (length) bytes at the position to the consumer; its answer bits.

@@ -1,4 +1,4 @@
-// The content hub, content specs, core specs and the load scheduler.
+// The content hub, content loads, load cores and the load scheduler.
 #include "tova/libinet/content/tova_content_hub.h"
 
 #include <cstring>
@@ -75,7 +75,7 @@ void PlaceFinished(TContentHub* hub, TContentSpec* spec)
         hub->fCursor = spec;
 }
 
-// New and redirected specs are active: they go just before the cursor.
+// New and redirected loads are active: they go just before the cursor.
 void ListAdd(TContentHub* hub, TContentSpec* spec)
 {
     spec->fListed = tova_true;
@@ -205,7 +205,7 @@ tova_bool ContentBody_Equal(TString a, int32_t a_length, TString b, int32_t b_le
     return same;
 }
 
-// ---- Core specs ---------------------------------------------------------------------------
+// ---- Load cores ---------------------------------------------------------------------------
 
 TContentCoreSpec* ContentCoreSpec_Create()
 {
@@ -337,7 +337,7 @@ tova_bool TContentCoreSpec_FillCacheInfo(const TContentCoreSpec* core, ContentCa
     return tova_true;
 }
 
-// ---- Specs --------------------------------------------------------------------------------
+// ---- Loads --------------------------------------------------------------------------------
 
 TContentSpec* ContentSpec_Create(TContentHub* hub, TContentRequest* request)
 {
@@ -993,7 +993,7 @@ void FinishSpec(TContentHub* hub, TContentSpec* spec)
         TContentSpec_StoreError(spec, TOVA_CONTENT_E_EMPTY_REPLY);
 }
 
-// One pass over the active specs of one priority: the number finished.
+// One pass over the active loads of one priority: the number finished.
 int32_t RunPass(TContentHub* hub, tova_bool high, int32_t* out_sleep, int32_t* io_network)
 {
     int32_t finished = 0;

@@ -1,9 +1,9 @@
 // The content hub: every load of one URL with one method and one body is one
-// content spec, shared by the contents that use it; its bytes and response
-// sit in a core spec that a cache may keep after the load. The hub holds the
-// specs (active ones before the cursor, finished ones after it, and a hash by
+// content load, shared by the contents that use it; its bytes and response
+// sit in a load core that a cache may keep after the load. The hub holds the
+// loads (active ones before the cursor, finished ones after it, and a hash by
 // request key), the channel of each scheme, the defaults and limits, and
-// drives the open specs forward from the browser's progress loop.
+// drives the open loads forward from the browser's progress loop.
 //
 // One thread: channels answer "waiting" and a sleep time instead of blocking.
 #pragma once
@@ -26,7 +26,7 @@ struct TContentSpec;
 inline constexpr int32_t TOVA_CONTENT_METHOD_GET = 1;
 inline constexpr int32_t TOVA_CONTENT_METHOD_POST = 3;
 
-// Spec flags.
+// Load flags.
 inline constexpr uint32_t TOVA_SPEC_DONE = 0x1;
 inline constexpr uint32_t TOVA_SPEC_ERROR = 0x2;
 inline constexpr uint32_t TOVA_SPEC_ABORTED = 0x4;
@@ -36,7 +36,7 @@ inline constexpr uint32_t TOVA_SPEC_WRITE_OPEN = 0x80;
 inline constexpr uint32_t TOVA_SPEC_HIGH_PRIORITY = 0x200;
 inline constexpr uint32_t TOVA_SPEC_NOT_SHAREABLE = 0x400000;
 
-// Cache modes (request and spec flag bits 10-13).
+// Cache modes (request and load flag bits 10-13).
 inline constexpr uint32_t TOVA_CONTENT_CACHE_MASK = 0x3C00;
 inline constexpr uint32_t TOVA_CONTENT_CACHE_ORIGIN = 0x400;  // the origin content's mode
 inline constexpr uint32_t TOVA_CONTENT_CACHE_RELOAD = 0x800;  // never shares a running load
@@ -48,7 +48,7 @@ inline constexpr uint32_t TOVA_CONTENT_BY_MASK = 0xFFC000;
 inline constexpr uint32_t TOVA_CONTENT_BY_INCLUSION = 0x4000;
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY = 0x30000;
 
-// Core spec flags.
+// Load core flags.
 inline constexpr uint32_t TOVA_CORESPEC_FLAG_IMAGE_SEEN = 0x4;
 inline constexpr uint32_t TOVA_CORESPEC_FLAG_CACHE_PENDING = 0x8;
 inline constexpr uint32_t TOVA_CORESPEC_FLAG_PARTIAL = 0x10;
@@ -59,12 +59,12 @@ inline constexpr int32_t TOVA_CONTENT_EXPIRE_NONE = 0;
 inline constexpr int32_t TOVA_CONTENT_EXPIRE_TIME = 1;
 inline constexpr int32_t TOVA_CONTENT_EXPIRE_MUST_REVALIDATE = 2;
 
-// Source words of a spec.
+// Source words of a load.
 inline constexpr int32_t TOVA_SPEC_SOURCE_CHANNEL = 0;
 inline constexpr int32_t TOVA_SPEC_SOURCE_ENGINE = 7;  // the cache, a multi-content or the engine
 inline constexpr int32_t TOVA_SPEC_SOURCE_FILE = 8;
 
-// Errors stored on a spec by the hub.
+// Errors stored on a load by the hub.
 inline constexpr int32_t TOVA_CONTENT_E_EMPTY_REPLY = -599;  // finished empty with a status other than 200
 inline constexpr int32_t TOVA_CONTENT_E_TOO_LARGE = -600;    // above the size limit of its MIME type
 
@@ -87,7 +87,7 @@ inline constexpr int32_t TOVA_CHANNEL_WAITING = 4;   // on the network
 // The procedures a channel module registers for a scheme id. A channel
 // record begins with this table.
 struct TContentChannel {
-    // The channel's state word for the spec, 0 on failure.
+    // The channel's state word for the load, 0 on failure.
     intptr_t (*fOpen)(TContentChannel* channel, TContentSpec* spec, uint32_t spec_flags);
     void (*fClose)(intptr_t state, TContentSpec* spec);
     int32_t (*fProgress)(intptr_t state, TContentSpec* spec, int32_t* out_sleep);
@@ -101,7 +101,7 @@ struct TContentChannel {
     void (*fIdle)(TContentChannel* channel);
 };
 
-// ---- Core specs ---------------------------------------------------------------------------
+// ---- Load cores ---------------------------------------------------------------------------
 
 struct TContentCoreSpec {
     uint32_t fFlags;
@@ -120,7 +120,7 @@ struct TContentCoreSpec {
     int32_t fCertListSize;
 };
 
-// What a cache reads from and writes into a core spec.
+// What a cache reads from and writes into a load core.
 struct ContentCacheInfo {
     uint32_t fFlags;
     TTimeStamp fTime;
@@ -157,7 +157,7 @@ tova_bool TContentCoreSpec_FillCacheInfo(const TContentCoreSpec* core, ContentCa
 void ContentCacheInfo_Init(ContentCacheInfo* info);
 void ContentCacheInfo_Clear(ContentCacheInfo* info);
 
-// ---- Specs --------------------------------------------------------------------------------
+// ---- Loads --------------------------------------------------------------------------------
 
 struct TContentSpec {
     TContentHub* fHub;
@@ -202,15 +202,15 @@ inline constexpr int32_t TOVA_SPEC_WORD_NETWORK = 1;
 // referer references; the request's body and extra header lines are taken
 // over. Nil without memory.
 [[nodiscard]] TContentSpec* ContentSpec_Create(TContentHub* hub, TContentRequest* request);
-// A spec already done with error -1; nil without memory.
+// A load already done with error -1; nil without memory.
 [[nodiscard]] TContentSpec* ContentSpec_CreateFailed(TContentHub* hub, TContentRequest* request);
-// The new reference count; at 0 the spec is gone.
+// The new reference count; at 0 the load is gone.
 int32_t TContentSpec_ChangeRefCount(TContentSpec* spec, int32_t delta, tova_bool with_abort);
 void TContentSpec_AddAbort(TContentSpec* spec);
 void TContentSpec_Abort(TContentSpec* spec);
 int32_t TContentSpec_OpenChannel(TContentSpec* spec, int32_t scheme_id);
 void TContentSpec_CloseChannel(TContentSpec* spec);
-// The channel's progress bits (1 for a done spec or one without a channel).
+// The channel's progress bits (1 for a done load or one without a channel).
 int32_t TContentSpec_Progress(TContentSpec* spec, int32_t* out_sleep);
 void TContentSpec_DoNotCache(TContentSpec* spec);
 void TContentSpec_KeepCached(TContentSpec* spec);
@@ -230,7 +230,7 @@ void TContentSpec_StoreCacheMode(TContentSpec* spec, uint32_t mode);
 void TContentSpec_StoreSource(TContentSpec* spec, int32_t source);
 void TContentSpec_StoreWord(TContentSpec* spec, int32_t which, intptr_t value);
 intptr_t TContentSpec_Word(const TContentSpec* spec, int32_t which);
-// The spec takes the caller's reference to the core.
+// The load takes the caller's reference to the core.
 void TContentSpec_AttachCoreSpec(TContentSpec* spec, TContentCoreSpec* core);
 void TContentSpec_ApplyCacheInfo(TContentSpec* spec, ContentCacheInfo* info);
 
@@ -274,7 +274,7 @@ struct TContentHubSizeLimit {
 struct TContentImageHook {
     int32_t (*fDecode)(TContentImageHook* hook, TContent* content, tova_handle* out_image, void* out_info);
 };
-// Opens a spec for a request in place of the hub.
+// Opens a load for a request in place of the hub.
 struct TContentOpenHook {
     void* fFirst;
     int32_t (*fOpen)(TContentOpenHook* hook, TContentHub* hub, TContentRequest* request, TContentSpec** out_spec);
@@ -287,8 +287,8 @@ struct TContentHub {
     TContentHubSlot fSlots[TOVA_CONTENTHUB_CHANNELS];
     TContentSpec* fFirst;
     TContentSpec* fLast;
-    TContentSpec* fCursor;  // the first finished spec, nil when none
-    int32_t fHighPriority;  // active high-priority specs
+    TContentSpec* fCursor;  // the first finished load, nil when none
+    int32_t fHighPriority;  // active high-priority loads
     TContentSpec* fBuckets[TOVA_CONTENTHUB_BUCKETS];
     uint32_t fBucketMask;
     uint32_t fOptions;  // bits 0 and 1 go into every new request

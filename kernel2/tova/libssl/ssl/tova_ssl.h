@@ -159,7 +159,7 @@ struct TSSLCipherSuitePref {
 };
 static_assert(sizeof(TSSLCipherSuitePref) == 76);
 void TSSLCipherSuitePref_Default(TSSLCipherSuitePref* pref);
-// The hello's cipher lists: SSL 2.0 specs (3 bytes each), then the SSL
+// The hello's cipher lists: SSL 2.0 cipher kinds (3 bytes each), then the SSL
 // 3.0/TLS suites with `width` bytes each (2 in a ClientHello, 3 in an SSL
 // 2.0-form hello). The bytes written; `out` must hold them.
 int32_t TSSLCipherSuitePref_EncodeSSL2(const TSSLCipherSuitePref* pref, uint8_t* out);
@@ -168,7 +168,7 @@ int32_t TSSLCipherSuitePref_EncodeSSL3(const TSSLCipherSuitePref* pref, int32_t 
 int32_t TSSLCipherSuitePref_FindSSL2(const TSSLCipherSuitePref* pref, const uint8_t code[3]);
 int32_t TSSLCipherSuitePref_FindSSL3(const TSSLCipherSuitePref* pref, const uint8_t code[2]);
 
-// ---- Cipher specs and states --------------------------------------------------------------
+// ---- Cipher states --------------------------------------------------------------
 struct TSSLCipherSpec {
     int32_t fCompression;
     int32_t fSuite;

@@ -111,7 +111,7 @@ void iTSSL3_MasterSecret(const uint8_t pre_master[48], const uint8_t client_rand
                          const uint8_t server_random[32], uint8_t out[48]);
 void iTSSL3_KeyBlock(const uint8_t master[48], const uint8_t server_random[32], const uint8_t client_random[32],
                      uint8_t* out, int32_t length);
-// State 21's derivation into the pending specs (the master secret too when
+// State 21's derivation into the pending cipher states (the master secret too when
 // not resuming): 0, or -6 when the PRF fails.
 int32_t iTSSL_GenerateKey(TSSL* self);
 // The TLS 1.0 Finished value: 0 or the PRF's failure.
@@ -119,9 +119,9 @@ int32_t iTLS_FinishedValue(TSSL* self, const char* label, uint8_t out[12]);
 
 // ---- Cipher states ---------------------------------------------------------------------------
 // Sets up the direction's cipher state (write non-zero: the write side)
-// from its current spec: 0, or -1 when the symmetric context cannot be made.
+// from its current cipher state: 0, or -1 when the symmetric context cannot be made.
 int32_t iTSSL_SetupCipherState(TSSL* self, tova_bool write);
-// The pending spec of the direction becomes current with sequence number 0
+// The pending cipher state of the direction becomes current with sequence number 0
 // and its cipher state is set up; an SSL 3.0/TLS failure sends internal_error.
 int32_t iTSSL_ActivateCipher(TSSL* self, tova_bool write);
 void iTSSL_FinalizeCipherStates(TSSL* self);
@@ -161,7 +161,7 @@ int32_t iTSSL2_HandleStep(TSSL* self);
 // The SSL 2.0 alert procedure (connection, error code, result): -2 with the
 // ERROR message due, or -1 for a code SSL 2.0 has no message for.
 int32_t iTSSL2_Alert(TSSL* self, int32_t code, int32_t result);
-// State 38's key material into the pending specs, from the master key, the
+// State 38's key material into the pending cipher states, from the master key, the
 // challenge and the connection id: 0, or -6 without memory.
 int32_t iTSSL2_GenerateKey(TSSL* self);
 

@@ -125,7 +125,7 @@ THTTPStreamClass* TBrowser_HTTPStreamClass(TBrowser* browser);
 TSSLClass* TBrowser_SSLClass(TBrowser* browser);
 
 // ---- HTTP request ------------------------------------------------------------------------
-// The content spec of a load (tova_content_hub.h): the request's confirmations
+// The shared record of a load (`TContentSpec`, tova_content_hub.h): the request's confirmations
 // touch its method, error and URL.
 inline constexpr int32_t THTTP_METHOD_POST = 3;
 struct THTTPRequest {

@@ -1,4 +1,4 @@
-// The content hub: sharing specs, the scheduler's passes, redirects, the
+// The content hub: sharing loads, the scheduler's passes, redirects, the
 // errors the hub stores, size limits, references and aborts, body writing.
 #include <cstring>
 
@@ -12,7 +12,7 @@ using namespace content_test;
 
 using HubTest = ContentHubTest;
 
-TEST_F(HubTest, TwoGetsWhileLoadingShareOneSpec)
+TEST_F(HubTest, TwoGetsWhileLoadingShareOneLoad)
 {
     fHTTP.fWait = tova_true;
     TContent* first = Open("http://a/x");
@@ -25,7 +25,7 @@ TEST_F(HubTest, TwoGetsWhileLoadingShareOneSpec)
     TContent_Release(first);
 }
 
-TEST_F(HubTest, ReloadPostAndFinishedLoadsGetTheirOwnSpec)
+TEST_F(HubTest, ReloadPostAndFinishedLoadsGetTheirOwnLoad)
 {
     struct Case {
         const char* name;
@@ -116,7 +116,7 @@ TEST_F(HubTest, AGifAboveItsSizeLimitIsAbortedInTheFirstPassAfterTheLimit)
     TContent_Release(content);
 }
 
-TEST_F(HubTest, DroppingTheLastReferenceOfALoadingSpecAbortsAndFreesIt)
+TEST_F(HubTest, DroppingTheLastReferenceOfAnUnfinishedLoadAbortsAndFreesIt)
 {
     fHTTP.fWait = tova_true;
     TContent* content = Open("http://a/x");
@@ -365,7 +365,7 @@ uint32_t CountingProgress(TContentReader* reader)
 
 void ClearingFinalize(TContentReader* reader) { reader->fPosition = -1; }
 
-TEST_F(HubTest, AReaderRunsWhileDataArrivesAndTakesTheSpecsEndBits)
+TEST_F(HubTest, AReaderRunsWhileDataArrivesAndTakesTheLoadsEndBits)
 {
     TContentReader reader;
     TContentReader_Init(&reader, nullptr, CountingProgress, ClearingFinalize, nullptr, nullptr);
@@ -477,7 +477,7 @@ TEST_F(HubTest, AHighPriorityLoadIsCountedWhileActive)
     TContent_Release(content);
 }
 
-TEST_F(HubTest, AStreamsTypeIsUndecidedUntilTheSpecKnowsIt)
+TEST_F(HubTest, AStreamsTypeIsUndecidedUntilTheLoadKnowsIt)
 {
     fHTTP.fWait = tova_true;
     TContent* content = Open("http://a/s");
@@ -487,7 +487,7 @@ TEST_F(HubTest, AStreamsTypeIsUndecidedUntilTheSpecKnowsIt)
     TContent_StoreContentType(content, TOVA_MIME_TEXT_PLAIN, tova_false);
     EXPECT_EQ(TStreamContent_ContentType(stream), TOVA_MIME_TEXT_PLAIN);
     TContent_Release(content);
-    EXPECT_EQ(fHTTP.fAborts, 0) << "the stream still holds the spec";
+    EXPECT_EQ(fHTTP.fAborts, 0) << "the stream still holds the load";
     TStreamContent_Abort(stream);
     EXPECT_TRUE(TStreamContent_IsAbort(stream));
     TStreamContent_Release(stream);
@@ -522,7 +522,7 @@ TEST_F(HubTest, TheKeyHoldsTheBodyAndAPostIsFoundButNotShared)
     TContent_Release(post);
 }
 
-TEST_F(HubTest, AFailedSpecIsDoneWithAnErrorAndAOneByteBody)
+TEST_F(HubTest, AFailedLoadIsDoneWithAnErrorAndAOneByteBody)
 {
     TContentRequest request;
     Request(&request, "http://a/x");
@@ -603,7 +603,7 @@ TEST_F(HubTest, AbortingAUserTwiceCountsOnceAndADoneContentNotAtAll)
     TContent_Release(done);
 }
 
-TEST_F(HubTest, AStreamReadsTheSpecsStateAndConsumesSingleBytes)
+TEST_F(HubTest, AStreamReadsTheLoadsStateAndConsumesSingleBytes)
 {
     fHTTP.fBody = "abc";
     int32_t result = 0;
@@ -787,7 +787,7 @@ TEST_F(HubTest, APartialBodyIsExtendedByTheNextWrite)
     TContentSpec_ChangeRefCount(spec, -1, tova_false);
 }
 
-TEST_F(HubTest, AttachingAnotherSpecLetsGoOfTheFirst)
+TEST_F(HubTest, AttachingAnotherLoadLetsGoOfTheFirst)
 {
     fHTTP.fWait = tova_true;
     TContent* content = Open("http://a/first");
@@ -801,7 +801,7 @@ TEST_F(HubTest, AttachingAnotherSpecLetsGoOfTheFirst)
     EXPECT_EQ(fHTTP.fCloses, 1) << "the first load had no other user";
     EXPECT_FALSE(content->fFlags & TOVA_CONTENT_FLAG_ABORTED);
     TContent_AttachSpec(content, second);
-    EXPECT_EQ(second->fRefCount, 1) << "the same spec again changes nothing";
+    EXPECT_EQ(second->fRefCount, 1) << "the same load again changes nothing";
     TContent_Release(content);
     EXPECT_EQ(fHTTP.fCloses, 2);
 }

@@ -253,7 +253,7 @@ TEST_F(SSL2HandshakeTest, ServerHellosThatEndTheHandshake)
     const Case cases[] = {
         {"connection id of 33", long_id, TOVA_E_SSL_MALFORMED, ""},
         {"no common cipher", foreign, TOVA_E_SSL_NO_CIPHER, Plain(Bytes({0, 0, 1}))},
-        {"no cipher specs", no_specs, TOVA_E_SSL_MALFORMED, Plain(Bytes({0, 0, 1}))},
+        {"no cipher kinds", no_specs, TOVA_E_SSL_MALFORMED, Plain(Bytes({0, 0, 1}))},
         {"certificate type 2", type2, TOVA_E_SSL_MALFORMED, Plain(Bytes({0, 0, 6}))},
         {"version 3.0", v3, TOVA_E_SSL_MALFORMED, ""},
         {"no certificate", no_cert, TOVA_E_SSL_MALFORMED, ""},
