@@ -142,6 +142,14 @@ enum : int32_t {
     SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE = 26,
 };
 
+// Status of a finished contents capture (callback slot 16).
+enum : int32_t {
+    SK3ATX_CAPTURE_OK = 0,
+    SK3ATX_CAPTURE_CONTENTS_MEM_CRISIS = 3,
+    SK3ATX_CAPTURE_CONTENTS_INTERNAL_ERR = 4,
+    SK3ATX_CAPTURE_UNKNOWN = 5,
+};
+
 // End states of a communication-overload measurement (callback slot 14).
 enum : int32_t {
     SK3ATX_COMM_OVL_OK = 0,

@@ -104,6 +104,8 @@ struct TKernelHostProcs {
     int32_t (*fFileDownload)(void* host, TBrowserCommand* command, TBrowserReply* reply);
     // Row `index` of the host's text table in its language.
     const char* (*fText)(void* host, int32_t index);
+    // The host core's capture tasks end at their next poll (none: no tasks).
+    void (*fAbortCaptureTasks)(void* host);
 };
 
 // The host core's words the client reads and sets.

@@ -10,6 +10,7 @@ void CKernelOperatorCommandClient::Start(plat::WindowHandle host_window, const T
 {
     Stop();
     CKernelOperatorClient_Construct(&fClient, fBrowser, host_window, this, core, host_procs, &fWords);
+    fHostProcs = host_procs;
     fStarted = true;
 }
 
@@ -28,6 +29,13 @@ int32_t CKernelOperatorCommandClient::Operator(TBrowserCommand* command, TBrowse
     return OperatorClient_OnCommand(&fClient.fBase, command, reply);
 }
 
+int32_t CKernelOperatorCommandClient::OperatorError(TBrowserCommand* command, TBrowserReply* reply)
+{
+    if (fStarted && fHostProcs && fHostProcs->fAbortCaptureTasks)
+        fHostProcs->fAbortCaptureTasks(this);
+    return Operator(command, reply);
+}
+
 int32_t CKernelOperatorCommandClient::LoadRequest(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
 int32_t CKernelOperatorCommandClient::DeferredLocation(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
 int32_t CKernelOperatorCommandClient::HistoryMove(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
@@ -39,9 +47,9 @@ int32_t CKernelOperatorCommandClient::HelperAvailable(TBrowserCommand* c, TBrows
 int32_t CKernelOperatorCommandClient::StreamState(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
 int32_t CKernelOperatorCommandClient::PaneState(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
 int32_t CKernelOperatorCommandClient::PaneDocState(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
-int32_t CKernelOperatorCommandClient::ContentError(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
-int32_t CKernelOperatorCommandClient::XMLError(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
-int32_t CKernelOperatorCommandClient::ErrorNotice(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
+int32_t CKernelOperatorCommandClient::ContentError(TBrowserCommand* c, TBrowserReply* r) { return OperatorError(c, r); }
+int32_t CKernelOperatorCommandClient::XMLError(TBrowserCommand* c, TBrowserReply* r) { return OperatorError(c, r); }
+int32_t CKernelOperatorCommandClient::ErrorNotice(TBrowserCommand* c, TBrowserReply* r) { return OperatorError(c, r); }
 int32_t CKernelOperatorCommandClient::UserCommandCopy(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
 int32_t CKernelOperatorCommandClient::UserCommand(TBrowserCommand* c, TBrowserReply* r) { return Operator(c, r); }
 

@@ -54,7 +54,10 @@ public:
 
 private:
     int32_t Operator(TBrowserCommand* command, TBrowserReply* reply);
+    // A page's error ends the capture tasks too, then goes to the operator client.
+    int32_t OperatorError(TBrowserCommand* command, TBrowserReply* reply);
     bool fStarted = false;
+    const TKernelHostProcs* fHostProcs = nullptr;
 };
 
 }  // namespace tova2

@@ -85,7 +85,9 @@ tova_bool SameAsCurrent(TBrowser* browser, TBrowserWindow* window, const char* e
     return same;
 }
 
-tova_bool ShowsPDF(TBrowserWindow* window)
+}  // namespace
+
+tova_bool HostCore_ShowsPDF(TBrowserWindow* window)
 {
     const TContent* content = window->fRootPane ? window->fRootPane->fContent : nullptr;
     if (!content)
@@ -96,7 +98,6 @@ tova_bool ShowsPDF(TBrowserWindow* window)
     return 0;
 }
 
-}  // namespace
 
 void CKernelHostCore::SetLocation(const char* url, int32_t reloadIfSame)
 {
@@ -171,7 +172,7 @@ int32_t CKernelHostCore::MapKey(int32_t key, int32_t repeat, int32_t flags)
         return kNoKeyScroll;
     case kVkLeft:
     case kVkRight:
-        if (!ShowsPDF(window))
+        if (!HostCore_ShowsPDF(window))
             (void)TBrowser_WindowHistoryBackForw(fBrowser, window, key == kVkLeft ? -1 : 1);
         return kNoKeyScroll;
     case kVkUp:

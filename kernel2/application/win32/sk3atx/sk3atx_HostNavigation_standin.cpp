@@ -1,5 +1,9 @@
 #include "application/win32/sk3atx/sk3atx_HostNavigation_standin.h"
 
+#include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
+#include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "tova/libwww/browser/tova_browser_api.h"
+
 #include <cstring>
 
 namespace tova2 {
@@ -14,7 +18,7 @@ struct Kept {
     char fLocalPath[kKeptText];
     bool fLocalPathSet;
     int32_t fKey;
-    tova_bool fCapture;
+    tova_bool fPDFLoaded;
     const char* fCardURL;
     const char* fTemplateURL;
     char fPlayer[8];
@@ -42,6 +46,7 @@ void HostPDF_OpenLocalFile(const char* url)
     gKept.fPDFOpened = true;
 }
 const char* HostPDF_OpenedFile() { return gKept.fPDFOpened ? gKept.fPDFFile : nullptr; }
+tova_bool HostPDF_IsLoaded() { return gKept.fPDFLoaded; }
 void OperatorCore_SetLocalPath(const char* path)
 {
     Keep(gKept.fLocalPath, path);
@@ -50,15 +55,37 @@ void OperatorCore_SetLocalPath(const char* path)
 const char* OperatorCore_LocalPath() { return gKept.fLocalPathSet ? gKept.fLocalPath : nullptr; }
 void OperatorInput_Key(int32_t key, int32_t, int32_t) { gKept.fKey = key; }
 int32_t OperatorInput_LastKey() { return gKept.fKey; }
-tova_bool HostCore_CaptureTaskRunning() { return gKept.fCapture; }
 const char* HostCore_SnippetCardPageURL() { return gKept.fCardURL; }
 const char* HostCore_MailTemplatePageURL() { return gKept.fTemplateURL; }
+
+namespace {
+CBrowserViewHolder* gSnippetCaptureView = nullptr;
+}  // namespace
+
+void CClipaSnipData_MakeCaptureView(const THostRect* rect)
+{
+    CClipaSnipData_EndCaptureView();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    CBrowserViewHolder* main = KernelHostWnd()->MainView();
+    gSnippetCaptureView = core->NewOffscreenView(0, rect, main ? main->fWindow : nullptr);
+    if (gSnippetCaptureView && gKept.fCardURL)
+        (void)TBrowser_WindowSetLocationX(core->Browser(), gSnippetCaptureView->fWindow, gKept.fCardURL, nullptr,
+                                          0x8000, -1);
+}
+CBrowserViewHolder* CClipaSnipData_CaptureView() { return gSnippetCaptureView; }
+void CClipaSnipData_EndCaptureView()
+{
+    if (gSnippetCaptureView)
+        KernelHostWnd()->Core()->DeleteView(gSnippetCaptureView);
+    gSnippetCaptureView = nullptr;
+}
 void TBrowser_BREK2_RewindFlash(TBrowser*, TBrowserPane*) { Played('R'); }
 void TBrowser_BREK2_PlayFlash(TBrowser*, TBrowserPane*) { Played('P'); }
 const char* HostNavigationStandIn_PlayerCalls() { return gKept.fPlayer; }
-void HostNavigationStandIn_Reset(tova_bool capture, const char* card_url, const char* template_url)
+void HostNavigationStandIn_Reset(tova_bool pdf_loaded, const char* card_url, const char* template_url)
 {
-    gKept = Kept{{}, false, {}, false, -1, capture, card_url, template_url, {}};
+    CClipaSnipData_EndCaptureView();
+    gKept = Kept{{}, false, {}, false, -1, pdf_loaded, card_url, template_url, {}};
 }
 
 }  // namespace tova2

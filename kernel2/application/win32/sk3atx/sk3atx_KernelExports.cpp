@@ -128,6 +128,10 @@ int32_t GetSizeOfContents(int32_t* size)
         *size = content->fContentLength >= 0 ? content->fContentLength : content->fCurrentLength;
     return SK3ATX_S_OK;
 }
+int32_t GetContentsCapture(int32_t* bitmap, const char* url, int32_t* taskId)
+{
+    return Core()->Capture()->GetContentsCapture(bitmap, url, taskId);
+}
 // Zoomed in (indices 0 to 2) only: the main root pane scrolled down by dy.
 void SetScroll(int32_t, int32_t dy)
 {

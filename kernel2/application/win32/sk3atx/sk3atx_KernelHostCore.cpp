@@ -534,6 +534,8 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
 
 void CKernelHostCore::Stop()
 {
+    // The capture views are browser windows and the tasks kernel blocks.
+    fCapture.DeleteAllTasks();
     SetSSLLogSink(nullptr);
     MelodyLib_Unload();
     TearDownMainLoop();
@@ -580,15 +582,32 @@ CBrowserViewHolder* CKernelHostCore::NewMainView(TBrowserWindow* inherit)
     else if (fZoom > HOSTCORE_ZOOM_NORMAL)
         width = (7 - fZoom) * (width / 4);
     rect.fRight = rect.fLeft + width;
+    CBrowserViewHolder* holder = MakeView(fKernelWindow, &rect, true, inherit);
+    if (holder)
+        TBrowser_WindowSetProgressiveDisplayMode(fBrowser, holder->fWindow, 0);
+    return holder;
+}
+
+CBrowserViewHolder* CKernelHostCore::NewOffscreenView(uint32_t parent, const THostRect* rect, TBrowserWindow* inherit)
+{
+    if (!fBrowserUp || !rect || rect->fRight <= rect->fLeft || rect->fBottom <= rect->fTop)
+        return nullptr;
+    return MakeView(parent, rect, false, inherit);
+}
+
+CBrowserViewHolder* CKernelHostCore::MakeView(uint32_t parent, const THostRect* rect, bool visible,
+                                              TBrowserWindow* inherit)
+{
     if (!HostWnd_RegisterOwnClass(gViewClass, ViewProc))
         return nullptr;
     auto* holder = static_cast<CBrowserViewHolder*>(tova_std_memory_zeroalloc(int32_t(sizeof(CBrowserViewHolder))));
     if (!holder)
         return nullptr;
     const char* name = HostWnd_OwnClassName(gViewClass);
-    holder->fFrame = HostWnd_CreateChild(name, fKernelWindow, &rect, true);
-    holder->fDisplayPane = holder->fFrame ? Display_CreateChildPane(holder->fFrame, rect.fRight - rect.fLeft,
-                                                                    rect.fBottom - rect.fTop)
+    holder->fFrame = parent ? HostWnd_CreateChild(name, parent, rect, visible) : HostWnd_CreateTopLevel(name, rect, false);
+    // The pane fills the frame; its bitmap is what the page draws into.
+    holder->fDisplayPane = holder->fFrame ? Display_CreateChildPane(holder->fFrame, rect->fRight - rect->fLeft,
+                                                                    rect->fBottom - rect->fTop)
                                           : nullptr;
     holder->fPane = holder->fDisplayPane ? holder->fDisplayPane->fWindow : 0;
     if (holder->fPane)
@@ -600,7 +619,6 @@ CBrowserViewHolder* CKernelHostCore::NewMainView(TBrowserWindow* inherit)
         DeleteView(holder);
         return nullptr;
     }
-    TBrowser_WindowSetProgressiveDisplayMode(fBrowser, holder->fWindow, 0);
     return holder;
 }
 

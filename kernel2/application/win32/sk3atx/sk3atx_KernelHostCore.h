@@ -12,10 +12,12 @@
 #include "application/win32/hostlayer_PDFHost.h"
 #include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
+#include "application/win32/sk3atx/sk3atx_ContentsCapture.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostPrefs.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostServices.h"
 #include "application/win32/sk3atx/traffic/sk3atx_HTTPLog.h"
+#include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "tova/libwww/browser/tova_browser_main.h"
 
 namespace tova2 {
@@ -91,7 +93,12 @@ public:
     // The main browser window over the kernel's window; none when the window
     // is missing, memory runs out or the browser window cannot be made.
     CBrowserViewHolder* NewMainView(TBrowserWindow* inherit);
+    // A hidden view (frame and pane, neither a child nor visible) at the
+    // rectangle under the parent (0: the desktop), its browser window
+    // inheriting from `inherit`; none on failure, nothing left behind.
+    CBrowserViewHolder* NewOffscreenView(uint32_t parent, const THostRect* rect, TBrowserWindow* inherit);
     void DeleteView(CBrowserViewHolder* holder);
+    CContentsCapture* Capture() { return &fCapture; }
 
     // The main loop to limited processing (woken) and back, around every
     // script dialog the control shows.
@@ -204,6 +211,7 @@ protected:
 private:
     void SetUpHostServices();
     void TearDownHostServices();
+    CBrowserViewHolder* MakeView(uint32_t parent, const THostRect* rect, bool visible, TBrowserWindow* inherit);
 
     int32_t fRunning = 0;
     // What a start has brought up, so that a stop (also of a failed start)
@@ -220,11 +228,15 @@ private:
     int32_t fZoom = HOSTCORE_ZOOM_NORMAL;
     int32_t fLanguageSet = TBROWSER_LANGSET_JAPANESE;
     int32_t fDrawScrollbars = 0;
+    CContentsCapture fCapture{this};
 };
 
 // The engine timers of the host window (ids 100 to 109), given to the main loop.
 int32_t HostEngineTimer_Set(TBrowserTimerImpl* impl, int32_t delay, TBrowserTimerProc proc, void* argument);
 int32_t HostEngineTimer_Kill(TBrowserTimerImpl* impl, int32_t id);
+
+// 1 when the window's root pane shows PDF content.
+tova_bool HostCore_ShowsPDF(TBrowserWindow* window);
 
 // The display cells of a snippet card's text laid out 20 cells a line.
 int32_t HostCore_MeasureCardText(const char* text);

@@ -103,8 +103,10 @@ void CKernelHostServices::DeleteView(TBrowserWindow* window)
 
 void CKernelHostServices::NotifyLoadingEnd() { KernelHostWnd()->OnLoadingNotice(false); }
 
-// Capture tasks are not built yet.
-void CKernelHostServices::AbortCapture(TBrowserPane*, int32_t) {}
+void CKernelHostServices::AbortCapture(TBrowserPane* pane, int32_t status)
+{
+    KernelHostWnd()->Core()->Capture()->AbortCaptureOfPane(pane, status);
+}
 // Through the peers' hook: only a running measurement hears it.
 void CKernelHostServices::CommSpeedEvent(int32_t event) { CommLoad_Notify(event); }
 

@@ -355,6 +355,11 @@ void CKernelHostWnd::OnTimer(uint32_t id)
         HostWnd_KillTimer(fWindow, id);
         return;
     }
+    if (id == HOSTWND_TIMER_CAPTURE) {
+        if (!fCore->Capture()->CapturePoll())
+            HostWnd_KillTimer(fWindow, id);
+        return;
+    }
     if (id == HOSTWND_TIMER_PDF_SPLASH) {
         if (fSplashProc)
             fSplashProc();

@@ -82,6 +82,8 @@ public:
     CKernelHostCore* Core() { return fCore; }
     uint32_t Window() const { return fWindow; }
     CBrowserViewHolder* MainView() { return fMainView; }
+    // The window registered as the focused form control, 0 none.
+    uint32_t FocusedControl() const { return fFocusedControl; }
     // The display's bitmap header and depth, made at each start.
     const TDisplayDepth* DisplayHeader() const { return &fDisplayHeader; }
     bool InEngineTimer() const { return fInTimer != 0; }

@@ -138,6 +138,7 @@ const TKernelHostProcs kHostProcs = {
         return Client(host)->BaseFileDownload(command, reply);
     },
     .fText = [](void*, int32_t index) -> const char* { return GetLabelText(index); },
+    .fAbortCaptureTasks = [](void*) { KernelHostWnd()->Core()->Capture()->SetAbortAll(); },
 };
 
 class COperatorHostCore final : public CKernelHostCore {

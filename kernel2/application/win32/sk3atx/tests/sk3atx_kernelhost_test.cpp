@@ -13,6 +13,8 @@
 #include "application/win32/sk3atx/services/sk3atx_URLText.h"
 #include "application/win32/sk3atx/sk3atx_HostNavigation_standin.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "platform/gfx/bitmap_handles.h"
+#include "platform/gfx/gfx.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
@@ -1706,7 +1708,12 @@ TEST_F(KernelHostTest, TheKeyMap)
     ASSERT_NE(shown, nullptr);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.key) + " over " + std::to_string(row.mime));
-        HostNavigationStandIn_Reset(row.capture, nullptr, nullptr);
+        HostNavigationStandIn_Reset(0, nullptr, nullptr);
+        int32_t bitmap = 0;
+        int32_t task = -1;
+        if (row.capture) {
+            ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+        }
         shown->fMimeType = row.mime;
         window->fRootPane->fContent = row.mime ? shown : nullptr;
         window->fRootPane->fPageLayout.fKeys = 0;
@@ -1716,6 +1723,7 @@ TEST_F(KernelHostTest, TheKeyMap)
         // here: it takes nothing (the history's own tests show the moves).
         EXPECT_EQ(window->fHistory.fTransitionSteps, 0);
         EXPECT_EQ(OperatorInput_LastKey(), row.operator_key);
+        core->Capture()->DeleteAllTasks();
     }
     window->fRootPane->fContent = nullptr;
     TContent_Release(shown);
@@ -1757,6 +1765,244 @@ TEST_F(KernelHostTest, TheMainPagesSizeScrollAndHistory)
     EXPECT_EQ(url.fVt, 0) << "untouched";
     EXPECT_EQ(JumpHistory(-1), SK3ATX_ERROR_HISTORY_NOT_FOUND);
     ASSERT_EQ(SetZoomRate(3), 3);
+}
+
+// ---- Contents capture -------------------------------------------------------------------
+
+// Timer 4 is refused so that the polls are the test's own, one per tick.
+class KernelHostCaptureTest : public KernelHostTest {
+protected:
+    void SetUp() override
+    {
+        KernelHostTest::SetUp();
+        HostNavigationStandIn_Reset(0, nullptr, nullptr);
+        HostWnd_SetTimerRefusal(HOSTWND_TIMER_CAPTURE, HOSTWND_TIMER_CAPTURE);
+        Start();
+    }
+    void TearDown() override
+    {
+        HostNavigationStandIn_Reset(0, nullptr, nullptr);
+        KernelHostTest::TearDown();
+    }
+    static CContentsCapture* Capture() { return KernelHostWnd()->Core()->Capture(); }
+    // One tick: the browser's loads step, then the poll.
+    static int32_t Tick()
+    {
+        (void)plat::LoopRunUntilIdle(50);
+        return Capture()->CapturePoll();
+    }
+    static std::vector<std::pair<int, std::vector<int32_t>>> CaptureCalls()
+    {
+        std::vector<std::pair<int, std::vector<int32_t>>> calls;
+        for (const auto& call : gCalls)
+            if (call.first == 16)
+                calls.push_back(call);
+        return calls;
+    }
+};
+
+// The page is loaded in a hidden view, then in a second one as tall as the
+// document at (2000, 2000); the eighth laid-out tick of that one makes the
+// bitmap, calls slot 16 and ends the task, and the next tick stops the
+// timer. Task ids count up for the library's lifetime.
+TEST_F(KernelHostCaptureTest, ATaskLoadsTwiceAndGivesTheBitmap)
+{
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    const int32_t first = task;
+    ASSERT_EQ(Capture()->TaskCount(), 1);
+    const CCaptureTask* running = Capture()->Task(0);
+    EXPECT_EQ(running->fTaskId, first);
+    EXPECT_EQ(running->fCountdown, 8);
+    EXPECT_EQ(running->fFullHeightView, 0);
+    ASSERT_NE(running->fView, nullptr);
+    EXPECT_FALSE(HostWnd_IsVisible(running->fView->fFrame)) << "hidden";
+    EXPECT_EQ(HostWnd_Parent(running->fView->fFrame), 0u) << "under the desktop";
+
+    int32_t other_bitmap = 0;
+    int32_t other_task = -7;
+    EXPECT_EQ(GetContentsCapture(&other_bitmap, "about:blank", &other_task), SK3ATX_ERROR_CAPTURE_TASKS_TOO_MANY);
+    EXPECT_EQ(other_task, -7);
+    EXPECT_EQ(Capture()->TaskCount(), 1) << "the running task is unchanged";
+
+    ASSERT_EQ(Tick(), 1);
+    ASSERT_EQ(Capture()->TaskCount(), 1);
+    EXPECT_EQ(running->fFullHeightView, 1);
+    ASSERT_NE(running->fView, nullptr);
+    const THostRect tall = HostWnd_ScreenRect(running->fView->fFrame);
+    EXPECT_EQ(tall.fLeft, 2000);
+    EXPECT_EQ(tall.fTop, 2000);
+    EXPECT_EQ(tall.fRight, 2240) << "the main pane's width";
+    EXPECT_EQ(tall.fBottom, 2320) << "the pane's height: the empty page is lower";
+    const uint32_t tall_frame = running->fView->fFrame;
+
+    for (int32_t tick = 1; tick < 8; ++tick) {
+        SCOPED_TRACE(tick);
+        ASSERT_EQ(Tick(), 1);
+        EXPECT_TRUE(CaptureCalls().empty());
+    }
+    EXPECT_EQ(Tick(), 0) << "the eighth laid-out tick";
+    EXPECT_EQ(CaptureCalls(), (decltype(gCalls){{16, {SK3ATX_CAPTURE_OK, first}}}));
+    EXPECT_EQ(Capture()->TaskCount(), 0);
+    EXPECT_FALSE(HostWnd_Exists(tall_frame)) << "the view ended";
+    ASSERT_NE(bitmap, 0);
+    const plat::gfx::Surface* picture = plat::gfx::BitmapHandleSurface(bitmap);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 240);
+    EXPECT_EQ(picture->height(), 320);
+    (void)plat::gfx::BitmapHandleDelete(bitmap);
+    EXPECT_EQ(Capture()->CapturePoll(), 0) << "no tasks: the timer stops";
+
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    EXPECT_EQ(task, first + 1);
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), SK3ATX_ERROR_CAPTURE_TASKS_TOO_MANY);
+    Capture()->DeleteAllTasks();
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    EXPECT_EQ(task, first + 2);
+}
+
+// A document taller than the pane makes the second view as tall as it.
+TEST_F(KernelHostCaptureTest, TheSecondViewIsAsTallAsTheDocument)
+{
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    const CCaptureTask* running = Capture()->Task(0);
+    (void)plat::LoopRunUntilIdle(50);
+    running->fView->fWindow->fRootPane->fPageLayout.fDocHeight = 1500;
+    ASSERT_EQ(Capture()->CapturePoll(), 1);
+    const THostRect tall = HostWnd_ScreenRect(running->fView->fFrame);
+    EXPECT_EQ(tall.fBottom - tall.fTop, 1500);
+    EXPECT_EQ(tall.fRight - tall.fLeft, 240);
+}
+
+// The abort-all flag ends every task at the next poll without a callback;
+// an error of the task's own pane ends it with slot 16 and the status; an
+// error of another pane leaves it.
+TEST_F(KernelHostCaptureTest, TasksEndOnErrors)
+{
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    Capture()->SetAbortAll();
+    EXPECT_EQ(Tick(), 0);
+    EXPECT_EQ(Capture()->TaskCount(), 0);
+    EXPECT_TRUE(CaptureCalls().empty());
+    EXPECT_EQ(Capture()->CapturePoll(), 0) << "the flag was cleared";
+
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    const uint32_t frame = Capture()->Task(0)->fView->fFrame;
+    TBrowserPane* pane = Capture()->Task(0)->fView->fWindow->fRootPane;
+    KernelHostWnd()->Core()->Services()->AbortCapture(KernelHostWnd()->MainView()->fWindow->fRootPane,
+                                                      SK3ATX_CAPTURE_CONTENTS_INTERNAL_ERR);
+    EXPECT_EQ(Capture()->TaskCount(), 1) << "the main pane has no task";
+    KernelHostWnd()->Core()->Services()->AbortCapture(pane, SK3ATX_CAPTURE_CONTENTS_MEM_CRISIS);
+    EXPECT_EQ(Capture()->TaskCount(), 0);
+    EXPECT_EQ(CaptureCalls(), (decltype(gCalls){{16, {SK3ATX_CAPTURE_CONTENTS_MEM_CRISIS, task}}}));
+    EXPECT_FALSE(HostWnd_Exists(frame));
+}
+
+// The operator layer's answer to a page error sets the abort-all flag.
+TEST_F(KernelHostCaptureTest, AnErrorOfTheMainPageEndsTheTasksSilently)
+{
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    ASSERT_TRUE(TBrowser_PostContentError(browser, -599, 404, nullptr, tova_handle_nil, 0, 0, tova_false));
+    (void)plat::LoopRunUntilIdle(200);
+    EXPECT_EQ(Capture()->CapturePoll(), 0);
+    EXPECT_EQ(Capture()->TaskCount(), 0);
+    EXPECT_TRUE(CaptureCalls().empty());
+}
+
+// A shown PDF document is copied at once from the viewer's window (the one
+// registered as the focused control): task id 0, and slot 16 with (0, 0)
+// at the next turn of the loop. Without that window, and for PDF content
+// the viewer does not show, nothing can be captured.
+TEST_F(KernelHostCaptureTest, APDFDocumentIsCopiedAtOnce)
+{
+    HostNavigationStandIn_Reset(1, nullptr, nullptr);
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    EXPECT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), SK3ATX_ERROR_CAPTURE_NOT_CAPTURABLE)
+        << "no viewer window";
+    (void)plat::WindowClassAdd("Kernel2TestViewer", plat::WindowDefaultProcedure);
+    plat::CreateInfo info;
+    info.className = "Kernel2TestViewer";
+    info.rect = plat::Rect{0, 0, 240, 320};
+    info.parent = TestContainer();
+    info.visible = true;
+    const plat::WindowHandle viewer = plat::WindowCreate(info);
+    ASSERT_NE(viewer, 0u);
+    KernelHostWnd()->OnFormControlFocus(viewer, nullptr);
+    EXPECT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    EXPECT_EQ(task, 0);
+    ASSERT_NE(bitmap, 0) << "there when the call returns";
+    const plat::gfx::Surface* picture = plat::gfx::BitmapHandleSurface(bitmap);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 240);
+    EXPECT_EQ(picture->height(), 320);
+    EXPECT_EQ(Capture()->TaskCount(), 0);
+    gCalls.clear();
+    (void)plat::LoopRunUntilIdle(50);
+    EXPECT_EQ(CaptureCalls(), (decltype(gCalls){{16, {0, 0}}}));
+    (void)plat::gfx::BitmapHandleDelete(bitmap);
+    KernelHostWnd()->OnFormControlBlur();
+    plat::WindowDestroy(viewer);
+
+    HostNavigationStandIn_Reset(0, nullptr, nullptr);
+    TBrowserWindow* window = KernelHostWnd()->MainView()->fWindow;
+    TContent* shown = TContent_Create(tova_handle_nil, 29, 0);
+    ASSERT_NE(shown, nullptr);
+    shown->fMimeType = 29;
+    TContent* was = window->fRootPane->fContent;
+    window->fRootPane->fContent = shown;
+    EXPECT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), SK3ATX_ERROR_CAPTURE_NOT_CAPTURABLE);
+    window->fRootPane->fContent = was;
+    TContent_Release(shown);
+}
+
+// With a snippet card loaded the task makes no view at once: the snippet
+// record's capture views are used, the first at the next poll.
+TEST_F(KernelHostCaptureTest, ASnippetCardUsesItsRecordsCaptureViews)
+{
+    HostNavigationStandIn_Reset(0, "about:blank", nullptr);
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    const CCaptureTask* running = Capture()->Task(0);
+    EXPECT_EQ(running->fSnippetTask, 1);
+    EXPECT_EQ(running->fView, nullptr);
+    ASSERT_EQ(Capture()->CapturePoll(), 1);
+    EXPECT_EQ(running->fView, CClipaSnipData_CaptureView());
+    ASSERT_NE(running->fView, nullptr);
+    ASSERT_EQ(Tick(), 1);
+    EXPECT_EQ(running->fFullHeightView, 1);
+    EXPECT_EQ(running->fView, CClipaSnipData_CaptureView()) << "the record's second view";
+    EXPECT_EQ(HostWnd_ScreenRect(running->fView->fFrame).fTop, 2000);
+    for (int32_t tick = 1; tick < 8; ++tick)
+        ASSERT_EQ(Tick(), 1);
+    EXPECT_EQ(Tick(), 0);
+    EXPECT_EQ(CaptureCalls(), (decltype(gCalls){{16, {SK3ATX_CAPTURE_OK, task}}}));
+    EXPECT_EQ(CClipaSnipData_CaptureView(), nullptr) << "the record ended its view";
+    (void)plat::gfx::BitmapHandleDelete(bitmap);
+}
+
+// The end of the browser takes the tasks and their views with it.
+TEST_F(KernelHostCaptureTest, EndBrowserEndsTheTasks)
+{
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    const uint32_t frame = Capture()->Task(0)->fView->fFrame;
+    EndBrowser();
+    EXPECT_EQ(Capture()->TaskCount(), 0);
+    EXPECT_FALSE(HostWnd_Exists(frame));
+    EXPECT_TRUE(CaptureCalls().empty());
+    EXPECT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), SK3ATX_ERROR_CAPTURE_NOT_CAPTURABLE)
+        << "no browser";
 }
 
 }  // namespace
