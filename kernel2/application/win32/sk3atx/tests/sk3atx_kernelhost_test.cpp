@@ -1877,6 +1877,26 @@ TEST_F(KernelHostCaptureTest, TheSecondViewIsAsTallAsTheDocument)
     EXPECT_EQ(tall.fRight - tall.fLeft, 240);
 }
 
+// A document taller than any window can reach gets no second view: the
+// task ends at the next poll with no picture (status 5). A missing URL
+// captures nothing.
+TEST_F(KernelHostCaptureTest, APageTooTallForAWindowGivesNoPicture)
+{
+    int32_t bitmap = 0;
+    int32_t task = -1;
+    EXPECT_EQ(GetContentsCapture(&bitmap, nullptr, &task), SK3ATX_ERROR_CAPTURE_NOT_CAPTURABLE);
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    const CCaptureTask* running = Capture()->Task(0);
+    (void)plat::LoopRunUntilIdle(50);
+    running->fView->fWindow->fRootPane->fPageLayout.fDocHeight = INT32_MAX - 1000;
+    ASSERT_EQ(Capture()->CapturePoll(), 1);
+    EXPECT_EQ(running->fView, nullptr);
+    EXPECT_TRUE(CaptureCalls().empty());
+    EXPECT_EQ(Capture()->CapturePoll(), 0);
+    EXPECT_EQ(CaptureCalls(), (decltype(gCalls){{16, {SK3ATX_CAPTURE_UNKNOWN, task}}}));
+    EXPECT_EQ(bitmap, 0);
+}
+
 // The abort-all flag ends every task at the next poll without a callback;
 // an error of the task's own pane ends it with slot 16 and the status; an
 // error of another pane leaves it.
