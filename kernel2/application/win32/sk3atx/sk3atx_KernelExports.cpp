@@ -94,6 +94,14 @@ int32_t JumpHistory(int32_t offset)
     return SK3ATX_S_OK;
 }
 
+void SetText(TAbiVariant* out, const char* text)
+{
+    if (!out)
+        return;
+    out->fVt = TABI_VT_BSTR;
+    out->fBstr = plat::AnsiToBstr(text);
+}
+
 // An entry's URL and title, each VARIANT filled only when the entry has it.
 int32_t GetHistory(int32_t offset, TAbiVariant* url, TAbiVariant* title)
 {
@@ -109,8 +117,7 @@ int32_t GetHistory(int32_t offset, TAbiVariant* url, TAbiVariant* title)
         if (outs[i]) {
             std::string text(size_t(tova2::TFixedString_Length(texts[i])) + 1, '\0');
             (void)tova2::tova_format_fixed_string(text.data(), texts[i]);
-            outs[i]->fVt = TABI_VT_BSTR;
-            outs[i]->fBstr = plat::AnsiToBstr(text.c_str());
+            SetText(outs[i], text.c_str());
         }
         (void)tova2::TFixedString_Delete(texts[i]);
     }
@@ -173,6 +180,38 @@ void ClearCache() { Core()->ClearCache(); }
 // The second line takes no root certificates from the host and counts none.
 int32_t AppendRootCert(int32_t, int32_t) { return 0; }
 int32_t GetCertNumber(int32_t, int32_t*) { return SK3ATX_ERROR_CERT_DB_OPEN; }
+int32_t GetCertHandle(int32_t kind, int32_t index, int32_t* handle)
+{
+    return Core()->CertHandles()->GetCertHandle(Core()->MainCertList(), kind, index, handle);
+}
+int32_t GetCertAuthenticationPathNumber(int32_t certificate, int32_t* count)
+{
+    return Core()->CertHandles()->GetCertAuthenticationPathNumber(certificate, count);
+}
+int32_t GetCertAuthenticationName(int32_t certificate, int32_t level, TAbiVariant* name)
+{
+    char text[1024];
+    const int32_t result = Core()->CertHandles()->GetCertAuthenticationName(certificate, level, text, sizeof text);
+    if (result == SK3ATX_S_OK)
+        SetText(name, text);
+    return result;
+}
+int32_t GetCertFieldNumber(int32_t certificate, int32_t* count)
+{
+    return Core()->CertHandles()->GetCertFieldNumber(certificate, count);
+}
+int32_t GetCertFieldInfo(int32_t certificate, int32_t field, TAbiVariant* name, TAbiVariant* value)
+{
+    char label[256];
+    char text[1024];
+    const int32_t result =
+        Core()->CertHandles()->GetCertFieldInfo(certificate, field, label, sizeof label, text, sizeof text);
+    if (result == SK3ATX_S_OK) {
+        SetText(name, label);
+        SetText(value, text);
+    }
+    return result;
+}
 // The outputs are not written.
 int32_t GetMemorySize(int32_t*, int32_t*) { return 0; }
 

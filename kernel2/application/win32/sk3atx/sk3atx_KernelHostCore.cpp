@@ -534,8 +534,10 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
 
 void CKernelHostCore::Stop()
 {
-    // The capture views are browser windows and the tasks kernel blocks.
+    // The capture views are browser windows; the tasks and the certificate
+    // handles' copies are kernel blocks.
     fCapture.DeleteAllTasks();
+    fCertHandles.ReleaseAll();
     SetSSLLogSink(nullptr);
     MelodyLib_Unload();
     TearDownMainLoop();
@@ -620,6 +622,13 @@ CBrowserViewHolder* CKernelHostCore::MakeView(uint32_t parent, const THostRect* 
         return nullptr;
     }
     return holder;
+}
+
+const TCertList* CKernelHostCore::MainCertList()
+{
+    CBrowserViewHolder* main = fRunning ? KernelHostWnd()->MainView() : nullptr;
+    TBrowserWindow* window = main ? main->fWindow : nullptr;
+    return window ? TBrowser_PaneCertList(fBrowser, window->fRootPane) : nullptr;
 }
 
 void CKernelHostCore::DeleteView(CBrowserViewHolder* holder)

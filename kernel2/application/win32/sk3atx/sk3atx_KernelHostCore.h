@@ -12,6 +12,7 @@
 #include "application/win32/hostlayer_PDFHost.h"
 #include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
+#include "application/win32/sk3atx/sk3atx_CertHandles.h"
 #include "application/win32/sk3atx/sk3atx_ContentsCapture.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostPrefs.h"
@@ -99,6 +100,9 @@ public:
     CBrowserViewHolder* NewOffscreenView(uint32_t parent, const THostRect* rect, TBrowserWindow* inherit);
     void DeleteView(CBrowserViewHolder* holder);
     CContentsCapture* Capture() { return &fCapture; }
+    CCertHandles* CertHandles() { return &fCertHandles; }
+    // The certificate list of the main window's root pane, none.
+    const TCertList* MainCertList();
 
     // The main loop to limited processing (woken) and back, around every
     // script dialog the control shows.
@@ -229,6 +233,7 @@ private:
     int32_t fLanguageSet = TBROWSER_LANGSET_JAPANESE;
     int32_t fDrawScrollbars = 0;
     CContentsCapture fCapture{this};
+    CCertHandles fCertHandles;
 };
 
 // The engine timers of the host window (ids 100 to 109), given to the main loop.

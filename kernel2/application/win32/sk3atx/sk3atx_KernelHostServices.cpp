@@ -60,7 +60,14 @@ void CKernelHostServices::CallNotifyBrowserError(int32_t type, int32_t id, const
 void CKernelHostServices::CallNotifySSLState(int32_t state) { KernelHostWnd()->NotifySSLState(state); }
 
 // No certificate list reaches the host yet: the slot gets none.
-int32_t CKernelHostServices::CallServerCertificate() { return KernelHostWnd()->NotifyServerCertificationConfirm(0); }
+// The container gets the server's own certificate, decoded, to show.
+int32_t CKernelHostServices::CallServerCertificate()
+{
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    int32_t handle = 0;
+    (void)core->CertHandles()->GetCertHandle(core->MainCertList(), 1, 0, &handle);
+    return KernelHostWnd()->NotifyServerCertificationConfirm(handle);
+}
 
 // Only the switch's asking setting puts the cookie to the user; a host
 // without the slot takes none then.

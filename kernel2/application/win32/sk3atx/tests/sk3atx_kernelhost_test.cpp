@@ -32,6 +32,9 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 #include "sk3atx_test_container.h"
+#include "tova/libssl/cert/tests/cert_fixtures.h"
+#include "tova/libssl/cert/tova_cert.h"
+#include "platform/com/ansi.h"
 #include "sound/melodyhost/tests/fake_melody_library.h"
 
 #include <gtest/gtest.h>
@@ -1766,6 +1769,116 @@ TEST_F(KernelHostTest, TheMainPagesSizeScrollAndHistory)
     EXPECT_EQ(url.fVt, 0) << "untouched";
     EXPECT_EQ(JumpHistory(-1), SK3ATX_ERROR_HISTORY_NOT_FOUND);
     ASSERT_EQ(SetZoomRate(3), 3);
+}
+
+// ---- Certificates -----------------------------------------------------------------------
+
+int32_t gServerCertHandle = -1;
+int32_t OnServerCert(TCallbackUser, int32_t certificate)
+{
+    gServerCertHandle = certificate;
+    return 2;
+}
+
+// The main page's chain (server, intermediate, root) through the handles:
+// a list handle counts and names its certificates, a certificate handle
+// gives its eight fields; each handle keeps its own copy of the list, so
+// it outlives the page; a handle the container was never given, and a
+// level the list does not have, are refused; the ninth handle replaces
+// the oldest.
+TEST_F(KernelHostTest, TheMainPagesCertificatesThroughTheirHandles)
+{
+    Start();
+    int32_t handle = -5;
+    EXPECT_EQ(GetCertHandle(0, 0, &handle), SK3ATX_S_OK);
+    EXPECT_EQ(handle, 0) << "a page that came in the clear";
+    EXPECT_EQ(GetCertHandle(2, 0, &handle), SK3ATX_ERROR_CERT_DB_OPEN);
+    EXPECT_EQ(handle, 0) << "untouched";
+
+    TCertList* chain = CertList_New(1);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_GE(TCertList_AddDER(chain, cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf), 0), 0);
+    ASSERT_GE(TCertList_AddDER(chain, cert_fixtures::kInter, int32_t(sizeof cert_fixtures::kInter), 0), 0);
+    ASSERT_GE(TCertList_AddDER(chain, cert_fixtures::kRoot, int32_t(sizeof cert_fixtures::kRoot), 0), 0);
+    TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
+    TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
+    ASSERT_NE(shown, nullptr);
+    shown->fCertList = chain;
+    root->fContent = shown;
+
+    int32_t list = 0;
+    ASSERT_EQ(GetCertHandle(0, 0, &list), SK3ATX_S_OK);
+    ASSERT_NE(list, 0);
+    int32_t server = 0;
+    ASSERT_EQ(GetCertHandle(1, 0, &server), SK3ATX_S_OK);
+    ASSERT_NE(server, 0);
+    root->fContent = nullptr;
+    TContent_Release(shown);
+    TCertList_Delete(chain);
+
+    int32_t count = -1;
+    ASSERT_EQ(GetCertAuthenticationPathNumber(list, &count), SK3ATX_S_OK);
+    EXPECT_EQ(count, 3);
+    const auto name_of = [&](int32_t level) {
+        TAbiVariant name{};
+        if (GetCertAuthenticationName(list, level, &name) != SK3ATX_S_OK)
+            return std::string("refused");
+        std::string text = plat::BstrToAnsi(name.fBstr);
+        plat::BstrFree(name.fBstr);
+        return text;
+    };
+    EXPECT_NE(name_of(0).find("www.Example.com "), std::string::npos) << name_of(0);
+    EXPECT_NE(name_of(2).find("Test Root CA "), std::string::npos) << name_of(2);
+    EXPECT_EQ(name_of(2).rfind("JP ", 0), 0u) << "every value of the name, in order: " << name_of(2);
+    EXPECT_EQ(name_of(3), "refused");
+
+    ASSERT_EQ(GetCertFieldNumber(server, &count), SK3ATX_S_OK);
+    EXPECT_EQ(count, 8);
+    const auto field = [&](int32_t handle_, int32_t id) {
+        TAbiVariant label{}, value{};
+        if (GetCertFieldInfo(handle_, id, &label, &value) != SK3ATX_S_OK)
+            return std::string("refused");
+        std::string text = plat::BstrToAnsi(label.fBstr) + "=" + plat::BstrToAnsi(value.fBstr);
+        plat::BstrFree(label.fBstr);
+        plat::BstrFree(value.fBstr);
+        return text;
+    };
+    EXPECT_EQ(field(server, 0), std::string(GetLabelText(144)) + "=512 Bits");
+    EXPECT_EQ(field(server, 5), std::string(GetLabelText(138)) + "=SHA-1 with RSA Encryption");
+    EXPECT_EQ(field(server, 7), std::string(GetLabelText(136)) + "=V3");
+    EXPECT_NE(field(server, 3).find("www.Example.com"), std::string::npos) << field(server, 3);
+    EXPECT_EQ(field(server, 8), "=") << "an id outside 0 to 7: two empty texts";
+    EXPECT_EQ(field(list, 3), field(server, 3)) << "a list handle stands for the server's certificate";
+    EXPECT_EQ(field(4711, 0), "refused");
+    EXPECT_EQ(GetCertFieldNumber(4711, &count), SK3ATX_ERROR_CERT_INVALID_HANDLE);
+    EXPECT_EQ(GetCertAuthenticationPathNumber(0, &count), SK3ATX_ERROR_CERT_INVALID_HANDLE);
+
+    // The table keeps the newest eight.
+    TCertList* again = CertList_New(1);
+    ASSERT_GE(TCertList_AddDER(again, cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf), 0), 0);
+    shown = TContent_Create(tova_handle_nil, 0, 0);
+    shown->fCertList = again;
+    root->fContent = shown;
+    for (int32_t i = 0; i < kCertHandles - 1; ++i)
+        ASSERT_EQ(GetCertHandle(0, 0, &handle), SK3ATX_S_OK);
+    EXPECT_EQ(GetCertAuthenticationPathNumber(list, &count), SK3ATX_ERROR_CERT_INVALID_HANDLE) << "the oldest went";
+    EXPECT_EQ(GetCertFieldNumber(server, &count), SK3ATX_S_OK);
+
+    // A server certificate to confirm reaches the container as the handle
+    // of the page's own certificate, decoded.
+    TCallbackProcs procs{};
+    procs.NotifyServerCertificationConfirm = OnServerCert;
+    SetCallbackProcs(&procs, 5);
+    gServerCertHandle = -1;
+    EXPECT_EQ(KernelHostWnd()->Core()->Services()->CallServerCertificate(), 2);
+    ASSERT_GT(gServerCertHandle, 0);
+    EXPECT_NE(field(gServerCertHandle, 3).find("www.Example.com"), std::string::npos);
+    root->fContent = nullptr;
+    TContent_Release(shown);
+    TCertList_Delete(again);
+    EndBrowser();
+    EXPECT_EQ(GetCertFieldNumber(gServerCertHandle, &count), SK3ATX_ERROR_CERT_INVALID_HANDLE)
+        << "the handles went with the browser";
 }
 
 // ---- Contents capture -------------------------------------------------------------------
