@@ -281,6 +281,7 @@ void CContentsCapture::AbortCaptureOfPane(TBrowserPane* pane, int32_t status)
 
 void CContentsCapture::DeleteAllTasks()
 {
+    fAbortAll = 0;
     while (fCount > 0) {
         CCaptureTask* task = fTasks[fCount - 1];
         if (task->fView)

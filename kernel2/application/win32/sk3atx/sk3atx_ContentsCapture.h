@@ -56,8 +56,9 @@ public:
     // The task of the pane's view ends with slot 16 and the status.
     void AbortCaptureOfPane(TBrowserPane* pane, int32_t status);
     // The operator layer's error handlers end every task at the next poll,
-    // without a callback.
-    void SetAbortAll() { fAbortAll = 1; }
+    // without a callback. Only running tasks are ended: an error of a page
+    // while none runs must not end a capture asked for later.
+    void SetAbortAll() { fAbortAll = fCount > 0 ? 1 : 0; }
     // Every task and its view gone, as at the browser's end.
     void DeleteAllTasks();
 

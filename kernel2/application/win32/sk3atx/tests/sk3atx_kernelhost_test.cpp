@@ -2049,6 +2049,13 @@ TEST_F(KernelHostCaptureTest, AnErrorOfTheMainPageEndsTheTasksSilently)
     EXPECT_EQ(Capture()->CapturePoll(), 0);
     EXPECT_EQ(Capture()->TaskCount(), 0);
     EXPECT_TRUE(CaptureCalls().empty());
+
+    // An error while no capture runs ends none asked for later.
+    ASSERT_TRUE(TBrowser_PostContentError(browser, -599, 404, nullptr, tova_handle_nil, 0, 0, tova_false));
+    (void)plat::LoopRunUntilIdle(200);
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    EXPECT_EQ(Tick(), 1);
+    EXPECT_EQ(Capture()->TaskCount(), 1);
 }
 
 // A shown PDF document is copied at once from the viewer's window (the one
