@@ -37,19 +37,8 @@ enum : int32_t {
     TOVA_PAGEINPUT_VALUE_PREFERREDSIZE = 15,
 };
 
-// Display slots of the form controls.
-enum : int32_t {
-    kDisplay_CreateInput = 33,
-    kDisplay_SetInputProperty = 34,
-    kDisplay_GetInputProperty = 35,
-    kDisplay_AddOption = 36,
-    kDisplay_RemoveOption = 37,
-    kDisplay_ShowInput = 40,
-    kDisplay_MoveInput = 41,
-    kDisplay_DestroyInput = 42,
-    kDisplay_FocusInput = 48,
-    kDisplay_ClearFocusedControl = 49,
-};
+// The form controls fill the display slots kDisplay_CreateInput to
+// kDisplay_ClearFocusedControl (tova_aws_display.h).
 
 // Action kinds the windows send to the core.
 inline constexpr int32_t kAction_EnterInField = 4106;

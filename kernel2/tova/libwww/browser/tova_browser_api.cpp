@@ -790,11 +790,9 @@ void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const
 int32_t TBrowser_SetFocus(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, int32_t target, int32_t dx,
                           int32_t dy)
 {
-    (void)dx;
-    (void)dy;
     if (!window || !pane)
         return 0;
-    (void)TBrowserWindow_MoveFocusTo(window, pane, target);
+    (void)TBrowserWindow_MoveFocusTo(window, pane, target, dx, dy, 0);
     return TBrowser_CallWakeUp(browser);
 }
 
@@ -802,18 +800,21 @@ int32_t TBrowser_SetFocusAndScrollIn(TBrowser* browser, TBrowserWindow* window, 
 {
     if (!window || !pane)
         return 0;
-    (void)TBrowserWindow_MoveFocusTo(window, pane, target);
-    TBrowserPane_DeferScroll(pane, -1, -1, TPageDepot_FocusedTargetIndex(&pane->fPageDepot, target));
+    (void)TBrowserWindow_MoveFocusTo(window, pane, target, 0, 0, TOVA_MOVEFOCUS_SCROLL_IN);
     return TBrowser_CallWakeUp(browser);
 }
 
 tova_bool TBrowser_FocusMoveInfo(TBrowser* browser, TBrowserWindow* window, TFocusMoveInfo* out_info, int32_t dx,
                                  int32_t dy)
 {
-    TBrowserPane* pane = window ? window->fFocusedPane : nullptr;
-    return TBrowser_FocusMoveInfoByTarget(browser, window, out_info, pane, dx, dy);
+    (void)browser;
+    if (!out_info)
+        return 0;
+    TBrowserWindow_FillFocusMoveInfo(window, out_info, 0, dx, dy);
+    return out_info->fPane != nullptr;
 }
 
+// The move from the pane's focused target.
 tova_bool TBrowser_FocusMoveInfoByTarget(TBrowser* browser, TBrowserWindow* window, TFocusMoveInfo* out_info,
                                          TBrowserPane* pane, int32_t dx, int32_t dy)
 {
@@ -821,19 +822,21 @@ tova_bool TBrowser_FocusMoveInfoByTarget(TBrowser* browser, TBrowserWindow* wind
     if (!out_info)
         return 0;
     *out_info = TFocusMoveInfo{};
-    if (!window)
+    if (!window || !pane || window->fFocusedPane != pane)
         return 0;
-    return TBrowserWindow_FocusMoveInfo(window, pane, pane ? pane->fFocusedEventTarget : 0, dx, dy, out_info);
+    TBrowserWindow_FillFocusMoveInfo(window, out_info, pane->fFocusedEventTarget, dx, dy);
+    return 1;
 }
 
 namespace {
 
 constexpr int32_t kPrefFocusCandidates = 126;  // bit 0
 constexpr int32_t kPrefFocusCandidatesOn = 43;
-constexpr int32_t kCandidateDirections[TOVA_FOCUSMOVE_CANDIDATES] = {2, 3};
 
 }  // namespace
 
+// Without a target to start from, the page's first targets in the two
+// document-order directions become the record's neighbours of those chains.
 tova_bool TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserWindow* window,
                                                     TFocusMoveInfo* out_info, int32_t dx, int32_t dy)
 {
@@ -844,20 +847,30 @@ tova_bool TBrowser_FocusMoveInfoByLastFocusedTarget(TBrowser* browser, TBrowserW
     if (!pane)
         return 0;
     const int32_t target = pane->fFocusedEventTarget ? pane->fFocusedEventTarget : pane->fLastFocusedEventTarget;
-    if (target)
-        return TBrowserWindow_FocusMoveInfo(window, pane, target, dx, dy, out_info);
+    if (target) {
+        TBrowserWindow_FillFocusMoveInfo(window, out_info, target, dx, dy);
+        return 1;
+    }
     TPageLayout* page = &pane->fPageLayout;
     if (!(browser->fPref.fValue[kPrefFocusCandidates] & 0x1) || !browser->fPref.fValue[kPrefFocusCandidatesOn] ||
         (page->fState & TPAGELAYOUT_STATE_IMAGE_SELECT))
         return 0;
+    out_info->fPane = pane;
     const TRect area{0, 0, pane->fDisplay.fVisibleWidth, pane->fDisplay.fVisibleHeight};
-    for (int32_t direction : kCandidateDirections) {
+    bool found = false;
+    for (int32_t chain = 2; chain < 4; ++chain) {
+        tova_bool in_view = tova_false;
         TRect rect{};
-        const int32_t found = TPageLayout_FirstFocusTarget(page, direction, &area, &rect);
-        if (found && rect.fWidth > 0 && rect.fHeight > 0)
-            out_info->fCandidates[out_info->fCandidateCount++] = TFocusMoveCandidate{found, pane, rect};
+        const tova_pix first =
+            TPageDepot_NextTargetFrom(&pane->fPageDepot, tova_pix_nil, chain, dx, dy, &area, &in_view, &rect);
+        if (first && rect.fWidth > 0 && rect.fHeight > 0) {
+            out_info->fNeighbours[chain] = int32_t(first);
+            out_info->fNeighbourInView[chain] = in_view;
+            out_info->fNeighbourRects[chain] = rect;
+            found = true;
+        }
     }
-    return out_info->fCandidateCount > 0;
+    return found;
 }
 
 // ---- Text selection ----------------------------------------------------------------------

@@ -35,6 +35,8 @@ using TCharWidthsProc = int32_t (*)(void*, CSK3Font*, void*, int32_t*);
 using TTextWidthProc = int32_t (*)(void*, CSK3Font*, const char*, int32_t, int32_t);
 using TClientSizeProc = void (*)(CDisplayPane*, int32_t*, int32_t*);
 using THostTextProc = int32_t (*)(int32_t, int32_t, const char**, int32_t*);
+using TFocusInputProc = int32_t (*)(void*);
+using TClearFocusedControlProc = void (*)();
 
 // The slot's procedure of the pane's window, nil when there is none.
 template <typename Proc>
@@ -259,6 +261,18 @@ int32_t TBrowserPane_HostText(TBrowserPane* pane, int32_t kind, int32_t value, c
 {
     const auto text = Slot<THostTextProc>(pane, kDisplay_DefaultCaption);
     return text ? text(kind, value, out_text, out_length) : 0;
+}
+
+void TBrowserPane_FocusInput(TBrowserPane* pane, void* widget)
+{
+    if (auto proc = Slot<TFocusInputProc>(pane, kDisplay_FocusInput))
+        (void)proc(widget);
+}
+
+void TBrowserPane_ClearFocusedControl(TBrowserPane* pane)
+{
+    if (auto proc = Slot<TClearFocusedControlProc>(pane, kDisplay_ClearFocusedControl))
+        proc();
 }
 
 }  // namespace tova2

@@ -72,4 +72,10 @@ void TBrowserPane_HostSize(TBrowserPane* pane, int32_t* out_width, int32_t* out_
 // The pane's visible rectangle in its own coordinates.
 void TBrowserPane_VisibleRect(const TBrowserPane* pane, TRect* out);
 
+// ---- Form controls' input focus -----------------------------------------------------------
+// The host's control window takes the input focus (slot 48); the host hears
+// that no control keeps it (slot 49).
+void TBrowserPane_FocusInput(TBrowserPane* pane, void* widget);
+void TBrowserPane_ClearFocusedControl(TBrowserPane* pane);
+
 }  // namespace tova2

@@ -5,6 +5,7 @@
 // current target) is what every mode is built from.
 #pragma once
 
+#include "kernel/tova/libwww/depot/tova_page_input_types.h"
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
 
@@ -41,9 +42,106 @@ enum : int32_t {
 
 inline constexpr int32_t TOVA_FOCUS_NO_ANCHOR = 2147483647;
 inline constexpr int32_t TOVA_FOCUS_DIAGONAL = 2147483647;  // misalignment of a diagonal relation
-inline constexpr uint32_t TOVA_EVENTTARGET_VIEW_ONLY = 0x40000;
+
+// Where the focus is and where a move would take it, by chain: 0 and 1 the
+// two-dimensional order backward and forward, 2 and 3 the document order.
+struct TFocusMoveInfo {
+    TBrowserPane* fPane;  // the window's focused pane
+    int32_t fZero[4];
+    int32_t fTarget;  // 0 none
+    tova_bool fInView;
+    TRect fRect;
+    int32_t fNeighbours[4];
+    tova_bool fNeighbourInView[4];
+    TRect fNeighbourRects[4];
+};
+
+// Flags of TBrowserWindow_MoveFocusTo.
+enum : uint32_t {
+    TOVA_MOVEFOCUS_SCROLL_IN = 0x1,
+    TOVA_MOVEFOCUS_ACTIVATE = 0x2,
+    TOVA_MOVEFOCUS_OPEN = 0x4,
+};
+
+// A form input behind a target's layout item.
+struct TFocusInputInfo {
+    int32_t fType;  // TOVA_PAGEINPUT_*
+    tova_bool fDisabled;
+    void* fWidget;  // the host's control window, none
+};
+
+// What the focus reaches of the page's forms, events, highlights and
+// selected image, installed by their owners; none installed: no item is
+// an input, no events are heard, nothing is highlighted and no image is
+// selected.
+struct TFocusPageProcs {
+    tova_bool (*fInputOf)(TBrowserPane* pane, tova_pix item, TFocusInputInfo* out_info);
+    void (*fTakeSnapshot)(TBrowserPane* pane, tova_pix item);
+    tova_bool (*fIsChanged)(TBrowserPane* pane, tova_pix item);
+    void (*fMarkFocused)(TBrowserPane* pane, tova_pix item);
+    void (*fEditInput)(TBrowserPane* pane, tova_pix item, tova_bool open);
+    // The page event of the type (TOVA_PAGEEVENT_*) at the item (none: the
+    // pane's document element).
+    void (*fDispatch)(TBrowserPane* pane, tova_pix item, int32_t type, int32_t detail, TBrowserPane* new_pane,
+                      int32_t new_target, uint32_t flags, TBrowserPane* old_pane, int32_t old_target);
+    // The layout's focus highlight onto the item (none: cleared).
+    void (*fHighlight)(TBrowserPane* pane, tova_pix item);
+    // The depot's selected image in image-select mode and its image list.
+    int32_t (*fSelectedImage)(TBrowserPane* pane);
+    void (*fSelectImage)(TBrowserPane* pane, int32_t target);
+    // The next (forward) or previous image entry from `from` (0: from the
+    // list's end), the first one with an image, in view when `in_view`.
+    int32_t (*fNextImage)(TBrowserPane* pane, int32_t from, tova_bool forward, tova_bool in_view);
+};
+extern const TFocusPageProcs* gTova2FocusPage;
+
+// Fills the record for the target (0: the focused pane's focused target)
+// against the view scrolled by (dx, dy).
+void TBrowserWindow_FillFocusMoveInfo(TBrowserWindow* window, TFocusMoveInfo* info, int32_t target, int32_t dx,
+                                      int32_t dy);
+void TBrowserWindow_FillImageMoveInfo(TBrowserWindow* window, TFocusMoveInfo* info, int32_t target, int32_t dx,
+                                      int32_t dy);
+// The focus onto the pane's target (0: none); 1 when the form input that
+// lost it had a changed value. 0 when the pane has no content.
+tova_bool TBrowserWindow_MoveFocusTo(TBrowserWindow* window, TBrowserPane* pane, int32_t target, int32_t dx,
+                                     int32_t dy, uint32_t flags);
+void TBrowserWindow_SwitchFocus(TBrowserWindow* window, TBrowserPane* pane, int32_t target, TBrowserPane* old_pane,
+                                int32_t old_target, tova_bool scroll_in, int32_t dx, int32_t dy);
+void TBrowserWindow_NotifyFocusChange(TBrowserWindow* window, TBrowserPane* pane, int32_t target,
+                                      TBrowserPane* old_pane, int32_t old_target);
+// A target that goes from its page loses the focus.
+void TBrowserWindow_BlurTarget(TBrowserWindow* window, TBrowserPane* pane, int32_t target);
+// The newly focused target or 0.
+int32_t TBrowser_WindowMoveFocus(TBrowser* browser, TBrowserWindow* window, TFocusHandler* handler,
+                                 int32_t direction);
+int32_t TBrowserWindow_MoveFocusPlain(TBrowser* browser, TBrowserWindow* window, int32_t direction);
+void TFocusHandler_FocusAndScroll(TFocusHandler* handler, TBrowserWindow* window, TBrowserPane* pane, int32_t target,
+                                  int32_t dx, int32_t dy);
 
 using TFocusHandlerProc = int32_t (*)(TFocusHandler* handler, TBrowserWindow* window, int32_t direction);
+
+// ---- The handler's modes (each: the newly focused target, or 0) --------------------------
+int32_t TFocusHandler_MoveLinear(TFocusHandler* handler, TBrowserWindow* window, int32_t direction);
+int32_t TFocusHandler_MoveGeometric(TFocusHandler* handler, TBrowserWindow* window, int32_t direction);
+int32_t TFocusHandler_MoveJump(TFocusHandler* handler, TBrowserWindow* window, int32_t direction);
+int32_t TFocusHandler_MoveScrollFirst(TFocusHandler* handler, TBrowserWindow* window, int32_t direction);
+// The next target along the direction's chain from the current one (or,
+// without one, the first for the view), refined to the nearest on its row
+// for up and down; with wrap the chain starts again at the document's end.
+int32_t TFocusHandler_LinearSearch(TFocusHandler* handler, TBrowserWindow* window, const TFocusMoveInfo* current,
+                                   const TRect* view, const TRect* document, int32_t direction, tova_bool wrap,
+                                   TFocusMoveInfo* out_info);
+int32_t TFocusHandler_GeometricSearch(TFocusHandler* handler, TBrowserWindow* window, const TFocusMoveInfo* current,
+                                      const TRect* view, const TRect* document, int32_t direction,
+                                      TFocusMoveInfo* out_info);
+// From the head of the direction's chain, the first qualifying target
+// meeting the rectangle; the first beyond the view in the direction.
+int32_t TFocusHandler_FirstInChain(TFocusHandler* handler, const TFocusMoveInfo* info, const TRect* rect,
+                                   int32_t direction);
+int32_t TFocusHandler_FirstBeyondView(TFocusHandler* handler, const TFocusMoveInfo* info, const TRect* view,
+                                      const TRect* document, int32_t direction);
+int32_t TFocusHandler_NextImage(TFocusHandler* handler, TBrowserWindow* window, const TFocusMoveInfo* info,
+                                int32_t direction, tova_bool wrap, TFocusMoveInfo* out_info);
 
 struct TFocusHandler {
     TBrowser* fBrowser;
@@ -98,7 +196,7 @@ tova_bool TFocusHandler_Relation(const TFocusHandler* handler, const TRect* cur,
 // without pane or target).
 void TFocusHandler_AnchorPoint(const TFocusHandler* handler, const TFocusMoveInfo* info, int32_t* out_x,
                                int32_t* out_y);
-// The target's view-only flag (0 without target).
+// The target's view-only flag, TOVA_EVENTTARGET_SCROLLING (0 without target).
 tova_bool TFocusHandler_IsViewOnlyTarget(const TFocusHandler* handler, TBrowserPane* pane, int32_t target);
 
 }  // namespace tova2

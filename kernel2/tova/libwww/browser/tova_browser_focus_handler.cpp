@@ -238,7 +238,7 @@ tova_bool TFocusHandler_IsViewOnlyTarget(const TFocusHandler*, TBrowserPane* pan
     if (!pane || !target)
         return 0;
     const TDepotEventTarget t = TPageDepot_ReadEventTarget(&pane->fPageDepot, tova_pix(target));
-    return (t.fEventTargetFlag & TOVA_EVENTTARGET_VIEW_ONLY) != 0;
+    return (t.fEventTargetFlag & TOVA_EVENTTARGET_SCROLLING) != 0;
 }
 
 }  // namespace tova2

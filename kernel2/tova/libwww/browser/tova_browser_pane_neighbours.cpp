@@ -197,32 +197,6 @@ tova_bool TBrowserViewerWindow_Init(TBrowserWindow* window)
 
 void TBrowserViewerWindow_Tidy(TBrowserWindow*) {}
 
-tova_bool TBrowserWindow_MoveFocusTo(TBrowserWindow* window, TBrowserPane* pane, int32_t target)
-{
-    window->fFocusedPane = pane;
-    pane->fFocusedEventTarget = target;
-    return 1;
-}
-
-tova_bool TBrowserWindow_FocusMoveInfo(TBrowserWindow*, TBrowserPane* pane, int32_t, int32_t, int32_t,
-                                       TFocusMoveInfo* out_info)
-{
-    *out_info = TFocusMoveInfo{};
-    if (!pane || !pane->fPageLayout.fMoveTarget)
-        return 0;
-    out_info->fTarget = pane->fPageLayout.fMoveTarget;
-    out_info->fPane = pane;
-    return 1;
-}
-
-int32_t TPageLayout_FirstFocusTarget(TPageLayout* layout, int32_t direction, const TRect*, TRect* out_rect)
-{
-    if (direction != 2 && direction != 3)
-        return 0;
-    *out_rect = layout->fFirstTargetRects[direction - 2];
-    return layout->fFirstTargets[direction - 2];
-}
-
 void TPageEditor_DispatchEvent(TBrowserPane*, const TPageEvent*) {}
 
 void TPageEditor_CompleteUnload(TBrowserPane* firing_pane) { firing_pane->fPaneFlag |= TOVA_PANE_UNLOAD_DONE; }

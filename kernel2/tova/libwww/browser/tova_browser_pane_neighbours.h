@@ -13,6 +13,7 @@
 #include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tova_browser_cmd_neighbours.h"
+#include "tova/libwww/browser/tova_browser_focus.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 
 namespace tova2 {
@@ -125,30 +126,6 @@ int32_t TBrowserWindow_PanesProgress(TBrowser* browser, TBrowserWindow* window);
 tova_bool TBrowserViewerWindow_Init(TBrowserWindow* window);
 void TBrowserViewerWindow_Tidy(TBrowserWindow* window);
 
-// ---- Focus moves inside a window --------------------------------------------------------
-// The focus onto the pane's target: the pane becomes the focused pane; 1.
-tova_bool TBrowserWindow_MoveFocusTo(TBrowserWindow* window, TBrowserPane* pane, int32_t target);
-// Where a focus move in the direction (dx, dy) would go: its target, pane
-// and rectangle, and the candidates found without a focus to start from.
-inline constexpr int32_t TOVA_FOCUSMOVE_CANDIDATES = 2;
-struct TFocusMoveCandidate {
-    int32_t fTarget;
-    TBrowserPane* fPane;
-    TRect fRect;
-};
-struct TFocusMoveInfo {
-    int32_t fTarget;  // 0: no move
-    TBrowserPane* fPane;
-    TRect fRect;
-    int32_t fCandidateCount;
-    TFocusMoveCandidate fCandidates[TOVA_FOCUSMOVE_CANDIDATES];
-};
-// The move from the pane's target (0: the pane's start); 1 when one is found.
-tova_bool TBrowserWindow_FocusMoveInfo(TBrowserWindow* window, TBrowserPane* pane, int32_t target, int32_t dx,
-                                       int32_t dy, TFocusMoveInfo* out_info);
-// The page's first focus target in a search direction (2 or 3) within the
-// area, 0 when none; its rectangle in *out_rect.
-int32_t TPageLayout_FirstFocusTarget(TPageLayout* layout, int32_t direction, const TRect* area, TRect* out_rect);
 
 // ---- Page editor ------------------------------------------------------------------------
 enum : int32_t {

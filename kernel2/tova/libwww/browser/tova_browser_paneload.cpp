@@ -612,7 +612,7 @@ void TBrowserPane_NotifyDocReady(TBrowserPane* self, int32_t which)
         TBrowserPane* focused = w->fFocusedPane;
         if ((!selected || TBrowserPane_IsWithin(self, selected)) &&
             (!focused || !TBrowserPane_IsFocusable(focused) || (selected && !TBrowserPane_IsWithin(focused, selected))))
-            (void)TBrowserWindow_MoveFocusTo(w, self, self->fFocusedEventTarget);
+            (void)TBrowserWindow_MoveFocusTo(w, self, self->fFocusedEventTarget, 0, 0, 0);
     }
     PostFocus(self, which == 1 ? 3 : 2);
 }

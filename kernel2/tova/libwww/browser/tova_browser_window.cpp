@@ -680,20 +680,20 @@ tova_bool TBrowserWindow_FocusParentFrame(TBrowserWindow* self)
     TBrowserPane* pane = TBrowserWindow_ParentFrame(self, nullptr);
     if (!pane)
         return 0;
-    (void)TBrowserWindow_MoveFocusTo(self, pane, pane->fLastFocusedEventTarget);
+    (void)TBrowserWindow_MoveFocusTo(self, pane, pane->fLastFocusedEventTarget, 0, 0, 0);
     return 1;
 }
 
 tova_bool TBrowserWindow_FocusNextFrame(TBrowserWindow* self, tova_bool inside)
 {
     TBrowserPane* pane = TBrowserWindow_NextFrame(self, nullptr, inside);
-    return pane ? TBrowserWindow_MoveFocusTo(self, pane, pane->fLastFocusedEventTarget) : 0;
+    return pane ? TBrowserWindow_MoveFocusTo(self, pane, pane->fLastFocusedEventTarget, 0, 0, 0) : 0;
 }
 
 tova_bool TBrowserWindow_FocusPrevFrame(TBrowserWindow* self, tova_bool inside)
 {
     TBrowserPane* pane = TBrowserWindow_PrevFrame(self, nullptr, inside);
-    return pane ? TBrowserWindow_MoveFocusTo(self, pane, pane->fLastFocusedEventTarget) : 0;
+    return pane ? TBrowserWindow_MoveFocusTo(self, pane, pane->fLastFocusedEventTarget, 0, 0, 0) : 0;
 }
 
 void TBrowserWindow_DispatchKeyToFocus(TBrowserWindow* self, const void* key_event)

@@ -101,7 +101,7 @@ void FocusTarget(TPageDepot* depot, tova_pix target)
 {
     TBrowserPane* pane = depot->fPane;
     if (pane->fWindow && pane->fWindow->fFocusedPane == pane) {
-        (void)TBrowserWindow_MoveFocusTo(pane->fWindow, pane, int32_t(target));
+        (void)TBrowserWindow_MoveFocusTo(pane->fWindow, pane, int32_t(target), 0, 0, 0);
         return;
     }
     const int32_t old = pane->fFocusedEventTarget;
@@ -715,7 +715,7 @@ void TPageDepot_RestoreFocus(TPageDepot* depot)
     const bool auto_focus = AutoFocus(depot);
     if (auto_focus && pane->fFocusedEventTarget &&
         !TPageDepot_TargetInView(depot, tova_pix(pane->fFocusedEventTarget), 0, 0, nullptr) && pane->fWindow)
-        (void)TBrowserWindow_MoveFocusTo(pane->fWindow, pane, 0);
+        (void)TBrowserWindow_MoveFocusTo(pane->fWindow, pane, 0, 0, 0, 0);
     if (pane->fFocusedEventTarget) {
         layout.fPendingFocusIndex = -1;
         return;

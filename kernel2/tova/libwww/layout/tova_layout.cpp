@@ -235,7 +235,7 @@ void FocusAnchor(TPageLayout* self, int32_t target)
                     "ft->uCommon.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET");
     if (t.fCommon.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET && (t.fEventTargetFlag & TOVA_EVENTTARGET_FOCUSABLE) &&
         TPageDepot_IsFocusTargetShown(depot, &t))
-        (void)TBrowserWindow_MoveFocusTo(self->fPane->fWindow, self->fPane, target);
+        (void)TBrowserWindow_MoveFocusTo(self->fPane->fWindow, self->fPane, target, 0, 0, 0);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ inline constexpr int32_t TOVA_LAYOUT_ATTACHMENT_FIXED = 41;
 using TPageLayoutHitTestProc = int32_t (*)(TPageLayout* layout, int32_t x, int32_t y, int32_t* out_alternative);
 
 inline constexpr uint32_t TPAGELAYOUT_STATE_EXTENDING = 0x10;    // selection being extended by the pointer
+inline constexpr uint32_t TPAGELAYOUT_STATE_SHOW_FOCUS = 0x2;    // the focused target is highlighted
 inline constexpr uint32_t TPAGELAYOUT_STATE_IMAGE_SELECT = 0x4;  // image-select mode
 
 struct TPageLayout {

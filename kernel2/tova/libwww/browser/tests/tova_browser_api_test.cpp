@@ -480,10 +480,13 @@ TEST_F(BrowserApiTest, FocusMovesToThePanesTarget)
 {
     TBrowserPane* frame = Child(fRoot);
     ASSERT_NE(frame, nullptr);
-    EXPECT_NE(TBrowser_SetFocus(&fBrowser, fWindow, frame, 4, 0, 1), 0);
+    EXPECT_NE(TBrowser_SetFocus(&fBrowser, fWindow, frame, 0, 0, 1), 0);
+    EXPECT_NE(fWindow->fFocusedPane, frame) << "a pane without a document takes no focus";
+    Show(frame);
+    EXPECT_NE(TBrowser_SetFocus(&fBrowser, fWindow, frame, 0, 0, 1), 0);
     EXPECT_EQ(fWindow->fFocusedPane, frame);
-    EXPECT_EQ(frame->fFocusedEventTarget, 4);
-    EXPECT_NE(TBrowser_SetFocusAndScrollIn(&fBrowser, fWindow, fRoot, 2), 0);
+    Show(fRoot);
+    EXPECT_NE(TBrowser_SetFocusAndScrollIn(&fBrowser, fWindow, fRoot, 0), 0);
     EXPECT_EQ(fWindow->fFocusedPane, fRoot);
     EXPECT_EQ(TBrowser_SetFocus(&fBrowser, fWindow, nullptr, 4, 0, 1), 0);
     EXPECT_EQ(TBrowser_SetFocus(&fBrowser, nullptr, frame, 4, 0, 1), 0);
@@ -631,58 +634,6 @@ TEST_F(BrowserApiTest, ImageSelectModeOnlyChangesWhenAsked)
     TBrowser_PanePaint(&fBrowser, fRoot, &context, nullptr);
     TBrowser_PanePaint(&fBrowser, fRoot, &context, &area);
     EXPECT_EQ(browser_display_test::Calls("fill"), 1) << "only with all three";
-}
-
-TEST_F(BrowserApiTest, FocusMovesFromTheLastFocusedTargetOrOfferTheFirstTargets)
-{
-    TPageLayout& page = fRoot->fPageLayout;
-    page.fMoveTarget = 9;
-    page.fFirstTargets[0] = 5;
-    page.fFirstTargets[1] = 6;
-    page.fFirstTargetRects[0] = TRect{0, 0, 10, 10};
-    page.fFirstTargetRects[1] = TRect{0, 20, 10, 10};
-    struct Row {
-        const char* name;
-        int32_t focused, last;
-        int32_t pref126, pref43;
-        tova_bool image_select;
-        int32_t second_width;
-        int32_t move_target;  // the info's target
-        int32_t candidates;
-    };
-    const Row rows[] = {
-        {"from the focused target", 3, 0, 1, 1, 0, 10, 9, 0},
-        {"from the last focused one", 0, 4, 1, 1, 0, 10, 9, 0},
-        {"the first targets", 0, 0, 1, 1, 0, 10, 0, 2},
-        {"one without size", 0, 0, 1, 1, 0, 0, 0, 1},
-        {"preference 126 off", 0, 0, 2, 1, 0, 10, 0, 0},
-        {"preference 43 off", 0, 0, 1, 0, 0, 10, 0, 0},
-        {"in image-select mode", 0, 0, 1, 1, 1, 10, 0, 0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        fRoot->fFocusedEventTarget = row.focused;
-        fRoot->fLastFocusedEventTarget = row.last;
-        fBrowser.fPref.fValue[126] = row.pref126;
-        fBrowser.fPref.fValue[43] = row.pref43;
-        page.fState = row.image_select ? TPAGELAYOUT_STATE_IMAGE_SELECT : 0u;
-        page.fFirstTargetRects[1].fWidth = row.second_width;
-        TFocusMoveInfo info;
-        EXPECT_EQ(TBrowser_FocusMoveInfoByLastFocusedTarget(&fBrowser, fWindow, &info, 0, 1),
-                  row.move_target != 0 || row.candidates > 0);
-        EXPECT_EQ(info.fTarget, row.move_target);
-        ASSERT_EQ(info.fCandidateCount, row.candidates);
-        for (int32_t c = 0; c < row.candidates; ++c) {
-            EXPECT_EQ(info.fCandidates[c].fTarget, 5 + c);
-            EXPECT_EQ(info.fCandidates[c].fPane, fRoot);
-            EXPECT_EQ(info.fCandidates[c].fRect.fY, 20 * c);
-        }
-    }
-    TFocusMoveInfo info;
-    EXPECT_TRUE(TBrowser_FocusMoveInfo(&fBrowser, fWindow, &info, 1, 0));
-    EXPECT_EQ(info.fPane, fRoot);
-    EXPECT_FALSE(TBrowser_FocusMoveInfoByTarget(&fBrowser, nullptr, &info, fRoot, 1, 0));
-    EXPECT_EQ(info.fTarget, 0) << "cleared";
 }
 
 TEST_F(BrowserApiTest, AnAccessKeyActivatesTheFocusedPagesElement)

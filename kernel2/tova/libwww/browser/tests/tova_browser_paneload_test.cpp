@@ -535,11 +535,12 @@ TEST_F(PaneLoadTest, AReadyDocumentTakesTheFocusFromAPaneThatCannotHoldIt)
 {
     fBrowser.fPref.fValue[102] = 1;
     TBrowserPane* frame = Child(fRoot);
-    frame->fFocusedEventTarget = 9;
+    // A pane holds the focus once it shows a document.
+    Show(frame);
     TBrowserPane_NotifyDocReady(frame, 0);
     EXPECT_EQ(fWindow->fFocusedPane, frame);
     TBrowserPane* other = Child(fRoot);
-    Show(frame);
+    Show(other);
     TBrowserPane_NotifyDocReady(other, 0);
     EXPECT_EQ(fWindow->fFocusedPane, frame);
     TBrowserPane_NotifyDocReady(other, 1);

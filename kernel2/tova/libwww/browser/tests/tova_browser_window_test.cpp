@@ -256,9 +256,10 @@ TEST_F(FrameMoveTest, InsideAScopeInlineFramesArePassedOverAndTheScopeIsKept)
 TEST_F(FrameMoveTest, TheFocusMovesToTheNextAndPreviousFrameAndUp)
 {
     fWindow->fFocusedPane = fFrames[2];
-    EXPECT_TRUE(TBrowserWindow_FocusNextFrame(fWindow, 0));
+    // The moves answer whether an input they left had changed: none here.
+    EXPECT_FALSE(TBrowserWindow_FocusNextFrame(fWindow, 0));
     EXPECT_EQ(fWindow->fFocusedPane, fFrames[0]);
-    EXPECT_TRUE(TBrowserWindow_FocusPrevFrame(fWindow, 0));
+    EXPECT_FALSE(TBrowserWindow_FocusPrevFrame(fWindow, 0));
     EXPECT_EQ(fWindow->fFocusedPane, fFrames[2]);
     TBrowserPane* leaf = Child(fFrames[2]);
     fWindow->fFocusedPane = leaf;
@@ -317,9 +318,9 @@ TEST_F(FrameMoveTest, TheExportsMoveOutsideOrInsideTheScope)
     EXPECT_EQ(TBrowser_WindowSearchPrevFrame(&fBrowser, fWindow), fFrames[0]);
     EXPECT_EQ(TBrowser_WindowSearchParentFrame(&fBrowser, fWindow), fFrames[0]);
     EXPECT_EQ(TBrowser_WindowSearchNextSplitFrame(&fBrowser, fWindow), nullptr);
-    EXPECT_TRUE(TBrowser_WindowNextFrame(&fBrowser, fWindow));
+    EXPECT_FALSE(TBrowser_WindowNextFrame(&fBrowser, fWindow)) << "no input left changed";
     EXPECT_EQ(fWindow->fFocusedPane, fFrames[1]);
-    EXPECT_TRUE(TBrowser_WindowPrevFrame(&fBrowser, fWindow));
+    EXPECT_FALSE(TBrowser_WindowPrevFrame(&fBrowser, fWindow));
     EXPECT_EQ(fWindow->fFocusedPane, frame);
     EXPECT_TRUE(TBrowser_WindowParentFrame(&fBrowser, fWindow));
     EXPECT_EQ(fWindow->fFocusedPane, fFrames[0]);
