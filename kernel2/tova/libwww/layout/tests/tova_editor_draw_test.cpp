@@ -1,0 +1,412 @@
+// Drawing a laid-out page against a host display that records what it was
+// asked, and the point queries over the same page. Paragraphs are wrapped
+// by the line code: the stand-in depot gives every byte 8 pixels of the
+// 16-pixel font used here.
+#include "tova/libwww/layout/tova_editor_draw.h"
+
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/layout/tova_draw_neighbours.h"
+#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace tova2;
+
+namespace {
+
+// One call the host was asked: its name, rectangle, colour or kind, text.
+struct Call {
+    std::string fName;
+    TRect fRect;
+    uint32_t fColor = 0;
+    std::string fText;
+};
+std::vector<Call> gCalls;
+TRect gClip{0, 0, 240, 320};
+
+std::string Show(const Call& c)
+{
+    std::ostringstream os;
+    os << c.fName << " " << c.fRect.fX << "," << c.fRect.fY << "," << c.fRect.fWidth << "," << c.fRect.fHeight;
+    if (c.fName != "polygon" && c.fName != "clip" && c.fName != "image" && c.fName != "tile" && c.fName != "focus")
+        os << " #" << std::hex << c.fColor;
+    if (!c.fText.empty())
+        os << " '" << c.fText << "'";
+    return os.str();
+}
+
+std::vector<std::string> Drawn(bool with_clips = false)
+{
+    std::vector<std::string> out;
+    for (const Call& c : gCalls)
+        if (with_clips || c.fName != "clip")
+            out.push_back(Show(c));
+    return out;
+}
+
+TAWSDisplayProcs MakeDisplay()
+{
+    TAWSDisplayProcs d{};
+    auto put = [&](int32_t slot, auto proc) { d.fSlots[slot] = reinterpret_cast<void*>(proc); };
+    static int context;
+    put(kDisplay_GetContext, +[](CDisplayPane*) { return reinterpret_cast<TDisplayContext*>(&context); });
+    put(kDisplay_ReleaseContext, +[](CDisplayPane*, TDisplayContext*) {});
+    put(kDisplay_DrawText, +[](CDisplayPane*, TDisplayContext*, CSK3Font*, const char* text, int32_t length,
+                               int32_t, int32_t x, int32_t y, int32_t w, int32_t h, TColor color) {
+        gCalls.push_back({"text", TRect{x, y, w, h}, color, std::string(text, size_t(length))});
+    });
+    put(kDisplay_FillRect, +[](CDisplayPane*, TDisplayContext*, const TRect* r, TColor color) {
+        gCalls.push_back({"fill", *r, color, {}});
+    });
+    put(kDisplay_DrawPixelMap, +[](CDisplayPane*, TDisplayContext*, const TWWWPixelMap*, const TRect* r, int32_t,
+                                   int32_t) { gCalls.push_back({"image", *r, 0, {}}); });
+    put(kDisplay_TilePixelMap, +[](CDisplayPane*, TDisplayContext*, tova_handle, const TRect* r, int32_t, int32_t,
+                                   tova_bool, tova_bool) { gCalls.push_back({"tile", *r, 0, {}}); });
+    put(kDisplay_DrawBorders, +[](CDisplayPane*, TDisplayContext*, const TRect* r, const TRect*, const TColor*,
+                                  const int32_t*) { gCalls.push_back({"polygon", *r, 0, {}}); });
+    put(kDisplay_GetClip, +[](void*, TDisplayContext*, TRect* out) { *out = gClip; });
+    put(kDisplay_SetClip, +[](void*, TDisplayContext*, const TRect* r) {
+        gClip = *r;
+        gCalls.push_back({"clip", *r, 0, {}});
+    });
+    put(kDisplay_FocusRect, +[](void*, TDisplayContext*, const TRect* r) { gCalls.push_back({"focus", *r, 0, {}}); });
+    put(kDisplay_DrawListMarker, +[](CDisplayPane*, TDisplayContext*, int32_t kind, const TRect* r, TColor) {
+        gCalls.push_back({"shape", *r, uint32_t(kind), {}});
+    });
+    return d;
+}
+const TAWSDisplayProcs kDisplay = MakeDisplay();
+
+class EditorDrawTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        gCalls.clear();
+        gClip = TRect{0, 0, 240, 320};
+        fPane = std::make_unique<TBrowserPane>();
+        std::memset(static_cast<void*>(fPane.get()), 0, sizeof(TBrowserPane));
+        fWindow.fAWSDisplay = &kDisplay;
+        fPane->fWindow = &fWindow;
+        fPane->fDisplay.fVisibleWidth = 240;
+        fPane->fDisplay.fVisibleHeight = 320;
+        TPageLayout_Setup(&L(), &fOwner, fPane.get());
+        ASSERT_TRUE(TPageLayout_Start(&L()));
+        TPageLayout_SetFrameMargins(&L(), 0, 0, TOVA_LAYOUT_SCROLL_NO);
+        TPageLayout_UpdateMetrics(&L());
+        E()->fDocument = &fDocument;
+        fDocument.fCharSet = tova2::TOVA_CHARSET_US_ASCII;
+        E()->fSelectAnchor = -1;
+        fContext = TPageEditor_AppendContext(E(), tova_pix_nil, 0, 0);
+        E()->fTopItem = fContext;
+        fBase = TPageEditor_AppendFloatBase(E(), fContext);
+        fRootInline = NewInline(tova_pix_nil, 0x000000);
+        fRoot = Block(fBase, TRect{0, 0, 240, 200});
+        Edit<TEditorBlockItem>(fRoot, [](TEditorBlockItem* r) { r->fBlockType = TOVA_EDITOR_BLOCK_PAGEROOT; });
+    }
+    void TearDown() override
+    {
+        if (fDocument.fText)
+            tova2::tova_std_vhandle_free(fDocument.fText);
+        TPageLayout_Teardown(&L());
+        TPageEditor_FreeItemStats(E());
+        Tova2MemoryTest::TearDown();
+    }
+    TPageLayout& L() { return fPane->fPageLayout; }
+    TPageEditor* E() { return &L().fEditor; }
+
+    template <typename Record>
+    Record Read(tova_pix pix)
+    {
+        Record record;
+        std::memcpy(&record, TTree_LockItem(&E()->fTree, pix), sizeof(Record));
+        TTree_UnlockItem(&E()->fTree, pix);
+        return record;
+    }
+    template <typename Record, typename Change>
+    void Edit(tova_pix pix, Change edit)
+    {
+        edit(static_cast<Record*>(TTree_LockItem(&E()->fTree, pix)));
+        TTree_UnlockItem(&E()->fTree, pix);
+    }
+    template <typename Style, typename Change>
+    void EditStyle(tova_pix* inout_ref, uint32_t kind, Change change)
+    {
+        Style style;
+        TPageEditor_CopyStyleEx(E(), *inout_ref, &style, kind);
+        change(&style);
+        TPageEditor_StoreStyleEx(E(), inout_ref, &style);
+    }
+    // An inline of the colour in the 16-pixel font.
+    tova_pix NewInline(tova_pix parent, uint32_t color, uint32_t underline = TOVA_STYLE_NO_COLOR, uint32_t decor = 0)
+    {
+        const tova_pix pix = TPageEditor_NewChildInline(E(), parent, tova_pix_nil);
+        TElementFontStyle request{};
+        request.fFontSize = 16;
+        const uint32_t font = TPageDepot_FindFont(nullptr, 0, &request, 0);
+        tova_pix ref = Read<TEditorInlineItem>(pix).fStyle;
+        EditStyle<TEditorInlineStyle>(&ref, TOVA_EDITOR_STYLEEX_INLINE, [&](TEditorInlineStyle* s) {
+            s->fFontHandle = font;
+            s->fLineHeight = 16;
+            s->fAscent = 13;
+            s->fDescent = 3;
+            s->fVerticalAlignEnum = TOVA_STYLE_ENUM_BASELINE;
+        });
+        Edit<TEditorInlineItem>(pix, [&](TEditorInlineItem* r) {
+            r->fStyle = ref;
+            r->fDisplayStyle[0] = int32_t(color);
+            r->fDisplayStyle[1] = int32_t(underline);
+            r->fDisplayStyle[2] = int32_t(decor);
+        });
+        return pix;
+    }
+    template <typename Change>
+    void EditInlineBox(tova_pix inline_pix, Change change)
+    {
+        tova_pix ref = Read<TEditorInlineItem>(inline_pix).fBoxStyle;
+        EditStyle<TEditorInlineBoxStyle>(&ref, TOVA_EDITOR_STYLEEX_INLINEBOX, change);
+        Edit<TEditorInlineItem>(inline_pix, [&](TEditorInlineItem* r) { r->fBoxStyle = ref; });
+    }
+    // A formatted block at the rectangle of its parent.
+    tova_pix Block(tova_pix parent, TRect r, uint32_t box_type = 0x10)
+    {
+        const tova_pix pix = TPageEditor_AppendBlock(E(), parent, tova_pix_nil, box_type);
+        Edit<TEditorBlockItem>(pix, [&](TEditorBlockItem* b) {
+            b->fX = r.fX;
+            b->fY = r.fY;
+            b->fWidth = r.fWidth;
+            b->fHeight = r.fHeight;
+            b->fContentWidth = r.fWidth;
+            b->fBlockFlag |= TOVA_EDITOR_BLOCK_FORMATTED;
+            b->fInline = fRootInline;
+        });
+        return pix;
+    }
+    template <typename Change>
+    void EditBlockEx(tova_pix block, Change change)
+    {
+        tova_pix ref = Read<TEditorBlockItem>(block).fExStyle;
+        EditStyle<TEditorBlockExStyle>(&ref, TOVA_EDITOR_STYLEEX_BLOCKEX, change);
+        Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) { r->fExStyle = ref; });
+    }
+    void SetBorder(tova_pix block, int32_t width)
+    {
+        tova_pix ref = Read<TEditorBlockItem>(block).fBoxStyle;
+        EditStyle<TEditorBlockBoxStyle>(&ref, TOVA_EDITOR_STYLEEX_BLOCKBOX, [&](TEditorBlockBoxStyle* s) {
+            for (int32_t& w : s->fBorderWidth)
+                w = width;
+        });
+        Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) { r->fBoxStyle = ref; });
+    }
+    // A paragraph at (x, y) of the block.
+    tova_pix Paragraph(tova_pix block, int32_t x, int32_t y, int32_t width)
+    {
+        const tova_pix para = TPageEditor_AppendParagraph(E(), block, tova_pix_nil);
+        Edit<TEditorParagraphItem>(para, [&](TEditorParagraphItem* r) {
+            r->fParaFlag |= TOVA_EDITOR_PARA_CLOSED;
+            r->fX = x;
+            r->fY = y;
+            r->fWidth = width;
+        });
+        return para;
+    }
+    tova_pix Text(tova_pix para, const std::string& text, tova_pix inline_pix = tova_pix_nil)
+    {
+        const int32_t offset = int32_t(fText.size());
+        fText += text;
+        return TPageEditor_AppendText(E(), para, tova_pix_nil, 0, inline_pix ? inline_pix : fRootInline, offset,
+                                      int32_t(text.size()));
+    }
+    tova_pix Image(tova_pix para, uint32_t page_image)
+    {
+        const tova_pix image_inline = NewInline(fRootInline, 0);
+        tova_pix ref = Read<TEditorInlineItem>(image_inline).fStyle;
+        EditStyle<TEditorInlineStyle>(&ref, TOVA_EDITOR_STYLEEX_INLINE, [&](TEditorInlineStyle* s) {
+            s->fWidth = 10;
+            s->fHeight = 10;
+        });
+        Edit<TEditorInlineItem>(image_inline, [&](TEditorInlineItem* r) { r->fStyle = ref; });
+        return TPageEditor_AppendImage(E(), para, tova_pix_nil, image_inline, page_image);
+    }
+    void StoreText()
+    {
+        if (fDocument.fText)
+            tova2::tova_std_vhandle_free(fDocument.fText);
+        fDocument.fText = tova2::tova_std_vhandle_alloc(int32_t(fText.size()) + 1);
+        ASSERT_TRUE(fDocument.fText);
+        std::memcpy(tova2::tova_std_vhandle_lock(fDocument.fText), fText.c_str(), fText.size() + 1);
+        tova2::tova_std_vhandle_unlock(fDocument.fText);
+    }
+    void Wrap(tova_pix para)
+    {
+        StoreText();
+        TEditorFormatRequest request{};
+        request.fTimeLeft = -1;
+        ASSERT_EQ(TPageEditor_WrapParagraph(E(), para, &request), 1);
+        // The wrapped paragraph's height, as the formatting pass would set it.
+        int32_t bottom = 0;
+        const tova_pix root = Read<TEditorParagraphItem>(para).fLineRoot;
+        for (tova_pix l = TTree_FirstChild(&E()->fTree, root); l; l = TTree_Next(&E()->fTree, l)) {
+            const TEditorLine line = TPageEditor_ReadLine(E(), l);
+            bottom = std::max(bottom, line.fRect[1] + line.fRect[3]);
+        }
+        Edit<TEditorParagraphItem>(para, [&](TEditorParagraphItem* r) { r->fHeight = bottom; });
+    }
+    void Draw(const TRect* rect = nullptr)
+    {
+        gCalls.clear();
+        TPageEditor_Draw(E(), rect);
+    }
+
+    uint32_t fOwner = 0;
+    TBrowserWindow fWindow{};
+    std::unique_ptr<TBrowserPane> fPane;
+    TEditorDocument fDocument{};
+    std::string fText;
+    tova_pix fContext = tova_pix_nil;
+    tova_pix fBase = tova_pix_nil;
+    tova_pix fRootInline = tova_pix_nil;
+    tova_pix fRoot = tova_pix_nil;
+};
+
+// The page of the first tests: a bordered box with a paragraph of a square
+// marker, an underlined inline box over two lines and an image.
+class EditorDrawPageTest : public EditorDrawTest {
+protected:
+    void SetUp() override
+    {
+        EditorDrawTest::SetUp();
+        fBox = Block(fRoot, TRect{10, 20, 100, 80});
+        SetBorder(fBox, 2);
+        EditBlockEx(fBox, [](TEditorBlockExStyle* s) {
+            s->fBack.fBackgroundColor = 0x00FF00;
+            for (uint32_t& c : s->fBack.fBorderColor)
+                c = 0xFF0000;
+        });
+        fPara = Paragraph(fBox, 2, 2, 40);
+        const tova_pix marker_inline = NewInline(fRootInline, 0x0000AA);
+        const tova_pix marker = TPageEditor_AppendSymbolMarker(E(), fPara, tova_pix_nil, marker_inline,
+                                                               TOVA_STYLE_ENUM_SQUARE, TOVA_STYLE_ENUM_INSIDE, 1);
+        Edit<TEditorSymbolMarkerItem>(marker, [](TEditorSymbolMarkerItem* r) {
+            r->fRect[2] = 6;
+            r->fRect[3] = 6;
+        });
+        fLink = NewInline(fRootInline, 0x112233, 0x445566, TOVA_STYLE_TEXTDECOR_UNDERLINE);
+        EditInlineBox(fLink, [](TEditorInlineBoxStyle* s) { s->fBack.fBackgroundColor = 0xEEEEEE; });
+        TPageEditor_AppendOpenInline(E(), fPara, tova_pix_nil, fLink);
+        Text(fPara, "ab cd", fLink);
+        TPageEditor_AppendCloseInline(E(), fPara, tova_pix_nil, fLink);
+        Image(fPara, 7);
+        Wrap(fPara);
+    }
+    tova_pix fBox = tova_pix_nil;
+    tova_pix fPara = tova_pix_nil;
+    tova_pix fLink = tova_pix_nil;
+};
+
+TEST_F(EditorDrawPageTest, APageDrawsItsBoxesLinesMarkersAndImageInPaintOrder)
+{
+    Draw();
+    const std::vector<std::string> expected = {
+        "fill 0,0,240,320 #ffffff",  // the canvas
+        "fill 10,20,100,80 #ff00",   // the box and its border
+        "polygon 10,20,100,80",
+        "shape 12,35,6,6 #70",       // the square marker on the first line's baseline
+        "text 22,22,16,16 #112233 'ab'",
+        "fill 22,37,16,1 #445566",   // its underline on the bottom row
+        "fill 12,38,16,16 #eeeeee",  // the inline box's background carried to the second line
+        "text 12,38,16,16 #112233 'cd'",
+        "fill 12,53,16,1 #445566",
+        "image 28,38,10,10",
+    };
+    EXPECT_EQ(Drawn(), expected);
+}
+
+TEST_F(EditorDrawPageTest, OnlyWhatMeetsTheDamagedRectangleIsDrawn)
+{
+    const TRect damaged{0, 40, 240, 20};
+    Draw(&damaged);
+    const std::vector<std::string> expected = {
+        "fill 0,40,240,20 #ffffff", "fill 10,20,100,80 #ff00",       "polygon 10,20,100,80",
+        "fill 12,38,16,16 #eeeeee", "text 12,38,16,16 #112233 'cd'", "fill 12,53,16,1 #445566",
+        "image 28,40,10,8",  // the display cuts the picture to the rectangle
+    };
+    EXPECT_EQ(Drawn(), expected) << "the first line and the marker lie above the rectangle";
+    const TRect below{0, 150, 240, 20};
+    Draw(&below);
+    EXPECT_EQ(Drawn(), std::vector<std::string>{"fill 0,150,240,20 #ffffff"}) << "the box ends above it";
+}
+
+TEST_F(EditorDrawPageTest, ScrollingMovesWhatIsDrawn)
+{
+    L().fScrollY = 16;
+    Draw();
+    ASSERT_GE(gCalls.size(), 2u);
+    EXPECT_EQ(Show(gCalls[1]), "fill 10,4,100,80 #ff00");
+}
+
+TEST_F(EditorDrawPageTest, ATreeWithoutARootContextDrawsNothing)
+{
+    E()->fTopItem = fBox;
+    Draw();
+    EXPECT_TRUE(gCalls.empty());
+    E()->fTopItem = tova_pix_nil;
+    Draw();
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(EditorDrawPageTest, TheFocusedLinkIsHighlightedAndBlinkingTextHidesInTheOffPhase)
+{
+    struct Case {
+        const char* fName;
+        uint32_t fDecor;
+        bool fOffPhase;
+        std::vector<std::string> fSecondLine;
+    };
+    const uint32_t under = TOVA_STYLE_TEXTDECOR_UNDERLINE;
+    const std::vector<Case> cases = {
+        {"focused link", under | TOVA_STYLE_TEXTDECOR_FOCUSLINK, false,
+         {"fill 12,38,16,16 #ff", "text 12,38,16,16 #ffffff 'cd'", "fill 12,53,16,1 #ffffff"}},
+        {"blinking, off phase", under | TOVA_STYLE_TEXTDECOR_BLINK, true, {}},
+        {"blinking, on phase", under | TOVA_STYLE_TEXTDECOR_BLINK, false,
+         {"text 12,38,16,16 #112233 'cd'", "fill 12,53,16,1 #445566"}},
+        {"blinking over", under | TOVA_STYLE_TEXTDECOR_BLINK | TOVA_STYLE_TEXTDECOR_BLINKDONE, true,
+         {"text 12,38,16,16 #112233 'cd'", "fill 12,53,16,1 #445566"}},
+    };
+    const TRect second_line{12, 38, 16, 16};
+    for (const Case& c : cases) {
+        Edit<TEditorInlineItem>(fLink, [&](TEditorInlineItem* r) { r->fDisplayStyle[2] = int32_t(c.fDecor); });
+        EditInlineBox(fLink, [](TEditorInlineBoxStyle* s) { s->fBack.fBackgroundColor = TOVA_STYLE_NO_COLOR; });
+        fPane->fPageDepot.fFlag = c.fOffPhase ? 0x8 : 0;
+        Draw(&second_line);
+        std::vector<std::string> texts;
+        const std::vector<std::string> drawn = Drawn();
+        for (const std::string& line : std::vector<std::string>(drawn.begin() + 1, drawn.end()))  // past the canvas
+            if (line.find("12,38") != std::string::npos || line.find("12,53") != std::string::npos)
+                texts.push_back(line);
+        EXPECT_EQ(texts, c.fSecondLine) << c.fName;
+    }
+}
+
+TEST_F(EditorDrawPageTest, AHiddenInlineBoxDrawsNothingOfItsText)
+{
+    EditInlineBox(fLink, [](TEditorInlineBoxStyle* s) { s->fVisibility = TOVA_STYLE_ENUM_HIDDEN; });
+    Draw();
+    for (const Call& c : gCalls)
+        EXPECT_NE(c.fName, "text") << Show(c);
+}
+
+}  // namespace
