@@ -267,6 +267,8 @@ protected:
     }
     void Draw(const TRect* rect = nullptr)
     {
+        if (!fDocument.fText)
+            StoreText();
         gCalls.clear();
         TPageEditor_Draw(E(), rect);
     }
@@ -407,6 +409,234 @@ TEST_F(EditorDrawPageTest, AHiddenInlineBoxDrawsNothingOfItsText)
     Draw();
     for (const Call& c : gCalls)
         EXPECT_NE(c.fName, "text") << Show(c);
+}
+
+class EditorDrawContextTest : public EditorDrawTest {
+protected:
+    tova_pix Context(int32_t z, TRect r, uint32_t color, tova_pix* out_block = nullptr)
+    {
+        const tova_pix context = TPageEditor_AppendContext(E(), fContext, z, 0);
+        const tova_pix base = TPageEditor_AppendFloatBase(E(), context);
+        const tova_pix block = Block(base, r);
+        EditBlockEx(block, [&](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = color; });
+        if (out_block)
+            *out_block = block;
+        return context;
+    }
+    std::vector<uint32_t> Fills()
+    {
+        std::vector<uint32_t> out;
+        for (const Call& c : gCalls)
+            if (c.fName == "fill")
+                out.push_back(c.fColor);
+        return out;
+    }
+};
+
+TEST_F(EditorDrawContextTest, ContextsPaintByZOrderAroundTheRootContent)
+{
+    const tova_pix own = Block(fRoot, TRect{0, 0, 50, 50});
+    EditBlockEx(own, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000002; });
+    tova_pix above = tova_pix_nil;
+    Context(2, TRect{20, 20, 40, 40}, 0x000003, &above);
+    // The tree keeps the order the layout maintains: below zero first.
+    const tova_pix below = Context(-1, TRect{0, 0, 40, 40}, 0x000001);
+    TTree_Unchain(&E()->fTree, below);
+    TTree_ChainChildBefore(&E()->fTree, fContext, fBase, below);
+    Draw();
+    EXPECT_EQ(Fills(), (std::vector<uint32_t>{0xFFFFFF, 0x000001, 0x000002, 0x000003}));
+
+    // The point query meets what is painted last first.
+    EXPECT_EQ(TPageEditor_HitTest(E(), 30, 30, nullptr), above);
+    EXPECT_EQ(TPageEditor_HitTest(E(), 10, 10, nullptr), own);
+    EXPECT_EQ(TPageEditor_HitTest(E(), 200, 190, nullptr), fRoot) << "the page's root block takes the rest";
+    EXPECT_EQ(TPageEditor_HitTest(E(), 200, 300, nullptr), tova_pix_nil) << "below the document";
+}
+
+TEST_F(EditorDrawContextTest, OverflowClipsNestFourDeepAndMarqueesAlwaysClip)
+{
+    struct Case {
+        const char* fName;
+        int32_t fDepth;
+        uint32_t fBlockType;
+        int32_t fOverflow;
+        int32_t fClips;  // clips set while drawing: one on entering and one on leaving each
+    };
+    const std::vector<Case> cases = {
+        {"hidden, one", 1, 0x10, TOVA_STYLE_ENUM_HIDDEN, 2},
+        {"hidden, five deep", 5, 0x10, TOVA_STYLE_ENUM_HIDDEN, 8},
+        {"visible", 3, 0x10, TOVA_STYLE_ENUM_VISIBLE, 0},
+        {"marquee", 1, TOVA_EDITOR_BLOCK_MARQUEE, TOVA_STYLE_ENUM_VISIBLE, 2},
+    };
+    for (const Case& c : cases) {
+        for (tova_pix p = TTree_FirstChild(&E()->fTree, fRoot); p; p = TTree_FirstChild(&E()->fTree, fRoot))
+            TTree_Remove(&E()->fTree, p);
+        tova_pix parent = fRoot;
+        std::vector<tova_pix> blocks;
+        for (int32_t i = 0; i < c.fDepth; ++i) {
+            parent = Block(parent, TRect{1, 1, 100 - 2 * i, 100 - 2 * i});
+            Edit<TEditorBlockItem>(parent, [&](TEditorBlockItem* r) { r->fBlockType = c.fBlockType; });
+            if (c.fBlockType != TOVA_EDITOR_BLOCK_MARQUEE)
+                EditBlockEx(parent, [&](TEditorBlockExStyle* s) { s->fOverflow = c.fOverflow; });
+            blocks.push_back(parent);
+        }
+        Draw();
+        std::vector<std::string> clips;
+        for (const Call& call : gCalls)
+            if (call.fName == "clip")
+                clips.push_back(Show(call));
+        EXPECT_EQ(int32_t(clips.size()), c.fClips) << c.fName;
+        if (c.fClips > 0) {
+            EXPECT_EQ(clips[0], "clip 1,1,100,100") << c.fName << ": the first block's padding box";
+        }
+        if (c.fDepth == 5) {
+            EXPECT_EQ(clips[3], "clip 4,4,94,94") << "the fourth; the fifth sets none of its own";
+        }
+        EXPECT_EQ(gClip.fWidth, 240) << c.fName << ": the clip is given back";
+    }
+}
+
+TEST_F(EditorDrawContextTest, AnUnformattedBlockIsNotDrawnNorAnythingInIt)
+{
+    const tova_pix outer = Block(fRoot, TRect{0, 0, 50, 50});
+    EditBlockEx(outer, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000001; });
+    const tova_pix inner = Block(outer, TRect{0, 0, 20, 20});
+    EditBlockEx(inner, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000002; });
+    Edit<TEditorBlockItem>(outer, [](TEditorBlockItem* r) { r->fBlockFlag &= ~TOVA_EDITOR_BLOCK_FORMATTED; });
+    Draw();
+    EXPECT_EQ(Fills(), std::vector<uint32_t>{0xFFFFFF});
+    Edit<TEditorBlockItem>(outer, [](TEditorBlockItem* r) { r->fBlockFlag |= TOVA_EDITOR_BLOCK_FORMATTED; });
+    Draw();
+    EXPECT_EQ(Fills(), (std::vector<uint32_t>{0xFFFFFF, 0x000001, 0x000002}));
+}
+
+// One line of "abcdef" at page offset 100.
+class EditorDrawTextTest : public EditorDrawTest {
+protected:
+    void SetUp() override
+    {
+        EditorDrawTest::SetUp();
+        fText = std::string(100, 'x');
+        fPara = Paragraph(fRoot, 0, 0, 200);
+        fInline = NewInline(fRootInline, 0x000010);
+        Text(fPara, "abcdef", fInline);
+        Wrap(fPara);
+    }
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> out;
+        for (const Call& c : gCalls)
+            if (c.fName == "text" || (c.fName == "fill" && c.fColor != 0xFFFFFF))
+                out.push_back(Show(c));
+        return out;
+    }
+    tova_pix fPara = tova_pix_nil;
+    tova_pix fInline = tova_pix_nil;
+};
+
+TEST_F(EditorDrawTextTest, TheSelectionSplitsAFragmentIntoRuns)
+{
+    struct Case {
+        int32_t fAnchor, fFocus;
+        std::vector<std::string> fRuns;
+    };
+    const std::string whole = "text 0,0,48,16 #10 'abcdef'";
+    const std::vector<Case> cases = {
+        {102, 104,
+         {"text 0,0,16,16 #10 'ab'", "fill 16,0,16,16 #800000", "text 16,0,16,16 #ffffff 'cd'",
+          "text 32,0,16,16 #10 'ef'"}},
+        {104, 102,
+         {"text 0,0,16,16 #10 'ab'", "fill 16,0,16,16 #800000", "text 16,0,16,16 #ffffff 'cd'",
+          "text 32,0,16,16 #10 'ef'"}},
+        {-1, 104, {whole}},
+        {103, 103, {whole}},
+        {106, 200, {whole}},
+        {0, 100, {whole}},
+        {90, 103, {"fill 0,0,24,16 #800000", "text 0,0,24,16 #ffffff 'abc'", "text 24,0,24,16 #10 'def'"}},
+        {103, 200, {"text 0,0,24,16 #10 'abc'", "fill 24,0,24,16 #800000", "text 24,0,24,16 #ffffff 'def'"}},
+        {0, 200, {"fill 0,0,48,16 #800000", "text 0,0,48,16 #ffffff 'abcdef'"}},
+    };
+    for (const Case& c : cases) {
+        E()->fSelectAnchor = c.fAnchor;
+        E()->fSelectFocus = c.fFocus;
+        Draw();
+        EXPECT_EQ(Texts(), c.fRuns) << c.fAnchor << " to " << c.fFocus;
+    }
+}
+
+TEST_F(EditorDrawTextTest, TextMarkersDrawTheirOrdinalAndImageMarkersFallBackToTheSymbol)
+{
+    struct Case {
+        int16_t fType;
+        uint32_t fImage;
+        std::string fDrawn;
+    };
+    const std::vector<Case> cases = {
+        {TOVA_STYLE_ENUM_LOWER_ROMAN, 0, "text 0,13,30,16 #10 'iv.'"},
+        {TOVA_STYLE_ENUM_DECIMAL, 0, "text 0,13,30,16 #10 '4.'"},
+        {TOVA_STYLE_ENUM_DISC, 0, "shape 0,13,30,16 #21"},
+        {TOVA_STYLE_ENUM_DISC, 9, "image 0,13,30,16"},
+        {TOVA_STYLE_ENUM_DISC, 5, "shape 0,13,30,16 #21"},  // not loaded
+    };
+    TPageImage_StandInSetUnloaded(5);
+    for (const Case& c : cases) {
+        for (tova_pix p = TTree_FirstChild(&E()->fTree, fPara); p; p = TTree_FirstChild(&E()->fTree, fPara))
+            TTree_Remove(&E()->fTree, p);
+        TPageEditor_UnwrapParagraph(E(), fPara, nullptr);
+        const tova_pix marker =
+            c.fImage ? TPageEditor_AppendImageMarker(E(), fPara, tova_pix_nil, fInline, c.fType,
+                                                     TOVA_STYLE_ENUM_INSIDE, 4, c.fImage)
+                     : TPageEditor_AppendSymbolMarker(E(), fPara, tova_pix_nil, fInline, c.fType,
+                                                      TOVA_STYLE_ENUM_INSIDE, 4);
+        Edit<TEditorSymbolMarkerItem>(marker, [](TEditorSymbolMarkerItem* r) {
+            r->fRect[2] = 30;
+            r->fRect[3] = 16;
+        });
+        Wrap(fPara);
+        Draw();
+        ASSERT_GE(gCalls.size(), 2u);
+        EXPECT_EQ(Show(gCalls[1]), c.fDrawn) << c.fType;
+    }
+    TPageImage_StandInSetUnloaded(0);
+}
+
+TEST_F(EditorDrawTextTest, PointsFindTheFragmentAndTheTextOffsetUnderThem)
+{
+    TRect rect{};
+    const tova_pix fragment = TPageEditor_HitTest(E(), 20, 5, &rect);
+    ASSERT_EQ(TPageEditor_ItemTypeID(E(), fragment), TOVA_EDITOR_TYPEID_TEXTFRAGMENT);
+    EXPECT_EQ(rect.fWidth, 48);
+    struct Case {
+        int32_t fX, fY;
+        int32_t fOffset;
+    };
+    // Eight pixels a character: the second character spans 8 to 16.
+    const std::vector<Case> cases = {
+        {13, 5, 102}, {9, 5, 101}, {0, 0, 100}, {47, 15, 106}, {60, 5, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), c.fX, c.fY, 0, nullptr, nullptr), c.fOffset)
+            << c.fX << "," << c.fY;
+    EditInlineBox(fInline, [](TEditorInlineBoxStyle* s) { s->fVisibility = TOVA_STYLE_ENUM_HIDDEN; });
+    EXPECT_EQ(TPageEditor_HitTest(E(), 20, 5, nullptr), fRoot) << "a hidden fragment is not hit";
+}
+
+TEST_F(EditorDrawTextTest, BetweenLinesTheNextLineGivesTheOffsetAndNeighboursAreFound)
+{
+    TPageEditor_UnwrapParagraph(E(), fPara, nullptr);
+    const tova_pix second = Paragraph(fRoot, 10, 40, 200);
+    Text(second, "ghij", fInline);  // at offset 106
+    Wrap(fPara);
+    Wrap(second);
+    EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 2, 30, 0, nullptr, nullptr), 106) << "left of the next line";
+    EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 100, 30, 0, nullptr, nullptr), 110) << "right of it: its end";
+    int32_t before = 0, after = 0;
+    EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 100, 30, 1, &before, &after), -1) << "no line is taken below";
+    EXPECT_EQ(before, 106) << "the end of the fragment above";
+    EXPECT_EQ(after, 106) << "the start of the fragment below";
+    EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 100, 300, 1, &before, &after), -1);
+    EXPECT_EQ(before, 110);
+    EXPECT_EQ(after, -1) << "nothing after the page's last text";
 }
 
 }  // namespace
