@@ -510,6 +510,33 @@ TEST_F(EditorDrawContextTest, AnUnformattedBlockIsNotDrawnNorAnythingInIt)
     EXPECT_EQ(Fills(), (std::vector<uint32_t>{0xFFFFFF, 0x000001, 0x000002}));
 }
 
+TEST_F(EditorDrawContextTest, ABlockAfterANestedOneStandsInItsParentsCoordinates)
+{
+    const tova_pix outer = Block(fRoot, TRect{10, 10, 50, 40});
+    const tova_pix inner = Block(outer, TRect{5, 5, 20, 20});
+    EditBlockEx(inner, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000002; });
+    const tova_pix after = Block(fRoot, TRect{0, 60, 30, 30});
+    EditBlockEx(after, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000003; });
+    for (const bool formatted : {true, false}) {
+        Edit<TEditorBlockItem>(outer, [&](TEditorBlockItem* r) {
+            r->fBlockFlag = formatted ? r->fBlockFlag | TOVA_EDITOR_BLOCK_FORMATTED
+                                      : r->fBlockFlag & ~TOVA_EDITOR_BLOCK_FORMATTED;
+        });
+        Draw();
+        std::vector<std::string> fills;
+        for (const Call& c : gCalls)
+            if (c.fName == "fill" && c.fColor != 0xFFFFFF)
+                fills.push_back(Show(c));
+        std::vector<std::string> expected = {"fill 0,60,30,30 #3"};
+        if (formatted)
+            expected.insert(expected.begin(), "fill 15,15,20,20 #2");
+        EXPECT_EQ(fills, expected) << formatted;
+    }
+    EXPECT_EQ(TPageEditor_HitTest(E(), 5, 70, nullptr), after);
+    EXPECT_EQ(TPageEditor_HitTest(E(), 20, 20, nullptr), inner);
+    EXPECT_EQ(TPageEditor_HitTest(E(), 12, 12, nullptr), outer);
+}
+
 // One line of "abcdef" at page offset 100.
 class EditorDrawTextTest : public EditorDrawTest {
 protected:
