@@ -51,6 +51,41 @@ void TEditorDraw_GrowByOverflow(const TEditorDrawBlockParts& parts, TRect* inout
                      -info.fOverflowLeft);
 }
 
+bool TEditorDraw_ContainerOffset(TPageEditor* self, tova_pix pix, uint32_t type, int32_t* out_dx, int32_t* out_dy,
+                                 bool* out_elsewhere)
+{
+    *out_elsewhere = false;
+    switch (type) {
+    case TOVA_EDITOR_TYPEID_FLOATBASE: {
+        const auto base = TEditorDraw_Read<TEditorFloatBaseItem>(self, pix);
+        *out_elsewhere = (base.fFlag & 0x7) != 0;
+        *out_dx = base.fX;
+        *out_dy = base.fY;
+        return !*out_elsewhere;
+    }
+    case TOVA_EDITOR_TYPEID_TABLE: {
+        const auto table = TEditorDraw_Read<TEditorTableItem>(self, pix);
+        *out_dx = table.fX;
+        *out_dy = table.fY;
+        return true;
+    }
+    case TOVA_EDITOR_TYPEID_TCAPTION: {
+        const auto caption = TEditorDraw_Read<TEditorCaptionItem>(self, pix);
+        *out_dx = caption.fX;
+        *out_dy = caption.fY;
+        return true;
+    }
+    case TOVA_EDITOR_TYPEID_TCELL: {
+        const auto cell = TEditorDraw_Read<TEditorCellItem>(self, pix);
+        *out_dx = cell.fX;
+        *out_dy = cell.fY;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool TEditorDraw_Meets(const TRect& a, const TRect& b)
 {
     TRect part;
@@ -165,13 +200,6 @@ void Move(TEditorDrawCookie* cookie, int32_t sign, int32_t dx, int32_t dy)
     cookie->fOriginY = TEditorDraw_Place(cookie->fOriginY, sign * dy);
 }
 
-template <typename Record>
-void MoveByItem(TPageEditor* self, TEditorDrawCookie* cookie, tova_pix pix, int32_t sign)
-{
-    const Record record = TEditorDraw_Read<Record>(self, pix);
-    Move(cookie, sign, record.fX, record.fY);
-}
-
 }  // namespace
 
 void TPageEditor_DrawFloatBase(TPageEditor* self, TDisplayContext* in_context, const TRect* in_clip, tova_pix in_pix)
@@ -186,74 +214,38 @@ void TPageEditor_DrawFloatBase(TPageEditor* self, TDisplayContext* in_context, c
     cookie.fClip = *in_clip;
     TEditorDraw_Origin(self, in_pix, &cookie.fOriginX, &cookie.fOriginY);
 
-    TTree* tree = &self->fTree;
-    TTreeTraverse walk{in_pix, TOVA_DOWN, 0};
-    tova_pix skipped = tova_pix_nil;  // its leaving step is not acted on
-    while (!(walk.fVisited && walk.fPix == in_pix && walk.fDirection == TOVA_UP)) {
-        tova_pix pix = tova_pix_nil;
-        int32_t direction = TOVA_DOWN;
-        TTreeTraverse_Next(&walk, tree, &pix, &direction);
-        if (!pix)
-            break;
-        if (pix == in_pix)
-            continue;
-        if (direction == TOVA_UP && pix == skipped) {
-            skipped = tova_pix_nil;
-            continue;
-        }
-        const bool entering = direction == TOVA_DOWN;
+    (void)TEditorDraw_WalkFloatBase(self, in_pix, [&](tova_pix pix, uint32_t type, bool entering) {
         const int32_t sign = entering ? 1 : -1;
-        const auto skip = [&] {
-            TTreeTraverse_SkipSubtree(&walk);
-            skipped = pix;
-        };
-        switch (TPageEditor_ItemTypeID(self, pix)) {
-        case TOVA_EDITOR_TYPEID_FLOATBASE: {
-            const TEditorFloatBaseItem base = TEditorDraw_Read<TEditorFloatBaseItem>(self, pix);
-            // A floating or positioned base is drawn through its own context.
-            if ((base.fFlag & 0x7) != 0) {
-                if (entering)
-                    skip();
-            } else {
-                Move(&cookie, sign, base.fX, base.fY);
-            }
-            break;
+        int32_t dx = 0, dy = 0;
+        bool elsewhere = false;
+        if (TEditorDraw_ContainerOffset(self, pix, type, &dx, &dy, &elsewhere)) {
+            if (entering && type == TOVA_EDITOR_TYPEID_TABLE)
+                TPageEditor_DrawTableBox(self, &cookie, pix);
+            else if (entering && type == TOVA_EDITOR_TYPEID_TCAPTION)
+                TPageEditor_DrawCaptionBox(self, &cookie, pix);
+            else if (entering && type == TOVA_EDITOR_TYPEID_TCELL)
+                TPageEditor_DrawCellBox(self, &cookie, pix);
+            Move(&cookie, sign, dx, dy);
+            return TEditorWalkStep::kInto;
         }
-        case TOVA_EDITOR_TYPEID_BLOCK:
+        // A floating or positioned base is drawn through its own context.
+        if (elsewhere)
+            return TEditorWalkStep::kSkip;
+        if (type == TOVA_EDITOR_TYPEID_BLOCK) {
             if (!entering)
                 TPageEditor_LeaveBlock(self, &cookie, pix);
             else if (!TPageEditor_EnterBlock(self, &cookie, pix))
-                skip();
-            break;
-        case TOVA_EDITOR_TYPEID_TABLE:
-            if (entering)
-                TPageEditor_DrawTableBox(self, &cookie, pix);
-            MoveByItem<TEditorTableItem>(self, &cookie, pix, sign);
-            break;
-        case TOVA_EDITOR_TYPEID_TCAPTION:
-            if (entering)
-                TPageEditor_DrawCaptionBox(self, &cookie, pix);
-            MoveByItem<TEditorCaptionItem>(self, &cookie, pix, sign);
-            break;
-        case TOVA_EDITOR_TYPEID_TCELL:
-            if (entering)
-                TPageEditor_DrawCellBox(self, &cookie, pix);
-            MoveByItem<TEditorCellItem>(self, &cookie, pix, sign);
-            break;
-        case TOVA_EDITOR_TYPEID_PARAGRAPH:
-            if (entering) {
-                cookie.fParagraphPix = pix;
-                cookie.fParagraph = TEditorDraw_Read<TEditorParagraphItem>(self, pix);
-                Move(&cookie, 1, cookie.fParagraph.fX, cookie.fParagraph.fY);
-                TPageEditor_DrawParagraph(self, &cookie);
-                Move(&cookie, -1, cookie.fParagraph.fX, cookie.fParagraph.fY);
-                skip();
-            }
-            break;
-        default:
-            break;
+                return TEditorWalkStep::kSkip;
+        } else if (type == TOVA_EDITOR_TYPEID_PARAGRAPH && entering) {
+            cookie.fParagraphPix = pix;
+            cookie.fParagraph = TEditorDraw_Read<TEditorParagraphItem>(self, pix);
+            Move(&cookie, 1, cookie.fParagraph.fX, cookie.fParagraph.fY);
+            TPageEditor_DrawParagraph(self, &cookie);
+            Move(&cookie, -1, cookie.fParagraph.fX, cookie.fParagraph.fY);
+            return TEditorWalkStep::kSkip;
         }
-    }
+        return TEditorWalkStep::kInto;
+    });
     tova_std_vhandle_unlock(self->fDocument->fText);
 }
 

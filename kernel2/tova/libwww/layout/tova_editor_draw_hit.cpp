@@ -9,8 +9,7 @@ namespace tova2 {
 
 namespace {
 
-// Whether the walk goes on into the item, past it, or ends.
-enum class Step { kInto, kSkip, kEnd };
+using Step = TEditorWalkStep;
 
 // Calls `test` for the context's float bases in the reverse of the paint
 // order until it answers true; that answer is the walk's.
@@ -54,82 +53,41 @@ bool WalkFloatBase(TPageEditor* self, tova_pix in_pix, Visit& visit)
         ox = TEditorDraw_Place(ox, sign * dx);
         oy = TEditorDraw_Place(oy, sign * dy);
     };
-    TTree* tree = &self->fTree;
-    TTreeTraverse walk{in_pix, TOVA_DOWN, 0};
-    tova_pix skipped = tova_pix_nil;
-    while (!(walk.fVisited && walk.fPix == in_pix && walk.fDirection == TOVA_UP)) {
-        tova_pix pix = tova_pix_nil;
-        int32_t direction = TOVA_DOWN;
-        TTreeTraverse_Next(&walk, tree, &pix, &direction);
-        if (!pix)
-            break;
-        if (pix == in_pix)
-            continue;
-        if (direction == TOVA_UP && pix == skipped) {
-            skipped = tova_pix_nil;
-            continue;
-        }
-        const bool entering = direction == TOVA_DOWN;
+    return TEditorDraw_WalkFloatBase(self, in_pix, [&](tova_pix pix, uint32_t type, bool entering) {
         const int32_t sign = entering ? 1 : -1;
-        Step step = Step::kInto;
-        switch (TPageEditor_ItemTypeID(self, pix)) {
-        case TOVA_EDITOR_TYPEID_FLOATBASE: {
-            const auto base = TEditorDraw_Read<TEditorFloatBaseItem>(self, pix);
-            if ((base.fFlag & 0x7) != 0)
-                step = entering ? Step::kSkip : Step::kInto;
-            else
-                move(sign, base.fX, base.fY);
-            break;
+        int32_t dx = 0, dy = 0;
+        bool elsewhere = false;
+        if (TEditorDraw_ContainerOffset(self, pix, type, &dx, &dy, &elsewhere)) {
+            move(sign, dx, dy);
+            return Step::kInto;
         }
-        case TOVA_EDITOR_TYPEID_TABLE: {
-            const auto table = TEditorDraw_Read<TEditorTableItem>(self, pix);
-            move(sign, table.fX, table.fY);
-            break;
-        }
-        case TOVA_EDITOR_TYPEID_TCAPTION: {
-            const auto caption = TEditorDraw_Read<TEditorCaptionItem>(self, pix);
-            move(sign, caption.fX, caption.fY);
-            break;
-        }
-        case TOVA_EDITOR_TYPEID_TCELL: {
-            const auto cell = TEditorDraw_Read<TEditorCellItem>(self, pix);
-            move(sign, cell.fX, cell.fY);
-            break;
-        }
+        if (elsewhere)
+            return Step::kSkip;
+        switch (type) {
         case TOVA_EDITOR_TYPEID_BLOCK: {
             const TEditorBlockItem block = TEditorDraw_ReadBlock(self, pix);
             TEditorDrawBlockParts parts;
             TEditorDraw_BlockParts(self, block, &parts);
             if (!entering)
                 move(-1, block.fX + parts.fRelX, block.fY + parts.fRelY);
-            step = visit.Block(pix, block, parts, entering, ox, oy);
+            const Step step = visit.Block(pix, block, parts, entering, ox, oy);
             if (entering && step == Step::kInto)
                 move(1, block.fX + parts.fRelX, block.fY + parts.fRelY);
-            break;
+            return step;
         }
-        case TOVA_EDITOR_TYPEID_PARAGRAPH:
-            if (entering) {
-                const auto para = TEditorDraw_Read<TEditorParagraphItem>(self, pix);
-                step = visit.Paragraph(pix, para, TEditorDraw_Place(ox, para.fX), TEditorDraw_Place(oy, para.fY));
-                if (step == Step::kInto)
-                    step = Step::kSkip;
-            }
-            break;
-        case TOVA_EDITOR_TYPEID_MARQUEE:
+        case TOVA_EDITOR_TYPEID_PARAGRAPH: {
             if (!entering)
-                step = visit.Marquee(pix);
-            break;
+                return Step::kInto;
+            const auto para = TEditorDraw_Read<TEditorParagraphItem>(self, pix);
+            const Step step = visit.Paragraph(pix, para, TEditorDraw_Place(ox, para.fX), TEditorDraw_Place(oy, para.fY));
+            return step == Step::kInto ? Step::kSkip : step;
+        }
+        case TOVA_EDITOR_TYPEID_MARQUEE:
+            return entering ? Step::kInto : visit.Marquee(pix);
         default:
-            break;
+            return Step::kInto;
         }
-        if (step == Step::kEnd)
-            return true;
-        if (step == Step::kSkip && entering) {
-            TTreeTraverse_SkipSubtree(&walk);
-            skipped = pix;
-        }
-    }
-    return false;
+    });
 }
 
 bool Inside(const TRect& rect, int32_t x, int32_t y) { return TRect_IsPointIn(&rect, x, y); }
