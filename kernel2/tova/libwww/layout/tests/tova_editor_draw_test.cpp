@@ -666,4 +666,133 @@ TEST_F(EditorDrawTextTest, BetweenLinesTheNextLineGivesTheOffsetAndNeighboursAre
     EXPECT_EQ(after, -1) << "nothing after the page's last text";
 }
 
+TEST_F(EditorDrawTextTest, APositionedBoxAboveTheFlowTakesThePointOverlappingText)
+{
+    // The box's float base stands in the flow where its element is; its
+    // context paints and tests it.
+    const tova_pix context = TPageEditor_AppendContext(E(), fContext, 1, 0);
+    const tova_pix base = TPageEditor_InsertFloatBase(E(), fRoot, tova_pix_nil);
+    Edit<TEditorFloatBaseItem>(base, [&](TEditorFloatBaseItem* r) {
+        r->fFlag = (r->fFlag & ~0x7u) | 2;  // absolutely positioned
+        r->fContext = context;
+        r->fX = 4;
+        r->fY = 2;
+    });
+    Edit<TEditorContextItem>(context, [&](TEditorContextItem* r) { r->fFloatBase = base; });
+    const tova_pix box = Block(base, TRect{0, 0, 60, 20});
+    const tova_pix para = Paragraph(box, 0, 0, 60);
+    Text(para, "zz", fInline);  // at offset 106
+    Wrap(para);
+    TRect rect{};
+    const tova_pix hit = TPageEditor_HitTest(E(), 6, 5, &rect);
+    ASSERT_EQ(TPageEditor_ItemTypeID(E(), hit), TOVA_EDITOR_TYPEID_TEXTFRAGMENT);
+    EXPECT_EQ(Read<TEditorFragmentItem>(hit).fOffset, 106);
+    EXPECT_EQ(rect.fX, 4) << "in view coordinates";
+    EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 6, 5, 0, nullptr, nullptr), 106);
+    EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 10, 5, 0, nullptr, nullptr), 107);
+    // Drawn after the flow and in its own place.
+    Draw();
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"fill 0,0,240,320 #ffffff", "text 0,0,48,16 #10 'abcdef'",
+                                                 "text 4,2,16,16 #10 'zz'"}))
+        << "once, after the flow";
+}
+
+TEST_F(EditorDrawTextTest, AMarqueeTakesThePointsOfItsBlockThatItsTextMisses)
+{
+    // A block after the paragraph closes it.
+    Edit<TEditorParagraphItem>(fPara, [](TEditorParagraphItem* r) { r->fParaFlag &= ~TOVA_EDITOR_PARA_CLOSED; });
+    const tova_pix block = Block(fRoot, TRect{0, 40, 200, 30}, TOVA_EDITOR_BLOCK_MARQUEE);
+    Edit<TEditorBlockItem>(block, [](TEditorBlockItem* r) { r->fBlockType = TOVA_EDITOR_BLOCK_MARQUEE; });
+    const TEditorMarqueeItem marquee_template{};
+    const tova_pix marquee = TPageEditor_CreateMarqueeItem(E(), &marquee_template);
+    ASSERT_NE(marquee, tova_pix_nil);
+    TTree_ChainChildBefore(&E()->fTree, block, tova_pix_nil, marquee);
+    EXPECT_EQ(TPageEditor_HitTest(E(), 150, 50, nullptr), marquee);
+    EXPECT_EQ(TPageEditor_HitTest(E(), 150, 10, nullptr), fRoot);
+}
+
+TEST_F(EditorDrawTextTest, AHiddenFormControlHasItsWindowHiddenAndAShownOneIsPlaced)
+{
+    const tova_pix input_inline = NewInline(fRootInline, 0);
+    const tova_pix input = TPageEditor_CreateInputItem(E(), input_inline, 3);
+    TTree_ChainChildBefore(&E()->fTree, fPara, tova_pix_nil, input);
+    tova_pix ref = Read<TEditorInlineItem>(input_inline).fStyle;
+    EditStyle<TEditorInlineStyle>(&ref, TOVA_EDITOR_STYLEEX_INLINE, [](TEditorInlineStyle* st) {
+        st->fWidth = 20;
+        st->fHeight = 10;
+    });
+    Edit<TEditorInlineItem>(input_inline, [&](TEditorInlineItem* r) { r->fStyle = ref; });
+    TPageEditor_UnwrapParagraph(E(), fPara, nullptr);
+    Wrap(fPara);
+    const TPageInputView view{TOVA_PAGEINPUT_FLAG_REFOCUS, 77};
+    TPageDepot_StandInSetInput(3, &view);
+    *TDrawNeighbours_StandInLog() = TDrawWindowLog{};
+    Draw();
+    TPageInputView now{};
+    ASSERT_TRUE(TPageDepot_ReadInput(nullptr, 3, &now));
+    EXPECT_EQ(now.fFlag, TOVA_PAGEINPUT_FLAG_SHOWN) << "placed and shown; the refocus request is taken";
+    EXPECT_EQ(TDrawNeighbours_StandInLog()->fShows, 1);
+    EXPECT_EQ(TDrawNeighbours_StandInLog()->fX, Read<TEditorInputItem>(input).fReplaced.fRect[0]);
+    EditInlineBox(input_inline, [](TEditorInlineBoxStyle* st) { st->fVisibility = TOVA_STYLE_ENUM_HIDDEN; });
+    Draw();
+    ASSERT_TRUE(TPageDepot_ReadInput(nullptr, 3, &now));
+    EXPECT_EQ(now.fFlag, 0u);
+    EXPECT_EQ(TDrawNeighbours_StandInLog()->fHides, 1);
+    EXPECT_EQ(TDrawNeighbours_StandInLog()->fShows, 1);
+    TPageDepot_StandInSetInput(3, nullptr);
+}
+
+TEST_F(EditorDrawTextTest, OnlyImagesInTheViewAreLoaded)
+{
+    TPageEditor_UnwrapParagraph(E(), fPara, nullptr);
+    Image(fPara, 7);
+    Wrap(fPara);
+    const int32_t loads = TPageImage_StandInLoads();
+    Draw();
+    EXPECT_EQ(TPageImage_StandInLoads(), loads + 1);
+    // Its line still meets the view; the picture lies right of it.
+    Edit<TEditorParagraphItem>(fPara, [](TEditorParagraphItem* r) { r->fX = 250; });
+    Draw();
+    EXPECT_EQ(TPageImage_StandInLoads(), loads + 1);
+}
+
+TEST_F(EditorDrawTextTest, AFocusedImageHasItsOutlineInsideThePicture)
+{
+    TPageEditor_UnwrapParagraph(E(), fPara, nullptr);
+    const tova_pix image = Image(fPara, 7);
+    const tova_pix image_inline = Read<TEditorImageItem>(image).fReplaced.fInline;
+    Wrap(fPara);
+    const TEditorImageItem placed = Read<TEditorImageItem>(image);
+    const TRect box{placed.fReplaced.fRect[0], placed.fReplaced.fRect[1], placed.fReplaced.fRect[2],
+                    placed.fReplaced.fRect[3]};
+    Draw();
+    for (const Call& c : gCalls)
+        EXPECT_NE(c.fName, "focus") << "no outline unless focused";
+    Edit<TEditorInlineItem>(image_inline, [](TEditorInlineItem* r) {
+        r->fDisplayStyle[2] = int32_t(TOVA_STYLE_TEXTDECOR_FOCUSOBJECT);
+    });
+    Draw();
+    ASSERT_EQ(Show(gCalls.back()), "focus " + std::to_string(box.fX + 1) + "," + std::to_string(box.fY + 1) + "," +
+                                       std::to_string(box.fWidth - 2) + "," + std::to_string(box.fHeight - 2));
+    E()->fEditorFlag |= TOVA_EDITOR_FLAG_SELECTIMAGE;
+    Draw();
+    EXPECT_NE(gCalls.back().fName, "focus") << "not in image-select mode";
+}
+
+TEST_F(EditorDrawContextTest, ARelativeBlockDrawsAtItsOffsetsAndIsHitThere)
+{
+    const tova_pix block = Block(fRoot, TRect{10, 10, 20, 20});
+    Edit<TEditorBlockItem>(block, [](TEditorBlockItem* r) { r->fBlockFlag |= TOVA_EDITOR_BLOCK_RELATIVE; });
+    EditBlockEx(block, [](TEditorBlockExStyle* s) {
+        s->fBack.fBackgroundColor = 0x000005;
+        s->fOffsetLeft = 30;
+        s->fOffsetTop = 5;
+    });
+    Draw();
+    ASSERT_GE(gCalls.size(), 2u);
+    EXPECT_EQ(Show(gCalls[1]), "fill 40,15,20,20 #5");
+    EXPECT_EQ(TPageEditor_HitTest(E(), 45, 20, nullptr), block);
+    EXPECT_EQ(TPageEditor_HitTest(E(), 12, 12, nullptr), fRoot);
+}
+
 }  // namespace
