@@ -639,7 +639,7 @@ TEST_F(EditorDrawTextTest, PointsFindTheFragmentAndTheTextOffsetUnderThem)
     };
     // Eight pixels a character: the second character spans 8 to 16.
     const std::vector<Case> cases = {
-        {13, 5, 102}, {9, 5, 101}, {0, 0, 100}, {47, 15, 106}, {60, 5, -1},
+        {13, 5, 102}, {12, 5, 102}, {11, 5, 101}, {9, 5, 101}, {0, 0, 100}, {47, 15, 106}, {60, 5, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), c.fX, c.fY, 0, nullptr, nullptr), c.fOffset)
@@ -657,6 +657,7 @@ TEST_F(EditorDrawTextTest, BetweenLinesTheNextLineGivesTheOffsetAndNeighboursAre
     Wrap(second);
     EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 2, 30, 0, nullptr, nullptr), 106) << "left of the next line";
     EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 100, 30, 0, nullptr, nullptr), 110) << "right of it: its end";
+    EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 10, 30, 0, nullptr, nullptr), 110) << "at its left edge";
     int32_t before = 0, after = 0;
     EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 100, 30, 1, &before, &after), -1) << "no line is taken below";
     EXPECT_EQ(before, 106) << "the end of the fragment above";
@@ -793,6 +794,33 @@ TEST_F(EditorDrawContextTest, ARelativeBlockDrawsAtItsOffsetsAndIsHitThere)
     EXPECT_EQ(Show(gCalls[1]), "fill 40,15,20,20 #5");
     EXPECT_EQ(TPageEditor_HitTest(E(), 45, 20, nullptr), block);
     EXPECT_EQ(TPageEditor_HitTest(E(), 12, 12, nullptr), fRoot);
+}
+
+TEST_F(EditorDrawContextTest, TablesAndCellsMoveTheOriginOfWhatTheyHold)
+{
+    const tova_pix table = TPageEditor_AppendTable(E(), fRoot, tova_pix_nil);
+    Edit<TEditorTableItem>(table, [](TEditorTableItem* r) {
+        r->fX = 10;
+        r->fY = 10;
+    });
+    const tova_pix row = TPageEditor_AppendRow(E(), TPageEditor_AppendTBody(E(), table, tova_pix_nil), tova_pix_nil);
+    const tova_pix cell = TPageEditor_AppendCell(E(), row, tova_pix_nil);
+    Edit<TEditorCellItem>(cell, [](TEditorCellItem* r) {
+        r->fX = 5;
+        r->fY = 7;
+    });
+    const tova_pix inside = Block(cell, TRect{1, 1, 20, 20});
+    EditBlockEx(inside, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000002; });
+    const tova_pix after = Block(fRoot, TRect{0, 60, 30, 30});
+    EditBlockEx(after, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000003; });
+    Draw();
+    std::vector<std::string> fills;
+    for (const Call& c : gCalls)
+        if (c.fName == "fill" && c.fColor != 0xFFFFFF)
+            fills.push_back(Show(c));
+    EXPECT_EQ(fills, (std::vector<std::string>{"fill 16,18,20,20 #2", "fill 0,60,30,30 #3"}));
+    EXPECT_EQ(TPageEditor_HitTest(E(), 17, 19, nullptr), inside);
+    EXPECT_EQ(TPageEditor_HitTest(E(), 1, 61, nullptr), after);
 }
 
 }  // namespace
