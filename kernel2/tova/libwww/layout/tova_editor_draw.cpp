@@ -131,16 +131,15 @@ void TPageEditor_DrawPage(TPageEditor* self, TDisplayContext* in_context, const 
     TRect view;
     TPageLayout_VisibleRect(self->fPageLayout, &view);
     const TRect clip = in_rect ? *in_rect : view;
-    // The pane's wrappers clip what they draw to what is being repainted.
+    // The pane's wrappers and the host clip what they draw to what is being
+    // repainted: a box reaching out of it must not paint over what stays.
     TBrowserPane* pane = self->fPane;
-    if (pane)
-        (void)TRect_IntersectRect(&clip, &view, &pane->fClipRect);
+    TBrowserPane_ApplyClip(pane, in_context, &clip);
     TPageEditor_DrawCanvas(self, in_context, &clip);
     TPageEditor_DrawContext(self, in_context, &clip, self->fTopItem);
     if (TEditorDraw_PaneFocused(self))
         TPageEditor_DrawFocusRing(self, in_context);
-    if (pane)
-        pane->fClipRect = view;
+    TBrowserPane_ApplyClip(pane, in_context, &view);
 }
 
 void TPageEditor_DrawCanvas(TPageEditor* self, TDisplayContext* in_context, const TRect* in_clip)

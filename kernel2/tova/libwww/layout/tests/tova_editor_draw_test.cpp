@@ -350,14 +350,16 @@ TEST_F(EditorDrawPageTest, OnlyWhatMeetsTheDamagedRectangleIsDrawn)
     const TRect below{0, 150, 240, 20};
     Draw(&below);
     EXPECT_EQ(Drawn(), std::vector<std::string>{"fill 0,150,240,20 #ffffff"}) << "the box ends above it";
+    EXPECT_EQ(Show(gCalls.front()), "clip 0,150,240,20") << "the host draws only into the rectangle";
+    EXPECT_EQ(Show(gCalls.back()), "clip 0,0,240,320") << "and is given the view back";
 }
 
 TEST_F(EditorDrawPageTest, ScrollingMovesWhatIsDrawn)
 {
     L().fScrollY = 16;
     Draw();
-    ASSERT_GE(gCalls.size(), 2u);
-    EXPECT_EQ(Show(gCalls[1]), "fill 10,4,100,80 #ff00");
+    ASSERT_GE(Drawn().size(), 2u);
+    EXPECT_EQ(Drawn()[1], "fill 10,4,100,80 #ff00");
 }
 
 TEST_F(EditorDrawPageTest, ATreeWithoutARootContextDrawsNothing)
@@ -367,7 +369,7 @@ TEST_F(EditorDrawPageTest, ATreeWithoutARootContextDrawsNothing)
     EXPECT_TRUE(gCalls.empty());
     E()->fTopItem = tova_pix_nil;
     Draw();
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(gCalls.empty()) << "not even a clip";
 }
 
 TEST_F(EditorDrawPageTest, TheFocusedLinkIsHighlightedAndBlinkingTextHidesInTheOffPhase)
@@ -485,6 +487,10 @@ TEST_F(EditorDrawContextTest, OverflowClipsNestFourDeepAndMarqueesAlwaysClip)
         for (const Call& call : gCalls)
             if (call.fName == "clip")
                 clips.push_back(Show(call));
+        // The page's own clip to the repainted rectangle comes first and last.
+        ASSERT_GE(clips.size(), 2u) << c.fName;
+        EXPECT_EQ(clips.front(), "clip 0,0,240,320") << c.fName;
+        clips = std::vector<std::string>(clips.begin() + 1, clips.end() - 1);
         EXPECT_EQ(int32_t(clips.size()), c.fClips) << c.fName;
         if (c.fClips > 0) {
             EXPECT_EQ(clips[0], "clip 1,1,100,100") << c.fName << ": the first block's padding box";
@@ -621,8 +627,8 @@ TEST_F(EditorDrawTextTest, TextMarkersDrawTheirOrdinalAndImageMarkersFallBackToT
         });
         Wrap(fPara);
         Draw();
-        ASSERT_GE(gCalls.size(), 2u);
-        EXPECT_EQ(Show(gCalls[1]), c.fDrawn) << c.fType;
+        ASSERT_GE(Drawn().size(), 2u);
+        EXPECT_EQ(Drawn()[1], c.fDrawn) << c.fType;
     }
     TPageImage_StandInSetUnloaded(0);
 }
@@ -773,11 +779,11 @@ TEST_F(EditorDrawTextTest, AFocusedImageHasItsOutlineInsideThePicture)
         r->fDisplayStyle[2] = int32_t(TOVA_STYLE_TEXTDECOR_FOCUSOBJECT);
     });
     Draw();
-    ASSERT_EQ(Show(gCalls.back()), "focus " + std::to_string(box.fX + 1) + "," + std::to_string(box.fY + 1) + "," +
+    ASSERT_EQ(Drawn().back(), "focus " + std::to_string(box.fX + 1) + "," + std::to_string(box.fY + 1) + "," +
                                        std::to_string(box.fWidth - 2) + "," + std::to_string(box.fHeight - 2));
     E()->fEditorFlag |= TOVA_EDITOR_FLAG_SELECTIMAGE;
     Draw();
-    EXPECT_NE(gCalls.back().fName, "focus") << "not in image-select mode";
+    EXPECT_EQ(Drawn().back().rfind("focus", 0), std::string::npos) << "not in image-select mode";
 }
 
 TEST_F(EditorDrawContextTest, ARelativeBlockDrawsAtItsOffsetsAndIsHitThere)
@@ -790,8 +796,8 @@ TEST_F(EditorDrawContextTest, ARelativeBlockDrawsAtItsOffsetsAndIsHitThere)
         s->fOffsetTop = 5;
     });
     Draw();
-    ASSERT_GE(gCalls.size(), 2u);
-    EXPECT_EQ(Show(gCalls[1]), "fill 40,15,20,20 #5");
+    ASSERT_GE(Drawn().size(), 2u);
+    EXPECT_EQ(Drawn()[1], "fill 40,15,20,20 #5");
     EXPECT_EQ(TPageEditor_HitTest(E(), 45, 20, nullptr), block);
     EXPECT_EQ(TPageEditor_HitTest(E(), 12, 12, nullptr), fRoot);
 }
