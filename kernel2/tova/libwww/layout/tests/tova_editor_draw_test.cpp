@@ -829,4 +829,31 @@ TEST_F(EditorDrawContextTest, TablesAndCellsMoveTheOriginOfWhatTheyHold)
     EXPECT_EQ(TPageEditor_HitTest(E(), 1, 61, nullptr), after);
 }
 
+TEST_F(EditorDrawTextTest, BrokenInvariantsAreReportedAndDrawingGoesOn)
+{
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), 9, 5, 1, nullptr, nullptr), 101);
+        EXPECT_TRUE(asserts.Saw("out_before"));
+        EXPECT_TRUE(asserts.Saw("out_after"));
+    }
+    {
+        // An underline colour on an inline whose decoration has no underline.
+        Edit<TEditorInlineItem>(fInline, [](TEditorInlineItem* r) { r->fDisplayStyle[1] = 0x123456; });
+        TovaExpectAsserts asserts;
+        Draw();
+        EXPECT_TRUE(asserts.Saw("in_cookie->fInline->fDisplayStyle.fTextDecor & TOVA_STYLE_TEXTDECOR_UNDERLINE"));
+        EXPECT_EQ(Drawn().back(), "fill 0,15,48,1 #123456");
+    }
+    {
+        const tova_pix context = TPageEditor_AppendContext(E(), fContext, 3, 0);
+        TovaExpectAsserts asserts;
+        Draw();
+        EXPECT_TRUE(asserts.Saw("floatbase_pix"));
+        EXPECT_EQ(Drawn()[1], "text 0,0,48,16 #10 'abcdef'");
+        EXPECT_EQ(TPageEditor_HitTest(E(), 200, 100, nullptr), fRoot);
+        TTree_Remove(&E()->fTree, context);
+    }
+}
+
 }  // namespace
