@@ -856,4 +856,48 @@ TEST_F(EditorDrawTextTest, BrokenInvariantsAreReportedAndDrawingGoesOn)
     }
 }
 
+TEST_F(EditorDrawTextTest, AFloatTakesItsPointsAndTheFlowBesideItKeepsTheRest)
+{
+    TPageEditor_UnwrapParagraph(E(), fPara, nullptr);
+    const tova_pix next = Paragraph(fRoot, 0, 40, 120);
+    Text(next, "ghij", fInline);  // at offset 106
+    // A float at the right of the root block, in a context of its own.
+    const tova_pix context = TPageEditor_AppendContext(E(), fContext, 0, 1);
+    const tova_pix base = TPageEditor_InsertFloatBase(E(), fRoot, tova_pix_nil);
+    Edit<TEditorFloatBaseItem>(base, [&](TEditorFloatBaseItem* r) {
+        r->fFlag = (r->fFlag & ~0x7u) | 1;
+        r->fContext = context;
+        r->fX = 150;
+    });
+    Edit<TEditorContextItem>(context, [&](TEditorContextItem* r) { r->fFloatBase = base; });
+    const tova_pix floated = Block(base, TRect{0, 0, 40, 60});
+    EditBlockEx(floated, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000009; });
+    Wrap(fPara);
+    Wrap(next);
+    Draw();
+    const std::vector<std::string> drawn = Drawn();
+    EXPECT_EQ(drawn.back(), "fill 150,0,40,60 #9") << "once, through its context, after the flow";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "fill 150,0,40,60 #9"), 1);
+    struct Case {
+        int32_t fX, fY;
+        tova_pix fItem;  // nil: the fragment under the point
+        int32_t fOffset;
+    };
+    const std::vector<Case> cases = {
+        {160, 10, floated, -1},   // on the float
+        {120, 10, fRoot, 110},    // beside it, right of the first line: the end of the line below
+        {120, 25, fRoot, 110},    // beside it, between the lines: the end of the line below
+        {2, 45, tova_pix_nil, 106},  // in the second line's text
+    };
+    for (const Case& c : cases) {
+        const tova_pix hit = TPageEditor_HitTest(E(), c.fX, c.fY, nullptr);
+        if (c.fItem)
+            EXPECT_EQ(hit, c.fItem) << c.fX << "," << c.fY;
+        else
+            EXPECT_EQ(TPageEditor_ItemTypeID(E(), hit), TOVA_EDITOR_TYPEID_TEXTFRAGMENT) << c.fX << "," << c.fY;
+        EXPECT_EQ(TPageEditor_TextOffsetAtPoint(E(), c.fX, c.fY, 0, nullptr, nullptr), c.fOffset)
+            << c.fX << "," << c.fY;
+    }
+}
+
 }  // namespace
