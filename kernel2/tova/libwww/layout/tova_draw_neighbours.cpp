@@ -47,7 +47,7 @@ void TPageImage_DrawBackground(TPageDepot*, uint32_t image, TBrowserPane* pane, 
                                const TRect* area, const TRect* positioning, const TEditorStyleExBackground*)
 {
     if (image)
-        TBrowserPane_PaintImagePart(pane, tova_handle(0), dc, area, area->fX - positioning->fX,
+        TBrowserPane_PaintImagePart(pane, tova_handle_nil, dc, area, area->fX - positioning->fX,
                                     area->fY - positioning->fY, tova_true, tova_true);
 }
 
