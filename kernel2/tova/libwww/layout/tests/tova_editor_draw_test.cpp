@@ -502,6 +502,22 @@ TEST_F(EditorDrawContextTest, OverflowClipsNestFourDeepAndMarqueesAlwaysClip)
     }
 }
 
+TEST_F(EditorDrawContextTest, TheClipIsGivenBackBeforeTheNextBlockDraws)
+{
+    const tova_pix hidden = Block(fRoot, TRect{0, 0, 50, 50});
+    EditBlockEx(hidden, [](TEditorBlockExStyle* s) { s->fOverflow = TOVA_STYLE_ENUM_HIDDEN; });
+    const tova_pix inside = Block(hidden, TRect{0, 0, 20, 20});
+    EditBlockEx(inside, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000001; });
+    const tova_pix after = Block(fRoot, TRect{0, 60, 30, 30});
+    EditBlockEx(after, [](TEditorBlockExStyle* s) { s->fBack.fBackgroundColor = 0x000002; });
+    Draw();
+    const std::vector<std::string> expected = {
+        "clip 0,0,240,320",          "fill 0,0,240,320 #ffffff", "clip 0,0,50,50",  "fill 0,0,20,20 #1",
+        "clip 0,0,240,320",          "fill 0,60,30,30 #2",       "clip 0,0,240,320",
+    };
+    EXPECT_EQ(Drawn(true), expected);
+}
+
 TEST_F(EditorDrawContextTest, AnUnformattedBlockIsNotDrawnNorAnythingInIt)
 {
     const tova_pix outer = Block(fRoot, TRect{0, 0, 50, 50});
