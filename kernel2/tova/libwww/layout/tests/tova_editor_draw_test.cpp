@@ -405,6 +405,67 @@ TEST_F(EditorDrawPageTest, TheFocusedLinkIsHighlightedAndBlinkingTextHidesInTheO
     }
 }
 
+TEST_F(EditorDrawPageTest, AnInlineBoxOnOneLineDrawsItsBackgroundAndBorderInsideItsMargin)
+{
+    tova_pix open = tova_pix_nil, close = tova_pix_nil;
+    for (tova_pix p = TTree_FirstChild(&E()->fTree, fPara); p; p = TTree_Next(&E()->fTree, p)) {
+        if (TPageEditor_ItemTypeID(E(), p) == TOVA_EDITOR_TYPEID_OPENINLINE)
+            open = p;
+        if (TPageEditor_ItemTypeID(E(), p) == TOVA_EDITOR_TYPEID_CLOSEINLINE)
+            close = p;
+    }
+    ASSERT_NE(open, tova_pix_nil);
+    ASSERT_NE(close, tova_pix_nil);
+    Edit<TEditorOpenInlineItem>(open, [&](TEditorOpenInlineItem* r) {
+        r->fRect[0] = 10;
+        r->fRect[1] = 0;
+        r->fRect[2] = 5;
+        r->fRect[3] = 16;
+        r->fCloseInline = close;
+        r->fBoxEndX = 40;
+    });
+    Edit<TEditorCloseInlineItem>(close, [](TEditorCloseInlineItem* r) { r->fBoxStartX = INT_MAX; });
+    tova_pix ref = Read<TEditorInlineItem>(fLink).fStyle;
+    EditStyle<TEditorInlineStyle>(&ref, TOVA_EDITOR_STYLEEX_INLINE, [](TEditorInlineStyle* st) {
+        st->fMargin[TOVA_STYLE_LEFT] = 2;
+        for (int32_t& w : st->fBorderWidth)
+            w = 1;
+    });
+    Edit<TEditorInlineItem>(fLink, [&](TEditorInlineItem* r) { r->fStyle = ref; });
+    const TRect first_line{0, 22, 240, 16};
+    Draw(&first_line);
+    const std::vector<std::string> drawn = Drawn();
+    // The box runs from its left margin to where it ends on the line.
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "fill 24,22,28,16 #eeeeee"), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "polygon 24,22,28,16"), drawn.end());
+    // Without a box end the box keeps its own width.
+    Edit<TEditorOpenInlineItem>(open, [&](TEditorOpenInlineItem* r) { r->fBoxEndX = INT_MIN; });
+    Draw(&first_line);
+    const std::vector<std::string> own = Drawn();
+    EXPECT_NE(std::find(own.begin(), own.end(), "fill 24,22,3,16 #eeeeee"), own.end());
+}
+
+TEST_F(EditorDrawPageTest, OverlineAndLineThroughDrawOnTheTopRowAndTheMiddle)
+{
+    EditInlineBox(fLink, [](TEditorInlineBoxStyle* s) {
+        s->fBack.fBackgroundColor = TOVA_STYLE_NO_COLOR;
+        s->fOverlineColor = 0x0000AA;
+        s->fLineThroughColor = 0x0000BB;
+    });
+    Edit<TEditorInlineItem>(fLink, [](TEditorInlineItem* r) {
+        r->fDisplayStyle[1] = int32_t(TOVA_STYLE_NO_COLOR);
+        r->fDisplayStyle[2] = int32_t(TOVA_STYLE_TEXTDECOR_OVERLINE | TOVA_STYLE_TEXTDECOR_LINETHROUGH);
+    });
+    const TRect second_line{0, 38, 240, 16};
+    Draw(&second_line);
+    const std::vector<std::string> drawn = Drawn();
+    const std::vector<std::string> expected = {"text 12,38,16,16 #112233 'cd'", "fill 12,38,16,1 #aa",
+                                               "fill 12,46,16,1 #bb"};
+    const auto at = std::find(drawn.begin(), drawn.end(), expected[0]);
+    ASSERT_NE(at, drawn.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + 3), expected);
+}
+
 TEST_F(EditorDrawPageTest, AHiddenInlineBoxDrawsNothingOfItsText)
 {
     EditInlineBox(fLink, [](TEditorInlineBoxStyle* s) { s->fVisibility = TOVA_STYLE_ENUM_HIDDEN; });
