@@ -3,6 +3,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
 #include "tova/libwww/layout/tova_editor_width.h"
@@ -261,7 +262,7 @@ void Refresh(TPageEditor* self, int32_t from)
     TPageLayout_UpdateScrollBarsH(layout);
     TRect visible;
     TPageLayout_VisibleRect(layout, &visible);
-    TPageEditor_Draw(self, nullptr, &visible);
+    TPageEditor_Draw(self, &visible);
     TPageLayout_NotifyViewMoved(layout);
 }
 

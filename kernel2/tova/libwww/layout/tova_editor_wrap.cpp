@@ -16,6 +16,24 @@
 
 namespace tova2 {
 
+int32_t TPageEditor_CharLength(int32_t in_charset, const char* p, int32_t remaining)
+{
+    const TCharSetInfo* info = CharSetInfo_IDToInfo(in_charset);
+    const uint8_t byte = uint8_t(*p);
+    const bool wide_unit = (info->fFlags & TOVA_CHARSET_FLAG_NOT_ASCII_TRANSPARENT) != 0;
+    if (!wide_unit && byte < 0x80)
+        return 1;
+    if (remaining >= 2 && info->fMasks != nullptr && (CharSet_ByteClass(byte) & info->fMasks[0]) != 0 &&
+        (CharSet_ByteClass(uint8_t(p[1])) & info->fMasks[1]) != 0)
+        return 2;
+    const TCharSetCodec* codec = CharSet_IDToCodec(in_charset);
+    if (codec == nullptr || codec->fLength == nullptr)
+        return 1;
+    int32_t kind = 0;
+    const int32_t length = std::abs(codec->fLength(p, remaining, &kind));
+    return std::min(length, remaining);
+}
+
 namespace {
 
 constexpr int32_t kSideLeft = 2;
@@ -53,23 +71,9 @@ int32_t OffsetIn(TPageEditor* self, const TEditorWrapState* st, const char* in_p
     return int32_t(in_pos - FragmentStart(self, st));
 }
 
-// Byte length of the character at `p`; 0 for bytes that are no character.
 int32_t CharLength(const TEditorWrapState* st, const char* p, int32_t remaining)
 {
-    const TCharSetInfo* info = CharSetInfo_IDToInfo(st->fCharSet);
-    const uint8_t byte = uint8_t(*p);
-    const bool wide_unit = (info->fFlags & TOVA_CHARSET_FLAG_NOT_ASCII_TRANSPARENT) != 0;
-    if (!wide_unit && byte < 0x80)
-        return 1;
-    if (remaining >= 2 && info->fMasks != nullptr && (CharSet_ByteClass(byte) & info->fMasks[0]) != 0 &&
-        (CharSet_ByteClass(uint8_t(p[1])) & info->fMasks[1]) != 0)
-        return 2;
-    const TCharSetCodec* codec = CharSet_IDToCodec(st->fCharSet);
-    if (codec == nullptr || codec->fLength == nullptr)
-        return 1;
-    int32_t kind = 0;
-    const int32_t length = std::abs(codec->fLength(p, remaining, &kind));
-    return std::min(length, remaining);
+    return TPageEditor_CharLength(st->fCharSet, p, remaining);
 }
 
 bool IsSpace(uint8_t byte) { return byte <= 32 || byte == 127; }

@@ -132,6 +132,9 @@ void TPageEditor_UnplaceObject(TPageEditor* self, TEditorWrapState* in_state);
 int32_t TPageEditor_SplitFragmentAtBreak(TPageEditor* self, TEditorWrapState* in_state);
 void TPageEditor_LineLastItem(TPageEditor* self, TEditorWrapState* in_state, TEditorLine* out_line);
 tova_pix TPageEditor_NextLineItem(TPageEditor* self, tova_pix in_pix);
+// Byte length of the page text's character at `p` in the character set; 0
+// for bytes that are no character.
+int32_t TPageEditor_CharLength(int32_t in_charset, const char* p, int32_t remaining);
 
 // ---- Paragraphs and lines ------------------------------------------------------------------
 // 1 when the run ended normally (wrapped whole, or stopped to be resumed

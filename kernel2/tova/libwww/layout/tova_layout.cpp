@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_private.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
@@ -412,7 +413,10 @@ void TPageLayout_Draw(TPageLayout* self, void* in_context, const TRect* in_rect)
         return;
     const uint32_t start = tovaGetTickCountPeer();
     if (Started(self) && self->fEditor.fTopItem != tova_pix_nil) {
-        TPageEditor_Draw(&self->fEditor, in_context, in_rect);
+        if (in_context)
+            TPageEditor_DrawPage(&self->fEditor, static_cast<TDisplayContext*>(in_context), in_rect);
+        else
+            TPageEditor_Draw(&self->fEditor, in_rect);
     } else {
         TRect visible;
         TPageLayout_VisibleRect(self, &visible);
@@ -463,7 +467,7 @@ void TPageLayout_ScrollBy(TPageLayout* self, int32_t in_dx, int32_t in_dy, tova_
         TPageDepot_ResetDrawState(&pane->fPageDepot);
         TPageLayout_UpdateScrollBars(self);
         TPageLayout_UpdateScrollBarsH(self);
-        TPageEditor_Draw(&self->fEditor, nullptr, &visible);
+        TPageEditor_Draw(&self->fEditor, &visible);
     } else {
         TRect strips[4];
         const int32_t count = ExposedStrips(visible, dx, dy, strips);

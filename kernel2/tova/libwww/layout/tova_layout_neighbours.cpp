@@ -140,26 +140,11 @@ uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element
 
 namespace {
 
-int32_t gDraws = 0;
-TRect gLastDraw{};
 int32_t gSettles = 0;
 char gNamedItemName[64];
 TPageNamedItem gNamedItem{};
 
 }  // namespace
-
-void TPageEditor_Draw(TPageEditor*, void*, const TRect* in_rect)
-{
-    ++gDraws;
-    gLastDraw = in_rect ? *in_rect : TRect{};
-}
-
-int32_t TPageEditor_StandInDraws(TRect* out_last)
-{
-    if (out_last)
-        *out_last = gLastDraw;
-    return gDraws;
-}
 
 void TPageEditor_HandleEvent(TPageEditor* editor, const TAWSEvent* in_event)
 {

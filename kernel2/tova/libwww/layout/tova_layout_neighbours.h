@@ -103,10 +103,6 @@ uint32_t TPageEditor_PrefFlags(TPageEditor* editor);
 // lines, the page depot and the pane's content ------------------------------------------------
 struct TAWSEvent;
 struct TBrowserPane;
-// Draws the rect of the layout tree (nil context: now, on the pane). The
-// stand-in counts the draws and keeps the last rect.
-void TPageEditor_Draw(TPageEditor* editor, void* in_context, const TRect* in_rect);
-int32_t TPageEditor_StandInDraws(TRect* out_last);
 // Hands a pane event to the layout tree's event handling; the stand-in
 // counts it on the page layout view.
 void TPageEditor_HandleEvent(TPageEditor* editor, const TAWSEvent* in_event);

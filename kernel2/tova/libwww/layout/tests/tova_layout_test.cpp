@@ -234,8 +234,12 @@ TEST_F(PageLayoutTest, SmallMovesBlitAndLargeOnesRedraw)
     Host(240, 320, 0, 0);
     TPageLayout_UpdateMetrics(&L());
     Page(240, 2000);
-    TRect last{};
-    const int32_t draws = TPageEditor_StandInDraws(nullptr);
+    // A page with a root context draws its canvas over what it redraws.
+    const tova_pix context = TPageEditor_AppendContext(&L().fEditor, tova_pix_nil, 0, 0);
+    ASSERT_NE(TPageEditor_AppendFloatBase(&L().fEditor, context), tova_pix_nil);
+    L().fEditor.fTopItem = context;
+    const auto draws_so_far = [] { return browser_display_test::Calls("begin"); };
+    const int32_t draws = draws_so_far();
     TPageLayout_ScrollBy(&L(), 0, 40, 1);
     EXPECT_EQ(browser_display_test::Calls("scroll"), 1);
     for (const auto& call : browser_display_test::gHostCalls) {
@@ -250,20 +254,24 @@ TEST_F(PageLayoutTest, SmallMovesBlitAndLargeOnesRedraw)
 
     TPageLayout_ScrollBy(&L(), 0, 320, 1);
     EXPECT_EQ(browser_display_test::Calls("scroll"), 1) << "a view's height is redrawn";
-    EXPECT_EQ(TPageEditor_StandInDraws(&last), draws + 1);
+    EXPECT_EQ(draws_so_far(), draws + 1);
+    TRect last{};
+    for (const auto& call : browser_display_test::gHostCalls)
+        if (call.fName == "fill")
+            last = call.fRect;
     EXPECT_EQ(last.fHeight, 320);
     L().fFlag |= TOVA_LAYOUT_FIXED_BACKGROUND;
     TPageLayout_ScrollBy(&L(), 0, -1, 1);
-    EXPECT_EQ(TPageEditor_StandInDraws(nullptr), draws + 2) << "a fixed background is redrawn";
+    EXPECT_EQ(draws_so_far(), draws + 2) << "a fixed background is redrawn";
     L().fFlag &= ~TOVA_LAYOUT_FIXED_BACKGROUND;
     fWindow.fAWSDisplay = &browser_display_test::kHostDisplayNoScroll;
     TPageLayout_ScrollBy(&L(), 0, -1, 1);
-    EXPECT_EQ(TPageEditor_StandInDraws(nullptr), draws + 3);
+    EXPECT_EQ(draws_so_far(), draws + 3);
     EXPECT_EQ(D().fViewMoves, 4);
     // A move the extent cuts to nothing neither redraws nor tells anyone.
     L().fScrollY = 0;
     TPageLayout_ScrollBy(&L(), 0, -30, 1);
-    EXPECT_EQ(TPageEditor_StandInDraws(nullptr), draws + 3);
+    EXPECT_EQ(draws_so_far(), draws + 3);
     EXPECT_EQ(D().fViewMoves, 4);
 }
 
