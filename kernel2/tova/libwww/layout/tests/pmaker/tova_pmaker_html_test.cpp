@@ -274,5 +274,147 @@ TEST_F(PageMakerTest, ABreakClearsWhatItsStyleOrItsAttributeSays)
             << (c.fAttr ? c.fAttr : "none");
 }
 
+TEST_F(PageMakerTest, ATreeThatNeverBecomesReadyStopsWhenTheDocumentEnds)
+{
+    fPage.fNetDoc.fFlag = 0;
+    ASSERT_TRUE(fPage.Start());
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FINISHED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(fPage.fMaker.fFlags, uint32_t(TOVA_PAGEMAKER_FLAG_STOPPED));
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(gTova2PageMakerAfterLoads, 0);
+}
+
+TEST_F(PageMakerTest, AStepLeftUnfinishedByADocumentWithBothEndFlagsFails)
+{
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FAILED | TOVA_NETDOC_FINISHED;
+    ASSERT_TRUE(fPage.Start());
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FAILED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FAILED | TOVA_NETDOC_FINISHED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_ERROR);
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+}
+
+// A document still arriving: the passes go as far as the parser has built,
+// and a hold keeps the next pass behind even though the earlier one runs on.
+TEST_F(PageMakerTest, HoldsKeepTheLaterPassesBehind)
+{
+    const std::string html = "<html><head></head><body><p>one</p><p>two";
+    struct Case {
+        bool fHoldLoad, fHoldPrepare;
+        bool fLoadMark, fPrepareMark;
+        const char* fLayout;
+    } cases[] = {
+        {false, false, true, true, "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[p](PARAGRAPH('one')) BLOCK[p]))))"},
+        {true, false, false, false, ""},
+        {false, true, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        ASSERT_TRUE(fPage.Open());
+        fPage.fNetDoc.fFlag = 0;
+        ASSERT_TRUE(fPage.Parse(html, false));
+        ASSERT_TRUE(fPage.Start());
+        if (c.fHoldLoad) THTMLPageMaker_HoldLoad(&fPage.fMaker, tova_true);
+        if (c.fHoldPrepare) THTMLPageMaker_HoldPrepare(&fPage.fMaker, tova_true);
+        EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+        EXPECT_EQ(fPage.fMaker.fLoadMark.fPix != tova_pix_nil, c.fLoadMark);
+        EXPECT_EQ(fPage.fMaker.fPrepareMark.fPix != tova_pix_nil, c.fPrepareMark);
+        EXPECT_TRUE(fPage.fMaker.fLoadCursor.fVisited);
+        EXPECT_EQ(fPage.Layout(), c.fLayout) << c.fHoldLoad << c.fHoldPrepare;
+        EXPECT_FALSE(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_STOPPED);
+    }
+    THTMLPageMaker_HoldPrepare(&fPage.fMaker, tova_false);
+    THTMLPageMaker_HoldPrepare(&fPage.fMaker, tova_false);
+    EXPECT_EQ(fPage.fMaker.fPrepareHold, 0);
+}
+
+TEST_F(PageMakerTest, AStoppedPageMakerIsDoneAtOnce)
+{
+    ASSERT_TRUE(fPage.Parse("<p>text"));
+    ASSERT_TRUE(fPage.Start());
+    TPageMaker_Stop(&fPage.fMaker);
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(), "");
+    EXPECT_EQ(gTova2PageMakerAfterLoads, 0);
+}
+
+TEST_F(PageMakerTest, ElementItemsKeepTheWordsTheirElementNeeds)
+{
+    struct Case {
+        const char* fName;
+        int32_t fWords;
+    } cases[] = {{"applet", 1}, {"bgsound", 1}, {"dir", 1}, {"form", 1}, {"img", 1}, {"menu", 1}, {"ol", 1},
+                 {"ul", 1},     {"body", 3},    {"frameset", 3}, {"button", 2}, {"input", 2}, {"object", 2},
+                 {"optgroup", 2}, {"option", 2}, {"select", 2}, {"textarea", 2}, {"p", 0}, {"li", 0}};
+    for (const Case& c : cases) {
+        TAttrName name{};
+        ASSERT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML,
+                                        &HTMLElementInfo_Find(c.fName, int32_t(std::strlen(c.fName)))->fToken));
+        EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, &name, 40), 40 + 4 * c.fWords) << c.fName;
+        EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_TEXT, &name, 16), 16) << c.fName;
+        TAttrName_Tidy(&name);
+    }
+    TAttrName text{};
+    ASSERT_TRUE(TAttrName_InitText(&text, cTova_LangAnonymous, "ul", 2));
+    EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, &text, 40), 40);
+    TAttrName_Tidy(&text);
+    EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, nullptr, 40), 40);
+}
+
+TEST_F(PageMakerTest, TheBackgroundSoundSwitchIsABitOfTheHTMLClass)
+{
+    int browser = 0;
+    EXPECT_EQ(TBrowser_HTMLEnableBGSound(&browser), &browser);
+    EXPECT_TRUE(TBrowser_HTMLPageMakerClass()->fFlags & TOVA_PAGEMAKER_CLASS_BGSOUND);
+    EXPECT_EQ(TBrowser_HTMLDisableBGSound(&browser), &browser);
+    EXPECT_FALSE(TBrowser_HTMLPageMakerClass()->fFlags & TOVA_PAGEMAKER_CLASS_BGSOUND);
+    EXPECT_EQ(TBrowser_HTMLPageMakerClass()->fMakerType, TOVA_PAGEMAKER_HTML_TYPE);
+}
+
+TEST_F(PageMakerTest, TheClassTakesTheCallersLayoutValuesOrTheDefaults)
+{
+    THTMLPageMakerClass cls;
+    THTMLPageMaker_InitClass(&cls, nullptr);
+    EXPECT_EQ(cls.fLayoutValues[20], 30);
+    EXPECT_EQ(cls.fLayoutValues[4], 19);
+    EXPECT_EQ(cls.fLayoutValues[6], 0);
+    int32_t values[TOVA_PAGEMAKER_LAYOUT_VALUES];
+    for (int32_t i = 0; i < TOVA_PAGEMAKER_LAYOUT_VALUES; ++i)
+        values[i] = 100 + i;
+    THTMLPageMaker_InitClass(&cls, values);
+    EXPECT_EQ(cls.fLayoutValues[0], 100);
+    EXPECT_EQ(cls.fLayoutValues[20], 120);
+    EXPECT_EQ(cls.fFinishProc, nullptr);
+    EXPECT_EQ(cls.fLinkFilterProc, nullptr);
+    EXPECT_EQ(cls.fDocumentDoneProc, nullptr);
+}
+
+TEST_F(PageMakerTest, OutOfMemoryFailsThePageAndLeavesNothingBehind)
+{
+    fPage.Close();
+    Tova2FailEachAllocation(
+        [&] {
+            Page page;
+            const bool made = page.Open() && page.Make("<html><head><title>t</title></head><body bgcolor=red>"
+                                                       "<h2 align=center>x</h2><ol><li>a<br id=b></ol>"
+                                                       "<table border=2><tr><td width=5 nowrap>c</table>"
+                                                       "<tt>mono</tt></body></html>") == TOVA_PAGEMAKER_DONE;
+            if (!made && page.fMaker.fClass) {
+                EXPECT_NE(page.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_FAILED, 0u);
+            }
+            page.Close();
+            return made;
+        },
+        [] {}, [] {});
+    new (&fPage) Page();
+    ASSERT_TRUE(fPage.Open());
+}
+
 }  // namespace
 }  // namespace tova2
