@@ -353,7 +353,8 @@ int32_t ListItemStyle(STYLE_ARGS)
 int32_t MarqueeStyle(STYLE_ARGS)
 {
     SetEnum(edit, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_WAP_MARQUEE);
-    SetEnum(edit, TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, TOVA_STYLE_ENUM_INFINITE);
+    // An integer tuple with the keyword: a loop attribute replaces it with its count.
+    TElementStyle_SetInteger(edit, TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, 0, TOVA_STYLE_ENUM_INFINITE, 0);
     return 1;
 }
 int32_t NoEmbedStyle(STYLE_ARGS)

@@ -416,5 +416,170 @@ TEST_F(PageMakerTest, OutOfMemoryFailsThePageAndLeavesNothingBehind)
     ASSERT_TRUE(fPage.Open());
 }
 
+// The default styles and presentational attributes as they reach the
+// element's style: one property of one element per case.
+TEST_F(PageMakerTest, DefaultStylesAndAttributesReachTheElementStyle)
+{
+    enum Kind { kEnum, kInt, kColor, kHandle, kAbsent };
+    struct Case {
+        const char* fBody;
+        const char* fElement;
+        int32_t fProperty;
+        Kind fKind;
+        int32_t fValue;    // enum, integer value or colour
+        int32_t fUnit = 0; // of an integer
+    } cases[] = {
+        {"<font size=+2>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -3},
+        {"<font size=7>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -1},
+        {"<font size=9>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -1},
+        {"<font size=1>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -8},
+        {"<font size=0>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -8},
+        {"<font size=-1>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -6},
+        {"<font size=big>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kAbsent, 0},
+        {"<font color=red>x</font>", "font", TOVA_STYLE_NAME_COLOR, kColor, 0xFF0000},
+        {"<table><tr><td width=50 nowrap>x</table>", "td", TOVA_STYLE_NAME_WHITE_SPACE, kAbsent, 0},
+        {"<table><tr><td width=50% nowrap>x</table>", "td", TOVA_STYLE_NAME_WHITE_SPACE, kEnum,
+         TOVA_STYLE_ENUM_NOWRAP},
+        {"<table><tr><td width=50% nowrap>x</table>", "td", TOVA_STYLE_NAME_WIDTH, kInt, 50,
+         TOVA_STYLE_UNIT_PERCENT},
+        {"<table cellpadding=4><tr><td>x</table>", "td", TOVA_STYLE_NAME_PADDING_LEFT, kInt, 4},
+        {"<table><tr><td>x</table>", "td", TOVA_STYLE_NAME_PADDING_LEFT, kInt, 1},
+        {"<table><tr><td>x</table>", "td", TOVA_STYLE_NAME_EMPTY_CELLS, kEnum, TOVA_STYLE_ENUM_HIDE},
+        {"<table><tr><th>x</table>", "th", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_CENTER},
+        {"<table><tr align=right><th>x</table>", "th", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_RIGHT},
+        {"<table><tr valign=middle><td align=middle>x</table>", "td", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum,
+         TOVA_STYLE_ENUM_CENTER},
+        {"<table frame=vsides><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, kInt, 1},
+        {"<table frame=vsides><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_LEFT_STYLE, kEnum,
+         TOVA_STYLE_ENUM_OUTSET},
+        {"<table frame=vsides><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kInt, 0},
+        {"<table frame=vsides><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_TOP_STYLE, kEnum,
+         TOVA_STYLE_ENUM_NONE},
+        {"<table border=3 frame=above><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kInt, 3},
+        {"<table border=3 frame=above><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, kInt, 0},
+        {"<table border><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, kInt, 1},
+        {"<table align=left width=0><tr><td>x</table>", "table", TOVA_STYLE_NAME_FLOAT, kEnum, TOVA_STYLE_ENUM_LEFT},
+        {"<table align=left width=0><tr><td>x</table>", "table", TOVA_STYLE_NAME_WIDTH, kAbsent, 0},
+        {"<table><tr><td>x</table>", "table", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_LEFT},
+        {"<ul type=square><li type=a>x</ul>", "li", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum,
+         TOVA_STYLE_ENUM_LOWER_ALPHA},
+        {"<ul><li type=B>x</ul>", "li", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kAbsent, 0},
+        {"<ul type=square><li>x</ul>", "ul", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum, TOVA_STYLE_ENUM_SQUARE},
+        {"<ul><li>x<ul><li>y</ul></ul>", "ul", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum, TOVA_STYLE_ENUM_DISC},
+        {"<ul><li>x<ul><li>y</ul></ul>", "ul", TOVA_STYLE_NAME_MARGIN_LEFT, kInt, 30},
+        {"<ol><li>x</ol>", "ol", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum, TOVA_STYLE_ENUM_DECIMAL},
+        {"<ol><li>x</ol>", "ol", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<li>x", "li", TOVA_STYLE_NAME_LIST_STYLE_POSITION, kEnum, TOVA_STYLE_ENUM_INSIDE},
+        {"<dl><dd>x</dl>", "dd", TOVA_STYLE_NAME_MARGIN_LEFT, kInt, 30},
+        {"<img src=a align=bottom>", "img", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_BASELINE},
+        {"<img src=a align=absmiddle>", "img", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_MIDDLE},
+        {"<img src=a align=center>", "img", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_MIDDLE},
+        {"<img src=a align=right>", "img", TOVA_STYLE_NAME_FLOAT, kEnum, TOVA_STYLE_ENUM_RIGHT},
+        {"<img src=a border=2>", "img", TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, kInt, 2},
+        {"<img src=a hspace=4>", "img", TOVA_STYLE_NAME_MARGIN_LEFT, kInt, 4},
+        {"<img src=a width=40%>", "img", TOVA_STYLE_NAME_WIDTH, kInt, 40, TOVA_STYLE_UNIT_PERCENT},
+        {"<input align=left>", "input", TOVA_STYLE_NAME_MARGIN_RIGHT, kInt, 3},
+        {"<input type=image vspace=2>", "input", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 2},
+        {"<iframe align=right></iframe>", "iframe", TOVA_STYLE_NAME_MARGIN_LEFT, kInt, 3},
+        {"<iframe frameborder=no></iframe>", "iframe", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kAbsent, 0},
+        {"<iframe></iframe>", "iframe", TOVA_STYLE_NAME_BORDER_TOP_STYLE, kEnum, TOVA_STYLE_ENUM_INSET},
+        {"<iframe></iframe>", "iframe", TOVA_STYLE_NAME_WIDTH, kInt, 300},
+        {"<hr align=left>", "hr", TOVA_STYLE_NAME_MARGIN_RIGHT, kEnum, TOVA_STYLE_ENUM_AUTO},
+        {"<hr align=left>", "hr", TOVA_STYLE_NAME_MARGIN_LEFT, kAbsent, 0},
+        {"<hr>", "hr", TOVA_STYLE_NAME_MARGIN_LEFT, kEnum, TOVA_STYLE_ENUM_AUTO},
+        {"<hr noshade>", "hr", TOVA_STYLE_NAME_BORDER_TOP_STYLE, kEnum, TOVA_STYLE_ENUM_SOLID},
+        {"<hr color=blue>", "hr", TOVA_STYLE_NAME_BACKGROUND_COLOR, kColor, 0x0000FF},
+        {"<hr>", "hr", TOVA_STYLE_NAME_WIDTH, kInt, 100, TOVA_STYLE_UNIT_PERCENT},
+        {"<h3 align=right>x</h3>", "h3", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_RIGHT},
+        {"<h3>x</h3>", "h3", TOVA_STYLE_NAME_FONT_SIZE, kInt, -4},
+        {"<h6>x</h6>", "h6", TOVA_STYLE_NAME_FONT_SIZE, kInt, -8},
+        {"<h1>x</h1>", "h1", TOVA_STYLE_NAME_FONT_WEIGHT, kEnum, TOVA_STYLE_ENUM_700},
+        {"<p align=center>x</p>", "p", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_CENTER},
+        {"<p>x</p>", "p", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<em>x</em>", "em", TOVA_STYLE_NAME_FONT_STYLE, kEnum, TOVA_STYLE_ENUM_ITALIC},
+        {"<center>x</center>", "center", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_CENTER},
+        {"<pre>x</pre>", "pre", TOVA_STYLE_NAME_WHITE_SPACE, kEnum, TOVA_STYLE_ENUM_PRE},
+        {"<small>x</small>", "small", TOVA_STYLE_NAME_FONT_SIZE, kEnum, TOVA_STYLE_ENUM_SMALLER},
+        {"<sup>x</sup>", "sup", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_SUPER},
+        {"<marquee behavior=slide>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, kInt, 1},
+        {"<marquee direction=up>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_DIR, kEnum, TOVA_STYLE_ENUM_UP},
+        {"<marquee loop=0>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, kEnum, TOVA_STYLE_ENUM_INFINITE},
+        {"<marquee scrolldelay=9>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_SPEED, kInt, 9},
+        {"<embed src=a hspace=5>", "embed", TOVA_STYLE_NAME_MARGIN_RIGHT, kInt, 5},
+        {"<embed src=a>", "embed", TOVA_STYLE_NAME_HEIGHT, kInt, 200},
+        {"<select><option>x</select>", "option", TOVA_STYLE_NAME_DISPLAY, kEnum, TOVA_STYLE_ENUM_NONE},
+        {"<noframes>x</noframes>", "noframes", TOVA_STYLE_NAME_DISPLAY, kEnum, TOVA_STYLE_ENUM_NONE},
+        {"<tt>x</tt>", "tt", TOVA_STYLE_NAME_FONT_FAMILY, kHandle, 0},
+        {"<blockquote>x</blockquote>", "blockquote", TOVA_STYLE_NAME_DISPLAY, kEnum, TOVA_STYLE_ENUM_BLOCK},
+    };
+    for (const Case& c : cases) {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        ASSERT_TRUE(fPage.Open());
+        const auto tuples = StyleOf(std::string("<html><body>") + c.fBody + "</body></html>", c.fElement);
+        const auto found = tuples.find(c.fProperty);
+        const std::string what = std::string(c.fBody) + " " + std::to_string(c.fProperty);
+        if (c.fKind == kAbsent) {
+            EXPECT_EQ(found, tuples.end()) << what;
+            continue;
+        }
+        ASSERT_NE(found, tuples.end()) << what;
+        const TStyleTuple& t = found->second;
+        switch (c.fKind) {
+        case kEnum: EXPECT_EQ(t.fEnum, c.fValue) << what; break;
+        case kInt:
+            EXPECT_EQ(t.uObject.fInteger, c.fValue) << what;
+            EXPECT_EQ(t.fFlag & 0x7, c.fUnit) << what;
+            break;
+        case kColor: EXPECT_EQ(t.uObject.fColor, uint32_t(c.fValue)) << what; break;
+        default: EXPECT_NE(t.uObject.fHandle, 0u) << what; break;
+        }
+    }
+}
+
+TEST_F(PageMakerTest, ListIndentsGoToTheRightInRightToLeftText)
+{
+    fPage.fMaker.fRightToLeft = tova_true;
+    auto ul = StyleOf("<ul><li>x</ul><table><tr><td>y</table>", "ul");
+    EXPECT_EQ(ul.count(TOVA_STYLE_NAME_MARGIN_LEFT), 0u);
+    ASSERT_EQ(ul.count(TOVA_STYLE_NAME_MARGIN_RIGHT), 1u);
+    EXPECT_EQ(ul[TOVA_STYLE_NAME_MARGIN_RIGHT].uObject.fInteger, 30);
+    auto table = Style(fPage.Element("table"));
+    EXPECT_EQ(table[TOVA_STYLE_NAME_TEXT_ALIGN].fEnum, TOVA_STYLE_ENUM_RIGHT);
+}
+
+TEST_F(PageMakerTest, ADefinitionsMarginIsTheLayoutValueAndAListsIsThirty)
+{
+    int32_t values[TOVA_PAGEMAKER_LAYOUT_VALUES] = {};
+    values[TOVA_PAGEMAKER_WORD_DD_MARGIN - TOVA_PAGEMAKER_WORD_FIRST_VALUE] = 12;
+    THTMLPageMaker_InitClass(&fPage.fClass, values);
+    auto dd = StyleOf("<dl><dd>x</dl><ol><li>y</ol>", "dd");
+    EXPECT_EQ(dd[TOVA_STYLE_NAME_MARGIN_LEFT].uObject.fInteger, 12);
+    auto ol = Style(fPage.Element("ol"));
+    EXPECT_EQ(ol[TOVA_STYLE_NAME_MARGIN_LEFT].uObject.fInteger, 30);
+    EXPECT_EQ(ol[TOVA_STYLE_NAME_MARGIN_TOP].uObject.fInteger, 0);  // the list margin words are 0 here
+}
+
+TEST_F(PageMakerTest, ElementsOutsideTheTableGetNoStyleOfTheirOwn)
+{
+    ASSERT_TRUE(fPage.Parse("<p>x"));
+    ASSERT_TRUE(fPage.Start());
+    TElementStyleEdit edit{};
+    tova_pix ref = tova_pix_nil;
+    ASSERT_TRUE(TElementStyle_BeginEdit(&edit, &fPage.fStyles, &ref, tova_pix_nil));
+    int32_t calls = 0;
+    const TPageMakerStyleProc table[TOVA_HTML_ELEMENT_COUNT] = {
+        [](THTMLPageMaker*, const THTMLElementData*, const THTMLElementMake*, TElementStyleEdit*) { return 0; }};
+    const THTMLElementData data{&fPage.fOutline, fPage.Element("p")};
+    for (int32_t id : {-1, TOVA_HTML_ELEMENT_COUNT, TOVA_HTML_ELEMENT_COUNT + 1, 1}) {
+        EXPECT_EQ(THTMLStyle_Dispatch(table, id, &fPage.fMaker, &data, nullptr, &edit), 1) << id;
+        ++calls;
+    }
+    EXPECT_EQ(THTMLStyle_Dispatch(table, 0, &fPage.fMaker, &data, nullptr, &edit), 0);
+    TElementStyle_AbortEdit(&edit);
+    EXPECT_EQ(calls, 4);
+}
+
 }  // namespace
 }  // namespace tova2
