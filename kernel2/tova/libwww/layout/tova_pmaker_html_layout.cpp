@@ -302,6 +302,22 @@ bool MarqueeRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, t
     return true;
 }
 
+// IMG, and OBJECT shown as an image.
+bool ImageRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
+{
+    const int32_t id = ElementId(maker, element);
+    TOVA_ASSERT_MSG(id == TOVA_TOKEN_HTEL_img || id == TOVA_TOKEN_HTEL_object,
+                    "info->fBase.fID == TOVA_TOKEN_HTEL_object");
+    const int32_t word = id == TOVA_TOKEN_HTEL_object ? TOVA_PMAKER_WORD_PAGE_IMAGE : TOVA_PMAKER_WORD_OBJECT;
+    const uint32_t inclusion = uint32_t(THTMLPageMaker_ElementWord(maker, element, word));
+    if (!inclusion) return true;
+    const tova_pix box = TPageEditor_BuildImage(maker->fEditor, parent_box, style, inclusion);
+    if (!box) return false;
+    THTMLPageMaker_SetElementBox(maker, element, box);
+    THTMLPageMaker_ElementLabel(maker, element);
+    return true;
+}
+
 bool MetaRule(THTMLPageMaker* maker, tova_pix meta)
 {
     const char* name = nullptr;
@@ -375,10 +391,7 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
     case TOVA_TOKEN_HTEL_iframe: return THTMLPageMaker_FrameElement(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_html:
     case TOVA_TOKEN_HTEL_end_form: return true;
-    case TOVA_TOKEN_HTEL_img:
-        // Without its image inclusion an image gets no box.
-        if (!THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT)) return true;
-        return GenericBox(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_img: return ImageRule(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_label:
         if (!GenericBox(maker, element, parent_box, *style)) return false;
         {
@@ -392,11 +405,17 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
     case TOVA_TOKEN_HTEL_marquee: return MarqueeRule(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_meta: return MetaRule(maker, element);
     case TOVA_TOKEN_HTEL_object:
-        if (THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT)) {
+        switch (THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT)) {
+        case 0: return GenericBox(maker, element, parent_box, *style);
+        case 51: maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT; return ImageRule(maker, element, parent_box, *style);
+        case 49:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-            return true;
+            return THTMLPageMaker_FrameElement(maker, element, parent_box, *style);
+        case 32:
+            maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
+            return GenericBox(maker, element, parent_box, *style);
+        default: maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT; return true;
         }
-        return GenericBox(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_p:
         TOVA_ASSERT_MSG(THTMLPageMaker_ElementBox(maker, element) == tova_pix_nil,
                         "in_box->uElement.fBase.fEditorElement == tova_pix_nil");

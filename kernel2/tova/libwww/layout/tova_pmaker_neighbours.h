@@ -35,3 +35,36 @@ void TPageDepot_SetNoFollow(TPageDepot* depot);
 extern int32_t gTova2PageMakerNoFollow;
 
 }  // namespace tova2
+
+namespace tova2 {
+
+// ---- Page images and the depot's style sheets ------------------------------------------
+// A request the stand-ins below were asked for, kept for those who watch:
+// the inclusion type, the request flags and the URL's text.
+struct TPageMakerRequestLog {
+    int32_t fCount;
+    int32_t fTypes[16];
+    uint32_t fFlags[16];
+    char fURLs[16][64];
+};
+extern TPageMakerRequestLog gTova2PageMakerRequests;
+// Whether the image inclusions know their size (the stand-in's answer).
+extern tova_bool gTova2PageMakerImagesSettled;
+
+// The image inclusion of an attribute text resolved against `base`; nil
+// without memory.
+tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const char* text, int32_t length,
+                                     uint32_t flags);
+tova_bool TPageImageInclusion_IsSettled(TPageDepot* depot, tova_pix inclusion);
+// The MIME id has an image decoder in the depot's class.
+tova_bool TPageDepot_HasImageDecoder(TPageDepot* depot, int32_t mime_id);
+// 0, -6 or -8 (nothing to load).
+int32_t TPageDepot_RequestStyleSheet(TPageDepot* depot, TURLString url, tova_pix* out_inclusion);
+// The loaded sheet of the URL applied to the page's rules: 0 or -6, -2 while it loads.
+int32_t TPageDepot_ApplyLinkedSheet(TPageDepot* depot, TURLString url);
+int32_t TPageDepot_ApplyStyleText(TPageDepot* depot, const char* text, int32_t length, TURLString base);
+// The media mask of a media attribute, and whether it applies to the depot.
+uint32_t TPageDepot_MediaMask(TPageDepot* depot, const char* text, int32_t length);
+tova_bool TPageDepot_MediaApplies(TPageDepot* depot, uint32_t mask);
+
+}  // namespace tova2

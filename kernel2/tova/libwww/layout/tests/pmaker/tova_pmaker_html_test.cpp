@@ -12,11 +12,14 @@
 
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_pmaker_html_default.h"
 #include "tova/libwww/layout/tova_pmaker_html_layout.h"
+#include "tova/libwww/layout/tova_pmaker_html_request.h"
 #include "tova/libwww/layout/tova_pmaker_neighbours.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_parser_html.h"
@@ -39,6 +42,20 @@ struct Page {
         fPane->fSettings.fMag = TOVA_MAG_ONE;
         fPane->fSettings.fTextMag = TOVA_MAG_ONE;
         fPane->fPageLayout.fCanvasWidth = 240;
+        fBrowser = std::make_unique<TBrowser>();
+        std::memset(static_cast<void*>(fBrowser.get()), 0, sizeof(TBrowser));
+        if (!TTree_Init(&fSchemeTree)) return false;
+        fSchemeTreeUp = true;
+        if (!URLSchemeInfo_Init(&fBrowser->fSchemes, &fSchemeTree)) return false;
+        fSchemesUp = true;
+        fWindow = std::make_unique<TBrowserWindow>();
+        std::memset(static_cast<void*>(fWindow.get()), 0, sizeof(TBrowserWindow));
+        fWindow->fDocumentProgressCount = 1;  // the page itself is still loading
+        fPane->fWindow = fWindow.get();
+        fPaneClass.fBrowser = fBrowser.get();
+        fPane->fClass = &fPaneClass;
+        fMaker.fContentURL = FixedString_NewCS("http://site.example/dir/page.html");
+        if (!fMaker.fContentURL) return false;
         TPageEditor_Setup(&fEditor, nullptr, fPane.get());
         fEditorSetUp = true;
         fEditor.fElementStyles = &fStyles;
@@ -78,6 +95,10 @@ struct Page {
         if (fEditorSetUp) TPageEditor_FreeItemStats(&fEditor);
         if (fStylesUp) TElementStyleStore_Finalize(&fStyles);
         if (fOutlineUp) TPageOutline_Teardown(&fOutline);
+        if (fMaker.fContentURL) TFixedString_Delete(fMaker.fContentURL);
+        fMaker.fContentURL = TURLString{};
+        if (fSchemesUp) URLSchemeInfo_Finalize(&fBrowser->fSchemes);
+        if (fSchemeTreeUp) TSpecArray_Release(&fSchemeTree.fBag.fNode);
     }
 
     // The whole document, or its first `length` bytes still arriving.
@@ -100,7 +121,11 @@ struct Page {
     int32_t Make(const std::string& html)
     {
         if (!Parse(html) || !Start()) return -1;
-        return TPageMaker_Progress(&fMaker);
+        // A step that started loads ends there, to let them arrive.
+        int32_t result = TOVA_PAGEMAKER_MORE;
+        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+            result = TPageMaker_Progress(&fMaker);
+        return result;
     }
 
     // The layout tree as text: each item's type and label, its children in
@@ -142,12 +167,18 @@ struct Page {
     tova_pix Element(const char* name, int32_t n = 0)
     {
         const TElementInfo* info = HTMLElementInfo_Find(name, int32_t(std::strlen(name)));
-        tova_pix found = fOutline.fTree.fRootPix;
-        for (int32_t i = 0; i <= n; ++i)
-            if (!TPageOutline_FindElementNamed(&fOutline, found, nullptr, 0, info->fToken.fID, cTova_LangHTML, &found,
-                                               tova_false))
-                return tova_pix_nil;
-        return found;
+        TTree* tree = &fOutline.fTree;
+        TTreeTraverse walk{tree->fRootPix, TOVA_DOWN, 0};
+        tova_pix pix = tova_pix_nil;
+        int32_t direction = 0;
+        TTreeTraverse_Next(&walk, tree, &pix, &direction);
+        while (!(pix == tree->fRootPix && direction == TOVA_UP)) {
+            TTreeTraverse_Next(&walk, tree, &pix, &direction);
+            if (direction == TOVA_DOWN && TPageOutline_KindOf(&fOutline, pix) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                TOutlineItem_GetHTMLElementInfo(&fOutline, pix) == info && n-- == 0)
+                return pix;
+        }
+        return tova_pix_nil;
     }
 
     TPageOutline fOutline{};
@@ -164,6 +195,11 @@ struct Page {
     std::string fHTML;
     THTMLPageMakerClass fClass{};
     THTMLPageMaker fMaker{};
+    std::unique_ptr<TBrowser> fBrowser;
+    std::unique_ptr<TBrowserWindow> fWindow;
+    TTree fSchemeTree{};
+    TBrowserPaneClass fPaneClass{};
+    bool fSchemeTreeUp = false, fSchemesUp = false;
     bool fOutlineUp = false, fStylesUp = false, fEditorSetUp = false, fEditorUp = false, fDepotClassUp = false,
          fDepotUp = false;
 };
@@ -175,6 +211,8 @@ protected:
         Tova2MemoryTest::SetUp();
         gTova2PageMakerAfterLoads = 0;
         gTova2PageMakerNoFollow = 0;
+        gTova2PageMakerRequests = TPageMakerRequestLog{};
+        gTova2PageMakerImagesSettled = tova_true;
         ASSERT_TRUE(fPage.Open());
     }
     void TearDown() override
@@ -241,7 +279,7 @@ TEST_F(PageMakerTest, ElementRulesShapeTheLayoutTree)
         {"<div>a<script>hidden</script>b</div>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[div](PARAGRAPH('a' 'b'))))))"},
         {"<h1>T</h1><hr>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[h1](PARAGRAPH('T')) BLOCK[hr]))))"},
         {"<marquee>m</marquee>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK(MARQUEE(FLOATBASE(BLOCK[marquee](PARAGRAPH('m')))))))))"},
-        {"<img src=a.gif>t", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH('t')))))"},
+        {"<img src=a.gif>t", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH(IMAGE 't')))))"},
     };
     for (const Case& c : cases) {
         fPage.Close();
@@ -579,6 +617,117 @@ TEST_F(PageMakerTest, ElementsOutsideTheTableGetNoStyleOfTheirOwn)
     EXPECT_EQ(THTMLStyle_Dispatch(table, 0, &fPage.fMaker, &data, nullptr, &edit), 0);
     TElementStyle_AbortEdit(&edit);
     EXPECT_EQ(calls, 4);
+}
+
+// The requests the load pass makes for a page's images and style sheets,
+// each resolved against the page's URL with its request flags.
+TEST_F(PageMakerTest, SubResourcesAreRequestedAsTheLoadPassMeetsThem)
+{
+    struct Case {
+        const char* fHead;
+        const char* fBody;
+        std::vector<std::string> fRequests;  // type:flags:URL
+    } cases[] = {
+        {"", "<img src=a.gif><img src=' /b.png'>", {"0:1056:http://site.example/dir/a.gif", "0:1056:http://site.example/b.png"}},
+        {"<link rel=stylesheet href=s.css>", "", {"2:1088:http://site.example/dir/s.css"}},
+        {"<link rel=STYLESHEET href=s.css type=text/css>", "", {"2:1088:http://site.example/dir/s.css"}},
+        {"<link rel='alternate stylesheet' href=s.css>", "", {}},
+        {"<link rel=stylesheet href=s.css type=text/plain>", "", {}},
+        {"<link rel=icon href=s.css>", "", {}},
+        {"<link rel=stylesheet>", "", {}},
+    };
+    for (const Case& c : cases) {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        ASSERT_TRUE(fPage.Open());
+        gTova2PageMakerRequests = TPageMakerRequestLog{};
+        EXPECT_EQ(fPage.Make(std::string("<html><head>") + c.fHead + "</head><body>" + c.fBody + "</body></html>"),
+                  TOVA_PAGEMAKER_DONE)
+            << c.fHead << c.fBody;
+        std::vector<std::string> made;
+        for (int32_t i = 0; i < gTova2PageMakerRequests.fCount; ++i)
+            made.push_back(std::to_string(gTova2PageMakerRequests.fTypes[i]) + ":" +
+                           std::to_string(gTova2PageMakerRequests.fFlags[i]) + ":" + gTova2PageMakerRequests.fURLs[i]);
+        EXPECT_EQ(made, c.fRequests) << c.fHead << c.fBody;
+    }
+}
+
+TEST_F(PageMakerTest, AnImageWithoutBothSizesHoldsTheLayoutUntilItsSizeIsKnown)
+{
+    gTova2PageMakerImagesSettled = tova_false;
+    ASSERT_TRUE(fPage.Parse("<html><body><img src=a.gif width=5 height=6>one<img src=b.gif width=5>two</body></html>"));
+    ASSERT_TRUE(fPage.Start());
+    for (int32_t step = 0; step < 4; ++step)
+        EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(fPage.Layout(), "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH(IMAGE 'one')))))");
+    gTova2PageMakerImagesSettled = tova_true;
+    int32_t result = TOVA_PAGEMAKER_MORE;
+    for (int32_t step = 0; step < 4 && result == TOVA_PAGEMAKER_MORE; ++step)
+        result = TPageMaker_Progress(&fPage.fMaker);
+    EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(),
+              "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH(IMAGE 'one' IMAGE 'two')))))");
+}
+
+TEST_F(PageMakerTest, ABackgroundSoundIsRequestedOnlyWhileTheSwitchIsOn)
+{
+    for (bool on : {false, true}) {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        ASSERT_TRUE(fPage.Open());
+        if (on) fPage.fClass.fFlags |= TOVA_PAGEMAKER_CLASS_BGSOUND;
+        EXPECT_EQ(fPage.Make("<html><body><bgsound src=s.mid><p>x</body></html>"), TOVA_PAGEMAKER_DONE);
+        const tova_pix sound = fPage.Element("bgsound");
+        ASSERT_NE(sound, tova_pix_nil);
+        EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, sound, TOVA_PMAKER_WORD_OBJECT) != 0, on);
+        EXPECT_EQ(TBrowser_PaneGetBGSoundContent(nullptr, &fPage.fMaker, fPage.Element("p")), nullptr);
+        EXPECT_EQ(TBrowser_PaneGetBGSoundContent(nullptr, nullptr, sound), nullptr);
+        EXPECT_EQ(TBrowser_PaneGetBGSoundContent(nullptr, &fPage.fMaker, tova_pix_nil), nullptr);
+    }
+}
+
+TEST_F(PageMakerTest, AnObjectOfAnUnknownTypeBecomesAnInlineFrameUnlessThePaneSaysNo)
+{
+    struct Case {
+        const char* fObject;
+        uint32_t fPaneFlag;
+        int32_t fWord;
+    } cases[] = {
+        {"<object type=application/x-nothing data=a>fallback</object>", 0, 49},
+        {"<object type=application/x-nothing data=a>fallback</object>", 0x40, 0},
+        {"<object type=image/gif data=a.gif>fallback</object>", 0, 51},
+        {"<object data=a.gif>fallback</object>", 0, 0},
+    };
+    for (const Case& c : cases) {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        ASSERT_TRUE(fPage.Open());
+        fPage.fPane->fPaneFlag = c.fPaneFlag;
+        EXPECT_EQ(fPage.Make(std::string("<html><body>") + c.fObject + "</body></html>"), TOVA_PAGEMAKER_DONE)
+            << c.fObject;
+        EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("object"), TOVA_PMAKER_WORD_OBJECT), c.fWord)
+            << c.fObject;
+        const bool fallback = fPage.Layout().find("'fallback'") != std::string::npos;
+        EXPECT_EQ(fallback, c.fWord == 0) << c.fObject << " " << fPage.Layout();
+        EXPECT_FALSE(fPage.fMaker.fFlags & (TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT |
+                                            TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE));
+    }
+}
+
+TEST_F(PageMakerTest, AnObjectsParametersAreItsOwnInDocumentOrder)
+{
+    ASSERT_TRUE(fPage.Parse("<html><body><object id=o><param name=a><object><param name=inner></object>"
+                            "<p><param name=b></p></object></body></html>"));
+    TOutlineNodeList* params = THTMLPageMaker_ObjectParams(&fPage.fOutline, fPage.Element("object"));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->fCount, 2);
+    EXPECT_EQ(TOutlineNodeList_NthNode(params, 0), fPage.Element("param", 0));
+    EXPECT_EQ(TOutlineNodeList_NthNode(params, 1), fPage.Element("param", 2));
+    TOutlineNodeList_Delete(params);
+    EXPECT_EQ(THTMLPageMaker_ObjectParams(&fPage.fOutline, fPage.fOutline.fTree.fRootPix), nullptr);
 }
 
 }  // namespace
