@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_cascade_neighbours.h"
+#include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_pmaker_html_default.h"
 #include "tova/libwww/layout/tova_pmaker_html_layout.h"
@@ -327,6 +328,29 @@ void TPageMaker_Finalize(THTMLPageMaker* maker, int32_t mode)
 {
     if (maker->fClass && maker->fClass->fFinishProc) maker->fClass->fFinishProc(maker, mode);
     maker->fClass = nullptr;
+}
+
+tova_bool TPageMaker_Restart(THTMLPageMaker* maker)
+{
+    const THTMLPageMakerClass* cls = maker->fClass;
+    TPageMaker_Finalize(maker, 2);
+    TPageEditor* editor = maker->fEditor;
+    if (editor) {
+        TPageEditor_Tidy(editor);
+        if (!TPageEditor_Init(editor)) return tova_false;
+    }
+    // The boxes of the old layout tree are gone with it.
+    if (TPageOutline* outline = maker->fOutline; outline && outline->fTree.fRootPix) {
+        TTreeTraverse walk{outline->fTree.fRootPix, TOVA_DOWN, 0};
+        tova_pix pix = tova_pix_nil;
+        int32_t direction = 0;
+        do {
+            TTreeTraverse_Next(&walk, &outline->fTree, &pix, &direction);
+            if (direction == TOVA_DOWN && TPageOutline_KindOf(outline, pix) == TOVA_OUTLINE_TYPEID_ELEMENT)
+                THTMLPageMaker_SetElementBox(maker, pix, tova_pix_nil);
+        } while (!WalkComplete(maker, walk));
+    }
+    return TPageMaker_Initialize(maker, cls, maker->fNetDoc, maker->fOutline, maker->fPagePane, editor);
 }
 
 int32_t TPageMaker_Progress(THTMLPageMaker* maker)

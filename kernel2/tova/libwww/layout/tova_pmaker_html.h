@@ -204,6 +204,8 @@ void THTMLPageMaker_InitClass(THTMLPageMakerClass* cls, const int32_t* values);
 tova_bool TPageMaker_Initialize(THTMLPageMaker* maker, const THTMLPageMakerClass* cls, TNetDoc* netdoc,
                                 TPageOutline* outline, TBrowserPane* pane, TPageEditor* editor);
 void TPageMaker_Finalize(THTMLPageMaker* maker, int32_t mode);
+// Makes the page again from the same document tree, into a new layout tree.
+tova_bool TPageMaker_Restart(THTMLPageMaker* maker);
 int32_t TPageMaker_Progress(THTMLPageMaker* maker);
 void TPageMaker_Stop(THTMLPageMaker* maker);
 

@@ -5,7 +5,9 @@
 #include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_cascade_neighbours.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
@@ -132,22 +134,42 @@ bool CloseBox(THTMLPageMaker* maker, tova_pix element)
 
 // ---- Element rules --------------------------------------------------------------------
 
-bool AnchorRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
+bool AnchorRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix* style)
 {
     const char* href = nullptr;
     int32_t length = 0;
-    const bool link = Attr(maker, element, kAttrHref, &href, &length);
-    maker->fLinkState = link ? 2 : 0;
-    if (StyleEnum(maker, style, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE) == TOVA_STYLE_ENUM_WAP_MARQUEE) {
+    TFixedString url{};
+    if (maker->fDepot && Attr(maker, element, kAttrHref, &href, &length)) {
+        const TURLString base = maker->fBaseURL ? maker->fBaseURL : maker->fContentURL;
+        char text[512];
+        const int32_t n = length < int32_t(sizeof text) ? length : int32_t(sizeof text) - 1;
+        std::memcpy(text, href, size_t(n));  // the tree's buffer may move while the URL is made
+        const int32_t rc = TPageDepot_ResolveURL(maker->fDepot, base, text, n, &url);
+        if (rc == TOVA_E_NOMEM) return false;
+        if (rc != TOVA_E_OK) url = TFixedString{};
+    }
+    const TPageMakerLinkFilterProc filter = maker->fClass ? maker->fClass->fLinkFilterProc : nullptr;
+    if (url && filter && !filter(maker, element, nullptr, url)) url = TFixedString{};
+    maker->fLinkState = 0;
+    if (url) {
+        maker->fLinkState = TDepotCSSDict_LinkVisited(maker->fDepot, url) ? 4 : 2;
+        TElementStyleEdit edit{};
+        if (!TElementStyle_BeginEdit(&edit, maker->fEditor->fElementStyles, style, ParentStyle(maker, element)))
+            return false;
+        edit.fContext = maker->fLinkState;
+        THTMLPageMaker_ApplyLinkStyle(maker, &edit);
+        if (!TElementStyle_EndEdit(&edit)) return false;
+    }
+    if (StyleEnum(maker, *style, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_INLINE) == TOVA_STYLE_ENUM_WAP_MARQUEE) {
         int32_t params[10] = {};
         params[kMarqueeScrollWord] = kMarqueeScrollAmount;
-        const tova_pix box = TPageEditor_BuildMarquee(maker->fEditor, parent_box, nullptr, style, params);
+        const tova_pix box = TPageEditor_BuildMarquee(maker->fEditor, parent_box, nullptr, *style, params);
         if (!box) return false;
         THTMLPageMaker_SetElementBox(maker, element, box);
         THTMLPageMaker_ElementLabel(maker, element);
         return true;
     }
-    return GenericBox(maker, element, parent_box, style);
+    return GenericBox(maker, element, parent_box, *style);
 }
 
 // Steps 1 to 5 of the canvas background propagation over the two styles.
@@ -352,7 +374,7 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
 {
     switch (id) {
     case TOVA_TOKEN_HTEL_a:
-    case TOVA_TOKEN_HTEL_area: return AnchorRule(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_area: return AnchorRule(maker, element, parent_box, style);
     case TOVA_TOKEN_HTEL_applet:
         if (THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT)) {
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;

@@ -730,5 +730,88 @@ TEST_F(PageMakerTest, AnObjectsParametersAreItsOwnInDocumentOrder)
     EXPECT_EQ(THTMLPageMaker_ObjectParams(&fPage.fOutline, fPage.fOutline.fTree.fRootPix), nullptr);
 }
 
+TEST_F(PageMakerTest, ARestartMakesTheSameLayoutTreeAgain)
+{
+    ASSERT_EQ(fPage.Make("<html><body><p>one<ol><li>a<li>b</ol></body></html>"), TOVA_PAGEMAKER_DONE);
+    const std::string first = fPage.Layout();
+    int32_t finished = 0;
+    static int32_t* sFinished = &finished;
+    fPage.fClass.fFinishProc = [](THTMLPageMaker*, int32_t mode) { *sFinished = mode; };
+    ASSERT_TRUE(TPageMaker_Restart(&fPage.fMaker));
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(fPage.fMaker.fClass, &fPage.fClass);
+    EXPECT_EQ(fPage.Layout(), "");
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(), first);
+}
+
+// A link is underlined; one the class's link filter refuses is plain text.
+TEST_F(PageMakerTest, TheLinkFilterDecidesWhetherAnAnchorIsALink)
+{
+    for (bool refuse : {false, true}) {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        ASSERT_TRUE(fPage.Open());
+        if (refuse)
+            fPage.fClass.fLinkFilterProc = [](THTMLPageMaker*, tova_pix, void*, TURLString) -> tova_bool {
+                return tova_false;
+            };
+        EXPECT_EQ(fPage.Make("<html><body><a href=x.html>go</a><a name=n>here</a></body></html>"),
+                  TOVA_PAGEMAKER_DONE);
+        for (int32_t n = 0; n < 2; ++n) {
+            TEditorElementItem box;
+            const tova_pix pix = THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("a", n));
+            ASSERT_NE(pix, tova_pix_nil);
+            std::memcpy(&box, TTree_LockItem(&fPage.fEditor.fTree, pix), sizeof box);
+            TTree_UnlockItem(&fPage.fEditor.fTree, pix);
+            TElementStyleView view;
+            TElementStyle_OpenView(&view, &box.fStyle, &fPage.fStyles);
+            const TStyleTuple* decoration = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_TEXT_DECORATION);
+            const bool underlined = decoration && (decoration->uObject.fBits & TOVA_STYLE_TEXTDECOR_UNDERLINE);
+            TElementStyle_CloseView(&view);
+            EXPECT_EQ(underlined, n == 0 && !refuse) << refuse << n;
+        }
+        EXPECT_EQ(fPage.fMaker.fLinkState, 0);
+    }
+}
+
+TEST_F(PageMakerTest, NamedElementsBecomeTheDepotsAnchors)
+{
+    ASSERT_EQ(fPage.Make("<html><body><a name=top>t</a><div id=d>x</div><p name=no>y</p>a<br id=b>"
+                         "<input id=i name=not></body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    struct Case {
+        const char* fName;
+        uint32_t fKind;
+        bool fFound;
+    } cases[] = {{"top", 6, true}, {"d", 6, true}, {"no", 6, false}, {"b", 38, true}, {"i", 22, true},
+                 {"not", 22, false}, {"not", 6, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TPageDepot_FindAnchor(depot, c.fName, int32_t(std::strlen(c.fName)), c.fKind) != tova_pix_nil,
+                  c.fFound)
+            << c.fName;
+}
+
+TEST_F(PageMakerTest, ARobotsMetaWithNofollowMarksTheDepot)
+{
+    struct Case {
+        const char* fMeta;
+        int32_t fNoFollow;
+    } cases[] = {{"<meta name=robots content='index,nofollow'>", 1}, {"<meta name=ROBOTS content=NONE>", 1},
+                 {"<meta name=robots content=index>", 0}, {"<meta name=author content=none>", 0}};
+    for (const Case& c : cases) {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        ASSERT_TRUE(fPage.Open());
+        gTova2PageMakerNoFollow = 0;
+        EXPECT_EQ(fPage.Make(std::string("<html><head>") + c.fMeta + "</head><body>x</body></html>"),
+                  TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(gTova2PageMakerNoFollow, c.fNoFollow) << c.fMeta;
+    }
+}
+
 }  // namespace
 }  // namespace tova2
