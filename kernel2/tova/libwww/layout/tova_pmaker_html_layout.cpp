@@ -117,21 +117,6 @@ int32_t StyleEnum(THTMLPageMaker* maker, tova_pix style, int32_t id, int32_t fal
     return e;
 }
 
-bool GenericBox(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
-{
-    const tova_pix box = TPageEditor_BuildElement(maker->fEditor, parent_box, nullptr, style);
-    if (!box) return false;
-    THTMLPageMaker_SetElementBox(maker, element, box);
-    THTMLPageMaker_ElementLabel(maker, element);
-    return true;
-}
-
-bool CloseBox(THTMLPageMaker* maker, tova_pix element)
-{
-    const tova_pix box = THTMLPageMaker_ElementBox(maker, element);
-    return !box || TPageEditor_CloseElement(maker->fEditor, box);
-}
-
 // ---- Element rules --------------------------------------------------------------------
 
 bool AnchorRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix* style)
@@ -169,7 +154,7 @@ bool AnchorRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, to
         THTMLPageMaker_ElementLabel(maker, element);
         return true;
     }
-    return GenericBox(maker, element, parent_box, *style);
+    return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
 }
 
 // Steps 1 to 5 of the canvas background propagation over the two styles.
@@ -291,14 +276,14 @@ bool ListRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova
         start >= 1)
         counter = start;
     THTMLPageMaker_SetElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT, counter);
-    return GenericBox(maker, element, parent_box, style);
+    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
 }
 
 bool ListItemRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
 {
     const tova_pix list =
         Ancestor(maker, element, {TOVA_TOKEN_HTEL_dir, TOVA_TOKEN_HTEL_menu, TOVA_TOKEN_HTEL_ol, TOVA_TOKEN_HTEL_ul});
-    if (!list) return GenericBox(maker, element, parent_box, style);
+    if (!list) return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
     int32_t number = 0;
     if (!AttrNumber(maker, element, kAttrValue, &number) || number < 1)
         number = THTMLPageMaker_ElementWord(maker, list, TOVA_PMAKER_WORD_OBJECT);
@@ -378,9 +363,9 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
     case TOVA_TOKEN_HTEL_applet:
         if (THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT)) {
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-            return GenericBox(maker, element, parent_box, *style);
+            return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
         }
-        return GenericBox(maker, element, parent_box, *style);
+        return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_body: return BodyRule(maker, element, style);
     case TOVA_TOKEN_HTEL_br: return BreakRule(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_button:
@@ -415,7 +400,7 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
     case TOVA_TOKEN_HTEL_end_form: return true;
     case TOVA_TOKEN_HTEL_img: return ImageRule(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_label:
-        if (!GenericBox(maker, element, parent_box, *style)) return false;
+        if (!THTMLPageMaker_GenericBox(maker, element, parent_box, *style)) return false;
         {
             const char* value = nullptr;
             int32_t length = 0;
@@ -428,27 +413,27 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
     case TOVA_TOKEN_HTEL_meta: return MetaRule(maker, element);
     case TOVA_TOKEN_HTEL_object:
         switch (THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT)) {
-        case 0: return GenericBox(maker, element, parent_box, *style);
+        case 0: return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
         case 51: maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT; return ImageRule(maker, element, parent_box, *style);
         case 49:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
             return THTMLPageMaker_FrameElement(maker, element, parent_box, *style);
         case 32:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-            return GenericBox(maker, element, parent_box, *style);
+            return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
         default: maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT; return true;
         }
     case TOVA_TOKEN_HTEL_p:
         TOVA_ASSERT_MSG(THTMLPageMaker_ElementBox(maker, element) == tova_pix_nil,
                         "in_box->uElement.fBase.fEditorElement == tova_pix_nil");
-        return GenericBox(maker, element, parent_box, *style);
+        return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_script: maker->fFlags |= TOVA_PAGEMAKER_FLAG_NO_TEXT; return true;
     case TOVA_TOKEN_HTEL_title: TitleEnter(maker); return true;
     case TOVA_TOKEN_HTEL_embed:
         // Plug-ins are not hosted yet: the element is laid out as a box of its own.
         (void)kPaneNoPlugins;
-        return GenericBox(maker, element, parent_box, *style);
-    default: return GenericBox(maker, element, parent_box, *style);
+        return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
+    default: return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
     }
 }
 
@@ -476,6 +461,21 @@ void THTMLPageMaker_SetElementWord(THTMLPageMaker* maker, tova_pix element, int3
     std::memcpy(static_cast<uint8_t*>(TTree_LockItem(tree, element)) + sizeof(TOutlineElement) + 4 * index, &value,
                 sizeof value);
     TTree_UnlockItem(tree, element);
+}
+
+tova_bool THTMLPageMaker_GenericBox(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
+{
+    const tova_pix box = TPageEditor_BuildElement(maker->fEditor, parent_box, nullptr, style);
+    if (!box) return tova_false;
+    THTMLPageMaker_SetElementBox(maker, element, box);
+    THTMLPageMaker_ElementLabel(maker, element);
+    return tova_true;
+}
+
+tova_bool THTMLPageMaker_CloseBox(THTMLPageMaker* maker, tova_pix element)
+{
+    const tova_pix box = THTMLPageMaker_ElementBox(maker, element);
+    return !box || TPageEditor_CloseElement(maker->fEditor, box) ? tova_true : tova_false;
 }
 
 tova_pix THTMLPageMaker_ElementBox(THTMLPageMaker* maker, tova_pix element)
@@ -565,14 +565,14 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
     case TOVA_TOKEN_HTEL_a:
     case TOVA_TOKEN_HTEL_area:
         maker->fLinkState = 0;
-        ok = CloseBox(maker, item);
+        ok = THTMLPageMaker_CloseBox(maker, item);
         break;
     case TOVA_TOKEN_HTEL_applet:
     case TOVA_TOKEN_HTEL_object:
         if (THTMLPageMaker_ElementWord(maker, item, TOVA_PMAKER_WORD_OBJECT))
             maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
         else
-            ok = CloseBox(maker, item);
+            ok = THTMLPageMaker_CloseBox(maker, item);
         break;
     case TOVA_TOKEN_HTEL_br:
     case TOVA_TOKEN_HTEL_col:
@@ -600,7 +600,7 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
     case TOVA_TOKEN_HTEL_th: ok = THTMLPageMaker_TableClose(maker, item); break;
     case TOVA_TOKEN_HTEL_label:
         maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_LABEL_WITHOUT_FOR;
-        ok = CloseBox(maker, item);
+        ok = THTMLPageMaker_CloseBox(maker, item);
         break;
     case TOVA_TOKEN_HTEL_optgroup:
     case TOVA_TOKEN_HTEL_option:
@@ -610,7 +610,7 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
         if (!(maker->fFlags & TOVA_PAGEMAKER_FLAG_KEEP_NO_TEXT)) maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_NO_TEXT;
         break;
     case TOVA_TOKEN_HTEL_title: TitleLeave(maker); break;
-    default: ok = CloseBox(maker, item); break;
+    default: ok = THTMLPageMaker_CloseBox(maker, item); break;
     }
     return ok ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
 }

@@ -22,6 +22,11 @@ void THTMLPageMaker_SetElementWord(THTMLPageMaker* maker, tova_pix element, int3
 tova_pix THTMLPageMaker_ElementBox(THTMLPageMaker* maker, tova_pix element);
 void THTMLPageMaker_SetElementBox(THTMLPageMaker* maker, tova_pix element, tova_pix box);
 
+// The layout tree's element box under `parent_box` with the style, and its
+// closing; 0 without memory.
+tova_bool THTMLPageMaker_GenericBox(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style);
+tova_bool THTMLPageMaker_CloseBox(THTMLPageMaker* maker, tova_pix element);
+
 int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* maker, tova_pix item, void* locked);
 int32_t THTMLPageMaker_LayoutEnter(THTMLPageMaker* maker, tova_pix item, void* locked);
 int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void* locked);

@@ -9,40 +9,21 @@ namespace tova2 {
 int32_t gTova2PageMakerAfterLoads = 0;
 int32_t gTova2PageMakerNoFollow = 0;
 
-namespace {
-
-tova_bool PlainBox(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
-{
-    const tova_pix box = TPageEditor_BuildElement(maker->fEditor, parent_box, nullptr, style);
-    if (!box) return tova_false;
-    THTMLPageMaker_SetElementBox(maker, element, box);
-    THTMLPageMaker_ElementLabel(maker, element);
-    return tova_true;
-}
-
-tova_bool CloseBox(THTMLPageMaker* maker, tova_pix element)
-{
-    const tova_pix box = THTMLPageMaker_ElementBox(maker, element);
-    return box ? TPageEditor_CloseElement(maker->fEditor, box) : tova_true;
-}
-
-}  // namespace
-
 tova_bool THTMLPageMaker_FormElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
 {
-    return PlainBox(maker, element, parent_box, style);
+    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
 }
-tova_bool THTMLPageMaker_FormClose(THTMLPageMaker* maker, tova_pix element) { return CloseBox(maker, element); }
+tova_bool THTMLPageMaker_FormClose(THTMLPageMaker* maker, tova_pix element) { return THTMLPageMaker_CloseBox(maker, element); }
 
 tova_bool THTMLPageMaker_TableElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
 {
-    return PlainBox(maker, element, parent_box, style);
+    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
 }
-tova_bool THTMLPageMaker_TableClose(THTMLPageMaker* maker, tova_pix element) { return CloseBox(maker, element); }
+tova_bool THTMLPageMaker_TableClose(THTMLPageMaker* maker, tova_pix element) { return THTMLPageMaker_CloseBox(maker, element); }
 
 tova_bool THTMLPageMaker_FrameElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
 {
-    return PlainBox(maker, element, parent_box, style);
+    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
 }
 
 tova_bool TPageMaker_RefreshHeader(THTMLPageMaker*) { return tova_true; }

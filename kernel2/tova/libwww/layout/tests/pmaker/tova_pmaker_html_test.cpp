@@ -221,6 +221,15 @@ protected:
         Tova2MemoryTest::TearDown();
     }
 
+    // A new page in place of the fixture's.
+    bool Fresh()
+    {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        return fPage.Open();
+    }
+
     // The tuples of the element's style as the style hook makes it.
     std::map<int32_t, TStyleTuple> Style(tova_pix element)
     {
@@ -282,10 +291,7 @@ TEST_F(PageMakerTest, ElementRulesShapeTheLayoutTree)
         {"<img src=a.gif>t", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH(IMAGE 't')))))"},
     };
     for (const Case& c : cases) {
-        fPage.Close();
-        fPage.~Page();
-        new (&fPage) Page();
-        ASSERT_TRUE(fPage.Open());
+        ASSERT_TRUE(Fresh());
         EXPECT_EQ(fPage.Make(std::string("<html><head>") + "</head><body>" + c.fBody + "</body></html>"),
                   TOVA_PAGEMAKER_DONE)
             << c.fBody;
@@ -351,10 +357,7 @@ TEST_F(PageMakerTest, HoldsKeepTheLaterPassesBehind)
         {false, true, true, false, ""},
     };
     for (const Case& c : cases) {
-        fPage.Close();
-        fPage.~Page();
-        new (&fPage) Page();
-        ASSERT_TRUE(fPage.Open());
+        ASSERT_TRUE(Fresh());
         fPage.fNetDoc.fFlag = 0;
         ASSERT_TRUE(fPage.Parse(html, false));
         ASSERT_TRUE(fPage.Start());
@@ -435,7 +438,6 @@ TEST_F(PageMakerTest, TheClassTakesTheCallersLayoutValuesOrTheDefaults)
 
 TEST_F(PageMakerTest, OutOfMemoryFailsThePageAndLeavesNothingBehind)
 {
-    fPage.Close();
     Tova2FailEachAllocation(
         [&] {
             Page page;
@@ -450,8 +452,6 @@ TEST_F(PageMakerTest, OutOfMemoryFailsThePageAndLeavesNothingBehind)
             return made;
         },
         [] {}, [] {});
-    new (&fPage) Page();
-    ASSERT_TRUE(fPage.Open());
 }
 
 // The default styles and presentational attributes as they reach the
@@ -551,10 +551,7 @@ TEST_F(PageMakerTest, DefaultStylesAndAttributesReachTheElementStyle)
         {"<blockquote>x</blockquote>", "blockquote", TOVA_STYLE_NAME_DISPLAY, kEnum, TOVA_STYLE_ENUM_BLOCK},
     };
     for (const Case& c : cases) {
-        fPage.Close();
-        fPage.~Page();
-        new (&fPage) Page();
-        ASSERT_TRUE(fPage.Open());
+        ASSERT_TRUE(Fresh());
         const auto tuples = StyleOf(std::string("<html><body>") + c.fBody + "</body></html>", c.fElement);
         const auto found = tuples.find(c.fProperty);
         const std::string what = std::string(c.fBody) + " " + std::to_string(c.fProperty);
@@ -637,10 +634,7 @@ TEST_F(PageMakerTest, SubResourcesAreRequestedAsTheLoadPassMeetsThem)
         {"<link rel=stylesheet>", "", {}},
     };
     for (const Case& c : cases) {
-        fPage.Close();
-        fPage.~Page();
-        new (&fPage) Page();
-        ASSERT_TRUE(fPage.Open());
+        ASSERT_TRUE(Fresh());
         gTova2PageMakerRequests = TPageMakerRequestLog{};
         EXPECT_EQ(fPage.Make(std::string("<html><head>") + c.fHead + "</head><body>" + c.fBody + "</body></html>"),
                   TOVA_PAGEMAKER_DONE)
@@ -673,10 +667,7 @@ TEST_F(PageMakerTest, AnImageWithoutBothSizesHoldsTheLayoutUntilItsSizeIsKnown)
 TEST_F(PageMakerTest, ABackgroundSoundIsRequestedOnlyWhileTheSwitchIsOn)
 {
     for (bool on : {false, true}) {
-        fPage.Close();
-        fPage.~Page();
-        new (&fPage) Page();
-        ASSERT_TRUE(fPage.Open());
+        ASSERT_TRUE(Fresh());
         if (on) fPage.fClass.fFlags |= TOVA_PAGEMAKER_CLASS_BGSOUND;
         EXPECT_EQ(fPage.Make("<html><body><bgsound src=s.mid><p>x</body></html>"), TOVA_PAGEMAKER_DONE);
         const tova_pix sound = fPage.Element("bgsound");
@@ -701,10 +692,7 @@ TEST_F(PageMakerTest, AnObjectOfAnUnknownTypeBecomesAnInlineFrameUnlessThePaneSa
         {"<object data=a.gif>fallback</object>", 0, 0},
     };
     for (const Case& c : cases) {
-        fPage.Close();
-        fPage.~Page();
-        new (&fPage) Page();
-        ASSERT_TRUE(fPage.Open());
+        ASSERT_TRUE(Fresh());
         fPage.fPane->fPaneFlag = c.fPaneFlag;
         EXPECT_EQ(fPage.Make(std::string("<html><body>") + c.fObject + "</body></html>"), TOVA_PAGEMAKER_DONE)
             << c.fObject;
@@ -749,10 +737,7 @@ TEST_F(PageMakerTest, ARestartMakesTheSameLayoutTreeAgain)
 TEST_F(PageMakerTest, TheLinkFilterDecidesWhetherAnAnchorIsALink)
 {
     for (bool refuse : {false, true}) {
-        fPage.Close();
-        fPage.~Page();
-        new (&fPage) Page();
-        ASSERT_TRUE(fPage.Open());
+        ASSERT_TRUE(Fresh());
         if (refuse)
             fPage.fClass.fLinkFilterProc = [](THTMLPageMaker*, tova_pix, void*, TURLString) -> tova_bool {
                 return tova_false;
@@ -802,10 +787,7 @@ TEST_F(PageMakerTest, ARobotsMetaWithNofollowMarksTheDepot)
     } cases[] = {{"<meta name=robots content='index,nofollow'>", 1}, {"<meta name=ROBOTS content=NONE>", 1},
                  {"<meta name=robots content=index>", 0}, {"<meta name=author content=none>", 0}};
     for (const Case& c : cases) {
-        fPage.Close();
-        fPage.~Page();
-        new (&fPage) Page();
-        ASSERT_TRUE(fPage.Open());
+        ASSERT_TRUE(Fresh());
         gTova2PageMakerNoFollow = 0;
         EXPECT_EQ(fPage.Make(std::string("<html><head>") + c.fMeta + "</head><body>x</body></html>"),
                   TOVA_PAGEMAKER_DONE);
