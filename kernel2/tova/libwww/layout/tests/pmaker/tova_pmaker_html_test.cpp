@@ -438,7 +438,8 @@ TEST_F(PageMakerTest, TheClassTakesTheCallersLayoutValuesOrTheDefaults)
 
 TEST_F(PageMakerTest, OutOfMemoryFailsThePageAndLeavesNothingBehind)
 {
-    Tova2FailEachAllocation(
+    int32_t failures = 0;
+    failures = Tova2FailEachAllocation(
         [&] {
             Page page;
             const bool made = page.Open() && page.Make("<html><head><title>t</title></head><body bgcolor=red>"
@@ -452,6 +453,7 @@ TEST_F(PageMakerTest, OutOfMemoryFailsThePageAndLeavesNothingBehind)
             return made;
         },
         [] {}, [] {});
+    EXPECT_GT(failures, 20);  // the making of the page itself met refused allocations
 }
 
 // The default styles and presentational attributes as they reach the
