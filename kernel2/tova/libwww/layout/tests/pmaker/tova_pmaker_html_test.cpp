@@ -80,7 +80,6 @@ struct Page {
         fNetDoc.fFlag = TOVA_NETDOC_FINISHED;
         fMaker.fTimeSlice = -1;
         fMaker.fBaseFontSize = 3;
-        fMaker.fDepot = fEditor.fPageDepot;
         return true;
     }
     void Close()
@@ -534,6 +533,13 @@ TEST_F(PageMakerTest, DefaultStylesAndAttributesReachTheElementStyle)
         {"<h3>x</h3>", "h3", TOVA_STYLE_NAME_FONT_SIZE, kInt, -4},
         {"<h6>x</h6>", "h6", TOVA_STYLE_NAME_FONT_SIZE, kInt, -8},
         {"<h1>x</h1>", "h1", TOVA_STYLE_NAME_FONT_WEIGHT, kEnum, TOVA_STYLE_ENUM_700},
+        {"<h1>x</h1>", "h1", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<h2>x</h2>", "h2", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
+        {"<h4>x</h4>", "h4", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<h5>x</h5>", "h5", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
+        {"<h6>x</h6>", "h6", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<h6>x</h6>", "h6", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
+        {"<h3>x</h3>", "h3", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
         {"<p align=center>x</p>", "p", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_CENTER},
         {"<p>x</p>", "p", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
         {"<em>x</em>", "em", TOVA_STYLE_NAME_FONT_STYLE, kEnum, TOVA_STYLE_ENUM_ITALIC},
@@ -795,6 +801,84 @@ TEST_F(PageMakerTest, ARobotsMetaWithNofollowMarksTheDepot)
                   TOVA_PAGEMAKER_DONE);
         EXPECT_EQ(gTova2PageMakerNoFollow, c.fNoFollow) << c.fMeta;
     }
+}
+
+// A prepare procedure that must wait has its element entered again at the
+// next step; one that fails fails the page.
+TEST_F(PageMakerTest, APrepareStepWaitsOrFailsAsItsProcedureSays)
+{
+    static int32_t sAnswers[8];
+    static int32_t sCalls;
+    struct Case {
+        std::vector<int32_t> fAnswers;  // of the procedure, call by call (then 0)
+        std::vector<int32_t> fResults;  // of the progress steps
+    } cases[] = {
+        {{TOVA_PAGEMAKER_PASS_WAIT, TOVA_PAGEMAKER_PASS_WAIT}, {TOVA_PAGEMAKER_MORE, TOVA_PAGEMAKER_MORE, TOVA_PAGEMAKER_DONE}},
+        {{TOVA_PAGEMAKER_PASS_FAIL}, {TOVA_PAGEMAKER_ERROR, TOVA_PAGEMAKER_DONE}},
+        {{TOVA_PAGEMAKER_PASS_NOMEM}, {TOVA_PAGEMAKER_ERROR}},
+        {{-3}, {TOVA_PAGEMAKER_DONE}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        sCalls = 0;
+        for (int32_t i = 0; i < 8; ++i)
+            sAnswers[i] = i < int32_t(c.fAnswers.size()) ? c.fAnswers[size_t(i)] : 0;
+        fPage.fClass.fPreparePass.fElementEnter = [](THTMLPageMaker* maker, tova_pix item, void*) {
+            if (TOutlineItem_GetHTMLElementInfo(maker->fOutline, item)->fToken.fID != TOVA_TOKEN_HTEL_p) return 0;
+            return sCalls < 8 ? sAnswers[sCalls++] : 0;
+        };
+        ASSERT_TRUE(fPage.Parse("<html><body><p>one</p></body></html>"));
+        ASSERT_TRUE(fPage.Start());
+        for (int32_t expected : c.fResults)
+            EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), expected) << c.fAnswers[0];
+        const bool failed = c.fResults[0] == TOVA_PAGEMAKER_ERROR;
+        EXPECT_EQ((fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_FAILED) != 0, failed);
+        if (!failed) {
+            EXPECT_EQ(fPage.Layout(), "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[p](PARAGRAPH('one'))))))");
+        }
+        // A waiting element is entered again until it answers otherwise.
+        const bool waits = c.fAnswers[0] == TOVA_PAGEMAKER_PASS_WAIT;
+        EXPECT_EQ(sCalls, waits ? int32_t(c.fAnswers.size()) + 1 : 1);
+    }
+}
+
+// The page grows with the document: each step lays out what the parser
+// has built since the one before.
+TEST_F(PageMakerTest, APageGrowsWithItsDocument)
+{
+    const std::string html = "<html><head></head><body><p>one</p><p>two</p><p>three</p></body></html>";
+    fPage.fNetDoc.fFlag = 0;
+    const size_t first = html.find("<p>two");
+    fPage.fHTML = html;
+    fPage.fContent = TContent{};
+    fPage.fContent.fText = fPage.fHTML.data();
+    fPage.fContent.fTextLength = int32_t(first);
+    ASSERT_TRUE(TTextHTMLParser_Begin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, &fPage.fContent, tova_false));
+    (void)TTextHTMLParser_Resume(&fPage.fParser);
+    ASSERT_TRUE(fPage.Start());
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    const std::string part = fPage.Layout();
+    EXPECT_NE(part.find("'one'"), std::string::npos) << part;
+    EXPECT_EQ(part.find("'two'"), std::string::npos) << part;
+    fPage.fContent.fTextLength = int32_t(html.size());
+    fPage.fContent.fDone = tova_true;
+    for (int32_t call = 0; call < 100; ++call)
+        if (TTextHTMLParser_Resume(&fPage.fParser) != TOVA_HTML_CONTINUE_MORE) break;
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FINISHED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(), "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[p](PARAGRAPH('one')) "
+                              "BLOCK[p](PARAGRAPH('two')) BLOCK[p](PARAGRAPH('three'))))))");
+}
+
+TEST_F(PageMakerTest, WithoutNetworkDocumentTheCallerSaysWhenTheDocumentEnded)
+{
+    ASSERT_TRUE(TPageMaker_Initialize(&fPage.fMaker, &fPage.fClass, nullptr, &fPage.fOutline, fPage.fPane.get(),
+                                      &fPage.fEditor));
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_FALSE(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_STOPPED);
+    fPage.fMaker.fDocumentEnded = tova_true;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_ERROR);
 }
 
 }  // namespace
