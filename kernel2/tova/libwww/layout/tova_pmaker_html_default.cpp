@@ -33,6 +33,19 @@ void SetColor(TElementStyleEdit* edit, int32_t id, uint32_t colour)
 {
     TElementStyle_SetColor(edit, id, 0, kAnon, colour);
 }
+// "inherit" as a tuple of the property's own kind, which the attributes
+// may replace with a value later.
+void SetInherit(TElementStyleEdit* edit, int32_t id)
+{
+    switch (id) {
+    case TOVA_STYLE_NAME_BACKGROUND_COLOR:
+        TElementStyle_SetColor(edit, id, 0, TOVA_STYLE_ENUM_INHERIT, TOVA_STYLE_NO_COLOR);
+        break;
+    case TOVA_STYLE_NAME_BACKGROUND_IMAGE: TElementStyle_SetURL(edit, id, 0, TOVA_STYLE_ENUM_INHERIT, 0); break;
+    default: TElementStyle_SetInteger(edit, id, 0, TOVA_STYLE_ENUM_INHERIT, 0); break;
+    }
+}
+
 void Block(TElementStyleEdit* edit) { SetEnum(edit, TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_BLOCK); }
 
 int32_t ElementId(const THTMLElementData* data)
@@ -229,8 +242,8 @@ int32_t MonospaceStyle(STYLE_ARGS) { return SetMonospace(maker, edit) ? 1 : 0; }
 int32_t ColumnStyle(STYLE_ARGS)
 {
     Block(edit);
-    SetEnum(edit, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_INHERIT);
-    SetEnum(edit, TOVA_STYLE_NAME_BACKGROUND_COLOR, TOVA_STYLE_ENUM_INHERIT);
+    SetInherit(edit, TOVA_STYLE_NAME_VERTICAL_ALIGN);
+    SetInherit(edit, TOVA_STYLE_NAME_BACKGROUND_COLOR);
     return 1;
 }
 int32_t BlockStyle(STYLE_ARGS)
@@ -420,7 +433,7 @@ int32_t TableStyle(STYLE_ARGS)
     SetEnum(edit, TOVA_STYLE_NAME_FONT_WEIGHT, TOVA_STYLE_ENUM_400);
     SetEnum(edit, TOVA_STYLE_NAME_WHITE_SPACE, int32_t(base->fWhiteSpace));
     TElementStyle_SetFloat(edit, TOVA_STYLE_NAME_LINE_HEIGHT, 0x5, kAnon, base->fLineHeightPercent * 256 / 100);
-    if (maker->fTableMode == 1) SetEnum(edit, TOVA_STYLE_NAME_BACKGROUND_COLOR, TOVA_STYLE_ENUM_INHERIT);
+    if (maker->fTableMode == 1) SetInherit(edit, TOVA_STYLE_NAME_BACKGROUND_COLOR);
     return 1;
 }
 int32_t CellStyle(STYLE_ARGS)
@@ -430,7 +443,7 @@ int32_t CellStyle(STYLE_ARGS)
     SetPadding(edit, 1);
     for (int32_t id : {TOVA_STYLE_NAME_HEIGHT, TOVA_STYLE_NAME_BACKGROUND_COLOR, TOVA_STYLE_NAME_VERTICAL_ALIGN,
                        TOVA_STYLE_NAME_BACKGROUND_IMAGE})
-        SetEnum(edit, id, TOVA_STYLE_ENUM_INHERIT);
+        SetInherit(edit, id);
     SetEnum(edit, TOVA_STYLE_NAME_EMPTY_CELLS, TOVA_STYLE_ENUM_HIDE);
     return 1;
 }
@@ -445,7 +458,7 @@ int32_t RowStyle(STYLE_ARGS)
     Block(edit);
     for (int32_t id : {TOVA_STYLE_NAME_HEIGHT, TOVA_STYLE_NAME_BACKGROUND_COLOR, TOVA_STYLE_NAME_BACKGROUND_IMAGE,
                        TOVA_STYLE_NAME_VERTICAL_ALIGN})
-        SetEnum(edit, id, TOVA_STYLE_ENUM_INHERIT);
+        SetInherit(edit, id);
     return 1;
 }
 int32_t NoChange(STYLE_ARGS) { return 1; }

@@ -557,10 +557,46 @@ TEST_F(PageMakerTest, DefaultStylesAndAttributesReachTheElementStyle)
         {"<noframes>x</noframes>", "noframes", TOVA_STYLE_NAME_DISPLAY, kEnum, TOVA_STYLE_ENUM_NONE},
         {"<tt>x</tt>", "tt", TOVA_STYLE_NAME_FONT_FAMILY, kHandle, 0},
         {"<blockquote>x</blockquote>", "blockquote", TOVA_STYLE_NAME_DISPLAY, kEnum, TOVA_STYLE_ENUM_BLOCK},
+        {"<ol><li>x</ol>", "ol", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
+        {"<table><tr valign=top><td>x</table>", "tr", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_TOP},
+        {"<table><tr valign=texttop><td>x</table>", "tr", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum,
+         TOVA_STYLE_ENUM_INHERIT},
+        {"<table><tbody valign=bottom><tr><td>x</table>", "tbody", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum,
+         TOVA_STYLE_ENUM_BOTTOM},
+        {"<marquee loop=1>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, kInt, 1},
+        {"<table background=t.gif><tr><td>x</table>", "table", TOVA_STYLE_NAME_BACKGROUND_IMAGE, kHandle, 0},
+        {"<table background=''><tr><td>x</table>", "table", TOVA_STYLE_NAME_BACKGROUND_IMAGE, kAbsent, 0},
+        {"<table><tr background=r.gif><td>x</table>", "tr", TOVA_STYLE_NAME_BACKGROUND_IMAGE, kHandle, 0},
+        {"<table><tr><td background=c.gif>x</table>", "td", TOVA_STYLE_NAME_BACKGROUND_IMAGE, kHandle, 0},
+        {"<iframe frameborder=yes></iframe>", "iframe", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kInt, 1},
+        {"<iframe frameborder=0></iframe>", "iframe", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kAbsent, 0},
+        {"<table><tr><td height=0>x</table>", "td", TOVA_STYLE_NAME_HEIGHT, kEnum, TOVA_STYLE_ENUM_INHERIT},
+        {"<table><tr><td height=1>x</table>", "td", TOVA_STYLE_NAME_HEIGHT, kInt, 1},
+        {"<table width=1><tr><td>x</table>", "table", TOVA_STYLE_NAME_WIDTH, kInt, 1},
+        {"<table><colgroup width=40><col></colgroup><tr><td>x</table>", "col", TOVA_STYLE_NAME_WIDTH, kInt, 40},
+        {"<table><colgroup width=40><col width=10*></colgroup><tr><td>x</table>", "col", TOVA_STYLE_NAME_WIDTH, kInt,
+         10},
+        {"<table><colgroup width=40 align=right><col></colgroup><tr><td>x</table>", "colgroup",
+         TOVA_STYLE_NAME_TEXT_ALIGN, kAbsent, 0},
+        {"<table><tr><td>x</table>", "td", TOVA_STYLE_NAME_BORDER_LEFT_COLOR, kColor, 0xC0C0C0},
+        {"<table><tr><td>x</table>", "td", TOVA_STYLE_NAME_BORDER_TOP_STYLE, kAbsent, 0},
+        {"<table bordercolor=green><tr bordercolor=blue><td>x</table>", "td", TOVA_STYLE_NAME_BORDER_TOP_COLOR,
+         kColor, 0x0000FF},
+        {"<table bordercolor=green><tr><td>x</table>", "td", TOVA_STYLE_NAME_BORDER_TOP_COLOR, kColor, 0x008000},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Fresh());
         const auto tuples = StyleOf(std::string("<html><body>") + c.fBody + "</body></html>", c.fElement);
+        {
+            // Both steps answer 1 when memory does not run out.
+            tova_pix ref = tova_pix_nil;
+            TElementStyleEdit edit{};
+            ASSERT_TRUE(TElementStyle_BeginEdit(&edit, &fPage.fStyles, &ref, tova_pix_nil));
+            const THTMLElementData data{&fPage.fOutline, fPage.Element(c.fElement)};
+            EXPECT_EQ(THTMLStyle_DefaultStyle(&fPage.fMaker, &data, nullptr, &edit), 1) << c.fBody;
+            EXPECT_EQ(THTMLStyle_PresentationalStyle(&fPage.fMaker, &data, nullptr, &edit), 1) << c.fBody;
+            TElementStyle_AbortEdit(&edit);
+        }
         const auto found = tuples.find(c.fProperty);
         const std::string what = std::string(c.fBody) + " " + std::to_string(c.fProperty);
         if (c.fKind == kAbsent) {
