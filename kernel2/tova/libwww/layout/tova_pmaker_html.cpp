@@ -320,6 +320,7 @@ tova_bool TPageMaker_Initialize(THTMLPageMaker* maker, const THTMLPageMakerClass
         editor->fNetDoc = netdoc;
         if (!maker->fDepot) maker->fDepot = editor->fPageDepot;
     }
+    if (!maker->fParser && maker->fDepot) maker->fParser = maker->fDepot->fCSSParser;
     if (!cls || !cls->fInitProc) return tova_true;
     return cls->fInitProc(maker, cls, netdoc, pane);
 }

@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_pmaker_html_default.h"
 #include "tova/libwww/layout/tova_pmaker_html_layout.h"
@@ -35,19 +36,24 @@ struct Page {
     {
         if (!TPageOutline_Setup(&fOutline, THTMLPageMaker_ItemSize)) return false;
         fOutlineUp = true;
-        if (!TElementStyleStore_Initialize(&fStyles, nullptr, nullptr)) return false;
-        fStylesUp = true;
-        fPane = std::make_unique<TBrowserPane>();
-        std::memset(static_cast<void*>(fPane.get()), 0, sizeof(TBrowserPane));
-        fPane->fSettings.fMag = TOVA_MAG_ONE;
-        fPane->fSettings.fTextMag = TOVA_MAG_ONE;
-        fPane->fPageLayout.fCanvasWidth = 240;
         fBrowser = std::make_unique<TBrowser>();
         std::memset(static_cast<void*>(fBrowser.get()), 0, sizeof(TBrowser));
         if (!TTree_Init(&fSchemeTree)) return false;
         fSchemeTreeUp = true;
         if (!URLSchemeInfo_Init(&fBrowser->fSchemes, &fSchemeTree)) return false;
         fSchemesUp = true;
+        TCSSParserSettings_Initialize(&fCSSSettings, 0x80, TCSSParser_LookupProperty);
+        fCSSSettingsUp = true;
+        fCSSOwner.fSchemes = &fBrowser->fSchemes;
+        if (!TCSSParser_Initialize(&fCSS, &fCSSSettings, &fCSSOwner)) return false;
+        fCSSUp = true;
+        if (!TElementStyleStore_Initialize(&fStyles, &fCSS, nullptr)) return false;
+        fStylesUp = true;
+        fPane = std::make_unique<TBrowserPane>();
+        std::memset(static_cast<void*>(fPane.get()), 0, sizeof(TBrowserPane));
+        fPane->fSettings.fMag = TOVA_MAG_ONE;
+        fPane->fSettings.fTextMag = TOVA_MAG_ONE;
+        fPane->fPageLayout.fCanvasWidth = 240;
         fWindow = std::make_unique<TBrowserWindow>();
         std::memset(static_cast<void*>(fWindow.get()), 0, sizeof(TBrowserWindow));
         fWindow->fDocumentProgressCount = 1;  // the page itself is still loading
@@ -66,6 +72,7 @@ struct Page {
         TPageDepot_Bind(fEditor.fPageDepot, &fDepotClass, fPane.get());
         if (!TPageDepot_Setup(fEditor.fPageDepot, tova_false)) return false;
         fDepotUp = true;
+        fEditor.fPageDepot->fCSSParser = &fCSS;
         fHTMLPane.fShowFrames = fHTMLPane.fShowTables = fHTMLPane.fShowIFrames = fHTMLPane.fShowEmbeds = tova_true;
         fDoc.fOutline = &fOutline;
         fDoc.fPane = &fHTMLPane;
@@ -94,10 +101,19 @@ struct Page {
         if (fEditorSetUp) TPageEditor_FreeItemStats(&fEditor);
         if (fStylesUp) TElementStyleStore_Finalize(&fStyles);
         if (fOutlineUp) TPageOutline_Teardown(&fOutline);
+        if (fCSSUp) TCSSParser_Tidy(&fCSS);
+        if (fCSSSettingsUp) TCSSParserSettings_Finalize(&fCSSSettings);
         if (fMaker.fContentURL) TFixedString_Delete(fMaker.fContentURL);
         fMaker.fContentURL = TURLString{};
         if (fSchemesUp) URLSchemeInfo_Finalize(&fBrowser->fSchemes);
         if (fSchemeTreeUp) TSpecArray_Release(&fSchemeTree.fBag.fNode);
+    }
+
+    // The page's own style sheet.
+    void Sheet(const char* text)
+    {
+        const TCSSSpan span{text, int32_t(std::strlen(text))};
+        TCSSParser_ParseText(&fCSS, fMaker.fContentURL, &span, 0);
     }
 
     // The whole document, or its first `length` bytes still arriving.
@@ -153,6 +169,12 @@ struct Page {
             TTree_UnlockItem(tree, pix);
             out += std::to_string(marker.fMarkerValue);
         }
+        if (type == TOVA_EDITOR_TYPEID_MARQUEE) {
+            TEditorMarqueeItem marquee;
+            std::memcpy(&marquee, TTree_LockItem(tree, pix), sizeof marquee);
+            TTree_UnlockItem(tree, pix);
+            out += std::to_string(marquee.fWords[1]);  // the scroll amount
+        }
         tova_pix child = TTree_FirstChild(tree, pix);
         if (!child) return out;
         out += "(";
@@ -198,7 +220,10 @@ struct Page {
     std::unique_ptr<TBrowserWindow> fWindow;
     TTree fSchemeTree{};
     TBrowserPaneClass fPaneClass{};
-    bool fSchemeTreeUp = false, fSchemesUp = false;
+    TCSSParserSettings fCSSSettings{};
+    TCSSParserOwner fCSSOwner{};
+    TCSSParser fCSS{};
+    bool fSchemeTreeUp = false, fSchemesUp = false, fCSSSettingsUp = false, fCSSUp = false;
     bool fOutlineUp = false, fStylesUp = false, fEditorSetUp = false, fEditorUp = false, fDepotClassUp = false,
          fDepotUp = false;
 };
@@ -286,7 +311,10 @@ TEST_F(PageMakerTest, ElementRulesShapeTheLayoutTree)
         {"<li>free", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[li](PARAGRAPH(SYMBOLMARKER1 'free'))))))"},
         {"<div>a<script>hidden</script>b</div>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[div](PARAGRAPH('a' 'b'))))))"},
         {"<h1>T</h1><hr>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[h1](PARAGRAPH('T')) BLOCK[hr]))))"},
-        {"<marquee>m</marquee>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK(MARQUEE(FLOATBASE(BLOCK[marquee](PARAGRAPH('m')))))))))"},
+        {"<marquee>m</marquee>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK(MARQUEE6(FLOATBASE(BLOCK[marquee](PARAGRAPH('m')))))))))"},
+        {"<marquee scrollamount=12>m</marquee>",
+         "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK(MARQUEE12(FLOATBASE(BLOCK[marquee](PARAGRAPH('m')))))))))"},
+        {"a<title>t</title>b", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH('a' 'b')))))"},
         {"<img src=a.gif>t", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH(IMAGE 't')))))"},
     };
     for (const Case& c : cases) {
@@ -617,6 +645,19 @@ TEST_F(PageMakerTest, DefaultStylesAndAttributesReachTheElementStyle)
     }
 }
 
+// The cascade: defaults, the sheets' rules, then the attributes, then the
+// author's rules; the list indentation only where nothing set a margin.
+TEST_F(PageMakerTest, AuthorRulesComeAfterTheAttributesAndKeepTheirMargins)
+{
+    fPage.Sheet("ul { margin-left: 5px } p { text-align: right } div { color: #010203 }");
+    auto ul = StyleOf("<ul><li>x</ul><p align=center>y</p><div>z</div>", "ul");
+    EXPECT_EQ(ul[TOVA_STYLE_NAME_MARGIN_LEFT].uObject.fInteger, 5);
+    auto p = Style(fPage.Element("p"));
+    EXPECT_EQ(p[TOVA_STYLE_NAME_TEXT_ALIGN].fEnum, TOVA_STYLE_ENUM_RIGHT);
+    auto div = Style(fPage.Element("div"));
+    EXPECT_EQ(div[TOVA_STYLE_NAME_COLOR].uObject.fColor, 0x010203u);
+}
+
 TEST_F(PageMakerTest, ListIndentsGoToTheRightInRightToLeftText)
 {
     fPage.fMaker.fRightToLeft = tova_true;
@@ -816,7 +857,8 @@ TEST_F(PageMakerTest, NamedElementsBecomeTheDepotsAnchors)
         uint32_t fKind;
         bool fFound;
     } cases[] = {{"top", 6, true}, {"d", 6, true}, {"no", 6, false}, {"b", 38, true}, {"i", 22, true},
-                 {"not", 22, false}, {"not", 6, false}};
+                 {"not", 22, false}, {"not", 6, false}, {"d", 1, false},
+                 {"b", 0x20, true}, {"i", 0x10, true}};
     for (const Case& c : cases)
         EXPECT_EQ(TPageDepot_FindAnchor(depot, c.fName, int32_t(std::strlen(c.fName)), c.fKind) != tova_pix_nil,
                   c.fFound)
@@ -915,6 +957,78 @@ TEST_F(PageMakerTest, WithoutNetworkDocumentTheCallerSaysWhenTheDocumentEnded)
     EXPECT_FALSE(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_STOPPED);
     fPage.fMaker.fDocumentEnded = tova_true;
     EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_ERROR);
+}
+
+TEST_F(PageMakerTest, ColumnsGetNoBoxesInAFlatTable)
+{
+    for (int32_t mode : {0, 1}) {
+        ASSERT_TRUE(Fresh());
+        fPage.fMaker.fTableMode = mode;
+        EXPECT_EQ(fPage.Make("<html><body><table><colgroup><col></colgroup><tr><td>x</table></body></html>"),
+                  TOVA_PAGEMAKER_DONE);
+        for (const char* name : {"col", "colgroup"})
+            EXPECT_EQ(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element(name)) != tova_pix_nil, mode == 0)
+                << name << mode;
+    }
+}
+
+TEST_F(PageMakerTest, TheBodysScrollAttributeSetsTheScrollMode)
+{
+    struct Case {
+        const char* fValue;
+        uint32_t fMode;
+    } cases[] = {{"yes", 0x10}, {" NO ", 0x18}, {"auto", 0x08}, {nullptr, 0x00}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        fPage.fPane->fPageLayout.fFlag = 0x1;
+        fPage.fEditor.fPageLayout = &fPage.fPane->fPageLayout;
+        const std::string body = c.fValue ? std::string("<body scroll='") + c.fValue + "'>" : "<body>";
+        EXPECT_EQ(fPage.Make("<html>" + body + "x</body></html>"), TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(fPage.fPane->fPageLayout.fFlag, 0x1 | c.fMode) << (c.fValue ? c.fValue : "none");
+    }
+}
+
+// The canvas takes BODY's background: HTML gets BODY's colour and image
+// and BODY becomes transparent; without any, the canvas is white.
+TEST_F(PageMakerTest, TheBodysBackgroundMovesToTheCanvas)
+{
+    struct Case {
+        const char* fBody;
+        uint32_t fRoot;
+        uint32_t fBodyColour;  // 0xFF000000: none
+        bool fRootImage;
+    } cases[] = {
+        {"<body>", 0xFFFFFF, 0xFF000000, false},
+        {"<body bgcolor=red>", 0xFF0000, 0xFF000000, false},
+        {"<body style='background-color: inherit'>", 0xFFFFFF, 0xFFFFFF, false},
+        {"<body style='background-color: #00ff00'>", 0x00FF00, 0xFF000000, false},
+        {"<body background=b.gif>", 0xFFFFFF, 0xFF000000, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        EXPECT_EQ(fPage.Make(std::string("<html>") + c.fBody + "x</body></html>"), TOVA_PAGEMAKER_DONE) << c.fBody;
+        auto style = [&](tova_pix element) {
+            TEditorElementItem item;
+            std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, element), sizeof item);
+            TTree_UnlockItem(&fPage.fEditor.fTree, element);
+            return item.fStyle;
+        };
+        tova_pix root = style(fPage.fEditor.fElementRoot);
+        tova_pix body = style(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("body")));
+        TElementStyleView view;
+        TElementStyle_OpenView(&view, &root, &fPage.fStyles);
+        const TStyleTuple* colour = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+        EXPECT_EQ(colour ? colour->uObject.fColor : 0xFF000000u, c.fRoot) << c.fBody;
+        const TStyleTuple* image = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_IMAGE);
+        EXPECT_EQ(image && image->uObject.fHandle, c.fRootImage) << c.fBody;
+        TElementStyle_CloseView(&view);
+        TElementStyle_OpenView(&view, &body, &fPage.fStyles);
+        colour = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+        EXPECT_EQ(colour ? colour->uObject.fColor : 0xFF000000u, c.fBodyColour) << c.fBody;
+        image = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_IMAGE);
+        EXPECT_FALSE(image && image->uObject.fHandle) << c.fBody;
+        TElementStyle_CloseView(&view);
+    }
 }
 
 }  // namespace
