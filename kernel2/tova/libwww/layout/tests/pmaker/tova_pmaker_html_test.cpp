@@ -717,6 +717,10 @@ TEST_F(PageMakerTest, SubResourcesAreRequestedAsTheLoadPassMeetsThem)
         {"<link rel=stylesheet href=s.css type=text/plain>", "", {}},
         {"<link rel=icon href=s.css>", "", {}},
         {"<link rel=stylesheet>", "", {}},
+        {"", "<form><input type=image src=go.gif><input type=text src=no.gif></form>",
+         {"0:1056:http://site.example/dir/go.gif"}},
+        {"<link rel=stylesheet href=p.css media=print><link rel=stylesheet href=h.css media='print, screen'>", "",
+         {"2:1088:http://site.example/dir/h.css"}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Fresh());
@@ -788,6 +792,23 @@ TEST_F(PageMakerTest, AnObjectOfAnUnknownTypeBecomesAnInlineFrameUnlessThePaneSa
         EXPECT_FALSE(fPage.fMaker.fFlags & (TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT |
                                             TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE));
     }
+}
+
+TEST_F(PageMakerTest, AnElementsAttributeIsFoundInTheTreesText)
+{
+    ASSERT_TRUE(fPage.Parse("<html><body><p id=first title>x</p></body></html>"));
+    ASSERT_TRUE(fPage.Start());
+    const tova_pix p = fPage.Element("p");
+    int32_t offset = 0, length = 0;
+    ASSERT_TRUE(THTMLPageMaker_ElementAttr(&fPage.fMaker, p, 53, &offset, &length));
+    const char* text = TPageOutline_LockText(&fPage.fOutline);
+    EXPECT_EQ(std::string(text + offset, size_t(length)), "first");
+    TPageOutline_UnlockText(&fPage.fOutline);
+    EXPECT_TRUE(THTMLPageMaker_ElementAttr(&fPage.fMaker, p, 120, &offset, &length));
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(THTMLPageMaker_ElementAttr(&fPage.fMaker, p, 111, &offset, &length));
+    EXPECT_FALSE(THTMLPageMaker_ElementAttr(&fPage.fMaker, TTree_FirstChild(&fPage.fOutline.fTree, p), 53, &offset,
+                                            &length));
 }
 
 TEST_F(PageMakerTest, AnObjectsParametersAreItsOwnInDocumentOrder)
