@@ -7,6 +7,9 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
+#include "tova/libwww/layout/tova_pmaker_html_request.h"
 #include "tova/libwww/layout/tova_cascade_neighbours.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -115,6 +118,28 @@ int32_t StyleEnum(THTMLPageMaker* maker, tova_pix style, int32_t id, int32_t fal
     if (!TElementStyle_TupleEnum(&view, id, &e)) e = fallback;
     TElementStyle_CloseView(&view);
     return e;
+}
+
+// ---- Event handlers -------------------------------------------------------------------
+
+struct EventAttribute {
+    uint32_t fMask;
+    int32_t fAttribute;
+};
+constexpr EventAttribute kEventAttributes[17] = {
+    {0x200, 84},     {0x1000, 79},    {0x8, 77},       {0x10, 85},     {0x20, 89},      {0x40, 88},
+    {0x80, 86},      {0x100, 87},     {0x20000, 80},   {0x40000, 75},  {0x800000, 82},  {0x1000000, 81},
+    {0x2000000, 83}, {0x8000, 92},    {0x10000, 90},   {0x2000, 91},   {0x4000, 74},
+};
+constexpr uint32_t kSubmitResetMasks = 0x8000 | 0x10000;
+
+// One script listener of an attribute's text chained to the target.
+bool ChainScript(THTMLPageMaker* maker, tova_pix target, uint32_t mask, int32_t offset, int32_t length)
+{
+    const tova_pix listener = TPageDepot_MakeScriptListener(maker->fDepot, mask, offset, length, 0);
+    if (!listener) return false;
+    TPageDepot_ChainEventTarget(maker->fDepot, target, listener);
+    return true;
 }
 
 // ---- Element rules --------------------------------------------------------------------
@@ -247,6 +272,17 @@ bool BodyRule(THTMLPageMaker* maker, tova_pix body, tova_pix* body_ref)
     THTMLPageMaker_SetElementBox(maker, body, box);
     if (IsElement(maker, html)) THTMLPageMaker_SetElementBox(maker, html, maker->fEditor->fElementRoot);
     THTMLPageMaker_ElementLabel(maker, body);
+    if (maker->fDepot) {
+        // The page's load and unload handlers go to the layout root's target.
+        uint32_t target = 0;
+        for (const EventAttribute& e : {EventAttribute{0x200, kAttrOnload}, EventAttribute{0x400, kAttrOnunload}}) {
+            int32_t offset = 0, length = 0;
+            if (!THTMLPageMaker_ElementAttr(maker, body, e.fAttribute, &offset, &length)) continue;
+            if (!target) target = TPageEditor_ElementFocusTarget(maker->fEditor, maker->fEditor->fElementRoot, nullptr);
+            if (!target || !ChainScript(maker, target, e.fMask, offset, length)) return false;
+        }
+        if (!THTMLPageMaker_RegisterEvents(maker, body, maker->fEditor->fElementRoot, 0x600)) return false;
+    }
     maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_NO_TEXT;
     return true;
 }
@@ -546,8 +582,10 @@ int32_t THTMLPageMaker_LayoutEnter(THTMLPageMaker* maker, tova_pix item, void*)
     }
     tova_pix style = tova_pix_nil;
     if (!THTMLPageMaker_ComputeStyle(maker, item, ParentStyle(maker, item), &style)) return TOVA_PAGEMAKER_PASS_NOMEM;
-    const bool ok = ElementRule(maker, item, id, ParentBox(maker, item), &style);
+    bool ok = ElementRule(maker, item, id, ParentBox(maker, item), &style);
     TElementStyle_Release(&style, maker->fEditor->fElementStyles);
+    if (ok && id != TOVA_TOKEN_HTEL_body && id != TOVA_TOKEN_HTEL_frameset && id != TOVA_TOKEN_HTEL_input)
+        ok = THTMLPageMaker_RegisterEvents(maker, item, THTMLPageMaker_ElementBox(maker, item), 0);
     return ok ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
 }
 
@@ -642,6 +680,22 @@ tova_bool THTMLPageMaker_RegisterAnchors(THTMLPageMaker* maker, tova_pix element
         return ok;
     });
     return ok ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_RegisterEvents(THTMLPageMaker* maker, tova_pix element, tova_pix box, uint32_t excluded)
+{
+    if (!maker->fDepot || !box) return tova_true;
+    const bool form = ElementId(maker, element) == TOVA_TOKEN_HTEL_form;
+    uint32_t target = 0;
+    for (const EventAttribute& e : kEventAttributes) {
+        if ((e.fMask & kSubmitResetMasks) && !form) continue;
+        if (e.fMask & excluded) continue;
+        int32_t offset = 0, length = 0;
+        if (!THTMLPageMaker_ElementAttr(maker, element, e.fAttribute, &offset, &length)) continue;
+        if (!target) target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+        if (!target || !ChainScript(maker, target, e.fMask, offset, length)) return tova_false;
+    }
+    return tova_true;
 }
 
 tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker*) { return tova_true; }

@@ -31,6 +31,9 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* maker, tova_pix item, void* lo
 int32_t THTMLPageMaker_LayoutEnter(THTMLPageMaker* maker, tova_pix item, void* locked);
 int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void* locked);
 void THTMLPageMaker_ElementLabel(THTMLPageMaker* maker, tova_pix element);
+// The element's event-handler attributes as script listeners chained to the
+// box's focus target, but for the masks excluded; 0 when one cannot be made.
+tova_bool THTMLPageMaker_RegisterEvents(THTMLPageMaker* maker, tova_pix element, tova_pix box, uint32_t excluded);
 // The element's named anchors in the depot; 0 without memory.
 tova_bool THTMLPageMaker_RegisterAnchors(THTMLPageMaker* maker, tova_pix element);
 // The document-done step's styling of a page the parser gave no BODY of its own.

@@ -15,7 +15,9 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_pmaker_html_default.h"
@@ -1050,6 +1052,48 @@ TEST_F(PageMakerTest, TheBodysBackgroundMovesToTheCanvas)
         EXPECT_FALSE(image && image->uObject.fHandle) << c.fBody;
         TElementStyle_CloseView(&view);
     }
+}
+
+// The depot reads handler texts from the pane's document through the
+// document procedures its owner installs.
+TPageOutline* gScriptOutline = nullptr;
+const char* ScriptText(TBrowserPane*, int32_t* out_length)
+{
+    *out_length = gScriptOutline->fUsed;
+    const char* text = TPageOutline_LockText(gScriptOutline);
+    TPageOutline_UnlockText(gScriptOutline);
+    return text;
+}
+
+TEST_F(PageMakerTest, EventAttributesBecomeScriptListenersOfTheBoxesTargets)
+{
+    static const TDepotDocumentProcs kDocument = {nullptr, nullptr, nullptr, nullptr, ScriptText, nullptr};
+    gScriptOutline = &fPage.fOutline;
+    gTova2DepotDocument = &kDocument;
+    EXPECT_EQ(fPage.Make("<html><body onload=l() onclick=c()><div onclick=a() onsubmit=s()>x</div>"
+                         "<form onsubmit=s() onmouseover=m()><p>y</form><p>z</body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    auto target_of = [&](tova_pix element) {
+        TEditorElementItem item;
+        std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, element), sizeof item);
+        TTree_UnlockItem(&fPage.fEditor.fTree, element);
+        return tova_pix(item.fEventTarget);
+    };
+    auto has = [&](tova_pix target, uint32_t mask) {
+        return target && TPageDepot_FindListenerByMask(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, mask);
+    };
+    const tova_pix div = target_of(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("div")));
+    EXPECT_TRUE(has(div, 0x8));
+    EXPECT_FALSE(has(div, 0x8000));
+    const tova_pix form = target_of(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("form")));
+    EXPECT_TRUE(has(form, 0x8000));
+    EXPECT_TRUE(has(form, 0x40));
+    const tova_pix root = target_of(fPage.fEditor.fElementRoot);
+    EXPECT_TRUE(has(root, 0x200));
+    EXPECT_TRUE(has(root, 0x8));
+    EXPECT_EQ(target_of(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("p", 1))), tova_pix_nil);
+    gTova2DepotDocument = nullptr;
 }
 
 }  // namespace
