@@ -7,6 +7,8 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/css/tova_csslookup.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 #include "tova/libwww/layout/tova_pmaker_html_request.h"
@@ -144,6 +146,47 @@ bool ChainScript(THTMLPageMaker* maker, tova_pix target, uint32_t mask, int32_t 
 
 // ---- Element rules --------------------------------------------------------------------
 
+// The anchor's link: a link listener of the URL and the target name on the
+// box's focus target, with its tab index, link flag and the restyling of
+// its state changes.
+bool LinkTarget(THTMLPageMaker* maker, tova_pix element, TFixedString url)
+{
+    const tova_pix box = THTMLPageMaker_ElementBox(maker, element);
+    if (!box) return true;
+    const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+    if (!target) return false;
+    const char* name = nullptr;
+    int32_t length = 0;
+    TFixedString frame{};
+    if (Attr(maker, element, kAttrTarget, &name, &length) && length > 0) {
+        frame = FixedString_NewSS(name, length);
+        if (!frame) return false;
+    } else if (maker->fNetDoc && maker->fNetDoc->fBaseTarget) {
+        frame = FixedString_NewFS(maker->fNetDoc->fBaseTarget);
+    }
+    const tova_pix link = TPageDepot_NewLinkListener(maker->fDepot, url, frame);
+    if (frame) TFixedString_Delete(frame);
+    if (!link) return false;
+    TPageDepot_ChainEventTarget(maker->fDepot, target, link);
+    TDepotEventTarget record = TPageDepot_ReadEventTarget(maker->fDepot, target);
+    int32_t tab = 0;
+    if (AttrNumber(maker, element, kAttrTabindex, &tab) && tab > 0) record.fTabIndex = tab;
+    record.fEventTargetFlag |= maker->fLinkState == 4 ? TOVA_EVENTTARGET_VISITED_LINK : TOVA_EVENTTARGET_LINK;
+    TPageDepot_WriteEventTarget(maker->fDepot, target, &record);
+    uint32_t events = 0x60000;
+    if (maker->fParser) {
+        const TOutlineElement item = ReadElement(maker, element);
+        if (item.fStyleResult && TCSSLookUpResult_HasPseudo(maker->fParser, item.fStyleResult, TOVA_CSS_PSEUDO_HOVER))
+            events = 0x60140;
+        if (item.fStyleResult && TCSSLookUpResult_HasPseudo(maker->fParser, item.fStyleResult, TOVA_CSS_PSEUDO_ACTIVE))
+            events |= 0x4;
+    }
+    const tova_pix restyle = TPageDepot_NewObserveStateListener(maker->fDepot, events, 0);
+    if (!restyle) return false;
+    TPageDepot_ChainEventTarget(maker->fDepot, target, restyle);
+    return true;
+}
+
 bool AnchorRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix* style)
 {
     const char* href = nullptr;
@@ -177,9 +220,10 @@ bool AnchorRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, to
         if (!box) return false;
         THTMLPageMaker_SetElementBox(maker, element, box);
         THTMLPageMaker_ElementLabel(maker, element);
-        return true;
+    } else if (!THTMLPageMaker_GenericBox(maker, element, parent_box, *style)) {
+        return false;
     }
-    return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
+    return !url || LinkTarget(maker, element, url);
 }
 
 // Steps 1 to 5 of the canvas background propagation over the two styles.
@@ -358,6 +402,59 @@ bool ImageRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tov
     if (!box) return false;
     THTMLPageMaker_SetElementBox(maker, element, box);
     THTMLPageMaker_ElementLabel(maker, element);
+    if (!maker->fDepot) return true;
+    char name[128];
+    int32_t length = 0;
+    if (THTMLAttr_Copy(maker->fOutline, element, kAttrUsemap, name, int32_t(sizeof name), &length)) {
+        const char* map = name[0] == '#' ? name + 1 : name;
+        const int32_t map_length = name[0] == '#' ? length - 1 : length;
+        if (map_length <= 0) return true;
+        const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+        const tova_pix usemap = target ? TPageDepot_NewUsemapListener(maker->fDepot, map, map_length) : tova_pix_nil;
+        if (!usemap) return false;
+        TPageDepot_ChainEventTarget(maker->fDepot, target, usemap);
+        return true;
+    }
+    const char* value = nullptr;
+    if (!Attr(maker, element, kAttrIsmap, &value, &length)) return true;
+    // A server-side map answers through the link of the anchor around it.
+    const tova_pix anchor = Ancestor(maker, element, {TOVA_TOKEN_HTEL_a});
+    const tova_pix anchor_box = anchor ? THTMLPageMaker_ElementBox(maker, anchor) : tova_pix_nil;
+    TEditorElementItem anchor_item{};
+    if (anchor_box) {
+        std::memcpy(&anchor_item, TTree_LockItem(&maker->fEditor->fTree, anchor_box), sizeof anchor_item);
+        TTree_UnlockItem(&maker->fEditor->fTree, anchor_box);
+    }
+    const tova_pix link = anchor_item.fEventTarget
+                              ? TPageDepot_FirstListenerOfType(maker->fDepot, tova_pix(anchor_item.fEventTarget),
+                                                               tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC)
+                              : tova_pix_nil;
+    if (!link) return true;
+    const TDepotListener record = TPageDepot_ReadListener(maker->fDepot, link);
+    const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+    const tova_pix ismap = target ? TPageDepot_NewIsmapListener(maker->fDepot, TFixedString{uint32_t(record.fValue1)},
+                                                                TFixedString{uint32_t(record.fValue2)})
+                                  : tova_pix_nil;
+    if (!ismap) return false;
+    TPageDepot_ChainEventTarget(maker->fDepot, target, ismap);
+    return true;
+}
+
+bool LabelRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
+{
+    if (!THTMLPageMaker_GenericBox(maker, element, parent_box, style)) return false;
+    char id[128];
+    int32_t length = 0;
+    if (!THTMLAttr_Copy(maker->fOutline, element, kAttrFor, id, int32_t(sizeof id), &length) || length <= 0) {
+        length = 0;
+        maker->fFlags |= TOVA_PAGEMAKER_FLAG_LABEL_WITHOUT_FOR;
+    }
+    if (!maker->fDepot) return true;
+    const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, THTMLPageMaker_ElementBox(maker, element),
+                                                           nullptr);
+    const tova_pix label = target ? TPageDepot_NewLabelListener(maker->fDepot, id, length) : tova_pix_nil;
+    if (!label) return false;
+    TPageDepot_ChainEventTarget(maker->fDepot, target, label);
     return true;
 }
 
@@ -435,15 +532,7 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
     case TOVA_TOKEN_HTEL_html:
     case TOVA_TOKEN_HTEL_end_form: return true;
     case TOVA_TOKEN_HTEL_img: return ImageRule(maker, element, parent_box, *style);
-    case TOVA_TOKEN_HTEL_label:
-        if (!THTMLPageMaker_GenericBox(maker, element, parent_box, *style)) return false;
-        {
-            const char* value = nullptr;
-            int32_t length = 0;
-            if (!Attr(maker, element, kAttrFor, &value, &length) || length <= 0)
-                maker->fFlags |= TOVA_PAGEMAKER_FLAG_LABEL_WITHOUT_FOR;
-        }
-        return true;
+    case TOVA_TOKEN_HTEL_label: return LabelRule(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_li: return ListItemRule(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_marquee: return MarqueeRule(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_meta: return MetaRule(maker, element);

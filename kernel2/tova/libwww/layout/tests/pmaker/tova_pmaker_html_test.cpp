@@ -1096,5 +1096,48 @@ TEST_F(PageMakerTest, EventAttributesBecomeScriptListenersOfTheBoxesTargets)
     gTova2DepotDocument = nullptr;
 }
 
+// Links, labels and image maps reach the boxes' focus targets as the
+// depot's listeners.
+TEST_F(PageMakerTest, LinksLabelsAndMapsBecomeListenersOfTheBoxesTargets)
+{
+    fPage.Sheet("a.h:hover { color: red }");
+    EXPECT_EQ(fPage.Make("<html><body><a href=x.html target=win tabindex=3>x</a><a class=h href=y.html>y</a>"
+                         "<label for=f>l</label><label>m</label><img src=i.gif usemap='#m'>"
+                         "<a href=s.cgi><img src=j.gif ismap></a></body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    auto target_of = [&](const char* name, int32_t n) {
+        const tova_pix box = THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element(name, n));
+        if (!box) return tova_pix_nil;
+        TEditorElementItem item;
+        std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, box), sizeof item);
+        TTree_UnlockItem(&fPage.fEditor.fTree, box);
+        return tova_pix(item.fEventTarget);
+    };
+    auto first = [&](tova_pix target, uint16_t type) {
+        return target ? TPageDepot_FirstListenerOfType(depot, target, tova_pix_nil, type) : tova_pix_nil;
+    };
+    const tova_pix a = target_of("a", 0);
+    const tova_pix link = first(a, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    ASSERT_NE(link, tova_pix_nil);
+    const TDepotListener record = TPageDepot_ReadListener(depot, link);
+    EXPECT_TRUE(TFixedString_EqualsSS(TFixedString{uint32_t(record.fValue2)}, "win", 3));
+    EXPECT_TRUE(TFixedString_EqualsSS(TFixedString{uint32_t(record.fValue1)}, "http://site.example/dir/x.html", 30));
+    const TDepotEventTarget target = TPageDepot_ReadEventTarget(depot, a);
+    EXPECT_EQ(target.fTabIndex, 3);
+    EXPECT_TRUE(target.fEventTargetFlag & TOVA_EVENTTARGET_LINK);
+    const tova_pix restyle = first(a, TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE);
+    ASSERT_NE(restyle, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadListener(depot, restyle).fAccepted, 0x60000u);
+    const tova_pix hover = first(target_of("a", 1), TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE);
+    ASSERT_NE(hover, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadListener(depot, hover).fAccepted, 0x60140u);
+    EXPECT_NE(first(target_of("label", 0), TOVA_PAGEEVENT_LISTENER_TYPE_LABEL), tova_pix_nil);
+    EXPECT_NE(first(target_of("label", 1), TOVA_PAGEEVENT_LISTENER_TYPE_LABEL), tova_pix_nil);
+    EXPECT_NE(first(target_of("img", 0), TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP), tova_pix_nil);
+    EXPECT_NE(first(target_of("img", 1), TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP), tova_pix_nil);
+    EXPECT_EQ(first(target_of("img", 0), TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP), tova_pix_nil);
+}
+
 }  // namespace
 }  // namespace tova2
