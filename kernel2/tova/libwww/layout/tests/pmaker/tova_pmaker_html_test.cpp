@@ -400,8 +400,13 @@ TEST_F(PageMakerTest, HoldsKeepTheLaterPassesBehind)
         EXPECT_FALSE(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_STOPPED);
     }
     THTMLPageMaker_HoldPrepare(&fPage.fMaker, tova_false);
+    EXPECT_EQ(fPage.fMaker.fPrepareHold, 0);
     THTMLPageMaker_HoldPrepare(&fPage.fMaker, tova_false);
     EXPECT_EQ(fPage.fMaker.fPrepareHold, 0);
+    THTMLPageMaker_HoldLoad(&fPage.fMaker, tova_true);
+    THTMLPageMaker_HoldLoad(&fPage.fMaker, tova_true);
+    THTMLPageMaker_HoldLoad(&fPage.fMaker, tova_false);
+    EXPECT_EQ(fPage.fMaker.fLoadHold, 1);
 }
 
 TEST_F(PageMakerTest, AStoppedPageMakerIsDoneAtOnce)
@@ -790,6 +795,7 @@ TEST_F(PageMakerTest, AnObjectOfAnUnknownTypeBecomesAnInlineFrameUnlessThePaneSa
         EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("object"), TOVA_PMAKER_WORD_OBJECT), c.fWord)
             << c.fObject;
         const bool fallback = fPage.Layout().find("'fallback'") != std::string::npos;
+        EXPECT_EQ(fPage.Layout().find("IMAGE") != std::string::npos, c.fWord == 51) << c.fObject;
         EXPECT_EQ(fallback, c.fWord == 0) << c.fObject << " " << fPage.Layout();
         EXPECT_FALSE(fPage.fMaker.fFlags & (TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT |
                                             TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE));
