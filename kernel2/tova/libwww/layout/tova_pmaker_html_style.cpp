@@ -1,6 +1,7 @@
 // Element styles of a to button, the shared setters many element styles
 // call, and the body's colour rules.
 #include "tova/libwww/layout/tova_pmaker_html_style.h"
+#include "tova/libwww/layout/tova_pmaker_html_attr.h"
 
 #include <climits>
 
@@ -18,57 +19,6 @@ void SetPx(TElementStyleEdit* edit, int32_t id, int32_t value)
 {
     TElementStyle_SetInteger(edit, id, TOVA_STYLE_UNIT_PX, kAnon, value);
 }
-
-// The unsigned number a value starts with (white space before it skipped);
-// false without digits. *out_end is the first byte after the digits.
-bool LeadingNumber(const char* text, int32_t length, int32_t* out_value, int32_t* out_end = nullptr)
-{
-    int32_t i = 0;
-    while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    const int32_t start = i;
-    int64_t value = 0;
-    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (value <= INT32_MAX) value = value * 10 + (text[i] - '0');
-    if (i == start) return false;
-    *out_value = value > INT32_MAX ? INT32_MAX : int32_t(value);
-    if (out_end) *out_end = i;
-    return true;
-}
-
-// Walks the element's attributes with their attribute ids.
-template <typename Visit>
-void EachAttribute(const THTMLElementData* data, Visit visit)
-{
-    TAttrListReader reader;
-    if (!TAttrListReader_Begin(&reader, data->fTree, TPageOutline_AttrListOf(data->fTree, data->fElement))) return;
-    const TAttrName* name = nullptr;
-    const char* value = nullptr;
-    int32_t length = 0;
-    while (TAttrListReader_Next(&reader, &name, &value, &length)) {
-        if (!TAttrName_IsSet(name)) continue;
-        if (!visit(TAttrName_AttributeInfo(name)->fID, value ? value : "", value ? length : 0)) break;
-    }
-    TAttrListReader_End(&reader);
-}
-
-bool HasAttribute(const THTMLElementData* data, int32_t id)
-{
-    bool found = false;
-    EachAttribute(data, [&](int32_t attr, const char*, int32_t) {
-        found = attr == id;
-        return !found;
-    });
-    return found;
-}
-
-// Attribute ids read here.
-enum : int32_t {
-    kAttrAlink = 6, kAttrBackground = 10, kAttrBgcolor = 11, kAttrBgproperties = 12, kAttrBottommargin = 15,
-    kAttrDisabled = 40, kAttrHeight = 47, kAttrLeftmargin = 58, kAttrLink = 59, kAttrMarginheight = 62,
-    kAttrMarginwidth = 63, kAttrRightmargin = 99, kAttrSize = 109, kAttrText = 119, kAttrTopmargin = 121,
-    kAttrVlink = 128, kAttrWidth = 130,
-};
 
 }  // namespace
 
@@ -158,8 +108,11 @@ int32_t THTMLPageMaker_BlockquoteStyle(THTMLPageMaker* maker, const THTMLElement
                                        TElementStyleEdit* edit)
 {
     THTMLPageMaker_SetDisplayBlock(maker, edit);
-    const int32_t* m = maker->fClass ? maker->fClass->fBlockquoteMargins : nullptr;
-    if (m) THTMLPageMaker_SetMargins(edit, m[0], m[1], m[2], m[3]);
+    if (maker->fClass) {
+        const int32_t w = TOVA_PAGEMAKER_WORD_BLOCKQUOTE;
+        THTMLPageMaker_SetMargins(edit, THTMLPageMaker_LayoutValue(maker, w), THTMLPageMaker_LayoutValue(maker, w + 1),
+                                  THTMLPageMaker_LayoutValue(maker, w + 2), THTMLPageMaker_LayoutValue(maker, w + 3));
+    }
     return 1;
 }
 
@@ -212,7 +165,7 @@ int32_t THTMLPageMaker_AppletAttributes(THTMLPageMaker*, const THTMLElementData*
         if (id != kAttrHeight && id != kAttrWidth) return true;
         int32_t n = 0;
         int32_t end = 0;
-        if (!LeadingNumber(value, length, &n, &end)) return true;
+        if (!THTMLAttr_LeadingNumber(value, length, &n, &end)) return true;
         const int32_t unit = end < length && value[end] == '%' ? TOVA_STYLE_UNIT_PERCENT : TOVA_STYLE_UNIT_PX;
         TElementStyle_SetInteger(edit, id == kAttrHeight ? TOVA_STYLE_NAME_HEIGHT : TOVA_STYLE_NAME_WIDTH, unit, kAnon,
                                  n);
@@ -226,7 +179,7 @@ int32_t THTMLPageMaker_BasefontAttributes(THTMLPageMaker* maker, const THTMLElem
 {
     EachAttribute(data, [&](int32_t id, const char* value, int32_t length) {
         int32_t n = 0;
-        if (id == kAttrSize && LeadingNumber(value, length, &n)) maker->fBaseFontSize = n < 1 ? 1 : n > 7 ? 7 : n;
+        if (id == kAttrSize && THTMLAttr_LeadingNumber(value, length, &n)) maker->fBaseFontSize = n < 1 ? 1 : n > 7 ? 7 : n;
         return true;
     });
     return 1;
@@ -271,16 +224,16 @@ int32_t THTMLPageMaker_BodyAttributes(THTMLPageMaker* maker, const THTMLElementD
                 TElementStyle_SetEnum(edit, TOVA_STYLE_NAME_BACKGROUND_ATTACHMENT, 0, TOVA_STYLE_ENUM_FIXED);
             break;
         case kAttrBottommargin:
-            if (LeadingNumber(value, length, &n)) SetPx(edit, TOVA_STYLE_NAME_MARGIN_BOTTOM, n);
+            if (THTMLAttr_LeadingNumber(value, length, &n)) SetPx(edit, TOVA_STYLE_NAME_MARGIN_BOTTOM, n);
             break;
         case kAttrLeftmargin:
-            if (LeadingNumber(value, length, &n)) SetPx(edit, TOVA_STYLE_NAME_MARGIN_LEFT, n);
+            if (THTMLAttr_LeadingNumber(value, length, &n)) SetPx(edit, TOVA_STYLE_NAME_MARGIN_LEFT, n);
             break;
         case kAttrRightmargin:
-            if (LeadingNumber(value, length, &n)) SetPx(edit, TOVA_STYLE_NAME_MARGIN_RIGHT, n);
+            if (THTMLAttr_LeadingNumber(value, length, &n)) SetPx(edit, TOVA_STYLE_NAME_MARGIN_RIGHT, n);
             break;
         case kAttrTopmargin:
-            if (LeadingNumber(value, length, &n)) SetPx(edit, TOVA_STYLE_NAME_MARGIN_TOP, n);
+            if (THTMLAttr_LeadingNumber(value, length, &n)) SetPx(edit, TOVA_STYLE_NAME_MARGIN_TOP, n);
             break;
         default: break;
         }
@@ -290,10 +243,10 @@ int32_t THTMLPageMaker_BodyAttributes(THTMLPageMaker* maker, const THTMLElementD
     // The frame margins come second so that they win over the single ones.
     EachAttribute(data, [&](int32_t id, const char* value, int32_t length) {
         int32_t n = 0;
-        if (id == kAttrMarginheight && LeadingNumber(value, length, &n)) {
+        if (id == kAttrMarginheight && THTMLAttr_LeadingNumber(value, length, &n)) {
             SetPx(edit, TOVA_STYLE_NAME_MARGIN_TOP, n);
             SetPx(edit, TOVA_STYLE_NAME_MARGIN_BOTTOM, n);
-        } else if (id == kAttrMarginwidth && LeadingNumber(value, length, &n)) {
+        } else if (id == kAttrMarginwidth && THTMLAttr_LeadingNumber(value, length, &n)) {
             SetPx(edit, TOVA_STYLE_NAME_MARGIN_LEFT, n);
             SetPx(edit, TOVA_STYLE_NAME_MARGIN_RIGHT, n);
         }

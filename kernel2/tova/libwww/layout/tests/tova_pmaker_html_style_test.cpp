@@ -57,7 +57,13 @@ protected:
 
     std::unique_ptr<TestTree> fTree;
     TElementStyleStore fStore{};
-    THTMLPageMakerClass fClass{{10, 20, 30, 40}};
+    THTMLPageMakerClass fClass = [] {
+        THTMLPageMakerClass cls{};
+        const int32_t margins[4] = {10, 20, 30, 40};
+        for (int32_t i = 0; i < 4; ++i)
+            cls.fLayoutValues[i] = margins[i];
+        return cls;
+    }();
     THTMLPageMaker fMaker{};
 };
 

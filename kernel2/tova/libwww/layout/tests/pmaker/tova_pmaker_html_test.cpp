@@ -1,0 +1,1149 @@
+// The HTML page maker over documents read by the HTML parser: the passes,
+// their marks and holds, the layout tree it builds, the element styles.
+#include "tova/libwww/layout/tova_pmaker_html.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_neighbours.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/css/tova_cssparser.h"
+#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_pmaker_html_default.h"
+#include "tova/libwww/layout/tova_pmaker_html_layout.h"
+#include "tova/libwww/layout/tova_pmaker_html_request.h"
+#include "tova/libwww/layout/tova_pmaker_neighbours.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_parser_html.h"
+
+namespace tova2 {
+namespace {
+
+// One pane's page: its document tree read by the parser, its depot, its
+// layout tree and the page maker between them. Open and Close leave the
+// memory manager as they found it, whatever failed in between.
+struct Page {
+    bool Open()
+    {
+        if (!TPageOutline_Setup(&fOutline, THTMLPageMaker_ItemSize)) return false;
+        fOutlineUp = true;
+        fBrowser = std::make_unique<TBrowser>();
+        std::memset(static_cast<void*>(fBrowser.get()), 0, sizeof(TBrowser));
+        if (!TTree_Init(&fSchemeTree)) return false;
+        fSchemeTreeUp = true;
+        if (!URLSchemeInfo_Init(&fBrowser->fSchemes, &fSchemeTree)) return false;
+        fSchemesUp = true;
+        TCSSParserSettings_Initialize(&fCSSSettings, 0x80, TCSSParser_LookupProperty);
+        fCSSSettingsUp = true;
+        fCSSOwner.fSchemes = &fBrowser->fSchemes;
+        if (!TCSSParser_Initialize(&fCSS, &fCSSSettings, &fCSSOwner)) return false;
+        fCSSUp = true;
+        if (!TElementStyleStore_Initialize(&fStyles, &fCSS, nullptr)) return false;
+        fStylesUp = true;
+        fPane = std::make_unique<TBrowserPane>();
+        std::memset(static_cast<void*>(fPane.get()), 0, sizeof(TBrowserPane));
+        fPane->fSettings.fMag = TOVA_MAG_ONE;
+        fPane->fSettings.fTextMag = TOVA_MAG_ONE;
+        fPane->fPageLayout.fCanvasWidth = 240;
+        fWindow = std::make_unique<TBrowserWindow>();
+        std::memset(static_cast<void*>(fWindow.get()), 0, sizeof(TBrowserWindow));
+        fWindow->fDocumentProgressCount = 1;  // the page itself is still loading
+        fPane->fWindow = fWindow.get();
+        fPaneClass.fBrowser = fBrowser.get();
+        fPane->fClass = &fPaneClass;
+        fMaker.fContentURL = FixedString_NewCS("http://site.example/dir/page.html");
+        if (!fMaker.fContentURL) return false;
+        TPageEditor_Setup(&fEditor, nullptr, fPane.get());
+        fEditorSetUp = true;
+        fEditor.fElementStyles = &fStyles;
+        if (!TPageEditor_Init(&fEditor)) return false;
+        fEditorUp = true;
+        TPageDepotClass_Initialize(&fDepotClass, 128, 0, 0);
+        fDepotClassUp = true;
+        TPageDepot_Bind(fEditor.fPageDepot, &fDepotClass, fPane.get());
+        if (!TPageDepot_Setup(fEditor.fPageDepot, tova_false)) return false;
+        fDepotUp = true;
+        fEditor.fPageDepot->fCSSParser = &fCSS;
+        fHTMLPane.fShowFrames = fHTMLPane.fShowTables = fHTMLPane.fShowIFrames = fHTMLPane.fShowEmbeds = tova_true;
+        fDoc.fOutline = &fOutline;
+        fDoc.fPane = &fHTMLPane;
+        fDoc.fDepot = fEditor.fPageDepot;
+        fDoc.fCharSet = TOVA_CHARSET_ISO_8859_1;
+        fDoc.fForcedCharSet = -1;
+        fDoc.fRunScript = [](TNetworkDocument*, const char*, int32_t, int32_t, int32_t) -> tova_bool {
+            return tova_true;
+        };
+        TextHTMLParser_SetupClass(&fParserClass);
+        THTMLPageMaker_InitClass(&fClass, nullptr);
+        fNetDoc.fFlag = TOVA_NETDOC_FINISHED;
+        fMaker.fTimeSlice = -1;
+        fMaker.fBaseFontSize = 3;
+        return true;
+    }
+    void Close()
+    {
+        if (fParser.fClass) TTextHTMLParser_Reset(&fParser);
+        TBrowserPane_ClearTitle(&fHTMLPane);
+        for (TString s : {fDoc.fBaseURL, fDoc.fBaseTarget})
+            if (s) tova2::tova_std_vhandle_free(s);
+        if (fDepotUp) TPageDepot_Tidy(fEditor.fPageDepot, tova_false);
+        if (fDepotClassUp) TPageDepotClass_Finalize(&fDepotClass);
+        if (fEditorUp) TPageEditor_Tidy(&fEditor);
+        if (fEditorSetUp) TPageEditor_FreeItemStats(&fEditor);
+        if (fStylesUp) TElementStyleStore_Finalize(&fStyles);
+        if (fOutlineUp) TPageOutline_Teardown(&fOutline);
+        if (fCSSUp) TCSSParser_Tidy(&fCSS);
+        if (fCSSSettingsUp) TCSSParserSettings_Finalize(&fCSSSettings);
+        if (fMaker.fContentURL) TFixedString_Delete(fMaker.fContentURL);
+        fMaker.fContentURL = TURLString{};
+        if (fSchemesUp) URLSchemeInfo_Finalize(&fBrowser->fSchemes);
+        if (fSchemeTreeUp) TSpecArray_Release(&fSchemeTree.fBag.fNode);
+    }
+
+    // The page's own style sheet.
+    void Sheet(const char* text)
+    {
+        const TCSSSpan span{text, int32_t(std::strlen(text))};
+        TCSSParser_ParseText(&fCSS, fMaker.fContentURL, &span, 0);
+    }
+
+    // The whole document, or its first `length` bytes still arriving.
+    bool Parse(const std::string& html, bool done = true)
+    {
+        fHTML = html;
+        fContent = TContent{};
+        fContent.fText = fHTML.data();
+        fContent.fTextLength = int32_t(fHTML.size());
+        fContent.fDone = done ? tova_true : tova_false;
+        if (!TTextHTMLParser_Begin(&fParser, &fParserClass, &fDoc, &fContent, tova_false)) return false;
+        for (int32_t call = 0; call < 1000; ++call) {
+            const int32_t before = fOutline.fConsumed;
+            const int32_t r = TTextHTMLParser_Resume(&fParser);
+            if (r != TOVA_HTML_CONTINUE_MORE || fOutline.fConsumed == before) break;
+        }
+        return true;
+    }
+    bool Start() { return TPageMaker_Initialize(&fMaker, &fClass, &fNetDoc, &fOutline, fPane.get(), &fEditor); }
+    int32_t Make(const std::string& html)
+    {
+        if (!Parse(html) || !Start()) return -1;
+        // A step that started loads ends there, to let them arrive.
+        int32_t result = TOVA_PAGEMAKER_MORE;
+        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+            result = TPageMaker_Progress(&fMaker);
+        return result;
+    }
+
+    // The layout tree as text: each item's type and label, its children in
+    // parentheses, texts quoted, list markers with their number.
+    std::string Dump(tova_pix pix)
+    {
+        TTree* tree = &fEditor.fTree;
+        const uint32_t type = TPageEditor_ItemTypeID(&fEditor, pix);
+        if (type == TOVA_EDITOR_TYPEID_TEXT) {
+            TEditorTextItem text;
+            std::memcpy(&text, TTree_LockItem(tree, pix), sizeof text);
+            TTree_UnlockItem(tree, pix);
+            const char* bytes = TPageOutline_LockText(&fOutline);
+            std::string out = "'" + std::string(bytes + text.fOffset, size_t(text.fLength)) + "'";
+            TPageOutline_UnlockText(&fOutline);
+            return out;
+        }
+        auto* header = static_cast<TEditorItemHeader*>(TTree_LockItem(tree, pix));
+        std::string out = TEditorItem_TypeRecord(header->fType)->fTypeName;
+        const char* name = TEditorItem_Name(header);
+        TTree_UnlockItem(tree, pix);
+        if (name && *name) out += std::string("[") + name + "]";
+        if (type == TOVA_EDITOR_TYPEID_SYMBOLMARKER) {
+            TEditorSymbolMarkerItem marker;
+            std::memcpy(&marker, TTree_LockItem(tree, pix), sizeof marker);
+            TTree_UnlockItem(tree, pix);
+            out += std::to_string(marker.fMarkerValue);
+        }
+        if (type == TOVA_EDITOR_TYPEID_MARQUEE) {
+            TEditorMarqueeItem marquee;
+            std::memcpy(&marquee, TTree_LockItem(tree, pix), sizeof marquee);
+            TTree_UnlockItem(tree, pix);
+            out += std::to_string(marquee.fWords[1]);  // the scroll amount
+        }
+        tova_pix child = TTree_FirstChild(tree, pix);
+        if (!child) return out;
+        out += "(";
+        for (; child; child = TTree_Next(tree, child))
+            out += Dump(child) + (TTree_Next(tree, child) ? " " : "");
+        return out + ")";
+    }
+    std::string Layout() { return fEditor.fTopItem ? Dump(fEditor.fTopItem) : ""; }
+
+    // The n-th element of the name in document order.
+    tova_pix Element(const char* name, int32_t n = 0)
+    {
+        const TElementInfo* info = HTMLElementInfo_Find(name, int32_t(std::strlen(name)));
+        TTree* tree = &fOutline.fTree;
+        TTreeTraverse walk{tree->fRootPix, TOVA_DOWN, 0};
+        tova_pix pix = tova_pix_nil;
+        int32_t direction = 0;
+        TTreeTraverse_Next(&walk, tree, &pix, &direction);
+        while (!(pix == tree->fRootPix && direction == TOVA_UP)) {
+            TTreeTraverse_Next(&walk, tree, &pix, &direction);
+            if (direction == TOVA_DOWN && TPageOutline_KindOf(&fOutline, pix) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                TOutlineItem_GetHTMLElementInfo(&fOutline, pix) == info && n-- == 0)
+                return pix;
+        }
+        return tova_pix_nil;
+    }
+
+    TPageOutline fOutline{};
+    TElementStyleStore fStyles{};
+    std::unique_ptr<TBrowserPane> fPane;
+    TPageEditor fEditor{};
+    TPageDepotClass fDepotClass{};
+    THTMLPane fHTMLPane{};
+    TNetworkDocument fDoc{};
+    TNetDoc fNetDoc{};
+    TTextHTMLParserClass fParserClass{};
+    TTextHTMLParser fParser{};
+    TContent fContent{};
+    std::string fHTML;
+    THTMLPageMakerClass fClass{};
+    THTMLPageMaker fMaker{};
+    std::unique_ptr<TBrowser> fBrowser;
+    std::unique_ptr<TBrowserWindow> fWindow;
+    TTree fSchemeTree{};
+    TBrowserPaneClass fPaneClass{};
+    TCSSParserSettings fCSSSettings{};
+    TCSSParserOwner fCSSOwner{};
+    TCSSParser fCSS{};
+    bool fSchemeTreeUp = false, fSchemesUp = false, fCSSSettingsUp = false, fCSSUp = false;
+    bool fOutlineUp = false, fStylesUp = false, fEditorSetUp = false, fEditorUp = false, fDepotClassUp = false,
+         fDepotUp = false;
+};
+
+class PageMakerTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        gTova2PageMakerAfterLoads = 0;
+        gTova2PageMakerNoFollow = 0;
+        gTova2PageMakerRequests = TPageMakerRequestLog{};
+        gTova2PageMakerImagesSettled = tova_true;
+        ASSERT_TRUE(fPage.Open());
+    }
+    void TearDown() override
+    {
+        fPage.Close();
+        Tova2MemoryTest::TearDown();
+    }
+
+    // A new page in place of the fixture's.
+    bool Fresh()
+    {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        return fPage.Open();
+    }
+
+    // The tuples of the element's style as the style hook makes it.
+    std::map<int32_t, TStyleTuple> Style(tova_pix element)
+    {
+        tova_pix ref = tova_pix_nil;
+        EXPECT_TRUE(THTMLPageMaker_ComputeStyle(&fPage.fMaker, element, tova_pix_nil, &ref));
+        std::map<int32_t, TStyleTuple> tuples;
+        TElementStyleView view;
+        TElementStyle_OpenView(&view, &ref, &fPage.fStyles);
+        for (int32_t id = 0; id < TOVA_STYLE_NAME_ANON; ++id)
+            if (const TStyleTuple* t = TElementStyle_FindTuple(&view, id)) tuples[id] = *t;
+        TElementStyle_CloseView(&view);
+        TElementStyle_Release(&ref, &fPage.fStyles);
+        return tuples;
+    }
+    std::map<int32_t, TStyleTuple> StyleOf(const std::string& html, const char* name, int32_t n = 0)
+    {
+        EXPECT_TRUE(fPage.Parse(html));
+        EXPECT_TRUE(fPage.Start());
+        const tova_pix element = fPage.Element(name, n);
+        EXPECT_NE(element, tova_pix_nil) << name;
+        return element ? Style(element) : std::map<int32_t, TStyleTuple>{};
+    }
+
+    Page fPage;
+};
+
+TEST_F(PageMakerTest, ASmallDocumentBecomesItsLayoutTree)
+{
+    EXPECT_EQ(fPage.Make("<html><head><title>T</title></head><body><p>Hello <b>you</b></p><ul><li>one<li>two</ul>"
+                         "</body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(),
+              "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[p](PARAGRAPH('Hello ' OPENINLINE 'you' CLOSEINLINE)) "
+              "BLOCK[ul](BLOCK[li](PARAGRAPH(SYMBOLMARKER1 'one')) BLOCK[li](PARAGRAPH(SYMBOLMARKER2 'two')))))))");
+    EXPECT_EQ(gTova2PageMakerAfterLoads, 1);
+    EXPECT_TRUE(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_STOPPED);
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(gTova2PageMakerAfterLoads, 1);
+}
+
+// What each element's rule makes of it, seen in the layout tree: texts
+// before BODY and inside TITLE and SCRIPT give no text; lists number their
+// items from their start, a value, or 1; a BR breaks the line.
+TEST_F(PageMakerTest, ElementRulesShapeTheLayoutTree)
+{
+    struct Case {
+        const char* fBody;
+        const char* fLayout;
+    } cases[] = {
+        {"<title>T</title><script>x=1</script>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body])))"},
+        {"a<br>b", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH('a' LINEBREAK 'b')))))"},
+        {"<ol start=0><li>x<li>y</ol>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[ol](BLOCK[li](PARAGRAPH(SYMBOLMARKER1 'x')) BLOCK[li](PARAGRAPH(SYMBOLMARKER2 'y')))))))"},
+        {"<ol start=3><li>x<li value=7>y<li>z</ol>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[ol](BLOCK[li](PARAGRAPH(SYMBOLMARKER3 'x')) BLOCK[li](PARAGRAPH(SYMBOLMARKER7 'y')) BLOCK[li](PARAGRAPH(SYMBOLMARKER8 'z')))))))"},
+        {"<ol start=x><li>x</ol>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[ol](BLOCK[li](PARAGRAPH(SYMBOLMARKER1 'x')))))))"},
+        {"<li>free", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[li](PARAGRAPH(SYMBOLMARKER1 'free'))))))"},
+        {"<div>a<script>hidden</script>b</div>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[div](PARAGRAPH('a' 'b'))))))"},
+        {"<h1>T</h1><hr>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[h1](PARAGRAPH('T')) BLOCK[hr]))))"},
+        {"<marquee>m</marquee>", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK(MARQUEE6(FLOATBASE(BLOCK[marquee](PARAGRAPH('m')))))))))"},
+        {"<marquee scrollamount=12>m</marquee>",
+         "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK(MARQUEE12(FLOATBASE(BLOCK[marquee](PARAGRAPH('m')))))))))"},
+        {"a<title>t</title>b", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH('a' 'b')))))"},
+        {"<img src=a.gif>t", "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH(IMAGE 't')))))"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        EXPECT_EQ(fPage.Make(std::string("<html><head>") + "</head><body>" + c.fBody + "</body></html>"),
+                  TOVA_PAGEMAKER_DONE)
+            << c.fBody;
+        EXPECT_EQ(fPage.Layout(), c.fLayout) << c.fBody;
+    }
+}
+
+TEST_F(PageMakerTest, ABreakClearsWhatItsStyleOrItsAttributeSays)
+{
+    struct Case {
+        int32_t fStyle;
+        const char* fAttr;  // nil: none
+        int32_t fClear;
+    } cases[] = {
+        {TOVA_STYLE_ENUM_NONE, "ALL", TOVA_STYLE_ENUM_BOTH},    {TOVA_STYLE_ENUM_NONE, "both", TOVA_STYLE_ENUM_BOTH},
+        {TOVA_STYLE_ENUM_NONE, "Left", TOVA_STYLE_ENUM_LEFT},   {TOVA_STYLE_ENUM_NONE, "right", TOVA_STYLE_ENUM_RIGHT},
+        {TOVA_STYLE_ENUM_NONE, "yes", TOVA_STYLE_ENUM_NONE},    {TOVA_STYLE_ENUM_NONE, nullptr, TOVA_STYLE_ENUM_NONE},
+        {TOVA_STYLE_ENUM_LEFT, "all", TOVA_STYLE_ENUM_LEFT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(THTMLPageMaker_BreakClear(c.fStyle, c.fAttr ? c.fAttr : "", c.fAttr ? int32_t(std::strlen(c.fAttr)) : 0,
+                                            c.fAttr != nullptr),
+                  c.fClear)
+            << (c.fAttr ? c.fAttr : "none");
+}
+
+TEST_F(PageMakerTest, ATreeThatNeverBecomesReadyStopsWhenTheDocumentEnds)
+{
+    fPage.fNetDoc.fFlag = 0;
+    ASSERT_TRUE(fPage.Start());
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FINISHED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(fPage.fMaker.fFlags, uint32_t(TOVA_PAGEMAKER_FLAG_STOPPED));
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(gTova2PageMakerAfterLoads, 0);
+}
+
+TEST_F(PageMakerTest, AStepLeftUnfinishedByADocumentWithBothEndFlagsFails)
+{
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FAILED | TOVA_NETDOC_FINISHED;
+    ASSERT_TRUE(fPage.Start());
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FAILED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FAILED | TOVA_NETDOC_FINISHED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_ERROR);
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+}
+
+// A document still arriving: the passes go as far as the parser has built,
+// and a hold keeps the next pass behind even though the earlier one runs on.
+TEST_F(PageMakerTest, HoldsKeepTheLaterPassesBehind)
+{
+    const std::string html = "<html><head></head><body><p>one</p><p>two";
+    struct Case {
+        bool fHoldLoad, fHoldPrepare;
+        bool fLoadMark, fPrepareMark;
+        const char* fLayout;
+    } cases[] = {
+        {false, false, true, true, "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[p](PARAGRAPH('one')) BLOCK[p]))))"},
+        {true, false, false, false, ""},
+        {false, true, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        fPage.fNetDoc.fFlag = 0;
+        ASSERT_TRUE(fPage.Parse(html, false));
+        ASSERT_TRUE(fPage.Start());
+        if (c.fHoldLoad) THTMLPageMaker_HoldLoad(&fPage.fMaker, tova_true);
+        if (c.fHoldPrepare) THTMLPageMaker_HoldPrepare(&fPage.fMaker, tova_true);
+        EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+        EXPECT_EQ(fPage.fMaker.fLoadMark.fPix != tova_pix_nil, c.fLoadMark);
+        EXPECT_EQ(fPage.fMaker.fPrepareMark.fPix != tova_pix_nil, c.fPrepareMark);
+        EXPECT_TRUE(fPage.fMaker.fLoadCursor.fVisited);
+        EXPECT_EQ(fPage.Layout(), c.fLayout) << c.fHoldLoad << c.fHoldPrepare;
+        EXPECT_FALSE(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_STOPPED);
+    }
+    THTMLPageMaker_HoldPrepare(&fPage.fMaker, tova_false);
+    EXPECT_EQ(fPage.fMaker.fPrepareHold, 0);
+    THTMLPageMaker_HoldPrepare(&fPage.fMaker, tova_false);
+    EXPECT_EQ(fPage.fMaker.fPrepareHold, 0);
+    THTMLPageMaker_HoldLoad(&fPage.fMaker, tova_true);
+    THTMLPageMaker_HoldLoad(&fPage.fMaker, tova_true);
+    THTMLPageMaker_HoldLoad(&fPage.fMaker, tova_false);
+    EXPECT_EQ(fPage.fMaker.fLoadHold, 1);
+}
+
+TEST_F(PageMakerTest, AStoppedPageMakerIsDoneAtOnce)
+{
+    ASSERT_TRUE(fPage.Parse("<p>text"));
+    ASSERT_TRUE(fPage.Start());
+    TPageMaker_Stop(&fPage.fMaker);
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(), "");
+    EXPECT_EQ(gTova2PageMakerAfterLoads, 0);
+}
+
+TEST_F(PageMakerTest, ElementItemsKeepTheWordsTheirElementNeeds)
+{
+    struct Case {
+        const char* fName;
+        int32_t fWords;
+    } cases[] = {{"applet", 1}, {"bgsound", 1}, {"dir", 1}, {"form", 1}, {"img", 1}, {"menu", 1}, {"ol", 1},
+                 {"ul", 1},     {"body", 3},    {"frameset", 3}, {"button", 2}, {"input", 2}, {"object", 2},
+                 {"optgroup", 2}, {"option", 2}, {"select", 2}, {"textarea", 2}, {"p", 0}, {"li", 0}};
+    for (const Case& c : cases) {
+        TAttrName name{};
+        ASSERT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML,
+                                        &HTMLElementInfo_Find(c.fName, int32_t(std::strlen(c.fName)))->fToken));
+        EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, &name, 40), 40 + 4 * c.fWords) << c.fName;
+        EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_TEXT, &name, 16), 16) << c.fName;
+        TAttrName_Tidy(&name);
+    }
+    TAttrName text{};
+    ASSERT_TRUE(TAttrName_InitText(&text, cTova_LangAnonymous, "ul", 2));
+    EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, &text, 40), 40);
+    TAttrName_Tidy(&text);
+    EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, nullptr, 40), 40);
+}
+
+TEST_F(PageMakerTest, TheBackgroundSoundSwitchIsABitOfTheHTMLClass)
+{
+    int browser = 0;
+    EXPECT_EQ(TBrowser_HTMLEnableBGSound(&browser), &browser);
+    EXPECT_TRUE(TBrowser_HTMLPageMakerClass()->fFlags & TOVA_PAGEMAKER_CLASS_BGSOUND);
+    EXPECT_EQ(TBrowser_HTMLDisableBGSound(&browser), &browser);
+    EXPECT_FALSE(TBrowser_HTMLPageMakerClass()->fFlags & TOVA_PAGEMAKER_CLASS_BGSOUND);
+    EXPECT_EQ(TBrowser_HTMLPageMakerClass()->fMakerType, TOVA_PAGEMAKER_HTML_TYPE);
+}
+
+TEST_F(PageMakerTest, TheClassTakesTheCallersLayoutValuesOrTheDefaults)
+{
+    THTMLPageMakerClass cls;
+    THTMLPageMaker_InitClass(&cls, nullptr);
+    EXPECT_EQ(cls.fLayoutValues[20], 30);
+    EXPECT_EQ(cls.fLayoutValues[4], 19);
+    EXPECT_EQ(cls.fLayoutValues[6], 0);
+    int32_t values[TOVA_PAGEMAKER_LAYOUT_VALUES];
+    for (int32_t i = 0; i < TOVA_PAGEMAKER_LAYOUT_VALUES; ++i)
+        values[i] = 100 + i;
+    THTMLPageMaker_InitClass(&cls, values);
+    EXPECT_EQ(cls.fLayoutValues[0], 100);
+    EXPECT_EQ(cls.fLayoutValues[20], 120);
+    EXPECT_EQ(cls.fFinishProc, nullptr);
+    EXPECT_EQ(cls.fLinkFilterProc, nullptr);
+    EXPECT_EQ(cls.fDocumentDoneProc, nullptr);
+}
+
+TEST_F(PageMakerTest, OutOfMemoryFailsThePageAndLeavesNothingBehind)
+{
+    int32_t failures = 0;
+    failures = Tova2FailEachAllocation(
+        [&] {
+            Page page;
+            const bool made = page.Open() && page.Make("<html><head><title>t</title></head><body bgcolor=red>"
+                                                       "<h2 align=center>x</h2><ol><li>a<br id=b></ol>"
+                                                       "<table border=2><tr><td width=5 nowrap>c</table>"
+                                                       "<tt>mono</tt></body></html>") == TOVA_PAGEMAKER_DONE;
+            if (!made && page.fMaker.fClass) {
+                EXPECT_NE(page.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_FAILED, 0u);
+            }
+            page.Close();
+            return made;
+        },
+        [] {}, [] {});
+    EXPECT_GT(failures, 20);  // the making of the page itself met refused allocations
+}
+
+// The default styles and presentational attributes as they reach the
+// element's style: one property of one element per case.
+TEST_F(PageMakerTest, DefaultStylesAndAttributesReachTheElementStyle)
+{
+    enum Kind { kEnum, kInt, kColor, kHandle, kAbsent };
+    struct Case {
+        const char* fBody;
+        const char* fElement;
+        int32_t fProperty;
+        Kind fKind;
+        int32_t fValue;    // enum, integer value or colour
+        int32_t fUnit = 0; // of an integer
+    } cases[] = {
+        {"<font size=+2>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -3},
+        {"<font size=7>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -1},
+        {"<font size=9>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -1},
+        {"<font size=1>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -8},
+        {"<font size=0>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -8},
+        {"<font size=-1>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kInt, -6},
+        {"<font size=big>x</font>", "font", TOVA_STYLE_NAME_FONT_SIZE, kAbsent, 0},
+        {"<font color=red>x</font>", "font", TOVA_STYLE_NAME_COLOR, kColor, 0xFF0000},
+        {"<table><tr><td width=50 nowrap>x</table>", "td", TOVA_STYLE_NAME_WHITE_SPACE, kAbsent, 0},
+        {"<table><tr><td width=50% nowrap>x</table>", "td", TOVA_STYLE_NAME_WHITE_SPACE, kEnum,
+         TOVA_STYLE_ENUM_NOWRAP},
+        {"<table><tr><td width=50% nowrap>x</table>", "td", TOVA_STYLE_NAME_WIDTH, kInt, 50,
+         TOVA_STYLE_UNIT_PERCENT},
+        {"<table cellpadding=4><tr><td>x</table>", "td", TOVA_STYLE_NAME_PADDING_LEFT, kInt, 4},
+        {"<table><tr><td>x</table>", "td", TOVA_STYLE_NAME_PADDING_LEFT, kInt, 1},
+        {"<table><tr><td>x</table>", "td", TOVA_STYLE_NAME_EMPTY_CELLS, kEnum, TOVA_STYLE_ENUM_HIDE},
+        {"<table><tr><th>x</table>", "th", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_CENTER},
+        {"<table><tr align=right><th>x</table>", "th", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_RIGHT},
+        {"<table><tr valign=middle><td align=middle>x</table>", "td", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum,
+         TOVA_STYLE_ENUM_CENTER},
+        {"<table frame=vsides><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, kInt, 1},
+        {"<table frame=vsides><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_LEFT_STYLE, kEnum,
+         TOVA_STYLE_ENUM_OUTSET},
+        {"<table frame=vsides><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kInt, 0},
+        {"<table frame=vsides><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_TOP_STYLE, kEnum,
+         TOVA_STYLE_ENUM_NONE},
+        {"<table border=3 frame=above><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kInt, 3},
+        {"<table border=3 frame=above><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, kInt, 0},
+        {"<table border><tr><td>x</table>", "table", TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, kInt, 1},
+        {"<table align=left width=0><tr><td>x</table>", "table", TOVA_STYLE_NAME_FLOAT, kEnum, TOVA_STYLE_ENUM_LEFT},
+        {"<table align=left width=0><tr><td>x</table>", "table", TOVA_STYLE_NAME_WIDTH, kAbsent, 0},
+        {"<table><tr><td>x</table>", "table", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_LEFT},
+        {"<ul type=square><li type=a>x</ul>", "li", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum,
+         TOVA_STYLE_ENUM_LOWER_ALPHA},
+        {"<ul><li type=B>x</ul>", "li", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kAbsent, 0},
+        {"<ul type=square><li>x</ul>", "ul", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum, TOVA_STYLE_ENUM_SQUARE},
+        {"<ul><li>x<ul><li>y</ul></ul>", "ul", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum, TOVA_STYLE_ENUM_DISC},
+        {"<ul><li>x<ul><li>y</ul></ul>", "ul", TOVA_STYLE_NAME_MARGIN_LEFT, kInt, 30},
+        {"<ol><li>x</ol>", "ol", TOVA_STYLE_NAME_LIST_STYLE_TYPE, kEnum, TOVA_STYLE_ENUM_DECIMAL},
+        {"<ol><li>x</ol>", "ol", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<li>x", "li", TOVA_STYLE_NAME_LIST_STYLE_POSITION, kEnum, TOVA_STYLE_ENUM_INSIDE},
+        {"<dl><dd>x</dl>", "dd", TOVA_STYLE_NAME_MARGIN_LEFT, kInt, 30},
+        {"<img src=a align=bottom>", "img", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_BASELINE},
+        {"<img src=a align=absmiddle>", "img", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_MIDDLE},
+        {"<img src=a align=center>", "img", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_MIDDLE},
+        {"<img src=a align=right>", "img", TOVA_STYLE_NAME_FLOAT, kEnum, TOVA_STYLE_ENUM_RIGHT},
+        {"<img src=a border=2>", "img", TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, kInt, 2},
+        {"<img src=a hspace=4>", "img", TOVA_STYLE_NAME_MARGIN_LEFT, kInt, 4},
+        {"<img src=a width=40%>", "img", TOVA_STYLE_NAME_WIDTH, kInt, 40, TOVA_STYLE_UNIT_PERCENT},
+        {"<input align=left>", "input", TOVA_STYLE_NAME_MARGIN_RIGHT, kInt, 3},
+        {"<input type=image vspace=2>", "input", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 2},
+        {"<iframe align=right></iframe>", "iframe", TOVA_STYLE_NAME_MARGIN_LEFT, kInt, 3},
+        {"<iframe frameborder=no></iframe>", "iframe", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kAbsent, 0},
+        {"<iframe></iframe>", "iframe", TOVA_STYLE_NAME_BORDER_TOP_STYLE, kEnum, TOVA_STYLE_ENUM_INSET},
+        {"<iframe></iframe>", "iframe", TOVA_STYLE_NAME_WIDTH, kInt, 300},
+        {"<hr align=left>", "hr", TOVA_STYLE_NAME_MARGIN_RIGHT, kEnum, TOVA_STYLE_ENUM_AUTO},
+        {"<hr align=left>", "hr", TOVA_STYLE_NAME_MARGIN_LEFT, kAbsent, 0},
+        {"<hr>", "hr", TOVA_STYLE_NAME_MARGIN_LEFT, kEnum, TOVA_STYLE_ENUM_AUTO},
+        {"<hr noshade>", "hr", TOVA_STYLE_NAME_BORDER_TOP_STYLE, kEnum, TOVA_STYLE_ENUM_SOLID},
+        {"<hr color=blue>", "hr", TOVA_STYLE_NAME_BACKGROUND_COLOR, kColor, 0x0000FF},
+        {"<hr>", "hr", TOVA_STYLE_NAME_WIDTH, kInt, 100, TOVA_STYLE_UNIT_PERCENT},
+        {"<h3 align=right>x</h3>", "h3", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_RIGHT},
+        {"<h3>x</h3>", "h3", TOVA_STYLE_NAME_FONT_SIZE, kInt, -4},
+        {"<h6>x</h6>", "h6", TOVA_STYLE_NAME_FONT_SIZE, kInt, -8},
+        {"<h1>x</h1>", "h1", TOVA_STYLE_NAME_FONT_WEIGHT, kEnum, TOVA_STYLE_ENUM_700},
+        {"<h1>x</h1>", "h1", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<h2>x</h2>", "h2", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
+        {"<h4>x</h4>", "h4", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<h5>x</h5>", "h5", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
+        {"<h6>x</h6>", "h6", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<h6>x</h6>", "h6", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
+        {"<h3>x</h3>", "h3", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
+        {"<p align=center>x</p>", "p", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_CENTER},
+        {"<p>x</p>", "p", TOVA_STYLE_NAME_MARGIN_TOP, kInt, 19},
+        {"<em>x</em>", "em", TOVA_STYLE_NAME_FONT_STYLE, kEnum, TOVA_STYLE_ENUM_ITALIC},
+        {"<center>x</center>", "center", TOVA_STYLE_NAME_TEXT_ALIGN, kEnum, TOVA_STYLE_ENUM_CENTER},
+        {"<pre>x</pre>", "pre", TOVA_STYLE_NAME_WHITE_SPACE, kEnum, TOVA_STYLE_ENUM_PRE},
+        {"<small>x</small>", "small", TOVA_STYLE_NAME_FONT_SIZE, kEnum, TOVA_STYLE_ENUM_SMALLER},
+        {"<sup>x</sup>", "sup", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_SUPER},
+        {"<marquee behavior=slide>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, kInt, 1},
+        {"<marquee direction=up>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_DIR, kEnum, TOVA_STYLE_ENUM_UP},
+        {"<marquee loop=0>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, kEnum, TOVA_STYLE_ENUM_INFINITE},
+        {"<marquee scrolldelay=9>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_SPEED, kInt, 9},
+        {"<embed src=a hspace=5>", "embed", TOVA_STYLE_NAME_MARGIN_RIGHT, kInt, 5},
+        {"<embed src=a>", "embed", TOVA_STYLE_NAME_HEIGHT, kInt, 200},
+        {"<select><option>x</select>", "option", TOVA_STYLE_NAME_DISPLAY, kEnum, TOVA_STYLE_ENUM_NONE},
+        {"<noframes>x</noframes>", "noframes", TOVA_STYLE_NAME_DISPLAY, kEnum, TOVA_STYLE_ENUM_NONE},
+        {"<tt>x</tt>", "tt", TOVA_STYLE_NAME_FONT_FAMILY, kHandle, 0},
+        {"<blockquote>x</blockquote>", "blockquote", TOVA_STYLE_NAME_DISPLAY, kEnum, TOVA_STYLE_ENUM_BLOCK},
+        {"<ol><li>x</ol>", "ol", TOVA_STYLE_NAME_MARGIN_BOTTOM, kInt, 19},
+        {"<table><tr valign=top><td>x</table>", "tr", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum, TOVA_STYLE_ENUM_TOP},
+        {"<table><tr valign=texttop><td>x</table>", "tr", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum,
+         TOVA_STYLE_ENUM_INHERIT},
+        {"<table><tbody valign=bottom><tr><td>x</table>", "tbody", TOVA_STYLE_NAME_VERTICAL_ALIGN, kEnum,
+         TOVA_STYLE_ENUM_BOTTOM},
+        {"<marquee loop=1>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, kInt, 1},
+        {"<table background=t.gif><tr><td>x</table>", "table", TOVA_STYLE_NAME_BACKGROUND_IMAGE, kHandle, 0},
+        {"<table background=''><tr><td>x</table>", "table", TOVA_STYLE_NAME_BACKGROUND_IMAGE, kAbsent, 0},
+        {"<table><tr background=r.gif><td>x</table>", "tr", TOVA_STYLE_NAME_BACKGROUND_IMAGE, kHandle, 0},
+        {"<table><tr><td background=c.gif>x</table>", "td", TOVA_STYLE_NAME_BACKGROUND_IMAGE, kHandle, 0},
+        {"<iframe frameborder=yes></iframe>", "iframe", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kInt, 1},
+        {"<iframe frameborder=0></iframe>", "iframe", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, kAbsent, 0},
+        {"<table><tr><td height=0>x</table>", "td", TOVA_STYLE_NAME_HEIGHT, kEnum, TOVA_STYLE_ENUM_INHERIT},
+        {"<table><tr><td height=1>x</table>", "td", TOVA_STYLE_NAME_HEIGHT, kInt, 1},
+        {"<table width=1><tr><td>x</table>", "table", TOVA_STYLE_NAME_WIDTH, kInt, 1},
+        {"<table><colgroup width=40><col></colgroup><tr><td>x</table>", "col", TOVA_STYLE_NAME_WIDTH, kInt, 40},
+        {"<table><colgroup width=40><col width=10*></colgroup><tr><td>x</table>", "col", TOVA_STYLE_NAME_WIDTH, kInt,
+         10},
+        {"<table><colgroup width=40 align=right><col></colgroup><tr><td>x</table>", "colgroup",
+         TOVA_STYLE_NAME_TEXT_ALIGN, kAbsent, 0},
+        {"<table><tr><td>x</table>", "td", TOVA_STYLE_NAME_BORDER_LEFT_COLOR, kColor, 0xC0C0C0},
+        {"<table><tr><td>x</table>", "td", TOVA_STYLE_NAME_BORDER_TOP_STYLE, kAbsent, 0},
+        {"<table bordercolor=green><tr bordercolor=blue><td>x</table>", "td", TOVA_STYLE_NAME_BORDER_TOP_COLOR,
+         kColor, 0x0000FF},
+        {"<table bordercolor=green><tr><td>x</table>", "td", TOVA_STYLE_NAME_BORDER_TOP_COLOR, kColor, 0x008000},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        const auto tuples = StyleOf(std::string("<html><body>") + c.fBody + "</body></html>", c.fElement);
+        {
+            // Both steps answer 1 when memory does not run out.
+            tova_pix ref = tova_pix_nil;
+            TElementStyleEdit edit{};
+            ASSERT_TRUE(TElementStyle_BeginEdit(&edit, &fPage.fStyles, &ref, tova_pix_nil));
+            const THTMLElementData data{&fPage.fOutline, fPage.Element(c.fElement)};
+            EXPECT_EQ(THTMLStyle_DefaultStyle(&fPage.fMaker, &data, nullptr, &edit), 1) << c.fBody;
+            EXPECT_EQ(THTMLStyle_PresentationalStyle(&fPage.fMaker, &data, nullptr, &edit), 1) << c.fBody;
+            TElementStyle_AbortEdit(&edit);
+        }
+        const auto found = tuples.find(c.fProperty);
+        const std::string what = std::string(c.fBody) + " " + std::to_string(c.fProperty);
+        if (c.fKind == kAbsent) {
+            EXPECT_EQ(found, tuples.end()) << what;
+            continue;
+        }
+        ASSERT_NE(found, tuples.end()) << what;
+        const TStyleTuple& t = found->second;
+        switch (c.fKind) {
+        case kEnum: EXPECT_EQ(t.fEnum, c.fValue) << what; break;
+        case kInt:
+            EXPECT_EQ(t.uObject.fInteger, c.fValue) << what;
+            EXPECT_EQ(t.fFlag & 0x7, c.fUnit) << what;
+            break;
+        case kColor: EXPECT_EQ(t.uObject.fColor, uint32_t(c.fValue)) << what; break;
+        default: EXPECT_NE(t.uObject.fHandle, 0u) << what; break;
+        }
+    }
+}
+
+// The cascade: defaults, the sheets' rules, then the attributes, then the
+// author's rules; the list indentation only where nothing set a margin.
+TEST_F(PageMakerTest, AuthorRulesComeAfterTheAttributesAndKeepTheirMargins)
+{
+    fPage.Sheet("ul { margin-left: 5px } p { text-align: right } div { color: #010203 }");
+    auto ul = StyleOf("<ul><li>x</ul><p align=center>y</p><div>z</div>", "ul");
+    EXPECT_EQ(ul[TOVA_STYLE_NAME_MARGIN_LEFT].uObject.fInteger, 5);
+    auto p = Style(fPage.Element("p"));
+    EXPECT_EQ(p[TOVA_STYLE_NAME_TEXT_ALIGN].fEnum, TOVA_STYLE_ENUM_RIGHT);
+    auto div = Style(fPage.Element("div"));
+    EXPECT_EQ(div[TOVA_STYLE_NAME_COLOR].uObject.fColor, 0x010203u);
+}
+
+TEST_F(PageMakerTest, ListIndentsGoToTheRightInRightToLeftText)
+{
+    fPage.fMaker.fRightToLeft = tova_true;
+    auto ul = StyleOf("<ul><li>x</ul><table><tr><td>y</table>", "ul");
+    EXPECT_EQ(ul.count(TOVA_STYLE_NAME_MARGIN_LEFT), 0u);
+    ASSERT_EQ(ul.count(TOVA_STYLE_NAME_MARGIN_RIGHT), 1u);
+    EXPECT_EQ(ul[TOVA_STYLE_NAME_MARGIN_RIGHT].uObject.fInteger, 30);
+    auto table = Style(fPage.Element("table"));
+    EXPECT_EQ(table[TOVA_STYLE_NAME_TEXT_ALIGN].fEnum, TOVA_STYLE_ENUM_RIGHT);
+}
+
+TEST_F(PageMakerTest, ADefinitionsMarginIsTheLayoutValueAndAListsIsThirty)
+{
+    int32_t values[TOVA_PAGEMAKER_LAYOUT_VALUES] = {};
+    values[TOVA_PAGEMAKER_WORD_DD_MARGIN - TOVA_PAGEMAKER_WORD_FIRST_VALUE] = 12;
+    THTMLPageMaker_InitClass(&fPage.fClass, values);
+    auto dd = StyleOf("<dl><dd>x</dl><ol><li>y</ol>", "dd");
+    EXPECT_EQ(dd[TOVA_STYLE_NAME_MARGIN_LEFT].uObject.fInteger, 12);
+    auto ol = Style(fPage.Element("ol"));
+    EXPECT_EQ(ol[TOVA_STYLE_NAME_MARGIN_LEFT].uObject.fInteger, 30);
+    EXPECT_EQ(ol[TOVA_STYLE_NAME_MARGIN_TOP].uObject.fInteger, 0);  // the list margin words are 0 here
+}
+
+TEST_F(PageMakerTest, ElementsOutsideTheTableGetNoStyleOfTheirOwn)
+{
+    ASSERT_TRUE(fPage.Parse("<p>x"));
+    ASSERT_TRUE(fPage.Start());
+    TElementStyleEdit edit{};
+    tova_pix ref = tova_pix_nil;
+    ASSERT_TRUE(TElementStyle_BeginEdit(&edit, &fPage.fStyles, &ref, tova_pix_nil));
+    int32_t calls = 0;
+    const TPageMakerStyleProc table[TOVA_HTML_ELEMENT_COUNT] = {
+        [](THTMLPageMaker*, const THTMLElementData*, const THTMLElementMake*, TElementStyleEdit*) { return 0; }};
+    const THTMLElementData data{&fPage.fOutline, fPage.Element("p")};
+    for (int32_t id : {-1, TOVA_HTML_ELEMENT_COUNT, TOVA_HTML_ELEMENT_COUNT + 1, 1}) {
+        EXPECT_EQ(THTMLStyle_Dispatch(table, id, &fPage.fMaker, &data, nullptr, &edit), 1) << id;
+        ++calls;
+    }
+    EXPECT_EQ(THTMLStyle_Dispatch(table, 0, &fPage.fMaker, &data, nullptr, &edit), 0);
+    TElementStyle_AbortEdit(&edit);
+    EXPECT_EQ(calls, 4);
+}
+
+// The requests the load pass makes for a page's images and style sheets,
+// each resolved against the page's URL with its request flags.
+TEST_F(PageMakerTest, SubResourcesAreRequestedAsTheLoadPassMeetsThem)
+{
+    struct Case {
+        const char* fHead;
+        const char* fBody;
+        std::vector<std::string> fRequests;  // type:flags:URL
+    } cases[] = {
+        {"", "<img src=a.gif><img src=' /b.png'>", {"0:1056:http://site.example/dir/a.gif", "0:1056:http://site.example/b.png"}},
+        {"<link rel=stylesheet href=s.css>", "", {"2:1088:http://site.example/dir/s.css"}},
+        {"<link rel=STYLESHEET href=s.css type=text/css>", "", {"2:1088:http://site.example/dir/s.css"}},
+        {"<link rel='alternate stylesheet' href=s.css>", "", {}},
+        {"<link rel=stylesheet href=s.css type=text/plain>", "", {}},
+        {"<link rel=icon href=s.css>", "", {}},
+        {"<link rel=stylesheet>", "", {}},
+        {"", "<form><input type=image src=go.gif><input type=text src=no.gif></form>",
+         {"0:1056:http://site.example/dir/go.gif"}},
+        {"<link rel=stylesheet href=p.css media=print><link rel=stylesheet href=h.css media='print, screen'>", "",
+         {"2:1088:http://site.example/dir/h.css"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        gTova2PageMakerRequests = TPageMakerRequestLog{};
+        EXPECT_EQ(fPage.Make(std::string("<html><head>") + c.fHead + "</head><body>" + c.fBody + "</body></html>"),
+                  TOVA_PAGEMAKER_DONE)
+            << c.fHead << c.fBody;
+        std::vector<std::string> made;
+        for (int32_t i = 0; i < gTova2PageMakerRequests.fCount; ++i)
+            made.push_back(std::to_string(gTova2PageMakerRequests.fTypes[i]) + ":" +
+                           std::to_string(gTova2PageMakerRequests.fFlags[i]) + ":" + gTova2PageMakerRequests.fURLs[i]);
+        EXPECT_EQ(made, c.fRequests) << c.fHead << c.fBody;
+    }
+}
+
+TEST_F(PageMakerTest, AnImageWithoutBothSizesHoldsTheLayoutUntilItsSizeIsKnown)
+{
+    gTova2PageMakerImagesSettled = tova_false;
+    ASSERT_TRUE(fPage.Parse("<html><body><img src=a.gif width=5 height=6>one<img src=b.gif width=5>two</body></html>"));
+    ASSERT_TRUE(fPage.Start());
+    for (int32_t step = 0; step < 4; ++step)
+        EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(fPage.Layout(), "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH(IMAGE 'one')))))");
+    gTova2PageMakerImagesSettled = tova_true;
+    int32_t result = TOVA_PAGEMAKER_MORE;
+    for (int32_t step = 0; step < 4 && result == TOVA_PAGEMAKER_MORE; ++step)
+        result = TPageMaker_Progress(&fPage.fMaker);
+    EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(),
+              "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH(IMAGE 'one' IMAGE 'two')))))");
+}
+
+TEST_F(PageMakerTest, ABackgroundSoundIsRequestedOnlyWhileTheSwitchIsOn)
+{
+    for (bool on : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        if (on) fPage.fClass.fFlags |= TOVA_PAGEMAKER_CLASS_BGSOUND;
+        EXPECT_EQ(fPage.Make("<html><body><bgsound src=s.mid><p>x</body></html>"), TOVA_PAGEMAKER_DONE);
+        const tova_pix sound = fPage.Element("bgsound");
+        ASSERT_NE(sound, tova_pix_nil);
+        EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, sound, TOVA_PMAKER_WORD_OBJECT) != 0, on);
+        EXPECT_EQ(TBrowser_PaneGetBGSoundContent(nullptr, &fPage.fMaker, fPage.Element("p")), nullptr);
+        EXPECT_EQ(TBrowser_PaneGetBGSoundContent(nullptr, nullptr, sound), nullptr);
+        EXPECT_EQ(TBrowser_PaneGetBGSoundContent(nullptr, &fPage.fMaker, tova_pix_nil), nullptr);
+    }
+}
+
+TEST_F(PageMakerTest, AnObjectOfAnUnknownTypeBecomesAnInlineFrameUnlessThePaneSaysNo)
+{
+    struct Case {
+        const char* fObject;
+        uint32_t fPaneFlag;
+        int32_t fWord;
+    } cases[] = {
+        {"<object type=application/x-nothing data=a>fallback</object>", 0, 49},
+        {"<object type=application/x-nothing data=a>fallback</object>", 0x40, 0},
+        {"<object type=image/gif data=a.gif>fallback</object>", 0, 51},
+        {"<object data=a.gif>fallback</object>", 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        fPage.fPane->fPaneFlag = c.fPaneFlag;
+        EXPECT_EQ(fPage.Make(std::string("<html><body>") + c.fObject + "</body></html>"), TOVA_PAGEMAKER_DONE)
+            << c.fObject;
+        EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("object"), TOVA_PMAKER_WORD_OBJECT), c.fWord)
+            << c.fObject;
+        const bool fallback = fPage.Layout().find("'fallback'") != std::string::npos;
+        EXPECT_EQ(fPage.Layout().find("IMAGE") != std::string::npos, c.fWord == 51) << c.fObject;
+        EXPECT_EQ(fallback, c.fWord == 0) << c.fObject << " " << fPage.Layout();
+        EXPECT_FALSE(fPage.fMaker.fFlags & (TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT |
+                                            TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE));
+    }
+}
+
+TEST_F(PageMakerTest, AnElementsAttributeIsFoundInTheTreesText)
+{
+    ASSERT_TRUE(fPage.Parse("<html><body><p id=first title>x</p></body></html>"));
+    ASSERT_TRUE(fPage.Start());
+    const tova_pix p = fPage.Element("p");
+    int32_t offset = 0, length = 0;
+    ASSERT_TRUE(THTMLPageMaker_ElementAttr(&fPage.fMaker, p, 53, &offset, &length));
+    const char* text = TPageOutline_LockText(&fPage.fOutline);
+    EXPECT_EQ(std::string(text + offset, size_t(length)), "first");
+    TPageOutline_UnlockText(&fPage.fOutline);
+    EXPECT_TRUE(THTMLPageMaker_ElementAttr(&fPage.fMaker, p, 120, &offset, &length));
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(THTMLPageMaker_ElementAttr(&fPage.fMaker, p, 111, &offset, &length));
+    EXPECT_FALSE(THTMLPageMaker_ElementAttr(&fPage.fMaker, TTree_FirstChild(&fPage.fOutline.fTree, p), 53, &offset,
+                                            &length));
+}
+
+TEST_F(PageMakerTest, AnObjectsParametersAreItsOwnInDocumentOrder)
+{
+    ASSERT_TRUE(fPage.Parse("<html><body><object id=o><param name=a><object><param name=inner></object>"
+                            "<p><param name=b></p></object></body></html>"));
+    TOutlineNodeList* params = THTMLPageMaker_ObjectParams(&fPage.fOutline, fPage.Element("object"));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->fCount, 2);
+    EXPECT_EQ(TOutlineNodeList_NthNode(params, 0), fPage.Element("param", 0));
+    EXPECT_EQ(TOutlineNodeList_NthNode(params, 1), fPage.Element("param", 2));
+    TOutlineNodeList_Delete(params);
+    EXPECT_EQ(THTMLPageMaker_ObjectParams(&fPage.fOutline, fPage.fOutline.fTree.fRootPix), nullptr);
+}
+
+TEST_F(PageMakerTest, ARestartMakesTheSameLayoutTreeAgain)
+{
+    ASSERT_EQ(fPage.Make("<html><body><p>one<ol><li>a<li>b</ol></body></html>"), TOVA_PAGEMAKER_DONE);
+    const std::string first = fPage.Layout();
+    int32_t finished = 0;
+    static int32_t* sFinished = &finished;
+    fPage.fClass.fFinishProc = [](THTMLPageMaker*, int32_t mode) { *sFinished = mode; };
+    ASSERT_TRUE(TPageMaker_Restart(&fPage.fMaker));
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(fPage.fMaker.fClass, &fPage.fClass);
+    EXPECT_EQ(fPage.Layout(), "");
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(), first);
+}
+
+// A link is underlined; one the class's link filter refuses is plain text.
+TEST_F(PageMakerTest, TheLinkFilterDecidesWhetherAnAnchorIsALink)
+{
+    for (bool refuse : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        if (refuse)
+            fPage.fClass.fLinkFilterProc = [](THTMLPageMaker*, tova_pix, void*, TURLString) -> tova_bool {
+                return tova_false;
+            };
+        EXPECT_EQ(fPage.Make("<html><body><a href=x.html>go</a><a name=n>here</a></body></html>"),
+                  TOVA_PAGEMAKER_DONE);
+        for (int32_t n = 0; n < 2; ++n) {
+            TEditorElementItem box;
+            const tova_pix pix = THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("a", n));
+            ASSERT_NE(pix, tova_pix_nil);
+            std::memcpy(&box, TTree_LockItem(&fPage.fEditor.fTree, pix), sizeof box);
+            TTree_UnlockItem(&fPage.fEditor.fTree, pix);
+            TElementStyleView view;
+            TElementStyle_OpenView(&view, &box.fStyle, &fPage.fStyles);
+            const TStyleTuple* decoration = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_TEXT_DECORATION);
+            const bool underlined = decoration && (decoration->uObject.fBits & TOVA_STYLE_TEXTDECOR_UNDERLINE);
+            TElementStyle_CloseView(&view);
+            EXPECT_EQ(underlined, n == 0 && !refuse) << refuse << n;
+        }
+        EXPECT_EQ(fPage.fMaker.fLinkState, 0);
+    }
+}
+
+TEST_F(PageMakerTest, NamedElementsBecomeTheDepotsAnchors)
+{
+    ASSERT_EQ(fPage.Make("<html><body><a name=top>t</a><div id=d>x</div><p name=no>y</p>a<br id=b>"
+                         "<input id=i name=not></body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    struct Case {
+        const char* fName;
+        uint32_t fKind;
+        bool fFound;
+    } cases[] = {{"top", 6, true}, {"d", 6, true}, {"no", 6, false}, {"b", 38, true}, {"i", 22, true},
+                 {"not", 22, false}, {"not", 6, false}, {"d", 1, false},
+                 {"b", 0x20, true}, {"i", 0x10, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TPageDepot_FindAnchor(depot, c.fName, int32_t(std::strlen(c.fName)), c.fKind) != tova_pix_nil,
+                  c.fFound)
+            << c.fName;
+}
+
+TEST_F(PageMakerTest, ARobotsMetaWithNofollowMarksTheDepot)
+{
+    struct Case {
+        const char* fMeta;
+        int32_t fNoFollow;
+    } cases[] = {{"<meta name=robots content='index,nofollow'>", 1}, {"<meta name=ROBOTS content=NONE>", 1},
+                 {"<meta name=robots content=index>", 0}, {"<meta name=author content=none>", 0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        gTova2PageMakerNoFollow = 0;
+        EXPECT_EQ(fPage.Make(std::string("<html><head>") + c.fMeta + "</head><body>x</body></html>"),
+                  TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(gTova2PageMakerNoFollow, c.fNoFollow) << c.fMeta;
+    }
+}
+
+// A prepare procedure that must wait has its element entered again at the
+// next step; one that fails fails the page.
+TEST_F(PageMakerTest, APrepareStepWaitsOrFailsAsItsProcedureSays)
+{
+    static int32_t sAnswers[8];
+    static int32_t sCalls;
+    struct Case {
+        std::vector<int32_t> fAnswers;  // of the procedure, call by call (then 0)
+        std::vector<int32_t> fResults;  // of the progress steps
+    } cases[] = {
+        {{TOVA_PAGEMAKER_PASS_WAIT, TOVA_PAGEMAKER_PASS_WAIT}, {TOVA_PAGEMAKER_MORE, TOVA_PAGEMAKER_MORE, TOVA_PAGEMAKER_DONE}},
+        {{TOVA_PAGEMAKER_PASS_FAIL}, {TOVA_PAGEMAKER_ERROR, TOVA_PAGEMAKER_DONE}},
+        {{TOVA_PAGEMAKER_PASS_NOMEM}, {TOVA_PAGEMAKER_ERROR}},
+        {{-3}, {TOVA_PAGEMAKER_DONE}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        sCalls = 0;
+        for (int32_t i = 0; i < 8; ++i)
+            sAnswers[i] = i < int32_t(c.fAnswers.size()) ? c.fAnswers[size_t(i)] : 0;
+        fPage.fClass.fPreparePass.fElementEnter = [](THTMLPageMaker* maker, tova_pix item, void*) {
+            if (TOutlineItem_GetHTMLElementInfo(maker->fOutline, item)->fToken.fID != TOVA_TOKEN_HTEL_p) return 0;
+            return sCalls < 8 ? sAnswers[sCalls++] : 0;
+        };
+        ASSERT_TRUE(fPage.Parse("<html><body><p>one</p></body></html>"));
+        ASSERT_TRUE(fPage.Start());
+        for (int32_t expected : c.fResults)
+            EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), expected) << c.fAnswers[0];
+        const bool failed = c.fResults[0] == TOVA_PAGEMAKER_ERROR;
+        EXPECT_EQ((fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_FAILED) != 0, failed);
+        if (!failed) {
+            EXPECT_EQ(fPage.Layout(), "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[p](PARAGRAPH('one'))))))");
+        }
+        // A waiting element is entered again until it answers otherwise.
+        const bool waits = c.fAnswers[0] == TOVA_PAGEMAKER_PASS_WAIT;
+        EXPECT_EQ(sCalls, waits ? int32_t(c.fAnswers.size()) + 1 : 1);
+    }
+}
+
+// The page grows with the document: each step lays out what the parser
+// has built since the one before.
+TEST_F(PageMakerTest, APageGrowsWithItsDocument)
+{
+    const std::string html = "<html><head></head><body><p>one</p><p>two</p><p>three</p></body></html>";
+    fPage.fNetDoc.fFlag = 0;
+    const size_t first = html.find("<p>two");
+    fPage.fHTML = html;
+    fPage.fContent = TContent{};
+    fPage.fContent.fText = fPage.fHTML.data();
+    fPage.fContent.fTextLength = int32_t(first);
+    ASSERT_TRUE(TTextHTMLParser_Begin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, &fPage.fContent, tova_false));
+    (void)TTextHTMLParser_Resume(&fPage.fParser);
+    ASSERT_TRUE(fPage.Start());
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    const std::string part = fPage.Layout();
+    EXPECT_NE(part.find("'one'"), std::string::npos) << part;
+    EXPECT_EQ(part.find("'two'"), std::string::npos) << part;
+    fPage.fContent.fTextLength = int32_t(html.size());
+    fPage.fContent.fDone = tova_true;
+    for (int32_t call = 0; call < 100; ++call)
+        if (TTextHTMLParser_Resume(&fPage.fParser) != TOVA_HTML_CONTINUE_MORE) break;
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FINISHED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(), "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](BLOCK[p](PARAGRAPH('one')) "
+                              "BLOCK[p](PARAGRAPH('two')) BLOCK[p](PARAGRAPH('three'))))))");
+}
+
+TEST_F(PageMakerTest, WithoutNetworkDocumentTheCallerSaysWhenTheDocumentEnded)
+{
+    ASSERT_TRUE(TPageMaker_Initialize(&fPage.fMaker, &fPage.fClass, nullptr, &fPage.fOutline, fPage.fPane.get(),
+                                      &fPage.fEditor));
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_FALSE(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_STOPPED);
+    fPage.fMaker.fDocumentEnded = tova_true;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_ERROR);
+}
+
+TEST_F(PageMakerTest, ColumnsGetNoBoxesInAFlatTable)
+{
+    for (int32_t mode : {0, 1}) {
+        ASSERT_TRUE(Fresh());
+        fPage.fMaker.fTableMode = mode;
+        EXPECT_EQ(fPage.Make("<html><body><table><colgroup><col></colgroup><tr><td>x</table></body></html>"),
+                  TOVA_PAGEMAKER_DONE);
+        for (const char* name : {"col", "colgroup"})
+            EXPECT_EQ(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element(name)) != tova_pix_nil, mode == 0)
+                << name << mode;
+    }
+}
+
+TEST_F(PageMakerTest, TheBodysScrollAttributeSetsTheScrollMode)
+{
+    struct Case {
+        const char* fValue;
+        uint32_t fMode;
+    } cases[] = {{"yes", 0x10}, {" NO ", 0x18}, {"auto", 0x08}, {nullptr, 0x00}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        fPage.fPane->fPageLayout.fFlag = 0x1;
+        fPage.fEditor.fPageLayout = &fPage.fPane->fPageLayout;
+        const std::string body = c.fValue ? std::string("<body scroll='") + c.fValue + "'>" : "<body>";
+        EXPECT_EQ(fPage.Make("<html>" + body + "x</body></html>"), TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(fPage.fPane->fPageLayout.fFlag, 0x1 | c.fMode) << (c.fValue ? c.fValue : "none");
+    }
+}
+
+// The canvas takes BODY's background: HTML gets BODY's colour and image
+// and BODY becomes transparent; without any, the canvas is white.
+TEST_F(PageMakerTest, TheBodysBackgroundMovesToTheCanvas)
+{
+    struct Case {
+        const char* fBody;
+        uint32_t fRoot;
+        uint32_t fBodyColour;  // 0xFF000000: none
+        bool fRootImage;
+    } cases[] = {
+        {"<body>", 0xFFFFFF, 0xFF000000, false},
+        {"<body bgcolor=red>", 0xFF0000, 0xFF000000, false},
+        {"<body style='background-color: inherit'>", 0xFFFFFF, 0xFFFFFF, false},
+        {"<body style='background-color: #00ff00'>", 0x00FF00, 0xFF000000, false},
+        {"<body background=b.gif>", 0xFFFFFF, 0xFF000000, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        EXPECT_EQ(fPage.Make(std::string("<html>") + c.fBody + "x</body></html>"), TOVA_PAGEMAKER_DONE) << c.fBody;
+        auto style = [&](tova_pix element) {
+            TEditorElementItem item;
+            std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, element), sizeof item);
+            TTree_UnlockItem(&fPage.fEditor.fTree, element);
+            return item.fStyle;
+        };
+        tova_pix root = style(fPage.fEditor.fElementRoot);
+        tova_pix body = style(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("body")));
+        TElementStyleView view;
+        TElementStyle_OpenView(&view, &root, &fPage.fStyles);
+        const TStyleTuple* colour = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+        EXPECT_EQ(colour ? colour->uObject.fColor : 0xFF000000u, c.fRoot) << c.fBody;
+        const TStyleTuple* image = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_IMAGE);
+        EXPECT_EQ(image && image->uObject.fHandle, c.fRootImage) << c.fBody;
+        TElementStyle_CloseView(&view);
+        TElementStyle_OpenView(&view, &body, &fPage.fStyles);
+        colour = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+        EXPECT_EQ(colour ? colour->uObject.fColor : 0xFF000000u, c.fBodyColour) << c.fBody;
+        image = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_IMAGE);
+        EXPECT_FALSE(image && image->uObject.fHandle) << c.fBody;
+        TElementStyle_CloseView(&view);
+    }
+}
+
+// The depot reads handler texts from the pane's document through the
+// document procedures its owner installs.
+TPageOutline* gScriptOutline = nullptr;
+const char* ScriptText(TBrowserPane*, int32_t* out_length)
+{
+    *out_length = gScriptOutline->fUsed;
+    const char* text = TPageOutline_LockText(gScriptOutline);
+    TPageOutline_UnlockText(gScriptOutline);
+    return text;
+}
+
+TEST_F(PageMakerTest, EventAttributesBecomeScriptListenersOfTheBoxesTargets)
+{
+    static const TDepotDocumentProcs kDocument = {nullptr, nullptr, nullptr, nullptr, ScriptText, nullptr};
+    gScriptOutline = &fPage.fOutline;
+    gTova2DepotDocument = &kDocument;
+    EXPECT_EQ(fPage.Make("<html><body onload=l() onclick=c()><div onclick=a() onsubmit=s()>x</div>"
+                         "<form onsubmit=s() onmouseover=m()><p>y</form><p>z</body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    auto target_of = [&](tova_pix element) {
+        TEditorElementItem item;
+        std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, element), sizeof item);
+        TTree_UnlockItem(&fPage.fEditor.fTree, element);
+        return tova_pix(item.fEventTarget);
+    };
+    auto has = [&](tova_pix target, uint32_t mask) {
+        return target && TPageDepot_FindListenerByMask(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, mask);
+    };
+    const tova_pix div = target_of(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("div")));
+    EXPECT_TRUE(has(div, 0x8));
+    EXPECT_FALSE(has(div, 0x8000));
+    const tova_pix form = target_of(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("form")));
+    EXPECT_TRUE(has(form, 0x8000));
+    EXPECT_TRUE(has(form, 0x40));
+    const tova_pix root = target_of(fPage.fEditor.fElementRoot);
+    EXPECT_TRUE(has(root, 0x200));
+    EXPECT_TRUE(has(root, 0x8));
+    EXPECT_EQ(target_of(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("p", 1))), tova_pix_nil);
+    gTova2DepotDocument = nullptr;
+}
+
+// Links, labels and image maps reach the boxes' focus targets as the
+// depot's listeners.
+TEST_F(PageMakerTest, LinksLabelsAndMapsBecomeListenersOfTheBoxesTargets)
+{
+    fPage.Sheet("a.h:hover { color: red }");
+    EXPECT_EQ(fPage.Make("<html><body><a href=x.html target=win tabindex=3>x</a><a class=h href=y.html>y</a>"
+                         "<label for=f>l</label><label>m</label><img src=i.gif usemap='#m'>"
+                         "<a href=s.cgi><img src=j.gif ismap></a></body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    auto target_of = [&](const char* name, int32_t n) {
+        const tova_pix box = THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element(name, n));
+        if (!box) return tova_pix_nil;
+        TEditorElementItem item;
+        std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, box), sizeof item);
+        TTree_UnlockItem(&fPage.fEditor.fTree, box);
+        return tova_pix(item.fEventTarget);
+    };
+    auto first = [&](tova_pix target, uint16_t type) {
+        return target ? TPageDepot_FirstListenerOfType(depot, target, tova_pix_nil, type) : tova_pix_nil;
+    };
+    const tova_pix a = target_of("a", 0);
+    const tova_pix link = first(a, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    ASSERT_NE(link, tova_pix_nil);
+    const TDepotListener record = TPageDepot_ReadListener(depot, link);
+    EXPECT_TRUE(TFixedString_EqualsSS(TFixedString{uint32_t(record.fValue2)}, "win", 3));
+    EXPECT_TRUE(TFixedString_EqualsSS(TFixedString{uint32_t(record.fValue1)}, "http://site.example/dir/x.html", 30));
+    const TDepotEventTarget target = TPageDepot_ReadEventTarget(depot, a);
+    EXPECT_EQ(target.fTabIndex, 3);
+    EXPECT_TRUE(target.fEventTargetFlag & TOVA_EVENTTARGET_LINK);
+    const tova_pix restyle = first(a, TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE);
+    ASSERT_NE(restyle, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadListener(depot, restyle).fAccepted, 0x60000u);
+    const tova_pix hover = first(target_of("a", 1), TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE);
+    ASSERT_NE(hover, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadListener(depot, hover).fAccepted, 0x60140u);
+    EXPECT_NE(first(target_of("label", 0), TOVA_PAGEEVENT_LISTENER_TYPE_LABEL), tova_pix_nil);
+    EXPECT_NE(first(target_of("label", 1), TOVA_PAGEEVENT_LISTENER_TYPE_LABEL), tova_pix_nil);
+    EXPECT_NE(first(target_of("img", 0), TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP), tova_pix_nil);
+    EXPECT_NE(first(target_of("img", 1), TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP), tova_pix_nil);
+    EXPECT_EQ(first(target_of("img", 0), TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP), tova_pix_nil);
+}
+
+}  // namespace
+}  // namespace tova2

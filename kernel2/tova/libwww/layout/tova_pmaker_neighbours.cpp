@@ -1,0 +1,132 @@
+// The simplest working forms of the page maker's neighbours (see the header).
+#include "tova/libwww/layout/tova_pmaker_neighbours.h"
+
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_pmaker_html_layout.h"
+
+namespace tova2 {
+
+int32_t gTova2PageMakerAfterLoads = 0;
+int32_t gTova2PageMakerNoFollow = 0;
+
+tova_bool THTMLPageMaker_FormElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
+{
+    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
+}
+tova_bool THTMLPageMaker_FormClose(THTMLPageMaker* maker, tova_pix element) { return THTMLPageMaker_CloseBox(maker, element); }
+
+tova_bool THTMLPageMaker_TableElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
+{
+    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
+}
+tova_bool THTMLPageMaker_TableClose(THTMLPageMaker* maker, tova_pix element) { return THTMLPageMaker_CloseBox(maker, element); }
+
+tova_bool THTMLPageMaker_FrameElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
+{
+    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
+}
+
+tova_bool TPageMaker_RefreshHeader(THTMLPageMaker*) { return tova_true; }
+tova_bool TPageMaker_HttpEquiv(THTMLPageMaker*, tova_pix) { return tova_true; }
+
+void TPageDepot_MarkLoadEnd(TPageDepot*) {}
+
+void THTMLPageMaker_AfterLoad(THTMLPageMaker*) { ++gTova2PageMakerAfterLoads; }
+
+void TPageDepot_SetNoFollow(TPageDepot*) { ++gTova2PageMakerNoFollow; }
+
+}  // namespace tova2
+
+#include <initializer_list>
+
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/css/tova_css_tables.h"
+#include "tova/libwww/css/tova_cssparser.h"
+
+namespace tova2 {
+
+TPageMakerRequestLog gTova2PageMakerRequests{};
+tova_bool gTova2PageMakerImagesSettled = tova_true;
+
+namespace {
+
+void LogRequest(int32_t type, uint32_t flags, TFixedString url)
+{
+    TPageMakerRequestLog& log = gTova2PageMakerRequests;
+    if (log.fCount >= 16) return;
+    char* out = log.fURLs[log.fCount];
+    out[0] = '\0';
+    if (url && tova_format_fixed_string(nullptr, url) < 64) (void)tova_format_fixed_string(out, url);
+    log.fTypes[log.fCount] = type;
+    log.fFlags[log.fCount] = flags;
+    ++log.fCount;
+}
+
+}  // namespace
+
+tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const char* text, int32_t length,
+                                     uint32_t flags)
+{
+    depot->fFlag |= TOVA_DEPOT_USES_IMAGE;
+    TFixedString url{};
+    if (text && length > 0) {
+        tova_ss_skip_white(&text, &length);
+        const int32_t rc = TPageDepot_ResolveURL(depot, base, text, length, &url);
+        if (rc == TOVA_E_NOMEM) return tova_pix_nil;
+    }
+    tova_pix handle = tova_pix_nil;
+    if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, nullptr, flags, &handle) < 0) return tova_pix_nil;
+    LogRequest(TOVA_PAGEINCL_TYPE_IMAGE, 0x420, url);
+    return handle;
+}
+
+tova_bool TPageImageInclusion_IsSettled(TPageDepot*, tova_pix) { return gTova2PageMakerImagesSettled; }
+
+tova_bool TPageDepot_HasImageDecoder(TPageDepot*, int32_t mime_id)
+{
+    for (const char* name : {"image/gif", "image/jpeg", "image/png", "image/bmp"})
+        if (mime_id > 0 && MIMEInfo_BuiltinByName(name, int32_t(tova_strlen(name))) == mime_id) return tova_true;
+    return tova_false;
+}
+
+int32_t TPageDepot_RequestStyleSheet(TPageDepot* depot, TURLString url, tova_pix* out_inclusion)
+{
+    depot->fFlag |= TOVA_DEPOT_LOADS_STYLESHEET;
+    *out_inclusion = tova_pix_nil;
+    if (!url) return -8;
+    if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLESHEET, url, nullptr, 0x440, out_inclusion) < 0)
+        return TOVA_E_NOMEM;
+    LogRequest(TOVA_PAGEINCL_TYPE_STYLESHEET, 0x440, url);
+    return 0;
+}
+
+int32_t TPageDepot_ApplyLinkedSheet(TPageDepot* depot, TURLString) { depot->fFlag |= TOVA_DEPOT_LOADS_STYLESHEET; return 0; }
+
+int32_t TPageDepot_ApplyStyleText(TPageDepot*, const char*, int32_t, TURLString) { return 0; }
+
+uint32_t TPageDepot_MediaMask(TPageDepot*, const char* text, int32_t length)
+{
+    uint32_t mask = 0;
+    int32_t i = 0;
+    while (i < length) {
+        while (i < length && (text[i] == ',' || text[i] == ' ' || text[i] == '\t')) ++i;
+        const int32_t start = i;
+        while (i < length && text[i] != ',' && text[i] != ' ' && text[i] != '\t') ++i;
+        if (i > start)
+            if (const TToken* media = TCSSTables_Lookup(TOVA_CSS_LEX_MEDIA, text + start, i - start))
+                mask |= 1u << media->fID;
+        while (i < length && text[i] != ',') ++i;
+    }
+    return mask;
+}
+
+tova_bool TPageDepot_MediaApplies(TPageDepot* depot, uint32_t mask)
+{
+    if (!depot->fCSSParser || !depot->fCSSParser->fSettings) return mask != 0;
+    return TCSSParserSettings_MediaMatches(depot->fCSSParser->fSettings, mask);
+}
+
+}  // namespace tova2

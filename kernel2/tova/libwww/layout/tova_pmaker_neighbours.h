@@ -1,0 +1,70 @@
+// What the HTML page maker reaches of neighbours not built yet, each in the
+// simplest form that does its job: the page forms, the page maker's tables
+// and frames, the page-maker base's refresh and http-equiv rules, and the
+// page depot's end-of-load work.
+#pragma once
+
+#include "tova/libwww/layout/tova_pmaker_html.h"
+
+namespace tova2 {
+
+// ---- Page forms: the form elements' boxes ----------------------------------------------
+// The element's box under `parent_box` with its style; 0 without memory.
+tova_bool THTMLPageMaker_FormElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style);
+tova_bool THTMLPageMaker_FormClose(THTMLPageMaker* maker, tova_pix element);
+
+// ---- Page maker tables and frames ------------------------------------------------------
+tova_bool THTMLPageMaker_TableElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style);
+tova_bool THTMLPageMaker_TableClose(THTMLPageMaker* maker, tova_pix element);
+tova_bool THTMLPageMaker_FrameElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style);
+
+// ---- Page-maker base -------------------------------------------------------------------
+// The refresh header of the pane's content; 0 when its rule failed.
+tova_bool TPageMaker_RefreshHeader(THTMLPageMaker* maker);
+tova_bool TPageMaker_HttpEquiv(THTMLPageMaker* maker, tova_pix meta);
+
+// ---- Page depot ------------------------------------------------------------------------
+void TPageDepot_MarkLoadEnd(TPageDepot* depot);
+// The depot's finishing operation and load-done notification, and the
+// document's load event.
+void THTMLPageMaker_AfterLoad(THTMLPageMaker* maker);
+// How often the end-of-load work ran, for those who watch it.
+extern int32_t gTova2PageMakerAfterLoads;
+// The depot's no-follow flag that a robots META sets.
+void TPageDepot_SetNoFollow(TPageDepot* depot);
+extern int32_t gTova2PageMakerNoFollow;
+
+}  // namespace tova2
+
+namespace tova2 {
+
+// ---- Page images and the depot's style sheets ------------------------------------------
+// A request the stand-ins below were asked for, kept for those who watch:
+// the inclusion type, the request flags and the URL's text.
+struct TPageMakerRequestLog {
+    int32_t fCount;
+    int32_t fTypes[16];
+    uint32_t fFlags[16];
+    char fURLs[16][64];
+};
+extern TPageMakerRequestLog gTova2PageMakerRequests;
+// Whether the image inclusions know their size (the stand-in's answer).
+extern tova_bool gTova2PageMakerImagesSettled;
+
+// The image inclusion of an attribute text resolved against `base`; nil
+// without memory.
+tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const char* text, int32_t length,
+                                     uint32_t flags);
+tova_bool TPageImageInclusion_IsSettled(TPageDepot* depot, tova_pix inclusion);
+// The MIME id has an image decoder in the depot's class.
+tova_bool TPageDepot_HasImageDecoder(TPageDepot* depot, int32_t mime_id);
+// 0, -6 or -8 (nothing to load).
+int32_t TPageDepot_RequestStyleSheet(TPageDepot* depot, TURLString url, tova_pix* out_inclusion);
+// The loaded sheet of the URL applied to the page's rules: 0 or -6, -2 while it loads.
+int32_t TPageDepot_ApplyLinkedSheet(TPageDepot* depot, TURLString url);
+int32_t TPageDepot_ApplyStyleText(TPageDepot* depot, const char* text, int32_t length, TURLString base);
+// The media mask of a media attribute, and whether it applies to the depot.
+uint32_t TPageDepot_MediaMask(TPageDepot* depot, const char* text, int32_t length);
+tova_bool TPageDepot_MediaApplies(TPageDepot* depot, uint32_t mask);
+
+}  // namespace tova2
