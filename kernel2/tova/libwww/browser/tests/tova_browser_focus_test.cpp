@@ -114,6 +114,8 @@ TEST(FocusHandler, ScrollToShowACandidate)
         {0, 50, true, false, -100, "before the view, forward"},
         {0, 50, false, false, -30, "before the view, backward, farther than a step"},
         {40, 50, false, false, -40, "before the view, backward, near"},
+        {40, 30, false, false, -30, "before the view by exactly a step"},
+        {150, 300, false, false, 50, "as tall as the view, out at the end, backward"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -182,6 +184,9 @@ TEST(FocusHandler, WhereACandidateLies)
         {{300, 130, 50, 20}, 300, 130, 100, 100, 150, 10, D, false, false, false, true, "diagonal, more right"},
         {{120, 110, 50, 20}, 120, 110, 100, 100, 20, 10, -1, false, false, false, true, "intersecting"},
         {{100, 200, 50, 20}, 100, 210, 120, 110, 0, 90, 10, false, true, false, false, "by the anchors"},
+        {{100, 120, 50, 20}, 100, 120, 100, 100, 0, 0, 0, false, true, false, false, "right below, touching"},
+        {{151, 121, 50, 20}, 151, 121, 100, 100, 1, 1, D, false, true, false, true, "one pixel off both ways"},
+        {{100, 100, 50, 20}, 100, 100, 100, 100, 0, 0, -1, false, false, false, false, "the same place"},
     };
     // A current target half out of view counts by its part in view.
     const TRect low_view{0, 110, 240, 320};
