@@ -386,4 +386,49 @@ TEST_F(WindowFocusTest, NoFocusedPaneNoMove)
     }
 }
 
+// A target leaving its page is blurred only when it has the focus; a
+// focus taken from none keeps the last focused target as it was.
+TEST_F(WindowFocusTest, BlurringAndTheLastFocusedTarget)
+{
+    const tova_pix a = Target(21, 0, 0), b = Target(22, 0, 20);
+    Chain();
+    fRoot->fLastFocusedEventTarget = int32_t(b);
+    ASSERT_EQ(TBrowserWindow_MoveFocusTo(fWindow, fRoot, int32_t(a), 0, 0, 0), 0);
+    EXPECT_EQ(fRoot->fLastFocusedEventTarget, int32_t(b));
+    TBrowserWindow_BlurTarget(fWindow, fRoot, int32_t(b));
+    EXPECT_EQ(Focused(), int32_t(a)) << "not the focused one";
+    TBrowserWindow_BlurTarget(fWindow, fRoot, int32_t(a));
+    EXPECT_EQ(Focused(), 0);
+    EXPECT_EQ(fRoot->fLastFocusedEventTarget, int32_t(a));
+}
+
+// A frameset on the way up keeps which of its children holds the focus.
+TEST_F(WindowFocusTest, FramesetsRecordTheFocusedChild)
+{
+    fRoot->fPaneFlag |= TOVA_PANE_FRAMESET;
+    TBrowserPane* first = Child(fRoot);
+    TBrowserPane* second = Child(fRoot);
+    ASSERT_NE(second, nullptr);
+    Show(second);
+    (void)TBrowserWindow_MoveFocusTo(fWindow, second, 0, 0, 0, 0);
+    EXPECT_EQ(fRoot->fFrameFocusIndex, 1);
+    Show(first);
+    (void)TBrowserWindow_MoveFocusTo(fWindow, first, 0, 0, 0, 0);
+    EXPECT_EQ(fRoot->fFrameFocusIndex, 0);
+}
+
+// Mode 0 takes down for right and up for left, then moves as mode 1.
+TEST_F(WindowFocusTest, ModeZeroMovesAlongTheRow)
+{
+    const tova_pix a = Target(21, 0, 0), b = Target(22, 60, 0);
+    Chain();
+    ASSERT_EQ(TBrowserWindow_MoveFocusTo(fWindow, fRoot, int32_t(a), 0, 0, 0), 0);
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_DOWN), int32_t(a))
+        << "mode 1: nothing below";
+    fLinear.fMode = 0;
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_DOWN), int32_t(b));
+    fRoot->fPageLayout.fScrollY = 0;
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_UP), int32_t(a));
+}
+
 }  // namespace
