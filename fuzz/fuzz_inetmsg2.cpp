@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int32_t result = TOVA_READER_CONSUMED;
             for (int32_t have = 0; result == TOVA_READER_CONSUMED;) {
                 const int32_t before = input.fPosition;
-                const tova_bool grew = have < length;
+                const tova_bool grew = have < length || !input.fEOF;
                 if (grew) {
                     have = have + piece < length ? have + piece : length;
                     TReaderInput_Extend(&input, text, have, have == length ? tova_true : tova_false);
