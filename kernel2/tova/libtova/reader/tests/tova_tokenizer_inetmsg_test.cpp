@@ -81,6 +81,11 @@ TEST(InetMsgScanners, SkipCFWS)
             {"  (c) x", tova_true, TOVA_INETMSG_F_NO_CFWS, 0, "  (c) x", "  (c) x"},
             {"(\x80)x", tova_true, 0, 2, "", "\x80)x"},
             {"(\x80)x", tova_true, TOVA_INETMSG_F_8BIT, 0, "x", "x"},
+            {"(a\\", tova_false, 0, 1, "", ""},
+            {"(a\\", tova_true, 0, 2, "", "a\\"},
+            {"(a\r\n", tova_false, 0, 1, "", ""},
+            {"(a\n b)x", tova_true, 0, 0, "x", "x"},
+            {"(a\n b)x", tova_true, TOVA_INETMSG_F_STRICT, 2, "", "a\n b)x"},
         });
 }
 
@@ -96,6 +101,7 @@ TEST(InetMsgScanners, ScanWordKinds)
     const Case cases[] = {
         {" a.b.c (x) ;", TOVA_INETMSG_K_DOT_ATOM, 0, "a.b.c", ";"},
         {"a.b.", TOVA_INETMSG_K_DOT_ATOM, 0, "a.b", "."},
+        {"a.b", TOVA_INETMSG_K_DOT_ATOM, 0, "a.b", ""},
         {"a.b", TOVA_INETMSG_K_ATOM, 0, "a", ".b"},
         {"\"q \\\" s\" x", TOVA_INETMSG_K_DOT_ATOM | TOVA_INETMSG_K_QUOTED, 0, "\"q \\\" s\"", "x"},
         {"[1.2.3.4]", TOVA_INETMSG_K_DOMAIN_LITERAL, 0, "[1.2.3.4]", ""},
@@ -129,6 +135,7 @@ TEST(InetMsgScanners, ScanAddrSpec)
                      {"Name <jd>", tova_true, 0, 0, "jd", ""},
                      {"Name <jd>", tova_true, TOVA_INETMSG_F_NEED_AT, 2, "", ">"},
                      {"local", tova_true, 0, 0, "local", ""},
+                     {"local , x", tova_true, 0, 0, "local", ", x"},
                      {"local", tova_true, TOVA_INETMSG_F_NEED_AT, 2, "", ""},
                      {"two words", tova_true, 0, 2, "", "words"},
                      {"a@b.c?x=1", tova_true, kUrlFlags, 0, "a@b.c", "?x=1"},
@@ -292,6 +299,7 @@ TEST_F(InetMsgTokenizerTest, MessagesInEverySplit)
          "bad line\r\nSubject: a\r\n b\r\n\r\nx",
          {"1:Subject= a\r\n b", "4:x"}},
         {"empty header block", "\r\nbody", {"1:=", "4:body"}},
+        {"body after an empty header block starts with an empty line", "\r\n\r\nbody", {"1:=", "4:\r\nbody"}},
         {"multipart",
          ct + "\r\npre\r\n--XX\r\nA: 1\r\n\r\npart1\r\n--XX\r\n\r\npart2\r\n--XX--\r\nepi",
          {"1:Content-Type= multipart/mixed; boundary=XX", "2:\r\npre", "3:\r\n--XX\r\n|XX", "1:A= 1", "4:part1",
