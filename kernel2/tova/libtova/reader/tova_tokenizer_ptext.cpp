@@ -500,10 +500,6 @@ int32_t MailAddressScan(TTokenizer* tokenizer, TReaderInput* input)
             if (!ScanMailParameters(s.fData, end + 1, limit, final_text, cls->fFlags, &end))
                 return TOVA_TKNZ_E_TOOSHORT;
         }
-        if (end <= start) {
-            search = hit + 1;
-            continue;
-        }
         // 5. The token.
         return s.Token(start, end);
     }

@@ -141,6 +141,14 @@ TEST_F(PlainTextTest, LongTextGrowsTheWindow)
     EXPECT_EQ(total, text.size());
 }
 
+TEST_F(PlainTextTest, LongestAddresses)
+{
+    fMail.fMaxLength = 23;
+    fWeb.fMaxLength = 12;
+    ExpectInEverySplit("mailto:a@b.c?subject=Hello", {"3:mailto:a@b.c?subject=He", "0:llo"});
+    ExpectInEverySplit("http://a.b/c http://a.b/cd", {"1:http://a.b/c", "0: http://a.b/cd"});
+}
+
 TEST_F(PlainTextTest, WithoutRecognisersAllIsText)
 {
     TPlainTextTokenizerClass bare{};
@@ -240,6 +248,7 @@ TEST(PlainTextChars, ASCIIValues)
         {"\x82\x4f", 2, TOVA_CHARSET_SHIFT_JIS, '0', 21},
         {"\xa3\xb0", 2, TOVA_CHARSET_EUC_JP, '0', 21},
         {"\xe9", 1, TOVA_CHARSET_ISO_8859_1, -1, 5},
+        {"\x81\x40", 2, TOVA_CHARSET_SHIFT_JIS, ' ', 21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
