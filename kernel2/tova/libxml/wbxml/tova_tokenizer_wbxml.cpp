@@ -261,10 +261,10 @@ Status ReadHeader(TWBXMLTokenizer* self, Cursor* c)
     if (length > c->fLeft)
         return kShort;
     // Whole: from here on the header is taken.
-    if (self->fCharSet == TOVA_WBXML_CHARSET_UNSET) {
+    // A charset number the table lacks comes from the document, not from a
+    // fault of ours: it leaves the set unknown (-1) and the text unconverted.
+    if (self->fCharSet == TOVA_WBXML_CHARSET_UNSET)
         self->fCharSet = WBXML_CharSetOfMIB(mib);
-        TOVA_ASSERT_MSG(self->fCharSet != -1, "self->fCharSet != TOVA_CHARSET_UNKNOWN");
-    }
     self->fTerminator = WBXML_TerminatorOf(self->fCharSet);
     self->fVersionMajor = (version >> 4) + 1;
     self->fVersionMinor = version & 0x0F;

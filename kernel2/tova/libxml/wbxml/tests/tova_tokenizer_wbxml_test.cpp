@@ -130,6 +130,8 @@ TEST_F(WBXMLTokenizerTest, HeaderVariants)
          TOVA_CHARSET_UTF_8},
         {"preset charset wins", Bytes({0x02, 0x04, 0x6A, 0x00, 0x01}), TOVA_CHARSET_SHIFT_JIS,
          "-//WAPFORUM//DTD WML 1.1//EN", TOVA_CHARSET_SHIFT_JIS},
+        {"charset number nobody knows", Bytes({0x02, 0x04, 0x07, 0x00, 0x01}), TOVA_WBXML_CHARSET_UNSET,
+         "-//WAPFORUM//DTD WML 1.1//EN", -1},
         {"Shift_JIS by number", Bytes({0x02, 0x04, 0x11, 0x00, 0x01}), TOVA_WBXML_CHARSET_UNSET,
          "-//WAPFORUM//DTD WML 1.1//EN", TOVA_CHARSET_SHIFT_JIS},
     };
