@@ -213,6 +213,94 @@ TEST_F(PlainTextTest, HalfWidthSchemesInJapaneseText)
     ExpectInEverySplit(scheme + "110", {"2:" + scheme + "110"}, TOVA_CHARSET_SHIFT_JIS);
 }
 
+// A recogniser of runs of the bytes of its class's set.
+struct RunClass {
+    TTokenizerClass fBase;
+    const char* fSet;
+};
+struct RunTokenizer {
+    TTokenizer fBase;
+    TReaderToken fToken;
+};
+
+int32_t RunScan(TTokenizer* tokenizer, TReaderInput* input)
+{
+    auto* self = reinterpret_cast<RunTokenizer*>(tokenizer);
+    const char* set = reinterpret_cast<const RunClass*>(tokenizer->fClass)->fSet;
+    auto in_set = [&](int32_t at) { return std::string(set).find(input->fData[at]) != std::string::npos; };
+    int32_t p = input->fPosition;
+    while (p < input->fLength && !in_set(p))
+        ++p;
+    if (p > input->fPosition || (p == input->fLength && input->fEOF)) {
+        self->fToken.fWhole = tova_slice{input->fData + input->fPosition, p - input->fPosition};
+        return p > input->fPosition ? TOVA_TKNZ_E_INVAL : TOVA_TKNZ_OK;
+    }
+    int32_t end = p;
+    while (end < input->fLength && in_set(end))
+        ++end;
+    if (end == input->fLength && !input->fEOF)
+        return TOVA_TKNZ_E_TOOSHORT;
+    self->fToken.fWhole = tova_slice{input->fData + p, end - p};
+    return TOVA_TKNZ_OK;
+}
+
+TReaderToken* RunToken(TTokenizer* tokenizer) { return &reinterpret_cast<RunTokenizer*>(tokenizer)->fToken; }
+
+class ParallelStandInTest : public Tova2MemoryTest {};
+
+TEST_F(ParallelStandInTest, OverlapsGoByPriorityAndOrder)
+{
+    struct Case {
+        const char* first_set;
+        int32_t first_priority;
+        const char* second_set;
+        int32_t second_priority;
+        const char* text;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"abc", 50, "abc", 50, "xabcx", {"0:x", "1:abc", "0:x"}},
+        {"abc", 50, "abc", 60, "xabcx", {"0:x", "2:abc", "0:x"}},
+        {"abc", 50, "cde", 50, "abcde", {"1:abc", "0:de"}},
+        {"abc", 50, "cde", 60, "abcde", {"0:ab", "2:cde"}},
+        {"cde", 50, "abc", 50, "abcde", {"2:abc", "0:de"}},
+        {"cde", 60, "abc", 50, "abcde", {"0:ab", "1:cde"}},
+        {"ab", 50, "abc", 50, "abc", {"2:abc"}},
+        {"abc", 50, "ab", 50, "abc", {"1:abc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first_set) + "/" + c.second_set + " over " + c.text);
+        RunClass first{{}, c.first_set};
+        RunClass second{{}, c.second_set};
+        TTokenizerClass_Setup(&first.fBase, sizeof(RunTokenizer), RunToken, RunScan, nullptr, nullptr, nullptr);
+        TTokenizerClass_Setup(&second.fBase, sizeof(RunTokenizer), RunToken, RunScan, nullptr, nullptr, nullptr);
+        TPlainTextTokenizerClass cls{};
+        ASSERT_TRUE(PlainTextTokenizer_Initialize(&cls));
+        ASSERT_TRUE(TPlainTextTokenizer_SetRecogniser(&cls, 1, &first.fBase, c.first_priority));
+        ASSERT_TRUE(TPlainTextTokenizer_SetRecogniser(&cls, 2, &second.fBase, c.second_priority));
+        const std::string text = c.text;
+        for (const std::vector<size_t>& feeding : FeedingsOf(text)) {
+            TTokenizer* tokenizer = TTokenizer_New(&cls.fBase.fBase);
+            ASSERT_NE(tokenizer, nullptr);
+            std::vector<std::string> out;
+            int32_t last = -1;
+            EXPECT_EQ(ReadGrowing(tokenizer, text, feeding, 0,
+                                  [&](TReaderToken* t) {
+                                      if (t->fID == 0 && last == 0)
+                                          out.back() += Str(t->fWhole);
+                                      else
+                                          out.push_back(std::to_string(t->fID) + ":" + Str(t->fWhole));
+                                      last = t->fID;
+                                      return TOVA_SINK_TAKEN;
+                                  }),
+                      TOVA_READER_END);
+            EXPECT_EQ(out, c.tokens);
+            TTokenizer_Delete(tokenizer);
+        }
+        PlainTextTokenizer_Finalize(&cls);
+    }
+}
+
 TEST(PhoneNumberRecogniserClass, AddScheme)
 {
     TPhoneNumberRecogniser cls{};

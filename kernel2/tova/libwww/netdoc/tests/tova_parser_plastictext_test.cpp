@@ -166,6 +166,7 @@ TEST_F(PlasticTextTest, DocumentsOfTexts)
         EXPECT_EQ(Parse(c.text, {}), 1);
         EXPECT_EQ(Tree(), c.tree);
         EXPECT_TRUE(fOutline.fFlag & 0x2);
+        EXPECT_EQ(fParser.fCurrentElement, fOutline.fTree.fRootPix);
     }
 }
 
