@@ -644,13 +644,14 @@ TInetMsgTokenizer* Self(TTokenizer* tokenizer) { return reinterpret_cast<TInetMs
 
 TReaderToken* InetMsgCurrentToken(TTokenizer* tokenizer) { return &Self(tokenizer)->fToken.fBase; }
 
-void InetMsgReset(TTokenizer* tokenizer, int32_t charset)
+// The tokens of a message carry no character set of their own.
+void InetMsgReset(TTokenizer* tokenizer, int32_t)
 {
     TInetMsgToken* token = &Self(tokenizer)->fToken;
     *token = TInetMsgToken{};
     TReaderToken_Init(&token->fBase);
     token->fBase.fID = TOVA_MIMEMSGTKN_TYPE_FIELD;
-    token->fBase.fCharSet = charset;
+    token->fBase.fCharSet = -1;
 }
 
 tova_bool InetMsgInitialize(TTokenizer* tokenizer, const TTokenizerClass* cls)

@@ -582,9 +582,6 @@ void BinaryTidy(TXMLReader* reader)
     tova_std_memory_free(self->fElements);
     self->fElements = nullptr;
     self->fDepth = self->fElementRoom = 0;
-    if (self->fText)
-        tova_std_vhandle_free(self->fText);
-    self->fText = tova_vhandle_nil;
     FreeBuffer(&self->fElementName);
     FreeBuffer(&self->fAttrName);
     FreeBuffer(&self->fAttrValue);
@@ -671,9 +668,8 @@ tova_bool TBinaryXMLReader_Init(TBinaryXMLReader* reader, const TBinaryXMLReader
         return tova_false;
     reader->fDocCharSet = -1;
     reader->fOutCharSet = -1;
-    reader->fText = String_NewSS(nullptr, 0);
-    const tova_bool buffers = reader->fText && Reserve(&reader->fElementName, 64) && Reserve(&reader->fAttrName, 128) &&
-                              Reserve(&reader->fAttrValue, 64);
+    const tova_bool buffers =
+        Reserve(&reader->fElementName, 64) && Reserve(&reader->fAttrName, 256) && Reserve(&reader->fAttrValue, 64);
     if (!buffers || !TTokenizer_Initialize(&reader->fTokenizer.fBase, cls->fTokenizerClass)) {
         reader->fTokenizer.fBase.fClass = nullptr;
         BinaryTidy(&reader->fBase);

@@ -89,9 +89,8 @@ struct TBinaryXMLReader {
     int32_t fDocCharSet;
     int32_t fOutCharSet;  // -1 until the header, then the document's unless set first
     TWBXMLTokenResolver* fResolver;
-    TString fText;  // 256 bytes at first
     TWBXMLBuffer fElementName;
-    TWBXMLBuffer fAttrName;
+    TWBXMLBuffer fAttrName;  // also the text of characters
     TWBXMLBuffer fAttrValue;
     TFixedString* fElements;  // the open elements' names, innermost last
     int32_t fDepth;
