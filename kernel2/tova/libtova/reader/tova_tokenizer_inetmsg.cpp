@@ -55,6 +55,24 @@ int32_t BreakAt(const tova_slice& s, int32_t i, tova_bool eof, tova_bool strict)
     return TInetMsgTokenizer_LineBreak(&rest, eof, strict);
 }
 
+enum LineFold { kNoBreak, kFold, kBreak, kFoldMore };
+
+// What the CR or LF at offset i of s is: no line break (a bare one when
+// strict), a folded line break (its *out_length bytes and a space or tab
+// follow), one that ends the line, or one whose follower more input decides.
+LineFold FoldAt(const tova_slice& s, int32_t i, tova_bool eof, tova_bool strict, int32_t* out_length)
+{
+    const int32_t lb = BreakAt(s, i, eof, strict);
+    *out_length = lb;
+    if (lb == -2)
+        return kFoldMore;
+    if (lb <= 0)
+        return kNoBreak;
+    if (i + lb >= s.len)
+        return eof ? kBreak : kFoldMore;
+    return IsWSP(uint8_t(s.s[i + lb])) ? kFold : kBreak;
+}
+
 }  // namespace
 
 // ---- Scanners --------------------------------------------------------------------------
@@ -91,16 +109,16 @@ int32_t TInetMsgTokenizer_SkipFWS(tova_slice* inout_ss, tova_bool in_eof, int32_
         }
         if (b != '\r' && b != '\n')
             return TOVA_INETMSG_FOUND;
-        const int32_t lb = BreakAt(rest, 0, in_eof, strict);
-        if (lb == -2)
+        int32_t lb = 0;
+        switch (FoldAt(rest, 0, in_eof, strict, &lb)) {
+        case kFoldMore:
             return TOVA_INETMSG_MORE;
-        if (lb <= 0)
+        case kFold:
+            Advance(&rest, lb + 1);
+            break;
+        default:
             return TOVA_INETMSG_FOUND;
-        if (rest.len == lb)
-            return in_eof ? TOVA_INETMSG_FOUND : TOVA_INETMSG_MORE;
-        if (!IsWSP(At(rest, lb)))
-            return TOVA_INETMSG_FOUND;
-        Advance(&rest, lb + 1);
+        }
     }
 }
 
@@ -166,17 +184,11 @@ int32_t TInetMsgTokenizer_ScanBracketed(tova_slice* inout_ss, tova_bool in_eof, 
             continue;
         }
         if (b == '\r' || b == '\n') {
-            const int32_t lb = BreakAt(rest, p, in_eof, strict);
-            if (lb == -2)
+            int32_t lb = 0;
+            const LineFold fold = FoldAt(rest, p, in_eof, strict, &lb);
+            if (fold == kFoldMore)
                 return TOVA_INETMSG_MORE;
-            if (lb <= 0)
-                break;
-            if (p + lb >= rest.len) {
-                if (!in_eof)
-                    return TOVA_INETMSG_MORE;
-                break;
-            }
-            if (!IsWSP(At(rest, p + lb)))
+            if (fold != kFold)
                 break;
             p += lb + 1;
             continue;
@@ -481,24 +493,21 @@ int32_t SkipFieldLine(tova_slice* inout_ss, int32_t c, tova_bool eof, int32_t fl
         }
         const uint8_t b = At(rest, c);
         if (b == '\r' || b == '\n') {
-            const int32_t lb = BreakAt(rest, c, eof, strict);
+            int32_t lb = 0;
+            const LineFold fold = FoldAt(rest, c, eof, strict, &lb);
             if (lb == -2)
                 return TOVA_INETMSG_MORE;
-            if (lb > 0) {
-                if (c == 0) {
-                    inout_ss[1] = inout_ss[2] = tova_slice{rest.s, 0};
-                    return TOVA_INETMSG_FOUND;
-                }
-                if (c + lb >= rest.len && !eof)
-                    return TOVA_INETMSG_MORE;
-                if (c + lb < rest.len && IsWSP(At(rest, c + lb))) {
-                    c += lb + 1;
-                    continue;
-                }
-                Advance(&rest, c + lb);
-                return TOVA_INETMSG_INVALID;
+            if (lb > 0 && c == 0) {
+                inout_ss[1] = inout_ss[2] = tova_slice{rest.s, 0};
+                return TOVA_INETMSG_FOUND;
             }
-            Advance(&rest, c + 1);
+            if (fold == kFoldMore)
+                return TOVA_INETMSG_MORE;
+            if (fold == kFold) {
+                c += lb + 1;
+                continue;
+            }
+            Advance(&rest, fold == kBreak ? c + lb : c + 1);
             return TOVA_INETMSG_INVALID;
         }
         if (IsWSP(b)) {
@@ -545,22 +554,21 @@ int32_t TInetMsgTokenizer_ScanHeaderField(tova_slice* inout_ss, tova_bool in_eof
             continue;
         }
         if (b == '\r' || b == '\n') {
-            const int32_t lb = BreakAt(rest, q, in_eof, strict);
-            if (lb == -2)
+            int32_t lb = 0;
+            switch (FoldAt(rest, q, in_eof, strict, &lb)) {
+            case kFoldMore:
                 return TOVA_INETMSG_MORE;
-            if (lb > 0) {
-                if (q + lb >= rest.len && !in_eof)
-                    return TOVA_INETMSG_MORE;
-                if (q + lb < rest.len && IsWSP(At(rest, q + lb))) {
-                    q += lb + 1;
-                    continue;
-                }
+            case kFold:
+                q += lb + 1;
+                continue;
+            case kBreak:
                 inout_ss[2] = tova_slice{rest.s, p};
                 inout_ss[1] = tova_slice{rest.s + p + 1, q - p - 1};
                 Advance(&rest, q + lb);
                 return TOVA_INETMSG_FOUND;
+            default:
+                return SkipFieldLine(inout_ss, q + 1, in_eof, in_flags);
             }
-            return SkipFieldLine(inout_ss, q + 1, in_eof, in_flags);
         }
         if (IsControl(b) || IsHigh(b, in_flags))
             return SkipFieldLine(inout_ss, q + 1, in_eof, in_flags);

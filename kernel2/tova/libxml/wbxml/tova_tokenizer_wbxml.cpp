@@ -61,6 +61,20 @@ struct Cursor {
         }
         return kShort;
     }
+    // The next byte after any SWITCH_PAGEs, which set *io_page.
+    bool Lead(uint8_t* out, int32_t* io_page)
+    {
+        for (;;) {
+            if (!Byte(out))
+                return false;
+            if (*out != TOVA_WBXML_SWITCH_PAGE)
+                return true;
+            uint8_t page = 0;
+            if (!Byte(&page))
+                return false;
+            *io_page = page;
+        }
+    }
     Status Skip(int32_t n)
     {
         if (n > fLeft)
@@ -133,16 +147,8 @@ Status ReadShared(const TWBXMLTokenizer* self, Cursor* c, uint8_t b, int32_t pag
 Status ReadAttr(const TWBXMLTokenizer* self, Cursor* c, int32_t* io_page, TWBXMLToken* token)
 {
     uint8_t b = 0;
-    for (;;) {
-        if (!c->Byte(&b))
-            return kShort;
-        if (b != TOVA_WBXML_SWITCH_PAGE)
-            break;
-        uint8_t page = 0;
-        if (!c->Byte(&page))
-            return kShort;
-        *io_page = page;
-    }
+    if (!c->Lead(&b, io_page))
+        return kShort;
     *token = TWBXMLToken{};
     if (b == TOVA_WBXML_END) {
         token->fBase.fID = TOVA_WBXML_TOKEN_END;
@@ -185,16 +191,8 @@ Status SkipAttributes(const TWBXMLTokenizer* self, Cursor* c, int32_t* io_page, 
 Status ReadContent(TWBXMLTokenizer* self, Cursor* c, int32_t* io_tag_page, int32_t* io_attr_page, TWBXMLToken* token)
 {
     uint8_t b = 0;
-    for (;;) {
-        if (!c->Byte(&b))
-            return kShort;
-        if (b != TOVA_WBXML_SWITCH_PAGE)
-            break;
-        uint8_t page = 0;
-        if (!c->Byte(&page))
-            return kShort;
-        *io_tag_page = page;
-    }
+    if (!c->Lead(&b, io_tag_page))
+        return kShort;
     if (b == TOVA_WBXML_END) {
         token->fBase.fID = TOVA_WBXML_TOKEN_END;
         return kDone;
