@@ -294,6 +294,22 @@ int32_t TInetMsgTokenizer_ScanWord(tova_slice* inout_ss, tova_bool in_eof, int32
     return TOVA_INETMSG_FOUND;
 }
 
+namespace {
+
+// One word of a mailbox at *rest, which moves past it; an empty word is invalid.
+int32_t ScanMailboxWord(tova_slice* rest, tova_bool eof, int32_t flags, int32_t kinds, tova_slice* out_word)
+{
+    tova_slice w[3] = {*rest, {nullptr, 0}, {nullptr, 0}};
+    const int32_t r = TInetMsgTokenizer_ScanWord(w, eof, flags, kinds);
+    *rest = w[0];
+    *out_word = w[1];
+    if (r != TOVA_INETMSG_FOUND)
+        return r;
+    return w[1].len == 0 ? TOVA_INETMSG_INVALID : TOVA_INETMSG_FOUND;
+}
+
+}  // namespace
+
 int32_t TInetMsgTokenizer_ScanAddrSpec(tova_slice* inout_ss, tova_bool in_eof, int32_t in_flags)
 {
     tova_slice& rest = inout_ss[0];
@@ -333,24 +349,17 @@ int32_t TInetMsgTokenizer_ScanAddrSpec(tova_slice* inout_ss, tova_bool in_eof, i
     if (rest.len > 0 && At(rest, 0) == '<') {
         Advance(&rest, 1);
         const char* inner = rest.s;
-        tova_slice w[3] = {rest, {nullptr, 0}, {nullptr, 0}};
-        r = TInetMsgTokenizer_ScanWord(w, in_eof, in_flags, local_kinds);
-        rest = w[0];
+        tova_slice part = {nullptr, 0};
+        r = ScanMailboxWord(&rest, in_eof, in_flags, local_kinds, &part);
         if (r != TOVA_INETMSG_FOUND)
             return r;
-        if (w[1].len == 0)
-            return TOVA_INETMSG_INVALID;
         if (rest.len <= 0)
             return in_eof ? TOVA_INETMSG_INVALID : TOVA_INETMSG_MORE;
         if (At(rest, 0) == '@') {
             Advance(&rest, 1);
-            tova_slice d[3] = {rest, {nullptr, 0}, {nullptr, 0}};
-            r = TInetMsgTokenizer_ScanWord(d, in_eof, in_flags, domain_kinds);
-            rest = d[0];
+            r = ScanMailboxWord(&rest, in_eof, in_flags, domain_kinds, &part);
             if (r != TOVA_INETMSG_FOUND)
                 return r;
-            if (d[1].len == 0)
-                return TOVA_INETMSG_INVALID;
             if (rest.len <= 0)
                 return in_eof ? TOVA_INETMSG_INVALID : TOVA_INETMSG_MORE;
         } else if (in_flags & TOVA_INETMSG_F_NEED_AT) {
@@ -375,15 +384,12 @@ int32_t TInetMsgTokenizer_ScanAddrSpec(tova_slice* inout_ss, tova_bool in_eof, i
     }
     if (rest.len > 0 && At(rest, 0) == '@') {
         Advance(&rest, 1);
-        tova_slice d[3] = {rest, {nullptr, 0}, {nullptr, 0}};
-        r = TInetMsgTokenizer_ScanWord(d, in_eof, in_flags, domain_kinds);
-        rest = d[0];
+        tova_slice domain = {nullptr, 0};
+        r = ScanMailboxWord(&rest, in_eof, in_flags, domain_kinds, &domain);
         if (r != TOVA_INETMSG_FOUND)
             return r;
-        if (d[1].len == 0)
-            return TOVA_INETMSG_INVALID;
         inout_ss[1] = tova_slice{mailbox, int32_t(rest.s - mailbox)};
-        inout_ss[2] = tova_slice{mailbox, int32_t(d[1].s + d[1].len - mailbox)};
+        inout_ss[2] = tova_slice{mailbox, int32_t(domain.s + domain.len - mailbox)};
         TOVA_ASSERT(inout_ss[1].len > 0);
         return TOVA_INETMSG_FOUND;
     }
