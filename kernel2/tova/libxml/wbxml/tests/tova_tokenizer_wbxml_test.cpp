@@ -125,6 +125,9 @@ TEST_F(WBXMLTokenizerTest, HeaderVariants)
         {"public identifier from the string table",
          Bytes({0x02, 0x00, 0x02, 0x03, 0x06, 'x', 0, 'P', 'I', 'D', 0, 0x01}), TOVA_WBXML_CHARSET_UNSET, "PID",
          TOVA_CHARSET_US_ASCII},
+        {"public identifier at the table's start",
+         Bytes({0x02, 0x00, 0x00, 0x03, 0x04, 'P', 'I', 'D', 0, 0x01}), TOVA_WBXML_CHARSET_UNSET, "PID",
+         TOVA_CHARSET_US_ASCII},
         {"unknown number", Bytes({0x02, 0x01, 0x6A, 0x00, 0x01}), TOVA_WBXML_CHARSET_UNSET, "", TOVA_CHARSET_UTF_8},
         {"two-byte number", Bytes({0x02, 0x81, 0x00, 0x6A, 0x00, 0x01}), TOVA_WBXML_CHARSET_UNSET, "",
          TOVA_CHARSET_UTF_8},
@@ -144,6 +147,27 @@ TEST_F(WBXMLTokenizerTest, HeaderVariants)
             EXPECT_EQ(public_id, c.public_id);
             EXPECT_EQ(charset, c.charset);
         }
+    }
+}
+
+TEST_F(WBXMLTokenizerTest, EdgesOfTheFormat)
+{
+    const std::string header = Bytes({0x03, 0x05, 0x6A, 0x00});
+    struct Case {
+        const char* name;
+        std::string doc;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"largest index", header + Bytes({0x83, 0x87, 0xFF, 0xFF, 0xFF, 0x7F}), {"13:0,0", "6:2147483647,0"}},
+        {"index beyond 31 bits", header + Bytes({0x83, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}), {"13:0,0"}},
+        {"six-byte integer", header + Bytes({0x02, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}), {"13:0,0"}},
+        {"first inline extension", header + Bytes({0x40, 'e', 0}), {"13:0,0", "7:0,0,e"}},
+        {"table up to the last byte", Bytes({0x03, 0x05, 0x6A, 0x02, 'a', 0}), {"13:0,0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tokens(c.doc, {}), c.tokens);
     }
 }
 
