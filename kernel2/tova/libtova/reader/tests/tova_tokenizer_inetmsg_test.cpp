@@ -82,6 +82,7 @@ TEST(InetMsgScanners, SkipCFWS)
             {"(\x80)x", tova_true, 0, 2, "", "\x80)x"},
             {"(\x80)x", tova_true, TOVA_INETMSG_F_8BIT, 0, "x", "x"},
             {"(a\\", tova_false, 0, 1, "", ""},
+            {"(\\))x", tova_true, 0, 0, "x", "x"},
             {"(a\\", tova_true, 0, 2, "", "a\\"},
             {"(a\r\n", tova_false, 0, 1, "", ""},
             {"(a\n b)x", tova_true, 0, 0, "x", "x"},
@@ -108,6 +109,7 @@ TEST(InetMsgScanners, ScanWordKinds)
         {"text/html", TOVA_INETMSG_K_MIME_TOKEN, 0, "text", "/html"},
         {".x=y", TOVA_INETMSG_K_MIME_TOKEN, 0, ".x", "=y"},
         {";", TOVA_INETMSG_K_ATOM, 2, "", ""},
+        {"", TOVA_INETMSG_K_ATOM, 2, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -140,6 +142,7 @@ TEST(InetMsgScanners, ScanAddrSpec)
                      {"two words", tova_true, 0, 2, "", "words"},
                      {"a@b.c?x=1", tova_true, kUrlFlags, 0, "a@b.c", "?x=1"},
                      {"a@b", tova_false, 0, 1, "", ""},
+                     {"  ", tova_true, 0, 2, "", ""},
                      {"Name <a@b", tova_true, 0, 2, "", ""},
                  });
 }
@@ -171,6 +174,7 @@ TEST(InetMsgScanners, ScanParameter)
         {"text/html; charset=utf-8", tova_true, 0, "charset", "utf-8"},
         {"multipart/mixed; boundary=\"a b\"; x=y", tova_true, 0, "boundary", "\"a b\""},
         {"; q=1", tova_true, 0, "q", "1"},
+        {"text; a=b (c);x", tova_true, 0, "a", "b"},
         {"text/html", tova_true, 2, "", ""},
         {"text/html", tova_false, 1, "", ""},
         {"text/html;", tova_false, 1, "", ""},
@@ -209,6 +213,8 @@ TEST(InetMsgScanners, ScanHeaderField)
         {"A:b\r\n", tova_false, 0, 1, "", "", ""},
         {"A:b", tova_true, 0, 2, "", "", ""},
         {"no colon\r\nB:1", tova_true, 0, 2, "", "", "B:1"},
+        {"bad\n x\r\nB", tova_true, 0, 2, "", "", "B"},
+        {"bad\n x\r\nB", tova_true, TOVA_INETMSG_F_STRICT, 2, "", "", " x\r\nB"},
         {"A:\x01rest\r\nB", tova_true, 0, 2, "", "", "B"},
         {"A:\x80\r\nB", tova_true, 0, 2, "", "", "B"},
         {"A:\x80\r\nB", tova_true, TOVA_INETMSG_F_8BIT, 0, "A", "\x80", "B"},
