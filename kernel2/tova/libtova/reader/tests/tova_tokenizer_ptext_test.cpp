@@ -86,6 +86,7 @@ TEST_F(PlainTextTest, FindsLinksInEverySplit)
         {"see http://a.example/x, and", {"0:see ", "1:http://a.example/x,", "0: and"}},
         {"go HTTPS://a.b/c.", {"0:go ", "1:HTTPS://a.b/c."}},
         {"hhttp://x.y", {"0:h", "1:http://x.y"}},
+        {"http://a", {"1:http://a"}},
         {"http:/x.y and h", {"0:http:/x.y and h"}},
         {"call 03-1234-5678 now", {"0:call ", "2:03-1234-5678", "0: now"}},
         {"call 03-1234-567 now", {"0:call 03-1234-567 now"}},
@@ -100,6 +101,8 @@ TEST_F(PlainTextTest, FindsLinksInEverySplit)
         {"(03)1234-5678", {"0:(", "2:03)1234-5678"}},
         {"03--12345678", {"0:03--12345678"}},
         {"0123456789012345678901234567", {"0:0123456789012345678901234567"}},
+        {"01234567890123456789012345", {"2:01234567890123456789012345"}},
+        {"mailto:a@b.c?subject= x", {"3:mailto:a@b.c?subject=", "0: x"}},
         {"<user@example.com>", {"0:<", "3:user@example.com", "0:>"}},
         {"abc:user@example.com", {"0:abc:", "3:user@example.com"}},
         {"mailto:user@example.com?subject=Hi&x=1 ok", {"3:mailto:user@example.com?subject=Hi&x=1", "0: ok"}},
@@ -121,6 +124,8 @@ TEST_F(PlainTextTest, FullWidthDigitsInShiftJIS)
                                "\x82\x56\x82\x57";
     ExpectInEverySplit("x" + digits + "y", {"0:x", "2:" + digits, "0:y"}, TOVA_CHARSET_SHIFT_JIS);
     ExpectInEverySplit("http://a.b/c\x81\x40z", {"1:http://a.b/c", "0:\x81\x40z"}, TOVA_CHARSET_SHIFT_JIS);
+    // The second byte of a double-byte character is no letter h.
+    ExpectInEverySplit("\x83\x68ttp://x.yz", {"0:\x83\x68ttp://x.yz"}, TOVA_CHARSET_SHIFT_JIS);
 }
 
 TEST_F(PlainTextTest, LongTextGrowsTheWindow)
