@@ -90,6 +90,16 @@ TEST(InetMsgScanners, SkipCFWS)
         });
 }
 
+TEST(InetMsgScanners, BracketedKindsOutsideTheFourAssert)
+{
+    TovaExpectAsserts asserts;
+    tova_slice ss[3] = {{"\"q\"", 3}, {nullptr, 0}, {nullptr, 0}};
+    EXPECT_EQ(TInetMsgTokenizer_ScanBracketed(ss, tova_true, 0, TOVA_INETMSG_K_ATOM), TOVA_INETMSG_FOUND);
+    EXPECT_EQ(ss[1].len, 0);
+    EXPECT_EQ(ss[0].len, 3);
+    EXPECT_EQ(asserts.Count(), 1u);
+}
+
 TEST(InetMsgScanners, ScanWordKinds)
 {
     struct Case {

@@ -246,6 +246,28 @@ TEST_F(WBXMLTokenizerTest, StringTableWithoutMemory)
         [] {});
 }
 
+TEST_F(WBXMLTokenizerTest, HeaderReadAgainAfterAFailureKeepsOneTable)
+{
+    const std::string doc = Bytes({0x03, 0x00, 0x00, 0x6A, 0x04, 'P', 'I', 'D', 0, 0x01});
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        TWBXMLTokenizer tokenizer{};
+        ASSERT_TRUE(TTokenizer_Initialize(&tokenizer.fBase, &fClass));
+        TReaderInput input;
+        TReaderInput_Setup(&input, doc.data(), int32_t(doc.size()), 0, tova_true);
+        TovaFailAllocationAt(n);
+        TTokenizer_Reset(&tokenizer.fBase, 0);
+        const int32_t first = TTokenizer_Scan(&tokenizer.fBase, &input);
+        TovaFailAllocationAt(0);
+        if (first == TOVA_TKNZ_E_NOMEM) {
+            TTokenizer_Reset(&tokenizer.fBase, 0);
+            EXPECT_EQ(TTokenizer_Scan(&tokenizer.fBase, &input), TOVA_TKNZ_OK);
+        }
+        EXPECT_EQ(tokenizer.fToken.fBase.fID, TOVA_WBXML_TOKEN_HEADER);
+        TTokenizer_CallTidy(&tokenizer.fBase);
+    }
+}
+
 TEST(WBXMLCodes, CharSetsByMIB)
 {
     EXPECT_EQ(WBXML_CharSetOfMIB(106), TOVA_CHARSET_UTF_8);
