@@ -24,7 +24,7 @@ enum : int32_t {
     TOVA_INETMSG_F_STRICT = 1,      // a bare CR or LF is an error, not a line break
     TOVA_INETMSG_F_8BIT = 2,        // bytes 0x80-0xFF belong to words, names, values
     TOVA_INETMSG_F_NO_CFWS = 4,     // no white space or comments between words; "?&=" end atoms
-    TOVA_INETMSG_F_NEED_AT = 8,     // an addr-spec must hold "@"
+    TOVA_INETMSG_F_NEED_AT = 8,     // a mail address must hold "@"
 };
 
 // Kinds of words.
