@@ -10,6 +10,7 @@
 // skip, which the reader reports as a broken document.
 #pragma once
 
+#include "kernel/tova/libtova/wbxml/tova_wbxml_codes.h"
 #include "tova/libtova/reader/tova_reader.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -118,13 +119,6 @@ struct TWBXMLTokenizer {
 void WBXMLTokenizer_Initialize(TTokenizerClass* cls);
 void WBXMLTokenizer_Finalize(TTokenizerClass* cls);
 
-// The public identifier of a well-known number; nil for the others.
-const char* WBXML_KnownPublicID(uint32_t number);
-
-// A multi-byte integer at `*io_at` (of `*io_length` bytes): true with the
-// value's low 32 bits and the cursor after it; false, the cursor unchanged,
-// when the bytes end inside it.
-bool tova_mbuint32_decode(const uint8_t** io_at, int32_t* io_length, uint32_t* out_value);
 
 // Results of WBXML_ReadAttrToken.
 enum : int32_t { WBXML_ATTR_READ = 0, WBXML_ATTR_SHORT = 1, WBXML_ATTR_INVALID = 2 };

@@ -404,7 +404,13 @@ void TXMLReaderInput_Finalize(TXMLReaderInput* input)
 
 int32_t TXMLReader_FatalError(TXMLReader* reader, int32_t kind, const char* name, int32_t number)
 {
-    reader->fFailed = tova_true;
+    return TXMLReader_ReportError(reader, TOVA_XMLLEVEL_FATAL, kind, name, number);
+}
+
+int32_t TXMLReader_ReportError(TXMLReader* reader, int32_t level, int32_t kind, const char* name, int32_t number)
+{
+    if (level == TOVA_XMLLEVEL_FATAL)
+        reader->fFailed = tova_true;
     static constexpr const char* kKinds[3] = {"xml/rule-", "xml/wfc-", "xml/vc-"};
     char buffer[160];
     int32_t n = 0;
@@ -430,7 +436,16 @@ int32_t TXMLReader_FatalError(TXMLReader* reader, int32_t kind, const char* name
     if (reader->fHasException)
         TSAXParseException_Finalize(&reader->fException);
     reader->fHasException = TSAXParseException_Initialize(&reader->fException, buffer, n, &reader->fLocator);
-    TXMLErrorHandler_FatalError(reader->fErrorHandler, reader->fHasException ? &reader->fException : nullptr);
+    const TSAXParseException* exception = reader->fHasException ? &reader->fException : nullptr;
+    if (level == TOVA_XMLLEVEL_WARNING) {
+        TXMLErrorHandler_Warning(reader->fErrorHandler, exception);
+        return 0;
+    }
+    if (level == TOVA_XMLLEVEL_ERROR) {
+        TXMLErrorHandler_Error(reader->fErrorHandler, exception);
+        return 0;
+    }
+    TXMLErrorHandler_FatalError(reader->fErrorHandler, exception);
     return TOVA_XMLREADER_MALFORMED;
 }
 

@@ -256,6 +256,15 @@ enum : int32_t {
 };
 // Reports one fatal error with the current locator; TOVA_XMLREADER_MALFORMED.
 int32_t TXMLReader_FatalError(TXMLReader* reader, int32_t kind, const char* name, int32_t number);
+// Levels of TXMLReader_ReportError.
+enum : int32_t {
+    TOVA_XMLLEVEL_FATAL = 0,
+    TOVA_XMLLEVEL_ERROR = 1,
+    TOVA_XMLLEVEL_WARNING = 2,
+};
+// Reports one message at a level, with the current locator:
+// TOVA_XMLREADER_MALFORMED for a fatal error (nothing more is read), else 0.
+int32_t TXMLReader_ReportError(TXMLReader* reader, int32_t level, int32_t kind, const char* name, int32_t number);
 
 // The namespaces of the SAX 2 names and of the engine's own.
 extern const char cTova_SAXFeatures[];    // ".../sax/features/"

@@ -1,0 +1,71 @@
+// Stand-in of the parallel tokenizer, until its own module is built: several
+// recogniser tokenizers run over one text through a window that grows by
+// fWindowStep bytes whenever all of them reached its end, a few tokens each
+// per pass; overlapping finds are settled by priority, and what no
+// recogniser claims comes out as text tokens of fTextTokenID. The lists are
+// plain blocks here, not trees; the records and procedures are those its
+// owner names.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+#include "tova/libtova/reader/tova_reader.h"
+
+namespace tova2 {
+
+struct TParallelTokenizerClass {
+    TTokenizerClass fBase;
+    int32_t fTextTokenID;
+    int32_t fMaxTokensPerPass;
+    int32_t fWindowStep;
+};
+
+struct TParallelRecogniser {
+    int32_t fID;
+    int32_t fPosition;
+    int32_t fPriority;
+    TTokenizer* fTokenizer;
+};
+
+struct TParallelTokenEntry {
+    int32_t fID;
+    int32_t fPriority;
+    int32_t fOffset;
+    int32_t fLength;
+};
+
+// A list of fixed-size entries in one block.
+struct TParallelList {
+    void* fItems;
+    int32_t fCount;
+    int32_t fCapacity;
+};
+
+enum : int32_t {
+    TOVA_PARATKNZ_STATE_STORED = 0,
+    TOVA_PARATKNZ_STATE_COLLECT = 1,
+    TOVA_PARATKNZ_STATE_STORE = 2,
+};
+
+struct TParallelTokenizer {
+    TTokenizer fBase;
+    TParallelList fRecognisers;  // TParallelRecogniser
+    TParallelList fCandidates;   // TParallelTokenEntry, in text order, no overlaps
+    TParallelList fDetermined;   // TParallelTokenEntry, ready to hand out
+    int32_t fCollectLimit;
+    int32_t fTotalLimit;
+    int32_t fState;
+    int32_t fNextIndex;  // the recogniser the next collecting pass goes on with
+    int32_t fFinished;
+    int32_t fMinPos;
+    int32_t fWindowEnd;
+};
+
+void ParallelTokenizer_Initialize(TParallelTokenizerClass* cls, int32_t text_token_id);
+// The initialise and tidy procedures, for derived classes that wrap them.
+tova_bool ParallelTokenizer_InitializeProc(TTokenizer* tokenizer, const TTokenizerClass* cls);
+void ParallelTokenizer_TidyProc(TTokenizer* tokenizer);
+[[nodiscard]] tova_bool TParallelTokenizer_AddRecogniser(TParallelTokenizer* self, int32_t id,
+                                                         const TTokenizerClass* cls, int32_t priority);
+
+}  // namespace tova2
