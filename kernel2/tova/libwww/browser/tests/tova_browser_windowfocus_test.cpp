@@ -431,4 +431,50 @@ TEST_F(WindowFocusTest, ModeZeroMovesAlongTheRow)
     EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_UP), int32_t(a));
 }
 
+// Up and down take the target of the next row that lines up with the
+// current one, not the row's first in the chain.
+TEST_F(WindowFocusTest, UpAndDownTakeTheAlignedTargetOfTheNextRow)
+{
+    const tova_pix a = Target(21, 0, 0);
+    Target(22, 150, 40);
+    const tova_pix under = Target(23, 0, 40);
+    Chain();
+    ASSERT_EQ(TBrowserWindow_MoveFocusTo(fWindow, fRoot, int32_t(a), 0, 0, 0), 0);
+    fLinear.fMode = 3;
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_DOWN), int32_t(under));
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_UP), int32_t(a));
+}
+
+// Without a focus the geometric mode takes the first target for the view.
+TEST_F(WindowFocusTest, TheGeometricModeStartsAtTheFirstTargetInView)
+{
+    Target(21, 0, 300);
+    const tova_pix shown = Target(22, 0, 50);
+    Chain();
+    fLinear.fMode = 2;
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_DOWN), int32_t(shown));
+    EXPECT_EQ(Focused(), int32_t(shown));
+}
+
+// Mode 4 with the in-view flag drops a focus that scrolled out when
+// nothing else came into view; without the flag it keeps it.
+TEST_F(WindowFocusTest, TheScrollFirstModeDropsAFocusLeftBehind)
+{
+    const tova_pix a = Target(21, 0, 0);
+    Target(22, 0, 900);
+    Chain();
+    TFocusHandler scroll;
+    TFocusHandler_Initialize(&scroll, &fBrowser);
+    scroll.fMode = 4;
+    ASSERT_EQ(TBrowserWindow_MoveFocusTo(fWindow, fRoot, int32_t(a), 0, 0, 0), 0);
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &scroll, TOVA_FOCUS_DOWN), int32_t(a));
+    EXPECT_EQ(ScrollY(), 50);
+    EXPECT_EQ(Focused(), int32_t(a)) << "kept while out of view";
+    fRoot->fPageLayout.fScrollY = 0;
+    scroll.fFlags = TOVA_FOCUSHANDLER_IN_VIEW_ONLY;
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &scroll, TOVA_FOCUS_DOWN), 0);
+    EXPECT_EQ(Focused(), 0);
+    EXPECT_EQ(ScrollY(), 50);
+}
+
 }  // namespace
