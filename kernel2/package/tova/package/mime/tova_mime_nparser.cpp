@@ -313,9 +313,10 @@ int32_t ChangeState(TMIMEParserRecord* p, Step step, int32_t result)
         return result + step.consumed;
     case TOVA_E_NOMEM:
     case TOVA_E_INVAL:
+        // A procedure that failed may have told why: its code is kept.
         p->fState = TOVA_MIMEParser_STATE_ERROR;
-        p->fError = step.code;
-        return step.code;
+        if (p->fError == 0) p->fError = step.code;
+        return p->fError;
     default:
         tovaDebugPrintfPeer("iTNmlMIMETokenizer_ChangeState : unsupported input %d\n", int(step.code));
         return result;
@@ -565,19 +566,35 @@ int32_t iTNmlMIMEMaker_AppendContent(TMIMEMakerRecord* self, tova_pix body, cons
         }
         TMIMETree_Write(self->fTree, body, rec);
     }
+    // A chunk is whole lines without the last break: an "=" with one byte or
+    // none after it at its end is a cut escape before that break (the soft
+    // break's "=" is gone already), text to every reader.
+    int32_t tail = 0;
+    if (decode && encoding == TOVA_MIMECODING_QP) {
+        if (length >= 1 && bytes[length - 1] == '=') tail = 1;
+        else if (length >= 2 && bytes[length - 2] == '=') tail = 2;
+    }
     int32_t size = length;
     if (decode) {
-        size = length <= 0                          ? 0
-               : encoding == TOVA_MIMECODING_QP ? TMIMEQP_Decode(bytes, length, nullptr, 0)
-                                                : tova_base64_decode(bytes, length, nullptr, 0, "\r\n", nullptr);
+        const int32_t coded = length - tail;
+        size = coded <= 0                         ? 0
+               : encoding == TOVA_MIMECODING_QP ? TMIMEQP_Decode(bytes, coded, nullptr, 0)
+                                                : tova_base64_decode(bytes, coded, nullptr, 0, "\r\n", nullptr);
+        if (size >= 0) size += tail;
     }
+    if (size < 0) self->fParserPtr->fError = TOVA_E_INVAL;
     if (size < 1) return size;
     int32_t offset = -1;
     char* p = TMIMEData_ExtendDigest(data, 1, size, &offset);
     if (p == nullptr) return -1;
-    if (!decode) tova_mem_copy(p, bytes, size);
-    else if (encoding == TOVA_MIMECODING_QP) TMIMEQP_Decode(bytes, length, p, size);
-    else tova_base64_decode(bytes, length, p, size, "\r\n", nullptr);
+    if (!decode) {
+        tova_mem_copy(p, bytes, size);
+    } else if (encoding == TOVA_MIMECODING_QP) {
+        if (size > tail) TMIMEQP_Decode(bytes, length - tail, p, size - tail);
+        if (tail > 0) tova_mem_copy(p + size - tail, bytes + length - tail, tail);
+    } else {
+        tova_base64_decode(bytes, length, p, size, "\r\n", nullptr);
+    }
     TMIMEData_UnlockDigest(data, 1);
     rec = TMIMETree_Read<TMIMEBody>(self->fTree, body);
     if (rec.fBody.fOffset < 0) rec.fBody.fOffset = offset;
@@ -600,11 +617,11 @@ namespace {
 
 bool Fails(TMIMEParserRecord* self, bool ok)
 {
-    if (!ok && self->fError == 0) {
-        self->fState = TOVA_MIMEParser_STATE_ERROR;
-        self->fError = TOVA_E_NOMEM;
-    }
-    return !ok;
+    if (ok) return false;
+    tovaDebugPrintfPeer("iTNmlMIMEParser : a procedure failed in state %d\n", int(self->fState));
+    self->fState = TOVA_MIMEParser_STATE_ERROR;
+    if (self->fError == 0) self->fError = TOVA_E_NOMEM;
+    return true;
 }
 
 tova_bool ParserInitialize(TMIMEParserRecord* self, MIMEData* tree)

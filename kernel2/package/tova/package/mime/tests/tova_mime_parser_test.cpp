@@ -137,6 +137,11 @@ const ParseCase kCases[] = {
      "  part\n"
      "    X-A: a\n"
      "    body cs=255 enc=0 \"in\"\n"},
+    {"quoted-printable decoded across calls",
+     "Content-Transfer-Encoding: quoted-printable\r\n\r\na=4\r\nb=\r\nc=41\r\nd==\r\n=\r\n", kRef | kDecode, 0,
+     "part\n"
+     "  {2,2}: {4,3}\n"
+     "  body cs=255 enc=1 \"a=4\\r\\nbcA\\r\\nd=\"\n"},
     {"no line break at the end", "Subject: s\r\n\r\nbody", kRef, TOVA_E_INVAL, ""},
     {"multipart without boundary", "Content-Type: multipart/mixed\r\n\r\n--x\r\n", kRef, TOVA_E_NOMEM, ""},
 };
