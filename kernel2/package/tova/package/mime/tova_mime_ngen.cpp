@@ -13,10 +13,11 @@ namespace {
 constexpr int32_t kMaxRoom = 2147483647;
 
 // The write buffer of the output stream for one piece; without a stream the
-// piece is only measured.
+// piece is only measured. What it writes comes off the scriptor's room, so
+// that a second piece in the same step sees what is left.
 class Sink {
 public:
-    explicit Sink(THStream out) : fOut(out)
+    explicit Sink(TMIMEScriptorRecord* scriptor) : fScriptor(scriptor), fOut(scriptor->fOut)
     {
         fFree = kMaxRoom;
         if (fOut) {
@@ -32,6 +33,7 @@ public:
     }
     ~Sink()
     {
+        fScriptor->fRoom -= fWritten;
         if (!fOut) return;
         THStream_UnlockWriteBuf(fOut, fBuffer, 0, tova_false);
         int32_t count = 0;
@@ -48,12 +50,14 @@ public:
     void Put(const char* bytes, int32_t n)
     {
         if (n <= 0) return;
+        TOVA_ASSERT(n <= Free());
+        if (n > Free()) return;
         if (fBuffer) tova_mem_copy(fBuffer + fWritten, bytes, n);
         fWritten += n;
     }
-    void Put(const char* text) { Put(text, tova_strlen(text)); }
 
 private:
+    TMIMEScriptorRecord* fScriptor;
     THStream fOut;
     char* fBuffer = nullptr;
     int32_t fFree = 0;
@@ -71,7 +75,7 @@ int32_t iTNmlScriptor_ReciteVersion(TMIMEScriptorRecord* self)
 {
     static constexpr char kVersion[] = "MIME-Version: 1.0";
     if (self->fRoom < 17) return -2;
-    Sink out(self->fOut);
+    Sink out(self);
     if (out.Failed()) return -1;
     out.Put(kVersion, 17);
     return 0;
@@ -104,8 +108,8 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
     int32_t need = name_length + value_length + prefix_length + separator_length + 2 + (quoted ? 2 : 0);
     int32_t encoding = -1;
     int32_t word_length = 0;
+    const int32_t budget = self->fRoom - (need - value_length);
     if (tag != 0 && tag != -1) {
-        const int32_t budget = self->fRoom - (need - value_length);
         int32_t used_b = 0, used_q = 0;
         const int32_t b = TMIMEWord_Encode(nullptr, budget, value, value_length, TOVA_MIMECODING_BASE64, tag,
                                            nullptr, &used_b);
@@ -121,7 +125,7 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
         need += word_length - value_length;
     }
     if (self->fRoom < need) return -2;
-    Sink out(self->fOut);
+    Sink out(self);
     if (out.Failed()) return -1;
     out.Put(prefix, prefix_length);
     out.Put(name, name_length);
@@ -131,7 +135,7 @@ int32_t iTNmlScriptor_ReciteHeaderSS(TMIMEScriptorRecord* self, int32_t kind, co
         out.Put(value, value_length);
     } else {
         int32_t used = 0;
-        out.Advance(TMIMEWord_Encode(out.At(), word_length + 1, value, value_length, encoding, tag, nullptr, &used));
+        out.Advance(TMIMEWord_Encode(out.At(), budget, value, value_length, encoding, tag, nullptr, &used));
     }
     if (quoted) out.Put("\"", 1);
     return 0;
@@ -159,7 +163,7 @@ int32_t iTNmlScriptor_ReciteHeaderIS(TMIMEScriptorRecord* self, int32_t kind, in
 int32_t iTNmlScriptor_EndHeader(TMIMEScriptorRecord* self, TMIMEEndHeaderInfo* info)
 {
     if (self->fRoom < 4) return -2;
-    Sink out(self->fOut);
+    Sink out(self);
     if (out.Failed()) return -1;
     if (self->fBoundary) tova_std_vhandle_free(self->fBoundary);
     self->fBoundary = info->fBoundary;
@@ -227,14 +231,14 @@ int32_t iTNmlScriptor_Body(TMIMEScriptorRecord* self, THStream body, int32_t wri
     int32_t result = 0;
     if (way == BodyWay::kCopy) {
         const int32_t n = left < self->fRoom ? left : self->fRoom;
-        Sink out(self->fOut);
+        Sink out(self);
         if (out.Failed()) result = -1;
         else out.Put(src, n);
         used = n;
     } else if (self->fRoom < self->fLineLength) {
         result = -2;
     } else {
-        Sink out(self->fOut);
+        Sink out(self);
         if (out.Failed()) result = -1;
         while (result == 0 && used < left) {
             if (way == BodyWay::kQP) {
@@ -269,7 +273,7 @@ int32_t iTNmlScriptor_Boundary(TMIMEScriptorRecord* self, TMIMEBoundaryInfo* inf
     const bool closing = info->fKind >= 6;
     int32_t need = n + 2 + (closing ? 4 : 0) + (before ? 2 : 0) + (info->fKind == 7 ? 2 : 0);
     if (self->fRoom < need) return -2;
-    Sink out(self->fOut);
+    Sink out(self);
     if (out.Failed()) return -1;
     if (before) out.Put("\r\n", 2);
     out.Put("--", 2);

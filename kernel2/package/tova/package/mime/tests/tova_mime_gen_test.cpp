@@ -169,6 +169,18 @@ TEST_F(Tova2MimeGenTest, TreesAreWrittenAsTheirBytes)
              TMIMEHeaders_AddHeaderSS(&p, "boundary", 8, "E", 1, 0);
          },
          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"E\"\r\n\r\n--E\r\n--E--\r\n"},
+        // Its two boundary lines come in one step: the second must see the
+        // room the first left (80 bytes hold the first, not both).
+        {"empty multipart, long boundary",
+         [](const TMIMEParts& top) {
+             const TMIMEHeaders h = Headers(top, 0);
+             TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 47);
+             TMIMEHeaders p = Params(h, 0);
+             const std::string b40(40, 'L');
+             TMIMEHeaders_AddHeaderSS(&p, "boundary", 8, b40.data(), 40, 0);
+         },
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"" + std::string(40, 'L') +
+             "\"\r\n\r\n--" + std::string(40, 'L') + "\r\n--" + std::string(40, 'L') + "--\r\n"},
         {"base64 and quoted-printable",
          [](const TMIMEParts& top) {
              const TMIMEHeaders h = Headers(top, 0);
@@ -208,7 +220,7 @@ TEST_F(Tova2MimeGenTest, TreesAreWrittenAsTheirBytes)
     // The base64 line: 57 bytes of "a" are "YWFh" 19 times.
     std::string line;
     for (int i = 0; i < 19; ++i) line += "YWFh";
-    cases[4].bytes.replace(cases[4].bytes.find("YWFh"), 76, line);
+    cases[5].bytes.replace(cases[5].bytes.find("YWFh"), 76, line);
 
     for (const Case& c : cases) {
         TMIMEData data = tova_handle_nil;
