@@ -38,6 +38,7 @@ TEST(Tova2MimeCodecTest, QuotedPrintableDecodes)
         {"a_b", 3, "a_b"},
         {"=3d=3D", 2, "=="},
         {"=ZZ", 3, "=ZZ"},             // no escape: kept as text
+        {"=0A=00", 2, std::string("\n\0", 2)},
     };
     for (const Case& c : cases) {
         int32_t result = 0;
@@ -48,6 +49,7 @@ TEST(Tova2MimeCodecTest, QuotedPrintableDecodes)
     char small[2];
     EXPECT_EQ(TMIMEQP_Decode("abc", 3, small, 2), -1);
     EXPECT_EQ(TMIMEQP_Decode("a\r\n", 3, small, 2), -1);  // line breaks count towards the capacity
+    EXPECT_EQ(TMIMEQP_Decode("=41=42", 6, small, 1), -1);
 }
 
 TEST(Tova2MimeCodecTest, QuotedPrintableEncodesOneLine)
@@ -97,11 +99,18 @@ TEST(Tova2MimeCodecTest, EncodedWordsDecodeOnlyWhole)
         {"=?Shift_JIS?B?gq*A?=", -1, "", -1},
         {"=?Shift_JIS?BB?gqA=?=", -1, "", -1},
         {"plain", -1, "", -1},
+        {"=xShift_JIS?B?gqA=?=", -1, "", -1},
+        {"=?Shift_JIS?B?gqA=??", -1, "", -1},
+        {"=?Shift_JIS?B?" "?=", 0, "", -1},  // an empty word has no bytes and reports no set
+        {"=?Shift_JIS?Q?" "?=", 0, "", -1},
     };
     for (const Case& c : cases) {
         int32_t charset = -1;
         const int32_t n = TMIMEWord_Decode(c.in.data(), int32_t(c.in.size()), nullptr, 0, &charset);
         EXPECT_EQ(n, c.result) << c.in;
+        if (n == 0) {
+            EXPECT_EQ(charset, -1) << c.in;
+        }
         if (n <= 0) continue;
         std::string out(size_t(n), '\0');
         charset = -1;
@@ -132,6 +141,7 @@ TEST(Tova2MimeCodecTest, EncodedWordsEncodeWithinTheBudget)
         {"abcdef", 20, TOVA_MIMECODING_QP, 1, nullptr, 19, "=?Shift_JIS?Q?abc?=", 3},
         {"ab", 16, TOVA_MIMECODING_QP, 1, nullptr, -1, "", 0},
         {"ab", 19, TOVA_MIMECODING_BASE64, 1, nullptr, -1, "", 0},
+        {"abcd", 20, TOVA_MIMECODING_BASE64, 1, nullptr, 20, "=?Shift_JIS?B?YWJj?=", 3},
         {"ab", 76, TOVA_MIMECODING_8BIT, 1, nullptr, -1, "", 0},
         {"ab", 76, TOVA_MIMECODING_QP, 37, nullptr, -1, "", 0},
     };

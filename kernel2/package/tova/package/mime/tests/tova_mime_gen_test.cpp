@@ -339,5 +339,117 @@ TEST_F(Tova2MimeGenTest, WhatCannotBeWrittenEndsTheGeneration)
     TMIMEGenerator_Delete(gen);
 }
 
+TEST_F(Tova2MimeGenTest, BoundaryLinesNeedTheirRoom)
+{
+    struct Case {
+        int32_t kind;
+        tova_bool after_body;
+        const char* bytes;  // "" for a kind that writes nothing
+    } cases[] = {
+        {4, tova_false, "--ab"},         {4, tova_true, "\r\n--ab"},          {5, tova_false, "--ab"},
+        {6, tova_false, "--ab--\r\n"}, {6, tova_true, "\r\n--ab--\r\n"}, {7, tova_false, "--ab--\r\n\r\n"},
+        {8, tova_false, "\r\n--ab--\r\n"}, {3, tova_false, ""}, {9, tova_true, ""},
+    };
+    for (const Case& c : cases) {
+        const int32_t need = tova_strlen(c.bytes);
+        for (int32_t room : {need, need - 1}) {
+            const THStream out = THStream_NewMemory(&fOps, 64);
+            TString b = String_NewCS("ab");
+            TMIMEScriptorRecord scriptor{&iTNmlScriptor, out, room, tova_vhandle_nil, 0, 0, 76};
+            TMIMEBoundaryInfo info{c.kind, c.after_body, &b};
+            const int32_t expected = need == 0 || room == need ? 0 : -2;
+            EXPECT_EQ(iTNmlScriptor_Boundary(&scriptor, &info), expected) << c.kind << " room " << room;
+            char buffer[64] = {};
+            int32_t n = 0;
+            THStream_Read(out, buffer, 64, &n);
+            EXPECT_EQ(std::string(buffer, size_t(n)), expected == 0 ? c.bytes : "") << c.kind;
+            EXPECT_EQ(scriptor.fRoom, room - n);
+            tova2::tova_std_vhandle_free(b);
+            THStream_Delete(out);
+        }
+    }
+    TMIMEScriptorRecord scriptor{&iTNmlScriptor, tova_handle_nil, 1000, tova_vhandle_nil, 0, 0, 76};
+    EXPECT_EQ(iTNmlScriptor_ReciteHeaderII(&scriptor, 1, 1, 3, 7, 0), 0);  // measured only
+    EXPECT_EQ(iTNmlScriptor_ReciteHeaderII(&scriptor, 1, 1, 3, 99, 0), -1);
+    EXPECT_EQ(iTNmlScriptor_ReciteHeaderIS(&scriptor, 1, 40, "v", 1, 0), -1);
+    EXPECT_EQ(iTNmlScriptor_ReciteHeaderSS(&scriptor, 4, "a", 1, "v", 1, 0), -1);
+    EXPECT_EQ(scriptor.fRoom, 1000 - 26);  // "\r\nContent-Type: text/plain"
+}
+
+TEST_F(Tova2MimeGenTest, AFullStreamWaits)
+{
+    TMIMEData data = tova_handle_nil;
+    const TMIMEParts top = NewMessage(&data);
+    TextPart(top, 0, "text/plain", "x");
+    const TMIMEGenerator gen = TMIMEGenerator_New(&iTmlGenerator);
+    const THStream out = THStream_NewMemory(&fOps, 18);  // holds the 17 bytes of the version line
+    TMIMEGenerator_SetMIMEData(gen, data);
+    TMIMEGenerator_SetStream(gen, out);
+    EXPECT_EQ(TMIMEGenerator_Progress(gen), -2);
+    EXPECT_EQ(THStream_Length(out), 17);
+    EXPECT_EQ(TMIMEGenerator_Progress(gen), -2);  // no room at all: nothing written
+    EXPECT_EQ(THStream_Length(out), 17);
+    THStream_Delete(out);
+    TMIMEGenerator_Delete(gen);
+    TMIMEData_Delete(data);
+}
+
+TEST_F(Tova2MimeGenTest, AParsedMessageIsWrittenBackAsItCame)
+{
+    // Parsed values carry the tag -1: written as they are. The version line
+    // is the generator's own.
+    const std::string text =
+        "Content-Type: multipart/mixed;\r\n\tboundary=\"q1\"\r\nSubject: hi there\r\n\r\n"
+        "--q1\r\nContent-Type: text/plain;\r\n\tcharset=\"Shift_JIS\"\r\n\r\nbody\r\n--q1--\r\n";
+    const TMIMEParser parser = TMIMEParser_New(&iTNmlMIMEParser, &fClass, TOVA_MIMEParser_OPTION_REFERENCE);
+    TMIMEParser_SetSrc(parser, text.data(), int32_t(text.size()), tova_true);
+    int32_t r = -2;
+    while (r == -2) r = TMIMEParser_Progress(parser);
+    ASSERT_EQ(r, 0);
+    int32_t result = 1;
+    EXPECT_EQ(Generate(TMIMEParser_Result(parser), 90, &result), "MIME-Version: 1.0\r\n" + text);
+    EXPECT_EQ(result, 0);
+    TMIMEParser_Delete(parser);
+}
+
+TEST_F(Tova2MimeGenTest, FailedAllocationsEndTheGenerationWithoutLeaks)
+{
+    TMIMEData data = tova_handle_nil;
+    const TMIMEParts top = NewMessage(&data);
+    const TMIMEHeaders h = Headers(top, 0);
+    TMIMEHeaders_AddHeaderII(&h, 2, 1, 3, 47);
+    TMIMEHeaders p = Params(h, 0);
+    TMIMEHeaders_AddHeaderSS(&p, "boundary", 8, "F", 1, 0);
+    const TMIMEParts sub = Sub(top, 0);
+    TMIMEParts_AddPart(&sub);
+    TextPart(sub, 0, "text/plain", "one");
+    const std::string expected = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed;\r\n\tboundary=\"F\"\r\n\r\n--F"
+                                 "\r\nContent-Type: text/plain\r\n\r\none\r\n--F--\r\n";
+    const THStream out = THStream_NewMemory(&fOps, 4096);
+    Tova2FailEachAllocation(
+        [&] {
+            THStream_ResetBuffer(out);
+            const TMIMEGenerator gen = TMIMEGenerator_New(&iTmlGenerator);
+            if (!gen) return false;
+            TMIMEGenerator_SetMIMEData(gen, data);
+            TMIMEGenerator_SetStream(gen, out);
+            int32_t result = -2;
+            while (result == -2) result = TMIMEGenerator_Progress(gen);
+            TMIMEGenerator_Delete(gen);
+            if (result != 0) {
+                EXPECT_TRUE(result == -1 || result == TOVA_E_NOMEM) << result;
+                return false;
+            }
+            char buffer[256];
+            int32_t n = 0;
+            THStream_Read(out, buffer, int32_t(sizeof buffer), &n);
+            EXPECT_EQ(std::string(buffer, size_t(n)), expected);
+            return true;
+        },
+        [] {});
+    THStream_Delete(out);
+    TMIMEData_Delete(data);
+}
+
 }  // namespace
 }  // namespace tova2

@@ -55,7 +55,7 @@ TEST(Tova2MimeTokenTest, RegistriesGiveTheirTexts)
         {2, 0, "MIME-Version"}, {2, 11, "boundary"}, {2, 23, "read-date"}, {2, 24, nullptr},
         {3, 0, "text/html"},    {3, 48, "multipart/related"}, {3, 49, nullptr},
         {4, 3, "quoted-printable"}, {4, 5, nullptr}, {5, 1, "Shift_JIS"}, {5, 37, nullptr},
-        {1, 0, nullptr},        {6, 0, nullptr}, {2, -1, nullptr},
+        {1, 0, nullptr},        {6, 0, nullptr}, {2, -1, nullptr}, {5, 0, "US-ASCII"},
     };
     for (const Case& c : cases) {
         int32_t n = -1;
@@ -97,6 +97,8 @@ TEST(Tova2MimeTokenTest, LookupsFindTheirEntries)
         const TToken* t = c.find(c.text, tova_strlen(c.text));
         EXPECT_EQ(t ? t->fID : -1, c.id) << c.text;
     }
+    EXPECT_EQ(TMIMEToken_FindCharset("nowhere", 7), -1);
+    EXPECT_EQ(TMIMEToken_FindCharset("shift_jis", 9), 1);
     EXPECT_EQ(TMIMEToken_TransferEncoding(4)->fID, 4);
     EXPECT_EQ(TMIMEToken_TransferEncoding(5), nullptr);
 }
@@ -295,6 +297,7 @@ TEST_F(Tova2MimeLibTest, AssemblyRefusesWhatItCannotAdd)
     EXPECT_EQ(TMIMEData_GetMIMEParts(fData, &fTop), 1);
     ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "X-Empty", 7, nullptr, 5, 0), 0);
     ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "X-Zero", 6, "v", 0, 7), 1);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "X", 1, "one", 3, 0), 2);
     int32_t tag = 0;
     EXPECT_EQ(TMIMEHeaders_RefSrc(&fHeaders, 0, 1, 0, nullptr, &tag), nullptr);
     EXPECT_EQ(Src(&fHeaders, 1, 0), "X-Zero");
@@ -305,8 +308,15 @@ TEST_F(Tova2MimeLibTest, AssemblyRefusesWhatItCannotAdd)
         EXPECT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, nullptr, 3, "v", 1, 0), -1);
         EXPECT_EQ(asserts.Count(), 2u);
     }
-    EXPECT_EQ(TMIMEOpaque_Length(&fHeaders), 2);
+    EXPECT_EQ(TMIMEOpaque_Length(&fHeaders), 3);
     EXPECT_EQ(Src(&fHeaders, 9, 0), "<none>");
+    TMIMEFragment empty{};
+    ASSERT_TRUE(TMIMEFragment_SetCopy(&empty, "", 0));
+    int32_t n = -1;
+    EXPECT_NE(TMIMEFragment_Ref(&empty, 0, &n), nullptr);
+    EXPECT_EQ(n, 0);
+    TMIMEFragment_Unref(&empty, 0);
+    TMIMEFragment_Finalize(&empty);
 }
 
 TEST_F(Tova2MimeLibTest, FailedAllocationsLeaveTheTreeAsItWas)
@@ -318,17 +328,24 @@ TEST_F(Tova2MimeLibTest, FailedAllocationsLeaveTheTreeAsItWas)
     TMIMEHeaders_GetMIMEParams(&fHeaders, 0, &params);
     MIMEData other{};
     TMIMEData made = tova_handle_nil;
+    // An index answers -1 when memory runs out.
+    auto index = [](int32_t i) {
+        if (i < 0) {
+            EXPECT_EQ(i, -1);
+        }
+        return i >= 0;
+    };
     const std::function<bool()> ops[] = {
-        [&] { return TMIMEParts_AddPart(&sub) >= 0; },
-        [&] { return TMIMEHeaders_AddHeaderSS(&fHeaders, "Subject", 7, "text", 4, -1) >= 0; },
-        [&] { return TMIMEHeaders_AddHeaderIS(&params, 2, 11, "b", 1, 0) >= 0; },
-        [&] { return TMIMEHeaders_AddHeaderII(&params, 2, 8, 5, 1) >= 0; },
+        [&] { return index(TMIMEParts_AddPart(&sub)); },
+        [&] { return index(TMIMEHeaders_AddHeaderSS(&fHeaders, "Subject", 7, "text", 4, -1)); },
+        [&] { return index(TMIMEHeaders_AddHeaderIS(&params, 2, 11, "b", 1, 0)); },
+        [&] { return index(TMIMEHeaders_AddHeaderII(&params, 2, 8, 5, 1)); },
         [&] { return TMIMEParts_NewBodySS(&fTop, 0, "body", 4, 0, tova_true) != 0; },
         [&] { return TMIMEParts_NewBodySS(&fTop, 0, "other", 5, 0, tova_true) != 0; },
         [&] { return MIMEData_Initialize(&other) != 0; },
         [&] { return (made = MIMEData_New(&other)) != tova_handle_nil; },
         [&] { return TMIMEData_AddRoot(made) != 0; },
-        [&] { return TMIMEData_AppendDigest(fData, "abc", 3) >= 0; },
+        [&] { return index(TMIMEData_AppendDigest(fData, "abc", 3)); },
     };
     for (const auto& op : ops) Tova2FailEachAllocation(op, [] {});
     EXPECT_EQ(TMIMEOpaque_Length(&sub), 1);

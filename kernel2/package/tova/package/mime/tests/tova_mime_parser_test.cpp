@@ -130,6 +130,12 @@ const ParseCase kCases[] = {
      "  {2,7}: attachment\n"
      "    ;{2,20}=a;b.txt\n"
      "  body cs=255 enc=0 \"b\\r\\n\"\n"},
+    {"a name beginning with a mark",
+     "Subject: a\r\n!x: y\r\n\r\nb\r\n", kRef, 0,
+     "part\n"
+     "  Subject: a\n"
+     "  !x: y\n"
+     "  body cs=255 enc=0 \"b\\r\\n\"\n"},
     {"lines ending in LF", "Content-Type: multipart/mixed;\n boundary=z\n\n--z\nX-A: a\n\nin\n--z--\n", kDecode, 0,
      "part\n"
      "  {2,1}: {3,47}\n"
