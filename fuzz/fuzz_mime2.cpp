@@ -23,6 +23,30 @@ alignas(4096) uint8_t gArea[tova2::TOVA_MEMORY_AREA_BYTES + tova2::TOVA_MEMORY_B
 
 using namespace tova2;
 
+// What the manager hands out: blocks, fragments and master pointers.
+struct Usage {
+    int32_t fBlocks, fFragments, fHandles;
+    bool operator!=(const Usage& o) const
+    {
+        return fBlocks != o.fBlocks || fFragments != o.fFragments || fHandles != o.fHandles;
+    }
+};
+
+Usage TakeUsage()
+{
+    const TMemoryState& s = tova_memory_state();
+    Usage u{s.fBlocks - s.fRemainingBlocks, 0, 0};
+    for (int32_t t = 0; t < 12; ++t)
+        for (int32_t b = s.fFragHead[t]; b != -1; b = s.fMap[b].uAllocFrag.fNext)
+            u.fFragments += (TOVA_MEMORY_BSIZE >> t) - s.fMap[b].uAllocFrag.fFree;
+    for (int32_t b = s.fMptrHead; b != -1;) {
+        const auto* block = reinterpret_cast<const brek082::TMptrBlock*>(s.fBase + (intptr_t(b) << 12));
+        u.fHandles += brek082::TOVA_MEMORY_MPTRS_PER_BLK - block->fFree;
+        b = block->fNext;
+    }
+    return u;
+}
+
 bool Give(TMIMEParser parser, bool reference, const uint8_t* text, size_t from, size_t to, bool end)
 {
     if (reference) return TMIMEParser_SetSrc(parser, reinterpret_cast<const char*>(text), int32_t(to), end) != 0;
@@ -94,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t step = options >> 2;
     const uint8_t* text = data + 1;
     const size_t length = size - 1;
-    const int32_t free_before = tova_memory_state().fRemainingBlocks;
+    const Usage before = TakeUsage();
     {
         MIMEData tree{};
         if (MIMEData_Initialize(&tree)) {
@@ -130,8 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             MIMEData_Finalize(&tree);
         }
     }
-    if (tova_memory_state().fRemainingBlocks != free_before) {
-        fprintf(stderr, "memory leaked (%d, %d)\n", free_before, tova_memory_state().fRemainingBlocks);
+    const Usage after = TakeUsage();
+    if (after != before) {
+        fprintf(stderr, "memory leaked: blocks %d to %d, fragments %d to %d, handles %d to %d\n", before.fBlocks,
+                after.fBlocks, before.fFragments, after.fFragments, before.fHandles, after.fHandles);
         abort();
     }
     return 0;
