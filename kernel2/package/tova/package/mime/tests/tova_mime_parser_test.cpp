@@ -262,5 +262,68 @@ TEST(Tova2MimeTokenizerTest, CutsOutsideQuotes)
     }
 }
 
+// The standard parser never looks for the version line itself; a class that
+// starts there hands the lines before it to the not-MIME procedure.
+TEST_F(Tova2MimeParserTest, LinesBeforeTheVersionGoToTheNotMIMEProcedure)
+{
+    struct Case {
+        std::string text;
+        bool accept;
+        int32_t result;
+        std::string seen;
+    } cases[] = {
+        {"From x\r\n MIME-Version: 1.0\r\nmime-version: 1.0\r\nSubject: s\r\n\r\nb\r\n", true, 0,
+         "[From x][ MIME-Version: 1.0]"},
+        {"MIME-Version: 2.0\r\nMIME-Version: 1\r\nSubject: s\r\n\r\nb\r\n", true, 0, "[MIME-Version: 2.0]"},
+        {"From x\r\nMIME-Version: 1.0\r\n\r\n", false, TOVA_E_INVAL, "[From x]"},
+        {"From x\r\n", true, TOVA_E_INVAL, "[From x]"},
+    };
+    for (const Case& c : cases) {
+        struct Seen {
+            std::string lines;
+            bool accept;
+        } seen{"", c.accept};
+        const TMIMEParser parser = TMIMEParser_New(&iTNmlMIMEParser, &fClass, kRef);
+        ASSERT_TRUE(parser);
+        iTNmlMIMEParser_SetNotMIME(
+            parser,
+            [](void* user, const char* line, int32_t length) -> int32_t {
+                auto* s = static_cast<Seen*>(user);
+                s->lines += "[" + std::string(line, size_t(length)) + "]";
+                return s->accept ? 1 : 0;
+            },
+            &seen);
+        auto* r = static_cast<TMIMEParserRecord*>(tova2::tova_std_handle_lock(parser));
+        r->fState = TOVA_MIMEParser_STATE_FINDVERSION;
+        tova2::tova_std_handle_unlock(parser);
+        TMIMEParser_SetSrc(parser, c.text.data(), int32_t(c.text.size()), tova_true);
+        int32_t result = -2;
+        for (int i = 0; i < 50 && result == -2; ++i) result = TMIMEParser_Progress(parser);
+        EXPECT_EQ(result, c.result) << c.text;
+        EXPECT_EQ(seen.lines, c.seen) << c.text;
+        TMIMEParser_Delete(parser);
+    }
+}
+
+TEST(Tova2MimeTokenizerReadTest, StatesWithoutAHandlerConsumeNothing)
+{
+    TMIMETokenizerRecord tokenizer{&iTNmlMIMETokenizer, tova_handle_nil, nullptr, tova_vhandle_nil};
+    struct Case {
+        int32_t state;
+        const char* message;
+    } cases[] = {
+        {TOVA_MIMEParser_STATE_UNREADY, "current state was 0(TOVA_MIMEParser_STATE_UNREADY)"},
+        {TOVA_MIMEParser_STATE_READY, "current state was 1(TOVA_MIMEParser_STATE_READY)"},
+        {TOVA_MIMEParser_STATE_FINISHED, "current state was 7(TOVA_MIMEParser_STATE_FINISHED)"},
+        {TOVA_MIMEParser_STATE_ERROR, "current state was 8(TOVA_MIMEParser_STATE_ERROR)"},
+        {12, "unsupported state... 12"},
+    };
+    for (const Case& c : cases) {
+        TovaClearDebugText();
+        EXPECT_EQ(TMIMETokenizer_Read(&tokenizer, c.state, "a\r\n", 3, tova_true), 0);
+        EXPECT_NE(TovaDebugText().find(c.message), std::string::npos) << c.state;
+    }
+}
+
 }  // namespace
 }  // namespace tova2
