@@ -6,24 +6,19 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 
+#include "kernel/package/tova/package/mime/tova_mime_names.h"
+
 namespace tova2 {
 
 namespace {
 
-constexpr const char* kNames[] = {
-    "MIME-Version", "Content-Type", "Content-Transfer-Encoding", "Content-Length", "Content-Location",
-    "Content-ID", "Content-Description", "Content-Disposition", "charset", "type", "padding", "boundary",
-    "number", "total", "id", "access-type", "expiration", "size", "permission", "name", "filename",
-    "creation-date", "modification-date", "read-date",
-};
+constexpr const auto& kNames = kTovaMIMEHeaderNames;
 constexpr auto kNameData = TTokenTable_LayOut<16, true, TToken>(kNames);
 constexpr TTokenTable kNameTable = TTokenTable_Of(kNameData);
 constexpr int32_t kNameCount = int32_t(sizeof(kNames) / sizeof(kNames[0]));
 
-constexpr const char* kEncodings[] = {"7bit", "8bit", "binary", "quoted-printable", "base64"};
-constexpr auto kEncodingData = TTokenTable_LayOut<1, true, TToken>(kEncodings);
-constexpr const char* kDispositions[] = {"attachment", "inline"};
-constexpr auto kDispositionData = TTokenTable_LayOut<1, true, TToken>(kDispositions);
+constexpr auto kEncodingData = TTokenTable_LayOut<1, true, TToken>(kTovaMIMETransferEncodings);
+constexpr auto kDispositionData = TTokenTable_LayOut<1, true, TToken>(kTovaMIMEDispositions);
 
 // The text equals the entry's name or a leading part of it, ignoring case.
 bool LeadsName(const TToken& entry, const char* text, int32_t length)
