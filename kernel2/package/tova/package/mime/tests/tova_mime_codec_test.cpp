@@ -69,6 +69,7 @@ TEST(Tova2MimeCodecTest, QuotedPrintableEncodesOneLine)
         {"a=b", 76, nullptr, "a=3Db", 3},
         {std::string(10, 'y'), 5, nullptr, "yyyy=", 4},
         {"\xE9 t", 76, "\n", "=E9 t", 3},
+        {"\x01\x01\x01\x01", 12, "\r\n", "=01=01=01=01", 4},
     };
     for (const Case& c : cases) {
         int32_t consumed = -1;
@@ -99,6 +100,7 @@ TEST(Tova2MimeCodecTest, EncodedWordsDecodeOnlyWhole)
         {"=?Shift_JIS?B?gq*A?=", -1, "", -1},
         {"=?Shift_JIS?BB?gqA=?=", -1, "", -1},
         {"plain", -1, "", -1},
+        {"=?", -1, "", -1},
         {"=xShift_JIS?B?gqA=?=", -1, "", -1},
         {"=?Shift_JIS?B?gqA=??", -1, "", -1},
         {"=?Shift_JIS?B?" "?=", 0, "", -1},  // an empty word has no bytes and reports no set

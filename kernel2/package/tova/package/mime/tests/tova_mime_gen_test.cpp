@@ -293,6 +293,7 @@ TEST_F(Tova2MimeGenTest, WhatCannotBeWrittenEndsTheGeneration)
         int32_t result;
         const char* message;
     } cases[] = {
+        {"no headers", [](const TMIMEParts&) {}, -1, nullptr},
         {"no content type",
          [](const TMIMEParts& top) {
              const TMIMEHeaders h = Headers(top, 0);
@@ -368,12 +369,41 @@ TEST_F(Tova2MimeGenTest, BoundaryLinesNeedTheirRoom)
             THStream_Delete(out);
         }
     }
+    {
+        // Nine 0xFF bytes: Q fills the room with four of them, B takes all
+        // nine in as many characters. Only a whole value is written.
+        const THStream out = THStream_NewMemory(&fOps, 64);
+        TMIMEScriptorRecord s{&iTNmlScriptor, out, 35, tova_vhandle_nil, 0, 0, 76};
+        const std::string value(9, '\xFF');
+        EXPECT_EQ(iTNmlScriptor_ReciteHeaderSS(&s, 1, "X", 1, value.data(), 9, 1), 0);
+        char buffer[64] = {};
+        int32_t n = 0;
+        THStream_Read(out, buffer, 64, &n);
+        EXPECT_EQ(std::string(buffer, size_t(n)), "\r\nX: =?Shift_JIS?B?////////////?=");
+        THStream_Delete(out);
+    }
     TMIMEScriptorRecord scriptor{&iTNmlScriptor, tova_handle_nil, 1000, tova_vhandle_nil, 0, 0, 76};
     EXPECT_EQ(iTNmlScriptor_ReciteHeaderII(&scriptor, 1, 1, 3, 7, 0), 0);  // measured only
     EXPECT_EQ(iTNmlScriptor_ReciteHeaderII(&scriptor, 1, 1, 3, 99, 0), -1);
     EXPECT_EQ(iTNmlScriptor_ReciteHeaderIS(&scriptor, 1, 40, "v", 1, 0), -1);
     EXPECT_EQ(iTNmlScriptor_ReciteHeaderSS(&scriptor, 4, "a", 1, "v", 1, 0), -1);
     EXPECT_EQ(scriptor.fRoom, 1000 - 26);  // "\r\nContent-Type: text/plain"
+    struct Way {
+        int32_t stored, target;
+        const char* message;
+    } ways[] = {
+        {0, 5, "unknown TransferEncoding 5"}, {1, 7, "illegal TransferEncoding 7"}, {3, 0, "illegal TransferEncoding 0"},
+        {5, 0, "unknown Entity Coding 5"},    {3, 1, "body_decode_QP"},
+    };
+    for (const Way& w : ways) {
+        TovaClearDebugText();
+        scriptor.fStoredEncoding = w.stored;
+        scriptor.fTargetEncoding = w.target;
+        int32_t consumed = -1;
+        EXPECT_EQ(iTNmlScriptor_Body(&scriptor, tova_handle_nil, 0, &consumed), -1) << w.stored << "," << w.target;
+        EXPECT_EQ(consumed, 0);
+        EXPECT_NE(TovaDebugText().find(w.message), std::string::npos) << w.message;
+    }
 }
 
 TEST_F(Tova2MimeGenTest, AFullStreamWaits)

@@ -98,6 +98,9 @@ TEST(Tova2MimeTokenTest, LookupsFindTheirEntries)
         EXPECT_EQ(t ? t->fID : -1, c.id) << c.text;
     }
     EXPECT_EQ(TMIMEToken_FindCharset("nowhere", 7), -1);
+    EXPECT_EQ(TMIMEToken_FindType("", 0), -1);
+    EXPECT_EQ(TMIMEToken_FindType("text/plain", 10), 7);
+    EXPECT_EQ(TMIMEToken_FindType("text/plains", 11), -1);
     EXPECT_EQ(TMIMEToken_FindCharset("shift_jis", 9), 1);
     EXPECT_EQ(TMIMEToken_TransferEncoding(4)->fID, 4);
     EXPECT_EQ(TMIMEToken_TransferEncoding(5), nullptr);
