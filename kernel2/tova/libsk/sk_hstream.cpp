@@ -76,6 +76,22 @@ int32_t NotSupported(void*) { return THSTREAM_NOTSUPPORTED; }
 
 }  // namespace
 
+THStream THStream_New(void* arg, int32_t impl_size, THStreamInitProc init)
+{
+    if (!init || impl_size < 0)
+        return tova_handle_nil;
+    const THStream h = tova_std_handle_zeroalloc(THSTREAM_HEADER_BYTES + impl_size);
+    if (!h)
+        return tova_handle_nil;
+    const tova_bool ok = init(static_cast<uint8_t*>(tova_std_handle_lock(h)) + THSTREAM_HEADER_BYTES, arg);
+    tova_std_handle_unlock(h);
+    if (!ok) {
+        tova_std_handle_free(h);
+        return tova_handle_nil;
+    }
+    return h;
+}
+
 void THStream_SetProcs(THStream self, THStreamProc lock, THStreamProc unlock, THStreamProc tidy)
 {
     TOVA_ASSERT_MSG(self, "self");

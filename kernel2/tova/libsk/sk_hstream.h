@@ -19,6 +19,12 @@
 
 namespace tova2 {
 
+using THStream = tova_handle;
+
+// Fills a zero-filled implementation with the argument (it stores the
+// operation table and the flag word); false refuses the stream.
+using THStreamInitProc = tova_bool (*)(void* impl, void* arg);
+
 enum : int32_t {
     THSTREAM_OK = 0,
     THSTREAM_PARTIAL = 2,       // fewer bytes than asked, or no room
@@ -49,6 +55,11 @@ struct THStreamProcs {
 };
 // The implementation follows the procedures, aligned for the pointers it holds.
 inline constexpr int32_t THSTREAM_HEADER_BYTES = int32_t((sizeof(THStreamProcs) + 7) & ~size_t{7});
+
+// A handle of the three optional procedures, then `impl_size` zero-filled
+// bytes of implementation that `init` fills; nil when the handle cannot be
+// had or `init` refuses.
+[[nodiscard]] THStream THStream_New(void* arg, int32_t impl_size, THStreamInitProc init);
 
 void THStream_SetProcs(THStream self, THStreamProc lock, THStreamProc unlock, THStreamProc tidy);
 

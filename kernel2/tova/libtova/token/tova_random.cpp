@@ -11,7 +11,7 @@ TRandomState gRandom;
 
 TRandomState& tova_random_state() { return gRandom; }
 
-void tova_random_refill()
+void tova_random_cycle()
 {
     int32_t* t = gRandom.fTable;
     for (int32_t i = 0; i < 24; ++i)
@@ -37,13 +37,13 @@ void tova_random_seed(int32_t seed)
         b = next;
     }
     for (int32_t round = 0; round < 5; ++round)
-        tova_random_refill();
+        tova_random_cycle();
 }
 
 int32_t tova_random_next()
 {
     if (gRandom.fIndex >= TOVA_RANDOM_TABLE_LEN)
-        tova_random_refill();
+        tova_random_cycle();
     return gRandom.fTable[gRandom.fIndex++];
 }
 

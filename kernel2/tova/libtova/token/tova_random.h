@@ -16,8 +16,8 @@ struct TRandomState {
 
 // Seeds the table from `seed` and stirs it with five refills.
 void tova_random_seed(int32_t seed);
-// Makes the next 55 values from the present ones; the index becomes 0.
-void tova_random_refill();
+// One cycle: makes the next 55 values from the present ones; the index becomes 0.
+void tova_random_cycle();
 // The next 31-bit value.
 int32_t tova_random_next();
 // A value from 0 to n - 1, each equally likely; n from 1 to 2^31 - 1, and 0

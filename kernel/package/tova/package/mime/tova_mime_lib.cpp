@@ -1,6 +1,7 @@
 // MIME library: fragments, the digest, header and body records, the id
 // registries, message objects and the operations on single tree items.
 #include "package/tova/package/mime/tova_mime_lib.h"
+#include "package/tova/package/mime/tova_mime_names.h"
 
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
@@ -14,16 +15,11 @@
 
 namespace {
 
-constexpr const char* kNames[] = {
-    "MIME-Version", "Content-Type", "Content-Transfer-Encoding", "Content-Length", "Content-Location",
-    "Content-ID", "Content-Description", "Content-Disposition", "charset", "type", "padding", "boundary",
-    "number", "total", "id", "access-type", "expiration", "size", "permission", "name", "filename",
-    "creation-date", "modification-date", "read-date",
-};
+constexpr const auto& kNames = kTovaMIMEHeaderNames;
 constexpr auto kNameTable = TToken_Generate<32, TToken_PoolBytes(kNames), true>(kNames);
-constexpr const char* kEncodings[] = {"7bit", "8bit", "binary", "quoted-printable", "base64"};
+constexpr const auto& kEncodings = kTovaMIMETransferEncodings;
 constexpr auto kEncodingTable = TToken_Generate<8, TToken_PoolBytes(kEncodings), true>(kEncodings);
-constexpr const char* kDispositions[] = {"attachment", "inline"};
+constexpr const auto& kDispositions = kTovaMIMEDispositions;
 constexpr auto kDispositionTable = TToken_Generate<2, TToken_PoolBytes(kDispositions), true>(kDispositions);
 
 template <typename Table>

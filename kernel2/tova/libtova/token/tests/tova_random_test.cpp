@@ -40,7 +40,7 @@ TEST_F(Tova2RandomTest, RefillSubtractsWithinThirtyOneBits)
     s = TRandomState{};
     s.fTable[31] = 5;
     s.fIndex = 55;
-    tova2::tova_random_refill();
+    tova2::tova_random_cycle();
     EXPECT_EQ(s.fIndex, 0);
     EXPECT_EQ(s.fTable[0], 5);            // t[31] - t[0]
     EXPECT_EQ(s.fTable[1], 0);            // t[32] - t[1]

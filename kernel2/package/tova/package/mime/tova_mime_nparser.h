@@ -1,0 +1,24 @@
+// The standard MIME parser, maker and tokenizer classes.
+#pragma once
+
+#include "package/tova/package/mime/tova_mime_parser.h"
+#include "tova/libtova/string/tova_clib_split.h"
+
+namespace tova2 {
+
+extern const TMIMEParserClass iTNmlMIMEParser;
+extern const TMIMEMakerClass iTNmlMIMEMaker;
+extern const TMIMETokenizerClass iTNmlMIMETokenizer;
+
+// The standard parser's not-MIME procedure (nil: lines before the headers are accepted).
+void iTNmlMIMEParser_SetNotMIME(TMIMEParser parser, TMIMENotMIMEProc proc, void* user);
+
+// Cuts the slice at the first `byte` outside double quotes (inside them a
+// backslash escapes the next byte): 1 with the token and the rest after the
+// byte; 0 and the whole slice as the token without one.
+tova_bool TMIMEToken_CutUnquoted(tova_slice* cut, uint8_t byte);
+
+int32_t iTNmlMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
+                                tova_bool end_of_data);
+
+}  // namespace tova2
