@@ -1,0 +1,652 @@
+// The DOM binding over a small page: scripts run through the engine read and
+// write bound attributes, objects stay unique per thing and go with the
+// binding, values convert, and events reach script listeners in order.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "script/tjs_engine_global.h"
+#include "script/tjs_func.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libtova/token/tova_token_tables.h"
+#include "tova/libwww/dom/tova_dom_event.h"
+#include "tova/libwww/dom/tova_dom_neighbours.h"
+#include "tova/libwww/dom/tova_dom_values.h"
+
+namespace tova2 {
+namespace {
+
+std::vector<int32_t> gLevels;
+std::vector<std::string> gTraces;
+std::string gNavigated;
+int32_t gBindings = 0;
+
+void RecordMessage(TDOMBind*, int32_t level, TJSObject, const char*) { gLevels.push_back(level); }
+void RecordTrace(const char* text)
+{
+    if (std::strcmp(text, "\r\n") != 0)
+        gTraces.emplace_back(text);
+}
+void CountBindings(void*, int32_t made) { gBindings += made ? 1 : -1; }
+void Navigate(TDOMPane*, const char* url, int32_t length) { gNavigated.assign(url, size_t(length)); }
+
+std::string Text(TJSString s)
+{
+    std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
+    TJSString_Unlock(s);
+    return text;
+}
+
+std::string Show(const TJSValue& v)
+{
+    const TJSString s = TJSValue_ToString(&v);
+    if (!s)
+        return "memory error";
+    std::string text = Text(s);
+    TJSString_Release(s, -1);
+    return text;
+}
+
+// One page: its outline, its pane and its script engine.
+struct Page {
+    TPageOutline fOutline{};
+    int32_t fTabWidth = 8;
+    TDOMPane fPane{};
+    TJSContext* fContext = nullptr;
+    TJSThread fSetup{};
+    TDOMBind fBind{};
+    bool fBound = false;
+    tova_pix fBody = 0, fDiv = 0, fForm = 0, fLink = 0;
+
+    tova_pix Element(tova_pix parent, const char* kind, std::initializer_list<std::pair<const char*, const char*>> attrs)
+    {
+        TAttrName name;
+        EXPECT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML, HTMLElement_LookupName(kind, int32_t(strlen(kind)))));
+        tova_pix list = tova_pix_nil;
+        if (attrs.size()) {
+            list = TAttrList_New(&fOutline, int32_t(attrs.size()));
+            for (const auto& [key, value] : attrs) {
+                TAttrName attr;
+                EXPECT_TRUE(TAttrName_InitKnown(&attr, cTova_LangHTML, HTMLAttr_LookupName(key, int32_t(strlen(key)))));
+                EXPECT_TRUE(TAttrList_SetAt(list, &fOutline, &attr, value, int32_t(strlen(value)), tova_false, -1));
+            }
+        }
+        const tova_pix item = TPageOutline_MakeElement(&fOutline, &name, list, -1);
+        TTree_ChainChildAfter(&fOutline.fTree, parent, TTree_LastChild(&fOutline.fTree, parent), item);
+        return item;
+    }
+    void SetLayoutItem(tova_pix item, tova_pix layout)
+    {
+        TOutlineElement element;
+        void* at = TTree_LockItem(&fOutline.fTree, item);
+        std::memcpy(&element, at, sizeof element);
+        element.fEditorElement = layout;
+        std::memcpy(at, &element, sizeof element);
+        TTree_UnlockItem(&fOutline.fTree, item);
+    }
+
+    // <html><body id=b><div id=d name=n>hi</div><form name=f><input name=x><input name=x><input name=y>
+    // </form><a href=next.html>go</a><a name=top></a><img name=pic src=p.gif></body></html>
+    bool Build(TDOMBindClass* klass, const char* url)
+    {
+        fOutline.fTabWidth = &fTabWidth;
+        if (!TPageOutline_Setup(&fOutline, nullptr))
+            return false;
+        const tova_pix root = TPageOutline_MakeRoot(&fOutline);
+        const tova_pix html = Element(root, "html", {});
+        fBody = Element(html, "body", {{"id", "b"}});
+        fDiv = Element(fBody, "div", {{"id", "d"}, {"name", "n"}});
+        TPageOutline_AddText(&fOutline, fDiv, "hi", 2, tova_false, tova_false);
+        fForm = Element(fBody, "form", {{"name", "f"}});
+        Element(fForm, "input", {{"name", "x"}});
+        Element(fForm, "input", {{"name", "x"}});
+        Element(fForm, "input", {{"name", "y"}});
+        fLink = Element(fBody, "a", {{"href", "next.html"}});
+        Element(fBody, "a", {{"name", "top"}});
+        Element(fBody, "img", {{"name", "pic"}, {"src", "p.gif"}});
+        SetLayoutItem(fBody, tova_pix(101));
+        SetLayoutItem(fDiv, tova_pix(100));
+        fPane.fOutline = &fOutline;
+        fPane.fURL = url;
+        fPane.fHasScriptEngine = tova_true;
+        fPane.fNavigate = Navigate;
+        fContext = TJSContext_New(klass->fEngine, kTJSCharSet_UTF8);
+        fSetup.fClass = klass->fEngine;
+        fSetup.fContext = fContext;
+        fBound = fContext && TDOMBind_PageEngineNew(&fBind, klass, fContext, &fPane, &fSetup);
+        return fBound;
+    }
+    void End(TJSClass* engine)
+    {
+        if (fBound)
+            TDOMBind_Finalize(&fBind);
+        fBound = false;
+        TDOMPane_ReleaseListeners(&fPane, engine);
+        TJSThread_ClearResults(&fSetup);
+        TJSThread_ClearError(&fSetup);
+    }
+
+    std::string Run(const std::string& source)
+    {
+        TJSThread* thr = TJSThread_New(fSetup.fClass, fContext);
+        if (!thr || !TJSThread_Start(thr)) {
+            if (thr)
+                TJSThread_Finalize(thr);
+            return "memory error";
+        }
+        const TJSObject fobj = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, source.data(),
+                                                   int32_t(source.size()), 1, JS_CODETYPE_EVAL);
+        if (!fobj) {
+            TJSThread_Finalize(thr);
+            return "syntax error";
+        }
+        const bool invoked = TJSThread_CallFunction(thr, 0, fobj);
+        TJSObject_AddGCLock(fSetup.fClass, fobj, -1);
+        int32_t r = invoked ? kTJSSlice_WouldBlock : kTJSSlice_NoMemory;
+        for (int32_t i = 0; i < 100 && (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep); ++i)
+            r = TJSThread_RunSlice(thr, 1000);
+        TJSValue v;
+        TJSThread_CompletionValue(thr, &v);
+        std::string out;
+        if (r == kTJSSlice_NoMemory || TJSThread_HasMemoryError(thr))
+            out = "memory error";
+        else if (thr->fCType == JS_C_THROW)
+            out = "thrown";
+        else
+            out = Show(v);
+        TJSThread_Finalize(thr);
+        return out;
+    }
+};
+
+class DomBindTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_TRUE(TFixedString_ResetTable());
+        gLevels.clear();
+        gTraces.clear();
+        gNavigated.clear();
+        gBindings = 0;
+        fEngine = TJSClass_New();
+        ASSERT_NE(fEngine, nullptr);
+        TDOMBind_ClassInitialize(&fClass, fEngine);
+        fClass.fMessage = RecordMessage;
+        fClass.fTrace = RecordTrace;
+        fClass.fBindCount = CountBindings;
+        ASSERT_TRUE(fPage.Build(&fClass, "http://a.example/dir/page.html"));
+    }
+    void TearDown() override
+    {
+        fPage.End(fEngine);
+        fOther.End(fEngine);
+        if (fEngine)
+            TJSClass_Release(fEngine);
+        for (Page* page : {&fPage, &fOther}) {
+            if (page->fContext)
+                TJSContext_Release(page->fContext);
+            if (page->fPane.fOutline)
+                TPageOutline_Teardown(&page->fOutline);
+        }
+        EXPECT_EQ(gBindings, 0);
+        Tova2MemoryTest::TearDown();
+    }
+
+    // A started state of the page's context for calls made from here.
+    struct State {
+        TJSThread* fThread;
+        explicit State(Page& page) : fThread(TJSThread_New(page.fSetup.fClass, page.fContext))
+        {
+            EXPECT_TRUE(fThread && TJSThread_Start(fThread));
+        }
+        ~State() { TJSThread_Finalize(fThread); }
+    };
+
+    // Defines a global of the page.
+    void PutGlobal(Page& page, const char* name, const TJSValue& v)
+    {
+        State s(page);
+        ASSERT_TRUE(TJSObject_DefineProperty(s.fThread, TJSContext_GlobalObject(page.fContext), name,
+                                             int32_t(strlen(name)), &v, 0));
+    }
+
+    TJSClass* fEngine = nullptr;
+    TDOMBindClass fClass{};
+    Page fPage;
+    Page fOther;
+};
+
+TEST_F(DomBindTest, ScriptsReadAndWriteBoundAttributes)
+{
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"var d = document.getElementById('d'); d.id", "d"},
+        {"d.id = 'e'; d.id + ',' + d.getAttribute('id')", "e,e"},
+        {"d.setAttribute('title', 'T'); d.getAttribute('title') + d.attributes.length", "T3"},
+        {"'[' + d.getAttribute('lang') + ']'", "[]"},
+        {"d.nodeName + d.nodeType + document.nodeName + document.nodeType", "DIV1#document9"},
+        {"d.firstChild.nodeType + ',' + d.firstChild.nodeName", "3,#text"},
+        {"d.parentNode.id + ',' + document.getElementById('b').parentNode.nodeName", "b,HTML"},
+        {"document.forms.length + ',' + document.forms.length + ',' + document.links.length", "1,1,1"},
+        {"document.images[0].nodeName + document.pic.nodeName + document.forms.f.nodeName", "IMGIMGFORM"},
+        {"var f = document.forms[0]; f.x.length + ',' + f.y.nodeName + ',' + f[2].getAttribute('name')",
+         "2,INPUT,y"},
+        {"typeof document.x + ',' + typeof document.top + ',' + typeof document.n", "undefined,undefined,object"},
+        {"typeof document.getElementById('nothing') + ',' + document.getElementById('nothing')", "object,null"},
+        {"d.attributes[0].name + '=' + d.attributes[0].value", "id=e"},
+        {"Node.ELEMENT_NODE + ',' + Node.NOTATION_NODE", "1,12"},
+        {"Node.ELEMENT_NODE = 7; Node.extra = 3; Node.ELEMENT_NODE + ',' + Node.extra", "1,undefined"},
+        {"document.nodeType = 5; document.nodeType", "9"},
+        {"window.expando = 4; expando + window.expando", "8"},
+        {"typeof document.noSuchMember + typeof debugPrint", "undefinedfunction"},
+        {"location.href + ' ' + location.hash.length + ' ' + navigator.language",
+         "http://a.example/dir/page.html 0 ja-JP"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    EXPECT_EQ(fPage.Run("location.hash = 'x'"), "x");
+    EXPECT_EQ(gNavigated, "http://a.example/dir/page.html#x");
+}
+
+TEST_F(DomBindTest, MakesOneObjectPerThingAndOneFunctionPerMethod)
+{
+    EXPECT_EQ(fPage.Run("document === window.document && document.write === window.document.write && "
+                        "document.getElementById('d') === document.getElementById('d') && "
+                        "document.forms === document.forms && document.forms[0].x === document.forms[0].x && "
+                        "document.getElementById('d').attributes === document.getElementById('d').attributes"),
+              "true");
+    const int32_t entries = fPage.fBind.fEntries;
+    const auto made = std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_ENTRY_MADE);
+    EXPECT_EQ(made, entries);
+    EXPECT_EQ(fPage.Run("document === window.document && document.write === window.document.write && "
+                        "document.getElementById('d') === document.getElementById('d') && "
+                        "document.forms === document.forms && document.forms[0].x === document.forms[0].x && "
+                        "document.getElementById('d').attributes === document.getElementById('d').attributes"),
+              "true");
+    EXPECT_EQ(fPage.fBind.fEntries, entries);
+    // Every entry goes with the binding; the hooks hear it end.
+    fPage.End(fEngine);
+    EXPECT_EQ(fPage.fBind.fEntries, 0);
+    EXPECT_EQ(gLevels.back(), TOVA_DOM_MSG_BIND_ENDED);
+    EXPECT_EQ(gLevels.front(), TOVA_DOM_MSG_BIND_MADE);
+    EXPECT_EQ(gBindings, 0);
+}
+
+TEST_F(DomBindTest, ForInListsOwnPropertiesThenAttributesThenMethods)
+{
+    EXPECT_EQ(fPage.Run("document.mine = 1; var names = []; for (var k in document) names.push(k); names.join()"),
+              "mine,all,childNodes,firstChild,forms,images,links,nodeName,nodeType,parentNode,getElementById,write");
+}
+
+TEST_F(DomBindTest, ObjectsOfAnInvalidatedPaneAreDead)
+{
+    EXPECT_EQ(fPage.Run("var keep = document.getElementById('d'); var win = window; keep.id"), "d");
+    TDOMBind_ClassInvalidatePane(&fClass, &fPage.fPane, 0);
+    gLevels.clear();
+    EXPECT_EQ(fPage.Run("typeof keep.id + ',' + typeof win.location"), "undefined,object");
+    EXPECT_NE(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_DEAD_OBJECT), 0);
+    TDOMBind_ClassInvalidatePane(&fClass, &fPage.fPane, 1);
+    EXPECT_EQ(fPage.Run("typeof win.location"), "undefined");
+    EXPECT_EQ(fPage.Run("try { keep.getAttribute('id'); 'called' } catch (e) { e.name }"), "TypeError");
+}
+
+TEST_F(DomBindTest, AnotherHostsPageIsReachedThroughItsWindow)
+{
+    ASSERT_TRUE(fOther.Build(&fClass, "http://b.example:8080/other.html"));
+    EXPECT_EQ(fOther.Run("window.shared = 'b'; shared"), "b");
+    {
+        State s(fPage);
+        TDOMValue other;
+        ASSERT_NE(TDOMBind_GetWindowObj(&fPage.fBind, s.fThread, 0, &other, &fOther.fPane, tova_false), 0u);
+        PutGlobal(fPage, "other", other);
+    }
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"other.shared", "b"},
+        {"typeof other.location.href", "undefined"},
+        {"typeof other.document + ',' + typeof other.document.forms", "object,undefined"},
+        {"other.navigator.language", "ja-JP"},
+        {"other.put = 1; typeof put + ',' + other.put", "undefined,1"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    EXPECT_EQ(fOther.Run("put"), "1");
+    fPage.Run("other.location.href = 'http://a.example/moved.html'");
+    EXPECT_EQ(gNavigated, "http://a.example/moved.html");
+}
+
+TEST_F(DomBindTest, AssigningToAWindowWithoutDocumentWaits)
+{
+    ASSERT_TRUE(fOther.Build(&fClass, "http://a.example/frame.html"));
+    {
+        State s(fPage);
+        TDOMValue other;
+        ASSERT_NE(TDOMBind_GetWindowObj(&fPage.fBind, s.fThread, 0, &other, &fOther.fPane, tova_false), 0u);
+        PutGlobal(fPage, "other", other);
+    }
+    fOther.fPane.fOutline = nullptr;
+    TJSThread* thr = TJSThread_New(fEngine, fPage.fContext);
+    ASSERT_TRUE(thr && TJSThread_Start(thr));
+    const char* source = "other.kept = document; 'done'";  // a DOM value for a window not ready
+    const TJSObject fobj =
+        TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, source, int32_t(strlen(source)), 1, JS_CODETYPE_EVAL);
+    ASSERT_TRUE(fobj && TJSThread_CallFunction(thr, 0, fobj));
+    TJSObject_AddGCLock(fEngine, fobj, -1);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 1000), kTJSSlice_WouldBlock);
+    EXPECT_NE(std::find(gTraces.begin(), gTraces.end(), "Window DOM binding is not ready"), gTraces.end());
+    fOther.fPane.fOutline = &fOther.fOutline;
+    int32_t r = kTJSSlice_WouldBlock;
+    for (int32_t i = 0; i < 10 && r == kTJSSlice_WouldBlock; ++i)
+        r = TJSThread_RunSlice(thr, 1000);
+    EXPECT_EQ(r, 0);
+    TJSThread_Finalize(thr);
+    EXPECT_EQ(fOther.Run("typeof kept + kept.nodeName"), "object#document");
+}
+
+// ---- Values ---------------------------------------------------------------------------------------
+TEST_F(DomBindTest, AttributeVariantsConvertTheirTexts)
+{
+    State s(fPage);
+    TJSThread* thr = s.fThread;
+    TDOMValue div;
+    ASSERT_NE(TDOMBind_NewNodeObj(&fPage.fBind, thr, TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fPage.fContext)),
+                                  fPage.fDiv, 0, -1, &div),
+              0u);
+    const TJSObject element = TJSObject(div.fWord1);
+    enum Variant { kText, kCapital, kLong, kBool, kPresent, kURL };
+    struct Case {
+        const char* stored;  // nil: no attribute
+        Variant variant;
+        const char* read;
+    } const cases[] = {
+        {"abc", kText, "abc"},      {"abc", kCapital, "Abc"},  {nullptr, kText, ""},
+        {"42", kLong, "42"},         {"-7", kLong, "-7"},       {"12px", kLong, "12"},
+        {nullptr, kLong, "0"},       {"true", kBool, "true"},   {"TRUE", kBool, "true"},
+        {"yes", kBool, "false"},     {nullptr, kBool, "false"}, {"", kPresent, "true"},
+        {nullptr, kPresent, "false"}, {"x.html", kURL, "http://a.example/dir/x.html"},
+        {"/top.html", kURL, "http://a.example/top.html"},
+    };
+    int32_t n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "data" + std::to_string(n++);
+        if (c.stored) {
+            TDOMValue text;
+            TJSValue_SetString(&text, TJSString_New(c.stored, int32_t(strlen(c.stored))), int32_t(strlen(c.stored)));
+            ASSERT_TRUE(TDOMUtil_GetSetAttribute(&fPage.fBind, thr, element, name.c_str(), &text, tova_false, tova_false));
+            TJSValue_Release(&text);
+        }
+        TDOMValue out;
+        TJSValue_SetUndefined(&out);
+        bool ok = false;
+        switch (c.variant) {
+        case kText:
+        case kCapital:
+            ok = TDOMUtil_GetSetAttribute(&fPage.fBind, thr, element, name.c_str(), &out, tova_true, c.variant == kCapital);
+            break;
+        case kLong: ok = TDOMUtil_GetSetAttrLong(&fPage.fBind, thr, element, name.c_str(), &out, tova_true); break;
+        case kBool: ok = TDOMUtil_GetSetAttrBool(&fPage.fBind, thr, element, name.c_str(), &out, tova_true); break;
+        case kPresent: ok = TDOMUtil_GetSetAttrPresent(&fPage.fBind, thr, element, name.c_str(), &out, tova_true); break;
+        case kURL: ok = TDOMUtil_GetSetAttrURL(&fPage.fBind, thr, element, name.c_str(), &out, tova_true); break;
+        }
+        EXPECT_TRUE(ok) << name;
+        EXPECT_EQ(Show(out), c.read) << (c.stored ? c.stored : "(none)") << " as " << int(c.variant);
+        TJSValue_Release(&out);
+    }
+    // Writing a boolean stores its text; writing false to a presence removes it.
+    TDOMValue value;
+    TJSValue_SetBool(&value, true);
+    ASSERT_TRUE(TDOMUtil_GetSetAttrBool(&fPage.fBind, thr, element, "flag", &value, tova_false));
+    ASSERT_TRUE(TDOMUtil_GetSetAttribute(&fPage.fBind, thr, element, "flag", &value, tova_true, tova_false));
+    EXPECT_EQ(Show(value), "true");
+    TJSValue_Release(&value);
+    TJSValue_SetBool(&value, false);
+    ASSERT_TRUE(TDOMUtil_GetSetAttrPresent(&fPage.fBind, thr, element, "flag", &value, tova_false));
+    ASSERT_TRUE(TDOMUtil_GetSetAttrPresent(&fPage.fBind, thr, element, "FLAG", &value, tova_true));
+    EXPECT_EQ(Show(value), "false");
+}
+
+TEST_F(DomBindTest, LocationPartsReadAndRebuildTheURL)
+{
+    State s(fPage);
+    const char* url = "http://h.example:8080/p/q.html?x=1#frag";
+    struct Case {
+        const char* part;
+        const char* write;  // nil: a read
+        const char* outcome;
+    } const cases[] = {
+        {"hash", nullptr, "#frag"},
+        {"host", nullptr, "h.example:8080"},
+        {"hostname", nullptr, "h.example"},
+        {"href", nullptr, "http://h.example:8080/p/q.html?x=1#frag"},
+        {"pathname", nullptr, "/p/q.html"},
+        {"port", nullptr, "8080"},
+        {"protocol", nullptr, "http:"},
+        {"search", nullptr, "?x=1"},
+        {"hash", "x", "http://h.example:8080/p/q.html?x=1#x"},
+        {"hash", "#y", "http://h.example:8080/p/q.html?x=1#y"},
+        {"search", "a=2", "http://h.example:8080/p/q.html?a=2#frag"},
+        {"search", "?b", "http://h.example:8080/p/q.html?b#frag"},
+        {"protocol", "https", "https://h.example:8080/p/q.html?x=1#frag"},
+        {"protocol", "ftp:", "ftp://h.example:8080/p/q.html?x=1#frag"},
+        {"hostname", "k.example", "http://k.example:8080/p/q.html?x=1#frag"},
+        {"port", "99", "http://h.example:99/p/q.html?x=1#frag"},
+        {"pathname", "/z", "http://h.example:8080/z?x=1#frag"},
+        {"href", "http://n.example/", "http://n.example/"},
+    };
+    for (const Case& c : cases) {
+        TDOMValue in, out;
+        TJSValue_SetUndefined(&in);
+        if (c.write)
+            TJSValue_SetString(&in, TJSString_New(c.write, int32_t(strlen(c.write))), int32_t(strlen(c.write)));
+        ASSERT_TRUE(TDOMUtil_LocationPart(s.fThread, c.part, url, nullptr, &in, &out, c.write == nullptr)) << c.part;
+        EXPECT_EQ(Show(out), c.outcome) << c.part << " " << (c.write ? c.write : "");
+        TJSValue_Release(&in);
+        TJSValue_Release(&out);
+    }
+    // The separately kept fragment stands in when the URL has none.
+    TDOMValue out;
+    ASSERT_TRUE(TDOMUtil_LocationPart(s.fThread, "hash", "http://h.example/", "#kept", nullptr, &out, tova_true));
+    EXPECT_EQ(Show(out), "#kept");
+    TJSValue_Release(&out);
+}
+
+// ---- Events ---------------------------------------------------------------------------------------
+TEST_F(DomBindTest, PageEventObjectsCarryTheirProperties)
+{
+    struct Case {
+        int32_t type;
+        tova_pix target;
+        const char* script;
+        const char* outcome;
+    } const cases[] = {
+        {TOVA_DOM_EVENT_MOUSEMOVE, tova_pix(100), "ev.type + ev.bubbles + ev.cancelable + ev.target.id + ev.clientX",
+         "mousemovetruefalsed7"},
+        {TOVA_DOM_EVENT_LOAD, tova_pix_nil, "(ev.target === window) + ',' + (ev.srcElement === ev.target)",
+         "true,true"},
+        {TOVA_DOM_EVENT_CLICK, tova_pix(101), "ev.target.id + (ev.view === window) + ev.AT_TARGET", "btrue2"},
+        {TOVA_DOM_EVENT_KEYPRESS, tova_pix(999), "ev.target + ',' + ev.keyCode + ',' + ev.shiftKey", "null,0,false"},
+    };
+    for (const Case& c : cases) {
+        const TDOMPageEvent page_event{&kTDOMEventTypes[c.type], c.target, kTDOMEventTypes[c.type].fFlags, 7, 8, {}};
+        const TJSObject event = TDOMBind_PageEngineDispatchEvent(&fPage.fBind, &page_event);
+        ASSERT_NE(event, 0u) << c.type;
+        TJSValue v;
+        TJSValue_SetObject(&v, fEngine, event);
+        PutGlobal(fPage, "ev", v);
+        TJSObject_AddGCLock(fEngine, event, -1);
+        EXPECT_EQ(fPage.Run(c.script), c.outcome) << c.type;
+        EXPECT_EQ(TDOMEvent_GetFlags(fEngine, event) & TOVA_DOM_EVENTCTL_WINDOW_TARGET,
+                  c.type == TOVA_DOM_EVENT_LOAD ? 1u : 0u);
+    }
+    EXPECT_EQ(fPage.Run("ev.type = 'changed'; ev.type"), "keypress");
+}
+
+TEST_F(DomBindTest, InitEventSetsTypesOfItsGroupOnly)
+{
+    struct Case {
+        const char* group;
+        const char* init;
+        const char* outcome;
+    } const cases[] = {
+        {"MouseEvents", "'click', true, false", "click,true,false"},
+        {"KeyEvents", "'click', true, false", "undefined,undefined,undefined"},
+        {"MouseEvents", "'nosuch', true, true", "undefined,undefined,undefined"},
+        {"UIEvents", "'DOMActivate', false, true", "DOMActivate,false,true"},
+        {"Other", "'click', true, true", "undefined,undefined,undefined"},
+    };
+    for (const Case& c : cases) {
+        const uint32_t group = TDOMEvent_GroupOf(c.group, int32_t(strlen(c.group)));
+        State s(fPage);
+        const TJSObject event = TDOMEvent_New(s.fThread, group, &fPage.fBind);
+        ASSERT_NE(event, 0u);
+        TJSValue v;
+        TJSValue_SetObject(&v, fEngine, event);
+        PutGlobal(fPage, "ev", v);
+        TJSObject_AddGCLock(fEngine, event, -1);
+        EXPECT_EQ(fPage.Run(std::string("ev.initEvent(") + c.init +
+                            "); ev.type + ',' + ev.bubbles + ',' + ev.cancelable"),
+                  c.outcome)
+            << c.group << " " << c.init;
+    }
+    EXPECT_EQ(TDOMEvent_GroupOf("KeyEvents", 9), TOVA_DOM_EVENTGROUP_KEY);
+    EXPECT_EQ(TDOMEvent_GroupOf("keyevents", 9), 0u);
+}
+
+TEST_F(DomBindTest, HandlerAttributesKeepFunctionsOnly)
+{
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"var d = document.getElementById('d'); d.onclick", "null"},
+        {"d.onclick = 'log()'; d.onclick", "null"},
+        {"function h() {} d.onclick = h; d.onclick === h", "true"},
+        {"d.onclick = null; d.onclick", "null"},
+        // Outside the layout nothing listens.
+        {"var f = document.forms[0]; f.onclick = h; f.onclick", "null"},
+        {"window.onload = h; window.onload === h", "true"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+}
+
+TEST_F(DomBindTest, EventsReachListenersInCaptureTargetAndBubbleOrder)
+{
+    struct Case {
+        const char* target_handler;
+        const char* log;
+        uint32_t flags;
+    } const cases[] = {
+        {"function(e) { log += 'T' + e.eventPhase + ','; }", "C1,T2,B3,P3,", 0},
+        {"function(e) { log += 'T' + e.eventPhase + ','; e.stopPropagation(); }", "C1,T2,", TOVA_DOM_DISPATCH_STOP},
+        {"function(e) { log += 'T' + e.eventPhase + ','; e.preventDefault(); }", "C1,T2,B3,P3,",
+         TOVA_DOM_DISPATCH_PREVENT},
+    };
+    for (const Case& c : cases) {
+        TDOMPane_ReleaseListeners(&fPage.fPane, fEngine);
+        ASSERT_EQ(fPage.Run(std::string("var log = ''; var body = document.getElementById('b');"
+                                        "body.onclick = function(e) { log += 'B' + e.eventPhase + ','; };"
+                                        "window.onclick_page = function(e) { log += 'P' + e.eventPhase + ','; };"
+                                        "document.getElementById('d').onclick = ") +
+                            c.target_handler + "; 'set'"),
+                  "set");
+        // A capture listener on the body and a page-level one, as the depot's listener methods make them.
+        State s(fPage);
+        TDOMValue fn;
+        const TJSObject global = TJSContext_GlobalObject(fPage.fContext);
+        ASSERT_EQ(fPage.Run("window.capture = function(e) { log += 'C' + e.eventPhase + ','; }; 'ok'"), "ok");
+        for (const char* name : {"capture", "onclick_page"}) {
+            ASSERT_TRUE(TJSObject_GetCS(s.fThread, global, name, &fn));
+            const bool capture = name[0] == 'c';
+            TDOMPageListener* l = TDOMPane_AddListener(&fPage.fPane, capture ? fPage.fBody : tova_pix_nil,
+                                                       TOVA_DOM_EVENT_CLICK, capture ? TOVA_DOM_LISTENER_CAPTURE : 0);
+            ASSERT_NE(l, nullptr);
+            l->fFlags |= TOVA_DOM_LISTENER_SCRIPT_FUNCTION;
+            l->fFunction = TJSObject(fn.fWord1);
+            TJSObject_AddGCLock(fEngine, l->fFunction, 1);
+        }
+        const TDOMPageEvent page_event{&kTDOMEventTypes[TOVA_DOM_EVENT_CLICK], tova_pix(100), 3, 0, 0, {}};
+        const TJSObject event = TDOMBind_PageEngineDispatchEvent(&fPage.fBind, &page_event);
+        ASSERT_NE(event, 0u);
+        const uint32_t flags = TDOMPane_DispatchEvent(&fPage.fPane, &fPage.fBind, event, TOVA_DOM_EVENT_CLICK,
+                                                      tova_true, fPage.fDiv);
+        TJSObject_AddGCLock(fEngine, event, -1);
+        EXPECT_EQ(fPage.Run("log"), std::string(c.log)) << c.target_handler;
+        EXPECT_EQ(flags, c.flags) << c.target_handler;
+    }
+}
+
+// ---- Memory ---------------------------------------------------------------------------------------
+// Each making operation either makes its object and entry or, when an
+// allocation fails, leaves nothing behind and answers undefined.
+TEST_F(DomBindTest, AllocationFailuresLeaveNothingBehind)
+{
+    State s(fPage);
+    TJSThread* thr = s.fThread;
+    const TJSObject global = TJSContext_GlobalObject(fPage.fContext);
+    TDOMWindowRecord* window = TDOMObj_GetWindowPix(fEngine, global);
+    TDOMPane frame{};
+    int32_t n = 0;
+    TDOMValue v;
+    const struct {
+        const char* what;
+        std::function<bool()> op;
+    } ops[] = {
+        {"attribute node",
+         [&] {
+             const std::string name = "a" + std::to_string(n++);
+             return TDOMBind_NewAttrNodeObj(&fPage.fBind, thr, window, fPage.fDiv, name.c_str(),
+                                            int32_t(name.size()), "v", 1, 0, &v) != 0;
+         }},
+        {"node", [&] { return TDOMBind_NewNodeObj(&fPage.fBind, thr, window, fPage.fDiv, ++n, -1, &v) != 0; }},
+        {"list",
+         [&] {
+             return TDOMBind_NewSimpleList(&fPage.fBind, thr, global, TDOMUtil_ListToken(TOVA_DOM_LIST_ALL), ++n, 0,
+                                           TOVA_DOM1_HTMLCOLLECTION, &v) != 0;
+         }},
+        {"indexed", [&] { return TDOMBind_NewIndexedObj(&fPage.fBind, thr, global, ++n, 1, TOVA_DOM0_PLUGIN, &v) != 0; }},
+        {"window",
+         [&] {
+             TDOMBind_ClassInvalidatePane(&fClass, &frame, 0);
+             return TDOMBind_GetWindowObj(&fPage.fBind, thr, 0, &v, &frame, tova_false) != 0;
+         }},
+        {"event",
+         [&] {
+             const TJSObject event = TDOMEvent_New(thr, TOVA_DOM_EVENTGROUP_MOUSE, &fPage.fBind);
+             if (event) {
+                 TJSValue_SetObject(&v, fEngine, event);
+                 TJSObject_Unlock(fEngine, event, true);  // its finalizer frees the record
+             } else {
+                 TJSValue_SetUndefined(&v);
+             }
+             return event != 0;
+         }},
+    };
+    for (const auto& o : ops) {
+        SCOPED_TRACE(o.what);
+        const int failed = Tova2FailEachAllocation(
+            [&] {
+                TJSThread_ClearError(thr);
+                TJSValue_SetNull(&v);
+                const bool made = o.op();
+                EXPECT_EQ(v.fKind, made ? JS_PRM_OBJECT : JS_PRM_UNDEFINED) << o.what;
+                EXPECT_EQ(TJSThread_HasMemoryError(thr), !made) << o.what;
+                return made;
+            },
+            [] {}, [] {});
+        EXPECT_GT(failed, 0) << o.what;
+    }
+    TJSThread_ClearError(thr);
+}
+
+}  // namespace
+}  // namespace tova2

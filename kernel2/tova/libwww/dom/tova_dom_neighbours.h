@@ -1,0 +1,113 @@
+// What the DOM binding takes from neighbours not built yet, in their
+// simplest working form, each under its owner's names:
+//  - the page's script side in the depot (a pane's document, URL, frames,
+//    listener store and running event dispatch);
+//  - the element descriptors of the outline (an element's interface);
+//  - the attribute and method tables of the three interface modules (a few
+//    rows each: enough for the binding's own operations to be reached);
+//  - the binding's life cycle (initialization and finalization) and the
+//    invalidation of a pane's window records.
+#pragma once
+
+#include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace tova2 {
+
+// ---- The page's script side ----------------------------------------------------------------
+// A listener of the page: a script function that one event type runs on one
+// outline item (nil: the page level).
+enum : uint16_t {
+    TOVA_DOM_LISTENER_SCRIPT_FUNCTION = 0x1,
+    TOVA_DOM_LISTENER_CAPTURE = 0x8,
+};
+struct TDOMPageListener {
+    tova_pix fItem;
+    int32_t fEventId;
+    uint16_t fFlags;
+    TJSObject fFunction;  // holds one collector lock while set
+    TDOMPageListener* fNext;
+};
+// A running event dispatch: bit 4 stops propagation, bit 8 cancels the default action.
+enum : uint32_t {
+    TOVA_DOM_DISPATCH_STOP = 0x4,
+    TOVA_DOM_DISPATCH_PREVENT = 0x8,
+};
+struct TDOMDispatch {
+    TJSThread* fState;
+    TJSObject fEvent;
+    uint32_t fFlags;
+    TDOMDispatch* fOuter;
+};
+
+// Pane flags the frame walks read.
+enum : uint32_t {
+    TOVA_DOM_PANE_SKIPPED = 0x8,
+    TOVA_DOM_PANE_CLOSED_SUBTREE = 0x4,
+};
+
+struct TDOMPageEvent;
+struct TDOMPane {
+    TPageOutline* fOutline;  // the document, nil until there is one
+    const char* fURL;        // nil: none
+    const char* fBase;       // nil: the URL
+    const char* fName;
+    uint32_t fFlags;
+    TDOMBind* fBind;  // the page's own binding, nil when none
+    TDOMPane* fFirstChild;
+    TDOMPane* fNextSibling;
+    TDOMPageListener* fListeners;
+    TDOMDispatch* fDispatch;  // the innermost running dispatch, nil when none
+    int32_t fScrollX, fScrollY;
+    tova_bool fHasScriptEngine;
+    // The host's key translation: key code, character code, modifier bits.
+    void (*fKeyCode)(const TDOMPageEvent* event, int32_t* key, int32_t* character, uint32_t* modifiers);
+    // Where a script's new URL for the pane goes (the navigation is the browser's).
+    void (*fNavigate)(TDOMPane* pane, const char* url, int32_t length);
+};
+
+// The listener of the item and event id; nil when none (make: a new one, nil without memory).
+TDOMPageListener* TDOMPane_FindListener(TDOMPane* pane, tova_pix item, int32_t event_id, tova_bool make);
+// A new listener at the end of the store (it runs after the others); nil without memory.
+TDOMPageListener* TDOMPane_AddListener(TDOMPane* pane, tova_pix item, int32_t event_id, uint16_t flags);
+// Unlocks every listener's function and frees the store.
+void TDOMPane_ReleaseListeners(TDOMPane* pane, TJSClass* engine);
+// Runs the listeners of the event in capture order from the document root
+// down to the target's parent, then the target's, then in bubble order back
+// up while the event bubbles, each with the event object as argument and its
+// item's object as this; a listener that stops propagation ends the walk
+// after its item. Answers the dispatch flags.
+uint32_t TDOMPane_DispatchEvent(TDOMPane* pane, TDOMBind* bind, TJSObject event, int32_t event_id, tova_bool bubbles,
+                                tova_pix target);
+
+// ---- Element descriptors -----------------------------------------------------------------------
+// The interface of an element (Element for a name no table knows).
+int32_t TDOMNeighbour_ElementInterface(TPageOutline* outline, tova_pix item);
+
+// ---- Interface modules -------------------------------------------------------------------------
+const TDOMMethodRecord* DOM0_LookupMethod(const char* name, int32_t length, int32_t id);
+const TDOMAttrRecord* DOM0_LookupAttr(const char* name, int32_t length, int32_t id);
+const TDOMMethodRecord* DOM1_LookupMethod(const char* name, int32_t length, int32_t id);
+const TDOMAttrRecord* DOM1_LookupAttr(const char* name, int32_t length, int32_t id);
+const TDOMMethodRecord* DOM2_LookupMethod(const char* name, int32_t length, int32_t id);
+const TDOMAttrRecord* DOM2_LookupAttr(const char* name, int32_t length, int32_t id);
+extern const TDOMIfModule kDOM0_Module;
+extern const TDOMIfModule kDOM1_Module;
+extern const TDOMIfModule kDOM2_Module;
+
+// ---- Binding life cycle ------------------------------------------------------------------------
+// The binding class over an engine instance (its fHostData names the class).
+void TDOMBind_ClassInitialize(TDOMBindClass* klass, TJSClass* engine);
+// Sets up the binding in the context; 0 on memory failure (nothing left).
+tova_bool TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSContext* context);
+// Releases every entry, the window records and the binding's strings.
+void TDOMBind_Finalize(TDOMBind* bind);
+// Every binding's window records of the pane: valid 0, the replacement set.
+void TDOMBind_ClassInvalidatePane(TDOMBindClass* klass, TDOMPane* pane, int32_t replacement);
+// The page's script engine over its context: the binding, the global object
+// bound as the page's own window, the global "Node" and "event" (null).
+// `setup` is a state record of the engine and context. 0 with nothing left.
+tova_bool TDOMBind_PageEngineNew(TDOMBind* bind, TDOMBindClass* klass, TJSContext* context, TDOMPane* pane,
+                                 TJSThread* setup);
+
+}  // namespace tova2
