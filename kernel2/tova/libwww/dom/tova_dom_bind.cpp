@@ -279,6 +279,44 @@ tova_bool TDOMObj_IsDOMObj(TJSClass* engine, TJSObject object)
     return tova_false;
 }
 
+tova_pix TDOMObj_GetLayoutItem(TJSThread* state, TJSObject object, TDOMPane** out_page)
+{
+    TDOMPane* pane = TDOMObj_GetPane(state->fClass, object);
+    if (out_page)
+        *out_page = pane;
+    const TDOMEntry* entry = TDOMObj_GetBindPix(state->fClass, object);
+    if (!pane || !pane->fOutline || !entry || entry->fType != TOVA_DOM_BIND_TYPE_NODE)
+        return tova_pix_nil;
+    const tova_pix item = tova_pix(entry->fKey2);
+    const int32_t kind = TPageOutline_KindOf(pane->fOutline, item);
+    if (kind != TOVA_OUTLINE_TYPEID_ELEMENT && kind != TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT)
+        return tova_pix_nil;
+    TOutlineElement element;
+    std::memcpy(&element, TTree_LockItem(&pane->fOutline->fTree, item), sizeof element);
+    TTree_UnlockItem(&pane->fOutline->fTree, item);
+    if (!element.fEditorElement && TDOMUtil_EditorNotReady(pane, item, &element))
+        TJSThread_RequestBreak(state);
+    return element.fEditorElement;
+}
+
+const char* TDOMObj_GetDocURL(TJSThread* state, TJSObject object)
+{
+    const TDOMPane* pane = TDOMObj_GetPane(state->fClass, object);
+    return pane ? pane->fURL : nullptr;
+}
+
+const char* TDOMObj_GetShownURL(TJSThread* state, TJSObject object)
+{
+    const TDOMPane* pane = TDOMObj_GetPane(state->fClass, object);
+    return pane && !(pane->fFlags & TOVA_DOM_PANE_HIDDEN_URL) ? pane->fURL : nullptr;
+}
+
+const char* TDOMObj_GetDocFragment(TJSThread* state, TJSObject object)
+{
+    const TDOMPane* pane = TDOMObj_GetPane(state->fClass, object);
+    return pane ? pane->fFragment : nullptr;
+}
+
 // ---- Hooks -------------------------------------------------------------------------------------
 void TDOMBind_Trace(TDOMBindClass* klass, const char* text)
 {

@@ -219,6 +219,7 @@ struct TDOMBind {
     TDOMWindowRecord* fWindows;
     TJSString fEmpty;
     TJSObject fDebugPrint;
+    TJSObject fImage;  // the window's "Image" constructor, made once
     TDOMBind* fNextBind;
 };
 
@@ -241,6 +242,14 @@ TDOMPane* TDOMObj_GetPane(TJSClass* engine, TJSObject object);
 // still valid unless it is a Window or WindowCollection. A dead one is
 // reported at level 6.
 tova_bool TDOMObj_IsDOMObj(TJSClass* engine, TJSObject object);
+
+// Page lookups. The layout item of an element (0 when none; with would-block
+// set when the outline is ready but the layout is not); the URL of the
+// object's page; the same but nil for pages that hide it; its fragment text.
+tova_pix TDOMObj_GetLayoutItem(TJSThread* state, TJSObject object, TDOMPane** out_page);
+const char* TDOMObj_GetDocURL(TJSThread* state, TJSObject object);
+const char* TDOMObj_GetShownURL(TJSThread* state, TJSObject object);
+const char* TDOMObj_GetDocFragment(TJSThread* state, TJSObject object);
 
 // ---- Binding operations ------------------------------------------------------------------------
 // Every operation that gives an object writes it into `result` as kind 11,

@@ -606,6 +606,7 @@ void TDOMBind_ClassInitialize(TDOMBindClass* klass, TJSClass* engine)
     klass->fModuleTable[0] = &kDOM0_Module;
     klass->fModuleTable[1] = &kDOM1_Module;
     klass->fModuleTable[2] = &kDOM2_Module;
+    klass->fImageConstructor = TDOMUtil_ImageConstructor;
     engine->fHostData = reinterpret_cast<uintptr_t>(klass);
 }
 
@@ -638,9 +639,11 @@ void TDOMBind_Finalize(TDOMBind* bind)
             --bind->fEntries;
         }
     }
-    if (bind->fDebugPrint)
-        TJSObject_AddGCLock(klass->fEngine, bind->fDebugPrint, -1);
-    bind->fDebugPrint = 0;
+    for (TJSObject* held : {&bind->fDebugPrint, &bind->fImage}) {
+        if (*held)
+            TJSObject_AddGCLock(klass->fEngine, *held, -1);
+        *held = 0;
+    }
     while (TDOMWindowRecord* w = bind->fWindows) {
         bind->fWindows = w->fNext;
         if (w->fPending)

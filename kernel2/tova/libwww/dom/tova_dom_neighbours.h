@@ -44,6 +44,8 @@ struct TDOMDispatch {
 enum : uint32_t {
     TOVA_DOM_PANE_SKIPPED = 0x8,
     TOVA_DOM_PANE_CLOSED_SUBTREE = 0x4,
+    TOVA_DOM_PANE_NO_LAYOUT = 0x200,        // the page flag that suppresses layout
+    TOVA_DOM_PANE_HIDDEN_URL = 0x400000,    // the content flag of pages whose URL is not shown
 };
 
 struct TDOMPageEvent;
@@ -52,6 +54,7 @@ struct TDOMPane {
     const char* fURL;        // nil: none
     const char* fBase;       // nil: the URL
     const char* fName;
+    const char* fFragment;  // the separately kept fragment text, nil when none
     uint32_t fFlags;
     TDOMBind* fBind;  // the page's own binding, nil when none
     TDOMPane* fFirstChild;

@@ -6,7 +6,9 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libinet/url/tova_url_string.h"
+#include "script/tjs_builtin.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libwww/dom/tova_dom_neighbours.h"
 
 namespace tova2 {
@@ -796,20 +798,24 @@ tova_bool TDOMUtil_NamedItem(TJSThread* state, TJSObject object, TJSFixed name, 
         if (by_index) {
             answered = FrameWindow(bind, state, object, index, nullptr, 0, result);
         } else if (std::strcmp(text, "Image") == 0 && bind->fClass->fImageConstructor) {
-            const TJSObject ctor = TJSObject_NewNativeFunction(state, TOVA_JSGC_GEN_TEMPORARY, &kTJSNativeConstructorClass,
-                                                               bind->fClass->fImageConstructor, 2, name);
-            if (ctor) {
-                TJSValue_SetObject(result, engine, ctor);
-                TJSObject_AddGCLock(engine, ctor, -1);
+            if (!bind->fImage)
+                bind->fImage = TJSObject_NewNativeFunction(state, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeConstructorClass,
+                                                           bind->fClass->fImageConstructor, 2, name);
+            if (bind->fImage) {
+                TJSValue_SetObject(result, engine, bind->fImage);
                 answered = tova_true;
+            } else {
+                TJSThread_SetMemoryError(state);
             }
         } else if (const TJSObject document = DocumentOf(bind, state, object)) {
-            answered = DocumentNamed(bind, state, document, text, length, tova_false, result);
+            answered = FrameWindow(bind, state, object, 0, text, length, result) ||
+                       DocumentNamed(bind, state, document, text, length, tova_false, result);
         }
         break;
     case TOVA_DOM1_HTMLDOCUMENT:
         if (!by_index)
-            answered = DocumentNamed(bind, state, object, text, length, tova_true, result);
+            answered = FrameWindow(bind, state, object, 0, text, length, result) ||
+                       DocumentNamed(bind, state, object, text, length, tova_true, result);
         break;
     case TOVA_DOM1_NODELIST:
     case TOVA_DOM1_HTMLCOLLECTION: answered = ListNamed(bind, state, object, text, length, by_index, index, result); break;
@@ -850,6 +856,75 @@ tova_bool TDOMUtil_NamedItem(TJSThread* state, TJSObject object, TJSFixed name, 
     if (state->fContext && (state->fContext->fOptions & kTJSOption_Extended) && std::strcmp(text, "version") == 0)
         return SetText(state, result, "1.1.1.1", 7);
     return tova_false;
+}
+
+// ---- Editor readiness ------------------------------------------------------------------------------
+tova_bool TDOMUtil_EditorNotReady(TDOMPane* page, tova_pix item, const TOutlineElement* record)
+{
+    TPageOutline* outline = page ? page->fOutline : nullptr;
+    if (!outline || (page->fFlags & TOVA_DOM_PANE_NO_LAYOUT) || item == outline->fTree.fRootPix ||
+        !IsElement(outline, item) || record->fName.fLanguage != cTova_LangHTML || record->fEditorElement)
+        return tova_false;
+    auto not_ready = [] {
+        tovaDebugPrintfPeer("outline tree is ready but editor tree is not ready\n");
+        return tova_true;
+    };
+    for (const char* kind : {"body", "frame", "frameset"})
+        if (TDOMUtil_ElementIs(outline, item, kind))
+            return not_ready();
+    for (const char* kind : {"head", "html", "meta", "script", "title"})
+        if (TDOMUtil_ElementIs(outline, item, kind))
+            return tova_false;
+    for (tova_pix p = TTree_Parent(&outline->fTree, item); p && p != outline->fTree.fRootPix;
+         p = TTree_Parent(&outline->fTree, p)) {
+        if (!IsElement(outline, p))
+            continue;
+        if (TDOMUtil_ElementIs(outline, p, "head"))
+            return tova_false;
+        TOutlineElement ancestor;
+        std::memcpy(&ancestor, TTree_LockItem(&outline->fTree, p), sizeof ancestor);
+        TTree_UnlockItem(&outline->fTree, p);
+        if (!ancestor.fEditorElement)
+            continue;
+        // A frame set lays out only frames: what else is in it never gets a box.
+        if (TDOMUtil_ElementIs(outline, p, "frameset"))
+            return tova_false;
+        return not_ready();
+    }
+    TOVA_ASSERT_MSG(tova_false, "an ancestor decides");
+    return tova_false;
+}
+
+// ---- The Image constructor ----------------------------------------------------------------------
+int32_t TDOMUtil_ImageConstructor(TJSThread* state, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    TDOMBind* bind = TDOMBind_OfState(state);
+    TDOMPane* pane = bind ? bind->fSelfPane : nullptr;
+    TPageOutline* outline = pane ? pane->fOutline : nullptr;
+    if (!outline) {
+        TJSThread_ResultUndefined(state);
+        return 0;
+    }
+    TAttrName name;
+    tova_pix item = tova_pix_nil;
+    if (TAttrName_InitKnown(&name, cTova_LangHTML, HTMLElement_LookupName("img", 3)))
+        item = TPageOutline_MakeElement(outline, &name, tova_pix_nil, -1);
+    TDOMValue image;
+    const TJSObject window = TJSContext_GlobalObject(state->fContext);
+    const TJSObject object =
+        item ? TDOMBind_NewNodeObj(bind, state, TDOMObj_GetWindowPix(state->fClass, window), item, 0, -1, &image) : 0;
+    if (!object) {
+        TJSThread_SetMemoryError(state);
+        return 0;
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        TDOMValue size;
+        TJSValue_SetInt(&size, TJSBuiltin_IntArg(state, regs, i, 0));
+        if (!TDOMUtil_GetSetAttribute(bind, state, object, i == 0 ? "width" : "height", &size, tova_false, tova_false))
+            return 0;
+    }
+    TJSThread_ResultObject(state, object);
+    return 0;
 }
 
 // ---- Location parts ---------------------------------------------------------------------------------

@@ -111,4 +111,11 @@ tova_bool TDOMUtil_FirstText(TDOMBind* bind, TJSThread* state, TJSObject object,
 tova_bool TDOMUtil_LocationPart(TJSThread* state, const char* part, const char* url, const char* fragment,
                                 const TDOMValue* value, TDOMValue* result, tova_bool get);
 
+// 1 when the element's layout item does not exist yet although the outline
+// does (traced); the caller sets would-block.
+tova_bool TDOMUtil_EditorNotReady(TDOMPane* page, tova_pix item, const TOutlineElement* record);
+
+// new Image(width, height): an `img` element of the calling window's document.
+int32_t TDOMUtil_ImageConstructor(TJSThread* state, TJSValue* self, TJSObject function, TJSRegArray* regs);
+
 }  // namespace tova2

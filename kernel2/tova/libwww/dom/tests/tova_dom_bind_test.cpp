@@ -60,7 +60,8 @@ struct Page {
     TJSThread fSetup{};
     TDOMBind fBind{};
     bool fBound = false;
-    tova_pix fBody = 0, fDiv = 0, fForm = 0, fLink = 0;
+    tova_pix fBody = 0, fDiv = 0, fForm = 0, fInput = 0, fLink = 0, fHead = 0, fTitle = 0, fStyleLink = 0;
+    tova_pix fHtml = 0;
 
     tova_pix Element(tova_pix parent, const char* kind, std::initializer_list<std::pair<const char*, const char*>> attrs)
     {
@@ -97,12 +98,15 @@ struct Page {
         if (!TPageOutline_Setup(&fOutline, nullptr))
             return false;
         const tova_pix root = TPageOutline_MakeRoot(&fOutline);
-        const tova_pix html = Element(root, "html", {});
+        const tova_pix html = fHtml = Element(root, "html", {});
+        fHead = Element(html, "head", {});
+        fTitle = Element(fHead, "title", {});
+        fStyleLink = Element(fHead, "link", {{"rel", "stylesheet"}});
         fBody = Element(html, "body", {{"id", "b"}});
         fDiv = Element(fBody, "div", {{"id", "d"}, {"name", "n"}});
         TPageOutline_AddText(&fOutline, fDiv, "hi", 2, tova_false, tova_false);
         fForm = Element(fBody, "form", {{"name", "f"}});
-        Element(fForm, "input", {{"name", "x"}});
+        fInput = Element(fForm, "input", {{"name", "x"}});
         Element(fForm, "input", {{"name", "x"}});
         Element(fForm, "input", {{"name", "y"}});
         fLink = Element(fBody, "a", {{"href", "next.html"}});
@@ -350,6 +354,76 @@ TEST_F(DomBindTest, AssigningToAWindowWithoutDocumentWaits)
     EXPECT_EQ(r, 0);
     TJSThread_Finalize(thr);
     EXPECT_EQ(fOther.Run("typeof kept + kept.nodeName"), "object#document");
+}
+
+TEST_F(DomBindTest, WindowsNameTheirFramesAndMakeImages)
+{
+    ASSERT_TRUE(fOther.Build(&fClass, "http://a.example/side.html"));
+    fOther.fPane.fName = "side";
+    fPage.fPane.fFirstChild = &fOther.fPane;
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"(window[0] === document.side) + ',' + (window.side === window[0]) + ',' + typeof window[1]",
+         "true,true,undefined"},
+        {"window.side.document.nodeName + ',' + typeof window.nosuch", "#document,undefined"},
+        {"var i = new Image(); i.getAttribute('width') + ',' + i.getAttribute('height') + ',' + i.nodeName", "0,0,IMG"},
+        {"new Image(3, 4).getAttribute('width') + new Image(3, 4).getAttribute('height')", "34"},
+        {"Image === Image", "true"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    // A skipped pane counts for no index.
+    fOther.fPane.fFlags = TOVA_DOM_PANE_SKIPPED;
+    EXPECT_EQ(fPage.Run("typeof window[0] + ',' + typeof window.side"), "undefined,object");
+    fPage.fPane.fFirstChild = nullptr;
+}
+
+TEST_F(DomBindTest, LayoutItemsWaitForTheEditorTree)
+{
+    struct Case {
+        tova_pix Page::*item;
+        uint32_t pane_flags;
+        tova_bool not_ready;
+    } const cases[] = {
+        {&Page::fDiv, 0, tova_false},       // has its layout item
+        {&Page::fForm, 0, tova_true},       // its body has one, it has none yet
+        {&Page::fInput, 0, tova_true},      // the form without one is passed over
+        {&Page::fStyleLink, 0, tova_false}, // in the head
+        {&Page::fTitle, 0, tova_false},
+        {&Page::fHtml, 0, tova_false},
+        {&Page::fForm, TOVA_DOM_PANE_NO_LAYOUT, tova_false},
+    };
+    for (const Case& c : cases) {
+        fPage.fPane.fFlags = c.pane_flags;
+        const tova_pix item = fPage.*c.item;
+        TOutlineElement element;
+        std::memcpy(&element, TTree_LockItem(&fPage.fOutline.fTree, item), sizeof element);
+        TTree_UnlockItem(&fPage.fOutline.fTree, item);
+        EXPECT_EQ(TDOMUtil_EditorNotReady(&fPage.fPane, item, &element), c.not_ready) << item;
+    }
+    fPage.fPane.fFlags = 0;
+    EXPECT_FALSE(TDOMUtil_EditorNotReady(&fPage.fPane, fPage.fOutline.fTree.fRootPix, nullptr));
+    // The page lookups of an object.
+    State s(fPage);
+    const TJSObject global = TJSContext_GlobalObject(fPage.fContext);
+    TDOMValue v;
+    const TJSObject div =
+        TDOMBind_NewNodeObj(&fPage.fBind, s.fThread, TDOMObj_GetWindowPix(fEngine, global), fPage.fDiv, 0, -1, &v);
+    const TJSObject form =
+        TDOMBind_NewNodeObj(&fPage.fBind, s.fThread, TDOMObj_GetWindowPix(fEngine, global), fPage.fForm, 0, -1, &v);
+    TDOMPane* page = nullptr;
+    EXPECT_EQ(TDOMObj_GetLayoutItem(s.fThread, div, &page), tova_pix(100));
+    EXPECT_EQ(page, &fPage.fPane);
+    EXPECT_EQ(TDOMObj_GetLayoutItem(s.fThread, form, nullptr), tova_pix_nil);
+    EXPECT_TRUE(s.fThread->fFrame.fFrameFlag & TOVA_JSFRAME_FLAG_WOULDBLOCK);
+    EXPECT_STREQ(TDOMObj_GetDocURL(s.fThread, div), "http://a.example/dir/page.html");
+    EXPECT_STREQ(TDOMObj_GetShownURL(s.fThread, div), "http://a.example/dir/page.html");
+    fPage.fPane.fFlags = TOVA_DOM_PANE_HIDDEN_URL;
+    EXPECT_EQ(TDOMObj_GetShownURL(s.fThread, div), nullptr);
+    fPage.fPane.fFragment = "#kept";
+    EXPECT_STREQ(TDOMObj_GetDocFragment(s.fThread, div), "#kept");
 }
 
 // ---- Values ---------------------------------------------------------------------------------------
