@@ -906,6 +906,13 @@ bool DOMPut(TJSThread* state, TJSObject object, TJSFixed name, const TJSValue* v
             return true;
         }
     }
+    if (TDOMUtil_IsPlugInElement(state, target)) {
+        const int32_t bridge = TPluginDOM_Put(bind, state, target, name, &value);
+        if (bridge == -6)
+            return false;
+        if (bridge != -5)
+            return true;
+    }
     return TJSObjObj_Put(state, target, name, &value, attrs);
 }
 
@@ -941,6 +948,12 @@ int32_t DOMReadOnlyOwn(TJSThread* state, TJSObject object, TJSFixed name)
             answer += 64;
         if (answer)
             return answer;
+    }
+    if (TDOMUtil_IsPlugInElement(state, target)) {
+        // A member the bridge takes is writable.
+        const int32_t bridge = TPluginDOM_Get(bind, state, target, name, nullptr);
+        if (bridge == 0)
+            return 0;
     }
     if (IsExtended(state) && std::strcmp(text, "version") == 0)
         return 1;

@@ -174,6 +174,7 @@ struct TDOMBindClass {
     TDOMNamedHook fNamedHook;
     TJSNative fImageConstructor;
     const struct URLSchemeInfo* fSchemes;  // the browser's scheme class, nil: the built-in schemes
+    struct TNSPlugin* fPlugins;            // the browser's plug-in registry, nil when none
 };
 TDOMBindClass* TDOMBindClass_OfEngine(TJSClass* engine);
 

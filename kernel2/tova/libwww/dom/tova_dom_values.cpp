@@ -245,6 +245,98 @@ tova_bool TDOMUtil_ElementIs(TPageOutline* outline, tova_pix item, const char* k
     return TAttrName_Matches(&element.fName, kind, Length(kind), -1, cTova_LangHTML);
 }
 
+// ---- The plug-in scripting bridge -------------------------------------------------------------------
+tova_bool TDOMUtil_IsPlugInElement(TJSThread* state, TJSObject object)
+{
+    const int32_t type = TDOMObj_GetInterface(state->fClass, object);
+    if (type != TOVA_DOM1_HTMLOBJECTELEMENT && type != TOVA_DOM1_HTMLELEMENT)
+        return tova_false;
+    TPageOutline* outline = OutlineOf(state, object);
+    const tova_pix item = NodeItem(state, object);
+    return outline && item &&
+           (TDOMUtil_ElementIs(outline, item, "object") || TDOMUtil_ElementIs(outline, item, "embed"));
+}
+
+namespace {
+
+// Steps 1 and 2 of the bridge and the member of the name: 0 with it, else the answer.
+int32_t PlugInMember(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TPluginDOMMember** member,
+                     TPluginDOMInstance** instance)
+{
+    TPluginDOMInstance* found = TPluginDOM_FindInstance(bind->fClass->fPlugins,
+                                                        TDOMObj_GetLayoutItem(state, object, nullptr));
+    if (!found)
+        return -1;
+    TPluginDOMScriptObject* description = nullptr;
+    const int32_t got = TPluginDOM_GetScriptObject(found, &description);
+    if (got == -6)
+        TJSThread_SetMemoryError(state);
+    if (got != 0)
+        return got;
+    char text[128];
+    const int32_t length = TJSCore_FixedCopy(name, text, int32_t(sizeof text) - 1);
+    if (length >= int32_t(sizeof text) - 1)
+        return -5;
+    *instance = found;
+    return TPluginDOM_GetMember(description, text, length, member);
+}
+
+// A getter's or setter's wait answers tell the state to wait.
+int32_t Waited(TJSThread* state, int32_t answer)
+{
+    if (answer == -2)
+        TJSThread_RequestBreak(state);
+    else if (answer == -3)
+        TJSThread_RequestIOSleep(state);
+    else if (answer == -6)
+        TJSThread_SetMemoryError(state);
+    return answer;
+}
+
+}  // namespace
+
+int32_t TPluginDOM_Get(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result)
+{
+    TPluginDOMMember* member = nullptr;
+    TPluginDOMInstance* instance = nullptr;
+    const int32_t found = PlugInMember(bind, state, object, name, &member, &instance);
+    if (found != 0)
+        return found;
+    if (member->fMethod) {
+        if (!result)
+            return 0;
+        if (!member->fFunction) {
+            // Made while the page has its script engine, kept with the member.
+            if (!bind->fSelfPane || !bind->fSelfPane->fHasScriptEngine)
+                return -6;
+            member->fFunction = TJSObject_NewNativeFunction(state, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass,
+                                                            member->fMethod, 0, name);
+            if (!member->fFunction) {
+                TJSThread_SetMemoryError(state);
+                return -6;
+            }
+        }
+        TJSValue_SetObject(result, state->fClass, member->fFunction);
+        return 0;
+    }
+    if (!result)
+        return 0;
+    TJSValue_SetUndefined(result);
+    return member->fGetter ? Waited(state, member->fGetter(instance, state, result)) : 0;
+}
+
+int32_t TPluginDOM_Put(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value)
+{
+    TPluginDOMMember* member = nullptr;
+    TPluginDOMInstance* instance = nullptr;
+    const int32_t found = PlugInMember(bind, state, object, name, &member, &instance);
+    if (found == -6)
+        return -6;
+    if (found != 0 || member->fMethod || !member->fSetter)
+        return -5;
+    return Waited(state, member->fSetter(instance, state, value));
+}
+
 // ---- Lists ----------------------------------------------------------------------------------------
 tova_pix TDOMUtil_Traverse(TDOMBind* bind, TDOMEntry* entry, TPageOutline* outline)
 {
@@ -851,6 +943,11 @@ tova_bool TDOMUtil_NamedItem(TJSThread* state, TJSObject object, TJSFixed name, 
     }
     if (answered || TJSThread_HasMemoryError(state))
         return answered;
+    if (TDOMUtil_IsPlugInElement(state, object)) {
+        const int32_t bridge = TPluginDOM_Get(bind, state, object, name, result);
+        if (bridge == 0 || bridge == -2 || bridge == -3)
+            return tova_true;
+    }
     if (bind->fClass->fNamedHook && bind->fClass->fNamedHook(state, object, name, result))
         return tova_true;
     if (state->fContext && (state->fContext->fOptions & kTJSOption_Extended) && std::strcmp(text, "version") == 0)

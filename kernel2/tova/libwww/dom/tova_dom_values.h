@@ -62,6 +62,15 @@ tova_bool TDOMUtil_ElementIs(TPageOutline* outline, tova_pix item, const char* k
 // Named or indexed member of a special interface; 1 when answered.
 tova_bool TDOMUtil_NamedItem(TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result);
 
+// The plug-in scripting bridge for a member of an `object` or `embed`
+// element: 0 answered (into result when given), -1 no instance, -2 and -3
+// after the state was told to wait, -5 no such member, -6 with the memory
+// error. TPluginDOM_Put hands a write over: -5 not taken, -6 failed.
+int32_t TPluginDOM_Get(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result);
+int32_t TPluginDOM_Put(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value);
+// The object is an `object` or `embed` element bound as HTMLObjectElement or HTMLElement.
+tova_bool TDOMUtil_IsPlugInElement(TJSThread* state, TJSObject object);
+
 // List search over NodeList and HTMLCollection objects: the found object or
 // nil; for LENGTH the count in *index, else the position found.
 TJSObject TDOMUtil_ListSearch(TDOMBind* bind, TJSThread* state, TJSObject list, int32_t mode, int32_t* index,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script/tjs_core.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_func.h"
 #include "script/tjs_interp.h"
@@ -61,7 +62,7 @@ struct Page {
     TDOMBind fBind{};
     bool fBound = false;
     tova_pix fBody = 0, fDiv = 0, fForm = 0, fInput = 0, fLink = 0, fHead = 0, fTitle = 0, fStyleLink = 0;
-    tova_pix fHtml = 0;
+    tova_pix fHtml = 0, fEmbed = 0, fEmbedAlone = 0;
 
     tova_pix Element(tova_pix parent, const char* kind, std::initializer_list<std::pair<const char*, const char*>> attrs)
     {
@@ -112,8 +113,12 @@ struct Page {
         fLink = Element(fBody, "a", {{"href", "next.html"}});
         Element(fBody, "a", {{"name", "top"}});
         Element(fBody, "img", {{"name", "pic"}, {"src", "p.gif"}});
+        fEmbed = Element(fBody, "embed", {{"id", "m"}, {"src", "m.swf"}});
+        fEmbedAlone = Element(fBody, "embed", {{"id", "m2"}});
         SetLayoutItem(fBody, tova_pix(101));
         SetLayoutItem(fDiv, tova_pix(100));
+        SetLayoutItem(fEmbed, tova_pix(102));
+        SetLayoutItem(fEmbedAlone, tova_pix(103));
         fPane.fOutline = &fOutline;
         fPane.fURL = url;
         fPane.fHasScriptEngine = tova_true;
@@ -378,6 +383,75 @@ TEST_F(DomBindTest, WindowsNameTheirFramesAndMakeImages)
     fOther.fPane.fFlags = TOVA_DOM_PANE_SKIPPED;
     EXPECT_EQ(fPage.Run("typeof window[0] + ',' + typeof window.side"), "undefined,object");
     fPage.fPane.fFirstChild = nullptr;
+}
+
+int32_t gVolume = 5;
+int32_t gSlowAsks = 0;
+int32_t Play(TJSThread* state, TJSValue*, TJSObject, TJSRegArray*)
+{
+    TJSThread_ResultInt(state, 7);
+    return 0;
+}
+int32_t GetVolume(TPluginDOMInstance*, TJSThread*, TDOMValue* out)
+{
+    TJSValue_SetInt(out, gVolume);
+    return 0;
+}
+int32_t SetVolume(TPluginDOMInstance*, TJSThread*, const TDOMValue* value)
+{
+    gVolume = TJSValue_ToInt32(value, nullptr);
+    return 0;
+}
+int32_t GetSlow(TPluginDOMInstance*, TJSThread*, TDOMValue* out)
+{
+    if (gSlowAsks++ == 0)
+        return -2;
+    TJSValue_SetInt(out, 9);
+    return 0;
+}
+
+TEST_F(DomBindTest, PlugInElementsReachTheirScriptObjects)
+{
+    TPluginDOMMember members[] = {
+        {"play", Play, nullptr, nullptr, 0},
+        {"volume", nullptr, GetVolume, SetVolume, 0},
+        {"slow", nullptr, GetSlow, nullptr, 0},
+    };
+    TPluginDOMScriptObject description{members, 3};
+    TPluginDOMInstance instances[] = {{tova_pix(102), tova_true, &description, nullptr},
+                                      {tova_pix(104), tova_false, &description, nullptr}};
+    TNSPlugin registry{instances, 2};
+    fClass.fPlugins = &registry;
+    gVolume = 5;
+    gSlowAsks = 0;
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"var e = document.getElementById('m'); (e.play === e.play) + ',' + e.play()", "true,7"},
+        {"e.volume + ',' + (e.volume = 8) + ',' + e.volume", "5,8,8"},
+        {"typeof e.nosuch + ',' + ('volume' in e) + ',' + ('nosuch' in e)", "undefined,true,false"},
+        {"e.nosuch = 1; e.nosuch", "1"},
+        {"e.slow", "9"},
+        {"var alone = document.getElementById('m2'); typeof alone.play", "undefined"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    EXPECT_EQ(gVolume, 8);
+    // A plug-in not settled yet has no members.
+    State s(fPage);
+    instances[0].fSettled = tova_false;
+    TDOMValue v;
+    const TJSObject embed = TDOMBind_NewNodeObj(&fPage.fBind, s.fThread,
+                                                TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fPage.fContext)),
+                                                fPage.fEmbed, 0, -1, &v);
+    const TJSFixed name = TJSCore_FixedNew("play", 4, kTJSCategory_JS);
+    EXPECT_EQ(TPluginDOM_Get(&fPage.fBind, s.fThread, embed, name, &v), -5);
+    instances[0].fSettled = tova_true;
+    EXPECT_EQ(TPluginDOM_Get(&fPage.fBind, s.fThread, embed, name, nullptr), 0);
+    TJSCore_FixedRelease(name);
+    TPluginDOM_ReleaseFunctions(&registry, fEngine);
+    fClass.fPlugins = nullptr;
 }
 
 TEST_F(DomBindTest, LayoutItemsWaitForTheEditorTree)
