@@ -288,6 +288,94 @@ TEST_F(DomBindTest, MakesOneObjectPerThingAndOneFunctionPerMethod)
     EXPECT_EQ(gBindings, 0);
 }
 
+TEST(DomInterfaceTest, MasksTellWhichInterfacesAreWhich)
+{
+    const uint32_t mask[3] = {0x1, 0x80000000u, 0x4};
+    for (int32_t n : {0, 63, 66})
+        EXPECT_TRUE(DOMIF_TestBit(mask, n)) << n;
+    for (int32_t n : {-1, 1, 31, 32, 62, 64, 65, 67})
+        EXPECT_FALSE(DOMIF_TestBit(mask, n)) << n;
+    struct Case {
+        int32_t a, b;
+        bool is;
+    } const cases[] = {
+        {TOVA_DOM1_ELEMENT, TOVA_DOM1_NODE, true},         {TOVA_DOM1_HTMLDOCUMENT, TOVA_DOM1_NODE, true},
+        {TOVA_DOM1_TEXT, TOVA_DOM1_CHARACTERDATA, true},   {TOVA_DOM1_COMMENT, TOVA_DOM1_CHARACTERDATA, true},
+        {TOVA_DOM1_HTMLIFRAMEELEMENT, TOVA_DOM1_ELEMENT, true}, {TOVA_DOM1_HTMLELEMENT, TOVA_DOM1_ELEMENT, true},
+        {TOVA_DOM1_DOMIMPLEMENTATION, TOVA_DOM1_NODE, false}, {TOVA_DOM1_NODELIST, TOVA_DOM1_NODE, false},
+        {TOVA_DOM1_NAMEDNODEMAP, TOVA_DOM1_NODE, false},   {TOVA_DOM1_HTMLCOLLECTION, TOVA_DOM1_NODE, false},
+        {TOVA_DOM1_ATTR, TOVA_DOM1_NODE, true},            {TOVA_DOM1_TEXT, TOVA_DOM1_ELEMENT, false},
+        {TOVA_DOM1_ELEMENT, TOVA_DOM1_HTMLELEMENT, false}, {TOVA_DOM0_WINDOW, TOVA_DOM1_NODE, false},
+        {TOVA_DOM0_BAR, TOVA_DOM0_BAR, true},              {TOVA_DOM2_CSS2PROPERTIES, TOVA_DOM2_CSS2PROPERTIES, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DOMIF_Is(c.a, c.b), c.is) << c.a << " is " << c.b;
+    struct Info {
+        int32_t type;
+        const char* name;
+        int32_t node_type;
+        const char* node_name;
+    } const infos[] = {
+        {TOVA_DOM0_WINDOW, "Window", -1, nullptr},          {TOVA_DOM1_HTMLDOCUMENT, "HTMLDocument", 9, "#document"},
+        {TOVA_DOM1_TEXT, "Text", 3, "#text"},               {TOVA_DOM1_HTMLIFRAMEELEMENT, "HTMLIFrameElement", 1, nullptr},
+        {TOVA_DOM1_HTMLOBJECTELEMENT, "HTMLObjectElement", 1, nullptr},
+        {TOVA_DOM2_CSS2PROPERTIES, "CSS2Properties", -1, nullptr},
+    };
+    for (const Info& i : infos) {
+        const TDOMIfInfo* info = TDOMBind_GetIFInfo(i.type);
+        ASSERT_NE(info, nullptr) << i.type;
+        EXPECT_STREQ(info->fClassName, i.name);
+        EXPECT_EQ(info->fNodeType, i.node_type) << i.name;
+        EXPECT_STREQ(info->fNodeName, i.node_name) << i.name;
+    }
+    for (int32_t type : {-1, 12, 256 + 73, 516, 768})
+        EXPECT_EQ(TDOMBind_GetIFInfo(type), nullptr) << type;
+}
+
+TEST_F(DomBindTest, EntriesAreFoundByTheirKeysAndHoldOneLock)
+{
+    State s(fPage);
+    TJSThread* thr = s.fThread;
+    TDOMWindowRecord* window = TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fPage.fContext));
+    TDOMValue v;
+    const TJSObject root = TDOMBind_NewNodeObj(&fPage.fBind, thr, window, fPage.fOutline.fTree.fRootPix, 0, -1, &v);
+    EXPECT_EQ(TDOMObj_GetInterface(fEngine, root), TOVA_DOM1_HTMLDOCUMENT);
+    const TJSObject a = TDOMBind_NewAttrNodeObj(&fPage.fBind, thr, window, fPage.fDiv, "k", 1, "v", 1, 0, &v);
+    EXPECT_EQ(TDOMBind_NewAttrNodeObj(&fPage.fBind, thr, window, fPage.fDiv, "k", 1, "v", 1, 0, &v), a);
+    EXPECT_NE(TDOMBind_NewAttrNodeObj(&fPage.fBind, thr, window, fPage.fDiv, "k", 1, "vv", 2, 0, &v), a);
+    EXPECT_NE(TDOMBind_NewAttrNodeObj(&fPage.fBind, thr, window, fPage.fDiv, "k", 1, "v", 1, 1, &v), a);
+    EXPECT_EQ(TDOMObj_GetTreePix(fEngine, a), fPage.fDiv);
+    // A style object of a module without tables answers nothing, and needs no trace hook.
+    const TDOMIfModule bare{nullptr, nullptr, DOMIF_TestBit, nullptr, 0};
+    fClass.fModuleTable[2] = &bare;
+    fClass.fTrace = nullptr;
+    const TJSObject style = TDOMBind_NewStyleObj(&fPage.fBind, thr, window, fPage.fDiv, 0, &v);
+    PutGlobal(fPage, "st", v);
+    EXPECT_EQ(fPage.Run("typeof st.color + ',' + document.getElementById('d').id"), "undefined,d");
+    fClass.fModuleTable[2] = &kDOM2_Module;
+    // The binding's lock goes with the binding; the object is left with ours.
+    TJSObject_AddGCLock(fEngine, style, 1);
+    fPage.End(fEngine);
+    EXPECT_EQ(TJSObject_AddGCLock(fEngine, style, 0), 1);
+    EXPECT_EQ(TDOMObj_GetBindPix(fEngine, style), nullptr);
+    TJSObject_AddGCLock(fEngine, style, -1);
+}
+
+TEST_F(DomBindTest, OnlyElementsHaveAttributeLists)
+{
+    State s(fPage);
+    TDOMWindowRecord* window = TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fPage.fContext));
+    TDOMValue v;
+    const TJSObject text = TDOMBind_NewNodeObj(&fPage.fBind, s.fThread, window,
+                                               TTree_FirstChild(&fPage.fOutline.fTree, fPage.fDiv), 0, -1, &v);
+    EXPECT_EQ(TDOMObj_GetInterface(fEngine, text), TOVA_DOM1_TEXT);
+    TovaExpectAsserts asserts;
+    TJSValue_SetUndefined(&v);
+    EXPECT_EQ(TDOMBind_GetAttributesList(&fPage.fBind, s.fThread, text, 0, &v), 0u);
+    EXPECT_EQ(v.fKind, JS_PRM_NULL);
+    EXPECT_TRUE(asserts.Saw("a NODE entry of an element"));
+}
+
 TEST_F(DomBindTest, ForInListsOwnPropertiesThenAttributesThenMethods)
 {
     EXPECT_EQ(fPage.Run("document.mine = 1; var names = []; for (var k in document) names.push(k); names.join()"),
