@@ -249,6 +249,8 @@ TEST_F(DomBindTest, ScriptsReadAndWriteBoundAttributes)
          "2,INPUT,y"},
         {"typeof document.x + ',' + typeof document.top + ',' + typeof document.n", "undefined,undefined,object"},
         {"typeof document.getElementById('nothing') + ',' + document.getElementById('nothing')", "object,null"},
+        {"document.all.d.nodeName + document.all.n.nodeName + document.forms['00'].nodeName + typeof document.forms['0x1']",
+         "DIVDIVFORMundefined"},
         {"d.attributes[0].name + '=' + d.attributes[0].value", "id=e"},
         {"Node.ELEMENT_NODE + ',' + Node.NOTATION_NODE", "1,12"},
         {"Node.ELEMENT_NODE = 7; Node.extra = 3; Node.ELEMENT_NODE + ',' + Node.extra", "1,undefined"},
@@ -460,7 +462,8 @@ TEST_F(DomBindTest, WindowsNameTheirFramesAndMakeImages)
     } kCases[] = {
         {"(window[0] === document.side) + ',' + (window.side === window[0]) + ',' + typeof window[1]",
          "true,true,undefined"},
-        {"window.side.document.nodeName + ',' + typeof window.nosuch", "#document,undefined"},
+        {"window.side.document.nodeName + ',' + typeof window.nosuch + ',' + typeof window.sidx",
+         "#document,undefined,undefined"},
         {"var i = new Image(); i.getAttribute('width') + ',' + i.getAttribute('height') + ',' + i.nodeName", "0,0,IMG"},
         {"new Image(3, 4).getAttribute('width') + new Image(3, 4).getAttribute('height')", "34"},
         {"Image === Image", "true"},
@@ -650,6 +653,31 @@ TEST_F(DomBindTest, AttributeVariantsConvertTheirTexts)
     EXPECT_EQ(Show(value), "false");
 }
 
+TEST_F(DomBindTest, TextsAndAncestorsOfNodes)
+{
+    State s(fPage);
+    TJSThread* thr = s.fThread;
+    const TJSObject global = TJSContext_GlobalObject(fPage.fContext);
+    TDOMWindowRecord* window = TDOMObj_GetWindowPix(fEngine, global);
+    TDOMValue v;
+    const TJSObject div = TDOMBind_NewNodeObj(&fPage.fBind, thr, window, fPage.fDiv, 0, -1, &v);
+    const TJSObject input = TDOMBind_NewNodeObj(&fPage.fBind, thr, window, fPage.fInput, 0, -1, &v);
+    struct Case {
+        TJSObject object;
+        const char* text;
+    } const texts[] = {{div, "hi"}, {input, ""}, {global, ""}};
+    for (const Case& c : texts) {
+        TDOMValue out;
+        ASSERT_TRUE(TDOMUtil_FirstText(&fPage.fBind, thr, c.object, &out));
+        EXPECT_EQ(Show(out), c.text);
+        TJSValue_Release(&out);
+    }
+    EXPECT_NE(TDOMUtil_Ancestor(&fPage.fBind, thr, input, "form", &v), 0u);
+    EXPECT_EQ(TDOMObj_GetTreePix(fEngine, TJSObject(v.fWord1)), fPage.fForm);
+    EXPECT_EQ(TDOMUtil_Ancestor(&fPage.fBind, thr, input, "table", &v), 0u);
+    EXPECT_EQ(v.fKind, JS_PRM_NULL);
+}
+
 TEST_F(DomBindTest, LocationPartsReadAndRebuildTheURL)
 {
     State s(fPage);
@@ -726,6 +754,36 @@ TEST_F(DomBindTest, PageEventObjectsCarryTheirProperties)
     EXPECT_EQ(fPage.Run("ev.type = 'changed'; ev.type"), "keypress");
 }
 
+void TranslateKey(const TDOMPageEvent* event, int32_t* key, int32_t* character, uint32_t* modifiers)
+{
+    *key = int32_t(event->fKeyData[0]);
+    *character = 65;
+    *modifiers = 1 | 8;
+}
+
+TEST_F(DomBindTest, KeyEventsTakeTheHostsTranslation)
+{
+    fPage.fPane.fKeyCode = TranslateKey;
+    const TDOMPageEvent page_event{&kTDOMEventTypes[TOVA_DOM_EVENT_KEYPRESS], tova_pix(100), 3, 0, 0, {13}};
+    const TJSObject event = TDOMBind_PageEngineDispatchEvent(&fPage.fBind, &page_event);
+    ASSERT_NE(event, 0u);
+    TJSValue v;
+    TJSValue_SetObject(&v, fEngine, event);
+    PutGlobal(fPage, "ev", v);
+    TJSObject_AddGCLock(fEngine, event, -1);
+    EXPECT_EQ(fPage.Run("[ev.keyCode, ev.charCode, ev.shiftKey, ev.ctrlKey, ev.metaKey, ev.altKey].join()"),
+              "13,65,true,false,false,true");
+    // Only event objects have an event record.
+    TDOMBind* bind = nullptr;
+    TDOMEventRecord* record = nullptr;
+    EXPECT_TRUE(ScriptEngine_DOMEventObjPeekValue(fEngine, event, &bind, &record));
+    EXPECT_EQ(bind, &fPage.fBind);
+    EXPECT_EQ(record->fEvent.fType->fId, TOVA_DOM_EVENT_KEYPRESS);
+    EXPECT_FALSE(ScriptEngine_DOMEventObjPeekValue(fEngine, TJSContext_GlobalObject(fPage.fContext), &bind, &record));
+    EXPECT_EQ(fPage.Run("ev.stopPropagation.call(document); ev.initEvent.call(window, 'click'); typeof window.type"),
+              "undefined");
+}
+
 TEST_F(DomBindTest, InitEventSetsTypesOfItsGroupOnly)
 {
     struct Case {
@@ -773,6 +831,13 @@ TEST_F(DomBindTest, HandlerAttributesKeepFunctionsOnly)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    // A replaced handler gives its lock back.
+    State s(fPage);
+    TJSValue h;
+    ASSERT_TRUE(TJSObject_GetCS(s.fThread, TJSContext_GlobalObject(fPage.fContext), "h", &h));
+    const int32_t locks = TJSObject_AddGCLock(fEngine, TJSObject(h.fWord1), 0);
+    EXPECT_EQ(fPage.Run("d.onclick = h; d.onclick = function() {}; typeof d.onclick"), "function");
+    EXPECT_EQ(TJSObject_AddGCLock(fEngine, TJSObject(h.fWord1), 0), locks);
 }
 
 TEST_F(DomBindTest, EventsReachListenersInCaptureTargetAndBubbleOrder)
