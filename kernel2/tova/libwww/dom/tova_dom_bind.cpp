@@ -840,24 +840,41 @@ int32_t CallAttr(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMA
     return record->fRoutine ? record->fRoutine(bind, state, object, record, value, mode) : 0;
 }
 
+// The live DOM object a property operation reaches, with its binding,
+// interface and the name's text; false for a dead or non-DOM object or a
+// name longer than any member's.
+struct Member {
+    TDOMBind* fBind;
+    int32_t fType;
+    char fText[kNameMax];
+    int32_t fLength;
+    const TDOMMethodRecord* Method() const { return FindMethod(fBind->fClass, fType, fText, fLength); }
+    const TDOMAttrRecord* Attr() const { return FindAttr(fBind->fClass, fType, fText, fLength); }
+};
+
+bool LiveMember(TJSThread* state, TJSObject target, TJSFixed name, Member* out)
+{
+    TJSClass* engine = state->fClass;
+    if (!TDOMObj_IsDOMObj(engine, target))
+        return false;
+    out->fBind = TDOMObj_GetBind(engine, target);
+    out->fType = TDOMObj_GetInterface(engine, target);
+    return NameText(name, out->fText, &out->fLength);
+}
+
 bool DOMGet(TJSThread* state, TJSObject object, TJSFixed name, TJSValue* out)
 {
     TJSValue_SetUndefined(out);
     const TJSObject target = TDOMBind_RedirectObject(state, object);
     if (TJSObjObj_Has(state, target, name))
         return TJSObjObj_Get(state, target, name, out);
-    TJSClass* engine = state->fClass;
-    if (!TDOMObj_IsDOMObj(engine, target))
+    Member m;
+    if (!LiveMember(state, target, name, &m))
         return false;
-    TDOMBind* bind = TDOMObj_GetBind(engine, target);
-    const int32_t type = TDOMObj_GetInterface(engine, target);
-    char text[kNameMax];
-    int32_t length;
-    if (!NameText(name, text, &length))
-        return false;
-    if (const TDOMMethodRecord* method = FindMethod(bind->fClass, type, text, length))
+    TDOMBind* bind = m.fBind;
+    if (const TDOMMethodRecord* method = m.Method())
         return MethodObject(bind, state, method, out);
-    if (const TDOMAttrRecord* attr = FindAttr(bind->fClass, type, text, length)) {
+    if (const TDOMAttrRecord* attr = m.Attr()) {
         if (!TDOMBind_CheckAccess(state, target, attr, tova_true))
             return false;
         if (CallAttr(bind, state, target, attr, out, TOVA_DOM_ATTR_GET) == 1)
@@ -868,7 +885,7 @@ bool DOMGet(TJSThread* state, TJSObject object, TJSFixed name, TJSValue* out)
     }
     if (TDOMUtil_NamedItem(state, target, name, out))
         return true;
-    if (std::strcmp(text, "debugPrint") == 0)
+    if (std::strcmp(m.fText, "debugPrint") == 0)
         return DebugPrintObject(bind, state, out);
     return false;
 }
@@ -891,20 +908,17 @@ bool DOMPut(TJSThread* state, TJSObject object, TJSFixed name, const TJSValue* v
         TJSThread_RaiseErrorMessage(state, kTJSError_Type, "%s", uintptr_t("not a DOM object"));
         return false;
     }
-    TDOMBind* bind = TDOMObj_GetBind(engine, target);
-    const int32_t type = TDOMObj_GetInterface(engine, target);
-    char text[kNameMax];
-    int32_t length;
-    if (NameText(name, text, &length)) {
-        if (const TDOMAttrRecord* attr = FindAttr(bind->fClass, type, text, length)) {
-            if (TDOMBind_CheckAccess(state, target, attr, tova_false)) {
-                if (attr->fKind & TOVA_DOM_ATTRKIND_READONLY)
-                    TDOMBind_Message(bind, TOVA_DOM_MSG_NO_ATTRIBUTE, target, attr->fToken.fName);
-                else
-                    CallAttr(bind, state, target, attr, &value, TOVA_DOM_ATTR_PUT);
-            }
-            return true;
+    Member m;
+    const bool named = LiveMember(state, target, name, &m);
+    TDOMBind* bind = m.fBind;
+    if (const TDOMAttrRecord* attr = named ? m.Attr() : nullptr) {
+        if (TDOMBind_CheckAccess(state, target, attr, tova_false)) {
+            if (attr->fKind & TOVA_DOM_ATTRKIND_READONLY)
+                TDOMBind_Message(bind, TOVA_DOM_MSG_NO_ATTRIBUTE, target, attr->fToken.fName);
+            else
+                CallAttr(bind, state, target, attr, &value, TOVA_DOM_ATTR_PUT);
         }
+        return true;
     }
     if (TDOMUtil_IsPlugInElement(state, target)) {
         const int32_t bridge = TPluginDOM_Put(bind, state, target, name, &value);
@@ -922,18 +936,13 @@ int32_t DOMReadOnlyOwn(TJSThread* state, TJSObject object, TJSFixed name)
     const int32_t own = TJSObject_ReadOnlyOwn(state, target, name);
     if (!(own & 16) || (own & 1))
         return own;
-    TJSClass* engine = state->fClass;
-    if (!TDOMObj_IsDOMObj(engine, target))
+    Member m;
+    if (!LiveMember(state, target, name, &m))
         return 16;
-    TDOMBind* bind = TDOMObj_GetBind(engine, target);
-    const int32_t type = TDOMObj_GetInterface(engine, target);
-    char text[kNameMax];
-    int32_t length;
-    if (!NameText(name, text, &length))
-        return 16;
-    if (FindMethod(bind->fClass, type, text, length))
+    TDOMBind* bind = m.fBind;
+    if (m.Method())
         return 0;
-    if (const TDOMAttrRecord* attr = FindAttr(bind->fClass, type, text, length)) {
+    if (const TDOMAttrRecord* attr = m.Attr()) {
         if (!TDOMBind_CheckAccess(state, target, attr, tova_false))
             return 16;
         int32_t answer = 0;
@@ -955,7 +964,7 @@ int32_t DOMReadOnlyOwn(TJSThread* state, TJSObject object, TJSFixed name)
         if (bridge == 0)
             return 0;
     }
-    if (IsExtended(state) && std::strcmp(text, "version") == 0)
+    if (IsExtended(state) && std::strcmp(m.fText, "version") == 0)
         return 1;
     return 16;
 }
@@ -965,22 +974,16 @@ bool DOMHas(TJSThread* state, TJSObject object, TJSFixed name)
     const TJSObject target = TDOMBind_RedirectObject(state, object);
     if (TJSObjObj_Has(state, target, name))
         return true;
-    TJSClass* engine = state->fClass;
-    if (!TDOMObj_IsDOMObj(engine, target))
+    Member m;
+    if (!LiveMember(state, target, name, &m))
         return false;
-    TDOMBind* bind = TDOMObj_GetBind(engine, target);
-    const int32_t type = TDOMObj_GetInterface(engine, target);
-    char text[kNameMax];
-    int32_t length;
-    if (!NameText(name, text, &length))
-        return false;
-    if (FindMethod(bind->fClass, type, text, length) || FindAttr(bind->fClass, type, text, length))
+    if (m.Method() || m.Attr())
         return true;
     TJSValue value;
     TJSValue_SetUndefined(&value);
     const bool named = TDOMUtil_NamedItem(state, target, name, &value);
     TJSValue_Release(&value);
-    return named || std::strcmp(text, "debugPrint") == 0;
+    return named || std::strcmp(m.fText, "debugPrint") == 0;
 }
 
 bool DOMDelete(TJSThread* state, TJSObject object, TJSFixed name)

@@ -521,35 +521,35 @@ TJSString StringArg(TJSThread* state, TJSRegArray* regs, int32_t i)
 
 TDOMBind* BindOfThis(TJSThread* state, const TJSValue* self) { return TDOMObj_GetBind(Engine(state), TJSObject(self->fWord1)); }
 
-int32_t GetAttribute(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
+// getAttribute and setAttribute: the attribute named by argument 0.
+int32_t AttributeMethod(TJSThread* state, TJSValue* self, TJSRegArray* regs, tova_bool get)
 {
     const TJSString name = StringArg(state, regs, 0);
     if (!name)
         return 0;
     TDOMValue value;
     TJSValue_SetUndefined(&value);
+    if (!get)
+        TJSBuiltin_Arg(state, regs, 1, &value);
     const tova_bool ok = TDOMUtil_GetSetAttribute(BindOfThis(state, self), state, TJSObject(self->fWord1),
-                                                  TJSList_Lock(name), &value, tova_true, tova_false);
+                                                  TJSList_Lock(name), &value, get, tova_false);
     TJSString_Unlock(name);
     TJSString_Release(name, -1);
-    if (ok)
+    if (ok && get)
         TJSThread_ResultTaken(state, &value);
+    else if (!get)
+        TJSThread_ResultUndefined(state);
     return 0;
+}
+
+int32_t GetAttribute(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return AttributeMethod(state, self, regs, tova_true);
 }
 
 int32_t SetAttribute(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    const TJSString name = StringArg(state, regs, 0);
-    if (!name)
-        return 0;
-    TDOMValue value;
-    TJSBuiltin_Arg(state, regs, 1, &value);
-    TDOMUtil_GetSetAttribute(BindOfThis(state, self), state, TJSObject(self->fWord1), TJSList_Lock(name), &value,
-                             tova_false, tova_false);
-    TJSString_Unlock(name);
-    TJSString_Release(name, -1);
-    TJSThread_ResultUndefined(state);
-    return 0;
+    return AttributeMethod(state, self, regs, tova_false);
 }
 
 int32_t GetElementById(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
