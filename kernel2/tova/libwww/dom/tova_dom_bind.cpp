@@ -1,5 +1,6 @@
 #include "tova/libwww/dom/tova_dom_bind.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "script/tjs_string.h"
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/dom/tova_dom_neighbours.h"
 #include "tova/libwww/dom/tova_dom_values.h"
 
@@ -499,6 +501,154 @@ void TDOMBind_ReleaseEntry(TDOMBind* bind, TDOMEntry* entry)
         TJSObject_AddGCLock(engine, entry->fObj, -1);
         entry->fObj = 0;
     }
+}
+
+// ---- Dump -----------------------------------------------------------------------------------------
+namespace {
+
+struct Line {
+    char fText[512];
+    int32_t fUsed = 0;
+    void Add(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        va_list args;
+        va_start(args, format);
+        const int32_t room = int32_t(sizeof fText) - fUsed;
+        const int32_t n = room > 0 ? std::vsnprintf(fText + fUsed, size_t(room), format, args) : 0;
+        va_end(args);
+        fUsed = n < room ? fUsed + n : int32_t(sizeof fText) - 1;
+    }
+    void AddString(TJSString s)
+    {
+        if (!s) {
+            Add("tova_nil");
+            return;
+        }
+        Add("%.*s", TJSList_Length(s), TJSList_Lock(s));
+        TJSString_Unlock(s);
+    }
+};
+
+const char* ClassNameOf(int32_t type)
+{
+    const TDOMIfInfo* info = TDOMBind_GetIFInfo(type);
+    return info ? info->fClassName : "?";
+}
+
+// The element's name and its attribute text, or the text of a text item.
+void AddItem(Line* line, TPageOutline* outline, tova_pix item, bool with_attributes)
+{
+    const int32_t kind = TPageOutline_KindOf(outline, item);
+    if (kind == TOVA_OUTLINE_TYPEID_ROOT) {
+        line->Add("ROOT");
+        return;
+    }
+    if (kind == TOVA_OUTLINE_TYPEID_TEXT) {
+        TOutlineText text;
+        std::memcpy(&text, TTree_LockItem(&outline->fTree, item), sizeof text);
+        TTree_UnlockItem(&outline->fTree, item);
+        const char* buffer = TPageOutline_LockText(outline);
+        line->Add("TEXT, text = %.*s", text.fLength, buffer + text.fOffset);
+        TPageOutline_UnlockText(outline);
+        return;
+    }
+    TOutlineElement element;
+    std::memcpy(&element, TTree_LockItem(&outline->fTree, item), sizeof element);
+    TTree_UnlockItem(&outline->fTree, item);
+    const char* name = nullptr;
+    int32_t length = 0;
+    if (TAttrName_LockText(&element.fName, &name, &length)) {
+        line->Add("ELEMENT, %.*s", length, name);
+        TAttrName_UnlockText(&element.fName);
+    } else {
+        line->Add("ELEMENT, ?");
+    }
+    if (!with_attributes || !element.fAttrList)
+        return;
+    if (const TString text = TOutlineItem_AttrText(outline, element.fAttrList)) {
+        line->Add(", attr = %s", static_cast<const char*>(tova_std_vhandle_lock(text)));
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+    }
+}
+
+}  // namespace
+
+void TDOMBind_DumpEntry(const TDOMEntry* entry, TDOMBind* bind)
+{
+    if (!bind->fClass->fTrace)
+        return;
+    TJSClass* engine = bind->fClass->fEngine;
+    const int32_t type = entry->fObj ? TDOMObj_GetInterface(engine, entry->fObj) : -1;
+    Line line;
+    auto object_head = [&](const char* kind) {
+        line.Add("%sObj = %x, class = %s, Parent obj = %x, ", kind, entry->fObj, ClassNameOf(type),
+                 uint32_t(entry->fOwner));
+        const auto* token = reinterpret_cast<const TToken*>(entry->fKey2);
+        if (token)
+            line.Add("attr/method = %s", token->fName);
+        else
+            line.Add("attr/method = tova_nil");
+    };
+    switch (entry->fType) {
+    case TOVA_DOM_BIND_TYPE_METHOD:
+        line.Add("METHOD    Obj = %x, method = %s", entry->fObj,
+                 reinterpret_cast<const TDOMMethodRecord*>(entry->fOwner)->fToken.fName);
+        break;
+    case TOVA_DOM_BIND_TYPE_CLASS: line.Add("CLASS     Class = %s", ClassNameOf(int32_t(entry->fOwner))); break;
+    case TOVA_DOM_BIND_TYPE_NODE:
+    case TOVA_DOM_BIND_TYPE_STYLE:
+    case TOVA_DOM_BIND_TYPE_ATTR_NODE: {
+        const bool attr = entry->fType == TOVA_DOM_BIND_TYPE_ATTR_NODE;
+        line.Add(attr ? "ATTR NODE " : entry->fType == TOVA_DOM_BIND_TYPE_STYLE ? "STYLE     " : "NODE      ");
+        const auto* window = reinterpret_cast<const TDOMWindowRecord*>(entry->fOwner);
+        TPageOutline* outline = window && window->fPane ? window->fPane->fOutline : nullptr;
+        if (!window || !window->fValid || !outline) {
+            line.Add("window is no more valid");
+            break;
+        }
+        line.Add("Obj = %x, class = %s, DOM tree pix = %x, type = ", entry->fObj, ClassNameOf(type),
+                 uint32_t(entry->fKey2));
+        AddItem(&line, outline, tova_pix(entry->fKey2), !attr);
+        if (attr) {
+            line.Add(", attr = ");
+            line.AddString(TJSString(entry->fKey3));
+            line.Add(", value = ");
+            line.AddString(entry->fValue);
+        } else if (entry->fType == TOVA_DOM_BIND_TYPE_NODE) {
+            line.Add(", fAttrList = %d", entry->fAttributes ? 1 : 0);
+        }
+        break;
+    }
+    case TOVA_DOM_BIND_TYPE_WINDOW:
+        line.Add("WINDOW OBJObj = %x, pane = %x", entry->fObj, uint32_t(entry->fOwner));
+        break;
+    case TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT: object_head("SIMP OBJ  "); break;
+    case TOVA_DOM_BIND_TYPE_COMPLEX_OBJECT: {
+        object_head("COMP OBJ  ");
+        char arg[kNameMax];
+        const int32_t n = entry->fKey3 ? TJSCore_FixedCopy(TJSFixed(entry->fKey3), arg, kNameMax - 1) : -1;
+        if (n >= 0)
+            line.Add(", arg = %.*s", n < kNameMax - 1 ? n : kNameMax - 1, arg);
+        else
+            line.Add(", arg = tova_nil");
+        break;
+    }
+    case TOVA_DOM_BIND_TYPE_SIMPLE_LIST:
+    case TOVA_DOM_BIND_TYPE_COMPLEX_LIST:
+        object_head(entry->fType == TOVA_DOM_BIND_TYPE_SIMPLE_LIST ? "SIMP LIST " : "COMP LIST ");
+        line.Add(", Len = %d, FirstItem = %d, LastItem = %d, LastVisit = %d, Direction = %d", entry->fLen,
+                 entry->fFirst ? int32_t(entry->fFirst->fObject) : 0, entry->fLast ? int32_t(entry->fLast->fObject) : 0,
+                 int32_t(entry->fCursor), entry->fMode);
+        break;
+    case TOVA_DOM_BIND_TYPE_INDEXED_OBJECT:
+        line.Add("INDEXED OBJ  %s", entry->fFlag ? "(RO) " : "(RW) ");
+        line.Add("Obj = %x, class = %s, Parent obj = %x, index = %x", entry->fObj, ClassNameOf(type),
+                 uint32_t(entry->fOwner), uint32_t(entry->fKey2));
+        break;
+    default: line.Add("?"); break;
+    }
+    TDOMBind_Trace(bind->fClass, line.fText);
 }
 
 TJSObject TDOMBind_GetWindowObj(TDOMBind* bind, TJSThread* state, TJSObject ready, TDOMValue* result, TDOMPane* pane,

@@ -1,5 +1,6 @@
 #include "tova/libwww/dom/tova_dom_neighbours.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "script/tjs_builtin.h"
@@ -677,12 +678,23 @@ void TDOMBind_Finalize(TDOMBind* bind)
 {
     TDOMBindClass* klass = bind->fClass;
     TDOMBind_Trace(klass, "==== DOM binding Finalize ====");
-    for (TDOMEntry*& head : bind->fBuckets) {
-        while (TDOMEntry* entry = head) {
-            head = entry->fNextInBucket;
+    char line[96];
+    const int32_t blocks = (bind->fEntries * int32_t(sizeof(TDOMEntry)) + 4095) / 4096;
+    std::snprintf(line, sizeof line, "-- dump DOM binding table -- (total memory usage = %d bytes)", blocks * 4096);
+    TDOMBind_Trace(klass, line);
+    for (int32_t bucket = 0; bucket < TOVA_DOM_BIND_BUCKETS; ++bucket) {
+        int32_t count = 0;
+        while (TDOMEntry* entry = bind->fBuckets[bucket]) {
+            bind->fBuckets[bucket] = entry->fNextInBucket;
+            TDOMBind_DumpEntry(entry, bind);
             TDOMBind_ReleaseEntry(bind, entry);
             tova_std_memory_free(entry);
             --bind->fEntries;
+            ++count;
+        }
+        if (count) {
+            std::snprintf(line, sizeof line, "---- [%d] %d entries ----", bucket, count);
+            TDOMBind_Trace(klass, line);
         }
     }
     for (TJSObject* held : {&bind->fDebugPrint, &bind->fImage}) {

@@ -282,8 +282,38 @@ TEST_F(DomBindTest, MakesOneObjectPerThingAndOneFunctionPerMethod)
                         "document.getElementById('d').attributes === document.getElementById('d').attributes"),
               "true");
     EXPECT_EQ(fPage.fBind.fEntries, entries);
-    // Every entry goes with the binding; the hooks hear it end.
+    // Every entry goes with the binding, dumped bucket by bucket; the hooks hear it end.
+    EXPECT_EQ(fPage.Run("document.getElementById('d').attributes[0].value + typeof navigator"), "dobject");
+    gTraces.clear();
+    const int32_t dumped = fPage.fBind.fEntries;
     fPage.End(fEngine);
+    auto traced = [](const std::string& part) {
+        return std::count_if(gTraces.begin(), gTraces.end(),
+                             [&](const std::string& t) { return t.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(traced("==== DOM binding Finalize ===="), 1);
+    EXPECT_EQ(traced("-- dump DOM binding table -- (total memory usage = "), 1);
+    EXPECT_EQ(traced("METHOD    Obj = "), 2);  // write and getElementById
+    EXPECT_EQ(traced("CLASS     Class = Node"), 1);
+    EXPECT_EQ(traced("WINDOW OBJObj = "), 1);
+    EXPECT_EQ(traced("type = ELEMENT, div, attr = id = \"d\" name = \"n\" , fAttrList = 1"), 1);
+    EXPECT_EQ(traced("type = ROOT, fAttrList = 0"), 1);
+    EXPECT_EQ(traced("ATTR NODE Obj = "), 2);
+    EXPECT_EQ(traced(", attr = id, value = d"), 1);
+    EXPECT_EQ(traced("SIMP OBJ  Obj = "), 1);
+    EXPECT_EQ(traced("class = Navigator, Parent obj = "), 1);
+    EXPECT_EQ(traced("SIMP LIST Obj = "), 2);  // forms and the attributes
+    EXPECT_EQ(traced("COMP LIST Obj = "), 1);  // the form's controls named x
+    EXPECT_EQ(traced("attr/method = forms, Len = 1, "), 1);
+    int32_t in_buckets = 0;
+    for (const std::string& t : gTraces) {
+        int32_t bucket = -1, count = 0;
+        if (std::sscanf(t.c_str(), "---- [%d] %d entries ----", &bucket, &count) == 2) {
+            EXPECT_LT(bucket, TOVA_DOM_BIND_BUCKETS);
+            in_buckets += count;
+        }
+    }
+    EXPECT_EQ(in_buckets, dumped);
     EXPECT_EQ(fPage.fBind.fEntries, 0);
     EXPECT_EQ(gLevels.back(), TOVA_DOM_MSG_BIND_ENDED);
     EXPECT_EQ(gLevels.front(), TOVA_DOM_MSG_BIND_MADE);
