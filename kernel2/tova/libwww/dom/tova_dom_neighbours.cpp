@@ -49,6 +49,32 @@ void TDOMPane_ReleaseListeners(TDOMPane* pane, TJSClass* engine)
     }
 }
 
+void TDOMPageInput_SelectRadio(TDOMPane* pane, TDOMPageInput* radio)
+{
+    TPageOutline* outline = pane->fOutline;
+    int32_t offset = 0, length = 0;
+    if (!outline || !pane->fInputOf ||
+        !TOutlineItem_FindAttr(outline, radio->fItem, "name", 4, -1, cTova_LangHTML, &offset, &length))
+        return;
+    const char* text = TPageOutline_LockText(outline);
+    TTree* tree = &outline->fTree;
+    // The radios of the same name in the whole page, in this simplest form.
+    for (tova_pix p = tree->fRootPix; p;) {
+        int32_t o = 0, n = 0;
+        TDOMPageInput* input = p != tree->fRootPix ? pane->fInputOf(pane, p) : nullptr;
+        if (input && input != radio && input->fType == TOVA_PAGEINPUT_RADIO &&
+            TOutlineItem_FindAttr(outline, p, "name", 4, -1, cTova_LangHTML, &o, &n) && n == length &&
+            std::memcmp(text + o, text + offset, size_t(n)) == 0)
+            input->fChecked = tova_false;
+        tova_pix next = TTree_FirstChild(tree, p);
+        for (tova_pix up = p; !next && up; up = TTree_Parent(tree, up))
+            next = TTree_Next(tree, up);
+        p = next;
+    }
+    TPageOutline_UnlockText(outline);
+    radio->fChecked = tova_true;
+}
+
 namespace {
 
 constexpr int32_t kCapturePhase = 1;
@@ -191,6 +217,7 @@ int32_t TDOMNeighbour_ElementInterface(TPageOutline* outline, tova_pix item)
         {"body", TOVA_DOM1_HTMLBODYELEMENT},     {"form", TOVA_DOM1_HTMLFORMELEMENT},
         {"select", TOVA_DOM1_HTMLSELECTELEMENT}, {"option", TOVA_DOM1_HTMLOPTIONELEMENT},
         {"input", TOVA_DOM1_HTMLINPUTELEMENT},   {"a", TOVA_DOM1_HTMLANCHORELEMENT},
+        {"textarea", TOVA_DOM1_HTMLTEXTAREAELEMENT},
         {"img", TOVA_DOM1_HTMLIMAGEELEMENT},     {"object", TOVA_DOM1_HTMLOBJECTELEMENT},
         {"iframe", TOVA_DOM1_HTMLIFRAMEELEMENT},
     };
@@ -431,12 +458,22 @@ int32_t AttrName(TDOMBind*, TJSThread* state, TJSObject object, const TDOMAttrRe
     return 1;
 }
 
-int32_t AttrValue(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord*, TDOMValue* value,
+int32_t AttrValue(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* record, TDOMValue* value,
                   int32_t mode)
 {
     if (mode == TOVA_DOM_ATTR_CANWRITE)
         return 1;
+    if (TDOMObj_GetInterface(Engine(state), object) != TOVA_DOM1_ATTR)
+        return TDOMUtil_InputValue(bind, state, object, 0, record->fToken.fName, value, mode == TOVA_DOM_ATTR_GET);
     return TDOMUtil_AttrText(bind, state, object, value, mode == TOVA_DOM_ATTR_GET, tova_false);
+}
+
+int32_t ControlValue(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* record, TDOMValue* value,
+                     int32_t mode)
+{
+    if (mode == TOVA_DOM_ATTR_CANWRITE)
+        return 1;
+    return TDOMUtil_InputValue(bind, state, object, 0, record->fToken.fName, value, mode == TOVA_DOM_ATTR_GET);
 }
 
 int32_t NodeName(TDOMBind*, TJSThread* state, TJSObject object, const TDOMAttrRecord*, TDOMValue* value, int32_t mode)
@@ -489,24 +526,34 @@ constexpr MaskOf kHTMLElement = HTMLElementBits();
 constexpr MaskOf kHTMLDocument = Bits({Idx(TOVA_DOM1_HTMLDOCUMENT)});
 constexpr MaskOf kLists = Bits({Idx(TOVA_DOM1_NODELIST), Idx(TOVA_DOM1_HTMLCOLLECTION), Idx(TOVA_DOM1_NAMEDNODEMAP)});
 constexpr MaskOf kAttr = Bits({Idx(TOVA_DOM1_ATTR)});
+constexpr MaskOf kInput = Bits({Idx(TOVA_DOM1_HTMLINPUTELEMENT)});
+constexpr MaskOf kSelect = Bits({Idx(TOVA_DOM1_HTMLSELECTELEMENT)});
+constexpr MaskOf kOption = Bits({Idx(TOVA_DOM1_HTMLOPTIONELEMENT)});
+constexpr MaskOf kValues = Bits({Idx(TOVA_DOM1_ATTR), Idx(TOVA_DOM1_HTMLINPUTELEMENT), Idx(TOVA_DOM1_HTMLSELECTELEMENT),
+                                 Idx(TOVA_DOM1_HTMLOPTIONELEMENT), Idx(TOVA_DOM1_HTMLTEXTAREAELEMENT)});
 
 #define TOVA_DOM_MASK(m) {m.fWords[0], m.fWords[1], m.fWords[2]}
 const TDOMAttrRecord kDOM1Attrs[] = {
     {Token("all", 0), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
     {Token("attributes", 1), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kElement), NodeAttributes},
-    {Token("childNodes", 2), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeChildNodes},
-    {Token("firstChild", 3), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeFirstChild},
-    {Token("forms", 4), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
-    {Token("id", 5), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kHTMLElement), ElementId},
-    {Token("images", 6), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
-    {Token("length", 7), TOVA_DOM_ATTRKIND_READONLY | TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kLists), ListLength},
-    {Token("links", 8), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
-    {Token("name", 9), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kAttr), AttrName},
-    {Token("nodeName", 10), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeName},
-    {Token("nodeType", 11), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeType},
-    {Token("onclick", 12), 0, TOVA_DOM_MASK(kHTMLElement), ElementOnclick},
-    {Token("parentNode", 13), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeParent},
-    {Token("value", 14), TOVA_DOM_ATTRKIND_MIXED | TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kAttr), AttrValue},
+    {Token("checked", 2), 0, TOVA_DOM_MASK(kInput), ControlValue},
+    {Token("childNodes", 3), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeChildNodes},
+    {Token("defaultChecked", 4), 0, TOVA_DOM_MASK(kInput), ControlValue},
+    {Token("defaultValue", 5), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kInput), ControlValue},
+    {Token("firstChild", 6), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeFirstChild},
+    {Token("forms", 7), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
+    {Token("id", 8), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kHTMLElement), ElementId},
+    {Token("images", 9), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
+    {Token("length", 10), TOVA_DOM_ATTRKIND_READONLY | TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kLists), ListLength},
+    {Token("links", 11), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
+    {Token("name", 12), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kAttr), AttrName},
+    {Token("nodeName", 13), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeName},
+    {Token("nodeType", 14), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeType},
+    {Token("onclick", 15), 0, TOVA_DOM_MASK(kHTMLElement), ElementOnclick},
+    {Token("parentNode", 16), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeParent},
+    {Token("selected", 17), 0, TOVA_DOM_MASK(kOption), ControlValue},
+    {Token("selectedIndex", 18), TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kSelect), ControlValue},
+    {Token("value", 19), TOVA_DOM_ATTRKIND_MIXED | TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kValues), AttrValue},
 };
 
 // ---- Level 1 methods ------------------------------------------------------------------------------------

@@ -48,6 +48,36 @@ enum : uint32_t {
     TOVA_DOM_PANE_HIDDEN_URL = 0x400000,    // the content flag of pages whose URL is not shown
 };
 
+// ---- Page inputs (the depot's form controls) ------------------------------------------------------
+enum : int32_t {
+    TOVA_PAGEINPUT_TEXT = 0,
+    TOVA_PAGEINPUT_PASSWORD = 1,
+    TOVA_PAGEINPUT_CHECKBOX = 2,
+    TOVA_PAGEINPUT_RADIO = 3,
+    TOVA_PAGEINPUT_SUBMIT = 4,
+    TOVA_PAGEINPUT_TEXTAREA = 6,
+    TOVA_PAGEINPUT_FILE = 10,
+    TOVA_PAGEINPUT_SELECT = 11,
+    TOVA_PAGEINPUT_OPTION = 12,
+};
+// Write modes of the page input layer.
+enum : int32_t {
+    TOVA_PAGEINPUT_MODE_DEFAULT = 2,
+    TOVA_PAGEINPUT_MODE_CURRENT = 5,
+    TOVA_PAGEINPUT_MODE_CURRENT_SETTING = 13,
+};
+inline constexpr int32_t TOVA_PAGEINPUT_TEXT_MAX = 64;
+struct TDOMPageInput {
+    int32_t fType;
+    tova_pix fItem;
+    char fText[TOVA_PAGEINPUT_TEXT_MAX];     // current text
+    char fDefault[TOVA_PAGEINPUT_TEXT_MAX];  // default text
+    tova_bool fChecked, fDefaultChecked;     // checkbox and radio; option: selected
+    TDOMPageInput* fNextOption;              // select: its first option; option: the next
+    int32_t fLastMode;                       // the mode of the last write
+    int32_t fChanges;                        // how often the select was reported as changed
+};
+
 struct TDOMPageEvent;
 struct TDOMPane {
     TPageOutline* fOutline;  // the document, nil until there is one
@@ -65,9 +95,15 @@ struct TDOMPane {
     tova_bool fHasScriptEngine;
     // The host's key translation: key code, character code, modifier bits.
     void (*fKeyCode)(const TDOMPageEvent* event, int32_t* key, int32_t* character, uint32_t* modifiers);
+    // The page input of a form-control item, nil when not made yet.
+    TDOMPageInput* (*fInputOf)(TDOMPane* pane, tova_pix item);
+    tova_bool fTextareaSetting;  // the page's setting that writes type-6 controls in mode 13
     // Where a script's new URL for the pane goes (the navigation is the browser's).
     void (*fNavigate)(TDOMPane* pane, const char* url, int32_t length);
 };
+
+// Selects the radio: the others of its name in its form are cleared.
+void TDOMPageInput_SelectRadio(TDOMPane* pane, TDOMPageInput* radio);
 
 // The listener of the item and event id; nil when none (make: a new one, nil without memory).
 TDOMPageListener* TDOMPane_FindListener(TDOMPane* pane, tova_pix item, int32_t event_id, tova_bool make);

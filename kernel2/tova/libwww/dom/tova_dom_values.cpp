@@ -730,6 +730,143 @@ tova_bool TDOMUtil_RemoveAttr(TDOMBind* bind, TJSThread* state, TJSObject attrib
     return tova_false;
 }
 
+// ---- The form-control bridge ----------------------------------------------------------------------
+namespace {
+
+bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+void CopyText(char (&out)[TOVA_PAGEINPUT_TEXT_MAX], const TDOMValue* value, TJSThread* state, bool* ok)
+{
+    const TJSString s = TextOfValue(state, value);
+    if (!s) {
+        *ok = false;
+        return;
+    }
+    const int32_t n = TJSList_Length(s) < TOVA_PAGEINPUT_TEXT_MAX - 1 ? TJSList_Length(s) : TOVA_PAGEINPUT_TEXT_MAX - 1;
+    std::memcpy(out, TJSList_Lock(s), size_t(n));
+    out[n] = 0;
+    TJSString_Unlock(s);
+    TJSString_Release(s, -1);
+}
+
+// The text of an option: its value attribute, else its first text (as_value); or its text alone.
+tova_bool OptionText(TPageOutline* outline, TDOMPageInput* option, bool as_value, TJSThread* state, TDOMValue* out)
+{
+    int32_t offset = 0, length = 0;
+    if (as_value && FindAttr(outline, option->fItem, "value", &offset, &length)) {
+        const char* buffer = TPageOutline_LockText(outline);
+        const tova_bool ok = SetText(state, out, offset >= 0 ? buffer + offset : "", length);
+        TPageOutline_UnlockText(outline);
+        return ok;
+    }
+    const tova_pix child = TTree_FirstChild(&outline->fTree, option->fItem);
+    if (!child || TPageOutline_KindOf(outline, child) != TOVA_OUTLINE_TYPEID_TEXT)
+        return SetText(state, out, "", 0);
+    TOutlineText text;
+    std::memcpy(&text, TTree_LockItem(&outline->fTree, child), sizeof text);
+    TTree_UnlockItem(&outline->fTree, child);
+    const char* buffer = TPageOutline_LockText(outline);
+    const tova_bool ok = SetText(state, out, buffer + text.fOffset, text.fLength);
+    TPageOutline_UnlockText(outline);
+    return ok;
+}
+
+bool TextLike(int32_t type)
+{
+    return type == TOVA_PAGEINPUT_TEXT || type == TOVA_PAGEINPUT_PASSWORD || type == TOVA_PAGEINPUT_TEXTAREA ||
+           type == TOVA_PAGEINPUT_FILE;
+}
+
+}  // namespace
+
+tova_bool TDOMUtil_InputValue(TDOMBind*, TJSThread* state, TJSObject object, int32_t, const char* token,
+                              TDOMValue* value, tova_bool get)
+{
+    TDOMPane* pane = TDOMObj_GetPane(state->fClass, object);
+    TPageOutline* outline = pane ? pane->fOutline : nullptr;
+    const tova_pix item = NodeItem(state, object);
+    TDOMPageInput* input = outline && item && pane->fInputOf ? pane->fInputOf(pane, item) : nullptr;
+    if (!input) {
+        tovaDebugPrintfPeer("Depot pix of Document tree input element is nil!\n");
+        TJSThread_RequestBreak(state);
+        return tova_false;
+    }
+    const int32_t type = input->fType;
+    const bool checkable = type == TOVA_PAGEINPUT_CHECKBOX || type == TOVA_PAGEINPUT_RADIO;
+    const bool is_default = Is(token, "defaultChecked") || Is(token, "defaultSelected") || Is(token, "defaultValue");
+    if (get) {
+        if ((checkable && Is(token, "checked")) || (type == TOVA_PAGEINPUT_OPTION && Is(token, "selected"))) {
+            TJSValue_SetBool(value, input->fChecked);
+            return tova_true;
+        }
+        if (Is(token, "defaultChecked") || Is(token, "defaultSelected")) {
+            TJSValue_SetBool(value, input->fDefaultChecked);
+            return tova_true;
+        }
+        if (Is(token, "defaultValue"))
+            return SetText(state, value, input->fDefault, Length(input->fDefault));
+        if (type == TOVA_PAGEINPUT_SELECT && (Is(token, "selectedIndex") || Is(token, "value"))) {
+            int32_t index = 0;
+            for (TDOMPageInput* o = input->fNextOption; o; o = o->fNextOption, ++index)
+                if (o->fChecked)
+                    return Is(token, "value") ? OptionText(outline, o, true, state, value)
+                                              : (TJSValue_SetInt(value, index), tova_true);
+            if (Is(token, "value"))
+                return SetText(state, value, "", 0);
+            TJSValue_SetInt(value, -1);
+            return tova_true;
+        }
+        if (Is(token, "value") && TextLike(type))
+            return SetText(state, value, input->fText, Length(input->fText));
+        int32_t offset = 0, length = 0;
+        if (!FindAttr(outline, item, "value", &offset, &length) || offset < 0)
+            return SetText(state, value, "", 0);
+        const char* buffer = TPageOutline_LockText(outline);
+        const tova_bool ok = SetText(state, value, buffer + offset, length);
+        TPageOutline_UnlockText(outline);
+        return ok;
+    }
+    const int32_t mode = is_default ? TOVA_PAGEINPUT_MODE_DEFAULT
+                         : type == TOVA_PAGEINPUT_TEXTAREA && pane->fTextareaSetting ? TOVA_PAGEINPUT_MODE_CURRENT_SETTING
+                                                                                      : TOVA_PAGEINPUT_MODE_CURRENT;
+    input->fLastMode = mode;
+    bool ok = true;
+    if (checkable && (Is(token, "checked") || Is(token, "defaultChecked"))) {
+        const bool on = TJSValue_ToBoolean(value);
+        if (Is(token, "defaultChecked"))
+            input->fDefaultChecked = on;
+        else if (on && type == TOVA_PAGEINPUT_RADIO)
+            TDOMPageInput_SelectRadio(pane, input);
+        else
+            input->fChecked = on;
+    } else if (type == TOVA_PAGEINPUT_SELECT && (Is(token, "selectedIndex") || Is(token, "value"))) {
+        const bool by_index = Is(token, "selectedIndex");
+        const int32_t number = by_index ? TJSValue_ToInt32(value, state->fContext) : -1;
+        const TJSString wanted = by_index ? 0 : TextOfValue(state, value);
+        if (!by_index && !wanted)
+            return tova_false;
+        int32_t index = 0;
+        for (TDOMPageInput* o = input->fNextOption; o; o = o->fNextOption, ++index) {
+            if (by_index) {
+                o->fChecked = index == number;
+            } else {
+                const char* text = TJSList_Lock(wanted);
+                o->fChecked = AttrEquals(outline, o->fItem, "value", text, TJSList_Length(wanted));
+                TJSString_Unlock(wanted);
+            }
+            o->fLastMode = mode;
+        }
+        if (wanted)
+            TJSString_Release(wanted, -1);
+        ++input->fChanges;
+    } else if (type == TOVA_PAGEINPUT_OPTION && (Is(token, "selected") || Is(token, "defaultSelected"))) {
+        (Is(token, "selected") ? input->fChecked : input->fDefaultChecked) = TJSValue_ToBoolean(value);
+    } else {
+        CopyText(is_default ? input->fDefault : input->fText, value, state, &ok);
+    }
+    return ok;
+}
+
 // ---- Ancestors and texts ------------------------------------------------------------------------------
 TJSObject TDOMUtil_Ancestor(TDOMBind* bind, TJSThread* state, TJSObject object, const char* kind, TDOMValue* result)
 {

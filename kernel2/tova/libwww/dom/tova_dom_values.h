@@ -109,6 +109,11 @@ tova_bool TDOMUtil_GetSetAttrPresent(TDOMBind* bind, TJSThread* state, TJSObject
 tova_bool TDOMUtil_RemoveAttr(TDOMBind* bind, TJSThread* state, TJSObject attributes, int32_t mode, int32_t index,
                               const char* name, int32_t length);
 
+// The form-control bridge by attribute name: reads into or writes from
+// *value; 0 after would-block (no page input yet) or the memory error.
+tova_bool TDOMUtil_InputValue(TDOMBind* bind, TJSThread* state, TJSObject object, int32_t ignored, const char* token,
+                              TDOMValue* value, tova_bool get);
+
 // Nearest ancestor element of the kind, null when none.
 TJSObject TDOMUtil_Ancestor(TDOMBind* bind, TJSThread* state, TJSObject object, const char* kind, TDOMValue* result);
 // The text of the first child (a text item); the empty string without a child.

@@ -1,6 +1,7 @@
 // The DOM binding over a small page: scripts run through the engine read and
 // write bound attributes, objects stay unique per thing and go with the
 // binding, values convert, and events reach script listeners in order.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -63,6 +64,26 @@ struct Page {
     bool fBound = false;
     tova_pix fBody = 0, fDiv = 0, fForm = 0, fInput = 0, fLink = 0, fHead = 0, fTitle = 0, fStyleLink = 0;
     tova_pix fHtml = 0, fEmbed = 0, fEmbedAlone = 0;
+    std::vector<TDOMPageInput> fInputs;
+
+    static TDOMPageInput* InputOf(TDOMPane* pane, tova_pix item)
+    {
+        Page* page = reinterpret_cast<Page*>(reinterpret_cast<char*>(pane) - offsetof(Page, fPane));
+        for (TDOMPageInput& input : page->fInputs)
+            if (input.fItem == item)
+                return &input;
+        return nullptr;
+    }
+    void AddInput(tova_pix item, int32_t type, const char* text = "", bool checked = false)
+    {
+        TDOMPageInput input{};
+        input.fType = type;
+        input.fItem = item;
+        std::snprintf(input.fText, sizeof input.fText, "%s", text);
+        std::snprintf(input.fDefault, sizeof input.fDefault, "%s", text);
+        input.fChecked = input.fDefaultChecked = checked;
+        fInputs.push_back(input);
+    }
 
     tova_pix Element(tova_pix parent, const char* kind, std::initializer_list<std::pair<const char*, const char*>> attrs)
     {
@@ -107,9 +128,26 @@ struct Page {
         fDiv = Element(fBody, "div", {{"id", "d"}, {"name", "n"}});
         TPageOutline_AddText(&fOutline, fDiv, "hi", 2, tova_false, tova_false);
         fForm = Element(fBody, "form", {{"name", "f"}});
+        fInputs.reserve(16);
         fInput = Element(fForm, "input", {{"name", "x"}});
-        Element(fForm, "input", {{"name", "x"}});
-        Element(fForm, "input", {{"name", "y"}});
+        AddInput(fInput, TOVA_PAGEINPUT_TEXT, "typed");
+        AddInput(Element(fForm, "input", {{"name", "x"}}), TOVA_PAGEINPUT_TEXT);
+        AddInput(Element(fForm, "input", {{"name", "y"}, {"type", "submit"}, {"value", "Go"}}), TOVA_PAGEINPUT_SUBMIT);
+        AddInput(Element(fForm, "input", {{"name", "c"}, {"type", "checkbox"}}), TOVA_PAGEINPUT_CHECKBOX, "", true);
+        AddInput(Element(fForm, "input", {{"name", "r"}, {"type", "radio"}}), TOVA_PAGEINPUT_RADIO, "", true);
+        AddInput(Element(fForm, "input", {{"name", "r"}, {"type", "radio"}}), TOVA_PAGEINPUT_RADIO);
+        const tova_pix select = Element(fForm, "select", {{"name", "s"}});
+        const tova_pix a = Element(select, "option", {{"value", "a"}});
+        TPageOutline_AddText(&fOutline, a, "A", 1, tova_false, tova_false);
+        const tova_pix b = Element(select, "option", {});
+        TPageOutline_AddText(&fOutline, b, "B", 1, tova_false, tova_false);
+        AddInput(select, TOVA_PAGEINPUT_SELECT);
+        AddInput(a, TOVA_PAGEINPUT_OPTION);
+        AddInput(b, TOVA_PAGEINPUT_OPTION, "", true);
+        TDOMPageInput* s = &fInputs[fInputs.size() - 3];
+        s->fNextOption = &fInputs[fInputs.size() - 2];
+        s->fNextOption->fNextOption = &fInputs[fInputs.size() - 1];
+        Element(fForm, "textarea", {{"name", "t"}});
         fLink = Element(fBody, "a", {{"href", "next.html"}});
         Element(fBody, "a", {{"name", "top"}});
         Element(fBody, "img", {{"name", "pic"}, {"src", "p.gif"}});
@@ -123,6 +161,7 @@ struct Page {
         fPane.fURL = url;
         fPane.fHasScriptEngine = tova_true;
         fPane.fNavigate = Navigate;
+        fPane.fInputOf = InputOf;
         fContext = TJSContext_New(klass->fEngine, kTJSCharSet_UTF8);
         fSetup.fClass = klass->fEngine;
         fSetup.fContext = fContext;
@@ -706,6 +745,52 @@ TEST_F(DomBindTest, TextsAndAncestorsOfNodes)
     EXPECT_EQ(TDOMObj_GetTreePix(fEngine, TJSObject(v.fWord1)), fPage.fForm);
     EXPECT_EQ(TDOMUtil_Ancestor(&fPage.fBind, thr, input, "table", &v), 0u);
     EXPECT_EQ(v.fKind, JS_PRM_NULL);
+}
+
+TEST_F(DomBindTest, FormControlsReadAndWriteThroughTheirPageInputs)
+{
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"var f = document.forms[0]; f.x[0].value + ',' + f.x[1].value + ',' + f.y.value", "typed,,Go"},
+        {"f.x[0].value = 'new'; f.x[0].value + ',' + f.x[0].defaultValue", "new,typed"},
+        {"f.x[0].defaultValue = 'dflt'; f.x[0].defaultValue + ',' + f.x[0].value", "dflt,new"},
+        {"f.c.checked + ',' + f.c.defaultChecked", "true,true"},
+        {"f.c.checked = 0; f.c.checked + ',' + f.c.defaultChecked", "false,true"},
+        {"f.r[0].checked + ',' + f.r[1].checked", "true,false"},
+        {"f.r[1].checked = true; f.r[0].checked + ',' + f.r[1].checked", "false,true"},
+        {"f.s.selectedIndex + ',' + f.s.value + ',' + f.s[0].selected + ',' + f.s[1].selected", "1,B,false,true"},
+        {"f.s.selectedIndex = 0; f.s.selectedIndex + ',' + f.s.value + ',' + f.s[1].selected", "0,a,false"},
+        {"f.s.value = 'none'; f.s.selectedIndex + ',' + f.s.value", "-1,"},
+        {"f.s.value = 'a'; f.s.selectedIndex", "0"},
+        {"f.s[1].selected = true; f.s[1].selected + ',' + f.s[1].value", "true,"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    const TDOMPageInput* select = Page::InputOf(&fPage.fPane, fPage.fInputs[6].fItem);
+    EXPECT_EQ(select->fType, TOVA_PAGEINPUT_SELECT);
+    EXPECT_EQ(select->fChanges, 3);
+    EXPECT_EQ(fPage.fInputs[0].fLastMode, TOVA_PAGEINPUT_MODE_DEFAULT);
+    // A control whose page input is not made yet waits.
+    EXPECT_EQ(fPage.Run("var t = f.t; 'got'"), "got");
+    TJSThread* thr = TJSThread_New(fEngine, fPage.fContext);
+    ASSERT_TRUE(thr && TJSThread_Start(thr));
+    const char* source = "t.value";
+    const TJSObject fobj =
+        TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, source, int32_t(strlen(source)), 1, JS_CODETYPE_EVAL);
+    ASSERT_TRUE(fobj && TJSThread_CallFunction(thr, 0, fobj));
+    TJSObject_AddGCLock(fEngine, fobj, -1);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 1000), kTJSSlice_WouldBlock);
+    fPage.AddInput(TTree_LastChild(&fPage.fOutline.fTree, fPage.fForm), TOVA_PAGEINPUT_TEXTAREA, "area");
+    fPage.fPane.fTextareaSetting = tova_true;
+    EXPECT_EQ(TJSThread_RunSlice(thr, 1000), 0);
+    TJSValue v;
+    TJSThread_CompletionValue(thr, &v);
+    EXPECT_EQ(Show(v), "area");
+    TJSThread_Finalize(thr);
+    EXPECT_EQ(fPage.Run("t.value = 'x'; t.value"), "x");
+    EXPECT_EQ(fPage.fInputs.back().fLastMode, TOVA_PAGEINPUT_MODE_CURRENT_SETTING);
 }
 
 TEST_F(DomBindTest, LocationPartsReadAndRebuildTheURL)
