@@ -535,7 +535,10 @@ TEST_F(DomBindTest, WindowsNameTheirFramesAndMakeImages)
          "#document,undefined,undefined"},
         {"var i = new Image(); i.getAttribute('width') + ',' + i.getAttribute('height') + ',' + i.nodeName", "0,0,IMG"},
         {"new Image(3, 4).getAttribute('width') + new Image(3, 4).getAttribute('height')", "34"},
-        {"Image === Image", "true"},
+        {"(Image === Image) + ',' + Image.length", "true,2"},
+        {"document.all[10].getAttribute('name') + document.all['0xa'].getAttribute('name') + "
+         "document.all['012'].getAttribute('name')",
+         "ccc"},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
@@ -609,6 +612,11 @@ TEST_F(DomBindTest, PlugInElementsReachTheirScriptObjects)
     EXPECT_EQ(TPluginDOM_Get(&fPage.fBind, s.fThread, embed, name, &v), -5);
     instances[0].fSettled = tova_true;
     EXPECT_EQ(TPluginDOM_Get(&fPage.fBind, s.fThread, embed, name, nullptr), 0);
+    // A method's function can only be made while the page has its script engine.
+    TPluginDOM_ReleaseFunctions(&registry, fEngine);
+    fPage.fPane.fHasScriptEngine = tova_false;
+    EXPECT_EQ(TPluginDOM_Get(&fPage.fBind, s.fThread, embed, name, &v), -6);
+    fPage.fPane.fHasScriptEngine = tova_true;
     TJSCore_FixedRelease(name);
     TPluginDOM_ReleaseFunctions(&registry, fEngine);
     fClass.fPlugins = nullptr;
@@ -720,6 +728,16 @@ TEST_F(DomBindTest, AttributeVariantsConvertTheirTexts)
     ASSERT_TRUE(TDOMUtil_GetSetAttrPresent(&fPage.fBind, thr, element, "flag", &value, tova_false));
     ASSERT_TRUE(TDOMUtil_GetSetAttrPresent(&fPage.fBind, thr, element, "FLAG", &value, tova_true));
     EXPECT_EQ(Show(value), "false");
+    // A removed node keeps only the binding's lock.
+    const TJSObject node = TDOMUtil_AttrNode(&fPage.fBind, thr, element, "data0", 5);
+    ASSERT_NE(node, 0u);
+    const int32_t locks = TJSObject_AddGCLock(fEngine, node, 0);
+    TDOMValue list;
+    ASSERT_NE(TDOMBind_GetAttributesList(&fPage.fBind, thr, element, 0, &list), 0u);
+    EXPECT_TRUE(TDOMUtil_RemoveAttr(&fPage.fBind, thr, TJSObject(list.fWord1), TOVA_DOM_SEARCH_MODE_NAME, 0, "DATA0", 5));
+    EXPECT_EQ(TJSObject_AddGCLock(fEngine, node, 0), locks - 1);
+    EXPECT_EQ(TDOMUtil_AttrNode(&fPage.fBind, thr, element, "data0", 5), 0u);
+    EXPECT_FALSE(TDOMUtil_RemoveAttr(&fPage.fBind, thr, TJSObject(list.fWord1), TOVA_DOM_SEARCH_MODE_NTH, 99, nullptr, 0));
 }
 
 TEST_F(DomBindTest, TextsAndAncestorsOfNodes)
