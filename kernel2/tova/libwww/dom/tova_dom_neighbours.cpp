@@ -426,6 +426,14 @@ int32_t DocumentList(TDOMBind* bind, TJSThread* state, TJSObject object, const T
     return 0;
 }
 
+int32_t SelectOptions(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord*, TDOMValue* value,
+                      int32_t mode)
+{
+    return mode == TOVA_DOM_ATTR_GET &&
+           TDOMBind_NewSimpleList(bind, state, object, TDOMUtil_ListToken(TOVA_DOM_LIST_OPTIONS), 0, 0,
+                                  TOVA_DOM1_HTMLCOLLECTION, value) != 0;
+}
+
 int32_t ElementId(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* record, TDOMValue* value,
                   int32_t mode)
 {
@@ -550,10 +558,11 @@ const TDOMAttrRecord kDOM1Attrs[] = {
     {Token("nodeName", 13), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeName},
     {Token("nodeType", 14), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeType},
     {Token("onclick", 15), 0, TOVA_DOM_MASK(kHTMLElement), ElementOnclick},
-    {Token("parentNode", 16), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeParent},
-    {Token("selected", 17), 0, TOVA_DOM_MASK(kOption), ControlValue},
-    {Token("selectedIndex", 18), TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kSelect), ControlValue},
-    {Token("value", 19), TOVA_DOM_ATTRKIND_MIXED | TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kValues), AttrValue},
+    {Token("options", 16), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kSelect), SelectOptions},
+    {Token("parentNode", 17), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeParent},
+    {Token("selected", 18), 0, TOVA_DOM_MASK(kOption), ControlValue},
+    {Token("selectedIndex", 19), TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kSelect), ControlValue},
+    {Token("value", 20), TOVA_DOM_ATTRKIND_MIXED | TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kValues), AttrValue},
 };
 
 // ---- Level 1 methods ------------------------------------------------------------------------------------

@@ -338,12 +338,35 @@ int32_t TPluginDOM_Put(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFi
 }
 
 // ---- Lists ----------------------------------------------------------------------------------------
-tova_pix TDOMUtil_Traverse(TDOMBind* bind, TDOMEntry* entry, TPageOutline* outline)
+tova_pix TDOMUtil_Traverse(TDOMBind* bind, TDOMEntry* entry, TJSThread* state, TPageOutline* outline)
 {
-    const tova_pix top = OwnerItem(bind->fClass->fEngine, entry);
+    TJSClass* engine = bind->fClass->fEngine;
+    const tova_pix top = OwnerItem(engine, entry);
     if (!top || entry->fCursorDone)
         return tova_pix_nil;
     TTree* tree = &outline->fTree;
+    if (entry->fMode == TOVA_DOM_TRAVERSE_MODE_OPTION) {
+        // The option chain of the select's page input.
+        TDOMPane* pane = TDOMObj_GetPane(engine, TJSObject(entry->fOwner));
+        TDOMPageInput* from = pane && pane->fInputOf ? pane->fInputOf(pane, entry->fCursor ? entry->fCursor : top)
+                                                     : nullptr;
+        if (!from) {
+            if (!entry->fCursor) {
+                tovaDebugPrintfPeer("Outline is ready, but PageForm is not ready\n");
+                TJSThread_RequestBreak(state);
+                return tova_pix_nil;
+            }
+            entry->fCursorDone = 1;
+            return tova_pix_nil;
+        }
+        TOVA_ASSERT_MSG(from->fType == (entry->fCursor ? TOVA_PAGEINPUT_OPTION : TOVA_PAGEINPUT_SELECT),
+                        "a select, then its options");
+        TDOMPageInput* next = from->fNextOption;
+        TOVA_ASSERT_MSG(!next || next->fType == TOVA_PAGEINPUT_OPTION, "TOVA_PAGEINPUT_OPTION");
+        entry->fCursor = next ? next->fItem : entry->fCursor;
+        entry->fCursorDone = next ? 0 : 1;
+        return next ? next->fItem : tova_pix_nil;
+    }
     if (entry->fMode == TOVA_DOM_TRAVERSE_MODE_CHILD) {
         const tova_pix next = entry->fCursor ? TTree_Next(tree, entry->fCursor) : TTree_FirstChild(tree, top);
         entry->fCursor = next;
@@ -422,7 +445,9 @@ tova_bool TDOMUtil_ListFill(TDOMBind* bind, TDOMEntry* entry, TJSThread* state)
     if (entry->fAttrsPending)
         return FillAttributes(bind, entry, state, outline);
     while (!entry->fCursorDone) {
-        const tova_pix item = TDOMUtil_Traverse(bind, entry, outline);
+        const tova_pix item = TDOMUtil_Traverse(bind, entry, state, outline);
+        if (!item && !entry->fCursorDone)
+            return tova_false;  // waits for the page's form
         if (!item)
             break;
         const TJSObject node = TDOMBind_NewNodeObj(bind, state, WindowOf(state, owner), item, 0, -1, nullptr);
@@ -960,6 +985,9 @@ tova_bool DocumentNamed(TDOMBind* bind, TJSThread* state, TJSObject document, co
 tova_bool ListNamed(TDOMBind* bind, TJSThread* state, TJSObject list, const char* text, int32_t length,
                     tova_bool by_index, int32_t index, TDOMValue* result)
 {
+    const TDOMEntry* entry = TDOMObj_GetBindPix(state->fClass, list);
+    if (!by_index && entry && entry->fMode == TOVA_DOM_TRAVERSE_MODE_OPTION && std::strcmp(text, "selectedIndex") == 0)
+        return TDOMUtil_InputValue(bind, state, TJSObject(entry->fOwner), 0, "selectedIndex", result, tova_true);
     int32_t position = index;
     TJSObject found = by_index ? TDOMUtil_ListSearch(bind, state, list, TOVA_DOM_SEARCH_MODE_NTH, &position, nullptr,
                                                      0, 0)

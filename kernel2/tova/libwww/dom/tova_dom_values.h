@@ -80,7 +80,8 @@ tova_bool TDOMUtil_ListFill(TDOMBind* bind, TDOMEntry* entry, TJSThread* state);
 // Appends the object with one more lock; 0 after the memory error.
 tova_bool TDOMUtil_ListAppend(TDOMBind* bind, TDOMEntry* entry, TJSThread* state, TJSObject object);
 // The next matching outline item of the list's walk, or nil at its end.
-tova_pix TDOMUtil_Traverse(TDOMBind* bind, TDOMEntry* entry, TPageOutline* outline);
+// OPTION lists follow the select's page input (would-block while it is not made).
+tova_pix TDOMUtil_Traverse(TDOMBind* bind, TDOMEntry* entry, TJSThread* state, TPageOutline* outline);
 
 // First element of the object's page matching a mode from the document root
 // (ATTR: `name` equals `value`); null (kind 7) when none.

@@ -783,6 +783,8 @@ TEST_F(DomBindTest, FormControlsReadAndWriteThroughTheirPageInputs)
         {"f.s.value = 'none'; f.s.selectedIndex + ',' + f.s.value", "-1,"},
         {"f.s.value = 'a'; f.s.selectedIndex", "0"},
         {"f.s[1].selected = true; f.s[1].selected + ',' + f.s[1].value", "true,"},
+        {"f.s.options.length + ',' + f.s.options.selectedIndex + ',' + f.s.options[0].nodeName + ',' + f.s.B",
+         "2,0,OPTION,undefined"},  // the first selected one
     };
     for (const auto& c : kCases)
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
@@ -790,6 +792,26 @@ TEST_F(DomBindTest, FormControlsReadAndWriteThroughTheirPageInputs)
     EXPECT_EQ(select->fType, TOVA_PAGEINPUT_SELECT);
     EXPECT_EQ(select->fChanges, 3);
     EXPECT_EQ(fPage.fInputs[0].fLastMode, TOVA_PAGEINPUT_MODE_DEFAULT);
+    // A select whose page input is not made yet has its options wait for it.
+    const tova_pix select_item = fPage.fInputs[6].fItem;
+    fPage.fInputs[6].fItem = tova_pix_nil;
+    {
+        EXPECT_EQ(fPage.Run("document.forms[0].s.options.length"), "2");  // filled before
+        State s(fPage);
+        TDOMValue list;
+        const TJSObject select_object = TDOMBind_NewNodeObj(
+            &fPage.fBind, s.fThread, TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fPage.fContext)), select_item, 0,
+            -1, &list);
+        TDOMBind_NewSimpleList(&fPage.fBind, s.fThread, select_object, TDOMUtil_ListToken(TOVA_DOM_LIST_OPTIONS), 0, 0,
+                               TOVA_DOM1_HTMLCOLLECTION, &list);
+        TDOMBind_ResetList(&fPage.fBind, s.fThread, TJSObject(list.fWord1));
+        int32_t count = -1;
+        TDOMUtil_ListSearch(&fPage.fBind, s.fThread, TJSObject(list.fWord1), TOVA_DOM_SEARCH_MODE_LENGTH, &count, nullptr,
+                            0, 0);
+        EXPECT_TRUE(s.fThread->fFrame.fFrameFlag & TOVA_JSFRAME_FLAG_WOULDBLOCK);
+        EXPECT_NE(TovaDebugText().find("Outline is ready, but PageForm is not ready"), std::string::npos);
+    }
+    fPage.fInputs[6].fItem = select_item;
     // A control whose page input is not made yet waits.
     EXPECT_EQ(fPage.Run("var t = f.t; 'got'"), "got");
     TJSThread* thr = TJSThread_New(fEngine, fPage.fContext);
