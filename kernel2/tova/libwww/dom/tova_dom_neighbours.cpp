@@ -426,6 +426,20 @@ int32_t DocumentList(TDOMBind* bind, TJSThread* state, TJSObject object, const T
     return 0;
 }
 
+int32_t ControlState(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* record, TDOMValue* value,
+                     int32_t mode)
+{
+    return mode == TOVA_DOM_ATTR_CANWRITE ||
+           TDOMUtil_InputState(bind, state, object, record->fToken.fName, value, mode == TOVA_DOM_ATTR_GET);
+}
+
+int32_t FormSetting(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* record, TDOMValue* value,
+                    int32_t mode)
+{
+    return mode == TOVA_DOM_ATTR_CANWRITE ||
+           TDOMUtil_FormSetting(bind, state, object, record->fToken.fName, value, mode == TOVA_DOM_ATTR_GET);
+}
+
 int32_t SelectOptions(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord*, TDOMValue* value,
                       int32_t mode)
 {
@@ -537,32 +551,41 @@ constexpr MaskOf kAttr = Bits({Idx(TOVA_DOM1_ATTR)});
 constexpr MaskOf kInput = Bits({Idx(TOVA_DOM1_HTMLINPUTELEMENT)});
 constexpr MaskOf kSelect = Bits({Idx(TOVA_DOM1_HTMLSELECTELEMENT)});
 constexpr MaskOf kOption = Bits({Idx(TOVA_DOM1_HTMLOPTIONELEMENT)});
+constexpr MaskOf kForm = Bits({Idx(TOVA_DOM1_HTMLFORMELEMENT)});
+constexpr MaskOf kControls = Bits({Idx(TOVA_DOM1_HTMLINPUTELEMENT), Idx(TOVA_DOM1_HTMLSELECTELEMENT),
+                                   Idx(TOVA_DOM1_HTMLOPTIONELEMENT), Idx(TOVA_DOM1_HTMLTEXTAREAELEMENT)});
 constexpr MaskOf kValues = Bits({Idx(TOVA_DOM1_ATTR), Idx(TOVA_DOM1_HTMLINPUTELEMENT), Idx(TOVA_DOM1_HTMLSELECTELEMENT),
                                  Idx(TOVA_DOM1_HTMLOPTIONELEMENT), Idx(TOVA_DOM1_HTMLTEXTAREAELEMENT)});
 
 #define TOVA_DOM_MASK(m) {m.fWords[0], m.fWords[1], m.fWords[2]}
 const TDOMAttrRecord kDOM1Attrs[] = {
-    {Token("all", 0), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
-    {Token("attributes", 1), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kElement), NodeAttributes},
-    {Token("checked", 2), 0, TOVA_DOM_MASK(kInput), ControlValue},
-    {Token("childNodes", 3), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeChildNodes},
-    {Token("defaultChecked", 4), 0, TOVA_DOM_MASK(kInput), ControlValue},
-    {Token("defaultValue", 5), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kInput), ControlValue},
-    {Token("firstChild", 6), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeFirstChild},
-    {Token("forms", 7), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
-    {Token("id", 8), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kHTMLElement), ElementId},
-    {Token("images", 9), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
-    {Token("length", 10), TOVA_DOM_ATTRKIND_READONLY | TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kLists), ListLength},
-    {Token("links", 11), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
-    {Token("name", 12), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kAttr), AttrName},
-    {Token("nodeName", 13), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeName},
-    {Token("nodeType", 14), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeType},
-    {Token("onclick", 15), 0, TOVA_DOM_MASK(kHTMLElement), ElementOnclick},
-    {Token("options", 16), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kSelect), SelectOptions},
-    {Token("parentNode", 17), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeParent},
-    {Token("selected", 18), 0, TOVA_DOM_MASK(kOption), ControlValue},
-    {Token("selectedIndex", 19), TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kSelect), ControlValue},
-    {Token("value", 20), TOVA_DOM_ATTRKIND_MIXED | TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kValues), AttrValue},
+    {Token("action", 0), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kForm), FormSetting},
+    {Token("all", 1), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
+    {Token("attributes", 2), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kElement), NodeAttributes},
+    {Token("checked", 3), 0, TOVA_DOM_MASK(kInput), ControlValue},
+    {Token("childNodes", 4), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeChildNodes},
+    {Token("defaultChecked", 5), 0, TOVA_DOM_MASK(kInput), ControlValue},
+    {Token("defaultValue", 6), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kInput), ControlValue},
+    {Token("disabled", 7), 0, TOVA_DOM_MASK(kControls), ControlState},
+    {Token("firstChild", 8), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeFirstChild},
+    {Token("forms", 9), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
+    {Token("id", 10), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kHTMLElement), ElementId},
+    {Token("images", 11), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
+    {Token("length", 12), TOVA_DOM_ATTRKIND_READONLY | TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kLists), ListLength},
+    {Token("links", 13), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kHTMLDocument), DocumentList},
+    {Token("maxLength", 14), TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kInput), ControlState},
+    {Token("method", 15), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kForm), FormSetting},
+    {Token("name", 16), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kAttr), AttrName},
+    {Token("nodeName", 17), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeName},
+    {Token("nodeType", 18), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeType},
+    {Token("onclick", 19), 0, TOVA_DOM_MASK(kHTMLElement), ElementOnclick},
+    {Token("options", 20), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kSelect), SelectOptions},
+    {Token("parentNode", 21), TOVA_DOM_ATTRKIND_READONLY, TOVA_DOM_MASK(kNode), NodeParent},
+    {Token("readOnly", 22), 0, TOVA_DOM_MASK(kInput), ControlState},
+    {Token("selected", 23), 0, TOVA_DOM_MASK(kOption), ControlValue},
+    {Token("selectedIndex", 24), TOVA_DOM_ATTRKIND_NUMBER, TOVA_DOM_MASK(kSelect), ControlValue},
+    {Token("target", 25), TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kForm), FormSetting},
+    {Token("value", 26), TOVA_DOM_ATTRKIND_MIXED | TOVA_DOM_ATTRKIND_STRING, TOVA_DOM_MASK(kValues), AttrValue},
 };
 
 // ---- Level 1 methods ------------------------------------------------------------------------------------

@@ -76,6 +76,28 @@ struct TDOMPageInput {
     TDOMPageInput* fNextOption;              // select: its first option; option: the next
     int32_t fLastMode;                       // the mode of the last write
     int32_t fChanges;                        // how often the select was reported as changed
+    uint32_t fStates;                        // bit n: control state n (7 disabled, 8 option disabled, 10 read-only)
+    int32_t fMaxLength;                      // state 11
+    int32_t fTextSelections;                 // state 12: how often its text was selected
+};
+// Control states.
+enum : int32_t {
+    TOVA_PAGEINPUT_STATE_DISABLED = 7,
+    TOVA_PAGEINPUT_STATE_OPTION_DISABLED = 8,
+    TOVA_PAGEINPUT_STATE_READONLY = 10,
+    TOVA_PAGEINPUT_STATE_MAXLENGTH = 11,
+    TOVA_PAGEINPUT_STATE_SELECT = 12,
+};
+enum : int32_t {
+    TOVA_PAGEFORM_METHOD_GET = 1,
+    TOVA_PAGEFORM_METHOD_POST = 3,
+};
+// The depot's form record.
+struct TDOMPageForm {
+    tova_pix fItem;
+    char fAction[TOVA_PAGEINPUT_TEXT_MAX];
+    char fTarget[TOVA_PAGEINPUT_TEXT_MAX];
+    int32_t fMethod;
 };
 
 struct TDOMPageEvent;
@@ -97,6 +119,7 @@ struct TDOMPane {
     void (*fKeyCode)(const TDOMPageEvent* event, int32_t* key, int32_t* character, uint32_t* modifiers);
     // The page input of a form-control item, nil when not made yet.
     TDOMPageInput* (*fInputOf)(TDOMPane* pane, tova_pix item);
+    TDOMPageForm* (*fFormOf)(TDOMPane* pane, tova_pix item);
     tova_bool fTextareaSetting;  // the page's setting that writes type-6 controls in mode 13
     // Where a script's new URL for the pane goes (the navigation is the browser's).
     void (*fNavigate)(TDOMPane* pane, const char* url, int32_t length);

@@ -802,7 +802,97 @@ bool TextLike(int32_t type)
            type == TOVA_PAGEINPUT_FILE;
 }
 
+
+// The page input of the control; nil (with would-block) while it is not made.
+TDOMPageInput* InputOfObject(TJSThread* state, TJSObject object)
+{
+    TDOMPane* pane = TDOMObj_GetPane(state->fClass, object);
+    const tova_pix item = NodeItem(state, object);
+    TDOMPageInput* input = pane && pane->fOutline && item && pane->fInputOf ? pane->fInputOf(pane, item) : nullptr;
+    if (!input) {
+        tovaDebugPrintfPeer("Depot pix of Document tree input element is nil!\n");
+        TJSThread_RequestBreak(state);
+    }
+    return input;
+}
+
 }  // namespace
+
+tova_bool TDOMUtil_InputState(TDOMBind*, TJSThread* state, TJSObject object, const char* token, TDOMValue* value,
+                              tova_bool get)
+{
+    TDOMPageInput* input = InputOfObject(state, object);
+    if (!input)
+        return tova_false;
+    int32_t bit = -1;
+    if (Is(token, "disabled"))
+        bit = input->fType == TOVA_PAGEINPUT_OPTION ? TOVA_PAGEINPUT_STATE_OPTION_DISABLED : TOVA_PAGEINPUT_STATE_DISABLED;
+    else if (Is(token, "readOnly"))
+        bit = TOVA_PAGEINPUT_STATE_READONLY;
+    if (bit >= 0) {
+        if (get)
+            TJSValue_SetBool(value, (input->fStates >> bit) & 1);
+        else if (TJSValue_ToBoolean(value))
+            input->fStates |= 1u << bit;
+        else
+            input->fStates &= ~(1u << bit);
+        return tova_true;
+    }
+    if (Is(token, "maxLength")) {
+        if (get)
+            TJSValue_SetInt(value, input->fMaxLength);
+        else
+            input->fMaxLength = TJSValue_ToInt32(value, state->fContext);
+        return tova_true;
+    }
+    if (Is(token, "select")) {
+        ++input->fTextSelections;
+        return tova_true;
+    }
+    TOVA_ASSERT_MSG(tova_false, "a control state");
+    return tova_false;
+}
+
+tova_bool TDOMUtil_InputDefaultText(TDOMBind*, TJSThread* state, TJSObject object, TDOMValue* value, tova_bool get)
+{
+    TDOMPageInput* input = InputOfObject(state, object);
+    if (!input)
+        return tova_false;
+    if (get)
+        return SetText(state, value, input->fDefault, Length(input->fDefault));
+    bool ok = true;
+    CopyText(input->fDefault, value, state, &ok);
+    return ok;
+}
+
+tova_bool TDOMUtil_FormSetting(TDOMBind* bind, TJSThread* state, TJSObject form, const char* token, TDOMValue* value,
+                               tova_bool get)
+{
+    TDOMPane* pane = TDOMObj_GetPane(state->fClass, form);
+    const tova_pix item = NodeItem(state, form);
+    TDOMPageForm* record = pane && item && pane->fFormOf ? pane->fFormOf(pane, item) : nullptr;
+    if (!record)
+        return tova_false;
+    if (Is(token, "method")) {
+        if (!TDOMUtil_GetSetAttribute(bind, state, form, "method", value, get, tova_false) || get)
+            return !TJSThread_HasMemoryError(state);
+        const TJSString text = TextOfValue(state, value);
+        if (!text)
+            return tova_false;
+        record->fMethod = SameNoCase(TJSList_Lock(text), TJSList_Length(text), "post", 4) ? TOVA_PAGEFORM_METHOD_POST
+                                                                                         : TOVA_PAGEFORM_METHOD_GET;
+        TJSString_Unlock(text);
+        TJSString_Release(text, -1);
+        return tova_true;
+    }
+    char (&field)[TOVA_PAGEINPUT_TEXT_MAX] = Is(token, "action") ? record->fAction : record->fTarget;
+    TOVA_ASSERT_MSG(Is(token, "action") || Is(token, "target"), "action, target or method");
+    if (get)
+        return SetText(state, value, field, Length(field));
+    bool ok = true;
+    CopyText(field, value, state, &ok);
+    return ok;
+}
 
 tova_bool TDOMUtil_InputValue(TDOMBind*, TJSThread* state, TJSObject object, int32_t, const char* token,
                               TDOMValue* value, tova_bool get)
@@ -810,12 +900,9 @@ tova_bool TDOMUtil_InputValue(TDOMBind*, TJSThread* state, TJSObject object, int
     TDOMPane* pane = TDOMObj_GetPane(state->fClass, object);
     TPageOutline* outline = pane ? pane->fOutline : nullptr;
     const tova_pix item = NodeItem(state, object);
-    TDOMPageInput* input = outline && item && pane->fInputOf ? pane->fInputOf(pane, item) : nullptr;
-    if (!input) {
-        tovaDebugPrintfPeer("Depot pix of Document tree input element is nil!\n");
-        TJSThread_RequestBreak(state);
+    TDOMPageInput* input = InputOfObject(state, object);
+    if (!input)
         return tova_false;
-    }
     const int32_t type = input->fType;
     const bool checkable = type == TOVA_PAGEINPUT_CHECKBOX || type == TOVA_PAGEINPUT_RADIO;
     const bool is_default = Is(token, "defaultChecked") || Is(token, "defaultSelected") || Is(token, "defaultValue");

@@ -115,6 +115,16 @@ tova_bool TDOMUtil_RemoveAttr(TDOMBind* bind, TJSThread* state, TJSObject attrib
 tova_bool TDOMUtil_InputValue(TDOMBind* bind, TJSThread* state, TJSObject object, int32_t ignored, const char* token,
                               TDOMValue* value, tova_bool get);
 
+// Further control settings by name: disabled, readOnly, maxLength, and
+// `select` (selects the control's text).
+tova_bool TDOMUtil_InputState(TDOMBind* bind, TJSThread* state, TJSObject object, const char* token, TDOMValue* value,
+                              tova_bool get);
+// The control's default text (missing reads as the empty string).
+tova_bool TDOMUtil_InputDefaultText(TDOMBind* bind, TJSThread* state, TJSObject object, TDOMValue* value, tova_bool get);
+// The form's action, target and method.
+tova_bool TDOMUtil_FormSetting(TDOMBind* bind, TJSThread* state, TJSObject form, const char* token, TDOMValue* value,
+                               tova_bool get);
+
 // Nearest ancestor element of the kind, null when none.
 TJSObject TDOMUtil_Ancestor(TDOMBind* bind, TJSThread* state, TJSObject object, const char* kind, TDOMValue* result);
 // The text of the first child (a text item); the empty string without a child.

@@ -65,6 +65,13 @@ struct Page {
     tova_pix fBody = 0, fDiv = 0, fForm = 0, fInput = 0, fLink = 0, fHead = 0, fTitle = 0, fStyleLink = 0;
     tova_pix fHtml = 0, fEmbed = 0, fEmbedAlone = 0;
     std::vector<TDOMPageInput> fInputs;
+    TDOMPageForm fFormRecord{};
+
+    static TDOMPageForm* FormOf(TDOMPane* pane, tova_pix item)
+    {
+        Page* page = reinterpret_cast<Page*>(reinterpret_cast<char*>(pane) - offsetof(Page, fPane));
+        return item == page->fFormRecord.fItem ? &page->fFormRecord : nullptr;
+    }
 
     static TDOMPageInput* InputOf(TDOMPane* pane, tova_pix item)
     {
@@ -162,6 +169,8 @@ struct Page {
         fPane.fHasScriptEngine = tova_true;
         fPane.fNavigate = Navigate;
         fPane.fInputOf = InputOf;
+        fPane.fFormOf = FormOf;
+        fFormRecord.fItem = fForm;
         fContext = TJSContext_New(klass->fEngine, kTJSCharSet_UTF8);
         fSetup.fClass = klass->fEngine;
         fSetup.fContext = fContext;
@@ -788,6 +797,35 @@ TEST_F(DomBindTest, FormControlsReadAndWriteThroughTheirPageInputs)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kSettings[] = {
+        {"f.x[0].disabled + ',' + (f.x[0].disabled = 1) + ',' + f.x[0].disabled", "false,1,true"},
+        {"f.x[0].readOnly = true; f.x[0].maxLength = 5; f.x[0].readOnly + ',' + f.x[0].maxLength", "true,5"},
+        {"f.s[0].disabled = true; f.s[0].disabled + ',' + f.s.disabled", "true,false"},
+        {"f.action = 'post.cgi'; f.target = 'side'; f.action + ',' + f.target", "post.cgi,side"},
+        {"f.method = 'POST'; f.method + ',' + f.getAttribute('method')", "POST,POST"},
+    };
+    for (const auto& c : kSettings)
+        EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    EXPECT_EQ(fPage.fFormRecord.fMethod, TOVA_PAGEFORM_METHOD_POST);
+    EXPECT_EQ(fPage.fInputs[0].fStates, (1u << TOVA_PAGEINPUT_STATE_DISABLED) | (1u << TOVA_PAGEINPUT_STATE_READONLY));
+    EXPECT_EQ(fPage.fInputs[7].fStates, 1u << TOVA_PAGEINPUT_STATE_OPTION_DISABLED);
+    EXPECT_EQ(fPage.Run("f.method = 'dialog'; f.method"), "dialog");
+    EXPECT_EQ(fPage.fFormRecord.fMethod, TOVA_PAGEFORM_METHOD_GET);
+    {
+        State s(fPage);
+        TDOMValue v;
+        const TJSObject x = TDOMBind_NewNodeObj(&fPage.fBind, s.fThread,
+                                                TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fPage.fContext)),
+                                                fPage.fInput, 0, -1, &v);
+        EXPECT_TRUE(TDOMUtil_InputState(&fPage.fBind, s.fThread, x, "select", nullptr, tova_false));
+        EXPECT_EQ(fPage.fInputs[0].fTextSelections, 1);
+        ASSERT_TRUE(TDOMUtil_InputDefaultText(&fPage.fBind, s.fThread, x, &v, tova_true));
+        EXPECT_EQ(Show(v), "dflt");
+        TJSValue_Release(&v);
+    }
     const TDOMPageInput* select = Page::InputOf(&fPage.fPane, fPage.fInputs[6].fItem);
     EXPECT_EQ(select->fType, TOVA_PAGEINPUT_SELECT);
     EXPECT_EQ(select->fChanges, 3);
