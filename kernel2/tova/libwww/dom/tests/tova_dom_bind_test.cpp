@@ -310,6 +310,15 @@ TEST_F(DomBindTest, ScriptsReadAndWriteBoundAttributes)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    gTraces.clear();
+    EXPECT_EQ(fPage.Run("document.getElementById('d').id"), "e");
+    EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "DOMBind::method getElementById()"), 1);
+    EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "DOMBind::attribute id"), 1);
+    EXPECT_EQ(fPage.Run("String(document) + String(document.getElementById('d').attributes)"),
+              "[object HTMLDocument][object NamedNodeMap]");
+    fClass.fClassNameOverride = [](TJSClass*, TJSObject) -> const char* { return "Mine"; };
+    EXPECT_EQ(fPage.Run("String(document)"), "[object Mine]");
+    fClass.fClassNameOverride = nullptr;
     EXPECT_EQ(fPage.Run("location.hash = 'x'"), "x");
     EXPECT_EQ(gNavigated, "http://a.example/dir/page.html#x");
 }
@@ -497,6 +506,19 @@ TEST_F(DomBindTest, AnotherHostsPageIsReachedThroughItsWindow)
     for (const auto& c : kCases)
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
     EXPECT_EQ(fOther.Run("put"), "1");
+    // Pages share their nodes when scheme, host and port agree, or when either has no URL.
+    struct Origin {
+        const char* url;
+        const char* forms;
+    } const origins[] = {
+        {"http://a.example:8080/x.html", "undefined"}, {"https://a.example/dir/page.html", "undefined"},
+        {"http://a.example/other/place.html", "object"}, {"http://a.exampl/", "undefined"}, {nullptr, "object"},
+    };
+    for (const Origin& o : origins) {
+        fOther.fPane.fURL = o.url;
+        EXPECT_EQ(fPage.Run("typeof other.document.forms"), o.forms) << (o.url ? o.url : "(none)");
+    }
+    fOther.fPane.fURL = "http://b.example:8080/other.html";
     fPage.Run("other.location.href = 'http://a.example/moved.html'");
     EXPECT_EQ(gNavigated, "http://a.example/moved.html");
 }
@@ -842,7 +864,13 @@ TEST_F(DomBindTest, FormControlsReadAndWriteThroughTheirPageInputs)
             -1, &list);
         TDOMBind_NewSimpleList(&fPage.fBind, s.fThread, select_object, TDOMUtil_ListToken(TOVA_DOM_LIST_OPTIONS), 0, 0,
                                TOVA_DOM1_HTMLCOLLECTION, &list);
+        const TDOMEntry* options = TDOMObj_GetBindPix(fEngine, TJSObject(list.fWord1));
+        ASSERT_NE(options->fFirst, nullptr);
+        const TJSObject first = options->fFirst->fObject;
+        const int32_t locks = TJSObject_AddGCLock(fEngine, first, 0);
         TDOMBind_ResetList(&fPage.fBind, s.fThread, TJSObject(list.fWord1));
+        EXPECT_EQ(TJSObject_AddGCLock(fEngine, first, 0), locks - 1);
+        EXPECT_EQ(options->fLen, 0);
         int32_t count = -1;
         TDOMUtil_ListSearch(&fPage.fBind, s.fThread, TJSObject(list.fWord1), TOVA_DOM_SEARCH_MODE_LENGTH, &count, nullptr,
                             0, 0);
