@@ -854,7 +854,7 @@ TEST_F(DomBindTest, FormControlsReadAndWriteThroughTheirPageInputs)
     EXPECT_EQ(fPage.fInputs[0].fLastMode, TOVA_PAGEINPUT_MODE_DEFAULT);
     // A select whose page input is not made yet has its options wait for it.
     const tova_pix select_item = fPage.fInputs[6].fItem;
-    fPage.fInputs[6].fItem = tova_pix_nil;
+    fPage.fPane.fInputOf = nullptr;
     {
         EXPECT_EQ(fPage.Run("document.forms[0].s.options.length"), "2");  // filled before
         State s(fPage);
@@ -877,7 +877,7 @@ TEST_F(DomBindTest, FormControlsReadAndWriteThroughTheirPageInputs)
         EXPECT_TRUE(s.fThread->fFrame.fFrameFlag & TOVA_JSFRAME_FLAG_WOULDBLOCK);
         EXPECT_NE(TovaDebugText().find("Outline is ready, but PageForm is not ready"), std::string::npos);
     }
-    fPage.fInputs[6].fItem = select_item;
+    fPage.fPane.fInputOf = Page::InputOf;
     // A control whose page input is not made yet waits.
     EXPECT_EQ(fPage.Run("var t = f.t; 'got'"), "got");
     TJSThread* thr = TJSThread_New(fEngine, fPage.fContext);
@@ -1052,6 +1052,24 @@ TEST_F(DomBindTest, HandlerAttributesKeepFunctionsOnly)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    // Only HTML elements and the page level keep handlers; writing needs the page's script engine.
+    {
+        State s(fPage);
+        TDOMWindowRecord* window = TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fPage.fContext));
+        TDOMValue v;
+        const TJSObject text = TDOMBind_NewNodeObj(&fPage.fBind, s.fThread, window,
+                                                   TTree_FirstChild(&fPage.fOutline.fTree, fPage.fDiv), 0, -1, &v);
+        const TJSObject div = TDOMBind_NewNodeObj(&fPage.fBind, s.fThread, window, fPage.fDiv, 0, -1, &v);
+        EXPECT_FALSE(TDOMEvent_HandlerAttr(&fPage.fBind, s.fThread, text, TOVA_DOM1_TEXT, TOVA_DOM_EVENT_CLICK, &v,
+                                           tova_true));
+        EXPECT_FALSE(TDOMEvent_HandlerAttr(&fPage.fBind, s.fThread, div, TOVA_DOM1_ELEMENT, TOVA_DOM_EVENT_CLICK, &v,
+                                           tova_true));
+        EXPECT_TRUE(TDOMEvent_HandlerAttr(&fPage.fBind, s.fThread, div, TOVA_DOM1_HTMLELEMENT, TOVA_DOM_EVENT_CLICK, &v,
+                                          tova_true));
+    }
+    fPage.fPane.fHasScriptEngine = tova_false;
+    EXPECT_EQ(fPage.Run("d.onclick = h; 'set'"), "memory error");
+    fPage.fPane.fHasScriptEngine = tova_true;
     // A replaced handler gives its lock back.
     State s(fPage);
     TJSValue h;
