@@ -173,6 +173,18 @@ tova_bool SetText(TJSThread* state, TDOMValue* out, const char* text, int32_t le
     return tova_true;
 }
 
+// The text of a text item as a string value.
+tova_bool TextItemValue(TJSThread* state, TPageOutline* outline, tova_pix item, TDOMValue* out)
+{
+    TOutlineText text;
+    std::memcpy(&text, TTree_LockItem(&outline->fTree, item), sizeof text);
+    TTree_UnlockItem(&outline->fTree, item);
+    const char* buffer = TPageOutline_LockText(outline);
+    const tova_bool ok = SetText(state, out, buffer + text.fOffset, text.fLength);
+    TPageOutline_UnlockText(outline);
+    return ok;
+}
+
 // A fresh copy of a value's text, nil after the memory error.
 TJSString TextOfValue(TJSThread* state, const TDOMValue* value)
 {
@@ -787,13 +799,7 @@ tova_bool OptionText(TPageOutline* outline, TDOMPageInput* option, bool as_value
     const tova_pix child = TTree_FirstChild(&outline->fTree, option->fItem);
     if (!child || TPageOutline_KindOf(outline, child) != TOVA_OUTLINE_TYPEID_TEXT)
         return SetText(state, out, "", 0);
-    TOutlineText text;
-    std::memcpy(&text, TTree_LockItem(&outline->fTree, child), sizeof text);
-    TTree_UnlockItem(&outline->fTree, child);
-    const char* buffer = TPageOutline_LockText(outline);
-    const tova_bool ok = SetText(state, out, buffer + text.fOffset, text.fLength);
-    TPageOutline_UnlockText(outline);
-    return ok;
+    return TextItemValue(state, outline, child, out);
 }
 
 bool TextLike(int32_t type)
@@ -1007,13 +1013,7 @@ tova_bool TDOMUtil_FirstText(TDOMBind* bind, TJSThread* state, TJSObject object,
         TJSValue_SetString(result, TJSString_Retain(bind->fEmpty), 0);
         return tova_true;
     }
-    TOutlineText record;
-    std::memcpy(&record, TTree_LockItem(&outline->fTree, child), sizeof record);
-    TTree_UnlockItem(&outline->fTree, child);
-    const char* buffer = TPageOutline_LockText(outline);
-    const tova_bool ok = SetText(state, result, buffer + record.fOffset, record.fLength);
-    TPageOutline_UnlockText(outline);
-    return ok;
+    return TextItemValue(state, outline, child, result);
 }
 
 // ---- Named members ---------------------------------------------------------------------------------
