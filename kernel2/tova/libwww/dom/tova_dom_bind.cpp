@@ -651,6 +651,23 @@ void TDOMBind_DumpEntry(const TDOMEntry* entry, TDOMBind* bind)
     TDOMBind_Trace(bind->fClass, line.fText);
 }
 
+void TDOMBind_DropEntry(TDOMBind* bind, TDOMEntry* entry)
+{
+    if (!entry)
+        return;
+    for (TDOMEntry** link = &bind->fBuckets[BucketOf(entry)]; *link; link = &(*link)->fNextInBucket) {
+        if (*link != entry)
+            continue;
+        *link = entry->fNextInBucket;
+        --bind->fEntries;
+        TDOMBind_Message(bind, TOVA_DOM_MSG_ENTRY_DROPPED, entry->fObj, "entry dropped");
+        TDOMBind_ReleaseEntry(bind, entry);
+        tova_std_memory_free(entry);
+        return;
+    }
+    TOVA_ASSERT_MSG(tova_false, "an entry of the binding");
+}
+
 TJSObject TDOMBind_GetWindowObj(TDOMBind* bind, TJSThread* state, TJSObject ready, TDOMValue* result, TDOMPane* pane,
                                 tova_bool self)
 {

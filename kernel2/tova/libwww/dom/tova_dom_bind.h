@@ -294,6 +294,8 @@ TJSObject TDOMBind_RedirectObject(TJSThread* state, TJSObject object);
 // Entry life: the binding owns one lock on each entry's object; releasing
 // unlocks it (and a list's items) and frees what the key owned.
 void TDOMBind_ReleaseEntry(TDOMBind* bind, TDOMEntry* entry);
+// Takes the entry out of the table, releases and frees it (reported at level 2).
+void TDOMBind_DropEntry(TDOMBind* bind, TDOMEntry* entry);
 // Writes one entry to the trace hook, one line.
 void TDOMBind_DumpEntry(const TDOMEntry* entry, TDOMBind* bind);
 void TDOMBind_Message(TDOMBind* bind, int32_t level, TJSObject object, const char* text);

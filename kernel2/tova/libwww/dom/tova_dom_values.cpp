@@ -1051,22 +1051,47 @@ tova_bool FrameWindow(TDOMBind* bind, TJSThread* state, TJSObject object, int32_
     return frame && TDOMBind_GetWindowObj(bind, state, 0, result, frame, tova_false);
 }
 
+// The first element found counts unless it is an input (or, asked through
+// the document, an anchor).
+tova_bool Counts(TJSThread* state, TJSObject found, tova_bool through_document)
+{
+    const int32_t type = TDOMObj_GetInterface(state->fClass, found);
+    return type != TOVA_DOM1_HTMLINPUTELEMENT && !(through_document && type == TOVA_DOM1_HTMLANCHORELEMENT);
+}
+
 tova_bool DocumentNamed(TDOMBind* bind, TJSThread* state, TJSObject document, const char* text, int32_t length,
                         tova_bool through_document, TDOMValue* result)
 {
-    TPageOutline* outline = OutlineOf(state, document);
-    const tova_pix root = outline ? outline->fTree.fRootPix : tova_pix_nil;
-    for (const char* attribute : {"name", "id"}) {
-        for (tova_pix p = root ? NextInSubtree(outline, root, root) : tova_pix_nil; p;
-             p = NextInSubtree(outline, root, p)) {
-            if (!IsElement(outline, p) || !AttrEquals(outline, p, attribute, text, length))
-                continue;
-            if (TDOMUtil_ElementIs(outline, p, "input") || (through_document && TDOMUtil_ElementIs(outline, p, "a")))
-                continue;
-            return TDOMBind_NewNodeObj(bind, state, WindowOf(state, document), p, 0, -1, result) != 0;
-        }
+    // By name through a getElementsByName list, which goes again when it is empty.
+    const TJSFixed name = TJSCore_FixedNew(text, length, kTJSCategory_JS);
+    if (!name) {
+        TJSThread_SetMemoryError(state);
+        return tova_false;
     }
-    return tova_false;
+    TDOMValue made;
+    const TJSObject list = TDOMBind_NewComplexList(bind, state, document,
+                                                   TDOMUtil_ListToken(TOVA_DOM_LIST_GETELEMENTSBYNAME), name, 0,
+                                                   TOVA_DOM1_HTMLCOLLECTION, &made);
+    TJSCore_FixedRelease(name);
+    if (!list)
+        return tova_false;
+    int32_t index = 0;
+    if (const TJSObject found = TDOMUtil_ListSearch(bind, state, list, TOVA_DOM_SEARCH_MODE_NTH, &index, nullptr, 0, 0)) {
+        if (!Counts(state, found, through_document))
+            return tova_false;
+        TJSValue_SetObject(result, state->fClass, found);
+        return tova_true;
+    }
+    if (TJSThread_HasMemoryError(state))
+        return tova_false;
+    TDOMBind_DropEntry(bind, TDOMObj_GetBindPix(state->fClass, list));
+    TDOMValue by_id;
+    const TJSObject found =
+        TDOMUtil_FindElement(bind, state, document, TOVA_DOM_TRAVERSE_MODE_ID, "id", text, length, &by_id);
+    if (!found || !Counts(state, found, through_document))
+        return tova_false;
+    *result = by_id;
+    return tova_true;
 }
 
 tova_bool ListNamed(TDOMBind* bind, TJSThread* state, TJSObject list, const char* text, int32_t length,

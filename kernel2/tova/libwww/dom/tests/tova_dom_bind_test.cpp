@@ -310,6 +310,13 @@ TEST_F(DomBindTest, ScriptsReadAndWriteBoundAttributes)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
+    // A name that finds nothing leaves no list behind.
+    const int32_t entries = fPage.fBind.fEntries;
+    gLevels.clear();
+    EXPECT_EQ(fPage.Run("typeof document.nothing + typeof document.nothing"), "undefinedundefined");
+    EXPECT_EQ(fPage.fBind.fEntries, entries);
+    EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_ENTRY_DROPPED), 2);
+    EXPECT_EQ(fPage.Run("document.c + ',' + (document.b === document.getElementById('b'))"), "undefined,true");
     gTraces.clear();
     EXPECT_EQ(fPage.Run("document.getElementById('d').id"), "e");
     EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "DOMBind::method getElementById()"), 1);
