@@ -428,6 +428,38 @@ TEST(DomInterfaceTest, MasksTellWhichInterfacesAreWhich)
         EXPECT_EQ(TDOMBind_GetIFInfo(type), nullptr) << type;
 }
 
+TEST(DomListTest, ListsTakeTheirTraverseModeFromTheirToken)
+{
+    struct Case {
+        int32_t list;
+        bool complex;
+        int32_t mode;
+    } const cases[] = {
+        {TOVA_DOM_LIST_CHILDNODES, false, TOVA_DOM_TRAVERSE_MODE_CHILD},
+        {TOVA_DOM_LIST_GETELEMENTSBYNAME, true, TOVA_DOM_TRAVERSE_MODE_ATTR},
+        {TOVA_DOM_LIST_ELEMENTS, false, TOVA_DOM_TRAVERSE_MODE_INPUT},
+        {TOVA_DOM_LIST_ELEMENTS, true, TOVA_DOM_TRAVERSE_MODE_INPUT},
+        {TOVA_DOM_LIST_OPTIONS, false, TOVA_DOM_TRAVERSE_MODE_OPTION},
+        {TOVA_DOM_LIST_ALL, false, TOVA_DOM_TRAVERSE_MODE_TAG},
+        {TOVA_DOM_LIST_LINKS, false, TOVA_DOM_TRAVERSE_MODE_TAG},
+        {TOVA_DOM_LIST_STYLESHEETS, false, TOVA_DOM_TRAVERSE_MODE_TAG},
+        {TOVA_DOM_LIST_CELLINDEX, false, TOVA_DOM_TRAVERSE_MODE_TAG},
+    };
+    for (const Case& c : cases) {
+        const TToken* token = TDOMUtil_ListToken(c.list);
+        ASSERT_NE(token, nullptr) << c.list;
+        EXPECT_EQ(TDOMUtil_TraverseModeOf(token, c.complex), c.mode) << token->fName;
+    }
+    EXPECT_EQ(TDOMUtil_ListToken(TOVA_DOM_LIST_COUNT), nullptr);
+    EXPECT_EQ(TDOMUtil_ListToken(-1), nullptr);
+    TovaExpectAsserts asserts;
+    const TToken other{"other", 0, TOVA_TOKEN_CHAIN_END, 0, 5};
+    EXPECT_EQ(TDOMUtil_TraverseModeOf(&other, false), -1);
+    EXPECT_EQ(TDOMUtil_TraverseModeOf(TDOMUtil_ListToken(TOVA_DOM_LIST_GETELEMENTSBYNAME), false),
+              TOVA_DOM_TRAVERSE_MODE_ATTR);
+    EXPECT_EQ(asserts.Count(), 2u);
+}
+
 TEST_F(DomBindTest, EntriesAreFoundByTheirKeysAndHoldOneLock)
 {
     State s(fPage);
@@ -611,20 +643,31 @@ int32_t GetSlow(TPluginDOMInstance*, TJSThread*, TDOMValue* out)
     return 0;
 }
 
+int32_t gSleepyAsks = 0;
+int32_t GetSleepy(TPluginDOMInstance*, TJSThread*, TDOMValue* out)
+{
+    if (gSleepyAsks++ == 0)
+        return -3;
+    TJSValue_SetInt(out, 3);
+    return 0;
+}
+
 TEST_F(DomBindTest, PlugInElementsReachTheirScriptObjects)
 {
     TPluginDOMMember members[] = {
         {"play", Play, nullptr, nullptr, 0},
         {"volume", nullptr, GetVolume, SetVolume, 0},
         {"slow", nullptr, GetSlow, nullptr, 0},
+        {"sleepy", nullptr, GetSleepy, nullptr, 0},
     };
-    TPluginDOMScriptObject description{members, 3};
+    TPluginDOMScriptObject description{members, 4};
     TPluginDOMInstance instances[] = {{tova_pix(102), tova_true, &description, nullptr},
                                       {tova_pix(104), tova_false, &description, nullptr}};
     TNSPlugin registry{instances, 2};
     fClass.fPlugins = &registry;
     gVolume = 5;
     gSlowAsks = 0;
+    gSleepyAsks = 0;
     static constexpr struct {
         const char* source;
         const char* outcome;
@@ -633,7 +676,7 @@ TEST_F(DomBindTest, PlugInElementsReachTheirScriptObjects)
         {"e.volume + ',' + (e.volume = 8) + ',' + e.volume", "5,8,8"},
         {"typeof e.nosuch + ',' + ('volume' in e) + ',' + ('nosuch' in e)", "undefined,true,false"},
         {"e.nosuch = 1; e.nosuch", "1"},
-        {"e.slow", "9"},
+        {"e.slow + ',' + e.sleepy", "9,3"},
         {"var alone = document.getElementById('m2'); typeof alone.play", "undefined"},
     };
     for (const auto& c : kCases)
