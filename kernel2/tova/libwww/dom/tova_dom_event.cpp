@@ -406,6 +406,14 @@ tova_bool TDOMEvent_HandlerAttr(TDOMBind*, TJSThread* state, TJSObject object, i
             return tova_true;
         }
     }
+    if (!item && !pane->fHasPageTarget) {
+        // Without its page-level target the page keeps the handler in its own list, unread.
+        if (get) {
+            TJSValue_SetNull(value);
+            return tova_true;
+        }
+        item = TOVA_DOM_PAGE_OWN_LISTENERS;
+    }
     TDOMPageListener* listener = TDOMPane_FindListener(pane, item, event_id, tova_false);
     if (get) {
         if (listener && (listener->fFlags & TOVA_DOM_LISTENER_SCRIPT_FUNCTION))

@@ -21,6 +21,9 @@ enum : uint16_t {
     TOVA_DOM_LISTENER_SCRIPT_FUNCTION = 0x1,
     TOVA_DOM_LISTENER_CAPTURE = 0x8,
 };
+// The item of the listeners the page keeps for itself while its event tree
+// has no page-level target yet (that target's listeners have item nil).
+inline constexpr tova_pix TOVA_DOM_PAGE_OWN_LISTENERS = tova_pix(0xFFFFFFFFu);
 struct TDOMPageListener {
     tova_pix fItem;
     int32_t fEventId;
@@ -112,6 +115,7 @@ struct TDOMPane {
     TDOMPane* fFirstChild;
     TDOMPane* fNextSibling;
     TDOMPageListener* fListeners;
+    tova_bool fHasPageTarget;  // the page's event tree has its page-level target
     TDOMDispatch* fDispatch;  // the innermost running dispatch, nil when none
     int32_t fScrollX, fScrollY;
     tova_bool fHasScriptEngine;

@@ -167,6 +167,7 @@ struct Page {
         fPane.fOutline = &fOutline;
         fPane.fURL = url;
         fPane.fHasScriptEngine = tova_true;
+        fPane.fHasPageTarget = tova_true;
         fPane.fNavigate = Navigate;
         fPane.fInputOf = InputOf;
         fPane.fFormOf = FormOf;
@@ -1117,6 +1118,15 @@ TEST_F(DomBindTest, HandlerAttributesKeepFunctionsOnly)
         EXPECT_TRUE(TDOMEvent_HandlerAttr(&fPage.fBind, s.fThread, div, TOVA_DOM1_HTMLELEMENT, TOVA_DOM_EVENT_CLICK, &v,
                                           tova_true));
     }
+    // Without a page-level target the handler waits in the page's own list.
+    fPage.fPane.fHasPageTarget = tova_false;
+    EXPECT_EQ(fPage.Run("function g() {} window.onload = g; window.onload"), "null");
+    const TDOMPageListener* own =
+        TDOMPane_FindListener(&fPage.fPane, TOVA_DOM_PAGE_OWN_LISTENERS, TOVA_DOM_EVENT_LOAD, tova_false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->fFlags & TOVA_DOM_LISTENER_SCRIPT_FUNCTION);
+    fPage.fPane.fHasPageTarget = tova_true;
+    EXPECT_EQ(fPage.Run("window.onload === h"), "true");
     fPage.fPane.fHasScriptEngine = tova_false;
     EXPECT_EQ(fPage.Run("d.onclick = h; 'set'"), "memory error");
     fPage.fPane.fHasScriptEngine = tova_true;
