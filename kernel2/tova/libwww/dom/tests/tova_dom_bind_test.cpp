@@ -199,8 +199,9 @@ struct Page {
         const TJSObject fobj = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, source.data(),
                                                    int32_t(source.size()), 1, JS_CODETYPE_EVAL);
         if (!fobj) {
+            const std::string out = thr->fErrorMessage ? "syntax: " + Text(thr->fErrorMessage) : "memory error";
             TJSThread_Finalize(thr);
-            return "syntax error";
+            return out;
         }
         const bool invoked = TJSThread_CallFunction(thr, 0, fobj);
         TJSObject_AddGCLock(fSetup.fClass, fobj, -1);
@@ -509,6 +510,22 @@ TEST_F(DomBindTest, ForInListsOwnPropertiesThenAttributesThenMethods)
 {
     EXPECT_EQ(fPage.Run("document.mine = 1; var names = []; for (var k in document) names.push(k); names.join()"),
               "mine,all,childNodes,firstChild,forms,images,links,nodeName,nodeType,parentNode,getElementById,write");
+}
+
+TEST_F(DomBindTest, ExtendedModeAddsVersionAndDebugPrintWritesToTheHost)
+{
+    EXPECT_EQ(fPage.Run("typeof document.version"), "undefined");
+    fPage.fContext->fOptions |= kTJSOption_Extended;
+    // (Extended mode's parser wants each statement ended.)
+    EXPECT_EQ(fPage.Run("document.version;"), "1.1.1.1");
+    EXPECT_EQ(fPage.Run("var names = []; for (var k in document) names.push(k);"
+                        "var i = 0; while (names[i] != 'write') i++; names[i + 1];"),
+              "version");
+    EXPECT_EQ(fPage.Run("document.version = 'x'; document.version;"), "1.1.1.1");
+    fPage.fContext->fOptions &= ~uint32_t(kTJSOption_Extended);
+    EXPECT_EQ(fPage.Run("typeof debugPrint('a', 1, true)"), "undefined");
+    EXPECT_NE(TovaDebugText().find("JavaScript a1true"), std::string::npos);
+    EXPECT_EQ(fPage.Run("debugPrint === window.debugPrint && debugPrint === document.debugPrint"), "true");
 }
 
 TEST_F(DomBindTest, ObjectsOfAnInvalidatedPaneAreDead)
