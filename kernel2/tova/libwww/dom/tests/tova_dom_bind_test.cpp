@@ -303,6 +303,7 @@ TEST_F(DomBindTest, ScriptsReadAndWriteBoundAttributes)
          "DIVDIVFORMundefined"},
         {"d.attributes[0].name + '=' + d.attributes[0].value", "id=e"},
         {"Node.ELEMENT_NODE + ',' + Node.NOTATION_NODE", "1,12"},
+        {"('ELEMENT_NODE' in Node) + ',' + ('nothing' in Node) + ',' + typeof Node.TEXT", "true,false,undefined"},
         {"Node.ELEMENT_NODE = 7; Node.extra = 3; Node.ELEMENT_NODE + ',' + Node.extra", "1,undefined"},
         {"document.nodeType = 5; document.nodeType", "9"},
         {"window.expando = 4; expando + window.expando", "8"},
