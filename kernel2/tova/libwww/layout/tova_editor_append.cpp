@@ -621,7 +621,7 @@ int32_t OrderKey(TPageEditor* self, tova_pix child)
     switch (TPageEditor_ItemTypeID(self, child)) {
     case TOVA_EDITOR_TYPEID_TCAPTION: return ReadItem<TEditorCaptionItem>(self, child).fWord;
     case TOVA_EDITOR_TYPEID_TBODY: return ReadItem<TEditorBodyItem>(self, child).fRowGroupKind;
-    case TOVA_EDITOR_TYPEID_TCOLGROUP: return ReadItem<TEditorColGroupItem>(self, child).fWords[0];
+    case TOVA_EDITOR_TYPEID_TCOLGROUP: return ReadItem<TEditorColGroupItem>(self, child).fOrderKey;
     default: return 0;
     }
 }
@@ -666,8 +666,9 @@ tova_pix TableWrapper(TPageEditor* self, tova_pix element, tova_pix container, i
     if (table == tova_pix_nil)
         return tova_pix_nil;
     EditItem<TEditorTableItem>(self, table, [&](TEditorTableItem* r) {
-        for (int32_t i = 0; i < 3; ++i)
-            r->fWords[i] = params[i];
+        r->fAlign = params[0];
+        r->fFrame = params[1];
+        r->fRules = params[2];
     });
     return wrapper;
 }
@@ -806,7 +807,7 @@ tova_pix TPageEditor_BuildCell(TPageEditor* self, tova_pix in_row_element, tova_
         r->fRowSpan = in_cell_params[0];
         r->fColSpan = in_cell_params[1];
         if (in_cell_params[2])
-            r->fLayoutWords[0] |= 1;
+            r->fStyleFlag |= TOVA_EDITOR_CELL_NOWRAP;
     });
     return TPageEditor_RegisterBlink(self, element) ? element : tova_pix_nil;
 }

@@ -732,10 +732,10 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
                     const auto b = ReadItem<TEditorBlockItem>(self, block);
                     if (type == TOVA_EDITOR_TYPEID_TCAPTION) {
                         EditItem<TEditorCaptionItem>(self, pix, [&](TEditorCaptionItem* r) {
-                            int32_t h = r->fWords[0] + r->fWords[1] + r->fWords[2] + r->fWords[3] + b.fHeight;
-                            if (h < r->fWords[4])
-                                h = r->fWords[4];
-                            r->fWords[5] = h + b.fY;
+                            int32_t h = r->fEdge[0] + r->fEdge[1] + r->fEdge[2] + r->fEdge[3] + b.fHeight;
+                            if (h < r->fMinHeight)
+                                h = r->fMinHeight;
+                            r->fHeight = h + b.fY;
                         });
                     } else {
                         int32_t bottom = b.fY + b.fHeight;
@@ -748,7 +748,7 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
                         }
                         if (b.fInfoEx != tova_pix_nil)
                             bottom += ReadItem<TEditorBlockInfoEx>(self, b.fInfoEx).fOverflowBottom;
-                        EditItem<TEditorCellItem>(self, pix, [&](TEditorCellItem* r) { r->fMoreWords[0] = bottom; });
+                        EditItem<TEditorCellItem>(self, pix, [&](TEditorCellItem* r) { r->fContentHeight = bottom; });
                     }
                 }
                 break;
