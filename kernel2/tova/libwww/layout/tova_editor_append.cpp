@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_style.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
@@ -824,7 +825,7 @@ tova_pix TPageEditor_BuildColumnGroup(TPageEditor* self, tova_pix in_table_eleme
     if (group == tova_pix_nil)
         return tova_pix_nil;
     BindDirect(self, element, TOVA_EDITOR_BIND_TCOLGROUP, group);
-    if (!TPageEditor_ApplyColGroupStyle(self, element))
+    if (!TPageEditor_ApplyColumnGroupStyle(self, element))
         return tova_pix_nil;
     ReorderTableChild(self, table, group);
     return element;
@@ -843,7 +844,7 @@ tova_pix TPageEditor_BuildColumn(TPageEditor* self, tova_pix in_column_group_ele
     if (column == tova_pix_nil)
         return tova_pix_nil;
     BindDirect(self, element, TOVA_EDITOR_BIND_TCOL, column);
-    return TPageEditor_ApplyColStyle(self, element) ? element : tova_pix_nil;
+    return TPageEditor_ApplyColumnStyle(self, element) ? element : tova_pix_nil;
 }
 
 // ---- Frame pages ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_style.h"
 #include "tova/libwww/layout/tova_editor_width.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_format_neighbours.h"
@@ -460,7 +461,7 @@ tova_bool TPageEditor_FormatEnterBlock(TPageEditor* self, tova_pix in_block, TEd
             if (!TPageEditor_FormatFloatBlockStyle(self, element))
                 return tova_false;
         } else if (kind == 13) {
-            if (!TPageEditor_FormatFloatTableStyle(self, element))
+            if (!TPageEditor_FormatOuterTableStyle(self, element))
                 return tova_false;
         } else {
             TOVA_ASSERT_MSG(false, "tova_false");
@@ -508,7 +509,7 @@ tova_bool TPageEditor_FormatEnterBlock(TPageEditor* self, tova_pix in_block, TEd
     case 0x60:
         return kind == 12 && element != tova_pix_nil ? TPageEditor_FormatTableStyle(self, element) : tova_true;
     case 0x70: {
-        if (element != tova_pix_nil && !TPageEditor_FormatCellBlockStyle(self, element))
+        if (element != tova_pix_nil && !TPageEditor_FormatCellStyle(self, element))
             return tova_false;
         TPageEditor_PlaceCellBlock(self, in_block);
         const uint32_t flags = ReadItem<TEditorBlockItem>(self, in_block).fBlockFlag;
@@ -517,7 +518,7 @@ tova_bool TPageEditor_FormatEnterBlock(TPageEditor* self, tova_pix in_block, TEd
         return tova_true;
     }
     case 0x80:
-        if (element != tova_pix_nil && !TPageEditor_FormatCaptionBlockStyle(self, element))
+        if (element != tova_pix_nil && !TPageEditor_FormatCaptionStyle(self, element))
             return tova_false;
         TPageEditor_PlaceCaptionBlock(self, in_block);
         return tova_true;

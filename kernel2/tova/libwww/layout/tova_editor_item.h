@@ -186,16 +186,13 @@ struct TEditorLineItem {
 };
 struct TEditorMarqueeItem {
     TEditorItemHeader fHeader;
-    int32_t fWords[10];  // TOVA_EDITOR_MARQUEE_* name the style words
-};
-// The depot marquee entry, then the words the marquee style fills.
-enum : int32_t {
-    TOVA_EDITOR_MARQUEE_ENTRY = 0,
-    TOVA_EDITOR_MARQUEE_STYLE = 3,
-    TOVA_EDITOR_MARQUEE_DIRECTION = 4,
-    TOVA_EDITOR_MARQUEE_LOOP = 5,
-    TOVA_EDITOR_MARQUEE_SPEED = 7,
-    TOVA_EDITOR_MARQUEE_DISPLAY = 9,
+    int32_t fWords[10];  // the building operation's; the first the depot entry
+    // The marquee style's.
+    int32_t fMarqueeStyle;
+    int32_t fDirection;
+    int32_t fLoop;  // -1 infinite
+    int32_t fSpeed;
+    int32_t fDisplay;
 };
 // The replaced-object words that IMAGE, INPUT, EMBED and IFRAME begin with.
 struct TEditorReplacedWords {

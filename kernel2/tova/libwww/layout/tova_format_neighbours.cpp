@@ -7,12 +7,6 @@ namespace {
 int32_t gImageLoads = 0;
 }  // namespace
 
-tova_bool TPageEditor_FormatTableStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatFloatTableStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatPositionedTableStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatCellBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatCaptionBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatMarqueeStyle(TPageEditor*, tova_pix) { return tova_true; }
 tova_bool TPageEditor_FormatInlineBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
 tova_bool TPageEditor_MeasureBlockKind(TPageEditor*, tova_pix, uint32_t) { return tova_true; }
 
