@@ -5,6 +5,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_grid.h"
 #include "tova/libwww/layout/tova_editor_table_style.h"
 #include "tova/libwww/layout/tova_editor_width.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
@@ -663,7 +664,8 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
             auto record = ReadItem<TEditorBlockItem>(self, t.fPix);
             ok = TPageEditor_MeasureBlock(self, t.fPix, &record, inout_request);
         } else if (t.fDirection == kUp && type == TOVA_EDITOR_TYPEID_TABLE) {
-            ok = TPageEditor_MeasureTableColumns(self, t.fPix);
+            auto table = ReadItem<TEditorTableItem>(self, t.fPix);
+            ok = TPageEditor_MeasureTable(self, t.fPix, &table);
         } else if (t.fDirection == kUp && type == TOVA_EDITOR_TYPEID_MARQUEE) {
             ok = TPageEditor_MeasureMarquee(self, t.fPix);
         }
@@ -687,11 +689,13 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
             case TOVA_EDITOR_TYPEID_BLOCK:
                 ok = TPageEditor_FormatEnterBlock(self, pix, inout_request, &t, &moved);
                 break;
-            case TOVA_EDITOR_TYPEID_TABLE:
+            case TOVA_EDITOR_TYPEID_TABLE: {
                 self->fEditorFlag &= ~TOVA_EDITOR_FLAG_TABLE_RETRY;
-                ok = TPageEditor_LayoutTableColumns(self, pix);
+                auto table = ReadItem<TEditorTableItem>(self, pix);
+                ok = TPageEditor_LayoutTableWidths(self, pix, &table);
                 TPageEditor_PlaceTableBlock(self, pix);
                 break;
+            }
             case TOVA_EDITOR_TYPEID_TROW:
                 self->fTablePass[0] = self->fTablePass[1] = -1;
                 break;
@@ -717,7 +721,8 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
                 ok = TPageEditor_FormatLeaveBlock(self, pix, &t, &moved);
                 break;
             case TOVA_EDITOR_TYPEID_TABLE: {
-                ok = TPageEditor_PlaceRowsAndCells(self, pix);
+                auto placed = ReadItem<TEditorTableItem>(self, pix);
+                TPageEditor_PlaceTable(self, pix, &placed);
                 const auto table = ReadItem<TEditorTableItem>(self, pix);
                 TPageEditor_PropagateExtents(self, pix, TPageEditor_TableOuterBottom(self, pix), 0, table.fX);
                 self->fEditorFlag &= ~(TOVA_EDITOR_FLAG_TABLE_RETRY | TOVA_EDITOR_FLAG_CELL_PENDING);
@@ -769,7 +774,7 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
     if (!ok) {
         for (tova_pix p = in_pix; p != tova_pix_nil; p = NextInSubtree(tree, p, in_pix))
             if (IsType(self, p, TOVA_EDITOR_TYPEID_TABLE))
-                TPageEditor_ReleaseTableInfo(self, p);
+                TPageEditor_FreeTableInfo(self, ReadItem<TEditorTableItem>(self, p).fTableInfo);
     }
     reset();
     return ok ? tova_true : tova_false;

@@ -49,7 +49,7 @@ inline constexpr int32_t TOVA_EDITOR_CELL_BAND = 0x4;
 struct TEditorTableCol {
     int32_t fColFlag;  // bit 0: begins a band
     int32_t fBusyUntil;
-    TEditorTableCell* fBusyCell;
+    int32_t fBusyCell;  // 1 + the index of the covering cell record; 0 none
     tova_pix fColGroup;
     tova_pix fColItem;
     int32_t fMinWidth;
@@ -65,7 +65,7 @@ struct TEditorTableCol {
 inline constexpr int32_t TOVA_EDITOR_COL_BAND = 0x1;
 
 struct TEditorTableRow {
-    int32_t fRowFlag;  // bit 0: some cell gave a height
+    int32_t fRowFlag;  // bit 0: some cell gave a height; bit 1: begins a row group
     int32_t fHeight;
     int32_t fPercentHeight;
     int32_t fBaseline;
@@ -84,7 +84,11 @@ struct TEditorTableView {
     TEditorTableCol* fCols;
     TEditorTableRow* fRows;
     TEditorTableCaption* fCaptions;
+    int32_t fCurCell;     // the cell record being measured
+    int32_t fCurCaption;  // the caption record being measured
 };
+inline constexpr int32_t TOVA_EDITOR_ROW_HEIGHT = 0x1;
+inline constexpr int32_t TOVA_EDITOR_ROW_GROUP = 0x2;
 
 // Adds `in_amount` to one field of a run of columns, weighted by their
 // maximum widths over `in_weight_total` (equal shares when it is 0).

@@ -15,7 +15,6 @@
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 #include <climits>
-#include <cstring>
 
 namespace tova2 {
 
@@ -63,18 +62,10 @@ Record CopyEx(TPageEditor* self, tova_pix ref, uint32_t kind)
     return record;
 }
 
-// Stores a record; false when it could not be stored (the store leaves the
-// reference as it was and says nothing), so that the caller fails instead
-// of keeping a stale record.
 template <typename Record>
 bool Store(TPageEditor* self, tova_pix* inout_ref, const Record& record)
 {
-    TPageEditor_StoreStyleEx(self, inout_ref, &record);
-    Record stored;
-    TPageEditor_CopyStyleEx(self, *inout_ref, &stored, record.fHeader.fKind);
-    constexpr size_t header = sizeof(TEditorStyleExHeader);
-    return std::memcmp(reinterpret_cast<const char*>(&stored) + header, reinterpret_cast<const char*>(&record) + header,
-                       sizeof(Record) - header) == 0;
+    return TPageEditor_StoreStyleExChecked(self, inout_ref, &record) != 0;
 }
 
 bool FitsToScreen(TPageEditor* self)

@@ -1,6 +1,6 @@
 // Stand-ins of what the formatting pass reaches of its neighbours until they
 // are built: the inline-block widths, the marquee and block measurements,
-// the table column and row layout, the frame set's set-up, the
+// the table block's placement, the frame set's set-up, the
 // editor preferences' time budgets and the page depot's post-layout updates.
 #pragma once
 
@@ -19,13 +19,9 @@ tova_bool TPageEditor_FormatInlineBlockStyle(TPageEditor* self, tova_pix in_elem
 // The measuring step of a block of the box type in the table sub-pass.
 tova_bool TPageEditor_MeasureBlockKind(TPageEditor* self, tova_pix in_block, uint32_t in_box_type);
 
-// ---- Tables ------------------------------------------------------------------------------
-tova_bool TPageEditor_MeasureTableColumns(TPageEditor* self, tova_pix in_table);
+// ---- Marquees and the table's block ------------------------------------------------------
 tova_bool TPageEditor_MeasureMarquee(TPageEditor* self, tova_pix in_marquee);
-tova_bool TPageEditor_LayoutTableColumns(TPageEditor* self, tova_pix in_table);
 void TPageEditor_PlaceTableBlock(TPageEditor* self, tova_pix in_table);
-tova_bool TPageEditor_PlaceRowsAndCells(TPageEditor* self, tova_pix in_table);
-void TPageEditor_ReleaseTableInfo(TPageEditor* self, tova_pix in_table);
 
 // ---- Frames ------------------------------------------------------------------------------
 tova_bool TPageEditor_SetUpFrames(TPageEditor* self);

@@ -100,13 +100,6 @@ tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor*, tova_pix) { return tov
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
 
 
-int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table)
-{
-    int32_t y;
-    std::memcpy(&y, &static_cast<const TEditorTableItem*>(TTree_LockItem(&editor->fTree, in_table))->fY, sizeof(y));
-    TTree_UnlockItem(&editor->fTree, in_table);
-    return y;
-}
 
 
 int32_t TPageDepot_FindImage(TPageDepot*, uint32_t url, uint32_t* out_image)

@@ -73,10 +73,6 @@ tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor* editor, tova_pix in_ele
 // The marker inline's style, which measures the list marker.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_marker_inline);
 
-// The bottom of a TABLE's outer box in its block's coordinates, which the
-// table layout fixes; the stand-in answers the table's y.
-int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table);
-
 // ---- Event targets -----------------------------------------------------------------------
 // An element's event target, made in the depot on first use; 0 when it cannot be made.
 struct TEditorFocusInfo;
