@@ -1,0 +1,324 @@
+// Tables built in the layout tree, measured, laid out across and placed:
+// cell and table positions and sizes worked by hand for spans, percentages,
+// fixed widths, borders and spacing, captions, frame and rules, collapsed
+// borders and the folded layout of a table too wide for its pane.
+#include "tova/libwww/layout/tova_editor_table_grid.h"
+
+#include "tova/libwww/layout/tests/tova_editor_table_fixture.h"
+#include "tova/libwww/layout/tova_editor_table_style.h"
+
+#include <string>
+
+using namespace tova2;
+
+namespace {
+
+using namespace tova2::table_testing;
+
+struct CellSpec {
+    int32_t fColSpan = 1;
+    int32_t fRowSpan = 1;
+    int32_t fWidth = 0;   // of a fixed block inside; 0 none
+    int32_t fHeight = 0;  // the content height the cell's layout gives
+    Body fStyle;
+};
+using Rows = std::vector<std::vector<CellSpec>>;
+
+void Spacing(TElementStyleEdit* e, int32_t spacing)
+{
+    TElementStyle_SetPair(e, TOVA_STYLE_NAME_BORDER_SPACING, 0, TOVA_STYLE_ENUM_ANON, spacing, spacing,
+                          TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
+}
+
+class EditorTableGridTest : public EditorTableTest {
+protected:
+    struct Built {
+        tova_pix fElement = tova_pix_nil;
+        tova_pix fTable = tova_pix_nil;
+        std::vector<tova_pix> fCells;  // TCELL items, row by row
+        std::vector<int32_t> fHeights;
+    };
+
+    tova_pix ContentBlockOf(tova_pix part)
+    {
+        return TTree_FirstChild(&fEditor.fTree, TTree_FirstChild(&fEditor.fTree, part));
+    }
+    tova_pix FixedBlock(tova_pix parent_block, int32_t width)
+    {
+        const tova_pix block = TPageEditor_AppendBlock(&fEditor, parent_block, tova_pix_nil, 0x10);
+        Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) { r->fContentWidth = width; });
+        return block;
+    }
+    Built Build(const Body& table_style, const Rows& rows, const int32_t params[3] = nullptr)
+    {
+        static const int32_t kPlain[3] = {kNoAlign, 0, 0};
+        Built b;
+        b.fElement = TPageEditor_BuildTable(&fEditor, fBody, Style(table_style), params ? params : kPlain);
+        b.fTable = TableItem(b.fElement);
+        const tova_pix group = TPageEditor_BuildRowGroup(&fEditor, b.fElement, tova_pix_nil, 3);
+        for (const auto& row : rows) {
+            const tova_pix trow = TPageEditor_BuildRow(&fEditor, group, tova_pix_nil);
+            for (const CellSpec& spec : row) {
+                const int32_t cell_params[3] = {spec.fRowSpan, spec.fColSpan, 0};
+                const Body none = [](TElementStyleEdit*) {};
+                const tova_pix cell = TPageEditor_BuildCell(&fEditor, trow, Style(spec.fStyle ? spec.fStyle : none),
+                                                            cell_params);
+                EXPECT_NE(cell, tova_pix_nil);
+                if (spec.fWidth > 0)
+                    FixedBlock(Box(cell), spec.fWidth);
+                EXPECT_TRUE(TPageEditor_ResetCellStyle(&fEditor, cell));
+                b.fCells.push_back(Up(Box(cell), 2));
+                b.fHeights.push_back(spec.fHeight);
+            }
+        }
+        EXPECT_TRUE(TPageEditor_FormatTableStyle(&fEditor, b.fElement));
+        return b;
+    }
+    bool Measure(const Built& b)
+    {
+        auto rec = Read<TEditorTableItem>(b.fTable);
+        return TPageEditor_MeasureTable(&fEditor, b.fTable, &rec) != 0;
+    }
+    void Across(const Built& b)
+    {
+        auto rec = Read<TEditorTableItem>(b.fTable);
+        ASSERT_TRUE(TPageEditor_LayoutTableWidths(&fEditor, b.fTable, &rec));
+    }
+    // What the cells' layout would give, then the placement.
+    void Place(const Built& b)
+    {
+        for (size_t i = 0; i < b.fCells.size(); ++i)
+            Edit<TEditorCellItem>(b.fCells[i], [&](TEditorCellItem* r) { r->fContentHeight = b.fHeights[i]; });
+        auto rec = Read<TEditorTableItem>(b.fTable);
+        TPageEditor_PlaceTable(&fEditor, b.fTable, &rec);
+    }
+    std::vector<int32_t> Cells(const Built& b, int32_t TEditorCellItem::*field)
+    {
+        std::vector<int32_t> out;
+        for (const tova_pix cell : b.fCells)
+            out.push_back(Read<TEditorCellItem>(cell).*field);
+        return out;
+    }
+    TEditorTableCell CellRecord(const Built& b, int32_t row, int32_t col)
+    {
+        TEditorTableView view;
+        const tova_pix info = Read<TEditorTableItem>(b.fTable).fTableInfo;
+        EXPECT_TRUE(TPageEditor_LockTableInfo(&fEditor, info, &view));
+        const TEditorTableCell cell = view.fCells[row * view.fInfo->fCols + col];
+        TPageEditor_UnlockTableInfo(&fEditor, info, &view);
+        return cell;
+    }
+};
+
+using V = std::vector<int32_t>;
+
+struct LayoutCase {
+    const char* fName;
+    Body fTableStyle;
+    Rows fRows;
+    V fX, fWidth, fY, fHeight;
+    int32_t fTableWidth, fTableHeight;
+};
+
+TEST_F(EditorTableGridTest, CellsAndTablesTakeTheWidthsAndHeightsWorkedByHand)
+{
+    const LayoutCase cases[] = {
+        // The default spacing of 2 around columns of 50 and 60, rows of 20 and 30.
+        {"grid", [](TElementStyleEdit*) {}, {{{1, 1, 50, 10}, {1, 1, 30, 20}}, {{1, 1, 20, 30}, {1, 1, 60, 5}}},
+         {2, 54, 2, 54}, {50, 60, 50, 60}, {2, 2, 24, 24}, {20, 20, 30, 30}, 116, 56},
+        // A spanning cell's extra 120 goes 75 : 45 by the columns' maxima.
+        {"colspan", [](TElementStyleEdit* e) { Spacing(e, 0); },
+         {{{2, 1, 200, 10}}, {{1, 1, 50, 5}, {1, 1, 30, 5}}}, {0, 0, 125}, {200, 125, 75}, {0, 10, 10},
+         {10, 5, 5}, 200, 15},
+        // colspan 0 runs to the end of the row.
+        {"colspan zero", [](TElementStyleEdit* e) { Spacing(e, 0); },
+         {{{1, 1, 10, 1}, {1, 1, 10, 1}, {1, 1, 10, 1}}, {{0, 1, 90, 1}}}, {0, 30, 60, 0}, {30, 30, 30, 90},
+         {0, 0, 0, 1}, {1, 1, 1, 1}, 90, 2},
+        // A fixed width shares its extra 320 by the maxima 50 : 30.
+        {"fixed", [](TElementStyleEdit* e) {
+             Spacing(e, 0);
+             Px(e, TOVA_STYLE_NAME_WIDTH, 400);
+         },
+         {{{1, 1, 50, 10}, {1, 1, 30, 10}}}, {0, 250}, {250, 150}, {0, 0}, {10, 10}, 400, 10},
+        // 25% of 400 for the first cell; the automatic second takes the rest.
+        {"percent", [](TElementStyleEdit* e) {
+             Spacing(e, 0);
+             Px(e, TOVA_STYLE_NAME_WIDTH, 400);
+         },
+         {{{1, 1, 10, 10, [](TElementStyleEdit* e) { Percent(e, TOVA_STYLE_NAME_WIDTH, 25); }}, {1, 1, 10, 10}}},
+         {0, 100}, {100, 300}, {0, 0}, {10, 10}, 400, 10},
+        // A cell two rows high needs 70 more than rows of 10 and 20: 23 and 47.
+        {"rowspan", [](TElementStyleEdit* e) { Spacing(e, 0); },
+         {{{1, 2, 10, 100}, {1, 1, 10, 10}}, {{1, 1, 10, 20}}}, {0, 10, 10}, {10, 10, 10}, {0, 0, 33},
+         {100, 33, 67}, 20, 100},
+        // rowspan 0 runs to the end of the row group.
+        {"rowspan zero", [](TElementStyleEdit* e) { Spacing(e, 0); },
+         {{{1, 0, 10, 0}, {1, 1, 10, 10}}, {{1, 1, 10, 10}}, {{1, 1, 10, 10}}}, {0, 10, 10, 10},
+         {10, 10, 10, 10}, {0, 0, 10, 20}, {30, 10, 10, 10}, 20, 30},
+        // Borders 2 and paddings 3 of the table, spacing 4.
+        {"edges", [](TElementStyleEdit* e) {
+             Spacing(e, 4);
+             Borders(e, 2);
+             Paddings(e, 3);
+         },
+         {{{1, 1, 40, 10}}}, {9}, {40}, {9}, {10}, 58, 28},
+        // A cell's own borders and paddings widen its column.
+        {"cell edges", [](TElementStyleEdit* e) { Spacing(e, 0); },
+         {{{1, 1, 40, 10, [](TElementStyleEdit* e) {
+               Borders(e, 1);
+               Paddings(e, 4);
+           }}}},
+         {0}, {50}, {0}, {10}, 50, 10},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const Built b = Build(c.fTableStyle, c.fRows);
+        ASSERT_TRUE(Measure(b));
+        Across(b);
+        EXPECT_EQ(Cells(b, &TEditorCellItem::fX), c.fX);
+        EXPECT_EQ(Cells(b, &TEditorCellItem::fWidth), c.fWidth);
+        EXPECT_EQ(Read<TEditorTableItem>(b.fTable).fWidth, c.fTableWidth);
+        Place(b);
+        EXPECT_EQ(Cells(b, &TEditorCellItem::fY), c.fY);
+        EXPECT_EQ(Cells(b, &TEditorCellItem::fHeight), c.fHeight);
+        EXPECT_EQ(Read<TEditorTableItem>(b.fTable).fHeight, c.fTableHeight);
+        EXPECT_EQ(Read<TEditorTableItem>(b.fTable).fBoxBottom, c.fTableHeight);
+        EXPECT_EQ(Read<TEditorTableInfo>(Read<TEditorTableItem>(b.fTable).fTableInfo).fCells.fId, 0u)
+            << "the working records go after placement";
+    }
+}
+
+TEST_F(EditorTableGridTest, NestedBlockEdgesAddToAContentWidth)
+{
+    const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 0); }, {{{1, 1, 0, 10}}});
+    const tova_pix cell_block = ContentBlockOf(b.fCells[0]);
+    const tova_pix outer = FixedBlock(cell_block, 30);
+    Edit<TEditorBlockItem>(outer, [](TEditorBlockItem* r) {
+        r->fContentWidth = -1;
+        r->fMarginLeft = 5;
+        r->fMarginRight = 7;
+    });
+    FixedBlock(outer, 50);
+    int32_t max = 0, min = 0, act = 0;
+    ASSERT_TRUE(TPageEditor_MeasureBlockWidths(&fEditor, b.fCells[0], &max, &min, &act));
+    EXPECT_EQ(min, 62);
+    EXPECT_EQ(max, 62);
+    EXPECT_EQ(act, 12 + 62);
+}
+
+TEST_F(EditorTableGridTest, CaptionsStackAboveAndBelowAndWidenTheTable)
+{
+    const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 0); }, {{{1, 1, 40, 10}}});
+    const tova_pix top = TPageEditor_BuildCaption(&fEditor, b.fElement,
+                                                  Style([](TElementStyleEdit* e) { Px(e, TOVA_STYLE_NAME_MARGIN_TOP, 5); }));
+    const tova_pix bottom = TPageEditor_BuildCaption(&fEditor, b.fElement, Style([](TElementStyleEdit* e) {
+                                                         Px(e, TOVA_STYLE_NAME_MARGIN_TOP, 3);
+                                                         Enum(e, TOVA_STYLE_NAME_CAPTION_SIDE, TOVA_STYLE_ENUM_BOTTOM);
+                                                     }));
+    ASSERT_TRUE(top && bottom);
+    FixedBlock(Box(bottom), 100);
+    ASSERT_TRUE(Measure(b));
+    Across(b);
+    EXPECT_EQ(Read<TEditorTableItem>(b.fTable).fWidth, 100) << "the wide caption widens the column";
+    EXPECT_EQ(Read<TEditorCellItem>(b.fCells[0]).fWidth, 100);
+    const tova_pix top_item = Up(Box(top), 2);
+    const tova_pix bottom_item = Up(Box(bottom), 2);
+    EXPECT_EQ(Read<TEditorCaptionItem>(top_item).fWidth, 100);
+    Edit<TEditorCaptionItem>(top_item, [](TEditorCaptionItem* r) { r->fHeight = 15; });
+    Edit<TEditorCaptionItem>(bottom_item, [](TEditorCaptionItem* r) { r->fHeight = 7; });
+    Place(b);
+    const auto t = Read<TEditorTableItem>(b.fTable);
+    EXPECT_EQ(t.fY, 20) << "the top caption pushes the table down";
+    EXPECT_EQ(Read<TEditorCaptionItem>(top_item).fY, -15);
+    EXPECT_EQ(Read<TEditorCaptionItem>(bottom_item).fY, 10 + 3);
+    EXPECT_EQ(t.fBoxTop, 0);
+    EXPECT_EQ(t.fBoxBottom, 10 + 3 + 7 + 20);
+}
+
+TEST_F(EditorTableGridTest, FrameVoidWithRowRulesDrawsOnlyRowBoundaries)
+{
+    const int32_t params[3] = {kNoAlign, 0, TOVA_EDITOR_EDGE_ROWS};
+    const Built b = Build([](TElementStyleEdit*) {}, {{{1, 1, 10, 1}, {1, 1, 10, 1}}, {{1, 1, 10, 1}, {1, 1, 10, 1}}},
+                          params);
+    ASSERT_TRUE(Measure(b));
+    const auto first = Read<TEditorCellItem>(b.fCells[0]);
+    const auto box = Ex<TEditorCellBoxStyle>(first.fBoxStyle, TOVA_EDITOR_STYLEEX_CELLBOX);
+    EXPECT_EQ(box.fBorderWidth[TOVA_STYLE_BOTTOM], 1);
+    EXPECT_EQ(box.fBorderWidth[TOVA_STYLE_TOP], 0);
+    EXPECT_EQ(box.fBorderWidth[TOVA_STYLE_RIGHT], 0);
+    EXPECT_EQ(Ex<TEditorCellExStyle>(first.fExStyle, TOVA_EDITOR_STYLEEX_CELLEX).fBack.fBorderStyle[TOVA_STYLE_BOTTOM],
+              TOVA_STYLE_ENUM_INSET);
+    EXPECT_TRUE(first.fEdgeFlag[TOVA_STYLE_RIGHT] & TOVA_EDITOR_EDGE_NORULE);
+    EXPECT_FALSE(first.fEdgeFlag[TOVA_STYLE_LEFT] & TOVA_EDITOR_EDGE_NORULE) << "the table's side";
+    Across(b);
+    // The column is 10 wide; the cell covers the spacing of 2 beside it.
+    EXPECT_EQ(Read<TEditorCellItem>(b.fCells[0]).fWidth, 12);
+    EXPECT_EQ(Read<TEditorCellItem>(b.fCells[1]).fWidth, 10);
+    Place(b);
+}
+
+TEST_F(EditorTableGridTest, ACollapsedBorderIsSharedBetweenItsOwnerAndItsNeighbour)
+{
+    struct Case {
+        bool on_left_cell;
+        int32_t left_cell_right, right_cell_left;
+    } cases[] = {{true, 2, -2}, {false, -1, 1}};
+    for (const Case& c : cases) {
+        // The loser's own border on that side is 1 pixel.
+        const int32_t right_width = c.on_left_cell ? 3 : 1;
+        const int32_t left_width = c.on_left_cell ? 1 : 3;
+        const Body left_cell = [&](TElementStyleEdit* e) {
+            Enum(e, TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID);
+            Px(e, TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, right_width);
+        };
+        const Body right_cell = [&](TElementStyleEdit* e) {
+            Enum(e, TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID);
+            Px(e, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, left_width);
+        };
+        const Built b = Build([](TElementStyleEdit* e) { Enum(e, TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE); },
+                              {{{1, 1, 10, 1, left_cell}, {1, 1, 10, 1, right_cell}}});
+        ASSERT_TRUE(Measure(b));
+        EXPECT_EQ(CellRecord(b, 0, 0).fCollapse[TOVA_STYLE_RIGHT], c.left_cell_right) << c.on_left_cell;
+        EXPECT_EQ(CellRecord(b, 0, 1).fCollapse[TOVA_STYLE_LEFT], c.right_cell_left) << c.on_left_cell;
+        // The loser's own border on that side is dropped.
+        const tova_pix loser = b.fCells[c.on_left_cell ? 1 : 0];
+        const auto box = Ex<TEditorCellBoxStyle>(Read<TEditorCellItem>(loser).fBoxStyle, TOVA_EDITOR_STYLEEX_CELLBOX);
+        EXPECT_EQ(box.fBorderWidth[c.on_left_cell ? TOVA_STYLE_LEFT : TOVA_STYLE_RIGHT], 0);
+        Across(b);
+        Place(b);
+    }
+}
+
+TEST_F(EditorTableGridTest, ATableTooWideForAFoldingPaneFoldsIntoCentredBands)
+{
+    fPane->fSettings.fTableLayout = 2;
+    const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 0); }, {{{1, 1, 200, 10}, {1, 1, 200, 20}}});
+    ASSERT_TRUE(Measure(b));
+    Across(b);
+    EXPECT_EQ(Read<TEditorTableItem>(b.fTable).fWidth, 300);
+    EXPECT_EQ(Cells(b, &TEditorCellItem::fX), (V{50, 50}));
+    EXPECT_EQ(Cells(b, &TEditorCellItem::fWidth), (V{200, 200}));
+    EXPECT_TRUE(CellRecord(b, 0, 1).fCellFlag & TOVA_EDITOR_CELL_BAND);
+    Place(b);
+    EXPECT_EQ(Cells(b, &TEditorCellItem::fY), (V{0, 10}));
+    EXPECT_EQ(Read<TEditorTableItem>(b.fTable).fHeight, 30);
+}
+
+TEST_F(EditorTableGridTest, MeasuringWithoutMemoryLeavesNothingBehind)
+{
+    const Built b = Build([](TElementStyleEdit* e) { Enum(e, TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE); },
+                          {{{2, 1, 30, 1}}, {{1, 1, 10, 1}, {1, 1, 10, 1}}});
+    ASSERT_TRUE(Measure(b));
+    const tova_pix info = Read<TEditorTableItem>(b.fTable).fTableInfo;
+    TPageEditor_FreeTableInfo(&fEditor, info);
+    EXPECT_GT(Tova2FailEachAllocation(
+                  [&] {
+                      const bool ok = Measure(b);
+                      TPageEditor_FreeTableInfo(&fEditor, info);
+                      return ok;
+                  },
+                  [&] { EXPECT_EQ(Read<TEditorTableInfo>(info).fCells.fId, 0u); }),
+              0);
+}
+
+}  // namespace
