@@ -888,4 +888,21 @@ tova_bool TPageEditor_FormatMarqueeStyle(TPageEditor* self, tova_pix in_element)
     });
 }
 
+// ---- The measuring step ------------------------------------------------------------------
+tova_bool TPageEditor_MeasureBlockKind(TPageEditor* self, tova_pix in_block, uint32_t in_box_type)
+{
+    const tova_pix element = ReadItem<TEditorBlockItem>(self, in_block).fElement;
+    if (element == tova_pix_nil)
+        return tova_true;
+    switch (in_box_type) {
+    case 0x11: return TPageEditor_ResetOuterBlock(self, element) && TPageEditor_ResetTableStyle(self, element);
+    case 0x60: return TPageEditor_ResetTableStyle(self, element);
+    case 0x70: return TPageEditor_ResetCellStyle(self, element);
+    case 0x80: return TPageEditor_ResetCaptionStyle(self, element);
+    case 0xA0: return TPageEditor_ResetMarqueeStyle(self, element);
+    case 0xC0: return TPageEditor_ResetInlineBlockStyle(self, element);
+    default: Check(false, "tova_false"); return tova_true;
+    }
+}
+
 }  // namespace tova2

@@ -30,6 +30,12 @@ tova_bool TPageEditor_ApplyColumnGroupStyle(TPageEditor* self, tova_pix in_eleme
 tova_bool TPageEditor_ApplyColumnStyle(TPageEditor* self, tova_pix in_element);
 
 tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor* self, tova_pix in_element);
+
+// The measuring step of a block of the box type in the table sub-pass: the
+// reset of a table wrapper (0x60, and 0x11 for a float table's outer
+// block), a cell (0x70), a caption (0x80), a marquee (0xA0) and an inline
+// block (0xC0) for the new pass.
+tova_bool TPageEditor_MeasureBlockKind(TPageEditor* self, tova_pix in_block, uint32_t in_box_type);
 tova_bool TPageEditor_ResetMarqueeStyle(TPageEditor* self, tova_pix in_element);
 tova_bool TPageEditor_FormatMarqueeStyle(TPageEditor* self, tova_pix in_element);
 

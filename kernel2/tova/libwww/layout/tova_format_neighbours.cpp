@@ -8,7 +8,6 @@ int32_t gImageLoads = 0;
 }  // namespace
 
 tova_bool TPageEditor_FormatInlineBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_MeasureBlockKind(TPageEditor*, tova_pix, uint32_t) { return tova_true; }
 
 
 tova_bool TPageEditor_MeasureMarquee(TPageEditor*, tova_pix) { return tova_true; }

@@ -16,8 +16,6 @@ struct TPageEditor;
 // ---- Widths and measurements of inline blocks; each 0 without memory. The
 // stand-ins succeed.
 tova_bool TPageEditor_FormatInlineBlockStyle(TPageEditor* self, tova_pix in_element);
-// The measuring step of a block of the box type in the table sub-pass.
-tova_bool TPageEditor_MeasureBlockKind(TPageEditor* self, tova_pix in_block, uint32_t in_box_type);
 
 // ---- Marquees and the table's block ------------------------------------------------------
 tova_bool TPageEditor_MeasureMarquee(TPageEditor* self, tova_pix in_marquee);

@@ -5,6 +5,7 @@
 #include "tova/libwww/layout/tova_editor_table_grid.h"
 
 #include "tova/libwww/layout/tests/tova_editor_table_fixture.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_table_style.h"
 
 #include <string>
@@ -204,6 +205,9 @@ TEST_F(EditorTableGridTest, NestedBlockEdgesAddToAContentWidth)
     EXPECT_EQ(min, 62);
     EXPECT_EQ(max, 62);
     EXPECT_EQ(act, 12 + 62);
+    // A box whose width follows its content takes the widest line.
+    ASSERT_TRUE(TPageEditor_FitBlockToContent(&fEditor, b.fCells[0]));
+    EXPECT_EQ(Read<TEditorBlockItem>(cell_block).fContentWidth, 62);
 }
 
 TEST_F(EditorTableGridTest, CaptionsStackAboveAndBelowAndWidenTheTable)
@@ -302,6 +306,46 @@ TEST_F(EditorTableGridTest, ATableTooWideForAFoldingPaneFoldsIntoCentredBands)
     Place(b);
     EXPECT_EQ(Cells(b, &TEditorCellItem::fY), (V{0, 10}));
     EXPECT_EQ(Read<TEditorTableItem>(b.fTable).fHeight, 30);
+}
+
+TEST_F(EditorTableGridTest, ATableWiderThanAFittingScreenIsSqueezedToIt)
+{
+    fPane->fSettings.fFlagA |= TOVA_SETTINGS_FIT;
+    const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 2); }, {{{1, 1, 200, 10}, {1, 1, 200, 10}}});
+    ASSERT_TRUE(Measure(b));
+    Across(b);
+    // 300 less the spacing 3 x 2 shared by the minima 200 : 200.
+    EXPECT_EQ(Cells(b, &TEditorCellItem::fWidth), (V{147, 147}));
+    EXPECT_EQ(Cells(b, &TEditorCellItem::fX), (V{2, 151}));
+    EXPECT_EQ(Read<TEditorTableItem>(b.fTable).fWidth, 300);
+    Place(b);
+}
+
+TEST_F(EditorTableGridTest, TheFormattingPassLaysATableOutAcrossAndDown)
+{
+    const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 1); }, {{{1, 1, 0, 0}, {1, 1, 0, 0}}});
+    // Content of fixed widths whose top paddings give their heights.
+    const int32_t widths[2] = {50, 30};
+    const int32_t heights[2] = {12, 20};
+    for (int32_t i = 0; i < 2; ++i) {
+        const tova_pix block = FixedBlock(ContentBlockOf(b.fCells[size_t(i)]), widths[i]);
+        TEditorBlockBoxStyle box;
+        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+        box.fPadding[TOVA_STYLE_TOP] = heights[i];
+        tova_pix ref = tova_pix_nil;
+        TPageEditor_StoreStyleEx(&fEditor, &ref, &box);
+        Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) { r->fBoxStyle = ref; });
+    }
+    TEditorFormatRequest request{};
+    ASSERT_TRUE(TPageEditor_FormatTableOrMarquee(&fEditor, b.fTable, &request));
+    EXPECT_EQ(Cells(b, &TEditorCellItem::fX), (V{1, 52}));
+    EXPECT_EQ(Cells(b, &TEditorCellItem::fWidth), (V{50, 30}));
+    EXPECT_EQ(Cells(b, &TEditorCellItem::fY), (V{1, 1}));
+    EXPECT_EQ(Cells(b, &TEditorCellItem::fHeight), (V{20, 20}));
+    const auto t = Read<TEditorTableItem>(b.fTable);
+    EXPECT_EQ(t.fWidth, 83);
+    EXPECT_EQ(t.fHeight, 22);
+    EXPECT_EQ(Read<TEditorTableInfo>(t.fTableInfo).fCells.fId, 0u);
 }
 
 TEST_F(EditorTableGridTest, MeasuringWithoutMemoryLeavesNothingBehind)
