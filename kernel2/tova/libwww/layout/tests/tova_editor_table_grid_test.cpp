@@ -156,6 +156,10 @@ TEST_F(EditorTableGridTest, CellsAndTablesTakeTheWidthsAndHeightsWorkedByHand)
         {"rowspan zero", [](TElementStyleEdit* e) { Spacing(e, 0); },
          {{{1, 0, 10, 0}, {1, 1, 10, 10}}, {{1, 1, 10, 10}}, {{1, 1, 10, 10}}}, {0, 10, 10, 10},
          {10, 10, 10, 10}, {0, 0, 10, 20}, {30, 10, 10, 10}, 20, 30},
+        // rowspan 0 in the second row covers the rest of the group.
+        {"rowspan zero below", [](TElementStyleEdit* e) { Spacing(e, 0); },
+         {{{1, 1, 10, 5}, {1, 1, 10, 5}}, {{1, 0, 10, 0}, {1, 1, 10, 7}}, {{1, 1, 10, 9}}}, {0, 10, 0, 10, 10},
+         {10, 10, 10, 10, 10}, {0, 0, 5, 5, 12}, {5, 5, 16, 7, 9}, 20, 21},
         // Borders 2 and paddings 3 of the table, spacing 4.
         {"edges", [](TElementStyleEdit* e) {
              Spacing(e, 4);
@@ -187,6 +191,94 @@ TEST_F(EditorTableGridTest, CellsAndTablesTakeTheWidthsAndHeightsWorkedByHand)
         EXPECT_EQ(Read<TEditorTableInfo>(Read<TEditorTableItem>(b.fTable).fTableInfo).fCells.fId, 0u)
             << "the working records go after placement";
     }
+}
+
+TEST_F(EditorTableGridTest, ACellsContentStartsInsideItsBorderAndPadding)
+{
+    const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 0); },
+                          {{{1, 1, 40, 10, [](TElementStyleEdit* e) {
+                                Borders(e, 1);
+                                Paddings(e, 4);
+                            }},
+                            {1, 1, 40, 10}}});
+    ASSERT_TRUE(Measure(b));
+    Across(b);
+    EXPECT_EQ(Read<TEditorFloatBaseItem>(TTree_FirstChild(&fEditor.fTree, b.fCells[0])).fX, 5);
+    EXPECT_EQ(Read<TEditorFloatBaseItem>(TTree_FirstChild(&fEditor.fTree, b.fCells[1])).fX, 0);
+    Place(b);
+}
+
+TEST_F(EditorTableGridTest, ARowGroupEndsTheRowSpansThatRunToItsEnd)
+{
+    const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 0); }, {{{1, 0, 10, 1}, {1, 1, 10, 1}}});
+    const tova_pix group = TPageEditor_BuildRowGroup(&fEditor, b.fElement, tova_pix_nil, 3);
+    const tova_pix row = TPageEditor_BuildRow(&fEditor, group, tova_pix_nil);
+    const int32_t params[3] = {1, 1, 0};
+    for (int32_t i = 0; i < 2; ++i)
+        ASSERT_NE(TPageEditor_BuildCell(&fEditor, row, tova_pix_nil, params), tova_pix_nil);
+    int32_t rows = 0, cols = 0, captions = 0;
+    ASSERT_TRUE(TPageEditor_CountTableGrid(&fEditor, b.fTable, &rows, &cols, &captions));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(cols, 2);
+    ASSERT_TRUE(Measure(b));
+    EXPECT_EQ(CellRecord(b, 0, 0).fRowSpan, 1);
+    EXPECT_TRUE(CellRecord(b, 1, 0).fCellFlag & TOVA_EDITOR_CELL_ORIGIN);
+    Across(b);
+    Place(b);
+}
+
+TEST_F(EditorTableGridTest, TheAvailableWidthIsTheFreeSpanLessTheMargins)
+{
+    const Built flow = Build([](TElementStyleEdit* e) { Px(e, TOVA_STYLE_NAME_MARGIN_LEFT, 8); }, {{{1, 1, 10, 1}}});
+    const Built positioned = Build([](TElementStyleEdit* e) { Enum(e, TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE); },
+                                   {{{1, 1, 10, 1}}});
+    const TEditorTableInfo info{};
+    EXPECT_EQ(TPageEditor_TableAvailWidth(&fEditor, flow.fTable, &info), 292);
+    EXPECT_EQ(TPageEditor_TableAvailWidth(&fEditor, positioned.fTable, &info), -1);
+}
+
+TEST_F(EditorTableGridTest, AFoldingPaneKeepsTheColumnsOfATableOfImages)
+{
+    fPane->fSettings.fTableLayout = 2;
+    constexpr uint32_t kText = 0x80, kImage = 0x100;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> kinds;
+        bool keeps;
+    } cases[] = {
+        {"images", {kImage, kImage, kImage}, true},
+        {"alternating", {kImage, kText, kImage, kText}, false},
+        {"one image in three", {kImage, kText, kText}, false},
+        {"text", {kText, kText}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<CellSpec> row(c.kinds.size(), CellSpec{1, 1, 10, 1, {}});
+        const Built b = Build([](TElementStyleEdit*) {}, {row});
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            Edit<TEditorBlockItem>(ContentBlockOf(b.fCells[i]), [&](TEditorBlockItem* r) { r->fBlockFlag |= c.kinds[i]; });
+        ASSERT_TRUE(Measure(b));
+        fEditor.fEditorFlag &= ~TOVA_EDITOR_FLAG_TABLE_RETRY;
+        auto rec = Read<TEditorTableItem>(b.fTable);
+        EXPECT_EQ(TPageEditor_CanFoldTable(&fEditor, b.fTable, &rec) == 0, c.keeps) << c.name;
+        EXPECT_EQ((fEditor.fEditorFlag & TOVA_EDITOR_FLAG_TABLE_RETRY) != 0, c.keeps) << c.name;
+        Across(b);
+        Place(b);
+    }
+}
+
+TEST_F(EditorTableGridTest, AFittingPaneTakesTheTablesEdgesAgainWhenLaidOut)
+{
+    fPane->fSettings.fFlagA |= TOVA_SETTINGS_FIT;
+    const Built b = Build([](TElementStyleEdit* e) {
+        Spacing(e, 0);
+        Borders(e, 10);
+    }, {{{1, 1, 40, 10}}});
+    ASSERT_TRUE(Measure(b));
+    // Fitting to the screen thinned the borders after the measuring.
+    Edit<TEditorTableItem>(b.fTable, [](TEditorTableItem* r) { r->fBorderWidth[TOVA_STYLE_LEFT] = 1; });
+    Across(b);
+    EXPECT_EQ(Read<TEditorCellItem>(b.fCells[0]).fX, 1);
+    Place(b);
 }
 
 TEST_F(EditorTableGridTest, NestedBlockEdgesAddToAContentWidth)

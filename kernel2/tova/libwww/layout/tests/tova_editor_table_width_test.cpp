@@ -147,6 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
         FromCellsCase{"span percent", 2, 2, 0, 0,
                       {{0, 0, 1, 5, 10, 0, 0, 10}, {0, 1, 1, 5, 30, 0, 0, 30}, {1, 0, 2, 10, 40, 0, 60, 40}},
                       {}, -1, 1, {5, 5}, {10, 30}, {15, 45}, {10, 30}, 10, 40},
+        // Only the automatic columns share the extra maximum 40 (10 : 30).
+        FromCellsCase{"span mixed", 2, 3, 0, 0,
+                      {{0, 0, 1, 10, 10, 1, 0, 10}, {0, 1, 1, 10, 30, 1, 0, 30}, {0, 2, 1, 10, 10, 0, 0, 10},
+                       {1, 0, 3, 50, 90, 3, 0, 90}},
+                      {}, -1, 1, {14, 26, 10}, {20, 60, 10}, {0, 0, 0}, {18, 56, 16}, 50, 90},
+        // A span whose columns already hold it leaves them as they are.
+        FromCellsCase{"span exact", 2, 2, 0, 0,
+                      {{0, 0, 1, 10, 10, 0, 0, 10}, {0, 1, 1, 10, 10, 0, 0, 10}, {1, 0, 2, 20, 20, 2, 0, 20}},
+                      {}, -1, 1, {10, 10}, {10, 10}, {0, 0}, {10, 10}, 20, 20},
         // colspan 3 reaching past two columns is cut by the grid.
         FromCellsCase{"span cut", 1, 2, 0, 0, {{0, 0, 3, 20, 40, 3, 0, 40}}, {}, -1, 1, {10, 10}, {20, 20},
                       {0, 0}, {20, 20}, 20, 40},
@@ -242,6 +251,15 @@ INSTANTIATE_TEST_SUITE_P(
         // An automatic table widens until its 50% column gets its maximum.
         LayoutCase{"percent widens", {{10, 80, 0, 50, -1, 0}, {10, 20, 1, 0, -1, 0}}, 0, 0, 20, 100, Auto(),
                    {80, 80}, 160, 0, 0},
+        // No automatic column: the percentages' rest goes to the last column.
+        LayoutCase{"percent rest", {{10, 10, 0, 30, -1, 0}, {10, 20, 0, 0, -1, 0}}, 0, 0, 200, 200, Fixed(200),
+                   {60, 140}, 200, 0, 0},
+        // 1* and 2* at a fixed width: the extra goes by the room above the middles.
+        LayoutCase{"relative fixed", {{10, 30, 1, 0, 1, 0}, {10, 30, 1, 0, 2, 0}}, 0, 0, 200, 200, Fixed(200),
+                   {66, 134}, 200, 0, 0},
+        // An automatic width given by the page stops at what the columns like.
+        LayoutCase{"relative auto", {{10, 30, 1, 0, 1, 0}, {10, 30, 1, 0, 2, 0}}, 0, 0, 20, 60,
+                   TEditorTableWidths{300, 1, 0, 0, 0, -1, 0, 0}, {31, 62}, 93, 0, 0},
         // 1* and 2*: middle widths 10 and 20, final widths 1 : 2.
         LayoutCase{"relative", {{10, 30, 1, 0, 1, 0}, {10, 30, 1, 0, 2, 0}}, 0, 0, 20, 60, Auto(), {31, 62}, 93, 0,
                    0},
@@ -280,6 +298,46 @@ TEST(TableFoldColumnsTest, BandBelowItsMinimumIsScaled)
     t.Col(1, {90, 90, 1, 0, -1, 0});
     TPageEditor_SizeColumnBand(&t.fView, 0, 2, 60, 120, 120, 120);
     EXPECT_EQ(t.Field(&TEditorTableCol::fMinWidth), (V{15, 45}));
+}
+
+TEST(TableFoldColumnsTest, ABandFoldsOnceItsMaximaPassTheThreshold)
+{
+    struct Case {
+        V fMax;
+        int32_t fWidth;
+        bool fFolds;
+    } cases[] = {
+        {{21, 21}, 41, true},   // 21 above the threshold 20 of a width of 41
+        {{20, 30}, 41, false},  // the first band's 20 is not above it
+        {{30, 30}, 40, true},   // threshold 20 from half of 40
+        {{15, 30}, 30, false},  // threshold 15 from half of 30: 15 is not above it
+    };
+    for (const Case& c : cases) {
+        Table t(0, int32_t(c.fMax.size()), 0);
+        for (size_t i = 0; i < c.fMax.size(); ++i) {
+            t.Col(int32_t(i), {c.fMax[i], c.fMax[i], 1, 0, -1, 0});
+            t.fCols[i].fMdlWidth = c.fMax[i];
+        }
+        EXPECT_EQ(TPageEditor_FoldColumns(&t.fView, c.fWidth) != 0, c.fFolds) << c.fMax[0] << " in " << c.fWidth;
+    }
+}
+
+TEST(TableFitColumnBandTest, TextTooNarrowForATenthOfItsLineDoesNotFit)
+{
+    struct Case {
+        int32_t fAct;
+        bool fFits;
+    } cases[] = {{500, true}, {505, false}};
+    for (const Case& c : cases) {
+        Table t(0, 2, 0);
+        for (int32_t i = 0; i < 2; ++i) {
+            t.Col(i, {20, 200, 1, 0, -1, c.fAct});
+            t.fCols[size_t(i)].fMdlWidth = 20;
+        }
+        // Trial widths 50 and 50 at 100.
+        EXPECT_EQ(TPageEditor_FitColumnBand(&t.fView, 0, 2, 100, 40, 40, 400) != 0, c.fFits) << c.fAct;
+        EXPECT_EQ(t.Field(&TEditorTableCol::fFoldWidth), (V{50, 50}));
+    }
 }
 
 struct BorderCase {
