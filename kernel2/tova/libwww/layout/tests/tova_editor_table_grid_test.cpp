@@ -415,29 +415,150 @@ TEST_F(EditorTableGridTest, ATableWiderThanAFittingScreenIsSqueezedToIt)
 
 TEST_F(EditorTableGridTest, TheFormattingPassLaysATableOutAcrossAndDown)
 {
-    const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 1); }, {{{1, 1, 0, 0}, {1, 1, 0, 0}}});
-    // Content of fixed widths whose top paddings give their heights.
-    const int32_t widths[2] = {50, 30};
-    const int32_t heights[2] = {12, 20};
-    for (int32_t i = 0; i < 2; ++i) {
-        const tova_pix block = FixedBlock(ContentBlockOf(b.fCells[size_t(i)]), widths[i]);
-        TEditorBlockBoxStyle box;
-        TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
-        box.fPadding[TOVA_STYLE_TOP] = heights[i];
-        tova_pix ref = tova_pix_nil;
-        TPageEditor_StoreStyleEx(&fEditor, &ref, &box);
-        Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) { r->fBoxStyle = ref; });
+    struct Case {
+        const char* name;
+        int32_t align;  // of the first cell; 0 none
+        int32_t content_y;
+    } cases[] = {{"middle by default", 0, 4}, {"top", TOVA_STYLE_ENUM_TOP, 0}, {"bottom", TOVA_STYLE_ENUM_BOTTOM, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t align = c.align;
+        const Body first = [align](TElementStyleEdit* e) {
+            if (align)
+                Enum(e, TOVA_STYLE_NAME_VERTICAL_ALIGN, align);
+        };
+        const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 1); }, {{{1, 1, 0, 0, first}, {1, 1, 0, 0}}});
+        // Content of fixed widths whose top paddings give their heights.
+        const int32_t widths[2] = {50, 30};
+        const int32_t heights[2] = {12, 20};
+        for (int32_t i = 0; i < 2; ++i) {
+            const tova_pix block = FixedBlock(ContentBlockOf(b.fCells[size_t(i)]), widths[i]);
+            TEditorBlockBoxStyle box;
+            TPageEditor_CopyStyleEx(&fEditor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);
+            box.fPadding[TOVA_STYLE_TOP] = heights[i];
+            tova_pix ref = tova_pix_nil;
+            TPageEditor_StoreStyleEx(&fEditor, &ref, &box);
+            Edit<TEditorBlockItem>(block, [&](TEditorBlockItem* r) { r->fBoxStyle = ref; });
+        }
+        TEditorFormatRequest request{};
+        ASSERT_TRUE(TPageEditor_FormatTableOrMarquee(&fEditor, b.fTable, &request));
+        EXPECT_EQ(Cells(b, &TEditorCellItem::fX), (V{1, 52}));
+        EXPECT_EQ(Cells(b, &TEditorCellItem::fWidth), (V{50, 30}));
+        EXPECT_EQ(Cells(b, &TEditorCellItem::fY), (V{1, 1}));
+        EXPECT_EQ(Cells(b, &TEditorCellItem::fHeight), (V{20, 20}));
+        EXPECT_EQ(Read<TEditorFloatBaseItem>(TTree_FirstChild(&fEditor.fTree, b.fCells[0])).fY, c.content_y);
+        const auto t = Read<TEditorTableItem>(b.fTable);
+        EXPECT_EQ(t.fWidth, 83);
+        EXPECT_EQ(t.fHeight, 22);
+        EXPECT_EQ(Read<TEditorTableInfo>(t.fTableInfo).fCells.fId, 0u);
     }
-    TEditorFormatRequest request{};
-    ASSERT_TRUE(TPageEditor_FormatTableOrMarquee(&fEditor, b.fTable, &request));
-    EXPECT_EQ(Cells(b, &TEditorCellItem::fX), (V{1, 52}));
-    EXPECT_EQ(Cells(b, &TEditorCellItem::fWidth), (V{50, 30}));
-    EXPECT_EQ(Cells(b, &TEditorCellItem::fY), (V{1, 1}));
-    EXPECT_EQ(Cells(b, &TEditorCellItem::fHeight), (V{20, 20}));
+}
+
+TEST_F(EditorTableGridTest, ACollapsedBorderBetweenRowsIsSharedLikewise)
+{
+    struct Case {
+        bool on_top_cell;
+        int32_t width;
+        int32_t top_cell_bottom, bottom_cell_top;
+    } cases[] = {{true, 3, 2, -2}, {false, 3, -1, 1}, {true, 4, 2, -2}, {false, 4, -2, 2}};
+    for (const Case& c : cases) {
+        const int32_t top_width = c.on_top_cell ? c.width : 1;
+        const int32_t bottom_width = c.on_top_cell ? 1 : c.width;
+        const Body top_cell = [&](TElementStyleEdit* e) {
+            Enum(e, TOVA_STYLE_NAME_BORDER_BOTTOM_STYLE, TOVA_STYLE_ENUM_SOLID);
+            Px(e, TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, top_width);
+            Enum(e, TOVA_STYLE_NAME_BORDER_LEFT_STYLE, TOVA_STYLE_ENUM_SOLID);
+            Px(e, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 4);
+        };
+        const Body bottom_cell = [&](TElementStyleEdit* e) {
+            Enum(e, TOVA_STYLE_NAME_BORDER_TOP_STYLE, TOVA_STYLE_ENUM_SOLID);
+            Px(e, TOVA_STYLE_NAME_BORDER_TOP_WIDTH, bottom_width);
+        };
+        const Built b = Build([](TElementStyleEdit* e) { Enum(e, TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE); },
+                              {{{1, 1, 10, 1, top_cell}}, {{1, 1, 10, 1, bottom_cell}}});
+        ASSERT_TRUE(Measure(b));
+        EXPECT_EQ(CellRecord(b, 0, 0).fCollapse[TOVA_STYLE_BOTTOM], c.top_cell_bottom) << c.on_top_cell << c.width;
+        EXPECT_EQ(CellRecord(b, 1, 0).fCollapse[TOVA_STYLE_TOP], c.bottom_cell_top) << c.on_top_cell << c.width;
+        // The top cell's left border stays its own row's.
+        EXPECT_EQ(CellRecord(b, 0, 0).fCollapse[TOVA_STYLE_LEFT], 2);
+        EXPECT_EQ(CellRecord(b, 1, 0).fCollapse[TOVA_STYLE_LEFT], 0);
+        Across(b);
+        Place(b);
+    }
+}
+
+TEST_F(EditorTableGridTest, ACollapsedTableKeepsTheOuterBordersItOwns)
+{
+    const Built b = Build([](TElementStyleEdit* e) {
+        Enum(e, TOVA_STYLE_NAME_BORDER_COLLAPSE, TOVA_STYLE_ENUM_COLLAPSE);
+        Borders(e, 3);
+    }, {{{1, 1, 10, 1, [](TElementStyleEdit* e) {
+            Enum(e, TOVA_STYLE_NAME_BORDER_TOP_STYLE, TOVA_STYLE_ENUM_SOLID);
+            Px(e, TOVA_STYLE_NAME_BORDER_TOP_WIDTH, 5);
+            Enum(e, TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID);
+            Px(e, TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, 2);
+        }}}});
+    ASSERT_TRUE(Measure(b));
+    TEditorTableView view;
+    const tova_pix info = Read<TEditorTableItem>(b.fTable).fTableInfo;
+    ASSERT_TRUE(TPageEditor_LockTableInfo(&fEditor, info, &view));
+    // The cell's wider top wins there; the table keeps right, bottom and left.
+    EXPECT_EQ(std::vector<int32_t>(view.fInfo->fOuterEdge, view.fInfo->fOuterEdge + 4), (V{0, 2, 2, 1}));
+    EXPECT_EQ(std::vector<int32_t>(view.fInfo->fInnerEdge, view.fInfo->fInnerEdge + 4), (V{2, 2, 2, 1}));
+    // The cell holds its top; its other sides give way to the table's 3.
+    EXPECT_EQ(std::vector<int32_t>(view.fCells[0].fCollapse, view.fCells[0].fCollapse + 4), (V{2, -1, -1, -2}));
+    // 10 of content with its own right border 2 becomes 10 + 3 / 2 + (3 + 1) / 2.
+    EXPECT_EQ(view.fCells[0].fMinWidthBP, 10 + 1 + 2);
+    TPageEditor_UnlockTableInfo(&fEditor, info, &view);
     const auto t = Read<TEditorTableItem>(b.fTable);
-    EXPECT_EQ(t.fWidth, 83);
-    EXPECT_EQ(t.fHeight, 22);
-    EXPECT_EQ(Read<TEditorTableInfo>(t.fTableInfo).fCells.fId, 0u);
+    EXPECT_EQ(t.fBorderWidth[TOVA_STYLE_TOP], 0);
+    EXPECT_EQ(t.fBorderWidth[TOVA_STYLE_RIGHT], 3);
+    Across(b);
+    Place(b);
+}
+
+TEST_F(EditorTableGridTest, ACellTakesItsColumnsBackgroundAndAlignment)
+{
+    const Built b = Build([](TElementStyleEdit*) {}, {});
+    TEditorColGroupItem group{};
+    group.fSpan = 1;
+    group.fRelative = -1;
+    const tova_pix cols = TPageEditor_BuildColumnGroup(&fEditor, b.fElement, tova_pix_nil, &group);
+    TEditorColItem column{};
+    column.fSpan = 1;
+    column.fRelative = -1;
+    ASSERT_NE(TPageEditor_BuildColumn(&fEditor, cols, Style([](TElementStyleEdit* e) {
+                                          TElementStyle_SetColor(e, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0,
+                                                                 TOVA_STYLE_ENUM_ANON, 0x123456);
+                                          Enum(e, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_BOTTOM);
+                                      }),
+                                      &column),
+              tova_pix_nil);
+    const tova_pix group_element = TPageEditor_BuildRowGroup(&fEditor, b.fElement, tova_pix_nil, 3);
+    const tova_pix row = TPageEditor_BuildRow(&fEditor, group_element, tova_pix_nil);
+    const int32_t params[3] = {1, 1, 0};
+    const tova_pix plain = TPageEditor_BuildCell(&fEditor, row, tova_pix_nil, params);
+    const tova_pix own = TPageEditor_BuildCell(&fEditor, row, Style([](TElementStyleEdit* e) {
+                                                   TElementStyle_SetColor(e, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0,
+                                                                          TOVA_STYLE_ENUM_ANON, 0x00FF00);
+                                                   Enum(e, TOVA_STYLE_NAME_VERTICAL_ALIGN, TOVA_STYLE_ENUM_TOP);
+                                               }),
+                                               params);
+    ASSERT_TRUE(plain && own);
+    Built grid = b;
+    grid.fCells = {Up(Box(plain), 2), Up(Box(own), 2)};
+    grid.fHeights = {1, 1};
+    ASSERT_TRUE(Measure(grid));
+    const auto first = Read<TEditorCellItem>(grid.fCells[0]);
+    EXPECT_EQ(Ex<TEditorCellExStyle>(first.fExStyle, TOVA_EDITOR_STYLEEX_CELLEX).fBack.fBackgroundColor, 0x123456u);
+    EXPECT_EQ(Ex<TEditorCellBoxStyle>(first.fBoxStyle, TOVA_EDITOR_STYLEEX_CELLBOX).fVerticalAlign,
+              TOVA_STYLE_ENUM_BOTTOM);
+    const auto second = Read<TEditorCellItem>(grid.fCells[1]);
+    EXPECT_EQ(second.fColumnItem, tova_pix_nil) << "the column group describes one column only";
+    EXPECT_EQ(Ex<TEditorCellExStyle>(second.fExStyle, TOVA_EDITOR_STYLEEX_CELLEX).fBack.fBackgroundColor, 0x00FF00u);
+    EXPECT_EQ(Ex<TEditorCellBoxStyle>(second.fBoxStyle, TOVA_EDITOR_STYLEEX_CELLBOX).fVerticalAlign, TOVA_STYLE_ENUM_TOP);
+    Across(grid);
+    Place(grid);
 }
 
 TEST_F(EditorTableGridTest, MeasuringWithoutMemoryLeavesNothingBehind)

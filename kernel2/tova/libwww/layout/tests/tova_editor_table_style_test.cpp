@@ -65,11 +65,15 @@ TEST_F(EditorTableStyleTest, TheTableBordersPaddingsHeightAndSpacingComeFromTheS
         Percent(e, TOVA_STYLE_NAME_HEIGHT, 25);
         TElementStyle_SetPair(e, TOVA_STYLE_NAME_BORDER_SPACING, 0, TOVA_STYLE_ENUM_ANON, 4, 6, TOVA_STYLE_UNIT_PX,
                               TOVA_STYLE_UNIT_PX);
+        TElementStyle_SetPair(e, TOVA_STYLE_NAME_BACKGROUND_POSITION, 0, TOVA_STYLE_ENUM_ANON, 10, 20,
+                              TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PX);
     });
     const auto built = Read<TEditorTableItem>(TableItem(table));
     EXPECT_EQ(built.fGivenHeight, -1) << "a percentage is no pixel height";
     EXPECT_EQ(built.fBorderWidth[TOVA_STYLE_LEFT], 2);
     EXPECT_EQ(built.fPadding[TOVA_STYLE_TOP], 3);
+    EXPECT_EQ(built.fBack.fBackgroundPosition[TOVA_STYLE_X], 10);
+    EXPECT_EQ(built.fBack.fBackgroundPosition[TOVA_STYLE_Y], 20);
     EXPECT_EQ(built.fBorderCollapse, TOVA_STYLE_ENUM_SEPARATE);
     EXPECT_EQ(built.fSpacingX, 4);
     EXPECT_EQ(built.fSpacingY, 6);
@@ -112,6 +116,18 @@ TEST_F(EditorTableStyleTest, AFloatTableGivesItsWidthToItsOuterBlock)
     const auto t = Read<TEditorTableItem>(TableItem(table));
     EXPECT_EQ(t.fGivenWidth, 150);
     EXPECT_EQ(t.fGivenHeight, 40);
+}
+
+TEST_F(EditorTableStyleTest, AFloatTableWiderThanAFittingScreenIsFittedToIt)
+{
+    fPane->fSettings.fFlagA |= TOVA_SETTINGS_FIT;
+    const tova_pix table = Table([](TElementStyleEdit* e) {
+        Enum(e, TOVA_STYLE_NAME_FLOAT, TOVA_STYLE_ENUM_LEFT);
+        Px(e, TOVA_STYLE_NAME_WIDTH, 400);
+    });
+    ASSERT_TRUE(TPageEditor_FormatOuterTableStyle(&fEditor, table));
+    EXPECT_EQ(Read<TEditorBlockItem>(TTree_Parent(&fEditor.fTree, Box(table))).fContentWidth, 300);
+    EXPECT_EQ(Read<TEditorTableItem>(TableItem(table)).fGivenWidth, 300);
 }
 
 TEST_F(EditorTableStyleTest, APositionedTableMovesItsFloatBaseAndItsEdgesInward)
@@ -242,6 +258,7 @@ TEST_F(EditorTableStyleTest, ACaptionResetsPercentagesToZeroAndAutoToMinusOne)
                                                               c.body(e);
                                                               Borders(e, 1);
                                                               Paddings(e, 2);
+                                                              Px(e, TOVA_STYLE_NAME_PADDING_BOTTOM, 6);
                                                               Enum(e, TOVA_STYLE_NAME_CAPTION_SIDE,
                                                                    TOVA_STYLE_ENUM_BOTTOM);
                                                           }));
@@ -253,6 +270,10 @@ TEST_F(EditorTableStyleTest, ACaptionResetsPercentagesToZeroAndAutoToMinusOne)
         Edit<TEditorCaptionItem>(tcap, [](TEditorCaptionItem* r) { r->fWidth = 200; });
         ASSERT_TRUE(TPageEditor_FormatCaptionStyle(&fEditor, caption));
         EXPECT_EQ(Read<TEditorBlockItem>(Box(caption)).fContentWidth, 200 - 2 - 4);
+        // What its height is made of: top border, top and bottom padding, bottom border.
+        const auto placed = Read<TEditorCaptionItem>(tcap);
+        EXPECT_EQ(std::vector<int32_t>(placed.fEdge, placed.fEdge + 4), (std::vector<int32_t>{1, 2, 6, 1}));
+        EXPECT_EQ(placed.fMinHeight, placed.fGivenHeight);
     }
 }
 

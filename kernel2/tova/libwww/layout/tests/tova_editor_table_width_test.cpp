@@ -421,6 +421,8 @@ TEST(TableShareTableHeightTest, PercentRowsFirstThenRowsWithoutHeight)
         {{10, 30}, {0, 0}, {0, 0}, 70, 0, 0, {17, 53}},
         // Every row flagged, all empty: equal shares, the last the rest.
         {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 10, 0, 0, {3, 3, 4}},
+        // A percent row already taller than its share keeps its height.
+        {{20, 20}, {10, 0}, {1, 0}, 100, 0, 0, {20, 80}},
         // Rows taller than the table stay.
         {{60, 60}, {0, 0}, {0, 0}, 100, 0, 0, {60, 60}},
     };
