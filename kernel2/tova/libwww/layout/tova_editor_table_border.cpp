@@ -5,7 +5,7 @@
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/layout/tova_editor.h"
-#include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_private.h"
 
 namespace tova2 {
 
@@ -20,13 +20,7 @@ constexpr uint8_t kTableSides = TOVA_EDITOR_EDGE_TOP | TOVA_EDITOR_EDGE_RIGHT | 
 constexpr int32_t kOwnerNone = -2;
 constexpr int32_t kOwnerTable = -1;
 
-void Check(bool holds, const char* expression)
-{
-    if (!holds)
-        tovaDebugAssertFailPeer(expression, __FILE__, __LINE__, nullptr, nullptr);
-}
-
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+using namespace table;
 
 TTree* Tree(TPageEditor* self) { return &self->fTree; }
 

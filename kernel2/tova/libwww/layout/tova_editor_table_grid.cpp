@@ -8,7 +8,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
-#include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_private.h"
 #include "tova/libwww/layout/tova_editor_width.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
@@ -28,14 +28,7 @@ constexpr uint32_t kCellHasText = 0x80;
 constexpr uint32_t kCellHasImage = 0x100;
 constexpr int32_t kFoldingLayout = 2;
 
-void Check(bool holds, const char* expression)
-{
-    if (!holds)
-        tovaDebugAssertFailPeer(expression, __FILE__, __LINE__, nullptr, nullptr);
-}
-
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+using namespace table;
 
 TTree* Tree(TPageEditor* self) { return &self->fTree; }
 
@@ -54,19 +47,6 @@ TEditorBlockBoxStyle BlockBoxOf(TPageEditor* self, tova_pix ref)
     return box;
 }
 
-// The first BLOCK under a cell's or caption's float base.
-tova_pix ContentBase(TPageEditor* self, tova_pix part)
-{
-    const tova_pix base = TTree_FirstChild(Tree(self), part);
-    return IsType(self, base, TOVA_EDITOR_TYPEID_FLOATBASE) ? base : tova_pix_nil;
-}
-
-tova_pix ContentBlock(TPageEditor* self, tova_pix part)
-{
-    const tova_pix base = ContentBase(self, part);
-    const tova_pix block = base == tova_pix_nil ? tova_pix_nil : TTree_FirstChild(Tree(self), base);
-    return IsType(self, block, TOVA_EDITOR_TYPEID_BLOCK) ? block : tova_pix_nil;
-}
 
 bool PaneFits(TPageEditor* self) { return self->fPane && (self->fPane->fSettings.fFlagA & TOVA_SETTINGS_FIT) != 0; }
 int32_t TableLayoutMode(TPageEditor* self) { return self->fPane ? self->fPane->fSettings.fTableLayout : 0; }

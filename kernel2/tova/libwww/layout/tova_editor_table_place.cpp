@@ -2,6 +2,7 @@
 // and how rows share what spanning cells and a given table height need.
 #include "tova/libwww/layout/tova_editor_table.h"
 
+#include "tova/libwww/layout/tova_editor_table_private.h"
 #include "tova/libwww/layout/tova_style.h"
 
 namespace tova2 {
@@ -23,10 +24,7 @@ int32_t StyleRank(int32_t style)
     }
 }
 
-int32_t Share(int64_t amount, int64_t part, int64_t whole)
-{
-    return whole != 0 ? int32_t(amount * part / whole) : 0;
-}
+using table::Share;
 
 // Adds `amount` to the heights of the rows `takes` admits: equal shares when
 // their heights sum to 0, else in proportion to them; the last admitted row

@@ -4,7 +4,7 @@
 #include "tova/libwww/layout/tova_editor_table_grid.h"
 
 #include "tova/libwww/layout/tova_editor.h"
-#include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_private.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 #include <climits>
@@ -16,22 +16,10 @@ namespace {
 constexpr int32_t kTop = TOVA_STYLE_TOP;
 constexpr int32_t kBottom = TOVA_STYLE_BOTTOM;
 
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+using namespace table;
 
 TTree* Tree(TPageEditor* self) { return &self->fTree; }
 
-tova_pix ContentBase(TPageEditor* self, tova_pix part)
-{
-    const tova_pix base = TTree_FirstChild(Tree(self), part);
-    return IsType(self, base, TOVA_EDITOR_TYPEID_FLOATBASE) ? base : tova_pix_nil;
-}
-
-tova_pix ContentBlock(TPageEditor* self, tova_pix part)
-{
-    const tova_pix base = ContentBase(self, part);
-    const tova_pix block = base == tova_pix_nil ? tova_pix_nil : TTree_FirstChild(Tree(self), base);
-    return IsType(self, block, TOVA_EDITOR_TYPEID_BLOCK) ? block : tova_pix_nil;
-}
 
 TEditorCellBoxStyle CellBox(TPageEditor* self, const TEditorCellItem& item)
 {

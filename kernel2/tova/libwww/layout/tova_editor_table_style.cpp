@@ -7,7 +7,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
-#include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_private.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_tuple.h"
 #include "tova/libwww/layout/tova_editor_width.h"
@@ -33,11 +33,7 @@ constexpr uint32_t kBlockEmptyCell = 0x10;
 constexpr int32_t kBindMarquee = 33;
 constexpr int32_t kNoMemory = -6;
 
-void Check(bool holds, const char* expression)
-{
-    if (!holds)
-        tovaDebugAssertFailPeer(expression, __FILE__, __LINE__, nullptr, nullptr);
-}
+using table::Check;
 
 int32_t Floor0(int32_t v) { return v < 0 ? 0 : v; }
 
@@ -691,18 +687,20 @@ tova_bool TPageEditor_FormatCaptionStyle(TPageEditor* self, tova_pix in_element)
     return tova_true;
 }
 
-// ---- Columns -----------------------------------------------------------------------------
-tova_bool TPageEditor_ApplyColumnGroupStyle(TPageEditor* self, tova_pix in_element)
+// ---- Columns ----------------------------------------------------------------------------
+namespace {
+
+template <typename Record>
+tova_bool ApplyColumnWidth(TPageEditor* self, tova_pix in_element, uint32_t type, const char* assertion)
 {
-    const tova_pix tcols_pix = BoxOfElement(self, in_element);
-    Check(IsType(self, tcols_pix, TOVA_EDITOR_TYPEID_TCOLGROUP),
-          "TPageEditor_ItemTypeID(self, tcols_pix) == TOVA_EDITOR_TYPEID_TCOLGROUP");
-    if (!IsType(self, tcols_pix, TOVA_EDITOR_TYPEID_TCOLGROUP))
+    const tova_pix pix = BoxOfElement(self, in_element);
+    Check(IsType(self, pix, type), assertion);
+    if (!IsType(self, pix, type))
         return tova_true;
     return ReadComputedStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
         int32_t unit = TOVA_STYLE_UNIT_PX;
         const int32_t width = TElementStyle_Width(view, &unit);
-        EditItem<TEditorColGroupItem>(self, tcols_pix, [&](TEditorColGroupItem* r) {
+        EditItem<Record>(self, pix, [&](Record* r) {
             r->fWidth = width;
             r->fWUnit = unit;
         });
@@ -710,22 +708,18 @@ tova_bool TPageEditor_ApplyColumnGroupStyle(TPageEditor* self, tova_pix in_eleme
     });
 }
 
+}  // namespace
+
+tova_bool TPageEditor_ApplyColumnGroupStyle(TPageEditor* self, tova_pix in_element)
+{
+    return ApplyColumnWidth<TEditorColGroupItem>(self, in_element, TOVA_EDITOR_TYPEID_TCOLGROUP,
+                                                 "TPageEditor_ItemTypeID(self, tcols_pix) == TOVA_EDITOR_TYPEID_TCOLGROUP");
+}
+
 tova_bool TPageEditor_ApplyColumnStyle(TPageEditor* self, tova_pix in_element)
 {
-    const tova_pix tcol_pix = BoxOfElement(self, in_element);
-    Check(IsType(self, tcol_pix, TOVA_EDITOR_TYPEID_TCOL),
-          "TPageEditor_ItemTypeID(self, tcol_pix) == TOVA_EDITOR_TYPEID_TCOL");
-    if (!IsType(self, tcol_pix, TOVA_EDITOR_TYPEID_TCOL))
-        return tova_true;
-    return ReadComputedStyle(self, in_element, [&](const TElementStyleView* view) -> tova_bool {
-        int32_t unit = TOVA_STYLE_UNIT_PX;
-        const int32_t width = TElementStyle_Width(view, &unit);
-        EditItem<TEditorColItem>(self, tcol_pix, [&](TEditorColItem* r) {
-            r->fWidth = width;
-            r->fWUnit = unit;
-        });
-        return tova_true;
-    });
+    return ApplyColumnWidth<TEditorColItem>(self, in_element, TOVA_EDITOR_TYPEID_TCOL,
+                                            "TPageEditor_ItemTypeID(self, tcol_pix) == TOVA_EDITOR_TYPEID_TCOL");
 }
 
 // ---- Marquees ----------------------------------------------------------------------------

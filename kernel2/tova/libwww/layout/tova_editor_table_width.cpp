@@ -2,29 +2,16 @@
 // width the table may take, folding a too-wide table into bands of columns.
 #include "tova/libwww/layout/tova_editor_table.h"
 
-#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/layout/tova_editor_table_private.h"
 
 namespace tova2 {
 
 namespace {
 
-constexpr int32_t kLeft = 3;
-constexpr int32_t kRight = 1;
+constexpr int32_t kLeft = TOVA_STYLE_LEFT;
+constexpr int32_t kRight = TOVA_STYLE_RIGHT;
 
-void Check(bool holds, const char* expression)
-{
-    if (!holds)
-        tovaDebugAssertFailPeer(expression, __FILE__, __LINE__, nullptr, nullptr);
-}
-
-// amount * part / whole without overflow in between; 0 for a zero whole.
-int32_t Share(int64_t amount, int64_t part, int64_t whole)
-{
-    return whole != 0 ? int32_t(amount * part / whole) : 0;
-}
-
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+using namespace table;
 
 using Field = int32_t TEditorTableCol::*;
 

@@ -208,6 +208,32 @@ TEST_F(EditorTableGridTest, ACellsContentStartsInsideItsBorderAndPadding)
     Place(b);
 }
 
+TEST_F(EditorTableGridTest, ANowrapCellsMinimumIsItsMaximum)
+{
+    const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 0); }, {});
+    const tova_pix group = TPageEditor_BuildRowGroup(&fEditor, b.fElement, tova_pix_nil, 3);
+    const tova_pix row = TPageEditor_BuildRow(&fEditor, group, tova_pix_nil);
+    const Body wide = [](TElementStyleEdit* e) { Px(e, TOVA_STYLE_NAME_WIDTH, 80); };
+    Built grid = b;
+    for (const int32_t nowrap : {1, 0}) {
+        const int32_t params[3] = {1, 1, nowrap};
+        const tova_pix cell = TPageEditor_BuildCell(&fEditor, row, Style(wide), params);
+        ASSERT_NE(cell, tova_pix_nil);
+        FixedBlock(Box(cell), 10);
+        ASSERT_TRUE(TPageEditor_ResetCellStyle(&fEditor, cell));
+        grid.fCells.push_back(Up(Box(cell), 2));
+        grid.fHeights.push_back(1);
+    }
+    ASSERT_TRUE(Measure(grid));
+    EXPECT_EQ(CellRecord(grid, 0, 0).fMinWidthBP, 80);
+    EXPECT_EQ(CellRecord(grid, 0, 0).fMaxWidthBP, 80);
+    EXPECT_EQ(CellRecord(grid, 0, 1).fMinWidthBP, 10);
+    EXPECT_EQ(CellRecord(grid, 0, 1).fMaxWidthBP, 80);
+    EXPECT_EQ(CellRecord(grid, 0, 1).fAutoSpan, 0) << "a width of its own";
+    Across(grid);
+    Place(grid);
+}
+
 TEST_F(EditorTableGridTest, ARowGroupEndsTheRowSpansThatRunToItsEnd)
 {
     const Built b = Build([](TElementStyleEdit* e) { Spacing(e, 0); }, {{{1, 0, 10, 1}, {1, 1, 10, 1}}});
