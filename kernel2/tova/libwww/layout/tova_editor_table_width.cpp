@@ -86,9 +86,6 @@ void SpreadSpanningCell(TEditorTableCol* cols, const TEditorTableCell& cell, int
                 --w;
             }
         cols[c - 1].fMinWidth += w;
-        // Without room the last column can pass its maximum; it grows with it.
-        if (cols[c - 1].fMaxWidth < cols[c - 1].fMinWidth)
-            cols[c - 1].fMaxWidth = cols[c - 1].fMinWidth;
     }
     // Actual maximum widths.
     const int32_t x = int32_t(cell.fActMaxWidth - sum_act - s);

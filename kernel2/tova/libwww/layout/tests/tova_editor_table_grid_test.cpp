@@ -6,6 +6,7 @@
 
 #include "tova/libwww/layout/tests/tova_editor_table_fixture.h"
 #include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_table_style.h"
 
 #include <string>
@@ -135,6 +136,16 @@ TEST_F(EditorTableGridTest, CellsAndTablesTakeTheWidthsAndHeightsWorkedByHand)
         {"colspan zero", [](TElementStyleEdit* e) { Spacing(e, 0); },
          {{{1, 1, 10, 1}, {1, 1, 10, 1}, {1, 1, 10, 1}}, {{0, 1, 90, 1}}}, {0, 30, 60, 0}, {30, 30, 30, 90},
          {0, 0, 0, 1}, {1, 1, 1, 1}, 90, 2},
+        // A lone colspan 0 makes one column.
+        {"colspan zero alone", [](TElementStyleEdit* e) { Spacing(e, 0); }, {{{0, 1, 40, 5}}}, {0}, {40}, {0}, {5},
+         40, 5},
+        // A given height goes to the row without a height of its own.
+        {"table height", [](TElementStyleEdit* e) {
+             Spacing(e, 0);
+             Px(e, TOVA_STYLE_NAME_HEIGHT, 100);
+         },
+         {{{1, 1, 10, 10, [](TElementStyleEdit* e) { Px(e, TOVA_STYLE_NAME_HEIGHT, 10); }}}, {{1, 1, 10, 10}}},
+         {0, 0}, {10, 10}, {0, 10}, {10, 90}, 10, 100},
         // A fixed width shares its extra 320 by the maxima 50 : 30.
         {"fixed", [](TElementStyleEdit* e) {
              Spacing(e, 0);
@@ -258,9 +269,17 @@ TEST_F(EditorTableGridTest, TheAvailableWidthIsTheFreeSpanLessTheMargins)
     const Built flow = Build([](TElementStyleEdit* e) { Px(e, TOVA_STYLE_NAME_MARGIN_LEFT, 8); }, {{{1, 1, 10, 1}}});
     const Built positioned = Build([](TElementStyleEdit* e) { Enum(e, TOVA_STYLE_NAME_POSITION, TOVA_STYLE_ENUM_ABSOLUTE); },
                                    {{{1, 1, 10, 1}}});
-    const TEditorTableInfo info{};
+    TEditorTableInfo info{};
     EXPECT_EQ(TPageEditor_TableAvailWidth(&fEditor, flow.fTable, &info), 292);
     EXPECT_EQ(TPageEditor_TableAvailWidth(&fEditor, positioned.fTable, &info), -1);
+    // Beside a float leaving 50, a table of 100 goes below the float.
+    const tova_pix base = TPageEditor_FindAncestorByType(&fEditor, Box(fBody), TOVA_EDITOR_TYPEID_FLOATBASE);
+    ASSERT_TRUE(TPageEditor_OccupyBands(&fEditor, base, 0, 0, 250, 50, 2));
+    EXPECT_EQ(TPageEditor_TableAvailWidth(&fEditor, flow.fTable, &info), 42);
+    EXPECT_FALSE(Read<TEditorBlockItem>(Box(flow.fElement)).fBlockFlag & 0x80000);
+    info.fMinWidth = 100;
+    EXPECT_EQ(TPageEditor_TableAvailWidth(&fEditor, flow.fTable, &info), 292);
+    EXPECT_TRUE(Read<TEditorBlockItem>(Box(flow.fElement)).fBlockFlag & 0x80000);
 }
 
 TEST_F(EditorTableGridTest, AFoldingPaneKeepsTheColumnsOfATableOfImages)
@@ -384,11 +403,13 @@ TEST_F(EditorTableGridTest, ACollapsedBorderIsSharedBetweenItsOwnerAndItsNeighbo
     struct Case {
         bool on_left_cell;
         int32_t left_cell_right, right_cell_left;
-    } cases[] = {{true, 2, -2}, {false, -1, 1}};
+        int32_t width = 3;
+        int32_t owner_min = 10 + 3 - 2;  // its own border, then half each side's
+    } cases[] = {{true, 2, -2}, {false, -1, 1, 3, 10 + 3 - 1}, {true, 2, -2, 4, 10 + 4 - 2}, {false, -2, 2, 4, 10 + 4 - 2}};
     for (const Case& c : cases) {
         // The loser's own border on that side is 1 pixel.
-        const int32_t right_width = c.on_left_cell ? 3 : 1;
-        const int32_t left_width = c.on_left_cell ? 1 : 3;
+        const int32_t right_width = c.on_left_cell ? c.width : 1;
+        const int32_t left_width = c.on_left_cell ? 1 : c.width;
         const Body left_cell = [&](TElementStyleEdit* e) {
             Enum(e, TOVA_STYLE_NAME_BORDER_RIGHT_STYLE, TOVA_STYLE_ENUM_SOLID);
             Px(e, TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH, right_width);
@@ -402,6 +423,7 @@ TEST_F(EditorTableGridTest, ACollapsedBorderIsSharedBetweenItsOwnerAndItsNeighbo
         ASSERT_TRUE(Measure(b));
         EXPECT_EQ(CellRecord(b, 0, 0).fCollapse[TOVA_STYLE_RIGHT], c.left_cell_right) << c.on_left_cell;
         EXPECT_EQ(CellRecord(b, 0, 1).fCollapse[TOVA_STYLE_LEFT], c.right_cell_left) << c.on_left_cell;
+        EXPECT_EQ(CellRecord(b, 0, c.on_left_cell ? 0 : 1).fMinWidthBP, c.owner_min) << c.on_left_cell << c.width;
         // The loser's own border on that side is dropped.
         const tova_pix loser = b.fCells[c.on_left_cell ? 1 : 0];
         const auto box = Ex<TEditorCellBoxStyle>(Read<TEditorCellItem>(loser).fBoxStyle, TOVA_EDITOR_STYLEEX_CELLBOX);

@@ -248,6 +248,15 @@ INSTANTIATE_TEST_SUITE_P(
         // 70% and 50%: the second keeps only 30%.
         LayoutCase{"percent cap", {{0, 0, 0, 70, -1, 0}, {0, 0, 0, 50, -1, 0}}, 0, 0, 100, 100, Fixed(100),
                    {70, 30}, 100, 0, 0},
+        // 60% and 41%: the second keeps only 40%.
+        LayoutCase{"percent over by one", {{0, 0, 0, 60, -1, 0}, {0, 0, 0, 41, -1, 0}}, 0, 0, 100, 100, Fixed(100),
+                   {60, 40}, 100, 0, 0},
+        // A fixed column without a percentage keeps its maximum beside one with.
+        LayoutCase{"percent beside fixed", {{10, 10, 0, 30, -1, 0}, {10, 50, 0, 0, -1, 0}, {10, 20, 1, 0, -1, 0}}, 0,
+                   0, 200, 200, Fixed(200), {60, 50, 90}, 200, 0, 0},
+        // A fixed column beside a relative one keeps its own middle width.
+        LayoutCase{"relative beside fixed", {{10, 40, 0, 0, 1, 0}, {10, 30, 1, 0, 2, 0}}, 0, 0, 20, 70, Fixed(30),
+                   {20, 10}, 30, 0, 0},
         // An automatic table widens until its 50% column gets its maximum.
         LayoutCase{"percent widens", {{10, 80, 0, 50, -1, 0}, {10, 20, 1, 0, -1, 0}}, 0, 0, 20, 100, Auto(),
                    {80, 80}, 160, 0, 0},
@@ -327,16 +336,17 @@ TEST(TableFitColumnBandTest, TextTooNarrowForATenthOfItsLineDoesNotFit)
     struct Case {
         int32_t fAct;
         bool fFits;
-    } cases[] = {{500, true}, {505, false}};
+        int32_t fWidth = 100;
+    } cases[] = {{500, true}, {505, false}, {0, true, 40}};
     for (const Case& c : cases) {
         Table t(0, 2, 0);
         for (int32_t i = 0; i < 2; ++i) {
             t.Col(i, {20, 200, 1, 0, -1, c.fAct});
             t.fCols[size_t(i)].fMdlWidth = 20;
         }
-        // Trial widths 50 and 50 at 100.
-        EXPECT_EQ(TPageEditor_FitColumnBand(&t.fView, 0, 2, 100, 40, 40, 400) != 0, c.fFits) << c.fAct;
-        EXPECT_EQ(t.Field(&TEditorTableCol::fFoldWidth), (V{50, 50}));
+        // Trial widths 50 and 50 at 100; the minima exactly at 40.
+        EXPECT_EQ(TPageEditor_FitColumnBand(&t.fView, 0, 2, c.fWidth, 40, 40, 400) != 0, c.fFits) << c.fAct;
+        EXPECT_EQ(t.Field(&TEditorTableCol::fFoldWidth), c.fWidth == 100 ? (V{50, 50}) : (V{20, 20}));
     }
 }
 
