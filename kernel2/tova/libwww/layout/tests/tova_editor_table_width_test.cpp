@@ -272,6 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 1* and 2*: middle widths 10 and 20, final widths 1 : 2.
         LayoutCase{"relative", {{10, 30, 1, 0, 1, 0}, {10, 30, 1, 0, 2, 0}}, 0, 0, 20, 60, Auto(), {31, 62}, 93, 0,
                    0},
+        // 0*: the column keeps its minimum; 1* takes the rest.
+        LayoutCase{"relative zero", {{10, 30, 1, 0, 0, 0}, {10, 30, 1, 0, 1, 0}}, 0, 0, 20, 60, Auto(), {10, 31}, 41,
+                   0, 0},
         // Two wide text columns in a narrow pane fold into two bands.
         LayoutCase{"fold", {{20, 200, 1, 0, -1, 2000}, {20, 200, 1, 0, -1, 2000}}, 0, 0, 40, 400, Folding(100),
                    {100, 100}, 100, 0, 1},
@@ -285,6 +288,19 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+TEST(TableColumnsFromCellsTest, ASpanWithAWidthMakesItsColumnsFixed)
+{
+    for (const int32_t auto_span : {0, 2}) {
+        Table t(2, 2, 0);
+        t.Cell({0, 0, 1, 10, 10, 1, 0, 10});
+        t.Cell({0, 1, 1, 10, 10, 1, 0, 10});
+        t.Cell({1, 0, 2, 10, 10, auto_span, 0, 10});
+        TPageEditor_TableColumnsFromCells(&t.fView, 0, -1, 1);
+        const int32_t expected = auto_span == 0 ? 0 : 1;
+        EXPECT_EQ(t.Field(&TEditorTableCol::fAuto), (V{expected, expected})) << auto_span;
+    }
+}
 
 TEST(TableFoldColumnsTest, SizesEachBandAndMarksWhereBandsBegin)
 {
