@@ -17,14 +17,14 @@ namespace {
 
 using namespace tova2::table_testing;
 
-struct CellSpec {
+struct CellPlan {
     int32_t fColSpan = 1;
     int32_t fRowSpan = 1;
     int32_t fWidth = 0;   // of a fixed block inside; 0 none
     int32_t fHeight = 0;  // the content height the cell's layout gives
     Body fStyle;
 };
-using Rows = std::vector<std::vector<CellSpec>>;
+using Rows = std::vector<std::vector<CellPlan>>;
 
 void Spacing(TElementStyleEdit* e, int32_t spacing)
 {
@@ -60,17 +60,17 @@ protected:
         const tova_pix group = TPageEditor_BuildRowGroup(&fEditor, b.fElement, tova_pix_nil, 3);
         for (const auto& row : rows) {
             const tova_pix trow = TPageEditor_BuildRow(&fEditor, group, tova_pix_nil);
-            for (const CellSpec& spec : row) {
-                const int32_t cell_params[3] = {spec.fRowSpan, spec.fColSpan, 0};
+            for (const CellPlan& plan : row) {
+                const int32_t cell_params[3] = {plan.fRowSpan, plan.fColSpan, 0};
                 const Body none = [](TElementStyleEdit*) {};
-                const tova_pix cell = TPageEditor_BuildCell(&fEditor, trow, Style(spec.fStyle ? spec.fStyle : none),
+                const tova_pix cell = TPageEditor_BuildCell(&fEditor, trow, Style(plan.fStyle ? plan.fStyle : none),
                                                             cell_params);
                 EXPECT_NE(cell, tova_pix_nil);
-                if (spec.fWidth > 0)
-                    FixedBlock(Box(cell), spec.fWidth);
+                if (plan.fWidth > 0)
+                    FixedBlock(Box(cell), plan.fWidth);
                 EXPECT_TRUE(TPageEditor_ResetCellStyle(&fEditor, cell));
                 b.fCells.push_back(Up(Box(cell), 2));
-                b.fHeights.push_back(spec.fHeight);
+                b.fHeights.push_back(plan.fHeight);
             }
         }
         EXPECT_TRUE(TPageEditor_FormatTableStyle(&fEditor, b.fElement));
@@ -297,7 +297,7 @@ TEST_F(EditorTableGridTest, AFoldingPaneKeepsTheColumnsOfATableOfImages)
         {"text", {kText, kText}, false},
     };
     for (const Case& c : cases) {
-        std::vector<CellSpec> row(c.kinds.size(), CellSpec{1, 1, 10, 1, {}});
+        std::vector<CellPlan> row(c.kinds.size(), CellPlan{1, 1, 10, 1, {}});
         const Built b = Build([](TElementStyleEdit*) {}, {row});
         for (size_t i = 0; i < c.kinds.size(); ++i)
             Edit<TEditorBlockItem>(ContentBlockOf(b.fCells[i]), [&](TEditorBlockItem* r) { r->fBlockFlag |= c.kinds[i]; });
