@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_style.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
@@ -621,7 +622,7 @@ int32_t OrderKey(TPageEditor* self, tova_pix child)
     switch (TPageEditor_ItemTypeID(self, child)) {
     case TOVA_EDITOR_TYPEID_TCAPTION: return ReadItem<TEditorCaptionItem>(self, child).fWord;
     case TOVA_EDITOR_TYPEID_TBODY: return ReadItem<TEditorBodyItem>(self, child).fRowGroupKind;
-    case TOVA_EDITOR_TYPEID_TCOLGROUP: return ReadItem<TEditorColGroupItem>(self, child).fWords[0];
+    case TOVA_EDITOR_TYPEID_TCOLGROUP: return ReadItem<TEditorColGroupItem>(self, child).fOrderKey;
     default: return 0;
     }
 }
@@ -666,8 +667,9 @@ tova_pix TableWrapper(TPageEditor* self, tova_pix element, tova_pix container, i
     if (table == tova_pix_nil)
         return tova_pix_nil;
     EditItem<TEditorTableItem>(self, table, [&](TEditorTableItem* r) {
-        for (int32_t i = 0; i < 3; ++i)
-            r->fWords[i] = params[i];
+        r->fAlign = params[0];
+        r->fFrame = params[1];
+        r->fRules = params[2];
     });
     return wrapper;
 }
@@ -806,7 +808,7 @@ tova_pix TPageEditor_BuildCell(TPageEditor* self, tova_pix in_row_element, tova_
         r->fRowSpan = in_cell_params[0];
         r->fColSpan = in_cell_params[1];
         if (in_cell_params[2])
-            r->fLayoutWords[0] |= 1;
+            r->fStyleFlag |= TOVA_EDITOR_CELL_NOWRAP;
     });
     return TPageEditor_RegisterBlink(self, element) ? element : tova_pix_nil;
 }
@@ -823,7 +825,7 @@ tova_pix TPageEditor_BuildColumnGroup(TPageEditor* self, tova_pix in_table_eleme
     if (group == tova_pix_nil)
         return tova_pix_nil;
     BindDirect(self, element, TOVA_EDITOR_BIND_TCOLGROUP, group);
-    if (!TPageEditor_ApplyColGroupStyle(self, element))
+    if (!TPageEditor_ApplyColumnGroupStyle(self, element))
         return tova_pix_nil;
     ReorderTableChild(self, table, group);
     return element;
@@ -842,7 +844,7 @@ tova_pix TPageEditor_BuildColumn(TPageEditor* self, tova_pix in_column_group_ele
     if (column == tova_pix_nil)
         return tova_pix_nil;
     BindDirect(self, element, TOVA_EDITOR_BIND_TCOL, column);
-    return TPageEditor_ApplyColStyle(self, element) ? element : tova_pix_nil;
+    return TPageEditor_ApplyColumnStyle(self, element) ? element : tova_pix_nil;
 }
 
 // ---- Frame pages ----------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_grid.h"
+#include "tova/libwww/layout/tova_editor_table_style.h"
 #include "tova/libwww/layout/tova_editor_width.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_format_neighbours.h"
@@ -461,7 +463,7 @@ tova_bool TPageEditor_FormatEnterBlock(TPageEditor* self, tova_pix in_block, TEd
             if (!TPageEditor_FormatFloatBlockStyle(self, element))
                 return tova_false;
         } else if (kind == 13) {
-            if (!TPageEditor_FormatFloatTableStyle(self, element))
+            if (!TPageEditor_FormatOuterTableStyle(self, element))
                 return tova_false;
         } else {
             TOVA_ASSERT_MSG(false, "tova_false");
@@ -509,7 +511,7 @@ tova_bool TPageEditor_FormatEnterBlock(TPageEditor* self, tova_pix in_block, TEd
     case 0x60:
         return kind == 12 && element != tova_pix_nil ? TPageEditor_FormatTableStyle(self, element) : tova_true;
     case 0x70: {
-        if (element != tova_pix_nil && !TPageEditor_FormatCellBlockStyle(self, element))
+        if (element != tova_pix_nil && !TPageEditor_FormatCellStyle(self, element))
             return tova_false;
         TPageEditor_PlaceCellBlock(self, in_block);
         const uint32_t flags = ReadItem<TEditorBlockItem>(self, in_block).fBlockFlag;
@@ -518,7 +520,7 @@ tova_bool TPageEditor_FormatEnterBlock(TPageEditor* self, tova_pix in_block, TEd
         return tova_true;
     }
     case 0x80:
-        if (element != tova_pix_nil && !TPageEditor_FormatCaptionBlockStyle(self, element))
+        if (element != tova_pix_nil && !TPageEditor_FormatCaptionStyle(self, element))
             return tova_false;
         TPageEditor_PlaceCaptionBlock(self, in_block);
         return tova_true;
@@ -663,7 +665,8 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
             auto record = ReadItem<TEditorBlockItem>(self, t.fPix);
             ok = TPageEditor_MeasureBlock(self, t.fPix, &record, inout_request);
         } else if (t.fDirection == kUp && type == TOVA_EDITOR_TYPEID_TABLE) {
-            ok = TPageEditor_MeasureTableColumns(self, t.fPix);
+            auto table = ReadItem<TEditorTableItem>(self, t.fPix);
+            ok = TPageEditor_MeasureTable(self, t.fPix, &table);
         } else if (t.fDirection == kUp && type == TOVA_EDITOR_TYPEID_MARQUEE) {
             ok = TPageEditor_MeasureMarquee(self, t.fPix);
         }
@@ -687,11 +690,13 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
             case TOVA_EDITOR_TYPEID_BLOCK:
                 ok = TPageEditor_FormatEnterBlock(self, pix, inout_request, &t, &moved);
                 break;
-            case TOVA_EDITOR_TYPEID_TABLE:
+            case TOVA_EDITOR_TYPEID_TABLE: {
                 self->fEditorFlag &= ~TOVA_EDITOR_FLAG_TABLE_RETRY;
-                ok = TPageEditor_LayoutTableColumns(self, pix);
+                auto table = ReadItem<TEditorTableItem>(self, pix);
+                ok = TPageEditor_LayoutTableWidths(self, pix, &table);
                 TPageEditor_PlaceTableBlock(self, pix);
                 break;
+            }
             case TOVA_EDITOR_TYPEID_TROW:
                 self->fTablePass[0] = self->fTablePass[1] = -1;
                 break;
@@ -717,7 +722,8 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
                 ok = TPageEditor_FormatLeaveBlock(self, pix, &t, &moved);
                 break;
             case TOVA_EDITOR_TYPEID_TABLE: {
-                ok = TPageEditor_PlaceRowsAndCells(self, pix);
+                auto placed = ReadItem<TEditorTableItem>(self, pix);
+                TPageEditor_PlaceTable(self, pix, &placed);
                 const auto table = ReadItem<TEditorTableItem>(self, pix);
                 TPageEditor_PropagateExtents(self, pix, TPageEditor_TableOuterBottom(self, pix), 0, table.fX);
                 self->fEditorFlag &= ~(TOVA_EDITOR_FLAG_TABLE_RETRY | TOVA_EDITOR_FLAG_CELL_PENDING);
@@ -733,10 +739,10 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
                     const auto b = ReadItem<TEditorBlockItem>(self, block);
                     if (type == TOVA_EDITOR_TYPEID_TCAPTION) {
                         EditItem<TEditorCaptionItem>(self, pix, [&](TEditorCaptionItem* r) {
-                            int32_t h = r->fWords[0] + r->fWords[1] + r->fWords[2] + r->fWords[3] + b.fHeight;
-                            if (h < r->fWords[4])
-                                h = r->fWords[4];
-                            r->fWords[5] = h + b.fY;
+                            int32_t h = r->fEdge[0] + r->fEdge[1] + r->fEdge[2] + r->fEdge[3] + b.fHeight;
+                            if (h < r->fMinHeight)
+                                h = r->fMinHeight;
+                            r->fHeight = h + b.fY;
                         });
                     } else {
                         int32_t bottom = b.fY + b.fHeight;
@@ -749,7 +755,7 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
                         }
                         if (b.fInfoEx != tova_pix_nil)
                             bottom += ReadItem<TEditorBlockInfoEx>(self, b.fInfoEx).fOverflowBottom;
-                        EditItem<TEditorCellItem>(self, pix, [&](TEditorCellItem* r) { r->fMoreWords[0] = bottom; });
+                        EditItem<TEditorCellItem>(self, pix, [&](TEditorCellItem* r) { r->fContentHeight = bottom; });
                     }
                 }
                 break;
@@ -769,7 +775,7 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
     if (!ok) {
         for (tova_pix p = in_pix; p != tova_pix_nil; p = NextInSubtree(tree, p, in_pix))
             if (IsType(self, p, TOVA_EDITOR_TYPEID_TABLE))
-                TPageEditor_ReleaseTableInfo(self, p);
+                TPageEditor_FreeTableInfo(self, ReadItem<TEditorTableItem>(self, p).fTableInfo);
     }
     reset();
     return ok ? tova_true : tova_false;

@@ -3,6 +3,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 
 #include "tova/libwww/layout/tova_editor_private.h"
+#include "tova/libwww/layout/tova_editor_table_grid.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 #include <algorithm>

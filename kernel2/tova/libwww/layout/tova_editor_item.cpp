@@ -304,7 +304,7 @@ tova_pix TPageEditor_CreateColGroupItem(TPageEditor* self, const TEditorColGroup
     const tova_pix pix = NewTemplateItem(self, TOVA_EDITOR_TYPEID_TCOLGROUP, in_template);
     if (pix != tova_pix_nil) {
         auto* r = static_cast<TEditorColGroupItem*>(TTree_LockItem(&self->fTree, pix));
-        r->fWords[0] = 1;
+        r->fOrderKey = 1;
         TTree_UnlockItem(&self->fTree, pix);
     }
     return pix;

@@ -163,13 +163,22 @@ struct TEditorFrameItem {
     TEditorItemHeader fHeader;
     int32_t fWords[16];
 };
+// A column's span and relative `n*` multiplier (-1 none) come from the page
+// maker's template; its width and unit (-1 auto) from its style.
 struct TEditorColItem {
     TEditorItemHeader fHeader;
-    int32_t fWords[4];
+    int32_t fSpan;
+    int32_t fRelative;
+    int32_t fWidth;
+    int32_t fWUnit;
 };
 struct TEditorColGroupItem {
     TEditorItemHeader fHeader;
-    int32_t fWords[4];  // the first is 1 once made
+    int32_t fOrderKey;  // 1 once made
+    int32_t fSpan;
+    int32_t fRelative;
+    int32_t fWidth;
+    int32_t fWUnit;
 };
 struct TEditorLineItem {
     TEditorItemHeader fHeader;
@@ -177,7 +186,13 @@ struct TEditorLineItem {
 };
 struct TEditorMarqueeItem {
     TEditorItemHeader fHeader;
-    int32_t fWords[10];
+    int32_t fWords[10];  // the building operation's; the first the depot entry
+    // The marquee style's.
+    int32_t fMarqueeStyle;
+    int32_t fDirection;
+    int32_t fLoop;  // -1 infinite
+    int32_t fSpeed;
+    int32_t fDisplay;
 };
 // The replaced-object words that IMAGE, INPUT, EMBED and IFRAME begin with.
 struct TEditorReplacedWords {
@@ -237,14 +252,49 @@ struct TEditorTableItem {
     tova_pix fTableInfo;
     int32_t fX;
     int32_t fY;
-    int32_t fWords[16];  // the table layout's
+    // The table layout's: the content width and height and the box around
+    // the captions, relative to the table.
+    int32_t fWidth;
+    int32_t fHeight;
+    int32_t fBoxTop;
+    int32_t fBoxRight;
+    int32_t fBoxBottom;
+    int32_t fBoxLeft;
+    // The table style's.
+    int32_t fGivenWidth;   // 0 when none
+    int32_t fWidthAuto;    // 1 when the width is not given in pixels
+    int32_t fGivenHeight;  // -1 none
+    int32_t fBorderWidth[4];
+    int32_t fPadding[4];
+    int32_t fSpacingX;
+    int32_t fSpacingY;
+    int32_t fBorderCollapse;
+    int32_t fAlign;  // the page maker's three parameters
+    int32_t fFrame;
+    int32_t fRules;
+    TEditorStyleExBackground fBack;
+    int32_t fVisibility;
 };
 struct TEditorCaptionItem {
     TEditorItemHeader fHeader;
-    int32_t fWord;
+    int32_t fWord;  // order key
     int32_t fX;
     int32_t fY;
-    int32_t fWords[8];
+    // Placement: top border, top padding, bottom padding, bottom border; the
+    // minimum height, the height and the width the table layout gives.
+    int32_t fEdge[4];
+    int32_t fMinHeight;
+    int32_t fHeight;
+    int32_t fWidth;
+    // The caption style's.
+    int32_t fCaptionSide;
+    int32_t fGivenWidth;   // -1 none, 0 a percentage
+    int32_t fGivenHeight;  // likewise
+    int32_t fBorderWidth[4];
+    int32_t fPadding[4];
+    int32_t fMargin[4];
+    TEditorStyleExBackground fBack;
+    int32_t fVisibility;
 };
 struct TEditorBodyItem {
     TEditorItemHeader fHeader;
@@ -254,13 +304,41 @@ struct TEditorCellItem {
     TEditorItemHeader fHeader;
     int32_t fRowSpan;
     int32_t fColSpan;
-    int32_t fLayoutWords[4];
+    int32_t fStyleFlag;    // TOVA_EDITOR_CELL_NOWRAP ...
+    uint8_t fEdgeFlag[4];  // top, right, bottom, left: TOVA_EDITOR_EDGE_*
+    int32_t fRowIndex;
+    int32_t fColIndex;
     int32_t fX;
     int32_t fY;
-    int32_t fMoreWords[8];
+    int32_t fContentHeight;
+    int32_t fWidth;
+    int32_t fHeight;
+    int32_t fGivenWidth;
+    int32_t fGivenHeight;
+    int32_t fMinWidth;
+    int32_t fMaxWidth;
+    tova_pix fColumnItem;  // its TCOL, else its TCOLGROUP
     tova_pix fBoxStyle;
     tova_pix fExStyle;
     int32_t fLastWords[4];
+};
+enum : int32_t {
+    TOVA_EDITOR_CELL_NOWRAP = 0x1,
+    TOVA_EDITOR_CELL_WIDTH_PX = 0x2,
+    TOVA_EDITOR_CELL_WIDTH_PERCENT = 0x4,
+    TOVA_EDITOR_CELL_HEIGHT_PX = 0x8,
+    TOVA_EDITOR_CELL_HEIGHT_PERCENT = 0x10,
+};
+// A cell side's edge flags, and the table's side masks of `frame` and `rules`.
+enum : uint8_t {
+    TOVA_EDITOR_EDGE_GROUP = 0x1,
+    TOVA_EDITOR_EDGE_ROWS = 0x2,
+    TOVA_EDITOR_EDGE_COLS = 0x4,
+    TOVA_EDITOR_EDGE_TOP = 0x8,
+    TOVA_EDITOR_EDGE_RIGHT = 0x10,
+    TOVA_EDITOR_EDGE_BOTTOM = 0x20,
+    TOVA_EDITOR_EDGE_LEFT = 0x40,
+    TOVA_EDITOR_EDGE_NORULE = 0x80,
 };
 struct TEditorParagraphItem {
     TEditorItemHeader fHeader;

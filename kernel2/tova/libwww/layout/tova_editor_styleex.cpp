@@ -405,4 +405,22 @@ int32_t TPageEditor_RequestBackgroundImage(TPageEditor* self, const TElementStyl
     return 0;
 }
 
+tova_bool TPageEditor_StoreStyleExChecked(TPageEditor* self, tova_pix* inout_ref, const void* in_record)
+{
+    TEditorStyleExHeader header;
+    std::memcpy(&header, in_record, sizeof(header));
+    const int32_t size = TPageEditor_StyleExSize(header.fKind);
+    if (size == 0)
+        return tova_false;
+    TPageEditor_StoreStyleEx(self, inout_ref, in_record);
+    // The store says nothing when it could not keep the record: compare.
+    alignas(TEditorStyleExHeader) uint8_t stored[sizeof(TEditorInlineStyle)];
+    static_assert(sizeof(TEditorInlineStyle) >= sizeof(TEditorBlockExStyle));
+    TPageEditor_CopyStyleEx(self, *inout_ref, stored, header.fKind);
+    return std::memcmp(Fields(reinterpret_cast<const TEditorStyleExHeader*>(stored)),
+                       Fields(static_cast<const TEditorStyleExHeader*>(in_record)), size_t(size - kHeaderBytes)) == 0
+               ? tova_true
+               : tova_false;
+}
+
 }  // namespace tova2

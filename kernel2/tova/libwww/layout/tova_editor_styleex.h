@@ -138,6 +138,8 @@ void* TPageEditor_CopyStyleEx(TPageEditor* self, tova_pix in_ref, void* out_reco
 // Points the reference at a shared record equal to `in_record` (nil for the
 // default); a record that cannot be stored leaves the reference as it was.
 void TPageEditor_StoreStyleEx(TPageEditor* self, tova_pix* inout_ref, const void* in_record);
+// As TPageEditor_StoreStyleEx, false when the record could not be stored.
+tova_bool TPageEditor_StoreStyleExChecked(TPageEditor* self, tova_pix* inout_ref, const void* in_record);
 // The share count of a stored record (0 for nil).
 int32_t TPageEditor_StyleExShareCount(TPageEditor* self, tova_pix in_ref);
 // Pins a stored record (or hands out the default for nil) and gives it back.

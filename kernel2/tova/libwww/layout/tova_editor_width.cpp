@@ -1,4 +1,5 @@
 #include "tova/libwww/layout/tova_editor_width.h"
+#include "tova/libwww/layout/tova_editor_tuple.h"
 
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor.h"
@@ -30,51 +31,8 @@ void Check(bool holds, const char* expression)
         tovaDebugAssertFailPeer(expression, __FILE__, __LINE__, nullptr, nullptr);
 }
 
-TStyleTuple Px(uint8_t name, int32_t value)
-{
-    TStyleTuple t{};
-    t.fName = name;
-    t.fType = TOVA_STYLE_TUPLE_INTEGER;
-    t.fFlag = TOVA_STYLE_UNIT_PX;
-    t.fEnum = TOVA_STYLE_ENUM_ANON;
-    t.uObject.fInteger = value;
-    return t;
-}
+using namespace tuple;
 
-TStyleTuple Auto(uint8_t name)
-{
-    TStyleTuple t{};
-    t.fName = name;
-    t.fType = TOVA_STYLE_TUPLE_ENUM;
-    t.fEnum = TOVA_STYLE_ENUM_AUTO;
-    return t;
-}
-
-bool IsAuto(const TStyleTuple& t) { return t.fEnum == TOVA_STYLE_ENUM_AUTO; }
-bool IsInherit(const TStyleTuple& t) { return t.fEnum == TOVA_STYLE_ENUM_INHERIT; }
-bool IsValue(const TStyleTuple& t)
-{
-    return t.fEnum == TOVA_STYLE_ENUM_ANON &&
-           (t.fType == TOVA_STYLE_TUPLE_INTEGER || t.fType == TOVA_STYLE_TUPLE_FLOAT);
-}
-bool IsPercent(const TStyleTuple& t) { return IsValue(t) && (t.fFlag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PERCENT; }
-int32_t Value(const TStyleTuple& t)
-{
-    if (!IsValue(t))
-        return 0;
-    return t.fType == TOVA_STYLE_TUPLE_FLOAT ? t.uObject.fInteger / 256 : t.uObject.fInteger;
-}
-
-void Set(TStyleTuple* t, int32_t value) { *t = Px(t->fName, value); }
-
-// A percentage of the reference in pixels.
-void Scale(TPageEditor* self, TStyleTuple* t, int32_t reference)
-{
-    TStyleTuple copy = Px(t->fName, Value(*t));
-    copy.fFlag = TOVA_STYLE_UNIT_PERCENT;
-    (void)TPageEditor_ScaleIntegerTuple(self, &copy, reference, 100);
-    Set(t, copy.uObject.fInteger);
-}
 
 // Resolves a percentage against the reference or takes the parent's value
 // for inherit; true for a percentage.

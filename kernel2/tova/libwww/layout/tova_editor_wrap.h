@@ -38,6 +38,7 @@ inline constexpr int32_t TOVA_EDITOR_MARK_X_WORD = 3;
 inline constexpr int32_t TOVA_EDITOR_MARK_Y_WORD = 4;
 inline constexpr int32_t TOVA_EDITOR_MARK_WIDTH_WORD = 5;
 inline constexpr int32_t TOVA_EDITOR_MARK_HEIGHT_WORD = 6;
+inline constexpr int32_t TOVA_EDITOR_MARK_MEASURED_MIN_WORD = 7;  // the table measuring's minimum
 
 // The LINE record in a LINE item's words.
 struct TEditorLine {

@@ -7,21 +7,11 @@ namespace {
 int32_t gImageLoads = 0;
 }  // namespace
 
-tova_bool TPageEditor_FormatTableStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatFloatTableStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatPositionedTableStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatCellBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatCaptionBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_FormatMarqueeStyle(TPageEditor*, tova_pix) { return tova_true; }
 tova_bool TPageEditor_FormatInlineBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_MeasureBlockKind(TPageEditor*, tova_pix, uint32_t) { return tova_true; }
 
-tova_bool TPageEditor_MeasureTableColumns(TPageEditor*, tova_pix) { return tova_true; }
+
 tova_bool TPageEditor_MeasureMarquee(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_LayoutTableColumns(TPageEditor*, tova_pix) { return tova_true; }
 void TPageEditor_PlaceTableBlock(TPageEditor*, tova_pix) {}
-tova_bool TPageEditor_PlaceRowsAndCells(TPageEditor*, tova_pix) { return tova_true; }
-void TPageEditor_ReleaseTableInfo(TPageEditor*, tova_pix) {}
 
 tova_bool TPageEditor_SetUpFrames(TPageEditor*) { return tova_true; }
 

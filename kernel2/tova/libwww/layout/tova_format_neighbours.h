@@ -1,6 +1,6 @@
 // Stand-ins of what the formatting pass reaches of its neighbours until they
-// are built: the table, caption, cell, marquee and inline-block widths and
-// measurements, the table column and row layout, the frame set's set-up, the
+// are built: the inline-block widths, the marquee and block measurements,
+// the table block's placement, the frame set's set-up, the
 // editor preferences' time budgets and the page depot's post-layout updates.
 #pragma once
 
@@ -13,25 +13,13 @@ namespace tova2 {
 struct TPageDepot;
 struct TPageEditor;
 
-// ---- Widths and measurements of tables, captions, cells, marquees and
-// inline blocks; each 0 without memory. The stand-ins succeed.
-tova_bool TPageEditor_FormatTableStyle(TPageEditor* self, tova_pix in_element);
-tova_bool TPageEditor_FormatFloatTableStyle(TPageEditor* self, tova_pix in_element);
-tova_bool TPageEditor_FormatPositionedTableStyle(TPageEditor* self, tova_pix in_element);
-tova_bool TPageEditor_FormatCellBlockStyle(TPageEditor* self, tova_pix in_element);
-tova_bool TPageEditor_FormatCaptionBlockStyle(TPageEditor* self, tova_pix in_element);
-tova_bool TPageEditor_FormatMarqueeStyle(TPageEditor* self, tova_pix in_element);
+// ---- Widths and measurements of inline blocks; each 0 without memory. The
+// stand-ins succeed.
 tova_bool TPageEditor_FormatInlineBlockStyle(TPageEditor* self, tova_pix in_element);
-// The measuring step of a block of the box type in the table sub-pass.
-tova_bool TPageEditor_MeasureBlockKind(TPageEditor* self, tova_pix in_block, uint32_t in_box_type);
 
-// ---- Tables ------------------------------------------------------------------------------
-tova_bool TPageEditor_MeasureTableColumns(TPageEditor* self, tova_pix in_table);
+// ---- Marquees and the table's block ------------------------------------------------------
 tova_bool TPageEditor_MeasureMarquee(TPageEditor* self, tova_pix in_marquee);
-tova_bool TPageEditor_LayoutTableColumns(TPageEditor* self, tova_pix in_table);
 void TPageEditor_PlaceTableBlock(TPageEditor* self, tova_pix in_table);
-tova_bool TPageEditor_PlaceRowsAndCells(TPageEditor* self, tova_pix in_table);
-void TPageEditor_ReleaseTableInfo(TPageEditor* self, tova_pix in_table);
 
 // ---- Frames ------------------------------------------------------------------------------
 tova_bool TPageEditor_SetUpFrames(TPageEditor* self);

@@ -100,19 +100,7 @@ tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor*, tova_pix) { return tov
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
 
 
-int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table)
-{
-    int32_t y;
-    std::memcpy(&y, &static_cast<const TEditorTableItem*>(TTree_LockItem(&editor->fTree, in_table))->fY, sizeof(y));
-    TTree_UnlockItem(&editor->fTree, in_table);
-    return y;
-}
 
-tova_bool TPageEditor_ApplyTableStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_ApplyCellStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_ApplyColGroupStyle(TPageEditor*, tova_pix) { return tova_true; }
-tova_bool TPageEditor_ApplyColStyle(TPageEditor*, tova_pix) { return tova_true; }
 
 int32_t TPageDepot_FindImage(TPageDepot*, uint32_t url, uint32_t* out_image)
 {
@@ -121,8 +109,6 @@ int32_t TPageDepot_FindImage(TPageDepot*, uint32_t url, uint32_t* out_image)
 }
 
 uint32_t TPageEditor_PrefFlags(TPageEditor*) { return 0; }
-
-tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor*, tova_pix) { return tova_true; }
 
 uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo*)
 {

@@ -73,21 +73,7 @@ tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor* editor, tova_pix in_ele
 // The marker inline's style, which measures the list marker.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_marker_inline);
 
-// The bottom of a TABLE's outer box in its block's coordinates, which the
-// table layout fixes; the stand-in answers the table's y.
-int32_t TPageEditor_TableOuterBottom(TPageEditor* editor, tova_pix in_table);
-
-// ---- Table styles ------------------------------------------------------------------------
-// The styles of a table and its parts from their elements' computed styles;
-// 0 without memory. The stand-ins record nothing and succeed.
-tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix in_element);
-tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix in_element);
-tova_bool TPageEditor_ApplyCellStyle(TPageEditor* editor, tova_pix in_element);
-tova_bool TPageEditor_ApplyColGroupStyle(TPageEditor* editor, tova_pix in_element);
-tova_bool TPageEditor_ApplyColStyle(TPageEditor* editor, tova_pix in_element);
-
-// ---- Marquees and event targets -----------------------------------------------------------
-tova_bool TPageEditor_ApplyMarqueeStyle(TPageEditor* editor, tova_pix in_element);
+// ---- Event targets -----------------------------------------------------------------------
 // An element's event target, made in the depot on first use; 0 when it cannot be made.
 struct TEditorFocusInfo;
 uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo* in_focus);

@@ -434,13 +434,13 @@ TEST_F(EditorBuildTest, CaptionsMoveBeforeRowGroupsThatKeepTheirOrder)
     const std::vector<tova_pix> expected = {TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, Box(caption))),
                                             Box(cols), Box(body1), Box(body2), Box(foot)};
     EXPECT_EQ(Children(table_item), expected);
-    EXPECT_EQ(Read<TEditorTableItem>(table_item).fWords[2], 3);
+    EXPECT_EQ(Read<TEditorTableItem>(table_item).fRules, 3);
     const tova_pix tcell = TTree_Parent(&fEditor.fTree, TTree_Parent(&fEditor.fTree, Box(cell)));
     EXPECT_EQ(TTree_Parent(&fEditor.fTree, tcell), Box(row));
     const auto cell_item = Read<TEditorCellItem>(tcell);
     EXPECT_EQ(cell_item.fRowSpan, 2);
     EXPECT_EQ(cell_item.fColSpan, 3);
-    EXPECT_EQ(cell_item.fLayoutWords[0] & 1, 1);
+    EXPECT_EQ(cell_item.fStyleFlag & 1, 1);
     EXPECT_EQ(Read<TEditorBlockItem>(Box(cell)).fBlockType, 0x70u);
     EXPECT_EQ(TPageEditor_FindAncestorByType(&fEditor, Box(cell), TOVA_EDITOR_TYPEID_TABLE), table_item);
     EXPECT_EQ(TPageEditor_FindAncestorByType(&fEditor, table_item, TOVA_EDITOR_TYPEID_TABLE), tova_pix_nil);

@@ -422,7 +422,7 @@ TEST_F(EditorFormatTest, ATableIsLaidOutByItsOwnTwoPasses)
     EXPECT_EQ(E()->fTablePass[2], -1) << "the table words are reset when the table is done";
     EXPECT_FALSE(E()->fEditorFlag & TOVA_EDITOR_FLAG_CELL_PENDING);
     // The cell's content height: its block's bottom.
-    EXPECT_EQ(Read<TEditorCellItem>(TTree_Parent(&E()->fTree, TTree_Parent(&E()->fTree, cells[1]))).fMoreWords[0],
+    EXPECT_EQ(Read<TEditorCellItem>(TTree_Parent(&E()->fTree, TTree_Parent(&E()->fTree, cells[1]))).fContentHeight,
               Read<TEditorBlockItem>(cells[1]).fY + Read<TEditorBlockItem>(cells[1]).fHeight);
 }
 

@@ -64,11 +64,11 @@ TEST_F(EditorItemTest, NewItemsCarryTheirInitialValues)
     EXPECT_EQ(Read<TEditorOpenInlineItem>(TPageEditor_CreateOpenInlineItem(&fEditor, 1)).fBoxEndX, INT_MIN);
     EXPECT_EQ(Read<TEditorCloseInlineItem>(TPageEditor_CreateCloseInlineItem(&fEditor, 1)).fBoxStartX, INT_MAX);
     TEditorColGroupItem group{};
-    group.fWords[0] = 9;
-    group.fWords[1] = 8;
+    group.fOrderKey = 9;
+    group.fSpan = 8;
     const auto made = Read<TEditorColGroupItem>(TPageEditor_CreateColGroupItem(&fEditor, &group));
-    EXPECT_EQ(made.fWords[0], 1);
-    EXPECT_EQ(made.fWords[1], 8);  // the rest of the template stays
+    EXPECT_EQ(made.fOrderKey, 1);
+    EXPECT_EQ(made.fSpan, 8);  // the rest of the template stays
     EXPECT_EQ(TEditorItem_TypeRecord(made.fHeader.fType)->fID, TOVA_EDITOR_TYPEID_TCOLGROUP);
 }
 
