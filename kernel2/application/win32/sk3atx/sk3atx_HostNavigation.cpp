@@ -91,7 +91,7 @@ tova_bool ShowsPDF(TBrowserWindow* window)
     if (!content)
         return 0;
     for (int32_t type : kPDFMimeTypes)
-        if (content->fMimeType == type)
+        if (TContent_ContentType(content) == type)
             return 1;
     return 0;
 }

@@ -414,8 +414,8 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
                 if (!c->fURL)
                     ok = tova_false;
             }
-            if (!c->fReferrer && doc->fReferrer)
-                c->fReferrer = FixedString_NewFS(doc->fReferrer);
+            if (!c->fReferrer && TContent_Referer(doc))
+                c->fReferrer = FixedString_NewFS(TContent_Referer(doc));
             c->fLoadFlags = doc->fFlags & TOVA_LOAD_STORED_MASK;
             c->fFocusIndex = pane == self->fWindow->fFocusedPane
                                  ? TPageDepot_FocusedTargetIndex(&pane->fPageDepot, pane->fFocusedEventTarget)

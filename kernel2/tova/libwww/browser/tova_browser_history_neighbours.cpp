@@ -88,7 +88,8 @@ TFixedString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_
 {
     const int32_t fragment = int32_t(tova_strlen(content->fFragment));
     *out_charset = fragment > 0 ? 0 : -1;
-    return content->fURL ? FixedString_WithFragment(content->fURL, content->fFragment, fragment) : tova_handle_nil;
+    const TFixedString url = TContent_URL(content);
+    return url ? FixedString_WithFragment(url, content->fFragment, fragment) : tova_handle_nil;
 }
 
 tova_bool TBrowser_FormSavingOff(const TBrowser*) { return tova_false; }

@@ -370,7 +370,7 @@ void TBrowserPane_SetTitle(TBrowserPane* self, const char* text, int32_t value)
 
 TFixedString TBrowserPane_ContentURL(const TBrowserPane* self)
 {
-    return self->fContent ? self->fContent->fURL : tova_handle_nil;
+    return self->fContent ? TContent_URL(self->fContent) : tova_handle_nil;
 }
 
 uint32_t TBrowserPane_ContentOrigin(const TBrowserPane* self)

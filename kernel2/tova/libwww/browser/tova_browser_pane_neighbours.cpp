@@ -40,23 +40,23 @@ tova_bool TContent_Write(TContent* content, const char*, int32_t length)
 void TContent_FinishWrite(TContent* content)
 {
     content->fDone = 1;
-    content->fContentLength = content->fCurrentLength;
+    content->fContentLength = TContent_CurrentLength(content);
 }
 
 TContent* TContent_Duplicate(const TContent* content)
 {
-    TContent* copy = TContent_Create(content->fURL, content->fMimeType, content->fFlags);
+    TContent* copy = TContent_Create(TContent_URL(content), TContent_ContentType(content), content->fFlags);
     if (!copy)
         return nullptr;
-    copy->fContentLength = content->fContentLength;
-    copy->fCurrentLength = content->fCurrentLength;
+    copy->fContentLength = TContent_ContentLength(content);
+    copy->fCurrentLength = TContent_CurrentLength(content);
     copy->fDone = 1;
     return copy;
 }
 
 void TContent_Abort(TContent* content)
 {
-    if (!content->fDone)
+    if (!TContent_CheckDone(content))
         content->fAborted = 1;
     content->fDone = 1;
     ++content->fAborts;
@@ -87,7 +87,10 @@ tova_bool TNetDocChain_Open(TNetDocChain* self, TContent* content, const intptr_
     return 1;
 }
 
-int32_t TNetDocChain_Progress(TNetDocChain* self) { return !self->fContent || self->fContent->fDone ? 1 : 0; }
+int32_t TNetDocChain_Progress(TNetDocChain* self)
+{
+    return !self->fContent || TContent_CheckDone(self->fContent) ? 1 : 0;
+}
 void TNetDocChain_Stop(TNetDocChain*) {}
 void TNetDocChain_Restart(TNetDocChain* self) { ++self->fRestarts; }
 void TNetDocChain_StopScripts(TNetDocChain*) {}

@@ -121,13 +121,14 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
     TContent* current = self->fContent;
     if (!current || !request || !request->fURL)
         return 0;
-    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, current->fMimeType, TOVA_MIME_FLAG_REBUILD))
-        return SameButFragment(request->fURL, current->fURL) && (current->fFragment[0] || HasFragment(request)) &&
+    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, TContent_ContentType(current), TOVA_MIME_FLAG_REBUILD))
+        return SameButFragment(request->fURL, TContent_URL(current)) &&
+                       (current->fFragment[0] || HasFragment(request)) &&
                        !(request->fBy & kNotSameDocumentRebuilt) && (request->fBy & kOriginBits) != kGenerated
                    ? 1
                    : 0;
     if (!(request->fBy & 0x10000) || (self->fPaneFlag & TOVA_PANE_SAME_DOC_DEFERRED)) {
-        if (request->fURL != current->fURL || !HasFragment(request) || (request->fBy & kNotSameDocument) ||
+        if (request->fURL != TContent_URL(current) || !HasFragment(request) || (request->fBy & kNotSameDocument) ||
             request->fExcluding)
             return 0;
         if (!IsHTTP(request->fURL))
@@ -167,7 +168,7 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
         TBrowserHistory_PaneAdd(history, self);
     }
     TBrowser* browser = BrowserOf(self);
-    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, content->fMimeType, TOVA_MIME_FLAG_REBUILD)) {
+    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, TContent_ContentType(content), TOVA_MIME_FLAG_REBUILD)) {
         if (content->fFlags & TOVA_CONTENT_KEEP_POSITION)
             TBrowserPane_DeferScroll(self, self->fPageLayout.fScrollX, self->fPageLayout.fScrollY,
                                      TPageDepot_FocusedTargetIndex(&self->fPageDepot, self->fFocusedEventTarget));
@@ -276,7 +277,7 @@ void TBrowserPane_NotifySecurity(TBrowserPane* self, tova_bool pending, tova_boo
 {
     TContent* content = pending ? self->fNextContent : self->fContent;
     int32_t* posted = pending ? &self->fNextContentSecurity : &self->fContentSecurity;
-    if (!content || !content->fURL)
+    if (!content || !TContent_URL(content))
         return;
     int32_t state = content->fRequest.fSecurity;
     if (aborting && *posted != -1)
@@ -285,14 +286,14 @@ void TBrowserPane_NotifySecurity(TBrowserPane* self, tova_bool pending, tova_boo
         return;
     if (state == *posted || *posted == 6 || *posted == 7 || *posted == 8)
         return;
-    if (TBrowser_PostPaneState(BrowserOf(self), self, content->fURL, state))
+    if (TBrowser_PostPaneState(BrowserOf(self), self, TContent_URL(content), state))
         *posted = state;
 }
 
 int32_t TBrowserPane_CheckNextContent(TBrowserPane* self, int32_t* out)
 {
     TContent* next = self->fNextContent;
-    if (next && (TContent_IsDone(next) || (next->fRequest.fFlags & 0x18) == 0x18)) {
+    if (next && (TContent_CheckDone(next) || (next->fRequest.fFlags & 0x18) == 0x18)) {
         *out = 0;
         return 2;
     }
@@ -339,7 +340,7 @@ int32_t TBrowserPane_Progress(TBrowserPane* self, int32_t* out)
         track(3, t);
     }
     TContent* content = self->fContent;
-    if (content && TContent_IsDone(content) && !(self->fPaneFlag & TOVA_PANE_CONTENT_COUNTED)) {
+    if (content && TContent_CheckDone(content) && !(self->fPaneFlag & TOVA_PANE_CONTENT_COUNTED)) {
         self->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
         Count(self, -1, content, 0);
     }
@@ -435,7 +436,8 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* self, const intptr_t evaluator[
     TContent* next = self->fNextContent;
     if (!next)
         return -1;
-    TOVA_ASSERT_MSG(next->fMimeType != TOVA_MIME_UNCERTAIN && next->fMimeType != TOVA_MIME_UNKNOWN,
+    TOVA_ASSERT_MSG(TContent_ContentType(next) != TOVA_MIME_UNCERTAIN &&
+                        TContent_ContentType(next) != TOVA_MIME_UNKNOWN,
                     "content_type != TOVA_MIME_UNCERTAIN && content_type != TOVA_MIME_UNKNOWN");
     TOVA_ASSERT_MSG(evaluator != nullptr, "in_evaluator != tova_nil");
     if ((next->fRequest.fFlags & 0x2) && next->fRequest.fResultCode == -599) {

@@ -71,6 +71,12 @@ TFixedString TContent_URL(const TContent* content) { return content->fFinalURL ?
 TString TContent_HTTPHeader(const TContent* content) { return content->fHeader; }
 int32_t TContent_CurrentLength(const TContent* content) { return content->fCurrentLength; }
 tova_vhandle TContent_Content(const TContent* content) { return content->fData; }
+int32_t TContent_ContentLength(const TContent* content) { return content->fContentLength; }
+int32_t TContent_StatusCode(const TContent* content) { return content->fStatus; }
+int32_t TContent_ErrorCode(const TContent* content) { return content->fRequest.fResultCode; }
+tova_bool TContent_IsAbort(const TContent* content) { return content->fAborted; }
+TFixedString TContent_Referer(const TContent* content) { return content->fReferrer; }
+void TContent_Time(const TContent* content, TTimeStamp* out_time) { *out_time = content->fVisitTime; }
 
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only)
 {

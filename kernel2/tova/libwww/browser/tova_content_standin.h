@@ -104,6 +104,14 @@ TFixedString TContent_URL(const TContent* content);
 TString TContent_HTTPHeader(const TContent* content);
 int32_t TContent_CurrentLength(const TContent* content);
 tova_vhandle TContent_Content(const TContent* content);
+// What the readers take of the record through the content's own operations,
+// so that they read a real content the same way.
+int32_t TContent_ContentLength(const TContent* content);
+int32_t TContent_StatusCode(const TContent* content);
+int32_t TContent_ErrorCode(const TContent* content);
+tova_bool TContent_IsAbort(const TContent* content);
+TFixedString TContent_Referer(const TContent* content);
+void TContent_Time(const TContent* content, TTimeStamp* out_time);
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only);
 
 // A new content of the browser's own, one reference; nil without memory.

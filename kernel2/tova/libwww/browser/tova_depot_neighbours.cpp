@@ -218,7 +218,7 @@ int32_t TContentRequest_Setup(TContentRequest* request, TFixedString url, uint32
 
 int32_t TContentRequest_InitByContent(TContentRequest* request, const TContent* content, uint32_t flags)
 {
-    return TContentRequest_Setup(request, content->fURL, flags, -1);
+    return TContentRequest_Setup(request, TContent_URL(content), flags, -1);
 }
 
 // ---- The URL checker ---------------------------------------------------------------------------

@@ -61,7 +61,7 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     if (ok && item->fHeader) {
         ok = (content->fHeader = String_NewTS(item->fHeader)) != tova_vhandle_nil;
         int32_t offset = 0, length = 0;
-        content->fStatus = ok ? HTTPStatusLine_Parse(content->fHeader, &offset, &length) : -1;
+        content->fStatus = ok ? HTTPStatusLine_Parse(TContent_HTTPHeader(content), &offset, &length) : -1;
     } else {
         content->fStatus = -1;
     }
@@ -77,8 +77,8 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
 void CompleteRoot(TPageSaveContent* self, TContent* content)
 {
     content->fLoadFlags |= self->fPendingFlags & TOVA_CONTENT_LOAD_REQUEST_BITS;
-    content->fDone = content->fReceivedLength == content->fContentLength &&
-                     (content->fDeclaredLength == -1 || content->fDeclaredLength == content->fContentLength);
+    content->fDone = content->fReceivedLength == TContent_ContentLength(content) &&
+                     (content->fDeclaredLength == -1 || content->fDeclaredLength == TContent_ContentLength(content));
     TBrowserPane* pane = self->fPendingRoot;
     self->fPendingRoot = nullptr;
     TContent_AddRef(content);
@@ -196,7 +196,7 @@ int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentReque
         return TOVA_E_NOTFOUND;
     for (int32_t i = 0; i < self->fMade; ++i) {
         TContent* content = self->fContents[i];
-        if (request && content->fURL != request->fURL)
+        if (request && TContent_URL(content) != request->fURL)
             continue;
         if (request)
             content->fLoadFlags = (content->fLoadFlags & ~TOVA_CONTENT_LOAD_REQUEST_BITS) |

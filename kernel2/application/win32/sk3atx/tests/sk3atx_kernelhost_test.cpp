@@ -1553,7 +1553,7 @@ TEST_F(KernelHostTest, SetLocationLoadsTheURLIntoTheMainWindow)
         << "in the archetype set of the browser's language set";
     TContent* shown = root->fContent ? root->fContent : root->fNextContent;
     ASSERT_NE(shown, nullptr) << "the pane took the load up";
-    EXPECT_EQ(FixedText(shown->fURL), "http://a.example/page");
+    EXPECT_EQ(FixedText(TContent_URL(shown)), "http://a.example/page");
 }
 
 TEST_F(KernelHostTest, SetLocationOfLocalFilesAndDoubleByteURLs)

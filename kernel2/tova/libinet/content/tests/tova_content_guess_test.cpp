@@ -50,8 +50,8 @@ protected:
     }
     void SetBody(const std::string& body, bool done)
     {
-        if (fContent->fData)
-            tova2::tova_std_vhandle_free(fContent->fData);
+        if (TContent_Content(fContent))
+            tova2::tova_std_vhandle_free(TContent_Content(fContent));
         fContent->fData = String_NewSS(body.data(), int32_t(body.size()));
         fContent->fCurrentLength = int32_t(body.size());
         fContent->fDone = done;

@@ -258,7 +258,7 @@ TEST_F(BrowserApiTest, ClearingGivesTheReserveBackOnce)
     EXPECT_EQ(fBrowser.fReserve, tova_handle_nil);
     TContent* shown = fRoot->fNextContent ? fRoot->fNextContent : fRoot->fContent;
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(Text(shown->fURL), "http://a.example/big") << "an empty document under the same URL";
+    EXPECT_EQ(Text(TContent_URL(shown)), "http://a.example/big") << "an empty document under the same URL";
     EXPECT_FALSE(TBrowser_WindowClear(&fBrowser, fWindow)) << "the reserve is gone";
     for (int steps = 0; steps < 3; ++steps)  // the empty page is built
         (void)TBrowser_WindowProgress(&fBrowser, fWindow);
@@ -739,7 +739,7 @@ TEST_F(BrowserApiTest, AbortAndDeleteStopThePanesLoading)
     TContent_AddRef(next);
     EXPECT_NE(TBrowser_WindowAbort(&fBrowser, fWindow), 0);
     EXPECT_EQ(fRoot->fNextContent, nullptr);
-    EXPECT_TRUE(next->fAborted);
+    EXPECT_TRUE(TContent_IsAbort(next));
     TContent_Release(next);
 
     TBrowserWindow* window = TBrowser_WindowNewWithInherit(&fBrowser, this, 1, 7, nullptr);
@@ -749,7 +749,7 @@ TEST_F(BrowserApiTest, AbortAndDeleteStopThePanesLoading)
     next->fDone = 0;
     TContent_AddRef(next);
     TBrowser_WindowDelete(&fBrowser, window);
-    EXPECT_TRUE(next->fAborted) << "its loading stops with it";
+    EXPECT_TRUE(TContent_IsAbort(next)) << "its loading stops with it";
     TContent_Release(next);
     TContentRequest_Finalize(&request);
 }

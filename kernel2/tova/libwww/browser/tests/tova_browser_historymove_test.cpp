@@ -153,7 +153,7 @@ TEST_F(BrowserHistoryTest, ABlankPageComesBackWithoutARequest)
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
     ASSERT_TRUE(Answer(tova_true));
     ASSERT_NE(fRoot->fNextContent, nullptr);
-    EXPECT_EQ(Text(fRoot->fNextContent->fURL), "about:blank");
+    EXPECT_EQ(Text(TContent_URL(fRoot->fNextContent)), "about:blank");
     EXPECT_EQ(Opened(fRoot), 0);
     Switch(fRoot, Page("about:blank", 0x10000));
     EXPECT_EQ(UrlAt(0), "about:blank");

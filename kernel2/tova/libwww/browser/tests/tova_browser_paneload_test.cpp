@@ -238,7 +238,7 @@ TEST_F(PaneLoadTest, AFileURLIsOpenedSwitchedAndBuiltUntilTheDocumentIsDone)
     EXPECT_LT(Build(), 10);
     EXPECT_EQ(fRoot->fNextContent, nullptr);
     ASSERT_NE(fRoot->fContent, nullptr);
-    EXPECT_TRUE(TFixedString_EqualsSS(fRoot->fContent->fURL, "file:///pages/index.html", 24));
+    EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(fRoot->fContent), "file:///pages/index.html", 24));
     EXPECT_EQ(fRoot->fPaneFlag & (TOVA_PANE_DONE | TOVA_PANE_STARTED),
               uint32_t(TOVA_PANE_DONE | TOVA_PANE_STARTED));
     EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2}));
@@ -271,9 +271,9 @@ TEST_F(PaneLoadTest, AnEmptyPageWithoutURLIsBlank)
     EXPECT_TRUE(TBrowserPane_ShowEmptyPage(fRoot, tova_handle_nil, 0));
     TContent* next = fRoot->fNextContent;
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(TFixedString_EqualsSS(next->fURL, "about:blank", 11));
-    EXPECT_TRUE(TContent_IsDone(next));
-    EXPECT_EQ(next->fContentLength, 13);
+    EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(next), "about:blank", 11));
+    EXPECT_TRUE(TContent_CheckDone(next));
+    EXPECT_EQ(TContent_ContentLength(next), 13);
     EXPECT_EQ(next->fFlags & 0x3C00u, 0x800u);
     EXPECT_EQ(fRoot->fPageLayout.fPendingX, -1);
     EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
@@ -382,7 +382,7 @@ TEST_F(PaneLoadTest, ADroppedPendingContentIsAbortedUnlessItIsKept)
         TContent_AddRef(next);
         TBrowserPane_DropNextContent(fRoot, reason);
         EXPECT_EQ(fRoot->fNextContent, nullptr);
-        EXPECT_EQ(next->fAborted != 0, reason != TOVA_DROP_KEEP_CONTENT) << reason;
+        EXPECT_EQ(TContent_IsAbort(next) != 0, reason != TOVA_DROP_KEEP_CONTENT) << reason;
         TContent_Release(next);
     }
     EXPECT_EQ(fWindow->fDocumentProgressCount, 0);
@@ -606,8 +606,8 @@ TEST_F(InlineFrameTest, ARenovatedPageShowsTheSameFramesWithoutNewRequests)
     EXPECT_TRUE(TBrowserPane_OpenContentRequest(f1, &Request("http://h/f1")));
     EXPECT_EQ(gOpened, 3);
     ASSERT_TRUE(f1->fNextContent && f2->fNextContent);
-    EXPECT_TRUE(TFixedString_EqualsSS(f1->fNextContent->fURL, "http://h/f1", 11));
-    EXPECT_TRUE(TFixedString_EqualsSS(f2->fNextContent->fURL, "http://h/f2", 11));
+    EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(f1->fNextContent), "http://h/f1", 11));
+    EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(f2->fNextContent), "http://h/f2", 11));
     Show(f1);
     EXPECT_EQ(f1->fDocChain.fConvParam[0], 5);
     // Taken once: a third frame is fetched.

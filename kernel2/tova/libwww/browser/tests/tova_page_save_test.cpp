@@ -476,8 +476,8 @@ struct TwoFrames {
     void Include(TBrowserPane* pane, int16_t type, uint32_t flag, TContent* content)
     {
         tova_pix pix = tova_pix_nil;
-        ASSERT_EQ(TPageDepot_NewInclusion(&pane->fPageDepot, TOVA_PAGEINCL_TYPE_OBJECT, content->fURL, content, flag,
-                                          &pix),
+        ASSERT_EQ(TPageDepot_NewInclusion(&pane->fPageDepot, TOVA_PAGEINCL_TYPE_OBJECT, TContent_URL(content), content,
+                                          flag, &pix),
                   TOVA_E_OK);
         ASSERT_TRUE(TPageDepot_BindInclusionType(&pane->fPageDepot, pix, type));
     }

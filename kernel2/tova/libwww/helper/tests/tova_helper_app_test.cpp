@@ -201,7 +201,7 @@ TEST_F(HelperTest, FirstRegisteredHelperOfATypeIsChosen)
     THelperStream* stream = fHelper.fEntries->fNext->fStreams;
     EXPECT_EQ(stream->fMimeId, kVideo);
 
-    EXPECT_EQ(THelperApp_FindStream(&fHelper, intptr_t(content->fURL.fId), THELPER_FIND_BY_URL), stream);
+    EXPECT_EQ(THelperApp_FindStream(&fHelper, intptr_t(TContent_URL(content).fId), THELPER_FIND_BY_URL), stream);
     EXPECT_EQ(THelperApp_FindStream(&fHelper, 41, THELPER_FIND_BY_ID), stream);
     EXPECT_EQ(THelperApp_FindStream(&fHelper, reinterpret_cast<intptr_t>(content), THELPER_FIND_BY_CONTENT_ID),
               stream);

@@ -240,7 +240,7 @@ TEST_F(NetDocTest, WritesAfterTheEndMakeOneDocumentASecondLater)
     EXPECT_EQ(services->fLoadFlags, TOVA_LOAD_WRITTEN_CONTENT);
     TNetDoc_Step(netdoc, &next);
     EXPECT_EQ(services->fLoads, 1);
-    EXPECT_FALSE(loaded->fDone);  // the load leaves the new content open for writing
+    EXPECT_FALSE(TContent_CheckDone(loaded));  // the load leaves the new content open for writing
 }
 
 TEST_F(NetDocTest, WriteWithoutMemoryKeepsNothing)
@@ -274,7 +274,7 @@ TEST_F(NetDocTest, CloseLoadsTheWrittenTextAtOnce)
     EXPECT_EQ(TNetDoc_CloseWrite(netdoc, 0, 5), 1);
     EXPECT_EQ(services->fLoads, 1);
     EXPECT_STREQ(services->fLoadText, "new");
-    EXPECT_TRUE(loaded->fDone);
+    EXPECT_TRUE(TContent_CheckDone(loaded));
     EXPECT_EQ(netdoc->fLoadURL, other);
     EXPECT_EQ(netdoc->fLoadMode, 5);
     EXPECT_FALSE(netdoc->fFlag & TOVA_NETDOC_DELAYED_LOAD);
@@ -292,9 +292,9 @@ TEST_F(NetDocTest, WrittenContentTakesTheTextItself)
     TNetDoc* netdoc = fHolder.fCurrent;
     EXPECT_TRUE(netdoc->fFlag & TOVA_NETDOC_WRITTEN);
     EXPECT_EQ(TNetDoc_Write(netdoc, "abc", 3, 0, 0, tova_handle_nil), 1);
-    EXPECT_EQ(content->fCurrentLength, 3);
+    EXPECT_EQ(TContent_CurrentLength(content), 3);
     EXPECT_EQ(TNetDoc_FlushWrite(netdoc), 1);
-    EXPECT_TRUE(content->fDone);
+    EXPECT_TRUE(TContent_CheckDone(content));
     EXPECT_FALSE(netdoc->fFlag & TOVA_NETDOC_WRITTEN);
     EXPECT_EQ(TNetDocServices_Get()->fLoads, 0);
 }
