@@ -110,7 +110,7 @@ tova_bool TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
     if (!content || !TContent_URL(content))
         return 0;
     (void)TBrowserHistory_UpdateCurrent(&window->fHistory);
-    if (!TBrowserPane_ShowEmptyPage(root, TContent_URL(content), content->fFlags & 0xFFC000u))
+    if (!TBrowserPane_ShowEmptyPage(root, TContent_URL(content), TContent_By(content)))
         return 0;
     root->fPaneFlag |= kPaneCleared;
     while (TBrowser_WindowProgress(browser, window) == 0) {
@@ -231,7 +231,7 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
             continue;
         }
         TContent* content = pane->fContent;
-        if (!content || (content->fFlags & kContentUnreloadable))
+        if (!content || (TContent_ByFlags(content) & kContentUnreloadable))
             continue;
         TContentRequest request{};
         request.fURL = FixedString_NewFS(TContent_URL(content));

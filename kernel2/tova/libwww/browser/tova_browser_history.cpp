@@ -416,7 +416,7 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
             }
             if (!c->fReferrer && TContent_Referer(doc))
                 c->fReferrer = FixedString_NewFS(TContent_Referer(doc));
-            c->fLoadFlags = doc->fFlags & TOVA_LOAD_STORED_MASK;
+            c->fLoadFlags = TContent_ByFlags(doc) & TOVA_LOAD_STORED_MASK;
             c->fFocusIndex = pane == self->fWindow->fFocusedPane
                                  ? TPageDepot_FocusedTargetIndex(&pane->fPageDepot, pane->fFocusedEventTarget)
                                  : -1;
@@ -661,7 +661,7 @@ void DefaultAdd(TBrowserHistory* self, TBrowserPane* pane)
     if (!doc || doc->fInclusion)
         return;
     tova_bool keep_forward =
-        IsSavedPage(doc) || (doc->fFlags & (TOVA_LOAD_KEEP_FORWARD_A | TOVA_LOAD_KEEP_FORWARD_B));
+        IsSavedPage(doc) || (TContent_ByFlags(doc) & (TOVA_LOAD_KEEP_FORWARD_A | TOVA_LOAD_KEEP_FORWARD_B));
     const tova_pix previous = self->fCurrentEntry;
     tova_pix diff = tova_pix_nil;
     if (previous) {
@@ -741,7 +741,7 @@ void KeepLocalParams(TBrowserHistory* self, tova_pix node, TBrowserPane* pane)
 void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request)
 {
     const TContent* doc = pane->fContent;
-    if (doc && (doc->fFlags & TOVA_LOAD_LEAVE_UNSAVED))
+    if (doc && (TContent_ByFlags(doc) & TOVA_LOAD_LEAVE_UNSAVED))
         return;
     const tova_pix current_root = RootOf(self, self->fCurrentEntry);
     if (self->fTransitionEntry && pane->fRestoringEntry != self->fTransitionEntry) {
@@ -773,7 +773,7 @@ void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequ
             history_load = (flags & TOVA_LOAD_HISTORY) ? tova_true : tova_false;
         } else {
             next_method = pending->fRequest.fMethod;
-            flags = pending->fFlags;
+            flags = TContent_ByFlags(pending);
             next_url = TContent_MakeURLWithFragment(pending, &ignored);
             saved = IsSavedPage(pending);
             history_load = pane->fRestoringEntry != tova_pix_nil;
@@ -790,7 +790,8 @@ void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequ
         if (same)
             TBrowserHistory_MarkPaneNode(self, pane, THISTORYNODE_REPLACE | THISTORYNODE_SAME_DOCUMENT, tova_true);
     }
-    if (doc && ((pane == self->fWindow->fRootPane && IsSavedPage(doc)) || (doc->fFlags & TOVA_LOAD_NO_HISTORY_FORM)))
+    if (doc && ((pane == self->fWindow->fRootPane && IsSavedPage(doc)) ||
+                (TContent_ByFlags(doc) & TOVA_LOAD_NO_HISTORY_FORM)))
         TBrowserHistory_MarkPaneNode(self, pane, THISTORYNODE_REPLACE, tova_true);
 }
 
@@ -1202,7 +1203,7 @@ tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane
         doc = pane->fNextContent;
     if (!doc || !self->fCurrentEntry)
         return tova_false;
-    const uint32_t f = doc->fFlags;
+    const uint32_t f = TContent_ByFlags(doc);
     if (!(f & TOVA_LOAD_HISTORY) || (f & (TOVA_LOAD_KEEP_FORWARD_A | TOVA_LOAD_KEEP_FORWARD_B | TOVA_LOAD_NO_HISTORY_FORM)))
         return tova_false;
     if (!doc->fKeptFormData) {

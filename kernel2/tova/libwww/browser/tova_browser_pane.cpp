@@ -234,7 +234,7 @@ void TBrowserPane_Reset(TBrowserPane* self, int32_t mode)
         self->fContentValues[0] = self->fContentValues[1] = 0;
     }
     if (mode == TOVA_PANE_RESET_NEW_CONTENT) {
-        if (self->fNextContent && (self->fNextContent->fFlags & 0xC0000u))
+        if (self->fNextContent && (TContent_ByFlags(self->fNextContent) & 0xC0000u))
             TBrowserPane_MergeLocalParams(self, self->fPaneLocalParams, self->fNextLocalParams);
         TBrowser_DropLocalParams(browser, self->fPaneLocalParams);
     } else if (mode == TOVA_PANE_RESET_DELETE) {
@@ -375,12 +375,12 @@ TFixedString TBrowserPane_ContentURL(const TBrowserPane* self)
 
 uint32_t TBrowserPane_ContentOrigin(const TBrowserPane* self)
 {
-    return self->fContent ? self->fContent->fFlags & 0x3C00u : 0;
+    return self->fContent ? TContent_ByFlags(self->fContent) & 0x3C00u : 0;
 }
 
 uint32_t TBrowserPane_ContentFlags(const TBrowserPane* self)
 {
-    return self->fContent ? self->fContent->fFlags & 0xFFC000u : 0;
+    return self->fContent ? TContent_By(self->fContent) : 0;
 }
 
 void TBrowserPane_GetScrollPos(const TBrowserPane* self, int32_t* x, int32_t* y)

@@ -45,7 +45,7 @@ void TContent_FinishWrite(TContent* content)
 
 TContent* TContent_Duplicate(const TContent* content)
 {
-    TContent* copy = TContent_Create(TContent_URL(content), TContent_ContentType(content), content->fFlags);
+    TContent* copy = TContent_Create(TContent_URL(content), TContent_ContentType(content), TContent_ByFlags(content));
     if (!copy)
         return nullptr;
     copy->fContentLength = TContent_ContentLength(content);

@@ -28,7 +28,7 @@ TBrowser* BrowserOf(const TBrowserPane* self) { return self->fClass->fBrowser; }
 
 void Count(TBrowserPane* self, int32_t n, TContent* content, uint32_t flags)
 {
-    if (content && (content->fFlags & TOVA_CONTENT_NOT_COUNTED))
+    if (content && (TContent_ByFlags(content) & TOVA_CONTENT_NOT_COUNTED))
         return;
     TBrowserWindow_AddDocProgress(self->fWindow, n, self, content, flags);
 }
@@ -36,7 +36,7 @@ void Count(TBrowserPane* self, int32_t n, TContent* content, uint32_t flags)
 // Counted without a content: the page build's start and end.
 void CountPage(TBrowserPane* self, int32_t n, const TContent* content)
 {
-    if (content && (content->fFlags & TOVA_CONTENT_NOT_COUNTED))
+    if (content && (TContent_ByFlags(content) & TOVA_CONTENT_NOT_COUNTED))
         return;
     TBrowserWindow_AddDocProgress(self->fWindow, n, self, nullptr, 0);
 }
@@ -169,7 +169,7 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
     }
     TBrowser* browser = BrowserOf(self);
     if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, TContent_ContentType(content), TOVA_MIME_FLAG_REBUILD)) {
-        if (content->fFlags & TOVA_CONTENT_KEEP_POSITION)
+        if (TContent_ByFlags(content) & TOVA_CONTENT_KEEP_POSITION)
             TBrowserPane_DeferScroll(self, self->fPageLayout.fScrollX, self->fPageLayout.fScrollY,
                                      TPageDepot_FocusedTargetIndex(&self->fPageDepot, self->fFocusedEventTarget));
         TPageMaker_Restart(self);
@@ -440,7 +440,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* self, const intptr_t evaluator[
                         TContent_ContentType(next) != TOVA_MIME_UNKNOWN,
                     "content_type != TOVA_MIME_UNCERTAIN && content_type != TOVA_MIME_UNKNOWN");
     TOVA_ASSERT_MSG(evaluator != nullptr, "in_evaluator != tova_nil");
-    if ((next->fRequest.fFlags & 0x2) && next->fRequest.fResultCode == -599) {
+    if (TContent_IsError(next) && TContent_ErrorCode(next) == TOVA_CONTENT_E_EMPTY_REPLY) {
         TBrowserPane_DropNextContent(self, TOVA_DROP_REPOSTED);
         return -1;
     }
@@ -466,7 +466,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* self, const intptr_t evaluator[
     self->fNextContentValues[0] = self->fNextContentValues[1] = 0;
     const tova_bool new_frame = (self->fPaneFlag & TOVA_PANE_NEWFRAME) != 0;
     uint32_t noscript = self->fPaneFlag & TOVA_PANE_NOSCRIPT;
-    if (!(next->fFlags & TOVA_CONTENT_KEEP_NOSCRIPT))
+    if (!(TContent_ByFlags(next) & TOVA_CONTENT_KEEP_NOSCRIPT))
         noscript = 0;
     if (self->fParent && (self->fParent->fPaneFlag & TOVA_PANE_NOSCRIPT))
         noscript = TOVA_PANE_NOSCRIPT;

@@ -541,7 +541,7 @@ void TBrowserWindow_AddDocProgress(TBrowserWindow* self, int32_t n, TBrowserPane
                 (!(flags & TOVA_DOCPROGRESS_QUIET) || (browser->fFlags & TBROWSER_FLAG_ALL_LOAD_RESULTS)) &&
                 !(flags & TOVA_DOCPROGRESS_NO_RESULT))
                 (void)TBrowser_PostContentError(browser, request.fResultCode, request.fSecondCode, pane,
-                                                TContent_URL(content), content->fFlags & 0xFFC000u,
+                                                TContent_URL(content), TContent_By(content),
                                                 flags & TOVA_DOCPROGRESS_QUIET, (flags & TOVA_DOCPROGRESS_PASS) != 0);
             if (notify && !(flags & TOVA_DOCPROGRESS_QUIET))
                 (void)TBrowser_PostPaneDocState(browser, pane, 2);

@@ -75,6 +75,7 @@ int32_t TContent_ContentLength(const TContent* content) { return content->fConte
 int32_t TContent_StatusCode(const TContent* content) { return content->fStatus; }
 int32_t TContent_ErrorCode(const TContent* content) { return content->fRequest.fResultCode; }
 tova_bool TContent_IsAbort(const TContent* content) { return content->fAborted; }
+tova_bool TContent_IsError(const TContent* content) { return (content->fRequest.fFlags & 0x2) != 0; }
 TFixedString TContent_Referer(const TContent* content) { return content->fReferrer; }
 void TContent_Time(const TContent* content, TTimeStamp* out_time) { *out_time = content->fVisitTime; }
 

@@ -110,6 +110,7 @@ int32_t TContent_ContentLength(const TContent* content);
 int32_t TContent_StatusCode(const TContent* content);
 int32_t TContent_ErrorCode(const TContent* content);
 tova_bool TContent_IsAbort(const TContent* content);
+tova_bool TContent_IsError(const TContent* content);
 TFixedString TContent_Referer(const TContent* content);
 void TContent_Time(const TContent* content, TTimeStamp* out_time);
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only);

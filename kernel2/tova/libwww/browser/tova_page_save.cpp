@@ -328,7 +328,7 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
             return TOVA_E_NOMEM;
         }
     }
-    item.fVisitTime = content->fVisitTime;
+    TContent_Time(content, &item.fVisitTime);
     item.fCoreFlags = content->fCoreFlags & TOVA_CONTENT_CORE_FLAGS_SAVED;
     item.fExpiryKind = content->fExpiryKind;
     item.fExpiryTime = content->fExpiryTime;

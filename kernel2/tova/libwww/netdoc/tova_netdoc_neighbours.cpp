@@ -49,7 +49,8 @@ tova_bool TContent_IsComplete(const TContent* content) { return TContent_CheckDo
 tova_bool TContent_IsOpenForWriting(const TContent* content)
 {
     // A content loaded with the written-content flag takes text until it is complete.
-    return (content->fFlags & TOVA_LOAD_WRITTEN_CONTENT) && !TContent_CheckDone(content) ? tova_true : tova_false;
+    return (TContent_ByFlags(content) & TOVA_LOAD_WRITTEN_CONTENT) && !TContent_CheckDone(content) ? tova_true
+                                                                                                  : tova_false;
 }
 
 int32_t TContent_AppendWrite(TContent* content, const char* text, int32_t length)

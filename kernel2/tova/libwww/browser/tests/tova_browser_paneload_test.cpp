@@ -274,7 +274,7 @@ TEST_F(PaneLoadTest, AnEmptyPageWithoutURLIsBlank)
     EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(next), "about:blank", 11));
     EXPECT_TRUE(TContent_CheckDone(next));
     EXPECT_EQ(TContent_ContentLength(next), 13);
-    EXPECT_EQ(next->fFlags & 0x3C00u, 0x800u);
+    EXPECT_EQ(TContent_ByFlags(next) & 0x3C00u, 0x800u);
     EXPECT_EQ(fRoot->fPageLayout.fPendingX, -1);
     EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
     Build();

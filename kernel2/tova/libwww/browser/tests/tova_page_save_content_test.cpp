@@ -348,7 +348,7 @@ TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
     const int32_t handles = UsedMasterPointers();
     TContent* made = TContent_Create(url, 10, 0x3);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->fFlags, 0x2u);
+    EXPECT_EQ(TContent_ByFlags(made), 0x2u);
     EXPECT_EQ(TContent_ContentLength(made), -1);
     TContent_AddRef(made);
     TContent_Release(made);
