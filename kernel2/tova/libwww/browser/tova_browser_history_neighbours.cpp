@@ -59,7 +59,7 @@ tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* mul
     if (!content)
         return tova_false;
     content->fMultiContent = multi;
-    content->fDone = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
     TBrowserPane_SetNextContent(pane, content);
     TContent_Release(content);
     return tova_true;

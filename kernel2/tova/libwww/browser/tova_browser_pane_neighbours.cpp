@@ -25,7 +25,7 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     content->fRequest.fPostLength = request->fPostLength;
     if (request->fFragment)
         (void)TContent_StoreFragment(content, request->fFragment, request->fFragmentLength);
-    content->fDone = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
     *out_content = content;
     out_values[0] = out_values[1] = 0;
     return 0;
@@ -39,7 +39,7 @@ tova_bool TContent_Write(TContent* content, const char*, int32_t length)
 
 void TContent_FinishWrite(TContent* content)
 {
-    content->fDone = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
     content->fContentLength = TContent_CurrentLength(content);
 }
 
@@ -50,7 +50,7 @@ TContent* TContent_Duplicate(const TContent* content)
         return nullptr;
     copy->fContentLength = TContent_ContentLength(content);
     copy->fCurrentLength = TContent_CurrentLength(content);
-    copy->fDone = 1;
+    TContentSpec_ChangeFlag(copy->fSpec, TOVA_SPEC_DONE, 1);
     return copy;
 }
 
@@ -58,7 +58,7 @@ void TContent_Abort(TContent* content)
 {
     if (!TContent_CheckDone(content))
         content->fAborted = 1;
-    content->fDone = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
     ++content->fAborts;
 }
 

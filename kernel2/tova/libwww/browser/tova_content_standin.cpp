@@ -5,9 +5,26 @@
 
 namespace tova2 {
 
-TContent* TContent_New()
+namespace {
+
+TContent* NewWithLoad()
 {
     auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
+    if (!content)
+        return nullptr;
+    content->fSpec = ContentSpec_Create(nullptr, nullptr);
+    if (!content->fSpec) {
+        tova_std_memory_free(content);
+        return nullptr;
+    }
+    return content;
+}
+
+}  // namespace
+
+TContent* TContent_New()
+{
+    TContent* content = NewWithLoad();
     if (content) {
         content->fReferences = 1;
         content->fDeclaredLength = -1;
@@ -17,7 +34,7 @@ TContent* TContent_New()
 
 TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
 {
-    auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
+    TContent* content = NewWithLoad();
     if (!content)
         return nullptr;
     content->fReferences = 1;
@@ -50,16 +67,20 @@ void TContent_Release(TContent* content)
         if (content->fHeader)
             tova_std_vhandle_free(content->fHeader);
     }
+    TContentSpec_ChangeRefCount(content->fSpec, -1, tova_false);
     tova_std_memory_free(content);
 }
 
-tova_bool TContent_CheckDone(const TContent* content) { return content && content->fDone; }
+tova_bool TContent_CheckDone(const TContent* content)
+{
+    return content && (content->fSpec->fFlags & TOVA_SPEC_DONE) != 0;
+}
 
 int32_t TContent_Progress(TContent* content)
 {
     if (content->fProgress)
         return content->fProgress(content);
-    content->fDone = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
     content->fTypeKnown = 1;
     return 0x7FFFFFFF;  // idle until woken
 }

@@ -41,7 +41,11 @@ struct TContentRequestRecord {
     const uint8_t* fPostData;  // none without post data
 };
 
+// A content keeps its state, bytes and response in a load of the hub
+// (fSpec, a load of its own), as the network's contents do; the fields after
+// it are what is not moved there yet.
 struct TContent {
+    TContentSpec* fSpec;
     int32_t fReferences;
     TFixedString fURL;           // the request URL (where the bytes came from)
     TFixedString fFinalURL;      // after redirections
@@ -70,7 +74,6 @@ struct TContent {
     TTimeStamp fExpiryTime;
     const TCertList* fCertList;  // nil none
     int32_t fStatus;             // the status code of its header
-    tova_bool fDone;
     tova_bool fAborted;
     tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none
@@ -82,7 +85,7 @@ struct TContent {
     tova_bool fOwnsFields;  // URLs, data and header are the content's (released with the last reference)
     char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
     TContentRequestRecord fRequest;
-    // The content's own progress: its wait in ms, fDone set once complete;
+    // The content's own progress: its wait in ms, the load done once complete;
     // none: the content is complete at its first step.
     int32_t (*fProgress)(TContent* content);
     tova_bool fTypeKnown;  // the type is known (state bit 0x8)

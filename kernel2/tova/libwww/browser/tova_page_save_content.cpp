@@ -48,7 +48,7 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     content->fCoreFlags = item->fCoreFlags;
     content->fExpiryKind = item->fExpiryKind;
     content->fExpiryTime = item->fExpiryTime;
-    content->fDone = tova_true;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
     bool ok = true;
     if (item->fContent) {
         if (take) {
@@ -77,8 +77,10 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
 void CompleteRoot(TPageSaveContent* self, TContent* content)
 {
     content->fLoadFlags |= self->fPendingFlags & TOVA_CONTENT_LOAD_REQUEST_BITS;
-    content->fDone = content->fReceivedLength == TContent_ContentLength(content) &&
-                     (content->fDeclaredLength == -1 || content->fDeclaredLength == TContent_ContentLength(content));
+    const int32_t whole = TContent_ContentLength(content);
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE,
+                            content->fReceivedLength == whole &&
+                                (content->fDeclaredLength == -1 || content->fDeclaredLength == whole));
     TBrowserPane* pane = self->fPendingRoot;
     self->fPendingRoot = nullptr;
     TContent_AddRef(content);

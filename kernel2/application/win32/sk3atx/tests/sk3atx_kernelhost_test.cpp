@@ -598,7 +598,7 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     shown->fText = source;
     shown->fTextLength = 5;
     shown->fMimeFlags = 0x1;  // a text type
-    shown->fDone = tova_true;
+    TContentSpec_ChangeFlag(shown->fSpec, TOVA_SPEC_DONE, tova_true);
     root->fContent = shown;
     ASSERT_EQ(GetContentSourceText(&text), 0);
     ASSERT_EQ(text.fVt, TABI_VT_BSTR);

@@ -54,7 +54,7 @@ protected:
             tova2::tova_std_vhandle_free(TContent_Content(fContent));
         fContent->fData = String_NewSS(body.data(), int32_t(body.size()));
         fContent->fCurrentLength = int32_t(body.size());
-        fContent->fDone = done;
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, done);
     }
     // Runs the guess to its end (each call must get further or finish).
     int32_t Run(TContentGuess* guess)

@@ -35,7 +35,7 @@ protected:
         const TFixedString fixed = FixedString_NewCS(url);
         TContent* content = TContent_Create(fixed, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
         (void)TFixedString_Delete(fixed);
-        content->fDone = 1;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         content->fMimeFlags = mime_flags;
         content->fText = body;
         content->fTextLength = body ? int32_t(std::strlen(body)) : 0;
@@ -207,9 +207,9 @@ TEST_F(BrowserApiTest, PaneSourceIsTheFinishedTextOfTheContent)
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), 3) << "the length only";
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, fRoot, buffer), 3);
     EXPECT_STREQ(buffer, "<p>");
-    fRoot->fContent->fDone = 0;
+    TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 0);
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not finished";
-    fRoot->fContent->fDone = 1;
+    TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 1);
     fRoot->fContent->fMimeFlags = 0;
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not a text type";
     fRoot->fContent->fMimeFlags = 1;
@@ -735,7 +735,7 @@ TEST_F(BrowserApiTest, AbortAndDeleteStopThePanesLoading)
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &request));
     TContent* next = fRoot->fNextContent;
     ASSERT_NE(next, nullptr);
-    next->fDone = 0;
+    TContentSpec_ChangeFlag(next->fSpec, TOVA_SPEC_DONE, 0);
     TContent_AddRef(next);
     EXPECT_NE(TBrowser_WindowAbort(&fBrowser, fWindow), 0);
     EXPECT_EQ(fRoot->fNextContent, nullptr);
@@ -746,7 +746,7 @@ TEST_F(BrowserApiTest, AbortAndDeleteStopThePanesLoading)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(window->fRootPane, &request));
     next = window->fRootPane->fNextContent;
-    next->fDone = 0;
+    TContentSpec_ChangeFlag(next->fSpec, TOVA_SPEC_DONE, 0);
     TContent_AddRef(next);
     TBrowser_WindowDelete(&fBrowser, window);
     EXPECT_TRUE(TContent_IsAbort(next)) << "its loading stops with it";

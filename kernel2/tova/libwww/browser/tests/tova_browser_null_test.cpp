@@ -192,7 +192,7 @@ int32_t ScriptedProgress(TContent* content)
 {
     const int32_t wait = gSteps[gStep++];
     if (wait < 0) {
-        content->fDone = 1;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         return 5;
     }
     return wait;

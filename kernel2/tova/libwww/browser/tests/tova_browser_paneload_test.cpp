@@ -41,7 +41,7 @@ protected:
         const TFixedString fixed = FixedString_NewCS(url);
         TContent* content = TContent_Create(fixed, mime, 0);
         TFixedString_Delete(fixed);
-        content->fDone = 1;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         fRoot->fContent = content;
         fRoot->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
         fRoot->fDocChain.fParser = TOVA_PARSER_HTML;
@@ -378,7 +378,7 @@ TEST_F(PaneLoadTest, ADroppedPendingContentIsAbortedUnlessItIsKept)
     for (const int32_t reason : {TOVA_DROP_KEEP_CONTENT, TOVA_DROP_ABORT}) {
         ASSERT_TRUE(TBrowserPane_ShowEmptyPage(fRoot, tova_handle_nil, 0));
         TContent* next = fRoot->fNextContent;
-        next->fDone = 0;
+        TContentSpec_ChangeFlag(next->fSpec, TOVA_SPEC_DONE, 0);
         TContent_AddRef(next);
         TBrowserPane_DropNextContent(fRoot, reason);
         EXPECT_EQ(fRoot->fNextContent, nullptr);

@@ -482,13 +482,13 @@ TEST_F(ProgressTest, SeveralPanesShareThePercentByTheirCounts)
 TEST_F(ProgressTest, ADoneContentWaitsForItsPageMaker)
 {
     Show(fRoot);
-    fRoot->fContent->fDone = 1;
+    TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 1);
     fRoot->fPaneFlag &= ~TOVA_PANE_PAGEMAKER_DONE;
     TBrowserProgressInfo info{};
     info.fState = TOVA_PROGRESS_FINISHED;
     TBrowserWindow_SumPaneProgress(fWindow, &info);
     EXPECT_EQ(info.fState, TOVA_PROGRESS_FINISHED & ~TOVA_PROGRESS_PAGEMAKER);
-    fRoot->fContent->fDone = 0;
+    TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 0);
     info.fState = TOVA_PROGRESS_FINISHED;
     TBrowserWindow_SumPaneProgress(fWindow, &info);
     EXPECT_EQ(info.fState, TOVA_PROGRESS_FINISHED & ~TOVA_PROGRESS_CONTENT);

@@ -878,7 +878,7 @@ TEST_F(PageDepotTest, ProgressSumsTheInclusionsAndKnowsWhenTheyAreDone)
     tova_pix a = tova_pix_nil, b = tova_pix_nil;
     ASSERT_EQ(Request("http://p.example/a.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &a), 1);
     ASSERT_EQ(Request("http://p.example/b.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &b), 1);
-    Inclusion(b).fContent->fDone = 0;
+    TContentSpec_ChangeFlag(Inclusion(b).fContent->fSpec, TOVA_SPEC_DONE, 0);
     Update(b, TOVA_PAGEINCL_FLAG_NOT_SUMMED, Inclusion(b).fContent);
     info.fState = TOVA_PROGRESS_FINISHED;
     TPageDepot_SumInclusionProgress(fDepot, &info);

@@ -72,7 +72,7 @@ protected:
         content->fURL = FixedString_NewCS(url);
         content->fOwnsFields = 1;
         content->fReceivedLength = received;
-        content->fDone = done;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         content->fTypeKnown = done;
         content->fProgress = [](TContent*) { return 0; };
         return content;

@@ -101,7 +101,7 @@ protected:
         TContent* content = TContent_Create(fURL, 10, 0);
         content->fText = text;
         content->fTextLength = int32_t(std::char_traits<char>::length(text));
-        content->fDone = done;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         content->fDeclaredLength = -1;
         fContents[fContentCount++] = content;
         return content;
