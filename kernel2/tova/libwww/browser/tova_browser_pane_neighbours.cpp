@@ -33,14 +33,14 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
 
 tova_bool TContent_Write(TContent* content, const char*, int32_t length)
 {
-    content->fCurrentLength += length;
+    content->fSpec->fCore->fCurrentLength += length;
     return 1;
 }
 
 void TContent_FinishWrite(TContent* content)
 {
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
-    content->fContentLength = TContent_CurrentLength(content);
+    content->fSpec->fCore->fContentLength = TContent_CurrentLength(content);
 }
 
 TContent* TContent_Duplicate(const TContent* content)
@@ -48,8 +48,8 @@ TContent* TContent_Duplicate(const TContent* content)
     TContent* copy = TContent_Create(TContent_URL(content), TContent_ContentType(content), TContent_ByFlags(content));
     if (!copy)
         return nullptr;
-    copy->fContentLength = TContent_ContentLength(content);
-    copy->fCurrentLength = TContent_CurrentLength(content);
+    copy->fSpec->fCore->fContentLength = TContent_ContentLength(content);
+    copy->fSpec->fCore->fCurrentLength = TContent_CurrentLength(content);
     TContentSpec_ChangeFlag(copy->fSpec, TOVA_SPEC_DONE, 1);
     return copy;
 }

@@ -43,7 +43,6 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
     content->fFinalURL = url ? FixedString_NewFS(url) : tova_handle_nil;
     content->fFlags = flags & 0xFFFFFFFEu;
     content->fMimeType = mime_type;
-    content->fContentLength = -1;
     content->fRequest.fSecurity = -1;
     content->fURLCharset = -1;
     return content;
@@ -62,10 +61,6 @@ void TContent_Release(TContent* content)
             TFixedString_Delete(content->fFinalURL);
         if (content->fReferrer)
             TFixedString_Delete(content->fReferrer);
-        if (content->fData)
-            tova_std_vhandle_free(content->fData);
-        if (content->fHeader)
-            tova_std_vhandle_free(content->fHeader);
     }
     TContentSpec_ChangeRefCount(content->fSpec, -1, tova_false);
     tova_std_memory_free(content);
@@ -89,11 +84,11 @@ uint32_t TContent_By(const TContent* content) { return content->fFlags & 0xFFC00
 uint32_t TContent_ByFlags(const TContent* content) { return content->fFlags; }
 int32_t TContent_ContentType(const TContent* content) { return content->fMimeType; }
 TFixedString TContent_URL(const TContent* content) { return content->fFinalURL ? content->fFinalURL : content->fURL; }
-TString TContent_HTTPHeader(const TContent* content) { return content->fHeader; }
-int32_t TContent_CurrentLength(const TContent* content) { return content->fCurrentLength; }
-tova_vhandle TContent_Content(const TContent* content) { return content->fData; }
-int32_t TContent_ContentLength(const TContent* content) { return content->fContentLength; }
-int32_t TContent_StatusCode(const TContent* content) { return content->fStatus; }
+TString TContent_HTTPHeader(const TContent* content) { return content->fSpec->fCore->fHeader; }
+int32_t TContent_CurrentLength(const TContent* content) { return content->fSpec->fCore->fCurrentLength; }
+tova_vhandle TContent_Content(const TContent* content) { return content->fSpec->fCore->fBody; }
+int32_t TContent_ContentLength(const TContent* content) { return content->fSpec->fCore->fContentLength; }
+int32_t TContent_StatusCode(const TContent* content) { return content->fSpec->fStatus; }
 int32_t TContent_ErrorCode(const TContent* content) { return content->fRequest.fResultCode; }
 tova_bool TContent_IsAbort(const TContent* content) { return content->fAborted; }
 tova_bool TContent_IsError(const TContent* content) { return (content->fRequest.fFlags & 0x2) != 0; }

@@ -60,20 +60,15 @@ struct TContent {
     uint32_t fMimeFlags;       // of the content type
     const char* fMimeName;     // the content type's name, nil none
     const char* fAddress;      // the content's address as text, nil none
-    int32_t fContentLength;    // -1: not declared
-    int32_t fCurrentLength;
     int32_t fReceivedLength;
     int32_t fDeclaredLength;  // -1 when the server announced none
-    tova_vhandle fData;       // the body's handle
     const char* fText;        // what has arrived as plain bytes, nil none
     int32_t fTextLength;
-    TString fHeader;  // the whole stored response header, nil none
     TTimeStamp fVisitTime;
     uint32_t fCoreFlags;
     int32_t fExpiryKind;
     TTimeStamp fExpiryTime;
     const TCertList* fCertList;  // nil none
-    int32_t fStatus;             // the status code of its header
     tova_bool fAborted;
     tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none

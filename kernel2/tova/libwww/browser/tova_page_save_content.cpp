@@ -42,7 +42,8 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     content->fMulti = self;
     content->fType = item->fKind;
     content->fURL = item->fURL ? FixedString_NewFS(item->fURL) : tova_handle_nil;
-    content->fReceivedLength = content->fContentLength = item->fContent ? item->fContentLength : 0;
+    TContentCoreSpec* core = content->fSpec->fCore;
+    content->fReceivedLength = core->fContentLength = item->fContent ? item->fContentLength : 0;
     content->fDeclaredLength = item->fDeclaredLength;
     content->fVisitTime = item->fVisitTime;
     content->fCoreFlags = item->fCoreFlags;
@@ -51,19 +52,21 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
     bool ok = true;
     if (item->fContent) {
-        if (take) {
-            content->fData = item->fContent;
+        const tova_vhandle body = take ? item->fContent : CopyBytes(item->fContent, item->fContentLength);
+        if (take)
             item->fContent = tova_vhandle_nil;
-        } else {
-            ok = (content->fData = CopyBytes(item->fContent, item->fContentLength)) != tova_vhandle_nil;
-        }
+        ok = body != tova_vhandle_nil;
+        // The load keeps what arrived; the content's own lengths say how much that is.
+        TContentCoreSpec_StoreBody(core, body, core->fCurrentLength);
     }
     if (ok && item->fHeader) {
-        ok = (content->fHeader = String_NewTS(item->fHeader)) != tova_vhandle_nil;
+        TContentCoreSpec_StoreHeader(core, String_NewTS(item->fHeader));
+        ok = TContent_HTTPHeader(content) != tova_vhandle_nil;
         int32_t offset = 0, length = 0;
-        content->fStatus = ok ? HTTPStatusLine_Parse(TContent_HTTPHeader(content), &offset, &length) : -1;
+        TContentSpec_StoreStatus(content->fSpec,
+                                 ok ? HTTPStatusLine_Parse(TContent_HTTPHeader(content), &offset, &length) : -1);
     } else {
-        content->fStatus = -1;
+        TContentSpec_StoreStatus(content->fSpec, -1);
     }
     if (!ok) {
         TContent_Release(content);

@@ -1735,7 +1735,7 @@ TEST_F(KernelHostTest, TheMainPagesSizeScrollAndHistory)
     (void)plat::LoopRunUntilIdle(200);
     TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
     ASSERT_NE(root->fContent, nullptr);
-    root->fContent->fContentLength = 42;
+    root->fContent->fSpec->fCore->fContentLength = 42;
     EXPECT_EQ(GetSizeOfContents(&size), SK3ATX_S_OK) << "the page is shown";
     EXPECT_EQ(size, 42);
     root->fPageLayout.fDocHeight = 900;

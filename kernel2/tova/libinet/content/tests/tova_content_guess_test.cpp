@@ -44,16 +44,14 @@ protected:
         const TFixedString url = FixedString_NewCS(c.fURL);
         fContent = TContent_Create(url, -1, c.fBy);
         TFixedString_Delete(url);
-        fContent->fHeader = c.fHeader ? String_NewCS(c.fHeader) : tova_vhandle_nil;
+        TContentCoreSpec_StoreHeader(fContent->fSpec->fCore, c.fHeader ? String_NewCS(c.fHeader) : tova_vhandle_nil);
         SetBody(c.fBody, c.fDone);
         return fContent;
     }
     void SetBody(const std::string& body, bool done)
     {
-        if (TContent_Content(fContent))
-            tova2::tova_std_vhandle_free(TContent_Content(fContent));
-        fContent->fData = String_NewSS(body.data(), int32_t(body.size()));
-        fContent->fCurrentLength = int32_t(body.size());
+        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS(body.data(), int32_t(body.size())),
+                                   int32_t(body.size()));
         TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, done);
     }
     // Runs the guess to its end (each call must get further or finish).

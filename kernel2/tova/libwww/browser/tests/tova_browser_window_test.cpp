@@ -432,8 +432,8 @@ protected:
     TContent* Pending(TBrowserPane* pane, int32_t declared, int32_t received)
     {
         TContent* content = TContent_Create(tova_handle_nil, TOVA_MIME_HTML, 0);
-        content->fContentLength = declared;
-        content->fCurrentLength = received;
+        content->fSpec->fCore->fContentLength = declared;
+        content->fSpec->fCore->fCurrentLength = received;
         pane->fNextContent = content;
         return content;
     }
@@ -504,13 +504,13 @@ TEST_F(ProgressTest, TheTickPostsANoticeOnlyWhenThePercentOrTheCountChanges)
     EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PROGRESS).size(), start + 1);
     EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
     EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PROGRESS).size(), start + 1);
-    content->fCurrentLength = 500;
+    content->fSpec->fCore->fCurrentLength = 500;
     EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
     const auto notices = Queued(TOVA_BROWSER_CMD_PROGRESS);
     ASSERT_EQ(notices.size(), start + 2);
     EXPECT_EQ(notices.back().fProgress.fProgress[8], 49);
     fBrowser.fFlags &= ~TBROWSER_FLAG_PROGRESS_NOTICES;
-    content->fCurrentLength = 900;
+    content->fSpec->fCore->fCurrentLength = 900;
     EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
     EXPECT_EQ(fWindow->fProgressInfo.fPercent, 49);
     TBrowserWindow_AddDocProgress(fWindow, -1, fRoot, nullptr, 0);
@@ -519,8 +519,8 @@ TEST_F(ProgressTest, TheTickPostsANoticeOnlyWhenThePercentOrTheCountChanges)
 TEST_F(ProgressTest, ADoneDocumentKeepsItsHundredPercentOverLaterTicks)
 {
     Show(fRoot);
-    fRoot->fContent->fContentLength = 100;
-    fRoot->fContent->fCurrentLength = 100;
+    fRoot->fContent->fSpec->fCore->fContentLength = 100;
+    fRoot->fContent->fSpec->fCore->fCurrentLength = 100;
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, nullptr, 0);
     TBrowserWindow_AddDocProgress(fWindow, -1, fRoot, nullptr, 0);
     const size_t notices = Queued(TOVA_BROWSER_CMD_PROGRESS).size();

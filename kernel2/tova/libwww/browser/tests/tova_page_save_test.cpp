@@ -79,15 +79,12 @@ protected:
 
     void TearDown() override
     {
-        for (TContent& c : fContents) {
-            if (c.fURL)
-                TFixedString_Delete(c.fURL);
-            if (c.fRequestedURL)
-                TFixedString_Delete(c.fRequestedURL);
-            if (c.fData)
-                tova2::tova_std_vhandle_free(c.fData);
-            if (c.fHeader)
-                tova2::tova_std_vhandle_free(c.fHeader);
+        for (TContent* c : fContents) {
+            if (c->fURL)
+                TFixedString_Delete(c->fURL);
+            if (c->fRequestedURL)
+                TFixedString_Delete(c->fRequestedURL);
+            TContent_Release(c);
         }
         for (TCertList* list : fCerts)
             TCertList_Delete(list);
@@ -98,25 +95,28 @@ protected:
     TContent& Content(const char* url, const std::string& data, const char* header = nullptr,
                       const char* requested = nullptr)
     {
-        TContent c{};
+        TContent* made = TContent_New();
+        EXPECT_NE(made, nullptr);
+        TContent& c = *made;
         c.fType = 3;
         c.fURL = FixedString_NewCS(url);
         c.fRequestedURL = requested ? FixedString_NewCS(requested) : tova_handle_nil;
-        c.fReceivedLength = c.fContentLength = int32_t(data.size());
+        TContentCoreSpec* core = c.fSpec->fCore;
+        c.fReceivedLength = core->fContentLength = int32_t(data.size());
         c.fDeclaredLength = -1;
         if (!data.empty()) {
-            c.fData = tova2::tova_std_vhandle_alloc(int32_t(data.size()));
-            std::memcpy(tova2::tova_std_vhandle_lock(c.fData), data.data(), data.size());
-            tova2::tova_std_vhandle_unlock(c.fData);
+            const tova_vhandle body = tova2::tova_std_vhandle_alloc(int32_t(data.size()));
+            std::memcpy(tova2::tova_std_vhandle_lock(body), data.data(), data.size());
+            tova2::tova_std_vhandle_unlock(body);
+            TContentCoreSpec_StoreBody(core, body, 0);
         }
-        c.fHeader = header ? String_NewCS(header) : tova_vhandle_nil;
+        TContentCoreSpec_StoreHeader(core, header ? String_NewCS(header) : tova_vhandle_nil);
         c.fVisitTime = {TTime{20000, 3600000}};
         c.fCoreFlags = 0xFF;
         c.fExpiryKind = 1;
         c.fExpiryTime = {TTime{20001, 7}};
-        fContents.reserve(16);
-        fContents.push_back(c);
-        return fContents.back();
+        fContents.push_back(made);
+        return c;
     }
 
     // A server's chain of one certificate.
@@ -186,7 +186,7 @@ protected:
 
     TTree fTree{};
     TPageSaveProcs fProcs{};
-    std::vector<TContent> fContents;
+    std::vector<TContent*> fContents;
     std::vector<TCertList*> fCerts;
 };
 
