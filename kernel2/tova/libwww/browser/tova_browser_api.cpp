@@ -390,7 +390,7 @@ int32_t TBrowser_PaneInternalCharset(TBrowser* browser, TBrowserPane* pane)
 const TCertList* TBrowser_PaneCertList(TBrowser* browser, TBrowserPane* pane)
 {
     (void)browser;
-    return pane && pane->fContent ? pane->fContent->fCertList : nullptr;
+    return pane && pane->fContent ? pane->fContent->fSpec->fCore->fCertList : nullptr;
 }
 
 tova_bool TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane)

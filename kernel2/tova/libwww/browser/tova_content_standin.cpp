@@ -93,7 +93,10 @@ int32_t TContent_ErrorCode(const TContent* content) { return content->fRequest.f
 tova_bool TContent_IsAbort(const TContent* content) { return content->fAborted; }
 tova_bool TContent_IsError(const TContent* content) { return (content->fRequest.fFlags & 0x2) != 0; }
 TFixedString TContent_Referer(const TContent* content) { return content->fReferrer; }
-void TContent_Time(const TContent* content, TTimeStamp* out_time) { *out_time = content->fVisitTime; }
+void TContent_Time(const TContent* content, TTimeStamp* out_time)
+{
+    TContentCoreSpec_GetTime(content->fSpec->fCore, out_time);
+}
 
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only)
 {

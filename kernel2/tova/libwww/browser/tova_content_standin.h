@@ -64,11 +64,6 @@ struct TContent {
     int32_t fDeclaredLength;  // -1 when the server announced none
     const char* fText;        // what has arrived as plain bytes, nil none
     int32_t fTextLength;
-    TTimeStamp fVisitTime;
-    uint32_t fCoreFlags;
-    int32_t fExpiryKind;
-    TTimeStamp fExpiryTime;
-    const TCertList* fCertList;  // nil none
     tova_bool fAborted;
     tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none

@@ -329,12 +329,12 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
         }
     }
     TContent_Time(content, &item.fVisitTime);
-    item.fCoreFlags = content->fCoreFlags & TOVA_CONTENT_CORE_FLAGS_SAVED;
-    item.fExpiryKind = content->fExpiryKind;
-    item.fExpiryTime = content->fExpiryTime;
+    const TContentCoreSpec* core = content->fSpec->fCore;
+    item.fCoreFlags = core->fFlags & TOVA_CONTENT_CORE_FLAGS_SAVED;
+    item.fExpiryKind = TContentCoreSpec_GetExpires(core, &item.fExpiryTime);
     item.fItemFlags = item_flags;
-    if (pane_document && (save_flags & TOVA_PAGESAVE_CERTIFICATES) && content->fCertList) {
-        if (TCertList_Serialize(content->fCertList, &item.fCerts, &item.fCertLength) != TOVA_E_OK) {
+    if (pane_document && (save_flags & TOVA_PAGESAVE_CERTIFICATES) && core->fCertList) {
+        if (TCertList_Serialize(core->fCertList, &item.fCerts, &item.fCertLength) != TOVA_E_OK) {
             TidyItem(&item, tova_false);
             return TOVA_E_NOMEM;
         }

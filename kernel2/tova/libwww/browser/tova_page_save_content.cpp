@@ -45,10 +45,11 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     TContentCoreSpec* core = content->fSpec->fCore;
     content->fReceivedLength = core->fContentLength = item->fContent ? item->fContentLength : 0;
     content->fDeclaredLength = item->fDeclaredLength;
-    content->fVisitTime = item->fVisitTime;
-    content->fCoreFlags = item->fCoreFlags;
-    content->fExpiryKind = item->fExpiryKind;
-    content->fExpiryTime = item->fExpiryTime;
+    TContentCoreSpec_StoreTime(core, &item->fVisitTime);
+    TContentCoreSpec_ChangeFlag(core, item->fCoreFlags, tova_true);
+    // The saved pair is put back as it was stored, a time with any kind.
+    core->fExpireKind = item->fExpiryKind;
+    core->fExpires = item->fExpiryTime;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
     bool ok = true;
     if (item->fContent) {

@@ -237,11 +237,12 @@ TEST_F(BrowserApiTest, TheRootPanesURLTitleAndSecurity)
     EXPECT_NE(title, fRoot->fTitle) << "a copy";
     tova2::tova_std_memory_free(title);
     EXPECT_FALSE(TBrowser_IsRootDocSecure(&fBrowser, fWindow));
-    const auto* certs = reinterpret_cast<const TCertList*>(&charset);
-    content->fCertList = certs;
+    TCertList* certs = CertList_New(TOVA_CERTLIST_TYPE_SERVER);
+    ASSERT_NE(certs, nullptr);
+    TContentCoreSpec_SetCertList(content->fSpec->fCore, certs, 0);
     EXPECT_EQ(TBrowser_PaneCertList(&fBrowser, fRoot), certs);
     EXPECT_TRUE(TBrowser_IsRootDocSecure(&fBrowser, fWindow));
-    content->fCertList = nullptr;
+    TContentCoreSpec_SetCertList(content->fSpec->fCore, nullptr, 0);
     intptr_t out[2] = {-1, -1};
     EXPECT_TRUE(TBrowser_IsURLAlreadyRequestedX(&fBrowser, 1, fRoot, "http://a.example/p", out));
     EXPECT_EQ(out[0], 0);

@@ -117,8 +117,12 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     EXPECT_EQ(TContent_ContentLength(got), 3);
     EXPECT_EQ(got->fDeclaredLength, 3);
     EXPECT_EQ(got->fLoadFlags, TOVA_CONTENT_LOAD_INCLUSION | 0x20000u);
-    EXPECT_EQ(got->fVisitTime.day, 9);
-    EXPECT_EQ(got->fExpiryTime.msec, 12);
+    TTimeStamp visit{};
+    TContent_Time(got, &visit);
+    EXPECT_EQ(visit.day, 9);
+    TTimeStamp expires{};
+    TContentCoreSpec_GetExpires(got->fSpec->fCore, &expires);
+    EXPECT_EQ(expires.msec, 12);
     EXPECT_EQ(TContent_StatusCode(got), -1);
     TContent_Release(got);
     TPageSaveContent_Delete(saved);

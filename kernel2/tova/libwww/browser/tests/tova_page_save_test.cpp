@@ -86,8 +86,6 @@ protected:
                 TFixedString_Delete(c->fRequestedURL);
             TContent_Release(c);
         }
-        for (TCertList* list : fCerts)
-            TCertList_Delete(list);
         TSpecArray_Release(&fTree.fBag.fNode);
         Tova2MemoryTest::TearDown();
     }
@@ -111,20 +109,20 @@ protected:
             TContentCoreSpec_StoreBody(core, body, 0);
         }
         TContentCoreSpec_StoreHeader(core, header ? String_NewCS(header) : tova_vhandle_nil);
-        c.fVisitTime = {TTime{20000, 3600000}};
-        c.fCoreFlags = 0xFF;
-        c.fExpiryKind = 1;
-        c.fExpiryTime = {TTime{20001, 7}};
+        const TTimeStamp visit{TTime{20000, 3600000}};
+        const TTimeStamp expires{TTime{20001, 7}};
+        TContentCoreSpec_StoreTime(core, &visit);
+        TContentCoreSpec_ChangeFlag(core, 0xFF, tova_true);
+        TContentCoreSpec_StoreExpires(core, TOVA_CONTENT_EXPIRE_TIME, &expires);
         fContents.push_back(made);
         return c;
     }
 
-    // A server's chain of one certificate.
-    const TCertList* Certs(const std::string& der)
+    // A server's chain of one certificate, the caller's.
+    static TCertList* Certs(const std::string& der)
     {
         TCertList* list = CertList_New(TOVA_CERTLIST_TYPE_SERVER);
         EXPECT_EQ(TCertList_AddDER(list, reinterpret_cast<const uint8_t*>(der.data()), int32_t(der.size()), 0), 0);
-        fCerts.push_back(list);
         return list;
     }
 
@@ -173,7 +171,7 @@ protected:
         Start(info, 2);
         TContent& page = Content("http://b/final", "<html>page</html>",
                                  "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nETag: \"e\"\r\n\r\n", "http://b/asked");
-        page.fCertList = Certs("CERTBYTES");
+        TContentCoreSpec_SetCertList(page.fSpec->fCore, Certs("CERTBYTES"), 0);
         page.fDeclaredLength = 17;
         ASSERT_EQ(iTBrowserPageSaveInfo_AddContent(info, 2, &page, tova_true, tova_true, 0x100,
                                                    TOVA_PAGESAVE_WHOLE_HEADER | TOVA_PAGESAVE_CERTIFICATES),
@@ -187,7 +185,6 @@ protected:
     TTree fTree{};
     TPageSaveProcs fProcs{};
     std::vector<TContent*> fContents;
-    std::vector<TCertList*> fCerts;
 };
 
 TEST_F(PageSaveTest, OnePageIsHeaderRecordURLAndContent)
