@@ -236,7 +236,7 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
         TContentRequest request{};
         request.fURL = FixedString_NewFS(TContent_URL(content));
         request.fBy = mode ? kReloadValidate : kReloadFull;
-        request.fMethod = content->fRequest.fMethod;
+        request.fMethod = content->fSpec->fMethod;
         request.fPostData = content->fRequest.fPostData;
         request.fPostLength = content->fRequest.fPostLength;
         if (!request.fURL) {

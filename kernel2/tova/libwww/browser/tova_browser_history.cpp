@@ -408,7 +408,7 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
         }
         {
             Pin<THistoryContentNode> c(bag, content);
-            c->fMethod = doc->fRequest.fMethod;
+            c->fMethod = doc->fSpec->fMethod;
             if (!c->fURL) {
                 c->fURL = TContent_MakeURLWithFragment(doc, &c->fURLCharSet);
                 if (!c->fURL)
@@ -423,7 +423,7 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
             c->fScrollX = pane->fPageLayout.fScrollX;
             c->fScrollY = pane->fPageLayout.fScrollY;
             const TContentRequestRecord& r = doc->fRequest;
-            if (r.fMethod == TOVA_CONTENT_METHOD_POST) {
+            if (doc->fSpec->fMethod == TOVA_CONTENT_METHOD_POST) {
                 c->fPostKind = doc->fPostKind;
                 if (!c->fPostData && r.fPostData) {
                     c->fPostData = String_NewSS(reinterpret_cast<const char*>(r.fPostData), r.fPostLength);
@@ -772,7 +772,7 @@ void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequ
                                      : tova_handle_nil;
             history_load = (flags & TOVA_LOAD_HISTORY) ? tova_true : tova_false;
         } else {
-            next_method = pending->fRequest.fMethod;
+            next_method = pending->fSpec->fMethod;
             flags = TContent_ByFlags(pending);
             next_url = TContent_MakeURLWithFragment(pending, &ignored);
             saved = IsSavedPage(pending);

@@ -19,7 +19,7 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy & 0xFFFC00u);
     if (!content)
         return -6;
-    content->fRequest.fMethod = request->fMethod;
+    content->fSpec->fMethod = request->fMethod;
     content->fURLCharset = request->fCharset;
     content->fRequest.fPostData = request->fPostData;
     content->fRequest.fPostLength = request->fPostLength;

@@ -293,7 +293,8 @@ void TBrowserPane_NotifySecurity(TBrowserPane* self, tova_bool pending, tova_boo
 int32_t TBrowserPane_CheckNextContent(TBrowserPane* self, int32_t* out)
 {
     TContent* next = self->fNextContent;
-    if (next && (TContent_CheckDone(next) || (next->fRequest.fFlags & 0x18) == 0x18)) {
+    constexpr uint32_t kReadyToShow = TOVA_SPEC_HAS_DATA | TOVA_SPEC_TYPE_KNOWN;
+    if (next && (TContent_CheckDone(next) || (next->fSpec->fFlags & kReadyToShow) == kReadyToShow)) {
         *out = 0;
         return 2;
     }

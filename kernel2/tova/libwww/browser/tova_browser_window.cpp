@@ -537,10 +537,10 @@ void TBrowserWindow_AddDocProgress(TBrowserWindow* self, int32_t n, TBrowserPane
         self->fDocumentProgressCount += n;
         if (content) {
             const TContentRequestRecord& request = content->fRequest;
-            if (notify && request.fResultCode != 0 &&
+            if (notify && TContent_ErrorCode(content) != 0 &&
                 (!(flags & TOVA_DOCPROGRESS_QUIET) || (browser->fFlags & TBROWSER_FLAG_ALL_LOAD_RESULTS)) &&
                 !(flags & TOVA_DOCPROGRESS_NO_RESULT))
-                (void)TBrowser_PostContentError(browser, request.fResultCode, request.fSecondCode, pane,
+                (void)TBrowser_PostContentError(browser, TContent_ErrorCode(content), request.fSecondCode, pane,
                                                 TContent_URL(content), TContent_By(content),
                                                 flags & TOVA_DOCPROGRESS_QUIET, (flags & TOVA_DOCPROGRESS_PASS) != 0);
             if (notify && !(flags & TOVA_DOCPROGRESS_QUIET))

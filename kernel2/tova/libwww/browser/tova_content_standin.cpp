@@ -89,9 +89,9 @@ int32_t TContent_CurrentLength(const TContent* content) { return content->fSpec-
 tova_vhandle TContent_Content(const TContent* content) { return content->fSpec->fCore->fBody; }
 int32_t TContent_ContentLength(const TContent* content) { return content->fSpec->fCore->fContentLength; }
 int32_t TContent_StatusCode(const TContent* content) { return content->fSpec->fStatus; }
-int32_t TContent_ErrorCode(const TContent* content) { return content->fRequest.fResultCode; }
+int32_t TContent_ErrorCode(const TContent* content) { return content->fSpec->fError; }
 tova_bool TContent_IsAbort(const TContent* content) { return content->fAborted; }
-tova_bool TContent_IsError(const TContent* content) { return (content->fRequest.fFlags & 0x2) != 0; }
+tova_bool TContent_IsError(const TContent* content) { return (content->fSpec->fFlags & TOVA_SPEC_ERROR) != 0; }
 TFixedString TContent_Referer(const TContent* content) { return content->fReferrer; }
 void TContent_Time(const TContent* content, TTimeStamp* out_time)
 {

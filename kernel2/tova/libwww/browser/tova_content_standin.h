@@ -28,15 +28,14 @@ inline constexpr int32_t TOVA_CONTENT_TYPE_FAILED = -2;
 inline constexpr uint32_t TOVA_CONTENT_CORE_FLAGS_SAVED = 0x16;
 
 // The network's record of a content's request as far as panes read it.
+// Its method, load flags (0x8 and 0x10 together: ready to show) and result
+// code are the load's (fSpec).
 struct TContentRequestRecord {
-    int32_t fResultCode;  // 0: none yet
     int32_t fSecondCode;
     int32_t fCounters[2];  // the two transfer counters
-    uint32_t fFlags;       // 0x2 re-posted; 0x8 and 0x10 together: ready to show
     int32_t fSecurity;     // -1 none
     tova_bool fTransferring;
     int32_t fRepost;  // the re-post marker
-    int32_t fMethod;
     int32_t fPostLength;
     const uint8_t* fPostData;  // none without post data
 };

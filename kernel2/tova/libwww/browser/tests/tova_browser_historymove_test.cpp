@@ -38,7 +38,7 @@ TEST_F(BrowserHistoryTest, AMoveBackToAPostSendsItsBodyAgain)
 {
     static const uint8_t kBody[] = "a=1&b=2";
     TContent* answer = Page("http://a/post");
-    answer->fRequest.fMethod = TOVA_CONTENT_METHOD_POST;
+    answer->fSpec->fMethod = TOVA_CONTENT_METHOD_POST;
     answer->fRequest.fPostData = kBody;
     answer->fRequest.fPostLength = 7;
     Switch(fRoot, answer);

@@ -285,8 +285,7 @@ TEST_F(PaneLoadTest, ARepostedPendingContentIsDroppedWithoutUnloadingThePage)
 {
     TContent* showing = Showing("http://h/page");
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/form")));
-    fRoot->fNextContent->fRequest.fFlags = 0x2;
-    fRoot->fNextContent->fRequest.fResultCode = -599;
+    TContentSpec_StoreError(fRoot->fNextContent->fSpec, TOVA_CONTENT_E_EMPTY_REPLY);
     EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -1);
     EXPECT_EQ(fRoot->fNextContent, nullptr);
     EXPECT_EQ(fRoot->fContent, showing);

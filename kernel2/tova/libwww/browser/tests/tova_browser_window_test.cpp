@@ -577,7 +577,7 @@ TEST_F(ProgressTest, AResultCodeIsReportedUnlessQuietOrSuppressed)
     } cases[] = {{0, 1}, {TOVA_DOCPROGRESS_QUIET, 0}, {TOVA_DOCPROGRESS_NO_RESULT, 0}};
     for (const auto& c : cases) {
         TContent* content = TContent_Create(tova_handle_nil, TOVA_MIME_HTML, 0);
-        content->fRequest.fResultCode = -5;
+        TContentSpec_StoreError(content->fSpec, -5);
         const size_t before = Queued(TOVA_BROWSER_CMD_CONTENT_ERROR).size();
         const size_t ends = Queued(TOVA_BROWSER_CMD_PANE_DOC_STATE).size();
         TBrowserWindow_AddDocProgress(fWindow, 2, fRoot, content, 0);
