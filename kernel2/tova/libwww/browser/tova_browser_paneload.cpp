@@ -365,10 +365,13 @@ void TBrowserPane_PageDone(TBrowserPane* self)
         TVisitedStore* visited = &w->fClass->fVisited;
         const tova_bool root = self == w->fRootPane;
         const int32_t charset = self->fDocChain.fParser != TOVA_PARSER_NONE ? self->fDocChain.fCharSet : -1;
-        if (content->fURL && content->fURL != content->fFinalURL && TFixedString_Length(content->fURL) > 0)
-            TVisitedStore_Record(visited, content->fURL, self->fTitle, charset, root);
-        if (content->fFinalURL)
-            TVisitedStore_Record(visited, content->fFinalURL, self->fTitle, charset, root);
+        // The URL asked for as well as the one the page came from after redirections.
+        const TFixedString asked = content->fSpec->fStartURL;
+        const TFixedString final = TContent_URL(content);
+        if (asked && asked != final && TFixedString_Length(asked) > 0)
+            TVisitedStore_Record(visited, asked, self->fTitle, charset, root);
+        if (final)
+            TVisitedStore_Record(visited, final, self->fTitle, charset, root);
     }
     self->fPaneFlag |= TOVA_PANE_PAGEMAKER_DONE;
     CountPage(self, -1, content);

@@ -39,8 +39,7 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
         return nullptr;
     content->fReferences = 1;
     content->fOwnsFields = 1;
-    content->fURL = url ? FixedString_NewFS(url) : tova_handle_nil;
-    content->fFinalURL = url ? FixedString_NewFS(url) : tova_handle_nil;
+    TContentSpec_StoreURL(content->fSpec, url);
     content->fFlags = flags & 0xFFFFFFFEu;
     content->fMimeType = mime_type;
     content->fRequest.fSecurity = -1;
@@ -55,10 +54,6 @@ void TContent_Release(TContent* content)
     if (!content || --content->fReferences > 0)
         return;
     if (content->fOwnsFields) {
-        if (content->fURL)
-            TFixedString_Delete(content->fURL);
-        if (content->fFinalURL)
-            TFixedString_Delete(content->fFinalURL);
         if (content->fReferrer)
             TFixedString_Delete(content->fReferrer);
     }
@@ -83,7 +78,7 @@ int32_t TContent_Progress(TContent* content)
 uint32_t TContent_By(const TContent* content) { return content->fFlags & 0xFFC000u; }
 uint32_t TContent_ByFlags(const TContent* content) { return content->fFlags; }
 int32_t TContent_ContentType(const TContent* content) { return content->fMimeType; }
-TFixedString TContent_URL(const TContent* content) { return content->fFinalURL ? content->fFinalURL : content->fURL; }
+TFixedString TContent_URL(const TContent* content) { return content->fSpec->fURL; }
 TString TContent_HTTPHeader(const TContent* content) { return content->fSpec->fCore->fHeader; }
 int32_t TContent_CurrentLength(const TContent* content) { return content->fSpec->fCore->fCurrentLength; }
 tova_vhandle TContent_Content(const TContent* content) { return content->fSpec->fCore->fBody; }

@@ -46,9 +46,6 @@ struct TContentRequestRecord {
 struct TContent {
     TContentSpec* fSpec;
     int32_t fReferences;
-    TFixedString fURL;           // the request URL (where the bytes came from)
-    TFixedString fFinalURL;      // after redirections
-    TFixedString fRequestedURL;  // the URL asked for when the server sent the request elsewhere, nil none
     uint32_t fFlags;             // origin bits 0x3C00, request bits 0xFFC000, TOVA_CONTENT_READING
     uint32_t fLoadFlags;         // the load flags of a content made from a saved page
     int32_t fMimeType;           // MIME type id of the panes' contents

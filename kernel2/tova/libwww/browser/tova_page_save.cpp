@@ -291,8 +291,9 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
     if (content->fReceivedLength <= 0 || content->fReceivedLength != TContent_ContentLength(content) ||
         !TContent_URL(content))
         return 1;
-    const bool redirected = content->fRequestedURL && content->fRequestedURL != TContent_URL(content);
-    const TFixedString key = root_document || !redirected ? TContent_URL(content) : content->fRequestedURL;
+    const TFixedString requested = content->fSpec->fStartURL;
+    const bool redirected = requested && requested != TContent_URL(content);
+    const TFixedString key = root_document || !redirected ? TContent_URL(content) : requested;
     if (!root_document && iTBrowserPageSave_IsDataURL(key))
         return 1;
     for (int32_t i = 0; i < info->fItems; ++i) {
@@ -319,10 +320,10 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
     item.fDeclaredLength = content->fDeclaredLength;
     // The root document keeps its final URL; every other item the URL it was asked by.
     const bool root_pane_document = root_document && pane_document;
-    item.fURL = redirected && !root_pane_document ? content->fRequestedURL : TContent_URL(content);
+    item.fURL = redirected && !root_pane_document ? requested : TContent_URL(content);
     item.fURLLength = TFixedString_Length(item.fURL);
     if (redirected) {
-        const TFixedString alias = root_pane_document ? content->fRequestedURL : TContent_URL(content);
+        const TFixedString alias = root_pane_document ? requested : TContent_URL(content);
         if (!TURLAliasTable_Add(&info->fAliases, item.fURL, alias, TOVA_ALIAS_URL_TYPE_REDIRECT)) {
             TidyItem(&item, tova_false);
             return TOVA_E_NOMEM;

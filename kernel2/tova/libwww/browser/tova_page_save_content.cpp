@@ -41,7 +41,7 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     content->fOwnsFields = tova_true;
     content->fMulti = self;
     content->fType = item->fKind;
-    content->fURL = item->fURL ? FixedString_NewFS(item->fURL) : tova_handle_nil;
+    TContentSpec_StoreURL(content->fSpec, item->fURL);
     TContentCoreSpec* core = content->fSpec->fCore;
     content->fReceivedLength = core->fContentLength = item->fContent ? item->fContentLength : 0;
     content->fDeclaredLength = item->fDeclaredLength;

@@ -435,8 +435,10 @@ TEST_F(PaneLoadTest, AFinishedPageRecordsBothItsURLsAsVisited)
 {
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/moved")));
     TContent* next = fRoot->fNextContent;
-    TFixedString_Delete(next->fFinalURL);
-    next->fFinalURL = FixedString_NewCS("http://h/here");
+    // Redirected: the URL asked for is kept as the starting one.
+    TContentSpec* spec = next->fSpec;
+    spec->fStartURL = spec->fURL;
+    spec->fURL = FixedString_NewCS("http://h/here");
     Build();
     EXPECT_EQ(fClass.fVisited.fRecorded, 2);
 }

@@ -584,7 +584,8 @@ TEST_F(PageTimerTest, ARefreshOfDelayZeroLoadsInTheFirstStepUnlessStopped)
 {
     Show(fRoot);
     const TFixedString page = FixedString_NewCS("http://p.example/a/");
-    fRoot->fContent->fURL = page;
+    TContentSpec_StoreURL(fRoot->fContent->fSpec, page);
+    TFixedString_Delete(page);
     fDepot->fRefreshURL = FixedString_NewCS("next.html");
     for (const bool variant : {false, true}) {
         fDepot->fRefreshDelay = 0;

@@ -363,7 +363,7 @@ TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
     TContent* own = TContent_New();
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->fDeclaredLength, -1);
-    own->fURL = url;
+    TContentSpec_StoreURL(own->fSpec, url);
     TContent_Release(own);
     EXPECT_EQ(UsedMasterPointers(), handles);
     TFixedString_Delete(url);

@@ -79,13 +79,8 @@ protected:
 
     void TearDown() override
     {
-        for (TContent* c : fContents) {
-            if (c->fURL)
-                TFixedString_Delete(c->fURL);
-            if (c->fRequestedURL)
-                TFixedString_Delete(c->fRequestedURL);
+        for (TContent* c : fContents)
             TContent_Release(c);
-        }
         TSpecArray_Release(&fTree.fBag.fNode);
         Tova2MemoryTest::TearDown();
     }
@@ -97,8 +92,10 @@ protected:
         EXPECT_NE(made, nullptr);
         TContent& c = *made;
         c.fType = 3;
-        c.fURL = FixedString_NewCS(url);
-        c.fRequestedURL = requested ? FixedString_NewCS(requested) : tova_handle_nil;
+        const TFixedString final = FixedString_NewCS(url);
+        TContentSpec_StoreURL(c.fSpec, final);
+        TFixedString_Delete(final);
+        c.fSpec->fStartURL = requested ? FixedString_NewCS(requested) : tova_handle_nil;
         TContentCoreSpec* core = c.fSpec->fCore;
         c.fReceivedLength = core->fContentLength = int32_t(data.size());
         c.fDeclaredLength = -1;

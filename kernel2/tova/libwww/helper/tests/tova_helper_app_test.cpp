@@ -69,7 +69,9 @@ protected:
     {
         TContent* content = TContent_New();
         content->fType = type;
-        content->fURL = FixedString_NewCS(url);
+        const TFixedString location = FixedString_NewCS(url);
+        TContentSpec_StoreURL(content->fSpec, location);
+        TFixedString_Delete(location);
         content->fOwnsFields = 1;
         content->fReceivedLength = received;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
