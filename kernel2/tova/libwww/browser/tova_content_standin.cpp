@@ -17,6 +17,7 @@ TContent* NewWithLoad()
         tova_std_memory_free(content);
         return nullptr;
     }
+    content->fOwnType = -1;
     return content;
 }
 
@@ -41,7 +42,7 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
     content->fOwnsFields = 1;
     TContentSpec_StoreURL(content->fSpec, url);
     content->fFlags = flags & 0xFFFFFFFEu;
-    content->fMimeType = mime_type;
+    content->fSpec->fCore->fMIMEType = mime_type;
     content->fRequest.fSecurity = -1;
     content->fURLCharset = -1;
     return content;
@@ -53,10 +54,8 @@ void TContent_Release(TContent* content)
 {
     if (!content || --content->fReferences > 0)
         return;
-    if (content->fOwnsFields) {
-        if (content->fReferrer)
-            TFixedString_Delete(content->fReferrer);
-    }
+    if (content->fReferer)
+        TFixedString_Delete(content->fReferer);
     TContentSpec_ChangeRefCount(content->fSpec, -1, tova_false);
     tova_std_memory_free(content);
 }
@@ -71,13 +70,16 @@ int32_t TContent_Progress(TContent* content)
     if (content->fProgress)
         return content->fProgress(content);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
-    content->fTypeKnown = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
     return 0x7FFFFFFF;  // idle until woken
 }
 
 uint32_t TContent_By(const TContent* content) { return content->fFlags & 0xFFC000u; }
 uint32_t TContent_ByFlags(const TContent* content) { return content->fFlags; }
-int32_t TContent_ContentType(const TContent* content) { return content->fMimeType; }
+int32_t TContent_ContentType(const TContent* content)
+{
+    return content->fOwnType >= 0 ? content->fOwnType : content->fSpec->fCore->fMIMEType;
+}
 TFixedString TContent_URL(const TContent* content) { return content->fSpec->fURL; }
 TString TContent_HTTPHeader(const TContent* content) { return content->fSpec->fCore->fHeader; }
 int32_t TContent_CurrentLength(const TContent* content) { return content->fSpec->fCore->fCurrentLength; }
@@ -87,7 +89,7 @@ int32_t TContent_StatusCode(const TContent* content) { return content->fSpec->fS
 int32_t TContent_ErrorCode(const TContent* content) { return content->fSpec->fError; }
 tova_bool TContent_IsAbort(const TContent* content) { return content->fAborted; }
 tova_bool TContent_IsError(const TContent* content) { return (content->fSpec->fFlags & TOVA_SPEC_ERROR) != 0; }
-TFixedString TContent_Referer(const TContent* content) { return content->fReferrer; }
+TFixedString TContent_Referer(const TContent* content) { return content->fReferer; }
 void TContent_Time(const TContent* content, TTimeStamp* out_time)
 {
     TContentCoreSpec_GetTime(content->fSpec->fCore, out_time);
@@ -95,11 +97,12 @@ void TContent_Time(const TContent* content, TTimeStamp* out_time)
 
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only)
 {
-    content->fMimeType = type;
-    if (!content_only) {
-        content->fType = content->fCoreType = type;
-        content->fTypeKnown = 1;
+    if (content_only) {
+        content->fOwnType = type;
+        return;
     }
+    content->fSpec->fCore->fMIMEType = content->fCoreType = type;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
 }
 
 }  // namespace tova2

@@ -48,8 +48,7 @@ struct TContent {
     int32_t fReferences;
     uint32_t fFlags;             // origin bits 0x3C00, request bits 0xFFC000, TOVA_CONTENT_READING
     uint32_t fLoadFlags;         // the load flags of a content made from a saved page
-    int32_t fMimeType;           // MIME type id of the panes' contents
-    int32_t fType;               // MIME type id; TOVA_CONTENT_TYPE_FAILED when the load failed
+    int32_t fOwnType;            // the content's own type, -1: the load's (TOVA_CONTENT_TYPE_FAILED when it failed)
     tova_bool fConverted;        // the bytes were converted: fCoreType is the type they are now
     int32_t fCoreType;
     const char* fCharsetName;  // the text's set, nil for other types
@@ -66,7 +65,7 @@ struct TContent {
     TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
     tova_bool fKeptFormData;       // the page's form values may be given back from the history
     int32_t fPostKind;
-    TFixedString fReferrer;  // nil none; the content's own when it owns its fields
+    TFixedString fReferer;  // the content's own, nil none
     tova_bool fInclusion;    // opened for an inclusion of a page, not as a page
     tova_bool fOwnsFields;  // URLs, data and header are the content's (released with the last reference)
     char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
@@ -74,7 +73,6 @@ struct TContent {
     // The content's own progress: its wait in ms, the load done once complete;
     // none: the content is complete at its first step.
     int32_t (*fProgress)(TContent* content);
-    tova_bool fTypeKnown;  // the type is known (state bit 0x8)
     int32_t fId;
     int32_t fAborts;
     int32_t fURLCharset;  // the set the URL was given in, -1 none

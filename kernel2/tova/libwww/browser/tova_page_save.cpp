@@ -305,7 +305,7 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
         return 1;
 
     TPageSaveItem item{};
-    item.fKind = content->fConverted ? content->fCoreType : content->fType;
+    item.fKind = content->fConverted ? content->fCoreType : content->fSpec->fCore->fMIMEType;
     item.fCharsetName = content->fCharsetName;
     if ((save_flags & TOVA_PAGESAVE_WHOLE_HEADER) || content->fConverted) {
         item.fHeader = TContent_HTTPHeader(content);

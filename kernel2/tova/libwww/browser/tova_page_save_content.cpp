@@ -40,7 +40,7 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
         return nullptr;
     content->fOwnsFields = tova_true;
     content->fMulti = self;
-    content->fType = item->fKind;
+    TContent_StoreContentType(content, item->fKind, tova_false);
     TContentSpec_StoreURL(content->fSpec, item->fURL);
     TContentCoreSpec* core = content->fSpec->fCore;
     content->fReceivedLength = core->fContentLength = item->fContent ? item->fContentLength : 0;

@@ -78,7 +78,7 @@ TContent* ContentOf(const THelperStream* stream)
 
 tova_bool EntryMatches(const THelperEntry& entry, const TContent* content)
 {
-    return entry.fMimeId != TOVA_MIME_UNCERTAIN && entry.fMimeId == content->fType;
+    return entry.fMimeId != TOVA_MIME_UNCERTAIN && entry.fMimeId == content->fSpec->fCore->fMIMEType;
 }
 
 THelperEntryNode* ChooseEntry(THelperApp* helper, const TContent* content)
@@ -103,7 +103,7 @@ int32_t Step(THelperApp* helper, THelperEntryNode* node, THelperStream* stream)
         return wait;
     }
     if (stream->fState == THELPER_STREAM_WAITING) {
-        if (!content || !(content->fTypeKnown || TContent_CheckDone(content)))
+        if (!content || !((content->fSpec->fFlags & TOVA_SPEC_TYPE_KNOWN) || TContent_CheckDone(content)))
             return wait;
         stream->fState = THELPER_STREAM_RECEIVING;
         if (entry->fTypeAvailProc && entry->fTypeAvailProc(entry, helper, stream) != 0)
@@ -366,7 +366,7 @@ tova_bool THelperApp_Register(THelperApp* helper, const THelperEntry* entry)
 
 int32_t THelperApp_OpenStream(THelperApp* helper, TContent* content)
 {
-    TOVA_ASSERT_MSG(content->fType != TOVA_MIME_UNCERTAIN, "TContent_ContentType(in_content) != TOVA_MIME_UNCERTAIN");
+    TOVA_ASSERT_MSG(content->fSpec->fCore->fMIMEType != TOVA_MIME_UNCERTAIN, "TContent_ContentType(in_content) != TOVA_MIME_UNCERTAIN");
     THelperEntryNode* node = ChooseEntry(helper, content);
     if (!node)
         return TOVA_E_NOTFOUND;

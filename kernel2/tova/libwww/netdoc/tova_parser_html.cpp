@@ -881,7 +881,8 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
         TContent* content = inclusion.fContent;
         TOVA_ASSERT(!TPageInclusion_IsWaitForReply(&inclusion));
         TOVA_ASSERT(TContent_CheckDone(content));
-        if (!content || !TContent_CheckDone(content) || content->fType == TOVA_CONTENT_TYPE_FAILED || !content->fText)
+        if (!content || !TContent_CheckDone(content) ||
+            content->fSpec->fCore->fMIMEType == TOVA_CONTENT_TYPE_FAILED || !content->fText)
             return kHandlerOK;
         // The file arrives in the set its tag names, else the one the user forced.
         int32_t file_charset = self->fDoc->fForcedCharSet >= 0 ? self->fDoc->fForcedCharSet : charset;
@@ -1730,7 +1731,7 @@ bool ScriptLoading(TTextHTMLParser* self)
     TPageInclusion inclusion;
     if (!self->fInclusion || !TPageDepot_ReadInclusion(self->fDoc->fDepot, self->fInclusion, &inclusion))
         return false;
-    if (inclusion.fContent && inclusion.fContent->fType == TOVA_CONTENT_TYPE_FAILED) {
+    if (inclusion.fContent && inclusion.fContent->fSpec->fCore->fMIMEType == TOVA_CONTENT_TYPE_FAILED) {
         self->fInclusion = tova_pix_nil;
         return false;
     }

@@ -1707,7 +1707,7 @@ TEST_F(KernelHostTest, TheKeyMap)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.key) + " over " + std::to_string(row.mime));
         HostNavigationStandIn_Reset(row.capture, nullptr, nullptr);
-        shown->fMimeType = row.mime;
+        TContent_StoreContentType(shown, row.mime, tova_true);
         window->fRootPane->fContent = row.mime ? shown : nullptr;
         window->fRootPane->fPageLayout.fKeys = 0;
         EXPECT_EQ(core->MapKey(row.key, 1, row.flags), row.scroll);

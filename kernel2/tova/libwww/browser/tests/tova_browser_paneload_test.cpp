@@ -350,7 +350,7 @@ TEST_F(PaneLoadTest, AnUnloadHandlerOfAFrameAloneHoldsTheSwitch)
 TEST_F(PaneLoadTest, APendingContentOfUnknownTypeIsReported)
 {
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/odd")));
-    fRoot->fNextContent->fMimeType = TOVA_MIME_UNKNOWN;
+    TContent_StoreContentType(fRoot->fNextContent, TOVA_MIME_UNKNOWN, tova_false);
     TovaExpectAsserts asserts;
     EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
     EXPECT_EQ(asserts.Count(), 1u);

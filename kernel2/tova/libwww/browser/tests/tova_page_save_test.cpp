@@ -91,7 +91,7 @@ protected:
         TContent* made = TContent_New();
         EXPECT_NE(made, nullptr);
         TContent& c = *made;
-        c.fType = 3;
+        TContent_StoreContentType(&c, 3, tova_false);
         const TFixedString final = FixedString_NewCS(url);
         TContentSpec_StoreURL(c.fSpec, final);
         TFixedString_Delete(final);

@@ -68,14 +68,14 @@ protected:
     static TContent* Content(int32_t type, const char* url, int32_t received, tova_bool done)
     {
         TContent* content = TContent_New();
-        content->fType = type;
+        content->fSpec->fCore->fMIMEType = type;
         const TFixedString location = FixedString_NewCS(url);
         TContentSpec_StoreURL(content->fSpec, location);
         TFixedString_Delete(location);
         content->fOwnsFields = 1;
         content->fReceivedLength = received;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
-        content->fTypeKnown = done;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, done);
         content->fProgress = [](TContent*) { return 0; };
         return content;
     }
@@ -153,7 +153,7 @@ TEST_F(HelperTest, StreamReportsArrivingBytesAndRepeatsAFailedNotice)
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->fState, THELPER_STREAM_WAITING);  // the type is not known yet
 
-    content->fTypeKnown = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
     content->fReceivedLength = 100;
     fBrowser.fHelperNotices = 0;  // the notice cannot be posted
     EXPECT_EQ(THelperApp_Progress(&fHelper), 0);

@@ -21,7 +21,7 @@ void FillContent(TContent* content, const char* text, int32_t length, int32_t ty
 {
     content->fText = text;
     content->fTextLength = length;
-    content->fType = type;
+    content->fSpec->fCore->fMIMEType = type;
     content->fMimeFlags = mime_flags;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
     content->fWaitForReply = wait_for_reply;
