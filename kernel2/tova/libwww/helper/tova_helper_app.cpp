@@ -366,7 +366,8 @@ tova_bool THelperApp_Register(THelperApp* helper, const THelperEntry* entry)
 
 int32_t THelperApp_OpenStream(THelperApp* helper, TContent* content)
 {
-    TOVA_ASSERT_MSG(content->fSpec->fCore->fMIMEType != TOVA_MIME_UNCERTAIN, "TContent_ContentType(in_content) != TOVA_MIME_UNCERTAIN");
+    TOVA_ASSERT_MSG(TContent_ContentType(content) != TOVA_MIME_UNCERTAIN,
+                    "TContent_ContentType(in_content) != TOVA_MIME_UNCERTAIN");
     THelperEntryNode* node = ChooseEntry(helper, content);
     if (!node)
         return TOVA_E_NOTFOUND;
