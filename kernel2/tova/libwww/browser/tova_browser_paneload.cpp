@@ -160,7 +160,7 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
     if (TContent_StoreFragment(content, request->fFragment ? request->fFragment : "",
                                request->fFragment ? request->fFragmentLength : 0) != 0)
         return -6;
-    content->fFlags = (content->fFlags & 0xFF733FFFu) | (request->fBy & kPassedBits);
+    content->fBy = (content->fBy & 0xFF733FFFu) | (request->fBy & kPassedBits);
     if (self->fRestoringEntry) {
         TBrowserHistory_PaneRestore(history, self);
     } else {

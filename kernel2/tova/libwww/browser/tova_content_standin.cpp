@@ -41,7 +41,7 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
     content->fReferences = 1;
     content->fOwnsFields = 1;
     TContentSpec_StoreURL(content->fSpec, url);
-    content->fFlags = flags & 0xFFFFFFFEu;
+    content->fBy = flags & 0xFFFFFFFEu;
     content->fSpec->fCore->fMIMEType = mime_type;
     content->fRequest.fSecurity = -1;
     content->fURLCharset = -1;
@@ -74,8 +74,8 @@ int32_t TContent_Progress(TContent* content)
     return 0x7FFFFFFF;  // idle until woken
 }
 
-uint32_t TContent_By(const TContent* content) { return content->fFlags & 0xFFC000u; }
-uint32_t TContent_ByFlags(const TContent* content) { return content->fFlags; }
+uint32_t TContent_By(const TContent* content) { return content->fBy & TOVA_CONTENT_BY_MASK; }
+uint32_t TContent_ByFlags(const TContent* content) { return content->fBy; }
 int32_t TContent_ContentType(const TContent* content)
 {
     return content->fOwnType >= 0 ? content->fOwnType : content->fSpec->fCore->fMIMEType;

@@ -45,8 +45,9 @@ struct TContentRequestRecord {
 // it are what is not moved there yet.
 struct TContent {
     TContentSpec* fSpec;
+    uint32_t fBy;  // the request's flags: origin bits 0x3C00, request bits 0xFFC000
     int32_t fReferences;
-    uint32_t fFlags;             // origin bits 0x3C00, request bits 0xFFC000, TOVA_CONTENT_READING
+    uint32_t fFlags;             // TOVA_CONTENT_READING
     uint32_t fLoadFlags;         // the load flags of a content made from a saved page
     int32_t fOwnType;            // the content's own type, -1: the load's (TOVA_CONTENT_TYPE_FAILED when it failed)
     tova_bool fConverted;        // the bytes were converted: fCoreType is the type they are now

@@ -186,7 +186,7 @@ TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
         pane->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
         (void)TFixedString_Delete(url);
     }
-    kept->fContent->fFlags |= TOVA_CONTENT_NOT_COUNTED;  // marked not reloadable
+    kept->fContent->fBy |= TOVA_CONTENT_NOT_COUNTED;  // marked not reloadable
     for (const auto& [mode, by] : {std::pair{1, 0x80800u}, std::pair{0, 0x80C00u}}) {
         DropQueued();
         frames->fPaneFlag |= TOVA_PANE_ABORT;
@@ -504,7 +504,7 @@ TEST_F(BrowserApiTest, ConversionAndRenovationOfTheShownDocument)
     EXPECT_NE(TBrowser_WindowRenovate(&fBrowser, fWindow, 0, 0), 0);
     EXPECT_EQ(fRoot->fDocChain.fRestarts, restarts) << "no document to remake";
     TContent* content = ShowPage("http://a/");
-    content->fFlags = 0;
+    content->fBy = 0;
     fRoot->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
     fRoot->fDocChain.fParser = TOVA_PARSER_HTML;
     fRoot->fPaneFlag |= TOVA_PANE_FRAMESET;

@@ -935,7 +935,7 @@ TEST_F(PageDepotTest, ARequestCarriesThePanesOriginAndState)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         Start();
-        fRoot->fContent->fFlags = c.page_flags;
+        fRoot->fContent->fBy = c.page_flags;
         fRoot->fPaneFlag |= c.pane_flags;
         TPageDepot_SetRequestContext(fDepot, c.context, 0);
         const TFixedString url = FixedString_NewCS("http://p.example/f.gif");

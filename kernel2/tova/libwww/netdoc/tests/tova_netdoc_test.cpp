@@ -287,7 +287,7 @@ TEST_F(NetDocTest, CloseLoadsTheWrittenTextAtOnce)
 TEST_F(NetDocTest, WrittenContentTakesTheTextItself)
 {
     TContent* content = MakeContent("", tova_false);
-    content->fFlags |= TOVA_LOAD_WRITTEN_CONTENT;
+    content->fBy |= TOVA_LOAD_WRITTEN_CONTENT;
     ASSERT_TRUE(TDocHolder_Open(&fHolder, content, &fBinding));
     TNetDoc* netdoc = fHolder.fCurrent;
     EXPECT_TRUE(netdoc->fFlag & TOVA_NETDOC_WRITTEN);
