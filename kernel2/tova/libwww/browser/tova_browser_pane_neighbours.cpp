@@ -54,12 +54,11 @@ TContent* TContent_Duplicate(const TContent* content)
     return copy;
 }
 
+// The network's form: the load stops once every content over it aborted.
 void TContent_Abort(TContent* content)
 {
     if (!TContent_CheckDone(content))
-        content->fAborted = 1;
-    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
-    ++content->fAborts;
+        TContentSpec_AddAbort(content->fSpec);
 }
 
 int32_t TContent_StoreFragment(TContent* content, const char* fragment, int32_t length)

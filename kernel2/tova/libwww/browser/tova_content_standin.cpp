@@ -39,7 +39,6 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
     if (!content)
         return nullptr;
     content->fReferences = 1;
-    content->fOwnsFields = 1;
     TContentSpec_StoreURL(content->fSpec, url);
     content->fBy = flags & 0xFFFFFFFEu;
     content->fSpec->fCore->fMIMEType = mime_type;
@@ -87,7 +86,7 @@ tova_vhandle TContent_Content(const TContent* content) { return content->fSpec->
 int32_t TContent_ContentLength(const TContent* content) { return content->fSpec->fCore->fContentLength; }
 int32_t TContent_StatusCode(const TContent* content) { return content->fSpec->fStatus; }
 int32_t TContent_ErrorCode(const TContent* content) { return content->fSpec->fError; }
-tova_bool TContent_IsAbort(const TContent* content) { return content->fAborted; }
+tova_bool TContent_IsAbort(const TContent* content) { return (content->fSpec->fFlags & TOVA_SPEC_ABORTED) != 0; }
 tova_bool TContent_IsError(const TContent* content) { return (content->fSpec->fFlags & TOVA_SPEC_ERROR) != 0; }
 TFixedString TContent_Referer(const TContent* content) { return content->fReferer; }
 void TContent_Time(const TContent* content, TTimeStamp* out_time)

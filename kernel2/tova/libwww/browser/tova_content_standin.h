@@ -60,7 +60,6 @@ struct TContent {
     int32_t fDeclaredLength;  // -1 when the server announced none
     const char* fText;        // what has arrived as plain bytes, nil none
     int32_t fTextLength;
-    tova_bool fAborted;
     tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none
     TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
@@ -68,14 +67,12 @@ struct TContent {
     int32_t fPostKind;
     TFixedString fReferer;  // the content's own, nil none
     tova_bool fInclusion;    // opened for an inclusion of a page, not as a page
-    tova_bool fOwnsFields;  // URLs, data and header are the content's (released with the last reference)
     char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
     TContentRequestRecord fRequest;
     // The content's own progress: its wait in ms, the load done once complete;
     // none: the content is complete at its first step.
     int32_t (*fProgress)(TContent* content);
     int32_t fId;
-    int32_t fAborts;
     int32_t fURLCharset;  // the set the URL was given in, -1 none
 };
 // One progress step: its wait in ms.

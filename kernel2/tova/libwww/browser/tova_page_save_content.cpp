@@ -38,7 +38,6 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     TContent* content = TContent_New();
     if (!content)
         return nullptr;
-    content->fOwnsFields = tova_true;
     content->fMulti = self;
     TContent_StoreContentType(content, item->fKind, tova_false);
     TContentSpec_StoreURL(content->fSpec, item->fURL);

@@ -72,7 +72,6 @@ protected:
         const TFixedString location = FixedString_NewCS(url);
         TContentSpec_StoreURL(content->fSpec, location);
         TFixedString_Delete(location);
-        content->fOwnsFields = 1;
         content->fReceivedLength = received;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, done);
@@ -129,7 +128,7 @@ TEST_F(HelperTest, CompleteContentRunsThroughTheHelperInOneStep)
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, content, &fPane), 0);
     EXPECT_EQ(fPane.fDropReason, 6);
     EXPECT_EQ(fPane.fNextContent, nullptr);
-    EXPECT_EQ(content->fAborts, 0);  // the pane let go; the helper stream reads on
+    EXPECT_EQ(content->fSpec->fAbortCount, 0);  // the pane let go; the helper stream reads on
     THelperStream* stream = OnlyStream();
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->fState, THELPER_STREAM_COMPLETE);
@@ -240,10 +239,13 @@ TEST_F(HelperTest, UnsupportedContentIsReportedForThePendingPane)
     TBrowserCommand_Release(error);
 
     // Not the pane's pending content: aborted and released, nothing posted.
-    TContent* stray = Content(kVideo, "http://a.jp/w.3gp", 0, 1);
+    // (Still loading, so that its abort shows: a complete content has nothing to stop.)
+    TContent* stray = Content(kVideo, "http://a.jp/w.3gp", 0, 0);
+    TContentSpec_ChangeFlag(stray->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
     TContent_AddRef(stray);
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, stray, &fPane), TOVA_E_NOTFOUND);
-    EXPECT_EQ(stray->fAborts, 1);
+    EXPECT_TRUE(TContent_IsAbort(stray));
+    EXPECT_EQ(stray->fSpec->fAbortCount, 1);
     EXPECT_EQ(stray->fReferences, 1);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
     TContent_Release(stray);
@@ -279,10 +281,12 @@ TEST_F(HelperTest, PaneHandlerSwitchesOnlyThePendingContent)
     EXPECT_EQ(fPane.fEvaluator[0], 7);
     EXPECT_EQ(fPane.fEvaluator[1], 8);
 
-    TContent* stray = Content(kHTML, "http://a.jp/b", 0, 1);
+    TContent* stray = Content(kHTML, "http://a.jp/b", 0, 0);
+    TContentSpec_ChangeFlag(stray->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
     TContent_AddRef(stray);
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kHTML, stray, &fPane), TOVA_E_INVAL);
-    EXPECT_EQ(stray->fAborts, 1);
+    EXPECT_TRUE(TContent_IsAbort(stray));
+    EXPECT_EQ(stray->fSpec->fAbortCount, 1);
     TContent_Release(stray);
 }
 

@@ -23,11 +23,12 @@ void FillContent(TContent* content, const char* text, int32_t length, int32_t ty
     content->fTextLength = length;
     content->fSpec->fCore->fMIMEType = type;
     content->fMimeFlags = mime_flags;
+    if (aborted)
+        TContent_Abort(content);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
     content->fWaitForReply = wait_for_reply;
     content->fMimeName = mime_name;
     content->fAddress = address;
-    content->fAborted = aborted;
 }
 
 class HTMLParserTest : public Tova2MemoryTest {
@@ -623,7 +624,7 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     ASSERT_NE(image, nullptr);
     FillContent(image, nullptr, 0, 0, 0, tova_false, tova_false, "image/png", "http://x/a.png", tova_false);
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, image, tova_false));
-    EXPECT_TRUE(image->fAborted);
+    EXPECT_TRUE(TContent_IsAbort(image));
     int32_t result = TOVA_HTML_CONTINUE_MORE;
     for (int32_t i = 0; i < 10 && result == TOVA_HTML_CONTINUE_MORE; ++i)
         result = fClass.fResume(&fParser);
@@ -638,7 +639,7 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     ASSERT_NE(object, nullptr);
     FillContent(object, nullptr, 0, 0, 0, tova_false, tova_false, "audio/x-mld", "m.mld", tova_false);
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, object, tova_false));
-    EXPECT_FALSE(object->fAborted);
+    EXPECT_FALSE(TContent_IsAbort(object));
     EXPECT_EQ(fClass.fResume(&fParser), TOVA_HTML_CONTINUE_DONE);
     EXPECT_EQ(Attr("object", "data"), "m.mld");
     fClass.fReset(&fParser);
