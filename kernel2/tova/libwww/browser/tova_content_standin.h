@@ -1,8 +1,19 @@
-// Stand-ins for the network's contents, which are not built for this kernel
-// yet: one record holding what the windows and panes, the page depot, the
-// saved pages and the HTML parser read or write of them, and one form of each
-// operation they share. Each is the simplest form that does its job: a
-// content is complete once written.
+// Stand-ins for the network's contents, whose records (tova_content.h) the
+// browser does not take yet: one record holding what the windows and panes,
+// the page depot, the saved pages and the HTML parser read or write of them,
+// and one form of each operation they share. Each is the simplest form that
+// does its job: a content is complete once written.
+//
+// What the network's content keeps in its load (state, bytes, response,
+// URLs, type, method, error) this record keeps in a real load of the hub,
+// and its own fields that the network's content has carry that content's
+// names (fBy, fFlags, fOwnType, fReferer), so that readers need no change
+// when the record goes. The others have no place there yet: the fragment is
+// kept without its "#" as the browser's request stand-in hands it over; the
+// transfer record belongs to the HTTP channel; fMulti and fMultiContent wait
+// for the one multi-content; the HTML parser reads fText unlocked; the saved
+// pages' received and declared lengths, the parser's type name and address,
+// the kept form data and the test progress hook are the browser's own.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
