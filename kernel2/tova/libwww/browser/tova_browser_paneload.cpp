@@ -367,11 +367,11 @@ void TBrowserPane_PageDone(TBrowserPane* self)
         const int32_t charset = self->fDocChain.fParser != TOVA_PARSER_NONE ? self->fDocChain.fCharSet : -1;
         // The URL asked for as well as the one the page came from after redirections.
         const TFixedString asked = content->fSpec->fStartURL;
-        const TFixedString final = TContent_URL(content);
-        if (asked && asked != final && TFixedString_Length(asked) > 0)
+        const TFixedString reached = TContent_URL(content);
+        if (asked && asked != reached && TFixedString_Length(asked) > 0)
             TVisitedStore_Record(visited, asked, self->fTitle, charset, root);
-        if (final)
-            TVisitedStore_Record(visited, final, self->fTitle, charset, root);
+        if (reached)
+            TVisitedStore_Record(visited, reached, self->fTitle, charset, root);
     }
     self->fPaneFlag |= TOVA_PANE_PAGEMAKER_DONE;
     CountPage(self, -1, content);

@@ -92,9 +92,9 @@ protected:
         EXPECT_NE(made, nullptr);
         TContent& c = *made;
         TContent_StoreContentType(&c, 3, tova_false);
-        const TFixedString final = FixedString_NewCS(url);
-        TContentSpec_StoreURL(c.fSpec, final);
-        TFixedString_Delete(final);
+        const TFixedString location = FixedString_NewCS(url);
+        TContentSpec_StoreURL(c.fSpec, location);
+        TFixedString_Delete(location);
         c.fSpec->fStartURL = requested ? FixedString_NewCS(requested) : tova_handle_nil;
         TContentCoreSpec* core = c.fSpec->fCore;
         c.fReceivedLength = core->fContentLength = int32_t(data.size());
