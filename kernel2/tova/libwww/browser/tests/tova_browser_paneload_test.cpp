@@ -293,6 +293,34 @@ TEST_F(PaneLoadTest, ARepostedPendingContentIsDroppedWithoutUnloadingThePage)
     EXPECT_EQ(fWindow->fDocumentProgressCount, 0);
 }
 
+// A pending content is shown once complete, or before that once some of it
+// arrived and its type is known.
+TEST_F(PaneLoadTest, APendingContentIsReadyWithDataOfAKnownType)
+{
+    struct Case {
+        uint32_t fLoadFlags;
+        int32_t fReady;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {TOVA_SPEC_HAS_DATA, 0},
+        {TOVA_SPEC_TYPE_KNOWN, 0},
+        {TOVA_SPEC_HAS_DATA | TOVA_SPEC_TYPE_KNOWN, 2},
+        {TOVA_SPEC_DONE, 2},
+    };
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/next")));
+    TContentSpec* load = fRoot->fNextContent->fSpec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fLoadFlags);
+        load->fFlags = c.fLoadFlags;
+        int32_t out = -1;
+        EXPECT_EQ(TBrowserPane_CheckNextContent(fRoot, &out), c.fReady);
+        if (c.fReady) {
+            EXPECT_EQ(out, 0);
+        }
+    }
+}
+
 TEST_F(PaneLoadTest, TheSwitchWaitsForUnloadHandlers)
 {
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/next")));
