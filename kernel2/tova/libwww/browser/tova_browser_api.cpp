@@ -165,8 +165,8 @@ int32_t TBrowser_MakeLocationRequest(TBrowser* browser, const char* url, int32_t
         return TOVA_E_GENERIC;
     if (made != TOVA_E_OK)
         return TOVA_E_NOMEM;
-    out_request->fBy = flags;
-    out_request->fCharset = url_charset;
+    out_request->fFlags = flags;
+    out_request->fURLCharset = url_charset;
     return TOVA_E_OK;
 }
 
@@ -235,7 +235,7 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
             continue;
         TContentRequest request{};
         request.fURL = FixedString_NewFS(TContent_URL(content));
-        request.fBy = mode ? kReloadValidate : kReloadFull;
+        request.fFlags = mode ? kReloadValidate : kReloadFull;
         request.fMethod = content->fSpec->fMethod;
         request.fPostData = content->fRequest.fPostData;
         request.fPostLength = content->fRequest.fPostLength;

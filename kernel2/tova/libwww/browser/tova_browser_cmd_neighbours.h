@@ -57,8 +57,8 @@ tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY_PANE = 0x100000;
 struct TContentRequest {
     TFixedString fURL;
-    uint32_t fBy;
-    int32_t fCharset;
+    uint32_t fFlags;  // the network's request flags: origin bits 0x3C00, request bits 0xFFC000
+    int32_t fURLCharset;
     int32_t fMethod;
     const char* fFragment;  // none without a fragment
     int32_t fFragmentLength;
@@ -71,7 +71,7 @@ static_assert(sizeof(TContentRequest) == 28 * sizeof(uintptr_t));
 // A copy holding its own references; 0 on no memory (nothing held then).
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source);
 void TContentRequest_Finalize(TContentRequest* request);
-inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fBy; }
+inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fFlags; }
 
 // One more reference.
 void TCacheEntry_AddRef(TCacheEntry* entry);

@@ -766,7 +766,7 @@ void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequ
         if (request) {
             next_method = request->fMethod;
             TOVA_ASSERT_MSG(next_method != TOVA_CONTENT_METHOD_POST, "next_method != TOVA_CONTENT_METHOD_POST");
-            flags = request->fBy;
+            flags = request->fFlags;
             next_url = request->fURL ? FixedString_WithFragment(request->fURL, request->fFragment,
                                                                 request->fFragment ? request->fFragmentLength : 0)
                                      : tova_handle_nil;

@@ -76,12 +76,12 @@ void TBrowserPaneClass_Initialize(TBrowserPaneClass* self, TBrowser* browser, TB
 int32_t TBrowserPane_HistoryOpen(TBrowserPane* self, const TContentRequest* request, TContent** out,
                                  intptr_t out_values[2])
 {
-    if (!(request->fBy & TOVA_CONTENT_BY_HISTORY))
+    if (!(request->fFlags & TOVA_CONTENT_BY_HISTORY))
         return -5;
     // The history opens the frame's content itself.
     *out = nullptr;
     (void)out_values;
-    return TBrowserHistory_LoadSubPane(&self->fWindow->fHistory, self, request->fBy, 0, 0);
+    return TBrowserHistory_LoadSubPane(&self->fWindow->fHistory, self, request->fFlags, 0, 0);
 }
 
 void TBrowserPaneClass_Finalize(TBrowserPaneClass* self) { self->fPreallocated = nullptr; }

@@ -16,11 +16,11 @@ const TMIMERegistry kTova2PaneMimeTypes = {nullptr, TOVA_MIME_HTML + 1, kPaneMim
 int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* request, TContent** out_content,
                                 intptr_t out_values[2])
 {
-    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy & 0xFFFC00u);
+    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags & 0xFFFC00u);
     if (!content)
         return -6;
     content->fSpec->fMethod = request->fMethod;
-    content->fURLCharset = request->fCharset;
+    content->fURLCharset = request->fURLCharset;
     content->fRequest.fPostData = request->fPostData;
     content->fRequest.fPostLength = request->fPostLength;
     if (request->fFragment)

@@ -105,15 +105,15 @@ void TBrowserPane_PrepareRequest(TBrowserPane* self, TContentRequest* request)
 void TBrowserPane_DefaultPrepareRequest(TBrowserPane* self, TContentRequest* request)
 {
     if (self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_REQUEST_BIT30)
-        request->fBy |= kRequestBit30;
+        request->fFlags |= kRequestBit30;
     if (self->fSettings.fFlagA & TOVA_SETTINGS_SEND_COOKIES)
-        request->fBy &= ~kRequestBit28;
+        request->fFlags &= ~kRequestBit28;
     else
-        request->fBy |= kRequestBit28;
+        request->fFlags |= kRequestBit28;
     if (self->fSettings.fFlagA & TOVA_SETTINGS_SEND_REFERER)
-        request->fBy &= ~kRequestBit27;
+        request->fFlags &= ~kRequestBit27;
     else
-        request->fBy |= kRequestBit27;
+        request->fFlags |= kRequestBit27;
 }
 
 tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest* request)
@@ -124,16 +124,16 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
     if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, TContent_ContentType(current), TOVA_MIME_FLAG_REBUILD))
         return SameButFragment(request->fURL, TContent_URL(current)) &&
                        (current->fFragment[0] || HasFragment(request)) &&
-                       !(request->fBy & kNotSameDocumentRebuilt) && (request->fBy & kOriginBits) != kGenerated
+                       !(request->fFlags & kNotSameDocumentRebuilt) && (request->fFlags & kOriginBits) != kGenerated
                    ? 1
                    : 0;
-    if (!(request->fBy & 0x10000) || (self->fPaneFlag & TOVA_PANE_SAME_DOC_DEFERRED)) {
-        if (request->fURL != TContent_URL(current) || !HasFragment(request) || (request->fBy & kNotSameDocument) ||
+    if (!(request->fFlags & 0x10000) || (self->fPaneFlag & TOVA_PANE_SAME_DOC_DEFERRED)) {
+        if (request->fURL != TContent_URL(current) || !HasFragment(request) || (request->fFlags & kNotSameDocument) ||
             request->fExcluding)
             return 0;
         if (!IsHTTP(request->fURL))
             return 1;
-        if ((request->fBy & kHistory) == kHistory)
+        if ((request->fFlags & kHistory) == kHistory)
             return 0;
         if (request->fMethod != TOVA_CONTENT_METHOD_POST)
             return 1;
@@ -160,7 +160,7 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
     if (TContent_StoreFragment(content, request->fFragment ? request->fFragment : "",
                                request->fFragment ? request->fFragmentLength : 0) != 0)
         return -6;
-    content->fBy = (content->fBy & 0xFF733FFFu) | (request->fBy & kPassedBits);
+    content->fBy = (content->fBy & 0xFF733FFFu) | (request->fFlags & kPassedBits);
     if (self->fRestoringEntry) {
         TBrowserHistory_PaneRestore(history, self);
     } else {
@@ -219,14 +219,14 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
                 (void)TBrowserPane_ReinstallFromSaved(self, conv);
             self->fNextContentValues[0] = values[0];
             self->fNextContentValues[1] = values[1];
-            if (!(request->fBy & TOVA_CONTENT_KEEP_POSITION))
+            if (!(request->fFlags & TOVA_CONTENT_KEEP_POSITION))
                 TBrowserPane_DeferScroll(self, -1, -1, -1);
             return 1;
         }
         if (result == 0)
             result = -1;
     }
-    (void)TBrowser_PostContentError(BrowserOf(self), result, -1, self, request->fURL, request->fBy & kPassedBits, 0,
+    (void)TBrowser_PostContentError(BrowserOf(self), result, -1, self, request->fURL, request->fFlags & kPassedBits, 0,
                                     1);
     return 0;
 }

@@ -205,7 +205,7 @@ int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentReque
             continue;
         if (request)
             content->fLoadFlags = (content->fLoadFlags & ~TOVA_CONTENT_LOAD_REQUEST_BITS) |
-                                  (request->fBy & TOVA_CONTENT_LOAD_REQUEST_BITS);
+                                  (request->fFlags & TOVA_CONTENT_LOAD_REQUEST_BITS);
         TContent_AddRef(content);
         *out = content;
         return TOVA_E_OK;
@@ -213,7 +213,7 @@ int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentReque
     if (!self->fEnded)
         return TOVA_E_WOULDBLOCK;
     if (!request || !(self->fClass->fFlags & TOVA_PAGESAVE_CLASS_FETCH_MISSING) ||
-        !(request->fBy & TOVA_CONTENT_LOAD_INCLUSION))
+        !(request->fFlags & TOVA_CONTENT_LOAD_INCLUSION))
         return TOVA_E_NOTFOUND;
     return TContentRequest_OpenNetwork(request, out) == TOVA_E_OK ? TOVA_E_OK : TOVA_E_NOMEM;
 }

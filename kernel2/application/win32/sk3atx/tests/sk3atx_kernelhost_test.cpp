@@ -1528,7 +1528,7 @@ std::string PostedLoad(uint32_t* out_by = nullptr)
         if (TBrowser_CommandPeek(browser, i, &command) && command.fCode == TOVA_BROWSER_CMD_LOAD &&
             command.fLoad.fPane == KernelHostWnd()->MainView()->fWindow->fRootPane) {
             if (out_by)
-                *out_by = command.fLoad.fContentRequest.fBy;
+                *out_by = command.fLoad.fContentRequest.fFlags;
             return FixedText(command.fLoad.fContentRequest.fURL);
         }
     }

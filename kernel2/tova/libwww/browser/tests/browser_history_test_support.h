@@ -79,7 +79,7 @@ protected:
                        size_t(request->fPostData ? request->fPostLength : 0));
         if (r.fResult < 0)
             return r.fResult;
-        *out = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy);
+        *out = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags);
         if (!*out)
             return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);  // arrived whole

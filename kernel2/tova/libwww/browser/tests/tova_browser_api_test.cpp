@@ -167,8 +167,8 @@ TEST_F(BrowserApiTest, SetLocationLoadsTheRootPaneOrNamesTheBadLocation)
         ASSERT_EQ(loads.size(), 1u);
         EXPECT_EQ(loads[0].fLoad.fPane, fRoot);
         EXPECT_EQ(Text(loads[0].fLoad.fContentRequest.fURL), row.loaded);
-        EXPECT_EQ(loads[0].fLoad.fContentRequest.fBy & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
-        EXPECT_EQ(loads[0].fLoad.fContentRequest.fCharset, row.url_charset);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fFlags & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fURLCharset, row.url_charset);
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
         ASSERT_EQ(loads.size(), 1u) << "the inline frame's sub-tree and the kept content stay";
         EXPECT_EQ(loads[0].fLoad.fPane, shown);
         EXPECT_EQ(Text(loads[0].fLoad.fContentRequest.fURL), "http://a/1");
-        EXPECT_EQ(loads[0].fLoad.fContentRequest.fBy & 0x80C00u, by);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fFlags & 0x80C00u, by);
         EXPECT_FALSE(frames->fPaneFlag & TOVA_PANE_ABORT) << "the frame set may load again";
     }
 }

@@ -110,9 +110,9 @@ TEST_F(PaneLoadTest, TheRequestCarriesWhatThePaneDoesNotSend)
         fRoot->fSettings.fFlagA = c.flag_a;
         fWindow->fWindowFlag = c.window_flag;
         TContentRequest r{};
-        r.fBy = (1u << 27) | (1u << 28);
+        r.fFlags = (1u << 27) | (1u << 28);
         TBrowserPane_PrepareRequest(fRoot, &r);
-        EXPECT_EQ(r.fBy, c.by) << c.flag_a;
+        EXPECT_EQ(r.fFlags, c.by) << c.flag_a;
     }
 }
 
@@ -164,7 +164,7 @@ TEST_P(SameDocumentTest, OnlyTheVerySameRequestWithAFragmentJumps)
     r.fMethod = c.method;
     r.fPostData = reinterpret_cast<const uint8_t*>(c.post);
     r.fPostLength = c.post ? int32_t(std::strlen(c.post)) : 0;
-    r.fBy = c.by;
+    r.fFlags = c.by;
     r.fExcluding = c.excluding;
     EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r), c.jump ? 1 : 0);
 }
@@ -208,7 +208,7 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
         r.fURL = FixedString_NewCS(c.url);
         r.fFragment = c.fragment;
         r.fFragmentLength = c.fragment ? int32_t(std::strlen(c.fragment)) : 0;
-        r.fBy = c.by;
+        r.fFlags = c.by;
         EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r) != 0, c.jump) << c.url << " " << c.by;
         TFixedString_Delete(r.fURL);
     }
@@ -218,13 +218,13 @@ TEST_F(PaneLoadTest, AHistoryRequestDefersTheSameDocumentCheck)
 {
     Showing("http://h/page", kOtherMime);
     TContentRequest& r = Request("http://h/page", "a");
-    r.fBy = TOVA_CONTENT_BY_HISTORY;
+    r.fFlags = TOVA_CONTENT_BY_HISTORY;
     EXPECT_FALSE(TBrowserPane_IsFragmentJump(fRoot, &r));
     EXPECT_TRUE(fRoot->fNextContentFlags & TOVA_PANE_SAME_DOC_DEFERRED);
     fRoot->fPaneFlag |= TOVA_PANE_SAME_DOC_DEFERRED;
     EXPECT_FALSE(TBrowserPane_IsFragmentJump(fRoot, &r));
     TContentRequest& file = Request("file:///x", "a");
-    file.fBy = TOVA_CONTENT_BY_HISTORY;
+    file.fFlags = TOVA_CONTENT_BY_HISTORY;
     TContent_Release(fRoot->fContent);
     fRoot->fContent = nullptr;
     Showing("file:///x", kOtherMime);
