@@ -54,6 +54,10 @@ int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id);
 tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
 
 // ---- Content requests (28 words, copied by value into commands) ------------------------
+// URL, flags, URL set and method carry the network's request names
+// (tova_content.h); the fragment (without its "#") and the post data the
+// request points to but does not own are the browser's until the commands
+// move requests as the network does (TContentRequest_Transfer).
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY_PANE = 0x100000;
 struct TContentRequest {
     TFixedString fURL;
