@@ -18,6 +18,7 @@ TContent* NewWithLoad()
         return nullptr;
     }
     content->fOwnType = -1;
+    content->fScannedDeclared = -1;
     return content;
 }
 
@@ -28,7 +29,6 @@ TContent* TContent_New()
     TContent* content = NewWithLoad();
     if (content) {
         content->fReferences = 1;
-        content->fDeclaredLength = -1;
     }
     return content;
 }

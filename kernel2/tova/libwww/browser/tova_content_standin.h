@@ -12,8 +12,9 @@
 // kept without its "#" as the browser's request stand-in hands it over; the
 // transfer record belongs to the HTTP channel; fMulti and fMultiContent wait
 // for the one multi-content; the HTML parser reads fText unlocked; the saved
-// pages' received and declared lengths, the parser's type name and address,
-// the kept form data and the test progress hook are the browser's own.
+// pages' load flags, the virus check's scanned lengths, the parser's type
+// name and address, the kept form data and the test progress hook are the
+// browser's own.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -67,8 +68,8 @@ struct TContent {
     uint32_t fMimeFlags;       // of the content type
     const char* fMimeName;     // the content type's name, nil none
     const char* fAddress;      // the content's address as text, nil none
-    int32_t fReceivedLength;
-    int32_t fDeclaredLength;  // -1 when the server announced none
+    int32_t fScannedLength;    // what the virus check passed of it
+    int32_t fScannedDeclared;  // the scanned length once final, -1 before
     const char* fText;        // what has arrived as plain bytes, nil none
     int32_t fTextLength;
     tova_bool fWaitForReply;

@@ -288,8 +288,8 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
                                          tova_bool root_document, tova_bool pane_document, uint32_t item_flags,
                                          uint32_t save_flags)
 {
-    if (content->fReceivedLength <= 0 || content->fReceivedLength != TContent_ContentLength(content) ||
-        !TContent_URL(content))
+    const int32_t received = TContent_CurrentLength(content);
+    if (received <= 0 || received != TContent_ContentLength(content) || !TContent_URL(content))
         return 1;
     const TFixedString requested = content->fSpec->fStartURL;
     const bool redirected = requested && requested != TContent_URL(content);
@@ -315,9 +315,9 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
         item.fHeaderOwned = item.fHeader != tova_vhandle_nil;
     }
     item.fHeaderLength = item.fHeader ? TString_Length(item.fHeader) : 0;
-    item.fContentLength = content->fReceivedLength;
+    item.fContentLength = TContent_CurrentLength(content);
     item.fContent = TContent_Content(content);
-    item.fDeclaredLength = content->fDeclaredLength;
+    item.fDeclaredLength = content->fSpec->fCore->fExpectedLength;
     // The root document keeps its final URL; every other item the URL it was asked by.
     const bool root_pane_document = root_document && pane_document;
     item.fURL = redirected && !root_pane_document ? requested : TContent_URL(content);

@@ -42,8 +42,9 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     TContent_StoreContentType(content, item->fKind, tova_false);
     TContentSpec_StoreURL(content->fSpec, item->fURL);
     TContentCoreSpec* core = content->fSpec->fCore;
-    content->fReceivedLength = core->fContentLength = item->fContent ? item->fContentLength : 0;
-    content->fDeclaredLength = item->fDeclaredLength;
+    const int32_t body_length = item->fContent ? item->fContentLength : 0;
+    core->fContentLength = body_length;
+    core->fExpectedLength = item->fDeclaredLength;
     TContentCoreSpec_StoreTime(core, &item->fVisitTime);
     TContentCoreSpec_ChangeFlag(core, item->fCoreFlags, tova_true);
     // The saved pair is put back as it was stored, a time with any kind.
@@ -56,8 +57,7 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
         if (take)
             item->fContent = tova_vhandle_nil;
         ok = body != tova_vhandle_nil;
-        // The load keeps what arrived; the content's own lengths say how much that is.
-        TContentCoreSpec_StoreBody(core, body, core->fCurrentLength);
+        TContentCoreSpec_StoreBody(core, body, body_length);
     }
     if (ok && item->fHeader) {
         TContentCoreSpec_StoreHeader(core, String_NewTS(item->fHeader));
@@ -81,9 +81,10 @@ void CompleteRoot(TPageSaveContent* self, TContent* content)
 {
     content->fLoadFlags |= self->fPendingFlags & TOVA_CONTENT_LOAD_REQUEST_BITS;
     const int32_t whole = TContent_ContentLength(content);
+    const TContentCoreSpec* core = content->fSpec->fCore;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE,
-                            content->fReceivedLength == whole &&
-                                (content->fDeclaredLength == -1 || content->fDeclaredLength == whole));
+                            TContent_CurrentLength(content) == whole &&
+                                (core->fExpectedLength == -1 || core->fExpectedLength == whole));
     TBrowserPane* pane = self->fPendingRoot;
     self->fPendingRoot = nullptr;
     TContent_AddRef(content);

@@ -111,9 +111,10 @@ int32_t Step(THelperApp* helper, THelperEntryNode* node, THelperStream* stream)
     }
     if (stream->fState != THELPER_STREAM_RECEIVING || !content)
         return wait;
-    if (content->fReceivedLength > stream->fReported) {
-        if (TBrowser_PostHelperStream(helper->fBrowser, stream, tova_handle_nil, content->fReceivedLength))
-            stream->fReported = content->fReceivedLength;
+    const int32_t received = TContent_CurrentLength(content);
+    if (received > stream->fReported) {
+        if (TBrowser_PostHelperStream(helper->fBrowser, stream, tova_handle_nil, received))
+            stream->fReported = received;
         else
             wait = 0;  // the notice is repeated on the next step
     }

@@ -62,9 +62,9 @@ void TContent_EndWrite(TContent* content) { TContent_FinishWrite(content); }
 
 void TContent_SetScannedLength(TContent* content, int32_t length, tova_bool final)
 {
-    content->fReceivedLength = length;
+    content->fScannedLength = length;
     if (final)
-        content->fDeclaredLength = length;
+        content->fScannedDeclared = length;
 }
 
 void TContentReader_Finalize(TContentReader* reader)

@@ -115,7 +115,7 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
 
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_OK);
     EXPECT_EQ(TContent_ContentLength(got), 3);
-    EXPECT_EQ(got->fDeclaredLength, 3);
+    EXPECT_EQ(got->fSpec->fCore->fExpectedLength, 3);
     EXPECT_EQ(got->fLoadFlags, TOVA_CONTENT_LOAD_INCLUSION | 0x20000u);
     TTimeStamp visit{};
     TContent_Time(got, &visit);
@@ -362,7 +362,7 @@ TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
 
     TContent* own = TContent_New();
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->fDeclaredLength, -1);
+    EXPECT_EQ(own->fSpec->fCore->fExpectedLength, -1);
     TContentSpec_StoreURL(own->fSpec, url);
     TContent_Release(own);
     EXPECT_EQ(UsedMasterPointers(), handles);

@@ -97,13 +97,13 @@ protected:
         TFixedString_Delete(location);
         c.fSpec->fStartURL = requested ? FixedString_NewCS(requested) : tova_handle_nil;
         TContentCoreSpec* core = c.fSpec->fCore;
-        c.fReceivedLength = core->fContentLength = int32_t(data.size());
-        c.fDeclaredLength = -1;
+        core->fContentLength = int32_t(data.size());
+        core->fExpectedLength = -1;
         if (!data.empty()) {
             const tova_vhandle body = tova2::tova_std_vhandle_alloc(int32_t(data.size()));
             std::memcpy(tova2::tova_std_vhandle_lock(body), data.data(), data.size());
             tova2::tova_std_vhandle_unlock(body);
-            TContentCoreSpec_StoreBody(core, body, 0);
+            TContentCoreSpec_StoreBody(core, body, int32_t(data.size()));
         }
         TContentCoreSpec_StoreHeader(core, header ? String_NewCS(header) : tova_vhandle_nil);
         const TTimeStamp visit{TTime{20000, 3600000}};
@@ -169,7 +169,7 @@ protected:
         TContent& page = Content("http://b/final", "<html>page</html>",
                                  "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nETag: \"e\"\r\n\r\n", "http://b/asked");
         TContentCoreSpec_SetCertList(page.fSpec->fCore, Certs("CERTBYTES"), 0);
-        page.fDeclaredLength = 17;
+        page.fSpec->fCore->fExpectedLength = 17;
         ASSERT_EQ(iTBrowserPageSaveInfo_AddContent(info, 2, &page, tova_true, tova_true, 0x100,
                                                    TOVA_PAGESAVE_WHOLE_HEADER | TOVA_PAGESAVE_CERTIFICATES),
                   TOVA_E_OK);
@@ -428,7 +428,7 @@ TEST_F(PageSaveTest, ItemsAreMadeOncePerURL)
     TContent& empty = Content("http://c/none", "");
     EXPECT_EQ(iTBrowserPageSaveInfo_AddContent(&info, 6, &empty, tova_false, tova_false, 0, 0), 1);
     TContent& partial = Content("http://c/cut", "abc");
-    partial.fReceivedLength = 2;
+    partial.fSpec->fCore->fCurrentLength = 2;
     EXPECT_EQ(iTBrowserPageSaveInfo_AddContent(&info, 6, &partial, tova_false, tova_false, 0, 0), 1);
     // A redirected sub-resource keeps the URL it was asked by; the final one is its alias.
     TContent& moved = Content("http://c/new.css", "p{}", nullptr, "http://c/old.css");

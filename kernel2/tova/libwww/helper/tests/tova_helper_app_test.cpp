@@ -72,7 +72,7 @@ protected:
         const TFixedString location = FixedString_NewCS(url);
         TContentSpec_StoreURL(content->fSpec, location);
         TFixedString_Delete(location);
-        content->fReceivedLength = received;
+        content->fSpec->fCore->fCurrentLength = received;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, done);
         content->fProgress = [](TContent*) { return 0; };
@@ -153,7 +153,7 @@ TEST_F(HelperTest, StreamReportsArrivingBytesAndRepeatsAFailedNotice)
     EXPECT_EQ(stream->fState, THELPER_STREAM_WAITING);  // the type is not known yet
 
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
-    content->fReceivedLength = 100;
+    content->fSpec->fCore->fCurrentLength = 100;
     fBrowser.fHelperNotices = 0;  // the notice cannot be posted
     EXPECT_EQ(THelperApp_Progress(&fHelper), 0);
     EXPECT_EQ(stream->fState, THELPER_STREAM_RECEIVING);
