@@ -54,11 +54,15 @@ int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id);
 tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
 
 // ---- Content requests (28 words, copied by value into commands) ------------------------
+// URL, flags, URL set and method carry the network's request names
+// (tova_content.h); the fragment (without its "#") and the post data the
+// request points to but does not own are the browser's until the commands
+// move requests as the network does (TContentRequest_Transfer).
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY_PANE = 0x100000;
 struct TContentRequest {
     TFixedString fURL;
-    uint32_t fBy;
-    int32_t fCharset;
+    uint32_t fFlags;  // the network's request flags: origin bits 0x3C00, request bits 0xFFC000
+    int32_t fURLCharset;
     int32_t fMethod;
     const char* fFragment;  // none without a fragment
     int32_t fFragmentLength;
@@ -71,7 +75,7 @@ static_assert(sizeof(TContentRequest) == 28 * sizeof(uintptr_t));
 // A copy holding its own references; 0 on no memory (nothing held then).
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source);
 void TContentRequest_Finalize(TContentRequest* request);
-inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fBy; }
+inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fFlags; }
 
 // One more reference.
 void TCacheEntry_AddRef(TCacheEntry* entry);
