@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kPrefFocusNavigation = 126;
 constexpr int32_t kFocusNavAnchors = 0x2;
-constexpr int32_t kFocusNav2DChains = 0x4;
 constexpr uint32_t kQualifyMask = 0x28003;
 constexpr int32_t kNoRow = 2147483647;
 
