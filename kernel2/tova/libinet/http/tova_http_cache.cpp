@@ -550,6 +550,19 @@ bool StickIn(THTTPCacheLevel* level, const THTTPCacheKey* key, int32_t delta)
     return true;
 }
 
+// Realizing takes the stick its caller put on; a copy nobody stuck stays as it is.
+bool UnstickIn(THTTPCacheLevel* level, const THTTPCacheKey* key)
+{
+    if (!level)
+        return false;
+    THTTPCacheEntry* entry = level->fClass->fFind(level, key);
+    if (!entry)
+        return false;
+    if (L1Of(entry)->fSticky > 0)
+        level->fClass->fStick(level, entry, -1);
+    return true;
+}
+
 }  // namespace
 
 tova_bool THTTPCacheStore_Init(THTTPCacheStore* store)
@@ -641,8 +654,8 @@ int32_t THTTPCacheStore_Realize(THTTPCacheStore* store, const THTTPCacheKey* key
     *out_entry = nullptr;
     const THTTPCacheKey resolved = Resolved(store, key, resolve_alias);
     Trace(store->fTrace, "Stick: %d", -1);
-    if (!StickIn(store->fL1, &resolved, -1))
-        StickIn(store->fL2, &resolved, -1);
+    if (!UnstickIn(store->fL1, &resolved))
+        UnstickIn(store->fL2, &resolved);
     THTTPMemoryCacheEntry* entry = NewMemoryEntry(&resolved);
     if (!entry)
         return TOVA_E_NOMEM;
