@@ -1,0 +1,514 @@
+// The HTTP channel loading through the content hub against a scripted server
+// on 127.0.0.1: each request the server reads is answered with the next
+// scripted response, in the same thread as the hub's progress loop.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "content_hub_test_support.h"
+#include "kernel/tova/libtova/testing/tova_test_clock.h"
+#include "kernel/tova/libtova/testing/tova_test_date.h"
+#include "kernel/tova/libtova/testing/tova_test_http.h"
+#include "kernel/tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libinet/http/tova_http_channel.h"
+#include "tova/libssl/ssl/tova_ssl.h"
+
+using namespace tova2;
+using namespace tova2::http;
+using content_test::Body;
+
+namespace {
+
+struct Scripted {
+    std::string fResponse;
+    bool fClose = false;  // the server closes the connection after it
+};
+
+class LoopServer {
+public:
+    LoopServer() { fListener = TovaTestTCP::Listen(&fPort); }
+    ~LoopServer()
+    {
+        for (int fd : fConnections)
+            if (fd >= 0)
+                close(fd);
+        close(fListener);
+    }
+    std::string URL(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
+    // Accepts, reads and answers what has come.
+    void Pump()
+    {
+        const int fd = TovaTestTCP::Accept(fListener, 0);
+        if (fd >= 0) {
+            fConnections.push_back(fd);
+            fBuffers.emplace_back();
+        }
+        for (size_t i = 0; i < fConnections.size(); ++i) {
+            if (fConnections[i] < 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = recv(fConnections[i], buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                fBuffers[i].append(buffer, size_t(n));
+            if (fRaw && n > 0)
+                fRawSeen = true;
+            size_t length;
+            while (!fRaw && (length = TovaTestHTTP::RequestLength(fBuffers[i])) > 0) {
+                fRequests.push_back(fBuffers[i].substr(0, length));
+                fBuffers[i].erase(0, length);
+                if (fScript.empty())
+                    continue;
+                const Scripted next = fScript.front();
+                fScript.pop_front();
+                (void)send(fConnections[i], next.fResponse.data(), next.fResponse.size(), MSG_NOSIGNAL);
+                if (next.fClose) {
+                    close(fConnections[i]);
+                    fConnections[i] = -1;
+                    break;
+                }
+            }
+        }
+    }
+    void Answer(const std::string& response, bool close_after = false) { fScript.push_back({response, close_after}); }
+
+    int fListener = -1;
+    uint16_t fPort = 0;
+    std::vector<int> fConnections;
+    std::vector<std::string> fBuffers;
+    std::vector<std::string> fRequests;
+    std::deque<Scripted> fScript;
+    bool fRaw = false;  // bytes are only noted, not read as requests
+    bool fRawSeen = false;
+};
+
+std::string Response(const std::string& status, const std::string& headers, const std::string& body)
+{
+    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body;
+}
+
+bool Has(const std::string& request, const std::string& line) { return request.find(line + "\r\n") != std::string::npos; }
+
+struct AuthCall {
+    THTTPChannel* fChannel = nullptr;
+    int32_t fTarget = -1, fScheme = -1;
+    std::string fRealm;
+    int32_t fCalls = 0;
+    int32_t fAnswer = 0;
+};
+AuthCall gAuth;
+
+int32_t AuthDialog(THTTPChannel* channel, int32_t, int32_t target, int32_t scheme, const char*, const char* realm,
+                   TURLString, TFixedString, int32_t, void*)
+{
+    gAuth.fChannel = channel;
+    gAuth.fTarget = target;
+    gAuth.fScheme = scheme;
+    gAuth.fRealm = realm ? realm : "";
+    ++gAuth.fCalls;
+    return gAuth.fAnswer;
+}
+
+class HTTPChannelTest : public content_test::ContentHubTest {
+protected:
+    void SetUp() override
+    {
+        content_test::ContentHubTest::SetUp();
+        TovaTestClock::Set(0);
+        TovaTestDate::Set(2009, 4, 1, 12, 0, 0);
+        gAuth = AuthCall{};
+        ASSERT_GE(fServer.fListener, 0);
+        ASSERT_TRUE(THTTPChannelClass_Initialize(&fClass, 0, 0));
+        fClassUp = true;
+        TContentHub_UnregisterChannel(fHub.fSlots, TOVA_URLSCHEME_HTTP);
+        ASSERT_TRUE(TContentHub_RegisterChannel(fHub.fSlots, TOVA_URLSCHEME_HTTP, &fClass.fProcs));
+        ASSERT_TRUE(TContentHub_RegisterChannel(fHub.fSlots, TOVA_URLSCHEME_HTTPS, &fClass.fProcs));
+        int32_t entries = 20, total = 1 << 20, content = 1 << 20, none = -1, none2 = -1, none3 = -1;
+        THTTPCacheStore_SetLimitSize(&fClass.fCache, &entries, &total, &content, &none, &none2, &none3);
+    }
+    void TearDown() override
+    {
+        for (TContent* content : fContents)
+            TContent_Release(content);
+        fContents.clear();
+        ContentHub_Finalize(&fHub);
+        fHub = TContentHub{};
+        (void)ContentHub_Init(&fHub, nullptr, nullptr, &fMIME, &fSchemes);
+        if (fClassUp)
+            THTTPChannelClass_Finalize(&fClass);
+        content_test::ContentHubTest::TearDown();
+    }
+    // Opens the URL and runs the hub and the server until the load is done.
+    TContent* Load(const std::string& url, uint32_t flags = TOVA_CONTENT_CACHE_DEFAULT,
+                   int32_t method = TOVA_CONTENT_METHOD_GET, const char* body = nullptr)
+    {
+        TContent* content = Open(url.c_str(), flags, method, nullptr, body);
+        if (content)
+            fContents.push_back(content);
+        Run();
+        return content;
+    }
+    void Run(int steps = 3000)
+    {
+        for (int i = 0; i < steps && fHub.fFirst && fHub.fFirst != fHub.fCursor; ++i) {
+            (void)TContentHub_Progress(&fHub, nullptr);
+            fServer.Pump();
+            if (gAuth.fChannel && Has(gAuth.fChannel, iTHTTPChannel_IsWaitforAuthDialog))
+                return;
+            usleep(200);
+        }
+    }
+    static bool Has(const THTTPChannel* c, uint16_t bit) { return (c->fFlags & bit) != 0; }
+    // Ends the load: its channel goes and the cache takes the response.
+    void Release(TContent* content)
+    {
+        for (auto it = fContents.begin(); it != fContents.end(); ++it)
+            if (*it == content) {
+                fContents.erase(it);
+                break;
+            }
+        TContent_Release(content);
+    }
+
+    LoopServer fServer;
+    THTTPChannelClass fClass{};
+    bool fClassUp = false;
+    std::vector<TContent*> fContents;
+};
+
+TEST_F(HTTPChannelTest, GetIsAnswered)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/html\r\n", "<p>hello</p>"));
+    TContent* content = Load(fServer.URL("/a"));
+    ASSERT_NE(content, nullptr);
+    TContentSpec* spec = content->fSpec;
+    EXPECT_EQ(spec->fStatus, 200);
+    EXPECT_EQ(spec->fError, 0);
+    EXPECT_TRUE(spec->fFlags & TOVA_SPEC_DONE);
+    EXPECT_FALSE(spec->fFlags & TOVA_SPEC_ERROR);
+    EXPECT_EQ(Body(spec), "<p>hello</p>");
+    EXPECT_EQ(spec->fCore->fMIMEType, TOVA_MIME_TEXT_HTML);
+    ASSERT_EQ(fServer.fRequests.size(), 1u);
+    EXPECT_EQ(fServer.fRequests[0].substr(0, 17), "GET /a HTTP/1.1\r\n");
+    EXPECT_EQ(fClass.fStatistics.fChannels, 1);
+    EXPECT_EQ(fClass.fHTTPStreams, 0) << "the finished load gave its stream back";
+}
+
+TEST_F(HTTPChannelTest, PostSendsItsBody)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "posted"));
+    TContent* content = Load(fServer.URL("/form"), TOVA_CONTENT_CACHE_DEFAULT, TOVA_CONTENT_METHOD_POST, "a=1&b=2");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(Body(content->fSpec), "posted");
+    ASSERT_EQ(fServer.fRequests.size(), 1u);
+    const std::string& request = fServer.fRequests[0];
+    EXPECT_EQ(request.substr(0, 21), "POST /form HTTP/1.1\r\n");
+    EXPECT_TRUE(::Has(request, "Content-Length: 7"));
+    EXPECT_EQ(request.substr(request.size() - 7), "a=1&b=2");
+}
+
+TEST_F(HTTPChannelTest, RedirectionIsFollowedToTheResolvedURL)
+{
+    fServer.Answer(Response("302 Found", "Location: /x\r\n", "moved body"));
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "at x"));
+    TContent* content = Load(fServer.URL("/start"));
+    ASSERT_NE(content, nullptr);
+    TContentSpec* spec = content->fSpec;
+    EXPECT_EQ(Body(spec), "at x") << "the 302 body is dropped";
+    EXPECT_EQ(content_test::Text(spec->fURL), fServer.URL("/x"));
+    ASSERT_EQ(fServer.fRequests.size(), 2u);
+    EXPECT_EQ(fServer.fRequests[1].substr(0, 17), "GET /x HTTP/1.1\r\n");
+    EXPECT_EQ(fClass.fStatistics.fRedirections, 1);
+    EXPECT_EQ(spec->fRedirectCount, 1);
+}
+
+TEST_F(HTTPChannelTest, RedirectionFailures)
+{
+    const struct {
+        const char* fName;
+        std::string fResponse;
+        int32_t fRedirectLimit;
+        int32_t fError;
+    } cases[] = {
+        {"no location", Response("301 Moved", "", ""), 30, TOVA_HTTP_CHANNEL_E_NO_LOCATION},
+        {"empty location", Response("307 Again", "Location: \r\n", ""), 30, TOVA_HTTP_CHANNEL_E_NO_LOCATION},
+        {"over the hub's limit", Response("303 Other", "Location: /loop\r\n", ""), 0,
+         TOVA_HTTP_CHANNEL_E_REDIRECT_LIMIT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fHub.fRedirectLimit = c.fRedirectLimit;
+        fServer.Answer(c.fResponse);
+        TContent* content = Load(fServer.URL(std::string("/r") + c.fName[0]));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->fSpec->fError, c.fError);
+        EXPECT_TRUE(content->fSpec->fFlags & TOVA_SPEC_ERROR);
+        Release(content);
+    }
+    EXPECT_EQ(fServer.fRequests.size(), 3u) << "no redirection was followed";
+}
+
+TEST_F(HTTPChannelTest, NotModifiedServesTheCachedCopy)
+{
+    fServer.Answer(Response("200 OK",
+                            "Content-Type: text/plain\r\nETag: \"v1\"\r\nLast-Modified: Mon, 04 Jan 2027 10:00:00 GMT\r\n",
+                            "cached body"));
+    TContent* first = Load(fServer.URL("/c"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Body(first->fSpec), "cached body");
+    Release(first);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1) << "the ended load went into level 1";
+
+    fServer.Answer("HTTP/1.1 304 Not Modified\r\nETag: \"v1\"\r\n\r\n");
+    TContent* second = Load(fServer.URL("/c"));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(fServer.fRequests.size(), 2u);
+    const std::string& request = fServer.fRequests[1];
+    EXPECT_TRUE(::Has(request, "If-None-Match: \"v1\"")) << request;
+    EXPECT_TRUE(::Has(request, "If-Modified-Since: Mon, 04 Jan 2027 10:00:00 GMT")) << request;
+    TContentSpec* spec = second->fSpec;
+    EXPECT_EQ(spec->fStatus, 304);
+    EXPECT_EQ(spec->fError, 0);
+    EXPECT_FALSE(spec->fFlags & TOVA_SPEC_ERROR);
+    EXPECT_EQ(Body(spec), "cached body");
+    int32_t failures = 0;
+    for (int32_t n : fClass.fStatistics.fFailures)
+        failures += n;
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fStickyTotalSize, 0) << "validation took its stick away";
+    Release(second);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1);
+}
+
+TEST_F(HTTPChannelTest, ChangedAnswerReplacesTheCachedCopy)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\nETag: \"v1\"\r\n", "old"));
+    Release(Load(fServer.URL("/d")));
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\nETag: \"v2\"\r\n", "new"));
+    TContent* second = Load(fServer.URL("/d"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Body(second->fSpec), "new");
+    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 0) << "the stale copy was deleted";
+    Release(second);
+    fServer.Answer("HTTP/1.1 304 Not Modified\r\n\r\n");
+    TContent* third = Load(fServer.URL("/d"));
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(::Has(fServer.fRequests.back(), "If-None-Match: \"v2\""));
+    EXPECT_EQ(Body(third->fSpec), "new");
+}
+
+TEST_F(HTTPChannelTest, CacheOnlyMissFailsWithoutTraffic)
+{
+    TContent* content = Load(fServer.URL("/none"), TOVA_HTTP_CHANNEL_MODE_CACHE_ONLY);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->fSpec->fError, TOVA_HTTP_CHANNEL_E_NO_CACHE);
+    EXPECT_TRUE(content->fSpec->fFlags & TOVA_SPEC_ERROR);
+    fServer.Pump();
+    EXPECT_TRUE(fServer.fConnections.empty());
+    EXPECT_TRUE(fServer.fRequests.empty());
+}
+
+TEST_F(HTTPChannelTest, CacheOnlyHitIsServedFromTheCache)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "kept"));
+    Release(Load(fServer.URL("/k")));
+    TContent* content = Load(fServer.URL("/k"), TOVA_HTTP_CHANNEL_MODE_CACHE_ONLY);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(Body(content->fSpec), "kept");
+    EXPECT_EQ(content->fSpec->fStatus, 200);
+    EXPECT_EQ(content->fSpec->fSource, TOVA_HTTP_CHANNEL_SOURCE_CACHE);
+    EXPECT_EQ(fServer.fRequests.size(), 1u);
+}
+
+TEST_F(HTTPChannelTest, CookiesAreStoredAndSent)
+{
+    fServer.Answer(Response("200 OK", "Set-Cookie: session=abc; path=/\r\n", "one"));
+    fServer.Answer(Response("200 OK", "", "two"));
+    Release(Load(fServer.URL("/login")));
+    TContent* content = Load(fServer.URL("/next"), TOVA_HTTP_CHANNEL_MODE_RELOAD);
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(fServer.fRequests.size(), 2u);
+    EXPECT_FALSE(fServer.fRequests[0].find("Cookie:") != std::string::npos);
+    EXPECT_TRUE(::Has(fServer.fRequests[1], "Cookie: session=abc")) << fServer.fRequests[1];
+}
+
+TEST_F(HTTPChannelTest, UnauthorizedThenCredentials)
+{
+    fClass.fAuthDialogEnabled = tova_true;
+    fClass.fAuthDialog = AuthDialog;
+    fServer.Answer(Response("401 Who", "WWW-Authenticate: Basic realm=\"club\"\r\n", "denied"));
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "welcome"));
+    TContent* content = Load(fServer.URL("/private"));
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(gAuth.fCalls, 1);
+    EXPECT_EQ(gAuth.fTarget, tova2::http::TOVA_HTTP_AUTH_TARGET_SERVER);
+    EXPECT_EQ(gAuth.fScheme, TOVA_HTTP_AUTH_SCHEME_BASIC);
+    EXPECT_EQ(gAuth.fRealm, "club");
+    EXPECT_EQ(THTTPChannel_AuthAnswer(gAuth.fChannel, "user", "pass"), TOVA_E_OK);
+    gAuth.fChannel = nullptr;
+    Run();
+    ASSERT_EQ(fServer.fRequests.size(), 2u);
+    EXPECT_TRUE(::Has(fServer.fRequests[1], "Authorization: Basic dXNlcjpwYXNz")) << fServer.fRequests[1];
+    EXPECT_EQ(content->fSpec->fStatus, 200);
+    EXPECT_EQ(Body(content->fSpec), "welcome");
+    EXPECT_EQ(fClass.fStatistics.fRerequests, 1);
+}
+
+TEST_F(HTTPChannelTest, ChallengeFailures)
+{
+    const struct {
+        const char* fName;
+        std::string fHeaders;
+        bool fDialog;
+        int32_t fError;
+        const char* fBody;
+    } cases[] = {
+        {"no challenge", "", true, TOVA_HTTP_CHANNEL_E_NO_CHALLENGE, "page"},
+        {"unknown scheme only", "WWW-Authenticate: Magic realm=\"m\"\r\n", true, TOVA_HTTP_CHANNEL_E_UNKNOWN_SCHEME,
+         ""},
+        {"no realm", "WWW-Authenticate: Basic charset=x\r\n", true, TOVA_HTTP_CHANNEL_E_NO_REALM, ""},
+        {"dialog refuses", "WWW-Authenticate: Basic realm=\"r\"\r\n", true, -17, ""},
+        {"no dialog", "WWW-Authenticate: Basic realm=\"r\"\r\n", false, 0, ""},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        gAuth = AuthCall{};
+        gAuth.fAnswer = -17;
+        fClass.fAuthDialogEnabled = c.fDialog ? tova_true : tova_false;
+        fClass.fAuthDialog = AuthDialog;
+        fServer.Answer(Response("401 Who", c.fHeaders, "page"));
+        TContent* content = Load(fServer.URL("/p" + std::to_string(i++)));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->fSpec->fError, c.fError);
+        EXPECT_EQ(content->fSpec->fStatus, 401);
+        EXPECT_EQ(Body(content->fSpec) == "page", std::string(c.fBody) == "page");
+        Release(content);
+    }
+    EXPECT_EQ(fServer.fRequests.size(), 5u) << "nothing was asked twice";
+}
+
+TEST_F(HTTPChannelTest, PartialCopyAsksForTheRest)
+{
+    const std::string whole(2000, 'w');
+    // The first answer stops after 1000 of its 2000 bytes.
+    fServer.Answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccept-Ranges: bytes\r\nETag: \"p\"\r\n"
+                   "Content-Length: 2000\r\n\r\n" + whole.substr(0, 1000),
+                   true);
+    TContent* first = Load(fServer.URL("/big"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->fSpec->fFlags & TOVA_SPEC_ERROR);
+    Release(first);
+    ASSERT_EQ(fClass.fCache.fL1Cache.fCount, 1) << "the cut copy is kept for a range request";
+
+    fServer.Answer("HTTP/1.1 206 Partial\r\nContent-Type: text/plain\r\nContent-Range: bytes 1000-1999/2000\r\n"
+                   "Content-Length: 1000\r\n\r\n" + whole.substr(1000));
+    TContent* second = Load(fServer.URL("/big"));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(fServer.fRequests.size(), 2u);
+    EXPECT_TRUE(::Has(fServer.fRequests[1], "Range: bytes=1000-")) << fServer.fRequests[1];
+    EXPECT_TRUE(::Has(fServer.fRequests[1], "If-Range: \"p\""));
+    EXPECT_EQ(second->fSpec->fStatus, 206);
+    EXPECT_EQ(Body(second->fSpec), whole);
+}
+
+TEST_F(HTTPChannelTest, HTTPSGoesThroughTheSSLClass)
+{
+    TSSLLibrary ssl{};
+    ASSERT_TRUE(SSL_Initialize(&ssl, 7));
+    THTTPStreamPool* pool = &fClass.fHTTPStream.fPool;
+    SSL_SetSocketProcs(&ssl, pool->fPeers.fRead, pool->fPeers.fWrite);
+    pool->fSSLClass = &ssl;
+    fServer.fRaw = true;
+    const std::string url = "https://127.0.0.1:" + std::to_string(fServer.fPort) + "/s";
+    TContent* content = Open(url.c_str(), TOVA_CONTENT_CACHE_DEFAULT);
+    ASSERT_NE(content, nullptr);
+    fContents.push_back(content);
+    for (int i = 0; i < 3000 && !fServer.fRawSeen; ++i) {
+        (void)TContentHub_Progress(&fHub, nullptr);
+        fServer.Pump();
+        usleep(200);
+    }
+    ASSERT_TRUE(fServer.fRawSeen);
+    const std::string& hello = fServer.fBuffers[0];
+    EXPECT_TRUE(uint8_t(hello[0]) == 0x16 || (uint8_t(hello[0]) & 0x80)) << "a client hello";
+    // A fatal alert: the handshake fails and the load with it.
+    const std::string alert("\x15\x03\x01\x00\x02\x02\x28", 7);
+    (void)send(fServer.fConnections[0], alert.data(), alert.size(), MSG_NOSIGNAL);
+    Run();
+    EXPECT_TRUE(content->fSpec->fFlags & TOVA_SPEC_ERROR);
+    EXPECT_EQ(content->fSpec->fError, TOVA_HTTP_E_HANDSHAKE);
+    Release(content);
+    HTTPStream_CloseAllKeepAlive(&fClass.fHTTPStream);
+    pool->fSSLClass = nullptr;
+    SSL_Finalize(&ssl);
+}
+
+TEST_F(HTTPChannelTest, CacheDecisionTable)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\nCache-Control: max-age=600\r\n", "fresh"));
+    Release(Load(fServer.URL("/t")));
+    TURLString cached = URL(fServer.URL("/t").c_str());
+    TURLString absent = URL(fServer.URL("/absent").c_str());
+    TURLString secure = URL("https://127.0.0.1/t");
+    const struct {
+        const char* fName;
+        TURLString fURL;
+        int32_t fMethod;
+        uint32_t fMode;
+        uint32_t fLookup;
+        int32_t fAnswer;
+    } cases[] = {
+        {"reload", cached, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_RELOAD, 0, kHTTPCache_Fetch},
+        {"https normal", secure, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, kHTTPCache_Fetch},
+        {"absent", absent, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, kHTTPCache_Fetch},
+        {"absent cache only", absent, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_CACHE_ONLY, 0, kHTTPCache_None},
+        {"https absent cache only", secure, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_CACHE_ONLY, 0,
+         kHTTPCache_None},
+        {"fresh", cached, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, kHTTPCache_Use},
+        {"prefer", cached, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_PREFER_CACHE, 0, kHTTPCache_Use},
+        {"skip lookup", cached, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_NORMAL, kHTTPLookup_Skip,
+         kHTTPCache_Fetch},
+        {"post of another key", cached, TOVA_CONTENT_METHOD_POST, TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, kHTTPCache_Fetch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        int32_t kind = -1;
+        EXPECT_EQ(THTTPChannel_CacheDecision(&fClass, c.fURL, c.fMethod, tova_vhandle_nil, c.fMode, c.fLookup, &kind),
+                  c.fAnswer);
+        EXPECT_EQ(kind, c.fAnswer == kHTTPCache_Use ? TOVA_CONTENT_EXPIRE_TIME : 0);
+    }
+    // Past its expiry the copy is validated.
+    TovaTestDate::Set(2009, 4, 1, 12, 10, 1);
+    int32_t kind = 0;
+    EXPECT_EQ(THTTPChannel_CacheDecision(&fClass, cached, TOVA_CONTENT_METHOD_GET, tova_vhandle_nil,
+                                         TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, &kind),
+              kHTTPCache_Validate);
+    for (TURLString url : {cached, absent, secure})
+        TFixedString_Delete(url);
+}
+
+TEST_F(HTTPChannelTest, LackOfMemoryAtOpenLeavesNothing)
+{
+    TContentRequest request;
+    Request(&request, fServer.URL("/m").c_str(), TOVA_CONTENT_CACHE_DEFAULT);
+    TContentSpec* spec = ContentSpec_Create(&fHub, &request);
+    ASSERT_NE(spec, nullptr);
+    TContentRequest_Clear(&request);
+    Tova2FailEachAllocation(
+        [&] {
+            THTTPChannel* channel = THTTPChannel_Open(&fClass, spec, spec->fFlags);
+            if (!channel)
+                return false;
+            THTTPChannel_Delete(channel, spec);
+            return true;
+        },
+        [&] { EXPECT_EQ(fClass.fHTTPStreams, 0); });
+    TContentSpec_ChangeRefCount(spec, -1, tova_false);
+}
+
+}  // namespace
