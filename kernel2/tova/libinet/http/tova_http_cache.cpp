@@ -729,8 +729,8 @@ int32_t THTTPCacheStore_Use(THTTPCacheStore* store, THTTPMemoryCacheEntry* entry
     MemoryRemove(store, entry);
     Trace(store->fTrace, "Use: Write back to memory cache");
     THTTPCacheLevel_StoreInLevel(store->fL1, &entry->fHead.fKey, entry->fCore);
+    NotifyMemory(store, kHTTPCacheEvent_Deleted, entry);
     FreeMemoryEntry(entry);
-    NotifyMemory(store, kHTTPCacheEvent_Deleted, nullptr);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // upkeep when a load ends.
 #include "tova/libinet/http/tova_http_channel.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -40,9 +41,15 @@ void Clear(THTTPChannel* c, uint16_t bits) { c->fFlags = uint16_t(c->fFlags & ~b
 bool IsHTTPS(TURLString url) { return TURLString_IsHTTPS(url) != 0; }
 
 THTTPCacheKey KeyOf(const THTTPChannel* c) { return THTTPCacheKey{c->fURL, c->fMethod, c->fBody}; }
+// As the cache decision's exact lookups: a history move, the cache-only and
+// the revalidate-only modes find a copy through the alias of its URL.
 tova_bool ResolveAlias(const THTTPChannel* c)
 {
-    return (c->fRequestFlags & TOVA_CONTENT_BY_HISTORY) == TOVA_CONTENT_BY_HISTORY ? tova_true : tova_false;
+    return (c->fRequestFlags & TOVA_CONTENT_BY_HISTORY) == TOVA_CONTENT_BY_HISTORY ||
+                   (c->fRequestFlags & TOVA_CONTENT_CACHE_MASK) == TOVA_HTTP_CHANNEL_MODE_CACHE_ONLY ||
+                   (c->fRequestFlags & TOVA_HTTP_CHANNEL_REVALIDATE_ONLY)
+               ? tova_true
+               : tova_false;
 }
 
 void FreeString(TString* string)
@@ -659,6 +666,25 @@ bool HandleRedirect(THTTPChannel* c, const char* header, int32_t length)
     return go_on;
 }
 
+// The 206's Content-Range starts where the copy the load took ends.
+bool RangeContinuesCopy(THTTPChannel* c)
+{
+    const char* header = THTTPStream_GetResponseHeader(c->fStream);
+    TInetHeaderCursor cursor;
+    if (!header || !FindHeader(header, THTTPStream_GetResponseHeaderLength(c->fStream), "Content-Range", &cursor))
+        return false;
+    const char* p = cursor.fValue;
+    const char* end = p + cursor.fValueLength;
+    if (end - p < 6 || !HTTPText_IEquals(p, "bytes ", 6))
+        return false;
+    p += 6;
+    int64_t start = 0;
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9' && start <= INT32_MAX)
+        start = start * 10 + (*p++ - '0');
+    return p > digits && p < end && *p == '-' && start == c->fContentSpec->fCore->fCurrentLength;
+}
+
 // The header's fields into the load: returns false when the load ends.
 bool HeaderCheck(THTTPChannel* c)
 {
@@ -675,6 +701,12 @@ bool HeaderCheck(THTTPChannel* c)
             Debug(klass, "PARTIAL_CONTENT, clear SetValidating and Unstick");
             if (!TakeValidatedCopy(c))
                 return false;
+            if (!RangeContinuesCopy(c)) {
+                // Bytes from another offset would be joined to the copy as if they followed it.
+                Set(c, iTHTTPChannel_DeleteCached | iTHTTPChannel_NoMemoryCache);
+                Fail(c, TOVA_HTTP_CHANNEL_E_NO_CACHE);
+                return false;
+            }
         } else {
             ClearValidating(c);
             if (c->fStatusCode == 401 || c->fStatusCode == 407) {

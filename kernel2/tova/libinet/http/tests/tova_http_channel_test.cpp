@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -93,6 +94,36 @@ std::string Response(const std::string& status, const std::string& headers, cons
 
 bool Has(const std::string& request, const std::string& line) { return request.find(line + "\r\n") != std::string::npos; }
 
+struct DialogCalls {
+    THTTPChannel* fChannel = nullptr;
+    int32_t fConnects = 0, fRedirects = 0, fHeaders = 0;
+    int32_t fConnectAnswer = 0, fRedirectAnswer = 0;
+    std::string fNewURL;
+};
+DialogCalls gDialogs;
+
+int32_t ConnectConfirm(THTTPChannel* channel, int32_t, TURLString, uint32_t, void*)
+{
+    gDialogs.fChannel = channel;
+    ++gDialogs.fConnects;
+    return gDialogs.fConnectAnswer;
+}
+
+int32_t RedirectDialog(THTTPChannel* channel, int32_t, int32_t, uint32_t, int32_t, TURLString, TURLString new_url,
+                       void*)
+{
+    gDialogs.fChannel = channel;
+    gDialogs.fNewURL = content_test::Text(new_url);
+    ++gDialogs.fRedirects;
+    return gDialogs.fRedirectAnswer;
+}
+
+int32_t HeaderReceived(THTTPChannel*, int32_t state, void*)
+{
+    ++gDialogs.fHeaders;
+    return state;
+}
+
 struct AuthCall {
     THTTPChannel* fChannel = nullptr;
     int32_t fTarget = -1, fScheme = -1;
@@ -121,6 +152,7 @@ protected:
         TovaTestClock::Set(0);
         TovaTestDate::Set(2009, 4, 1, 12, 0, 0);
         gAuth = AuthCall{};
+        gDialogs = DialogCalls{};
         ASSERT_GE(fServer.fListener, 0);
         ASSERT_TRUE(THTTPChannelClass_Initialize(&fClass, 0, 0));
         fClassUp = true;
@@ -152,13 +184,16 @@ protected:
         Run();
         return content;
     }
+    // Runs until no load is active or one waits for a dialog.
     void Run(int steps = 3000)
     {
         for (int i = 0; i < steps && fHub.fFirst && fHub.fFirst != fHub.fCursor; ++i) {
             (void)TContentHub_Progress(&fHub, nullptr);
             fServer.Pump();
-            if (gAuth.fChannel && Has(gAuth.fChannel, iTHTTPChannel_IsWaitforAuthDialog))
-                return;
+            for (THTTPChannel* c : {gAuth.fChannel, gDialogs.fChannel})
+                if (c && Has(c, iTHTTPChannel_IsWaitforAuthDialog | iTHTTPChannel_IsWaitforRedirectDialog |
+                                    iTHTTPChannel_IsWaitforConnectDialog))
+                    return;
             usleep(200);
         }
     }
@@ -414,6 +449,194 @@ TEST_F(HTTPChannelTest, PartialCopyAsksForTheRest)
     EXPECT_TRUE(::Has(fServer.fRequests[1], "If-Range: \"p\""));
     EXPECT_EQ(second->fSpec->fStatus, 206);
     EXPECT_EQ(Body(second->fSpec), whole);
+}
+
+TEST_F(HTTPChannelTest, StaleDigestIsAnsweredWithoutAskingAgain)
+{
+    fClass.fAuthDialogEnabled = tova_true;
+    fClass.fAuthDialog = AuthDialog;
+    fServer.Answer(Response("401 Who", "WWW-Authenticate: Digest realm=\"d\", nonce=\"n1\", qop=\"auth\"\r\n", ""));
+    fServer.Answer(Response("401 Who", "WWW-Authenticate: Digest realm=\"d\", nonce=\"n2\", qop=\"auth\", stale=TRUE\r\n", ""));
+    fServer.Answer(Response("401 Who", "WWW-Authenticate: Digest realm=\"d\", nonce=\"n3\", stale=true\r\n", "no"));
+    TContent* content = Load(fServer.URL("/digest"));
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(gAuth.fCalls, 1);
+    EXPECT_EQ(gAuth.fScheme, TOVA_HTTP_AUTH_SCHEME_DIGEST);
+    ASSERT_EQ(THTTPChannel_AuthAnswer(gAuth.fChannel, "u", "p"), TOVA_E_OK);
+    gAuth.fChannel = nullptr;
+    gAuth.fAnswer = -17;
+    Run();
+    ASSERT_EQ(fServer.fRequests.size(), 3u);
+    EXPECT_NE(fServer.fRequests[1].find("nonce=\"n1\""), std::string::npos) << fServer.fRequests[1];
+    EXPECT_NE(fServer.fRequests[2].find("nonce=\"n2\""), std::string::npos) << "the stale nonce is replaced";
+    // A second stale answer to the same load goes to the dialog, which refuses here.
+    EXPECT_EQ(gAuth.fCalls, 2);
+    EXPECT_EQ(content->fSpec->fError, -17);
+    EXPECT_EQ(content->fSpec->fStatus, 401);
+}
+
+TEST_F(HTTPChannelTest, PartialContentFromAnotherOffsetIsRefused)
+{
+    fServer.Answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccept-Ranges: bytes\r\nETag: \"q\"\r\n"
+                   "Content-Length: 20\r\n\r\n0123456789",
+                   true);
+    Release(Load(fServer.URL("/cut")));
+    ASSERT_EQ(fClass.fCache.fL1Cache.fCount, 1);
+    fServer.Answer("HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-19/20\r\nContent-Length: 20\r\n\r\n"
+                   "0123456789abcdefghij");
+    TContent* second = Load(fServer.URL("/cut"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->fSpec->fError, TOVA_HTTP_CHANNEL_E_NO_CACHE);
+    Release(second);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 0) << "the copy that could not be continued is gone";
+}
+
+TEST_F(HTTPChannelTest, RedirectDialogDecides)
+{
+    fClass.fRedirectDialogEnabled = tova_true;
+    fClass.fRedirectDialog = RedirectDialog;
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
+        gDialogs = DialogCalls{};
+        const std::string from = accept ? "/from-a" : "/from-r";
+        fServer.Answer(Response("301 Moved", "Location: http://127.0.0.1:" + std::to_string(fServer.fPort) + "/to\r\n", "x"));
+        if (accept)
+            fServer.Answer(Response("200 OK", "", "arrived"));
+        TContent* content = Load(fServer.URL(from));
+        ASSERT_NE(content, nullptr);
+        ASSERT_EQ(gDialogs.fRedirects, 1);
+        EXPECT_EQ(gDialogs.fNewURL, fServer.URL("/to"));
+        ASSERT_TRUE(Has(gDialogs.fChannel, iTHTTPChannel_IsWaitforRedirectDialog));
+        if (accept) {
+            TURLString to = URL(fServer.URL("/to").c_str());
+            THTTPChannel_RedirectAnswer(gDialogs.fChannel, to);
+            TFixedString_Delete(to);
+        } else {
+            THTTPChannel_RedirectRefused(gDialogs.fChannel);
+        }
+        gDialogs.fChannel = nullptr;
+        Run();
+        if (accept) {
+            EXPECT_EQ(Body(content->fSpec), "arrived");
+            EXPECT_EQ(content->fSpec->fError, 0);
+        } else {
+            EXPECT_EQ(content->fSpec->fError, TOVA_HTTP_CHANNEL_E_REDIRECT_REFUSED);
+        }
+        Release(content);
+    }
+    EXPECT_EQ(fServer.fRequests.size(), 3u);
+}
+
+TEST_F(HTTPChannelTest, ConnectConfirmationGatesTheRequest)
+{
+    fClass.fConnectConfirm = ConnectConfirm;
+    gDialogs.fConnectAnswer = TOVA_E_WOULDBLOCK;
+    fServer.Answer(Response("200 OK", "", "after yes"));
+    TContent* waiting = Load(fServer.URL("/ask"));
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_EQ(gDialogs.fConnects, 1);
+    EXPECT_TRUE(fServer.fConnections.empty()) << "nothing is sent before the answer";
+    THTTPChannel_ConnectAccepted(gDialogs.fChannel);
+    gDialogs.fChannel = nullptr;
+    Run();
+    EXPECT_EQ(Body(waiting->fSpec), "after yes");
+    EXPECT_EQ(gDialogs.fConnects, 1);
+
+    gDialogs = DialogCalls{};
+    gDialogs.fConnectAnswer = TOVA_E_WOULDBLOCK;
+    TContent* refused = Load(fServer.URL("/no"));
+    ASSERT_NE(refused, nullptr);
+    THTTPChannel_ConnectRefused(gDialogs.fChannel);
+    gDialogs.fChannel = nullptr;
+    Run();
+    EXPECT_EQ(refused->fSpec->fError, TOVA_HTTP_CHANNEL_E_REFUSED);
+
+    gDialogs = DialogCalls{};
+    gDialogs.fConnectAnswer = -1;
+    TContent* denied = Load(fServer.URL("/denied"));
+    ASSERT_NE(denied, nullptr);
+    EXPECT_EQ(denied->fSpec->fError, TOVA_HTTP_CHANNEL_E_REFUSED);
+    EXPECT_EQ(fServer.fRequests.size(), 1u);
+}
+
+TEST_F(HTTPChannelTest, RevalidateOnlyMissDeliversTheExpiredPage)
+{
+    for (uint32_t extra : {0u, TOVA_HTTP_CHANNEL_NO_ERROR_PAGE}) {
+        SCOPED_TRACE(extra);
+        TContent* content = Load(fServer.URL("/gone"), TOVA_HTTP_CHANNEL_MODE_CACHE_ONLY | 0x10000u | extra);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(Body(content->fSpec), "<html><body>Content is expired.</body></html>");
+        EXPECT_EQ(content->fSpec->fError, TOVA_HTTP_CHANNEL_E_NO_CACHE) << "the cache miss keeps its code";
+        Release(content);
+    }
+    EXPECT_TRUE(fServer.fRequests.empty());
+}
+
+TEST_F(HTTPChannelTest, SilentServerTimesOut)
+{
+    // The wait for the answer runs on the timer the written request started.
+    fClass.fHTTPStream.fWriteTimeout = 1000;
+    TovaTestClock::Set(50);
+    TContent* content = Load(fServer.URL("/slow"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->fSpec->fError, TOVA_HTTP_E_WRITE_TIMEOUT);
+    EXPECT_EQ(fClass.fStatistics.fHeaderTimeouts, 1);
+    EXPECT_EQ(fClass.fStatistics.fSendTimeouts + fClass.fStatistics.fEntityTimeouts, 0);
+    EXPECT_EQ(fServer.fRequests.size(), 1u);
+}
+
+TEST_F(HTTPChannelTest, StreamLimitHoldsLoadsBack)
+{
+    fClass.fMaxStreams = 1;
+    fClass.fHeaderReceived = HeaderReceived;
+    fServer.Answer(Response("200 OK", "", "one"));
+    fServer.Answer(Response("200 OK", "", "two"));
+    TContent* a = Open(fServer.URL("/1").c_str(), TOVA_CONTENT_CACHE_DEFAULT);
+    TContent* b = Open(fServer.URL("/2").c_str(), TOVA_CONTENT_CACHE_DEFAULT);
+    ASSERT_TRUE(a && b);
+    fContents.push_back(a);
+    fContents.push_back(b);
+    int32_t most = 0;
+    for (int i = 0; i < 3000 && fHub.fFirst && fHub.fFirst != fHub.fCursor; ++i) {
+        (void)TContentHub_Progress(&fHub, nullptr);
+        most = std::max(most, fClass.fHTTPStreams);
+        fServer.Pump();
+        usleep(200);
+    }
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(Body(a->fSpec), "one");
+    EXPECT_EQ(Body(b->fSpec), "two");
+    EXPECT_EQ(gDialogs.fHeaders, 2);
+}
+
+TEST_F(HTTPChannelTest, DoNotCacheDropsTheCopy)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "private"));
+    TContent* content = Load(fServer.URL("/private"));
+    ASSERT_NE(content, nullptr);
+    TContentSpec_DoNotCache(content->fSpec);
+    Release(content);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 0);
+    EXPECT_EQ(fClass.fStatistics.fNotStored, 1);
+}
+
+TEST_F(HTTPChannelTest, AnswersThatAreNotKept)
+{
+    const struct {
+        const char* fName;
+        std::string fResponse;
+    } cases[] = {
+        {"not found", Response("404 Not Found", "Content-Type: text/plain\r\n", "missing")},
+        {"empty", Response("200 OK", "Content-Type: text/plain\r\n", "")},
+        {"no-store", Response("200 OK", "Content-Type: text/plain\r\nCache-Control: no-store\r\n", "secret")},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fServer.Answer(c.fResponse);
+        Release(Load(fServer.URL("/n" + std::to_string(i++))));
+        EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 0);
+    }
 }
 
 TEST_F(HTTPChannelTest, HTTPSGoesThroughTheSSLClass)
