@@ -634,7 +634,11 @@ TEST_F(HTTPChannelTest, AnswersThatAreNotKept)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
         fServer.Answer(c.fResponse);
-        Release(Load(fServer.URL("/n" + std::to_string(i++))));
+        TContent* content = Load(fServer.URL("/n" + std::to_string(i++)));
+        ASSERT_NE(content, nullptr);
+        EXPECT_TRUE(content->fSpec->fFlags & TOVA_SPEC_DONE);
+        EXPECT_FALSE(content->fSpec->fFlags & TOVA_SPEC_ERROR);
+        Release(content);
         EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 0);
     }
 }
