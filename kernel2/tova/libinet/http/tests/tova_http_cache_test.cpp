@@ -204,10 +204,55 @@ TEST_F(HTTPCacheTest, PassedExpiryMarksButKeeps)
     TContentCoreSpec_StoreExpires(core, TOVA_CONTENT_EXPIRE_TIME, &past);
     ASSERT_TRUE(THTTPCacheLevel_StoreInLevel(fStore.fL1, &key, core));
     EXPECT_FALSE(core->fFlags & TOVA_CORESPEC_FLAG_EXPIRED);
-    ASSERT_TRUE(Store("http://a/next", 10));
+    const THTTPCacheKey fresh_key = Key("http://a/fresh");
+    TContentCoreSpec* fresh = Core(10);
+    TTimeStamp future = past;
+    tova_time_add_secs(&future, 3600);
+    TContentCoreSpec_StoreExpires(fresh, TOVA_CONTENT_EXPIRE_TIME, &future);
+    ASSERT_TRUE(THTTPCacheLevel_StoreInLevel(fStore.fL1, &fresh_key, fresh));
     EXPECT_TRUE(core->fFlags & TOVA_CORESPEC_FLAG_EXPIRED);
     EXPECT_TRUE(InL1("http://a/old"));
+    Limits(-1, -1, 1 << 19);
+    EXPECT_FALSE(fresh->fFlags & TOVA_CORESPEC_FLAG_EXPIRED);
     TContentCoreSpec_Unref(core);
+    TContentCoreSpec_Unref(fresh);
+}
+
+TEST_F(HTTPCacheTest, DropOldestSparesStickyEntries)
+{
+    Limits(10, 1 << 20, 1 << 20);
+    ASSERT_TRUE(Store("http://a/1", 10));
+    ASSERT_TRUE(Store("http://a/2", 10));
+    ASSERT_TRUE(Store("http://a/3", 10));
+    const THTTPCacheKey first = Key("http://a/1");
+    ASSERT_TRUE(THTTPCacheStore_Stick(&fStore, &first, 1, tova_false));
+    EXPECT_TRUE(THTTPCacheLevel_DropOldest(fStore.fL1));
+    EXPECT_EQ(Order(), "http://a/1 http://a/3 ");
+    EXPECT_TRUE(THTTPCacheLevel_DropOldest(fStore.fL1));
+    EXPECT_FALSE(THTTPCacheLevel_DropOldest(fStore.fL1));
+    EXPECT_EQ(Order(), "http://a/1 ");
+    THTTPCacheStore_Stick(&fStore, &first, -1, tova_false);
+}
+
+TEST_F(HTTPCacheTest, AcquireSharesOneMemoryEntry)
+{
+    Limits(10, 1 << 20, 1 << 20);
+    ASSERT_TRUE(Store("http://a/1", 10));
+    const THTTPCacheKey key = Key("http://a/1");
+    gTrace.clear();
+    THTTPMemoryCacheEntry* entry = THTTPCacheStore_Acquire(&fStore, &key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(Traced("\tURL = http://a/1"));
+    EXPECT_TRUE(Traced("\tFound in L1 cache"));
+    EXPECT_EQ(entry->fUseCount, 1);
+    EXPECT_EQ(fStore.fL1Cache.fCount, 0);
+    EXPECT_EQ(THTTPCacheStore_Acquire(&fStore, &key), entry);
+    EXPECT_EQ(entry->fUseCount, 2);
+    EXPECT_EQ(THTTPCacheStore_Use(&fStore, entry, -2), 0);
+    EXPECT_EQ(fStore.fL1Cache.fCount, 1);
+    EXPECT_EQ(fStore.fL1Cache.fStickyTotalSize, 0);
+    const THTTPCacheKey missing = Key("http://a/none");
+    EXPECT_EQ(THTTPCacheStore_Acquire(&fStore, &missing), nullptr);
 }
 
 TEST_F(HTTPCacheTest, AliasTableDropsTheLeastRecentlyUsed)

@@ -75,6 +75,12 @@ public:
         }
     }
     void Answer(const std::string& response, bool close_after = false) { fScript.push_back({response, close_after}); }
+    // Bytes sent at once on the newest connection.
+    void Reply(const std::string& bytes)
+    {
+        ASSERT_FALSE(fConnections.empty());
+        ASSERT_EQ(send(fConnections.back(), bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
 
     int fListener = -1;
     uint16_t fPort = 0;
@@ -198,6 +204,15 @@ protected:
         }
     }
     static bool Has(const THTTPChannel* c, uint16_t bit) { return (c->fFlags & bit) != 0; }
+    // Runs the hub and the server for a few steps, a load still going.
+    void Steps(int n = 50)
+    {
+        for (int i = 0; i < n; ++i) {
+            (void)TContentHub_Progress(&fHub, nullptr);
+            fServer.Pump();
+            usleep(200);
+        }
+    }
     // Ends the load: its channel goes and the cache takes the response.
     void Release(TContent* content)
     {
@@ -369,6 +384,12 @@ TEST_F(HTTPChannelTest, CookiesAreStoredAndSent)
     ASSERT_EQ(fServer.fRequests.size(), 2u);
     EXPECT_FALSE(fServer.fRequests[0].find("Cookie:") != std::string::npos);
     EXPECT_TRUE(::Has(fServer.fRequests[1], "Cookie: session=abc")) << fServer.fRequests[1];
+    Release(content);
+    fClass.fHTTPStream.fFlags &= ~kHTTPClass_SendCookies;
+    fServer.Answer(Response("200 OK", "", "three"));
+    Release(Load(fServer.URL("/quiet"), TOVA_HTTP_CHANNEL_MODE_RELOAD));
+    ASSERT_EQ(fServer.fRequests.size(), 3u);
+    EXPECT_EQ(fServer.fRequests[2].find("Cookie:"), std::string::npos) << "the class sends no cookies";
 }
 
 TEST_F(HTTPChannelTest, UnauthorizedThenCredentials)
@@ -641,6 +662,72 @@ TEST_F(HTTPChannelTest, AnswersThatAreNotKept)
         Release(content);
         EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 0);
     }
+}
+
+TEST_F(HTTPChannelTest, ValidatedCopyIsStuckWhileTheServerAnswers)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\nETag: \"s\"\r\n", "stuck"));
+    Release(Load(fServer.URL("/s")));
+    TContent* content = Open(fServer.URL("/s").c_str(), TOVA_CONTENT_CACHE_DEFAULT);
+    ASSERT_NE(content, nullptr);
+    fContents.push_back(content);
+    for (int i = 0; i < 3000 && fServer.fRequests.size() < 2; ++i)
+        Steps(1);
+    ASSERT_EQ(fServer.fRequests.size(), 2u);
+    EXPECT_GT(fClass.fCache.fL1Cache.fStickyTotalSize, 0) << "purging must spare the copy being validated";
+    fServer.Reply("HTTP/1.1 304 Not Modified\r\n\r\n");
+    Run();
+    EXPECT_EQ(Body(content->fSpec), "stuck");
+    EXPECT_EQ(fClass.fCache.fL1Cache.fStickyTotalSize, 0);
+}
+
+TEST_F(HTTPChannelTest, CopyWithoutValidatorsIsFetchedAgainUnstuck)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "first"));
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "second"));
+    Release(Load(fServer.URL("/plain")));
+    TContent* content = Load(fServer.URL("/plain"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(fServer.fRequests[1].find("If-"), std::string::npos);
+    EXPECT_EQ(Body(content->fSpec), "second");
+    EXPECT_EQ(fClass.fCache.fL1Cache.fStickyTotalSize, 0);
+    Release(content);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1);
+}
+
+TEST_F(HTTPChannelTest, RevalidationAnsweredWithAChallengeKeepsTheCopy)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\nETag: \"k\"\r\n", "keep me"));
+    fServer.Answer(Response("401 Who", "WWW-Authenticate: Basic realm=\"r\"\r\n", ""));
+    Release(Load(fServer.URL("/guarded")));
+    TContent* content = Load(fServer.URL("/guarded"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->fSpec->fStatus, 401);
+    Release(content);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1) << "the 401 neither replaced nor deleted the copy";
+    EXPECT_EQ(fClass.fCache.fL1Cache.fStickyTotalSize, 0);
+}
+
+TEST_F(HTTPChannelTest, SourceWordFollowsTheStream)
+{
+    TContent* content = Open(fServer.URL("/steps").c_str(), TOVA_CONTENT_CACHE_DEFAULT);
+    ASSERT_NE(content, nullptr);
+    fContents.push_back(content);
+    TContentSpec* spec = content->fSpec;
+    for (int i = 0; i < 3000 && fServer.fRequests.empty(); ++i)
+        Steps(1);
+    Steps();
+    EXPECT_EQ(spec->fSource, 3) << "waiting for the header";
+    fServer.Reply("HTTP/1.1 200 OK\r\n");
+    Steps();
+    EXPECT_EQ(spec->fSource, 4) << "receiving the header";
+    fServer.Reply("Content-Length: 10\r\n\r\n01234");
+    Steps();
+    EXPECT_EQ(spec->fSource, 5) << "receiving the body";
+    fServer.Reply("56789");
+    Run();
+    EXPECT_EQ(spec->fSource, 6);
+    EXPECT_EQ(Body(spec), "0123456789");
 }
 
 TEST_F(HTTPChannelTest, HTTPSGoesThroughTheSSLClass)
