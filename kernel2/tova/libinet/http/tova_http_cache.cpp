@@ -15,14 +15,10 @@ namespace {
 void Trace(THTTPCacheTraceProc trace, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Trace(THTTPCacheTraceProc trace, const char* format, ...)
 {
-    if (!trace)
-        return;
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    HTTPTrace_Print(trace, format, args);
     va_end(args);
-    trace(text);
 }
 
 void TraceURL(THTTPCacheTraceProc trace, const char* format, TURLString url)
@@ -98,6 +94,15 @@ bool DeleteUnstickyLRU(THTTPCacheLevel* level)
 }
 
 }  // namespace
+
+void HTTPTrace_Print(THTTPCacheTraceProc print, const char* format, va_list args)
+{
+    if (!print)
+        return;
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    print(text);
+}
 
 tova_bool THTTPCacheKey_Equals(const THTTPCacheKey* a, const THTTPCacheKey* b)
 {

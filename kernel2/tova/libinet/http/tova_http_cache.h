@@ -7,6 +7,8 @@
 // holds references to them.
 #pragma once
 
+#include <cstdarg>
+
 #include "tova/libinet/content/tova_content_hub.h"
 
 namespace tova2::http {
@@ -28,6 +30,9 @@ inline constexpr uint32_t TOVA_HTTPCACHE_ENTRY_HELD = 0x1;
 enum : int32_t { kHTTPCacheEvent_Written = 0, kHTTPCacheEvent_Deleted = 1, kHTTPCacheEvent_Stuck = 2 };
 
 using THTTPCacheTraceProc = void (*)(const char* text);
+// The line formatted (at most 255 bytes) to the procedure; nothing without one.
+// The channel's debug prints go the same way.
+void HTTPTrace_Print(THTTPCacheTraceProc print, const char* format, va_list args);
 
 struct THTTPCacheKey {
     TURLString fURL;  // interned: equal URLs are one handle

@@ -24,14 +24,10 @@ constexpr int32_t kWordRerequested = 2;
 void Debug(const THTTPChannelClass* klass, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Debug(const THTTPChannelClass* klass, const char* format, ...)
 {
-    if (!klass->fDebugPrint)
-        return;
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    HTTPTrace_Print(klass->fDebugPrint, format, args);
     va_end(args);
-    klass->fDebugPrint(text);
 }
 
 uint32_t CacheMode(const THTTPChannel* c) { return c->fRequestFlags & TOVA_CONTENT_CACHE_MASK; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
+#include "tests/tova_http_test_peers.h"
 #include "tova/libinet/http/tova_http_cache.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/util/tova_time.h"
@@ -15,15 +16,8 @@ using namespace tova2::http;
 
 namespace {
 
-std::vector<std::string> gTrace;
-void KeepTrace(const char* text) { gTrace.push_back(text); }
-bool Traced(const std::string& text)
-{
-    for (const std::string& line : gTrace)
-        if (line == text)
-            return true;
-    return false;
-}
+using TovaHTTPTest::KeepTrace;
+using TovaHTTPTest::Traced;
 
 class HTTPCacheTest : public Tova2MemoryTest {
 protected:
@@ -31,7 +25,7 @@ protected:
     {
         Tova2MemoryTest::SetUp();
         TovaTestClock::Set(0);
-        gTrace.clear();
+        TovaHTTPTest::ClearTrace();
         ASSERT_TRUE(THTTPCacheStore_Init(&fStore));
         THTTPCacheStore_SetTraceProc(&fStore, KeepTrace);
     }
@@ -239,7 +233,7 @@ TEST_F(HTTPCacheTest, AcquireSharesOneMemoryEntry)
     Limits(10, 1 << 20, 1 << 20);
     ASSERT_TRUE(Store("http://a/1", 10));
     const THTTPCacheKey key = Key("http://a/1");
-    gTrace.clear();
+    TovaHTTPTest::ClearTrace();
     THTTPMemoryCacheEntry* entry = THTTPCacheStore_Acquire(&fStore, &key);
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(Traced("\tURL = http://a/1"));
