@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/http/tova_http_channel_neighbours.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
@@ -924,9 +925,12 @@ int32_t BuildRequest(THTTPChannel* c)
                                                 CacheMode(c) == TOVA_HTTP_CHANNEL_MODE_RELOAD, klass->fPipelining,
                                                 klass->fSSLFlags);
     tova_std_memory_free(extra);
-    if (r == TOVA_E_OK && (klass->fHTTPStream.fFlags & kHTTPClass_SendReferer))
+    // The hub's options forbid cookies (option 0) and the referer (option 1) for its loads.
+    if (r == TOVA_E_OK && (klass->fHTTPStream.fFlags & kHTTPClass_SendReferer) &&
+        !(c->fRequestFlags & TOVA_REQUEST_HUB_OPTION1))
         r = AddRefererLine(stream, spec->fReferer);
-    if (r == TOVA_E_OK && (klass->fHTTPStream.fFlags & kHTTPClass_SendCookies))
+    if (r == TOVA_E_OK && (klass->fHTTPStream.fFlags & kHTTPClass_SendCookies) &&
+        !(c->fRequestFlags & TOVA_REQUEST_HUB_OPTION0))
         r = AddLine(stream, "Cookie", c->fCookie);
     if (r == TOVA_E_OK && Has(c, iTHTTPChannel_IsValidating)) {
         const struct {

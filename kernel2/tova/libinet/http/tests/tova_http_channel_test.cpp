@@ -392,6 +392,64 @@ TEST_F(HTTPChannelTest, CookiesAreStoredAndSent)
     EXPECT_EQ(fServer.fRequests[2].find("Cookie:"), std::string::npos) << "the class sends no cookies";
 }
 
+TEST_F(HTTPChannelTest, HubOptionsForbidCookiesAndReferer)
+{
+    fServer.Answer(Response("200 OK", "Set-Cookie: c=1; path=/\r\n", "set"));
+    Release(Load(fServer.URL("/set")));
+    const struct {
+        uint32_t fOptions;
+        bool fCookie, fReferer;
+    } cases[] = {{0, true, true}, {1, false, true}, {2, true, false}, {3, false, false}};
+    TURLString referer = URL("http://127.0.0.1/from");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fOptions);
+        fHub.fOptions = c.fOptions;
+        fServer.Answer(Response("200 OK", "", "page"));
+        TURLString url = URL(fServer.URL("/page").c_str());
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_Setup(&request, &fHub, TOVA_HTTP_CHANNEL_MODE_RELOAD, TOVA_CONTENT_METHOD_GET, referer,
+                                        url, 0, nullptr),
+                  TOVA_E_OK);
+        TFixedString_Delete(url);
+        TContent* content = nullptr;
+        ASSERT_EQ(TContent_OpenForRequest(&fHub, &request, &content), TOVA_E_OK);
+        TContentRequest_Clear(&request);
+        fContents.push_back(content);
+        Run();
+        const std::string& sent = fServer.fRequests.back();
+        EXPECT_EQ(::Has(sent, "Cookie: c=1"), c.fCookie) << sent;
+        EXPECT_EQ(::Has(sent, "Referer: http://127.0.0.1/from"), c.fReferer) << sent;
+        Release(content);
+    }
+    TFixedString_Delete(referer);
+}
+
+int32_t gDeleted = 0;
+void CountDeleted(THTTPChannel*, TContentSpec*, void*) { ++gDeleted; }
+
+int32_t FetchCredentials(THTTPChannelClass* klass, TURLString url, int32_t target, void*)
+{
+    return HTTPStream_SetUserPassX(&klass->fHTTPStream, TOVA_HTTP_AUTH_SCHEME_BASIC, target, "Basic realm=\"r\"", "r",
+                                   "known", "secret", url, tova_handle_nil, 0, tova_false, tova_false)
+               ? TOVA_E_OK
+               : TOVA_E_NOTFOUND;
+}
+
+TEST_F(HTTPChannelTest, FetchedCredentialsGoWithTheFirstRequest)
+{
+    fClass.fFetchAuthInfoProc = FetchCredentials;
+    fClass.fContentDeleted = CountDeleted;
+    gDeleted = 0;
+    fServer.Answer(Response("200 OK", "", "in"));
+    TContent* content = Load(fServer.URL("/door"));
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(fServer.fRequests.size(), 1u);
+    EXPECT_TRUE(::Has(fServer.fRequests[0], "Authorization: Basic a25vd246c2VjcmV0")) << fServer.fRequests[0];
+    EXPECT_EQ(gDeleted, 0);
+    Release(content);
+    EXPECT_EQ(gDeleted, 1);
+}
+
 TEST_F(HTTPChannelTest, UnauthorizedThenCredentials)
 {
     fClass.fAuthDialogEnabled = tova_true;
