@@ -719,7 +719,13 @@ bool HeaderCheck(THTTPChannel* c)
     if (c->fStatusCode != 304) {
         // A 304 leaves the cached copy's header and validators as they are.
         TContentCoreSpec* core = spec->fCore;
-        TContentCoreSpec_StoreHeader(core, NewString(header, length));
+        const TString raw = NewString(header, length);
+        if (!raw && header && length > 0) {
+            // A load without its header would pass for one that has none.
+            Fail(c, TOVA_E_NOMEM);
+            return false;
+        }
+        TContentCoreSpec_StoreHeader(core, raw);
         TContentCoreSpec_SetCertList(core, THTTPStream_MakeCertList(stream), 0);
         TTimeStamp now{};
         (void)tova_time_current(&now);

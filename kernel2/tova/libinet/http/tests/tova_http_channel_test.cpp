@@ -61,10 +61,11 @@ public:
             while (!fRaw && (length = TovaTestHTTP::RequestLength(fBuffers[i])) > 0) {
                 fRequests.push_back(fBuffers[i].substr(0, length));
                 fBuffers[i].erase(0, length);
-                if (fScript.empty())
+                if (fScript.empty() && fDefault.empty())
                     continue;
-                const Scripted next = fScript.front();
-                fScript.pop_front();
+                const Scripted next = fScript.empty() ? Scripted{fDefault, false} : fScript.front();
+                if (!fScript.empty())
+                    fScript.pop_front();
                 (void)send(fConnections[i], next.fResponse.data(), next.fResponse.size(), MSG_NOSIGNAL);
                 if (next.fClose) {
                     close(fConnections[i]);
@@ -88,7 +89,8 @@ public:
     std::vector<std::string> fBuffers;
     std::vector<std::string> fRequests;
     std::deque<Scripted> fScript;
-    bool fRaw = false;  // bytes are only noted, not read as requests
+    std::string fDefault;  // the answer once the script has run out
+    bool fRaw = false;     // bytes are only noted, not read as requests
     bool fRawSeen = false;
 };
 
@@ -862,6 +864,51 @@ TEST_F(HTTPChannelTest, CacheDecisionTable)
               kHTTPCache_Validate);
     for (TURLString url : {cached, absent, secure})
         TFixedString_Delete(url);
+}
+
+TEST_F(HTTPChannelTest, LackOfMemoryDuringALoadLeavesNothing)
+{
+    fServer.fDefault = Response("200 OK", "Content-Type: text/plain\r\nETag: \"m\"\r\n", "body");
+    const std::string url = fServer.URL("/mem");
+    // A load that reports no error must hold all of its answer.
+    bool wrong = false;
+    Tova2FailEachAllocation(
+        [&] {
+            TURLString target = FixedString_NewCS(url.c_str());
+            if (!target)
+                return false;
+            TContentRequest request;
+            const int32_t made = TContentRequest_Setup(&request, &fHub, TOVA_HTTP_CHANNEL_MODE_RELOAD,
+                                                       TOVA_CONTENT_METHOD_GET, tova_handle_nil, target, 0, nullptr);
+            TFixedString_Delete(target);
+            if (made != TOVA_E_OK)
+                return false;
+            TContent* content = nullptr;
+            const int32_t opened = TContent_OpenForRequest(&fHub, &request, &content);
+            TContentRequest_Clear(&request);
+            if (opened != TOVA_E_OK || !content)
+                return false;
+            for (int i = 0; i < 3000 && fHub.fFirst && fHub.fFirst != fHub.fCursor; ++i) {
+                (void)TContentHub_Progress(&fHub, nullptr);
+                fServer.Pump();
+            }
+            const TContentCoreSpec* core = content->fSpec->fCore;
+            const bool failed = (content->fSpec->fFlags & TOVA_SPEC_ERROR) != 0;
+            wrong = !failed && !(Body(content->fSpec) == "body" && core->fHeader && core->fValidator[1] &&
+                                 core->fMIMEType == TOVA_MIME_TEXT_PLAIN);
+            TContent_Release(content);
+            THTTPCacheStore_ClearL1(&fClass.fCache);
+            HTTPStream_CloseAllKeepAlive(&fClass.fHTTPStream);
+            return !failed;
+        },
+        [&] {
+            EXPECT_EQ(fClass.fHTTPStreams, 0);
+            EXPECT_EQ(fClass.fCache.fMemory.fCount, 0);
+        },
+        // A failure the load absorbs (a body block that could not shrink, a
+        // copy the cache could not take) must leave the answer whole.
+        [&] { EXPECT_FALSE(wrong); });
+    EXPECT_FALSE(wrong);
 }
 
 TEST_F(HTTPChannelTest, LackOfMemoryAtOpenLeavesNothing)
