@@ -207,14 +207,17 @@ int32_t SetValidators(THTTPChannel* c)
     const TString tag = info.fValidator[1];
     bool made = true;
     if (info.fFlags & TOVA_CORESPEC_FLAG_PARTIAL) {
-        Set(c, iTHTTPChannel_IsValidating);
+        // Without If-Range a server sends the range of whatever it has now,
+        // which would be joined to bytes of an older version: such a copy is
+        // fetched again whole.
         if (modified || tag) {
+            Set(c, iTHTTPChannel_IsValidating);
             Debug(klass, "SET VALIDATOR (If-Range)");
             made = (c->fIfRange = CopyOf(tag ? tag : modified)) != tova_vhandle_nil;
         }
         char range[32];
         const int n = std::snprintf(range, sizeof range, "bytes=%d-", CachedLength(entry, kind));
-        made = made && (c->fRange = NewString(range, n)) != tova_vhandle_nil;
+        made = made && (!Has(c, iTHTTPChannel_IsValidating) || (c->fRange = NewString(range, n)) != tova_vhandle_nil);
     } else if (modified || tag) {
         Set(c, iTHTTPChannel_IsValidating);
         if (tag) {

@@ -572,6 +572,24 @@ TEST_F(HTTPChannelTest, PartialContentFromAnotherOffsetIsRefused)
     EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 0) << "the copy that could not be continued is gone";
 }
 
+TEST_F(HTTPChannelTest, PartialCopyWithoutValidatorIsFetchedWhole)
+{
+    fServer.Answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccept-Ranges: bytes\r\nContent-Length: 20\r\n\r\n"
+                   "0123456789",
+                   true);
+    Release(Load(fServer.URL("/bare")));
+    ASSERT_EQ(fClass.fCache.fL1Cache.fCount, 1);
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "new version, whole"));
+    TContent* second = Load(fServer.URL("/bare"));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(fServer.fRequests.size(), 2u);
+    EXPECT_EQ(fServer.fRequests[1].find("Range:"), std::string::npos) << fServer.fRequests[1];
+    EXPECT_EQ(Body(second->fSpec), "new version, whole");
+    Release(second);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fStickyTotalSize, 0);
+}
+
 TEST_F(HTTPChannelTest, RedirectDialogDecides)
 {
     fClass.fRedirectDialogEnabled = tova_true;
