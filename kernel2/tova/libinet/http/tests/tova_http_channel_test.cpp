@@ -826,6 +826,7 @@ TEST_F(HTTPChannelTest, HTTPSGoesThroughTheSSLClass)
         usleep(200);
     }
     ASSERT_TRUE(fServer.fRawSeen);
+    EXPECT_EQ(content->fSpec->fSource, 2) << "the handshake under way";
     const std::string& hello = fServer.fBuffers[0];
     EXPECT_TRUE(uint8_t(hello[0]) == 0x16 || (uint8_t(hello[0]) & 0x80)) << "a client hello";
     // A fatal alert: the handshake fails and the load with it.
