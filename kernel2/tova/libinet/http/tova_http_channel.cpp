@@ -474,6 +474,9 @@ THTTPChannel* THTTPChannel_Open(THTTPChannelClass* klass, TContentSpec* spec, ui
     uint32_t lookup = mode == TOVA_HTTP_CHANNEL_MODE_CACHE_ONLY ? uint32_t(kHTTPLookup_Exact) : 0u;
     if (request_flags & TOVA_HTTP_CHANNEL_REVALIDATE_ONLY)
         lookup = kHTTPLookup_Exact | kHTTPLookup_Forced;
+    // The decision looks where the copy will be taken from.
+    if (ResolveAlias(c))
+        lookup |= kHTTPLookup_Exact;
     for (;;) {
         int32_t kind = 0;
         const int32_t answer = THTTPChannel_CacheDecision(klass, c->fURL, c->fMethod, c->fBody, mode, lookup, &kind);

@@ -336,6 +336,57 @@ TEST_F(HTTPChannelTest, NotModifiedServesTheCachedCopy)
     EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1);
 }
 
+TEST_F(HTTPChannelTest, ValidatorsComeFromTheCachedCopy)
+{
+    const struct {
+        const char* fName;
+        std::string fHeaders;
+        bool fIfNoneMatch, fIfModifiedSince;
+    } cases[] = {
+        {"entity tag", "ETag: \"t\"\r\n", true, false},
+        {"last modified", "Last-Modified: Mon, 04 Jan 2027 10:00:00 GMT\r\n", false, true},
+        {"both", "ETag: \"t\"\r\nLast-Modified: Mon, 04 Jan 2027 10:00:00 GMT\r\n", true, true},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const std::string url = fServer.URL("/v" + std::to_string(i++));
+        fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n" + c.fHeaders, "copy"));
+        fServer.Answer("HTTP/1.1 304 Not Modified\r\n\r\n");
+        Release(Load(url));
+        TContent* content = Load(url);
+        ASSERT_NE(content, nullptr);
+        const std::string& sent = fServer.fRequests.back();
+        EXPECT_EQ(::Has(sent, "If-None-Match: \"t\""), c.fIfNoneMatch) << sent;
+        EXPECT_EQ(::Has(sent, "If-Modified-Since: Mon, 04 Jan 2027 10:00:00 GMT"), c.fIfModifiedSince) << sent;
+        EXPECT_EQ(Body(content->fSpec), "copy");
+        Release(content);
+    }
+}
+
+TEST_F(HTTPChannelTest, HeaderProcedureCanEndTheLoad)
+{
+    fClass.fHeaderReceived = [](THTTPChannel*, int32_t, void*) { return int32_t(kHTTPChannel_Finished); };
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "never read"));
+    TContent* content = Load(fServer.URL("/stop"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->fSpec->fFlags & TOVA_SPEC_ERROR);
+    EXPECT_EQ(content->fSpec->fStatus, 200);
+    EXPECT_NE(Body(content->fSpec), "never read");
+}
+
+TEST_F(HTTPChannelTest, FailuresAreCountedByCode)
+{
+    // A gzip member with flag bit 5 is refused by the decoder with -1.
+    fServer.Answer("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n"
+                   + std::string("\x1f\x8b\x08\x20\0\0\0\0\0\3", 10));
+    TContent* content = Load(fServer.URL("/bad"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->fSpec->fError, TOVA_E_GENERIC);
+    EXPECT_EQ(fClass.fStatistics.fFailures[1], 1);
+    EXPECT_EQ(fClass.fStatistics.fFailures[0], 0);
+}
+
 TEST_F(HTTPChannelTest, ChangedAnswerReplacesTheCachedCopy)
 {
     fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\nETag: \"v1\"\r\n", "old"));
@@ -680,6 +731,7 @@ TEST_F(HTTPChannelTest, SilentServerTimesOut)
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->fSpec->fError, TOVA_HTTP_E_WRITE_TIMEOUT);
     EXPECT_EQ(fClass.fStatistics.fHeaderTimeouts, 1);
+    EXPECT_EQ(fClass.fStatistics.fFailures[0], 1) << "a code beyond -6 counts in the first slot";
     EXPECT_EQ(fClass.fStatistics.fSendTimeouts + fClass.fStatistics.fEntityTimeouts, 0);
     EXPECT_EQ(fServer.fRequests.size(), 1u);
 }
@@ -775,15 +827,24 @@ TEST_F(HTTPChannelTest, CopyWithoutValidatorsIsFetchedAgainUnstuck)
 
 TEST_F(HTTPChannelTest, RevalidationAnsweredWithAChallengeKeepsTheCopy)
 {
-    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\nETag: \"k\"\r\n", "keep me"));
-    fServer.Answer(Response("401 Who", "WWW-Authenticate: Basic realm=\"r\"\r\n", ""));
-    Release(Load(fServer.URL("/guarded")));
-    TContent* content = Load(fServer.URL("/guarded"));
-    ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->fSpec->fStatus, 401);
-    Release(content);
-    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1) << "the 401 neither replaced nor deleted the copy";
-    EXPECT_EQ(fClass.fCache.fL1Cache.fStickyTotalSize, 0);
+    const struct {
+        int32_t fStatus;
+        const char* fChallenge;
+    } cases[] = {{401, "WWW-Authenticate"}, {407, "Proxy-Authenticate"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fStatus);
+        const std::string url = fServer.URL("/guarded" + std::to_string(c.fStatus));
+        fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\nETag: \"k\"\r\n", "keep me"));
+        fServer.Answer(Response(std::to_string(c.fStatus) + " Who", std::string(c.fChallenge) + ": Basic realm=\"r\"\r\n", ""));
+        Release(Load(url));
+        TContent* content = Load(url);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->fSpec->fStatus, c.fStatus);
+        Release(content);
+        EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1) << "the challenge neither replaced nor deleted the copy";
+        EXPECT_EQ(fClass.fCache.fL1Cache.fStickyTotalSize, 0);
+        THTTPCacheStore_ClearL1(&fClass.fCache);
+    }
 }
 
 TEST_F(HTTPChannelTest, SourceWordFollowsTheStream)
