@@ -60,6 +60,22 @@ void ReleaseKey(THTTPCacheKey* key)
     *key = THTTPCacheKey{};
 }
 
+// A zeroed entry of either level holding a copy of the key; nil without memory.
+template <typename Entry>
+Entry* NewEntry(const THTTPCacheKey* key)
+{
+    Entry* entry;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_HTTP_CACHE);
+        entry = static_cast<Entry*>(tova_std_memory_zeroalloc(int32_t(sizeof(Entry))));
+    }
+    if (entry && !CopyKey(&entry->fHead.fKey, key)) {
+        tova_std_memory_free(entry);
+        entry = nullptr;
+    }
+    return entry;
+}
+
 THTTPL1CacheEntry* L1Of(THTTPCacheEntry* entry) { return reinterpret_cast<THTTPL1CacheEntry*>(entry); }
 
 bool Spared(const THTTPL1CacheEntry* entry)
@@ -231,17 +247,9 @@ int32_t THTTPL1Cache_Read(THTTPCacheLevel* level, THTTPCacheEntry* head, TConten
 tova_bool THTTPL1Cache_Write(THTTPCacheLevel* level, const THTTPCacheKey* key, TContentCoreSpec* core)
 {
     Trace(level->fTrace, "[%s] \tL1Write", level->fName);
-    THTTPL1CacheEntry* entry;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_HTTP_CACHE);
-        entry = static_cast<THTTPL1CacheEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPL1CacheEntry))));
-    }
+    THTTPL1CacheEntry* entry = NewEntry<THTTPL1CacheEntry>(key);
     if (!entry)
         return tova_false;
-    if (!CopyKey(&entry->fHead.fKey, key)) {
-        tova_std_memory_free(entry);
-        return tova_false;
-    }
     entry->fHead.fLevel = 1;
     if (!level->fKeepHeader && core->fHeader) {
         tova_std_vhandle_free(core->fHeader);
@@ -510,17 +518,9 @@ void MemoryRemove(THTTPCacheStore* store, THTTPMemoryCacheEntry* entry)
 
 THTTPMemoryCacheEntry* NewMemoryEntry(const THTTPCacheKey* key)
 {
-    THTTPMemoryCacheEntry* entry;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_HTTP_CACHE);
-        entry = static_cast<THTTPMemoryCacheEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(THTTPMemoryCacheEntry))));
-    }
+    THTTPMemoryCacheEntry* entry = NewEntry<THTTPMemoryCacheEntry>(key);
     if (!entry)
         return nullptr;
-    if (!CopyKey(&entry->fHead.fKey, key)) {
-        tova_std_memory_free(entry);
-        return nullptr;
-    }
     entry->fUseCount = 1;
     return entry;
 }

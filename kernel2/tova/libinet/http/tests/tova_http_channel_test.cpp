@@ -206,6 +206,15 @@ protected:
         }
     }
     static bool Has(const THTTPChannel* c, uint16_t bit) { return (c->fFlags & bit) != 0; }
+    // The first 10 of 20 bytes arrive, then the server closes: level 1 keeps the partial copy.
+    void KeepCutCopy(const std::string& path, const std::string& headers)
+    {
+        fServer.Answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccept-Ranges: bytes\r\n" + headers +
+                           "Content-Length: 20\r\n\r\n0123456789",
+                       true);
+        Release(Load(fServer.URL(path)));
+        ASSERT_EQ(fClass.fCache.fL1Cache.fCount, 1);
+    }
     // Runs the hub and the server for a few steps, a load still going.
     void Steps(int n = 50)
     {
@@ -609,11 +618,7 @@ TEST_F(HTTPChannelTest, StaleDigestIsAnsweredWithoutAskingAgain)
 
 TEST_F(HTTPChannelTest, PartialContentFromAnotherOffsetIsRefused)
 {
-    fServer.Answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccept-Ranges: bytes\r\nETag: \"q\"\r\n"
-                   "Content-Length: 20\r\n\r\n0123456789",
-                   true);
-    Release(Load(fServer.URL("/cut")));
-    ASSERT_EQ(fClass.fCache.fL1Cache.fCount, 1);
+    KeepCutCopy("/cut", "ETag: \"q\"\r\n");
     fServer.Answer("HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-19/20\r\nContent-Length: 20\r\n\r\n"
                    "0123456789abcdefghij");
     TContent* second = Load(fServer.URL("/cut"));
@@ -625,11 +630,7 @@ TEST_F(HTTPChannelTest, PartialContentFromAnotherOffsetIsRefused)
 
 TEST_F(HTTPChannelTest, PartialCopyWithoutValidatorIsFetchedWhole)
 {
-    fServer.Answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccept-Ranges: bytes\r\nContent-Length: 20\r\n\r\n"
-                   "0123456789",
-                   true);
-    Release(Load(fServer.URL("/bare")));
-    ASSERT_EQ(fClass.fCache.fL1Cache.fCount, 1);
+    KeepCutCopy("/bare", "");
     fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "new version, whole"));
     TContent* second = Load(fServer.URL("/bare"));
     ASSERT_NE(second, nullptr);
