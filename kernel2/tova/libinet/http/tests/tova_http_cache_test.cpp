@@ -113,6 +113,21 @@ TEST_F(HTTPCacheTest, EntryLimitKeepsTheMostRecentlyStored)
                        "L2TotalSize -1, L2ContentSize -1"));
 }
 
+TEST_F(HTTPCacheTest, ContentLimitPurgesOnItsOwn)
+{
+    Limits(10, 1 << 20, 10000);
+    ASSERT_TRUE(Store("http://a/1", 3000));
+    ASSERT_TRUE(Store("http://a/2", 3000));
+    ASSERT_TRUE(Store("http://a/3", 3000));
+    EXPECT_EQ(Order(), "http://a/2 http://a/3 ") << "4096-byte blocks: two fit the content limit";
+    EXPECT_LE(fStore.fL1Cache.fContentSize, 10000);
+    Limits(-1, -1, 1 << 20);
+    ASSERT_TRUE(Store("http://a/4", 3000));
+    ASSERT_TRUE(Store("http://a/5", 3000));
+    Limits(-1, -1, 5000);
+    EXPECT_EQ(Order(), "http://a/5 ") << "a lower limit purges as many as it takes";
+}
+
 TEST_F(HTTPCacheTest, SizesAreAccounted)
 {
     Limits(10, 1 << 20, 1 << 20);

@@ -336,6 +336,7 @@ TEST_F(HTTPChannelTest, NotModifiedServesTheCachedCopy)
     EXPECT_EQ(spec->fError, 0);
     EXPECT_FALSE(spec->fFlags & TOVA_SPEC_ERROR);
     EXPECT_EQ(Body(spec), "cached body");
+    EXPECT_EQ(spec->fSource, 5) << "a 304 keeps the source of its header";
     int32_t failures = 0;
     for (int32_t n : fClass.fStatistics.fFailures)
         failures += n;
@@ -434,6 +435,40 @@ TEST_F(HTTPChannelTest, CacheOnlyHitIsServedFromTheCache)
     EXPECT_EQ(content->fSpec->fStatus, 200);
     EXPECT_EQ(content->fSpec->fSource, TOVA_HTTP_CHANNEL_SOURCE_CACHE);
     EXPECT_EQ(fServer.fRequests.size(), 1u);
+    // The hub handed the finished load to the cache: a copy in memory is made persistent.
+    auto* channel = reinterpret_cast<THTTPChannel*>(content->fSpec->fChannelState);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(Has(channel, iTHTTPChannel_Persistent));
+}
+
+TEST_F(HTTPChannelTest, LoadsSharingACopyEndTheirUses)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "shared"));
+    TContent* network = Load(fServer.URL("/shared"));
+    ASSERT_NE(network, nullptr);
+    auto* channel = reinterpret_cast<THTTPChannel*>(network->fSpec->fChannelState);
+    EXPECT_FALSE(Has(channel, iTHTTPChannel_Persistent)) << "nothing in memory to make persistent";
+    Release(network);
+    TContentSpec* specs[2] = {};
+    THTTPChannel* channels[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        TContentRequest request;
+        Request(&request, fServer.URL("/shared").c_str(), TOVA_HTTP_CHANNEL_MODE_CACHE_ONLY);
+        specs[i] = ContentSpec_Create(&fHub, &request);
+        TContentRequest_Clear(&request);
+        ASSERT_NE(specs[i], nullptr);
+        channels[i] = THTTPChannel_Open(&fClass, specs[i], specs[i]->fFlags);
+        ASSERT_NE(channels[i], nullptr);
+        EXPECT_EQ(Body(specs[i]), "shared");
+    }
+    ASSERT_EQ(fClass.fCache.fMemory.fCount, 1);
+    EXPECT_EQ(channels[1]->fCacheItemID->fUseCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        THTTPChannel_Delete(channels[i], specs[i]);
+        TContentSpec_ChangeRefCount(specs[i], -1, tova_false);
+    }
+    EXPECT_EQ(fClass.fCache.fMemory.fCount, 0);
+    EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1) << "the last use handed the copy back to level 1";
 }
 
 TEST_F(HTTPChannelTest, CookiesAreStoredAndSent)
@@ -910,6 +945,9 @@ TEST_F(HTTPChannelTest, CacheDecisionTable)
     TURLString cached = URL(fServer.URL("/t").c_str());
     TURLString absent = URL(fServer.URL("/absent").c_str());
     TURLString secure = URL("https://127.0.0.1/t");
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "no expiry"));
+    Release(Load(fServer.URL("/open")));
+    TURLString open = URL(fServer.URL("/open").c_str());
     const struct {
         const char* fName;
         TURLString fURL;
@@ -926,6 +964,8 @@ TEST_F(HTTPChannelTest, CacheDecisionTable)
          kHTTPCache_None},
         {"fresh", cached, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, kHTTPCache_Use},
         {"prefer", cached, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_PREFER_CACHE, 0, kHTTPCache_Use},
+        {"no expiry normal", open, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, kHTTPCache_Validate},
+        {"no expiry prefer", open, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_PREFER_CACHE, 0, kHTTPCache_Use},
         {"skip lookup", cached, TOVA_CONTENT_METHOD_GET, TOVA_HTTP_CHANNEL_MODE_NORMAL, kHTTPLookup_Skip,
          kHTTPCache_Fetch},
         {"post of another key", cached, TOVA_CONTENT_METHOD_POST, TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, kHTTPCache_Fetch},
@@ -935,7 +975,8 @@ TEST_F(HTTPChannelTest, CacheDecisionTable)
         int32_t kind = -1;
         EXPECT_EQ(THTTPChannel_CacheDecision(&fClass, c.fURL, c.fMethod, tova_vhandle_nil, c.fMode, c.fLookup, &kind),
                   c.fAnswer);
-        EXPECT_EQ(kind, c.fAnswer == kHTTPCache_Use ? TOVA_CONTENT_EXPIRE_TIME : 0);
+        const bool expires = c.fURL == cached && (c.fAnswer == kHTTPCache_Use || c.fAnswer == kHTTPCache_Validate);
+        EXPECT_EQ(kind, expires ? TOVA_CONTENT_EXPIRE_TIME : 0);
     }
     // Past its expiry the copy is validated.
     TovaTestDate::Set(2009, 4, 1, 12, 10, 1);
@@ -943,7 +984,13 @@ TEST_F(HTTPChannelTest, CacheDecisionTable)
     EXPECT_EQ(THTTPChannel_CacheDecision(&fClass, cached, TOVA_CONTENT_METHOD_GET, tova_vhandle_nil,
                                          TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, &kind),
               kHTTPCache_Validate);
-    for (TURLString url : {cached, absent, secure})
+    // A copy a 304 confirmed serves normal loads without asking again.
+    fClass.fCache.fL1Cache.fLast->fCore->fFlags |= TOVA_HTTP_CACHEINFO_VALIDATED;
+    EXPECT_EQ(fClass.fCache.fL1Cache.fLast->fHead.fKey.fURL, open);
+    EXPECT_EQ(THTTPChannel_CacheDecision(&fClass, open, TOVA_CONTENT_METHOD_GET, tova_vhandle_nil,
+                                         TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, &kind),
+              kHTTPCache_Use);
+    for (TURLString url : {cached, absent, secure, open})
         TFixedString_Delete(url);
 }
 
