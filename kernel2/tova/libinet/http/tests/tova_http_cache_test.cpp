@@ -99,6 +99,21 @@ TEST_F(HTTPCacheTest, LevelOneStartsDisabled)
     EXPECT_FALSE(Store("http://a/1", 10));
     EXPECT_EQ(fStore.fL1Cache.fCount, 0);
     EXPECT_EQ(fStore.fL2, nullptr) << "no persistent level in this kernel";
+    const THTTPCacheKey key = Key("http://a/1");
+    ASSERT_NE(THTTPCacheStore_AddAlias(&fStore, key.fURL, Key("http://a/asked").fURL), nullptr);
+    THTTPCacheStore_ClearL2(&fStore);
+    EXPECT_EQ(fStore.fAliases.fCount, 0) << "clearing a level empties the alias table";
+}
+
+TEST_F(HTTPCacheTest, EntryFillingTheLimitExactlyIsKept)
+{
+    Limits(10, 1 << 20, 1 << 20);
+    ASSERT_TRUE(Store("http://a/1", 100));
+    const int32_t one = fStore.fL1Cache.fTotalSize;
+    Limits(-1, 2 * one, -1);
+    ASSERT_TRUE(Store("http://a/2", 100));
+    EXPECT_EQ(fStore.fL1Cache.fTotalSize, 2 * one);
+    EXPECT_EQ(Order(), "http://a/1 http://a/2 ");
 }
 
 TEST_F(HTTPCacheTest, EntryLimitKeepsTheMostRecentlyStored)

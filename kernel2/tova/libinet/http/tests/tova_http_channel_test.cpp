@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -192,18 +193,32 @@ protected:
         Run();
         return content;
     }
-    // Runs until no load is active or one waits for a dialog.
-    void Run(int steps = 3000)
+    bool HubIdle() const { return !fHub.fFirst || fHub.fFirst == fHub.fCursor; }
+    // Steps the hub and the server until `done` holds; false when it never
+    // did (the bound only keeps a broken build from hanging).
+    template <typename Done>
+    bool StepUntil(Done done)
     {
-        for (int i = 0; i < steps && fHub.fFirst && fHub.fFirst != fHub.fCursor; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             (void)TContentHub_Progress(&fHub, nullptr);
             fServer.Pump();
+            usleep(100);
+        }
+        return true;
+    }
+    // Runs until no load is active or one waits for a dialog.
+    void Run()
+    {
+        (void)StepUntil([&] {
             for (THTTPChannel* c : {gAuth.fChannel, gDialogs.fChannel})
                 if (c && Has(c, iTHTTPChannel_IsWaitforAuthDialog | iTHTTPChannel_IsWaitforRedirectDialog |
                                     iTHTTPChannel_IsWaitforConnectDialog))
-                    return;
-            usleep(200);
-        }
+                    return true;
+            return HubIdle();
+        });
     }
     static bool Has(const THTTPChannel* c, uint16_t bit) { return (c->fFlags & bit) != 0; }
     // The first 10 of 20 bytes arrive, then the server closes: level 1 keeps the partial copy.
@@ -569,6 +584,23 @@ TEST_F(HTTPChannelTest, UnauthorizedThenCredentials)
     EXPECT_EQ(fClass.fStatistics.fRerequests, 1);
 }
 
+TEST_F(HTTPChannelTest, CancelledCredentialsDeliverTheChallengePage)
+{
+    fClass.fAuthDialogEnabled = tova_true;
+    fClass.fAuthDialog = AuthDialog;
+    fServer.Answer(Response("401 Who", "Content-Type: text/plain\r\nWWW-Authenticate: Basic realm=\"c\"\r\n",
+                            "please log in"));
+    TContent* content = Load(fServer.URL("/cancel"));
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(gAuth.fCalls, 1);
+    THTTPChannel_AuthCancelled(gAuth.fChannel);
+    gAuth.fChannel = nullptr;
+    Run();
+    EXPECT_EQ(content->fSpec->fStatus, 401);
+    EXPECT_EQ(Body(content->fSpec), "please log in");
+    EXPECT_EQ(fServer.fRequests.size(), 1u) << "nothing asked again";
+}
+
 TEST_F(HTTPChannelTest, ChallengeFailures)
 {
     const struct {
@@ -784,12 +816,10 @@ TEST_F(HTTPChannelTest, StreamLimitHoldsLoadsBack)
     fContents.push_back(a);
     fContents.push_back(b);
     int32_t most = 0;
-    for (int i = 0; i < 3000 && fHub.fFirst && fHub.fFirst != fHub.fCursor; ++i) {
-        (void)TContentHub_Progress(&fHub, nullptr);
+    EXPECT_TRUE(StepUntil([&] {
         most = std::max(most, fClass.fHTTPStreams);
-        fServer.Pump();
-        usleep(200);
-    }
+        return HubIdle();
+    }));
     EXPECT_EQ(most, 1);
     EXPECT_EQ(Body(a->fSpec), "one");
     EXPECT_EQ(Body(b->fSpec), "two");
@@ -837,9 +867,7 @@ TEST_F(HTTPChannelTest, ValidatedCopyIsStuckWhileTheServerAnswers)
     TContent* content = Open(fServer.URL("/s").c_str(), TOVA_CONTENT_CACHE_DEFAULT);
     ASSERT_NE(content, nullptr);
     fContents.push_back(content);
-    for (int i = 0; i < 3000 && fServer.fRequests.size() < 2; ++i)
-        Steps(1);
-    ASSERT_EQ(fServer.fRequests.size(), 2u);
+    ASSERT_TRUE(StepUntil([&] { return fServer.fRequests.size() == 2; }));
     EXPECT_GT(fClass.fCache.fL1Cache.fStickyTotalSize, 0) << "purging must spare the copy being validated";
     fServer.Reply("HTTP/1.1 304 Not Modified\r\n\r\n");
     Run();
@@ -876,6 +904,7 @@ TEST_F(HTTPChannelTest, RevalidationAnsweredWithAChallengeKeepsTheCopy)
         TContent* content = Load(url);
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->fSpec->fStatus, c.fStatus);
+        EXPECT_EQ(content->fSpec->fError, 0) << "the challenge was read from its own header";
         Release(content);
         EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1) << "the challenge neither replaced nor deleted the copy";
         EXPECT_EQ(fClass.fCache.fL1Cache.fStickyTotalSize, 0);
@@ -889,16 +918,18 @@ TEST_F(HTTPChannelTest, SourceWordFollowsTheStream)
     ASSERT_NE(content, nullptr);
     fContents.push_back(content);
     TContentSpec* spec = content->fSpec;
-    for (int i = 0; i < 3000 && fServer.fRequests.empty(); ++i)
-        Steps(1);
+    ASSERT_TRUE(StepUntil([&] { return !fServer.fRequests.empty(); }));
+    EXPECT_TRUE(StepUntil([&] { return spec->fSource == 3; })) << "waiting for the header";
     Steps();
-    EXPECT_EQ(spec->fSource, 3) << "waiting for the header";
+    EXPECT_EQ(spec->fSource, 3);
     fServer.Reply("HTTP/1.1 200 OK\r\n");
+    EXPECT_TRUE(StepUntil([&] { return spec->fSource == 4; })) << "receiving the header";
     Steps();
-    EXPECT_EQ(spec->fSource, 4) << "receiving the header";
+    EXPECT_EQ(spec->fSource, 4);
     fServer.Reply("Content-Length: 10\r\n\r\n01234");
+    EXPECT_TRUE(StepUntil([&] { return spec->fSource == 5; })) << "receiving the body";
     Steps();
-    EXPECT_EQ(spec->fSource, 5) << "receiving the body";
+    EXPECT_EQ(spec->fSource, 5);
     fServer.Reply("56789");
     Run();
     EXPECT_EQ(spec->fSource, 6);
@@ -917,12 +948,7 @@ TEST_F(HTTPChannelTest, HTTPSGoesThroughTheSSLClass)
     TContent* content = Open(url.c_str(), TOVA_CONTENT_CACHE_DEFAULT);
     ASSERT_NE(content, nullptr);
     fContents.push_back(content);
-    for (int i = 0; i < 3000 && !fServer.fRawSeen; ++i) {
-        (void)TContentHub_Progress(&fHub, nullptr);
-        fServer.Pump();
-        usleep(200);
-    }
-    ASSERT_TRUE(fServer.fRawSeen);
+    ASSERT_TRUE(StepUntil([&] { return fServer.fRawSeen; }));
     EXPECT_EQ(content->fSpec->fSource, 2) << "the handshake under way";
     const std::string& hello = fServer.fBuffers[0];
     EXPECT_TRUE(uint8_t(hello[0]) == 0x16 || (uint8_t(hello[0]) & 0x80)) << "a client hello";
@@ -990,6 +1016,33 @@ TEST_F(HTTPChannelTest, CacheDecisionTable)
     EXPECT_EQ(THTTPChannel_CacheDecision(&fClass, open, TOVA_CONTENT_METHOD_GET, tova_vhandle_nil,
                                          TOVA_HTTP_CHANNEL_MODE_NORMAL, 0, &kind),
               kHTTPCache_Use);
+    // A copy that must be revalidated, and one marked not to be stored: a
+    // forced lookup takes them as they are.
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\nCache-Control: no-cache\r\nETag: \"x\"\r\n", "check"));
+    Release(Load(fServer.URL("/check")));
+    TURLString check = URL(fServer.URL("/check").c_str());
+    const struct {
+        uint32_t fMode, fLookup;
+        int32_t fAnswer;
+    } revalidate[] = {
+        {TOVA_HTTP_CHANNEL_MODE_PREFER_CACHE, 0, kHTTPCache_Validate},
+        {TOVA_HTTP_CHANNEL_MODE_PREFER_CACHE, kHTTPLookup_Forced, kHTTPCache_Use},
+    };
+    for (const auto& c : revalidate) {
+        SCOPED_TRACE(c.fLookup);
+        EXPECT_EQ(THTTPChannel_CacheDecision(&fClass, check, TOVA_CONTENT_METHOD_GET, tova_vhandle_nil, c.fMode,
+                                             c.fLookup, &kind),
+                  c.fAnswer);
+        EXPECT_EQ(kind, TOVA_CONTENT_EXPIRE_MUST_REVALIDATE);
+    }
+    fClass.fCache.fL1Cache.fLast->fCore->fFlags |= TOVA_CORESPEC_FLAG_NO_STORE;
+    EXPECT_EQ(THTTPChannel_CacheDecision(&fClass, check, TOVA_CONTENT_METHOD_GET, tova_vhandle_nil,
+                                         TOVA_HTTP_CHANNEL_MODE_PREFER_CACHE, 0, &kind),
+              kHTTPCache_Fetch);
+    EXPECT_EQ(THTTPChannel_CacheDecision(&fClass, check, TOVA_CONTENT_METHOD_GET, tova_vhandle_nil,
+                                         TOVA_HTTP_CHANNEL_MODE_PREFER_CACHE, kHTTPLookup_Forced, &kind),
+              kHTTPCache_Use);
+    TFixedString_Delete(check);
     for (TURLString url : {cached, absent, secure, open})
         TFixedString_Delete(url);
 }
@@ -1016,10 +1069,7 @@ TEST_F(HTTPChannelTest, LackOfMemoryDuringALoadLeavesNothing)
             TContentRequest_Clear(&request);
             if (opened != TOVA_E_OK || !content)
                 return false;
-            for (int i = 0; i < 3000 && fHub.fFirst && fHub.fFirst != fHub.fCursor; ++i) {
-                (void)TContentHub_Progress(&fHub, nullptr);
-                fServer.Pump();
-            }
+            (void)StepUntil([&] { return HubIdle(); });
             const TContentCoreSpec* core = content->fSpec->fCore;
             const bool failed = (content->fSpec->fFlags & TOVA_SPEC_ERROR) != 0;
             wrong = !failed && !(Body(content->fSpec) == "body" && core->fHeader && core->fValidator[1] &&
