@@ -192,6 +192,29 @@ TEST_F(HTTPCacheTest, TooLargeResponseIsDroppedWithoutPurging)
     THTTPCacheStore_Stick(&fStore, &key, -1, tova_false);
 }
 
+TEST_F(HTTPCacheTest, ContentOverItsLimitIsDropped)
+{
+    Limits(10, 1 << 20, 2000);
+    EXPECT_FALSE(Store("http://a/big", 3000)) << "the total fits, the content does not";
+    EXPECT_TRUE(Traced("[L1] \tNo space in cache, dispose it"));
+    EXPECT_TRUE(Store("http://a/small", 100));
+}
+
+TEST_F(HTTPCacheTest, KeepHeaderDecidesWhetherTheHeaderStays)
+{
+    Limits(10, 1 << 20, 1 << 20);
+    for (tova_bool keep : {tova_true, tova_false}) {
+        SCOPED_TRACE(keep);
+        fStore.fL1Cache.fKeepHeader = keep;
+        const THTTPCacheKey key = Key(keep ? "http://a/kept" : "http://a/dropped");
+        TContentCoreSpec* core = Core(10);
+        TContentCoreSpec_StoreHeader(core, String_NewCS("HTTP/1.1 200 OK\r\n\r\n"));
+        ASSERT_TRUE(THTTPCacheLevel_StoreInLevel(fStore.fL1, &key, core));
+        EXPECT_EQ(core->fHeader != tova_vhandle_nil, keep != 0);
+        TContentCoreSpec_Unref(core);
+    }
+}
+
 TEST_F(HTTPCacheTest, RealizedEntryLeavesLevelOneAndReturnsAtTheEnd)
 {
     Limits(10, 1 << 20, 1 << 20);

@@ -486,6 +486,52 @@ TEST_F(HTTPChannelTest, LoadsSharingACopyEndTheirUses)
     EXPECT_EQ(fClass.fCache.fL1Cache.fCount, 1) << "the last use handed the copy back to level 1";
 }
 
+TEST_F(HTTPChannelTest, FirstKnownChallengeIsTaken)
+{
+    fClass.fAuthDialogEnabled = tova_true;
+    fClass.fAuthDialog = AuthDialog;
+    const struct {
+        const char* fName;
+        std::string fHeaders;
+        int32_t fScheme;
+        const char* fRealm;
+    } cases[] = {
+        {"unknown then Basic", "WWW-Authenticate: Magic realm=\"m\"\r\nWWW-Authenticate: Basic realm=\"b\"\r\n",
+         TOVA_HTTP_AUTH_SCHEME_BASIC, "b"},
+        {"Basic then Digest",
+         "WWW-Authenticate: Basic realm=\"a\"\r\nWWW-Authenticate: Digest realm=\"d\", nonce=\"n\"\r\n",
+         TOVA_HTTP_AUTH_SCHEME_BASIC, "a"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        gAuth = AuthCall{};
+        gAuth.fAnswer = -17;
+        fServer.Answer(Response("401 Who", c.fHeaders, ""));
+        TContent* content = Load(fServer.URL("/k" + std::to_string(i++)));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(gAuth.fScheme, c.fScheme);
+        EXPECT_EQ(gAuth.fRealm, c.fRealm);
+        Release(content);
+    }
+}
+
+TEST_F(HTTPChannelTest, CacheOnlyLoadFollowsTheAlias)
+{
+    fServer.Answer(Response("200 OK", "Content-Type: text/plain\r\n", "stored under the target"));
+    Release(Load(fServer.URL("/target")));
+    TURLString target = URL(fServer.URL("/target").c_str());
+    TURLString asked = URL(fServer.URL("/asked").c_str());
+    ASSERT_NE(THTTPCacheStore_AddAlias(&fClass.fCache, target, asked), nullptr);
+    TFixedString_Delete(target);
+    TFixedString_Delete(asked);
+    TContent* content = Load(fServer.URL("/asked"), TOVA_HTTP_CHANNEL_MODE_CACHE_ONLY);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->fSpec->fError, 0);
+    EXPECT_EQ(Body(content->fSpec), "stored under the target");
+    EXPECT_EQ(fServer.fRequests.size(), 1u);
+}
+
 TEST_F(HTTPChannelTest, CookiesAreStoredAndSent)
 {
     fServer.Answer(Response("200 OK", "Set-Cookie: session=abc; path=/\r\n", "one"));
