@@ -22,6 +22,15 @@ struct TNSPluginEmbedProcs {
     void (*fResizeWindow)(intptr_t window, int32_t width, int32_t height);
     void (*fReleaseWindow)(intptr_t window);
     void (*fDetachWindow)(intptr_t window);
+    // The drawing operations plug-ins reach through the host functions, each
+    // given its arguments unchanged.
+    intptr_t (*fDrawText)(intptr_t target, intptr_t value, intptr_t font, const char* text, int32_t length,
+                          int32_t charset, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
+    intptr_t (*fFillRect)(intptr_t target, intptr_t value, const void* rect, uint32_t colour);
+    intptr_t (*fDrawPixelMap)(intptr_t target, intptr_t value, const void* map, const void* rect, int32_t x,
+                              int32_t y);
+    intptr_t (*fInvalidateRect)(intptr_t target, const void* rect);
+    intptr_t (*fUpdateWindow)(intptr_t target);
 };
 
 // The interface of the pane's window; nil when the host gave none.
