@@ -263,6 +263,9 @@ TEST_F(NSPluginTest, TypeHandlerSwitchesBetweenPluginAndDisplacedHandler)
 {
     Register("pdf plugin name", "application/pdf|text/html", "pdf|htm", "a|b");
     EXPECT_EQ(TContentHandlerTable_Handler(&fTable, kPDF), fPlugin);
+    EXPECT_EQ(TContentHandlerTable_Handler(&fTable, kHTML), fPlugin);
+    ASSERT_TRUE(TNSPlugin_SetTypeHandler(&fRegistry, kHTML, tova_false, tova_false));
+    EXPECT_NE(TContentHandlerTable_Handler(&fTable, kHTML), fPlugin);
 
     ASSERT_TRUE(TNSPlugin_SetTypeHandler(&fRegistry, kPDF, tova_false, tova_false));
     EXPECT_EQ(TContentHandlerTable_Handler(&fTable, kPDF), fPage);
