@@ -2,6 +2,8 @@
 // and the switch between a plug-in and the handler it displaced for a type.
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
+#include "kernel/tova/libwww/nsplugin/tova_npapi_lists.h"
+
 #include <initializer_list>
 
 #include "tova/libtova/util/tova_mimeinfo.h"
@@ -22,29 +24,6 @@ TTree* Tree(TNSPlugin* registry) { return &registry->fTree; }
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The "|"-separated parts of a list, each without its surrounding blanks.
-struct Parts {
-    const char* fAt;
-    bool fDone = false;
-    bool Next(const char*& from, int32_t& length)
-    {
-        if (fDone || !fAt)
-            return false;
-        const char* end = fAt;
-        while (*end && *end != '|')
-            ++end;
-        const char* to = end;
-        from = fAt;
-        while (from < to && Blank(*from))
-            ++from;
-        while (to > from && Blank(to[-1]))
-            --to;
-        length = int32_t(to - from);
-        fDone = *end != '|';
-        fAt = fDone ? end : end + 1;
-        return true;
-    }
-};
 
 // A locked view of a string's text for the scope.
 struct Text {
@@ -156,12 +135,13 @@ tova_pix NewEntry(TNSPlugin* registry, tova_pix class_pix, const char* type, int
 bool MakeEntries(TNSPlugin* registry, const TNSPlugin_Class* cls, tova_pix class_pix, tova_pix list)
 {
     const Text types(cls->fMIMEType), suffixes(cls->fSuffixes), labels(cls->fFileOpenName);
-    Parts type_parts{types.fText}, suffix_parts{suffixes.fText}, label_parts{labels.fText};
+    NPAPI_ListParts type_parts{types.fText}, suffix_parts{suffixes.fText}, label_parts{labels.fText};
     for (;;) {
         const char *type = nullptr, *suffix = nullptr, *label = nullptr;
         int32_t type_length = 0, suffix_length = 0, label_length = 0;
-        if (!type_parts.Next(type, type_length) || !suffix_parts.Next(suffix, suffix_length) ||
-            !label_parts.Next(label, label_length))
+        bool more = false;
+        if (!type_parts.Next(type, type_length, more) || !suffix_parts.Next(suffix, suffix_length, more) ||
+            !label_parts.Next(label, label_length, more))
             return true;
         const tova_pix entry =
             NewEntry(registry, class_pix, type, type_length, suffix, suffix_length, label, label_length);

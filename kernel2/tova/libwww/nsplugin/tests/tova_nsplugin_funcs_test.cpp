@@ -184,10 +184,27 @@ TEST_F(NSPluginFuncsTest, ExtensionTableReadsTheBrowsersPreferences)
     EXPECT_STREQ(host, "proxy.example");
     TNSPlugin_MemFree(host);
     EXPECT_EQ(x->fNoProxyList(npp), nullptr);
-    tova2::tova_std_vhandle_free(fBrowser.fPref.fText[114]);
+    fBrowser.fPref.fText[101] = String_NewCS(".local");
+    char* list = x->fNoProxyList(npp);
+    EXPECT_STREQ(list, ".local");
+    TNSPlugin_MemFree(list);
+    for (int32_t index : {101, 114})
+        tova2::tova_std_vhandle_free(fBrowser.fPref.fText[index]);
+}
+
+TEST_F(NSPluginFuncsTest, DrawingGoesToTheEmbedInterfaceWhenItHasTheOperation)
+{
+    const NPP npp = Start();
     EXPECT_EQ(TNPNFunc_FillRect(npp, 5, 6, nullptr, 0xFF), 1);
     EXPECT_EQ(gSeen.fCalls.back(), "fill 5 6 255");
+    // The fake interface has no other drawing operation.
+    EXPECT_EQ(TNPNFunc_DrawText(npp, 5, 6, 0, "a", 1, 0, 0, 0, 10, 10, 0), 0);
+    EXPECT_EQ(TNPNFunc_DrawPixelMap(npp, 5, 6, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(TNPNFunc_InvalidateRect(npp, 5, nullptr), 0);
     EXPECT_EQ(TNPNFunc_UpdateWindow(npp, 5), 0);
+    // Nor a resize: the plug-in still learns its new size.
+    TNSPlugin_ResizeInstance(&fRegistry, fInstance, 64, 48);
+    EXPECT_EQ(TNSPlugin_ReadInstance(&fRegistry, fInstance).fNPWindow->width, 64u);
 }
 
 struct PostCase {

@@ -457,8 +457,10 @@ TEST_F(NSPluginTest, OneTimerPerInstanceRunsWhenDue)
     const uint32_t due = TNPNFunc_SetTimer(npp, 40, Tick);
     EXPECT_EQ(due - tovaGetTickCountPeer(), 40u);
     EXPECT_EQ(TNSPlugin_TimerStep(&fRegistry), 40);
+    TovaTestClock::Advance(39);
+    EXPECT_EQ(TNSPlugin_TimerStep(&fRegistry), 1);
     EXPECT_EQ(gLog.fTimerRuns, 0);
-    TovaTestClock::Advance(45);
+    TovaTestClock::Advance(6);
     EXPECT_EQ(TNSPlugin_TimerStep(&fRegistry), 40);
     EXPECT_EQ(gLog.fTimerRuns, 1);
 
@@ -482,7 +484,11 @@ TEST_F(NSPluginTest, InstanceWithoutMemoryLeavesNothing)
             EXPECT_TRUE(result == TOVA_E_OK || result == TOVA_E_NOMEM);
             return result == TOVA_E_OK;
         },
-        [&] { EXPECT_EQ(instance, tova_pix_nil); }, [&] { TNSPlugin_DestroyInstance(&fRegistry, instance); });
+        [&] {
+            EXPECT_EQ(instance, tova_pix_nil);
+            EXPECT_EQ(TTree_FirstChild(&fRegistry.fTree, fRegistry.fUncertainPix), tova_pix_nil);
+        },
+        [&] { TNSPlugin_DestroyInstance(&fRegistry, instance); });
     TNSPlugin_DestroyInstance(&fRegistry, instance);
 }
 
