@@ -261,6 +261,20 @@ int32_t TNSPlugin_StartInstance(TNSPlugin* registry, tova_pix instance)
     return TOVA_E_OK;
 }
 
+int32_t TNSPlugin_StartWithType(TNSPlugin* registry, tova_pix instance, const char* mime_type)
+{
+    TNSPluginInstance record = Read(registry, instance);
+    if (!record.fClassPix) {
+        tova_pix entry = tova_pix_nil;
+        record.fClassPix = TNSPlugin_LookupClass(registry, mime_type, nullptr, &entry);
+        if (!record.fClassPix)
+            return TOVA_E_NOTFOUND;
+        record.fEntryPix = entry;
+        Write(registry, record);
+    }
+    return TNSPlugin_StartInstance(registry, instance);
+}
+
 void TNSPlugin_DestroyInstance(TNSPlugin* registry, tova_pix instance)
 {
     if (!instance)

@@ -84,6 +84,9 @@ int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, TNSPlugin
 // Goes on with a start the host answered: 0 started, -2 still waiting, -8
 // refused, -1 the plug-in failed.
 int32_t TNSPlugin_StartInstance(TNSPlugin* registry, tova_pix instance);
+// Finds the class of an instance that waited for its content's type and
+// starts it: TOVA_E_NOTFOUND when no class serves the type.
+int32_t TNSPlugin_StartWithType(TNSPlugin* registry, tova_pix instance, const char* mime_type);
 void TNSPlugin_DestroyInstance(TNSPlugin* registry, tova_pix instance);
 
 TNSPluginInstance TNSPlugin_ReadInstance(TNSPlugin* registry, tova_pix instance);

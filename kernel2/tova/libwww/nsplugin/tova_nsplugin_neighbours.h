@@ -31,6 +31,9 @@ struct TNSPluginEmbedProcs {
                               int32_t y);
     intptr_t (*fInvalidateRect)(intptr_t target, const void* rect);
     intptr_t (*fUpdateWindow)(intptr_t target);
+    // A host name for a stream's temporary file (nil: none) and its release.
+    const char* (*fTempFileName)(TBrowserPane* pane);
+    void (*fFreeTempFileName)(TBrowserPane* pane, const char* name);
 };
 
 // The interface of the pane's window; nil when the host gave none.
