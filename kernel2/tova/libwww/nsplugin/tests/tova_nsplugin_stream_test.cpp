@@ -30,6 +30,7 @@ struct Seen {
     std::vector<std::string> fCalls;
     uint16_t fStreamType = TOVA_NP_NORMAL;
     int32_t fReady = 4;
+    int32_t fTake = -1;  // what Write answers, -1: all it got
     std::string fData;
     std::string fFile;
 };
@@ -63,8 +64,9 @@ int32_t WriteReady(NPP, NPStream*) { return gSeen.fReady; }
 int32_t Write(NPP, NPStream*, int32_t offset, int32_t length, void* data)
 {
     gSeen.fCalls.push_back("write " + std::to_string(offset) + " " + std::to_string(length));
-    gSeen.fData.append(static_cast<const char*>(data), size_t(length));
-    return length;
+    const int32_t taken = gSeen.fTake < 0 ? length : gSeen.fTake;
+    gSeen.fData.append(static_cast<const char*>(data), size_t(taken));
+    return taken;
 }
 tova_bool Init(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
 void Fin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
@@ -194,7 +196,12 @@ TEST_F(NSPluginStreamTest, PluginNotReadyGetsNothingThatStep)
     Step();
     EXPECT_EQ(fStream.fOffset, 0);
     EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_WRITE);
+    EXPECT_EQ(gSeen.fCalls.size(), 1u);  // no write, only the new stream
     gSeen.fReady = 100;
+    gSeen.fTake = 0;
+    Step();
+    EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_WRITE);
+    gSeen.fTake = -1;
     Step();
     EXPECT_EQ(fStream.fOffset, 3);
 }
@@ -223,6 +230,57 @@ TEST_F(NSPluginStreamTest, FileStreamsGetTheDataAsAFile)
         EXPECT_EQ(gSeen.fCalls, c.fCalls) << c.fType;
         EXPECT_EQ(gSeen.fFile, "hello") << c.fType;
     }
+}
+
+struct TypeCase {
+    int32_t fType;
+    const char* fText;
+};
+
+TEST_F(NSPluginStreamTest, StreamTypeTextComesFromTheMIMERegistry)
+{
+    const TypeCase cases[] = {{0, "text/html"},
+                              {1, "application/x-shockwave-flash"},
+                              {2, "application/x-unknown-content-type"},
+                              {-1, "application/x-unknown-content-type"}};
+    // An instance that knew its type from its embed.
+    TNSPluginEmbedParams p{};
+    p.fHidden = tova_true;
+    p.fType = "application/x-shockwave-flash";
+    tova_pix started = tova_pix_nil;
+    ASSERT_EQ(TNSPlugin_NewInstance(&fRegistry, &fPane, &p, &started), TOVA_E_OK);
+    for (const TypeCase& c : cases) {
+        gSeen = Seen{};
+        TNSPlugin_TidyStream(&fPane, &fStream);
+        TNSPlugin_InitStream(&fStream, tova_true);
+        fStream.fNPInstancePix = started;
+        fStream.fContent->fMimeType = c.fType;
+        Arrive("x", false);
+        Step();
+        ASSERT_FALSE(gSeen.fCalls.empty()) << c.fType;
+        EXPECT_EQ(gSeen.fCalls[0], std::string("newstream ") + c.fText + " http://example.test/movie") << c.fType;
+    }
+    TNSPlugin_TidyStream(&fPane, &fStream);
+    TNSPlugin_DestroyInstance(&fRegistry, started);
+}
+
+TEST_F(NSPluginStreamTest, FileStreamWithoutMemoryEndsAndLeavesNothing)
+{
+    gSeen.fStreamType = TOVA_NP_ASFILEONLY;
+    Arrive("hello", true);
+    Tova2FailEachAllocation(
+        [&] {
+            TNSPlugin_InitStream(&fStream, tova_true);
+            fStream.fNPInstancePix = fInstance;
+            gSeen.fCalls.clear();
+            RunToRest();
+            const bool whole = std::count(gSeen.fCalls.begin(), gSeen.fCalls.end(), "asfile") == 1;
+            EXPECT_TRUE(fStream.fState == TOVA_NPSTREAMINC_DESTROYED || fStream.fState == TOVA_NPSTREAMINC_END);
+            if (!whole)
+                TNSPlugin_TidyStream(&fPane, &fStream);
+            return whole;
+        },
+        [&] {}, [&] { TNSPlugin_TidyStream(&fPane, &fStream); });
 }
 
 TEST_F(NSPluginStreamTest, ContentWithoutTypeEndsWithoutStream)
