@@ -63,7 +63,8 @@ int32_t MakeTmpFile(TBrowserPane* pane, TNSPluginStream* stream)
     if (!name) {
         if (file)
             tova_std_memory_free(file);
-        procs->fFreeTempFileName(pane, host);
+        if (procs->fFreeTempFileName)
+            procs->fFreeTempFileName(pane, host);
         return TOVA_E_NOMEM;
     }
     for (size_t i = 0; i <= length; ++i)
