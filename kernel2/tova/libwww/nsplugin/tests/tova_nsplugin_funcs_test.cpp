@@ -12,6 +12,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
+#include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
 
 namespace {
 
@@ -62,22 +63,13 @@ protected:
         gSeen = Seen{};
         ASSERT_TRUE(TNSPlugin_Initialize(&fRegistry, nullptr));
         TNSPlugin_SetEmbedProcs(&kEmbed);
-        TNSPlugin_SetStartRequestProc([](TNSPlugin* registry, tova_pix, tova_pix instance, TBrowserPane*,
-                                         int32_t) -> tova_bool {
-            TNSPlugin_SetInstanceFlags(registry, instance, TOVA_NSPLUGIN_START_CONFIRMED);
-            return tova_true;
-        });
-        TNSPlugin_Class cls{};
-        cls.fSize = sizeof cls;
-        cls.fPluginName = String_NewCS("FlashTiny PlugIn");
-        cls.fMIMEType = String_NewCS("application/x-shockwave-flash");
-        cls.fSuffixes = String_NewCS("swf");
-        cls.fFileOpenName = String_NewCS("flash plugin file (*.swf)");
-        cls.fClassInitProc = Init;
-        cls.fClassFinProc = Fin;
+        TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
+        TNSPlugin_Class cls = nsplugin_test::FakeClass(
+            "FlashTiny PlugIn", "application/x-shockwave-flash", "swf", "flash plugin file (*.swf)",
+            NPPluginFuncs{60, 9, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady, Write, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr},
+            Init, Fin);
         cls.fClassData = 0xC1A55;
-        cls.fNPPFuncs = NPPluginFuncs{60, 9, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady,
-                                      Write, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
         ASSERT_TRUE(TNSPlugin_RegisterClass(&fRegistry, &cls));
         fPane.fBrowser = &fBrowser;
     }

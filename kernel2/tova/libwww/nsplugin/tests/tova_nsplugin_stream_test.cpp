@@ -17,6 +17,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_stream.h"
+#include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
 
 namespace {
 
@@ -91,28 +92,15 @@ protected:
         gSeen = Seen{};
         gTmpName = ::testing::TempDir() + "nsplugin_stream_" + std::to_string(::getpid()) + ".tmp";
         std::remove(gTmpName.c_str());
-        ASSERT_TRUE(TTree_Init(&fTree));
-        ASSERT_TRUE(TContentHandlerTable_Initialize(&fTable, &fTree, &kMIME, &fBrowser));
-        fBrowser.fHandlerTable = &fTable;
-        ASSERT_TRUE(
-            TContentHandlerTable_NewPaneHandler(&fTable, reinterpret_cast<intptr_t>(&gTNSPluginContentParser), 0));
+        ASSERT_TRUE(fHandlers.SetUp(&kMIME, &fBrowser));
         ASSERT_TRUE(TNSPlugin_Initialize(&fRegistry, &fBrowser));
         TNSPlugin_SetEmbedProcs(&kEmbed);
-        TNSPlugin_SetStartRequestProc([](TNSPlugin* registry, tova_pix, tova_pix instance, TBrowserPane*,
-                                         int32_t) -> tova_bool {
-            TNSPlugin_SetInstanceFlags(registry, instance, TOVA_NSPLUGIN_START_CONFIRMED);
-            return tova_true;
-        });
-        TNSPlugin_Class cls{};
-        cls.fSize = sizeof cls;
-        cls.fPluginName = String_NewCS("FlashTiny PlugIn");
-        cls.fMIMEType = String_NewCS("application/x-shockwave-flash");
-        cls.fSuffixes = String_NewCS("swf");
-        cls.fFileOpenName = String_NewCS("flash plugin file (*.swf)");
-        cls.fClassInitProc = Init;
-        cls.fClassFinProc = Fin;
-        cls.fNPPFuncs = NPPluginFuncs{60, 9, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady,
-                                      Write, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
+        const TNSPlugin_Class cls = nsplugin_test::FakeClass(
+            "FlashTiny PlugIn", "application/x-shockwave-flash", "swf", "flash plugin file (*.swf)",
+            NPPluginFuncs{60, 9, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady, Write, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr},
+            Init, Fin);
         ASSERT_TRUE(TNSPlugin_RegisterClass(&fRegistry, &cls));
         // An embed whose type its stream tells: it waits under the uncertain class.
         TNSPluginEmbedParams p{};
@@ -134,9 +122,7 @@ protected:
         TNSPlugin_SetEmbedProcs(nullptr);
         TNSPlugin_SetStartRequestProc(nullptr);
         TNSPlugin_Finalize(&fRegistry);
-        TContentHandlerTable_Finalize(&fTable);
-        TTree_Reset(&fTree);
-        TMemNode_Done(&fTree.fBag.fNode);
+        fHandlers.TearDown();
         std::remove(gTmpName.c_str());
         Tova2MemoryTest::TearDown();
     }
@@ -161,8 +147,7 @@ protected:
     }
 
     TBrowser fBrowser{};
-    TTree fTree{};
-    TContentHandlerTable fTable{};
+    nsplugin_test::HandlerTable fHandlers;
     TNSPlugin fRegistry{};
     TBrowserPane fPane{};
     tova_pix fInstance = tova_pix_nil;

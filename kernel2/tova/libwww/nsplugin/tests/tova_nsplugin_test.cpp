@@ -14,6 +14,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
 
 namespace {
 
@@ -104,8 +105,6 @@ tova_bool PostStart(TNSPlugin*, tova_pix, tova_pix, TBrowserPane*, int32_t mime_
     return gLog.fPost;
 }
 
-TString Str(const char* text) { return String_NewCS(text); }
-
 class NSPluginTest : public Tova2MemoryTest {
 protected:
     void SetUp() override
@@ -113,12 +112,10 @@ protected:
         Tova2MemoryTest::SetUp();
         gLog = Log{};
         TovaTestClock::Set(0);
-        ASSERT_TRUE(TTree_Init(&fTree));
-        ASSERT_TRUE(TContentHandlerTable_Initialize(&fTable, &fTree, &kMIME, &fBrowser));
-        fBrowser.fHandlerTable = &fTable;
-        fPlugin = TContentHandlerTable_NewPaneHandler(&fTable, reinterpret_cast<intptr_t>(&gTNSPluginContentParser), 0);
+        ASSERT_TRUE(fHandlers.SetUp(&kMIME, &fBrowser));
+        fPlugin = fHandlers.fPlugin;
         fPage = TContentHandlerTable_NewPaneHandler(&fTable, 0x1234, 0);
-        ASSERT_TRUE(fPlugin && fPage);
+        ASSERT_TRUE(fPage);
         ASSERT_TRUE(TContentHandlerTable_SetHandler(&fTable, kPDF, fPage, nullptr));
         ASSERT_TRUE(TNSPlugin_Initialize(&fRegistry, &fBrowser));
         TNSPlugin_SetEmbedProcs(&kEmbed);
@@ -129,25 +126,16 @@ protected:
         TNSPlugin_SetEmbedProcs(nullptr);
         TNSPlugin_SetStartRequestProc(nullptr);
         TNSPlugin_Finalize(&fRegistry);
-        TContentHandlerTable_Finalize(&fTable);
-        TTree_Reset(&fTree);
-        TMemNode_Done(&fTree.fBag.fNode);
+        fHandlers.TearDown();
         Tova2MemoryTest::TearDown();
     }
     TNSPlugin_Class Class(const char* name, const char* types, const char* suffixes, const char* labels)
     {
-        TNSPlugin_Class cls{};
-        cls.fSize = sizeof cls;
-        cls.fPluginName = Str(name);
-        cls.fDescription = Str("description");
-        cls.fMIMEType = Str(types);
-        cls.fSuffixes = Str(suffixes);
-        cls.fFileOpenName = Str(labels);
-        cls.fClassInitProc = ClassInit;
-        cls.fClassFinProc = ClassFin;
-        cls.fNPPFuncs = NPPluginFuncs{60, 9, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady,
-                                      Write, nullptr, Event, nullptr, nullptr, nullptr, nullptr};
-        return cls;
+        return nsplugin_test::FakeClass(name, types, suffixes, labels,
+                                        NPPluginFuncs{60, 9, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile,
+                                                      WriteReady, Write, nullptr, Event, nullptr, nullptr, nullptr,
+                                                      nullptr},
+                                        ClassInit, ClassFin);
     }
     tova_pix Register(const char* name, const char* types, const char* suffixes, const char* labels)
     {
@@ -202,8 +190,8 @@ protected:
     }
 
     TBrowser fBrowser{};
-    TTree fTree{};
-    TContentHandlerTable fTable{};
+    nsplugin_test::HandlerTable fHandlers;
+    TContentHandlerTable& fTable = fHandlers.fTable;
     TContentHandler* fPlugin = nullptr;
     TContentHandler* fPage = nullptr;
     TNSPlugin fRegistry{};
@@ -411,10 +399,7 @@ TEST_F(NSPluginTest, FailedStartsDestroyTheInstance)
 TEST_F(NSPluginTest, WrapperPageStartsFullPageAndHiddenEmbedGetsNoWindow)
 {
     Register("pdf plugin name", "application/pdf", "pdf", "pdf (*.pdf)");
-    TNSPlugin_SetStartRequestProc([](TNSPlugin* registry, tova_pix, tova_pix instance, TBrowserPane*, int32_t) -> tova_bool {
-        TNSPlugin_SetInstanceFlags(registry, instance, TOVA_NSPLUGIN_START_CONFIRMED);
-        return tova_true;
-    });
+    TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
     fPane.fPageDepot.fFlag = 0x40;
     TNSPluginEmbedParams p = Params("application/pdf", nullptr, {});
     p.fHidden = tova_true;
