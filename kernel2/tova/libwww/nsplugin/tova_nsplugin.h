@@ -67,7 +67,8 @@ struct TNSPlugin {
     TTree fTree;
     tova_pix fRootPix;
     tova_pix fUncertainPix;
-    TString fUserAgent;  // nil: none set
+    TString fUserAgent;  // nil: none set; locked while set
+    const char* fUserAgentText;
 };
 
 // What the browser's content handler table binds a plug-in's types to: the

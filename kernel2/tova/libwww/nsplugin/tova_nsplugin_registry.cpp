@@ -200,6 +200,16 @@ bool SuffixListHolds(TFixedString list, const char* suffix, int32_t length)
     return false;
 }
 
+void FreeUserAgent(TNSPlugin* registry)
+{
+    if (!registry->fUserAgent)
+        return;
+    tova_std_vhandle_unlock(registry->fUserAgent);
+    tova_std_vhandle_free(registry->fUserAgent);
+    registry->fUserAgent = TString{};
+    registry->fUserAgentText = nullptr;
+}
+
 }  // namespace
 
 tova_bool TNSPlugin_Initialize(TNSPlugin* registry, TBrowser* browser)
@@ -228,8 +238,7 @@ void TNSPlugin_Finalize(TNSPlugin* registry)
 {
     if (!registry->fRootPix)
         return;
-    if (registry->fUserAgent)
-        tova_std_vhandle_free(registry->fUserAgent);
+    FreeUserAgent(registry);
     for (tova_pix c = FirstClass(registry); c; c = TTree_Next(Tree(registry), c)) {
         const TNSPlugin_Class cls = TNSPlugin_Read<TNSPlugin_Class>(Tree(registry), c);
         FreeClassTexts(cls);
@@ -242,28 +251,24 @@ void TNSPlugin_Finalize(TNSPlugin* registry)
 
 tova_bool TNSPlugin_SetUserAgent(TNSPlugin* registry, const char* text)
 {
-    TString copy {};
+    TString copy{};
     if (text) {
         TovaMemoryFromScope from(TOVA_MEMFROM_NSPLUGIN_BROWSER);
         copy = String_NewCS(text);
         if (!copy)
             return tova_false;
+        // Plug-ins keep the text they were given: it stays locked, so that no
+        // compaction moves it, until it is replaced.
     }
-    if (registry->fUserAgent)
-        tova_std_vhandle_free(registry->fUserAgent);
+    FreeUserAgent(registry);
     registry->fUserAgent = copy;
+    registry->fUserAgentText = copy ? static_cast<const char*>(tova_std_vhandle_lock(copy)) : nullptr;
     return tova_true;
 }
 
 const char* TNSPlugin_UserAgent(TNSPlugin* registry)
 {
-    // Vhandles the registry holds stay put: nothing moves them while unlocked
-    // but a compaction, which the plug-in's call cannot cause.
-    if (!registry->fUserAgent)
-        return "";
-    const char* text = static_cast<const char*>(tova_std_vhandle_lock(registry->fUserAgent));
-    tova_std_vhandle_unlock(registry->fUserAgent);
-    return text;
+    return registry->fUserAgentText ? registry->fUserAgentText : "";
 }
 
 tova_bool TNSPlugin_RegisterClass(TNSPlugin* registry, const TNSPlugin_Class* cls)

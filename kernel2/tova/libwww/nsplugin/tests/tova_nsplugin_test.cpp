@@ -318,7 +318,12 @@ TEST_F(NSPluginTest, UserAgentIsCopied)
     std::string text = "Agent/1.0";
     ASSERT_TRUE(TNSPlugin_SetUserAgent(&fRegistry, text.c_str()));
     text = "changed";
-    EXPECT_STREQ(TNSPlugin_UserAgent(&fRegistry), "Agent/1.0");
+    // What a plug-in was given stays where it is while memory moves.
+    const char* given = TNSPlugin_UserAgent(&fRegistry);
+    tova2::tova_std_memory_compact();
+    void* block = TNSPlugin_MemAlloc(64);
+    EXPECT_STREQ(given, "Agent/1.0");
+    TNSPlugin_MemFree(block);
 }
 
 TEST_F(NSPluginTest, InstanceStartsWhenHostConfirms)
