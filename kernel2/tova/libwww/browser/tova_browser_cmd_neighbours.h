@@ -37,7 +37,7 @@ struct TDOMBinding;
 struct THelperStream;
 struct TNSPluginRegistry;
 struct TNSPluginClass;
-struct TNSPlugin;
+struct TNSPluginStartStandin;
 
 // ---- Browser instance ----------------------------------------------------------------
 TBrowserCommandList* TBrowser_CommandList(TBrowser* browser);
@@ -137,6 +137,6 @@ int32_t TVirusCheckerFactory_CheckURL(TVirusCheckerFactory* factory, const char*
 void TScriptDialog_Resume(TScriptDialog* dialog, intptr_t answer, TString text);
 void TDOMBinding_ResumeOpen(TDOMBinding* binding, intptr_t answer);
 // Sets flag 0x20 or 0x40 and starts again; 1 when the start succeeded (the flag stays).
-tova_bool TNSPlugin_StartConfirmed(TNSPlugin* instance, tova_bool confirmed);
+tova_bool TNSPlugin_StartConfirmed(TNSPluginStartStandin* instance, tova_bool confirmed);
 
 }  // namespace tova2
