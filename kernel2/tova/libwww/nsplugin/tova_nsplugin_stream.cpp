@@ -96,9 +96,10 @@ int32_t Begin(TNSPlugin* registry, TBrowserPane*, TNSPluginStream* stream)
 {
     TContent* content = stream->fContent;
     const bool done = TContent_CheckDone(content);
-    if (!stream->fNPInstancePix || (!content->fTypeKnown && !done))
+    const bool type_known = (content->fSpec->fFlags & TOVA_SPEC_TYPE_KNOWN) != 0;
+    if (!stream->fNPInstancePix || (!type_known && !done))
         return 0;
-    if (!content->fTypeKnown) {
+    if (!type_known) {
         stream->fState = TOVA_NPSTREAMINC_END;
         return 0;
     }
@@ -119,7 +120,8 @@ int32_t Begin(TNSPlugin* registry, TBrowserPane*, TNSPluginStream* stream)
     stream->fState = TOVA_NPSTREAMINC_NEW;
     np->ndata = np;
     np->url = stream->fURL ? static_cast<const TFixedStringBlock*>(tova_std_handle_lock(stream->fURL))->fText : "";
-    np->end = uint32_t(content->fDeclaredLength > 0 ? content->fDeclaredLength : 0);
+    const int32_t declared = content->fSpec->fCore->fExpectedLength;
+    np->end = uint32_t(declared > 0 ? declared : 0);
     np->notifyData = stream->fNotifyData;
     np->fStreamPix = instance;
     const TNSPlugin_Class cls = ClassOf(registry, instance);
@@ -178,7 +180,7 @@ void Destroy(TNSPlugin* registry, TNSPluginStream* stream)
     stream->fState = TOVA_NPSTREAMINC_DESTROYED;
     TContent* content = stream->fContent;
     NPError reason = TOVA_NPRES_DONE;
-    if (content->fAborted)
+    if (TContent_IsAbort(content))
         reason = TOVA_NPRES_USER_BREAK;
     else if (TContent_ContentType(content) == TOVA_CONTENT_TYPE_FAILED)
         reason = TOVA_NPRES_NETWORK_ERR;

@@ -130,14 +130,15 @@ protected:
     void Arrive(const std::string& bytes, bool done)
     {
         TContent* c = fStream.fContent;
-        c->fTypeKnown = 1;
-        if (c->fData)
-            tova2::tova_std_vhandle_free(c->fData);
-        c->fData = tova2::tova_std_vhandle_alloc(int32_t(bytes.size()) + 1);
-        std::memcpy(tova2::tova_std_vhandle_lock(c->fData), bytes.data(), bytes.size());
-        tova2::tova_std_vhandle_unlock(c->fData);
-        c->fCurrentLength = int32_t(bytes.size());
-        c->fDone = done;
+        TContentSpec_ChangeFlag(c->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
+        TContentCoreSpec* core = c->fSpec->fCore;
+        if (core->fBody)
+            tova2::tova_std_vhandle_free(core->fBody);
+        core->fBody = tova2::tova_std_vhandle_alloc(int32_t(bytes.size()) + 1);
+        std::memcpy(tova2::tova_std_vhandle_lock(core->fBody), bytes.data(), bytes.size());
+        tova2::tova_std_vhandle_unlock(core->fBody);
+        core->fCurrentLength = int32_t(bytes.size());
+        TContentSpec_ChangeFlag(c->fSpec, TOVA_SPEC_DONE, done ? tova_true : tova_false);
     }
     int32_t Step() { return TNSPlugin_StreamStep(&fRegistry, &fPane, &fStream); }
     void RunToRest()
@@ -239,7 +240,9 @@ TEST_F(NSPluginStreamTest, StreamTypeTextComesFromTheMIMERegistry)
         TNSPlugin_TidyStream(&fPane, &fStream);
         TNSPlugin_InitStream(&fStream, tova_true);
         fStream.fNPInstancePix = started;
-        fStream.fContent->fMimeType = c.fType;
+        // The load's type and the content's own: none (-1) is no type at all.
+        TContent_StoreContentType(fStream.fContent, c.fType, tova_false);
+        TContent_StoreContentType(fStream.fContent, c.fType, tova_true);
         Arrive("x", false);
         Step();
         ASSERT_FALSE(gSeen.fCalls.empty()) << c.fType;
@@ -270,7 +273,7 @@ TEST_F(NSPluginStreamTest, FileStreamWithoutMemoryEndsAndLeavesNothing)
 
 TEST_F(NSPluginStreamTest, ContentWithoutTypeEndsWithoutStream)
 {
-    fStream.fContent->fDone = 1;
+    TContentSpec_ChangeFlag(fStream.fContent->fSpec, TOVA_SPEC_DONE, tova_true);
     EXPECT_EQ(Step(), TOVA_NSPLUGIN_WAIT_IDLE);
     EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_END);
     EXPECT_TRUE(gSeen.fCalls.empty());
@@ -285,7 +288,7 @@ TEST_F(NSPluginStreamTest, AbortWhileWritingDestroysTheStreamOnce)
     EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_END);
     EXPECT_EQ(gSeen.fCalls.back(), "destroystream 1");
     EXPECT_EQ(std::count(gSeen.fCalls.begin(), gSeen.fCalls.end(), "destroystream 1"), 1);
-    EXPECT_TRUE(fStream.fContent->fAborted);
+    EXPECT_TRUE(TContent_IsAbort(fStream.fContent));
 }
 
 TEST_F(NSPluginStreamTest, ClosingAStreamThatNeverStartedEndsIt)
