@@ -115,6 +115,7 @@ tova_pix NewBareInclusion(TPageDepot* depot, TFixedString url, uint32_t flags, i
     tova_pix pix = tova_pix_nil;
     if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, nullptr, 0, &pix) != TOVA_E_OK)
         return tova_pix_nil;
+    (void)TPageDepot_BindInclusionType(depot, pix, TOVA_PAGEINCL_TYPE_IMAGE);
     TPageImageInclusion record;
     TPageImageInclusion_Initialize(depot, &record, flags);
     if (!record.fImage) {
@@ -314,6 +315,7 @@ int32_t TPageDepot_RequestImage(TPageDepot* depot, TFixedString url, int32_t url
     TContentRequest_Finalize(&request);
     if (started < 0 || !pix)
         return started == -1 ? TOVA_E_NOMEM : TOVA_E_INVAL;
+    (void)TPageDepot_BindInclusionType(depot, pix, TOVA_PAGEINCL_TYPE_IMAGE);
     if (started == 1) {
         TPageImageInclusion record;
         TPageImageInclusion_Initialize(depot, &record, 0);
