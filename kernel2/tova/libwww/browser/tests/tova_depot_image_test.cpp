@@ -389,3 +389,30 @@ TEST_F(DepotImageTest, RequestsWithoutMemoryLeaveNothingBehind)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DepotImageTest, AOnePixelImageIsShownLikeAnyOther)
+{
+    const tova_pix pix = Request("http://p.example/dot.gif");
+    const std::vector<uint8_t> gif = Gif(1, 1);
+    Feed(pix, gif, gif.size(), true);
+    Run(pix);
+    EXPECT_EQ(Image(pix).fFlag & (TOVA_IMAGEINC_ERROR | TOVA_IMAGEINC_HASFRAME), TOVA_IMAGEINC_HASFRAME);
+    EXPECT_EQ(Image(pix).fImageWidth, 1);
+}
+
+TEST_F(DepotImageTest, MarkingAShownImageAgainKeepsItsNextStep)
+{
+    const tova_pix pix = Request("http://p.example/a.gif");
+    const tova_pix use = TPageDepot_NewPageImage(fDepot, pix, 3, 0);
+    TovaTestClock::Advance(40);
+    TPageImage_MarkShown(fDepot, use);
+    const uint32_t first = Image(pix).fNextTick;
+    EXPECT_EQ(first, tovaGetTickCountPeer());
+    TovaTestClock::Advance(40);
+    TPageImage_MarkShown(fDepot, use);
+    EXPECT_EQ(Image(pix).fNextTick, first);
+}
+
+}  // namespace
