@@ -997,6 +997,70 @@ void TPageImage_MarkShown(TPageDepot* depot, tova_pix page_image)
     TPageImageInclusion_Write(depot, inclusion, &record);
 }
 
+tova_bool TPageImage_IsOutside(TPageDepot* depot, tova_pix page_image, const TRect* rect)
+{
+    TPageImage image;
+    if (!TPageImage_Read(depot, page_image, &image))
+        return tova_true;
+    // Without its item's place on the page (the page background, or no layout) it counts as seen.
+    const TDepotLayoutProcs* layout = gTova2DepotLayout;
+    TRect area{};
+    if (!image.fEditorItem || !layout || !layout->fItemBoxRect || !depot->fPane ||
+        !layout->fItemBoxRect(depot->fPane, image.fEditorItem, tova_false, &area))
+        return tova_false;
+    int32_t x = 0, y = 0;
+    TBrowserPane_GetScrollPos(depot->fPane, &x, &y);
+    area.fX -= x;
+    area.fY -= y;
+    TRect common;
+    return !TRect_IntersectRect(&area, rect, &common);
+}
+
+tova_bool TPageImageInclusion_ReleaseIfHidden(TPageDepot* depot, tova_pix inclusion, const TRect* rect,
+                                              tova_bool animations_only, tova_bool* out_stopped)
+{
+    TPageImageInclusion record;
+    if (!TPageImageInclusion_Read(depot, inclusion, &record) || !record.fImage ||
+        (record.fFlag & TOVA_IMAGEINC_UNDRAWABLE))
+        return tova_false;
+    if (animations_only && TWWWImage_Frames(record.fImage) <= 1)
+        return tova_false;
+    bool all_outside = true;
+    for (tova_pix use = FirstUse(depot, inclusion); use; use = NextUse(depot, use)) {
+        if (!TPageImage_IsOutside(depot, use, rect)) {
+            all_outside = false;
+            continue;
+        }
+        TPageImage image;
+        if (TPageImage_Read(depot, use, &image) && image.fScaledImage) {
+            FreeUse(&image, tova_true);
+            TPageImage_Write(depot, use, &image);
+        }
+    }
+    if (!all_outside) {
+        record.fFlag &= ~TOVA_IMAGEINC_RELEASED;
+        TPageImageInclusion_Write(depot, inclusion, &record);
+        return tova_false;
+    }
+    if (TPageImageInclusion_Release(depot, inclusion, animations_only))
+        *out_stopped = tova_true;
+    return tova_true;
+}
+
+tova_bool TPageDepot_ReleaseHiddenImages(TPageDepot* depot, const TRect* rect, tova_bool animations_only)
+{
+    tova_bool stopped = tova_false;
+    if (!TPageDepot_IsStarted(depot))
+        return stopped;
+    TTree* tree = &depot->fTree;
+    for (tova_pix pix = TTree_FirstChild(tree, depot->fInclusionRoot); pix; pix = TTree_Next(tree, pix)) {
+        TPageInclusion base;
+        if (TPageDepot_ReadInclusion(depot, pix, &base) && base.fInclusionType == TOVA_PAGEINCL_TYPE_IMAGE)
+            (void)TPageImageInclusion_ReleaseIfHidden(depot, pix, rect, animations_only, &stopped);
+    }
+    return stopped;
+}
+
 void TPageImageInclusion_NotifyUses(TPageDepot* depot, tova_pix inclusion, tova_pix, int32_t notices)
 {
     TPageImageInclusion record;

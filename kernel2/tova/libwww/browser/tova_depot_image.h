@@ -161,6 +161,13 @@ void TPageImageInclusion_Tidy(TPageDepot* depot, tova_pix inclusion, tova_bool k
 tova_bool TPageImageInclusion_Release(TPageDepot* depot, tova_pix inclusion, tova_bool animation_release);
 tova_bool TPageImageInclusion_Restart(TPageDepot* depot, tova_pix inclusion);
 void TPageImage_MarkShown(TPageDepot* depot, tova_pix page_image);
+// True when the page image's drawn area (view coordinates) does not meet `rect`.
+tova_bool TPageImage_IsOutside(TPageDepot* depot, tova_pix page_image, const TRect* rect);
+// True when the inclusion was released (all its uses lie outside `rect`).
+tova_bool TPageImageInclusion_ReleaseIfHidden(TPageDepot* depot, tova_pix inclusion, const TRect* rect,
+                                              tova_bool animations_only, tova_bool* out_stopped);
+// True when a running decoder was stopped.
+tova_bool TPageDepot_ReleaseHiddenImages(TPageDepot* depot, const TRect* rect, tova_bool animations_only);
 void TPageImageInclusion_NotifyUses(TPageDepot* depot, tova_pix inclusion, tova_pix page_image, int32_t notices);
 void TPageDepot_DeliverImageNotices(TPageDepot* depot);
 

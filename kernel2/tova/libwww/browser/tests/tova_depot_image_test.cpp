@@ -10,6 +10,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
+#include "tova/libwww/browser/tests/page_depot_layout_fake.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 
 using namespace browser_pane_test;
@@ -413,6 +414,44 @@ TEST_F(DepotImageTest, MarkingAShownImageAgainKeepsItsNextStep)
     TovaTestClock::Advance(40);
     TPageImage_MarkShown(fDepot, use);
     EXPECT_EQ(Image(pix).fNextTick, first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DepotImageTest, ScrollingAnImageOutOfViewReleasesItAndBackDecodesItFromFrameZero)
+{
+    page_depot_fake::gFake = page_depot_fake::FakeLayout{};
+    page_depot_fake::gFake.items[21].box.fBox = TRect{0, 0, 8, 8};
+    page_depot_fake::gFake.items[22].box.fBox = TRect{0, 500, 8, 8};
+    gTova2DepotLayout = &page_depot_fake::kFakeLayout;
+    const tova_pix seen = Request("http://p.example/seen.gif");
+    const tova_pix hidden = Request("http://p.example/hidden.gif");
+    const tova_pix seen_use = TPageDepot_NewPageImage(fDepot, seen, 21, 0);
+    const tova_pix hidden_use = TPageDepot_NewPageImage(fDepot, hidden, 22, 0);
+    const std::vector<uint8_t> gif = Gif(8, 8);
+    Feed(seen, gif, gif.size(), true);
+    Feed(hidden, gif, gif.size(), true);
+    Run(seen);
+    Run(hidden);
+    const TRect view{0, 0, 100, 100};
+    EXPECT_FALSE(TPageImage_IsOutside(fDepot, seen_use, &view));
+    EXPECT_TRUE(TPageImage_IsOutside(fDepot, hidden_use, &view));
+    EXPECT_FALSE(TPageDepot_ReleaseHiddenImages(fDepot, &view, tova_false));
+    EXPECT_EQ(Image(seen).fState, TOVA_IMAGEINC_STATE_DONE);
+    EXPECT_EQ(TWWWImage_Frames(Image(seen).fImage), 1);
+    EXPECT_EQ(Image(hidden).fState, TOVA_IMAGEINC_STATE_WAITTYPE);
+    EXPECT_TRUE(Image(hidden).fFlag & TOVA_IMAGEINC_RELEASED);
+    EXPECT_EQ(TWWWImage_Frames(Image(hidden).fImage), 0);
+    // Scrolled back: the pass clears the bit and the step decodes the image again.
+    const TRect lower{0, 450, 100, 100};
+    (void)TPageDepot_ReleaseHiddenImages(fDepot, &lower, tova_false);
+    EXPECT_FALSE(Image(hidden).fFlag & TOVA_IMAGEINC_RELEASED);
+    Run(hidden);
+    EXPECT_EQ(Image(hidden).fState, TOVA_IMAGEINC_STATE_DONE);
+    EXPECT_EQ(TWWWImage_Frames(Image(hidden).fImage), 1);
+    gTova2DepotLayout = nullptr;
 }
 
 }  // namespace
