@@ -63,20 +63,6 @@ void TPageDepot_TidyForms(TPageDepot* depot)
     depot->fFormCount = 0;
 }
 void TPageDepot_HideFormWindowsOutside(TPageDepot*, const int32_t*) {}
-tova_bool TPageDepot_ImagesInitialize(TPageDepot* depot)
-{
-    for (tova_pix& image : depot->fImageInclusions)
-        image = tova_pix_nil;
-    return tova_true;
-}
-void TPageDepot_ImagesTidy(TPageDepot*, tova_bool) {}
-// An image without decoded data: removed unless the rebuilt page keeps its content.
-tova_bool TPageDepot_DropImageInclusion(TPageDepot*, tova_pix, TPageInclusion* incl, int32_t, tova_bool keep)
-{
-    return !keep || !incl->fContent;
-}
-int32_t TPageDepot_ImageLoadStep(TPageDepot*, tova_pix, TPageInclusion*) { return TOVA_DEPOT_NO_WAIT; }
-int32_t TPageDepot_ImageDecodeStep(TPageDepot*, tova_pix, TPageInclusion*) { return TOVA_DEPOT_NO_WAIT; }
 void TPageDepot_TidyScriptTask(TPageDepot* depot, tova_pix queued)
 {
     while (const tova_pix task = queued ? TTree_FirstChild(&depot->fTree, queued) : tova_pix_nil)

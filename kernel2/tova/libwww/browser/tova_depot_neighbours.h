@@ -55,8 +55,6 @@ tova_bool TPageDepot_FormsInitialize(TPageDepot* depot);
 // Releases the strings of every form and input and destroys the inputs' host windows.
 void TPageDepot_TidyForms(TPageDepot* depot);
 void TPageDepot_HideFormWindowsOutside(TPageDepot* depot, const int32_t rect[4]);
-tova_bool TPageDepot_ImagesInitialize(TPageDepot* depot);
-void TPageDepot_ImagesTidy(TPageDepot* depot, tova_bool keep);
 // The image inclusion's own fields after its base.
 struct TPageImageFields {
     int32_t fMode;  // 1: matched by the content word, else by the type word
@@ -64,10 +62,6 @@ struct TPageImageFields {
     int32_t fTypeWord;
     int32_t fImage[8];
 };
-tova_bool TPageDepot_DropImageInclusion(TPageDepot* depot, tova_pix handle, TPageInclusion* incl, int32_t flag,
-                                        tova_bool keep);
-int32_t TPageDepot_ImageLoadStep(TPageDepot* depot, tova_pix handle, TPageInclusion* incl);
-int32_t TPageDepot_ImageDecodeStep(TPageDepot* depot, tova_pix handle, TPageInclusion* incl);
 void TPageDepot_TidyScriptTask(TPageDepot* depot, tova_pix event);
 void TPageDepot_TidyScripts(TPageDepot* depot);
 // A pending browsing-mode change of the pane's window.

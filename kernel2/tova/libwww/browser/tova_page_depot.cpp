@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -168,6 +169,7 @@ void TPageDepotClass_Initialize(TPageDepotClass* cls, uint32_t flag, intptr_t di
     cls->fDecoderCount = 0;
     WWWPixelMap_Initialize(&cls->fPixelMapOptions);
     WWWImage_Initialize(&cls->fImageSettings, &cls->fPixelMapOptions);
+    TPageDepotImageLimits_Initialize(&cls->fImageLimits);
     for (TPageDepotDecoder& decoder : cls->fDecoders)
         decoder = TPageDepotDecoder{TPAGEDEPOT_DECODER_FREE, nullptr};
     TDepotCSSDictClass_Initialize(&cls->fDictClass, dict_value1, dict_value2);
@@ -307,7 +309,7 @@ tova_bool TPageDepot_Setup(TPageDepot* depot, tova_bool keep)
     }
     if (!SetupRoots(depot, keep) || !TPageDepot_FormsInitialize(depot) ||
         !TDepotCSSDict_Setup(&depot->fDict, &depot->fClass->fDictClass, depot) ||
-        (!keep && !TPageDepot_ImagesInitialize(depot))) {
+        (!keep && !TPageDepot_NewStandingImages(depot))) {
         if (depot->fDict.fClass)
             TDepotCSSDict_Tidy(&depot->fDict);
         ReleaseAll(depot);
@@ -316,7 +318,7 @@ tova_bool TPageDepot_Setup(TPageDepot* depot, tova_bool keep)
     if ((!TPageDepot_FindTimer(depot, TOVA_PAGETIMER_TYPE_BLINK) && !TPageDepot_NewBlinkTimer(depot)) ||
         !TDepotStyleStore_Initialize(&depot->fStyleStore, &depot->fDict, depot->fClass->fStyleStoreValue)) {
         TDepotCSSDict_Tidy(&depot->fDict);
-        TPageDepot_ImagesTidy(depot, tova_false);
+        TPageDepot_TidyStandingImages(depot);
         ReleaseAll(depot);
         return tova_false;
     }
@@ -344,7 +346,8 @@ void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
         TPageDepot_EndVirusCheck(depot, keep);
         TPageDepot_TidyInclusions(depot, keep);
         TPageDepot_TidyPluginInclusions(depot, keep);
-        TPageDepot_ImagesTidy(depot, keep);
+        if (!keep)
+            TPageDepot_TidyStandingImages(depot);
         if (keep) {
             // The kept marquees let go of the targets they moved: those go with the page.
             ForEachUnder(depot, depot->fMarqueeRoot, [&](tova_pix marquee) {
@@ -407,14 +410,14 @@ int32_t TPageDepot_Progress(TPageDepot* depot, tova_bool safe)
                 TBrowserWindow_AddDocProgress(window, -1, depot->fPane, incl.fContent, TOVA_DOCPROGRESS_QUIET);
         }
         if (incl.fInclusionType == TOVA_PAGEINCL_TYPE_IMAGE)
-            wait = Smaller(wait, TPageDepot_ImageLoadStep(depot, pix, &incl));
+            wait = Smaller(wait, TPageImageInclusion_Step(depot, pix));
         else if (incl.fInclusionType == TOVA_PAGEINCL_TYPE_NSP_STREAM && !safe)
             wait = Smaller(wait, TPageDepot_StreamStep(depot, pix, &incl));
     });
     ForEachUnder(depot, depot->fInclusionRoot, [&](tova_pix pix) {
         TPageInclusion incl;
         if (DepotItem_Read(depot, pix, &incl) && incl.fInclusionType == TOVA_PAGEINCL_TYPE_IMAGE)
-            wait = Smaller(wait, TPageDepot_ImageDecodeStep(depot, pix, &incl));
+            wait = Smaller(wait, TPageImageInclusion_Animate(depot, pix));
     });
     if (!safe) {
         wait = Smaller(wait, TPageDepot_StepModules(depot, 0));

@@ -190,6 +190,16 @@ using TPageDepotLinkStateProc = tova_bool (*)(TPageDepot* depot, TFixedString ur
 using TPageDepotFocusProc = intptr_t (*)(TPageDepot* depot, intptr_t value);
 using TPageDepotAfterEventProc = void (*)(TPageDepot* depot, void* argument);
 
+// The image limits of the depot class.
+struct TPageDepotImageLimits {
+    int32_t fMaxDecoders;      // 0: no limit
+    int32_t fMaxWidth;         // negative: the screen width; 0: none
+    int32_t fMaxHeight;        // negative: the screen height; 0: none
+    int32_t fMaxImagePixels;   // larger images fail; negative: none
+    int32_t fMaxDecodePixels;  // larger decodes are halved; negative: none
+    int32_t fMaxDelay;         // below 1: none
+    int32_t fMinDelay;         // below 1: none
+};
 struct TPageDepotClass {
     TWWWPixelMapOptions fPixelMapOptions;
     TWWWImageSettings fImageSettings;
@@ -214,6 +224,7 @@ struct TPageDepotClass {
     TPageDepotModuleEntry fModules[TPAGEDEPOT_MODULES];
     TPageDepotLinkStateProc fLinkState;
     intptr_t fStyleStoreValue;
+    TPageDepotImageLimits fImageLimits;
 };
 
 void TPageDepotClass_Initialize(TPageDepotClass* cls, uint32_t flag, intptr_t dict_value1, intptr_t dict_value2);

@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libtova/util/tova_www_util.h"
 
@@ -109,8 +110,8 @@ int32_t TPageInclusion_RecordSize(int32_t type)
     constexpr int32_t base = int32_t(sizeof(TPageInclusion));
     switch (type) {
     case TOVA_PAGEINCL_TYPE_IMAGE:
-    case TOVA_PAGEINCL_TYPE_OBJECT:
-        return base + int32_t(sizeof(TPageImageFields));
+    case TOVA_PAGEINCL_TYPE_OBJECT:  // an object's content may turn out an image
+        return TOVA_IMAGEINC_RECORD_SIZE;
     case TOVA_PAGEINCL_TYPE_NSP_STREAM:
         return base + int32_t(sizeof(TPageStreamFields));
     case TOVA_PAGEINCL_TYPE_STYLESHEET:

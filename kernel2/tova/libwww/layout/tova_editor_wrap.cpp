@@ -6,6 +6,7 @@
 #include "tova/libtova/i18n/tova_charset_japanese.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_wrap_private.h"

@@ -15,8 +15,6 @@ int32_t TPageDepot_MeasureText(TPageDepot* depot, uint32_t font, const char* tex
     return text != nullptr && length > 0 ? per_byte * length : 0;
 }
 
-void TPageImage_MarkShown(TPageDepot*, uint32_t) {}
-
 void TPageEditor_LayoutObject(TPageEditor*, tova_pix) {}
 void TPageEditor_MeasureObject(TPageEditor*, tova_pix) {}
 void TPageEditor_LayoutInlineBox(TPageEditor*, tova_pix) {}

@@ -18,8 +18,6 @@ struct TPageEditor;
 // byte half the font's height (at least 1), so a two-byte character is as
 // wide as the font is high.
 int32_t TPageDepot_MeasureText(TPageDepot* depot, uint32_t font, const char* text, int32_t length);
-// Marks a depot image as shown on the page; the stand-in does nothing.
-void TPageImage_MarkShown(TPageDepot* depot, uint32_t image);
 
 // ---- The inline-level style -----------------------------------------------------------
 // Sizing an IFRAME, IMAGE, INPUT or EMBED (its content width and height in
