@@ -697,7 +697,7 @@ int32_t TPageImageInclusion_Step(TPageDepot* depot, tova_pix inclusion)
     int32_t wait = 0;
     switch (record.fState) {
     case TOVA_IMAGEINC_STATE_WAITTYPE: {
-        if (!content->fTypeKnown && !done) {
+        if (!(content->fSpec->fFlags & TOVA_SPEC_TYPE_KNOWN) && !done) {
             wait = kNoWait;
             break;
         }

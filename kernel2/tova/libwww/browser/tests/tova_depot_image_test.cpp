@@ -73,16 +73,17 @@ protected:
         ASSERT_TRUE(TPageDepot_ReadInclusion(fDepot, pix, &base));
         TContent* content = base.fContent;
         ASSERT_NE(content, nullptr);
-        if (content->fData)
-            tova2::tova_std_vhandle_free(content->fData);
-        content->fData = tova2::tova_std_vhandle_alloc(int32_t(bytes.size()) + 1);
-        ASSERT_TRUE(content->fData);
-        std::memcpy(tova2::tova_std_vhandle_lock(content->fData), bytes.data(), bytes.size());
-        tova2::tova_std_vhandle_unlock(content->fData);
-        content->fCurrentLength = int32_t(count);
-        content->fType = content->fMimeType = type;
-        content->fTypeKnown = 1;
-        content->fDone = done ? 1 : 0;
+        TContentCoreSpec* core = content->fSpec->fCore;
+        if (core->fBody)
+            tova2::tova_std_vhandle_free(core->fBody);
+        core->fBody = tova2::tova_std_vhandle_alloc(int32_t(bytes.size()) + 1);
+        ASSERT_TRUE(core->fBody);
+        std::memcpy(tova2::tova_std_vhandle_lock(core->fBody), bytes.data(), bytes.size());
+        tova2::tova_std_vhandle_unlock(core->fBody);
+        core->fCurrentLength = int32_t(count);
+        TContent_StoreContentType(content, type, tova_false);
+        TContent_StoreContentType(content, type, tova_true);
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done ? tova_true : tova_false);
     }
     // Steps until the inclusion waits; the last delay.
     int32_t Run(tova_pix pix, int32_t most = 200)
