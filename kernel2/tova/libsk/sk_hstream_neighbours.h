@@ -5,10 +5,12 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libsk/sk_stream_impl.h"
+
 namespace tova2 {
 
 using THStream = tova_handle;
-struct THStreamOps;
+using THStreamOps = TStreamImplClass;
 
 // Fills a zero-filled implementation with the argument (it stores the
 // operation table and the flag word); false refuses the stream.
