@@ -422,11 +422,9 @@ int32_t ScanLib_IsScanEnabled(const ScanLibScan* scan)
     const char* value = "1";
     uint32_t length = 1;
     const uint32_t saved = gLastError;
-    if (ScanLib_GetConfigValue(scan->fLibrary->fShared->fConfig, "default", "ScanEnable", &value, &length) != 0) {
-        value = "1";
-        length = 1;
+    // A missing key or section reads as "1", and is no error of the scan.
+    if (ScanLib_GetConfigValue(scan->fLibrary->fShared->fConfig, "default", "ScanEnable", &value, &length) != 0)
         gLastError = saved;
-    }
     uint32_t at = 0;
     if (at < length && (value[at] == '-' || value[at] == '+'))
         ++at;

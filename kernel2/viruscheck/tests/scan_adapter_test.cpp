@@ -176,7 +176,7 @@ TEST_F(ScanAdapterTest, URLsAreDecodedBeforeTheScan)
         const char* url;
         const char* decoded;
     };
-    for (const Case& c : {Case{"a%2", "a"}, {"a+b%41%4", "a bA"}, {"%4g!", "\x04!"}, {"%", ""}, {"x%41", "xA"}}) {
+    for (const Case& c : {Case{"a%2", "a"}, {"a+b%41%4", "a bA"}, {"%4g!", "\x04!"}, {"%", ""}, {"x%41", "xA"}, {"%414", "A4"}}) {
         char out[16] = {};
         const uint32_t n = ScanAdapter_DecodeURL(c.url, uint32_t(std::strlen(c.url)), out);
         EXPECT_EQ(std::string(out, n), c.decoded) << c.url;
@@ -215,6 +215,11 @@ TEST_F(ScanAdapterTest, LogWithoutHitsIsRefusedAndDeadLogsAreNotListed)
     EXPECT_EQ(ScanAdapter_ScanData(&strayChecker, "x", 1, true, &clean), -1);
     EXPECT_EQ(ScanAdapter_ScanData(nullptr, "x", 1, true, &clean), -1);
     EXPECT_EQ(ScanAdapter_CheckURL(nullptr, "x", 1), -1);
+    ScanAdapterChecker* listed = nullptr;
+    ASSERT_EQ(ScanAdapter_NewChecker(gContext, &listed), 0);
+    EXPECT_EQ(ScanAdapter_CheckURL(listed, "x", 0), -1);
+    EXPECT_EQ(ScanAdapter_NewLog(listed, nullptr), -1);
+    ScanAdapter_DeleteChecker(listed);
     EXPECT_EQ(ScanAdapter_NewChecker(nullptr, nullptr), -1);
 }
 

@@ -151,11 +151,13 @@ TEST_F(ScanLibTest, TwoDetectionsListTheNewestFirst)
 
 TEST_F(ScanLibTest, BytesSplitOverTwoPiecesStillMatch)
 {
-    WriteStore({{"Split", "NEEDLE", "split"}});
-    std::string data(SCANLIB_PIECE - 3, '.');
-    data += "NEEDLE" + std::string(2000, '.');
-    EXPECT_EQ(ScanText(data), 0);
-    EXPECT_EQ(fHits.size(), 1u);
+    for (const std::string anchor : {"NE", "NEEDLE"}) {
+        WriteStore({{"Split", anchor, "split"}});
+        std::string data(SCANLIB_PIECE - 1, '.');
+        data += anchor + std::string(2000, '.');
+        EXPECT_EQ(ScanText(data), 0);
+        EXPECT_EQ(fHits.size(), 1u) << anchor;
+    }
 }
 
 TEST_F(ScanLibTest, PatternSetsFollowTheDataKind)
