@@ -196,6 +196,38 @@ TEST_F(ScanLibTest, ScanFailuresGiveTheirCodes)
     EXPECT_EQ(fError, SCANLIB_E_SCAN_KIND);
 }
 
+int32_t gHitAnswer = 0;
+int32_t gHitsOffered = 0;
+int32_t AnswerHit(void*, const ScanLibHit*)
+{
+    ++gHitsOffered;
+    return gHitAnswer;
+}
+
+TEST_F(ScanLibTest, HitProcedureSeesEachHitAndARefusalFailsTheScan)
+{
+    WriteStore({{"One", "AAA", "one"}, {"Two", "BBB", "two"}});
+    for (int32_t answer : {0, -1}) {
+        gHitAnswer = answer;
+        gHitsOffered = 0;
+        ScanLibrary* library = ScanLib_Open();
+        ASSERT_TRUE(library);
+        ScanLibScan* scan = ScanLib_ScanOpen(library);
+        Buffer b{"AAA BBB"};
+        const ScanLibDataDesc desc{1, SCANLIB_KIND_DATA, &b, BufferSize, BufferRead, AnswerHit};
+        ScanLibResult result{};
+        EXPECT_EQ(ScanLib_ScanData(scan, &desc, &result), answer);
+        EXPECT_EQ(gHitsOffered, answer == 0 ? 2 : 1);
+        EXPECT_EQ(result.fCount, answer == 0 ? 2u : 0u);
+        if (answer != 0) {
+            EXPECT_EQ(ScanLib_LastError(library), SCANLIB_E_SOURCE);
+        }
+        result.fFree(&result);
+        ScanLib_ScanClose(scan);
+        ScanLib_Close(library);
+    }
+}
+
 TEST_F(ScanLibTest, DamagedDatabaseFailsEveryScanWithoutReadingIt)
 {
     const Bytes damaged[] = {Bytes{1, 2}, Bytes{0xFF, 0xFF, 0, 0, 'x'}, Bytes{4, 0, 0, 0, 1, 2, 3, 4, 9, 0, 0, 0}};
