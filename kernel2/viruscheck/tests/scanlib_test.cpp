@@ -329,6 +329,10 @@ TEST_F(ScanLibTest, ConfigLookupTakesTheFirstSectionAndKey)
     EXPECT_EQ(ScanLib_GetConfigValue(config, "c", "k", &value, &length), -1);
     EXPECT_EQ(ScanLib_LastError(library), SCANLIB_E_NO_SECTION);
     EXPECT_EQ(ScanLib_GetConfigValue(config, "A", "k", &value, &length), -1);
+    // No "default" section: scanning stays on.
+    ScanLibScan* scan = ScanLib_ScanOpen(library);
+    EXPECT_EQ(ScanLib_IsScanEnabled(scan), 1);
+    ScanLib_ScanClose(scan);
     ScanLib_Close(library);
 }
 
@@ -362,6 +366,7 @@ TEST_F(ScanLibTest, HeapExhaustionAtEachStepLeavesNothingHeld)
             ScanLibResult result{};
             answer = scan ? ScanLib_ScanData(scan, &desc, &result) : -1;
             hits = result.fCount;
+            EXPECT_TRUE(answer == 0 || answer == -1) << answer;
             if (result.fFree)
                 result.fFree(&result);
             ScanLib_ScanClose(scan);
