@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sys/codepage.h"
+#include "platform/sys/debug.h"
 #include "scan_fixture.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/testing/tova2_testing.h"
@@ -246,6 +248,21 @@ TEST_F(ScanAdapterTest, LogsOutliveTheirCheckerUntilDeletedOrClosed)
     ScanAdapterLog* kept = nullptr;
     EXPECT_EQ(ScanAdapter_NewLog(Of(c), &kept), 0);
     TScanChecker_Delete(c);
+}
+
+TEST_F(ScanAdapterTest, FailuresAndSkippedScansAreTracedInTheSystemCodePage)
+{
+    OpenStore({});
+    std::string traced;
+    plat::SetDebugSink([&](std::string_view text) { traced += plat::AnsiToUtf8Lossy(text); });
+    ScanAdapterChecker* checker = nullptr;
+    ASSERT_EQ(ScanAdapter_NewChecker(gContext, &checker), 0);
+    int32_t clean = 0;
+    EXPECT_EQ(ScanAdapter_ScanData(checker, "x", 1, true, &clean), 0);
+    EXPECT_EQ(ScanAdapter_NewChecker(nullptr, &checker), -1);
+    ScanAdapter_Close(nullptr);
+    plat::SetDebugSink(nullptr);
+    EXPECT_EQ(traced, "MIMEタイプが設定されていない\n未処理\n未処理\n\n");
 }
 
 TEST_F(ScanAdapterTest, LibraryFailuresGiveTheAdapterCodes)
