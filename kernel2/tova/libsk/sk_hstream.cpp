@@ -167,10 +167,7 @@ void THStream_Delete(THStream self)
     if (Procs(block)->fTidy) {
         Procs(block)->fTidy(impl);
     } else {
-        const THStreamOps* ops = OpsOf(impl);
-        if (ops && ops->fTidy)
-            ops->fTidy(impl);
-        *static_cast<const THStreamOps**>(impl) = nullptr;
+        TStreamImpl_Tidy(impl);
     }
     tova_std_handle_unlock(self);
     tova_std_handle_free(self);
@@ -320,7 +317,7 @@ void THMemStream_InitOps(THStreamOps* ops)
 
 tova_bool THMemStream_Initialize(void* impl, void* ops)
 {
-    Mem(impl)->fOps = static_cast<const THStreamOps*>(ops);
+    TStreamImpl_Init(impl, static_cast<const THStreamOps*>(ops));
     Mem(impl)->fFlags = THSTREAM_FLAGS_CREATED;
     return tova_true;
 }
@@ -436,7 +433,7 @@ void THBufStream_InitOps(THStreamOps* ops)
 
 tova_bool THBufStream_Initialize(void* impl, void* ops)
 {
-    Buf(impl)->fOps = static_cast<const THStreamOps*>(ops);
+    TStreamImpl_Init(impl, static_cast<const THStreamOps*>(ops));
     Buf(impl)->fFlags = THSTREAM_FLAGS_CREATED;
     return tova_true;
 }

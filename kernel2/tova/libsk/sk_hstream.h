@@ -36,17 +36,6 @@ enum : int32_t {
 enum : int32_t { THSTREAM_SIDE_WRITE = 0, THSTREAM_SIDE_READ = 1 };
 enum : int32_t { THSTREAM_SEEK_SET = 0, THSTREAM_SEEK_CUR = 1, THSTREAM_SEEK_END = 2 };
 
-struct THStreamOps {
-    int32_t (*fRead)(void* impl, void* buffer, int32_t length, int32_t* out_count);
-    int32_t (*fWrite)(void* impl, const void* bytes, int32_t length, tova_bool final, int32_t* out_count);
-    int32_t (*fReserved)(void* impl);
-    int32_t (*fLockBuf)(void* impl, void** out_ptr, int32_t* out_length, tova_bool* out_final, int32_t side);
-    int32_t (*fUnlockBuf)(void* impl, int32_t side, void* ptr, int32_t length, tova_bool final);
-    int32_t (*fSeek)(void* impl, int32_t offset, int32_t type, int32_t* out_position, int32_t side);
-    int32_t (*fLength)(void* impl);
-    void (*fTidy)(void* impl);
-};
-
 using THStreamProc = void (*)(void* impl);
 struct THStreamProcs {
     THStreamProc fLock;    // on every THStream_* entry

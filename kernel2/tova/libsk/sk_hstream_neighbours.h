@@ -5,9 +5,11 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libsk/sk_stream_impl.h"
+
 namespace tova2 {
 
-struct THStreamOps;
+using THStreamOps = TStreamImplClass;
 
 // Sets all eight slots to none.
 void OpsTable_Clear(THStreamOps* ops);
