@@ -1,0 +1,37 @@
+// Stand-ins of the page depot's form controls that the layout reads until
+// they are built: a control's size and the size of its host window.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+namespace tova2 {
+
+struct TPageDepot;
+struct TBrowserPane;
+
+// The size of a page input (its intrinsic size in the layout); false for none.
+tova_bool TPageInput_GetSize(TPageDepot* depot, uint32_t input, int32_t* out_width, int32_t* out_height);
+// Stores the size the host window reports.
+void TPageInput_SetSize(TPageDepot* depot, uint32_t input, int32_t width, int32_t height);
+// The host window of a page input (0 none).
+uintptr_t TPageInput_Window(TPageDepot* depot, uint32_t input);
+
+inline constexpr int32_t TOVA_CONTROL_PROPERTY_SIZE = 1;
+// Asks a control's host window for a property and sets it; the window may
+// refuse a size and keep its own.
+void TBrowserPane_GetControlProperty(TBrowserPane* pane, uintptr_t window, int32_t property, int32_t* out_a,
+                                     int32_t* out_b);
+void TBrowserPane_SetControlProperty(TBrowserPane* pane, uintptr_t window, int32_t property, int32_t a, int32_t b);
+
+// The stand-in's inputs 1 to 8: their size, their window's size and whether
+// the window refuses sizes.
+struct TFormNeighboursInput {
+    int32_t fWidth, fHeight;
+    int32_t fWindowWidth, fWindowHeight;
+    tova_bool fRefuses;
+    int32_t fSets;
+};
+TFormNeighboursInput* TFormNeighbours_StandInInput(uint32_t input);
+void TFormNeighbours_StandInReset();
+
+}  // namespace tova2
